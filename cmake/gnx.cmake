@@ -1,0 +1,41 @@
+# Shared build rules of the deliverables.
+#
+# Every library folder has include/ (public headers), src/ and tests/. Sources are
+# collected from src/ so that adding a file needs no edit here; tests/*.cpp become the
+# library's single GoogleTest binary.
+
+# gnx_library(<target> DEPS <targets...> [PRIVATE_DEPS <libs...>])
+function(gnx_library target)
+  cmake_parse_arguments(ARG "" "" "DEPS;PRIVATE_DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/src/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/*.c)
+  add_library(${target} SHARED ${sources})
+  target_include_directories(${target} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+                                       PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
+  # Undefined symbols are link errors, not surprises at dlopen time.
+  target_link_options(${target} PRIVATE -Wl,--no-undefined)
+endfunction()
+
+# gnx_tests(<library> [DEPS <extra targets...>])
+# Builds <library>_tests from tests/*.cpp when there are any, registered with CTest.
+function(gnx_tests library)
+  if(NOT GNX_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  set(target ${library}_tests)
+  add_executable(${target} ${sources})
+  target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src
+                                               ${CMAKE_CURRENT_SOURCE_DIR}/tests)
+  target_link_libraries(${target} PRIVATE ${library} platform_testing ${ARG_DEPS}
+                                          GTest::gtest GTest::gmock GTest::gtest_main)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  gtest_discover_tests(${target}
+    DISCOVERY_TIMEOUT 60
+    PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120)
+endfunction()

@@ -1,0 +1,31 @@
+// Platform settings: screen size and dpi, the COM port map, the display backend ...
+//
+// One file, "platform.ini" in the program folder, holds "key = value" lines. Each key
+// may be overridden from the environment as GNX_<KEY> (upper case) and set by tests
+// with SetSetting, which wins over both. Safe to call from any thread.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+// The program's folder: where the executable, the libraries, the system database and
+// the log live. GNX_PROGRAM_DIR overrides it (tests give every case a folder of its
+// own); otherwise it is the folder of the running executable. No trailing '/'.
+std::string ProgramFolder();
+
+// REQUIRES: folder exists. Used by tests; an empty folder restores the default.
+void SetProgramFolder(const std::string& folder);
+
+// The value of key, or def when no source has it.
+std::string GetSetting(const std::string& key, const std::string& def = "");
+int GetSettingInt(const std::string& key, int def);
+
+// Sets key for this process, over the file and the environment. An empty value
+// removes the override.
+void SetSetting(const std::string& key, const std::string& value);
+
+// Forgets the cached settings file, so that the next read loads it again.
+void ReloadSettings();
+
+}  // namespace platform

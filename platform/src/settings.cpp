@@ -1,0 +1,123 @@
+#include "platform/settings.h"
+
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <mutex>
+
+namespace platform {
+namespace {
+
+struct SettingsState {
+  std::mutex lock;
+  std::string program_folder;  // override; empty means the default
+  std::map<std::string, std::string> overrides;
+  std::map<std::string, std::string> file;
+  bool file_loaded = false;
+};
+
+SettingsState& State() {
+  static SettingsState* state = new SettingsState;  // outlives every static destructor
+  return *state;
+}
+
+std::string ExecutableFolder() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string s(path, static_cast<size_t>(n));
+  size_t slash = s.rfind('/');
+  return slash == std::string::npos ? "." : (slash == 0 ? "/" : s.substr(0, slash));
+}
+
+std::string Trim(const std::string& s) {
+  size_t b = 0, e = s.size();
+  while (b < e && std::isspace(static_cast<unsigned char>(s[b]))) ++b;
+  while (e > b && std::isspace(static_cast<unsigned char>(s[e - 1]))) --e;
+  return s.substr(b, e - b);
+}
+
+std::string FolderLocked(SettingsState& st) {
+  if (!st.program_folder.empty()) return st.program_folder;
+  if (const char* env = std::getenv("GNX_PROGRAM_DIR"); env && *env) {
+    std::string s(env);
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
+  }
+  return ExecutableFolder();
+}
+
+void LoadFileLocked(SettingsState& st) {
+  if (st.file_loaded) return;
+  st.file_loaded = true;
+  st.file.clear();
+  std::ifstream in(FolderLocked(st) + "/platform.ini");
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string t = Trim(line);
+    if (t.empty() || t[0] == ';' || t[0] == '#' || t[0] == '[') continue;
+    size_t eq = t.find('=');
+    if (eq == std::string::npos) continue;
+    st.file[Trim(t.substr(0, eq))] = Trim(t.substr(eq + 1));
+  }
+}
+
+std::string EnvName(const std::string& key) {
+  std::string name = "GNX_";
+  for (char c : key) name += std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(static_cast<unsigned char>(c)) : '_';
+  return name;
+}
+
+}  // namespace
+
+std::string ProgramFolder() {
+  SettingsState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  return FolderLocked(st);
+}
+
+void SetProgramFolder(const std::string& folder) {
+  SettingsState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.program_folder = folder;
+  while (st.program_folder.size() > 1 && st.program_folder.back() == '/') st.program_folder.pop_back();
+  st.file_loaded = false;
+}
+
+std::string GetSetting(const std::string& key, const std::string& def) {
+  SettingsState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  if (auto it = st.overrides.find(key); it != st.overrides.end()) return it->second;
+  if (const char* env = std::getenv(EnvName(key).c_str()); env) return env;
+  LoadFileLocked(st);
+  if (auto it = st.file.find(key); it != st.file.end()) return it->second;
+  return def;
+}
+
+int GetSettingInt(const std::string& key, int def) {
+  std::string v = GetSetting(key);
+  if (v.empty()) return def;
+  char* end = nullptr;
+  long n = std::strtol(v.c_str(), &end, 0);
+  return (end && *end == '\0') ? static_cast<int>(n) : def;
+}
+
+void SetSetting(const std::string& key, const std::string& value) {
+  SettingsState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  if (value.empty())
+    st.overrides.erase(key);
+  else
+    st.overrides[key] = value;
+}
+
+void ReloadSettings() {
+  SettingsState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  st.file_loaded = false;
+}
+
+}  // namespace platform
