@@ -1,0 +1,25 @@
+#include "platform/handles.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Thing : platform::HandleObject {
+  Thing() : HandleObject(platform::HandleKind::kPen) {}
+};
+
+TEST(Handles, IdsAreNeverReusedAndKindsAreChecked) {
+  uint32_t a = platform::RegisterHandle(std::make_shared<Thing>());
+  ASSERT_NE(a, 0u);
+  EXPECT_NE(platform::LookupAs<Thing>(a, platform::HandleKind::kPen), nullptr);
+  EXPECT_EQ(platform::LookupHandle(a, platform::HandleKind::kBrush), nullptr);
+  EXPECT_NE(platform::CloseHandleEntry(a), nullptr);
+  EXPECT_EQ(platform::LookupHandle(a, platform::HandleKind::kPen), nullptr);
+  uint32_t b = platform::RegisterHandle(std::make_shared<Thing>());
+  EXPECT_GT(b, a);
+  EXPECT_EQ(platform::CloseHandleEntry(a), nullptr);
+  EXPECT_EQ(platform::LookupHandle(0, platform::HandleKind::kPen), nullptr);
+  platform::CloseHandleEntry(b);
+}
+
+}  // namespace
