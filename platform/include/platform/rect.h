@@ -1,27 +1,10 @@
-// Points, sizes and rectangles of the handheld OS, and its small rectangle helpers.
+// The handheld OS's small rectangle helpers (POINT, SIZE and RECT live in types.h).
 //
 // A RECT covers [left, right) x [top, bottom): the right column and the bottom row lie
 // outside it. A rectangle whose right <= left or bottom <= top is empty.
 #pragma once
 
 #include "platform/types.h"
-
-struct POINT {
-  LONG x;
-  LONG y;
-};
-
-struct SIZE {
-  LONG cx;
-  LONG cy;
-};
-
-struct RECT {
-  LONG left;
-  LONG top;
-  LONG right;
-  LONG bottom;
-};
 
 using LPRECT = RECT*;
 using LPCRECT = const RECT*;

@@ -29,6 +29,23 @@ using HWND = uint32_t;
 using HINSTANCE = uint32_t;
 using HMODULE = uint32_t;
 
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
+
 #ifndef TRUE
 #define TRUE 1
 #endif
