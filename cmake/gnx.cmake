@@ -39,3 +39,20 @@ function(gnx_tests library)
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120)
 endfunction()
+
+# gnx_resources(<target> <script>)
+# Compiles a resource script (tools/rc/include/rc/compiler.h gives the format) into a
+# table linked into target and registered when the module loads.
+function(gnx_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  get_filename_component(name ${script} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_resources.c)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND gnxrc ${script} ${out} ${out}.d
+    DEPENDS gnxrc ${script}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources ${name} of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
+endfunction()
