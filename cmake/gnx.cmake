@@ -15,6 +15,18 @@ function(gnx_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # Undefined symbols are link errors, not surprises at dlopen time.
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  gnx_image_version(${target})
+endfunction()
+
+# The image version every module carries in a note (read by the library catalogue).
+set(GNX_IMAGE_VERSION_MAJOR 1)
+set(GNX_IMAGE_VERSION_MINOR 0)
+
+# gnx_image_version(<target>): adds the version note to a library or the program.
+function(gnx_image_version target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/image_version.c)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/image_version.c TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_DEFINITIONS "GNX_IMAGE_VERSION_MAJOR=${GNX_IMAGE_VERSION_MAJOR};GNX_IMAGE_VERSION_MINOR=${GNX_IMAGE_VERSION_MINOR}")
 endfunction()
 
 # gnx_tests(<library> [DEPS <extra targets...>])
