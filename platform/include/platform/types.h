@@ -20,6 +20,11 @@ using LPCWSTR = const char16_t*;
 using LPWSTR = char16_t*;
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
+using UINT_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
+using DWORD_PTR = uintptr_t;
+using LPVOID = void*;
+
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
