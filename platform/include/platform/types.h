@@ -20,6 +20,11 @@ using LPCWSTR = const char16_t*;
 using LPWSTR = char16_t*;
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
+using UINT_PTR = uintptr_t;
+using LONG_PTR = intptr_t;
+using DWORD_PTR = uintptr_t;
+using LPVOID = void*;
+
 using WPARAM = uintptr_t;
 using LPARAM = intptr_t;
 using LRESULT = intptr_t;
@@ -28,6 +33,23 @@ using HANDLE = uint32_t;
 using HWND = uint32_t;
 using HINSTANCE = uint32_t;
 using HMODULE = uint32_t;
+
+struct POINT {
+  LONG x;
+  LONG y;
+};
+
+struct SIZE {
+  LONG cx;
+  LONG cy;
+};
+
+struct RECT {
+  LONG left;
+  LONG top;
+  LONG right;
+  LONG bottom;
+};
 
 #ifndef TRUE
 #define TRUE 1

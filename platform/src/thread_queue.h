@@ -1,0 +1,96 @@
+// The queue behind one thread's messages (internal to the platform).
+//
+// Posted and input messages wait in FIFO lists; WM_PAINT comes from the window
+// manager's update regions and WM_TIMER from the timers, both made when the thread
+// looks for a message. The lists are guarded by the queue's lock, so any thread may
+// post; everything else runs on the owner thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "platform/message_queue.h"
+#include "platform/timers.h"
+
+namespace platform {
+
+struct TimerEntry {
+  HWND hwnd = 0;
+  UINT_PTR id = 0;
+  UINT period = 0;
+  DWORD due = 0;  // platform clock
+  TIMERPROC proc = nullptr;
+};
+
+struct MessageFilter {
+  HWND hwnd = 0;
+  UINT min = 0;
+  UINT max = 0;
+  bool Passes(UINT message) const {
+    return (min == 0 && max == 0) || (message >= min && message <= max);
+  }
+};
+
+class ThreadQueue {
+ public:
+  explicit ThreadQueue(DWORD thread) : thread_(thread) {}
+  ThreadQueue(const ThreadQueue&) = delete;
+  ThreadQueue& operator=(const ThreadQueue&) = delete;
+
+  DWORD thread() const { return thread_; }
+
+  // Any thread. Stamps time and point unless the message has them already.
+  void Post(const MSG& msg);
+  void PostInput(const MSG& msg);
+  void Quit(int exit_code);
+
+  // Owner thread. The next message passing filter, removed when remove is set.
+  bool Peek(MSG* out, const MessageFilter& filter, bool remove);
+
+  // Owner thread. Blocks until another thread posts, the clock moves, or real_ms
+  // pass (forever for kForever). Returns false on timeout.
+  static constexpr DWORD kForever = 0xFFFFFFFF;
+  bool Wait(DWORD real_ms);
+  void Wake();
+
+  // Milliseconds on the platform clock until the next timer is due (0 when one is
+  // due), or kForever without timers.
+  DWORD NextTimerDelay();
+
+  void SetTimer(const TimerEntry& timer);
+  bool KillTimer(HWND hwnd, UINT_PTR id);
+  bool HasTimer(HWND hwnd, UINT_PTR id);
+  void KillWindowTimers(HWND hwnd);
+  void DropWindowMessages(HWND hwnd);
+  void ShiftTimers(DWORD delta);
+
+  IdleHook idle_hook;  // owner thread only
+
+ private:
+  bool TakePosted(std::deque<MSG>& list, MSG* out, const MessageFilter& filter, bool remove);
+  bool TakeTimer(MSG* out, const MessageFilter& filter, bool remove);
+
+  const DWORD thread_;
+  std::mutex lock_;
+  std::condition_variable wake_;
+  uint64_t changes_ = 0;
+  std::deque<MSG> posted_;
+  std::deque<MSG> input_;
+  bool quit_ = false;
+  int quit_code_ = 0;
+  std::vector<TimerEntry> timers_;
+};
+
+// The calling thread's queue, made on first use.
+ThreadQueue& CurrentQueue();
+// The queue of a running thread, or null when it has none (or ended).
+std::shared_ptr<ThreadQueue> QueueOf(DWORD thread);
+// Every queue: for the clock moving and for window-less timers set on other threads.
+std::vector<std::shared_ptr<ThreadQueue>> AllQueues();
+void WakeAllQueues();
+void ShiftAllTimers(DWORD delta);
+
+}  // namespace platform

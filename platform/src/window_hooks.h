@@ -1,0 +1,25 @@
+// What the message queue asks of the window manager (internal to the platform).
+#pragma once
+
+#include "platform/message_queue.h"
+
+namespace platform::wm {
+
+// The thread that owns hwnd, or 0 when hwnd names no live window.
+DWORD WindowThread(HWND hwnd);
+
+// Whether a message for window passes a GetMessage window filter: filter 0 takes
+// everything, (HWND)-1 only thread messages, another filter that window and its
+// descendants.
+bool PassesWindowFilter(HWND window, HWND filter);
+
+// A window of thread that passes filter and needs painting, or 0.
+HWND NextWindowToPaint(DWORD thread, HWND filter);
+
+// Where the stylus was last seen, in screen coordinates: MSG.pt of queued messages.
+POINT StylusPosition();
+
+// Calls msg.hwnd's window procedure. 0 when the window is gone.
+LRESULT DeliverToWindow(const MSG& msg);
+
+}  // namespace platform::wm
