@@ -346,3 +346,32 @@ TEST(HeapDump, HeaderThenRegionInANewPrivateFile) {
 
 }  // namespace
 }  // namespace gnx
+
+namespace gnx {
+namespace {
+
+TEST(HeapSettings, SizeComesFromMemoryIni) {
+  struct { const char* file; uint32_t size; const char* after; } cases[] = {
+      {nullptr, CHeap::kDefaultSize, nullptr},                       // no file: none made
+      {"", CHeap::kDefaultSize, "Heap size = 4194304\r\n"},          // key written back
+      {"Heap size = 0\n", CHeap::kDefaultSize, "Heap size = 4194304\r\n"},
+      {"Heap size = 65536\n", 65536, "Heap size = 65536\n"},         // taken as it is
+      {"Heap size = 100001\n", 100000, "Heap size = 100001\n"},      // whole words only
+  };
+  for (auto& c : cases) {
+    platform::testing::TempFolder folder;
+    if (c.file) folder.Write("memory.ini", c.file);
+    CHeap heap;
+    ASSERT_TRUE(heap.Initialize(0)) << (c.file ? c.file : "no file");
+    EXPECT_EQ(heap.GetRegionSize(), c.size) << (c.file ? c.file : "no file");
+    struct stat st;
+    bool exists = stat(folder.File("memory.ini").c_str(), &st) == 0;
+    EXPECT_EQ(exists, c.after != nullptr);
+    if (c.after) {
+      EXPECT_EQ(folder.Read("memory.ini"), c.after);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gnx
