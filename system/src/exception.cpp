@@ -6,6 +6,7 @@
 
 #include "error_log.h"
 #include "message_kind.h"
+#include "message_record_internal.h"
 #include "platform/debug_output.h"
 #include "platform/message_box.h"
 #include "platform/utf16.h"
@@ -33,6 +34,7 @@ void CException::Notify(const char16_t*) {}
 void CException::ShowMessage(const char16_t* key, const char16_t* text, const char16_t*) {
   const int saved = errno;  // callers often report GetLastError after this
   try {
+    message_record::Note(key, text);
     if (!error_log::Append(text)) {
       const message_kind::TKind kind = message_kind::Shown(key);
       MessageBoxW(0, text ? text : u"", kind.caption, kind.icon | MB_TOPMOST | MB_OK);

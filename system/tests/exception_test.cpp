@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "gnxsys/message_record.h"
 #include "gnxsys/time_source.h"
 #include "message_kind.h"
 #include "platform/debug_output.h"
@@ -79,11 +80,16 @@ class ShowMessageTest : public ::testing::Test {
 };
 
 TEST_F(ShowMessageTest, AppendsStampThreeBlanksTextAndLineFeed) {
+  ClearRecentMessages();
   CException::ShowMessage(u"message.gnx.test", u"first");
   CException::ShowMessage(u"message.gnx.test", u"Ошибка: ü");
   EXPECT_EQ(folder_.Read("Errors.txt"), "05-Mar-07 09:04:07   first\n"
                                         "05-Mar-07 09:04:07   " + platform::ToUtf8(u"Ошибка: ü") + "\n");
   EXPECT_TRUE(platform::RecentMessageBoxes().empty());
+  auto recent = RecentMessages();
+  ASSERT_EQ(recent.size(), 2u);
+  EXPECT_EQ(recent[0].key, u"message.gnx.test");  // kept for tests, never logged
+  EXPECT_EQ(recent[1].text, u"Ошибка: ü");
   struct stat st;
   ASSERT_EQ(stat(folder_.File("Errors.txt").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0600u);
