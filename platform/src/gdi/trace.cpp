@@ -14,7 +14,7 @@ std::vector<GdiTraceEntry>* g_entries = new std::vector<GdiTraceEntry>;
 
 void SetGdiTrace(bool on) {
   std::lock_guard<std::mutex> guard(g_lock);
-  g_entries->clear();
+  if (on) g_entries->clear();
   g_on = on;
 }
 
