@@ -100,6 +100,12 @@ void TextImage::add_turned_rect(double u0, double v0, double u1, double v1,
   }
 }
 
+void TextImage::mask_with(const TextImage& keep) {
+  for (int32_t y = 0; y < height_; ++y)
+    for (int32_t x = 0; x < width_; ++x)
+      if (keep.at(x + left_, y + top_) == 0) coverage_[static_cast<size_t>(y) * width_ + x] = 0;
+}
+
 uint8_t TextImage::at(int32_t x, int32_t y) const {
   if (x < left_ || y < top_ || x >= left_ + width_ || y >= top_ + height_) return 0;
   return coverage_[static_cast<size_t>(y - top_) * width_ + (x - left_)];

@@ -22,6 +22,9 @@ class TextImage {
   // at full coverage.
   void add_turned_rect(double u0, double v0, double u1, double v1, int32_t angle_tenths);
 
+  // Clears every pixel that keep does not cover.
+  void mask_with(const TextImage& keep);
+
   bool empty() const { return width_ == 0 || height_ == 0; }
   // The box of the pixels held: [left, left + width) x [top, top + height).
   RECT box() const { return RECT{left_, top_, left_ + width_, top_ + height_}; }

@@ -31,6 +31,9 @@ TextImage RunInk(TextFace& face, const char16_t* text, const std::vector<int32_t
   if (lines.strike_out)
     image.add_turned_rect(0, m.ascent + m.strikeout_offset, u,
                           m.ascent + m.strikeout_offset + m.strikeout_thickness, angle_tenths);
+  // Ink past the cell box (a bold or oblique glyph's overhang) is cut, so that no text
+  // reaches beyond what it measures and an opaque redraw covers all of it.
+  image.mask_with(RunBox(face, static_cast<int64_t>(u), angle_tenths));
   return image;
 }
 

@@ -23,7 +23,7 @@ std::vector<int32_t> RunAdvances(TextFace& face, const char16_t* text, size_t co
 int64_t RunWidth(const std::vector<int32_t>& advances);
 
 // The glyphs and lines of the run, each glyph's pen on the baseline at the sum of the
-// advances before it.
+// advances before it, cut to the run's cell box.
 TextImage RunInk(TextFace& face, const char16_t* text, const std::vector<int32_t>& advances,
                  RunLines lines, int32_t angle_tenths);
 // The cell box of the run: width x the cell height, turned.
