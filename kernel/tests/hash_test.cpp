@@ -1,0 +1,183 @@
+#include "gnx/hash.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+namespace gnx {
+namespace {
+
+// The slot that holds a key's first entry, found by scanning the used slots.
+uint32_t SlotOf(const CAnyHash& h, int64_t key) {
+  int64_t k, v;
+  for (uint32_t s = 1; s <= h.GetLimit(); ++s)
+    if (h.GetEntry(s, k, v) && k == key) return s;
+  return 0;
+}
+
+TEST(Hash, BaseAnswersNothing) {
+  CAnyHash base;
+  EXPECT_EQ(base.GetTable(), nullptr);
+  EXPECT_EQ(base.GetTableSize(), 0u);
+  EXPECT_EQ(base.GetHashKey(12345), 0u);
+  base.Append(1, 2, false);
+  EXPECT_EQ(base.GetInstance(1), 0);
+}
+
+TEST(Hash, ZeroKeyAndSharedBuckets) {
+  auto h = std::make_unique<CHash<1024>>();
+  EXPECT_EQ(h->GetTableSize(), 1024u);
+  EXPECT_EQ(h->GetInstance(0), 0);
+  h->Append(0, 77, false);
+  h->Append(1024, 88, false);
+  h->Append(2048, 99, false);
+  EXPECT_EQ(h->GetHashKey(0), h->GetHashKey(2048));
+  EXPECT_EQ(h->GetInstance(0), 77);
+  EXPECT_EQ(h->GetInstance(1024), 88);
+  EXPECT_EQ(h->GetInstance(2048), 99);
+  EXPECT_EQ(h->GetInstance(3072), 0);
+  h->Delete(1024);
+  EXPECT_EQ(h->GetInstance(1024), 0);
+  EXPECT_EQ(h->GetInstance(0), 77);
+  EXPECT_EQ(h->GetInstance(2048), 99);
+  h->Delete(5555);  // absent: nothing
+  EXPECT_EQ(h->GetCount(), 2u);
+}
+
+TEST(Hash, NewerDuplicateFoundFirstAndDeleteFirstReplaces) {
+  CHash<128> h;
+  h.Append(5, 1, false);
+  h.Append(5, 2, false);
+  EXPECT_EQ(h.GetInstance(5), 2);
+  h.Delete(5);
+  EXPECT_EQ(h.GetInstance(5), 1);
+  h.Append(5, 3, true);
+  EXPECT_EQ(h.GetInstance(5), 3);
+  EXPECT_EQ(h.GetCount(), 1u);
+}
+
+TEST(Hash, NegativeKeyBucketsByUnsignedValue) {
+  CHash<1024> h;
+  EXPECT_EQ(h.GetHashKey(-1), static_cast<uint32_t>(UINT64_MAX % 1024));
+  h.Append(-1, 42, false);
+  EXPECT_EQ(h.GetInstance(-1), 42);
+}
+
+TEST(Hash, GrowthAtTheFirstBlocksEnd) {
+  CHash<1024> h;
+  EXPECT_EQ(h.GetLimit(), 0u);
+  for (int64_t i = 1; i <= 2729; ++i) h.Append(i, i, false);
+  EXPECT_EQ(h.GetLimit(), 2729u);
+  EXPECT_EQ(h.GetSize(), 2729u);
+  EXPECT_EQ(SlotOf(h, 1), 1u);
+  EXPECT_EQ(SlotOf(h, 2729), 2729u);
+  h.Append(2730, 2730, false);
+  EXPECT_EQ(h.GetLimit(), 5460u);
+  EXPECT_EQ(SlotOf(h, 2730), 2730u);
+  for (int64_t i = 1; i <= 2730; ++i) ASSERT_EQ(h.GetInstance(i), i);
+}
+
+TEST(Hash, FreedSlotsAreReusedLowestFirst) {
+  CHash<1024> h;
+  for (int64_t i = 1; i <= 2729; ++i) h.Append(i * 10, i, false);  // size == limit
+  ASSERT_EQ(h.GetSize(), h.GetLimit());
+  h.Delete(70);  // slot 7
+  h.Delete(30);  // slot 3
+  h.Append(100001, 1, false);
+  h.Append(100002, 2, false);
+  EXPECT_EQ(SlotOf(h, 100001), 3u);
+  EXPECT_EQ(SlotOf(h, 100002), 7u);
+  EXPECT_EQ(h.GetLimit(), 2729u);  // no growth while slots were free
+}
+
+TEST(Hash, ClearStartsAgainAtSlotOne) {
+  CHash<128> h;
+  for (int64_t i = 1; i <= 20; ++i) h.Append(i, i, false);
+  h.Clear();
+  EXPECT_EQ(h.GetCount(), 0u);
+  EXPECT_EQ(h.GetLimit(), 0u);
+  for (int64_t i = 1; i <= 20; ++i) EXPECT_EQ(h.GetInstance(i), 0);
+  h.Append(99, 5, false);
+  EXPECT_EQ(SlotOf(h, 99), 1u);
+}
+
+TEST(Hash, IterationReturnsEveryNonZeroValueOnce) {
+  CHash<128> h;
+  std::multiset<int64_t> want;
+  for (int64_t i = 1; i <= 2729; ++i) {  // the last one lands in the highest usable slot
+    int64_t v = (i % 5 == 0) ? 0 : i * 3;
+    h.Append(i, v, false);
+    if (v) want.insert(v);
+  }
+  std::multiset<int64_t> got;
+  uint32_t pos;
+  for (int64_t v = h.GetFirst(pos); v != 0; v = h.GetNext(pos)) got.insert(v);
+  EXPECT_EQ(got, want);
+}
+
+// Random appends and deletes against std::unordered_multimap: a key's newest entry is
+// the one found and the one deleted, and the counts agree throughout.
+TEST(Hash, MatchesMultimapUnderRandomOperations) {
+  struct TStamped {
+    uint64_t seq;
+    int64_t value;
+  };
+  auto h = std::make_unique<CHash<128>>();
+  std::unordered_multimap<int64_t, TStamped> oracle;
+  auto newest = [&](int64_t key) {
+    auto range = oracle.equal_range(key);
+    auto best = range.second;
+    for (auto it = range.first; it != range.second; ++it)
+      if (best == range.second || it->second.seq > best->second.seq) best = it;
+    return best;
+  };
+  std::mt19937_64 rng(20261215);
+  uint64_t seq = 0;
+  for (int step = 0; step < 20000; ++step) {
+    int64_t key = static_cast<int64_t>(rng() % 3000);
+    int op = static_cast<int>(rng() % 10);
+    if (op < 6) {
+      int64_t value = static_cast<int64_t>(rng() % 1000000) + 1;
+      bool replace = op == 0;
+      h->Append(key, value, replace);
+      if (replace) {
+        auto it = newest(key);
+        if (it != oracle.end()) oracle.erase(it);
+      }
+      oracle.emplace(key, TStamped{++seq, value});
+    } else {
+      h->Delete(key);
+      auto it = newest(key);
+      if (it != oracle.end()) oracle.erase(it);
+    }
+    ASSERT_EQ(h->GetCount(), oracle.size());
+    int64_t probe = static_cast<int64_t>(rng() % 3000);
+    auto it = newest(probe);
+    ASSERT_EQ(h->GetInstance(probe), it == oracle.end() ? 0 : it->second.value)
+        << "step " << step << " key " << probe;
+  }
+}
+
+TEST(Hash, TwoThreadsAppendAtOnce) {
+  CHash<1024> h;
+  constexpr int kPerThread = 5000;
+  auto fill = [&](int64_t base) {
+    for (int64_t i = 0; i < kPerThread; ++i) h.Append(base + i, base + i + 1, false);
+  };
+  std::thread a(fill, 0), b(fill, 1000000);
+  a.join();
+  b.join();
+  EXPECT_EQ(h.GetCount(), 2u * kPerThread);
+  for (int64_t i = 0; i < kPerThread; ++i) {
+    ASSERT_EQ(h.GetInstance(i), i + 1);
+    ASSERT_EQ(h.GetInstance(1000000 + i), 1000000 + i + 1);
+  }
+}
+
+}  // namespace
+}  // namespace gnx
