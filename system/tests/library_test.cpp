@@ -241,6 +241,9 @@ TEST(CLibrary, DataModulesAndInvalidImages) {
   library.Connect(text.c_str());
   EXPECT_TRUE(library.IsConnected());  // kept as data
   EXPECT_EQ(library.GetFunction(u"InitializeLibrary"), nullptr);
+  EXPECT_EQ(library.ConnectBitmap(u"101"), 0u);
+  char16_t text_buffer[8];
+  EXPECT_EQ(gnxsys::_LoadString(library.GetModule(), 1, text_buffer, 8, 2), 0u);
   library.Initialize();
   Recorder events;
   library.EnumExports(&events);
