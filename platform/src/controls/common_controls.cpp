@@ -1,0 +1,57 @@
+#include "platform/common_controls.h"
+
+#include <mutex>
+
+#include "controls/control_state.h"
+#include "platform/gdi.h"
+
+namespace platform {
+
+void RegisterControlClass(LPCWSTR name, WNDPROC proc) {
+  WNDCLASSW wc{};
+  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.lpszClassName = name;
+  RegisterSystemClass(&wc);
+}
+
+LRESULT SendNotify(HWND hwnd, HWND target, UINT code, NMHDR* header) {
+  header->hwndFrom = hwnd;
+  header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+  header->code = code;
+  if (target == 0) target = GetParent(hwnd);
+  if (target == 0) return 0;
+  return SendMessageW(target, WM_NOTIFY, header->idFrom, reinterpret_cast<LPARAM>(header));
+}
+
+void DrawLabel(HDC dc, const RECT& rect, const std::u16string& text) {
+  if (text.empty()) return;
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  int y = rect.top + (rect.bottom - rect.top - size.cy) / 2;
+  ExtTextOutW(dc, rect.left + 2, y, ETO_CLIPPED, &rect, text.c_str(),
+              static_cast<UINT>(text.size()), nullptr);
+}
+
+}  // namespace platform
+
+void InitCommonControls() {
+  // Classes are registered for the whole process: once is enough, and a second
+  // registration would only be refused.
+  static std::once_flag once;
+  std::call_once(once, [] {
+    platform::RegisterToolBarClass();
+    platform::RegisterStatusBarClass();
+    platform::RegisterProgressClass();
+    platform::RegisterTabControlClass();
+    platform::RegisterListViewClass();
+    platform::RegisterTreeViewClass();
+  });
+}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
+  if (init == nullptr || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
+  InitCommonControls();
+  return TRUE;
+}

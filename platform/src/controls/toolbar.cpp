@@ -1,0 +1,421 @@
+// The tool bar control.
+#include "platform/toolbar.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "controls/control_state.h"
+#include "platform/gdi.h"
+#include "platform/image_list.h"
+#include "platform/painting.h"
+
+namespace platform {
+namespace {
+
+struct ImageStrip {
+  HBITMAP bitmap;
+  int count;
+};
+
+struct ToolBar {
+  std::vector<TBBUTTON> buttons;
+  std::vector<RECT> rects;  // parallel to buttons; empty for hidden ones
+  std::vector<std::u16string> strings;
+  std::vector<std::u16string> tips;
+  std::vector<ImageStrip> strips;
+  int image_count = 0;
+  int button_w = kDefaultButtonWidth;
+  int button_h = kDefaultButtonHeight;
+  int bitmap_w = 16;
+  int bitmap_h = 15;
+  int max_text_rows = 1;
+  int rows = 1;
+  SIZE extent{0, 0};
+  HWND owner = 0;
+  HIMAGELIST image_list = 0;
+  int pressed = -1;  // the button the stylus went down on
+};
+
+bool IsSeparator(const TBBUTTON& b) { return (b.fsStyle & TBSTYLE_SEP) != 0; }
+bool IsLiveControlSeparator(const TBBUTTON& b) {
+  return IsSeparator(b) && b.idCommand != 0 && b.dwData != 0 &&
+         IsWindow(static_cast<HWND>(b.dwData));
+}
+
+// Places every item from (0,0): see the header for the rules.
+void Layout(ToolBar& bar) {
+  int x = 0, y = 0;
+  SIZE extent{0, 0};
+  int rows = 1;
+  bar.rects.assign(bar.buttons.size(), RECT{0, 0, 0, 0});
+  for (size_t i = 0; i < bar.buttons.size(); ++i) {
+    const TBBUTTON& b = bar.buttons[i];
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    bool wraps = (b.fsState & TBSTATE_WRAP) != 0;
+    int dx = IsSeparator(b) ? b.iBitmap : bar.button_w;
+    bar.rects[i] = RECT{x, y, x + dx, y + bar.button_h};
+    if (IsSeparator(b)) {
+      if (wraps)
+        extent.cy = std::max<LONG>(extent.cy, y + bar.button_h + b.iBitmap);
+      else
+        extent.cx = std::max<LONG>(extent.cx, x + dx);
+      if (IsLiveControlSeparator(b)) extent.cy = std::max<LONG>(extent.cy, y + bar.button_h);
+    } else {
+      extent.cx = std::max<LONG>(extent.cx, x + dx);
+      extent.cy = std::max<LONG>(extent.cy, y + bar.button_h);
+    }
+    x += dx;
+    if (wraps) {
+      x = 0;
+      y += bar.button_h + (IsSeparator(b) ? b.iBitmap : 0);
+      ++rows;
+    }
+  }
+  bar.extent = extent;
+  bar.rows = rows;
+}
+
+void Relayout(HWND hwnd, ToolBar& bar) {
+  Layout(bar);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+int IndexOfCommand(const ToolBar& bar, WPARAM id) {
+  for (size_t i = 0; i < bar.buttons.size(); ++i)
+    if (bar.buttons[i].idCommand == static_cast<int>(id)) return static_cast<int>(i);
+  return -1;
+}
+
+HWND Owner(HWND hwnd, const ToolBar& bar) { return bar.owner ? bar.owner : GetParent(hwnd); }
+
+int ButtonAt(const ToolBar& bar, int x, int y) {
+  for (size_t i = 0; i < bar.rects.size(); ++i) {
+    const RECT& r = bar.rects[i];
+    if (x >= r.left && x < r.right && y >= r.top && y < r.bottom && r.right > r.left &&
+        !IsSeparator(bar.buttons[i]))
+      return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// Changes state bits of the button with command id; FALSE when there is none.
+LRESULT ChangeState(HWND hwnd, ToolBar& bar, WPARAM id, BYTE bit, bool on) {
+  int i = IndexOfCommand(bar, id);
+  if (i < 0) return FALSE;
+  BYTE before = bar.buttons[i].fsState;
+  bar.buttons[i].fsState = on ? (before | bit) : (before & ~bit);
+  if ((before ^ bar.buttons[i].fsState) & TBSTATE_HIDDEN)
+    Relayout(hwnd, bar);
+  else
+    InvalidateRect(hwnd, &bar.rects[i], TRUE);
+  return TRUE;
+}
+
+LRESULT QueryState(const ToolBar& bar, WPARAM id, BYTE bit) {
+  int i = IndexOfCommand(bar, id);
+  return i < 0 ? 0 : ((bar.buttons[i].fsState & bit) ? TRUE : FALSE);
+}
+
+LRESULT InsertButtons(HWND hwnd, ToolBar& bar, size_t at, const TBBUTTON* records, size_t n) {
+  if (records == nullptr) return FALSE;
+  at = std::min(at, bar.buttons.size());
+  bar.buttons.insert(bar.buttons.begin() + static_cast<long>(at), records, records + n);
+  Relayout(hwnd, bar);
+  return TRUE;
+}
+
+int AddBitmap(ToolBar& bar, int count, const TBADDBITMAP* add) {
+  if (add == nullptr || count <= 0) return -1;
+  int first = bar.image_count;
+  bar.strips.push_back(ImageStrip{static_cast<HBITMAP>(add->nID), count});
+  bar.image_count += count;
+  return first;
+}
+
+LRESULT ReplaceBitmap(HWND hwnd, ToolBar& bar, const TBREPLACEBITMAP* r) {
+  if (r == nullptr) return FALSE;
+  for (ImageStrip& strip : bar.strips) {
+    if (strip.bitmap != static_cast<HBITMAP>(r->nIDOld)) continue;
+    bar.image_count += r->nButtons - strip.count;
+    strip.bitmap = static_cast<HBITMAP>(r->nIDNew);
+    strip.count = r->nButtons;
+    InvalidateRect(hwnd, nullptr, TRUE);
+    return TRUE;
+  }
+  return FALSE;
+}
+
+// Adds one string, or (module 0) a run of texts each ended by 0 and the run by two.
+LRESULT AddStrings(ToolBar& bar, WPARAM module, LPARAM text) {
+  if (module != 0 || text == 0) return -1;  // resource strings: none are asked for
+  const char16_t* p = reinterpret_cast<const char16_t*>(text);
+  int first = static_cast<int>(bar.strings.size());
+  do {
+    std::u16string s(p);
+    bar.strings.push_back(s);
+    p += s.size() + 1;
+  } while (*p != 0);
+  return first;
+}
+
+void DrawImage(HDC dc, const ToolBar& bar, int index, int x, int y) {
+  if (bar.image_list != 0) {
+    ImageList_Draw(bar.image_list, index, dc, x, y, ILD_TRANSPARENT);
+    return;
+  }
+  int base = 0;
+  for (const ImageStrip& strip : bar.strips) {
+    if (index < base + strip.count) {
+      HDC memory = CreateCompatibleDC(dc);
+      HGDIOBJ old = SelectObject(memory, strip.bitmap);
+      if (old != 0) {
+        BitBlt(dc, x, y, bar.bitmap_w, bar.bitmap_h, memory, (index - base) * bar.bitmap_w, 0,
+               SRCCOPY);
+        SelectObject(memory, old);
+      }
+      DeleteDC(memory);
+      return;
+    }
+    base += strip.count;
+  }
+}
+
+void DrawButton(HDC dc, const ToolBar& bar, size_t i) {
+  const TBBUTTON& b = bar.buttons[i];
+  RECT r = bar.rects[i];
+  if (IsSeparator(b)) return;
+  bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+  DrawEdge(dc, &r, down ? EDGE_SUNKEN : BDR_RAISEDINNER, BF_RECT);
+  int x = r.left + (bar.button_w - bar.bitmap_w) / 2 + (down ? 1 : 0);
+  int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + (down ? 1 : 0);
+  DrawImage(dc, bar, b.iBitmap, x, y);
+}
+
+void Paint(HWND hwnd, ToolBar& bar) {
+  PAINTSTRUCT ps{};
+  HDC dc = BeginPaint(hwnd, &ps);
+  HWND owner = Owner(hwnd, bar);
+  NMTBCUSTOMDRAW cd{};
+  cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+  cd.nmcd.hdc = dc;
+  GetClientRect(hwnd, &cd.nmcd.rc);
+  LRESULT answer = SendNotify(hwnd, owner, NM_CUSTOMDRAW, &cd.nmcd.hdr);
+  if ((answer & CDRF_SKIPDEFAULT) == 0) {
+    for (size_t i = 0; i < bar.buttons.size(); ++i) {
+      const TBBUTTON& b = bar.buttons[i];
+      if ((b.fsState & TBSTATE_HIDDEN) || IsSeparator(b)) continue;
+      LRESULT item_answer = CDRF_DODEFAULT;
+      if (answer & CDRF_NOTIFYITEMDRAW) {
+        NMTBCUSTOMDRAW item{};
+        item.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+        item.nmcd.hdc = dc;
+        item.nmcd.rc = bar.rects[i];
+        item.nmcd.dwItemSpec = static_cast<DWORD_PTR>(b.idCommand);
+        item.nmcd.uItemState = ((b.fsState & TBSTATE_CHECKED) ? CDIS_CHECKED : 0) |
+                               ((b.fsState & TBSTATE_PRESSED) ? CDIS_SELECTED : 0) |
+                               ((b.fsState & TBSTATE_ENABLED) ? 0 : CDIS_DISABLED);
+        item.nmcd.lItemlParam = static_cast<LPARAM>(b.dwData);
+        item_answer = SendNotify(hwnd, owner, NM_CUSTOMDRAW, &item.nmcd.hdr);
+      }
+      if ((item_answer & CDRF_SKIPDEFAULT) == 0) DrawButton(dc, bar, i);
+    }
+  }
+  EndPaint(hwnd, &ps);
+}
+
+void StylusDown(HWND hwnd, ToolBar& bar, LPARAM point) {
+  int i = ButtonAt(bar, GET_X_LPARAM(point), GET_Y_LPARAM(point));
+  if (i < 0 || (bar.buttons[i].fsState & TBSTATE_ENABLED) == 0) return;
+  if (bar.buttons[i].fsStyle & TBSTYLE_DROPDOWN) {
+    NMTOOLBARW nm{};
+    nm.iItem = bar.buttons[i].idCommand;
+    nm.tbButton = bar.buttons[i];
+    nm.rcButton = bar.rects[i];
+    SendNotify(hwnd, Owner(hwnd, bar), TBN_DROPDOWN, &nm.hdr);
+    return;
+  }
+  bar.pressed = i;
+  bar.buttons[i].fsState |= TBSTATE_PRESSED;
+  SetCapture(hwnd);
+  InvalidateRect(hwnd, &bar.rects[i], TRUE);
+}
+
+void StylusUp(HWND hwnd, ToolBar& bar, LPARAM point) {
+  int i = bar.pressed;
+  bar.pressed = -1;
+  if (GetCapture() == hwnd) ReleaseCapture();
+  if (i < 0 || i >= static_cast<int>(bar.buttons.size())) return;
+  TBBUTTON& b = bar.buttons[i];
+  b.fsState &= ~TBSTATE_PRESSED;
+  InvalidateRect(hwnd, &bar.rects[i], TRUE);
+  if (ButtonAt(bar, GET_X_LPARAM(point), GET_Y_LPARAM(point)) != i) return;
+  if (b.fsStyle & TBSTYLE_CHECK) {
+    if ((b.fsStyle & TBSTYLE_GROUP) == 0 || (b.fsState & TBSTATE_CHECKED) == 0) {
+      b.fsState ^= TBSTATE_CHECKED;
+    }
+  }
+  int id = b.idCommand;
+  SendMessageW(Owner(hwnd, bar), WM_COMMAND, MAKEWPARAM(id, 0), static_cast<LPARAM>(hwnd));
+}
+
+LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) AttachControlState<ToolBar>(hwnd);
+  ToolBar* bar = ControlState<ToolBar>(hwnd);
+  if (bar == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY:
+      DetachControlState<ToolBar>(hwnd);
+      return 0;
+    case WM_PAINT:
+      Paint(hwnd, *bar);
+      return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      StylusDown(hwnd, *bar, lParam);
+      return 0;
+    case WM_LBUTTONUP:
+      StylusUp(hwnd, *bar, lParam);
+      return 0;
+    case TB_BUTTONSTRUCTSIZE:
+      return 0;
+    case TB_ENABLEBUTTON:
+      return ChangeState(hwnd, *bar, wParam, TBSTATE_ENABLED, LOWORD(lParam) != 0);
+    case TB_CHECKBUTTON:
+      return ChangeState(hwnd, *bar, wParam, TBSTATE_CHECKED, LOWORD(lParam) != 0);
+    case TB_PRESSBUTTON:
+      return ChangeState(hwnd, *bar, wParam, TBSTATE_PRESSED, LOWORD(lParam) != 0);
+    case TB_HIDEBUTTON:
+      return ChangeState(hwnd, *bar, wParam, TBSTATE_HIDDEN, LOWORD(lParam) != 0);
+    case TB_INDETERMINATE:
+      return ChangeState(hwnd, *bar, wParam, TBSTATE_INDETERMINATE, LOWORD(lParam) != 0);
+    case TB_ISBUTTONENABLED:
+      return QueryState(*bar, wParam, TBSTATE_ENABLED);
+    case TB_ISBUTTONCHECKED:
+      return QueryState(*bar, wParam, TBSTATE_CHECKED);
+    case TB_ISBUTTONPRESSED:
+      return QueryState(*bar, wParam, TBSTATE_PRESSED);
+    case TB_ISBUTTONHIDDEN:
+      return QueryState(*bar, wParam, TBSTATE_HIDDEN);
+    case TB_ISBUTTONINDETERMINATE:
+      return QueryState(*bar, wParam, TBSTATE_INDETERMINATE);
+    case TB_GETSTATE: {
+      int i = IndexOfCommand(*bar, wParam);
+      return i < 0 ? -1 : bar->buttons[i].fsState;
+    }
+    case TB_SETSTATE: {
+      int i = IndexOfCommand(*bar, wParam);
+      if (i < 0) return FALSE;
+      bar->buttons[i].fsState = static_cast<BYTE>(LOWORD(lParam));
+      Relayout(hwnd, *bar);
+      return TRUE;
+    }
+    case TB_ADDBITMAP:
+      return AddBitmap(*bar, static_cast<int>(wParam), reinterpret_cast<const TBADDBITMAP*>(lParam));
+    case TB_REPLACEBITMAP:
+      return ReplaceBitmap(hwnd, *bar, reinterpret_cast<const TBREPLACEBITMAP*>(lParam));
+    case TB_ADDBUTTONSW:
+      return InsertButtons(hwnd, *bar, bar->buttons.size(),
+                           reinterpret_cast<const TBBUTTON*>(lParam), wParam);
+    case TB_INSERTBUTTONW:
+      return InsertButtons(hwnd, *bar, wParam, reinterpret_cast<const TBBUTTON*>(lParam), 1);
+    case TB_DELETEBUTTON:
+      if (wParam >= bar->buttons.size()) return FALSE;
+      bar->buttons.erase(bar->buttons.begin() + static_cast<long>(wParam));
+      Relayout(hwnd, *bar);
+      return TRUE;
+    case TB_GETBUTTON:
+      if (wParam >= bar->buttons.size() || lParam == 0) return FALSE;
+      *reinterpret_cast<TBBUTTON*>(lParam) = bar->buttons[wParam];
+      return TRUE;
+    case TB_BUTTONCOUNT:
+      return static_cast<LRESULT>(bar->buttons.size());
+    case TB_COMMANDTOINDEX:
+      return IndexOfCommand(*bar, wParam);
+    case TB_GETITEMRECT: {
+      if (wParam >= bar->buttons.size() || lParam == 0) return FALSE;
+      if (bar->buttons[wParam].fsState & TBSTATE_HIDDEN) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = bar->rects[wParam];
+      return TRUE;
+    }
+    case TB_GETRECT: {
+      int i = IndexOfCommand(*bar, wParam);
+      if (i < 0 || lParam == 0 || (bar->buttons[i].fsState & TBSTATE_HIDDEN)) return FALSE;
+      *reinterpret_cast<RECT*>(lParam) = bar->rects[i];
+      return TRUE;
+    }
+    case TB_SETBUTTONSIZE:
+      bar->button_w = std::max(1, static_cast<int>(LOWORD(lParam)));
+      bar->button_h = std::max(1, static_cast<int>(HIWORD(lParam)));
+      Relayout(hwnd, *bar);
+      return TRUE;
+    case TB_GETBUTTONSIZE:
+      return MAKELPARAM(bar->button_w, bar->button_h);
+    case TB_SETBITMAPSIZE:
+      bar->bitmap_w = LOWORD(lParam);
+      bar->bitmap_h = HIWORD(lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return TRUE;
+    case TB_AUTOSIZE:
+      Relayout(hwnd, *bar);
+      return 0;
+    case TB_SETPARENT: {
+      HWND old = Owner(hwnd, *bar);
+      bar->owner = static_cast<HWND>(wParam);
+      return static_cast<LRESULT>(old);
+    }
+    case TB_GETROWS:
+      return bar->rows;
+    case TB_SETCMDID:
+      if (wParam >= bar->buttons.size()) return FALSE;
+      bar->buttons[wParam].idCommand = static_cast<int>(lParam);
+      return TRUE;
+    case TB_CHANGEBITMAP: {
+      int i = IndexOfCommand(*bar, wParam);
+      if (i < 0) return FALSE;
+      bar->buttons[i].iBitmap = static_cast<int>(lParam);
+      InvalidateRect(hwnd, &bar->rects[i], TRUE);
+      return TRUE;
+    }
+    case TB_GETBITMAP: {
+      int i = IndexOfCommand(*bar, wParam);
+      return i < 0 ? -1 : bar->buttons[i].iBitmap;
+    }
+    case TB_SETIMAGELIST: {
+      HIMAGELIST old = bar->image_list;
+      bar->image_list = static_cast<HIMAGELIST>(lParam);
+      return static_cast<LRESULT>(old);
+    }
+    case TB_GETIMAGELIST:
+      return static_cast<LRESULT>(bar->image_list);
+    case TB_SETMAXTEXTROWS:
+      bar->max_text_rows = static_cast<int>(wParam);
+      Relayout(hwnd, *bar);
+      return TRUE;
+    case TB_GETTEXTROWS:
+      return bar->max_text_rows;
+    case TB_ADDSTRINGW:
+      return AddStrings(*bar, wParam, lParam);
+    case TB_SETTOOLTIPS: {
+      bar->tips.clear();
+      auto texts = reinterpret_cast<const LPCWSTR*>(lParam);
+      for (WPARAM i = 0; texts != nullptr && i < wParam; ++i)
+        bar->tips.emplace_back(texts[i] ? texts[i] : u"");
+      return TRUE;
+    }
+    case TB_GETSTYLE:
+      return GetWindowLongW(hwnd, GWL_STYLE) & 0xFFFF;
+    case TB_SETSTYLE:
+      SetWindowLongW(hwnd, GWL_STYLE,
+                     (GetWindowLongW(hwnd, GWL_STYLE) & ~0xFFFF) | (lParam & 0xFFFF));
+      return 0;
+    default:
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+}  // namespace
+
+void RegisterToolBarClass() { RegisterControlClass(TOOLBARCLASSNAMEW, ToolBarProc); }
+
+}  // namespace platform

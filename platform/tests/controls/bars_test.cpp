@@ -1,0 +1,304 @@
+// Tool bar, status bar, progress bar and tab control.
+#include <cstddef>
+#include <random>
+
+#include "controls_fixture.h"
+#include "platform/gdi.h"
+#include "platform/status_bar.h"
+#include "platform/tab_control.h"
+#include "platform/toolbar.h"
+
+inline bool operator==(const RECT& a, const RECT& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline void PrintTo(const RECT& r, std::ostream* os) {
+  *os << "(" << r.left << "," << r.top << "," << r.right << "," << r.bottom << ")";
+}
+
+namespace ctltest {
+namespace {
+
+TBBUTTON Button(int image, int id, BYTE state = TBSTATE_ENABLED, BYTE style = TBSTYLE_BUTTON,
+                DWORD_PTR data = 0) {
+  TBBUTTON b{};
+  b.iBitmap = image;
+  b.idCommand = id;
+  b.fsState = state;
+  b.fsStyle = style;
+  b.dwData = data;
+  return b;
+}
+TBBUTTON Separator(int width, BYTE state = TBSTATE_ENABLED, int id = 0, DWORD_PTR data = 0) {
+  return Button(width, id, state, TBSTYLE_SEP, data);
+}
+
+TEST(ToolBarRecord, LayoutHasNoImplicitPadding) {
+  EXPECT_EQ(offsetof(TBBUTTON, fsState), 8u);
+  EXPECT_EQ(offsetof(TBBUTTON, fsStyle), 9u);
+  EXPECT_EQ(offsetof(TBBUTTON, dwData), sizeof(void*) == 8 ? 16u : 12u);
+  EXPECT_EQ(offsetof(TBBUTTON, iString), offsetof(TBBUTTON, dwData) + sizeof(void*));
+  EXPECT_EQ(sizeof(NMHDR), sizeof(void*) == 8 ? 24u : 12u);
+  EXPECT_EQ(offsetof(NMHDR, idFrom), sizeof(void*) == 8 ? 8u : 4u);
+}
+
+class ToolBarTest : public ControlsTest {
+ protected:
+  HWND MakeBar(std::vector<TBBUTTON> buttons) {
+    HWND bar = Child(TOOLBARCLASSNAMEW, CCS_NOPARENTALIGN, 0, 0, 240, 26, 100);
+    EXPECT_NE(bar, 0u);
+    SendMessageW(bar, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    SendMessageW(bar, TB_SETBUTTONSIZE, 0, MAKELPARAM(23, 22));
+    SendMessageW(bar, TB_ADDBUTTONS, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    return bar;
+  }
+  std::vector<RECT> Rects(HWND bar) {
+    std::vector<RECT> out;
+    int n = static_cast<int>(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+      RECT r{-1, -1, -1, -1};
+      if (!SendMessageW(bar, TB_GETITEMRECT, i, reinterpret_cast<LPARAM>(&r))) r = RECT{0, 0, 0, 0};
+      out.push_back(r);
+    }
+    return out;
+  }
+};
+
+
+TEST_F(ToolBarTest, ItemRectanglesFollowTheBarLayout) {
+  HWND live = wmtest::Make(u"combo", WS_CHILD, 0, 0, 50, 20, parent);
+  struct Case {
+    const char* name;
+    std::vector<TBBUTTON> buttons;
+    std::vector<RECT> rects;
+  } cases[] = {
+      {"button separator button",
+       {Button(0, 1), Separator(6), Button(1, 2)},
+       {{0, 0, 23, 22}, {23, 0, 29, 22}, {29, 0, 52, 22}}},
+      {"hidden takes nothing",
+       {Button(0, 1), Button(1, 2, TBSTATE_ENABLED | TBSTATE_HIDDEN), Button(2, 3)},
+       {{0, 0, 23, 22}, {0, 0, 0, 0}, {23, 0, 46, 22}}},
+      {"wrap on a button",
+       {Button(0, 1, TBSTATE_ENABLED | TBSTATE_WRAP), Button(1, 2)},
+       {{0, 0, 23, 22}, {0, 22, 23, 44}}},
+      {"wrapping separator adds its width",
+       {Button(0, 1), Separator(8, TBSTATE_ENABLED | TBSTATE_WRAP), Button(1, 2)},
+       {{0, 0, 23, 22}, {23, 0, 31, 22}, {0, 30, 23, 52}}},
+      {"control separator",
+       {Button(0, 1), Separator(50, TBSTATE_ENABLED, 7, live), Button(1, 2)},
+       {{0, 0, 23, 22}, {23, 0, 73, 22}, {73, 0, 96, 22}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    HWND bar = MakeBar(c.buttons);
+    EXPECT_EQ(Rects(bar), c.rects);
+    DestroyWindow(bar);
+  }
+}
+
+// The bar's own measure of a set of records, as a tool-bar wrapper computes it.
+SIZE Measure(const std::vector<TBBUTTON>& records, int w, int h) {
+  SIZE size{0, 0};
+  int x = 0, y = 0;
+  for (const TBBUTTON& b : records) {
+    if (b.fsState & TBSTATE_HIDDEN) continue;
+    bool sep = b.fsStyle & TBSTYLE_SEP;
+    if (sep) {
+      if (b.fsState & TBSTATE_WRAP) size.cy = std::max<LONG>(size.cy, y + h + b.iBitmap);
+      else size.cx = std::max<LONG>(size.cx, x + b.iBitmap);
+      if (b.idCommand != 0 && b.dwData != 0 && IsWindow(static_cast<HWND>(b.dwData)))
+        size.cy = std::max<LONG>(size.cy, y + h);
+      x += b.iBitmap;
+    } else {
+      size.cx = std::max<LONG>(size.cx, x + w);
+      size.cy = std::max<LONG>(size.cy, y + h);
+      x += w;
+    }
+    if (b.fsState & TBSTATE_WRAP) {
+      x = 0;
+      y += h + (sep ? b.iBitmap : 0);
+    }
+  }
+  return size;
+}
+
+TEST_F(ToolBarTest, RandomButtonSetsStayInsideTheMeasuredSize) {
+  std::mt19937 random(26);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<TBBUTTON> records;
+    int n = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < n; ++i) {
+      BYTE state = TBSTATE_ENABLED;
+      if (random() % 5 == 0) state |= TBSTATE_HIDDEN;
+      if (random() % 4 == 0) state |= TBSTATE_WRAP;
+      records.push_back(random() % 3 == 0 ? Separator(2 + random() % 10, state)
+                                          : Button(i, 10 + i, state));
+    }
+    HWND bar = MakeBar(records);
+    SIZE size = Measure(records, 23, 22);
+    std::vector<RECT> rects = Rects(bar);
+    for (size_t i = 0; i < rects.size(); ++i) {
+      if (records[i].fsState & TBSTATE_HIDDEN) continue;
+      if ((records[i].fsStyle & TBSTYLE_SEP) && (records[i].fsState & TBSTATE_WRAP)) continue;
+      EXPECT_LE(rects[i].right, size.cx) << "round " << round << " item " << i;
+      if (!(records[i].fsStyle & TBSTYLE_SEP)) {
+        EXPECT_LE(rects[i].bottom, size.cy);
+      }
+    }
+    DestroyWindow(bar);
+  }
+}
+
+TEST_F(ToolBarTest, TapOnAnEnabledButtonSendsItsCommandToTheOwner) {
+  HWND bar = MakeBar({Button(0, 41), Separator(6), Button(1, 42, 0)});
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(35, 5));  // disabled
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(35, 5));
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));  // slid off
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(120, 5));
+  EXPECT_EQ(Commands(), std::vector<int>{41});
+
+  HWND other = wmtest::Make(u"O", WS_VISIBLE, 0, 0, 50, 50);
+  int owner_commands = 0;
+  wmtest::Behaviours()["O"] = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_COMMAND && LOWORD(w) == 41) ++owner_commands;
+    return false;
+  };
+  SendMessageW(bar, TB_SETPARENT, other, 0);
+  SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+  SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+  EXPECT_EQ(owner_commands, 1);
+}
+
+TEST_F(ToolBarTest, MessagesAnswerAsTheWrappersExpect) {
+  HWND bar = MakeBar({Button(0, 1), Button(1, 2)});
+  HBITMAP strip = CreateBitmap(32, 15, 1, 32, nullptr);
+  TBADDBITMAP add{0, strip};
+  EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&add)), 0);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 2, reinterpret_cast<LPARAM>(&add)), 2);
+  HBITMAP other = CreateBitmap(48, 15, 1, 32, nullptr);
+  TBREPLACEBITMAP replace{0, strip, 0, other, 3};
+  EXPECT_NE(SendMessageW(bar, TB_REPLACEBITMAP, 0, reinterpret_cast<LPARAM>(&replace)), 0);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Zoom\0")), 0);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"In\0Out\0")), 1);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, 0, 0), -1);
+  LPCWSTR tips[] = {u"One", u"Two"};
+  EXPECT_TRUE(SendMessageW(bar, TB_SETTOOLTIPS, 2, reinterpret_cast<LPARAM>(tips)));
+  EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 2, 0), 1);
+  EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 9, 0), -1);
+  EXPECT_TRUE(SendMessageW(bar, TB_CHECKBUTTON, 2, TRUE));
+  TBBUTTON read{};
+  EXPECT_TRUE(SendMessageW(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&read)));
+  EXPECT_EQ(read.fsState, TBSTATE_ENABLED | TBSTATE_CHECKED);
+  // Re-laying the bar through the text rows keeps the rectangles.
+  int rows = static_cast<int>(SendMessageW(bar, TB_GETTEXTROWS, 0, 0));
+  SendMessageW(bar, TB_SETMAXTEXTROWS, rows + 1, 0);
+  SendMessageW(bar, TB_SETMAXTEXTROWS, rows, 0);
+  EXPECT_EQ(Rects(bar)[1], (RECT{23, 0, 46, 22}));
+  DeleteObject(strip);
+  DeleteObject(other);
+}
+
+TEST_F(ToolBarTest, CustomDrawAsksPerButtonAndCanSkipOurDrawing) {
+  HWND bar = MakeBar({Button(0, 5), Separator(6), Button(1, 6, TBSTATE_ENABLED | TBSTATE_CHECKED)});
+  prepaint_answer = CDRF_NOTIFYITEMDRAW;
+  itemprepaint_answer = CDRF_SKIPDEFAULT;
+  UpdateWindow(bar);
+  auto draws = Records<NMCUSTOMDRAW>(NM_CUSTOMDRAW);
+  ASSERT_EQ(draws.size(), 3u);
+  EXPECT_EQ(draws[0].dwDrawStage, CDDS_PREPAINT);
+  EXPECT_EQ(draws[0].hdr.idFrom, 100u);
+  EXPECT_EQ(draws[1].dwDrawStage, 0x10001u);
+  EXPECT_EQ(draws[1].dwItemSpec, 5u);
+  EXPECT_EQ(draws[1].uItemState & CDIS_CHECKED, 0u);
+  EXPECT_EQ(draws[2].dwItemSpec, 6u);
+  EXPECT_EQ(draws[2].uItemState & CDIS_CHECKED, CDIS_CHECKED);
+  EXPECT_EQ(draws[2].rc.left, 29);
+}
+
+TEST_F(ControlsTest, StatusBarPartsAndBordersMatchTheWrappersArithmetic) {
+  HWND bar = Child(STATUSCLASSNAMEW, SBARS_SIZEGRIP, 0, 0, 300, 20, 3);
+  int borders[3] = {-1, -1, -1};
+  ASSERT_TRUE(SendMessageW(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders)));
+  EXPECT_EQ(borders[0], 0);
+  EXPECT_EQ(borders[1], 2);
+  EXPECT_EQ(borders[2], 2);
+  // Two panes in an inside width of 300: a stretchy one of 100 and one of 50.
+  int free_width = 300 + borders[2], stretchy = 1;
+  int widths[2] = {100, 50};
+  for (int w : widths) free_width -= w + 6 + borders[2];
+  int edges[2];
+  int right = borders[0];
+  for (int i = 0; i < 2; ++i) {
+    right += widths[i] + 6;
+    if (i == 0 && stretchy > 0 && free_width >= 1) right += free_width / stretchy;
+    edges[i] = right;
+    right += borders[2];
+  }
+  EXPECT_EQ(edges[0], 242);
+  EXPECT_EQ(edges[1], 300);
+  ASSERT_TRUE(SendMessageW(bar, SB_SETPARTS, 2, reinterpret_cast<LPARAM>(edges)));
+  RECT client{};
+  GetClientRect(bar, &client);
+  RECT second{};
+  ASSERT_TRUE(SendMessageW(bar, SB_GETRECT, 1, reinterpret_cast<LPARAM>(&second)));
+  EXPECT_EQ(second.left, 244);
+  EXPECT_EQ(second.right, 300);
+  EXPECT_EQ(second.top, 2);
+  EXPECT_EQ(second.bottom, client.bottom - 2);
+  EXPECT_TRUE(SendMessageW(bar, SB_SETTEXT, 1 | SBT_NOBORDERS, reinterpret_cast<LPARAM>(u"12 km")));
+  char16_t text[16] = {};
+  EXPECT_EQ(LOWORD(SendMessageW(bar, SB_GETTEXT, 1, reinterpret_cast<LPARAM>(text))), 5);
+  EXPECT_EQ(std::u16string(text), u"12 km");
+  EXPECT_FALSE(SendMessageW(bar, SB_SETTEXT, 2, reinterpret_cast<LPARAM>(u"x")));
+  SendMessageW(bar, SB_SETMINHEIGHT, 30, 0);
+  RECT placed{};
+  GetWindowRect(bar, &placed);
+  EXPECT_EQ(placed.bottom - placed.top, 30);
+}
+
+TEST_F(ControlsTest, ProgressBarKeepsItsPositionInRange) {
+  HWND bar = Child(PROGRESS_CLASSW, 0, 0, 0, 100, 10, 9);
+  EXPECT_EQ(GetDlgCtrlID(bar), 9);
+  SendMessageW(bar, PBM_SETRANGE32, 0, 50);
+  EXPECT_EQ(SendMessageW(bar, PBM_SETPOS, 20, 0), 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_DELTAPOS, 100, 0), 20);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 50);
+  SendMessageW(bar, PBM_SETSTEP, 15, 0);
+  SendMessageW(bar, PBM_SETPOS, 30, 0);
+  SendMessageW(bar, PBM_STEPIT, 0, 0);
+  EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 45);
+}
+
+TEST_F(ControlsTest, TabControlSelectsByTapWithNoticeAndByProgramWithout) {
+  notify_record_size = sizeof(NMHDR);
+  HWND tabs = Child(WC_TABCONTROLW, 0, 0, 0, 240, 100, 12);
+  TCITEMW item{};
+  item.mask = TCIF_TEXT | TCIF_PARAM;
+  item.pszText = const_cast<LPWSTR>(u"Map");
+  item.lParam = 7;
+  EXPECT_EQ(SendMessageW(tabs, TCM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item)), 0);
+  item.pszText = const_cast<LPWSTR>(u"Route");
+  EXPECT_EQ(SendMessageW(tabs, TCM_INSERTITEMW, 5, reinterpret_cast<LPARAM>(&item)), 1);
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 0);
+  RECT r{};
+  ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r)));
+  SendMessageW(tabs, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.left + 2, r.top + 2));
+  EXPECT_EQ(SendMessageW(tabs, TCM_GETCURSEL, 0, 0), 1);
+  auto changes = Records<NMHDR>(TCN_SELCHANGE);
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].idFrom, 12u);
+  EXPECT_EQ(SendMessageW(tabs, TCM_SETCURSEL, 0, 0), 1);
+  EXPECT_EQ(Records<NMHDR>(TCN_SELCHANGE).size(), 1u);
+  char16_t text[4] = {};
+  TCITEMW read{};
+  read.mask = TCIF_TEXT | TCIF_PARAM;
+  read.pszText = text;
+  read.cchTextMax = 4;
+  ASSERT_TRUE(SendMessageW(tabs, TCM_GETITEMW, 1, reinterpret_cast<LPARAM>(&read)));
+  EXPECT_EQ(std::u16string(text), u"Rou");
+  EXPECT_EQ(read.lParam, 7);
+}
+
+}  // namespace
+}  // namespace ctltest
