@@ -86,8 +86,16 @@ int LoadStringW(HMODULE module, UINT id, LPWSTR buffer, int size) {
 
 namespace platform {
 
+bool FindStringIn(HMODULE module, uint32_t id, uint32_t language, std::u16string_view& text);
+
 bool FindString(HMODULE module, uint32_t id, uint32_t language, std::u16string_view& text) {
   id &= 0xFFFF;
+  // A language's table that lacks the string leaves it to the neutral table.
+  if (FindStringIn(module, id, language, text)) return true;
+  return language != kLanguageNeutral && FindStringIn(module, id, kLanguageNeutral, text);
+}
+
+bool FindStringIn(HMODULE module, uint32_t id, uint32_t language, std::u16string_view& text) {
   ResourceItem block;
   const auto block_id = static_cast<uint16_t>(id / kStringsPerBlock + 1);
   if (!FindModuleResource(module, ResourceKey::Number(kResString), ResourceKey::Number(block_id), language, block))

@@ -144,8 +144,13 @@ int SystemIconSize() { return 32 * std::max(1, ScreenDpi() / kDesignDpi); }
 HCURSOR SystemCursor(uint16_t id) {
   SystemCursors& cursors = TheCursors();
   std::lock_guard<std::mutex> guard(cursors.lock);
-  for (const auto& [known, handle] : cursors.handles)
-    if (known == id && LookupHandle(handle, HandleKind::kCursor)) return handle;
+  // One shared handle per cursor and screen resolution (tests change the resolution).
+  const int size = SystemIconSize();
+  for (const auto& [known, handle] : cursors.handles) {
+    if (known != id) continue;
+    auto drawn = LookupAs<DecodedImage>(handle, HandleKind::kCursor);
+    if (drawn && drawn->width == size) return handle;
+  }
   for (const CursorPicture& picture : kCursors) {
     if (picture.id != id) continue;
     const HCURSOR handle = RegisterHandle(DrawCursor(picture));

@@ -262,12 +262,15 @@ class Compiler {
       if (bpp != 0 && bpp != 8 && bpp != 24 && bpp != 32) throw Failure(l.where, "bits per pixel are 8, 24 or 32");
       Bitmap(KeyOf(t[1], l.where), File(t[2], l.where), bpp, l.where);
     } else if (word == "ICON") {
-      Expect(l, 3, 3);
-      Group(false, KeyOf(t[1], l.where), File(t[2], l.where), 0, 0, l.where);
+      Expect(l, 3, 10);
+      std::vector<std::string> files;
+      for (size_t i = 2; i < t.size(); ++i) files.push_back(File(t[i], l.where));
+      Group(false, KeyOf(t[1], l.where), files, 0, 0, l.where);
     } else if (word == "CURSOR") {
       Expect(l, 5, 5);
       if (!IsNumber(t[3]) || !IsNumber(t[4])) throw Failure(l.where, "hot spot must be two numbers");
-      Group(true, KeyOf(t[1], l.where), File(t[2], l.where), std::stoul(t[3].text), std::stoul(t[4].text), l.where);
+      Group(true, KeyOf(t[1], l.where), {File(t[2], l.where)}, std::stoul(t[3].text), std::stoul(t[4].text),
+            l.where);
     } else if (word == "DATA") {
       Expect(l, 4, 4);
       Add(KeyOf(t[1], l.where), KeyOf(t[2], l.where), ReadFile(File(t[3], l.where), l.where), l.where);
@@ -583,39 +586,45 @@ class Compiler {
     Add(ResourceKey::Number(platform::kResBitmap), name, dib, where);
   }
 
-  // A group resource (header, one 14-byte entry) and its picture under the next free id.
-  void Group(bool cursor, const ResourceKey& name, const std::string& file, uint32_t hot_x, uint32_t hot_y,
-             const std::string& where) {
-    const Image image = Picture(file, where);
-    if (image.width > 256 || image.height > 256) throw Failure(where, "icons and cursors are at most 256 pixels");
-    std::vector<uint8_t> picture;
-    if (cursor) {
-      Put16(picture, hot_x);
-      Put16(picture, hot_y);
-    }
-    const std::vector<uint8_t> dib = IconDib(image);
-    picture.insert(picture.end(), dib.begin(), dib.end());
-    const uint16_t id = ++(cursor ? cursor_ids_ : icon_ids_);
+  // A group resource (6-byte header, one 14-byte entry per picture) and its pictures,
+  // each under the next free id of its type.
+  void Group(bool cursor, const ResourceKey& name, const std::vector<std::string>& files, uint32_t hot_x,
+             uint32_t hot_y, const std::string& where) {
     std::vector<uint8_t> group;
     Put16(group, 0);
     Put16(group, cursor ? 2 : 1);
-    Put16(group, 1);
-    if (cursor) {
-      Put16(group, static_cast<uint32_t>(image.width));
-      Put16(group, static_cast<uint32_t>(image.height * 2));
-    } else {
-      group.push_back(static_cast<uint8_t>(image.width == 256 ? 0 : image.width));
-      group.push_back(static_cast<uint8_t>(image.height == 256 ? 0 : image.height));
-      group.push_back(0);  // colour count
-      group.push_back(0);
+    Put16(group, static_cast<uint32_t>(files.size()));
+    std::vector<std::pair<uint16_t, std::vector<uint8_t>>> pictures;
+    for (const std::string& file : files) {
+      const Image image = Picture(file, where);
+      if (image.width > 256 || image.height > 256) throw Failure(where, "icons and cursors are at most 256 pixels");
+      std::vector<uint8_t> picture;
+      if (cursor) {
+        Put16(picture, hot_x);
+        Put16(picture, hot_y);
+      }
+      const std::vector<uint8_t> dib = IconDib(image);
+      picture.insert(picture.end(), dib.begin(), dib.end());
+      const uint16_t id = ++(cursor ? cursor_ids_ : icon_ids_);
+      if (cursor) {
+        Put16(group, static_cast<uint32_t>(image.width));
+        Put16(group, static_cast<uint32_t>(image.height * 2));
+      } else {
+        group.push_back(static_cast<uint8_t>(image.width == 256 ? 0 : image.width));
+        group.push_back(static_cast<uint8_t>(image.height == 256 ? 0 : image.height));
+        group.push_back(0);  // colour count
+        group.push_back(0);
+      }
+      Put16(group, 1);   // planes
+      Put16(group, 32);  // bits per pixel
+      Put32(group, static_cast<uint32_t>(picture.size()));
+      Put16(group, id);
+      pictures.emplace_back(id, std::move(picture));
     }
-    Put16(group, 1);   // planes
-    Put16(group, 32);  // bits per pixel
-    Put32(group, static_cast<uint32_t>(picture.size()));
-    Put16(group, id);
     Add(ResourceKey::Number(cursor ? platform::kResGroupCursor : platform::kResGroupIcon), name, group, where);
-    Add(ResourceKey::Number(cursor ? platform::kResCursor : platform::kResIcon), ResourceKey::Number(id), picture,
-        where);
+    for (const auto& [id, picture] : pictures)
+      Add(ResourceKey::Number(cursor ? platform::kResCursor : platform::kResIcon), ResourceKey::Number(id), picture,
+          where);
   }
 
   std::string path_, folder_;

@@ -7,7 +7,7 @@
 //   BITMAP  <name> "file.bmp|.png" [8|24|32]   a packed DIB; by default 24 bits per
 //                                    pixel when opaque, else 32; 8: a colour table of
 //                                    the colours used, in order of first use
-//   ICON    <name> "file.png"        a group icon and its image
+//   ICON    <name> "file.png" ...    a group icon and its images (up to 8 sizes)
 //   CURSOR  <name> "file.png" x y    a group cursor, its image and hot spot
 //   DATA    <type> <name> "file"     the file's bytes under any type
 //   DIALOG  <name> x y cx cy <style> [<exstyle>]     a dialog template (type 5), in
