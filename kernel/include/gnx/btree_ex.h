@@ -1,0 +1,143 @@
+// CBTreeEx: an ordered set of 32-bit values in a B+ tree whose nodes live in one
+// private region of virtual memory, never in the kernel heap (the heap itself keeps
+// its block lists in three of these).
+//
+// Two key modes, chosen once by the owner:
+//  - direct: a value is its own key; appending a present value changes nothing;
+//  - indirect: a value is the handle (gnx/handle.h) of the caller's 12-byte record
+//    {u32 key, u32 last-duplicate handle, u32 next-duplicate handle}. Records of equal
+//    keys are all kept: the first stands in the tree, the others chain behind it.
+//
+// Leaves and internal nodes hold at most 31 entries after every operation; neighbours
+// are filled before a node splits. Exhausting the node region raises
+// "internal.CBTreeEx.GetFreeLeaf" or "internal.CBTreeEx.GetFreeNode" (logged and
+// thrown) and leaves the tree as it was.
+//
+// Not thread-safe: the owner's lock covers every call.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace gnx {
+
+class CBTreeEx {
+ public:
+  static constexpr uint16_t kSlots = 32;     // room in a node or leaf
+  static constexpr uint16_t kMaxFill = 31;   // most entries after any operation
+  static constexpr uint16_t kMinFill = 16;   // below this a node asks its neighbours
+
+  struct TNode;
+  struct THead {
+    uint8_t isLeaf;
+    uint16_t count;
+    TNode* parent;  // link of the free list while released
+  };
+  struct TLeaf {
+    THead head;
+    uint32_t values[kSlots];
+    TLeaf* prev;
+    TLeaf* next;
+  };
+  struct TEntry {
+    uint32_t key;   // the smallest key under right
+    THead* left;    // keys below key
+    THead* right;   // keys at or above key; the next entry's left
+  };
+  struct TNode {
+    THead head;
+    TEntry entries[kSlots];
+  };
+  // A record of the indirect mode (the caller's memory).
+  struct TRecord {
+    uint32_t key;
+    uint32_t lastDuplicate;
+    uint32_t nextDuplicate;
+  };
+  // Position of a walk: the leaf and the index of the next value in it. Valid only
+  // while the tree is not changed.
+  struct TIterator {
+    TLeaf* leaf = nullptr;
+    uint32_t index = 0;
+  };
+
+  CBTreeEx();
+  ~CBTreeEx();  // Clear(true)
+  CBTreeEx(const CBTreeEx&) = delete;
+  CBTreeEx& operator=(const CBTreeEx&) = delete;
+
+  // Reserves and commits a node region of regionSize bytes. Always true: a region
+  // that cannot be had shows as exhaustion on the first insertion.
+  bool Initialize(uint32_t regionSize);
+  // Initialize with room for the leaves and nodes that n values need in the worst
+  // case the balancing leaves (RegionSizeFor).
+  bool InitializeByElementsCount(uint32_t n);
+  // Bytes of node region that hold n values whatever the order of insertions and
+  // deletions.
+  static uint32_t RegionSizeFor(uint32_t n);
+
+  // Empties the tree; with release the region goes back too.
+  void Clear(bool release);
+
+  // Chooses the key mode. REQUIRES: the tree is empty.
+  void SetIndirect(bool indirect) { m_Indirect = indirect ? 1 : 0; }
+  bool IsIndirect() const { return m_Indirect != 0; }
+
+  // Inserts value (indirect: the record's duplicate links are cleared first). Always
+  // true; raises on exhaustion.
+  bool Append(uint32_t value);
+  // Removes the value with that key (indirect: the head of its chain; the next record
+  // takes its place). Always true; nothing when absent.
+  bool Delete(uint32_t key);
+
+  // First value in key order; false when empty.
+  bool GetFirst(uint32_t& value, TIterator& it) const;
+  // Next value in key order; false at the end.
+  bool GetNext(uint32_t& value, TIterator& it) const;
+  // The value with that key; else with ceiling the one with the next greater key,
+  // without it the one with the next smaller key; 0 when there is none. With it, the
+  // iterator is set just after the value returned.
+  uint32_t Find(uint32_t key, bool ceiling, TIterator* it = nullptr) const;
+
+  // An independent copy with a region of the same size. The caller deletes it.
+  CBTreeEx* Copy() const;
+
+  uint32_t GetRegionSize() const { return m_RegionSize; }
+  uint32_t GetUsed() const { return m_Used; }
+  const THead* GetRoot() const { return m_Root; }
+
+ private:
+  uint32_t KeyOf(uint32_t value) const;
+  static THead* Child(const TNode* n, uint32_t i);
+  static uint32_t IndexOf(const TNode* parent, const THead* child);
+  uint32_t SmallestUnder(const THead* n) const;
+  TLeaf* DescendTo(uint32_t key) const;
+  uint32_t LowerBound(const TLeaf* leaf, uint32_t key) const;
+  THead* Neighbour(THead* n, bool next) const;
+  void FixSeparator(THead* n);
+
+  TLeaf* TakeLeaf();
+  TNode* TakeNode();
+  void ReleaseLeaf(TLeaf* leaf);
+  void ReleaseNode(TNode* node);
+  void CheckRoom(const TLeaf* leaf) const;
+  static uint32_t FreeListLength(const TNode* head, uint32_t limit);
+
+  void OverflowLeaf(TLeaf* leaf);
+  void InsertEntry(THead* left, uint32_t key, THead* right);
+  void OverflowNode(TNode* node);
+  void RemoveChild(TNode* node, THead* child);
+  void RebalanceNode(TNode* node);
+
+  THead* m_Root;
+  TNode* m_FreeNodes;
+  TNode* m_FreeLeaves;  // released leaves, linked through their parent field
+  char* m_RegionBase;
+  uint32_t m_RegionSize;
+  uint32_t m_Used;
+  uint8_t m_Indirect;
+
+  friend struct CBTreeExProbe;  // the tests' structural checks
+};
+
+}  // namespace gnx
