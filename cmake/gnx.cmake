@@ -15,6 +15,18 @@ function(gnx_library target)
   target_link_libraries(${target} PUBLIC ${ARG_DEPS} PRIVATE ${ARG_PRIVATE_DEPS})
   # Undefined symbols are link errors, not surprises at dlopen time.
   target_link_options(${target} PRIVATE -Wl,--no-undefined)
+  gnx_image_version(${target})
+endfunction()
+
+# The image version every module carries in a note (read by the library catalogue).
+set(GNX_IMAGE_VERSION_MAJOR 1)
+set(GNX_IMAGE_VERSION_MINOR 0)
+
+# gnx_image_version(<target>): adds the version note to a library or the program.
+function(gnx_image_version target)
+  target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/cmake/image_version.c)
+  set_source_files_properties(${PROJECT_SOURCE_DIR}/cmake/image_version.c TARGET_DIRECTORY ${target} PROPERTIES
+    COMPILE_DEFINITIONS "GNX_IMAGE_VERSION_MAJOR=${GNX_IMAGE_VERSION_MAJOR};GNX_IMAGE_VERSION_MINOR=${GNX_IMAGE_VERSION_MINOR}")
 endfunction()
 
 # gnx_tests(<library> [DEPS <extra targets...>])
@@ -38,4 +50,21 @@ function(gnx_tests library)
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120)
+endfunction()
+
+# gnx_resources(<target> <script>)
+# Compiles a resource script (tools/rc/include/rc/compiler.h gives the format) into a
+# table linked into target and registered when the module loads.
+function(gnx_resources target script)
+  get_filename_component(script ${script} ABSOLUTE)
+  get_filename_component(name ${script} NAME_WE)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_${name}_resources.c)
+  add_custom_command(
+    OUTPUT ${out}
+    COMMAND gnxrc ${script} ${out} ${out}.d
+    DEPENDS gnxrc ${script}
+    DEPFILE ${out}.d
+    COMMENT "Compiling resources ${name} of ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${out})
 endfunction()

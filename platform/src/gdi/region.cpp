@@ -86,6 +86,26 @@ Region::Region(const RECT& rect) {
     bands_.push_back(Band{rect.top, rect.bottom, {rect.left, rect.right}});
 }
 
+Region Region::FromSpans(std::vector<Span> spans) {
+  std::sort(spans.begin(), spans.end(), [](const Span& a, const Span& b) {
+    return a.y != b.y ? a.y < b.y : a.x0 < b.x0;
+  });
+  Region out;
+  size_t k = 0;
+  while (k < spans.size()) {
+    const int32_t y = spans[k].y;
+    Spans xs;
+    for (; k < spans.size() && spans[k].y == y; ++k) {
+      const Span& s = spans[k];
+      if (s.x0 >= s.x1) continue;
+      if (!xs.empty() && s.x0 <= xs.back()) xs.back() = std::max(xs.back(), s.x1);
+      else { xs.push_back(s.x0); xs.push_back(s.x1); }
+    }
+    AppendBand(out.bands_, y, y + 1, std::move(xs));
+  }
+  return out;
+}
+
 Region::Shape Region::shape() const {
   if (bands_.empty()) return Shape::kEmpty;
   if (bands_.size() == 1 && bands_[0].xs.size() == 2) return Shape::kSimple;

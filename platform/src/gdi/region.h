@@ -36,6 +36,15 @@ class Region {
     return Region(RECT{left, top, right, bottom});
   }
 
+  // One row's run of pixels [x0, x1) in row y.
+  struct Span {
+    int32_t y;
+    int32_t x0;
+    int32_t x1;
+  };
+  // The union of spans (in any order, overlapping or not).
+  static Region FromSpans(std::vector<Span> spans);
+
   bool is_empty() const { return bands_.empty(); }
   Shape shape() const;
   // The smallest rectangle holding every pixel; (0,0,0,0) when empty.

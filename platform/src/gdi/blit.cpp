@@ -1,0 +1,251 @@
+// Copies between DCs: BitBlt, StretchBlt, TransparentImage, PatBlt, PlgBlt, ScrollDC.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+
+#include "gdi/objects.h"
+#include "gdi/painter.h"
+#include "gdi/region_object.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/region.h"
+#include "platform/gdi/sys_color.h"
+
+namespace platform {
+namespace {
+
+// The pixels a copy reads: a surface, where the source's (0, 0) lies on it, and how
+// its values become values of the destination surface.
+class SourceView {
+ public:
+  SourceView(std::shared_ptr<Surface> surface, POINT origin, const DeviceContext& destination,
+             const Painter& painter)
+      : origin_(origin) {
+    const Surface& target = *destination.surface;
+    // Copies within one surface read a snapshot, so overlapping moves come out whole.
+    if (surface.get() == &target) {
+      snapshot_ = Surface::Create(surface->format(), surface->colors());
+      std::memcpy(snapshot_->bits(), surface->bits(), surface->size_bytes());
+      surface = snapshot_;
+    }
+    surface_ = std::move(surface);
+    if (surface_->monochrome() && !target.monochrome()) {
+      mode_ = Mode::kMonoToColor;
+      fore_ = painter.color_ink(destination.text_color).value;
+      back_ = painter.color_ink(destination.bk_color).value;
+    } else if (target.monochrome() && !surface_->monochrome()) {
+      mode_ = Mode::kColorToMono;
+      key_ = ResolveColor(destination.bk_color);
+    } else if (surface_->bits_per_pixel() == target.bits_per_pixel() &&
+               surface_->colors() == target.colors()) {
+      mode_ = Mode::kSame;
+    }
+    target_ = &target;
+  }
+
+  // The source pixel (x, y) in source DC coordinates.
+  bool read(int32_t x, int32_t y, uint32_t* raw) const {
+    x += origin_.x;
+    y += origin_.y;
+    if (!surface_->contains(x, y)) return false;
+    *raw = surface_->value(x, y);
+    return true;
+  }
+  COLORREF color(uint32_t raw) const { return surface_->value_to_color(raw); }
+
+  uint32_t convert(uint32_t raw) const {
+    switch (mode_) {
+      case Mode::kSame: return raw;
+      case Mode::kMonoToColor: return raw ? back_ : fore_;
+      case Mode::kColorToMono: return surface_->value_to_color(raw) == key_ ? 1 : 0;
+      case Mode::kColor: break;
+    }
+    return target_->color_to_value(surface_->value_to_color(raw));
+  }
+
+ private:
+  enum class Mode { kSame, kMonoToColor, kColorToMono, kColor };
+  std::shared_ptr<Surface> surface_;
+  std::shared_ptr<Surface> snapshot_;
+  const Surface* target_ = nullptr;
+  POINT origin_;
+  Mode mode_ = Mode::kColor;
+  uint32_t fore_ = 0, back_ = 0;
+  COLORREF key_ = 0;
+};
+
+std::optional<SourceView> ViewOfDC(HDC source, const DeviceContext& destination, const Painter& painter) {
+  auto dc = LookupDC(source);
+  if (!dc || !dc->surface) return std::nullopt;
+  return SourceView(dc->surface, dc->origin, destination, painter);
+}
+
+std::optional<SourceView> ViewOfHandle(HANDLE source, const DeviceContext& destination,
+                                       const Painter& painter) {
+  if (auto bitmap = LookupBitmap(source)) return SourceView(bitmap->surface, POINT{0, 0}, destination, painter);
+  return ViewOfDC(source, destination, painter);
+}
+
+// Nearest-sample mapping of one axis: destination [d, d + n) onto source [s, s + m),
+// negative sizes counting from the other end; mirrored when the signs differ.
+struct Axis {
+  int32_t first = 0;       // first destination pixel
+  int32_t count = 0;       // destination pixels
+  int32_t src_first = 0;
+  int32_t src_count = 0;
+  bool mirror = false;
+  Axis(int32_t d, int32_t n, int32_t s, int32_t m) {
+    first = n < 0 ? d + n : d;
+    count = std::abs(n);
+    src_first = m < 0 ? s + m : s;
+    src_count = std::abs(m);
+    mirror = (n < 0) != (m < 0);
+  }
+  // Source pixel of destination pixel p.
+  int32_t map(int32_t p) const {
+    const int64_t i = p - first;
+    int64_t k = (2 * i + 1) * src_count / (2 * static_cast<int64_t>(count));
+    if (mirror) k = src_count - 1 - k;
+    return src_first + static_cast<int32_t>(k);
+  }
+};
+
+bool Stretch(HDC destination, int x, int y, int width, int height, const SourceView* source, int sx,
+             int sy, int sw, int sh, uint32_t rop, std::optional<COLORREF> transparent) {
+  auto dc = LookupDC(destination);
+  if (!dc) return false;
+  Painter painter(*dc);
+  if (!painter.ready()) return false;
+  const Axis ax(x, width, sx, sw), ay(y, height, sy, sh);
+  if (ax.count == 0 || ay.count == 0) return true;
+  if (source && (ax.src_count == 0 || ay.src_count == 0)) return true;
+  const Ink pattern = Rop3UsesPattern(rop) ? painter.brush_ink() : Ink::None();
+  const RECT box{ax.first, ay.first, ax.first + ax.count, ay.first + ay.count};
+  painter.raster(box, pattern, rop, [&](int32_t px, int32_t py, uint32_t* s) {
+    if (!source) return true;
+    uint32_t raw;
+    if (!source->read(ax.map(px), ay.map(py), &raw)) return false;
+    if (transparent && source->color(raw) == *transparent) return false;
+    *s = source->convert(raw);
+    return true;
+  });
+  return true;
+}
+
+}  // namespace
+}  // namespace platform
+
+using platform::LookupDC;
+using platform::Painter;
+
+BOOL BitBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x,
+            int source_y, DWORD rop) {
+  return StretchBlt(destination, x, y, width, height, source, source_x, source_y, width, height, rop);
+}
+
+BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source, int source_x,
+                int source_y, int source_width, int source_height, DWORD rop) {
+  auto dc = LookupDC(destination);
+  if (!dc || !dc->surface) return FALSE;
+  Painter painter(*dc);
+  std::optional<platform::SourceView> view;
+  if (platform::Rop3UsesSource(rop)) {
+    view = platform::ViewOfDC(source, *dc, painter);
+    if (!view) return FALSE;
+  }
+  return platform::Stretch(destination, x, y, width, height, view ? &*view : nullptr, source_x,
+                           source_y, source_width, source_height, rop, std::nullopt)
+             ? TRUE : FALSE;
+}
+
+BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
+  if (platform::Rop3UsesSource(rop)) return FALSE;
+  return platform::Stretch(dc, x, y, width, height, nullptr, 0, 0, width, height, rop, std::nullopt)
+             ? TRUE : FALSE;
+}
+
+BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HANDLE source,
+                      int source_x, int source_y, int source_width, int source_height,
+                      COLORREF transparent) {
+  auto dc = LookupDC(destination);
+  if (!dc || !dc->surface) return FALSE;
+  Painter painter(*dc);
+  auto view = platform::ViewOfHandle(source, *dc, painter);
+  if (!view) return FALSE;
+  return platform::Stretch(destination, x, y, width, height, &*view, source_x, source_y, source_width,
+                           source_height, SRCCOPY, platform::ResolveColor(transparent))
+             ? TRUE : FALSE;
+}
+
+BOOL PlgBlt(HDC destination, const POINT* points, HDC source, int source_x, int source_y, int width,
+            int height, HBITMAP mask, int mask_x, int mask_y) {
+  auto dc = LookupDC(destination);
+  if (!dc || !dc->surface || !points || width <= 0 || height <= 0) return FALSE;
+  Painter painter(*dc);
+  auto view = platform::ViewOfDC(source, *dc, painter);
+  if (!view) return FALSE;
+  std::shared_ptr<platform::BitmapObject> mask_bitmap;
+  if (mask) {
+    mask_bitmap = platform::LookupBitmap(mask);
+    if (!mask_bitmap || mask_bitmap->surface->bits_per_pixel() != 1) return FALSE;
+  }
+  // Destination point c = p0 + u (p1 - p0) + v (p2 - p0); solve for (u, v) at each
+  // pixel centre and sample the source at (u w, v h).
+  const double ux = points[1].x - points[0].x, uy = points[1].y - points[0].y;
+  const double vx = points[2].x - points[0].x, vy = points[2].y - points[0].y;
+  const double det = ux * vy - uy * vx;
+  if (det == 0) return FALSE;
+  const int32_t xs[4] = {points[0].x, points[1].x, points[2].x, points[1].x + points[2].x - points[0].x};
+  const int32_t ys[4] = {points[0].y, points[1].y, points[2].y, points[1].y + points[2].y - points[0].y};
+  RECT box{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4),
+           *std::max_element(xs, xs + 4), *std::max_element(ys, ys + 4)};
+  const RECT reach = painter.reach().bounds();
+  box = RECT{std::max(box.left, reach.left), std::max(box.top, reach.top),
+             std::min(box.right, reach.right), std::min(box.bottom, reach.bottom)};
+  painter.raster(box, platform::Ink::None(), SRCCOPY, [&](int32_t px, int32_t py, uint32_t* s) {
+    const double cx = px + 0.5 - points[0].x, cy = py + 0.5 - points[0].y;
+    const double u = (cx * vy - cy * vx) / det, v = (ux * cy - uy * cx) / det;
+    if (u < 0 || u >= 1 || v < 0 || v >= 1) return false;
+    const int32_t col = static_cast<int32_t>(u * width), row = static_cast<int32_t>(v * height);
+    if (mask_bitmap) {
+      const platform::Surface& m = *mask_bitmap->surface;
+      if (!m.contains(mask_x + col, mask_y + row) || m.value(mask_x + col, mask_y + row) == 0) return false;
+    }
+    uint32_t raw;
+    if (!view->read(source_x + col, source_y + row, &raw)) return false;
+    *s = view->convert(raw);
+    return true;
+  });
+  return TRUE;
+}
+
+BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update_region,
+              RECT* update_rect) {
+  auto object = LookupDC(dc);
+  if (!object || !object->surface) return FALSE;
+  Painter painter(*object);
+  using platform::Region;
+  const Region reach = painter.reach();
+  Region area = scroll ? Region(*scroll) : Region(object->device_area().bounds());
+  if (clip) area.intersect(Region(*clip));
+  // What moves: the part of the area drawing can reach, landing inside the area.
+  Region moved = area;
+  moved.intersect(reach);
+  moved.offset(dx, dy);
+  moved.intersect(area);
+  moved.intersect(reach);
+  platform::SourceView view(object->surface, object->origin, *object, painter);
+  for (const RECT& r : moved.rects()) {
+    painter.raster(r, platform::Ink::None(), SRCCOPY, [&](int32_t px, int32_t py, uint32_t* s) {
+      uint32_t raw;
+      if (!view.read(px - dx, py - dy, &raw)) return false;
+      *s = raw;
+      return true;
+    });
+  }
+  Region uncovered = area;
+  uncovered.subtract(moved);
+  if (auto r = platform::LookupRegion(update_region)) r->region = uncovered;
+  if (update_rect) *update_rect = uncovered.bounds();
+  return TRUE;
+}

@@ -1,0 +1,30 @@
+// The pixels of shapes, as regions in DC coordinates.
+//
+// Coordinates are pixel corners: a shape over (l, t, r, b) covers the pixels whose
+// centres lie inside it, so its right column and bottom row stay out. Lines run
+// between pixel centres. Rows outside limit (the area drawing can reach) are left out,
+// so far-off coordinates cost nothing.
+#pragma once
+
+#include <vector>
+
+#include "gdi/region.h"
+
+namespace platform {
+
+// The pixels of a one-pixel line from a to b without b (Bresenham), appended to out.
+// Segments much longer than limit are first cut to a margin around it.
+void LinePixels(POINT a, POINT b, const RECT& limit, std::vector<POINT>& out);
+
+// The pixels within width / 2 of the segments between consecutive points (round ends
+// and joins); closed adds the segment from the last point back to the first.
+Region WideLine(const std::vector<POINT>& points, bool closed, int width, const RECT& limit);
+
+// The pixels whose centres lie inside the polygon by the alternate rule.
+Region PolygonFill(const std::vector<POINT>& points, const RECT& limit);
+
+// The pixels whose centres lie inside the ellipse inscribed in [l, r) x [t, b), its
+// radii first shrunk by inset on every side.
+Region EllipseArea(const RECT& box, double inset, const RECT& limit);
+
+}  // namespace platform

@@ -1,0 +1,244 @@
+#include <gtest/gtest.h>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+using gditest::Canvas;
+
+// Bit columns that hold every (pattern, source, destination) combination.
+constexpr uint32_t kP = 0xF0F0F0, kS = 0xCCCCCC, kD = 0xAAAAAA;
+// Four pixels of a 2 x 2 fixture: the combinations, shifted per pixel so that each
+// pixel sees them in other bytes.
+constexpr uint32_t kSrc[4] = {kS, kS ^ 0xFFFFFF, 0x333333 & kS, kS | 0x0F0F0F};
+constexpr uint32_t kDst[4] = {kD, kD ^ 0xFFFFFF, 0x00FF00 ^ kD, 0xFFFFFF & ~kD};
+
+COLORREF AsColor(uint32_t v) { return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF); }
+
+void Paint(Canvas& c, const uint32_t (&px)[4]) {
+  for (int i = 0; i < 4; ++i) SetPixel(c.dc(), i % 2, i / 2, AsColor(px[i]));
+}
+
+TEST(GdiBlit, SevenRasterOperationsOnEveryBitPattern) {
+  struct Case {
+    DWORD rop;
+    uint32_t (*expect)(uint32_t p, uint32_t s, uint32_t d);
+  };
+  const Case cases[] = {
+      {SRCCOPY, [](uint32_t, uint32_t s, uint32_t) { return s; }},
+      {PATINVERT, [](uint32_t p, uint32_t, uint32_t d) { return p ^ d; }},
+      {DSTINVERT, [](uint32_t, uint32_t, uint32_t d) { return ~d; }},
+      {BLACKNESS, [](uint32_t, uint32_t, uint32_t) { return 0u; }},
+      {WHITENESS, [](uint32_t, uint32_t, uint32_t) { return 0xFFFFFFu; }},
+      {SRCAND, [](uint32_t, uint32_t s, uint32_t d) { return s & d; }},
+      {SRCINVERT, [](uint32_t, uint32_t s, uint32_t d) { return s ^ d; }},
+  };
+  Canvas source(2, 2);
+  Paint(source, kSrc);
+  HBRUSH pattern = CreateSolidBrush(AsColor(kP));
+  for (const Case& c : cases) {
+    Canvas target(2, 2);
+    Paint(target, kDst);
+    HGDIOBJ old = SelectObject(target.dc(), pattern);
+    ASSERT_TRUE(BitBlt(target.dc(), 0, 0, 2, 2, source.dc(), 0, 0, c.rop));
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(target.at(i % 2, i / 2), c.expect(kP, kSrc[i], kDst[i]) & 0xFFFFFF)
+          << std::hex << "rop " << c.rop << " pixel " << i;
+    SelectObject(target.dc(), old);
+  }
+  DeleteObject(pattern);
+}
+
+TEST(GdiBlit, MixModesOnShapeFills) {
+  struct Case {
+    int mode;
+    uint32_t (*expect)(uint32_t p, uint32_t d);
+  };
+  const Case cases[] = {
+      {R2_COPYPEN, [](uint32_t p, uint32_t) { return p; }},
+      {R2_XORPEN, [](uint32_t p, uint32_t d) { return p ^ d; }},
+      {R2_NOP, [](uint32_t, uint32_t d) { return d; }},
+  };
+  HBRUSH brush = CreateSolidBrush(AsColor(kP));
+  for (const Case& c : cases) {
+    Canvas target(2, 2);
+    Paint(target, kDst);
+    SelectObject(target.dc(), brush);
+    SelectObject(target.dc(), GetStockObject(NULL_PEN));
+    SetROP2(target.dc(), c.mode);
+    Rectangle(target.dc(), 0, 0, 3, 3);  // without a pen: the 2 x 2 inside
+    for (int i = 0; i < 4; ++i)
+      EXPECT_EQ(target.at(i % 2, i / 2), c.expect(kP, kDst[i])) << "mode " << c.mode << " pixel " << i;
+    SelectObject(target.dc(), GetStockObject(WHITE_BRUSH));
+  }
+  DeleteObject(brush);
+}
+
+TEST(GdiBlit, InvertingTwiceRestores) {
+  Canvas target(6, 6), source(6, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 6; ++x) {
+      SetPixel(target.dc(), x, y, RGB(x * 40, y * 40, 77));
+      SetPixel(source.dc(), x, y, RGB(200 - x * 30, 13 * y, 250));
+    }
+  const std::vector<uint8_t> before(target.bits(), target.bits() + 6 * 6 * 4);
+  HBRUSH brush = CreateSolidBrush(RGB(0x2E, 0x2E, 0x2E));
+  SelectObject(target.dc(), brush);
+  for (DWORD rop : {PATINVERT, SRCINVERT, DSTINVERT}) {
+    BitBlt(target.dc(), 1, 1, 4, 4, source.dc(), 0, 0, rop);
+    EXPECT_NE(std::vector<uint8_t>(target.bits(), target.bits() + before.size()), before);
+    BitBlt(target.dc(), 1, 1, 4, 4, source.dc(), 0, 0, rop);
+    EXPECT_EQ(std::vector<uint8_t>(target.bits(), target.bits() + before.size()), before);
+  }
+  SelectObject(target.dc(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(brush);
+}
+
+TEST(GdiBlit, HalftonePatternInvertAndBrushOrigin) {
+  WORD rows[8];
+  for (int i = 0; i < 8; ++i) rows[i] = static_cast<WORD>(0x5555 << (i % 2));
+  HBITMAP bitmap = CreateBitmap(8, 8, 1, 1, rows);
+  HBRUSH halftone = CreatePatternBrush(bitmap);
+  EXPECT_TRUE(DeleteObject(bitmap));  // the brush keeps its own copy
+  Canvas canvas(8, 4);
+  canvas.clear(0xFFFFFF);
+  SelectObject(canvas.dc(), halftone);
+  // Row 0 is 0x55 (0 1 0 1 ...): 0 bits take the text colour (black: XOR keeps white),
+  // 1 bits the background colour (white: XOR makes black).
+  PatBlt(canvas.dc(), 0, 0, 8, 4, PATINVERT);
+  EXPECT_EQ(canvas.picture(), (std::vector<std::string>{".#.#.#.#", "#.#.#.#.", ".#.#.#.#", "#.#.#.#."}));
+  PatBlt(canvas.dc(), 0, 0, 8, 4, PATINVERT);
+  EXPECT_EQ(canvas.count(0xFFFFFF), 32);
+  SetBrushOrgEx(canvas.dc(), 1, 0, nullptr);
+  PatBlt(canvas.dc(), 0, 0, 8, 1, PATINVERT);
+  EXPECT_EQ(canvas.picture()[0], "#.#.#.#.");
+  SelectObject(canvas.dc(), GetStockObject(WHITE_BRUSH));
+  DeleteObject(halftone);
+}
+
+TEST(GdiBlit, MonochromeToColourAndBack) {
+  // 8 x 2, rows from words (2-byte rows): 0xF0 then 0x0F.
+  const BYTE rows[4] = {0xF0, 0, 0x0F, 0};
+  HBITMAP mono = CreateBitmap(8, 2, 1, 1, rows);
+  HDC mdc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(mdc, mono);
+  Canvas canvas(8, 2);
+  SetTextColor(canvas.dc(), RGB(255, 0, 0));
+  SetBkColor(canvas.dc(), RGB(0, 0, 255));
+  BitBlt(canvas.dc(), 0, 0, 8, 2, mdc, 0, 0, SRCCOPY);
+  EXPECT_EQ(canvas.at(0, 0), 0x0000FFu);  // 1 bit: background colour (blue)
+  EXPECT_EQ(canvas.at(7, 0), 0xFF0000u);  // 0 bit: text colour (red)
+  EXPECT_EQ(canvas.at(0, 1), 0xFF0000u);
+  // Back into the monochrome bitmap: the background colour becomes 1, the rest 0.
+  SetBkColor(mdc, RGB(255, 0, 0));
+  BitBlt(mdc, 0, 0, 8, 2, canvas.dc(), 0, 0, SRCCOPY);
+  EXPECT_EQ(GetPixel(mdc, 7, 0), RGB(255, 255, 255));
+  EXPECT_EQ(GetPixel(mdc, 0, 0), RGB(0, 0, 0));
+  SelectObject(mdc, old);
+  DeleteDC(mdc);
+  DeleteObject(mono);
+}
+
+TEST(GdiBlit, CreateBitmapReadsTwoByteRows) {
+  // Eight words 0xFFFFFF00: the bytes 00 FF FF FF, so rows alternate 0x00 and 0xFF.
+  const DWORD words[8] = {0xFFFFFF00, 0xFFFFFF00, 0xFFFFFF00, 0xFFFFFF00,
+                          0xFFFFFF00, 0xFFFFFF00, 0xFFFFFF00, 0xFFFFFF00};
+  HBITMAP pattern = CreateBitmap(8, 8, 1, 1, words);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, pattern);
+  for (int y = 0; y < 8; ++y)
+    EXPECT_EQ(GetPixel(dc, 3, y), y % 2 ? RGB(255, 255, 255) : RGB(0, 0, 0)) << y;
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  DeleteObject(pattern);
+}
+
+TEST(GdiBlit, StretchSamplesNearestAndMirrors) {
+  Canvas source(3, 1), target(7, 2);
+  const COLORREF colours[3] = {RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255)};
+  for (int x = 0; x < 3; ++x) SetPixel(source.dc(), x, 0, colours[x]);
+  StretchBlt(target.dc(), 0, 0, 7, 1, source.dc(), 0, 0, 3, 1, SRCCOPY);
+  StretchBlt(target.dc(), 7, 1, -7, 1, source.dc(), 0, 0, 3, 1, SRCCOPY);
+  for (int i = 0; i < 7; ++i) {
+    const int k = (2 * i + 1) * 3 / 14;
+    EXPECT_EQ(target.at(i, 0), source.at(k, 0)) << i;
+    EXPECT_EQ(target.at(6 - i, 1), source.at(k, 0)) << i;
+  }
+}
+
+TEST(GdiBlit, TransparentImageLeavesOutTheKeyFromDcOrBitmap) {
+  Canvas source(2, 2), target(4, 4);
+  source.clear(RGB(255, 0, 255));
+  SetPixel(source.dc(), 1, 1, RGB(0, 0, 0));
+  target.clear(RGB(9, 9, 9));
+  TransparentImage(target.dc(), 0, 0, 4, 4, source.dc(), 0, 0, 2, 2, RGB(255, 0, 255));
+  EXPECT_EQ(target.picture(0x090909), (std::vector<std::string>{"....", "....", "..##", "..##"}));
+  Canvas second(4, 4);
+  second.clear(RGB(9, 9, 9));
+  // A bitmap source must not be selected anywhere for this form; take a fresh copy.
+  HBITMAP bitmap = CreateCompatibleBitmap(0, 2, 2);
+  HDC mdc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(mdc, bitmap);
+  BitBlt(mdc, 0, 0, 2, 2, source.dc(), 0, 0, SRCCOPY);
+  SelectObject(mdc, old);
+  DeleteDC(mdc);
+  TransparentImage(second.dc(), 0, 0, 4, 4, bitmap, 0, 0, 2, 2, RGB(255, 0, 255));
+  EXPECT_EQ(second.picture(0x090909), target.picture(0x090909));
+  DeleteObject(bitmap);
+}
+
+TEST(GdiBlit, PlgBltTurnsTheSourceOntoTheParallelogram) {
+  Canvas source(4, 2), target(6, 6);
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) SetPixel(source.dc(), x, y, RGB(x * 60 + 10, y * 100 + 10, 5));
+  // Axis-aligned at the same size, it is a plain copy.
+  const POINT same[3] = {{1, 1}, {5, 1}, {1, 3}};
+  target.clear(0);
+  ASSERT_TRUE(PlgBlt(target.dc(), same, source.dc(), 0, 0, 4, 2, 0, 0, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(target.at(1 + x, 1 + y), source.at(x, y));
+  // A quarter turn clockwise: the upper-left corner at (5, 1), upper-right down to
+  // (5, 5), lower-left at (3, 1). Source (x, y) lands on (4 - y, 1 + x).
+  const POINT turned[3] = {{5, 1}, {5, 5}, {3, 1}};
+  target.clear(0);
+  ASSERT_TRUE(PlgBlt(target.dc(), turned, source.dc(), 0, 0, 4, 2, 0, 0, 0));
+  for (int y = 0; y < 2; ++y)
+    for (int x = 0; x < 4; ++x) EXPECT_EQ(target.at(4 - y, 1 + x), source.at(x, y)) << x << "," << y;
+  EXPECT_EQ(target.count(0), 36 - 8);
+  // A mask lets through only its 1 bits: here the left half of each row.
+  const BYTE mask_rows[4] = {0xC0, 0, 0xC0, 0};
+  HBITMAP mask = CreateBitmap(4, 2, 1, 1, mask_rows);
+  target.clear(0);
+  ASSERT_TRUE(PlgBlt(target.dc(), same, source.dc(), 0, 0, 4, 2, mask, 0, 0));
+  EXPECT_EQ(target.count(0), 36 - 4);
+  EXPECT_EQ(target.at(2, 1), source.at(1, 0));
+  EXPECT_EQ(target.at(3, 1), 0u);
+  DeleteObject(mask);
+  const POINT flat[3] = {{0, 0}, {4, 0}, {8, 0}};
+  EXPECT_FALSE(PlgBlt(target.dc(), flat, source.dc(), 0, 0, 4, 2, 0, 0, 0));
+}
+
+TEST(GdiBlit, ScrollDcMovesInsideTheRectangleAndReportsTheUncovered) {
+  Canvas canvas(6, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 0; x < 6; ++x) SetPixel(canvas.dc(), x, y, RGB(x, y, 1));
+  const RECT area{1, 0, 5, 4};
+  HRGN update = CreateRectRgn(0, 0, 0, 0);
+  RECT box;
+  ASSERT_TRUE(ScrollDC(canvas.dc(), 2, 1, &area, &area, update, &box));
+  // (x, y) of the area came from (x - 2, y - 1); outside the area nothing moved.
+  EXPECT_EQ(GetPixel(canvas.dc(), 3, 1), RGB(1, 0, 1));
+  EXPECT_EQ(GetPixel(canvas.dc(), 4, 3), RGB(2, 2, 1));
+  EXPECT_EQ(GetPixel(canvas.dc(), 5, 3), RGB(5, 3, 1));
+  EXPECT_EQ(GetPixel(canvas.dc(), 0, 2), RGB(0, 2, 1));
+  EXPECT_EQ(box.left, 1);
+  EXPECT_EQ(box.top, 0);
+  EXPECT_EQ(box.right, 5);
+  EXPECT_EQ(box.bottom, 4);
+  EXPECT_TRUE(PtInRegion(update, 2, 3));   // the strip on the left
+  EXPECT_TRUE(PtInRegion(update, 4, 0));   // the row on top
+  EXPECT_FALSE(PtInRegion(update, 3, 1));  // filled by the move
+  DeleteObject(update);
+}
+
+}  // namespace

@@ -1,0 +1,221 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "gdi_fixture.h"
+
+namespace {
+
+using gditest::Canvas;
+
+TEST(GdiShapes, CoverageLeavesOutRightColumnAndBottomRow) {
+  struct Case {
+    const char* name;
+    void (*draw)(HDC);
+    std::vector<std::string> expect;
+  };
+  const std::vector<Case> cases = {
+      {"Rectangle 1,1,5,4", [](HDC dc) { Rectangle(dc, 1, 1, 5, 4); },
+       {"......", ".####.", ".#..#.", ".####.", "......"}},
+      {"FillRect 1,1,5,4", [](HDC dc) { RECT r{1, 1, 5, 4}; FillRect(dc, &r, (HBRUSH)GetStockObject(BLACK_BRUSH)); },
+       {"......", ".####.", ".####.", ".####.", "......"}},
+      {"PatBlt 1,1,4x3", [](HDC dc) { SelectObject(dc, GetStockObject(BLACK_BRUSH)); PatBlt(dc, 1, 1, 4, 3, PATCOPY); },
+       {"......", ".####.", ".####.", ".####.", "......"}},
+      {"LineTo leaves out its end", [](HDC dc) { MoveToEx(dc, 0, 2, nullptr); LineTo(dc, 4, 2); },
+       {"......", "......", "####..", "......", "......"}},
+      {"diagonal LineTo", [](HDC dc) { MoveToEx(dc, 0, 0, nullptr); LineTo(dc, 4, 4); },
+       {"#.....", ".#....", "..#...", "...#..", "......"}},
+      {"Rectangle with null pen fills one less", [](HDC dc) {
+         SelectObject(dc, GetStockObject(NULL_PEN)); SelectObject(dc, GetStockObject(BLACK_BRUSH));
+         Rectangle(dc, 1, 1, 5, 4); },
+       {"......", ".###..", ".###..", "......", "......"}},
+      {"Ellipse 0,0,6,5", [](HDC dc) { SelectObject(dc, GetStockObject(BLACK_BRUSH)); Ellipse(dc, 0, 0, 6, 5); },
+       {".####.", "######", "######", "######", ".####."}},
+  };
+  for (const Case& c : cases) {
+    Canvas canvas(6, 5);
+    canvas.clear(0xFFFFFF);
+    c.draw(canvas.dc());
+    EXPECT_EQ(canvas.picture(), c.expect) << c.name;
+  }
+}
+
+TEST(GdiShapes, CanvasSizedRectangleCoversElevenByEleven) {
+  // The canvas draws Rectangle(0, 0, 10, 10) over (0, 0, 11, 11); FillRect of the same
+  // corners covers 10 x 10.
+  Canvas a(16, 16), b(16, 16);
+  a.clear(0xFFFFFF);
+  b.clear(0xFFFFFF);
+  SelectObject(a.dc(), GetStockObject(BLACK_BRUSH));
+  Rectangle(a.dc(), 0, 0, 11, 11);
+  RECT r{0, 0, 10, 10};
+  FillRect(b.dc(), &r, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(a.count(0), 121);
+  EXPECT_EQ(b.count(0), 100);
+}
+
+TEST(GdiShapes, PolygonFillMatchesEvenOddAtPixelCentres) {
+  std::mt19937 rng(7);
+  std::uniform_int_distribution<int> coord(-3, 27);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<POINT> pts(3 + round % 5);
+    for (POINT& p : pts) p = POINT{coord(rng), coord(rng)};
+    Canvas canvas(24, 24);
+    canvas.clear(0xFFFFFF);
+    SelectObject(canvas.dc(), GetStockObject(NULL_PEN));
+    SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+    Polygon(canvas.dc(), pts.data(), static_cast<int>(pts.size()));
+    for (int y = 0; y < 24; ++y)
+      for (int x = 0; x < 24; ++x) {
+        // Crossings of a ray to the right from the centre, edges half-open in y.
+        const double cx = x + 0.5, cy = y + 0.5;
+        bool inside = false;
+        for (size_t i = 0; i < pts.size(); ++i) {
+          const POINT& p = pts[i];
+          const POINT& q = pts[(i + 1) % pts.size()];
+          if ((p.y <= cy) != (q.y <= cy) && cx < p.x + (cy - p.y) * (q.x - p.x) / double(q.y - p.y))
+            inside = !inside;
+        }
+        ASSERT_EQ(canvas.at(x, y) == 0, inside) << "round " << round << " at " << x << "," << y;
+      }
+  }
+}
+
+TEST(GdiShapes, XorDrawingTwiceRestores) {
+  Canvas canvas(40, 30);
+  // A picture worth restoring: stripes of colours.
+  for (int y = 0; y < 30; ++y)
+    for (int x = 0; x < 40; ++x) SetPixel(canvas.dc(), x, y, RGB(x * 6, y * 8, (x ^ y) * 5));
+  const std::vector<uint8_t> before(canvas.bits(), canvas.bits() + 40 * 30 * 4);
+  HPEN dashed = CreatePen(PS_DASH, 1, RGB(255, 255, 255));
+  HPEN wide = CreatePen(PS_SOLID, 4, RGB(255, 255, 255));
+  HBRUSH brush = CreateSolidBrush(0x2E2E2E);
+  const POINT star[] = {{5, 5}, {35, 20}, {2, 25}, {30, 2}, {20, 28}};
+  auto draw = [&] {
+    HDC dc = canvas.dc();
+    SetROP2(dc, R2_XORPEN);
+    SelectObject(dc, GetStockObject(WHITE_PEN));
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Rectangle(dc, 3, 3, 30, 20);
+    MoveToEx(dc, 0, 0, nullptr);
+    LineTo(dc, 39, 29);
+    Polyline(dc, star, 5);
+    SelectObject(dc, dashed);
+    Rectangle(dc, 1, 2, 38, 27);
+    SelectObject(dc, wide);
+    Ellipse(dc, 4, 4, 36, 26);
+    Polyline(dc, star, 5);
+    SelectObject(dc, brush);
+    SelectObject(dc, GetStockObject(WHITE_PEN));
+    Rectangle(dc, 10, 10, 25, 25);
+    Polygon(dc, star, 5);
+    SelectObject(dc, GetStockObject(BLACK_PEN));
+    SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    SetROP2(dc, R2_COPYPEN);
+  };
+  draw();
+  EXPECT_NE(std::vector<uint8_t>(canvas.bits(), canvas.bits() + before.size()), before);
+  draw();
+  EXPECT_EQ(std::vector<uint8_t>(canvas.bits(), canvas.bits() + before.size()), before);
+  EXPECT_TRUE(DeleteObject(dashed));
+  EXPECT_TRUE(DeleteObject(wide));
+  EXPECT_TRUE(DeleteObject(brush));
+}
+
+TEST(GdiShapes, WhitePenUnderXorInvertsAndNopDrawsNothing) {
+  Canvas canvas(8, 3);
+  canvas.clear(RGB(0x12, 0x34, 0x56));
+  SetROP2(canvas.dc(), R2_XORPEN);
+  SelectObject(canvas.dc(), GetStockObject(WHITE_PEN));
+  MoveToEx(canvas.dc(), 0, 1, nullptr);
+  LineTo(canvas.dc(), 8, 1);
+  EXPECT_EQ(canvas.at(3, 1), 0xFFFFFFu ^ 0x123456u);
+  EXPECT_EQ(canvas.at(3, 0), 0x123456u);
+  SetROP2(canvas.dc(), R2_NOP);
+  MoveToEx(canvas.dc(), 0, 0, nullptr);
+  LineTo(canvas.dc(), 8, 0);
+  EXPECT_EQ(canvas.at(3, 0), 0x123456u);
+  POINT pos;
+  GetCurrentPositionEx(canvas.dc(), &pos);
+  EXPECT_EQ(pos.x, 8);
+}
+
+TEST(GdiShapes, WidePenIsCentredWithRoundEnds) {
+  Canvas canvas(12, 9);
+  canvas.clear(0xFFFFFF);
+  HPEN pen = CreatePen(PS_SOLID, 3, 0);
+  SelectObject(canvas.dc(), pen);
+  MoveToEx(canvas.dc(), 3, 4, nullptr);
+  LineTo(canvas.dc(), 8, 4);
+  EXPECT_EQ(canvas.picture(), (std::vector<std::string>{
+      "............", "............", "............", "..########..", "..########..",
+      "..########..", "............", "............", "............"}));
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(GdiShapes, DashedPenLeavesGapsPaintedInOpaqueMode) {
+  Canvas canvas(12, 2);
+  canvas.clear(0xFFFFFF);
+  HPEN pen = CreatePen(PS_DASH, 1, 0);
+  SelectObject(canvas.dc(), pen);
+  SetBkColor(canvas.dc(), RGB(255, 0, 0));
+  MoveToEx(canvas.dc(), 0, 0, nullptr);
+  LineTo(canvas.dc(), 12, 0);
+  SetBkMode(canvas.dc(), TRANSPARENT);
+  MoveToEx(canvas.dc(), 0, 1, nullptr);
+  LineTo(canvas.dc(), 12, 1);
+  std::string opaque, transparent;
+  for (int x = 0; x < 12; ++x) {
+    opaque += canvas.at(x, 0) == 0 ? '#' : canvas.at(x, 0) == 0xFF0000 ? 'r' : '.';
+    transparent += canvas.at(x, 1) == 0 ? '#' : '.';
+  }
+  EXPECT_EQ(opaque, "######rr####");
+  EXPECT_EQ(transparent, "######..####");
+  SelectObject(canvas.dc(), GetStockObject(BLACK_PEN));
+  DeleteObject(pen);
+}
+
+TEST(GdiShapes, ClipRegionLimitsEveryDrawing) {
+  Canvas canvas(10, 10);
+  canvas.clear(0xFFFFFF);
+  HRGN clip = CreateRectRgn(2, 2, 6, 6);
+  HRGN hole = CreateRectRgn(3, 3, 4, 4);
+  CombineRgn(clip, clip, hole, RGN_DIFF);
+  EXPECT_EQ(SelectClipRgn(canvas.dc(), clip), COMPLEXREGION);
+  DeleteObject(clip);  // the DC holds a copy
+  RECT all{0, 0, 10, 10};
+  FillRect(canvas.dc(), &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+  EXPECT_EQ(canvas.count(0), 15);
+  EXPECT_EQ(canvas.at(3, 3), 0xFFFFFFu);
+  RECT box;
+  EXPECT_EQ(GetClipBox(canvas.dc(), &box), COMPLEXREGION);
+  EXPECT_EQ(box.left, 2);
+  EXPECT_EQ(box.right, 6);
+  EXPECT_EQ(ExcludeClipRect(canvas.dc(), 2, 2, 6, 3), COMPLEXREGION);
+  HRGN got = CreateRectRgn(0, 0, 0, 0);
+  EXPECT_EQ(GetClipRgn(canvas.dc(), got), 1);
+  EXPECT_FALSE(PtInRegion(got, 2, 2));
+  EXPECT_TRUE(PtInRegion(got, 2, 3));
+  SelectClipRgn(canvas.dc(), 0);
+  EXPECT_EQ(GetClipRgn(canvas.dc(), got), 0);
+  EXPECT_EQ(GetClipBox(canvas.dc(), &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, 10);
+  DeleteObject(got);
+  DeleteObject(hole);
+}
+
+TEST(GdiShapes, FarOffCoordinatesCostNothingAndDrawTheirVisiblePart) {
+  Canvas canvas(8, 8);
+  canvas.clear(0xFFFFFF);
+  MoveToEx(canvas.dc(), -2000000000, 4, nullptr);
+  LineTo(canvas.dc(), 2000000000, 4);
+  EXPECT_EQ(canvas.count(0), 8);
+  const POINT huge[] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {0, 1000000000}};
+  SelectObject(canvas.dc(), GetStockObject(BLACK_BRUSH));
+  Polygon(canvas.dc(), huge, 3);
+  Ellipse(canvas.dc(), -1000000000, -1000000000, 1000000000, 1000000000);
+  EXPECT_EQ(canvas.count(0), 64);
+}
+
+}  // namespace
