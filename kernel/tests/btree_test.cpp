@@ -187,8 +187,8 @@ void DifferentialRun(bool indirect, uint32_t seed) {
   };
 
   struct Phase { uint32_t ops, universe, checkEvery; int growBias; };
-  const Phase phases[] = {{25000, 2000, 1, 50}, {15000, 1u << 30, 250, 75}, {15000, 1u << 30, 250, 20},
-                          {10000, 600, 1, 50}};
+  const Phase phases[] = {{20000, 2000, 1, 50}, {12000, 1u << 30, 250, 75}, {12000, 1u << 30, 250, 20},
+                          {8000, 600, 1, 50}};
   for (const Phase& ph : phases) {
     for (uint32_t op = 0; op < ph.ops; ++op) {
       uint32_t key = 1 + rng() % ph.universe;

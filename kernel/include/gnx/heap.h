@@ -1,0 +1,138 @@
+// CHeap: the kernel's memory manager. Every kernel object and every growable kernel
+// buffer lives in it.
+//
+// One region ("Heap size" of "memory.ini", 4 MB by default) is committed whole at
+// Initialize. Requests below 32,760 bytes are served from it by best fit over a tree of
+// free blocks keyed by size; a block 1 to 11 bytes too large is passed over for one
+// that can be split, so no free fragment under 12 bytes arises. Larger requests (and
+// requests that still find nothing after two collections) get a reservation of their
+// own. Freed neighbours are merged only by CollectGarbage. Two trees hold the data
+// addresses of the object blocks and of the other blocks, so any address finds the
+// block that contains it.
+//
+// Every block is an 8-byte header followed by its data (a multiple of 4 bytes):
+//   u32 data size, u8 flags, u8 transaction mark, u16 base id (plain blocks; 0 unless
+//   set). A free block's bytes 4-11 hold the handles of its duplicate chain instead.
+// The region and the large blocks lie in the kernel's handle window (gnx/handle.h);
+// the trees hold handles.
+//
+// Thread-safe: every operation holds the heap lock, which is recursive, so collector
+// passes may allocate and free from inside destructors.
+#pragma once
+
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "gnx/btree_ex.h"
+
+namespace gnx {
+
+struct THeapBlock {
+  uint32_t size;    // data bytes
+  uint8_t flags;
+  uint8_t mark;     // transaction mark; cleared with the modified flag
+  uint16_t baseId;  // database of a plain block's references
+};
+static_assert(sizeof(THeapBlock) == 8);
+
+class CHeap {
+ public:
+  static constexpr uint8_t kAllocated = 0x01;
+  static constexpr uint8_t kObject = 0x02;
+  static constexpr uint8_t kModified = 0x04;
+  static constexpr uint8_t kStored = 0x10;
+  static constexpr uint32_t kLargeBlock = 32760;       // aligned sizes from here on
+  static constexpr uint32_t kDefaultSize = 4194304;    // bytes, when "memory.ini" has none
+  static constexpr uint32_t kMinSplit = 12;            // smallest free block, header included
+  // Smallest node regions of the trees; larger heaps get more (RegionsFor).
+  static constexpr uint32_t kBlockTreeRegion = 393216;
+  static constexpr uint32_t kFreeTreeRegion = 65536;
+
+  CHeap();
+  virtual ~CHeap();  // gives the region back; large blocks still allocated stay
+  CHeap(const CHeap&) = delete;
+  CHeap& operator=(const CHeap&) = delete;
+
+  // Reserves and commits the region (size 0: from "memory.ini") and makes it one free
+  // block. False when the region cannot be had.
+  virtual bool Initialize(uint32_t size);
+
+  // A block of size bytes (raised to a multiple of 4), zero-filled on request, as an
+  // object block or a plain one. Null for size 0 and when no memory is left.
+  void* Alloc(uint32_t size, bool zeroFill, bool isObject);
+  // Grows a plain block by moving it, or keeps it when it is large enough (zeroing the
+  // bytes past newSize on request); null address: Alloc; newSize 0: Free. Raises
+  // "internal.gnx.CCacheL1.Realloc.memory_error" for a free block or an address that
+  // is no block of this heap.
+  void* Realloc(void* address, uint32_t newSize, bool zeroFill);
+  // Releases a block; null and already free blocks are left alone. Raises like Realloc
+  // for an address outside the region that is no large block of this heap. Returns null.
+  void* Free(void* address);
+  // Zero-fill and overlap-safe copy under the heap lock; false for null or size 0.
+  bool Fill(void* address, uint32_t size);
+  bool Copy(void* destination, const void* source, uint32_t size);
+
+  // The header of the allocated block whose data contains address (object blocks
+  // first); null when none.
+  THeapBlock* FindBlock(const void* address);
+  // The data address of that block, null when none.
+  void* GetBlockStart(const void* address);
+  uint8_t GetBlockFlags(const void* address);   // 0 when no block
+  uint32_t GetBlockSize(const void* address);   // 0 when no block
+  bool SetBlockFlags(const void* address, uint8_t bits);
+  // Clears bits; clearing kModified clears the transaction mark too.
+  bool ClearBlockFlags(const void* address, uint8_t bits);
+  // True when address is exactly the data address of an object block.
+  bool IsValidObject(const void* address);
+
+  // Runs DoCollectGarbage, then rebuilds the free tree, merging free neighbours.
+  void CollectGarbage();
+
+  // Writes the dump file: a header (its length, the region size, the region's base
+  // address, the record count; addresses as u64), then the raw region. The file is
+  // the "HeapDumpFile" setting (relative to the program folder; "gnxheap.dmp" by
+  // default), written with mode 0600 as a new file that replaces the old one only
+  // once complete (WriteDumpImage renames it). False when it cannot be written.
+  bool WriteDumpHeader();
+  bool WriteDumpImage();
+
+  char* GetRegionBase() const { return m_RegionBase; }
+  uint32_t GetRegionSize() const { return m_RegionSize; }
+
+  // Node-region sizes of the block trees and of the free tree for a region of
+  // regionSize bytes: never below the fixed figures, enough for every block it holds.
+  static uint32_t BlockTreeRegionFor(uint32_t regionSize);
+  static uint32_t FreeTreeRegionFor(uint32_t regionSize);
+
+ protected:
+  // Called for every object block before it is released.
+  virtual void DoBeforeFreeObject(void* address);
+  // Collector passes; the object model gives them their work.
+  virtual void DoReset();
+  virtual void DoCollectGarbage();
+
+  std::recursive_mutex m_Lock;
+
+ private:
+  bool InRegion(const void* address) const;
+  THeapBlock* Header(uint32_t handle) const;
+  THeapBlock* Contains(CBTreeEx& tree, uint32_t handle) const;
+  bool IsLargeBlock(const void* address);
+  void* AllocFromRegion(uint32_t size, bool zeroFill, bool isObject);
+  void* AllocLarge(uint32_t size, bool zeroFill, bool isObject);
+  void Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill);
+  void ToFreeTree(THeapBlock* header);
+  void ReleaseRegion();
+  std::string DumpPath() const;
+
+  CBTreeEx m_ObjectBlocks;
+  CBTreeEx m_PlainBlocks;
+  CBTreeEx m_FreeBlocks;
+  char* m_RegionBase;
+  uint32_t m_RegionSize;
+
+  friend struct CHeapProbe;  // the tests' walk of the region
+};
+
+}  // namespace gnx

@@ -1,0 +1,371 @@
+// The object heap: region, large blocks, block lookup, merging and the dump.
+#include "gnx/heap.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "address_window.h"
+#include "gnx/client.h"
+#include "gnx/handle.h"
+#include "heap_settings.h"
+#include "platform/settings.h"
+
+namespace gnx {
+namespace {
+
+constexpr char16_t kReallocKey[] = u"internal.gnx.CCacheL1.Realloc.memory_error";
+constexpr char16_t kNotAllocated[] = u"Buffer is not allocated or already free";
+constexpr char16_t kNotOurs[] = u"Buffer is not valid or created in another memory menager";
+constexpr uint32_t kHeaderSize = sizeof(THeapBlock);
+// Large blocks the block trees have room for beside the region's own blocks.
+constexpr uint32_t kLargeBlockRoom = 16384;
+
+THeapBlock* HeaderOf(const void* data) {
+  return reinterpret_cast<THeapBlock*>(static_cast<char*>(const_cast<void*>(data)) - kHeaderSize);
+}
+char* DataOf(THeapBlock* h) { return reinterpret_cast<char*>(h) + kHeaderSize; }
+
+// Flags, mark, base id and the first data word: the free record's chain links.
+void ClearLinks(THeapBlock* h) { std::memset(reinterpret_cast<char*>(h) + 4, 0, 8); }
+
+uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
+
+}  // namespace
+
+CHeap::CHeap() : m_RegionBase(nullptr), m_RegionSize(0) {}
+
+CHeap::~CHeap() { ReleaseRegion(); }
+
+void CHeap::ReleaseRegion() {
+  m_ObjectBlocks.Clear(true);
+  m_PlainBlocks.Clear(true);
+  m_FreeBlocks.Clear(true);
+  if (m_RegionBase) window::Release(m_RegionBase);
+  m_RegionBase = nullptr;
+  m_RegionSize = 0;
+}
+
+uint32_t CHeap::BlockTreeRegionFor(uint32_t regionSize) {
+  uint32_t need = CBTreeEx::RegionSizeFor(regionSize / kMinSplit + kLargeBlockRoom);
+  return need > kBlockTreeRegion ? need : kBlockTreeRegion;
+}
+
+uint32_t CHeap::FreeTreeRegionFor(uint32_t regionSize) {
+  // The free tree holds one record per distinct size; k distinct sizes take at least
+  // 2k^2 bytes of region, so there are at most sqrt(size / 2) of them.
+  uint32_t distinct = static_cast<uint32_t>(std::sqrt(regionSize / 2.0)) + 64;
+  uint32_t need = CBTreeEx::RegionSizeFor(distinct);
+  return need > kFreeTreeRegion ? need : kFreeTreeRegion;
+}
+
+bool CHeap::Initialize(uint32_t size) {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  if (size == 0) size = internal::ReadHeapSizeSetting();
+  size &= ~3u;
+  if (size < 2 * kHeaderSize) return false;
+  ReleaseRegion();
+  void* base = window::Allocate(size);
+  if (!base) return false;
+  m_RegionBase = static_cast<char*>(base);
+  m_RegionSize = size;
+  m_ObjectBlocks.Initialize(BlockTreeRegionFor(size));
+  m_PlainBlocks.Initialize(BlockTreeRegionFor(size));
+  m_FreeBlocks.Initialize(FreeTreeRegionFor(size));
+  m_FreeBlocks.SetIndirect(true);
+  THeapBlock* all = reinterpret_cast<THeapBlock*>(m_RegionBase);
+  all->size = size - kHeaderSize;
+  ClearLinks(all);
+  m_FreeBlocks.Append(PtrToHandle(all));
+  return true;
+}
+
+bool CHeap::InRegion(const void* address) const {
+  const char* p = static_cast<const char*>(address);
+  return m_RegionBase && p >= m_RegionBase + kHeaderSize && p < m_RegionBase + m_RegionSize;
+}
+
+THeapBlock* CHeap::Header(uint32_t handle) const { return static_cast<THeapBlock*>(HandleToPtr(handle)); }
+
+// The block of tree whose data contains the address with that handle, or null.
+THeapBlock* CHeap::Contains(CBTreeEx& tree, uint32_t handle) const {
+  uint32_t start = tree.Find(handle, false);
+  if (!start) return nullptr;
+  THeapBlock* h = HeaderOf(HandleToPtr(start));
+  return handle - start < h->size ? h : nullptr;
+}
+
+bool CHeap::IsLargeBlock(const void* address) {
+  if (!window::Contains(address) || InRegion(address)) return false;
+  uint32_t h = FindHandle(address);
+  return m_ObjectBlocks.Find(h, false) == h || m_PlainBlocks.Find(h, false) == h;
+}
+
+void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
+  if (zeroFill) std::memset(data, 0, header->size);
+  header->flags = isObject ? (kAllocated | kObject) : kAllocated;
+  (isObject ? m_ObjectBlocks : m_PlainBlocks).Append(PtrToHandle(data));
+}
+
+void CHeap::ToFreeTree(THeapBlock* header) {
+  ClearLinks(header);
+  m_FreeBlocks.Append(PtrToHandle(header));
+}
+
+void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
+  if (size == 0 || size > 0xFFFFFFFFu - 2 * window::kPageSize) return nullptr;
+  size = Aligned4(size);
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  if (size < kLargeBlock && m_RegionBase) {
+    if (void* p = AllocFromRegion(size, zeroFill, isObject)) return p;
+  }
+  return AllocLarge(size, zeroFill, isObject);
+}
+
+// Best fit; after two misses (each followed by a collection) null.
+void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
+  for (int misses = 0;;) {
+    uint32_t found = m_FreeBlocks.Find(size, true);
+    if (found) {
+      uint32_t surplus = Header(found)->size - size;
+      if (surplus > 0 && surplus < kMinSplit) found = m_FreeBlocks.Find(size + kMinSplit, true);
+    }
+    if (!found) {
+      CollectGarbage();
+      if (++misses == 2) return nullptr;
+      continue;
+    }
+    THeapBlock* h = Header(found);
+    m_FreeBlocks.Delete(h->size);  // the found record is the head of its size
+    if (h->size != size) {
+      THeapBlock* rest = reinterpret_cast<THeapBlock*>(DataOf(h) + size);
+      rest->size = h->size - size - kHeaderSize;
+      ToFreeTree(rest);
+      h->size = size;
+    }
+    ClearLinks(h);
+    void* data = DataOf(h);
+    Enter(data, h, isObject, zeroFill);
+    return data;
+  }
+}
+
+void* CHeap::AllocLarge(uint32_t size, bool zeroFill, bool isObject) {
+  void* p = window::Allocate(size + kHeaderSize);
+  if (!p) return nullptr;
+  THeapBlock* h = static_cast<THeapBlock*>(p);
+  h->size = window::SizeOf(p) - kHeaderSize;
+  ClearLinks(h);
+  void* data = DataOf(h);
+  Enter(data, h, isObject, zeroFill);
+  return data;
+}
+
+void* CHeap::Free(void* address) {
+  if (!address) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  if (InRegion(address)) {
+    THeapBlock* h = HeaderOf(address);
+    if (!(h->flags & kAllocated)) return nullptr;
+    bool isObject = h->flags & kObject;
+    if (isObject) DoBeforeFreeObject(address);
+    (isObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+    ToFreeTree(h);
+    return nullptr;
+  }
+  if (!IsLargeBlock(address)) CClient::RaiseException(nullptr, kReallocKey, kNotOurs);
+  THeapBlock* h = HeaderOf(address);
+  bool isObject = h->flags & kObject;
+  if (isObject) DoBeforeFreeObject(address);
+  (isObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+  window::Release(h);
+  return nullptr;
+}
+
+void* CHeap::Realloc(void* address, uint32_t newSize, bool zeroFill) {
+  if (!address) return Alloc(newSize, zeroFill, false);
+  newSize = Aligned4(newSize);
+  if (newSize == 0) return Free(address);
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  bool inRegion = InRegion(address);
+  THeapBlock* old = HeaderOf(address);
+  if (inRegion ? !(old->flags & kAllocated) : !IsLargeBlock(address))
+    CClient::RaiseException(nullptr, kReallocKey, inRegion ? kNotAllocated : kNotOurs);
+  if (old->size >= newSize) {
+    if (zeroFill) std::memset(static_cast<char*>(address) + newSize, 0, old->size - newSize);
+    return address;
+  }
+  void* moved = Alloc(newSize, zeroFill, false);
+  if (!moved) return nullptr;
+  THeapBlock* h = HeaderOf(moved);
+  uint32_t capacity = h->size;
+  // Header and data travel together: the flags and the base id stay with the bytes.
+  std::memcpy(h, old, old->size + kHeaderSize);
+  h->size = capacity;
+  h->flags = static_cast<uint8_t>((h->flags & ~kObject) | kAllocated);  // it is in the plain tree
+  if (inRegion) {
+    (old->flags & kObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+    ToFreeTree(old);
+  } else {
+    old->flags &= static_cast<uint8_t>(~kObject);
+    m_ObjectBlocks.Delete(PtrToHandle(address));
+    m_PlainBlocks.Delete(PtrToHandle(address));
+    window::Release(old);
+  }
+  return moved;
+}
+
+bool CHeap::Fill(void* address, uint32_t size) {
+  if (!address || !size) return false;
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  std::memset(address, 0, size);
+  return true;
+}
+
+bool CHeap::Copy(void* destination, const void* source, uint32_t size) {
+  if (!destination || !source || !size) return false;
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  std::memmove(destination, source, size);
+  return true;
+}
+
+THeapBlock* CHeap::FindBlock(const void* address) {
+  if (!window::Contains(address)) return nullptr;
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  uint32_t h = FindHandle(address);
+  if (THeapBlock* b = Contains(m_ObjectBlocks, h)) return b;
+  return Contains(m_PlainBlocks, h);
+}
+
+void* CHeap::GetBlockStart(const void* address) {
+  THeapBlock* h = FindBlock(address);
+  return h ? DataOf(h) : nullptr;
+}
+
+uint8_t CHeap::GetBlockFlags(const void* address) {
+  THeapBlock* h = FindBlock(address);
+  return h ? h->flags : 0;
+}
+
+uint32_t CHeap::GetBlockSize(const void* address) {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  THeapBlock* h = FindBlock(address);
+  return h ? h->size : 0;
+}
+
+bool CHeap::SetBlockFlags(const void* address, uint8_t bits) {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  THeapBlock* h = FindBlock(address);
+  if (!h) return false;
+  h->flags |= bits;
+  return true;
+}
+
+bool CHeap::ClearBlockFlags(const void* address, uint8_t bits) {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  THeapBlock* h = FindBlock(address);
+  if (!h) return false;
+  h->flags &= static_cast<uint8_t>(~bits);
+  if (bits & kModified) h->mark = 0;
+  return true;
+}
+
+bool CHeap::IsValidObject(const void* address) {
+  if (!window::Contains(address)) return false;
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  uint32_t h = FindHandle(address);
+  return h && m_ObjectBlocks.Find(h, false) == h;
+}
+
+void CHeap::CollectGarbage() {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  DoCollectGarbage();
+  m_FreeBlocks.Clear(false);
+  uint64_t off = 0;
+  while (off + kHeaderSize <= m_RegionSize) {
+    THeapBlock* h = reinterpret_cast<THeapBlock*>(m_RegionBase + off);
+    uint64_t next = off + kHeaderSize + h->size;
+    if (!(h->flags & kAllocated)) {
+      ClearLinks(h);
+      while (next + kHeaderSize <= m_RegionSize) {
+        THeapBlock* n = reinterpret_cast<THeapBlock*>(m_RegionBase + next);
+        if (n->flags & kAllocated) break;
+        h->size += n->size + kHeaderSize;
+        next += kHeaderSize + n->size;
+      }
+      m_FreeBlocks.Append(PtrToHandle(h));
+    }
+    off = next;
+  }
+}
+
+void CHeap::DoBeforeFreeObject(void*) {}
+void CHeap::DoReset() {}
+void CHeap::DoCollectGarbage() {}
+
+std::string CHeap::DumpPath() const {
+  std::string name = platform::GetSetting("HeapDumpFile", "gnxheap.dmp");
+  if (!name.empty() && name[0] == '/') return name;
+  return platform::ProgramFolder() + "/" + name;
+}
+
+namespace {
+
+void PutU32(std::string& out, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+void PutU64(std::string& out, uint64_t v) {
+  for (int i = 0; i < 8; ++i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+}
+
+bool WriteAll(int fd, const char* p, size_t n) {
+  while (n) {
+    ssize_t w = ::write(fd, p, n);
+    if (w <= 0) return false;
+    p += w;
+    n -= static_cast<size_t>(w);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool CHeap::WriteDumpHeader() {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  // Class records (virtual table address, class identifier) join once classes are
+  // registered; the header counts them.
+  constexpr uint32_t kHeaderBytes = 4 + 4 + 8 + 4;
+  constexpr uint32_t kRecords = 0;
+  std::string header;
+  PutU32(header, kHeaderBytes + 16 * kRecords);
+  PutU32(header, m_RegionSize);
+  PutU64(header, reinterpret_cast<uintptr_t>(m_RegionBase));
+  PutU32(header, kRecords);
+  std::string temp = DumpPath() + ".tmp";
+  ::unlink(temp.c_str());
+  int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, header.data(), header.size());
+  ok = (::close(fd) == 0) && ok;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+bool CHeap::WriteDumpImage() {
+  std::lock_guard<std::recursive_mutex> guard(m_Lock);
+  std::string path = DumpPath();
+  std::string temp = path + ".tmp";
+  int fd = ::open(temp.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool ok = WriteAll(fd, m_RegionBase, m_RegionSize);
+  ok = (::fsync(fd) == 0) && ok;
+  ok = (::close(fd) == 0) && ok;
+  if (ok) ok = ::rename(temp.c_str(), path.c_str()) == 0;
+  if (!ok) ::unlink(temp.c_str());
+  return ok;
+}
+
+}  // namespace gnx

@@ -1,0 +1,377 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <map>
+#include <random>
+
+#include "address_window.h"
+#include "gnx/heap.h"
+#include "gnxsys/exception.h"
+#include "heap_probe.h"
+#include "platform/settings.h"
+#include "platform/testing/temp_folder.h"
+
+namespace gnx {
+namespace {
+
+// Counts the hooks the object cache builds on.
+class CountingHeap : public CHeap {
+ public:
+  int beforeFree = 0;
+  int collections = 0;
+  void* lastFreed = nullptr;
+
+ protected:
+  void DoBeforeFreeObject(void* address) override {
+    ++beforeFree;
+    lastFreed = address;
+  }
+  void DoCollectGarbage() override { ++collections; }
+};
+
+class HeapTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(heap.Initialize(1 << 20)); }
+  void ExpectSound() {
+    std::string why = CHeapProbe::Walk(heap);
+    EXPECT_EQ(why, "");
+  }
+  bool InRegion(const void* p) {
+    const char* c = static_cast<const char*>(p);
+    return c >= heap.GetRegionBase() && c < heap.GetRegionBase() + heap.GetRegionSize();
+  }
+  CountingHeap heap;
+};
+
+TEST_F(HeapTest, SizesPickRegionOrOwnReservation) {
+  EXPECT_EQ(heap.Alloc(0, false, false), nullptr);
+  struct { uint32_t ask; uint32_t size; bool inRegion; } cases[] = {
+      {1, 4, true}, {4, 4, true}, {5, 8, true}, {32756, 32756, true},
+      {32757, 32760, false}, {32760, 32760, false}, {40000, 40952, false},  // page − 8
+  };
+  for (auto c : cases) {
+    void* p = heap.Alloc(c.ask, true, false);
+    ASSERT_NE(p, nullptr) << c.ask;
+    EXPECT_EQ(heap.GetBlockSize(p), c.size) << c.ask;
+    EXPECT_EQ(InRegion(p), c.inRegion) << c.ask;
+    EXPECT_EQ(heap.GetBlockFlags(p), CHeap::kAllocated) << c.ask;
+    EXPECT_EQ(heap.GetBlockStart(static_cast<char*>(p) + c.size - 1), p) << c.ask;
+    heap.Free(p);
+  }
+  ExpectSound();
+}
+
+// Free blocks of chosen sizes, each between allocated guards, before the big tail.
+std::vector<void*> Holes(CHeap& heap, std::initializer_list<uint32_t> sizes) {
+  std::vector<void*> holes;
+  for (uint32_t s : sizes) {
+    holes.push_back(heap.Alloc(s, false, false));
+    heap.Alloc(4, false, false);  // guard
+  }
+  for (void* h : holes) heap.Free(h);
+  return holes;
+}
+
+TEST_F(HeapTest, BestFitPassesOverBlocksOneToElevenBytesTooLarge) {
+  struct { std::initializer_list<uint32_t> holes; uint32_t ask; int wantHole; uint32_t leftover; } cases[] = {
+      {{100, 200}, 100, 0, 0},        // exact size: used whole
+      {{104, 112}, 100, 1, 4},        // 4 over is passed over; 12 over leaves a free 4
+      {{108, 124}, 100, 1, 16},
+      {{111 & ~3u, 200}, 100, 1, 92}, // 8 over passed over, next fit splits
+      {{104}, 100, -1, 0},            // only the tail can be split
+  };
+  for (auto& c : cases) {
+    CHeap h;
+    ASSERT_TRUE(h.Initialize(1 << 16));
+    std::vector<void*> holes = Holes(h, c.holes);
+    void* p = h.Alloc(c.ask, false, false);
+    if (c.wantHole < 0) {
+      for (void* hole : holes) EXPECT_NE(p, hole);
+    } else {
+      EXPECT_EQ(p, holes[c.wantHole]) << c.ask;
+      EXPECT_EQ(h.GetBlockSize(p), c.ask);
+      if (c.leftover) {
+        auto* rest = reinterpret_cast<THeapBlock*>(static_cast<char*>(p) + c.ask);
+        EXPECT_EQ(rest->size, c.leftover);
+        EXPECT_EQ(rest->flags & CHeap::kAllocated, 0);
+      }
+    }
+    EXPECT_EQ(CHeapProbe::Walk(h), "");
+  }
+}
+
+TEST_F(HeapTest, FreeingTwiceChangesNothingAndNeighboursMergeOnlyInCollect) {
+  void* a = heap.Alloc(40, false, false);
+  void* b = heap.Alloc(60, false, false);
+  void* guard = heap.Alloc(4, false, false);
+  heap.Free(a);
+  heap.Free(b);
+  heap.Free(b);
+  CHeapProbe::Counts before;
+  ASSERT_EQ(CHeapProbe::Walk(heap, &before), "");
+  EXPECT_EQ(CHeapProbe::FreeTree(heap).Find(40, false) != 0, true);
+  EXPECT_EQ(CHeapProbe::FreeTree(heap).Find(60, false) != 0, true);
+  heap.CollectGarbage();
+  EXPECT_EQ(heap.collections, 1);
+  CHeapProbe::Counts after;
+  ASSERT_EQ(CHeapProbe::Walk(heap, &after), "");
+  EXPECT_EQ(after.free, before.free - 1);
+  EXPECT_EQ(reinterpret_cast<THeapBlock*>(static_cast<char*>(a) - 8)->size, 40u + 60u + 8u);
+  EXPECT_EQ(heap.Alloc(108, false, false), a);
+  heap.Free(guard);
+}
+
+TEST_F(HeapTest, FindBlockAnswersForInnerAddressesOnly) {
+  char* outer = static_cast<char*>(heap.Alloc(64, true, true));
+  char* next = static_cast<char*>(heap.Alloc(16, true, false));
+  int local = 0;
+  EXPECT_EQ(heap.GetBlockStart(outer + 20), outer);  // an object embedded in outer
+  EXPECT_EQ(heap.FindBlock(outer + 64), nullptr);    // past the data: next's header
+  EXPECT_EQ(heap.GetBlockStart(next), next);
+  EXPECT_EQ(heap.FindBlock(&local), nullptr);
+  EXPECT_EQ(heap.GetBlockFlags(outer + 8), CHeap::kAllocated | CHeap::kObject);
+  EXPECT_TRUE(heap.IsValidObject(outer));
+  EXPECT_FALSE(heap.IsValidObject(outer + 4));
+  EXPECT_FALSE(heap.IsValidObject(next));
+  EXPECT_TRUE(heap.SetBlockFlags(outer + 3, CHeap::kModified | CHeap::kStored));
+  reinterpret_cast<THeapBlock*>(outer - 8)->mark = 7;
+  EXPECT_TRUE(heap.ClearBlockFlags(outer, CHeap::kModified));
+  EXPECT_EQ(heap.GetBlockFlags(outer), CHeap::kAllocated | CHeap::kObject | CHeap::kStored);
+  EXPECT_EQ(reinterpret_cast<THeapBlock*>(outer - 8)->mark, 0);
+  EXPECT_FALSE(heap.SetBlockFlags(&local, 1));
+  heap.Free(outer);
+  EXPECT_EQ(heap.FindBlock(outer), nullptr);
+}
+
+TEST_F(HeapTest, ReallocKeepsLargeEnoughBlocksAndMovesHeaderWithData) {
+  char* p = static_cast<char*>(heap.Alloc(32, false, false));
+  std::memset(p, 0xAB, 32);
+  EXPECT_EQ(heap.Realloc(p, 10, true), p);  // 12 after alignment: bytes 12..31 zeroed
+  EXPECT_EQ(p[11], char(0xAB));
+  for (int i = 12; i < 32; ++i) EXPECT_EQ(p[i], 0) << i;
+  heap.SetBlockFlags(p, CHeap::kStored);
+  reinterpret_cast<THeapBlock*>(p - 8)->baseId = 42;
+  char* q = static_cast<char*>(heap.Realloc(p, 100, true));
+  ASSERT_NE(q, p);
+  EXPECT_EQ(q[0], char(0xAB));
+  EXPECT_EQ(q[40], 0);
+  EXPECT_EQ(heap.GetBlockSize(q), 100u);
+  EXPECT_EQ(heap.GetBlockFlags(q), CHeap::kAllocated | CHeap::kStored);
+  EXPECT_EQ(reinterpret_cast<THeapBlock*>(q - 8)->baseId, 42);
+  EXPECT_EQ(heap.FindBlock(p), nullptr);  // the old block is free
+  char* big = static_cast<char*>(heap.Realloc(q, 50000, false));
+  EXPECT_FALSE(InRegion(big));
+  EXPECT_EQ(big[0], char(0xAB));
+  char* back = static_cast<char*>(heap.Realloc(big, 60000, false));
+  EXPECT_EQ(back[0], char(0xAB));
+  EXPECT_EQ(heap.Realloc(back, 0, false), nullptr);
+  EXPECT_EQ(heap.FindBlock(back), nullptr);
+  void* fresh = heap.Realloc(nullptr, 8, true);
+  EXPECT_EQ(heap.GetBlockFlags(fresh), CHeap::kAllocated);
+  ExpectSound();
+}
+
+TEST_F(HeapTest, BadAddressesRaiseTheReallocError) {
+  void* p = heap.Alloc(16, false, false);
+  heap.Free(p);
+  int local = 0;
+  struct { void* address; bool realloc; const char* text; } cases[] = {
+      {p, true, "Buffer is not allocated or already free"},
+      {&local, true, "Buffer is not valid or created in another memory menager"},
+      {&local, false, "Buffer is not valid or created in another memory menager"},
+  };
+  for (auto c : cases) {
+    ::testing::internal::CaptureStderr();
+    bool thrown = false;
+    try {
+      if (c.realloc) heap.Realloc(c.address, 64, false);
+      else heap.Free(c.address);
+    } catch (...) {
+      thrown = true;
+    }
+    std::string log = ::testing::internal::GetCapturedStderr();
+    EXPECT_TRUE(thrown) << c.text;
+    EXPECT_NE(log.find("internal.gnx.CCacheL1.Realloc.memory_error"), std::string::npos) << log;
+    EXPECT_NE(log.find(c.text), std::string::npos) << log;
+  }
+  ExpectSound();
+}
+
+TEST_F(HeapTest, EveryObjectBlockPassesTheFreeHook) {
+  void* small = heap.Alloc(24, true, true);
+  void* large = heap.Alloc(100000, true, true);
+  void* plain = heap.Alloc(24, true, false);
+  heap.Free(small);
+  EXPECT_EQ(heap.lastFreed, small);
+  heap.Free(large);
+  EXPECT_EQ(heap.lastFreed, large);
+  heap.Free(plain);
+  EXPECT_EQ(heap.beforeFree, 2);
+  heap.Free(small);  // already free: no second call
+  EXPECT_EQ(heap.beforeFree, 2);
+}
+
+TEST_F(HeapTest, LargeBlocksReleaseTheirReservation) {
+  char* p = static_cast<char*>(heap.Alloc(70000, true, false));
+  THeapBlock* h = reinterpret_cast<THeapBlock*>(p - 8);
+  EXPECT_EQ(window::SizeOf(h), 73728u);
+  EXPECT_EQ(h->size, 73728u - 8);
+  EXPECT_EQ(p[69999], 0);
+  heap.Free(p);
+  EXPECT_EQ(window::SizeOf(h), 0u);
+}
+
+TEST(HeapMisses, TwoCollectionsThenAnOwnReservation) {
+  CountingHeap heap;
+  ASSERT_TRUE(heap.Initialize(4096));
+  void* all = heap.Alloc(4096 - 8, false, false);
+  ASSERT_NE(all, nullptr);
+  void* p = heap.Alloc(16, false, false);
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(heap.collections, 2);
+  EXPECT_EQ(heap.GetBlockSize(p), 4096u - 8);  // a page of its own
+  heap.Free(p);
+  heap.Free(all);
+  EXPECT_EQ(CHeapProbe::Walk(heap), "");
+}
+
+TEST(HeapTrees, HeapFilledWithSmallestBlocksNeverRunsItsTreesOut) {
+  EXPECT_GE(CHeap::BlockTreeRegionFor(65536), CHeap::kBlockTreeRegion);
+  EXPECT_EQ(CHeap::FreeTreeRegionFor(CHeap::kDefaultSize), CHeap::kFreeTreeRegion);
+  EXPECT_GT(CHeap::BlockTreeRegionFor(CHeap::kDefaultSize), CHeap::kBlockTreeRegion);
+  // 2 MB of 12-byte blocks is more than twice what a 393,216-byte tree holds.
+  constexpr uint32_t kSize = 2 << 20;
+  CHeap heap;
+  ASSERT_TRUE(heap.Initialize(kSize));
+  std::vector<void*> blocks;
+  for (;;) {
+    void* p = heap.Alloc(4, false, false);
+    if (!p || !heap.FindBlock(p) || heap.GetBlockSize(p) != 4) {
+      if (p) heap.Free(p);
+      break;
+    }
+    const char* c = static_cast<char*>(p);
+    if (c < heap.GetRegionBase() || c >= heap.GetRegionBase() + heap.GetRegionSize()) {
+      heap.Free(p);
+      break;
+    }
+    blocks.push_back(p);
+  }
+  EXPECT_EQ(blocks.size(), kSize / 12 - 1);  // the last 16 bytes: a block 4 too large
+  for (size_t i = 0; i < blocks.size(); i += 2) heap.Free(blocks[i]);
+  heap.CollectGarbage();
+  EXPECT_EQ(CHeapProbe::Walk(heap), "");
+}
+
+// Random allocations, reallocations and frees of every kind, with the region walked
+// after each collection and every live block's bytes checked.
+TEST(HeapChurn, RegionStaysTiledAndTreesMatchFlags) {
+  CHeap heap;
+  ASSERT_TRUE(heap.Initialize(256 * 1024));
+  std::mt19937 rng(5);
+  std::map<char*, std::pair<uint32_t, char>> live;  // data -> (size, fill byte)
+  auto fill = [](char* p, uint32_t n, char c) { std::memset(p, c, n); };
+  auto intact = [](const char* p, uint32_t n, char c) {
+    for (uint32_t i = 0; i < n; ++i)
+      if (p[i] != c) return false;
+    return true;
+  };
+  for (int op = 0; op < 20000; ++op) {
+    int roll = static_cast<int>(rng() % 100);
+    if (roll < 45 || live.empty()) {
+      uint32_t size = rng() % 20 == 0 ? 32000 + rng() % 8000 : 1 + rng() % 600;
+      char* p = static_cast<char*>(heap.Alloc(size, rng() % 2, rng() % 2));
+      ASSERT_NE(p, nullptr);
+      char c = static_cast<char>(op);
+      fill(p, size, c);
+      live[p] = {size, c};
+    } else {
+      auto it = std::next(live.begin(), rng() % live.size());
+      auto [p, meta] = *it;
+      ASSERT_TRUE(intact(p, meta.first, meta.second)) << "op " << op;
+      live.erase(it);
+      if (roll < 60 && !(heap.GetBlockFlags(p) & CHeap::kObject)) {
+        uint32_t size = 1 + rng() % 2000;
+        char* q = static_cast<char*>(heap.Realloc(p, size, false));
+        ASSERT_TRUE(intact(q, std::min(size, meta.first), meta.second)) << "op " << op;
+        fill(q, size, meta.second);
+        live[q] = {size, meta.second};
+      } else {
+        heap.Free(p);
+      }
+    }
+    if (op % 500 == 0) {
+      heap.CollectGarbage();
+      ASSERT_EQ(CHeapProbe::Walk(heap), "") << "op " << op;
+    }
+  }
+  for (auto& [p, meta] : live) {
+    ASSERT_TRUE(intact(p, meta.first, meta.second));
+    heap.Free(p);
+  }
+  heap.CollectGarbage();
+  CHeapProbe::Counts counts;
+  ASSERT_EQ(CHeapProbe::Walk(heap, &counts), "");
+  EXPECT_EQ(counts.allocated, 0u);
+  EXPECT_EQ(counts.free, 1u);
+}
+
+TEST(HeapDump, HeaderThenRegionInANewPrivateFile) {
+  platform::testing::TempFolder folder;
+  CHeap heap;
+  ASSERT_TRUE(heap.Initialize(8192));
+  void* p = heap.Alloc(4, true, false);
+  std::memcpy(p, "GNX!", 4);
+  folder.Write("gnxheap.dmp", "old");
+  ASSERT_TRUE(heap.WriteDumpHeader());
+  EXPECT_EQ(folder.Read("gnxheap.dmp"), "old");  // replaced only when complete
+  ASSERT_TRUE(heap.WriteDumpImage());
+  std::string dump = folder.Read("gnxheap.dmp");
+  ASSERT_EQ(dump.size(), 20u + 8192u);
+  uint64_t base = reinterpret_cast<uintptr_t>(heap.GetRegionBase());
+  std::string want;
+  for (uint64_t v : {20ull, 8192ull}) for (int i = 0; i < 4; ++i) want += char((v >> (8 * i)) & 0xFF);
+  for (int i = 0; i < 8; ++i) want += char((base >> (8 * i)) & 0xFF);
+  want += std::string(4, '\0');
+  EXPECT_EQ(dump.substr(0, 20), want);
+  EXPECT_EQ(dump.substr(20 + 8, 4), "GNX!");  // first block's data
+  struct stat st;
+  ASSERT_EQ(stat(folder.File("gnxheap.dmp").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0600u);
+  platform::SetSetting("HeapDumpFile", "sub/x.dmp");  // a folder that does not exist
+  EXPECT_FALSE(heap.WriteDumpHeader());
+  platform::SetSetting("HeapDumpFile", "");
+}
+
+}  // namespace
+}  // namespace gnx
+
+namespace gnx {
+namespace {
+
+TEST(HeapSettings, SizeComesFromMemoryIni) {
+  struct { const char* file; uint32_t size; const char* after; } cases[] = {
+      {nullptr, CHeap::kDefaultSize, nullptr},                       // no file: none made
+      {"", CHeap::kDefaultSize, "Heap size = 4194304\r\n"},          // key written back
+      {"Heap size = 0\n", CHeap::kDefaultSize, "Heap size = 4194304\r\n"},
+      {"Heap size = 65536\n", 65536, "Heap size = 65536\n"},         // taken as it is
+      {"Heap size = 100001\n", 100000, "Heap size = 100001\n"},      // whole words only
+  };
+  for (auto& c : cases) {
+    platform::testing::TempFolder folder;
+    if (c.file) folder.Write("memory.ini", c.file);
+    CHeap heap;
+    ASSERT_TRUE(heap.Initialize(0)) << (c.file ? c.file : "no file");
+    EXPECT_EQ(heap.GetRegionSize(), c.size) << (c.file ? c.file : "no file");
+    struct stat st;
+    bool exists = stat(folder.File("memory.ini").c_str(), &st) == 0;
+    EXPECT_EQ(exists, c.after != nullptr);
+    if (c.after) {
+      EXPECT_EQ(folder.Read("memory.ini"), c.after);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gnx

@@ -1,0 +1,33 @@
+// Captures what the system layer's message sink logs and what goes to the debugger
+// output while it is alive.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace gnx::testing {
+
+class SinkCapture {
+ public:
+  SinkCapture() { ::testing::internal::CaptureStderr(); }
+  ~SinkCapture() {
+    if (!done_) ::testing::internal::GetCapturedStderr();
+  }
+  // Everything written so far; ends the capture.
+  const std::string& Output() {
+    if (!done_) {
+      out_ = ::testing::internal::GetCapturedStderr();
+      done_ = true;
+    }
+    return out_;
+  }
+  // The form a logged line takes for a key and a text.
+  static std::string LogLine(const std::string& key, const std::string& text) { return key + ": " + text + "\n"; }
+
+ private:
+  bool done_ = false;
+  std::string out_;
+};
+
+}  // namespace gnx::testing
