@@ -13,6 +13,8 @@
 #include "gnx/ptr.h"
 #include "gnx/reference.h"
 #include "gnx/transaction_link.h"
+#include "address_window.h"
+#include "gnx/handle.h"
 #include "object_heap.h"
 
 namespace gnx {
@@ -61,6 +63,14 @@ CAnyObject::CAnyObject() : m_ObjectID(), m_PtrCount(0), m_RefCount(0), m_Events(
 CAnyObject::~CAnyObject() {
   delete m_Events;
   m_Events = nullptr;
+  // A stack or static object that a reference named holds a handle slot; give it back.
+  if (!window::Contains(this)) ReleaseHandleSlot(this);
+}
+
+// The transfer stream that carries the copy arrives with the stream class; until then
+// a copy leaves this object as it is.
+void CAnyObject::Copy(CAnyObject* source, bool) {
+  if (!source || source == this) return;
 }
 
 bool CAnyObject::SetAsNotSerializable(bool value) {
@@ -85,8 +95,9 @@ bool CAnyObject::ObjectToBuffer(CStream*) { return false; }
 bool CAnyObject::ObjectFromBuffer(CStream*) { return false; }
 void CAnyObject::DoSerialize(CStream*) {}
 void CAnyObject::DoUnserialize(CStream*) {}
-bool CAnyObject::GetInscription(CString&) { return GetClass() != nullptr && false; }
-bool CAnyObject::SetInscription(const char16_t*) { return GetClass() != nullptr && false; }
+// The display text belongs to the class; no class answers here yet.
+bool CAnyObject::GetInscription(CString&) { return false; }
+bool CAnyObject::SetInscription(const char16_t*) { return false; }
 uint32_t CAnyObject::GetPreferredSize() { return 0; }
 uint32_t CAnyObject::GetReservedSize() { return 0; }
 
@@ -270,6 +281,19 @@ void CAnyObject::AttachEvent(CAnyEvent* sink) {
 void CAnyObject::DetachEvent(CAnyEvent* sink) {
   if (!sink || !m_Events) return;
   m_Events->DetachEvent(sink);
+}
+
+CObjectID CAnyObject::IdentifierAt(const void* address) {
+  CObjectID id;
+  if (address) std::memcpy(&id, static_cast<const char*>(address) + MemberTable().m_Entries[0].m_Offset, sizeof id);
+  return id;
+}
+
+GNX_MEMBER_TABLE(CAnyObject) {
+  static const TMemberOffset kMembers[] = {
+      GNX_MEMBER(CAnyObject, m_ObjectID), GNX_MEMBER(CAnyObject, m_Events),
+      GNX_MEMBER(CAnyObject, m_PtrCount), GNX_MEMBER(CAnyObject, m_RefCount)};
+  return {kMembers, 4};
 }
 
 bool RunMessageOn(CAnyObject* receiver, const char16_t* name, CAnyObject* sender, int64_t* result,

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gnx/member_table.h"
 #include "gnx/object_id.h"
 #include "gnxsys/sys_object.h"
 
@@ -189,6 +190,10 @@ class CAnyObject : public gnxsys::CSysObject {
 
   CEventSite* GetEvents() const { return m_Events; }
 
+  // The identifier field of the object at address, read as raw bytes: usable on a
+  // block whose object has already been destroyed (the heap's free hook).
+  static CObjectID IdentifierAt(const void* address);
+
  protected:
   // The identifier of the object's class; empty when none is found.
   CObjectID DoGetClassObjID() const;
@@ -197,6 +202,8 @@ class CAnyObject : public gnxsys::CSysObject {
   void AttachEvent(CAnyEvent* sink);
   // Detaches a sink; nothing for null or when the object has no site.
   void DetachEvent(CAnyEvent* sink);
+
+  GNX_MEMBERS(CAnyObject);
 
  private:
   friend class CAbstractRef;

@@ -38,6 +38,9 @@ class ITransaction {
   virtual void ForgetModified(CAnyObject* object) = 0;
   // Undoes every recorded change.
   virtual void Rollback() = 0;
+  // An object whose last stored reference became an in-memory pointer: deleted at
+  // commit when nothing refers to it any more.
+  virtual void AppendDropped(CAnyObject* object) = 0;
   // An object constructed while new objects are tracked (enclosed transactions only).
   virtual void AppendNewObject(CAnyObject* object) = 0;
 
