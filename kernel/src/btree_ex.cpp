@@ -3,6 +3,7 @@
 // one separator that names it (FixSeparator), found by position rather than by value.
 #include "gnx/btree_ex.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "gnx/client.h"
@@ -30,11 +31,13 @@ struct TUnpacked {
   }
   // Inserts key at position at and kid at position kidAt, keeping n + 1 children.
   void Insert(uint32_t at, uint32_t key, uint32_t kidAt, CBTreeEx::THead* kid) {
+    if (n >= CBTreeEx::kSlots || at > n || kidAt > n + 1) std::abort();  // never: 32 entries at most
     InsertKid(kidAt, kid);
     InsertKey(at, key);
     ++n;
   }
   void Remove(uint32_t keyAt, uint32_t kidAt) {
+    if (n == 0 || keyAt >= n || kidAt > n) std::abort();  // never: callers remove what is there
     std::memmove(kids + kidAt, kids + kidAt + 1, (n - kidAt) * sizeof kids[0]);
     std::memmove(keys + keyAt, keys + keyAt + 1, (n - 1 - keyAt) * sizeof keys[0]);
     --n;
@@ -116,8 +119,6 @@ void CBTreeEx::Clear(bool release) {
     m_RegionSize = 0;
   }
 }
-
-uint32_t CBTreeEx::KeyOf(uint32_t value) const { return m_Indirect ? RecordOf(value)->key : value; }
 
 CBTreeEx::THead* CBTreeEx::Child(const TNode* n, uint32_t i) {
   return i == 0 ? n->entries[0].left : n->entries[i - 1].right;

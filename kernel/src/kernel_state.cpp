@@ -3,26 +3,24 @@
 #include <new>
 
 #include "gnx/client.h"
-#include "gnxsys/exception.h"
-#include "virtual_memory.h"
+#include "gnxsys/memory.h"
 
 namespace gnx {
 
 TKernelState* g_KernelState = nullptr;
 
+// With the raise flag the memory service logs and throws instead of returning null.
 void* TKernelState::operator new(size_t size) {
-  void* p = vm::Reserve(static_cast<uint32_t>(size));
-  if (p && !vm::Commit(p, static_cast<uint32_t>(size))) {
-    vm::Release(p, static_cast<uint32_t>(size));
-    p = nullptr;
-  }
-  if (!p) gnxsys::CException::Raise();
-  return p;  // fresh pages read as zero
+  uint32_t n = static_cast<uint32_t>(size);
+  void* p = gnxsys::CMemory::Reserve(n, true);
+  gnxsys::CMemory::Commit(p, n, 0, true);
+  gnxsys::CMemory::Fill(p, n);
+  return p;
 }
 
 void TKernelState::operator delete(void* p, size_t size) {
-  vm::Decommit(p, static_cast<uint32_t>(size));
-  vm::Release(p, static_cast<uint32_t>(size));
+  gnxsys::CMemory::Decommit(p, static_cast<uint32_t>(size));
+  gnxsys::CMemory::Free(p, static_cast<uint32_t>(size));
 }
 
 namespace internal {

@@ -1,27 +1,16 @@
 #include "virtual_memory.h"
 
-#include <sys/mman.h>
+#include "gnxsys/memory.h"
 
 namespace gnx::vm {
 
-void* Reserve(uint32_t size) {
-  if (size == 0) return nullptr;
-  void* p = mmap(nullptr, size, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;
-}
+// Failures come back as null here: the owners decide what a refusal means.
+void* Reserve(uint32_t size) { return gnxsys::CMemory::Reserve(size, false); }
 
-bool Commit(void* base, uint32_t size) {
-  return base && size && mprotect(base, size, PROT_READ | PROT_WRITE) == 0;
-}
+bool Commit(void* base, uint32_t size) { return gnxsys::CMemory::Commit(base, size, 0, false) != nullptr; }
 
-void Decommit(void* base, uint32_t size) {
-  if (!base || !size) return;
-  madvise(base, size, MADV_DONTNEED);
-  mprotect(base, size, PROT_NONE);
-}
+void Decommit(void* base, uint32_t size) { gnxsys::CMemory::Decommit(base, size); }
 
-void Release(void* base, uint32_t size) {
-  if (base && size) munmap(base, size);
-}
+void Release(void* base, uint32_t size) { gnxsys::CMemory::Free(base, size); }
 
 }  // namespace gnx::vm

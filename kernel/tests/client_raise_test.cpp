@@ -167,3 +167,29 @@ TEST(FormatText, DirectivesRaisingUses) {
 
 }  // namespace
 }  // namespace gnx
+
+#include "gnx/kernel_state.h"
+
+namespace gnx {
+namespace {
+
+TEST(KernelState, BuiltZeroedForTheFirstClientAndGoneAfterRemoval) {
+  ASSERT_EQ(g_KernelState, nullptr);
+  CClient client;
+  internal::InstallProcessClient(&client);
+  ASSERT_NE(g_KernelState, nullptr);
+  EXPECT_EQ(g_KernelState->m_Client, &client);
+  EXPECT_EQ(g_KernelState->m_ObjectCache, nullptr);
+  EXPECT_EQ(g_KernelState->m_Collecting, 0);
+  EXPECT_EQ(g_KernelState->m_TrackNewObjects, 0);
+  TKernelState* first = g_KernelState;
+  CClient other;
+  internal::InstallProcessClient(&other);  // the record is kept
+  EXPECT_EQ(g_KernelState, first);
+  internal::RemoveProcessClient();
+  EXPECT_EQ(g_KernelState, nullptr);
+  EXPECT_EQ(internal::GetProcessClient(), nullptr);
+}
+
+}  // namespace
+}  // namespace gnx

@@ -2,6 +2,8 @@
 
 #include <cstdlib>
 
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/object.h"
 #include "platform/modules.h"
 
 namespace platform {
@@ -110,11 +112,9 @@ bool DecodePackedDib(const uint8_t* data, size_t size, bool icon_mask, DecodedIm
 uint32_t LoadModuleImage(HMODULE module, uint16_t type, const ResourceKey& name) {
   ResourceItem item;
   if (type == kResBitmap) {
-    auto image = std::make_shared<DecodedImage>(HandleKind::kBitmap);
-    if (!FindModuleResource(module, ResourceKey::Number(kResBitmap), name, item) ||
-        !DecodePackedDib(item.data, item.size, false, *image))
-      return 0;
-    return RegisterHandle(image);
+    // Bitmaps are GDI bitmaps, drawn and deleted like any other.
+    if (!FindModuleResource(module, ResourceKey::Number(kResBitmap), name, item)) return 0;
+    return NewBitmapFromPackedDib(item.data, item.size);
   }
   if (type != kResGroupIcon && type != kResGroupCursor) return 0;
   const bool cursor = type == kResGroupCursor;
@@ -149,6 +149,7 @@ uint32_t LoadModuleImage(HMODULE module, uint16_t type, const ResourceKey& name)
 }
 
 bool DestroyImage(uint32_t handle, HandleKind kind) {
+  if (kind == HandleKind::kBitmap) return DeleteObject(handle) != FALSE;
   if (!LookupHandle(handle, kind)) return false;
   CloseHandleEntry(handle);
   return true;

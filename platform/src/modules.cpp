@@ -17,7 +17,7 @@ class ModuleObject : public HandleObject {
  public:
   explicit ModuleObject(const void* map)
       : HandleObject(HandleKind::kModule), link_map_(map),
-        path_(static_cast<const ::link_map*>(map)->l_name ? static_cast<const ::link_map*>(map)->l_name : "") {}
+        path_(map && static_cast<const ::link_map*>(map)->l_name ? static_cast<const ::link_map*>(map)->l_name : "") {}
   const void* link_map() const { return link_map_; }
   // The object's file as the loader named it; empty for the program.
   const std::string& path() const { return path_; }
@@ -101,9 +101,16 @@ HMODULE ProgramModule() {
   return HandleOfLocked(r, map);
 }
 
+HMODULE RegisterDataModule() { return RegisterHandle(std::make_shared<ModuleObject>(nullptr)); }
+
 void ForgetModule(HMODULE module) {
   auto object = LookupAs<ModuleObject>(module, HandleKind::kModule);
-  if (!object || IsStillLoaded(object->path())) return;
+  if (!object) return;
+  if (object->link_map() == nullptr) {  // a data module: nothing is loaded behind it
+    CloseHandleEntry(module);
+    return;
+  }
+  if (IsStillLoaded(object->path())) return;
   Registry& r = TheRegistry();
   std::lock_guard<std::mutex> guard(r.lock);
   r.handles.erase(object->link_map());

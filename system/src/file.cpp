@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "file_observers.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/file_search.h"
+#include "gnxsys/info.h"
 #include "native_path.h"
 
 namespace gnxsys {
@@ -134,7 +134,7 @@ bool CFile::Write(const void* buffer, int64_t size) {
   if (size <= 0 || !buffer) return false;
   if (m_Handle < 0) Throw(kWriteError, u"system.gnx.CSysFile.Write");
   // 1. The observers may refuse; when they allow it, the bytes count as written.
-  if (!file_observers::AllowWrite(buffer, size)) return false;
+  if (!CInfo::AskFileWrite(const_cast<void*>(buffer), size)) return false;
   // 2. Where the write starts, to check the file size afterwards.
   int64_t start = GetPosition();
   // 3. Chunks of 64 KB, each written whole.
@@ -211,7 +211,7 @@ bool CFile::IsExist(const char16_t* path) {
   return search.FindFirst(path, nullptr, 0);
 }
 
-int64_t CFile::GetReadSize() { return file_observers::ReadSize(); }
-int64_t CFile::GetWriteSize() { return file_observers::WriteSize(); }
+int64_t CFile::GetReadSize() { return CInfo::GetReadSize(); }
+int64_t CFile::GetWriteSize() { return CInfo::GetWriteSize(); }
 
 }  // namespace gnxsys

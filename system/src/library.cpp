@@ -14,6 +14,7 @@
 
 #include "elf_image.h"
 #include "gnxsys/exception.h"
+#include "gnxsys/string.h"
 #include "platform/handles.h"
 #include "platform/images.h"
 #include "platform/library_names.h"
@@ -114,10 +115,11 @@ const char16_t* ProcessorName(uint16_t machine) {
   }
 }
 
-uint32_t Decimal(const char16_t* name) {
-  uint32_t value = 0;
-  for (const char16_t* p = name; *p >= u'0' && *p <= u'9'; ++p) value = (value * 10 + (*p - u'0')) & 0xFFFF;
-  return value;
+// The name read as a decimal number, modulo 65536 (ids are 16 bits).
+uint16_t Decimal(const char16_t* name) {
+  const double value = CString::Convert(name, 10);
+  if (!(value > -9.2e18 && value < 9.2e18)) return 0;
+  return static_cast<uint16_t>(static_cast<int64_t>(value) & 0xFFFF);
 }
 
 }  // namespace
@@ -186,7 +188,7 @@ void CLibrary::Connect(const char16_t* name) {
       m_Data = mapping.data;
       m_DataSize = mapping.size;
       mapping.data = MAP_FAILED;  // kept
-      m_Module = platform::RegisterHandle(std::make_shared<platform::HandleObject>(platform::HandleKind::kModule));
+      m_Module = platform::RegisterDataModule();
       return;
     }
   }
@@ -207,7 +209,7 @@ void CLibrary::Disconnect() {
     platform::ForgetModule(m_Module);
   } else {
     ::munmap(m_Data, m_DataSize);
-    platform::CloseHandleEntry(m_Module);
+    platform::ForgetModule(m_Module);
   }
   m_Module = 0;
   m_Handle = nullptr;
@@ -372,7 +374,7 @@ uint32_t CLibrary::ConnectImage(uint16_t type, const char16_t* name) {
   if (const uint32_t handle = platform::LoadModuleImage(m_Module, type, platform::ResourceKey::Text(name)))
     return handle;
   return platform::LoadModuleImage(m_Module, type,
-                                   platform::ResourceKey::Number(static_cast<uint16_t>(Decimal(name))));
+                                   platform::ResourceKey::Number(Decimal(name)));
 }
 
 uint32_t CLibrary::ConnectCursor(const char16_t* name) { return ConnectImage(platform::kResGroupCursor, name); }

@@ -62,7 +62,7 @@ size_t EncodeUtf8(uint32_t cp, char* out) {
 }  // namespace
 
 CTextFile::CTextFile()
-    : m_Stream(nullptr), m_HasPath(false), m_Binary(false), m_PendingLow(0), m_PendingHigh(0) {}
+    : m_Stream(nullptr), m_HasPath(false), m_Binary(false), m_Writable(false), m_PendingLow(0), m_PendingHigh(0) {}
 
 CTextFile::~CTextFile() { Close(); }
 
@@ -71,6 +71,7 @@ bool CTextFile::Open(const char16_t* path, uint32_t mode) {
   Close();
   const char* modeString = ModeString(mode);
   m_Binary = std::strchr(modeString, 'b') != nullptr;
+  m_Writable = std::strpbrk(modeString, "wa+") != nullptr;
   m_Path = path;
   m_HasPath = true;
   m_Stream = std::fopen(NativePath(path).c_str(), modeString);
@@ -267,7 +268,8 @@ int32_t CTextFile::GetStringNum() {
 
 uint32_t CTextFile::GetSize() {
   if (!m_Stream) return 0;
-  std::fflush(m_Stream);
+  // Written bytes still in the buffer count; a read-only stream keeps its buffer.
+  if (m_Writable) std::fflush(m_Stream);
   struct stat st;
   if (fstat(fileno(m_Stream), &st) != 0) return 0;
   return static_cast<uint32_t>(st.st_size);

@@ -13,6 +13,7 @@
 #include "gnxsys/exception.h"
 #include "gnxsys/file_search.h"
 #include "gnxsys/folders.h"
+#include "gnxsys/info.h"
 #include "gnxsys/process.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
@@ -123,6 +124,43 @@ TEST_F(FileTest, ClosedFileThrowsTheListedCodes) {
   char byte;
   EXPECT_FALSE(file.Read(&byte, 1));
   EXPECT_EQ(Thrown([&] { file.Disconnect(); }).first, 0);
+}
+
+// Records the writes it is asked about and allows or refuses them.
+class WriteObserver : public gnxsys::CInfoEvents {
+ public:
+  explicit WriteObserver(bool allow) : allow_(allow) {}
+  bool OnFileWrite(void*, int64_t size) override {
+    sizes.push_back(size);
+    return allow_;
+  }
+  std::vector<int64_t> sizes;
+
+ private:
+  bool allow_;
+};
+
+TEST_F(FileTest, WritesAreCountedAndObserversMayRefuse) {
+  gnxsys::CInfo info;
+  WriteObserver allowing(true), refusing(false);
+  ASSERT_TRUE(gnxsys::CInfo::AppendEvents(&allowing));
+  CFile file;
+  ASSERT_TRUE(file.Connect(Path("w.bin").c_str(), true, true, 10, 3));
+  std::vector<char> data(200000, 'x');
+  const int64_t before = CFile::GetWriteSize();
+  ASSERT_TRUE(file.Write(data.data(), 200000));
+  EXPECT_EQ(CFile::GetWriteSize() - before, 200000);
+  EXPECT_EQ(allowing.sizes, std::vector<int64_t>{200000});  // one question for the whole write
+  EXPECT_FALSE(file.Write(data.data(), 0));                 // nothing asked, nothing counted
+  EXPECT_EQ(allowing.sizes.size(), 1u);
+  EXPECT_EQ(CFile::GetReadSize(), 0);
+
+  ASSERT_TRUE(gnxsys::CInfo::AppendEvents(&refusing));
+  EXPECT_FALSE(file.Write(data.data(), 10));
+  EXPECT_EQ(file.GetSize(), 200000);  // nothing written
+  EXPECT_EQ(CFile::GetWriteSize() - before, 200000);
+  gnxsys::CInfo::RemoveEvents(&refusing);
+  gnxsys::CInfo::RemoveEvents(&allowing);
 }
 
 TEST_F(FileTest, WriteThatCannotCompleteThrows1017) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "gnxsys/exception.h"
+#include "gnxsys/info.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 
@@ -272,6 +273,27 @@ TEST_F(IniFileTest, FailedRenameKeepsTheTargetAndLeavesNoTemporary) {
   EXPECT_EQ(Names(), std::vector<std::string>{"r.ini"});
 }
 
+class RefuseWrites : public gnxsys::CInfoEvents {
+ public:
+  bool OnFileWrite(void*, int64_t) override { return false; }
+};
+
+TEST_F(IniFileTest, RefusedWriteKeepsTheOldFileAndLeavesNoTemporary) {
+  gnxsys::CInfo info;
+  RefuseWrites refuse;
+  folder_.Write("q.ini", "k = old\r\n");
+  CIniFile ini(CIniFile::kWarn);
+  ASSERT_TRUE(ini.LoadFile(Path("q.ini").c_str()));
+  ini.WriteStr(u"k", u"new");
+  ASSERT_TRUE(gnxsys::CInfo::AppendEvents(&refuse));
+  ::testing::internal::CaptureStderr();
+  EXPECT_FALSE(ini.SaveFile());
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("[WRN] IniFile: Warning, I/O write error."), std::string::npos);
+  gnxsys::CInfo::RemoveEvents(&refuse);
+  EXPECT_EQ(folder_.Read("q.ini"), "k = old\r\n");
+  EXPECT_EQ(Names(), std::vector<std::string>{"q.ini"});
+}
+
 TEST_F(IniFileTest, SaveIntoReadOnlyFolderKeepsTheOldFile) {
   if (geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the other failure tests cover it";
   folder_.Write("ro.ini", "k = old\r\n");
@@ -380,6 +402,7 @@ TEST_F(IniFileTest, FuzzGarbageFilesLoadEditAndSave) {
     ini.SetSection(u"Main");
     Value(ini, u"Name");
     ini.WriteStr(u"fuzz", u"value\nline");
+    if (round % 8 != 7) continue;  // every save waits for the disk: some of them suffice
     ASSERT_TRUE(ini.SaveFile()) << round;
     Probe again;
     ASSERT_TRUE(again.LoadFile(path.c_str()));

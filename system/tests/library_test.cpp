@@ -15,6 +15,7 @@
 
 #include "elf_image.h"
 #include "gnxsys/module_resources.h"
+#include "platform/gdi.h"
 #include "platform/images.h"
 #include "platform/library_names.h"
 #include "platform/testing/temp_folder.h"
@@ -241,6 +242,9 @@ TEST(CLibrary, DataModulesAndInvalidImages) {
   library.Connect(text.c_str());
   EXPECT_TRUE(library.IsConnected());  // kept as data
   EXPECT_EQ(library.GetFunction(u"InitializeLibrary"), nullptr);
+  EXPECT_EQ(library.ConnectBitmap(u"101"), 0u);
+  char16_t text_buffer[8];
+  EXPECT_EQ(gnxsys::_LoadString(library.GetModule(), 1, text_buffer, 8, 2), 0u);
   library.Initialize();
   Recorder events;
   library.EnumExports(&events);
@@ -299,9 +303,17 @@ TEST(CLibrary, ResourcesAreReportedAndLoaded) {
 
   const uint32_t bitmap = library.ConnectBitmap(u"101");  // no resource is named "101": id 101
   ASSERT_NE(bitmap, 0u);
-  auto image = platform::LookupAs<platform::DecodedImage>(bitmap, platform::HandleKind::kBitmap);
-  ASSERT_TRUE(image);
-  EXPECT_EQ(image->pixels, std::vector<uint32_t>({0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF}));
+  // Resource bitmaps are GDI bitmaps: read them back through a memory DC.
+  BITMAP bm;
+  ASSERT_EQ(GetObjectW(bitmap, sizeof bm, &bm), static_cast<int>(sizeof bm));
+  std::vector<COLORREF> pixels;
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  for (int y = 0; y < bm.bmHeight; ++y)
+    for (int x = 0; x < bm.bmWidth; ++x) pixels.push_back(GetPixel(dc, x, y));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_EQ(pixels, std::vector<COLORREF>({RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255), RGB(255, 255, 255)}));
   EXPECT_NE(library.ConnectBitmap(u"arrow"), 0u);
   EXPECT_EQ(library.ConnectBitmap(u"102"), 0u);
   const uint32_t icon = library.ConnectIcon(u"111");

@@ -19,6 +19,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "gnx/handle.h"
+
 namespace gnx {
 
 class CBTreeEx {
@@ -107,7 +109,9 @@ class CBTreeEx {
   const THead* GetRoot() const { return m_Root; }
 
  private:
-  uint32_t KeyOf(uint32_t value) const;
+  uint32_t KeyOf(uint32_t value) const {
+    return m_Indirect ? static_cast<const TRecord*>(HandleToPtr(value))->key : value;
+  }
   static THead* Child(const TNode* n, uint32_t i);
   static uint32_t IndexOf(const TNode* parent, const THead* child);
   uint32_t SmallestUnder(const THead* n) const;

@@ -1,8 +1,8 @@
 // Decoded images behind bitmap, icon and cursor handles.
 //
-// Until the GDI substitute owns these handles, a bitmap, icon or cursor loaded from a
-// module's resources is an opaque handle (kinds kBitmap, kIcon, kCursor) over the
-// decoded pixels; the GDI adopts the same objects. Safe from any thread.
+// A bitmap loaded from a module's resources is a GDI bitmap (platform/gdi/bitmap.h);
+// an icon or cursor is an opaque handle (kinds kIcon, kCursor) over the decoded
+// pixels. Safe from any thread.
 #pragma once
 
 #include <cstddef>
@@ -31,12 +31,14 @@ class DecodedImage : public HandleObject {
 // and cursors store them. False for anything malformed or larger than 16384 x 16384.
 bool DecodePackedDib(const uint8_t* data, size_t size, bool icon_mask, DecodedImage& out);
 
-// Loads the bitmap (kResBitmap), icon (kResGroupIcon, then its image nearest 32 px) or
-// cursor (kResGroupCursor) named name from module (0: the program). Returns a handle
-// of kind kBitmap, kIcon or kCursor, or 0 when the resource is missing or malformed.
+// Loads the bitmap (kResBitmap: a GDI bitmap), icon (kResGroupIcon, then its image
+// nearest 32 px) or cursor (kResGroupCursor) named name from module (0: the program).
+// Returns a handle of kind kBitmap, kIcon or kCursor, or 0 when the resource is
+// missing or malformed.
 uint32_t LoadModuleImage(HMODULE module, uint16_t type, const ResourceKey& name);
 
-// Releases an image handle of kind. False when handle is no such image.
+// Releases an image handle of kind (a bitmap through DeleteObject, so a selected one
+// stays). False when handle is no such image.
 bool DestroyImage(uint32_t handle, HandleKind kind);
 
 }  // namespace platform

@@ -32,7 +32,10 @@ HMODULE ModuleOfDlHandle(void* dl_handle);
 // The running program's handle.
 HMODULE ProgramModule();
 
-// Drops the handle of a module that is no longer loaded (its resources left already).
+// A handle for a file mapped as data: a module with no code and no resources.
+HMODULE RegisterDataModule();
+
+// Drops the handle of a data module, or of a module that is no longer loaded (its resources left already).
 // Nothing happens while the object is still loaded.
 void ForgetModule(HMODULE module);
 

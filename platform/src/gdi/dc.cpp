@@ -26,7 +26,7 @@ struct ScreenState {
   int dpi = kDefaultDpi;
 };
 
-ScreenState& Screen() {
+ScreenState& TheScreen() {
   static ScreenState* state = new ScreenState;
   return *state;
 }
@@ -105,7 +105,7 @@ void ReleaseDCObjects(DeviceContext& dc) {
 }
 
 std::shared_ptr<Surface> ScreenSurface() {
-  ScreenState& s = Screen();
+  ScreenState& s = TheScreen();
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.surface) {
     Surface::Format format;
@@ -119,11 +119,11 @@ std::shared_ptr<Surface> ScreenSurface() {
 
 int ScreenDpi() {
   ScreenSurface();
-  return Screen().dpi;
+  return TheScreen().dpi;
 }
 
 void ResetScreenSurface() {
-  ScreenState& s = Screen();
+  ScreenState& s = TheScreen();
   std::lock_guard<std::mutex> guard(s.lock);
   s.surface.reset();
 }

@@ -3,6 +3,8 @@
 #include <random>
 
 #include "gdi_fixture.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -184,6 +186,61 @@ TEST(GdiDib, FuzzedPackedDibsFailCleanly) {
     }
   }
   EXPECT_GT(accepted, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A BMP file of a 3 x 2 picture at 24 bits: file header, info header, padded rows.
+std::vector<uint8_t> SmallBmpFile() {
+  Info info(3, 2, 24);
+  std::vector<uint8_t> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0};
+  file.insert(file.end(), info.bytes.begin(), info.bytes.begin() + 40);
+  const uint8_t rows[24] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,   // bottom row: red green blue
+                            9, 9, 9, 8, 8, 8, 7, 7, 7, 0, 0, 0};       // top row: greys
+  file.insert(file.end(), rows, rows + 24);
+  return file;
+}
+
+TEST(GdiDib, LoadImageReadsBmpFiles) {
+  platform::testing::TempFolder folder;
+  const std::vector<uint8_t> bytes = SmallBmpFile();
+  folder.Write("pic.bmp", std::string(bytes.begin(), bytes.end()));
+  folder.Write("text.bmp", "not a picture");
+  const std::u16string path = platform::FromUtf8(folder.File("pic.bmp"));
+  HBITMAP bitmap = static_cast<HBITMAP>(LoadImageW(0, path.c_str(), IMAGE_BITMAP, 0, 0, 0));
+  ASSERT_NE(bitmap, 0u);
+  HDC dc = CreateCompatibleDC(0);
+  HGDIOBJ old = SelectObject(dc, bitmap);
+  EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+  EXPECT_EQ(GetPixel(dc, 2, 1), RGB(0, 0, 255));
+  EXPECT_EQ(GetPixel(dc, 1, 0), RGB(8, 8, 8));
+  SelectObject(dc, old);
+  DeleteDC(dc);
+  EXPECT_TRUE(DeleteObject(bitmap));
+  const std::u16string text = platform::FromUtf8(folder.File("text.bmp"));
+  const std::u16string missing = platform::FromUtf8(folder.File("missing.bmp"));
+  EXPECT_EQ(LoadImageW(0, text.c_str(), IMAGE_BITMAP, 0, 0, 0), 0u);
+  EXPECT_EQ(LoadImageW(0, missing.c_str(), IMAGE_BITMAP, 0, 0, 0), 0u);
+}
+
+TEST(GdiDib, FuzzedBmpFilesFailCleanly) {
+  const std::vector<uint8_t> good = SmallBmpFile();
+  std::mt19937 rng(5);
+  for (int round = 0; round < 3000; ++round) {
+    std::vector<uint8_t> data = good;
+    if (round % 2) data.resize(rng() % data.size());
+    for (int flips = round % 5; flips > 0; --flips) {
+      if (data.empty()) break;
+      data[rng() % std::min<size_t>(data.size(), 54)] ^= static_cast<uint8_t>(1u << (rng() % 8));
+    }
+    std::vector<uint8_t> exact(data);
+    if (HBITMAP h = platform::NewBitmapFromBmpFile(exact.data(), exact.size())) EXPECT_TRUE(DeleteObject(h));
+    if (exact.size() >= 14)
+      if (HBITMAP h = platform::NewBitmapFromPackedDib(exact.data() + 14, exact.size() - 14))
+        EXPECT_TRUE(DeleteObject(h));
+  }
 }
 
 }  // namespace

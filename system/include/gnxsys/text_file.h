@@ -86,6 +86,7 @@ class CTextFile {
   std::u16string m_Path;
   bool m_HasPath;
   bool m_Binary;
+  bool m_Writable;
   char16_t m_PendingLow;   // the second half of a character read, 0 when none
   char16_t m_PendingHigh;  // a high surrogate waiting to be written, 0 when none
 };

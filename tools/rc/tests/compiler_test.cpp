@@ -190,3 +190,36 @@ TEST(ResourceBlob, TruncatedAndFlippedBlobsNeverReadOutside) {
 }
 
 }  // namespace
+
+namespace {
+
+// Damaged packed DIBs (as a module could carry them): decoded or refused, never read
+// outside their bytes.
+TEST(PackedDib, DamagedDibsAreRefusedOrDecodedInBounds) {
+  rc::Image image;
+  image.width = 5;
+  image.height = 3;
+  for (int i = 0; i < 15; ++i) image.pixels.push_back(0xFF000000u | (i * 0x111111u));
+  image.pixels[4] = 0x00FFFFFF;
+  const std::vector<std::vector<uint8_t>> sources = {rc::PackedDib(image), rc::IconDib(image)};
+  std::mt19937 random(5);
+  for (int round = 0; round < 3000; ++round) {
+    const bool icon = round % 2;
+    const std::vector<uint8_t>& source = sources[icon];
+    std::vector<uint8_t> dib(source.begin(), source.begin() + random() % (source.size() + 1));
+    for (int flips = round % 4; flips > 0 && !dib.empty(); --flips) {
+      const size_t at = random() % std::min<size_t>(dib.size(), 48);
+      dib[at] ^= uint8_t(1 << (random() % 8));
+    }
+    platform::DecodedImage out(platform::HandleKind::kBitmap);
+    if (platform::DecodePackedDib(dib.data(), dib.size(), icon, out)) {
+      EXPECT_EQ(out.pixels.size(), static_cast<size_t>(out.width) * out.height);
+    }
+  }
+  platform::DecodedImage whole(platform::HandleKind::kIcon);
+  ASSERT_TRUE(platform::DecodePackedDib(sources[1].data(), sources[1].size(), true, whole));
+  EXPECT_EQ(whole.pixels[4], 0x00FFFFFFu);  // masked out
+  EXPECT_EQ(whole.pixels[3], 0xFF333333u);
+}
+
+}  // namespace

@@ -57,3 +57,35 @@ namespace platform {
 HBITMAP CreateDIBSectionFromPacked(const void* packed, size_t size);
 
 }  // namespace platform
+
+// LoadImageW types and flags.
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+
+// A resource name given as a number (MAKEINTRESOURCE): the number in the pointer.
+inline LPCWSTR MAKEINTRESOURCEW(uint16_t id) {
+  return reinterpret_cast<LPCWSTR>(static_cast<uintptr_t>(id));
+}
+constexpr bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<uintptr_t>(name) >> 16) == 0; }
+
+// A bitmap, icon or cursor of module's resources, or with module 0 (or
+// LR_LOADFROMFILE) a bitmap read from the BMP file at the path name. The size and the
+// other flags are ignored. 0 when it is missing or malformed. Bitmaps are released
+// with DeleteObject.
+HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
+HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);
+
+namespace platform {
+
+// A bitmap of the packed DIB (BI_RGB or bit fields), with its own depth and colours;
+// 0 when the DIB is malformed or larger than the caps. Module resources use it.
+HBITMAP NewBitmapFromPackedDib(const uint8_t* data, size_t size);
+// A bitmap of the BMP file image in bytes (a 14-byte file header, then a packed DIB);
+// 0 for anything malformed.
+HBITMAP NewBitmapFromBmpFile(const uint8_t* data, size_t size);
+
+}  // namespace platform

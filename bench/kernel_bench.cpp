@@ -1,0 +1,128 @@
+// The kernel heap against glibc malloc and CBTreeEx against std::set, on the same
+// operation sequences; the run ends with each pair's time ratio.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gnx/btree_ex.h"
+#include "gnx/heap.h"
+
+namespace {
+
+// A churn of small blocks: a live set of 4,096 slots, each step frees one slot and
+// allocates a new block of 8-512 bytes in it.
+struct Churn {
+  std::vector<uint32_t> sizes, slots;
+  Churn() {
+    std::mt19937 rng(1);
+    for (int i = 0; i < 1 << 16; ++i) {
+      sizes.push_back(8 + rng() % 505);
+      slots.push_back(rng() % 4096);
+    }
+  }
+};
+const Churn& TheChurn() {
+  static Churn c;
+  return c;
+}
+
+void BM_Churn_KernelHeap(benchmark::State& state) {
+  const Churn& c = TheChurn();
+  gnx::CHeap heap;
+  heap.Initialize(16 << 20);
+  std::vector<void*> live(4096, nullptr);
+  size_t i = 0;
+  for (auto _ : state) {
+    void*& slot = live[c.slots[i]];
+    heap.Free(slot);
+    slot = heap.Alloc(c.sizes[i], false, false);
+    benchmark::DoNotOptimize(slot);
+    i = (i + 1) & 0xFFFF;
+    if (i == 0) heap.CollectGarbage();
+  }
+  for (void* p : live) heap.Free(p);
+}
+BENCHMARK(BM_Churn_KernelHeap);
+
+void BM_Churn_GlibcMalloc(benchmark::State& state) {
+  const Churn& c = TheChurn();
+  std::vector<void*> live(4096, nullptr);
+  size_t i = 0;
+  for (auto _ : state) {
+    void*& slot = live[c.slots[i]];
+    std::free(slot);
+    slot = std::malloc(c.sizes[i]);
+    benchmark::DoNotOptimize(slot);
+    i = (i + 1) & 0xFFFF;
+  }
+  for (void* p : live) std::free(p);
+}
+BENCHMARK(BM_Churn_GlibcMalloc);
+
+std::vector<uint32_t> Keys() {
+  std::mt19937 rng(2);
+  std::vector<uint32_t> keys(100000);
+  for (auto& k : keys) k = rng() | 1;
+  return keys;
+}
+
+// Insert 100,000 random keys, look each up, delete them all.
+void BM_SetCycle_CBTreeEx(benchmark::State& state) {
+  static const std::vector<uint32_t> keys = Keys();
+  gnx::CBTreeEx tree;
+  tree.InitializeByElementsCount(static_cast<uint32_t>(keys.size()));
+  for (auto _ : state) {
+    for (uint32_t k : keys) tree.Append(k);
+    for (uint32_t k : keys) benchmark::DoNotOptimize(tree.Find(k, true));
+    for (uint32_t k : keys) tree.Delete(k);
+  }
+}
+BENCHMARK(BM_SetCycle_CBTreeEx)->Unit(benchmark::kMillisecond);
+
+void BM_SetCycle_StdSet(benchmark::State& state) {
+  static const std::vector<uint32_t> keys = Keys();
+  std::set<uint32_t> set;
+  for (auto _ : state) {
+    for (uint32_t k : keys) set.insert(k);
+    for (uint32_t k : keys) benchmark::DoNotOptimize(set.lower_bound(k));
+    for (uint32_t k : keys) set.erase(k);
+  }
+}
+BENCHMARK(BM_SetCycle_StdSet)->Unit(benchmark::kMillisecond);
+
+// Prints ours / peer for each pair named BM_<case>_<impl>.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    Ratio("heap churn: kernel heap / glibc malloc", "BM_Churn_KernelHeap", "BM_Churn_GlibcMalloc");
+    Ratio("set cycle: CBTreeEx / std::set", "BM_SetCycle_CBTreeEx", "BM_SetCycle_StdSet");
+  }
+
+ private:
+  void Ratio(const char* what, const std::string& ours, const std::string& peer) {
+    if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
+      std::printf("ratio %s = %.2f\n", what, times_[ours] / times_[peer]);
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
