@@ -22,6 +22,7 @@ namespace gnx {
 class CAnyFactory : public gnxsys::CSysObject {
  public:
   CAnyFactory() = default;
+  // No virtual destructor: a heap factory is freed with operator delete, never destroyed.
 
   // Slot 0: builds an instance in place; the base constructs nothing and returns place.
   virtual CAnyObject* CreateInstance(void* place) { return static_cast<CAnyObject*>(place); }
@@ -37,10 +38,6 @@ class CAnyFactory : public gnxsys::CSysObject {
   static void operator delete(void* p);
   static void* operator new(size_t, void* place) { return place; }
   static void operator delete(void*, void*) {}
-
- protected:
-  // Never destroyed through the base: freed without a destructor call.
-  ~CAnyFactory() = default;
 };
 
 // How CFactory<T> builds a T in raw memory; specialise for a class without a default

@@ -208,6 +208,9 @@ class CRef : public CAnyRef {
 
   bool operator==(const T* object) const { return IsEqual(object); }
   bool operator!=(const T* object) const { return !IsEqual(object); }
+  // Non-const forms, so that the conversion to T* does not compete.
+  bool operator==(T* object) { return IsEqual(object); }
+  bool operator!=(T* object) { return !IsEqual(object); }
 };
 
 // Typed soft reference: never counts; dereferencing an empty one gives it a new T.
@@ -235,6 +238,9 @@ class CSoftRef : public CAnySoftRef {
 
   bool operator==(const T* object) const { return IsEqual(object); }
   bool operator!=(const T* object) const { return !IsEqual(object); }
+  // Non-const forms, so that the conversion to T* does not compete.
+  bool operator==(T* object) { return IsEqual(object); }
+  bool operator!=(T* object) { return !IsEqual(object); }
 };
 
 }  // namespace gnx
