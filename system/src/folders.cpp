@@ -6,12 +6,14 @@
 #include <string>
 
 #include "native_path.h"
+#include "platform/modules.h"
 #include "platform/utf16.h"
 
 namespace gnxsys {
 
 uint32_t _GetModuleFileName(uint32_t module, char16_t* buffer, uint32_t size) {
-  if (module != 0 || !buffer || size == 0) return 0;
+  if (!buffer || size == 0) return 0;
+  if (module != 0 && module != platform::ProgramModule()) return 0;
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
   if (n <= 0) return 0;

@@ -14,6 +14,7 @@
 
 #include "elf_image.h"
 #include "gnxsys/exception.h"
+#include "gnxsys/memory.h"
 #include "gnxsys/string.h"
 #include "platform/handles.h"
 #include "platform/images.h"
@@ -137,14 +138,17 @@ CLibrary::~CLibrary() {
   while (m_Connections > 0) Disconnect();
 }
 
+// Each object has a reservation of its own, committed and zero-filled; a failure raises.
 void* CLibrary::operator new(size_t size) {
-  void* memory = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (memory == MAP_FAILED) CException::Raise();
-  return memory;  // zero-filled by the system
+  void* memory = CMemory::Alloc(static_cast<uint32_t>(size), true);
+  CMemory::Fill(memory, static_cast<uint32_t>(size));
+  return memory;
 }
 
 void CLibrary::operator delete(void* object) {
-  if (object != nullptr) ::munmap(object, sizeof(CLibrary));
+  if (object == nullptr) return;
+  CMemory::Decommit(object, sizeof(CLibrary));
+  CMemory::Free(object, sizeof(CLibrary));
 }
 
 bool CLibrary::IsLoaded(const char16_t* name) {

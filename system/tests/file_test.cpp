@@ -15,6 +15,7 @@
 #include "gnxsys/folders.h"
 #include "gnxsys/info.h"
 #include "gnxsys/process.h"
+#include "platform/modules.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 
@@ -252,6 +253,8 @@ TEST(Folders, ModuleZeroIsTheRunningProgram) {
   ASSERT_GT(len, 0);
   EXPECT_EQ(platform::ToUtf8(buffer), std::string(expected, static_cast<size_t>(len)));
   EXPECT_EQ(n, platform::Utf16Length(buffer));
+  char16_t again[4096];
+  EXPECT_EQ(gnxsys::_GetModuleFileName(platform::ProgramModule(), again, 4096), n);
   EXPECT_EQ(gnxsys::_GetModuleFileName(0, buffer, 4), 3u);  // cut and terminated
   EXPECT_EQ(platform::Utf16Length(buffer), 3u);
 }

@@ -11,7 +11,7 @@ namespace {
 
 using gnxsys::CString;
 
-TEST(CStringConvert, ParsesAsSpecifiedTable) {
+TEST(CStringConvert, TableOfTexts) {
   struct Case {
     const char16_t* text;
     uint32_t radix;

@@ -242,3 +242,37 @@ TEST(GdiBlit, ScrollDcMovesInsideTheRectangleAndReportsTheUncovered) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiBlit, DibPatternBrushTilesFromTheBrushOrigin) {
+  // A packed 2 x 2 DIB at 32 bits, bottom-up: bottom row red, blue; top row green, white.
+  std::vector<uint8_t> dib(40 + 16, 0);
+  const uint32_t header[3] = {40, 2, 2};
+  std::memcpy(dib.data(), header, sizeof header);
+  dib[12] = 1;
+  dib[14] = 32;
+  const uint8_t pixels[16] = {0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0};
+  std::memcpy(dib.data() + 40, pixels, 16);
+  HBRUSH brush = CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS);
+  ASSERT_NE(brush, 0u);
+  Canvas canvas(4, 2);
+  RECT all{0, 0, 4, 2};
+  FillRect(canvas.dc(), &all, brush);
+  EXPECT_EQ(canvas.at(0, 0), 0x00FF00u);
+  EXPECT_EQ(canvas.at(3, 0), 0xFFFFFFu);
+  EXPECT_EQ(canvas.at(2, 1), 0xFF0000u);
+  EXPECT_EQ(canvas.at(1, 1), 0x0000FFu);
+  SetBrushOrgEx(canvas.dc(), 1, 1, nullptr);
+  FillRect(canvas.dc(), &all, brush);
+  EXPECT_EQ(canvas.at(1, 1), 0x00FF00u);
+  EXPECT_EQ(canvas.at(0, 0), 0x0000FFu);
+  LOGBRUSH lb;
+  ASSERT_EQ(GetObjectW(brush, sizeof lb, &lb), static_cast<int>(sizeof lb));
+  EXPECT_EQ(lb.lbStyle, BS_DIBPATTERNPT);
+  DeleteObject(brush);
+  dib[14] = 3;  // a bad header gives no brush
+  EXPECT_EQ(CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS), 0u);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 
 #include "gdi/dc.h"
 #include "gdi_fixture.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/gdi/trace.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
@@ -177,6 +178,30 @@ TEST(GdiScreenshot, PngReadsBackPixelForPixel) {
     }
   EXPECT_TRUE(platform::SavePng(0, folder.path() + "/screen.png"));  // the screen too
   EXPECT_FALSE(platform::SavePng(canvas.dc(), folder.path() + "/missing/dir/x.png"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiDc, ScreenDcDrawsOnTheScreenSurface) {
+  HDC screen = GetDC(0);
+  ASSERT_NE(screen, 0u);
+  EXPECT_EQ(GetObjectType(screen), OBJ_DC);
+  RECT box;
+  EXPECT_EQ(GetClipBox(screen, &box), SIMPLEREGION);
+  EXPECT_EQ(box.right, GetDeviceCaps(screen, HORZRES));
+  EXPECT_EQ(box.bottom, GetDeviceCaps(screen, VERTRES));
+  SetPixel(screen, 3, 4, RGB(10, 20, 30));
+  HDC again = GetWindowDC(0);
+  EXPECT_EQ(GetPixel(again, 3, 4), RGB(10, 20, 30));
+  EXPECT_EQ(WindowFromDC(again), 0u);
+  EXPECT_EQ(ReleaseDC(0, again), 1);
+  EXPECT_EQ(ReleaseDC(0, screen), 1);
+  EXPECT_EQ(ReleaseDC(0, screen), 0);
+  HDC memory = CreateCompatibleDC(0);
+  EXPECT_EQ(ReleaseDC(0, memory), 0);  // memory DCs go with DeleteDC
+  DeleteDC(memory);
 }
 
 }  // namespace

@@ -29,6 +29,10 @@ TEST(GdiShapes, CoverageLeavesOutRightColumnAndBottomRow) {
          SelectObject(dc, GetStockObject(NULL_PEN)); SelectObject(dc, GetStockObject(BLACK_BRUSH));
          Rectangle(dc, 1, 1, 5, 4); },
        {"......", ".###..", ".###..", "......", "......"}},
+      {"Rectangle with a 3-pixel pen, centred on the edge pixels", [](HDC dc) {
+         HPEN pen = CreatePen(PS_SOLID, 3, 0); SelectObject(dc, pen); Rectangle(dc, 1, 0, 6, 5);
+         SelectObject(dc, GetStockObject(BLACK_PEN)); DeleteObject(pen); },
+       {"######", "######", "###.##", "######", "######"}},
       {"Ellipse 0,0,6,5", [](HDC dc) { SelectObject(dc, GetStockObject(BLACK_BRUSH)); Ellipse(dc, 0, 0, 6, 5); },
        {".####.", "######", "######", "######", ".####."}},
   };

@@ -7,7 +7,8 @@ namespace gnxsys {
 
 // Copies the file name of module into buffer (at most size units, the terminator
 // included) and returns the units copied before the terminator; 0 on failure.
-// Module 0 is the running program. Other module numbers are not known here: 0.
+// Module 0 (or the program's module handle) is the running program; for other modules
+// the result is 0.
 uint32_t _GetModuleFileName(uint32_t module, char16_t* buffer, uint32_t size);
 
 // Creates the last folder of path; true on success (false when it exists already).
