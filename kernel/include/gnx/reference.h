@@ -50,8 +50,18 @@ class TRefStreamOf final : public IRefStream {
   void WriteBytes(const void* source, uint32_t count) override {
     m_Stream->Write(const_cast<void*>(source), count);
   }
+  // A stream that measures itself is asked before the read whether the bytes are
+  // there; one whose Read answers the count read is asked after.
   bool ReadBytes(void* destination, uint32_t count) override {
-    return m_Stream->Read(destination, count) == count;
+    if constexpr (requires { m_Stream->GetSize(); m_Stream->GetPosition(); }) {
+      uint32_t size = m_Stream->GetSize();
+      uint32_t position = m_Stream->GetPosition();
+      bool enough = position <= size && size - position >= count;
+      m_Stream->Read(destination, count);
+      return enough;
+    } else {
+      return m_Stream->Read(destination, count) == count;
+    }
   }
 
  private:
