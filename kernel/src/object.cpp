@@ -12,6 +12,7 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/reference.h"
+#include "gnx/reference_cache.h"
 #include "gnx/transaction_link.h"
 #include "address_window.h"
 #include "gnx/handle.h"
@@ -232,6 +233,40 @@ void CAnyObject::DelRef() {
   CModificator guard(this);
   --m_RefCount;
 }
+
+void CAnyObject::CommitObject(uint16_t base, bool withOwned) {
+  if (!(GetLocalFlags() & kOwnBlock)) {
+    if (CAnyObject* aggregate = GetAggregate()) aggregate->CommitObject(base, withOwned);
+    return;
+  }
+  if ((GetLocalFlags() & kPending) || !m_ObjectID.IsExist()) m_ObjectID.SetBaseID(base);
+  CReferenceCache* cache = GetReferenceCache();
+  if (withOwned) {
+    cache->WriteObjectTree(this);
+    return;
+  }
+  cache->WriteObject(this);
+  DoCommitObject();
+}
+
+void CAnyObject::ReserveObjectID(uint16_t base) {
+  if (m_ObjectID.IsExist() && !(GetLocalFlags() & kPending)) return;
+  CModificator guard(this);
+  CObjectID fresh;
+  if (!GetReferenceCache()->CreateObjectID(this, base, fresh)) return;
+  fresh.SetFlags(GetLocalFlags());
+  m_ObjectID = fresh;
+  ClearLocalFlags(kPending);
+  SetLocalFlags(kReservedID);
+}
+
+bool CAnyObject::ReservePage(uint16_t base) { return GetReferenceCache()->ReservePage(this, base); }
+
+bool CAnyObject::ReserveObjectID(uint16_t page, uint16_t base) {
+  return GetReferenceCache()->ReserveObjectID(this, page, base);
+}
+
+void CAnyObject::Reload() { GetReferenceCache()->ReloadObject(this); }
 
 bool CAnyObject::Remove(bool force) {
   if (m_RefCount != 0 && !force) return false;

@@ -156,6 +156,59 @@ CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
   return reinterpret_cast<CAnyObject*>(static_cast<intptr_t>(table->GetInstance(hashId)));
 }
 
+void CReferenceCache::WriteObjectTree(CAnyObject* object) {
+  if (object->GetLocalFlags() & CAnyObject::kOwnBlock) DoWriteObject(object);
+  constexpr int32_t kOwned = 9;  // owning references and embedded objects
+  CAnyObject::TSubObjectIterator it;
+  void* where = nullptr;
+  while (object->EnumSubObjects(it, where, kOwned)) {
+    if (it.m_Kind == 1) {
+      auto* ref = static_cast<CAbstractRef*>(where);
+      if (CAnyObject* target = ref->DoGetInstance(nullptr, false)) WriteObjectTree(target);
+    } else if (it.m_Kind == 8) {
+      WriteObjectTree(static_cast<CAnyObject*>(where));
+    }
+  }
+}
+
+namespace {
+
+// The object takes a fresh identifier: pending no more, reserved, entered again.
+bool TakeReservation(CReferenceCache& cache, CAnyObject* object, bool ok, const CObjectID& id) {
+  if (!ok || !id.IsExist()) {
+    cache.EnterInstance(object);
+    return false;
+  }
+  CObjectID* own = object->GetObjectID();
+  own->SetPageID(id.GetPageID());
+  own->SetBlockID(id.GetBlockID());
+  own->SetBaseID(id.GetBaseID());
+  object->ClearLocalFlags(CAnyObject::kPending);
+  object->SetLocalFlags(CAnyObject::kReservedID);
+  cache.EnterInstance(object);
+  return true;
+}
+
+}  // namespace
+
+bool CReferenceCache::ReservePage(CAnyObject* object, uint16_t base) {
+  ForgetInstance(object);
+  CObjectID id;
+  bool ok = DoReservePage(object, base, id);
+  return TakeReservation(*this, object, ok, id);
+}
+
+bool CReferenceCache::ReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base) {
+  ForgetInstance(object);
+  CObjectID id;
+  bool ok = DoReserveObjectID(object, page, base, id);
+  return TakeReservation(*this, object, ok, id);
+}
+
+void CReferenceCache::ReloadObject(CAnyObject*) {}
+bool CReferenceCache::DoReservePage(CAnyObject*, uint16_t, CObjectID&) { return false; }
+bool CReferenceCache::DoReserveObjectID(CAnyObject*, uint16_t, uint16_t, CObjectID&) { return false; }
+
 CAnyObject* CReferenceCache::DoReadObject(const CObjectID&, CAnyFactory*) { return nullptr; }
 bool CReferenceCache::DoCreateObjectID(CAnyObject*, uint16_t, CObjectID&) { return false; }
 void CReferenceCache::DoWriteObject(CAnyObject*) {}

@@ -118,8 +118,8 @@ class KernelTest : public ::testing::Test {
   }
 
   CHeap* Heap() { return m_Cache; }
-  uint8_t BlockFlags(const void* p) { return m_Cache->GetBlockFlags(p); }
-  void MarkStored(const void* p) { m_Cache->SetBlockFlags(p, CHeap::kStored); }
+  uint8_t BlockFlags(const void* p) { return g_KernelState->m_ObjectCache->GetBlockFlags(p); }
+  void MarkStored(const void* p) { g_KernelState->m_ObjectCache->SetBlockFlags(p, CHeap::kStored); }
   void SetCollecting(bool on) { g_KernelState->m_Collecting = on ? 1 : 0; }
 
   CClient m_Client;

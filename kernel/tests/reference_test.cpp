@@ -306,3 +306,82 @@ TEST_F(ReferenceTest, FreedInstancesLeaveTheInstanceTable) {
 
 }  // namespace
 }  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// An object cache whose page cache hands out identifiers page by page.
+class TIssuingCache : public CSmallObjectCache {
+ protected:
+  bool DoCreateObjectID(CAnyObject*, uint16_t base, CObjectID& id) override {
+    id.SetPageID(++m_NextPage);
+    id.SetBlockID(1);
+    id.SetBaseID(base);
+    return true;
+  }
+  uint16_t m_NextPage = 0x40;
+};
+
+class IssuingTest : public testing::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    ASSERT_TRUE(m_Issuing.Initialize(1 << 20));
+    g_KernelState->m_ObjectCache = &m_Issuing;
+  }
+  void TearDown() override {
+    g_KernelState->m_ObjectCache = m_Cache;
+    KernelTest::TearDown();
+  }
+  TIssuingCache m_Issuing;
+};
+
+TEST_F(IssuingTest, PendingTargetGetsItsIdentifierWhenWritten) {
+  auto* holder = new THolder;
+  holder->GetObjectID()->SetBaseID(3);
+  auto* target = new TTarget;
+  holder->m_Strong.DoSetInstance(target);
+  ASSERT_TRUE(target->GetLocalFlags() & CAnyObject::kPending);
+  ASSERT_EQ(target->GetPtrCount(), 1);
+
+  TTestStream storage(CAnyObject::kStorageStream);
+  holder->m_Strong.ObjectToBuffer(&storage);
+  EXPECT_FALSE(target->GetLocalFlags() & CAnyObject::kPending);
+  EXPECT_EQ(target->GetObjectID()->GetPageID(), 0x41);
+  EXPECT_EQ(target->GetObjectID()->GetBaseID(), 3);  // the holder's database
+  EXPECT_TRUE(m_Issuing.GetBlockFlags(target) & CHeap::kStored);
+  EXPECT_EQ(m_Issuing.FindInstance(target->GetObjectID()->GetHashID()), target);
+  EXPECT_EQ(target->GetRefCount(), 1);
+  EXPECT_EQ(target->GetPtrCount(), 0);
+  EXPECT_EQ(storage.m_Bytes[0], 0x41);
+  EXPECT_EQ(storage.m_Bytes[4], 3);
+  holder->m_Strong.GetRawID()->Clear();
+  delete holder;
+  delete target;
+}
+
+TEST_F(IssuingTest, ReservedIdentifierIsClearedByTheFirstWrite) {
+  auto* target = new TTarget;
+  target->ReserveObjectID(5);
+  EXPECT_EQ(target->GetLocalFlags(), CAnyObject::kOwnBlock | CAnyObject::kReservedID);
+  EXPECT_EQ(target->GetObjectID()->GetBaseID(), 5);
+  m_Issuing.EnterInstance(target);
+
+  auto* holder = new THolder;
+  MarkStored(holder);
+  holder->m_Strong.DoSetInstance(target);  // identifier form, carrying 0x0008
+  EXPECT_EQ(target->GetRefCount(), 1);
+  EXPECT_TRUE(holder->m_Strong.GetObjectID().GetFlags() & CAbstractRef::kReserved);
+  TTestStream storage(CAnyObject::kStorageStream);
+  holder->m_Strong.ObjectToBuffer(&storage);
+  EXPECT_FALSE(target->GetLocalFlags() & CAnyObject::kReservedID);
+  EXPECT_FALSE(holder->m_Strong.GetObjectID().GetFlags() & CAbstractRef::kReserved);
+  EXPECT_EQ(target->GetRefCount(), 1);  // no second count for the full form
+  holder->m_Strong.DoSetInstance(nullptr);
+  EXPECT_EQ(target->GetRefCount(), 0);
+  delete holder;
+  delete target;
+}
+
+}  // namespace
+}  // namespace gnx

@@ -160,6 +160,19 @@ class CAnyObject : public gnxsys::CSysObject {
   void AddRef();
   void DelRef();
 
+  // Files the object (an embedded one: its aggregate) for writing into database base at
+  // the next commit; withOwned also files every object it owns.
+  void CommitObject(uint16_t base, bool withOwned);
+  // Gives a pending or identity-less object a new identifier in database base: flag
+  // 0x0040 cleared, 0x0008 set. Nothing for an object with a stored identity.
+  void ReserveObjectID(uint16_t base);
+  // Has database base reserve a page for the object; false when it cannot.
+  bool ReservePage(uint16_t base);
+  // An identifier reserved in that page of database base; false when none results.
+  bool ReserveObjectID(uint16_t page, uint16_t base);
+  // Discards in-memory changes by reading the object again from its stored blocks.
+  void Reload();
+
   // Without force: false and nothing done while a stored reference names the object.
   // Otherwise runs DoFinalize and returns true.
   bool Remove(bool force);

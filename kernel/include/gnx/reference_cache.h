@@ -42,6 +42,23 @@ class CReferenceCache {
   // block stored and enters it in the instance table, under a guard on the object.
   void AssignObjectID(CAbstractRef* ref, CAnyObject* pending);
 
+  // Files object, then, recursively, every object it owns (owning references and
+  // embedded objects).
+  void WriteObjectTree(CAnyObject* object);
+  // Files one object for writing (the object cache's WriteObject).
+  void WriteObject(CAnyObject* object) { DoWriteObject(object); }
+  // A new identifier for object in database base; false when none can be made.
+  bool CreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) {
+    return DoCreateObjectID(object, base, id);
+  }
+  // A page reserved for object in database base, or an identifier in page; the object
+  // leaves the instance table, and on success is pending no more, carries 0x0008 and
+  // is entered again under its new identifier.
+  bool ReservePage(CAnyObject* object, uint16_t base);
+  bool ReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base);
+  // Reads object again from its stored blocks; nothing here.
+  virtual void ReloadObject(CAnyObject* object);
+
   // Instance table access.
   void EnterInstance(CAnyObject* object);
   void ForgetInstance(const void* object);
@@ -56,6 +73,9 @@ class CReferenceCache {
   virtual bool DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id);
   // Files an object for writing at the next commit; nothing here.
   virtual void DoWriteObject(CAnyObject* object);
+  // Reservations by the page cache; false here.
+  virtual bool DoReservePage(CAnyObject* object, uint16_t base, CObjectID& id);
+  virtual bool DoReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base, CObjectID& id);
   // Whether the database base is connected and holds page; false here.
   virtual bool DoIsValidPage(uint16_t base, uint16_t page);
 };
