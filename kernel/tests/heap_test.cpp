@@ -8,9 +8,11 @@
 #include "address_window.h"
 #include "gnx/heap.h"
 #include "gnxsys/exception.h"
+#include "gnxsys/message_record.h"
 #include "heap_probe.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/utf16.h"
 
 namespace gnx {
 namespace {
@@ -182,6 +184,7 @@ TEST_F(HeapTest, BadAddressesRaiseTheReallocError) {
       {&local, false, "Buffer is not valid or created in another memory menager"},
   };
   for (auto c : cases) {
+    gnxsys::ClearRecentMessages();
     ::testing::internal::CaptureStderr();
     bool thrown = false;
     try {
@@ -191,6 +194,7 @@ TEST_F(HeapTest, BadAddressesRaiseTheReallocError) {
       thrown = true;
     }
     std::string log = ::testing::internal::GetCapturedStderr();
+    for (const auto& m : gnxsys::RecentMessages()) log += platform::ToUtf8(m.key) + ": " + platform::ToUtf8(m.text) + "\n";
     EXPECT_TRUE(thrown) << c.text;
     EXPECT_NE(log.find("internal.gnx.CCacheL1.Realloc.memory_error"), std::string::npos) << log;
     EXPECT_NE(log.find(c.text), std::string::npos) << log;

@@ -1,23 +1,31 @@
-// Captures what the system layer's message sink logs and what goes to the debugger
-// output while it is alive.
+// Captures what the system layer's message sink is given (as "key: text" lines) and
+// what goes to the debugger output while it is alive.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "gnxsys/message_record.h"
+#include "platform/utf16.h"
+
 namespace gnx::testing {
 
 class SinkCapture {
  public:
-  SinkCapture() { ::testing::internal::CaptureStderr(); }
+  SinkCapture() {
+    gnxsys::ClearRecentMessages();
+    ::testing::internal::CaptureStderr();
+  }
   ~SinkCapture() {
     if (!done_) ::testing::internal::GetCapturedStderr();
   }
   // Everything written so far; ends the capture.
   const std::string& Output() {
     if (!done_) {
-      out_ = ::testing::internal::GetCapturedStderr();
+      for (const auto& m : gnxsys::RecentMessages())
+        out_ += LogLine(platform::ToUtf8(m.key), platform::ToUtf8(m.text));
+      out_ += ::testing::internal::GetCapturedStderr();
       done_ = true;
     }
     return out_;

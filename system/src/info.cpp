@@ -170,11 +170,11 @@ bool CInfo::AskThreadConnect() {
   return info->m_Events[0]->OnThreadConnect();
 }
 
-bool CInfo::AskFileWrite(void* buffer, int64_t size) {
+bool CInfo::AskFileWrite(const void* buffer, int64_t size) {
   CInfo* info = Instance();
   if (!info) return true;
   for (uint32_t i = 0; i < info->m_EventCount; ++i)
-    if (!info->m_Events[i]->OnFileWrite(buffer, size)) return false;
+    if (!info->m_Events[i]->OnFileWrite(const_cast<void*>(buffer), size)) return false;
   info->m_WriteSize += size;
   return true;
 }

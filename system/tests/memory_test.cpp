@@ -106,6 +106,21 @@ TEST_F(MemoryTest, CommitOutsideAReservationFailsCleanly) {
   CInfo::RemoveEvents(&r);
 }
 
+TEST_F(MemoryTest, RaiseLogsTheRequestAndThrows) {
+  platform::testing::TempFolder folder;
+  std::unique_ptr<char[]> heap(new char[16]);
+  try {
+    CMemory::Commit(heap.get(), 5000, 0, true);
+    FAIL() << "no exception";
+  } catch (const CException& e) {
+    EXPECT_EQ(e.GetCode(), CException::kRaiseCode);
+  }
+  std::string log = folder.Read("Errors.txt");
+  EXPECT_NE(log.find(platform::ToUtf8(u"Недостаточно физической памяти для выполнения опреации. Запрошено: 8192\n")),
+            std::string::npos)
+      << log;
+}
+
 TEST_F(MemoryTest, RefusedReserveGivesUpAfterFiveAttempts) {
   std::vector<std::string> log;
   Recorder r(&log, "r");

@@ -76,6 +76,7 @@ int GetObjectW(HGDIOBJ object, int size, void* buffer) {
     std::memcpy(buffer, &lp, sizeof lp);
     return sizeof(LOGPEN);
   }
+  if (platform::LookupFont(object)) return platform::DescribeFont(object, size, buffer);
   if (auto brush = platform::LookupBrush(object)) {
     if (!buffer) return sizeof(LOGBRUSH);
     if (size < static_cast<int>(sizeof(LOGBRUSH))) return 0;

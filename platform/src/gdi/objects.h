@@ -6,6 +6,7 @@
 
 #include "gdi/object.h"
 #include "gdi/surface.h"
+#include "text/font_object.h"
 
 namespace platform {
 
@@ -40,10 +41,7 @@ class BitmapObject : public GdiObject {
   uint32_t selected_in = 0;  // the DC that holds it, 0 when none
 };
 
-class FontObject : public GdiObject {
- public:
-  FontObject() : GdiObject(HandleKind::kFont) {}
-};
+// FontObject: text/font_object.h.
 
 class PaletteObject : public GdiObject {
  public:

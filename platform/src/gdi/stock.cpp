@@ -1,5 +1,6 @@
 #include <mutex>
 
+#include "gdi/dc.h"
 #include "gdi/objects.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/pen_brush.h"
@@ -48,7 +49,8 @@ struct StockTable {
     handles[WHITE_PEN] = RegisterStock(std::make_shared<PenObject>(PS_SOLID, 1, RGB(255, 255, 255)));
     handles[BLACK_PEN] = RegisterStock(std::make_shared<PenObject>(PS_SOLID, 1, RGB(0, 0, 0)));
     handles[NULL_PEN] = RegisterStock(std::make_shared<PenObject>(PS_NULL, 1, 0));
-    handles[SYSTEM_FONT] = RegisterStock(std::make_shared<FontObject>());
+    handles[SYSTEM_FONT] =
+        RegisterStock(std::make_shared<FontObject>(SystemFontDescription(ScreenDpi())));
     static constexpr uint32_t kStatic[20] = {
         0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
         0xC0C0C0, 0xC0DCC0, 0xF0CAA6, 0xF0FBFF, 0xA4A0A0, 0x808080, 0x0000FF,

@@ -81,7 +81,7 @@ class CInfo {
   static bool AskThreadConnect();
   // A file write of size bytes: every observer in turn, the first refusal wins. When
   // allowed, the write size grows by size.
-  static bool AskFileWrite(void* buffer, int64_t size);
+  static bool AskFileWrite(const void* buffer, int64_t size);
 
   // Per-thread slots, as 1 + the pthread key; 0 when the slot could not be made.
   uint32_t ValueSlot() const { return m_ValueSlot; }

@@ -65,9 +65,9 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ object);
 // unknown handle.
 BOOL DeleteObject(HGDIOBJ object);
 
-// Writes the description of a bitmap (BITMAP), pen (LOGPEN) or brush (LOGBRUSH) into
-// buffer; answers the bytes written, or with a null buffer the bytes needed; 0 when
-// the handle is unknown or size too small.
+// Writes the description of a bitmap (BITMAP), pen (LOGPEN), brush (LOGBRUSH) or font
+// (LOGFONTW, as created) into buffer; answers the bytes written, or with a null buffer
+// the bytes needed; 0 when the handle is unknown or size too small.
 int GetObjectW(HGDIOBJ object, int size, void* buffer);
 DWORD GetObjectType(HGDIOBJ object);
 // The object of kind (OBJ_PEN, OBJ_BRUSH, OBJ_PAL, OBJ_FONT, OBJ_BITMAP) selected in dc.

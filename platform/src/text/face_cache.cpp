@@ -1,0 +1,45 @@
+#include <map>
+#include <mutex>
+#include <tuple>
+
+#include "platform/settings.h"
+#include "text/text_face.h"
+
+namespace platform {
+
+namespace {
+
+// Faces in use by the program are few (a handful of sizes and angles); past this many
+// the cache starts afresh, and faces still held by callers live on.
+constexpr size_t kMaxFaces = 64;
+
+using FaceKey = std::tuple<bool, bool, bool, LONG, int32_t>;  // test, bold, italic, height, angle
+
+bool TestFontOn() {
+  const std::string value = GetSetting("TestFont");
+  return !value.empty() && value != "0" && value != "false" && value != "off";
+}
+
+}  // namespace
+
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font) {
+  static std::mutex lock;
+  static auto* faces = new std::map<FaceKey, std::shared_ptr<TextFace>>;
+  const bool test = TestFontOn();
+  const bool bold = font.lfWeight >= FW_BOLD;
+  const bool italic = font.lfItalic != 0;
+  const int32_t angle = NormalAngle(font.lfEscapement);
+  const FaceKey key{test, bold, italic, font.lfHeight, angle};
+  std::lock_guard<std::mutex> hold(lock);
+  auto found = faces->find(key);
+  if (found != faces->end()) return found->second;
+  if (faces->size() >= kMaxFaces) faces->clear();
+  std::shared_ptr<TextFace> face;
+  if (!test) face = MakeDejaVuFace(bold, italic, font.lfHeight, angle);
+  // Without the font files text still measures and draws, as boxes.
+  if (!face) face = MakeTestFace(EmForHeight(font.lfHeight, 1.0), angle);
+  (*faces)[key] = face;
+  return face;
+}
+
+}  // namespace platform

@@ -1,0 +1,139 @@
+// Text output and measures on device contexts.
+#include <algorithm>
+#include <optional>
+
+#include "gdi/dc.h"
+#include "gdi/objects.h"
+#include "gdi/painter.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/object.h"
+#include "platform/gdi/sys_color.h"
+#include "platform/gdi/text.h"
+#include "text/font_object.h"
+#include "text/text_run.h"
+
+namespace platform {
+
+namespace {
+
+// Coverage at or above this is ink where a surface has no shades for it.
+constexpr uint8_t kSolidCoverage = 128;
+
+// The font selected in dc; the system font when none is (a DC always holds one).
+std::shared_ptr<FontObject> FontOf(const DeviceContext& dc) {
+  auto font = LookupFont(dc.font);
+  return font ? font : LookupFont(GetStockObject(SYSTEM_FONT));
+}
+
+bool Smooth(const Surface& surface) {
+  return !surface.monochrome() && surface.bits_per_pixel() >= 16;
+}
+
+// Puts color over the DC's surface through image's coverage, image's origin at (x, y).
+void PaintImage(Painter& painter, const TextImage& image, int32_t x, int32_t y, COLORREF color) {
+  if (!painter.ready() || image.empty()) return;
+  Surface& surface = painter.surface();
+  const uint32_t solid = painter.color_ink(color).value;
+  const bool smooth = Smooth(surface);
+  color = ResolveColor(color);
+  const int32_t ox = painter.dc().origin.x;
+  const RECT box = image.box();
+  for (int32_t row = box.top; row < box.bottom; ++row) {
+    painter.visible_spans(y + row, x + box.left, x + box.right,
+                          [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {
+      for (int32_t px = x0; px < x1; ++px) {
+        const uint8_t a = image.at(px - x, dy - y);
+        if (a == 0) continue;
+        if (!smooth || a == 255) {
+          if (a >= kSolidCoverage) surface.set_value(px + ox, sy, solid);
+          continue;
+        }
+        const COLORREF under = surface.value_to_color(surface.value(px + ox, sy));
+        auto mix = [a](uint32_t fore, uint32_t back) {
+          return (fore * a + back * (255 - a) + 127) / 255;
+        };
+        const COLORREF mixed = RGB(static_cast<BYTE>(mix(GetRValue(color), GetRValue(under))),
+                                   static_cast<BYTE>(mix(GetGValue(color), GetGValue(under))),
+                                   static_cast<BYTE>(mix(GetBValue(color), GetBValue(under))));
+        surface.set_value(px + ox, sy, surface.color_to_value(mixed));
+      }
+    });
+  }
+}
+
+RECT Ordered(const RECT& r) {
+  return RECT{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
+              std::max(r.top, r.bottom)};
+}
+
+}  // namespace
+
+}  // namespace platform
+
+using platform::DeviceContext;
+
+BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR text, UINT count,
+                 const INT* dx) {
+  auto context = platform::LookupDC(dc);
+  if (!context || static_cast<int32_t>(count) < 0 || (count > 0 && !text)) return FALSE;
+  DeviceContext& d = *context;
+  if (rect && (options & ETO_OPAQUE)) {
+    platform::Painter painter(d);
+    painter.fill_rect(platform::Ordered(*rect), painter.color_ink(d.bk_color), R2_COPYPEN);
+  }
+  if (count == 0) return TRUE;
+  auto font = platform::FontOf(d);
+  if (!font) return FALSE;
+  auto face = font->face();
+  const int32_t angle = platform::NormalAngle(font->logfont.lfEscapement);
+  const std::vector<int32_t> advances = platform::RunAdvances(*face, text, count, dx);
+  // ETO_CLIPPED narrows the clip for this call only; the painter keeps what it reaches.
+  const std::optional<platform::Region> saved = d.clip;
+  if (rect && (options & ETO_CLIPPED)) {
+    platform::Region within(platform::Ordered(*rect));
+    if (d.clip) within.intersect(*d.clip);
+    d.clip = within;
+  }
+  platform::Painter painter(d);
+  d.clip = saved;
+  if (d.bk_mode == OPAQUE)
+    platform::PaintImage(painter, platform::RunBox(*face, platform::RunWidth(advances), angle), x, y,
+                         d.bk_color);
+  const platform::RunLines lines{font->logfont.lfUnderline != 0, font->logfont.lfStrikeOut != 0};
+  platform::PaintImage(painter, platform::RunInk(*face, text, advances, lines, angle), x, y,
+                       d.text_color);
+  return TRUE;
+}
+
+BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, INT* fit, INT* dx,
+                           SIZE* size) {
+  auto context = platform::LookupDC(dc);
+  if (!context || !size || count < 0 || (count > 0 && !text)) return FALSE;
+  auto font = platform::FontOf(*context);
+  if (!font) return FALSE;
+  auto face = font->face();
+  int64_t width = 0;
+  int fitting = 0;
+  for (int i = 0; i < count; ++i) {
+    width += face->advance(text[i]);
+    if (width <= max_extent && fitting == i) ++fitting;
+    if (dx) dx[i] = static_cast<INT>(std::min<int64_t>(width, INT32_MAX));
+  }
+  if (fit) *fit = fitting;
+  size->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
+  size->cy = face->metrics().height();
+  return TRUE;
+}
+
+BOOL GetTextExtentPoint32W(HDC dc, LPCWSTR text, int count, SIZE* size) {
+  return GetTextExtentExPointW(dc, text, count, 0, nullptr, nullptr, size);
+}
+
+BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
+  auto context = platform::LookupDC(dc);
+  if (!context || !metrics) return FALSE;
+  auto font = platform::FontOf(*context);
+  if (!font) return FALSE;
+  *metrics = platform::TextMetricsOf(*font->face(), font->logfont);
+  return TRUE;
+}

@@ -1,0 +1,62 @@
+// TextFace: a face at one pixel size and one escapement, as text calls use it.
+//
+// Two kinds stand behind it: DejaVu through FreeType, and the test font, whose metrics
+// are exact functions of its height so that layouts can be checked to the pixel (the
+// "TestFont" setting). FaceFor picks and caches them; faces are shared and safe to use
+// from any thread.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/gdi/font.h"
+#include "text/text_image.h"
+
+namespace platform {
+
+// Whole-pixel metrics of a face at its size. Line positions are offsets from the
+// baseline, down positive.
+struct FaceMetrics {
+  int32_t em = 0;
+  int32_t ascent = 0;
+  int32_t descent = 0;
+  int32_t external_leading = 0;
+  int32_t ave_char_width = 0;
+  int32_t max_char_width = 0;
+  double underline_offset = 0;  // top of the underline
+  double underline_thickness = 1;
+  double strikeout_offset = 0;  // top of the strike-out line (negative: above the baseline)
+  double strikeout_thickness = 1;
+  int32_t height() const { return ascent + descent; }
+};
+
+class TextFace {
+ public:
+  virtual ~TextFace() = default;
+  virtual const FaceMetrics& metrics() const = 0;
+  // The whole-pixel advance of unit (its missing-glyph box's when the face lacks it).
+  virtual int32_t advance(char16_t unit) = 0;
+  // Adds the glyph of unit to image, its baseline origin at (pen_x, pen_y) (device
+  // offsets from the text's reference point), turned by the face's escapement.
+  virtual void draw_glyph(char16_t unit, double pen_x, double pen_y, TextImage& image) = 0;
+  // True for the fixed-metric test font.
+  virtual bool is_test_font() const = 0;
+};
+
+// The face for font: its style from weight and italic, its size from lfHeight, its
+// escapement from lfEscapement; the test font while the "TestFont" setting is on.
+// Never null: when a DejaVu file cannot be read, the test font stands in.
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font);
+
+// The em height in pixels that lfHeight asks of a face whose cell is cell_per_em ems
+// high, within [1, kMaxEm].
+constexpr int32_t kDefaultEm = 16;
+constexpr int32_t kMaxEm = 1024;
+int32_t EmForHeight(LONG height, double cell_per_em);
+
+// Makes faces (tests reach the two kinds directly).
+std::shared_ptr<TextFace> MakeTestFace(int32_t em, int32_t angle_tenths);
+// Null when the face file cannot be read.
+std::shared_ptr<TextFace> MakeDejaVuFace(bool bold, bool italic, LONG height, int32_t angle_tenths);
+
+}  // namespace platform

@@ -1,0 +1,312 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "gdi/gdi_fixture.h"
+#include "platform/gdi.h"
+#include "platform/settings.h"
+
+namespace {
+
+using gditest::Canvas;
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+LOGFONTW Font(LONG height, LONG escapement = 0, LONG weight = FW_NORMAL) {
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfEscapement = escapement;
+  lf.lfWeight = weight;
+  return lf;
+}
+
+// Selects a new font into dc for the scope, then puts the old one back and deletes it.
+class ScopedFont {
+ public:
+  ScopedFont(HDC dc, const LOGFONTW& lf) : dc_(dc), font_(CreateFontIndirectW(&lf)) {
+    old_ = SelectObject(dc, font_);
+  }
+  ~ScopedFont() {
+    SelectObject(dc_, old_);
+    DeleteObject(font_);
+  }
+  ScopedFont(const ScopedFont&) = delete;
+  ScopedFont& operator=(const ScopedFont&) = delete;
+  HFONT font() const { return font_; }
+
+ private:
+  HDC dc_;
+  HFONT font_;
+  HGDIOBJ old_;
+};
+
+SIZE Extent(HDC dc, std::u16string_view text) {
+  SIZE size{-1, -1};
+  EXPECT_TRUE(GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &size));
+  return size;
+}
+
+BOOL Out(HDC dc, int x, int y, std::u16string_view text, UINT options = 0, const RECT* rect = nullptr) {
+  return ExtTextOutW(dc, x, y, options, rect, text.data(), static_cast<UINT>(text.size()), nullptr);
+}
+
+// The box of the pixels that differ from background; (0, 0, 0, 0) when none.
+RECT Changed(const Canvas& canvas, uint32_t background = kWhite) {
+  RECT box{canvas.width(), canvas.height(), 0, 0};
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x)
+      if (canvas.at(x, y) != background) {
+        box.left = std::min<LONG>(box.left, x);
+        box.top = std::min<LONG>(box.top, y);
+        box.right = std::max<LONG>(box.right, x + 1);
+        box.bottom = std::max<LONG>(box.bottom, y + 1);
+      }
+  return box.right ? box : RECT{0, 0, 0, 0};
+}
+
+void ExpectRect(const RECT& got, const RECT& want) {
+  EXPECT_EQ(got.left, want.left);
+  EXPECT_EQ(got.top, want.top);
+  EXPECT_EQ(got.right, want.right);
+  EXPECT_EQ(got.bottom, want.bottom);
+}
+
+class TestFontText : public ::testing::Test {
+ protected:
+  void SetUp() override { platform::SetSetting("TestFont", "1"); }
+  void TearDown() override { platform::SetSetting("TestFont", ""); }
+};
+
+TEST(SystemFont, IsARealFontEveryDCStartsWith) {
+  const HGDIOBJ stock = GetStockObject(SYSTEM_FONT);
+  ASSERT_NE(stock, 0u);
+  EXPECT_EQ(GetObjectType(stock), OBJ_FONT);
+  LOGFONTW lf{};
+  ASSERT_EQ(GetObjectW(stock, sizeof lf, &lf), 92);
+  EXPECT_EQ(std::u16string(lf.lfFaceName), u"System");
+  EXPECT_LT(lf.lfHeight, 0);
+  EXPECT_FALSE(DeleteObject(stock));
+
+  Canvas canvas(8, 8);
+  EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_FONT), stock);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &tm));
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -lf.lfHeight);
+  EXPECT_EQ(Extent(canvas.dc(), u"").cy, tm.tmHeight);
+}
+
+TEST(TextCalls, SelectedFontDrivesMetricsAndGetObjectAnswersItsDescription) {
+  Canvas canvas(8, 8);
+  LOGFONTW lf = Font(-16, 900, FW_BOLD);
+  lf.lfStrikeOut = 1;
+  ScopedFont font(canvas.dc(), lf);
+  EXPECT_EQ(GetCurrentObject(canvas.dc(), OBJ_FONT), font.font());
+  EXPECT_FALSE(DeleteObject(font.font()));  // selected
+  LOGFONTW back{};
+  ASSERT_EQ(GetObjectW(font.font(), sizeof back, &back), 92);
+  EXPECT_EQ(back.lfEscapement, 900);
+  EXPECT_EQ(back.lfWeight, FW_BOLD);
+  EXPECT_EQ(back.lfStrikeOut, 1);
+  TEXTMETRICW tm{};
+  ASSERT_TRUE(GetTextMetricsW(canvas.dc(), &tm));
+  EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 16);
+  EXPECT_EQ(tm.tmWeight, FW_BOLD);
+  EXPECT_EQ(tm.tmStruckOut, 1);
+}
+
+TEST(TextCalls, RefusedRequests) {
+  Canvas canvas(8, 8);
+  SIZE size;
+  TEXTMETRICW tm;
+  EXPECT_FALSE(GetTextExtentPoint32W(0, u"A", 1, &size));
+  EXPECT_FALSE(GetTextExtentPoint32W(canvas.dc(), u"A", 1, nullptr));
+  EXPECT_FALSE(GetTextExtentPoint32W(canvas.dc(), u"A", -1, &size));
+  EXPECT_FALSE(GetTextExtentPoint32W(canvas.dc(), nullptr, 1, &size));
+  EXPECT_FALSE(GetTextMetricsW(0, &tm));
+  EXPECT_FALSE(GetTextMetricsW(canvas.dc(), nullptr));
+  EXPECT_FALSE(ExtTextOutW(0, 0, 0, 0, nullptr, u"A", 1, nullptr));
+  EXPECT_FALSE(ExtTextOutW(canvas.dc(), 0, 0, 0, nullptr, nullptr, 1, nullptr));
+  EXPECT_TRUE(ExtTextOutW(canvas.dc(), 0, 0, 0, nullptr, nullptr, 0, nullptr));
+}
+
+TEST(TextCalls, OpaqueRectangleFillExcludesRightColumnAndBottomRow) {
+  // Draw3dRect(x 1, y 1, width 6, height 5) as four opaque fills, the last two with
+  // negative sizes: the bottom-right fills land on column 6 and row 5.
+  Canvas canvas(9, 8);
+  canvas.clear(RGB(255, 255, 255));
+  auto fill = [&](int x, int y, int w, int h, COLORREF color) {
+    SetBkColor(canvas.dc(), color);
+    const RECT r{x, y, x + w, y + h};
+    EXPECT_TRUE(ExtTextOutW(canvas.dc(), 0, 0, ETO_OPAQUE, &r, nullptr, 0, nullptr));
+  };
+  fill(1, 1, 6 - 1, 1, RGB(0, 0, 0));
+  fill(1, 1, 1, 5 - 1, RGB(0, 0, 0));
+  fill(1 + 6, 1, -1, 5, RGB(255, 0, 0));
+  fill(1, 1 + 5, 6, -1, RGB(255, 0, 0));
+  const std::vector<std::string> want = {
+      ".........",
+      ".KKKKKR..",
+      ".K....R..",
+      ".K....R..",
+      ".K....R..",
+      ".RRRRRR..",
+      ".........",
+      ".........",
+  };
+  for (int y = 0; y < canvas.height(); ++y) {
+    std::string row;
+    for (int x = 0; x < canvas.width(); ++x) {
+      const uint32_t v = canvas.at(x, y);
+      row += v == kWhite ? '.' : v == 0 ? 'K' : v == 0xFF0000 ? 'R' : '?';
+    }
+    EXPECT_EQ(row, want[y]) << "row " << y;
+  }
+}
+
+TEST_F(TestFontText, FirstGlyphLandsByEscapement) {
+  // "AB" at an em of 8 (cells 4 x 8) from (20, 20), TRANSPARENT, on 40 x 40.
+  struct Case {
+    LONG escapement;
+    RECT first;
+  } cases[] = {{0, {20, 20, 24, 28}}, {900, {20, 16, 28, 20}}, {1800, {16, 12, 20, 20}},
+               {2700, {12, 20, 20, 24}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.escapement);
+    Canvas canvas(40, 40);
+    canvas.clear(RGB(255, 255, 255));
+    ScopedFont font(canvas.dc(), Font(-8, c.escapement));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    SetTextColor(canvas.dc(), RGB(0, 0, 255));
+    ASSERT_TRUE(Out(canvas.dc(), 20, 20, u"A"));
+    ExpectRect(Changed(canvas), c.first);
+    EXPECT_EQ(canvas.count(0x0000FF), 32);
+    ASSERT_TRUE(Out(canvas.dc(), 20, 20, u"AB"));
+    EXPECT_EQ(canvas.count(0x0000FF), 64);
+  }
+}
+
+TEST_F(TestFontText, LayoutArithmeticIsExact) {
+  // Two lines of height 10 centred in (0, 0, 100, 50): y = (50 - 20) - (50 - 20) / 2 = 15.
+  Canvas canvas(100, 50);
+  ScopedFont font(canvas.dc(), Font(-10));
+  const SIZE line = Extent(canvas.dc(), u"Жж");
+  EXPECT_EQ(line.cx, 10);
+  EXPECT_EQ(line.cy, 10);
+  const int first = (50 - 2 * line.cy) - ((50 - 2 * line.cy) >> 1);
+  EXPECT_EQ(first, 15);
+  EXPECT_EQ(first + line.cy, 25);
+  INT fit = -1;
+  INT dx[4] = {};
+  SIZE size;
+  ASSERT_TRUE(GetTextExtentExPointW(canvas.dc(), u"abcd", 4, 12, &fit, dx, &size));
+  EXPECT_EQ(fit, 2);
+  EXPECT_EQ(dx[0], 5);
+  EXPECT_EQ(dx[3], 20);
+  EXPECT_EQ(size.cx, 20);
+}
+
+TEST(TextCalls, DejaVuDrawsWithinWhatItMeasures) {
+  Canvas canvas(200, 40);
+  for (LONG weight : {FW_NORMAL, FW_BOLD}) {
+    canvas.clear(RGB(255, 255, 255));
+    ScopedFont font(canvas.dc(), Font(-16, 0, weight));
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    const std::u16string_view text = u"Hello, Wörld Привет";
+    const SIZE size = Extent(canvas.dc(), text);
+    EXPECT_EQ(Extent(canvas.dc(), u"AB").cx, Extent(canvas.dc(), u"A").cx + Extent(canvas.dc(), u"B").cx);
+    ASSERT_TRUE(Out(canvas.dc(), 5, 7, text));
+    const RECT ink = Changed(canvas);
+    EXPECT_GE(ink.left, 5);
+    EXPECT_GE(ink.top, 7);
+    EXPECT_LE(ink.right, 5 + size.cx);
+    EXPECT_LE(ink.bottom, 7 + size.cy);
+    EXPECT_GT(ink.right - ink.left, size.cx * 9 / 10);
+  }
+}
+
+TEST(TextCalls, OpaqueModeFillsTheTurnedCellBox) {
+  for (LONG escapement : {0, 900}) {
+    SCOPED_TRACE(escapement);
+    Canvas canvas(80, 80);
+    canvas.clear(RGB(255, 255, 255));
+    ScopedFont font(canvas.dc(), Font(-12, escapement));
+    SetBkColor(canvas.dc(), RGB(0, 255, 0));
+    SetTextColor(canvas.dc(), RGB(0, 0, 0));
+    EXPECT_EQ(SetBkMode(canvas.dc(), OPAQUE), OPAQUE);
+    const SIZE size = Extent(canvas.dc(), u"Wq");
+    ASSERT_TRUE(Out(canvas.dc(), 40, 40, u"Wq"));
+    // Every pixel of the box changes (background, ink or a mix), none beyond it.
+    EXPECT_EQ(canvas.width() * canvas.height() - canvas.count(kWhite), size.cx * size.cy);
+    const RECT box = Changed(canvas);
+    if (escapement == 0) ExpectRect(box, RECT{40, 40, 40 + size.cx, 40 + size.cy});
+    else ExpectRect(box, RECT{40, 40 - size.cx, 40 + size.cy, 40});
+    EXPECT_GT(canvas.count(0x00FF00), 0);
+  }
+}
+
+TEST(TextCalls, ShadesOnlyWhereTheSurfaceHasRoomForThem) {
+  Canvas rgb(60, 24);
+  rgb.clear(RGB(255, 255, 255));
+  ScopedFont font(rgb.dc(), Font(-14));
+  SetBkMode(rgb.dc(), TRANSPARENT);
+  ASSERT_TRUE(Out(rgb.dc(), 2, 2, u"Sample"));
+  std::set<uint32_t> colours;
+  for (int y = 0; y < rgb.height(); ++y)
+    for (int x = 0; x < rgb.width(); ++x) colours.insert(rgb.at(x, y));
+  EXPECT_GT(colours.size(), 4u);  // white, black and greys between
+  EXPECT_TRUE(colours.count(0));
+
+  // An 8-bit grey-ramp DIB: every shade would have an index of its own, yet only the
+  // two colours appear.
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER) + 256 * 4, 0);
+  auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  h->biSize = sizeof(BITMAPINFOHEADER);
+  h->biWidth = 60;
+  h->biHeight = -24;
+  h->biPlanes = 1;
+  h->biBitCount = 8;
+  for (int i = 0; i < 256; ++i)
+    std::memset(info.data() + sizeof(BITMAPINFOHEADER) + i * 4, i, 3);
+  HDC dc = CreateCompatibleDC(0);
+  void* bits = nullptr;
+  HBITMAP dib = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, 0, 0);
+  ASSERT_NE(dib, 0u);
+  HGDIOBJ old_bitmap = SelectObject(dc, dib);
+  std::memset(bits, 255, 60 * 24);
+  HGDIOBJ old_font = SelectObject(dc, font.font());
+  SetBkMode(dc, TRANSPARENT);
+  ASSERT_TRUE(Out(dc, 2, 2, u"Sample"));
+  std::set<uint8_t> indexes(static_cast<uint8_t*>(bits), static_cast<uint8_t*>(bits) + 60 * 24);
+  EXPECT_EQ(indexes, (std::set<uint8_t>{0, 255}));
+  SelectObject(dc, old_font);
+  SelectObject(dc, old_bitmap);
+  DeleteObject(dib);
+  DeleteDC(dc);
+}
+
+TEST(TextCalls, ClippedByTheDCAndByTheOptionRectangle) {
+  Canvas canvas(100, 30);
+  ScopedFont font(canvas.dc(), Font(-16));
+  SetBkColor(canvas.dc(), RGB(0, 0, 255));
+  for (bool option : {false, true}) {
+    SCOPED_TRACE(option);
+    canvas.clear(RGB(255, 255, 255));
+    const RECT within{10, 4, 30, 12};
+    if (option) {
+      ASSERT_TRUE(Out(canvas.dc(), 2, 2, u"Clipped text", ETO_CLIPPED, &within));
+    } else {
+      IntersectClipRect(canvas.dc(), within.left, within.top, within.right, within.bottom);
+      ASSERT_TRUE(Out(canvas.dc(), 2, 2, u"Clipped text"));
+      SelectClipRgn(canvas.dc(), 0);
+    }
+    ExpectRect(Changed(canvas), within);  // OPAQUE: the box fills the whole window
+  }
+  // The option leaves the DC's clip as it was.
+  canvas.clear(RGB(255, 255, 255));
+  ASSERT_TRUE(Out(canvas.dc(), 2, 2, u"Clipped text"));
+  EXPECT_LT(Changed(canvas).left, 10);
+}
+
+}  // namespace
