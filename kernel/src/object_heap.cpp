@@ -5,6 +5,8 @@
 
 namespace gnx::object_heap {
 
+bool IsStackPtr(const void* p) { return CHeap::IsStackPtr(p); }
+
 CHeap* Heap() { return g_KernelState ? g_KernelState->m_ObjectCache : nullptr; }
 
 THeapBlock* FindBlock(const void* p) {

@@ -16,6 +16,8 @@
 #include "gnx/object.h"
 #include "gnx/small_object_cache.h"
 #include "gnx/transaction_link.h"
+#include "gnxsys/info.h"
+#include "gnxsys/thread.h"
 
 namespace gnx::testing {
 
@@ -101,6 +103,7 @@ class FakeDirectory : public ITransactionDirectory {
 class KernelTest : public ::testing::Test {
  protected:
   void SetUp() override {
+    gnxsys::CThread::DefineStackBase();  // stack objects are told by this record
     internal::InstallProcessClient(&m_Client);
     m_Cache = new CSmallObjectCache;
     ASSERT_TRUE(m_Cache->Initialize(1 << 20));
@@ -122,6 +125,7 @@ class KernelTest : public ::testing::Test {
   void MarkStored(const void* p) { g_KernelState->m_ObjectCache->SetBlockFlags(p, CHeap::kStored); }
   void SetCollecting(bool on) { g_KernelState->m_Collecting = on ? 1 : 0; }
 
+  gnxsys::CInfo m_Info;  // the process's information object, for the stack record
   CClient m_Client;
   CSmallObjectCache* m_Cache = nullptr;
   FakeDirectory m_Directory;
