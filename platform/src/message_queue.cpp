@@ -91,8 +91,3 @@ BOOL PostMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }
 
 void PostQuitMessage(int exit_code) { CurrentQueue().Quit(exit_code); }
-
-BOOL TranslateMessage(const MSG* msg) {
-  (void)msg;  // key-downs become characters once the window manager delivers keys
-  return FALSE;
-}

@@ -94,10 +94,10 @@ void ThreadQueue::Post(const MSG& msg) {
   wake_.notify_all();
 }
 
-void ThreadQueue::PostInput(const MSG& msg) {
+void ThreadQueue::PostNext(const MSG& msg) {
   {
     std::lock_guard<std::mutex> guard(lock_);
-    input_.push_back(msg);
+    posted_.push_front(msg);
     ++changes_;
   }
   wake_.notify_all();
@@ -176,9 +176,9 @@ bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, bool remove) {
       if (remove) quit_ = false;
       return true;
     }
-    if (TakePosted(input_, out, filter, remove)) return true;
   }
   // The window manager takes its own lock: ask it outside ours.
+  if (wm::TakeInput(thread_, filter, remove, out)) return true;
   if (filter.Passes(0x000F /* WM_PAINT */)) {
     if (HWND hwnd = wm::NextWindowToPaint(thread_, filter.hwnd)) {
       *out = MSG{hwnd, 0x000F, 0, 0, GetTickCount(), wm::StylusPosition()};
@@ -245,7 +245,6 @@ void ThreadQueue::KillWindowTimers(HWND hwnd) {
 void ThreadQueue::DropWindowMessages(HWND hwnd) {
   std::lock_guard<std::mutex> guard(lock_);
   std::erase_if(posted_, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
-  std::erase_if(input_, [hwnd](const MSG& m) { return m.hwnd == hwnd; });
 }
 
 void ThreadQueue::ShiftTimers(DWORD delta) {

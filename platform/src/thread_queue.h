@@ -44,7 +44,8 @@ class ThreadQueue {
 
   // Any thread. Stamps time and point unless the message has them already.
   void Post(const MSG& msg);
-  void PostInput(const MSG& msg);
+  // Ahead of every other posted message (the character a key-down makes).
+  void PostNext(const MSG& msg);
   void Quit(int exit_code);
 
   // Owner thread. The next message passing filter, removed when remove is set.
@@ -78,7 +79,6 @@ class ThreadQueue {
   std::condition_variable wake_;
   uint64_t changes_ = 0;
   std::deque<MSG> posted_;
-  std::deque<MSG> input_;
   bool quit_ = false;
   int quit_code_ = 0;
   std::vector<TimerEntry> timers_;

@@ -3,6 +3,10 @@
 
 #include "platform/message_queue.h"
 
+namespace platform {
+struct MessageFilter;
+}
+
 namespace platform::wm {
 
 // The thread that owns hwnd, or 0 when hwnd names no live window.
@@ -15,6 +19,10 @@ bool PassesWindowFilter(HWND window, HWND filter);
 
 // A window of thread that passes filter and needs painting, or 0.
 HWND NextWindowToPaint(DWORD thread, HWND filter);
+
+// The next injected input event for thread as a message that passes filter, made
+// for the window it reaches now (removed with remove). False when there is none.
+bool TakeInput(DWORD thread, const MessageFilter& filter, bool remove, MSG* out);
 
 // Where the stylus was last seen, in screen coordinates: MSG.pt of queued messages.
 POINT StylusPosition();
