@@ -86,7 +86,9 @@ LRESULT EraseBackground(HWND hwnd, HDC dc) {
   if (!w || !w->cls || dc == 0 || FillRect == nullptr) return 0;
   HBRUSH brush = w->cls->background;
   // A class background may name a system colour as its index + 1.
-  if (brush != 0 && brush <= 32 && GetSysColorBrush != nullptr) brush = GetSysColorBrush(static_cast<int>(brush) - 1);
+  // Brush handles are small ids too: only a number that names no brush is an index.
+  if (brush != 0 && brush <= 32 && GetSysColorBrush != nullptr && !LookupHandle(brush, HandleKind::kBrush))
+    brush = GetSysColorBrush(static_cast<int>(brush) - 1);
   if (brush == 0) return 0;
   RECT client;
   {
