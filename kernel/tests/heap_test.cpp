@@ -379,3 +379,51 @@ TEST(HeapSettings, SizeComesFromMemoryIni) {
 
 }  // namespace
 }  // namespace gnx
+
+#include <thread>
+
+#include "gnxsys/info.h"
+#include "gnxsys/thread.h"
+
+namespace gnx {
+namespace {
+
+TEST(HeapThreads, StackTellsItselfFromHeapAndThreadsShareTheHeap) {
+  gnxsys::CInfo info;  // the process's information object, for the stack record
+  gnxsys::CThread::DefineStackBase();
+  CHeap heap;
+  ASSERT_TRUE(heap.Initialize(1 << 20));
+  int local = 0;
+  void* block = heap.Alloc(16, false, false);
+  EXPECT_TRUE(CHeap::IsStackPtr(&local));
+  EXPECT_FALSE(CHeap::IsStackPtr(block));
+  heap.Free(block);
+
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 4; ++t) {
+    threads.emplace_back([&heap, t] {
+      std::mt19937 rng(t);
+      std::vector<void*> mine;
+      for (int i = 0; i < 3000; ++i) {
+        if (mine.empty() || rng() % 3) {
+          mine.push_back(heap.Alloc(1 + rng() % 300, true, rng() % 2));
+        } else {
+          size_t k = rng() % mine.size();
+          heap.Free(mine[k]);
+          mine[k] = mine.back();
+          mine.pop_back();
+        }
+        if (i % 1000 == 999) heap.CollectGarbage();
+      }
+      for (void* p : mine) heap.Free(p);
+    });
+  }
+  for (auto& th : threads) th.join();
+  heap.CollectGarbage();
+  CHeapProbe::Counts counts;
+  ASSERT_EQ(CHeapProbe::Walk(heap, &counts), "");
+  EXPECT_EQ(counts.allocated, 0u);
+}
+
+}  // namespace
+}  // namespace gnx

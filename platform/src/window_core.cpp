@@ -6,6 +6,7 @@
 #include "platform/screen.h"
 #include "platform/utf16.h"
 #include "platform/window_position.h"
+#include "thread_queue.h"
 #include "window_hooks.h"
 #include "window_tree.h"
 
@@ -105,6 +106,7 @@ HWND CreateWindowExW(DWORD ex_style, LPCWSTR class_name, LPCWSTR name, DWORD sty
       !parent_window->is_desktop) {
     return 0;
   }
+  platform::CurrentQueue();  // other threads post to the window through it
   auto w = std::make_shared<Window>();
   w->thread = platform::CurrentThreadId();
   w->cls = cls;

@@ -21,10 +21,10 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "gnx/btree_ex.h"
+#include "gnxsys/mutex.h"
 
 namespace gnx {
 
@@ -85,6 +85,12 @@ class CHeap {
   bool ClearBlockFlags(const void* address, uint8_t bits);
   // True when address is exactly the data address of an object block.
   bool IsValidObject(const void* address);
+  // True when address lies on the calling thread's stack (its range must be recorded).
+  static bool IsStackPtr(const void* address);
+
+  // The heap lock, for callers that hold it across several operations (the page
+  // cache takes its own lock first).
+  gnxsys::CMutex& GetLock() { return m_Lock; }
 
   // Runs DoCollectGarbage, then rebuilds the free tree, merging free neighbours.
   void CollectGarbage();
@@ -112,7 +118,7 @@ class CHeap {
   virtual void DoReset();
   virtual void DoCollectGarbage();
 
-  std::recursive_mutex m_Lock;
+  gnxsys::CMutex m_Lock;
 
  private:
   bool InRegion(const void* address) const;
