@@ -1,9 +1,9 @@
-// The common controls: class registration, notifications and custom draw.
+// Initialisation of the common controls, as a library asks for it before it creates
+// tool bars, tree views and the like.
 //
-// The controls (tool bar, status bar, list view, tree view, tab control, progress bar)
-// are system classes that InitCommonControls(Ex) registers once per process. They tell
-// their parent (the tool bar: the window TB_SETPARENT names) what happens through
-// WM_NOTIFY, whose lParam points at a record that starts with an NMHDR.
+// The record names groups of controls (ICC_* bits); the answer says whether they are
+// ready. The control classes themselves are registered where each control is built.
+// Safe from any thread.
 #pragma once
 
 #include "platform/gdi/types.h"
@@ -11,29 +11,40 @@
 #include "platform/window.h"
 
 struct INITCOMMONCONTROLSEX {
-  DWORD dwSize;  // 8
+  DWORD dwSize;  // sizeof(INITCOMMONCONTROLSEX): 8
   DWORD dwICC;
 };
 
-constexpr DWORD ICC_LISTVIEW_CLASSES = 0x00000001;
-constexpr DWORD ICC_TREEVIEW_CLASSES = 0x00000002;
-constexpr DWORD ICC_BAR_CLASSES = 0x00000004;
-constexpr DWORD ICC_TAB_CLASSES = 0x00000008;
-constexpr DWORD ICC_UPDOWN_CLASS = 0x00000010;
-constexpr DWORD ICC_PROGRESS_CLASS = 0x00000020;
-constexpr DWORD ICC_HOTKEY_CLASS = 0x00000040;
-constexpr DWORD ICC_ANIMATE_CLASS = 0x00000080;
-constexpr DWORD ICC_WIN95_CLASSES = 0x000000FF;
-constexpr DWORD ICC_DATE_CLASSES = 0x00000100;
-constexpr DWORD ICC_USEREX_CLASSES = 0x00000200;
-constexpr DWORD ICC_COOL_CLASSES = 0x00000400;
-constexpr DWORD ICC_CAPEDIT_CLASS = 0x00002000;
-constexpr DWORD ICC_TOOLTIP_CLASSES = 0x00004000;
+constexpr DWORD ICC_LISTVIEW_CLASSES = 0x1;
+constexpr DWORD ICC_TREEVIEW_CLASSES = 0x2;
+constexpr DWORD ICC_BAR_CLASSES = 0x4;
+constexpr DWORD ICC_TAB_CLASSES = 0x8;
+constexpr DWORD ICC_UPDOWN_CLASS = 0x10;
+constexpr DWORD ICC_PROGRESS_CLASS = 0x20;
+constexpr DWORD ICC_WIN95_CLASSES = 0xFF;
+constexpr DWORD ICC_DATE_CLASSES = 0x100;
+constexpr DWORD ICC_COOL_CLASSES = 0x400;
+constexpr DWORD ICC_CAPEDIT_CLASS = 0x2000;
+constexpr DWORD ICC_TOOLTIP_CLASSES = 0x4000;
+constexpr DWORD ICC_FE_CLASSES = 0x8000;
 
-// Registers every control class; safe to call again.
+// TRUE when record is 8 bytes long and names only known groups; they count as
+// initialised from then on. FALSE for a null record, another size or unknown bits.
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* record);
+
+// Initialises the standard groups (ICC_WIN95_CLASSES).
 void InitCommonControls();
-// TRUE when the record's size is 8 (any group asked gets every class); FALSE otherwise.
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init);
+
+namespace platform {
+// The groups initialised so far.
+DWORD InitialisedControlGroups();
+// Registers the control classes (tool bar, status bar, progress bar, tab control,
+// list view, tree view) once per process; both initialisation calls do it.
+void RegisterCommonControlClasses();
+}  // namespace platform
+
+// The controls tell their parent (the tool bar: the window TB_SETPARENT names) what
+// happens through WM_NOTIFY, whose lParam points at a record that starts with an NMHDR.
 
 // Styles every bar control knows.
 constexpr DWORD CCS_TOP = 0x0001;

@@ -34,24 +34,18 @@ void DrawLabel(HDC dc, const RECT& rect, const std::u16string& text) {
               static_cast<UINT>(text.size()), nullptr);
 }
 
-}  // namespace platform
-
-void InitCommonControls() {
+void RegisterCommonControlClasses() {
   // Classes are registered for the whole process: once is enough, and a second
   // registration would only be refused.
   static std::once_flag once;
   std::call_once(once, [] {
-    platform::RegisterToolBarClass();
-    platform::RegisterStatusBarClass();
-    platform::RegisterProgressClass();
-    platform::RegisterTabControlClass();
-    platform::RegisterListViewClass();
-    platform::RegisterTreeViewClass();
+    RegisterToolBarClass();
+    RegisterStatusBarClass();
+    RegisterProgressClass();
+    RegisterTabControlClass();
+    RegisterListViewClass();
+    RegisterTreeViewClass();
   });
 }
 
-BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* init) {
-  if (init == nullptr || init->dwSize != sizeof(INITCOMMONCONTROLSEX)) return FALSE;
-  InitCommonControls();
-  return TRUE;
-}
+}  // namespace platform
