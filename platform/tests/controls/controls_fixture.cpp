@@ -20,6 +20,8 @@ void ControlsTest::SetUp() {
     Notice n{m, header->code, w, {}};
     size_t size = notify_record_size;
     if (header->code == NM_CUSTOMDRAW) size = sizeof(NMCUSTOMDRAW);
+    if (header->code == NM_CLICK || header->code == NM_DBLCLK || header->code == NM_RETURN)
+      size = sizeof(NMHDR);  // these carry a bare header
     n.record.resize(size);
     std::memcpy(n.record.data(), header, size);
     notices.push_back(n);

@@ -1,5 +1,4 @@
 #include "controls/control_state.h"
 namespace platform {
 void RegisterListViewClass() {}
-void RegisterTreeViewClass() {}
 }  // namespace platform

@@ -1,0 +1,138 @@
+// Tree view: insertion places, long texts, selection notices and item rectangles.
+#include <cstring>
+#include <string>
+
+#include "controls_fixture.h"
+#include "platform/tree_view.h"
+
+namespace ctltest {
+namespace {
+
+class TreeViewTest : public ControlsTest {
+ protected:
+  void SetUp() override {
+    ControlsTest::SetUp();
+    notify_record_size = sizeof(NMTREEVIEWW);
+    tree = Child(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_LINESATROOT, 0, 0, 200, 200, 21);
+    ASSERT_NE(tree, 0u);
+  }
+  HTREEITEM Add(HTREEITEM parent, HTREEITEM after, const std::u16string& text, LPARAM data = 0) {
+    TVINSERTSTRUCTW insert{};
+    insert.hParent = parent;
+    insert.hInsertAfter = after;
+    insert.item.mask = TVIF_TEXT | TVIF_PARAM;
+    insert.item.pszText = const_cast<LPWSTR>(text.c_str());
+    insert.item.lParam = data;
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&insert)));
+  }
+  HTREEITEM NextItem(UINT relation, HTREEITEM item) {
+    return reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_GETNEXTITEM, relation, reinterpret_cast<LPARAM>(item)));
+  }
+  std::u16string ChildTexts(HTREEITEM parent) {
+    std::u16string out;
+    for (HTREEITEM i = NextItem(TVGN_CHILD, parent); i; i = NextItem(TVGN_NEXT, i)) {
+      char16_t text[32] = {};
+      TVITEMW item{};
+      item.mask = TVIF_TEXT;
+      item.hItem = i;
+      item.pszText = text;
+      item.cchTextMax = 32;
+      SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&item));
+      out += text;
+    }
+    return out;
+  }
+  HWND tree = 0;
+};
+
+TEST_F(TreeViewTest, InsertionPlaces) {
+  HTREEITEM b = Add(TVI_ROOT, TVI_LAST, u"b");
+  Add(TVI_ROOT, TVI_FIRST, u"a");
+  Add(nullptr, TVI_LAST, u"d");
+  Add(TVI_ROOT, b, u"c");
+  Add(TVI_ROOT, nullptr, u"0");  // no place: the front, as a null place means "first"
+  EXPECT_EQ(ChildTexts(TVI_ROOT), u"0abcd");
+  HTREEITEM under = Add(b, TVI_LAST, u"y");
+  Add(b, TVI_FIRST, u"x");
+  EXPECT_EQ(ChildTexts(b), u"xy");
+  EXPECT_EQ(Add(b, NextItem(TVGN_ROOT, nullptr), u"z"), nullptr);  // not b's child
+  EXPECT_EQ(NextItem(TVGN_PARENT, under), b);
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 7);
+  EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(b)));
+  EXPECT_EQ(SendMessageW(tree, TVM_GETCOUNT, 0, 0), 4);
+  EXPECT_FALSE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(under)));
+  EXPECT_TRUE(SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT)));
+  EXPECT_EQ(NextItem(TVGN_ROOT, nullptr), nullptr);
+}
+
+TEST_F(TreeViewTest, LongTextComesBackThroughTheDoublingLoop) {
+  std::u16string long_text(300, u'x');
+  long_text[299] = u'!';
+  HTREEITEM item = Add(TVI_ROOT, TVI_LAST, long_text);
+  // Double the buffer until the answer is shorter than capacity - 1.
+  std::u16string got;
+  int tries = 0;
+  for (int capacity = 256;; capacity *= 2) {
+    ASSERT_LT(++tries, 10);
+    std::u16string buffer(capacity, u'\0');
+    TVITEMW read{};
+    read.mask = TVIF_TEXT;
+    read.hItem = item;
+    read.pszText = buffer.data();
+    read.cchTextMax = capacity;
+    ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&read)));
+    got = buffer.c_str();
+    if (static_cast<int>(got.size()) != capacity - 1) break;
+  }
+  EXPECT_EQ(tries, 2);
+  EXPECT_EQ(got, long_text);
+}
+
+TEST_F(TreeViewTest, SelectionChangedCarriesHowItCameAbout) {
+  HTREEITEM first = Add(TVI_ROOT, TVI_LAST, u"Maps", 11);
+  HTREEITEM second = Add(TVI_ROOT, TVI_LAST, u"Layers", 12);
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+  RECT rect{};
+  std::memcpy(&rect, &second, sizeof(second));
+  ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+  EXPECT_EQ(rect.top, platform::kTreeRowHeight);
+  SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.left + 1, rect.top + 1));
+  SendMessageW(tree, WM_KEYDOWN, VK_UP, 0);
+  auto changes = Records<NMTREEVIEWW>(TVN_SELCHANGED);
+  ASSERT_EQ(changes.size(), 3u);
+  EXPECT_EQ(changes[0].action, TVC_UNKNOWN);
+  EXPECT_EQ(changes[0].itemNew.hItem, first);
+  EXPECT_EQ(changes[0].itemNew.lParam, 11);
+  EXPECT_EQ(changes[1].action, TVC_BYMOUSE);
+  EXPECT_EQ(changes[1].itemOld.hItem, first);
+  EXPECT_EQ(changes[1].itemNew.hItem, second);
+  EXPECT_EQ(changes[2].action, TVC_BYKEYBOARD);
+  EXPECT_EQ(changes[2].itemNew.hItem, first);
+  EXPECT_EQ(changes[0].hdr.idFrom, 21u);
+  EXPECT_EQ(NextItem(TVGN_CARET, nullptr), first);
+  TVITEMW state{};
+  state.mask = TVIF_STATE;
+  state.hItem = first;
+  state.stateMask = TVIS_SELECTED;
+  SendMessageW(tree, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&state));
+  EXPECT_EQ(state.state, TVIS_SELECTED);
+  // A rectangle naming no item is refused.
+  HTREEITEM gone = reinterpret_cast<HTREEITEM>(static_cast<uintptr_t>(999));
+  std::memcpy(&rect, &gone, sizeof(gone));
+  EXPECT_FALSE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
+}
+
+TEST_F(TreeViewTest, CollapsedChildrenAreNotShown) {
+  HTREEITEM top = Add(TVI_ROOT, TVI_LAST, u"Top");
+  HTREEITEM child = Add(top, TVI_LAST, u"Child");
+  Add(TVI_ROOT, TVI_LAST, u"Next");
+  EXPECT_EQ(NextItem(TVGN_NEXTVISIBLE, top), NextItem(TVGN_NEXT, top));
+  EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top)));
+  EXPECT_EQ(NextItem(TVGN_NEXTVISIBLE, top), child);
+  TVHITTESTINFO hit{};
+  hit.pt = POINT{60, platform::kTreeRowHeight + 2};
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), child);
+}
+
+}  // namespace
+}  // namespace ctltest
