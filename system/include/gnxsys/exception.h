@@ -3,7 +3,8 @@
 // Objects carry a numeric code and a text of at most 511 UTF-16 units and are thrown
 // and caught by value. The static members are the sink that every library reports
 // through: ShowMessage appends a stamped line to "Errors.txt" in the program's folder
-// and shows a message box only when that file cannot be opened; Raise ends the current
+// (UTF-8, one line per message: "05-Mar-07 09:04:07   text") and shows a message box
+// only when that file cannot be opened; Raise ends the current
 // operation with the fatal exception (code kRaiseCode), which crosses library
 // boundaries as an ordinary C++ exception.
 #pragma once
@@ -42,7 +43,8 @@ class CException {
   static void ShowMessage(const char16_t* key, const char16_t* text,
                           const char16_t* reserved = nullptr);
 
-  // The text of the calling thread's last error (errno here); empty when it is 0.
+  // The text of the calling thread's last error: strerror_r of errno ("Unknown error N"
+  // for a code without a text); empty when errno is 0. errno is left unchanged.
   // The buffer belongs to the calling thread and stays valid until its next call.
   static const char16_t* GetLastError();
 

@@ -6,6 +6,12 @@
 // turns the text counter-clockwise, in tenths of a degree, about its reference point.
 // lfWidth, lfOrientation, the character set, precisions, quality and pitch are kept
 // as given but do not change the face. Fonts are released with DeleteObject.
+//
+// With the platform setting "TestFont" on (1), every font draws with the test font
+// instead: for an em of h (|lfHeight|, whichever its sign), a cell h high with ascent
+// h - h/4 and descent h/4, no leading, every character h/2 wide (at least 1) and
+// drawn as a box filling its cell. Layout tests use it to check positions exactly;
+// it also stands in when the DejaVu files cannot be read.
 #pragma once
 
 #include "platform/gdi/types.h"
