@@ -478,6 +478,6 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 }  // namespace
 
 void RegisterTreeViewClass() { RegisterControlClass(WC_TREEVIEWW, TreeProc); }
-void RegisterListViewClass();
+
 
 }  // namespace platform

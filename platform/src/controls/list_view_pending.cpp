@@ -1,4 +1,0 @@
-#include "controls/control_state.h"
-namespace platform {
-void RegisterListViewClass() {}
-}  // namespace platform
