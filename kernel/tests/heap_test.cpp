@@ -427,3 +427,39 @@ TEST(HeapThreads, StackTellsItselfFromHeapAndThreadsShareTheHeap) {
 
 }  // namespace
 }  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// Damaged "memory.ini" files: the heap starts with its default or refuses cleanly;
+// a file it cannot read, or whose size it takes, is left as it was.
+TEST(HeapSettings, DamagedFilesStartWithTheDefaultOrRefuseCleanly) {
+  struct { std::string file; bool starts; uint32_t size; bool untouched; } cases[] = {
+      {std::string("Heap size = 65536\n\0junk", 24), true, CHeap::kDefaultSize, true},  // 0 byte: refused
+      {"\xff\xfe garbage\n[\nHeap size\n", true, CHeap::kDefaultSize, false},        // key written back
+      {"Heap size = 4294967295\n", false, 0, true},                                  // larger than the window
+      {"Heap size = -8\n", false, 0, true},
+      {"Heap size = 5\n", false, 0, true},                                           // too small for a block
+  };
+  for (auto& c : cases) {
+    platform::testing::TempFolder folder;
+    folder.Write("memory.ini", c.file);
+    CHeap heap;
+    bool started = heap.Initialize(0);
+    EXPECT_EQ(started, c.starts) << c.file;
+    if (started) {
+      EXPECT_EQ(heap.GetRegionSize(), c.size) << c.file;
+    }
+    std::string after = folder.Read("memory.ini");
+    if (c.untouched) {
+      EXPECT_EQ(after, c.file);
+    } else {
+      // The ini file's rule: the key's line takes the place of the invalid line where
+      // the key search stopped.
+      EXPECT_EQ(after, "Heap size = 4194304\r\n[\r\nHeap size\r\n");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace gnx

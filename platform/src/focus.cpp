@@ -1,6 +1,8 @@
 // Focus, activation, foreground and capture.
 #include "platform/focus.h"
 
+#include <atomic>
+
 #include "platform/window_position.h"
 #include "window_tree.h"
 
@@ -212,3 +214,16 @@ BOOL ReleaseCapture() {
   if (IsWindow(old)) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
   return TRUE;
 }
+
+namespace {
+
+std::atomic<HCURSOR> g_cursor{0};
+std::atomic<int> g_cursor_count{0};
+
+}  // namespace
+
+HCURSOR SetCursor(HCURSOR cursor) { return g_cursor.exchange(cursor); }
+
+HCURSOR GetCursor() { return g_cursor.load(); }
+
+int ShowCursor(BOOL show) { return show ? ++g_cursor_count : --g_cursor_count; }

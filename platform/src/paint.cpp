@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT and BeginPaint.
 #include "platform/painting.h"
 
+#include "gdi/object.h"
 #include "gdi/region_object.h"
 #include "platform/gdi/region.h"
 #include "platform/screen.h"
@@ -85,8 +86,12 @@ LRESULT EraseBackground(HWND hwnd, HDC dc) {
   WindowPtr w = GetWindowObject(hwnd);
   if (!w || !w->cls || dc == 0 || FillRect == nullptr) return 0;
   HBRUSH brush = w->cls->background;
-  // A class background may name a system colour as its index + 1.
-  if (brush != 0 && brush <= 32 && GetSysColorBrush != nullptr) brush = GetSysColorBrush(static_cast<int>(brush) - 1);
+  // A class background that is no brush may name a system colour as its index + 1.
+  constexpr HBRUSH kLastSysColorBrush = 32;
+  if (brush != 0 && GdiKindOf(brush) != HandleKind::kBrush && brush <= kLastSysColorBrush &&
+      GetSysColorBrush != nullptr) {
+    brush = GetSysColorBrush(static_cast<int>(brush) - 1);
+  }
   if (brush == 0) return 0;
   RECT client;
   {

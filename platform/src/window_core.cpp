@@ -1,6 +1,7 @@
 // Window creation, destruction, procedures, longs and the tree's queries.
 #include <cstdio>
 
+#include "platform/debug_output.h"
 #include "platform/focus.h"
 #include "platform/painting.h"
 #include "platform/screen.h"
@@ -213,8 +214,11 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   WindowPtr w = platform::GetWindowObject(hwnd);
   if (!w || w->is_desktop) return 0;
   if (w->thread != platform::CurrentThreadId()) {
-    std::fprintf(stderr, "SendMessageW: message 0x%X to window %u of another thread refused\n",
-                 message, hwnd);
+    char text[128];
+    std::snprintf(text, sizeof text,
+                  "SendMessageW: message 0x%X to window %u of another thread refused\n", message,
+                  static_cast<unsigned>(hwnd));
+    OutputDebugStringW(platform::FromUtf8(text).c_str());
     return 0;
   }
   WNDPROC proc;
@@ -450,4 +454,49 @@ int GetWindowTextW(HWND hwnd, LPWSTR buffer, int capacity) {
 
 int GetWindowTextLengthW(HWND hwnd) {
   return static_cast<int>(SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));
+}
+
+LONG_PTR GetClassLongW(HWND hwnd, int index) {
+  WindowPtr w = platform::GetWindowObject(hwnd);
+  if (!w || !w->cls) return 0;
+  TreeGuard guard(TreeLock());
+  switch (index) {
+    case GCL_HBRBACKGROUND: return static_cast<LONG_PTR>(w->cls->background);
+    case GCL_HCURSOR: return static_cast<LONG_PTR>(w->cls->cursor);
+    case GCL_HICON: return static_cast<LONG_PTR>(w->cls->icon);
+    case GCL_WNDPROC: return reinterpret_cast<LONG_PTR>(w->cls->proc);
+    case GCL_STYLE: return static_cast<LONG_PTR>(w->cls->style);
+  }
+  return 0;
+}
+
+LONG_PTR SetClassLongW(HWND hwnd, int index, LONG_PTR value) {
+  WindowPtr w = platform::GetWindowObject(hwnd);
+  if (!w || !w->cls) return 0;
+  TreeGuard guard(TreeLock());
+  platform::WindowClass& c = *w->cls;
+  LONG_PTR old = 0;
+  switch (index) {
+    case GCL_HBRBACKGROUND:
+      old = static_cast<LONG_PTR>(c.background);
+      c.background = static_cast<HBRUSH>(value);
+      break;
+    case GCL_HCURSOR:
+      old = static_cast<LONG_PTR>(c.cursor);
+      c.cursor = static_cast<HCURSOR>(value);
+      break;
+    case GCL_HICON:
+      old = static_cast<LONG_PTR>(c.icon);
+      c.icon = static_cast<HICON>(value);
+      break;
+    case GCL_WNDPROC:
+      old = reinterpret_cast<LONG_PTR>(c.proc);
+      c.proc = reinterpret_cast<WNDPROC>(value);
+      break;
+    case GCL_STYLE:
+      old = static_cast<LONG_PTR>(c.style);
+      c.style = static_cast<UINT>(value);
+      break;
+  }
+  return old;
 }

@@ -293,3 +293,9 @@ HWND ChildWindowFromPoint(HWND parent, POINT point) {
   }
   return parent;
 }
+
+BOOL BringWindowToTop(HWND hwnd) {
+  WindowPtr w = platform::GetWindowObject(hwnd);
+  if (!w || w->is_desktop) return FALSE;
+  return SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}

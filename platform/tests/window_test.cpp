@@ -2,6 +2,7 @@
 
 #include <thread>
 
+#include "platform/debug_output.h"
 #include "platform/message_queue.h"
 #include "platform/metrics.h"
 #include "platform/timers.h"
@@ -113,6 +114,10 @@ TEST_F(Windows, ClassesCompareWithoutCaseAndSystemClassesServeEveryModule) {
   EXPECT_EQ(GetWindowLongW(b, 8), 0x1234567890);
   EXPECT_EQ(GetWindowLongW(b, 16), 0);  // beyond the extra bytes
   EXPECT_FALSE(GetClassInfoW(wmtest::kModule + 1, u"WCE_TestButton", &copy));
+  // Class longs are shared by the class's windows.
+  EXPECT_EQ(SetClassLongW(b, GCL_HCURSOR, 32512), 0);
+  EXPECT_EQ(GetClassLongW(b, GCL_HCURSOR), 32512);
+  EXPECT_EQ(GetClassLongW(b, GCL_WNDPROC), reinterpret_cast<LONG_PTR>(wc.lpfnWndProc));
   EXPECT_FALSE(UnregisterClassW(u"WCE_TestButton", wmtest::kModule));  // a window lives
   DestroyWindow(b);
   EXPECT_TRUE(UnregisterClassW(u"WCE_TestButton", wmtest::kModule));
@@ -344,6 +349,10 @@ TEST_F(Windows, TextAndLongs) {
 TEST_F(Windows, RegisteredMessagesAndEnumeration) {
   const UINT a = RegisterWindowMessageW(u"GnxPing");
   EXPECT_GE(a, 0xC000u);
+  EXPECT_EQ(SetCursor(32514), 0u);
+  EXPECT_EQ(SetCursor(0), 32514u);
+  EXPECT_EQ(ShowCursor(FALSE), -1);
+  EXPECT_EQ(ShowCursor(TRUE), 0);
   EXPECT_EQ(RegisterWindowMessageW(u"gnxPING"), a);
   EXPECT_NE(RegisterWindowMessageW(u"GnxPong"), a);
   EXPECT_EQ(RegisterWindowMessageW(u""), 0u);
@@ -364,6 +373,8 @@ TEST_F(Windows, RegisteredMessagesAndEnumeration) {
   EXPECT_TRUE(SetForegroundWindow(x));
   EXPECT_EQ(GetForegroundWindow(), x);
   EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), x);
+  EXPECT_TRUE(BringWindowToTop(y));
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), y);
 }
 
 TEST_F(Windows, SendingToAnotherThreadsWindowIsRefused) {
@@ -380,6 +391,9 @@ TEST_F(Windows, SendingToAnotherThreadsWindowIsRefused) {
   std::thread([&] { from_worker = SendMessageW(w, WM_USER + 5, 0, 0); }).join();
   EXPECT_EQ(from_worker, 0);
   EXPECT_EQ(calls, 1);
+  const auto log = platform::RecentDebugOutput();
+  ASSERT_FALSE(log.empty());
+  EXPECT_NE(log.back().find(u"another thread"), std::u16string::npos);
 }
 
 }  // namespace

@@ -55,6 +55,13 @@ HWND SetCapture(HWND hwnd);
 HWND GetCapture();
 BOOL ReleaseCapture();
 
+// The stylus cursor shown over the screen (the handheld shows it only as the wait
+// cursor). SetCursor answers the previous one; ShowCursor counts up and down and
+// answers the new count (shown while >= 0).
+HCURSOR SetCursor(HCURSOR cursor);
+HCURSOR GetCursor();
+int ShowCursor(BOOL show);
+
 // The key's state as the messages read so far left it: the high bit (the value is
 // negative) while it is down, the low bit toggled at every press (Caps Lock, Num Lock).
 SHORT GetKeyState(int vk);

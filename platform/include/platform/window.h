@@ -61,6 +61,13 @@ constexpr int GWL_EXSTYLE = -20;
 constexpr int GWL_USERDATA = -21;
 constexpr int DWL_MSGRESULT = 0;
 
+// Class longs.
+constexpr int GCL_HBRBACKGROUND = -10;
+constexpr int GCL_HCURSOR = -12;
+constexpr int GCL_HICON = -14;
+constexpr int GCL_WNDPROC = -24;
+constexpr int GCL_STYLE = -26;
+
 // GetWindow relations.
 constexpr UINT GW_HWNDFIRST = 0;
 constexpr UINT GW_HWNDLAST = 1;
@@ -144,6 +151,12 @@ LRESULT SendMessageW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 // caption or scroll-bar bits changes the client rectangle at once.
 LONG_PTR GetWindowLongW(HWND hwnd, int index);
 LONG_PTR SetWindowLongW(HWND hwnd, int index, LONG_PTR value);
+
+// Class longs of hwnd's class (shared by every window of it): GCL_HBRBACKGROUND,
+// GCL_HCURSOR, GCL_HICON, GCL_WNDPROC (for windows made later), GCL_STYLE. Set answers
+// the previous value; 0 for no window or a bad index.
+LONG_PTR GetClassLongW(HWND hwnd, int index);
+LONG_PTR SetClassLongW(HWND hwnd, int index, LONG_PTR value);
 
 // The parent of a child, the owner of a pop-up, 0 for other windows.
 HWND GetParent(HWND hwnd);

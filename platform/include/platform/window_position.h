@@ -61,6 +61,9 @@ HDWP DeferWindowPos(HDWP batch, HWND hwnd, HWND insert_after, int x, int y, int 
                     UINT flags);
 BOOL EndDeferWindowPos(HDWP batch);
 
+// Puts the window on top of its siblings and activates a top-level one.
+BOOL BringWindowToTop(HWND hwnd);
+
 // Screen coordinates.
 BOOL GetWindowRect(HWND hwnd, RECT* rect);
 // (0, 0, client width, client height).
