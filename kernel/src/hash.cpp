@@ -5,6 +5,21 @@
 #include "hash_memory.h"
 
 namespace gnx {
+namespace {
+
+// Holds a table lock for one scope.
+class TScopedLock {
+ public:
+  explicit TScopedLock(gnxsys::CMutex& m) : m_Mutex(m) { m_Mutex.Lock(); }
+  ~TScopedLock() { m_Mutex.Unlock(); }
+  TScopedLock(const TScopedLock&) = delete;
+  TScopedLock& operator=(const TScopedLock&) = delete;
+
+ private:
+  gnxsys::CMutex& m_Mutex;
+};
+
+}  // namespace
 
 CAnyHash::CAnyHash()
     : m_Count(0), m_Limit(0), m_FreeHint(1), m_Size(0), m_MemorySize(0), m_Entries(nullptr) {}
@@ -16,7 +31,7 @@ CAnyHash::~CAnyHash() {
 }
 
 void CAnyHash::Append(int64_t key, int64_t value, bool deleteFirst) {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  TScopedLock lock(m_Lock);
   if (deleteFirst) Delete(key);  // the lock is re-entrant
   uint32_t* table = GetTable();
   if (!table) return;
@@ -65,7 +80,7 @@ void CAnyHash::Grow() {
 }
 
 void CAnyHash::Delete(int64_t key) {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  TScopedLock lock(m_Lock);
   DeleteLocked(key);
 }
 
@@ -87,7 +102,7 @@ void CAnyHash::DeleteLocked(int64_t key) {
 }
 
 int64_t CAnyHash::GetInstance(int64_t key) {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  TScopedLock lock(m_Lock);
   uint32_t* table = GetTable();
   if (!table || !m_Entries) return 0;
   for (uint32_t s = table[GetHashKey(key)]; s != 0; s = m_Entries[s].m_Next) {
@@ -118,7 +133,7 @@ int64_t CAnyHash::GetNext(uint32_t& position) const {
 }
 
 void CAnyHash::Clear() {
-  std::lock_guard<std::recursive_mutex> lock(m_Lock);
+  TScopedLock lock(m_Lock);
   if (m_Entries) {
     hash_memory::Release(m_Entries, m_MemorySize);
     m_Entries = nullptr;

@@ -1,17 +1,21 @@
 #include "hash_memory.h"
 
-#include <sys/mman.h>
+#include "gnxsys/memory.h"
 
 namespace gnx::hash_memory {
 
+// Growth does not raise: a table that cannot grow drops the append (see CAnyHash).
 void* Obtain(uint32_t size) {
   if (size == 0) return nullptr;
-  void* p = mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  return p == MAP_FAILED ? nullptr : p;  // anonymous pages read as zero
+  void* p = gnxsys::CMemory::Alloc(size, false);
+  if (p) gnxsys::CMemory::Fill(p, size);
+  return p;
 }
 
 void Release(void* p, uint32_t size) {
-  if (p && size) munmap(p, size);
+  if (!p || !size) return;
+  gnxsys::CMemory::Decommit(p, size);
+  gnxsys::CMemory::Free(p, size);
 }
 
 }  // namespace gnx::hash_memory

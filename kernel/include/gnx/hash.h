@@ -12,8 +12,8 @@
 #pragma once
 
 #include <cstdint>
-#include <mutex>
 
+#include "gnxsys/mutex.h"
 #include "gnxsys/sys_object.h"
 
 namespace gnx {
@@ -69,7 +69,7 @@ class CAnyHash : public gnxsys::CSysObject {
   void Grow();
   void DeleteLocked(int64_t key);
 
-  std::recursive_mutex m_Lock;
+  gnxsys::CMutex m_Lock;
   uint32_t m_Count;
   uint32_t m_Limit;
   uint32_t m_FreeHint;

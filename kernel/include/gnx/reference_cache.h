@@ -1,0 +1,87 @@
+// CReferenceCache: the object cache's side of persistent references. It keeps one
+// in-memory instance per identifier (the instance table, keyed by the identifier's
+// hash value), resolves references, and carries out assignment by the counting rules
+// of gnx/reference.h.
+//
+// The storage behind it (reading an object from its pages, giving a new object an
+// identifier, filing an object for writing) belongs to the page cache: the hooks
+// DoReadObject, DoCreateObjectID and DoWriteObject, which answer "nothing" here.
+// The process's kernel heap is its object cache; references find this interface there
+// (GetReferenceCache). Like the references, it takes no lock of its own.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/hash.h"
+#include "gnx/object_id.h"
+
+namespace gnx {
+
+class CAbstractRef;
+class CAnyFactory;
+class CAnyObject;
+
+class CReferenceCache {
+ public:
+  CReferenceCache() = default;
+  virtual ~CReferenceCache() = default;
+  CReferenceCache(const CReferenceCache&) = delete;
+  CReferenceCache& operator=(const CReferenceCache&) = delete;
+
+  // Resolution (see CAbstractRef::DoGetInstance).
+  CAnyObject* GetInstance(CAbstractRef* ref, CAnyFactory* factory, bool create);
+  // Assignment by the counting rules, under a change guard on the holder.
+  void SetInstance(CAbstractRef* ref, const CAnyObject* object);
+  // Binding without a guard and without counting.
+  void SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* object);
+  bool IsLoaded(const CAbstractRef* ref);
+  bool IsValid(const CAbstractRef* ref);
+  // Commits the target of ref (see CAbstractRef::CommitObject).
+  void CommitReference(CAbstractRef* ref);
+  // Gives a pending object an identifier in the database of ref's holder, marks its
+  // block stored and enters it in the instance table, under a guard on the object.
+  void AssignObjectID(CAbstractRef* ref, CAnyObject* pending);
+
+  // Files object, then, recursively, every object it owns (owning references and
+  // embedded objects).
+  void WriteObjectTree(CAnyObject* object);
+  // Files one object for writing (the object cache's WriteObject).
+  void WriteObject(CAnyObject* object) { DoWriteObject(object); }
+  // A new identifier for object in database base; false when none can be made.
+  bool CreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) {
+    return DoCreateObjectID(object, base, id);
+  }
+  // A page reserved for object in database base, or an identifier in page; the object
+  // leaves the instance table, and on success is pending no more, carries 0x0008 and
+  // is entered again under its new identifier.
+  bool ReservePage(CAnyObject* object, uint16_t base);
+  bool ReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base);
+  // Reads object again from its stored blocks; nothing here.
+  virtual void ReloadObject(CAnyObject* object);
+
+  // Instance table access.
+  void EnterInstance(CAnyObject* object);
+  void ForgetInstance(const void* object);
+  CAnyObject* FindInstance(int64_t hashId);
+
+ protected:
+  // The instance table; null when this cache keeps none.
+  virtual CAnyHash* GetInstanceTable() { return nullptr; }
+  // The object with that identifier read from its pages with factory; null here.
+  virtual CAnyObject* DoReadObject(const CObjectID& id, CAnyFactory* factory);
+  // A new identifier for object in database base; false here (no database).
+  virtual bool DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id);
+  // Files an object for writing at the next commit; nothing here.
+  virtual void DoWriteObject(CAnyObject* object);
+  // Reservations by the page cache; false here.
+  virtual bool DoReservePage(CAnyObject* object, uint16_t base, CObjectID& id);
+  virtual bool DoReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base, CObjectID& id);
+  // Whether the database base is connected and holds page; false here.
+  virtual bool DoIsValidPage(uint16_t base, uint16_t page);
+};
+
+// The object cache of the process (its kernel heap); a cache without storage when the
+// heap is not an object cache, or null before the heap exists.
+CReferenceCache* GetReferenceCache();
+
+}  // namespace gnx

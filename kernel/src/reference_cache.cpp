@@ -1,0 +1,217 @@
+#include "gnx/reference_cache.h"
+
+#include "gnx/client.h"
+#include "gnx/handle.h"
+#include "gnx/heap.h"
+#include "gnx/modificator.h"
+#include "gnx/object.h"
+#include "gnx/ptr.h"
+#include "gnx/reference.h"
+#include "object_heap.h"
+#include "reference_rules.h"
+
+namespace gnx {
+
+using ref_rules::HasIdentifier;
+using ref_rules::Holder;
+using ref_rules::HolderOf;
+
+CReferenceCache* GetReferenceCache() {
+  static CReferenceCache bare;  // no instance table, no storage
+  CHeap* heap = object_heap::Heap();
+  if (auto* cache = dynamic_cast<CReferenceCache*>(heap)) return cache;
+  return &bare;
+}
+
+CAnyObject* CReferenceCache::GetInstance(CAbstractRef* ref, CAnyFactory* factory, bool create) {
+  if (ref->IsPointerForm()) return ref->GetPointerTarget();
+  if (ref->IsExist()) {
+    const CObjectID id = ref->GetObjectID();
+    if (CAnyObject* found = FindInstance(id.GetHashID())) return found;
+    CAnyObject* read = DoReadObject(id, factory);
+    if (read) EnterInstance(read);
+    return read;
+  }
+  if (!create) {
+    CClient::RaiseException(nullptr, u"internal.gnx.CCacheL1.GetInstance.object_not_found",
+                            u"Не проинициализирована ссылка перед ее использованием! \r\n"
+                            u"Режим автоматической инциализации отключен");
+    return nullptr;
+  }
+  if (!factory) {
+    CClient::RaiseException(nullptr, u"internal.gnx.CCacheL1.GetInstance.bad_factory",
+                            u"Невозможно создать экземляр объекта");
+    return nullptr;
+  }
+  Holder holder = HolderOf(ref);
+  CModificator guard(holder.object);
+  CAnyObject* fresh = factory->CreateInstance();
+  if (!fresh) return nullptr;
+  ref_rules::MakePending(fresh);
+  ref_rules::TakePointerForm(ref, fresh);
+  if (!ref->IsSoft()) ref_rules::TakeCount(fresh);
+  fresh->DoInitialize();
+  return fresh;
+}
+
+void CReferenceCache::SetInstance(CAbstractRef* ref, const CAnyObject* constObject) {
+  auto* object = const_cast<CAnyObject*>(constObject);
+  Holder holder = HolderOf(ref);
+  bool wasModified = holder.block && (holder.block->flags & object_heap::kBlockModified);
+  CModificator guard(holder.object);
+  if (wasModified) guard.Clear();  // already recorded before this change
+  ref_rules::GiveUp(ref, holder);
+  if (!object) return;
+  ref_rules::Take(ref, object, holder);
+}
+
+void CReferenceCache::SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* constObject) {
+  auto* object = const_cast<CAnyObject*>(constObject);
+  ref_rules::Empty(ref);
+  CObjectID* id = ref->GetRawID();
+  if (!object) {
+    id->SetFlags(CAbstractRef::kSoft);
+    return;
+  }
+  if (HasIdentifier(object)) {
+    *id = *object->GetObjectID();
+    id->SetFlags(static_cast<uint16_t>(id->GetFlags() | CAbstractRef::kSoft));
+    return;
+  }
+  ref_rules::MakePending(object);
+  *id = *object->GetObjectID();
+  id->SetFlags(static_cast<uint16_t>(id->GetFlags() | CAbstractRef::kSoft | CAbstractRef::kPointerForm));
+  object->DoInitialize();
+}
+
+bool CReferenceCache::IsLoaded(const CAbstractRef* ref) {
+  return ref->IsExist() && !ref->IsPointerForm() && FindInstance(ref->GetObjectID().GetHashID());
+}
+
+bool CReferenceCache::IsValid(const CAbstractRef* ref) {
+  constexpr uint16_t kBlockLimit = 4094;
+  CObjectID id = ref->GetObjectID();
+  return id.GetBlockID() < kBlockLimit && DoIsValidPage(id.GetBaseID(), id.GetPageID());
+}
+
+void CReferenceCache::CommitReference(CAbstractRef* ref) {
+  Holder holder = HolderOf(ref);
+  if (ref->IsPointerForm()) {
+    CAnyObject* target = ref->GetPointerTarget();
+    if (!target) return;
+    CModificator guard(holder.object);
+    target->GetObjectID()->SetBaseID(ref->GetObjectID().GetBaseID());
+    DoWriteObject(target);
+    if (HasIdentifier(target)) {
+      uint16_t soft = ref->GetObjectID().GetFlags() & CAbstractRef::kSoft;
+      *ref->GetRawID() = *target->GetObjectID();
+      ref->GetRawID()->SetFlags(static_cast<uint16_t>(ref->GetRawID()->GetFlags() | soft));
+    }
+    return;
+  }
+  if (!ref->IsExist()) return;
+  if (CAnyObject* loaded = FindInstance(ref->GetObjectID().GetHashID())) {
+    DoWriteObject(loaded);
+    loaded->DoCommitObject();
+  }
+}
+
+void CReferenceCache::AssignObjectID(CAbstractRef* ref, CAnyObject* pending) {
+  Holder holder = HolderOf(ref);
+  uint16_t base = holder.block ? (holder.object ? holder.object->GetObjectID()->GetBaseID()
+                                                : holder.block->baseId)
+                               : 0;
+  CObjectID fresh;
+  if (!DoCreateObjectID(pending, base, fresh)) return;
+  if (CHeap* heap = object_heap::Heap()) heap->SetBlockFlags(pending, object_heap::kBlockStored);
+  CModificator guard(pending);
+  CObjectID* id = pending->GetObjectID();
+  id->SetPageID(fresh.GetPageID());
+  id->SetBlockID(fresh.GetBlockID());
+  id->SetBaseID(fresh.GetBaseID());
+  pending->ClearLocalFlags(CAnyObject::kPending);
+  if (CAnyHash* table = GetInstanceTable()) {
+    table->Append(id->GetHashID(), reinterpret_cast<intptr_t>(pending), true);
+  }
+}
+
+void CReferenceCache::EnterInstance(CAnyObject* object) {
+  CAnyHash* table = GetInstanceTable();
+  if (!table || !HasIdentifier(object)) return;
+  table->Append(object->GetObjectID()->GetHashID(), reinterpret_cast<intptr_t>(object), true);
+}
+
+void CReferenceCache::ForgetInstance(const void* address) {
+  CAnyHash* table = GetInstanceTable();
+  if (!table || !address) return;
+  CObjectID id = CAnyObject::IdentifierAt(address);
+  if (!id.IsExist() || (id.GetFlags() & CAnyObject::kPending)) return;
+  int64_t key = id.GetHashID();
+  if (table->GetInstance(key) == reinterpret_cast<intptr_t>(address)) table->Delete(key);
+}
+
+CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
+  CAnyHash* table = GetInstanceTable();
+  if (!table || hashId == 0) return nullptr;
+  return reinterpret_cast<CAnyObject*>(static_cast<intptr_t>(table->GetInstance(hashId)));
+}
+
+void CReferenceCache::WriteObjectTree(CAnyObject* object) {
+  if (object->GetLocalFlags() & CAnyObject::kOwnBlock) DoWriteObject(object);
+  constexpr int32_t kOwned = 9;  // owning references and embedded objects
+  CAnyObject::TSubObjectIterator it;
+  void* where = nullptr;
+  while (object->EnumSubObjects(it, where, kOwned)) {
+    if (it.m_Kind == 1) {
+      auto* ref = static_cast<CAbstractRef*>(where);
+      if (CAnyObject* target = ref->DoGetInstance(nullptr, false)) WriteObjectTree(target);
+    } else if (it.m_Kind == 8) {
+      WriteObjectTree(static_cast<CAnyObject*>(where));
+    }
+  }
+}
+
+namespace {
+
+// The object takes a fresh identifier: pending no more, reserved, entered again.
+bool TakeReservation(CReferenceCache& cache, CAnyObject* object, bool ok, const CObjectID& id) {
+  if (!ok || !id.IsExist()) {
+    cache.EnterInstance(object);
+    return false;
+  }
+  CObjectID* own = object->GetObjectID();
+  own->SetPageID(id.GetPageID());
+  own->SetBlockID(id.GetBlockID());
+  own->SetBaseID(id.GetBaseID());
+  object->ClearLocalFlags(CAnyObject::kPending);
+  object->SetLocalFlags(CAnyObject::kReservedID);
+  cache.EnterInstance(object);
+  return true;
+}
+
+}  // namespace
+
+bool CReferenceCache::ReservePage(CAnyObject* object, uint16_t base) {
+  ForgetInstance(object);
+  CObjectID id;
+  bool ok = DoReservePage(object, base, id);
+  return TakeReservation(*this, object, ok, id);
+}
+
+bool CReferenceCache::ReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base) {
+  ForgetInstance(object);
+  CObjectID id;
+  bool ok = DoReserveObjectID(object, page, base, id);
+  return TakeReservation(*this, object, ok, id);
+}
+
+void CReferenceCache::ReloadObject(CAnyObject*) {}
+bool CReferenceCache::DoReservePage(CAnyObject*, uint16_t, CObjectID&) { return false; }
+bool CReferenceCache::DoReserveObjectID(CAnyObject*, uint16_t, uint16_t, CObjectID&) { return false; }
+
+CAnyObject* CReferenceCache::DoReadObject(const CObjectID&, CAnyFactory*) { return nullptr; }
+bool CReferenceCache::DoCreateObjectID(CAnyObject*, uint16_t, CObjectID&) { return false; }
+void CReferenceCache::DoWriteObject(CAnyObject*) {}
+bool CReferenceCache::DoIsValidPage(uint16_t, uint16_t) { return false; }
+
+}  // namespace gnx
