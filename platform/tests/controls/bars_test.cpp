@@ -41,7 +41,7 @@ TEST(ToolBarRecord, LayoutHasNoImplicitPadding) {
   EXPECT_EQ(offsetof(NMHDR, idFrom), sizeof(void*) == 8 ? 8u : 4u);
 }
 
-class ToolBarTest : public ControlsTest {
+class ToolBarTest : public CommonControlsTest {
  protected:
   HWND MakeBar(std::vector<TBBUTTON> buttons) {
     HWND bar = Child(TOOLBARCLASSNAMEW, CCS_NOPARENTALIGN, 0, 0, 240, 26, 100);
@@ -216,7 +216,7 @@ TEST_F(ToolBarTest, CustomDrawAsksPerButtonAndCanSkipOurDrawing) {
   EXPECT_EQ(draws[2].rc.left, 29);
 }
 
-TEST_F(ControlsTest, StatusBarPartsAndBordersMatchTheWrappersArithmetic) {
+TEST_F(CommonControlsTest, StatusBarPartsAndBordersMatchTheWrappersArithmetic) {
   HWND bar = Child(STATUSCLASSNAMEW, SBARS_SIZEGRIP, 0, 0, 300, 20, 3);
   int borders[3] = {-1, -1, -1};
   ASSERT_TRUE(SendMessageW(bar, SB_GETBORDERS, 0, reinterpret_cast<LPARAM>(borders)));
@@ -257,7 +257,7 @@ TEST_F(ControlsTest, StatusBarPartsAndBordersMatchTheWrappersArithmetic) {
   EXPECT_EQ(placed.bottom - placed.top, 30);
 }
 
-TEST_F(ControlsTest, ProgressBarKeepsItsPositionInRange) {
+TEST_F(CommonControlsTest, ProgressBarKeepsItsPositionInRange) {
   HWND bar = Child(PROGRESS_CLASSW, 0, 0, 0, 100, 10, 9);
   EXPECT_EQ(GetDlgCtrlID(bar), 9);
   SendMessageW(bar, PBM_SETRANGE32, 0, 50);
@@ -270,7 +270,7 @@ TEST_F(ControlsTest, ProgressBarKeepsItsPositionInRange) {
   EXPECT_EQ(SendMessageW(bar, PBM_GETPOS, 0, 0), 45);
 }
 
-TEST_F(ControlsTest, TabControlSelectsByTapWithNoticeAndByProgramWithout) {
+TEST_F(CommonControlsTest, TabControlSelectsByTapWithNoticeAndByProgramWithout) {
   notify_record_size = sizeof(NMHDR);
   HWND tabs = Child(WC_TABCONTROLW, 0, 0, 0, 240, 100, 12);
   TCITEMW item{};

@@ -4,7 +4,7 @@
 
 namespace ctltest {
 
-void ControlsTest::SetUp() {
+void CommonControlsTest::SetUp() {
   wmtest::WindowTest::SetUp();
   wmtest::RegisterRecorder();
   INITCOMMONCONTROLSEX init{sizeof(INITCOMMONCONTROLSEX), ICC_BAR_CLASSES};
@@ -34,12 +34,12 @@ void ControlsTest::SetUp() {
   };
 }
 
-HWND ControlsTest::Child(LPCWSTR cls, DWORD style, int x, int y, int w, int h, int id) {
+HWND CommonControlsTest::Child(LPCWSTR cls, DWORD style, int x, int y, int w, int h, int id) {
   return CreateWindowExW(0, cls, u"", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
                          static_cast<HMENU>(id), 0, nullptr);
 }
 
-std::vector<int> ControlsTest::Commands() const {
+std::vector<int> CommonControlsTest::Commands() const {
   std::vector<int> out;
   for (const Notice& n : notices)
     if (n.message == WM_COMMAND) out.push_back(static_cast<int>(n.code));

@@ -16,7 +16,7 @@ struct Notice {
   std::vector<unsigned char> record;  // a copy of the notification record
 };
 
-class ControlsTest : public wmtest::WindowTest {
+class CommonControlsTest : public wmtest::WindowTest {
  protected:
   void SetUp() override;
   HWND Child(LPCWSTR cls, DWORD style, int x, int y, int w, int h, int id);

@@ -8,10 +8,10 @@
 namespace ctltest {
 namespace {
 
-class ListViewTest : public ControlsTest {
+class ListViewTest : public CommonControlsTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
+    CommonControlsTest::SetUp();
     notify_record_size = sizeof(NMLISTVIEW);
     list = Child(WC_LISTVIEWW, LVS_REPORT, 0, 0, 200, 200, 31);
     ASSERT_NE(list, 0u);

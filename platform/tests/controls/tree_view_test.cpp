@@ -8,10 +8,10 @@
 namespace ctltest {
 namespace {
 
-class TreeViewTest : public ControlsTest {
+class TreeViewTest : public CommonControlsTest {
  protected:
   void SetUp() override {
-    ControlsTest::SetUp();
+    CommonControlsTest::SetUp();
     notify_record_size = sizeof(NMTREEVIEWW);
     tree = Child(WC_TREEVIEWW, TVS_HASBUTTONS | TVS_LINESATROOT, 0, 0, 200, 200, 21);
     ASSERT_NE(tree, 0u);

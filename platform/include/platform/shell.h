@@ -1,0 +1,87 @@
+// The shell's calls: the input panel, full screen, activation helpers, and opening
+// documents and web pages.
+//
+// Opening is logged ("ShellExecuteEx open <file>", "CreateProcess <program> <args>" on
+// the debugger output) and answers success. Nothing is started unless a setting names
+// a local program for it ("DocumentOpener" for documents, "BrowserOpener" for web
+// pages); that program is then executed directly, with the path as its one argument,
+// never through a command interpreter, so no character of a path can start anything.
+#pragma once
+
+#include <string>
+
+#include "platform/screen.h"
+#include "platform/types.h"
+#include "platform/window.h"
+#include "platform/window_position.h"
+
+// The input panel.
+constexpr UINT SPI_SETSIPINFO = 0xE0;
+enum SIPSTATE { SIP_UP = 1, SIP_DOWN = 2, SIP_FORCEDOWN = 3, SIP_UNCHANGED = 0, SIP_INPUTDIALOG = 4 };
+// Raises (SIP_UP) or lowers (SIP_DOWN, SIP_FORCEDOWN) the panel and sends
+// WM_SETTINGCHANGE(SPI_SETSIPINFO) to this thread's top-level windows when it moved.
+BOOL SHSipPreference(HWND hwnd, SIPSTATE state);
+
+// Full screen: which shell parts show.
+constexpr DWORD SHFS_SHOWTASKBAR = 0x0001;
+constexpr DWORD SHFS_HIDETASKBAR = 0x0002;
+constexpr DWORD SHFS_SHOWSIPBUTTON = 0x0004;
+constexpr DWORD SHFS_HIDESIPBUTTON = 0x0008;
+constexpr DWORD SHFS_SHOWSTARTICON = 0x0010;
+constexpr DWORD SHFS_HIDESTARTICON = 0x0020;
+BOOL SHFullScreen(HWND hwnd, DWORD flags);
+
+// What the activation helpers keep between calls (12 bytes: 32-bit handles).
+struct SHACTIVATEINFO {
+  DWORD cbSize;
+  HWND hwndLastFocus;
+  DWORD flags;  // bit 0: the panel was up, bit 1: it was up at deactivation
+};
+// Both record the call and answer TRUE.
+BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
+                        DWORD flags);
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
+
+constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
+struct SHELLEXECUTEINFOW {
+  DWORD cbSize;
+  ULONG fMask;
+  HWND hwnd;
+  LPCWSTR lpVerb;
+  LPCWSTR lpFile;
+  LPCWSTR lpParameters;
+  LPCWSTR lpDirectory;
+  int nShow;
+  HINSTANCE hInstApp;
+  LPVOID lpIDList;
+  LPCWSTR lpClass;
+  uint32_t hkeyClass;
+  DWORD dwHotKey;
+  HANDLE hIcon;
+  HANDLE hProcess;
+};
+// Logs the verb and file; starts the "DocumentOpener" program on it when one is set.
+// FALSE for a null record or file, or when the set opener cannot be started.
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info);
+
+struct PROCESS_INFORMATION {
+  HANDLE hProcess;
+  HANDLE hThread;
+  DWORD dwProcessId;
+  DWORD dwThreadId;
+};
+// Logs the program and its arguments; for the browser ("iexplore.exe") starts the
+// "BrowserOpener" program on the arguments (one path) when one is set. Other programs
+// are only logged. Answers TRUE unless a set opener cannot be started.
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* process_attributes,
+                    void* thread_attributes, BOOL inherit_handles, DWORD creation_flags,
+                    void* environment, LPCWSTR directory, void* startup_info,
+                    PROCESS_INFORMATION* process_info);
+
+namespace platform {
+bool IsTaskBarShown();
+bool IsInputPanelButtonShown();
+bool IsStartIconShown();
+// Starts program with the one argument, directly (no shell); false when it cannot.
+bool RunOpener(const std::string& program, const std::string& argument);
+}  // namespace platform

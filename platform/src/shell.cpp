@@ -1,0 +1,117 @@
+#include "platform/shell.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/debug_output.h"
+#include "platform/settings.h"
+#include "platform/utf16.h"
+
+extern char** environ;
+
+namespace platform {
+namespace {
+
+std::atomic<bool> g_task_bar{true};
+std::atomic<bool> g_sip_button{true};
+std::atomic<bool> g_start_icon{true};
+
+void Log(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_str()); }
+
+std::u16string OrEmpty(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
+
+// The browser is asked for a page with one argument; quotes around it are dropped.
+std::u16string Unquote(std::u16string s) {
+  while (!s.empty() && s.front() == u' ') s.erase(s.begin());
+  while (!s.empty() && s.back() == u' ') s.pop_back();
+  if (s.size() >= 2 && s.front() == u'"' && s.back() == u'"') s = s.substr(1, s.size() - 2);
+  return s;
+}
+
+}  // namespace
+
+bool IsTaskBarShown() { return g_task_bar.load(); }
+bool IsInputPanelButtonShown() { return g_sip_button.load(); }
+bool IsStartIconShown() { return g_start_icon.load(); }
+
+bool RunOpener(const std::string& program, const std::string& argument) {
+  // posix_spawn runs the program itself: no shell reads the path.
+  std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
+                          nullptr};
+  pid_t pid = 0;
+  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+    return false;
+  // The opener runs on its own; a thread collects its end so that it leaves no zombie.
+  std::thread([pid] {
+    int status = 0;
+    waitpid(pid, &status, 0);
+  }).detach();
+  return true;
+}
+
+}  // namespace platform
+
+BOOL SHSipPreference(HWND, SIPSTATE state) {
+  if (state != SIP_UP && state != SIP_DOWN && state != SIP_FORCEDOWN) return TRUE;
+  bool up = state == SIP_UP;
+  if (platform::IsInputPanelUp() == up) return TRUE;
+  platform::SetInputPanelUp(up);
+  EnumWindows(
+      [](HWND hwnd, LPARAM) {
+        SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
+        return TRUE;
+      },
+      0);
+  return TRUE;
+}
+
+BOOL SHFullScreen(HWND, DWORD flags) {
+  if (flags & SHFS_SHOWTASKBAR) platform::g_task_bar = true;
+  if (flags & SHFS_HIDETASKBAR) platform::g_task_bar = false;
+  if (flags & SHFS_SHOWSIPBUTTON) platform::g_sip_button = true;
+  if (flags & SHFS_HIDESIPBUTTON) platform::g_sip_button = false;
+  if (flags & SHFS_SHOWSTARTICON) platform::g_start_icon = true;
+  if (flags & SHFS_HIDESTARTICON) platform::g_start_icon = false;
+  return TRUE;
+}
+
+BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, DWORD) {
+  if (info != nullptr && LOWORD(wParam) == WA_INACTIVE) info->hwndLastFocus = hwnd;
+  return TRUE;
+}
+
+BOOL SHHandleWMSettingChange(HWND, WPARAM wParam, LPARAM, SHACTIVATEINFO* info) {
+  if (info != nullptr && wParam == SPI_SETSIPINFO)
+    info->flags = (info->flags & ~1u) | (platform::IsInputPanelUp() ? 1u : 0u);
+  return TRUE;
+}
+
+BOOL ShellExecuteExW(SHELLEXECUTEINFOW* info) {
+  if (info == nullptr || info->lpFile == nullptr) return FALSE;
+  std::u16string verb = info->lpVerb ? info->lpVerb : u"open";
+  platform::Log(u"ShellExecuteEx " + verb + u" " + info->lpFile);
+  info->hInstApp = 33;  // above 32: success
+  std::string opener = platform::GetSetting("DocumentOpener");
+  if (opener.empty()) return TRUE;
+  return platform::RunOpener(opener, platform::ToUtf8(info->lpFile)) ? TRUE : FALSE;
+}
+
+BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void*, void*, BOOL, DWORD, void*,
+                    LPCWSTR, void*, PROCESS_INFORMATION* process_info) {
+  std::u16string program = platform::OrEmpty(application);
+  std::u16string arguments = platform::OrEmpty(command_line);
+  platform::Log(u"CreateProcess " + program + u" " + arguments);
+  if (process_info != nullptr) *process_info = PROCESS_INFORMATION{};
+  std::u16string lower = program;
+  for (char16_t& c : lower)
+    if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
+  if (lower.size() < 12 || lower.compare(lower.size() - 12, 12, u"iexplore.exe") != 0) return TRUE;
+  std::string opener = platform::GetSetting("BrowserOpener");
+  if (opener.empty()) return TRUE;
+  return platform::RunOpener(opener, platform::ToUtf8(platform::Unquote(arguments))) ? TRUE : FALSE;
+}
