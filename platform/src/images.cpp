@@ -4,6 +4,7 @@
 
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/object.h"
+#include "platform/icons.h"
 #include "platform/modules.h"
 
 namespace platform {
@@ -11,7 +12,6 @@ namespace {
 
 constexpr int32_t kMaxSide = 16384;
 constexpr uint32_t kBiRgb = 0, kBiBitfields = 3;
-constexpr int kIconSize = 32;  // the platform's icon size in pixels
 
 uint32_t Get16(const uint8_t* p) { return static_cast<uint32_t>(p[0] | p[1] << 8); }
 uint32_t Get32(const uint8_t* p) {
@@ -127,7 +127,7 @@ uint32_t LoadModuleImage(HMODULE module, uint16_t type, const ResourceKey& name)
   for (uint32_t i = 0; i < count; ++i) {
     const uint8_t* e = item.data + 6 + 14 * i;
     int side = cursor ? static_cast<int>(Get16(e)) : (e[0] == 0 ? 256 : e[0]);
-    const int gap = std::abs(side - kIconSize);
+    const int gap = std::abs(side - SystemIconSize());
     if (gap < best_gap) best_gap = gap, best_id = Get16(e + 12);
   }
   ResourceItem picture;

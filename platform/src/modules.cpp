@@ -133,6 +133,35 @@ bool FindModuleResource(HMODULE module, const ResourceKey& type, const ResourceK
   return false;
 }
 
+bool FindModuleResource(HMODULE module, const ResourceKey& type, const ResourceKey& name, uint32_t language,
+                        ResourceItem& item) {
+  const void* map = LinkMapOfHandle(module);
+  Registry& r = TheRegistry();
+  std::lock_guard<std::mutex> guard(r.lock);
+  auto it = r.resources.find(map);
+  if (map == nullptr || it == r.resources.end()) return false;
+  const ResourceItem* neutral = nullptr;
+  const ResourceItem* any = nullptr;
+  for (const ResourceItem& candidate : it->second) {
+    if (!candidate.type.Matches(type) || !candidate.name.Matches(name)) continue;
+    if (candidate.language == language) {
+      item = candidate;
+      return true;
+    }
+    if (candidate.language == 0 && neutral == nullptr) neutral = &candidate;
+    if (any == nullptr) any = &candidate;
+  }
+  const ResourceItem* chosen = neutral ? neutral : any;
+  if (chosen == nullptr) return false;
+  item = *chosen;
+  return true;
+}
+
+std::string ModuleFilePath(HMODULE module) {
+  auto object = LookupAs<ModuleObject>(module, HandleKind::kModule);
+  return object ? object->path() : std::string();
+}
+
 std::vector<ResourceItem> ModuleResources(HMODULE module) {
   const void* map = LinkMapOfHandle(module);
   Registry& r = TheRegistry();

@@ -8,14 +8,26 @@ namespace {
 
 constexpr uint32_t kStringsPerBlock = 16;
 
+// The language argument (0 Russian, 1 Ukrainian, 2 English) as the table's language
+// id; anything else asks for the neutral table. A table without the language serves
+// its neutral entry.
+uint32_t TableLanguage(int32_t language) {
+  switch (language) {
+    case 0: return 0x419;
+    case 1: return 0x422;
+    case 2: return 0x409;
+    default: return 0;
+  }
+}
+
 // The entry of string id inside its block: its length and first unit, or false when
 // the block is missing or too short for the entry.
-bool FindString(uint32_t module, uint32_t id, uint32_t& length, const uint8_t*& units) {
+bool FindString(uint32_t module, uint32_t id, int32_t language, uint32_t& length, const uint8_t*& units) {
   id &= 0xFFFF;
   platform::ResourceItem block;
   if (!platform::FindModuleResource(module, platform::ResourceKey::Number(platform::kResString),
                                     platform::ResourceKey::Number(static_cast<uint16_t>(id / kStringsPerBlock + 1)),
-                                    block))
+                                    TableLanguage(language), block))
     return false;
   size_t at = 0;
   for (uint32_t entry = 0;; ++entry) {
@@ -33,16 +45,16 @@ bool FindString(uint32_t module, uint32_t id, uint32_t& length, const uint8_t*& 
 
 }  // namespace
 
-uint32_t _GetStringSize(uint32_t module, uint32_t id, int32_t) {
+uint32_t _GetStringSize(uint32_t module, uint32_t id, int32_t language) {
   uint32_t length = 0;
   const uint8_t* units = nullptr;
-  return FindString(module, id, length, units) ? length : 0;
+  return FindString(module, id, language, length, units) ? length : 0;
 }
 
-uint32_t _LoadString(uint32_t module, uint32_t id, char16_t* buffer, uint32_t size, int32_t) {
+uint32_t _LoadString(uint32_t module, uint32_t id, char16_t* buffer, uint32_t size, int32_t language) {
   uint32_t length = 0;
   const uint8_t* units = nullptr;
-  if (!FindString(module, id, length, units) || buffer == nullptr || size == 0) return 0;
+  if (!FindString(module, id, language, length, units) || buffer == nullptr || size == 0) return 0;
   if (length == 0) {
     buffer[0] = 0;
     return 0;

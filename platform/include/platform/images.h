@@ -32,7 +32,7 @@ class DecodedImage : public HandleObject {
 bool DecodePackedDib(const uint8_t* data, size_t size, bool icon_mask, DecodedImage& out);
 
 // Loads the bitmap (kResBitmap: a GDI bitmap), icon (kResGroupIcon, then its image
-// nearest 32 px) or cursor (kResGroupCursor) named name from module (0: the program).
+// nearest the system icon size, icons.h) or cursor (kResGroupCursor) named name from module (0: the program).
 // Returns a handle of kind kBitmap, kIcon or kCursor, or 0 when the resource is
 // missing or malformed.
 uint32_t LoadModuleImage(HMODULE module, uint16_t type, const ResourceKey& name);

@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/resource_blob.h"
@@ -42,6 +43,15 @@ void ForgetModule(HMODULE module);
 // The resource of type and name in module (0: the program). Without a match, false and
 // item untouched. item.data stays valid while the module is loaded.
 bool FindModuleResource(HMODULE module, const ResourceKey& type, const ResourceKey& name, ResourceItem& item);
+
+// The same, choosing among entries of several languages: the entry of language, else
+// the neutral one (language 0), else the first of any language.
+bool FindModuleResource(HMODULE module, const ResourceKey& type, const ResourceKey& name, uint32_t language,
+                        ResourceItem& item);
+
+// The file of a loaded library as the loader named it; empty for the program, a data
+// module or an unknown handle.
+std::string ModuleFilePath(HMODULE module);
 
 // Every resource of module, in its table's order.
 std::vector<ResourceItem> ModuleResources(HMODULE module);

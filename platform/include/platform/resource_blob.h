@@ -6,7 +6,7 @@
 //                     u32 0 (reserved)
 //   count entries, 20 bytes each:
 //     u32 type reference, u32 name reference, u32 data offset, u32 data size,
-//     u32 language (0: neutral; a language table may follow in a later version)
+//     u32 language (0: neutral; else the handheld's language id, 0x419 ...)
 //   strings and data, each 4-byte aligned.
 // A reference with bit 31 set is a numeric id (low 16 bits); otherwise it is the offset
 // of a name: u16 length, then that many UTF-16 units.
@@ -29,9 +29,11 @@ constexpr uint16_t kResIcon = 3;
 constexpr uint16_t kResMenu = 4;
 constexpr uint16_t kResDialog = 5;
 constexpr uint16_t kResString = 6;
+constexpr uint16_t kResAccelerator = 9;
 constexpr uint16_t kResData = 10;
 constexpr uint16_t kResGroupCursor = 12;
 constexpr uint16_t kResGroupIcon = 14;
+constexpr uint16_t kResToolBar = 241;
 
 // A resource type or name: a number, or a text (compared without regard to case).
 struct ResourceKey {

@@ -8,6 +8,7 @@
 #include "gdi/dib.h"
 #include "gdi/objects.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/icons.h"
 #include "platform/images.h"
 #include "platform/resource_blob.h"
 #include "platform/utf16.h"
@@ -97,6 +98,10 @@ HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int, int, UINT flag
   if (!name) return 0;
   if (type == IMAGE_BITMAP && (module == 0 || (flags & LR_LOADFROMFILE)) && !IS_INTRESOURCE(name))
     return LoadBmpFile(name);
+  if (type == IMAGE_BITMAP && module == 0 && IS_INTRESOURCE(name)) {
+    const auto id = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(name));
+    if (platform::IsSystemBitmap(id)) return platform::LoadSystemBitmap(id);
+  }
   uint16_t resource_type;
   switch (type) {
     case IMAGE_BITMAP: resource_type = platform::kResBitmap; break;

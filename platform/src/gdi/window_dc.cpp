@@ -5,14 +5,9 @@
 #include "platform/gdi/object.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/painting.h"
+#include "window_area.h"
 
-namespace platform::wm {
-// Defined by the window manager (window_area.h); weak so that the GDI builds and its
-// memory DCs work in a process without windows.
-bool WindowDrawingArea(HWND hwnd, bool client, POINT* origin, Region* visible) __attribute__((weak));
-}  // namespace platform::wm
-
-extern BOOL InvalidateRgn(HWND hwnd, HRGN region, BOOL erase) __attribute__((weak));
 
 namespace platform {
 namespace {
@@ -23,7 +18,7 @@ void RefreshWindowDC(DeviceContext& dc) {
   POINT origin{0, 0};
   Region visible;
   const bool client = (dc.window_flags & DCX_WINDOW) == 0;
-  if (!wm::WindowDrawingArea || !wm::WindowDrawingArea(dc.window, client, &origin, &visible)) {
+  if (!wm::WindowDrawingArea(dc.window, client, &origin, &visible)) {
     dc.visible = Region();
     return;
   }
@@ -34,7 +29,7 @@ void RefreshWindowDC(DeviceContext& dc) {
 HDC NewWindowDC(HWND hwnd, DWORD flags) {
   std::shared_ptr<DeviceContext> dc;
   if (hwnd == 0) return NewDC(DeviceContext::Kind::kScreen, &dc);
-  if (!wm::WindowDrawingArea || !wm::WindowDrawingArea(hwnd, (flags & DCX_WINDOW) == 0, nullptr, nullptr))
+  if (!wm::WindowDrawingArea(hwnd, (flags & DCX_WINDOW) == 0, nullptr, nullptr))
     return 0;
   const HDC handle = NewDC(DeviceContext::Kind::kWindow, &dc);
   dc->window = hwnd;
@@ -86,7 +81,7 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, const RECT* scroll, const RECT* cl
   ScrollDC(dc, dx, dy, scroll, clip, uncovered, update_rect);
   ReleaseDC(hwnd, dc);
   if (update_region) CombineRgn(update_region, uncovered, 0, RGN_COPY);
-  if ((flags & SW_INVALIDATE) && InvalidateRgn) InvalidateRgn(hwnd, uncovered, (flags & SW_ERASE) ? TRUE : FALSE);
+  if (flags & SW_INVALIDATE) InvalidateRgn(hwnd, uncovered, (flags & SW_ERASE) ? TRUE : FALSE);
   RECT box;
   const int shape = GetRgnBox(uncovered, &box);
   DeleteObject(uncovered);

@@ -1,9 +1,10 @@
 // Loading a module's string, dialog, menu and bitmap resources.
 //
 // module is a platform module handle (CLibrary::GetModule), 0 for the program. Ids are
-// taken modulo 65536. The language argument is accepted and not used: resources are
-// found by type and id alone, and a three-language text ("ru;uk;en") is one string
-// whose part the caller picks.
+// taken modulo 65536. A UI text is one three-language string ("ru;uk;en") whose part
+// the caller picks. Strings of a module with per-language tables come from the table
+// of the language argument (0 Russian, 1 Ukrainian, 2 English), else from the neutral
+// table; other resources are found by type and id alone.
 #pragma once
 
 #include <cstdint>

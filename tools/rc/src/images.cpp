@@ -128,3 +128,43 @@ std::vector<uint8_t> IconDib(const Image& image) {
 }
 
 }  // namespace rc
+
+namespace rc {
+
+namespace {
+void Set32At(std::vector<uint8_t>& out, size_t at, uint32_t v) {
+  for (int i = 0; i < 4; ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
+}
+}  // namespace
+
+bool PalettedDib(const Image& image, std::vector<uint8_t>& out) {
+  std::vector<uint32_t> palette;  // 0x00RRGGBB in order of first use, top row first
+  std::vector<uint8_t> indices;
+  indices.reserve(image.pixels.size());
+  for (uint32_t p : image.pixels) {
+    if ((p >> 24) != 0xFF) return false;
+    const uint32_t rgb = p & 0xFFFFFF;
+    size_t i = 0;
+    while (i < palette.size() && palette[i] != rgb) ++i;
+    if (i == palette.size()) {
+      if (palette.size() == 256) return false;
+      palette.push_back(rgb);
+    }
+    indices.push_back(static_cast<uint8_t>(i));
+  }
+  out.clear();
+  const size_t stride = (static_cast<size_t>(image.width) + 3) / 4 * 4;
+  InfoHeader(out, image.width, image.height, 8, static_cast<uint32_t>(stride * image.height));
+  // The header's used-colours field: the table holds exactly the colours drawn.
+  Set32At(out, 32, static_cast<uint32_t>(palette.size()));
+  for (uint32_t rgb : palette) Put32(out, rgb);
+  for (int32_t y = image.height - 1; y >= 0; --y) {
+    const size_t start = out.size();
+    out.insert(out.end(), indices.begin() + static_cast<size_t>(y) * image.width,
+               indices.begin() + static_cast<size_t>(y + 1) * image.width);
+    out.resize(start + stride, 0);
+  }
+  return true;
+}
+
+}  // namespace rc

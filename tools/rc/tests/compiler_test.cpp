@@ -75,7 +75,7 @@ TEST(ResourceCompiler, ErrorsNameFileAndLine) {
       {"STRINGTABLE\n70000 \"a\"\nEND\n", "m.rc:2: a string line is: <id> \"text\""},
       {"STRINGTABLE\n1 \"a\nEND\n", "m.rc:2: unterminated text"},
       {"STRINGTABLE\n1 \"\\x\"\nEND\n", "m.rc:2: unknown escape \\x"},
-      {"BITMAP 1\n", "m.rc:1: BITMAP takes 2 operands"},
+      {"BITMAP 1\n", "m.rc:1: BITMAP takes 2 to 3 operands"},
       {"BITMAP 99999 \"a.bmp\"\n", "m.rc:1: bad number 99999 (0 to 65535)"},
       {"BITMAP 1 a.bmp\n", "m.rc:1: file name must be a quoted text"},
       {"DATA 10 1 \"/nonexistent/x\"\n", "m.rc:1: cannot read /nonexistent/x"},

@@ -74,7 +74,9 @@ constexpr bool IS_INTRESOURCE(LPCWSTR name) { return (reinterpret_cast<uintptr_t
 
 // A bitmap, icon or cursor of module's resources, or with module 0 (or
 // LR_LOADFROMFILE) a bitmap read from the BMP file at the path name. The size and the
-// other flags are ignored. 0 when it is missing or malformed. Bitmaps are released
+// other flags are ignored. Module 0 with a system bitmap number (icons.h: OBM_SIZE,
+// OBM_DNARROW_SMALL) gives that system bitmap; with another number, the program's.
+// 0 when it is missing or malformed. Bitmaps are released
 // with DeleteObject.
 HANDLE LoadImageW(HINSTANCE module, LPCWSTR name, UINT type, int width, int height, UINT flags);
 HBITMAP LoadBitmapW(HINSTANCE module, LPCWSTR name);

@@ -1,0 +1,35 @@
+// gnxart <description> <folder>: draws the pictures of a description into folder.
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "art/art.h"
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: gnxart <description> <folder>\n");
+    return 2;
+  }
+  std::ifstream in(argv[1], std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "%s: cannot read the description\n", argv[1]);
+    return 1;
+  }
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<art::Picture> pictures;
+  std::string error;
+  if (!art::Draw(text, argv[1], pictures, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
+    return 1;
+  }
+  for (const art::Picture& p : pictures) {
+    const std::string path = std::string(argv[2]) + "/" + p.file;
+    if (!art::WriteFile(p, path)) {
+      std::fprintf(stderr, "%s: cannot write\n", path.c_str());
+      return 1;
+    }
+  }
+  return 0;
+}
