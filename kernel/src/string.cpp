@@ -462,7 +462,8 @@ uint32_t CString::GetPreferredSize() {
 void CString::WriteStoredForm(std::vector<uint8_t>& out) const {
   bool asBytes = IsStoredAsBytes();
   PutU32(out, m_Length);
-  out.push_back(asBytes ? kFlagBytes : kFlagUnits);
+  // The empty text carries flag 0, like every text the 8-bit form keeps.
+  out.push_back(asBytes || m_Length == 0 ? kFlagBytes : kFlagUnits);
   if (asBytes) {
     std::vector<char> bytes(m_Length);
     gnxsys::CString::FromUnicode(bytes.data(), m_Buffer, m_Length);

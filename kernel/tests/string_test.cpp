@@ -130,7 +130,7 @@ TEST_F(StringTest, TextTests) {
       {u"", false, false, false, false, false},      {u"_a1", false, false, true, false, false},
       {u"1a", false, false, false, false, false},    {u"a-b", false, false, false, false, false},
       {u"Карта", false, false, true, false, false},  {u"\t \r\n", false, false, false, false, true},
-      {u"\x1B", false, false, false, false, false},
+      {u"\x1B", false, false, true, false, false},  // U+001B is of class normal
   };
   for (const Case& c : cases) {
     CString s(c.text);
