@@ -22,6 +22,8 @@ using LPWSTR = char16_t*;
 using COLORREF = uint32_t;  // 0x00BBGGRR
 
 using UINT_PTR = uintptr_t;
+using INT_PTR = intptr_t;
+using ULONG_PTR = uintptr_t;
 using LONG_PTR = intptr_t;
 using DWORD_PTR = uintptr_t;
 using LPVOID = void*;

@@ -1,0 +1,156 @@
+// STATIC: text labels (left, centred, right, without wrapping) and bitmaps.
+#include "control_support.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/object.h"
+#include "platform/painting.h"
+
+namespace platform::controls {
+namespace {
+
+struct Static {
+  HFONT font = 0;
+  HBITMAP image = 0;
+  HBITMAP loaded = 0;  // the title's bitmap, deleted with the control
+};
+
+DWORD TypeOf(HWND hwnd) { return StyleOf(hwnd) & SS_TYPEMASK; }
+
+std::u16string TextOf(HWND hwnd) {
+  const int n = GetWindowTextLengthW(hwnd);
+  std::u16string text(static_cast<size_t>(n) + 1, u'\0');
+  GetWindowTextW(hwnd, text.data(), n + 1);
+  text.resize(static_cast<size_t>(n));
+  return text;
+}
+
+// A bitmap static's title names its bitmap: 0xFFFF and an id, "#id", or a name.
+HBITMAP LoadTitleBitmap(HINSTANCE module, const char16_t* title) {
+  if (title == nullptr || title[0] == 0) return 0;
+  if (title[0] == u'\xFFFF') return LoadBitmapW(module, MAKEINTRESOURCEW(title[1]));
+  return LoadBitmapW(module, title);
+}
+
+// Words wrapped into lines no wider than width (a word wider than a line stands alone).
+std::vector<std::u16string> Wrap(HDC dc, const std::u16string& text, int width) {
+  std::vector<std::u16string> out;
+  for (const std::u16string& paragraph : SplitLines(text)) {
+    std::u16string line;
+    size_t i = 0;
+    if (paragraph.empty()) out.emplace_back();
+    while (i < paragraph.size()) {
+      size_t j = paragraph.find(u' ', i);
+      if (j == std::u16string::npos) j = paragraph.size();
+      const std::u16string word = paragraph.substr(i, j - i);
+      const std::u16string candidate = line.empty() ? word : line + u' ' + word;
+      if (!line.empty() && TextWidth(dc, candidate) > width) {
+        out.push_back(line);
+        line = word;
+      } else {
+        line = candidate;
+      }
+      i = j + 1;
+    }
+    if (!line.empty()) out.push_back(line);
+  }
+  return out;
+}
+
+void PaintImage(HWND hwnd, HDC dc, const RECT& client, HBITMAP image) {
+  BITMAP bm{};
+  if (image == 0 || GetObjectW(image, sizeof(bm), &bm) == 0) return;
+  HDC source = CreateCompatibleDC(dc);
+  HGDIOBJ old = SelectObject(source, image);
+  int x = 0, y = 0;
+  if (StyleOf(hwnd) & SS_CENTERIMAGE) {
+    x = (client.right - bm.bmWidth) / 2;
+    y = (client.bottom - bm.bmHeight) / 2;
+  }
+  BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, source, 0, 0, SRCCOPY);
+  SelectObject(source, old);
+  DeleteDC(source);
+}
+
+void Paint(HWND hwnd, HDC dc) {
+  Static* s = StateOf<Static>(hwnd);
+  RECT client;
+  GetClientRect(hwnd, &client);
+  HBRUSH brush = ControlBrush(hwnd, dc, WM_CTLCOLORSTATIC);
+  FillRect(dc, &client, brush);
+  const DWORD type = TypeOf(hwnd);
+  if (type == SS_BITMAP || type == SS_ICON) {
+    PaintImage(hwnd, dc, client, s->image);
+    return;
+  }
+  HGDIOBJ old = SelectObject(dc, FontOr(s->font));
+  const int align = type == SS_CENTER ? 1 : type == SS_RIGHT ? 2 : 0;
+  const std::u16string text = TextOf(hwnd);
+  const int h = LineHeight(dc);
+  std::vector<std::u16string> lines =
+      type == SS_LEFTNOWORDWRAP || type > SS_RIGHT ? SplitLines(text) : Wrap(dc, text, client.right);
+  const bool centre = (StyleOf(hwnd) & SS_CENTERIMAGE) && lines.size() == 1;
+  RECT line{client.left, client.top, client.right, client.top + h};
+  if (centre) line = client;
+  for (const std::u16string& l : lines) {
+    DrawLine(dc, line, l, align, centre);
+    OffsetRect(&line, 0, h);
+  }
+  SelectObject(dc, old);
+}
+
+LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_NCCREATE) {
+    Static* s = AttachState<Static>(hwnd);
+    const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+    const DWORD type = static_cast<DWORD>(cs->style) & SS_TYPEMASK;
+    if (type == SS_BITMAP) s->image = s->loaded = LoadTitleBitmap(cs->hInstance, cs->lpszName);
+  }
+  Static* s = StateOf<Static>(hwnd);
+  if (s == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
+  switch (message) {
+    case WM_NCDESTROY:
+      if (s->loaded != 0) DeleteObject(s->loaded);
+      DetachState<Static>(hwnd);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    case STM_SETIMAGE: {
+      const HBITMAP old = s->image;
+      s->image = static_cast<HBITMAP>(lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return old;
+    }
+    case STM_GETIMAGE: return s->image;
+    case WM_LBUTTONUP:
+      if (StyleOf(hwnd) & SS_NOTIFY) Notify(hwnd, STN_CLICKED);
+      return 0;
+    case WM_SETTEXT: {
+      const LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return r;
+    }
+    case WM_ENABLE:
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_SETFONT:
+      s->font = static_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
+    case WM_GETFONT: return s->font;
+    case WM_ERASEBKGND: return 1;
+    case WM_PAINT: {
+      PAINTSTRUCT ps;
+      HDC dc = BeginPaint(hwnd, &ps);
+      if (dc != 0) Paint(hwnd, dc);
+      EndPaint(hwnd, &ps);
+      return 0;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+struct Registration {
+  Registration() { RegisterControlClass(kStaticClass, StaticProc, 0); }
+} registration;
+
+}  // namespace
+}  // namespace platform::controls
