@@ -18,6 +18,7 @@
 // stores a non-empty text. Thread safety: none; one string, one thread at a time.
 #pragma once
 
+#include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -186,6 +187,27 @@ class CString : public CAnyDomain {
   // Writes the 8-bit form into a new (or emptied) file; false when it cannot be opened.
   bool SaveToFile(const char16_t* path) const;
   void DebugOutput() const;
+
+  // --- formatting ---
+  // A new string formatted from format and the arguments: "%s" takes an 8-bit text,
+  // "%S" a UTF-16 one, "I64" a 64-bit integer, no size or "l" a 32-bit int, "h" its low
+  // 16 bits; floating types take a double and give fixed-point text; "^" groups digits
+  // with blanks; "%n" and "%p" take a pointer and write "????". Width and precision are
+  // limited to 0..32,767. An empty or null format gives the empty string. An unknown
+  // type raises "internal.gnx.CString.FormatV.bad_parameter" (does not return).
+  static CString Format(const char16_t* format, ...);
+  // The 8-bit format is read through the 1251 table first.
+  static CString Format(const char* format, ...);
+  // Appends the formatted text to target (what it holds stays); raises as Format,
+  // after the text before the bad directive has been appended.
+  static void FormatV(CString& target, const char16_t* format, va_list arguments);
+  // The digits of value in radix (2..16, upper-case), "-" for a value below 0, blanks
+  // in front up to width, then up to fractionDigits fraction digits (none when the
+  // fraction is exhausted); group puts a blank before each complete group of three
+  // integer digits when no fraction digits are asked for. NaN gives "NaN", infinities
+  // "Inf" and "-Inf"; values beyond 64 bits print the double's exact digits.
+  static CString Format(double value, uint32_t radix, uint32_t width, uint32_t fractionDigits,
+                        bool group);
 
   // --- value slots ---
   int32_t Compare(CAnyDomain* other) override;
