@@ -20,6 +20,15 @@ class CString;
 
 class CAnyDomain : public CAnyObject {
  public:
+  // The caller-held state of a find operation of strings and collections: where the
+  // piece found last starts and how long it is. A fresh record is all 0.
+  struct TIterator {
+    uint32_t m_Position = 0;
+    uint32_t m_Size = 0;
+    uint32_t m_Reserved = 0;
+    CString* m_Key = nullptr;  // not used by the string searches
+  };
+
   CAnyDomain() = default;
   ~CAnyDomain() override = default;
 

@@ -188,6 +188,97 @@ class CString : public CAnyDomain {
   bool SaveToFile(const char16_t* path) const;
   void DebugOutput() const;
 
+  // --- searches (the record's position and size describe the piece found) ---
+  // Forward searches first move past the last piece (position += size).
+  bool FindFirst(TIterator& it, const char16_t* part) const;
+  bool FindNext(TIterator& it, const char16_t* part) const;
+  // The occurrence that starts last before the position (FindLast: in the whole text).
+  bool FindLast(TIterator& it, const char16_t* part) const;
+  bool FindPrev(TIterator& it, const char16_t* part) const;
+  // Tokens between characters of the delimiter set (null: space, CR, LF, tab).
+  bool FindFirstToken(TIterator& it, const char16_t* delimiters) const;
+  bool FindNextToken(TIterator& it, const char16_t* delimiters) const;
+  // Backwards, where the whole delimiter text begins (a sequence, not a set); size 0.
+  bool FindLastToken(TIterator& it, const char16_t* delimiters) const;
+  bool FindPrevToken(TIterator& it, const char16_t* delimiters) const;
+  // Lines ended by CR LF, CR or LF. A text without a break is one line.
+  bool FindFirstLine(TIterator& it) const;
+  bool FindNextLine(TIterator& it) const;
+  bool FindLastLine(TIterator& it) const;
+  bool FindPrevLine(TIterator& it) const;
+
+  // --- pieces ---
+  CString Mid(uint32_t start, uint32_t count) const;
+  // The first min(count, length) units.
+  CString Left(uint32_t count) const;
+  // The text from index count on (the first count units dropped).
+  CString Right(uint32_t count) const;
+  CString LeftTo(char16_t unit) const;
+  CString RightTo(char16_t unit) const;
+  // Every unit that belongs (does not belong) to the set, in order.
+  CString SpanIncluding(const char16_t* set) const;
+  CString SpanExcluding(const char16_t* set) const;
+  static CString Mid(const char16_t* text, uint32_t start, uint32_t count) { return CString(text).Mid(start, count); }
+  static CString Left(const char16_t* text, uint32_t count) { return CString(text).Left(count); }
+  static CString Right(const char16_t* text, uint32_t count) { return CString(text).Right(count); }
+  static CString LeftTo(const char16_t* text, char16_t unit) { return CString(text).LeftTo(unit); }
+  static CString RightTo(const char16_t* text, char16_t unit) { return CString(text).RightTo(unit); }
+  // 0 for an empty string; the last unit for an index at or past the length.
+  char16_t GetAt(uint32_t index) const;
+  // Part number part (from 0) of the text cut at the delimiter text; empty when the
+  // text has fewer parts.
+  CString GetPartOfString(uint32_t part, const char16_t* delimiter) const;
+
+  // --- editing in place (each inside a change guard) ---
+  // Only below the length; 0 cuts the length there.
+  CString& SetAt(char16_t unit, uint32_t index);
+  CString& Append(char16_t unit, uint32_t count);
+  // The value's integer part in decimal.
+  CString& Append(double value);
+  CString& Insert(uint32_t index, char16_t unit, uint32_t count);
+  CString& Insert(uint32_t index, const char16_t* text);
+  CString& Insert(uint32_t index, const CString& text) { return Insert(index, text.GetBuffer()); }
+  CString& Delete(char16_t unit);
+  // Every occurrence, left to right.
+  CString& Delete(const char16_t* part);
+  CString& Delete(const CString& part) { return Delete(part.GetBuffer()); }
+  CString& Delete(uint32_t index, uint32_t count);
+  CString& Replace(char16_t what, char16_t with);
+  // Non-overlapping occurrences, left to right; a null with deletes.
+  CString& Replace(const char16_t* what, const char16_t* with);
+  CString& Replace(const CString& what, const CString& with) { return Replace(what.GetBuffer(), with.GetBuffer()); }
+  CString& Replace(uint32_t index, uint32_t count, const CString& with);
+  // Overwrites up to count units from index; never lengthens.
+  CString& Fill(char16_t unit, uint32_t index, uint32_t count);
+  CString& TrimRight();
+  CString& TrimLeft();
+  CString& Trim();
+  // indent spaces before the first unit and after every CR (and its LF).
+  CString& Shift(uint32_t indent);
+  // Underlines the last line longer than one unit with CR LF and copies of unit.
+  CString& Subscript(char16_t unit);
+  static CString Trim(const char16_t* text) { return CString(text).Trim(); }
+  static CString TrimLeft(const char16_t* text) { return CString(text).TrimLeft(); }
+  static CString TrimRight(const char16_t* text) { return CString(text).TrimRight(); }
+  static CString Shift(const char16_t* text, uint32_t indent) { return CString(text).Shift(indent); }
+  static CString Subscript(const char16_t* text, char16_t unit) { return CString(text).Subscript(unit); }
+  static CString Replace(const char16_t* text, const char16_t* what, const char16_t* with) {
+    return CString(text).Replace(what, with);
+  }
+
+  // --- splitting ---
+  // An error key into its level ("message" ... "fatal"; anything else "notify"), place
+  // and reason (the last dotted word when it holds "_").
+  // REQUIRES: all three outputs given.
+  static void SplitException(const CString& key, CString* level, CString* place, CString* reason);
+  // A path or URL into drive (with ":"), directory (with its separators), name and
+  // extension (with "."); first and second receive the empty text. Null outputs are
+  // skipped.
+  static void SplitURL(const CString& url, CString* first, CString* second, CString* drive,
+                       CString* directory, CString* name, CString* extension);
+  // Does nothing.
+  static void SplitMethod(const CString&, CString*, CString*, CString*, CString*, CString*, CString*) {}
+
   // --- formatting ---
   // A new string formatted from format and the arguments: "%s" takes an 8-bit text,
   // "%S" a UTF-16 one, "I64" a 64-bit integer, no size or "l" a 32-bit int, "h" its low
