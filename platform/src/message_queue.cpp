@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/clock.h"
+#include "display/display_wait.h"
 #include "thread_queue.h"
 #include "window_hooks.h"
 
@@ -26,6 +27,7 @@ bool FilterNamesOwnWindow(HWND hwnd) {
 // Nothing is waiting: let time pass until something may have arrived.
 void WaitForWork(ThreadQueue& q) {
   if (!IsClockDriven()) {
+    if (display::WaitWithDisplay(q)) return;
     q.Wait(q.NextTimerDelay());
     return;
   }
@@ -51,6 +53,7 @@ using platform::ThreadQueue;
 BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max) {
   if (msg == nullptr || !platform::FilterNamesOwnWindow(hwnd)) return -1;
   ThreadQueue& q = CurrentQueue();
+  platform::display::OnGetMessage();
   const MessageFilter filter{hwnd, min, max};
   while (!q.Peek(msg, filter, true)) platform::WaitForWork(q);
   return msg->message == WM_QUIT ? 0 : 1;

@@ -1,5 +1,8 @@
 #include "thread_queue.h"
 
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <map>
@@ -92,6 +95,7 @@ void ThreadQueue::Post(const MSG& msg) {
     ++changes_;
   }
   wake_.notify_all();
+  SignalWakeFd();
 }
 
 void ThreadQueue::PostNext(const MSG& msg) {
@@ -101,6 +105,7 @@ void ThreadQueue::PostNext(const MSG& msg) {
     ++changes_;
   }
   wake_.notify_all();
+  SignalWakeFd();
 }
 
 void ThreadQueue::Quit(int exit_code) {
@@ -111,6 +116,7 @@ void ThreadQueue::Quit(int exit_code) {
     ++changes_;
   }
   wake_.notify_all();
+  SignalWakeFd();
 }
 
 void ThreadQueue::Wake() {
@@ -119,6 +125,31 @@ void ThreadQueue::Wake() {
     ++changes_;
   }
   wake_.notify_all();
+  SignalWakeFd();
+}
+
+ThreadQueue::~ThreadQueue() {
+  if (wake_fd_ >= 0) close(wake_fd_);
+}
+
+int ThreadQueue::WakeFd() {
+  if (wake_fd_ < 0) wake_fd_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  return wake_fd_;
+}
+
+void ThreadQueue::DrainWakeFd() {
+  uint64_t count = 0;
+  if (wake_fd_ >= 0 && read(wake_fd_, &count, sizeof count) < 0) {
+    // EAGAIN: nothing was signalled
+  }
+}
+
+void ThreadQueue::SignalWakeFd() {
+  const int fd = wake_fd_;
+  const uint64_t one = 1;
+  if (fd >= 0 && write(fd, &one, sizeof one) < 0) {
+    // the counter is full: the waiter wakes anyway
+  }
 }
 
 bool ThreadQueue::Wait(DWORD real_ms) {
@@ -216,6 +247,7 @@ void ThreadQueue::SetTimer(const TimerEntry& timer) {
     ++changes_;
   }
   wake_.notify_all();
+  SignalWakeFd();
 }
 
 bool ThreadQueue::KillTimer(HWND hwnd, UINT_PTR id) {

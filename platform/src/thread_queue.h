@@ -6,6 +6,7 @@
 // post; everything else runs on the owner thread.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -37,6 +38,7 @@ struct MessageFilter {
 class ThreadQueue {
  public:
   explicit ThreadQueue(DWORD thread) : thread_(thread) {}
+  ~ThreadQueue();
   ThreadQueue(const ThreadQueue&) = delete;
   ThreadQueue& operator=(const ThreadQueue&) = delete;
 
@@ -61,6 +63,12 @@ class ThreadQueue {
   // due), or kForever without timers.
   DWORD NextTimerDelay();
 
+  // Owner thread. A descriptor that turns readable whenever Wait would wake (made on
+  // first use), for a wait that also watches other descriptors (a display's socket);
+  // DrainWakeFd resets it after such a wait.
+  int WakeFd();
+  void DrainWakeFd();
+
   void SetTimer(const TimerEntry& timer);
   bool KillTimer(HWND hwnd, UINT_PTR id);
   bool HasTimer(HWND hwnd, UINT_PTR id);
@@ -78,6 +86,8 @@ class ThreadQueue {
   std::mutex lock_;
   std::condition_variable wake_;
   uint64_t changes_ = 0;
+  std::atomic<int> wake_fd_{-1};
+  void SignalWakeFd();
   std::deque<MSG> posted_;
   bool quit_ = false;
   int quit_code_ = 0;

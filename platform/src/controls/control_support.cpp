@@ -17,8 +17,9 @@ void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT class_style) 
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }
 
-void Notify(HWND control, WORD code) {
-  HWND parent = GetParent(control);
+void Notify(HWND control, WORD code) { NotifyTo(GetParent(control), control, code); }
+
+void NotifyTo(HWND parent, HWND control, WORD code) {
   if (parent == 0) return;
   SendMessageW(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), static_cast<LPARAM>(control));
 }

@@ -39,6 +39,12 @@ void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT class_style);
 DWORD StyleOf(HWND hwnd);
 // WM_COMMAND (MAKEWPARAM(id, code), control) to the parent (or owner).
 void Notify(HWND control, WORD code);
+// The same to target.
+void NotifyTo(HWND target, HWND control, WORD code);
+
+// Tells a list box to send its notifications to wParam instead of its owner: a combo
+// box's dropped list is a pop-up whose owner is the combo box's top-level window.
+constexpr UINT kListNotifyTarget = 0x01B8;
 
 // Sets the default colours for message (WM_CTLCOLOR*) on dc, asks the parent and
 // answers its brush, or the default brush when the parent answers 0.

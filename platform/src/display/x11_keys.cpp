@@ -1,0 +1,76 @@
+#include "x11_keys.h"
+
+#include <X11/keysym.h>
+
+#include "platform/focus.h"
+
+namespace platform::x11_keys {
+namespace {
+
+struct KeyPair {
+  unsigned long keysym;
+  int vk;
+};
+
+// Virtual keys without a named constant in the platform's headers.
+constexpr int kVkF1 = 0x70;
+constexpr int kVkNumpad0 = 0x60;
+
+constexpr KeyPair kKeys[] = {
+    {XK_BackSpace, VK_BACK},   {XK_Tab, VK_TAB},          {XK_Return, VK_RETURN},
+    {XK_KP_Enter, VK_RETURN},  {XK_Escape, VK_ESCAPE},    {XK_space, VK_SPACE},
+    {XK_Shift_L, VK_SHIFT},    {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL},
+    {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},      {XK_Alt_R, VK_MENU},
+    {XK_Caps_Lock, VK_CAPITAL}, {XK_Prior, VK_PRIOR},     {XK_Next, VK_NEXT},
+    {XK_End, VK_END},          {XK_Home, VK_HOME},        {XK_Left, VK_LEFT},
+    {XK_Up, VK_UP},            {XK_Right, VK_RIGHT},      {XK_Down, VK_DOWN},
+    {XK_Insert, VK_INSERT},    {XK_Delete, VK_DELETE},    {XK_Num_Lock, VK_NUMLOCK},
+    {XK_Scroll_Lock, VK_SCROLL}, {XK_KP_Left, VK_LEFT},   {XK_KP_Right, VK_RIGHT},
+    {XK_KP_Up, VK_UP},         {XK_KP_Down, VK_DOWN},
+    // The punctuation keys of a US keyboard (the OEM codes).
+    {XK_semicolon, 0xBA},      {XK_equal, 0xBB},          {XK_comma, 0xBC},
+    {XK_minus, 0xBD},          {XK_period, 0xBE},         {XK_slash, 0xBF},
+    {XK_grave, 0xC0},          {XK_bracketleft, 0xDB},    {XK_backslash, 0xDC},
+    {XK_bracketright, 0xDD},   {XK_apostrophe, 0xDE},
+};
+
+}  // namespace
+
+int VirtualKey(unsigned long keysym) {
+  if (keysym >= XK_a && keysym <= XK_z) return static_cast<int>('A' + (keysym - XK_a));
+  if (keysym >= XK_A && keysym <= XK_Z) return static_cast<int>(keysym);
+  if (keysym >= XK_0 && keysym <= XK_9) return static_cast<int>(keysym);
+  if (keysym >= XK_KP_0 && keysym <= XK_KP_9) return kVkNumpad0 + static_cast<int>(keysym - XK_KP_0);
+  if (keysym >= XK_F1 && keysym <= XK_F12) return kVkF1 + static_cast<int>(keysym - XK_F1);
+  for (const KeyPair& k : kKeys) {
+    if (k.keysym == keysym) return k.vk;
+  }
+  return 0;
+}
+
+int Utf16Of(unsigned long keysym, char16_t out[2]) {
+  uint32_t code = 0;
+  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
+    code = static_cast<uint32_t>(keysym);  // Latin-1 symbols are their characters
+  } else if ((keysym & 0xFF000000u) == 0x01000000u) {
+    code = static_cast<uint32_t>(keysym & 0x00FFFFFFu);  // the Unicode range of key symbols
+  } else if (keysym >= XK_KP_0 && keysym <= XK_KP_9) {
+    code = '0' + static_cast<uint32_t>(keysym - XK_KP_0);
+  }
+  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  if (code < 0x10000) {
+    out[0] = static_cast<char16_t>(code);
+    return 1;
+  }
+  code -= 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (code >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+  return 2;
+}
+
+bool TranslatedByMessageLoop(int vk) {
+  return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) ||
+         vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE;
+}
+
+}  // namespace platform::x11_keys

@@ -1,0 +1,238 @@
+// The X11 backend against an Xvfb server the test starts: pixels out, events in.
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+
+#include "gdi/dc.h"
+#include "gdi/surface.h"
+#include "platform/display.h"
+#include "platform/message_box.h"
+#include "platform/window_messages.h"
+#include "window_test_support.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/keysym.h>
+
+namespace {
+
+// An Xvfb on a free display, which it names on a pipe (-displayfd).
+class Xvfb {
+ public:
+  Xvfb() {
+    int fds[2];
+    if (pipe(fds) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(fds[0]);
+      const std::string fd = std::to_string(fds[1]);
+      execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24", "-nolisten", "tcp",
+             static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(fds[1]);
+    std::string number;
+    pollfd p{fds[0], POLLIN, 0};
+    char c = 0;
+    while (poll(&p, 1, 5000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+    close(fds[0]);
+    if (!number.empty()) name_ = ":" + number;
+  }
+  ~Xvfb() {
+    if (pid_ > 0) {
+      kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  pid_t pid_ = -1;
+  std::string name_;
+};
+
+class X11DisplayTest : public wmtest::WindowTest {
+ protected:
+  static void SetUpTestSuite() {
+    if (system("command -v Xvfb >/dev/null 2>&1") == 0) server_ = new Xvfb;
+  }
+  static void TearDownTestSuite() {
+    delete server_;
+    server_ = nullptr;
+  }
+  void SetUp() override {
+    wmtest::WindowTest::SetUp();
+    if (!server_ || server_->name().empty()) GTEST_SKIP() << "Xvfb is not available";
+    platform::SetSetting("ScreenWidth", "240");
+    platform::SetSetting("ScreenHeight", "320");
+    platform::ResetScreenSurface();
+    ASSERT_TRUE(platform::OpenX11Display(server_->name()));
+    peer_ = XOpenDisplay(server_->name().c_str());
+    ASSERT_NE(peer_, nullptr);
+    window_ = static_cast<Window>(platform::X11WindowId());
+  }
+  void TearDown() override {
+    if (peer_) XCloseDisplay(peer_);
+    platform::CloseDisplay();
+    platform::ResetScreenSurface();
+    wmtest::WindowTest::TearDown();
+  }
+
+  // Sends e from the peer connection and lets the backend read it.
+  void Send(XEvent e, long mask) {
+    e.xany.window = window_;
+    XSendEvent(peer_, window_, False, mask, &e);
+    XSync(peer_, False);
+    for (int i = 0; i < 20 && !platform::PumpDisplay(100); ++i) {
+    }
+    platform::PumpMessages();
+  }
+  XEvent Button(int type, unsigned button, int x, int y) {
+    XEvent e{};
+    e.xbutton.type = type;
+    e.xbutton.display = peer_;
+    e.xbutton.root = DefaultRootWindow(peer_);
+    e.xbutton.button = button;
+    e.xbutton.x = x;
+    e.xbutton.y = y;
+    e.xbutton.same_screen = True;
+    return e;
+  }
+  XEvent Key(int type, KeySym sym) {
+    XEvent e{};
+    e.xkey.type = type;
+    e.xkey.display = peer_;
+    e.xkey.root = DefaultRootWindow(peer_);
+    e.xkey.keycode = XKeysymToKeycode(peer_, sym);
+    e.xkey.same_screen = True;
+    return e;
+  }
+
+  static Xvfb* server_;
+  Display* peer_ = nullptr;
+  Window window_ = 0;
+};
+Xvfb* X11DisplayTest::server_ = nullptr;
+
+// Compares the window's pixels with the screen surface's.
+int Mismatches(Display* peer, Window window, const platform::Surface& screen) {
+  XImage* image = XGetImage(peer, window, 0, 0, static_cast<unsigned>(screen.width()),
+                            static_cast<unsigned>(screen.height()), AllPlanes, ZPixmap);
+  if (!image) return -1;
+  int bad = 0;
+  for (int y = 0; y < screen.height(); ++y) {
+    const uint8_t* row = screen.row(y);
+    for (int x = 0; x < screen.width(); ++x) {
+      const unsigned long want = (static_cast<unsigned long>(row[x * 4 + 2]) << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
+      if ((XGetPixel(image, x, y) & 0xFFFFFF) != want) ++bad;
+    }
+  }
+  XDestroyImage(image);
+  return bad;
+}
+
+TEST_F(X11DisplayTest, WindowShowsTheScreenSurface) {
+  auto screen = platform::ScreenSurface();
+  for (int y = 0; y < screen->height(); ++y) {
+    uint8_t* row = screen->row(y);
+    for (int x = 0; x < screen->width(); ++x) {
+      row[x * 4] = static_cast<uint8_t>(x * 3);
+      row[x * 4 + 1] = static_cast<uint8_t>(y * 5);
+      row[x * 4 + 2] = static_cast<uint8_t>(x ^ y);
+    }
+  }
+  platform::PumpDisplay(0);
+  XWindowAttributes attributes{};
+  XGetWindowAttributes(peer_, window_, &attributes);
+  EXPECT_EQ(attributes.width, 240);
+  EXPECT_EQ(attributes.height, 320);
+  EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
+
+  // A small change later: only it goes out, and the window still matches.
+  for (int y = 100; y < 110; ++y) std::fill(screen->row(y) + 40, screen->row(y) + 80, uint8_t{0xEE});
+  platform::PumpDisplay(0);
+  EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
+}
+
+TEST_F(X11DisplayTest, ButtonsAndKeysArriveAsMessages) {
+  const HWND a = wmtest::Make(u"A", WS_POPUP | WS_VISIBLE, 10, 20, 100, 100);
+  SetFocus(a);
+  platform::PumpMessages();
+  wmtest::TakeTrace();
+
+  Send(Button(ButtonPress, Button1, 30, 50), ButtonPressMask);
+  Send(Button(ButtonRelease, Button1, 32, 51), ButtonReleaseMask);
+  Send(Key(KeyPress, XK_a), KeyPressMask);
+  Send(Key(KeyRelease, XK_a), KeyReleaseMask);
+  Send(Key(KeyPress, XK_comma), KeyPressMask);
+  std::vector<std::string> want = {"A DOWN 20,30 mk1", "A UP 22,31 mk0", "A KEYDOWN 65", "A CHAR a",
+                                   "A KEYUP 65",       "A KEYDOWN 188",  "A CHAR ,"};
+  std::vector<std::string> got;
+  for (const std::string& line : wmtest::TakeTrace()) {
+    if (line.find(" MOVE_") == std::string::npos) got.push_back(line);
+  }
+  EXPECT_EQ(got, want);
+}
+
+TEST_F(X11DisplayTest, CloseRequestTapsTheCaptionOkButton) {
+  constexpr DWORD kCaptionOk = 0x80000000u;
+  const HWND a = wmtest::Make(u"A", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, kCaptionOk);
+  SetActiveWindow(a);
+  platform::PumpMessages();
+  int commands = 0;
+  wmtest::Behaviours()["A"] = [&](HWND, UINT m, WPARAM w, LPARAM, LRESULT*) {
+    if (m == WM_COMMAND && w == IDOK) ++commands;
+    return false;
+  };
+  XEvent e{};
+  e.xclient.type = ClientMessage;
+  e.xclient.message_type = XInternAtom(peer_, "WM_PROTOCOLS", False);
+  e.xclient.format = 32;
+  e.xclient.data.l[0] = static_cast<long>(XInternAtom(peer_, "WM_DELETE_WINDOW", False));
+  Send(e, NoEventMask);
+  EXPECT_EQ(commands, 1);
+  EXPECT_TRUE(IsWindow(a));
+}
+
+// Which backend the settings and environment choose; libX11 is never asked here.
+TEST(DisplayChoice, HeadlessUnlessADesktopAndAPersonAreThere) {
+  struct Case {
+    const char* setting;
+    const char* display;
+    const char* interactive;
+    platform::DisplayBackend want;
+  };
+  using platform::DisplayBackend;
+  const char* old_display = std::getenv("DISPLAY");
+  const std::string saved = old_display ? old_display : "";
+  for (const Case& c : {Case{"", ":9", "1", DisplayBackend::kHeadless},
+                        Case{"headless", ":9", "1", DisplayBackend::kHeadless},
+                        Case{"auto", nullptr, "1", DisplayBackend::kHeadless},
+                        Case{"auto", ":9", nullptr, DisplayBackend::kHeadless},
+                        Case{"auto", ":9", "1", DisplayBackend::kX11},
+                        Case{"x11", nullptr, nullptr, DisplayBackend::kHeadless},
+                        Case{"x11", ":9", nullptr, DisplayBackend::kX11}}) {
+    platform::SetSetting("display_backend", c.setting);
+    c.display ? setenv("DISPLAY", c.display, 1) : unsetenv("DISPLAY");
+    c.interactive ? setenv("GNX_INTERACTIVE", c.interactive, 1) : unsetenv("GNX_INTERACTIVE");
+    EXPECT_EQ(platform::ChosenDisplayBackend(), c.want) << c.setting << " " << (c.display ? c.display : "-");
+  }
+  platform::SetSetting("display_backend", "");
+  unsetenv("GNX_INTERACTIVE");
+  saved.empty() ? unsetenv("DISPLAY") : setenv("DISPLAY", saved.c_str(), 1);
+  // With no DISPLAY the program's start stays headless.
+  unsetenv("DISPLAY");
+  platform::StartDisplay();
+  EXPECT_FALSE(platform::IsX11DisplayOpen());
+  if (!saved.empty()) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+}  // namespace
