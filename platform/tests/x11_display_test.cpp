@@ -160,6 +160,13 @@ TEST_F(X11DisplayTest, WindowShowsTheScreenSurface) {
   for (int y = 100; y < 110; ++y) std::fill(screen->row(y) + 40, screen->row(y) + 80, uint8_t{0xEE});
   platform::PumpDisplay(0);
   EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
+
+  // The wait cursor follows SetCursor (an X error here would end the test).
+  SetCursor(static_cast<HCURSOR>(1));
+  platform::PumpDisplay(0);
+  SetCursor(0);
+  platform::PumpDisplay(0);
+  XSync(peer_, False);
 }
 
 TEST_F(X11DisplayTest, ButtonsAndKeysArriveAsMessages) {

@@ -1,6 +1,7 @@
 // The X11 backend: one window showing the screen surface, its input as injected input.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/cursorfont.h>
 #include <poll.h>
 
 #include <algorithm>
@@ -48,6 +49,9 @@ struct X11 {
   int width = 0;
   int height = 0;
   DWORD last_pump = 0;
+  Cursor arrow = 0;
+  Cursor wait = 0;
+  bool showing_wait = false;
 };
 
 X11* g_x11 = nullptr;  // owned by g_thread
@@ -167,8 +171,17 @@ bool HandlePending(X11& x) {
   return any;
 }
 
+// The handheld shows a cursor only as the wait cursor: any cursor set is that one.
+void FollowCursor(X11& x) {
+  const bool wait = GetCursor() != 0;
+  if (wait == x.showing_wait) return;
+  x.showing_wait = wait;
+  XDefineCursor(x.display, x.window, wait ? x.wait : x.arrow);
+}
+
 void Cycle(X11& x) {
   HandlePending(x);
+  FollowCursor(x);
   PushChanges(x, false);
   XFlush(x.display);
   x.last_pump = RealTickCount();
@@ -197,6 +210,8 @@ void FreeX11(X11* x) {
     XDestroyImage(x->image);
   }
   if (x->gc) XFreeGC(x->display, x->gc);
+  if (x->arrow) XFreeCursor(x->display, x->arrow);
+  if (x->wait) XFreeCursor(x->display, x->wait);
   if (x->window) XDestroyWindow(x->display, x->window);
   XCloseDisplay(x->display);
   delete x;
@@ -254,6 +269,9 @@ bool OpenX11Display(const std::string& display_name) {
                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
                    StructureNotifyMask);
   x->gc = XCreateGC(d, x->window, 0, nullptr);
+  x->arrow = XCreateFontCursor(d, XC_left_ptr);
+  x->wait = XCreateFontCursor(d, XC_watch);
+  XDefineCursor(d, x->window, x->arrow);
   x->image = XCreateImage(d, DefaultVisual(d, screen), 24, ZPixmap, 0, reinterpret_cast<char*>(x->shadow.data()),
                           static_cast<unsigned>(x->width), static_cast<unsigned>(x->height), 32, x->width * 4);
   if (!x->image) {
@@ -291,6 +309,7 @@ bool PumpDisplay(int wait_ms) {
     poll(&p, 1, wait_ms);
   }
   const bool any = HandlePending(x);
+  FollowCursor(x);
   PushChanges(x, false);
   XFlush(x.display);
   return any;
