@@ -1,0 +1,205 @@
+// Menus: items by position and id, states, item information and pop-up menus answered
+// by the test script.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../window_test_support.h"
+#include "platform/controls.h"
+#include "platform/menu.h"
+#include "platform/scripted_answers.h"
+#include "platform/screen.h"
+
+namespace {
+
+class MenuTest : public wmtest::WindowTest {
+ protected:
+  void TearDown() override {
+    platform::ClearAnswers();
+    platform::SetIdleHook({});
+    WindowTest::TearDown();
+  }
+};
+
+TEST_F(MenuTest, ItemsStatesAndInformation) {
+  HMENU menu = CreatePopupMenu();
+  HMENU sub = CreatePopupMenu();
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 100, u"Open"));
+  ASSERT_TRUE(AppendMenuW(menu, MF_SEPARATOR, 0, nullptr));
+  ASSERT_TRUE(AppendMenuW(menu, MF_POPUP, sub, u"More"));
+  ASSERT_TRUE(AppendMenuW(sub, MF_STRING | MF_GRAYED, 200, u"Deep"));
+  ASSERT_TRUE(InsertMenuW(menu, 0, MF_BYPOSITION | MF_CHECKED, 99, u"First"));
+  EXPECT_EQ(GetMenuItemCount(menu), 4);
+  EXPECT_EQ(GetMenuItemID(menu, 0), 99u);
+  EXPECT_EQ(GetMenuItemID(menu, 3), static_cast<UINT>(-1));  // the sub-menu
+  EXPECT_EQ(GetSubMenu(menu, 3), sub);
+
+  // Previous states, -1 for an item that is not there; ids reach into sub-menus.
+  EXPECT_EQ(CheckMenuItem(menu, 99, MF_UNCHECKED), MF_CHECKED);
+  EXPECT_EQ(CheckMenuItem(menu, 99, MF_CHECKED), MF_UNCHECKED);
+  EXPECT_EQ(CheckMenuItem(menu, 555, MF_CHECKED), static_cast<DWORD>(-1));
+  EXPECT_EQ(EnableMenuItem(menu, 200, MF_ENABLED), static_cast<BOOL>(MF_GRAYED));
+  EXPECT_EQ(EnableMenuItem(menu, 555, MF_GRAYED), -1);
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 101, u"A"));
+  ASSERT_TRUE(AppendMenuW(menu, MF_STRING, 102, u"B"));
+  ASSERT_TRUE(CheckMenuRadioItem(menu, 101, 102, 102, MF_BYCOMMAND));
+  EXPECT_EQ(GetMenuState(menu, 102, MF_BYCOMMAND) & MF_CHECKED, MF_CHECKED);
+  EXPECT_EQ(GetMenuState(menu, 101, MF_BYCOMMAND) & MF_CHECKED, 0u);
+
+  // Item information by position, with a capacity, failing past the last item.
+  char16_t text[4];
+  MENUITEMINFOW info{};
+  info.cbSize = sizeof(info);
+  info.fMask = MIIM_TYPE | MIIM_ID | MIIM_STATE | MIIM_SUBMENU | MIIM_DATA;
+  info.dwTypeData = text;
+  info.cch = 4;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 1, TRUE, &info));
+  EXPECT_EQ(info.wID, 100u);
+  EXPECT_EQ(info.cch, 4u);  // "Open": four units, copied as "Ope"
+  EXPECT_EQ(std::u16string(text), u"Ope");
+  info.dwTypeData = text;
+  info.cch = 4;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 3, TRUE, &info));
+  EXPECT_EQ(info.hSubMenu, sub);
+  const int count = GetMenuItemCount(menu);
+  EXPECT_FALSE(GetMenuItemInfoW(menu, static_cast<UINT>(count), TRUE, &info));
+  EXPECT_FALSE(GetMenuItemInfoW(menu, 777, FALSE, &info));
+  MENUITEMINFOW set{};
+  set.cbSize = sizeof(set);
+  set.fMask = MIIM_DATA;
+  set.dwItemData = 0xABCD;
+  ASSERT_TRUE(SetMenuItemInfoW(menu, 100, FALSE, &set));
+  info.fMask = MIIM_DATA;
+  ASSERT_TRUE(GetMenuItemInfoW(menu, 100, FALSE, &info));
+  EXPECT_EQ(info.dwItemData, 0xABCDu);
+
+  // RemoveMenu keeps the sub-menu for the caller; DeleteMenu destroys it.
+  ASSERT_TRUE(RemoveMenu(menu, 3, MF_BYPOSITION));
+  EXPECT_TRUE(IsMenu(sub));
+  ASSERT_TRUE(InsertMenuW(menu, 3, MF_BYPOSITION | MF_POPUP, sub, u"More"));
+  ASSERT_TRUE(DeleteMenu(menu, 3, MF_BYPOSITION));
+  EXPECT_FALSE(IsMenu(sub));
+  HMENU sub2 = CreatePopupMenu();
+  AppendMenuW(menu, MF_POPUP, sub2, u"Again");
+  ASSERT_TRUE(DestroyMenu(menu));
+  EXPECT_FALSE(IsMenu(menu));
+  EXPECT_FALSE(IsMenu(sub2));
+  EXPECT_FALSE(DestroyMenu(menu));
+}
+
+std::vector<std::string> g_trace;
+RECT g_drawn_first{};
+int g_drawn_state = -1;
+
+LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITMENUPOPUP: g_trace.push_back("INITMENUPOPUP"); return 0;
+    case WM_MEASUREITEM: {
+      auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
+      g_trace.push_back("MEASUREITEM " + std::to_string(mis->itemID) + " data=" + std::to_string(mis->itemData));
+      mis->itemWidth = static_cast<UINT>(platform::ScaleToScreen(200));
+      mis->itemHeight = static_cast<UINT>(platform::ScaleToScreen(mis->itemData == 0 ? 8 : 30));
+      return TRUE;
+    }
+    case WM_DRAWITEM: {
+      auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
+      if (dis->CtlType != ODT_MENU) return FALSE;
+      g_trace.push_back("DRAWITEM " + std::to_string(dis->itemID));
+      if (dis->itemID == 1) {
+        g_drawn_first = dis->rcItem;
+        g_drawn_state = static_cast<int>(dis->itemState);
+      }
+      return TRUE;
+    }
+    case WM_COMMAND: g_trace.push_back("COMMAND " + std::to_string(LOWORD(wParam))); return 0;
+    case WM_EXITMENULOOP: g_trace.push_back("EXITMENULOOP " + std::to_string(wParam)); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+TEST_F(MenuTest, OwnerDrawnPopupAnsweredByTheScript) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.hInstance = wmtest::kModule;
+  wc.lpszClassName = u"MenuOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"MenuOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 600, 0, 0,
+                               wmtest::kModule, nullptr);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_OWNERDRAW, 1, reinterpret_cast<LPCWSTR>(uintptr_t{11}));
+  AppendMenuW(menu, MF_OWNERDRAW | MF_SEPARATOR, 0, nullptr);
+  AppendMenuW(menu, MF_OWNERDRAW | MF_GRAYED, 2, reinterpret_cast<LPCWSTR>(uintptr_t{12}));
+
+  struct Case {
+    UINT answer;
+    std::vector<std::string> after;  // what follows the drawing
+  } cases[] = {
+      {1, {"COMMAND 1", "EXITMENULOOP 1"}},
+      {0, {"EXITMENULOOP 1"}},  // dismissed: no command
+      {2, {"EXITMENULOOP 1"}},  // a grayed item cannot be chosen
+  };
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  for (const Case& c : cases) {
+    g_trace.clear();
+    platform::AnswerNextPopupMenu(c.answer);
+    const int bottom = 500;
+    ASSERT_TRUE(TrackPopupMenu(menu, TPM_BOTTOMALIGN | TPM_LEFTALIGN, 10, bottom, 0, owner, nullptr));
+    platform::PumpMessages();
+    std::vector<std::string> expected = {"INITMENUPOPUP", "MEASUREITEM 1 data=11", "MEASUREITEM 0 data=0",
+                                         "MEASUREITEM 2 data=12", "DRAWITEM 1", "DRAWITEM 0", "DRAWITEM 2"};
+    expected.insert(expected.end(), c.after.begin(), c.after.end());
+    EXPECT_EQ(g_trace, expected) << c.answer;
+  }
+  // The items are the sizes measured; the menu's bottom edge sits at y.
+  EXPECT_EQ(g_drawn_first.right - g_drawn_first.left, platform::ScaleToScreen(200));
+  EXPECT_EQ(g_drawn_first.bottom - g_drawn_first.top, platform::ScaleToScreen(30));
+  EXPECT_EQ(g_drawn_state, 0);
+  EXPECT_EQ(g_drawn_first.top, 1);  // inside the menu's one-pixel border
+  DestroyMenu(menu);
+}
+
+TEST_F(MenuTest, PopupStaysOnTheScreenAndTapsChoose) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = OwnerProc;
+  wc.hInstance = wmtest::kModule;
+  wc.lpszClassName = u"MenuOwner2";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"MenuOwner2", u"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 600, 0, 0,
+                               wmtest::kModule, nullptr);
+  HMENU menu = CreatePopupMenu();
+  AppendMenuW(menu, MF_OWNERDRAW, 1, reinterpret_cast<LPCWSTR>(uintptr_t{11}));
+  AppendMenuW(menu, MF_OWNERDRAW, 2, reinterpret_cast<LPCWSTR>(uintptr_t{12}));
+  // Bottom-aligned at y = 300: the menu spans 300 - height .. 300. A tap on the second
+  // item (just above y) chooses it.
+  const int item = platform::ScaleToScreen(30);
+  int step = 0;
+  platform::SetIdleHook([&] {
+    ++step;
+    if (step == 1) {
+      platform::InjectTap(20, 300 - 1 - item / 2);
+      return true;
+    }
+    return false;
+  });
+  g_trace.clear();
+  ASSERT_TRUE(TrackPopupMenu(menu, TPM_BOTTOMALIGN, 10, 300, 0, owner, nullptr));
+  platform::PumpMessages();
+  ASSERT_GE(g_trace.size(), 2u);
+  EXPECT_EQ(g_trace[g_trace.size() - 2], "COMMAND 2");
+  // A request far off the screen is pulled back onto it, and Escape dismisses.
+  step = 0;
+  platform::SetIdleHook([&] {
+    if (++step > 1) return false;
+    platform::InjectKey(VK_ESCAPE);
+    return true;
+  });
+  g_trace.clear();
+  ASSERT_TRUE(TrackPopupMenu(menu, TPM_BOTTOMALIGN, 5000, -100, 0, owner, nullptr));
+  platform::PumpMessages();
+  EXPECT_EQ(g_trace.back(), "EXITMENULOOP 1");
+  for (const std::string& line : g_trace) EXPECT_NE(line.rfind("COMMAND", 0), 0u) << line;
+  DestroyMenu(menu);
+}
+
+}  // namespace
