@@ -3,9 +3,14 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/scripted_answers.h"
 #include "platform/utf16.h"
 
 namespace platform {
+
+// The real window, made when a script waits to answer it (message_box_window.cpp).
+int MessageBoxWindow(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
+
 namespace {
 
 constexpr size_t kKeptRecords = 64;
@@ -47,7 +52,7 @@ void ClearRecentMessageBoxes() {
 
 }  // namespace platform
 
-int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
   platform::Recent& r = platform::RecentState();
   {
     std::lock_guard<std::mutex> guard(r.lock);
@@ -55,6 +60,7 @@ int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type) {
     r.records.push_back({text ? std::u16string(text) : std::u16string(),
                          caption ? std::u16string(caption) : std::u16string(), type});
   }
+  if (platform::MessageBoxAnswerWaiting()) return platform::MessageBoxWindow(owner, text, caption, type);
   std::string line = "[" + platform::ToUtf8(caption) + "] " + platform::ToUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   return platform::DefaultButton(type);

@@ -350,6 +350,7 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
   s->result = result;
   platform::StoreDialog(dialog, *s);
   ShowWindow(dialog, SW_HIDE);
+  PostMessageW(dialog, WM_NULL, 0, 0);  // wakes a modal loop that waits for a message
   return TRUE;
 }
 

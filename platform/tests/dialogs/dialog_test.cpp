@@ -11,6 +11,7 @@
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
+#include "platform/scripted_answers.h"
 #include "template_builder.h"
 
 namespace {
@@ -293,6 +294,43 @@ TEST_F(DialogTest, ModalDialogDispatchesAWorkersPostsAndEndsWithItsCode) {
     return TRUE;
   }, reinterpret_cast<LPARAM>(&left));
   EXPECT_EQ(left, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+INT_PTR AskProc(HWND dialog, UINT message, WPARAM wParam, LPARAM) {
+  if (message == WM_COMMAND && LOWORD(wParam) == IDOK) {
+    char16_t text[32];
+    GetDlgItemTextW(dialog, 40, text, 32);
+    EndDialog(dialog, text == std::u16string(u"typed") ? 7 : 8);
+    return TRUE;
+  }
+  return message == WM_INITDIALOG;
+}
+
+TEST_F(DialogTest, ScriptAnswersDialogsAndMessageBoxes) {
+  HWND owner = wmtest::Make(u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  TemplateBuilder t(WS_POPUP | WS_VISIBLE | WS_CAPTION, 0, 0, 100, 50, u"Ask");
+  t.Item(dlgtest::kEditAtom, 40, WS_TABSTOP | WS_VISIBLE, 4, 4, 60, 12, u"")
+      .Item(dlgtest::kButtonAtom, IDOK, WS_TABSTOP | WS_VISIBLE | BS_DEFPUSHBUTTON, 4, 20, 40, 14, u"OK");
+  platform::AnswerNextDialog({{{40, u"typed"}}, IDOK});
+  EXPECT_EQ(DialogBoxIndirectParamW(wmtest::kModule, t.data(), owner, AskProc, 0), 7);
+
+  // A message box with an answer waiting is a modal window over its disabled owner.
+  platform::ClearRecentMessageBoxes();
+  platform::AnswerNextMessageBox(u"Question", IDNO);
+  EXPECT_EQ(MessageBoxW(owner, u"Really?", u"Question", MB_YESNO | MB_ICONQUESTION | MB_TOPMOST), IDNO);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  ASSERT_EQ(platform::RecentMessageBoxes().size(), 1u);
+  EXPECT_EQ(platform::RecentMessageBoxes()[0].caption, u"Question");
+  // Without an answer it stays headless and answers its default button.
+  EXPECT_EQ(MessageBoxW(owner, u"Done", u"Info", MB_OK | MB_ICONINFORMATION), IDOK);
+  EXPECT_EQ(MessageBoxW(owner, u"Sure?", u"Ask", MB_YESNO | MB_DEFBUTTON2), IDNO);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
 }
 
 }  // namespace
