@@ -203,6 +203,12 @@ class CAnyObject : public gnxsys::CSysObject {
 
   CEventSite* GetEvents() const { return m_Events; }
 
+  // The interface language of the active database (0 Russian, 1 Ukrainian, 2 English),
+  // through the installed language source (gnx/language_link.h); 0 without one. The
+  // object itself plays no part.
+  static int32_t GetLangID();
+  static void SetLangID(int32_t language);
+
   // The identifier field of the object at address, read as raw bytes: usable on a
   // block whose object has already been destroyed (the heap's free hook).
   static CObjectID IdentifierAt(const void* address);
