@@ -70,7 +70,8 @@ TEST_F(DialogTest, ItemsLandAtTheirPixelsInTemplateOrder) {
       .Item(dlgtest::kButtonAtom, IDOK, BS_DEFPUSHBUTTON | WS_TABSTOP | WS_VISIBLE, 3, 81, 41, 15, u"OK")
 
       .Item(dlgtest::kListBoxAtom, 12, WS_TABSTOP | WS_VISIBLE | LBS_NOTIFY, 7, 26, 70, 40, u"")
-      .Item(dlgtest::kComboBoxAtom, 13, WS_TABSTOP | WS_VISIBLE | CBS_DROPDOWNLIST, 80, 26, 70, 60, u"");
+      .Item(dlgtest::kComboBoxAtom, 13, WS_TABSTOP | WS_VISIBLE | CBS_DROPDOWNLIST, 80, 26, 70, 60, u"")
+      .Item(dlgtest::kScrollBarAtom, 14, WS_VISIBLE | 1, 150, 26, 8, 40, u"");
   HWND dialog = CreateDialogIndirectParamW(wmtest::kModule, t.data(), 0, TracingProc, 42);
   ASSERT_NE(dialog, 0u);
 
@@ -96,6 +97,7 @@ TEST_F(DialogTest, ItemsLandAtTheirPixelsInTemplateOrder) {
       {IDOK, {8, 213, 8 + 103, 213 + 39}},      // 81*21/8 = 212.6; 41*10/4 = 102.5; 15*21/8 = 39.4
       {12, {18, 68, 18 + 175, 68 + 105}},
       {13, {200, 68, 200 + 175, 68 + 158}},
+      {14, {375, 68, 375 + 20, 68 + 105}},
   };
   for (const Row& row : rows) {
     HWND item = GetDlgItem(dialog, row.id);
@@ -109,14 +111,17 @@ TEST_F(DialogTest, ItemsLandAtTheirPixelsInTemplateOrder) {
   // Creation order is the tab order.
   int order[8], n = 0;
   for (HWND c = GetWindow(dialog, GW_CHILD); c && n < 8; c = GetWindow(c, GW_HWNDNEXT)) order[n++] = GetDlgCtrlID(c);
-  EXPECT_EQ(std::vector<int>(order, order + n), (std::vector<int>{10, 11, IDOK, 12, 13}));
+  EXPECT_EQ(std::vector<int>(order, order + n), (std::vector<int>{10, 11, IDOK, 12, 13, 14}));
 
   // The font reached the dialog before any item, then every item; WM_INITDIALOG came
   // last with the first tab stop, which has the focus.
-  EXPECT_EQ(g_trace, (std::vector<std::string>{"SETFONT items=0", "INITDIALOG first=11 items=5 param=42"}));
+  EXPECT_EQ(g_trace, (std::vector<std::string>{"SETFONT items=0", "INITDIALOG first=11 items=6 param=42"}));
   const HFONT font = static_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0));
   EXPECT_NE(font, 0u);
-  for (const Row& row : rows) EXPECT_EQ(SendMessageW(GetDlgItem(dialog, row.id), WM_GETFONT, 0, 0), font);
+  for (const Row& row : rows) {
+    if (row.id == 14) continue;  // a scroll bar has no text, so keeps no font
+    EXPECT_EQ(SendMessageW(GetDlgItem(dialog, row.id), WM_GETFONT, 0, 0), font);
+  }
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog, 11));
   RECT units{4, 8, 8, 16};
   ASSERT_TRUE(MapDialogRect(dialog, &units));
