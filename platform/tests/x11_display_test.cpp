@@ -139,6 +139,18 @@ int Mismatches(Display* peer, Window window, const platform::Surface& screen) {
   return bad;
 }
 
+// The backend's puts and the peer's read travel on two connections, which the server
+// may serve in either order: look again for a bounded while before calling it a
+// mismatch.
+int SettledMismatches(Display* peer, Window window, const platform::Surface& screen) {
+  int bad = Mismatches(peer, window, screen);
+  for (int i = 0; i < 50 && bad != 0; ++i) {
+    platform::PumpDisplay(10);
+    bad = Mismatches(peer, window, screen);
+  }
+  return bad;
+}
+
 TEST_F(X11DisplayTest, WindowShowsTheScreenSurface) {
   auto screen = platform::ScreenSurface();
   for (int y = 0; y < screen->height(); ++y) {
@@ -154,12 +166,12 @@ TEST_F(X11DisplayTest, WindowShowsTheScreenSurface) {
   XGetWindowAttributes(peer_, window_, &attributes);
   EXPECT_EQ(attributes.width, 240);
   EXPECT_EQ(attributes.height, 320);
-  EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
+  EXPECT_EQ(SettledMismatches(peer_, window_, *screen), 0);
 
   // A small change later: only it goes out, and the window still matches.
   for (int y = 100; y < 110; ++y) std::fill(screen->row(y) + 40, screen->row(y) + 80, uint8_t{0xEE});
   platform::PumpDisplay(0);
-  EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
+  EXPECT_EQ(SettledMismatches(peer_, window_, *screen), 0);
 
   // The wait cursor follows SetCursor (an X error here would end the test).
   SetCursor(static_cast<HCURSOR>(1));
