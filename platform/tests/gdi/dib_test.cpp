@@ -236,10 +236,14 @@ TEST(GdiDib, FuzzedBmpFilesFailCleanly) {
       data[rng() % std::min<size_t>(data.size(), 54)] ^= static_cast<uint8_t>(1u << (rng() % 8));
     }
     std::vector<uint8_t> exact(data);
-    if (HBITMAP h = platform::NewBitmapFromBmpFile(exact.data(), exact.size())) EXPECT_TRUE(DeleteObject(h));
-    if (exact.size() >= 14)
-      if (HBITMAP h = platform::NewBitmapFromPackedDib(exact.data() + 14, exact.size() - 14))
+    if (HBITMAP h = platform::NewBitmapFromBmpFile(exact.data(), exact.size())) {
+      EXPECT_TRUE(DeleteObject(h));
+    }
+    if (exact.size() >= 14) {
+      if (HBITMAP h = platform::NewBitmapFromPackedDib(exact.data() + 14, exact.size() - 14)) {
         EXPECT_TRUE(DeleteObject(h));
+      }
+    }
   }
 }
 

@@ -136,7 +136,9 @@ TEST(Modules, ResourceLookupTable) {
     EXPECT_EQ(FindResourceW(c.module, c.name, c.type), found) << what;  // one handle per resource
     const HGLOBAL loaded = LoadResource(c.module, found);
     ASSERT_NE(LockResource(loaded), nullptr) << what;
-    if (c.size != 0xFFFFFFFF) EXPECT_EQ(SizeofResource(c.module, found), c.size) << what;
+    if (c.size != 0xFFFFFFFF) {
+      EXPECT_EQ(SizeofResource(c.module, found), c.size) << what;
+    }
   }
   EXPECT_EQ(LockResource(0), nullptr);
   EXPECT_EQ(SizeofResource(library, 12345), 0u);
@@ -167,7 +169,9 @@ TEST(Modules, StringsByLanguageWithTheNeutralFallback) {
     std::u16string_view text;
     const bool found = platform::FindString(library, c.id, c.language, text);
     EXPECT_EQ(found, c.text != nullptr) << c.id;
-    if (c.text) EXPECT_EQ(text, std::u16string_view(c.text)) << c.id;
+    if (c.text) {
+      EXPECT_EQ(text, std::u16string_view(c.text)) << c.id;
+    }
   }
   char16_t buffer[8];
   EXPECT_EQ(LoadStringW(library, 1, buffer, 8), 7);  // cut to the buffer, terminated

@@ -75,7 +75,9 @@ TEST(Art, CommittedPicturesAreTheDescriptionsAndKeepTheirKey) {
       // (the position marker "on black, black transparent"; the guidance cross-hair, the
       // measuring cursor): for them the key may be enclosed.
       const bool see_through = p.file == "180.png" || p.file == "380.png" || p.file == "382.png" || p.file == "167c.png";
-      if (!see_through) EXPECT_TRUE(KeyOnlyOutside(p)) << file << ": the key colour shows inside the figure";
+      if (!see_through) {
+        EXPECT_TRUE(KeyOnlyOutside(p)) << file << ": the key colour shows inside the figure";
+      }
     }
   }
 }
@@ -161,7 +163,9 @@ TEST(Art, EveryNamedBitmapResolvesInItsModuleAtItsSize) {
       ASSERT_TRUE(platform::DecodePackedDib(item->data, item->size, false, image)) << what;
       EXPECT_EQ(image.width, e.width) << what;
       EXPECT_EQ(image.height, e.height) << what;
-      if (e.bpp) EXPECT_EQ(image.bits_per_pixel, e.bpp) << what;
+      if (e.bpp) {
+        EXPECT_EQ(image.bits_per_pixel, e.bpp) << what;
+      }
       // The compiled DIB holds its source picture's pixels, read back through libpng.
       std::string file = name;
       for (char& c : file) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
