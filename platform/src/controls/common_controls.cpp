@@ -7,15 +7,6 @@
 
 namespace platform {
 
-void RegisterControlClass(LPCWSTR name, WNDPROC proc) {
-  WNDCLASSW wc{};
-  wc.style = CS_DBLCLKS | CS_GLOBALCLASS;
-  wc.lpfnWndProc = proc;
-  wc.cbWndExtra = sizeof(void*);
-  wc.lpszClassName = name;
-  RegisterSystemClass(&wc);
-}
-
 LRESULT SendNotify(HWND hwnd, HWND target, UINT code, NMHDR* header) {
   header->hwndFrom = hwnd;
   header->idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "controls/control_support.h"
 #include "platform/common_controls.h"
 #include "platform/focus.h"
 #include "platform/window.h"
@@ -11,26 +12,15 @@
 
 namespace platform {
 
-// The state object of a control window: created at WM_NCCREATE, deleted at
-// WM_NCDESTROY. Null for a window that is no such control.
-template <typename State>
-State* ControlState(HWND hwnd) {
-  return reinterpret_cast<State*>(GetWindowLongW(hwnd, 0));
-}
+// Control state and class registration are the standard controls' (control_support.h).
+using controls::AttachState;
+using controls::DetachState;
+using controls::StateOf;
 
-template <typename State>
-void AttachControlState(HWND hwnd) {
-  SetWindowLongW(hwnd, 0, reinterpret_cast<LONG_PTR>(new State()));
+// Registers a common-control class: one state pointer in the extra bytes.
+inline void RegisterCommonControlClass(LPCWSTR name, WNDPROC proc) {
+  controls::RegisterControlClass(name, proc, CS_DBLCLKS | CS_GLOBALCLASS);
 }
-
-template <typename State>
-void DetachControlState(HWND hwnd) {
-  delete ControlState<State>(hwnd);
-  SetWindowLongW(hwnd, 0, 0);
-}
-
-// Registers a control class whose window extra bytes hold one state pointer.
-void RegisterControlClass(LPCWSTR name, WNDPROC proc);
 
 // Sends WM_NOTIFY with header (filled in from hwnd, its id and code) to target (the
 // parent when 0); answers the target's result.

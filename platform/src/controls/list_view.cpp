@@ -208,8 +208,8 @@ void Tap(HWND hwnd, ListView& lv, LPARAM point, bool twice) {
 }
 
 LRESULT ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachControlState<ListView>(hwnd);
-  ListView* lv = ControlState<ListView>(hwnd);
+  if (message == WM_NCCREATE) AttachState<ListView>(hwnd);
+  ListView* lv = StateOf<ListView>(hwnd);
   if (lv == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   int index = static_cast<int>(wParam);
   auto* item = reinterpret_cast<LVITEMW*>(lParam);
@@ -217,7 +217,7 @@ LRESULT ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   int count = static_cast<int>(lv->rows.size());
   switch (message) {
     case WM_NCDESTROY:
-      DetachControlState<ListView>(hwnd);
+      DetachState<ListView>(hwnd);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *lv);
@@ -472,6 +472,6 @@ LRESULT ListProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterListViewClass() { RegisterControlClass(WC_LISTVIEWW, ListProc); }
+void RegisterListViewClass() { RegisterCommonControlClass(WC_LISTVIEWW, ListProc); }
 
 }  // namespace platform

@@ -39,12 +39,12 @@ void Paint(HWND hwnd, const Progress& bar) {
 }
 
 LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachControlState<Progress>(hwnd);
-  Progress* bar = ControlState<Progress>(hwnd);
+  if (message == WM_NCCREATE) AttachState<Progress>(hwnd);
+  Progress* bar = StateOf<Progress>(hwnd);
   if (bar == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_NCDESTROY:
-      DetachControlState<Progress>(hwnd);
+      DetachState<Progress>(hwnd);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *bar);
@@ -89,6 +89,6 @@ LRESULT ProgressProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterProgressClass() { RegisterControlClass(PROGRESS_CLASSW, ProgressProc); }
+void RegisterProgressClass() { RegisterCommonControlClass(PROGRESS_CLASSW, ProgressProc); }
 
 }  // namespace platform

@@ -75,13 +75,13 @@ LRESULT SetParts(HWND hwnd, StatusBar& bar, WPARAM count, const int* edges) {
 }
 
 LRESULT StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachControlState<StatusBar>(hwnd);
-  StatusBar* bar = ControlState<StatusBar>(hwnd);
+  if (message == WM_NCCREATE) AttachState<StatusBar>(hwnd);
+  StatusBar* bar = StateOf<StatusBar>(hwnd);
   if (bar == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   size_t index = LOWORD(wParam) & 0xFF;
   switch (message) {
     case WM_NCDESTROY:
-      DetachControlState<StatusBar>(hwnd);
+      DetachState<StatusBar>(hwnd);
       return 0;
     case WM_CREATE:
       AlignToParent(hwnd, *bar);
@@ -150,6 +150,6 @@ LRESULT StatusBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterStatusBarClass() { RegisterControlClass(STATUSCLASSNAMEW, StatusBarProc); }
+void RegisterStatusBarClass() { RegisterCommonControlClass(STATUSCLASSNAMEW, StatusBarProc); }
 
 }  // namespace platform

@@ -74,15 +74,15 @@ void Tap(HWND hwnd, TabControl& tc, LPARAM point) {
 }
 
 LRESULT TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachControlState<TabControl>(hwnd);
-  TabControl* tc = ControlState<TabControl>(hwnd);
+  if (message == WM_NCCREATE) AttachState<TabControl>(hwnd);
+  TabControl* tc = StateOf<TabControl>(hwnd);
   if (tc == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   int count = static_cast<int>(tc->tabs.size());
   int index = static_cast<int>(wParam);
   auto* item = reinterpret_cast<TCITEMW*>(lParam);
   switch (message) {
     case WM_NCDESTROY:
-      DetachControlState<TabControl>(hwnd);
+      DetachState<TabControl>(hwnd);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *tc);
@@ -213,6 +213,6 @@ LRESULT TabProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterTabControlClass() { RegisterControlClass(WC_TABCONTROLW, TabProc); }
+void RegisterTabControlClass() { RegisterCommonControlClass(WC_TABCONTROLW, TabProc); }
 
 }  // namespace platform

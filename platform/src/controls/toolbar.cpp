@@ -260,12 +260,12 @@ void StylusUp(HWND hwnd, ToolBar& bar, LPARAM point) {
 }
 
 LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachControlState<ToolBar>(hwnd);
-  ToolBar* bar = ControlState<ToolBar>(hwnd);
+  if (message == WM_NCCREATE) AttachState<ToolBar>(hwnd);
+  ToolBar* bar = StateOf<ToolBar>(hwnd);
   if (bar == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_NCDESTROY:
-      DetachControlState<ToolBar>(hwnd);
+      DetachState<ToolBar>(hwnd);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *bar);
@@ -416,6 +416,6 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterToolBarClass() { RegisterControlClass(TOOLBARCLASSNAMEW, ToolBarProc); }
+void RegisterToolBarClass() { RegisterCommonControlClass(TOOLBARCLASSNAMEW, ToolBarProc); }
 
 }  // namespace platform

@@ -331,13 +331,13 @@ void Key(HWND hwnd, Tree& tree, int vk) {
 }
 
 LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachControlState<Tree>(hwnd);
-  Tree* tree = ControlState<Tree>(hwnd);
+  if (message == WM_NCCREATE) AttachState<Tree>(hwnd);
+  Tree* tree = StateOf<Tree>(hwnd);
   if (tree == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   auto* item = reinterpret_cast<TVITEMW*>(lParam);
   switch (message) {
     case WM_NCDESTROY:
-      DetachControlState<Tree>(hwnd);
+      DetachState<Tree>(hwnd);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *tree);
@@ -477,7 +477,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 
 }  // namespace
 
-void RegisterTreeViewClass() { RegisterControlClass(WC_TREEVIEWW, TreeProc); }
+void RegisterTreeViewClass() { RegisterCommonControlClass(WC_TREEVIEWW, TreeProc); }
 
 
 }  // namespace platform
