@@ -3,6 +3,7 @@
 #include "platform/gdi/object.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/text.h"
+#include "platform/painting.h"
 
 namespace platform::controls {
 
@@ -13,6 +14,14 @@ void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT class_style) 
   wc.cbWndExtra = kControlExtraBytes;
   wc.lpszClassName = name;
   RegisterSystemClass(&wc);
+}
+
+LRESULT PaintControl(HWND hwnd, void (*paint)(HWND, HDC)) {
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  if (dc != 0) paint(hwnd, dc);
+  EndPaint(hwnd, &ps);
+  return 0;
 }
 
 DWORD StyleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)); }

@@ -33,6 +33,9 @@ void DetachState(HWND hwnd) {
   SetWindowLongW(hwnd, 0, 0);
 }
 
+// Answers WM_PAINT: paints the invalid part of hwnd with paint and validates it.
+LRESULT PaintControl(HWND hwnd, void (*paint)(HWND, HDC));
+
 // Registers a control class with the platform (once per name).
 void RegisterControlClass(const char16_t* name, WNDPROC proc, UINT class_style);
 
