@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string_view>
 #include <vector>
 
 #include "container_fixture.h"
@@ -342,9 +343,41 @@ TEST_F(ArrayTest, SubObjectsAreTheElements) {
   delete a;
 }
 
+TEST_F(ArrayTest, CommitFilesTheElementsThenTheArray) {
+  auto* array = new CAnyArray;
+  array->DoAppend(new TItem);
+  array->DoAppend(nullptr);
+  array->CommitCollection(3);
+  EXPECT_EQ(m_Store.m_Writes, 2);  // the element's target, then the array itself
+  EXPECT_EQ(array->GetObjectID()->GetBaseID(), 3);
+  array->Clear();
+  delete array;
+}
+
+// Leaving the database, a stored array's elements become pointers owned by the
+// current transaction and its block is no longer marked stored.
+TEST_F(ArrayTest, RemovedFromTheDatabaseTheElementsBecomePointers) {
+  auto* array = new CAnyArray;
+  m_Store.SetBlockFlags(array, CHeap::kStored);
+  TItem* a = Identified(0x20, 1, 3);
+  array->DoAppend(a);  // stored holder: identifier form, one stored reference
+  ASSERT_EQ(a->GetRefCount(), 1);
+  ASSERT_TRUE(m_Store.GetBlockFlags(array->GetMemoryBuffer().GetBuffer()) & CHeap::kStored);
+  testing::FakeTransaction t(4);
+  m_Directory.m_All.push_back(&t);
+  m_Directory.Begin(&t);
+  array->DoRemoveFromDB();
+  m_Directory.End();
+  EXPECT_FALSE(m_Store.GetBlockFlags(array->GetMemoryBuffer().GetBuffer()) & CHeap::kStored);
+  EXPECT_EQ(a->GetRefCount(), 0);
+  EXPECT_EQ(a->GetPtrCount(), 1);
+  EXPECT_EQ(t.m_Dropped, (std::vector<CAnyObject*>{a}));
+  EXPECT_EQ(array->DoGetInstance(0), a);
+}
+
 TEST_F(ArrayTest, TypedArraysAnswerTheClassQueryWithTheUntypedClass) {
   auto lookup = [](const char16_t* name) -> int64_t {
-    return CString(name).IsEqual(u"CAnyArray", true) ? 0x300000017 : 0;
+    return std::u16string_view(name) == u"CAnyArray" ? 0x300000017 : 0;
   };
   TClassObjectIDSource previous = SetClassObjectIDSource(lookup);
   CArray<TItem> typed;
