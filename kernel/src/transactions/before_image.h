@@ -3,15 +3,16 @@
 //
 // The image is the object's own stored form, written as a copy between objects
 // writes it (ObjectToBuffer into a transfer stream with full internal references) and
-// read back into the object (ObjectFromBuffer), as a plain copy does.
+// read back into the object (ObjectFromBuffer), as a plain copy does. Reading it back
+// is no change: guards record nothing meanwhile.
 #pragma once
 
 #include <memory>
 
-namespace gnx {
+#include "gnx/ptr.h"
+#include "gnx/stream.h"
 
-class CAnyObject;
-class CStream;
+namespace gnx {
 
 class CBeforeImage {
  public:
@@ -27,7 +28,7 @@ class CBeforeImage {
 
  private:
   CBeforeImage();
-  CStream* m_Stream;
+  CPtr<CStream> m_Stream;  // a heap object of its own
 };
 
 }  // namespace gnx
