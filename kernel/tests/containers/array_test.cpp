@@ -15,13 +15,13 @@ namespace gnx {
 namespace {
 
 using testing::BytesOf;
-using testing::TItem;
+using testing::TElement;
 using testing::TRecordingSink;
 
 class ArrayTest : public testing::ContainerTest {};
 
 // The positions of a few items in an array, -1 for a hole.
-std::vector<int> Contents(CAnyArray& array, const std::vector<TItem*>& items) {
+std::vector<int> Contents(CAnyArray& array, const std::vector<TElement*>& items) {
   std::vector<int> out;
   for (uint32_t i = 0; i < array.GetCount(); ++i) {
     int found = -1;
@@ -54,7 +54,7 @@ TEST_F(ArrayTest, EmptyArrayAnswersNothing) {
 
 TEST_F(ArrayTest, AppendsDoubleTheCapacity) {
   auto* array = new CAnyArray;
-  auto* a = new TItem;
+  auto* a = new TElement;
   const CAnyMemoryBuffer& buffer = array->GetMemoryBuffer();
   array->DoAppend(a);
   EXPECT_EQ(buffer.GetLimit(), 16u);
@@ -76,8 +76,8 @@ TEST_F(ArrayTest, AppendsDoubleTheCapacity) {
 
 TEST_F(ArrayTest, PositionsInsertDeleteAndFind) {
   auto* array = new CAnyArray;
-  std::vector<TItem*> items = {new TItem, new TItem, new TItem, new TItem};
-  TItem *A = items[0], *B = items[1], *C = items[2], *D = items[3];
+  std::vector<TElement*> items = {new TElement, new TElement, new TElement, new TElement};
+  TElement *A = items[0], *B = items[1], *C = items[2], *D = items[3];
   array->DoAppend(A);
   array->DoAppend(B);
   EXPECT_EQ(array->DoInsert(99, C), C);  // clamped to the end
@@ -111,13 +111,13 @@ TEST_F(ArrayTest, PositionsInsertDeleteAndFind) {
   EXPECT_TRUE(array->IsExist(D));
   EXPECT_FALSE(array->IsExist(C));
   delete array;
-  for (TItem* item : items) delete item;
+  for (TElement* item : items) delete item;
 }
 
 TEST_F(ArrayTest, HooksTellTheSinks) {
   auto* array = new CAnyArray;
-  auto* a = new TItem;
-  auto* b = new TItem;
+  auto* a = new TElement;
+  auto* b = new TElement;
   TRecordingSink sink;
   array->AttachCollectionEvent(&sink);
   array->DoAppend(a);
@@ -142,8 +142,8 @@ TEST_F(ArrayTest, HooksTellTheSinks) {
 
 // A hole (an empty element) raises only where it must be created.
 TEST_F(ArrayTest, HolesAreDeletedAndWalkedOverButNotCreated) {
-  auto* array = new CArray<TItem>;
-  auto* a = new TItem;
+  auto* array = new CArray<TElement>;
+  auto* a = new TElement;
   array->Append(nullptr);
   array->Append(a);
   EXPECT_EQ(array->GetCount(), 2u);
@@ -163,10 +163,10 @@ TEST_F(ArrayTest, HolesAreDeletedAndWalkedOverButNotCreated) {
 }
 
 TEST_F(ArrayTest, TruncateCopyAndAppend) {
-  auto* array = new CArray<TItem>;
-  auto* other = new CArray<TItem>;
-  std::vector<TItem*> items = {new TItem, new TItem, new TItem};
-  for (TItem* item : items) array->Append(item);
+  auto* array = new CArray<TElement>;
+  auto* other = new CArray<TElement>;
+  std::vector<TElement*> items = {new TElement, new TElement, new TElement};
+  for (TElement* item : items) array->Append(item);
   other->CopyFrom(array);
   EXPECT_EQ(Contents(*other, items), (std::vector<int>{0, 1, 2}));
   static_cast<CAnyArray*>(other)->Append(static_cast<CAnyArray*>(array));
@@ -183,7 +183,7 @@ TEST_F(ArrayTest, TruncateCopyAndAppend) {
   EXPECT_EQ(Contents(*other, items), (std::vector<int>{0, 1, 2}));
   delete other;
   delete array;
-  for (TItem* item : items) delete item;
+  for (TElement* item : items) delete item;
 }
 
 TEST_F(ArrayTest, RemovingItselfIsRefusedWhileStoredReferencesNameIt) {
@@ -197,8 +197,8 @@ TEST_F(ArrayTest, RemovingItselfIsRefusedWhileStoredReferencesNameIt) {
 // Stored as u32 count + one 8-byte reference (page, block, base, flags) per element.
 TEST_F(ArrayTest, StoredFormGoldenBytes) {
   auto* array = new CAnyArray;
-  TItem* a = Identified(0x1234, 0x0056, 3);
-  TItem* b = Identified(0x0002, 0x0007, 3);
+  TElement* a = Identified(0x1234, 0x0056, 3);
+  TElement* b = Identified(0x0002, 0x0007, 3);
   array->DoAppend(a);
   array->DoAppend(b);
   EXPECT_EQ(array->GetPreferredSize(), 20u);
@@ -224,7 +224,7 @@ TEST_F(ArrayTest, ReadBackLoadsNoElementUntilAsked) {
                                        0x00, 0x00, 0x00, 0x11, 0x00, 0x01, 0x00, 0x03, 0x00,
                                        0x00, 0x00};
   m_Store.m_ReadAny = true;
-  auto* array = new CArray<TItem>;
+  auto* array = new CArray<TElement>;
   CStream stream;
   testing::Fill(stream, stored, true, 3);
   ASSERT_TRUE(array->ObjectFromBuffer(&stream));
@@ -233,7 +233,7 @@ TEST_F(ArrayTest, ReadBackLoadsNoElementUntilAsked) {
   EXPECT_FALSE(array->IsLoaded(0));
   EXPECT_FALSE(array->IsLoaded(1));
   EXPECT_EQ(m_Store.m_Reads, 0);
-  TItem* first = array->GetAt(1);
+  TElement* first = array->GetAt(1);
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first->GetObjectID()->GetPageID(), 0x11);
   EXPECT_EQ(m_Store.m_Reads, 1);
@@ -300,7 +300,7 @@ TEST_F(ArrayTest, ChangesMarkTheStoredOwner) {
   };
   auto* owner = new TOwner;
   m_Store.SetBlockFlags(owner, CHeap::kStored);
-  auto* a = new TItem;
+  auto* a = new TElement;
   testing::FakeTransaction t(5);
   m_Directory.m_All.push_back(&t);
   m_Directory.Begin(&t);
@@ -322,7 +322,7 @@ TEST_F(ArrayTest, ChangesMarkTheStoredOwner) {
 
 TEST_F(ArrayTest, SubObjectsAreTheElements) {
   auto* array = new CAnyArray;
-  auto* a = new TItem;
+  auto* a = new TElement;
   array->DoAppend(nullptr);
   array->DoAppend(a);
   struct TCase {
@@ -345,7 +345,7 @@ TEST_F(ArrayTest, SubObjectsAreTheElements) {
 
 TEST_F(ArrayTest, CommitFilesTheElementsThenTheArray) {
   auto* array = new CAnyArray;
-  array->DoAppend(new TItem);
+  array->DoAppend(new TElement);
   array->DoAppend(nullptr);
   array->CommitCollection(3);
   EXPECT_EQ(m_Store.m_Writes, 2);  // the element's target, then the array itself
@@ -359,7 +359,7 @@ TEST_F(ArrayTest, CommitFilesTheElementsThenTheArray) {
 TEST_F(ArrayTest, RemovedFromTheDatabaseTheElementsBecomePointers) {
   auto* array = new CAnyArray;
   m_Store.SetBlockFlags(array, CHeap::kStored);
-  TItem* a = Identified(0x20, 1, 3);
+  TElement* a = Identified(0x20, 1, 3);
   array->DoAppend(a);  // stored holder: identifier form, one stored reference
   ASSERT_EQ(a->GetRefCount(), 1);
   ASSERT_TRUE(m_Store.GetBlockFlags(array->GetMemoryBuffer().GetBuffer()) & CHeap::kStored);
@@ -380,7 +380,7 @@ TEST_F(ArrayTest, TypedArraysAnswerTheClassQueryWithTheUntypedClass) {
     return std::u16string_view(name) == u"CAnyArray" ? 0x300000017 : 0;
   };
   TClassObjectIDSource previous = SetClassObjectIDSource(lookup);
-  CArray<TItem> typed;
+  CArray<TElement> typed;
   CAnyArray plain;
   int64_t result = 0;
   EXPECT_TRUE(typed.RunMessage(CAnyObject::kClassQueryMessage, nullptr, &result));
@@ -389,7 +389,7 @@ TEST_F(ArrayTest, TypedArraysAnswerTheClassQueryWithTheUntypedClass) {
   SetClassObjectIDSource(previous);
 
   // Stored exactly as the untyped array.
-  auto* a = new TItem;
+  auto* a = new TElement;
   typed.Append(a);
   plain.DoAppend(a);
   CStream s1, s2;

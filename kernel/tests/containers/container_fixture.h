@@ -18,7 +18,7 @@
 
 namespace gnx::testing {
 
-class TItem : public CAnyObject {
+class TElement : public CAnyObject {
  public:
   int m_Value = 0;
 };
@@ -64,7 +64,7 @@ class TStoreCache : public CSmallObjectCache {
     auto found = m_Stored.find(id.GetHashID());
     if (found == m_Stored.end() && !m_ReadAny) return nullptr;
     ++m_Reads;
-    CAnyObject* object = factory ? factory->CreateInstance() : new TItem;
+    CAnyObject* object = factory ? factory->CreateInstance() : new TElement;
     CObjectID* own = object->GetObjectID();
     own->SetPageID(id.GetPageID());
     own->SetBlockID(id.GetBlockID());
@@ -93,8 +93,8 @@ class ContainerTest : public KernelTest {
   }
 
   // A heap item with a stored identity, entered in the instance table.
-  TItem* Identified(uint16_t page, uint16_t block, uint16_t base = 0) {
-    auto* item = new TItem;
+  TElement* Identified(uint16_t page, uint16_t block, uint16_t base = 0) {
+    auto* item = new TElement;
     item->GetObjectID()->SetPageID(page);
     item->GetObjectID()->SetBlockID(block);
     item->GetObjectID()->SetBaseID(base);

@@ -14,7 +14,7 @@ namespace gnx {
 namespace {
 
 using testing::BytesOf;
-using testing::TItem;
+using testing::TElement;
 
 class DictionaryTest : public testing::ContainerTest {
  protected:
@@ -52,7 +52,7 @@ TEST_F(DictionaryTest, NewDictionaryIsEmptyUntilTheFirstAppend) {
   EXPECT_TRUE(d->ToString(text, nullptr));
   EXPECT_TRUE(text.IsEqual(u"Dictionary of Object", true));
 
-  auto* a = new TItem;
+  auto* a = new TElement;
   EXPECT_EQ(d->DoAppend(CString(u"k"), a), a);
   EXPECT_EQ(d->GetSize(), 1024u);
   EXPECT_EQ(d->GetCount(), 1u);
@@ -65,7 +65,7 @@ TEST_F(DictionaryTest, NewDictionaryIsEmptyUntilTheFirstAppend) {
 
 TEST_F(DictionaryTest, ResizeOnlyWhileEmpty) {
   auto* d = new CAnyDictionary;
-  auto* a = new TItem;
+  auto* a = new TElement;
   d->Resize(16);
   EXPECT_EQ(d->GetSize(), 16u);
   d->DoAppend(CString(u"k"), a);
@@ -99,7 +99,7 @@ TEST_F(DictionaryTest, CaseAndMultisetRules) {
       {true, false, {u"AB", u"BA", u"AB"}, u"BA", 1, 2},
       {false, false, {u"Name", u"NAME"}, u"name", 1, 1},
   };
-  std::vector<TItem*> values = {new TItem, new TItem, new TItem};
+  std::vector<TElement*> values = {new TElement, new TElement, new TElement};
   for (const TCase& c : cases) {
     auto* d = new CAnyDictionary;
     d->SetCaseSensitive(c.caseSensitive);
@@ -116,14 +116,14 @@ TEST_F(DictionaryTest, CaseAndMultisetRules) {
   d.SetCaseSensitive(false);
   EXPECT_EQ(d.GetBucket(CString(u"Name")), d.GetBucket(CString(u"name")));
   EXPECT_EQ(d.GetBucket(CString(u"")), 0u);
-  for (TItem* v : values) delete v;
+  for (TElement* v : values) delete v;
 }
 
 TEST_F(DictionaryTest, DeleteTakesTheNewestEntryOfAKey) {
   auto* d = new CAnyDictionary;
-  auto* first = new TItem;
-  auto* second = new TItem;
-  auto* other = new TItem;
+  auto* first = new TElement;
+  auto* second = new TElement;
+  auto* other = new TElement;
   d->DoAppend(CString(u"K"), first);
   d->DoAppend(CString(u"AB"), other);
   d->DoAppend(CString(u"K"), second);
@@ -151,7 +151,7 @@ TEST_F(DictionaryTest, DeleteTakesTheNewestEntryOfAKey) {
 TEST_F(DictionaryTest, IterationReachesEveryValueOnceNewestFirstInABucket) {
   auto* d = new CAnyDictionary;
   d->Resize(8);
-  std::vector<TItem*> values = {new TItem, new TItem, new TItem, new TItem};
+  std::vector<TElement*> values = {new TElement, new TElement, new TElement, new TElement};
   // "A" (65) and "I" (73) fall in bucket 1, "B" in 2, "C" in 3; "H" (72) in 0 has no value.
   d->DoAppend(CString(u"C"), values[0]);
   d->DoAppend(CString(u"A"), values[1]);
@@ -173,14 +173,14 @@ TEST_F(DictionaryTest, IterationReachesEveryValueOnceNewestFirstInABucket) {
   EXPECT_EQ(d->DoFindPrev(it), nullptr);
   d->Clear();
   delete d;
-  for (TItem* v : values) delete v;
+  for (TElement* v : values) delete v;
 }
 
 TEST_F(DictionaryTest, SearchAndRemoveByValue) {
   auto* d = new CAnyDictionary;
-  auto* v1 = new TItem;
-  auto* v2 = new TItem;
-  auto* stranger = new TItem;
+  auto* v1 = new TElement;
+  auto* v2 = new TElement;
+  auto* stranger = new TElement;
   d->DoAppend(CString(u"K"), v1);
   d->DoAppend(CString(u"K"), v2);
   EXPECT_TRUE(d->IsExist(v1));
@@ -206,9 +206,9 @@ TEST_F(DictionaryTest, SearchAndRemoveByValue) {
 }
 
 TEST_F(DictionaryTest, EmptyValuesAreCreatedOnlyByTypedDictionaries) {
-  auto* typed = new CDictionary<TItem>;
+  auto* typed = new CDictionary<TElement>;
   typed->DoAppend(CString(u"k"), nullptr);
-  TItem* made = typed->GetAt(CString(u"k"));
+  TElement* made = typed->GetAt(CString(u"k"));
   ASSERT_NE(made, nullptr);
   EXPECT_EQ(typed->GetAt(CString(u"k")), made);  // it stays
   CAnyDomain::TIterator it;
@@ -224,7 +224,7 @@ TEST_F(DictionaryTest, EmptyValuesAreCreatedOnlyByTypedDictionaries) {
 
   auto lookup = [](const char16_t*) -> int64_t { return 0x200000012; };
   TClassObjectIDSource previous = SetClassObjectIDSource(lookup);
-  CDictionary<TItem> t;
+  CDictionary<TElement> t;
   CAnyDictionary p;
   int64_t result = 0;
   EXPECT_TRUE(t.RunMessage(CAnyObject::kClassQueryMessage, nullptr, &result));
@@ -244,7 +244,7 @@ TEST_F(DictionaryTest, StoredFormGoldenBytes) {
   expected.resize(expected.size() + 16, 0);
   EXPECT_EQ(BytesOf(empty), expected);
 
-  auto* a = new TItem;
+  auto* a = new TElement;
   d->SetMultySet(false);
   d->DoAppend(CString(u"A"), a);  // 65: bucket 1
   CStream stream;
@@ -271,8 +271,8 @@ TEST_F(DictionaryTest, StoredDictionaryLoadsNodesOnLookup) {
   auto* d = new CAnyDictionary;
   d->GetObjectID()->SetBaseID(3);
   d->Resize(4);
-  auto* a = new TItem;
-  auto* b = new TItem;
+  auto* a = new TElement;
+  auto* b = new TElement;
   d->DoAppend(CString(u"A"), a);  // bucket 1
   d->DoAppend(CString(u"E"), b);  // 69: bucket 1, in front of A
   CStream stream;

@@ -14,15 +14,15 @@
 namespace gnx {
 namespace {
 
-using testing::TItem;
+using testing::TElement;
 using testing::TRecordingSink;
 
 class PtrArrayTest : public testing::ContainerTest {};
 
 TEST_F(PtrArrayTest, SlotsCountTheirObjects) {
-  auto* array = new CPtrArray<TItem>;
-  auto* a = new TItem;
-  auto* b = new TItem;
+  auto* array = new CPtrArray<TElement>;
+  auto* a = new TElement;
+  auto* b = new TElement;
   CAnyDomain::TIterator it;
   EXPECT_EQ(array->DoFindFirst(it), nullptr);
   EXPECT_EQ(array->DoFindLast(it), nullptr);
@@ -51,8 +51,8 @@ TEST_F(PtrArrayTest, SlotsCountTheirObjects) {
 
 TEST_F(PtrArrayTest, RemoveRunsTheDeleteHookBeforeSearching) {
   auto* array = new CAnyPtrArray;
-  auto* x = new TItem;
-  auto* y = new TItem;
+  auto* x = new TElement;
+  auto* y = new TElement;
   TRecordingSink sink;
   array->AttachCollectionEvent(&sink);
   array->DoAppend(x);
@@ -77,8 +77,8 @@ TEST_F(PtrArrayTest, RemoveRunsTheDeleteHookBeforeSearching) {
 TEST_F(PtrArrayTest, ResizeCopyAndCompare) {
   auto* array = new CAnyPtrArray;
   auto* other = new CAnyPtrArray;
-  std::vector<TItem*> items = {new TItem, new TItem, new TItem};
-  for (TItem* item : items) other->DoAppend(item);
+  std::vector<TElement*> items = {new TElement, new TElement, new TElement};
+  for (TElement* item : items) other->DoAppend(item);
   array->DoAppend(items[2]);
   EXPECT_FALSE(array->IsEqual(other));
   EXPECT_FALSE(array->IsEqual(nullptr));
@@ -99,12 +99,12 @@ TEST_F(PtrArrayTest, ResizeCopyAndCompare) {
   delete array;
   delete other;
   EXPECT_EQ(items[2]->GetPtrCount(), 0);  // the destructor releases
-  for (TItem* item : items) delete item;
+  for (TElement* item : items) delete item;
 }
 
 TEST_F(PtrArrayTest, IsNeverStoredOrCommitted) {
-  auto* array = new CPtrArray<TItem>;
-  auto* a = new TItem;
+  auto* array = new CPtrArray<TElement>;
+  auto* a = new TElement;
   array->Append(a);
   CStream stream;
   EXPECT_TRUE(array->ObjectToBuffer(&stream));
