@@ -23,6 +23,7 @@
 
 #include <cstdint>
 
+#include "gnx/boolean.h"
 #include "gnx/collection.h"
 #include "gnx/dictionary_node.h"
 #include "gnx/factory.h"
@@ -89,12 +90,11 @@ class CAnyDictionary : public CAnyCollection {
   virtual void DoDelete(const CString& key);
   using CAnyCollection::DoGetInstance;
 
-  // The flags. Existing entries do not move when the case flag changes, so it is set
-  // before the first entry is added. The setters run under a change guard.
-  bool GetCaseSensitive() const { return m_CaseSensitive; }
-  bool GetMultySet() const { return m_MultySet; }
-  void SetCaseSensitive(bool value);
-  void SetMultySet(bool value);
+  // The flag values themselves; callers change them with SetValue (under the value's
+  // change guard). Existing entries do not move when the case flag changes, so it is
+  // set before the first entry is added.
+  CBoolean* GetCaseSensitive() { return &m_CaseSensitive; }
+  CBoolean* GetMultySet() { return &m_MultySet; }
 
   // Only while there are no entries: buckets empty buckets. Ignored otherwise.
   void Resize(uint32_t buckets);
@@ -126,8 +126,8 @@ class CAnyDictionary : public CAnyCollection {
 
   uint32_t m_Size = 0;
   uint32_t m_Count = 0;
-  bool m_CaseSensitive = true;
-  bool m_MultySet = true;
+  CBoolean m_CaseSensitive{true};
+  CBoolean m_MultySet{true};
   CMemoryBuffer<CRef<CNode>> m_Nodes;
 };
 

@@ -78,12 +78,13 @@ CNode* CAnyDictionary::NodeOf(CRef<CNode>& ref) {
 
 uint32_t CAnyDictionary::GetBucket(const CString& key) const {
   uint32_t sum = 0;
-  for (const char16_t* p = key.GetBuffer(); *p; ++p) sum += m_CaseSensitive ? *p : CString::Upper(*p);
+  bool exact = m_CaseSensitive.GetValue();
+  for (const char16_t* p = key.GetBuffer(); *p; ++p) sum += exact ? *p : CString::Upper(*p);
   return sum % m_Size;
 }
 
 bool CAnyDictionary::KeysEqual(const CNode* node, const CString& key) const {
-  return node->IsEqual(key, m_CaseSensitive);
+  return node->IsEqual(key, m_CaseSensitive.GetValue());
 }
 
 void CAnyDictionary::DestroyBuckets() {
@@ -105,8 +106,8 @@ void CAnyDictionary::ResetIterator(TIterator& iterator) {
 bool CAnyDictionary::ObjectToBuffer(CStream* stream) {
   stream->WriteU32(m_Size);
   stream->WriteU32(m_Count);
-  stream->WriteU8(m_CaseSensitive ? 1 : 0);
-  stream->WriteU8(m_MultySet ? 1 : 0);
+  stream->WriteU8(m_CaseSensitive.GetValue() ? 1 : 0);
+  stream->WriteU8(m_MultySet.GetValue() ? 1 : 0);
   uint32_t n = m_Nodes.GetCount();
   stream->WriteU32(n);
   uint16_t base = GetBaseID();
@@ -133,8 +134,13 @@ bool CAnyDictionary::ObjectFromBuffer(CStream* stream) {
   m_Nodes.Resize(n * kBucketSize, true);
   m_Size = size;
   m_Count = count;
-  m_CaseSensitive = caseSensitive != 0;
-  m_MultySet = multySet != 0;
+  // Loading is no change: the flags are taken without their change guard.
+  bool wasCase = m_CaseSensitive.SetAsNotSerializable(true);
+  bool wasMulty = m_MultySet.SetAsNotSerializable(true);
+  m_CaseSensitive.SetValue(caseSensitive != 0);
+  m_MultySet.SetValue(multySet != 0);
+  m_CaseSensitive.SetAsNotSerializable(wasCase);
+  m_MultySet.SetAsNotSerializable(wasMulty);
   bool ok = true;
   for (uint32_t b = 0; b < n && ok; ++b) ok = Bucket(b).ObjectFromBuffer(stream);
   m_Nodes.SetAsNotSerializable(was);
@@ -159,18 +165,6 @@ bool CAnyDictionary::ToString(CString& text, const char16_t*) {
 
 // --- flags and buckets ---
 
-void CAnyDictionary::SetCaseSensitive(bool value) {
-  if (m_CaseSensitive == value) return;
-  CModificator guard(this);
-  m_CaseSensitive = value;
-}
-
-void CAnyDictionary::SetMultySet(bool value) {
-  if (m_MultySet == value) return;
-  CModificator guard(this);
-  m_MultySet = value;
-}
-
 void CAnyDictionary::Resize(uint32_t buckets) {
   if (m_Count != 0 || buckets > UINT32_MAX / kBucketSize) return;
   CPtr<CAnyDictionary> self(this);
@@ -189,7 +183,7 @@ CAnyObject* CAnyDictionary::DoAppend(const CString& key, CAnyObject* object) {
   if (m_Size == 0) Resize(kDefaultBuckets);
   if (m_Size == 0) return nullptr;  // Resize refused: entries without buckets
   uint32_t b = GetBucket(key);
-  if (!m_MultySet) {
+  if (!m_MultySet.GetValue()) {
     TChainGuard chain;
     CPtr<CNode> node(Follow(Bucket(b), chain));
     for (; node; node = Follow(node->GetNext(), chain)) {

@@ -102,8 +102,8 @@ TEST_F(DictionaryTest, CaseAndMultisetRules) {
   std::vector<TElement*> values = {new TElement, new TElement, new TElement};
   for (const TCase& c : cases) {
     auto* d = new CAnyDictionary;
-    d->SetCaseSensitive(c.caseSensitive);
-    d->SetMultySet(c.multySet);
+    d->GetCaseSensitive()->SetValue(c.caseSensitive);
+    d->GetMultySet()->SetValue(c.multySet);
     for (size_t i = 0; i < c.keys.size(); ++i) d->DoAppend(CString(c.keys[i].c_str()), values[i]);
     CAnyObject* found = d->DoGetInstance(CString(c.probe.c_str()));
     EXPECT_EQ(found, c.expected < 0 ? nullptr : values[c.expected]) << static_cast<int>(&c - cases);
@@ -113,7 +113,7 @@ TEST_F(DictionaryTest, CaseAndMultisetRules) {
   CAnyDictionary d;
   d.Resize(1024);
   EXPECT_NE(d.GetBucket(CString(u"Name")), d.GetBucket(CString(u"name")));
-  d.SetCaseSensitive(false);
+  d.GetCaseSensitive()->SetValue(false);
   EXPECT_EQ(d.GetBucket(CString(u"Name")), d.GetBucket(CString(u"name")));
   EXPECT_EQ(d.GetBucket(CString(u"")), 0u);
   for (TElement* v : values) delete v;
@@ -245,7 +245,7 @@ TEST_F(DictionaryTest, StoredFormGoldenBytes) {
   EXPECT_EQ(BytesOf(empty), expected);
 
   auto* a = new TElement;
-  d->SetMultySet(false);
+  d->GetMultySet()->SetValue(false);
   d->DoAppend(CString(u"A"), a);  // 65: bucket 1
   CStream stream;
   stream.SetLocalFlags(CAnyObject::kStorageStream);
@@ -304,6 +304,37 @@ TEST_F(DictionaryTest, StoredDictionaryLoadsNodesOnLookup) {
   EXPECT_EQ(m_Store.m_Reads, 3);  // two nodes of the chain, one value
   EXPECT_FALSE(copy->IsExist(CString(u"I")));  // 73: bucket 1 too, walks the loaded nodes
   EXPECT_EQ(m_Store.m_Reads, 3);
+}
+
+// The flags are values of the dictionary: setting one in a transaction marks a stored
+// owner; reading them from a stored form does not.
+TEST_F(DictionaryTest, FlagChangesMarkTheStoredOwnerButLoadingDoesNot) {
+  struct TOwner : public CAnyObject {
+    CAnyDictionary m_Index;
+  };
+  auto* owner = new TOwner;
+  m_Store.SetBlockFlags(owner, CHeap::kStored);
+  testing::FakeTransaction reading(6);
+  m_Directory.m_All.push_back(&reading);
+  m_Directory.Begin(&reading);
+  std::vector<uint8_t> stored = Header(1, 0, 0, 0, 1);
+  AppendRef(stored, 0, 0, 0, 0);
+  CStream stream;
+  testing::Fill(stream, stored, true);
+  EXPECT_TRUE(owner->m_Index.ObjectFromBuffer(&stream));
+  m_Directory.End();
+  EXPECT_TRUE(reading.m_Modified.empty());
+  EXPECT_FALSE(owner->m_Index.GetCaseSensitive()->GetValue());
+  EXPECT_FALSE(owner->m_Index.GetMultySet()->GetValue());
+  EXPECT_EQ(owner->m_Index.GetSize(), 1u);
+
+  testing::FakeTransaction t(5);
+  m_Directory.m_All.push_back(&t);
+  m_Directory.Begin(&t);
+  owner->m_Index.GetCaseSensitive()->SetValue(true);
+  m_Directory.End();
+  EXPECT_EQ(t.m_Modified, (std::vector<CAnyObject*>{owner}));
+  delete owner;
 }
 
 // Truncated, inconsistent, bit-flipped and garbage stored forms: false for short
