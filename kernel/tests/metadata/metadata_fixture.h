@@ -56,7 +56,7 @@ inline bool ReadStored(CAnyObject& object, const std::vector<uint8_t>& bytes, bo
 }
 
 inline void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+  for (int i = 0; i < bytes; ++i) out.push_back(i < 8 ? static_cast<uint8_t>(value >> (8 * i)) : 0);
 }
 
 // The stored form of an 8-bit-safe text.
