@@ -465,6 +465,18 @@ TEST_F(ControlsTest, ListAndComboSearchSortAndDelete) {
 
 // A class registered under another name with the same procedure and extra bytes, as
 // the toolkit's class hook makes them, behaves as the original.
+TEST_F(ControlsTest, ComboTellsOfEditingOnlyWhenTheUserTypes) {
+  HWND combo = Make(kComboBoxClass, CBS_DROPDOWN, 3);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"alpha"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"beta"));
+  Notes();
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(TextOf(GetDlgItem(combo, kComboEditId)), u"beta");
+  EXPECT_EQ(Notes(), std::vector<std::string>{});
+  SendMessageW(GetDlgItem(combo, kComboEditId), WM_CHAR, u'x', 0);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"3:6", "3:5"}));  // CBN_EDITUPDATE, CBN_EDITCHANGE
+}
+
 TEST_F(ControlsTest, CopiedClassesBehaveAsTheOriginals) {
   for (const char16_t* name : {kButtonClass, kEditClass}) {
     WNDCLASSW wc{};
