@@ -30,8 +30,9 @@ void RaiseNoMemory() {
                           u"Not enough memory for a text");
 }
 
-// The heap rounds block sizes to 4 bytes only; asking for multiples of 8 keeps the
-// blocks after ours on 8-byte boundaries, where objects with 64-bit members belong.
+// The heap cuts blocks in steps of 4 bytes but objects with pointers need 8-aligned
+// addresses: text blocks keep to steps of 8, so that they never shift the blocks
+// after them off the 8-byte grid.
 uint32_t BlockBytes(uint32_t bytes) { return bytes > UINT32_MAX - 7 ? bytes : (bytes + 7u) & ~7u; }
 
 // A plain block grown (or made) to bytes; raises when none can be had.
