@@ -107,6 +107,7 @@ class CField : public CAnyMetadata {
   // Lays the owner's fields out when this one is not laid out yet.
   void EnsureLayout();
   void MergeInto(CField* target);
+  CType::TOriginal StoredOriginal() const { return static_cast<CType::TOriginal>(m_Original); }
   // Whether a clone into this field keeps its own position and size.
   virtual bool KeepsOwnLayout() const { return false; }
 
