@@ -61,7 +61,8 @@ void DropDown(HWND hwnd, Combo* c) {
   GetWindowRect(hwnd, &box);
   const int rows = std::clamp(c->items.count(), 1, kDroppedRows);
   int height = (c->item_height > 0 ? c->item_height : (box.bottom - box.top)) * rows + 2;
-  c->list = CreateWindowExW(0, kListBoxClass, u"", WS_POPUP | WS_BORDER | LBS_NOTIFY, box.left, box.bottom,
+  const DWORD bar = c->items.count() > kDroppedRows ? WS_VSCROLL : 0;
+  c->list = CreateWindowExW(0, kListBoxClass, u"", WS_POPUP | WS_BORDER | LBS_NOTIFY | bar, box.left, box.bottom,
                             box.right - box.left, height, hwnd, 0, 0, nullptr);
   if (c->list == 0) return;
   SendMessageW(c->list, kListNotifyTarget, static_cast<WPARAM>(hwnd), 0);
@@ -207,6 +208,11 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessageW(c->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)))),
                    static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
       return TRUE;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      return c->edit != 0 ? SendMessageW(c->edit, message, wParam, lParam) : 0;
     case WM_SETTEXT:
       if (c->edit != 0) return SendMessageW(c->edit, WM_SETTEXT, wParam, lParam);
       return DefWindowProcW(hwnd, message, wParam, lParam);
