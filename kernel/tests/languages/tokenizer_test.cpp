@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gnx/query.h"
+#include "heap_probe.h"
 #include "test_language.h"
 
 namespace gnx {
@@ -141,6 +142,14 @@ TEST_F(TokenizerTest, CreateReservesTheBuffersOnce) {
   language.Tokenize(&query);
   language.Tokenize(&query);
   EXPECT_EQ(query.GetWords(), words);  // tokenizing again reuses them
+  // ... and takes no block of the heap, however many words the text has.
+  CQuery many(u"a b c d e f , ; \"s t\" g h i j k l m n o p", false);
+  language.Tokenize(&many);
+  CHeapProbe::Counts before, after;
+  ASSERT_EQ(CHeapProbe::Walk(*m_Big, &before), "");
+  language.Tokenize(&many);
+  ASSERT_EQ(CHeapProbe::Walk(*m_Big, &after), "");
+  EXPECT_EQ(after.allocated, before.allocated);
   // A text changed behind the query's back gets buffers of its own size.
   query.GetQuery()->SetBuffer(u"a b c d e f g h i j k l m n o p q r s t u v w x y z");
   language.Tokenize(&query);
