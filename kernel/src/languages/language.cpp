@@ -107,8 +107,8 @@ bool CAnyLanguage::IsKeyword(const char16_t* word) {
 void CAnyLanguage::PrepareGrammar() {
   if (m_GrammarBuilt) return;
   // 1.-2.
-  GetKeywords()->SetCaseSensitive(IsCaseSensitive());
-  GetCommands()->SetCaseSensitive(IsCaseSensitive());
+  GetKeywords()->GetCaseSensitive()->SetValue(IsCaseSensitive());
+  GetCommands()->GetCaseSensitive()->SetValue(IsCaseSensitive());
   DoPrepare();
   // 3.
   if (!m_DefaultCommand.IsExist())
