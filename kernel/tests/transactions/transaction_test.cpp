@@ -127,8 +127,9 @@ TEST_F(TransactionRules, NamedLookupRefusesNullNameAndNoConnection) {
       {true, nullptr, "internal.gnx.CClient.DoGetTransaction: Default transaction is not enabled\n"},
       {false, u"TRACKS", "internal.gnx.CClient.DoGetTransaction.autorization_error: Client not connected\n"},
   };
+  CTransactor recording(Default());
   for (auto& c : cases) {
-    CClient other;  // never connected
+    CClient other;  // never connected; its end leaves the process client recording
     CClient& asked = c.connected ? m_Client : other;
     testing::SinkCapture capture;
     bool thrown = false;
@@ -140,6 +141,7 @@ TEST_F(TransactionRules, NamedLookupRefusesNullNameAndNoConnection) {
     EXPECT_TRUE(thrown);
     EXPECT_EQ(capture.Output(), c.logged);
   }
+  EXPECT_EQ(CModificator::GetHook(), &CModificator::DoSetModificated);
 }
 
 // Identifiers 2 to 255, then 0; a block marked 0 belongs to nobody.
@@ -164,6 +166,28 @@ TEST_F(TransactionRules, IdentifiersRunOutAtZeroWhichNeverConflicts) {
   CTransactor scope(other);
   EXPECT_NO_THROW(item->Set(2));
   EXPECT_TRUE(other->HasObject(item));
+}
+
+// What a transaction takes over from an enclosed one at its commit.
+TEST_F(TransactionRules, AdoptionRecordsOnlyStoredObjectsOnce) {
+  CTransaction* t = Default();
+  CPtr<TItem> stored = NewStored(), listed = NewStored(), pending = new TItem, loose = new TItem;
+  pending->SetLocalFlags(CAnyObject::kPending);
+  t->AppendModified(listed);
+  struct {
+    TItem* object;
+    bool accepted;
+    bool listedAfter;
+  } cases[] = {
+      {stored, true, true}, {listed, true, true}, {pending, true, false}, {loose, false, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(t->AdoptModified(c.object), c.accepted) << "case " << (&c - cases);
+    EXPECT_EQ(t->HasObject(c.object), c.listedAfter) << "case " << (&c - cases);
+  }
+  EXPECT_EQ(t->GetModifiedObjects()->GetCount(), 2u);
+  EXPECT_EQ(Mark(stored), 1);
+  EXPECT_TRUE(Flags(stored) & CHeap::kModified);
 }
 
 class TCountingSink : public CTransactionEvent {
