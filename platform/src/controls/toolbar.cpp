@@ -6,9 +6,12 @@
 #include <vector>
 
 #include "controls/control_state.h"
+#include "controls/control_support.h"
 #include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/image_list.h"
 #include "platform/painting.h"
+#include "platform/screen.h"
 
 namespace platform {
 namespace {
@@ -37,14 +40,34 @@ struct ToolBar {
   int pressed = -1;  // the button the stylus went down on
 };
 
+// Room around a button's text, at 96 dpi.
+constexpr int kTextMargin96 = 6;
+// iString values above this are pointers to a text, below it indexes of the bar's texts.
+constexpr intptr_t kLargestStringIndex = 0xFFFF;
+
 bool IsSeparator(const TBBUTTON& b) { return (b.fsStyle & TBSTYLE_SEP) != 0; }
+
+// The button's text, null when it has none (or texts are not shown).
+const std::u16string* TextOf(const ToolBar& bar, const TBBUTTON& b) {
+  if (bar.max_text_rows <= 0 || IsSeparator(b)) return nullptr;
+  if (b.iString < 0 || b.iString >= static_cast<intptr_t>(bar.strings.size())) return nullptr;
+  const std::u16string& text = bar.strings[static_cast<size_t>(b.iString)];
+  return text.empty() ? nullptr : &text;
+}
 bool IsLiveControlSeparator(const TBBUTTON& b) {
   return IsSeparator(b) && b.idCommand != 0 && b.dwData != 0 &&
          IsWindow(static_cast<HWND>(b.dwData));
 }
 
+// An auto-size button with a text is as wide as the text needs (at least a button).
+int ButtonWidth(HDC dc, const ToolBar& bar, const TBBUTTON& b) {
+  const std::u16string* text = TextOf(bar, b);
+  if (text == nullptr || (b.fsStyle & TBSTYLE_AUTOSIZE) == 0 || dc == 0) return bar.button_w;
+  return std::max(bar.button_w, controls::TextWidth(dc, *text) + 2 * ScaleToScreen(kTextMargin96));
+}
+
 // Places every item from (0,0): see the header for the rules.
-void Layout(ToolBar& bar) {
+void Layout(HDC dc, ToolBar& bar) {
   int x = 0, y = 0;
   SIZE extent{0, 0};
   int rows = 1;
@@ -53,7 +76,7 @@ void Layout(ToolBar& bar) {
     const TBBUTTON& b = bar.buttons[i];
     if (b.fsState & TBSTATE_HIDDEN) continue;
     bool wraps = (b.fsState & TBSTATE_WRAP) != 0;
-    int dx = IsSeparator(b) ? b.iBitmap : bar.button_w;
+    int dx = IsSeparator(b) ? b.iBitmap : ButtonWidth(dc, bar, b);
     bar.rects[i] = RECT{x, y, x + dx, y + bar.button_h};
     if (IsSeparator(b)) {
       if (wraps)
@@ -77,7 +100,9 @@ void Layout(ToolBar& bar) {
 }
 
 void Relayout(HWND hwnd, ToolBar& bar) {
-  Layout(bar);
+  HDC dc = GetDC(hwnd);
+  Layout(dc, bar);
+  ReleaseDC(hwnd, dc);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -120,7 +145,15 @@ LRESULT QueryState(const ToolBar& bar, WPARAM id, BYTE bit) {
 LRESULT InsertButtons(HWND hwnd, ToolBar& bar, size_t at, const TBBUTTON* records, size_t n) {
   if (records == nullptr) return FALSE;
   at = std::min(at, bar.buttons.size());
-  bar.buttons.insert(bar.buttons.begin() + static_cast<long>(at), records, records + n);
+  std::vector<TBBUTTON> added(records, records + n);
+  for (TBBUTTON& b : added) {
+    // A text given by pointer joins the bar's texts; the button keeps its index.
+    if (b.iString > kLargestStringIndex) {
+      bar.strings.emplace_back(reinterpret_cast<const char16_t*>(b.iString));
+      b.iString = static_cast<intptr_t>(bar.strings.size() - 1);
+    }
+  }
+  bar.buttons.insert(bar.buttons.begin() + static_cast<long>(at), added.begin(), added.end());
   Relayout(hwnd, bar);
   return TRUE;
 }
@@ -181,15 +214,49 @@ void DrawImage(HDC dc, const ToolBar& bar, int index, int x, int y) {
   }
 }
 
+bool HasImage(const ToolBar& bar, const TBBUTTON& b) {
+  return b.iBitmap >= 0 && (bar.image_list != 0 || b.iBitmap < bar.image_count);
+}
+
+// A small arrow pointing down at the right of a drop-down button without a text.
+void DrawDropArrow(HDC dc, const RECT& r, bool enabled) {
+  const int s = ScaleToScreen(1);
+  const int w = 5 * s;
+  const int x = r.right - w - 2 * s;
+  const int y = r.top + (r.bottom - r.top) / 2 - s;
+  HBRUSH brush = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  for (int row = 0; row < (w + 1) / 2; ++row) {
+    RECT line{x + row, y + row, x + w - row, y + row + 1};
+    FillRect(dc, &line, brush);
+  }
+}
+
 void DrawButton(HDC dc, const ToolBar& bar, size_t i) {
   const TBBUTTON& b = bar.buttons[i];
   RECT r = bar.rects[i];
   if (IsSeparator(b)) return;
-  bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+  const bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+  const bool enabled = (b.fsState & TBSTATE_ENABLED) != 0;
+  const int shift = down ? 1 : 0;
   DrawEdge(dc, &r, down ? EDGE_SUNKEN : BDR_RAISEDINNER, BF_RECT);
-  int x = r.left + (bar.button_w - bar.bitmap_w) / 2 + (down ? 1 : 0);
-  int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + (down ? 1 : 0);
-  DrawImage(dc, bar, b.iBitmap, x, y);
+  const std::u16string* text = TextOf(bar, b);
+  const bool image = HasImage(bar, b);
+  if (image) {
+    const int width = r.right - r.left;
+    int x = r.left + (width - bar.bitmap_w) / 2 + shift;
+    int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + shift;
+    if (text != nullptr) y = r.top + ScaleToScreen(2) + shift;  // the text goes below
+    DrawImage(dc, bar, b.iBitmap, x, y);
+  }
+  if (text != nullptr) {
+    RECT area{r.left + shift, r.top + shift, r.right + shift, r.bottom + shift};
+    if (image) area.top += ScaleToScreen(2) + bar.bitmap_h;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    controls::DrawLine(dc, area, *text, 1, true);
+  } else if (b.fsStyle & TBSTYLE_DROPDOWN) {
+    DrawDropArrow(dc, r, enabled);
+  }
 }
 
 void Paint(HWND hwnd, ToolBar& bar) {
