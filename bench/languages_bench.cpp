@@ -1,0 +1,90 @@
+// The kernel's text languages on their hot paths: MatchNameByMask against glibc's
+// fnmatch on the same names and masks. The run ends with the time ratio.
+#include <benchmark/benchmark.h>
+#include <fnmatch.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gnx/regex.h"
+
+namespace {
+
+// 4,096 pairs of names (8-40 letters) and masks with stars and question marks, both
+// in the 8-bit form fnmatch reads and the UTF-16 form the kernel reads.
+struct MaskPairs {
+  std::vector<std::string> names, masks;
+  std::vector<std::u16string> wideNames, wideMasks;
+  MaskPairs() {
+    std::mt19937 rng(7);
+    for (int i = 0; i < 4096; ++i) {
+      std::string name, mask;
+      for (int n = 8 + static_cast<int>(rng() % 33); n > 0; --n) name += static_cast<char>('a' + rng() % 4);
+      for (int n = 2 + static_cast<int>(rng() % 8); n > 0; --n) {
+        unsigned pick = rng() % 6;
+        mask += pick == 0 ? '*' : pick == 1 ? '?' : static_cast<char>('a' + rng() % 4);
+      }
+      names.push_back(name);
+      masks.push_back(mask);
+      wideNames.emplace_back(name.begin(), name.end());
+      wideMasks.emplace_back(mask.begin(), mask.end());
+    }
+  }
+};
+const MaskPairs& ThePairs() {
+  static MaskPairs p;
+  return p;
+}
+
+void BM_Mask_MatchNameByMask(benchmark::State& state) {
+  const MaskPairs& p = ThePairs();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(gnx::CGNXRegEx::MatchNameByMask(p.wideNames[i].c_str(), p.wideMasks[i].c_str()));
+    i = (i + 1) & 4095;
+  }
+}
+BENCHMARK(BM_Mask_MatchNameByMask);
+
+void BM_Mask_Fnmatch(benchmark::State& state) {
+  const MaskPairs& p = ThePairs();
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(fnmatch(p.masks[i].c_str(), p.names[i].c_str(), FNM_NOESCAPE));
+    i = (i + 1) & 4095;
+  }
+}
+BENCHMARK(BM_Mask_Fnmatch);
+
+// Prints ours / peer for each pair named BM_<case>_<impl>.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    Ratio("wildcard match: MatchNameByMask / fnmatch", "BM_Mask_MatchNameByMask", "BM_Mask_Fnmatch");
+  }
+
+ private:
+  void Ratio(const char* what, const std::string& ours, const std::string& peer) {
+    if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
+      std::printf("ratio %s = %.2f\n", what, times_[ours] / times_[peer]);
+  }
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
