@@ -54,6 +54,8 @@ class CFile : public CSysObject {
   virtual ~CFile();
 
   bool IsConnected() const { return m_Handle >= 0; }
+  // The open file's descriptor, -1 while no file is open.
+  int GetDescriptor() const { return m_Handle; }
 
   // The current position. Throws 1016 without a file or on failure.
   int64_t GetPosition();
