@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/focus.h"
 #include "platform/window_position.h"
+#include "controls/scroll_bar_parts.h"
 #include "thread_queue.h"
 #include "window_hooks.h"
 #include "window_tree.h"
@@ -175,6 +176,15 @@ bool TakeInput(DWORD thread, const MessageFilter& filter, bool remove, MSG* out)
           case Kind::kUp: m.message = WM_LBUTTONUP; break;
           case Kind::kRightDown: m.message = WM_RBUTTONDOWN; break;
           default: m.message = WM_RBUTTONUP; break;
+        }
+        if (e.kind == Kind::kDown && !from_capture) {
+          // A press on the window's own scroll bar is the frame's, not the client's.
+          const int hit = scrollbars::WindowBarHit(m.hwnd, e.pt);
+          if (hit != HTNOWHERE) {
+            m.message = WM_NCLBUTTONDOWN;
+            m.wParam = static_cast<WPARAM>(hit);
+            m.lParam = PackPoint(e.pt);
+          }
         }
         if ((e.kind == Kind::kDown || e.kind == Kind::kRightDown) && !from_capture) {
           WindowPtr top = TopLevelOf(GetWindowObject(m.hwnd));

@@ -245,6 +245,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     SelectClipRgn(paint->hdc, clip);
     DeleteObject(clip);
   }
+  // The frame holds nothing but the window's own scroll bars: drawn with each paint.
+  const DWORD bars = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
+  if (bars != 0) SendMessageW(hwnd, WM_NCPAINT, 1, 0);
   if (erase) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, paint->hdc, 0) ? FALSE : TRUE;
   return paint->hdc;
 }

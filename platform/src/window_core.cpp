@@ -7,6 +7,7 @@
 #include "platform/screen.h"
 #include "platform/utf16.h"
 #include "platform/window_position.h"
+#include "controls/scroll_bar_parts.h"
 #include "thread_queue.h"
 #include "window_hooks.h"
 #include "window_tree.h"
@@ -201,7 +202,10 @@ BOOL DestroyWindow(HWND hwnd) {
   for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
     if ((*it)->alive.load()) SendMessageW((*it)->hwnd, WM_NCDESTROY, 0, 0);
   }
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) platform::Forget(*it);
+  for (auto it = tree.rbegin(); it != tree.rend(); ++it) {
+    platform::scrollbars::ForgetWindowBars((*it)->hwnd);
+    platform::Forget(*it);
+  }
   return TRUE;
 }
 
@@ -274,6 +278,15 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CANCELMODE:
       if (GetCapture() == hwnd) ReleaseCapture();
+      return 0;
+    case WM_NCPAINT:
+      platform::scrollbars::PaintWindowBars(hwnd);
+      return 0;
+    case WM_NCLBUTTONDOWN:
+      if (wParam == HTVSCROLL || wParam == HTHSCROLL) {
+        platform::scrollbars::TrackWindowBar(hwnd, wParam == HTVSCROLL ? SB_VERT : SB_HORZ,
+                                             POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+      }
       return 0;
     case WM_SYSCOMMAND:
       if ((wParam & 0xFFF0) == 0xF060 /* SC_CLOSE */) SendMessageW(hwnd, WM_CLOSE, 0, 0);

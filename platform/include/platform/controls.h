@@ -155,6 +155,8 @@ constexpr DWORD LBS_HASSTRINGS = 0x40;
 constexpr DWORD LBS_NOINTEGRALHEIGHT = 0x100;
 constexpr DWORD LBS_EXTENDEDSEL = 0x800;
 constexpr DWORD LBS_WANTKEYBOARDINPUT = 0x400;
+// With WS_VSCROLL a list shows its bar only while rows are out of view, unless this.
+constexpr DWORD LBS_DISABLENOSCROLL = 0x1000;
 
 constexpr UINT LB_ADDSTRING = 0x0180;
 constexpr UINT LB_INSERTSTRING = 0x0181;

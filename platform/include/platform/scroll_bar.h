@@ -1,10 +1,16 @@
 // Scroll bars: SCROLLBAR controls and the bars of windows with WS_HSCROLL / WS_VSCROLL.
 //
 // A bar keeps min, max, page and position; the position stays within min .. max -
-// page + 1 (max when page is 0). Taps on the arrows and troughs send WM_HSCROLL or
-// WM_VSCROLL to the owner (a control's parent with lParam the control, a window's own
-// bars to the window with lParam 0); dragging the thumb sends SB_THUMBTRACK with the
-// track position and SB_THUMBPOSITION at the end, then SB_ENDSCROLL.
+// page + 1 (max when page is 0). It is drawn flat in the system colours: square
+// arrows at both ends, the trough between and the thumb in it, as long as the page's
+// share of the range (an arrow's length for page 0); no thumb when it cannot scroll.
+// The stylus on an arrow or a trough sends SB_LINE* / SB_PAGE* at once and again while
+// held (after 400 ms, then every 100 ms); dragging the thumb sends SB_THUMBTRACK with
+// each new track position (SIF_TRACKPOS reads it meanwhile) and SB_THUMBPOSITION when
+// lifted; SB_ENDSCROLL ends every press. A control's parent hears WM_HSCROLL or
+// WM_VSCROLL (by SBS_VERT) with lParam the control; a window hears its own bars' with
+// lParam 0. The bars do not move themselves: the owner sets the position it wants.
+// A window's own bars stay while its style has them (no hiding when the range fits).
 #pragma once
 
 #include "platform/window.h"
@@ -73,6 +79,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw);
 int GetScrollPos(HWND hwnd, int bar);
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw);
 BOOL GetScrollRange(HWND hwnd, int bar, int* min, int* max);
-// Adds or removes WS_HSCROLL / WS_VSCROLL (the client rectangle follows).
+// Adds or removes WS_HSCROLL / WS_VSCROLL (the client rectangle follows); SB_BOTH both.
 BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
+// ESB_DISABLE_BOTH greys the bar and ignores the stylus on it; ESB_ENABLE_BOTH undoes it.
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows);

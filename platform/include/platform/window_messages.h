@@ -39,6 +39,16 @@ constexpr UINT WM_NOTIFY = 0x004E;
 constexpr UINT WM_NCCREATE = 0x0081;
 constexpr UINT WM_NCDESTROY = 0x0082;
 constexpr UINT WM_NCACTIVATE = 0x0086;
+// The frame: only a window's own scroll bars live there. WM_NCPAINT draws them
+// (DefWindowProcW) before the client area is painted; a press on one arrives as
+// WM_NCLBUTTONDOWN (wParam HTHSCROLL / HTVSCROLL, lParam the screen point), which
+// DefWindowProcW turns into scrolling.
+constexpr UINT WM_NCPAINT = 0x0085;
+constexpr UINT WM_NCLBUTTONDOWN = 0x00A1;
+constexpr int HTNOWHERE = 0;
+constexpr int HTCLIENT = 1;
+constexpr int HTHSCROLL = 6;
+constexpr int HTVSCROLL = 7;
 constexpr UINT WM_GETDLGCODE = 0x0087;
 constexpr UINT WM_KEYFIRST = 0x0100;
 constexpr UINT WM_KEYDOWN = 0x0100;

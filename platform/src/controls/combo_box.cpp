@@ -61,7 +61,8 @@ void DropDown(HWND hwnd, Combo* c) {
   GetWindowRect(hwnd, &box);
   const int rows = std::clamp(c->items.count(), 1, kDroppedRows);
   int height = (c->item_height > 0 ? c->item_height : (box.bottom - box.top)) * rows + 2;
-  c->list = CreateWindowExW(0, kListBoxClass, u"", WS_POPUP | WS_BORDER | LBS_NOTIFY, box.left, box.bottom,
+  const DWORD bar = c->items.count() > kDroppedRows ? WS_VSCROLL : 0;
+  c->list = CreateWindowExW(0, kListBoxClass, u"", WS_POPUP | WS_BORDER | LBS_NOTIFY | bar, box.left, box.bottom,
                             box.right - box.left, height, hwnd, 0, 0, nullptr);
   if (c->list == 0) return;
   SendMessageW(c->list, kListNotifyTarget, static_cast<WPARAM>(hwnd), 0);

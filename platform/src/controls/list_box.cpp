@@ -8,6 +8,8 @@
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/painting.h"
+#include "platform/scroll_bar.h"
+#include "scroll_bar_parts.h"
 
 namespace platform::controls {
 namespace {
@@ -21,6 +23,7 @@ struct ListBox {
   int item_height = 0;  // 0: from the font
   HFONT font = 0;
   HWND notify_target = 0;  // 0: the parent
+  bool wants_bar = false;  // made with WS_VSCROLL: the bar shows while rows are hidden
 };
 
 void ListNotify(HWND hwnd, WORD code) {
@@ -40,7 +43,60 @@ int ItemHeight(HWND hwnd, ListBox* l) {
   return l->item_height;
 }
 
-void Changed(HWND hwnd) { InvalidateRect(hwnd, nullptr, FALSE); }
+// How many whole rows the client area shows (at least one).
+int VisibleRows(HWND hwnd, ListBox* l) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return std::max(1, static_cast<int>(client.bottom / ItemHeight(hwnd, l)));
+}
+
+// The top row stays where the last page is full; the bar shows the rows in view.
+void UpdateBar(HWND hwnd, ListBox* l) {
+  const int n = l->items.count();
+  if (l->wants_bar && !(StyleOf(hwnd) & LBS_DISABLENOSCROLL)) {
+    const bool need = n > VisibleRows(hwnd, l);
+    if (need != ((StyleOf(hwnd) & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, need);
+  }
+  const int rows = VisibleRows(hwnd, l);
+  l->top = std::clamp(l->top, 0, std::max(0, n - rows));
+  if (!(StyleOf(hwnd) & WS_VSCROLL)) return;
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, n - 1), static_cast<UINT>(rows), l->top, 0};
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+void Changed(HWND hwnd) {
+  UpdateBar(hwnd, StateOf<ListBox>(hwnd));
+  InvalidateRect(hwnd, nullptr, FALSE);
+}
+
+// Scrolls as little as needed for row index to be in view.
+void ShowRow(HWND hwnd, ListBox* l, int index) {
+  if (!l->items.valid(index)) return;
+  const int rows = VisibleRows(hwnd, l);
+  if (index < l->top) l->top = index;
+  if (index >= l->top + rows) l->top = index - rows + 1;
+}
+
+// WM_VSCROLL from the list's own bar.
+void Scroll(HWND hwnd, ListBox* l, WORD code) {
+  const int rows = VisibleRows(hwnd, l);
+  switch (code) {
+    case SB_LINEUP: --l->top; break;
+    case SB_LINEDOWN: ++l->top; break;
+    case SB_PAGEUP: l->top -= rows; break;
+    case SB_PAGEDOWN: l->top += rows; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if (GetScrollInfo(hwnd, SB_VERT, &si)) l->top = si.nTrackPos;
+      break;
+    }
+    case SB_TOP: l->top = 0; break;
+    case SB_BOTTOM: l->top = l->items.count(); break;
+    default: return;
+  }
+  Changed(hwnd);
+}
 
 std::u16string TextArg(LPARAM lParam) {
   return lParam ? std::u16string(reinterpret_cast<const char16_t*>(lParam)) : std::u16string();
@@ -131,11 +187,16 @@ void Key(HWND hwnd, ListBox* l, int vk) {
     default: return;
   }
   if (n == 0) return;
+  ShowRow(hwnd, l, std::clamp(to, 0, n - 1));
   Choose(hwnd, l, std::clamp(to, 0, n - 1), false);
+  Changed(hwnd);
 }
 
 LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == WM_NCCREATE) AttachState<ListBox>(hwnd);
+  if (message == WM_NCCREATE) {
+    AttachState<ListBox>(hwnd)->wants_bar =
+        (static_cast<DWORD>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->style) & WS_VSCROLL) != 0;
+  }
   ListBox* l = StateOf<ListBox>(hwnd);
   if (l == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   const auto index = static_cast<int>(static_cast<int32_t>(wParam));
@@ -171,6 +232,7 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       }
       if (!l->items.valid(index)) return LB_ERR;
       l->current = index;
+      ShowRow(hwnd, l, index);
       Changed(hwnd);
       return index;
     case LB_GETCURSEL: return l->current;
@@ -257,6 +319,13 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client;
       GetClientRect(hwnd, &client);
       const POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      POINT screen = p;
+      ClientToScreen(hwnd, &screen);
+      if (scrollbars::WindowBarHit(hwnd, screen) == HTVSCROLL) {
+        // A dropped list holds the stylus, so a press on its bar arrives here.
+        scrollbars::TrackWindowBar(hwnd, SB_VERT, screen);
+        return 0;
+      }
       if ((StyleOf(hwnd) & WS_POPUP) && !PtInRect(&client, p)) {
         // A dropped list holds the stylus: a tap outside closes it without a choice.
         ListNotify(hwnd, LBN_SELCANCEL);
@@ -271,6 +340,10 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_KEYDOWN: Key(hwnd, l, static_cast<int>(wParam)); return 0;
+    case WM_VSCROLL:
+      if (lParam == 0) Scroll(hwnd, l, LOWORD(wParam));
+      return 0;
+    case WM_SIZE: Changed(hwnd); return 0;
     case WM_SETFOCUS:
       if (StyleOf(hwnd) & LBS_NOTIFY) ListNotify(hwnd, LBN_SETFOCUS);
       return 0;
@@ -280,7 +353,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFONT:
       l->font = static_cast<HFONT>(wParam);
       l->item_height = 0;
-      if (lParam) Changed(hwnd);
+      UpdateBar(hwnd, l);
+      if (lParam) InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETFONT: return l->font;
     case WM_ERASEBKGND: return 1;

@@ -1,27 +1,23 @@
 // Scroll bars: the state of SCROLLBAR controls and of windows' own bars, and the
-// control's taps on its arrows and troughs.
+// SCROLLBAR control itself.
 #include <algorithm>
 #include <map>
 #include <mutex>
+#include <vector>
 
 #include "control_support.h"
+#include "platform/focus.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/metrics.h"
 #include "platform/painting.h"
-#include "platform/scroll_bar.h"
+#include "scroll_bar_parts.h"
 
-namespace platform::controls {
+namespace platform::scrollbars {
 namespace {
-
-struct Bar {
-  int min = 0, max = 100;
-  UINT page = 0;
-  int pos = 0, track = 0;
-};
 
 struct Bars {
   std::mutex lock;
-  std::map<std::pair<HWND, int>, Bar> bars;
+  std::map<std::pair<HWND, int>, BarState> bars;
 };
 Bars& AllBars() {
   static Bars* b = new Bars;
@@ -34,113 +30,159 @@ bool IsControl(HWND hwnd) {
   return std::u16string(cls) == kScrollBarClass;
 }
 
-int Clamp(const Bar& b, int pos) {
-  const int top = b.page == 0 ? b.max : b.max - static_cast<int>(b.page) + 1;
-  return std::max(b.min, std::min(pos, std::max(b.min, top)));
-}
-
 bool Valid(HWND hwnd, int bar) {
   if (!IsWindow(hwnd)) return false;
   return bar == SB_CTL ? IsControl(hwnd) : (bar == SB_HORZ || bar == SB_VERT);
 }
 
-bool Vertical(HWND hwnd) { return (StyleOf(hwnd) & SBS_VERT) != 0; }
+void Forget(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(AllBars().lock);
+  for (int bar : {SB_HORZ, SB_VERT, SB_CTL}) AllBars().bars.erase({hwnd, bar});
+}
 
-void Send(HWND hwnd, WORD code, int pos) {
-  SendMessageW(GetParent(hwnd), Vertical(hwnd) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos),
-               static_cast<LPARAM>(hwnd));
+void Redraw(HWND hwnd, int bar) {
+  if (bar == SB_CTL) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+  } else {
+    PaintWindowBars(hwnd);
+  }
+}
+
+}  // namespace
+
+bool ReadBar(HWND hwnd, int bar, BarState* out) {
+  if (!Valid(hwnd, bar)) return false;
+  std::lock_guard<std::mutex> guard(AllBars().lock);
+  auto it = AllBars().bars.find({hwnd, bar});
+  *out = it == AllBars().bars.end() ? BarState{} : it->second;
+  return true;
+}
+
+void SetTracking(HWND hwnd, int bar, bool tracking, int track) {
+  if (!Valid(hwnd, bar)) return;
+  {
+    std::lock_guard<std::mutex> guard(AllBars().lock);
+    BarState& b = AllBars().bars[{hwnd, bar}];
+    b.tracking = tracking;
+    b.track = std::clamp(track, b.min, TopPosition(b));
+  }
+  Redraw(hwnd, bar);
+}
+
+namespace {
+
+bool Vertical(HWND hwnd) { return (controls::StyleOf(hwnd) & SBS_VERT) != 0; }
+
+void SendCode(HWND control, WORD code, int pos) {
+  SendMessageW(GetParent(control), Vertical(control) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, pos),
+               static_cast<LPARAM>(control));
+}
+
+// The keys of a focused bar: arrows by a line, page keys by a page, Home and End.
+void Key(HWND hwnd, WPARAM vk) {
+  WORD code;
+  switch (vk) {
+    case VK_UP:
+    case VK_LEFT: code = SB_LINEUP; break;
+    case VK_DOWN:
+    case VK_RIGHT: code = SB_LINEDOWN; break;
+    case VK_PRIOR: code = SB_PAGEUP; break;
+    case VK_NEXT: code = SB_PAGEDOWN; break;
+    case VK_HOME: code = SB_TOP; break;
+    case VK_END: code = SB_BOTTOM; break;
+    default: return;
+  }
+  SendCode(hwnd, code, 0);
+  SendCode(hwnd, SB_ENDSCROLL, 0);
+}
+
+void Paint(HWND hwnd, HDC dc) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  BarState b;
+  ReadBar(hwnd, SB_CTL, &b);
+  // The parent may colour the trough; the arrows and thumb keep the system colours.
+  FillRect(dc, &client, controls::ControlBrush(hwnd, dc, WM_CTLCOLORSCROLLBAR));
+  PaintBar(dc, LayOut(client, Vertical(hwnd), b), IsWindowEnabled(hwnd) != FALSE);
 }
 
 LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
-    case WM_NCDESTROY: {
-      std::lock_guard<std::mutex> guard(AllBars().lock);
-      AllBars().bars.erase({hwnd, SB_CTL});
+    case WM_NCDESTROY:
+      Forget(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
-    }
     case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
     case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
     case SBM_SETRANGE: return SetScrollRange(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<int>(lParam), FALSE);
-    case SBM_SETSCROLLINFO: return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
+    case SBM_GETRANGE: return GetScrollRange(hwnd, SB_CTL, reinterpret_cast<int*>(wParam), reinterpret_cast<int*>(lParam));
+    case SBM_SETSCROLLINFO:
+      return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
     case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<SCROLLINFO*>(lParam));
-    case WM_LBUTTONDOWN: {
-      // Arrows at both ends (a square each), the troughs between: line and page codes.
-      RECT client;
-      GetClientRect(hwnd, &client);
-      const bool vertical = Vertical(hwnd);
-      const int length = vertical ? client.bottom : client.right;
-      const int arrow = vertical ? client.right : client.bottom;
-      const int at = vertical ? GET_Y_LPARAM(lParam) : GET_X_LPARAM(lParam);
-      const int pos = GetScrollPos(hwnd, SB_CTL);
-      SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
-      GetScrollInfo(hwnd, SB_CTL, &si);
-      const int span = std::max(1, si.nMax - si.nMin + 1);
-      const int thumb = arrow + (length - 2 * arrow) * (pos - si.nMin) / span;
-      WORD code = SB_PAGEDOWN;
-      if (at < arrow) code = SB_LINEUP;
-      else if (at >= length - arrow) code = SB_LINEDOWN;
-      else if (at < thumb) code = SB_PAGEUP;
-      Send(hwnd, code, 0);
-      Send(hwnd, SB_ENDSCROLL, 0);
+    case WM_GETDLGCODE: return DLGC_WANTARROWS;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: {
+      if (GetWindowLongW(hwnd, GWL_STYLE) & WS_TABSTOP) SetFocus(hwnd);
+      POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+      ClientToScreen(hwnd, &at);
+      TrackControl(hwnd, at);
       return 0;
     }
+    case WM_KEYDOWN: Key(hwnd, wParam); return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-      PAINTSTRUCT ps;
-      HDC dc = BeginPaint(hwnd, &ps);
-      if (dc != 0) {
-        RECT client;
-        GetClientRect(hwnd, &client);
-        FillRect(dc, &client, ControlBrush(hwnd, dc, WM_CTLCOLORSCROLLBAR));
-        FrameRect(dc, &client, GetSysColorBrush(COLOR_WINDOWFRAME));
-      }
-      EndPaint(hwnd, &ps);
-      return 0;
-    }
+    case WM_PAINT: return controls::PaintControl(hwnd, Paint);
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }
 
 struct Registration {
-  Registration() { RegisterControlClass(kScrollBarClass, ScrollBarProc, 0); }
+  Registration() { controls::RegisterControlClass(kScrollBarClass, ScrollBarProc, 0); }
 } registration;
 
 }  // namespace
-}  // namespace platform::controls
 
-using platform::controls::AllBars;
-using platform::controls::Bar;
+// Windows' own bars go with the window.
+void ForgetWindowBars(HWND hwnd) { Forget(hwnd); }
+
+}  // namespace platform::scrollbars
+
+using platform::scrollbars::BarState;
 
 int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
-  if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !platform::controls::Valid(hwnd, bar)) return 0;
+  using namespace platform::scrollbars;
+  if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !Valid(hwnd, bar)) return 0;
   int pos;
   {
     std::lock_guard<std::mutex> guard(AllBars().lock);
-    Bar& b = AllBars().bars[{hwnd, bar}];
+    BarState& b = AllBars().bars[{hwnd, bar}];
     if (info->fMask & SIF_RANGE) {
       b.min = info->nMin;
       b.max = std::max(info->nMin, info->nMax);
     }
-    if (info->fMask & SIF_PAGE) b.page = std::min<UINT>(info->nPage, static_cast<UINT>(b.max - b.min + 1));
+    if (info->fMask & SIF_PAGE) {
+      const int64_t span = static_cast<int64_t>(b.max) - b.min + 1;
+      b.page = static_cast<UINT>(std::min<int64_t>(info->nPage, span));
+    }
     if (info->fMask & SIF_POS) b.pos = info->nPos;
-    b.pos = platform::controls::Clamp(b, b.pos);
+    b.pos = std::clamp(b.pos, b.min, TopPosition(b));
     pos = b.pos;
   }
-  if (redraw) InvalidateRect(hwnd, nullptr, FALSE);
+  if (redraw) Redraw(hwnd, bar);
   return pos;
 }
 
 BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
-  if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !platform::controls::Valid(hwnd, bar)) return FALSE;
-  std::lock_guard<std::mutex> guard(AllBars().lock);
-  const Bar& b = AllBars().bars[{hwnd, bar}];
+  BarState b;
+  if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !platform::scrollbars::ReadBar(hwnd, bar, &b)) {
+    return FALSE;
+  }
   if (info->fMask & SIF_RANGE) {
     info->nMin = b.min;
     info->nMax = b.max;
   }
   if (info->fMask & SIF_PAGE) info->nPage = b.page;
   if (info->fMask & SIF_POS) info->nPos = b.pos;
-  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.track;
+  if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.tracking ? b.track : b.pos;
   return TRUE;
 }
 
@@ -160,7 +202,7 @@ int GetScrollPos(HWND hwnd, int bar) {
 
 BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL redraw) {
   SCROLLINFO si{sizeof(si), SIF_RANGE, min, max, 0, 0, 0};
-  if (!platform::controls::Valid(hwnd, bar)) return FALSE;
+  if (!platform::scrollbars::Valid(hwnd, bar)) return FALSE;
   SetScrollInfo(hwnd, bar, &si, redraw);
   return TRUE;
 }
@@ -178,12 +220,30 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
   if (bar == SB_CTL) return ShowWindow(hwnd, show ? SW_SHOW : SW_HIDE), TRUE;
   DWORD bits = bar == SB_HORZ ? WS_HSCROLL : bar == SB_VERT ? WS_VSCROLL : WS_HSCROLL | WS_VSCROLL;
   const auto style = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE));
-  SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(show ? style | bits : style & ~bits));
+  const DWORD wanted = show ? style | bits : style & ~bits;
+  if (wanted != style) SetWindowLongW(hwnd, GWL_STYLE, static_cast<LONG_PTR>(static_cast<LONG>(wanted)));
   return TRUE;
 }
 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
+  using namespace platform::scrollbars;
   if (!IsWindow(hwnd)) return FALSE;
-  if (bar == SB_CTL) EnableWindow(hwnd, arrows != ESB_DISABLE_BOTH);
+  const bool disable = arrows == ESB_DISABLE_BOTH;
+  if (bar == SB_CTL) {
+    if (!Valid(hwnd, SB_CTL)) return FALSE;
+    EnableWindow(hwnd, !disable);
+  }
+  std::vector<int> which;
+  if (bar == SB_CTL) which = {SB_CTL};
+  else if (bar == SB_BOTH) which = {SB_HORZ, SB_VERT};
+  else which = {static_cast<int>(bar)};
+  for (int b : which) {
+    if (!Valid(hwnd, b)) return FALSE;
+    {
+      std::lock_guard<std::mutex> guard(AllBars().lock);
+      AllBars().bars[{hwnd, b}].disabled = disable;
+    }
+    Redraw(hwnd, b);
+  }
   return TRUE;
 }
