@@ -7,11 +7,13 @@
 
 #include "controls/control_state.h"
 #include "controls/control_support.h"
+#include "controls/tool_tip.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/image_list.h"
 #include "platform/painting.h"
 #include "platform/screen.h"
+#include "platform/timers.h"
 
 namespace platform {
 namespace {
@@ -38,7 +40,12 @@ struct ToolBar {
   HWND owner = 0;
   HIMAGELIST image_list = 0;
   int pressed = -1;  // the button the stylus went down on
+  HWND tip = 0;      // the tip shown while the stylus rests on a button
 };
+
+// The stylus rests this long on a button before its tip shows.
+constexpr UINT kTipTimer = 1;
+constexpr UINT kTipDelayMs = 500;
 
 // Room around a button's text, at 96 dpi.
 constexpr int kTextMargin96 = 6;
@@ -57,6 +64,31 @@ const std::u16string* TextOf(const ToolBar& bar, const TBBUTTON& b) {
 bool IsLiveControlSeparator(const TBBUTTON& b) {
   return IsSeparator(b) && b.idCommand != 0 && b.dwData != 0 &&
          IsWindow(static_cast<HWND>(b.dwData));
+}
+
+// The tool-tip texts belong to the buttons in order, separators left out.
+const std::u16string* TipOf(const ToolBar& bar, int index) {
+  size_t k = 0;
+  for (int i = 0; i < index; ++i)
+    if (!IsSeparator(bar.buttons[static_cast<size_t>(i)])) ++k;
+  if (k >= bar.tips.size() || bar.tips[k].empty()) return nullptr;
+  return &bar.tips[k];
+}
+
+void ShowTip(HWND hwnd, ToolBar& bar) {
+  KillTimer(hwnd, kTipTimer);
+  if (bar.pressed < 0 || bar.pressed >= static_cast<int>(bar.buttons.size()) || bar.tip != 0) return;
+  const std::u16string* text = TipOf(bar, bar.pressed);
+  if (text == nullptr) return;
+  RECT anchor = bar.rects[static_cast<size_t>(bar.pressed)];
+  MapWindowPoints(hwnd, 0, reinterpret_cast<POINT*>(&anchor), 2);
+  bar.tip = ShowToolTip(hwnd, *text, anchor);
+}
+
+void HideTip(HWND hwnd, ToolBar& bar) {
+  KillTimer(hwnd, kTipTimer);
+  HideToolTip(bar.tip);
+  bar.tip = 0;
 }
 
 // An auto-size button with a text is as wide as the text needs (at least a button).
@@ -305,11 +337,13 @@ void StylusDown(HWND hwnd, ToolBar& bar, LPARAM point) {
   bar.pressed = i;
   bar.buttons[i].fsState |= TBSTATE_PRESSED;
   SetCapture(hwnd);
+  if (TipOf(bar, i) != nullptr) SetTimer(hwnd, kTipTimer, kTipDelayMs, nullptr);
   InvalidateRect(hwnd, &bar.rects[i], TRUE);
 }
 
 void StylusUp(HWND hwnd, ToolBar& bar, LPARAM point) {
   int i = bar.pressed;
+  HideTip(hwnd, bar);
   bar.pressed = -1;
   if (GetCapture() == hwnd) ReleaseCapture();
   if (i < 0 || i >= static_cast<int>(bar.buttons.size())) return;
@@ -331,8 +365,14 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ToolBar* bar = StateOf<ToolBar>(hwnd);
   if (bar == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
+    case WM_DESTROY:
+      HideTip(hwnd, *bar);
+      return 0;
     case WM_NCDESTROY:
       DetachState<ToolBar>(hwnd);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTipTimer) ShowTip(hwnd, *bar);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *bar);
