@@ -1,5 +1,8 @@
-// Pop-up menus: a window of items with a loop of its own until a choice or a dismissal.
+// Pop-up menus: windows of items (the menu and the sub-menus opened from it) with a
+// loop of their own until a choice or a dismissal.
 #include <algorithm>
+#include <memory>
+#include <vector>
 
 #include "menu_model.h"
 #include "platform/controls.h"
@@ -7,6 +10,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"
+#include "platform/gdi/pen_brush.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/text.h"
 #include "platform/gdi/window_dc.h"
@@ -28,20 +32,31 @@ struct Row {
   RECT rect{};
 };
 
-struct Popup {
+struct Session;
+
+// One open menu of the session: the pop-up menu itself or a sub-menu opened from it.
+struct Level {
+  Session* session = nullptr;
   HMENU menu = 0;
-  HWND owner = 0;
   std::vector<Row> rows;
   int hot = -1;
+  HWND window = 0;
+};
+
+struct Session {
+  HWND owner = 0;
+  std::vector<std::unique_ptr<Level>> levels;  // root first, the deepest open last
   bool done = false;
   UINT chosen = 0;
 };
 
-bool Selectable(const MenuItem& it) {
-  return !(it.type & MFT_SEPARATOR) && !(it.state & (MF_GRAYED | MF_DISABLED)) && it.submenu == 0;
-}
+bool Grayed(const MenuItem& it) { return (it.state & (MF_GRAYED | MF_DISABLED)) != 0; }
+// Rows the stylus and the keys can land on: commands and sub-menus that are not grayed.
+bool Hoverable(const MenuItem& it) { return !(it.type & MFT_SEPARATOR) && !Grayed(it); }
+// Rows whose choice ends the menu with their command.
+bool Choosable(const MenuItem& it) { return Hoverable(it) && it.submenu == 0; }
 
-void Measure(Popup* p) {
+void Measure(Level* p) {
   HDC dc = GetDC(0);
   HGDIOBJ old = SelectObject(dc, GetStockObject(SYSTEM_FONT));
   TEXTMETRICW tm{};
@@ -51,7 +66,7 @@ void Measure(Popup* p) {
     int w = 0, h = 0;
     if (row.item.type & MFT_OWNERDRAW) {
       MEASUREITEMSTRUCT mis{ODT_MENU, 0, row.item.id, 0, 0, row.item.data};
-      SendMessageW(p->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+      SendMessageW(p->session->owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
       w = static_cast<int>(mis.itemWidth);
       h = static_cast<int>(mis.itemHeight);
     } else if (row.item.type & MFT_SEPARATOR) {
@@ -59,7 +74,7 @@ void Measure(Popup* p) {
     } else {
       SIZE size{0, 0};
       GetTextExtentPoint32W(dc, row.item.text.c_str(), static_cast<int>(row.item.text.size()), &size);
-      w = size.cx + 2 * tm.tmHeight;
+      w = size.cx + 2 * tm.tmHeight;  // room for the check mark and the sub-menu arrow
       h = tm.tmHeight + ScaleToScreen(kTextPadding96);
     }
     row.rect = {kBorder, y, 0, y + h};
@@ -71,7 +86,20 @@ void Measure(Popup* p) {
   ReleaseDC(0, dc);
 }
 
-void PaintPopup(HWND hwnd, Popup* p, HDC dc) {
+// A small triangle pointing right: the row opens a sub-menu.
+void PaintSubmenuArrow(HDC dc, const RECT& row, int size, COLORREF colour) {
+  const int cx = row.right - size / 2, cy = (row.top + row.bottom) / 2, a = std::max(2, size / 4);
+  POINT tri[3] = {{cx - a / 2, cy - a}, {cx - a / 2, cy + a}, {cx + a / 2, cy}};
+  HBRUSH brush = CreateSolidBrush(colour);
+  HGDIOBJ old_brush = SelectObject(dc, brush);
+  HGDIOBJ old_pen = SelectObject(dc, GetStockObject(NULL_PEN));
+  Polygon(dc, tri, 3);
+  SelectObject(dc, old_pen);
+  SelectObject(dc, old_brush);
+  DeleteObject(brush);
+}
+
+void PaintPopup(HWND hwnd, Level* p, HDC dc) {
   RECT client;
   GetClientRect(hwnd, &client);
   FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
@@ -80,13 +108,13 @@ void PaintPopup(HWND hwnd, Popup* p, HDC dc) {
   for (size_t i = 0; i < p->rows.size(); ++i) {
     const Row& row = p->rows[i];
     const bool hot = static_cast<int>(i) == p->hot;
-    const bool grayed = (row.item.state & (MF_GRAYED | MF_DISABLED)) != 0;
+    const bool grayed = Grayed(row.item);
     if (row.item.type & MFT_OWNERDRAW) {
       DRAWITEMSTRUCT dis{ODT_MENU, 0, row.item.id, ODA_DRAWENTIRE,
                          (hot ? ODS_SELECTED : 0u) | (grayed ? ODS_GRAYED | ODS_DISABLED : 0u) |
                              ((row.item.state & MF_CHECKED) ? ODS_CHECKED : 0u),
                          static_cast<HWND>(p->menu), dc, row.rect, row.item.data};
-      SendMessageW(p->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+      SendMessageW(p->session->owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
       continue;
     }
     if (row.item.type & MFT_SEPARATOR) {
@@ -97,7 +125,8 @@ void PaintPopup(HWND hwnd, Popup* p, HDC dc) {
     }
     if (hot) FillRect(dc, &row.rect, GetSysColorBrush(COLOR_HIGHLIGHT));
     SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, GetSysColor(grayed ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT));
+    const COLORREF fore = GetSysColor(grayed ? COLOR_GRAYTEXT : hot ? COLOR_HIGHLIGHTTEXT : COLOR_MENUTEXT);
+    SetTextColor(dc, fore);
     const int h = row.rect.bottom - row.rect.top;
     TEXTMETRICW tm{};
     GetTextMetricsW(dc, &tm);
@@ -108,11 +137,12 @@ void PaintPopup(HWND hwnd, Popup* p, HDC dc) {
                 row.rect.left + tm.tmHeight * 3 / 4, row.rect.top + h / 2 + tm.tmHeight / 4};
       FillRect(dc, &mark, GetSysColorBrush(grayed ? COLOR_GRAYTEXT : COLOR_MENUTEXT));
     }
+    if (row.item.submenu != 0) PaintSubmenuArrow(dc, row.rect, tm.tmHeight, fore);
   }
   SelectObject(dc, old);
 }
 
-int RowAt(const Popup* p, POINT pt) {
+int RowAt(const Level* p, POINT pt) {
   for (size_t i = 0; i < p->rows.size(); ++i) {
     if (PtInRect(&p->rows[i].rect, pt)) return static_cast<int>(i);
   }
@@ -120,26 +150,31 @@ int RowAt(const Popup* p, POINT pt) {
 }
 
 // The first ending counts: releasing the capture afterwards ends nothing more.
-void Finish(Popup* p, UINT chosen) {
-  if (p->done) return;
-  p->done = true;
-  p->chosen = chosen;
+void Finish(Session* s, UINT chosen) {
+  if (s->done) return;
+  s->done = true;
+  s->chosen = chosen;
 }
 
-void Step(HWND hwnd, Popup* p, int direction) {
+void SetHot(Level* p, int hot) {
+  if (hot == p->hot) return;
+  p->hot = hot;
+  InvalidateRect(p->window, nullptr, FALSE);
+}
+
+void Step(Level* p, int direction) {
   const int n = static_cast<int>(p->rows.size());
   for (int step = 1; step <= n; ++step) {
     const int i = ((p->hot < 0 ? (direction > 0 ? -1 : 0) : p->hot) + direction * step + n * 2) % n;
-    if (Selectable(p->rows[static_cast<size_t>(i)].item)) {
-      p->hot = i;
-      InvalidateRect(hwnd, nullptr, FALSE);
+    if (Hoverable(p->rows[static_cast<size_t>(i)].item)) {
+      SetHot(p, i);
       return;
     }
   }
 }
 
 LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-  auto* p = reinterpret_cast<Popup*>(GetWindowLongW(hwnd, GWL_USERDATA));
+  auto* p = reinterpret_cast<Level*>(GetWindowLongW(hwnd, GWL_USERDATA));
   if (message == WM_CREATE) {
     SetWindowLongW(hwnd, GWL_USERDATA,
                    reinterpret_cast<LONG_PTR>(reinterpret_cast<const CREATESTRUCTW*>(lParam)->lpCreateParams));
@@ -155,36 +190,9 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_ERASEBKGND: return 1;
-    case WM_LBUTTONDOWN:
-    case WM_MOUSEMOVE: {
-      const POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      RECT client;
-      GetClientRect(hwnd, &client);
-      if (message == WM_LBUTTONDOWN && !PtInRect(&client, pt)) {
-        Finish(p, 0);  // a tap outside dismisses the menu
-        return 0;
-      }
-      const int at = RowAt(p, pt);
-      const int hot = at >= 0 && Selectable(p->rows[static_cast<size_t>(at)].item) ? at : -1;
-      if (hot != p->hot) {
-        p->hot = hot;
-        InvalidateRect(hwnd, nullptr, FALSE);
-      }
-      return 0;
-    }
-    case WM_LBUTTONUP: {
-      const int at = RowAt(p, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-      if (at >= 0 && Selectable(p->rows[static_cast<size_t>(at)].item)) Finish(p, p->rows[static_cast<size_t>(at)].item.id);
-      return 0;
-    }
-    case WM_KEYDOWN:
-      if (wParam == VK_ESCAPE) Finish(p, 0);
-      if (wParam == VK_DOWN) Step(hwnd, p, 1);
-      if (wParam == VK_UP) Step(hwnd, p, -1);
-      if (wParam == VK_RETURN && p->hot >= 0) Finish(p, p->rows[static_cast<size_t>(p->hot)].item.id);
-      return 0;
     case WM_CAPTURECHANGED:
-      if (static_cast<HWND>(lParam) != hwnd) Finish(p, 0);
+      // Another window took the stylus: the whole menu goes.
+      if (static_cast<HWND>(lParam) != hwnd) Finish(p->session, 0);
       return 0;
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
   }
@@ -213,12 +221,153 @@ POINT Place(UINT flags, int x, int y, int w, int h) {
   return {x, y};
 }
 
-// Whether id names a selectable item of the menu.
-bool Offers(const Popup& p, UINT id) {
-  for (const Row& r : p.rows) {
-    if (r.item.id == id && Selectable(r.item)) return true;
+// Whether id names a command the open menu or its sub-menus offer.
+bool Offers(HMENU menu, UINT id, int depth = 0) {
+  constexpr int kMaxDepth = 16;  // a menu hung into itself must not loop for ever
+  std::shared_ptr<Menu> m = FindMenu(menu);
+  if (!m || depth > kMaxDepth) return false;
+  std::vector<MenuItem> items;
+  {
+    std::lock_guard<std::mutex> guard(MenuLock());
+    items = m->items;
+  }
+  for (const MenuItem& it : items) {
+    if (Choosable(it) && it.id == id) return true;
+    if (Hoverable(it) && it.submenu != 0 && Offers(it.submenu, id, depth + 1)) return true;
   }
   return false;
+}
+
+// Opens menu as a new deepest level at (x, y) with flags' alignment; false when it
+// cannot be shown. position: where the menu hangs in its parent (0 for the root).
+bool OpenLevel(Session* s, HMENU menu, UINT flags, int x, int y, int position, bool notify) {
+  std::shared_ptr<Menu> m = FindMenu(menu);
+  if (!m) return false;
+  if (notify) SendMessageW(s->owner, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), MAKELPARAM(position, FALSE));
+  auto level = std::make_unique<Level>();
+  level->session = s;
+  level->menu = menu;
+  {
+    std::lock_guard<std::mutex> guard(MenuLock());
+    for (const MenuItem& it : m->items) level->rows.push_back({it, {}});
+  }
+  Measure(level.get());
+  const int w = (level->rows.empty() ? 0 : level->rows.back().rect.right) + kBorder;
+  const int h = (level->rows.empty() ? 0 : level->rows.back().rect.bottom) + kBorder;
+  const POINT at = Place(flags, x, y, w, h);
+  Level* raw = level.get();
+  s->levels.push_back(std::move(level));
+  raw->window = CreateWindowExW(WS_EX_TOPMOST, kPopupClass, u"", WS_POPUP, at.x, at.y, w, h, s->owner, 0, 0, raw);
+  if (raw->window == 0) {
+    s->levels.pop_back();
+    return false;
+  }
+  SetWindowPos(raw->window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
+  return true;
+}
+
+// Closes the levels deeper than depth (0: all but the root).
+void CloseBelow(Session* s, size_t depth) {
+  while (s->levels.size() > depth + 1) {
+    DestroyWindow(s->levels.back()->window);
+    s->levels.pop_back();
+  }
+}
+
+// Opens the sub-menu of level depth's row beside that row: to its right, or to its
+// left when the screen has no room there.
+void OpenSubmenu(Session* s, size_t depth, int row, UINT notify_flags) {
+  CloseBelow(s, depth);
+  Level* parent = s->levels[depth].get();
+  const Row& r = parent->rows[static_cast<size_t>(row)];
+  RECT box;
+  GetWindowRect(parent->window, &box);
+  if (!OpenLevel(s, r.item.submenu, TPM_LEFTALIGN | TPM_TOPALIGN, box.right - kBorder, box.top + r.rect.top - kBorder,
+                 row, !(notify_flags & TPM_NONOTIFY))) {
+    return;
+  }
+  Level* child = s->levels.back().get();
+  RECT placed;
+  GetWindowRect(child->window, &placed);
+  if (placed.left < box.right - kBorder) {
+    // Pushed back over its parent: hang it on the left side instead.
+    const int w = placed.right - placed.left;
+    SetWindowPos(child->window, 0, std::max<int>(ScreenRect().left, box.left - w + kBorder), placed.top, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
+}
+
+// The deepest level under a screen point, as its depth; -1 outside them all.
+int LevelAt(const Session& s, POINT screen) {
+  for (size_t i = s.levels.size(); i-- > 0;) {
+    RECT box;
+    GetWindowRect(s.levels[i]->window, &box);
+    if (PtInRect(&box, screen)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+// The stylus over the menus: moving and pressing light the row under it (a sub-menu
+// row opens its menu); lifting over a command chooses it; a press outside every
+// level dismisses the menu.
+void Stylus(Session* s, UINT message, POINT screen, UINT flags) {
+  const int depth = LevelAt(*s, screen);
+  if (depth < 0) {
+    if (message == WM_LBUTTONDOWN || message == WM_LBUTTONDBLCLK) Finish(s, 0);
+    return;
+  }
+  Level* p = s->levels[static_cast<size_t>(depth)].get();
+  POINT local = screen;
+  ScreenToClient(p->window, &local);
+  const int at = RowAt(p, local);
+  const bool hoverable = at >= 0 && Hoverable(p->rows[static_cast<size_t>(at)].item);
+  if (message == WM_LBUTTONUP) {
+    if (hoverable && Choosable(p->rows[static_cast<size_t>(at)].item)) Finish(s, p->rows[static_cast<size_t>(at)].item.id);
+    return;
+  }
+  const int hot = hoverable ? at : -1;
+  if (hot == p->hot) return;
+  SetHot(p, hot);
+  if (hot >= 0 && p->rows[static_cast<size_t>(hot)].item.submenu != 0) {
+    OpenSubmenu(s, static_cast<size_t>(depth), hot, flags);
+  } else if (hot >= 0) {
+    CloseBelow(s, static_cast<size_t>(depth));
+  }
+}
+
+// Keys work on the deepest level: up and down move, right or Enter opens a sub-menu
+// (lighting its first row), left or Escape closes it (Escape at the root dismisses),
+// Enter chooses a command.
+void Key(Session* s, WPARAM vk, UINT flags) {
+  const size_t depth = s->levels.size() - 1;
+  Level* p = s->levels.back().get();
+  const bool on_submenu = p->hot >= 0 && p->rows[static_cast<size_t>(p->hot)].item.submenu != 0;
+  switch (vk) {
+    case VK_ESCAPE:
+    case VK_LEFT:
+      if (depth > 0) {
+        CloseBelow(s, depth - 1);
+      } else if (vk == VK_ESCAPE) {
+        Finish(s, 0);
+      }
+      return;
+    case VK_DOWN: Step(p, 1); return;
+    case VK_UP: Step(p, -1); return;
+    case VK_RIGHT:
+    case VK_RETURN:
+      if (on_submenu) {
+        OpenSubmenu(s, depth, p->hot, flags);
+        if (s->levels.size() > depth + 1) Step(s->levels.back().get(), 1);
+      } else if (vk == VK_RETURN && p->hot >= 0) {
+        Finish(s, p->rows[static_cast<size_t>(p->hot)].item.id);
+      }
+      return;
+    default: return;
+  }
+}
+
+bool IsStylusMessage(UINT m) {
+  return m == WM_LBUTTONDOWN || m == WM_LBUTTONDBLCLK || m == WM_MOUSEMOVE || m == WM_LBUTTONUP;
 }
 
 }  // namespace
@@ -226,49 +375,46 @@ bool Offers(const Popup& p, UINT id) {
 
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS*) {
   using namespace platform;
-  std::shared_ptr<Menu> m = FindMenu(menu);
-  if (!m || !IsWindow(owner)) return FALSE;
+  if (!FindMenu(menu) || !IsWindow(owner)) return FALSE;
   RegisterPopupClass();
-  Popup p;
-  p.menu = menu;
-  p.owner = owner;
-  if (!(flags & TPM_NONOTIFY)) SendMessageW(owner, WM_INITMENUPOPUP, static_cast<WPARAM>(menu), MAKELPARAM(0, FALSE));
-  {
-    std::lock_guard<std::mutex> guard(MenuLock());
-    for (const MenuItem& it : m->items) p.rows.push_back({it, {}});
-  }
-  Measure(&p);
-  const int w = (p.rows.empty() ? 0 : p.rows.back().rect.right) + kBorder;
-  const int h = (p.rows.empty() ? 0 : p.rows.back().rect.bottom) + kBorder;
-  const POINT at = Place(flags, x, y, w, h);
-  HWND window = CreateWindowExW(WS_EX_TOPMOST, kPopupClass, u"", WS_POPUP, at.x, at.y, w, h, owner, 0, 0, &p);
-  if (window == 0) return FALSE;
-  SetWindowPos(window, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
-  SetCapture(window);
-  SetOpenPopup([&p, window](UINT id) {
-    Finish(&p, Offers(p, id) ? id : 0);
-    PostMessageW(window, WM_NULL, 0, 0);
+  Session s;
+  s.owner = owner;
+  if (!OpenLevel(&s, menu, flags, x, y, 0, !(flags & TPM_NONOTIFY))) return FALSE;
+  const HWND root = s.levels.front()->window;
+  SetCapture(root);
+  SetOpenPopup([&s, root, menu](UINT id) {
+    Finish(&s, Offers(menu, id) ? id : 0);
+    PostMessageW(root, WM_NULL, 0, 0);
   });
-  while (!p.done && IsWindow(window)) {
+  while (!s.done && IsWindow(root)) {
     MSG msg;
     const BOOL got = GetMessageW(&msg, 0, 0, 0);
     if (got <= 0) {
       if (got == 0) PostQuitMessage(static_cast<int>(msg.wParam));
       break;
     }
-    // Keys go to the menu while it is open.
-    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) msg.hwnd = window;
+    // The root holds the stylus for every level; keys go to the menus while open.
+    if (msg.hwnd == root && IsStylusMessage(msg.message)) {
+      Stylus(&s, msg.message, msg.pt, flags);
+      continue;
+    }
+    if (msg.message == WM_KEYDOWN) {
+      Key(&s, msg.wParam, flags);
+      continue;
+    }
+    if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST) continue;
     DispatchMessageW(&msg);
   }
   SetOpenPopup({});
-  if (GetCapture() == window) ReleaseCapture();
-  DestroyWindow(window);
+  if (GetCapture() == root) ReleaseCapture();
+  CloseBelow(&s, 0);
+  DestroyWindow(root);
   // The command goes out after the loop has ended, the loop's end right after it.
   if (flags & TPM_RETURNCMD) {
     SendMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
-    return static_cast<BOOL>(p.chosen);
+    return static_cast<BOOL>(s.chosen);
   }
-  if (p.chosen != 0) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(p.chosen), 0), 0);
+  if (s.chosen != 0) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(static_cast<int>(s.chosen), 0), 0);
   PostMessageW(owner, WM_EXITMENULOOP, TRUE, 0);
   return TRUE;
 }

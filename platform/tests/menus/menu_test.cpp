@@ -2,6 +2,7 @@
 // by the test script.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -200,6 +201,125 @@ TEST_F(MenuTest, PopupStaysOnTheScreenAndTapsChoose) {
   EXPECT_EQ(g_trace.back(), "EXITMENULOOP 1");
   for (const std::string& line : g_trace) EXPECT_NE(line.rfind("COMMAND", 0), 0u) << line;
   DestroyMenu(menu);
+}
+
+// The open pop-up windows, the deepest (newest, topmost) first.
+std::vector<HWND> OpenMenus() {
+  std::vector<HWND> found;
+  EnumWindows([](HWND h, LPARAM l) {
+    char16_t cls[16];
+    GetClassNameW(h, cls, 16);
+    if (std::u16string(cls) == u"#32768") reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+// The screen centre of row of an open menu whose rows are all text rows.
+POINT RowCentre(HWND popup, int row, int rows) {
+  RECT r;
+  GetWindowRect(popup, &r);
+  const int h = (r.bottom - r.top - 2) / rows;
+  return POINT{(r.left + r.right) / 2, r.top + 1 + row * h + h / 2};
+}
+
+std::vector<std::string> g_sub_trace;
+
+LRESULT SubOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_INITMENUPOPUP: g_sub_trace.push_back("INIT " + std::to_string(LOWORD(lParam))); return 0;
+    case WM_COMMAND: g_sub_trace.push_back("COMMAND " + std::to_string(LOWORD(wParam))); return 0;
+    case WM_EXITMENULOOP: g_sub_trace.push_back("EXIT"); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+  }
+}
+
+TEST_F(MenuTest, SubMenusOpenBesideTheirRowByStylusAndKeys) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = SubOwnerProc;
+  wc.hInstance = wmtest::kModule;
+  wc.lpszClassName = u"SubMenuOwner";
+  RegisterClassW(&wc);
+  HWND owner = CreateWindowExW(0, u"SubMenuOwner", u"", WS_POPUP | WS_VISIBLE, 0, 0, 480, 600, 0, 0,
+                               wmtest::kModule, nullptr);
+  // Root: Open, More >; More: Deep, Deeper >; Deeper: Bottom.
+  HMENU root = CreatePopupMenu(), more = CreatePopupMenu(), deeper = CreatePopupMenu();
+  AppendMenuW(root, MF_STRING, 100, u"Open");
+  AppendMenuW(root, MF_POPUP, more, u"More");
+  AppendMenuW(more, MF_STRING, 200, u"Deep");
+  AppendMenuW(more, MF_POPUP, deeper, u"Deeper");
+  AppendMenuW(deeper, MF_STRING, 300, u"Bottom");
+
+  using Script = std::vector<std::function<void()>>;
+  const auto hover = [](int level, int row, int rows) {
+    return [=] {
+      const std::vector<HWND> open = OpenMenus();
+      const POINT p = RowCentre(open[open.size() - 1 - static_cast<size_t>(level)], row, rows);
+      platform::InjectStylusMove(p.x, p.y);
+    };
+  };
+  const auto tap = [](int level, int row, int rows) {
+    return [=] {
+      const std::vector<HWND> open = OpenMenus();
+      const POINT p = RowCentre(open[open.size() - 1 - static_cast<size_t>(level)], row, rows);
+      platform::InjectTap(p.x, p.y);
+    };
+  };
+  const auto key = [](int vk) { return [=] { platform::InjectKey(vk); }; };
+  struct Case {
+    const char* name;
+    int x;  // where the root opens
+    Script script;
+    std::vector<std::string> expect;
+  } cases[] = {
+      {"hover opens, tap chooses", 10, {hover(0, 1, 2), tap(1, 0, 2)}, {"INIT 0", "INIT 1", "COMMAND 200", "EXIT"}},
+      {"a tap on a sub-menu row chooses nothing", 10,
+       {tap(0, 1, 2), [] { platform::InjectTap(470, 590); }},
+       {"INIT 0", "INIT 1", "EXIT"}},
+      {"keys go down and back", 10,
+       {key(VK_DOWN), key(VK_DOWN), key(VK_RIGHT), key(VK_DOWN), key(VK_RIGHT), key(VK_LEFT), key(VK_UP),
+        key(VK_RETURN)},
+       {"INIT 0", "INIT 1", "INIT 1", "COMMAND 200", "EXIT"}},
+      {"escape closes one level at a time", 10,
+       {key(VK_DOWN), key(VK_DOWN), key(VK_RETURN), key(VK_ESCAPE), key(VK_ESCAPE)},
+       {"INIT 0", "INIT 1", "EXIT"}},
+      {"at the right edge the sub-menu hangs on the left", 470, {hover(0, 1, 2), tap(1, 0, 2)},
+       {"INIT 0", "INIT 1", "COMMAND 200", "EXIT"}},
+  };
+  for (const Case& c : cases) {
+    g_sub_trace.clear();
+    size_t step = 0;
+    RECT root_box{}, sub_box{};
+    platform::SetIdleHook([&] {
+      const std::vector<HWND> open = OpenMenus();
+      if (open.size() >= 2) {
+        GetWindowRect(open.back(), &root_box);
+        GetWindowRect(open[open.size() - 2], &sub_box);
+      }
+      if (step >= c.script.size()) return false;
+      c.script[step++]();
+      return true;
+    });
+    ASSERT_TRUE(TrackPopupMenu(root, TPM_LEFTALIGN, c.x, 10, 0, owner, nullptr));
+    platform::PumpMessages();
+    EXPECT_EQ(g_sub_trace, c.expect) << c.name;
+    EXPECT_TRUE(OpenMenus().empty()) << c.name;
+    if (c.x > 400) {
+      EXPECT_EQ(sub_box.right, root_box.left + 1) << c.name;
+    } else {
+      EXPECT_EQ(sub_box.left, root_box.right - 1) << c.name;
+    }
+    EXPECT_EQ(sub_box.top, root_box.top + (c.expect.size() > 2 ? (root_box.bottom - root_box.top - 2) / 2 : 0))
+        << c.name;
+  }
+  // The script may choose a command deep in a sub-menu.
+  g_sub_trace.clear();
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  platform::AnswerNextPopupMenu(300);
+  ASSERT_TRUE(TrackPopupMenu(root, TPM_LEFTALIGN, 10, 10, 0, owner, nullptr));
+  platform::PumpMessages();
+  EXPECT_EQ(g_sub_trace, (std::vector<std::string>{"INIT 0", "COMMAND 300", "EXIT"}));
+  DestroyMenu(root);
 }
 
 }  // namespace
