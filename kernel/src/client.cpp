@@ -67,9 +67,11 @@ struct CClientRaise {
   }
 };
 
-CClient::CClient() : m_LastErrorCode(0) {}
+CClient::CClient() : m_LastErrorCode(0), m_NamedTransactions(nullptr), m_IsConnected(false) {}
 CClient::~CClient() {
   if (internal::GetProcessClient() == this) internal::RemoveProcessClient();
+  if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
+  EndTransactions();
 }
 
 void CClient::RaiseException(const CAnyObject*, const char16_t* key, const char16_t* format, ...) {

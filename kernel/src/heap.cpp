@@ -138,21 +138,45 @@ void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
   return AllocLarge(size, zeroFill, isObject);
 }
 
+// Objects hold pointers, so their data must lie on an 8-byte boundary; block sizes are
+// multiples of 4 only. A free block whose data lies 4 off gives an object the room
+// after a free 4-byte block of its own (12 bytes with its header).
+uint32_t CHeap::ObjectLead(uint32_t freeRecord, bool isObject) const {
+  if (!isObject) return 0;
+  return reinterpret_cast<uintptr_t>(DataOf(Header(freeRecord))) % kObjectAlignment ? kMinSplit : 0;
+}
+
+// Whether the free block can hold size bytes (after its lead) with no remainder or
+// one that can stand as a free block.
+bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool isObject) const {
+  uint64_t need = uint64_t{size} + ObjectLead(freeRecord, isObject);
+  uint32_t have = Header(freeRecord)->size;
+  return have == need || have >= need + kMinSplit;
+}
+
 // Best fit; after two misses (each followed by a collection) null.
 void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   for (int misses = 0;;) {
+    // A block 1 to 11 bytes too large is passed over for one that splits; an object
+    // may need 12 more for its lead.
     uint32_t found = m_FreeBlocks.Find(size, true);
-    if (found) {
-      uint32_t surplus = Header(found)->size - size;
-      if (surplus > 0 && surplus < kMinSplit) found = m_FreeBlocks.Find(size + kMinSplit, true);
-    }
+    if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + kMinSplit, true);
+    if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
     if (!found) {
       CollectGarbage();
       if (++misses == 2) return nullptr;
       continue;
     }
+    uint32_t lead = ObjectLead(found, isObject);
     THeapBlock* h = Header(found);
     m_FreeBlocks.Delete(h->size);  // the found record is the head of its size
+    if (lead) {
+      THeapBlock* front = h;
+      h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
+      h->size = front->size - lead;
+      front->size = lead - kHeaderSize;
+      ToFreeTree(front);
+    }
     if (h->size != size) {
       THeapBlock* rest = reinterpret_cast<THeapBlock*>(DataOf(h) + size);
       rest->size = h->size - size - kHeaderSize;
@@ -318,8 +342,6 @@ void CHeap::CollectGarbage() {
 }
 
 void CHeap::DoBeforeFreeObject(void*) {}
-void CHeap::DoReset() {}
-void CHeap::DoCollectGarbage() {}
 
 std::string CHeap::DumpPath() const {
   std::string name = platform::GetSetting("HeapDumpFile", "gnxheap.dmp");

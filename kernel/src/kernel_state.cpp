@@ -3,6 +3,7 @@
 #include <new>
 
 #include "gnx/client.h"
+#include "gnx/transaction_link.h"
 #include "gnxsys/memory.h"
 
 namespace gnx {
@@ -28,10 +29,20 @@ namespace internal {
 void InstallProcessClient(CClient* client) {
   if (!g_KernelState) g_KernelState = new TKernelState;
   g_KernelState->m_Client = client;
+  if (client) {
+    client->m_IsConnected = true;
+    SetTransactionDirectory(client);
+  }
 }
 
+// The client's transactions end while the kernel heap that holds them still exists.
 void RemoveProcessClient() {
   TKernelState* state = g_KernelState;
+  if (CClient* client = state ? state->m_Client : nullptr) {
+    if (state->m_ObjectCache) client->EndTransactions();
+    if (GetTransactionDirectory() == client) SetTransactionDirectory(nullptr);
+    client->m_IsConnected = false;
+  }
   g_KernelState = nullptr;
   delete state;
 }

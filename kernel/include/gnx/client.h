@@ -25,12 +25,25 @@
 #include <vector>
 
 #include "gnx/client_event.h"
+#include "gnx/named_transaction.h"
+#include "gnx/ptr.h"
+#include "gnx/transaction.h"
+#include "gnx/transaction_link.h"
 
 namespace gnx {
 
 class CAnyObject;
+class CClient;
+class CNamedTransactionTable;
 
-class CClient {
+namespace internal {
+void InstallProcessClient(CClient* client);
+void RemoveProcessClient();
+}  // namespace internal
+
+// The client is also the directory through which change guards find the current
+// transaction and a transaction by its identifier (installed with the connection).
+class CClient : public ITransactionDirectory {
  public:
   CClient();
   virtual ~CClient();
@@ -59,10 +72,48 @@ class CClient {
   void AttachEvent(CClientEvent* sink);
   void DetachEvent(CClientEvent* sink);
 
+  // True from the connection (the process client's installation) to its removal.
+  bool IsConnected() const { return m_IsConnected; }
+
+  // --- transactions ---
+  // The client's own transaction (identifier 1).
+  CTransaction* GetDefaultTransaction() { return &m_Transaction; }
+  // The transaction changes are recorded in; null when none.
+  CTransaction* GetCurTransaction() override { return m_CurTransaction.Get(); }
+  // The named transaction of that name (compared exactly) and owner, made on the first
+  // request; several owners may share a name. Raises
+  // "internal.gnx.CClient.DoGetTransaction.autorization_error" when the client is not
+  // connected and "internal.gnx.CClient.DoGetTransaction" for a null name.
+  CNamedTransaction* GetTransaction(const char16_t* name, CAnyObject* owner);
+  // The same lookup; what it makes when absent is an enclosed transaction. An existing
+  // transaction of that name and owner is answered whatever its kind.
+  CNamedTransaction* GetEnclosedTransaction(const char16_t* name, CAnyObject* owner);
+  // The named transaction with that identifier; null when none (the default
+  // transaction is not among them).
+  CNamedTransaction* GetTransaction(uint8_t identifier) override;
+
+  // Garbage collection of the object heap with the free-block rebuild.
+  void CollectGarbage();
+
+  // Ends the client's transactions as its disconnection does: no transaction current,
+  // the named transactions and the stack released, the default transaction's lists
+  // released. REQUIRES: the kernel heap still exists.
+  void EndTransactions();
+
  private:
   friend struct CClientRaise;
+  friend class CTransaction;
+  friend void internal::InstallProcessClient(CClient* client);
+  friend void internal::RemoveProcessClient();
+  CNamedTransaction* DoGetTransaction(const char16_t* name, CAnyObject* owner, bool enclosed);
+
   uint32_t m_LastErrorCode;
   std::vector<CClientEvent*> m_Sinks;  // in attach order
+  CTransaction m_Transaction;
+  CPtr<CTransaction> m_CurTransaction;
+  CNamedTransactionTable* m_NamedTransactions;  // made on the first named request
+  std::vector<CPtr<CTransaction>> m_TransactionStack;
+  bool m_IsConnected;
 };
 
 namespace internal {

@@ -10,6 +10,9 @@
 // addresses of the object blocks and of the other blocks, so any address finds the
 // block that contains it.
 //
+// An object block's data starts on an 8-byte boundary (objects hold pointers): when a
+// free block's data lies 4 off, a free 4-byte block is left in front of the object.
+//
 // Every block is an 8-byte header followed by its data (a multiple of 4 bytes):
 //   u32 data size, u8 flags, u8 transaction mark, u16 base id (plain blocks; 0 unless
 //   set). A free block's bytes 4-11 hold the handles of its duplicate chain instead.
@@ -45,6 +48,7 @@ class CHeap {
   static constexpr uint32_t kLargeBlock = 32760;       // aligned sizes from here on
   static constexpr uint32_t kDefaultSize = 4194304;    // bytes, when "memory.ini" has none
   static constexpr uint32_t kMinSplit = 12;            // smallest free block, header included
+  static constexpr uint32_t kObjectAlignment = 8;      // of an object block's data
   // Smallest node regions of the trees; larger heaps get more (RegionsFor).
   static constexpr uint32_t kBlockTreeRegion = 393216;
   static constexpr uint32_t kFreeTreeRegion = 65536;
@@ -94,6 +98,9 @@ class CHeap {
 
   // Runs DoCollectGarbage, then rebuilds the free tree, merging free neighbours.
   void CollectGarbage();
+  // Collector pass for one database: deletes the objects of that base id that no
+  // in-memory pointer holds.
+  void UnloadObjects(uint16_t baseId);
 
   // Writes the dump file: a header (its length, the region size, the region's base
   // address, the record count; addresses as u64), then the raw region. The file is
@@ -114,7 +121,14 @@ class CHeap {
  protected:
   // Called for every object block before it is released.
   virtual void DoBeforeFreeObject(void* address);
-  // Collector passes; the object model gives them their work.
+  // Collector passes over the objects of the kernel's object heap, in address order,
+  // with the collector switch on (releasing an object's last pointer deletes it).
+  // Blocks whose object was never constructed are passed over. A heap that is not the
+  // kernel's object heap holds no objects: its passes do nothing.
+  //   DoReset: deletes the objects no pointer holds and unmarks the modified others
+  //   (after a failed commit).
+  //   DoCollectGarbage: deletes the objects no pointer holds, except modified ones
+  //   that a stored reference still names.
   virtual void DoReset();
   virtual void DoCollectGarbage();
 
@@ -125,11 +139,17 @@ class CHeap {
   THeapBlock* Header(uint32_t handle) const;
   THeapBlock* Contains(CBTreeEx& tree, uint32_t handle) const;
   bool IsLargeBlock(const void* address);
+  uint32_t ObjectLead(uint32_t freeRecord, bool isObject) const;
+  bool Fits(uint32_t freeRecord, uint32_t size, bool isObject) const;
   void* AllocFromRegion(uint32_t size, bool zeroFill, bool isObject);
   void* AllocLarge(uint32_t size, bool zeroFill, bool isObject);
   void Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill);
   void ToFreeTree(THeapBlock* header);
   void ReleaseRegion();
+  // Runs one collector pass: decide says for each constructed object whether to
+  // delete it (and may change what it keeps).
+  template <class TDecide>
+  void RunPass(TDecide decide);
   std::string DumpPath() const;
 
   CBTreeEx m_ObjectBlocks;

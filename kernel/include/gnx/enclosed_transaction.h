@@ -1,0 +1,72 @@
+// CEnclosedTransaction: a named transaction that can run inside another one (the
+// transaction current at its Begin, the enclosing transaction) and be undone alone.
+//
+// Inside another transaction it keeps a before image of each object at its first
+// change, marks the objects it records with the enclosing transaction's identifier
+// (the inherited identifier), lists the objects constructed while it is current
+// (local flag 0x0100) and, on Commit, hands its objects to the enclosing transaction
+// instead of the store; its Rollback copies the before images back and leaves the
+// enclosing transaction as it was. Begun with no transaction current it behaves as a
+// plain named transaction.
+//
+// The before image is the object's own stored form (ObjectToBuffer), read back with
+// ObjectFromBuffer; an object that writes nothing of itself is not recorded.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "gnx/named_transaction.h"
+
+namespace gnx {
+
+class CBeforeImage;
+
+class CEnclosedTransaction : public CNamedTransaction {
+ public:
+  ~CEnclosedTransaction() override;
+
+  bool IsEnclosed() const override { return true; }
+  void Begin() override;
+  void End() override;
+  bool DoCommit() override;
+  void DoRollback() override;
+  int CheckModification(CAnyObject* object) override;
+  bool AppendModified(CAnyObject* object) override;
+  bool AdoptModified(CAnyObject* object) override;
+  // With or without an enclosing transaction: takes the object and its before image
+  // out of the lists.
+  void ForgetModified(CAnyObject* object) override;
+  // Also true when the enclosing transaction holds the object.
+  bool HasObject(CAnyObject* object) override;
+  // Sets local flag 0x0100 on the object and lists it.
+  void AppendNewObject(CAnyObject* object) override;
+  // Clears local flag 0x0100 of every listed new object and empties the list.
+  void ClearNewObjects();
+
+  // The transaction current at the last Begin; null when there was none. Not counted.
+  CTransaction* GetEnclosing() const { return m_Enclosing; }
+  uint8_t GetInheritedIdentifier() const { return m_Inherited; }
+  const CObjectList& GetNewObjects() const { return m_Created; }
+
+ protected:
+  friend class CClient;
+  CEnclosedTransaction(const char16_t* name, CAnyObject* owner);
+
+ private:
+  class TGuard;
+  bool IsInside() const { return m_Enclosing != nullptr; }
+  // Takes the object out of the changed objects, with its before image.
+  void Withdraw(int32_t index);
+  void DropImages();
+
+  CTransaction* m_Enclosing;
+  // Before images by index of the changed objects (null where none was taken).
+  std::vector<std::unique_ptr<CBeforeImage>> m_Images;
+  CObjectList m_Created;
+  uint8_t m_Inherited;
+  uint8_t m_Inside;
+  uint32_t m_Guard;
+};
+
+}  // namespace gnx

@@ -1,0 +1,213 @@
+#include "gnx/transaction.h"
+
+#include <atomic>
+
+#include "gnx/client.h"
+#include "gnx/heap.h"
+#include "gnx/modificator.h"
+#include "../object_heap.h"
+
+namespace gnx {
+namespace {
+
+std::atomic<ICommitHandOff*> g_HandOff{nullptr};
+std::atomic<uint32_t> g_TransactionCounter{0};
+
+// Sets the rolling-back flag for a scope (also when a destructor throws).
+class TRollingBack {
+ public:
+  explicit TRollingBack(uint8_t& flag) : m_Flag(flag) { m_Flag = 1; }
+  ~TRollingBack() { m_Flag = 0; }
+  TRollingBack(const TRollingBack&) = delete;
+  TRollingBack& operator=(const TRollingBack&) = delete;
+
+ private:
+  uint8_t& m_Flag;
+};
+
+// Ends a transaction when the scope closes, so a throwing hand-off leaves the
+// client's transaction stack as it found it.
+class TBegun {
+ public:
+  explicit TBegun(CTransaction* t) : m_T(t) { m_T->Begin(); }
+  ~TBegun() { m_T->End(); }
+  TBegun(const TBegun&) = delete;
+  TBegun& operator=(const TBegun&) = delete;
+
+ private:
+  CTransaction* m_T;
+};
+
+}  // namespace
+
+ICommitHandOff* SetCommitHandOff(ICommitHandOff* handOff) { return g_HandOff.exchange(handOff); }
+ICommitHandOff* GetCommitHandOff() { return g_HandOff.load(); }
+
+CTransaction::CTransaction()
+    : m_Type(0), m_Identifier(kDefaultIdentifier), m_RollingBack(0), m_Nesting(0) {}
+
+CTransaction::~CTransaction() = default;
+
+uint32_t CTransaction::GetTransactionCounter() { return g_TransactionCounter.load(); }
+
+void CTransaction::Begin() {
+  CClient* client = GetClient();
+  if (!client) return;
+  if (client->m_CurTransaction.Get() == this) ++m_Nesting;
+  client->m_TransactionStack.push_back(client->m_CurTransaction);
+  client->m_CurTransaction = this;
+  CModificator::SetHook(&CModificator::DoSetModificated);
+}
+
+void CTransaction::End() {
+  CClient* client = GetClient();
+  if (!client || client->m_TransactionStack.empty()) return;
+  CPtr<CTransaction> previous = client->m_TransactionStack.back();
+  client->m_TransactionStack.pop_back();
+  client->m_CurTransaction = previous;
+  if (!previous) CModificator::SetHook(&CModificator::DoSkipModificated);
+  if (previous.Get() == this && m_Nesting > 0) --m_Nesting;
+}
+
+bool CTransaction::Commit() {
+  if (m_Nesting != 0) return true;
+  ++g_TransactionCounter;
+  // The file server that writes behind the commit is started by the hand-off's owner.
+  return DoCommit();
+}
+
+bool CTransaction::SynchronousCommit() {
+  if (!Commit()) return false;
+  if (ICommitHandOff* handOff = GetCommitHandOff()) handOff->WaitForCommitDone();
+  return true;
+}
+
+bool CTransaction::DoCommit() {
+  bool result = false;
+  {
+    CPtr<CTransaction> hold(this);
+    TBegun begun(this);
+    ICommitHandOff* handOff = GetCommitHandOff();
+    result = handOff && handOff->Commit(this);
+  }
+  NotifyCommit();
+  return result;
+}
+
+void CTransaction::Rollback() {
+  CPtr<CTransaction> hold(this);
+  TRollingBack flag(m_RollingBack);
+  DoRollback();
+  // Database proxies would send the unlocks collected meanwhile; there are none yet.
+}
+
+void CTransaction::RollbackList(CObjectList* list) {
+  for (uint32_t i = 0; i < list->GetCount(); ++i) {
+    CAnyObject* object = list->GetAt(i);
+    if (!object) continue;
+    list->ClearAt(i);
+    // Only an object with its own heap block can be deleted; a static one is re-read.
+    if (object->GetPtrCount() == 0 && (object->GetLocalFlags() & CAnyObject::kOwnBlock)) {
+      object->IncPtrCount();  // the destructor's own releases must not reach 0 again
+      delete object;
+      continue;
+    }
+    object->Reload();
+    WriteMark(object, 0);
+  }
+  list->Clear();
+}
+
+void CTransaction::DoRollback() {
+  if (!m_Modified) return;
+  std::unique_ptr<CObjectList> changed = DetachModifiedObjects();
+  RollbackList(changed.get());
+  if (std::unique_ptr<CObjectList> dropped = DetachDeletedObjects()) RollbackList(dropped.get());
+  m_Modified.reset();  // whatever the re-reading recorded meanwhile
+  NotifyRollback();
+}
+
+uint8_t CTransaction::MarkOf(const CAnyObject* object) {
+  THeapBlock* block = object_heap::FindBlock(object);
+  return block ? block->mark : 0;
+}
+
+void CTransaction::WriteMark(CAnyObject* object, uint8_t identifier) {
+  if (THeapBlock* block = object_heap::FindBlock(object)) block->mark = identifier;
+}
+
+void CTransaction::MarkBlock(CAnyObject* object, uint8_t identifier) {
+  THeapBlock* block = object_heap::FindBlock(object);
+  if (!block) return;
+  block->mark = identifier;
+  block->flags |= CHeap::kModified;
+}
+
+int CTransaction::CheckModification(CAnyObject* object) {
+  bool stored = (object->GetHeapFlags() & CHeap::kStored) != 0;
+  bool placed = (object->GetLocalFlags() & CAnyObject::kReservedID) != 0;
+  if (!stored && !placed) return kNothing;
+  uint8_t mark = MarkOf(object);
+  if (mark <= kDefaultIdentifier || mark == m_Identifier) return kRecord;
+  return kConflict;
+}
+
+CObjectList* CTransaction::MakeModifiedObjects() {
+  if (!m_Modified) m_Modified = std::make_unique<CObjectList>();
+  return m_Modified.get();
+}
+
+bool CTransaction::AppendModified(CAnyObject* object) {
+  MarkBlock(object, m_Identifier);
+  // The object's database would be marked modified here; databases arrive with the
+  // storage layer.
+  CObjectList* list = MakeModifiedObjects();
+  if (!list->Contains(object)) list->Append(object);
+  return true;
+}
+
+bool CTransaction::AdoptModified(CAnyObject* object) {
+  if (object->GetLocalFlags() & CAnyObject::kPending) return true;
+  if (!object->GetObjectID()->IsExist()) return false;
+  if (HasObject(object)) return true;
+  return AppendModified(object);
+}
+
+void CTransaction::ForgetModified(CAnyObject*) {}
+
+bool CTransaction::HasObject(CAnyObject* object) { return m_Modified && m_Modified->Contains(object); }
+
+bool CTransaction::HasModifiedObjects() const { return m_Modified && !m_Modified->IsEmpty(); }
+
+bool CTransaction::SetType(TType type) {
+  // Locking or unlocking the changed objects of remote databases would come first;
+  // a process without remote databases has nothing to lock.
+  m_Type = type;
+  return true;
+}
+
+CObjectList* CTransaction::GetDeletedObjects() {
+  if (!m_Dropped) m_Dropped = std::make_unique<CObjectList>();
+  return m_Dropped.get();
+}
+
+void CTransaction::AppendDropped(CAnyObject* object) { GetDeletedObjects()->Append(object); }
+
+void CTransaction::AppendNewObject(CAnyObject*) {}
+
+void CTransaction::ReleaseLists() {
+  if (m_Modified) m_Modified->Clear();
+  if (m_Dropped) m_Dropped->Clear();
+  m_Modified.reset();
+  m_Dropped.reset();
+}
+
+void CTransaction::NotifyCommit() {
+  CEventSite::FireEvent(GetEvents(), &CTransactionEvent::OnCommit, this);
+}
+
+void CTransaction::NotifyRollback() {
+  CEventSite::FireEvent(GetEvents(), &CTransactionEvent::OnRollback, this);
+}
+
+}  // namespace gnx
