@@ -138,6 +138,42 @@ constexpr UINT EM_SETMODIFY = 0x00B9;
 constexpr UINT EM_SETREADONLY = 0x00CF;
 constexpr UINT EM_GETLIMITTEXT = 0x00D5;
 constexpr UINT EM_SETPASSWORDCHAR = 0x00CC;
+constexpr UINT EM_GETPASSWORDCHAR = 0x00D2;
+// Scrolling: EM_LINESCROLL (characters in wParam, lines in lParam), EM_SCROLL with an
+// SB_ line or page code, EM_SCROLLCARET brings the caret into view. A multi-line edit
+// scrolls by lines (and shows them on its own WS_VSCROLL bar), any edit sideways by
+// pixels while its caret would leave the view. Lines end only at line breaks.
+constexpr UINT EM_SCROLL = 0x00B5;
+constexpr UINT EM_LINESCROLL = 0x00B6;
+constexpr UINT EM_SCROLLCARET = 0x00B7;
+constexpr UINT EM_GETFIRSTVISIBLELINE = 0x00CE;
+constexpr UINT EM_LINEFROMCHAR = 0x00C9;
+// MAKELONG(x, y) of a character's top-left in client coordinates (past the last
+// character: where the next would go); EM_CHARFROMPOS answers MAKELONG(index, line).
+constexpr UINT EM_POSFROMCHAR = 0x00D6;
+constexpr UINT EM_CHARFROMPOS = 0x00D7;
+// EM_SETMARGINS: EC_LEFTMARGIN / EC_RIGHTMARGIN in wParam, the widths in lParam's low
+// and high words; EM_GETMARGINS answers them the same way.
+constexpr UINT EM_SETMARGINS = 0x00D3;
+constexpr UINT EM_GETMARGINS = 0x00D4;
+constexpr WPARAM EC_LEFTMARGIN = 0x1;
+constexpr WPARAM EC_RIGHTMARGIN = 0x2;
+// Undo keeps one step: the text and selection before the last change (typing in a run
+// counts as one change). Undoing swaps them, so a second undo redoes. Setting the text
+// and EM_REPLACESEL with wParam FALSE leave nothing to undo.
+constexpr UINT EM_CANUNDO = 0x00C6;
+constexpr UINT EM_UNDO = 0x00C7;
+constexpr UINT EM_EMPTYUNDOBUFFER = 0x00CD;
+// Clipboard and deletion: WM_CUT / WM_COPY move the selection's text (not from a
+// password field) to the clipboard as CF_UNICODETEXT; WM_PASTE replaces the selection
+// with the clipboard's text (a single-line edit takes its first line); WM_CLEAR deletes
+// the selection. Ctrl+X, C, V and Z do the same from the keys. A combo box passes them
+// to its edit field.
+constexpr UINT WM_CUT = 0x0300;
+constexpr UINT WM_COPY = 0x0301;
+constexpr UINT WM_PASTE = 0x0302;
+constexpr UINT WM_CLEAR = 0x0303;
+constexpr UINT WM_UNDO = 0x0304;
 
 constexpr WORD EN_SETFOCUS = 0x0100;
 constexpr WORD EN_KILLFOCUS = 0x0200;

@@ -208,6 +208,11 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       SendMessageW(c->edit, EM_SETSEL, static_cast<WPARAM>(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam)))),
                    static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
       return TRUE;
+    case WM_CUT:
+    case WM_COPY:
+    case WM_PASTE:
+    case WM_CLEAR:
+      return c->edit != 0 ? SendMessageW(c->edit, message, wParam, lParam) : 0;
     case WM_SETTEXT:
       if (c->edit != 0) return SendMessageW(c->edit, WM_SETTEXT, wParam, lParam);
       return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -2,11 +2,15 @@
 // parents; copies of their classes behave the same.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "../window_test_support.h"
+#include "platform/clipboard.h"
 #include "platform/controls.h"
+#include "platform/scroll_bar.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 
@@ -186,6 +190,188 @@ TEST_F(ControlsTest, EditSelectionLinesAndCapacities) {
   Notes();
   SetFocus(w);
   EXPECT_EQ(Notes(), std::vector<std::string>{"8:256"});
+}
+
+std::u16string TextOf(HWND hwnd) {
+  char16_t text[128] = {};
+  GetWindowTextW(hwnd, text, 128);
+  return text;
+}
+
+TEST_F(ControlsTest, EditUndoesOneStepAndRedoesIt) {
+  HWND e = Make(kEditClass, 0, 7, u"");
+  const auto type = [&](const std::u16string& t) {
+    for (char16_t ch : t) SendMessageW(e, WM_CHAR, ch, 0);
+  };
+  EXPECT_FALSE(SendMessageW(e, EM_CANUNDO, 0, 0));
+  EXPECT_FALSE(SendMessageW(e, EM_UNDO, 0, 0));  // nothing to undo
+  type(u"abc");  // one run of typing is one step
+  ASSERT_TRUE(SendMessageW(e, EM_CANUNDO, 0, 0));
+  Notes();
+  EXPECT_TRUE(SendMessageW(e, EM_UNDO, 0, 0));
+  EXPECT_EQ(TextOf(e), u"");
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"7:1024", "7:768"}));
+  EXPECT_TRUE(SendMessageW(e, EM_UNDO, 0, 0));  // undoing the undo redoes
+  EXPECT_EQ(TextOf(e), u"abc");
+  // Moving the caret ends the run: the next typing is a step of its own.
+  SendMessageW(e, EM_SETSEL, 1, 1);
+  type(u"X");
+  SendMessageW(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(TextOf(e), u"abc");
+  struct Row {
+    const char* what;
+    std::function<void()> act;
+    bool can_undo;
+  } rows[] = {
+      {"replace, undoable", [&] { SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"Q")); }, true},
+      {"replace, not undoable", [&] { SendMessageW(e, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(u"R")); }, false},
+      {"new text", [&] { SetWindowTextW(e, u"fresh"); }, false},
+      {"emptied buffer", [&] {
+         type(u"z");
+         SendMessageW(e, EM_EMPTYUNDOBUFFER, 0, 0);
+       }, false},
+  };
+  for (const Row& r : rows) {
+    SendMessageW(e, EM_UNDO, 0, 0);  // start each row from a known buffer
+    SetWindowTextW(e, u"abc");
+    SendMessageW(e, EM_SETSEL, 3, 3);
+    r.act();
+    EXPECT_EQ(SendMessageW(e, EM_CANUNDO, 0, 0) != 0, r.can_undo) << r.what;
+  }
+  SetWindowTextW(e, u"abc");
+  SendMessageW(e, EM_SETSEL, 0, 3);
+  SendMessageW(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(u"xyz"));
+  SendMessageW(e, EM_UNDO, 0, 0);
+  EXPECT_EQ(TextOf(e), u"abc");
+}
+
+TEST_F(ControlsTest, EditCutsCopiesAndPastesThroughTheClipboard) {
+  HWND e = Make(kEditClass, 0, 7, u"hello world");
+  std::u16string clip;
+  SendMessageW(e, EM_SETSEL, 0, 5);
+  SendMessageW(e, WM_COPY, 0, 0);
+  ASSERT_TRUE(platform::GetClipboardText(&clip));
+  EXPECT_EQ(clip, u"hello");
+  SendMessageW(e, EM_SETSEL, 5, 11);
+  Notes();
+  SendMessageW(e, WM_CUT, 0, 0);
+  EXPECT_EQ(TextOf(e), u"hello");
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"7:1024", "7:768"}));
+  platform::GetClipboardText(&clip);
+  EXPECT_EQ(clip, u" world");
+  SendMessageW(e, EM_SETSEL, 0, 0);
+  SendMessageW(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(e), u" worldhello");
+  SendMessageW(e, EM_UNDO, 0, 0);  // a paste is one step
+  EXPECT_EQ(TextOf(e), u"hello");
+  SendMessageW(e, EM_SETSEL, 1, 3);
+  SendMessageW(e, WM_CLEAR, 0, 0);
+  EXPECT_EQ(TextOf(e), u"hlo");
+
+  // A single line takes the first line of the clipboard; a multi-line field takes all.
+  platform::SetClipboardText(u"one\r\ntwo");
+  SetWindowTextW(e, u"");
+  SendMessageW(e, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(e), u"one");
+  HWND m = Make(kEditClass, ES_MULTILINE, 8, u"");
+  SendMessageW(m, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(m), u"one\r\ntwo");
+
+  // A password never leaves its field; a read-only field keeps its text.
+  HWND p = Make(kEditClass, ES_PASSWORD, 9, u"secret");
+  SendMessageW(p, EM_SETSEL, 0, -1);
+  SendMessageW(p, WM_COPY, 0, 0);
+  SendMessageW(p, WM_CUT, 0, 0);
+  EXPECT_EQ(TextOf(p), u"secret");
+  platform::GetClipboardText(&clip);
+  EXPECT_EQ(clip, u"one\r\ntwo");
+  EXPECT_EQ(SendMessageW(p, EM_GETPASSWORDCHAR, 0, 0), u'*');
+  HWND r = Make(kEditClass, ES_READONLY, 10, u"fixed");
+  SendMessageW(r, EM_SETSEL, 0, -1);
+  SendMessageW(r, WM_CUT, 0, 0);
+  SendMessageW(r, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(r), u"fixed");
+  platform::GetClipboardText(&clip);
+  EXPECT_EQ(clip, u"one\r\ntwo");  // a read-only field copies nothing on a cut
+
+  // The keys: Ctrl+A..Z letters are commands, not text.
+  SetWindowTextW(e, u"");
+  SetFocus(e);
+  platform::InjectKeyDown(VK_CONTROL);
+  platform::InjectKey('V');
+  platform::InjectKey('V');
+  platform::InjectKey('Z');
+  platform::InjectKeyUp(VK_CONTROL);
+  platform::PumpMessages();
+  EXPECT_EQ(TextOf(e), u"one");  // two pastes, the second undone
+
+  // A drop-down combo box hands the messages to its edit field.
+  HWND combo = Make(kComboBoxClass, CBS_DROPDOWN, 11);
+  SendMessageW(combo, WM_PASTE, 0, 0);
+  EXPECT_EQ(TextOf(GetDlgItem(combo, kComboEditId)), u"one");
+}
+
+TEST_F(ControlsTest, EditScrollsToKeepTheCaretInView) {
+  // Ten lines in a field a few lines high, with its own vertical bar.
+  std::u16string text;
+  for (int i = 0; i < 10; ++i) text += (i ? u"\r\n" : u"") + std::u16string(u"line ") + static_cast<char16_t>(u'0' + i);
+  HWND e = CreateWindowExW(0, kEditClass, text.c_str(), WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 10, 10,
+                           200, 60, parent_, static_cast<HMENU>(7), wmtest::kModule, nullptr);
+  const LRESULT line_y = SendMessageW(e, EM_POSFROMCHAR, SendMessageW(e, EM_LINEINDEX, 1, 0), 0);
+  const int h = HIWORD(line_y) - 2;  // line 1 starts one line below the top margin
+  ASSERT_GT(h, 0);
+  RECT client;
+  GetClientRect(e, &client);
+  const int rows = (client.bottom - 2) / h;
+  ASSERT_GE(rows, 1);
+  ASSERT_LT(rows, 10);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+
+  SendMessageW(e, EM_SETSEL, text.size(), text.size());
+  SendMessageW(e, EM_SCROLLCARET, 0, 0);
+  EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), 10 - rows);
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(e, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 9);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(rows));
+  EXPECT_EQ(si.nPos, 10 - rows);
+
+  struct Row {
+    std::function<void()> act;
+    int first;
+  } steps[] = {
+      {[&] { SendMessageW(e, EM_LINESCROLL, 0, -2); }, 8 - rows},
+      {[&] { SendMessageW(e, EM_LINESCROLL, 0, -50); }, 0},  // not above the text
+      {[&] { SendMessageW(e, EM_SCROLL, SB_LINEDOWN, 0); }, 1},
+      {[&] { SendMessageW(e, WM_VSCROLL, SB_TOP, 0); }, 0},  // the field's own bar
+  };
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    steps[i].act();
+    EXPECT_EQ(SendMessageW(e, EM_GETFIRSTVISIBLELINE, 0, 0), steps[i].first) << i;
+    EXPECT_EQ(GetScrollPos(e, SB_VERT), steps[i].first) << i;
+  }
+  // Positions follow the scrolling, and a position finds its character again.
+  SendMessageW(e, EM_LINESCROLL, 0, 3);
+  const LRESULT top = SendMessageW(e, EM_POSFROMCHAR, SendMessageW(e, EM_LINEINDEX, 3, 0) + 2, 0);
+  EXPECT_EQ(static_cast<short>(HIWORD(top)), 2);
+  const LRESULT found = SendMessageW(e, EM_CHARFROMPOS, 0, MAKELPARAM(LOWORD(top) + 1, HIWORD(top) + 1));
+  EXPECT_EQ(LOWORD(found), SendMessageW(e, EM_LINEINDEX, 3, 0) + 2);
+  EXPECT_EQ(HIWORD(found), 3);
+  EXPECT_EQ(SendMessageW(e, EM_POSFROMCHAR, text.size() + 1, 0), -1);
+
+  // A long single line slides sideways so that the caret stays inside.
+  HWND s = Make(kEditClass, ES_AUTOHSCROLL, 8, u"");
+  for (int i = 0; i < 60; ++i) SendMessageW(s, WM_CHAR, u'm', 0);
+  const LRESULT first_shown = SendMessageW(s, EM_GETFIRSTVISIBLELINE, 0, 0);
+  EXPECT_GT(first_shown, 0);
+  const LRESULT end = SendMessageW(s, EM_POSFROMCHAR, 60, 0);
+  GetClientRect(s, &client);
+  EXPECT_GE(static_cast<short>(LOWORD(end)), 0);
+  EXPECT_LE(static_cast<short>(LOWORD(end)), client.right);
+  SendMessageW(s, EM_SETSEL, 0, 0);
+  EXPECT_EQ(SendMessageW(s, EM_GETFIRSTVISIBLELINE, 0, 0), first_shown);  // a selection alone scrolls nothing
+  SendMessageW(s, EM_SCROLLCARET, 0, 0);
+  EXPECT_EQ(SendMessageW(s, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
 }
 
 TEST_F(ControlsTest, ListAndComboSearchSortAndDelete) {
