@@ -1,0 +1,41 @@
+// CAnyCodec: a cartridge that transforms a byte buffer in place (Wrap) and back
+// (Unwrap); the archiver is one. CCodecContext: a source of external keys a codec may
+// consult. The defaults change nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/buffer.h"
+#include "gnx/cartridge.h"
+
+namespace gnx {
+
+class CCodecContext : public CAnyCartridge {
+ public:
+  CCodecContext() = default;
+  ~CCodecContext() override = default;
+
+  // --- context slots, in slot order ---
+  // Takes the context's key material; the base accepts anything (true).
+  virtual bool Initialize(CAnyBuffer* key);
+  // The order among several contexts; the base answers 0.
+  virtual int32_t GetPriority();
+  // The key the context supplies, owned by the context; the base has none (null).
+  virtual CAnyBuffer* GetSystemKey();
+};
+
+class CAnyCodec : public CAnyCartridge {
+ public:
+  CAnyCodec() = default;
+  ~CAnyCodec() override = default;
+
+  // --- codec slots, in slot order ---
+  // The base answers false.
+  virtual bool IsReadOnly();
+  // Encodes the buffer's bytes in place; the base leaves them as they are.
+  virtual void Wrap(CAnyBuffer* buffer);
+  // Decodes the buffer's bytes in place; the base leaves them as they are.
+  virtual void Unwrap(CAnyBuffer* buffer);
+};
+
+}  // namespace gnx
