@@ -30,6 +30,8 @@ class CBoolean : public CAnyDomain {
   // (the empty one too) is false.
   void SetValue(const CString& text);
 
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return 1; }
 
   // other is read as a boolean: false before true.

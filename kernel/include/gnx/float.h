@@ -37,6 +37,8 @@ class CFloat : public CAnyDomain {
   // The leading number of the text; the empty text gives 0.0.
   void SetValue(const CString& text);
 
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return 8; }
 
   // Compares with other's GetDoubleValue (any kind); unordered gives 1.

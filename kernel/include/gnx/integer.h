@@ -32,6 +32,8 @@ class CInteger : public CAnyDomain {
   // 64-bit range the nearest end.
   void SetValue(const CString& text);
 
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return 8; }
 
   // Compares with other's GetIntegerValue (any kind).

@@ -7,6 +7,7 @@
 
 #include "../sink_capture.h"
 #include "gnx/boolean.h"
+#include "gnx/date.h"
 #include "gnx/enum.h"
 #include "gnx/float.h"
 #include "gnx/integer.h"
@@ -214,6 +215,9 @@ TEST_F(ScalarTest, NumbersCompareAcrossKinds) {
   EXPECT_EQ(five.Compare(&fiveNine), 0);  // reads the float's integer value, 5
   EXPECT_EQ(fiveNine.Compare(&five), 1);  // reads the integer's double, 5.0
   EXPECT_EQ(five.Compare(&word), 1);      // kinds without numbers answer 0
+  CDate date;
+  date.SetValue(2005, 7, 5);
+  EXPECT_EQ(five.Compare(&date), 1);
   EXPECT_EQ(fiveNine.Compare(&nan), 1);  // unordered
   CInteger minus(-1);
   EXPECT_EQ(minus.Compare(&word), -1);

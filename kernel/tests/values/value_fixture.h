@@ -11,6 +11,7 @@
 #include "gnx/language_link.h"
 #include "gnx/string.h"
 #include "gnxsys/time_source.h"
+#include "platform/utf16.h"
 
 namespace gnx::testing {
 
@@ -60,6 +61,7 @@ class ValueTest : public KernelTest {
   // text block of 4 mod 8 bytes (or into the hole one left) may sit at an address that
   // is not 8-aligned, which the alignment sanitizer refuses for any object with a
   // virtual table. Tests therefore make their heap objects before any text.
+  static std::string U8(const std::u16string& s) { return platform::ToUtf8(s); }
   static std::u16string Text(const CString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
 
   gnxsys::CFixedClock m_Clock{UtcTicks(2026, 12, 15, 12)};

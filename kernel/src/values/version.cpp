@@ -1,0 +1,124 @@
+#include "gnx/version.h"
+
+#include "gnx/client.h"
+#include "gnx/modificator.h"
+#include "value_util.h"
+
+namespace gnx {
+namespace {
+
+constexpr uint32_t kStoredTail = 4 + 9 * 8;  // the style and the nine references
+
+struct TStyleWord {
+  const char16_t* word;
+  CVersion::TStyle style;
+};
+constexpr TStyleWord kStyleWords[] = {
+    {u"alpha", CVersion::kAlpha}, {u"a", CVersion::kAlpha},   {u"beta", CVersion::kBeta},
+    {u"b", CVersion::kBeta},      {u"release", CVersion::kRelease}, {u"r", CVersion::kRelease},
+};
+
+bool IsDigitsOrEmpty(const CString& part) { return part.IsEmpty() || part.IsDigits(); }
+
+// A given number as the members hold it: SetVersion stores unsigned numbers, so the
+// given ones are widened without a sign (a number at or above 2^31 equals itself).
+int64_t Widened(uint32_t value) { return static_cast<int64_t>(value); }
+
+}  // namespace
+
+CVersion::CVersion() { Unmodify(); }
+
+CVersion::CVersion(uint32_t hi, uint32_t lo, uint32_t build, TStyle style) : CVersion() {
+  m_VersionHi.SetValue(static_cast<int64_t>(hi));
+  m_VersionLo.SetValue(static_cast<int64_t>(lo));
+  m_VersionAuto.SetValue(static_cast<int64_t>(build));
+  m_Style = style;
+}
+
+CVersion::CVersion(const CString& text) : CVersion() { SetVersion(text); }
+
+CString CVersion::GetVersion() const {
+  CString text = CString::Format(static_cast<double>(m_VersionHi.GetValue()), 10, 0, 0, false);
+  text += u'.';
+  text += CString::Format(static_cast<double>(m_VersionLo.GetValue()), 10, 0, 0, false);
+  text += u'.';
+  text += CString::Format(static_cast<double>(m_VersionAuto.GetValue()), 10, 0, 0, false);
+  switch (m_Style) {
+    case kAlpha: text += u".a"; break;
+    case kBeta: text += u".b"; break;
+    case kRelease: text += u".r"; break;
+    default: break;
+  }
+  return text;
+}
+
+void CVersion::SetVersion(const CString& text) {
+  // Four parts at most: what follows a fourth "." is not read.
+  CString parts[4];
+  for (uint32_t i = 0; i < 4; ++i) parts[i] = text.GetPartOfString(i, u".");
+  bool valid = parts[0].IsDigits() && IsDigitsOrEmpty(parts[1]) && IsDigitsOrEmpty(parts[2]);
+  TStyle style = m_Style;
+  if (valid && !parts[3].IsEmpty()) {
+    valid = false;
+    for (const TStyleWord& w : kStyleWords) {
+      if (parts[3].IsEqual(w.word, false)) {
+        style = w.style;
+        valid = true;
+        break;
+      }
+    }
+  }
+  if (!valid) {
+    CClient::RaiseException(this, u"warning.gnx.CVersion.SetValue", u"Invalid parameter '%S'", text.GetBuffer());
+    return;
+  }
+  m_VersionHi.SetValue(static_cast<int64_t>(values::TruncateToUint32(CString::Convert(parts[0].GetBuffer(), 10))));
+  m_VersionLo.SetValue(static_cast<int64_t>(values::TruncateToUint32(CString::Convert(parts[1].GetBuffer(), 10))));
+  m_VersionAuto.SetValue(static_cast<int64_t>(values::TruncateToUint32(CString::Convert(parts[2].GetBuffer(), 10))));
+  if (style != m_Style) {
+    CModificator guard(this);
+    m_Style = style;
+  }
+}
+
+bool CVersion::IsEqual(const CString* text) const { return text && GetVersion().IsEqual(*text, true); }
+
+bool CVersion::IsEqual(const CVersion* other) const {
+  if (!other) return false;
+  return IsEqual(static_cast<uint32_t>(other->m_VersionHi.GetValue()), static_cast<uint32_t>(other->m_VersionLo.GetValue()),
+                 static_cast<uint32_t>(other->m_VersionAuto.GetValue()), other->m_Style);
+}
+
+bool CVersion::IsEqual(uint32_t hi, uint32_t lo, uint32_t build, TStyle style) const {
+  return m_VersionHi.GetValue() == Widened(hi) && m_VersionLo.GetValue() == Widened(lo) &&
+         m_VersionAuto.GetValue() == Widened(build) && (style == kNoStyle || style == m_Style);
+}
+
+bool CVersion::IsCompotible(const CVersion* other) const {
+  if (!other) return false;
+  return IsCompotible(static_cast<uint32_t>(other->m_VersionHi.GetValue()),
+                      static_cast<uint32_t>(other->m_VersionLo.GetValue()),
+                      static_cast<uint32_t>(other->m_VersionAuto.GetValue()), other->m_Style);
+}
+
+bool CVersion::IsCompotible(uint32_t hi, uint32_t lo, uint32_t build, TStyle style) const {
+  const int64_t mine[3] = {m_VersionHi.GetValue(), m_VersionLo.GetValue(), m_VersionAuto.GetValue()};
+  const int64_t given[3] = {Widened(hi), Widened(lo), Widened(build)};
+  for (int i = 0; i < 3; ++i) {
+    if (mine[i] < given[i]) return true;
+    if (mine[i] > given[i]) return false;
+  }
+  return style == kNoStyle || m_Style <= style;
+}
+
+uint32_t CVersion::GetPreferredSize() {
+  return m_VersionHi.GetPreferredSize() + m_VersionLo.GetPreferredSize() + m_VersionAuto.GetPreferredSize() +
+         kStoredTail;
+}
+
+bool CVersion::ToString(CString& text, const char16_t*) {
+  text = GetVersion();
+  return true;
+}
+
+}  // namespace gnx
