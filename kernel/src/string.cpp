@@ -29,10 +29,15 @@ void RaiseNoMemory() {
                           u"Not enough memory for a text");
 }
 
+// The heap cuts blocks in steps of 4 bytes but objects with pointers need 8-aligned
+// addresses: text blocks keep to steps of 8, so that they never shift the blocks
+// after them off the 8-byte grid.
+uint32_t BlockBytes(uint32_t bytes) { return bytes > UINT32_MAX - 7 ? bytes : (bytes + 7u) & ~7u; }
+
 // A plain block grown (or made) to bytes; raises when none can be had.
 void* GrowBlock(void* block, uint32_t bytes) {
   CHeap* heap = KernelHeap();
-  void* result = heap ? heap->Realloc(block, bytes, false) : nullptr;
+  void* result = heap ? heap->Realloc(block, BlockBytes(bytes), false) : nullptr;
   if (!result) RaiseNoMemory();
   return result;
 }
@@ -201,7 +206,7 @@ const char16_t* CString::GetBuffer() const { return m_Buffer ? m_Buffer : kEmpty
 
 const char* CString::GetBufferAnsi() const {
   CHeap* heap = KernelHeap();
-  void* block = heap ? heap->Realloc(m_BufferAnsi, m_Length + 1, false) : nullptr;
+  void* block = heap ? heap->Realloc(m_BufferAnsi, BlockBytes(m_Length + 1), false) : nullptr;
   if (!block) RaiseNoMemory();
   m_BufferAnsi = static_cast<char*>(block);
   gnxsys::CString::FromUnicode(m_BufferAnsi, GetBuffer(), m_Length + 1);

@@ -373,3 +373,27 @@ TEST_F(StringTest, SaveToFileWritesTheEightBitText) {
 
 }  // namespace
 }  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// Text blocks of every length leave the objects made after them 8-aligned, as their
+// pointer members need.
+TEST_F(StringTest, TextBlocksKeepLaterObjectsAligned) {
+  struct TProbe : CAnyObject {
+    void* pointer = nullptr;
+  };
+  std::vector<CString*> texts;
+  for (uint32_t length = 1; length <= 17; ++length) {
+    auto* text = new CString(u'x', length);
+    text->GetBufferAnsi();  // the 8-bit shadow is a block of its own
+    texts.push_back(text);
+    auto* probe = new TProbe;
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(probe) % alignof(TProbe), 0u) << length;
+    delete probe;
+  }
+  for (CString* text : texts) delete text;
+}
+
+}  // namespace
+}  // namespace gnx
