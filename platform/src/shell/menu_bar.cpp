@@ -16,10 +16,6 @@
 #include "shell/menu_bar_data.h"
 #include "platform/utf16.h"
 
-// The menu loader comes with the menu resources; until it is there a template's menu
-// is simply not loaded.
-HMENU LoadMenuW(HINSTANCE module, LPCWSTR name) __attribute__((weak));
-
 namespace platform {
 namespace {
 
@@ -265,7 +261,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
   } else if ((info->dwFlags & SHCMBF_EMPTYBAR) == 0) {
     t = LoadTemplate(info->hInstRes, info->nToolBarId);
     if (!t) return FALSE;
-    if (t->menu != 0 && LoadMenuW != nullptr) {
+    if (t->menu != 0) {
       bar->menu = LoadMenuW(info->hInstRes, MAKEINTRESOURCEW(t->menu));
       if (bar->menu == 0) return FALSE;
       bar->owns_menu = true;

@@ -16,8 +16,6 @@
 #include "platform/utf16.h"
 #include "shell/menu_bar_data.h"
 
-HMENU LoadMenuW(HINSTANCE module, LPCWSTR name) __attribute__((weak));
-
 inline bool operator==(const RECT& a, const RECT& b) {
   return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
@@ -113,13 +111,11 @@ TEST_F(MenuBarTest, TemplateMakesABarOnTheStripWithItsToolBar) {
   const HMENU menu = static_cast<HMENU>(SendMessageW(bar, SHCMBM_GETMENU, 0, 0));
   EXPECT_EQ(CommandBar_GetMenu(bar, 0), menu);
   EXPECT_EQ(CommandBar_GetMenu(bar, 5), 0u);
-  if (LoadMenuW != nullptr) {
-    ASSERT_NE(menu, 0u);
-    char16_t text[32] = {};
-    GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
-    EXPECT_EQ(std::u16string(text), u"&Temp");
-    EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), 100u);
-  }
+  ASSERT_NE(menu, 0u);
+  char16_t text[32] = {};
+  GetMenuStringW(menu, 0, text, 32, MF_BYPOSITION);
+  EXPECT_EQ(std::u16string(text), u"&Temp");
+  EXPECT_EQ(GetMenuItemID(GetSubMenu(menu, 0), 0), 100u);
 
   // A tap on the button reaches the bar's owner as its command.
   const RECT button = ScreenRectOfButton(tool_bar, 0);
