@@ -64,7 +64,9 @@ void CClient::EndTransactions() {
   m_NamedTransactions = nullptr;
   m_CurTransaction = nullptr;
   m_Transaction.ReleaseLists();
-  CModificator::SetHook(&CModificator::DoSkipModificated);
+  // Another client's end (a service's) leaves the process client's recording alone.
+  CClient* process = internal::GetProcessClient();
+  if (!process || process == this) CModificator::SetHook(&CModificator::DoSkipModificated);
 }
 
 }  // namespace gnx

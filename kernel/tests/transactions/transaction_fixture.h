@@ -14,6 +14,7 @@
 #include "gnx/object.h"
 #include "gnx/ptr.h"
 #include "gnx/small_object_cache.h"
+#include "gnx/stream.h"
 #include "gnx/transaction.h"
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
@@ -28,6 +29,17 @@ class TItem : public CAnyObject {
   void Set(int32_t value) {
     CModificator guard(this);
     m_Value = value;
+  }
+  // The stored form: the value, through the setter on reading.
+  bool ObjectToBuffer(CStream* stream) override {
+    stream->WriteI32(m_Value);
+    return true;
+  }
+  bool ObjectFromBuffer(CStream* stream) override {
+    int32_t value = 0;
+    if (!stream->ReadI32(value)) return false;
+    Set(value);
+    return true;
   }
   int32_t m_Value;
   static int s_Alive;

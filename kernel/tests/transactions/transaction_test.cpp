@@ -127,8 +127,9 @@ TEST_F(TransactionRules, NamedLookupRefusesNullNameAndNoConnection) {
       {true, nullptr, "internal.gnx.CClient.DoGetTransaction: Default transaction is not enabled\n"},
       {false, u"TRACKS", "internal.gnx.CClient.DoGetTransaction.autorization_error: Client not connected\n"},
   };
+  CTransactor recording(Default());
   for (auto& c : cases) {
-    CClient other;  // never connected
+    CClient other;  // never connected; its end leaves the process client recording
     CClient& asked = c.connected ? m_Client : other;
     testing::SinkCapture capture;
     bool thrown = false;
@@ -140,6 +141,7 @@ TEST_F(TransactionRules, NamedLookupRefusesNullNameAndNoConnection) {
     EXPECT_TRUE(thrown);
     EXPECT_EQ(capture.Output(), c.logged);
   }
+  EXPECT_EQ(CModificator::GetHook(), &CModificator::DoSetModificated);
 }
 
 // Identifiers 2 to 255, then 0; a block marked 0 belongs to nobody.
