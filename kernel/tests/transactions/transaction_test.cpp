@@ -168,6 +168,28 @@ TEST_F(TransactionRules, IdentifiersRunOutAtZeroWhichNeverConflicts) {
   EXPECT_TRUE(other->HasObject(item));
 }
 
+// What a transaction takes over from an enclosed one at its commit.
+TEST_F(TransactionRules, AdoptionRecordsOnlyStoredObjectsOnce) {
+  CTransaction* t = Default();
+  CPtr<TItem> stored = NewStored(), listed = NewStored(), pending = new TItem, loose = new TItem;
+  pending->SetLocalFlags(CAnyObject::kPending);
+  t->AppendModified(listed);
+  struct {
+    TItem* object;
+    bool accepted;
+    bool listedAfter;
+  } cases[] = {
+      {stored, true, true}, {listed, true, true}, {pending, true, false}, {loose, false, false},
+  };
+  for (auto& c : cases) {
+    EXPECT_EQ(t->AdoptModified(c.object), c.accepted) << "case " << (&c - cases);
+    EXPECT_EQ(t->HasObject(c.object), c.listedAfter) << "case " << (&c - cases);
+  }
+  EXPECT_EQ(t->GetModifiedObjects()->GetCount(), 2u);
+  EXPECT_EQ(Mark(stored), 1);
+  EXPECT_TRUE(Flags(stored) & CHeap::kModified);
+}
+
 class TCountingSink : public CTransactionEvent {
  public:
   explicit TCountingSink(std::string* log, char tag) : m_Log(log), m_Tag(tag) {}
