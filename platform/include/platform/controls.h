@@ -104,9 +104,15 @@ constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr DWORD SS_CENTERIMAGE = 0x200;
 
+// An SS_ICON static shows the icon its title names (0xFFFF and an id, "#id" or a
+// name, from the creating module) or the one set with STM_SETICON / STM_SETIMAGE
+// (IMAGE_ICON_TYPE); the control releases only the icon it loaded itself.
+constexpr UINT STM_SETICON = 0x0170;
+constexpr UINT STM_GETICON = 0x0171;
 constexpr UINT STM_SETIMAGE = 0x0172;
 constexpr UINT STM_GETIMAGE = 0x0173;
 constexpr WPARAM IMAGE_BITMAP_TYPE = 0;
+constexpr WPARAM IMAGE_ICON_TYPE = 1;
 constexpr WORD STN_CLICKED = 0;
 
 // ---- Edits.

@@ -38,6 +38,10 @@ HCURSOR LoadCursorW(HINSTANCE module, LPCWSTR name);
 BOOL DestroyIcon(HICON icon);
 BOOL DestroyCursor(HCURSOR cursor);
 
+// Draws icon with its top-left at (x, y) of dc at its own size; masked pixels are left
+// as they were. FALSE for a handle that is no icon.
+BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
+
 namespace platform {
 
 // The system bitmap id (OBM_SIZE ...) at the screen's resolution; 0 for another id.
@@ -49,5 +53,8 @@ bool IsSystemBitmap(uint16_t id);
 
 // The pixel size of icons at the screen's resolution (SM_CXICON).
 int SystemIconSize();
+
+// The pixel size of icon; false for a handle that is no icon.
+bool IconSize(HICON icon, SIZE* size);
 
 }  // namespace platform

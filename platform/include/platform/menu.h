@@ -7,6 +7,8 @@
 // item's WM_COMMAND is posted to it; WM_EXITMENULOOP (TRUE) follows in every case.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gdi/types.h"
 #include "platform/window.h"
 
@@ -76,6 +78,9 @@ struct TPMPARAMS {
 
 HMENU CreateMenu();
 HMENU CreatePopupMenu();
+// The menu resource name of module (0: the program) as a new menu (its pop-up items
+// as sub-menus), which the caller destroys; 0 when missing or damaged.
+HMENU LoadMenuW(HINSTANCE module, LPCWSTR name);
 // Destroys the menu and its sub-menus.
 BOOL DestroyMenu(HMENU menu);
 BOOL IsMenu(HMENU menu);
@@ -122,3 +127,10 @@ BOOL InsertMenuItemW(HMENU menu, UINT item, BOOL by_position, const MENUITEMINFO
 BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, const TPMPARAMS* params);
 BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner,
                     const RECT* reserved_rect);
+
+namespace platform {
+
+// The same from a compiled menu's bytes (size bounds every read).
+HMENU MenuFromBytes(const void* data, size_t size);
+
+}  // namespace platform

@@ -24,6 +24,7 @@ struct Combo {
   HWND list = 0;  // while dropped
   HFONT font = 0;
   int item_height = 0;
+  bool showing_choice = false;  // the edit field is being given the chosen item's text
 };
 
 DWORD Kind(HWND hwnd) { return StyleOf(hwnd) & CBS_TYPEMASK; }
@@ -38,8 +39,14 @@ int ButtonWidth(HWND hwnd) {
   return client.bottom;
 }
 
+// The chosen item's text in the edit field is no editing: CBN_EDITCHANGE and
+// CBN_EDITUPDATE stay for what the user types.
 void ShowCurrent(HWND hwnd, Combo* c) {
-  if (c->edit != 0) SetWindowTextW(c->edit, c->items.valid(c->current) ? c->items.at(c->current).text.c_str() : u"");
+  if (c->edit != 0) {
+    c->showing_choice = true;
+    SetWindowTextW(c->edit, c->items.valid(c->current) ? c->items.at(c->current).text.c_str() : u"");
+    c->showing_choice = false;
+  }
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
@@ -241,8 +248,8 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           CloseUp(hwnd, c, false);
         }
       } else if (from == c->edit && c->edit != 0) {
-        if (code == EN_CHANGE) Notify(hwnd, CBN_EDITCHANGE);
-        if (code == EN_UPDATE) Notify(hwnd, CBN_EDITUPDATE);
+        if (code == EN_CHANGE && !c->showing_choice) Notify(hwnd, CBN_EDITCHANGE);
+        if (code == EN_UPDATE && !c->showing_choice) Notify(hwnd, CBN_EDITUPDATE);
         if (code == EN_SETFOCUS) Notify(hwnd, CBN_SETFOCUS);
         if (code == EN_KILLFOCUS) {
           CloseUp(hwnd, c, false);

@@ -1,8 +1,9 @@
-// STATIC: text labels (left, centred, right, without wrapping) and bitmaps.
+// STATIC: text labels (left, centred, right, without wrapping), bitmaps and icons.
 #include "control_support.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/object.h"
+#include "platform/icons.h"
 #include "platform/painting.h"
 
 namespace platform::controls {
@@ -12,6 +13,8 @@ struct Static {
   HFONT font = 0;
   HBITMAP image = 0;
   HBITMAP loaded = 0;  // the title's bitmap, deleted with the control
+  HICON icon = 0;
+  HICON loaded_icon = 0;  // the title's icon, destroyed with the control
 };
 
 DWORD TypeOf(HWND hwnd) { return StyleOf(hwnd) & SS_TYPEMASK; }
@@ -29,6 +32,29 @@ HBITMAP LoadTitleBitmap(HINSTANCE module, const char16_t* title) {
   if (title == nullptr || title[0] == 0) return 0;
   if (title[0] == u'\xFFFF') return LoadBitmapW(module, MAKEINTRESOURCEW(title[1]));
   return LoadBitmapW(module, title);
+}
+
+// An icon static's title names its icon the same ways.
+HICON LoadTitleIcon(HINSTANCE module, const char16_t* title) {
+  if (title == nullptr || title[0] == 0) return 0;
+  if (title[0] == u'\xFFFF') return LoadIconW(module, MAKEINTRESOURCEW(title[1]));
+  if (title[0] == u'#') {
+    int id = 0;
+    for (const char16_t* c = title + 1; *c >= u'0' && *c <= u'9' && id <= 0xFFFF; ++c) id = id * 10 + (*c - u'0');
+    return id > 0 && id <= 0xFFFF ? LoadIconW(module, MAKEINTRESOURCEW(id)) : 0;
+  }
+  return LoadIconW(module, title);
+}
+
+void PaintIcon(HWND hwnd, HDC dc, const RECT& client, HICON icon) {
+  SIZE size{0, 0};
+  if (!IconSize(icon, &size)) return;
+  int x = 0, y = 0;
+  if (StyleOf(hwnd) & SS_CENTERIMAGE) {
+    x = (client.right - size.cx) / 2;
+    y = (client.bottom - size.cy) / 2;
+  }
+  DrawIcon(dc, x, y, icon);
 }
 
 // Words wrapped into lines no wider than width (a word wider than a line stands alone).
@@ -78,8 +104,12 @@ void Paint(HWND hwnd, HDC dc) {
   HBRUSH brush = ControlBrush(hwnd, dc, WM_CTLCOLORSTATIC);
   FillRect(dc, &client, brush);
   const DWORD type = TypeOf(hwnd);
-  if (type == SS_BITMAP || type == SS_ICON) {
+  if (type == SS_BITMAP) {
     PaintImage(hwnd, dc, client, s->image);
+    return;
+  }
+  if (type == SS_ICON) {
+    PaintIcon(hwnd, dc, client, s->icon);
     return;
   }
   HGDIOBJ old = SelectObject(dc, FontOr(s->font));
@@ -104,22 +134,32 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
     const DWORD type = static_cast<DWORD>(cs->style) & SS_TYPEMASK;
     if (type == SS_BITMAP) s->image = s->loaded = LoadTitleBitmap(cs->hInstance, cs->lpszName);
+    if (type == SS_ICON) s->icon = s->loaded_icon = LoadTitleIcon(cs->hInstance, cs->lpszName);
   }
   Static* s = StateOf<Static>(hwnd);
   if (s == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
     case WM_NCDESTROY:
       if (s->loaded != 0) DeleteObject(s->loaded);
+      if (s->loaded_icon != 0) DestroyIcon(s->loaded_icon);
       DetachState<Static>(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_GETDLGCODE: return DLGC_STATIC;
+    case STM_SETICON: {
+      const HICON old = s->icon;
+      s->icon = static_cast<HICON>(wParam);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return old;
+    }
+    case STM_GETICON: return s->icon;
     case STM_SETIMAGE: {
+      if (wParam == IMAGE_ICON_TYPE) return SendMessageW(hwnd, STM_SETICON, static_cast<WPARAM>(lParam), 0);
       const HBITMAP old = s->image;
       s->image = static_cast<HBITMAP>(lParam);
       InvalidateRect(hwnd, nullptr, FALSE);
       return old;
     }
-    case STM_GETIMAGE: return s->image;
+    case STM_GETIMAGE: return wParam == IMAGE_ICON_TYPE ? s->icon : s->image;
     case WM_LBUTTONUP:
       if (StyleOf(hwnd) & SS_NOTIFY) Notify(hwnd, STN_CLICKED);
       return 0;

@@ -10,6 +10,10 @@
 #include "../window_test_support.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"
+#include "platform/icons.h"
+#include "platform/images.h"
+#include "platform/libraries.h"
+#include "platform/utf16.h"
 #include "platform/scroll_bar.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
@@ -461,6 +465,18 @@ TEST_F(ControlsTest, ListAndComboSearchSortAndDelete) {
 
 // A class registered under another name with the same procedure and extra bytes, as
 // the toolkit's class hook makes them, behaves as the original.
+TEST_F(ControlsTest, ComboTellsOfEditingOnlyWhenTheUserTypes) {
+  HWND combo = Make(kComboBoxClass, CBS_DROPDOWN, 3);
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"alpha"));
+  SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"beta"));
+  Notes();
+  SendMessageW(combo, CB_SETCURSEL, 1, 0);
+  EXPECT_EQ(TextOf(GetDlgItem(combo, kComboEditId)), u"beta");
+  EXPECT_EQ(Notes(), std::vector<std::string>{});
+  SendMessageW(GetDlgItem(combo, kComboEditId), WM_CHAR, u'x', 0);
+  EXPECT_EQ(Notes(), (std::vector<std::string>{"3:6", "3:5"}));  // CBN_EDITUPDATE, CBN_EDITCHANGE
+}
+
 TEST_F(ControlsTest, CopiedClassesBehaveAsTheOriginals) {
   for (const char16_t* name : {kButtonClass, kEditClass}) {
     WNDCLASSW wc{};
@@ -482,6 +498,37 @@ TEST_F(ControlsTest, CopiedClassesBehaveAsTheOriginals) {
 }
 
 // A static label paints the brush its parent answers, in the colours it set.
+TEST_F(ControlsTest, IconStaticShowsTheIconItsTitleNames) {
+  const HMODULE library = LoadLibraryW(platform::FromUtf8(GNX_FIXTURE_MODULE).c_str());
+  ASSERT_NE(library, 0u);
+  HWND s = CreateWindowExW(0, kStaticClass, u"#31234", WS_CHILD | WS_VISIBLE | SS_ICON, 0, 0, 100, 100, parent_,
+                           static_cast<HMENU>(78), library, nullptr);
+  const HICON icon = static_cast<HICON>(SendMessageW(s, STM_GETICON, 0, 0));
+  ASSERT_NE(icon, 0u);
+  EXPECT_EQ(SendMessageW(s, STM_GETIMAGE, IMAGE_ICON_TYPE, 0), static_cast<LRESULT>(icon));
+  UpdateWindow(s);
+  // Where the icon is opaque its pixels show; its transparent corner shows the background.
+  auto image = platform::LookupAs<platform::DecodedImage>(icon, platform::HandleKind::kIcon);
+  ASSERT_TRUE(image);
+  int opaque = -1;
+  for (size_t i = 0; i < image->pixels.size() && opaque < 0; ++i) {
+    if (image->pixels[i] >> 24) opaque = static_cast<int>(i);
+  }
+  ASSERT_GE(opaque, 0);
+  const uint32_t argb = image->pixels[static_cast<size_t>(opaque)];
+  HDC dc = GetDC(s);
+  EXPECT_EQ(GetPixel(dc, opaque % image->width, opaque / image->width),
+            RGB((argb >> 16) & 0xFF, (argb >> 8) & 0xFF, argb & 0xFF));
+  EXPECT_EQ(GetPixel(dc, 0, 0), GetSysColor(COLOR_STATIC));
+  ReleaseDC(s, dc);
+  // A set icon replaces it (the caller keeps what it set); no icon draws nothing.
+  EXPECT_EQ(SendMessageW(s, STM_SETICON, 0, 0), static_cast<LRESULT>(icon));
+  EXPECT_EQ(SendMessageW(s, STM_GETICON, 0, 0), 0);
+  DestroyWindow(s);
+  EXPECT_FALSE(DestroyIcon(icon));  // the control released the icon it loaded
+  FreeLibrary(library);
+}
+
 TEST_F(ControlsTest, StaticPaintsTheAnsweredBrush) {
   HWND s = CreateWindowExW(0, kStaticClass, u"", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 40, 20, parent_,
                            static_cast<HMENU>(77), wmtest::kModule, nullptr);

@@ -8,9 +8,12 @@
 
 #include "../window_test_support.h"
 #include "platform/controls.h"
+#include "platform/libraries.h"
 #include "platform/menu.h"
+#include "platform/resources.h"
 #include "platform/scripted_answers.h"
 #include "platform/screen.h"
+#include "platform/utf16.h"
 
 namespace {
 
@@ -320,6 +323,79 @@ TEST_F(MenuTest, SubMenusOpenBesideTheirRowByStylusAndKeys) {
   platform::PumpMessages();
   EXPECT_EQ(g_sub_trace, (std::vector<std::string>{"INIT 0", "COMMAND 300", "EXIT"}));
   DestroyMenu(root);
+}
+
+// A compiled menu: Root > [File > [Open 10, separator, Grayed 11 (grayed, checked)], Quit 12].
+std::vector<uint8_t> CompiledMenu() {
+  std::vector<uint8_t> b;
+  const auto word = [&](uint16_t w) {
+    b.push_back(static_cast<uint8_t>(w & 0xFF));
+    b.push_back(static_cast<uint8_t>(w >> 8));
+  };
+  const auto text = [&](const std::u16string& t) {
+    for (char16_t c : t) word(c);
+    word(0);
+  };
+  word(0);  // version
+  word(0);  // header size
+  word(MF_POPUP);
+  text(u"File");
+  word(0);
+  word(10);
+  text(u"Open");
+  word(MF_SEPARATOR);
+  word(0);
+  text(u"");
+  word(0x80 | MF_GRAYED | MF_CHECKED);  // the last of its level
+  word(11);
+  text(u"Grayed");
+  word(0x80);
+  word(12);
+  text(u"Quit");
+  return b;
+}
+
+TEST_F(MenuTest, MenusLoadFromModuleResources) {
+  const HMODULE library = LoadLibraryW(platform::FromUtf8(GNX_FIXTURE_MODULE).c_str());
+  ASSERT_NE(library, 0u);
+  HMENU loaded = LoadMenuW(library, MAKEINTRESOURCEW(28700));
+  ASSERT_NE(loaded, 0u);
+  ASSERT_EQ(GetMenuItemCount(loaded), 1);
+  HMENU temp = GetSubMenu(loaded, 0);
+  char16_t text[16];
+  EXPECT_EQ(GetMenuStringW(loaded, 0, text, 16, MF_BYPOSITION), 5);
+  EXPECT_EQ(std::u16string(text), u"&Temp");
+  EXPECT_EQ(GetMenuItemID(temp, 0), 100u);
+  DestroyMenu(loaded);
+  EXPECT_EQ(LoadMenuW(library, MAKEINTRESOURCEW(28701)), 0u);  // no such menu
+  FreeLibrary(library);
+
+  const std::vector<uint8_t> bytes = CompiledMenu();
+  HMENU menu = platform::MenuFromBytes(bytes.data(), bytes.size());
+  ASSERT_NE(menu, 0u);
+  ASSERT_EQ(GetMenuItemCount(menu), 2);
+  HMENU file = GetSubMenu(menu, 0);
+  ASSERT_EQ(GetMenuItemCount(file), 3);
+  EXPECT_EQ(GetMenuItemID(file, 0), 10u);
+  EXPECT_TRUE(GetMenuState(file, 1, MF_BYPOSITION) & MF_SEPARATOR);
+  EXPECT_EQ(GetMenuState(file, 11, MF_BYCOMMAND) & (MF_GRAYED | MF_CHECKED), MF_GRAYED | MF_CHECKED);
+  EXPECT_EQ(GetMenuItemID(menu, 1), 12u);
+  DestroyMenu(menu);
+
+  // Damaged bytes give no menu or a menu, never a read past the end; nothing leaks.
+  for (size_t n = 0; n < bytes.size(); ++n) {
+    EXPECT_EQ(platform::MenuFromBytes(bytes.data(), n), 0u) << n;
+  }
+  uint32_t seed = 12345;
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> damaged = bytes;
+    seed = seed * 1103515245u + 12345u;
+    damaged[(seed >> 8) % damaged.size()] ^= static_cast<uint8_t>(1u << ((seed >> 4) % 8));
+    if (HMENU m = platform::MenuFromBytes(damaged.data(), damaged.size())) DestroyMenu(m);
+  }
+  std::vector<uint8_t> deep = {0, 0, 0, 0};
+  for (int i = 0; i < 100; ++i) deep.insert(deep.end(), {MF_POPUP, 0, 'x', 0, 0, 0});
+  EXPECT_EQ(platform::MenuFromBytes(deep.data(), deep.size()), 0u);  // nested past any sense
 }
 
 }  // namespace
