@@ -13,6 +13,7 @@
 #include "gnx/ptr.h"
 #include "gnx/reference.h"
 #include "gnx/reference_cache.h"
+#include "gnx/stream.h"
 #include "gnx/transaction_link.h"
 #include "address_window.h"
 #include "gnx/handle.h"
@@ -68,10 +69,16 @@ CAnyObject::~CAnyObject() {
   if (!window::Contains(this)) ReleaseHandleSlot(this);
 }
 
-// The transfer stream that carries the copy arrives with the stream class; until then
-// a copy leaves this object as it is.
-void CAnyObject::Copy(CAnyObject* source, bool) {
+// The source writes itself with internal references in full form; unless the copy is
+// plain, this object reads it back as from storage (references as identifiers).
+void CAnyObject::Copy(CAnyObject* source, bool plain) {
   if (!source || source == this) return;
+  CStream transfer;
+  transfer.SetLocalFlags(kFullInternalRefs);
+  source->ObjectToBuffer(&transfer);
+  transfer.Seek(0);
+  if (!plain) transfer.SetLocalFlags(kStorageStream);
+  ObjectFromBuffer(&transfer);
 }
 
 bool CAnyObject::SetAsNotSerializable(bool value) {

@@ -8,6 +8,7 @@
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
+#include "gnx/stream.h"
 #include "gnxsys/text_file.h"
 
 namespace gnx {
@@ -505,6 +506,31 @@ bool CString::ReadStoredForm(const uint8_t* data, size_t size, size_t& used) {
   if (m_Buffer) m_Buffer[length] = 0;
   used = size_t(5 + textBytes);
   return true;
+}
+
+bool CString::ObjectToBuffer(CStream* stream) {
+  if (!stream) return false;
+  std::vector<uint8_t> form;
+  WriteStoredForm(form);
+  stream->Write(form.data(), static_cast<uint32_t>(form.size()));
+  return true;
+}
+
+// The header tells how many text bytes follow; they are checked against what the
+// stream holds before anything is taken.
+bool CString::ObjectFromBuffer(CStream* stream) {
+  if (!stream) return false;
+  uint32_t length = 0;
+  uint8_t flag = 0;
+  if (!stream->ReadU32(length) || !stream->ReadU8(flag)) return false;
+  uint64_t textBytes = length == 0 ? 0 : (flag == kFlagBytes ? uint64_t(length) : 2 * uint64_t(length));
+  if (length > kMaxCapacity || !stream->Expect(textBytes)) return false;
+  std::vector<uint8_t> form(5 + textBytes);
+  for (int i = 0; i < 4; ++i) form[i] = static_cast<uint8_t>(length >> (8 * i));
+  form[4] = flag;
+  stream->Read(form.data() + 5, static_cast<uint32_t>(textBytes));
+  size_t used = 0;
+  return !stream->IsUnderflow() && ReadStoredForm(form.data(), form.size(), used);
 }
 
 }  // namespace gnx

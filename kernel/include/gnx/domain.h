@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "gnx/object.h"
+#include "gnx/ptr.h"
 
 namespace gnx {
 
@@ -21,12 +22,14 @@ class CString;
 class CAnyDomain : public CAnyObject {
  public:
   // The caller-held state of a find operation of strings and collections: where the
-  // piece found last starts and how long it is. A fresh record is all 0.
+  // piece found last starts and how long it is (an array's position, a dictionary's
+  // bucket). A fresh record is all 0; the key is a counted pointer (a dictionary keeps
+  // its current node there), released with the record.
   struct TIterator {
     uint32_t m_Position = 0;
     uint32_t m_Size = 0;
     uint32_t m_Reserved = 0;
-    CString* m_Key = nullptr;  // not used by the string searches
+    CPtr<CString> m_Key;  // not used by the string searches
   };
 
   CAnyDomain() = default;

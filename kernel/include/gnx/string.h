@@ -308,8 +308,12 @@ class CString : public CAnyDomain {
   void FromString(const CString& text, const char16_t* format) override;
   uint32_t GetPreferredSize() override;
 
-  // --- stored form, until the stream exists ---
-  // Appends the stored form (u32 length, u8 flag, text) to out.
+  // --- stored form: u32 length, u8 flag (0 bytes, 1 UTF-16 units), the text ---
+  bool ObjectToBuffer(CStream* stream) override;
+  // False, with the text untouched, when the stream does not hold a whole form.
+  bool ObjectFromBuffer(CStream* stream) override;
+
+  // Appends the stored form to out.
   void WriteStoredForm(std::vector<uint8_t>& out) const;
   // Reads one stored form from data[0..size); used receives the bytes taken. False,
   // with the text untouched, when the bytes do not hold a whole form.

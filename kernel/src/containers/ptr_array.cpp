@@ -1,0 +1,183 @@
+#include "gnx/ptr_array.h"
+
+#include <typeinfo>
+
+#include "gnx/class_query.h"
+#include "gnx/client.h"
+#include "gnx/message.h"
+
+namespace gnx {
+
+CAnyPtrArray::CAnyPtrArray() { m_Buffer.SetAsNotSerializable(true); }
+
+// No counted pointer to the array here: its count may already be 0.
+CAnyPtrArray::~CAnyPtrArray() { ReleaseAll(); }
+
+void CAnyPtrArray::ReleaseAll() {
+  // From the last slot down: a release that runs a destructor touching this array
+  // finds a consistent prefix.
+  for (uint32_t i = GetCount(); i-- > 0;) Slot(i)->DoSetInstance(nullptr);
+  m_Buffer.Clear();
+}
+
+CAnyPtr* CAnyPtrArray::Slot(uint32_t position) const {
+  auto* bytes = static_cast<uint8_t*>(const_cast<void*>(static_cast<const void*>(m_Buffer.GetBuffer())));
+  return reinterpret_cast<CAnyPtr*>(bytes + uint64_t(kSlotSize) * position);
+}
+
+uint32_t CAnyPtrArray::FindPosition(const CAnyObject* object) const {
+  uint32_t count = GetCount();
+  for (uint32_t i = 0; i < count; ++i)
+    if (Slot(i)->IsEqual(object)) return i;
+  return count;
+}
+
+bool CAnyPtrArray::SetAsNotSerializable(bool value) {
+  m_Buffer.SetAsNotSerializable(value);
+  return CAnyCollection::SetAsNotSerializable(value);
+}
+
+bool CAnyPtrArray::DoMessage(CMessage* message) {
+  if (message && message->GetCode() == kClassQueryMessage) {
+    if (typeid(*this) == typeid(CAnyPtrArray)) return false;
+    message->SetResult(ClassObjectIDByName(u"CAnyPtrArray"));
+    return true;
+  }
+  return CAnyCollection::DoMessage(message);
+}
+
+void CAnyPtrArray::Clear() {
+  CPtr<CAnyPtrArray> self(this);
+  ReleaseAll();
+}
+
+bool CAnyPtrArray::IsExist(CAnyObject* object) { return FindPosition(object) < GetCount(); }
+
+CAnyObject* CAnyPtrArray::DoAppend(CAnyObject* object) {
+  CPtr<CAnyPtrArray> self(this);
+  if (!DoInsert(this, object)) return nullptr;
+  uint32_t count = GetCount();
+  uint32_t need = (count + 1) * kSlotSize;
+  if (m_Buffer.GetLimit() < need) m_Buffer.Reserve(2 * need);
+  m_Buffer.Resize(need, true);
+  Slot(count)->DoSetInstance(object);
+  return object;
+}
+
+CAnyObject* CAnyPtrArray::DoInsert(uint32_t position, CAnyObject* object) {
+  CPtr<CAnyPtrArray> self(this);
+  uint32_t count = GetCount();
+  if (position > count) position = count;
+  if (!DoInsert(this, object)) return nullptr;
+  m_Buffer.DoInsert(position * kSlotSize, kSlotSize, nullptr);
+  Slot(position)->DoSetInstance(object);
+  return object;
+}
+
+void CAnyPtrArray::DoDelete(uint32_t position) {
+  if (position >= GetCount()) return;
+  CPtr<CAnyPtrArray> self(this);
+  CPtr<CAnyObject> item(Slot(position)->DoGetInstance());
+  DoDelete(this, item);
+  Slot(position)->DoSetInstance(nullptr);
+  m_Buffer.DoDelete(position * kSlotSize, kSlotSize);
+}
+
+CAnyObject* CAnyPtrArray::DoGetInstance(uint32_t position) const {
+  return position < GetCount() ? Slot(position)->DoGetInstance() : nullptr;
+}
+
+void CAnyPtrArray::DoSetInstance(uint32_t position, CAnyObject* object) {
+  if (position >= GetCount()) return;
+  CPtr<CAnyPtrArray> self(this);
+  Slot(position)->DoSetInstance(object);
+}
+
+bool CAnyPtrArray::DoFind(TIterator& iterator, CAnyObject* object) {
+  iterator.m_Position = 0;
+  uint32_t found = FindPosition(object);
+  if (found >= GetCount()) return false;
+  iterator.m_Position = found;
+  return true;
+}
+
+void CAnyPtrArray::DoRemove(CAnyObject* object) {
+  if (!object) {
+    Remove(false);
+    return;
+  }
+  CPtr<CAnyPtrArray> self(this);
+  CPtr<CAnyObject> hold(object);
+  if (!DoDelete(this, object)) return;
+  uint32_t found = FindPosition(object);
+  if (found < GetCount()) DoDelete(found);
+}
+
+CAnyObject* CAnyPtrArray::DoFindFirst(TIterator& iterator) {
+  iterator.m_Position = 0;
+  return DoGetInstance(0);
+}
+
+CAnyObject* CAnyPtrArray::DoFindLast(TIterator& iterator) {
+  iterator.m_Position = GetCount() - 1;
+  return GetCount() == 0 ? nullptr : DoGetInstance(iterator.m_Position);
+}
+
+CAnyObject* CAnyPtrArray::DoFindNext(TIterator& iterator) {
+  if (GetCount() == 0 || iterator.m_Position + 1 >= GetCount()) return nullptr;
+  ++iterator.m_Position;
+  return DoGetInstance(iterator.m_Position);
+}
+
+CAnyObject* CAnyPtrArray::DoFindPrev(TIterator& iterator) {
+  if (iterator.m_Position == 0) return nullptr;
+  --iterator.m_Position;
+  return DoGetInstance(iterator.m_Position);
+}
+
+void CAnyPtrArray::CommitCollection(uint16_t) {
+  CClient::RaiseException(this, u"internal.gnx.CAnyPtrArray.CommitCollection",
+                          u" Попытка cохранить в базу временного объекта  CAnyPtrArray::CommitCollection() ");
+}
+
+bool CAnyPtrArray::IsExist(uint32_t position) {
+  return position < GetCount() && Slot(position)->IsExist();
+}
+
+CAnyObject* CAnyPtrArray::DoGetFirstInstance() { return DoGetInstance(0); }
+
+CAnyObject* CAnyPtrArray::DoGetLastInstance() {
+  return GetCount() == 0 ? nullptr : DoGetInstance(GetCount() - 1);
+}
+
+void CAnyPtrArray::Reserve(uint32_t n) { m_Buffer.Reserve(n * kSlotSize); }
+
+void CAnyPtrArray::Resize(uint32_t n) {
+  CPtr<CAnyPtrArray> self(this);
+  for (uint32_t i = GetCount(); i-- > n;) Slot(i)->DoSetInstance(nullptr);
+  m_Buffer.Resize(n * kSlotSize, true);
+}
+
+bool CAnyPtrArray::IsEqual(CAnyPtrArray* other) {
+  if (!other || other->GetCount() != GetCount()) return false;
+  uint32_t count = GetCount();
+  for (uint32_t i = 0; i < count; ++i)
+    if (!Slot(i)->IsEqual(other->Slot(i)->DoGetInstance())) return false;
+  return true;
+}
+
+void CAnyPtrArray::CopyFrom(CAnyPtrArray* source) {
+  if (!source || source == this) return;
+  CPtr<CAnyPtrArray> self(this);
+  CPtr<CAnyPtrArray> hold(source);
+  uint32_t count = source->GetCount();
+  Resize(count);
+  for (uint32_t i = 0; i < count; ++i) Slot(i)->DoSetInstance(source->Slot(i)->DoGetInstance());
+}
+
+GNX_MEMBER_TABLE(CAnyPtrArray) {
+  static const TMemberOffset kMembers[] = {GNX_MEMBER(CAnyPtrArray, m_Buffer)};
+  return {kMembers, 1};
+}
+
+}  // namespace gnx

@@ -1,0 +1,153 @@
+#include "gnx/ptr_array.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "container_fixture.h"
+#include "gnx/class_query.h"
+#include "gnx/stream.h"
+#include "gnxsys/exception.h"
+#include "sink_capture.h"
+
+namespace gnx {
+namespace {
+
+using testing::TElement;
+using testing::TRecordingSink;
+
+class PtrArrayTest : public testing::ContainerTest {};
+
+TEST_F(PtrArrayTest, SlotsCountTheirObjects) {
+  auto* array = new CPtrArray<TElement>;
+  auto* a = new TElement;
+  auto* b = new TElement;
+  CAnyDomain::TIterator it;
+  EXPECT_EQ(array->DoFindFirst(it), nullptr);
+  EXPECT_EQ(array->DoFindLast(it), nullptr);
+  array->Append(a);
+  array->Append(a);
+  array->Insert(0, b);
+  EXPECT_EQ(array->GetCount(), 3u);
+  EXPECT_EQ(array->GetMemoryBuffer().GetSize(), 3 * sizeof(CAnyPtr));
+  EXPECT_EQ(a->GetPtrCount(), 2);
+  EXPECT_EQ(b->GetPtrCount(), 1);
+  EXPECT_EQ(array->GetAt(0), b);
+  array->SetAt(0, a);
+  EXPECT_EQ(b->GetPtrCount(), 0);
+  EXPECT_EQ(a->GetPtrCount(), 3);
+  array->Append(nullptr);
+  EXPECT_FALSE(array->IsExist(3u));
+  EXPECT_EQ(array->GetAt(3), nullptr);  // an empty slot is null, no raise
+  EXPECT_EQ(array->GetAt(99), nullptr);
+  array->Clear();
+  EXPECT_EQ(a->GetPtrCount(), 0);
+  EXPECT_EQ(array->GetCount(), 0u);
+  delete array;
+  delete a;
+  delete b;
+}
+
+TEST_F(PtrArrayTest, RemoveRunsTheDeleteHookBeforeSearching) {
+  auto* array = new CAnyPtrArray;
+  auto* x = new TElement;
+  auto* y = new TElement;
+  TRecordingSink sink;
+  array->AttachCollectionEvent(&sink);
+  array->DoAppend(x);
+  sink.m_Calls.clear();
+  array->DoRemove(x);  // present: once before the search, once from the delete
+  EXPECT_EQ(sink.Count(false), 2);
+  EXPECT_EQ(array->GetCount(), 0u);
+  EXPECT_EQ(x->GetPtrCount(), 0);
+  sink.m_Calls.clear();
+  array->DoRemove(y);  // absent: once
+  EXPECT_EQ(sink.Count(false), 1);
+  array->DoAppend(x);
+  sink.m_Calls.clear();
+  array->Clear();  // no hook
+  EXPECT_TRUE(sink.m_Calls.empty());
+  array->DetachCollectionEvent(&sink);
+  delete array;
+  delete x;
+  delete y;
+}
+
+TEST_F(PtrArrayTest, ResizeCopyAndCompare) {
+  auto* array = new CAnyPtrArray;
+  auto* other = new CAnyPtrArray;
+  std::vector<TElement*> items = {new TElement, new TElement, new TElement};
+  for (TElement* item : items) other->DoAppend(item);
+  array->DoAppend(items[2]);
+  EXPECT_FALSE(array->IsEqual(other));
+  EXPECT_FALSE(array->IsEqual(nullptr));
+  other->CopyFrom(array);  // 3 elements become 1: the other two are released
+  EXPECT_EQ(other->GetCount(), 1u);
+  EXPECT_EQ(items[0]->GetPtrCount(), 0);
+  EXPECT_EQ(items[1]->GetPtrCount(), 0);
+  EXPECT_EQ(items[2]->GetPtrCount(), 2);
+  EXPECT_TRUE(array->IsEqual(other));
+
+  array->Resize(3);  // grows with empty slots
+  EXPECT_EQ(array->GetCount(), 3u);
+  EXPECT_EQ(array->DoGetInstance(1), nullptr);
+  array->DoSetInstance(2, items[0]);
+  array->Resize(1);  // the cut-off slots let go of their objects
+  EXPECT_EQ(items[0]->GetPtrCount(), 0);
+  EXPECT_EQ(array->DoGetInstance(0), items[2]);
+  delete array;
+  delete other;
+  EXPECT_EQ(items[2]->GetPtrCount(), 0);  // the destructor releases
+  for (TElement* item : items) delete item;
+}
+
+TEST_F(PtrArrayTest, IsNeverStoredOrCommitted) {
+  auto* array = new CPtrArray<TElement>;
+  auto* a = new TElement;
+  array->Append(a);
+  CStream stream;
+  EXPECT_TRUE(array->ObjectToBuffer(&stream));
+  EXPECT_EQ(stream.GetSize(), 0u);  // nothing is written
+
+  // Its buffer never reports: a stored owner is not marked.
+  struct TOwner : public CAnyObject {
+    CAnyPtrArray m_List;
+  };
+  auto* owner = new TOwner;
+  m_Store.SetBlockFlags(owner, CHeap::kStored);
+  testing::FakeTransaction t(5);
+  m_Directory.m_All.push_back(&t);
+  m_Directory.Begin(&t);
+  owner->m_List.DoAppend(a);
+  m_Directory.End();
+  EXPECT_TRUE(t.m_Modified.empty());
+  // Unless the switch is cleared: then the buffer reports like any other.
+  EXPECT_FALSE(owner->m_List.SetAsNotSerializable(false));
+  m_Directory.Begin(&t);
+  owner->m_List.DoAppend(a);
+  m_Directory.End();
+  EXPECT_EQ(t.m_Modified, (std::vector<CAnyObject*>{owner}));
+  EXPECT_FALSE(owner->m_List.SetAsNotSerializable(true));
+  EXPECT_TRUE(owner->m_List.GetLocalFlags() & CAnyObject::kNotSerializable);
+
+  {
+    testing::SinkCapture capture;
+    EXPECT_THROW(array->CommitCollection(3), gnxsys::CException);
+    EXPECT_NE(capture.Output().find("internal.gnx.CAnyPtrArray.CommitCollection"), std::string::npos);
+  }
+
+  auto lookup = [](const char16_t*) -> int64_t { return 0x500000011; };
+  TClassObjectIDSource previous = SetClassObjectIDSource(lookup);
+  int64_t result = 0;
+  EXPECT_TRUE(array->RunMessage(CAnyObject::kClassQueryMessage, nullptr, &result));
+  EXPECT_EQ(result, 0x500000011);
+  EXPECT_FALSE(owner->m_List.RunMessage(CAnyObject::kClassQueryMessage, nullptr, &result));
+  SetClassObjectIDSource(previous);
+  delete owner;
+  delete array;
+  delete a;
+}
+
+}  // namespace
+}  // namespace gnx
