@@ -1,5 +1,6 @@
 // The kernel's text languages on their hot paths: MatchNameByMask against glibc's
-// fnmatch on the same names and masks. The run ends with the time ratio.
+// fnmatch on the same names and masks (the run ends with the time ratio), and the
+// tokenizer's words per second on a long text.
 #include <benchmark/benchmark.h>
 #include <fnmatch.h>
 
@@ -9,7 +10,14 @@
 #include <string>
 #include <vector>
 
+#include "gnx/client.h"
+#include "gnx/kernel_state.h"
+#include "gnx/language.h"
+#include "gnx/query.h"
 #include "gnx/regex.h"
+#include "gnx/small_object_cache.h"
+#include "gnxsys/info.h"
+#include "gnxsys/thread.h"
 
 namespace {
 
@@ -58,6 +66,66 @@ void BM_Mask_Fnmatch(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_Mask_Fnmatch);
+
+// A kernel heap for the query and the language, as the program's start-up makes one.
+struct BenchKernel {
+  gnxsys::CInfo info;
+  gnx::CClient client;
+  gnx::CSmallObjectCache* cache = nullptr;
+  BenchKernel() {
+    gnxsys::CThread::DefineStackBase();
+    gnx::internal::InstallProcessClient(&client);
+    cache = new gnx::CSmallObjectCache;
+    cache->Initialize(256u << 20);
+    gnx::g_KernelState->m_ObjectCache = cache;
+  }
+};
+
+// A language with one rule and C-like lexical rules: "//" line comments, "/* */" block
+// comments; strings in double quotes as by default.
+class BenchLanguage : public gnx::CAnyLanguage {
+ public:
+  void Cut(gnx::CQuery* query) { Tokenize(query, nullptr, 0, 0); }
+
+ protected:
+  void DoPrepare() override { AddCommand(gnx::CString(u""), gnx::CString(u"x"), nullptr, false); }
+  bool IsLineComment(const char16_t* at, int32_t& length) override {
+    length = 2;
+    return at[0] == u'/' && at[1] == u'/';
+  }
+  bool IsBeginComment(const char16_t* at, int32_t& length) override {
+    length = 2;
+    return at[0] == u'/' && at[1] == u'*';
+  }
+  bool IsEndComment(const char16_t* at, int32_t& length) override {
+    length = 2;
+    return at[0] == u'*' && at[1] == u'/';
+  }
+};
+
+// About a megabyte of descriptor-like text: names, numbers, symbols, strings, comments.
+std::u16string LongText() {
+  const char16_t* pieces[] = {u"class ", u"CName_12 ", u"{ ", u"} ", u"= ", u"\"a string\" ", u"12345 ",
+                              u"// a comment\n", u"/* block */ ", u"field; ", u"\n", u"<tag>", u"</tag> "};
+  std::mt19937 rng(11);
+  std::u16string text;
+  while (text.size() < (1u << 19)) text += pieces[rng() % 13];
+  return text;
+}
+
+void BM_Tokenize(benchmark::State& state) {
+  static BenchKernel kernel;
+  static const std::u16string text = LongText();
+  BenchLanguage language;
+  gnx::CQuery query(text.c_str(), false);
+  int64_t words = 0;
+  for (auto _ : state) {
+    language.Cut(&query);
+    words += query.GetWordCount();
+  }
+  state.SetItemsProcessed(words);  // words per second
+}
+BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 
 // Prints ours / peer for each pair named BM_<case>_<impl>.
 class RatioReporter : public benchmark::ConsoleReporter {

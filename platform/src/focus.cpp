@@ -59,7 +59,8 @@ void ActivateAnotherThan(HWND hwnd) {
     auto usable = [&](HWND h) {
       WindowPtr c = GetWindowObject(h);
       return c && h != hwnd && !c->destroying && !c->is_child() &&
-             (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && c->owner != hwnd;
+             (c->style & WS_VISIBLE) && !(c->style & WS_DISABLED) && c->owner != hwnd &&
+             !(c->ex_style & WS_EX_NOACTIVATE);
     };
     if (w && w->owner && usable(w->owner)) {
       next = w->owner;
@@ -79,6 +80,7 @@ void ActivateAnotherThan(HWND hwnd) {
   FocusState& s = State();
   if (s.active == hwnd) {
     s.active = 0;
+    RefreshTaskBar();
     SendMessageW(hwnd, WM_NCACTIVATE, FALSE, 0);
     SendMessageW(hwnd, WM_ACTIVATE, WA_INACTIVE, 0);
   }
@@ -99,6 +101,7 @@ void ActivateByTap(HWND top) {
     if (before != list) InvalidateScreenArea(top, WindowRectOnScreen(*w), true);
   }
   s.active = top;
+  RefreshTaskBar();
   if (old && IsWindow(old)) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(top));
@@ -162,6 +165,7 @@ HWND SetActiveWindow(HWND hwnd) {
   }
   if (old == hwnd) return old;
   s.active = hwnd;
+  platform::RefreshTaskBar();
   if (old && IsWindow(old)) {
     SendMessageW(old, WM_NCACTIVATE, FALSE, 0);
     SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, static_cast<LPARAM>(hwnd));

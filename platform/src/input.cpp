@@ -188,7 +188,8 @@ bool TakeInput(DWORD thread, const MessageFilter& filter, bool remove, MSG* out)
         }
         if ((e.kind == Kind::kDown || e.kind == Kind::kRightDown) && !from_capture) {
           WindowPtr top = TopLevelOf(GetWindowObject(m.hwnd));
-          if (top && top->hwnd != GetActiveWindow()) activate = top->hwnd;
+          if (top && top->hwnd != GetActiveWindow() && !(top->ex_style & WS_EX_NOACTIVATE))
+            activate = top->hwnd;
         }
         break;
       }

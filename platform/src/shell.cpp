@@ -21,6 +21,13 @@ std::atomic<bool> g_task_bar{true};
 std::atomic<bool> g_sip_button{true};
 std::atomic<bool> g_start_icon{true};
 
+}  // namespace
+
+// The task bar's window follows the shown state (task_bar.cpp).
+void ShowTaskBarWindow(bool show);
+
+namespace {
+
 void Log(const std::u16string& line) { OutputDebugStringW((line + u"\n").c_str()); }
 
 std::u16string OrEmpty(LPCWSTR text) { return text ? std::u16string(text) : std::u16string(); }
@@ -77,6 +84,7 @@ BOOL SHFullScreen(HWND, DWORD flags) {
   if (flags & SHFS_HIDESIPBUTTON) platform::g_sip_button = false;
   if (flags & SHFS_SHOWSTARTICON) platform::g_start_icon = true;
   if (flags & SHFS_HIDESTARTICON) platform::g_start_icon = false;
+  platform::ShowTaskBarWindow(platform::g_task_bar.load());
   return TRUE;
 }
 

@@ -246,7 +246,11 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (cs && cs->lpszName) platform::TextMessage(*w, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(cs->lpszName));
       return TRUE;
     }
-    case WM_SETTEXT:
+    case WM_SETTEXT: {
+      const LRESULT done = platform::TextMessage(*w, message, wParam, lParam);
+      if (!w->is_child()) platform::RefreshTaskBar();  // it may show this title
+      return done;
+    }
     case WM_GETTEXT:
     case WM_GETTEXTLENGTH:
       return platform::TextMessage(*w, message, wParam, lParam);

@@ -124,6 +124,9 @@ void DropCaptureInside(HWND hwnd);
 void ActivateAnotherThan(HWND hwnd);
 // A tap on an inactive top-level window activates it (WA_CLICKACTIVE).
 void ActivateByTap(HWND top);
+// The shell's task bar shows the active window's title: it is redrawn when the active
+// window or a top-level window's text changes. Nothing when there is no task bar.
+void RefreshTaskBar();
 
 // Paint upkeep: invalidates rect (screen coordinates) in every visible window it
 // meets under root (0: all top-level windows). REQUIRES: TreeLock held.

@@ -28,6 +28,14 @@ class CEnglishLocale : public CAnyLocale {
   bool GetNumber(CString& text, double value) override;
   bool GetCurrency(double& value, const CString& text) override;
   bool GetCurrency(CString& text, double value) override;
+  // Times and dates in local time; reading a time keeps the value's date, reading a
+  // date keeps its time. Writing needs the part to exist (false otherwise).
+  bool GetTime(CTimestamp& value, const CString& text) override;
+  bool GetTime(CString& text, const CTimestamp& value) override;
+  bool GetShortDate(CTimestamp& value, const CString& text) override;
+  bool GetShortDate(CString& text, const CTimestamp& value) override;
+  bool GetLongDate(CTimestamp& value, const CString& text) override;
+  bool GetLongDate(CString& text, const CTimestamp& value) override;
   bool GetUnicode(char16_t* target, const char* source, uint32_t count) override;
   bool GetAnsi(char* target, const char16_t* source, uint32_t count) override;
   bool UpperString(char16_t* text) override;

@@ -46,7 +46,8 @@ class CFileProtocol : public CAnyProtocol {
 
   // --- protocol ---
   // Opens the named file (made empty when missing). False when already open (the file
-  // stays open), for an empty name, a name outside the program folder or a failed open.
+  // stays open), for an empty name or a failed open. A relative name counts from the
+  // program folder; an absolute one is taken as it stands.
   bool Connect() override;
   // False when not open; else closes the file.
   bool Disconnect() override;

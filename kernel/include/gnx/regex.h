@@ -7,10 +7,16 @@
 // 16-bit code (case counts). There is no escape character.
 #pragma once
 
+#include "gnx/language.h"
+
 namespace gnx {
 
-class CGNXRegEx {
+// Has no grammar of its own: every operation is that of the language base.
+class CGNXRegEx : public CAnyLanguage {
  public:
+  CGNXRegEx() = default;
+  ~CGNXRegEx() override = default;
+
   // True when name matches mask. Both are zero-terminated and left unchanged; a null
   // text reads as the empty text. Runs in time proportional to the product of the two
   // lengths at worst and allocates nothing.

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "cartridges/confined_path.h"
+#include "cartridges/file_path.h"
 #include "platform/utf16.h"
 
 namespace gnx {
@@ -46,7 +46,7 @@ void CFileProtocol::SetPropertyValue(int32_t index, CAnyDomain* value) {
 
 bool CFileProtocol::Connect() {
   if (m_File.IsConnected()) return false;
-  std::string path = internal::ConfinedPath(Units(m_FileName));
+  std::string path = internal::FilePath(Units(m_FileName));
   if (path.empty()) return false;
   return m_File.Connect(platform::FromUtf8(path).c_str(), false, false, kReadWrite, kShareReadWrite);
 }
@@ -61,7 +61,7 @@ bool CFileProtocol::IsCorrect(const CString&) { return false; }
 bool CFileProtocol::IsConnected() { return m_File.IsConnected(); }
 
 bool CFileProtocol::IsExist() {
-  std::string path = internal::ConfinedPath(Units(m_FileName));
+  std::string path = internal::FilePath(Units(m_FileName));
   struct stat info;
   return !path.empty() && stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
 }

@@ -124,6 +124,7 @@ TEST_F(FileProtocolTest, PagesAtOffsets) {
 TEST_F(FileProtocolTest, ExistenceIsExact) {
   m_Folder.Write("a1.gnx", "x");
   mkdir(m_Folder.File("folder.gnx").c_str(), 0700);
+  mkdir(m_Folder.File("sub").c_str(), 0700);
   struct {
     const char* name;
     bool exists;
@@ -137,22 +138,31 @@ TEST_F(FileProtocolTest, ExistenceIsExact) {
   }
 }
 
-// Names from stored objects and outside callers never reach beyond the program folder.
-TEST_F(FileProtocolTest, NamesLeadingOutsideTheProgramFolderAreRefused) {
-  std::string outside;
+// Databases live on any storage: an absolute name opens the file it names wherever it
+// is; a relative one counts from the program folder; names that cannot name a file fail.
+TEST_F(FileProtocolTest, AbsoluteNamesOpenAnywhereRelativeOnesInTheProgramFolder) {
+  std::string elsewhere;
   {
-    char pattern[] = "/tmp/gnx_outside_XXXXXX";
+    char pattern[] = "/tmp/gnx_elsewhere_XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
-    outside = pattern;
+    elsewhere = pattern;
   }
-  const std::string victim = outside + "/victim.gnx";
-  ASSERT_EQ(symlink(outside.c_str(), m_Folder.File("link").c_str()), 0);
-  ASSERT_EQ(symlink(victim.c_str(), m_Folder.File("file-link.gnx").c_str()), 0);
-  std::string relativeEscape = "../" + outside.substr(5) + "/victim.gnx";  // from the folder's parent /tmp
+  const std::string card = elsewhere + "/maps.gnx";
+  {
+    CFileProtocol p;
+    Name(p, card);
+    ASSERT_TRUE(p.Connect());
+    EXPECT_TRUE(p.IsExist());
+  }
+  EXPECT_EQ(FileSize(card), 0);
 
-  for (const std::string& name : {victim, m_Folder.File("../victim.gnx"), m_Folder.File("link/victim.gnx"),
-                                  m_Folder.File("file-link.gnx"), relativeEscape, std::string("/"),
-                                  m_Folder.path(), m_Folder.File("no-folder/x.gnx")}) {
+  CFileProtocol relative;
+  Name(relative, "inside.gnx");
+  ASSERT_TRUE(relative.Connect());
+  EXPECT_EQ(FileSize(m_Folder.File("inside.gnx")), 0);
+
+  for (const std::string& name : {std::string("/"), m_Folder.path(), m_Folder.File("no-folder/x.gnx"),
+                                  m_Folder.File("sub/")}) {
     SCOPED_TRACE(name);
     CFileProtocol p;
     Name(p, name);
@@ -160,15 +170,8 @@ TEST_F(FileProtocolTest, NamesLeadingOutsideTheProgramFolderAreRefused) {
     EXPECT_FALSE(p.IsConnected());
     EXPECT_FALSE(p.IsExist());
   }
-  EXPECT_EQ(FileSize(victim), -1);
-
-  CFileProtocol relative;  // a relative name counts from the program folder
-  Name(relative, "inside.gnx");
-  ASSERT_TRUE(relative.Connect());
-  EXPECT_EQ(FileSize(m_Folder.File("inside.gnx")), 0);
-
-  unlink(m_Folder.File("link").c_str());
-  rmdir(outside.c_str());
+  unlink(card.c_str());
+  rmdir(elsewhere.c_str());
 }
 
 TEST_F(FileProtocolTest, BaseProtocolsAnswerTheirDefaults) {

@@ -1,6 +1,8 @@
 // The list view ("SysListView32") in report view: rows of items with sub-item columns.
 //
-// Rows are kListRowHeight high below a header of the same height. With
+// Rows are kListRowHeight high below a header of the same height (none with
+// LVS_NOCOLUMNHEADER) that shows the columns' titles; a tap on a title sends
+// LVN_COLUMNCLICK with its column in iSubItem (unless LVS_NOSORTHEADER). With
 // LVS_OWNERDRAWFIXED the parent draws each row (WM_DRAWITEM, ODT_LISTVIEW). Changing
 // an item's state sends LVN_ITEMCHANGED; a tap selects the row under the stylus and
 // sends NM_CLICK (NM_DBLCLK for a double tap).
@@ -70,6 +72,7 @@ constexpr DWORD LVS_SINGLESEL = 0x0004;
 constexpr DWORD LVS_SHOWSELALWAYS = 0x0008;
 constexpr DWORD LVS_OWNERDRAWFIXED = 0x0400;
 constexpr DWORD LVS_NOCOLUMNHEADER = 0x4000;
+constexpr DWORD LVS_NOSORTHEADER = 0x8000;  // taps on the header send no LVN_COLUMNCLICK
 
 constexpr UINT LVIF_TEXT = 0x0001;
 constexpr UINT LVIF_IMAGE = 0x0002;

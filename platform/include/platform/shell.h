@@ -79,6 +79,24 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* process_attr
                     PROCESS_INFORMATION* process_info);
 
 namespace platform {
+// The task bar: a strip along the top of the screen (TaskBarRect) with the start icon,
+// the active window's title and, when that window has kCaptionOkStyle, an OK button
+// whose tap posts WM_COMMAND(IDOK) to it. It never takes the activation. StartTaskBar
+// makes it on the calling thread (once; SHCreateMenuBar and the X11 display start it);
+// SHFullScreen hides and shows it.
+constexpr DWORD kCaptionOkStyle = 0x80000000u;  // an extended style
+HWND StartTaskBar();
+// The task bar, 0 when there is none.
+HWND TaskBarWindow();
+// Whether the OK button shows, and where (screen coordinates; empty when it does not).
+bool TaskBarShowsOk();
+RECT TaskBarOkRect();
+// What a tap on the OK button does (nothing when it does not show).
+void PressTaskBarOk();
+// The window manager's request to close the program's window: the OK button's tap when
+// the active window has one, else WM_CLOSE to the active window.
+void TaskBarCloseRequest();
+
 bool IsTaskBarShown();
 bool IsInputPanelButtonShown();
 bool IsStartIconShown();

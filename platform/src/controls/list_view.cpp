@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "controls/control_state.h"
+#include "controls/control_support.h"
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
@@ -165,10 +166,47 @@ int Find(const ListView& lv, int start, const LVFINDINFOW& find) {
   return -1;
 }
 
+// The column at x on the header, -1 past the last one.
+int ColumnAt(const ListView& lv, int x) {
+  int left = 0;
+  for (size_t c = 0; c < lv.columns.size(); ++c) {
+    if (x >= left && x < left + lv.columns[c].width) return static_cast<int>(c);
+    left += lv.columns[c].width;
+  }
+  return -1;
+}
+
+int AlignOf(int format) {
+  switch (format & 3) {
+    case LVCFMT_RIGHT: return 2;
+    case LVCFMT_CENTER: return 1;
+    default: return 0;
+  }
+}
+
+// The header: one raised cell per column with its title, the rest of the width plain.
+void PaintHeader(HWND hwnd, HDC dc, const ListView& lv) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  RECT strip{0, 0, client.right, HeaderHeight(hwnd)};
+  FillRect(dc, &strip, GetSysColorBrush(COLOR_BTNFACE));
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  int left = 0;
+  for (const Column& c : lv.columns) {
+    RECT cell{left, 0, left + c.width, strip.bottom};
+    left += c.width;
+    if (c.width <= 0) continue;
+    DrawEdge(dc, &cell, EDGE_RAISED, BF_RECT);
+    RECT text{cell.left + 4, cell.top, cell.right - 4, cell.bottom};
+    controls::DrawLine(dc, text, c.text, AlignOf(c.format), true);
+  }
+}
+
 void Paint(HWND hwnd, ListView& lv) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
   SetBkMode(dc, TRANSPARENT);
+  if (HeaderHeight(hwnd) > 0) PaintHeader(hwnd, dc, lv);
   bool owner_draw = (GetWindowLongW(hwnd, GWL_STYLE) & LVS_OWNERDRAWFIXED) != 0;
   for (int i = lv.top; i < static_cast<int>(lv.rows.size()); ++i) {
     RECT r = RowRect(hwnd, lv, i);
@@ -198,7 +236,19 @@ void Paint(HWND hwnd, ListView& lv) {
 void Tap(HWND hwnd, ListView& lv, LPARAM point, bool twice) {
   if (GetFocus() != hwnd) SetFocus(hwnd);
   int y = GET_Y_LPARAM(point) - HeaderHeight(hwnd);
-  int i = y < 0 ? -1 : y / kListRowHeight + lv.top;
+  if (y < 0) {
+    // A tap on a column's title tells the parent which column (to sort by it).
+    const int column = ColumnAt(lv, GET_X_LPARAM(point));
+    if (column >= 0 && !(GetWindowLongW(hwnd, GWL_STYLE) & LVS_NOSORTHEADER)) {
+      NMLISTVIEW nm{};
+      nm.iItem = -1;
+      nm.iSubItem = column;
+      nm.ptAction = POINT{GET_X_LPARAM(point), GET_Y_LPARAM(point)};
+      SendNotify(hwnd, 0, LVN_COLUMNCLICK, &nm.hdr);
+    }
+    return;
+  }
+  int i = y / kListRowHeight + lv.top;
   if (Valid(lv, i)) {
     SetState(hwnd, lv, -1, 0, LVIS_FOCUSED | LVIS_SELECTED);
     SetState(hwnd, lv, i, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);

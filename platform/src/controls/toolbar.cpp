@@ -6,9 +6,14 @@
 #include <vector>
 
 #include "controls/control_state.h"
+#include "controls/control_support.h"
+#include "controls/tool_tip.h"
 #include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/image_list.h"
 #include "platform/painting.h"
+#include "platform/screen.h"
+#include "platform/timers.h"
 
 namespace platform {
 namespace {
@@ -35,16 +40,66 @@ struct ToolBar {
   HWND owner = 0;
   HIMAGELIST image_list = 0;
   int pressed = -1;  // the button the stylus went down on
+  HWND tip = 0;      // the tip shown while the stylus rests on a button
 };
 
+// The stylus rests this long on a button before its tip shows.
+constexpr UINT kTipTimer = 1;
+constexpr UINT kTipDelayMs = 500;
+
+// Room around a button's text, at 96 dpi.
+constexpr int kTextMargin96 = 6;
+// iString values above this are pointers to a text, below it indexes of the bar's texts.
+constexpr intptr_t kLargestStringIndex = 0xFFFF;
+
 bool IsSeparator(const TBBUTTON& b) { return (b.fsStyle & TBSTYLE_SEP) != 0; }
+
+// The button's text, null when it has none (or texts are not shown).
+const std::u16string* TextOf(const ToolBar& bar, const TBBUTTON& b) {
+  if (bar.max_text_rows <= 0 || IsSeparator(b)) return nullptr;
+  if (b.iString < 0 || b.iString >= static_cast<intptr_t>(bar.strings.size())) return nullptr;
+  const std::u16string& text = bar.strings[static_cast<size_t>(b.iString)];
+  return text.empty() ? nullptr : &text;
+}
 bool IsLiveControlSeparator(const TBBUTTON& b) {
   return IsSeparator(b) && b.idCommand != 0 && b.dwData != 0 &&
          IsWindow(static_cast<HWND>(b.dwData));
 }
 
+// The tool-tip texts belong to the buttons in order, separators left out.
+const std::u16string* TipOf(const ToolBar& bar, int index) {
+  size_t k = 0;
+  for (int i = 0; i < index; ++i)
+    if (!IsSeparator(bar.buttons[static_cast<size_t>(i)])) ++k;
+  if (k >= bar.tips.size() || bar.tips[k].empty()) return nullptr;
+  return &bar.tips[k];
+}
+
+void ShowTip(HWND hwnd, ToolBar& bar) {
+  KillTimer(hwnd, kTipTimer);
+  if (bar.pressed < 0 || bar.pressed >= static_cast<int>(bar.buttons.size()) || bar.tip != 0) return;
+  const std::u16string* text = TipOf(bar, bar.pressed);
+  if (text == nullptr) return;
+  RECT anchor = bar.rects[static_cast<size_t>(bar.pressed)];
+  MapWindowPoints(hwnd, 0, reinterpret_cast<POINT*>(&anchor), 2);
+  bar.tip = ShowToolTip(hwnd, *text, anchor);
+}
+
+void HideTip(HWND hwnd, ToolBar& bar) {
+  KillTimer(hwnd, kTipTimer);
+  HideToolTip(bar.tip);
+  bar.tip = 0;
+}
+
+// An auto-size button with a text is as wide as the text needs (at least a button).
+int ButtonWidth(HDC dc, const ToolBar& bar, const TBBUTTON& b) {
+  const std::u16string* text = TextOf(bar, b);
+  if (text == nullptr || (b.fsStyle & TBSTYLE_AUTOSIZE) == 0 || dc == 0) return bar.button_w;
+  return std::max(bar.button_w, controls::TextWidth(dc, *text) + 2 * ScaleToScreen(kTextMargin96));
+}
+
 // Places every item from (0,0): see the header for the rules.
-void Layout(ToolBar& bar) {
+void Layout(HDC dc, ToolBar& bar) {
   int x = 0, y = 0;
   SIZE extent{0, 0};
   int rows = 1;
@@ -53,7 +108,7 @@ void Layout(ToolBar& bar) {
     const TBBUTTON& b = bar.buttons[i];
     if (b.fsState & TBSTATE_HIDDEN) continue;
     bool wraps = (b.fsState & TBSTATE_WRAP) != 0;
-    int dx = IsSeparator(b) ? b.iBitmap : bar.button_w;
+    int dx = IsSeparator(b) ? b.iBitmap : ButtonWidth(dc, bar, b);
     bar.rects[i] = RECT{x, y, x + dx, y + bar.button_h};
     if (IsSeparator(b)) {
       if (wraps)
@@ -77,7 +132,9 @@ void Layout(ToolBar& bar) {
 }
 
 void Relayout(HWND hwnd, ToolBar& bar) {
-  Layout(bar);
+  HDC dc = GetDC(hwnd);
+  Layout(dc, bar);
+  ReleaseDC(hwnd, dc);
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
@@ -120,7 +177,15 @@ LRESULT QueryState(const ToolBar& bar, WPARAM id, BYTE bit) {
 LRESULT InsertButtons(HWND hwnd, ToolBar& bar, size_t at, const TBBUTTON* records, size_t n) {
   if (records == nullptr) return FALSE;
   at = std::min(at, bar.buttons.size());
-  bar.buttons.insert(bar.buttons.begin() + static_cast<long>(at), records, records + n);
+  std::vector<TBBUTTON> added(records, records + n);
+  for (TBBUTTON& b : added) {
+    // A text given by pointer joins the bar's texts; the button keeps its index.
+    if (b.iString > kLargestStringIndex) {
+      bar.strings.emplace_back(reinterpret_cast<const char16_t*>(b.iString));
+      b.iString = static_cast<intptr_t>(bar.strings.size() - 1);
+    }
+  }
+  bar.buttons.insert(bar.buttons.begin() + static_cast<long>(at), added.begin(), added.end());
   Relayout(hwnd, bar);
   return TRUE;
 }
@@ -181,15 +246,49 @@ void DrawImage(HDC dc, const ToolBar& bar, int index, int x, int y) {
   }
 }
 
+bool HasImage(const ToolBar& bar, const TBBUTTON& b) {
+  return b.iBitmap >= 0 && (bar.image_list != 0 || b.iBitmap < bar.image_count);
+}
+
+// A small arrow pointing down at the right of a drop-down button without a text.
+void DrawDropArrow(HDC dc, const RECT& r, bool enabled) {
+  const int s = ScaleToScreen(1);
+  const int w = 5 * s;
+  const int x = r.right - w - 2 * s;
+  const int y = r.top + (r.bottom - r.top) / 2 - s;
+  HBRUSH brush = GetSysColorBrush(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+  for (int row = 0; row < (w + 1) / 2; ++row) {
+    RECT line{x + row, y + row, x + w - row, y + row + 1};
+    FillRect(dc, &line, brush);
+  }
+}
+
 void DrawButton(HDC dc, const ToolBar& bar, size_t i) {
   const TBBUTTON& b = bar.buttons[i];
   RECT r = bar.rects[i];
   if (IsSeparator(b)) return;
-  bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+  const bool down = (b.fsState & (TBSTATE_PRESSED | TBSTATE_CHECKED)) != 0;
+  const bool enabled = (b.fsState & TBSTATE_ENABLED) != 0;
+  const int shift = down ? 1 : 0;
   DrawEdge(dc, &r, down ? EDGE_SUNKEN : BDR_RAISEDINNER, BF_RECT);
-  int x = r.left + (bar.button_w - bar.bitmap_w) / 2 + (down ? 1 : 0);
-  int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + (down ? 1 : 0);
-  DrawImage(dc, bar, b.iBitmap, x, y);
+  const std::u16string* text = TextOf(bar, b);
+  const bool image = HasImage(bar, b);
+  if (image) {
+    const int width = r.right - r.left;
+    int x = r.left + (width - bar.bitmap_w) / 2 + shift;
+    int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + shift;
+    if (text != nullptr) y = r.top + ScaleToScreen(2) + shift;  // the text goes below
+    DrawImage(dc, bar, b.iBitmap, x, y);
+  }
+  if (text != nullptr) {
+    RECT area{r.left + shift, r.top + shift, r.right + shift, r.bottom + shift};
+    if (image) area.top += ScaleToScreen(2) + bar.bitmap_h;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT));
+    controls::DrawLine(dc, area, *text, 1, true);
+  } else if (b.fsStyle & TBSTYLE_DROPDOWN) {
+    DrawDropArrow(dc, r, enabled);
+  }
 }
 
 void Paint(HWND hwnd, ToolBar& bar) {
@@ -238,11 +337,13 @@ void StylusDown(HWND hwnd, ToolBar& bar, LPARAM point) {
   bar.pressed = i;
   bar.buttons[i].fsState |= TBSTATE_PRESSED;
   SetCapture(hwnd);
+  if (TipOf(bar, i) != nullptr) SetTimer(hwnd, kTipTimer, kTipDelayMs, nullptr);
   InvalidateRect(hwnd, &bar.rects[i], TRUE);
 }
 
 void StylusUp(HWND hwnd, ToolBar& bar, LPARAM point) {
   int i = bar.pressed;
+  HideTip(hwnd, bar);
   bar.pressed = -1;
   if (GetCapture() == hwnd) ReleaseCapture();
   if (i < 0 || i >= static_cast<int>(bar.buttons.size())) return;
@@ -264,8 +365,14 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ToolBar* bar = StateOf<ToolBar>(hwnd);
   if (bar == nullptr) return DefWindowProcW(hwnd, message, wParam, lParam);
   switch (message) {
+    case WM_DESTROY:
+      HideTip(hwnd, *bar);
+      return 0;
     case WM_NCDESTROY:
       DetachState<ToolBar>(hwnd);
+      return 0;
+    case WM_TIMER:
+      if (wParam == kTipTimer) ShowTip(hwnd, *bar);
       return 0;
     case WM_PAINT:
       Paint(hwnd, *bar);

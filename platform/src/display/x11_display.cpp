@@ -23,6 +23,7 @@
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/settings.h"
+#include "platform/shell.h"
 #include "platform/window.h"
 #include "platform/window_messages.h"
 #include "thread_queue.h"
@@ -31,8 +32,6 @@
 namespace platform {
 namespace {
 
-// The caption OK button of the handheld's windows (extended style) and its command.
-constexpr DWORD kCaptionOkStyle = 0x80000000u;
 // While messages keep coming, X events are still read this often.
 constexpr DWORD kBusyPumpMs = 16;
 // How long opening waits for the window manager to map the window.
@@ -111,16 +110,8 @@ void OnKey(XKeyEvent& key, bool down) {
   for (int i = 0; i < n; ++i) InjectChar(chars[i]);
 }
 
-// The window manager asks to close: what a tap on the caption's OK button does.
-void OnCloseRequest() {
-  const HWND active = GetActiveWindow();
-  if (!active) return;
-  if (static_cast<DWORD>(GetWindowLongW(active, GWL_EXSTYLE)) & kCaptionOkStyle) {
-    PostMessageW(active, WM_COMMAND, IDOK, 0);
-  } else {
-    PostMessageW(active, WM_CLOSE, 0, 0);
-  }
-}
+// The window manager asks to close: what a tap on the task bar's OK button does.
+void OnCloseRequest() { TaskBarCloseRequest(); }
 
 void Handle(X11& x, XEvent& e) {
   switch (e.type) {
@@ -234,7 +225,11 @@ DisplayBackend ChosenDisplayBackend() {
 void StartDisplay() {
   std::call_once(g_started, [] {
     if (ChosenDisplayBackend() != DisplayBackend::kX11) return;
-    if (!OpenX11Display("")) std::fprintf(stderr, "display: cannot open the X display; running headless\n");
+    if (!OpenX11Display("")) {
+      std::fprintf(stderr, "display: cannot open the X display; running headless\n");
+      return;
+    }
+    StartTaskBar();  // a person sees the screen: the shell's strip with it
   });
 }
 

@@ -4,6 +4,7 @@
 
 #include "controls_fixture.h"
 #include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/status_bar.h"
 #include "platform/tab_control.h"
 #include "platform/toolbar.h"
@@ -214,6 +215,72 @@ TEST_F(ToolBarTest, CustomDrawAsksPerButtonAndCanSkipOurDrawing) {
   EXPECT_EQ(draws[2].dwItemSpec, 6u);
   EXPECT_EQ(draws[2].uItemState & CDIS_CHECKED, CDIS_CHECKED);
   EXPECT_EQ(draws[2].rc.left, 29);
+}
+
+TEST_F(ToolBarTest, ButtonTextsWidenAutoSizeButtonsAndTipsShowWhileTheStylusRests) {
+  platform::SetSetting("ScreenWidth", "240");
+  platform::SetSetting("ScreenHeight", "320");
+  platform::SetSetting("Dpi", "96");
+  TBBUTTON text_button = Button(-2, 1, TBSTATE_ENABLED, TBSTYLE_AUTOSIZE);
+  text_button.iString = reinterpret_cast<intptr_t>(u"Settings");
+  HWND bar = MakeBar({text_button, Separator(6), Button(0, 2), Button(1, 3)});
+  TBBUTTON read{};
+  SendMessageW(bar, TB_GETBUTTON, 0, reinterpret_cast<LPARAM>(&read));
+  EXPECT_EQ(read.iString, 0);  // the text joined the bar's texts
+  HDC dc = GetDC(bar);
+  SIZE text{};
+  GetTextExtentPoint32W(dc, u"Settings", 8, &text);
+  ReleaseDC(bar, dc);
+  const std::vector<RECT> rects = Rects(bar);
+  EXPECT_EQ(rects[0].right, std::max<LONG>(23, text.cx + 12));
+  EXPECT_EQ(rects[2].left, rects[0].right + 6);
+  // No text rows: the button is a button wide again.
+  SendMessageW(bar, TB_SETMAXTEXTROWS, 0, 0);
+  EXPECT_EQ(Rects(bar)[0].right, 23);
+  SendMessageW(bar, TB_SETMAXTEXTROWS, 1, 0);
+
+  // The text is drawn inside the button.
+  UpdateWindow(bar);
+  dc = GetDC(bar);
+  int dark = 0;
+  for (LONG x = rects[0].left + 2; x < rects[0].right - 2; ++x)
+    for (LONG y = 3; y < 19; ++y)
+      if ((GetPixel(dc, x, y) & 0xFF) < 0x40) ++dark;
+  ReleaseDC(bar, dc);
+  EXPECT_GT(dark, 10);
+
+  // Tips go to the buttons in order, separators left out: the third item has "Two".
+  LPCWSTR tips[] = {u"One", u"Two", u"Three"};
+  SendMessageW(bar, TB_SETTOOLTIPS, 3, reinterpret_cast<LPARAM>(tips));
+  auto shown_tip = [] {
+    HWND found = 0;
+    EnumWindows([](HWND h, LPARAM out) {
+      char16_t text[16] = {};
+      GetWindowTextW(h, text, 16);
+      if (IsWindowVisible(h) && std::u16string(text) == u"Two") *reinterpret_cast<HWND*>(out) = h;
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&found));
+    return found;
+  };
+  POINT at{rects[2].left + 3, rects[2].top + 3};
+  ClientToScreen(bar, &at);
+  platform::InjectStylusDown(at.x, at.y);
+  platform::PumpMessages();
+  EXPECT_EQ(shown_tip(), 0u);  // not at once
+  platform::AdvanceClock(600);
+  platform::PumpMessages();
+  const HWND tip = shown_tip();
+  ASSERT_NE(tip, 0u);
+  RECT r{};
+  GetWindowRect(tip, &r);
+  POINT corner{rects[2].left, rects[2].bottom};
+  ClientToScreen(bar, &corner);
+  EXPECT_TRUE(r.bottom <= at.y - 3 || r.top >= corner.y);  // beside the button, not over it
+  EXPECT_EQ(GetActiveWindow(), parent);
+  platform::InjectStylusUp(at.x, at.y);
+  platform::PumpMessages();
+  EXPECT_FALSE(IsWindow(tip));
+  EXPECT_EQ(Commands(), std::vector<int>{2});
 }
 
 TEST_F(CommonControlsTest, StatusBarPartsAndBordersMatchTheWrappersArithmetic) {

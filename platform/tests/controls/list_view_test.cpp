@@ -3,6 +3,8 @@
 
 #include "controls_fixture.h"
 #include "platform/controls.h"
+#include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/list_view.h"
 
 namespace ctltest {
@@ -72,6 +74,42 @@ TEST_F(ListViewTest, ColumnsAnswerUntilTheControlRefuses) {
   EXPECT_EQ(r.right, platform::kListDefaultColumnWidth + 80);
   RECT untouched{1, 2, 3, 4};
   EXPECT_FALSE(SendMessageW(list, LVM_GETITEMRECT, 9, reinterpret_cast<LPARAM>(&untouched)));
+}
+
+TEST_F(ListViewTest, HeaderShowsTheTitlesAndTellsWhichColumnWasTapped) {
+  const char16_t* headings[] = {u"Name", u"Size"};
+  for (int i = 0; i < 2; ++i) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cx = 80;
+    column.pszText = const_cast<LPWSTR>(headings[i]);
+    SendMessageW(list, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&column));
+  }
+  Insert(0, u"row");
+  UpdateWindow(list);
+  HDC dc = GetDC(list);
+  auto dark_in = [&](int left, int right) {
+    int n = 0;
+    for (int x = left; x < right; ++x)
+      for (int y = 2; y < platform::kListRowHeight - 2; ++y)
+        if ((GetPixel(dc, x, y) & 0xFF) < 0x40) ++n;
+    return n;
+  };
+  EXPECT_GT(dark_in(4, 76), 10);     // "Name"
+  EXPECT_GT(dark_in(84, 156), 10);   // "Size"
+  EXPECT_EQ(GetPixel(dc, 180, 8), GetSysColor(COLOR_BTNFACE));  // past the columns
+  ReleaseDC(list, dc);
+
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(100, 5));
+  auto clicks = Records<NMLISTVIEW>(LVN_COLUMNCLICK);
+  ASSERT_EQ(clicks.size(), 1u);
+  EXPECT_EQ(clicks[0].iSubItem, 1);
+  EXPECT_EQ(clicks[0].iItem, -1);
+  EXPECT_EQ(SendMessageW(list, LVM_GETSELECTEDCOUNT, 0, 0), 0);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(190, 5));  // past the columns
+  SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | LVS_NOSORTHEADER);
+  SendMessageW(list, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 5));
+  EXPECT_EQ(Records<NMLISTVIEW>(LVN_COLUMNCLICK).size(), 1u);
 }
 
 TEST_F(ListViewTest, TapSelectsAndTellsTheParent) {

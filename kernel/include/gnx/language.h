@@ -1,0 +1,188 @@
+// CAnyLanguage: the cartridge base of the kernel's declarative languages. A language
+// reads the text of a CQuery (gnx/query.h): it cuts the text into words with lexical
+// rules that the subclass tunes (strings, comments, symbols, delimiters, statement
+// ends, case), matches each statement against a grammar of named rules that the
+// subclass registers in DoPrepare (gnx/command.h gives the notation), lets word
+// handlers (gnx/language_event.h) check each word while matching and act on the words
+// once a statement has matched, and leaves results, an error text and timing in the
+// query.
+//
+// Statement matching is recursive descent with backtracking over the grammar, run on
+// an explicit stack: nesting grows with the text, never the thread's stack. The
+// grammar is built on the first run (DoPrepare, then every rule text parsed) and kept
+// as long as the language lives.
+//
+// Error texts of a failed statement, each applicable step replacing the one before:
+// "ERROR: " + the recorded hint; "ERROR: " + the recorded message; for a statement not
+// accepted whose farthest word is not empty, "ERROR: '" + that word + "' is unknown
+// identifier". Registered texts are used as they stand (a "%S" in them is not
+// formatted).
+//
+// A language and its queries are used by one thread at a time; building the grammar
+// changes the language, so two threads must not run one language at once. Handlers'
+// errors pass out of RunQuery and CheckQuery unchanged.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gnx/cartridge.h"
+#include "gnx/command.h"
+#include "gnx/dictionary.h"
+#include "gnx/language_event.h"
+#include "gnx/query.h"
+#include "gnx/reference.h"
+#include "gnx/string.h"
+
+namespace gnx {
+
+class CClass;
+class CField;
+class CLanguageContext;
+class CMethod;
+class CQueryContext;
+class CType;
+
+class CAnyLanguage : public CAnyCartridge {
+ public:
+  using TStyle = CLanguageEvent::TStyle;
+  using TWord = CQuery::TWord;
+
+  CAnyLanguage();
+  ~CAnyLanguage() override;
+  CAnyLanguage(const CAnyLanguage&) = delete;
+  CAnyLanguage& operator=(const CAnyLanguage&) = delete;
+
+  // Runs the query's text statement by statement: tokenizes, matches, and for each
+  // accepted statement makes the execute and the terminate pass over its words. An
+  // empty text does nothing at all. Raises "internal.gnx.CAnyLanguage.
+  // Prepare_Initialize.intialization_fail" when the grammar has no start rule.
+  void RunQuery(CQuery* query);
+  // RunQuery with the execute pass only and no timing; then hands node to
+  // DoCheckQuery. True when the last statement handled was accepted; false for an
+  // empty text. The node is only passed on.
+  bool CheckQuery(CQuery* query, CQueryContext& node);
+  // Reports the words of the text between from and to (to not above from: the whole
+  // text) as ranges to onHighlight: with lexicalOnly their lexical styles, else
+  // statement by statement with the matched styles and one error range for a statement
+  // that fails. Raises "internal.gnx.CAnyLanguage.HighlightQuery.bad_parameter" for a
+  // null onHighlight.
+  void HighlightQuery(CQuery* query, CLanguageEvent* onHighlight, int32_t from, int32_t to, bool lexicalOnly);
+
+  // --- virtual operations, in order ---
+  virtual bool IsTypeSourcer();
+  virtual bool IsFieldSourcer();
+  virtual bool IsMethodSourcer();
+  virtual bool IsClassSourcer();
+  // The language's file extensions, separated by ";". Empty by default.
+  virtual CString GetExtensions();
+  // Source texts; empty by default.
+  virtual CString GetSource(CClass* item);
+  virtual CString GetSource(CMethod* item);
+  virtual CString GetSource(CField* item);
+  virtual CString GetSource(CType* item);
+
+ protected:
+  // A new context for a statement, owned by the caller's query; the default makes a
+  // CLanguageContext without owner.
+  virtual CLanguageContext* CreateContext();
+  // Registers the rules and messages (AddCommand, AddMessage). Default: nothing.
+  virtual void DoPrepare();
+  // Called once after the statements of a run. Default: nothing.
+  virtual void DoEndQuery();
+  // A comment word of an accepted statement. Default: nothing.
+  virtual void DoComment(CQuery* query, const char16_t* text);
+  // A statement failed with error; true stops the run (the default).
+  virtual bool DoTerminate(CQuery* query, const char16_t* error);
+  // The case rule of the rule and keyword tables. Default false.
+  virtual bool IsCaseSensitive();
+  // Compares a literal of the grammar with a word; default: equal ignoring case.
+  virtual bool IsEqual(const char16_t* literal, const char16_t* word);
+  virtual bool IsDelimiter(const char16_t* word);
+  // Whether the word ends a statement. Default false, the long untouched.
+  virtual bool IsNextCommand(const char16_t* word, int32_t& value);
+  // Lexical markers at a position of the text: whether one starts there, and its
+  // length in characters. Strings: '"' of length 1 by default; comments: none.
+  virtual bool IsBeginString(CQuery* query, const char16_t* at, int32_t& length);
+  virtual bool IsEndString(CQuery* query, const char16_t* at, int32_t& length);
+  virtual bool IsBeginComment(const char16_t* at, int32_t& length);
+  virtual bool IsEndComment(const char16_t* at, int32_t& length);
+  virtual bool IsLineComment(const char16_t* at, int32_t& length);
+  // Whether the character is a word of its own; default the kernel's symbol class.
+  virtual bool IsSymbol(char16_t c);
+  // Receives the node CheckQuery was given. Default false.
+  virtual bool DoCheckQuery(CQuery* query, CQueryContext& node);
+
+  // Registers a rule. An empty name makes it the start rule; an empty rule text makes
+  // a value rule that takes one string word (isString) or one identifier.
+  void AddCommand(const CString& name, const CString& rule, CLanguageEvent* event, bool isString);
+  // Sets the hint (need) and the message (incorrect, or need when empty) of a
+  // registered rule; a name without a rule is ignored. Call before the grammar is built.
+  void AddMessage(const CString& name, const CString& need, const CString& incorrect);
+  CLanguageEvent* GetStub() { return m_Stub; }
+
+  // --- grammar engine ---
+  // Builds the grammar when it is not built yet (see the header comment).
+  void PrepareGrammar();
+  // Parses a rule text into target's sequence.
+  void ParseRule(CCommand* target, const char16_t* rule);
+  // Adds the element for a token to sequence: resolved against the rules unless
+  // literal; a word that names no rule becomes a keyword.
+  CCommand* AddElement(CPtrArray<CCommand>* sequence, const CString& token, uint8_t kind, bool resolve);
+  // Matches command against the query's words from the current word on; true when its
+  // sequence is satisfied. root is the run's root marker, inherited the handler in
+  // force above (null at the start rule).
+  bool MatchCommand(CCommand* command, CQuery* query, CCommandMarker* root, CLanguageEvent* inherited);
+
+  // --- tokenizer and statements ---
+  // Cuts the query's text into words (building the grammar first when needed) and
+  // makes the first word that is not a comment current.
+  void Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t from, int32_t to);
+  void BeginStatement(CQuery* query);
+  void SkipStatement(CQuery* query);
+
+  // The rule of that name (by the tables' case rule); null when none.
+  CCommand* FindRule(const CString& name);
+  // Whether the word is a keyword of the grammar.
+  bool IsKeyword(const char16_t* word);
+  // The keywords and the rules; made empty on first use.
+  CDictionary<CCommand>* GetKeywords() { return m_Keywords.Get(); }
+  CDictionary<CCommand>* GetCommands() { return m_Commands.Get(); }
+
+ private:
+  friend class CQuery;
+
+  enum TPassKind { kExecutePass, kTerminatePass };
+  struct TStatement {
+    int32_t first = 0;
+    int32_t last = 0;
+    bool accepted = false;
+  };
+
+  // Matches the statement that starts at the current word; leaves the current word
+  // after the statement.
+  TStatement MatchStatement(CQuery* query, CCommandMarker* root);
+  // One pass over the words first..last of an accepted statement; false ends it.
+  void RunPass(CQuery* query, const TStatement& statement, TPassKind kind);
+  // The statement's error text from the query's recorded error state.
+  CString StatementError(CQuery* query, bool accepted);
+  void Highlight(CQuery* query, CCommandMarker* root, CLanguageEvent* onHighlight, bool lexicalOnly);
+  // Frees the markers the matcher kept.
+  void ReleaseMarkers();
+  // The end of a word for highlighting: its position plus its text and markers.
+  int32_t HighlightEnd(CQuery* query, const TWord& word);
+  bool TakesWord(CCommand* element, const TWord& word);
+  bool CheckWord(CCommand* element, CLanguageEvent* inForce, CQuery* query, TWord& word);
+  void Classify(CQuery* query);
+
+  CLanguageEvent* m_Stub;
+  CRef<CCommand> m_DefaultCommand;
+  CRef<CDictionary<CCommand>> m_Keywords;
+  CRef<CDictionary<CCommand>> m_Commands;
+  // Set once the grammar is built (a grammar need not have keywords); not stored.
+  bool m_GrammarBuilt;
+  // Markers the matcher reuses between matches: one per nesting level.
+  std::vector<CCommandMarker*> m_MarkerPool;
+};
+
+}  // namespace gnx

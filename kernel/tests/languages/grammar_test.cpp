@@ -1,0 +1,189 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gnx/command.h"
+#include "gnx/query.h"
+#include "test_language.h"
+
+namespace gnx {
+namespace {
+
+using testing::TRuleSpec;
+using testing::TTestLanguage;
+using testing::Utf8;
+using testing::Wide;
+using GrammarTest = testing::LanguageTest;
+
+struct TGrammarCase {
+  std::vector<TRuleSpec> rules;
+  const char* input;
+  bool accepted;          // the statement's words reached the execute pass
+  const char* recorded;   // the hint, or "message:" and the message; "" for none
+  const char* farthest;
+  const char* error;      // the query's error text afterwards
+};
+
+TEST_F(GrammarTest, StatementsAgainstRules) {
+  const char* kNone = "";
+  const TGrammarCase cases[] = {
+      // Alternatives: after A has matched, B is not tried.
+      {{{"", "A | B C"}}, "A C", true, kNone, "", ""},
+      {{{"", "A | B C"}}, "B C", true, kNone, "", ""},
+      {{{"", "A | B C"}}, "C", false, "'C' this identifier is waiting", "C", "ERROR: 'C' is unknown identifier"},
+      {{{"", "A | B C"}}, "A B C", false, "'C' this identifier is waiting", "B", "ERROR: 'B' is unknown identifier"},
+      // An optional group, and the hint of its first missing element.
+      {{{"", "A [B] C"}}, "A C", true, kNone, "", ""},
+      {{{"", "A [B] C"}}, "A B C", true, kNone, "", ""},
+      {{{"", "A [B] C"}}, "A D", false, "'B' this identifier is waiting", "D", "ERROR: 'D' is unknown identifier"},
+      // The end of the statement stops the walk before the group is tried.
+      {{{"", "A [B]"}}, "A", true, kNone, "", ""},
+      {{{"", "A [B] C"}}, "A", false, "'C' this identifier is waiting", "", "ERROR: 'C' this identifier is waiting"},
+      // A rule that refers to itself expands again only after a consumed word.
+      {{{"", "R"}, {"R", "[R x] | y"}}, "y", true, kNone, "", ""},
+      {{{"", "R"}, {"R", "[R x] | y"}}, "y x", true, kNone, "", ""},
+      {{{"", "R"}, {"R", "[R x] | y"}}, "y x x", false, kNone, "x", "ERROR: 'x' is unknown identifier"},
+      // Literal words are keywords, refused by identifiers; "~" keeps a word out.
+      {{{"", "SET Id"}, {"Id", ""}, {"Other", "NAME"}}, "SET foo", true, kNone, "", ""},
+      {{{"", "SET Id"}, {"Id", ""}, {"Other", "NAME"}}, "SET NAME", false, "'Id' this identifier is waiting", "NAME",
+       "ERROR: 'NAME' is unknown identifier"},
+      {{{"", "SET Id"}, {"Id", ""}, {"Other", "~NAME"}}, "SET NAME", true, kNone, "", ""},
+      {{{"", "SET Id"}, {"Id", ""}}, "SET ,", false, "'Id' this identifier is waiting", ",", "ERROR: ',' is unknown identifier"},
+      // A failure at the end of the text gives the hint alone; messages replace hints.
+      {{{"", "SET Id"}, {"Id", "", false, "need a name", ""}}, "SET", false, "need a name", "", "ERROR: need a name"},
+      {{{"", "SET Id"}, {"Id", "", false, "need a name", "bad %S name"}}, "SET bad", false, "message:bad %S name", "",
+       "ERROR: bad %S name"},
+      {{{"", "SET Id"}, {"Id", "", false, "need a name", ""}}, "SET bad", false, "message:need a name", "",
+       "ERROR: need a name"},
+      // A refused word is not matched: the hint, then the unknown word.
+      {{{"", "SET Id"}, {"Id", "", false, "need a name", ""}}, "SET no", false, "need a name", "no",
+       "ERROR: 'no' is unknown identifier"},
+      // Strings take string words only.
+      {{{"", "SAY Text"}, {"Text", "", true}}, "SAY \"hi\"", true, kNone, "", ""},
+      {{{"", "SAY Text"}, {"Text", "", true}}, "SAY hi", false, "'Text' this identifier is waiting", "hi",
+       "ERROR: 'hi' is unknown identifier"},
+      // A stray "]" ends the rule text; "~" makes notation literal.
+      {{{"", "X ]Y"}}, "X", true, kNone, "", ""},
+      {{{"", "X ]Y"}}, "X Y", false, kNone, "Y", "ERROR: 'Y' is unknown identifier"},
+      {{{"", "~[ a ~] ~| ~~"}}, "[ a ] | ~", true, kNone, "", ""},
+      {{{"", "[A] | B C"}}, "B C", true, kNone, "", ""},
+      {{{"", "[A] | B C"}}, "A C", true, kNone, "", ""},
+      {{{"", "<a/>"}}, "< a / >", true, kNone, "", ""},
+  };
+  for (const TGrammarCase& c : cases) {
+    TTestLanguage language(c.rules);
+    language.m_Handler.m_Refuse = {"no"};
+    language.m_Handler.m_Flag = {"bad"};
+    std::u16string text = Wide(c.input);
+    CQuery query(text.c_str(), false);
+    language.RunQuery(&query);
+    std::string what = std::string("rules '") + c.rules[0].rule + "' input '" + c.input + "'";
+    EXPECT_EQ(language.m_Handler.Count("execute") > 0, c.accepted) << what;
+    std::string recorded = query.GetErrorHint() ? Utf8(query.GetErrorHint()) : "";
+    if (!query.GetErrorMessage().IsEmpty()) recorded = "message:" + Utf8(query.GetErrorMessage().GetBuffer());
+    EXPECT_EQ(recorded, c.recorded) << what;
+    ASSERT_NE(query.GetErrorWord(), nullptr) << what;
+    EXPECT_EQ(Utf8(query.GetErrorWord()->Text), c.farthest) << what;
+    EXPECT_EQ(Utf8(query.GetError()->GetBuffer()), c.error) << what;
+  }
+}
+
+TEST_F(GrammarTest, StylesAndHandlersOfMatchedWords) {
+  TTestLanguage language({{"", "SET Id"}, {"Id", ""}});
+  language.m_Handler.m_Flag = {"bad"};
+  CQuery query(u"SET bad", false);
+  language.RunQuery(&query);
+  const CQuery::TWord* w = query.GetWords();
+  EXPECT_EQ(w[1].Style, CLanguageEvent::StyleError);  // OnCheck's style stays on the word
+  EXPECT_EQ(w[1].LexicalStyle, CLanguageEvent::StyleNormal);
+  EXPECT_EQ(w[0].Event, &language.m_Handler);
+  EXPECT_EQ(w[1].Event, &language.m_Handler);
+  EXPECT_EQ(query.GetDefaultEvent(), &language.m_Handler);
+}
+
+TEST_F(GrammarTest, CopiesOfARuleShareItsSequence) {
+  TTestLanguage language(std::vector<TRuleSpec>{{"", "x"}});
+  language.PrepareGrammar();
+  auto* rule = new CCommand(CString(u"Pair"), CString(u"a b"), nullptr);
+  auto* first = new CCommand;
+  auto* second = new CCommand;
+  first->CopyRule(rule);
+  second->CopyRule(rule);
+  language.ParseRule(rule, rule->GetRule()->GetBuffer());
+  ASSERT_EQ(rule->GetChildCount(), 2u);
+  EXPECT_EQ(first->GetChildren(), rule->GetChildren());
+  EXPECT_EQ(second->GetChildCount(), 2u);
+  EXPECT_EQ(Utf8(second->GetChild(1)->GetName()->GetBuffer()), "b");
+  EXPECT_TRUE(language.IsKeyword(u"a"));
+  EXPECT_TRUE(language.IsKeyword(u"B"));  // the tables ignore case by default
+}
+
+TEST_F(GrammarTest, RuleTextsIntoElements) {
+  struct TCase {
+    const char* rule;
+    const char* elements;  // kind and name of each element, groups in parentheses
+  };
+  const TCase cases[] = {
+      {"A | B C", "1A 1B 2C"},
+      {"A [B] C", "2A 3(2B) 2C"},
+      {"A | [B C] | D", "1A 1(2B 2C) 1D"},
+      {"[R x] | y", "1(2R 2x) 1y"},
+      {"X ]Y", "2X"},
+      {"~[ ~] ~| ~~ ~KEY", "2[ 2] 2| 2~ 2KEY"},
+      {"</a>;", "2< 2/ 2a 2> 2;"},
+      {"a~ b", "2a 2b"},      // whitespace cancels a waiting "~"
+      {"[[[a", "3(3(3(2a)))"},  // groups left open end with the text
+  };
+  for (const TCase& c : cases) {
+    TTestLanguage language(std::vector<TRuleSpec>{{"", "x"}});
+    language.PrepareGrammar();
+    CCommand target;
+    language.ParseRule(&target, Wide(c.rule).c_str());
+    // Walks the tree without recursion: a stack of (command, next child).
+    std::string out;
+    std::vector<std::pair<CCommand*, uint32_t>> stack{{&target, 0}};
+    while (!stack.empty()) {
+      auto& [command, next] = stack.back();
+      if (next == command->GetChildCount()) {
+        stack.pop_back();
+        if (!stack.empty()) out += ")";
+        continue;
+      }
+      CCommand* element = command->GetChild(next++);
+      if (!out.empty() && out.back() != '(') out += " ";
+      out += std::to_string(element->GetKind());
+      if (element->GetName()->IsEmpty()) {
+        out += "(";
+        stack.push_back({element, 0});
+      } else {
+        out += Utf8(element->GetName()->GetBuffer());
+      }
+    }
+    EXPECT_EQ(out, c.elements) << c.rule;
+  }
+}
+
+TEST_F(GrammarTest, MarkersListTheRulesEnteredNewestFirst) {
+  CCommand a, b;
+  CCommandMarker root;
+  {
+    CCommandMarker first(&a, &root);
+    EXPECT_EQ(root.GetNext(), &first);
+    {
+      CCommandMarker second(&b, &root);
+      EXPECT_EQ(root.GetNext(), &second);
+      EXPECT_EQ(second.GetNext(), &first);
+      EXPECT_TRUE(root.IsActive(&a) && root.IsActive(&b));
+      root.Reset();  // a word consumed
+      EXPECT_FALSE(root.IsActive(&a) || root.IsActive(&b));
+    }
+    EXPECT_EQ(root.GetNext(), nullptr);
+  }
+  CCommandMarker again(&b, &root);
+  EXPECT_TRUE(root.IsActive(&b));
+  EXPECT_FALSE(root.IsActive(&a));
+}
+
+}  // namespace
+}  // namespace gnx
