@@ -67,6 +67,8 @@ class CFileProtocol : public CAnyProtocol {
   bool Seek(int64_t position);
   // Cuts the file at the position; false when not open.
   bool SetEOF();
+  // Makes what was written durable (fsync); false when not open or when it fails.
+  bool Sync();
 
  private:
   CString m_FileName;

@@ -1,6 +1,7 @@
 #include "gnx/file_protocol.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <string>
 
@@ -92,6 +93,11 @@ bool CFileProtocol::SetEOF() {
   if (!m_File.IsConnected()) return false;
   m_File.SetEOF();
   return true;
+}
+
+bool CFileProtocol::Sync() {
+  if (!m_File.IsConnected()) return false;
+  return ::fsync(m_File.GetDescriptor()) == 0;
 }
 
 }  // namespace gnx

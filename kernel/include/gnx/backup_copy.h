@@ -1,0 +1,73 @@
+// The crash-recovery copy (".bkp") of one database and the ordered write that uses it.
+//
+// The copy holds whole page images back to back, no header: record 0 is page 0 as the
+// file held it, then each page the write will overwrite (up to the stored-last page) in
+// ascending page order, each as the file held it; the header's page number tells where
+// a record goes back. Page 0 of the file carries the record count (start-up record byte
+// 16) exactly while a write is under way. A page the file never held (a hole, all zero)
+// is kept as a record that is zero but for its page number; it goes back as zeros.
+//
+// The copy lies beside its database: "<folder>/<storage name>.bkp" for
+// "<folder>/<storage name>.gnx".
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "gnx/file_protocol.h"
+#include "gnx/startup_record.h"
+#include "gnx/string.h"
+
+namespace gnx {
+
+// The copy's path for a database file's path (a trailing ".gnx" replaced, else
+// ".bkp" appended).
+CString BackupCopyPath(const CString& databasePath);
+
+// Writes a page as the database's page n: clears page flag 0x10, stamps the checksum,
+// raises the record's stored-last page to n when above, and writes the 65,536 bytes at
+// n x 65,536. Returns the protocol's result.
+bool WriteDatabasePage(CFileProtocol& file, TStartup& record, uint16_t n, TPage& page);
+
+// The boundaries of the ordered write, in order; a test build may stop there.
+enum class TWriteStep {
+  kCopyDurable,   // the copy and its folder are synced
+  kAnnounced,     // page 0 with the record count is written and synced
+  kPageWritten,   // one modified page written (index = its place in the write)
+  kPagesDurable,  // every modified page written and synced
+  kFinished,      // page 0 with count 0 is written and synced
+  kCopyDeleted,   // the copy is gone and the folder synced
+};
+using TWriteStepHook = void (*)(TWriteStep step, uint32_t index);
+// For tests: called at every boundary of every ordered write; null (the default) for none.
+void SetWriteStepHook(TWriteStepHook hook);
+
+// The ordered write of one database: (1) the copy of page 0 and of the modified pages
+// up to the stored-last page, read from the file, then the copy and its folder synced;
+// (2) the record, with the copy's record count, into page 0, which is written and
+// synced; (3) every modified page, ascending, then the file synced; (4) count 0,
+// stored-last = last, stored free head = free head; page 0 written and synced; (5) the
+// copy deleted and its folder synced. A failure anywhere raises
+// "internal.gnx.CPageCache.WriteDatabase" and stops there, the copy kept, so that the
+// next open puts the file back.
+// modified: the frames to write (page number in their header, 1 ... last page, any
+// order, no repeats). page0: page 0's frame. REQUIRES: file is connected and names the
+// database file; the caller holds the page-cache lock.
+void WriteDatabase(CFileProtocol& file, TStartup& record, TPage& page0, const std::vector<TPage*>& modified);
+
+// Whether page 0 of the connected file announces a copy (its backup page count > 0).
+// False when page 0 cannot be read.
+bool IsCopyAnnounced(CFileProtocol& file);
+
+// Puts the database back from its copy when page 0 announces one: the copy is checked
+// first (exactly n whole records, record 0 a sound page 0 whose own count is 0, the
+// other records sound pages of baseID in strictly ascending order up to record 0's
+// stored-last page); then records 1 ... n - 1, the file synced, record 0, the file cut
+// to (stored-last + 1) x 65,536 and synced, the copy deleted, its folder synced.
+// Returns false when nothing was announced (a copy left beside the file is then
+// deleted: nothing needs it). A missing or damaged copy raises
+// "internal.gnx.CLocalDatabase.Restore" and touches neither file.
+// REQUIRES: file is connected and names the database file.
+bool RestoreDatabase(CFileProtocol& file, uint16_t baseID);
+
+}  // namespace gnx
