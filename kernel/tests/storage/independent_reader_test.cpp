@@ -23,7 +23,7 @@ std::string Python() {
 }
 
 std::string RunReader(const std::string& file) {
-  std::string script = (std::filesystem::path(__FILE__).parent_path() / "gnx_file_reader.py").string();
+  std::string script = std::string(GNX_KERNEL_TESTS_DIR) + "/storage/gnx_file_reader.py";
   std::string command = Python() + " '" + script + "' '" + file + "' 2>&1";
   std::string out;
   FILE* pipe = popen(command.c_str(), "r");
