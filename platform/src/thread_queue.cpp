@@ -154,7 +154,7 @@ void ThreadQueue::SignalWakeFd() {
 
 bool ThreadQueue::Wait(DWORD real_ms) {
   std::unique_lock<std::mutex> guard(lock_);
-  const uint64_t seen = changes_;
+  const uint64_t seen = peeked_;
   auto changed = [&] { return changes_ != seen; };
   if (real_ms == kForever) {
     wake_.wait(guard, changed);
@@ -200,6 +200,7 @@ bool ThreadQueue::TakeTimer(MSG* out, const MessageFilter& filter, bool remove) 
 bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, bool remove) {
   {
     std::lock_guard<std::mutex> guard(lock_);
+    peeked_ = changes_;
     if (TakePosted(posted_, out, filter, remove)) return true;
     if (quit_) {  // the quit message passes every filter
       *out = MSG{0, WM_QUIT, static_cast<WPARAM>(quit_code_), 0, GetTickCount(),

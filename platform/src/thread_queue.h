@@ -54,7 +54,9 @@ class ThreadQueue {
   bool Peek(MSG* out, const MessageFilter& filter, bool remove);
 
   // Owner thread. Blocks until another thread posts, the clock moves, or real_ms
-  // pass (forever for kForever). Returns false on timeout.
+  // pass (forever for kForever), counting from the start of the last Peek: a post
+  // that came between an empty Peek and this call ends the wait at once, so it is
+  // never missed. Returns false on timeout.
   static constexpr DWORD kForever = 0xFFFFFFFF;
   bool Wait(DWORD real_ms);
   void Wake();
@@ -86,6 +88,7 @@ class ThreadQueue {
   std::mutex lock_;
   std::condition_variable wake_;
   uint64_t changes_ = 0;
+  uint64_t peeked_ = 0;  // changes_ when the last Peek began
   std::atomic<int> wake_fd_{-1};
   void SignalWakeFd();
   std::deque<MSG> posted_;

@@ -4,6 +4,7 @@
 
 #include "gdi/region_object.h"
 #include "platform/clipboard.h"
+#include "platform/clock.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/region.h"
 #include "platform/message_queue.h"
@@ -59,6 +60,24 @@ TEST_F(WindowQueue, WorkerPostsReachANestedLoopInOrder) {
   EXPECT_EQ(code, 5);
   ASSERT_EQ(received.size(), static_cast<size_t>(kCount));
   for (int i = 0; i < kCount; ++i) ASSERT_EQ(received[static_cast<size_t>(i)], static_cast<WPARAM>(i));
+}
+
+// A worker's post that lands after the loop found its queue empty, but before the loop
+// starts waiting, must end the wait at once. The idle hook stands in for that moment:
+// it runs after the empty look and before the wait.
+TEST_F(WindowQueue, PostBetweenAnEmptyLookAndTheWaitIsNotMissed) {
+  const HWND w = Make(u"W", WS_POPUP, 0, 0, 10, 10);
+  platform::SetIdleHook([w] {
+    std::thread worker([w] { PostMessageW(w, WM_USER + 7, 7, 0); });
+    worker.join();
+    return false;  // no more script: the loop waits for other threads
+  });
+  const DWORD started = platform::RealTickCount();
+  MSG m{};
+  ASSERT_EQ(GetMessageW(&m, 0, 0, 0), 1);
+  EXPECT_EQ(m.message, static_cast<UINT>(WM_USER + 7));
+  EXPECT_LT(platform::RealTickCount() - started, platform::kIdleGraceMs / 2);
+  platform::SetIdleHook(nullptr);
 }
 
 TEST_F(WindowQueue, PostsToADestroyedWindowVanish) {
