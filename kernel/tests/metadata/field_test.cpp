@@ -376,22 +376,7 @@ TEST_F(FieldTest, StoredForm) {
   filled->SetCalculated(false);
   EXPECT_TRUE(back->IsIdentical(filled, true));
 
-  for (size_t cut = 0; cut < form.size(); ++cut) {
-    CField f;
-    EXPECT_FALSE(ReadStored(f, std::vector<uint8_t>(form.begin(), form.begin() + cut))) << cut;
-  }
-  std::mt19937 random(112);
-  for (int round = 0; round < 300; ++round) {
-    std::vector<uint8_t> bytes = form;
-    if (round % 2) {
-      bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
-    } else {
-      bytes.resize(random() % 160);
-      for (auto& b : bytes) b = static_cast<uint8_t>(random());
-    }
-    CField f;
-    ReadStored(f, bytes);
-  }
+  testing::ExpectBrokenFormsReadSafely<CField>(form, 112, 160);
   for (CField* f : {empty, filled, back}) delete f;
 }
 

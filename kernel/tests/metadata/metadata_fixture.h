@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -53,6 +54,28 @@ inline bool ReadStored(CAnyObject& object, const std::vector<uint8_t>& bytes, bo
   bool ok = object.ObjectFromBuffer(&s);
   if (atEnd) *atEnd = s.IsEnd();
   return ok;
+}
+
+// A stored form cut at every length is refused; bit-flipped and garbage forms (up to
+// garbageMax bytes) are read without overrunning anything, whatever they answer.
+template <class T>
+void ExpectBrokenFormsReadSafely(const std::vector<uint8_t>& form, unsigned seed, unsigned garbageMax) {
+  for (size_t cut = 0; cut < form.size(); ++cut) {
+    T element;
+    EXPECT_FALSE(ReadStored(element, std::vector<uint8_t>(form.begin(), form.begin() + cut))) << cut;
+  }
+  std::mt19937 random(seed);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<uint8_t> bytes = form;
+    if (round % 2) {
+      bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    } else {
+      bytes.resize(random() % garbageMax);
+      for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    }
+    T element;
+    ReadStored(element, bytes);
+  }
 }
 
 inline void Put(std::vector<uint8_t>& out, uint64_t value, int bytes) {

@@ -64,22 +64,7 @@ TEST_F(MetadataBaseTest, StoredCommonPartEmptyAndFilled) {
 
 TEST_F(MetadataBaseTest, BrokenStoredFormsAreRefused) {
   std::vector<uint8_t> form = CommonForm(u"name", u"description", 2, 9);
-  for (size_t cut = 0; cut < form.size(); ++cut) {
-    CAnyMetadata element;
-    EXPECT_FALSE(ReadStored(element, std::vector<uint8_t>(form.begin(), form.begin() + cut))) << cut;
-  }
-  std::mt19937 random(12);
-  for (int round = 0; round < 300; ++round) {
-    std::vector<uint8_t> bytes = form;
-    if (round % 2) {
-      bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
-    } else {
-      bytes.resize(random() % 64);
-      for (auto& b : bytes) b = static_cast<uint8_t>(random());
-    }
-    CAnyMetadata element;
-    ReadStored(element, bytes);  // must fail cleanly or read something; never overrun
-  }
+  testing::ExpectBrokenFormsReadSafely<CAnyMetadata>(form, 12, 64);
 }
 
 TEST_F(MetadataBaseTest, AliasByLanguage) {

@@ -285,22 +285,7 @@ TEST_F(TypeTest, StoredForm) {
   EXPECT_EQ(back->GetEnumerationCount(), 0u);  // namespace and values are not stored
   EXPECT_FALSE(back->IsIdentical(filled, true));
 
-  for (size_t cut = 0; cut < form.size(); ++cut) {
-    CType t;
-    EXPECT_FALSE(ReadStored(t, std::vector<uint8_t>(form.begin(), form.begin() + cut))) << cut;
-  }
-  std::mt19937 random(111);
-  for (int round = 0; round < 300; ++round) {
-    std::vector<uint8_t> bytes = form;
-    if (round % 2) {
-      bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
-    } else {
-      bytes.resize(random() % 80);
-      for (auto& b : bytes) b = static_cast<uint8_t>(random());
-    }
-    CType t;
-    ReadStored(t, bytes);
-  }
+  testing::ExpectBrokenFormsReadSafely<CType>(form, 111, 80);
   for (CType* t : {empty, filled, back}) delete t;
 }
 
