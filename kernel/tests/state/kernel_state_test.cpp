@@ -10,6 +10,8 @@
 #include "gnx/factory.h"
 #include "gnx/object.h"
 #include "gnxsys/info.h"
+#include "gnxsys/library.h"
+#include "platform/utf16.h"
 #include "object_fixture.h"
 
 namespace gnx {
@@ -110,6 +112,43 @@ TEST(KernelStateRecord, ConnectionAfterTeardownBuildsAFreshRecord) {
   EXPECT_FALSE(gnxsys::CInfo::AppendEvents(&g_KernelState->m_InfoEvents));
   EXPECT_EQ(g_KernelState->m_ResourceHandles.GetCount(), 0u);
   EXPECT_EQ(g_KernelState->m_PreregisterIndex, 0);
+  internal::RemoveProcessClient();
+}
+
+gnxsys::CLibrary* Connected(const char* file) {
+  auto* module = new gnxsys::CLibrary;
+  module->Connect(platform::FromUtf8(std::string(GNX_KERNEL_FIXTURES) + "/" + file).c_str());
+  EXPECT_TRUE(module->IsConnected()) << file;
+  return module;
+}
+
+int64_t Value(gnxsys::CLibrary* module) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(module)); }
+
+TEST(KernelStateTeardown, FinalisesEachConnectedLibraryOnceAndLeavesItLoaded) {
+  CClient client;
+  internal::InstallProcessClient(&client);
+  gnxsys::CLibrary* counted = Connected("libkfix_counted.so");
+  gnxsys::CLibrary* base = Connected("libkfix_catalogue_base.so");
+  auto finalized = reinterpret_cast<int (*)()>(counted->GetFunction(u"counted_finalized"));
+  ASSERT_NE(finalized, nullptr);
+  g_KernelState->m_ConnectedLibraries.Append(10, Value(counted), false);
+  g_KernelState->m_ConnectedLibraries.Append(20, Value(base), false);
+
+  internal::RemoveProcessClient();  // the release after it must not delete them either
+  EXPECT_EQ(finalized(), 1);
+  EXPECT_TRUE(counted->IsConnected());
+  EXPECT_TRUE(base->IsConnected());
+  delete counted;
+  delete base;
+}
+
+// Library objects still listed when the registry goes are deleted and forgotten.
+TEST(KernelStateTeardown, RegistryReleaseDeletesLibrariesStillListed) {
+  CClient client;
+  internal::InstallProcessClient(&client);
+  g_KernelState->m_ConnectedLibraries.Append(10, Value(Connected("libkfix_counted.so")), false);
+  g_KernelState->ReleaseRegistry();  // the leak check sees a library object not deleted
+  EXPECT_EQ(g_KernelState->m_ConnectedLibraries.GetCount(), 0u);
   internal::RemoveProcessClient();
 }
 
