@@ -5,14 +5,19 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "gnx/client.h"
 #include "gnx/factory.h"
+#include "gnx/gnml.h"
 #include "gnx/object.h"
 #include "gnxsys/info.h"
 #include "gnxsys/library.h"
 #include "platform/utf16.h"
 #include "object_fixture.h"
+#include "platform/settings.h"
+#include "platform/testing/temp_folder.h"
+#include "sink_capture.h"
 
 namespace gnx {
 namespace {
@@ -156,6 +161,15 @@ class Plain : public CAnyObject {};
 
 using KernelStateRegistry = testing::KernelTest;
 
+TEST_F(KernelStateRegistry, DescriptorLanguageIsMadeOnceOnTheKernelHeap) {
+  CGNML* language = g_KernelState->GetDescriptorLanguage();
+  ASSERT_NE(language, nullptr);
+  EXPECT_TRUE(Heap()->IsValidObject(language));
+  EXPECT_EQ(g_KernelState->GetDescriptorLanguage(), language);
+  EXPECT_EQ(language->GetPtrCount(), 1);
+  g_KernelState->m_DescriptorLanguage.DoSetInstance(nullptr);  // the teardown's step, while the heap exists
+}
+
 TEST_F(KernelStateRegistry, ReleaseGivesEveryFactoryBackOnceAndEmptiesTheTables) {
   TKernelState* state = g_KernelState;
   auto* shared = new CFactory<Plain>;  // filed under two type keys
@@ -184,6 +198,55 @@ TEST_F(KernelStateRegistry, ReleaseGivesEveryFactoryBackOnceAndEmptiesTheTables)
   // The teardown clears these two itself.
   EXPECT_EQ(state->m_FactoryByClassObjID.GetInstance(500), value(single));
   EXPECT_EQ(state->m_TypeKeyByClassObjID.GetInstance(500), 13);
+}
+
+}  // namespace
+}  // namespace gnx
+
+namespace gnx {
+namespace {
+
+TEST(KernelStateFolders, StoredWithAClosingSlashWithinTheCapacity) {
+  char16_t dir[TKernelState::kDirCapacity] = {};
+  const struct {
+    std::u16string folder;
+    bool fits;
+    std::u16string stored;
+  } cases[] = {
+      {u"/opt/gnx", true, u"/opt/gnx/"},
+      {u"/opt/gnx/", true, u"/opt/gnx/"},
+      {u"\\Storage Card\\Maps", true, u"/Storage Card/Maps/"},
+      {u"", true, u"/"},
+      {std::u16string(1022, u'a'), true, std::u16string(1022, u'a') + u"/"},
+      {std::u16string(1022, u'a') + u"/", true, std::u16string(1022, u'a') + u"/"},
+      {std::u16string(1023, u'a'), false, u""},
+  };
+  for (const auto& c : cases) {
+    std::fill(std::begin(dir), std::end(dir), 0);
+    EXPECT_EQ(TKernelState::StoreFolder(dir, c.folder.c_str()), c.fits) << c.folder.size();
+    EXPECT_EQ(std::u16string(dir), c.stored) << c.folder.size();
+  }
+}
+
+TEST(KernelStateFolders, StartUpRecordsTheProgramFolderOrStops) {
+  CClient client;
+  internal::InstallProcessClient(&client);
+  EXPECT_EQ(platform::ToUtf8(g_KernelState->m_SysDir), platform::ProgramFolder() + "/");
+  internal::RemoveProcessClient();
+
+  const std::string before = platform::ProgramFolder();
+  {
+    platform::testing::TempFolder temp;
+    std::string deep = temp.path();
+    while (deep.size() < 1100) deep += "/" + std::string(200, 'd');
+    std::filesystem::create_directories(deep);
+    platform::SetProgramFolder(deep);
+    testing::SinkCapture capture;
+    EXPECT_ANY_THROW(internal::InstallProcessClient(&client));
+    EXPECT_EQ(g_KernelState, nullptr);
+    EXPECT_NE(capture.Output().find("internal.gnx.CClient.Connect.sys_dir"), std::string::npos);
+  }
+  platform::SetProgramFolder(before);
 }
 
 }  // namespace
