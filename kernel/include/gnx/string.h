@@ -28,6 +28,8 @@
 
 namespace gnx {
 
+class CAnyBuffer;
+
 class CString : public CAnyDomain {
  public:
   CString() = default;
@@ -206,6 +208,12 @@ class CString : public CAnyDomain {
   bool FindNextLine(TIterator& it) const;
   bool FindLastLine(TIterator& it) const;
   bool FindPrevLine(TIterator& it) const;
+  // The quick search for pattern: table (a buffer of the caller) is emptied and filled
+  // with the shift table of the pattern, one 8-byte entry per code unit (512 KB), then
+  // FindNextEx runs. FindNextEx reuses a table prepared for the same pattern; without
+  // one (null, or never prepared) it still finds every occurrence, one place at a time.
+  bool FindFirstEx(TIterator& it, const char16_t* pattern, CAnyBuffer* table) const;
+  bool FindNextEx(TIterator& it, const char16_t* pattern, CAnyBuffer* table) const;
 
   // --- pieces ---
   CString Mid(uint32_t start, uint32_t count) const;
@@ -318,6 +326,11 @@ class CString : public CAnyDomain {
   // Reads one stored form from data[0..size); used receives the bytes taken. False,
   // with the text untouched, when the bytes do not hold a whole form.
   bool ReadStoredForm(const uint8_t* data, size_t size, size_t& used);
+
+ protected:
+  // Fills the shift table: every entry length + 1, then the entry of the pattern's k-th
+  // unit length - k (a later occurrence wins). Low 32 bits the shift, high 32 bits 0.
+  static void Preprocess(const char16_t* pattern, uint32_t length, CAnyBuffer& table);
 
  private:
   // True when the stored form keeps one byte per unit: every unit survives the 8-bit
