@@ -186,6 +186,11 @@ class CString : public CAnyDomain {
   static uint64_t GetHashsum(const char* text);
   static double Convert(const char16_t* text, uint32_t radix);
   static double Convert(const char* text, uint32_t radix);
+  // Loads string resource id of module (0: the program) in the interface language of
+  // the user connected through the process client, inside a change guard. False, with
+  // the text unchanged, for a missing or empty resource. Without a connected user
+  // raises "internal.gnx.CClient.GetUser.autorization_error" (does not return).
+  bool Load(uint32_t module, uint32_t id);
   // Writes the 8-bit form into a new (or emptied) file; false when it cannot be opened.
   bool SaveToFile(const char16_t* path) const;
   void DebugOutput() const;
