@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cstdarg>
 
-#include "format_text.h"
 #include "gnx/kernel_state.h"
 #include "gnxsys/exception.h"
+#include "string_format.h"
 
 namespace gnx {
 namespace {
@@ -80,7 +80,7 @@ void CClient::RaiseException(const CAnyObject*, const char16_t* key, const char1
   va_list ap;
   va_start(ap, format);
   try {
-    internal::FormatTextV(text, format, ap);
+    internal::FormatV(text, format, ap);
   } catch (...) {
     va_end(ap);
     throw;
@@ -118,7 +118,7 @@ void CClient::RaiseException(const CAnyObject*, uint32_t code, const char16_t* f
     va_list ap;
     va_start(ap, format);
     try {
-      internal::FormatTextV(text, format, ap);
+      internal::FormatV(text, format, ap);
     } catch (...) {
       va_end(ap);
       throw;

@@ -1,7 +1,5 @@
 #include "gnx/message.h"
 
-#include "platform/utf16.h"
-
 namespace gnx {
 
 CMessage::CMessage()
@@ -20,8 +18,6 @@ CMessage::CMessage(const char16_t* name, int32_t code, CAnyObject* sender, int64
 
 CMessage::~CMessage() = default;
 
-bool CMessage::IsName(const char16_t* name) const {
-  return name && m_Name == name;
-}
+bool CMessage::IsName(const char16_t* name) const { return name && m_Name.IsEqual(name, true); }
 
 }  // namespace gnx

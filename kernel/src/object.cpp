@@ -14,6 +14,7 @@
 #include "gnx/reference.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
+#include "gnx/string.h"
 #include "gnx/transaction_link.h"
 #include "address_window.h"
 #include "gnx/handle.h"
@@ -287,6 +288,11 @@ bool CAnyObject::RunMethod(const CString&, void*) {
   return false;
 }
 
+bool CAnyObject::RunMessage(const CString& name, CAnyObject* sender, int64_t* result, int64_t p1,
+                            int64_t p2, int64_t p3, int64_t p4) {
+  return RunMessage(name.GetBuffer(), sender, result, p1, p2, p3, p4);
+}
+
 bool CAnyObject::RunMessage(const char16_t* name, CAnyObject* sender, int64_t* result, int64_t p1,
                             int64_t p2, int64_t p3, int64_t p4) {
   if (!name || !*name) return false;
@@ -307,6 +313,10 @@ bool CAnyObject::RunMessage(int32_t code, CAnyObject* sender, int64_t* result, i
 }
 
 bool CAnyObject::RunMessage(CMessage* message) { return message && DoMessage(message); }
+
+void CAnyObject::RunError(TErrorType type, const CString& text, const CAnyObject* object) {
+  RunError(type, text.GetBuffer(), object);
+}
 
 void CAnyObject::RunError(TErrorType type, const char16_t* text, const CAnyObject* object) {
   if (type != kInternalError) return;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "format_text.h"
+#include "string_format.h"
 #include "gnx/client.h"
 #include "gnxsys/exception.h"
 #include "platform/utf16.h"
@@ -134,8 +134,18 @@ TEST_F(RaiseTest, DescriptionsAndEnumerations) {
                                                    "system|1|", "internal|1|", "fatal|1|"}));
 }
 
+// Raising formats its text with the string engine over a plain buffer: no kernel heap
+// and no process client exist here.
+std::u16string FormatText(const char16_t* format, ...) {
+  std::u16string out;
+  va_list ap;
+  va_start(ap, format);
+  internal::FormatV(out, format, ap);
+  va_end(ap);
+  return out;
+}
+
 TEST(FormatText, DirectivesRaisingUses) {
-  using internal::FormatText;
   EXPECT_EQ(FormatText(u"%d|%5d|%-5d|%05d", 42, 42, 42, 42), u"42|   42|42   |00042");
   EXPECT_EQ(FormatText(u"%+d % d %+05d %05d", 7, 7, 7, -42), u"+7  7 +0007 -0042");
   EXPECT_EQ(FormatText(u"%-3d|%.3d|%^d", 12345, 7, -123456), u"12345|007|-123 456");
@@ -144,7 +154,7 @@ TEST(FormatText, DirectivesRaisingUses) {
   EXPECT_EQ(FormatText(u"%c|%3c|%-3c|", 65, 65, 65), u"A|  A|A  |");
   EXPECT_EQ(FormatText(u"%s %S %.2s %5S", "abc", u"abc", "abc", u"abc"), u"abc abc ab   abc");
   EXPECT_EQ(FormatText(u"%f %.2f %08.2f %+08.2f", 1.5, 2.999, 3.14159, 3.14159), u"1.500000 3.00 00003.14 +0003.14");
-  EXPECT_EQ(FormatText(u"%*d %.*f %n %p 100%%", 5, 42, 2, 3.14159), u"   42 3.14 ???? ???? 100%");
+  EXPECT_EQ(FormatText(u"%*d %.*f %n %p 100%%", 5, 42, 2, 3.14159, nullptr, nullptr), u"   42 3.14 ???? ???? 100%");
   EXPECT_EQ(FormatText(u"%S|%s", static_cast<const char16_t*>(nullptr), static_cast<const char*>(nullptr)), u"|");
   std::u16string out;
   testing::SinkCapture sink;
@@ -152,7 +162,7 @@ TEST(FormatText, DirectivesRaisingUses) {
     va_list ap;
     va_start(ap, f);
     try {
-      internal::FormatTextV(out, f, ap);
+      internal::FormatV(out, f, ap);
     } catch (...) {
       va_end(ap);
       throw;

@@ -7,6 +7,7 @@
 #include "gnx/factory.h"
 #include "gnx/message.h"
 #include "gnx/ptr.h"
+#include "gnx/string.h"
 #include "gnxsys/exception.h"
 #include "object_fixture.h"
 #include "sink_capture.h"
@@ -21,7 +22,7 @@ class TNode : public CAnyObject {
   ~TNode() override { ++g_Destroyed; }
   void DoFinalize() override { m_Finalized = true; }
   bool DoMessage(CMessage* m) override {
-    m_LastName = m->GetName();
+    m_LastName = m->GetName()->GetBuffer();
     m_LastCode = m->GetCode();
     if (m->IsName(u"Ping")) {
       m->SetResult(m->GetParam1() + 1);
@@ -111,6 +112,12 @@ TEST_F(ObjectTest, RunMessageByNameAndByCode) {
   EXPECT_TRUE(node.RunMessage(u"Ping", nullptr, &result, 41));
   EXPECT_EQ(result, 42);
   EXPECT_EQ(node.m_LastCode, 0);
+  EXPECT_EQ(node.m_LastName, u"Ping");
+  EXPECT_TRUE(node.RunMessage(CString(u"Ping"), nullptr, &result, 1));
+  EXPECT_EQ(result, 2);
+  result = 99;
+  EXPECT_FALSE(node.RunMessage(CString(), nullptr, &result));
+  EXPECT_EQ(result, 99);
 
   EXPECT_TRUE(node.RunMessage(77, nullptr, &result, 1, 2, 3, int64_t(1) << 40));
   EXPECT_EQ(result, int64_t(1) << 40);  // parameters travel whole
@@ -137,7 +144,8 @@ TEST_F(ObjectTest, MessageHoldsItsSenderCounted) {
   EXPECT_EQ(sender->GetPtrCount(), 0);
   CMessage empty;
   EXPECT_EQ(empty.GetSender(), nullptr);
-  EXPECT_EQ(empty.GetName(), std::u16string());
+  ASSERT_NE(empty.GetName(), nullptr);
+  EXPECT_TRUE(empty.GetName()->IsEmpty());
   delete sender;
 }
 
@@ -192,6 +200,11 @@ TEST_F(ObjectTest, RunErrorPassesTheTextAsAnArgument) {
   EXPECT_NE(capture.Output().find("internal.extension.internal_error"), std::string::npos);
   EXPECT_NE(capture.Output().find("50% of %s and %S"), std::string::npos) << capture.Output();
   CAnyObject::RunError(static_cast<CAnyObject::TErrorType>(1), text, nullptr);  // ignored
+  testing::SinkCapture again;
+  EXPECT_THROW(CAnyObject::RunError(CAnyObject::kInternalError, CString(u"100% %d"), nullptr),
+               gnxsys::CException);
+  EXPECT_EQ(again.Output(), testing::SinkCapture::LogLine("internal.extension.internal_error", "100% %d"));
+  CAnyObject::RunError(static_cast<CAnyObject::TErrorType>(1), CString(u"x"), nullptr);
 }
 
 TEST_F(ObjectTest, UnknownClassStopsTheSubObjectWalk) {

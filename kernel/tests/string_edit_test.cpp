@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "gnx/buffer.h"
 #include "gnx/string.h"
 #include "object_fixture.h"
 #include "platform/utf16.h"
@@ -69,6 +70,47 @@ TEST_F(StringEditTest, Searches) {
   EXPECT_EQ(Walk([&](TIterator& it) { return two.FindLastLine(it); },
                  [&](TIterator& it) { return two.FindPrevLine(it); }),
             (Pieces{{3, 2}, {0, 1}}));
+}
+
+TEST_F(StringEditTest, QuickSearchFindsWhatThePlainSearchFinds) {
+  CAnyBuffer table;
+  TIterator it;
+  EXPECT_TRUE(CString(u"haystack with needle").FindFirstEx(it, u"needle", &table));
+  EXPECT_EQ(it.m_Position, 14u);
+  auto shift = [&](char16_t unit) {
+    uint64_t entry = 0;
+    table.Read(uint32_t(unit) * 8, 8, &entry);
+    return entry;
+  };
+  EXPECT_EQ(table.GetSize(), 0x10000u * 8);
+  EXPECT_EQ(shift(u'n'), 6u);  // the later 'e' wins: 6 - 5
+  EXPECT_EQ(shift(u'e'), 1u);
+  EXPECT_EQ(shift(u'd'), 3u);
+  EXPECT_EQ(shift(u'x'), 7u);
+  EXPECT_EQ(shift(0xFFFF), 7u);
+
+  struct Case {
+    const char16_t* text;
+    const char16_t* pattern;
+  };
+  const Case cases[] = {{u"xxabab", u"ab"},     {u"aaaaaa", u"aa"},       {u"aaaa", u"b"},
+                        {u"ab", u"abc"},        {u"", u"a"},              {u"abcabcab", u"cab"},
+                        {u"Карта;Мапа", u"а"},  {u"needle", u"needle"},   {u"a\\b\\c", u"\\"}};
+  for (const Case& c : cases) {
+    CString text(c.text);
+    Pieces plain = Walk([&](TIterator& i) { return text.FindFirst(i, c.pattern); },
+                        [&](TIterator& i) { return text.FindNext(i, c.pattern); });
+    EXPECT_EQ(Walk([&](TIterator& i) { return text.FindFirstEx(i, c.pattern, &table); },
+                   [&](TIterator& i) { return text.FindNextEx(i, c.pattern, &table); }),
+              plain);
+    // Without a prepared table every occurrence is still found.
+    CAnyBuffer fresh;
+    EXPECT_EQ(Walk([&](TIterator& i) { return text.FindFirstEx(i, c.pattern, nullptr); },
+                   [&](TIterator& i) { return text.FindNextEx(i, c.pattern, &fresh); }),
+              plain);
+  }
+  EXPECT_FALSE(CString(u"abc").FindFirstEx(it, u"", &table));
+  EXPECT_FALSE(CString(u"abc").FindFirstEx(it, nullptr, &table));
 }
 
 TEST_F(StringEditTest, Pieces) {

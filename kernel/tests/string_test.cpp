@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "gnx/domain.h"
+#include "gnx/language_link.h"
 #include "gnx/modificator.h"
 #include "gnxsys/exception.h"
 #include "object_fixture.h"
@@ -369,6 +370,35 @@ TEST_F(StringTest, SaveToFileWritesTheEightBitText) {
   EXPECT_EQ(folder.Read("out.txt"), std::string("\xCA\xE0\xF0\xF2\xE0\nmap"));
   std::u16string bad = platform::FromUtf8(folder.File("no/such/dir/out.txt"));
   EXPECT_FALSE(CString(u"x").SaveToFile(bad.c_str()));
+}
+
+// Loading asks the connected user for its language; the tables of the test program
+// hold a neutral text and an English one for id 1.
+TEST_F(StringTest, LoadTakesTheResourceInTheUsersLanguage) {
+  struct TUser : IUserLanguage {
+    TLangID language = 0;
+    TLangID GetGUILangID() override { return language; }
+  } user;
+  SetUserLanguage(&user);
+  CString s(u"old");
+  EXPECT_TRUE(s.Load(0, 1));
+  EXPECT_EQ(Text(s), u"Открыть;Відкрити;Open");
+  EXPECT_EQ(s.GetBuffer()[s.GetLength()], 0);
+  user.language = 2;
+  EXPECT_TRUE(s.Load(0, 1));
+  EXPECT_EQ(Text(s), u"Open (English table)");
+  EXPECT_TRUE(s.Load(0, 20));  // no English block: the neutral text
+  EXPECT_EQ(Text(s), u"neutral only");
+  for (uint32_t missing : {2u, 3u, 500u}) {  // empty, absent, in no block
+    EXPECT_FALSE(s.Load(0, missing)) << missing;
+    EXPECT_EQ(Text(s), u"neutral only");
+  }
+  SetUserLanguage(nullptr);
+  testing::SinkCapture sink;
+  EXPECT_THROW(s.Load(0, 1), gnxsys::CException);
+  EXPECT_EQ(sink.Output(), testing::SinkCapture::LogLine("internal.gnx.CClient.GetUser.autorization_error",
+                                                         "Client not connected"));
+  EXPECT_EQ(Text(s), u"neutral only");
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 // the network or a user goes in as an argument of "%S", never as the format.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -49,6 +50,14 @@ class CClient : public ITransactionDirectory {
   virtual ~CClient();
   CClient(const CClient&) = delete;
   CClient& operator=(const CClient&) = delete;
+
+  // The client family lives outside the kernel heap: each instance made with new gets
+  // a zero-filled region of virtual memory of exactly its size (the memory service
+  // raises when it has none). The placement form keeps the place.
+  static void* operator new(size_t size);
+  static void* operator new(size_t, void* place) { return place; }
+  static void operator delete(void* p, size_t size);
+  static void operator delete(void*, void*) {}
 
   // Raise by key. Does not return at the levels system, internal and fatal.
   static void RaiseException(const CAnyObject* sender, const char16_t* key, const char16_t* format, ...);

@@ -71,7 +71,11 @@ class CFactory : public CAnyFactory {
     try {
       return TFactoryConstruct<T>::Construct(block);
     } catch (...) {
-      T::operator delete(block);
+      // A class whose region is given back by size (the client family) says so.
+      if constexpr (requires { T::operator delete(block, sizeof(T)); })
+        T::operator delete(block, sizeof(T));
+      else
+        T::operator delete(block);
       throw;
     }
   }

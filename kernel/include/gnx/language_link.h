@@ -25,4 +25,19 @@ class ILanguageSource {
 void SetLanguageSource(ILanguageSource* source);
 ILanguageSource* GetLanguageSource();
 
+// IUserLanguage: the interface language of the user connected through the process
+// client (the client's user and its stored language). The client installs its user
+// side when it connects; none is installed while no client is connected.
+class IUserLanguage {
+ public:
+  virtual TLangID GetGUILangID() = 0;
+
+ protected:
+  ~IUserLanguage() = default;
+};
+
+// Installs the user side (null removes it). Not owned.
+void SetUserLanguage(IUserLanguage* user);
+IUserLanguage* GetUserLanguage();
+
 }  // namespace gnx

@@ -5,10 +5,10 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "gnx/object.h"
 #include "gnx/ptr.h"
+#include "gnx/string.h"
 
 namespace gnx {
 
@@ -17,15 +17,17 @@ class CMessage : public CAnyObject {
   // All fields empty or 0.
   CMessage();
   // A message by name (copied; code 0) or, with a null or empty name, an unnamed one.
+  // REQUIRES for a non-empty name: the kernel heap exists (the copy's text lives there).
   CMessage(const char16_t* name, int32_t code, CAnyObject* sender, int64_t p1, int64_t p2,
            int64_t p3, int64_t p4);
-  // Releases the sender.
+  // Releases the name and the sender.
   ~CMessage() override;
 
   CAnyObject* GetSender() const { return m_Sender.Get(); }
   int32_t GetCode() const { return m_Code; }
-  // The message name; the empty text (never null) for a message by code.
-  const char16_t* GetName() const { return m_Name.c_str(); }
+  // The message name; an empty string (never null) for a message by code.
+  CString* GetName() { return &m_Name; }
+  const CString* GetName() const { return &m_Name; }
   int64_t GetParam1() const { return m_Param1; }
   int64_t GetParam2() const { return m_Param2; }
   int64_t GetParam3() const { return m_Param3; }
@@ -39,7 +41,9 @@ class CMessage : public CAnyObject {
 
  private:
   CPtr<CAnyObject> m_Sender;
-  std::u16string m_Name;
+  // Embedded rather than counted: a message lives for one call, mostly on the stack,
+  // and an empty name (every message by code) then needs no heap block at all.
+  CString m_Name;
   int64_t m_Result;
   int64_t m_Param1;
   int64_t m_Param2;

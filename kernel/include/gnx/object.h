@@ -187,6 +187,8 @@ class CAnyObject : public gnxsys::CSysObject {
   // Builds a message (the name copied; code 0), calls DoMessage once and, when it
   // answers true, copies the message's result through result. False for a null object
   // or an empty name, with result untouched; result is set to 0 before the call.
+  bool RunMessage(const CString& name, CAnyObject* sender, int64_t* result, int64_t p1 = 0,
+                  int64_t p2 = 0, int64_t p3 = 0, int64_t p4 = 0);
   bool RunMessage(const char16_t* name, CAnyObject* sender, int64_t* result, int64_t p1 = 0,
                   int64_t p2 = 0, int64_t p3 = 0, int64_t p4 = 0);
   // The same by code, with an empty name. False for a null object.
@@ -197,6 +199,7 @@ class CAnyObject : public gnxsys::CSysObject {
 
   // For type 3 raises "internal.extension.internal_error" with text as the argument of
   // "%S" (never as the format). Other types do nothing.
+  static void RunError(TErrorType type, const CString& text, const CAnyObject* object);
   static void RunError(TErrorType type, const char16_t* text, const CAnyObject* object);
 
   void Check(const char16_t*) {}

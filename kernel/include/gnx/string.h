@@ -28,6 +28,8 @@
 
 namespace gnx {
 
+class CAnyBuffer;
+
 class CString : public CAnyDomain {
  public:
   CString() = default;
@@ -184,6 +186,11 @@ class CString : public CAnyDomain {
   static uint64_t GetHashsum(const char* text);
   static double Convert(const char16_t* text, uint32_t radix);
   static double Convert(const char* text, uint32_t radix);
+  // Loads string resource id of module (0: the program) in the interface language of
+  // the user connected through the process client, inside a change guard. False, with
+  // the text unchanged, for a missing or empty resource. Without a connected user
+  // raises "internal.gnx.CClient.GetUser.autorization_error" (does not return).
+  bool Load(uint32_t module, uint32_t id);
   // Writes the 8-bit form into a new (or emptied) file; false when it cannot be opened.
   bool SaveToFile(const char16_t* path) const;
   void DebugOutput() const;
@@ -206,6 +213,12 @@ class CString : public CAnyDomain {
   bool FindNextLine(TIterator& it) const;
   bool FindLastLine(TIterator& it) const;
   bool FindPrevLine(TIterator& it) const;
+  // The quick search for pattern: table (a buffer of the caller) is emptied and filled
+  // with the shift table of the pattern, one 8-byte entry per code unit (512 KB), then
+  // FindNextEx runs. FindNextEx reuses a table prepared for the same pattern; without
+  // one (null, or never prepared) it still finds every occurrence, one place at a time.
+  bool FindFirstEx(TIterator& it, const char16_t* pattern, CAnyBuffer* table) const;
+  bool FindNextEx(TIterator& it, const char16_t* pattern, CAnyBuffer* table) const;
 
   // --- pieces ---
   CString Mid(uint32_t start, uint32_t count) const;
@@ -318,6 +331,11 @@ class CString : public CAnyDomain {
   // Reads one stored form from data[0..size); used receives the bytes taken. False,
   // with the text untouched, when the bytes do not hold a whole form.
   bool ReadStoredForm(const uint8_t* data, size_t size, size_t& used);
+
+ protected:
+  // Fills the shift table: every entry length + 1, then the entry of the pattern's k-th
+  // unit length - k (a later occurrence wins). Low 32 bits the shift, high 32 bits 0.
+  static void Preprocess(const char16_t* pattern, uint32_t length, CAnyBuffer& table);
 
  private:
   // True when the stored form keeps one byte per unit: every unit survives the 8-bit
