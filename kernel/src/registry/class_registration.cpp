@@ -8,6 +8,7 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/kernel_state.h"
+#include "gnx/metadata_link.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/registry_host.h"
@@ -26,8 +27,6 @@ IClassRegistryHost* Host() { return GetClassRegistryHost(); }
 int64_t FactoryValue(CAnyFactory* factory) {
   return static_cast<int64_t>(reinterpret_cast<intptr_t>(factory));
 }
-
-std::u16string Units(const CString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
 
 // The filing rule's kinds, in the order a registered class is tested against them.
 struct TKind {
