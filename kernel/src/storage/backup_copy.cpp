@@ -62,7 +62,12 @@ uint32_t WriteCopy(IDatabaseFiles& files, const TStartup& record, const std::vec
   auto image = NewPage();
   uint32_t records = 0;
   auto append = [&](uint16_t n) {
-    if (!ReadPage(files, kDatabase, n, *image)) Fail(kWriteKey, u"a page to copy cannot be read", n);
+    if (!ReadPage(files, kDatabase, n, *image)) {
+      // A database never written before stood as an empty file, which a zero page 0
+      // stands for: put back, it reads as the same empty database.
+      if (n != 0 || files.GetSize(kDatabase) != 0) Fail(kWriteKey, u"a page to copy cannot be read", n);
+      std::memset(image->m_Bytes, 0, kPageSize);
+    }
     if (n != 0 && IsZeroFrom(*image, 0)) image->SetPageNumber(n);  // a hole of the file
     if (!files.Write(kCopy, records * kPageSize, kPageSize, image->m_Bytes))
       Fail(kWriteKey, u"the copy cannot be written", n);
