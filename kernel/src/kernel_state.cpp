@@ -1,10 +1,14 @@
 #include "gnx/kernel_state.h"
 
 #include <new>
+#include <unordered_set>
 
 #include "gnx/client.h"
+#include "gnx/factory.h"
 #include "gnx/transaction_link.h"
+#include "gnxsys/library.h"
 #include "gnxsys/memory.h"
+#include "gnxsys/thread.h"
 
 namespace gnx {
 
@@ -24,10 +28,99 @@ void TKernelState::operator delete(void* p, size_t size) {
   gnxsys::CMemory::Free(p, static_cast<uint32_t>(size));
 }
 
+// The member initialisers build the pointers empty, then the observer and the codec
+// (whose check may throw before the record is published), the tables, the class
+// array and the information object, in declaration order.
+TKernelState::TKernelState() {
+  g_KernelState = this;
+  // Needs the information object: it owns the stack record's slot.
+  gnxsys::CThread::DefineStackBase();
+  m_PreregisterIndex = 0;
+  m_TrackNewObjects = 0;
+  m_ObjectCache = nullptr;
+}
+
+namespace {
+
+gnxsys::CLibrary* LibraryOf(int64_t value) { return reinterpret_cast<gnxsys::CLibrary*>(value); }
+
+// Each library object once, in the table's slot order; they stay loaded.
+void FinalizeLibraries(CAnyHash& libraries) {
+  uint32_t position = 0;
+  while (int64_t value = libraries.GetNext(position)) LibraryOf(value)->Finalize();
+  libraries.Clear();
+}
+
+}  // namespace
+
+// Services stop first, so that no service thread meets cleared tables or finalised
+// libraries.
+TKernelState::~TKernelState() {
+  // Running services: each is asked to stop and joined for up to 10,000 ms; one that
+  // does not stop is logged and left detached, and the state it uses (the caches and
+  // the heap) is kept alive. Services arrive with the server; m_RunningServices stays
+  // empty until then.
+
+  gnxsys::CInfo::RemoveEvents(&m_InfoEvents);
+  // The class registry's structure registry is emptied and released here once the
+  // registry has one.
+  m_Clients.DoSetInstance(nullptr);
+  m_ActiveDBProxy.DoSetInstance(nullptr);
+  m_DescriptorLanguage.DoSetInstance(nullptr);
+  m_TypeKeyByClassObjID.Clear();
+  m_ResourceHandles.Clear();
+  FinalizeLibraries(m_ConnectedLibraries);
+  m_FactoryByClassObjID.Clear();
+  // The in-process server is disconnected here once it exists.
+  m_PageCache.DoSetInstance(nullptr);
+  m_SystemDBProxy.DoSetInstance(nullptr);
+  m_RunningServices.Remove();
+
+  // The client's resources: its transactions end while the kernel heap that holds
+  // them still exists; then the object cache goes, and with it the registry (its
+  // destructor releases the registry while its heap still exists; until the object
+  // cache is built here, the record does it for the heap it was given).
+  if (m_Client) {
+    if (m_ObjectCache) m_Client->EndTransactions();
+    if (GetTransactionDirectory() == m_Client) SetTransactionDirectory(nullptr);
+  }
+  if (m_ObjectCache) ReleaseRegistry();
+  m_ObjectCache = nullptr;
+  m_Client = nullptr;  // not counted, never deleted here
+
+  g_KernelState = nullptr;
+  // The members are destroyed in reverse order: the information object first.
+}
+
+void TKernelState::ReleaseRegistry() {
+  // A factory filed under several type keys is one block: give it back once.
+  std::unordered_set<int64_t> freed;
+  uint32_t position = 0;
+  while (int64_t value = m_FactoryByTypeKey.GetNext(position))
+    if (freed.insert(value).second) CAnyFactory::operator delete(reinterpret_cast<void*>(value));
+  m_FactoryByTypeKey.Clear();
+  m_FactoryByClassIndex.Clear();
+  m_ClassesByIndex.Clear();
+  m_ClassesByIndex.Reserve(0);
+  m_ClassIndexByTypeKey.Clear();
+  m_Server.DoSetInstance(nullptr);
+  // Library objects still listed (the teardown has emptied the table before) are
+  // deleted, which disconnects them; the table forgets them so nothing finalises a
+  // deleted object later.
+  position = 0;
+  while (int64_t value = m_ConnectedLibraries.GetNext(position)) delete LibraryOf(value);
+  m_ConnectedLibraries.Clear();
+}
+
 namespace internal {
 
+// Stands in for the kernel start-up of the client connection until the connection
+// exists: the observer is registered (its answer ignored) and the client stored.
 void InstallProcessClient(CClient* client) {
-  if (!g_KernelState) g_KernelState = new TKernelState;
+  if (!g_KernelState) {
+    g_KernelState = new TKernelState;
+    gnxsys::CInfo::AppendEvents(&g_KernelState->m_InfoEvents);
+  }
   g_KernelState->m_Client = client;
   if (client) {
     client->m_IsConnected = true;
@@ -35,16 +128,12 @@ void InstallProcessClient(CClient* client) {
   }
 }
 
-// The client's transactions end while the kernel heap that holds them still exists.
 void RemoveProcessClient() {
   TKernelState* state = g_KernelState;
-  if (CClient* client = state ? state->m_Client : nullptr) {
-    if (state->m_ObjectCache) client->EndTransactions();
-    if (GetTransactionDirectory() == client) SetTransactionDirectory(nullptr);
-    client->m_IsConnected = false;
-  }
-  g_KernelState = nullptr;
+  if (!state) return;
+  CClient* client = state->m_Client;
   delete state;
+  if (client) client->m_IsConnected = false;
 }
 
 CClient* GetProcessClient() { return g_KernelState ? g_KernelState->m_Client : nullptr; }

@@ -1,10 +1,15 @@
 // CAnyCodec: a cartridge that transforms a byte buffer in place (Wrap) and back
 // (Unwrap); the archiver is one. CCodecContext: a source of external keys a codec may
 // consult. The defaults change nothing.
+//
+// A codec keeps the contexts it may consult in a persistent array (empty unless its
+// owner fills it; the archiver never does). Stored form: that array's (u32 count, then
+// one 8-byte reference per context); nothing else.
 #pragma once
 
 #include <cstdint>
 
+#include "gnx/array.h"
 #include "gnx/buffer.h"
 #include "gnx/cartridge.h"
 
@@ -29,6 +34,15 @@ class CAnyCodec : public CAnyCartridge {
   CAnyCodec() = default;
   ~CAnyCodec() override = default;
 
+  bool ObjectToBuffer(CStream* stream) override;
+  // False when the array does not read whole (it then holds no context).
+  bool ObjectFromBuffer(CStream* stream) override;
+  // The array's: 4 + 8 per context.
+  uint32_t GetPreferredSize() override;
+
+  // The contexts, owned by the codec.
+  CArray<CCodecContext>* GetInitializers() { return &m_Initializers; }
+
   // --- codec slots, in slot order ---
   // The base answers false.
   virtual bool IsReadOnly();
@@ -36,6 +50,9 @@ class CAnyCodec : public CAnyCartridge {
   virtual void Wrap(CAnyBuffer* buffer);
   // Decodes the buffer's bytes in place; the base leaves them as they are.
   virtual void Unwrap(CAnyBuffer* buffer);
+
+ private:
+  CArray<CCodecContext> m_Initializers;
 };
 
 }  // namespace gnx

@@ -6,10 +6,9 @@
 // missing; Read and Write address it by 32-bit byte offsets (so at most 4 GB). The
 // stored form is the name alone; nothing of the open state is stored.
 //
-// Reach: the name must lead, after resolving "..", "." and symbolic links, to a file
-// strictly inside the program folder (where the kernel keeps its databases); a name
-// that leads elsewhere is neither opened nor created, and does not exist for IsExist.
-// Relative names count from the program folder.
+// Reach: databases live on any storage, so an absolute name is opened as it stands; a
+// relative name counts from the program folder. An empty name, "/" and a name ending
+// in '/' name no file: Connect is false and IsExist false.
 //
 // Failures of the system layer's file (a failed seek, write or close) are thrown as
 // its exception and reach the caller. No lock: the users serialise their calls.

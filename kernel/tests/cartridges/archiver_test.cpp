@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gnx/stream.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
 #include "object_fixture.h"
@@ -51,6 +52,47 @@ TEST_F(ArchiverTest, BaseCodecLeavesTheBufferAlone) {
   EXPECT_TRUE(context.Initialize(&buffer));
   EXPECT_EQ(context.GetPriority(), 0);
   EXPECT_EQ(context.GetSystemKey(), nullptr);
+}
+
+// A codec's stored form is its context array; the archiver's holds the count 0 alone.
+TEST_F(ArchiverTest, CodecStoresItsContextArray) {
+  CArchiver archiver;
+  EXPECT_EQ(archiver.GetInitializers()->GetCount(), 0u);
+  EXPECT_EQ(archiver.GetPreferredSize(), 4u);
+  CStream empty;
+  ASSERT_TRUE(archiver.ObjectToBuffer(&empty));
+  const uint8_t* stored = static_cast<const uint8_t*>(empty.GetBuffer());
+  EXPECT_EQ(Bytes(stored, stored + empty.GetSize()), (Bytes{0, 0, 0, 0}));
+
+  auto* codec = new CAnyCodec;
+  auto* a = new CCodecContext;
+  auto* b = new CCodecContext;
+  codec->GetInitializers()->Append(a);
+  codec->GetInitializers()->Append(b);
+  EXPECT_EQ(codec->GetPreferredSize(), 20u);
+  CStream stream;
+  ASSERT_TRUE(codec->ObjectToBuffer(&stream));
+  ASSERT_EQ(stream.GetSize(), 20u);
+  EXPECT_EQ(static_cast<const uint8_t*>(stream.GetBuffer())[0], 2);
+  stream.Seek(0);
+  auto* back = new CAnyCodec;
+  ASSERT_TRUE(back->ObjectFromBuffer(&stream));
+  ASSERT_EQ(back->GetInitializers()->GetCount(), 2u);
+  EXPECT_EQ(back->GetInitializers()->GetAt(0), a);  // in memory the references name the same contexts
+  EXPECT_EQ(back->GetInitializers()->GetAt(1), b);
+
+  for (uint32_t cut = 0; cut < stream.GetSize(); ++cut) {
+    CStream truncated;
+    truncated.Write(stream.GetBuffer(), cut);
+    truncated.Seek(0);
+    CAnyCodec partial;
+    EXPECT_FALSE(partial.ObjectFromBuffer(&truncated)) << cut;
+    EXPECT_EQ(partial.GetInitializers()->GetCount(), 0u) << cut;
+  }
+  delete back;
+  delete codec;
+  delete a;
+  delete b;
 }
 
 TEST_F(ArchiverTest, BuffersRoundTrip) {

@@ -59,10 +59,6 @@ TEST_F(FamiliesTest, IndexStoresItsFieldReference) {
 }
 
 TEST_F(FamiliesTest, ConverterStoresFourStringsAndItsMode) {
-  CStream probe;
-  CString probeText(u"x");
-  if (!probeText.ObjectToBuffer(&probe)) GTEST_SKIP() << "strings have no stored form yet";
-
   CAnyConverter converter;
   *converter.GetDestination() = u"Moscow";
   *converter.GetSourceTable() = u"streets";

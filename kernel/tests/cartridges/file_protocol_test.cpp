@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "gnx/net_protocol.h"
 #include "gnx/request_handler.h"
+#include "gnx/stream.h"
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
@@ -119,6 +121,38 @@ TEST_F(FileProtocolTest, PagesAtOffsets) {
   ASSERT_TRUE(p.Connect());
   EXPECT_EQ(FileSize(m_Folder.File("other.gnx")), 0);
   EXPECT_EQ(FileSize(path), 196608);
+}
+
+// The stored form is the name's alone: read back it names the same file, closed, and
+// an open protocol stays open while it is written.
+TEST_F(FileProtocolTest, StoredFormIsTheNameAlone) {
+  CFileProtocol p;
+  Name(p, m_Folder.File("stored.gnx"));
+  ASSERT_TRUE(p.Connect());
+  CStream stream;
+  ASSERT_TRUE(p.ObjectToBuffer(&stream));
+  EXPECT_TRUE(p.IsConnected());
+  EXPECT_EQ(stream.GetSize(), p.GetPreferredSize());
+  CStream nameOnly;
+  ASSERT_TRUE(static_cast<CString*>(p.GetPropertyValue(0))->ObjectToBuffer(&nameOnly));
+  ASSERT_EQ(nameOnly.GetSize(), stream.GetSize());
+  EXPECT_EQ(std::memcmp(nameOnly.GetBuffer(), stream.GetBuffer(), stream.GetSize()), 0);
+
+  stream.Seek(0);
+  CFileProtocol back;
+  ASSERT_TRUE(back.ObjectFromBuffer(&stream));
+  EXPECT_EQ(platform::ToUtf8(Text(*static_cast<CString*>(back.GetPropertyValue(0)))), m_Folder.File("stored.gnx"));
+  EXPECT_FALSE(back.IsConnected());
+  EXPECT_EQ(back.GetHandle(), 0u);
+  EXPECT_TRUE(back.IsExist());
+
+  for (uint32_t cut = 0; cut < stream.GetSize(); ++cut) {
+    CStream truncated;
+    truncated.Write(stream.GetBuffer(), cut);
+    truncated.Seek(0);
+    CFileProtocol partial;
+    EXPECT_FALSE(partial.ObjectFromBuffer(&truncated)) << cut;
+  }
 }
 
 TEST_F(FileProtocolTest, ExistenceIsExact) {
