@@ -33,10 +33,12 @@ IDatabaseDirectory* GetDatabaseDirectory();
 
 // The proxy of base id through the installed directory; null without one.
 CDatabaseProxy* FindDatabaseProxy(uint16_t baseID);
-// The installed directory's database directory, else the program folder; ends in '/'.
+// The installed directory's database directory, else the kernel state's, else the
+// program folder; ends in '/'.
 CString GetDatabaseFolder();
 
-// The process's page cache; null before start-up made it.
+// The process's page cache: the kernel state's object store once it exists, else the
+// one installed here; null before start-up made one.
 CPageCache* GetProcessPageCache();
 // REQUIRES: cache outlives its installation; null removes it.
 void SetProcessPageCache(CPageCache* cache);

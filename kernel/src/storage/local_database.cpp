@@ -13,6 +13,7 @@
 #include "gnx/database_directory.h"
 #include "gnx/database_files.h"
 #include "gnx/file_protocol.h"
+#include "gnx/kernel_state.h"
 #include "gnx/page_cache.h"
 #include "gnx/stream.h"
 #include "storage/free_page_chain.h"
@@ -173,6 +174,7 @@ bool CLocalDatabase::Connect() {
   CLocked cacheLock(&cache.GetLock());
   CLocked lock(&m_Lock);
   CFileProtocol& file = File();
+  if (m_BaseID == 0 && g_KernelState) g_KernelState->m_SystemDBProxy.DoSetInstance(this);
   // Whoever made the proxy, a file whose write was cut off goes back first.
   CDatabaseFiles files(file);
   if (RestoreDatabase(files, m_BaseID)) cache.DropDatabase(m_BaseID);
@@ -189,6 +191,12 @@ bool CLocalDatabase::Connect() {
   m_IsConnected = false;
   if (!page0) Fail(this, kConnectKey, u"no proxy of the base id reaches the page cache", 0);
   page0->AddFlags(kPageLockedInMemory);
+  if (m_BaseID == 0 && g_KernelState) {
+    g_KernelState->m_ActiveDBProxy.DoSetInstance(this);
+    TStartup record;
+    record.CopyFromPage(*page0);
+    g_KernelState->m_ClassesByIndex.Resize(uint32_t(record.GetClassUsed()) + 1);
+  }
   IncPtrCount();  // the connection pins the proxy; Disconnect lets it go
   m_Startup.CopyFromPage(*page0);
   if (m_BaseID != 0) {

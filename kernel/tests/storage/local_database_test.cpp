@@ -389,6 +389,12 @@ TEST_F(LocalDatabaseTest, SystemDatabaseNeedsItsServerObject) {
   EXPECT_ANY_THROW(db.Connect());
   EXPECT_EQ(m_Client.GetLastException(), 5005u);
   EXPECT_FALSE(db.IsConnected());
+  EXPECT_TRUE(g_KernelState->m_SystemDBProxy.IsEqual(&db));
+  EXPECT_TRUE(g_KernelState->m_ActiveDBProxy.IsEqual(&db));
+  g_KernelState->m_SystemDBProxy.DoSetInstance(nullptr);
+  g_KernelState->m_ActiveDBProxy.DoSetInstance(nullptr);
+  EXPECT_EQ(g_KernelState->m_ClassesByIndex.GetCount(), 1u);  // the class table's used count + 1
+  g_KernelState->ReleaseRegistry();  // while this fixture's heap still exists
 }
 
 }  // namespace
