@@ -3,15 +3,19 @@
 // CreateContext and makes itself the context's owner; the word handlers keep what they
 // read and build in it.
 //
-// This form carries the owner and the simple values; the metadata a descriptor
-// language builds (types, class, field, method, table, filter, database) joins it with
-// the class registry.
+// Types being described are kept on a stack, innermost last, with a nesting depth
+// that starts at 1 once asked (GetTypeNesting): a type pushed at depth 1 is a member's
+// own type, a type pushed deeper becomes an argument of the type below it.
 #pragma once
 
 #include <cstdint>
 
+#include "gnx/metadata.h"
 #include "gnx/object.h"
+#include "gnx/ptr_array.h"
+#include "gnx/reference.h"
 #include "gnx/string.h"
+#include "gnx/type.h"
 
 namespace gnx {
 
@@ -33,21 +37,44 @@ class CLanguageContext : public CAnyObject {
   double GetCurrentFloat() const { return m_CurrentFloat; }
   uint32_t GetCurrentInteger() const { return m_CurrentInteger; }
   int32_t GetAccess() const { return m_Access; }
+  // Stores the access under a change guard on the context, only when it differs.
+  void SetAccess(CAnyMetadata::TAccess access);
+  // The object the handlers work on.
+  CRef<CAnyObject>& GetCurrentObject() { return m_CurrentObject; }
+  // The types being described, innermost last.
+  CPtrArray<CType>* GetCurrTypes() { return &m_CurrTypes; }
+  // Empties the type stack; the nesting depth stays.
+  void NewType() { m_CurrTypes.Clear(); }
+  void ClearType() { NewType(); }
 
   virtual int32_t GetNesting();
   // Raised to 1 when below 1, then returned.
   virtual int32_t GetTypeNesting();
   virtual void PushBlock();
   virtual void PopBlock();
+  // Pushes a type: with fromCurrent the member being described lends its own type
+  // when there is one, else a new type is made; deeper than depth 1 the type becomes
+  // an argument of the innermost type. The depth grows by one. Returns the type.
+  virtual CType* PushType(bool fromCurrent);
+  // Removes the innermost type and lowers the depth; nothing on an empty stack.
+  virtual void PopType();
+  // The innermost type; on an empty stack PushType(create).
+  virtual CType* GetCurrType(bool create);
 
  protected:
   CString m_CurrentString;
   double m_CurrentFloat;
   uint32_t m_CurrentInteger;
+  CPtrArray<CType> m_CurrTypes;
   int32_t m_Access;
+  CRef<CAnyObject> m_CurrentObject;
   int32_t m_Nesting;
   int32_t m_TypeNesting;
   CAnyObject* m_OwnerObject;
+
+ private:
+  // The own type of the member being described (field, else method); null when none.
+  CType* MemberType();
 };
 
 }  // namespace gnx

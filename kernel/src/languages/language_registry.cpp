@@ -1,0 +1,11 @@
+#include "gnx/language_registry.h"
+
+namespace gnx {
+namespace {
+ILanguageRegistry* g_Registry = nullptr;
+}  // namespace
+
+void SetLanguageRegistry(ILanguageRegistry* registry) { g_Registry = registry; }
+ILanguageRegistry* GetLanguageRegistry() { return g_Registry; }
+
+}  // namespace gnx
