@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gnx/any_set.h"
+#include "gnx/factory.h"
 #include "gnx/field.h"
 #include "gnx/stream.h"
 #include "object_fixture.h"
@@ -105,6 +106,14 @@ TEST_F(BTreeIndexTest, ClearEmptiesTheRootAndKeepsTheField) {
 }
 
 TEST_F(BTreeIndexTest, OwnSlots) {
+  CFactory<CBTreeIndex> factory;  // made by class name like every index
+  auto* made = static_cast<CBTreeIndex*>(factory.CreateInstance());
+  ASSERT_NE(made, nullptr);
+  CStream form;
+  ASSERT_TRUE(made->ObjectToBuffer(&form));
+  EXPECT_EQ(BytesOf(form), kNewIndex);
+  delete made;
+
   CBTreeIndex index;
   EXPECT_TRUE(index.GetTypeTitle().IsEqual(u"Balanced Tree Index", true));
   struct {
