@@ -42,7 +42,10 @@ class CGNML : public CAnyLanguage {
   // "gxm;xml".
   CString GetExtensions() override;
   // The writers: an empty text for a null argument (and for an object that is not a
-  // type, in the type form). Each text reads back to the same metadata.
+  // type, in the type form). Each text reads back to the same metadata, methods
+  // excepted in the class form, which writes none.
+  CString GetSource(CClass* item) override;
+  CString GetSource(CMethod* item) override;
   CString GetSource(CField* item) override;
   // Answers although IsTypeSourcer is false: the field and method forms use it.
   CString GetSource(CType* item) override;
