@@ -17,6 +17,7 @@
 #include <cstdint>
 
 #include "gnx/field.h"
+#include "gnx/member_table.h"
 #include "gnx/metadata.h"
 #include "gnx/object.h"
 #include "gnx/ptr_array.h"
@@ -108,6 +109,11 @@ class CLanguageContext : public CAnyObject {
   // else package a; three or more parts are database, package, ..., table. True.
   virtual bool ParseTableName(const CString& name, CString& database, CString& package, CString& table,
                               bool packageForm, CQuery* query);
+
+ protected:
+  // The descriptor also lists the table, the working filter and a query node, which
+  // this build does not hold: they are phantom fields of the table.
+  GNX_MEMBERS(CLanguageContext);
 
  protected:
   CString m_CurrentString;

@@ -209,9 +209,10 @@ void CAnyLanguage::RunQuery(CQuery* query) {
       RunPass(query, statement, kTerminatePass);
       query->RestoreWord(statement.last);
     }
-    // 6.
+    // 6. Only an accepted statement files its class: a refused one may have begun a
+    // class while matching, and that half-described class must not reach the registry.
     if (query->m_Error.IsEmpty()) {
-      FileDescribedClass(query);
+      if (statement.accepted) FileDescribedClass(query);
       query->m_Error = StatementError(query, statement.accepted);
       if (!query->m_Error.IsEmpty() && DoTerminate(query, query->m_Error.GetBuffer())) break;
     }

@@ -12,6 +12,18 @@
 
 namespace gnx {
 
+GNX_MEMBER_TABLE(CLanguageContext) {
+  static const TMemberOffset kMembers[] = {
+      GNX_MEMBER(CLanguageContext, m_CurrentString), GNX_MEMBER(CLanguageContext, m_CurrentFloat),
+      GNX_MEMBER(CLanguageContext, m_CurrentInteger), GNX_MEMBER(CLanguageContext, m_CurrTypes),
+      GNX_MEMBER(CLanguageContext, m_Access),         GNX_MEMBER(CLanguageContext, m_CurrentObject),
+      GNX_PHANTOM(m_CurrTable),                       GNX_MEMBER(CLanguageContext, m_CurrClass),
+      GNX_MEMBER(CLanguageContext, m_CurrMethod),     GNX_MEMBER(CLanguageContext, m_CurrField),
+      GNX_PHANTOM(m_WorkFilter),                      GNX_MEMBER(CLanguageContext, m_Nesting),
+      GNX_PHANTOM(m_QueryContext)};
+  return {kMembers, sizeof(kMembers) / sizeof(kMembers[0])};
+}
+
 CLanguageContext::CLanguageContext() : CLanguageContext(nullptr) {}
 
 CLanguageContext::CLanguageContext(CAnyObject* owner)

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gnml_fixture.h"
+#include "gnx/class.h"
 
 namespace gnx {
 namespace {
@@ -29,11 +30,11 @@ class GNMLGrammarTest : public GNMLTest {
  protected:
   void SetUp() override {
     GNMLTest::SetUp();
-    // The lookups only ask whether a class exists; no class object is read here.
-    m_Registry.AddClass(u"CAnyObject", reinterpret_cast<CClass*>(&m_Sentinel));
+    auto* root = new CClass;
+    root->SetName(u"CAnyObject");
+    m_Registry.AddClass(u"CAnyObject", root);
   }
   testing::LanguageRegistryDouble m_Registry;
-  int m_Sentinel = 0;
 };
 
 TEST_F(GNMLGrammarTest, RegistersTheRulesAndMessages) {

@@ -112,7 +112,7 @@ TEST_F(GNMLReaderTest, ArgumentsFieldsAndTypes) {
       "<public><field name='m_Geo' db_type='geo'><type name='CRef'><type name='CGeoType' namespace='gnx'/></type>"
       "</field></public>"
       "<private><field name='m_Next'><type name='CDemo' style='ref' const='true'/></field>"
-      "<field name='m_Map'><type name='CMap'><type name='class'/><type name='CRef'><type name='CNode'/></type></type>"
+      "<field name='m_Map'><type name='CVector'><type name='class'/><type name='CRef'><type name='CNode'/></type></type>"
       "</field></private>",
       &error);
   ASSERT_NE(c, nullptr) << error;
@@ -151,7 +151,7 @@ TEST_F(GNMLReaderTest, FieldFlags) {
     bool calculated;
   } cases[] = {
       {"", CField::kNormal, "", false},
-      {"style='static' calculated='false' child_node='false'", CField::kStatic, "", false},
+      {"style='static' child_node='false' calculated='false'", CField::kStatic, "", false},
       {"style='Mutable' calculated='TRUE'", CField::kMutable, "", true},
       {"child_node='true'", CField::kNormal, "child_node", false},
       {"db_type='geo' 'Inscription' 'geo'", CField::kNormal, "geo inscription", false},

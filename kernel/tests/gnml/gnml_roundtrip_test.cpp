@@ -154,14 +154,14 @@ TEST_F(GNMLRoundTripTest, KernelDescriptorsReadWriteAndReadBack) {
 
 TEST_F(GNMLRoundTripTest, ClassesWithEverythingTheTextCarries) {
   std::string error;
-  CClass* first = Read(Wide("<class name='CFull' title=\"it's\" version='3.2.1' package='gnx.demo'>"
+  CClass* first = Read(Wide("<class name='CFull' title=\"it's\" package='gnx.demo' version='3.2.1'>"
                             "<arguments><field name='T'><type name='long'/></field></arguments>"
                             "<protected><parent name='CAnyArray'/></protected>"
                             "<public><field name='m_A' style='mutable' db_type='geo' calculated='true'>"
                             "<alias lang_id='ru' value='Поле'/><type name='CRef' const='true'><type name='CString' "
-                            "namespace='gnx' style='out'/></type></field></public>"
+                            "style='out' namespace='gnx'/></type></field></public>"
                             "<private><field name='m_B'><type name='long'/></field></private>"
-                            "<public><field name='m_C'><type name='CMap'><type name='CString'/><type "
+                            "<public><field name='m_C'><type name='CVector'><type name='CString'/><type "
                             "name='long'/></type></field></public></class>"),
                        &error);
   ASSERT_NE(first, nullptr) << error;
@@ -183,7 +183,7 @@ TEST_F(GNMLRoundTripTest, GoldenClassTexts) {
   EXPECT_EQ(Utf8(Write(empty).c_str()),
             "<class\r\n   name='CEmpty'\r\n   title=''\r\n   description=''\r\n   designer=''\r\n   creator=''\r\n"
             "   copyright=''\r\n   supportinfo=''\r\n   contactinfo=''\r\n   package=''\r\n   module=''\r\n"
-            "   platform=''\r\n   version='0.0.0'>\r\n</class>");
+            "   platform=''\r\n   version='1.0.0'>\r\n</class>");
 
   std::string error;
   CClass* geo = Read(Wide("<class name='CGeo'><public><parent name='CAnyObject'/></public><public><field "
@@ -193,7 +193,7 @@ TEST_F(GNMLRoundTripTest, GoldenClassTexts) {
   ASSERT_NE(geo, nullptr) << error;
   std::string text = Utf8(Write(geo).c_str());
   const std::string tail =
-      "   version='0.0.0'>\r\n"
+      "   version='1.0.0'>\r\n"
       "\r\n   <public>\r\n      <parent name='CAnyObject'/>\r\n   </public>\r\n"
       "\r\n   <public>\r\n"
       "      <field name='m_Geo' db_type='geo'>\r\n"

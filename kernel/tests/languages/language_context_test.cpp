@@ -104,5 +104,17 @@ TEST_F(LanguageContextTest, NewMembersGoWhereTheAccessSays) {
   EXPECT_EQ(context.IsCurrField(u"m_Other"), nullptr);
 }
 
+// The descriptor's table, filter and query node have no member here: the offset check
+// must skip them, and every other descriptor field names a real member.
+TEST_F(LanguageContextTest, MemberTableMarksTheFieldsThisBuildDoesNotHold) {
+  TMemberTable table = CLanguageContext::MemberTable();
+  ASSERT_EQ(table.m_Count, 13u);
+  std::string phantoms;
+  for (uint32_t i = 0; i < table.m_Count; ++i)
+    if (table.m_Entries[i].m_Flags & TMemberOffset::kPhantom) phantoms += std::string(table.m_Entries[i].m_Name) + " ";
+  EXPECT_EQ(phantoms, "m_CurrTable m_WorkFilter m_QueryContext ");
+  EXPECT_EQ(std::string(table.m_Entries[12].m_Name), "m_QueryContext");
+}
+
 }  // namespace
 }  // namespace gnx
