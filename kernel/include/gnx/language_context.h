@@ -20,6 +20,7 @@
 #include "gnx/member_table.h"
 #include "gnx/metadata.h"
 #include "gnx/object.h"
+#include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
@@ -28,6 +29,7 @@
 namespace gnx {
 
 class CClass;
+class CDatabase;
 class CMethod;
 class CQuery;
 
@@ -72,6 +74,10 @@ class CLanguageContext : public CAnyObject {
   // The current field (method) becomes IsCurrField(name) (IsCurrMethod(name)).
   CField* GetCurrField(const char16_t* name);
   CMethod* GetCurrMethod(const char16_t* name);
+  // Resolves no database: always null (no caller needs more).
+  CDatabase* IsCurrDatabase(const char16_t* name);
+  // The database becomes IsCurrDatabase(name), so it is emptied; returns it.
+  CDatabase* GetCurrDatabase(const char16_t* name);
   // Splits "field" or "[[database.]package.]table.field" into its parts; the table
   // part as ParseTableName without package form or query.
   bool ParseFieldAlias(const CString& alias, CString& database, CString& package, CString& table, CString& field);
@@ -100,6 +106,8 @@ class CLanguageContext : public CAnyObject {
   virtual void SetCurrClass(CClass* described);
   // The innermost type; on an empty stack PushType(create).
   virtual CType* GetCurrType(bool create);
+  // The database last resolved by name; null when none.
+  virtual CDatabase* GetCurrDatabase();
   // The field (method) being described, made when there is none (see above).
   virtual CField* GetCurrField();
   virtual CMethod* GetCurrMethod();
@@ -128,6 +136,7 @@ class CLanguageContext : public CAnyObject {
   int32_t m_Nesting;
   int32_t m_TypeNesting;
   CAnyObject* m_OwnerObject;
+  CPtr<CDatabase> m_CurrDatabase;
 
  private:
   // The own type of the member being described (field, else method); null when none.

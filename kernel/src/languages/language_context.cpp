@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gnx/class.h"
+#include "gnx/database.h"
 #include "gnx/language_registry.h"
 #include "gnx/method.h"
 #include "gnx/modificator.h"
@@ -172,6 +173,15 @@ void CLanguageContext::ApplyType() {
 }
 
 // --- names ---
+
+CDatabase* CLanguageContext::IsCurrDatabase(const char16_t*) { return nullptr; }
+
+CDatabase* CLanguageContext::GetCurrDatabase(const char16_t* name) {
+  m_CurrDatabase = IsCurrDatabase(name);
+  return GetCurrDatabase();
+}
+
+CDatabase* CLanguageContext::GetCurrDatabase() { return m_CurrDatabase.IsExist() ? m_CurrDatabase.Get() : nullptr; }
 
 bool CLanguageContext::ParseTableName(const CString& name, CString& database, CString& package, CString& table,
                                       bool packageForm, CQuery* query) {

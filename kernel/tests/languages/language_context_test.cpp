@@ -57,6 +57,12 @@ TEST_F(LanguageContextTest, ParseTableName) {
   EXPECT_EQ(Utf8(table.GetBuffer()) + "/" + Utf8(field.GetBuffer()), "/Name");
 }
 
+TEST_F(LanguageContextTest, NoDatabaseIsResolvedByName) {
+  CLanguageContext context;
+  EXPECT_EQ(context.GetCurrDatabase(u"gnxkernel"), nullptr);
+  EXPECT_EQ(context.GetCurrDatabase(), nullptr);
+}
+
 TEST_F(LanguageContextTest, TypeNestingAndTheTypeStack) {
   CLanguageContext context;
   EXPECT_EQ(context.GetTypeNesting(), 1);
