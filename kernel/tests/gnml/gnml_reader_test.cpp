@@ -4,6 +4,7 @@
 
 #include "gnml_fixture.h"
 #include "gnx/class.h"
+#include "gnx/kernel_state.h"
 #include "gnx/language_link.h"
 #include "gnx/method.h"
 
@@ -262,6 +263,21 @@ TEST_F(GNMLReaderTest, EveryReadingHasItsOwnContext) {
   EXPECT_NE(first, second);
   EXPECT_TRUE(second->GetFields()->IsEmpty());
   EXPECT_EQ(first->GetFields()->GetCount(), 1u);
+}
+
+TEST_F(GNMLReaderTest, TheProcessCartridgeReadsDescriptors) {
+  CGNML* language = CGNML::GetDescriptorLanguage();
+  ASSERT_NE(language, nullptr);
+  EXPECT_EQ(CGNML::GetDescriptorLanguage(), language);
+  CString error(u"old");
+  CClass* c = CGNML::ReadDescriptor(CString(u"<class name='CRead'></class>"), error);
+  ASSERT_NE(c, nullptr);
+  EXPECT_EQ(Text(c->GetName()), "CRead");
+  EXPECT_TRUE(error.IsEmpty());
+  EXPECT_EQ(CGNML::ReadDescriptor(CString(u"<class name=CRead></class>"), error), nullptr);
+  EXPECT_EQ(Utf8(error.GetBuffer()), "ERROR: 'CRead' is unknown identifier");
+  // The kernel state outlives this test's heap: let the cartridge go with it.
+  g_KernelState->m_DescriptorLanguage.Remove();
 }
 
 }  // namespace

@@ -1,5 +1,9 @@
 #include "gnx/gnml.h"
 
+#include "gnx/class.h"
+#include "gnx/kernel_state.h"
+#include "gnx/query.h"
+
 namespace gnx {
 
 namespace {
@@ -18,6 +22,25 @@ bool StartsWith(const char16_t* at, const char16_t* marker) {
 
 CGNML::CGNML() = default;
 CGNML::~CGNML() = default;
+
+CGNML* CGNML::GetDescriptorLanguage() {
+  if (!g_KernelState) return nullptr;
+  CPtr<CGNML>& held = g_KernelState->m_DescriptorLanguage;
+  if (!held.IsExist()) held = new CGNML;
+  return held.Get();
+}
+
+CClass* CGNML::ReadDescriptor(const CString& descriptor, CString& error) {
+  error.Clear();
+  CGNML* language = GetDescriptorLanguage();
+  if (!language) return nullptr;
+  CQuery query(descriptor.GetBuffer(), false);
+  language->RunQuery(&query);
+  error = *query.GetError();
+  CPtrArray<CAnyObject>* result = query.GetResult();
+  CAnyObject* first = result->GetCount() ? result->GetAt(0) : nullptr;
+  return dynamic_cast<CClass*>(first);
+}
 
 CString CGNML::GetExtensions() { return CString(kExtensions); }
 
