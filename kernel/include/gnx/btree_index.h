@@ -65,8 +65,9 @@ class CBTreeIndex : public CAnyIndex {
   CBTreeIndex& operator=(const CBTreeIndex&) = delete;
 
   bool ObjectToBuffer(CStream* stream) override;
-  // The stored root, width and field replace the current ones; false when the 20
-  // bytes are not all there (the width is then kept).
+  // The stored root, width and field replace the current ones, in that order; false
+  // when the 20 bytes are not all there (a reference that did not read whole is left
+  // empty, a width that did not is left as it was).
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return kStoredSize; }
   // Commits the root into the index's own database.

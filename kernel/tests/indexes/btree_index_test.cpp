@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "gnx/any_set.h"
+#include "gnx/factory.h"
 #include "gnx/field.h"
 #include "gnx/stream.h"
 #include "object_fixture.h"
@@ -58,6 +60,34 @@ TEST_F(BTreeIndexTest, StoredFormIsRootWidthField) {
   }
 }
 
+// Damaged and garbage forms: never a crash; a pointer form is refused; what is taken
+// is written back as it was read, but for the soft mark (both references own).
+TEST_F(BTreeIndexTest, DamagedStoredForms) {
+  std::mt19937 random(11);
+  for (int round = 0; round < 400; ++round) {
+    Bytes bytes = kStoredIndex;
+    if (round % 2) {
+      bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
+    } else {
+      bytes.resize(random() % 28);
+      for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    }
+    CBTreeIndex index;
+    CStream stream;
+    Fill(stream, bytes);
+    bool pointerForm = bytes.size() >= 20 && ((bytes[6] & 0x40) || (bytes[18] & 0x40));
+    bool taken = index.ObjectFromBuffer(&stream);
+    EXPECT_EQ(taken, bytes.size() >= 20 && !pointerForm) << round;
+    if (!taken) continue;
+    CStream out;  // not a storage stream: the references are written as they stand
+    ASSERT_TRUE(index.ObjectToBuffer(&out));
+    Bytes expected(bytes.begin(), bytes.begin() + 20);
+    expected[6] &= ~0x20;
+    expected[18] &= ~0x20;
+    EXPECT_EQ(BytesOf(out), expected) << round;
+  }
+}
+
 TEST_F(BTreeIndexTest, ClearEmptiesTheRootAndKeepsTheField) {
   CBTreeIndex index;
   CStream stored;
@@ -76,6 +106,14 @@ TEST_F(BTreeIndexTest, ClearEmptiesTheRootAndKeepsTheField) {
 }
 
 TEST_F(BTreeIndexTest, OwnSlots) {
+  CFactory<CBTreeIndex> factory;  // made by class name like every index
+  auto* made = static_cast<CBTreeIndex*>(factory.CreateInstance());
+  ASSERT_NE(made, nullptr);
+  CStream form;
+  ASSERT_TRUE(made->ObjectToBuffer(&form));
+  EXPECT_EQ(BytesOf(form), kNewIndex);
+  delete made;
+
   CBTreeIndex index;
   EXPECT_TRUE(index.GetTypeTitle().IsEqual(u"Balanced Tree Index", true));
   struct {
