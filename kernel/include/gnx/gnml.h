@@ -35,10 +35,8 @@ class CGNML : public CAnyLanguage {
   CGNML();
   ~CGNML() override;
 
-  // The process's cartridge, which the kernel state holds: made on the first request
-  // and kept until the kernel state ends. Null without a kernel state.
-  static CGNML* GetDescriptorLanguage();
-  // Reads one descriptor with the process's cartridge: the first object of the result
+  // Reads one descriptor with the process's cartridge (the kernel state's descriptor
+  // language; none without a kernel state): the first object of the result
   // when it is a class, else null. error receives the query's error text (empty when
   // the text was read).
   static CClass* ReadDescriptor(const CString& descriptor, CString& error);

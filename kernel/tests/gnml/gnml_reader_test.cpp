@@ -266,9 +266,6 @@ TEST_F(GNMLReaderTest, EveryReadingHasItsOwnContext) {
 }
 
 TEST_F(GNMLReaderTest, TheProcessCartridgeReadsDescriptors) {
-  CGNML* language = CGNML::GetDescriptorLanguage();
-  ASSERT_NE(language, nullptr);
-  EXPECT_EQ(CGNML::GetDescriptorLanguage(), language);
   CString error(u"old");
   CClass* c = CGNML::ReadDescriptor(CString(u"<class name='CRead'></class>"), error);
   ASSERT_NE(c, nullptr);

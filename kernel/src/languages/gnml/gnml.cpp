@@ -23,16 +23,9 @@ bool StartsWith(const char16_t* at, const char16_t* marker) {
 CGNML::CGNML() = default;
 CGNML::~CGNML() = default;
 
-CGNML* CGNML::GetDescriptorLanguage() {
-  if (!g_KernelState) return nullptr;
-  CPtr<CGNML>& held = g_KernelState->m_DescriptorLanguage;
-  if (!held.IsExist()) held = new CGNML;
-  return held.Get();
-}
-
 CClass* CGNML::ReadDescriptor(const CString& descriptor, CString& error) {
   error.Clear();
-  CGNML* language = GetDescriptorLanguage();
+  CGNML* language = g_KernelState ? g_KernelState->GetDescriptorLanguage() : nullptr;
   if (!language) return nullptr;
   CQuery query(descriptor.GetBuffer(), false);
   language->RunQuery(&query);
