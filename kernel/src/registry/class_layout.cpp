@@ -96,8 +96,8 @@ void CClass::DoApplyFields(uint32_t& offset) {
       }
       field->SetLayout(field->GetType()->GetOriginal(), member->m_Offset, member->m_Size ? member->m_Size : 1);
     }
-    uint32_t size = factory->GetInstanceSize();
-    if (size > offset) offset = size;
+    // The compiled part ends where the compiler's instance ends.
+    if (uint32_t size = factory->GetInstanceSize()) offset = size;
   } else {
     for (uint32_t i = 0; i < count; ++i) {
       CField* field = GetFieldAt(i);

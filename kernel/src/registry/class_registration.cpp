@@ -191,6 +191,17 @@ void RecordTables(CClass* cls, CAnyFactory* factory, int64_t typeKey) {
 
 CDictionary<CInteger>* g_StructureRegistry = nullptr;
 
+// Names the factory being registered for the layout until the registration ends, also
+// when it ends by an exception.
+class CRegisteringFactory {
+ public:
+  CRegisteringFactory() = default;
+  ~CRegisteringFactory() { registry::SetRegisteringFactory(nullptr, nullptr); }
+  CRegisteringFactory(const CRegisteringFactory&) = delete;
+  CRegisteringFactory& operator=(const CRegisteringFactory&) = delete;
+  void Set(CAnyFactory* factory, const char16_t* name) { registry::SetRegisteringFactory(factory, name); }
+};
+
 }  // namespace
 
 // ---------------------------------------------------------------- texts and filing
@@ -206,6 +217,13 @@ void CClass::SetName(const char16_t* text) {
 void CClass::SetPackage(const char16_t* text) {
   const char16_t* value = text ? text : u"";
   if (m_Package.IsExist() && m_Package.Get()->IsEqual(value, false)) return;
+  // The class moves: it leaves the package it was filed in.
+  if (IClassRegistryHost* host = Host())
+    if (CDatabase* database = host->GetDatabase(GetBaseID())) {
+      CPackage* root = database->GetClassPackage();
+      CPackage* previous = HasPackage() ? root->GetPackage(*m_Package.Get(), false) : root;
+      if (previous && previous->GetObjects()->IsExist(this)) previous->GetObjects()->Remove(this);
+    }
   {
     CString* package = m_Package.Get();
     CModificator guard(package);
@@ -347,6 +365,7 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
   bool hasLibrary = host && host->GetCurrentLibrary(library);
   uint64_t hashsum = descriptor.GetHashsum();
   CClass* registered = nullptr;
+  CRegisteringFactory registering;
   if (hasLibrary)
     if (CArray<CClass>* classes = host->GetLibraryClasses(library))
       for (uint32_t i = 0; i < classes->GetCount() && !registered; ++i) {
@@ -378,7 +397,7 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
       return;
     }
     parsed->m_UserDefined = false;
-    registry::SetRegisteringFactory(factory, parsed->GetName()->GetBuffer());
+    registering.Set(factory, parsed->GetName()->GetBuffer());
 
     // The platform filter runs before anything files the class: a class for other
     // platforms leaves no entry behind.
@@ -386,7 +405,6 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
     if (platform && !platform->IsEmpty()) {
       CString::TIterator it;
       if (!platform->FindFirst(it, gnxsys::CInfo::GetPlatform())) {
-        registry::SetRegisteringFactory(nullptr, nullptr);
         parsedHold = nullptr;
         Discard(parsed);
         probe.Remove();
@@ -396,6 +414,10 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
 
     CClass* existing = host->FindClass(*parsed->GetName());
     if (existing && existing != parsed) {
+      // The parsed class belongs to the library being connected: it is compared with
+      // that library text (not filed yet), so that an unchanged field list in the same
+      // library is identical.
+      if (hasLibrary && !parsed->HasLibrary()) *parsed->m_Library.Get() = library;
       uint32_t offset = 0;
       parsed->DoApplyFields(offset);
       offset = 0;
@@ -432,7 +454,8 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
   // The real size of an instance (the heap's block size of the probe in other builds).
   registered->m_Size = factory->GetInstanceSize();
   RecordTables(registered, factory, typeKey);
-  registry::SetRegisteringFactory(nullptr, nullptr);
+  // The fields take this build's member offsets (a stored layout may come from another).
+  registered->ApplyFields();
   { CModificator record(registered); }
   probe.Remove();
 }

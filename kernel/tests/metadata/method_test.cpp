@@ -102,7 +102,9 @@ TEST_F(MethodTest, MethodIdentity) {
     EXPECT_EQ(a->IsIdentical(b, true), c.identical) << c.what;
     EXPECT_EQ(b->IsIdentical(a, false), c.identical) << c.what;
     // The comparison attaches no script to a method that has none.
-    if (std::strcmp(c.what, "same") == 0) EXPECT_FALSE(a->HasScript() || b->HasScript());
+    if (std::strcmp(c.what, "same") == 0) {
+      EXPECT_FALSE(a->HasScript() || b->HasScript());
+    }
     delete a;
     delete b;
   }
