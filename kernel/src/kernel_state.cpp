@@ -6,6 +6,7 @@
 #include "gnx/client.h"
 #include "gnx/factory.h"
 #include "gnx/gnml.h"
+#include "gnx/running_services.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/library.h"
 #include "gnxsys/memory.h"
@@ -60,9 +61,8 @@ void FinalizeLibraries(CAnyHash& libraries) {
 // libraries.
 TKernelState::~TKernelState() {
   // Running services: each is asked to stop and joined for up to 10,000 ms; one that
-  // does not stop is logged and left detached, and the state it uses (the caches and
-  // the heap) is kept alive. Services arrive with the server; m_RunningServices stays
-  // empty until then.
+  // does not stop is logged and left detached, keeping its service's count raised.
+  StopRunningServices();
 
   gnxsys::CInfo::RemoveEvents(&m_InfoEvents);
   // The class registry's structure registry is emptied and released here once the

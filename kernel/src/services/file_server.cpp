@@ -1,0 +1,47 @@
+#include "gnx/file_server.h"
+
+#include <atomic>
+#include <cstdlib>
+
+#include "gnx/kernel_state.h"
+#include "gnx/running_services.h"
+#include "gnx/write_behind.h"
+#include "gnxsys/exception.h"
+
+namespace gnx {
+namespace {
+
+std::atomic<IWriteBehind*> g_WriteBehind{nullptr};
+
+}  // namespace
+
+IWriteBehind* SetWriteBehind(IWriteBehind* writeBehind) { return g_WriteBehind.exchange(writeBehind); }
+IWriteBehind* GetWriteBehind() { return g_WriteBehind.load(); }
+
+void CFileServer::Main() { WriteBehind(); }
+
+void CFileServer::DoDisconnect() {
+  WriteBehind();
+  CAnyService::DoDisconnect();
+}
+
+void CFileServer::WriteBehind() {
+  if (!g_KernelState) return;
+  try {
+    IWriteBehind* writeBehind = GetWriteBehind();
+    if (!writeBehind) return;
+    while (writeBehind->IsPending()) writeBehind->Flush();
+  } catch (...) {
+    gnxsys::CException::ShowMessage(kFailureKey, kFailureText);
+    // At once: no destructor may touch the half-written state.
+    std::_Exit(kFailureExitCode);
+  }
+}
+
+CFileServer* FindRunningFileServer() {
+  for (CAnyService* service : GetRunningServices())
+    if (auto* server = dynamic_cast<CFileServer*>(service); server && server->IsRunFlagSet()) return server;
+  return nullptr;
+}
+
+}  // namespace gnx

@@ -1,0 +1,50 @@
+#include "gnx/replication_service.h"
+
+#include "gnx/integer.h"
+#include "gnx/memory_buffer.h"
+#include "gnx/tcp_socket.h"
+
+namespace gnx {
+
+CAnyNetProtocol* CReplicationService::MakeTCPSocket() { return new CTCPSocket; }
+
+CReplicationService::CReplicationService(const CString& host, uint16_t port, uint16_t connection,
+                                         IChangeNoticeTarget* target, TProtocolMaker maker)
+    : m_Host(host), m_Port(port), m_ConnectionNumber(connection), m_Target(target), m_Maker(maker) {}
+
+// A thread still running would use the members below: stop it first.
+CReplicationService::~CReplicationService() { Terminate(); }
+
+void CReplicationService::Main() {
+  CAnyNetProtocol* protocol = m_Maker ? m_Maker() : nullptr;
+  if (!protocol) return;
+  m_Protocol = protocol;
+  try {
+    CString address(m_Host);
+    CInteger port(m_Port);
+    m_Protocol->SetProperty(CString(u"Address"), &address);
+    m_Protocol->SetProperty(CString(u"Port"), &port);
+    if (m_Protocol->Connect()) {
+      const std::vector<uint8_t> request = MakeNotificationRequest(m_ConnectionNumber);
+      if (m_Protocol->Write(0, static_cast<uint32_t>(request.size()), request.data())) Receive();
+      m_Protocol->Disconnect();
+    }
+  } catch (...) {
+    // The pass ends quietly; the next one connects again.
+  }
+  m_Protocol.Remove();
+}
+
+void CReplicationService::Receive() {
+  TChangeNotice notice;
+  while (IsRunFlagSet()) {
+    CAnyMemoryBuffer message;
+    if (!m_Protocol->Read(message)) return;
+    const auto* data = static_cast<const uint8_t*>(message.GetBuffer());
+    const uint32_t size = message.GetSize();
+    if (MessageCode(data, size) != kChangeNoticeCode) continue;
+    if (ParseChangeNotice(data, size, notice) && m_Target) ApplyChangeNotice(notice, *m_Target);
+  }
+}
+
+}  // namespace gnx

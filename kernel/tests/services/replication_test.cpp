@@ -1,0 +1,276 @@
+#include "gnx/replication_service.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <mutex>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../cartridges/loopback_peer.h"
+#include "gnx/change_notice.h"
+#include "gnx/little_endian.h"
+#include "gnx/running_services.h"
+#include "object_fixture.h"
+#include "platform/settings.h"
+
+namespace gnx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::LoopbackPeer;
+
+CObjectID Id(uint16_t page, uint16_t block, uint16_t base) {
+  CObjectID id;
+  id.SetPageID(page);
+  id.SetBlockID(block);
+  id.SetBaseID(base);
+  return id;
+}
+
+// A notice as a server writes it; counts may be forced to lie.
+Bytes Notice(const std::vector<CObjectID>& objects, const std::vector<TChangeNotice::TPage>& pages,
+             int64_t forcedObjects = -1, int64_t forcedPages = -1) {
+  Bytes m(56 + 8 * objects.size() + 4 * pages.size(), 0);
+  StoreU32(m.data(), kChangeNoticeCode);
+  StoreU32(m.data() + 48, forcedPages >= 0 ? uint32_t(forcedPages) : uint32_t(pages.size()));
+  StoreU32(m.data() + 52, forcedObjects >= 0 ? uint32_t(forcedObjects) : uint32_t(objects.size()));
+  uint8_t* p = m.data() + 56;
+  for (const CObjectID& id : objects) {
+    StoreU16(p, id.GetPageID()), StoreU16(p + 2, id.GetBlockID()), StoreU16(p + 4, id.GetBaseID());
+    p += 8;
+  }
+  for (const auto& page : pages) {
+    StoreU16(p, page.m_PageID), StoreU16(p + 2, page.m_BaseID);
+    p += 4;
+  }
+  return m;
+}
+
+TEST(ChangeNoticeTest, TheNotificationRequestNamesTheConnection) {
+  Bytes expected(40, 0);
+  expected[0] = 39;
+  expected[36] = 0x34, expected[37] = 0x12;
+  EXPECT_EQ(MakeNotificationRequest(0x1234), expected);
+}
+
+TEST(ChangeNoticeTest, ReadsWellFormedNoticesAndRefusesOthers) {
+  const std::vector<CObjectID> objects = {Id(7, 3, 2), Id(0xFFFF, 0x8001, 0xFFFE)};
+  const std::vector<TChangeNotice::TPage> pages = {{9, 2}};
+  TChangeNotice notice;
+  const Bytes good = Notice(objects, pages);
+  ASSERT_TRUE(ParseChangeNotice(good.data(), uint32_t(good.size()), notice));
+  ASSERT_EQ(notice.m_Objects.size(), 2u);
+  EXPECT_TRUE(notice.m_Objects[1].IsEqual(objects[1]));
+  ASSERT_EQ(notice.m_Pages.size(), 1u);
+  EXPECT_EQ(notice.m_Pages[0].m_PageID, 9);
+  EXPECT_EQ(notice.m_Pages[0].m_BaseID, 2);
+
+  Bytes longer = good;
+  longer.resize(good.size() + 10, 0xAA);  // bytes after the entries are not read
+  EXPECT_TRUE(ParseChangeNotice(longer.data(), uint32_t(longer.size()), notice));
+  EXPECT_EQ(notice.m_Objects.size(), 2u);
+
+  Bytes otherCode = good;
+  otherCode[0] = 37;
+  const struct {
+    const char* what;
+    Bytes message;
+    uint32_t size;
+  } refused[] = {
+      {"not a notice", otherCode, uint32_t(good.size())},
+      {"header only", good, 55},
+      {"one byte short", good, uint32_t(good.size() - 1)},
+      {"objects beyond the bytes", Notice(objects, pages, 3), uint32_t(good.size())},
+      {"pages beyond the bytes", Notice(objects, pages, -1, 2), uint32_t(good.size())},
+      {"object count beyond the cap", Notice({}, {}, kMaxNoticeEntries + 1), 56},
+      {"counts that wrap 32 bits", Notice({}, {}, 0x20000000, 0x40000000), 56},
+      {"largest counts", Notice({}, {}, 0xFFFFFFFF, 0xFFFFFFFF), 56},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.what);
+    notice.m_Objects.assign(1, CObjectID());
+    EXPECT_FALSE(ParseChangeNotice(c.message.data(), c.size, notice));
+    EXPECT_TRUE(notice.m_Objects.empty());
+    EXPECT_TRUE(notice.m_Pages.empty());
+  }
+  EXPECT_FALSE(ParseChangeNotice(nullptr, 0, notice));
+}
+
+TEST(ChangeNoticeTest, DamagedNoticesNeverReadPastTheirBytes) {
+  const Bytes good = Notice({Id(1, 1, 1), Id(2, 2, 2), Id(3, 3, 3)}, {{4, 1}, {5, 1}});
+  TChangeNotice notice;
+  for (size_t n = 0; n < good.size(); ++n) {
+    Bytes cut(good.begin(), good.begin() + long(n));  // its own block: ASan sees overreads
+    EXPECT_FALSE(ParseChangeNotice(cut.data(), uint32_t(n), notice)) << n;
+  }
+  std::mt19937 random(16);
+  for (int i = 0; i < 2000; ++i) {
+    Bytes m = good;
+    for (int flips = 1 + int(random() % 4); flips > 0; --flips) m[random() % m.size()] ^= uint8_t(1u << (random() % 8));
+    if (ParseChangeNotice(m.data(), uint32_t(m.size()), notice))
+      EXPECT_LE(56 + 8 * notice.m_Objects.size() + 4 * notice.m_Pages.size(), m.size());
+  }
+}
+
+// Caches that record what a notice does to them and check that every lock is held.
+class RecordingTarget : public IChangeNoticeTarget {
+ public:
+  gnxsys::CMutex pageCacheLock, heapLock, clientLock;
+  std::vector<std::string> events;
+  std::map<int64_t, CAnyObject*> loaded;
+  std::vector<std::pair<uint16_t, uint16_t>> pagesHeld;
+  std::vector<CObjectID> updateList;
+  bool obsolete = false;
+  std::atomic<int> applied{0};
+
+  gnxsys::CMutex& GetPageCacheLock() override { return Note("lock page cache"), pageCacheLock; }
+  gnxsys::CMutex& GetHeapLock() override { return Note("lock heap"), heapLock; }
+  gnxsys::CMutex& GetClientLock() override { return Note("lock client"), clientLock; }
+  bool IsPageLoaded(uint16_t page, uint16_t base) override {
+    for (const auto& p : pagesHeld)
+      if (p == std::make_pair(page, base)) return true;
+    return false;
+  }
+  void DropPage(uint16_t page, uint16_t base) override {
+    Locked("drop page " + std::to_string(page) + "/" + std::to_string(base));
+  }
+  void CollectGarbage() override { Locked("collect"); }
+  CAnyObject* GetLoadedInstance(const CObjectID& id) override {
+    auto found = loaded.find(id.GetID());
+    return found == loaded.end() ? nullptr : found->second;
+  }
+  void DeleteInstance(CAnyObject* object) override {
+    Locked("delete");
+    for (auto i = loaded.begin(); i != loaded.end(); ++i)
+      if (i->second == object) {
+        loaded.erase(i);
+        break;
+      }
+    delete object;
+  }
+  void ReloadInstance(CAnyObject*) override { Locked("reload"); }
+  std::vector<CObjectID> TakeUpdateList() override { return std::move(updateList); }
+  void GiveUpdateList(std::vector<CObjectID> list) override {
+    updateList = std::move(list);
+    Note("give back list");
+  }
+  void SetCachesObsolete() override { obsolete = true; }
+
+ private:
+  void Note(const std::string& e) {
+    events.push_back(e);
+    if (e.rfind("collect", 0) == 0) ++applied;
+  }
+  void Locked(const std::string& e) {
+    const bool all = pageCacheLock.IsLocked() && heapLock.IsLocked() && clientLock.IsLocked();
+    Note(all ? e : e + " UNLOCKED");
+  }
+};
+
+class ReplicationTest : public testing::KernelTest {
+ protected:
+  void SetUp() override {
+    KernelTest::SetUp();
+    platform::SetSetting("TcpReadTimeout", "2000");
+  }
+  void TearDown() override {
+    platform::SetSetting("TcpReadTimeout", "");
+    KernelTest::TearDown();
+  }
+};
+
+TEST_F(ReplicationTest, ANoticeDropsPagesThenRemovesOrReloadsTheObjects) {
+  RecordingTarget target;
+  auto* unheld = new CAnyObject;
+  auto* held = new CAnyObject;
+  CPtr<CAnyObject> holder(held);
+  target.loaded = {{Id(1, 1, 2).GetID(), unheld}, {Id(1, 2, 2).GetID(), held}};
+  target.pagesHeld = {{9, 2}};
+  target.updateList = {Id(5, 5, 5)};  // the client's earlier entries stay
+
+  TChangeNotice notice;
+  notice.m_Objects = {Id(1, 1, 2), Id(1, 2, 2), Id(8, 8, 2)};  // the last is not loaded
+  notice.m_Pages = {{9, 2}, {10, 2}};                          // only page 9 is cached
+  ApplyChangeNotice(notice, target);
+
+  const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "drop page 9/2",
+                                             "collect", "delete", "reload", "give back list"};
+  EXPECT_EQ(target.events, expected);
+  EXPECT_EQ(target.loaded.count(Id(1, 1, 2).GetID()), 0u);
+  ASSERT_EQ(target.updateList.size(), 3u);
+  EXPECT_TRUE(target.updateList[1].IsEqual(Id(1, 1, 2)));
+  EXPECT_TRUE(target.updateList[2].IsEqual(Id(1, 2, 2)));
+  EXPECT_TRUE(target.obsolete);
+  EXPECT_FALSE(target.pageCacheLock.IsLocked());
+}
+
+TEST_F(ReplicationTest, AnEmptyNoticeRunsOneCollectionOnly) {
+  RecordingTarget target;
+  ApplyChangeNotice(TChangeNotice(), target);
+  const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "collect"};
+  EXPECT_EQ(target.events, expected);  // no list handed back: the client keeps none
+  EXPECT_FALSE(target.obsolete);
+}
+
+// A server on the loopback interface: it reads the opening request, then sends a
+// short notice, another message and a well-formed notice, and closes when told.
+TEST_F(ReplicationTest, TheServiceAppliesWellFormedNoticesFromItsConnection) {
+  RecordingTarget target;
+  target.pagesHeld = {{3, 4}};
+  std::atomic<bool> closeNow{false};
+  Bytes request;
+  const Bytes good = Notice({}, {{3, 4}});
+  Bytes shortNotice = Notice({}, {{3, 4}, {6, 4}});
+  shortNotice.resize(shortNotice.size() - 2);
+  Bytes other(40, 0);
+  other[0] = 5;
+  LoopbackPeer peer([&](int fd) {
+    uint8_t h[4];
+    if (!LoopbackPeer::ReadAll(fd, h, 4)) return;
+    request.resize(LoadU32(h));
+    if (!LoopbackPeer::ReadAll(fd, request.data(), request.size())) return;
+    for (const Bytes* m : std::vector<const Bytes*>{&shortNotice, &other, &good}) {
+      const Bytes header = LoopbackPeer::Header(uint32_t(m->size()));
+      LoopbackPeer::WriteAll(fd, header.data(), header.size());
+      LoopbackPeer::WriteAll(fd, m->data(), m->size());
+    }
+    for (int i = 0; i < 5000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+
+  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 0x0102, &target);
+  EXPECT_FALSE(service.IsAutoConnect());
+  service.Connect();
+  for (int i = 0; i < 3000 && target.applied == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  service.Disconnect();
+  closeNow = true;  // the read fails, the pass ends, the flag is clear: the service stops
+  EXPECT_TRUE(service.WaitForService(5000));
+
+  EXPECT_EQ(request, MakeNotificationRequest(0x0102));
+  EXPECT_EQ(target.applied, 1);  // the short notice and the other message were ignored
+  const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "drop page 3/4",
+                                             "collect"};
+  EXPECT_EQ(target.events, expected);
+}
+
+TEST_F(ReplicationTest, APassWithoutAProtocolOrAServerEndsAndTheNextTriesAgain) {
+  static std::atomic<int> made{0};
+  made = 0;
+  CReplicationService noProtocol(CString(u"127.0.0.1"), 1, 1, nullptr, [] () -> CAnyNetProtocol* {
+    ++made;
+    return nullptr;
+  });
+  noProtocol.Connect();
+  for (int i = 0; i < 3000 && made < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_GE(made, 3);
+  EXPECT_TRUE(IsRunningService(&noProtocol));
+  noProtocol.Disconnect();
+  EXPECT_TRUE(noProtocol.WaitForService(5000));
+}
+
+}  // namespace
+}  // namespace gnx

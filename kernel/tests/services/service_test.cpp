@@ -1,0 +1,225 @@
+#include "gnx/service.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "gnx/lock.h"
+#include "gnx/kernel_state.h"
+#include "gnx/running_services.h"
+#include "gnxsys/message_record.h"
+#include "object_fixture.h"
+#include "platform/utf16.h"
+
+namespace gnx {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t MsSince(Clock::time_point start) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+}
+
+// Waits (bounded) until done() holds.
+template <class F>
+bool Eventually(F done, int ms = 3000) {
+  const auto start = Clock::now();
+  while (!done()) {
+    if (MsSince(start) > ms) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+// Counts its calls; throws from the passes named in throwOn (1-based), or stays in its
+// pass until released when stuck.
+class TestService : public CAnyService {
+ public:
+  std::atomic<int> connects{0}, passes{0}, disconnects{0};
+  std::atomic<int> throwOnPass{0};
+  std::atomic<bool> stuck{false}, inPass{false}, release{false}, leftPass{false};
+
+ protected:
+  void DoConnect() override { ++connects; }
+  void DoDisconnect() override { ++disconnects; }
+  void Main() override {
+    const int pass = ++passes;
+    if (pass == throwOnPass) throw std::runtime_error("once");
+    if (!stuck) return;
+    inPass = true;
+    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    leftPass = true;
+  }
+};
+
+class ServiceTest : public testing::KernelTest {};
+
+TEST_F(ServiceTest, RunsUntilDisconnectedAndLeavesTheList) {
+  TestService service;
+  EXPECT_FALSE(service.IsAutoConnect());
+  EXPECT_EQ(service.GetProgress(), -1);
+  EXPECT_TRUE(service.GetStatus().IsEmpty());
+  EXPECT_TRUE(service.WaitForService(0));  // no thread: nothing to wait for
+  EXPECT_FALSE(IsRunningService(&service));
+
+  service.Connect();
+  EXPECT_TRUE(service.IsRunFlagSet());
+  EXPECT_TRUE(service.IsThreadRunning());
+  EXPECT_TRUE(IsRunningService(&service));  // listed when Connect returns
+  const int64_t started = service.GetStartTime()->GetTotalMilliseconds();
+  ASSERT_TRUE(Eventually([&] { return service.passes >= 3; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  service.Connect();  // running: no second thread, the start time stays
+  EXPECT_EQ(service.connects, 1);
+  EXPECT_EQ(service.GetStartTime()->GetTotalMilliseconds(), started);
+
+  const auto stop = Clock::now();
+  service.Disconnect();
+  EXPECT_FALSE(service.IsRunFlagSet());
+  EXPECT_TRUE(service.WaitForService(10000));
+  EXPECT_LT(MsSince(stop), 1000);  // one pause of 20 ms, with room for a loaded machine
+  EXPECT_FALSE(service.IsThreadRunning());
+  EXPECT_FALSE(IsRunningService(&service));
+  EXPECT_EQ(service.disconnects, 1);
+
+  // Idle again: it may be started anew.
+  service.Connect();
+  EXPECT_EQ(service.connects, 2);
+  EXPECT_TRUE(IsRunningService(&service));
+  service.Disconnect();
+  EXPECT_TRUE(service.WaitForService(CAnyService::kWaitForever));
+  EXPECT_EQ(service.disconnects, 2);
+  EXPECT_TRUE(GetRunningServices().empty());
+}
+
+TEST_F(ServiceTest, AThrowingPassIsFollowedByTheNext) {
+  TestService service;
+  service.throwOnPass = 1;
+  service.Connect();
+  ASSERT_TRUE(Eventually([&] { return service.passes >= 3; }));
+  EXPECT_TRUE(service.IsThreadRunning());
+  EXPECT_TRUE(IsRunningService(&service));
+  EXPECT_EQ(service.connects, 1);
+
+  // Throwing on the pass that sees the cleared flag still stops the service.
+  service.throwOnPass = service.passes + 1;
+  service.Disconnect();
+  EXPECT_TRUE(service.WaitForService(10000));
+  EXPECT_FALSE(IsRunningService(&service));
+  EXPECT_EQ(service.disconnects, 1);
+}
+
+TEST_F(ServiceTest, WaitingWithoutLimitEndsWithTheThread) {
+  TestService service;
+  service.stuck = true;
+  service.Connect();
+  ASSERT_TRUE(Eventually([&] { return service.inPass.load(); }));
+  service.Disconnect();
+  EXPECT_FALSE(service.WaitForService(30));  // still in its pass
+  std::thread releaser([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    service.release = true;
+  });
+  EXPECT_TRUE(service.WaitForService(CAnyService::kWaitForever));
+  releaser.join();
+  EXPECT_EQ(service.disconnects, 1);
+  EXPECT_FALSE(IsRunningService(&service));
+}
+
+// A service whose pass does not end is never killed: it is unlisted and left running,
+// and the service stays alive with the count its thread holds.
+TEST_F(ServiceTest, TerminateLeavesAStuckThreadDetachedAndItsServiceAlive) {
+  auto* service = new TestService;  // on the kernel heap, so that its count is kept
+  service->stuck = true;
+  service->Connect();
+  ASSERT_TRUE(Eventually([&] { return service->inPass.load(); }));
+  EXPECT_EQ(service->GetPtrCount(), 2);  // its thread's and the list's
+
+  gnxsys::ClearRecentMessages();
+  const auto start = Clock::now();
+  service->Terminate();
+  const int64_t took = MsSince(start);
+  EXPECT_GE(took, 90);
+  EXPECT_LT(took, 2000);
+  EXPECT_FALSE(service->IsRunFlagSet());
+  EXPECT_FALSE(service->IsThreadRunning());
+  EXPECT_FALSE(IsRunningService(service));
+  EXPECT_EQ(service->GetPtrCount(), 1);  // the thread's count stays
+  bool logged = false;
+  for (const auto& m : gnxsys::RecentMessages())
+    logged |= platform::ToUtf8(m.key) == "system.gnx.CSysFunc.ThreadStop";
+  EXPECT_TRUE(logged);
+
+  // The detached thread ends its pass and then touches the service no more.
+  service->release = true;
+  ASSERT_TRUE(Eventually([&] { return service->leftPass.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(service->disconnects, 0);
+  EXPECT_EQ(service->passes, 1);
+  EXPECT_EQ(service->GetPtrCount(), 1);
+  delete service;
+}
+
+TEST_F(ServiceTest, StoppingAllServicesTerminatesOnlyThoseThatDoNotEnd) {
+  TestService quick, stuck;
+  stuck.stuck = true;
+  quick.Connect();
+  stuck.Connect();
+  ASSERT_TRUE(Eventually([&] { return stuck.inPass.load(); }));
+  ASSERT_EQ(GetRunningServices(), (std::vector<CAnyService*>{&quick, &stuck}));
+
+  const auto start = Clock::now();
+  EXPECT_EQ(StopRunningServices(50), 1u);
+  EXPECT_GE(MsSince(start), 50 + 90);
+  EXPECT_TRUE(GetRunningServices().empty());
+  EXPECT_EQ(quick.disconnects, 1);
+  EXPECT_FALSE(quick.IsThreadRunning());
+  EXPECT_FALSE(stuck.IsThreadRunning());
+  EXPECT_EQ(stuck.disconnects, 0);
+
+  stuck.release = true;
+  ASSERT_TRUE(Eventually([&] { return stuck.leftPass.load(); }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+}
+
+// The kernel's teardown stops the services before anything else goes.
+TEST(ServiceTeardownTest, TheKernelsTeardownStopsRunningServices) {
+  gnxsys::CInfo info;
+  gnxsys::CThread::DefineStackBase();
+  CClient client;
+  internal::InstallProcessClient(&client);
+  TestService service;
+  service.Connect();
+  ASSERT_TRUE(IsRunningService(&service));
+  internal::RemoveProcessClient();
+  EXPECT_EQ(g_KernelState, nullptr);
+  EXPECT_FALSE(service.IsThreadRunning());
+  EXPECT_EQ(service.disconnects, 1);
+}
+
+TEST(LockTest, NestsOnOneThreadAndKeepsOthersOut) {
+  gnxsys::CMutex mutex;
+  std::atomic<bool> otherIn{false};
+  std::thread other;
+  {
+    CLock outer(mutex);
+    {
+      CLock inner(mutex);  // the holder may lock again
+      other = std::thread([&] {
+        CLock lock(mutex);
+        otherIn = true;
+      });
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_FALSE(otherIn);  // the outer lock still holds
+  }
+  other.join();
+  EXPECT_TRUE(otherIn);
+  EXPECT_FALSE(mutex.IsLocked());
+}
+
+}  // namespace
+}  // namespace gnx
