@@ -47,6 +47,12 @@ class CAnyService : public CAnyObject, public CClient {
   // WaitForService's "no limit".
   static constexpr int32_t kWaitForever = -1;
 
+  // A kernel-heap object until the client itself is one: counted pointers release it
+  // through its heap block. (The client's own region allocation would leave a service
+  // that no pointer rule can free.)
+  using CAnyObject::operator new;
+  using CAnyObject::operator delete;
+
   CAnyService();
   // Clears the run flag; a thread still running is handled as by Terminate.
   ~CAnyService() override;
