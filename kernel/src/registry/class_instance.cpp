@@ -93,8 +93,9 @@ void ReadField(CField* field, uint8_t* place, CStream* stream) {
       // the stream holds.
       uint32_t length = 0;
       if (!stream->ReadU32(length)) break;
-      uint32_t left = stream->GetSize() - stream->GetPosition();
-      stream->Seek(stream->GetPosition() + (length < left ? length : left));
+      uint32_t size = stream->GetSize(), position = stream->GetPosition();
+      uint32_t left = position <= size ? size - position : 0;
+      stream->Seek(position + (length < left ? length : left));
       break;
     }
     case CType::kReference:
