@@ -33,6 +33,15 @@ CAnyFactory* FactoryConnecting(CClass* cls, bool byIndexFirst) {
   return factory ? factory : registry::FactoryByClassIndex(cls->GetClassIDIndex());
 }
 
+// Whether an embedded value object was built at place: the zero-filled block of a new
+// instance holds no object there until someone constructs one, and a call through its
+// empty virtual table would crash.
+bool IsBuilt(const uint8_t* place) {
+  const void* table = nullptr;
+  std::memcpy(&table, place, sizeof(table));
+  return table != nullptr;
+}
+
 void WriteField(CField* field, uint8_t* place, CStream* stream) {
   switch (field->GetLaidOutOriginal()) {
     case CType::kInt8:
@@ -63,7 +72,7 @@ void WriteField(CField* field, uint8_t* place, CStream* stream) {
       break;
     case CType::kValueObject:
     case CType::kStringValue:
-      reinterpret_cast<CAnyObject*>(place)->ObjectToBuffer(stream);
+      if (IsBuilt(place)) reinterpret_cast<CAnyObject*>(place)->ObjectToBuffer(stream);
       break;
     default:
       break;  // addresses, pointers, structures, unions, buffers and enums are not stored
@@ -104,7 +113,7 @@ void ReadField(CField* field, uint8_t* place, CStream* stream) {
       break;
     case CType::kValueObject:
     case CType::kStringValue:
-      reinterpret_cast<CAnyObject*>(place)->ObjectFromBuffer(stream);
+      if (IsBuilt(place)) reinterpret_cast<CAnyObject*>(place)->ObjectFromBuffer(stream);
       break;
     default:
       break;

@@ -218,7 +218,7 @@ TEST_F(InstanceTest, EmbeddedObjectFrameIsSkippedOnReading) {
 TEST_F(InstanceTest, GarbageStreamsReadSafely) {
   CClass* base = Compiled(u"CTestBase", new CFactory<CTestBase>, 1);
   CClass* cls = UserDefined(u"CNumbers", base);
-  for (const char16_t* type : {u"bool", u"double", u"CUnknownPart", u"short", u"dlong", u"float"})
+  for (const char16_t* type : {u"bool", u"double", u"CUnknownPart", u"CString", u"short", u"dlong", u"float"})
     AddField(cls, u"m_Field", type);
   cls->ApplyFields();
   CAnyObject* object = cls->CreateInstance();
