@@ -73,6 +73,9 @@ class CField : public CAnyMetadata {
   // class the type names (its first argument for references); value unchanged when no
   // such class is registered.
   void CreateValue(CAnyPtr& value);
+  // The class of the field's cached value (made when missing); valueClass is left as it
+  // was when no value can be made.
+  void GetValueClass(CPtr<CClass>& valueClass);
 
   // Compares value with the field's content in object: -1, 0 or 1 as value is below,
   // equal to or above it; 1 for a null value when the field can be read; when it cannot,

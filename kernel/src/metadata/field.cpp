@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gnx/boolean.h"
+#include "gnx/class.h"
 #include "gnx/float.h"
 #include "gnx/integer.h"
 #include "gnx/metadata_link.h"
@@ -97,6 +98,11 @@ void CField::CreateValue(CAnyPtr& value) {
   CAnyMetadata* found = registry && !name->IsEmpty() ? registry->FindClass(*name) : nullptr;
   if (!found) return;
   if (CAnyObject* instance = registry->CreateInstance(found)) value.DoSetInstance(instance);
+}
+
+void CField::GetValueClass(CPtr<CClass>& valueClass) {
+  if (!m_CachedValue.IsExist()) CreateValue(m_CachedValue);
+  if (m_CachedValue.IsExist()) valueClass = m_CachedValue.Get()->GetClass();
 }
 
 bool CField::GetField(CAnyObject* object, CAnyPtr& value) {

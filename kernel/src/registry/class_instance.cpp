@@ -33,6 +33,15 @@ CAnyFactory* FactoryConnecting(CClass* cls, bool byIndexFirst) {
   return factory ? factory : registry::FactoryByClassIndex(cls->GetClassIDIndex());
 }
 
+// Whether an embedded value object was built at place: the zero-filled block of a new
+// instance holds no object there until someone constructs one, and a call through its
+// empty virtual table would crash.
+bool IsBuilt(const uint8_t* place) {
+  const void* table = nullptr;
+  std::memcpy(&table, place, sizeof(table));
+  return table != nullptr;
+}
+
 void WriteField(CField* field, uint8_t* place, CStream* stream) {
   switch (field->GetLaidOutOriginal()) {
     case CType::kInt8:
@@ -63,7 +72,7 @@ void WriteField(CField* field, uint8_t* place, CStream* stream) {
       break;
     case CType::kValueObject:
     case CType::kStringValue:
-      reinterpret_cast<CAnyObject*>(place)->ObjectToBuffer(stream);
+      if (IsBuilt(place)) reinterpret_cast<CAnyObject*>(place)->ObjectToBuffer(stream);
       break;
     default:
       break;  // addresses, pointers, structures, unions, buffers and enums are not stored
@@ -93,8 +102,9 @@ void ReadField(CField* field, uint8_t* place, CStream* stream) {
       // the stream holds.
       uint32_t length = 0;
       if (!stream->ReadU32(length)) break;
-      uint32_t left = stream->GetSize() - stream->GetPosition();
-      stream->Seek(stream->GetPosition() + (length < left ? length : left));
+      uint32_t size = stream->GetSize(), position = stream->GetPosition();
+      uint32_t left = position <= size ? size - position : 0;
+      stream->Seek(position + (length < left ? length : left));
       break;
     }
     case CType::kReference:
@@ -103,7 +113,7 @@ void ReadField(CField* field, uint8_t* place, CStream* stream) {
       break;
     case CType::kValueObject:
     case CType::kStringValue:
-      reinterpret_cast<CAnyObject*>(place)->ObjectFromBuffer(stream);
+      if (IsBuilt(place)) reinterpret_cast<CAnyObject*>(place)->ObjectFromBuffer(stream);
       break;
     default:
       break;

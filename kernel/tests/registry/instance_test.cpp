@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <random>
 
 #include "gnx/factory.h"
 #include "gnx/stream.h"
@@ -209,6 +210,28 @@ TEST_F(InstanceTest, EmbeddedObjectFrameIsSkippedOnReading) {
   in.Seek(0);
   EXPECT_TRUE(cls->ReadInstance(object, &in));
   EXPECT_TRUE(in.IsEnd());
+  delete object;
+  delete cls;
+  delete base;
+}
+
+TEST_F(InstanceTest, GarbageStreamsReadSafely) {
+  CClass* base = Compiled(u"CTestBase", new CFactory<CTestBase>, 1);
+  CClass* cls = UserDefined(u"CNumbers", base);
+  for (const char16_t* type : {u"bool", u"double", u"CUnknownPart", u"CString", u"short", u"dlong", u"float"})
+    AddField(cls, u"m_Field", type);
+  cls->ApplyFields();
+  CAnyObject* object = cls->CreateInstance();
+  ASSERT_NE(object, nullptr);
+  std::mt19937 random(131);
+  for (int round = 0; round < 200; ++round) {
+    std::vector<uint8_t> bytes(random() % 64);
+    for (auto& b : bytes) b = static_cast<uint8_t>(random());
+    CStream in;
+    if (!bytes.empty()) in.Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    in.Seek(0);
+    EXPECT_TRUE(cls->ReadInstance(object, &in));
+  }
   delete object;
   delete cls;
   delete base;

@@ -315,6 +315,23 @@ TEST_F(RegistrationTest, CartridgesAndServicesAreFiled) {
   CClass::Unregister(nullptr);
 }
 
+TEST_F(RegistrationTest, FieldsFindTheirValueClass) {
+  AddKind(u"integer", u"CInteger", m_Object);
+  CClass::Register(new CFactory<CInteger>, CString(u"integer"));
+  CClass* integer = Registered(u"CInteger");
+  ASSERT_NE(integer, nullptr);
+  CClass* owner = Base(u"CHolder", m_Object);
+  auto* field = new CField;
+  *field->GetName() = u"m_Count";
+  *field->GetType()->GetName() = u"CInteger";
+  field->GetOwner() = owner;
+  owner->GetFields()->Append(field);
+  CPtr<CClass> valueClass;
+  field->GetValueClass(valueClass);
+  EXPECT_EQ(valueClass.Get(), integer);
+  EXPECT_EQ(field->GetType()->GetSize(), sizeof(CInteger));  // the class's real size
+}
+
 TEST_F(RegistrationTest, StructureRegistryIsOneDictionary) {
   CDictionary<CInteger>* structures = CClass::GetStructureRegistry();
   ASSERT_NE(structures, nullptr);
