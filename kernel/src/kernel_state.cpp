@@ -5,10 +5,13 @@
 
 #include "gnx/client.h"
 #include "gnx/factory.h"
+#include "gnx/gnml.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/library.h"
 #include "gnxsys/memory.h"
 #include "gnxsys/thread.h"
+#include "platform/settings.h"
+#include "platform/utf16.h"
 
 namespace gnx {
 
@@ -112,14 +115,38 @@ void TKernelState::ReleaseRegistry() {
   m_ConnectedLibraries.Clear();
 }
 
+CGNML* TKernelState::GetDescriptorLanguage() {
+  if (!m_DescriptorLanguage.IsExist()) m_DescriptorLanguage = new CGNML;
+  return m_DescriptorLanguage.Get();
+}
+
+bool TKernelState::StoreFolder(char16_t (&target)[kDirCapacity], const char16_t* folder) {
+  const size_t length = platform::Utf16Length(folder);
+  const bool closed = length > 0 && (folder[length - 1] == u'/' || folder[length - 1] == u'\\');
+  if (length + (closed ? 0 : 1) > kDirCapacity - 1) return false;
+  for (size_t i = 0; i < length; ++i) target[i] = folder[i] == u'\\' ? u'/' : folder[i];
+  size_t end = length;
+  if (!closed) target[end++] = u'/';
+  target[end] = 0;
+  return true;
+}
+
 namespace internal {
 
 // Stands in for the kernel start-up of the client connection until the connection
-// exists: the observer is registered (its answer ignored) and the client stored.
+// exists: the program folder is recorded, the observer registered (its answer
+// ignored) and the client stored. A program folder too long for the record stops the
+// start-up: the record is torn down again before the error is raised.
 void InstallProcessClient(CClient* client) {
   if (!g_KernelState) {
-    g_KernelState = new TKernelState;
-    gnxsys::CInfo::AppendEvents(&g_KernelState->m_InfoEvents);
+    TKernelState* state = new TKernelState;
+    const std::u16string folder = platform::FromUtf8(platform::ProgramFolder());
+    if (!TKernelState::StoreFolder(state->m_SysDir, folder.c_str())) {
+      delete state;
+      CClient::RaiseException(nullptr, u"internal.gnx.CClient.Connect.sys_dir",
+                              u"The program folder '%S' does not fit 1023 characters", folder.c_str());
+    }
+    gnxsys::CInfo::AppendEvents(&state->m_InfoEvents);
   }
   g_KernelState->m_Client = client;
   if (client) {

@@ -114,6 +114,15 @@ struct TKernelState {
   // exists when the tables hold anything of it.
   void ReleaseRegistry();
 
+  // The descriptor language; made on the kernel heap on the first request.
+  // REQUIRES: the kernel heap exists.
+  CGNML* GetDescriptorLanguage();
+
+  // Copies folder into target (a directory member) with a closing "/" added when it
+  // lacks one. False, with target unchanged, when that does not fit kDirCapacity - 1
+  // units. REQUIRES: folder is not null.
+  static bool StoreFolder(char16_t (&target)[kDirCapacity], const char16_t* folder);
+
   // A zero-filled region of exactly size bytes, reserved and committed at once; the
   // memory service raises when it cannot give one.
   static void* operator new(size_t size);
