@@ -19,6 +19,7 @@
 #include "address_window.h"
 #include "gnx/handle.h"
 #include "object_heap.h"
+#include "registry/registry_tables.h"
 
 namespace gnx {
 namespace {
@@ -199,7 +200,9 @@ void CAnyObject::SetArchived(bool value) {
 CClient* CAnyObject::GetClient() { return g_KernelState ? g_KernelState->m_Client : nullptr; }
 
 // The class registry is not connected to the object root yet: no class is found.
-CClass* CAnyObject::GetClass() const { return nullptr; }
+CClass* CAnyObject::GetClass() const {
+  return registry::ClassOfObject(this, (GetLocalFlags() & kUserDefined) ? DoGetClassObjID() : CObjectID());
+}
 
 bool CAnyObject::HasClassObjID() const { return DoGetClassObjID().IsExist(); }
 
@@ -216,6 +219,8 @@ CObjectID CAnyObject::DoGetClassObjID() const {
     }
     return id;
   }
+  CObjectID registered = registry::ClassObjIDOfCompiled(this);
+  if (registered.IsExist()) return registered;
   // A compiled class without a class-table entry: the object itself may know.
   int64_t answer = 0;
   if (const_cast<CAnyObject*>(this)->RunMessage(kClassQueryMessage, nullptr, &answer))

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gnx/database_files.h"
 #include "gnx/file_protocol.h"
 #include "gnx/startup_record.h"
 #include "gnx/string.h"
@@ -54,6 +55,8 @@ void SetWriteStepHook(TWriteStepHook hook);
 // order, no repeats). page0: page 0's frame. REQUIRES: file is connected and names the
 // database file; the caller holds the page-cache lock.
 void WriteDatabase(CFileProtocol& file, TStartup& record, TPage& page0, const std::vector<TPage*>& modified);
+// The same through the files' interface (a test watches the order of the steps).
+void WriteDatabase(IDatabaseFiles& files, TStartup& record, TPage& page0, const std::vector<TPage*>& modified);
 
 // Whether page 0 of the connected file announces a copy (its backup page count > 0).
 // False when page 0 cannot be read.
@@ -64,10 +67,16 @@ bool IsCopyAnnounced(CFileProtocol& file);
 // other records sound pages of baseID in strictly ascending order up to record 0's
 // stored-last page); then records 1 ... n - 1, the file synced, record 0, the file cut
 // to (stored-last + 1) x 65,536 and synced, the copy deleted, its folder synced.
-// Returns false when nothing was announced (a copy left beside the file is then
-// deleted: nothing needs it). A missing or damaged copy raises
-// "internal.gnx.CLocalDatabase.Restore" and touches neither file.
+// A page 0 that fails its checks (torn by a power loss while it was written) cannot
+// say how many records there are: when a copy exists, the copy's length tells, and
+// the database goes back as the copy holds it (a write was under way while a copy
+// exists). An empty file (a database not yet written) is left alone.
+// Returns false when nothing was restored (a copy left beside a sound page 0 that
+// announces none is then deleted: nothing needs it). A missing or damaged copy, or a
+// damaged page 0 without a copy, raises "internal.gnx.CLocalDatabase.Restore" and
+// touches neither file.
 // REQUIRES: file is connected and names the database file.
 bool RestoreDatabase(CFileProtocol& file, uint16_t baseID);
+bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID);
 
 }  // namespace gnx

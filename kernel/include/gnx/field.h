@@ -61,6 +61,10 @@ class CField : public CAnyMetadata {
   // The layout the owner class computed: origin, offset and slot size.
   void SetLayout(CType::TOriginal original, uint32_t position, uint32_t size);
   uint32_t GetPosition() const { return m_Position; }
+  // The slot size as laid out; 0 before the first layout. Lays nothing out.
+  uint32_t GetSlotSize() const { return m_Size; }
+  // The origin as laid out (0 before the first layout).
+  CType::TOriginal GetLaidOutOriginal() const { return StoredOriginal(); }
   // 0 without owner; otherwise the slot size, laying the owner's fields out first when
   // some are not laid out yet.
   virtual uint32_t GetSize();
@@ -94,6 +98,11 @@ class CField : public CAnyMetadata {
   // Common part, layout, type, style, default text, bounds, calculated mark and schema
   // words; absent texts and bounds count as empty, nothing is attached.
   bool IsIdentical(CAnyMetadata* other, bool strict) override;
+  // The class registry's field test: common part, origin, slot size and style equal;
+  // default text and bounds agree in presence and, when both have them, in value;
+  // calculated mark and schema words equal; types identical. The position is not
+  // compared. Nothing is attached.
+  bool MatchesForClass(CField* other);
   // Merges this field into target (a new CField when null). Null when target is not a
   // field.
   CAnyObject* Clone(CAnyObject* target) override;

@@ -11,9 +11,17 @@ namespace gnx {
 // One member of a compiled class: its name as the descriptor spells it, its byte
 // offset from the object's start and its size in this build.
 struct TMemberOffset {
+  // A descriptor field the class does not hold (or holds under another field's name):
+  // it gets no place and is never read or written.
+  static constexpr uint32_t kPhantom = 1;
+  // A member with no stored form whose size in this build differs from its descriptor
+  // type's (an address kept in a "ulong", an iterator): its size is not checked.
+  static constexpr uint32_t kOtherSize = 2;
+
   const char* m_Name;
   uint32_t m_Offset;
   uint32_t m_Size;
+  uint32_t m_Flags = 0;
 };
 
 struct TMemberTable {
@@ -41,6 +49,18 @@ struct TMemberTable {
   ::gnx::TMemberOffset {                                                       \
     #member, static_cast<uint32_t>(offsetof(Class, member)),                  \
         static_cast<uint32_t>(sizeof(static_cast<Class*>(nullptr)->member))    \
+  }
+
+// A descriptor field with no member of its own (see TMemberOffset::kPhantom).
+#define GNX_PHANTOM(name) \
+  ::gnx::TMemberOffset { #name, 0, 0, ::gnx::TMemberOffset::kPhantom }
+
+// A member whose size here differs from its descriptor type's (TMemberOffset::kOtherSize).
+#define GNX_MEMBER_OTHER_SIZE(Class, member)                                   \
+  ::gnx::TMemberOffset {                                                       \
+    #member, static_cast<uint32_t>(offsetof(Class, member)),                  \
+        static_cast<uint32_t>(sizeof(static_cast<Class*>(nullptr)->member)),   \
+        ::gnx::TMemberOffset::kOtherSize                                       \
   }
 
 }  // namespace gnx

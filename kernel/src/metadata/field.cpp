@@ -373,6 +373,21 @@ bool CField::IsIdentical(CAnyMetadata* other, bool strict) {
   return m_Calculated == field->m_Calculated && m_DBType.IsEqual(field->m_DBType, true);
 }
 
+bool CField::MatchesForClass(CField* other) {
+  if (!other) return false;
+  if (other == this) return true;
+  CPtr<CField> hold(other);
+  if (!IsIdenticalCommon(other)) return false;
+  if (m_Original != other->m_Original || m_Size != other->m_Size || m_Style != other->m_Style) return false;
+  if (m_Default.IsExist() != other->m_Default.IsExist()) return false;
+  if (m_Default.IsExist() && !m_Default.Get()->IsEqual(*other->m_Default.Get(), true)) return false;
+  if (m_Min.IsExist() != other->m_Min.IsExist() || m_Max.IsExist() != other->m_Max.IsExist()) return false;
+  if (m_Min.IsExist() && m_Min.Get()->Compare(other->m_Min.Get()) != 0) return false;
+  if (m_Max.IsExist() && m_Max.Get()->Compare(other->m_Max.Get()) != 0) return false;
+  return m_Calculated == other->m_Calculated && m_DBType.IsEqual(other->m_DBType, true) &&
+         m_Type.IsIdentical(&other->m_Type, true);
+}
+
 namespace {
 // Copies a bound into the target's reference; a target without one gets a new value of
 // the source bound's class (a plain value could not take it).

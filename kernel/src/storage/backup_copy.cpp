@@ -1,8 +1,5 @@
 #include "gnx/backup_copy.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -10,14 +7,15 @@
 #include <string>
 
 #include "gnx/client.h"
-#include "gnxsys/file.h"
-#include "platform/utf16.h"
 
 namespace gnx {
 namespace {
 
 constexpr const char16_t* kWriteKey = u"internal.gnx.CPageCache.WriteDatabase";
 constexpr const char16_t* kRestoreKey = u"internal.gnx.CLocalDatabase.Restore";
+using TFile = IDatabaseFiles::TFile;
+constexpr TFile kDatabase = IDatabaseFiles::kDatabase;
+constexpr TFile kCopy = IDatabaseFiles::kCopy;
 
 TWriteStepHook g_StepHook = nullptr;
 
@@ -26,22 +24,6 @@ void Step(TWriteStep step, uint32_t index = 0) {
 }
 
 std::u16string Text(const CString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
-
-std::u16string FileNameOf(CFileProtocol& file) {
-  auto* name = static_cast<CString*>(file.GetPropertyValue(0));
-  return name ? Text(*name) : std::u16string();
-}
-
-// A rename or deletion is durable only once the folder holding the name is synced.
-bool SyncFolderOf(const std::u16string& path) {
-  size_t slash = path.rfind(u'/');
-  std::string folder = slash == std::u16string::npos ? "." : platform::ToUtf8(path.substr(0, slash ? slash : 1));
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return false;
-  bool synced = ::fsync(fd) == 0;
-  ::close(fd);
-  return synced;
-}
 
 std::unique_ptr<TPage> NewPage() {
   auto page = std::make_unique<TPage>();
@@ -58,8 +40,8 @@ bool IsHoleRecord(const TPage& page) {
   return page.GetChecksum() == 0 && page.GetPageNumber() != 0 && IsZeroFrom(page, TPage::kPageNumberAt + 2);
 }
 
-bool ReadPage(CFileProtocol& file, uint32_t n, TPage& page) {
-  return file.Read(n * kPageSize, kPageSize, page.m_Bytes);
+bool ReadPage(IDatabaseFiles& files, TFile file, uint32_t n, TPage& page) {
+  return files.Read(file, n * kPageSize, kPageSize, page.m_Bytes);
 }
 
 [[noreturn]] void Fail(const char16_t* key, const char16_t* what, uint32_t page) {
@@ -67,35 +49,94 @@ bool ReadPage(CFileProtocol& file, uint32_t n, TPage& page) {
   std::abort();  // not reached: internal errors throw
 }
 
+bool WritePage(IDatabaseFiles& files, TStartup& record, uint16_t n, TPage& page) {
+  page.RemoveFlags(kPageModified);
+  StampPageChecksum(page);
+  if (n > record.GetStoredLastPage()) record.SetStoredLastPage(n);
+  return files.Write(kDatabase, uint32_t(n) * kPageSize, kPageSize, page.m_Bytes);
+}
+
 // Step 1: the copy of page 0 and of the modified pages the file already holds.
-uint32_t WriteCopy(CFileProtocol& file, const std::u16string& copyPath, const TStartup& record,
-                   const std::vector<uint16_t>& pages) {
-  gnxsys::CFile::Delete(copyPath.c_str());
-  CFileProtocol copy;
-  CString name(copyPath.c_str());
-  copy.SetPropertyValue(0, &name);
-  if (!copy.Connect()) Fail(kWriteKey, u"the copy cannot be made", 0);
+uint32_t WriteCopy(IDatabaseFiles& files, const TStartup& record, const std::vector<uint16_t>& pages) {
+  if (!files.CreateCopy()) Fail(kWriteKey, u"the copy cannot be made", 0);
   auto image = NewPage();
   uint32_t records = 0;
   auto append = [&](uint16_t n) {
-    if (!ReadPage(file, n, *image)) Fail(kWriteKey, u"a page to copy cannot be read", n);
+    if (!ReadPage(files, kDatabase, n, *image)) {
+      // A database never written before stood as an empty file, which a zero page 0
+      // stands for: put back, it reads as the same empty database.
+      if (n != 0 || files.GetSize(kDatabase) != 0) Fail(kWriteKey, u"a page to copy cannot be read", n);
+      std::memset(image->m_Bytes, 0, kPageSize);
+    }
     if (n != 0 && IsZeroFrom(*image, 0)) image->SetPageNumber(n);  // a hole of the file
-    if (!copy.Write(records * kPageSize, kPageSize, image->m_Bytes)) Fail(kWriteKey, u"the copy cannot be written", n);
+    if (!files.Write(kCopy, records * kPageSize, kPageSize, image->m_Bytes))
+      Fail(kWriteKey, u"the copy cannot be written", n);
     ++records;
   };
   append(0);
   for (uint16_t n : pages)
     if (n <= record.GetStoredLastPage()) append(n);
-  if (!copy.Sync()) Fail(kWriteKey, u"the copy cannot be synced", 0);
-  copy.Disconnect();
-  if (!SyncFolderOf(copyPath)) Fail(kWriteKey, u"the copy's folder cannot be synced", 0);
+  if (!files.Sync(kCopy)) Fail(kWriteKey, u"the copy cannot be synced", 0);
+  files.CloseCopy();
+  if (!files.SyncFolder()) Fail(kWriteKey, u"the copy's folder cannot be synced", 0);
   return records;
 }
 
-void WritePageZero(CFileProtocol& file, TStartup& record, TPage& page0) {
+void WritePageZero(IDatabaseFiles& files, TStartup& record, TPage& page0) {
   record.CopyToPage(page0);
-  if (!WriteDatabasePage(file, record, 0, page0)) Fail(kWriteKey, u"page 0 cannot be written", 0);
-  if (!file.Sync()) Fail(kWriteKey, u"the database cannot be synced", 0);
+  if (!WritePage(files, record, 0, page0)) Fail(kWriteKey, u"page 0 cannot be written", 0);
+  if (!files.Sync(kDatabase)) Fail(kWriteKey, u"the database cannot be synced", 0);
+}
+
+// What the file's page 0 says: nothing to do, a copy announced with its record count,
+// or a page 0 that cannot be trusted (then the copy's length gives the count).
+struct TPageZeroState {
+  bool fresh = false;  // an empty file: a database not yet written
+  const char16_t* fault = nullptr;
+  uint32_t announced = 0;
+};
+
+TPageZeroState ReadPageZeroState(IDatabaseFiles& files) {
+  TPageZeroState state;
+  int64_t size = files.GetSize(kDatabase);
+  if (size == 0) {
+    state.fresh = true;
+    return state;
+  }
+  auto page0 = NewPage();
+  if (size < 0 || !ReadPage(files, kDatabase, 0, *page0)) {
+    state.fault = u"page 0 cannot be read";
+    return state;
+  }
+  state.fault = CheckPage(*page0, {0, 0, kMaxPageNumber});
+  TStartup record;
+  record.CopyFromPage(*page0);
+  if (!state.fault) state.fault = CheckStartup(record, uint64_t(size));
+  if (!state.fault) state.announced = record.GetBackupCount();
+  return state;
+}
+
+// The whole copy is checked before either file changes; returns its page 0.
+std::unique_ptr<TPage> CheckCopy(IDatabaseFiles& files, uint32_t count, uint16_t baseID) {
+  if (files.GetSize(kCopy) != int64_t(count) * kPageSize) Fail(kRestoreKey, u"the copy's length is not its record count", count);
+  auto original = NewPage();
+  auto record = NewPage();
+  if (!ReadPage(files, kCopy, 0, *original)) Fail(kRestoreKey, u"the copy is short", 0);
+  if (const char16_t* fault = CheckPage(*original, {0, baseID, kMaxPageNumber})) Fail(kRestoreKey, fault, 0);
+  TStartup restored;
+  restored.CopyFromPage(*original);
+  if (const char16_t* fault = CheckStartup(restored, ~0ull)) Fail(kRestoreKey, fault, 0);
+  if (restored.GetBackupCount() != 0) Fail(kRestoreKey, u"the copy's page 0 announces a copy", 0);
+  uint32_t previous = 0;
+  for (uint32_t i = 1; i < count; ++i) {
+    if (!ReadPage(files, kCopy, i, *record)) Fail(kRestoreKey, u"the copy is short", i);
+    uint16_t n = record->GetPageNumber();
+    if (n <= previous || n > restored.GetStoredLastPage()) Fail(kRestoreKey, u"the copy's pages are out of order", n);
+    if (!IsHoleRecord(*record))
+      if (const char16_t* fault = CheckPage(*record, {n, baseID, restored.GetLastPage()})) Fail(kRestoreKey, fault, n);
+    previous = n;
+  }
+  return original;
 }
 
 }  // namespace
@@ -110,15 +151,18 @@ CString BackupCopyPath(const CString& databasePath) {
 }
 
 bool WriteDatabasePage(CFileProtocol& file, TStartup& record, uint16_t n, TPage& page) {
-  page.RemoveFlags(kPageModified);
-  StampPageChecksum(page);
-  if (n > record.GetStoredLastPage()) record.SetStoredLastPage(n);
-  return file.Write(uint32_t(n) * kPageSize, kPageSize, page.m_Bytes);
+  CDatabaseFiles files(file);
+  return WritePage(files, record, n, page);
 }
 
 void SetWriteStepHook(TWriteStepHook hook) { g_StepHook = hook; }
 
 void WriteDatabase(CFileProtocol& file, TStartup& record, TPage& page0, const std::vector<TPage*>& modified) {
+  CDatabaseFiles files(file);
+  WriteDatabase(files, record, page0, modified);
+}
+
+void WriteDatabase(IDatabaseFiles& files, TStartup& record, TPage& page0, const std::vector<TPage*>& modified) {
   std::vector<TPage*> frames(modified);
   std::sort(frames.begin(), frames.end(),
             [](const TPage* a, const TPage* b) { return a->GetPageNumber() < b->GetPageNumber(); });
@@ -129,89 +173,74 @@ void WriteDatabase(CFileProtocol& file, TStartup& record, TPage& page0, const st
       Fail(kWriteKey, u"a modified page is outside the database", n);
     pages.push_back(n);
   }
-  std::u16string copyPath = Text(BackupCopyPath(CString(FileNameOf(file).c_str())));
 
-  record.SetBackupCount(WriteCopy(file, copyPath, record, pages));
+  record.SetBackupCount(WriteCopy(files, record, pages));
   Step(TWriteStep::kCopyDurable);
-  WritePageZero(file, record, page0);
+  WritePageZero(files, record, page0);
   Step(TWriteStep::kAnnounced);
   for (uint32_t i = 0; i < frames.size(); ++i) {
-    if (!WriteDatabasePage(file, record, pages[i], *frames[i])) Fail(kWriteKey, u"a page cannot be written", pages[i]);
+    if (!WritePage(files, record, pages[i], *frames[i])) Fail(kWriteKey, u"a page cannot be written", pages[i]);
     Step(TWriteStep::kPageWritten, i);
   }
-  if (!file.Sync()) Fail(kWriteKey, u"the database cannot be synced", 0);
+  if (!files.Sync(kDatabase)) Fail(kWriteKey, u"the database cannot be synced", 0);
   Step(TWriteStep::kPagesDurable);
   record.SetBackupCount(0);
   record.SetStoredLastPage(record.GetLastPage());
   record.SetStoredFreePage(record.GetFreePage());
-  WritePageZero(file, record, page0);
+  WritePageZero(files, record, page0);
   Step(TWriteStep::kFinished);
-  gnxsys::CFile::Delete(copyPath.c_str());
-  SyncFolderOf(copyPath);  // the copy is harmless now: page 0 no longer announces it
+  files.DeleteCopy();
+  files.SyncFolder();  // the copy is harmless now: page 0 no longer announces it
   Step(TWriteStep::kCopyDeleted);
 }
 
 bool IsCopyAnnounced(CFileProtocol& file) {
   auto page0 = NewPage();
-  if (!ReadPage(file, 0, *page0)) return false;
+  if (!file.Read(0, kPageSize, page0->m_Bytes)) return false;
   TStartup record;
   record.CopyFromPage(*page0);
   return record.GetBackupCount() > 0;
 }
 
 bool RestoreDatabase(CFileProtocol& file, uint16_t baseID) {
-  std::u16string copyPath = Text(BackupCopyPath(CString(FileNameOf(file).c_str())));
-  if (!IsCopyAnnounced(file)) {
+  CDatabaseFiles files(file);
+  return RestoreDatabase(files, baseID);
+}
+
+bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID) {
+  TPageZeroState state = ReadPageZeroState(files);
+  if (state.fresh) return false;
+  uint32_t count = state.announced;
+  if (state.fault) {
+    int64_t copySize = files.GetSize(kCopy);
+    if (copySize <= 0) Fail(kRestoreKey, state.fault, 0);
+    if (copySize % kPageSize != 0) Fail(kRestoreKey, u"the copy's length is not whole records", 0);
+    count = uint32_t(copySize / kPageSize);
+  } else if (count == 0) {
     // A copy that page 0 does not announce is left from a write that finished or never
     // began: nothing needs it.
-    if (gnxsys::CFile::Delete(copyPath.c_str())) SyncFolderOf(copyPath);
+    if (files.DeleteCopy()) files.SyncFolder();
     return false;
   }
-  auto page0 = NewPage();
-  ReadPage(file, 0, *page0);
-  TStartup announced;
-  announced.CopyFromPage(*page0);
-  uint32_t count = announced.GetBackupCount();
-
-  CString name(copyPath.c_str());
-  CFileProtocol copy;
-  copy.SetPropertyValue(0, &name);
-  if (!gnxsys::CFile::IsExist(copyPath.c_str()) || !copy.Connect()) Fail(kRestoreKey, u"the copy is missing", 0);
-
-  // Check the whole copy before either file changes.
-  auto record = NewPage();
-  auto original = NewPage();
+  if (!files.OpenCopy()) Fail(kRestoreKey, u"the copy is missing", 0);
+  std::unique_ptr<TPage> original = CheckCopy(files, count, baseID);
   TStartup restored;
-  if (!ReadPage(copy, 0, *original)) Fail(kRestoreKey, u"the copy is short", 0);
-  if (const char16_t* fault = CheckPage(*original, {0, baseID, kMaxPageNumber})) Fail(kRestoreKey, fault, 0);
   restored.CopyFromPage(*original);
-  if (const char16_t* fault = CheckStartup(restored, ~0ull)) Fail(kRestoreKey, fault, 0);
-  if (restored.GetBackupCount() != 0) Fail(kRestoreKey, u"the copy's page 0 announces a copy", 0);
-  uint32_t previous = 0;
-  for (uint32_t i = 1; i < count; ++i) {
-    if (!ReadPage(copy, i, *record)) Fail(kRestoreKey, u"the copy is short", i);
-    uint16_t n = record->GetPageNumber();
-    if (n <= previous || n > restored.GetStoredLastPage()) Fail(kRestoreKey, u"the copy's pages are out of order", n);
-    if (!IsHoleRecord(*record))
-      if (const char16_t* fault = CheckPage(*record, {n, baseID, restored.GetLastPage()})) Fail(kRestoreKey, fault, n);
-    previous = n;
-  }
-  uint8_t probe;
-  if (copy.Read(count * kPageSize, 1, &probe)) Fail(kRestoreKey, u"the copy holds more than page 0 announces", count);
 
+  auto record = NewPage();
   for (uint32_t i = 1; i < count; ++i) {
-    ReadPage(copy, i, *record);
+    ReadPage(files, kCopy, i, *record);
     uint16_t n = record->GetPageNumber();
     if (IsHoleRecord(*record)) std::memset(record->m_Bytes, 0, kPageSize);
-    if (!file.Write(uint32_t(n) * kPageSize, kPageSize, record->m_Bytes)) Fail(kRestoreKey, u"a page cannot be put back", n);
+    if (!files.Write(kDatabase, uint32_t(n) * kPageSize, kPageSize, record->m_Bytes))
+      Fail(kRestoreKey, u"a page cannot be put back", n);
   }
-  if (!file.Sync()) Fail(kRestoreKey, u"the database cannot be synced", 0);
-  if (!file.Write(0, kPageSize, original->m_Bytes)) Fail(kRestoreKey, u"page 0 cannot be put back", 0);
-  if (!file.Seek(int64_t(restored.GetStoredLastPage() + 1) * kPageSize) || !file.SetEOF() || !file.Sync())
+  if (!files.Sync(kDatabase)) Fail(kRestoreKey, u"the database cannot be synced", 0);
+  if (!files.Write(kDatabase, 0, kPageSize, original->m_Bytes)) Fail(kRestoreKey, u"page 0 cannot be put back", 0);
+  if (!files.Cut(kDatabase, uint64_t(restored.GetStoredLastPage() + 1) * kPageSize) || !files.Sync(kDatabase))
     Fail(kRestoreKey, u"the database cannot be cut", 0);
-  copy.Disconnect();
-  gnxsys::CFile::Delete(copyPath.c_str());
-  SyncFolderOf(copyPath);
+  files.DeleteCopy();
+  files.SyncFolder();
   return true;
 }
 

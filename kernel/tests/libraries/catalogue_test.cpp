@@ -1,3 +1,4 @@
+#include <dlfcn.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "gnx/section.h"
 #include "platform/debug_output.h"
 #include "platform/library_names.h"
+#include "platform/settings.h"
 
 namespace gnx {
 namespace {
@@ -68,7 +70,15 @@ TEST_F(CatalogueWalk, EntryAgreesWithReadelf) {
   // Two functions from one module: one entry holding both names, owned by its importer.
   std::vector<std::string> functions = Texts(base->GetFunctions());
   std::sort(functions.begin(), functions.end());
-  EXPECT_EQ(functions, (std::vector<std::string>{"cat_alpha", "cat_beta"}));
+  std::vector<std::string> undefined;  // the user's symbols tied to the base's version
+  for (const std::string& line : Lines("readelf --dyn-syms -W " + FixturePath(kUser))) {
+    const auto w = Words(line);
+    if (w.size() >= 8 && w[6] == "UND" && w[7].find("@KCAT_1.0") != std::string::npos)
+      undefined.push_back(w[7].substr(0, w[7].find('@')));
+  }
+  std::sort(undefined.begin(), undefined.end());
+  EXPECT_EQ(undefined, (std::vector<std::string>{"cat_alpha", "cat_beta"}));
+  EXPECT_EQ(functions, undefined);
   EXPECT_EQ(base->GetOwner().Get(), user);
   EXPECT_EQ(m_List.m_List->GetCount(), needed.size());
 
@@ -144,6 +154,16 @@ TEST_F(CatalogueWalk, VersionlessImageGivesADebugMessageOnly) {
             1);
 }
 
+TEST_F(CatalogueWalk, VersionedImageGivesNoMessage) {
+  platform::ClearRecentDebugOutput();
+  CLibrary* base = Refreshed(kBase);
+  EXPECT_GE(base->GetVersion()->GetVersionHi()->GetValue(), 1);
+  EXPECT_EQ(base->GetLinkerVersion()->GetVersionHi()->GetValue(), 0);
+  EXPECT_EQ(base->GetBaseAddress(), 0u);  // position-independent: no preferred base
+  for (const std::u16string& line : platform::RecentDebugOutput())
+    EXPECT_EQ(line.find(u"libkfix_catalogue_base.so"), std::u16string::npos);
+}
+
 TEST_F(CatalogueWalk, ResourcePaths) {
   CLibrary* user = Refreshed(kUser);
   CResource* bitmaps = user->GetResources()->GetAt(0);
@@ -173,6 +193,17 @@ TEST_F(CatalogueWalk, ExistenceLoadingAndHandle) {
   EXPECT_FALSE(gone->IsExist());
   gone->SetExist(true);
   EXPECT_TRUE(gone->IsExist());
+
+  // A catalogued name stands for the file the name table gives it: "COMMCTRL.DLL" is
+  // libplatform.so here.
+  Dl_info where{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&platform::ProgramFolder), &where), 0);
+  std::string folder = where.dli_fname;
+  folder.erase(folder.rfind('/') + 1);
+  CLibrary* commctrl = Refreshed(kUser);  // refreshed numbers, then another module's place
+  commctrl->GetName()->SetBuffer(u"COMMCTRL.DLL");
+  commctrl->GetPath()->SetBuffer(platform::FromUtf8(folder).c_str());
+  EXPECT_TRUE(commctrl->IsExist());
 
   EXPECT_TRUE(user->IsLoaded());  // the process has it loaded
   EXPECT_FALSE(gone->IsLoaded());

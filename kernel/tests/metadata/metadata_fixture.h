@@ -31,6 +31,8 @@ class MetadataTest : public KernelTest {
   }
   void TearDown() override {
     SetLanguageSource(nullptr);
+    // Class layouts run in a named transaction of the client, which lives on the heap.
+    m_Client.EndTransactions();
     KernelTest::TearDown();
   }
   MetadataLanguage m_Language;

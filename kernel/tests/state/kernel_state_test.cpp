@@ -13,6 +13,7 @@
 #include "gnx/object.h"
 #include "gnxsys/info.h"
 #include "gnxsys/library.h"
+#include "gnxsys/thread.h"
 #include "platform/utf16.h"
 #include "object_fixture.h"
 #include "platform/settings.h"
@@ -41,6 +42,8 @@ TEST(KernelStateRecord, BuiltRecordIsEmptyAndOwnsTheInformationObject) {
   TKernelState* state = new TKernelState;
   EXPECT_EQ(g_KernelState, state);
   EXPECT_EQ(gnxsys::CInfo::Instance(), &state->m_Info);
+  int local = 0;  // the building thread's stack base is recorded
+  EXPECT_TRUE(gnxsys::CThread::IsStackPtr(&local));
 
   for (const CAnyPtr* p : {static_cast<const CAnyPtr*>(&state->m_Clients), static_cast<const CAnyPtr*>(&state->m_PageCache),
                            static_cast<const CAnyPtr*>(&state->m_RunningServices), static_cast<const CAnyPtr*>(&state->m_Server),

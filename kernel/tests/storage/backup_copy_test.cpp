@@ -168,6 +168,66 @@ TEST_F(BackupCopyTest, CopyHoldsPageZeroAndTheOverwrittenPagesInOrder) {
   for (auto& f : m_Frames) EXPECT_FALSE(f->HasFlags(kPageModified));
 }
 
+// Every step the two files and their folder see, in order: writes of the database
+// by page, the copy's writes folded into one entry.
+class RecordingFiles : public CDatabaseFiles {
+ public:
+  using CDatabaseFiles::CDatabaseFiles;
+  bool Write(TFile file, uint32_t offset, uint32_t size, const void* buffer) override {
+    if (file == kCopy) {
+      if (m_Log.empty() || m_Log.back() != "write copy") m_Log.push_back("write copy");
+    } else {
+      m_Log.push_back("write db " + std::to_string(offset / kPageSize));
+    }
+    return CDatabaseFiles::Write(file, offset, size, buffer);
+  }
+  bool Sync(TFile file) override { return Note(file == kCopy ? "sync copy" : "sync db"), CDatabaseFiles::Sync(file); }
+  bool Cut(TFile file, uint64_t size) override {
+    return Note(file == kCopy ? "cut copy" : "cut db " + std::to_string(size / kPageSize)), CDatabaseFiles::Cut(file, size);
+  }
+  bool CreateCopy() override { return Note("create copy"), CDatabaseFiles::CreateCopy(); }
+  bool OpenCopy() override { return Note("open copy"), CDatabaseFiles::OpenCopy(); }
+  bool DeleteCopy() override { return Note("delete copy"), CDatabaseFiles::DeleteCopy(); }
+  bool SyncFolder() override { return Note("sync folder"), CDatabaseFiles::SyncFolder(); }
+  void Note(const std::string& step) { m_Log.push_back(step); }
+  std::vector<std::string> m_Log;
+};
+
+// No page of the database is written before its copy and the copy's folder are
+// durable; the pages only after page 0 announcing the copy is durable; the final page
+// 0 only after the pages are; the copy goes only after that. The restore puts the
+// pages back before page 0, and cuts and syncs before the copy goes.
+TEST_F(BackupCopyTest, StepsReachTheDiscInOrder) {
+  {
+    RecordingFiles files(m_File);
+    WriteDatabase(files, m_Record, *m_Page0, Modified());
+    EXPECT_EQ(files.m_Log, (std::vector<std::string>{"create copy", "delete copy", "write copy", "sync copy",
+                                                    "sync folder", "write db 0", "sync db", "write db 3",
+                                                    "write db 5", "write db 7", "write db 10", "write db 11",
+                                                    "sync db", "write db 0", "sync db", "delete copy",
+                                                    "sync folder"}));
+  }
+  // A write cut off after its second page, then the restore.
+  Bytes after = ReadFile(m_Path);
+  SetWriteStepHook([](TWriteStep step, uint32_t index) {
+    if (step == TWriteStep::kPageWritten && index == 1) throw 1;
+  });
+  m_Record.SetLastPage(12);
+  for (auto& f : m_Frames) f->AddFlags(kPageModified);
+  m_Frames.push_back(Page(12, 1));
+  {
+    RecordingFiles files(m_File);
+    EXPECT_ANY_THROW(WriteDatabase(files, m_Record, *m_Page0, Modified()));
+  }
+  SetWriteStepHook(nullptr);
+  RecordingFiles files(m_File);
+  EXPECT_TRUE(RestoreDatabase(files, kBase));
+  EXPECT_EQ(files.m_Log, (std::vector<std::string>{"open copy", "write db 3", "write db 5", "write db 7",
+                                                  "write db 10", "write db 11", "sync db", "write db 0",
+                                                  "cut db 12", "sync db", "delete copy", "sync folder"}));
+  EXPECT_EQ(ReadFile(m_Path), after);
+}
+
 TEST_F(BackupCopyTest, WritePageRaisesStoredLastOnlyUpwards) {
   TStartup record;
   record.SetStoredLastPage(3);

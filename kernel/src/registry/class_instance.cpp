@@ -1,0 +1,212 @@
+// Instances of registered classes: creation through the factory of a compiled class or
+// of a user-defined class's compiled parent, and the field-by-field stored form of
+// instances of user-defined classes.
+#include <cstring>
+
+#include "gnx/class.h"
+#include "gnx/client.h"
+#include "gnx/heap.h"
+#include "gnx/kernel_state.h"
+#include "gnx/registry_host.h"
+#include "gnx/stream.h"
+#include "registry_tables.h"
+
+namespace gnx {
+namespace {
+
+constexpr const char16_t* kInvalidClass = u"internal.gnx.CClass.CreateInstance.invalid_class";
+constexpr const char16_t* kMissingLibrary = u"debug.gnx.CClass.CreateInstance.invalid_class";
+// Bytes of the class identifier kept at the end of a user-defined instance's block.
+constexpr uint32_t kClassIDSize = 8;
+// The stored frame of an object embedded by value: its length and as many zero bytes.
+// The object's own bytes (its virtual table, its event list) are never stored.
+constexpr uint32_t kEmbeddedFrame = 20;
+
+// A compiled class's factory, connecting its library once when none is known yet.
+CAnyFactory* FactoryConnecting(CClass* cls, bool byIndexFirst) {
+  CAnyFactory* factory = byIndexFirst ? registry::FactoryByClassIndex(cls->GetClassIDIndex())
+                                      : registry::FactoryByClassObjID(*cls->GetObjectID());
+  if (factory) return factory;
+  if (IClassRegistryHost* host = GetClassRegistryHost())
+    if (cls->HasLibrary()) host->ConnectLibrary(*cls->GetLibrary());
+  factory = registry::FactoryByClassObjID(*cls->GetObjectID());
+  return factory ? factory : registry::FactoryByClassIndex(cls->GetClassIDIndex());
+}
+
+void WriteField(CField* field, uint8_t* place, CStream* stream) {
+  switch (field->GetLaidOutOriginal()) {
+    case CType::kInt8:
+    case CType::kBool:
+      stream->Write(place, 1);
+      break;
+    case CType::kInt16:
+    case CType::kCoord:
+      stream->Write(place, 2);
+      break;
+    case CType::kInt32:
+    case CType::kFloat:
+      stream->Write(place, 4);
+      break;
+    case CType::kInt64:
+    case CType::kDouble:
+      stream->Write(place, 8);
+      break;
+    case CType::kObject: {
+      static const uint8_t kZeros[kEmbeddedFrame] = {};
+      stream->WriteU32(kEmbeddedFrame);
+      stream->Write(kZeros, kEmbeddedFrame);
+      break;
+    }
+    case CType::kReference:
+    case CType::kSoftReference:
+      reinterpret_cast<CAnyRef*>(place)->ObjectToBuffer(stream);
+      break;
+    case CType::kValueObject:
+    case CType::kStringValue:
+      reinterpret_cast<CAnyObject*>(place)->ObjectToBuffer(stream);
+      break;
+    default:
+      break;  // addresses, pointers, structures, unions, buffers and enums are not stored
+  }
+}
+
+void ReadField(CField* field, uint8_t* place, CStream* stream) {
+  switch (field->GetLaidOutOriginal()) {
+    case CType::kInt8:
+    case CType::kBool:
+      stream->Read(place, 1);
+      break;
+    case CType::kInt16:
+    case CType::kCoord:
+      stream->Read(place, 2);
+      break;
+    case CType::kInt32:
+    case CType::kFloat:
+      stream->Read(place, 4);
+      break;
+    case CType::kInt64:
+    case CType::kDouble:
+      stream->Read(place, 8);
+      break;
+    case CType::kObject: {
+      // The live object stays as built; the stored bytes are skipped, never more than
+      // the stream holds.
+      uint32_t length = 0;
+      if (!stream->ReadU32(length)) break;
+      uint32_t left = stream->GetSize() - stream->GetPosition();
+      stream->Seek(stream->GetPosition() + (length < left ? length : left));
+      break;
+    }
+    case CType::kReference:
+    case CType::kSoftReference:
+      reinterpret_cast<CAnyRef*>(place)->ObjectFromBuffer(stream);
+      break;
+    case CType::kValueObject:
+    case CType::kStringValue:
+      reinterpret_cast<CAnyObject*>(place)->ObjectFromBuffer(stream);
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
+CAnyObject* CClass::CreateInstance() {
+  if (!m_UserDefined) {
+    CAnyFactory* factory = FactoryConnecting(this, true);
+    if (factory) return factory->CreateInstance();
+    const char16_t* library = HasLibrary() ? m_Library.Get()->GetBuffer() : u"";
+    CClient::RaiseException(this, kMissingLibrary,
+                            u"Невозможно создать экземпляр объекта данного класса. Библиотека '%S' отсутствует",
+                            library);
+    return nullptr;
+  }
+  CClass* parent = GetParent();
+  if (!parent || parent->IsUserDefined()) {
+    CClient::RaiseException(this, kInvalidClass, u"Невозможно создать экземпляр объекта данного класса");
+    return nullptr;
+  }
+  CAnyFactory* factory = FactoryConnecting(parent, false);
+  if (!factory) {
+    CClient::RaiseException(this, kInvalidClass, u"Невозможно создать экземпляр объекта данного класса");
+    return nullptr;
+  }
+  uint32_t size = GetSize();
+  if (GetLocalFlags() & kPending) CommitObject(GetBaseID(), false);
+  CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr;
+  void* block = heap ? heap->Alloc(size + kClassIDSize, true, true) : nullptr;
+  if (!block) return nullptr;
+  CAnyObject* instance = factory->CreateInstance(block);
+  if (!instance) return nullptr;
+  instance->SetLocalFlags(kUserDefined);
+  // The class identifier rides at the end of the block, little-endian.
+  uint32_t blockSize = heap->GetBlockSize(block);
+  uint64_t id = static_cast<uint64_t>(GetObjectID()->GetID());
+  auto* tail = static_cast<uint8_t*>(block) + blockSize - kClassIDSize;
+  for (uint32_t i = 0; i < kClassIDSize; ++i) tail[i] = static_cast<uint8_t>(id >> (8 * i));
+  return instance;
+}
+
+bool CClass::WriteInstance(CAnyObject* object, CStream* stream) {
+  if (!m_UserDefined || !object || !stream) return false;
+  object->DoSerialize(stream);
+  auto* base = reinterpret_cast<uint8_t*>(object);
+  uint32_t limit = GetSize();
+  CClass* c = this;
+  // Bounded: a damaged chain that loops must still end.
+  for (int depth = 0; c && depth < 1024; ++depth) {
+    for (uint32_t i = 0; i < c->GetFieldCount(); ++i) {
+      CField* field = c->GetFieldAt(i);
+      if (!field) continue;
+      if (field->GetSlotSize() == 0) {
+        uint32_t offset = 0;
+        c->DoApplyFields(offset);
+      }
+      // A damaged stored layout must not reach past the instance.
+      if (field->GetPosition() + field->GetSlotSize() > limit) continue;
+      WriteField(field, base + field->GetPosition(), stream);
+    }
+    CClass* parent = c->GetParent();
+    if (!parent || parent->GetName()->IsEmpty()) return true;
+    if (!parent->IsUserDefined()) {
+      object->ObjectToBuffer(stream);
+      return true;
+    }
+    c = parent;
+  }
+  return true;
+}
+
+bool CClass::ReadInstance(CAnyObject* object, CStream* stream) {
+  if (!m_UserDefined || !object || !stream) return false;
+  object->DoUnserialize(stream);
+  auto* base = reinterpret_cast<uint8_t*>(object);
+  uint32_t limit = GetSize();
+  CClass* c = this;
+  for (int depth = 0; c && depth < 1024; ++depth) {
+    for (uint32_t i = 0; i < c->GetFieldCount(); ++i) {
+      CField* field = c->GetFieldAt(i);
+      if (!field) continue;
+      if (c->m_Size == 0) {
+        uint32_t offset = 0;
+        c->DoApplyFields(offset);
+        c->GetSize();
+      }
+      // A damaged stored layout must not reach past the instance.
+      if (field->GetPosition() + field->GetSlotSize() > limit) continue;
+      ReadField(field, base + field->GetPosition(), stream);
+    }
+    CClass* parent = c->GetParent();
+    if (!parent || parent->GetName()->IsEmpty()) break;
+    if (!parent->IsUserDefined()) {
+      object->ObjectFromBuffer(stream);
+      break;
+    }
+    c = parent;
+  }
+  object->SetLocalFlags(kUserDefined);
+  return true;
+}
+
+}  // namespace gnx

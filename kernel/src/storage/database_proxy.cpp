@@ -1,0 +1,115 @@
+#include "gnx/database_proxy.h"
+
+#include <cstring>
+
+#include "gnx/client.h"
+#include "gnx/heap.h"
+#include "gnx/kernel_state.h"
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+
+namespace gnx {
+
+CDatabaseProxy::CDatabaseProxy()
+    : m_IsModified(false),
+      m_IsConnected(false),
+      m_IsDetached(false),
+      m_SessionsCount(0),
+      m_FreePage(nullptr),
+      m_BaseID(0) {}
+
+CDatabaseProxy::~CDatabaseProxy() { std::memset(m_Startup.GetBytes(), 0, kStartupSize); }
+
+bool CDatabaseProxy::ObjectToBuffer(CStream* stream) {
+  m_Database.ObjectToBuffer(stream);
+  m_Name.ObjectToBuffer(stream);
+  m_Alias.ObjectToBuffer(stream);
+  m_StorageName.ObjectToBuffer(stream);
+  m_Description.ObjectToBuffer(stream);
+  stream->WriteU16(m_BaseID);
+  return true;
+}
+
+bool CDatabaseProxy::ObjectFromBuffer(CStream* stream) {
+  if (!m_Database.ObjectFromBuffer(stream)) return false;
+  if (!m_Name.ObjectFromBuffer(stream) || !m_Alias.ObjectFromBuffer(stream) ||
+      !m_StorageName.ObjectFromBuffer(stream) || !m_Description.ObjectFromBuffer(stream))
+    return false;
+  uint16_t base = 0;
+  if (!stream->ReadU16(base)) return false;
+  m_BaseID = base;
+  return true;
+}
+
+uint32_t CDatabaseProxy::GetPreferredSize() {
+  return m_Name.GetPreferredSize() + m_Alias.GetPreferredSize() + m_StorageName.GetPreferredSize() +
+         m_Description.GetPreferredSize() + 10;
+}
+
+CAnyProtocol* CDatabaseProxy::OpenStorage() { return nullptr; }
+bool CDatabaseProxy::IsRemote() { return false; }
+bool CDatabaseProxy::Connect() { return false; }
+
+bool CDatabaseProxy::Disconnect() {
+  if (!m_IsConnected) return true;
+  CAnyProtocol* protocol = OpenStorage();
+  return protocol ? protocol->Disconnect() : false;
+}
+
+bool CDatabaseProxy::Unload() {
+  if (g_KernelState && g_KernelState->m_ObjectCache) g_KernelState->m_ObjectCache->UnloadObjects(m_BaseID);
+  return true;
+}
+
+bool CDatabaseProxy::DoOpenDatabase() { return false; }
+uint16_t CDatabaseProxy::RegisterClassID(const CObjectID&) { return 0; }
+void CDatabaseProxy::SetClassID(uint16_t, const CObjectID&) {}
+void CDatabaseProxy::UnregisterClassID(uint16_t) {}
+bool CDatabaseProxy::DoUnlockObject(CAnyObject*, bool) { return true; }
+bool CDatabaseProxy::DoFlushUnlocks() { return true; }
+void CDatabaseProxy::SetModified(bool value) { m_IsModified = value; }
+bool CDatabaseProxy::DoLockPage(TPage*) { return false; }
+void CDatabaseProxy::DoLockFreePage(TPage**, uint32_t, uint16_t) {}
+void CDatabaseProxy::DoUnlockFreePage(TPage**) {}
+void CDatabaseProxy::ReadPage(uint16_t, TPage*) {}
+bool CDatabaseProxy::WritePage(uint16_t, TPage*) { return false; }
+uint16_t CDatabaseProxy::NewPage(CAnyObject*) { return 0; }
+bool CDatabaseProxy::DoBeforeDetach() { return true; }
+
+void CDatabaseProxy::WriteDatabase(TPage&, const std::vector<TPage*>&) {
+  CClient::RaiseException(this, u"internal.gnx.CDatabaseProxy.WriteDatabase", u"%S",
+                          u"the database has no storage to write to");
+}
+
+void CDatabaseProxy::GetName(CString& name) const {
+  name.SetBuffer(m_Name.IsEmpty() ? m_StorageName : m_Name);
+}
+
+void CDatabaseProxy::GetAlias(CString& alias) const {
+  if (m_Alias.IsEmpty())
+    GetName(alias);
+  else
+    alias.SetBuffer(m_Alias);
+}
+
+CDatabaseProxy::TStartup* CDatabaseProxy::GetStartup() {
+  if (!m_IsConnected) Connect();
+  return &m_Startup;
+}
+
+void CDatabaseProxy::SetLangID(int32_t language) {
+  if (language == GetLangID()) return;
+  {
+    CModificator guard(this);
+    m_Startup.SetLangID(uint8_t(language));
+  }
+  SetModified(true);
+}
+
+void CDatabaseProxy::SetBaseID(uint16_t baseID) {
+  if (baseID == m_BaseID) return;
+  CModificator guard(this);
+  m_BaseID = baseID;
+}
+
+}  // namespace gnx
