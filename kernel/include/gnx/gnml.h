@@ -35,6 +35,12 @@ class CGNML : public CAnyLanguage {
   CGNML();
   ~CGNML() override;
 
+  // Reads one descriptor with the process's cartridge (the kernel state's descriptor
+  // language; none without a kernel state): the first object of the result
+  // when it is a class, else null. error receives the query's error text (empty when
+  // the text was read).
+  static CClass* ReadDescriptor(const CString& descriptor, CString& error);
+
   bool IsTypeSourcer() override { return false; }
   bool IsFieldSourcer() override { return true; }
   bool IsMethodSourcer() override { return true; }
@@ -42,7 +48,10 @@ class CGNML : public CAnyLanguage {
   // "gxm;xml".
   CString GetExtensions() override;
   // The writers: an empty text for a null argument (and for an object that is not a
-  // type, in the type form). Each text reads back to the same metadata.
+  // type, in the type form). Each text reads back to the same metadata, methods
+  // excepted in the class form, which writes none.
+  CString GetSource(CClass* item) override;
+  CString GetSource(CMethod* item) override;
   CString GetSource(CField* item) override;
   // Answers although IsTypeSourcer is false: the field and method forms use it.
   CString GetSource(CType* item) override;

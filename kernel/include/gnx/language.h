@@ -164,6 +164,9 @@ class CAnyLanguage : public CAnyCartridge {
   TStatement MatchStatement(CQuery* query, CCommandMarker* root);
   // One pass over the words first..last of an accepted statement; false ends it.
   void RunPass(CQuery* query, const TStatement& statement, TPassKind kind);
+  // Files the class the statement's context describes, if any, through the class
+  // registry and appends the class that stands for it to the results.
+  void FileDescribedClass(CQuery* query);
   // The statement's error text from the query's recorded error state.
   CString StatementError(CQuery* query, bool accepted);
   void Highlight(CQuery* query, CCommandMarker* root, CLanguageEvent* onHighlight, bool lexicalOnly);

@@ -3,6 +3,12 @@
 // CreateContext and makes itself the context's owner; the word handlers keep what they
 // read and build in it.
 //
+// The class being described, its current field and method are made on first request:
+// a new class has the registered class of CAnyObject as its parent; a new field goes to
+// the class arguments while no scope section has been met (access 4), else to the
+// current method's arguments when a method is being described, else to the class's
+// fields; a new method goes to the class's methods.
+//
 // Types being described are kept on a stack, innermost last, with a nesting depth
 // that starts at 1 once asked (GetTypeNesting): a type pushed at depth 1 is a member's
 // own type, a type pushed deeper becomes an argument of the type below it.
@@ -10,14 +16,22 @@
 
 #include <cstdint>
 
+#include "gnx/field.h"
+#include "gnx/member_table.h"
 #include "gnx/metadata.h"
 #include "gnx/object.h"
+#include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
 #include "gnx/type.h"
 
 namespace gnx {
+
+class CClass;
+class CDatabase;
+class CMethod;
+class CQuery;
 
 class CLanguageContext : public CAnyObject {
  public:
@@ -41,6 +55,32 @@ class CLanguageContext : public CAnyObject {
   void SetAccess(CAnyMetadata::TAccess access);
   // The object the handlers work on.
   CRef<CAnyObject>& GetCurrentObject() { return m_CurrentObject; }
+  // Ends the current field, method or class: the next request makes a new one.
+  void NewField();
+  void ClearField() { NewField(); }
+  void NewMethod();
+  void ClearMethod() { NewMethod(); }
+  void NewClass();
+  void ClearClass() { NewClass(); }
+  // The first class of that name in the libraries' class lists (names compared without
+  // regard to case); null when none or without a class registry.
+  CClass* IsCurrClass(const char16_t* name);
+  // The current class becomes the class of that name, or a new one when none exists.
+  CClass* GetCurrClass(const char16_t* name);
+  // The current class's first field (method) of that name, without regard to case;
+  // null without a current class or such a member.
+  CField* IsCurrField(const char16_t* name);
+  CMethod* IsCurrMethod(const char16_t* name);
+  // The current field (method) becomes IsCurrField(name) (IsCurrMethod(name)).
+  CField* GetCurrField(const char16_t* name);
+  CMethod* GetCurrMethod(const char16_t* name);
+  // Resolves no database: always null (no caller needs more).
+  CDatabase* IsCurrDatabase(const char16_t* name);
+  // The database becomes IsCurrDatabase(name), so it is emptied; returns it.
+  CDatabase* GetCurrDatabase(const char16_t* name);
+  // Splits "field" or "[[database.]package.]table.field" into its parts; the table
+  // part as ParseTableName without package form or query.
+  bool ParseFieldAlias(const CString& alias, CString& database, CString& package, CString& table, CString& field);
   // The types being described, innermost last.
   CPtrArray<CType>* GetCurrTypes() { return &m_CurrTypes; }
   // Empties the type stack; the nesting depth stays.
@@ -58,8 +98,30 @@ class CLanguageContext : public CAnyObject {
   virtual CType* PushType(bool fromCurrent);
   // Removes the innermost type and lowers the depth; nothing on an empty stack.
   virtual void PopType();
+  // Copies the outermost type into the own type of the member being described.
+  virtual void ApplyType();
+  // The class being described; made (with the parent CAnyObject) when there is none and
+  // create is true, else null.
+  virtual CClass* GetCurrClass(bool create);
+  virtual void SetCurrClass(CClass* described);
   // The innermost type; on an empty stack PushType(create).
   virtual CType* GetCurrType(bool create);
+  // The database last resolved by name; null when none.
+  virtual CDatabase* GetCurrDatabase();
+  // The field (method) being described, made when there is none (see above).
+  virtual CField* GetCurrField();
+  virtual CMethod* GetCurrMethod();
+  // Splits a dotted table name into database, package and table (all emptied first):
+  // "t" is a table; "a.t" is package a when packageForm, or when the query's current
+  // database has a package a, else database a when the server has such a database,
+  // else package a; three or more parts are database, package, ..., table. True.
+  virtual bool ParseTableName(const CString& name, CString& database, CString& package, CString& table,
+                              bool packageForm, CQuery* query);
+
+ protected:
+  // The descriptor also lists the table, the working filter and a query node, which
+  // this build does not hold: they are phantom fields of the table.
+  GNX_MEMBERS(CLanguageContext);
 
  protected:
   CString m_CurrentString;
@@ -68,9 +130,13 @@ class CLanguageContext : public CAnyObject {
   CPtrArray<CType> m_CurrTypes;
   int32_t m_Access;
   CRef<CAnyObject> m_CurrentObject;
+  CRef<CClass> m_CurrClass;
+  CRef<CMethod> m_CurrMethod;
+  CRef<CField> m_CurrField;
   int32_t m_Nesting;
   int32_t m_TypeNesting;
   CAnyObject* m_OwnerObject;
+  CPtr<CDatabase> m_CurrDatabase;
 
  private:
   // The own type of the member being described (field, else method); null when none.

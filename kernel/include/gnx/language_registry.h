@@ -1,8 +1,8 @@
-// ILanguageRegistry: what the languages ask of the class registry and of the server
-// while they read a text: a class by name among every library's classes, the filing of
-// a class a statement has described, and whether a database or a package exists. The
-// class registry installs itself when it starts; until one is installed no class,
-// database or package is known and nothing is filed.
+// ILanguageRegistry: what the languages ask of the server while they read a text: a
+// class by name among every library's classes, and whether a database or a package
+// exists. The server installs itself when it starts; until one is installed classes
+// are looked up in the class registry alone (exact names) and no database or package
+// is known.
 #pragma once
 
 namespace gnx {
@@ -15,10 +15,6 @@ class ILanguageRegistry {
   // The first class of that name in the class lists of the server's libraries, in the
   // server's order, names compared without regard to case; null when none.
   virtual CClass* FindClass(const char16_t* name) = 0;
-  // Files a class that a statement has described into its library and package and
-  // answers the class that stands for it afterwards (an older class of the same name
-  // when merged); null when it cannot be filed.
-  virtual CClass* FileInLibrary(CClass* described) = 0;
   // Whether the server has a database of that name.
   virtual bool IsDatabase(const CString& name) = 0;
   // Whether the object package of the named database (the one with base identifier 0

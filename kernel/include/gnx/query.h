@@ -69,6 +69,8 @@ class CQuery : public CAnyObject {
   // The farthest word that matching reached in the statement; null before matching.
   const TWord* GetErrorWord() const { return m_ErrorCommand; }
   CPtrArray<CAnyObject>* GetResult() { return &m_Result; }
+  // The name of the database the query's names are resolved in.
+  CString* GetCurrentDatabase() { return &m_CurrentDatabase; }
   CAnyLanguage* GetLanguage() const;
   double GetWorkTime() const { return m_WorkTime; }
   bool IsLogging() const { return m_IsLogging; }

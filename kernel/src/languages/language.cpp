@@ -1,5 +1,6 @@
 #include "gnx/language.h"
 
+#include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/language_context.h"
 #include "gnxsys/timestamp.h"
@@ -208,8 +209,10 @@ void CAnyLanguage::RunQuery(CQuery* query) {
       RunPass(query, statement, kTerminatePass);
       query->RestoreWord(statement.last);
     }
-    // 6. Filing the context's current class joins the class registry.
+    // 6. Only an accepted statement files its class: a refused one may have begun a
+    // class while matching, and that half-described class must not reach the registry.
     if (query->m_Error.IsEmpty()) {
+      if (statement.accepted) FileDescribedClass(query);
       query->m_Error = StatementError(query, statement.accepted);
       if (!query->m_Error.IsEmpty() && DoTerminate(query, query->m_Error.GetBuffer())) break;
     }
@@ -218,6 +221,13 @@ void CAnyLanguage::RunQuery(CQuery* query) {
   DoEndQuery();
   ReleaseMarkers();
   query->m_WorkTime = gnxsys::CTimestamp::GetInterval(query->m_StartTime);
+}
+
+void CAnyLanguage::FileDescribedClass(CQuery* query) {
+  CLanguageContext* context = query->m_Context.IsExist() ? query->m_Context.Get() : nullptr;
+  CClass* described = context ? context->GetCurrClass(false) : nullptr;
+  if (!described) return;
+  if (CClass* filed = CClass::FileInLibrary(described)) query->m_Result.Append(filed);
 }
 
 bool CAnyLanguage::CheckQuery(CQuery* query, CQueryContext& node) {

@@ -1,8 +1,29 @@
 #include "gnx/language_context.h"
 
+#include <string>
+#include <vector>
+
+#include "gnx/class.h"
+#include "gnx/database.h"
+#include "gnx/language_registry.h"
+#include "gnx/method.h"
 #include "gnx/modificator.h"
+#include "gnx/query.h"
+#include "gnx/registry_host.h"
 
 namespace gnx {
+
+GNX_MEMBER_TABLE(CLanguageContext) {
+  static const TMemberOffset kMembers[] = {
+      GNX_MEMBER(CLanguageContext, m_CurrentString), GNX_MEMBER(CLanguageContext, m_CurrentFloat),
+      GNX_MEMBER(CLanguageContext, m_CurrentInteger), GNX_MEMBER(CLanguageContext, m_CurrTypes),
+      GNX_MEMBER(CLanguageContext, m_Access),         GNX_MEMBER(CLanguageContext, m_CurrentObject),
+      GNX_PHANTOM(m_CurrTable),                       GNX_MEMBER(CLanguageContext, m_CurrClass),
+      GNX_MEMBER(CLanguageContext, m_CurrMethod),     GNX_MEMBER(CLanguageContext, m_CurrField),
+      GNX_PHANTOM(m_WorkFilter),                      GNX_MEMBER(CLanguageContext, m_Nesting),
+      GNX_PHANTOM(m_QueryContext)};
+  return {kMembers, sizeof(kMembers) / sizeof(kMembers[0])};
+}
 
 CLanguageContext::CLanguageContext() : CLanguageContext(nullptr) {}
 
@@ -32,9 +53,187 @@ void CLanguageContext::SetAccess(CAnyMetadata::TAccess access) {
   m_Access = access;
 }
 
+namespace {
+constexpr char16_t kRootClass[] = u"CAnyObject";
+constexpr char16_t kPartDelimiter = u'.';
+
+std::vector<CString> SplitParts(const CString& name) {
+  std::vector<CString> parts(1);
+  for (const char16_t* at = name.GetBuffer(); *at; ++at) {
+    if (*at == kPartDelimiter)
+      parts.emplace_back();
+    else
+      parts.back() += *at;
+  }
+  return parts;
+}
+}  // namespace
+
+// --- the metadata being described ---
+
+CClass* CLanguageContext::IsCurrClass(const char16_t* name) {
+  if (CString::IsEmpty(name)) return nullptr;
+  if (ILanguageRegistry* registry = GetLanguageRegistry()) return registry->FindClass(name);
+  // Until the server's library lists answer, the class registry's own lookup does.
+  IClassRegistryHost* host = GetClassRegistryHost();
+  return host ? host->FindClass(CString(name)) : nullptr;
+}
+
+CClass* CLanguageContext::GetCurrClass(bool create) {
+  if (!m_CurrClass.IsExist()) {
+    if (!create) return nullptr;
+    auto* described = new CClass;
+    if (CClass* root = IsCurrClass(kRootClass)) described->SetParent(root);
+    m_CurrClass = described;
+  }
+  return m_CurrClass.Get();
+}
+
+CClass* CLanguageContext::GetCurrClass(const char16_t* name) {
+  m_CurrClass = IsCurrClass(name);
+  return GetCurrClass(true);
+}
+
+void CLanguageContext::SetCurrClass(CClass* described) { m_CurrClass = described; }
+
+void CLanguageContext::NewClass() { m_CurrClass = nullptr; }
+void CLanguageContext::NewField() { m_CurrField = nullptr; }
+void CLanguageContext::NewMethod() { m_CurrMethod = nullptr; }
+
+CField* CLanguageContext::GetCurrField() {
+  if (!m_CurrField.IsExist()) {
+    CClass* owner = GetCurrClass(true);
+    auto* field = new CField;
+    field->SetAccess(static_cast<CAnyMetadata::TAccess>(m_Access));
+    if (m_Access == kNoAccess)
+      owner->GetArguments()->Append(field);
+    else if (m_CurrMethod.IsExist())
+      m_CurrMethod.Get()->GetArguments()->Append(field);
+    else
+      owner->GetFields()->Append(field);
+    field->GetOwner() = owner;
+    m_CurrField = field;
+  }
+  return m_CurrField.Get();
+}
+
+CMethod* CLanguageContext::GetCurrMethod() {
+  if (!m_CurrMethod.IsExist()) {
+    CClass* owner = GetCurrClass(true);
+    auto* method = new CMethod;
+    method->SetAccess(static_cast<CAnyMetadata::TAccess>(m_Access));
+    owner->GetMethods()->Append(method);
+    method->GetOwner() = owner;
+    m_CurrMethod = method;
+  }
+  return m_CurrMethod.Get();
+}
+
+CField* CLanguageContext::IsCurrField(const char16_t* name) {
+  if (!m_CurrClass.IsExist()) return nullptr;
+  CArray<CField>* fields = m_CurrClass.Get()->GetFields();
+  for (uint32_t i = 0; i < fields->GetCount(); ++i) {
+    CField* field = fields->GetAt(i);
+    if (field && field->GetName()->IsEqual(name, false)) return field;
+  }
+  return nullptr;
+}
+
+CMethod* CLanguageContext::IsCurrMethod(const char16_t* name) {
+  if (!m_CurrClass.IsExist()) return nullptr;
+  CArray<CMethod>* methods = m_CurrClass.Get()->GetMethods();
+  for (uint32_t i = 0; i < methods->GetCount(); ++i) {
+    CMethod* method = methods->GetAt(i);
+    if (method && method->GetName()->IsEqual(name, false)) return method;
+  }
+  return nullptr;
+}
+
+CField* CLanguageContext::GetCurrField(const char16_t* name) {
+  m_CurrField = IsCurrField(name);
+  return m_CurrField.IsExist() ? m_CurrField.Get() : nullptr;
+}
+
+CMethod* CLanguageContext::GetCurrMethod(const char16_t* name) {
+  m_CurrMethod = IsCurrMethod(name);
+  return m_CurrMethod.IsExist() ? m_CurrMethod.Get() : nullptr;
+}
+
+CType* CLanguageContext::MemberType() {
+  if (m_CurrField.IsExist()) return m_CurrField.Get()->GetType();
+  if (m_CurrMethod.IsExist()) return m_CurrMethod.Get()->GetType();
+  return nullptr;
+}
+
+void CLanguageContext::ApplyType() {
+  CType* target = MemberType();
+  if (m_CurrTypes.GetCount() == 0 || !target) return;
+  CType* outermost = m_CurrTypes.GetAt(0);
+  if (outermost != target) target->Copy(outermost, true);
+}
+
+// --- names ---
+
+CDatabase* CLanguageContext::IsCurrDatabase(const char16_t*) { return nullptr; }
+
+CDatabase* CLanguageContext::GetCurrDatabase(const char16_t* name) {
+  m_CurrDatabase = IsCurrDatabase(name);
+  return GetCurrDatabase();
+}
+
+CDatabase* CLanguageContext::GetCurrDatabase() { return m_CurrDatabase.IsExist() ? m_CurrDatabase.Get() : nullptr; }
+
+bool CLanguageContext::ParseTableName(const CString& name, CString& database, CString& package, CString& table,
+                                      bool packageForm, CQuery* query) {
+  database.Clear();
+  package.Clear();
+  table.Clear();
+  std::vector<CString> parts = SplitParts(name);
+  if (parts.size() == 1) {
+    table = parts[0];
+    return true;
+  }
+  if (parts.size() > 2) {
+    database = parts.front();
+    package = parts[1];
+    table = parts.back();
+    return true;
+  }
+  ILanguageRegistry* registry = GetLanguageRegistry();
+  bool packageOfQuery = query && registry && registry->IsPackageExist(*query->GetCurrentDatabase(), parts[0]);
+  if (!packageForm && !packageOfQuery && registry && registry->IsDatabase(parts[0]))
+    database = parts[0];
+  else
+    package = parts[0];
+  table = parts[1];
+  return true;
+}
+
+bool CLanguageContext::ParseFieldAlias(const CString& alias, CString& database, CString& package, CString& table,
+                                       CString& field) {
+  database.Clear();
+  package.Clear();
+  table.Clear();
+  field.Clear();
+  const char16_t* text = alias.GetBuffer();
+  const char16_t* lastDot = nullptr;
+  for (const char16_t* at = text; *at; ++at)
+    if (*at == kPartDelimiter) lastDot = at;
+  if (!lastDot) {
+    field = alias;
+    return true;
+  }
+  field = lastDot + 1;
+  CString tableName = alias.Left(static_cast<uint32_t>(lastDot - text));
+  return ParseTableName(tableName, database, package, table, false, nullptr);
+}
+
+// --- types ---
+
 CType* CLanguageContext::PushType(bool fromCurrent) {
   CType* type = fromCurrent ? MemberType() : nullptr;
   if (!type) type = new CType;
+  if (CClass* owner = GetCurrClass(true)) type->GetOwner() = owner;
   if (m_TypeNesting > 1 && m_CurrTypes.GetCount() > 0)
     m_CurrTypes.GetAt(m_CurrTypes.GetCount() - 1)->GetArguments()->Append(type);
   m_CurrTypes.Append(type);
@@ -53,7 +252,5 @@ CType* CLanguageContext::GetCurrType(bool create) {
   uint32_t count = m_CurrTypes.GetCount();
   return count ? m_CurrTypes.GetAt(count - 1) : PushType(create);
 }
-
-CType* CLanguageContext::MemberType() { return nullptr; }
 
 }  // namespace gnx

@@ -14,7 +14,7 @@
 
 namespace gnx::testing {
 
-// Knows classes by name (compared without regard to case) and records what is filed.
+// Knows classes, databases and packages by name (compared without regard to case).
 class LanguageRegistryDouble final : public ILanguageRegistry {
  public:
   LanguageRegistryDouble() { SetLanguageRegistry(this); }
@@ -25,10 +25,6 @@ class LanguageRegistryDouble final : public ILanguageRegistry {
     auto it = m_Classes.find(Upper(name));
     return it == m_Classes.end() ? nullptr : it->second;
   }
-  CClass* FileInLibrary(CClass* described) override {
-    ++m_Filed;
-    return described;
-  }
   bool IsDatabase(const CString& name) override { return m_Databases.count(Upper(name.GetBuffer())) != 0; }
   bool IsPackageExist(const CString&, const CString& package) override {
     return m_Packages.count(Upper(package.GetBuffer())) != 0;
@@ -38,7 +34,6 @@ class LanguageRegistryDouble final : public ILanguageRegistry {
 
   std::map<std::u16string, CClass*> m_Classes;
   std::map<std::u16string, bool> m_Databases, m_Packages;
-  int m_Filed = 0;
 };
 
 class TGNMLProbe : public CGNML {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gnml_fixture.h"
+#include "gnx/class.h"
 
 namespace gnx {
 namespace {
@@ -29,11 +30,11 @@ class GNMLGrammarTest : public GNMLTest {
  protected:
   void SetUp() override {
     GNMLTest::SetUp();
-    // The lookups only ask whether a class exists; no class object is read here.
-    m_Registry.AddClass(u"CAnyObject", reinterpret_cast<CClass*>(&m_Sentinel));
+    auto* root = new CClass;
+    root->SetName(u"CAnyObject");
+    m_Registry.AddClass(u"CAnyObject", root);
   }
   testing::LanguageRegistryDouble m_Registry;
-  int m_Sentinel = 0;
 };
 
 TEST_F(GNMLGrammarTest, RegistersTheRulesAndMessages) {
@@ -143,6 +144,17 @@ TEST_F(GNMLGrammarTest, DescriptorTexts) {
       {"<SQL>x</SQL>", "ERROR: 'x' is unknown identifier"},
   };
   for (const TCase& c : cases) EXPECT_EQ(Run(c.text), c.error) << c.text;
+}
+
+TEST_F(GNMLGrammarTest, OperationCodesOfTheQueryWords) {
+  struct TCase {
+    const char16_t* word;
+    int32_t code;
+  } cases[] = {{u"NOT", 0x10000001}, {u"or", 0x10000002}, {u"And", 0x10000003}, {u"=", 0x20000004},
+               {u"<", 0x20000006},   {u">", 0x20000008},  {u"like", 0x2000000A}, {u"IN", 0x2000000C},
+               {u"+", 0x4000000E},   {u"-", 0x4000000F},  {u"/", 0x40000010},    {u"*", 0x40000011},
+               {u"<=", 0},           {u"XOR", 0}};
+  for (const TCase& c : cases) EXPECT_EQ(CGNMLQueryOperation::GetOperationCode(c.word), c.code) << Utf8(c.word);
 }
 
 // Every shorter text fails with an error, and nothing reads past the text.

@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "gnx/backup_copy.h"
+#include "gnx/local_database.h"
 #include "gnx/startup_record.h"
+#include "storage_doubles.h"
 #include "platform/testing/temp_folder.h"
 
 namespace gnx {
@@ -96,6 +99,53 @@ TEST(IndependentReaderTest, ReadsHeadersStartupAndChecksums) {
             "class 4095 = 2.9.7\n"
             "page 1 number 1 objects 3 first_free -1 next 0 base 7 flags 0 sum ok\n"
             "page 2 number 2 objects 6 first_free 12 next 1 base 7 flags 8 sum bad\n");
+}
+
+
+// What the local database and its ordered write leave on disc, read by the same
+// reader: a database of two pages, and the copy of a second write stopped once page 0
+// announced it.
+class IndependentReaderOfWrittenFiles : public testing::StorageTest {};
+
+TEST_F(IndependentReaderOfWrittenFiles, DatabaseAndCopy) {
+  if (std::system((Python() + " -c 'import struct' >/dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "no python3";
+  MakeCache(16);
+  CLocalDatabase db;
+  db.SetStorageName(CString(u"reader"));
+  db.SetBaseID(7);
+  Register(db);
+  ASSERT_TRUE(db.Connect());
+  db.GetStartup()->SetBaseID(7);
+  db.SetLangID(2);
+  for (int i = 0; i < 2; ++i) {
+    db.DoLockFreePage(nullptr, 100, 0);
+    StoreU32(db.GetFreePage()->m_Bytes + 32, 10);  // full: the next request takes a new page
+  }
+  m_Cache->WriteDatabase(&db);
+  EXPECT_EQ(RunReader(m_Folder.File("reader.gnx")),
+            "pages 3 rest 0\n"
+            "page 0 number 0 objects 0 first_free 0 next 0 base 0 flags 64 sum ok\n"
+            "startup last 2 free 2 stored_free 2 stored_last 2 backup 0 base 7 lang 2\n"
+            "server 0.0.0 database 0.0.0 stamp 0\n"
+            "classes free 0 used 0\n"
+            "page 1 number 1 objects 0 first_free 0 next 0 base 7 flags 0 sum ok\n"
+            "page 2 number 2 objects 0 first_free 0 next 1 base 7 flags 64 sum ok\n");
+
+  m_Cache->GetPage(1, 7)->AddFlags(kPageModified);
+  SetWriteStepHook([](TWriteStep step, uint32_t) {
+    if (step == TWriteStep::kAnnounced) throw 1;
+  });
+  EXPECT_ANY_THROW(m_Cache->WriteDatabase(&db));
+  SetWriteStepHook(nullptr);
+  EXPECT_EQ(RunReader(m_Folder.File("reader.bkp")),
+            "pages 2 rest 0\n"
+            "page 0 number 0 objects 0 first_free 0 next 0 base 0 flags 64 sum ok\n"
+            "startup last 2 free 2 stored_free 2 stored_last 2 backup 0 base 7 lang 2\n"
+            "server 0.0.0 database 0.0.0 stamp 0\n"
+            "classes free 0 used 0\n"
+            "page 1 number 1 objects 0 first_free 0 next 0 base 7 flags 0 sum ok\n");
+  EXPECT_NE(RunReader(m_Folder.File("reader.gnx")).find("backup 2 base 7"), std::string::npos);
+  db.Disconnect();
 }
 
 }  // namespace

@@ -4,9 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -21,8 +21,12 @@ using Bytes = std::vector<uint8_t>;
 constexpr uint16_t kBase = 5;
 
 Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes bytes(size_t(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
 }
 void WriteFile(const std::string& path, const Bytes& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -395,6 +399,46 @@ TEST_F(LocalDatabaseTest, SystemDatabaseNeedsItsServerObject) {
   g_KernelState->m_ActiveDBProxy.DoSetInstance(nullptr);
   EXPECT_EQ(g_KernelState->m_ClassesByIndex.GetCount(), 1u);  // the class table's used count + 1
   g_KernelState->ReleaseRegistry();  // while this fixture's heap still exists
+}
+
+
+// Page 0 with fields damaged under a valid checksum (what a bug or a foreign file would
+// give): each open either refuses or yields a database whose pages and free-page chain
+// can be walked, with errors but no crash or hang.
+TEST_F(LocalDatabaseTest, DamagedRecordFieldsGiveErrorsNeverHangs) {
+  MakeDatabase();
+  const Bytes sound = ReadFile(m_Path);
+  uint32_t seed = 14;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  for (int round = 0; round < 120; ++round) {
+    Bytes damaged = sound;
+    for (int flips = 1 + next() % 3; flips > 0; --flips) {
+      uint32_t at = kStartupInPage + next() % 64;  // the record's fields and the first class entries
+      damaged[at] ^= uint8_t(1u << (next() % 8));
+    }
+    TPage page0;
+    std::memcpy(page0.m_Bytes, damaged.data(), kPageSize);
+    StampPageChecksum(page0);
+    std::memcpy(damaged.data(), page0.m_Bytes, kPageSize);
+    WriteFile(m_Path, damaged);
+    m_Cache->Clear();
+    CLocalDatabase db;
+    db.SetStorageName(CString(u"city"));
+    db.SetBaseID(kBase);
+    Register(db);
+    try {
+      if (!db.Connect()) continue;
+    } catch (...) {
+      EXPECT_EQ(ReadFile(m_Path), damaged) << round;
+      continue;
+    }
+    try {
+      uint32_t last = std::min(db.GetStartup()->GetLastPage(), 8u);  // beyond the file: zero pages
+      for (uint32_t n = 1; n <= last; ++n) m_Cache->GetPage(int32_t(n), kBase);
+      db.DoLockFreePage(nullptr, 40, 0);
+    } catch (...) {
+    }
+  }
 }
 
 }  // namespace

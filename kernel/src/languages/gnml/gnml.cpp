@@ -1,5 +1,9 @@
 #include "gnx/gnml.h"
 
+#include "gnx/class.h"
+#include "gnx/kernel_state.h"
+#include "gnx/query.h"
+
 namespace gnx {
 
 namespace {
@@ -18,6 +22,18 @@ bool StartsWith(const char16_t* at, const char16_t* marker) {
 
 CGNML::CGNML() = default;
 CGNML::~CGNML() = default;
+
+CClass* CGNML::ReadDescriptor(const CString& descriptor, CString& error) {
+  error.Clear();
+  CGNML* language = g_KernelState ? g_KernelState->GetDescriptorLanguage() : nullptr;
+  if (!language) return nullptr;
+  CQuery query(descriptor.GetBuffer(), false);
+  language->RunQuery(&query);
+  error = *query.GetError();
+  CPtrArray<CAnyObject>* result = query.GetResult();
+  CAnyObject* first = result->GetCount() ? result->GetAt(0) : nullptr;
+  return dynamic_cast<CClass*>(first);
+}
 
 CString CGNML::GetExtensions() { return CString(kExtensions); }
 

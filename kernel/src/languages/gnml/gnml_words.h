@@ -15,6 +15,8 @@ struct TCodedWord {
   int32_t value;
 };
 
+constexpr int32_t kNotCoded = -1;
+
 // The value of word in table (compared without regard to case); notFound when absent.
 template <size_t N>
 int32_t CodeOf(const TCodedWord (&table)[N], const char16_t* word, int32_t notFound) {
@@ -24,10 +26,9 @@ int32_t CodeOf(const TCodedWord (&table)[N], const char16_t* word, int32_t notFo
 }
 template <size_t N>
 bool IsCoded(const TCodedWord (&table)[N], const char16_t* word) {
-  return CodeOf(table, word, -1) != -1;
+  return CodeOf(table, word, kNotCoded) != kNotCoded;
 }
 
-constexpr int32_t kNotCoded = -1;
 constexpr TCodedWord kAccessWords[] = {{u"PRIVATE", 0}, {u"PROTECTED", 1}, {u"PUBLIC", 2}, {u"PUBLISHED", 3}};
 constexpr TCodedWord kTypeStyles[] = {{u"IN", 0}, {u"OUT", 1}, {u"REF", 2}};
 constexpr TCodedWord kFieldStyles[] = {{u"NORMAL", 0}, {u"STATIC", 1}, {u"MUTABLE", 2}};

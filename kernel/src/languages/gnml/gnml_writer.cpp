@@ -5,8 +5,10 @@
 // instead, so that it reads back; the text of every other value is the same either way.
 #include "gnml_writer.h"
 
+#include "gnx/class.h"
 #include "gnx/field.h"
 #include "gnx/gnml.h"
+#include "gnx/method.h"
 #include "gnx/object.h"
 
 namespace gnx {
@@ -19,6 +21,16 @@ constexpr char16_t kLineEnd[] = u"\r\n";
 constexpr const char16_t* kTypeStyles[] = {u"", u" style='out'", u" style='ref'"};
 constexpr const char16_t* kFieldStyles[] = {u"", u" style='static'", u" style='mutable'"};
 constexpr const char16_t* kLanguageCodes[] = {u"ru", u"ua", u"en"};
+constexpr const char16_t* kMethodStyles[] = {u"",
+                                             u" style='inline'",
+                                             u" style='virtual'",
+                                             u" style='static'",
+                                             u" style='constructor'",
+                                             u" style='destructor'"};
+constexpr const char16_t* kOpeningTags[] = {u"\r\n   <private>\r\n", u"\r\n   <protected>\r\n",
+                                            u"\r\n   <public>\r\n", u"\r\n   <published>\r\n"};
+constexpr const char16_t* kClosingTags[] = {u"   </private>\r\n", u"   </protected>\r\n", u"   </public>\r\n",
+                                            u"   </published>\r\n"};
 
 template <size_t N>
 const char16_t* Piece(const char16_t* const (&pieces)[N], int32_t value) {
@@ -68,6 +80,9 @@ CString Framed(const CString& text) {
 const char16_t* LanguageCode(int32_t language) { return Piece(kLanguageCodes, language); }
 const char16_t* TypeStylePiece(int32_t style) { return Piece(kTypeStyles, style); }
 const char16_t* FieldStylePiece(int32_t style) { return Piece(kFieldStyles, style); }
+const char16_t* MethodStylePiece(int32_t style) { return Piece(kMethodStyles, style); }
+const char16_t* OpeningTag(int32_t access) { return Piece(kOpeningTags, access); }
+const char16_t* ClosingTag(int32_t access) { return Piece(kClosingTags, access); }
 
 }  // namespace gnml
 
@@ -117,6 +132,106 @@ CString CGNML::GetSource(CField* item) {
   }
   text += gnml::Framed(GetSource(item->GetType()));
   text += u"</field>";
+  return text;
+}
+
+CString CGNML::GetSource(CMethod* item) {
+  if (!item) return CString();
+  CString body = gnml::NewText();
+  body += GetSource(item->GetType());
+  CArray<CField>* parameters = item->GetArguments();
+  for (uint32_t i = 0; i < parameters->GetCount(); ++i) {
+    CField* parameter = parameters->GetAt(i);
+    if (!parameter) continue;
+    body += u"\r\n<param name=";
+    body += gnml::Quoted(parameter->GetName()->GetBuffer());
+    CString* value = parameter->GetDefault();
+    if (!value->IsEmpty()) body += gnml::Attribute(u"default", value->GetBuffer());
+    body += u"> ";
+    body += GetSource(parameter->GetType());
+    body += u" </param>";
+  }
+  CString text = gnml::NewText();
+  text += u"<method name=";
+  text += gnml::Quoted(item->GetName()->GetBuffer());
+  text += gnml::MethodStylePiece(item->GetStyle());
+  if (item->GetConst()) text += u" const='true'";
+  if (item->GetAbstract()) text += u" abstract='true'";
+  text += u">";
+  text += gnml::Framed(body);
+  text += u"</method>";
+  return text;
+}
+
+namespace {
+// One attribute of the class head on a line of its own.
+void HeadAttribute(CString& text, const char16_t* name, const CString* value) {
+  text += u"\r\n   ";
+  text += name;
+  text += u"=";
+  text += gnml::Quoted(value ? value->GetBuffer() : u"");
+}
+}  // namespace
+
+CString CGNML::GetSource(CClass* item) {
+  if (!item) return CString();
+  CString text = gnml::NewText();
+  // 1. The head, every attribute written, empty ones too.
+  text += u"<class\r\n   name=";
+  text += gnml::Quoted(item->GetName()->GetBuffer());
+  CVersion* version = item->GetVersion();
+  HeadAttribute(text, u"title", item->GetTitle());
+  HeadAttribute(text, u"description", item->GetDescription());
+  HeadAttribute(text, u"designer", version->GetDesigner());
+  HeadAttribute(text, u"creator", version->GetCreator());
+  HeadAttribute(text, u"copyright", version->GetCopyright());
+  HeadAttribute(text, u"supportinfo", version->GetSupportInfo());
+  HeadAttribute(text, u"contactinfo", version->GetContactInfo());
+  HeadAttribute(text, u"package", item->GetPackage());
+  HeadAttribute(text, u"module", item->GetModule());
+  HeadAttribute(text, u"platform", version->GetPlatform());
+  CString dotted = version->GetVersion();
+  HeadAttribute(text, u"version", &dotted);
+  text += u">\r\n";
+  // 2. Class arguments.
+  CArray<CField>* arguments = item->GetArguments();
+  if (!arguments->IsEmpty()) {
+    text += u"\r\n   <arguments>";
+    for (uint32_t i = 0; i < arguments->GetCount(); ++i) {
+      text += u"\r\n";
+      text += gnml::Indented(GetSource(arguments->GetAt(i)), 2 * gnml::kIndent);
+    }
+    text += u"\r\n   </arguments>\r\n";
+  }
+  // 3. The parent in a section of its own, with the inheritance's access.
+  if (CClass* parent = item->GetParent()) {
+    int32_t access = item->GetInheritanceAccess();
+    text += gnml::OpeningTag(access);
+    text += u"      <parent name=";
+    text += gnml::Quoted(parent->GetName()->GetBuffer());
+    text += u"/>\r\n";
+    text += gnml::ClosingTag(access);
+  }
+  // 4. Fields in runs of equal access.
+  CArray<CField>* fields = item->GetFields();
+  if (!fields->IsEmpty()) {
+    int32_t current = fields->GetAt(0) ? fields->GetAt(0)->GetAccess() : CAnyMetadata::kPrivate;
+    text += gnml::OpeningTag(current);
+    for (uint32_t i = 0; i < fields->GetCount(); ++i) {
+      CField* field = fields->GetAt(i);
+      if (!field) continue;
+      if (field->GetAccess() != current) {
+        text += gnml::ClosingTag(current);
+        current = field->GetAccess();
+        text += gnml::OpeningTag(current);
+      }
+      text += gnml::Indented(GetSource(field), 2 * gnml::kIndent);
+      text += u"\r\n";
+    }
+    text += gnml::ClosingTag(current);
+  }
+  // 5.
+  text += u"</class>";
   return text;
 }
 

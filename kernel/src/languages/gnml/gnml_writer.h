@@ -27,5 +27,10 @@ const char16_t* LanguageCode(int32_t language);
 // The style attributes of types and fields; empty for the plain style.
 const char16_t* TypeStylePiece(int32_t style);
 const char16_t* FieldStylePiece(int32_t style);
+const char16_t* MethodStylePiece(int32_t style);
+// A scope section's opening and closing lines for an access level; empty for any
+// other number.
+const char16_t* OpeningTag(int32_t access);
+const char16_t* ClosingTag(int32_t access);
 
 }  // namespace gnx::gnml
