@@ -24,7 +24,6 @@
 namespace gnx {
 namespace {
 
-constexpr uint32_t kMissingClassCode = 5001;
 constexpr int32_t kRemoveMask = 9;  // embedded objects and owning references
 
 ITransaction* CurrentTransaction() {
@@ -94,7 +93,8 @@ CAnyObject* CAnyObject::Clone(CAnyObject* target) {
   if (target) {
     if (typeid(*target) != typeid(*this)) return nullptr;
   } else {
-    return nullptr;  // a new instance of the class needs the class registry
+    target = NewInstanceOfClass();
+    if (!target) return nullptr;
   }
   CPtr<CAnyObject> hold(target);
   target->Copy(this, true);
@@ -105,19 +105,10 @@ bool CAnyObject::ObjectToBuffer(CStream*) { return false; }
 bool CAnyObject::ObjectFromBuffer(CStream*) { return false; }
 void CAnyObject::DoSerialize(CStream*) {}
 void CAnyObject::DoUnserialize(CStream*) {}
-// The display text belongs to the class; no class answers here yet.
-bool CAnyObject::GetInscription(CString&) { return false; }
-bool CAnyObject::SetInscription(const char16_t*) { return false; }
+// GetInscription, SetInscription, GetField, SetField and EnumSubObjects ask the class
+// registry: object_fields.cpp.
 uint32_t CAnyObject::GetPreferredSize() { return 0; }
 uint32_t CAnyObject::GetReservedSize() { return 0; }
-
-bool CAnyObject::EnumSubObjects(TSubObjectIterator& it, void*&, int32_t) {
-  if (!it.m_Class) it.m_Class = GetClass();
-  if (!it.m_Class) {
-    CClient::RaiseException(this, kMissingClassCode, u"CAnyObject::EnumReffs. Can't find meta class");
-  }
-  return false;
-}
 
 void CAnyObject::DoRemoveFromDB() {
   TSubObjectIterator it;

@@ -157,6 +157,12 @@ TEST_F(StringEditTest, Editing) {
   EXPECT_EQ(Text(CString(u"a.b").Replace(u'.', u'/')), u"a/b");
   EXPECT_EQ(Text(CString(u"abcd").Replace(1, 2, CString(u"XYZ"))), u"aXYZd");
   EXPECT_EQ(Text(CString(u"abc").Insert(9, u"!")), u"abc!");
+  const CString ab(u"ab");
+  const CString* none = nullptr;
+  EXPECT_EQ(Text(CString(u"x").Append(&ab).Insert(1, &ab).Append(none).Insert(0, none)), u"xabab");
+  EXPECT_EQ(Text(CString(u"xaby").Delete(&ab).Delete(none)), u"xy");
+  EXPECT_EQ(Text(CString::Replace(u"a.b", u'.', u'/')), u"a/b");
+  EXPECT_EQ(Text(CString::Replace(u"abcd", 1, 2, CString(u"-"))), u"a-d");
   EXPECT_EQ(Text(CString(u"abc").Insert(1, u'-', 2)), u"a--bc");
   EXPECT_EQ(Text(CString(u"abc").Fill(u'*', 1, 9)), u"a**");
   EXPECT_EQ(Text(CString(u"abc").SetAt(u'X', 1)), u"aXc");

@@ -33,6 +33,8 @@ class CAnyEvent;
 class CMessage;
 class CStream;
 class CString;
+template <class T>
+class CPtr;
 
 class CAnyObject : public gnxsys::CSysObject {
  public:
@@ -181,6 +183,11 @@ class CAnyObject : public gnxsys::CSysObject {
   void Copy(CAnyObject* source, bool plain);
 
   // --- reflection and messages ---
+  // The field of that name in the object's class or its parents (names without regard
+  // to case) read into value, or written from value; false without a class or such a
+  // field, or when the field's own access answers false.
+  bool GetField(const CString& name, CPtr<CAnyObject>& value);
+  bool SetField(const CString& name, CAnyObject* value);
   // Always false: a method found by name goes to an invocation hook that answers false.
   bool RunMethod(const CString& name, void* result);
 
@@ -228,6 +235,9 @@ class CAnyObject : public gnxsys::CSysObject {
   GNX_MEMBERS(CAnyObject);
 
  private:
+  // A new instance of the object's class; null without a class or when none is made.
+  CAnyObject* NewInstanceOfClass() const;
+
   friend class CAbstractRef;
   friend class CReferenceCache;
 

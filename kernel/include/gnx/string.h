@@ -82,6 +82,8 @@ class CString : public CAnyDomain {
   // Appends text (null: nothing), inside a change guard.
   CString& Append(const char16_t* text);
   CString& Append(const CString& other);
+  // A null other does nothing.
+  CString& Append(const CString* other) { return other ? Append(*other) : *this; }
   CString& Append(char16_t unit);
   // Appends the first count units of text (stops at a 0 unit).
   CString& Append(const char16_t* text, uint32_t count);
@@ -251,10 +253,12 @@ class CString : public CAnyDomain {
   CString& Insert(uint32_t index, char16_t unit, uint32_t count);
   CString& Insert(uint32_t index, const char16_t* text);
   CString& Insert(uint32_t index, const CString& text) { return Insert(index, text.GetBuffer()); }
+  CString& Insert(uint32_t index, const CString* text) { return text ? Insert(index, *text) : *this; }
   CString& Delete(char16_t unit);
   // Every occurrence, left to right.
   CString& Delete(const char16_t* part);
   CString& Delete(const CString& part) { return Delete(part.GetBuffer()); }
+  CString& Delete(const CString* part) { return part ? Delete(*part) : *this; }
   CString& Delete(uint32_t index, uint32_t count);
   CString& Replace(char16_t what, char16_t with);
   // Non-overlapping occurrences, left to right; a null with deletes.
@@ -277,6 +281,15 @@ class CString : public CAnyDomain {
   static CString Subscript(const char16_t* text, char16_t unit) { return CString(text).Subscript(unit); }
   static CString Replace(const char16_t* text, const char16_t* what, const char16_t* with) {
     return CString(text).Replace(what, with);
+  }
+  static CString Replace(const char16_t* text, char16_t what, char16_t with) {
+    return CString(text).Replace(what, with);
+  }
+  static CString Replace(const char16_t* text, const CString& what, const CString& with) {
+    return CString(text).Replace(what, with);
+  }
+  static CString Replace(const char16_t* text, uint32_t index, uint32_t count, const CString& with) {
+    return CString(text).Replace(index, count, with);
   }
 
   // --- splitting ---
