@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "gnx/database.h"
 #include "gnx/object.h"
 #include "gnx/page_format.h"
 #include "gnx/protocol.h"
@@ -27,6 +28,8 @@
 #include "gnxsys/mutex.h"
 
 namespace gnx {
+
+class CClass;
 
 class CDatabaseProxy : public CAnyObject {
  public:
@@ -84,6 +87,23 @@ class CDatabaseProxy : public CAnyObject {
   // storage and raises. REQUIRES: the caller holds the page-cache lock.
   virtual void WriteDatabase(TPage& page0, const std::vector<TPage*>& modified);
 
+  // --- classes of the database ---
+  // The class object named by entry index of the record's class table, resolved
+  // through the object cache (read on first use, the same instance afterwards). Null
+  // for index 0, an index above 4,095, a free entry, or an entry that names no class.
+  CClass* GetClass(uint16_t index);
+  // A new user-defined class deriving from parent, or from the class of the plain
+  // object when parent is null; its package text is "gnx.user_defined", followed by
+  // "." and name when name is not empty. With registerIt the class is filed into that
+  // package of this database and committed into it (RegisterClassInDatabase). Null,
+  // with nothing made, when parent is given and is not a data class. The class is a
+  // kernel-heap object; nothing owns it until it is filed.
+  CClass* CreateUserDefinedClass(const char16_t* name, CClass* parent, bool registerIt);
+  // Files cls among the objects of the package packageName (made when missing) of the
+  // database root's class package, then commits cls into this database. Null cls does
+  // nothing.
+  void RegisterClassInDatabase(const char16_t* packageName, CClass* cls);
+
   // --- names ---
   // m_Name, or the storage name when the name is empty.
   void GetName(CString& name) const;
@@ -117,11 +137,14 @@ class CDatabaseProxy : public CAnyObject {
     if (m_FreePage == frame) m_FreePage = nullptr;
   }
   CAnyRef* GetDatabaseRef() { return &m_Database; }
+  // The database's root object; an empty reference is given a new, initialised root.
+  CDatabase* GetDatabase() { return m_Database.Get(); }
+  void SetDatabase(CDatabase* database) { m_Database = database; }
   gnxsys::CMutex& GetProxyLock() { return m_Lock; }
 
  protected:
-  // The root object of the database (typed once the database class exists).
-  CAnyRef m_Database;
+  // The root object of the database.
+  CRef<CDatabase> m_Database;
   bool m_IsModified;
   bool m_IsConnected;
   bool m_IsDetached;

@@ -2,7 +2,9 @@
 
 #include <cstring>
 
+#include "gnx/class.h"
 #include "gnx/client.h"
+#include "gnx/factory.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
@@ -79,6 +81,63 @@ bool CDatabaseProxy::DoBeforeDetach() { return true; }
 void CDatabaseProxy::WriteDatabase(TPage&, const std::vector<TPage*>&) {
   CClient::RaiseException(this, u"internal.gnx.CDatabaseProxy.WriteDatabase", u"%S",
                           u"the database has no storage to write to");
+}
+
+// ---------------------------------------------------------------- classes
+
+namespace {
+
+constexpr const char16_t* kUserDefinedPackage = u"gnx.user_defined";
+
+// The class of the plain object, through the registry's tables; null while it is not
+// registered.
+CClass* PlainObjectClass() {
+  CAnyObject plain;
+  return plain.GetClass();
+}
+
+}  // namespace
+
+// Bounded by the table's size and a live entry rather than by the used count, which
+// unregistering lowers below indexes still in use.
+CClass* CDatabaseProxy::GetClass(uint16_t index) {
+  if (index == 0 || index > kMaxClassIndex) return nullptr;
+  CObjectID entry = m_Startup.GetClassEntry(index);
+  if (entry.GetPageID() == 0) return nullptr;  // free: zero but for its link
+  CAnySoftRef ref;
+  CObjectID* raw = ref.GetRawID();
+  raw->SetPageID(entry.GetPageID());
+  raw->SetBlockID(entry.GetBlockID());
+  raw->SetBaseID(entry.GetBaseID());
+  CFactory<CClass> factory;
+  return dynamic_cast<CClass*>(ref.DoGetInstance(&factory, false));
+}
+
+CClass* CDatabaseProxy::CreateUserDefinedClass(const char16_t* name, CClass* parent, bool registerIt) {
+  if (parent && !parent->IsDataClass()) return nullptr;
+  CString package(kUserDefinedPackage);
+  if (name && *name) {
+    package += u".";
+    package += name;
+  }
+  auto* cls = new CClass;
+  cls->SetParent(parent ? parent : PlainObjectClass());
+  {
+    // The text is set in place: SetPackage would also file the class into the database
+    // its identity names, which for a class not yet committed is the system database.
+    auto* text = const_cast<CString*>(cls->GetPackage());
+    CModificator guard(text);
+    *text = package;
+  }
+  if (registerIt) RegisterClassInDatabase(package.GetBuffer(), cls);
+  return cls;
+}
+
+void CDatabaseProxy::RegisterClassInDatabase(const char16_t* packageName, CClass* cls) {
+  if (!cls) return;
+  CPackage* package = m_Database->GetClassPackage()->GetPackage(CString(packageName ? packageName : u""), true);
+  if (package && !package->GetObjects()->IsExist(cls)) package->GetObjects()->Append(cls);
+  cls->CommitObject(m_BaseID, false);
 }
 
 void CDatabaseProxy::GetName(CString& name) const {
