@@ -42,24 +42,33 @@ bool IsBuilt(const uint8_t* place) {
   return table != nullptr;
 }
 
-void WriteField(CField* field, uint8_t* place, CStream* stream) {
-  switch (field->GetLaidOutOriginal()) {
+// Bytes a number of this origin takes, in the instance and in the stored form alike;
+// 0 for every other origin.
+uint32_t NumberWidth(CType::TOriginal origin) {
+  switch (origin) {
     case CType::kInt8:
     case CType::kBool:
-      stream->Write(place, 1);
-      break;
+      return 1;
     case CType::kInt16:
     case CType::kCoord:
-      stream->Write(place, 2);
-      break;
+      return 2;
     case CType::kInt32:
     case CType::kFloat:
-      stream->Write(place, 4);
-      break;
+      return 4;
     case CType::kInt64:
     case CType::kDouble:
-      stream->Write(place, 8);
-      break;
+      return 8;
+    default:
+      return 0;
+  }
+}
+
+void WriteField(CField* field, uint8_t* place, CStream* stream) {
+  if (uint32_t width = NumberWidth(field->GetLaidOutOriginal())) {
+    stream->Write(place, width);
+    return;
+  }
+  switch (field->GetLaidOutOriginal()) {
     case CType::kObject: {
       static const uint8_t kZeros[kEmbeddedFrame] = {};
       stream->WriteU32(kEmbeddedFrame);
@@ -80,23 +89,11 @@ void WriteField(CField* field, uint8_t* place, CStream* stream) {
 }
 
 void ReadField(CField* field, uint8_t* place, CStream* stream) {
+  if (uint32_t width = NumberWidth(field->GetLaidOutOriginal())) {
+    stream->Read(place, width);
+    return;
+  }
   switch (field->GetLaidOutOriginal()) {
-    case CType::kInt8:
-    case CType::kBool:
-      stream->Read(place, 1);
-      break;
-    case CType::kInt16:
-    case CType::kCoord:
-      stream->Read(place, 2);
-      break;
-    case CType::kInt32:
-    case CType::kFloat:
-      stream->Read(place, 4);
-      break;
-    case CType::kInt64:
-    case CType::kDouble:
-      stream->Read(place, 8);
-      break;
     case CType::kObject: {
       // The live object stays as built; the stored bytes are skipped, never more than
       // the stream holds.
