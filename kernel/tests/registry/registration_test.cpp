@@ -7,6 +7,7 @@
 
 #include "gnx/factory.h"
 #include "gnxsys/exception.h"
+#include "platform/utf16.h"
 #include "registry_fixture.h"
 #include "sink_capture.h"
 
@@ -279,6 +280,98 @@ TEST_F(RegistrationTest, DescriptorErrorsFailLoudly) {
     EXPECT_THROW(CClass::Register(new CFactory<CTestRoad>, CString(text)), gnxsys::CException) << int(text[0]);
     EXPECT_NE(sink.Output().find("internal.assert.gnx.CClass::Register"), std::string::npos);
     EXPECT_EQ(m_Library->GetCount(), 0u);
+  }
+}
+
+// Descriptor texts as a library carries them, read by the kernel's descriptor reader.
+const char kLength[] = "<field name='m_Length'><type name='long'/></field>";
+const char kName[] = "<field name='m_Name'><type name='CRef'><type name='CString'/></type></field>";
+const char kLanes[] = "<field name='m_Lanes'><type name='short'/></field>";
+const char kDeep[] = "<field name='m_Deep'><type name='ulong'/></field>";
+
+std::string RoadText(const std::string& head, const std::string& fields, const char* method) {
+  return "<class name='CTestRoad' " + head + "><private>" + fields + "</private><public><method name='" + method +
+         "'><type name='long'/></method></public></class>";
+}
+
+TEST_F(RegistrationTest, DescriptorTextsOfSuccessiveBuilds) {
+  m_Host.m_ReadTexts = true;
+  const std::string graph = "package='gnx.graph'";
+  const std::string v1 = std::string(kLength) + kName + kDeep;
+  const std::string v2 = std::string(kName) + kLanes + kLength + kDeep;
+  const std::vector<std::u16string> v1Fields = {u"m_Length", u"m_Name", u"m_Deep"};
+  const std::vector<std::u16string> v2Fields = {u"m_Name", u"m_Lanes", u"m_Length", u"m_Deep"};
+  struct TStep {
+    const char* what;
+    bool secondBuild;
+    std::string text;
+    bool read;                           // the text is parsed (not known by its hash sum)
+    std::vector<std::u16string> fields;  // empty: nothing registered
+    const char16_t* package;
+    uint32_t methods;
+    size_t lengthAt;
+  };
+  const TStep steps[] = {
+      {"foreign platform, new database", false, RoadText(graph + " platform='WinNT'", v1, "Draw"), true, {}, nullptr, 0, 0},
+      {"first", false, RoadText(graph + " platform='Win9x;WinNT;WinCE'", v1, "Draw"), true, v1Fields, u"gnx.graph", 1,
+       offsetof(CTestRoad, m_Length)},
+      {"unchanged", false, RoadText(graph + " platform='Win9x;WinNT;WinCE'", v1, "Draw"), false, v1Fields, u"gnx.graph",
+       1, offsetof(CTestRoad, m_Length)},
+      // Identical: the stored class keeps its method, nothing of the re-read text is merged in.
+      {"methods only", false, RoadText("title='Road' " + graph, v1, "Paint"), true, v1Fields, u"gnx.graph", 1,
+       offsetof(CTestRoad, m_Length)},
+      {"field added", true, RoadText(graph, v2, "Paint"), true, v2Fields, u"gnx.graph", 2,
+       offsetof(CTestRoad2, m_Length)},
+      {"field dropped", false, RoadText(graph, v1, "Paint"), true, v1Fields, u"gnx.graph", 2,
+       offsetof(CTestRoad, m_Length)},
+      {"package moved", false, RoadText("package='gnx.roads'", v1, "Paint"), true, v1Fields, u"gnx.roads", 2,
+       offsetof(CTestRoad, m_Length)},
+      {"foreign platform, registered", true, RoadText(graph + " platform='Win9x;WinNT'", v2, "Paint"), true, v1Fields,
+       u"gnx.roads", 2, offsetof(CTestRoad, m_Length)},
+  };
+  CPackage* root = m_Host.m_Database->GetClassPackage();
+  CClass* road = nullptr;
+  CObjectID id;
+  uint16_t index = 0;
+  int parses = 0;
+  for (const TStep& step : steps) {
+    SCOPED_TRACE(step.what);
+    CAnyFactory* factory = step.secondBuild ? static_cast<CAnyFactory*>(new CFactory<CTestRoad2>)
+                                            : static_cast<CAnyFactory*>(new CFactory<CTestRoad>);
+    CClass::Register(factory, CString(platform::FromUtf8(step.text).c_str()));
+    parses += step.read;
+    EXPECT_EQ(m_Host.m_Parses, parses);
+    if (step.fields.empty()) {
+      EXPECT_EQ(m_Library->GetCount(), 0u);
+      EXPECT_EQ(m_Host.m_Table.m_Count, 0);
+      CPackage* left = root->GetPackage(CString(u"gnx.graph"), false);
+      EXPECT_TRUE(!left || left->GetObjects()->GetCount() == 0);
+      continue;
+    }
+    ASSERT_EQ(m_Library->GetCount(), 1u);
+    if (!road) {
+      road = Registered(u"CTestRoad");
+      ASSERT_NE(road, nullptr);
+      id = *road->GetObjectID();
+      index = road->GetClassIDIndex();
+    }
+    // The same stored class throughout, updated in place.
+    EXPECT_EQ(Registered(u"CTestRoad"), road);
+    EXPECT_TRUE(road->GetObjectID()->IsEqual(id));
+    EXPECT_EQ(road->GetClassIDIndex(), index);
+    EXPECT_EQ(FieldNames(road), step.fields);
+    EXPECT_EQ(road->GetField(CString(u"m_Length"))->GetPosition(), step.lengthAt);
+    EXPECT_EQ(road->GetMethods()->GetCount(), step.methods);
+    EXPECT_EQ(Text(*road->GetPackage()), step.package);
+    // Its package holds it alone: no parsed class is left filed anywhere.
+    for (const char16_t* package : {u"gnx.graph", u"gnx.roads"}) {
+      CPackage* p = root->GetPackage(CString(package), false);
+      bool own = std::u16string(package) == step.package;
+      EXPECT_EQ(p ? p->GetObjects()->GetCount() : 0u, own ? 1u : 0u) << platform::ToUtf8(package);
+      if (own) {
+        EXPECT_TRUE(p->GetObjects()->IsExist(road));
+      }
+    }
   }
 }
 

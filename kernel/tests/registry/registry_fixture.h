@@ -2,8 +2,8 @@
 // identifiers, and a host double standing for the server, the client's current library,
 // the system database's metadata root and class table, and the descriptor reader.
 //
-// Descriptors here are keys into a table of hand-built classes; once the descriptor
-// language reads real descriptor texts, these fixtures can become such texts.
+// Descriptors are keys into a table of hand-built classes, or, with m_ReadTexts, texts
+// that the kernel's descriptor reader turns into classes as a real library's would be.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "../metadata/metadata_fixture.h"
 #include "gnx/class.h"
 #include "gnx/database.h"
+#include "gnx/gnml.h"
 #include "gnx/kernel_state.h"
 #include "gnx/metadata_link.h"
 #include "gnx/registry_host.h"
@@ -106,6 +107,7 @@ class HostDouble : public IClassRegistryHost {
   }
   CClass* ParseDescriptor(const CString& descriptor, CString& error) override {
     ++m_Parses;
+    if (m_ReadTexts) return CGNML::ReadDescriptor(descriptor, error);
     auto found = m_Descriptors.find(std::u16string(descriptor.GetBuffer(), descriptor.GetLength()));
     if (found == m_Descriptors.end()) {
       error = u"unknown element";
@@ -128,6 +130,7 @@ class HostDouble : public IClassRegistryHost {
   CDatabase* m_Database = nullptr;
   ClassTableDouble m_Table;
   std::map<std::u16string, TBuilder> m_Descriptors;
+  bool m_ReadTexts = false;  // descriptors are texts for the descriptor reader
   std::vector<CClass*> m_Stored;  // classes of the system database from earlier runs
   int m_Parses = 0;
 };
@@ -156,6 +159,7 @@ class RegistryTest : public MetadataTest {
       table->Clear();
     state->m_ClassesByIndex.Clear();
     state->m_PreregisterIndex = 0;
+    state->m_DescriptorLanguage.Remove();  // a reading made it on the kernel heap
     CClass::ReleaseStructureRegistry();
     SetMetadataRegistry(nullptr);
     SetClassRegistryHost(nullptr);

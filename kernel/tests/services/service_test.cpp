@@ -87,8 +87,9 @@ TEST_F(ServiceTest, RunsUntilDisconnectedAndLeavesTheList) {
 
   // Idle again: it may be started anew.
   service.Connect();
-  EXPECT_EQ(service.connects, 2);
   EXPECT_TRUE(IsRunningService(&service));
+  // The service's own connect step runs on its thread, after it has joined the list.
+  EXPECT_TRUE(Eventually([&] { return service.connects == 2; }));
   service.Disconnect();
   EXPECT_TRUE(service.WaitForService(CAnyService::kWaitForever));
   EXPECT_EQ(service.disconnects, 2);
