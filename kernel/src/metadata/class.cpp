@@ -3,6 +3,7 @@
 #include "gnx/metadata_link.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
+#include "domain_merge.h"
 
 namespace gnx {
 namespace {
@@ -363,26 +364,7 @@ void CClass::MergeInto(CClass* target) {
     target->m_Arguments = nullptr;
 
   if (m_Enumerations.IsExist()) {
-    CArray<CAnyDomain>* from = m_Enumerations.Get();
-    CArray<CAnyDomain>* into = target->m_Enumerations.Get();
-    for (uint32_t i = 0; i < from->GetCount(); ++i) {
-      CAnyDomain* value = from->GetAt(i);
-      if (!value) continue;
-      CAnyDomain* match = nullptr;
-      for (uint32_t j = 0; j < into->GetCount() && !match; ++j) {
-        CAnyDomain* candidate = into->GetAt(j);
-        if (candidate && candidate->Compare(value) == 0) match = candidate;
-      }
-      if (match) {
-        match->SetValue(value);
-        continue;
-      }
-      IMetadataRegistry* registry = GetMetadataRegistry();
-      auto* fresh = registry ? dynamic_cast<CAnyDomain*>(registry->CreateInstanceLike(value)) : nullptr;
-      if (!fresh) continue;
-      fresh->SetValue(value);
-      into->Append(fresh);
-    }
+    internal::MergeDomainValues(m_Enumerations.Get(), target->m_Enumerations.Get());
   } else {
     target->m_Enumerations = nullptr;
   }

@@ -7,6 +7,7 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
+#include "domain_merge.h"
 
 namespace gnx {
 namespace {
@@ -329,26 +330,8 @@ void CType::MergeInto(CType* target) {
   target->m_Style = m_Style;
   if (m_Namespace.IsExist()) target->m_Namespace = m_Namespace.Get();
 
-  if (uint32_t values = GetEnumerationCount()) {
-    CArray<CAnyDomain>* into = target->GetEnumeration();
-    for (uint32_t i = 0; i < values; ++i) {
-      CAnyDomain* value = GetEnumerationValue(i);
-      if (!value) continue;
-      CAnyDomain* match = nullptr;
-      for (uint32_t j = 0; j < target->GetEnumerationCount() && !match; ++j) {
-        CAnyDomain* candidate = target->GetEnumerationValue(j);
-        if (candidate && candidate->Compare(value) == 0) match = candidate;
-      }
-      if (match) {
-        match->SetValue(value);
-        continue;
-      }
-      IMetadataRegistry* registry = GetMetadataRegistry();
-      auto* fresh = registry ? dynamic_cast<CAnyDomain*>(registry->CreateInstanceLike(value)) : nullptr;
-      if (!fresh) continue;
-      fresh->SetValue(value);
-      into->Append(fresh);
-    }
+  if (GetEnumerationCount()) {
+    internal::MergeDomainValues(m_Enumeration.Get(), target->GetEnumeration());
   } else if (target->m_Enumeration.IsExist()) {
     target->m_Enumeration = nullptr;
   }
