@@ -137,6 +137,14 @@ void ExpectSameClass(CClass* a, CClass* b) {
   if (a->GetParent()) EXPECT_EQ(a->GetInheritanceAccess(), b->GetInheritanceAccess()) << where;
   ExpectSameFields(a->GetArguments(), b->GetArguments(), where + " arguments");
   ExpectSameFields(a->GetFields(), b->GetFields(), where);
+  ASSERT_EQ(a->GetAssociationRef().IsExist(), b->GetAssociationRef().IsExist()) << where;
+  if (!a->GetAssociationRef().IsExist()) return;
+  CAssociation* x = a->GetAssociation();
+  CAssociation* y = b->GetAssociation();
+  auto name = [](CField* f) { return f ? Utf8(f->GetName()->GetBuffer()) : std::string("(none)"); };
+  EXPECT_EQ(x->GetDestinationClass(), y->GetDestinationClass()) << where;
+  EXPECT_EQ(name(x->GetOriginField()), name(y->GetOriginField())) << where;
+  EXPECT_EQ(name(x->GetDestinationField()), name(y->GetDestinationField())) << where;
 }
 
 // Read, write, read again: the same class; and the second text is the first.
@@ -157,7 +165,8 @@ TEST_F(GNMLRoundTripTest, ClassesWithEverythingTheTextCarries) {
   std::string error;
   CClass* first = Read(Wide("<class name='CFull' title=\"it's\" package='gnx.demo' version='3.2.1'>"
                             "<arguments><field name='T'><type name='long'/></field></arguments>"
-                            "<protected><parent name='CAnyArray'/></protected>"
+                            "<protected><parent name='CAnyArray'/><related_with name='CAnyArray' by_field='m_B' to_field=''/>"
+                            "</protected>"
                             "<public><field name='m_A' style='mutable' db_type='geo' calculated='true'>"
                             "<alias lang_id='ru' value='Поле'/><type name='CRef' const='true'><type name='CString' "
                             "style='out' namespace='gnx'/></type></field></public>"
@@ -169,6 +178,7 @@ TEST_F(GNMLRoundTripTest, ClassesWithEverythingTheTextCarries) {
   std::u16string written = Write(first);
   CClass* second = Read(written, &error);
   ASSERT_NE(second, nullptr) << Utf8(written.c_str()) << "\n" << error;
+  ASSERT_NE(first->GetAssociation()->GetOriginField(), nullptr);
   ExpectSameClass(first, second);
   // Sections follow the runs of access: public, private, public.
   std::string text = Utf8(written.c_str());
