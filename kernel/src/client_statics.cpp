@@ -2,6 +2,7 @@
 #include "gnx/client.h"
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
+#include "gnx/server.h"
 #include "gnxsys/thread.h"
 
 namespace gnx {
@@ -25,6 +26,16 @@ void CClient::SetActiveDBProxy(CDatabaseProxy* proxy) {
   if (!proxy || !g_KernelState) return;
   g_KernelState->m_ActiveDBProxy = proxy;
   gnxsys::CThread::SetLocale(proxy->GetLangID());
+}
+
+CDatabase* CClient::GetDatabase(uint16_t baseID) {
+  CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
+  return server ? server->GetDatabase(baseID) : nullptr;
+}
+
+CDatabaseProxy* CClient::GetDatabaseProxy(uint16_t baseID) {
+  CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
+  return server ? server->GetDatabaseProxy(baseID) : nullptr;
 }
 
 }  // namespace gnx

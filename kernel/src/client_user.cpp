@@ -2,12 +2,28 @@
 // the predefined user "system".
 #include "gnx/client.h"
 #include "gnx/kernel_state.h"
+#include "gnx/server.h"
 
 namespace gnx {
-// GetServer and GetUser answer the server's and the user's classes, which arrive with
-// the server (kernel/src/server/).
+namespace {
 
-// The server's users arrive with the server; until then the client keeps no user.
+constexpr char16_t kNotConnected[] = u"Client not connected";
+
+bool ProcessClientConnected() {
+  CClient* client = internal::GetProcessClient();
+  return client && client->IsConnected();
+}
+
+}  // namespace
+
+CServer* CClient::GetServer() {
+  if (!ProcessClientConnected())
+    RaiseException(nullptr, u"internal.gnx.CClient.GetServer.autorization_error", u"%S", kNotConnected);
+  return g_KernelState ? g_KernelState->GetServer() : nullptr;
+}
+
+// The server's users arrive with the users' classes; until then the client keeps no
+// user.
 void CClient::TakePredefinedUser() {}
 
 bool CClient::TakeSystemUser() { return true; }

@@ -10,6 +10,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/local_database.h"
 #include "gnx/running_services.h"
+#include "gnx/server.h"
 #include "gnx/service.h"
 #include "gnx/transactor.h"
 #include "gnxsys/info.h"
@@ -28,6 +29,7 @@ constexpr char16_t kKernelModule[] = u"gnxkernel.dll";
 constexpr const char16_t* kPreRegisterNames[] = {u"?PreRegister@@YAXXZ", u"?PreRegister@@YGXXZ",
                                                  u"PreRegister"};
 constexpr char16_t kFileServerClass[] = u"CFileServer";
+constexpr char16_t kServiceClass[] = u"CAnyService";
 
 void RaiseFolderTooLong(const char16_t* key, const std::u16string& folder) {
   CClient::RaiseException(nullptr, key, u"The folder '%S' does not fit 1023 characters", folder.c_str());
@@ -93,10 +95,7 @@ void TKernelState::OpenSystemDatabase(CClient* client, const char16_t* database,
   transactor.Commit();
 }
 
-void TKernelState::MakeEmptyServer() {
-  // The in-process server arrives with the server's own step; until then the client
-  // connects without one.
-}
+void TKernelState::MakeEmptyServer() { m_Server = new CServer; }
 
 // Catalogued libraries are connected and unknown programs registered, but only files
 // of the program folder that the library name table lists and that are valid images
@@ -125,10 +124,18 @@ std::vector<TKernelState::TScanEntry> TKernelState::FindScanEntries(const char16
   return entries;
 }
 
+// Every registered service class but the file server gets an instance, in list order;
+// the auto-connect ones start. The file server starts with the first commit.
 void TKernelState::CreateServices() {
-  // Every registered service class but the file server gets an instance, and the
-  // auto-connect ones start; the server's list of service classes is read here once
-  // the server exists.
+  CServer* server = GetServer();
+  CArray<CClass>* services = server ? server->GetServices() : nullptr;
+  if (!services) return;
+  const uint32_t count = services->GetCount();
+  for (uint32_t i = 0; i < count; ++i) {
+    CClass* serviceClass = services->GetAt(i);
+    if (serviceClass && serviceClass->IsClass(kServiceClass) && !serviceClass->IsClass(kFileServerClass))
+      StartService(serviceClass);
+  }
 }
 
 void TKernelState::StartService(CClass* serviceClass) {
@@ -140,8 +147,8 @@ void TKernelState::StartService(CClass* serviceClass) {
 
 void TKernelState::StartFileServer() {
   if (IsServiceRunning(kFileServerClass) || FindRunningFileServer()) return;
-  // The file server's class is looked up in the server once it exists, then started
-  // through StartService.
+  CServer* server = GetServer();
+  if (server) StartService(server->GetService(CString(kFileServerClass)));
 }
 
 bool TKernelState::IsServiceRunning(const char16_t* className) {

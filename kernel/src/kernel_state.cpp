@@ -75,7 +75,7 @@ TKernelState::~TKernelState() {
   m_ResourceHandles.Clear();
   FinalizeLibraries(m_ConnectedLibraries);
   m_FactoryByClassObjID.Clear();
-  // The in-process server is disconnected here once it exists.
+  if (CServer* server = GetServer()) server->Disconnect();
   m_PageCache.DoSetInstance(nullptr);
   m_SystemDBProxy.DoSetInstance(nullptr);
   m_RunningServices.Remove();

@@ -11,7 +11,10 @@
 #include "gnx/kernel_state.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/thread.h"
+#include "gnx/server.h"
+#include "gnxsys/exception.h"
 #include "object_fixture.h"
+#include "sink_capture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 
@@ -74,15 +77,24 @@ TEST(ClientConnection, SecondClientLeavesTheKernelToTheFirst) {
   EXPECT_EQ(g_KernelState, nullptr);
 }
 
+// Termination ends only the connection flag: the server is then refused, and the
+// kernel goes only with Disconnect.
 TEST(ClientConnection, TerminateOnlyEndsTheConnectionFlag) {
   platform::testing::TempFolder folder;
   CClient client;
   ASSERT_TRUE(client.Connect());
+  CServer* server = client.GetServer();
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server, g_KernelState->GetServer());
   gnxsys::CThread::SetValue(&client);
   client.DoTerminate();
   EXPECT_FALSE(client.IsConnected());
   EXPECT_EQ(gnxsys::CThread::GetValue(), nullptr);
-  EXPECT_NE(g_KernelState, nullptr);  // the kernel goes only with Disconnect
+  testing::SinkCapture sink;
+  EXPECT_THROW(client.GetServer(), gnxsys::CException);
+  EXPECT_EQ(sink.Output(), testing::SinkCapture::LogLine("internal.gnx.CClient.GetServer.autorization_error",
+                                                         "Client not connected"));
+  EXPECT_NE(g_KernelState, nullptr);
   client.Disconnect();
   EXPECT_EQ(g_KernelState, nullptr);
 }
