@@ -39,7 +39,9 @@ constexpr uint16_t kStickyRefCount = 0x8000;
 // also when the object's reader throws.
 class CReadScope {
  public:
-  CReadScope(uint32_t& depth, CViewStream* view, TPage* pinned) : m_Depth(depth), m_View(view), m_Pinned(pinned) {
+  // A frame already pinned by an outer read of the same page stays that read's.
+  CReadScope(uint32_t& depth, CViewStream* view, TPage* page)
+      : m_Depth(depth), m_View(view), m_Pinned(page && !page->HasFlags(kPageLocked) ? page : nullptr) {
     ++m_Depth;
     if (m_Pinned) m_Pinned->AddFlags(kPageLocked);
   }
