@@ -78,7 +78,7 @@ class CDatabaseProxy : public CAnyObject {
   virtual void ReadPage(uint16_t pageNumber, TPage* frame);
   // The frame to the storage as page pageNumber; the storage's result.
   virtual bool WritePage(uint16_t pageNumber, TPage* frame);
-  // A new page for object; 0 when none (the object store makes them).
+  // A new cluster page for object, made by the process's object store; 0 when none.
   virtual uint16_t NewPage(CAnyObject* object);
   virtual bool DoBeforeDetach();
   // The ordered write of the database's changes: its copy, page 0 announcing it, the
