@@ -256,4 +256,18 @@ class CServer : public CAnyServer {
   uint8_t m_IsDatabaseModified;
 };
 
+// Makes server the process's server (the kernel state holds it) and installs the
+// server's answers to the class registry and to the page cache and proxies
+// (gnx/registry_host.h, gnx/database_directory.h); null empties the kernel state's
+// server and leaves the installations, which then answer nothing. Nothing without a
+// kernel state.
+void InstallProcessServer(CServer* server);
+
+// The rest of connecting the system database (base id 0), once its record copy is
+// read: the proxy's root becomes the database object the record names, the kernel's
+// next class-id index is 1, and the server the record names is loaded and installed as
+// the process's server. REQUIRES: proxy is the system database's proxy and its record
+// names a server.
+void ConnectSystemServer(CDatabaseProxy& proxy);
+
 }  // namespace gnx

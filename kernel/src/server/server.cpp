@@ -5,6 +5,8 @@
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
 #include "gnx/server_event.h"
+#include "gnx/factory.h"
+#include "gnx/registry_host.h"
 #include "gnx/stream.h"
 
 namespace gnx {
@@ -164,6 +166,26 @@ void CServer::DoLibraryLoad(CLibrary* library) {
 }
 void CServer::DoLibraryUnload(CLibrary* library) {
   CEventSite::FireEvent(GetEvents(), &CServerEvent::OnLibraryUnload, library);
+}
+
+// The kernel's classes are pre-registered by the start-up, which sets the index to 1
+// through this connection first; the server named by the record is read through a
+// reference that counts nothing, since the record holds the stored count.
+void ConnectSystemServer(CDatabaseProxy& proxy) {
+  TStartup* record = proxy.GetStartupCopy();
+  *proxy.GetDatabaseRef()->GetRawID() = record->GetDatabaseRef();
+  if (g_KernelState) g_KernelState->m_PreregisterIndex = 1;
+  if (IClassRegistryHost* host = GetClassRegistryHost()) {
+    CClass* root = host->FindClass(CString(u"CAnyObject"));
+    CClass* parent = root ? root->GetParent() : nullptr;
+    if (parent && parent->GetRefCount() == 0) parent->AddRef();
+  }
+  CObjectID id = record->GetServerRef();
+  id.SetFlags(CAbstractRef::kSoft);
+  CAnySoftRef reference;
+  *reference.GetRawID() = id;
+  CFactory<CServer> factory;
+  InstallProcessServer(static_cast<CServer*>(reference.DoGetInstance(&factory, false)));
 }
 
 }  // namespace gnx
