@@ -44,6 +44,7 @@ class CDatabase;
 class CDatabaseProxy;
 class CGroup;
 class CLibrary;
+class CLocalDatabase;
 class CRemoteServer;
 class CUser;
 class CVersion;
@@ -269,5 +270,17 @@ void InstallProcessServer(CServer* server);
 // the process's server. REQUIRES: proxy is the system database's proxy and its record
 // names a server.
 void ConnectSystemServer(CDatabaseProxy& proxy);
+
+// Makes the first contents of the system database in proxy's file when that file is
+// absent or empty, and writes them before returning: page 0 with base id 0, the
+// device's language and a new version stamp; a new server (its first users and groups)
+// installed as the process's server with proxy as its element 0; preregister (may be
+// null) run to file the kernel's classes; the server and a database object committed
+// into base id 0 and named by the record. The proxy is left unconnected, to be
+// connected as an existing file is. False, with nothing written, for a file with
+// contents (a damaged one is never overwritten), without the kernel's object cache or
+// page cache, or for a connected proxy.
+// REQUIRES: proxy is the system database's proxy, made on the kernel heap.
+bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)());
 
 }  // namespace gnx
