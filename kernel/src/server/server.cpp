@@ -6,6 +6,9 @@
 #include "gnx/kernel_state.h"
 #include "gnx/server_event.h"
 #include "gnx/factory.h"
+#include "gnx/group.h"
+#include "gnx/user.h"
+#include "server/kernel_strings.h"
 #include "gnx/registry_host.h"
 #include "gnx/stream.h"
 
@@ -123,7 +126,24 @@ uint32_t CServer::GetPreferredSize() {
          kStoredReferencesSize;
 }
 
-void CServer::DoInitialize() {}
+// A new server's users and groups: "admin" in the administrators' group (kind 0) on
+// both sides, the groups of kinds 1 and 2, and two plain groups named from the
+// kernel's string table.
+void CServer::DoInitialize() {
+  auto* administrators = new CPredefinedGroup(0);
+  m_Groups.Append(administrators);
+  auto* admin = new CPredefinedUser(CPredefinedUser::kAdmin);
+  m_Users.Append(admin);
+  admin->GetGroups()->Append(administrators);
+  administrators->GetUsers()->Append(admin);
+  m_Groups.Append(new CPredefinedGroup(1));
+  m_Groups.Append(new CPredefinedGroup(2));
+  for (uint32_t id : {kStringUsersGroup, kStringGuestsGroup}) {
+    auto* group = new CGroup;
+    m_Groups.Append(group);
+    group->SetName(KernelText(id));
+  }
+}
 
 bool CServer::Connect() { return true; }
 

@@ -9,7 +9,6 @@
 #include "gnx/database_directory.h"
 #include "gnx/file_protocol.h"
 #include "gnx/kernel_state.h"
-#include "gnx/language_link.h"
 #include "gnx/lock.h"
 #include "gnx/local_database.h"
 #include "gnx/page_cache.h"
@@ -18,6 +17,7 @@
 #include "gnxsys/file.h"
 #include "gnxsys/file_search.h"
 #include "gnxsys/folders.h"
+#include "server/kernel_strings.h"
 
 namespace gnx {
 namespace {
@@ -36,14 +36,8 @@ constexpr uint32_t kMaxProxies = 65535;
 constexpr uint16_t kLastBaseID = 65534;
 // The name buffer of the search for unregistered database files.
 constexpr uint32_t kSearchNameSize = 256;
-// The version-error text of the running program's string table.
-constexpr uint32_t kVersionErrorText = 108;
 
 constexpr char16_t kFileExtension[] = u".gnx";
-constexpr char16_t kVersionErrorFallback[] =
-    u"Версия базы данных не соответствует системной базе данных;"
-    u"Версія бази даних не відповідає системній базі даних;"
-    u"The database was made for another system database";
 
 std::u16string Units(const CString& text) { return std::u16string(text.GetBuffer(), text.GetLength()); }
 
@@ -203,11 +197,7 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   CDatabaseProxy* system = SystemProxy();
   uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;
   if (record.GetStamp() != systemStamp) {
-    // The program's table gives the text in the user's language; before a user is
-    // connected, or in a program without that string, the kernel's own words stand.
-    CString text;
-    if (GetUserLanguage()) text.Load(0, kVersionErrorText);
-    if (text.GetLength() == 0) text = kVersionErrorFallback;
+    CString text = KernelText(kStringVersionError);
     CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
     return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");
   }

@@ -13,24 +13,13 @@
 #include "gnx/reference.h"
 #include "gnx/server.h"
 #include "gnx/transactor.h"
-#include "gnxsys/locale.h"
+#include "server/kernel_strings.h"
 #include "platform/utf16.h"
 
 #include <sys/stat.h>
 
 namespace gnx {
 namespace {
-
-constexpr int32_t kRussianLanguageID = 0x419;
-constexpr int32_t kUkrainianLanguageID = 0x422;
-constexpr uint8_t kRussian = 0, kUkrainian = 1, kEnglish = 2;
-
-uint8_t DeviceLanguage() {
-  int32_t language = gnxsys::CLocale::GetUserDefaultLanguage();
-  if (language == kRussianLanguageID) return kRussian;
-  if (language == kUkrainianLanguageID) return kUkrainian;
-  return kEnglish;
-}
 
 // A stamp no other system database is likely to carry: the databases made under this
 // one copy it, and an attach compares it.
@@ -75,7 +64,7 @@ bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
   page0->AddFlags(kPageLockedInMemory);
   TStartup* record = proxy.GetStartupCopy();
   record->SetBaseID(0);
-  record->SetLangID(DeviceLanguage());
+  record->SetLangID(uint8_t(DeviceInterfaceLanguage()));
   record->SetStamp(NewStamp());
   proxy.SetConnected(true);
 

@@ -4,7 +4,9 @@
 
 #include "gnx/buffer.h"
 #include "gnx/factory.h"
+#include "gnx/group.h"
 #include "gnx/transactor.h"
+#include "gnx/user.h"
 #include "object_fixture.h"
 #include "server_fixture.h"
 
@@ -206,6 +208,45 @@ TEST_F(ServerStoredFormTest, DamagedFormsAreRefusedCleanly) {
     // A form that reads whole never took a byte beyond its end.
     if (server->ObjectFromBuffer(&in)) EXPECT_LE(in.GetPosition(), in.GetSize()) << round;
   }
+}
+
+// A server the object cache makes for an empty reference starts with "admin" in the
+// administrators' group on both sides, the other two predefined groups and two plain
+// groups named from the kernel's table.
+TEST_F(ServerStoredFormTest, ANewServerHasItsFirstUsersAndGroups) {
+  CRef<CServer> reference;
+  CServer* server = reference.Get();
+  ASSERT_NE(server, nullptr);
+  CArray<CGroup>* groups = server->GetGroups();
+  ASSERT_EQ(groups->GetCount(), 5u);
+  std::vector<int32_t> kinds;
+  for (uint32_t i = 0; i < 3; ++i) {
+    auto* predefined = dynamic_cast<CPredefinedGroup*>(groups->GetAt(i));
+    ASSERT_NE(predefined, nullptr) << i;
+    kinds.push_back(predefined->GetType());
+  }
+  EXPECT_EQ(kinds, (std::vector<int32_t>{0, 1, 2}));
+  std::vector<std::string> plain;
+  for (uint32_t i = 3; i < 5; ++i) {
+    EXPECT_EQ(dynamic_cast<CPredefinedGroup*>(groups->GetAt(i)), nullptr);
+    CString name;
+    groups->GetAt(i)->GetName(name);
+    plain.push_back(platform::ToUtf8(std::u16string(name.GetBuffer(), name.GetLength())));
+  }
+  EXPECT_FALSE(plain[0].empty());
+  EXPECT_FALSE(plain[1].empty());
+  EXPECT_NE(plain[0], plain[1]);
+
+  CGroup* administrators = groups->GetAt(0);
+  ASSERT_EQ(administrators->GetUsers()->GetCount(), 1u);
+  auto* admin = dynamic_cast<CPredefinedUser*>(administrators->GetUsers()->GetAt(0));
+  ASSERT_NE(admin, nullptr);
+  EXPECT_EQ(admin->GetType(), CPredefinedUser::kAdmin);
+  CString adminName;
+  admin->GetName(adminName);
+  EXPECT_EQ(std::u16string(adminName.GetBuffer()), u"admin");
+  ASSERT_EQ(admin->GetGroups()->GetCount(), 1u);
+  EXPECT_EQ(admin->GetGroups()->GetAt(0), administrators);
 }
 
 }  // namespace
