@@ -188,13 +188,16 @@ void CServer::DoLibraryUnload(CLibrary* library) {
   CEventSite::FireEvent(GetEvents(), &CServerEvent::OnLibraryUnload, library);
 }
 
-// The kernel's classes are pre-registered by the start-up, which sets the index to 1
-// through this connection first; the server named by the record is read through a
-// reference that counts nothing, since the record holds the stored count.
+// The kernel's classes take the class table's entries from 1 on, in their fixed
+// order; the server named by the record is read through a reference that counts
+// nothing, since the record holds the stored count.
 void ConnectSystemServer(CDatabaseProxy& proxy) {
   TStartup* record = proxy.GetStartupCopy();
   *proxy.GetDatabaseRef()->GetRawID() = record->GetDatabaseRef();
-  if (g_KernelState) g_KernelState->m_PreregisterIndex = 1;
+  if (g_KernelState) {
+    g_KernelState->m_PreregisterIndex = 1;
+    g_KernelState->PreRegisterKernel();
+  }
   if (IClassRegistryHost* host = GetClassRegistryHost()) {
     CClass* root = host->FindClass(CString(u"CAnyObject"));
     CClass* parent = root ? root->GetParent() : nullptr;

@@ -49,10 +49,14 @@ CObjectID StoredID(CAnyObject* object) {
 }  // namespace
 
 bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
-  if (!g_KernelState || !g_KernelState->m_ObjectCache || proxy.IsConnected()) return false;
+  // The objects can only be placed in pages by the object store the kernel state holds.
+  if (!g_KernelState || !g_KernelState->m_ObjectCache || !g_KernelState->m_PageCache.IsExist() ||
+      proxy.IsConnected())
+    return false;
   if (!IsAbsentOrEmpty(proxy)) return false;
   CPageCache* cache = GetProcessPageCache();
   if (!cache) return false;
+  g_KernelState->m_PreregisterIndex = 0;  // a new class table: entries are given out
   proxy.SetBaseID(0);
   g_KernelState->m_SystemDBProxy.DoSetInstance(&proxy);
 
