@@ -142,6 +142,12 @@ class CDatabaseProxy : public CAnyObject {
   void SetDatabase(CDatabase* database) { m_Database = database; }
   gnxsys::CMutex& GetProxyLock() { return m_Lock; }
 
+  // --- for the server, which attaches and creates databases without Connect ---
+  // The record copy as it stands, never connecting first.
+  TStartup* GetStartupCopy() { return &m_Startup; }
+  void SetConnected(bool value) { m_IsConnected = value; }
+  void SetDetached(bool value) { m_IsDetached = value; }
+
  protected:
   // The root object of the database.
   CRef<CDatabase> m_Database;
