@@ -37,7 +37,7 @@ CClient::~CClient() {
   // (the teardown has already released them when the kernel ended).
   if (g_KernelState && g_KernelState->m_ObjectCache) {
     m_CurrLibrary.DoSetInstance(nullptr);
-    m_User.DoSetInstance(nullptr);
+    ReleaseUser();
   }
   Disconnect();
   if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
@@ -87,7 +87,7 @@ bool CClient::Connect() {
 
 void CClient::FailConnection() {
   m_IsConnected = false;
-  if (g_KernelState && g_KernelState->m_ObjectCache) m_User.DoSetInstance(nullptr);
+  if (g_KernelState && g_KernelState->m_ObjectCache) ReleaseUser();
   gnxsys::CThread::SetValue(this);
 }
 
@@ -123,7 +123,7 @@ void CClient::Attach() {
 void CClient::ReleaseConnection() {
   if (g_KernelState && g_KernelState->m_ObjectCache) {
     m_CurrLibrary.DoSetInstance(nullptr);
-    m_User.DoSetInstance(nullptr);
+    ReleaseUser();
     EndTransactions();
   }
   if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);

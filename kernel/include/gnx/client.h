@@ -93,6 +93,9 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   // region of size bytes.
   static void operator delete(void* p, size_t size);
   static void operator delete(void*, void*) {}
+  // Whether client is a region that operator new handed out and delete has not taken
+  // back (a client made with new).
+  static bool IsRegionClient(const CClient* client);
 
   // --- connection ---
   // Connects the process to the system database: the first connection of the process
@@ -243,6 +246,8 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   void MakeNamedTransactions();
   // A new predefined user "system" becomes the client's user; nothing is stored.
   void TakePredefinedUser();
+  // No user any more; the user's language is no longer the texts' language.
+  void ReleaseUser();
   // The failure path of Connect: not connected, no user, the thread's value this client.
   void FailConnection();
 
