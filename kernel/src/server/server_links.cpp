@@ -49,15 +49,18 @@ class CServerLanguageRegistry final : public ILanguageRegistry {
   }
 
   bool IsPackageExist(const CString& database, const CString& package) override {
-    CServer* server = ProcessServer();
-    if (!server) return false;
-    // The lookups connect no database and count no use of it.
-    CDatabaseProxy* proxy = database.IsEmpty() ? server->GetDatabaseProxy(uint16_t(0))
-                                               : server->GetDatabaseProxy(database);
-    if (!proxy || !proxy->GetDatabaseRef()->IsExist()) return false;
-    CDatabase* db = proxy->GetDatabase();
+    CDatabase* db = FindDatabase(database);
     CPackage* root = db ? db->GetObjectPackage() : nullptr;
     return root && root->GetPackage(package, false) != nullptr;
+  }
+
+  // The lookups connect no database and count no use of it.
+  CDatabase* FindDatabase(const CString& name) override {
+    CServer* server = ProcessServer();
+    if (!server) return nullptr;
+    CDatabaseProxy* proxy = name.IsEmpty() ? server->GetDatabaseProxy(uint16_t(0)) : server->GetDatabaseProxy(name);
+    if (!proxy || !proxy->GetDatabaseRef()->IsExist()) return nullptr;
+    return proxy->GetDatabase();
   }
 };
 
