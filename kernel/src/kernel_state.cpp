@@ -3,9 +3,11 @@
 #include <new>
 #include <unordered_set>
 
+#include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/factory.h"
 #include "gnx/gnml.h"
+#include "gnx/library.h"
 #include "gnx/running_services.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/library.h"
@@ -65,8 +67,7 @@ TKernelState::~TKernelState() {
   StopRunningServices();
 
   gnxsys::CInfo::RemoveEvents(&m_InfoEvents);
-  // The class registry's structure registry is emptied and released here once the
-  // registry has one.
+  CClass::ReleaseStructureRegistry();
   m_Clients.DoSetInstance(nullptr);
   m_ActiveDBProxy.DoSetInstance(nullptr);
   m_DescriptorLanguage.DoSetInstance(nullptr);
@@ -84,7 +85,10 @@ TKernelState::~TKernelState() {
   // destructor releases the registry while its heap still exists; until the object
   // cache is built here, the record does it for the heap it was given).
   if (m_Client) {
-    if (m_ObjectCache) m_Client->EndTransactions();
+    if (m_ObjectCache) {
+      m_Client->SetCurrLibrary(nullptr);
+      m_Client->EndTransactions();
+    }
     if (GetTransactionDirectory() == m_Client) SetTransactionDirectory(nullptr);
   }
   if (m_ObjectCache) ReleaseRegistry();
@@ -147,6 +151,8 @@ void InstallProcessClient(CClient* client) {
                               u"The program folder '%S' does not fit 1023 characters", folder.c_str());
     }
     gnxsys::CInfo::AppendEvents(&state->m_InfoEvents);
+    // The registry is the metadata objects' source of classes from the start.
+    CClass::InstallMetadataRegistry();
   }
   g_KernelState->m_Client = client;
   if (client) {

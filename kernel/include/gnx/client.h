@@ -35,6 +35,7 @@ namespace gnx {
 
 class CAnyObject;
 class CClient;
+class CLibrary;
 class CNamedTransactionTable;
 
 namespace internal {
@@ -101,6 +102,11 @@ class CClient : public ITransactionDirectory {
   // transaction is not among them).
   CNamedTransaction* GetTransaction(uint8_t identifier) override;
 
+  // --- library connection ---
+  // The catalogue entry whose classes are being registered; null outside a
+  // connection. Set and restored around each AutoRegister call.
+  CLibrary* GetCurrLibrary() const;
+  void SetCurrLibrary(CLibrary* library);
   // Garbage collection of the object heap with the free-block rebuild.
   void CollectGarbage();
 
@@ -122,6 +128,7 @@ class CClient : public ITransactionDirectory {
   CPtr<CTransaction> m_CurTransaction;
   CNamedTransactionTable* m_NamedTransactions;  // made on the first named request
   std::vector<CPtr<CTransaction>> m_TransactionStack;
+  CPtr<CLibrary> m_CurrLibrary;
   bool m_IsConnected;
 };
 
