@@ -9,6 +9,7 @@
 #include "gnx/gnml.h"
 #include "gnx/library.h"
 #include "gnx/running_services.h"
+#include "gnx/server.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/library.h"
 #include "gnxsys/memory.h"
@@ -172,4 +173,7 @@ void RemoveProcessClient() {
 CClient* GetProcessClient() { return g_KernelState ? g_KernelState->m_Client : nullptr; }
 
 }  // namespace internal
+
+CServer* TKernelState::GetServer() { return m_Server.Get(); }
+
 }  // namespace gnx

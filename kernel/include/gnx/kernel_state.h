@@ -118,6 +118,9 @@ struct TKernelState {
   // REQUIRES: the kernel heap exists.
   CGNML* GetDescriptorLanguage();
 
+  // The in-process server; null until the system database's server is loaded or made.
+  CServer* GetServer();
+
   // Copies folder into target (a directory member) with a closing "/" added when it
   // lacks one. False, with target unchanged, when that does not fit kDirCapacity - 1
   // units. REQUIRES: folder is not null.
