@@ -13,10 +13,8 @@
 #include "gnx/modificator.h"
 #include "gnx/named_transaction.h"
 #include "gnx/transactor.h"
-#include "gnxsys/file_search.h"
 #include "gnxsys/folders.h"
 #include "gnxsys/library.h"
-#include "platform/library_names.h"
 #include "platform/utf16.h"
 
 namespace gnx {
@@ -116,12 +114,6 @@ void MoveToEnd(CLibrary* entry) {
 }
 
 }  // namespace
-
-// ---------------------------------------------------------------- the client's side
-
-CLibrary* CClient::GetCurrLibrary() const { return m_CurrLibrary.Get(); }
-
-void CClient::SetCurrLibrary(CLibrary* library) { m_CurrLibrary = library; }
 
 // ---------------------------------------------------------------- the entry
 
@@ -256,36 +248,15 @@ void CLibrary::ConnectTree(CLibrary* entry) {
   }
 }
 
-namespace {
-
-// The program folder's files that the name table lists and that are images for this
-// machine, under the names they are catalogued by; programs or libraries as asked.
-std::vector<std::u16string> InstalledModules(bool programs) {
-  std::vector<std::u16string> names;
-  const std::u16string folder = ProgramFolder();
-  if (folder.empty()) return names;
-  std::vector<char16_t> file(kPathCapacity + 1);
-  gnxsys::CFileSearch search;
-  bool isFolder = false;
-  const std::u16string mask = folder + u"*";
-  for (bool found = search.FindFirst(mask.c_str(), file.data(), kPathCapacity, isFolder); found;
-       found = search.FindNext(file.data(), kPathCapacity, isFolder)) {
-    if (isFolder) continue;
-    const platform::LibraryName* row = platform::FindLibraryByFileName(platform::ToUtf8(file.data()));
-    if (!row || row->program != programs) continue;
-    if (!gnxsys::CLibrary::IsValidImage((folder + file.data()).c_str())) continue;
-    names.push_back(platform::FromUtf8(row->handheld));
-  }
-  return names;
-}
-
-}  // namespace
-
 void CLibrary::ConnectProgramFolder() {
   if (!g_KernelState) return;
-  for (const std::u16string& name : InstalledModules(false))
-    if (CLibrary* entry = FindListedLibrary(CString(name.c_str()))) ConnectTree(entry);
-  for (const std::u16string& name : InstalledModules(true)) {
+  const std::vector<TKernelState::TScanEntry> modules = TKernelState::FindScanEntries(g_KernelState->m_SysDir);
+  for (const TKernelState::TScanEntry& module : modules)
+    if (!module.program)
+      if (CLibrary* entry = FindListedLibrary(CString(module.name.c_str()))) ConnectTree(entry);
+  for (const TKernelState::TScanEntry& module : modules) {
+    if (!module.program) continue;
+    const std::u16string& name = module.name;
     CLibrary* entry = FindListedLibrary(CString(name.c_str()));
     CPtr<CLibrary> hold;
     if (!entry) {
