@@ -8,6 +8,7 @@
 #include "gnx/client.h"
 #include "gnx/file_server.h"
 #include "gnx/kernel_state.h"
+#include "gnx/library.h"
 #include "gnx/local_database.h"
 #include "gnx/running_services.h"
 #include "gnx/server.h"
@@ -50,6 +51,8 @@ void TKernelState::BeginStart(CClient* client) {
                             u"The program folder '%S' does not fit 1023 characters", folder.c_str());
   }
   gnxsys::CInfo::AppendEvents(&m_InfoEvents);
+  // The registry is the metadata objects' source of classes from the start.
+  CClass::InstallMetadataRegistry();
   m_Client = client;
   // The character classes and case maps are process-wide tables built on first use
   // (kernel/src/char_tables.h); nothing is filled per record.
@@ -103,13 +106,7 @@ void TKernelState::MakeEmptyServer() { m_Server = new CServer; }
 // Catalogued libraries are connected and unknown programs registered, but only files
 // of the program folder that the library name table lists and that are valid images
 // for this machine: nothing else in the folder is loaded or run.
-void TKernelState::ScanProgramFolder() {
-  for (const TScanEntry& entry : FindScanEntries(m_SysDir)) {
-    // The library catalogue's connection (imports, registration, initialisation) is
-    // the library loader's; each entry is handed to it once it exists.
-    (void)entry;
-  }
-}
+void TKernelState::ScanProgramFolder() { CLibrary::ConnectProgramFolder(); }
 
 std::vector<TKernelState::TScanEntry> TKernelState::FindScanEntries(const char16_t* folder) {
   std::vector<TScanEntry> entries;

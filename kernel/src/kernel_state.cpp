@@ -3,6 +3,7 @@
 #include <new>
 #include <unordered_set>
 
+#include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/factory.h"
 #include "gnx/gnml.h"
@@ -66,8 +67,7 @@ TKernelState::~TKernelState() {
   StopRunningServices();
 
   gnxsys::CInfo::RemoveEvents(&m_InfoEvents);
-  // The class registry's structure registry is emptied and released here once the
-  // registry has one.
+  CClass::ReleaseStructureRegistry();
   m_Clients.DoSetInstance(nullptr);
   m_ActiveDBProxy.DoSetInstance(nullptr);
   m_DescriptorLanguage.DoSetInstance(nullptr);

@@ -14,7 +14,12 @@
 // (8-byte references), common part. The function names and addresses, the sections,
 // the existence mark and the connection's library object are not stored.
 //
-// None of the members raises.
+// Connection (Connect, ConnectTree, ConnectProgramFolder) loads the module, connects
+// what it imports, lets it register its classes inside the client's transaction
+// "RegistrationTransaction" and initialises it; each entry at most once per process.
+// Only Connect raises (a failed connection).
+//
+// The other members do not raise.
 #pragma once
 
 #include <cstdint>
@@ -46,7 +51,9 @@ class CLibrary : public CAnyMetadata {
   static constexpr uint32_t kTextCapacity = 32768;
 
   CLibrary() = default;
-  ~CLibrary() override = default;
+  // Deletes a library object the entry made but the connected table does not hold
+  // (an entry without stored identity).
+  ~CLibrary() override;
 
   // The referenced objects, created empty on first use.
   CString* GetPath() { return m_Path.Get(); }
@@ -109,12 +116,42 @@ class CLibrary : public CAnyMetadata {
   // REQUIRES: module is connected.
   bool Refresh(gnxsys::CLibrary* module);
 
+  // --- connection ---
+  // The registration function a module exports ("AutoRegister").
+  using TAutoRegister = void (*)();
+  // The name of the client's registration transaction.
+  static constexpr const char16_t* kRegistrationTransaction = u"RegistrationTransaction";
+  // Connects the entry once per process: loads the module from the program folder
+  // (a plain name falls back to the loader's own search), connects its imports,
+  // calls its AutoRegister with the entry as the client's current library, commits the
+  // registration transaction and runs its InitializeLibrary. Nothing for an entry
+  // connected or tried before, an empty name or "unicows.dll"; a name holding a
+  // folder part ("/", "\\" or "..") is never loaded. A failure rolls the registration
+  // transaction back and raises "internal.gnx.CLibrary.Connect.connection_fail".
+  void Connect();
+  // The module's AutoRegister; null when it has none. A program entry (".exe") finds
+  // it only when the module is the running program, through its export list, at the
+  // module's load base plus the export's offset (baseAddress, the image's preferred
+  // base, plays no part here).
+  TAutoRegister FindAutoRegister(gnxsys::CLibrary* module, uint32_t baseAddress);
+  // The directory pass's connection: an entry not passed yet is connected unless its
+  // module is loaded already (the module then stays loaded), marked as passed, and
+  // its imports are passed depth first. Nothing for null.
+  static void ConnectTree(CLibrary* entry);
+  // The directory pass over the program folder, run once by the client's connection:
+  // every catalogued library there is passed (ConnectTree), then the program: it is
+  // catalogued and connected when new, then passed. Only files that the library name
+  // table lists and that are images for this machine take part.
+  static void ConnectProgramFolder();
+
   bool ObjectToBuffer(CStream* stream) override;
   // False on a truncated or malformed stream.
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override;
 
  protected:
+  // The connection proper (Connect's body); raises whatever its steps raise.
+  void DoConnect();
   GNX_MEMBERS(CLibrary);
 
  private:
@@ -142,6 +179,8 @@ class CLibrary : public CAnyMetadata {
   bool m_IsExist = false;
   bool m_IsDebugging = false;
   bool m_IsDelayLoaded = false;
+  // m_Handle was made by this entry's connection and is not in the connected table.
+  bool m_OwnsHandle = false;
 };
 
 }  // namespace gnx

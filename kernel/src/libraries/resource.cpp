@@ -39,9 +39,8 @@ int32_t CResource::Connect() {
   CResource* node = OwnerAs<CResource>(this);
   CLibrary* entry = node ? OwnerAs<CLibrary>(node) : nullptr;
   if (!entry) return 0;
-  // The entry's connection (loading the module and registering its classes) runs here
-  // once library connection exists; until then only an already connected module
-  // serves.
+  // The entry's module is loaded and its classes registered first (once per process).
+  entry->Connect();
   auto* module = reinterpret_cast<gnxsys::CLibrary*>(state->m_ConnectedLibraries.GetInstance(entry->GetObjectID()->GetID()));
   if (!module) return 0;
   const CString& type = node->GetNameText();

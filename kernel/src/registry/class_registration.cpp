@@ -497,6 +497,16 @@ CDictionary<CInteger>* CClass::GetStructureRegistry() {
   return g_StructureRegistry;
 }
 
-void CClass::ReleaseStructureRegistry() { g_StructureRegistry = nullptr; }
+void CClass::ReleaseStructureRegistry() {
+  CDictionary<CInteger>* registry = g_StructureRegistry;
+  g_StructureRegistry = nullptr;
+  // Emptied and given back while the kernel heap that holds it exists; without a heap
+  // the dictionary went with it.
+  if (!registry || !g_KernelState || !g_KernelState->m_ObjectCache) return;
+  registry->Clear();
+  registry->DecPtrCount();
+  CAnyPtr hold(registry);
+  hold.Remove();
+}
 
 }  // namespace gnx

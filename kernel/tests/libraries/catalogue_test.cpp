@@ -235,11 +235,10 @@ TEST_F(CatalogueWalk, ResourceConnection) {
 
   EXPECT_EQ(bitmaps->Connect(), 0);  // a type node
   EXPECT_EQ(loose->Connect(), 0);    // no owner
-  EXPECT_EQ(arrow->Connect(), 0);    // module not connected
-  g_KernelState->m_ConnectedLibraries.Append(user->GetObjectID()->GetID(),
-                                             reinterpret_cast<intptr_t>(m_Modules.back()), false);
+  // The resource's entry is connected first, which loads its module.
   const int32_t handle = arrow->Connect();
   EXPECT_NE(handle, 0);
+  EXPECT_NE(g_KernelState->m_ConnectedLibraries.GetInstance(user->GetObjectID()->GetID()), 0);
   EXPECT_EQ(g_KernelState->m_ResourceHandles.GetInstance(arrow->GetObjectID()->GetID()), handle);
   EXPECT_EQ(arrow->Connect(), handle);  // kept, not loaded again
   EXPECT_EQ(sound->Connect(), 0);       // no loader for that type

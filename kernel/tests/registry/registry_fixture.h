@@ -142,7 +142,7 @@ class RegistryTest : public MetadataTest {
     // The kernel heap becomes a cache that gives committed objects identifiers.
     delete m_Cache;
     m_Cache = new IdentityCache;
-    ASSERT_TRUE(m_Cache->Initialize(1 << 21));
+    ASSERT_TRUE(m_Cache->Initialize(m_HeapSize));
     g_KernelState->m_ObjectCache = m_Cache;
     SetClassRegistryHost(&m_Host);
     CClass::InstallMetadataRegistry();
@@ -167,6 +167,7 @@ class RegistryTest : public MetadataTest {
   }
 
   HostDouble m_Host;
+  uint32_t m_HeapSize = 1 << 21;  // bytes of the kernel heap
 };
 
 }  // namespace gnx::testing
