@@ -9,7 +9,11 @@
 // Keys are whole 64-bit values; the bucket of key k is k mod the bucket count (a
 // negative key: its unsigned value mod the count).
 //
-// No stored form. No locks: whoever shares a map between threads serialises access.
+// Stored form: u32 count, then each live entry in entry order as its key and its value
+// (u64 each, little-endian). The slots are stored as they stand, so only a map of plain
+// numbers (the rights maps of users and groups) has a meaningful stored form.
+//
+// No locks: whoever shares a map between threads serialises access.
 #pragma once
 
 #include <cstdint>
@@ -26,6 +30,8 @@ namespace gnx {
 class CAnyMap : public CAnyObject {
  public:
   static constexpr uint32_t kDefaultTableSize = 1024;
+  // Bytes of one stored entry: key and value.
+  static constexpr uint32_t kStoredEntrySize = 16;
 
   // One entry; m_Live marks a slot that holds a key (it sits in the record's padding).
   struct TEntry {
@@ -52,6 +58,13 @@ class CAnyMap : public CAnyObject {
   bool IsEmpty() const { return m_Count == 0; }
   // Destroys every live entry; the buckets stay, all empty.
   void Clear();
+
+  bool ObjectToBuffer(CStream* stream) override;
+  // Replaces the entries with the stored ones (a key stored twice keeps its last
+  // value); false, the map emptied, when the stream does not hold the whole form.
+  bool ObjectFromBuffer(CStream* stream) override;
+  // 4 + 16 per entry.
+  uint32_t GetPreferredSize() override;
 
   // The value of the newest entry with that key; the null value (0) when none.
   const int64_t& DoGetInstance(const int64_t& key) const;

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gnx/modificator.h"
+#include "gnx/stream.h"
 
 namespace gnx {
 
@@ -60,6 +61,40 @@ void CAnyMap::Clear() {
   m_Table.CAnyMemoryBuffer::Fill(0u, m_Table.GetSize());
   m_FreeList.RemoveAll();
 }
+
+bool CAnyMap::ObjectToBuffer(CStream* stream) {
+  stream->WriteU32(m_Count);
+  for (uint32_t i = 1, n = m_Entries.GetCount(); i < n; ++i) {
+    if (!m_Entries[i].m_Live) continue;
+    stream->WriteI64(m_Entries[i].m_Key);
+    stream->WriteI64(m_Entries[i].m_Instance);
+  }
+  return true;
+}
+
+bool CAnyMap::ObjectFromBuffer(CStream* stream) {
+  Clear();
+  uint32_t count = 0;
+  if (stream->IsUnderflow() || !stream->ReadU32(count)) return false;
+  if (!stream->Expect(uint64_t(count) * kStoredEntrySize)) return false;
+  for (uint32_t k = 0; k < count; ++k) {
+    int64_t key = 0, value = 0;
+    if (!stream->ReadI64(key) || !stream->ReadI64(value)) {
+      Clear();
+      return false;
+    }
+    // Written without a change guard: reading is no change of the map.
+    if (uint32_t i = Find(key)) {
+      DoDestroyInstance(&m_Entries[i].m_Instance);
+      DoCreateInstance(&m_Entries[i].m_Instance, value);
+    } else {
+      DoAppend(key, value);
+    }
+  }
+  return true;
+}
+
+uint32_t CAnyMap::GetPreferredSize() { return 4 + m_Count * kStoredEntrySize; }
 
 uint32_t CAnyMap::Find(const int64_t& key) const {
   for (uint32_t i = m_Table[Bucket(key)]; i; i = m_Entries[i].m_Next) {
