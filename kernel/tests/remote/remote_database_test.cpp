@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "gnx/kernel_state.h"
 #include "gnx/ptr_array.h"
+#include "gnx/server.h"
 #include "remote_fixture.h"
 
 namespace gnx {
@@ -306,6 +308,89 @@ TEST_F(RemoteDatabaseTest, CommitStepsSendTheirMessagesAndLogThem) {
             "\nDoUpdatePages:\n  TransactionNumber: 42\n  Objects count: 1\n"
             "\nDoEndCommit:\n  TransactionNumber: 42\n"
             "\nDoEndCommit:\n  TransactionNumber: 42\n");
+}
+
+}  // namespace
+}  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// Attaching the resource database of a server: the process server and the system
+// database (base 0) are stand-ins with the version stamp 0x1234.
+class RemoteAttachTest : public testing::RemoteTest {
+ protected:
+  static constexpr uint64_t kStamp = 0x1234;
+  void SetUp() override {
+    RemoteTest::SetUp();
+    MakeCache(16);
+    m_System.reset(new TSystemProxy);
+    m_System->GetRecord().SetStamp(kStamp);
+    m_Directory.m_Proxies[0] = m_System.get();
+    g_KernelState->m_Server.DoSetInstance(new CServer);
+  }
+  void TearDown() override {
+    DropServer();
+    if (CServer* server = g_KernelState->GetServer()) server->GetDatabaseProxies()->Clear();
+    g_KernelState->m_Server.DoSetInstance(nullptr);
+    m_Directory.m_Proxies.clear();
+    m_System.reset();
+    m_Client.EndTransactions();  // the attach made the "Enclosed" transaction on this heap
+    RemoteTest::TearDown();
+  }
+  // Page 0 of a database of that stamp.
+  static Bytes PageZero(uint64_t stamp) {
+    Bytes reply = PageReply(0);
+    PutU32(reply, 36 + 32 + 40, uint32_t(stamp));
+    PutU32(reply, 36 + 32 + 44, uint32_t(stamp >> 32));
+    return reply;
+  }
+
+  struct TSystemProxy : CDatabaseProxy {
+    TStartup& GetRecord() { return m_Startup; }
+  };
+  std::unique_ptr<TSystemProxy> m_System;
+};
+
+TEST_F(RemoteAttachTest, AResourceDatabaseOfTheSameVersionIsListedTwice) {
+  ScriptedPeer peer({ScriptedPeer::Answer(LoginReply()), ScriptedPeer::Answer(OpenReply()),
+                     ScriptedPeer::Answer(PageZero(kStamp))});
+  CRemoteServer& server = MakeServer(peer);
+  CString alias(u"res");
+  ASSERT_TRUE(server.AttachDatabase(CString(kResourceDatabaseName), &alias, nullptr));
+  EXPECT_EQ(peer.Codes(), (std::vector<uint32_t>{0, 2, 8}));
+  ASSERT_EQ(server.GetAttachedDatabases()->GetCount(), 1u);
+  CRemoteDatabase* database = server.GetAttachedDatabases()->GetAt(0);
+  EXPECT_EQ(database->GetBaseID(), kBase);
+  EXPECT_TRUE(database->IsConnected());
+  EXPECT_EQ(database->GetServer(), &server);
+  EXPECT_EQ(server.FindAttachedDatabase(CString(u"res")), database);
+  EXPECT_EQ(server.FindAttachedDatabase(CString(u"Resource")), nullptr);  // the alias names it
+  EXPECT_EQ(g_KernelState->GetServer()->GetDatabaseProxies()->GetCount(), 1u);
+  server.GetAttachedDatabases()->Clear();
+}
+
+TEST_F(RemoteAttachTest, AnotherVersionOrABaseInUseIsRefusedAndListedNowhere) {
+  ScriptedPeer peer({ScriptedPeer::Answer(LoginReply()), ScriptedPeer::Answer(OpenReply()),
+                     ScriptedPeer::Answer(PageZero(kStamp + 1)), ScriptedPeer::Answer(OpenReply()),
+                     ScriptedPeer::Answer(ReplyOf(2, 1, 1009))});
+  SetUserLanguage(&m_English);
+  CRemoteServer& server = MakeServer(peer);
+  CString resource(kResourceDatabaseName);
+  EXPECT_FALSE(server.AttachDatabase(resource, nullptr, nullptr));
+  EXPECT_EQ(LastCode(), 1019u);
+  bool explained = false;
+  for (const auto& message : gnxsys::RecentMessages()) explained |= message.key == u"message.Quorlan";
+  EXPECT_TRUE(explained);
+  // The base the server answers is known here already.
+  m_Directory.m_Proxies[kBase] = m_System.get();
+  EXPECT_FALSE(server.AttachDatabase(resource, nullptr, nullptr));
+  EXPECT_EQ(LastCode(), 1004u);
+  EXPECT_FALSE(server.AttachDatabase(resource, nullptr, nullptr));
+  EXPECT_EQ(LastCode(), 1006u);
+  EXPECT_EQ(peer.Codes(), (std::vector<uint32_t>{0, 2, 8, 2, 2}));
+  EXPECT_EQ(server.GetAttachedDatabases()->GetCount(), 0u);
+  EXPECT_EQ(g_KernelState->GetServer()->GetDatabaseProxies()->GetCount(), 0u);
 }
 
 }  // namespace
