@@ -67,13 +67,6 @@ struct CClientRaise {
   }
 };
 
-CClient::CClient() : m_LastErrorCode(0), m_NamedTransactions(nullptr), m_IsConnected(false) {}
-CClient::~CClient() {
-  if (internal::GetProcessClient() == this) internal::RemoveProcessClient();
-  if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
-  EndTransactions();
-}
-
 void CClient::RaiseException(const CAnyObject*, const char16_t* key, const char16_t* format, ...) {
   if (!key) key = u"";
   std::u16string text;

@@ -75,20 +75,17 @@ TKernelState::~TKernelState() {
   m_ResourceHandles.Clear();
   FinalizeLibraries(m_ConnectedLibraries);
   m_FactoryByClassObjID.Clear();
-  // The in-process server is disconnected here once it exists.
+  if (CServer* server = GetServer()) server->Disconnect();
   m_PageCache.DoSetInstance(nullptr);
   m_SystemDBProxy.DoSetInstance(nullptr);
   m_RunningServices.Remove();
 
-  // The client's resources: its transactions end while the kernel heap that holds
-  // them still exists; then the object cache goes, and with it the registry (its
-  // destructor releases the registry while its heap still exists; until the object
-  // cache is built here, the record does it for the heap it was given).
-  if (m_Client) {
-    if (m_ObjectCache) m_Client->EndTransactions();
-    if (GetTransactionDirectory() == m_Client) SetTransactionDirectory(nullptr);
-  }
+  // The client's resources: its library, user and transactions go while the kernel
+  // heap that holds them still exists; then the registry (the full object cache's
+  // destructor will release it itself), then the object cache the client made.
+  if (m_Client) m_Client->ReleaseConnection();
   if (m_ObjectCache) ReleaseRegistry();
+  if (m_Client) m_Client->ReleaseCaches();
   m_ObjectCache = nullptr;
   m_Client = nullptr;  // not counted, never deleted here
 
@@ -134,21 +131,11 @@ bool TKernelState::StoreFolder(char16_t (&target)[kDirCapacity], const char16_t*
 
 namespace internal {
 
-// Stands in for the kernel start-up of the client connection until the connection
-// exists: the program folder is recorded, the observer registered (its answer
-// ignored) and the client stored. A program folder too long for the record stops the
-// start-up: the record is torn down again before the error is raised.
+// The start-up's first steps for a client whose heap the caller provides (tests): the
+// record when there is none, the program folder, the observer, the client, connected
+// and the transaction directory.
 void InstallProcessClient(CClient* client) {
-  if (!g_KernelState) {
-    TKernelState* state = new TKernelState;
-    const std::u16string folder = platform::FromUtf8(platform::ProgramFolder());
-    if (!TKernelState::StoreFolder(state->m_SysDir, folder.c_str())) {
-      delete state;
-      CClient::RaiseException(nullptr, u"internal.gnx.CClient.Connect.sys_dir",
-                              u"The program folder '%S' does not fit 1023 characters", folder.c_str());
-    }
-    gnxsys::CInfo::AppendEvents(&state->m_InfoEvents);
-  }
+  if (!g_KernelState) TKernelState::Build()->BeginStart(client);
   g_KernelState->m_Client = client;
   if (client) {
     client->m_IsConnected = true;

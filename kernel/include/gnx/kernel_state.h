@@ -19,6 +19,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gnx/archiver.h"
 #include "gnx/hash.h"
@@ -37,6 +39,10 @@ class CDatabaseProxy;
 class CGNML;
 class CHeap;
 class CServer;
+
+namespace internal {
+void InstallProcessClient(CClient* client);
+}  // namespace internal
 
 struct TKernelState {
   // Directory members hold at most this many units and the terminator.
@@ -126,11 +132,57 @@ struct TKernelState {
   // units. REQUIRES: folder is not null.
   static bool StoreFolder(char16_t (&target)[kDirCapacity], const char16_t* folder);
 
+  // --- start-up (kernel/src/kernel_start.cpp) ---
+  // A new record, published in g_KernelState.
+  static TKernelState* Build();
+  // The bootstrap of the process's first connection to a system database: program
+  // folder, observer, client, the client's caches, the system database (database
+  // "gnxkernel" and the program folder when null or empty), the program folder's scan,
+  // the services. True; failures raise and pass to the caller.
+  bool Start(CClient* client, const char16_t* database, const char16_t* directory);
+  // The bootstrap without a database: program folder, observer, client, its caches.
+  bool StartClientOnly(CClient* client);
+  // A new, empty in-process server replaces the record's.
+  void MakeEmptyServer();
+  // Loads "gnxkernel.dll" (the loaded kernel library: no second copy) and calls its
+  // pre-registration export, looked up as "?PreRegister@@YAXXZ", "?PreRegister@@YGXXZ"
+  // and "PreRegister", the first found; then the counter is 0. False when the module
+  // cannot be loaded.
+  bool PreRegisterKernel();
+  // Starts the file server unless one runs.
+  void StartFileServer();
+  // True when a running, connected service's class is or derives from the named class
+  // (names without regard to case).
+  bool IsServiceRunning(const char16_t* className);
+  // Stops every running service: each is asked, waited for up to 10,000 ms and, when
+  // it has not stopped, terminated (its thread left detached, never killed).
+  void StopServices();
+
+  // A module of the program folder that the start-up's scan considers: its name as the
+  // catalogue knows it, its absolute path, and whether it is the program.
+  struct TScanEntry {
+    std::u16string name;
+    std::u16string path;
+    bool program;
+  };
+  // The regular files of folder that the library name table lists and that are valid
+  // images for this machine.
+  static std::vector<TScanEntry> FindScanEntries(const char16_t* folder);
+
   // A zero-filled region of exactly size bytes, reserved and committed at once; the
   // memory service raises when it cannot give one.
   static void* operator new(size_t size);
   // The whole region goes back.
   static void operator delete(void* p, size_t size);
+
+ private:
+  friend void internal::InstallProcessClient(CClient* client);
+  void BeginStart(CClient* client);
+  void OpenSystemDatabase(CClient* client, const char16_t* database, const char16_t* directory);
+  void ScanProgramFolder();
+  void CreateServices();
+  // An instance of the service class, started when it is an auto-connect service.
+  static void StartService(CClass* serviceClass);
 };
 
 // Null before the first connection and after the teardown.

@@ -37,9 +37,8 @@ struct TServiceRun;
 struct TRunningList;
 }  // namespace internal
 
-// The service is a kernel object first (so that counted pointers and the kernel heap
-// see the object at the start of its block) and a client second.
-class CAnyService : public CAnyObject, public CClient {
+// A client object: the client's fields and hooks, never a connection of its own.
+class CAnyService : public CClient {
  public:
   static constexpr uint32_t kDefaultSleepMs = 20;
   // The further wait of Terminate for a thread that was asked to stop.
@@ -47,9 +46,9 @@ class CAnyService : public CAnyObject, public CClient {
   // WaitForService's "no limit".
   static constexpr int32_t kWaitForever = -1;
 
-  // A kernel-heap object until the client itself is one: counted pointers release it
-  // through its heap block. (The client's own region allocation would leave a service
-  // that no pointer rule can free.)
+  // Services live in the kernel heap, where counted pointers release them through
+  // their heap block; a region of the client's own allocation has no block that a
+  // pointer rule could free.
   using CAnyObject::operator new;
   using CAnyObject::operator delete;
 

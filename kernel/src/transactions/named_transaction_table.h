@@ -25,6 +25,7 @@ class CNamedTransactionTable {
   CNamedTransaction* GetAt(uint32_t index) const { return m_Entries[index].Get(); }
   // The first entry of that name at or after index from; GetCount() when none.
   uint32_t FindFrom(const char16_t* name, uint32_t from) const;
+  void Reserve(uint32_t entries) { m_Entries.reserve(entries); }
   // Enters the transaction under its own name.
   void Append(CNamedTransaction* transaction) { m_Entries.emplace_back(transaction); }
   // Releases every transaction, last made first, and empties the table.

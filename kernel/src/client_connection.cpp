@@ -1,0 +1,178 @@
+// The process client's connection: Connect with and without a database, the
+// disconnection that ends the kernel, termination, and the client-side steps of the
+// kernel's start-up and teardown.
+#include <memory>
+
+#include "gnx/client.h"
+#include "gnx/heap.h"
+#include "gnx/kernel_state.h"
+#include "gnx/library.h"
+#include "gnx/lock.h"
+#include "gnx/small_object_cache.h"
+#include "gnxsys/thread.h"
+#include "transactions/named_transaction_table.h"
+
+namespace gnx {
+namespace {
+
+// The object heap takes its size from "memory.ini" when given 0.
+constexpr uint32_t kConfiguredHeapSize = 0;
+// Room the start-up makes for the named transactions of the process.
+constexpr uint32_t kNamedTransactionCapacity = 128;
+
+}  // namespace
+
+// A stack or static client is no heap object: the constructor leaves the local flags
+// as the object root set them (a heap client's own-block flag comes from the root).
+CClient::CClient()
+    : m_CacheL1(nullptr),
+      m_NamedTransactions(nullptr),
+      m_IsConnected(false),
+      m_LastErrorCode(0),
+      m_CachesObsolete(false),
+      m_ObjectsToUpdate(nullptr) {}
+
+CClient::~CClient() {
+  // The library and the user are heap objects: released only while a heap holds them
+  // (the teardown has already released them when the kernel ended).
+  if (g_KernelState && g_KernelState->m_ObjectCache) {
+    m_CurrLibrary.DoSetInstance(nullptr);
+    m_User.DoSetInstance(nullptr);
+  }
+  Disconnect();
+  if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
+  EndTransactions();
+  delete m_ObjectsToUpdate;
+  m_ObjectsToUpdate = nullptr;
+}
+
+GNX_MEMBER_TABLE(CClient) {
+  // The object store is the kernel state's; the caches are no stored fields.
+  static const TMemberOffset k[] = {
+      GNX_MEMBER_OTHER_SIZE(CClient, m_CacheL1), GNX_PHANTOM(m_CacheL2),
+      GNX_MEMBER(CClient, m_CurrLibrary),        GNX_MEMBER(CClient, m_User),
+      GNX_MEMBER_OTHER_SIZE(CClient, m_Transaction), GNX_MEMBER(CClient, m_IntField),
+      GNX_MEMBER(CClient, m_BoolField),          GNX_MEMBER(CClient, m_FloatField),
+      GNX_MEMBER(CClient, m_IsConnected),        GNX_MEMBER(CClient, m_LastErrorCode)};
+  return {k, 10};
+}
+
+bool CClient::Connect(const char16_t* database, const char16_t*, const char16_t*, const char16_t* directory,
+                      bool serverSide) {
+  if (!g_KernelState) {
+    TKernelState::Build();
+    // A server-side object store would be made here (before the start-up, so that the
+    // client takes it); the commit layer that provides one is not part of this kernel
+    // yet, so the ordinary store is used either way.
+    (void)serverSide;
+    g_KernelState->Start(this, database, directory);
+  }
+  return TakeSystemUser();
+}
+
+bool CClient::Connect() {
+  if (!g_KernelState) {
+    TKernelState::Build();
+    g_KernelState->StartClientOnly(this);
+  }
+  try {
+    g_KernelState->MakeEmptyServer();
+    TakePredefinedUser();
+  } catch (...) {
+    FailConnection();
+    return false;
+  }
+  return true;
+}
+
+void CClient::FailConnection() {
+  m_IsConnected = false;
+  if (g_KernelState && g_KernelState->m_ObjectCache) m_User.DoSetInstance(nullptr);
+  gnxsys::CThread::SetValue(this);
+}
+
+void CClient::DoDisconnect() {
+  m_Transaction.ReleaseLists();
+  if (g_KernelState && g_KernelState->m_Client == this) delete g_KernelState;
+}
+
+void CClient::DoTerminate() {
+  if (m_IsConnected && internal::GetProcessClient() == this) gnxsys::CThread::SetValue(nullptr);
+  m_IsConnected = false;
+}
+
+bool CClient::DoGetStatistics(int32_t, CString&, CString&, double&) { return false; }
+bool CClient::DoGetExceptions(int32_t, CString&, CString&) { return false; }
+
+void CClient::Attach() {
+  m_IsConnected = true;
+  if (!g_KernelState->m_ObjectCache) {
+    // The process's object cache and heap. Until the full object cache exists, the
+    // heap with an instance table and no storage behind it stands for it.
+    auto cache = std::make_unique<CSmallObjectCache>();
+    if (!cache->Initialize(kConfiguredHeapSize))
+      RaiseException(nullptr, u"fatal.gnx.CClient.Connect.heap", u"%S", u"The object heap cannot be made");
+    m_CacheL1 = cache.release();
+    g_KernelState->m_ObjectCache = m_CacheL1;
+  }
+  // An object store of the process would be made or taken here once it exists.
+  SetTransactionDirectory(this);
+  gnxsys::CThread::SetValue(this);
+}
+
+void CClient::ReleaseConnection() {
+  if (g_KernelState && g_KernelState->m_ObjectCache) {
+    m_CurrLibrary.DoSetInstance(nullptr);
+    m_User.DoSetInstance(nullptr);
+    EndTransactions();
+  }
+  if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
+  m_IsConnected = false;
+}
+
+void CClient::ReleaseCaches() {
+  if (!m_CacheL1) return;
+  if (g_KernelState && g_KernelState->m_ObjectCache == m_CacheL1) g_KernelState->m_ObjectCache = nullptr;
+  delete m_CacheL1;
+  m_CacheL1 = nullptr;
+}
+
+void CClient::MakeNamedTransactions() {
+  if (!m_NamedTransactions) m_NamedTransactions = new CNamedTransactionTable;
+  m_NamedTransactions->Reserve(kNamedTransactionCapacity);
+}
+
+bool CClient::IsCachesObsolete() {
+  CLock lock(m_ClientLock);
+  return m_CachesObsolete;
+}
+
+CMemoryBuffer<CObjectID>* CClient::GetObjectsToUpdate() {
+  CLock lock(m_ClientLock);
+  CMemoryBuffer<CObjectID>* taken = m_ObjectsToUpdate;
+  m_ObjectsToUpdate = nullptr;
+  m_CachesObsolete = false;
+  return taken;
+}
+
+void CClient::SetObjectsToUpdate(CMemoryBuffer<CObjectID>* objects) {
+  CLock lock(m_ClientLock);
+  if (objects != m_ObjectsToUpdate) delete m_ObjectsToUpdate;
+  m_ObjectsToUpdate = objects;
+  m_CachesObsolete = true;
+}
+
+void CClient::SetCachesObsolete() {
+  CLock lock(m_ClientLock);
+  m_CachesObsolete = true;
+}
+
+CLibrary* CClient::GetCurrLibrary() const { return m_CurrLibrary.Get(); }
+void CClient::SetCurrLibrary(CLibrary* library) { m_CurrLibrary = library; }
+
+void CClient::MakeMemoryDump() {
+  CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr;
+  if (heap && heap->WriteDumpHeader()) heap->WriteDumpImage();
+}
+
+}  // namespace gnx

@@ -1,0 +1,176 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "gnx/client.h"
+#include "gnx/database_proxy.h"
+#include "gnx/heap.h"
+#include "gnx/kernel_state.h"
+#include "gnx/transaction_link.h"
+#include "gnxsys/thread.h"
+#include "gnx/server.h"
+#include "gnxsys/exception.h"
+#include "object_fixture.h"
+#include "sink_capture.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/utf16.h"
+
+namespace gnx {
+namespace {
+
+std::u16string Text(const CString& s) { return s.GetBuffer(); }
+
+// Connect without a database on a process with no kernel state: the short start-up
+// gives the client the program folder, an object heap and the transaction directory;
+// Disconnect ends the kernel, and a second Disconnect finds nothing to do.
+TEST(ClientConnection, ConnectWithoutDatabaseStartsAndDisconnectEndsTheKernel) {
+  platform::testing::TempFolder folder;
+  CClient* client = new CClient;
+  ASSERT_EQ(g_KernelState, nullptr);
+  EXPECT_TRUE(client->Connect());
+  ASSERT_NE(g_KernelState, nullptr);
+  EXPECT_TRUE(client->IsConnected());
+  EXPECT_EQ(internal::GetProcessClient(), client);
+  EXPECT_EQ(CAnyObject::GetClient(), client);
+  ASSERT_NE(g_KernelState->m_ObjectCache, nullptr);
+  EXPECT_EQ(GetTransactionDirectory(), client);
+  EXPECT_EQ(gnxsys::CThread::GetValue(), nullptr);  // the start-up's end clears it
+  CString dir;
+  CClient::GetSysDir(dir);
+  EXPECT_EQ(Text(dir), platform::FromUtf8(folder.path() + "/"));
+
+  // Objects live in the heap the client made, and named transactions work.
+  CString* object = new CString(u"in the heap");
+  EXPECT_TRUE(g_KernelState->m_ObjectCache->IsValidObject(object));
+  EXPECT_NE(client->GetTransaction(u"TRACKS", nullptr), nullptr);
+
+  client->Disconnect();
+  EXPECT_EQ(g_KernelState, nullptr);
+  EXPECT_FALSE(client->IsConnected());
+  EXPECT_EQ(GetTransactionDirectory(), nullptr);
+  client->Disconnect();  // no kernel state: nothing more
+  EXPECT_EQ(g_KernelState, nullptr);
+  delete client;  // a region of its own
+}
+
+// A second Connect while the kernel exists only takes the user: the first client stays
+// the process client, the second one gets no caches and its disconnection does not end
+// the kernel.
+TEST(ClientConnection, SecondClientLeavesTheKernelToTheFirst) {
+  platform::testing::TempFolder folder;
+  CClient* first = new CClient;
+  CClient* second = new CClient;
+  ASSERT_TRUE(first->Connect());
+  CHeap* heap = g_KernelState->m_ObjectCache;
+  EXPECT_TRUE(second->Connect());
+  EXPECT_EQ(internal::GetProcessClient(), first);
+  EXPECT_EQ(g_KernelState->m_ObjectCache, heap);
+  EXPECT_FALSE(second->IsConnected());
+  second->Disconnect();
+  EXPECT_NE(g_KernelState, nullptr);
+  delete second;
+  EXPECT_NE(g_KernelState, nullptr);
+  delete first;  // the destructor disconnects
+  EXPECT_EQ(g_KernelState, nullptr);
+}
+
+// Termination ends only the connection flag: the server is then refused, and the
+// kernel goes only with Disconnect.
+TEST(ClientConnection, TerminateOnlyEndsTheConnectionFlag) {
+  platform::testing::TempFolder folder;
+  CClient client;
+  ASSERT_TRUE(client.Connect());
+  CServer* server = client.GetServer();
+  ASSERT_NE(server, nullptr);
+  EXPECT_EQ(server, g_KernelState->GetServer());
+  gnxsys::CThread::SetValue(&client);
+  client.DoTerminate();
+  EXPECT_FALSE(client.IsConnected());
+  EXPECT_EQ(gnxsys::CThread::GetValue(), nullptr);
+  testing::SinkCapture sink;
+  EXPECT_THROW(client.GetServer(), gnxsys::CException);
+  EXPECT_EQ(sink.Output(), testing::SinkCapture::LogLine("internal.gnx.CClient.GetServer.autorization_error",
+                                                         "Client not connected"));
+  EXPECT_NE(g_KernelState, nullptr);
+  client.Disconnect();
+  EXPECT_EQ(g_KernelState, nullptr);
+}
+
+using ClientTest = testing::KernelTest;
+
+TEST_F(ClientTest, ObjectsToUpdateAreTakenOnce) {
+  EXPECT_FALSE(m_Client.IsCachesObsolete());
+  EXPECT_EQ(m_Client.GetObjectsToUpdate(), nullptr);
+  auto* objects = new CMemoryBuffer<CObjectID>;
+  m_Client.SetObjectsToUpdate(objects);
+  EXPECT_TRUE(m_Client.IsCachesObsolete());
+  CMemoryBuffer<CObjectID>* taken = m_Client.GetObjectsToUpdate();
+  EXPECT_EQ(taken, objects);
+  EXPECT_FALSE(m_Client.IsCachesObsolete());
+  EXPECT_EQ(m_Client.GetObjectsToUpdate(), nullptr);
+  delete taken;  // the caller owns what it took
+  m_Client.SetObjectsToUpdate(new CMemoryBuffer<CObjectID>);  // the client deletes it
+}
+
+TEST_F(ClientTest, ActiveDatabaseIgnoresNull) {
+  EXPECT_EQ(CClient::GetActiveDBProxy(), nullptr);
+  CDatabaseProxy* proxy = new CDatabaseProxy;
+  CClient::SetActiveDBProxy(proxy);
+  EXPECT_EQ(CClient::GetActiveDBProxy(), proxy);
+  CClient::SetActiveDBProxy(nullptr);
+  EXPECT_EQ(CClient::GetActiveDBProxy(), proxy);
+  g_KernelState->m_ActiveDBProxy = nullptr;
+}
+
+// A client-derived object a factory built in the kernel heap goes back to the heap; one
+// made with new is a region of its own.
+TEST_F(ClientTest, DeleteGivesEachClientBackWhereItCameFrom) {
+  void* block = Heap()->Alloc(sizeof(CClient), true, true);
+  CClient* inHeap = new (block) CClient;
+  EXPECT_TRUE(Heap()->IsValidObject(inHeap));
+  delete inHeap;
+  EXPECT_EQ(Heap()->GetBlockFlags(block) & CHeap::kAllocated, 0);
+
+  CClient* inRegion = new CClient;
+  EXPECT_EQ(Heap()->FindBlock(inRegion), nullptr);
+  delete inRegion;
+}
+
+// The loaded kernel library answers "gnxkernel.dll" without a second copy; the counter
+// is reset whether or not a pre-registration export was found.
+TEST_F(ClientTest, PreRegisterLoaderFindsTheLoadedKernel) {
+  g_KernelState->m_PreregisterIndex = 7;
+  EXPECT_TRUE(g_KernelState->PreRegisterKernel());
+  EXPECT_EQ(g_KernelState->m_PreregisterIndex, 0);
+}
+
+// Only files the library name table lists and that are images for this machine are
+// considered by the start-up's scan.
+TEST(KernelScan, OnlyListedImagesOfTheProgramFolder) {
+  platform::testing::TempFolder folder;
+  const std::string image = std::string(GNX_KERNEL_FIXTURES) + "/libkfix_counted.so";
+  namespace fs = std::filesystem;
+  fs::copy_file(image, folder.File("libGNXGraph.so"));
+  fs::copy_file(image, folder.File("QuorlanPDA"));
+  fs::copy_file(image, folder.File("libunlisted.so"));
+  folder.Write("libGNXForms.so", "not an image");
+  fs::create_directory(folder.File("libGNXGeoObject.so"));
+
+  const std::u16string root = platform::FromUtf8(folder.path());
+  auto entries = TKernelState::FindScanEntries(root.c_str());
+  std::sort(entries.begin(), entries.end(),
+            [](const auto& a, const auto& b) { return a.name < b.name; });
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0].name, u"GNXGraph.dll");
+  EXPECT_FALSE(entries[0].program);
+  EXPECT_EQ(entries[0].path, platform::FromUtf8(folder.File("libGNXGraph.so")));
+  EXPECT_EQ(entries[1].name, u"QuorlanPDA.exe");
+  EXPECT_TRUE(entries[1].program);
+  EXPECT_TRUE(TKernelState::FindScanEntries(u"/nonexistent/folder").empty());
+}
+
+}  // namespace
+}  // namespace gnx
