@@ -60,6 +60,7 @@
 namespace gnx {
 
 class CAnyObject;
+class CCacheL2;
 class CClient;
 class CDatabase;
 class CDatabaseProxy;
@@ -251,9 +252,10 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   // The failure path of Connect: not connected, no user, the thread's value this client.
   void FailConnection();
 
-  // The object cache of the process when this client made it (the start-up's stand-in
-  // until the full object cache exists); null otherwise.
+  // The object cache and the object store of the process when this client made them;
+  // null otherwise. The store lives on the cache's heap, so it goes first.
   CHeap* m_CacheL1;
+  CCacheL2* m_CacheL2;
   CPtr<CLibrary> m_CurrLibrary;
   CPtr<CUser> m_User;
   CTransaction m_Transaction;

@@ -5,7 +5,10 @@
 #include <fstream>
 #include <string>
 
+#include "gnx/cache_l1.h"
+#include "gnx/cache_l2.h"
 #include "gnx/client.h"
+#include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
@@ -39,6 +42,12 @@ TEST(ClientConnection, ConnectWithoutDatabaseStartsAndDisconnectEndsTheKernel) {
   EXPECT_EQ(internal::GetProcessClient(), client);
   EXPECT_EQ(CAnyObject::GetClient(), client);
   ASSERT_NE(g_KernelState->m_ObjectCache, nullptr);
+  // The process's object cache and the object store behind it (both given back at the
+  // end: the leak check sees a store that outlives the kernel).
+  auto* store = dynamic_cast<CCacheL2*>(g_KernelState->m_PageCache.DoGetInstance());
+  ASSERT_NE(store, nullptr);
+  EXPECT_NE(dynamic_cast<CCacheL1*>(g_KernelState->m_ObjectCache), nullptr);
+  EXPECT_EQ(GetProcessPageCache(), store);
   EXPECT_EQ(GetTransactionDirectory(), client);
   EXPECT_EQ(gnxsys::CThread::GetValue(), nullptr);  // the start-up's end clears it
   CString dir;
