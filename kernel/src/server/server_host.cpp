@@ -10,6 +10,7 @@
 #include "gnx/library.h"
 #include "gnx/registry_host.h"
 #include "gnx/server.h"
+#include "gnx/server_links.h"
 #include "gnx/startup_record.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
@@ -109,9 +110,13 @@ CServerHost g_Host;
 void InstallProcessServer(CServer* server) {
   if (!g_KernelState) return;
   g_KernelState->m_Server.DoSetInstance(server);
-  if (!server) return;
+  if (!server) {
+    RemoveServerLinks();
+    return;
+  }
   SetClassRegistryHost(&g_Host);
   SetDatabaseDirectory(&g_Host);
+  InstallServerLinks();
 }
 
 }  // namespace gnx

@@ -3,6 +3,8 @@
 #include <string>
 
 #include "gnx/database.h"
+#include "gnx/language_registry.h"
+#include "gnx/library_list.h"
 #include "gnx/local_database.h"
 #include "gnxsys/message_record.h"
 #include "server_fixture.h"
@@ -38,6 +40,20 @@ class ServerDatabasesTest : public ServerTest {
     return names;
   }
 };
+
+// The process server, once installed, is what the catalogue and the languages ask for
+// libraries and databases; taking it away takes their links away.
+TEST_F(ServerDatabasesTest, TheInstalledServerAnswersTheLibraryListAndTheRegistry) {
+  ASSERT_NE(GetLibraryList(), nullptr);
+  EXPECT_EQ(GetLibraryList()->GetLibraries(), m_Server->GetLibraries());
+  ASSERT_TRUE(Create(u"city"));
+  ASSERT_NE(GetLanguageRegistry(), nullptr);
+  EXPECT_EQ(GetLanguageRegistry()->FindDatabase(CString(u"nowhere")), nullptr);
+  InstallProcessServer(nullptr);
+  EXPECT_EQ(GetLibraryList(), nullptr);
+  EXPECT_EQ(GetLanguageRegistry(), nullptr);
+  InstallProcessServer(m_Server);
+}
 
 TEST_F(ServerDatabasesTest, CreationChoosesBaseIDsAndMakesFiles) {
   ASSERT_TRUE(Create(u"a"));
