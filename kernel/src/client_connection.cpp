@@ -8,7 +8,8 @@
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
 #include "gnx/lock.h"
-#include "gnx/small_object_cache.h"
+#include "gnx/cache_l1.h"
+#include "gnx/cache_l2.h"
 #include "gnxsys/thread.h"
 #include "transactions/named_transaction_table.h"
 
@@ -17,6 +18,8 @@ namespace {
 
 // The object heap takes its size from "memory.ini" when given 0.
 constexpr uint32_t kConfiguredHeapSize = 0;
+// The page cache takes its frame count from "memory.ini" when given 0.
+constexpr uint32_t kConfiguredPageCount = 0;
 // Room the start-up makes for the named transactions of the process.
 constexpr uint32_t kNamedTransactionCapacity = 128;
 
@@ -26,6 +29,7 @@ constexpr uint32_t kNamedTransactionCapacity = 128;
 // as the object root set them (a heap client's own-block flag comes from the root).
 CClient::CClient()
     : m_CacheL1(nullptr),
+      m_CacheL2(nullptr),
       m_NamedTransactions(nullptr),
       m_IsConnected(false),
       m_LastErrorCode(0),
@@ -37,7 +41,7 @@ CClient::~CClient() {
   // (the teardown has already released them when the kernel ended).
   if (g_KernelState && g_KernelState->m_ObjectCache) {
     m_CurrLibrary.DoSetInstance(nullptr);
-    m_User.DoSetInstance(nullptr);
+    ReleaseUser();
   }
   Disconnect();
   if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
@@ -87,7 +91,7 @@ bool CClient::Connect() {
 
 void CClient::FailConnection() {
   m_IsConnected = false;
-  if (g_KernelState && g_KernelState->m_ObjectCache) m_User.DoSetInstance(nullptr);
+  if (g_KernelState && g_KernelState->m_ObjectCache) ReleaseUser();
   gnxsys::CThread::SetValue(this);
 }
 
@@ -107,15 +111,19 @@ bool CClient::DoGetExceptions(int32_t, CString&, CString&) { return false; }
 void CClient::Attach() {
   m_IsConnected = true;
   if (!g_KernelState->m_ObjectCache) {
-    // The process's object cache and heap. Until the full object cache exists, the
-    // heap with an instance table and no storage behind it stands for it.
-    auto cache = std::make_unique<CSmallObjectCache>();
+    // The process's object cache (its heap with the instance table) and the object
+    // store behind it, both sized from "memory.ini".
+    auto cache = std::make_unique<CCacheL1>();
     if (!cache->Initialize(kConfiguredHeapSize))
       RaiseException(nullptr, u"fatal.gnx.CClient.Connect.heap", u"%S", u"The object heap cannot be made");
     m_CacheL1 = cache.release();
     g_KernelState->m_ObjectCache = m_CacheL1;
   }
-  // An object store of the process would be made or taken here once it exists.
+  if (!g_KernelState->m_PageCache.IsExist()) {
+    m_CacheL2 = new CCacheL2;
+    g_KernelState->m_PageCache = m_CacheL2;
+    m_CacheL2->Initialize(nullptr, kConfiguredPageCount);
+  }
   SetTransactionDirectory(this);
   gnxsys::CThread::SetValue(this);
 }
@@ -123,7 +131,7 @@ void CClient::Attach() {
 void CClient::ReleaseConnection() {
   if (g_KernelState && g_KernelState->m_ObjectCache) {
     m_CurrLibrary.DoSetInstance(nullptr);
-    m_User.DoSetInstance(nullptr);
+    ReleaseUser();
     EndTransactions();
   }
   if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
@@ -131,6 +139,11 @@ void CClient::ReleaseConnection() {
 }
 
 void CClient::ReleaseCaches() {
+  if (m_CacheL2) {
+    if (g_KernelState && g_KernelState->m_PageCache.IsEqual(m_CacheL2)) g_KernelState->m_PageCache.DoSetInstance(nullptr);
+    delete m_CacheL2;
+    m_CacheL2 = nullptr;
+  }
   if (!m_CacheL1) return;
   if (g_KernelState && g_KernelState->m_ObjectCache == m_CacheL1) g_KernelState->m_ObjectCache = nullptr;
   delete m_CacheL1;

@@ -91,6 +91,9 @@ void TKernelState::OpenSystemDatabase(CClient* client, const char16_t* database,
   proxy->SetStorageName(storage);
   // The opening runs as the predefined user "system".
   client->TakePredefinedUser();
+  // A fresh machine has no system database yet: its first contents are made when the
+  // file is absent or empty (a damaged file is left to the connection's refusal).
+  CreateSystemDatabase(*proxy, [] { g_KernelState->PreRegisterKernel(); });
   // Every local file, the system database's among them, is put back from its crash-
   // recovery copy first when it has one; the connection's answer is not examined.
   proxy->Connect();

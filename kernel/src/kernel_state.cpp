@@ -9,6 +9,7 @@
 #include "gnx/gnml.h"
 #include "gnx/running_services.h"
 #include "gnx/server.h"
+#include "gnx/server_links.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/library.h"
 #include "gnxsys/memory.h"
@@ -76,6 +77,7 @@ TKernelState::~TKernelState() {
   FinalizeLibraries(m_ConnectedLibraries);
   m_FactoryByClassObjID.Clear();
   if (CServer* server = GetServer()) server->Disconnect();
+  RemoveServerLinks();
   m_PageCache.DoSetInstance(nullptr);
   m_SystemDBProxy.DoSetInstance(nullptr);
   m_RunningServices.Remove();

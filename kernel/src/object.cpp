@@ -5,11 +5,13 @@
 #include <typeinfo>
 
 #include "gnx/client.h"
+#include "gnx/database_directory.h"
 #include "gnx/event.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
+#include "gnx/page_cache.h"
 #include "gnx/ptr.h"
 #include "gnx/reference.h"
 #include "gnx/reference_cache.h"
@@ -200,7 +202,14 @@ bool CAnyObject::HasClassObjID() const { return DoGetClassObjID().IsExist(); }
 CObjectID CAnyObject::DoGetClassObjID() const {
   CObjectID id;
   if (GetLocalFlags() & kUserDefined) {
-    // The class identifier rides in the last 8 bytes of the instance's heap block.
+    // A stored instance's class is the one its head block names; the last 8 bytes of
+    // the instance's heap block carry it otherwise.
+    if (!(GetLocalFlags() & kPending))
+      if (CPageCache* pages = GetProcessPageCache())
+        if (int64_t stored = pages->GetClassObjID(const_cast<CAnyObject*>(this))) {
+          id.SetID(stored);
+          return id;
+        }
     THeapBlock* block = object_heap::FindBlock(this);
     if (block && block->size >= sizeof(uint64_t)) {
       const auto* start = static_cast<const uint8_t*>(object_heap::BlockStart(this));

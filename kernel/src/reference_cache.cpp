@@ -1,5 +1,7 @@
 #include "gnx/reference_cache.h"
 
+#include <unordered_set>
+
 #include "gnx/client.h"
 #include "gnx/handle.h"
 #include "gnx/heap.h"
@@ -94,7 +96,19 @@ bool CReferenceCache::IsValid(const CAbstractRef* ref) {
   return id.GetBlockID() < kBlockLimit && DoIsValidPage(id.GetBaseID(), id.GetPageID());
 }
 
+class CReferenceCache::CStoreLock {
+ public:
+  explicit CStoreLock(CReferenceCache& cache) : m_Cache(cache) { m_Cache.LockForStore(); }
+  ~CStoreLock() { m_Cache.UnlockForStore(); }
+  CStoreLock(const CStoreLock&) = delete;
+  CStoreLock& operator=(const CStoreLock&) = delete;
+
+ private:
+  CReferenceCache& m_Cache;
+};
+
 void CReferenceCache::CommitReference(CAbstractRef* ref) {
+  CStoreLock lock(*this);
   Holder holder = HolderOf(ref);
   if (ref->IsPointerForm()) {
     CAnyObject* target = ref->GetPointerTarget();
@@ -156,19 +170,30 @@ CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
   return reinterpret_cast<CAnyObject*>(static_cast<intptr_t>(table->GetInstance(hashId)));
 }
 
-void CReferenceCache::WriteObjectTree(CAnyObject* object) {
-  if (object->GetLocalFlags() & CAnyObject::kOwnBlock) DoWriteObject(object);
+namespace {
+
+void WriteTree(CReferenceCache& cache, CAnyObject* object, std::unordered_set<const CAnyObject*>& written) {
+  if (!written.insert(object).second) return;
+  if (object->GetLocalFlags() & CAnyObject::kOwnBlock) cache.WriteObject(object);
   constexpr int32_t kOwned = 9;  // owning references and embedded objects
   CAnyObject::TSubObjectIterator it;
   void* where = nullptr;
   while (object->EnumSubObjects(it, where, kOwned)) {
     if (it.m_Kind == 1) {
       auto* ref = static_cast<CAbstractRef*>(where);
-      if (CAnyObject* target = ref->DoGetInstance(nullptr, false)) WriteObjectTree(target);
+      if (CAnyObject* target = ref->DoGetInstance(nullptr, false)) WriteTree(cache, target, written);
     } else if (it.m_Kind == 8) {
-      WriteObjectTree(static_cast<CAnyObject*>(where));
+      WriteTree(cache, static_cast<CAnyObject*>(where), written);
     }
   }
+}
+
+}  // namespace
+
+void CReferenceCache::WriteObjectTree(CAnyObject* object) {
+  CStoreLock lock(*this);
+  std::unordered_set<const CAnyObject*> written;
+  WriteTree(*this, object, written);
 }
 
 namespace {

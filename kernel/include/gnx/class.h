@@ -95,6 +95,8 @@ class CClass : public CAnyMetadata {
   CVersion* GetVersion() { return m_Version.Get(); }
   // The association reference itself (its class belongs to the table layer).
   CRef<CAssociation>& GetAssociationRef() { return m_Association; }
+  // The class's association record; an empty one is made when the class has none.
+  CAssociation* GetAssociation();
   // Null when no older class is recorded.
   CClass* GetOld() { return m_Old.IsExist() ? m_Old.Get() : nullptr; }
   void SetOld(CClass* old) { m_Old = old; }

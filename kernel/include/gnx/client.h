@@ -60,6 +60,7 @@
 namespace gnx {
 
 class CAnyObject;
+class CCacheL2;
 class CClient;
 class CDatabase;
 class CDatabaseProxy;
@@ -93,6 +94,9 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   // region of size bytes.
   static void operator delete(void* p, size_t size);
   static void operator delete(void*, void*) {}
+  // Whether client is a region that operator new handed out and delete has not taken
+  // back (a client made with new).
+  static bool IsRegionClient(const CClient* client);
 
   // --- connection ---
   // Connects the process to the system database: the first connection of the process
@@ -243,12 +247,15 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   void MakeNamedTransactions();
   // A new predefined user "system" becomes the client's user; nothing is stored.
   void TakePredefinedUser();
+  // No user any more; the user's language is no longer the texts' language.
+  void ReleaseUser();
   // The failure path of Connect: not connected, no user, the thread's value this client.
   void FailConnection();
 
-  // The object cache of the process when this client made it (the start-up's stand-in
-  // until the full object cache exists); null otherwise.
+  // The object cache and the object store of the process when this client made them;
+  // null otherwise. The store lives on the cache's heap, so it goes first.
   CHeap* m_CacheL1;
+  CCacheL2* m_CacheL2;
   CPtr<CLibrary> m_CurrLibrary;
   CPtr<CUser> m_User;
   CTransaction m_Transaction;

@@ -78,7 +78,7 @@ class CDatabaseProxy : public CAnyObject {
   virtual void ReadPage(uint16_t pageNumber, TPage* frame);
   // The frame to the storage as page pageNumber; the storage's result.
   virtual bool WritePage(uint16_t pageNumber, TPage* frame);
-  // A new page for object; 0 when none (the object store makes them).
+  // A new cluster page for object, made by the process's object store; 0 when none.
   virtual uint16_t NewPage(CAnyObject* object);
   virtual bool DoBeforeDetach();
   // The ordered write of the database's changes: its copy, page 0 announcing it, the
@@ -141,6 +141,12 @@ class CDatabaseProxy : public CAnyObject {
   CDatabase* GetDatabase() { return m_Database.Get(); }
   void SetDatabase(CDatabase* database) { m_Database = database; }
   gnxsys::CMutex& GetProxyLock() { return m_Lock; }
+
+  // --- for the server, which attaches and creates databases without Connect ---
+  // The record copy as it stands, never connecting first.
+  TStartup* GetStartupCopy() { return &m_Startup; }
+  void SetConnected(bool value) { m_IsConnected = value; }
+  void SetDetached(bool value) { m_IsDetached = value; }
 
  protected:
   // The root object of the database.

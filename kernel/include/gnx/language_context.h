@@ -12,10 +12,14 @@
 // Types being described are kept on a stack, innermost last, with a nesting depth
 // that starts at 1 once asked (GetTypeNesting): a type pushed at depth 1 is a member's
 // own type, a type pushed deeper becomes an argument of the type below it.
+//
+// Tables are found by qualified name in the packages of the server's databases; a
+// found table sizes the working record selection to its records.
 #pragma once
 
 #include <cstdint>
 
+#include "gnx/bitset.h"
 #include "gnx/field.h"
 #include "gnx/member_table.h"
 #include "gnx/metadata.h"
@@ -24,6 +28,7 @@
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
+#include "gnx/table.h"
 #include "gnx/type.h"
 
 namespace gnx {
@@ -86,6 +91,26 @@ class CLanguageContext : public CAnyObject {
   // Empties the type stack; the nesting depth stays.
   void NewType() { m_CurrTypes.Clear(); }
   void ClearType() { NewType(); }
+  // The table being described becomes a new subtable (sub) or a new table.
+  void NewTable(bool sub);
+  void ClearTable() { m_CurrTable = nullptr; }
+  // The table being described; null when none.
+  CTable* GetCurrTable() const { return m_CurrTable.Get(); }
+  // The working record selection becomes a new empty bitset.
+  void NewFilter();
+  void ClearFilter() { m_WorkFilter = nullptr; }
+  // The working record selection; when there is none, a new one with create, else
+  // null.
+  CBitset* GetWorkBitset(bool create);
+  // The table of that qualified name ("[[database.]package.]table"): in the named
+  // database, else the owner query's current database, else the one with base
+  // identifier 0; in the named package of its objects, else (no or an unknown
+  // package) in "gnx.Tables". A table view there stands for the table it shows. The
+  // table name compares exactly (case counts); null when nothing matches.
+  CTable* IsCurrTable(const char16_t* name);
+  // IsCurrTable(name); a found table resizes the working selection (made when
+  // missing) to its record count, every new position set.
+  CTable* FindTable(const char16_t* name);
 
   virtual int32_t GetNesting();
   // Raised to 1 when below 1, then returned.
@@ -119,8 +144,8 @@ class CLanguageContext : public CAnyObject {
                               bool packageForm, CQuery* query);
 
  protected:
-  // The descriptor also lists the table, the working filter and a query node, which
-  // this build does not hold: they are phantom fields of the table.
+  // The descriptor also lists a query node, which the context does not hold: it is a
+  // phantom field of the table.
   GNX_MEMBERS(CLanguageContext);
 
  protected:
@@ -130,9 +155,11 @@ class CLanguageContext : public CAnyObject {
   CPtrArray<CType> m_CurrTypes;
   int32_t m_Access;
   CRef<CAnyObject> m_CurrentObject;
+  CPtr<CTable> m_CurrTable;
   CRef<CClass> m_CurrClass;
   CRef<CMethod> m_CurrMethod;
   CRef<CField> m_CurrField;
+  CRef<CBitset> m_WorkFilter;
   int32_t m_Nesting;
   int32_t m_TypeNesting;
   CAnyObject* m_OwnerObject;

@@ -240,6 +240,7 @@ class CAnyObject : public gnxsys::CSysObject {
 
   friend class CAbstractRef;
   friend class CReferenceCache;
+  friend class CCacheL2;  // restores stored counts when it builds or reloads an object
 
   CObjectID m_ObjectID;
   int16_t m_PtrCount;

@@ -43,7 +43,8 @@ class CReferenceCache {
   void AssignObjectID(CAbstractRef* ref, CAnyObject* pending);
 
   // Files object, then, recursively, every object it owns (owning references and
-  // embedded objects).
+  // embedded objects); each object once per call, so a cycle of owning references
+  // ends.
   void WriteObjectTree(CAnyObject* object);
   // Files one object for writing (the object cache's WriteObject).
   void WriteObject(CAnyObject* object) { DoWriteObject(object); }
@@ -78,6 +79,12 @@ class CReferenceCache {
   virtual bool DoReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base, CObjectID& id);
   // Whether the database base is connected and holds page; false here.
   virtual bool DoIsValidPage(uint16_t base, uint16_t page);
+  // The locks a store runs under (the page cache's, then the heap's); none here.
+  virtual void LockForStore() {}
+  virtual void UnlockForStore() {}
+
+ private:
+  class CStoreLock;
 };
 
 // The object cache of the process (its kernel heap); a cache without storage when the

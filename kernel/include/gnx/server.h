@@ -44,6 +44,7 @@ class CDatabase;
 class CDatabaseProxy;
 class CGroup;
 class CLibrary;
+class CLocalDatabase;
 class CRemoteServer;
 class CUser;
 class CVersion;
@@ -255,5 +256,31 @@ class CServer : public CAnyServer {
   gnxsys::CMutex m_Lock;
   uint8_t m_IsDatabaseModified;
 };
+
+// Makes server the process's server (the kernel state holds it) and installs the
+// server's answers to the class registry and to the page cache and proxies
+// (gnx/registry_host.h, gnx/database_directory.h); null empties the kernel state's
+// server and leaves the installations, which then answer nothing. Nothing without a
+// kernel state.
+void InstallProcessServer(CServer* server);
+
+// The rest of connecting the system database (base id 0), once its record copy is
+// read: the proxy's root becomes the database object the record names, the kernel's
+// next class-id index is 1, and the server the record names is loaded and installed as
+// the process's server. REQUIRES: proxy is the system database's proxy and its record
+// names a server.
+void ConnectSystemServer(CDatabaseProxy& proxy);
+
+// Makes the first contents of the system database in proxy's file when that file is
+// absent or empty, and writes them before returning: page 0 with base id 0, the
+// device's language and a new version stamp; a new server (its first users and groups)
+// installed as the process's server with proxy as its element 0; preregister (may be
+// null) run to file the kernel's classes; the server and a database object committed
+// into base id 0 and named by the record. The proxy is left unconnected, to be
+// connected as an existing file is. False, with nothing written, for a file with
+// contents (a damaged one is never overwritten), without the kernel's object cache or
+// page cache, or for a connected proxy.
+// REQUIRES: proxy is the system database's proxy, made on the kernel heap.
+bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)());
 
 }  // namespace gnx

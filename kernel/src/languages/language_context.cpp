@@ -9,7 +9,10 @@
 #include "gnx/method.h"
 #include "gnx/modificator.h"
 #include "gnx/query.h"
+#include "gnx/package.h"
 #include "gnx/registry_host.h"
+#include "gnx/subtable.h"
+#include "gnx/table_view.h"
 
 namespace gnx {
 
@@ -18,9 +21,9 @@ GNX_MEMBER_TABLE(CLanguageContext) {
       GNX_MEMBER(CLanguageContext, m_CurrentString), GNX_MEMBER(CLanguageContext, m_CurrentFloat),
       GNX_MEMBER(CLanguageContext, m_CurrentInteger), GNX_MEMBER(CLanguageContext, m_CurrTypes),
       GNX_MEMBER(CLanguageContext, m_Access),         GNX_MEMBER(CLanguageContext, m_CurrentObject),
-      GNX_PHANTOM(m_CurrTable),                       GNX_MEMBER(CLanguageContext, m_CurrClass),
+      GNX_MEMBER(CLanguageContext, m_CurrTable),      GNX_MEMBER(CLanguageContext, m_CurrClass),
       GNX_MEMBER(CLanguageContext, m_CurrMethod),     GNX_MEMBER(CLanguageContext, m_CurrField),
-      GNX_PHANTOM(m_WorkFilter),                      GNX_MEMBER(CLanguageContext, m_Nesting),
+      GNX_MEMBER(CLanguageContext, m_WorkFilter),     GNX_MEMBER(CLanguageContext, m_Nesting),
       GNX_PHANTOM(m_QueryContext)};
   return {kMembers, sizeof(kMembers) / sizeof(kMembers[0])};
 }
@@ -56,6 +59,8 @@ void CLanguageContext::SetAccess(CAnyMetadata::TAccess access) {
 namespace {
 constexpr char16_t kRootClass[] = u"CAnyObject";
 constexpr char16_t kPartDelimiter = u'.';
+// Where a database keeps its tables when a name gives no package (or an unknown one).
+constexpr char16_t kTablesPackage[] = u"gnx.Tables";
 
 std::vector<CString> SplitParts(const CString& name) {
   std::vector<CString> parts(1);
@@ -251,6 +256,60 @@ void CLanguageContext::PopType() {
 CType* CLanguageContext::GetCurrType(bool create) {
   uint32_t count = m_CurrTypes.GetCount();
   return count ? m_CurrTypes.GetAt(count - 1) : PushType(create);
+}
+
+// --- tables and the working selection ---
+
+void CLanguageContext::NewTable(bool sub) {
+  if (sub)
+    m_CurrTable = new CSubtable;
+  else
+    m_CurrTable = new CTable;
+}
+
+void CLanguageContext::NewFilter() { m_WorkFilter = new CBitset; }
+
+CBitset* CLanguageContext::GetWorkBitset(bool create) {
+  if (!m_WorkFilter.IsExist()) {
+    if (!create) return nullptr;
+    NewFilter();
+  }
+  return m_WorkFilter.Get();
+}
+
+namespace {
+// The table an object of a package stands for: itself, or the table a view shows.
+CTable* TableOf(CAnyObject* object) {
+  if (auto* table = dynamic_cast<CTable*>(object)) return table;
+  if (auto* view = dynamic_cast<CTableView*>(object)) return view->GetTable();
+  return nullptr;
+}
+}  // namespace
+
+CTable* CLanguageContext::IsCurrTable(const char16_t* name) {
+  CString databaseName, packageName, tableName;
+  ParseTableName(CString(name), databaseName, packageName, tableName, false, nullptr);
+  if (databaseName.IsEmpty())
+    if (auto* query = dynamic_cast<CQuery*>(m_OwnerObject)) databaseName = *query->GetCurrentDatabase();
+  ILanguageRegistry* registry = GetLanguageRegistry();
+  CDatabase* database = registry ? registry->FindDatabase(databaseName) : nullptr;
+  if (!database) return nullptr;
+  CPackage* objects = database->GetObjectPackage();
+  CPackage* package = packageName.IsEmpty() ? nullptr : objects->GetPackage(packageName, false);
+  if (!package) package = objects->GetPackage(CString(kTablesPackage), false);
+  if (!package) return nullptr;
+  CArray<CAnyObject>* members = package->GetObjects();
+  for (uint32_t i = 0; i < members->GetCount(); ++i) {
+    CTable* table = TableOf(members->GetAt(i));
+    if (table && table->GetName()->IsEqual(tableName, true)) return table;
+  }
+  return nullptr;
+}
+
+CTable* CLanguageContext::FindTable(const char16_t* name) {
+  CTable* table = IsCurrTable(name);
+  if (table) GetWorkBitset(true)->Resize(table->GetCount(), true);
+  return table;
 }
 
 }  // namespace gnx

@@ -5,6 +5,8 @@ namespace {
 ILanguageRegistry* g_Registry = nullptr;
 }  // namespace
 
+CDatabase* ILanguageRegistry::FindDatabase(const CString&) { return nullptr; }
+
 void SetLanguageRegistry(ILanguageRegistry* registry) { g_Registry = registry; }
 ILanguageRegistry* GetLanguageRegistry() { return g_Registry; }
 

@@ -1,7 +1,11 @@
 #include "gnx/any_server.h"
 
+#include <string>
+
+#include "gnx/database_directory.h"
 #include "gnx/kernel_state.h"
 #include "gnx/server.h"
+#include "gnxsys/file.h"
 
 namespace gnx {
 
@@ -41,7 +45,10 @@ CDatabase* CAnyServer::GetResourceDatabase() {
   if (!server) return nullptr;
   CString resource(kResourceDatabaseName);
   CDatabase* database = server->GetDatabase(kResourceBaseID);
-  if (!database) {
+  // Without its file the resource database can only be made: an attach would refuse
+  // with a code the caller of a successful operation has no use for.
+  if (!database && gnxsys::CFile::IsExist((std::u16string(GetDatabaseFolder().GetBuffer()) +
+                                           kResourceDatabaseName + u".gnx").c_str())) {
     AttachDatabase(resource, nullptr, nullptr);
     database = server->GetDatabase(kResourceBaseID);
   }

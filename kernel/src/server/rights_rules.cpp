@@ -1,6 +1,7 @@
 #include "rights_rules.h"
 
 #include "gnx/kernel_state.h"
+#include "gnx/server.h"
 
 namespace gnx::rights {
 namespace {
@@ -10,7 +11,7 @@ int64_t Compose(const CObjectID& id) {
 }
 
 // The process's server, as the kernel state holds it.
-CAnyObject* ProcessServerObject() { return nullptr; }
+CAnyObject* ProcessServerObject() { return g_KernelState ? g_KernelState->GetServer() : nullptr; }
 
 int64_t ServerKey() {
   CAnyObject* server = ProcessServerObject();

@@ -5,6 +5,11 @@
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
 #include "gnx/server_event.h"
+#include "gnx/factory.h"
+#include "gnx/group.h"
+#include "gnx/user.h"
+#include "server/kernel_strings.h"
+#include "gnx/registry_host.h"
 #include "gnx/stream.h"
 
 namespace gnx {
@@ -121,7 +126,24 @@ uint32_t CServer::GetPreferredSize() {
          kStoredReferencesSize;
 }
 
-void CServer::DoInitialize() {}
+// A new server's users and groups: "admin" in the administrators' group (kind 0) on
+// both sides, the groups of kinds 1 and 2, and two plain groups named from the
+// kernel's string table.
+void CServer::DoInitialize() {
+  auto* administrators = new CPredefinedGroup(0);
+  m_Groups.Append(administrators);
+  auto* admin = new CPredefinedUser(CPredefinedUser::kAdmin);
+  m_Users.Append(admin);
+  admin->GetGroups()->Append(administrators);
+  administrators->GetUsers()->Append(admin);
+  m_Groups.Append(new CPredefinedGroup(1));
+  m_Groups.Append(new CPredefinedGroup(2));
+  for (uint32_t id : {kStringUsersGroup, kStringGuestsGroup}) {
+    auto* group = new CGroup;
+    m_Groups.Append(group);
+    group->SetName(KernelText(id));
+  }
+}
 
 bool CServer::Connect() { return true; }
 
@@ -164,6 +186,29 @@ void CServer::DoLibraryLoad(CLibrary* library) {
 }
 void CServer::DoLibraryUnload(CLibrary* library) {
   CEventSite::FireEvent(GetEvents(), &CServerEvent::OnLibraryUnload, library);
+}
+
+// The kernel's classes take the class table's entries from 1 on, in their fixed
+// order; the server named by the record is read through a reference that counts
+// nothing, since the record holds the stored count.
+void ConnectSystemServer(CDatabaseProxy& proxy) {
+  TStartup* record = proxy.GetStartupCopy();
+  *proxy.GetDatabaseRef()->GetRawID() = record->GetDatabaseRef();
+  if (g_KernelState) {
+    g_KernelState->m_PreregisterIndex = 1;
+    g_KernelState->PreRegisterKernel();
+  }
+  if (IClassRegistryHost* host = GetClassRegistryHost()) {
+    CClass* root = host->FindClass(CString(u"CAnyObject"));
+    CClass* parent = root ? root->GetParent() : nullptr;
+    if (parent && parent->GetRefCount() == 0) parent->AddRef();
+  }
+  CObjectID id = record->GetServerRef();
+  id.SetFlags(CAbstractRef::kSoft);
+  CAnySoftRef reference;
+  *reference.GetRawID() = id;
+  CFactory<CServer> factory;
+  InstallProcessServer(static_cast<CServer*>(reference.DoGetInstance(&factory, false)));
 }
 
 }  // namespace gnx

@@ -1,25 +1,431 @@
-#include "gnx/server.h"
+// The in-process server's databases: create, attach, find, enumerate and detach them,
+// and the list of remote servers.
+#include <memory>
+#include <string>
 
+#include "gnx/class.h"
+#include "gnx/client.h"
 #include "gnx/database.h"
-#include "gnx/database_proxy.h"
+#include "gnx/database_directory.h"
+#include "gnx/file_protocol.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
+#include "gnx/local_database.h"
+#include "gnx/page_cache.h"
+#include "gnx/server.h"
+#include "gnx/transactor.h"
+#include "gnxsys/file.h"
+#include "gnxsys/file_search.h"
+#include "gnxsys/folders.h"
+#include "server/kernel_strings.h"
 
 namespace gnx {
+namespace {
 
-bool CServer::AttachDatabase(const CString&, CString*, const CString*) { return false; }
-bool CServer::DetachDatabase(const CString&) { return false; }
-bool CServer::CreateDatabase(const CString&, CString*, const CString*, uint16_t) { return false; }
-bool CServer::RemoveDatabase(const CString&) { return false; }
-bool CServer::EnumDatabases(CPtrArray<CString>&) { return false; }
-bool CServer::EnumUnregistredDatabases(CPtrArray<CString>&) { return false; }
-bool CServer::AttachRemoteServer(const CString&, uint32_t) { return false; }
-CDatabaseProxy* CServer::GetDatabaseProxy(uint16_t) { return nullptr; }
-CDatabaseProxy* CServer::GetDatabaseProxy(const CString&) { return nullptr; }
-CDatabase* CServer::GetDatabase(uint16_t) { return nullptr; }
-CDatabase* CServer::GetDatabase(const CString&) { return nullptr; }
-bool CServer::CreateDatabase(const CString&, const CString&, const CString&) { return false; }
+// Codes of the server's refusals (notify level: stored in the client, never shown).
+constexpr uint32_t kTooManyDatabases = 1002;
+constexpr uint32_t kBadFileName = 1003;
+constexpr uint32_t kBaseIDTaken = 1004;
+constexpr uint32_t kDatabaseInUse = 1008;
+constexpr uint32_t kNameTaken = 1012;
+constexpr uint32_t kBadVersion = 1019;
+constexpr uint32_t kAlreadyAttached = 1020;
+
+// The proxy list holds at most this many elements, the system proxy included.
+constexpr uint32_t kMaxProxies = 65535;
+constexpr uint16_t kLastBaseID = 65534;
+// The name buffer of the search for unregistered database files.
+constexpr uint32_t kSearchNameSize = 256;
+
+constexpr char16_t kFileExtension[] = u".gnx";
+
+std::u16string Units(const CString& text) { return std::u16string(text.GetBuffer(), text.GetLength()); }
+
+// Paths are built with '/'; a caller's '\' means the same.
+std::u16string Slashed(std::u16string path) {
+  for (char16_t& c : path)
+    if (c == u'\\') c = u'/';
+  return path;
+}
+
+// A storage name is one file name: no separator, no "..", no NUL, not empty.
+bool IsSafeStorageName(const std::u16string& name) {
+  return !name.empty() && name.find_first_of(std::u16string(u"/\\\0", 3)) == std::u16string::npos &&
+         name.find(u"..") == std::u16string::npos;
+}
+
+// A subdirectory stays below the database directory: relative, no "..", no NUL, no
+// drive.
+bool IsSafeDirectory(const std::u16string& directory) {
+  if (directory.find(u'\0') != std::u16string::npos || directory.find(u"..") != std::u16string::npos)
+    return false;
+  if (!directory.empty() && (directory[0] == u'/' || directory[0] == u'\\')) return false;
+  return directory.find(u':') == std::u16string::npos;
+}
+
+// The subdirectory with its closing '/'.
+std::u16string NormalisedDirectory(const CString& directory) {
+  std::u16string path = Slashed(Units(directory));
+  if (!path.empty() && path.back() != u'/') path += u'/';
+  return path;
+}
+
+CServer* ProcessServer(CServer* fallback) {
+  CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
+  return server ? server : fallback;
+}
+
+CDatabaseProxy* SystemProxy() { return g_KernelState ? g_KernelState->m_SystemDBProxy.Get() : nullptr; }
+
+CTransaction* DefaultTransaction() {
+  CClient* client = CAnyObject::GetClient();
+  return client ? client->GetDefaultTransaction() : nullptr;
+}
+
+bool Refuse(const CServer* server, uint32_t code, const char16_t* text) {
+  CClient::RaiseException(server, code, u"%S", text);
+  return false;
+}
+
+bool FileExists(const std::u16string& path) { return gnxsys::CFile::IsExist(path.c_str()); }
+
+// The identifier of a committed object as a start-up record holds it: no local flags.
+CObjectID StoredID(CAnyObject* object) {
+  CObjectID id = *object->GetObjectID();
+  id.SetFlags(0);
+  return id;
+}
+
+}  // namespace
+
+// --- lookups ---
+
+CDatabaseProxy* CServer::GetDatabaseProxy(uint16_t baseID) {
+  if (baseID == 0) return SystemProxy();
+  for (uint32_t i = 0; i < m_DatabaseProxies.GetCount(); ++i) {
+    if (!m_DatabaseProxies.IsExist(i)) continue;
+    CDatabaseProxy* proxy = m_DatabaseProxies.GetAt(i);
+    if (proxy && proxy->GetBaseID() == baseID) return proxy;
+  }
+  return nullptr;
+}
+
+CDatabaseProxy* CServer::GetDatabaseProxy(const CString& name) {
+  for (uint32_t i = 0; i < m_DatabaseProxies.GetCount(); ++i) {
+    if (!m_DatabaseProxies.IsExist(i)) continue;
+    CDatabaseProxy* proxy = m_DatabaseProxies.GetAt(i);
+    if (!proxy) continue;
+    CString text;
+    proxy->GetName(text);
+    if (text.IsEqual(name, false)) return proxy;
+    proxy->GetAlias(text);
+    if (text.IsEqual(name, false)) return proxy;
+    if (proxy->GetStorageName()->IsEqual(name, true)) return proxy;
+  }
+  return nullptr;
+}
+
+CDatabase* CServer::GetDatabase(uint16_t baseID) {
+  CDatabaseProxy* proxy = GetDatabaseProxy(baseID);
+  if (!proxy) return nullptr;
+  if (!proxy->IsConnected()) proxy->Connect();
+  return proxy->GetDatabase();
+}
+
+CDatabaseProxy* CServer::FindDatabaseProxy(const CString& name) {
+  for (uint32_t i = 0; i < m_DatabaseProxies.GetCount(); ++i) {
+    if (!m_DatabaseProxies.IsExist(i)) continue;
+    CDatabaseProxy* proxy = m_DatabaseProxies.GetAt(i);
+    if (!proxy) continue;
+    CString own;
+    proxy->GetName(own);
+    if (own.IsEqual(name, false) || proxy->GetStorageName()->IsEqual(name, false)) return proxy;
+    // Only a root that exists is asked for its name: looking must not make one.
+    if (proxy->GetDatabaseRef()->IsExist()) {
+      CDatabase* database = proxy->GetDatabase();
+      if (database && database->GetName()->IsEqual(name, false)) return proxy;
+    }
+  }
+  return nullptr;
+}
+
+CDatabase* CServer::GetDatabase(const CString& name) {
+  CDatabaseProxy* proxy = FindDatabaseProxy(name);
+  if (!proxy) return nullptr;
+  if (!proxy->IsConnected()) proxy->Connect();
+  proxy->AddSession();
+  return proxy->GetDatabase();
+}
+
+// --- attach ---
+
+bool CServer::AttachDatabase(const CString& storage, CString* name, const CString* directory) {
+  // The duplicate check counts no use: a database found here stays detachable.
+  if (FindDatabaseProxy(storage))
+    return Refuse(this, kAlreadyAttached, u"notify.CServer.AttachDatabase - Database allready exists");
+  CTransactor scope(DefaultTransaction());
+  if (!storage.IsEqual(kResourceDatabaseName, true) && !GetResourceDatabase()) return false;
+
+  std::u16string storageName = Units(storage);
+  std::u16string folder = directory ? NormalisedDirectory(*directory) : std::u16string();
+  if (!IsSafeStorageName(storageName) || (directory && !IsSafeDirectory(Units(*directory))))
+    return Refuse(this, kBadFileName, u"notify.CServer.ConnectDatabase - Invalid file name or path");
+  std::u16string path = Units(GetDatabaseFolder()) + folder + storageName + kFileExtension;
+  if (!FileExists(path))
+    return Refuse(this, kBadFileName, u"notify.CServer.ConnectDatabase - Invalid file name or path");
+  if (m_DatabaseProxies.GetCount() >= kMaxProxies)
+    return Refuse(this, kTooManyDatabases,
+                  u"notify.CServer.ConnectDatabase - You can't create more then 256 physical databases");
+
+  CPtr<CLocalDatabase> proxy(new CLocalDatabase);
+  proxy->SetStorageName(storage);
+  proxy->SetName(name ? *name : storage);
+  if (directory) proxy->SetDirectory(CString(folder.c_str()), true);
+
+  CPtr<CFileProtocol> protocol(new CFileProtocol);
+  CString pathText(path.c_str());
+  protocol->SetPropertyValue(0, &pathText);
+  if (!protocol->Connect())
+    return Refuse(this, kBadFileName, u"notify.CServer.ConnectDatabase - Invalid file name or path");
+  proxy->SetProtocol(protocol.Get());
+
+  auto page0 = std::make_unique<TPage>();
+  proxy->ReadPage(0, page0.get());
+  TStartup record;
+  record.CopyFromPage(*page0);
+
+  CDatabaseProxy* system = SystemProxy();
+  uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;
+  if (record.GetStamp() != systemStamp) {
+    CString text = KernelText(kStringVersionError);
+    CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
+    return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");
+  }
+  uint16_t baseID = record.GetBaseID();
+  if (baseID == 0 || GetDatabaseProxy(baseID))
+    return Refuse(this, kBaseIDTaken,
+                  u"notify.CServer.ConnectDatabase - Database with such BaseID allready exists");
+
+  proxy->SetBaseID(baseID);
+  m_DatabaseProxies.Append(proxy.Get());
+  *proxy->GetStartupCopy() = record;
+  // The root named by the record (a record without one gets a new root).
+  *proxy->GetDatabaseRef()->GetRawID() = record.GetDatabaseRef();
+  CDatabase* database = proxy->GetDatabase();
+
+  CPageCache* cache = GetProcessPageCache();
+  if (TPage* cached = cache ? cache->GetPage(0, baseID) : nullptr) {
+    record.CopyToPage(*cached);
+    // The record lives in this frame from now on: it must not be evicted.
+    cached->AddFlags(kPageLockedInMemory);
+  }
+  proxy->SetDatabase(database);
+  // The database object and the file stay for the life of the process.
+  database->IncPtrCount();
+  protocol->IncPtrCount();
+  proxy->SetConnected(true);
+  scope.Commit();
+  return true;
+}
+
+// --- create ---
+
+bool CServer::CreateDatabase(const CString& name, CString* storage, const CString* directory,
+                             uint16_t baseID) {
+  CTransactor scope(DefaultTransaction());
+  if (FindDatabaseProxy(name))
+    return Refuse(this, kNameTaken, u"notify.CServer.CreateDatabase - База даних з таким іменем вже існує");
+  if (m_DatabaseProxies.GetCount() >= kMaxProxies)
+    return Refuse(this, kTooManyDatabases,
+                  u"notify.CServer.CreateDatabase - You can't create more then 256 physical databases");
+
+  const CString& storageName = storage ? *storage : name;
+  if (!IsSafeStorageName(Units(storageName)) || (directory && !IsSafeDirectory(Units(*directory))))
+    return Refuse(this, kBadFileName, u"notify.CServer.CreateDatabase - Invalid file name or path");
+
+  std::u16string path = Units(GetDatabaseFolder());
+  CPtr<CLocalDatabase> proxy(new CLocalDatabase);
+  if (directory) {
+    std::u16string folder = NormalisedDirectory(*directory);
+    proxy->SetDirectory(CString(folder.c_str()), true);
+    path += folder;
+  }
+  CPtr<CFileProtocol> protocol(new CFileProtocol);
+  // An existing folder is no error.
+  gnxsys::_CreateDirectory(path.c_str());
+  path += Units(storageName) + kFileExtension;
+  if (FileExists(path))
+    return Refuse(this, kNameTaken,
+                  u"notify.CServer.CreateDatabase - База даних з таким іменем файлу вже існує");
+  proxy->SetStorageName(storageName);
+  proxy->SetName(name);
+
+  if (baseID != 0) {
+    if (GetDatabaseProxy(baseID))
+      return Refuse(this, kBaseIDTaken,
+                    u"notify.CServer.CreateDatabase - Database with such base ID already exists");
+  } else {
+    // 254 belongs to the resource database even while it is not attached.
+    for (uint16_t candidate = 1; candidate <= kLastBaseID && baseID == 0; ++candidate)
+      if (candidate != kResourceBaseID && !GetDatabaseProxy(candidate)) baseID = candidate;
+  }
+
+  proxy->SetBaseID(baseID);
+  m_DatabaseProxies.Append(proxy.Get());
+  CString pathText(path.c_str());
+  protocol->SetPropertyValue(0, &pathText);
+  proxy->SetProtocol(protocol.Get());
+  proxy->CommitObject(0, false);
+
+  TStartup* record = proxy->GetStartupCopy();
+  CPtr<CDatabase> database(new CDatabase);
+  database->DoInitialize();
+  database->SetName(name);
+  proxy->SetDatabase(database.Get());
+  database->ReserveObjectID(baseID);
+  database->CommitObject(baseID, false);
+  record->SetDatabaseRef(StoredID(database.Get()));
+
+  CPtr<CServer> server(new CServer);
+  server->ReserveObjectID(baseID);
+  server->CommitObject(baseID, false);
+  record->SetServerRef(StoredID(server.Get()));
+  record->SetBaseID(baseID);
+  if (CDatabaseProxy* system = SystemProxy()) record->SetStamp(system->GetStartupCopy()->GetStamp());
+  database->AddRef();
+  server->AddRef();
+  scope.Commit();
+
+  CPageCache* cache = GetProcessPageCache();
+  if (TPage* cached = cache ? cache->GetPage(0, baseID) : nullptr) {
+    record->CopyToPage(*cached);
+    cached->AddFlags(kPageLockedInMemory);
+  }
+  proxy->SetDatabase(database.Get());
+  proxy->IncPtrCount();
+  database->IncPtrCount();
+  protocol->IncPtrCount();
+  if (!protocol->IsConnected()) protocol->Connect();
+  proxy->SetConnected(true);
+  return true;
+}
+
+bool CServer::CreateDatabase(const CString& name, const CString& protocolClass, const CString&) {
+  CArray<CString>* names = GetDatabases();
+  for (uint32_t i = 0; i < names->GetCount(); ++i)
+    if (names->IsExist(i) && names->GetAt(i)->IsEqual(name, false)) return false;
+  CArray<CClass>* classes = GetProtocolsPatterns();
+  for (uint32_t i = 0; i < classes->GetCount(); ++i) {
+    if (!classes->IsExist(i)) continue;
+    CClass* cls = classes->GetAt(i);
+    if (!cls || !cls->GetNameText().IsEqual(protocolClass, false)) continue;
+    CPtr<CAnyObject> instance(cls->CreateInstance());
+    return instance.Get() != nullptr;
+  }
+  return false;
+}
+
+// --- detach and the name list ---
+
+bool CServer::DetachDatabase(const CString& name) {
+  CLock lock(m_Lock);
+  CPtr<CDatabaseProxy> proxy(GetDatabaseProxy(name));
+  if (!proxy.Get()) return false;
+  if (proxy->IsConnected()) {
+    if (!proxy->IsReleased())
+      return Refuse(this, kDatabaseInUse, u"notify.CServer.Detach database - database is in use");
+    proxy->Unload();
+  } else if (!proxy->Connect()) {
+    return false;
+  }
+  CTransactor scope(DefaultTransaction());
+  CAnyRef* root = proxy->GetDatabaseRef();
+  if (root->IsExist()) {
+    CPtr<CDatabase> database(proxy->GetDatabase());
+    proxy->SetDatabase(nullptr);
+    if (database.Get() && database->GetRefCount() == 0) database->AddRef();
+  }
+  proxy->SetDetached(true);
+  {
+    // The page cache's write pass empties the detached list under its own lock.
+    CPageCache* cache = GetProcessPageCache();
+    std::unique_ptr<CLock> cacheLock(cache ? new CLock(cache->GetLock()) : nullptr);
+    m_DatabaseProxies.Remove(proxy.Get());
+    m_DetachedDatabases.Append(proxy.Get());
+  }
+  // A remote proxy also leaves its server's list of attached databases; remote
+  // databases are not built yet.
+  scope.Commit();
+  return true;
+}
+
+bool CServer::RemoveDatabase(const CString& name) {
+  CArray<CString>* names = GetDatabases();
+  for (uint32_t i = 1; i < names->GetCount(); ++i) {
+    if (names->IsExist(i) && names->GetAt(i)->IsEqual(name, false)) {
+      names->DoDelete(i);
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CServer::EnumDatabases(CPtrArray<CString>& out) {
+  CArray<CDatabaseProxy>* proxies = ProcessServer(this)->GetDatabaseProxies();
+  for (uint32_t i = 0; i < proxies->GetCount(); ++i) {
+    if (!proxies->IsExist(i)) continue;
+    auto* text = new CString;
+    proxies->GetAt(i)->GetName(*text);
+    out.Append(text);
+  }
+  return true;
+}
+
+// The folder "DB" is found without regard to case, as every file of the program is.
+bool CServer::EnumUnregistredDatabases(CPtrArray<CString>& out) {
+  std::u16string base = Units(GetDatabaseFolder());
+  char16_t found[kSearchNameSize + 1] = {};
+  bool isFolder = false;
+  std::u16string folder;
+  gnxsys::CFileSearch folders;
+  for (bool more = folders.FindFirst((base + u"*").c_str(), found, kSearchNameSize, isFolder); more;
+       more = folders.FindNext(found, kSearchNameSize, isFolder)) {
+    if (isFolder && CString::IsEqual(found, u"DB", false)) {
+      folder = base + found + u"/";
+      break;
+    }
+  }
+  if (folder.empty()) return true;
+  CServer* server = ProcessServer(this);
+  gnxsys::CFileSearch files;
+  for (bool more = files.FindFirst((folder + u"*.gnx").c_str(), found, kSearchNameSize, isFolder); more;
+       more = files.FindNext(found, kSearchNameSize, isFolder)) {
+    if (isFolder) continue;
+    std::u16string file(found);
+    if (file.size() < 4) continue;
+    CString bare(file.substr(0, file.size() - 4).c_str());
+    if (!server->GetDatabaseProxy(bare)) out.Append(new CString(bare));
+  }
+  return true;
+}
+
+// --- remote servers ---
+
+// The remote server itself (CRemoteServer) comes with the remote protocol; until it
+// exists, an attach that finds the transport class stops where the server would be
+// made, and nothing is filed.
+bool CServer::AttachRemoteServer(const CString& address, uint32_t) {
+  CTransactor scope(DefaultTransaction());
+  if (GetRemoteServer(address))
+    return Refuse(this, kAlreadyAttached, u"notify.CServer.AttachRemoteServer. Server allready connected");
+  if (!ProcessServer(this)->GetProtocol(CString(u"CTCPSocket")))
+    return Refuse(this, kNameTaken, u"notify.CServer.AttachRemoteServer. Can't find protocol specified");
+  return false;
+}
+
+// Nothing files a remote server yet, so the list is always empty.
 bool CServer::EnumRemoteServers(CPtrArray<CString>&) { return false; }
+
 CRemoteServer* CServer::GetRemoteServer(const CString&) { return nullptr; }
-CDatabaseProxy* CServer::FindDatabaseProxy(const CString&) { return nullptr; }
 
 }  // namespace gnx

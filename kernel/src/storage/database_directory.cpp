@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
 #include "gnx/page_cache.h"
 
@@ -21,7 +22,12 @@ IDatabaseDirectory* GetDatabaseDirectory() { return g_Directory; }
 
 CDatabaseProxy* FindDatabaseProxy(uint16_t baseID) {
   IDatabaseDirectory* directory = g_Directory;
-  return directory ? directory->GetDatabaseProxy(baseID) : nullptr;
+  CDatabaseProxy* proxy = directory ? directory->GetDatabaseProxy(baseID) : nullptr;
+  // The system database is read before any server exists (the server is stored in it):
+  // the kernel state holds its proxy from the start of its connection.
+  if (!proxy && baseID == 0 && g_KernelState)
+    proxy = static_cast<CDatabaseProxy*>(g_KernelState->m_SystemDBProxy.DoGetInstance());
+  return proxy;
 }
 
 CString GetDatabaseFolder() {

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "gnx/cache_l2.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/factory.h"
@@ -75,7 +76,10 @@ void CDatabaseProxy::DoLockFreePage(TPage**, uint32_t, uint16_t) {}
 void CDatabaseProxy::DoUnlockFreePage(TPage**) {}
 void CDatabaseProxy::ReadPage(uint16_t, TPage*) {}
 bool CDatabaseProxy::WritePage(uint16_t, TPage*) { return false; }
-uint16_t CDatabaseProxy::NewPage(CAnyObject*) { return 0; }
+uint16_t CDatabaseProxy::NewPage(CAnyObject* object) {
+  CCacheL2* store = GetObjectStore();
+  return store ? store->ReservePage(object, m_BaseID) : 0;
+}
 bool CDatabaseProxy::DoBeforeDetach() { return true; }
 
 void CDatabaseProxy::WriteDatabase(TPage&, const std::vector<TPage*>&) {

@@ -15,6 +15,7 @@
 #include "gnx/file_protocol.h"
 #include "gnx/kernel_state.h"
 #include "gnx/page_cache.h"
+#include "gnx/server.h"
 #include "gnx/stream.h"
 #include "storage/free_page_chain.h"
 
@@ -203,8 +204,8 @@ bool CLocalDatabase::Connect() {
     m_IsConnected = true;
     return true;
   }
-  // The system database: its server object must be there. Loading the server and the
-  // database object and pre-registering the kernel's classes belong to the server.
+  // The system database: its server object must be there; the server's side loads it
+  // with the database object.
   if (!m_Startup.GetServerRef().IsExist()) {
     DecPtrCount();
     CClient::RaiseException(this, kNoSystemDatabase, u"%S",
@@ -212,6 +213,7 @@ bool CLocalDatabase::Connect() {
     return false;
   }
   m_IsConnected = true;
+  ConnectSystemServer(*this);
   return true;
 }
 
@@ -251,9 +253,12 @@ void CLocalDatabase::UnregisterClassID(uint16_t index) {
   if (m_Startup.GetClassUsed() > 0) m_Startup.SetClassUsed(uint16_t(m_Startup.GetClassUsed() - 1));
 }
 
-// Marking the server as holding modified databases belongs to the server.
+// The write-behind asks the process's server whether any database was marked.
 void CLocalDatabase::SetModified(bool value) {
-  if (value != m_IsModified) m_IsModified = value;
+  if (value == m_IsModified) return;
+  m_IsModified = value;
+  if (!value || !g_KernelState) return;
+  if (CServer* server = g_KernelState->GetServer()) server->MarkDatabaseModified();
 }
 
 bool CLocalDatabase::DoLockPage(TPage* page) {

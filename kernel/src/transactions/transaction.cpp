@@ -4,6 +4,7 @@
 
 #include "gnx/client.h"
 #include "gnx/heap.h"
+#include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
 #include "../object_heap.h"
 
@@ -72,7 +73,8 @@ void CTransaction::End() {
 bool CTransaction::Commit() {
   if (m_Nesting != 0) return true;
   ++g_TransactionCounter;
-  // The file server that writes behind the commit is started by the hand-off's owner.
+  // The file server writes behind the commit: the first commit starts it.
+  if (g_KernelState) g_KernelState->StartFileServer();
   return DoCommit();
 }
 

@@ -5,11 +5,16 @@
 #include <fstream>
 #include <string>
 
+#include "gnx/cache_l1.h"
+#include "gnx/cache_l2.h"
 #include "gnx/client.h"
+#include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/language_link.h"
 #include "gnx/transaction_link.h"
+#include "gnx/user.h"
 #include "gnxsys/thread.h"
 #include "gnx/server.h"
 #include "gnxsys/exception.h"
@@ -22,6 +27,7 @@ namespace gnx {
 namespace {
 
 std::u16string Text(const CString& s) { return s.GetBuffer(); }
+bool IsRegion(const CClient* client) { return CClient::IsRegionClient(client); }
 
 // Connect without a database on a process with no kernel state: the short start-up
 // gives the client the program folder, an object heap and the transaction directory;
@@ -36,11 +42,27 @@ TEST(ClientConnection, ConnectWithoutDatabaseStartsAndDisconnectEndsTheKernel) {
   EXPECT_EQ(internal::GetProcessClient(), client);
   EXPECT_EQ(CAnyObject::GetClient(), client);
   ASSERT_NE(g_KernelState->m_ObjectCache, nullptr);
+  // The process's object cache and the object store behind it (both given back at the
+  // end: the leak check sees a store that outlives the kernel).
+  auto* store = dynamic_cast<CCacheL2*>(g_KernelState->m_PageCache.DoGetInstance());
+  ASSERT_NE(store, nullptr);
+  EXPECT_NE(dynamic_cast<CCacheL1*>(g_KernelState->m_ObjectCache), nullptr);
+  EXPECT_EQ(GetProcessPageCache(), store);
   EXPECT_EQ(GetTransactionDirectory(), client);
   EXPECT_EQ(gnxsys::CThread::GetValue(), nullptr);  // the start-up's end clears it
   CString dir;
   CClient::GetSysDir(dir);
   EXPECT_EQ(Text(dir), platform::FromUtf8(folder.path() + "/"));
+
+  // The user is the predefined "system" one, whose language the kernel's texts take.
+  auto* user = dynamic_cast<CPredefinedUser*>(client->GetUser());
+  ASSERT_NE(user, nullptr);
+  EXPECT_EQ(user->GetType(), CPredefinedUser::kSystem);
+  CString name;
+  user->GetName(name);
+  EXPECT_EQ(Text(name), u"system");
+  ASSERT_NE(GetUserLanguage(), nullptr);
+  EXPECT_EQ(GetUserLanguage()->GetGUILangID(), user->GetGUILangID());
 
   // Objects live in the heap the client made, and named transactions work.
   CString* object = new CString(u"in the heap");
@@ -50,6 +72,7 @@ TEST(ClientConnection, ConnectWithoutDatabaseStartsAndDisconnectEndsTheKernel) {
   client->Disconnect();
   EXPECT_EQ(g_KernelState, nullptr);
   EXPECT_FALSE(client->IsConnected());
+  EXPECT_EQ(GetUserLanguage(), nullptr);
   EXPECT_EQ(GetTransactionDirectory(), nullptr);
   client->Disconnect();  // no kernel state: nothing more
   EXPECT_EQ(g_KernelState, nullptr);
@@ -97,6 +120,21 @@ TEST(ClientConnection, TerminateOnlyEndsTheConnectionFlag) {
   EXPECT_NE(g_KernelState, nullptr);
   client.Disconnect();
   EXPECT_EQ(g_KernelState, nullptr);
+}
+
+// A program that ends without disconnecting: the library's unloading disconnects and
+// deletes its client, and the process ends cleanly (the leak check of the sanitiser
+// runs after it).
+TEST(ClientConnectionDeathTest, UnloadingDisconnectsAClientTheProgramLeftConnected) {
+  platform::testing::TempFolder folder;
+  EXPECT_EXIT(
+      {
+        CClient* client = new CClient;
+        if (!client->Connect()) std::_Exit(5);
+        new CString(u"left in the heap");
+        std::exit(IsRegion(client) ? 0 : 6);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 using ClientTest = testing::KernelTest;

@@ -14,7 +14,7 @@
 
 namespace gnx::testing {
 
-// Knows classes, databases and packages by name (compared without regard to case).
+// Knows classes, databases (names and objects) and packages by name (compared without regard to case).
 class LanguageRegistryDouble final : public ILanguageRegistry {
  public:
   LanguageRegistryDouble() { SetLanguageRegistry(this); }
@@ -30,10 +30,17 @@ class LanguageRegistryDouble final : public ILanguageRegistry {
     return m_Packages.count(Upper(package.GetBuffer())) != 0;
   }
 
+  // Databases by name; the one under the empty name stands for base identifier 0.
+  CDatabase* FindDatabase(const CString& name) override {
+    auto it = m_DatabaseObjects.find(Upper(name.GetBuffer()));
+    return it == m_DatabaseObjects.end() ? nullptr : it->second;
+  }
+
   static std::u16string Upper(const char16_t* name) { return CString::Upper(name).GetBuffer(); }
 
   std::map<std::u16string, CClass*> m_Classes;
   std::map<std::u16string, bool> m_Databases, m_Packages;
+  std::map<std::u16string, CDatabase*> m_DatabaseObjects;
 };
 
 class TGNMLProbe : public CGNML {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gnml_fixture.h"
+#include "gnx/association.h"
 #include "gnx/class.h"
 #include "gnx/kernel_state.h"
 #include "gnx/language_link.h"
@@ -54,9 +55,22 @@ class GNMLReaderTest : public GNMLTest {
     return Read("<class name='CDemo'>" + body + "</class>", error);
   }
 
+  // A registered class with fields of those names.
+  CClass* RegisterWithFields(const char16_t* name, std::initializer_list<const char16_t*> fields) {
+    CClass* registered = Register(name);
+    for (const char16_t* fieldName : fields) {
+      auto* field = new CField;
+      *field->GetName() = fieldName;
+      registered->GetFields()->Append(field);
+    }
+    return registered;
+  }
+
   testing::LanguageRegistryDouble m_Registry;
   CClass* m_Root = nullptr;
 };
+
+std::string NameOf(CField* f) { return f ? Text(f->GetName()) : "(none)"; }
 
 TEST_F(GNMLReaderTest, ClassAttributesAndParent) {
   Register(u"CBase");
@@ -275,6 +289,54 @@ TEST_F(GNMLReaderTest, TheProcessCartridgeReadsDescriptors) {
   EXPECT_EQ(Utf8(error.GetBuffer()), "ERROR: 'CRead' is unknown identifier");
   // The kernel state outlives this test's heap: let the cartridge go with it.
   g_KernelState->m_DescriptorLanguage.Remove();
+}
+
+// The association's classes are set while executing, its fields after execution, so a
+// related_with element may come before the fields it names; the last element's
+// destination class wins and every field name is looked up against that final state.
+TEST_F(GNMLReaderTest, RelatedWithFillsTheAssociation) {
+  CClass* dest = RegisterWithFields(u"CDest", {u"m_ID"});
+  CClass* other = RegisterWithFields(u"COther", {u"m_Code"});
+  const std::string fields =
+      "<field name='m_DestID'><type name='long'/></field><field name='m_OtherID'><type name='long'/></field>";
+  struct TCase {
+    std::string body;
+    CClass* destination;
+    const char* origin;
+    const char* target;
+  } cases[] = {
+      {"<related_with name='CDest' by_field='m_DestID' to_field='m_ID'/>" + fields, dest, "m_DestID", "m_ID"},
+      {fields + "<related_with name='cdest' by_field='M_DESTID' to_field='m_id'/>", dest, "m_DestID", "m_ID"},
+      {"<related_with name='CDest' by_field='m_DestID' to_field='m_Missing'/>" + fields, dest, "m_DestID", "(none)"},
+      {"<related_with name='CDest' by_field='m_None' to_field='m_ID'/>" + fields, dest, "(none)", "m_ID"},
+      {"<related_with name='CDest' by_field='m_DestID' to_field='m_ID'/>"
+       "<related_with name='COther' by_field='m_OtherID' to_field='m_Code'/>" + fields,
+       other, "m_OtherID", "m_Code"},
+      // The first to_field names no field of the final destination class; the last one found wins.
+      {"<related_with name='COther' by_field='m_OtherID' to_field='m_Code'/>"
+       "<related_with name='COther' by_field='m_DestID' to_field='m_ID'/>" + fields,
+       other, "m_DestID", "m_Code"},
+  };
+  for (const TCase& c : cases) {
+    std::string error;
+    CClass* read = ReadBody("<public>" + c.body + "</public>", &error);
+    ASSERT_NE(read, nullptr) << error << " " << c.body;
+    ASSERT_TRUE(read->GetAssociationRef().IsExist()) << c.body;
+    CAssociation* association = read->GetAssociation();
+    EXPECT_EQ(association->GetOriginClass(), read) << c.body;
+    EXPECT_EQ(association->GetDestinationClass(), c.destination) << c.body;
+    // The very field objects of the two classes.
+    CString origin = testing::Wide(c.origin).c_str(), target = testing::Wide(c.target).c_str();
+    EXPECT_EQ(association->GetOriginField(), read->GetField(origin)) << c.body;
+    EXPECT_EQ(association->GetDestinationField(), c.destination->GetField(target)) << c.body;
+    EXPECT_EQ(NameOf(association->GetOriginField()), c.origin) << c.body;
+    EXPECT_EQ(NameOf(association->GetDestinationField()), c.target) << c.body;
+  }
+
+  // An empty class name sets nothing: the class gets no association record.
+  CClass* plain = ReadBody("<public><related_with name='' by_field='' to_field=''/>" + fields + "</public>");
+  ASSERT_NE(plain, nullptr);
+  EXPECT_FALSE(plain->GetAssociationRef().IsExist());
 }
 
 }  // namespace

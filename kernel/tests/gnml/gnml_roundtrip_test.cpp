@@ -7,6 +7,7 @@
 #include <string>
 
 #include "gnml_fixture.h"
+#include "gnx/association.h"
 #include "gnx/class.h"
 #include "gnx/method.h"
 
@@ -136,6 +137,14 @@ void ExpectSameClass(CClass* a, CClass* b) {
   if (a->GetParent()) EXPECT_EQ(a->GetInheritanceAccess(), b->GetInheritanceAccess()) << where;
   ExpectSameFields(a->GetArguments(), b->GetArguments(), where + " arguments");
   ExpectSameFields(a->GetFields(), b->GetFields(), where);
+  ASSERT_EQ(a->GetAssociationRef().IsExist(), b->GetAssociationRef().IsExist()) << where;
+  if (!a->GetAssociationRef().IsExist()) return;
+  CAssociation* x = a->GetAssociation();
+  CAssociation* y = b->GetAssociation();
+  auto name = [](CField* f) { return f ? Utf8(f->GetName()->GetBuffer()) : std::string("(none)"); };
+  EXPECT_EQ(x->GetDestinationClass(), y->GetDestinationClass()) << where;
+  EXPECT_EQ(name(x->GetOriginField()), name(y->GetOriginField())) << where;
+  EXPECT_EQ(name(x->GetDestinationField()), name(y->GetDestinationField())) << where;
 }
 
 // Read, write, read again: the same class; and the second text is the first.
@@ -156,7 +165,8 @@ TEST_F(GNMLRoundTripTest, ClassesWithEverythingTheTextCarries) {
   std::string error;
   CClass* first = Read(Wide("<class name='CFull' title=\"it's\" package='gnx.demo' version='3.2.1'>"
                             "<arguments><field name='T'><type name='long'/></field></arguments>"
-                            "<protected><parent name='CAnyArray'/></protected>"
+                            "<protected><parent name='CAnyArray'/><related_with name='CAnyArray' by_field='m_B' to_field=''/>"
+                            "</protected>"
                             "<public><field name='m_A' style='mutable' db_type='geo' calculated='true'>"
                             "<alias lang_id='ru' value='Поле'/><type name='CRef' const='true'><type name='CString' "
                             "style='out' namespace='gnx'/></type></field></public>"
@@ -168,6 +178,7 @@ TEST_F(GNMLRoundTripTest, ClassesWithEverythingTheTextCarries) {
   std::u16string written = Write(first);
   CClass* second = Read(written, &error);
   ASSERT_NE(second, nullptr) << Utf8(written.c_str()) << "\n" << error;
+  ASSERT_NE(first->GetAssociation()->GetOriginField(), nullptr);
   ExpectSameClass(first, second);
   // Sections follow the runs of access: public, private, public.
   std::string text = Utf8(written.c_str());
@@ -246,6 +257,56 @@ TEST_F(GNMLRoundTripTest, WrittenClassesAreWellFormedXml) {
     EXPECT_EQ(std::system((std::string("xmllint --noout ") + path + " 2>/dev/null").c_str()), 0) << descriptor;
     std::remove(path);
   }
+}
+
+TEST_F(GNMLRoundTripTest, AssociationLine) {
+  auto* dest = new CClass;
+  dest->SetName(u"CDest");
+  auto* id = new CField;
+  *id->GetName() = u"m_ID";
+  dest->GetFields()->Append(id);
+  m_Registry.AddClass(u"CDest", dest);
+  std::string error;
+  CClass* link = Read(Wide("<class name='CLink'><public><parent name='CAnyObject'/><related_with name='CDest' "
+                           "by_field='m_DestID' to_field='m_ID'/></public><private><field name='m_DestID'><type "
+                           "name='long'/></field></private></class>"),
+                      &error);
+  ASSERT_NE(link, nullptr) << error;
+  std::string text = Utf8(Write(link).c_str());
+  EXPECT_NE(text.find("   version='1.0.0'>\r\n\r\n   <public>\r\n      <parent name='CAnyObject'/>\r\n"
+                      "      <related_with name='CDest' by_field='m_DestID' to_field='m_ID'/>\r\n   </public>\r\n"
+                      "\r\n   <private>\r\n"),
+            std::string::npos)
+      << text;
+  auto expectAssociation = [&](CClass* c, CField* target) {
+    ASSERT_NE(c, nullptr) << error;
+    CAssociation* association = c->GetAssociation();
+    EXPECT_EQ(association->GetDestinationClass(), dest);
+    ASSERT_NE(association->GetOriginField(), nullptr);
+    EXPECT_EQ(association->GetOriginField(), c->GetField(CString(u"m_DestID")));
+    EXPECT_EQ(association->GetDestinationField(), target);
+  };
+  expectAssociation(Read(Write(link), &error), id);
+
+  // Without a destination field to_field is written empty and reads back as none.
+  link->GetAssociation()->SetDestinationField(nullptr);
+  text = Utf8(Write(link).c_str());
+  EXPECT_NE(text.find("<related_with name='CDest' by_field='m_DestID' to_field=''/>"), std::string::npos) << text;
+  expectAssociation(Read(Write(link), &error), nullptr);
+
+  // No line without an origin field, and none without a parent.
+  link->GetAssociation()->SetOriginField(nullptr);
+  EXPECT_EQ(Utf8(Write(link).c_str()).find("related_with"), std::string::npos);
+  auto* orphan = new CClass;
+  orphan->SetName(u"COrphan");
+  orphan->GetAssociation()->SetDestinationClass(dest);
+  orphan->GetAssociation()->SetOriginField(id);
+  EXPECT_EQ(Utf8(Write(orphan).c_str()).find("related_with"), std::string::npos);
+  // Writing a class without an association attaches none.
+  auto* bare = new CClass;
+  bare->SetName(u"CBare");
+  Write(bare);
+  EXPECT_FALSE(bare->GetAssociationRef().IsExist());
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include "../gnml/gnml_fixture.h"
 #include "gnx/class.h"
+#include "gnx/database.h"
 #include "gnx/language_context.h"
 #include "gnx/method.h"
+#include "gnx/subtable.h"
+#include "gnx/table_view.h"
 
 namespace gnx {
 namespace {
@@ -110,16 +113,119 @@ TEST_F(LanguageContextTest, NewMembersGoWhereTheAccessSays) {
   EXPECT_EQ(context.IsCurrField(u"m_Other"), nullptr);
 }
 
-// The descriptor's table, filter and query node have no member here: the offset check
-// must skip them, and every other descriptor field names a real member.
+// The descriptor's query node has no member: the offset check must skip it, and every
+// other descriptor field names a real member.
 TEST_F(LanguageContextTest, MemberTableMarksTheFieldsThisBuildDoesNotHold) {
   TMemberTable table = CLanguageContext::MemberTable();
   ASSERT_EQ(table.m_Count, 13u);
   std::string phantoms;
   for (uint32_t i = 0; i < table.m_Count; ++i)
     if (table.m_Entries[i].m_Flags & TMemberOffset::kPhantom) phantoms += std::string(table.m_Entries[i].m_Name) + " ";
-  EXPECT_EQ(phantoms, "m_CurrTable m_WorkFilter m_QueryContext ");
+  EXPECT_EQ(phantoms, "m_QueryContext ");
   EXPECT_EQ(std::string(table.m_Entries[12].m_Name), "m_QueryContext");
+}
+
+TEST_F(LanguageContextTest, TableAndWorkingSelection) {
+  CLanguageContext context;
+  EXPECT_EQ(context.GetCurrTable(), nullptr);
+  context.NewTable(false);
+  ASSERT_NE(context.GetCurrTable(), nullptr);
+  EXPECT_EQ(dynamic_cast<CSubtable*>(context.GetCurrTable()), nullptr);
+  context.NewTable(true);
+  EXPECT_NE(dynamic_cast<CSubtable*>(context.GetCurrTable()), nullptr);
+  context.ClearTable();
+  EXPECT_EQ(context.GetCurrTable(), nullptr);
+
+  EXPECT_EQ(context.GetWorkBitset(false), nullptr);
+  CBitset* made = context.GetWorkBitset(true);
+  ASSERT_NE(made, nullptr);
+  EXPECT_EQ(context.GetWorkBitset(false), made);
+  context.NewFilter();
+  ASSERT_NE(context.GetWorkBitset(false), nullptr);
+  EXPECT_EQ(context.GetWorkBitset(false)->GetCount(), 0u);
+  context.ClearFilter();
+  EXPECT_EQ(context.GetWorkBitset(false), nullptr);
+}
+
+// A view that shows a table, as the presentation layer sets one up.
+class ShowingView : public CTableView {
+ public:
+  explicit ShowingView(CTable* table) { m_Table = table; }
+};
+
+class TableLookupTest : public testing::LanguageTest {
+ protected:
+  CTable* AddTable(CPackage* package, const char16_t* name, uint32_t records) {
+    auto* table = new CTable;
+    *table->GetName() = name;
+    auto* array = static_cast<CAnyArray*>(table->GetRecords());
+    for (uint32_t i = 0; i < records; ++i) array->DoAppend(new CAnyObject);
+    package->GetObjects()->Append(table);
+    return table;
+  }
+  CPackage* Package(CDatabase* database, const char16_t* path) {
+    return database->GetObjectPackage()->GetPackage(CString(path), true);
+  }
+
+  testing::LanguageRegistryDouble m_Registry;
+};
+
+TEST_F(TableLookupTest, TablesByQualifiedName) {
+  auto* system = new CDatabase;
+  auto* geo = new CDatabase;
+  m_Registry.m_DatabaseObjects[u""] = system;
+  m_Registry.m_DatabaseObjects[u"GEO"] = geo;
+  m_Registry.m_Databases[u"GEO"] = true;
+  CPackage* tables = Package(system, u"gnx.Tables");
+  tables->GetObjects()->Append(new CAnyObject);  // not a table: passed over
+  CTable* roads = AddTable(tables, u"Roads", 3);
+  auto* rivers = new CTable;
+  *rivers->GetName() = u"Rivers";
+  tables->GetObjects()->Append(new ShowingView(rivers));
+  CTable* mapRoads = AddTable(Package(system, u"maps"), u"Roads", 1);
+  CTable* geoRoads = AddTable(Package(geo, u"gnx.Tables"), u"Roads", 2);
+  CTable* geoMapRoads = AddTable(Package(geo, u"maps"), u"Roads", 2);
+
+  struct TCase {
+    const char16_t* name;
+    CTable* expected;
+  } cases[] = {
+      {u"Roads", roads},
+      {u"roads", nullptr},  // the table name compares exactly
+      {u"Rivers", rivers},  // through the view that shows it
+      {u"Lakes", nullptr},
+      {u"maps.Roads", mapRoads},
+      {u"nowhere.Roads", roads},  // an unknown package falls back to gnx.Tables
+      {u"geo.Roads", geoRoads},
+      {u"geo.maps.Roads", geoMapRoads},
+      {u"other.maps.Roads", nullptr},  // no such database
+  };
+  for (const TCase& c : cases) {
+    CLanguageContext context;
+    EXPECT_EQ(context.IsCurrTable(c.name), c.expected) << Utf8(c.name);
+  }
+
+  // Without a database part the owner query's current database is searched.
+  CQuery query;
+  *query.GetCurrentDatabase() = u"geo";
+  CLanguageContext owned(&query);
+  EXPECT_EQ(owned.IsCurrTable(u"Roads"), geoRoads);
+  EXPECT_EQ(owned.IsCurrTable(u"Rivers"), nullptr);
+
+  // A found table sizes the working selection to its records, all set; a missing one
+  // leaves the selection as it was.
+  CLanguageContext context;
+  EXPECT_EQ(context.FindTable(u"Roads"), roads);
+  CBitset* selection = context.GetWorkBitset(false);
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(selection->GetCount(), 3u);
+  EXPECT_TRUE(selection->GetBit(0) && selection->GetBit(1) && selection->GetBit(2));
+  EXPECT_EQ(context.FindTable(u"Lakes"), nullptr);
+  EXPECT_EQ(context.GetWorkBitset(false)->GetCount(), 3u);
+
+  // Without a database (no server, or none with base identifier 0) nothing is found.
+  m_Registry.m_DatabaseObjects.clear();
+  EXPECT_EQ(context.IsCurrTable(u"Roads"), nullptr);
 }
 
 }  // namespace

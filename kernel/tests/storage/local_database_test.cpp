@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "gnx/backup_copy.h"
+#include "gnx/database_directory.h"
 #include "gnx/stream.h"
 #include "storage_doubles.h"
 
@@ -398,6 +399,22 @@ TEST_F(LocalDatabaseTest, SystemDatabaseNeedsItsServerObject) {
   g_KernelState->m_SystemDBProxy.DoSetInstance(nullptr);
   g_KernelState->m_ActiveDBProxy.DoSetInstance(nullptr);
   EXPECT_EQ(g_KernelState->m_ClassesByIndex.GetCount(), 1u);  // the class table's used count + 1
+  g_KernelState->ReleaseRegistry();  // while this fixture's heap still exists
+}
+
+// Before any server exists nothing lists the system database, yet its pages must be read
+// (the server is stored in it): the kernel state's proxy answers for base 0, so the
+// connection gets as far as the missing server object.
+TEST_F(LocalDatabaseTest, SystemDatabaseIsReadBeforeAnyDirectoryListsIt) {
+  CLocalDatabase db;
+  db.SetStorageName(CString(u"gnxkernel"));
+  EXPECT_ANY_THROW(db.Connect());
+  EXPECT_EQ(m_Client.GetLastException(), 5005u);
+  EXPECT_EQ(FindDatabaseProxy(0), &db);
+  EXPECT_EQ(FindDatabaseProxy(kBase), nullptr);
+  g_KernelState->m_SystemDBProxy.DoSetInstance(nullptr);
+  g_KernelState->m_ActiveDBProxy.DoSetInstance(nullptr);
+  EXPECT_EQ(FindDatabaseProxy(0), nullptr);
   g_KernelState->ReleaseRegistry();  // while this fixture's heap still exists
 }
 

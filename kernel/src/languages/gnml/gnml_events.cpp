@@ -2,7 +2,6 @@
 #include "gnx/gnml_events.h"
 
 #include "gnml_words.h"
-#include "gnx/language_registry.h"
 #include "gnx/metadata_link.h"
 #include "gnx/type.h"
 
@@ -15,9 +14,10 @@ namespace {
 constexpr char16_t kUnknownType[] = u"Unknown type: %S";
 constexpr char16_t kSystemNamespace[] = u"gnxsys::";
 
-CClass* FindRegisteredClass(const char16_t* name) {
-  ILanguageRegistry* registry = GetLanguageRegistry();
-  return registry && !CString::IsEmpty(name) ? registry->FindClass(name) : nullptr;
+// The checks look classes up as the executions do: through the server's libraries,
+// or the class registry while no server answers.
+CClass* FindRegisteredClass(CQuery* query, const char16_t* name) {
+  return CString::IsEmpty(name) ? nullptr : Context(query)->IsCurrClass(name);
 }
 
 bool IsStructure(const char16_t* name) {
@@ -40,9 +40,9 @@ bool FlagUnless(bool wordIsRight, CLanguageEvent::TStyle& style) {
 
 // Parent and associated class: an empty word passes; a name no class has is flagged;
 // only an identifier matches.
-bool CheckClassWord(const char16_t* text, CLanguageEvent::TStyle& style) {
+bool CheckClassWord(CQuery* query, const char16_t* text, CLanguageEvent::TStyle& style) {
   if (CString::IsEmpty(text)) return true;
-  if (!FindRegisteredClass(text)) style = CLanguageEvent::StyleError;
+  if (!FindRegisteredClass(query, text)) style = CLanguageEvent::StyleError;
   return CString::IsIdentifier(text);
 }
 }  // namespace
@@ -64,27 +64,30 @@ bool CGNMLClassVersion::OnCheck(CQuery*, const char16_t* text, TStyle& style) {
   return FlagUnless(digitsAndDots, style);
 }
 
-bool CGNMLClassParent::OnCheck(CQuery*, const char16_t* text, TStyle& style) { return CheckClassWord(text, style); }
+bool CGNMLClassParent::OnCheck(CQuery* query, const char16_t* text, TStyle& style) {
+  return CheckClassWord(query, text, style);
+}
 
-bool CGNMLClassAssociation::OnCheck(CQuery*, const char16_t* text, TStyle& style) {
-  return CheckClassWord(text, style);
+bool CGNMLClassAssociation::OnCheck(CQuery* query, const char16_t* text, TStyle& style) {
+  return CheckClassWord(query, text, style);
 }
 
 bool CGNMLOriginField::OnCheck(CQuery*, const char16_t* text, TStyle&) {
   return CString::IsEmpty(text) || CString::IsIdentifier(text);
 }
 
-bool CGNMLDestField::OnCheck(CQuery*, const char16_t* text, TStyle&) {
+bool CGNMLDestField::OnCheck(CQuery* query, const char16_t* text, TStyle&) {
   // The destination class's fields are not known while matching: only a word that
   // names a class itself has to be an identifier.
-  return CString::IsEmpty(text) || !FindRegisteredClass(text) || CString::IsIdentifier(text);
+  return CString::IsEmpty(text) || !FindRegisteredClass(query, text) || CString::IsIdentifier(text);
 }
 
 // --- types ---
 
 bool CGNMLTypeName::OnCheck(CQuery* query, const char16_t* text, TStyle& style) {
   CLanguageContext* context = Context(query);
-  bool known = (FindRegisteredClass(text) || IsStructure(text) || CType::IsDomain(text)) && CString::IsIdentifier(text);
+  bool known =
+      (FindRegisteredClass(query, text) || IsStructure(text) || CType::IsDomain(text)) && CString::IsIdentifier(text);
   bool accepted = known || CString::IsEmpty(text) || gnml::IsCurrentClassName(context, text) ||
                   CString::IsEqual(text, u"class", true) || CString::IsEqual(text, u"struct", true) ||
                   StartsWith(text, kSystemNamespace);

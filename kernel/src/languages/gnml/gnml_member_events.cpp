@@ -1,6 +1,7 @@
 // The GNML handlers that fill the class being described: its attributes, parent,
-// fields and methods.
+// association, fields and methods.
 #include "gnml_words.h"
+#include "gnx/association.h"
 #include "gnx/class.h"
 #include "gnx/gnml_events.h"
 #include "gnx/method.h"
@@ -194,11 +195,35 @@ bool CGNMLMethodDelimiter::OnExecute(CQuery* query, const char16_t*) {
 }
 
 // --- the association ---
-// The association record belongs to the table layer, which is not built: the names
-// are checked while matching and nothing is recorded.
+// The class names are resolved while executing; the field names only at termination,
+// once every field of the class exists, whatever the order of the elements.
 
-bool CGNMLClassAssociation::OnExecute(CQuery*, const char16_t*) { return true; }
-bool CGNMLOriginField::OnTerminate(CQuery*, const char16_t*) { return true; }
-bool CGNMLDestField::OnTerminate(CQuery*, const char16_t*) { return true; }
+bool CGNMLClassAssociation::OnExecute(CQuery* query, const char16_t* text) {
+  CLanguageContext* context = Context(query);
+  CClass* destination = context->IsCurrClass(text);
+  if (!destination) return true;  // an empty word or an unknown class sets nothing
+  CClass* described = context->GetCurrClass(true);
+  CAssociation* association = described->GetAssociation();
+  association->SetOriginClass(described);
+  association->SetDestinationClass(destination);
+  return true;
+}
+
+bool CGNMLOriginField::OnTerminate(CQuery* query, const char16_t* text) {
+  CClass* described = Context(query)->GetCurrClass(false);
+  if (!described || CString::IsEmpty(text)) return true;
+  if (CField* origin = described->GetField(CString(text))) described->GetAssociation()->SetOriginField(origin);
+  return true;
+}
+
+bool CGNMLDestField::OnTerminate(CQuery* query, const char16_t* text) {
+  CClass* described = Context(query)->GetCurrClass(false);
+  if (!described || CString::IsEmpty(text) || !described->GetAssociationRef().IsExist()) return true;
+  CAssociation* association = described->GetAssociation();
+  CClass* destination = association->GetDestinationClass();
+  if (!destination) return true;
+  if (CField* field = destination->GetField(CString(text))) association->SetDestinationField(field);
+  return true;
+}
 
 }  // namespace gnx

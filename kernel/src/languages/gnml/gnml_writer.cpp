@@ -5,6 +5,7 @@
 // instead, so that it reads back; the text of every other value is the same either way.
 #include "gnml_writer.h"
 
+#include "gnx/association.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
 #include "gnx/gnml.h"
@@ -171,6 +172,25 @@ void HeadAttribute(CString& text, const char16_t* name, const CString* value) {
   text += u"=";
   text += gnml::Quoted(value ? value->GetBuffer() : u"");
 }
+
+// The related_with line, when the class's association has a destination class and
+// an origin field; without a destination field to_field is empty, which reads back as
+// none. Nothing is attached to a class that has no association.
+void WriteAssociation(CString& text, CClass* item) {
+  if (!item->GetAssociationRef().IsExist()) return;
+  CAssociation* association = item->GetAssociation();
+  CClass* destination = association->GetDestinationClass();
+  CField* origin = association->GetOriginField();
+  if (!destination || !origin) return;
+  CField* target = association->GetDestinationField();
+  text += u"      <related_with name=";
+  text += gnml::Quoted(destination->GetName()->GetBuffer());
+  text += u" by_field=";
+  text += gnml::Quoted(origin->GetName()->GetBuffer());
+  text += u" to_field=";
+  text += gnml::Quoted(target ? target->GetName()->GetBuffer() : u"");
+  text += u"/>\r\n";
+}
 }  // namespace
 
 CString CGNML::GetSource(CClass* item) {
@@ -210,6 +230,7 @@ CString CGNML::GetSource(CClass* item) {
     text += u"      <parent name=";
     text += gnml::Quoted(parent->GetName()->GetBuffer());
     text += u"/>\r\n";
+    WriteAssociation(text, item);
     text += gnml::ClosingTag(access);
   }
   // 4. Fields in runs of equal access.

@@ -1,0 +1,88 @@
+// CCacheL1: the object cache — the kernel heap of the process together with the table
+// of the persistent objects in memory. References resolve here (gnx/reference_cache.h
+// carries out the rules); what is not loaded is built by the object store
+// (CCacheL2::Receive) and entered in the table, new objects are placed and stored
+// through the store, and every object block the heap frees leaves the table first.
+//
+// The cache lives in a zero-filled region of virtual memory of its own (it holds the
+// heap, so it cannot live in it); its instance table's 524,288 buckets lie inside it.
+// The constructor records it in the kernel state as the process's object cache; the
+// destructor withdraws it.
+//
+// Locks: the instance table locks itself. Storing (StoreIntoPages, a tree of owned
+// objects, a committed reference) takes the page-cache lock and then the heap lock,
+// the kernel's one order; resolution takes no cache lock of its own.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "gnx/hash.h"
+#include "gnx/heap.h"
+#include "gnx/reference_cache.h"
+#include "gnxsys/event.h"
+
+namespace gnx {
+
+class CCacheL2;
+
+class CCacheL1 : public CHeap, public CReferenceCache {
+ public:
+  static constexpr uint32_t kInstanceBuckets = 524288;
+
+  // A zero-filled region of exactly size bytes; released by delete.
+  static void* operator new(size_t size);
+  static void operator delete(void* p, size_t size);
+
+  // Records the cache as g_KernelState->m_ObjectCache (REQUIRES: the kernel state).
+  CCacheL1();
+  // Drops the store link, resets the heap's objects (ResetAfterFailure) and withdraws
+  // the cache from the kernel state.
+  ~CCacheL1() override;
+
+  // The heap's region (size 0: "Heap size" of "memory.ini") and the commit-done event,
+  // created signalled. False when the region cannot be had.
+  bool Initialize(uint32_t size) override;
+
+  // The object store; set by CCacheL2::Initialize.
+  CCacheL2* GetPageCache() const { return m_PageCache; }
+  void SetPageCache(CCacheL2* store) { m_PageCache = store; }
+  gnxsys::CEvent& GetCommitDoneEvent() { return m_CommitDoneEvent; }
+
+  // Places (when new) and stores one object, under the page-cache lock and then the
+  // heap lock. An object already placed is stored only when it was changed in a
+  // transaction. A newly placed object is entered in the table under its key.
+  void StoreIntoPages(CAnyObject* object);
+  // Gives the target of an address-form reference its place in the database of the
+  // reference's holder; the commit that follows writes it.
+  void PlaceReferencedObject(CAbstractRef* reference, CAnyObject* object) { AssignObjectID(reference, object); }
+  // The heap's collector passes under the heap lock.
+  void CollectUnderLock();
+  void ResetAfterFailure();
+  // The heap's dump file (header, then the region); false when it cannot be written.
+  bool MakeMemoryDump();
+
+  uint32_t GetInstanceCount() const { return m_Instances.GetCount(); }
+
+ protected:
+  CAnyHash* GetInstanceTable() override { return &m_Instances; }
+  void DoBeforeFreeObject(void* address) override;
+  CAnyObject* DoReadObject(const CObjectID& id, CAnyFactory* factory) override;
+  bool DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) override;
+  void DoWriteObject(CAnyObject* object) override { StoreIntoPages(object); }
+  bool DoReservePage(CAnyObject* object, uint16_t base, CObjectID& id) override;
+  bool DoReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base, CObjectID& id) override;
+  bool DoIsValidPage(uint16_t base, uint16_t page) override;
+  void LockForStore() override;
+  void UnlockForStore() override;
+
+ public:
+  void ReloadObject(CAnyObject* object) override;
+
+ private:
+  CCacheL2* m_PageCache;
+  CHash<kInstanceBuckets> m_Instances;
+  gnxsys::CEvent m_CommitDoneEvent;
+};
+
+}  // namespace gnx

@@ -1,0 +1,165 @@
+// CCacheL2: the object store — the page cache that knows what lies inside a page. It
+// gives objects their place (the CObjectID: page, head block, base id), stores an
+// object's serialised form in a chain of blocks (gnx/page_block.h), grows, shrinks and
+// frees such chains with the page's free list, builds instances from their blocks and
+// refreshes them in place. One per process, in g_KernelState->m_PageCache.
+//
+// Free blocks of a page form a list through their next-block field in ascending block
+// order, from the page's first-free field; a free block's size and capacity both give
+// its usable bytes. Reservation takes the first free block that is large enough and
+// carves the request from its front.
+//
+// Every header read from a page is checked before it is used (block number, capacity
+// on the slot grid and inside the page, size against capacity, class index, chains
+// that revisit a block): a damaged page raises "internal.CCacheL2.GetPage.bad_objectid"
+// and nothing is read or written out of bounds.
+//
+// Stored reference counts saturate at 255: a stored 255 stays 255, so an object named
+// by that many references is never freed by its count.
+//
+// Locks: StoreObject, Receive, ReloadObject, ReserveObjectIDInPage, ReservePage and
+// Initialize hold the page-cache lock for their whole run (it is recursive, so nested
+// reads and stores proceed); ReserveObjectID, FreeObject and UpdateVersion expect the
+// caller to hold it. The heap lock, when needed, is always taken after it.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/archiver.h"
+#include "gnx/lock_object.h"
+#include "gnx/page_block.h"
+#include "gnx/page_cache.h"
+#include "gnx/ptr.h"
+#include "gnx/stream.h"
+#include "gnx/write_behind.h"
+#include "gnxsys/event.h"
+
+namespace gnx {
+
+class CAnyCodec;
+class CAnyFactory;
+class CClass;
+class CDatabaseProxy;
+
+class CCacheL2 : public CPageCache, public IWriteBehind {
+ public:
+  static constexpr uint32_t kChainReserve = 1024;
+  static constexpr uint32_t kWriteReserve = 131072;
+  // From this read depth on only the caller's factory creates instances.
+  static constexpr uint32_t kMaxClassReadDepth = 64;
+  // Class indexes below this one are the kernel's pre-registered classes.
+  static constexpr uint16_t kFirstLoadableClass = 96;
+  static constexpr uint32_t kCodecFailed = 5003;
+
+  CCacheL2();
+  // Removes itself as the write-behind and as the object cache's page cache.
+  ~CCacheL2() override;
+
+  // --- operations, in slot order after the page cache's ---
+  // Under the page-cache lock: sizes the frames (0: from "memory.ini"), links the
+  // process's object cache to this store, reserves the depth-0 streams, creates the
+  // commit event (manual reset, not signalled) and the archiver, and installs the
+  // store as the process's write-behind.
+  void Initialize(CAnyObject* owner, uint32_t pageCount) override;
+  // One write-behind pass: each database with modified pages through CommitDatabase;
+  // the pending flag is cleared. Always true.
+  bool Flush() override;
+  // A block in the proxy's current free page for object (its preferred plus reserved
+  // size) or, without one, for size bytes (at most 65,484). Returns result: page, head
+  // block, the proxy's base id and the object's local flags. REQUIRES: page-cache lock.
+  virtual CObjectID* ReserveObjectID(CObjectID* result, CAnyObject* object, CDatabaseProxy* proxy,
+                                     uint32_t size);
+  // Releases every block of the chain at id; true when there was nothing to release.
+  // False when the proxy refuses a page (the blocks released so far stay released).
+  // REQUIRES: page-cache lock.
+  virtual bool FreeObject(CObjectID id);
+  // Writes the object's current state into its blocks, placing it first when it has
+  // no place yet. Exceptions of the object's serialisation pass through.
+  virtual void StoreObject(CAnyObject* object);
+  // Writes one database's modified pages (the ordered write) and clears its modified
+  // mark; true, also for a database that is not connected.
+  virtual bool CommitDatabase(CDatabaseProxy* proxy);
+
+  // --- placement ---
+  // A block in that cluster page of the database or further along its cluster chain
+  // (a new cluster page is linked at its end when all are full); with an object the
+  // identifier is written into it too. An empty result when the page is absent or is
+  // no cluster page.
+  CObjectID* ReserveObjectIDInPage(CObjectID* result, CAnyObject* object, uint16_t baseID, uint16_t page,
+                                   uint32_t size);
+  // A new cluster page at the end of the database, with object (when given) placed in
+  // it. Returns the page number; 0 when the database is unknown.
+  uint16_t ReservePage(CAnyObject* object, uint16_t baseID);
+
+  // --- reading ---
+  // A new instance built from the blocks of id; null when the page cannot be had.
+  // Raises "internal.gnx.CCacheL2.ReceiveInstance.creation_error" when no instance can
+  // be made.
+  CAnyObject* Receive(CObjectID* id, CAnyFactory* factory);
+  // Reads an existing instance again from its blocks (unwrapping an archived body and
+  // resolving its references in its own database). An object whose page is absent is
+  // left unchanged.
+  void ReloadObject(CAnyObject* object);
+
+  // --- versions and the commit stream ---
+  // Whether the head's version was raised in this commit (into alreadyRaised); with
+  // raise and not yet raised: raised, and the version before it returned; otherwise
+  // the current version. REQUIRES: the commit's locks.
+  uint16_t UpdateVersion(CObjectID* id, bool raise, bool* alreadyRaised);
+  // The commit records of the locked objects: for each, its 8-byte identifier, then
+  // every block of its chain as the 20-byte header and its whole data area; each
+  // head's version-raised flag is cleared. True. The remote hand-off of the stream is
+  // the remote server's.
+  bool Send(const TLockObject* records, uint32_t count, CStream* stream);
+
+  // IWriteBehind: the pending flag; when clear the commit-done signal is given first.
+  bool IsPending() override;
+
+  uint32_t GetReadDepth() const { return m_ReadDepth; }
+  uint32_t GetWriteDepth() const { return m_WriteDepth; }
+  CArchiver* GetArchiver() const { return m_Archiver.Get(); }
+  gnxsys::CEvent& GetCommitEvent() { return m_CommitEvent; }
+
+ private:
+  struct TFound {
+    int32_t block;     // -1: none
+    int32_t previous;  // the free block before it, -1 when it is the first
+  };
+  // The page of an identifier (page 0 holds the start-up record and no blocks);
+  // null when the page cannot be had.
+  TPage* PageOf(uint16_t page, uint16_t baseID);
+  // First fit along the page's free list.
+  TFound FindFreeBlock(TPage& page, uint32_t size);
+  // Takes size bytes from the front of the found free block; an object's head counts
+  // in the page's object count.
+  void Carve(TPage& page, TFound found, uint32_t size, bool reservedRoom, bool head);
+  void ReturnToFreeList(TPage& page, uint16_t block);
+  // Releases the chain at id; head: id is an object's head (it leaves the count).
+  bool FreeChain(CObjectID id, bool head);
+  // The chain at id: every block's whole data area appended to stream; the stream
+  // is cut to the object's size. Returns the head's size.
+  void AppendChain(const CObjectID& id, CStream& stream);
+  void WriteChain(TPage* page, const CObjectID& id, CDatabaseProxy* proxy, CStream& stream, uint32_t size,
+                  CObjectID& rest);
+  CClass* FindClass(CDatabaseProxy* proxy, uint16_t index, bool userDefined);
+  CAnyObject* CreateInstance(CClass* cls, uint16_t index, CAnyFactory* factory);
+  // The body read from stream by the block flags; cls only for a user-defined class.
+  void ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream, uint16_t baseID);
+  void WriteBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream);
+  // The first codec of "gnx.codecs" of the system database; raises 5003 without one.
+  CAnyCodec* FindCodec();
+  void Archive(CStream& stream);
+
+  uint32_t m_ReadDepth;
+  uint32_t m_WriteDepth;
+  CStream m_ChainStream;
+  CViewStream m_ViewStream;
+  CStream m_WriteStream;
+  CPtr<CArchiver> m_Archiver;
+  gnxsys::CEvent m_CommitEvent;
+};
+
+// The process's object store (g_KernelState->m_PageCache); null before it exists.
+CCacheL2* GetObjectStore();
+
+}  // namespace gnx

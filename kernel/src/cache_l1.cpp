@@ -1,0 +1,140 @@
+#include "gnx/cache_l1.h"
+
+#include "gnx/cache_l2.h"
+#include "gnx/database_directory.h"
+#include "gnx/database_proxy.h"
+#include "gnx/kernel_state.h"
+#include "gnx/object.h"
+#include "gnxsys/memory.h"
+
+namespace gnx {
+
+void* CCacheL1::operator new(size_t size) {
+  uint32_t n = static_cast<uint32_t>(size);
+  void* p = gnxsys::CMemory::Reserve(n, true);
+  gnxsys::CMemory::Commit(p, n, 0, true);
+  gnxsys::CMemory::Fill(p, n);
+  return p;
+}
+
+void CCacheL1::operator delete(void* p, size_t size) {
+  gnxsys::CMemory::Decommit(p, static_cast<uint32_t>(size));
+  gnxsys::CMemory::Free(p, static_cast<uint32_t>(size));
+}
+
+CCacheL1::CCacheL1() : m_PageCache(nullptr) {
+  if (g_KernelState) g_KernelState->m_ObjectCache = this;
+}
+
+CCacheL1::~CCacheL1() {
+  m_PageCache = nullptr;
+  if (GetRegionBase()) ResetAfterFailure();
+  if (g_KernelState && g_KernelState->m_ObjectCache == this) g_KernelState->m_ObjectCache = nullptr;
+}
+
+bool CCacheL1::Initialize(uint32_t size) {
+  if (!CHeap::Initialize(size)) return false;
+  m_CommitDoneEvent.Create(true, false);
+  return true;
+}
+
+namespace {
+
+class CHeld {
+ public:
+  explicit CHeld(gnxsys::CMutex& lock) : m_Lock(lock) { m_Lock.Lock(); }
+  ~CHeld() { m_Lock.Unlock(); }
+  CHeld(const CHeld&) = delete;
+  CHeld& operator=(const CHeld&) = delete;
+
+ private:
+  gnxsys::CMutex& m_Lock;
+};
+
+}  // namespace
+
+void CCacheL1::LockForStore() {
+  if (m_PageCache) m_PageCache->GetLock().Lock();
+  m_Lock.Lock();
+}
+
+void CCacheL1::UnlockForStore() {
+  m_Lock.Unlock();
+  if (m_PageCache) m_PageCache->GetLock().Unlock();
+}
+
+void CCacheL1::StoreIntoPages(CAnyObject* object) {
+  if (!object || !m_PageCache) return;
+  CHeld store(m_PageCache->GetLock());
+  CHeld heap(m_Lock);
+  const CObjectID* id = object->GetObjectID();
+  bool isNew = (object->GetLocalFlags() & CAnyObject::kPending) || !id->IsExist();
+  if (!isNew && !(GetBlockFlags(object) & CHeap::kModified)) return;
+  m_PageCache->StoreObject(object);
+  // A remote database's objects are also locked on their server here: its lock list
+  // and requests belong to the remote server.
+  if (isNew) m_Instances.Append(object->GetObjectID()->GetHashID(), reinterpret_cast<intptr_t>(object), true);
+}
+
+void CCacheL1::CollectUnderLock() {
+  CHeld heap(m_Lock);
+  DoCollectGarbage();
+}
+
+void CCacheL1::ResetAfterFailure() {
+  CHeld heap(m_Lock);
+  DoReset();
+}
+
+bool CCacheL1::MakeMemoryDump() { return WriteDumpHeader() && WriteDumpImage(); }
+
+void CCacheL1::DoBeforeFreeObject(void* address) {
+  ForgetInstance(address);
+  CHeap::DoBeforeFreeObject(address);
+}
+
+CAnyObject* CCacheL1::DoReadObject(const CObjectID& id, CAnyFactory* factory) {
+  if (!m_PageCache) return nullptr;
+  CObjectID copy = id;
+  return m_PageCache->Receive(&copy, factory);
+}
+
+bool CCacheL1::DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) {
+  if (!m_PageCache) return false;
+  CHeld store(m_PageCache->GetLock());
+  CDatabaseProxy* proxy = FindDatabaseProxy(base);
+  if (!proxy) return false;
+  m_PageCache->ReserveObjectID(&id, object, proxy, 0);
+  return id.IsExist();
+}
+
+bool CCacheL1::DoReservePage(CAnyObject* object, uint16_t base, CObjectID& id) {
+  CDatabaseProxy* proxy = FindDatabaseProxy(base);
+  if (!proxy || !m_PageCache) return false;
+  CObjectID before = *object->GetObjectID();
+  if (proxy->NewPage(object) == 0) {
+    *object->GetObjectID() = before;
+    return false;
+  }
+  id = *object->GetObjectID();
+  return id.IsExist();
+}
+
+bool CCacheL1::DoReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base, CObjectID& id) {
+  if (!m_PageCache) return false;
+  CObjectID before = *object->GetObjectID();
+  m_PageCache->ReserveObjectIDInPage(&id, object, base, page, 0);
+  if (!id.IsExist()) *object->GetObjectID() = before;
+  return id.IsExist();
+}
+
+bool CCacheL1::DoIsValidPage(uint16_t base, uint16_t page) {
+  CDatabaseProxy* proxy = FindDatabaseProxy(base);
+  return proxy && page <= proxy->GetStartup()->GetLastPage();
+}
+
+void CCacheL1::ReloadObject(CAnyObject* object) {
+  if (m_PageCache && object) m_PageCache->ReloadObject(object);
+}
+
+}  // namespace gnx

@@ -1,0 +1,45 @@
+#include "storage/block_checks.h"
+
+#include <cstdlib>
+
+#include "gnx/client.h"
+#include "gnx/startup_record.h"
+
+namespace gnx::block_checks {
+
+namespace {
+constexpr const char16_t* kBadIDKey = u"internal.CCacheL2.GetPage.bad_objectid";
+constexpr const char16_t* kBadIDText = u"Попытка чтения/записи объекта по испорченному объектному идентификатору";
+}  // namespace
+
+void RaiseBadBlock(const char16_t* what, uint32_t page, uint32_t block) {
+  CClient::RaiseException(nullptr, kBadIDKey, u"%S (%S: page %u, block %u)", kBadIDText, what, page, block);
+  std::abort();  // not reached: internal errors throw
+}
+
+TBlock Checked(TPage& page, int32_t block) {
+  if (block < 0 || block >= int32_t(kSlotCount)) RaiseBadBlock(u"block number outside the slots", page.GetPageNumber(), uint32_t(block));
+  TBlock b(page, uint16_t(block));
+  uint32_t capacity = b.GetCapacity();
+  if ((capacity + kBlockHeaderSize) % kSlotSize != 0 || kBlockHeaderSize + capacity > b.RoomToPageEnd())
+    RaiseBadBlock(u"block capacity off the slot grid or past the page", page.GetPageNumber(), uint32_t(block));
+  return b;
+}
+
+TBlock CheckedUsed(TPage& page, int32_t block) {
+  TBlock b = Checked(page, block);
+  if (b.GetClassIndex() > kMaxClassIndex) RaiseBadBlock(u"class index outside the class table", page.GetPageNumber(), uint32_t(block));
+  return b;
+}
+
+TBlock CheckedFree(TPage& page, int32_t block) {
+  TBlock b = Checked(page, block);
+  if (b.GetSize() != b.GetCapacity()) RaiseBadBlock(u"free block size differs from its capacity", page.GetPageNumber(), uint32_t(block));
+  return b;
+}
+
+void TChainWalk::Visit(uint16_t page, uint16_t block) {
+  if (!m_Seen.insert((uint32_t(page) << 16) | block).second) RaiseBadBlock(u"block chain returns to a block", page, block);
+}
+
+}  // namespace gnx::block_checks

@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../metadata/metadata_fixture.h"
+#include "gnx/association.h"
+#include "gnx/bitset.h"
+#include "gnx/class.h"
+#include "gnx/field.h"
+#include "gnx/query_context.h"
+#include "gnx/subtable.h"
+#include "gnx/table.h"
+#include "gnx/table_view.h"
+
+namespace gnx {
+namespace {
+
+using TablesTest = testing::MetadataTest;
+
+// The positions the bits hold, as "0" and "1" from position 0 up.
+std::string Bits(const CBitset& bits, uint32_t upTo) {
+  std::string out;
+  for (uint32_t i = 0; i < upTo; ++i) out += bits.GetBit(i) ? '1' : '0';
+  return out;
+}
+
+TEST_F(TablesTest, BitsetConstructionAndResize) {
+  CBitset none;
+  EXPECT_EQ(none.GetCount(), 0u);
+  EXPECT_FALSE(none.GetBit(0));
+  CBitset hundred(100);
+  EXPECT_EQ(hundred.GetCount(), 100u);
+  EXPECT_EQ(Bits(hundred, 100), std::string(100, '0'));
+
+  // Growing with ones across words, growing with zeros, shrinking, growing again: the
+  // bits a shrink cut off must not come back.
+  CBitset bits;
+  bits.Resize(70, true);
+  EXPECT_EQ(bits.GetCount(), 70u);
+  EXPECT_EQ(Bits(bits, 71), std::string(70, '1') + "0");
+  bits.Resize(130, false);
+  EXPECT_EQ(Bits(bits, 130), std::string(70, '1') + std::string(60, '0'));
+  bits.Resize(5, true);
+  EXPECT_EQ(bits.GetCount(), 5u);
+  bits.Resize(10, false);
+  EXPECT_EQ(Bits(bits, 10), "1111100000");
+  // An unaligned start filled with ones up to a word boundary and beyond.
+  bits.Resize(200, true);
+  EXPECT_EQ(Bits(bits, 201), "1111100000" + std::string(190, '1') + "0");
+  // Down to one position, and to none.
+  bits.Resize(1, false);
+  EXPECT_EQ(bits.GetCount(), 1u);
+  EXPECT_TRUE(bits.GetBit(0));
+  EXPECT_FALSE(bits.GetBit(1));
+  bits.Resize(0, true);
+  EXPECT_EQ(bits.GetCount(), 0u);
+  EXPECT_FALSE(bits.GetBit(0));
+  bits.Resize(64, true);
+  EXPECT_EQ(Bits(bits, 65), std::string(64, '1') + "0");
+
+  bits.Trim(64);  // at the count: nothing
+  EXPECT_EQ(bits.GetCount(), 64u);
+  bits.Trim(3);
+  bits.Resize(8, false);
+  EXPECT_EQ(Bits(bits, 8), "11110000");
+}
+
+TEST_F(TablesTest, QueryNodeOperands) {
+  CQueryContext node;
+  EXPECT_EQ(node.GetOperationType(), CQueryContext::opSelectAll);
+  for (int32_t n = -1; n <= 3; ++n) {
+    EXPECT_EQ(node.GetOperandType(n), CQueryContext::otNone) << n;
+    EXPECT_EQ(node.GetOperandField(n), nullptr) << n;
+    EXPECT_EQ(node.GetOperandEquation(n), nullptr) << n;
+  }
+  EXPECT_FALSE(node.GetOwner().IsExist());
+
+  node.SetOperationType(CQueryContext::opAnd);
+  EXPECT_EQ(node.GetOperationType(), 0x10000003);
+  node.SetOperandType(2, CQueryContext::otEquation);
+  node.SetOperandType(-1, CQueryContext::otField);
+  node.SetOperandType(3, CQueryContext::otField);
+  EXPECT_EQ(node.GetOperandType(0), CQueryContext::otNone);
+  EXPECT_EQ(node.GetOperandType(2), CQueryContext::otEquation);
+
+  // A field name is written into the operand's own string; an empty one empties it.
+  node.SetOperandField(1, CString(u"m_Name"));
+  ASSERT_NE(node.GetOperandField(1), nullptr);
+  CString* name = node.GetOperandField(1);
+  node.SetOperandField(1, CString(u"m_Other"));
+  EXPECT_EQ(node.GetOperandField(1), name);
+  EXPECT_EQ(testing::Text(*name), u"m_Other");
+  node.SetOperandField(1, CString());
+  EXPECT_EQ(node.GetOperandField(1), nullptr);
+  node.SetOperandField(3, CString(u"x"));
+  EXPECT_EQ(node.GetOperandField(0), nullptr);
+
+  // Nested nodes are referenced, not copied; the owner is assigned through its
+  // reference.
+  auto* nested = new CQueryContext;
+  node.SetOperandEquation(0, nested);
+  EXPECT_EQ(node.GetOperandEquation(0), nested);
+  nested->GetOwner() = &node;
+  EXPECT_EQ(nested->GetOwner().Get(), &node);
+  node.SetOperandEquation(0, nullptr);
+  EXPECT_EQ(node.GetOperandEquation(0), nullptr);
+}
+
+TEST_F(TablesTest, TablesSubtablesAndViews) {
+  CTable table;
+  EXPECT_EQ(table.GetCount(), 0u);
+  ASSERT_NE(table.GetName(), nullptr);
+  EXPECT_TRUE(table.GetName()->IsEmpty());
+  *table.GetName() = u"Roads";
+  EXPECT_EQ(testing::Text(*table.GetName()), u"Roads");
+  auto* records = dynamic_cast<CAnyArray*>(table.GetRecords());
+  ASSERT_NE(records, nullptr);
+  records->DoAppend(new CAnyObject);
+  records->DoAppend(new CAnyObject);
+  EXPECT_EQ(table.GetCount(), 2u);
+
+  CSubtable subtable;
+  EXPECT_EQ(subtable.GetCount(), 0u);
+  CTableView view;
+  EXPECT_EQ(view.GetTable(), nullptr);
+}
+
+TEST_F(TablesTest, AssociationRecord) {
+  auto* origin = new CClass;
+  auto* destination = new CClass;
+  auto* field = new CField;
+  CAssociation association;
+  EXPECT_EQ(association.GetDestinationClass(), nullptr);
+  EXPECT_EQ(association.GetOriginField(), nullptr);
+  EXPECT_EQ(association.GetDestinationField(), nullptr);
+  association.SetOriginClass(origin);
+  association.SetDestinationClass(destination);
+  association.SetDestinationField(field);
+  EXPECT_EQ(association.GetOriginClass(), origin);
+  EXPECT_EQ(association.GetDestinationClass(), destination);
+  EXPECT_EQ(association.GetDestinationField(), field);
+  association.SetDestinationField(nullptr);
+  EXPECT_EQ(association.GetDestinationField(), nullptr);
+
+  // A class makes its record on first request and keeps it.
+  CAssociation* record = origin->GetAssociation();
+  ASSERT_NE(record, nullptr);
+  EXPECT_EQ(origin->GetAssociation(), record);
+
+  // Stored form: the two class references, then the common part; the fields are not
+  // part of it.
+  CAssociation fresh;
+  std::vector<uint8_t> form;
+  testing::Put(form, 0, 16);
+  testing::PutText(form, u"");
+  testing::PutText(form, u"");
+  testing::Put(form, 0, 6);
+  testing::Put(form, 0x0020, 2);  // the owner is a soft reference
+  testing::Put(form, 0, 16);      // access, tag, alias
+  EXPECT_EQ(testing::StoredBytes(fresh), form);
+  EXPECT_EQ(fresh.GetPreferredSize(), form.size());
+  std::vector<uint8_t> stored = form;
+  const uint8_t kOrigin[] = {0x10, 0, 0x01, 0, 0x03, 0, 0, 0};
+  const uint8_t kDestination[] = {0x11, 0, 0x02, 0, 0x03, 0, 0, 0};
+  std::copy(std::begin(kOrigin), std::end(kOrigin), stored.begin());
+  std::copy(std::begin(kDestination), std::end(kDestination), stored.begin() + 8);
+  CAssociation back;
+  bool atEnd = false;
+  ASSERT_TRUE(testing::ReadStored(back, stored, &atEnd));
+  EXPECT_TRUE(atEnd);
+  EXPECT_EQ(testing::StoredBytes(back), stored);
+  testing::ExpectBrokenFormsReadSafely<CAssociation>(form, 150, 60);
+}
+
+// The member tables name the descriptor's fields in the descriptor's order, and the
+// members are laid out in that order.
+TEST_F(TablesTest, MemberTablesFollowTheDescriptors) {
+  struct TCase {
+    const char* cls;
+    TMemberTable table;
+    const char* names;
+  } cases[] = {
+      {"CBitset", CBitset::MemberTable(), "m_Bits m_BitCount m_Packed"},
+      {"CQueryContext", CQueryContext::MemberTable(),
+       "m_Owner m_Result m_Query m_OperationType m_OperandType1 m_OperandType2 m_OperandType3 m_OperandConst1 "
+       "m_OperandConst2 m_OperandConst3 m_OperandField1 m_OperandField2 m_OperandField3 m_OperandEquation1 "
+       "m_OperandEquation2 m_OperandEquation3 m_OperandFunction1 m_OperandFunction2 m_OperandFunction3 "
+       "m_HavingExpression m_DistinctFields m_OrderFields m_GroupFields"},
+      {"CTable", CTable::MemberTable(),
+       "m_TableClass m_Name m_Records m_Indexes m_Subtables m_TableFields m_CurrentRecord m_Reserved m_WorkContext "
+       "m_WorkSubtable"},
+      {"CSubtable", CSubtable::MemberTable(), "m_QueryContext m_Owner m_Reserved"},
+      {"CTableView", CTableView::MemberTable(), "m_Table m_Alias m_Filter m_Fields m_Flags m_Reserved"},
+      {"CAssociation", CAssociation::MemberTable(),
+       "m_OriginClass m_DestnationClass m_OriginField m_DestinationField m_Cardinality m_Composite m_Attributed "
+       "m_Constraints"},
+  };
+  for (const TCase& c : cases) {
+    std::string names;
+    for (uint32_t i = 0; i < c.table.m_Count; ++i) {
+      const TMemberOffset& member = c.table.m_Entries[i];
+      names += (i ? " " : "") + std::string(member.m_Name);
+      EXPECT_EQ(member.m_Flags, 0u) << c.cls << "." << member.m_Name;
+      if (i) {
+        EXPECT_GT(member.m_Offset, c.table.m_Entries[i - 1].m_Offset) << c.cls << "." << member.m_Name;
+      }
+    }
+    EXPECT_EQ(names, c.names) << c.cls;
+  }
+  // A subtable's own members follow the whole table part.
+  EXPECT_GE(CSubtable::MemberTable().m_Entries[0].m_Offset, sizeof(CTable));
+}
+
+}  // namespace
+}  // namespace gnx
