@@ -14,6 +14,8 @@
 #include "gnx/any_server.h"
 #include "gnx/archiver.h"
 #include "gnx/array.h"
+#include "gnx/association.h"
+#include "gnx/bitset.h"
 #include "gnx/boolean.h"
 #include "gnx/btree_index.h"
 #include "gnx/buffer.h"
@@ -58,7 +60,10 @@
 #include "gnx/protocol.h"
 #include "gnx/ptr_array.h"
 #include "gnx/query.h"
+#include "gnx/query_context.h"
 #include "gnx/regex.h"
+#include "gnx/remote_database.h"
+#include "gnx/remote_server.h"
 #include "gnx/request_handler.h"
 #include "gnx/resource.h"
 #include "gnx/section.h"
@@ -66,6 +71,9 @@
 #include "gnx/service.h"
 #include "gnx/string.h"
 #include "gnx/string_table.h"
+#include "gnx/subtable.h"
+#include "gnx/table.h"
+#include "gnx/table_view.h"
 #include "gnx/time.h"
 #include "gnx/timeinterval.h"
 #include "gnx/timestamp.h"
@@ -427,7 +435,7 @@ const TKernelClass kKernelClasses[] = {
      GNX_MAKERS
      u"package='gnx.cartridge' module='gnxcartridges' platform='Win9x;WinNT;WinCE' version='1.0.0'> "
      u"<public> <parent name='CAnyObject'/> </public> </class>"},
-    {36, u"CQueryContext", nullptr,
+    {36, u"CQueryContext", NewFactory<CQueryContext>,
      u"<class name='CQueryContext' title='Query context' description='Contains information about query "
      u"context' "
      GNX_MAKERS
@@ -611,7 +619,7 @@ const TKernelClass kKernelClasses[] = {
      u"</field> <field name='m_StorageName'> <type name='CString'/> </field> <field "
      u"name='m_Description'> <type name='CString'/> </field> <field name='m_BaseID'> <type "
      u"name='uchar'/> </field> </private> </class>"},
-    {55, u"CRemoteDatabase", nullptr,
+    {55, u"CRemoteDatabase", NewFactory<CRemoteDatabase>,
      u"<class name='CRemoteDatabase' title='Phisical Database' description='class is a representitive "
      u"of any remote phisical database' "
      GNX_MAKERS
@@ -688,7 +696,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='m_Logins'> <type name='CRef'> <type name='CAnyArray'/> </type> </field> <field "
      u"name='m_Protocols'> <type name='CRef'> <type name='CAnyArray'/> </type> </field> <field "
      u"name='m_DetachedDatabases'> <type name='CAnyPtrArray'/> </field> </private> </class>"},
-    {62, u"CRemoteServer", nullptr,
+    {62, u"CRemoteServer", NewFactory<CRemoteServer>,
      u"<class name='CRemoteServer' title='Remote Server' description='Contains information about "
      u"remote server' "
      GNX_MAKERS
@@ -772,7 +780,7 @@ const TKernelClass kKernelClasses[] = {
      GNX_MAKERS
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
      u"<parent name='CAnyBuffer'/> </public> </class>"},
-    {74, u"CTable", nullptr,
+    {74, u"CTable", NewFactory<CTable>,
      u"<class name='CTable' title='Table' description='Class implements relational table' "
      GNX_MAKERS
      u"package='gnx.database.query' module='gnxquery' platform='' version='1.0.0'> <public> <parent "
@@ -791,7 +799,7 @@ const TKernelClass kKernelClasses[] = {
      u"<class name='CConstraint' title='' description='' designer='' creator='' copyright='' "
      u"supportinfo='' contactinfo='' package='' module='' platform='' version='1.0.0'> <public> "
      u"<parent name='CAnyObject'/> </public> </class>"},
-    {76, u"CBitset", nullptr,
+    {76, u"CBitset", NewFactory<CBitset>,
      u"<class name='CBitset' title='Bit set' description='Class is used to represent sequence "
      u"consisting of a number of bits' "
      GNX_MAKERS
@@ -809,7 +817,7 @@ const TKernelClass kKernelClasses[] = {
      u"</type> </field> <field name='m_Owner'> <type name='CSoftRef'> <type name='CAnyCollection'/> "
      u"</type> </field> <field name='m_IndexMap'> <type name='CVector'> <type name='ulong'/> </type> "
      u"</field> </protected> </class>"},
-    {78, u"CAssociation", nullptr,
+    {78, u"CAssociation", NewFactory<CAssociation>,
      u"<class name='CAssociation' title='Inheritance' description='Класс является элементом метаданных "
      u"и предназначен для хранения информации о связи между классами' "
      GNX_MAKERS
@@ -822,7 +830,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='long'/> </field> <field name='m_Composite'> <type name='bool'/> </field> <field "
      u"name='m_Attributed'> <type name='bool'/> </field> <field name='m_Constraints'> <type "
      u"name='CAnyArray'/> </field> </private> </class>"},
-    {79, u"CSubtable", nullptr,
+    {79, u"CSubtable", NewFactory<CSubtable>,
      u"<class name='CSubtable' title='Subtable' description='Class stores the subset of table data' "
      GNX_MAKERS
      u"package='gnx.database.query' module='gnxquery' platform='' version='1.0.0'> <public> <parent "
@@ -898,7 +906,7 @@ const TKernelClass kKernelClasses[] = {
      u"</field> <field name='m_Width'> <type name='long'/> </field> <field name='m_Reserved1'> <type "
      u"name='CRef'> <type name='CAnyObject'/> </type> </field> <field name='m_Reserved2'> <type "
      u"name='CRef'> <type name='CAnyObject'/> </type> </field> </private> </class>"},
-    {95, u"CTableView", nullptr,
+    {95, u"CTableView", NewFactory<CTableView>,
      u"<class name='CTableView' title='Table view' description='Class is used to represent subset of "
      u"the table data and store table representation info' "
      GNX_MAKERS

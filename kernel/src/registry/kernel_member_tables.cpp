@@ -20,6 +20,8 @@
 #include "gnx/list_object.h"
 #include "gnx/local_database.h"
 #include "gnx/query.h"
+#include "gnx/remote_database.h"
+#include "gnx/remote_server.h"
 #include "gnx/service.h"
 #include "gnx/string.h"
 #include "gnx/time.h"
@@ -205,6 +207,22 @@ GNX_MEMBER_TABLE(CDatabaseProxy) {
       GNX_MEMBER(CDatabaseProxy, m_StorageName),
       GNX_MEMBER(CDatabaseProxy, m_Description),
       GNX_MEMBER_OTHER_SIZE(CDatabaseProxy, m_BaseID),
+  };
+  return {kMembers, static_cast<uint32_t>(std::size(kMembers))};
+}
+
+GNX_MEMBER_TABLE(CRemoteDatabase) {
+  static const TMemberOffset kMembers[] = {
+      GNX_MEMBER(CRemoteDatabase, m_RemoteServer),
+  };
+  return {kMembers, static_cast<uint32_t>(std::size(kMembers))};
+}
+
+GNX_MEMBER_TABLE(CRemoteServer) {
+  static const TMemberOffset kMembers[] = {
+      GNX_MEMBER(CRemoteServer, m_AttachedDatabases), GNX_MEMBER(CRemoteServer, m_Protocol),
+      GNX_MEMBER(CRemoteServer, m_HostName),          GNX_MEMBER(CRemoteServer, m_LoggedUserName),
+      GNX_MEMBER(CRemoteServer, m_IsConnected),
   };
   return {kMembers, static_cast<uint32_t>(std::size(kMembers))};
 }

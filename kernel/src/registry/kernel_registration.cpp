@@ -2,9 +2,11 @@
 // registry.
 #include "gnx/class.h"
 #include "gnx/kernel_state.h"
+#include "gnx/memory_buffer.h"
 #include "gnx/object_id.h"
 #include "gnx/registry_host.h"
 #include "gnx/string.h"
+#include "gnx/structure.h"
 #include "kernel_class_list.h"
 
 namespace gnx {
@@ -39,6 +41,9 @@ void PreRegisterKernelClasses() {
 }
 
 void AutoRegisterKernelClasses() {
+  // The byte buffer every buffer, array and dictionary embeds: its descriptor fields
+  // are typed by this record before the first text is read.
+  RegisterStructure<CAnyMemoryBuffer>(u"CAnyMemoryBuffer");
   uint32_t count = 0;
   const TKernelClass* classes = GetKernelClasses(count);
   for (uint32_t i = 0; i < count; ++i) {

@@ -3,12 +3,15 @@
 // table, and registration of the whole list, twice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "../sink_capture.h"
 #include "gnx/gnml.h"
+#include "gnx/memory_buffer.h"
+#include "gnxsys/exception.h"
 #include "platform/utf16.h"
 #include "registry/kernel_class_list.h"
 #include "registry/registry_tables.h"
@@ -55,8 +58,26 @@ TEST(KernelClassList, OrderIsPinned) {
 class KernelDescriptors : public RegistryTest {
  protected:
   KernelDescriptors() { m_HeapSize = 1 << 23; }
-  // The class a text describes, read by the kernel's reader; null with the reader's
-  // message as a failure.
+  // The kernel's two passes over a new class table, as its connection runs them: the
+  // texts are read by the kernel's reader, inside the kernel's library. False with the
+  // raised text as a failure.
+  bool RegisterAll() {
+    m_Host.m_ReadTexts = true;
+    m_Host.AddLibrary(u"gnxkernel.dll");
+    m_Host.m_Current = u"gnxkernel.dll";
+    PreRegisterKernelClasses();
+    SinkCapture sink;
+    try {
+      AutoRegisterKernelClasses();
+    } catch (const gnxsys::CException& e) {
+      ADD_FAILURE() << Utf8(e.GetText()) << "\n" << sink.Output();
+      return false;
+    }
+    EXPECT_EQ(sink.Output().find("internal"), std::string::npos) << sink.Output();
+    return true;
+  }
+  // The class a text describes, read by the kernel's reader once the registered
+  // classes are known; null with the reader's message as a failure.
   CClass* Read(const TKernelClass& entry) {
     CString error;
     CClass* cls = CGNML::ReadDescriptor(CString(entry.m_Descriptor), error);
@@ -71,48 +92,69 @@ std::vector<std::string> FieldNames(CClass* cls) {
   return names;
 }
 
-TEST_F(KernelDescriptors, EveryTextReadsAsItsClassWithItsParentBeforeIt) {
-  std::map<std::string, size_t> position;
+std::string ParentNamed(const char16_t* descriptor) {
+  std::u16string text(descriptor);
+  size_t at = text.find(u"<parent name='");
+  if (at == std::u16string::npos) return "";
+  at += 14;
+  return Utf8(text.substr(at, text.find(u'\'', at) - at).c_str());
+}
+
+// Every class of this build is registered at its index with its parent registered
+// before it; the texts of the classes this build lacks read as well.
+TEST_F(KernelDescriptors, EveryTextRegistersAtItsIndexAfterItsParent) {
+  ASSERT_TRUE(RegisterAll());
+  std::map<std::string, uint16_t> indexOf;
   std::vector<TKernelClass> list = List();
   for (size_t i = 0; i < list.size(); ++i) {
-    SCOPED_TRACE(Utf8(list[i].m_Name));
-    CClass* cls = Read(list[i]);
-    if (!cls) continue;
-    CPtr<CClass> hold(cls);
-    EXPECT_EQ(Utf8(*cls->GetName()), Utf8(list[i].m_Name));
-    EXPECT_EQ(Utf8(*cls->GetVersion()->GetPlatform()).find("WinCE") == std::string::npos,
-              Utf8(list[i].m_Name) == "CAnyRequestHandler" || Utf8(*cls->GetVersion()->GetPlatform()).empty());
+    const TKernelClass& entry = list[i];
+    const std::string name = Utf8(entry.m_Name);
+    SCOPED_TRACE(name);
     // One line, as the kernel carries its texts.
-    EXPECT_EQ(std::u16string(list[i].m_Descriptor).find(u'\n'), std::u16string::npos);
-    CClass* parent = cls->GetParent();
-    if (i == 0) {
-      EXPECT_EQ(cls->GetInheritance(), nullptr);  // CAnyObject has none
-    } else {
-      ASSERT_NE(cls->GetInheritance(), nullptr);
-      const CString* parentName = parent ? parent->GetName() : nullptr;
-      std::string name = parentName ? Utf8(*parentName) : "";
-      if (name.empty()) {
-        // The reader keeps a parent it does not know yet by name only; the list's
-        // order says the parent is registered first.
-        std::u16string text(list[i].m_Descriptor);
-        size_t at = text.find(u"<parent name='");
-        ASSERT_NE(at, std::u16string::npos);
-        at += 14;
-        name = Utf8(text.substr(at, text.find(u'\'', at) - at).c_str());
-      }
-      ASSERT_TRUE(position.count(name)) << "parent " << name << " is not listed before";
+    EXPECT_EQ(std::u16string(entry.m_Descriptor).find(u'\n'), std::u16string::npos);
+    const std::string parent = ParentNamed(entry.m_Descriptor);
+    EXPECT_EQ(parent.empty(), i == 0);  // CAnyObject alone has none
+    if (i > 0) {
+      EXPECT_TRUE(indexOf.count(parent)) << "parent " << parent << " is not listed before";
     }
-    position[Utf8(list[i].m_Name)] = i;
+    indexOf[name] = entry.m_Index;
+
+    CPtr<CClass> read;
+    CClass* cls = nullptr;
+    if (!entry.m_NewFactory) {
+      // Read when its parent is registered (a lacking parent cannot be named).
+      if (!m_Host.FindClass(CString(platform::FromUtf8(parent).c_str()))) continue;
+      read = Read(entry);
+      cls = read.Get();
+    } else if (name == "CAnyRequestHandler") {
+      EXPECT_EQ(m_Host.FindClass(CString(entry.m_Name)), nullptr);  // a class for another platform
+      continue;
+    } else {
+      cls = m_Host.FindClass(CString(entry.m_Name));
+      ASSERT_NE(cls, nullptr);
+      EXPECT_EQ(cls->GetClassIDIndex(), entry.m_Index);
+      EXPECT_FALSE(cls->IsUserDefined());
+      if (i > 0) {
+        ASSERT_NE(cls->GetParent(), nullptr);
+        EXPECT_EQ(Utf8(*cls->GetParent()->GetName()), parent);
+        EXPECT_LT(cls->GetParent()->GetClassIDIndex(), entry.m_Index);
+      }
+    }
+    if (!cls) continue;
+    EXPECT_EQ(Utf8(*cls->GetName()), name);
+    EXPECT_EQ(Utf8(*cls->GetVersion()->GetPlatform()).find("WinCE") == std::string::npos,
+              name == "CAnyRequestHandler" || Utf8(*cls->GetVersion()->GetPlatform()).empty());
   }
 }
 
 TEST_F(KernelDescriptors, TextsKeepTheirQuirks) {
+  ASSERT_TRUE(RegisterAll());
   std::map<std::string, TKernelClass> byName;
   for (const TKernelClass& entry : List()) byName[Utf8(entry.m_Name)] = entry;
 
-  CPtr<CClass> server(Read(byName["CServer"]));
+  CClass* server = m_Host.FindClass(CString(u"CServer"));
   ASSERT_TRUE(server);
-  std::vector<std::string> fields = FieldNames(server.Get());
+  std::vector<std::string> fields = FieldNames(server);
   ASSERT_EQ(fields.size(), 23u);
   for (const char* twice : {"m_Codecs", "m_Logins", "m_Protocols"})
     EXPECT_EQ(std::count(fields.begin(), fields.end(), twice), 2) << twice;
@@ -126,19 +168,19 @@ TEST_F(KernelDescriptors, TextsKeepTheirQuirks) {
   const std::u16string nameRefText(byName["CAnyNameRef"].m_Descriptor);
   EXPECT_NE(nameRefText.find(u"<public> <field"), std::u16string::npos);
 
-  CPtr<CClass> gnml(Read(byName["CGNML"]));
+  CClass* gnml = m_Host.FindClass(CString(u"CGNML"));
   ASSERT_TRUE(gnml);
   EXPECT_EQ(gnml->GetFieldCount(), 0u);
   EXPECT_NE(std::u16string(byName["CGNML"].m_Descriptor).find(u"<private> </private>"), std::u16string::npos);
 
-  CPtr<CClass> cls(Read(byName["CClass"]));
+  CClass* cls = m_Host.FindClass(CString(u"CClass"));
   ASSERT_TRUE(cls);
   ASSERT_EQ(cls->GetFieldCount(), 21u);
   CField* deep = cls->GetFieldAt(20);
   EXPECT_EQ(Utf8(deep->GetNameText()), "m_Deep");
   EXPECT_EQ(deep->GetStyle(), CField::kStatic);
 
-  CPtr<CClass> constraint(Read(byName["CConstraint"]));
+  CClass* constraint = m_Host.FindClass(CString(u"CConstraint"));
   ASSERT_TRUE(constraint);
   EXPECT_TRUE(constraint->GetTitle()->IsEmpty());
   EXPECT_FALSE(constraint->HasPackage());
@@ -146,11 +188,10 @@ TEST_F(KernelDescriptors, TextsKeepTheirQuirks) {
   EXPECT_EQ(Utf8(*constraint->GetParent()->GetName()), "CAnyObject");
 
   // Cyrillic descriptions are the texts the Windows-1251 table gives.
-  CPtr<CClass> archiver(Read(byName["CArchiver"]));
+  CClass* archiver = m_Host.FindClass(CString(u"CArchiver"));
   ASSERT_TRUE(archiver);
   EXPECT_EQ(Utf8(*archiver->GetDescription()), "Класс основного кодека компресии (LZO)");
 }
-
 
 // A stored class table of 95 entries: entry i names the class object of page i.
 void FillTable(ClassTableDouble& table) {
@@ -207,41 +248,34 @@ TEST_F(KernelDescriptors, PreRegistrationOnANewTableKeepsTheReservedEntriesEmpty
                               ? g_KernelState->m_ClassesByIndex.GetAt(entry.m_Index)
                               : nullptr;
     EXPECT_EQ(placeholder != nullptr, entry.m_NewFactory != nullptr);
-    if (placeholder) EXPECT_EQ(placeholder->GetClassIDIndex(), entry.m_Index);
+    if (placeholder) {
+      EXPECT_EQ(placeholder->GetClassIDIndex(), entry.m_Index);
+    }
   }
 }
 
-TEST_F(KernelDescriptors, RegistersTheWholeListAndReadsNothingOnTheSecondStart) {
-  m_Host.m_ReadTexts = true;
-  m_Host.AddLibrary(u"gnxkernel.dll");
-  m_Host.m_Current = u"gnxkernel.dll";
-  PreRegisterKernelClasses();
-  {
-    SinkCapture sink;
-    AutoRegisterKernelClasses();
-    EXPECT_EQ(sink.Output().find("internal"), std::string::npos) << sink.Output();
-  }
+TEST_F(KernelDescriptors, ASecondRegistrationReadsNoTextAndKeepsEveryIndex) {
+  ASSERT_TRUE(RegisterAll());
   const int parses = m_Host.m_Parses;
+  int built = 0;
+  for (const TKernelClass& entry : List()) built += entry.m_NewFactory != nullptr;
+  EXPECT_EQ(parses, built);
   std::map<std::string, uint16_t> indices;
-  for (const TKernelClass& entry : List()) {
-    if (!entry.m_NewFactory) continue;
-    SCOPED_TRACE(Utf8(entry.m_Name));
-    CClass* cls = m_Host.FindClass(CString(entry.m_Name));
-    if (Utf8(entry.m_Name) == "CAnyRequestHandler") {
-      EXPECT_EQ(cls, nullptr);  // a class for another platform
-      continue;
-    }
-    ASSERT_NE(cls, nullptr);
-    EXPECT_EQ(cls->GetClassIDIndex(), entry.m_Index);
-    EXPECT_FALSE(cls->IsUserDefined());
-    indices[Utf8(entry.m_Name)] = cls->GetClassIDIndex();
-  }
+  for (const TKernelClass& entry : List())
+    if (CClass* cls = entry.m_NewFactory ? m_Host.FindClass(CString(entry.m_Name)) : nullptr)
+      indices[Utf8(entry.m_Name)] = cls->GetClassIDIndex();
 
-  // The second start: every text is known by its hash sum.
+  // Connected again: every text is known by its hash sum, but for the one class of
+  // another platform, which the registry never keeps.
   AutoRegisterKernelClasses();
-  EXPECT_EQ(m_Host.m_Parses, parses);
+  EXPECT_EQ(m_Host.m_Parses, parses + 1);
   for (const auto& [name, index] : indices)
     EXPECT_EQ(m_Host.FindClass(CString(platform::FromUtf8(name).c_str()))->GetClassIDIndex(), index) << name;
+  // The buffer record is entered once, with this build's size.
+  CDictionary<CInteger>* structures = CClass::GetStructureRegistry();
+  ASSERT_NE(structures->GetAt(CString(u"CAnyMemoryBuffer")), nullptr);
+  EXPECT_EQ(structures->GetAt(CString(u"CAnyMemoryBuffer"))->GetValue(), int64_t(sizeof(CAnyMemoryBuffer)));
+  EXPECT_EQ(structures->GetCount(), 1u);
 }
 
 }  // namespace
