@@ -122,8 +122,10 @@ bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
   proxy.SetConnected(true);
 
   {
+    // A transaction of its own, committed and written here whatever transaction the
+    // caller has begun: the proxy's connection reads the server from the file.
     CClient* client = CAnyObject::GetClient();
-    CTransactor scope(client ? client->GetDefaultTransaction() : nullptr);
+    CTransactor scope(client ? client->GetTransaction(CLibrary::kRegistrationTransaction, nullptr) : nullptr);
     // 2. The server first, made as the object cache makes any new object (with its
     //    first users and groups), so that pre-registration files into its lists.
     CRef<CServer> serverRef;
@@ -151,7 +153,7 @@ bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
     record->SetDatabaseRef(StoredID(database));
     server->AddRef();
     database->AddRef();
-    scope.Commit();
+    if (CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
   }
   // 5. Written before anything else may read the file.
   record->CopyToPage(*page0);

@@ -65,6 +65,12 @@ std::vector<std::string> GroupKinds(CServer* server) {
   return kinds;
 }
 
+// Where the start-up record and the blocks lie in the file.
+constexpr size_t kRecordAt = 32;
+constexpr size_t kPageHeader = 32;
+constexpr size_t kSlot = 16;
+constexpr size_t kBlockHeader = 20;
+
 const std::vector<std::string> kFirstGroups = {"kind 0", "kind 1", "kind 2", "plain", "plain"};
 
 // One start of the process's kernel on the system database of the program folder,
@@ -104,6 +110,17 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     EXPECT_EQ(GroupKinds(start.Server()), kFirstGroups);
   }
   ASSERT_GE(ReadFile(File()).size(), size_t(kPageSize));
+  {
+    // The server's block: the class index of CServer, and the record's reference as
+    // its one stored reference (a server stored with none is dropped by the next
+    // commit that changes it).
+    const Bytes bytes = ReadFile(File());
+    auto u16 = [&](size_t at) { return unsigned(bytes[at] | (bytes[at + 1] << 8)); };
+    const size_t head = size_t(u16(kRecordAt + 24)) * kPageSize + kPageHeader + kSlot * u16(kRecordAt + 26);
+    ASSERT_LT(head + kBlockHeader, bytes.size());
+    EXPECT_EQ(u16(head + 6), 61u);
+    EXPECT_EQ(bytes[head + 12], 1);
+  }
   if (HasPython()) {
     std::string said = ReaderSays(File());
     EXPECT_NE(said.find("base 0 lang"), std::string::npos) << said;
