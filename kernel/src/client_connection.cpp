@@ -11,7 +11,7 @@
 #include "gnx/cache_l1.h"
 #include "gnx/cache_l2.h"
 #include "gnxsys/thread.h"
-#include "transactions/named_transaction_table.h"
+#include "transactions/untracked.h"
 
 namespace gnx {
 namespace {
@@ -30,7 +30,6 @@ constexpr uint32_t kNamedTransactionCapacity = 128;
 CClient::CClient()
     : m_CacheL1(nullptr),
       m_CacheL2(nullptr),
-      m_NamedTransactions(nullptr),
       m_IsConnected(false),
       m_LastErrorCode(0),
       m_CachesObsolete(false),
@@ -151,8 +150,13 @@ void CClient::ReleaseCaches() {
 }
 
 void CClient::MakeNamedTransactions() {
-  if (!m_NamedTransactions) m_NamedTransactions = new CNamedTransactionTable;
-  m_NamedTransactions->Reserve(kNamedTransactionCapacity);
+  if (m_NamedTransactions) return;
+  {
+    TUntracked untracked;  // the client's own bookkeeping, not an object of a transaction
+    m_NamedTransactions = new CDictionary<CNamedTransaction>;
+  }
+  m_NamedTransactions->SetAsNotSerializable(true);
+  m_NamedTransactions->Resize(kNamedTransactionCapacity);
 }
 
 bool CClient::IsCachesObsolete() {
