@@ -49,6 +49,9 @@ class CBoolean : public CAnyDomain {
 
  private:
   bool m_Value = false;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CBoolean);
 };
 
 }  // namespace gnx

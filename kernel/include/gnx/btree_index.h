@@ -91,6 +91,9 @@ class CBTreeIndex : public CAnyIndex {
   uint32_t m_Width = kDefaultWidth;
   TAppendResult m_AppendResultFunc = nullptr;
   TIterator m_Iterator;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CBTreeIndex);
 };
 
 }  // namespace gnx

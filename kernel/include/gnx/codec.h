@@ -53,6 +53,9 @@ class CAnyCodec : public CAnyCartridge {
 
  private:
   CArray<CCodecContext> m_Initializers;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CAnyCodec);
 };
 
 }  // namespace gnx

@@ -56,6 +56,9 @@ class CAnyConverter : public CAnyCartridge {
   CString m_DestinationTable;
   CString m_Path;
   TMode m_Mode = kModeNone;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CAnyConverter);
 };
 
 }  // namespace gnx

@@ -163,6 +163,9 @@ class CDatabaseProxy : public CAnyObject {
   uint16_t m_BaseID;
   TStartup m_Startup;
   gnxsys::CMutex m_Lock;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CDatabaseProxy);
 };
 
 }  // namespace gnx

@@ -86,6 +86,9 @@ class CDate : public CAnyDomain {
   static bool IsDefinite(int32_t value) { return value >= 0; }
 
   int32_t m_Value = kNone;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CDate);
 };
 
 }  // namespace gnx

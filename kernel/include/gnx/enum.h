@@ -47,6 +47,9 @@ class CEnum : public CAnyDomain {
   virtual bool DoGetItems(std::vector<CAnyDomain*>& items);
 
   CRef<CAnyDomain> m_Value;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CEnum);
 };
 
 }  // namespace gnx

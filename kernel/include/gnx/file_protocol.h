@@ -73,6 +73,9 @@ class CFileProtocol : public CAnyProtocol {
   CString m_FileName;
   gnxsys::CFileSearch m_Search;  // kept for the stored layout; never opened
   gnxsys::CFile m_File;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CFileProtocol);
 };
 
 }  // namespace gnx

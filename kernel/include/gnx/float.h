@@ -60,6 +60,9 @@ class CFloat : public CAnyDomain {
 
  private:
   double m_Value = 0.0;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CFloat);
 };
 
 }  // namespace gnx

@@ -48,6 +48,9 @@ class CAnyIndex : public CAnyCartridge {
 
  private:
   CRef<CField> m_Field;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CAnyIndex);
 };
 
 }  // namespace gnx

@@ -53,6 +53,9 @@ class CInteger : public CAnyDomain {
 
  private:
   int64_t m_Value = 0;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CInteger);
 };
 
 }  // namespace gnx

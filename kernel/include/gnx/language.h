@@ -186,6 +186,9 @@ class CAnyLanguage : public CAnyCartridge {
   bool m_GrammarBuilt;
   // Markers the matcher reuses between matches: one per nesting level.
   std::vector<CCommandMarker*> m_MarkerPool;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CAnyLanguage);
 };
 
 }  // namespace gnx

@@ -26,6 +26,9 @@ class CAnyListObject : public CAnyObject {
 
  private:
   CPtr<CAnyListObject> m_Next;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CAnyListObject);
 };
 
 }  // namespace gnx

@@ -96,6 +96,9 @@ class CLocalDatabase : public CDatabaseProxy {
   // What this proxy made, so that a temporary database deletes only that.
   bool m_MadeFile;
   bool m_MadeFolder;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CLocalDatabase);
 };
 
 }  // namespace gnx

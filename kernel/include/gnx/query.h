@@ -161,6 +161,9 @@ class CQuery : public CAnyObject {
   // What Create reserved: words and characters the two buffers hold.
   uint32_t m_WordCapacity;
   uint32_t m_CharCapacity;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CQuery);
 };
 
 }  // namespace gnx

@@ -113,6 +113,9 @@ class CRemoteDatabase : public CDatabaseProxy {
   bool Request(const TMessage& request, CAnyMemoryBuffer& reply);
 
   CSoftRef<CRemoteServer> m_RemoteServer;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CRemoteDatabase);
 };
 
 }  // namespace gnx

@@ -201,6 +201,9 @@ class CRemoteServer : public CAnyServer {
   CRemoteExchange m_Exchange;
   bool m_HasChanges;
   bool m_IsConnected;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CRemoteServer);
 };
 
 }  // namespace gnx

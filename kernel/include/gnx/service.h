@@ -114,6 +114,9 @@ class CAnyService : public CClient {
   std::shared_ptr<internal::TServiceRun> m_Run;
   // The next service of the running list; changed only under the list's lock.
   CPtr<CAnyService> m_NextService;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CAnyService);
 };
 
 }  // namespace gnx

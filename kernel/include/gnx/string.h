@@ -360,6 +360,9 @@ class CString : public CAnyDomain {
   mutable char* m_BufferAnsi = nullptr;  // the 8-bit shadow; null until asked for
   uint32_t m_BufferSize = 0;         // capacity in units, terminator not counted
   uint32_t m_Length = 0;             // units of the text
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CString);
 };
 
 CString operator+(const CString& a, const CString& b);

@@ -83,6 +83,9 @@ class CTime : public CAnyDomain {
   static int TestTimeZone(int32_t utcTime);
 
   int32_t m_Value = kNone;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CTime);
 };
 
 }  // namespace gnx

@@ -80,6 +80,9 @@ class CTimeinterval : public CAnyDomain {
 
  protected:
   int64_t m_Value = 0;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CTimeinterval);
 };
 
 }  // namespace gnx

@@ -154,6 +154,9 @@ class CTimestamp : public CAnyDomain {
  protected:
   int32_t m_Date = CDate::kNone;
   int32_t m_Time = CTime::kNone;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CTimestamp);
 };
 
 }  // namespace gnx

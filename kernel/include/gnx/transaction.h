@@ -180,6 +180,9 @@ class CTransaction : public CAnyObject, public ITransaction {
   uint8_t m_Identifier;
   uint8_t m_RollingBack;
   uint16_t m_Nesting;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CTransaction);
 };
 
 }  // namespace gnx

@@ -88,6 +88,9 @@ class CVersion : public CAnyDomain {
   CRef<CString> m_Trademarks;
   CRef<CString> m_SupportInfo;
   CRef<CString> m_ContactInfo;
+
+  // The descriptor fields and the members holding them (the registry checks them).
+  GNX_MEMBERS(CVersion);
 };
 
 }  // namespace gnx

@@ -142,7 +142,8 @@ GNX_MEMBER_TABLE(CLibrary) {
       GNX_MEMBER(CLibrary, m_BaseAddress),   GNX_MEMBER(CLibrary, m_Timestamp),
       GNX_MEMBER(CLibrary, m_Checksum),      GNX_MEMBER(CLibrary, m_CodeSize),
       GNX_MEMBER(CLibrary, m_DataSize),      GNX_MEMBER(CLibrary, m_StackSize),
-      GNX_MEMBER(CLibrary, m_Handle),        GNX_MEMBER(CLibrary, m_CurrentLibrary),
+      GNX_PHANTOM(m_Deep),                   GNX_MEMBER_OTHER_SIZE(CLibrary, m_Handle),
+      GNX_MEMBER(CLibrary, m_CurrentLibrary),
       GNX_MEMBER(CLibrary, m_CurrentResource), GNX_MEMBER(CLibrary, m_IsExist),
       GNX_MEMBER(CLibrary, m_IsDebugging),   GNX_MEMBER(CLibrary, m_IsDelayLoaded)};
   return {kMembers, sizeof(kMembers) / sizeof(kMembers[0])};

@@ -60,9 +60,10 @@ bool CGroup::ChangeRights(const CObjectID* object, uint32_t word, uint32_t mask)
   return true;
 }
 
+// The descriptor's fields; the rights map is stored but not declared there.
 GNX_MEMBER_TABLE(CGroup) {
   static const TMemberOffset kMembers[] = {GNX_MEMBER(CGroup, m_Name), GNX_MEMBER(CGroup, m_Description),
-                                           GNX_MEMBER(CGroup, m_Users), GNX_MEMBER(CGroup, m_ObjectRights)};
+                                           GNX_MEMBER(CGroup, m_Users)};
   return {kMembers, sizeof kMembers / sizeof kMembers[0]};
 }
 

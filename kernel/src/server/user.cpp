@@ -162,13 +162,14 @@ int32_t CUser::FindUserInList(CPtrArray<CString>& names, CString& name) {
   return -1;
 }
 
+// The descriptor's fields; the rights map is stored but not declared there.
 GNX_MEMBER_TABLE(CUser) {
   static const TMemberOffset kMembers[] = {
       GNX_MEMBER(CUser, m_Authenticator), GNX_MEMBER(CUser, m_Name),
       GNX_MEMBER(CUser, m_Description),   GNX_MEMBER(CUser, m_Data),
       GNX_MEMBER(CUser, m_Temp),          GNX_MEMBER(CUser, m_Locale),
       GNX_MEMBER(CUser, m_Groups),        GNX_MEMBER(CUser, m_UserSettings),
-      GNX_MEMBER(CUser, m_LangID),        GNX_MEMBER(CUser, m_ObjectRights)};
+      GNX_MEMBER(CUser, m_LangID)};
   return {kMembers, sizeof kMembers / sizeof kMembers[0]};
 }
 

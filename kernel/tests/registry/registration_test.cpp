@@ -409,7 +409,14 @@ TEST_F(RegistrationTest, CartridgesAndServicesAreFiled) {
 }
 
 TEST_F(RegistrationTest, FieldsFindTheirValueClass) {
-  AddKind(u"integer", u"CInteger", m_Object);
+  // The integer's own field, which its compiled class lists.
+  m_Host.m_Descriptors[u"integer"] = [this] {
+    auto* c = new CClass;
+    c->SetName(u"CInteger");
+    c->SetParent(m_Object);
+    AddField(c, u"m_Value", u"dlong");
+    return c;
+  };
   CClass::Register(new CFactory<CInteger>, CString(u"integer"));
   CClass* integer = Registered(u"CInteger");
   ASSERT_NE(integer, nullptr);
