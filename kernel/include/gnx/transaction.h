@@ -64,6 +64,27 @@ class ICommitHandOff {
 ICommitHandOff* SetCommitHandOff(ICommitHandOff* handOff);
 ICommitHandOff* GetCommitHandOff();
 
+// A list taken off a transaction (CTransaction::DetachModifiedObjects ...): whoever
+// holds it owns it, and it is freed, its entries released, when the holder goes.
+class CDetachedList {
+ public:
+  CDetachedList() = default;
+  explicit CDetachedList(CAnyPtrArray* list) : m_List(list) {}
+  CDetachedList(CDetachedList&& other) noexcept : m_List(other.m_List) { other.m_List = nullptr; }
+  CDetachedList(const CDetachedList&) = delete;
+  CDetachedList& operator=(const CDetachedList&) = delete;
+  CDetachedList& operator=(CDetachedList&&) = delete;
+  ~CDetachedList() { m_List.Remove(); }
+
+  CAnyPtrArray* Get() const { return m_List.Get(); }
+  CAnyPtrArray* operator->() const { return m_List.Get(); }
+  CAnyPtrArray& operator*() const { return *m_List.Get(); }
+  explicit operator bool() const { return m_List.IsExist(); }
+
+ private:
+  CPtr<CAnyPtrArray> m_List;
+};
+
 class CTransaction : public CAnyObject, public ITransaction {
  public:
   // 0 by default; any other value (the system uses 1) locks the objects of remote
@@ -132,10 +153,9 @@ class CTransaction : public CAnyObject, public ITransaction {
   CAnyPtrArray* GetDeletedObjects();
   // Take a list away from the transaction (the commit's and the rollback's way of
   // handling the objects recorded so far while new ones land in a new list). The
-  // caller holds the list from then on and frees it with Remove (which releases its
-  // entries); null when there was none.
-  CPtr<CAnyPtrArray> DetachModifiedObjects();
-  CPtr<CAnyPtrArray> DetachDeletedObjects();
+  // holder frees the list when it goes; it holds none when there was none.
+  CDetachedList DetachModifiedObjects();
+  CDetachedList DetachDeletedObjects();
   // Releases and frees both lists (the client does so when it disconnects).
   void ReleaseLists();
 

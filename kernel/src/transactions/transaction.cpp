@@ -123,14 +123,9 @@ void CTransaction::RollbackList(CAnyPtrArray* list) {
 
 void CTransaction::DoRollback() {
   if (!m_Modified) return;
-  CPtr<CAnyPtrArray> changed = DetachModifiedObjects();
-  RollbackList(changed);
-  changed.Remove();
-  if (CPtr<CAnyPtrArray> dropped = DetachDeletedObjects()) {
-    RollbackList(dropped);
-    dropped.Remove();
-  }
-  m_Modified.Remove();  // whatever the re-reading recorded meanwhile
+  RollbackList(DetachModifiedObjects().Get());
+  if (CDetachedList dropped = DetachDeletedObjects()) RollbackList(dropped.Get());
+  DetachModifiedObjects();  // whatever the re-reading recorded meanwhile
   NotifyRollback();
 }
 
@@ -179,14 +174,14 @@ uint32_t CTransaction::IndexOf(CAnyPtrArray* list, CAnyObject* object) {
   return list->DoFind(at, object) ? at.m_Position : list->GetCount();
 }
 
-CPtr<CAnyPtrArray> CTransaction::DetachModifiedObjects() {
-  CPtr<CAnyPtrArray> taken = m_Modified;
+CDetachedList CTransaction::DetachModifiedObjects() {
+  CDetachedList taken(m_Modified.Get());
   m_Modified = nullptr;
   return taken;
 }
 
-CPtr<CAnyPtrArray> CTransaction::DetachDeletedObjects() {
-  CPtr<CAnyPtrArray> taken = m_Dropped;
+CDetachedList CTransaction::DetachDeletedObjects() {
+  CDetachedList taken(m_Dropped.Get());
   m_Dropped = nullptr;
   return taken;
 }
@@ -231,8 +226,8 @@ void CTransaction::AppendNewObject(CAnyObject*) {}
 
 void CTransaction::ReleaseLists() {
   // Each list is taken off first: a release that runs a destructor finds no list.
-  DetachModifiedObjects().Remove();
-  DetachDeletedObjects().Remove();
+  DetachModifiedObjects();
+  DetachDeletedObjects();
 }
 
 void CTransaction::NotifyCommit() {
