@@ -164,6 +164,19 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   static CDatabase* GetDatabase(uint16_t baseID);
   static CDatabaseProxy* GetDatabaseProxy(uint16_t baseID);
 
+  // --- the object heap's statistics, forwarded to the process's heap (which logs the
+  // query's name and answers a fixed value); without a heap false, 0 or nothing ---
+  static bool GetCacheL1Status();
+  static void GetCacheL1Info();
+  static bool GetCacheL1Location();
+  static bool GetCacheL1Buffer();
+  static uint32_t GetCacheL1Size();
+  static uint32_t GetCacheL1Limit();
+  static uint32_t GetCacheL1Allocated();
+  static uint32_t GetCacheL1Flags();
+  static void GetCacheL1Owners();
+  static void SetCacheL1Marker();
+
   // --- errors ---
   // Raise by key. Does not return at the levels system, internal and fatal.
   static void RaiseException(const CAnyObject* sender, const char16_t* key, const char16_t* format, ...);
