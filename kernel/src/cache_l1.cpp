@@ -27,6 +27,7 @@ CCacheL1::CCacheL1() : m_PageCache(nullptr) {
 }
 
 CCacheL1::~CCacheL1() {
+  if (GetCommitHandOff() == this) SetCommitHandOff(nullptr);
   m_PageCache = nullptr;
   if (GetRegionBase()) ResetAfterFailure();
   if (g_KernelState && g_KernelState->m_ObjectCache == this) g_KernelState->m_ObjectCache = nullptr;
@@ -35,6 +36,7 @@ CCacheL1::~CCacheL1() {
 bool CCacheL1::Initialize(uint32_t size) {
   if (!CHeap::Initialize(size)) return false;
   m_CommitDoneEvent.Create(true, false);
+  SetCommitHandOff(this);
   return true;
 }
 

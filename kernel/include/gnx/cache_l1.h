@@ -12,6 +12,11 @@
 // Locks: the instance table locks itself. Storing (StoreIntoPages, a tree of owned
 // objects, a committed reference) takes the page-cache lock and then the heap lock,
 // the kernel's one order; resolution takes no cache lock of its own.
+//
+// The cache is the process's commit hand-off (gnx/transaction.h): Commit moves a
+// transaction's objects into the store on the committing thread, and the file server
+// writes them behind it (CCacheL2::Flush). Initialize installs it; the destructor
+// removes it.
 #pragma once
 
 #include <cstddef>
@@ -20,15 +25,19 @@
 #include "gnx/hash.h"
 #include "gnx/heap.h"
 #include "gnx/reference_cache.h"
+#include "gnx/transaction.h"
 #include "gnxsys/event.h"
 
 namespace gnx {
 
 class CCacheL2;
 
-class CCacheL1 : public CHeap, public CReferenceCache {
+class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
  public:
   static constexpr uint32_t kInstanceBuckets = 524288;
+  // A commit or a synchronous commit waiting for the write-behind looks this often
+  // whether a file server still runs.
+  static constexpr uint32_t kWriteBehindWaitMs = 100;
 
   // A zero-filled region of exactly size bytes; released by delete.
   static void* operator new(size_t size);
@@ -41,8 +50,23 @@ class CCacheL1 : public CHeap, public CReferenceCache {
   ~CCacheL1() override;
 
   // The heap's region (size 0: "Heap size" of "memory.ini") and the commit-done event,
-  // created signalled. False when the region cannot be had.
+  // created signalled; the cache becomes the commit hand-off. False when the region
+  // cannot be had.
   bool Initialize(uint32_t size) override;
+
+  // The first half of a commit, on the committing thread. Waits for its turn (no other
+  // commit in progress, every earlier one written); then, under the page-cache lock
+  // and the heap lock, stores the transaction's changed objects, deletes the dropped
+  // ones nothing refers to any more, and stores what that changed; then hands the work
+  // to the write-behind (the commit event). An exception while moving: the heap's
+  // reset (ResetAfterFailure) and the store's Rollback (every modified page dropped
+  // unwritten, files untouched), and false. False without an object store.
+  // Waiting with no file server running raises
+  // "internal.gnx.CCacheL1.Commit.no_file_server": nothing would ever end the wait.
+  bool Commit(CTransaction* transaction) override;
+  // Returns once the write-behind has written the last commit this thread handed off.
+  // Raises as Commit does when no file server runs to write it.
+  void WaitForCommitDone() override;
 
   // The object store; set by CCacheL2::Initialize.
   CCacheL2* GetPageCache() const { return m_PageCache; }
@@ -80,6 +104,18 @@ class CCacheL1 : public CHeap, public CReferenceCache {
   void ReloadObject(CAnyObject* object) override;
 
  private:
+  // Waits for the commit's turn; returns its generation.
+  uint64_t AwaitTurn(CCacheL2* store);
+  // One timed wait for the commit-done event; raises when no file server runs.
+  void WaitForWriteBehind();
+  // REQUIRES: the page-cache lock and the heap lock.
+  void MoveObjects(CTransaction* transaction);
+  void StoreChangedObjects(CTransaction* transaction);
+  void DeleteDroppedObjects(CTransaction* transaction);
+  // The transaction's changed objects locked on the remote servers that have changes;
+  // true when every such server agreed (and when none has changes).
+  bool LockOnRemoteServers(CTransaction* transaction);
+
   CCacheL2* m_PageCache;
   CHash<kInstanceBuckets> m_Instances;
   gnxsys::CEvent m_CommitDoneEvent;

@@ -21,6 +21,15 @@
 // Initialize hold the page-cache lock for their whole run (it is recursive, so nested
 // reads and stores proceed); ReserveObjectID, FreeObject and UpdateVersion expect the
 // caller to hold it. The heap lock, when needed, is always taken after it.
+//
+// The hand-off between a commit and the write-behind lives here, under the page-cache
+// lock: whether a commit is between its start and its hand-off, the generation of the
+// last commit begun, of the last handed off and of the last written, and the pending
+// flag. A commit begins only when no other is in progress and every commit handed off
+// is written; the write-behind writes only when no commit is in progress, so it never
+// writes half a commit; the object cache's commit-done event is signalled exactly when
+// no commit is in progress and every handed-off commit is written. Neither side waits
+// without a time-out.
 #pragma once
 
 #include <cstdint>
@@ -61,8 +70,15 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // commit event (manual reset, not signalled) and the archiver, and installs the
   // store as the process's write-behind.
   void Initialize(CAnyObject* owner, uint32_t pageCount) override;
-  // One write-behind pass: each database with modified pages through CommitDatabase;
-  // the pending flag is cleared. Always true.
+  // One write-behind pass. While a commit is between its start and its hand-off,
+  // nothing is written: the pass waits at most kCommitWaitMs for the commit event and
+  // returns (the file server asks again). Otherwise, when pages are pending, under the
+  // page-cache lock: the commit event is reset; every modified local database of the
+  // server (without a server: of the modified frames) through CommitDatabase; the
+  // remote servers' objects sent; the detached databases written, then detached and
+  // disconnected, from the last to the first; the remote servers' commits ended; the
+  // pending flag cleared. Then every handed-off commit counts as written and the
+  // commit-done event is signalled. Always true; a failed write raises.
   bool Flush() override;
   // A block in the proxy's current free page for object (its preferred plus reserved
   // size) or, without one, for size bytes (at most 65,484). Returns result: page, head
@@ -112,13 +128,41 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // the remote server's.
   bool Send(const TLockObject* records, uint32_t count, CStream* stream);
 
-  // IWriteBehind: the pending flag; when clear the commit-done signal is given first.
+  // IWriteBehind: the pending flag. When it is clear and no commit is in progress,
+  // every handed-off commit counts as written and the commit-done event is signalled
+  // first, so a commit that stored nothing is completed by the next pass.
   bool IsPending() override;
+
+  // --- the hand-off (each under the page-cache lock) ---
+  static constexpr uint32_t kCommitWaitMs = 100;
+  // A commit's turn: when no commit is in progress and every handed-off commit is
+  // written, marks a commit in progress, resets the object cache's commit-done event
+  // and returns the commit's generation (from 1); else 0 (the caller waits and asks
+  // again).
+  uint64_t BeginCommit();
+  // The commit of that generation has moved its objects (or failed): it is no longer
+  // in progress, it counts as handed off, and the commit event is signalled.
+  void EndCommit(uint64_t generation);
+  // Whether the write-behind has finished with the commit of that generation.
+  bool IsWritten(uint64_t generation);
+  bool IsCommitInProgress();
 
   uint32_t GetReadDepth() const { return m_ReadDepth; }
   uint32_t GetWriteDepth() const { return m_WriteDepth; }
   CArchiver* GetArchiver() const { return m_Archiver.Get(); }
   gnxsys::CEvent& GetCommitEvent() { return m_CommitEvent; }
+
+ protected:
+  // The write-behind's steps; REQUIRES: the page-cache lock.
+  void WriteModifiedDatabases();
+  void WriteDetachedDatabases();
+  // Remote servers: the locked objects of every server with changes sent (false: a
+  // server refused, which ends the step); then each such server's commit ended.
+  bool SendToRemoteServers();
+  void EndRemoteCommits();
+  // REQUIRES: the page-cache lock. When no commit is in progress: every handed-off
+  // commit counts as written and the commit-done event is signalled.
+  void FinishPass();
 
  private:
   struct TFound {
@@ -157,6 +201,11 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   CStream m_WriteStream;
   CPtr<CArchiver> m_Archiver;
   gnxsys::CEvent m_CommitEvent;
+  // The hand-off, under the page-cache lock.
+  bool m_CommitInProgress;
+  uint64_t m_BegunGeneration;
+  uint64_t m_HandedGeneration;
+  uint64_t m_WrittenGeneration;
 };
 
 // The process's object store (g_KernelState->m_PageCache); null before it exists.

@@ -34,7 +34,13 @@ CCacheL2* GetObjectStore() {
   return g_KernelState->m_PageCache.Get();
 }
 
-CCacheL2::CCacheL2() : m_ReadDepth(0), m_WriteDepth(0) {}
+CCacheL2::CCacheL2()
+    : m_ReadDepth(0),
+      m_WriteDepth(0),
+      m_CommitInProgress(false),
+      m_BegunGeneration(0),
+      m_HandedGeneration(0),
+      m_WrittenGeneration(0) {}
 
 CCacheL2::~CCacheL2() {
   if (GetWriteBehind() == this) SetWriteBehind(nullptr);
@@ -57,40 +63,6 @@ void CCacheL2::Initialize(CAnyObject* owner, uint32_t pageCount) {
   m_CommitEvent.Create(true, true);
   if (!m_Archiver.IsExist()) m_Archiver = new CArchiver;
   SetWriteBehind(this);
-}
-
-bool CCacheL2::IsPending() {
-  bool pending = CPageCache::IsPending();
-  if (!pending)
-    if (CCacheL1* cache = ObjectCache()) cache->GetCommitDoneEvent().Set(false);
-  return pending;
-}
-
-bool CCacheL2::Flush() {
-  {
-    CLocked lock(GetLock());
-    if (CPageCache::IsPending()) {
-      std::set<uint16_t> bases;
-      for (uint32_t i = 0; i < GetUsedCount(); ++i) {
-        TPage* frame = GetPageAt(i);
-        if (frame && frame->HasFlags(kPageModified)) bases.insert(frame->GetBaseID());
-      }
-      for (uint16_t base : bases)
-        if (CDatabaseProxy* proxy = FindDatabaseProxy(base))
-          if (proxy->IsModified()) CommitDatabase(proxy);
-      SetPending(false);
-    }
-  }
-  if (CCacheL1* cache = ObjectCache()) cache->GetCommitDoneEvent().Set(false);
-  return true;
-}
-
-bool CCacheL2::CommitDatabase(CDatabaseProxy* proxy) {
-  if (!proxy || !proxy->IsConnected()) return true;
-  CLocked lock(GetLock());
-  WriteDatabase(proxy);
-  proxy->SetModified(false);
-  return true;
 }
 
 CPageCache::TPage* CCacheL2::PageOf(uint16_t page, uint16_t baseID) {

@@ -1,0 +1,199 @@
+// The commit: the hand-off between the committing thread and the write-behind, the
+// move of a transaction's objects, and what reaches the database file.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <thread>
+
+#include "commit_fixture.h"
+#include "gnx/running_services.h"
+#include "gnx/transactor.h"
+#include "gnxsys/exception.h"
+
+namespace gnx::testing {
+namespace {
+
+bool Signalled(gnxsys::CEvent& event) { return event.WaitForEvent(1); }
+
+std::string FileBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The hand-off alone, with nobody running the write-behind but the test.
+using HandOffTest = ObjectStoreTest;
+
+TEST_F(HandOffTest, ACommitBeginsOnlyOnceThePreviousOneIsWritten) {
+  gnxsys::CEvent& done = m_Objects->GetCommitDoneEvent();
+  ASSERT_TRUE(Signalled(done));
+  uint64_t first = m_Store->BeginCommit();
+  EXPECT_EQ(first, 1u);
+  EXPECT_FALSE(Signalled(done));
+  EXPECT_EQ(m_Store->BeginCommit(), 0u);  // one is in progress
+
+  // Nothing is pending yet, but a commit in progress is not released by the pass.
+  EXPECT_FALSE(m_Store->IsPending());
+  EXPECT_FALSE(Signalled(done));
+  EXPECT_FALSE(m_Store->IsWritten(first));
+
+  m_Store->EndCommit(first);
+  EXPECT_TRUE(Signalled(m_Store->GetCommitEvent()));
+  EXPECT_EQ(m_Store->BeginCommit(), 0u);  // handed off, not yet written
+  EXPECT_FALSE(m_Store->IsPending());     // it stored nothing: this pass completes it
+  EXPECT_TRUE(m_Store->IsWritten(first));
+  EXPECT_TRUE(Signalled(done));
+  EXPECT_FALSE(Signalled(m_Store->GetCommitEvent()));
+
+  uint64_t second = m_Store->BeginCommit();
+  EXPECT_EQ(second, 2u);
+  m_Store->EndCommit(second);
+}
+
+TEST_F(HandOffTest, ThePassWritesNothingOfACommitBetweenItsStartAndItsHandOff) {
+  CPtr<CLocalDatabase> holdDatabase(m_Database);
+  TBlob* blob = StoredBlob(100, 9);
+  const CObjectID id = *blob->GetObjectID();
+  uint64_t generation = m_Store->BeginCommit();
+  EXPECT_TRUE(m_Store->Flush());  // waits a little for the hand-off, then gives up
+  EXPECT_TRUE(m_Store->IsPending());
+  EXPECT_TRUE(Page(id.GetPageID()).HasFlags(kPageModified));
+
+  m_Store->EndCommit(generation);
+  EXPECT_TRUE(m_Store->Flush());
+  EXPECT_FALSE(m_Store->IsPending());
+  EXPECT_TRUE(m_Store->IsWritten(generation));
+  EXPECT_FALSE(Page(id.GetPageID()).HasFlags(kPageModified));
+}
+
+TEST_F(HandOffTest, ACommitThatWouldWaitWithNoFileServerRaises) {
+  uint64_t earlier = m_Store->BeginCommit();
+  m_Store->EndCommit(earlier);  // handed off; nobody will write it
+  EXPECT_EQ(Raised([&] { m_Client.GetDefaultTransaction()->Commit(); }),
+            "internal.gnx.CCacheL1.Commit.no_file_server: No file server runs to write the committed objects");
+  // A synchronous commit whose write nobody will do raises the same way.
+  EXPECT_FALSE(m_Store->IsPending());  // now the earlier commit is written
+  EXPECT_NE(Raised([&] { m_Client.GetDefaultTransaction()->SynchronousCommit(); }), "");
+  m_Client.EndTransactions();
+}
+
+TEST_F(CommitTest, SynchronousCommitReturnsOnceTheChangedObjectsAreInTheFile) {
+  CPtr<TRecord> record(StoredRecord(40));
+  const CObjectID id = *record->GetObjectID();
+  EXPECT_TRUE(Default()->SynchronousCommit());  // nothing changed: done within a pass
+
+  Change(record.Get(), 1);
+  EXPECT_TRUE(Default()->HasModifiedObjects());
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInFile(id), 1u);
+  EXPECT_FALSE(Default()->HasModifiedObjects());
+  EXPECT_FALSE(record->IsModified());
+  EXPECT_EQ(m_Objects->FindBlock(record.Get())->mark, 0);
+  EXPECT_FALSE(std::ifstream(m_Folder.path() + "/city.bkp").good());
+
+  // A plain commit returns at once; the next one waits for its write.
+  Change(record.Get(), 2);
+  EXPECT_TRUE(Default()->Commit());
+  Change(record.Get(), 3);
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInFile(id), 3u);
+}
+
+// A file server with a short pause between its passes.
+class TQuickFileServer : public CFileServer {
+ public:
+  TQuickFileServer() { m_SleepMilliseconds = 1; }
+};
+
+TEST_F(CommitTest, CommitsOfTwoThreadsEachFindTheirPageInTheFileWhenTheyReturn) {
+  StopFileServer();
+  m_FileServer = new TQuickFileServer;
+  m_FileServer->Connect();
+  CPtr<TRecord> mine(StoredRecord(24));
+  CPtr<TRecord> theirs(StoredRecord(3000));
+  constexpr uint32_t kRounds = 150;
+
+  std::atomic<uint32_t> theirFaults{0};
+  CTransaction transaction;  // never current: the other thread lists its object itself
+  std::thread other([&] {
+    for (uint32_t round = 1; round <= kRounds; ++round) {
+      theirs->m_Round = round;
+      transaction.AppendModified(theirs.Get());
+      if (!m_Objects->Commit(&transaction)) ++theirFaults;
+      m_Objects->WaitForCommitDone();
+      if (RoundInFile(*theirs->GetObjectID()) != round) ++theirFaults;
+    }
+  });
+  uint32_t myFaults = 0;
+  for (uint32_t round = 1; round <= kRounds; ++round) {
+    Change(mine.Get(), round);
+    if (!Default()->SynchronousCommit() || RoundInFile(*mine->GetObjectID()) != round) ++myFaults;
+  }
+  other.join();
+  EXPECT_EQ(myFaults, 0u);
+  EXPECT_EQ(theirFaults, 0u);
+}
+
+TEST_F(CommitTest, AnObjectLosingItsLastReferenceIsFreedAndWhatItsRemovalChangesIsStored) {
+  CPtr<TRecord> keeper(StoredRecord(16));
+  CPtr<TRecord> dropped(StoredRecord(16));
+  dropped->DelRef();  // no persistent reference names it any more
+  dropped->m_OnRemove = keeper.Get();
+  const CObjectID old = *dropped->GetObjectID();
+  const uint16_t objectsBefore = FilePage(old.GetPageID())->GetObjectCount();
+
+  Change(dropped.Get(), 1);
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(dropped->m_Removals, 1);
+  EXPECT_FALSE(dropped->GetObjectID()->IsExist());
+  EXPECT_EQ(dropped->GetLocalFlags(), CAnyObject::kPending);
+  EXPECT_FALSE(dropped->GetHeapFlags() & CHeap::kStored);
+  EXPECT_EQ(RoundInFile(*keeper->GetObjectID()), 100u);  // stored in the same commit
+  EXPECT_EQ(FilePage(old.GetPageID())->GetObjectCount(), objectsBefore - 1);
+  bool freed = false;
+  for (auto [block, size] : FreeList(old.GetPageID())) freed |= block == old.GetBlockID();
+  EXPECT_TRUE(freed);
+}
+
+TEST_F(CommitTest, AFailureWhileMovingLeavesTheFileUntouchedAndTheNextCommitWorks) {
+  CPtr<CLocalDatabase> holdDatabase(m_Database);  // the heap's reset frees what nothing holds
+  CPtr<TRecord> record(StoredRecord(64));
+  const CObjectID id = *record->GetObjectID();
+  const std::string before = FileBytes(DatabasePath());
+
+  Change(record.Get(), 1);
+  record->m_FailWrites = true;
+  EXPECT_FALSE(Default()->SynchronousCommit());
+  EXPECT_FALSE(m_Store->IsPending());
+  EXPECT_FALSE(record->IsModified());
+  EXPECT_FALSE(Default()->HasModifiedObjects());
+  EXPECT_FALSE(m_Store->IsPageLoaded(id.GetPageID(), kBase));  // dropped unwritten
+  EXPECT_EQ(FileBytes(DatabasePath()), before);
+
+  record->m_FailWrites = false;
+  Change(record.Get(), 2);
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInFile(id), 2u);
+}
+
+TEST_F(CommitTest, StoresOutsideACommitAreWrittenByTheNextPassOrTheLastOne) {
+  CPtr<TRecord> record(StoredRecord(32));
+  const CObjectID id = *record->GetObjectID();
+  record->m_Round = 5;
+  m_Store->StoreObject(record.Get());  // no commit hands this off
+  for (int i = 0; i < 3000 && RoundInFile(id) != 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(RoundInFile(id), 5u);
+
+  // Stored just before the file server stops: its last pass writes it.
+  StopFileServer();
+  StartFileServer();
+  record->m_Round = 6;
+  m_Store->StoreObject(record.Get());
+  StopFileServer();
+  EXPECT_EQ(RoundInFile(id), 6u);
+  EXPECT_FALSE(m_Store->IsPending());
+}
+
+}  // namespace
+}  // namespace gnx::testing
