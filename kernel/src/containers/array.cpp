@@ -246,7 +246,10 @@ void CAnyArray::Truncate(uint32_t n) {
 }
 
 bool CAnyArray::IsLoaded(uint32_t position) const {
-  return position < m_Count && Element(position)->IsLoaded();
+  if (position >= m_Count) return false;
+  // An element appended in memory holds its object's address: in memory too.
+  CAnyRef* element = Element(position);
+  return element->IsPointerForm() || element->IsLoaded();
 }
 
 bool CAnyArray::IsInMemory(uint32_t position) const {

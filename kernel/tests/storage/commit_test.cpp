@@ -8,7 +8,10 @@
 #include <thread>
 
 #include "commit_fixture.h"
+#include "gnx/lock.h"
+#include "gnx/registry_host.h"
 #include "gnx/running_services.h"
+#include "gnx/server.h"
 #include "gnx/transactor.h"
 #include "gnxsys/exception.h"
 
@@ -193,6 +196,88 @@ TEST_F(CommitTest, StoresOutsideACommitAreWrittenByTheNextPassOrTheLastOne) {
   StopFileServer();
   EXPECT_EQ(RoundInFile(id), 6u);
   EXPECT_FALSE(m_Store->IsPending());
+}
+
+// The process's server lists the databases: the system database's proxy, "city" and a
+// second local database "town" (base 6).
+class ServerCommitTest : public CommitTest {
+ protected:
+  static constexpr uint16_t kTown = 6;
+  void SetUp() override {
+    CommitTest::SetUp();
+    ASSERT_TRUE(TKernelState::StoreFolder(g_KernelState->m_SysDBDir, m_Directory.m_Folder.c_str()));
+    m_Town = new CLocalDatabase;
+    m_Town->SetStorageName(CString(u"town"));
+    m_Town->SetBaseID(kTown);
+    m_Directory.m_Proxies[kTown] = m_Town;
+    ASSERT_TRUE(m_Town->Connect());
+    m_Town->GetStartup()->SetBaseID(kTown);
+    m_System = new CDatabaseProxy;
+    g_KernelState->m_SystemDBProxy.DoSetInstance(m_System);
+    CFactory<CServer> factory;
+    m_Server = static_cast<CServer*>(factory.CreateInstance());
+    m_Server->GetDatabaseProxies()->Append(m_System);
+    m_Server->GetDatabaseProxies()->Append(m_Database);
+    m_Server->GetDatabaseProxies()->Append(m_Town);
+    InstallProcessServer(m_Server);
+  }
+  void TearDown() override {
+    StopFileServer();
+    InstallProcessServer(nullptr);
+    delete m_Server;  // its lists name the proxies, which go first
+    SetDatabaseDirectory(&m_Directory);
+    SetClassRegistryHost(nullptr);
+    g_KernelState->m_SystemDBProxy.DoSetInstance(nullptr);
+    m_Town->Disconnect();
+    m_Directory.m_Proxies.erase(kTown);
+    delete m_Town;
+    CommitTest::TearDown();
+  }
+  uint32_t RoundInTown(const CObjectID& id) const {
+    std::ifstream in(m_Folder.path() + "/town.gnx", std::ios::binary);
+    auto page = std::make_unique<TPage>();
+    in.seekg(std::streamoff(id.GetPageID()) * kPageSize);
+    in.read(reinterpret_cast<char*>(page->m_Bytes), kPageSize);
+    return LoadU32(TBlock(*page, id.GetBlockID()).Data());
+  }
+
+  CLocalDatabase* m_Town = nullptr;
+  CDatabaseProxy* m_System = nullptr;
+  CServer* m_Server = nullptr;
+};
+
+TEST_F(ServerCommitTest, TheServersModifiedDatabasesAreWrittenAndADetachedOneOnceMoreBeforeItGoes) {
+  CPtr<CLocalDatabase> holdTown(m_Town);
+  CPtr<TRecord> inCity(StoredRecord(20));
+  auto* record = new TRecord;
+  record->m_Size = 20;
+  record->AddRef();
+  record->GetObjectID()->SetBaseID(kTown);
+  CPtr<TRecord> inTown(record);
+  m_Store->StoreObject(record);
+  {
+    CTransactor scope(Default());
+    inCity->Set(1, 20);
+    inTown->Set(1, 20);
+  }
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInFile(*inCity->GetObjectID()), 1u);
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 1u);
+  EXPECT_FALSE(m_Town->IsModified());
+
+  // A change stored while no file server runs, then the database is detached: the
+  // next pass writes it from the detached list and lets the database go.
+  StopFileServer();
+  inTown->m_Round = 2;
+  m_Store->StoreObject(inTown.Get());
+  ASSERT_TRUE(m_Server->DetachDatabase(CString(u"town")));
+  EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 1u);
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 1u);
+  StartFileServer();
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 2u);
+  CLock lock(m_Store->GetLock());
+  EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 0u);
 }
 
 }  // namespace
