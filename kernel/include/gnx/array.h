@@ -86,9 +86,6 @@ class CAnyArray : public CAnyCollection {
   void Truncate(uint32_t n);
   // Whether that element's object is in memory; false at or beyond the count.
   bool IsLoaded(uint32_t position) const;
-  // Whether that element's object can be had without reading it: an element held by
-  // address, or one loaded. False at or beyond the count.
-  bool IsInMemory(uint32_t position) const;
   // Appends every element of source, in order. Nothing for null.
   void Append(CAnyArray* source);
   // Clear, then Append(source). Nothing for null.

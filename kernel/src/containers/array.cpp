@@ -252,12 +252,6 @@ bool CAnyArray::IsLoaded(uint32_t position) const {
   return element->IsPointerForm() || element->IsLoaded();
 }
 
-bool CAnyArray::IsInMemory(uint32_t position) const {
-  if (position >= m_Count) return false;
-  const CAnyRef* element = Element(position);
-  return element->IsExist() && (element->IsPointerForm() || element->IsLoaded());
-}
-
 void CAnyArray::Append(CAnyArray* source) {
   if (!source) return;
   CPtr<CAnyArray> self(this);

@@ -26,7 +26,7 @@ namespace {
 // connection and no changes.
 template <class T>
 T* Loaded(CArray<T>& list, uint32_t i) {
-  return list.IsInMemory(i) ? list.GetAt(i) : nullptr;
+  return list.IsLoaded(i) ? list.GetAt(i) : nullptr;
 }
 
 std::vector<CRemoteServer*> ServersWithChanges() {
