@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "gnx/client.h"
+#include "gnx/database_directory.h"
+#include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
@@ -188,8 +190,10 @@ CDetachedList CTransaction::DetachDeletedObjects() {
 
 bool CTransaction::AppendModified(CAnyObject* object) {
   MarkBlock(object, m_Identifier);
-  // The object's database would be marked modified here; databases arrive with the
-  // storage layer.
+  // The database has changes to write (a remote one: to send to its server).
+  const CObjectID* id = object->GetObjectID();
+  if (id->IsExist() && !(object->GetLocalFlags() & CAnyObject::kPending))
+    if (CDatabaseProxy* proxy = FindDatabaseProxy(id->GetBaseID())) proxy->SetModified(true);
   CAnyPtrArray* list = MakeModifiedObjects();
   if (!list->IsExist(object)) list->DoAppend(object);
   return true;
