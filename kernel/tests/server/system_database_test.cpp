@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "gnx/class.h"
@@ -146,6 +147,12 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     ASSERT_TRUE(start.Connect());
     ASSERT_NE(start.Server(), nullptr);
     EXPECT_EQ(GroupKinds(start.Server()), kFirstGroups);
+    // A typed list read back is of its typed class and classed as its untyped base.
+    CArray<CClass>* services = start.Server()->GetServices();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(typeid(*services) == typeid(CArray<CClass>));
+    ASSERT_NE(services->GetClass(), nullptr);
+    EXPECT_TRUE(services->GetClass()->GetNameText().IsEqual(u"CAnyArray", true));
     CGroup* administrators = start.Server()->GetGroups()->GetAt(0);
     ASSERT_EQ(administrators->GetUsers()->GetCount(), 1u);
     CString name;
