@@ -7,19 +7,26 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
+#include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/group.h"
 #include "gnx/kernel_state.h"
+#include "gnx/library.h"
 #include "gnx/local_database.h"
+#include "gnx/registry_host.h"
+#include "gnx/startup_record.h"
 #include "gnx/server.h"
 #include "gnx/user.h"
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
 #include "../sink_capture.h"
 #include "platform/utf16.h"
+#include "registry/kernel_class_list.h"
 
 namespace gnx {
 namespace {
@@ -140,11 +147,99 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     ASSERT_TRUE(start.Connect());
     ASSERT_NE(start.Server(), nullptr);
     EXPECT_EQ(GroupKinds(start.Server()), kFirstGroups);
+    // A typed list read back is of its typed class and classed as its untyped base.
+    CArray<CClass>* services = start.Server()->GetServices();
+    ASSERT_NE(services, nullptr);
+    EXPECT_TRUE(typeid(*services) == typeid(CArray<CClass>));
+    ASSERT_NE(services->GetClass(), nullptr);
+    EXPECT_TRUE(services->GetClass()->GetNameText().IsEqual(u"CAnyArray", true));
     CGroup* administrators = start.Server()->GetGroups()->GetAt(0);
     ASSERT_EQ(administrators->GetUsers()->GetCount(), 1u);
     CString name;
     administrators->GetUsers()->GetAt(0)->GetName(name);
     EXPECT_EQ(std::u16string(name.GetBuffer()), u"admin");
+  }
+}
+
+// The registry host of the running kernel, counting the descriptors it is asked to read.
+class CountingHost : public IClassRegistryHost {
+ public:
+  explicit CountingHost(IClassRegistryHost* inner) : m_Inner(inner) {}
+  CClass* FindClass(const CString& name) override { return m_Inner->FindClass(name); }
+  CArray<CClass>* GetLibraryClasses(const CString& library) override { return m_Inner->GetLibraryClasses(library); }
+  bool ConnectLibrary(const CString& library) override { return m_Inner->ConnectLibrary(library); }
+  bool GetCurrentLibrary(CString& name) override { return m_Inner->GetCurrentLibrary(name); }
+  CArray<CClass>* GetClassList(TClassList list) override { return m_Inner->GetClassList(list); }
+  CDatabase* GetDatabase(uint16_t base) override { return m_Inner->GetDatabase(base); }
+  uint16_t AllocateClassIndex(uint16_t base, const CObjectID& id) override {
+    return m_Inner->AllocateClassIndex(base, id);
+  }
+  void SetClassEntry(uint16_t base, uint16_t index, const CObjectID& id) override {
+    m_Inner->SetClassEntry(base, index, id);
+  }
+  void FreeClassIndex(uint16_t base, uint16_t index) override { m_Inner->FreeClassIndex(base, index); }
+  CObjectID GetClassEntry(uint16_t base, uint16_t index) override { return m_Inner->GetClassEntry(base, index); }
+  CClass* ParseDescriptor(const CString& descriptor, CString& error) override {
+    ++m_Parses;
+    return m_Inner->ParseDescriptor(descriptor, error);
+  }
+  IClassRegistryHost* m_Inner;
+  int m_Parses = 0;
+};
+
+// Each class of the kernel's list registered in this run, with the identifier of its
+// class object as the start-up record names it at the class's index.
+std::map<std::string, int64_t> KernelClassObjects() {
+  std::map<std::string, int64_t> objects;
+  TStartup* record = g_KernelState->m_SystemDBProxy.Get()->GetStartup();
+  uint32_t count = 0;
+  const TKernelClass* classes = GetKernelClasses(count);
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::string name = platform::ToUtf8(classes[i].m_Name);
+    const uint16_t index = classes[i].m_Index;
+    CPtrArray<CClass>& byIndex = g_KernelState->m_ClassesByIndex;
+    CClass* cls = index < byIndex.GetCount() ? byIndex.GetAt(index) : nullptr;
+    if (!cls || cls->GetName()->IsEmpty()) continue;
+    EXPECT_TRUE(cls->GetNameText().IsEqual(classes[i].m_Name, true)) << name;
+    EXPECT_EQ(cls->GetClassIDIndex(), classes[i].m_Index) << name;
+    EXPECT_EQ(record->GetClassEntry(classes[i].m_Index).GetID(), cls->GetObjectID()->GetID()) << name;
+    objects[name] = cls->GetObjectID()->GetID();
+  }
+  return objects;
+}
+
+// The kernel's registration as its library's connection runs it, on the running
+// kernel: the kernel's catalogue entry is the current library.
+int RegisterKernelAgain(Start& start) {
+  CLibrary* kernel = start.Server()->GetLibrary(CString(u"gnxkernel.dll"));
+  EXPECT_NE(kernel, nullptr);
+  CountingHost counting(GetClassRegistryHost());
+  SetClassRegistryHost(&counting);
+  start.m_Client->SetCurrLibrary(kernel);
+  AutoRegisterKernelClasses();
+  start.m_Client->SetCurrLibrary(nullptr);
+  SetClassRegistryHost(counting.m_Inner);
+  return counting.m_Parses;
+}
+
+// The second start reads no kernel text again (but the one for another platform, which
+// the registry never keeps) and every kernel class keeps its index and class object.
+TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
+  std::map<std::string, int64_t> first;
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    first = KernelClassObjects();
+    EXPECT_GT(first.size(), 70u);
+    CLibrary* kernel = start.Server()->GetLibrary(CString(u"gnxkernel.dll"));
+    ASSERT_NE(kernel, nullptr);
+    EXPECT_EQ(kernel->GetClasses()->GetCount(), first.size());
+  }
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    EXPECT_EQ(RegisterKernelAgain(start), 1);
+    EXPECT_EQ(KernelClassObjects(), first);
   }
 }
 
