@@ -147,7 +147,9 @@ void CClient::ReleaseCaches() {
     m_CacheL2 = nullptr;
   }
   if (!m_CacheL1) return;
-  if (g_KernelState && g_KernelState->m_ObjectCache == m_CacheL1) g_KernelState->m_ObjectCache = nullptr;
+  // Its destructor resets the heap while it is still the process's object cache, so
+  // the objects left on it (a stopped service among them) are destroyed, then
+  // withdraws it from the kernel state.
   delete m_CacheL1;
   m_CacheL1 = nullptr;
 }

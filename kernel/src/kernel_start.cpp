@@ -14,6 +14,7 @@
 #include "gnx/server.h"
 #include "gnx/service.h"
 #include "gnx/transactor.h"
+#include "gnx/write_behind.h"
 #include "gnxsys/info.h"
 #include "gnxsys/library.h"
 #include "gnxsys/thread.h"
@@ -150,7 +151,17 @@ void TKernelState::StartService(CClass* serviceClass) {
 void TKernelState::StartFileServer() {
   if (IsServiceRunning(kFileServerClass) || FindRunningFileServer()) return;
   CServer* server = GetServer();
-  if (server) StartService(server->GetService(CString(kFileServerClass)));
+  if (!server) return;
+  if (CClass* serviceClass = server->GetService(CString(kFileServerClass))) {
+    StartService(serviceClass);
+    return;
+  }
+  // A system database made in this run commits before the kernel's classes are filed
+  // into the server's service list; a commit into the object store cannot do without
+  // its writer, so the kernel's own file server is started.
+  if (!GetWriteBehind()) return;
+  CFileServer* fileServer = new CFileServer;
+  fileServer->Connect();
 }
 
 bool TKernelState::IsServiceRunning(const char16_t* className) {

@@ -265,15 +265,17 @@ TEST_F(ServerCommitTest, TheServersModifiedDatabasesAreWrittenAndADetachedOneOnc
   EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 1u);
   EXPECT_FALSE(m_Town->IsModified());
 
-  // A change stored while no file server runs, then the database is detached: the
-  // next pass writes it from the detached list and lets the database go.
-  StopFileServer();
-  inTown->m_Round = 2;
-  m_Store->StoreObject(inTown.Get());
-  ASSERT_TRUE(m_Server->DetachDatabase(CString(u"town")));
-  EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 1u);
-  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 1u);
-  StartFileServer();
+  // A change stored and the database detached with no pass in between (the pass
+  // needs the page-cache lock): the next pass writes it from the detached list and
+  // lets the database go.
+  {
+    CLock noPass(m_Store->GetLock());
+    inTown->m_Round = 2;
+    m_Store->StoreObject(inTown.Get());
+    ASSERT_TRUE(m_Server->DetachDatabase(CString(u"town")));
+    EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 1u);
+    EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 1u);
+  }
   EXPECT_TRUE(Default()->SynchronousCommit());
   EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 2u);
   CLock lock(m_Store->GetLock());
