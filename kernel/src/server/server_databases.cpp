@@ -22,6 +22,14 @@
 namespace gnx {
 namespace {
 
+// The write-behind walks the proxy list on the file server's thread under the
+// page-cache lock; the list grows under the same lock.
+void AppendUnderCacheLock(CArray<CDatabaseProxy>& proxies, CDatabaseProxy* proxy) {
+  CPageCache* cache = GetProcessPageCache();
+  std::unique_ptr<CLock> lock(cache ? new CLock(cache->GetLock()) : nullptr);
+  proxies.Append(proxy);
+}
+
 // Codes of the server's refusals (notify level: stored in the client, never shown).
 constexpr uint32_t kTooManyDatabases = 1002;
 constexpr uint32_t kBadFileName = 1003;
@@ -207,7 +215,7 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
                   u"notify.CServer.ConnectDatabase - Database with such BaseID allready exists");
 
   proxy->SetBaseID(baseID);
-  m_DatabaseProxies.Append(proxy.Get());
+  AppendUnderCacheLock(m_DatabaseProxies, proxy.Get());
   *proxy->GetStartupCopy() = record;
   // The root named by the record (a record without one gets a new root).
   *proxy->GetDatabaseRef()->GetRawID() = record.GetDatabaseRef();
@@ -271,7 +279,7 @@ bool CServer::CreateDatabase(const CString& name, CString* storage, const CStrin
   }
 
   proxy->SetBaseID(baseID);
-  m_DatabaseProxies.Append(proxy.Get());
+  AppendUnderCacheLock(m_DatabaseProxies, proxy.Get());
   CString pathText(path.c_str());
   protocol->SetPropertyValue(0, &pathText);
   proxy->SetProtocol(protocol.Get());

@@ -1,0 +1,229 @@
+// Commit latency against SQLite: a transaction that changes 1, 100 or 10,000 objects
+// of 100 bytes and returns once they are durable in the database file —
+// SynchronousCommit with the file server writing behind (crash-recovery copy, page 0,
+// the pages, page 0 again, each synced), against an SQLite transaction of as many
+// UPDATEs of a BLOB by rowid with journal_mode=DELETE and synchronous=FULL. Both files
+// lie in the same folder: $GNX_BENCH_DIR, else /var/tmp. The run ends with each
+// pair's time ratio.
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gnx/cache_l1.h"
+#include "gnx/cache_l2.h"
+#include "gnx/client.h"
+#include "gnx/database_directory.h"
+#include "gnx/file_server.h"
+#include "gnx/kernel_state.h"
+#include "gnx/local_database.h"
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+#include "gnxsys/info.h"
+#include "gnxsys/thread.h"
+#include "platform/utf16.h"
+
+namespace {
+
+constexpr uint16_t kBase = 5;
+constexpr uint32_t kSize = 100;
+
+// 100 bytes, changed only under a change guard so that the transaction lists it.
+class TRecord : public gnx::CAnyObject {
+ public:
+  TRecord() : m_Bytes(kSize, 0) {}
+  void Touch() {
+    gnx::CModificator guard(this);
+    ++m_Bytes[0];
+  }
+  bool ObjectToBuffer(gnx::CStream* stream) override {
+    stream->Write(m_Bytes.data(), uint32_t(m_Bytes.size()));
+    return true;
+  }
+  bool ObjectFromBuffer(gnx::CStream* stream) override {
+    m_Bytes.resize(stream->GetRemaining());
+    stream->Read(m_Bytes.data(), uint32_t(m_Bytes.size()));
+    return true;
+  }
+  uint32_t GetPreferredSize() override { return uint32_t(m_Bytes.size()); }
+  std::vector<uint8_t> m_Bytes;
+};
+
+class Directory : public gnx::IDatabaseDirectory {
+ public:
+  gnx::CDatabaseProxy* GetDatabaseProxy(uint16_t base) override { return base == kBase ? m_Proxy : nullptr; }
+  gnx::CString GetSysDBDir() override { return gnx::CString(m_Folder.c_str()); }
+  gnx::CDatabaseProxy* m_Proxy = nullptr;
+  std::u16string m_Folder;
+};
+
+std::string MakeFolder() {
+  const char* root = getenv("GNX_BENCH_DIR");
+  std::string pattern = std::string(root && *root ? root : "/var/tmp") + "/gnx_commit_bench_XXXXXX";
+  std::vector<char> buffer(pattern.begin(), pattern.end());
+  buffer.push_back('\0');
+  return mkdtemp(buffer.data());
+}
+
+// A kernel with its caches, a running file server and a database "bench" holding
+// count records, stored and written.
+struct Kernel {
+  explicit Kernel(int count) {
+    gnxsys::CThread::DefineStackBase();
+    gnx::internal::InstallProcessClient(&client);
+    objects = new gnx::CCacheL1;
+    objects->Initialize(256u << 20);
+    folder = MakeFolder();
+    directory.m_Folder = platform::FromUtf8(folder + "/");
+    gnx::SetDatabaseDirectory(&directory);
+    store = new gnx::CCacheL2;
+    gnx::g_KernelState->m_PageCache = store;
+    store->Initialize(nullptr, 1024);
+    database = new gnx::CLocalDatabase;
+    database->SetStorageName(gnx::CString(u"bench"));
+    database->SetBaseID(kBase);
+    directory.m_Proxy = database;
+    database->Connect();
+    database->GetStartup()->SetBaseID(kBase);
+    for (int i = 0; i < count; ++i) {
+      auto* record = new TRecord;
+      record->AddRef();
+      record->GetObjectID()->SetBaseID(kBase);
+      store->StoreObject(record);
+      records.push_back(record);
+    }
+    store->CommitDatabase(database);
+    server = new gnx::CFileServer;
+    server->Connect();
+  }
+  ~Kernel() {
+    server->Disconnect();
+    server->WaitForService(10000);
+    delete server;
+    client.EndTransactions();
+    database->Disconnect();
+    delete database;
+    delete store;
+    gnx::SetDatabaseDirectory(nullptr);
+    delete objects;
+    gnx::internal::RemoveProcessClient();
+    unlink((folder + "/bench.gnx").c_str());
+    rmdir(folder.c_str());
+  }
+
+  gnxsys::CInfo info;
+  gnx::CClient client;
+  std::string folder;
+  Directory directory;
+  gnx::CCacheL1* objects = nullptr;
+  gnx::CCacheL2* store = nullptr;
+  gnx::CLocalDatabase* database = nullptr;
+  gnx::CFileServer* server = nullptr;
+  std::vector<TRecord*> records;
+};
+
+void BM_Commit_ObjectStore(benchmark::State& state) {
+  const int count = int(state.range(0));
+  Kernel kernel(count);
+  gnx::CTransaction* transaction = kernel.client.GetDefaultTransaction();
+  for (auto _ : state) {
+    {
+      gnx::CTransactor scope(transaction);
+      for (TRecord* record : kernel.records) record->Touch();
+    }
+    if (!transaction->SynchronousCommit()) state.SkipWithError("the commit failed");
+  }
+  state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+struct Sqlite {
+  explicit Sqlite(int count) : bytes(kSize, 1) {
+    folder = MakeFolder();
+    path = folder + "/bench.sqlite";
+    sqlite3_open(path.c_str(), &db);
+    sqlite3_exec(db, "PRAGMA journal_mode=DELETE; PRAGMA synchronous=FULL;", nullptr, nullptr, nullptr);
+    sqlite3_exec(db, "CREATE TABLE t(id INTEGER PRIMARY KEY, data BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(db, "INSERT INTO t(id, data) VALUES(?, ?)", -1, &insert, nullptr);
+    sqlite3_prepare_v2(db, "UPDATE t SET data = ? WHERE id = ?", -1, &update, nullptr);
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < count; ++i) {
+      sqlite3_bind_int(insert, 1, i);
+      sqlite3_bind_blob(insert, 2, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+      sqlite3_step(insert);
+      sqlite3_reset(insert);
+    }
+    sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
+  }
+  ~Sqlite() {
+    sqlite3_finalize(insert);
+    sqlite3_finalize(update);
+    sqlite3_close(db);
+    unlink(path.c_str());
+    rmdir(folder.c_str());
+  }
+  bool Commit(int count) {
+    ++bytes[0];
+    sqlite3_exec(db, "BEGIN", nullptr, nullptr, nullptr);
+    for (int i = 0; i < count; ++i) {
+      sqlite3_bind_blob(update, 1, bytes.data(), int(bytes.size()), SQLITE_STATIC);
+      sqlite3_bind_int(update, 2, i);
+      sqlite3_step(update);
+      sqlite3_reset(update);
+    }
+    return sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr) == SQLITE_OK;
+  }
+  std::string folder, path;
+  sqlite3* db = nullptr;
+  sqlite3_stmt* insert = nullptr;
+  sqlite3_stmt* update = nullptr;
+  std::vector<uint8_t> bytes;
+};
+
+void BM_Commit_Sqlite(benchmark::State& state) {
+  const int count = int(state.range(0));
+  Sqlite sql(count);
+  for (auto _ : state)
+    if (!sql.Commit(count)) state.SkipWithError("the commit failed");
+  state.SetItemsProcessed(int64_t(state.iterations()) * count);
+}
+
+BENCHMARK(BM_Commit_ObjectStore)->Arg(1)->Arg(100)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Commit_Sqlite)->Arg(1)->Arg(100)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Prints ours / peer for each pair BM_Commit_<impl>/<count>.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    ConsoleReporter::ReportRuns(runs);
+  }
+  void Finalize() override {
+    ConsoleReporter::Finalize();
+    for (const char* n : {"1", "100", "10000"}) {
+      std::string ours = std::string("BM_Commit_ObjectStore/") + n + "/real_time";
+      std::string peer = std::string("BM_Commit_Sqlite/") + n + "/real_time";
+      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
+        std::printf("ratio commit of %s: object store / SQLite = %.2f\n", n, times_[ours] / times_[peer]);
+    }
+  }
+
+ private:
+  std::map<std::string, double> times_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  benchmark::Shutdown();
+  return 0;
+}
