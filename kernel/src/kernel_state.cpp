@@ -71,7 +71,8 @@ TKernelState::~TKernelState() {
   CClass::ReleaseStructureRegistry();
   m_Clients.DoSetInstance(nullptr);
   m_ActiveDBProxy.DoSetInstance(nullptr);
-  m_DescriptorLanguage.DoSetInstance(nullptr);
+  // Deleted, not only released: the reader's own buffers are not on the kernel heap.
+  m_DescriptorLanguage.Remove();
   m_TypeKeyByClassObjID.Clear();
   m_ResourceHandles.Clear();
   FinalizeLibraries(m_ConnectedLibraries);

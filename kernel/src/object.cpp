@@ -192,9 +192,12 @@ void CAnyObject::SetArchived(bool value) {
 
 CClient* CAnyObject::GetClient() { return g_KernelState ? g_KernelState->m_Client : nullptr; }
 
-// The class registry is not connected to the object root yet: no class is found.
 CClass* CAnyObject::GetClass() const {
-  return registry::ClassOfObject(this, (GetLocalFlags() & kUserDefined) ? DoGetClassObjID() : CObjectID());
+  if (GetLocalFlags() & kUserDefined) return registry::ClassOfObject(this, DoGetClassObjID());
+  if (CClass* cls = registry::ClassOfObject(this, CObjectID())) return cls;
+  // A typed container not registered under its own class names its untyped base's
+  // class through the class query.
+  return registry::ClassByObjID(DoGetClassObjID());
 }
 
 bool CAnyObject::HasClassObjID() const { return DoGetClassObjID().IsExist(); }

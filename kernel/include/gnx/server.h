@@ -275,7 +275,8 @@ void ConnectSystemServer(CDatabaseProxy& proxy);
 // absent or empty, and writes them before returning: page 0 with base id 0, the
 // device's language and a new version stamp; a new server (its first users and groups)
 // installed as the process's server with proxy as its element 0; preregister (may be
-// null) run to file the kernel's classes; the server and a database object committed
+// null) run to give the kernel's classes their indices, then, with it, the kernel's
+// classes registered with their descriptors; the server and a database object committed
 // into base id 0 and named by the record. The proxy is left unconnected, to be
 // connected as an existing file is. False, with nothing written, for a file with
 // contents (a damaged one is never overwritten), without the kernel's object cache or

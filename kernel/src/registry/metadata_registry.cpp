@@ -1,7 +1,9 @@
 // The class registry as the metadata objects' source of classes and structures.
 #include "gnx/class.h"
+#include "gnx/class_query.h"
 #include "gnx/metadata_link.h"
 #include "gnx/registry_host.h"
+#include "registry_tables.h"
 
 namespace gnx {
 namespace {
@@ -59,6 +61,11 @@ CClassMetadataRegistry g_Registry;
 void SetClassRegistryHost(IClassRegistryHost* host) { g_Host = host; }
 IClassRegistryHost* GetClassRegistryHost() { return g_Host; }
 
-void CClass::InstallMetadataRegistry() { SetMetadataRegistry(&g_Registry); }
+// The untyped containers learn their classes' identifiers from the registry, so that
+// a typed instance not registered itself is an instance of its untyped base's class.
+void CClass::InstallMetadataRegistry() {
+  SetMetadataRegistry(&g_Registry);
+  SetClassObjectIDSource(&registry::RegisteredClassObjID);
+}
 
 }  // namespace gnx

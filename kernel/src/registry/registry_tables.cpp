@@ -96,6 +96,20 @@ CClass* ClassOfObject(const CAnyObject* object, const CObjectID& userDefinedClas
   return host ? LoadedClass(host->GetClassEntry(0, index)) : nullptr;
 }
 
+CClass* ClassByObjID(const CObjectID& id) {
+  if (!id.IsExist() || !g_KernelState) return nullptr;
+  CPtrArray<CClass>& byIndex = g_KernelState->m_ClassesByIndex;
+  for (uint32_t i = 0; i < byIndex.GetCount(); ++i)
+    if (CClass* cls = byIndex.GetAt(i); cls && cls->GetObjectID()->GetID() == id.GetID()) return cls;
+  return LoadedClass(id);
+}
+
+int64_t RegisteredClassObjID(const char16_t* name) {
+  IClassRegistryHost* host = GetClassRegistryHost();
+  CClass* cls = host && name ? host->FindClass(CString(name)) : nullptr;
+  return cls ? cls->GetObjectID()->GetID() : 0;
+}
+
 void SetRegisteringFactory(CAnyFactory* factory, const char16_t* name) {
   delete g_RegisteringName;
   g_RegisteringName = nullptr;

@@ -34,6 +34,12 @@ const TMemberOffset* FindMember(const TMemberTable& table, const CString& name);
 CClass* ClassOfObject(const CAnyObject* object, const CObjectID& userDefinedClass);
 // The identifier of a compiled object's class through the tables; empty when none.
 CObjectID ClassObjIDOfCompiled(const CAnyObject* object);
+// The registered class whose object has that identifier (among the classes by index,
+// then the loaded objects); null when none.
+CClass* ClassByObjID(const CObjectID& id);
+// The identifier of the class object of the registered class of that name; 0 when
+// none. The untyped containers' source for the class query of their typed instances.
+int64_t RegisteredClassObjID(const char16_t* name);
 
 // Registration names the factory of the class it registers (by the class's name) so
 // that the layout finds it before the tables know it; null clears.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "gnx/class.h"
+#include "gnx/client.h"
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/gnml.h"
@@ -50,8 +51,14 @@ class CServerHost final : public IClassRegistryHost, public IDatabaseDirectory {
   }
   // Connecting a catalogued library belongs to the library's own connection.
   bool ConnectLibrary(const CString&) override { return false; }
-  // The client keeps no current library yet.
-  bool GetCurrentLibrary(CString&) override { return false; }
+  // The process client's current library: the entry whose registration runs.
+  bool GetCurrentLibrary(CString& name) override {
+    CClient* client = internal::GetProcessClient();
+    CLibrary* library = client ? client->GetCurrLibrary() : nullptr;
+    if (!library) return false;
+    name = library->GetNameText();
+    return true;
+  }
   CArray<CClass>* GetClassList(TClassList list) override {
     CServer* server = Server();
     if (!server) return nullptr;

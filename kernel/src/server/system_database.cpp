@@ -4,15 +4,19 @@
 #include <string>
 
 #include "cartridges/file_path.h"
+#include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_directory.h"
 #include "gnx/kernel_state.h"
+#include "gnx/library.h"
 #include "gnx/local_database.h"
+#include "gnx/modificator.h"
 #include "gnx/page_cache.h"
 #include "gnx/reference.h"
 #include "gnx/server.h"
 #include "gnx/transactor.h"
+#include "registry/kernel_class_list.h"
 #include "server/kernel_strings.h"
 #include "platform/utf16.h"
 
@@ -20,6 +24,9 @@
 
 namespace gnx {
 namespace {
+
+// The catalogue name of the kernel's own module.
+constexpr char16_t kKernelEntry[] = u"gnxkernel.dll";
 
 // A stamp no other system database is likely to carry: the databases made under this
 // one copy it, and an attach compares it.
@@ -44,6 +51,48 @@ CObjectID StoredID(CAnyObject* object) {
   CObjectID id = *object->GetObjectID();
   id.SetFlags(0);
   return id;
+}
+
+// The kernel's catalogue entry, listed first in the server's library list, with the
+// kernel's classes registered into it (it is the current library meanwhile): its later
+// connection finds every text by its hash sum and reads none again.
+void RegisterIntoKernelEntry(CServer* server) {
+  CClient* client = internal::GetProcessClient();
+  CArray<CLibrary>* libraries = server->GetLibraries();
+  if (!client || !libraries) {
+    AutoRegisterKernelClasses();
+    return;
+  }
+  CRef<CLibrary> entryRef;
+  CLibrary* entry = entryRef.Get();
+  {
+    CModificator guard(entry);
+    entry->GetName()->SetBuffer(kKernelEntry);
+  }
+  libraries->Append(entry);
+  CPtr<CLibrary> previous(client->GetCurrLibrary());
+  client->SetCurrLibrary(entry);
+  try {
+    AutoRegisterKernelClasses();
+  } catch (...) {
+    client->SetCurrLibrary(previous.Get());
+    throw;
+  }
+  client->SetCurrLibrary(previous.Get());
+}
+
+// Each registered class's object gets its identifier now, and its class-table entry
+// names it: the commit stores the classes under these identifiers, and the record is
+// written after it. Indices without a registered class (reserved, lacking in this
+// build, or for another platform) keep their empty entries.
+void NameClassObjects(TStartup& record) {
+  CPtrArray<CClass>& byIndex = g_KernelState->m_ClassesByIndex;
+  for (uint32_t index = 1; index < byIndex.GetCount() && index <= kMaxClassIndex; ++index) {
+    CClass* cls = byIndex.GetAt(index);
+    if (!cls || cls->GetName()->IsEmpty()) continue;
+    cls->ReserveObjectID(0);
+    record.SetClassEntry(static_cast<uint16_t>(index), StoredID(cls));
+  }
 }
 
 }  // namespace
@@ -73,8 +122,10 @@ bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
   proxy.SetConnected(true);
 
   {
+    // A transaction of its own, committed and written here whatever transaction the
+    // caller has begun: the proxy's connection reads the server from the file.
     CClient* client = CAnyObject::GetClient();
-    CTransactor scope(client ? client->GetDefaultTransaction() : nullptr);
+    CTransactor scope(client ? client->GetTransaction(CLibrary::kRegistrationTransaction, nullptr) : nullptr);
     // 2. The server first, made as the object cache makes any new object (with its
     //    first users and groups), so that pre-registration files into its lists.
     CRef<CServer> serverRef;
@@ -85,8 +136,14 @@ bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
     CDatabase* database = databaseRef.Get();
     database->SetName(CString(u"gnxkernel"));
     proxy.SetDatabase(database);
-    // 3. The kernel's classes, in their fixed order, into the class table.
-    if (preregister) preregister();
+    // 3. The kernel's classes, in their fixed order, into the class table; then their
+    //    descriptors, so that the classes the server and the database object are
+    //    stored by exist before they are committed.
+    if (preregister) {
+      preregister();
+      RegisterIntoKernelEntry(server);
+      NameClassObjects(*record);
+    }
     // 4. Server and database object into base id 0, named by the record.
     server->ReserveObjectID(0);
     server->CommitObject(0, true);
@@ -96,7 +153,7 @@ bool CreateSystemDatabase(CLocalDatabase& proxy, void (*preregister)()) {
     record->SetDatabaseRef(StoredID(database));
     server->AddRef();
     database->AddRef();
-    scope.Commit();
+    if (CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
   }
   // 5. Written before anything else may read the file.
   record->CopyToPage(*page0);

@@ -79,6 +79,8 @@ uint32_t StopRunningServices(uint32_t waitMs) {
     if (!s->WaitForService(static_cast<int32_t>(waitMs))) {
       s->Terminate();
       ++terminated;
+    } else {
+      s->Terminate();  // the ended thread is joined and its run record released
     }
   }
   std::lock_guard<std::mutex> guard(TRunningList::Lock());

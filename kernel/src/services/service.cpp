@@ -43,13 +43,19 @@ bool CAnyService::WaitForService(int32_t milliseconds) {
 
 void CAnyService::Terminate() {
   m_IsConnected = false;
-  if (!m_Thread.IsConnected()) return;
+  if (!m_Thread.IsConnected()) {
+    // The thread has ended: its run record goes now, since the kernel heap that holds
+    // this service never runs its destructor.
+    m_Run.reset();
+    return;
+  }
   StopByForce();
 }
 
 void CAnyService::StopByForce() {
   if (m_Thread.WaitForThread(kTerminateWaitMs)) {
     m_Thread.Disconnect();
+    m_Run.reset();  // the thread has ended
     return;
   }
   Abandon();

@@ -2,6 +2,7 @@
 // of a body, which both stores and reads share.
 #include <algorithm>
 #include <cstring>
+#include <typeinfo>
 
 #include "gnx/array.h"
 #include "gnx/buffer.h"
@@ -12,10 +13,12 @@
 #include "gnx/database.h"
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
+#include "gnx/dictionary.h"
 #include "gnx/factory.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/package.h"
+#include "gnx/ptr_array.h"
 #include "gnx/reference.h"
 #include "registry/registry_tables.h"
 #include "storage/block_checks.h"
@@ -135,10 +138,41 @@ CClass* CCacheL2::FindClass(CDatabaseProxy* proxy, uint16_t index, bool userDefi
   return cls;
 }
 
+namespace {
+
+// A typed container (an array, pointer array, dictionary or buffer of a fixed element
+// type) is stored as its untyped base's class. Read through its typed reference it is
+// made by that reference's factory, so that the object is of the type the reference
+// gives out: an instance of the base would not be. Null for any other object.
+// The untyped container whose factory registered is, made by factory as one of its
+// typed containers; null when registered makes no container, or factory another type.
+template <class Base>
+CAnyObject* TypedContainer(CAnyFactory* registered, CAnyFactory* factory) {
+  if (typeid(*registered) != typeid(CFactory<Base>)) return nullptr;
+  CAnyObject* made = factory->CreateInstance();
+  if (!made || dynamic_cast<Base*>(made)) return made;
+  CAnyPtr discard(made);
+  discard.Remove();
+  return nullptr;
+}
+
+CAnyObject* OwnTypeInstance(uint16_t index, CAnyFactory* factory) {
+  CAnyFactory* registered = index != 0 ? registry::FactoryByClassIndex(index) : nullptr;
+  if (!factory || !registered || typeid(*factory) == typeid(*registered)) return nullptr;
+  if (CAnyObject* made = TypedContainer<CAnyArray>(registered, factory)) return made;
+  if (CAnyObject* made = TypedContainer<CAnyPtrArray>(registered, factory)) return made;
+  if (CAnyObject* made = TypedContainer<CAnyDictionary>(registered, factory)) return made;
+  return TypedContainer<CAnyBuffer>(registered, factory);
+}
+
+}  // namespace
+
 CAnyObject* CCacheL2::CreateInstance(CClass* cls, uint16_t index, CAnyFactory* factory) {
   CAnyObject* instance = nullptr;
   bool shallow = m_ReadDepth < kMaxClassReadDepth;
-  if (cls && shallow) {
+  if (shallow && !(cls && cls->IsUserDefined())) instance = OwnTypeInstance(index, factory);
+  if (instance) {
+  } else if (cls && shallow) {
     instance = cls->CreateInstance();
   } else {
     CAnyFactory* registered = (index != 0 && shallow) ? registry::FactoryByClassIndex(index) : nullptr;

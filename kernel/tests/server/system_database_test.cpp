@@ -1,0 +1,181 @@
+// The first system database: a fresh folder's first start makes "gnxkernel.gnx" with
+// its server, users, groups and the kernel's class table; the next start finds them. A
+// reader written apart from the kernel (Python's struct module) checks the record.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "gnx/client.h"
+#include "gnx/group.h"
+#include "gnx/kernel_state.h"
+#include "gnx/local_database.h"
+#include "gnx/server.h"
+#include "gnx/user.h"
+#include "gnxsys/exception.h"
+#include "platform/testing/temp_folder.h"
+#include "../sink_capture.h"
+#include "platform/utf16.h"
+
+namespace gnx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  if (!in) return {};
+  Bytes bytes(size_t(in.tellg()));
+  in.seekg(0);
+  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
+  return bytes;
+}
+
+void WriteFile(const std::string& path, const Bytes& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc)
+      .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
+bool HasPython() { return std::system((Python() + " -c 'import struct' >/dev/null 2>&1").c_str()) == 0; }
+
+// What the independent reader prints about a file.
+std::string ReaderSays(const std::string& path) {
+  std::string script = std::string(GNX_KERNEL_TESTS_DIR) + "/storage/gnx_file_reader.py";
+  FILE* pipe = ::popen((Python() + " '" + script + "' '" + path + "' 2>&1").c_str(), "r");
+  if (!pipe) return "no python3";
+  std::string out;
+  char buffer[4096];
+  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+  ::pclose(pipe);
+  return out;
+}
+
+std::vector<std::string> GroupKinds(CServer* server) {
+  std::vector<std::string> kinds;
+  CArray<CGroup>* groups = server->GetGroups();
+  for (uint32_t i = 0; i < groups->GetCount(); ++i) {
+    auto* predefined = dynamic_cast<CPredefinedGroup*>(groups->GetAt(i));
+    kinds.push_back(predefined ? "kind " + std::to_string(predefined->GetType()) : "plain");
+  }
+  return kinds;
+}
+
+// Where the start-up record and the blocks lie in the file.
+constexpr size_t kRecordAt = 32;
+constexpr size_t kPageHeader = 32;
+constexpr size_t kSlot = 16;
+constexpr size_t kBlockHeader = 20;
+
+const std::vector<std::string> kFirstGroups = {"kind 0", "kind 1", "kind 2", "plain", "plain"};
+
+// One start of the process's kernel on the system database of the program folder,
+// ended by the disconnection.
+class Start {
+ public:
+  Start() : m_Client(new CClient) {}
+  ~Start() {
+    m_Client->Disconnect();
+    delete m_Client;
+  }
+  // False with what the start-up raised as a failure.
+  bool Connect() {
+    testing::SinkCapture sink;
+    try {
+      return m_Client->Connect(u"gnxkernel", nullptr, nullptr, nullptr, false);
+    } catch (const gnxsys::CException& e) {
+      ADD_FAILURE() << e.GetCode() << " " << platform::ToUtf8(e.GetText()) << "\n" << sink.Output();
+      return false;
+    }
+  }
+  CServer* Server() { return g_KernelState ? g_KernelState->GetServer() : nullptr; }
+  CClient* m_Client;
+};
+
+class SystemDatabaseTest : public ::testing::Test {
+ protected:
+  std::string File() const { return m_Folder.path() + "/gnxkernel.gnx"; }
+  platform::testing::TempFolder m_Folder;
+};
+
+TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFindsIt) {
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    ASSERT_NE(start.Server(), nullptr);
+    EXPECT_EQ(GroupKinds(start.Server()), kFirstGroups);
+  }
+  ASSERT_GE(ReadFile(File()).size(), size_t(kPageSize));
+  {
+    // The server's block: the class index of CServer, and the record's reference as
+    // its one stored reference (a server stored with none is dropped by the next
+    // commit that changes it).
+    const Bytes bytes = ReadFile(File());
+    auto u16 = [&](size_t at) { return unsigned(bytes[at] | (bytes[at + 1] << 8)); };
+    const size_t head = size_t(u16(kRecordAt + 24)) * kPageSize + kPageHeader + kSlot * u16(kRecordAt + 26);
+    ASSERT_LT(head + kBlockHeader, bytes.size());
+    EXPECT_EQ(u16(head + 6), 61u);
+    EXPECT_EQ(bytes[head + 12], 1);
+  }
+  if (HasPython()) {
+    std::string said = ReaderSays(File());
+    EXPECT_NE(said.find("base 0 lang"), std::string::npos) << said;
+    EXPECT_EQ(said.find("server 0.0.0"), std::string::npos) << said;
+    EXPECT_EQ(said.find("stamp 0\n"), std::string::npos) << said;
+    // The kernel's list: 95 entries, 84 to 90 kept empty.
+    EXPECT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+    EXPECT_NE(said.find("class 79 = "), std::string::npos) << said;
+    EXPECT_EQ(said.find("class 84 = "), std::string::npos) << said;
+    EXPECT_EQ(said.find("class 90 = "), std::string::npos) << said;
+    EXPECT_NE(said.find("class 95 = "), std::string::npos) << said;
+    EXPECT_EQ(said.find("sum bad"), std::string::npos) << said;
+  }
+  // The next start finds the same server, users and groups.
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    ASSERT_NE(start.Server(), nullptr);
+    EXPECT_EQ(GroupKinds(start.Server()), kFirstGroups);
+    CGroup* administrators = start.Server()->GetGroups()->GetAt(0);
+    ASSERT_EQ(administrators->GetUsers()->GetCount(), 1u);
+    CString name;
+    administrators->GetUsers()->GetAt(0)->GetName(name);
+    EXPECT_EQ(std::u16string(name.GetBuffer()), u"admin");
+  }
+}
+
+// Only an absent or empty file is made: a damaged one is refused and never written.
+TEST_F(SystemDatabaseTest, AnEmptyFileIsFilledAndADamagedOneIsNeverOverwritten) {
+  { std::ofstream(File(), std::ios::binary); }
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    ASSERT_NE(start.Server(), nullptr);
+    EXPECT_EQ(GroupKinds(start.Server()), kFirstGroups);
+  }
+  Bytes damaged = ReadFile(File());
+  ASSERT_GE(damaged.size(), size_t(kPageSize));
+  damaged[32 + 4] ^= 0x40;  // a bit of the start-up record: the page sum fails
+  WriteFile(File(), damaged);
+  {
+    Start start;
+    testing::SinkCapture sink;
+    bool raised = false;
+    try {
+      start.m_Client->Connect(u"gnxkernel", nullptr, nullptr, nullptr, false);
+    } catch (const gnxsys::CException&) {
+      raised = true;
+    }
+    EXPECT_TRUE(raised);
+    EXPECT_EQ(start.Server(), nullptr);
+    EXPECT_NE(sink.Output().find("checksum does not match (page 0)"), std::string::npos) << sink.Output();
+  }
+  EXPECT_EQ(ReadFile(File()), damaged);
+}
+
+}  // namespace
+}  // namespace gnx
