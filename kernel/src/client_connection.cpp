@@ -10,6 +10,7 @@
 #include "gnx/lock.h"
 #include "gnx/cache_l1.h"
 #include "gnx/cache_l2.h"
+#include "gnx/cache_l2_server_side.h"
 #include "gnxsys/thread.h"
 #include "transactions/untracked.h"
 
@@ -64,10 +65,8 @@ bool CClient::Connect(const char16_t* database, const char16_t*, const char16_t*
                       bool serverSide) {
   if (!g_KernelState) {
     TKernelState::Build();
-    // A server-side object store would be made here (before the start-up, so that the
-    // client takes it); the commit layer that provides one is not part of this kernel
-    // yet, so the ordinary store is used either way.
-    (void)serverSide;
+    // Made before the start-up, so that the client takes it instead of a plain store.
+    if (serverSide) g_KernelState->m_PageCache = new CCacheL2ServerSide;
     g_KernelState->Start(this, database, directory);
   }
   return TakeSystemUser();
@@ -121,6 +120,10 @@ void CClient::Attach() {
   if (!g_KernelState->m_PageCache.IsExist()) {
     m_CacheL2 = new CCacheL2;
     g_KernelState->m_PageCache = m_CacheL2;
+    m_CacheL2->Initialize(nullptr, kConfiguredPageCount);
+  } else if (!m_CacheL2 && g_KernelState->m_PageCache->GetPageCount() == 0) {
+    // The server-side store Connect made: the client sizes it and keeps it as its own.
+    m_CacheL2 = g_KernelState->m_PageCache.Get();
     m_CacheL2->Initialize(nullptr, kConfiguredPageCount);
   }
   SetTransactionDirectory(this);

@@ -58,6 +58,21 @@ void WriteDatabase(CFileProtocol& file, TStartup& record, TPage& page0, const st
 // The same through the files' interface (a test watches the order of the steps).
 void WriteDatabase(IDatabaseFiles& files, TStartup& record, TPage& page0, const std::vector<TPage*>& modified);
 
+// One database's share of an ordered write that spans several databases.
+struct TDatabaseWrite {
+  IDatabaseFiles* m_Files;
+  TStartup* m_Record;
+  TPage* m_Page0;
+  std::vector<TPage*> m_Modified;  // as WriteDatabase's modified
+};
+// The ordered write of several databases as one: (1)-(2) of WriteDatabase for every
+// database first, so each page 0 announces its whole copy before any page of any of
+// them is written; then (3) for each; then (4)-(5) for each. A writer that dies before
+// the first (4) leaves every database to be put back at its next open. The step hook
+// sees each database's steps; kPageWritten counts the pages of all of them. Raises as
+// WriteDatabase. REQUIRES: as WriteDatabase, for each; no database twice.
+void WriteDatabases(std::vector<TDatabaseWrite>& writes);
+
 // Whether page 0 of the connected file announces a copy (its backup page count > 0).
 // False when page 0 cannot be read.
 bool IsCopyAnnounced(CFileProtocol& file);

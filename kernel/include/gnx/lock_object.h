@@ -11,8 +11,11 @@ namespace gnx {
 
 class CStream;
 
+// The one definition of the record: the object store writes it through a stream, the
+// remote protocol into message bytes.
 struct TLockObject {
   static constexpr uint32_t kStoredSize = 12;
+  static constexpr uint32_t kSize = kStoredSize;
 
   CObjectID m_ObjectID;
   uint32_t m_Version = 0;
@@ -20,6 +23,9 @@ struct TLockObject {
   void WriteTo(CStream* stream) const;
   // False, with the record unchanged, when the stream holds fewer than 12 bytes.
   bool ReadFrom(CStream* stream);
+  // The 12 bytes at at (the remote protocol's builders and readers).
+  void Store(uint8_t* at) const;
+  static TLockObject Load(const uint8_t* at);
 };
 
 // The 8 bytes of an identifier, page first.

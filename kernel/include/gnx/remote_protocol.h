@@ -18,6 +18,7 @@
 #include <string_view>
 #include <vector>
 
+#include "gnx/lock_object.h"
 #include "gnx/object_id.h"
 
 namespace gnx {
@@ -84,16 +85,9 @@ constexpr uint32_t kMaxClassCount = 4095;
 constexpr uint32_t kPageReplyAt = 36;
 }  // namespace remote
 
-// A lock record: an object's identifier (8 bytes: page, block, base, flags word) and
-// the version counter of its head block as the sender read it.
-struct TLockObject {
-  static constexpr uint32_t kSize = 12;
-  CObjectID m_ObjectID;
-  uint32_t m_Version = 0;
-
-  void Store(uint8_t* at) const;
-  static TLockObject Load(const uint8_t* at);
-};
+// A lock record (gnx/lock_object.h): an object's identifier and the version counter
+// of its head block as the sender read it; Store and Load are defined with the
+// protocol's byte helpers.
 
 // An object identifier as the protocol carries it (8 bytes).
 void StoreObjectID(uint8_t* at, const CObjectID& id);

@@ -132,7 +132,8 @@ class CRemoteServer : public CAnyServer {
   static bool WriteServerLog(const char16_t* text, bool newFile, const char16_t* path);
 
   // The caches that change notices update; the notification services started from
-  // then on apply their notices there (none: notices are read and dropped).
+  // then on apply their notices there. Null (the default) stands for the process's
+  // own caches (gnx/kernel_notice_target.h).
   // REQUIRES: target outlives every service started with it.
   static void SetChangeNoticeTarget(IChangeNoticeTarget* target);
 

@@ -10,6 +10,7 @@
 #include "gnx/lock.h"
 #include "gnx/page_cache.h"
 #include "gnx/database_directory.h"
+#include "gnx/kernel_notice_target.h"
 #include "gnx/remote_database.h"
 #include "gnx/remote_log.h"
 #include "gnx/remote_login.h"
@@ -105,7 +106,8 @@ void CRemoteServer::StartNotificationService(uint16_t port, uint16_t connection)
   // A service of an earlier login would keep a connection of its own to the server:
   // it is asked to stop before the new one starts.
   if (CAnyService* previous = GetNotificationService()) previous->Disconnect();
-  auto* service = new CReplicationService(m_HostName, port, connection, g_NoticeTarget);
+  IChangeNoticeTarget* target = g_NoticeTarget ? g_NoticeTarget : &CKernelNoticeTarget::Instance();
+  auto* service = new CReplicationService(m_HostName, port, connection, target);
   m_NotificationService.DoSetInstance(service);
 }
 

@@ -194,6 +194,52 @@ void WriteDatabase(IDatabaseFiles& files, TStartup& record, TPage& page0, const 
   Step(TWriteStep::kCopyDeleted);
 }
 
+void WriteDatabases(std::vector<TDatabaseWrite>& writes) {
+  std::vector<std::vector<uint16_t>> pages(writes.size());
+  for (size_t w = 0; w < writes.size(); ++w) {
+    std::vector<TPage*>& frames = writes[w].m_Modified;
+    std::sort(frames.begin(), frames.end(),
+              [](const TPage* a, const TPage* b) { return a->GetPageNumber() < b->GetPageNumber(); });
+    for (TPage* frame : frames) {
+      uint16_t n = frame->GetPageNumber();
+      if (n == 0 || n > writes[w].m_Record->GetLastPage() || (!pages[w].empty() && pages[w].back() == n))
+        Fail(kWriteKey, u"a modified page is outside the database", n);
+      pages[w].push_back(n);
+    }
+  }
+  // (1)-(2) everywhere before any page is written.
+  for (size_t w = 0; w < writes.size(); ++w) {
+    TDatabaseWrite& write = writes[w];
+    write.m_Record->SetBackupCount(WriteCopy(*write.m_Files, *write.m_Record, pages[w]));
+    Step(TWriteStep::kCopyDurable);
+    WritePageZero(*write.m_Files, *write.m_Record, *write.m_Page0);
+    Step(TWriteStep::kAnnounced);
+  }
+  // (3)
+  uint32_t written = 0;
+  for (size_t w = 0; w < writes.size(); ++w) {
+    TDatabaseWrite& write = writes[w];
+    for (size_t i = 0; i < write.m_Modified.size(); ++i) {
+      if (!WritePage(*write.m_Files, *write.m_Record, pages[w][i], *write.m_Modified[i]))
+        Fail(kWriteKey, u"a page cannot be written", pages[w][i]);
+      Step(TWriteStep::kPageWritten, written++);
+    }
+    if (!write.m_Files->Sync(kDatabase)) Fail(kWriteKey, u"the database cannot be synced", 0);
+    Step(TWriteStep::kPagesDurable);
+  }
+  // (4)-(5)
+  for (TDatabaseWrite& write : writes) {
+    write.m_Record->SetBackupCount(0);
+    write.m_Record->SetStoredLastPage(write.m_Record->GetLastPage());
+    write.m_Record->SetStoredFreePage(write.m_Record->GetFreePage());
+    WritePageZero(*write.m_Files, *write.m_Record, *write.m_Page0);
+    Step(TWriteStep::kFinished);
+    write.m_Files->DeleteCopy();
+    write.m_Files->SyncFolder();
+    Step(TWriteStep::kCopyDeleted);
+  }
+}
+
 bool IsCopyAnnounced(CFileProtocol& file) {
   auto page0 = NewPage();
   if (!file.Read(0, kPageSize, page0->m_Bytes)) return false;
