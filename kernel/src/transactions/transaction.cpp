@@ -3,6 +3,8 @@
 #include <atomic>
 
 #include "gnx/client.h"
+#include "gnx/database_directory.h"
+#include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
@@ -188,8 +190,11 @@ CDetachedList CTransaction::DetachDeletedObjects() {
 
 bool CTransaction::AppendModified(CAnyObject* object) {
   MarkBlock(object, m_Identifier);
-  // The object's database would be marked modified here; databases arrive with the
-  // storage layer.
+  // A stored object's database has a change from now on (a remote one tells its
+  // server, which the commit's lock step then asks).
+  if (object->GetObjectID()->IsExist()) {
+    if (CDatabaseProxy* proxy = FindDatabaseProxy(object->GetObjectID()->GetBaseID())) proxy->SetModified(true);
+  }
   CAnyPtrArray* list = MakeModifiedObjects();
   if (!list->IsExist(object)) list->DoAppend(object);
   return true;
