@@ -50,10 +50,12 @@ class CCacheL2ServerSide : public CCacheL2 {
   // empty) and the pending flag is set, so the file server's next pass applies it.
   void AppendTransaction(TTransactionContext& context);
   // The server-side write-behind pass: (1) every queued commit in arrival order, each
-  // between its two server-log lines; (2) every connected local database whose pages
-  // the server itself changed, the system database among them; (3) the pending flag
-  // cleared and the commit-done signal given. Always true; a failing file write raises
-  // as the plain pass does.
+  // between its two server-log lines; then, unless a commit of the server's own is
+  // between its start and its hand-off (the pass then waits for the hand-off at most
+  // kCommitWaitMs and returns), (2) every modified local database, the system database
+  // among them, and the detached databases, as the plain pass writes them; (3) the
+  // pending flag cleared when nothing is queued, and the hand-off's pass finished.
+  // Always true; a failing file write raises as the plain pass does.
   bool Flush() override;
 
   // Commits waiting in the queue.
@@ -65,7 +67,6 @@ class CCacheL2ServerSide : public CCacheL2 {
   // Applies one commit; null when it was written, else why nothing was.
   const char16_t* CommitQueued(const TTransactionContext& context);
   const char16_t* Apply(const TQueuedTransaction& transaction, const uint8_t* request);
-  void WriteServerChanges();
 
   std::vector<TTransactionContext> m_Queue;
   gnxsys::CMutex m_QueueLock;

@@ -147,14 +147,17 @@ class CRemoteServer : public CAnyServer {
   bool AddLockObjects(const CAnyMemoryBuffer& records);
   // Request 4 with the lock list's records from index first to its end; accepted.
   bool DoLockObjects(uint32_t first, uint32_t transactionNumber);
-  // Request 5 with the commit stream, then, when accepted, DoUpdatePages.
+  // Request 5 with the commit stream, then, when accepted, DoUpdatePages. When both
+  // are accepted the objects count as sent until the next DoEndCommit.
   bool DoCommitObjects(const CAnyMemoryBuffer& stream);
+  // Whether the server took this pass's objects: only then is its end of commit sent.
+  bool AreObjectsSent() const { return m_ObjectsSent; }
   // Request 6 with the free-block lists of the page list's pages; true without a
   // request when the list is empty. The list is not changed.
   bool DoUpdatePages();
-  // Forgets the free pages and the has-changes flag; then, with records on the lock
-  // list, request 7, and when accepted the lock list is emptied. True when nothing
-  // was to be sent or the reply was accepted.
+  // Forgets the free pages, the has-changes flag and that objects were sent; then,
+  // with records on the lock list, request 7, and when accepted the lock list is
+  // emptied. True when nothing was to be sent or the reply was accepted.
   bool DoEndCommit();
   // Every attached database forgets its current free page.
   void ReleaseFreePages();
@@ -202,6 +205,7 @@ class CRemoteServer : public CAnyServer {
   CRemoteExchange m_Exchange;
   bool m_HasChanges;
   bool m_IsConnected;
+  bool m_ObjectsSent;  // this pass's request 5 and 6 were accepted
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CRemoteServer);

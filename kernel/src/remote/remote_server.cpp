@@ -44,7 +44,7 @@ void Wipe(std::u16string& secret) { secret.assign(secret.size(), u'\0'); }
 }  // namespace
 
 CRemoteServer::CRemoteServer()
-    : m_TransactionType(0), m_TransactionNumber(0), m_HasChanges(false), m_IsConnected(false) {
+    : m_TransactionType(0), m_TransactionNumber(0), m_HasChanges(false), m_IsConnected(false), m_ObjectsSent(false) {
   m_LockList.SetAsNotSerializable(true);
   m_PendingUnlocks.SetAsNotSerializable(true);
   m_PageList.SetAsNotSerializable(true);
@@ -461,7 +461,9 @@ bool CRemoteServer::DoCommitObjects(const CAnyMemoryBuffer& stream) {
   LogCommitStep(u"DoCommitObjects", GetLockCount(), true);
   CAnyMemoryBuffer reply;
   if (!Exchange(request, reply) || !CRemoteExchange::View(reply).IsAccepted(remote::kCommitObjects)) return false;
-  return DoUpdatePages();
+  if (!DoUpdatePages()) return false;
+  m_ObjectsSent = true;
+  return true;
 }
 
 bool CRemoteServer::DoUpdatePages() {
@@ -495,6 +497,7 @@ bool CRemoteServer::DoUpdatePages() {
 bool CRemoteServer::DoEndCommit() {
   ReleaseFreePages();
   m_HasChanges = false;
+  m_ObjectsSent = false;
   if (m_LockList.IsEmpty()) return true;
   LogCommitStep(u"DoEndCommit", 0, false);
   CAnyMemoryBuffer reply;

@@ -7,11 +7,9 @@
 #include <string>
 
 #include "gnx/backup_copy.h"
-#include "gnx/cache_l1.h"
 #include "gnx/client.h"
 #include "gnx/database_directory.h"
 #include "gnx/database_files.h"
-#include "gnx/kernel_state.h"
 #include "gnx/local_database.h"
 #include "gnx/lock.h"
 #include "gnx/remote_server.h"
@@ -118,15 +116,20 @@ bool CCacheL2ServerSide::Flush() {
     duration += CString::Format(CTimestamp::GetInterval(start), kDurationRadix, 0, kDurationFractionDigits, false);
     CRemoteServer::WriteServerLog(duration.GetBuffer(), false, nullptr);
   }
-  // 2. What the server itself changed.
-  WriteServerChanges();
-  // 3. A commit queued meanwhile keeps the flag for the next pass.
+  // 2. What the server itself changed, once no commit of its own is half stored.
   {
     CLock cache(GetLock());
-    if (GetQueuedCount() == 0) SetPending(false);
+    if (!IsCommitInProgress()) {
+      WriteModifiedDatabases();
+      WriteDetachedDatabases();
+      // 3. A commit queued meanwhile keeps the flag for the next pass.
+      if (GetQueuedCount() == 0) SetPending(false);
+      FinishPass();
+      return true;
+    }
   }
-  if (g_KernelState)
-    if (auto* objects = dynamic_cast<CCacheL1*>(g_KernelState->m_ObjectCache)) objects->GetCommitDoneEvent().Set(false);
+  // The server's own commit hands off soon; the file server asks again.
+  GetCommitEvent().WaitForEvent(kCommitWaitMs);
   return true;
 }
 
@@ -223,19 +226,6 @@ const char16_t* CCacheL2ServerSide::Apply(const TQueuedTransaction& transaction,
     }
   }
   return nullptr;
-}
-
-void CCacheL2ServerSide::WriteServerChanges() {
-  CLock cache(GetLock());
-  std::set<uint16_t> bases{0};  // the system database's record may have changed alone
-  for (uint32_t i = 0; i < GetUsedCount(); ++i) {
-    TPage* frame = GetPageAt(i);
-    if (frame && frame->HasFlags(kPageModified)) bases.insert(frame->GetBaseID());
-  }
-  for (uint16_t base : bases) {
-    CDatabaseProxy* proxy = FindDatabaseProxy(base);
-    if (proxy && !proxy->IsRemote() && proxy->IsModified()) CommitDatabase(proxy);
-  }
 }
 
 }  // namespace gnx

@@ -190,11 +190,10 @@ CDetachedList CTransaction::DetachDeletedObjects() {
 
 bool CTransaction::AppendModified(CAnyObject* object) {
   MarkBlock(object, m_Identifier);
-  // A stored object's database has a change from now on (a remote one tells its
-  // server, which the commit's lock step then asks).
-  if (object->GetObjectID()->IsExist()) {
-    if (CDatabaseProxy* proxy = FindDatabaseProxy(object->GetObjectID()->GetBaseID())) proxy->SetModified(true);
-  }
+  // The database has changes to write (a remote one: to send to its server).
+  const CObjectID* id = object->GetObjectID();
+  if (id->IsExist() && !(object->GetLocalFlags() & CAnyObject::kPending))
+    if (CDatabaseProxy* proxy = FindDatabaseProxy(id->GetBaseID())) proxy->SetModified(true);
   CAnyPtrArray* list = MakeModifiedObjects();
   if (!list->IsExist(object)) list->DoAppend(object);
   return true;
