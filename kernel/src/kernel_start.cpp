@@ -1,6 +1,7 @@
 // The kernel's start-up on its state record: the bootstrap of the process's first
 // connection (with or without the system database), the program folder's scan, the
 // background services, and the loader of the kernel's pre-registration.
+#include <atomic>
 #include <filesystem>
 #include <string>
 
@@ -173,7 +174,13 @@ bool TKernelState::IsServiceRunning(const char16_t* className) {
   return false;
 }
 
-void TKernelState::StopServices() { StopRunningServices(); }
+namespace {
+std::atomic<uint32_t> g_ServiceStopWaitMs{kServiceShutdownWaitMs};
+}  // namespace
+
+void internal::SetServiceStopWait(uint32_t milliseconds) { g_ServiceStopWaitMs = milliseconds; }
+
+void TKernelState::StopServices() { StopRunningServices(g_ServiceStopWaitMs.load()); }
 
 bool TKernelState::PreRegisterKernel() {
   gnxsys::CLibrary module;

@@ -65,7 +65,7 @@ void FinalizeLibraries(CAnyHash& libraries) {
 TKernelState::~TKernelState() {
   // Running services: each is asked to stop and joined for up to 10,000 ms; one that
   // does not stop is logged and left detached, keeping its service's count raised.
-  StopRunningServices();
+  StopServices();
 
   gnxsys::CInfo::RemoveEvents(&m_InfoEvents);
   CClass::ReleaseStructureRegistry();

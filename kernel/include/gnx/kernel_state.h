@@ -155,8 +155,9 @@ struct TKernelState {
   // True when a running, connected service's class is or derives from the named class
   // (names without regard to case).
   bool IsServiceRunning(const char16_t* className);
-  // Stops every running service: each is asked, waited for up to 10,000 ms and, when
-  // it has not stopped, terminated (its thread left detached, never killed).
+  // Stops every running service: each is asked, waited for up to 10,000 ms (see
+  // internal::SetServiceStopWait) and, when it has not stopped, terminated (its thread
+  // left detached, never killed). The teardown's first step.
   void StopServices();
 
   // A module of the program folder that the start-up's scan considers: its name as the
@@ -188,5 +189,11 @@ struct TKernelState {
 
 // Null before the first connection and after the teardown.
 extern TKernelState* g_KernelState;
+
+namespace internal {
+// How long StopServices waits for each service, 10,000 ms unless a test that stops a
+// service that never returns shortens it. Process-wide.
+void SetServiceStopWait(uint32_t milliseconds);
+}  // namespace internal
 
 }  // namespace gnx

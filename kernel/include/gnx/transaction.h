@@ -112,8 +112,8 @@ class CTransaction : public CAnyObject, public ITransaction {
   // 2 (kNothing) for an object never stored nor placed; 1 (kRecord) when its mark is
   // 0, 1 or this transaction's identifier; 0 (kConflict) otherwise.
   int CheckModification(CAnyObject* object) override;
-  // Marks the object's block with the identifier and the modified flag and lists the
-  // object once. Always true.
+  // Marks the object's block with the identifier and the modified flag, marks a
+  // stored object's database modified, and lists the object once. Always true.
   bool AppendModified(CAnyObject* object) override;
   // Takes over an object changed in another transaction: a pending object is accepted
   // unrecorded, one without a stored identifier refused (false), one already listed

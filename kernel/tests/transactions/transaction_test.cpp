@@ -6,6 +6,8 @@
 #include <string>
 
 #include "../sink_capture.h"
+#include "gnx/database_directory.h"
+#include "gnx/database_proxy.h"
 #include "gnx/enclosed_transaction.h"
 #include "gnx/named_transaction.h"
 #include "gnx/transactor.h"
@@ -197,6 +199,31 @@ TEST_F(TransactionRules, BookkeepingOutlivesTheCollector) {
   ASSERT_NE(tracks->GetModifiedObjects(), nullptr);
   EXPECT_TRUE(tracks->HasObject(kept));
   EXPECT_TRUE(tracks->GetModifiedObjects()->GetLocalFlags() & CAnyObject::kNotSerializable);
+}
+
+// A recorded change of a stored object marks its database (found by the base id of
+// its identifier) modified; an object without an identifier marks nothing.
+TEST_F(TransactionRules, RecordedChangeMarksTheObjectsDatabaseModified) {
+  class TOneDatabase : public IDatabaseDirectory {
+   public:
+    CDatabaseProxy* GetDatabaseProxy(uint16_t baseID) override { return baseID == 1 ? m_Proxy.Get() : nullptr; }
+    CString GetSysDBDir() override { return CString(u"/"); }
+    CPtr<CDatabaseProxy> m_Proxy{new CDatabaseProxy};
+  } directory;
+  SetDatabaseDirectory(&directory);
+  CPtr<TItem> placed = new TItem;
+  placed->SetLocalFlags(CAnyObject::kReservedID);
+  {
+    CTransactor scope(Default());
+    placed->Set(1);  // recorded, but it has no identifier yet
+    EXPECT_FALSE(directory.m_Proxy->IsModified());
+    CPtr<TItem> stored = NewStored();
+    stored->Set(2);
+  }
+  EXPECT_TRUE(directory.m_Proxy->IsModified());
+  SetDatabaseDirectory(nullptr);
+  Default()->ReleaseLists();
+  directory.m_Proxy.Remove();
 }
 
 // What a transaction takes over from an enclosed one at its commit.
