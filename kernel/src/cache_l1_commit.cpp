@@ -37,7 +37,7 @@ bool IsFileServerListed() {
   return false;
 }
 
-CAnyObject* EntryAt(const CObjectList& list, uint32_t i) { return list.GetAt(i); }
+CAnyObject* EntryAt(const CAnyPtrArray& list, uint32_t i) { return list.DoGetInstance(i); }
 
 // Names an object that has its blocks in a database.
 bool NamesStoredObject(const CAnyObject* object) {

@@ -12,7 +12,7 @@
 #include "gnx/cache_l2.h"
 #include "gnx/cache_l2_server_side.h"
 #include "gnxsys/thread.h"
-#include "transactions/named_transaction_table.h"
+#include "transactions/untracked.h"
 
 namespace gnx {
 namespace {
@@ -31,7 +31,6 @@ constexpr uint32_t kNamedTransactionCapacity = 128;
 CClient::CClient()
     : m_CacheL1(nullptr),
       m_CacheL2(nullptr),
-      m_NamedTransactions(nullptr),
       m_IsConnected(false),
       m_LastErrorCode(0),
       m_CachesObsolete(false),
@@ -154,8 +153,13 @@ void CClient::ReleaseCaches() {
 }
 
 void CClient::MakeNamedTransactions() {
-  if (!m_NamedTransactions) m_NamedTransactions = new CNamedTransactionTable;
-  m_NamedTransactions->Reserve(kNamedTransactionCapacity);
+  if (m_NamedTransactions) return;
+  {
+    TUntracked untracked;  // the client's own bookkeeping, not an object of a transaction
+    m_NamedTransactions = new CDictionary<CNamedTransaction>;
+  }
+  m_NamedTransactions->SetAsNotSerializable(true);
+  m_NamedTransactions->Resize(kNamedTransactionCapacity);
 }
 
 bool CClient::IsCachesObsolete() {

@@ -1,6 +1,8 @@
-// The client's static members over the kernel state: the folders and the databases.
+// The client's static members over the kernel state: the folders, the databases and
+// the heap's statistics.
 #include "gnx/client.h"
 #include "gnx/database_proxy.h"
+#include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/server.h"
 #include "gnxsys/thread.h"
@@ -37,5 +39,30 @@ CDatabaseProxy* CClient::GetDatabaseProxy(uint16_t baseID) {
   CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
   return server ? server->GetDatabaseProxy(baseID) : nullptr;
 }
+
+namespace {
+
+// The heap of the process client's object cache; null before the kernel has one.
+CHeap* ProcessHeap() { return g_KernelState ? g_KernelState->m_ObjectCache : nullptr; }
+
+template <class TResult>
+TResult AskHeap(TResult (CHeap::*query)()) {
+  CHeap* heap = ProcessHeap();
+  if (!heap) return TResult();
+  return (heap->*query)();
+}
+
+}  // namespace
+
+bool CClient::GetCacheL1Status() { return AskHeap(&CHeap::GetCacheL1Status); }
+void CClient::GetCacheL1Info() { AskHeap(&CHeap::GetCacheL1Info); }
+bool CClient::GetCacheL1Location() { return AskHeap(&CHeap::GetCacheL1Location); }
+bool CClient::GetCacheL1Buffer() { return AskHeap(&CHeap::GetCacheL1Buffer); }
+uint32_t CClient::GetCacheL1Size() { return AskHeap(&CHeap::GetCacheL1Size); }
+uint32_t CClient::GetCacheL1Limit() { return AskHeap(&CHeap::GetCacheL1Limit); }
+uint32_t CClient::GetCacheL1Allocated() { return AskHeap(&CHeap::GetCacheL1Allocated); }
+uint32_t CClient::GetCacheL1Flags() { return AskHeap(&CHeap::GetCacheL1Flags); }
+void CClient::GetCacheL1Owners() { AskHeap(&CHeap::GetCacheL1Owners); }
+void CClient::SetCacheL1Marker() { AskHeap(&CHeap::SetCacheL1Marker); }
 
 }  // namespace gnx

@@ -101,7 +101,9 @@ void TKernelState::OpenSystemDatabase(CClient* client, const char16_t* database,
   transactor.Commit();
 }
 
-void TKernelState::MakeEmptyServer() { m_Server = new CServer; }
+// Installed as any process server is, so the class registry, the database directory
+// and the server's lists answer from it as they do after a start with a database.
+void TKernelState::MakeEmptyServer() { InstallProcessServer(new CServer); }
 
 // Catalogued libraries are connected and unknown programs registered, but only files
 // of the program folder that the library name table lists and that are valid images

@@ -45,6 +45,7 @@
 
 #include "gnx/boolean.h"
 #include "gnx/client_event.h"
+#include "gnx/dictionary.h"
 #include "gnx/float.h"
 #include "gnx/integer.h"
 #include "gnx/list_object.h"
@@ -66,7 +67,6 @@ class CDatabase;
 class CDatabaseProxy;
 class CHeap;
 class CLibrary;
-class CNamedTransactionTable;
 class CServer;
 class CUser;
 struct TKernelState;
@@ -164,6 +164,19 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   static CDatabase* GetDatabase(uint16_t baseID);
   static CDatabaseProxy* GetDatabaseProxy(uint16_t baseID);
 
+  // --- the object heap's statistics, forwarded to the process's heap (which logs the
+  // query's name and answers a fixed value); without a heap false, 0 or nothing ---
+  static bool GetCacheL1Status();
+  static void GetCacheL1Info();
+  static bool GetCacheL1Location();
+  static bool GetCacheL1Buffer();
+  static uint32_t GetCacheL1Size();
+  static uint32_t GetCacheL1Limit();
+  static uint32_t GetCacheL1Allocated();
+  static uint32_t GetCacheL1Flags();
+  static void GetCacheL1Owners();
+  static void SetCacheL1Marker();
+
   // --- errors ---
   // Raise by key. Does not return at the levels system, internal and fatal.
   static void RaiseException(const CAnyObject* sender, const char16_t* key, const char16_t* format, ...);
@@ -243,7 +256,8 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   // Steps 2-6 of Connect with a database; false when the user or the announcement
   // failed.
   bool TakeSystemUser();
-  // The named-transaction table, made when missing, with room for 128 entries.
+  // The named-transaction dictionary, made when missing (not serializable, sized for
+  // 128 entries).
   void MakeNamedTransactions();
   // A new predefined user "system" becomes the client's user; nothing is stored.
   void TakePredefinedUser();
@@ -260,7 +274,9 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   CPtr<CUser> m_User;
   CTransaction m_Transaction;
   CPtr<CTransaction> m_CurTransaction;
-  CNamedTransactionTable* m_NamedTransactions;  // made on the first named request
+  // By name, several under one name (one per owner); made by the start-up or the first
+  // named request. Never stored.
+  CPtr<CDictionary<CNamedTransaction>> m_NamedTransactions;
   std::vector<CPtr<CTransaction>> m_TransactionStack;
   // Fields of the class descriptor; the kernel keeps no value in them.
   CInteger m_IntField;

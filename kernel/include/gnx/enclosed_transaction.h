@@ -9,18 +9,17 @@
 // enclosing transaction as it was. Begun with no transaction current it behaves as a
 // plain named transaction.
 //
-// The before image is the object's own stored form (ObjectToBuffer), read back with
-// ObjectFromBuffer; an object that writes nothing of itself is not recorded.
+// The before image is the object's own stored form (ObjectToBuffer) in a stream of its
+// own, read back with ObjectFromBuffer; an object that writes nothing of itself is not
+// recorded. The before images and the new objects are in-memory arrays held by value.
 #pragma once
 
-#include <memory>
-#include <vector>
-
 #include "gnx/named_transaction.h"
+#include "gnx/ptr_array.h"
 
 namespace gnx {
 
-class CBeforeImage;
+class CStream;
 
 class CEnclosedTransaction : public CNamedTransaction {
  public:
@@ -47,7 +46,7 @@ class CEnclosedTransaction : public CNamedTransaction {
   // The transaction current at the last Begin; null when there was none. Not counted.
   CTransaction* GetEnclosing() const { return m_Enclosing; }
   uint8_t GetInheritedIdentifier() const { return m_Inherited; }
-  const CObjectList& GetNewObjects() const { return m_Created; }
+  const CAnyPtrArray& GetNewObjects() const { return m_Created; }
 
  protected:
   friend class CClient;
@@ -57,13 +56,19 @@ class CEnclosedTransaction : public CNamedTransaction {
   class TGuard;
   bool IsInside() const { return m_Enclosing != nullptr; }
   // Takes the object out of the changed objects, with its before image.
-  void Withdraw(int32_t index);
+  void Withdraw(uint32_t index);
+  // Frees the before image at index and leaves its entry empty.
+  void FreeImage(uint32_t index);
+  // Frees every before image and empties the list.
   void DropImages();
+  // Gives the entry at index of the before images the image, growing the list.
+  void SetImage(uint32_t index, CStream* image);
 
   CTransaction* m_Enclosing;
-  // Before images by index of the changed objects (null where none was taken).
-  std::vector<std::unique_ptr<CBeforeImage>> m_Images;
-  CObjectList m_Created;
+  // Before images (streams) by index of the changed objects; empty where none was
+  // taken.
+  CAnyPtrArray m_Images;
+  CAnyPtrArray m_Created;
   uint8_t m_Inherited;
   uint8_t m_Inside;
   uint32_t m_Guard;

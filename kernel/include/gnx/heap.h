@@ -110,6 +110,19 @@ class CHeap {
   bool WriteDumpHeader();
   bool WriteDumpImage();
 
+  // Statistics queries. The heap keeps no statistics: each logs one line holding its
+  // own name (raised at the level message) and answers a fixed value.
+  bool GetCacheL1Status();      // true
+  void GetCacheL1Info();
+  bool GetCacheL1Location();    // true
+  bool GetCacheL1Buffer();      // true
+  uint32_t GetCacheL1Size();    // 1
+  uint32_t GetCacheL1Limit();   // 1
+  uint32_t GetCacheL1Allocated();  // 0
+  uint32_t GetCacheL1Flags();   // 0
+  void GetCacheL1Owners();
+  void SetCacheL1Marker();
+
   char* GetRegionBase() const { return m_RegionBase; }
   uint32_t GetRegionSize() const { return m_RegionSize; }
 

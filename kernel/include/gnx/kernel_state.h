@@ -142,7 +142,8 @@ struct TKernelState {
   bool Start(CClient* client, const char16_t* database, const char16_t* directory);
   // The bootstrap without a database: program folder, observer, client, its caches.
   bool StartClientOnly(CClient* client);
-  // A new, empty in-process server replaces the record's.
+  // A new, empty in-process server replaces the record's, installed as the process
+  // server (InstallProcessServer).
   void MakeEmptyServer();
   // Loads "gnxkernel.dll" (the loaded kernel library: no second copy) and calls its
   // pre-registration export, looked up as "?PreRegister@@YAXXZ", "?PreRegister@@YGXXZ"

@@ -5,12 +5,22 @@
 // identifier 0 marks nothing and never conflicts).
 #pragma once
 
+#include "gnx/factory.h"
 #include "gnx/string.h"
 #include "gnx/transaction.h"
 
 namespace gnx {
 
 class CClient;
+class CNamedTransaction;
+
+// The client's dictionary of named transactions has a factory like every typed
+// dictionary; what it would make (for an entry without a value, which the client never
+// enters) is a transaction with an empty name and no owner.
+template <>
+struct TFactoryConstruct<CNamedTransaction> {
+  static CNamedTransaction* Construct(void* place);
+};
 
 class CNamedTransaction : public CTransaction {
  public:
@@ -24,6 +34,7 @@ class CNamedTransaction : public CTransaction {
 
  protected:
   friend class CClient;
+  friend struct TFactoryConstruct<CNamedTransaction>;
   // A null name leaves the name empty.
   CNamedTransaction(const char16_t* name, CAnyObject* owner);
 

@@ -23,11 +23,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 
 #include "gnx/event.h"
 #include "gnx/object.h"
-#include "gnx/object_list.h"
+#include "gnx/ptr.h"
+#include "gnx/ptr_array.h"
 #include "gnx/transaction_link.h"
 
 namespace gnx {
@@ -63,6 +63,27 @@ class ICommitHandOff {
 // Installs the commit hand-off (null removes it); returns the previous one.
 ICommitHandOff* SetCommitHandOff(ICommitHandOff* handOff);
 ICommitHandOff* GetCommitHandOff();
+
+// A list taken off a transaction (CTransaction::DetachModifiedObjects ...): whoever
+// holds it owns it, and it is freed, its entries released, when the holder goes.
+class CDetachedList {
+ public:
+  CDetachedList() = default;
+  explicit CDetachedList(CAnyPtrArray* list) : m_List(list) {}
+  CDetachedList(CDetachedList&& other) noexcept : m_List(other.m_List) { other.m_List = nullptr; }
+  CDetachedList(const CDetachedList&) = delete;
+  CDetachedList& operator=(const CDetachedList&) = delete;
+  CDetachedList& operator=(CDetachedList&&) = delete;
+  ~CDetachedList() { m_List.Remove(); }
+
+  CAnyPtrArray* Get() const { return m_List.Get(); }
+  CAnyPtrArray* operator->() const { return m_List.Get(); }
+  CAnyPtrArray& operator*() const { return *m_List.Get(); }
+  explicit operator bool() const { return m_List.IsExist(); }
+
+ private:
+  CPtr<CAnyPtrArray> m_List;
+};
 
 class CTransaction : public CAnyObject, public ITransaction {
  public:
@@ -124,16 +145,22 @@ class CTransaction : public CAnyObject, public ITransaction {
   uint8_t GetIdentifier() const { return m_Identifier; }
   uint16_t GetNesting() const { return m_Nesting; }
 
-  // The changed objects, null until the first one is recorded.
-  CObjectList* GetModifiedObjects() const { return m_Modified.get(); }
+  // The changed objects, null until the first one is recorded. The lists are
+  // in-memory arrays (never stored), made on first use; each entry counts on its
+  // object, so a listed object stays in memory.
+  CAnyPtrArray* GetModifiedObjects() const { return m_Modified.Get(); }
   // The objects to delete at commit when nothing refers to them; made on first use.
-  CObjectList* GetDeletedObjects();
+  CAnyPtrArray* GetDeletedObjects();
   // Take a list away from the transaction (the commit's and the rollback's way of
-  // handling the objects recorded so far while new ones land in a new list).
-  std::unique_ptr<CObjectList> DetachModifiedObjects() { return std::move(m_Modified); }
-  std::unique_ptr<CObjectList> DetachDeletedObjects() { return std::move(m_Dropped); }
-  // Releases both lists (the client does so when it disconnects).
+  // handling the objects recorded so far while new ones land in a new list). The
+  // holder frees the list when it goes; it holds none when there was none.
+  CDetachedList DetachModifiedObjects();
+  CDetachedList DetachDeletedObjects();
+  // Releases and frees both lists (the client does so when it disconnects).
   void ReleaseLists();
+
+  // The position of object in list; list's count when it is not there.
+  static uint32_t IndexOf(CAnyPtrArray* list, CAnyObject* object);
 
   // The process-wide transaction number, raised by every Commit that does work.
   static uint32_t GetTransactionCounter();
@@ -152,7 +179,9 @@ class CTransaction : public CAnyObject, public ITransaction {
  protected:
   void SetIdentifier(uint8_t identifier) { m_Identifier = identifier; }
   // The changed objects, made when absent.
-  CObjectList* MakeModifiedObjects();
+  CAnyPtrArray* MakeModifiedObjects();
+  // A new empty list, made with new-object tracking off and marked not serializable.
+  static CPtr<CAnyPtrArray> MakeList();
   // Writes identifier into the object's transaction mark; MarkBlock also sets the
   // block's modified flag.
   static void WriteMark(CAnyObject* object, uint8_t identifier);
@@ -160,13 +189,13 @@ class CTransaction : public CAnyObject, public ITransaction {
   // The object's transaction mark; 0 outside the heap.
   static uint8_t MarkOf(const CAnyObject* object);
   // Rolls back the objects of one detached list (deleting or re-reading them).
-  static void RollbackList(CObjectList* list);
+  static void RollbackList(CAnyPtrArray* list);
   void NotifyCommit();
   void NotifyRollback();
 
  private:
-  std::unique_ptr<CObjectList> m_Modified;
-  std::unique_ptr<CObjectList> m_Dropped;
+  CPtr<CAnyPtrArray> m_Modified;
+  CPtr<CAnyPtrArray> m_Dropped;
   TType m_Type;
   uint8_t m_Identifier;
   uint8_t m_RollingBack;

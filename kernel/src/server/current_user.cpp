@@ -1,14 +1,13 @@
 #include "current_user.h"
 
+#include "gnx/client.h"
+
 namespace gnx {
-namespace {
-CUser* g_CurrentUser = nullptr;
-}  // namespace
 
-CUser* CurrentUser() { return g_CurrentUser; }
-
-namespace internal {
-void SetCurrentUser(CUser* user) { g_CurrentUser = user; }
-}  // namespace internal
+// Asked only while the process client is connected: its GetUser raises otherwise.
+CUser* CurrentUser() {
+  CClient* client = CAnyObject::GetClient();
+  return client && client->IsConnected() ? client->GetUser() : nullptr;
+}
 
 }  // namespace gnx

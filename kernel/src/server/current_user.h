@@ -5,13 +5,8 @@ namespace gnx {
 
 class CUser;
 
-// The process client's user; null while there is none.
+// The process client's user; null while there is no connected process client or it
+// has no user. Never raises.
 CUser* CurrentUser();
-
-namespace internal {
-// Until the client keeps its own user: the user CurrentUser answers (not owned; null
-// for none).
-void SetCurrentUser(CUser* user);
-}  // namespace internal
 
 }  // namespace gnx

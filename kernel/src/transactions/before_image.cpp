@@ -1,29 +1,10 @@
 #include "before_image.h"
 
-#include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
-#include "gnx/object.h"
-#include "gnx/stream.h"
+#include "untracked.h"
 
 namespace gnx {
 namespace {
-
-// The transaction's own working objects are not objects made in the transaction:
-// new-object tracking is off while one is made.
-class TUntracked {
- public:
-  TUntracked() : m_Before(g_KernelState ? g_KernelState->m_TrackNewObjects : 0) {
-    if (g_KernelState) g_KernelState->m_TrackNewObjects = 0;
-  }
-  ~TUntracked() {
-    if (g_KernelState) g_KernelState->m_TrackNewObjects = m_Before;
-  }
-  TUntracked(const TUntracked&) = delete;
-  TUntracked& operator=(const TUntracked&) = delete;
-
- private:
-  uint8_t m_Before;
-};
 
 // Giving an object its former state back is no change of it: no guard may record it
 // in whatever transaction is current.
@@ -40,27 +21,23 @@ class TUnrecorded {
 
 }  // namespace
 
-CBeforeImage::CBeforeImage() = default;
-
-CBeforeImage::~CBeforeImage() { m_Stream.Remove(); }
-
-std::unique_ptr<CBeforeImage> CBeforeImage::Take(CAnyObject* object) {
-  if (!object) return nullptr;
-  std::unique_ptr<CBeforeImage> image(new CBeforeImage);
+CPtr<CStream> TakeBeforeImage(CAnyObject* object) {
+  if (!object) return {};
+  CPtr<CStream> image;
   {
     TUntracked untracked;
-    image->m_Stream = new CStream;
+    image = new CStream;
   }
-  image->m_Stream->SetLocalFlags(CAnyObject::kFullInternalRefs);
-  if (!object->ObjectToBuffer(image->m_Stream)) return nullptr;
+  image->SetLocalFlags(CAnyObject::kFullInternalRefs);
+  if (!object->ObjectToBuffer(image)) image.Remove();
   return image;
 }
 
-void CBeforeImage::RestoreInto(CAnyObject* object) {
-  if (!object) return;
+void RestoreBeforeImage(CStream* image, CAnyObject* object) {
+  if (!image || !object) return;
   TUnrecorded unrecorded;
-  m_Stream->Seek(0);
-  object->ObjectFromBuffer(m_Stream);
+  image->Seek(0);
+  object->ObjectFromBuffer(image);
 }
 
 }  // namespace gnx

@@ -1,11 +1,14 @@
 // The process client's transactions: the default one, the current one with the stack
 // of those it interrupted, and the named transactions by name and owner.
+#include <vector>
+
 #include "gnx/client.h"
 #include "gnx/enclosed_transaction.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
-#include "named_transaction_table.h"
+#include "platform/utf16.h"
+#include "untracked.h"
 
 namespace gnx {
 namespace {
@@ -33,22 +36,35 @@ CNamedTransaction* CClient::DoGetTransaction(const char16_t* name, CAnyObject* o
     RaiseException(nullptr, kNoNameKey, u"%S", kNoName);
     return nullptr;
   }
-  if (!m_NamedTransactions) m_NamedTransactions = new CNamedTransactionTable;
-  CNamedTransactionTable& table = *m_NamedTransactions;
-  for (uint32_t i = table.FindFrom(name, 0); i < table.GetCount(); i = table.FindFrom(name, i + 1))
-    if (table.GetAt(i)->GetOwner() == owner) return table.GetAt(i);
-  CNamedTransaction* made =
-      enclosed ? new CEnclosedTransaction(name, owner) : new CNamedTransaction(name, owner);
-  table.Append(made);
-  uint32_t identifier = table.GetCount() + 1;
+  MakeNamedTransactions();
+  CDictionary<CNamedTransaction>& named = *m_NamedTransactions;
+  // Every entry of the name is looked at: a bucket interleaves the entries of the
+  // names it holds, so those of one name need not follow each other.
+  CAnyDomain::TIterator at;
+  for (CAnyObject* entry = named.DoFindFirst(at); entry; entry = named.DoFindNext(at)) {
+    auto* transaction = static_cast<CNamedTransaction*>(entry);
+    if (platform::Utf16Compare(transaction->GetNameText(), name) == 0 && transaction->GetOwner() == owner)
+      return transaction;
+  }
+  CPtr<CNamedTransaction> made;
+  {
+    TUntracked untracked;  // the client's own bookkeeping, not an object of a transaction
+    made = enclosed ? new CEnclosedTransaction(name, owner) : new CNamedTransaction(name, owner);
+    named.SetAsNotSerializable(true);
+    named.Append(CString(name), made);
+  }
+  uint32_t identifier = named.GetCount() + 1;
   made->SetIdentifier(identifier < kIdentifierLimit ? static_cast<uint8_t>(identifier) : 0);
   return made;
 }
 
 CNamedTransaction* CClient::GetTransaction(uint8_t identifier) {
   if (!m_NamedTransactions) return nullptr;
-  for (uint32_t i = 0; i < m_NamedTransactions->GetCount(); ++i)
-    if (m_NamedTransactions->GetAt(i)->GetIdentifier() == identifier) return m_NamedTransactions->GetAt(i);
+  CAnyDomain::TIterator at;
+  for (CAnyObject* entry = m_NamedTransactions->DoFindFirst(at); entry; entry = m_NamedTransactions->DoFindNext(at)) {
+    auto* transaction = static_cast<CNamedTransaction*>(entry);
+    if (transaction->GetIdentifier() == identifier) return transaction;
+  }
   return nullptr;
 }
 
@@ -58,10 +74,18 @@ void CClient::CollectGarbage() {
 
 void CClient::EndTransactions() {
   m_CurTransaction = nullptr;
-  if (m_NamedTransactions) m_NamedTransactions->Clear();
+  // The dictionary's entries only count on the transactions; they are freed here, once
+  // the dictionary no longer lists them.
+  std::vector<CPtr<CNamedTransaction>> made;
+  if (m_NamedTransactions) {
+    CAnyDomain::TIterator at;
+    for (CAnyObject* entry = m_NamedTransactions->DoFindFirst(at); entry; entry = m_NamedTransactions->DoFindNext(at))
+      made.emplace_back(static_cast<CNamedTransaction*>(entry));
+    m_NamedTransactions->Clear();
+  }
   m_TransactionStack.clear();
-  delete m_NamedTransactions;
-  m_NamedTransactions = nullptr;
+  for (CPtr<CNamedTransaction>& transaction : made) transaction.Remove();
+  m_NamedTransactions.Remove();
   m_CurTransaction = nullptr;
   m_Transaction.ReleaseLists();
   // Another client's end (a service's) leaves the process client's recording alone.

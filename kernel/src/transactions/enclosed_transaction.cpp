@@ -3,6 +3,7 @@
 #include "before_image.h"
 #include "gnx/client.h"
 #include "gnx/kernel_state.h"
+#include "untracked.h"
 
 namespace gnx {
 namespace {
@@ -29,7 +30,8 @@ class CEnclosedTransaction::TGuard {
 CEnclosedTransaction::CEnclosedTransaction(const char16_t* name, CAnyObject* owner)
     : CNamedTransaction(name, owner), m_Enclosing(nullptr), m_Inherited(0), m_Inside(0), m_Guard(0) {}
 
-CEnclosedTransaction::~CEnclosedTransaction() = default;
+// The images are the transaction's own streams: freed with it.
+CEnclosedTransaction::~CEnclosedTransaction() { DropImages(); }
 
 void CEnclosedTransaction::Begin() {
   CClient* client = GetClient();
@@ -68,14 +70,12 @@ int CEnclosedTransaction::CheckModification(CAnyObject* object) {
   if (CTransaction::HasObject(object)) return kNothing;
   // A remote database would be asked for its lock here (type 1); there are none yet.
   TGuard guard(this);
-  std::unique_ptr<CBeforeImage> image = CBeforeImage::Take(object);
+  CPtr<CStream> image = TakeBeforeImage(object);
   if (!image) return kNothing;  // the object keeps no state an image could give back
-  CObjectList* changed = MakeModifiedObjects();
-  uint32_t index = changed->GetCount();
-  if (m_Images.size() < index + 1) m_Images.resize(index + 1);
-  m_Images[index] = std::move(image);
+  CAnyPtrArray* changed = MakeModifiedObjects();
+  SetImage(changed->GetCount(), image);
   WriteMark(object, m_Inherited);
-  changed->Append(object);
+  changed->DoAppend(object);
   return kRecord;
 }
 
@@ -87,30 +87,45 @@ bool CEnclosedTransaction::AppendModified(CAnyObject* object) {
 
 bool CEnclosedTransaction::AdoptModified(CAnyObject* object) {
   if (!IsInside()) return CTransaction::AdoptModified(object);
-  CObjectList* changed = GetModifiedObjects();
-  int32_t index = changed ? changed->Find(object) : CObjectList::kNotFound;
-  if (index == CObjectList::kNotFound) {
+  CAnyPtrArray* changed = GetModifiedObjects();
+  uint32_t index = changed ? IndexOf(changed, object) : 0;
+  if (!changed || index >= changed->GetCount()) {
     // An object this transaction never changed goes on to the transaction that will
     // commit it, or its change would reach no store.
     return m_Enclosing->AdoptModified(object);
   }
   TGuard guard(this);
-  std::unique_ptr<CBeforeImage> image = CBeforeImage::Take(object);
-  if (static_cast<size_t>(index) >= m_Images.size()) m_Images.resize(index + 1);
-  m_Images[index] = std::move(image);
+  SetImage(index, TakeBeforeImage(object));
   return true;
 }
 
-void CEnclosedTransaction::Withdraw(int32_t index) {
-  CObjectList* changed = GetModifiedObjects();
-  if (static_cast<size_t>(index) < m_Images.size()) m_Images.erase(m_Images.begin() + index);
-  changed->DeleteAt(static_cast<uint32_t>(index));
+void CEnclosedTransaction::SetImage(uint32_t index, CStream* image) {
+  TUntracked untracked;  // growing the list is the transaction's own work
+  if (m_Images.GetCount() < index + 1) m_Images.Resize(index + 1);
+  FreeImage(index);
+  m_Images.DoSetInstance(index, image);
+}
+
+void CEnclosedTransaction::FreeImage(uint32_t index) {
+  CPtr<CAnyObject> image(m_Images.DoGetInstance(index));
+  if (!image) return;
+  m_Images.DoSetInstance(index, nullptr);
+  image.Remove();
+}
+
+void CEnclosedTransaction::Withdraw(uint32_t index) {
+  if (index < m_Images.GetCount()) {
+    FreeImage(index);
+    m_Images.DoDelete(index);
+  }
+  GetModifiedObjects()->DoDelete(index);
 }
 
 void CEnclosedTransaction::ForgetModified(CAnyObject* object) {
-  CObjectList* changed = GetModifiedObjects();
-  int32_t index = changed ? changed->Find(object) : CObjectList::kNotFound;
-  if (index == CObjectList::kNotFound) return;
+  CAnyPtrArray* changed = GetModifiedObjects();
+  if (!changed) return;
+  uint32_t index = IndexOf(changed, object);
+  if (index >= changed->GetCount()) return;
   TGuard guard(this);
   Withdraw(index);
   // The object's database would unlock it here; there are no remote databases yet.
@@ -124,17 +139,21 @@ bool CEnclosedTransaction::HasObject(CAnyObject* object) {
 void CEnclosedTransaction::AppendNewObject(CAnyObject* object) {
   TGuard guard(this);
   object->SetLocalFlags(CAnyObject::kNewInEnclosed);
-  m_Created.Append(object);
+  TUntracked untracked;  // the list's own growth makes no new object of the transaction
+  m_Created.DoAppend(object);
 }
 
 void CEnclosedTransaction::ClearNewObjects() {
   TGuard guard(this);
   for (uint32_t i = 0; i < m_Created.GetCount(); ++i)
-    if (CAnyObject* object = m_Created.GetAt(i)) object->ClearLocalFlags(CAnyObject::kNewInEnclosed);
+    if (CAnyObject* object = m_Created.DoGetInstance(i)) object->ClearLocalFlags(CAnyObject::kNewInEnclosed);
   m_Created.Clear();
 }
 
-void CEnclosedTransaction::DropImages() { m_Images.clear(); }
+void CEnclosedTransaction::DropImages() {
+  for (uint32_t i = 0; i < m_Images.GetCount(); ++i) FreeImage(i);
+  m_Images.Clear();
+}
 
 bool CEnclosedTransaction::DoCommit() {
   if (!IsInside()) {
@@ -144,12 +163,12 @@ bool CEnclosedTransaction::DoCommit() {
     return result;
   }
   CPtr<CTransaction> hold(this);
-  if (CObjectList* changed = GetModifiedObjects()) {
+  if (CAnyPtrArray* changed = GetModifiedObjects()) {
     for (uint32_t i = 0; i < changed->GetCount(); ++i) {
-      CAnyObject* object = changed->GetAt(i);
+      CAnyObject* object = changed->DoGetInstance(i);
       TGuard guard(this);
       if (object) m_Enclosing->AdoptModified(object);
-      if (i < m_Images.size()) m_Images[i].reset();
+      if (i < m_Images.GetCount()) FreeImage(i);
     }
     changed->Clear();
   }
@@ -168,12 +187,13 @@ void CEnclosedTransaction::DoRollback() {
   CPtr<CTransaction> hold(this);
   {
     TGuard guard(this);
-    if (CObjectList* changed = GetModifiedObjects()) {
+    if (CAnyPtrArray* changed = GetModifiedObjects()) {
       for (uint32_t i = 0; i < changed->GetCount(); ++i) {
-        CAnyObject* object = changed->GetAt(i);
-        if (object && i < m_Images.size() && m_Images[i]) m_Images[i]->RestoreInto(object);
+        CAnyObject* object = changed->DoGetInstance(i);
+        auto* image = i < m_Images.GetCount() ? static_cast<CStream*>(m_Images.DoGetInstance(i)) : nullptr;
+        RestoreBeforeImage(image, object);
         if (object && !m_Enclosing->HasObject(object)) object->Unmodify();
-        if (i < m_Images.size()) m_Images[i].reset();
+        if (i < m_Images.GetCount()) FreeImage(i);
       }
       changed->Clear();
     }

@@ -7,6 +7,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
 #include "../object_heap.h"
+#include "untracked.h"
 
 namespace gnx {
 namespace {
@@ -103,11 +104,11 @@ void CTransaction::Rollback() {
   // Database proxies would send the unlocks collected meanwhile; there are none yet.
 }
 
-void CTransaction::RollbackList(CObjectList* list) {
+void CTransaction::RollbackList(CAnyPtrArray* list) {
   for (uint32_t i = 0; i < list->GetCount(); ++i) {
-    CAnyObject* object = list->GetAt(i);
+    CAnyObject* object = list->DoGetInstance(i);
     if (!object) continue;
-    list->ClearAt(i);
+    list->DoSetInstance(i, nullptr);
     // Only an object with its own heap block can be deleted; a static one is re-read.
     if (object->GetPtrCount() == 0 && (object->GetLocalFlags() & CAnyObject::kOwnBlock)) {
       object->IncPtrCount();  // the destructor's own releases must not reach 0 again
@@ -122,10 +123,9 @@ void CTransaction::RollbackList(CObjectList* list) {
 
 void CTransaction::DoRollback() {
   if (!m_Modified) return;
-  std::unique_ptr<CObjectList> changed = DetachModifiedObjects();
-  RollbackList(changed.get());
-  if (std::unique_ptr<CObjectList> dropped = DetachDeletedObjects()) RollbackList(dropped.get());
-  m_Modified.reset();  // whatever the re-reading recorded meanwhile
+  RollbackList(DetachModifiedObjects().Get());
+  if (CDetachedList dropped = DetachDeletedObjects()) RollbackList(dropped.Get());
+  DetachModifiedObjects();  // whatever the re-reading recorded meanwhile
   NotifyRollback();
 }
 
@@ -154,17 +154,44 @@ int CTransaction::CheckModification(CAnyObject* object) {
   return kConflict;
 }
 
-CObjectList* CTransaction::MakeModifiedObjects() {
-  if (!m_Modified) m_Modified = std::make_unique<CObjectList>();
-  return m_Modified.get();
+CPtr<CAnyPtrArray> CTransaction::MakeList() {
+  CPtr<CAnyPtrArray> list;
+  {
+    TUntracked untracked;
+    list = new CAnyPtrArray;
+  }
+  list->SetAsNotSerializable(true);
+  return list;
+}
+
+CAnyPtrArray* CTransaction::MakeModifiedObjects() {
+  if (!m_Modified) m_Modified = MakeList();
+  return m_Modified.Get();
+}
+
+uint32_t CTransaction::IndexOf(CAnyPtrArray* list, CAnyObject* object) {
+  CAnyDomain::TIterator at;
+  return list->DoFind(at, object) ? at.m_Position : list->GetCount();
+}
+
+CDetachedList CTransaction::DetachModifiedObjects() {
+  CDetachedList taken(m_Modified.Get());
+  m_Modified = nullptr;
+  return taken;
+}
+
+CDetachedList CTransaction::DetachDeletedObjects() {
+  CDetachedList taken(m_Dropped.Get());
+  m_Dropped = nullptr;
+  return taken;
 }
 
 bool CTransaction::AppendModified(CAnyObject* object) {
   MarkBlock(object, m_Identifier);
   // The object's database would be marked modified here; databases arrive with the
   // storage layer.
-  CObjectList* list = MakeModifiedObjects();
-  if (!list->Contains(object)) list->Append(object);
+  CAnyPtrArray* list = MakeModifiedObjects();
+  if (!list->IsExist(object)) list->DoAppend(object);
   return true;
 }
 
@@ -177,7 +204,7 @@ bool CTransaction::AdoptModified(CAnyObject* object) {
 
 void CTransaction::ForgetModified(CAnyObject*) {}
 
-bool CTransaction::HasObject(CAnyObject* object) { return m_Modified && m_Modified->Contains(object); }
+bool CTransaction::HasObject(CAnyObject* object) { return m_Modified && m_Modified->IsExist(object); }
 
 bool CTransaction::HasModifiedObjects() const { return m_Modified && !m_Modified->IsEmpty(); }
 
@@ -188,20 +215,19 @@ bool CTransaction::SetType(TType type) {
   return true;
 }
 
-CObjectList* CTransaction::GetDeletedObjects() {
-  if (!m_Dropped) m_Dropped = std::make_unique<CObjectList>();
-  return m_Dropped.get();
+CAnyPtrArray* CTransaction::GetDeletedObjects() {
+  if (!m_Dropped) m_Dropped = MakeList();
+  return m_Dropped.Get();
 }
 
-void CTransaction::AppendDropped(CAnyObject* object) { GetDeletedObjects()->Append(object); }
+void CTransaction::AppendDropped(CAnyObject* object) { GetDeletedObjects()->DoAppend(object); }
 
 void CTransaction::AppendNewObject(CAnyObject*) {}
 
 void CTransaction::ReleaseLists() {
-  if (m_Modified) m_Modified->Clear();
-  if (m_Dropped) m_Dropped->Clear();
-  m_Modified.reset();
-  m_Dropped.reset();
+  // Each list is taken off first: a release that runs a destructor finds no list.
+  DetachModifiedObjects();
+  DetachDeletedObjects();
 }
 
 void CTransaction::NotifyCommit() {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "gnx/cache_l1.h"
@@ -13,6 +14,8 @@
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/language_link.h"
+#include "gnx/library_list.h"
+#include "gnx/registry_host.h"
 #include "gnx/transaction_link.h"
 #include "gnx/user.h"
 #include "gnxsys/thread.h"
@@ -64,6 +67,13 @@ TEST(ClientConnection, ConnectWithoutDatabaseStartsAndDisconnectEndsTheKernel) {
   ASSERT_NE(GetUserLanguage(), nullptr);
   EXPECT_EQ(GetUserLanguage()->GetGUILangID(), user->GetGUILangID());
 
+  // The empty server is installed as the process server: the class registry, the
+  // database directory and the catalogue answer from it.
+  ASSERT_NE(client->GetServer(), nullptr);
+  EXPECT_NE(GetClassRegistryHost(), nullptr);
+  EXPECT_NE(GetDatabaseDirectory(), nullptr);
+  EXPECT_NE(GetLibraryList(), nullptr);
+
   // Objects live in the heap the client made, and named transactions work.
   CString* object = new CString(u"in the heap");
   EXPECT_TRUE(g_KernelState->m_ObjectCache->IsValidObject(object));
@@ -74,6 +84,7 @@ TEST(ClientConnection, ConnectWithoutDatabaseStartsAndDisconnectEndsTheKernel) {
   EXPECT_FALSE(client->IsConnected());
   EXPECT_EQ(GetUserLanguage(), nullptr);
   EXPECT_EQ(GetTransactionDirectory(), nullptr);
+  EXPECT_EQ(GetLibraryList(), nullptr);
   client->Disconnect();  // no kernel state: nothing more
   EXPECT_EQ(g_KernelState, nullptr);
   delete client;  // a region of its own
@@ -161,6 +172,32 @@ TEST_F(ClientTest, ActiveDatabaseIgnoresNull) {
   CClient::SetActiveDBProxy(nullptr);
   EXPECT_EQ(CClient::GetActiveDBProxy(), proxy);
   g_KernelState->m_ActiveDBProxy = nullptr;
+}
+
+// The heap keeps no statistics: each query logs its own name under "message" and
+// answers a fixed value (0 stands for the ones that answer nothing).
+TEST_F(ClientTest, HeapStatisticsLogTheirNameAndAnswerFixedValues) {
+  struct {
+    const char* name;
+    std::function<uint32_t()> ask;
+    uint32_t value;
+  } cases[] = {
+      {"GetCacheL1Status", [] { return uint32_t(CClient::GetCacheL1Status()); }, 1},
+      {"GetCacheL1Info", [] { return CClient::GetCacheL1Info(), 0u; }, 0},
+      {"GetCacheL1Location", [] { return uint32_t(CClient::GetCacheL1Location()); }, 1},
+      {"GetCacheL1Buffer", [] { return uint32_t(CClient::GetCacheL1Buffer()); }, 1},
+      {"GetCacheL1Size", [] { return CClient::GetCacheL1Size(); }, 1},
+      {"GetCacheL1Limit", [] { return CClient::GetCacheL1Limit(); }, 1},
+      {"GetCacheL1Allocated", [] { return CClient::GetCacheL1Allocated(); }, 0},
+      {"GetCacheL1Flags", [] { return CClient::GetCacheL1Flags(); }, 0},
+      {"GetCacheL1Owners", [] { return CClient::GetCacheL1Owners(), 0u; }, 0},
+      {"SetCacheL1Marker", [] { return CClient::SetCacheL1Marker(), 0u; }, 0},
+  };
+  for (const auto& c : cases) {
+    testing::SinkCapture capture;
+    EXPECT_EQ(c.ask(), c.value) << c.name;
+    EXPECT_EQ(capture.Output(), testing::SinkCapture::LogLine("message", c.name)) << c.name;
+  }
 }
 
 // A client-derived object a factory built in the kernel heap goes back to the heap; one

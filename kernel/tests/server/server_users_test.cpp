@@ -36,12 +36,12 @@ class ServerUsers : public testing::UserTest {
     UserTest::SetUp();
     m_Server = new CServer;
     m_Root = new CPredefinedUser(CPredefinedUser::kSystem);
-    internal::SetCurrentUser(m_Root);
+    m_Client.SetUser(m_Root);
     m_Client.AttachEvent(&m_Error);
   }
   void TearDown() override {
     m_Client.DetachEvent(&m_Error);
-    internal::SetCurrentUser(nullptr);
+    m_Client.SetUser(nullptr);
     delete m_Server;
     delete m_Root;
     UserTest::TearDown();
@@ -194,7 +194,7 @@ TEST_F(ServerUsers, WithoutTheRightAdministrationRefusesAndChangesNothing) {
   clerk->ChangeRights(&object, 0x0F, 0xFF);
   AdoptUser(clerk);
   ASSERT_TRUE(s.AppendUserToGroup(g, clerkName));
-  internal::SetCurrentUser(clerk);
+  m_Client.SetUser(clerk);
 
   uint32_t word = 0;
   CPtrArray<CString> names;
@@ -242,13 +242,13 @@ TEST_F(ServerUsers, WithoutTheRightAdministrationRefusesAndChangesNothing) {
   EXPECT_FALSE(s.IsUserInGroup(&x, g));
 
   // The right may come from a group.
-  internal::SetCurrentUser(m_Root);
+  m_Client.SetUser(m_Root);
   ASSERT_TRUE(s.ChangeGroupRights(g, object, 0, 0));
   CObjectID server;
   ASSERT_TRUE(s.ChangeGroupRights(g, server, 0x10, 0x10));
-  internal::SetCurrentUser(clerk);
+  m_Client.SetUser(clerk);
   Expect("create user with the group's right", [&] { return s.CreateUser(y, none); }, true);
-  internal::SetCurrentUser(m_Root);
+  m_Client.SetUser(m_Root);
   delete m_Server;
   m_Server = nullptr;
   delete clerk;

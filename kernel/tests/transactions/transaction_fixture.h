@@ -60,12 +60,11 @@ class CListTakingHandOff : public ICommitHandOff {
   bool Commit(CTransaction* transaction) override {
     ++m_Commits;
     m_Current = transaction->GetClient() ? transaction->GetClient()->GetCurTransaction() : nullptr;
-    std::unique_ptr<CObjectList> changed = transaction->DetachModifiedObjects();
+    CDetachedList changed = transaction->DetachModifiedObjects();
     m_Handed = changed ? changed->GetCount() : 0;
     if (changed) {
       for (uint32_t i = 0; i < changed->GetCount(); ++i)
-        g_KernelState->m_ObjectCache->ClearBlockFlags(changed->GetAt(i), CHeap::kModified);
-      changed->Clear();
+        g_KernelState->m_ObjectCache->ClearBlockFlags(changed->DoGetInstance(i), CHeap::kModified);
     }
     return m_Answer;
   }

@@ -87,9 +87,10 @@ TEST_F(TransactionRules, Table) {
          b->Set(3);
          loose->Set(4);
          placed->Set(5);
-         CObjectList* list = Default()->GetModifiedObjects();
-         return "listed " + N(list->GetCount()) + ", a once " + N(list->Find(a) == 0) + ", loose " +
-                N(list->Contains(loose)) + " flags " + N(Flags(loose)) + ", placed " + N(list->Contains(placed)) +
+         CAnyPtrArray* list = Default()->GetModifiedObjects();
+         return "listed " + N(list->GetCount()) + ", a once " + N(CTransaction::IndexOf(list, a) == 0) +
+                ", loose " + N(list->IsExist(loose)) + " flags " + N(Flags(loose)) + ", placed " +
+                N(list->IsExist(placed)) +
                 ", a mark " + N(Mark(a)) + " flags " + N(Flags(a));
        },
        "listed 3, a once 1, loose 0 flags 3, placed 1, a mark 1 flags 23"},
@@ -166,6 +167,36 @@ TEST_F(TransactionRules, IdentifiersRunOutAtZeroWhichNeverConflicts) {
   CTransactor scope(other);
   EXPECT_NO_THROW(item->Set(2));
   EXPECT_TRUE(other->HasObject(item));
+}
+
+// The lists, the before images and the named transactions are heap objects that only
+// counted pointers hold: the collector must find each of them held.
+TEST_F(TransactionRules, BookkeepingOutlivesTheCollector) {
+  CNamedTransaction* tracks = m_Client.GetTransaction(u"TRACKS", nullptr);
+  auto* inner = static_cast<CEnclosedTransaction*>(m_Client.GetEnclosedTransaction(u"Inner", nullptr));
+  CPtr<TItem> kept = NewStored(1), undone = NewStored(2);
+  {
+    CTransactor scope(tracks);
+    kept->Set(10);
+  }
+  int alive = TItem::s_Alive;
+  {
+    CTransactor outer(Default());
+    CTransactor scope(inner);
+    undone->Set(20);
+    new TItem(3);  // made inside: listed among the new objects
+    m_Client.CollectGarbage();
+    EXPECT_EQ(TItem::s_Alive, alive + 1);
+  }
+  inner->Rollback();
+  m_Client.CollectGarbage();
+  EXPECT_EQ(undone->m_Value, 2);  // its before image was still there
+  EXPECT_EQ(TItem::s_Alive, alive);
+  EXPECT_EQ(m_Client.GetTransaction(u"TRACKS", nullptr), tracks);
+  EXPECT_EQ(m_Client.GetTransaction(tracks->GetIdentifier()), tracks);
+  ASSERT_NE(tracks->GetModifiedObjects(), nullptr);
+  EXPECT_TRUE(tracks->HasObject(kept));
+  EXPECT_TRUE(tracks->GetModifiedObjects()->GetLocalFlags() & CAnyObject::kNotSerializable);
 }
 
 // What a transaction takes over from an enclosed one at its commit.
