@@ -1,6 +1,7 @@
 // The in-process server's databases: create, attach, find, enumerate and detach them,
 // and the list of remote servers.
 #include <memory>
+#include <type_traits>
 #include <string>
 
 #include "gnx/class.h"
@@ -27,12 +28,13 @@
 namespace gnx {
 namespace {
 
-// The write-behind walks the proxy list on the file server's thread under the
-// page-cache lock; the list grows under the same lock.
-void AppendUnderCacheLock(CArray<CDatabaseProxy>& proxies, CDatabaseProxy* proxy) {
+// The write-behind walks the proxy list and the remote servers on the file server's
+// thread under the page-cache lock; the lists grow under the same lock.
+template <class T>
+void AppendUnderCacheLock(CArray<T>& list, std::type_identity_t<T>* element) {
   CPageCache* cache = GetProcessPageCache();
   std::unique_ptr<CLock> lock(cache ? new CLock(cache->GetLock()) : nullptr);
-  proxies.Append(proxy);
+  list.Append(element);
 }
 
 // Codes of the server's refusals (notify level: stored in the client, never shown).
@@ -451,7 +453,7 @@ bool CServer::AttachRemoteServer(const CString& address, uint32_t port) {
   protocol->SetProperty(CString(u"Port"), &number);
   remote->SetProtocol(protocol);
   remote->SetName(address);
-  m_RemoteServers.Get()->Append(remote.Get());
+  AppendUnderCacheLock(*m_RemoteServers.Get(), remote.Get());
   scope.Commit();
   return true;
 }
