@@ -1,6 +1,7 @@
 // The in-process server's databases: create, attach, find, enumerate and detach them,
 // and the list of remote servers.
 #include <memory>
+#include <type_traits>
 #include <string>
 
 #include "gnx/class.h"
@@ -11,7 +12,12 @@
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
 #include "gnx/local_database.h"
+#include "gnx/integer.h"
+#include "gnx/net_protocol.h"
 #include "gnx/page_cache.h"
+#include "gnx/ptr.h"
+#include "gnx/remote_database.h"
+#include "gnx/remote_server.h"
 #include "gnx/server.h"
 #include "gnx/transactor.h"
 #include "gnxsys/file.h"
@@ -22,12 +28,13 @@
 namespace gnx {
 namespace {
 
-// The write-behind walks the proxy list on the file server's thread under the
-// page-cache lock; the list grows under the same lock.
-void AppendUnderCacheLock(CArray<CDatabaseProxy>& proxies, CDatabaseProxy* proxy) {
+// The write-behind walks the proxy list and the remote servers on the file server's
+// thread under the page-cache lock; the lists grow under the same lock.
+template <class T>
+void AppendUnderCacheLock(CArray<T>& list, std::type_identity_t<T>* element) {
   CPageCache* cache = GetProcessPageCache();
   std::unique_ptr<CLock> lock(cache ? new CLock(cache->GetLock()) : nullptr);
-  proxies.Append(proxy);
+  list.Append(element);
 }
 
 // Codes of the server's refusals (notify level: stored in the client, never shown).
@@ -46,6 +53,8 @@ constexpr uint16_t kLastBaseID = 65534;
 constexpr uint32_t kSearchNameSize = 256;
 
 constexpr char16_t kFileExtension[] = u".gnx";
+// The network transport cartridge a remote server speaks through.
+constexpr char16_t kTransportClass[] = u"CTCPSocket";
 
 std::u16string Units(const CString& text) { return std::u16string(text.GetBuffer(), text.GetLength()); }
 
@@ -360,9 +369,13 @@ bool CServer::DetachDatabase(const CString& name) {
     std::unique_ptr<CLock> cacheLock(cache ? new CLock(cache->GetLock()) : nullptr);
     m_DatabaseProxies.Remove(proxy.Get());
     m_DetachedDatabases.Append(proxy.Get());
+    // A remote proxy also leaves its server's list of attached databases, which the
+    // write-behind reads under the same lock.
+    if (proxy->IsRemote()) {
+      auto* database = static_cast<CRemoteDatabase*>(proxy.Get());
+      if (CRemoteServer* remote = database->GetServer()) remote->GetAttachedDatabases()->Remove(database);
+    }
   }
-  // A remote proxy also leaves its server's list of attached databases; remote
-  // databases are not built yet.
   scope.Commit();
   return true;
 }
@@ -419,21 +432,55 @@ bool CServer::EnumUnregistredDatabases(CPtrArray<CString>& out) {
 
 // --- remote servers ---
 
-// The remote server itself (CRemoteServer) comes with the remote protocol; until it
-// exists, an attach that finds the transport class stops where the server would be
-// made, and nothing is filed.
-bool CServer::AttachRemoteServer(const CString& address, uint32_t) {
+// The remote server is filed not connected: its cartridge knows where the peer is, and
+// Connect (or the first AttachDatabase through it) logs in later.
+bool CServer::AttachRemoteServer(const CString& address, uint32_t port) {
   CTransactor scope(DefaultTransaction());
   if (GetRemoteServer(address))
     return Refuse(this, kAlreadyAttached, u"notify.CServer.AttachRemoteServer. Server allready connected");
-  if (!ProcessServer(this)->GetProtocol(CString(u"CTCPSocket")))
+  CPtr<CRemoteServer> remote(new CRemoteServer);
+  CClass* transport = ProcessServer(this)->GetProtocol(CString(kTransportClass));
+  if (!transport)
     return Refuse(this, kNameTaken, u"notify.CServer.AttachRemoteServer. Can't find protocol specified");
-  return false;
+  // A class that cannot be made raises its own error; one that is no network
+  // transport could never reach the peer.
+  CPtr<CAnyObject> instance(transport->CreateInstance());
+  auto* protocol = dynamic_cast<CAnyNetProtocol*>(instance.Get());
+  if (!protocol) return false;
+  CString host(address);
+  CInteger number(int64_t{port});
+  protocol->SetProperty(CString(u"Address"), &host);
+  protocol->SetProperty(CString(u"Port"), &number);
+  remote->SetProtocol(protocol);
+  remote->SetName(address);
+  AppendUnderCacheLock(*m_RemoteServers.Get(), remote.Get());
+  scope.Commit();
+  return true;
 }
 
-// Nothing files a remote server yet, so the list is always empty.
-bool CServer::EnumRemoteServers(CPtrArray<CString>&) { return false; }
+bool CServer::EnumRemoteServers(CPtrArray<CString>& out) {
+  CArray<CRemoteServer>* list = GetRemoteServers();
+  if (!list) return false;
+  bool any = false;
+  for (uint32_t i = 0; i < list->GetCount(); ++i) {
+    if (!list->IsExist(i)) continue;
+    out.Append(new CString(*list->GetAt(i)->GetName()));
+    any = true;
+  }
+  return any;
+}
 
-CRemoteServer* CServer::GetRemoteServer(const CString&) { return nullptr; }
+// Names are compared exactly: the address as it was attached.
+CRemoteServer* CServer::GetRemoteServer(const CString& name) {
+  if (!GetRemoteServers()) return nullptr;
+  CArray<CRemoteServer>* list = ProcessServer(this)->GetRemoteServers();
+  if (!list) return nullptr;
+  for (uint32_t i = 0; i < list->GetCount(); ++i) {
+    if (!list->IsExist(i)) continue;
+    CRemoteServer* remote = list->GetAt(i);
+    if (remote && remote->GetName()->IsEqual(name, true)) return remote;
+  }
+  return nullptr;
+}
 
 }  // namespace gnx

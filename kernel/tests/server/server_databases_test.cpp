@@ -2,10 +2,14 @@
 
 #include <string>
 
+#include "gnx/class.h"
 #include "gnx/database.h"
 #include "gnx/language_registry.h"
 #include "gnx/library_list.h"
 #include "gnx/local_database.h"
+#include "gnx/remote_database.h"
+#include "gnx/remote_server.h"
+#include "gnx/tcp_socket.h"
 #include "gnxsys/message_record.h"
 #include "server_fixture.h"
 
@@ -214,6 +218,115 @@ TEST_F(ServerDatabasesTest, RemoteServersNeedTheTransport) {
   CPtrArray<CString> out;
   EXPECT_FALSE(m_Server->EnumRemoteServers(out));
   EXPECT_EQ(m_Server->GetRemoteServer(CString(u"10.0.0.1")), nullptr);
+}
+
+// The server's protocol list offers "CTCPSocket", made by the transport's own factory.
+class ServerRemoteServersTest : public ServerDatabasesTest {
+ protected:
+  static constexpr uint16_t kTransportIndex = 301;
+  void SetUp() override {
+    ServerDatabasesTest::SetUp();
+    auto* transport = new CClass;
+    transport->SetName(u"CTCPSocket");
+    transport->SetClassIDIndex(kTransportIndex);
+    transport->SetUserDefined(false);
+    g_KernelState->m_FactoryByClassIndex.Append(kTransportIndex, reinterpret_cast<int64_t>(&m_Factory), true);
+    m_Server->GetProtocolsPatterns()->Append(transport);
+  }
+  void TearDown() override {
+    g_KernelState->m_FactoryByClassIndex.Delete(kTransportIndex);
+    ServerDatabasesTest::TearDown();
+  }
+  bool AttachRemote(const char16_t* address, uint32_t port) {
+    return m_Server->AttachRemoteServer(CString(address), port);
+  }
+  std::vector<std::string> RemoteNames() {
+    CPtrArray<CString> out;
+    std::vector<std::string> names;
+    if (!m_Server->EnumRemoteServers(out)) names.push_back("(false)");
+    for (uint32_t i = 0; i < out.GetCount(); ++i)
+      names.push_back(platform::ToUtf8(out.GetAt(i)->GetBuffer(), out.GetAt(i)->GetLength()));
+    return names;
+  }
+  static std::string Property(CAnyNetProtocol* protocol, const char16_t* name) {
+    CAnyDomain* value = protocol->GetProperty(CString(name));
+    if (!value) return "(none)";
+    CString text;
+    value->ToString(text, nullptr);
+    return platform::ToUtf8(text.GetBuffer(), text.GetLength());
+  }
+  // The fixture's heap goes without destructors; the cartridges' sockets must not.
+  void ForgetRemoteServers() {
+    CArray<CRemoteServer>* list = m_Server->GetRemoteServers();
+    for (uint32_t i = 0; list && i < list->GetCount(); ++i) {
+      CAnyNetProtocol* protocol = list->GetAt(i)->GetProtocol();
+      list->GetAt(i)->SetProtocol(nullptr);
+      delete protocol;
+    }
+  }
+  CFactory<CTCPSocket> m_Factory;
+};
+
+TEST_F(ServerRemoteServersTest, AnAttachedServerIsFiledNotConnectedUnderItsAddress) {
+  EXPECT_EQ(RemoteNames(), (std::vector<std::string>{"(false)"}));
+  const int commits = m_HandOff.m_Commits;
+  ASSERT_TRUE(AttachRemote(u"10.0.0.1", 5000));
+  EXPECT_EQ(m_HandOff.m_Commits, commits + 1);
+  EXPECT_EQ(Refusal(), "");
+
+  CRemoteServer* remote = m_Server->GetRemoteServer(CString(u"10.0.0.1"));
+  ASSERT_NE(remote, nullptr);
+  EXPECT_FALSE(remote->IsConnected());
+  EXPECT_TRUE(remote->GetName()->IsEqual(u"10.0.0.1", true));
+  CAnyNetProtocol* protocol = remote->GetProtocol();
+  ASSERT_NE(dynamic_cast<CTCPSocket*>(protocol), nullptr);
+  EXPECT_EQ(Property(protocol, u"Address"), "10.0.0.1");
+  EXPECT_EQ(protocol->GetProperty(CString(u"Port"))->GetIntegerValue(), 5000);
+  EXPECT_FALSE(protocol->IsConnected());
+
+  // Names are the addresses exactly, listed in the order attached.
+  ASSERT_TRUE(AttachRemote(u"maps.example", 6000));
+  ASSERT_TRUE(AttachRemote(u"MAPS.example", 6000));
+  EXPECT_EQ(RemoteNames(), (std::vector<std::string>{"10.0.0.1", "maps.example", "MAPS.example"}));
+  EXPECT_EQ(m_Server->GetRemoteServer(CString(u"Maps.Example")), nullptr);
+  EXPECT_NE(m_Server->GetRemoteServer(CString(u"MAPS.example")), m_Server->GetRemoteServer(CString(u"maps.example")));
+
+  // Refusals leave the list as it was.
+  struct Case {
+    const char16_t* address;
+    std::string refusal;
+  } cases[] = {
+      {u"10.0.0.1", "1020 notify.CServer.AttachRemoteServer. Server allready connected"},
+      {u"maps.example", "1020 notify.CServer.AttachRemoteServer. Server allready connected"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_FALSE(AttachRemote(c.address, 7000)) << platform::ToUtf8(c.address);
+    EXPECT_EQ(Refusal(), c.refusal);
+  }
+  m_Server->GetProtocolsPatterns()->Clear();
+  EXPECT_FALSE(AttachRemote(u"10.0.0.2", 5000));
+  EXPECT_EQ(Refusal(), "1012 notify.CServer.AttachRemoteServer. Can't find protocol specified");
+  EXPECT_EQ(m_Server->GetRemoteServers()->GetCount(), 3u);
+  EXPECT_EQ(Property(m_Server->GetRemoteServer(CString(u"10.0.0.1"))->GetProtocol(), u"Port"), "5000");
+  ForgetRemoteServers();
+}
+
+// Detaching a remote database also takes it from its server's attached databases.
+TEST_F(ServerRemoteServersTest, DetachingARemoteDatabaseLeavesItsServer) {
+  ASSERT_TRUE(AttachRemote(u"10.0.0.1", 5000));
+  CRemoteServer* remote = m_Server->GetRemoteServer(CString(u"10.0.0.1"));
+  auto* database = new CRemoteDatabase;
+  database->SetName(CString(u"maps"));
+  database->SetServer(remote);
+  database->SetConnected(true);
+  remote->GetAttachedDatabases()->Append(database);
+  m_Server->GetDatabaseProxies()->Append(database);
+  ASSERT_TRUE(m_Server->DetachDatabase(CString(u"maps")));
+  EXPECT_EQ(remote->GetAttachedDatabases()->GetCount(), 0u);
+  EXPECT_EQ(m_Server->GetDatabaseProxy(CString(u"maps")), nullptr);
+  ASSERT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 1u);
+  EXPECT_EQ(m_Server->GetDetachedDatabases()->GetAt(0), database);
+  ForgetRemoteServers();
 }
 
 // 254 is the resource database's even while it is not attached.
