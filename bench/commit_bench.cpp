@@ -29,6 +29,7 @@
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/utf16.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -197,33 +198,13 @@ void BM_Commit_Sqlite(benchmark::State& state) {
 BENCHMARK(BM_Commit_ObjectStore)->Arg(1)->Arg(100)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Commit_Sqlite)->Arg(1)->Arg(100)->Arg(10000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// Prints ours / peer for each pair BM_Commit_<impl>/<count>.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* n : {"1", "100", "10000"}) {
-      std::string ours = std::string("BM_Commit_ObjectStore/") + n + "/real_time";
-      std::string peer = std::string("BM_Commit_Sqlite/") + n + "/real_time";
-      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-        std::printf("ratio commit of %s: object store / SQLite = %.2f\n", n, times_[ours] / times_[peer]);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  std::vector<bench::TRatio> ratios;
+  for (const char* n : {"1", "100", "10000"})
+    ratios.push_back({std::string("commit of ") + n + ": object store / SQLite",
+                      std::string("BM_Commit_ObjectStore/") + n + "/real_time",
+                      std::string("BM_Commit_Sqlite/") + n + "/real_time"});
+  return bench::RunWithRatios(argc, argv, ratios);
 }

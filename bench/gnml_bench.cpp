@@ -18,6 +18,7 @@
 #include "gnx/small_object_cache.h"
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -113,30 +114,9 @@ void BM_Descriptors_Libxml2(benchmark::State& state) {
 }
 BENCHMARK(BM_Descriptors_Libxml2)->Unit(benchmark::kMicrosecond);
 
-// Prints ours / peer.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    const std::string ours = "BM_Descriptors_GNML", peer = "BM_Descriptors_Libxml2";
-    if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-      std::printf("ratio descriptor reading: GNML / libxml2 = %.2f\n", times_[ours] / times_[peer]);
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"descriptor reading: GNML / libxml2", "BM_Descriptors_GNML", "BM_Descriptors_Libxml2"}});
 }

@@ -12,6 +12,7 @@
 
 #include "gnx/btree_ex.h"
 #include "gnx/heap.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -96,33 +97,10 @@ void BM_SetCycle_StdSet(benchmark::State& state) {
 }
 BENCHMARK(BM_SetCycle_StdSet)->Unit(benchmark::kMillisecond);
 
-// Prints ours / peer for each pair named BM_<case>_<impl>.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    Ratio("heap churn: kernel heap / glibc malloc", "BM_Churn_KernelHeap", "BM_Churn_GlibcMalloc");
-    Ratio("set cycle: CBTreeEx / std::set", "BM_SetCycle_CBTreeEx", "BM_SetCycle_StdSet");
-  }
-
- private:
-  void Ratio(const char* what, const std::string& ours, const std::string& peer) {
-    if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-      std::printf("ratio %s = %.2f\n", what, times_[ours] / times_[peer]);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(argc, argv,
+                              {{"heap churn: kernel heap / glibc malloc", "BM_Churn_KernelHeap", "BM_Churn_GlibcMalloc"},
+                               {"set cycle: CBTreeEx / std::set", "BM_SetCycle_CBTreeEx", "BM_SetCycle_StdSet"}});
 }

@@ -18,6 +18,7 @@
 #include "gnx/small_object_cache.h"
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -127,32 +128,9 @@ void BM_Tokenize(benchmark::State& state) {
 }
 BENCHMARK(BM_Tokenize)->Unit(benchmark::kMillisecond);
 
-// Prints ours / peer for each pair named BM_<case>_<impl>.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    Ratio("wildcard match: MatchNameByMask / fnmatch", "BM_Mask_MatchNameByMask", "BM_Mask_Fnmatch");
-  }
-
- private:
-  void Ratio(const char* what, const std::string& ours, const std::string& peer) {
-    if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-      std::printf("ratio %s = %.2f\n", what, times_[ours] / times_[peer]);
-  }
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  return bench::RunWithRatios(
+      argc, argv, {{"wildcard match: MatchNameByMask / fnmatch", "BM_Mask_MatchNameByMask", "BM_Mask_Fnmatch"}});
 }

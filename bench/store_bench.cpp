@@ -24,6 +24,7 @@
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/utf16.h"
+#include "ratio_report.h"
 
 namespace {
 
@@ -205,32 +206,12 @@ BENCHMARK(BM_StoreLarge_Sqlite);
 BENCHMARK(BM_ReceiveLarge_ObjectStore);
 BENCHMARK(BM_ReceiveLarge_Sqlite);
 
-// Prints ours / peer for each pair named BM_<case>_<impl>.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
-    ConsoleReporter::ReportRuns(runs);
-  }
-  void Finalize() override {
-    ConsoleReporter::Finalize();
-    for (const char* c : {"StoreSmall", "ReceiveSmall", "StoreLarge", "ReceiveLarge"}) {
-      std::string ours = std::string("BM_") + c + "_ObjectStore", peer = std::string("BM_") + c + "_Sqlite";
-      if (times_.count(ours) && times_.count(peer) && times_[peer] > 0)
-        std::printf("ratio %s: object store / SQLite = %.2f\n", c, times_[ours] / times_[peer]);
-    }
-  }
-
- private:
-  std::map<std::string, double> times_;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  benchmark::Shutdown();
-  return 0;
+  std::vector<bench::TRatio> ratios;
+  for (const char* c : {"StoreSmall", "ReceiveSmall", "StoreLarge", "ReceiveLarge"})
+    ratios.push_back({std::string(c) + ": object store / SQLite", std::string("BM_") + c + "_ObjectStore",
+                      std::string("BM_") + c + "_Sqlite"});
+  return bench::RunWithRatios(argc, argv, ratios);
 }
