@@ -25,6 +25,7 @@
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
 #include "../sink_capture.h"
+#include "../storage/python_reader.h"
 #include "platform/utf16.h"
 #include "registry/kernel_class_list.h"
 
@@ -47,20 +48,12 @@ void WriteFile(const std::string& path, const Bytes& bytes) {
       .write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
 }
 
-std::string Python() { return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3"; }
-bool HasPython() { return std::system((Python() + " -c 'import struct' >/dev/null 2>&1").c_str()) == 0; }
+bool HasPython() {
+  return std::system((testing::Python() + " -c 'import struct' >/dev/null 2>&1").c_str()) == 0;
+}
 
 // What the independent reader prints about a file.
-std::string ReaderSays(const std::string& path) {
-  std::string script = std::string(GNX_KERNEL_TESTS_DIR) + "/storage/gnx_file_reader.py";
-  FILE* pipe = ::popen((Python() + " '" + script + "' '" + path + "' 2>&1").c_str(), "r");
-  if (!pipe) return "no python3";
-  std::string out;
-  char buffer[4096];
-  while (size_t n = fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
-  ::pclose(pipe);
-  return out;
-}
+std::string ReaderSays(const std::string& path) { return testing::RunPythonReader("gnx_file_reader.py", path); }
 
 std::vector<std::string> GroupKinds(CServer* server) {
   std::vector<std::string> kinds;

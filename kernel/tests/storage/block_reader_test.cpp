@@ -8,29 +8,16 @@
 #include <string>
 
 #include "object_store_fixture.h"
+#include "python_reader.h"
 
 namespace gnx {
 namespace {
 
 using testing::ObjectStoreTest;
 using testing::TBlob;
+using testing::Python;
 
-std::string Python() {
-  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
-
-std::string RunReader(const std::string& file) {
-  std::string script = std::string(GNX_KERNEL_TESTS_DIR) + "/storage/gnx_block_reader.py";
-  std::string command = Python() + " '" + script + "' '" + file + "' 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "no python3";
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out.append(chunk, n);
-  pclose(pipe);
-  return out;
-}
+std::string RunReader(const std::string& file) { return testing::RunPythonReader("gnx_block_reader.py", file); }
 
 TEST_F(ObjectStoreTest, IndependentReaderSeesTheBlockLayout) {
   if (std::system((Python() + " -c 'import struct' >/dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "no python3";

@@ -15,28 +15,14 @@
 #include "gnx/startup_record.h"
 #include "storage_doubles.h"
 #include "platform/testing/temp_folder.h"
+#include "python_reader.h"
 
 namespace gnx {
 namespace {
 
-// The system's own interpreter when there is one: wrappers found first on PATH can cost
-// seconds per start.
-std::string Python() {
-  return std::filesystem::exists("/usr/bin/python3") ? "/usr/bin/python3" : "python3";
-}
+using testing::Python;
 
-std::string RunReader(const std::string& file) {
-  std::string script = std::string(GNX_KERNEL_TESTS_DIR) + "/storage/gnx_file_reader.py";
-  std::string command = Python() + " '" + script + "' '" + file + "' 2>&1";
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return "no python3";
-  char chunk[4096];
-  size_t n;
-  while ((n = fread(chunk, 1, sizeof(chunk), pipe)) > 0) out.append(chunk, n);
-  pclose(pipe);
-  return out;
-}
+std::string RunReader(const std::string& file) { return testing::RunPythonReader("gnx_file_reader.py", file); }
 
 CObjectID Id(uint16_t page, uint16_t block, uint16_t base) {
   CObjectID id;
