@@ -29,6 +29,7 @@
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/utf16.h"
+#include "bench_objects.h"
 #include "ratio_report.h"
 
 namespace {
@@ -37,32 +38,13 @@ constexpr uint16_t kBase = 5;
 constexpr uint32_t kSize = 100;
 
 // 100 bytes, changed only under a change guard so that the transaction lists it.
-class TRecord : public gnx::CAnyObject {
+class TRecord : public bench::TBlob {
  public:
-  TRecord() : m_Bytes(kSize, 0) {}
+  TRecord() { m_Bytes.assign(kSize, 0); }
   void Touch() {
     gnx::CModificator guard(this);
     ++m_Bytes[0];
   }
-  bool ObjectToBuffer(gnx::CStream* stream) override {
-    stream->Write(m_Bytes.data(), uint32_t(m_Bytes.size()));
-    return true;
-  }
-  bool ObjectFromBuffer(gnx::CStream* stream) override {
-    m_Bytes.resize(stream->GetRemaining());
-    stream->Read(m_Bytes.data(), uint32_t(m_Bytes.size()));
-    return true;
-  }
-  uint32_t GetPreferredSize() override { return uint32_t(m_Bytes.size()); }
-  std::vector<uint8_t> m_Bytes;
-};
-
-class Directory : public gnx::IDatabaseDirectory {
- public:
-  gnx::CDatabaseProxy* GetDatabaseProxy(uint16_t base) override { return base == kBase ? m_Proxy : nullptr; }
-  gnx::CString GetSysDBDir() override { return gnx::CString(m_Folder.c_str()); }
-  gnx::CDatabaseProxy* m_Proxy = nullptr;
-  std::u16string m_Folder;
 };
 
 std::string MakeFolder() {
@@ -122,7 +104,7 @@ struct Kernel {
   gnxsys::CInfo info;
   gnx::CClient client;
   std::string folder;
-  Directory directory;
+  bench::TOneDatabaseDirectory directory{kBase};
   gnx::CCacheL1* objects = nullptr;
   gnx::CCacheL2* store = nullptr;
   gnx::CLocalDatabase* database = nullptr;

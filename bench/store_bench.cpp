@@ -24,6 +24,7 @@
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/utf16.h"
+#include "bench_objects.h"
 #include "ratio_report.h"
 
 namespace {
@@ -31,28 +32,7 @@ namespace {
 constexpr uint16_t kBase = 5;
 constexpr int kObjects = 512;
 
-class TBlob : public gnx::CAnyObject {
- public:
-  bool ObjectToBuffer(gnx::CStream* stream) override {
-    stream->Write(m_Bytes.data(), uint32_t(m_Bytes.size()));
-    return true;
-  }
-  bool ObjectFromBuffer(gnx::CStream* stream) override {
-    m_Bytes.resize(stream->GetRemaining());
-    stream->Read(m_Bytes.data(), uint32_t(m_Bytes.size()));
-    return true;
-  }
-  uint32_t GetPreferredSize() override { return uint32_t(m_Bytes.size()); }
-  std::vector<uint8_t> m_Bytes;
-};
-
-class Directory : public gnx::IDatabaseDirectory {
- public:
-  gnx::CDatabaseProxy* GetDatabaseProxy(uint16_t base) override { return base == kBase ? m_Proxy : nullptr; }
-  gnx::CString GetSysDBDir() override { return gnx::CString(m_Folder.c_str()); }
-  gnx::CDatabaseProxy* m_Proxy = nullptr;
-  std::u16string m_Folder;
-};
+using bench::TBlob;
 
 // One kernel with its caches and a database "bench" in a temporary folder.
 struct Kernel {
@@ -100,7 +80,7 @@ struct Kernel {
   gnxsys::CInfo info;
   gnx::CClient client;
   std::string folder;
-  Directory directory;
+  bench::TOneDatabaseDirectory directory{kBase};
   gnx::CCacheL1* objects = nullptr;
   gnx::CCacheL2* store = nullptr;
   gnx::CLocalDatabase* database = nullptr;
