@@ -120,6 +120,9 @@ class CArray : public CAnyArray {
   ~CArray() override = default;
 
   T* GetAt(uint32_t i) const { return static_cast<T*>(DoGetInstance(i)); }
+  // The element when it is in memory, else null without loading it (for threads and
+  // passes that must not read storage: an object not loaded holds no pending work).
+  T* GetLoaded(uint32_t i) const { return IsLoaded(i) ? GetAt(i) : nullptr; }
   void SetAt(uint32_t i, T* object) { DoSetInstance(i, object); }
   T* Append(T* object) { return static_cast<T*>(DoAppend(object)); }
   T* Insert(uint32_t i, T* object) { return static_cast<T*>(DoInsert(i, object)); }

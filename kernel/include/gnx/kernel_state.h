@@ -159,6 +159,11 @@ struct TKernelState {
   // internal::SetServiceStopWait) and, when it has not stopped, terminated (its thread
   // left detached, never killed). The teardown's first step.
   void StopServices();
+  // The start-up's service step: every class of the server's service list that is a
+  // service and no file server gets an instance, in list order; the auto-connect ones
+  // start their threads, the others stay idle. (The file server waits for the first
+  // commit.)
+  void CreateServices();
 
   // A module of the program folder that the start-up's scan considers: its name as the
   // catalogue knows it, its absolute path, and whether it is the program.
@@ -182,7 +187,6 @@ struct TKernelState {
   void BeginStart(CClient* client);
   void OpenSystemDatabase(CClient* client, const char16_t* database, const char16_t* directory);
   void ScanProgramFolder();
-  void CreateServices();
   // An instance of the service class, started when it is an auto-connect service.
   static void StartService(CClass* serviceClass);
 };

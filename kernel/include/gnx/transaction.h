@@ -132,13 +132,17 @@ class CTransaction : public CAnyObject, public ITransaction {
   // write-behind to finish.
   bool SynchronousCommit();
   // Undoes every recorded change with the rolling-back flag set (guards record nothing
-  // meanwhile): an object nothing points to is deleted, any other re-read from its
-  // storage and unmarked; the observers' OnRollback follows.
+  // meanwhile): each object's database unlocks it (a remote one collects the unlock),
+  // an object nothing points to is deleted, any other re-read from its storage and
+  // unmarked; the observers' OnRollback follows. Then every database proxy of the
+  // process server sends the unlocks it collected, in the order of the proxy list.
   void Rollback() override;
   // False when no changed-objects list was made, else whether it holds objects.
   bool HasModifiedObjects() const;
-  // Changes the type; true. (Objects of remote databases would be locked or unlocked
-  // here; this process has none.)
+  // Changes the type. With changed objects, every modified remote database of the
+  // process server first unlocks them (to type 0) or locks them (to any other type);
+  // a database refusing the locks answers false and the type stays as it was (locks
+  // other databases granted meanwhile are kept).
   bool SetType(TType type);
   TType GetType() const { return m_Type; }
 
@@ -188,8 +192,12 @@ class CTransaction : public CAnyObject, public ITransaction {
   static void MarkBlock(CAnyObject* object, uint8_t identifier);
   // The object's transaction mark; 0 outside the heap.
   static uint8_t MarkOf(const CAnyObject* object);
-  // Rolls back the objects of one detached list (deleting or re-reading them).
-  static void RollbackList(CAnyPtrArray* list);
+  // Rolls back the objects of one detached list (unlocking, then deleting or
+  // re-reading them).
+  void RollbackList(CAnyPtrArray* list);
+  // Lets the proxy of the object's database unlock it; deferred while rolling back (a
+  // remote database sends the unlocks it collected when the rollback ends).
+  void UnlockInDatabase(CAnyObject* object);
   void NotifyCommit();
   void NotifyRollback();
 

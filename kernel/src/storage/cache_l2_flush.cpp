@@ -28,7 +28,7 @@ void SignalCommitDone(bool signalled) {
 // never loads an object, and a proxy that is not loaded has nothing modified.
 CDatabaseProxy* LoadedProxy(CArray<CDatabaseProxy>& proxies, uint32_t i) {
   if (i == 0) return FindDatabaseProxy(0);  // element 0 stands for the live system proxy
-  return proxies.IsLoaded(i) ? proxies.GetAt(i) : nullptr;
+  return proxies.GetLoaded(i);
 }
 
 }  // namespace

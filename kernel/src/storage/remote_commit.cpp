@@ -22,13 +22,6 @@
 namespace gnx {
 namespace {
 
-// The write-behind's thread never loads an object: an element not in memory has no
-// connection and no changes.
-template <class T>
-T* Loaded(CArray<T>& list, uint32_t i) {
-  return list.IsLoaded(i) ? list.GetAt(i) : nullptr;
-}
-
 std::vector<CRemoteServer*> ServersWithChanges() {
   std::vector<CRemoteServer*> servers;
   CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
@@ -37,11 +30,13 @@ std::vector<CRemoteServer*> ServersWithChanges() {
     if (remote && remote->HasChanges() && std::find(servers.begin(), servers.end(), remote) == servers.end())
       servers.push_back(remote);
   };
+  // The write-behind's thread never loads an object: an element not in memory has no
+  // connection and no changes.
   if (CArray<CRemoteServer>* list = server->GetRemoteServers())
-    for (uint32_t i = 0; i < list->GetCount(); ++i) add(Loaded(*list, i));
+    for (uint32_t i = 0; i < list->GetCount(); ++i) add(list->GetLoaded(i));
   CArray<CDatabaseProxy>& proxies = *server->GetDatabaseProxies();
   for (uint32_t i = 0; i < proxies.GetCount(); ++i)
-    if (auto* remote = dynamic_cast<CRemoteDatabase*>(Loaded(proxies, i))) add(remote->GetServer());
+    if (auto* remote = dynamic_cast<CRemoteDatabase*>(proxies.GetLoaded(i))) add(remote->GetServer());
   return servers;
 }
 
@@ -87,7 +82,7 @@ bool CCacheL1::LockOnRemoteServers(CTransaction* transaction) {
     records.SetAsNotSerializable(true);
     CArray<CRemoteDatabase>& databases = *server->GetAttachedDatabases();
     for (uint32_t i = 0; i < databases.GetCount(); ++i)
-      if (CRemoteDatabase* database = Loaded(databases, i))
+      if (CRemoteDatabase* database = databases.GetLoaded(i))
         CollectLockRecords(*m_PageCache, *changed, database->GetBaseID(), records);
     server->AddLockObjects(records);
     server->SetTransactionType(uint32_t(transaction->GetType()));

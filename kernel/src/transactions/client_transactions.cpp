@@ -2,11 +2,14 @@
 // of those it interrupted, and the named transactions by name and owner.
 #include <vector>
 
+#include "gnx/array.h"
 #include "gnx/client.h"
 #include "gnx/enclosed_transaction.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
+#include "gnx/remote_server.h"
+#include "gnx/server.h"
 #include "platform/utf16.h"
 #include "untracked.h"
 
@@ -19,6 +22,16 @@ constexpr char16_t kNoNameKey[] = u"internal.gnx.CClient.DoGetTransaction";
 constexpr char16_t kNoName[] = u"Default transaction is not enabled";
 // Identifiers run out at 255; later named transactions get 0, which marks nothing.
 constexpr uint32_t kIdentifierLimit = 256;
+
+// The remote servers of the process server's list that are in memory log off: a
+// server never loaded holds no connection.
+void DisconnectRemoteServers() {
+  CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
+  CArray<CRemoteServer>* list = server ? server->GetRemoteServers() : nullptr;
+  if (!list) return;
+  for (uint32_t i = 0; i < list->GetCount(); ++i)
+    if (CRemoteServer* remote = list->GetLoaded(i)) remote->Disconnect();
+}
 
 }  // namespace
 
@@ -83,14 +96,18 @@ void CClient::EndTransactions() {
       made.emplace_back(static_cast<CNamedTransaction*>(entry));
     m_NamedTransactions->Clear();
   }
+  // Only the process client's end closes the process's connections; a service's
+  // client ending leaves them to the program.
+  CClient* process = internal::GetProcessClient();
+  bool processEnd = !process || process == this;
+  if (processEnd) DisconnectRemoteServers();
   m_TransactionStack.clear();
   for (CPtr<CNamedTransaction>& transaction : made) transaction.Remove();
   m_NamedTransactions.Remove();
   m_CurTransaction = nullptr;
   m_Transaction.ReleaseLists();
   // Another client's end (a service's) leaves the process client's recording alone.
-  CClient* process = internal::GetProcessClient();
-  if (!process || process == this) CModificator::SetHook(&CModificator::DoSkipModificated);
+  if (processEnd) CModificator::SetHook(&CModificator::DoSkipModificated);
 }
 
 }  // namespace gnx

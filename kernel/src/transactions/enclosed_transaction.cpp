@@ -2,7 +2,10 @@
 
 #include "before_image.h"
 #include "gnx/client.h"
+#include "gnx/database_directory.h"
+#include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/remote_database.h"
 #include "untracked.h"
 
 namespace gnx {
@@ -10,6 +13,13 @@ namespace {
 
 void SetTrackNewObjects(bool on) {
   if (g_KernelState) g_KernelState->m_TrackNewObjects = on ? 1 : 0;
+}
+
+// The remote database a stored object lives in; null for a local or unstored one.
+CRemoteDatabase* RemoteDatabaseOf(CAnyObject* object) {
+  if (!(object->GetHeapFlags() & CHeap::kStored)) return nullptr;
+  CDatabaseProxy* proxy = FindDatabaseProxy(object->GetObjectID()->GetBaseID());
+  return proxy && proxy->IsRemote() ? static_cast<CRemoteDatabase*>(proxy) : nullptr;
 }
 
 }  // namespace
@@ -68,7 +78,10 @@ int CEnclosedTransaction::CheckModification(CAnyObject* object) {
   uint8_t mark = MarkOf(object);
   if (mark > kDefaultIdentifier && mark != m_Inherited) return kConflict;
   if (CTransaction::HasObject(object)) return kNothing;
-  // A remote database would be asked for its lock here (type 1); there are none yet.
+  // Locking transactions take an unmarked remote object's lock on its server first.
+  if (GetType() == 1 && mark == 0)
+    if (CRemoteDatabase* remote = RemoteDatabaseOf(object))
+      if (!remote->LockObject(object)) return kConflict;
   TGuard guard(this);
   CPtr<CStream> image = TakeBeforeImage(object);
   if (!image) return kNothing;  // the object keeps no state an image could give back
@@ -128,7 +141,7 @@ void CEnclosedTransaction::ForgetModified(CAnyObject* object) {
   if (index >= changed->GetCount()) return;
   TGuard guard(this);
   Withdraw(index);
-  // The object's database would unlock it here; there are no remote databases yet.
+  UnlockInDatabase(object);
 }
 
 bool CEnclosedTransaction::HasObject(CAnyObject* object) {

@@ -2,12 +2,15 @@
 
 #include <atomic>
 
+#include "gnx/array.h"
 #include "gnx/client.h"
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
+#include "gnx/remote_database.h"
+#include "gnx/server.h"
 #include "../object_heap.h"
 #include "untracked.h"
 
@@ -41,6 +44,36 @@ class TBegun {
  private:
   CTransaction* m_T;
 };
+
+// Visits the process server's database proxies that are in memory, in list order,
+// until visit answers false. A proxy not loaded has neither changes nor collected
+// unlocks; a process without a server has no list.
+template <class F>
+void ForEachLoadedProxy(F&& visit) {
+  CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
+  if (!server) return;
+  CArray<CDatabaseProxy>& proxies = *server->GetDatabaseProxies();
+  for (uint32_t i = 0; i < proxies.GetCount(); ++i)
+    if (CDatabaseProxy* proxy = proxies.GetLoaded(i))
+      if (!visit(proxy)) return;
+}
+
+// Locks (any type but 0) or unlocks (type 0) the changed objects on every modified
+// remote database; false when one refuses the locks.
+bool RelockOnRemoteDatabases(CAnyPtrArray* changed, CTransaction::TType type) {
+  bool granted = true;
+  ForEachLoadedProxy([&](CDatabaseProxy* proxy) {
+    if (!proxy->IsRemote() || !proxy->IsModified()) return true;
+    auto* remote = static_cast<CRemoteDatabase*>(proxy);
+    if (type == 0) {
+      remote->UnlockObjects(changed);
+      return true;
+    }
+    granted = remote->LockObjects(changed) == 0;
+    return granted;
+  });
+  return granted;
+}
 
 }  // namespace
 
@@ -103,13 +136,22 @@ void CTransaction::Rollback() {
   CPtr<CTransaction> hold(this);
   TRollingBack flag(m_RollingBack);
   DoRollback();
-  // Database proxies would send the unlocks collected meanwhile; there are none yet.
+  ForEachLoadedProxy([](CDatabaseProxy* proxy) {
+    proxy->DoFlushUnlocks();
+    return true;
+  });
+}
+
+void CTransaction::UnlockInDatabase(CAnyObject* object) {
+  if (CDatabaseProxy* proxy = FindDatabaseProxy(object->GetObjectID()->GetBaseID()))
+    proxy->DoUnlockObject(object, m_RollingBack != 0);
 }
 
 void CTransaction::RollbackList(CAnyPtrArray* list) {
   for (uint32_t i = 0; i < list->GetCount(); ++i) {
     CAnyObject* object = list->DoGetInstance(i);
     if (!object) continue;
+    UnlockInDatabase(object);
     list->DoSetInstance(i, nullptr);
     // Only an object with its own heap block can be deleted; a static one is re-read.
     if (object->GetPtrCount() == 0 && (object->GetLocalFlags() & CAnyObject::kOwnBlock)) {
@@ -213,8 +255,8 @@ bool CTransaction::HasObject(CAnyObject* object) { return m_Modified && m_Modifi
 bool CTransaction::HasModifiedObjects() const { return m_Modified && !m_Modified->IsEmpty(); }
 
 bool CTransaction::SetType(TType type) {
-  // Locking or unlocking the changed objects of remote databases would come first;
-  // a process without remote databases has nothing to lock.
+  if (type == m_Type) return true;
+  if (HasModifiedObjects() && !RelockOnRemoteDatabases(m_Modified.Get(), type)) return false;
   m_Type = type;
   return true;
 }

@@ -1,5 +1,6 @@
 // A process that serves remote clients makes its object store before the start-up;
-// the client's start-up takes that store instead of making a plain one.
+// the client's start-up takes that store instead of making a plain one. Connecting
+// with the server-side switch does so on its own.
 #include <gtest/gtest.h>
 
 #include "gnx/cache_l2_server_side.h"
@@ -22,6 +23,17 @@ TEST(ServerSideStore, TheStartUpTakesAStoreMadeBeforeItAndTheEndGivesItBack) {
   EXPECT_EQ(GetProcessPageCache(), store);
   EXPECT_GT(store->GetPageCount(), 0u);  // sized from "memory.ini" like a plain store
   EXPECT_EQ(GetObjectStore(), store);
+  client->Disconnect();
+  EXPECT_EQ(g_KernelState, nullptr);
+  delete client;
+}
+
+TEST(ServerSideStore, AServerSideConnectStartsOnAServerSideStore) {
+  platform::testing::TempFolder folder;
+  CClient* client = new CClient;
+  ASSERT_TRUE(client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, true));
+  EXPECT_NE(dynamic_cast<CCacheL2ServerSide*>(GetProcessPageCache()), nullptr);
+  EXPECT_NE(client->GetServer(), nullptr);
   client->Disconnect();
   EXPECT_EQ(g_KernelState, nullptr);
   delete client;

@@ -3,6 +3,12 @@
 // stores it (request 4), and the write-behind sends it (5), the free-block lists of
 // the pages held (6) and the end of the commit (7). A server that refuses the locks
 // fails the commit, which is rolled back.
+//
+// The transactions' own remote steps against the same server: a rollback gives its
+// objects back in one unlock request, a change of type locks or unlocks the changed
+// objects, a locking enclosed transaction takes an object's lock as it records it, and
+// the end of the process client's transactions logs off the process server's remote
+// servers.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -13,12 +19,16 @@
 
 #include "../storage/commit_fixture.h"
 #include "gnx/integer.h"
+#include "gnx/class.h"
+#include "gnx/enclosed_transaction.h"
+#include "gnx/factory.h"
 #include "gnx/remote_database.h"
 #include "gnx/remote_server.h"
 #include "gnx/running_services.h"
 #include "gnx/server.h"
 #include "gnx/tcp_socket.h"
 #include "gnx/transactor.h"
+#include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
@@ -152,6 +162,13 @@ class RemoteCommitTest : public testing::ObjectStoreTest {
     m_Number = CTransaction::GetTransactionCounter();
     return result;
   }
+  // The record changed in transaction, which stays open for the caller.
+  void Change(CTransaction* transaction, uint32_t round) {
+    CTransactor scope(transaction);
+    m_Record->Set(round, 4);
+  }
+  Bytes LockRequest() { return remote::BuildLockObjects({{*m_Record->GetObjectID(), kVersion}}); }
+  Bytes UnlockRequest() { return remote::BuildUnlockObjects({*m_Record->GetObjectID()}); }
   uint8_t* LockRecord(uint8_t* at, uint32_t version) {
     TLockObject{*m_Record->GetObjectID(), version}.Store(at);
     return at;
@@ -199,6 +216,7 @@ TEST_F(RemoteCommitTest, ACommitLocksItsObjectsAndTheWriteBehindSendsThemAndEnds
 TEST_F(RemoteCommitTest, AServerRefusingTheLocksFailsTheCommitAndRollsItBack) {
   auto script = Opening();
   script.push_back(ScriptedPeer::Answer(ReplyOf(4, 1, 1010)));
+  script.push_back(ScriptedPeer::Answer(ReplyOf(12)));
   ScriptedPeer peer(script);
   Attach(peer);
   EXPECT_FALSE(CommitRound(1));
@@ -210,9 +228,11 @@ TEST_F(RemoteCommitTest, AServerRefusingTheLocksFailsTheCommitAndRollsItBack) {
   for (const auto& message : gnxsys::RecentMessages())
     reported |= message.key == u"Warning" && message.text == u"Transaction failed";
   EXPECT_TRUE(reported);
-  // Nothing of it is left to send.
+  // The rollback gives the object back to its server; nothing of it is left to send.
   m_Store->Flush();
-  EXPECT_EQ(peer.Requests().size(), 6u);
+  std::vector<Bytes> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 7u);
+  EXPECT_EQ(requests[6], UnlockRequest());
 }
 
 // A server that does not take the objects gets no end of commit (it would release the
@@ -230,6 +250,129 @@ TEST_F(RemoteCommitTest, AServerRefusingTheObjectsKeepsItsLocksForTheNextPass) {
   EXPECT_EQ(LoadU32(requests.back().data()), remote::kCommitObjects);
   EXPECT_EQ(m_Remote->GetLockCount(), 1u);
   EXPECT_TRUE(m_Remote->HasChanges());
+}
+
+// The unlocks of a rollback wait on the server until the rollback ends and then leave
+// in one request; the object is read back as its page holds it.
+TEST_F(RemoteCommitTest, ARollbackGivesItsRemoteObjectsBackInOneRequest) {
+  auto script = Opening();
+  script.push_back(ScriptedPeer::Answer(ReplyOf(12)));
+  ScriptedPeer peer(script);
+  Attach(peer);
+  CTransaction* transaction = m_Client.GetDefaultTransaction();
+  Change(transaction, 1);
+  transaction->Rollback();
+
+  EXPECT_EQ(m_Record->m_Round, 0u);
+  std::vector<Bytes> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 6u);
+  EXPECT_EQ(requests[5], UnlockRequest());
+  EXPECT_EQ(m_Remote->FlushUnlocks(), true);  // nothing was left waiting
+  EXPECT_EQ(peer.Requests().size(), 6u);
+}
+
+// Without changed objects a change of type is a plain assignment; with them the
+// modified remote database locks them (any type but 0) or unlocks them (type 0), and a
+// refused lock keeps the type.
+TEST_F(RemoteCommitTest, ChangingTheTypeLocksOrUnlocksTheChangedObjects) {
+  auto script = Opening();
+  for (Bytes reply : {ReplyOf(11), ReplyOf(12), ReplyOf(11, 1, 1010)}) script.push_back(ScriptedPeer::Answer(reply));
+  ScriptedPeer peer(script);
+  Attach(peer);
+  CTransaction* transaction = m_Client.GetDefaultTransaction();
+  EXPECT_TRUE(transaction->SetType(1));
+  EXPECT_TRUE(transaction->SetType(0));
+  EXPECT_EQ(peer.Requests().size(), 5u);
+
+  Change(transaction, 1);
+  EXPECT_TRUE(transaction->SetType(1));
+  EXPECT_TRUE(transaction->SetType(1));  // the same type sends nothing
+  EXPECT_TRUE(transaction->SetType(0));
+  EXPECT_FALSE(transaction->SetType(1));
+  EXPECT_EQ(transaction->GetType(), 0);
+  std::vector<Bytes> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 8u);
+  EXPECT_EQ(requests[5], LockRequest());
+  EXPECT_EQ(requests[6], UnlockRequest());
+  EXPECT_EQ(requests[7], LockRequest());
+  transaction->ReleaseLists();
+}
+
+// Inside a locking transaction, an enclosed one locks an unmarked remote object before
+// it records it (a refused lock is a conflict that rolls it back), and unlocks it at
+// once when it forgets it.
+TEST_F(RemoteCommitTest, ALockingEnclosedTransactionLocksWhatItRecords) {
+  auto script = Opening();
+  for (Bytes reply : {ReplyOf(11, 1, 1010), ReplyOf(11), ReplyOf(12)}) script.push_back(ScriptedPeer::Answer(reply));
+  ScriptedPeer peer(script);
+  Attach(peer);
+  CTransaction* outer = m_Client.GetDefaultTransaction();
+  ASSERT_TRUE(outer->SetType(1));
+  auto* inner = static_cast<CEnclosedTransaction*>(m_Client.GetEnclosedTransaction(u"Locking", nullptr));
+  {
+    CTransactor outerScope(outer);
+    int32_t code = 0;
+    try {
+      Change(inner, 1);
+    } catch (const gnxsys::CException& e) {
+      code = e.GetCode();
+    }
+    EXPECT_EQ(code, 5006);
+    EXPECT_EQ(m_Record->m_Round, 0u);
+
+    Change(inner, 2);
+    EXPECT_EQ(inner->GetType(), 1);
+    EXPECT_TRUE(inner->HasObject(m_Record));
+    inner->ForgetModified(m_Record);
+    EXPECT_FALSE(inner->HasObject(m_Record));
+  }
+  std::vector<Bytes> requests = peer.Requests();
+  ASSERT_EQ(requests.size(), 8u);
+  EXPECT_EQ(requests[5], LockRequest());
+  EXPECT_EQ(requests[6], LockRequest());
+  EXPECT_EQ(requests[7], UnlockRequest());
+  outer->ReleaseLists();
+}
+
+// Every remote server of the process server's list that is in memory logs off when the
+// process client's transactions end; one not connected sends nothing.
+TEST_F(RemoteCommitTest, TheClientsEndLogsOffTheListedRemoteServers) {
+  constexpr uint16_t kTransportIndex = 301;
+  CFactory<CTCPSocket> factory;
+  auto* transport = new CClass;
+  transport->SetName(u"CTCPSocket");
+  transport->SetClassIDIndex(kTransportIndex);
+  transport->SetUserDefined(false);
+  g_KernelState->m_FactoryByClassIndex.Append(kTransportIndex, reinterpret_cast<int64_t>(&factory), true);
+  CServer* server = g_KernelState->GetServer();
+  server->GetProtocolsPatterns()->Append(transport);
+  ScriptedPeer peer({ScriptedPeer::Answer(Opening().front().reply)});
+  ASSERT_TRUE(server->AttachRemoteServer(CString(u"127.0.0.1"), peer.Port()));
+  ASSERT_TRUE(server->AttachRemoteServer(CString(u"127.0.0.2"), peer.Port()));
+  CRemoteServer* remote = server->GetRemoteServer(CString(u"127.0.0.1"));
+  ASSERT_TRUE(remote->Connect());
+
+  m_Client.EndTransactions();
+  EXPECT_FALSE(remote->IsConnected());
+  ASSERT_TRUE(peer.WaitForRequests(2));
+  EXPECT_EQ(peer.Codes(), (std::vector<uint32_t>{remote::kLogin, remote::kDisconnect}));
+
+  // The servers go before their notification service: a server's end asks it to stop.
+  // The fixture's heap goes without destructors; the cartridges' sockets must not.
+  CAnyService* service = remote->GetNotificationService();
+  CArray<CRemoteServer>* list = server->GetRemoteServers();
+  std::vector<CRemoteServer*> remotes;
+  for (uint32_t i = 0; i < list->GetCount(); ++i) remotes.push_back(list->GetAt(i));
+  list->Clear();
+  for (CRemoteServer* listed : remotes) {
+    CAnyNetProtocol* protocol = listed->GetProtocol();
+    listed->SetProtocol(nullptr);
+    delete protocol;
+    delete listed;
+  }
+  StopRunningServices(3000);
+  delete service;
+  g_KernelState->m_FactoryByClassIndex.Delete(kTransportIndex);
 }
 
 }  // namespace

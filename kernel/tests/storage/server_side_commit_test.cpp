@@ -45,10 +45,6 @@ Bytes ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return Bytes(std::istreambuf_iterator<char>(in), {});
 }
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 CAnyMemoryBuffer* Buffer(const TMessage& bytes) {
