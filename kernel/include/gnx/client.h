@@ -219,7 +219,8 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
 
   // Ends the client's transactions as its disconnection does: no transaction current,
   // the named transactions and the stack released, the default transaction's lists
-  // released. REQUIRES: the kernel heap still exists.
+  // released. The process client's end also disconnects every remote server of the
+  // process server's list that is in memory. REQUIRES: the kernel heap still exists.
   void EndTransactions();
 
   // --- hooks, in slot order ---

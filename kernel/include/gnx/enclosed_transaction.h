@@ -30,11 +30,13 @@ class CEnclosedTransaction : public CNamedTransaction {
   void End() override;
   bool DoCommit() override;
   void DoRollback() override;
+  // Inside another transaction of type 1, an unmarked object stored in a remote
+  // database is first locked on its server; a refused lock is a conflict (0).
   int CheckModification(CAnyObject* object) override;
   bool AppendModified(CAnyObject* object) override;
   bool AdoptModified(CAnyObject* object) override;
   // With or without an enclosing transaction: takes the object and its before image
-  // out of the lists.
+  // out of the lists, and its database unlocks it (deferred while rolling back).
   void ForgetModified(CAnyObject* object) override;
   // Also true when the enclosing transaction holds the object.
   bool HasObject(CAnyObject* object) override;
