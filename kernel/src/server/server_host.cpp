@@ -124,6 +124,11 @@ void InstallProcessServer(CServer* server) {
   SetClassRegistryHost(&g_Host);
   SetDatabaseDirectory(&g_Host);
   InstallServerLinks();
+  // The system database's proxy marks the server only when it becomes modified: pages
+  // stored while the previous server was installed (the first start makes the database
+  // with one server object and then loads it afresh) would otherwise never be written.
+  if (CDatabaseProxy* system = g_KernelState->m_SystemDBProxy.Get(); system && system->IsModified())
+    server->MarkDatabaseModified();
 }
 
 }  // namespace gnx

@@ -234,6 +234,8 @@ uint16_t CLocalDatabase::RegisterClassID(const CObjectID& classObjectID) {
   }
   m_Startup.SetClassEntry(index, classObjectID);
   m_Startup.SetClassUsed(uint16_t(m_Startup.GetClassUsed() + 1));
+  // The table lives in page 0's record: the write-behind writes it with the database.
+  SetModified(true);
   return index;
 }
 
@@ -241,7 +243,10 @@ uint16_t CLocalDatabase::RegisterClassID(const CObjectID& classObjectID) {
 // for its link to the next free one.
 void CLocalDatabase::SetClassID(uint16_t index, const CObjectID& classObjectID) {
   if (index == 0 || index > kMaxClassIndex || m_Startup.GetClassEntry(index).GetPageID() == 0) return;
+  const CObjectID entry = m_Startup.GetClassEntry(index);
+  if (entry.IsEqual(classObjectID) && entry.GetFlags() == classObjectID.GetFlags()) return;
   m_Startup.SetClassEntry(index, classObjectID);
+  SetModified(true);
 }
 
 void CLocalDatabase::UnregisterClassID(uint16_t index) {
@@ -251,6 +256,7 @@ void CLocalDatabase::UnregisterClassID(uint16_t index) {
   m_Startup.SetClassEntry(index, entry);
   m_Startup.SetClassFree(index);
   if (m_Startup.GetClassUsed() > 0) m_Startup.SetClassUsed(uint16_t(m_Startup.GetClassUsed() - 1));
+  SetModified(true);
 }
 
 // The write-behind asks the process's server whether any database was marked.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,29 @@ TEST_F(LocalDatabaseTest, ClassTableReusesFreedEntries) {
   EXPECT_EQ(testing::Raised([&] { db.RegisterClassID(Id(7, 6)); }),
             "internal.gnx.CLocalDatabase.RegisterClassID: the class table is full (4,095 entries)");
   db.SetClassID(4096, Id(1, 1));  // beyond the table: nothing
+}
+
+// The table is written with page 0 only when the database counts as modified.
+TEST_F(LocalDatabaseTest, ClassTableChangesMarkTheDatabaseModified) {
+  CLocalDatabase db;
+  Open(db);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool modified;
+  } cases[] = {
+      {"a new entry", [&] { db.RegisterClassID(Id(7, 1)); }, true},
+      {"the same identifier again", [&] { db.SetClassID(1, Id(7, 1)); }, false},
+      {"another identifier", [&] { db.SetClassID(1, Id(7, 2)); }, true},
+      {"a freed entry", [&] { db.UnregisterClassID(1); }, true},
+      {"an entry already free", [&] { db.UnregisterClassID(1); }, false},
+      {"a free entry named", [&] { db.SetClassID(1, Id(9, 9)); }, false},
+  };
+  for (const auto& c : cases) {
+    db.SetModified(false);
+    c.change();
+    EXPECT_EQ(db.IsModified(), c.modified) << c.what;
+  }
 }
 
 TEST_F(LocalDatabaseTest, LanguageChangesOnlyWhenItDiffers) {
