@@ -1,6 +1,10 @@
 // The window, its sub-reservations and the handle table for addresses outside it.
 #include "address_window.h"
 
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -129,6 +133,20 @@ uint32_t SizeOf(const void* p) {
 
 bool Contains(const void* p) {
   return g_WindowBase && reinterpret_cast<uintptr_t>(p) - reinterpret_cast<uintptr_t>(g_WindowBase) < kWindowSize;
+}
+
+void KeepLive() {
+  // Only the readable (committed) parts of a root region are scanned.
+  if (g_WindowBase) KeepLive(g_WindowBase, kWindowSize);
+}
+
+void KeepLive(const void* p, size_t size) {
+#ifdef __SANITIZE_ADDRESS__
+  if (p && size) __lsan_register_root_region(p, size);
+#else
+  (void)p;
+  (void)size;
+#endif
 }
 
 }  // namespace window

@@ -3,6 +3,7 @@
 // its large blocks. Thread-safe.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace gnx::window {
@@ -25,5 +26,12 @@ uint32_t SizeOf(const void* p);
 
 // True when p lies in the window.
 bool Contains(const void* p);
+
+// The window's memory is kept past the kernel's end on purpose (a thread left running
+// still uses it): the leak checker, when the build has one, is told that its committed
+// pages hold live pointers. The second form does the same for size bytes at p, memory
+// of a reservation outside the window.
+void KeepLive();
+void KeepLive(const void* p, size_t size);
 
 }  // namespace gnx::window

@@ -1,8 +1,11 @@
 // The process client's connection: Connect with and without a database, the
 // disconnection that ends the kernel, termination, and the client-side steps of the
 // kernel's start-up and teardown.
+#include <algorithm>
 #include <memory>
+#include <vector>
 
+#include "address_window.h"
 #include "gnx/client.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
@@ -23,6 +26,13 @@ constexpr uint32_t kConfiguredHeapSize = 0;
 constexpr uint32_t kConfiguredPageCount = 0;
 // Room the start-up makes for the named transactions of the process.
 constexpr uint32_t kNamedTransactionCapacity = 128;
+
+// Caches that a service thread left running may still use: they stay allocated, and
+// reachable from here, until the process ends.
+std::vector<void*>& KeptCaches() {
+  static auto* kept = new std::vector<void*>;
+  return *kept;
+}
 
 }  // namespace
 
@@ -140,9 +150,14 @@ void CClient::ReleaseConnection() {
   m_IsConnected = false;
 }
 
+void CClient::WithdrawPageCache() {
+  if (m_CacheL2 && g_KernelState && g_KernelState->m_PageCache.IsEqual(m_CacheL2))
+    g_KernelState->m_PageCache.DoSetInstance(nullptr);
+}
+
 void CClient::ReleaseCaches() {
   if (m_CacheL2) {
-    if (g_KernelState && g_KernelState->m_PageCache.IsEqual(m_CacheL2)) g_KernelState->m_PageCache.DoSetInstance(nullptr);
+    WithdrawPageCache();
     delete m_CacheL2;
     m_CacheL2 = nullptr;
   }
@@ -151,6 +166,17 @@ void CClient::ReleaseCaches() {
   // the objects left on it (a stopped service among them) are destroyed, then
   // withdraws it from the kernel state.
   delete m_CacheL1;
+  m_CacheL1 = nullptr;
+}
+
+void CClient::KeepCaches() {
+  WithdrawPageCache();
+  for (void* cache : {static_cast<void*>(m_CacheL2), static_cast<void*>(m_CacheL1)})
+    if (cache) KeptCaches().push_back(cache);
+  window::KeepLive();
+  // The object store has a reservation of its own, whichever kind it is.
+  window::KeepLive(m_CacheL2, std::max(sizeof(CCacheL2), sizeof(CCacheL2ServerSide)));
+  m_CacheL2 = nullptr;
   m_CacheL1 = nullptr;
 }
 

@@ -180,7 +180,7 @@ std::atomic<uint32_t> g_ServiceStopWaitMs{kServiceShutdownWaitMs};
 
 void internal::SetServiceStopWait(uint32_t milliseconds) { g_ServiceStopWaitMs = milliseconds; }
 
-void TKernelState::StopServices() { StopRunningServices(g_ServiceStopWaitMs.load()); }
+uint32_t TKernelState::StopServices() { return StopRunningServices(g_ServiceStopWaitMs.load()); }
 
 bool TKernelState::PreRegisterKernel() {
   gnxsys::CLibrary module;

@@ -65,7 +65,7 @@ void FinalizeLibraries(CAnyHash& libraries) {
 TKernelState::~TKernelState() {
   // Running services: each is asked to stop and joined for up to 10,000 ms; one that
   // does not stop is logged and left detached, keeping its service's count raised.
-  StopServices();
+  const bool leftRunning = StopServices() != 0;
 
   gnxsys::CInfo::RemoveEvents(&m_InfoEvents);
   CClass::ReleaseStructureRegistry();
@@ -88,7 +88,9 @@ TKernelState::~TKernelState() {
   // destructor will release it itself), then the object cache the client made.
   if (m_Client) m_Client->ReleaseConnection();
   if (m_ObjectCache) ReleaseRegistry();
-  if (m_Client) m_Client->ReleaseCaches();
+  // A thread left running still uses its service, which lives on the object heap: the
+  // heap then stays until the process ends.
+  if (m_Client) leftRunning ? m_Client->KeepCaches() : m_Client->ReleaseCaches();
   m_ObjectCache = nullptr;
   m_Client = nullptr;  // not counted, never deleted here
 

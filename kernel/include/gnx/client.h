@@ -254,6 +254,12 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   void ReleaseConnection();
   // Then, after the class registry: the object cache this client made.
   void ReleaseCaches();
+  // In place of ReleaseCaches when a service thread was left running: the caches stay
+  // allocated until the process ends (the thread's service lives on their heap), and
+  // this client holds them no more.
+  void KeepCaches();
+  // The page cache stops being the kernel state's.
+  void WithdrawPageCache();
   // Steps 2-6 of Connect with a database; false when the user or the announcement
   // failed.
   bool TakeSystemUser();

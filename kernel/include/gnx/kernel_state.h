@@ -157,8 +157,9 @@ struct TKernelState {
   bool IsServiceRunning(const char16_t* className);
   // Stops every running service: each is asked, waited for up to 10,000 ms (see
   // internal::SetServiceStopWait) and, when it has not stopped, terminated (its thread
-  // left detached, never killed). The teardown's first step.
-  void StopServices();
+  // left detached, never killed). The teardown's first step. Returns how many were
+  // left running.
+  uint32_t StopServices();
   // The start-up's service step: every class of the server's service list that is a
   // service and no file server gets an instance, in list order; the auto-connect ones
   // start their threads, the others stay idle. (The file server waits for the first

@@ -4,6 +4,7 @@
 #include <type_traits>
 #include <string>
 
+#include "gnx/backup_copy.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
@@ -210,6 +211,12 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   proxy->ReadPage(0, page0.get());
   TStartup record;
   record.CopyFromPage(*page0);
+  // A file whose last write was cut off goes back to its copy before its record is
+  // taken: the record read here later replaces the cached page 0.
+  if (RestoreDatabase(*protocol.Get(), record.GetBaseID())) {
+    proxy->ReadPage(0, page0.get());
+    record.CopyFromPage(*page0);
+  }
 
   CDatabaseProxy* system = SystemProxy();
   uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;

@@ -1,6 +1,6 @@
 // The kernel's start and shutdown end to end, each in a process of its own (as the
 // program runs): a service that never returns from its pass does not hold the
-// shutdown up.
+// shutdown up, and the shutdown leaves it the memory it works on.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -18,16 +18,26 @@
 namespace gnx {
 namespace {
 
-// A service whose pass never ends; it touches nothing of itself once inside.
+// A service whose pass does not end before the shutdown gives up on it; released
+// afterwards, it still works on itself, then stays in its pass for good.
 std::atomic<int> g_StuckInside{0};
+std::atomic<bool> g_Released{false}, g_Touched{false};
 class TStuckService : public CAnyService {
  protected:
   void Main() override {
     ++g_StuckInside;
+    while (!g_Released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ++m_Passes;
+    g_Touched = true;
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }
+
+ private:
+  volatile int m_Passes = 0;
 };
 
+// The thread left running keeps the memory of its service: the shutdown does not free
+// the heap under it.
 TEST(KernelStartDeathTest, ShutdownLeavesAServiceThatNeverReturnsDetached) {
   platform::testing::TempFolder folder;
   auto shutdown = [] {
@@ -44,10 +54,14 @@ TEST(KernelStartDeathTest, ShutdownLeavesAServiceThatNeverReturnsDetached) {
     report += " ended=" + std::to_string(g_KernelState == nullptr);
     report += " inside=" + std::to_string(g_StuckInside.load());
     delete client;
+    g_Released = true;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!g_Touched && std::chrono::steady_clock::now() < deadline) std::this_thread::yield();
+    report += " touched=" + std::to_string(g_Touched.load());
     std::fprintf(stderr, "%s\n", report.c_str());
     std::exit(0);  // with the service's thread still in its pass
   };
-  EXPECT_EXIT(shutdown(), ::testing::ExitedWithCode(0), "waited=1 ended=1 inside=1");
+  EXPECT_EXIT(shutdown(), ::testing::ExitedWithCode(0), "waited=1 ended=1 inside=1 touched=1");
 }
 
 }  // namespace

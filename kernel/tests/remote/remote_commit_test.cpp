@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -78,6 +79,8 @@ Bytes RecordPageReply() {
 
 class RemoteCommitTest : public testing::ObjectStoreTest {
  protected:
+  static constexpr size_t kOpeningRequests = 5;
+
   void SetUp() override {
     ObjectStoreTest::SetUp();
     platform::SetSetting("TcpReadTimeout", "300");
@@ -167,6 +170,12 @@ class RemoteCommitTest : public testing::ObjectStoreTest {
     CTransactor scope(transaction);
     m_Record->Set(round, 4);
   }
+  // What the peer was sent after the opening requests.
+  static std::vector<Bytes> SentAfterOpening(ScriptedPeer& peer) {
+    std::vector<Bytes> requests = peer.Requests();
+    const size_t opening = std::min(requests.size(), kOpeningRequests);
+    return {requests.begin() + std::ptrdiff_t(opening), requests.end()};
+  }
   Bytes LockRequest() { return remote::BuildLockObjects({{*m_Record->GetObjectID(), kVersion}}); }
   Bytes UnlockRequest() { return remote::BuildUnlockObjects({*m_Record->GetObjectID()}); }
   uint8_t* LockRecord(uint8_t* at, uint32_t version) {
@@ -230,9 +239,10 @@ TEST_F(RemoteCommitTest, AServerRefusingTheLocksFailsTheCommitAndRollsItBack) {
   EXPECT_TRUE(reported);
   // The rollback gives the object back to its server; nothing of it is left to send.
   m_Store->Flush();
-  std::vector<Bytes> requests = peer.Requests();
-  ASSERT_EQ(requests.size(), 7u);
-  EXPECT_EQ(requests[6], UnlockRequest());
+  uint8_t record[TLockObject::kSize];
+  EXPECT_EQ(SentAfterOpening(peer),
+            (std::vector<Bytes>{remote::BuildLockCommitObjects(m_Type, m_Number, LockRecord(record, kVersion), 1),
+                                UnlockRequest()}));
 }
 
 // A server that does not take the objects gets no end of commit (it would release the
@@ -264,11 +274,8 @@ TEST_F(RemoteCommitTest, ARollbackGivesItsRemoteObjectsBackInOneRequest) {
   transaction->Rollback();
 
   EXPECT_EQ(m_Record->m_Round, 0u);
-  std::vector<Bytes> requests = peer.Requests();
-  ASSERT_EQ(requests.size(), 6u);
-  EXPECT_EQ(requests[5], UnlockRequest());
   EXPECT_EQ(m_Remote->FlushUnlocks(), true);  // nothing was left waiting
-  EXPECT_EQ(peer.Requests().size(), 6u);
+  EXPECT_EQ(SentAfterOpening(peer), std::vector<Bytes>{UnlockRequest()});
 }
 
 // Without changed objects a change of type is a plain assignment; with them the
@@ -282,7 +289,7 @@ TEST_F(RemoteCommitTest, ChangingTheTypeLocksOrUnlocksTheChangedObjects) {
   CTransaction* transaction = m_Client.GetDefaultTransaction();
   EXPECT_TRUE(transaction->SetType(1));
   EXPECT_TRUE(transaction->SetType(0));
-  EXPECT_EQ(peer.Requests().size(), 5u);
+  EXPECT_EQ(SentAfterOpening(peer), std::vector<Bytes>{});
 
   Change(transaction, 1);
   EXPECT_TRUE(transaction->SetType(1));
@@ -290,11 +297,7 @@ TEST_F(RemoteCommitTest, ChangingTheTypeLocksOrUnlocksTheChangedObjects) {
   EXPECT_TRUE(transaction->SetType(0));
   EXPECT_FALSE(transaction->SetType(1));
   EXPECT_EQ(transaction->GetType(), 0);
-  std::vector<Bytes> requests = peer.Requests();
-  ASSERT_EQ(requests.size(), 8u);
-  EXPECT_EQ(requests[5], LockRequest());
-  EXPECT_EQ(requests[6], UnlockRequest());
-  EXPECT_EQ(requests[7], LockRequest());
+  EXPECT_EQ(SentAfterOpening(peer), (std::vector<Bytes>{LockRequest(), UnlockRequest(), LockRequest()}));
   transaction->ReleaseLists();
 }
 
@@ -326,11 +329,7 @@ TEST_F(RemoteCommitTest, ALockingEnclosedTransactionLocksWhatItRecords) {
     inner->ForgetModified(m_Record);
     EXPECT_FALSE(inner->HasObject(m_Record));
   }
-  std::vector<Bytes> requests = peer.Requests();
-  ASSERT_EQ(requests.size(), 8u);
-  EXPECT_EQ(requests[5], LockRequest());
-  EXPECT_EQ(requests[6], LockRequest());
-  EXPECT_EQ(requests[7], UnlockRequest());
+  EXPECT_EQ(SentAfterOpening(peer), (std::vector<Bytes>{LockRequest(), LockRequest(), UnlockRequest()}));
   outer->ReleaseLists();
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 
 #include "gnx/class.h"
@@ -167,6 +170,31 @@ TEST_F(ServerDatabasesTest, AttachingCreatesTheResourceDatabaseFirstAndChecksThe
   WriteDatabaseFile("maps/m.gnx", 12, testing::kSystemStamp);
   EXPECT_TRUE(Attach(u"m", nullptr, u"maps"));
   EXPECT_EQ(BaseOf(u"m"), 12);
+}
+
+// The record an attach takes is the one the file's copy puts back, not the one a write
+// that was cut off had begun.
+TEST_F(ServerDatabasesTest, AnAttachPutsACutOffWriteBackBeforeTakingTheRecord) {
+  WriteDatabaseFile("cut.gnx", 9, testing::kSystemStamp);
+  std::filesystem::copy_file(Path("cut.gnx"), Path("cut.bkp"));  // the copy: page 0 as it was
+  {
+    std::fstream file(Path("cut.gnx"), std::ios::binary | std::ios::in | std::ios::out);
+    auto page = std::make_unique<TPage>();
+    file.read(reinterpret_cast<char*>(page->m_Bytes), kPageSize);
+    TStartup announced;
+    announced.CopyFromPage(*page);
+    announced.SetBackupCount(1);
+    announced.SetLastPage(5);  // what the cut-off write was about to make true
+    announced.CopyToPage(*page);
+    StampPageChecksum(*page);
+    file.seekp(0);
+    file.write(reinterpret_cast<const char*>(page->m_Bytes), kPageSize);
+  }
+  ASSERT_TRUE(Attach(u"cut"));
+  const TStartup* record = m_Server->GetDatabaseProxy(CString(u"cut"))->GetStartupCopy();
+  EXPECT_EQ(record->GetBackupCount(), 0u);
+  EXPECT_EQ(record->GetLastPage(), 0u);
+  EXPECT_FALSE(Exists("cut.bkp"));
 }
 
 TEST_F(ServerDatabasesTest, AResourceFileOfAnotherSystemBlocksEveryAttach) {
