@@ -128,6 +128,9 @@ class CArray : public CAnyArray {
   T* Insert(uint32_t i, T* object) { return static_cast<T*>(DoInsert(i, object)); }
   using CAnyArray::Remove;
   void Remove(T* object) { DoRemove(object); }
+  // A pointer of another static type would convert to bool and pick Remove(bool),
+  // which removes the whole array: DoRemove takes any element.
+  void Remove(const CAnyObject* object) = delete;
 };
 
 }  // namespace gnx
