@@ -1,7 +1,7 @@
 // The kernel's start end to end, each start in a process of its own (as the program
-// runs): the first start on an empty program folder makes the system database, a
-// second start on the same folder opens it; the user is "system" both times and is
-// stored once.
+// runs): the first start on an empty program folder makes the system database, later
+// starts on the same folder open it; the user is "system" every time and is stored
+// once.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -52,11 +52,14 @@ int UsersNamed(CServer* server, const char16_t* name) {
   std::exit(0);
 }
 
-TEST(KernelFirstStartDeathTest, FirstStartMakesTheSystemDatabaseAndASecondOpensIt) {
+TEST(KernelFirstStartDeathTest, FirstStartMakesTheSystemDatabaseAndLaterOnesOpenIt) {
   platform::testing::TempFolder folder;
   const char* expected = "connect=1 user=system type=0 stored=1 file=1 ended=1";
   EXPECT_EXIT(StartOnce(folder.path()), ::testing::ExitedWithCode(0), expected);
   EXPECT_TRUE(std::filesystem::exists(folder.File("gnxkernel.gnx")));
+  EXPECT_EXIT(StartOnce(folder.path()), ::testing::ExitedWithCode(0), expected);
+  // What the second start stored (nothing, when the first start's user was kept) reads
+  // back on a third.
   EXPECT_EXIT(StartOnce(folder.path()), ::testing::ExitedWithCode(0), expected);
 }
 
