@@ -4,6 +4,7 @@
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnxsys/memory.h"
 
@@ -40,21 +41,6 @@ bool CCacheL1::Initialize(uint32_t size) {
   return true;
 }
 
-namespace {
-
-class CHeld {
- public:
-  explicit CHeld(gnxsys::CMutex& lock) : m_Lock(lock) { m_Lock.Lock(); }
-  ~CHeld() { m_Lock.Unlock(); }
-  CHeld(const CHeld&) = delete;
-  CHeld& operator=(const CHeld&) = delete;
-
- private:
-  gnxsys::CMutex& m_Lock;
-};
-
-}  // namespace
-
 void CCacheL1::LockForStore() {
   if (m_PageCache) m_PageCache->GetLock().Lock();
   m_Lock.Lock();
@@ -67,8 +53,8 @@ void CCacheL1::UnlockForStore() {
 
 void CCacheL1::StoreIntoPages(CAnyObject* object) {
   if (!object || !m_PageCache) return;
-  CHeld store(m_PageCache->GetLock());
-  CHeld heap(m_Lock);
+  CLock store(m_PageCache->GetLock());
+  CLock heap(m_Lock);
   const CObjectID* id = object->GetObjectID();
   bool isNew = (object->GetLocalFlags() & CAnyObject::kPending) || !id->IsExist();
   if (!isNew && !(GetBlockFlags(object) & CHeap::kModified)) return;
@@ -79,12 +65,12 @@ void CCacheL1::StoreIntoPages(CAnyObject* object) {
 }
 
 void CCacheL1::CollectUnderLock() {
-  CHeld heap(m_Lock);
+  CLock heap(m_Lock);
   DoCollectGarbage();
 }
 
 void CCacheL1::ResetAfterFailure() {
-  CHeld heap(m_Lock);
+  CLock heap(m_Lock);
   DoReset();
 }
 
@@ -103,7 +89,7 @@ CAnyObject* CCacheL1::DoReadObject(const CObjectID& id, CAnyFactory* factory) {
 
 bool CCacheL1::DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) {
   if (!m_PageCache) return false;
-  CHeld store(m_PageCache->GetLock());
+  CLock store(m_PageCache->GetLock());
   CDatabaseProxy* proxy = FindDatabaseProxy(base);
   if (!proxy) return false;
   m_PageCache->ReserveObjectID(&id, object, proxy, 0);

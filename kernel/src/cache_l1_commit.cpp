@@ -5,6 +5,7 @@
 #include "gnx/cache_l2.h"
 #include "gnx/client.h"
 #include "gnx/file_server.h"
+#include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnx/running_services.h"
 
@@ -17,17 +18,6 @@ constexpr const char16_t* kNoFileServerText = u"No file server runs to write the
 // The generation of the last commit this thread handed off: a synchronous commit
 // waits for its own, not for whatever another thread committed since.
 thread_local uint64_t t_LastGeneration = 0;
-
-class CHeld {
- public:
-  explicit CHeld(gnxsys::CMutex& lock) : m_Lock(lock) { m_Lock.Lock(); }
-  ~CHeld() { m_Lock.Unlock(); }
-  CHeld(const CHeld&) = delete;
-  CHeld& operator=(const CHeld&) = delete;
-
- private:
-  gnxsys::CMutex& m_Lock;
-};
 
 // A file server whose thread still runs, also one that is stopping: its last pass
 // still writes what was handed off.
@@ -52,8 +42,8 @@ bool CCacheL1::Commit(CTransaction* transaction) {
   uint64_t generation = AwaitTurn(store);
   bool result = true;
   {
-    CHeld storeLock(store->GetLock());
-    CHeld heapLock(m_Lock);
+    CLock storeLock(store->GetLock());
+    CLock heapLock(m_Lock);
     try {
       MoveObjects(transaction);
     } catch (...) {

@@ -2,25 +2,10 @@
 
 #include <cstring>
 
+#include "gnx/lock.h"
 #include "hash_memory.h"
 
 namespace gnx {
-namespace {
-
-// Holds a table lock for one scope.
-class TScopedLock {
- public:
-  explicit TScopedLock(gnxsys::CMutex& m) : m_Mutex(m) { m_Mutex.Lock(); }
-  ~TScopedLock() { m_Mutex.Unlock(); }
-  TScopedLock(const TScopedLock&) = delete;
-  TScopedLock& operator=(const TScopedLock&) = delete;
-
- private:
-  gnxsys::CMutex& m_Mutex;
-};
-
-}  // namespace
-
 CAnyHash::CAnyHash()
     : m_Count(0), m_Limit(0), m_FreeHint(1), m_Size(0), m_MemorySize(0), m_Entries(nullptr) {}
 
@@ -31,7 +16,7 @@ CAnyHash::~CAnyHash() {
 }
 
 void CAnyHash::Append(int64_t key, int64_t value, bool deleteFirst) {
-  TScopedLock lock(m_Lock);
+  CLock lock(m_Lock);
   if (deleteFirst) Delete(key);  // the lock is re-entrant
   uint32_t* table = GetTable();
   if (!table) return;
@@ -80,7 +65,7 @@ void CAnyHash::Grow() {
 }
 
 void CAnyHash::Delete(int64_t key) {
-  TScopedLock lock(m_Lock);
+  CLock lock(m_Lock);
   DeleteLocked(key);
 }
 
@@ -102,7 +87,7 @@ void CAnyHash::DeleteLocked(int64_t key) {
 }
 
 int64_t CAnyHash::GetInstance(int64_t key) {
-  TScopedLock lock(m_Lock);
+  CLock lock(m_Lock);
   uint32_t* table = GetTable();
   if (!table || !m_Entries) return 0;
   for (uint32_t s = table[GetHashKey(key)]; s != 0; s = m_Entries[s].m_Next) {
@@ -133,7 +118,7 @@ int64_t CAnyHash::GetNext(uint32_t& position) const {
 }
 
 void CAnyHash::Clear() {
-  TScopedLock lock(m_Lock);
+  CLock lock(m_Lock);
   if (m_Entries) {
     hash_memory::Release(m_Entries, m_MemorySize);
     m_Entries = nullptr;

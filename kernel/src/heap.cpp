@@ -11,6 +11,7 @@
 #include "address_window.h"
 #include "gnx/client.h"
 #include "gnx/handle.h"
+#include "gnx/lock.h"
 #include "gnxsys/thread.h"
 #include "heap_settings.h"
 #include "platform/settings.h"
@@ -34,18 +35,6 @@ char* DataOf(THeapBlock* h) { return reinterpret_cast<char*>(h) + kHeaderSize; }
 void ClearLinks(THeapBlock* h) { std::memset(reinterpret_cast<char*>(h) + 4, 0, 8); }
 
 uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
-
-// Holds the heap lock for a scope.
-class THeapLock {
- public:
-  explicit THeapLock(gnxsys::CMutex& m) : m_(m) { m_.Lock(); }
-  ~THeapLock() { m_.Unlock(); }
-  THeapLock(const THeapLock&) = delete;
-  THeapLock& operator=(const THeapLock&) = delete;
-
- private:
-  gnxsys::CMutex& m_;
-};
 
 }  // namespace
 
@@ -76,7 +65,7 @@ uint32_t CHeap::FreeTreeRegionFor(uint32_t regionSize) {
 }
 
 bool CHeap::Initialize(uint32_t size) {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   if (size == 0) size = internal::ReadHeapSizeSetting();
   size &= ~3u;
   if (size < 2 * kHeaderSize) return false;
@@ -131,7 +120,7 @@ void CHeap::ToFreeTree(THeapBlock* header) {
 void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
   if (size == 0 || size > 0xFFFFFFFFu - 2 * window::kPageSize) return nullptr;
   size = Aligned4(size);
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   if (size < kLargeBlock && m_RegionBase) {
     if (void* p = AllocFromRegion(size, zeroFill, isObject)) return p;
   }
@@ -203,7 +192,7 @@ void* CHeap::AllocLarge(uint32_t size, bool zeroFill, bool isObject) {
 
 void* CHeap::Free(void* address) {
   if (!address) return nullptr;
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   if (InRegion(address)) {
     THeapBlock* h = HeaderOf(address);
     if (!(h->flags & kAllocated)) return nullptr;
@@ -226,7 +215,7 @@ void* CHeap::Realloc(void* address, uint32_t newSize, bool zeroFill) {
   if (!address) return Alloc(newSize, zeroFill, false);
   newSize = Aligned4(newSize);
   if (newSize == 0) return Free(address);
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   bool inRegion = InRegion(address);
   THeapBlock* old = HeaderOf(address);
   if (inRegion ? !(old->flags & kAllocated) : !IsLargeBlock(address))
@@ -257,21 +246,21 @@ void* CHeap::Realloc(void* address, uint32_t newSize, bool zeroFill) {
 
 bool CHeap::Fill(void* address, uint32_t size) {
   if (!address || !size) return false;
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   std::memset(address, 0, size);
   return true;
 }
 
 bool CHeap::Copy(void* destination, const void* source, uint32_t size) {
   if (!destination || !source || !size) return false;
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   std::memmove(destination, source, size);
   return true;
 }
 
 THeapBlock* CHeap::FindBlock(const void* address) {
   if (!window::Contains(address)) return nullptr;
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   uint32_t h = FindHandle(address);
   if (THeapBlock* b = Contains(m_ObjectBlocks, h)) return b;
   return Contains(m_PlainBlocks, h);
@@ -288,13 +277,13 @@ uint8_t CHeap::GetBlockFlags(const void* address) {
 }
 
 uint32_t CHeap::GetBlockSize(const void* address) {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   THeapBlock* h = FindBlock(address);
   return h ? h->size : 0;
 }
 
 bool CHeap::SetBlockFlags(const void* address, uint8_t bits) {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   THeapBlock* h = FindBlock(address);
   if (!h) return false;
   h->flags |= bits;
@@ -302,7 +291,7 @@ bool CHeap::SetBlockFlags(const void* address, uint8_t bits) {
 }
 
 bool CHeap::ClearBlockFlags(const void* address, uint8_t bits) {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   THeapBlock* h = FindBlock(address);
   if (!h) return false;
   h->flags &= static_cast<uint8_t>(~bits);
@@ -312,7 +301,7 @@ bool CHeap::ClearBlockFlags(const void* address, uint8_t bits) {
 
 bool CHeap::IsValidObject(const void* address) {
   if (!window::Contains(address)) return false;
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   uint32_t h = FindHandle(address);
   return h && m_ObjectBlocks.Find(h, false) == h;
 }
@@ -320,7 +309,7 @@ bool CHeap::IsValidObject(const void* address) {
 bool CHeap::IsStackPtr(const void* address) { return gnxsys::CThread::IsStackPtr(address); }
 
 void CHeap::CollectGarbage() {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   DoCollectGarbage();
   m_FreeBlocks.Clear(false);
   uint64_t off = 0;
@@ -371,7 +360,7 @@ bool WriteAll(int fd, const char* p, size_t n) {
 }  // namespace
 
 bool CHeap::WriteDumpHeader() {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   // Class records (virtual table address, class identifier) join once classes are
   // registered; the header counts them.
   constexpr uint32_t kHeaderBytes = 4 + 4 + 8 + 4;
@@ -392,7 +381,7 @@ bool CHeap::WriteDumpHeader() {
 }
 
 bool CHeap::WriteDumpImage() {
-  THeapLock guard(m_Lock);
+  CLock guard(m_Lock);
   std::string path = DumpPath();
   std::string temp = path + ".tmp";
   int fd = ::open(temp.c_str(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC);

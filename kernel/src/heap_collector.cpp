@@ -4,23 +4,13 @@
 
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "gnx/object.h"
 
 namespace gnx {
 namespace {
 
 constexpr uint32_t kHeaderSize = sizeof(THeapBlock);
-
-class TPassLock {
- public:
-  explicit TPassLock(gnxsys::CMutex& m) : m_(m) { m_.Lock(); }
-  ~TPassLock() { m_.Unlock(); }
-  TPassLock(const TPassLock&) = delete;
-  TPassLock& operator=(const TPassLock&) = delete;
-
- private:
-  gnxsys::CMutex& m_;
-};
 
 // The collector switch for the length of a pass; a pass run from inside another
 // (a destructor whose allocation misses) leaves it as the outer pass needs it.
@@ -49,7 +39,7 @@ bool IsConstructed(const void* data) {
 
 template <class TDecide>
 void CHeap::RunPass(TDecide decide) {
-  TPassLock guard(m_Lock);
+  CLock guard(m_Lock);
   if (!g_KernelState || g_KernelState->m_ObjectCache != this) return;
   TCollecting collecting;
   CBTreeEx::TIterator it;

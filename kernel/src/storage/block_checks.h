@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "gnx/lock.h"
 #include "gnx/page_block.h"
 #include "gnxsys/mutex.h"
 
@@ -31,18 +32,6 @@ class TChainWalk {
 
  private:
   std::unordered_set<uint32_t> m_Seen;
-};
-
-// Holds a recursive mutex for a scope.
-class CLocked {
- public:
-  explicit CLocked(gnxsys::CMutex& lock) : m_Lock(lock) { m_Lock.Lock(); }
-  ~CLocked() { m_Lock.Unlock(); }
-  CLocked(const CLocked&) = delete;
-  CLocked& operator=(const CLocked&) = delete;
-
- private:
-  gnxsys::CMutex& m_Lock;
 };
 
 }  // namespace gnx::block_checks

@@ -10,11 +10,11 @@
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "storage/block_checks.h"
 
 namespace gnx {
 
-using block_checks::CLocked;
 using block_checks::RaiseBadBlock;
 
 namespace {
@@ -55,7 +55,7 @@ CCacheL2::~CCacheL2() {
 }
 
 void CCacheL2::Initialize(CAnyObject* owner, uint32_t pageCount) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   CPageCache::Initialize(owner, pageCount);
   if (CCacheL1* cache = ObjectCache()) cache->SetPageCache(this);
   m_ChainStream.Reserve(kChainReserve);
@@ -162,7 +162,7 @@ bool CCacheL2::FreeObject(CObjectID id) { return FreeChain(id, true); }
 
 bool CCacheL2::FreeChain(CObjectID id, bool head) {
   if (!id.IsExist() || (id.GetFlags() & CAnyObject::kPending)) return true;
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   CDatabaseProxy* proxy = FindDatabaseProxy(id.GetBaseID());
   if (!proxy) return true;
   block_checks::TChainWalk walk;
@@ -224,7 +224,7 @@ CObjectID* CCacheL2::ReserveObjectID(CObjectID* result, CAnyObject* object, CDat
 
 CObjectID* CCacheL2::ReserveObjectIDInPage(CObjectID* result, CAnyObject* object, uint16_t baseID, uint16_t pageNumber,
                                            uint32_t size) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   result->Clear();
   if (pageNumber == 0) return result;
   TPage* page = GetPage(pageNumber, baseID);
@@ -266,7 +266,7 @@ CObjectID* CCacheL2::ReserveObjectIDInPage(CObjectID* result, CAnyObject* object
 }
 
 uint16_t CCacheL2::ReservePage(CAnyObject* object, uint16_t baseID) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   CDatabaseProxy* proxy = FindDatabaseProxy(baseID);
   if (!proxy) return 0;
   TStartup* record = proxy->GetStartup();
@@ -312,7 +312,7 @@ uint16_t CCacheL2::UpdateVersion(CObjectID* id, bool raise, bool* alreadyRaised)
 }
 
 bool CCacheL2::Send(const TLockObject* records, uint32_t count, CStream* stream) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   for (uint32_t i = 0; i < count; ++i) {
     const CObjectID& id = records[i].m_ObjectID;
     uint16_t base = id.GetBaseID();

@@ -7,12 +7,12 @@
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "gnx/server.h"
 #include "storage/block_checks.h"
 
 namespace gnx {
 
-using block_checks::CLocked;
 
 namespace {
 
@@ -36,7 +36,7 @@ CDatabaseProxy* LoadedProxy(CArray<CDatabaseProxy>& proxies, uint32_t i) {
 // --- the hand-off ---
 
 uint64_t CCacheL2::BeginCommit() {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   if (m_CommitInProgress || m_WrittenGeneration != m_HandedGeneration) return 0;
   m_CommitInProgress = true;
   SignalCommitDone(false);
@@ -44,19 +44,19 @@ uint64_t CCacheL2::BeginCommit() {
 }
 
 void CCacheL2::EndCommit(uint64_t generation) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   m_CommitInProgress = false;
   if (generation > m_HandedGeneration) m_HandedGeneration = generation;
   m_CommitEvent.Set(false);
 }
 
 bool CCacheL2::IsWritten(uint64_t generation) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   return m_WrittenGeneration >= generation;
 }
 
 bool CCacheL2::IsCommitInProgress() {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   return m_CommitInProgress;
 }
 
@@ -68,7 +68,7 @@ void CCacheL2::FinishPass() {
 }
 
 bool CCacheL2::IsPending() {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   bool pending = CPageCache::IsPending();
   if (!pending) FinishPass();
   return pending;
@@ -78,7 +78,7 @@ bool CCacheL2::IsPending() {
 
 bool CCacheL2::Flush() {
   {
-    CLocked lock(GetLock());
+    CLock lock(GetLock());
     if (!CPageCache::IsPending()) {
       FinishPass();
       return true;
@@ -141,7 +141,7 @@ void CCacheL2::WriteDetachedDatabases() {
 
 bool CCacheL2::CommitDatabase(CDatabaseProxy* proxy) {
   if (!proxy || !proxy->IsConnected()) return true;
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   // The ordered write: the ".bkp" copy of page 0 and of the modified pages, page 0
   // announcing it, the modified pages, page 0 closing the write, the copy deleted.
   WriteDatabase(proxy);

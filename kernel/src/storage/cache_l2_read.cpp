@@ -17,6 +17,7 @@
 #include "gnx/factory.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
@@ -25,7 +26,6 @@
 
 namespace gnx {
 
-using block_checks::CLocked;
 using block_checks::RaiseBadBlock;
 
 namespace {
@@ -185,7 +185,7 @@ CAnyObject* CCacheL2::CreateInstance(CClass* cls, uint16_t index, CAnyFactory* f
 }
 
 CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   uint16_t base = id->GetBaseID();
   // 1.
   TPage* page = PageOf(id->GetPageID(), base);
@@ -240,7 +240,7 @@ CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
 }
 
 void CCacheL2::ReloadObject(CAnyObject* object) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   CObjectID id = *object->GetObjectID();
   if (!id.IsExist() || (object->GetLocalFlags() & CAnyObject::kPending)) return;
   uint16_t base = id.GetBaseID();

@@ -9,11 +9,11 @@
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "storage/block_checks.h"
 
 namespace gnx {
 
-using block_checks::CLocked;
 using block_checks::RaiseBadBlock;
 
 namespace {
@@ -42,7 +42,7 @@ uint32_t SlotsCovering(uint32_t bytes) { return (bytes + kBlockHeaderSize + kSlo
 }  // namespace
 
 void CCacheL2::StoreObject(CAnyObject* object) {
-  CLocked lock(GetLock());
+  CLock lock(GetLock());
   CObjectID* id = object->GetObjectID();
   uint16_t base = id->GetBaseID();
   CDatabaseProxy* proxy = FindDatabaseProxy(base);

@@ -14,6 +14,7 @@
 #include "gnx/database_files.h"
 #include "gnx/file_protocol.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "gnx/page_cache.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
@@ -37,21 +38,6 @@ constexpr uint32_t kSmallObject = 80;
 constexpr uint32_t kBlockSizeAt = 0;
 constexpr uint32_t kBlockCapacityAt = 4;
 constexpr uint32_t kBlockNextAt = 10;
-
-class CLocked {
- public:
-  explicit CLocked(gnxsys::CMutex* lock) : m_Lock(lock) {
-    if (m_Lock) m_Lock->Lock();
-  }
-  ~CLocked() {
-    if (m_Lock) m_Lock->Unlock();
-  }
-  CLocked(const CLocked&) = delete;
-  CLocked& operator=(const CLocked&) = delete;
-
- private:
-  gnxsys::CMutex* m_Lock;
-};
 
 std::u16string Units(const CString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
 
@@ -172,8 +158,8 @@ CFileProtocol& CLocalDatabase::File() {
 bool CLocalDatabase::Connect() {
   if (m_IsConnected) return false;
   CPageCache& cache = Cache(this);
-  CLocked cacheLock(&cache.GetLock());
-  CLocked lock(&m_Lock);
+  CLock cacheLock(cache.GetLock());
+  CLock lock(m_Lock);
   CFileProtocol& file = File();
   if (m_BaseID == 0 && g_KernelState) g_KernelState->m_SystemDBProxy.DoSetInstance(this);
   // Whoever made the proxy, a file whose write was cut off goes back first.
@@ -294,8 +280,8 @@ bool CLocalDatabase::DoLockPage(TPage* page) {
 
 void CLocalDatabase::DoLockFreePage(TPage** page, uint32_t size, uint16_t skipPage) {
   CPageCache& cache = Cache(this);
-  CLocked cacheLock(&cache.GetLock());
-  CLocked lock(&m_Lock);
+  CLock cacheLock(cache.GetLock());
+  CLock lock(m_Lock);
   TPage** slot = page ? page : &m_FreePage;
   TPage* current = *slot;
   uint32_t last = m_Startup.GetLastPage();
@@ -372,8 +358,8 @@ void CLocalDatabase::DoLockFreePage(TPage** page, uint32_t size, uint16_t skipPa
 
 void CLocalDatabase::DoUnlockFreePage(TPage** page) {
   CPageCache& cache = Cache(this);
-  CLocked cacheLock(&cache.GetLock());
-  CLocked lock(&m_Lock);
+  CLock cacheLock(cache.GetLock());
+  CLock lock(m_Lock);
   TPage** slot = page ? page : &m_FreePage;
   if (!*slot) internal::RaisePageNotInChain(kUnlockKey);
   internal::UnlinkFreePage(cache, m_Startup, m_BaseID, *slot, kUnlockKey);

@@ -10,6 +10,7 @@
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
+#include "gnx/lock.h"
 #include "gnxsys/ini_file.h"
 #include "gnxsys/memory.h"
 #include "platform/settings.h"
@@ -25,17 +26,6 @@ constexpr const char16_t* kUnlockKey = u"internal.gnx.CCacheL2.DoUnlockFreePage"
 constexpr uint32_t kReleasedLinkAt = 8;  // the released-frame list's word in a free frame
 constexpr uint32_t kBlockClassAt = 6;    // class index in a block header
 constexpr uint8_t kUnevictable = kPageLocked | kPageLockedInMemory;
-
-class CLocked {
- public:
-  explicit CLocked(gnxsys::CMutex& lock) : m_Lock(lock) { m_Lock.Lock(); }
-  ~CLocked() { m_Lock.Unlock(); }
-  CLocked(const CLocked&) = delete;
-  CLocked& operator=(const CLocked&) = delete;
-
- private:
-  gnxsys::CMutex& m_Lock;
-};
 
 // Address space for count frames; with commit the frames are usable (zero) at once.
 CPageCache::TPage* ReserveFrames(uint32_t count, bool commit) {
@@ -104,7 +94,7 @@ uint32_t CPageCache::ReadPageCountSetting() {
 }
 
 void CPageCache::Initialize(CAnyObject*, uint32_t pageCount) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   if (m_Frames) return;
   if (pageCount == 0) pageCount = ReadPageCountSetting();
   pageCount = std::min(pageCount, kMaxPageNumber);  // the area's bytes fit 32 bits
@@ -121,7 +111,7 @@ bool CPageCache::Flush() { return true; }
 void CPageCache::Rollback() { DiscardModified(); }
 
 void CPageCache::Clear() {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   m_Index.Clear();
   std::fill(m_FrameKeys.begin(), m_FrameKeys.end(), -1);
   m_Recency.clear();
@@ -134,17 +124,17 @@ void CPageCache::Clear() {
 }
 
 void CPageCache::DiscardModified() {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   for (uint32_t i = uint32_t(m_Recency.size()); i-- > 0;)
     if (Frame(m_Recency[i])->HasFlags(kPageModified)) DropPageAt(i);
   m_Pending = 0;
 }
 
 void CPageCache::DoUnlockFreePage(CDatabaseProxy* proxy, TPage** page) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   TPage* target = page ? *page : proxy->GetFreePage();
   if (!target) internal::RaisePageNotInChain(kUnlockKey);
-  CLocked proxyLock(proxy->GetProxyLock());
+  CLock proxyLock(proxy->GetProxyLock());
   internal::UnlinkFreePage(*this, *proxy->GetStartup(), proxy->GetBaseID(), target, kUnlockKey);
   if (page)
     *page = nullptr;
@@ -153,7 +143,7 @@ void CPageCache::DoUnlockFreePage(CDatabaseProxy* proxy, TPage** page) {
 }
 
 CPageCache::TPage* CPageCache::GetPage(int32_t pageNumber, uint16_t baseID) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   if (!m_Frames) return nullptr;
   if (pageNumber > int32_t(kMaxPageNumber))
     CClient::RaiseException(this, kBadPageKey, u"%S",
@@ -189,13 +179,13 @@ bool CPageCache::IsPageLoaded(int32_t pageNumber, uint16_t baseID) {
 }
 
 bool CPageCache::DropPage(int32_t pageNumber, uint16_t baseID) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   if (GetPage(pageNumber, baseID)) DropPageAt(0);
   return true;
 }
 
 void CPageCache::DropPageAt(uint32_t index) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   if (index >= m_Recency.size()) return;
   uint32_t frame = m_Recency[index];
   int64_t key = m_FrameKeys[frame];
@@ -210,7 +200,7 @@ void CPageCache::DropPageAt(uint32_t index) {
 }
 
 void CPageCache::DropDatabase(uint16_t baseID) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   for (uint32_t i = uint32_t(m_Recency.size()); i-- > 0;) {
     int64_t key = m_FrameKeys[m_Recency[i]];
     if (key >= 0 && uint16_t(key >> 32) == baseID) DropPageAt(i);
@@ -221,7 +211,7 @@ int64_t CPageCache::GetClassObjID(CAnyObject* object) {
   if (!object || !(object->GetHeapFlags() & CHeap::kStored)) return 0;
   const CObjectID* id = object->GetObjectID();
   if (id->GetBlockID() >= kSlotCount) return 0;
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   TPage* page = GetPage(id->GetPageID(), id->GetBaseID());
   CDatabaseProxy* proxy = FindDatabaseProxy(id->GetBaseID());
   if (!page || !proxy) return 0;
@@ -231,7 +221,7 @@ int64_t CPageCache::GetClassObjID(CAnyObject* object) {
 }
 
 void CPageCache::WriteDatabase(CDatabaseProxy* proxy) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   uint16_t base = proxy->GetBaseID();
   TPage* page0 = GetPage(0, base);
   if (!page0) return;
@@ -249,7 +239,7 @@ void CPageCache::WriteDatabase(CDatabaseProxy* proxy) {
 }
 
 CPageCache::TPage* CPageCache::GetPageAt(uint32_t index) {
-  CLocked lock(m_Lock);
+  CLock lock(m_Lock);
   return index < m_Recency.size() ? Frame(m_Recency[index]) : nullptr;
 }
 
