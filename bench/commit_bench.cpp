@@ -29,7 +29,7 @@
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/utf16.h"
-#include "bench_objects.h"
+#include "bench_kernel.h"
 #include "ratio_report.h"
 
 namespace {
@@ -55,25 +55,10 @@ std::string MakeFolder() {
   return mkdtemp(buffer.data());
 }
 
-// A kernel with its caches, a running file server and a database "bench" holding
-// count records, stored and written.
-struct Kernel {
-  explicit Kernel(int count) {
-    gnxsys::CThread::DefineStackBase();
-    gnx::internal::InstallProcessClient(&client);
-    objects = new gnx::CCacheL1;
-    objects->Initialize(256u << 20);
-    folder = MakeFolder();
-    directory.m_Folder = platform::FromUtf8(folder + "/");
-    gnx::SetDatabaseDirectory(&directory);
-    store = new gnx::CCacheL2;
-    gnx::g_KernelState->m_PageCache = store;
-    store->Initialize(nullptr, 1024);
-    database = new gnx::CLocalDatabase;
-    database->SetStorageName(gnx::CString(u"bench"));
-    database->SetBaseID(kBase);
-    directory.m_Proxy = database;
-    database->Connect();
+// The bench kernel with a running file server and count records in its database,
+// stored and written.
+struct Kernel : bench::TBenchKernel {
+  explicit Kernel(int count) : TBenchKernel(MakeFolder(), kBase) {
     database->GetStartup()->SetBaseID(kBase);
     for (int i = 0; i < count; ++i) {
       auto* record = new TRecord;
@@ -91,23 +76,8 @@ struct Kernel {
     server->WaitForService(10000);
     delete server;
     client.EndTransactions();
-    database->Disconnect();
-    delete database;
-    delete store;
-    gnx::SetDatabaseDirectory(nullptr);
-    delete objects;
-    gnx::internal::RemoveProcessClient();
-    unlink((folder + "/bench.gnx").c_str());
-    rmdir(folder.c_str());
   }
 
-  gnxsys::CInfo info;
-  gnx::CClient client;
-  std::string folder;
-  bench::TOneDatabaseDirectory directory{kBase};
-  gnx::CCacheL1* objects = nullptr;
-  gnx::CCacheL2* store = nullptr;
-  gnx::CLocalDatabase* database = nullptr;
   gnx::CFileServer* server = nullptr;
   std::vector<TRecord*> records;
 };

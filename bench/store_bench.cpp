@@ -24,7 +24,7 @@
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/utf16.h"
-#include "bench_objects.h"
+#include "bench_kernel.h"
 #include "ratio_report.h"
 
 namespace {
@@ -34,36 +34,14 @@ constexpr int kObjects = 512;
 
 using bench::TBlob;
 
-// One kernel with its caches and a database "bench" in a temporary folder.
-struct Kernel {
-  Kernel() {
-    gnxsys::CThread::DefineStackBase();
-    gnx::internal::InstallProcessClient(&client);
-    objects = new gnx::CCacheL1;
-    objects->Initialize(256u << 20);
-    char pattern[] = "/tmp/gnx_store_bench_XXXXXX";
-    folder = mkdtemp(pattern);
-    directory.m_Folder = platform::FromUtf8(folder + "/");
-    gnx::SetDatabaseDirectory(&directory);
-    store = new gnx::CCacheL2;
-    gnx::g_KernelState->m_PageCache = store;
-    store->Initialize(nullptr, 1024);
-    database = new gnx::CLocalDatabase;
-    database->SetStorageName(gnx::CString(u"bench"));
-    database->SetBaseID(kBase);
-    directory.m_Proxy = database;
-    database->Connect();
-  }
-  ~Kernel() {
-    database->Disconnect();
-    delete database;
-    delete store;
-    gnx::SetDatabaseDirectory(nullptr);
-    delete objects;
-    gnx::internal::RemoveProcessClient();
-    unlink((folder + "/bench.gnx").c_str());
-    rmdir(folder.c_str());
-  }
+std::string MakeFolder() {
+  char pattern[] = "/tmp/gnx_store_bench_XXXXXX";
+  return mkdtemp(pattern);
+}
+
+// The bench kernel in a temporary folder.
+struct Kernel : bench::TBenchKernel {
+  Kernel() : TBenchKernel(MakeFolder(), kBase) {}
   // Count objects of size bytes, placed and stored.
   std::vector<TBlob*> Blobs(int count, uint32_t size) {
     std::vector<TBlob*> blobs;
@@ -76,14 +54,6 @@ struct Kernel {
     }
     return blobs;
   }
-
-  gnxsys::CInfo info;
-  gnx::CClient client;
-  std::string folder;
-  bench::TOneDatabaseDirectory directory{kBase};
-  gnx::CCacheL1* objects = nullptr;
-  gnx::CCacheL2* store = nullptr;
-  gnx::CLocalDatabase* database = nullptr;
 };
 
 void StoreCase(benchmark::State& state, int count, uint32_t size) {
