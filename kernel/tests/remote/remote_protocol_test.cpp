@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "remote_peer.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
+using testing::MakeID;
 using testing::Bytes;
 using testing::PutU16;
 using testing::PutU32;
@@ -48,12 +50,7 @@ struct Golden {
   Bytes bytes;
 };
 
-CObjectID Id(uint16_t page, uint16_t block, uint16_t base, uint16_t flags) {
-  CObjectID id;
-  id.SetPageID(page), id.SetBlockID(block), id.SetBaseID(base), id.SetFlags(flags);
-  return id;
-}
-const Bytes kIdBytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};  // Id(0x0201, 0x0403, 0x0605, 0x0807)
+const Bytes kIdBytes = {0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08};  // MakeID(0x0201, 0x0403, 0x0605, 0x0807)
 
 struct Case {
   const char* what;
@@ -63,7 +60,7 @@ struct Case {
 
 std::vector<Case> Cases() {
   using namespace remote;
-  const CObjectID id = Id(0x0201, 0x0403, 0x0605, 0x0807);
+  const CObjectID id = MakeID(0x0201, 0x0403, 0x0605, 0x0807);
   const uint8_t auth[3] = {0xA1, 0xA2, 0xA3};
   TLockObject lock{id, 0x0D0C0B0A};
   Bytes lockBytes = kIdBytes;
@@ -283,7 +280,7 @@ TEST(RemoteProtocolTest, ClassTableRepliesAreBounded) {
   std::vector<CObjectID> table;
   ASSERT_TRUE(TReply(reply.data(), uint32_t(reply.size())).ReadClassTable(count, table));
   ASSERT_EQ(count, 1);
-  EXPECT_TRUE(table[0].IsEqual(Id(0x0201, 0x0403, 0x0605, 0x0807)));
+  EXPECT_TRUE(table[0].IsEqual(MakeID(0x0201, 0x0403, 0x0605, 0x0807)));
   EXPECT_EQ(table[0].GetFlags(), 0x0807);
 
   PutU16(reply, 46, 2);  // one identifier more than the reply holds

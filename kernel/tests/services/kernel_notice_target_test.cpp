@@ -16,6 +16,7 @@
 #include "../storage/object_store_fixture.h"
 #include "gnx/little_endian.h"
 #include "gnx/replication_service.h"
+#include "notice_bytes.h"
 #include "platform/settings.h"
 
 namespace gnx {
@@ -23,25 +24,8 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 using testing::LoopbackPeer;
+using testing::Notice;
 using testing::TBlob;
-
-// A notice as a server writes it.
-Bytes Notice(const std::vector<CObjectID>& objects, const std::vector<TChangeNotice::TPage>& pages) {
-  Bytes m(56 + 8 * objects.size() + 4 * pages.size(), 0);
-  StoreU32(m.data(), kChangeNoticeCode);
-  StoreU32(m.data() + 48, uint32_t(pages.size()));
-  StoreU32(m.data() + 52, uint32_t(objects.size()));
-  uint8_t* p = m.data() + 56;
-  for (const CObjectID& id : objects) {
-    StoreU16(p, id.GetPageID()), StoreU16(p + 2, id.GetBlockID()), StoreU16(p + 4, id.GetBaseID());
-    p += 8;
-  }
-  for (const auto& page : pages) {
-    StoreU16(p, page.m_PageID), StoreU16(p + 2, page.m_BaseID);
-    p += 4;
-  }
-  return m;
-}
 
 class KernelNoticeTargetTest : public testing::ObjectStoreTest {
  protected:

@@ -15,41 +15,18 @@
 #include "gnx/change_notice.h"
 #include "gnx/little_endian.h"
 #include "gnx/running_services.h"
+#include "notice_bytes.h"
 #include "object_fixture.h"
 #include "platform/settings.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::MakeID;
 using testing::LoopbackPeer;
-
-CObjectID Id(uint16_t page, uint16_t block, uint16_t base) {
-  CObjectID id;
-  id.SetPageID(page);
-  id.SetBlockID(block);
-  id.SetBaseID(base);
-  return id;
-}
-
-// A notice as a server writes it; counts may be forced to lie.
-Bytes Notice(const std::vector<CObjectID>& objects, const std::vector<TChangeNotice::TPage>& pages,
-             int64_t forcedObjects = -1, int64_t forcedPages = -1) {
-  Bytes m(56 + 8 * objects.size() + 4 * pages.size(), 0);
-  StoreU32(m.data(), kChangeNoticeCode);
-  StoreU32(m.data() + 48, forcedPages >= 0 ? uint32_t(forcedPages) : uint32_t(pages.size()));
-  StoreU32(m.data() + 52, forcedObjects >= 0 ? uint32_t(forcedObjects) : uint32_t(objects.size()));
-  uint8_t* p = m.data() + 56;
-  for (const CObjectID& id : objects) {
-    StoreU16(p, id.GetPageID()), StoreU16(p + 2, id.GetBlockID()), StoreU16(p + 4, id.GetBaseID());
-    p += 8;
-  }
-  for (const auto& page : pages) {
-    StoreU16(p, page.m_PageID), StoreU16(p + 2, page.m_BaseID);
-    p += 4;
-  }
-  return m;
-}
+using testing::Notice;
 
 TEST(ChangeNoticeTest, TheNotificationRequestNamesTheConnection) {
   Bytes expected(40, 0);
@@ -59,7 +36,7 @@ TEST(ChangeNoticeTest, TheNotificationRequestNamesTheConnection) {
 }
 
 TEST(ChangeNoticeTest, ReadsWellFormedNoticesAndRefusesOthers) {
-  const std::vector<CObjectID> objects = {Id(7, 3, 2), Id(0xFFFF, 0x8001, 0xFFFE)};
+  const std::vector<CObjectID> objects = {MakeID(7, 3, 2), MakeID(0xFFFF, 0x8001, 0xFFFE)};
   const std::vector<TChangeNotice::TPage> pages = {{9, 2}};
   TChangeNotice notice;
   const Bytes good = Notice(objects, pages);
@@ -102,7 +79,7 @@ TEST(ChangeNoticeTest, ReadsWellFormedNoticesAndRefusesOthers) {
 }
 
 TEST(ChangeNoticeTest, DamagedNoticesNeverReadPastTheirBytes) {
-  const Bytes good = Notice({Id(1, 1, 1), Id(2, 2, 2), Id(3, 3, 3)}, {{4, 1}, {5, 1}});
+  const Bytes good = Notice({MakeID(1, 1, 1), MakeID(2, 2, 2), MakeID(3, 3, 3)}, {{4, 1}, {5, 1}});
   TChangeNotice notice;
   for (size_t n = 0; n < good.size(); ++n) {
     Bytes cut(good.begin(), good.begin() + long(n));  // its own block: ASan sees overreads
@@ -189,22 +166,22 @@ TEST_F(ReplicationTest, ANoticeDropsPagesThenRemovesOrReloadsTheObjects) {
   auto* unheld = new CAnyObject;
   auto* held = new CAnyObject;
   CPtr<CAnyObject> holder(held);
-  target.loaded = {{Id(1, 1, 2).GetID(), unheld}, {Id(1, 2, 2).GetID(), held}};
+  target.loaded = {{MakeID(1, 1, 2).GetID(), unheld}, {MakeID(1, 2, 2).GetID(), held}};
   target.pagesHeld = {{9, 2}};
-  target.updateList = {Id(5, 5, 5)};  // the client's earlier entries stay
+  target.updateList = {MakeID(5, 5, 5)};  // the client's earlier entries stay
 
   TChangeNotice notice;
-  notice.m_Objects = {Id(1, 1, 2), Id(1, 2, 2), Id(8, 8, 2)};  // the last is not loaded
+  notice.m_Objects = {MakeID(1, 1, 2), MakeID(1, 2, 2), MakeID(8, 8, 2)};  // the last is not loaded
   notice.m_Pages = {{9, 2}, {10, 2}};                          // only page 9 is cached
   ApplyChangeNotice(notice, target);
 
   const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "drop page 9/2",
                                              "collect", "delete", "reload", "give back list"};
   EXPECT_EQ(target.events, expected);
-  EXPECT_EQ(target.loaded.count(Id(1, 1, 2).GetID()), 0u);
+  EXPECT_EQ(target.loaded.count(MakeID(1, 1, 2).GetID()), 0u);
   ASSERT_EQ(target.updateList.size(), 3u);
-  EXPECT_TRUE(target.updateList[1].IsEqual(Id(1, 1, 2)));
-  EXPECT_TRUE(target.updateList[2].IsEqual(Id(1, 2, 2)));
+  EXPECT_TRUE(target.updateList[1].IsEqual(MakeID(1, 1, 2)));
+  EXPECT_TRUE(target.updateList[2].IsEqual(MakeID(1, 2, 2)));
   EXPECT_TRUE(target.obsolete);
   EXPECT_FALSE(target.pageCacheLock.IsLocked());
 }

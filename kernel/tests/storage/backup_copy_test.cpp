@@ -15,18 +15,16 @@
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t kBase = 4;
+using testing::ReadFile;
+using testing::Exists;
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+constexpr uint16_t kBase = 4;
 
 std::unique_ptr<TPage> Page(uint16_t n, uint8_t fill) {
   auto page = std::make_unique<TPage>();

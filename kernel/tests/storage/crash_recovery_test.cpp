@@ -19,22 +19,17 @@
 #include "gnx/local_database.h"
 #include "gnx/stream.h"
 #include "storage_doubles.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-constexpr uint16_t kBase = 6;
+using testing::ReadFile;
+using testing::WriteFile;
+using testing::Exists;
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+constexpr uint16_t kBase = 6;
 
 class CrashRecoveryTest : public testing::StorageTest {
  protected:

@@ -16,21 +16,15 @@
 #include "storage_doubles.h"
 #include "platform/testing/temp_folder.h"
 #include "python_reader.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
+using testing::MakeID;
 using testing::Python;
 
 std::string RunReader(const std::string& file) { return testing::RunPythonReader("gnx_file_reader.py", file); }
-
-CObjectID Id(uint16_t page, uint16_t block, uint16_t base) {
-  CObjectID id;
-  id.SetPageID(page);
-  id.SetBlockID(block);
-  id.SetBaseID(base);
-  return id;
-}
 
 TEST(IndependentReaderTest, ReadsHeadersStartupAndChecksums) {
   if (std::system((Python() + " -c 'import struct' >/dev/null 2>&1").c_str()) != 0) GTEST_SKIP() << "no python3";
@@ -47,13 +41,13 @@ TEST(IndependentReaderTest, ReadsHeadersStartupAndChecksums) {
   record.SetBackupCount(2);
   record.SetBaseID(7);
   record.SetLangID(1);
-  record.SetServerRef(Id(1, 2, 0));
-  record.SetDatabaseRef(Id(1, 3, 7));
+  record.SetServerRef(MakeID(1, 2, 0));
+  record.SetDatabaseRef(MakeID(1, 3, 7));
   record.SetStamp(0x01020304'05060708ull);
   record.SetClassFree(0);
   record.SetClassUsed(2);
-  record.SetClassEntry(1, Id(2, 4, 7));
-  record.SetClassEntry(4095, Id(2, 9, 7));
+  record.SetClassEntry(1, MakeID(2, 4, 7));
+  record.SetClassEntry(4095, MakeID(2, 9, 7));
   record.CopyToPage(*pages[0]);
   pages[0]->SetFlags(kPageLockedInMemory);
   for (uint16_t n = 1; n <= 2; ++n) {
@@ -86,7 +80,6 @@ TEST(IndependentReaderTest, ReadsHeadersStartupAndChecksums) {
             "page 1 number 1 objects 3 first_free -1 next 0 base 7 flags 0 sum ok\n"
             "page 2 number 2 objects 6 first_free 12 next 1 base 7 flags 8 sum bad\n");
 }
-
 
 // What the local database and its ordered write leave on disc, read by the same
 // reader: a database of two pages, and the copy of a second write stopped once page 0

@@ -15,25 +15,17 @@
 #include "gnx/database_directory.h"
 #include "gnx/stream.h"
 #include "storage_doubles.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
+using testing::ReadFile;
+using testing::WriteFile;
+
 constexpr uint16_t kBase = 5;
 
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary | std::ios::ate);
-  if (!in) return {};
-  Bytes bytes(size_t(in.tellg()));
-  in.seekg(0);
-  in.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(bytes.size()));
-  return bytes;
-}
-void WriteFile(const std::string& path, const Bytes& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-}
 bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 std::u16string Text(const CString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
 
@@ -441,7 +433,6 @@ TEST_F(LocalDatabaseTest, SystemDatabaseIsReadBeforeAnyDirectoryListsIt) {
   EXPECT_EQ(FindDatabaseProxy(0), nullptr);
   g_KernelState->ReleaseRegistry();  // while this fixture's heap still exists
 }
-
 
 // Page 0 with fields damaged under a valid checksum (what a bug or a foreign file would
 // give): each open either refuses or yields a database whose pages and free-page chain

@@ -11,19 +11,13 @@
 #include "gnx/little_endian.h"
 #include "gnx/page_block.h"
 #include "platform/utf16.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
 using Bytes = std::vector<uint8_t>;
-
-CObjectID Id(uint16_t page, uint16_t block, uint16_t base) {
-  CObjectID id;
-  id.SetPageID(page);
-  id.SetBlockID(block);
-  id.SetBaseID(base);
-  return id;
-}
+using testing::MakeID;
 
 // A commit request under construction: the header, the count, the records.
 struct Request {
@@ -74,8 +68,8 @@ struct Lists {
 // Two objects: one chained from page 3 (base 5) to page 4, one on page 2 of base 6.
 Request GoodRequest() {
   Request r;
-  r.Object(Id(3, 0, 5)).Block(44, 4, 2, 0x11).Block(28, 0, 0, 0x22);
-  r.Object(Id(2, 10, 6)).Block(12);
+  r.Object(MakeID(3, 0, 5)).Block(44, 4, 2, 0x11).Block(28, 0, 0, 0x22);
+  r.Object(MakeID(2, 10, 6)).Block(12);
   return r;
 }
 Lists GoodLists() {
@@ -140,23 +134,23 @@ TEST(QueuedTransactionTest, DamagedRequestsAreRefusedWhole) {
     return r;
   };
   Request selfChain;
-  selfChain.Object(Id(3, 0, 5)).Block(12, 3, 0);  // the block names itself next
+  selfChain.Object(MakeID(3, 0, 5)).Block(12, 3, 0);  // the block names itself next
   Request loop;
-  loop.Object(Id(3, 0, 5)).Block(12, 4, 0).Block(12, 3, 0);  // back to the head
+  loop.Object(MakeID(3, 0, 5)).Block(12, 4, 0).Block(12, 3, 0);  // back to the head
   Request offGrid;
-  offGrid.Object(Id(3, 0, 5)).Block(40);
+  offGrid.Object(MakeID(3, 0, 5)).Block(40);
   Request pastPage;
-  pastPage.Object(Id(3, 4090, 5)).Block(kMaxBlockCapacity);
+  pastPage.Object(MakeID(3, 4090, 5)).Block(kMaxBlockCapacity);
   Request badNumber;
-  badNumber.Object(Id(3, kSlotCount, 5)).Block(12);
+  badNumber.Object(MakeID(3, kSlotCount, 5)).Block(12);
   Request pageZero;
-  pageZero.Object(Id(0, 0, 5)).Block(12);
+  pageZero.Object(MakeID(0, 0, 5)).Block(12);
   Request noNext;
-  noNext.Object(Id(3, 0, 5)).Block(12, 4, -1);
+  noNext.Object(MakeID(3, 0, 5)).Block(12, 4, -1);
   Request overlap;
-  overlap.Object(Id(3, 0, 5)).Block(60).Object(Id(3, 2, 5)).Block(12);  // slots 0-4 and 2-3
+  overlap.Object(MakeID(3, 0, 5)).Block(60).Object(MakeID(3, 2, 5)).Block(12);  // slots 0-4 and 2-3
   Request twice;  // the same block sent twice is not an overlap
-  twice.Object(Id(3, 0, 5)).Block(12).Object(Id(3, 0, 5)).Block(12);
+  twice.Object(MakeID(3, 0, 5)).Block(12).Object(MakeID(3, 0, 5)).Block(12);
 
   Lists none;
   Lists descending;

@@ -31,21 +31,19 @@
 #include "gnxsys/thread.h"
 #include "object_store_fixture.h"
 #include "platform/utf16.h"
+#include "test_files.h"
 
 namespace gnx {
 namespace {
 
-using testing::TBlob;
 using Bytes = std::vector<uint8_t>;
+using testing::ReadFile;
+using testing::Exists;
+using testing::TBlob;
+
 constexpr uint16_t kNorth = 5;
 constexpr uint16_t kSouth = 6;
 constexpr uint32_t kTransactionNumber = 41;
-
-Bytes ReadFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return Bytes(std::istreambuf_iterator<char>(in), {});
-}
-bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
 CAnyMemoryBuffer* Buffer(const TMessage& bytes) {
   auto* buffer = new CAnyMemoryBuffer;

@@ -1,4 +1,5 @@
 #include "gnx/startup_record.h"
+#include "test_files.h"
 
 #include <gtest/gtest.h>
 
@@ -9,14 +10,7 @@
 namespace gnx {
 namespace {
 
-CObjectID Id(uint16_t page, uint16_t block, uint16_t base, uint16_t flags = 0) {
-  CObjectID id;
-  id.SetPageID(page);
-  id.SetBlockID(block);
-  id.SetBaseID(base);
-  id.SetFlags(flags);
-  return id;
-}
+using testing::MakeID;
 
 // The record of a small sound database of ten pages.
 std::unique_ptr<TStartup> SoundRecord() {
@@ -27,12 +21,12 @@ std::unique_ptr<TStartup> SoundRecord() {
   r->SetStoredFreePage(8);
   r->SetBaseID(3);
   r->SetLangID(2);
-  r->SetServerRef(Id(1, 1, 0));
-  r->SetDatabaseRef(Id(1, 2, 3));
+  r->SetServerRef(MakeID(1, 1, 0));
+  r->SetDatabaseRef(MakeID(1, 2, 3));
   r->SetStamp(0x01D0'0000'1234'5678ull);
   r->SetClassUsed(2);
-  r->SetClassEntry(1, Id(2, 1, 3));
-  r->SetClassEntry(2, Id(2, 5, 3));
+  r->SetClassEntry(1, MakeID(2, 1, 3));
+  r->SetClassEntry(2, MakeID(2, 5, 3));
   return r;
 }
 constexpr uint64_t kTenPages = 10ull * kPageSize;
@@ -47,13 +41,13 @@ TEST(StartupRecordTest, FieldsLieLittleEndianAtTheirOffsets) {
   r->SetBackupCount(0x100F0E0D);
   r->SetBaseID(0x1211);
   r->SetLangID(0x13);
-  r->SetServerRef(Id(0x1615, 0x1817, 0x1A19, 0x1C1B));
-  r->SetDatabaseRef(Id(0x1E1D, 0x201F, 0x2221, 0x2423));
+  r->SetServerRef(MakeID(0x1615, 0x1817, 0x1A19, 0x1C1B));
+  r->SetDatabaseRef(MakeID(0x1E1D, 0x201F, 0x2221, 0x2423));
   r->SetStamp(0x2C2B2A2928272625ull);
   r->SetClassFree(0x2E2D);
   r->SetClassUsed(0x302F);
-  r->SetClassEntry(1, Id(0x3231, 0x3433, 0x3635, 0x3837));
-  r->SetClassEntry(kMaxClassIndex, Id(0x4241, 0x4443, 0x4645, 0x4847));
+  r->SetClassEntry(1, MakeID(0x3231, 0x3433, 0x3635, 0x3837));
+  r->SetClassEntry(kMaxClassIndex, MakeID(0x4241, 0x4443, 0x4645, 0x4847));
   const uint8_t golden[68] = {
       0,    0,    0,    0,    0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A, 0x0B, 0x0C, 0x0D,
       0x0E, 0x0F, 0x10, 0x11, 0x12, 0x13, 0,    0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1B, 0x1C, 0x1D, 0x1E,
@@ -70,9 +64,9 @@ TEST(StartupRecordTest, FieldsLieLittleEndianAtTheirOffsets) {
   EXPECT_EQ(r->GetBackupCount(), 0x100F0E0Du);
   EXPECT_EQ(r->GetBaseID(), 0x1211);
   EXPECT_EQ(r->GetLangID(), 0x13);
-  EXPECT_TRUE(r->GetServerRef().IsEqual(Id(0x1615, 0x1817, 0x1A19)));
+  EXPECT_TRUE(r->GetServerRef().IsEqual(MakeID(0x1615, 0x1817, 0x1A19)));
   EXPECT_EQ(r->GetServerRef().GetFlags(), 0x1C1B);
-  EXPECT_TRUE(r->GetDatabaseRef().IsEqual(Id(0x1E1D, 0x201F, 0x2221)));
+  EXPECT_TRUE(r->GetDatabaseRef().IsEqual(MakeID(0x1E1D, 0x201F, 0x2221)));
   EXPECT_EQ(r->GetStamp(), 0x2C2B2A2928272625ull);
   EXPECT_EQ(r->GetClassFree(), 0x2E2D);
   EXPECT_EQ(r->GetClassUsed(), 0x302F);
@@ -111,8 +105,8 @@ TEST(StartupRecordTest, CheckStartupNamesEachDamage) {
       {"stored free head past last", [](TStartup& r) { r.SetStoredFreePage(10); }, kTenPages},
       {"backup count", [](TStartup& r) { r.SetBackupCount(11); }, kTenPages},
       {"language", [](TStartup& r) { r.SetLangID(3); }, kTenPages},
-      {"server reference", [](TStartup& r) { r.SetServerRef(Id(10, 1, 0)); }, kTenPages},
-      {"database reference", [](TStartup& r) { r.SetDatabaseRef(Id(10, 1, 3)); }, kTenPages},
+      {"server reference", [](TStartup& r) { r.SetServerRef(MakeID(10, 1, 0)); }, kTenPages},
+      {"database reference", [](TStartup& r) { r.SetDatabaseRef(MakeID(10, 1, 3)); }, kTenPages},
       {"class free head", [](TStartup& r) { r.SetClassFree(4096); }, kTenPages},
       {"class used count", [](TStartup& r) { r.SetClassUsed(4096); }, kTenPages},
   };
