@@ -28,7 +28,7 @@ inline void WriteFile(const std::string& path, const std::vector<uint8_t>& bytes
 
 inline bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
 
-inline CObjectID MakeID(uint16_t page, uint16_t block, uint16_t base, uint16_t flags = 0) {
+inline CObjectID MakeID(uint16_t page, uint16_t block, uint16_t base = 0, uint16_t flags = 0) {
   CObjectID id;
   id.SetPageID(page);
   id.SetBlockID(block);

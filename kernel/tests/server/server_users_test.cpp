@@ -15,7 +15,7 @@
 namespace gnx {
 namespace {
 
-using testing::Id;
+using testing::MakeID;
 using testing::Text;
 
 // The last error raised by code, as the client's observers are told it.
@@ -116,7 +116,7 @@ const std::u16string kPrefix = u"notify.CServer.";
 TEST_F(ServerUsers, NamesThatExistOrDoNot) {
   CServer& s = *m_Server;
   CAnyBuffer none;
-  CObjectID object = Id(3, 1);
+  CObjectID object = MakeID(3, 1);
   uint32_t word = 0;
   CPtrArray<CString> names;
   CString a(u"a"), b(u"b"), upperA(u"A"), g(u"g"), h(u"h"), zz(u"zz");
@@ -186,7 +186,7 @@ TEST_F(ServerUsers, WithoutTheRightAdministrationRefusesAndChangesNothing) {
   ASSERT_TRUE(s.CreateUser(other, none));
   ASSERT_TRUE(s.CreateGroup(g));
   ASSERT_TRUE(s.AppendUserToGroup(g, other));
-  CObjectID object = Id(5, 5);
+  CObjectID object = MakeID(5, 5);
   // The clerk is one of the server's users, with rights on an object but without the
   // right to administer (0x10 on the server).
   auto* clerk = new CUser;
@@ -292,7 +292,7 @@ TEST_F(ServerUsers, RightsThroughTheServer) {
   CString u(u"u"), g(u"g");
   ASSERT_TRUE(s.CreateUser(u, none));
   ASSERT_TRUE(s.CreateGroup(g));
-  CObjectID object = Id(8, 2, 1);
+  CObjectID object = MakeID(8, 2, 1);
   uint32_t word = 0;
   ASSERT_TRUE(s.ChangeUserRights(u, object, 0x10, 0x10));
   ASSERT_TRUE(s.ChangeUserRights(u, object, 0, 0x40));
@@ -309,7 +309,7 @@ TEST_F(ServerUsers, RightsThroughTheServer) {
 
   // No object and page and block 0 both mean the server.
   CObjectID none0;
-  CObjectID base3 = Id(0, 0, 3);
+  CObjectID base3 = MakeID(0, 0, 3);
   ASSERT_TRUE(s.ChangeUserRights(u, none0, 0x10, 0x10));
   ASSERT_TRUE(s.GetUserRightsOnObject(&u, base3, word, false));
   EXPECT_EQ(word, 0x10u);

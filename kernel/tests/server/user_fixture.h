@@ -10,6 +10,7 @@
 #include "gnx/language_link.h"
 #include "gnx/user.h"
 #include "metadata/metadata_fixture.h"
+#include "test_files.h"
 
 namespace gnx::testing {
 
@@ -48,15 +49,5 @@ class UserTest : public MetadataTest {
 
   FixedUserLanguage m_UserLanguage;
 };
-
-// An identifier of a stored object.
-inline CObjectID Id(uint16_t page, uint16_t block, uint16_t base = 0, uint16_t flags = 0) {
-  CObjectID id;
-  id.SetPageID(page);
-  id.SetBlockID(block);
-  id.SetBaseID(base);
-  id.SetFlags(flags);
-  return id;
-}
 
 }  // namespace gnx::testing

@@ -11,7 +11,7 @@
 namespace gnx {
 namespace {
 
-using testing::Id;
+using testing::MakeID;
 using testing::Put;
 using testing::ReadStored;
 using testing::StoredBytes;
@@ -22,8 +22,8 @@ class Users : public testing::UserTest {};
 TEST_F(Users, RightsCombineByMaskAndWithGroups) {
   auto* user = new CUser;
   auto* group = new CGroup;
-  const CObjectID object = Id(7, 3, 2);
-  const CObjectID other = Id(7, 4, 2);
+  const CObjectID object = MakeID(7, 3, 2);
+  const CObjectID other = MakeID(7, 4, 2);
 
   EXPECT_EQ(user->GetRightsOnObject(&object, true), 0u);  // no entry: nothing
   user->ChangeRights(&object, 0x10, 0x10);
@@ -43,8 +43,8 @@ TEST_F(Users, RightsCombineByMaskAndWithGroups) {
   EXPECT_FALSE(user->CheckRights(&other, 0x10));
 
   // The identifier's fourth word plays no part; its base does.
-  const CObjectID flagged = Id(7, 3, 2, 0x0020);
-  const CObjectID elsewhere = Id(7, 3, 5);
+  const CObjectID flagged = MakeID(7, 3, 2, 0x0020);
+  const CObjectID elsewhere = MakeID(7, 3, 5);
   EXPECT_EQ(user->GetRightsOnObject(&flagged, false), 0x10u);
   EXPECT_EQ(user->GetRightsOnObject(&elsewhere, false), 0u);
   // The stored value keeps the word in its low 32 bits, the upper ones 0.
@@ -59,10 +59,10 @@ TEST_F(Users, NoObjectAndPageBlockZeroBothMeanTheServer) {
   auto* group = new CGroup;
   user->ChangeRights(nullptr, 0x10, 0x10);
   group->ChangeRights(nullptr, 0x80, 0xFF);
-  const CObjectID serverish = Id(0, 0, 3);  // page and block 0: the server, whatever base
+  const CObjectID serverish = MakeID(0, 0, 3);  // page and block 0: the server, whatever base
   EXPECT_EQ(user->GetRightsOnObject(&serverish, false), 0x10u);
   EXPECT_EQ(group->GetRightsOnObject(&serverish), 0x80u);
-  const CObjectID object = Id(1, 1);
+  const CObjectID object = MakeID(1, 1);
   EXPECT_EQ(user->GetRightsOnObject(&object, false), 0u);
   EXPECT_TRUE(user->CheckRights(nullptr, 0x10));
   delete user;
@@ -70,7 +70,7 @@ TEST_F(Users, NoObjectAndPageBlockZeroBothMeanTheServer) {
 }
 
 TEST_F(Users, PredefinedUsersHoldEveryRightAndBelongEverywhere) {
-  const CObjectID object = Id(9, 1);
+  const CObjectID object = MakeID(9, 1);
   struct Case {
     CPredefinedUser::TType type;
     std::u16string name;
@@ -103,7 +103,7 @@ TEST_F(Users, PredefinedUsersHoldEveryRightAndBelongEverywhere) {
 }
 
 TEST_F(Users, PredefinedGroupsByType) {
-  const CObjectID object = Id(4, 2);
+  const CObjectID object = MakeID(4, 2);
   struct Case {
     int32_t type;
     uint32_t rights;
@@ -278,7 +278,7 @@ std::vector<uint8_t> UserForm(int32_t language, std::initializer_list<std::pair<
 }
 
 TEST_F(Users, StoredFormsOfUsersAndGroups) {
-  const CObjectID object = Id(0x0102, 0x0304, 0x0005);
+  const CObjectID object = MakeID(0x0102, 0x0304, 0x0005);
   const int64_t key = 0x0005'0102'0304;
 
   auto* user = new CUser;
