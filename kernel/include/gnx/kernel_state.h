@@ -65,7 +65,7 @@ struct TKernelState {
   CPtr<CDatabaseProxy> m_SystemDBProxy;
   CPtr<CDatabaseProxy> m_ActiveDBProxy;
   // The character classes, case maps and default delimiters of the string operations
-  // are process-wide read-only tables (kernel/src/char_tables.h), built on first use:
+  // are process-wide read-only tables (kernel/src/strings/char_tables.h), built on first use:
   // strings work before any connection and need no copy per record.
   //
   // 1 while an enclosed transaction is current.
@@ -132,7 +132,7 @@ struct TKernelState {
   // units. REQUIRES: folder is not null.
   static bool StoreFolder(char16_t (&target)[kDirCapacity], const char16_t* folder);
 
-  // --- start-up (kernel/src/kernel_start.cpp) ---
+  // --- start-up (kernel/src/state/kernel_start.cpp) ---
   // A new record, published in g_KernelState.
   static TKernelState* Build();
   // The bootstrap of the process's first connection to a system database: program

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "char_tables.h"
+#include "strings/char_tables.h"
 #include "gnxsys/string.h"
 
 namespace gnx {

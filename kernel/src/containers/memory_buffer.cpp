@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "../object_heap.h"
+#include "heap/object_heap.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/object.h"

@@ -11,7 +11,7 @@
 #include "gnx/modificator.h"
 #include "gnx/remote_database.h"
 #include "gnx/server.h"
-#include "../object_heap.h"
+#include "heap/object_heap.h"
 #include "untracked.h"
 
 namespace gnx {

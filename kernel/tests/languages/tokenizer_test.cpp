@@ -4,7 +4,7 @@
 #include <string>
 
 #include "gnx/query.h"
-#include "heap_probe.h"
+#include "heap/heap_probe.h"
 #include "test_language.h"
 
 namespace gnx {

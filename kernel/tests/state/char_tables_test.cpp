@@ -1,4 +1,4 @@
-#include "char_tables.h"
+#include "strings/char_tables.h"
 
 #include <gtest/gtest.h>
 

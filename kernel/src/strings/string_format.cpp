@@ -1,7 +1,7 @@
 // The kernel's printf engine and its number formatter. The engine works on a plain
 // UTF-16 buffer (never the kernel heap, see string_format.h); CString::FormatV and
 // CString::Format are thin wrappers over it.
-#include "string_format.h"
+#include "strings/string_format.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,7 +7,7 @@
 
 #include "gnx/kernel_state.h"
 #include "gnxsys/exception.h"
-#include "string_format.h"
+#include "strings/string_format.h"
 
 namespace gnx {
 namespace {

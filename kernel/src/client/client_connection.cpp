@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "address_window.h"
+#include "heap/address_window.h"
 #include "gnx/client.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"

@@ -1,4 +1,4 @@
-#include "object_heap.h"
+#include "heap/object_heap.h"
 
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"

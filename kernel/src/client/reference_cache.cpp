@@ -9,8 +9,8 @@
 #include "gnx/object.h"
 #include "gnx/ptr.h"
 #include "gnx/reference.h"
-#include "object_heap.h"
-#include "reference_rules.h"
+#include "heap/object_heap.h"
+#include "object/reference_rules.h"
 
 namespace gnx {
 

@@ -18,9 +18,9 @@
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/transaction_link.h"
-#include "address_window.h"
+#include "heap/address_window.h"
 #include "gnx/handle.h"
-#include "object_heap.h"
+#include "heap/object_heap.h"
 #include "registry/registry_tables.h"
 
 namespace gnx {

@@ -1,4 +1,4 @@
-#include "hash_memory.h"
+#include "object/hash_memory.h"
 
 #include "gnxsys/memory.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "string_format.h"
+#include "strings/string_format.h"
 #include "gnx/client.h"
 #include "gnxsys/exception.h"
 #include "platform/utf16.h"

@@ -7,7 +7,7 @@
 #include "gnx/object.h"
 #include "gnx/transaction_link.h"
 #include "gnxsys/exception.h"
-#include "object_heap.h"
+#include "heap/object_heap.h"
 
 namespace gnx {
 namespace {

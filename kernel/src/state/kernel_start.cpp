@@ -57,7 +57,7 @@ void TKernelState::BeginStart(CClient* client) {
   CClass::InstallMetadataRegistry();
   m_Client = client;
   // The character classes and case maps are process-wide tables built on first use
-  // (kernel/src/char_tables.h); nothing is filled per record.
+  // (kernel/src/strings/char_tables.h); nothing is filled per record.
 }
 
 bool TKernelState::Start(CClient* client, const char16_t* database, const char16_t* directory) {

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <string>
 
-#include "char_tables.h"
+#include "strings/char_tables.h"
 #include "gnx/modificator.h"
 #include "gnx/string.h"
 

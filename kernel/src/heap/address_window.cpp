@@ -1,5 +1,5 @@
 // The window, its sub-reservations and the handle table for addresses outside it.
-#include "address_window.h"
+#include "heap/address_window.h"
 
 #ifdef __SANITIZE_ADDRESS__
 #include <sanitizer/lsan_interface.h>
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "gnx/handle.h"
-#include "virtual_memory.h"
+#include "heap/virtual_memory.h"
 
 namespace gnx {
 namespace handle_detail {

@@ -5,8 +5,8 @@
 #include <random>
 #include <set>
 
-#include "address_window.h"
-#include "btree_probe.h"
+#include "heap/address_window.h"
+#include "heap/btree_probe.h"
 #include "gnx/btree_ex.h"
 #include "gnx/handle.h"
 #include "gnxsys/exception.h"

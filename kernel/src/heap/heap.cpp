@@ -8,12 +8,12 @@
 #include <cstdio>
 #include <cstring>
 
-#include "address_window.h"
+#include "heap/address_window.h"
 #include "gnx/client.h"
 #include "gnx/handle.h"
 #include "gnx/lock.h"
 #include "gnxsys/thread.h"
-#include "heap_settings.h"
+#include "heap/heap_settings.h"
 #include "platform/settings.h"
 
 namespace gnx {

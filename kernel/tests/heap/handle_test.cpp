@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "address_window.h"
+#include "heap/address_window.h"
 #include "gnx/handle.h"
 
 namespace gnx {

@@ -1,4 +1,4 @@
-#include "heap_settings.h"
+#include "heap/heap_settings.h"
 
 #include <sys/stat.h>
 

@@ -5,11 +5,11 @@
 #include <map>
 #include <random>
 
-#include "address_window.h"
+#include "heap/address_window.h"
 #include "gnx/heap.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
-#include "heap_probe.h"
+#include "heap/heap_probe.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"

@@ -1,4 +1,4 @@
-#include "virtual_memory.h"
+#include "heap/virtual_memory.h"
 
 #include "gnxsys/memory.h"
 

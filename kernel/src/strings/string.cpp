@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "char_tables.h"
+#include "strings/char_tables.h"
 #include "gnx/client.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"

@@ -5,8 +5,8 @@
 #include "gnx/ptr.h"
 #include "gnx/reference_cache.h"
 #include "gnx/transaction_link.h"
-#include "object_heap.h"
-#include "reference_rules.h"
+#include "heap/object_heap.h"
+#include "object/reference_rules.h"
 
 namespace gnx {
 namespace ref_rules {

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "gnx/lock.h"
-#include "hash_memory.h"
+#include "object/hash_memory.h"
 
 namespace gnx {
 CAnyHash::CAnyHash()

@@ -1,7 +1,7 @@
 #include "gnx/factory.h"
 
 #include "gnx/heap.h"
-#include "object_heap.h"
+#include "heap/object_heap.h"
 
 namespace gnx {
 

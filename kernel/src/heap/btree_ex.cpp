@@ -8,7 +8,7 @@
 
 #include "gnx/client.h"
 #include "gnx/handle.h"
-#include "virtual_memory.h"
+#include "heap/virtual_memory.h"
 
 namespace gnx {
 namespace {
