@@ -187,6 +187,9 @@ struct TKernelState {
   friend void internal::InstallProcessClient(CClient* client);
   void BeginStart(CClient* client);
   void OpenSystemDatabase(CClient* client, const char16_t* database, const char16_t* directory);
+  // Connects the kernel's own catalogue entry, which runs its AutoRegister: every
+  // start maps the kernel's compiled classes to their stored class objects.
+  void ConnectKernelEntry();
   void ScanProgramFolder();
   // An instance of the service class, started when it is an auto-connect service.
   static void StartService(CClass* serviceClass);

@@ -10,6 +10,7 @@
 #include "gnx/file_server.h"
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
+#include "gnx/library_list.h"
 #include "gnx/local_database.h"
 #include "gnx/running_services.h"
 #include "gnx/server.h"
@@ -63,6 +64,7 @@ void TKernelState::BeginStart(CClient* client) {
 bool TKernelState::Start(CClient* client, const char16_t* database, const char16_t* directory) {
   BeginStart(client);
   OpenSystemDatabase(client, database, directory);
+  ConnectKernelEntry();
   ScanProgramFolder();
   CreateServices();
   gnxsys::CThread::SetValue(nullptr);
@@ -106,6 +108,15 @@ void TKernelState::OpenSystemDatabase(CClient* client, const char16_t* database,
 // Installed as any process server is, so the class registry, the database directory
 // and the server's lists answer from it as they do after a start with a database.
 void TKernelState::MakeEmptyServer() { InstallProcessServer(new CServer); }
+
+// Pre-registration maps no compiled class to its class object; only the registration
+// does. The directory pass cannot be relied on for the kernel's: the running kernel is
+// always loaded, so the pass skips its entry, and a program that uses nothing but the
+// kernel connects no library that imports it. Without this, objects made in any start
+// after the first would have no class to be stored by.
+void TKernelState::ConnectKernelEntry() {
+  if (CLibrary* entry = FindListedLibrary(CString(kKernelModule))) entry->Connect();
+}
 
 // Catalogued libraries are connected and unknown programs registered, but only files
 // of the program folder that the library name table lists and that are valid images

@@ -204,8 +204,9 @@ int RegisterKernelAgain(Start& start) {
   return counting.m_Parses;
 }
 
-// The second start reads no kernel text again (but the one for another platform, which
-// the registry never keeps) and every kernel class keeps its index and class object.
+// The second start registers the kernel's classes by itself, reads no kernel text again
+// (but the one for another platform, which the registry never keeps), and every kernel
+// class keeps its index and class object.
 TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
   std::map<std::string, int64_t> first;
   {
@@ -220,8 +221,11 @@ TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
   {
     Start start;
     ASSERT_TRUE(start.Connect());
-    EXPECT_EQ(RegisterKernelAgain(start), 1);
+    // The start itself registered every kernel class on its stored class object ...
     EXPECT_EQ(KernelClassObjects(), first);
+    EXPECT_EQ(start.Server()->GetLibrary(CString(u"gnxkernel.dll"))->GetClasses()->GetCount(), first.size());
+    // ... and kept each hash sum: a further registration reads no text.
+    EXPECT_EQ(RegisterKernelAgain(start), 1);
   }
 }
 

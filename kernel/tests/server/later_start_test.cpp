@@ -1,0 +1,122 @@
+// Starts after the first, each a process of its own on one program folder: the first
+// makes the system database, the second adds a user, a database and objects to it, the
+// third logs in as that user and reads everything back.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <iterator>
+
+#include "gnx/buffer.h"
+#include "gnx/client.h"
+#include "gnx/database.h"
+#include "gnx/package.h"
+#include "gnx/ptr_array.h"
+#include "gnx/server.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+#include "gnxsys/exception.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/utf16.h"
+
+namespace gnx {
+namespace {
+
+constexpr char16_t kUser[] = u"anna";
+constexpr char16_t kSecret[] = u"s3cret";
+constexpr char16_t kDatabase[] = u"city";
+const char16_t* const kTexts[] = {u"Main street", u"", u"Вулиця Шевченка"};
+
+// Exit codes of a start: its work answered true or false, or it raised.
+constexpr int kDone = 0;
+constexpr int kRefused = 1;
+constexpr int kRaised = 2;
+
+// Runs work in a process of its own, on the kernel's start-up and shutdown; the child's
+// exit code, or 100 plus the signal that ended it.
+int InChild(const std::function<bool(CClient&)>& work) {
+  pid_t child = fork();
+  if (child == 0) {
+    int code = kRaised;
+    try {
+      CClient client;
+      if (client.Connect(nullptr, nullptr, nullptr, nullptr, false)) code = work(client) ? kDone : kRefused;
+      client.Disconnect();
+    } catch (const gnxsys::CException& e) {
+      std::fprintf(stderr, "raised %u %s\n", e.GetCode(), platform::ToUtf8(e.GetText()).c_str());
+    }
+    _exit(code);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+void FillSecret(CAnyBuffer& buffer) { buffer.Write(0, sizeof(kSecret), kSecret); }
+
+// A user, a database and texts in its object package, each step committed
+// synchronously; with killed, the process dies as the last commit returns.
+bool CreateUserDatabaseAndTexts(CClient& client, bool killed) {
+  CServer* server = client.GetServer();
+  CAnyBuffer secret;
+  FillSecret(secret);
+  if (!server->CreateUser(CString(kUser), secret)) return false;
+  if (!client.GetDefaultTransaction()->SynchronousCommit()) return false;
+  if (!server->CreateDatabase(CString(kDatabase), nullptr, nullptr, 0)) return false;
+  CDatabase* database = server->GetDatabase(CString(kDatabase));
+  if (!database) return false;
+  {
+    CTransactor scope(client.GetDefaultTransaction());
+    for (const char16_t* text : kTexts) database->GetObjectPackage()->GetObjects()->Append(new CString(text));
+  }
+  const bool committed = client.GetDefaultTransaction()->SynchronousCommit();
+  if (killed) kill(getpid(), SIGKILL);
+  return committed;
+}
+
+// The user logs in and is listed; every text reads back in its order.
+bool LogInAndRead(CClient& client) {
+  CServer* server = client.GetServer();
+  const CString name(kUser);
+  CAnyBuffer secret;
+  FillSecret(secret);
+  if (!server->Login(name, secret)) return false;
+  CPtrArray<CString> users;
+  if (!server->EnumUsers(users)) return false;
+  bool listed = false;
+  for (uint32_t i = 0; i < users.GetCount(); ++i) listed = listed || users.GetAt(i)->IsEqual(name, true);
+  if (!listed) return false;
+  CDatabase* database = server->GetDatabase(CString(kDatabase));
+  if (!database) return false;
+  CArray<CAnyObject>* objects = database->GetObjectPackage()->GetObjects();
+  if (objects->GetCount() != std::size(kTexts)) return false;
+  for (uint32_t i = 0; i < objects->GetCount(); ++i) {
+    auto* text = dynamic_cast<CString*>(objects->GetAt(i));
+    if (!text || !text->IsEqual(kTexts[i], true)) return false;
+  }
+  return true;
+}
+
+// Each ending of the second start, in a process of its own: shut down, or killed as its
+// last synchronous commit returned.
+class LaterStartTest : public ::testing::TestWithParam<bool> {};
+
+TEST_P(LaterStartTest, WhatTheSecondStartMadeReadsBackInTheThird) {
+  const bool killed = GetParam();
+  platform::testing::TempFolder folder;
+  EXPECT_EQ(InChild([](CClient&) { return true; }), kDone);
+  EXPECT_EQ(InChild([killed](CClient& client) { return CreateUserDatabaseAndTexts(client, killed); }),
+            killed ? 100 + SIGKILL : kDone);
+  EXPECT_EQ(InChild(LogInAndRead), kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Endings, LaterStartTest, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                           return info.param ? "Killed" : "ShutDown";
+                         });
+
+}  // namespace
+}  // namespace gnx
