@@ -32,6 +32,15 @@ class CAnyBuffer : public CAnyDomain {
   uint32_t GetLimit() const { return m_MemoryBuffer.GetLimit(); }
   void* GetBuffer() const { return m_MemoryBuffer.GetBuffer(); }
   bool IsEmpty() const { return m_MemoryBuffer.IsEmpty(); }
+  // Opens a gap of count bytes at offset (clamped to the size), filled from source or
+  // with zeros for a null source; at the size it appends.
+  void DoInsert(uint32_t offset, uint32_t count, const void* source) {
+    m_MemoryBuffer.DoInsert(offset, count, source);
+  }
+  // Removes count bytes at offset (only the tail when the run passes the end).
+  void DoDelete(uint32_t offset, uint32_t count) { m_MemoryBuffer.DoDelete(offset, count); }
+  // Keeps the buffer's changes from being reported; returns the old switch.
+  bool SetAsNotSerializable(bool value) { return m_MemoryBuffer.SetAsNotSerializable(value); }
 
   // When other has no block: whether this one has none. When other is empty: whether
   // this one is. Otherwise whether this buffer's leading bytes equal all of other's.
@@ -68,6 +77,15 @@ class CBuffer : public CAnyBuffer {
   // REQUIRES: i < GetCount().
   T& operator[](uint32_t i) { return GetBuffer()[i]; }
   const T& operator[](uint32_t i) const { return GetBuffer()[i]; }
+
+  // Element operations for plain T, as CMemoryBuffer<T> gives them: Append at the end;
+  // Insert before element i; Delete element i (later ones move down); GetAt, a copy of
+  // element i (a zero element out of range); SetAt, written in place (grows past the end).
+  void Append(const T& value) { TRecords<T>::Append(GetMemoryBuffer(), value); }
+  void Insert(uint32_t i, const T& value) { TRecords<T>::Insert(GetMemoryBuffer(), i, value); }
+  void Delete(uint32_t i) { TRecords<T>::Delete(GetMemoryBuffer(), i); }
+  T GetAt(uint32_t i) const { return TRecords<T>::GetAt(GetMemoryBuffer(), i); }
+  void SetAt(uint32_t i, const T& value) { TRecords<T>::SetAt(GetMemoryBuffer(), i, value); }
 };
 
 }  // namespace gnx

@@ -17,6 +17,7 @@
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
 namespace gnx {
 
@@ -115,6 +116,32 @@ class CAnyMemoryBuffer {
   bool m_NotSerializable;
 };
 
+// Record operations on a memory buffer that holds T records side by side: the typed
+// buffers below give them under their own names. Records are plain bytes (T must be
+// trivially copyable); every change is a change of the buffer.
+template <class T>
+struct TRecords {
+  static_assert(std::is_trivially_copyable_v<T>, "records are moved as plain bytes");
+  static constexpr uint32_t kSize = static_cast<uint32_t>(sizeof(T));
+
+  static void Append(CAnyMemoryBuffer& b, const T& value) { b.DoInsert(b.GetSize(), kSize, &value); }
+  static void Insert(CAnyMemoryBuffer& b, uint32_t i, const T& value) {
+    b.DoInsert(Offset(i), kSize, &value);
+  }
+  static void Delete(CAnyMemoryBuffer& b, uint32_t i) { b.DoDelete(Offset(i), kSize); }
+  static T GetAt(const CAnyMemoryBuffer& b, uint32_t i) {
+    T value{};
+    if (uint64_t(i + 1ull) * kSize <= b.GetSize()) b.Read(Offset(i), kSize, &value);
+    return value;
+  }
+  static void SetAt(CAnyMemoryBuffer& b, uint32_t i, const T& value) { b.Write(Offset(i), kSize, &value); }
+  // Positions past 4 GiB of bytes fall outside every buffer, so they become no-ops.
+  static uint32_t Offset(uint32_t i) {
+    const uint64_t offset = uint64_t(i) * kSize;
+    return offset > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(offset);
+  }
+};
+
 // A typed view of a memory buffer. The owner constructs and destroys the elements; the
 // buffer only holds their bytes.
 template <class T>
@@ -125,6 +152,16 @@ class CMemoryBuffer : public CAnyMemoryBuffer {
   // REQUIRES: i < GetCount().
   T& operator[](uint32_t i) { return GetBuffer()[i]; }
   const T& operator[](uint32_t i) const { return GetBuffer()[i]; }
+
+  // Record operations for plain T (see TRecords): Append at the end; Insert before
+  // record i (at the end when i >= count); Delete record i (later ones move down;
+  // nothing out of range); GetAt, a copy of record i (a zero record out of range);
+  // SetAt, written in place (the buffer grows when i >= count, zero records between).
+  void Append(const T& value) { TRecords<T>::Append(*this, value); }
+  void Insert(uint32_t i, const T& value) { TRecords<T>::Insert(*this, i, value); }
+  void Delete(uint32_t i) { TRecords<T>::Delete(*this, i); }
+  T GetAt(uint32_t i) const { return TRecords<T>::GetAt(*this, i); }
+  void SetAt(uint32_t i, const T& value) { TRecords<T>::SetAt(*this, i, value); }
 };
 
 }  // namespace gnx

@@ -62,7 +62,9 @@ class CAnyObject : public gnxsys::CSysObject {
     CClass* m_Class;  // the class whose fields are being walked; null at the start
   };
 
-  enum TErrorType { kInternalError = 3 };
+  // Other values (4: an operation the platform lacks, 5: a range report) pass through
+  // RunError and are ignored, so the type holds any 32-bit value.
+  enum TErrorType : int32_t { kInternalError = 3 };
 
   // A zero-filled object block of the kernel heap. Throws std::bad_alloc when the heap
   // does not exist or is exhausted.

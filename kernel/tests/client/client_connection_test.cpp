@@ -22,7 +22,7 @@
 #include "gnx/server.h"
 #include "gnxsys/exception.h"
 #include "object_fixture.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 

@@ -4,7 +4,7 @@
 #include "gnx/client.h"
 #include "gnxsys/exception.h"
 #include "platform/utf16.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 namespace {

@@ -9,7 +9,7 @@
 #include "gnx/class_query.h"
 #include "gnx/stream.h"
 #include "gnxsys/exception.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 namespace {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
+#include "gnx/buffer.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
@@ -165,6 +167,72 @@ TEST_F(VectorTest, TypedMemoryBuffer) {
   EXPECT_EQ(b[2], 9);
   b[1] = 4;
   EXPECT_EQ(b.GetBuffer()[1], 4);
+}
+
+
+// The record operations of both typed buffers, as the libraries above the kernel use
+// them: one table of edits, each checked against a plain model.
+struct TPair16 {
+  int16_t x, y;
+  bool operator==(const TPair16&) const = default;
+};
+template <class TBufferOf>
+void CheckRecordOperations() {
+  struct Step {
+    const char* what;
+    std::function<void(TBufferOf&)> edit;
+    std::vector<TPair16> expect;
+  };
+  const Step steps[] = {
+      {"append", [](auto& b) { b.Append({1, 2}); }, {{1, 2}}},
+      {"append again", [](auto& b) { b.Append({3, 4}); }, {{1, 2}, {3, 4}}},
+      {"insert first", [](auto& b) { b.Insert(0, {5, 6}); }, {{5, 6}, {1, 2}, {3, 4}}},
+      {"insert past the end appends", [](auto& b) { b.Insert(9, {7, 8}); }, {{5, 6}, {1, 2}, {3, 4}, {7, 8}}},
+      {"delete inside", [](auto& b) { b.Delete(1); }, {{5, 6}, {3, 4}, {7, 8}}},
+      {"delete out of range", [](auto& b) { b.Delete(3); }, {{5, 6}, {3, 4}, {7, 8}}},
+      {"set in place", [](auto& b) { b.SetAt(2, {-1, -2}); }, {{5, 6}, {3, 4}, {-1, -2}}},
+      {"set past the end grows", [](auto& b) { b.SetAt(4, {9, 9}); }, {{5, 6}, {3, 4}, {-1, -2}, {0, 0}, {9, 9}}},
+      {"delete last", [](auto& b) { b.Delete(4); }, {{5, 6}, {3, 4}, {-1, -2}, {0, 0}}},
+      {"a huge position", [](auto& b) { b.Delete(0xFFFFFFFF); b.SetAt(0xFFFFFFFF, {1, 1}); },
+       {{5, 6}, {3, 4}, {-1, -2}, {0, 0}}},
+  };
+  TBufferOf b;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.edit(b);
+    ASSERT_EQ(b.GetCount(), step.expect.size());
+    EXPECT_EQ(b.GetSize(), step.expect.size() * sizeof(TPair16));
+    for (uint32_t i = 0; i < b.GetCount(); ++i) {
+      EXPECT_EQ(b.GetAt(i), step.expect[i]) << i;
+      EXPECT_EQ(b[i], step.expect[i]) << i;
+    }
+    EXPECT_EQ(b.GetAt(b.GetCount()), (TPair16{0, 0}));  // out of range reads a zero record
+  }
+}
+
+TEST_F(VectorTest, RecordOperationsOfBothTypedBuffers) {
+  CheckRecordOperations<CMemoryBuffer<TPair16>>();
+  CheckRecordOperations<CBuffer<TPair16>>();
+  // A typed byte buffer value reports its changes for the object that holds it.
+  struct THolder : CAnyObject {
+    CBuffer<uint32_t> m_Values;
+  };
+  FakeTransaction transaction(2);
+  m_Directory.m_All = {&transaction};
+  auto* holder = new THolder;
+  MarkStored(holder);
+  m_Directory.Begin(&transaction);
+  holder->m_Values.Append(7);
+  m_Directory.End();
+  EXPECT_EQ(transaction.m_Modified, std::vector<CAnyObject*>{holder});
+  transaction.m_Modified.clear();
+  holder->m_Values.SetAsNotSerializable(true);
+  m_Directory.Begin(&transaction);
+  holder->m_Values.DoInsert(0, 4, nullptr);
+  m_Directory.End();
+  EXPECT_TRUE(transaction.m_Modified.empty());
+  EXPECT_EQ(holder->m_Values.GetCount(), 2u);
+  delete holder;
 }
 
 }  // namespace

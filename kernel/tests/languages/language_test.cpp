@@ -8,7 +8,7 @@
 #include "gnx/query.h"
 #include "gnx/regex.h"
 #include "gnxsys/exception.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "test_language.h"
 
 namespace gnx {

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "../registry/registry_fixture.h"
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "catalogue_fixture.h"
 #include "gnx/client.h"
 #include "gnx/library.h"

@@ -16,27 +16,8 @@
 
 namespace gnx::testing {
 
-class MetadataLanguage : public ILanguageSource {
- public:
-  TLangID GetLangID() override { return m_Language; }
-  void SetLangID(TLangID language) override { m_Language = language; }
-  TLangID m_Language = 2;
-};
-
-class MetadataTest : public KernelTest {
- protected:
-  void SetUp() override {
-    KernelTest::SetUp();
-    SetLanguageSource(&m_Language);
-  }
-  void TearDown() override {
-    SetLanguageSource(nullptr);
-    // Class layouts run in a named transaction of the client, which lives on the heap.
-    m_Client.EndTransactions();
-    KernelTest::TearDown();
-  }
-  MetadataLanguage m_Language;
-};
+using MetadataLanguage = FixedLanguage;
+class MetadataTest : public LanguageHeapTest {};
 
 inline std::vector<uint8_t> StoredBytes(CAnyObject& object) {
   CStream s;

@@ -10,7 +10,7 @@
 #include "gnx/string.h"
 #include "gnxsys/exception.h"
 #include "object_fixture.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 namespace {
@@ -204,7 +204,9 @@ TEST_F(ObjectTest, RunErrorPassesTheTextAsAnArgument) {
   EXPECT_THROW(CAnyObject::RunError(CAnyObject::kInternalError, CString(u"100% %d"), nullptr),
                gnxsys::CException);
   EXPECT_EQ(again.Output(), testing::SinkCapture::LogLine("internal.extension.internal_error", "100% %d"));
-  CAnyObject::RunError(static_cast<CAnyObject::TErrorType>(1), CString(u"x"), nullptr);
+  // Every other type is ignored, including the platform's (4) and range (5) reports.
+  for (int32_t type : {0, 1, 2, 4, 5, 6, -1})
+    CAnyObject::RunError(static_cast<CAnyObject::TErrorType>(type), CString(u"x"), nullptr);
 }
 
 TEST_F(ObjectTest, UnknownClassStopsTheSubObjectWalk) {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/gnml.h"
 #include "gnx/memory_buffer.h"
 #include "gnxsys/exception.h"

@@ -9,7 +9,7 @@
 #include "gnxsys/exception.h"
 #include "platform/utf16.h"
 #include "registry_fixture.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 

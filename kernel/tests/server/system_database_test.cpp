@@ -24,7 +24,7 @@
 #include "gnx/user.h"
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "../storage/python_reader.h"
 #include "platform/utf16.h"
 #include "registry/kernel_class_list.h"

@@ -18,7 +18,7 @@
 #include "object_fixture.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 namespace {

@@ -10,7 +10,7 @@
 #include "gnxsys/exception.h"
 #include "object_fixture.h"
 #include "platform/utf16.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 namespace {

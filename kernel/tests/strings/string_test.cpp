@@ -14,7 +14,7 @@
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
-#include "sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 
 namespace gnx {
 namespace {

@@ -5,7 +5,7 @@
 #include <functional>
 #include <string>
 
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/enclosed_transaction.h"

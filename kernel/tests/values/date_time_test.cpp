@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/date.h"
 #include "gnx/time.h"
 #include "gnx/timestamp.h"

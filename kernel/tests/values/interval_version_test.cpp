@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/date.h"
 #include "gnx/time.h"
 #include "gnx/timeinterval.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/boolean.h"
 #include "gnx/date.h"
 #include "gnx/enum.h"

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "../sink_capture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/timeinterval.h"
 #include "gnx/timestamp.h"
 #include "gnxsys/exception.h"

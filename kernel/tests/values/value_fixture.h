@@ -15,14 +15,6 @@
 
 namespace gnx::testing {
 
-// The interface language the client's user would report.
-class FixedLanguage : public ILanguageSource {
- public:
-  TLangID GetLangID() override { return m_Language; }
-  void SetLangID(TLangID language) override { m_Language = language; }
-  TLangID m_Language = 2;  // English
-};
-
 // 100 ns units since 1601 of a universal date and time.
 inline int64_t UtcTicks(int year, int month, int day, int hour = 0, int minute = 0) {
   // Days from civil, proleptic Gregorian, relative to 1601-01-01.
