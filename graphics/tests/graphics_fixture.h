@@ -1,29 +1,31 @@
-// Test support of the graphics library: a kernel heap for values that need one (texts,
-// messages, objects whose changes are recorded), a recording transaction that counts
-// the change guards each object opens, and a watcher of the range reports.
+// Test support of the graphics library, on the kernel's light heap fixture: a
+// recording transaction that also counts, per object, the change guards that asked
+// it, reported to it and withdrew again, and a watcher of the range reports.
 //
-// Objects whose guards are counted live on the kernel heap (new): stack objects are
-// never recorded. Make heap objects before any text, so that the heap's 4-byte steps
-// leave them 8-aligned.
+// Usage:
+//   class PenTest : public gnx::testing::GraphicsTest {};
+//   TEST_F(PenTest, ...) {
+//     auto* rect = new gnx::CRect;   // on the kernel heap
+//     MarkStored(rect);              // stored objects are the ones guards record
+//     BeginCounting();
+//     rect->Clear();
+//     EXPECT_EQ(Guards(rect), (gnx::testing::TGuardCount{1, 1, 0}));
+//   }
+// Make heap objects before any text, so that the heap's 4-byte steps leave them
+// 8-aligned.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "geometry/range_report.h"
-#include "gnx/client.h"
 #include "gnx/coord.h"
-#include "gnx/kernel_state.h"
-#include "gnx/modificator.h"
-#include "gnx/object.h"
-#include "gnx/small_object_cache.h"
 #include "gnx/string.h"
-#include "gnx/transaction_link.h"
-#include "gnxsys/info.h"
-#include "gnxsys/thread.h"
+#include "gnx/testing/heap_fixture.h"
 
 namespace gnx {
 
@@ -42,7 +44,7 @@ namespace gnx::testing {
 
 // What the change guards did to one object.
 struct TGuardCount {
-  int opened = 0;     // guards that recorded the object
+  int opened = 0;     // guards that asked the transaction about the object
   int reported = 0;   // guards that ended with the change reported
   int withdrawn = 0;  // guards cleared again (nothing changed)
   bool operator==(const TGuardCount&) const = default;
@@ -52,30 +54,23 @@ inline std::ostream& operator<<(std::ostream& os, const TGuardCount& c) {
   return os << "{opened " << c.opened << ", reported " << c.reported << ", withdrawn " << c.withdrawn << "}";
 }
 
-// A current transaction that records every object a guard names and counts, per
-// object, the guards opened, reported and withdrawn.
-class RecordingTransaction : public ITransaction, public ITransactionDirectory {
+// The kernel fixture's recording transaction, counting per object.
+class CountingTransaction : public RecordingTransaction {
  public:
-  uint8_t GetTransactionNumber() const override { return 2; }
-  bool IsRollingBack() const override { return false; }
-  bool IsNamed() const override { return false; }
-  bool IsEnclosed() const override { return false; }
-  const char16_t* GetNameText() const override { return u""; }
+  explicit CountingTransaction(uint8_t number) : RecordingTransaction(number) {}
+
   int CheckModification(CAnyObject* object) override {
     ++m_Counts[object].opened;
-    return kRecord;
+    return RecordingTransaction::CheckModification(object);
   }
   bool AppendModified(CAnyObject* object) override {
     ++m_Counts[object].reported;
-    return true;
+    return RecordingTransaction::AppendModified(object);
   }
-  void ForgetModified(CAnyObject* object) override { ++m_Counts[object].withdrawn; }
-  void Rollback() override {}
-  void AppendDropped(CAnyObject*) override {}
-  void AppendNewObject(CAnyObject*) override {}
-
-  ITransaction* GetCurTransaction() override { return this; }
-  ITransaction* GetTransaction(uint8_t number) override { return number == 2 ? this : nullptr; }
+  void ForgetModified(CAnyObject* object) override {
+    ++m_Counts[object].withdrawn;
+    RecordingTransaction::ForgetModified(object);
+  }
 
   TGuardCount Of(const CAnyObject* object) const {
     auto it = m_Counts.find(object);
@@ -87,39 +82,31 @@ class RecordingTransaction : public ITransaction, public ITransactionDirectory {
   std::map<const CAnyObject*, TGuardCount> m_Counts;
 };
 
-// A process client, a small object cache as the kernel heap, the recording transaction
-// as the current one, and the range reports collected in m_Reports.
-class GraphicsTest : public ::testing::Test {
+// The light kernel heap, with the range reports collected in m_Reports.
+class GraphicsTest : public HeapTest {
  protected:
   void SetUp() override {
-    gnxsys::CThread::DefineStackBase();
-    internal::InstallProcessClient(&m_Client);
-    m_Cache = new CSmallObjectCache;
-    ASSERT_TRUE(m_Cache->Initialize(1 << 20));
-    g_KernelState->m_ObjectCache = m_Cache;
-    SetTransactionDirectory(&m_Transaction);
-    CModificator::SetHook(&CModificator::DoSetModificated);
+    HeapTest::SetUp();
     s_Reports = &m_Reports;
     graphics::SetRangeWatch(&Watch);
   }
   void TearDown() override {
     graphics::SetRangeWatch(nullptr);
     s_Reports = nullptr;
-    CModificator::SetHook(&CModificator::DoSkipModificated);
-    SetTransactionDirectory(nullptr);
-    g_KernelState->m_ObjectCache = nullptr;
-    delete m_Cache;
-    internal::RemoveProcessClient();
+    HeapTest::TearDown();
   }
 
-  TGuardCount Guards(const CAnyObject* object) const { return m_Transaction.Of(object); }
+  // Makes the counting transaction current (once per test).
+  CountingTransaction& BeginCounting() {
+    m_Directory.m_All.push_back(&m_Counting);
+    m_Directory.Begin(&m_Counting);
+    return m_Counting;
+  }
+  TGuardCount Guards(const CAnyObject* object) const { return m_Counting.Of(object); }
 
   static std::u16string Text(const CString& s) { return std::u16string(s.GetBuffer(), s.GetLength()); }
 
-  gnxsys::CInfo m_Info;  // the process's information object, for the stack record
-  CClient m_Client;
-  CSmallObjectCache* m_Cache = nullptr;
-  RecordingTransaction m_Transaction;
+  CountingTransaction m_Counting{40};
   std::vector<std::u16string> m_Reports;
 
  private:

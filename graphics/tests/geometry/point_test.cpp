@@ -138,6 +138,8 @@ TEST_F(PointTest, StoredFormIsFourBytes) {
 
 TEST_F(PointTest, GuardsOnlyOnChange) {
   CPoint* point = new CPoint(1, 2);
+  MarkStored(point);
+  BeginCounting();
   const struct {
     std::function<void()> op;
     testing::TGuardCount guards;
@@ -149,7 +151,7 @@ TEST_F(PointTest, GuardsOnlyOnChange) {
       {[&] { point->Clear(); }, {1, 1, 0}},  // always, even when already (0, 0)
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    m_Transaction.Reset();
+    m_Counting.Reset();
     cases[i].op();
     EXPECT_EQ(Guards(point), cases[i].guards) << "case " << i;
   }

@@ -211,6 +211,8 @@ TEST_F(RectTest, StoredFormIsEightBytes) {
 
 TEST_F(RectTest, GuardPerOperation) {
   CRect* rect = new CRect(0, 0, 10, 10);
+  MarkStored(rect);
+  BeginCounting();
   using G = testing::TGuardCount;
   const G none{}, changed{1, 1, 0}, withdrawn{1, 0, 1};
   const struct {
@@ -236,7 +238,7 @@ TEST_F(RectTest, GuardPerOperation) {
       {[&] { rect->Clear(); }, changed},
   };
   for (size_t i = 0; i < std::size(cases); ++i) {
-    m_Transaction.Reset();
+    m_Counting.Reset();
     cases[i].op();
     EXPECT_EQ(Guards(rect), cases[i].guards) << "case " << i;
   }
