@@ -4,7 +4,7 @@
 
 #include "gnx/modificator.h"
 #include "gnx/string.h"
-#include "number_picture.h"
+#include "gnx/number_picture.h"
 #include "value_util.h"
 
 namespace gnx {

@@ -1,4 +1,4 @@
-#include "number_picture.h"
+#include "gnx/number_picture.h"
 
 namespace gnx::values {
 namespace {

@@ -1,6 +1,7 @@
 // Which number pictures may reach the formatter. A picture of a number value comes from
 // stored metadata, so it is outside input: a directive that reads an argument of
-// another kind ("%s" reading a number as an address) must never run.
+// another kind ("%s" reading a number as an address) must never run. The number values
+// of the other libraries check their pictures here too.
 #pragma once
 
 namespace gnx::values {
