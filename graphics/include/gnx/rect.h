@@ -22,6 +22,8 @@
 
 namespace gnx {
 
+class CPoints;
+
 class CRect : public CAnyDomain {
  public:
   CRect() : m_MinX(0), m_MinY(0), m_MaxX(0), m_MaxY(0) {}
@@ -66,6 +68,9 @@ class CRect : public CAnyDomain {
   }
   // ((MinX + MaxX) >> 1, (MinY + MaxY) >> 1): halves rounded toward minus infinity.
   void GetCenterPoint(TCoord& x, TCoord& y) const;
+  // Clears points and appends the eight handle points, clockwise from (MinX, MinY):
+  // corners and edge centres.
+  void GetHotPoints(CPoints& points) const;
 
   // --- set operations ---
   // The common part when the rectangles intersect (IsIntersect); otherwise nothing.
@@ -104,7 +109,11 @@ class CRect : public CAnyDomain {
   bool IsEqual(const CRect& r) const { return IsEqual(r.m_MinX, r.m_MinY, r.m_MaxX, r.m_MaxY); }
   // The TDotToRect zone of (x, y) (gnx/coord.h).
   TDotToRect AnalizePoint(TCoord x, TCoord y) const { return AnalizePoint(x, y, m_MinX, m_MinY, m_MaxX, m_MaxY); }
-  static TDotToRect AnalizePoint(TCoord x, TCoord y, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY);
+  static TDotToRect AnalizePoint(TCoord x, TCoord y, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
+    if (x < minX) return y > maxY ? 1 : y < minY ? 7 : 8;
+    if (x > maxX) return y > maxY ? 3 : y < minY ? 5 : 4;
+    return y > maxY ? 2 : y < minY ? 6 : 10;
+  }
   // MinX - dx >= -32768, MinY - dy >= -32768, MaxX + dx <= 32767, MaxY + dy <= 32767.
   bool CheckCoordBounds(int32_t dx, int32_t dy) const;
   // The first corner within tolerance of (x, y), in the order 0 (MinX, MinY),

@@ -7,6 +7,7 @@
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/point.h"
+#include "gnx/points.h"
 #include "gnx/stream.h"
 
 namespace gnx {
@@ -84,6 +85,15 @@ void CRect::GetCenterPoint(TCoord& x, TCoord& y) const {
   y = static_cast<TCoord>((m_MinY + m_MaxY) >> 1);
 }
 
+void CRect::GetHotPoints(CPoints& points) const {
+  TCoord cx, cy;
+  GetCenterPoint(cx, cy);
+  points.Clear();
+  const TPoint handles[8] = {{m_MinX, m_MinY}, {m_MinX, cy}, {m_MinX, m_MaxY}, {cx, m_MaxY},
+                             {m_MaxX, m_MaxY}, {m_MaxX, cy}, {m_MaxX, m_MinY}, {cx, m_MinY}};
+  for (const TPoint& p : handles) points.Append(p.x, p.y);
+}
+
 void CRect::Intersect(TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
   if (!IsIntersect(minX, minY, maxX, maxY)) return;
   CModificator guard(this);
@@ -124,12 +134,6 @@ bool CRect::IsInsideOf(TCoord minX, TCoord minY, TCoord maxX, TCoord maxY, bool 
 bool CRect::IsTouch(TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) const {
   return m_MinX == minX || m_MinX == maxX || m_MaxX == minX || m_MaxX == maxX || m_MinY == minY ||
          m_MinY == maxY || m_MaxY == minY || m_MaxY == maxY;
-}
-
-TDotToRect CRect::AnalizePoint(TCoord x, TCoord y, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
-  if (x < minX) return y > maxY ? 1 : y < minY ? 7 : 8;
-  if (x > maxX) return y > maxY ? 3 : y < minY ? 5 : 4;
-  return y > maxY ? 2 : y < minY ? 6 : 10;
 }
 
 bool CRect::CheckCoordBounds(int32_t dx, int32_t dy) const {
