@@ -29,13 +29,24 @@ function(gnx_image_version target)
     COMPILE_DEFINITIONS "GNX_IMAGE_VERSION_MAJOR=${GNX_IMAGE_VERSION_MAJOR};GNX_IMAGE_VERSION_MINOR=${GNX_IMAGE_VERSION_MINOR}")
 endfunction()
 
-# gnx_tests(<library> [DEPS <extra targets...>])
+# The libraries whose classes a test kernel registers by default: a library of the
+# catalogue's table registers itself.
+set(GNX_CATALOGUED_LIBRARIES GNXGraphics GNXGeoObject GNXGraph GNXForms)
+# The deliverables a test kernel's program folder holds.
+set(GNX_DELIVERABLES GNXSystem GNXKernel GNXGraphics GNXGeoObject GNXGraph GNXForms QuorlanApp QuorlanPDA)
+
+# gnx_tests(<library> [DEPS <extra targets...>]
+#           [KERNEL_LIBRARIES <catalogue names...>] [KERNEL_MODULES <module targets...>])
 # Builds <library>_tests from tests/*.cpp when there are any, registered with CTest.
+# With kernel_testing among DEPS, the test kernel's template program folder is made
+# once per build (gnx/testing/program_folder.h): KERNEL_LIBRARIES are the libraries
+# whose classes it registers (by default <library>.dll for a catalogued library),
+# KERNEL_MODULES further modules linked into the folder.
 function(gnx_tests library)
   if(NOT GNX_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "DEPS;KERNEL_LIBRARIES;KERNEL_MODULES" ${ARGN})
   file(GLOB_RECURSE sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
   if(NOT sources)
     return()
@@ -47,9 +58,39 @@ function(gnx_tests library)
   target_link_libraries(${target} PRIVATE ${library} platform_testing ${ARG_DEPS}
                                           GTest::gtest GTest::gmock GTest::gtest_main)
   set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  if("kernel_testing" IN_LIST ARG_DEPS)
+    gnx_kernel_template(${target} ${library} "${ARG_KERNEL_LIBRARIES}" "${ARG_KERNEL_MODULES}")
+  endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120)
+endfunction()
+
+# gnx_kernel_template(<test target> <library> <libraries> <modules>): the rule that
+# makes <test target>'s template folder (templates/<test target> beside the binary) by
+# running gnx_kernel_template; remade whenever a deliverable or a module is rebuilt.
+function(gnx_kernel_template target library libraries modules)
+  if(NOT libraries AND library IN_LIST GNX_CATALOGUED_LIBRARIES)
+    set(libraries ${library}.dll)
+  endif()
+  set(folder ${CMAKE_BINARY_DIR}/tests/templates/${target})
+  set(arguments)
+  foreach(module IN LISTS modules)
+    list(APPEND arguments --module $<TARGET_FILE:${module}>)
+  endforeach()
+  foreach(name IN LISTS libraries)
+    list(APPEND arguments --library ${name})
+  endforeach()
+  add_custom_command(
+    OUTPUT ${folder}.stamp
+    COMMAND ${CMAKE_COMMAND} -E env ASAN_OPTIONS=detect_leaks=1
+            $<TARGET_FILE:gnx_kernel_template> ${folder} ${GNX_PROGRAM_FOLDER} ${arguments}
+    COMMAND ${CMAKE_COMMAND} -E touch ${folder}.stamp
+    DEPENDS gnx_kernel_template ${GNX_DELIVERABLES} ${modules}
+    COMMENT "Making the test kernel's program folder for ${target}"
+    VERBATIM)
+  add_custom_target(${target}_template DEPENDS ${folder}.stamp)
+  add_dependencies(${target} ${target}_template)
 endfunction()
 
 # gnx_resources(<target> <script>)

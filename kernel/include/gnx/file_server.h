@@ -38,6 +38,10 @@ class CFileServer : public CAnyService {
   void WriteBehind();
 };
 
+// Ends the pause of every listed file server, so that what a commit has just handed
+// off is written at once. Safe from any thread.
+void WakeFileServers();
+
 // The listed file server whose run flag is set; null when none.
 CFileServer* FindRunningFileServer();
 

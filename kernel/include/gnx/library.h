@@ -143,6 +143,9 @@ class CLibrary : public CAnyMetadata {
   // catalogued and connected when new, then passed. Only files that the library name
   // table lists and that are images for this machine take part.
   static void ConnectProgramFolder();
+  // A new entry of that name, committed into the system database and listed last in
+  // the server's library list (not connected). The caller's transaction takes it.
+  static CLibrary* NewListedEntry(const char16_t* name);
 
   bool ObjectToBuffer(CStream* stream) override;
   // False on a truncated or malformed stream.

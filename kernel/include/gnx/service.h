@@ -1,9 +1,13 @@
 // CAnyService: a background service, a client object whose Main runs on a thread of
-// its own, again and again with a pause of m_SleepMilliseconds (20) between passes.
+// its own, again and again with a pause of at most m_SleepMilliseconds (20) between
+// passes.
 //
 // Connect starts the thread (nothing while it runs); the thread lists the service
 // among the kernel's running services (gnx/running_services.h), calls DoConnect once,
-// then loops: Main; leave when the run flag is clear; else the pause. An exception
+// then loops: Main; leave when the run flag is clear; else the pause. The pause waits
+// on the service's wake event for at most m_SleepMilliseconds: whoever hands the
+// service work calls Wake (a commit wakes the file server), and Disconnect and
+// Terminate set it too, so neither work nor a stop waits out the pause. An exception
 // escaping Main or the pause is caught and the loop goes on the same way (the flag is
 // tested, then the pause), so a failing Main cannot spin. Leaving calls DoDisconnect
 // and unlists the service.
@@ -68,8 +72,13 @@ class CAnyService : public CClient {
   // once the thread has listed the service. Does nothing while the thread runs (also
   // while it is stopping). A thread the system refuses leaves the service idle.
   void Connect();
-  // Clears the run flag and returns at once; the thread ends after its current pass.
+  // Clears the run flag, ends the pause and returns at once; the thread ends after its
+  // current pass.
   void Disconnect();
+  // Ends the current pause at once, or the next one when the service is in a pass, so
+  // that the next pass follows without waiting. Safe from any thread; nothing when the
+  // service is not among the running services.
+  void Wake();
   // True when the thread has ended within milliseconds (kWaitForever: no limit), and
   // at once when there is no thread.
   bool WaitForService(int32_t milliseconds);
@@ -102,6 +111,11 @@ class CAnyService : public CClient {
   friend struct internal::TRunningList;
   static int32_t ThreadProcedure(void* argument);
   void RunLoop(internal::TServiceRun& run);
+  // The pause between two passes: the wake event, at most m_SleepMilliseconds.
+  void Pause(internal::TServiceRun& run);
+  // Sets the wake event of the current run; REQUIRES: the controlling thread, or the
+  // running list's lock with the service listed.
+  void WakeRun();
   // Marks the running thread abandoned and unlists the service; REQUIRES: the thread
   // did not end within the wait.
   void Abandon();

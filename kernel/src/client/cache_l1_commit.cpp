@@ -57,6 +57,8 @@ bool CCacheL1::Commit(CTransaction* transaction) {
   }
   store->EndCommit(generation);
   t_LastGeneration = generation;
+  // The write-behind takes the handed-off objects now rather than after its pause.
+  WakeFileServers();
   return result;
 }
 

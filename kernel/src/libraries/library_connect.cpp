@@ -87,8 +87,9 @@ CNamedTransaction* RegistrationTransaction(CClient* client) {
   return client ? client->GetTransaction(CLibrary::kRegistrationTransaction, nullptr) : nullptr;
 }
 
-// A new committed entry of that name, listed last in the server's library list.
-CLibrary* NewListedEntry(const char16_t* name) {
+}  // namespace
+
+CLibrary* CLibrary::NewListedEntry(const char16_t* name) {
   auto* entry = new CLibrary;
   CPtr<CLibrary> hold(entry);
   {
@@ -103,6 +104,8 @@ CLibrary* NewListedEntry(const char16_t* name) {
     }
   return entry;
 }
+
+namespace {
 
 void MoveToEnd(CLibrary* entry) {
   if (ILibraryList* list = GetLibraryList())

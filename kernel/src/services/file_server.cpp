@@ -7,6 +7,7 @@
 #include "gnx/running_services.h"
 #include "gnx/write_behind.h"
 #include "gnxsys/exception.h"
+#include "running_list.h"
 
 namespace gnx {
 namespace {
@@ -36,6 +37,12 @@ void CFileServer::WriteBehind() {
     // At once: no destructor may touch the half-written state.
     std::_Exit(kFailureExitCode);
   }
+}
+
+void WakeFileServers() {
+  std::lock_guard<std::mutex> guard(internal::TRunningList::Lock());
+  for (CAnyService* service : internal::TRunningList::Listed())
+    if (dynamic_cast<CFileServer*>(service)) internal::TRunningList::Wake(service);
 }
 
 CFileServer* FindRunningFileServer() {

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "gnx/service.h"
+#include "gnxsys/event.h"
 
 namespace gnx::internal {
 
@@ -19,17 +20,22 @@ struct TServiceRun {
   // Set once the thread has listed its service.
   bool joined = false;
   std::condition_variable joinedSignal;
+  // Ends the pause between two passes: set by whoever hands the service work and by a
+  // stop request (automatic reset: one setting ends one pause, or the next one).
+  gnxsys::CEvent wake;
 };
 
 struct TRunningList {
   static std::mutex& Lock();
-  // REQUIRES (all three): Lock() is held.
+  // REQUIRES (all but Lock): Lock() is held.
   static void Append(CAnyService* service);
   static void Unlink(CAnyService* service);
   static void RaiseCount(CAnyService* service);
   static void LowerCount(CAnyService* service);
   // The listed services, first to last.
   static std::vector<CAnyService*> Listed();
+  // Sets the wake event of a listed service.
+  static void Wake(CAnyService* service) { service->WakeRun(); }
 };
 
 }  // namespace gnx::internal

@@ -18,22 +18,43 @@ CAnyService::~CAnyService() {
 
 void CAnyService::Connect() {
   if (m_Thread.IsConnected()) return;
-  // The service's own user becomes the process client's once clients have users.
+  // The service acts as the process's user.
+  CClient* process = internal::GetProcessClient();
+  if (process && process != this && process->IsConnected()) SetUser(process->GetUser());
   m_StartTime.SetCurrent();
   m_IsConnected = true;
   auto run = std::make_shared<TServiceRun>(this);
+  run->wake.Create(false, true);
+  // In place before the thread lists the service: wakers find it through the list.
+  m_Run = run;
   auto* argument = new std::shared_ptr<TServiceRun>(run);
   if (!m_Thread.Connect(&ThreadProcedure, argument, true)) {
     delete argument;
+    m_Run.reset();
     m_IsConnected = false;
     return;
   }
-  m_Run = run;
   std::unique_lock<std::mutex> guard(TRunningList::Lock());
   run->joinedSignal.wait(guard, [&] { return run->joined; });
 }
 
-void CAnyService::Disconnect() { m_IsConnected = false; }
+void CAnyService::Disconnect() {
+  m_IsConnected = false;
+  WakeRun();
+}
+
+void CAnyService::Wake() {
+  std::lock_guard<std::mutex> guard(TRunningList::Lock());
+  for (CAnyService* listed : TRunningList::Listed())
+    if (listed == this) {
+      TRunningList::Wake(this);
+      return;
+    }
+}
+
+void CAnyService::WakeRun() {
+  if (TServiceRun* run = m_Run.get()) run->wake.Set(false);
+}
 
 bool CAnyService::WaitForService(int32_t milliseconds) {
   const uint32_t ms = milliseconds < 0 ? gnxsys::CThread::kInfinite : static_cast<uint32_t>(milliseconds);
@@ -43,6 +64,7 @@ bool CAnyService::WaitForService(int32_t milliseconds) {
 
 void CAnyService::Terminate() {
   m_IsConnected = false;
+  WakeRun();
   if (!m_Thread.IsConnected()) {
     // The thread has ended: its run record goes now, since the kernel heap that holds
     // this service never runs its destructor.
@@ -96,6 +118,15 @@ bool IsAbandoned(const TServiceRun& run) {
 
 }  // namespace
 
+void CAnyService::Pause(TServiceRun& run) {
+  // The event's 0 would wait without limit.
+  if (m_SleepMilliseconds == 0) {
+    Sleep(0);
+    return;
+  }
+  run.wake.WaitForEvent(m_SleepMilliseconds);
+}
+
 void CAnyService::RunLoop(TServiceRun& run) {
   try {
     DoConnect();
@@ -113,7 +144,7 @@ void CAnyService::RunLoop(TServiceRun& run) {
       if (!m_IsConnected.load()) break;
     }
     try {
-      Sleep(m_SleepMilliseconds);
+      Pause(run);
     } catch (...) {
     }
   }
