@@ -215,7 +215,11 @@ class CScaler : public CAnyObject {
   // The view moved by (dx, dy) map units from the spans, at the screen's extent.
   void CalculateVisible(int32_t dx, int32_t dy);
   // The visible box offset by (dx, dy) with the spans following.
-  void OffsetVisible(int32_t dx, int32_t dy);
+  void OffsetVisible(int64_t dx, int64_t dy);
+  // The visible box offset by (dx, dy) alone.
+  void ShiftBox(int64_t dx, int64_t dy);
+  // Spans (left, top) and the visible box of width x height below and right of them.
+  void PlaceView(int64_t left, int64_t top, int64_t width, int64_t height);
   // The fitting, then the box scaled about its centre into the scale limits and fitted
   // again.
   void RescaleVisible();

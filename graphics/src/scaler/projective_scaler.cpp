@@ -206,10 +206,7 @@ bool CProjectiveScaler::Scroll(CCanvas* canvas, int32_t& dx, int32_t& dy) {
 }
 
 bool CProjectiveScaler::ScrollInMapCoords(CCanvas*, int32_t& dx, int32_t& dy) {
-  m_VSMinX = SaturateLong(int64_t{m_VSMinX} + dx);
-  m_VSMaxX = SaturateLong(int64_t{m_VSMaxX} + dx);
-  m_VSMinY = SaturateLong(int64_t{m_VSMinY} + dy);
-  m_VSMaxY = SaturateLong(int64_t{m_VSMaxY} + dy);
+  ShiftBox(dx, dy);
   m_PivotX = SaturateCoord(int64_t{m_PivotX} + dx);
   m_PivotY = SaturateCoord(int64_t{m_PivotY} + dy);
   InitPerspective(nullptr);
@@ -224,11 +221,7 @@ bool CProjectiveScaler::Zoom(int32_t x1, int32_t y1, int32_t x2, int32_t y2, boo
 
 void CProjectiveScaler::CenterMap(int32_t x, int32_t y) {
   const TLongPoint c = GetVisibleBox().GetCenter();
-  const int64_t dx = int64_t{x} - c.x, dy = int64_t{y} - c.y;
-  m_VSMinX = SaturateLong(m_VSMinX + dx);
-  m_VSMaxX = SaturateLong(m_VSMaxX + dx);
-  m_VSMinY = SaturateLong(m_VSMinY + dy);
-  m_VSMaxY = SaturateLong(m_VSMaxY + dy);
+  ShiftBox(int64_t{x} - c.x, int64_t{y} - c.y);
   const TPoint pivot(SaturateCoord(x), SaturateCoord(y));
   TPoint trapezium[4];
   CalculateTrapezium(&pivot, trapezium);

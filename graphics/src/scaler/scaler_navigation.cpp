@@ -122,13 +122,9 @@ void CScaler::SetMaxScale(double metresInSm) {
 void CScaler::MoveToScale(double metresInSm) {
   SetScaleValue(metresInSm);
   const int64_t mw = ScreenToMap(m_ScreenWidth), mh = ScreenToMap(m_ScreenHeight);
-  m_SpanLeft = SaturateLong(int64_t{m_VSMinX} + ((int64_t{m_VSMaxX} - m_VSMinX) >> 1) - (mw >> 1));
-  m_SpanBottom = SaturateLong(int64_t{m_VSMinY} + ((int64_t{m_VSMaxY} - m_VSMinY) >> 1) + (mh >> 1));
+  PlaceView(int64_t{m_VSMinX} + ((int64_t{m_VSMaxX} - m_VSMinX) >> 1) - (mw >> 1),
+            int64_t{m_VSMinY} + ((int64_t{m_VSMaxY} - m_VSMinY) >> 1) + (mh >> 1), mw, mh);
   m_OffsX = m_OffsY = 0;
-  m_VSMinX = m_SpanLeft;
-  m_VSMinY = SaturateLong(m_SpanBottom - mh);
-  m_VSMaxX = SaturateLong(m_SpanLeft + mw);
-  m_VSMaxY = m_SpanBottom;
   CalculateBaseFraction();
   CalculateClipRect();
 }
@@ -156,20 +152,33 @@ void CScaler::SetRotationAngle(double angle) {
 
 void CScaler::CenterMap(int32_t x, int32_t y) {
   const TLongPoint c = GetVisibleBox().GetCenter();
-  OffsetVisible(SaturateLong(int64_t{x} - c.x), SaturateLong(int64_t{y} - c.y));
+  OffsetVisible(int64_t{x} - c.x, int64_t{y} - c.y);
   m_PivotX = SaturateCoord(x);
   m_PivotY = SaturateCoord(y);
   m_OffsX = m_OffsY = 0;
   CalculateClipRect();
 }
 
-void CScaler::OffsetVisible(int32_t dx, int32_t dy) {
-  m_VSMinX = SaturateLong(int64_t{m_VSMinX} + dx);
-  m_VSMaxX = SaturateLong(int64_t{m_VSMaxX} + dx);
-  m_VSMinY = SaturateLong(int64_t{m_VSMinY} + dy);
-  m_VSMaxY = SaturateLong(int64_t{m_VSMaxY} + dy);
+void CScaler::OffsetVisible(int64_t dx, int64_t dy) {
+  ShiftBox(dx, dy);
   m_SpanLeft = m_VSMinX;
   m_SpanBottom = m_VSMaxY;
+}
+
+void CScaler::ShiftBox(int64_t dx, int64_t dy) {
+  m_VSMinX = SaturateLong(m_VSMinX + dx);
+  m_VSMaxX = SaturateLong(m_VSMaxX + dx);
+  m_VSMinY = SaturateLong(m_VSMinY + dy);
+  m_VSMaxY = SaturateLong(m_VSMaxY + dy);
+}
+
+void CScaler::PlaceView(int64_t left, int64_t top, int64_t width, int64_t height) {
+  m_SpanLeft = SaturateLong(left);
+  m_SpanBottom = SaturateLong(top);
+  m_VSMinX = m_SpanLeft;
+  m_VSMinY = SaturateLong(m_SpanBottom - height);
+  m_VSMaxX = SaturateLong(m_SpanLeft + width);
+  m_VSMaxY = m_SpanBottom;
 }
 
 bool CScaler::PlaceToCenter(CCanvas* canvas, TCoord x, TCoord y) {
@@ -179,14 +188,8 @@ bool CScaler::PlaceToCenter(CCanvas* canvas, TCoord x, TCoord y) {
 }
 
 void CScaler::CalculateVisible(int32_t dx, int32_t dy) {
-  const int64_t x0 = int64_t{m_SpanLeft} + dx, y0 = int64_t{m_SpanBottom} + dy;
-  const int64_t mw = ScreenToMap(m_ScreenWidth), mh = ScreenToMap(m_ScreenHeight);
-  m_VSMinX = SaturateLong(x0);
-  m_VSMinY = SaturateLong(y0 - mh);
-  m_VSMaxX = SaturateLong(x0 + mw);
-  m_VSMaxY = SaturateLong(y0);
-  m_SpanLeft = m_VSMinX;
-  m_SpanBottom = m_VSMaxY;
+  PlaceView(int64_t{m_SpanLeft} + dx, int64_t{m_SpanBottom} + dy, ScreenToMap(m_ScreenWidth),
+            ScreenToMap(m_ScreenHeight));
   CalculateClipRect();
 }
 
@@ -290,12 +293,7 @@ bool CScaler::Zoom(int32_t x1, int32_t y1, int32_t x2, int32_t y2, bool zoomIn) 
   }
   if (int64_t{m_MBMaxX} - m_MBMinX < ScreenToMap(m_ScreenWidth)) cx = (int64_t{m_MBMinX} + m_MBMaxX) >> 1;
   if (int64_t{m_MBMaxY} - m_MBMinY < ScreenToMap(m_ScreenHeight)) cy = (int64_t{m_MBMinY} + m_MBMaxY) >> 1;
-  m_SpanLeft = SaturateLong(cx - (w >> 1));
-  m_SpanBottom = SaturateLong(cy + (h >> 1));
-  m_VSMinX = m_SpanLeft;
-  m_VSMinY = SaturateLong(m_SpanBottom - h);
-  m_VSMaxX = SaturateLong(m_SpanLeft + w);
-  m_VSMaxY = m_SpanBottom;
+  PlaceView(cx - (w >> 1), cy + (h >> 1), w, h);
   CalculateBaseFraction();
   CalculateClipRect();
   m_OffsX = m_OffsY = 0;
