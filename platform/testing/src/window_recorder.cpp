@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 #include <cstdio>
 
