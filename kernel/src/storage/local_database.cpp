@@ -203,8 +203,12 @@ bool CLocalDatabase::Connect() {
   return true;
 }
 
+// The connection ends with the file: a proxy that still said connected would neither
+// connect again nor be skipped by the write-behind, and would read a closed file.
 bool CLocalDatabase::Disconnect() {
   if (auto* protocol = static_cast<CAnyProtocol*>(m_Protocol.DoGetInstance())) protocol->Disconnect();
+  if (!m_IsConnected) return false;
+  m_IsConnected = false;
   if (GetPtrCount() > 0) DecPtrCount();
   return false;
 }
@@ -255,6 +259,9 @@ void CLocalDatabase::SetModified(bool value) {
 
 bool CLocalDatabase::DoLockPage(TPage* page) {
   if (page->GetFirstFreeBlock() >= 0) return true;  // already in the chain
+  // A cluster page's next-page field links its cluster: the room freed in it stays with
+  // the cluster, which looks for room along that link, and the field is not rewritten.
+  if (page->HasFlags(kPageCluster)) return true;
   CPageCache& cache = Cache(this);
   uint16_t number = page->GetPageNumber();
   uint32_t last = m_Startup.GetLastPage();
