@@ -4,11 +4,15 @@
 // leaves (CBTreeNode, CBTreeLeaf) under m_Root; keys are never copied into it, every
 // item names an indexed object whose field value is read when compared.
 //
-// This form holds the index's own state and its life cycle: construction, Clear,
-// destruction, the stored form and the commit hook. Filing objects (Append, Delete,
-// UpdateItem, Create) and reading (IsExist, positions, the cursor, GroupSelect) come
-// with the tree's nodes; until then those slots answer the index family's defaults
-// (nothing filed, nothing found), which is what an index with no root holds.
+// Filing (Append, Delete, UpdateItem, Create) keeps the tree balanced: a full node or
+// leaf first pushes one item into a neighbour at its depth, and splits only when both
+// are full; an underfull one empties itself into its neighbours when they can take
+// all of it. Positions can be shifted as the collection's are by an insertion or a
+// removal; that walks every leaf. Every change runs under the changed object's guard
+// and so belongs to the caller's transaction. Reading (IsExist, positions, the cursor,
+// GroupSelect) still answers the index family's defaults.
+//
+// An index without a field files nothing.
 //
 // Stored form (little-endian): m_Root (8-byte reference), m_Width (u32), then the
 // index family's form: m_Field (8-byte reference); 20 bytes in all. The result routine
@@ -36,14 +40,16 @@ class CBTreeIndex : public CAnyIndex {
   static constexpr uint32_t kDefaultWidth = 32;
   // m_ElementIndex when the current element is not a key buffer or none of its
   // elements was reached yet.
-  static constexpr int16_t kNoElement = -2;
+  static constexpr int32_t kNoElement = -2;
 
   // A cursor position: the leaf, the element in it and, for a key buffer, the object
   // inside that. Copying copies all three (the leaf as a counted pointer).
   struct TIterator {
     CPtr<CBTreeLeaf> m_Leaf;
     int16_t m_KeyIndex = 0;
-    int16_t m_ElementIndex = kNoElement;
+    // 32 bits, so that a key buffer of more than 32,767 objects (one value shared by
+    // many records) can be walked whole.
+    int32_t m_ElementIndex = kNoElement;
 
     // No leaf, 0, kNoElement.
     void Reset() {
@@ -68,6 +74,7 @@ class CBTreeIndex : public CAnyIndex {
   // The stored root, width and field replace the current ones, in that order; false
   // when the 20 bytes are not all there (a reference that did not read whole is left
   // empty, a width that did not is left as it was).
+  // A width below 2 cannot hold a tree and is refused.
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return kStoredSize; }
   // Commits the root into the index's own database.
@@ -76,6 +83,16 @@ class CBTreeIndex : public CAnyIndex {
   // Empties the root; the nodes, leaves and key buffers of the old tree go with their
   // last reference. The field and the indexed collection are not touched.
   void Clear() override;
+  // Clear, then files every element of the collection with its place in one walk.
+  void Create(CAnyCollection* collection) override;
+  // Files object under its field's current value at position (positions at or above
+  // it move up first when shift). True.
+  bool Append(CAnyObject* object, uint32_t position, bool shift) override;
+  // Removes object's element, found through its current value (positions above it
+  // move down when shift). True, also when nothing was filed.
+  bool Delete(CAnyObject* object, bool shift) override;
+  // Files object again with the position it had; false when it was not found.
+  bool UpdateItem(CAnyObject* object) override;
 
   // --- slots of the B-tree index, in slot order (nothing in the system calls them) ---
   // True for the double and the single quotation mark.
@@ -83,6 +100,19 @@ class CBTreeIndex : public CAnyIndex {
   virtual bool IsClosingQuote(char16_t c);
   // "Balanced Tree Index".
   virtual CString GetTypeTitle();
+
+  // --- the tree, for its nodes and for tests ---
+  // True with no root or a root without items.
+  bool IsEmpty();
+  // The root; null while nothing was filed.
+  CBTreeNode* GetRoot();
+  // Under the index's guard; the new root's owner must be the index already.
+  void SetRoot(CBTreeNode* root);
+  uint32_t GetWidth() const { return m_Width; }
+  // The indexed field; null when there is none.
+  CField* GetKeyField();
+  // Adds delta to every stored position at least from, in every leaf.
+  void ShiftPositions(int32_t from, int32_t delta);
 
  private:
   static constexpr uint32_t kStoredSize = 20;
