@@ -9,8 +9,12 @@
 // are full; an underfull one empties itself into its neighbours when they can take
 // all of it. Positions can be shifted as the collection's are by an insertion or a
 // removal; that walks every leaf. Every change runs under the changed object's guard
-// and so belongs to the caller's transaction. Reading (IsExist, positions, the cursor,
-// GroupSelect) still answers the index family's defaults.
+// and so belongs to the caller's transaction.
+//
+// Reading: point look-ups, the object at a place of the key order, and a cursor that
+// steps through the objects in key order, the objects of a key buffer one by one in
+// filing order. Every cursor operation exists with a cursor of the caller's and on
+// the index's own one. GroupSelect still answers the index family's default.
 //
 // An index without a field files nothing.
 //
@@ -30,6 +34,8 @@
 
 namespace gnx {
 
+class CAnyArray;
+class CAnyDomain;
 class CBTreeNode;
 class CBTreeLeaf;
 struct CBLeafKey;
@@ -93,6 +99,10 @@ class CBTreeIndex : public CAnyIndex {
   bool Delete(CAnyObject* object, bool shift) override;
   // Files object again with the position it had; false when it was not found.
   bool UpdateItem(CAnyObject* object) override;
+  // Whether an element of that key value (a value object) is filed.
+  bool IsExist(CAnyObject* value) override;
+  // The stored position of that very object; −2 when it is not filed.
+  int32_t GetPositionInContainer(CAnyObject* object) override;
 
   // --- slots of the B-tree index, in slot order (nothing in the system calls them) ---
   // True for the double and the single quotation mark.
@@ -114,6 +124,39 @@ class CBTreeIndex : public CAnyIndex {
   // Adds delta to every stored position at least from, in every leaf.
   void ShiftPositions(int32_t from, int32_t delta);
 
+  // --- look-ups and the cursor ---
+  // The key object of the first (last) element, a key buffer's first object; null
+  // when nothing is filed.
+  CAnyObject* GetMin();
+  CAnyObject* GetMax();
+  // The object at place n of the key order (each object of a key buffer is a place);
+  // null past the last. Walks the leaves from the first.
+  CAnyObject* GetInstance(uint32_t n);
+  // Appends to array the key object of every item at depth level (1 is the root), left
+  // to right. REQUIRES: level does not exceed the tree's height.
+  void GetLevel(CAnyArray* array, int32_t level);
+
+  // Each answers the object at the cursor's new place, null when there is none. Past
+  // either end the cursor is reset, so the next step starts again at that end.
+  CAnyObject* GetFirst(TIterator& it);
+  CAnyObject* GetLast(TIterator& it);
+  CAnyObject* GetNext(TIterator& it);
+  CAnyObject* GetPrevious(TIterator& it);
+  CAnyObject* GetCurrent(TIterator& it);
+  // On that object's element (for a key buffer, on that very object); null when its
+  // value is not filed. A single object of that value is the one answered.
+  CAnyObject* SetCurrent(CAnyObject* object, TIterator& it);
+  // On the first object at or after value (forward), or the last at or before it.
+  CAnyObject* SetCurrent(CAnyDomain* value, TIterator& it, bool forward);
+  // The same on the index's own cursor.
+  CAnyObject* GetFirst() { return GetFirst(m_Iterator); }
+  CAnyObject* GetLast() { return GetLast(m_Iterator); }
+  CAnyObject* GetNext() { return GetNext(m_Iterator); }
+  CAnyObject* GetPrevious() { return GetPrevious(m_Iterator); }
+  CAnyObject* GetCurrent() { return GetCurrent(m_Iterator); }
+  CAnyObject* SetCurrent(CAnyObject* object) { return SetCurrent(object, m_Iterator); }
+  CAnyObject* SetCurrent(CAnyDomain* value, bool forward) { return SetCurrent(value, m_Iterator, forward); }
+
  private:
   static constexpr uint32_t kStoredSize = 20;
 
@@ -121,6 +164,9 @@ class CBTreeIndex : public CAnyIndex {
   uint32_t m_Width = kDefaultWidth;
   TAppendResult m_AppendResultFunc = nullptr;
   TIterator m_Iterator;
+
+  // The leaf in which value belongs and the search's sign there; null without a root.
+  CBTreeLeaf* Find(CAnyDomain* value, uint32_t& index, int32_t& sign);
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CBTreeIndex);
