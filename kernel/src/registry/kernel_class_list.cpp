@@ -18,6 +18,7 @@
 #include "gnx/bitset.h"
 #include "gnx/boolean.h"
 #include "gnx/btree_index.h"
+#include "gnx/btree_node.h"
 #include "gnx/buffer.h"
 #include "gnx/cartridge.h"
 #include "gnx/class.h"
@@ -759,7 +760,7 @@ const TKernelClass kKernelClasses[] = {
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
      u"<parent name='CBTreeIndex'/> </public> <private> <field name='m_LangID'> <type name='long'/> "
      u"</field> </private> </class>"},
-    {71, u"CBTreeNode", nullptr,
+    {71, u"CBTreeNode", NewFactory<CBTreeNode>,
      u"<class name='CBTreeNode' title='CBTreeNode' description='Intermediate node of an index' "
      GNX_MAKERS
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
@@ -767,14 +768,14 @@ const TKernelClass kKernelClasses[] = {
      u"</field> <field name='m_Buffer'> <type name='CAnyMemoryBuffer'/> </field> <field "
      u"name='m_Owner'> <type name='CSoftRef'> <type name='CAnyObject'/> </type> </field> </protected> "
      u"</class>"},
-    {72, u"CBTreeLeaf", nullptr,
+    {72, u"CBTreeLeaf", NewFactory<CBTreeLeaf>,
      u"<class name='CBTreeLeaf' title='CBTreeLeaf' description='Describes leaf node of an index' "
      GNX_MAKERS
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
      u"<parent name='CBTreeNode'/> </public> <private> <field name='m_LeftLeaf'> <type "
      u"name='CSoftRef'> <type name='CBTreeLeaf'/> </type> </field> <field name='m_RightLeaf'> <type "
      u"name='CSoftRef'> <type name='CBTreeLeaf'/> </type> </field> </private> </class>"},
-    {73, u"CKeyBuffer", nullptr,
+    {73, u"CKeyBuffer", NewFactory<CKeyBuffer>,
      u"<class name='CKeyBuffer' title='CKeyBuffer' description='Used to store elements with same "
      u"value' "
      GNX_MAKERS
