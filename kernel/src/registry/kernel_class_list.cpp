@@ -4,7 +4,9 @@
 // system databases only when they hand the classes to the registry in this order.
 //
 // Indices 84 to 90 are reserved and hold no class. A class this build does not define
-// yet keeps its index (no factory): later indices never shift.
+// yet keeps its index (no factory): later indices never shift, and a later build whose
+// class fills such a place takes the index over with the entry an older system
+// database kept empty for it.
 #include "kernel_class_list.h"
 
 #include <new>
@@ -37,6 +39,7 @@
 #include "gnx/field.h"
 #include "gnx/file_protocol.h"
 #include "gnx/file_server.h"
+#include "gnx/filter.h"
 #include "gnx/float.h"
 #include "gnx/gnml.h"
 #include "gnx/group.h"
@@ -807,7 +810,7 @@ const TKernelClass kKernelClasses[] = {
      u"<public> <parent name='CAnyDomain'/> </public> <private> <field name='m_Bits'> <type "
      u"name='CAnyBuffer'/> </field> <field name='m_BitCount'> <type name='ulong'/> </field> <field "
      u"name='m_Packed'> <type name='bool'/> </field> </private> </class>"},
-    {77, u"CFilter", nullptr,
+    {77, u"CFilter", NewFactory<CFilter>,
      u"<class name='CFilter' title='Filter' description='Class is used to represent the result of a "
      u"query to the table' "
      GNX_MAKERS
