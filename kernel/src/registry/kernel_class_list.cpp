@@ -40,6 +40,7 @@
 #include "gnx/file_protocol.h"
 #include "gnx/file_server.h"
 #include "gnx/filter.h"
+#include "gnx/function.h"
 #include "gnx/float.h"
 #include "gnx/gnml.h"
 #include "gnx/group.h"
@@ -841,14 +842,14 @@ const TKernelClass kKernelClasses[] = {
      u"name='CQueryContext'/> </type> </field> <field name='m_Owner'> <type name='CSoftRef'> <type "
      u"name='CTable'/> </type> </field> <field name='m_Reserved'> <type name='dlong'/> </field> "
      u"</protected> </class>"},
-    {80, u"CFunction", nullptr,
+    {80, u"CFunction", NewFactory<CFunction>,
      u"<class name='CFunction' title='Function' description='Класс предназначен для хранения "
      u"информации о функции при синтаксическом разборе' "
      GNX_MAKERS
      u"package='gnx.database.query' module='gnxquery' platform='Win9x;WinNT;WinCE' version='1.0.0'> "
      u"<public> <parent name='CMethod'/> </public> <protected> <field name='m_Parameters'> <type "
      u"name='CAnyArray'/> </field> </protected> </class>"},
-    {81, u"CAggregateFunction", nullptr,
+    {81, u"CAggregateFunction", NewFactory<CAggregateFunction>,
      u"<class name='CAggregateFunction' title='Aggregate function' description='Класс храненит "
      u"информацию о статистических функциях (COUNT, AVG etc) при синтаксическом разборе' "
      GNX_MAKERS
@@ -857,7 +858,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='ulong'/> </field> <field name='m_Field'> <type name='CPtr'> <type name='CField'/> </type> "
      u"</field> <field name='m_Result'> <type name='CPtr'> <type name='CAnyDomain'/> </type> </field> "
      u"</private> </class>"},
-    {82, u"CAggregateField", nullptr,
+    {82, u"CAggregateField", NewFactory<CAggregateField>,
      u"<class name='CAggregateField' title='Aggregate field' description='Класс храненит информацию о "
      u"поле, представляющем статистическую функцию в таблице-результате запроса' "
      GNX_MAKERS

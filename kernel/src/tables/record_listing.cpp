@@ -69,6 +69,11 @@ void CRecordListing::AddColumn(CField* field) {
   m_Columns.push_back(column);
 }
 
+void CRecordListing::Fill(CString& text, const std::u16string& cell, uint32_t width) {
+  text.Append(cell.c_str(), static_cast<uint32_t>(cell.size()));
+  for (size_t i = cell.size(); i < width; ++i) text.Append(u' ');
+}
+
 void CRecordListing::Pad(CString& text, const std::u16string& cell, uint32_t width) {
   if (cell.size() < width) {
     text.Append(cell.c_str(), static_cast<uint32_t>(cell.size()));
@@ -82,10 +87,10 @@ void CRecordListing::Pad(CString& text, const std::u16string& cell, uint32_t wid
 }
 
 void CRecordListing::WriteHeader(CString& text) const {
-  Pad(text, u"#", m_NumberWidth);
+  Fill(text, u"#", m_NumberWidth);
   uint32_t total = m_NumberWidth;
   for (const TColumn& column : m_Columns) {
-    Pad(text, Units(column.m_Field->GetNameText()), column.m_Width);
+    Fill(text, Units(column.m_Field->GetNameText()), column.m_Width);
     total += column.m_Width;
   }
   text.Append(u'\n');
@@ -127,7 +132,7 @@ std::u16string CRecordListing::Cell(const TColumn& column, CAnyObject* record) c
 }
 
 void CRecordListing::WriteRow(CString& text, uint32_t position, CAnyObject* record) const {
-  Pad(text, Decimal(int64_t{position} + 1), m_NumberWidth);
+  Fill(text, Decimal(int64_t{position} + 1), m_NumberWidth);
   for (const TColumn& column : m_Columns) Pad(text, Cell(column, record), column.m_Width);
   text.Append(u'\n');
 }

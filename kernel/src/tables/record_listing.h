@@ -1,8 +1,9 @@
 // The fixed-column listing of records that tables and filters write: a number column
 // one character wider than the decimal record count, then one column per field, as
-// wide as the larger of its type's value width and its name. Cells shorter than their
-// column are padded with blanks; longer ones are cut to the width - 4 first characters
-// followed by "... ", so that every row lines up without separators.
+// wide as the larger of its type's value width and its name. Names and cells shorter
+// than their column are padded with blanks; a cell as long as its column or longer is
+// cut to its first width - 4 characters followed by "... ", so that every row lines up
+// without separators.
 #pragma once
 
 #include <cstdint>
@@ -41,6 +42,9 @@ class CRecordListing {
     TKind m_Kind;
     uint32_t m_Width;
   };
+  // The text and blanks up to width (names and record numbers are never cut).
+  static void Fill(CString& text, const std::u16string& cell, uint32_t width);
+  // A cell: padded when shorter than width, else cut to fill it exactly.
   static void Pad(CString& text, const std::u16string& cell, uint32_t width);
   std::u16string Cell(const TColumn& column, CAnyObject* record) const;
 
