@@ -230,9 +230,23 @@ uint16_t CLocalDatabase::RegisterClassID(const CObjectID& classObjectID) {
 }
 
 // A live entry names a class object, whose page is never 0; a free entry is zero but
-// for its link to the next free one.
+// for its link to the next free one. An entry the kernel's class list kept empty (a
+// place for a class the writing build lacked) is zero too, but counted as used and on
+// no free chain: it may be filled.
+namespace {
+bool IsKeptClassEntry(const TStartup& record, uint16_t index) {
+  uint32_t free = 0;
+  for (uint16_t n = record.GetClassFree(); n != 0 && n <= kMaxClassIndex && free <= kMaxClassIndex;
+       n = record.GetClassEntry(n).GetBlockID(), ++free)
+    if (n == index) return false;
+  return index <= uint32_t(record.GetClassUsed()) + free;
+}
+}  // namespace
+
 void CLocalDatabase::SetClassID(uint16_t index, const CObjectID& classObjectID) {
-  if (index == 0 || index > kMaxClassIndex || m_Startup.GetClassEntry(index).GetPageID() == 0) return;
+  if (index == 0 || index > kMaxClassIndex) return;
+  bool empty = m_Startup.GetClassEntry(index).GetPageID() == 0;
+  if (empty && (classObjectID.GetPageID() == 0 || !IsKeptClassEntry(m_Startup, index))) return;
   const CObjectID entry = m_Startup.GetClassEntry(index);
   if (entry.IsEqual(classObjectID) && entry.GetFlags() == classObjectID.GetFlags()) return;
   m_Startup.SetClassEntry(index, classObjectID);
