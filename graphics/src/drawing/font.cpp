@@ -96,7 +96,7 @@ const char16_t* CFont::GetName() {
 
 void CFont::SetName(const char16_t* name) {
   if (m_Name.IsEqual(name ? name : u"", true)) return;
-  CModificator guard(this);
+  // The string's own setter guards the change (for the font, its aggregate).
   m_Name = name ? name : u"";
   m_fInvalid |= kFontBit;
 }
