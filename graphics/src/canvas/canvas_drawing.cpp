@@ -287,6 +287,7 @@ void CCanvas::FillRect(CRect& rect, CBrush* brush) {
     TLongPoint mapped[2];
     int32_t count = 2;
     m_Scaler->MapToScreen(mapped, corners, count);
+    if (count < 2) return;  // a perspective view cut the corners away
     x1 = mapped[0].x, y1 = mapped[0].y, x2 = mapped[1].x, y2 = mapped[1].y;
     Sort(x1, y1, x2, y2);
   }
