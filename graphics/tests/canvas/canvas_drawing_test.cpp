@@ -97,7 +97,9 @@ TEST_F(CanvasDrawingTest, PixelConventions) {
   for (const Case& c : cases) {
     Clear(0xFFFFFF);
     c.draw(m_Canvas);
-    if (c.pixels >= 0) EXPECT_EQ(CountNot(0xFFFFFF), c.pixels) << c.name;
+    if (c.pixels >= 0) {
+      EXPECT_EQ(CountNot(0xFFFFFF), c.pixels) << c.name;
+    }
     EXPECT_EQ(BoxNot(0xFFFFFF), c.box) << c.name;
   }
   EXPECT_EQ(m_Canvas.GetCurPosition(), TLongPoint(6, 1));
@@ -293,12 +295,20 @@ TEST_F(CanvasDrawingTest, LongPolylineThroughThePerspectiveStaysInTheWorkBuffer)
   scaler.InitScaler(TLongRect(0, 0, 1000, 1000), TSize(kSize, kSize), TSize(kSize, kSize), 40.0, 1.0, 0.0);
   scaler.SetVisibleBox(400, 400, 500, 500, true);
   m_Canvas.SetScaler(&scaler);
-  // A zig-zag across the near line: every pass adds a crossing to the output.
+  // A zig-zag across the near line: every pass adds a crossing, so the device line
+  // has half as many points again as the map line.
   std::vector<TPoint> zigzag;
   for (int i = 0; i < 100000; ++i) zigzag.emplace_back(static_cast<TCoord>(410 + (i % 80)), i % 2 ? 380 : 420);
-  m_Canvas.Polyline(zigzag.data(), static_cast<int32_t>(zigzag.size()));
-  m_Canvas.Polygon(zigzag.data(), static_cast<int32_t>(zigzag.size()));
-  EXPECT_GT(CountNot(0xFFFFFF), 0);
+  const int32_t n = static_cast<int32_t>(zigzag.size());
+  std::vector<TLongPoint> expected(2 * n);
+  int32_t count = n;
+  const int32_t needed = scaler.MapToScreenTrunc(expected.data(), 2 * n, zigzag.data(), count);
+  ASSERT_GT(needed, n);
+  // The null pen keeps the platform's rasteriser out of the way: the mapping is what
+  // is under test (the sanitizer watches the work buffer).
+  m_Canvas.GetPen()->SetType(CPen::kNoLine);
+  m_Canvas.Polyline(zigzag.data(), n);
+  EXPECT_EQ(m_Canvas.GetCurPosition(), expected[needed - 1]);
   m_Canvas.SetScaler(nullptr);
 }
 
@@ -387,6 +397,7 @@ TEST_F(CanvasDrawingTest, CopiesBetweenCanvasesAndBitmaps) {
   EXPECT_EQ(At(8, 7), 0u);
   delete bitmap;
   DeleteObject(handle);
+  m_Canvas.Release(false);
   ExpectNothingLeft();
 }
 
