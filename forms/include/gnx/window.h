@@ -24,6 +24,7 @@
 namespace gnx {
 
 class CStream;
+class CRect;
 
 // The window kind of Create: 0 pop-up, 1 child, 2 (and any other value) plain
 // top-level window.
@@ -44,8 +45,16 @@ class CWindow : public CAnyObject {
   CWindow& operator=(const CWindow&) = delete;
 
   // --- virtual interface, in slot order ---
+  // Records the kind and border, builds the kind's style and creates the window in a
+  // class of the object's own (no class name). rect null: the platform's default place.
+  virtual bool Create(const char16_t* name, const CRect* rect, HWND parent, int32_t id, TWindowStyle kind,
+                      TBorderStyle border);
+  virtual bool Create(const char16_t* name, const CRect* rect, CWindow* parent, int32_t id, TWindowStyle kind,
+                      TBorderStyle border);
   virtual void SetOwnerDraw(bool) {}
   virtual bool GetOwnerDraw() { return false; }
+  // Destroys the platform window when the handle is a live window.
+  virtual void DestroyWindow();
   virtual bool PreCreateWindow(CREATESTRUCTW&) { return true; }
   virtual void PostNcDestroy();
   virtual void PostDetach() {}
@@ -74,6 +83,25 @@ class CWindow : public CAnyObject {
 
   // The root map: it has no base and ends every chain.
   static const TMsgMap* GetThisMessageMap();
+
+  // --- creation ---
+  // Applies the border (kinds 0 to 4), records the parent and creates.
+  bool DoCreateWnd(int64_t style, int64_t exStyle, const char16_t* className, const char16_t* windowName,
+                   const CRect* rect, CWindow* parent, int32_t id, TBorderStyle border);
+  // The creation itself (border kinds 0 to 3): false when the object has a live window
+  // already, when PreCreateWindow refuses or when the platform makes no window.
+  bool DoCreateWnd(int64_t style, int64_t exStyle, const char16_t* className, const char16_t* windowName,
+                   const CRect* rect, HWND parent, int32_t id, TBorderStyle border);
+  // A class with the toolkit's procedure, registered when needed; an empty name becomes
+  // "GNX:%x" with the number of the object's most derived class.
+  CString WinRegisterWndClass(const char16_t* name, UINT classStyle, HCURSOR cursor, HBRUSH background,
+                              HICON icon);
+  bool ModifyStyle(uint32_t remove, uint32_t add, uint32_t flags = 0);
+  bool ModifyStyleEx(uint32_t remove, uint32_t add, uint32_t flags = 0);
+  uint32_t GetStyle() const;
+  uint32_t GetExtendedStyle() const;
+  void SetTabStop(bool on);
+  bool GetTabStop() const;
 
   // --- the window procedure ---
   static LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
