@@ -37,6 +37,15 @@ bool Report(CAbstractRef* ref, int32_t kind, int32_t mask, CAnyObject::TSubObjec
 
 bool ReadPosition(CStream* stream, int32_t& position) { return stream->ReadI32(position); }
 
+// Every item buffer opens with its count; a non-empty one then takes the object's base id
+// into its header and writes the owner flags the storage stream asks for.
+void WriteItemHeader(CStream* stream, uint32_t count, CAnyMemoryBuffer& items, uint16_t base) {
+  stream->WriteU32(count);
+  if (count == 0) return;
+  if (base > 0) items.UpdateBaseID(base);
+  items.UpdateOwnerFlags(stream);
+}
+
 }  // namespace
 
 // --- node ---
@@ -299,12 +308,7 @@ void CBTreeNode::ReplaceKey(CAnyObject* oldKey, CAnyObject* newKey, CField* fiel
 // --- node storage ---
 
 bool CBTreeNode::ObjectToBuffer(CStream* stream) {
-  stream->WriteU32(m_Count);
-  uint16_t base = GetBaseID();
-  if (m_Count != 0) {
-    if (base > 0) m_Buffer.UpdateBaseID(base);
-    m_Buffer.UpdateOwnerFlags(stream);
-  }
+  WriteItemHeader(stream, m_Count, m_Buffer, GetBaseID());
   for (uint32_t i = 0; i < m_Count; ++i) {
     CBNodeKey* item = NodeItem(i);
     item->m_Key.ObjectToBuffer(stream);
@@ -440,12 +444,7 @@ void CBTreeLeaf::ShiftPositions(int32_t from, int32_t delta) {
 }
 
 bool CBTreeLeaf::ObjectToBuffer(CStream* stream) {
-  stream->WriteU32(m_Count);
-  uint16_t base = GetBaseID();
-  if (m_Count != 0) {
-    if (base > 0) m_Buffer.UpdateBaseID(base);
-    m_Buffer.UpdateOwnerFlags(stream);
-  }
+  WriteItemHeader(stream, m_Count, m_Buffer, GetBaseID());
   for (uint32_t i = 0; i < m_Count; ++i) {
     CBLeafKey* element = Element(i);
     element->m_Object.ObjectToBuffer(stream);
@@ -552,13 +551,7 @@ bool CKeyBuffer::ShiftPositions(int32_t from, int32_t delta) {
 
 bool CKeyBuffer::ObjectToBuffer(CStream* stream) {
   uint32_t count = GetCount();
-  stream->WriteU32(count);
-  CAnyMemoryBuffer& bytes = GetMemoryBuffer();
-  uint16_t base = GetBaseID();
-  if (count != 0) {
-    if (base > 0) bytes.UpdateBaseID(base);
-    bytes.UpdateOwnerFlags(stream);
-  }
+  WriteItemHeader(stream, count, GetMemoryBuffer(), GetBaseID());
   for (uint32_t i = 0; i < count; ++i) {
     CBLeafKey* element = Element(i);
     element->m_Object.ObjectToBuffer(stream);
