@@ -172,6 +172,7 @@ class CAnyLanguage : public CAnyCartridge {
   void Highlight(CQuery* query, CCommandMarker* root, CLanguageEvent* onHighlight, bool lexicalOnly);
   // Frees the markers the matcher kept.
   void ReleaseMarkers();
+  struct TMarkerRelease;
   // The end of a word for highlighting: its position plus its text and markers.
   int32_t HighlightEnd(CQuery* query, const TWord& word);
   bool TakesWord(CCommand* element, const TWord& word);
@@ -184,7 +185,9 @@ class CAnyLanguage : public CAnyCartridge {
   CRef<CDictionary<CCommand>> m_Commands;
   // Set once the grammar is built (a grammar need not have keywords); not stored.
   bool m_GrammarBuilt;
-  // Markers the matcher reuses between matches: one per nesting level.
+  // Markers the matcher reuses between matches: one per nesting level. The pool pins
+  // each (a pointer count), so that a collector pass run by an allocation during the
+  // match never takes one; it deletes them itself.
   std::vector<CCommandMarker*> m_MarkerPool;
 
   // The descriptor fields and the members holding them (the registry checks them).

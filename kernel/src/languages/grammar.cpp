@@ -159,7 +159,12 @@ bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker
     }
   } unwind{m_MarkerPool, pooled};
   auto enter = [&](CCommand* entered, CLanguageEvent* above) {
-    if (pooled == m_MarkerPool.size()) m_MarkerPool.push_back(new CCommandMarker);
+    if (pooled == m_MarkerPool.size()) {
+      m_MarkerPool.reserve(m_MarkerPool.size() + 1);  // room first: every marker made is held
+      auto* made = new CCommandMarker;
+      made->IncPtrCount();
+      m_MarkerPool.push_back(made);
+    }
     CCommandMarker* marker = m_MarkerPool[pooled++];
     // 1.-2. The handler in force, and the command enters the active chain.
     marker->Enter(entered, root);

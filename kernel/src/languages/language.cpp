@@ -27,10 +27,17 @@ CAnyLanguage::~CAnyLanguage() {
 void CAnyLanguage::ReleaseMarkers() {
   for (CCommandMarker* marker : m_MarkerPool) {
     marker->Reset();
-    delete marker;
+    delete marker;  // pinned by the pool, deleted by it
   }
   m_MarkerPool.clear();
 }
+
+// Releases the matcher's markers when a run ends, also when a handler's error passes
+// out of it: markers kept past the run would outlive the root they were entered under.
+struct CAnyLanguage::TMarkerRelease {
+  CAnyLanguage* language;
+  ~TMarkerRelease() { language->ReleaseMarkers(); }
+};
 
 // --- defaults of the virtual operations ---
 
@@ -198,6 +205,7 @@ void CAnyLanguage::RunQuery(CQuery* query) {
   if (!query || query->GetQuery()->IsEmpty()) return;
   // 2.-3.
   CCommandMarker root;
+  TMarkerRelease release{this};
   query->m_StartTime = gnxsys::CTimestamp::GetTimestamp();
   Tokenize(query, nullptr, 0, 0);
   // 4.
@@ -233,6 +241,7 @@ void CAnyLanguage::FileDescribedClass(CQuery* query) {
 bool CAnyLanguage::CheckQuery(CQuery* query, CQueryContext& node) {
   if (!query || query->GetQuery()->IsEmpty()) return false;
   CCommandMarker root;
+  TMarkerRelease release{this};
   Tokenize(query, nullptr, 0, 0);
   bool accepted = false;
   while (query->m_WordCurrent->Text[0]) {

@@ -150,6 +150,7 @@ TEST_F(LanguageTest, HandlerErrorsPassOutAndTheLanguageRunsAgain) {
   language.m_Handler.m_ThrowAtCheck = "B";
   EXPECT_THROW(language.RunQuery(&query), std::string);
   language.m_Handler.m_ThrowAtCheck.clear();
+  m_Big->CollectGarbage();  // nothing the failed runs left behind may be taken from under the next one
   language.RunQuery(&query);
   EXPECT_TRUE(query.GetError()->IsEmpty());
 }
