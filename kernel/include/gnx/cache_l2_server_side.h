@@ -12,9 +12,9 @@
 // page 0 and every page the commit overwrites in that database, and each page 0
 // announces its copy's full record count before any page of any of them is written.
 // A frame the cache holds for a written page then takes the same blocks and lists, so
-// it keeps the server's own changes beside the commit. A commit that fails its checks, or names a database that is not a
-// connected local one, changes nothing and is logged ("message" level) with what was
-// wrong.
+// it keeps the server's own changes beside the commit. A commit that fails its checks,
+// or names a database that is not a connected local one, changes nothing and is
+// logged ("message" level) with what was wrong.
 //
 // Threads: AppendTransaction on any thread (the queue's mutex alone, then the
 // page-cache lock to set the pending flag); Flush on the file server's thread, each
