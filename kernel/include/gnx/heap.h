@@ -45,6 +45,9 @@ class CHeap {
   static constexpr uint8_t kObject = 0x02;
   static constexpr uint8_t kModified = 0x04;
   static constexpr uint8_t kStored = 0x10;
+  // The collector's own bit, never answered by GetBlockFlags: an object block made since
+  // the last pass that ran outside an allocation (see RunPass).
+  static constexpr uint8_t kYoung = 0x20;
   static constexpr uint32_t kLargeBlock = 32760;       // aligned sizes from here on
   static constexpr uint32_t kDefaultSize = 4194304;    // bytes, when "memory.ini" has none
   static constexpr uint32_t kMinSplit = 12;            // smallest free block, header included
@@ -142,6 +145,9 @@ class CHeap {
   //   (after a failed commit).
   //   DoCollectGarbage: deletes the objects no pointer holds, except modified ones
   //   that a stored reference still names.
+  // A pass run because an allocation missed may run inside a constructor whose object
+  // no pointer holds yet; it spares the objects made since the last pass that ran
+  // outside an allocation, and such a pass is the one that makes them old.
   virtual void DoReset();
   virtual void DoCollectGarbage();
 
@@ -170,6 +176,7 @@ class CHeap {
   CBTreeEx m_FreeBlocks;
   char* m_RegionBase;
   uint32_t m_RegionSize;
+  uint32_t m_MissPasses;  // collections running because an allocation missed
 
   friend struct CHeapProbe;  // the tests' walk of the region
 };

@@ -38,7 +38,7 @@ uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
 
 }  // namespace
 
-CHeap::CHeap() : m_RegionBase(nullptr), m_RegionSize(0) {}
+CHeap::CHeap() : m_RegionBase(nullptr), m_RegionSize(0), m_MissPasses(0) {}
 
 CHeap::~CHeap() { ReleaseRegion(); }
 
@@ -108,7 +108,7 @@ bool CHeap::IsLargeBlock(const void* address) {
 
 void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
   if (zeroFill) std::memset(data, 0, header->size);
-  header->flags = isObject ? (kAllocated | kObject) : kAllocated;
+  header->flags = isObject ? (kAllocated | kObject | kYoung) : kAllocated;
   (isObject ? m_ObjectBlocks : m_PlainBlocks).Append(PtrToHandle(data));
 }
 
@@ -143,6 +143,19 @@ bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool isObject) const {
   return have == need || have >= need + kMinSplit;
 }
 
+namespace {
+
+// Counts a collection run because an allocation missed, for as long as it runs.
+struct TCounted {
+  explicit TCounted(uint32_t& count) : m_Count(count) { ++m_Count; }
+  ~TCounted() { --m_Count; }
+  TCounted(const TCounted&) = delete;
+  TCounted& operator=(const TCounted&) = delete;
+  uint32_t& m_Count;
+};
+
+}  // namespace
+
 // Best fit; after two misses (each followed by a collection) null.
 void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   for (int misses = 0;;) {
@@ -152,7 +165,10 @@ void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
     if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + kMinSplit, true);
     if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
     if (!found) {
-      CollectGarbage();
+      {
+        TCounted missing(m_MissPasses);
+        CollectGarbage();
+      }
       if (++misses == 2) return nullptr;
       continue;
     }
@@ -273,7 +289,7 @@ void* CHeap::GetBlockStart(const void* address) {
 
 uint8_t CHeap::GetBlockFlags(const void* address) {
   THeapBlock* h = FindBlock(address);
-  return h ? h->flags : 0;
+  return h ? static_cast<uint8_t>(h->flags & ~kYoung) : 0;
 }
 
 uint32_t CHeap::GetBlockSize(const void* address) {

@@ -35,6 +35,12 @@ bool IsConstructed(const void* data) {
   return word != nullptr;
 }
 
+// A young object no pointer holds may still be in its constructor when an allocation
+// inside that constructor misses: the pass that miss runs leaves it alone.
+bool IsSpared(const CAnyObject* object, uint8_t flags, bool missed) {
+  return missed && (flags & CHeap::kYoung) && object->GetPtrCount() == 0;
+}
+
 }  // namespace
 
 template <class TDecide>
@@ -42,16 +48,21 @@ void CHeap::RunPass(TDecide decide) {
   CLock guard(m_Lock);
   if (!g_KernelState || g_KernelState->m_ObjectCache != this) return;
   TCollecting collecting;
+  const bool missed = m_MissPasses != 0;
   CBTreeEx::TIterator it;
   uint32_t handle = 0;
   bool more = m_ObjectBlocks.GetFirst(handle, it);
   while (more) {
     void* data = HandleToPtr(handle);
     auto* header = reinterpret_cast<THeapBlock*>(static_cast<char*>(data) - kHeaderSize);
-    if (IsConstructed(data) && decide(static_cast<CAnyObject*>(data), header->flags)) {
-      auto* object = static_cast<CAnyObject*>(data);
+    auto* object = static_cast<CAnyObject*>(data);
+    if (!IsConstructed(data) || IsSpared(object, header->flags, missed)) {
+      // passed over
+    } else if (decide(object, static_cast<uint8_t>(header->flags & ~kYoung))) {
       object->IncPtrCount();  // its own releases must not delete it a second time
       delete object;
+    } else if (!missed) {
+      header->flags &= static_cast<uint8_t>(~kYoung);
     }
     // Deleting may have freed other blocks too: go on from the first block at or past
     // this one that is still there.

@@ -94,6 +94,33 @@ TEST_F(CollectorTest, UnloadTakesOnlyTheDatabasesLooseObjects) {
   m_Cache->Free(raw);
 }
 
+// Fills the heap from inside its constructor, so that its own allocations miss and run
+// collections while nothing holds it yet.
+class TFilling : public TNamed {
+ public:
+  TFilling(std::string* log, CHeap* heap) : TNamed(log, 'f') {
+    for (int i = 0; i < 40; ++i) m_Blocks[i] = heap->Alloc(32000, false, false);  // 1.28 MB
+    m_Alive = heap->IsValidObject(this) && m_Log->find('f') == std::string::npos;
+    for (void* block : m_Blocks) heap->Free(block);
+  }
+  void* m_Blocks[40];
+  bool m_Alive = false;
+};
+
+TEST_F(CollectorTest, AnAllocationThatMissesSparesObjectsMadeSinceTheLastCollection) {
+  auto* old = new TNamed(&log, 'o');  // loose, but only after a collection has seen it held
+  old->IncPtrCount();
+  m_Cache->CollectGarbage();
+  old->DecPtrCount();
+  auto* young = new TNamed(&log, 'y');  // loose and complete, made since that collection
+  CPtr<TFilling> filling(new TFilling(&log, m_Cache));
+  EXPECT_TRUE(filling->m_Alive);
+  EXPECT_EQ(log, "o");  // the misses took only the old loose object
+  EXPECT_EQ(m_Cache->GetBlockFlags(young), CHeap::kAllocated | CHeap::kObject);
+  m_Cache->CollectGarbage();  // outside an allocation the young one goes as before
+  EXPECT_EQ(log, "oy");
+}
+
 // A heap that is not the kernel's holds no objects: its blocks are bytes.
 TEST(CollectorAlone, PlainHeapPassesTouchNothing) {
   CHeap heap;
