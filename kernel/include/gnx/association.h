@@ -34,6 +34,8 @@ class CAssociation : public CAnyMetadata {
 
   // The origin class; a new empty class is made when none was set.
   CClass* GetOriginClass();
+  // The reference itself, which asks nothing into being.
+  CRef<CClass>& GetOriginClassRef() { return m_OriginClass; }
   // Null when none was set.
   CClass* GetDestinationClass();
   CField* GetOriginField();

@@ -59,7 +59,8 @@ class CClass : public CAnyMetadata {
   // factory's member table. Null does nothing. The registry takes the factory.
   static void Register(CAnyFactory* factory, const CString& descriptor);
   // Withdraws a class from its library, the server's lists and its package, makes it
-  // user-defined and frees its class index. Null does nothing.
+  // user-defined and frees its class index. Null does nothing. An association that
+  // names the class itself as its origin lets go of it, so the class can be freed.
   static void Unregister(CClass* cls);
   // Files a class a language has just described into its library and its package;
   // when the library already holds a class of that name, this class is copied over it
@@ -222,6 +223,7 @@ class CClass : public CAnyMetadata {
   GNX_MEMBERS(CClass);
 
  private:
+  static void ReleaseOwnAssociation(CClass* cls);
   friend class CClassRegistry;
 
   // The walk over this class and its parents with the loop marks; visit answers true to

@@ -4,6 +4,7 @@
 // structure registry.
 #include <string>
 
+#include "gnx/association.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
@@ -484,6 +485,17 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
   probe.Remove();
 }
 
+// A class owns its association, and the association names the class as its origin:
+// the two counts would keep both alive for good once the class has left every list.
+void CClass::ReleaseOwnAssociation(CClass* cls) {
+  if (!cls->m_Association.IsExist()) return;
+  CAssociation* association = cls->m_Association.Get();
+  CRef<CClass>& origin = association->GetOriginClassRef();
+  if (!origin.IsExist() || origin.Get() != cls) return;
+  CModificator guard(association);
+  association->SetOriginClass(nullptr);
+}
+
 void CClass::Unregister(CClass* cls) {
   if (!cls) return;
   IClassRegistryHost* host = Host();
@@ -507,6 +519,7 @@ void CClass::Unregister(CClass* cls) {
     CModificator guard(package);
     *package = u"";
   }
+  ReleaseOwnAssociation(cls);
   cls->m_UserDefined = true;
   if (host) host->FreeClassIndex(cls->GetObjectID()->GetBaseID(), cls->m_ClassIDIndex);
 }

@@ -8,6 +8,7 @@
 #include "gnx/bitset.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/ptr.h"
 #include "gnx/query_context.h"
 #include "gnx/subtable.h"
 #include "gnx/table.h"
@@ -175,6 +176,27 @@ TEST_F(TablesTest, AssociationRecord) {
 
 // The member tables name the descriptor's fields in the descriptor's order, and the
 // members are laid out in that order.
+// The association a class owns may name the class as its origin; once the class is
+// withdrawn that count is let go, so the class goes with its last pointer.
+TEST_F(TablesTest, AWithdrawnClassIsNotKeptByItsOwnAssociation) {
+  auto* cls = new CClass;
+  auto* other = new CClass;
+  CPtr<CClass> hold(cls), keep(other);
+  auto counts = [cls] { return cls->GetPtrCount() + cls->GetRefCount(); };
+  const int alone = counts();
+  cls->GetAssociation()->SetOriginClass(cls);
+  cls->GetAssociation()->SetDestinationClass(other);
+  ASSERT_GT(counts(), alone);
+  CClass::Unregister(cls);
+  EXPECT_EQ(counts(), alone);
+  EXPECT_FALSE(cls->GetAssociation()->GetOriginClassRef().IsExist());
+  EXPECT_EQ(cls->GetAssociation()->GetDestinationClass(), other);  // the rest stays
+  // Another class as origin is no cycle and stays.
+  other->GetAssociation()->SetOriginClass(cls);
+  CClass::Unregister(other);
+  EXPECT_EQ(other->GetAssociation()->GetOriginClassRef().Get(), cls);
+}
+
 TEST_F(TablesTest, MemberTablesFollowTheDescriptors) {
   struct TCase {
     const char* cls;
