@@ -160,7 +160,9 @@ bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker
   } unwind{m_MarkerPool, pooled};
   auto enter = [&](CCommand* entered, CLanguageEvent* above) {
     if (pooled == m_MarkerPool.size()) {
-      m_MarkerPool.reserve(m_MarkerPool.size() + 1);  // room first: every marker made is held
+      // Room first, so that every marker made is held; grown by doubling, as deep
+      // nesting makes one marker per level.
+      if (m_MarkerPool.size() == m_MarkerPool.capacity()) m_MarkerPool.reserve(2 * m_MarkerPool.size() + 8);
       auto* made = new CCommandMarker;
       made->IncPtrCount();
       m_MarkerPool.push_back(made);
