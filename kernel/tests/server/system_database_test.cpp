@@ -115,12 +115,12 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     EXPECT_NE(said.find("base 0 lang"), std::string::npos) << said;
     EXPECT_EQ(said.find("server 0.0.0"), std::string::npos) << said;
     EXPECT_EQ(said.find("stamp 0\n"), std::string::npos) << said;
-    // The kernel's list: 95 entries, 84 to 90 kept empty.
-    EXPECT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+    // The kernel's list: 96 entries, 84 to 90 kept empty.
+    EXPECT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
     EXPECT_NE(said.find("class 79 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("class 84 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("class 90 = "), std::string::npos) << said;
-    EXPECT_NE(said.find("class 95 = "), std::string::npos) << said;
+    EXPECT_NE(said.find("class 96 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("sum bad"), std::string::npos) << said;
   }
   // The next start finds the same server, users and groups.
