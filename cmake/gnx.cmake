@@ -63,7 +63,8 @@ function(gnx_tests library)
   endif()
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120)
+    PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120
+               LABELS ${library})
 endfunction()
 
 # gnx_kernel_template(<test target> <library> <libraries> <modules>): the rule that
