@@ -1,1 +1,116 @@
-// The library's classes arrive step by step; until then it is an empty module.
+// The library's registration: AutoRegister hands the kernel a factory and the
+// descriptor of each class that can be made by name or stored, in the order below
+// (the order is stored format: the system database files the classes by it).
+#include "gnx/area_circle.h"
+#include "gnx/bound_image.h"
+#include "gnx/circle.h"
+#include "gnx/class.h"
+#include "gnx/complex_area.h"
+#include "gnx/directed_point.h"
+#include "gnx/factory.h"
+#include "gnx/geo_object.h"
+#include "gnx/geo_point.h"
+#include "gnx/geo_type.h"
+#include "gnx/label.h"
+#include "gnx/line_circle.h"
+#include "gnx/points.h"
+#include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "gnx/string.h"
+#include "gnx/structure.h"
+
+namespace gnx {
+namespace {
+
+#define GNX_GEO_MAKERS                                                                              \
+  "designer='GNX geography team' creator='GNX geography team' copyright='Copyright (c) GNX project' " \
+  "supportinfo='GNX geography support' contactinfo='GNX geography team' "
+
+#define GNX_GEO_CLASS(name, title, description, package, parent)                                          \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS "package='" package \
+  "' module='gnxgeotypes' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
+
+#define GNX_FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
+#define GNX_FIELD_OF(name, type, argument) \
+  "<field name='" name "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
+
+struct TGeoClass {
+  CAnyFactory* (*m_NewFactory)();
+  const char* m_Descriptor;
+};
+
+template <class T>
+CAnyFactory* NewFactory() {
+  return new CFactory<T>;
+}
+
+const TGeoClass kGeoClasses[] = {
+    {NewFactory<CGeoType>,
+     GNX_GEO_CLASS("CGeoType", "GeoType", "Basic class for geometry values", "geo.domain", "CAnyDomain") "</class>"},
+    {NewFactory<CGeoPoint>,
+     GNX_GEO_CLASS("CGeoPoint", "GeoPoint", "class implements point primitive", "gnx.datatype.geotype", "CGeoType")
+     "<private> " GNX_FIELD("m_X", "TCoord") GNX_FIELD("m_Y", "TCoord") "</private> </class>"},
+    {NewFactory<CCircle>,
+     GNX_GEO_CLASS("CCircle", "Circle", "class implements circle value", "gnx.datatype.geotype", "CGeoType")
+     "<private> " GNX_FIELD("m_CenterX", "TCoord") GNX_FIELD("m_CenterY", "TCoord") GNX_FIELD("m_Radius", "long")
+     "</private> </class>"},
+    {NewFactory<CPoly>,
+     GNX_GEO_CLASS("CPoly", "Poly", "Basic class for multipoint objects", "geo.domain", "CGeoType")
+     "<protected> " GNX_FIELD("m_Points", "CPoints") "</protected> </class>"},
+    {NewFactory<CPolygon>,
+     GNX_GEO_CLASS("CPolygon", "Polygon", "class implements polygon primitive", "gnx.datatype.geotype", "CPoly")
+     "</class>"},
+    {NewFactory<CAreaCircle>,
+     GNX_GEO_CLASS("CAreaCircle", "Area Circle", "class implements circle kept as an area", "gnx.datatype.geotype",
+                   "CPolygon")
+     "<private> " GNX_FIELD_OF("m_Circle", "CRef", "CCircle") GNX_FIELD_OF("m_CirclePoints", "CPtr", "CPoints")
+     "</private> </class>"},
+    {NewFactory<CComplexArea>,
+     GNX_GEO_CLASS("CComplexArea", "ComplexArea", "class implements area with holes", "gnx.datatype.geotype",
+                   "CGeoType")
+     "<private> " GNX_FIELD("m_Polygons", "CAnyArray") "</private> </class>"},
+    {NewFactory<CPolyline>,
+     GNX_GEO_CLASS("CPolyline", "Polyline", "class implements polyline primitive", "gnx.datatype.geotype", "CPoly")
+     "</class>"},
+    {NewFactory<CLineCircle>,
+     GNX_GEO_CLASS("CLineCircle", "Line Circle", "class implements circle kept as a line", "gnx.datatype.geotype",
+                   "CPolyline")
+     "<private> " GNX_FIELD_OF("m_Circle", "CRef", "CCircle") GNX_FIELD_OF("m_CirclePoints", "CPtr", "CPoints")
+     "</private> </class>"},
+    {NewFactory<CDirectedPoint>,
+     GNX_GEO_CLASS("CDirectedPoint", "Directed Point", "class implements directed point primitive",
+                   "gnx.datatype.geotype", "CGeoType")
+     "<private> " GNX_FIELD("m_ReferenceX", "TCoord") GNX_FIELD("m_ReferenceY", "TCoord") GNX_FIELD("m_PivotX", "TCoord")
+     GNX_FIELD("m_PivotY", "TCoord") GNX_FIELD("m_Direction", "long") GNX_FIELD("m_ScaleRatio", "long")
+     GNX_FIELD_OF("m_Icon", "CRef", "CGeoObject") GNX_FIELD("m_IsScaled", "bool") "</private> </class>"},
+    {NewFactory<CBoundImage>,
+     GNX_GEO_CLASS("CBoundImage", "Bound Image", "class implements image bound to a turned rectangle",
+                   "gnx.datatype.geotype", "CGeoType")
+     "<private> " GNX_FIELD_OF("m_Image", "CRef", "CBitmap") GNX_FIELD("m_MinX", "TCoord") GNX_FIELD("m_MinY", "TCoord")
+     GNX_FIELD("m_MaxX", "TCoord") GNX_FIELD("m_MaxY", "TCoord") GNX_FIELD("m_Angle", "long") "</private> </class>"},
+    {NewFactory<CLabel>,
+     GNX_GEO_CLASS("CLabel", "Label Text", "class implements label primitive", "gnx.datatype.geotype", "CGeoType")
+     "<private> " GNX_FIELD("m_Text", "CString") GNX_FIELD("m_LRMinX", "TCoord") GNX_FIELD("m_LRMinY", "TCoord")
+     GNX_FIELD("m_LRMaxX", "TCoord") GNX_FIELD("m_LRMaxY", "TCoord") GNX_FIELD("m_MinX", "TCoord")
+     GNX_FIELD("m_MinY", "TCoord") GNX_FIELD("m_MaxX", "TCoord") GNX_FIELD("m_MaxY", "TCoord")
+     GNX_FIELD("m_Angle", "long") "</private> </class>"},
+    {NewFactory<CGeoObject>,
+     GNX_GEO_CLASS("CGeoObject", "Geo Object", "class implements complex geoobject primitive", "gnx.datatype.geotype",
+                   "CGeoType")
+     "<private> " GNX_FIELD_OF("m_Groups", "CRef", "CAnyArray") GNX_FIELD_OF("m_CustomTools", "CRef", "CGeoTools")
+     GNX_FIELD("m_GroupsSet", "long") GNX_FIELD("m_TestLevel", "long") GNX_FIELD("m_State", "long")
+     "</private> </class>"},
+};
+
+}  // namespace
+}  // namespace gnx
+
+extern "C" void AutoRegister() {
+  // The vertex array geometry values embed by value: its descriptor fields are typed by
+  // this record before the first text is read (a name entered already keeps its size).
+  gnx::RegisterStructure<gnx::CPoints>(u"CPoints");
+  for (const gnx::TGeoClass& entry : gnx::kGeoClasses) {
+    const gnx::CString descriptor(entry.m_Descriptor);
+    gnx::CClass::Register(entry.m_NewFactory(), descriptor);
+  }
+}

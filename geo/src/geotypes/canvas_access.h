@@ -1,0 +1,74 @@
+// What the geometry values ask of a canvas, in one place: the scaler, the point icon,
+// pretranslation, the drawing calls and the pen, brush and background state that the
+// check marks save and restore.
+//
+// Every drawing of the library goes through Canvas(), so the values draw only through
+// the graphics library's canvas. Until the canvas and its drawing objects are in the
+// graphics library the installed access is one that draws nothing and reports no
+// scaler and no icon; tests install a recording access of their own.
+#pragma once
+
+#include <cstdint>
+
+namespace gnx {
+
+class CBitmap;
+class CCanvas;
+class CPoints;
+class CScaler;
+class CString;
+
+class CCanvasAccess {
+ public:
+  // The pen fields the check frame keeps and restores.
+  struct TPenState {
+    int32_t m_Type = 0;
+    int32_t m_Width = 0;
+    uint32_t m_Color = 0;
+    bool operator==(const TPenState&) const = default;
+  };
+
+  virtual ~CCanvasAccess() = default;
+
+  virtual CScaler* GetScaler(CCanvas* canvas) = 0;
+  // The icon bitmap the point tool set, or null.
+  virtual CBitmap* GetIcon(CCanvas* canvas) = 0;
+  virtual void GetBitmapSize(CBitmap* bitmap, int32_t& width, int32_t& height) = 0;
+  // Answers the previous setting.
+  virtual bool SetPretranslation(CCanvas* canvas, bool on) = 0;
+  // Map coordinates to screen pixels when the canvas pretranslates through a scaler.
+  virtual void PreparePoint(CCanvas* canvas, int32_t& x, int32_t& y) = 0;
+
+  virtual void Pixel(CCanvas* canvas, int32_t x, int32_t y) = 0;
+  virtual void Rectangle(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) = 0;
+  virtual void Circle(CCanvas* canvas, int32_t x, int32_t y, int32_t radius) = 0;
+  virtual void Polyline(CCanvas* canvas, CPoints* points) = 0;
+  virtual void Polygon(CCanvas* canvas, CPoints* points) = 0;
+  virtual void OutText(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, CString* text) = 0;
+  // A raster operation (2: destination inversion) on the pixels of the rectangle after
+  // PreparePoint of both corners.
+  virtual void PatBlt(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t rop) = 0;
+  virtual void BitBlt(CBitmap* bitmap, CCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
+                      int32_t sy, int32_t rop) = 0;
+
+  virtual void CreatePen(CCanvas* canvas, int32_t type, int32_t style, int32_t width, uint32_t color,
+                         int32_t endType, int32_t dashLength, uint32_t extraColor) = 0;
+  // Pen type 1, the width, colour 0xFFFFFF.
+  virtual void CreateXorPen(CCanvas* canvas, int32_t width) = 0;
+  virtual TPenState GetPen(CCanvas* canvas) = 0;
+  virtual void SetPen(CCanvas* canvas, const TPenState& pen) = 0;
+  virtual void CreateBrush(CCanvas* canvas, int32_t type, int32_t value, int32_t style) = 0;
+  virtual int32_t GetBrushType(CCanvas* canvas) = 0;
+  virtual void SetBrushType(CCanvas* canvas, int32_t type) = 0;
+  virtual void DefaultBackground(CCanvas* canvas) = 0;
+  // 0 draws with the pen's colours, 1 inverts (XOR).
+  virtual int32_t GetRop(CCanvas* canvas) = 0;
+  virtual void SetRop(CCanvas* canvas, int32_t rop) = 0;
+};
+
+// The installed access (never null).
+CCanvasAccess& Canvas();
+// Installs access (null: the built-in one); answers the one installed before.
+CCanvasAccess* SetCanvasAccess(CCanvasAccess* access);
+
+}  // namespace gnx

@@ -1,0 +1,320 @@
+// The exact tests of the polygon on integer coordinates: point in polygon, containment
+// of values, the intersection kinds, and the self-intersection test.
+#include <algorithm>
+
+#include "gnx/array.h"
+#include "gnx/client.h"
+#include "gnx/complex_area.h"
+#include "gnx/directed_point.h"
+#include "gnx/geo_object.h"
+#include "gnx/geo_point.h"
+#include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "gnx/rect.h"
+
+namespace gnx {
+namespace {
+
+constexpr const char16_t* kSelfIntersectionKey = u"notify.gnx.CQuorlanConverter.ConvertGeoField";
+
+CGeoType::TIntersect Swapped(CGeoType::TIntersect kind) {
+  if (kind == CGeoType::itInside) return CGeoType::itContain;
+  if (kind == CGeoType::itContain) return CGeoType::itInside;
+  return kind;
+}
+
+}  // namespace
+
+bool CPolygon::IsInside(TCoord x, TCoord y, bool* onBoundary) {
+  if (onBoundary) *onBoundary = false;
+  CPoints* points = GetPoints();
+  const uint32_t n = points->GetCount();
+  if (n == 0) return false;
+  TRect box;
+  points->GetMbr(box);
+  if (x < box.MinX || x > box.MaxX || y < box.MinY || y > box.MaxY) return false;
+  const TPoint* p = points->GetPoints();
+  auto boundary = [&] {
+    if (onBoundary) *onBoundary = true;
+    return true;
+  };
+  if (p[0].x == x && p[0].y == y) return boundary();
+  // A vertical ray away from point 0, or away from the top edge of the coordinates.
+  TCoord e = 32767;
+  bool throughFirst = false;
+  if (p[0].x == x) {
+    if (y == 32767) {
+      e = -32768;
+      throughFirst = true;
+    } else if (y == -32768) {
+      e = 32767;
+      throughFirst = true;
+    } else {
+      e = p[0].y > y ? -32768 : 32767;
+    }
+  } else if (y == 32767) {
+    e = -32768;
+  }
+  int crossings = 0;
+  int32_t lastResult = 0;
+  for (uint32_t i = 1; i < n; ++i) {
+    const TPoint& a = p[i - 1];
+    const TPoint& b = p[i];
+    if (a == b) continue;
+    int32_t kind = 0, code = 0;
+    const int32_t r = LineInters(x, y, x, e, a.x, a.y, b.x, b.y, nullptr, nullptr, &kind, &code);
+    if (r == 0) continue;
+    if (r == 1) {
+      const bool onEdge = code == 2 || code == -2 || code == 4 || code == 5 || code == -5 || code == -7 ||
+                          (code == -1 && kind == 3) || (code == 1 && kind == 2);
+      if (onEdge) return boundary();
+      continue;
+    }
+    switch (kind) {
+      case 1:
+      case 7:
+        ++crossings;
+        break;
+      case 2:
+      case 3:
+      case 6:
+        return boundary();
+      case 4:
+      case 8:
+        if (r == lastResult) ++crossings;
+        break;
+      case 5:
+      case 9:
+        lastResult = r;
+        break;
+    }
+  }
+  return (crossings & 1) != 0 && !throughFirst;
+}
+
+bool CPolygon::IsInside(CGeoType* value) {
+  if (!value) return false;
+  const int32_t code = value->GetType();
+  if (code & kArea) return IsInside(static_cast<CPolygon*>(value));
+  if (code & kLine) return IsInside(static_cast<CPolyline*>(value));
+  if (code == kPoint) {
+    auto* point = static_cast<CGeoPoint*>(value);
+    return IsInside(point->GetX(), point->GetY(), nullptr);
+  }
+  if (code == kDirectedPoint) {
+    TCoord x = 0, y = 0;
+    static_cast<CDirectedPoint*>(value)->GetPoint(x, y);
+    return IsInside(x, y, nullptr);
+  }
+  if (code == kComposite) return IsInside(static_cast<CGeoObject*>(value));
+  return false;
+}
+
+bool CPolygon::IsInside(CPolygon* other) {
+  TIntersect kind = itNone;
+  return IsIntersect(other, &kind) && kind == itContain;
+}
+
+bool CPolygon::IsInside(CPolyline* other) {
+  TIntersect kind = itNone;
+  return IsIntersect(other, &kind) && kind == itContain;
+}
+
+bool CPolygon::IsInside(CGeoObject* value) {
+  if (!value) return false;
+  CRect own, theirs;
+  GetMbr(own);
+  value->GetMbr(theirs);
+  if (!own.IsInside(theirs, true)) return false;
+  CAnyArray* groups = value->GetGroups();
+  if (!groups) return true;
+  // Every tested member must lie inside; a member of a kind not tested here makes the
+  // answer false.
+  for (uint32_t g = 0; g < groups->GetCount(); ++g) {
+    auto* group = static_cast<CAnyArray*>(groups->DoGetInstance(g));
+    if (!group || group->GetCount() == 0) continue;
+    auto* first = static_cast<CGeoType*>(group->DoGetInstance(0));
+    if (first && first->IsAuxiliary()) continue;
+    for (uint32_t i = 0; i < group->GetCount(); ++i) {
+      auto* member = static_cast<CGeoType*>(group->DoGetInstance(i));
+      if (!member) continue;
+      const int32_t code = member->GetType() & 0xffff;
+      bool inside = false;
+      if (code == kComplexArea) {
+        // Tested by its outer contour, however many contours it has.
+        CAnyArray* contours = static_cast<CComplexArea*>(member)->GetPolygons();
+        auto* outer = contours->GetCount() ? static_cast<CPolygon*>(contours->DoGetInstance(0)) : nullptr;
+        inside = outer && IsInside(outer);
+      } else if (code & kLine) {
+        inside = IsInside(static_cast<CPolyline*>(member));
+      } else if (code == kPoint || code == kDirectedPoint) {
+        inside = IsInside(member);
+      }
+      if (!inside) return false;
+    }
+  }
+  return true;
+}
+
+bool CPolygon::IsIntersect(CGeoType* other, TIntersect* kind) {
+  if (kind) *kind = itNone;
+  if (!other) return false;
+  const int32_t code = other->GetType() & 0xffff;
+  if (code == kArea) return DoIsIntersect(static_cast<CPolygon*>(other), kind);
+  if (code == kPoint) {
+    auto* point = static_cast<CGeoPoint*>(other);
+    return DoIsIntersect(point->GetX(), point->GetY(), kind);
+  }
+  if (code == kDirectedPoint) {
+    TCoord x = 0, y = 0;
+    static_cast<CDirectedPoint*>(other)->GetPoint(x, y);
+    return DoIsIntersect(x, y, kind);
+  }
+  const bool answer = other->IsIntersect(this, kind);
+  if (kind) *kind = Swapped(*kind);
+  return answer;
+}
+
+bool CPolygon::DoIsIntersect(TCoord x, TCoord y, TIntersect* kind) {
+  bool onBoundary = false;
+  const bool inside = IsInside(x, y, &onBoundary);
+  if (kind) *kind = inside ? itContain : itNone;
+  return inside;
+}
+
+bool CPolygon::DoIsIntersect(CPolygon* other, TIntersect* kind) {
+  if (kind) *kind = itCross;
+  if (!other) {
+    if (kind) *kind = itNone;
+    return false;
+  }
+  if (other->GetType() != kArea) {
+    const bool answer = other->IsIntersect(this, kind);
+    if (kind) *kind = Swapped(*kind);
+    return answer;
+  }
+  TRect a, b;
+  GetMbr(a);
+  other->GetMbr(b);
+  if (!a.IsIntersect(b)) {
+    if (kind) *kind = itNone;
+    return false;
+  }
+  const TRect c(std::max(a.MinX, b.MinX), std::max(a.MinY, b.MinY), std::min(a.MaxX, b.MaxX),
+                std::min(a.MaxY, b.MaxY));
+  auto intervalsOf = [&](CPolygon* polygon, const TRect& own, const TRect& others, CPoints& runs) {
+    const int32_t n = static_cast<int32_t>(polygon->GetPoints()->GetCount());
+    if (others.IsInside(own)) {
+      if (n >= 2) runs.Append(0, static_cast<TCoord>(n - 2));
+    } else {
+      polygon->FindCriticalIntervals(runs, c);
+    }
+  };
+  CPoints mine(false), theirs(false);
+  intervalsOf(this, a, b, mine);
+  intervalsOf(other, b, a, theirs);
+  const TPoint* p = GetPoints()->GetPoints();
+  const TPoint* q = other->GetPoints()->GetPoints();
+  for (uint32_t i = 0; i < mine.GetCount(); ++i) {
+    for (int32_t s = mine.GetPointX(i); s <= mine.GetPointY(i); ++s) {
+      const TPoint& s1 = p[s];
+      const TPoint& s2 = p[s + 1];
+      if (s1 == s2) continue;
+      for (uint32_t j = 0; j < theirs.GetCount(); ++j) {
+        for (int32_t t = theirs.GetPointX(j); t <= theirs.GetPointY(j); ++t) {
+          const TPoint& t1 = q[t];
+          const TPoint& t2 = q[t + 1];
+          if (t1 == t2) continue;
+          if (LineInters(s1.x, s1.y, s2.x, s2.y, t1.x, t1.y, t2.x, t2.y, nullptr, nullptr, nullptr, nullptr) != 0) {
+            if (kind) *kind = itCross;
+            return true;
+          }
+        }
+      }
+    }
+  }
+  if (kind) *kind = itNone;
+  if (a.IsInside(b) && other->GetPoints()->GetCount() > 0 && IsInside(q[0].x, q[0].y, nullptr)) {
+    if (kind) *kind = itContain;
+    return true;
+  }
+  if (b.IsInside(a) && GetPoints()->GetCount() > 0 && other->IsInside(p[0].x, p[0].y, nullptr)) {
+    if (kind) *kind = itInside;
+    return true;
+  }
+  return false;
+}
+
+bool CPolygon::Test2segLineX2segLineInter(const TPoint* p1, const TPoint* p2, const TPoint* p3, const TPoint* p4,
+                                          const TPoint* p5) {
+  auto side = [](const TPoint* a, const TPoint* b, const TPoint* q) {
+    return CPoints::DotToLine(a->x, a->y, b->x, b->y, q->x, q->y);
+  };
+  const int32_t s1 = side(p1, p5, p2), s2 = side(p1, p5, p4), s3 = side(p1, p5, p3);
+  const int32_t s4 = side(p5, p2, p3), s5 = side(p5, p2, p4);
+  if (s1 >= 0 && s3 < 0) return s2 > 0 && s5 > 0;
+  if (s1 >= 0) return (s4 > 0 && s5 < 0) || (s4 < 0 && s5 > 0 && s2 > 0);
+  if (s3 > 0) return s2 < 0 && s5 < 0;
+  // The mirror of the case s1 >= 0, s3 >= 0 with every sign reversed.
+  return (s4 < 0 && s5 > 0) || (s4 > 0 && s5 < 0 && s2 < 0);
+}
+
+bool CPolygon::SelfIntersectionTest() {
+  CPoints* points = GetPoints();
+  const int32_t n = static_cast<int32_t>(points->GetCount());
+  const TPoint* p = points->GetPoints();
+  auto fail = [&](const char16_t* text) {
+    CClient::RaiseException(this, kSelfIntersectionKey, text);
+    return false;
+  };
+  int32_t prevResult = 0;
+  for (int32_t i = 1; i <= n - 2; ++i) {
+    const TPoint& a1 = p[i - 1];
+    const TPoint& a2 = p[i];
+    for (int32_t j = i + 1; j <= n - 1; ++j) {
+      const TPoint& b1 = p[j - 1];
+      const TPoint& b2 = p[j];
+      int32_t kind = 0, code = 0;
+      const int32_t r = LineInters(a1.x, a1.y, a2.x, a2.y, b1.x, b1.y, b2.x, b2.y, nullptr, nullptr, &kind, &code);
+      if (r == 0) continue;
+      if (r == 1) {
+        if (code != 8) return fail(u"Selfintersection error");
+        continue;
+      }
+      switch (kind) {
+        case 1:
+          return fail(u"Selfintersection error");
+        case 3:
+          if (i == 1 && j < n - 1 && Test2segLineX2segLineInter(&p[n - 2], &p[1], &p[j - 1], &p[j + 1], &p[0]))
+            return fail(u"Selfintersection error");
+          break;
+        case 5: {
+          const TPoint* successor = j == n - 1 ? &p[1] : &p[j + 1];
+          if (Test2segLineX2segLineInter(&p[i - 1], &p[i + 1], &p[j - 1], successor, &p[i]))
+            return fail(u"Selfintersection error");
+          break;
+        }
+        case 6: {
+          const TPoint& before = i == 1 ? p[n - 2] : p[i - 2];
+          const int32_t r2 = LineInters(before.x, before.y, a1.x, a1.y, b1.x, b1.y, b2.x, b2.y, nullptr, nullptr,
+                                        nullptr, nullptr);
+          prevResult = r2;
+          if (r2 == 1) return fail(u"Selftouch error");
+          if (r2 == r) return fail(u"Selfintersection error");
+          break;
+        }
+        case 8:
+          if (prevResult == r) return fail(u"Selfintersection error");
+          break;
+        case 9:
+          prevResult = r;
+          break;
+        default:
+          break;
+      }
+    }
+  }
+  return true;
+}
+
+}  // namespace gnx

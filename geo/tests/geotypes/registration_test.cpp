@@ -1,0 +1,121 @@
+// The library's classes registered from their texts, and the record-to-geometry walk
+// over "geo" fields.
+#include <string>
+
+#include "gnx/class.h"
+#include "gnx/factory.h"
+#include "gnx/geo_object.h"
+#include "gnx/geo_point.h"
+#include "gnx/polygon.h"
+#include "gnx/reference.h"
+#include "gnx/string.h"
+#include "gnx/testing/registry_fixture.h"
+#include "platform/utf16.h"
+
+namespace gnx {
+namespace {
+
+// A record whose geometry sits in a field of database type "geo".
+class CGeoRecord : public CAnyObject {
+ public:
+  CRef<CAnyObject> m_Geo;
+  GNX_MEMBERS(CGeoRecord);
+};
+
+GNX_MEMBER_TABLE(CGeoRecord) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CGeoRecord, m_Geo)};
+  return {k, 1};
+}
+
+// A record without a "geo" field.
+class CPlainRecord : public CAnyObject {};
+
+class GeoRegistrationTest : public testing::ClassRegistryTest {
+ protected:
+  void SetUp() override {
+    ClassRegistryTest::SetUp();
+    ASSERT_TRUE(RegisterLibrary("libGNXGeoObject.so", u"GNXGeoObject.dll"));
+  }
+
+  void RegisterRecords() {
+    CClass::Register(new CFactory<CGeoRecord>,
+                     CString(u"<class name='CGeoRecord' title='Record' description='a record' package='test' "
+                             u"module='test' platform='' version='1.0.0'> <public> <parent name='CAnyObject'/> "
+                             u"</public> <private> <field name='m_Geo' db_type='geo'> <type name='CRef'> <type "
+                             u"name='CAnyObject'/> </type> </field> </private> </class>"));
+    CClass::Register(new CFactory<CPlainRecord>,
+                     CString(u"<class name='CPlainRecord' title='Record' description='a record' package='test' "
+                             u"module='test' platform='' version='1.0.0'> <public> <parent name='CAnyObject'/> "
+                             u"</public> </class>"));
+  }
+  template <class T>
+  T* Make(const char16_t* name) {
+    CClass* c = m_Host.FindClass(CString(name));
+    return c ? static_cast<T*>(c->CreateInstance()) : nullptr;
+  }
+};
+
+TEST_F(GeoRegistrationTest, ThirteenGeometryClassesInOrderMadeByName) {
+  const struct {
+    const char16_t* name;
+    int32_t type;
+  } expected[] = {{u"CGeoType", 0},         {u"CGeoPoint", 0x1000},      {u"CCircle", 0},
+                  {u"CPoly", -1},           {u"CPolygon", 0x400},        {u"CAreaCircle", 0x401},
+                  {u"CComplexArea", 0x600}, {u"CPolyline", 0x800},       {u"CLineCircle", 0x802},
+                  {u"CDirectedPoint", 0x2000}, {u"CBoundImage", 0x4000}, {u"CLabel", 0x8000},
+                  {u"CGeoObject", 0x100}};
+  CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
+  ASSERT_NE(classes, nullptr);
+  ASSERT_EQ(classes->GetCount(), std::size(expected));
+  for (uint32_t i = 0; i < classes->GetCount(); ++i) {
+    const auto& e = expected[i];
+    EXPECT_TRUE(classes->GetAt(i)->GetName()->IsEqual(e.name, true)) << i;
+    if (e.type < 0) continue;  // the abstract base reports its missing type code
+    auto* made = static_cast<CGeoType*>(classes->GetAt(i)->CreateInstance());
+    ASSERT_NE(made, nullptr) << platform::ToUtf8(e.name);
+    EXPECT_EQ(made->GetType(), e.type) << platform::ToUtf8(e.name);
+    EXPECT_EQ(made->GetClass(), classes->GetAt(i));
+  }
+  EXPECT_EQ(m_Host.FindClass(CString(u"CGeoRect")), nullptr);
+}
+
+TEST_F(GeoRegistrationTest, GeometryOfARecordFollowsGeoFieldsBounded) {
+  RegisterRecords();
+  auto* point = Make<CGeoPoint>(u"CGeoPoint");
+  auto* record = Make<CGeoRecord>(u"CGeoRecord");
+  auto* holder = Make<CGeoRecord>(u"CGeoRecord");
+  auto* plain = Make<CPlainRecord>(u"CPlainRecord");
+  auto* loop = Make<CGeoRecord>(u"CGeoRecord");
+  ASSERT_TRUE(point && record && holder && plain && loop);
+
+  EXPECT_EQ(CGeoType::GetGeoType(nullptr), nullptr);
+  EXPECT_EQ(CGeoType::GetGeoType(point), point);
+  EXPECT_EQ(CGeoType::GetGeoType(plain), nullptr);
+  EXPECT_EQ(CGeoType::GetGeoType(record), nullptr);  // the field is empty
+  record->m_Geo = point;
+  EXPECT_EQ(CGeoType::GetGeoType(record), point);
+  holder->m_Geo = record;  // a record holding a record
+  EXPECT_EQ(CGeoType::GetGeoType(holder), point);
+  loop->m_Geo = loop;  // holds itself: the walk ends
+  EXPECT_EQ(CGeoType::GetGeoType(loop), nullptr);
+  loop->m_Geo = static_cast<CAnyObject*>(nullptr);
+}
+
+TEST_F(GeoRegistrationTest, CopiesAreMadeThroughTheRegisteredClass) {
+  auto* square = Make<CPolygon>(u"CPolygon");
+  ASSERT_NE(square, nullptr);
+  square->FromRect(0, 0, 4, 4);
+  auto* copy = static_cast<CPolygon*>(square->Clone(nullptr));
+  ASSERT_NE(copy, nullptr);
+  EXPECT_NE(copy, square);
+  EXPECT_DOUBLE_EQ(CPolygon::GetArea(copy->GetPoints()), 16);
+  auto* point = Make<CGeoPoint>(u"CGeoPoint");
+  auto* same = Make<CGeoPoint>(u"CGeoPoint");
+  point->SetValue(7, 8);
+  EXPECT_TRUE(same->CopyContentFrom(point));
+  EXPECT_EQ(same->GetX(), 7);
+  EXPECT_FALSE(same->CopyContentFrom(square));
+}
+
+}  // namespace
+}  // namespace gnx
