@@ -46,7 +46,7 @@ TEST(KernelClassList, OrderIsPinned) {
       "CStringIndex", "CBTreeNode", "CBTreeLeaf", "CKeyBuffer", "CTable", "CConstraint", "CBitset", "CFilter",
       "CAssociation", "CSubtable", "CFunction", "CAggregateFunction", "CAggregateField", "CAnyRelation",
       // 84 to 90 are reserved
-      "CGNXRegEx", "CAnyNameRef", "CForeignKey", "CFieldInfo", "CTableView"};
+      "CGNXRegEx", "CAnyNameRef", "CForeignKey", "CFieldInfo", "CTableView", "CTCPSocket"};
   std::vector<TKernelClass> list = List();
   ASSERT_EQ(list.size(), std::size(expected));
   for (size_t i = 0; i < list.size(); ++i) {
