@@ -335,6 +335,12 @@ SHORT GetKeyState(int vk) {
   return static_cast<SHORT>(((k & 0x80) ? 0xFF80 : 0) | (k & 0x01));
 }
 
+BOOL GetCursorPos(POINT* point) {
+  if (!point) return FALSE;
+  *point = platform::wm::StylusPosition();
+  return TRUE;
+}
+
 SHORT GetAsyncKeyState(int vk) {
   platform::InputState& s = platform::State();
   std::lock_guard<std::mutex> guard(s.lock);

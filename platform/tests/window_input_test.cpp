@@ -3,7 +3,7 @@
 #include "platform/metrics.h"
 #include "platform/screen.h"
 #include "platform/timers.h"
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 namespace {
 
@@ -269,3 +269,30 @@ TEST_F(WindowInput, ScreenModelAtBothSettings) {
 }
 
 }  // namespace
+
+TEST_F(WindowInput, CursorPositionFollowsTheStylusAsRead) {
+  Make(u"W", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  Run();
+  POINT p{-1, -1};
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+  platform::InjectStylusDown(30, 40);
+  platform::InjectStylusMove(35, 45);
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 0) << "input not yet read does not move it";
+  Run();
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 35);
+  EXPECT_EQ(p.y, 45);
+  platform::InjectStylusUp(60, 70);
+  Run();
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 60);
+  EXPECT_EQ(p.y, 70);
+  EXPECT_FALSE(GetCursorPos(nullptr));
+  platform::ResetInput();
+  ASSERT_TRUE(GetCursorPos(&p));
+  EXPECT_EQ(p.x, 0);
+  EXPECT_EQ(p.y, 0);
+}

@@ -9,7 +9,7 @@
 #include "platform/gdi/region.h"
 #include "platform/message_queue.h"
 #include "platform/timers.h"
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 namespace {
 

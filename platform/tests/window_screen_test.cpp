@@ -5,7 +5,7 @@
 #include "platform/gdi/object.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/window_dc.h"
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include "platform/message_queue.h"
 #include "platform/metrics.h"
 #include "platform/timers.h"
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 namespace {
 

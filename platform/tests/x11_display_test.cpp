@@ -15,7 +15,7 @@
 #include "platform/display.h"
 #include "platform/message_box.h"
 #include "platform/window_messages.h"
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>

@@ -61,6 +61,9 @@ BOOL ReleaseCapture();
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
+// Where the stylus was last seen (screen pixels), as the input read so far left it;
+// (0, 0) before any. FALSE for a null point.
+BOOL GetCursorPos(POINT* point);
 
 // The key's state as the messages read so far left it: the high bit (the value is
 // negative) while it is down, the low bit toggled at every press (Caps Lock, Num Lock).

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "../window_test_support.h"
+#include "platform/testing/window_recorder.h"
 #include "platform/common_controls.h"
 
 namespace ctltest {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "../window_test_support.h"
+#include "platform/testing/window_recorder.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"
 #include "platform/icons.h"

@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "../window_test_support.h"
+#include "platform/testing/window_recorder.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"

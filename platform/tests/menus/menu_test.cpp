@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "../window_test_support.h"
+#include "platform/testing/window_recorder.h"
 #include "platform/controls.h"
 #include "platform/libraries.h"
 #include "platform/menu.h"

@@ -41,6 +41,12 @@ HWND Make(const char16_t* name, DWORD style, int x, int y, int w, int h, HWND pa
 // The trace since the last call, which clears it.
 std::vector<std::string> TakeTrace();
 
+// What WindowTest does around a test, for fixtures with another base: the driven
+// clock, a fresh input state and trace; then no windows, messages or screen settings
+// left behind.
+void BeginWindowTest();
+void EndWindowTest();
+
 // Driven clock, a fresh input state and no windows left behind.
 class WindowTest : public ::testing::Test {
  protected:

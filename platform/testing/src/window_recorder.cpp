@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "window_test_support.h"
+#include "platform/testing/window_recorder.h"
 
 #include <cstdio>
 
@@ -119,14 +119,14 @@ std::vector<std::string> TakeTrace() {
   return t;
 }
 
-void WindowTest::SetUp() {
+void BeginWindowTest() {
   platform::UseDrivenClock(100000);
   platform::ResetInput();
   Trace().clear();
   Behaviours().clear();
 }
 
-void WindowTest::TearDown() {
+void EndWindowTest() {
   Behaviours().clear();
   std::vector<HWND> all;
   EnumWindows([](HWND h, LPARAM l) {
@@ -145,5 +145,9 @@ void WindowTest::TearDown() {
   platform::UseRealClock();
   Trace().clear();
 }
+
+void WindowTest::SetUp() { BeginWindowTest(); }
+
+void WindowTest::TearDown() { EndWindowTest(); }
 
 }  // namespace wmtest
