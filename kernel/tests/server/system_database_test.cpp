@@ -221,9 +221,14 @@ TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
   {
     Start start;
     ASSERT_TRUE(start.Connect());
-    // The start itself registered every kernel class on its stored class object ...
+    // The start itself registered every kernel class on its stored class object, and
+    // objects made now know their class, by which they are stored ...
     EXPECT_EQ(KernelClassObjects(), first);
     EXPECT_EQ(start.Server()->GetLibrary(CString(u"gnxkernel.dll"))->GetClasses()->GetCount(), first.size());
+    CPtr<CString> text(new CString(u"made in the second start"));
+    CPtr<CUser> user(new CUser);
+    for (CAnyObject* made : {static_cast<CAnyObject*>(text.Get()), static_cast<CAnyObject*>(user.Get())})
+      EXPECT_NE(made->GetClass(), nullptr) << typeid(*made).name();
     // ... and kept each hash sum: a further registration reads no text.
     EXPECT_EQ(RegisterKernelAgain(start), 1);
   }
