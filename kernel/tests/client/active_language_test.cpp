@@ -31,10 +31,10 @@ class ActiveLanguage : public StartedKernelTest {
 };
 
 TEST_F(ActiveLanguage, SwitchingTheActiveDatabaseSwitchesTheTexts) {
-  CTransactor scope(Client()->GetDefaultTransaction());
   CDatabaseProxy* north = MapDatabase(u"north", 0);
   CDatabaseProxy* west = MapDatabase(u"west", 2);
   ASSERT_TRUE(north && west);
+  CTransactor scope(Client()->GetDefaultTransaction());
   const char16_t* kTitle = u"Карта;Мапа;Map";
 
   CClient::SetActiveDBProxy(west);
