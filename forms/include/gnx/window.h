@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "gnx/event_source.h"
 #include "gnx/msg_map.h"
 #include "gnx/object.h"
 #include "gnx/ptr.h"
@@ -24,6 +25,8 @@
 namespace gnx {
 
 class CStream;
+class CRect;
+class CPoint;
 
 // The window kind of Create: 0 pop-up, 1 child, 2 (and any other value) plain
 // top-level window.
@@ -44,8 +47,16 @@ class CWindow : public CAnyObject {
   CWindow& operator=(const CWindow&) = delete;
 
   // --- virtual interface, in slot order ---
+  // Records the kind and border, builds the kind's style and creates the window in a
+  // class of the object's own (no class name). rect null: the platform's default place.
+  virtual bool Create(const char16_t* name, const CRect* rect, HWND parent, int32_t id, TWindowStyle kind,
+                      TBorderStyle border);
+  virtual bool Create(const char16_t* name, const CRect* rect, CWindow* parent, int32_t id, TWindowStyle kind,
+                      TBorderStyle border);
   virtual void SetOwnerDraw(bool) {}
   virtual bool GetOwnerDraw() { return false; }
+  // Destroys the platform window when the handle is a live window.
+  virtual void DestroyWindow();
   virtual bool PreCreateWindow(CREATESTRUCTW&) { return true; }
   virtual void PostNcDestroy();
   virtual void PostDetach() {}
@@ -70,10 +81,32 @@ class CWindow : public CAnyObject {
   // Command and notification routing; here nothing handles them.
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
   virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Whether the window may close; derived windows refuse with false.
+  virtual bool OnClose() { return true; }
   virtual const TMsgMap* GetMessageMap();
 
-  // The root map: it has no base and ends every chain.
+  // The root map: it has no base and ends every chain. It sends creation, focus,
+  // closing and destruction to the handlers below.
   static const TMsgMap* GetThisMessageMap();
+
+  // --- creation ---
+  // Applies the border (kinds 0 to 4), records the parent and creates.
+  bool DoCreateWnd(int64_t style, int64_t exStyle, const char16_t* className, const char16_t* windowName,
+                   const CRect* rect, CWindow* parent, int32_t id, TBorderStyle border);
+  // The creation itself (border kinds 0 to 3): false when the object has a live window
+  // already, when PreCreateWindow refuses or when the platform makes no window.
+  bool DoCreateWnd(int64_t style, int64_t exStyle, const char16_t* className, const char16_t* windowName,
+                   const CRect* rect, HWND parent, int32_t id, TBorderStyle border);
+  // A class with the toolkit's procedure, registered when needed; an empty name becomes
+  // "GNX:%x" with the number of the object's most derived class.
+  CString WinRegisterWndClass(const char16_t* name, UINT classStyle, HCURSOR cursor, HBRUSH background,
+                              HICON icon);
+  bool ModifyStyle(uint32_t remove, uint32_t add, uint32_t flags = 0);
+  bool ModifyStyleEx(uint32_t remove, uint32_t add, uint32_t flags = 0);
+  uint32_t GetStyle() const;
+  uint32_t GetExtendedStyle() const;
+  void SetTabStop(bool on);
+  bool GetTabStop() const;
 
   // --- the window procedure ---
   static LRESULT WndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
@@ -114,6 +147,54 @@ class CWindow : public CAnyObject {
   // A new masked list of images 2 px larger: each image at (1, 1) over a 0x7F7F7F
   // shadow of its shape at (3, 3), on white (the mask colour). 0 for a null list.
   static HIMAGELIST CreateHotImages(HIMAGELIST list);
+
+  // --- events ---
+  CEventSource* GetEventSource() { return &m_EventSource; }
+  // The first attached handler, for a dispatch operation of CWindowEventEx; null when none.
+  CUIEventHandler* GetEventHandlers() { return m_EventSource.GetEvents(); }
+
+  // --- core and default message handlers (signatures as their signature codes call them) ---
+  // The creation handler: the platform's creation result.
+  LRESULT OnCreate(LPARAM createStruct);
+  // The focus events (with the other window), then default processing.
+  void OnSetFocus(CWindow* old);
+  void OnKillFocus(CWindow* next);
+  // Event first, then default processing.
+  void OnShowWindow(WPARAM shown, LPARAM status);
+  void OnKeyDown(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnLButtonDblClk(WPARAM flags, CPoint point);
+  void OnRButtonDblClk(WPARAM flags, CPoint point);
+  void OnLButtonDown(WPARAM flags, CPoint point);
+  void OnRButtonDown(WPARAM flags, CPoint point);
+  void OnLButtonUp(WPARAM flags, CPoint point);
+  void OnRButtonUp(WPARAM flags, CPoint point);
+  void OnMouseMove(WPARAM flags, CPoint point);
+  // True when the default processing answered nonzero.
+  bool OnMouseWheel(uint32_t flags, int delta, CPoint point);
+  void OnCaptureChanged(CWindow* window);
+  // Nothing at all, not even the default processing.
+  void OnContextMenu(CWindow* window, CPoint point);
+  // Default processing, PostNcDestroy, Detach.
+  void OnDestroy();
+  // When OnClose agrees: the close event, then DestroyWindow; otherwise nothing.
+  void OnCloseInternal();
+  // True exactly when the default processing answered nonzero.
+  bool OnEraseBkgnd(CCanvas* canvas);
+  bool OnSetCursor(CWindow* window, uint32_t hitTest, uint32_t message, CPoint cursor);
+  // Default processing only.
+  void OnActivate(uint32_t state, CWindow* other, bool minimized);
+  void OnCancelMode();
+  void OnMove(int x, int y);
+  void OnSysCommand(WPARAM command, LPARAM lParam);
+  void OnSysKeyDown(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnChar(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnKeyUp(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnTimer(WPARAM id);
+  void OnExitMenuLoop(WPARAM popup);
+  void OnHScroll(int code, int position, CWindow* bar);
+  void OnVScroll(int code, int position, CWindow* bar);
+  void OnWinIniChange(WPARAM flag, LPARAM section);
+  LRESULT OnGetDlgCode();
 
   // --- the object and its handle ---
   HWND GetHandle() const { return m_Handle; }
@@ -191,6 +272,7 @@ class CWindow : public CAnyObject {
   bool DispatchEntry(const TMsgMapEntry& entry, UINT message, WPARAM wParam, LPARAM lParam,
                      LRESULT* result);
 
+  CEventSource m_EventSource;
   uint32_t m_Menu;
   WNDPROC m_PrevWndProc;
   HWND m_Handle;

@@ -47,7 +47,14 @@ const TMsgMapEntry* FindMessageEntry(const TMsgMapEntry* entries, uint32_t messa
 }
 
 const TMsgMap* CWindow::GetThisMessageMap() {
-  static const TMsgMapEntry entries[] = {TMsgMapEntry{0, 0, 0, 0, 0, nullptr}};
+  static const TMsgMapEntry entries[] = {
+      MakeMsgEntry<kSigVoid>(WM_DESTROY, &CWindow::OnDestroy),
+      MakeMsgEntry<kSigCreate>(WM_CREATE, &CWindow::OnCreate),
+      MakeMsgEntry<kSigFocus>(WM_SETFOCUS, &CWindow::OnSetFocus),
+      MakeMsgEntry<kSigFocus>(WM_KILLFOCUS, &CWindow::OnKillFocus),
+      MakeMsgEntry<kSigVoid>(WM_CLOSE, &CWindow::OnCloseInternal),
+      TMsgMapEntry{0, 0, 0, 0, 0, nullptr},
+  };
   static const TMsgMap map{nullptr, entries};
   return &map;
 }

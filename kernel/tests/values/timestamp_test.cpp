@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 
+#include "gnx/client.h"
 #include "gnx/stream.h"
 #include "gnx/testing/sink_capture.h"
 #include "gnx/timeinterval.h"
@@ -293,7 +294,16 @@ TEST_F(TimestampTest, StoredWordsAtTheirLimitsAreShownSafely) {
   }
 }
 
-TEST_F(TimestampTest, WritingNeedsAClient) {
+// Reaches the protected end of a connection from outside.
+struct TClientEnd : CClient {
+  static void End(CClient& client) { (client.*&TClientEnd::DoTerminate)(); }
+};
+
+TEST_F(TimestampTest, WritingNeedsAConnectedClient) {
+  TClientEnd::End(m_Client);  // a process client that is not connected
+  EXPECT_THROW(CTimestamp::ValueToString(CString(), 2005, 7, 5, -1, -1, -1), gnxsys::CException);
+  internal::InstallProcessClient(&m_Client);
+  EXPECT_NO_THROW(CTimestamp::ValueToString(CString(), 2005, 7, 5, -1, -1, -1));
   KernelTest::TearDown();  // no client, no heap
   EXPECT_THROW(CTimestamp::ValueToString(CString(), 2005, 7, 5, -1, -1, -1), gnxsys::CException);
   KernelTest::SetUp();
