@@ -250,7 +250,8 @@ TEST_F(ReplicationTest, AStopEndsASilentConnectionAtOnce) {
     for (int i = 0; i < 25000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   RecordingTarget target;
-  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 7, &target);
+  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 7, &target,
+                              []() -> CAnyNetProtocol* { return new CTCPSocket; });
   service.Connect();
   for (int i = 0; i < 3000 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(opened);
