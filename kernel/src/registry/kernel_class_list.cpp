@@ -75,10 +75,12 @@
 #include "gnx/server.h"
 #include "gnx/service.h"
 #include "gnx/string.h"
+#include "gnx/string_index.h"
 #include "gnx/string_table.h"
 #include "gnx/subtable.h"
 #include "gnx/table.h"
 #include "gnx/table_view.h"
+#include "gnx/tcp_socket.h"
 #include "gnx/time.h"
 #include "gnx/timeinterval.h"
 #include "gnx/timestamp.h"
@@ -757,7 +759,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='CBTreeNode'/> </type> </field> <field name='m_Width'> <type name='ulong'/> </field> "
      u"<field name='m_AppendResultFunc'> <type name='long'/> </field> <field name='m_Iterator'> <type "
      u"name='dlong'/> </field> </private> </class>"},
-    {70, u"CStringIndex", nullptr,
+    {70, u"CStringIndex", NewFactory<CStringIndex>,
      u"<class name='CStringIndex' title='CStringIndex' description='Class provides quick search of "
      u"objects' "
      GNX_MAKERS
@@ -923,6 +925,12 @@ const TKernelClass kKernelClasses[] = {
      u"name='CAnyArray'/> </type> </field> <field name='m_Flags'> <type name='long'/> </field> <field "
      u"name='m_Reserved'> <type name='CRef'> <type name='CAnyObject'/> </type> </field> </private> "
      u"</class>"},
+    {96, u"CTCPSocket", NewFactory<CTCPSocket>,
+     u"<class name='CTCPSocket' title='TCP Socket' description='Network transport of remote servers "
+     u"that carries whole messages over TCP' "
+     GNX_MAKERS
+     u"package='gnx.extension.protocol' module='gnxdefault' platform='Win9x;WinNT;WinCE' "
+     u"version='1.0.0'> <public> <parent name='CAnyNetProtocol'/> </public> </class>"},
 };
 
 #undef GNX_MAKERS
