@@ -180,7 +180,7 @@ uint16_t CAnyObject::GetBaseID() const {
 uint8_t CAnyObject::GetHeapFlags() const {
   if (GetLocalFlags() & kOnStack) return 0;
   THeapBlock* block = object_heap::FindBlock(this);
-  return block ? block->flags : 0;
+  return block ? static_cast<uint8_t>(block->flags & ~CHeap::kYoung) : 0;  // that bit is the collector's
 }
 
 void CAnyObject::SetArchived(bool value) {
