@@ -125,7 +125,31 @@ class CTable : public CAnyObject {
   virtual CAnyObject* FindLast(uint32_t& position);
   virtual CAnyObject* FindNext(uint32_t& position);
   virtual CAnyObject* FindPrior(uint32_t& position);
-  // Every index cleared and filled again from the current record order.
+  // --- indexes ---
+  // Makes an index of the field (name without regard to case) filed with every record:
+  // a string index in that language for a CStringTable field, a B-tree index for any
+  // other. The active language is the given one while the index fills and is set back
+  // afterwards, also when the fill throws. Nothing when the field already has such an
+  // index (one that is no string index, or a string index of that language), for a
+  // table without class or for a name that is no field.
+  virtual void SetIndex(const char16_t* name, int32_t language);
+  // In the language of the table's own database when the table is stored, else in the
+  // active database's.
+  virtual void SetIndex(const char16_t* name);
+  // The first index whose field's name equals name, case counting, that is no string
+  // index or a string index of that language; null when none.
+  virtual CAnyIndex* GetIndex(const char16_t* name, int32_t language);
+  // In the active database's language.
+  virtual CAnyIndex* GetIndex(const char16_t* name);
+  // Index n's field name and language (-1 for an index that is no string index); false
+  // at or past the count and for an index without field.
+  virtual bool EnumIndex(uint32_t n, CString& name, int32_t& language);
+  // Drops the first index of that very field (no string index, or a string index of
+  // that language); the index object itself is not cleared.
+  virtual void RemoveIndex(const char16_t* name, int32_t language);
+  virtual void RemoveIndex(const char16_t* name);
+  // Every index cleared and filled again from the current record order, a string index
+  // in its own language.
   virtual void ResetIndexes();
   // The record collection.
   virtual CAnyCollection* GetRecords() { return m_Records.Get(); }
@@ -180,6 +204,19 @@ class CTable : public CAnyObject {
   // Null when an operand has no value (unreadable, unused or a function).
   static CFloat* EvaluateArithmetic(CQueryContext* node, CAnyObject* record, CTable* table);
 
+  // --- values ---
+  // Sets the record's field (name without regard to case) to value and keeps the
+  // field's index (in the active language) in step: the record is filed again under
+  // its new value with the position it had. A value the field refuses leaves the
+  // record filed under its old value. False for an unknown field or a refused value.
+  // No subtable or sink is told.
+  bool SetValue(CAnyObject* record, const char16_t* name, CAnyDomain* value);
+  // Adds or takes away the database type word "nullable" of the field; nothing for an
+  // unknown field.
+  void SetNullable(const char16_t* name, bool nullable);
+  // False for an unknown field.
+  bool GetNullable(const char16_t* name);
+
   // --- records ---
   // With a CRef field whose database type lacks "NONNULL": the records whose field
   // reads; else GetCount(). REQUIRES: the field exists.
@@ -219,6 +256,8 @@ class CTable : public CAnyObject {
   virtual bool ApplySchema(CAnyObject* record, bool strict);
   // The class's public fields copied into the field list.
   void FillTableFields();
+  // The index files every record with its position.
+  void FillUpIndex(CAnyIndex* index);
   // The subtable steps of a change: the registered subtables (told the owner
   // position), then the work subtables.
   void NotifySubtablesInsert(CAnyObject* record, uint32_t position);

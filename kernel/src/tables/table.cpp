@@ -364,16 +364,6 @@ void CTable::AppendRecords(CAnyCollection* collection, bool notify) {
   for (uint32_t n = 0; n < collection->GetCount(); ++n) AppendRecord(collection->DoGetInstance(n), notify, false);
 }
 
-void CTable::ResetIndexes() {
-  if (!m_Indexes.IsExist()) return;
-  for (uint32_t i = 0; i < m_Indexes->GetCount(); ++i) {
-    CAnyIndex* index = m_Indexes->GetAt(i);
-    if (!index) continue;
-    index->Clear();
-    index->Create(GetRecords());
-  }
-}
-
 // ---------------------------------------------------------------- notifications
 
 namespace {
