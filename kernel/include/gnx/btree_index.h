@@ -17,7 +17,7 @@
 // the index's own one.
 //
 // GroupSelect answers one comparison of a query node with the index's field (=, <>, <,
-// <=, >, >=, a LIKE prefix, BETWEEN with both bounds included, NOT of those, OR of two
+// <=, >, >=, a LIKE prefix, BETWEEN with both bounds excluded (as the record scan), NOT of those, OR of two
 // of them) by walking the leaf chain once, ascending or (sort 2) descending, into a
 // filter's bits or a collection. It adds to what the result holds. IN, NOT LIKE and
 // every node it cannot answer add nothing: the caller scans for those.

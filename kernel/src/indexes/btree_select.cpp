@@ -225,26 +225,28 @@ bool CBTreeIndex::Select(CQueryContext* node, CAnyCollection* result, TSort sort
       if (takeAt) walk.Take(at.m_Leaf.Get(), at.m_Index);
     }
   };
+  // Both bounds excluded, as the record scan has them: a query selects the same
+  // records with an index as without one.
   auto between = [&](CAnyDomain* low, CAnyDomain* high, bool negated) {
     if (negated) {
       if (!descending) {
-        less(low, false);
-        greater(high, false);
+        less(low, true);
+        greater(high, true);
       } else {
-        greater(high, false);
-        less(low, false);
+        greater(high, true);
+        less(low, true);
       }
       return;
     }
     // An empty range: a walk towards a bound that lies behind it would run to the end.
-    if (!low || !high || low->Compare(high) > 0) return;
+    if (!low || !high || low->Compare(high) >= 0) return;
     TPlace a, b, stop;
     int32_t c1 = 0, c2 = 0;
     if (!descending) {
       if (!find(low, a, c1)) return;
-      if (c1 > 0) ++a.m_Index;
+      if (c1 >= 0) ++a.m_Index;
       find(high, b, c2);
-      if (c2 >= 0) {
+      if (c2 > 0) {
         if (CWalk::After(b, stop)) walk.Forward(a, &stop);
         else walk.Forward(a);
       } else {
@@ -252,9 +254,9 @@ bool CBTreeIndex::Select(CQueryContext* node, CAnyCollection* result, TSort sort
       }
     } else {
       if (!find(high, a, c1)) return;
-      if (c1 < 0) --a.m_Index;
+      if (c1 <= 0) --a.m_Index;
       find(low, b, c2);
-      if (c2 <= 0) {
+      if (c2 < 0) {
         if (CWalk::Before(b, stop)) walk.Backward(a, &stop);
         else walk.Backward(a);
       } else {

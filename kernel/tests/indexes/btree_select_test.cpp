@@ -159,11 +159,12 @@ TEST_F(BTreeSelectTest, EveryComparisonAgainstTheModel) {
       {Q::opLessEqual, [](int32_t k, int32_t v, int32_t) { return k <= v; }},
       {Q::opAbove, [](int32_t k, int32_t v, int32_t) { return k > v; }},
       {Q::opAboveEqual, [](int32_t k, int32_t v, int32_t) { return k >= v; }},
-      {Q::opBetween, [](int32_t k, int32_t v, int32_t h) { return v <= k && k <= h; }},
+      {Q::opBetween, [](int32_t k, int32_t v, int32_t h) { return v < k && k < h; }},
   };
   for (const auto& code : codes) {
     for (int32_t v : {-5, 0, 7, 10, 24, 48, 60}) {
-      const int32_t high = v + 13;
+      // Odd and even widths: bounds between keys and on them.
+      const int32_t high = v + (v % 2 ? 13 : 14);
       for (bool negate : {false, true}) {
         for (TSort sort : {kSortNone, kSortAscending, kSortDescending}) {
           SCOPED_TRACE(::testing::Message() << std::hex << code.code << std::dec << " v " << v << " negate "
@@ -181,6 +182,7 @@ TEST_F(BTreeSelectTest, EveryComparisonAgainstTheModel) {
   // An empty range selects nothing (its walk would otherwise run on to the end).
   EXPECT_EQ(IntoCollection(Compare(Q::opBetween, 30, 10), kSortNone), Positions{});
   EXPECT_EQ(IntoCollection(Compare(Q::opBetween, 30, 10), kSortDescending), Positions{});
+  EXPECT_EQ(IntoCollection(Compare(Q::opBetween, 10, 10), kSortNone), Positions{});
 }
 
 TEST_F(BTreeSelectTest, KeyBuffersOrAndWhatTheIndexDoesNotAnswer) {
