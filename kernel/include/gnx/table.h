@@ -36,6 +36,7 @@
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
+#include "gnx/sort.h"
 #include "gnx/string.h"
 
 namespace gnx {
@@ -50,6 +51,10 @@ class CPackage;
 class CQueryContext;
 class CSubtable;
 class CTable;
+template <class T>
+class CSet;
+template <class T>
+class CVector;
 
 // A sink of a table's record changes: data steps first, then display steps, each with
 // the table (or subtable) that changed, the record and its record number. The base
@@ -115,9 +120,23 @@ class CTable : public CAnyObject {
   virtual bool FindRecord(CAnyObject* record, uint32_t& position);
   // The owner's record number of record number n; n itself for a plain table.
   virtual uint32_t GetOwnerIndex(uint32_t n);
+  // --- selection ---
+  // Evaluates query over this table into result: without cls, result takes this table's
+  // class and every field; with cls, result keeps its class and its fields are narrowed
+  // to the set. The selected records (built as records of cls when it differs from the
+  // table's class) are appended to result's records. A subtable evaluates over its top
+  // owner and keeps only its own records. False without result or when the query fails.
+  virtual bool Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CString>* fields, TSort sort);
   // A new filter over the base collection with no record selected, whatever
   // selectAll says. The caller owns it.
   virtual CFilter* CreateFilter(bool selectAll);
+  // A new subtable of this table over filter (attached to the base collection) or over
+  // a new empty filter; with registerIt it joins m_Subtables (once).
+  virtual CSubtable* CreateSubtable(CFilter* filter, bool registerIt);
+  // Evaluates query into target's filter (or a new subtable's) and makes the result a
+  // subtable of this table with this table's scheme, narrowed to fields, holding
+  // query. A result not yet in m_Subtables joins it unless it is a work subtable.
+  virtual CSubtable* SelectIntoSubtable(CQueryContext* query, CSubtable* target, CSet<CString>* fields, TSort sort);
   // Navigation with the cursor; each answers null for an empty table. FindNext and
   // FindPrior test the bound on the caller's position and step the cursor; callers
   // pass back the position they received.
@@ -154,6 +173,11 @@ class CTable : public CAnyObject {
   // The record collection.
   virtual CAnyCollection* GetRecords() { return m_Records.Get(); }
   virtual void SetRecords(CAnyCollection* records);
+  // Reorders the records by the field (ascending for 1, descending for any other order),
+  // records without a value last ascending and first descending; below 500 records by
+  // a quick sort, from 500 by a heap sort. Indexes, subtables and sinks are not told.
+  // False for an unknown field or a field of no value type; true for an empty table.
+  virtual bool Sort(const char16_t* name, TSort order);
   // Null for a plain table.
   virtual CTable* GetOwner();
   // The table itself for a plain table.
@@ -203,6 +227,22 @@ class CTable : public CAnyObject {
   // number; a new CFloat the caller takes, 0 for a code that is no arithmetic one.
   // Null when an operand has no value (unreadable, unused or a function).
   static CFloat* EvaluateArithmetic(CQueryContext* node, CAnyObject* record, CTable* table);
+
+  // Takes subtable out of m_Subtables.
+  void RemoveSubtable(CSubtable* subtable);
+  // A new work subtable (not stored, told of every change), filled by query when given.
+  CSubtable* GetWorkSubtable(CQueryContext* query);
+  // Takes subtable out of the work list.
+  void ReleaseWorkSubtable(CSubtable* subtable);
+  // Deletes from the field list (not from the class) every field whose lower-case name
+  // is not in the set; nothing for a null or empty set.
+  void SelectFields(CSet<CString>* fields);
+  // subtable's filter selects the records of those numbers (numbers past the count are
+  // ignored); it takes this table's scheme and becomes its subtable, unregistered.
+  void SelectByRecordNum(CVector<uint32_t>& numbers, CSubtable& subtable);
+  // Deletes (with notification) every record whose field value equals an earlier one's
+  // in the field's ascending order, keeping the first of each value where it stands.
+  void EliminateDuplicates(const char16_t* name);
 
   // --- values ---
   // Sets the record's field (name without regard to case) to value and keeps the
@@ -258,6 +298,11 @@ class CTable : public CAnyObject {
   void FillTableFields();
   // The index files every record with its position.
   void FillUpIndex(CAnyIndex* index);
+  // Attaches filter to the base collection with no record selected.
+  virtual void DoInitFilterForQuery(CFilter* filter);
+  // The record collection's element i becomes record (collections that cannot replace
+  // elements do nothing); no index, subtable or sink is told.
+  void ReplaceRecord(uint32_t i, CAnyObject* record);
   // The subtable steps of a change: the registered subtables (told the owner
   // position), then the work subtables.
   void NotifySubtablesInsert(CAnyObject* record, uint32_t position);

@@ -53,6 +53,7 @@ CTable::~CTable() {
   if (m_WorkSubtable) {
     CPtrArray<CSubtable>* work = m_WorkSubtable;
     m_WorkSubtable = nullptr;
+    work->DecPtrCount();
     delete work;
   }
 }
@@ -293,7 +294,12 @@ CAnyCollection* CTable::GetBaseCollection() {
 CFilter* CTable::CreateFilter(bool) { return CFilter::CreateFilter(GetBaseCollection(), false); }
 
 CPtrArray<CSubtable>* CTable::GetWorkSubtables() {
-  if (!m_WorkSubtable) m_WorkSubtable = new CPtrArray<CSubtable>;
+  if (!m_WorkSubtable) {
+    m_WorkSubtable = new CPtrArray<CSubtable>;
+    // Counted as held by the table, so that a heap reset, which deletes every object
+    // nobody holds, leaves the list to the table's destructor.
+    m_WorkSubtable->IncPtrCount();
+  }
   return m_WorkSubtable;
 }
 

@@ -1,0 +1,555 @@
+// Query evaluation, table selection, sorting and duplicate removal, and subtables that
+// follow their owners, over a registered record class on a started kernel.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gnx/array.h"
+#include "gnx/bitset.h"
+#include "gnx/class.h"
+#include "gnx/dictionary.h"
+#include "gnx/factory.h"
+#include "gnx/field.h"
+#include "gnx/filter.h"
+#include "gnx/function.h"
+#include "gnx/index.h"
+#include "gnx/integer.h"
+#include "gnx/library.h"
+#include "gnx/query_context.h"
+#include "gnx/set.h"
+#include "gnx/stream.h"
+#include "gnx/subtable.h"
+#include "gnx/table.h"
+#include "gnx/testing/kernel_fixture.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+#include "gnx/vector.h"
+#include "gnxsys/exception.h"
+#include "platform/utf16.h"
+
+namespace gnx {
+namespace {
+
+using Q = CQueryContext;
+using Positions = std::vector<uint32_t>;
+using Log = std::vector<std::string>;
+
+class CQueryRecord : public CAnyObject {
+ public:
+  CRef<CInteger> Number;
+  CString Name;
+  int32_t Code = 0;
+  bool GetInscription(CString& text) override {
+    text = Name;
+    return true;
+  }
+  GNX_MEMBERS(CQueryRecord);
+};
+GNX_MEMBER_TABLE(CQueryRecord) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CQueryRecord, Number), GNX_MEMBER(CQueryRecord, Name),
+                                    GNX_MEMBER(CQueryRecord, Code)};
+  return {k, 3};
+}
+constexpr const char16_t* kRecordText =
+    u"<class name='CQueryRecord' title='Query record' package='tests.queries' module='queries' "
+    u"version='1.0.0'> <public> <parent name='CAnyObject'/> </public> <public> <field name='Number'> <type "
+    u"name='CRef'> <type name='CInteger'/> </type> </field> <field name='Name'> <type name='CString'/> </field> "
+    u"<field name='Code'> <type name='long'/> </field> </public> </class>";
+
+// A result row: a number and a name, and nothing else.
+class CQueryRow : public CAnyObject {
+ public:
+  CRef<CInteger> Number;
+  CString Name;
+  GNX_MEMBERS(CQueryRow);
+};
+GNX_MEMBER_TABLE(CQueryRow) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CQueryRow, Number), GNX_MEMBER(CQueryRow, Name)};
+  return {k, 2};
+}
+constexpr const char16_t* kRowText =
+    u"<class name='CQueryRow' title='Query row' package='tests.queries' module='queries' version='1.0.0'> "
+    u"<public> <parent name='CAnyObject'/> </public> <public> <field name='Number'> <type name='CRef'> <type "
+    u"name='CInteger'/> </type> </field> <field name='Name'> <type name='CString'/> </field> </public> "
+    u"</class>";
+
+// Reaches a node's group fields.
+class GroupNode : public CQueryContext {
+ public:
+  void AddGroupField(CField* field) { m_GroupFields->DoAppend(field); }
+};
+
+class RecordingSink : public CTableEvent {
+ public:
+  RecordingSink(Log* log, std::string name) : m_Log(log), m_Name(std::move(name)) {}
+  void OnRecordInserted(CTable*, CAnyObject*, uint32_t p) override { Say("inserted", p); }
+  void OnRecordDeleted(CTable*, CAnyObject*, uint32_t p) override { Say("deleted", p); }
+  void OnRecordInsertedUI(CTable*, CAnyObject*, uint32_t p) override { Say("inserted UI", p); }
+  void OnRecordDeletedUI(CTable*, CAnyObject*, uint32_t p) override { Say("deleted UI", p); }
+  void Say(const char* what, uint32_t p) { m_Log->push_back(m_Name + " " + what + " " + std::to_string(p)); }
+  Log* m_Log;
+  std::string m_Name;
+};
+
+constexpr int32_t kEmpty = -1000;  // no number
+
+class QueryProcessTest : public testing::StartedKernelTest {
+ protected:
+  void SetUp() override {
+    StartedKernelTest::SetUp();
+    CPtr<CLibrary> previous(Client()->GetCurrLibrary());
+    Client()->SetCurrLibrary(Server()->GetLibraries()->GetAt(0));
+    {
+      CTransactor scope(Client()->GetTransaction(CLibrary::kRegistrationTransaction, nullptr));
+      CClass::Register(new CFactory<CQueryRecord>, CString(kRecordText));
+      CClass::Register(new CFactory<CQueryRow>, CString(kRowText));
+      if (CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
+    }
+    Client()->SetCurrLibrary(previous.Get());
+    m_Class = Server()->FindClass(CString(u"CQueryRecord"), true);
+    m_RowClass = Server()->FindClass(CString(u"CQueryRow"), true);
+    ASSERT_NE(m_Class, nullptr);
+    ASSERT_NE(m_RowClass, nullptr);
+    m_Table = NewTable();
+  }
+  void TearDown() override {
+    m_Nodes.clear();
+    m_Tables.clear();
+    m_Table = nullptr;
+    StartedKernelTest::TearDown();
+  }
+  CTable* NewTable() {
+    auto* table = new CTable;
+    m_Tables.emplace_back(table);
+    table->SetTableClass(m_Class, true);
+    return table;
+  }
+  CQueryRecord* Record(int32_t number, const char16_t* name = u"") {
+    auto* record = static_cast<CQueryRecord*>(m_Class->CreateInstance());
+    if (number != kEmpty) record->Number = new CInteger(number);
+    record->Name = name;
+    return record;
+  }
+  CQueryRecord* Add(CTable* table, int32_t number, const char16_t* name = u"") {
+    CQueryRecord* record = Record(number, name);
+    table->AppendRecord(record, true, false);
+    return record;
+  }
+  Q* Node(Q* node) {
+    m_Nodes.emplace_back(node);
+    return node;
+  }
+  Q* Cond(Q::TOperationType code, const char16_t* field, CAnyDomain* c, CAnyDomain* c2 = nullptr) {
+    Q* node = Node(new Q);
+    node->SetOperationType(code);
+    node->SetOperandType(0, Q::otField);
+    node->SetOperandField(0, CString(field));
+    node->SetOperandType(1, Q::otConstant);
+    node->SetOperandConst(1, c);
+    if (c2) {
+      node->SetOperandType(2, Q::otConstant);
+      node->SetOperandConst(2, c2);
+    }
+    return node;
+  }
+  Q* Num(Q::TOperationType code, int32_t v, int32_t high = 0) {
+    return Cond(code, u"Number", new CInteger(v), code == Q::opBetween ? new CInteger(high) : nullptr);
+  }
+  Q* Text(Q::TOperationType code, const char16_t* pattern) { return Cond(code, u"Name", new CString(pattern)); }
+  Q* Logic(Q::TOperationType code, Q* a, Q* b = nullptr) {
+    Q* node = Node(new Q);
+    node->SetOperationType(code);
+    node->SetOperandType(0, Q::otEquation);
+    node->SetOperandEquation(0, a);
+    if (b) {
+      node->SetOperandType(1, Q::otEquation);
+      node->SetOperandEquation(1, b);
+    }
+    return node;
+  }
+  Q* All() { return Node(new Q); }
+  static Positions Bits(const CBitset& bits) {
+    Positions out;
+    for (uint32_t i = 0; i < bits.GetCount(); ++i)
+      if (bits.GetBit(i)) out.push_back(i);
+    return out;
+  }
+  // The positions in table of the records a collection holds, in its order.
+  static Positions Places(CTable* table, CAnyCollection* collection) {
+    Positions out;
+    for (uint32_t i = 0; i < collection->GetCount(); ++i) {
+      uint32_t p = 0;
+      out.push_back(table->FindRecord(collection->DoGetInstance(i), p) ? p : 999);
+    }
+    return out;
+  }
+  std::vector<int32_t> Numbers(CTable* table) {
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; i < table->GetCount(); ++i) {
+      auto* r = static_cast<CQueryRecord*>(table->GetRecord(i));
+      out.push_back(r->Number.IsExist() ? int32_t(r->Number->GetValue()) : kEmpty);
+    }
+    return out;
+  }
+
+  // The twelve records of the evaluation table.
+  void Fill12() {
+    const struct {
+      int32_t number;
+      const char16_t* name;
+    } rows[] = {{5, u"Main St"}, {3, u"Mainz"},  {8, u"Maple"}, {5, u"abc"},   {kEmpty, u"ABC"}, {1, u"main"},
+                {9, u"Oak"},     {3, u"maIN 2"}, {7, u"zed"},   {12, u"abcd"}, {5, u"Main"},    {0, u"M"}};
+    for (const auto& r : rows) Add(m_Table, r.number, r.name);
+  }
+
+  CClass* m_Class = nullptr;
+  CClass* m_RowClass = nullptr;
+  CTable* m_Table = nullptr;
+  std::vector<CPtr<CTable>> m_Tables;
+  std::vector<CPtr<Q>> m_Nodes;
+};
+
+// One table of trees over twelve records, into preset bits and into a collection,
+// without and with indexes on both fields: the same records either way.
+TEST_F(QueryProcessTest, EvaluationWithAndWithoutIndexes) {
+  Fill12();
+  struct Row {
+    const char* what;
+    std::function<Q*()> tree;
+    Positions preset;
+    Positions expected;
+  };
+  const std::vector<Row> rows = {
+      {"everything", [&] { return All(); }, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"= 5", [&] { return Num(Q::opEqual, 5); }, {}, {0, 3, 10}},
+      {"= 5 keeps preset bits", [&] { return Num(Q::opEqual, 5); }, {1, 2}, {0, 1, 2, 3, 10}},
+      {"< 3 (no value ranks above all)", [&] { return Num(Q::opLess, 3); }, {}, {5, 11}},
+      {">= 8", [&] { return Num(Q::opAboveEqual, 8); }, {}, {2, 4, 6, 9}},
+      {"BETWEEN 3 AND 8, bounds excluded", [&] { return Num(Q::opBetween, 3, 8); }, {}, {0, 3, 8, 10}},
+      {"LIKE main*", [&] { return Text(Q::opLike, u"main*"); }, {}, {0, 1, 5, 7, 10}},
+      {"LIKE M*n*", [&] { return Text(Q::opLike, u"M*n*"); }, {}, {0, 1, 5, 7, 10}},
+      {"LIKE ma?n*", [&] { return Text(Q::opLike, u"ma?n*"); }, {}, {0, 1, 5, 7, 10}},
+      {"LIKE *c", [&] { return Text(Q::opLike, u"*c"); }, {}, {3, 4}},
+      {"LIKE abc (no wildcard)", [&] { return Text(Q::opLike, u"abc"); }, {}, {3, 4}},
+      {"LIKE ***", [&] { return Text(Q::opLike, u"***"); }, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
+      {"NOT LIKE m*", [&] { return Text(Q::opNotLike, u"m*"); }, {}, {3, 4, 6, 8, 9}},
+      {"NOT LIKE m* inside OR keeps the other operand",
+       [&] { return Logic(Q::opOr, Num(Q::opEqual, 3), Text(Q::opNotLike, u"m*")); }, {}, {1, 3, 4, 6, 7, 8, 9}},
+      {"AND", [&] { return Logic(Q::opAnd, Num(Q::opEqual, 5), Text(Q::opLike, u"main*")); }, {}, {0, 10}},
+      {"OR", [&] { return Logic(Q::opOr, Num(Q::opEqual, 9), Num(Q::opEqual, 0)); }, {}, {6, 11}},
+      {"NOT =", [&] { return Logic(Q::opNot, Num(Q::opEqual, 5)); }, {}, {1, 2, 4, 5, 6, 7, 8, 9, 11}},
+      {"NOT keeps preset bits", [&] { return Logic(Q::opNot, Num(Q::opAbove, 0)); }, {0}, {0, 11}},
+  };
+  for (bool indexed : {false, true}) {
+    if (indexed) {
+      m_Table->SetIndex(u"Number");
+      m_Table->SetIndex(u"Name");
+      ASSERT_NE(m_Table->GetIndex(u"Number"), nullptr);
+    }
+    for (const Row& row : rows) {
+      SCOPED_TRACE(std::string(row.what) + (indexed ? " (indexed)" : ""));
+      CBitset bits(12);
+      for (uint32_t p : row.preset) bits.SetBit(p, true);
+      ASSERT_TRUE(row.tree()->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
+      EXPECT_EQ(Bits(bits), row.expected);
+      if (!row.preset.empty()) continue;
+      CPtr<CAnyArray> collection(new CAnyArray);
+      ASSERT_TRUE(row.tree()->Process(m_Table, kSortNone, collection.Get(), nullptr, false, nullptr));
+      EXPECT_EQ(Places(m_Table, collection.Get()), row.expected);
+    }
+  }
+}
+
+TEST_F(QueryProcessTest, LikePreparationOnAnIndexAndFailures) {
+  Fill12();
+  m_Table->SetIndex(u"Name");
+  Q* exact = Text(Q::opLike, u"abc");
+  CBitset bits(12);
+  ASSERT_TRUE(exact->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
+  EXPECT_EQ(exact->GetOperationType(), Q::opEqual);
+  Q* stars = Text(Q::opLike, u"***");
+  ASSERT_TRUE(stars->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
+  EXPECT_TRUE(static_cast<CString*>(stars->GetOperandConst(1))->IsEqual(u"*", true));
+  Q* prefix = Text(Q::opLike, u"Main*");
+  ASSERT_TRUE(prefix->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
+  EXPECT_TRUE(static_cast<CString*>(prefix->GetOperandConst(1))->IsEqual(u"Main*", true));
+  // NOT LIKE "*": only the records without a readable value (none: every name reads).
+  CBitset none(12);
+  ASSERT_TRUE(Text(Q::opNotLike, u"*")->Process(m_Table, kSortNone, &none, nullptr, false, nullptr));
+  EXPECT_EQ(Bits(none), Positions{});
+
+  // Failures leave the result alone.
+  Q* constantFirst = Node(new Q);
+  constantFirst->SetOperationType(Q::opEqual);
+  constantFirst->SetOperandType(0, Q::otConstant);
+  constantFirst->SetOperandType(1, Q::otConstant);
+  CBitset untouched(12);
+  untouched.SetBit(4, true);
+  EXPECT_FALSE(Logic(Q::opAnd, Num(Q::opEqual, 5), constantFirst)->Process(m_Table, kSortNone, &untouched,
+                                                                            nullptr, false, nullptr));
+  EXPECT_FALSE(Logic(Q::opOr, Num(Q::opEqual, 5))->Process(m_Table, kSortNone, &untouched, nullptr, false,
+                                                           nullptr));  // no operand 1
+  Q* arithmetic = Node(new Q);
+  arithmetic->SetOperationType(Q::opAdd);
+  EXPECT_FALSE(arithmetic->Process(m_Table, kSortNone, &untouched, nullptr, false, nullptr));
+  EXPECT_EQ(Bits(untouched), Positions{4});
+}
+
+// Every evaluation reads the table as it is: the caches of the tree are emptied first.
+TEST_F(QueryProcessTest, AnEvaluationNeverAnswersFromAnEarlierOne) {
+  Add(m_Table, 5);
+  Add(m_Table, 6);
+  Q* tree = Logic(Q::opAnd, Num(Q::opAbove, 0), Num(Q::opEqual, 5));
+  CBitset first(2);
+  ASSERT_TRUE(tree->Process(m_Table, kSortNone, &first, nullptr, false, nullptr));
+  EXPECT_EQ(Bits(first), Positions{0});
+  Add(m_Table, 5);
+  CBitset second(3);
+  ASSERT_TRUE(tree->Process(m_Table, kSortNone, &second, nullptr, false, nullptr));
+  EXPECT_EQ(Bits(second), (Positions{0, 2}));
+  CTable* other = NewTable();
+  Add(other, 7);
+  Add(other, 5);
+  CPtr<CAnyArray> rows(new CAnyArray);
+  ASSERT_TRUE(tree->Process(other, kSortNone, rows.Get(), nullptr, false, nullptr));
+  EXPECT_EQ(Places(other, rows.Get()), Positions{1});
+}
+
+TEST_F(QueryProcessTest, ResultRecordsAndAggregatesOverGroups) {
+  const char16_t* names[] = {u"a", u"b", u"c", u"d", u"e", u"f"};
+  const int32_t groups[] = {1, 1, 2, 2, 2, 3};
+  for (int i = 0; i < 6; ++i) Add(m_Table, groups[i], names[i]);
+
+  // An identical class: the records themselves.
+  CPtr<CAnyArray> same(new CAnyArray);
+  CPtr<CDictionary<CField>> none(new CDictionary<CField>);
+  ASSERT_TRUE(All()->Process(m_Table, kSortNone, same.Get(), m_Class, false, none.Get()));
+  EXPECT_EQ(Places(m_Table, same.Get()), (Positions{0, 1, 2, 3, 4, 5}));
+
+  // Rows of another class with an aggregate field, grouped by Number: the last record
+  // of each run yields the row.
+  CPtr<CDictionary<CField>> fields(new CDictionary<CField>);
+  fields->Append(CString(u"Name"), m_RowClass->GetField(CString(u"Name")));
+  CPtr<CAggregateField> total(new CAggregateField);
+  *total->GetName() = u"Total";
+  total->SetFunction(new CAggregateFunction);
+  fields->Append(CString(u"Total"), total.Get());
+  auto* grouped = static_cast<GroupNode*>(Node(new GroupNode));
+  grouped->AddGroupField(m_Table->GetField(u"Number"));
+  CPtr<CAnyArray> rows(new CAnyArray);
+  ASSERT_TRUE(grouped->Process(m_Table, kSortNone, rows.Get(), m_RowClass, false, fields.Get()));
+  ASSERT_EQ(rows->GetCount(), 3u);
+  std::vector<std::string> built;
+  for (uint32_t i = 0; i < 3; ++i) {
+    auto* row = dynamic_cast<CQueryRow*>(rows->DoGetInstance(i));
+    ASSERT_NE(row, nullptr);
+    built.push_back(platform::ToUtf8(row->Name.GetBuffer()));
+  }
+  EXPECT_EQ(built, (std::vector<std::string>{"b", "e", "f"}));
+}
+
+TEST_F(QueryProcessTest, TableSelections) {
+  Add(m_Table, 4, u"x");
+  Add(m_Table, 5, u"y");
+  Add(m_Table, 4, u"z");
+
+  // Without a class the result takes the table's class and every field.
+  CTable* result = NewTable();
+  result->SetTableClass(nullptr, true);
+  CSet<CString> onlyName{u"name"};
+  ASSERT_TRUE(m_Table->Select(result, Num(Q::opEqual, 4), nullptr, &onlyName, kSortNone));
+  EXPECT_EQ(result->GetTableClass(), m_Class);
+  EXPECT_EQ(result->GetFields(true)->GetCount(), 3u);
+  EXPECT_EQ(Places(m_Table, result->GetRecords()), (Positions{0, 2}));
+  EXPECT_FALSE(m_Table->Select(nullptr, Num(Q::opEqual, 4), nullptr, nullptr, kSortNone));
+
+  // SelectFields keeps "Name" for "name".
+  CTable* narrowed = NewTable();
+  narrowed->SelectFields(&onlyName);
+  ASSERT_EQ(narrowed->GetFields(true)->GetCount(), 1u);
+  EXPECT_TRUE(narrowed->GetField(uint32_t(0))->GetNameText().IsEqual(u"Name", true));
+
+  // By record numbers, past the count ignored; unregistered.
+  CPtr<CSubtable> byNumber(new CSubtable);
+  CVector<uint32_t> numbers;
+  for (uint32_t n : {0u, 2u, 99u}) numbers.Append(n);
+  m_Table->SelectByRecordNum(numbers, *byNumber);
+  EXPECT_EQ(Places(m_Table, byNumber->GetRecords()), (Positions{0, 2}));
+  EXPECT_EQ(byNumber->GetOwner(), m_Table);
+
+  CPtr<CFilter> nothing(m_Table->CreateFilter(true));
+  EXPECT_EQ(nothing->GetCount(), 0u);
+
+  // A work subtable is not registered by a selection into it; a new result is, once.
+  CSubtable* work = m_Table->GetWorkSubtable(Num(Q::opEqual, 5));
+  EXPECT_EQ(Places(m_Table, work->GetRecords()), Positions{1});
+  CSubtable* fresh = m_Table->SelectIntoSubtable(Num(Q::opEqual, 4), nullptr, nullptr, kSortNone);
+  EXPECT_EQ(Places(m_Table, fresh->GetRecords()), (Positions{0, 2}));
+  m_Table->SelectIntoSubtable(Num(Q::opEqual, 4), fresh, nullptr, kSortNone);
+  CPtr<CSubtable> holdWork(work), holdFresh(fresh);
+  uint32_t registered = 0;
+  // The registered subtables are told of an insert: count them through a sink each.
+  Log log;
+  RecordingSink freshSink(&log, "fresh"), workSink(&log, "work");
+  fresh->AttachTableEvent(&freshSink);
+  work->AttachTableEvent(&workSink);
+  Add(m_Table, 4, u"w");
+  Add(m_Table, 5, u"v");
+  for (const std::string& line : log) registered += line == "fresh inserted 2";
+  EXPECT_EQ(registered, 1u);
+  EXPECT_NE(std::find(log.begin(), log.end(), "work inserted 1"), log.end()) << ::testing::PrintToString(log);
+  fresh->DetachTableEvent(&freshSink);
+  work->DetachTableEvent(&workSink);
+  m_Table->ReleaseWorkSubtable(work);
+  m_Table->RemoveSubtable(fresh);
+
+  // A selection from a subtable delivers its own records, not base records of its
+  // item numbers.
+  CSubtable* fours = m_Table->SelectIntoSubtable(Num(Q::opEqual, 4), nullptr, nullptr, kSortNone);
+  CPtr<CSubtable> holdFours(fours);
+  CTable* picked = NewTable();
+  ASSERT_TRUE(fours->Select(picked, Text(Q::opLike, u"*"), nullptr, nullptr, kSortNone));
+  EXPECT_EQ(Places(m_Table, picked->GetRecords()), (Positions{0, 2, 3}));
+  EXPECT_EQ(picked->GetCount(), 3u);
+  m_Table->RemoveSubtable(fours);
+}
+
+TEST_F(QueryProcessTest, SortsAndDuplicates) {
+  for (int32_t v : {3, kEmpty, 1, 2}) Add(m_Table, v);
+  ASSERT_TRUE(m_Table->Sort(u"number", kSortAscending));
+  EXPECT_EQ(Numbers(m_Table), (std::vector<int32_t>{1, 2, 3, kEmpty}));
+  ASSERT_TRUE(m_Table->Sort(u"Number", kSortDescending));
+  EXPECT_EQ(Numbers(m_Table), (std::vector<int32_t>{kEmpty, 3, 2, 1}));
+  EXPECT_FALSE(m_Table->Sort(u"Missing", kSortAscending));
+  // An empty record as a partition's first must not stay ahead of greater values.
+  CTable* quirk = NewTable();
+  for (int32_t v : {3, kEmpty, 5, 4}) Add(quirk, v);
+  ASSERT_TRUE(quirk->Sort(u"Number", kSortAscending));
+  EXPECT_EQ(Numbers(quirk), (std::vector<int32_t>{3, 4, 5, kEmpty}));
+
+  // The quick sort (499), the heap sort (500) and a larger one against the model.
+  std::mt19937 random(8);
+  for (uint32_t n : {499u, 500u, 2000u}) {
+    SCOPED_TRACE(n);
+    CTable* table = NewTable();
+    std::vector<int32_t> values;
+    for (uint32_t i = 0; i < n; ++i) values.push_back(int32_t(i));
+    std::shuffle(values.begin(), values.end(), random);
+    for (int32_t v : values) Add(table, v);
+    for (TSort order : {kSortAscending, kSortDescending}) {
+      ASSERT_TRUE(table->Sort(u"Number", order));
+      std::vector<int32_t> expected = values;
+      std::stable_sort(expected.begin(), expected.end(),
+                       [&](int32_t a, int32_t b) { return order == kSortAscending ? a < b : a > b; });
+      EXPECT_EQ(Numbers(table), expected);
+    }
+  }
+
+  CTable* dup = NewTable();
+  CQueryRecord* first = Add(dup, 5);
+  CQueryRecord* seven = Add(dup, 7);
+  Add(dup, 5);
+  Add(dup, 5);
+  dup->SetIndex(u"Number");
+  dup->EliminateDuplicates(u"Number");
+  ASSERT_EQ(dup->GetCount(), 2u);
+  EXPECT_EQ(dup->GetRecord(0), first);
+  EXPECT_EQ(dup->GetRecord(1), seven);
+  EXPECT_EQ(dup->GetIndex(u"Number")->GetPositionInContainer(seven), 1);
+}
+
+TEST_F(QueryProcessTest, SubtablesFollowTheirOwner) {
+  Add(m_Table, 5);
+  Add(m_Table, 6);
+  CSubtable* fives = m_Table->SelectIntoSubtable(Num(Q::opEqual, 5), nullptr, nullptr, kSortNone);
+  CPtr<CSubtable> hold(fives);
+  // A second level under it, selecting names.
+  CSubtable* named = fives->SelectIntoSubtable(Text(Q::opLike, u"n*"), nullptr, nullptr, kSortNone);
+  CPtr<CSubtable> holdNamed(named);
+  Log log;
+  RecordingSink sink(&log, "fives"), second(&log, "named");
+  fives->AttachTableEvent(&sink);
+  named->AttachTableEvent(&second);
+
+  Add(m_Table, 5, u"new");
+  EXPECT_EQ(fives->GetCount(), 2u);
+  EXPECT_EQ(fives->GetRecord(1), m_Table->GetRecord(2));
+  EXPECT_EQ(named->GetCount(), 1u);
+  EXPECT_EQ(log, (Log{"fives inserted 1", "named inserted 0", "fives inserted UI 1", "named inserted UI 0"}));
+  log.clear();
+  Add(m_Table, 6);
+  EXPECT_EQ(log, Log{});
+  EXPECT_EQ(fives->GetCount(), 2u);
+  EXPECT_EQ(fives->GetFilter()->GetBitsetReadOnly().GetCount(), 4u);
+
+  // A deletion is reported under the item the record had, in both steps.
+  fives->DeleteRecordFromOwner(0);
+  EXPECT_EQ(m_Table->GetCount(), 3u);
+  EXPECT_EQ(fives->GetCount(), 1u);
+  EXPECT_EQ(log, (Log{"fives deleted 0", "fives deleted UI 0"}));
+  fives->DetachTableEvent(&sink);
+  named->DetachTableEvent(&second);
+
+  // A direct append clears the query: every later owner record is selected.
+  fives->AppendRecord(m_Table->GetRecord(0), false, false);
+  EXPECT_EQ(fives->GetQueryContext()->GetOperationType(), Q::opSelectAll);
+  Add(m_Table, 9);
+  EXPECT_EQ(fives->GetRecord(fives->GetCount() - 1), m_Table->GetRecord(3));
+
+  EXPECT_THROW(fives->Clone(NewTable()), gnxsys::CException);
+  EXPECT_EQ(fives->Clone(fives), fives);
+  m_Table->RemoveSubtable(fives);
+}
+
+TEST_F(QueryProcessTest, SubtableOrdersAndSelectsAll) {
+  for (int32_t v : {3, kEmpty, 1}) Add(m_Table, v, v == 3 ? u"b" : v == 1 ? u"c" : u"A");
+  CSubtable* all = m_Table->SelectIntoSubtable(All(), nullptr, nullptr, kSortNone);
+  CPtr<CSubtable> hold(all);
+  auto numbers = [&](CSubtable* s) {
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; i < s->GetCount(); ++i) {
+      auto* r = static_cast<CQueryRecord*>(s->GetRecord(i));
+      out.push_back(r->Number.IsExist() ? int32_t(r->Number->GetValue()) : kEmpty);
+    }
+    return out;
+  };
+  EXPECT_FALSE(all->Sort(u"Number", kSortNone));
+  ASSERT_TRUE(all->Sort(u"Number", kSortAscending));
+  EXPECT_EQ(numbers(all), (std::vector<int32_t>{1, 3, kEmpty}));
+  ASSERT_TRUE(all->Sort(u"Number", kSortDescending));
+  EXPECT_EQ(numbers(all), (std::vector<int32_t>{3, 1, kEmpty}));
+  all->SortByInscription();
+  EXPECT_EQ(numbers(all), (std::vector<int32_t>{kEmpty, 3, 1}));  // A, b, c
+
+  // Everything from a subtable keeps its items and their order; registered once.
+  CSubtable* copy = all->SelectIntoSubtable(All(), nullptr, nullptr, kSortNone);
+  CPtr<CSubtable> holdCopy(copy);
+  EXPECT_EQ(numbers(copy), numbers(all));
+  all->SelectIntoSubtable(All(), copy, nullptr, kSortNone);
+  EXPECT_EQ(numbers(copy), numbers(all));
+
+  // Stored form: query and owner references, 8 reserved bytes, the table's 56.
+  CStream stream;
+  stream.SetLocalFlags(CAnyObject::kStorageStream);
+  ASSERT_TRUE(all->ObjectToBuffer(&stream));
+  EXPECT_EQ(stream.GetSize(), 24u + 56u);
+  std::vector<uint8_t> form(static_cast<const uint8_t*>(stream.GetBuffer()),
+                            static_cast<const uint8_t*>(stream.GetBuffer()) + stream.GetSize());
+  for (size_t cut = 0; cut < form.size(); cut += 7) {
+    CPtr<CSubtable> back(new CSubtable);
+    CStream partial;
+    partial.SetLocalFlags(CAnyObject::kStorageStream);
+    if (cut) partial.Write(form.data(), uint32_t(cut));
+    partial.Seek(0);
+    EXPECT_FALSE(back->ObjectFromBuffer(&partial)) << cut;
+  }
+  m_Table->RemoveSubtable(all);
+  all->RemoveSubtable(copy);
+}
+
+}  // namespace
+}  // namespace gnx
