@@ -1,6 +1,7 @@
 // Query evaluation, table selection, sorting and duplicate removal, and subtables that
 // follow their owners, over a registered record class on a started kernel.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <functional>
@@ -549,6 +550,81 @@ TEST_F(QueryProcessTest, SubtableOrdersAndSelectsAll) {
   }
   m_Table->RemoveSubtable(all);
   all->RemoveSubtable(copy);
+}
+
+// Random trees of =, <, BETWEEN, LIKE, AND, OR and NOT over random records, against
+// SQLite over the same rows (BETWEEN with both bounds excluded, LIKE as GLOB on
+// lower-case names), without and with indexes.
+TEST_F(QueryProcessTest, RandomTreesAgainstSqlite) {
+  std::mt19937 random(2024);
+  sqlite3* db = nullptr;
+  ASSERT_EQ(sqlite3_open(":memory:", &db), SQLITE_OK);
+  sqlite3_exec(db, "CREATE TABLE t(i INTEGER, n INTEGER, s TEXT)", nullptr, nullptr, nullptr);
+  const uint32_t count = 60;
+  for (uint32_t i = 0; i < count; ++i) {
+    const int32_t n = int32_t(random() % 15);
+    std::string name;
+    for (uint32_t k = 0, len = 1 + random() % 3; k < len; ++k) name += char('a' + random() % 3);
+    Add(m_Table, n, platform::FromUtf8(name).c_str());
+    std::string sql = "INSERT INTO t VALUES(" + std::to_string(i) + "," + std::to_string(n) + ",'" + name + "')";
+    sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr);
+  }
+  const char* patterns[] = {"a*", "b?", "*c", "ab*", "a?c", "*", "c"};
+  // A random tree and its SQL text.
+  std::function<Q*(int, std::string&)> tree = [&](int depth, std::string& sql) -> Q* {
+    const uint32_t kind = depth >= 2 ? random() % 4 : random() % 7;
+    const int32_t v = int32_t(random() % 16);
+    switch (kind) {
+      case 0: sql = "n = " + std::to_string(v); return Num(Q::opEqual, v);
+      case 1: sql = "n < " + std::to_string(v); return Num(Q::opLess, v);
+      case 2: {
+        const int32_t high = v + int32_t(random() % 8);
+        sql = "(n > " + std::to_string(v) + " AND n < " + std::to_string(high) + ")";
+        return Num(Q::opBetween, v, high);
+      }
+      case 3: {
+        const char* p = patterns[random() % std::size(patterns)];
+        sql = std::string("s GLOB '") + p + "'";
+        return Text(Q::opLike, platform::FromUtf8(p).c_str());
+      }
+      case 4: {
+        std::string a;
+        Q* operand = tree(depth + 1, a);
+        sql = "NOT (" + a + ")";
+        return Logic(Q::opNot, operand);
+      }
+      default: {
+        std::string a, b;
+        Q* left = tree(depth + 1, a);
+        Q* right = tree(depth + 1, b);
+        const bool both = kind == 5;
+        sql = "(" + a + (both ? " AND " : " OR ") + b + ")";
+        return Logic(both ? Q::opAnd : Q::opOr, left, right);
+      }
+    }
+  };
+  for (bool indexed : {false, true}) {
+    if (indexed) {
+      m_Table->SetIndex(u"Number");
+      m_Table->SetIndex(u"Name");
+    }
+    for (int round = 0; round < 150; ++round) {
+      std::string where;
+      Q* query = tree(0, where);
+      SCOPED_TRACE(where + (indexed ? " (indexed)" : ""));
+      CBitset bits(count);
+      ASSERT_TRUE(query->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
+      Positions expected;
+      sqlite3_stmt* select = nullptr;
+      ASSERT_EQ(sqlite3_prepare_v2(db, ("SELECT i FROM t WHERE " + where + " ORDER BY i").c_str(), -1, &select,
+                                   nullptr),
+                SQLITE_OK);
+      while (sqlite3_step(select) == SQLITE_ROW) expected.push_back(uint32_t(sqlite3_column_int(select, 0)));
+      sqlite3_finalize(select);
+      ASSERT_EQ(Bits(bits), expected);
+    }
+  }
+  sqlite3_close(db);
 }
 
 }  // namespace
