@@ -292,8 +292,15 @@ class CTable : public CAnyObject {
   void SetFormatString(uint32_t field, const CString& format);
 
  protected:
-  // The record's schema check (true until schema rules exist).
-  virtual bool ApplySchema(CAnyObject* record, bool strict);
+  // The schema words of the class's fields (matched without regard to case). For one
+  // record (whole false): NONNULL fields hold a value, CHECKED values lie within the
+  // field's bounds (both included), UNIQUE values differ from every record's in the
+  // table. For the whole table: INDEXED fields get an index (kept when a later rule
+  // fails), the NONNULL and CHECKED rules for every record, a sort by the first
+  // SORTABLE field, and no two records equal in a UNIQUE field. False at the first rule
+  // that fails, and for a table without class or fields or a record of another class.
+  // A SORTABLE field asks nothing of a single record.
+  virtual bool ApplySchema(CAnyObject* record, bool whole);
   // The class's public fields copied into the field list.
   void FillTableFields();
   // The index files every record with its position.

@@ -347,8 +347,8 @@ bool CSubtable::Sort(const char16_t* name, TSort order) {
         CAnyObject* a = base->DoGetInstance(map[uint32_t(j) + gap]);
         CAnyObject* b = base->DoGetInstance(map[uint32_t(j)]);
         CAnyPtr av, bv;
-        if (!field->GetFieldEx(a, av) || !av.IsExist()) break;
-        if (field->GetFieldEx(b, bv) && bv.IsExist()) {
+        if (!field->GetField(a, av) || !av.IsExist()) break;
+        if (field->GetField(b, bv) && bv.IsExist()) {
           const int32_t c = field->CompareField(a, static_cast<CAnyDomain*>(bv.DoGetInstance()));
           if (c * d < 1) break;
         }

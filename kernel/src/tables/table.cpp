@@ -282,7 +282,6 @@ void CTable::SetRecords(CAnyCollection* records) {
 CTable* CTable::GetOwner() { return nullptr; }
 CTable* CTable::GetTopOwner() { return this; }
 uint32_t CTable::GetOwnerIndex(uint32_t n) { return n; }
-bool CTable::ApplySchema(CAnyObject*, bool) { return true; }
 
 CAnyCollection* CTable::GetBaseCollection() {
   CAnyCollection* records = GetRecords();

@@ -132,6 +132,7 @@ class QueryProcessTest : public testing::StartedKernelTest {
   CQueryRecord* Record(int32_t number, const char16_t* name = u"") {
     auto* record = static_cast<CQueryRecord*>(m_Class->CreateInstance());
     if (number != kEmpty) record->Number = new CInteger(number);
+    record->Code = number;
     record->Name = name;
     return record;
   }
@@ -550,6 +551,84 @@ TEST_F(QueryProcessTest, SubtableOrdersAndSelectsAll) {
   }
   m_Table->RemoveSubtable(all);
   all->RemoveSubtable(copy);
+}
+
+class SchemaTable : public CTable {
+ public:
+  using CTable::ApplySchema;
+};
+
+// The schema words of the record class's Number field, one rule per row: the answer
+// for one record (against the table) or for the whole table, and what the table holds
+// afterwards.
+TEST_F(QueryProcessTest, SchemaRules) {
+  CField* number = m_Class->GetField(CString(u"Number"));
+  // Bounds are for fields that hold their value: CHECKED is on Code, a copy of Number.
+  CField* code = m_Class->GetField(CString(u"Code"));
+  ASSERT_NE(number, nullptr);
+  ASSERT_NE(code, nullptr);
+  ASSERT_TRUE(code->SetMin(new CInteger(1)));
+  ASSERT_TRUE(code->SetMax(new CInteger(10)));
+  struct Row {
+    const char16_t* words;
+    std::vector<int32_t> table;
+    int32_t record;  // kEmpty: no value; for the whole table, unused
+    bool whole;
+    bool answer;
+    std::vector<int32_t> after;
+  };
+  const std::vector<Row> rows = {
+      {u"CHECKED", {}, 1, false, true, {}},
+      {u"CHECKED", {}, 10, false, true, {}},
+      {u"CHECKED", {}, 0, false, false, {}},
+      {u"CHECKED", {}, 11, false, false, {}},
+      {u"CHECKED", {2, 11}, 0, true, false, {2, 11}},
+      {u"NONNULL", {}, kEmpty, false, false, {}},
+      {u"NONNULL", {}, 4, false, true, {}},
+      {u"NONNULL", {4, kEmpty}, 0, true, false, {4, kEmpty}},
+      {u"UNIQUE", {3, 1}, 3, false, false, {3, 1}},
+      {u"UNIQUE", {3, 1}, 2, false, true, {3, 1}},
+      {u"UNIQUE", {3, kEmpty}, 2, false, false, {3, kEmpty}},
+      {u"UNIQUE", {3, 1, 3}, 0, true, false, {3, 1, 3}},
+      {u"UNIQUE", {3, 1, 2}, 0, true, true, {3, 1, 2}},
+      {u"SORTABLE", {3, 1, 2}, 0, true, true, {1, 2, 3}},
+      {u"SORTABLE", {3, 1}, 5, false, true, {3, 1}},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(platform::ToUtf8(row.words) + (row.whole ? " whole" : " one") + " " + std::to_string(row.record));
+    for (const char16_t* word : {u"CHECKED", u"NONNULL", u"UNIQUE", u"SORTABLE", u"INDEXED"}) {
+      number->ClearDBType(word);
+      code->ClearDBType(word);
+    }
+    (std::u16string(row.words) == u"CHECKED" ? code : number)->SetDBType(row.words);
+    CPtr<SchemaTable> table(new SchemaTable);
+    table->SetTableClass(m_Class, true);
+    for (int32_t v : row.table) Add(table.Get(), v);
+    EXPECT_EQ(table->ApplySchema(Record(row.record), row.whole), row.answer);
+    EXPECT_EQ(Numbers(table.Get()), row.after);
+  }
+
+  // Appending with the schema flag leaves out a record the rules refuse.
+  number->ClearDBType(u"SORTABLE");
+  number->SetDBType(u"UNIQUE");
+  CPtr<SchemaTable> unique(new SchemaTable);
+  unique->SetTableClass(m_Class, true);
+  Add(unique.Get(), 3);
+  unique->AppendRecord(Record(3), false, true);
+  unique->AppendRecord(Record(4), false, true);
+  EXPECT_EQ(Numbers(unique.Get()), (std::vector<int32_t>{3, 4}));
+
+  // INDEXED fields are indexed first, and the index stays when a later rule fails.
+  number->SetDBType(u"INDEXED");
+  Add(unique.Get(), 3);
+  EXPECT_FALSE(unique->ApplySchema(Record(0), true));
+  EXPECT_NE(unique->GetIndex(u"Number"), nullptr);
+
+  // No class, a class without fields, a record of another class.
+  CPtr<SchemaTable> bare(new SchemaTable);
+  EXPECT_FALSE(bare->ApplySchema(Record(4), false));
+  CPtr<CAnyObject> row(m_RowClass->CreateInstance());
+  EXPECT_FALSE(unique->ApplySchema(row.Get(), false));
 }
 
 // Random trees of =, <, BETWEEN, LIKE, AND, OR and NOT over random records, against
