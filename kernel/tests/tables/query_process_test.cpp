@@ -25,6 +25,7 @@
 #include "gnx/stream.h"
 #include "gnx/subtable.h"
 #include "gnx/table.h"
+#include "gnx/table_view.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
@@ -629,6 +630,107 @@ TEST_F(QueryProcessTest, SchemaRules) {
   EXPECT_FALSE(bare->ApplySchema(Record(4), false));
   CPtr<CAnyObject> row(m_RowClass->CreateInstance());
   EXPECT_FALSE(unique->ApplySchema(row.Get(), false));
+}
+
+std::vector<uint8_t> Form(CAnyObject& object) {
+  CStream stream;
+  stream.SetLocalFlags(CAnyObject::kStorageStream);
+  EXPECT_TRUE(object.ObjectToBuffer(&stream));
+  const auto* p = static_cast<const uint8_t*>(stream.GetBuffer());
+  return p ? std::vector<uint8_t>(p, p + stream.GetSize()) : std::vector<uint8_t>();
+}
+
+// Every shorter cut of form is refused.
+template <class T>
+void ExpectCutFormsRefused(const std::vector<uint8_t>& form) {
+  for (size_t cut = 0; cut < form.size(); ++cut) {
+    CPtr<T> back(new T);
+    CStream partial;
+    partial.SetLocalFlags(CAnyObject::kStorageStream);
+    if (cut) partial.Write(form.data(), uint32_t(cut));
+    partial.Seek(0);
+    EXPECT_FALSE(back->ObjectFromBuffer(&partial)) << cut;
+  }
+}
+
+TEST_F(QueryProcessTest, TableViewsAndFieldEntries) {
+  for (int32_t v : {1, 2, 3}) Add(m_Table, v, u"n");
+  Add(m_Table, 4, u"x<&");
+  CPtr<CTableView> view(new CTableView);
+  view->SetTable(m_Table);
+  ASSERT_EQ(view->GetFields()->GetCount(), 3u);
+
+  CFieldInfo* number = view->GetField(u"number");
+  ASSERT_NE(number, nullptr);
+  EXPECT_EQ(number, view->GetField(uint32_t(0)));
+  EXPECT_EQ(number->GetFlags(), 2);
+  EXPECT_EQ(number->GetWidth(), 100);
+  number->SetField(u"");
+  EXPECT_TRUE(number->GetFieldName().IsEqual(u"Number", true));
+  CString title;
+  number->GetAlias(title, -1, false);
+  EXPECT_EQ(title.GetLength(), 0u);
+  number->GetAlias(title, -1, true);
+  EXPECT_TRUE(title.IsEqual(u"Number", true));
+  number->SetAlias(CString(u"No."), -1);
+  number->GetAlias(title, -1, true);
+  EXPECT_TRUE(title.IsEqual(u"No.", true));
+  EXPECT_EQ(view->GetField(u"Unknown"), nullptr);
+  view->GetFields()->DoDelete(1);  // the Name entry
+  CFieldInfo* name = view->GetField(u"NAME");
+  ASSERT_NE(name, nullptr);
+  EXPECT_TRUE(name->IsShown());
+  EXPECT_EQ(view->GetFields()->GetAt(2), name);
+
+  CFilter* filter = view->GetFilter();
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->GetCount(), 4u);
+  EXPECT_EQ(view->GetFilter(), filter);
+
+  // Shown entries in the view's order, values escaped; a hidden entry is left out.
+  CTable* one = NewTable();
+  Add(one, 1, u"x<&");
+  CPtr<CTableView> small(new CTableView);
+  small->SetTable(one);
+  small->GetField(u"Code")->SetShown(false);
+  CString text;
+  ASSERT_TRUE(small->ToString(text, nullptr));
+  EXPECT_EQ(platform::ToUtf8(text.GetBuffer()), "<records><record><Number>1</Number><Name>x&lt;&amp;</Name></record></records>");
+  small->GetField(u"Name")->SetShown(false);
+  small->ToString(text, nullptr);
+  EXPECT_EQ(platform::ToUtf8(text.GetBuffer()), "<records><record><Number>1</Number></record></records>");
+
+  // Clones: a new view with the same table and entries pointed at it; another class
+  // is refused.
+  auto* copy = static_cast<CTableView*>(view->Clone(nullptr));
+  CPtr<CTableView> holdCopy(copy);
+  EXPECT_EQ(copy->GetTable(), m_Table);
+  ASSERT_EQ(copy->GetFields()->GetCount(), 3u);
+  EXPECT_EQ(copy->GetFields()->GetAt(0)->GetOwner(), copy);
+  EXPECT_NE(copy->GetFilter(), filter);
+  EXPECT_EQ(copy->GetFilter()->GetCount(), 4u);
+  EXPECT_THROW(view->Clone(NewTable()), gnxsys::CException);
+
+  // Stored forms: 40 bytes and the three strings for an entry, 44 for a view.
+  *name->GetFormat() = u"%s";
+  std::vector<uint8_t> entryForm = Form(*name);
+  // Owner, the three strings, then flags 2 and width 100 ahead of the two references.
+  ASSERT_GT(entryForm.size(), 40u);
+  const size_t tail = entryForm.size() - 24;
+  EXPECT_EQ(entryForm[tail], 2);
+  EXPECT_EQ(entryForm[tail + 4], 100);
+  CPtr<CFieldInfo> entryBack(new CFieldInfo);
+  CStream entryStream;
+  entryStream.SetLocalFlags(CAnyObject::kStorageStream);
+  entryStream.Write(entryForm.data(), uint32_t(entryForm.size()));
+  entryStream.Seek(0);
+  ASSERT_TRUE(entryBack->ObjectFromBuffer(&entryStream));
+  EXPECT_EQ(Form(*entryBack), entryForm);
+  ExpectCutFormsRefused<CFieldInfo>(entryForm);
+  std::vector<uint8_t> viewForm = Form(*view);
+  EXPECT_EQ(viewForm.size(), 44u);
+  EXPECT_EQ(view->GetPreferredSize(), 48u);
+  ExpectCutFormsRefused<CTableView>(viewForm);
 }
 
 // Random trees of =, <, BETWEEN, LIKE, AND, OR and NOT over random records, against
