@@ -167,6 +167,13 @@ class CQueryContext : public CAnyObject {
   // otherwise its candidates are each tested against the whole pattern.
   virtual void ProcessForIndex(CAnyIndex* index, CFilter* filter, TSort sort, bool& refine);
 
+  // A join's pair test: opEqual through ProcessJoinEqual, false for every other code.
+  virtual bool ProcessJoinCondition(CTable* table, CAnyObject& value1, CField& field1, CAnyObject& value2,
+                                    CField& field2);
+  // Plain texts equal without regard to case, other values by their comparison.
+  virtual bool ProcessJoinEqual(CTable* table, CAnyObject& value1, CField& field1, CAnyObject& value2,
+                                CField& field2);
+
   // The node of which this node is an operand: the reference itself, which the
   // language assigns through. Test IsExist before reading: an empty reference makes a
   // new node when dereferenced.

@@ -244,6 +244,22 @@ class CTable : public CAnyObject {
   // in the field's ascending order, keeping the first of each value where it stands.
   void EliminateDuplicates(const char16_t* name);
 
+  // --- joins ---
+  // 0: every pair, the result class's fields found in this table's class (also as
+  // "<this name>.f"), else in other's; 1 and 2: every pair by the naming rule; 3: per
+  // record of this table, the first record of other that satisfies condition (or none).
+  enum TJoinType : int32_t { kJoinAll = 0, kJoinPairs = 1, kJoinPairs2 = 2, kJoinFirst = 3 };
+  // Fills result (given class cls) with joined records of this table and other. The
+  // naming rule: "T.f" takes field f of table T (this one when T is its name, case
+  // counting, else other), "OBJ" the other table's record itself, any other name this
+  // table's field, else other's. In a condition, operand 0 names this table's field L
+  // and operand 1 other's field R: "L op R" selects other's records whose R stands to
+  // L's value as op says. False, result untouched, for a type outside 0..3.
+  bool Join(CTable* result, CTable* other, CClass* cls, int32_t type, CQueryContext* condition);
+  // Appends the class fields of this table or other that the tree's operand field
+  // names denote (this table first); names of neither are skipped. True.
+  bool GetContextFields(CQueryContext* query, CPtrArray<CField>& fields, CTable* other);
+
   // --- values ---
   // Sets the record's field (name without regard to case) to value and keeps the
   // field's index (in the active language) in step: the record is filed again under
@@ -305,6 +321,10 @@ class CTable : public CAnyObject {
   void FillTableFields();
   // The index files every record with its position.
   void FillUpIndex(CAnyIndex* index);
+  // The position after the last record among low .. high (by field, ordered) whose
+  // value is not above value: where value is inserted keeping the order, equal values
+  // in insertion order. An empty table is searched as 0 .. 0xFFFFFFFF.
+  uint32_t SearchInsertPos(CAnyDomain* value, CField* field, uint32_t low, uint32_t high);
   // Attaches filter to the base collection with no record selected.
   virtual void DoInitFilterForQuery(CFilter* filter);
   // The record collection's element i becomes record (collections that cannot replace

@@ -27,6 +27,7 @@
 #include "gnx/table.h"
 #include "gnx/table_view.h"
 #include "gnx/testing/kernel_fixture.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnx/vector.h"
@@ -79,6 +80,30 @@ constexpr const char16_t* kRowText =
     u"name='CInteger'/> </type> </field> <field name='Name'> <type name='CString'/> </field> </public> "
     u"</class>";
 
+// A joined row: a number, a name and the other table's record as "OBJ".
+class CJoinRow : public CAnyObject {
+ public:
+  CRef<CInteger> Number;
+  CString Name;
+  CRef<CAnyObject> OBJ;
+  GNX_MEMBERS(CJoinRow);
+};
+GNX_MEMBER_TABLE(CJoinRow) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CJoinRow, Number), GNX_MEMBER(CJoinRow, Name),
+                                    GNX_MEMBER(CJoinRow, OBJ)};
+  return {k, 3};
+}
+constexpr const char16_t* kJoinText =
+    u"<class name='CJoinRow' title='Join row' package='tests.queries' module='queries' version='1.0.0'> "
+    u"<public> <parent name='CAnyObject'/> </public> <public> <field name='Number'> <type name='CRef'> <type "
+    u"name='CInteger'/> </type> </field> <field name='Name'> <type name='CString'/> </field> <field "
+    u"name='OBJ'> <type name='CRef'> <type name='CAnyObject'/> </type> </field> </public> </class>";
+
+class JoinTable : public CTable {
+ public:
+  using CTable::SearchInsertPos;
+};
+
 // Reaches a node's group fields.
 class GroupNode : public CQueryContext {
  public:
@@ -109,11 +134,13 @@ class QueryProcessTest : public testing::StartedKernelTest {
       CTransactor scope(Client()->GetTransaction(CLibrary::kRegistrationTransaction, nullptr));
       CClass::Register(new CFactory<CQueryRecord>, CString(kRecordText));
       CClass::Register(new CFactory<CQueryRow>, CString(kRowText));
+      CClass::Register(new CFactory<CJoinRow>, CString(kJoinText));
       if (CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
     }
     Client()->SetCurrLibrary(previous.Get());
     m_Class = Server()->FindClass(CString(u"CQueryRecord"), true);
     m_RowClass = Server()->FindClass(CString(u"CQueryRow"), true);
+    m_JoinClass = Server()->FindClass(CString(u"CJoinRow"), true);
     ASSERT_NE(m_Class, nullptr);
     ASSERT_NE(m_RowClass, nullptr);
     m_Table = NewTable();
@@ -211,6 +238,7 @@ class QueryProcessTest : public testing::StartedKernelTest {
 
   CClass* m_Class = nullptr;
   CClass* m_RowClass = nullptr;
+  CClass* m_JoinClass = nullptr;
   CTable* m_Table = nullptr;
   std::vector<CPtr<CTable>> m_Tables;
   std::vector<CPtr<Q>> m_Nodes;
@@ -731,6 +759,94 @@ TEST_F(QueryProcessTest, TableViewsAndFieldEntries) {
   EXPECT_EQ(viewForm.size(), 44u);
   EXPECT_EQ(view->GetPreferredSize(), 48u);
   ExpectCutFormsRefused<CTableView>(viewForm);
+}
+
+TEST_F(QueryProcessTest, JoinsOfTwoTables) {
+  ASSERT_NE(m_JoinClass, nullptr);
+  *m_Table->GetName() = u"Streets";
+  Add(m_Table, 3, u"Oak");
+  Add(m_Table, 7, u"Elm");
+  CTable* names = NewTable();
+  names->SetTableClass(m_RowClass, true);
+  *names->GetName() = u"Names";
+  auto addName = [&](int32_t number, const char16_t* name) {
+    auto* row = static_cast<CQueryRow*>(m_RowClass->CreateInstance());
+    row->Number = new CInteger(number);
+    row->Name = name;
+    names->AppendRecord(row, false, false);
+    return row;
+  };
+  addName(2, u"elm");
+  CQueryRow* five = addName(5, u"Pine");
+  CQueryRow* oak = addName(9, u"OAK");
+  auto row = [](CTable* t, uint32_t i) { return static_cast<CJoinRow*>(t->GetRecord(i)); };
+
+  CTable* result = NewTable();
+  EXPECT_FALSE(m_Table->Join(result, names, m_JoinClass, 4, nullptr));
+  EXPECT_EQ(result->GetTableClass(), m_Class);
+  EXPECT_EQ(result->GetCount(), 0u);
+
+  // Every pair; this table's fields first.
+  ASSERT_TRUE(m_Table->Join(result, names, m_JoinClass, CTable::kJoinAll, nullptr));
+  ASSERT_EQ(result->GetCount(), 6u);
+  EXPECT_EQ(row(result, 5)->Number->GetValue(), 7);
+  EXPECT_TRUE(row(result, 5)->Name.IsEqual(u"Elm", true));
+
+  // The naming rule: a plain name from this table, "OBJ" the other's record.
+  CTable* pairs = NewTable();
+  ASSERT_TRUE(names->Join(pairs, m_Table, m_JoinClass, CTable::kJoinPairs, nullptr));
+  ASSERT_EQ(pairs->GetCount(), 6u);
+  EXPECT_TRUE(row(pairs, 0)->Name.IsEqual(u"elm", true));
+  EXPECT_EQ(row(pairs, 1)->OBJ.Get(), m_Table->GetRecord(1));
+
+  // The first match: equal names (case ignored), or nothing; one trace line per row.
+  CTable* first = NewTable();
+  Q* equal = Node(new Q);
+  equal->SetOperationType(Q::opEqual);
+  equal->SetOperandType(0, Q::otField);
+  equal->SetOperandField(0, CString(u"Name"));
+  equal->SetOperandType(1, Q::otField);
+  equal->SetOperandField(1, CString(u"Names.Name"));
+  testing::SinkCapture capture;
+  ASSERT_TRUE(m_Table->Join(first, names, m_JoinClass, CTable::kJoinFirst, equal));
+  EXPECT_NE(capture.Output().find("Fetched 0 records\nFetched 1 records\n"), std::string::npos) << capture.Output();
+  ASSERT_EQ(first->GetCount(), 2u);
+  EXPECT_EQ(row(first, 0)->OBJ.Get(), oak);
+  EXPECT_TRUE(row(first, 0)->Name.IsEqual(u"Oak", true));
+  EXPECT_NE(row(first, 1)->OBJ.Get(), nullptr);  // "elm"
+
+  // "Number < Names.Number": the other table's records whose number is above this
+  // record's, not below it.
+  CTable* above = NewTable();
+  Q* less = Node(new Q);
+  less->SetOperationType(Q::opLess);
+  less->SetOperandType(0, Q::otField);
+  less->SetOperandField(0, CString(u"Number"));
+  less->SetOperandType(1, Q::otField);
+  less->SetOperandField(1, CString(u"Number"));
+  ASSERT_TRUE(m_Table->Join(above, names, m_JoinClass, CTable::kJoinFirst, less));
+  ASSERT_EQ(above->GetCount(), 2u);
+  EXPECT_EQ(row(above, 0)->OBJ.Get(), five);  // 3 < 5
+  EXPECT_EQ(row(above, 1)->OBJ.Get(), oak);   // 7 < 9
+  // NOT of it: the complement among the other table's records.
+  CTable* notAbove = NewTable();
+  ASSERT_TRUE(m_Table->Join(notAbove, names, m_JoinClass, CTable::kJoinFirst, Logic(Q::opNot, less)));
+  EXPECT_EQ(row(notAbove, 0)->OBJ.Get(), names->GetRecord(0));  // 2 is not above 3
+
+  CPtrArray<CField> named;
+  ASSERT_TRUE(m_Table->GetContextFields(Logic(Q::opAnd, equal, less), named, names));
+  EXPECT_EQ(named.GetCount(), 4u);
+  EXPECT_EQ(named.GetAt(0), m_Class->GetField(CString(u"Name")));
+  EXPECT_EQ(named.GetAt(1), m_RowClass->GetField(CString(u"Name")));
+
+  CPtr<JoinTable> ordered(new JoinTable);
+  ordered->SetTableClass(m_Class, true);
+  for (int32_t v : {1, 3, 3, 5}) Add(ordered.Get(), v);
+  CField* number = ordered->GetField(u"Number");
+  CPtr<CInteger> three(new CInteger(3)), zero(new CInteger(0)), nine(new CInteger(9));
+  EXPECT_EQ(ordered->SearchInsertPos(three.Get(), number, 0, 3), 3u);
+  EXPECT_EQ(ordered->SearchInsertPos(zero.Get(), number, 0, 3), 0u);
+  EXPECT_EQ(ordered->SearchInsertPos(nine.Get(), number, 0, 3), 4u);
 }
 
 // Random trees of =, <, BETWEEN, LIKE, AND, OR and NOT over random records, against
