@@ -147,6 +147,15 @@ class CWindow : public CAnyObject {
   // A new masked list of images 2 px larger: each image at (1, 1) over a 0x7F7F7F
   // shadow of its shape at (3, 3), on white (the mask colour). 0 for a null list.
   static HIMAGELIST CreateHotImages(HIMAGELIST list);
+  // One process-wide 8 x 8 checkerboard pattern brush (rows 0x5555, 0xAAAA), made on
+  // first use; 0 when the platform makes no bitmap.
+  static HBRUSH GetHalftoneBrush();
+  // Inverts with the brush (the halftone brush when 0) the band between rect and rect
+  // shrunk by size; a last rectangle's band is inverted again in the same call (with
+  // one brush for both, only the difference of the bands), so calling it with the last
+  // position moves the frame. The clip region is reset afterwards.
+  static void DrawDragRect(HDC dc, const RECT* rect, SIZE size, const RECT* last, SIZE lastSize, HBRUSH brush,
+                           HBRUSH lastBrush);
 
   // --- events ---
   CEventSource* GetEventSource() { return &m_EventSource; }
