@@ -46,4 +46,13 @@ std::shared_ptr<HandleObject> CloseHandleEntry(uint32_t handle) {
   return object;
 }
 
+size_t CountHandles(HandleKind kind) {
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  size_t count = 0;
+  for (const auto& [id, object] : t.objects)
+    if (object->kind() == kind) ++count;
+  return count;
+}
+
 }  // namespace platform

@@ -22,4 +22,19 @@ TEST(Handles, IdsAreNeverReusedAndKindsAreChecked) {
   platform::CloseHandleEntry(b);
 }
 
+TEST(Handles, CountsFollowOpenHandlesPerKind) {
+  using platform::HandleKind;
+  const size_t pens = platform::CountHandles(HandleKind::kPen);
+  const size_t brushes = platform::CountHandles(HandleKind::kBrush);
+  uint32_t a = platform::RegisterHandle(std::make_shared<Thing>());
+  uint32_t b = platform::RegisterHandle(std::make_shared<Thing>());
+  EXPECT_EQ(platform::CountHandles(HandleKind::kPen), pens + 2);
+  EXPECT_EQ(platform::CountHandles(HandleKind::kBrush), brushes);
+  platform::CloseHandleEntry(a);
+  EXPECT_EQ(platform::CountHandles(HandleKind::kPen), pens + 1);
+  platform::CloseHandleEntry(b);
+  platform::CloseHandleEntry(b);
+  EXPECT_EQ(platform::CountHandles(HandleKind::kPen), pens);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 #include "gnxsys/file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -13,7 +14,9 @@
 #include "gnxsys/exception.h"
 #include "gnxsys/file_search.h"
 #include "gnxsys/info.h"
+#include "gnxsys/string.h"
 #include "native_path.h"
+#include "platform/utf16.h"
 
 namespace gnxsys {
 namespace {
@@ -57,6 +60,35 @@ bool WriteFully(int fd, const char* buffer, size_t n) {
   return true;
 }
 
+// The path to open: the path itself when it names something, else the one entry of
+// its folder whose name matches the last part without regard to case (as IsExist
+// matches it), else the path as given (a new file takes the name as written).
+std::string OpenPath(const char16_t* path) {
+  std::string native = NativePath(path);
+  struct stat st;
+  if (::lstat(native.c_str(), &st) == 0) return native;
+  std::u16string whole(path);
+  size_t slash = whole.rfind(u'/');
+  std::u16string name = slash == std::u16string::npos ? whole : whole.substr(slash + 1);
+  std::u16string folder = slash == std::u16string::npos ? u"." : slash == 0 ? u"/" : whole.substr(0, slash);
+  if (name.empty()) return native;
+  DIR* dir = ::opendir(NativePath(folder.c_str()).c_str());
+  if (!dir) return native;
+  std::string found;
+  while (dirent* entry = ::readdir(dir)) {
+    std::u16string candidate = platform::FromUtf8(entry->d_name);
+    if (candidate.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; i < name.size() && same; ++i) same = CString::Lower(candidate[i]) == CString::Lower(name[i]);
+    if (!same) continue;
+    found = entry->d_name;
+    break;
+  }
+  ::closedir(dir);
+  if (found.empty()) return native;
+  return slash == std::u16string::npos ? found : NativePath(whole.substr(0, slash + 1).c_str()) + found;
+}
+
 }  // namespace
 
 CFile::CFile() : m_Handle(-1) {}
@@ -72,7 +104,7 @@ CFile::~CFile() {
 bool CFile::Connect(const char16_t* path, bool, bool create, int access, int) {
   Disconnect();
   if (!path || !*path) return false;
-  int fd = ::open(NativePath(path).c_str(), OpenFlags(create, access), kNewFileMode);
+  int fd = ::open(OpenPath(path).c_str(), OpenFlags(create, access), kNewFileMode);
   if (fd < 0) return false;
   struct stat st;
   if (fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {

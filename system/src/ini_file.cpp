@@ -1,9 +1,11 @@
 #include "gnxsys/ini_file.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <initializer_list>
 #include <random>
@@ -14,6 +16,7 @@
 #include "gnxsys/exception.h"
 #include "gnxsys/string.h"
 #include "native_path.h"
+#include "platform/utf16.h"
 
 namespace gnxsys {
 namespace {
@@ -80,6 +83,20 @@ std::u16string RandomSuffix() {
   std::u16string out = kTemporaryMark;
   for (int i = 0; i < 8; ++i, bits >>= 4) out += kHex[bits & 0xF];
   return out;
+}
+
+// Where a save goes: the file a symbolic link at path leads to, so that the save
+// replaces that file and the link stays; path itself otherwise (also for a link that
+// leads nowhere).
+std::u16string SaveTarget(const std::u16string& path) {
+  std::string native = NativePath(path.c_str());
+  struct stat st;
+  if (::lstat(native.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+  char* resolved = ::realpath(native.c_str(), nullptr);
+  if (!resolved) return path;
+  std::u16string target = platform::FromUtf8(resolved);
+  std::free(resolved);
+  return target;
 }
 
 // Makes a finished rename durable: the folder's entry is what changed.
@@ -253,7 +270,11 @@ bool CIniFile::RemoveNewLines(char16_t* target, int size, const char16_t* source
 
 bool CIniFile::LoadText() {
   try {
-    if (!Connect(m_Path.c_str(), true, (m_Flags & kCreate) != 0, kAccessRead | kAccessWrite, kShareRead | kShareWrite))
+    // A load only reads (a save writes a new file beside it), so a read-only file
+    // loads; emptying it anew needs writing.
+    const bool create = (m_Flags & kCreate) != 0;
+    if (!Connect(m_Path.c_str(), true, create, create ? kAccessRead | kAccessWrite : kAccessRead,
+                 kShareRead | kShareWrite))
       return false;
     int64_t n = GetSize();
     std::string bytes(static_cast<size_t>(std::clamp<int64_t>(n, 0, kMaxFileBytes)), '\0');
@@ -291,7 +312,7 @@ bool CIniFile::LoadFile(const char16_t* path) {
 
 bool CIniFile::ReloadFile() { return LoadFile(m_Path.c_str()); }
 
-bool CIniFile::WriteTemporary(const std::u16string& temporary) {
+bool CIniFile::WriteTemporary(const std::u16string& temporary, const std::u16string& target) {
   std::vector<char16_t> lines(m_Text.size() * 2 + 1);
   uint32_t units = AdjustLineBreaks(m_Text.data(), lines.data(), Length(), kWriting);
   std::string bytes(units, '\0');
@@ -322,13 +343,14 @@ bool CIniFile::WriteTemporary(const std::u16string& temporary) {
     return false;
   }
   // 3. One atomic step replaces the old file with the new one.
-  if (std::rename(NativePath(temporary.c_str()).c_str(), NativePath(m_Path.c_str()).c_str()) != 0) return false;
-  SyncFolderOf(m_Path);
+  if (std::rename(NativePath(temporary.c_str()).c_str(), NativePath(target.c_str()).c_str()) != 0) return false;
+  SyncFolderOf(target);
   return true;
 }
 
 bool CIniFile::SaveFile() {
-  if (m_Path.empty() || m_Path.size() + kTemporarySuffix >= kMaxPath) {
+  const std::u16string target = m_Path.empty() ? m_Path : SaveTarget(m_Path);
+  if (target.empty() || target.size() + kTemporarySuffix >= kMaxPath) {
     Warn(kWriteError, nullptr);
     return false;
   }
@@ -337,14 +359,14 @@ bool CIniFile::SaveFile() {
   std::u16string temporary;
   bool created = false;
   for (int attempt = 0; attempt < kTemporaryAttempts && !created; ++attempt) {
-    temporary = m_Path + RandomSuffix();
-    created = ConnectExclusive(temporary.c_str(), m_Path.c_str());
+    temporary = target + RandomSuffix();
+    created = ConnectExclusive(temporary.c_str(), target.c_str());
   }
   if (!created) {
     Warn(kWriteError, nullptr);
     return false;
   }
-  if (!WriteTemporary(temporary)) {
+  if (!WriteTemporary(temporary, target)) {
     CFile::Delete(temporary.c_str());
     Warn(kWriteError, nullptr);
     return false;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 #include <string>
@@ -63,6 +64,34 @@ TEST_F(FileTest, ConnectCreatesOpensAndEmpties) {
   EXPECT_FALSE(file.Connect(platform::FromUtf8(folder_.path()).c_str(), true, false, 8, 3));  // a folder
   EXPECT_FALSE(file.Connect(Path("no/such/file").c_str(), true, false, 10, 3));
   EXPECT_FALSE(file.IsConnected());
+}
+
+// A name that IsExist finds in another case opens that file, never a second one;
+// the exact name is taken first.
+TEST_F(FileTest, ConnectFindsTheFileWhoseNameDiffersInCase) {
+  folder_.Write("GnxKernel.gnx", "stored");
+  folder_.Write("twice.ini", "lower");
+  folder_.Write("TWICE.ini", "upper");
+  struct Case {
+    const char* asked;
+    const char* content;  // of the file opened
+  } cases[] = {{"gnxkernel.GNX", "stored"}, {"twice.ini", "lower"}, {"TWICE.ini", "upper"}};
+  for (const Case& c : cases) {
+    EXPECT_TRUE(CFile::IsExist(Path(c.asked).c_str())) << c.asked;
+    CFile file;
+    ASSERT_TRUE(file.Connect(Path(c.asked).c_str(), true, false, 8, 3)) << c.asked;
+    std::string bytes(size_t(file.GetSize()), '\0');
+    ASSERT_TRUE(file.Read(bytes.data(), int64_t(bytes.size())));
+    EXPECT_EQ(bytes, c.content) << c.asked;
+  }
+  CFile file;
+  ASSERT_TRUE(file.Connect(Path("GNXKERNEL.gnx").c_str(), true, true, 10, 3));  // create empties that file
+  file.Disconnect();
+  EXPECT_EQ(folder_.Read("GnxKernel.gnx"), "");
+  EXPECT_FALSE(std::filesystem::exists(folder_.File("GNXKERNEL.gnx")));
+  ASSERT_TRUE(file.Connect(Path("new.Bin").c_str(), true, false, 10, 3));  // a new name as written
+  file.Disconnect();
+  EXPECT_TRUE(std::filesystem::exists(folder_.File("new.Bin")));
 }
 
 TEST_F(FileTest, ReadWriteSeekAndSetEof) {

@@ -1,7 +1,10 @@
 #include "gnxsys/ini_file.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <linux/fs.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -331,6 +334,50 @@ TEST_F(IniFileTest, WriteFailureThrowsAndKeepsTheOldFile) {
   EXPECT_EQ(code, 1017);
   EXPECT_EQ(folder_.Read("f.ini"), "k = old\r\n");
   EXPECT_EQ(Names(), std::vector<std::string>{"f.ini"});
+}
+
+// A file nobody may write loads all the same (root is kept out by the immutable
+// attribute where the file system has one).
+TEST_F(IniFileTest, ReadOnlyFileLoads) {
+  folder_.Write("ro.ini", "k = v\r\n");
+  const std::string path = folder_.File("ro.ini");
+  chmod(path.c_str(), 0444);
+  int fd = ::open(path.c_str(), O_RDONLY);
+  int flags = 0;
+  bool immutable = false;
+  if (geteuid() == 0 && ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+    flags |= FS_IMMUTABLE_FL;
+    immutable = ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+  }
+  if (geteuid() == 0 && !immutable) {
+    ::close(fd);
+    GTEST_SKIP() << "root writes every file here";
+  }
+  CIniFile ini;
+  const bool loaded = ini.LoadFile(Path("ro.ini").c_str());
+  if (immutable) {
+    flags &= ~FS_IMMUTABLE_FL;
+    ioctl(fd, FS_IOC_SETFLAGS, &flags);
+  }
+  ::close(fd);
+  ASSERT_TRUE(loaded);
+  EXPECT_EQ(Value(ini, u"k"), u"v");
+}
+
+// Saving through a symbolic link replaces the file it leads to; the link stays.
+TEST_F(IniFileTest, SaveThroughALinkKeepsTheLink) {
+  ASSERT_EQ(mkdir(folder_.File("real").c_str(), 0755), 0);
+  folder_.Write("real/target.ini", "k = old\r\n");
+  ASSERT_EQ(symlink("real/target.ini", folder_.File("link.ini").c_str()), 0);
+  CIniFile ini;
+  ASSERT_TRUE(ini.LoadFile(Path("link.ini").c_str()));
+  ini.WriteStr(u"k", u"new");
+  ASSERT_TRUE(ini.SaveFile());
+  struct stat st;
+  ASSERT_EQ(lstat(folder_.File("link.ini").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(folder_.Read("real/target.ini"), "k = new\r\n");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"link.ini", "real"}));
 }
 
 TEST_F(IniFileTest, SavedFileKeepsItsPermissions) {

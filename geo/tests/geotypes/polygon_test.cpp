@@ -293,6 +293,50 @@ TEST_F(PolygonTest, SelfIntersectionAgreesWithGeos) {
   EXPECT_GT(touching, 0);
 }
 
+struct CornerProbe : CPolygon {
+  using CPolygon::Test2segLineX2segLineInter;
+};
+
+TEST_F(PolygonTest, CornerCrossingOfMirroredFiguresIsTheSame) {
+  // p1-p5-p2 is one path through the common vertex p5, p3-p5-p4 the other.
+  const TPoint p5(0, 0);
+  const struct {
+    const char* what;
+    TPoint p1, p2, p3, p4;
+    bool crossing;
+  } cases[] = {
+      {"straight through a straight path", TPoint(-5, 0), TPoint(5, 0), TPoint(0, -5), TPoint(0, 5), true},
+      {"touching from one side", TPoint(-5, 0), TPoint(5, 0), TPoint(-3, 5), TPoint(3, 5), false},
+      {"corner entered and left inside", TPoint(-5, 0), TPoint(0, 5), TPoint(-2, 5), TPoint(-5, 2), false},
+      {"corner crossed", TPoint(-5, 0), TPoint(0, 5), TPoint(-3, 3), TPoint(3, -3), true},
+      {"reflex corner crossed", TPoint(-5, 0), TPoint(0, -5), TPoint(-3, -3), TPoint(3, 3), true},
+  };
+  auto mirror = [](TPoint p) { return TPoint(static_cast<TCoord>(-p.x), p.y); };
+  for (const auto& c : cases) {
+    EXPECT_EQ(CornerProbe::Test2segLineX2segLineInter(&c.p1, &c.p2, &c.p3, &c.p4, &p5), c.crossing) << c.what;
+    const TPoint m1 = mirror(c.p1), m2 = mirror(c.p2), m3 = mirror(c.p3), m4 = mirror(c.p4);
+    EXPECT_EQ(CornerProbe::Test2segLineX2segLineInter(&m1, &m2, &m3, &m4, &p5), c.crossing) << "mirrored " << c.what;
+  }
+  // Every figure in general position answers as its mirror image.
+  std::mt19937 random(5);
+  std::uniform_int_distribution<int> coordinate(-6, 6);
+  int checked = 0;
+  for (int i = 0; i < 5000; ++i) {
+    TPoint p[4];
+    for (TPoint& q : p) q = TPoint(static_cast<TCoord>(coordinate(random)), static_cast<TCoord>(coordinate(random)));
+    auto side = [&](const TPoint& a, const TPoint& b, const TPoint& q) { return CPoints::DotToLine(a.x, a.y, b.x, b.y, q.x, q.y); };
+    if (side(p[0], p5, p[1]) == 0 || side(p[0], p5, p[3]) == 0 || side(p[0], p5, p[2]) == 0 ||
+        side(p5, p[1], p[2]) == 0 || side(p5, p[1], p[3]) == 0)
+      continue;
+    const TPoint m[4] = {mirror(p[0]), mirror(p[1]), mirror(p[2]), mirror(p[3])};
+    ASSERT_EQ(CornerProbe::Test2segLineX2segLineInter(&p[0], &p[1], &p[2], &p[3], &p5),
+              CornerProbe::Test2segLineX2segLineInter(&m[0], &m[1], &m[2], &m[3], &p5))
+        << Text({p[0], p[1], p[2], p[3]});
+    ++checked;
+  }
+  EXPECT_GT(checked, 1000);
+}
+
 TEST_F(PolygonTest, RingPairsAskedBothWays) {
   using K = CGeoType::TIntersect;
   const struct {

@@ -1,10 +1,18 @@
 #include "scaler/brush_origin.h"
 
+#include "gnx/canvas.h"
+
 namespace gnx::graphics {
 
-// No canvas class carries a brush yet, so no canvas can be given: there is nothing to
-// move until the canvas defines its brush origin here.
-void ShiftBrushOrigin(CCanvas*, int32_t, int32_t) {}
-void ResetBrushOrigin(CCanvas*) {}
+void ShiftBrushOrigin(CCanvas* canvas, int32_t dx, int32_t dy) {
+  if (!canvas) return;
+  int32_t x = 0, y = 0;
+  canvas->GetBrush()->GetOrigin(x, y);
+  canvas->GetBrush()->SetOrigin(x + dx, y + dy);
+}
+
+void ResetBrushOrigin(CCanvas* canvas) {
+  if (canvas) canvas->GetBrush()->SetOrigin(0, 0);
+}
 
 }  // namespace gnx::graphics

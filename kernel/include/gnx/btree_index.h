@@ -4,11 +4,19 @@
 // leaves (CBTreeNode, CBTreeLeaf) under m_Root; keys are never copied into it, every
 // item names an indexed object whose field value is read when compared.
 //
-// This form holds the index's own state and its life cycle: construction, Clear,
-// destruction, the stored form and the commit hook. Filing objects (Append, Delete,
-// UpdateItem, Create) and reading (IsExist, positions, the cursor, GroupSelect) come
-// with the tree's nodes; until then those slots answer the index family's defaults
-// (nothing filed, nothing found), which is what an index with no root holds.
+// Filing (Append, Delete, UpdateItem, Create) keeps the tree balanced: a full node or
+// leaf first pushes one item into a neighbour at its depth, and splits only when both
+// are full; an underfull one empties itself into its neighbours when they can take
+// all of it. Positions can be shifted as the collection's are by an insertion or a
+// removal; that walks every leaf. Every change runs under the changed object's guard
+// and so belongs to the caller's transaction.
+//
+// Reading: point look-ups, the object at a place of the key order, and a cursor that
+// steps through the objects in key order, the objects of a key buffer one by one in
+// filing order. Every cursor operation exists with a cursor of the caller's and on
+// the index's own one. GroupSelect still answers the index family's default.
+//
+// An index without a field files nothing.
 //
 // Stored form (little-endian): m_Root (8-byte reference), m_Width (u32), then the
 // index family's form: m_Field (8-byte reference); 20 bytes in all. The result routine
@@ -26,6 +34,8 @@
 
 namespace gnx {
 
+class CAnyArray;
+class CAnyDomain;
 class CBTreeNode;
 class CBTreeLeaf;
 struct CBLeafKey;
@@ -36,14 +46,16 @@ class CBTreeIndex : public CAnyIndex {
   static constexpr uint32_t kDefaultWidth = 32;
   // m_ElementIndex when the current element is not a key buffer or none of its
   // elements was reached yet.
-  static constexpr int16_t kNoElement = -2;
+  static constexpr int32_t kNoElement = -2;
 
   // A cursor position: the leaf, the element in it and, for a key buffer, the object
   // inside that. Copying copies all three (the leaf as a counted pointer).
   struct TIterator {
     CPtr<CBTreeLeaf> m_Leaf;
     int16_t m_KeyIndex = 0;
-    int16_t m_ElementIndex = kNoElement;
+    // 32 bits, so that a key buffer of more than 32,767 objects (one value shared by
+    // many records) can be walked whole.
+    int32_t m_ElementIndex = kNoElement;
 
     // No leaf, 0, kNoElement.
     void Reset() {
@@ -68,6 +80,7 @@ class CBTreeIndex : public CAnyIndex {
   // The stored root, width and field replace the current ones, in that order; false
   // when the 20 bytes are not all there (a reference that did not read whole is left
   // empty, a width that did not is left as it was).
+  // A width below 2 cannot hold a tree and is refused.
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return kStoredSize; }
   // Commits the root into the index's own database.
@@ -76,6 +89,20 @@ class CBTreeIndex : public CAnyIndex {
   // Empties the root; the nodes, leaves and key buffers of the old tree go with their
   // last reference. The field and the indexed collection are not touched.
   void Clear() override;
+  // Clear, then files every element of the collection with its place in one walk.
+  void Create(CAnyCollection* collection) override;
+  // Files object under its field's current value at position (positions at or above
+  // it move up first when shift). True.
+  bool Append(CAnyObject* object, uint32_t position, bool shift) override;
+  // Removes object's element, found through its current value (positions above it
+  // move down when shift). True, also when nothing was filed.
+  bool Delete(CAnyObject* object, bool shift) override;
+  // Files object again with the position it had; false when it was not found.
+  bool UpdateItem(CAnyObject* object) override;
+  // Whether an element of that key value (a value object) is filed.
+  bool IsExist(CAnyObject* value) override;
+  // The stored position of that very object; −2 when it is not filed.
+  int32_t GetPositionInContainer(CAnyObject* object) override;
 
   // --- slots of the B-tree index, in slot order (nothing in the system calls them) ---
   // True for the double and the single quotation mark.
@@ -84,6 +111,52 @@ class CBTreeIndex : public CAnyIndex {
   // "Balanced Tree Index".
   virtual CString GetTypeTitle();
 
+  // --- the tree, for its nodes and for tests ---
+  // True with no root or a root without items.
+  bool IsEmpty();
+  // The root; null while nothing was filed.
+  CBTreeNode* GetRoot();
+  // Under the index's guard; the new root's owner must be the index already.
+  void SetRoot(CBTreeNode* root);
+  uint32_t GetWidth() const { return m_Width; }
+  // The indexed field; null when there is none.
+  CField* GetKeyField();
+  // Adds delta to every stored position at least from, in every leaf.
+  void ShiftPositions(int32_t from, int32_t delta);
+
+  // --- look-ups and the cursor ---
+  // The key object of the first (last) element, a key buffer's first object; null
+  // when nothing is filed.
+  CAnyObject* GetMin();
+  CAnyObject* GetMax();
+  // The object at place n of the key order (each object of a key buffer is a place);
+  // null past the last. Walks the leaves from the first.
+  CAnyObject* GetInstance(uint32_t n);
+  // Appends to array the key object of every item at depth level (1 is the root), left
+  // to right. REQUIRES: level does not exceed the tree's height.
+  void GetLevel(CAnyArray* array, int32_t level);
+
+  // Each answers the object at the cursor's new place, null when there is none. Past
+  // either end the cursor is reset, so the next step starts again at that end.
+  CAnyObject* GetFirst(TIterator& it);
+  CAnyObject* GetLast(TIterator& it);
+  CAnyObject* GetNext(TIterator& it);
+  CAnyObject* GetPrevious(TIterator& it);
+  CAnyObject* GetCurrent(TIterator& it);
+  // On that object's element (for a key buffer, on that very object); null when its
+  // value is not filed. A single object of that value is the one answered.
+  CAnyObject* SetCurrent(CAnyObject* object, TIterator& it);
+  // On the first object at or after value (forward), or the last at or before it.
+  CAnyObject* SetCurrent(CAnyDomain* value, TIterator& it, bool forward);
+  // The same on the index's own cursor.
+  CAnyObject* GetFirst() { return GetFirst(m_Iterator); }
+  CAnyObject* GetLast() { return GetLast(m_Iterator); }
+  CAnyObject* GetNext() { return GetNext(m_Iterator); }
+  CAnyObject* GetPrevious() { return GetPrevious(m_Iterator); }
+  CAnyObject* GetCurrent() { return GetCurrent(m_Iterator); }
+  CAnyObject* SetCurrent(CAnyObject* object) { return SetCurrent(object, m_Iterator); }
+  CAnyObject* SetCurrent(CAnyDomain* value, bool forward) { return SetCurrent(value, m_Iterator, forward); }
+
  private:
   static constexpr uint32_t kStoredSize = 20;
 
@@ -91,6 +164,9 @@ class CBTreeIndex : public CAnyIndex {
   uint32_t m_Width = kDefaultWidth;
   TAppendResult m_AppendResultFunc = nullptr;
   TIterator m_Iterator;
+
+  // The leaf in which value belongs and the search's sign there; null without a root.
+  CBTreeLeaf* Find(CAnyDomain* value, uint32_t& index, int32_t& sign);
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CBTreeIndex);

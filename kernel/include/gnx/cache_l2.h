@@ -188,7 +188,8 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   CClass* FindClass(CDatabaseProxy* proxy, uint16_t index, bool userDefined);
   CAnyObject* CreateInstance(CClass* cls, uint16_t index, CAnyFactory* factory);
   // The body read from stream by the block flags; cls only for a user-defined class.
-  void ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream, uint16_t baseID);
+  // False when the object's reader refused the stored form.
+  bool ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream, uint16_t baseID);
   void WriteBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream);
   // The first codec of "gnx.codecs" of the system database; raises 5003 without one.
   CAnyCodec* FindCodec();

@@ -5,13 +5,14 @@
 // copy, then writes what the server itself changed.
 //
 // A queued commit is applied whole or not at all: its records are read and checked
-// first, every page it changes is taken (the page cache's frame when the cache holds
-// the page, else the file's page), its blocks and free-block lists are applied to
-// those images in record order, and then every database it touches is written as one
-// (WriteDatabases): each copy holds page 0 and every page the commit overwrites in
-// that database, and each page 0 announces its copy's full record count before any
-// page of any of them is written. A frame the cache holds for a written page takes the
-// written image. A commit that fails its checks, or names a database that is not a
+// first, every page it changes is read from its file (never the cache's frame, which
+// may hold the server's own changes that its own ordered write has not reached yet),
+// its blocks and free-block lists are applied to those images in record order, and
+// then every database it touches is written as one (WriteDatabases): each copy holds
+// page 0 and every page the commit overwrites in that database, and each page 0
+// announces its copy's full record count before any page of any of them is written.
+// A frame the cache holds for a written page then takes the same blocks and lists, so
+// it keeps the server's own changes beside the commit. A commit that fails its checks, or names a database that is not a
 // connected local one, changes nothing and is logged ("message" level) with what was
 // wrong.
 //
@@ -21,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "gnx/cache_l2.h"
@@ -67,6 +69,10 @@ class CCacheL2ServerSide : public CCacheL2 {
   // Applies one commit; null when it was written, else why nothing was.
   const char16_t* CommitQueued(const TTransactionContext& context);
   const char16_t* Apply(const TQueuedTransaction& transaction, const uint8_t* request);
+  // Copies the commit's blocks, in record order, and its free-block lists onto the pages
+  // pageOf gives (null: that page is passed).
+  static void ApplyTo(const TQueuedTransaction& transaction, const uint8_t* request,
+                      const std::function<TPage*(uint16_t base, uint16_t page)>& pageOf);
 
   std::vector<TTransactionContext> m_Queue;
   gnxsys::CMutex m_QueueLock;

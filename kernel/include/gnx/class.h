@@ -130,7 +130,8 @@ class CClass : public CAnyMetadata {
   CInheritance* GetInheritance() { return m_Inheritance.IsExist() ? m_Inheritance.Get() : nullptr; }
 
   // --- lookups ---
-  // Along the parent chain, names compared without regard to case; null when none.
+  // Along the parent chain, null when none: constant names compared without regard to
+  // case, field names exactly.
   CConstant* GetConstant(const CString& name);
   CField* GetField(const CString& name);
   // The class's own name finds this class's first constructor (or a method of that

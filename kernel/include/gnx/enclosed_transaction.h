@@ -35,8 +35,10 @@ class CEnclosedTransaction : public CNamedTransaction {
   int CheckModification(CAnyObject* object) override;
   bool AppendModified(CAnyObject* object) override;
   bool AdoptModified(CAnyObject* object) override;
-  // With or without an enclosing transaction: takes the object and its before image
-  // out of the lists, and its database unlocks it (deferred while rolling back).
+  // Inside another transaction: takes the object and its before image out of the
+  // lists (the guard's check put them there), and its database unlocks it (deferred
+  // while rolling back). Alone: nothing, as in a plain transaction, whose list holds
+  // only changes that ended.
   void ForgetModified(CAnyObject* object) override;
   // Also true when the enclosing transaction holds the object.
   bool HasObject(CAnyObject* object) override;

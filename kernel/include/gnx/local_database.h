@@ -53,7 +53,8 @@ class CLocalDatabase : public CDatabaseProxy {
   // A free entry of the class table first, else used count + 1; the used count
   // rises. All 4,095 entries in use raises "internal.gnx.CLocalDatabase.RegisterClassID".
   uint16_t RegisterClassID(const CObjectID& classObjectID) override;
-  // Nothing for index 0 or above 4,095.
+  // Nothing for index 0 or above 4,095, nor for a free entry; an entry kept empty by the
+  // kernel's class list (used, on no free chain) takes a class object.
   void SetClassID(uint16_t index, const CObjectID& classObjectID) override;
   // Clears the entry and chains it as the free head; the used count falls. Nothing for
   // index 0, above 4,095, or an entry already free.

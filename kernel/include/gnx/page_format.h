@@ -67,11 +67,22 @@ struct TPage {
 };
 static_assert(sizeof(TPage) == kPageSize);
 
+// Bit 63 of a stored sum: the form of ComputePageChecksum.
+constexpr uint64_t kChecksumMark = uint64_t(1) << 63;
+
 // The sum stored in header bytes 0-7: over the 65,504 bytes from offset 32, each as a
-// signed byte times its index from 32, the 32-bit product added as unsigned; then the
-// first free block sign-extended, 2 x the object count, 3 x the page number and 4 x the
-// next page. A zero page gives 0; a lone 0xFF at offset 33 gives 0xFFFFFFFF.
+// signed byte times its place counted from 1 (byte 32 weighs 1), the 32-bit product
+// added as unsigned; then the first free block sign-extended, 2 x the object count, 3 x
+// the page number and 4 x the next page. The sum keeps 63 bits; bit 63 is set as the
+// mark of this form. A zero page gives the mark alone; a lone 0xFF at offset 33 gives
+// the mark plus 0xFFFFFFFE.
 uint64_t ComputePageChecksum(const TPage& page);
+// The sum of pages written before the mark: each byte weighed by its index from 0, so
+// that byte 32 counted for nothing, 64 bits, no mark. Only ever compared, never written.
+uint64_t ComputeFormerPageChecksum(const TPage& page);
+// Whether the stored sum matches the page by the form its mark names: a page written
+// before the mark is still read, and every page written now carries the mark.
+bool HasSoundChecksum(const TPage& page);
 // Stores ComputePageChecksum in the header.
 void StampPageChecksum(TPage& page);
 

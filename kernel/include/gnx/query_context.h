@@ -1,16 +1,26 @@
-// CQueryContext: one node of a query tree. A node holds an operation code and up to
-// three operands; an operand is a constant value, a field name, a function or a nested
-// node (an equation). Code builds trees by setting the operation and, for each operand
-// it uses, the operand's kind and its reference; the definition language builds them
-// from query text (a bracket opens a nested node whose owner is the enclosing one).
+// CQueryContext: one node of a query tree, the one query vocabulary of the system. A
+// node holds an operation code and up to three operands; an operand is a constant
+// value, a field name (or a dotted path: a reference field, ".", a field of the
+// referenced class), a function or a nested node (an equation). Code builds trees by
+// setting the operation and, for each operand it uses, the operand's kind and its
+// reference; the definition language builds them from query text (a bracket opens a
+// nested node whose owner is the enclosing one). The geographic codes are carried and
+// routed like any condition; the geographic library's own node answers them.
 //
 // Operands are addressed by an index from 0 to 2; every setter ignores an index outside
-// that range, every getter answers 0 / null for it. The owner reference is soft: a
-// nested node never keeps its enclosing node alive.
+// that range, every getter answers 0 / null for it. Setters run under a change guard on
+// the node. Constants, field-name strings, nested nodes and functions given to setters
+// are referred to, not copied, and a copy of a node shares them (only the query text
+// is copied). The owner reference is soft: a nested node never keeps its enclosing
+// node alive.
 //
-// This form holds the node's state, its construction and the accessors a builder needs
-// (operation code, operand kinds, field names, nested nodes, owner). Evaluation,
-// copying, constants, functions and the stored form come with query evaluation.
+// The record scans (ProcessEqual ... ProcessIn) only add bits: the matches of every
+// record are ORed into the given bitset. Texts compare without regard to case and an
+// absent value counts as above every value (CField::CompareField).
+//
+// Stored form, 168 bytes with every reference in its 8-byte form: m_Owner, m_Result,
+// m_Query; the operation code and the three operand kinds (32 bits each); the sixteen
+// references from m_OperandConst1 to m_GroupFields in declaration order.
 //
 // Thread safety: none; a node belongs to the thread that builds or evaluates it.
 #pragma once
@@ -22,12 +32,15 @@
 #include "gnx/member_table.h"
 #include "gnx/object.h"
 #include "gnx/reference.h"
+#include "gnx/sort.h"
 #include "gnx/string.h"
 
 namespace gnx {
 
-// A function operand (aggregates and scalar functions of the query layer).
+class CAnyDomain;
+class CField;
 class CFunction;
+class CTable;
 
 class CQueryContext : public CAnyObject {
  public:
@@ -67,7 +80,24 @@ class CQueryContext : public CAnyObject {
 
   // Every reference empty, operation opSelectAll, every operand otNone.
   CQueryContext() = default;
+  // A shallow copy: every reference set in other refers to the same object here (one
+  // empty in other leaves this node's as it was); the query text is copied into this
+  // node's own string; the code and the kinds are copied.
+  CQueryContext(const CQueryContext& other);
+  CQueryContext& operator=(const CQueryContext& other);
   ~CQueryContext() override = default;
+
+  bool ObjectToBuffer(CStream* stream) override;
+  // False when the stream ends before the 168 bytes.
+  bool ObjectFromBuffer(CStream* stream) override;
+  // 188 (a reservation hint).
+  uint32_t GetPreferredSize() override;
+
+  // Code 0, every kind 0, every constant, field, nested-node and function reference
+  // emptied; owner, result, query text, having node and field lists stay.
+  void Clear();
+  // Nothing.
+  void Optimize() {}
 
   TOperationType GetOperationType() const { return static_cast<TOperationType>(m_OperationType); }
   // Under a change guard on the node.
@@ -90,19 +120,70 @@ class CQueryContext : public CAnyObject {
   // change guard.
   void SetOperandEquation(int32_t n, CQueryContext* node);
 
+  // The constant of operand n; null when none is set or n is outside 0..2.
+  CAnyDomain* GetOperandConst(int32_t n);
+  // The reference refers to value (null empties it). Under a change guard.
+  void SetOperandConst(int32_t n, CAnyDomain* value);
+  // The function of operand n; null when none is set or n is outside 0..2.
+  CFunction* GetOperandFunction(int32_t n);
+  void SetOperandFunction(int32_t n, CFunction* function);
+
+  // The outcome of the last evaluation; an empty in-memory pointer array is made when
+  // there is none.
+  CAnyCollection* GetResult();
+  // The result refers to result (null empties it).
+  void SetResult(CAnyCollection* result);
+  void ResetResult() { SetResult(nullptr); }
+
+  // The first field of the list whose name equals name, case counting; null when none.
+  CField* FindGroupField(const char16_t* name);
+  CField* FindOrderField(const char16_t* name);
+  CField* FindDistinctField(const char16_t* name);
+
   // The node of which this node is an operand: the reference itself, which the
   // language assigns through. Test IsExist before reading: an empty reference makes a
   // new node when dereferenced.
   CSoftRef<CQueryContext>& GetOwner() { return m_Owner; }
 
  protected:
+  // The record scans of a condition over table: every record that matches the node's
+  // operand 0 against the constant c sets its bit in bits (a CBitset); the bits set
+  // before stay. False, nothing selected, when bits is no bitset, table is null, or
+  // operand 0 names no field of the table. sort is passed on and not used.
+  // Equal: with a nested node, its arithmetic value compared as numbers; with a
+  // function, its value; a value field through its comparison; a reference field
+  // (no path) matches when c is null and the field holds nothing.
+  bool ProcessEqual(CTable* table, CAnyObject* c, CAnyObject* bits);
+  // A value field compares unequal; a reference field holds something while c is null.
+  bool ProcessNotEqual(CTable* table, CAnyObject* c, CAnyObject* bits, TSort sort);
+  // v < c (v <= c when inclusive) and v > c (v >= c): a value field, a function's value
+  // or a nested node's arithmetic value.
+  bool ProcessLess(CTable* table, CAnyObject* c, CAnyObject* bits, TSort sort, bool inclusive);
+  bool ProcessAbove(CTable* table, CAnyObject* c, CAnyObject* bits, TSort sort, bool inclusive);
+  // The value's text (a string's own, else its inscription) matches the wildcard
+  // pattern ("*" any run, "?" one character). Without caseSensitive the pattern (the
+  // node's own constant) is lower-cased in place and so is each text. With indexUsed a
+  // record already selected stays selected untested.
+  bool ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* bits, TSort sort, bool caseSensitive,
+                   bool indexUsed);
+  // low < v < high, both bounds excluded; negate is not applied.
+  bool ProcessBetween(CTable* table, CAnyObject* low, CAnyDomain* high, CAnyObject* bits, TSort sort, bool negate);
+  // The collection operand 0 holds has an element equal to c (a text compared with the
+  // element's inscription, without regard to case); negate is not applied.
+  bool ProcessIn(CTable* table, CAnyObject* c, CAnyObject* bits, TSort sort, bool negate);
+
   GNX_MEMBERS(CQueryContext);
 
  private:
   int32_t* OperandTypeSlot(int32_t n);
   CRef<CString>* FieldSlot(int32_t n);
   CRef<CQueryContext>* EquationSlot(int32_t n);
+  CRef<CAnyDomain>* ConstSlot(int32_t n);
+  CRef<CFunction>* FunctionSlot(int32_t n);
+  // Every reference in stored order (after the first three).
+  CAnyRef* StoredRef(int32_t i);
 
+ protected:
   CSoftRef<CQueryContext> m_Owner;
   CRef<CAnyCollection> m_Result;
   CRef<CString> m_Query;

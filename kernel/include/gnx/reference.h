@@ -190,6 +190,17 @@ class CAnyInternalRef : public CAbstractRef {
 class CAnyInternalSoftRef : public CAnyInternalRef {
  public:
   CAnyInternalSoftRef() { m_ID.SetFlags(kSoft); }
+  // A copy is soft as well (it never counts on the target), and a copy of an empty
+  // reference is empty: records holding such references are copied freely.
+  CAnyInternalSoftRef(const CAnyInternalSoftRef& other) : CAnyInternalRef() {
+    m_ID.SetFlags(kSoft);
+    if (other.IsExist()) DoSetInstance(const_cast<CAnyInternalSoftRef&>(other).DoGetInstance(nullptr, false));
+  }
+  CAnyInternalSoftRef& operator=(const CAnyInternalSoftRef& other) {
+    if (this == &other) return *this;
+    DoSetInstance(other.IsExist() ? const_cast<CAnyInternalSoftRef&>(other).DoGetInstance(nullptr, false) : nullptr);
+    return *this;
+  }
 };
 
 // Typed owning reference: dereferencing an empty one gives it a new T.

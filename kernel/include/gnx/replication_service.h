@@ -5,8 +5,9 @@
 // connects, sends the 40-byte request that names the connection number, then reads
 // messages while the run flag is set, applying each well-formed notice; other
 // messages and refused notices are ignored. A failed read, a failure to connect or an
-// exception ends the pass, and the service loop's next pass connects again. A stop
-// therefore waits for the next message or the transport's read time-out.
+// exception ends the pass, and the service loop's next pass connects again. Between
+// messages the pass looks at the run flag every kStopCheckMs, so a stop ends a silent
+// connection well within the shutdown's wait.
 //
 // The remote server creates the service after its login and starts it with Connect;
 // the service is not registered and has no factory.
@@ -43,6 +44,8 @@ class CReplicationService : public CAnyService {
   void Main() override;
 
  private:
+  static constexpr int kStopCheckMs = 50;
+  bool AwaitMessage();
   void Receive();
 
   CString m_Host;

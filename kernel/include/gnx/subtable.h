@@ -1,9 +1,10 @@
 // CSubtable: a table whose records are a subset of an owner table's records, kept
 // together with the query that selected them.
 //
-// This form holds the subtable's own state and its construction. Its records are the
-// table's empty record array until the filters of the table layer exist; the owner's
-// notifications, the record changes, the set operations and sorting come with them.
+// This form holds the subtable's own state, its construction and the owner's change
+// notifications it receives (in the order the owner table sends them: data steps,
+// then display steps); they change nothing yet. Its records are the table's empty
+// record array until selections fill it.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,13 @@ class CSubtable : public CTable {
   // No query, no owner.
   CSubtable() = default;
   ~CSubtable() override = default;
+
+  // A record was inserted into the owner at position (the data and the display step).
+  virtual void OnOwnerInsert(CAnyObject* record, uint32_t position);
+  virtual void OnOwnerInsertUI(CAnyObject* record, uint32_t position);
+  // The owner's record at position was deleted.
+  virtual void OnOwnerDelete(CAnyObject* record, uint32_t position);
+  virtual void OnOwnerDeleteUI(CAnyObject* record, uint32_t position);
 
  protected:
   GNX_MEMBERS(CSubtable);

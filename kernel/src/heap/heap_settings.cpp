@@ -3,11 +3,20 @@
 #include <sys/stat.h>
 
 #include "gnx/heap.h"
+#include "gnxsys/exception.h"
 #include "gnxsys/ini_file.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 
 namespace gnx::internal {
+
+void SaveSettingsBack(gnxsys::CIniFile& ini) {
+  try {
+    ini.SaveFile();
+  } catch (const gnxsys::CException&) {
+    // A full disc: the file stays as it was and the default holds for this start.
+  }
+}
 
 uint32_t ReadHeapSizeSetting() {
   std::string path = platform::ProgramFolder() + "/memory.ini";
@@ -21,7 +30,7 @@ uint32_t ReadHeapSizeSetting() {
   ini.ReadNum(u"Heap size", size, 0);
   if (size != 0) return size;
   ini.WriteNum(u"Heap size", CHeap::kDefaultSize);
-  ini.SaveFile();
+  SaveSettingsBack(ini);
   return CHeap::kDefaultSize;
 }
 

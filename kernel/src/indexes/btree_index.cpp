@@ -1,5 +1,10 @@
 #include "gnx/btree_index.h"
 
+#include "gnx/btree_node.h"
+#include "gnx/collection.h"
+#include "gnx/field.h"
+#include "gnx/modificator.h"
+#include "gnx/ptr.h"
 #include "gnx/stream.h"
 
 namespace gnx {
@@ -7,6 +12,7 @@ namespace {
 
 constexpr char16_t kDoubleQuote = u'"';
 constexpr char16_t kSingleQuote = u'\'';
+constexpr uint32_t kLeastWidth = 2;  // a split must leave items on both sides
 
 }  // namespace
 
@@ -19,14 +25,113 @@ bool CBTreeIndex::ObjectToBuffer(CStream* stream) {
 bool CBTreeIndex::ObjectFromBuffer(CStream* stream) {
   if (!m_Root.ObjectFromBuffer(stream)) return false;
   uint32_t width = 0;
-  if (!stream->ReadU32(width)) return false;
+  if (!stream->ReadU32(width) || width < kLeastWidth) return false;
   m_Width = width;
   return CAnyIndex::ObjectFromBuffer(stream);
 }
 
 void CBTreeIndex::DoCommitObject() { m_Root.CommitObject(GetBaseID()); }
 
-void CBTreeIndex::Clear() { m_Root.DoSetInstance(nullptr); }
+void CBTreeIndex::Clear() {
+  if (!m_Root.IsExist()) return;
+  CModificator guard(this);
+  m_Root.DoSetInstance(nullptr);
+}
+
+CBTreeNode* CBTreeIndex::GetRoot() {
+  return m_Root.IsExist() ? static_cast<CBTreeNode*>(m_Root.DoGetInstance(nullptr, false)) : nullptr;
+}
+
+void CBTreeIndex::SetRoot(CBTreeNode* root) {
+  CModificator guard(this);
+  m_Root = root;
+}
+
+CField* CBTreeIndex::GetKeyField() {
+  CRef<CField>& field = GetField();
+  return field.IsExist() ? static_cast<CField*>(field.DoGetInstance(nullptr, false)) : nullptr;
+}
+
+bool CBTreeIndex::IsEmpty() {
+  CBTreeNode* root = GetRoot();
+  return !root || root->GetCount() == 0;
+}
+
+void CBTreeIndex::ShiftPositions(int32_t from, int32_t delta) {
+  CBTreeNode* root = GetRoot();
+  if (!root) return;
+  CPtr<CBTreeLeaf> leaf(static_cast<CBTreeLeaf*>(root->GetLeftmost(true)));
+  while (leaf.IsExist()) {
+    leaf->ShiftPositions(from, delta);
+    leaf = leaf->GetRightLeaf();
+  }
+}
+
+void CBTreeIndex::Create(CAnyCollection* collection) {
+  Clear();
+  if (!collection) return;
+  CAnyDomain::TIterator it;
+  uint32_t n = 0;
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
+    Append(object, n++, false);
+}
+
+namespace {
+
+CAnyDomain* Domain(CAnyPtr& value) { return static_cast<CAnyDomain*>(value.DoGetInstance()); }
+
+// The leaf in which object's current value belongs, with that value; null without a
+// root.
+CBTreeLeaf* LeafOf(CBTreeIndex* index, CField* field, CAnyObject* object, CAnyPtr& value) {
+  field->GetField(object, value);
+  CBTreeNode* root = index->GetRoot();
+  return root ? static_cast<CBTreeLeaf*>(root->FindLeaf(index, Domain(value), field)) : nullptr;
+}
+
+}  // namespace
+
+bool CBTreeIndex::Append(CAnyObject* object, uint32_t position, bool shift) {
+  CField* field = GetKeyField();
+  if (!field || !object) return true;
+  CPtr<CBTreeIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  const auto p = static_cast<int32_t>(position);
+  if (shift) ShiftPositions(p, +1);
+  if (!m_Root.IsExist()) {
+    CPtr<CBTreeLeaf> leaf(new CBTreeLeaf);
+    leaf->SetOwner(this);
+    SetRoot(leaf);
+  }
+  CAnyPtr value;
+  if (CBTreeLeaf* leaf = LeafOf(this, field, object, value)) leaf->InsertElement(object, Domain(value), this, p);
+  return true;
+}
+
+bool CBTreeIndex::Delete(CAnyObject* object, bool shift) {
+  CField* field = GetKeyField();
+  if (!field || !object || !m_Root.IsExist()) return true;
+  CPtr<CBTreeIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  CAnyPtr value;
+  CBTreeLeaf* leaf = LeafOf(this, field, object, value);
+  int32_t p = leaf ? leaf->DeleteElement(object, Domain(value), this) : CBLeafKey::kKeyBuffer;
+  if (shift && p >= 0) ShiftPositions(p + 1, -1);
+  return true;
+}
+
+bool CBTreeIndex::UpdateItem(CAnyObject* object) {
+  CField* field = GetKeyField();
+  if (!field || !object || !m_Root.IsExist()) return false;
+  CPtr<CBTreeIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  CAnyPtr value;
+  CBTreeLeaf* leaf = LeafOf(this, field, object, value);
+  int32_t p = leaf ? leaf->DeleteElement(object, Domain(value), this) : CBLeafKey::kKeyBuffer;
+  if (p < 0) return false;
+  ShiftPositions(p + 1, -1);
+  Append(object, static_cast<uint32_t>(p), true);
+  return true;
+}
 
 bool CBTreeIndex::IsOpeningQuote(char16_t c) { return c == kDoubleQuote || c == kSingleQuote; }
 bool CBTreeIndex::IsClosingQuote(char16_t c) { return c == kDoubleQuote || c == kSingleQuote; }

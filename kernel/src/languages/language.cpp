@@ -241,6 +241,7 @@ bool CAnyLanguage::CheckQuery(CQuery* query, CQueryContext& node) {
     if (statement.accepted) RunPass(query, statement, kExecutePass);
     accepted = statement.accepted;
     if (query->m_Error.IsEmpty()) {
+      if (statement.accepted) FileDescribedClass(query);
       query->m_Error = StatementError(query, statement.accepted);
       if (!query->m_Error.IsEmpty() && DoTerminate(query, query->m_Error.GetBuffer())) break;
     }

@@ -100,7 +100,8 @@ CField* CClass::GetField(const CString& name) {
   WalkChain([&](CClass* c) {
     for (uint32_t i = 0; i < c->GetFieldCount() && !found; ++i) {
       CField* item = c->GetFieldAt(i);
-      if (item && item->GetNameText().IsEqual(name, false)) found = item;
+      // Field names compare exactly, as every name of a class does.
+      if (item && item->GetNameText().IsEqual(name, true)) found = item;
     }
     return found != nullptr;
   });

@@ -12,6 +12,7 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/registry_host.h"
+#include "gnx/startup_record.h"
 #include "gnxsys/info.h"
 #include "registry_tables.h"
 
@@ -187,6 +188,20 @@ void RecordTables(CClass* cls, CAnyFactory* factory, int64_t typeKey) {
   state->m_FactoryByClassIndex.Append(index, FactoryValue(factory), true);
   if (state->m_ClassesByIndex.GetCount() < uint32_t(index) + 1) state->m_ClassesByIndex.Resize(index + 1u);
   state->m_ClassesByIndex.SetAt(index, cls);
+}
+
+// A kernel class that an older system database knew only by its place: the class
+// list kept its index with an empty entry while this build had no factory for it. The
+// pre-registration mapped the type key to that index; the class takes it and fills the
+// entry, instead of a new index after the table's end. 0 when the type key has no
+// pre-registered index or the index's entry names a class.
+uint16_t ListedEmptyIndex(IClassRegistryHost* host, int64_t typeKey) {
+  TKernelState* state = g_KernelState;
+  if (!host || !state) return 0;
+  int64_t index = state->m_ClassIndexByTypeKey.GetInstance(typeKey);
+  if (index <= 0 || index > kMaxClassIndex) return 0;
+  if (host->GetClassEntry(0, static_cast<uint16_t>(index)).GetID() != 0) return 0;
+  return static_cast<uint16_t>(index);
 }
 
 CDictionary<CInteger>* g_StructureRegistry = nullptr;
@@ -445,8 +460,17 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
     registered->SetHashsum(hashsum);
 
     if (registered->GetLocalFlags() & kPending) {
-      if (old && old != registered) registered->m_ClassIDIndex = old->m_ClassIDIndex;
+      uint16_t listed = 0;
+      if (old && old != registered)
+        registered->m_ClassIDIndex = old->m_ClassIDIndex;
+      else if (!old)
+        registered->m_ClassIDIndex = listed = ListedEmptyIndex(host, typeKey);
       registered->CommitObject(0, false);
+      // The database would not fill the entry (it is free, not kept): a new index.
+      if (listed && !host->GetClassEntry(0, listed).IsEqual(*registered->GetObjectID())) {
+        registered->m_ClassIDIndex = 0;
+        registered->DoCommitObject();
+      }
     }
     FileIntoServerLists(registered);
   }

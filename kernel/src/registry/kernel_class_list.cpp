@@ -4,7 +4,9 @@
 // system databases only when they hand the classes to the registry in this order.
 //
 // Indices 84 to 90 are reserved and hold no class. A class this build does not define
-// yet keeps its index (no factory): later indices never shift.
+// yet keeps its index (no factory): later indices never shift, and a later build whose
+// class fills such a place takes the index over with the entry an older system
+// database kept empty for it.
 #include "kernel_class_list.h"
 
 #include <new>
@@ -18,6 +20,7 @@
 #include "gnx/bitset.h"
 #include "gnx/boolean.h"
 #include "gnx/btree_index.h"
+#include "gnx/btree_node.h"
 #include "gnx/buffer.h"
 #include "gnx/cartridge.h"
 #include "gnx/class.h"
@@ -37,6 +40,8 @@
 #include "gnx/field.h"
 #include "gnx/file_protocol.h"
 #include "gnx/file_server.h"
+#include "gnx/filter.h"
+#include "gnx/function.h"
 #include "gnx/float.h"
 #include "gnx/gnml.h"
 #include "gnx/group.h"
@@ -759,7 +764,7 @@ const TKernelClass kKernelClasses[] = {
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
      u"<parent name='CBTreeIndex'/> </public> <private> <field name='m_LangID'> <type name='long'/> "
      u"</field> </private> </class>"},
-    {71, u"CBTreeNode", nullptr,
+    {71, u"CBTreeNode", NewFactory<CBTreeNode>,
      u"<class name='CBTreeNode' title='CBTreeNode' description='Intermediate node of an index' "
      GNX_MAKERS
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
@@ -767,14 +772,14 @@ const TKernelClass kKernelClasses[] = {
      u"</field> <field name='m_Buffer'> <type name='CAnyMemoryBuffer'/> </field> <field "
      u"name='m_Owner'> <type name='CSoftRef'> <type name='CAnyObject'/> </type> </field> </protected> "
      u"</class>"},
-    {72, u"CBTreeLeaf", nullptr,
+    {72, u"CBTreeLeaf", NewFactory<CBTreeLeaf>,
      u"<class name='CBTreeLeaf' title='CBTreeLeaf' description='Describes leaf node of an index' "
      GNX_MAKERS
      u"package='gnx.extension.btreeindex' module='gnxbtreeindex' platform='' version='1.0.0'> <public> "
      u"<parent name='CBTreeNode'/> </public> <private> <field name='m_LeftLeaf'> <type "
      u"name='CSoftRef'> <type name='CBTreeLeaf'/> </type> </field> <field name='m_RightLeaf'> <type "
      u"name='CSoftRef'> <type name='CBTreeLeaf'/> </type> </field> </private> </class>"},
-    {73, u"CKeyBuffer", nullptr,
+    {73, u"CKeyBuffer", NewFactory<CKeyBuffer>,
      u"<class name='CKeyBuffer' title='CKeyBuffer' description='Used to store elements with same "
      u"value' "
      GNX_MAKERS
@@ -807,7 +812,7 @@ const TKernelClass kKernelClasses[] = {
      u"<public> <parent name='CAnyDomain'/> </public> <private> <field name='m_Bits'> <type "
      u"name='CAnyBuffer'/> </field> <field name='m_BitCount'> <type name='ulong'/> </field> <field "
      u"name='m_Packed'> <type name='bool'/> </field> </private> </class>"},
-    {77, u"CFilter", nullptr,
+    {77, u"CFilter", NewFactory<CFilter>,
      u"<class name='CFilter' title='Filter' description='Class is used to represent the result of a "
      u"query to the table' "
      GNX_MAKERS
@@ -838,14 +843,14 @@ const TKernelClass kKernelClasses[] = {
      u"name='CQueryContext'/> </type> </field> <field name='m_Owner'> <type name='CSoftRef'> <type "
      u"name='CTable'/> </type> </field> <field name='m_Reserved'> <type name='dlong'/> </field> "
      u"</protected> </class>"},
-    {80, u"CFunction", nullptr,
+    {80, u"CFunction", NewFactory<CFunction>,
      u"<class name='CFunction' title='Function' description='Класс предназначен для хранения "
      u"информации о функции при синтаксическом разборе' "
      GNX_MAKERS
      u"package='gnx.database.query' module='gnxquery' platform='Win9x;WinNT;WinCE' version='1.0.0'> "
      u"<public> <parent name='CMethod'/> </public> <protected> <field name='m_Parameters'> <type "
      u"name='CAnyArray'/> </field> </protected> </class>"},
-    {81, u"CAggregateFunction", nullptr,
+    {81, u"CAggregateFunction", NewFactory<CAggregateFunction>,
      u"<class name='CAggregateFunction' title='Aggregate function' description='Класс храненит "
      u"информацию о статистических функциях (COUNT, AVG etc) при синтаксическом разборе' "
      GNX_MAKERS
@@ -854,7 +859,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='ulong'/> </field> <field name='m_Field'> <type name='CPtr'> <type name='CField'/> </type> "
      u"</field> <field name='m_Result'> <type name='CPtr'> <type name='CAnyDomain'/> </type> </field> "
      u"</private> </class>"},
-    {82, u"CAggregateField", nullptr,
+    {82, u"CAggregateField", NewFactory<CAggregateField>,
      u"<class name='CAggregateField' title='Aggregate field' description='Класс храненит информацию о "
      u"поле, представляющем статистическую функцию в таблице-результате запроса' "
      GNX_MAKERS

@@ -1,6 +1,8 @@
 // The in-process server's answers by name: libraries of the catalogue, cartridge
 // classes by kind, any class of the system database's class table, and the running
 // services. None of them loads, registers or creates anything.
+#include <bitset>
+
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database_proxy.h"
@@ -71,15 +73,24 @@ CClass* CServer::FindClass(const CString& name, bool caseSensitive) {
   TStartup* record = proxy ? proxy->GetStartup() : nullptr;
   if (!record) return nullptr;
   const uint32_t count = record->GetClassUsed();
-  // Used entries are counted; the scan also ends at the table's last entry, whatever
-  // count a damaged record holds.
+  // An entry is unused only while it is on the free chain (a freed entry is empty but for
+  // its link). An empty entry off the chain is a reserved index: it is counted as used,
+  // so that a name that is not there ends the scan at the last counted entry instead of
+  // at the table's end. The chain is walked once, each entry at most once.
+  std::bitset<kMaxClassIndex + 1> unused;
+  for (uint32_t free = record->GetClassFree(); free != 0 && free <= kMaxClassIndex && !unused[free];
+       free = record->GetClassEntry(static_cast<uint16_t>(free)).GetBlockID())
+    unused[free] = true;
+  // The scan also ends at the table's last entry, whatever count a damaged record holds.
   uint32_t seen = 0;
   for (uint32_t i = 1; seen < count && i <= kMaxClassIndex; ++i) {
+    if (unused[i]) continue;
     const CObjectID id = record->GetClassEntry(static_cast<uint16_t>(i));
-    if (!id.IsExist()) continue;
+    ++seen;
+    // A live entry names a class object, whose page is never 0.
+    if (id.GetPageID() == 0) continue;
     CClass* cls = ClassOfEntry(id);
     if (cls && cls->GetNameText().IsEqual(name, caseSensitive)) return cls;
-    ++seen;
   }
   return nullptr;
 }

@@ -46,6 +46,9 @@ constexpr uint32_t kDatabaseInUse = 1008;
 constexpr uint32_t kNameTaken = 1012;
 constexpr uint32_t kBadVersion = 1019;
 constexpr uint32_t kAlreadyAttached = 1020;
+constexpr const char16_t* kOpenTransactionKey = u"internal.gnx.CServer.CreateDatabase.open_transaction";
+constexpr const char16_t* kOpenTransactionText =
+    u"A database cannot be created inside an open transaction: commit or end it first";
 
 // The proxy list holds at most this many elements, the system proxy included.
 constexpr uint32_t kMaxProxies = 65535;
@@ -181,8 +184,10 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   // The duplicate check counts no use: a database found here stays detachable.
   if (FindDatabaseProxy(storage))
     return Refuse(this, kAlreadyAttached, u"notify.CServer.AttachDatabase - Database allready exists");
-  CTransactor scope(DefaultTransaction());
+  // The resource database may have to be created, which is done outside the attach's
+  // own transaction.
   if (!storage.IsEqual(kResourceDatabaseName, true) && !GetResourceDatabase()) return false;
+  CTransactor scope(DefaultTransaction());
 
   std::u16string storageName = Units(storage);
   std::u16string folder = directory ? NormalisedDirectory(*directory) : std::u16string();
@@ -257,6 +262,12 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
 bool CServer::CreateDatabase(const CString& name, CString* storage, const CString* directory,
                              uint16_t baseID) {
   CTransactor scope(DefaultTransaction());
+  // The new database's objects and its start-up record must be committed before its
+  // page 0 is set and its file made. Inside a transaction the caller holds open, that
+  // commit would be a nested one, which does nothing: the caller's commit then leaves
+  // a database without its objects, or a file that belongs to no committed database.
+  if (CTransaction* transaction = scope.GetTransaction(); transaction && transaction->GetNesting() > 0)
+    CClient::RaiseException(this, kOpenTransactionKey, u"%S", kOpenTransactionText);
   if (FindDatabaseProxy(name))
     return Refuse(this, kNameTaken, u"notify.CServer.CreateDatabase - База даних з таким іменем вже існує");
   if (m_DatabaseProxies.GetCount() >= kMaxProxies)

@@ -1,5 +1,8 @@
 #include "gnx/replication_service.h"
 
+#include <errno.h>
+#include <poll.h>
+
 #include "gnx/integer.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/tcp_socket.h"
@@ -35,9 +38,25 @@ void CReplicationService::Main() {
   m_Protocol.Remove();
 }
 
+// Waits for the next message in short slices, so that a stop asked for while the
+// server is silent ends the pass at once rather than after the transport's read
+// time-out, which is longer than the shutdown's wait for a service. False when the run
+// flag was cleared first. A protocol without a descriptor is read without waiting here.
+bool CReplicationService::AwaitMessage() {
+  const int descriptor = static_cast<int>(m_Protocol->GetHandle());
+  if (descriptor <= 0) return IsRunFlagSet();
+  while (IsRunFlagSet()) {
+    pollfd wait{descriptor, POLLIN, 0};
+    const int ready = ::poll(&wait, 1, kStopCheckMs);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready != 0) return true;  // bytes, a closed connection or an error: Read tells which
+  }
+  return false;
+}
+
 void CReplicationService::Receive() {
   TChangeNotice notice;
-  while (IsRunFlagSet()) {
+  while (AwaitMessage()) {
     CAnyMemoryBuffer message;
     if (!m_Protocol->Read(message)) return;
     const auto* data = static_cast<const uint8_t*>(message.GetBuffer());

@@ -67,9 +67,15 @@ void MarkStorage(CStream& stream, uint16_t baseID) {
   stream.GetObjectID()->SetBaseID(baseID);
 }
 
-void ReadPlain(CAnyObject* object, CClass* cls, CStream& stream) {
-  if (cls) cls->ReadInstance(object, &stream);
-  else object->ObjectFromBuffer(&stream);
+bool ReadPlain(CAnyObject* object, CClass* cls, CStream& stream) {
+  return cls ? cls->ReadInstance(object, &stream) : object->ObjectFromBuffer(&stream);
+}
+
+constexpr const char16_t* kRefusedBody = u"the stored form is refused by the object's reader";
+
+void Discard(CAnyObject* instance) {
+  CAnyPtr discard(instance);
+  discard.Remove();
 }
 
 void WritePlain(CAnyObject* object, CClass* cls, CStream& stream) {
@@ -225,7 +231,20 @@ CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
   CClass* reader = (cls && cls->IsUserDefined() && m_ReadDepth < 2) ? cls : nullptr;
   if (stream->GetSize() != 0) {
     stream->Seek(0);
-    ReadBody(instance, reader, flags, *stream, base);
+    // A body its reader refuses is damage: handing out what the reader left (an empty
+    // object, often) would pass for the stored value.
+    // The instance made for the body goes with it.
+    bool read = false;
+    try {
+      read = ReadBody(instance, reader, flags, *stream, base);
+    } catch (...) {
+      Discard(instance);
+      throw;
+    }
+    if (!read) {
+      Discard(instance);
+      RaiseBadBlock(kRefusedBody, id->GetPageID(), id->GetBlockID());
+    }
   }
 
   // 7-8.
@@ -258,13 +277,13 @@ void CCacheL2::ReloadObject(CAnyObject* object) {
   CClass* reader = (cls && cls->IsUserDefined()) ? cls : nullptr;
   if (stream.GetSize() != 0) {
     stream.Seek(0);
-    ReadBody(object, reader, flags, stream, base);
+    if (!ReadBody(object, reader, flags, stream, base)) RaiseBadBlock(kRefusedBody, id.GetPageID(), id.GetBlockID());
   }
   object->DoUnserialize(&stream);
   object->Unmodify();
 }
 
-void CCacheL2::ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream, uint16_t baseID) {
+bool CCacheL2::ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream, uint16_t baseID) {
   if (blockFlags & TBlock::kEncoded) {
     CAnyCodec* codec = FindCodec();
     CAnyBuffer buffer;
@@ -274,9 +293,11 @@ void CCacheL2::ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CSt
     MarkStorage(plain, baseID);
     plain.Write(buffer.GetBuffer(), buffer.GetSize());
     plain.Seek(0);
-    ReadPlain(object, cls, plain);
+    if (!ReadPlain(object, cls, plain)) return false;
     object->SetLocalFlags(CAnyObject::kEncoded);
-  } else if ((blockFlags & TBlock::kArchived) && m_Archiver.IsExist()) {
+    return true;
+  }
+  if ((blockFlags & TBlock::kArchived) && m_Archiver.IsExist()) {
     CAnyBuffer buffer;
     if (!ReadWrapped(stream, buffer)) RaiseBadBlock(u"archived body shorter than its length", object->GetObjectID()->GetPageID(), 0);
     m_Archiver->Unwrap(&buffer);
@@ -284,12 +305,12 @@ void CCacheL2::ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CSt
     MarkStorage(plain, baseID);
     plain.Write(buffer.GetBuffer(), buffer.GetSize());
     plain.Seek(0);
-    ReadPlain(object, cls, plain);
+    if (!ReadPlain(object, cls, plain)) return false;
     // The mark only: this is no change of the object.
     object->SetLocalFlags(CAnyObject::kArchived);
-  } else {
-    ReadPlain(object, cls, stream);
+    return true;
   }
+  return ReadPlain(object, cls, stream);
 }
 
 void CCacheL2::WriteBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream) {

@@ -1,6 +1,7 @@
 #include "gnx/cache_l2_server_side.h"
 
 #include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -170,42 +171,17 @@ const char16_t* CCacheL2ServerSide::Apply(const TQueuedTransaction& transaction,
       std::unique_ptr<TPage>& image = share.m_Images[block.m_PageID];
       if (image) continue;
       image = std::make_unique<TPage>();
-      // The cache's frame is the server's own view of the page (a page it made for a
-      // client exists only there); else the file's.
-      if (IsPageLoaded(block.m_PageID, base)) {
-        std::memcpy(image->m_Bytes, GetPage(block.m_PageID, base)->m_Bytes, kPageSize);
-        share.m_Cached.insert(block.m_PageID);
-      } else {
-        share.m_Proxy->ReadPage(block.m_PageID, image.get());
-      }
+      // The file's page, never the cache's frame: the frame may hold what the server's
+      // own commit changed, which reaches the disc only with the rest of that commit
+      // through its own ordered write.
+      share.m_Proxy->ReadPage(block.m_PageID, image.get());
+      if (IsPageLoaded(block.m_PageID, base)) share.m_Cached.insert(block.m_PageID);
       image->SetPageNumber(block.m_PageID);
       image->SetBaseID(base);
     }
   }
 
-  // Every block in record order, so a later copy of a block wins.
-  for (const TQueuedObject& object : transaction.m_Objects) {
-    TShare& share = shares[object.m_ID.GetBaseID()];
-    for (const TQueuedBlock& block : object.m_Blocks) {
-      TBlock target(*share.m_Images[block.m_PageID], block.m_BlockID);
-      std::memcpy(target.Header(), request + block.m_At, kBlockHeaderSize + block.m_Capacity);
-      target.RemoveFlags(kAppliedClearedFlags);
-      std::memset(target.Header() + TBlock::kReservedAt, 0, kClearedHeaderBytes);
-    }
-  }
-  // The free-block lists of the changed pages.
-  for (auto& [base, share] : shares) {
-    for (auto& [pageID, image] : share.m_Images) {
-      const TPageFreeList* entry = transaction.FindFreeList(pageID, base);
-      if (!entry) continue;
-      image->SetFirstFreeBlock(entry->m_FirstFree);
-      int32_t block = entry->m_FirstFree;
-      for (const TPageFreeList::TFreeBlock& free : entry->m_Blocks) {
-        WriteFreeHeader(*image, uint16_t(block), free);
-        block = free.m_Next;
-      }
-    }
-  }
+  ApplyTo(transaction, request, [&](uint16_t base, uint16_t pageID) { return shares[base].m_Images[pageID].get(); });
 
   std::vector<TDatabaseWrite> writes;
   for (uint16_t base : order) {
@@ -218,14 +194,42 @@ const char16_t* CCacheL2ServerSide::Apply(const TQueuedTransaction& transaction,
   }
   WriteDatabases(writes);
 
-  // The frames of written pages hold what the files hold now.
-  for (auto& [base, share] : shares) {
-    for (uint16_t pageID : share.m_Cached) {
-      TPage* frame = GetPage(pageID, base);
-      if (frame) std::memcpy(frame->m_Bytes, share.m_Images[pageID]->m_Bytes, kPageSize);
+  // The cached frames of the written pages take the same blocks and lists, so they hold
+  // the commit beside whatever the server itself has changed there and not yet written.
+  ApplyTo(transaction, request, [&](uint16_t base, uint16_t pageID) -> TPage* {
+    return shares[base].m_Cached.count(pageID) ? GetPage(pageID, base) : nullptr;
+  });
+  return nullptr;
+}
+
+void CCacheL2ServerSide::ApplyTo(const TQueuedTransaction& transaction, const uint8_t* request,
+                                 const std::function<TPage*(uint16_t base, uint16_t page)>& pageOf) {
+  // Every block in record order, so a later copy of a block wins.
+  std::set<std::pair<uint16_t, uint16_t>> pages;
+  for (const TQueuedObject& object : transaction.m_Objects) {
+    const uint16_t base = object.m_ID.GetBaseID();
+    for (const TQueuedBlock& block : object.m_Blocks) {
+      TPage* page = pageOf(base, block.m_PageID);
+      if (!page) continue;
+      pages.emplace(base, block.m_PageID);
+      TBlock target(*page, block.m_BlockID);
+      std::memcpy(target.Header(), request + block.m_At, kBlockHeaderSize + block.m_Capacity);
+      target.RemoveFlags(kAppliedClearedFlags);
+      std::memset(target.Header() + TBlock::kReservedAt, 0, kClearedHeaderBytes);
     }
   }
-  return nullptr;
+  // The free-block lists of the changed pages.
+  for (auto [base, pageID] : pages) {
+    const TPageFreeList* entry = transaction.FindFreeList(pageID, base);
+    if (!entry) continue;
+    TPage* page = pageOf(base, pageID);
+    page->SetFirstFreeBlock(entry->m_FirstFree);
+    int32_t block = entry->m_FirstFree;
+    for (const TPageFreeList::TFreeBlock& free : entry->m_Blocks) {
+      WriteFreeHeader(*page, uint16_t(block), free);
+      block = free.m_Next;
+    }
+  }
 }
 
 }  // namespace gnx

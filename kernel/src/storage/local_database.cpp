@@ -203,8 +203,12 @@ bool CLocalDatabase::Connect() {
   return true;
 }
 
+// The connection ends with the file: a proxy that still said connected would neither
+// connect again nor be skipped by the write-behind, and would read a closed file.
 bool CLocalDatabase::Disconnect() {
   if (auto* protocol = static_cast<CAnyProtocol*>(m_Protocol.DoGetInstance())) protocol->Disconnect();
+  if (!m_IsConnected) return false;
+  m_IsConnected = false;
   if (GetPtrCount() > 0) DecPtrCount();
   return false;
 }
@@ -226,9 +230,23 @@ uint16_t CLocalDatabase::RegisterClassID(const CObjectID& classObjectID) {
 }
 
 // A live entry names a class object, whose page is never 0; a free entry is zero but
-// for its link to the next free one.
+// for its link to the next free one. An entry the kernel's class list kept empty (a
+// place for a class the writing build lacked) is zero too, but counted as used and on
+// no free chain: it may be filled.
+namespace {
+bool IsKeptClassEntry(const TStartup& record, uint16_t index) {
+  uint32_t free = 0;
+  for (uint16_t n = record.GetClassFree(); n != 0 && n <= kMaxClassIndex && free <= kMaxClassIndex;
+       n = record.GetClassEntry(n).GetBlockID(), ++free)
+    if (n == index) return false;
+  return index <= uint32_t(record.GetClassUsed()) + free;
+}
+}  // namespace
+
 void CLocalDatabase::SetClassID(uint16_t index, const CObjectID& classObjectID) {
-  if (index == 0 || index > kMaxClassIndex || m_Startup.GetClassEntry(index).GetPageID() == 0) return;
+  if (index == 0 || index > kMaxClassIndex) return;
+  bool empty = m_Startup.GetClassEntry(index).GetPageID() == 0;
+  if (empty && (classObjectID.GetPageID() == 0 || !IsKeptClassEntry(m_Startup, index))) return;
   const CObjectID entry = m_Startup.GetClassEntry(index);
   if (entry.IsEqual(classObjectID) && entry.GetFlags() == classObjectID.GetFlags()) return;
   m_Startup.SetClassEntry(index, classObjectID);
@@ -255,6 +273,9 @@ void CLocalDatabase::SetModified(bool value) {
 
 bool CLocalDatabase::DoLockPage(TPage* page) {
   if (page->GetFirstFreeBlock() >= 0) return true;  // already in the chain
+  // A cluster page's next-page field links its cluster: the room freed in it stays with
+  // the cluster, which looks for room along that link, and the field is not rewritten.
+  if (page->HasFlags(kPageCluster)) return true;
   CPageCache& cache = Cache(this);
   uint16_t number = page->GetPageNumber();
   uint32_t last = m_Startup.GetLastPage();

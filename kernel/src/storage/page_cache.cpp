@@ -15,6 +15,7 @@
 #include "gnxsys/memory.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
+#include "heap/heap_settings.h"
 #include "storage/free_page_chain.h"
 
 namespace gnx {
@@ -86,7 +87,7 @@ uint32_t CPageCache::ReadPageCountSetting() {
   ini.ReadNum(u"Cache L2 size", size, 0);
   if (size == 0) {
     ini.WriteNum(u"Cache L2 size", kDefaultSizeSetting);
-    ini.SaveFile();
+    internal::SaveSettingsBack(ini);
     return kDefaultPageCount;
   }
   // Below a few frames the cache could not hold the pinned pages of one commit.

@@ -4,12 +4,16 @@
 
 namespace gnx {
 
-uint64_t ComputePageChecksum(const TPage& page) {
+namespace {
+
+// The body's bytes, each signed times its index plus first, the 32-bit products added
+// as unsigned; then the header terms.
+uint64_t WeighedSum(const TPage& page, uint32_t first) {
   const uint8_t* body = page.m_Bytes + kPageHeaderSize;
   uint64_t sum = 0;
   for (uint32_t i = 0; i < kPageSize - kPageHeaderSize; ++i) {
-    // |b| <= 128 and i < 65,504: the product fits 32 bits signed.
-    int32_t product = int32_t(int8_t(body[i])) * int32_t(i);
+    // |b| <= 128 and i + first <= 65,504: the product fits 32 bits signed.
+    int32_t product = int32_t(int8_t(body[i])) * int32_t(i + first);
     sum += uint32_t(product);
   }
   sum += uint64_t(int64_t(page.GetFirstFreeBlock()));
@@ -17,6 +21,17 @@ uint64_t ComputePageChecksum(const TPage& page) {
   sum += 3u * uint64_t(page.GetPageNumber());
   sum += 4u * uint64_t(page.GetNextPage());
   return sum;
+}
+
+}  // namespace
+
+uint64_t ComputePageChecksum(const TPage& page) { return (WeighedSum(page, 1) & ~kChecksumMark) | kChecksumMark; }
+
+uint64_t ComputeFormerPageChecksum(const TPage& page) { return WeighedSum(page, 0); }
+
+bool HasSoundChecksum(const TPage& page) {
+  const uint64_t stored = page.GetChecksum();
+  return stored == ((stored & kChecksumMark) ? ComputePageChecksum(page) : ComputeFormerPageChecksum(page));
 }
 
 void StampPageChecksum(TPage& page) { page.SetChecksum(ComputePageChecksum(page)); }
@@ -30,7 +45,7 @@ bool IsAllZero(const TPage& page) {
 }  // namespace
 
 const char16_t* CheckPage(const TPage& page, const TPageExpectation& expected) {
-  if (page.GetChecksum() != ComputePageChecksum(page)) return u"checksum does not match";
+  if (!HasSoundChecksum(page)) return u"checksum does not match";
   if (page.GetPageNumber() != expected.pageNumber) {
     if (IsAllZero(page)) return nullptr;  // never written: a hole of the file
     return u"page number differs from its place in the file";

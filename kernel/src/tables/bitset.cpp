@@ -1,6 +1,10 @@
 #include "gnx/bitset.h"
 
+#include <string>
+
 #include "gnx/modificator.h"
+#include "gnx/stream.h"
+#include "gnx/string.h"
 
 namespace gnx {
 
@@ -9,6 +13,17 @@ constexpr uint32_t kWordBytes = 8;
 constexpr uint64_t kAllOnes = ~uint64_t{0};
 
 uint64_t Bit(uint32_t position) { return uint64_t{1} << (position % CBitset::kWordBits); }
+// The bits below bit b of a word (b < 64).
+uint64_t Below(uint32_t b) { return (uint64_t{1} << b) - 1; }
+
+// The number of set bits of every byte value, for counting.
+struct TOnesTable {
+  uint8_t m_Ones[256];
+  constexpr TOnesTable() : m_Ones() {
+    for (int i = 0; i < 256; ++i) m_Ones[i] = static_cast<uint8_t>((i & 1) + m_Ones[i / 2]);
+  }
+};
+constexpr TOnesTable kOnes;
 }  // namespace
 
 GNX_MEMBER_TABLE(CBitset) {
@@ -17,25 +32,78 @@ GNX_MEMBER_TABLE(CBitset) {
   return {kMembers, sizeof(kMembers) / sizeof(kMembers[0])};
 }
 
+// ---------------------------------------------------------------- construction
+
 CBitset::CBitset(uint32_t count) : m_BitCount(count) {
   if (count) m_Bits.Resize(StorageBytes(count), true);
 }
+
+// The buffer's own copy: a new value is no change of anything, so no guard opens.
+CBitset::CBitset(const CBitset& other)
+    : CAnyDomain(), m_Bits(other.m_Bits), m_BitCount(other.m_BitCount), m_Packed(other.m_Packed) {
+  if (!m_Packed) return;
+  // A packed source is not copied.
+  m_Bits.Clear();
+  m_BitCount = 0;
+  m_Packed = false;
+}
+
+CBitset& CBitset::operator=(const CBitset& other) {
+  SetBits(const_cast<CBitset&>(other));
+  return *this;
+}
+
+void CBitset::CopyFrom(const CBitset& other) {
+  if (&other == this || other.m_Packed) return;
+  if (other.StoredWords() != 0) {
+    uint32_t bytes = other.m_Bits.GetSize();
+    m_Bits.Resize(bytes, true);
+    m_Bits.Write(0, bytes, other.m_Bits.GetBuffer());
+  }
+  m_BitCount = other.m_BitCount;
+  m_Packed = other.m_Packed;
+  // Words kept from before a copy of an empty source lie above the new count.
+  ClearFrom(m_BitCount);
+}
+
+void CBitset::SetBits(CBitset& other) {
+  CModificator guard(this);
+  CopyFrom(other);
+}
+
+void CBitset::CopyBitset(CBitset& target) {
+  if (&target == this) return;
+  CModificator guard(&target);
+  target.Clear();
+  if (StoredWords() != 0) {
+    target.m_Bits.Resize(m_Bits.GetSize(), true);
+    target.m_Bits.Write(0, m_Bits.GetSize(), m_Bits.GetBuffer());
+  }
+  target.m_BitCount = m_BitCount;
+}
+
+// ---------------------------------------------------------------- size
 
 uint32_t CBitset::StorageBytes(uint32_t count) {
   return (count / kWordBits + (count % kWordBits != 0 ? 1 : 0)) * kWordBytes;
 }
 
-bool CBitset::GetBit(uint32_t position) const {
-  if (position >= m_BitCount || m_Packed) return false;
-  return (static_cast<uint64_t>(Words()[position / kWordBits]) & Bit(position)) != 0;
-}
-
 void CBitset::SetRange(uint32_t from, uint32_t to) {
-  int64_t* words = Words();
   uint32_t at = from;
   // The rest of the word holding `from` bit by bit, then whole words.
-  for (; at < to && at % kWordBits != 0; ++at) words[at / kWordBits] |= static_cast<int64_t>(Bit(at));
-  for (; at < to; at += kWordBits) words[at / kWordBits] = static_cast<int64_t>(kAllOnes);
+  for (; at < to && at % kWordBits != 0; ++at) SetWord(at / kWordBits, Word(at / kWordBits) | Bit(at));
+  for (; at < to; at += kWordBits) SetWord(at / kWordBits, kAllOnes);
+}
+
+void CBitset::ClearFrom(uint32_t position) {
+  uint32_t words = StoredWords();
+  uint32_t first = position / kWordBits;
+  if (first >= words) return;
+  if (position % kWordBits != 0) {
+    SetWord(first, Word(first) & Below(position % kWordBits));
+    ++first;
+  }
+  for (uint32_t w = first; w < words; ++w) SetWord(w, 0);
 }
 
 void CBitset::Resize(uint32_t count, bool fill) {
@@ -45,6 +113,7 @@ void CBitset::Resize(uint32_t count, bool fill) {
     return;
   }
   CModificator guard(this);
+  ClearFrom(m_BitCount);
   m_Bits.Resize(StorageBytes(count), true);
   uint32_t old = m_BitCount;
   m_BitCount = count;
@@ -61,7 +130,7 @@ void CBitset::Trim(uint32_t last) {
     Clear();
     m_Bits.Resize(kWordBytes, true);
     m_BitCount = 1;
-    Words()[0] = first ? 1 : 0;
+    SetWord(0, first ? 1 : 0);
     return;
   }
   m_BitCount = last + 1;
@@ -78,9 +147,429 @@ void CBitset::Clear() {
 void CBitset::TrimTrailingBits() {
   uint32_t used = m_BitCount % kWordBits;
   if (used == 0 || StoredWords() == 0) return;
-  uint64_t keep = (uint64_t{1} << used) - 1;
-  int64_t& last = Words()[(m_BitCount - 1) / kWordBits];
-  last = static_cast<int64_t>(static_cast<uint64_t>(last) & keep);
+  uint32_t last = (m_BitCount - 1) / kWordBits;
+  SetWord(last, Word(last) & Below(used));
 }
+
+// ---------------------------------------------------------------- single bits
+
+bool CBitset::GetBit(uint32_t position) const {
+  if (position >= m_BitCount || m_Packed) return false;
+  return (Word(position / kWordBits) & Bit(position)) != 0;
+}
+
+void CBitset::SetBit(uint32_t position, bool value) {
+  if (position >= m_BitCount) return;
+  CModificator guard(this);
+  if (m_Packed) return;
+  uint32_t w = position / kWordBits;
+  SetWord(w, value ? Word(w) | Bit(position) : Word(w) & ~Bit(position));
+}
+
+void CBitset::SetBits(uint32_t from, uint32_t to, bool value) {
+  if (from >= m_BitCount || to >= m_BitCount || from > to) return;
+  CModificator guard(this);
+  if (m_Packed) return;
+  for (uint32_t at = from; at <= to; ++at) {
+    uint32_t w = at / kWordBits;
+    SetWord(w, value ? Word(w) | Bit(at) : Word(w) & ~Bit(at));
+  }
+}
+
+void CBitset::SetBits(bool value) {
+  if (m_BitCount == 0) return;
+  CModificator guard(this);
+  if (m_Packed) return;
+  for (uint32_t w = 0; w < StoredWords(); ++w) SetWord(w, value ? kAllOnes : 0);
+  TrimTrailingBits();
+}
+
+void CBitset::PushBit(bool value) {
+  ClearFrom(m_BitCount);
+  if (StorageBytes(m_BitCount + 1) > m_Bits.GetSize()) m_Bits.Resize(StorageBytes(m_BitCount + 1), true);
+  uint32_t position = m_BitCount++;
+  if (value && !m_Packed) SetWord(position / kWordBits, Word(position / kWordBits) | Bit(position));
+}
+
+void CBitset::AppendBit(bool value) {
+  CModificator guard(this);
+  PushBit(value);
+}
+
+void CBitset::InsertBit(uint32_t position, bool value) {
+  if (m_BitCount == 0 || position >= m_BitCount) {
+    AppendBit(value);
+    return;
+  }
+  CModificator guard(this);
+  if (m_Packed) {
+    PushBit(false);
+    return;
+  }
+  PushBit(false);
+  // Whole words above the one holding position take the carry from below, highest
+  // first; then the part of that word from position up moves by one bit.
+  uint32_t first = position / kWordBits;
+  for (uint32_t w = StoredWords() - 1; w > first; --w) SetWord(w, (Word(w) << 1) | (Word(w - 1) >> 63));
+  uint32_t b = position % kWordBits;
+  uint64_t word = Word(first);
+  word = (word & Below(b)) | ((word & ~Below(b)) << 1);
+  SetWord(first, value ? word | Bit(position) : word);
+  TrimTrailingBits();
+}
+
+void CBitset::DeleteBit(uint32_t position) {
+  if (position >= m_BitCount) return;
+  CModificator guard(this);
+  if (!m_Packed) {
+    // The part of the word holding position above it moves down one bit and takes
+    // bit 0 of the next word as its bit 63; every later word likewise, lowest first.
+    uint32_t first = position / kWordBits;
+    uint32_t words = StoredWords();
+    uint32_t b = position % kWordBits;
+    uint64_t word = Word(first);
+    uint64_t next = first + 1 < words ? Word(first + 1) : 0;
+    SetWord(first, (word & Below(b)) | ((word >> 1) & ~Below(b)) | (next << 63));
+    for (uint32_t w = first + 1; w < words; ++w) {
+      uint64_t above = w + 1 < words ? Word(w + 1) : 0;
+      SetWord(w, (Word(w) >> 1) | (above << 63));
+    }
+  }
+  uint32_t count = m_BitCount - 1;
+  if (count == 0) {
+    Clear();
+    return;
+  }
+  m_BitCount = count;
+  if (m_Bits.GetSize() > StorageBytes(count)) m_Bits.Resize(StorageBytes(count), true);
+  TrimTrailingBits();
+}
+
+// ---------------------------------------------------------------- whole bitsets
+
+void CBitset::AppendBitset(CBitset& other) {
+  CBitset copy;
+  const CBitset& source = &other == this ? (copy.CopyFrom(other), copy) : other;
+  CModificator guard(this);
+  uint32_t total = m_BitCount + source.m_BitCount;
+  if (total < m_BitCount) return;  // the count would wrap
+  ClearFrom(m_BitCount);
+  m_Bits.Reserve(StorageBytes(total));
+  for (uint32_t i = 0; i < source.m_BitCount; ++i) PushBit(source.GetBit(i));
+}
+
+bool CBitset::ExtractBitset(CBitset& target, uint32_t from, uint32_t to) {
+  if (from >= m_BitCount || to >= m_BitCount || from > to || &target == this) return false;
+  CModificator guard(&target);
+  target.Clear();
+  target.m_Bits.Reserve(StorageBytes(to - from + 1));
+  for (uint32_t i = from; i <= to; ++i) target.PushBit(GetBit(i));
+  return true;
+}
+
+void CBitset::InsertBitset(uint32_t position, CBitset& other) {
+  if (position >= m_BitCount) {
+    AppendBitset(other);
+    return;
+  }
+  CBitset inserted(other);
+  CBitset tail;
+  CModificator guard(this);
+  ExtractBitset(tail, position, m_BitCount - 1);
+  if (position == 0)
+    Clear();
+  else
+    Trim(position - 1);
+  AppendBitset(inserted);
+  AppendBitset(tail);
+}
+
+void CBitset::FromLongInteger(int64_t value) {
+  CModificator guard(this);
+  Clear();
+  m_Bits.Resize(kWordBytes, true);
+  m_BitCount = kWordBits;
+  SetWord(0, static_cast<uint64_t>(value));
+}
+
+int64_t CBitset::ToLongInteger() const { return StoredWords() == 0 ? 0 : m_Bits.GetBuffer()[0]; }
+
+// ---------------------------------------------------------------- logic
+
+void CBitset::Combine(const CBitset& other, TLogic logic) {
+  uint32_t words = StoredWords() < other.StoredWords() ? StoredWords() : other.StoredWords();
+  for (uint32_t w = 0; w < words; ++w) {
+    uint64_t a = Word(w), b = other.Word(w);
+    switch (logic) {
+      case kAnd: a &= b; break;
+      case kOr: a |= b; break;
+      case kXor: a ^= b; break;
+      case kSub: a &= ~b; break;
+    }
+    SetWord(w, a);
+  }
+  TrimTrailingBits();
+}
+
+void CBitset::UnaryAND(CBitset& other) {
+  if (m_BitCount == 0 || other.m_BitCount == 0) return;
+  CModificator guard(this);
+  if (!m_Packed) Combine(other, kAnd);
+}
+
+void CBitset::UnaryOR(CBitset& other) {
+  if (m_BitCount == 0 || other.m_BitCount == 0) return;
+  CModificator guard(this);
+  if (!m_Packed) Combine(other, kOr);
+}
+
+void CBitset::UnaryXOR(CBitset& other) {
+  if (m_BitCount == 0 || other.m_BitCount == 0) return;
+  CModificator guard(this);
+  if (!m_Packed) Combine(other, kXor);
+}
+
+void CBitset::UnarySUB(CBitset& other) {
+  if (m_BitCount == 0 || other.m_BitCount == 0) return;
+  CModificator guard(this);
+  if (!m_Packed) Combine(other, kSub);
+}
+
+void CBitset::UnaryNOT() {
+  CModificator guard(this);
+  if (m_Packed) return;
+  for (uint32_t w = 0; w < StoredWords(); ++w) SetWord(w, ~Word(w));
+  ClearFrom(m_BitCount);
+}
+
+CBitset* CBitset::BinaryOf(CBitset& other, TLogic logic) {
+  if (m_BitCount == 0 || other.m_BitCount == 0) return new CBitset;
+  // This count; the words both store combined, the rest 0.
+  auto* result = new CBitset(m_BitCount);
+  uint32_t words = StoredWords() < other.StoredWords() ? StoredWords() : other.StoredWords();
+  for (uint32_t w = 0; w < words; ++w) result->SetWord(w, Word(w));
+  result->Combine(other, logic);
+  return result;
+}
+
+CBitset* CBitset::BinaryAND(CBitset& other) { return BinaryOf(other, kAnd); }
+CBitset* CBitset::BinaryOR(CBitset& other) { return BinaryOf(other, kOr); }
+CBitset* CBitset::BinaryXOR(CBitset& other) { return BinaryOf(other, kXor); }
+CBitset* CBitset::BinarySUB(CBitset& other) { return BinaryOf(other, kSub); }
+
+CBitset* CBitset::BinaryNOT() {
+  auto* result = new CBitset(*this);
+  result->UnaryNOT();
+  return result;
+}
+
+void CBitset::UnaryShiftLeft(uint32_t n) {
+  if (m_BitCount == 0) return;
+  CModificator guard(this);
+  if (m_Packed) return;
+  uint32_t last = (m_BitCount - 1) / kWordBits;
+  uint32_t q = n / kWordBits, r = n % kWordBits;
+  for (uint32_t w = last + 1; w-- > 0;) SetWord(w, w >= q ? Word(w - q) : 0);
+  if (r != 0) {
+    for (uint32_t w = last; w >= 1; --w) SetWord(w, (Word(w) << r) | (Word(w - 1) >> (kWordBits - r)));
+    SetWord(0, Word(0) << r);
+  }
+  TrimTrailingBits();
+}
+
+void CBitset::UnaryShiftRight(uint32_t n) {
+  if (m_BitCount == 0) return;
+  CModificator guard(this);
+  if (m_Packed) return;
+  ClearFrom(m_BitCount);
+  uint32_t last = (m_BitCount - 1) / kWordBits;
+  uint32_t q = n / kWordBits, r = n % kWordBits;
+  for (uint32_t w = 0; w <= last; ++w) SetWord(w, q <= last - w ? Word(w + q) : 0);
+  if (r != 0) {
+    for (uint32_t w = 0; w < last; ++w) SetWord(w, (Word(w) >> r) | (Word(w + 1) << (kWordBits - r)));
+    SetWord(last, Word(last) >> r);
+  }
+}
+
+CBitset* CBitset::BinaryShiftLeft(uint32_t n) {
+  auto* result = new CBitset(*this);
+  result->UnaryShiftLeft(n);
+  return result;
+}
+
+CBitset* CBitset::BinaryShiftRight(uint32_t n) {
+  auto* result = new CBitset(*this);
+  result->UnaryShiftRight(n);
+  return result;
+}
+
+// ---------------------------------------------------------------- counting, searching
+
+uint32_t CBitset::GetOneCount() const {
+  uint32_t ones = 0;
+  uint32_t bytes = m_BitCount / 8;
+  for (uint32_t i = 0; i < bytes; ++i) ones += kOnes.m_Ones[(Word(i / kWordBytes) >> (8 * (i % kWordBytes))) & 0xFF];
+  for (uint32_t at = bytes * 8; at < m_BitCount; ++at) ones += GetBit(at) ? 1 : 0;
+  return ones;
+}
+
+uint32_t CBitset::GetZeroCount() const { return m_BitCount - GetOneCount(); }
+
+bool CBitset::FindNext(bool value, uint32_t from, uint32_t& position) const {
+  if (from >= m_BitCount) return false;
+  if (m_Packed) {
+    // Every position reads false.
+    position = value ? m_BitCount : from;
+    return !value;
+  }
+  uint64_t flip = value ? 0 : kAllOnes;
+  uint32_t w = from / kWordBits;
+  // The word holding from, without the positions before it, then whole words.
+  uint64_t word = (Word(w) ^ flip) & ~Below(from % kWordBits);
+  uint32_t lastWord = (m_BitCount - 1) / kWordBits;
+  while (true) {
+    if (word != 0) {
+      uint32_t at = w * kWordBits + static_cast<uint32_t>(__builtin_ctzll(word));
+      if (at >= m_BitCount) break;
+      position = at;
+      return true;
+    }
+    if (++w > lastWord) break;
+    word = Word(w) ^ flip;
+  }
+  position = m_BitCount;
+  return false;
+}
+
+bool CBitset::FindPrevious(bool value, uint32_t from, uint32_t& position) const {
+  if (from >= m_BitCount) return false;
+  for (uint32_t at = from + 1; at-- > 0;) {
+    if (GetBit(at) == value) {
+      position = at;
+      return true;
+    }
+  }
+  position = 0;
+  return false;
+}
+
+int32_t CBitset::Compare(CAnyDomain* other) {
+  auto* that = dynamic_cast<CBitset*>(other);
+  if (!that) return 0;
+  if (StoredWords() == 0 && that->StoredWords() == 0) return 0;
+  uint32_t a = 0, b = 0;
+  bool moreHere = FindNext(true, 0, a);
+  bool moreThere = that->FindNext(true, 0, b);
+  if (!moreHere && !moreThere) return 0;
+  if (!moreThere) return 1;
+  if (!moreHere) return -1;
+  // Both walk their set positions in step; a side that runs out stands at its count.
+  while (true) {
+    if (!moreHere) return moreThere ? -1 : 0;
+    if (!moreThere) b = that->m_BitCount;
+    if (a != b) return a < b ? 1 : -1;
+    moreHere = FindNext(true, a + 1, a);
+    if (moreThere) moreThere = that->FindNext(true, b + 1, b);
+  }
+}
+
+// ---------------------------------------------------------------- value slots
+
+CAnyDomain* CBitset::GetDomainValue() { return new CBitset(*this); }
+
+void CBitset::SetValue(CAnyDomain* other) {
+  if (auto* bits = dynamic_cast<CBitset*>(other)) SetBits(*bits);
+}
+
+bool CBitset::ToString(CString& text, const char16_t* format) {
+  std::u16string out;
+  out.reserve(m_BitCount + m_BitCount / kWordBits);
+  // Built from position 0 at the end of the text, read back reversed.
+  for (uint32_t i = 0; i < m_BitCount; ++i) {
+    out += GetBit(i) ? u'1' : u'0';
+    if (format && (i + 1) % kWordBits == 0) out += u' ';
+  }
+  std::u16string reversed(out.rbegin(), out.rend());
+  text.Clear();
+  text = reversed.c_str();
+  return true;
+}
+
+void CBitset::FromString(const CString& text) {
+  CModificator guard(this);
+  uint32_t length = text.GetLength();
+  Clear();
+  Resize(length, false);
+  const char16_t* units = text.GetBuffer();
+  for (uint32_t i = 0; i < length; ++i)
+    if (units[length - 1 - i] == u'1') SetWord(i / kWordBits, Word(i / kWordBits) | Bit(i));
+}
+
+bool CBitset::GetFirst(TIterator& iterator, bool& bit) {
+  if (m_BitCount == 0) return false;
+  iterator.m_Position = 0;
+  bit = GetBit(0);
+  return true;
+}
+
+bool CBitset::GetLast(TIterator& iterator, bool& bit) {
+  if (m_BitCount == 0) return false;
+  iterator.m_Position = m_BitCount - 1;
+  bit = GetBit(iterator.m_Position);
+  return true;
+}
+
+bool CBitset::GetNext(TIterator& iterator, bool& bit) {
+  if (iterator.m_Position + 1 >= m_BitCount || iterator.m_Position + 1 == 0) return false;
+  bit = GetBit(++iterator.m_Position);
+  return true;
+}
+
+bool CBitset::GetPrev(TIterator& iterator, bool& bit) {
+  if (iterator.m_Position == 0) return false;
+  bit = GetBit(--iterator.m_Position);
+  return true;
+}
+
+// ---------------------------------------------------------------- stored form
+
+bool CBitset::ObjectToBuffer(CStream* stream) {
+  uint32_t bytes = m_Bits.GetSize();
+  stream->WriteU32(bytes);
+  for (uint32_t w = 0; w < StoredWords(); ++w) stream->WriteU64(Word(w));
+  stream->WriteU32(m_BitCount);
+  stream->WriteU8(m_Packed ? 1 : 0);
+  return true;
+}
+
+bool CBitset::ObjectFromBuffer(CStream* stream) {
+  CModificator guard(this);
+  Clear();
+  m_Packed = false;
+  uint32_t bytes = 0;
+  if (!stream->ReadU32(bytes) || bytes % kWordBytes != 0 || !stream->Expect(bytes)) return false;
+  CBuffer<int64_t> words;
+  words.Resize(bytes, true);
+  for (uint32_t w = 0; w < bytes / kWordBytes; ++w) {
+    uint64_t word = 0;
+    if (!stream->ReadU64(word)) return false;
+    words.GetBuffer()[w] = static_cast<int64_t>(word);
+  }
+  uint32_t count = 0;
+  uint8_t packed = 0;
+  if (!stream->ReadU32(count) || !stream->ReadU8(packed) || packed > 1 || StorageBytes(count) > bytes) return false;
+  // Only the words the count needs are kept, without bits above the count.
+  uint32_t keep = StorageBytes(count);
+  if (keep != 0) {
+    m_Bits.Resize(keep, true);
+    m_Bits.Write(0, keep, words.GetBuffer());
+  }
+  m_BitCount = count;
+  m_Packed = packed != 0;
+  TrimTrailingBits();
+  return true;
+}
+
+uint32_t CBitset::GetPreferredSize() { return m_Bits.GetSize() + 9; }
 
 }  // namespace gnx

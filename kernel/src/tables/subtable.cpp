@@ -8,4 +8,9 @@ GNX_MEMBER_TABLE(CSubtable) {
   return {kMembers, sizeof(kMembers) / sizeof(kMembers[0])};
 }
 
+void CSubtable::OnOwnerInsert(CAnyObject*, uint32_t) {}
+void CSubtable::OnOwnerInsertUI(CAnyObject*, uint32_t) {}
+void CSubtable::OnOwnerDelete(CAnyObject*, uint32_t) {}
+void CSubtable::OnOwnerDeleteUI(CAnyObject*, uint32_t) {}
+
 }  // namespace gnx

@@ -135,6 +135,10 @@ void CEnclosedTransaction::Withdraw(uint32_t index) {
 }
 
 void CEnclosedTransaction::ForgetModified(CAnyObject* object) {
+  // Alone it records as a plain transaction does: the list holds only changes that
+  // ended, so a guard cleared afterwards has nothing of its own there, and taking the
+  // object out would drop an earlier real change of it from the commit.
+  if (!IsInside()) return CTransaction::ForgetModified(object);
   CAnyPtrArray* changed = GetModifiedObjects();
   if (!changed) return;
   uint32_t index = IndexOf(changed, object);

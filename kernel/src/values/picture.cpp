@@ -258,7 +258,10 @@ bool CTimestamp::StringToValue(const CString& text, const CString& picture, int3
 
 CString CTimestamp::ValueToString(const CString& picture, int32_t year, int32_t month, int32_t day, int32_t hour,
                                   int32_t minute, int32_t second) {
-  if (!internal::GetProcessClient())
+  // The interface language is the connected client's: without one, the client's own
+  // refusal of its user.
+  CClient* client = internal::GetProcessClient();
+  if (!client || !client->IsConnected())
     CClient::RaiseException(nullptr, u"internal.gnx.CClient.GetUser.autorization_error", u"Client not connected");
   const int32_t language = CAnyObject::GetLangID();
   std::vector<char16_t> copy(picture.GetBuffer(), picture.GetBuffer() + picture.GetLength() + 1);

@@ -1,5 +1,7 @@
 #include "gnx/timestamp.h"
 
+#include <cstdint>
+
 #include "gnx/modificator.h"
 #include "gnx/timeinterval.h"
 #include "gnxsys/time_source.h"
@@ -61,8 +63,10 @@ void CTimestamp::SetValue(int32_t year, int32_t month, int32_t day, int32_t hour
   if (timeValid) m_Time = values::ComposeTime(hour, minute, second, millisecond, utc, bias);
   int32_t number;
   if (values::IsValidDate(year, month, day) && values::DayNumber(year, month, day, number)) {
-    m_Date = number;
-    if (local) m_Date -= values::TestTimeZone(m_Time, bias);
+    // The universal date of the last day number may lie past it: like a day number that
+    // does not fit, it is no date and the stored one stays.
+    const int64_t universal = int64_t(number) - (local ? values::TestTimeZone(m_Time, bias) : 0);
+    if (universal <= INT32_MAX) m_Date = int32_t(universal);
   }
   if (m_Date == oldDate && m_Time == oldTime) guard.Clear();
 }
@@ -110,25 +114,28 @@ CTimestamp& CTimestamp::operator=(const CTimestamp& other) {
 
 void CTimestamp::GetValue(int32_t& year, int32_t& month, int32_t& day, int32_t& hour, int32_t& minute,
                           int32_t& second, int32_t& millisecond, bool utc) const {
-  int32_t d = m_Date;
+  // In 64 bits: the local date of a stored day at either end of the day numbers lies
+  // one past them, and is then no date at all.
+  int64_t d = m_Date;
+  auto named = [&d] { return d >= 0 && d <= INT32_MAX; };
   int32_t bias = values::CurrentBias();
   if (d >= 0) {
-    values::DateOf(d, year, month, day);
+    values::DateOf(int32_t(d), year, month, day);
     bias = values::BiasOfYear(year);
     if (!utc && m_Time >= 0) {
       d += values::TestTimeZone(m_Time, bias);
-      if (d >= 0) values::DateOf(d, year, month, day);
+      if (named()) values::DateOf(int32_t(d), year, month, day);
       // The local moment belongs to the other year across a new year: that year's bias
       // is the one the moment was stored with.
       const int32_t localYear = year;
-      if (d >= 0 && values::BiasOfYear(localYear) != bias) {
+      if (named() && values::BiasOfYear(localYear) != bias) {
         bias = values::BiasOfYear(localYear);
-        d = m_Date + values::TestTimeZone(m_Time, bias);
-        if (d >= 0) values::DateOf(d, year, month, day);
+        d = int64_t(m_Date) + values::TestTimeZone(m_Time, bias);
+        if (named()) values::DateOf(int32_t(d), year, month, day);
       }
     }
   }
-  if (d < 0) year = month = day = -1;
+  if (!named()) year = month = day = -1;
   if (m_Time >= 0)
     values::SplitTime(m_Time, utc, bias, hour, minute, second, millisecond);
   else

@@ -8,6 +8,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/language_link.h"
 #include "gnx/method.h"
+#include "gnx/query_context.h"
 
 namespace gnx {
 namespace {
@@ -268,6 +269,20 @@ TEST_F(GNMLReaderTest, RegisteredClassWithArgumentsIsReturnedAsItIs) {
   EXPECT_EQ(Text(generic->GetTitle()), "");
 }
 
+// Checking a descriptor files its class exactly as running it does.
+TEST_F(GNMLReaderTest, CheckingADescriptorFilesItsClass) {
+  std::u16string wide =
+      Wide("<class name='CChecked'><public><field name='m_A'><type name='long'/></field></public></class>");
+  CQuery query(wide.c_str(), false);
+  CQueryContext node;
+  EXPECT_TRUE(m_Language->CheckQuery(&query, node));
+  ASSERT_EQ(query.GetResult()->GetCount(), 1u);
+  auto* checked = dynamic_cast<CClass*>(query.GetResult()->GetAt(0));
+  ASSERT_NE(checked, nullptr);
+  EXPECT_EQ(Text(checked->GetName()), "CChecked");
+  EXPECT_NE(checked->GetField(CString(u"m_A")), nullptr);
+}
+
 // Each reading starts afresh: nothing of the previous class is seen.
 TEST_F(GNMLReaderTest, EveryReadingHasItsOwnContext) {
   CClass* first = ReadBody("<public><field name='m_A'><type name='long'/></field></public>");
@@ -306,7 +321,8 @@ TEST_F(GNMLReaderTest, RelatedWithFillsTheAssociation) {
     const char* target;
   } cases[] = {
       {"<related_with name='CDest' by_field='m_DestID' to_field='m_ID'/>" + fields, dest, "m_DestID", "m_ID"},
-      {fields + "<related_with name='cdest' by_field='M_DESTID' to_field='m_id'/>", dest, "m_DestID", "m_ID"},
+      // Field names compare exactly.
+      {fields + "<related_with name='cdest' by_field='M_DESTID' to_field='m_id'/>", dest, "(none)", "(none)"},
       {"<related_with name='CDest' by_field='m_DestID' to_field='m_Missing'/>" + fields, dest, "m_DestID", "(none)"},
       {"<related_with name='CDest' by_field='m_None' to_field='m_ID'/>" + fields, dest, "(none)", "m_ID"},
       {"<related_with name='CDest' by_field='m_DestID' to_field='m_ID'/>"

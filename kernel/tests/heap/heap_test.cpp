@@ -1,15 +1,20 @@
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <random>
 
 #include "heap/address_window.h"
 #include "gnx/heap.h"
+#include "gnx/page_cache.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
 #include "heap/heap_probe.h"
+#include "heap/heap_settings.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
@@ -375,6 +380,29 @@ TEST(HeapSettings, SizeComesFromMemoryIni) {
       EXPECT_EQ(folder.Read("memory.ini"), c.after);
     }
   }
+}
+
+// A disc that refuses the write-back (here the file-size limit, which binds root too)
+// leaves the file as it was and the defaults in force; nothing is raised.
+TEST(HeapSettings, AFullDiscKeepsTheDefaults) {
+  platform::testing::TempFolder folder;
+  folder.Write("memory.ini", "");
+  struct rlimit saved;
+  getrlimit(RLIMIT_FSIZE, &saved);
+  struct rlimit small = saved;
+  small.rlim_cur = 4;
+  auto previous = signal(SIGXFSZ, SIG_IGN);
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+  uint32_t size = 0;
+  EXPECT_NO_THROW(size = internal::ReadHeapSizeSetting());
+  CPageCache cache;
+  EXPECT_NO_THROW(cache.Initialize(nullptr, 0));
+  setrlimit(RLIMIT_FSIZE, &saved);
+  signal(SIGXFSZ, previous);
+  EXPECT_EQ(size, CHeap::kDefaultSize);
+  EXPECT_EQ(cache.GetPageCount(), CPageCache::kDefaultPageCount);
+  EXPECT_EQ(folder.Read("memory.ini"), "");
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);  // no temporary left
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST_F(BTreeIndexTest, ClearEmptiesTheRootAndKeepsTheField) {
   std::fill(expected.begin(), expected.begin() + 8, 0);
   EXPECT_EQ(BytesOf(out), expected);
   index.Clear();  // an empty index stays empty
-  EXPECT_EQ(index.GetPositionInContainer(&index), -1);
+  EXPECT_EQ(index.GetPositionInContainer(&index), -2);  // nothing is filed
   EXPECT_FALSE(index.IsExist(&index));
 }
 

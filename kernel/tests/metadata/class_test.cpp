@@ -100,7 +100,8 @@ TEST_F(ClassTest, LookupsAlongTheParentChain) {
   AddMethod(child, u"~CChild");
 
   EXPECT_EQ(child->GetParent(), base);
-  EXPECT_EQ(Text(child->GetField(CString(u"M_NAME"))->GetNameText()), u"m_Name");
+  EXPECT_EQ(Text(child->GetField(CString(u"m_Name"))->GetNameText()), u"m_Name");
+  EXPECT_EQ(child->GetField(CString(u"M_NAME")), nullptr);  // field names compare exactly
   EXPECT_EQ(child->GetField(CString(u"m_None")), nullptr);
   EXPECT_EQ(Text(child->GetMethod(CString(u"draw"))->GetNameText()), u"Draw");
   // The own name finds this class's constructor, never the parent's.

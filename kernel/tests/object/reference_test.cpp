@@ -26,6 +26,8 @@ class THolder : public CAnyObject {
   CAnySoftRef m_Soft;
   CAnyInternalRef m_Internal;
   CRef<TTarget> m_Typed;
+  CAnyInternalSoftRef m_InternalSoft;
+  CAnyInternalSoftRef m_InternalSoftCopy;
 };
 
 // A byte stream with the kernel stream's transfer calls and its mode bits in its own
@@ -115,6 +117,46 @@ TEST_F(ReferenceTest, CountingRulesTable) {
     EXPECT_EQ(target->GetRefCount(), 0) << c.what;
     delete holder;
     delete owner;
+  }
+}
+
+// Records holding internal soft references are copied and assigned: the copy stays
+// soft (no count on the target, in a stored holder or not) and an empty one copies as
+// empty without resolving anything.
+TEST_F(ReferenceTest, InternalSoftReferencesCopyAsSoftAndEmptyAsEmpty) {
+  for (bool holderStored : {false, true}) {
+    for (bool identified : {false, true}) {
+      const char* what = identified ? "identified target" : "transient target";
+      auto* holder = new THolder;
+      if (holderStored) MarkStored(holder);
+      TTarget* target = identified ? Identified(5, 1) : new TTarget;
+      holder->m_InternalSoft.DoSetInstance(target);
+      const int16_t ptrCount = target->GetPtrCount();
+      const uint16_t refCount = target->GetRefCount();
+
+      CAnyInternalSoftRef copy(holder->m_InternalSoft);
+      holder->m_InternalSoftCopy = holder->m_InternalSoft;
+      for (const CAbstractRef* ref : {&copy, &holder->m_InternalSoftCopy}) {
+        EXPECT_TRUE(ref->IsSoft()) << what;
+        EXPECT_TRUE(ref->IsEqual(target)) << what;
+      }
+      EXPECT_EQ(target->GetPtrCount(), ptrCount) << what;
+      EXPECT_EQ(target->GetRefCount(), refCount) << what;
+
+      const CAnyInternalSoftRef empty;
+      CAnyInternalSoftRef emptyCopy(empty);
+      EXPECT_FALSE(emptyCopy.IsExist());
+      EXPECT_TRUE(emptyCopy.IsSoft());
+      EXPECT_NO_THROW(holder->m_InternalSoftCopy = empty) << what;
+      EXPECT_FALSE(holder->m_InternalSoftCopy.IsExist()) << what;
+      EXPECT_TRUE(holder->m_InternalSoftCopy.IsSoft()) << what;
+      EXPECT_EQ(target->GetPtrCount(), ptrCount) << what;
+      EXPECT_EQ(target->GetRefCount(), refCount) << what;
+      holder->m_InternalSoft.DoSetInstance(nullptr);
+      copy.DoSetInstance(nullptr);
+      delete holder;
+      delete target;
+    }
   }
 }
 

@@ -236,6 +236,21 @@ TEST_F(KernelDescriptors, PreRegistrationTakesTheStoredEntryOfEachIndex) {
   state->m_PreregisterIndex = 0;
 }
 
+// An older table kept the filter's place empty (its build had no filter class): the
+// class takes its listed index and fills the entry.
+TEST_F(KernelDescriptors, AListedClassWhoseStoredEntryIsEmptyTakesItsIndex) {
+  FillTable(m_Host.m_Table);
+  m_Host.m_Table.m_Entries[77] = CObjectID();
+  g_KernelState->m_PreregisterIndex = 1;  // an existing system database
+  ASSERT_TRUE(RegisterAll());
+  CClass* filter = m_Host.FindClass(CString(u"CFilter"));
+  ASSERT_NE(filter, nullptr);
+  EXPECT_EQ(filter->GetClassIDIndex(), 77);
+  EXPECT_NE(filter->GetObjectID()->GetID(), 0);
+  EXPECT_EQ(m_Host.m_Table.m_Entries[77].GetID(), filter->GetObjectID()->GetID());
+  g_KernelState->m_PreregisterIndex = 0;
+}
+
 TEST_F(KernelDescriptors, PreRegistrationOnANewTableKeepsTheReservedEntriesEmpty) {
   PreRegisterKernelClasses();
 

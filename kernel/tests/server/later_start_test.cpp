@@ -118,5 +118,29 @@ INSTANTIATE_TEST_SUITE_P(Endings, LaterStartTest, ::testing::Bool(),
                            return info.param ? "Killed" : "ShutDown";
                          });
 
+// Inside a transaction the caller holds open a database is refused with the kernel's
+// error, and nothing of it is left behind: made right after on its own, under the same
+// name, it reads back with its texts in the next start.
+TEST(LaterStartRefusalTest, ADatabaseIsNotCreatedInsideTheCallersOpenTransaction) {
+  platform::testing::TempFolder folder;
+  EXPECT_EQ(InChild([](CClient&) { return true; }), kDone);
+  EXPECT_EQ(InChild([](CClient& client) {
+              bool raised = false;
+              {
+                CTransactor callers(client.GetDefaultTransaction());
+                try {
+                  client.GetServer()->CreateDatabase(CString(kDatabase), nullptr, nullptr, 0);
+                } catch (const gnxsys::CException&) {
+                  raised = true;
+                }
+              }
+              const bool refused = raised && !client.GetServer()->GetDatabase(CString(kDatabase));
+              return client.GetDefaultTransaction()->SynchronousCommit() && refused &&
+                     CreateUserDatabaseAndTexts(client, false);
+            }),
+            kDone);
+  EXPECT_EQ(InChild(LogInAndRead), kDone);
+}
+
 }  // namespace
 }  // namespace gnx

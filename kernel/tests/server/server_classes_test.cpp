@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "gnx/class.h"
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
@@ -91,7 +93,15 @@ TEST_F(ServerClasses, FindClassWalksTheCountedEntriesOfTheClassTable) {
   CClass* road = MakeClass(u"CRoad");
   CClass* street = MakeClass(u"CStreet");
   CClass* late = MakeClass(u"CLate");
-  // Entries 3 and 7 are used (2 counted), 9 lies past the count.
+  // Entries 3 and 7 are used (2 counted) between freed ones on the free chain; 8 is a
+  // reserved index (empty, off the chain) and 9 lies past the count.
+  const uint16_t freed[] = {1, 2, 4, 5, 6};
+  record->SetClassFree(freed[0]);
+  for (size_t k = 0; k < std::size(freed); ++k) {
+    CObjectID link;
+    link.SetBlockID(k + 1 < std::size(freed) ? freed[k + 1] : 0);
+    record->SetClassEntry(freed[k], link);
+  }
   int index = 0;
   for (auto [cls, entry] : {std::pair{road, 3}, std::pair{street, 7}, std::pair{late, 9}}) {
     CObjectID* id = cls->GetObjectID();
@@ -111,8 +121,17 @@ TEST_F(ServerClasses, FindClassWalksTheCountedEntriesOfTheClassTable) {
   for (const Case& c : cases)
     EXPECT_EQ(m_Server->FindClass(CString(c.name), c.caseSensitive), c.found) << platform::ToUtf8(c.name);
 
-  // A count that the table cannot hold stops at its last entry.
+  // The reserved entry counts as used: a count of 3 ends before 9, one of 4 reaches it.
+  record->SetClassUsed(3);
+  EXPECT_EQ(m_Server->FindClass(CString(u"CLate"), true), nullptr);
+  record->SetClassUsed(4);
+  EXPECT_EQ(m_Server->FindClass(CString(u"CLate"), true), late);
+  // A count that the table cannot hold stops at its last entry; a looping free chain
+  // is walked once.
   record->SetClassUsed(0xFFFF);
+  CObjectID loop;
+  loop.SetBlockID(freed[0]);
+  record->SetClassEntry(freed[std::size(freed) - 1], loop);
   EXPECT_EQ(m_Server->FindClass(CString(u"CLate"), true), late);
   EXPECT_EQ(m_Server->FindClass(CString(u"CNone"), true), nullptr);
   record->SetClassUsed(0);

@@ -21,6 +21,8 @@
 #include "gnx/registry_host.h"
 #include "gnx/startup_record.h"
 #include "gnx/server.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
 #include "gnx/user.h"
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
@@ -117,6 +119,7 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     EXPECT_EQ(said.find("stamp 0\n"), std::string::npos) << said;
     // The kernel's list: 95 entries, 84 to 90 kept empty.
     EXPECT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+    EXPECT_NE(said.find("class 77 = "), std::string::npos) << said;
     EXPECT_NE(said.find("class 79 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("class 84 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("class 90 = "), std::string::npos) << said;
@@ -221,12 +224,58 @@ TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
   {
     Start start;
     ASSERT_TRUE(start.Connect());
-    // The start itself registered every kernel class on its stored class object ...
+    // The start itself registered every kernel class on its stored class object, and
+    // objects made now know their class, by which they are stored ...
     EXPECT_EQ(KernelClassObjects(), first);
     EXPECT_EQ(start.Server()->GetLibrary(CString(u"gnxkernel.dll"))->GetClasses()->GetCount(), first.size());
+    CPtr<CString> text(new CString(u"made in the second start"));
+    CPtr<CUser> user(new CUser);
+    for (CAnyObject* made : {static_cast<CAnyObject*>(text.Get()), static_cast<CAnyObject*>(user.Get())})
+      EXPECT_NE(made->GetClass(), nullptr) << typeid(*made).name();
     // ... and kept each hash sum: a further registration reads no text.
     EXPECT_EQ(RegisterKernelAgain(start), 1);
   }
+}
+
+// A system database written by a build without the filter class holds the class list's
+// place 77 as a kept empty entry. This build's filter class takes that index and fills
+// the entry; the table does not grow.
+TEST_F(SystemDatabaseTest, AKernelClassWhosePlaceWasKeptEmptyTakesItsListedIndex) {
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    CClass* filter = GetClassRegistryHost()->FindClass(CString(u"CFilter"));
+    ASSERT_NE(filter, nullptr);
+    ASSERT_EQ(filter->GetClassIDIndex(), 77);
+    // The older build's table: the class gone, its entry empty, counted as used and on
+    // no free chain.
+    CTransactor scope(start.m_Client->GetTransaction(CLibrary::kRegistrationTransaction, nullptr));
+    CClass::Unregister(filter);
+    TStartup* record = g_KernelState->m_SystemDBProxy.Get()->GetStartup();
+    ASSERT_EQ(record->GetClassFree(), 77);
+    record->SetClassFree(record->GetClassEntry(77).GetBlockID());
+    record->SetClassEntry(77, CObjectID());
+    record->SetClassUsed(static_cast<uint16_t>(record->GetClassUsed() + 1));
+    ASSERT_NE(scope.GetTransaction(), nullptr);
+    scope.GetTransaction()->SynchronousCommit();
+  }
+  ASSERT_TRUE(HasPython());
+  std::string said = ReaderSays(File());
+  ASSERT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+  ASSERT_EQ(said.find("class 77 = "), std::string::npos) << said;
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    CClass* filter = GetClassRegistryHost()->FindClass(CString(u"CFilter"));
+    ASSERT_NE(filter, nullptr);
+    EXPECT_EQ(filter->GetClassIDIndex(), 77);
+    TStartup* record = g_KernelState->m_SystemDBProxy.Get()->GetStartup();
+    EXPECT_EQ(record->GetClassEntry(77).GetID(), filter->GetObjectID()->GetID());
+    EXPECT_EQ(record->GetClassUsed(), 95);
+  }
+  said = ReaderSays(File());
+  EXPECT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+  EXPECT_NE(said.find("class 77 = "), std::string::npos) << said;
 }
 
 // Only an absent or empty file is made: a damaged one is refused and never written.

@@ -234,6 +234,30 @@ TEST_F(ReplicationTest, TheServiceAppliesWellFormedNoticesFromItsConnection) {
   EXPECT_EQ(target.events, expected);
 }
 
+// A server that says nothing after the opening request: the stop ends the pass long
+// before the transport's read time-out.
+TEST_F(ReplicationTest, AStopEndsASilentConnectionAtOnce) {
+  platform::SetSetting("TcpReadTimeout", "20000");
+  std::atomic<bool> opened{false}, closeNow{false};
+  LoopbackPeer peer([&](int fd) {
+    uint8_t h[4];
+    if (!LoopbackPeer::ReadAll(fd, h, 4)) return;
+    Bytes request(LoadU32(h));
+    if (!LoopbackPeer::ReadAll(fd, request.data(), request.size())) return;
+    opened = true;
+    for (int i = 0; i < 25000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  });
+  RecordingTarget target;
+  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 7, &target);
+  service.Connect();
+  for (int i = 0; i < 3000 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  ASSERT_TRUE(opened);
+  service.Disconnect();
+  EXPECT_TRUE(service.WaitForService(1000));
+  closeNow = true;
+  EXPECT_TRUE(service.WaitForService(25000));
+}
+
 TEST_F(ReplicationTest, APassWithoutAProtocolOrAServerEndsAndTheNextTriesAgain) {
   static std::atomic<int> made{0};
   made = 0;

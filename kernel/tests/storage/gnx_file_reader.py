@@ -10,15 +10,26 @@ HEADER = struct.Struct("<QHHHHhHHHB7x")
 STARTUP = struct.Struct("<IIHHIIHBx4H4HQHH")
 
 
-def checksum(page):
+MARK = 1 << 63
+
+
+def weighed_sum(page, first):
     body = struct.unpack_from("<%db" % (PAGE - 32), page, 32)
     total = 0
     for i, b in enumerate(body):
-        total += (b * i) & 0xFFFFFFFF
+        total += (b * (i + first)) & 0xFFFFFFFF
     _, number, _, objects, _, first_free, next_page, _, _, _ = HEADER.unpack_from(page, 0)
     total += first_free & 0xFFFFFFFFFFFFFFFF
     total += 2 * objects + 3 * number + 4 * next_page
     return total & 0xFFFFFFFFFFFFFFFF
+
+
+def checksum_matches(stored, page):
+    """Bit 63 marks the sum that weighs each byte by its place from 1 (63 bits kept);
+    without it the page carries the former sum, each byte by its index from 0."""
+    if stored & MARK:
+        return stored == (weighed_sum(page, 1) | MARK)
+    return stored == weighed_sum(page, 0)
 
 
 def main(path):
@@ -29,7 +40,7 @@ def main(path):
         stored, number, _, objects, _, first_free, next_page, base, _, flags = HEADER.unpack_from(page, 0)
         print("page %d number %d objects %d first_free %d next %d base %d flags %d sum %s" %
               (index, number, objects, first_free, next_page, base, flags,
-               "ok" if stored == checksum(page) else "bad"))
+               "ok" if checksum_matches(stored, page) else "bad"))
         if number != 0:
             continue
         f = STARTUP.unpack_from(page, 32)

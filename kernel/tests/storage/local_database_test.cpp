@@ -218,6 +218,15 @@ TEST_F(LocalDatabaseTest, FreePagesAreTakenAsTheirRoomAllows) {
   db.DoLockPage(two);
   EXPECT_EQ(m_Cache->GetPage(4, kBase)->GetNextPage(), 2);
   EXPECT_EQ(two->GetNextPage(), 1);
+  // A full cluster page whose block is freed keeps its link in the cluster chain: its
+  // room is for its cluster, and the free-page chain is not led into the cluster.
+  TPage* cluster = m_Cache->GetPage(3, kBase);
+  cluster->SetFirstFreeBlock(-1);
+  cluster->AddFlags(kPageCluster);
+  cluster->SetNextPage(6);
+  db.DoLockPage(cluster);
+  EXPECT_EQ(cluster->GetNextPage(), 6);
+  EXPECT_EQ(m_Cache->GetPage(4, kBase)->GetNextPage(), 2);
 
   // Unlocking a page the chain does not hold.
   TPage* three = m_Cache->GetPage(3, kBase);
@@ -380,6 +389,23 @@ TEST_F(LocalDatabaseTest, DamagedFilesAreRefused) {
             "internal.gnx.CLocalDatabase.ReadPage: checksum does not match (page 2)");
   EXPECT_FALSE(m_Cache->IsPageLoaded(2, kBase));
   EXPECT_EQ(m_Cache->GetPage(3, kBase)->m_Bytes[1000], 3);
+}
+
+// Disconnecting ends the connection once: the pin goes once, and the proxy connects
+// again and reads its file.
+TEST_F(LocalDatabaseTest, DisconnectEndsTheConnection) {
+  MakeDatabase();
+  CLocalDatabase db;
+  Open(db);
+  const int16_t pinned = db.GetPtrCount();
+  db.Disconnect();
+  EXPECT_FALSE(db.IsConnected());
+  EXPECT_EQ(db.GetPtrCount(), pinned - 1);
+  db.Disconnect();
+  EXPECT_EQ(db.GetPtrCount(), pinned - 1);
+  ASSERT_TRUE(db.Connect());
+  EXPECT_EQ(m_Cache->GetPage(2, kBase)->m_Bytes[1000], 2);
+  db.Disconnect();
 }
 
 TEST_F(LocalDatabaseTest, TemporaryDatabaseDeletesOnlyWhatItMade) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "gnx/string.h"
 #include "object_store_fixture.h"
 
 namespace gnx {
@@ -309,6 +310,37 @@ TEST_F(ObjectStoreTest, BitFlippedPagesNeverReadOutside) {
     }
   }
   for (TBlob* blob : blobs) delete blob;
+}
+
+// A body whose reader refuses it is an error of that object, logged, and never an
+// empty (or half-read) instance: a text cut by its block size, or whose length word
+// runs past the body, read into a new instance and reloaded into a held one.
+TEST_F(ObjectStoreTest, RefusedBodiesReadAsTheBadObjectError) {
+  struct Case {
+    const char* what;
+    void (*damage)(TBlock& head);
+  } cases[] = {
+      {"size cut by a byte", [](TBlock& head) { head.SetSize(head.GetSize() - 1); }},
+      {"length word past the body", [](TBlock& head) { StoreU32(head.Data(), 1000); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* text = new CString(u"Вулиця Шевченка");
+    text->GetObjectID()->SetBaseID(kBase);
+    m_Store->StoreObject(text);
+    CObjectID id = *text->GetObjectID();
+    CFactory<CString> factory;
+    CObjectID copy = id;
+    CPtr<CString> sound(static_cast<CString*>(m_Store->Receive(&copy, &factory)));
+    ASSERT_TRUE(sound->IsEqual(*text, true));
+    TBlock head = Block(id);
+    c.damage(head);
+    copy = id;
+    EXPECT_TRUE(RaisedKey(Raised([&] { m_Store->Receive(&copy, &factory); }), kBadID));
+    EXPECT_EQ(m_Store->GetReadDepth(), 0u);
+    EXPECT_TRUE(RaisedKey(Raised([&] { m_Store->ReloadObject(sound.Get()); }), kBadID));
+    delete text;
+  }
 }
 
 TEST_F(ObjectStoreTest, ReferenceCountIsStoredSaturated) {

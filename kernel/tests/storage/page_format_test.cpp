@@ -61,17 +61,17 @@ TEST(PageFormatTest, ChecksumTerms) {
     uint64_t sum;
   } cases[] = {
       {"zero page", [](TPage&) {}, 0},
-      {"0xFF at 33", [](TPage& p) { p.m_Bytes[33] = 0xFF; }, 0xFFFFFFFFull},
-      {"byte at 32 has weight 0", [](TPage& p) { p.m_Bytes[32] = 0x7F; }, 0},
-      {"last byte", [](TPage& p) { p.m_Bytes[kPageSize - 1] = 1; }, 65503},
-      {"0x80 at 34", [](TPage& p) { p.m_Bytes[34] = 0x80; }, 0xFFFFFF00ull},
-      {"largest product", [](TPage& p) { p.m_Bytes[kPageSize - 1] = 0x7F; }, 127ull * 65503},
-      {"no free block", [](TPage& p) { p.SetFirstFreeBlock(-1); }, ~0ull},
+      {"0xFF at 33", [](TPage& p) { p.m_Bytes[33] = 0xFF; }, 0xFFFFFFFEull},
+      {"byte at 32 weighs 1", [](TPage& p) { p.m_Bytes[32] = 0x7F; }, 127},
+      {"last byte", [](TPage& p) { p.m_Bytes[kPageSize - 1] = 1; }, 65504},
+      {"0x80 at 34", [](TPage& p) { p.m_Bytes[34] = 0x80; }, 0xFFFFFE80ull},
+      {"largest product", [](TPage& p) { p.m_Bytes[kPageSize - 1] = 0x80; }, uint32_t(-128 * 65504)},
+      {"no free block: the sum keeps 63 bits", [](TPage& p) { p.SetFirstFreeBlock(-1); }, ~kChecksumMark},
       {"first free", [](TPage& p) { p.SetFirstFreeBlock(5); }, 5},
       {"object count", [](TPage& p) { p.SetObjectCount(5); }, 10},
       {"page number", [](TPage& p) { p.SetPageNumber(7); }, 21},
       {"next page", [](TPage& p) { p.SetNextPage(9); }, 36},
-      {"terms add", [](TPage& p) { p.m_Bytes[33] = 2; p.SetPageNumber(1); p.SetNextPage(1); }, 9},
+      {"terms add", [](TPage& p) { p.m_Bytes[33] = 2; p.SetPageNumber(1); p.SetNextPage(1); }, 11},
       {"bytes left out", [](TPage& p) {
          p.SetChecksum(~0ull);
          p.m_Bytes[10] = p.m_Bytes[11] = p.m_Bytes[14] = p.m_Bytes[15] = 0xFF;
@@ -81,14 +81,36 @@ TEST(PageFormatTest, ChecksumTerms) {
   for (const Case& c : cases) {
     auto page = ZeroPage();
     c.set(*page);
-    EXPECT_EQ(ComputePageChecksum(*page), c.sum) << c.what;
+    EXPECT_EQ(ComputePageChecksum(*page), c.sum | kChecksumMark) << c.what;
   }
   auto page = ZeroPage();
   page->m_Bytes[33] = 0xFF;
   StampPageChecksum(*page);
-  EXPECT_EQ(page->GetChecksum(), 0xFFFFFFFFull);
-  EXPECT_EQ(LoadU32(page->m_Bytes), 0xFFFFFFFFu);
-  EXPECT_EQ(LoadU32(page->m_Bytes + 4), 0u);
+  EXPECT_EQ(page->GetChecksum(), kChecksumMark | 0xFFFFFFFEull);
+  EXPECT_EQ(LoadU32(page->m_Bytes), 0xFFFFFFFEu);
+  EXPECT_EQ(LoadU32(page->m_Bytes + 4), 0x80000000u);
+}
+
+// Pages written before the mark carry the sum that weighed byte 32 by 0, without the
+// mark: they are still read, and a change elsewhere in them is still refused.
+TEST(PageFormatTest, PagesWithTheFormerSumAreStillRead) {
+  auto page = ZeroPage();
+  page->m_Bytes[33] = 0xFF;
+  page->m_Bytes[32] = 0x7F;
+  EXPECT_EQ(ComputeFormerPageChecksum(*page), 0xFFFFFFFFull);
+  auto former = UsedPage(5, 3);
+  former->SetChecksum(ComputeFormerPageChecksum(*former));
+  ASSERT_EQ(former->GetChecksum() & kChecksumMark, 0u);
+  EXPECT_EQ(CheckPage(*former, {5, 3, 9}), nullptr);
+  former->m_Bytes[4000] ^= 0x01;
+  EXPECT_NE(CheckPage(*former, {5, 3, 9}), nullptr);
+  // A page of the current form is not taken by the former sum, nor the other way.
+  auto current = UsedPage(5, 3);
+  current->SetChecksum(current->GetChecksum() & ~kChecksumMark);
+  EXPECT_NE(CheckPage(*current, {5, 3, 9}), nullptr);
+  former = UsedPage(5, 3);
+  former->SetChecksum(ComputeFormerPageChecksum(*former) | kChecksumMark);
+  EXPECT_NE(CheckPage(*former, {5, 3, 9}), nullptr);
 }
 
 TEST(PageFormatTest, CheckPageAcceptsSoundPagesAndHoles) {
@@ -123,25 +145,30 @@ TEST(PageFormatTest, CheckPageNamesEachDamage) {
   EXPECT_NE(CheckPage(*page, {5, 3, 9}), nullptr) << "body bit without a new sum";
 }
 
-// Every single-bit flip is caught, except in the bytes the sum leaves out and no check
-// reads (the reserved words, the flags, and byte 32 whose weight is 0).
-TEST(PageFormatTest, SingleBitFlipsAreCaught) {
-  const std::set<uint32_t> unguarded = {10, 11, 14, 15, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32};
+// Every change of one byte (each single-bit flip, and other values) is caught, except
+// in the bytes the sum leaves out and no check reads (the reserved words and the flags).
+TEST(PageFormatTest, OneByteChangesAreCaught) {
+  const std::set<uint32_t> unguarded = {10, 11, 14, 15, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31};
   auto sound = UsedPage(5, 3);
   std::mt19937 random(14);
   std::vector<uint32_t> offsets;
   for (uint32_t i = 0; i < 40; ++i) offsets.push_back(i);
   for (int i = 0; i < 250; ++i) offsets.push_back(random() % kPageSize);
+  offsets.push_back(kPageSize - 1);
   auto page = std::make_unique<TPage>();
   for (uint32_t offset : offsets) {
-    for (int bit = 0; bit < 8; ++bit) {
+    std::vector<uint8_t> changes;  // what the byte is xored with
+    for (int bit = 0; bit < 8; ++bit) changes.push_back(uint8_t(1 << bit));
+    for (uint8_t x : {0xFF, 0x80 | 0x01, 0x7F}) changes.push_back(x);
+    changes.push_back(uint8_t(random() | 1));
+    for (uint8_t change : changes) {
       std::memcpy(page->m_Bytes, sound->m_Bytes, kPageSize);
-      page->m_Bytes[offset] ^= uint8_t(1 << bit);
+      page->m_Bytes[offset] ^= change;
       const char16_t* fault = CheckPage(*page, {5, 3, 9});
       if (unguarded.count(offset))
         EXPECT_EQ(fault, nullptr) << offset;
       else
-        ASSERT_NE(fault, nullptr) << "offset " << offset << " bit " << bit;
+        ASSERT_NE(fault, nullptr) << "offset " << offset << " change " << int(change);
     }
   }
 }

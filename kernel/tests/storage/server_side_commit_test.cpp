@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <regex>
@@ -246,6 +247,37 @@ TEST_F(ServerSideCommitTest, AQueuedCommitOverTwoDatabasesCopiesEachAndDeletesBo
   EXPECT_TRUE(std::regex_match(ServerLog(), std::regex("\nCCacheL2ServerSide::Commit:\n  TransactionNumber: 41\n"
                                                        "  Objects count: 3\n  Commit duration:[0-9]+(\\.[0-9]+)?")))
       << ServerLog();
+}
+
+// The server's own change to a page a queued commit also changes stays in the cache
+// until the server's own write: the queued commit writes the file's page with its
+// blocks, and the cached frame keeps both.
+TEST_F(ServerSideCommitTest, TheServersOwnChangeReachesTheDiscOnlyWithItsOwnWrite) {
+  TBlob* own = Stored(kNorth, 100, 30);
+  m_Store->CommitDatabase(m_North);
+  TMessage request, lists;
+  MakeClientCommit(request, lists);
+  ASSERT_EQ(own->GetObjectID()->GetPageID(), m_A->GetObjectID()->GetPageID());
+  const Bytes a = m_A->m_Bytes, d = m_D->m_Bytes;
+
+  const uint64_t generation = m_Store->BeginCommit();  // the server's own commit, not yet written
+  ASSERT_NE(generation, 0u);
+  own->Fill(100, 31);
+  m_Store->StoreObject(own);
+  Queue(&request, &lists);
+  EXPECT_TRUE(m_Store->Flush());
+  const Bytes north = ReadFile(m_Folder.File("north.gnx"));
+  EXPECT_EQ(std::search(north.begin(), north.end(), own->m_Bytes.begin(), own->m_Bytes.end()), north.end());
+  EXPECT_NE(std::search(north.begin(), north.end(), d.begin(), d.end()), north.end());
+  EXPECT_EQ(ReadBack(*own->GetObjectID()), own->m_Bytes);
+  EXPECT_EQ(ReadBack(*m_D->GetObjectID()), d);
+
+  m_Store->EndCommit(generation);
+  EXPECT_TRUE(m_Store->Flush());
+  m_Store->Clear();
+  EXPECT_EQ(ReadBack(*own->GetObjectID()), own->m_Bytes);
+  EXPECT_EQ(ReadBack(*m_A->GetObjectID()), a);
+  EXPECT_EQ(ReadBack(*m_D->GetObjectID()), d);
 }
 
 // A queued commit that cannot be applied changes no file and leaves no copy; the

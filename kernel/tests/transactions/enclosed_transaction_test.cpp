@@ -115,7 +115,7 @@ TEST_F(EnclosedTest, CommitHandsTheObjectsToTheEnclosingTransaction) {
   EXPECT_EQ(b->m_Value, 2);
 }
 
-TEST_F(EnclosedTest, AloneItIsANamedTransactionAndItForgetsWithdrawnObjects) {
+TEST_F(EnclosedTest, AloneItIsANamedTransactionAndKeepsItsChanges) {
   CEnclosedTransaction* alone = Enclosed(u"Alone");
   CPtr<TItem> stored = NewStored(), loose = new TItem;
   {
@@ -126,10 +126,14 @@ TEST_F(EnclosedTest, AloneItIsANamedTransactionAndItForgetsWithdrawnObjects) {
     stored->Set(2);
     EXPECT_EQ(Mark(stored), alone->GetIdentifier());
     EXPECT_FALSE(alone->HasObject(loose));
+    // A guard cleared after a real change, as a reference assignment on an object
+    // already changed clears its own: the earlier change stays to be committed.
     CModificator guard(stored);
-    guard.Clear();  // withdrawn, with or without an enclosing transaction
-    EXPECT_FALSE(alone->HasObject(stored));
+    guard.Clear();
+    EXPECT_TRUE(alone->HasObject(stored));
   }
+  EXPECT_TRUE(alone->Commit());
+  EXPECT_EQ(m_HandOff.m_Handed, 1u);
   CNamedTransaction* holder = m_Client.GetTransaction(u"Holder", nullptr);
   CPtr<TItem> held = NewStored(5);
   {

@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <ctime>
 #include <memory>
 #include <string>
 
+#include "gnx/client.h"
+#include "gnx/stream.h"
 #include "gnx/testing/sink_capture.h"
 #include "gnx/timeinterval.h"
 #include "gnx/timestamp.h"
@@ -249,7 +252,58 @@ TEST_F(TimestampTest, TextForms) {
   EXPECT_FALSE(parsed.IsValidString(u"05.13.05", nullptr));
 }
 
-TEST_F(TimestampTest, WritingNeedsAClient) {
+// Stored words at the ends of their range, as a damaged object may hold them, are shown
+// without overflow: a local date one past the last day number is no date. Under either
+// zone a date set at the last day number that would leave the range keeps the old one.
+TEST_F(TimestampTest, StoredWordsAtTheirLimitsAreShownSafely) {
+  struct TCase {
+    int32_t date, time;
+    int zone;  // minutes of bias: west of Greenwich is positive
+    const char* local;
+  } cases[] = {
+      {INT32_MAX, 23 * 3600000, -120, "-1--1--1 01:00:00.000"},  // local day past the last
+      {INT32_MAX, INT32_MAX, -120, "-1--1--1 22:31:23.647"},
+      {INT32_MAX, 0, 120, "5879611-07-11 22:00:00.000"},
+      {0, 3600000, 120, "-1--1--1 23:00:00.000"},
+      {INT32_MAX, -1, -120, "5879611-07-12 -1:-1:-1.-01"},  // the last day number
+      {INT32_MIN, INT32_MIN, -120, "-1--1--1 -1:-1:-1.-01"},
+  };
+  for (const TCase& c : cases) {
+    UseZone(std::make_unique<gnxsys::CFixedZone>(c.zone));
+    CStream stored;
+    stored.WriteI32(c.date);
+    stored.WriteI32(c.time);
+    stored.Seek(0);
+    CTimestamp t;
+    ASSERT_TRUE(t.ObjectFromBuffer(&stored));
+    EXPECT_EQ(Parts(t, false), c.local) << c.date << " " << c.time;
+    CString text;
+    EXPECT_TRUE(t.ToString(text, nullptr));
+    t.GetValue(CString(u"DD.MM.YYYY hh:mm"), false);
+    t.GetYear(false);
+  }
+  struct TSet {
+    int zone, hour;
+    int32_t date;
+  } sets[] = {{120, 23, CDate::kNone}, {-120, 1, INT32_MAX - 1}, {0, 12, INT32_MAX}};
+  for (const TSet& c : sets) {
+    UseZone(std::make_unique<gnxsys::CFixedZone>(c.zone));
+    CTimestamp t;
+    t.SetValue(5879611, 7, 12, c.hour, 0, 0, 0, false);
+    EXPECT_EQ(t.GetRawDate(), c.date) << c.zone;
+  }
+}
+
+// Reaches the protected end of a connection from outside.
+struct TClientEnd : CClient {
+  static void End(CClient& client) { (client.*&TClientEnd::DoTerminate)(); }
+};
+
+TEST_F(TimestampTest, WritingNeedsAConnectedClient) {
+  TClientEnd::End(m_Client);  // a process client that is not connected
+  EXPECT_THROW(CTimestamp::ValueToString(CString(), 2005, 7, 5, -1, -1, -1), gnxsys::CException);
+  internal::InstallProcessClient(&m_Client);
+  EXPECT_NO_THROW(CTimestamp::ValueToString(CString(), 2005, 7, 5, -1, -1, -1));
   KernelTest::TearDown();  // no client, no heap
   EXPECT_THROW(CTimestamp::ValueToString(CString(), 2005, 7, 5, -1, -1, -1), gnxsys::CException);
   KernelTest::SetUp();

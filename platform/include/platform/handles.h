@@ -6,6 +6,7 @@
 // it, even if another thread closes the handle meanwhile. Safe from any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -41,5 +42,9 @@ std::shared_ptr<T> LookupAs(uint32_t handle, HandleKind kind) {
 
 // Forgets handle; returns the object (null when unknown) so the caller may finish it.
 std::shared_ptr<HandleObject> CloseHandleEntry(uint32_t handle);
+
+// How many handles of kind are open now (stock objects included): tests compare it
+// before and after to see that code gives back every object it made.
+size_t CountHandles(HandleKind kind);
 
 }  // namespace platform

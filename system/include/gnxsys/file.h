@@ -44,8 +44,9 @@ class CFile : public CSysObject {
   // Closes any open file first (through Disconnect, so it may throw 1015). A null or
   // empty path gives false. With create the file is created anew (an existing one is
   // emptied); without, an existing file is opened and a missing one created empty.
-  // Folders are not opened. The first argument is not used. True when the file is
-  // open; on failure no file is open.
+  // Folders are not opened. A missing name opens the file of its folder whose name
+  // matches it without regard to case, as IsExist finds it. The first argument is not
+  // used. True when the file is open; on failure no file is open.
   virtual bool Connect(const char16_t* path, bool unused, bool create, int access, int share);
   // Closes the open file; throws 1015 when closing fails (the file counts as closed
   // all the same). Without a file nothing happens.

@@ -11,7 +11,8 @@
 //
 // As written: "[%s]\n" headers, "%s = %s\n" key lines; the file gets CR LF ends and
 // Windows-1251 bytes. SaveFile writes a new file beside the old one and renames it
-// over the path, so the old file stays whole until the new one is complete. The
+// over the path, so the old file stays whole until the new one is complete; when the
+// path is a symbolic link, the file it leads to is replaced and the link stays. The
 // object's own text keeps its LF form after a save.
 //
 // Warnings go to the debugger output only when the flags ask for them. Files holding
@@ -140,7 +141,7 @@ class CIniFile : public CFile {
   template <class T>
   bool ReadNumber(const char16_t* key, T& value, T defaultValue);
   bool FindSection(const char16_t* name);
-  bool WriteTemporary(const std::u16string& temporary);
+  bool WriteTemporary(const std::u16string& temporary, const std::u16string& target);
   uint32_t Length() const { return static_cast<uint32_t>(m_Text.size()); }
 };
 
