@@ -216,6 +216,10 @@ TEST_F(PolygonSetOperationsTest, ResultsOfTheBasicAndDegenerateArrangements) {
       {"squares overlapping at a corner", Square(0, 0, 10, 10), Square(5, 5, 15, 15), kPoly, kPoly, kPoly},
       {"triangle inside a square, apex on its edge", {{4, 6}, {6, 6}, {5, 0}, {4, 6}}, Square(0, 0, 10, 10), kPoly,
        kNull, kPoly},
+      // A bar across the mouth of a U: two common pieces, and a union round a hole.
+      {"bar closing a U",
+       {{0, 0}, {0, 30}, {10, 30}, {10, 10}, {20, 10}, {20, 30}, {30, 30}, {30, 0}, {0, 0}},
+       Square(5, 20, 25, 40), kMulti, kPoly, kHoles},
   };
   const int32_t degenerate[][3] = {
       {kPoly, kPoly, kPoly},   // shared edge, same direction
