@@ -15,6 +15,8 @@ class CAreaCircle : public CPolygon {
 
   CAnyObject* CreateInstance(bool array) override;
   int32_t GetType() override { return kAreaCircle; }
+  // The circle, or null while there is none.
+  CCircle* GetCircle() { return m_Circle.IsExist() ? m_Circle.Get() : nullptr; }
 
  private:
   CRef<CCircle> m_Circle;
