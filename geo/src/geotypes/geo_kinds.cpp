@@ -102,23 +102,4 @@ void CLabel::GenerateMessage(int32_t& request) {
   if (request == 1) request = 20224;
 }
 
-GNX_MEMBER_TABLE(CGeoObject) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CGeoObject, m_Groups),    GNX_MEMBER(CGeoObject, m_CustomTools),
-                                    GNX_MEMBER(CGeoObject, m_GroupsSet), GNX_MEMBER(CGeoObject, m_TestLevel),
-                                    GNX_MEMBER(CGeoObject, m_State)};
-  return {k, 5};
-}
-
-CAnyObject* CGeoObject::CreateInstance(bool array) {
-  if (array) return new CArray<CGeoObject>;
-  return new CGeoObject;
-}
-
-void CGeoObject::GenerateMessage(int32_t& request) {
-  if (request == 1) request = 20227;
-}
-
-bool CGeoObject::Add(CGeoType*, int32_t) { return false; }
-
 }  // namespace gnx
-
