@@ -65,6 +65,9 @@ class CGeoObject : public CGeoType {
   using CGeoType::Delete;
   int32_t GetType() override { return m_GroupsSet | kComposite; }
   bool IsMultipart() override { return true; }
+  // Removes empty groups; null without primitives, the primitive itself when there is
+  // exactly one, else this.
+  CGeoType* Simplify() override;
 
   // --- groups ---
   // The group list, or null while it was never made.

@@ -35,21 +35,6 @@ CAnyObject* CLineCircle::CreateInstance(bool array) {
   return new CLineCircle;
 }
 
-GNX_MEMBER_TABLE(CComplexArea) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CComplexArea, m_Polygons)};
-  return {k, 1};
-}
-
-CAnyObject* CComplexArea::CreateInstance(bool array) {
-  if (array) return new CArray<CComplexArea>;
-  return new CComplexArea;
-}
-
-void CComplexArea::GenerateMessage(int32_t& request) {
-  if (request == 1) request = 20216;
-  else if (request == 2) request = 20217;
-}
-
 GNX_MEMBER_TABLE(CDirectedPoint) {
   static const TMemberOffset k[] = {
       GNX_MEMBER(CDirectedPoint, m_ReferenceX), GNX_MEMBER(CDirectedPoint, m_ReferenceY),

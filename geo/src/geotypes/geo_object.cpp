@@ -120,6 +120,27 @@ bool CGeoObject::IsEmpty() {
   return true;
 }
 
+CGeoType* CGeoObject::Simplify() {
+  if (!m_Groups.IsExist()) return nullptr;
+  CAnyArray* groups = m_Groups.Get();
+  CGeoType* single = nullptr;
+  bool noted = false;
+  for (uint32_t g = 0; g < groups->GetCount();) {
+    auto* group = static_cast<CAnyArray*>(groups->DoGetInstance(g));
+    const uint32_t count = group ? group->GetCount() : 0;
+    if (count == 0) {
+      // Empty groups go; the walk goes on with the group that takes the place.
+      groups->DoDelete(g);
+      continue;
+    }
+    if (count > 1 || noted) return this;
+    noted = true;
+    single = PrimitiveAt(group, 0);
+    ++g;
+  }
+  return single;
+}
+
 // --- additions ---
 
 bool CGeoObject::Add(CGeoType* primitive, int32_t mode) {
