@@ -29,12 +29,14 @@
 
 namespace gnx {
 
+class CAreaCircle;
 class CBoundImage;
 class CComplexArea;
 class CDirectedPoint;
 class CGeoPoint;
 class CGeoTools;
 class CLabel;
+class CLineCircle;
 class CPoints;
 class CPolygon;
 class CPolyline;
@@ -87,9 +89,11 @@ class CGeoObject : public CGeoType {
   bool Add(CGeoType* primitive, int32_t mode);
   bool AddPolygon(CPolygon* polygon, int32_t mode);
   CPolygon* AddPolygon(CPoints* points, int32_t mode);
+  CAreaCircle* AddAreaCircle(TCoord x, TCoord y, int32_t radius, int32_t mode);
   bool AddComplexArea(CComplexArea* area, int32_t mode);
   bool AddPolyline(CPolyline* line, int32_t mode);
   CPolyline* AddPolyline(CPoints* points, int32_t mode);
+  CLineCircle* AddLineCircle(TCoord x, TCoord y, int32_t radius, int32_t mode);
   bool AddPoint(CGeoPoint* point, int32_t mode);
   CGeoPoint* AddPoint(TCoord x, TCoord y, int32_t mode);
   bool AddDirectedPoint(CDirectedPoint* point, int32_t mode);

@@ -13,28 +13,6 @@
 
 namespace gnx {
 
-GNX_MEMBER_TABLE(CAreaCircle) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CAreaCircle, m_Circle),
-                                    GNX_MEMBER_OTHER_SIZE(CAreaCircle, m_CirclePoints)};
-  return {k, 2};
-}
-
-CAnyObject* CAreaCircle::CreateInstance(bool array) {
-  if (array) return new CArray<CAreaCircle>;
-  return new CAreaCircle;
-}
-
-GNX_MEMBER_TABLE(CLineCircle) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CLineCircle, m_Circle),
-                                    GNX_MEMBER_OTHER_SIZE(CLineCircle, m_CirclePoints)};
-  return {k, 2};
-}
-
-CAnyObject* CLineCircle::CreateInstance(bool array) {
-  if (array) return new CArray<CLineCircle>;
-  return new CLineCircle;
-}
-
 GNX_MEMBER_TABLE(CDirectedPoint) {
   static const TMemberOffset k[] = {
       GNX_MEMBER(CDirectedPoint, m_ReferenceX), GNX_MEMBER(CDirectedPoint, m_ReferenceY),

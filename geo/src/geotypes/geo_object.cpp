@@ -2,7 +2,9 @@
 
 #include <vector>
 
+#include "gnx/area_circle.h"
 #include "gnx/bound_image.h"
+#include "gnx/line_circle.h"
 #include "gnx/client.h"
 #include "gnx/complex_area.h"
 #include "gnx/directed_point.h"
@@ -183,6 +185,11 @@ CPolygon* CGeoObject::AddPolygon(CPoints* points, int32_t mode) {
   return AddPolygon(polygon.Get(), mode) ? polygon.Get() : nullptr;
 }
 
+CAreaCircle* CGeoObject::AddAreaCircle(TCoord x, TCoord y, int32_t radius, int32_t mode) {
+  CPtr<CAreaCircle> circle(new CAreaCircle(x, y, radius));
+  return AddPolygon(circle.Get(), mode) ? circle.Get() : nullptr;
+}
+
 bool CGeoObject::AddComplexArea(CComplexArea* area, int32_t mode) {
   if (!area) return false;
   if (mode & kMerge) {
@@ -212,6 +219,11 @@ CPolyline* CGeoObject::AddPolyline(CPoints* points, int32_t mode) {
   CPtr<CPolyline> line(new CPolyline);
   if (points) line->SetPoints(points);
   return AddPolyline(line.Get(), mode) ? line.Get() : nullptr;
+}
+
+CLineCircle* CGeoObject::AddLineCircle(TCoord x, TCoord y, int32_t radius, int32_t mode) {
+  CPtr<CLineCircle> circle(new CLineCircle(x, y, radius));
+  return AddPolyline(circle.Get(), mode) ? circle.Get() : nullptr;
 }
 
 bool CGeoObject::AddPoint(CGeoPoint* point, int32_t mode) {
