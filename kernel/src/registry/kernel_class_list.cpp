@@ -75,6 +75,7 @@
 #include "gnx/server.h"
 #include "gnx/service.h"
 #include "gnx/string.h"
+#include "gnx/string_index.h"
 #include "gnx/string_table.h"
 #include "gnx/subtable.h"
 #include "gnx/table.h"
@@ -757,7 +758,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='CBTreeNode'/> </type> </field> <field name='m_Width'> <type name='ulong'/> </field> "
      u"<field name='m_AppendResultFunc'> <type name='long'/> </field> <field name='m_Iterator'> <type "
      u"name='dlong'/> </field> </private> </class>"},
-    {70, u"CStringIndex", nullptr,
+    {70, u"CStringIndex", NewFactory<CStringIndex>,
      u"<class name='CStringIndex' title='CStringIndex' description='Class provides quick search of "
      u"objects' "
      GNX_MAKERS

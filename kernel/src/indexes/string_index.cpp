@@ -1,0 +1,30 @@
+#include "gnx/string_index.h"
+
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+
+namespace gnx {
+
+void CStringIndex::SetLangID(int32_t language) {
+  CModificator guard(this);
+  m_LangID = language;
+}
+
+bool CStringIndex::ObjectToBuffer(CStream* stream) {
+  stream->WriteI32(m_LangID);
+  return CBTreeIndex::ObjectToBuffer(stream);
+}
+
+bool CStringIndex::ObjectFromBuffer(CStream* stream) {
+  int32_t language = 0;
+  if (!stream->ReadI32(language)) return false;
+  m_LangID = language;
+  return CBTreeIndex::ObjectFromBuffer(stream);
+}
+
+GNX_MEMBER_TABLE(CStringIndex) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CStringIndex, m_LangID)};
+  return {k, 1};
+}
+
+}  // namespace gnx
