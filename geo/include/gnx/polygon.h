@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "gnx/cross_node.h"
 #include "gnx/poly.h"
 
 namespace gnx {
@@ -76,6 +77,49 @@ class CPolygon : public CPoly {
     (void)other;
     return nullptr;
   }
+
+  // --- overlay engine: the crossing-node table of this ring (A) and another (B) ---
+  // Both rings closed and of direction 1. Builds the nodes of every point where the
+  // rings cross or touch, each linked into the list of its segment of A (headA, one
+  // entry per point of A), of its segment of B (headB) and into the ring of all nodes.
+  // cross: a node of kind 2-5 was made; shared: a node of kind 6-8 was made or a
+  // collinear contact met. Points are equal only when both coordinates are; no
+  // tolerance anywhere. True when a node was made.
+  bool FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB, bool& cross,
+                            bool& shared);
+  // Links node (whose point equals that of the group starting at first) into the A list
+  // (onA) or the B list; other is the ring whose segments the nodes are compared by (B
+  // for A's lists, A for B's lists), start the start point of the list's segment.
+  //
+  // Order within a group of equal points, as the tracing needs it (it switches rings at
+  // the first crossing node it meets in the walking direction): touching nodes are
+  // passed over; a crossing node N is placed against each crossing member E by their
+  // segments on the other ring, first by where those segments lie against each other
+  // near the point; when that cannot tell (the two segments are collinear or both end
+  // at the point, which only a ring through the point twice gives), exits come before
+  // entries (on B's lists, senses seen from B: an entry of A is an exit of B), and
+  // nodes of one sense keep the order made. So a walker arriving inside the other ring
+  // meets the exit from the region it is in first, and one walking B backwards meets
+  // the entry first. The node last placed in the group carries the group mark.
+  void InsertCoincidentNode(TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB, CPolygon* other, int32_t first,
+                            int32_t node, const TPoint& start, bool onA);
+  // Follows the common stretch of A from segment i and of B (bPoints) from segment j,
+  // each first moved on when its advance flag is set; true when the stretch ends at a
+  // vertex of A inside a segment of B. Stops after one full round of either ring.
+  bool FollowCommonRun(CPoints* bPoints, int32_t i, int32_t j, bool advanceA, bool advanceB);
+  // The angular test at a shared point X with the reference direction X-R: true when
+  // P2-X and P4-X are collinear; otherwise the directions P1..P4 - X are ranked by their
+  // counter-clockwise turn from X-R, m the first (in order 1..4) that turns less than
+  // every earlier one below a half turn, M the first that turns more than every
+  // earlier one past 0; the answer is M <= 2 when m is one of the last pair (one of
+  // P1, P2 with one of P3, P4) that run the same way, else m <= 2. Every comparison is
+  // an exact sign of integer products.
+  static bool IsCrossingByAngles(const TPoint& r, const TPoint& x, const TPoint& p1, const TPoint& p2,
+                                 const TPoint& p3, const TPoint& p4);
+  static int32_t GetNextOnList(const TCrossNode& node, bool onA) { return onA ? node.nextOnA : node.nextOnB; }
+  // Joins the node's neighbours on both lists and in the ring; the node's own fields
+  // stay. REQUIRES: the ring holds another node.
+  static void UnlinkNode(int32_t node, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB);
 
  protected:
   // Whether the path p3-p5-p4 crosses the path p1-p5-p2 at their common vertex p5.
