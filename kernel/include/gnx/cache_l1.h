@@ -75,7 +75,8 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
 
   // Places (when new) and stores one object, under the page-cache lock and then the
   // heap lock. An object already placed is stored only when it was changed in a
-  // transaction. A newly placed object is entered in the table under its key.
+  // transaction. An object of a remote database is locked on its server; a newly
+  // placed object is entered in the table under its key.
   void StoreIntoPages(CAnyObject* object);
   // Gives the target of an address-form reference its place in the database of the
   // reference's holder; the commit that follows writes it.
@@ -115,6 +116,8 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
   // The transaction's changed objects locked on the remote servers that have changes;
   // true when every such server agreed (and when none has changes).
   bool LockOnRemoteServers(CTransaction* transaction);
+  // One stored object of a remote database locked on its server (once per commit).
+  void LockStoredObject(CAnyObject* object);
 
   CCacheL2* m_PageCache;
   CHash<kInstanceBuckets> m_Instances;

@@ -272,6 +272,10 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   void ReleaseUser();
   // The failure path of Connect: not connected, no user, the thread's value this client.
   void FailConnection();
+  // The active database's language becomes the kernel's interface language while the
+  // client is attached, unless another source (a test's) is installed already.
+  static void InstallLanguageSource();
+  static void RemoveLanguageSource();
 
   // The object cache and the object store of the process when this client made them;
   // null otherwise. The store lives on the cache's heap, so it goes first.

@@ -103,7 +103,9 @@ class CHeap {
   void UnloadObjects(uint16_t baseId);
 
   // Writes the dump file: a header (its length, the region size, the region's base
-  // address, the record count; addresses as u64), then the raw region. The file is
+  // address, the record count; addresses as u64), the class records (each the virtual
+  // table address of a registered class's instances and the class's identifier, both
+  // u64; at most 341), then the raw region. The file is
   // the "HeapDumpFile" setting (relative to the program folder; "gnxheap.dmp" by
   // default), written with mode 0600 as a new file that replaces the old one only
   // once complete (WriteDumpImage renames it). False when it cannot be written.

@@ -136,6 +136,10 @@ class CRemoteServer : public CAnyServer {
   // own caches (gnx/kernel_notice_target.h).
   // REQUIRES: target outlives every service started with it.
   static void SetChangeNoticeTarget(IChangeNoticeTarget* target);
+  // How the notification services started from then on make their connection's
+  // protocol; null (the default) stands for the registered transport "CTCPSocket"
+  // (CReplicationService::MakeTCPSocket).
+  static void SetNotificationProtocolMaker(CAnyNetProtocol* (*maker)());
 
   // --- the commit steps ---
   // Records of TLockObject::kSize bytes, committed to this server since the last

@@ -26,7 +26,7 @@ namespace gnx {
 class CReplicationService : public CAnyService {
  public:
   // Makes the network protocol of one connection (owned by the caller; null when none
-  // can be made). The default makes a "CTCPSocket".
+  // can be made). The default makes one of the class registered as "CTCPSocket".
   using TProtocolMaker = CAnyNetProtocol* (*)();
   static CAnyNetProtocol* MakeTCPSocket();
 

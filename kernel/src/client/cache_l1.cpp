@@ -59,8 +59,7 @@ void CCacheL1::StoreIntoPages(CAnyObject* object) {
   bool isNew = (object->GetLocalFlags() & CAnyObject::kPending) || !id->IsExist();
   if (!isNew && !(GetBlockFlags(object) & CHeap::kModified)) return;
   m_PageCache->StoreObject(object);
-  // A remote database's objects are also locked on their server here: its lock list
-  // and requests belong to the remote server.
+  LockStoredObject(object);
   if (isNew) m_Instances.Append(object->GetObjectID()->GetHashID(), reinterpret_cast<intptr_t>(object), true);
 }
 

@@ -137,6 +137,7 @@ void CClient::Attach() {
     m_CacheL2->Initialize(nullptr, kConfiguredPageCount);
   }
   SetTransactionDirectory(this);
+  InstallLanguageSource();
   gnxsys::CThread::SetValue(this);
 }
 
@@ -147,6 +148,7 @@ void CClient::ReleaseConnection() {
     EndTransactions();
   }
   if (GetTransactionDirectory() == this) SetTransactionDirectory(nullptr);
+  RemoveLanguageSource();
   m_IsConnected = false;
 }
 

@@ -4,6 +4,7 @@
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/language_link.h"
 #include "gnx/server.h"
 #include "gnxsys/thread.h"
 
@@ -17,6 +18,34 @@ void CClient::GetSysDBDir(CString& folder) {
 
 CDatabaseProxy* CClient::GetActiveDBProxy() {
   return g_KernelState ? g_KernelState->m_ActiveDBProxy.Get() : nullptr;
+}
+
+namespace {
+
+// The interface language of the active database's start-up record: string tables,
+// aliases and time texts follow the database the user works in. 0 (Russian) while no
+// database is active.
+class CActiveDatabaseLanguage final : public ILanguageSource {
+ public:
+  TLangID GetLangID() override {
+    CDatabaseProxy* proxy = CClient::GetActiveDBProxy();
+    return proxy ? proxy->GetLangID() : 0;
+  }
+  void SetLangID(TLangID language) override {
+    if (CDatabaseProxy* proxy = CClient::GetActiveDBProxy()) proxy->SetLangID(language);
+  }
+};
+
+CActiveDatabaseLanguage g_ActiveDatabaseLanguage;
+
+}  // namespace
+
+void CClient::InstallLanguageSource() {
+  if (!GetLanguageSource()) SetLanguageSource(&g_ActiveDatabaseLanguage);
+}
+
+void CClient::RemoveLanguageSource() {
+  if (GetLanguageSource() == &g_ActiveDatabaseLanguage) SetLanguageSource(nullptr);
 }
 
 CDatabase* CClient::GetActiveDB() {

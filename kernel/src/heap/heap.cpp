@@ -10,8 +10,11 @@
 
 #include "heap/address_window.h"
 #include "gnx/client.h"
+#include "gnx/database_proxy.h"
 #include "gnx/handle.h"
+#include "gnx/kernel_state.h"
 #include "gnx/lock.h"
+#include "gnx/startup_record.h"
 #include "gnxsys/thread.h"
 #include "heap/heap_settings.h"
 #include "platform/settings.h"
@@ -357,19 +360,44 @@ bool WriteAll(int fd, const char* p, size_t n) {
   return true;
 }
 
+// At most this many class records: a 4,096-byte area of the original 12-byte records.
+constexpr uint32_t kMaxDumpClasses = 341;
+constexpr uint32_t kDumpClassBytes = 8 + 8;
+
+// A record (virtual table address, class identifier) for every live entry of the
+// system database's class table whose class has a compiled type in this process, so
+// that a reader of the image can tell each object's class by its first word.
+uint32_t AppendClassRecords(std::string& out) {
+  TKernelState* state = g_KernelState;
+  CDatabaseProxy* system = state ? state->m_SystemDBProxy.Get() : nullptr;
+  if (!system) return 0;
+  const TStartup* record = system->GetStartupCopy();
+  uint32_t count = 0;
+  for (uint32_t i = 1; i <= kMaxClassIndex && count < kMaxDumpClasses; ++i) {
+    const CObjectID entry = record->GetClassEntry(static_cast<uint16_t>(i));
+    if (entry.GetPageID() == 0) continue;  // free: only its link to the next free one
+    const int64_t table = state->m_TypeKeyByClassObjID.GetInstance(entry.GetID());
+    if (table == 0) continue;
+    PutU64(out, static_cast<uint64_t>(table));
+    PutU64(out, static_cast<uint64_t>(entry.GetID()));
+    ++count;
+  }
+  return count;
+}
+
 }  // namespace
 
 bool CHeap::WriteDumpHeader() {
   CLock guard(m_Lock);
-  // Class records (virtual table address, class identifier) join once classes are
-  // registered; the header counts them.
   constexpr uint32_t kHeaderBytes = 4 + 4 + 8 + 4;
-  constexpr uint32_t kRecords = 0;
+  std::string records;
+  const uint32_t count = AppendClassRecords(records);
   std::string header;
-  PutU32(header, kHeaderBytes + 16 * kRecords);
+  PutU32(header, kHeaderBytes + kDumpClassBytes * count);
   PutU32(header, m_RegionSize);
   PutU64(header, reinterpret_cast<uintptr_t>(m_RegionBase));
-  PutU32(header, kRecords);
+  PutU32(header, count);
+  header += records;
   std::string temp = DumpPath() + ".tmp";
   ::unlink(temp.c_str());
   int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);

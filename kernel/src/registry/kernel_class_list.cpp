@@ -80,6 +80,7 @@
 #include "gnx/subtable.h"
 #include "gnx/table.h"
 #include "gnx/table_view.h"
+#include "gnx/tcp_socket.h"
 #include "gnx/time.h"
 #include "gnx/timeinterval.h"
 #include "gnx/timestamp.h"
@@ -924,6 +925,12 @@ const TKernelClass kKernelClasses[] = {
      u"name='CAnyArray'/> </type> </field> <field name='m_Flags'> <type name='long'/> </field> <field "
      u"name='m_Reserved'> <type name='CRef'> <type name='CAnyObject'/> </type> </field> </private> "
      u"</class>"},
+    {96, u"CTCPSocket", NewFactory<CTCPSocket>,
+     u"<class name='CTCPSocket' title='TCP Socket' description='Network transport of remote servers "
+     u"that carries whole messages over TCP' "
+     GNX_MAKERS
+     u"package='gnx.extension.protocol' module='gnxdefault' platform='Win9x;WinNT;WinCE' "
+     u"version='1.0.0'> <public> <parent name='CAnyNetProtocol'/> </public> </class>"},
 };
 
 #undef GNX_MAKERS

@@ -28,6 +28,7 @@ constexpr uint32_t kNoProtocol = 1007;
 constexpr uint32_t kFirstGroupNameResource = 102;
 
 IChangeNoticeTarget* g_NoticeTarget = nullptr;
+CAnyNetProtocol* (*g_NotificationProtocolMaker)() = nullptr;
 
 std::u16string_view View(const CString& text) { return {text.GetBuffer(), text.GetLength()}; }
 std::u16string_view View(const CAnyBuffer& buffer) = delete;
@@ -83,6 +84,8 @@ bool CRemoteServer::Exchange(const TMessage& request, CAnyMemoryBuffer& reply) {
 
 void CRemoteServer::SetChangeNoticeTarget(IChangeNoticeTarget* target) { g_NoticeTarget = target; }
 
+void CRemoteServer::SetNotificationProtocolMaker(CAnyNetProtocol* (*maker)()) { g_NotificationProtocolMaker = maker; }
+
 CAnyService* CRemoteServer::GetNotificationService() const {
   return static_cast<CAnyService*>(m_NotificationService.DoGetInstance());
 }
@@ -107,7 +110,9 @@ void CRemoteServer::StartNotificationService(uint16_t port, uint16_t connection)
   // it is asked to stop before the new one starts.
   if (CAnyService* previous = GetNotificationService()) previous->Disconnect();
   IChangeNoticeTarget* target = g_NoticeTarget ? g_NoticeTarget : &CKernelNoticeTarget::Instance();
-  auto* service = new CReplicationService(m_HostName, port, connection, target);
+  auto* service = new CReplicationService(m_HostName, port, connection, target,
+                                          g_NotificationProtocolMaker ? g_NotificationProtocolMaker
+                                                                      : &CReplicationService::MakeTCPSocket);
   m_NotificationService.DoSetInstance(service);
 }
 

@@ -49,8 +49,17 @@ class CServerHost final : public IClassRegistryHost, public IDatabaseDirectory {
     CLibrary* found = server ? server->GetLibrary(library) : nullptr;
     return found ? found->GetClasses() : nullptr;
   }
-  // Connecting a catalogued library belongs to the library's own connection.
-  bool ConnectLibrary(const CString&) override { return false; }
+  // A class made by name whose library is catalogued but not connected yet: the
+  // library's own connection (imports, registration, initialisation), tried once per
+  // process; true when its module is loaded afterwards.
+  bool ConnectLibrary(const CString& library) override {
+    CServer* server = Server();
+    CLibrary* found = server ? server->GetLibrary(library) : nullptr;
+    if (!found) return false;
+    CPtr<CLibrary> hold(found);
+    found->Connect();
+    return found->IsLoaded();
+  }
   // The process client's current library: the entry whose registration runs.
   bool GetCurrentLibrary(CString& name) override {
     CClient* client = internal::GetProcessClient();

@@ -3,13 +3,24 @@
 #include <errno.h>
 #include <poll.h>
 
+#include "gnx/class.h"
 #include "gnx/integer.h"
+#include "gnx/kernel_state.h"
 #include "gnx/memory_buffer.h"
-#include "gnx/tcp_socket.h"
+#include "gnx/server.h"
 
 namespace gnx {
 
-CAnyNetProtocol* CReplicationService::MakeTCPSocket() { return new CTCPSocket; }
+// Whatever cartridge is registered under the transport's class name serves, found as
+// every protocol is, through the server.
+CAnyNetProtocol* CReplicationService::MakeTCPSocket() {
+  CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
+  CClass* transport = server ? server->GetProtocol(CString(u"CTCPSocket")) : nullptr;
+  CAnyObject* made = transport ? transport->CreateInstance() : nullptr;
+  if (auto* protocol = dynamic_cast<CAnyNetProtocol*>(made)) return protocol;
+  CPtr<CAnyObject> release(made);  // no network transport: it goes again
+  return nullptr;
+}
 
 CReplicationService::CReplicationService(const CString& host, uint16_t port, uint16_t connection,
                                          IChangeNoticeTarget* target, TProtocolMaker maker)

@@ -1,6 +1,11 @@
 // StoreObject: an object's serialised form into its chain of blocks.
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <typeinfo>
 
 #include "gnx/cache_l2.h"
 #include "gnx/class.h"
@@ -10,6 +15,8 @@
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
+#include "gnx/registry_host.h"
+#include "platform/utf16.h"
 #include "storage/block_checks.h"
 
 namespace gnx {
@@ -20,6 +27,7 @@ namespace {
 
 constexpr const char16_t* kEmbeddedKey = u"message.SetndInstance";
 constexpr const char16_t* kEmbeddedText = u"Can't place ref to aggregatable object";
+constexpr const char16_t* kUnregisteredKey = u"internal.gnx.CCacheL2.StoreObject.unregistered_class";
 // A single block is cut only when this much of it is spare, and only by three slots or
 // more, so that an object that changes size a little keeps its block.
 constexpr uint32_t kMinSpareBytes = 17;
@@ -37,6 +45,15 @@ class CDepth {
   uint32_t& m_Depth;
 };
 
+// The compiled type's readable name: an unregistered class has no other.
+std::u16string TypeName(const CAnyObject& object) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(typeid(object).name(), nullptr, nullptr, &status);
+  std::u16string name = platform::FromUtf8(status == 0 && readable ? readable : typeid(object).name());
+  std::free(readable);
+  return name;
+}
+
 uint32_t SlotsCovering(uint32_t bytes) { return (bytes + kBlockHeaderSize + kSlotSize - 1) / kSlotSize; }
 
 }  // namespace
@@ -47,6 +64,13 @@ void CCacheL2::StoreObject(CAnyObject* object) {
   uint16_t base = id->GetBaseID();
   CDatabaseProxy* proxy = FindDatabaseProxy(base);
   if (!proxy) RaiseBadBlock(u"no database has the object's base id", id->GetPageID(), id->GetBlockID());
+  // With classes registered, a block without its class could never be read back by
+  // reference: the object is refused before anything of it is written, and the commit
+  // fails. The store used on its own has no classes; its readers bring the factory.
+  CClass* cls = object->GetClass();
+  if ((!cls || cls->GetClassIDIndex() == 0) && GetClassRegistryHost())
+    CClient::RaiseException(object, kUnregisteredKey, u"An object of the unregistered class '%S' cannot be stored",
+                            TypeName(*object).c_str());
   // 1. The database will have to be written.
   proxy->SetModified(true);
 
@@ -67,7 +91,6 @@ void CCacheL2::StoreObject(CAnyObject* object) {
   TPage* page = PageOf(where.GetPageID(), base);
   if (!page) RaiseBadBlock(u"the object's page cannot be had", where.GetPageID(), where.GetBlockID());
   TBlock head = block_checks::CheckedUsed(*page, where.GetBlockID());
-  CClass* cls = object->GetClass();
   if (head.GetClassIndex() == 0 && cls && cls->GetClassIDIndex() != 0) {
     head.SetClassIndex(cls->GetClassIDIndex());
     if (cls->IsUserDefined()) head.AddFlags(TBlock::kUserDefined);

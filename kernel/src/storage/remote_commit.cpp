@@ -11,6 +11,8 @@
 #include "gnx/array.h"
 #include "gnx/cache_l1.h"
 #include "gnx/cache_l2.h"
+#include "gnx/client.h"
+#include "gnx/database_directory.h"
 #include "gnx/kernel_state.h"
 #include "gnx/ptr_array.h"
 #include "gnx/remote_database.h"
@@ -97,6 +99,31 @@ bool CCacheL1::LockOnRemoteServers(CTransaction* transaction) {
   gnxsys::CException::ShowMessage(u"Warning", u"Transaction failed");
   transaction->Rollback();
   gnxsys::CException::Raise();
+}
+
+// The store of one object outside a commit's round (a reference or an object tree
+// committed on its own): an object of a remote database is locked on its server as the
+// commit locks its objects. A refusal leaves no record behind and raises, so that the
+// store is not kept without its lock.
+void CCacheL1::LockStoredObject(CAnyObject* object) {
+  auto* database = dynamic_cast<CRemoteDatabase*>(FindDatabaseProxy(object->GetObjectID()->GetBaseID()));
+  CRemoteServer* server = database && database->IsRemote() ? database->GetServer() : nullptr;
+  if (!server) return;
+  CObjectID id = *object->GetObjectID();
+  bool alreadyRaised = false;
+  const uint16_t version = m_PageCache->UpdateVersion(&id, true, &alreadyRaised);
+  if (alreadyRaised) return;
+  const uint32_t remembered = server->GetLockCount();
+  uint8_t record[TLockObject::kSize];
+  TLockObject{id, version}.Store(record);
+  CAnyMemoryBuffer records;
+  records.SetAsNotSerializable(true);
+  records.AppendBuffer(record, TLockObject::kSize);
+  server->AddLockObjects(records);
+  if (server->DoLockObjects(remembered, CTransaction::GetTransactionCounter())) return;
+  DropLockRecords(*server, remembered);
+  CClient::RaiseException(object, u"internal.gnx.CCacheL1.StoreIntoPages.lock_refused", u"%S",
+                          u"The remote server refused the lock of the stored object");
 }
 
 // A server that does not take the objects keeps its lock records and its changes: its

@@ -1,5 +1,7 @@
 #include "gnx/enum.h"
 
+#include "gnx/array.h"
+#include "gnx/class.h"
 #include "gnx/string.h"
 #include "value_util.h"
 
@@ -59,9 +61,13 @@ void CEnum::FromString(const CString& text, const char16_t* format) {
   if (CAnyDomain* item = GetValue()) item->FromString(text, format);
 }
 
-bool CEnum::DoGetItems(std::vector<CAnyDomain*>&) {
-  // Without the class registry no enumeration has a class of its own.
-  return false;
+bool CEnum::DoGetItems(std::vector<CAnyDomain*>& items) {
+  CClass* cls = GetClass();
+  if (!cls) return false;
+  // A class that declares no items allows none.
+  if (CArray<CAnyDomain>* declared = cls->GetEnumerations())
+    for (uint32_t i = 0; i < declared->GetCount(); ++i) items.push_back(declared->GetAt(i));
+  return true;
 }
 
 }  // namespace gnx

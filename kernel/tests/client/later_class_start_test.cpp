@@ -72,8 +72,8 @@ void RegisterTrack(CClient* client, CServer* server) {
 
 TEST(LaterClassStartDeathTest, AClassRegisteredOnTheFirstStartIsInTheClassTableOfTheNext) {
   platform::testing::TempFolder folder;
-  // The kernel's table holds 95 entries: the first later class takes the next.
-  const char* expected = "connect=1 found=1 index=96 named=1";
+  // The kernel's table holds 96 entries: the first later class takes the next.
+  const char* expected = "connect=1 found=1 index=97 named=1";
   EXPECT_EXIT(StartOnce(true), ::testing::ExitedWithCode(0), expected);
   EXPECT_EXIT(StartOnce(false), ::testing::ExitedWithCode(0), expected);
 }

@@ -46,7 +46,7 @@ TEST(KernelClassList, OrderIsPinned) {
       "CStringIndex", "CBTreeNode", "CBTreeLeaf", "CKeyBuffer", "CTable", "CConstraint", "CBitset", "CFilter",
       "CAssociation", "CSubtable", "CFunction", "CAggregateFunction", "CAggregateField", "CAnyRelation",
       // 84 to 90 are reserved
-      "CGNXRegEx", "CAnyNameRef", "CForeignKey", "CFieldInfo", "CTableView"};
+      "CGNXRegEx", "CAnyNameRef", "CForeignKey", "CFieldInfo", "CTableView", "CTCPSocket"};
   std::vector<TKernelClass> list = List();
   ASSERT_EQ(list.size(), std::size(expected));
   for (size_t i = 0; i < list.size(); ++i) {
@@ -193,9 +193,9 @@ TEST_F(KernelDescriptors, TextsKeepTheirQuirks) {
   EXPECT_EQ(Utf8(*archiver->GetDescription()), "Класс основного кодека компресии (LZO)");
 }
 
-// A stored class table of 95 entries: entry i names the class object of page i.
+// A stored class table of 96 entries: entry i names the class object of page i.
 void FillTable(ClassTableDouble& table) {
-  for (uint16_t i = 1; i <= 95; ++i) {
+  for (uint16_t i = 1; i <= 96; ++i) {
     CObjectID id;
     id.SetPageID(static_cast<uint16_t>(1000 + i));
     id.SetBlockID(1);
@@ -211,7 +211,7 @@ TEST_F(KernelDescriptors, PreRegistrationTakesTheStoredEntryOfEachIndex) {
 
   PreRegisterKernelClasses();
 
-  EXPECT_EQ(state->m_PreregisterIndex, 96);
+  EXPECT_EQ(state->m_PreregisterIndex, 97);
   // Nothing allocated, 84-90 as they were.
   ASSERT_EQ(m_Host.m_Table.m_Entries.size(), before.size());
   for (size_t i = 0; i < before.size(); ++i) EXPECT_EQ(m_Host.m_Table.m_Entries[i].GetID(), before[i].GetID()) << i;
@@ -254,7 +254,7 @@ TEST_F(KernelDescriptors, AListedClassWhoseStoredEntryIsEmptyTakesItsIndex) {
 TEST_F(KernelDescriptors, PreRegistrationOnANewTableKeepsTheReservedEntriesEmpty) {
   PreRegisterKernelClasses();
 
-  ASSERT_EQ(m_Host.m_Table.m_Count, 95);
+  ASSERT_EQ(m_Host.m_Table.m_Count, 96);
   for (uint16_t reserved = kFirstReservedClassIndex; reserved <= kLastReservedClassIndex; ++reserved)
     EXPECT_EQ(m_Host.m_Table.m_Entries[reserved].GetID(), 0) << reserved;
   for (const TKernelClass& entry : List()) {

@@ -90,6 +90,8 @@ class RemoteCommitTest : public testing::ObjectStoreTest {
     ASSERT_EQ(mkdir(m_Folder.File("Log").c_str(), 0700), 0);
     gnxsys::ClearRecentMessages();
     g_KernelState->m_Server.DoSetInstance(new CServer);
+    // No transport is registered here: the notification services connect as the socket.
+    CRemoteServer::SetNotificationProtocolMaker([]() -> CAnyNetProtocol* { return new CTCPSocket; });
   }
   void TearDown() override {
     m_Held.Remove();
@@ -99,6 +101,7 @@ class RemoteCommitTest : public testing::ObjectStoreTest {
     if (m_Remote) m_Remote->GetAttachedDatabases()->Clear();
     m_Remote.reset();
     StopRunningServices(3000);
+    CRemoteServer::SetNotificationProtocolMaker(nullptr);
     delete service;
     m_Database2.reset();
     m_Socket.reset();
@@ -220,6 +223,30 @@ TEST_F(RemoteCommitTest, ACommitLocksItsObjectsAndTheWriteBehindSendsThemAndEnds
   EXPECT_EQ(requests[8], remote::BuildPlain(remote::kEndCommit));
   EXPECT_EQ(m_Remote->GetLockCount(), 0u);
   EXPECT_FALSE(m_Remote->HasChanges());
+}
+
+// An object stored on its own (not by a commit's round) is locked on its server as it
+// is stored; the commit that follows takes no second lock for it: lock, objects,
+// pages, end.
+TEST_F(RemoteCommitTest, AnObjectStoredOnItsOwnIsLockedOnItsServerOnce) {
+  auto script = Opening();
+  for (uint32_t code : {4u, 5u, 6u, 7u}) script.push_back(ScriptedPeer::Answer(ReplyOf(code)));
+  ScriptedPeer peer(script);
+  Attach(peer);
+  CTransaction* transaction = m_Client.GetDefaultTransaction();
+  Change(transaction, 1);
+  m_Objects->StoreIntoPages(m_Record);
+  EXPECT_EQ(m_Remote->GetLockCount(), 1u);
+  std::vector<Bytes> sent = SentAfterOpening(peer);
+  ASSERT_EQ(sent.size(), 1u);
+  EXPECT_EQ(LoadU32(sent[0].data()), remote::kLockCommitObjects);
+
+  ASSERT_TRUE(transaction->Commit());
+  m_Store->Flush();  // after the write-behind's own pass, if it ran first
+  sent = SentAfterOpening(peer);
+  ASSERT_EQ(sent.size(), 4u);
+  EXPECT_EQ(LoadU32(sent[1].data()), remote::kCommitObjects);
+  EXPECT_EQ(m_Remote->GetLockCount(), 0u);
 }
 
 TEST_F(RemoteCommitTest, AServerRefusingTheLocksFailsTheCommitAndRollsItBack) {

@@ -39,9 +39,12 @@ class RemoteTest : public StorageTest {
     ASSERT_EQ(mkdir(m_Folder.File("Log").c_str(), 0700), 0);
     gnxsys::ClearRecentMessages();
     m_Socket.reset(new CTCPSocket);
+    // No transport is registered here: the notification services connect as the socket.
+    CRemoteServer::SetNotificationProtocolMaker([]() -> CAnyNetProtocol* { return new CTCPSocket; });
   }
   void TearDown() override {
     DropServer();
+    CRemoteServer::SetNotificationProtocolMaker(nullptr);
     m_Socket.reset();
     SetUserLanguage(nullptr);
     unsetenv("GNX_REMOTE_PASSWORD");

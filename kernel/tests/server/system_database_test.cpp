@@ -117,13 +117,13 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     EXPECT_NE(said.find("base 0 lang"), std::string::npos) << said;
     EXPECT_EQ(said.find("server 0.0.0"), std::string::npos) << said;
     EXPECT_EQ(said.find("stamp 0\n"), std::string::npos) << said;
-    // The kernel's list: 95 entries, 84 to 90 kept empty.
-    EXPECT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+    // The kernel's list: 96 entries, 84 to 90 kept empty.
+    EXPECT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
     EXPECT_NE(said.find("class 77 = "), std::string::npos) << said;
     EXPECT_NE(said.find("class 79 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("class 84 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("class 90 = "), std::string::npos) << said;
-    EXPECT_NE(said.find("class 95 = "), std::string::npos) << said;
+    EXPECT_NE(said.find("class 96 = "), std::string::npos) << said;
     EXPECT_EQ(said.find("sum bad"), std::string::npos) << said;
   }
   // The next start finds the same server, users and groups.
@@ -261,7 +261,7 @@ TEST_F(SystemDatabaseTest, AKernelClassWhosePlaceWasKeptEmptyTakesItsListedIndex
   }
   ASSERT_TRUE(HasPython());
   std::string said = ReaderSays(File());
-  ASSERT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+  ASSERT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
   ASSERT_EQ(said.find("class 77 = "), std::string::npos) << said;
   {
     Start start;
@@ -271,10 +271,10 @@ TEST_F(SystemDatabaseTest, AKernelClassWhosePlaceWasKeptEmptyTakesItsListedIndex
     EXPECT_EQ(filter->GetClassIDIndex(), 77);
     TStartup* record = g_KernelState->m_SystemDBProxy.Get()->GetStartup();
     EXPECT_EQ(record->GetClassEntry(77).GetID(), filter->GetObjectID()->GetID());
-    EXPECT_EQ(record->GetClassUsed(), 95);
+    EXPECT_EQ(record->GetClassUsed(), 96);
   }
   said = ReaderSays(File());
-  EXPECT_NE(said.find("classes free 0 used 95"), std::string::npos) << said;
+  EXPECT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
   EXPECT_NE(said.find("class 77 = "), std::string::npos) << said;
 }
 

@@ -16,6 +16,7 @@
 #include "../storage/object_store_fixture.h"
 #include "gnx/little_endian.h"
 #include "gnx/replication_service.h"
+#include "gnx/tcp_socket.h"
 #include "notice_bytes.h"
 #include "platform/settings.h"
 
@@ -120,7 +121,8 @@ TEST_F(KernelNoticeTargetTest, TheServiceAppliesOnlyWellFormedNoticesToTheCaches
     for (int i = 0; i < 5000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
 
-  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 9, &CKernelNoticeTarget::Instance());
+  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 9, &CKernelNoticeTarget::Instance(),
+                              []() -> CAnyNetProtocol* { return new CTCPSocket; });
   service.Connect();
   for (int i = 0; i < 3000 && !m_Client.IsCachesObsolete(); ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

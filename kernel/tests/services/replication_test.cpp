@@ -15,6 +15,7 @@
 #include "gnx/change_notice.h"
 #include "gnx/little_endian.h"
 #include "gnx/running_services.h"
+#include "gnx/tcp_socket.h"
 #include "notice_bytes.h"
 #include "object_fixture.h"
 #include "platform/settings.h"
@@ -219,7 +220,8 @@ TEST_F(ReplicationTest, TheServiceAppliesWellFormedNoticesFromItsConnection) {
     for (int i = 0; i < 5000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
 
-  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 0x0102, &target);
+  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 0x0102, &target,
+                              []() -> CAnyNetProtocol* { return new CTCPSocket; });
   EXPECT_FALSE(service.IsAutoConnect());
   service.Connect();
   for (int i = 0; i < 3000 && target.applied == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -248,7 +250,8 @@ TEST_F(ReplicationTest, AStopEndsASilentConnectionAtOnce) {
     for (int i = 0; i < 25000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   });
   RecordingTarget target;
-  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 7, &target);
+  CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 7, &target,
+                              []() -> CAnyNetProtocol* { return new CTCPSocket; });
   service.Connect();
   for (int i = 0; i < 3000 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
   ASSERT_TRUE(opened);

@@ -220,6 +220,9 @@ class ServerCommitTest : public CommitTest {
     m_Server->GetDatabaseProxies()->Append(m_Database);
     m_Server->GetDatabaseProxies()->Append(m_Town);
     InstallProcessServer(m_Server);
+    // The records are the store's own test class, registered nowhere: without a class
+    // registry the store keeps them class-less, as its readers here expect.
+    SetClassRegistryHost(nullptr);
   }
   void TearDown() override {
     StopFileServer();
