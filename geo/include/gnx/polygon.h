@@ -16,6 +16,7 @@
 namespace gnx {
 
 class CPolyline;
+class CPolygonOverlay;
 
 class CPolygon : public CPoly {
  public:
@@ -73,10 +74,32 @@ class CPolygon : public CPoly {
   virtual bool SelfIntersectionTest();
   // Point in polygon, the boundary counting as inside (onBoundary set then).
   virtual bool IsInside(TCoord x, TCoord y, bool* onBoundary);
-  virtual CGeoType* DoIntersect(CPolygon* other) {
-    (void)other;
-    return nullptr;
-  }
+  // A and other (a polygon or an area circle, taken as its polygon) overlap: the part
+  // of both; null when nothing is common.
+  virtual CGeoType* DoIntersect(CPolygon* other);
+
+  // --- set operations (both operands unchanged; results are new objects the caller
+  // holds through a CPtr) ---
+  // By the other's kind: polygons and area circles through the overlay; a composite,
+  // rectangle, line circle, point, directed point, bound image or label through its
+  // own operation; null for a null or unknown other.
+  CGeoType* Intersect(CGeoType* other) override;
+  // REQUIRES: other is not null. Kinds that take nothing away give a copy of A.
+  CGeoType* Subtract(CGeoType* other) override;
+  // REQUIRES: other is not null.
+  CGeoType* Unite(CGeoType* other) override;
+  // A - other; *traced (when given) tells whether the result was traced from
+  // crossing rings. A result is null, a copy of A, an area with holes (A round a copy
+  // of other), traced polygons (direction 1) with lines for pieces too thin to be
+  // areas, or a composite of several such parts.
+  CGeoType* DoSubtract(CPolygon* other, bool* traced);
+  using CGeoType::DoSubtract;
+  // A and other together: a copy of one of them, a traced polygon (it may pass a
+  // vertex twice where the rings touch), an area with holes when the union encloses
+  // some, or a composite of both when they are apart.
+  CGeoType* DoUnite(CPolygon* other);
+  // A with the parts of the line that lie outside A.
+  CGeoType* DoUnite(CPolyline* line);
 
   // --- overlay engine: the crossing-node table of this ring (A) and another (B) ---
   // Both rings closed and of direction 1. Builds the nodes of every point where the
@@ -122,6 +145,9 @@ class CPolygon : public CPoly {
   static void UnlinkNode(int32_t node, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB);
 
  protected:
+  // One overlay of two rings (the set operations' work state).
+  friend class CPolygonOverlay;
+
   // Whether the path p3-p5-p4 crosses the path p1-p5-p2 at their common vertex p5.
   static bool Test2segLineX2segLineInter(const TPoint* p1, const TPoint* p2, const TPoint* p3, const TPoint* p4,
                                          const TPoint* p5);

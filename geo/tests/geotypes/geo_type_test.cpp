@@ -9,6 +9,7 @@
 #include "gnx/geo_point.h"
 #include "gnx/geo_tools.h"
 #include "gnx/polygon.h"
+#include "gnx/polyline.h"
 #include "gnx/rect.h"
 #include "gnx/string.h"
 #include "gnx/text_label_position.h"
@@ -63,9 +64,10 @@ TEST_F(GeoTypeTest, TheBareBaseReportsWhatItDoesNotProvide) {
 
   // A kind that does not override the set operations answers silently.
   auto* point = new CGeoPoint(1, 1);
-  auto* square = new CPolygon;
-  square->FromRect(0, 0, 4, 4);
-  EXPECT_EQ(static_cast<CGeoType*>(square)->Intersect(point), nullptr);
+  auto* line = new CPolyline;
+  line->GetPoints()->Append(0, 0);
+  line->GetPoints()->Append(4, 4);
+  EXPECT_EQ(static_cast<CGeoType*>(line)->Intersect(point), nullptr);
 }
 
 TEST_F(GeoTypeTest, RectangleProjectionRoundsHalfAwayAndOrders) {

@@ -1,0 +1,503 @@
+#include <algorithm>
+#include <cmath>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "geo_fixture.h"
+#include "geos_oracle.h"
+#include "gnx/complex_area.h"
+#include "gnx/geo_object.h"
+#include "gnx/geo_point.h"
+#include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "overlay_fixtures.h"
+
+namespace gnx {
+namespace {
+
+using testing::GeoTest;
+using testing::GeosOracle;
+using testing::Square;
+
+std::vector<TPoint> PointsOf(CPoly* p) {
+  return std::vector<TPoint>(p->GetPoints()->GetPoints(), p->GetPoints()->GetPoints() + p->GetPoints()->GetCount());
+}
+
+double Length(const std::vector<TPoint>& r) {
+  double p = 0;
+  for (size_t i = 1; i < r.size(); ++i) p += std::hypot(r[i].x - r[i - 1].x, r[i].y - r[i - 1].y);
+  return p;
+}
+
+double SignedArea(const std::vector<TPoint>& ring) {
+  double s = 0;
+  for (size_t i = 1; i < ring.size(); ++i) s += double(ring[i].x) * ring[i - 1].y - double(ring[i - 1].x) * ring[i].y;
+  return s / 2;
+}
+
+// A ring that passes a vertex more than once, cut into simple loops there.
+void SplitLoops(std::vector<TPoint> ring, std::vector<std::vector<TPoint>>& loops) {
+  if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+  for (size_t i = 0; i < ring.size(); ++i)
+    for (size_t j = i + 1; j < ring.size(); ++j)
+      if (ring[i] == ring[j]) {
+        std::vector<TPoint> inner(ring.begin() + static_cast<long>(i), ring.begin() + static_cast<long>(j));
+        std::vector<TPoint> outer(ring.begin(), ring.begin() + static_cast<long>(i));
+        outer.insert(outer.end(), ring.begin() + static_cast<long>(j), ring.end());
+        inner.push_back(inner.front());
+        outer.push_back(outer.front());
+        SplitLoops(inner, loops);
+        SplitLoops(outer, loops);
+        return;
+      }
+  if (ring.size() < 3) return;
+  ring.push_back(ring.front());
+  loops.push_back(ring);
+}
+
+// Our area result as GEOS polygons: shells and holes, each hole in the shell that
+// covers it. known is false for a composite whose parts cannot be listed.
+class AreaResult {
+ public:
+  AreaResult(GeosOracle& geos, CGeoType* result) : m_Geos(geos) {
+    if (result) Add(result);
+  }
+  ~AreaResult() {
+    if (m_Geometry) GEOSGeom_destroy_r(m_Geos.Context(), m_Geometry);
+  }
+  bool known = true;
+  bool directionsOk = true;
+  int components = 0;
+  struct TComponent {
+    double area, perimeter;
+    int holes;
+  };
+  std::vector<TComponent> parts;
+
+  GEOSGeometry* Geometry() {
+    if (!m_Geometry) Build();
+    return m_Geometry;
+  }
+  // Whether every vertex that is neither A's nor B's lies exactly on both rings: a
+  // crossing the grid cannot hold moves its result, which may then touch or cross
+  // itself where the exact result does not.
+  bool Exact(const std::vector<TPoint>& a, const std::vector<TPoint>& b) const {
+    auto isVertex = [](const std::vector<TPoint>& r, const TPoint& p) { return std::find(r.begin(), r.end(), p) != r.end(); };
+    auto onRing = [](const std::vector<TPoint>& r, const TPoint& p) {
+      for (size_t i = 1; i < r.size(); ++i) {
+        const int64_t cx = int64_t(r[i].x - r[i - 1].x) * (p.y - r[i - 1].y) - int64_t(r[i].y - r[i - 1].y) * (p.x - r[i - 1].x);
+        if (cx == 0 && std::min(r[i].x, r[i - 1].x) <= p.x && p.x <= std::max(r[i].x, r[i - 1].x) &&
+            std::min(r[i].y, r[i - 1].y) <= p.y && p.y <= std::max(r[i].y, r[i - 1].y))
+          return true;
+      }
+      return false;
+    };
+    for (const auto* set : {&m_Shells, &m_Holes})
+      for (const auto& ring : *set)
+        for (const TPoint& p : ring)
+          if (!isVertex(a, p) && !isVertex(b, p) && !(onRing(a, p) && onRing(b, p))) return false;
+    return true;
+  }
+
+ private:
+  void AddRing(const std::vector<TPoint>& ring, bool contourIsHole) {
+    std::vector<std::vector<TPoint>> loops;
+    SplitLoops(ring, loops);
+    for (auto& loop : loops) {
+      const double a = SignedArea(loop);
+      if (a == 0) continue;
+      const bool hole = contourIsHole || a < 0;
+      (hole ? m_Holes : m_Shells).push_back(loop);
+    }
+  }
+  void Add(CGeoType* g) {
+    const int32_t t = g->GetType();
+    if (t & CGeoType::kComposite) {
+      CAnyArray* groups = static_cast<CGeoObject*>(g)->GetGroups();
+      if (!groups) {
+        known = false;
+        return;
+      }
+      for (uint32_t i = 0; i < groups->GetCount(); ++i) {
+        auto* group = static_cast<CAnyArray*>(groups->DoGetInstance(i));
+        for (uint32_t k = 0; group && k < group->GetCount(); ++k) Add(static_cast<CGeoType*>(group->DoGetInstance(k)));
+      }
+      return;
+    }
+    if ((t & 0xFFFF) == CGeoType::kArea || (t & 0xFFFF) == CGeoType::kAreaCircle) {
+      auto* p = static_cast<CPolygon*>(g);
+      // A traced piece of no area is degenerate: kept in the result, left out here.
+      directionsOk = directionsOk && p->GetDirection(0, -1) != cdNegative;
+      AddRing(PointsOf(p), false);
+    } else if ((t & 0xFFFF) == CGeoType::kComplexArea) {
+      CAnyArray* contours = static_cast<CComplexArea*>(g)->GetPolygons();
+      for (uint32_t i = 0; i < contours->GetCount(); ++i) {
+        auto* p = static_cast<CPolygon*>(contours->DoGetInstance(i));
+        if (i == 0) directionsOk = directionsOk && p->GetDirection(0, -1) != cdNegative;
+        AddRing(PointsOf(p), i > 0);
+      }
+    }
+    // Lines and points are set aside.
+  }
+  GEOSGeometry* Ring(const std::vector<TPoint>& r) {
+    GEOSContextHandle_t h = m_Geos.Context();
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
+    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].x, r[i].y);
+    return GEOSGeom_createLinearRing_r(h, s);
+  }
+  void Build() {
+    GEOSContextHandle_t h = m_Geos.Context();
+    std::vector<std::vector<size_t>> holesOf(m_Shells.size());
+    std::vector<GEOSGeometry*> shellPolys;
+    for (auto& s : m_Shells) shellPolys.push_back(GEOSGeom_createPolygon_r(h, Ring(s), nullptr, 0));
+    for (size_t k = 0; k < m_Holes.size(); ++k) {
+      GEOSGeometry* hp = GEOSGeom_createPolygon_r(h, Ring(m_Holes[k]), nullptr, 0);
+      size_t best = m_Shells.size();
+      double bestArea = 0;
+      for (size_t s = 0; s < m_Shells.size(); ++s)
+        if (GEOSCovers_r(h, shellPolys[s], hp) == 1 && (best == m_Shells.size() || std::abs(SignedArea(m_Shells[s])) < bestArea)) {
+          best = s;
+          bestArea = std::abs(SignedArea(m_Shells[s]));
+        }
+      GEOSGeom_destroy_r(h, hp);
+      if (best == m_Shells.size()) directionsOk = false;  // a hole in no shell
+      else holesOf[best].push_back(k);
+    }
+    for (GEOSGeometry* g : shellPolys) GEOSGeom_destroy_r(h, g);
+    std::vector<GEOSGeometry*> polys;
+    for (size_t s = 0; s < m_Shells.size(); ++s) {
+      std::vector<GEOSGeometry*> holes;
+      double area = std::abs(SignedArea(m_Shells[s])), perimeter = Length(m_Shells[s]);
+      for (size_t k : holesOf[s]) {
+        holes.push_back(Ring(m_Holes[k]));
+        area -= std::abs(SignedArea(m_Holes[k]));
+        perimeter += Length(m_Holes[k]);
+      }
+      polys.push_back(GEOSGeom_createPolygon_r(h, Ring(m_Shells[s]), holes.data(), static_cast<unsigned>(holes.size())));
+      parts.push_back({area, perimeter, static_cast<int>(holes.size())});
+    }
+    components = static_cast<int>(polys.size());
+    m_Geometry = polys.size() == 1 ? polys[0]
+                                   : GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polys.data(),
+                                                                 static_cast<unsigned>(polys.size()));
+  }
+
+  GeosOracle& m_Geos;
+  std::vector<std::vector<TPoint>> m_Shells, m_Holes;
+  GEOSGeometry* m_Geometry = nullptr;
+};
+
+class PolygonSetOperationsTest : public GeoTest {
+ protected:
+  static CPolygon* Ring(const std::vector<TPoint>& points) {
+    auto* polygon = new CPolygon;
+    polygon->GetPoints()->SetPoints(points.data(), static_cast<uint32_t>(points.size()));
+    return polygon;
+  }
+  static int32_t Kind(CGeoType* g) { return g ? (g->GetType() & CGeoType::kComposite ? CGeoType::kComposite : g->GetType()) : 0; }
+};
+
+// Results of each operation by kind, with their areas checked against GEOS.
+TEST_F(PolygonSetOperationsTest, ResultsOfTheBasicAndDegenerateArrangements) {
+  constexpr int32_t kNull = 0, kPoly = CGeoType::kArea, kHoles = CGeoType::kComplexArea,
+                    kMulti = CGeoType::kComposite, kPt = CGeoType::kPoint;
+  constexpr int32_t kAny = -1;  // a line, a point or nothing: no area
+  struct TCase {
+    std::string name;
+    std::vector<TPoint> a, b;
+    int32_t intersect, subtract, unite;
+  };
+  std::vector<TCase> cases = {
+      {"disjoint", Square(0, 0, 10, 10), Square(20, 20, 30, 30), kNull, kPoly, kMulti},
+      {"B strictly inside A", Square(0, 0, 30, 30), Square(10, 10, 20, 20), kPoly, kHoles, kPoly},
+      {"A strictly inside B", Square(10, 10, 20, 20), Square(0, 0, 30, 30), kPoly, kNull, kPoly},
+      {"squares overlapping at a corner", Square(0, 0, 10, 10), Square(5, 5, 15, 15), kPoly, kPoly, kPoly},
+      {"triangle inside a square, apex on its edge", {{4, 6}, {6, 6}, {5, 0}, {4, 6}}, Square(0, 0, 10, 10), kPoly,
+       kNull, kPoly},
+      // A bar across the mouth of a U: two common pieces, and a union round a hole.
+      {"bar closing a U",
+       {{0, 0}, {0, 30}, {10, 30}, {10, 10}, {20, 10}, {20, 30}, {30, 30}, {30, 0}, {0, 0}},
+       Square(5, 20, 25, 40), kMulti, kPoly, kHoles},
+  };
+  const int32_t degenerate[][3] = {
+      {kPoly, kPoly, kPoly},   // shared edge, same direction
+      {kAny, kPoly, kPoly},    // shared edge, opposite direction
+      {kPt, kPoly, kPoly},     // shared vertex from outside
+      {kPoly, kNull, kPoly},   // shared vertex from inside
+      {kPoly, kPoly, kPoly},   // collinear partial overlap, same direction
+      {kAny, kPoly, kPoly},    // collinear partial overlap, opposite direction
+      {kPoly, kNull, kPoly},   // identical rings
+      {kPoly, kHoles, kPoly},  // nested with a touching vertex
+      {kPoly, kNull, kPoly},   // vertex of A on an edge of B, turning back
+      {kPoly, kPoly, kPoly},   // four ring arms at one point
+  };
+  const auto fixtures = testing::DegenerateOverlayCases();
+  ASSERT_EQ(fixtures.size(), std::size(degenerate));
+  for (size_t k = 0; k < fixtures.size(); ++k)
+    cases.push_back({fixtures[k].name, fixtures[k].a, fixtures[k].b, degenerate[k][0], degenerate[k][1], degenerate[k][2]});
+
+  GeosOracle geos;
+  GEOSContextHandle_t h = geos.Context();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CPolygon> a = Ring(c.a), b = Ring(c.b);
+    const GEOSGeometry* ga = geos.Polygon(c.a);
+    const GEOSGeometry* gb = geos.Polygon(c.b);
+    const struct {
+      const char* op;
+      CGeoType* (*run)(CPolygon*, CPolygon*);
+      GEOSGeometry* (*oracle)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+      int32_t expected;
+    } ops[] = {
+        {"intersect", [](CPolygon* x, CPolygon* y) { return x->Intersect(y); }, GEOSIntersection_r, c.intersect},
+        {"subtract", [](CPolygon* x, CPolygon* y) { return x->Subtract(y); }, GEOSDifference_r, c.subtract},
+        {"unite", [](CPolygon* x, CPolygon* y) { return x->Unite(y); }, GEOSUnion_r, c.unite},
+    };
+    for (const auto& op : ops) {
+      SCOPED_TRACE(op.op);
+      CPtr<CGeoType> result = op.run(a, b);
+      if (op.expected == kAny) {
+        EXPECT_TRUE(Kind(result) != kPoly && Kind(result) != kHoles) << Kind(result);
+      } else {
+        EXPECT_EQ(Kind(result), op.expected);
+      }
+      EXPECT_NE(result.Get(), a.Get());
+      EXPECT_NE(result.Get(), b.Get());
+      AreaResult ours(geos, result);
+      if (!ours.known) continue;  // the parts of a composite cannot be listed yet
+      GEOSGeometry* truth = op.oracle(h, ga, gb);
+      double areaOurs = 0, areaTruth = 0, areaDiff = 0;
+      GEOSArea_r(h, ours.Geometry(), &areaOurs);
+      GEOSArea_r(h, truth, &areaTruth);
+      GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth);
+      GEOSArea_r(h, diff, &areaDiff);
+      const double bound = op.expected == kPoly && c.name != "four ring arms at one point" ? 1e-9 : 1.5 * 40;
+      EXPECT_NEAR(areaOurs, areaTruth, bound);
+      EXPECT_LE(areaDiff, bound);
+      EXPECT_TRUE(ours.directionsOk);
+      GEOSGeom_destroy_r(h, diff);
+      GEOSGeom_destroy_r(h, truth);
+    }
+    // Operands never change.
+    EXPECT_EQ(PointsOf(a), c.a);
+    EXPECT_EQ(PointsOf(b), c.b);
+  }
+}
+
+TEST_F(PolygonSetOperationsTest, CopiesAndShapesTheRulesName) {
+  // B inside A: the hole is a copy of B, the outer contour a copy of A.
+  CPtr<CPolygon> a = Ring(Square(0, 0, 30, 30)), b = Ring(Square(10, 10, 20, 20));
+  CPtr<CGeoType> holed = a->Subtract(b);
+  ASSERT_EQ(Kind(holed), CGeoType::kComplexArea);
+  CAnyArray* contours = static_cast<CComplexArea*>(holed.Get())->GetPolygons();
+  ASSERT_EQ(contours->GetCount(), 2u);
+  EXPECT_EQ(PointsOf(static_cast<CPolygon*>(contours->DoGetInstance(0))), Square(0, 0, 30, 30));
+  EXPECT_EQ(PointsOf(static_cast<CPolygon*>(contours->DoGetInstance(1))), Square(10, 10, 20, 20));
+
+  // Identical rings: the intersection copies A, the union B (equal areas and counts).
+  CPtr<CPolygon> same1 = Ring(Square(0, 0, 10, 10)), same2 = Ring(Square(0, 0, 10, 10));
+  CPtr<CGeoType> meet = same1->Intersect(same2), join = same1->Unite(same2);
+  EXPECT_EQ(PointsOf(static_cast<CPolygon*>(meet.Get())), Square(0, 0, 10, 10));
+  EXPECT_EQ(PointsOf(static_cast<CPolygon*>(join.Get())), Square(0, 0, 10, 10));
+
+  // Touching at one vertex: the intersection is that point, the union one ring that
+  // passes it twice.
+  CPtr<CPolygon> left = Ring(Square(0, 0, 10, 10)), right = Ring(Square(10, 10, 20, 20));
+  CPtr<CGeoType> point = left->Intersect(right);
+  ASSERT_EQ(Kind(point), CGeoType::kPoint);
+  EXPECT_EQ(static_cast<CGeoPoint*>(point.Get())->GetX(), 10);
+  EXPECT_EQ(static_cast<CGeoPoint*>(point.Get())->GetY(), 10);
+  CPtr<CGeoType> ring = left->Unite(right);
+  ASSERT_EQ(Kind(ring), CGeoType::kArea);
+  EXPECT_EQ(PointsOf(static_cast<CPolygon*>(ring.Get())),
+            (std::vector<TPoint>{{0, 0}, {0, 10}, {10, 10}, {10, 20}, {20, 20}, {20, 10}, {10, 10}, {10, 0}, {0, 0}}));
+
+  // Adjacent squares unite into one ring over (0,0)-(20,10).
+  CPtr<CPolygon> west = Ring(Square(0, 0, 10, 10)), east = Ring(Square(10, 0, 20, 10));
+  CPtr<CGeoType> both = west->Unite(east);
+  ASSERT_EQ(Kind(both), CGeoType::kArea);
+  auto* joined = static_cast<CPolygon*>(both.Get());
+  EXPECT_DOUBLE_EQ(joined->GetArea(static_cast<CAnyProjection*>(nullptr)), 200);
+  TRect box;
+  joined->GetMbr(box);
+  EXPECT_EQ(box, TRect(0, 0, 20, 10));
+
+  // The corner overlap's difference comes out in direction 1.
+  CPtr<CPolygon> p = Ring(Square(0, 0, 10, 10)), q = Ring(Square(5, 5, 15, 15));
+  CPtr<CGeoType> rest = p->Subtract(q);
+  ASSERT_EQ(Kind(rest), CGeoType::kArea);
+  EXPECT_EQ(static_cast<CPolygon*>(rest.Get())->GetDirection(0, -1), cdPositive);
+  EXPECT_DOUBLE_EQ(static_cast<CPolygon*>(rest.Get())->GetArea(static_cast<CAnyProjection*>(nullptr)), 75);
+}
+
+TEST_F(PolygonSetOperationsTest, SubtractionTellsWhetherItTraced) {
+  struct TCase {
+    const char* name;
+    std::vector<TPoint> a, b;
+    bool traced;
+  };
+  const TCase cases[] = {
+      {"disjoint", Square(0, 0, 10, 10), Square(20, 0, 30, 10), false},
+      {"nested", Square(0, 0, 30, 30), Square(10, 10, 20, 20), false},
+      {"touching", Square(0, 0, 10, 10), Square(10, 10, 20, 20), false},
+      {"crossing", Square(0, 0, 10, 10), Square(5, 5, 15, 15), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CPolygon> a = Ring(c.a), b = Ring(c.b);
+    bool traced = !c.traced;
+    CPtr<CGeoType> result = a->DoSubtract(b, &traced);
+    EXPECT_EQ(traced, c.traced);
+  }
+}
+
+TEST_F(PolygonSetOperationsTest, OtherKindsFollowTheDispatch) {
+  CPtr<CPolygon> a = Ring(Square(0, 0, 10, 10));
+  CPtr<CPolyline> inside = new CPolyline;
+  inside->GetPoints()->Append(2, 2);
+  inside->GetPoints()->Append(8, 8);
+  CPtr<CGeoType> united = a->Unite(inside);
+  ASSERT_EQ(Kind(united), CGeoType::kArea);
+  EXPECT_NE(united.Get(), a.Get());
+  EXPECT_EQ(PointsOf(static_cast<CPolygon*>(united.Get())), Square(0, 0, 10, 10));
+  // A line takes nothing away from an area.
+  CPtr<CGeoType> rest = a->Subtract(inside);
+  ASSERT_EQ(Kind(rest), CGeoType::kArea);
+  EXPECT_NE(rest.Get(), a.Get());
+  EXPECT_EQ(a->Intersect(nullptr), nullptr);
+}
+
+// Random simple polygon pairs against GEOS's overlay of the same integer rings: area
+// and place within the grid-snapping bound, the same topology in general position, and
+// valid results in both regimes.
+TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
+  GeosOracle geos;
+  GEOSContextHandle_t h = geos.Context();
+  int compared = 0, skipped = 0, snapped = 0;
+  for (int regime = 0; regime < 2; ++regime) {
+    for (uint32_t seed = 1; seed <= 120; ++seed) {
+      std::mt19937 random(seed * 7919u + static_cast<uint32_t>(regime));
+      std::vector<TPoint> ra, rb;
+      if (regime == 0) {
+        ra = testing::RandomSimpleRing(random, 20000, 10);
+        rb = testing::RandomSimpleRing(random, 20000, 10);
+      } else {
+        ra = testing::RandomGridRing(random, 16, 7);
+        rb = testing::RandomGridRing(random, 16, 7);
+      }
+      if (ra.size() < 4 || rb.size() < 4) continue;
+      CPtr<CPolygon> a = Ring(ra), b = Ring(rb);
+      if (!a->SelfIntersectionTest() || !b->SelfIntersectionTest()) continue;
+      if (a->GetDirection(0, -1) != cdPositive || b->GetDirection(0, -1) != cdPositive) continue;
+      const GEOSGeometry* ga = geos.Polygon(ra);
+      const GEOSGeometry* gb = geos.Polygon(rb);
+      if (!geos.IsValid(ga) || !geos.IsValid(gb)) continue;
+      const double bound = 1.5 * (Length(ra) + Length(rb));
+      const std::string wkt = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + "\nA " +
+                              geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
+      const struct {
+        const char* op;
+        CGeoType* (*run)(CPolygon*, CPolygon*);
+        GEOSGeometry* (*oracle)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+      } ops[] = {
+          {"intersect", [](CPolygon* x, CPolygon* y) { return x->Intersect(y); }, GEOSIntersection_r},
+          {"subtract", [](CPolygon* x, CPolygon* y) { return x->Subtract(y); }, GEOSDifference_r},
+          {"unite", [](CPolygon* x, CPolygon* y) { return x->Unite(y); }, GEOSUnion_r},
+      };
+      for (const auto& op : ops) {
+        CPtr<CGeoType> result = op.run(a, b);
+        AreaResult ours(geos, result);
+        if (!ours.known) {
+          ++skipped;
+          continue;
+        }
+        ++compared;
+        GEOSGeometry* truth = op.oracle(h, ga, gb);
+        double areaOurs = 0, areaTruth = 0, areaDiff = 0;
+        GEOSArea_r(h, ours.Geometry(), &areaOurs);
+        GEOSArea_r(h, truth, &areaTruth);
+        const std::string mineWkt = geos.Wkt(ours.Geometry());
+        GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth);
+        if (!diff && !ours.Exact(ra, rb)) {
+          // GEOS cannot overlay a result the snapping made invalid: compare by area only.
+          EXPECT_NEAR(areaOurs, areaTruth, bound) << op.op << " ours " << mineWkt << "\n" << wkt;
+          ++snapped;
+          GEOSGeom_destroy_r(h, truth);
+          continue;
+        }
+        if (!diff) {
+          ADD_FAILURE() << op.op << ": GEOS cannot overlay our result " << mineWkt << "\n" << wkt;
+          GEOSGeom_destroy_r(h, truth);
+          continue;
+        }
+        GEOSArea_r(h, diff, &areaDiff);
+        GEOSGeom_destroy_r(h, diff);
+        EXPECT_NEAR(areaOurs, areaTruth, bound) << op.op << " ours " << mineWkt << "\n" << wkt;
+        EXPECT_LE(areaDiff, bound) << op.op << "\n" << wkt;
+        char* reason = nullptr;
+        GEOSGeometry* location = nullptr;
+        const bool exact = ours.Exact(ra, rb);
+        const char valid = GEOSisValidDetail_r(h, ours.Geometry(), 0, &reason, &location);
+        if (exact || regime == 0) {
+          EXPECT_EQ(valid, 1) << op.op << " " << (reason ? reason : "") << " ours " << mineWkt << "\n" << wkt;
+        } else {
+          ++snapped;
+        }
+        if (reason) GEOSFree_r(h, reason);
+        if (location) GEOSGeom_destroy_r(h, location);
+        if (exact || regime == 0) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
+        if (regime == 0) {
+          // The same components (slivers the grid cannot hold left out), matched by
+          // area, with the same holes.
+          std::vector<std::pair<double, int>> theirs;
+          for (int k = 0; k < GEOSGetNumGeometries_r(h, truth); ++k) {
+            const GEOSGeometry* g = GEOSGetGeometryN_r(h, truth, k);
+            if (GEOSGeomTypeId_r(h, g) != GEOS_POLYGON || GEOSisEmpty_r(h, g) == 1) continue;
+            double area = 0, length = 0;
+            GEOSArea_r(h, g, &area);
+            GEOSLength_r(h, g, &length);
+            if (area < 1.5 * length) continue;
+            theirs.emplace_back(area, GEOSGetNumInteriorRings_r(h, g));
+          }
+          std::vector<std::pair<double, int>> mine;
+          for (const auto& part : ours.parts)
+            if (part.area >= 1.5 * part.perimeter) mine.emplace_back(part.area, part.holes);
+          std::sort(theirs.begin(), theirs.end());
+          std::sort(mine.begin(), mine.end());
+          EXPECT_EQ(mine.size(), theirs.size()) << op.op << "\n" << wkt;
+          for (size_t k = 0; k < std::min(mine.size(), theirs.size()); ++k)
+            EXPECT_EQ(mine[k].second, theirs[k].second) << op.op << "\n" << wkt;
+        }
+        GEOSGeom_destroy_r(h, truth);
+      }
+      EXPECT_EQ(PointsOf(a), ra);
+      EXPECT_EQ(PointsOf(b), rb);
+    }
+  }
+  EXPECT_GT(compared, 300) << skipped << " composite results could not be listed";
+  EXPECT_GT(compared - snapped, 250) << snapped << " results moved by snapping, checked by area only";
+}
+
+// Rings that cross themselves (bow-ties, spikes, repeated vertices) end without a
+// hang and leave the operands as they were.
+TEST_F(PolygonSetOperationsTest, NonSimpleRingsEndAndChangeNothing) {
+  std::mt19937 random(99);
+  std::uniform_int_distribution<int> coord(0, 12), count(3, 8);
+  for (int n = 0; n < 300; ++n) {
+    std::vector<TPoint> ra, rb;
+    for (auto* r : {&ra, &rb}) {
+      const int k = count(random);
+      for (int i = 0; i < k; ++i) r->emplace_back(static_cast<TCoord>(coord(random)), static_cast<TCoord>(coord(random)));
+      r->push_back(r->front());
+    }
+    CPtr<CPolygon> a = Ring(ra), b = Ring(rb);
+    CPtr<CGeoType> x = a->Intersect(b), y = a->Subtract(b), z = a->Unite(b);
+    ASSERT_EQ(PointsOf(a), ra) << n;
+    ASSERT_EQ(PointsOf(b), rb) << n;
+  }
+}
+
+}  // namespace
+}  // namespace gnx
