@@ -16,6 +16,7 @@
 #include "gnx/points.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
+#include "gnx/selector.h"
 #include "gnx/string.h"
 #include "gnx/structure.h"
 
@@ -100,6 +101,10 @@ const TGeoClass kGeoClasses[] = {
      "<private> " GNX_FIELD_OF("m_Groups", "CRef", "CAnyArray") GNX_FIELD_OF("m_CustomTools", "CRef", "CGeoTools")
      GNX_FIELD("m_GroupsSet", "long") GNX_FIELD("m_TestLevel", "long") GNX_FIELD("m_State", "long")
      "</private> </class>"},
+    {NewFactory<CSelector>,
+     GNX_GEO_CLASS("CSelector", "Selector", "Class is used for visualized objects selection", "geo.domain",
+                   "CAnyObject")
+     "<private> " GNX_FIELD("m_Buffer", "CAnyArray") GNX_FIELD("m_Selected", "CAnyArray") "</private> </class>"},
 };
 
 }  // namespace

@@ -103,6 +103,12 @@ class RecordingCanvas : public CCanvasAccess {
   void DefaultBackground(CCanvas*) override { m_Rop = 0; }
   int32_t GetRop(CCanvas*) override { return m_Rop; }
   void SetRop(CCanvas*, int32_t rop) override { m_Rop = rop; }
+  int32_t GetFontAngle(CCanvas*) override { return m_FontAngle; }
+  void SetFontAngle(CCanvas*, int32_t tenths) override {
+    m_FontAngle = tenths;
+    Add("FontAngle", {tenths});
+  }
+  void SetFontAlignment(CCanvas*, int32_t alignment) override { Add("FontAlignment", {alignment}); }
 
   void Add(const std::string& name, std::initializer_list<int32_t> values = {}) {
     std::string line = name;
@@ -117,6 +123,7 @@ class RecordingCanvas : public CCanvasAccess {
   bool m_Pretranslate = true;
   int32_t m_Rop = 0;
   int32_t m_Brush = 1;
+  int32_t m_FontAngle = 0;
   TPenState m_Pen{1, 1, 0};
 };
 

@@ -7,6 +7,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gnx/coord.h"
@@ -41,7 +42,30 @@ class GeosOracle {
     return Polygon(std::vector<TPoint>(ring, ring + count));
   }
 
+  // The disc about (x, y) of radius r, segments per quarter circle.
+  const GEOSGeometry* Disc(double x, double y, double r, int segments) {
+    return Own(GEOSBuffer_r(m_Context, Point(x, y), r, segments));
+  }
+  const GEOSGeometry* Boundary(const GEOSGeometry* g) { return Own(GEOSBoundary_r(m_Context, g)); }
   bool Intersects(const GEOSGeometry* a, const GEOSGeometry* b) { return GEOSIntersects_r(m_Context, a, b) == 1; }
+  bool Contains(const GEOSGeometry* a, const GEOSGeometry* b) { return GEOSContains_r(m_Context, a, b) == 1; }
+  // The points where a and b meet (an intersection of points only; others are left out).
+  std::vector<std::pair<double, double>> CommonPoints(const GEOSGeometry* a, const GEOSGeometry* b) {
+    std::vector<std::pair<double, double>> out;
+    GEOSGeometry* g = GEOSIntersection_r(m_Context, a, b);
+    if (!g) return out;
+    const int n = GEOSGetNumGeometries_r(m_Context, g);
+    for (int i = 0; i < n; ++i) {
+      const GEOSGeometry* part = GEOSGetGeometryN_r(m_Context, g, i);
+      if (GEOSGeomTypeId_r(m_Context, part) != GEOS_POINT) continue;
+      double x = 0, y = 0;
+      GEOSGeomGetX_r(m_Context, part, &x);
+      GEOSGeomGetY_r(m_Context, part, &y);
+      out.emplace_back(x, y);
+    }
+    GEOSGeom_destroy_r(m_Context, g);
+    return out;
+  }
   double Distance(const GEOSGeometry* a, const GEOSGeometry* b) {
     double d = 0;
     GEOSDistance_r(m_Context, a, b, &d);

@@ -20,12 +20,14 @@
 #include <cstdint>
 #include <type_traits>
 
+#include "platform/common_controls.h"
 #include "platform/gdi/types.h"
 #include "platform/window.h"
 
 namespace gnx {
 
 class CWindow;
+class CCmdUI;
 class CCanvas;
 class CMenu;
 class CPoint;
@@ -121,6 +123,19 @@ enum TMsgSig : uint32_t {
   kSigMouse = 52,          // void (w, point(l))
   kSigRect = 53,           // void (w, rect at l); result 1
   kSigMouseWheel = 54,     // bool (lo(w), shi(w), point(l)); handled only when true
+  // Command entries (WM_COMMAND, WM_NOTIFY, 0xBD11, 0xBC4E), routed by OnCmdMsg.
+  kSigCmd = 55,            // void ()
+  kSigCmdBool = 56,        // bool ()
+  kSigCmdId = 57,          // void (id)
+  kSigCmdIdBool = 58,      // bool (id)
+  kSigNotify = 59,         // void (header, result); handled when the result's low byte is not 0
+  kSigNotifyResult = 60,   // 32-bit (header, result); handled when not 0
+  kSigNotifyId = 61,       // void (id, header, result)
+  kSigNotifyIdBool = 62,   // bool (id, header, result)
+  kSigUpdateUI = 63,       // void (command-update object); handled unless it continues routing
+  kSigUpdateUIId = 64,     // void (command-update object, id); as 63
+  kSigCmdExtra = 65,       // void (extra)
+  kSigCmdExtraBool = 66,   // bool (extra)
   kSigResultZero = 67,     // result (); handled only when 0
 };
 
@@ -185,6 +200,18 @@ GNX_MSG_SIGNATURE(50, void (CWindow::*)(LPARAM));
 GNX_MSG_SIGNATURE(52, void (CWindow::*)(WPARAM, CPoint));
 GNX_MSG_SIGNATURE(53, void (CWindow::*)(WPARAM, CRect));
 GNX_MSG_SIGNATURE(54, bool (CWindow::*)(uint32_t, int, CPoint));
+GNX_MSG_SIGNATURE(55, void (CWindow::*)());
+GNX_MSG_SIGNATURE(56, bool (CWindow::*)());
+GNX_MSG_SIGNATURE(57, void (CWindow::*)(uint32_t));
+GNX_MSG_SIGNATURE(58, bool (CWindow::*)(uint32_t));
+GNX_MSG_SIGNATURE(59, void (CWindow::*)(NMHDR*, LRESULT*));
+GNX_MSG_SIGNATURE(60, int32_t (CWindow::*)(NMHDR*, LRESULT*));
+GNX_MSG_SIGNATURE(61, void (CWindow::*)(uint32_t, NMHDR*, LRESULT*));
+GNX_MSG_SIGNATURE(62, bool (CWindow::*)(uint32_t, NMHDR*, LRESULT*));
+GNX_MSG_SIGNATURE(63, void (CWindow::*)(CCmdUI*));
+GNX_MSG_SIGNATURE(64, void (CWindow::*)(CCmdUI*, uint32_t));
+GNX_MSG_SIGNATURE(65, void (CWindow::*)(void*));
+GNX_MSG_SIGNATURE(66, bool (CWindow::*)(void*));
 GNX_MSG_SIGNATURE(67, LRESULT (CWindow::*)());
 #undef GNX_MSG_SIGNATURE
 
@@ -203,6 +230,36 @@ TMsgMapEntry MakeMsgEntry(uint32_t message, R (C::*handler)(A...)) {
   const TOwn own = static_cast<TOwn>(handler);
   return TMsgMapEntry{message, 0, 0, 0, Code, std::bit_cast<TMsgPmf>(own)};
 }
+
+// A command entry: message WM_COMMAND, WM_NOTIFY or a reflected form, the notification
+// code (0xFFFFFFFF for updates) and the identifier range.
+template <uint32_t Code, class C, class R, class... A>
+TMsgMapEntry MakeCmdEntry(uint32_t message, uint32_t code, uint32_t firstId, uint32_t lastId,
+                          R (C::*handler)(A...)) {
+  static_assert(Code >= 55 && Code <= 66, "command entries use the command codes");
+  TMsgMapEntry entry = MakeMsgEntry<Code>(message, handler);
+  entry.m_Code = code;
+  entry.m_FirstID = firstId;
+  entry.m_LastID = lastId;
+  return entry;
+}
+
+// What a notification's handler gets through OnCmdMsg's extra argument.
+struct TNotifyExtra {
+  LRESULT* m_Result;
+  NMHDR* m_Header;
+};
+
+// Filled instead of calling when a caller only asks whether a command has a handler.
+struct TCmdHandlerInfo {
+  CWindow* m_Target;
+  TMsgPmf m_Handler;
+};
+
+// Calls one found command handler as its code says; the routing result (0 not handled).
+// With info, stores the target and the handler there and answers 1 without a call.
+int32_t DispatchCmdMsg(CWindow* target, uint32_t id, int32_t code, TMsgPmf handler, void* extra,
+                       uintptr_t signature, TCmdHandlerInfo* info);
 
 // An entry that a registered message (number in *variable) reaches.
 template <class C>
@@ -235,6 +292,28 @@ const TMsgMapEntry* FindMessageEntry(const TMsgMapEntry* entries, uint32_t messa
   ::gnx::MakeMsgEntry<code>(message, &ThisClass::handler),
 #define GNX_ON_REGISTERED_MESSAGE(variable, handler) \
   ::gnx::MakeRegisteredEntry(&variable, &ThisClass::handler),
+// Command entries: a command (menu, accelerator; code 0), a control's notification, a
+// notification by WM_NOTIFY, an update of the command's state, and the control's own
+// (reflected) forms of WM_COMMAND and WM_NOTIFY.
+#define GNX_ON_COMMAND(id, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigCmd>(WM_COMMAND, 0, id, id, &ThisClass::handler),
+#define GNX_ON_COMMAND_RANGE(first, last, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigCmdId>(WM_COMMAND, 0, first, last, &ThisClass::handler),
+#define GNX_ON_COMMAND_EX(id, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigCmdIdBool>(WM_COMMAND, 0, id, id, &ThisClass::handler),
+#define GNX_ON_CONTROL(code, id, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigCmd>(WM_COMMAND, code, id, id, &ThisClass::handler),
+#define GNX_ON_NOTIFY(code, id, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigNotify>(WM_NOTIFY, (code) & 0xFFFF, id, id, &ThisClass::handler),
+#define GNX_ON_UPDATE_COMMAND_UI(id, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigUpdateUI>(WM_COMMAND, 0xFFFFFFFF, id, id, &ThisClass::handler),
+#define GNX_ON_CONTROL_REFLECT(code, handler) \
+  ::gnx::MakeCmdEntry<::gnx::kSigCmd>(::gnx::kReflectBase + WM_COMMAND, code, 0, 0, &ThisClass::handler),
+#define GNX_ON_NOTIFY_REFLECT(code, handler)                                                            \
+  ::gnx::MakeCmdEntry<::gnx::kSigNotify>(::gnx::kReflectBase + WM_NOTIFY, (code) & 0xFFFF, 0, 0, \
+                                         &ThisClass::handler),
+#define GNX_ON_COMMAND_ENTRY(message, code, first, last, signature, handler) \
+  ::gnx::MakeCmdEntry<signature>(message, code, first, last, &ThisClass::handler),
 #define GNX_END_MESSAGE_MAP()                                              \
   ::gnx::TMsgMapEntry{0, 0, 0, 0, 0, nullptr}                              \
   }                                                                        \

@@ -13,20 +13,27 @@
 
 #include <cstdint>
 
+#include "gnx/canvas.h"
 #include "gnx/event_source.h"
+#include "gnx/font.h"
 #include "gnx/msg_map.h"
 #include "gnx/object.h"
 #include "gnx/ptr.h"
+#include "gnx/size.h"
 #include "gnx/string.h"
+#include "gnx/win_layout.h"
 #include "platform/image_list.h"
 #include "platform/message_queue.h"
+#include "platform/scroll_bar.h"
 #include "platform/window.h"
+#include "platform/window_position.h"
 
 namespace gnx {
 
 class CStream;
 class CRect;
 class CPoint;
+class CRegion;
 
 // The window kind of Create: 0 pop-up, 1 child, 2 (and any other value) plain
 // top-level window.
@@ -34,6 +41,24 @@ enum TWindowStyle : int32_t { kPopupWindow = 0, kChildWindow = 1, kTopLevelWindo
 // The border kind of Create: 0 none, 1 static edge, 2 sizing frame, 3 border, 4 dialog
 // frame.
 enum TBorderStyle : int32_t { kNoBorder = 0, kStaticEdge = 1, kSizingBorder = 2, kThinBorder = 3, kDialogFrame = 4 };
+
+// The scroll operations' bars: 4 horizontal, 8 vertical, 12 both (the vertical bar for
+// positions, ranges and showing; the horizontal one for scroll information).
+enum TOrientation : int32_t { kHorizontal = 4, kVertical = 8, kBothBars = 12 };
+
+// The size-parent message: a parent asks its control bars to take their strips.
+constexpr UINT kSizeParentMessage = 0x0361;
+
+// The record the size-parent message carries (by pointer in lParam): the deferral (0
+// while only querying; bars store the handle their move answers), the part of the
+// client area no bar took yet, the size the bars need together, and whether bars
+// stretch across the rectangle.
+struct TSizeParentParams {
+  HDWP m_Deferral = 0;
+  TLongRect m_Rect;
+  CSize m_Total;
+  bool m_Stretch = false;
+};
 
 class CWindow : public CAnyObject {
  public:
@@ -45,6 +70,9 @@ class CWindow : public CAnyObject {
   ~CWindow() override;
   CWindow(const CWindow&) = delete;
   CWindow& operator=(const CWindow&) = delete;
+
+  // Messages go to the owner first, then to the object's own handling.
+  bool DoMessage(CMessage* message) override;
 
   // --- virtual interface, in slot order ---
   // Records the kind and border, builds the kind's style and creates the window in a
@@ -58,12 +86,20 @@ class CWindow : public CAnyObject {
   // Destroys the platform window when the handle is a live window.
   virtual void DestroyWindow();
   virtual bool PreCreateWindow(CREATESTRUCTW&) { return true; }
+  // Releases the canvas from its device context.
   virtual void PostNcDestroy();
   virtual void PostDetach() {}
+  // Runs the layout again, or asks the parent when the window has none.
+  virtual void RecalcLayout(bool notify);
   virtual void PreSubclassWindow(HWND) {}
   virtual CAnyObject* GetReportItem() { return nullptr; }
   virtual bool IsFrameWindow() { return false; }
   virtual bool IsDialog() { return false; }
+  // Finds and calls the command entry of this window's maps (the root map is not
+  // searched) for id and the routing code: high 16 bits the message (0: WM_COMMAND),
+  // low 16 bits the notification code; -1 is an update of the command's state (extra:
+  // the CCmdUI). With info nothing is called. Windows that route further override it.
+  virtual bool OnCmdMsg(uint32_t id, int32_t code, void* extra, TCmdHandlerInfo* info);
   virtual bool SaveState(CStream*) { return false; }
   virtual bool LoadState(CStream*) { return true; }
   // Default processing of this window: the previous procedure (1 without a call for a
@@ -74,15 +110,38 @@ class CWindow : public CAnyObject {
   // Dispatches without the platform (result preset 0); unhandled messages get the
   // platform's default procedure for this handle.
   virtual LRESULT DirectWindowProc(UINT message, WPARAM wParam, LPARAM lParam);
+  // Fires the set-text event, then sets the platform window's text.
+  virtual void SetText(const char16_t* text);
+  virtual void GetTitle(CString& text);
+  virtual CFont* GetFont() { return &m_Font; }
+  // A window with a handle takes over the font's description and sends WM_SETFONT with
+  // its device font; nothing without a handle or a font.
+  virtual void SetFont(CFont* font);
+  // Invalidate, then paint at once (the paint message is sent before they return).
+  virtual void Refresh(bool erase, TLongRect* rect);
+  virtual void Refresh(bool erase, CRect* rect);
   virtual void SetBackgroundColor(uint32_t colour) { m_BackgroundColor = colour; }
   virtual void SetForegroundColor(uint32_t colour) { m_ForegroundColor = colour; }
   virtual uint32_t GetBackgroundColor() { return m_BackgroundColor; }
   virtual uint32_t GetForegroundColor() { return m_ForegroundColor; }
-  // Command and notification routing; here nothing handles them.
+  // The window's layout map; null (no layout) unless a derived window declares one.
+  virtual const TWinrect* GetLayoutMap() { return nullptr; }
+  // WM_COMMAND: the sending control first (reflection), then OnCmdMsg. A control's
+  // command with id 0 is not handled.
   virtual bool OnCommand(WPARAM wParam, LPARAM lParam);
+  // WM_NOTIFY: the source control (given an object when it has none) first, then
+  // OnCmdMsg; the caller takes a nonzero result as handled.
   virtual bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result);
+  // Fires the draw event; true when a handler drew. Windows that draw themselves
+  // override it and answer true.
+  virtual bool OnDraw(CCanvas* canvas);
   // Whether the window may close; derived windows refuse with false.
   virtual bool OnClose() { return true; }
+  // The keyboard navigation of this window (see CallPreTranslateMessage).
+  virtual bool PreTranslateMessage(MSG* message);
+  // A message the parent hands back to this control: true when its reflected entry
+  // handled it.
+  virtual bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
   virtual const TMsgMap* GetMessageMap();
 
   // The root map: it has no base and ends every chain. It sends creation, focus,
@@ -147,6 +206,50 @@ class CWindow : public CAnyObject {
   // A new masked list of images 2 px larger: each image at (1, 1) over a 0x7F7F7F
   // shadow of its shape at (3, 3), on white (the mask colour). 0 for a null list.
   static HIMAGELIST CreateHotImages(HIMAGELIST list);
+  // One process-wide 8 x 8 checkerboard pattern brush (rows 0x5555, 0xAAAA), made on
+  // first use; 0 when the platform makes no bitmap.
+  static HBRUSH GetHalftoneBrush();
+  // Inverts with the brush (the halftone brush when 0) the band between rect and rect
+  // shrunk by size; a last rectangle's band is inverted again in the same call (with
+  // one brush for both, only the difference of the bands), so calling it with the last
+  // position moves the frame. The clip region is reset afterwards.
+  static void DrawDragRect(HDC dc, const RECT* rect, SIZE size, const RECT* last, SIZE lastSize, HBRUSH brush,
+                           HBRUSH lastBrush);
+
+  // --- pre-translation ---
+  // Offers a message taken from the queue to its window and that window's ancestors
+  // before it is dispatched; true when one consumed it. Platform windows without an
+  // object get the keyboard navigation when they have WS_EX_CONTROLPARENT; the answer
+  // for the message's own window then does not count.
+  static bool CallPreTranslateMessage(MSG* message);
+  // Keyboard and mouse messages: the platform's dialog-message answer; false for others.
+  bool PreTranslateInput(MSG* message);
+
+  // --- the class hook's binding ---
+  // Attaches the pending window to a window being created, subclassing it where its
+  // class does not already use the toolkit's procedure.
+  static void AttachCreatedWindow(HWND hwnd);
+
+  // --- reflection ---
+  // Offers the current message to the child's object; 0 when the child has none.
+  static int32_t ReflectLastMsg(HWND child, LRESULT* result);
+  // This window's OnChildNotify with the current message.
+  int32_t SendChildNotifyLastMsg(LRESULT* result);
+  // Dispatches a message reflected to this (child) window under its reflected number.
+  int32_t ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+  // --- control colours ---
+  // The platform's WM_CTLCOLORxxx: sent to this window as WM_CTLCOLOR with a record.
+  LRESULT OnNTCtlColor(WPARAM dc, LPARAM control);
+  // The control's own brush (its reflected 0xBC19 entry), else the default processing.
+  HBRUSH OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type);
+  // Sets the text colour (0xFFFFFFFF: the window-text colour) and the brush's colour as
+  // background for list boxes of drop-down combo boxes and the types above 2; false
+  // without a device context, without a brush, and for message boxes, edits and plain
+  // list boxes.
+  static bool GrayCtlColor(CCanvas* canvas, CWindow* control, uint32_t type, HBRUSH brush, uint32_t textColor);
+  // The object bound to the platform's focus window, or null.
+  static CWindow* MSWFindFocus();
 
   // --- events ---
   CEventSource* GetEventSource() { return &m_EventSource; }
@@ -154,11 +257,22 @@ class CWindow : public CAnyObject {
   CUIEventHandler* GetEventHandlers() { return m_EventSource.GetEvents(); }
 
   // --- core and default message handlers (signatures as their signature codes call them) ---
-  // The creation handler: the platform's creation result.
+  // The creation handler: the layout of a window with a layout map, then the
+  // platform's creation result.
   LRESULT OnCreate(LPARAM createStruct);
-  // The focus events (with the other window), then default processing.
+  // The focus events (with the other window), then default processing; the focus goes
+  // on to the child the layout remembers, and a tab-stop child losing it is remembered
+  // by its parent's layout.
   void OnSetFocus(CWindow* old);
   void OnKillFocus(CWindow* next);
+  // Paints through a canvas clipped to the paint rectangle: OnDraw, else the platform's
+  // own painting of the rectangle.
+  void OnPaint();
+  // Runs the layout over the new client size, then default processing.
+  void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
+  // Owner-drawn items: default processing.
+  void OnDrawItem(WPARAM id, LPARAM item);
+  void OnMeasureItem(WPARAM id, LPARAM item);
   // Event first, then default processing.
   void OnShowWindow(WPARAM shown, LPARAM status);
   void OnKeyDown(WPARAM key, uint32_t repeat, uint32_t flags);
@@ -196,8 +310,136 @@ class CWindow : public CAnyObject {
   void OnWinIniChange(WPARAM flag, LPARAM section);
   LRESULT OnGetDlgCode();
 
+  // --- showing, state and focus (each a no-op on a window that does not exist) ---
+  void SetFocus();
+  void Enable(bool on);
+  // Shows and brings to the top, or hides.
+  void Show(bool show);
+  void BringToFront();
+  // To the bottom of the z-order, not moved, sized or activated.
+  void BringToBack();
+  // DestroyWindow at once, without asking OnClose.
+  void Close();
+  // Activates the window; the object of the window active before, or null.
+  CWindow* SetActiveWindow();
+  CWindow* GetLastActivePopup();
+  // A floating window's system commands go to its top-level window.
+  bool HandleFloatingSysCommand(uint32_t command, LPARAM parameter);
+  void Clear() {}
+  // Sets the text unless the window has that text already (texts of at most 256 units
+  // are compared, with case).
+  static void SetWindowTextIfChanged(HWND hwnd, const char16_t* text);
+  // A label of the window's own that is not shown.
+  void SetName(const char16_t* text);
+  CString GetName();
+  void CaptureMouse();
+  void ReleaseMouse();
+  bool GetCaptured() const { return m_Captured; }
+  void SetCaptured(bool on) { m_Captured = on; }
+  bool GetTransparent() const { return m_Transparent != 0; }
+  void SetTransparent(bool on) { m_Transparent = on ? 1 : 0; }
+  // The object of the nearest window up the platform chain that is not a child (the
+  // window itself when it is none); null without a handle.
+  CWindow* GetNonChildParent();
+  CWindow* GetParentOwner();
+  bool IsTopLevel() const;
+
+  // --- coordinates and sizes; 0x7FFFFFFF in Move and SetWindowPos keeps a value ---
+  void ScreenToClient(CPoint* point);
+  void ClientToScreen(CPoint* point);
+  void ScreenToClient(CRect* rect);
+  void ClientToScreen(CRect* rect);
+  void ScreenToClient(TLongRect* rect);
+  void ClientToScreen(TLongRect* rect);
+  void GetClientRect(CRect* rect) const;
+  void GetWindowRect(CRect* rect) const;
+  int GetWindowWidth() const;
+  int GetWindowHeight() const;
+  int GetClientWidth() const;
+  int GetClientHeight() const;
+  void GetSize(int* width, int* height) const;
+  // Top-left corner; in the parent's client coordinates unless the window is top-level.
+  void GetPosition(int* x, int* y) const;
+  void Move(const CRect* rect, bool repaint);
+  void Move(int x, int y, int width, int height, bool repaint);
+  // position: 0 top, 1 bottom, 2 not topmost, 3 top, 4 topmost (after, when given,
+  // decides instead).
+  bool SetWindowPos(int x, int y, int cx, int cy, CWindow* after, int32_t position, uint32_t flags);
+  void CenterOnParent();
+  void CenterOnScreen();
+  int32_t GetMenuCY() const;
+  int32_t GetCaptionCY() const;
+  // (0, 0) for a hidden window; the thin border, or the client edge when it has one.
+  TSize GetBorderSize() const;
+
+  // --- painting, text and cursors ---
+  // Adds rect (the whole client area for null) to the update area.
+  void Invalidate(bool erase, const TLongRect* rect);
+  void Invalidate(bool erase, const CRect* rect);
+  int GetUpdateRegion(CRegion* region, bool erase);
+  // A new font (the caller keeps it) described after the stock system font.
+  static CFont* CreateSystemFont();
+  // Of the window's device context with its own font (the font member not selected).
+  int GetCharHeight();
+  int GetCharWidth();
+  // Measures text with font (the font member for null; the device context's own font
+  // when it has no device font); null outputs are skipped.
+  void GetTextExtent(const char16_t* text, int* width, int* height, int* descent, int* leading, CFont* font);
+  // The class cursor, for every window of the class; a null cursor is ignored.
+  void SetCursor(HCURSOR cursor);
+  // From module, else from the module FindResourceModule finds for the name.
+  void SetCursor(LPCWSTR name, HINSTANCE module);
+  HCURSOR GetCursor() const;
+
+  // --- scrolling (the position and range operations answer 0 without a handle) ---
+  int GetScrollPos(TOrientation orientation, bool tracking);
+  // Fills minimum and maximum and answers maximum.
+  int GetScrollRange(TOrientation orientation, int& minimum, int& maximum);
+  int GetScrollThumb(TOrientation orientation) const;
+  int SetScrollPos(TOrientation orientation, int position, bool redraw);
+  void SetScrollRange(TOrientation orientation, int minimum, int maximum, bool redraw);
+  // -1 (0xFFFFFFFF for the page) leaves an item as it is.
+  bool SetScrollInfo(TOrientation orientation, int position, int minimum, int maximum, uint32_t page, bool redraw);
+  bool GetScrollInfo(TOrientation orientation, SCROLLINFO* info, uint32_t mask);
+  // Both bars to all-zero information, without redrawing.
+  void ZeroScrollInfo();
+  // Scrolls the contents within rect (the client area for null), invalidating and
+  // erasing what is uncovered; children stay.
+  void ScrollWindow(int dx, int dy, const CRect* rect);
+  // Orientation 12 shows or hides the vertical bar only.
+  virtual void ShowScrollBar(TOrientation orientation, bool show);
+  int GetVScrollCX();
+  int GetHScrollCY();
+  bool IsScrollVisible(TOrientation orientation);
+  bool GetXThumbSize() const { return m_HThumbSize != 0; }
+  void SetXThumbSize(bool on) { m_HThumbSize = on ? 1 : 0; }
+  bool GetYThumbSize() const { return m_VThumbSize != 0; }
+  void SetYThumbSize(bool on) { m_VThumbSize = on ? 1 : 0; }
+
+  // --- update locking: true for a window that is not valid ---
+  virtual bool LockUpdate();
+  virtual bool UnlockUpdate();
+  // LockUpdate until it agrees, at most attempts times (0xFFFFFFFF: without limit).
+  bool TryLockUpdate(uint32_t attempts);
+
+  // --- bar layout ---
+  // Lets the bars among the children with ids first..last take their strips from the
+  // client rectangle (or rectClient) and moves the child leftOver into what remains,
+  // in one deferred batch. Mode (flags without 0x8000): 1 only measures into
+  // rectParam, 2 shrinks the remaining rectangle by rectParam; 0x8000 leaves the
+  // left-over child where it is. A failed deferral is reported, never raised.
+  void RepositionBars(uint32_t first, uint32_t last, uint32_t leftOver, uint32_t flags, RECT* rectParam,
+                      const RECT* rectClient, bool stretch);
+  // Moves the window to rect (parent client coordinates) unless it is there; with a
+  // layout, through its deferral (nothing once that failed).
+  static void RepositionWindow(TSizeParentParams* layout, HWND hwnd, const RECT* rect);
+  // The window rectangle of a client rectangle; adjust type 0 leaves the client edge out.
+  void CalcWindowRect(CRect* rect, uint32_t adjustType);
+
   // --- the object and its handle ---
   HWND GetHandle() const { return m_Handle; }
+  CCanvas* GetCanvas() { return &m_Canvas; }
+  CWinLayout* GetLayout() const { return m_Layout.Get(); }
   // 0 for a null object, so chains of queries on missing objects end quietly.
   static HWND GetHandle(const CWindow* window) { return window ? window->m_Handle : 0; }
   void SetHandle(HWND hwnd) { m_Handle = hwnd; }
@@ -206,11 +448,12 @@ class CWindow : public CAnyObject {
   bool IsEnabled() const;
   void UpdateWindow();
 
-  // Binds this object to an existing platform window and subclasses it; false when it
-  // is bound to that handle already.
+  // Binds this object to an existing platform window, subclasses it and attaches the
+  // canvas to a device context of the window; false when it is bound to that handle
+  // already.
   bool Attach(HWND hwnd);
-  // Ends the binding: both maps, the top-level list, the subclassing; the handle
-  // returns to 0 while the window lives.
+  // Ends the binding: both maps, the top-level list, the subclassing, the canvas's
+  // device context; the handle returns to 0 while the window lives.
   void Detach();
   void SubclassWin(HWND hwnd);
   void UnsubclassWin();
@@ -269,11 +512,13 @@ class CWindow : public CAnyObject {
   // Lets go of a registry's hold on this object: Remove, unless the object is being
   // destroyed already.
   friend void ReleaseHold(CAnyPtr& hold);
+  RECT RectInParent() const;
   bool DispatchEntry(const TMsgMapEntry& entry, UINT message, WPARAM wParam, LPARAM lParam,
                      LRESULT* result);
 
   CEventSource m_EventSource;
   uint32_t m_Menu;
+  CPtr<CWinLayout> m_Layout;
   WNDPROC m_PrevWndProc;
   HWND m_Handle;
   int32_t m_ID;
@@ -292,7 +537,31 @@ class CWindow : public CAnyObject {
   uint32_t m_Flags;
   uint32_t m_BackgroundColor;
   uint32_t m_ForegroundColor;
+  CCanvas m_Canvas;
+  CFont m_Font;
+  HDC m_WindowDC;  // taken by Attach for the canvas, given back by Detach
 };
+
+// The system wait cursor for the object's scope; the cursor before comes back after.
+class CWaitCursor {
+ public:
+  CWaitCursor();
+  ~CWaitCursor();
+  CWaitCursor(const CWaitCursor&) = delete;
+  CWaitCursor& operator=(const CWaitCursor&) = delete;
+
+ private:
+  HCURSOR m_Previous;
+};
+
+// The bars' border drawing on a canvas's device context: a rectangle filled with the
+// colour through an opaque empty text output, and a frame of two colours.
+void FillSolidRect(CCanvas* canvas, int x, int y, int width, int height, uint32_t colour);
+void FillSolidRect(CCanvas* canvas, const CRect* rect, uint32_t colour);
+void Draw3dRect(CCanvas* canvas, int x, int y, int width, int height, uint32_t topLeft, uint32_t bottomRight);
+void Draw3dRect(CCanvas* canvas, const CRect* rect, uint32_t topLeft, uint32_t bottomRight);
+// Deletes the drawing object and nulls the field; nothing for a null handle.
+void DeleteGdiObject(uint32_t* handle);
 
 // The toolkit's substitutes for the window menu the platform lacks: the menu value in
 // the object bound to the handle (0, false when none is bound).

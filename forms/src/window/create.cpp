@@ -5,6 +5,7 @@
 #include <typeindex>
 
 #include "gnx/rect.h"
+#include "gnx/substitutes.h"
 #include "gnx/window.h"
 #include "gnx/window_library.h"
 #include "gnxsys/exception.h"
@@ -118,6 +119,11 @@ bool CWindow::DoCreateWnd(int64_t style, int64_t exStyle, const char16_t* classN
                               static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), 0);
   }
   cs.lpszClass = cls.GetBuffer();
+  const HMENU idOrMenu = cs.hMenu;
+  if (!RegisterWceClass(cs)) {
+    PostNcDestroy();
+    return fail();
+  }
 
   if (!(cs.style & (WS_CHILD | WS_POPUP))) {
     // A plain top-level window takes the screen that the input panel and, while the
@@ -138,10 +144,16 @@ bool CWindow::DoCreateWnd(int64_t style, int64_t exStyle, const char16_t* classN
   m_Parent = FromHandle(parent);
   const HWND hwnd = ::CreateWindowExW(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x,
                                       cs.y, cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  ClearPendingWindow();
+  FinishWceCreate(cs, hwnd, idOrMenu);
   if (!hwnd) return fail();
+  ClearPendingWindow();
   SetHandle(hwnd);
   if (!FromHandle(hwnd)) AddToHandlesMap(hwnd, this);
+  if (const auto font = static_cast<uint32_t>(::SendMessageW(hwnd, WM_GETFONT, 0, 0))) {
+    m_Font.FromHandle(font, &m_Canvas);
+  } else {
+    m_Font.ApplyFont(m_Canvas.GetFont());
+  }
   return true;
 }
 

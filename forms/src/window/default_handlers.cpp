@@ -7,18 +7,6 @@ namespace gnx {
 
 using W = CWindowEventEx;
 
-LRESULT CWindow::OnCreate(LPARAM) { return Default(); }
-
-void CWindow::OnSetFocus(CWindow* old) {
-  W::DoSetFocus(GetEventHandlers(), old);
-  Default();
-}
-
-void CWindow::OnKillFocus(CWindow* next) {
-  W::DoKillFocus(GetEventHandlers(), next);
-  Default();
-}
-
 void CWindow::OnShowWindow(WPARAM shown, LPARAM status) {
   W::DoShowWindow(GetEventHandlers(), this, static_cast<uint32_t>(shown), static_cast<uint32_t>(status));
   Default();

@@ -35,6 +35,19 @@ int SHi(uintptr_t v) { return static_cast<int16_t>((v >> 16) & 0xFFFF); }
 CWindow* Win(uintptr_t v) { return CWindow::FromHandle(static_cast<HWND>(v)); }
 CPoint PointOf(uintptr_t v) { return CPoint(static_cast<TCoord>(SLo(v)), static_cast<TCoord>(SHi(v))); }
 
+// A canvas over a device context for the length of one handler call.
+class CTempCanvas {
+ public:
+  explicit CTempCanvas(uintptr_t dc) { m_Canvas.AttachToDevice(static_cast<uint32_t>(dc), false, true, false); }
+  ~CTempCanvas() { m_Canvas.Release(true); }
+  CTempCanvas(const CTempCanvas&) = delete;
+  CTempCanvas& operator=(const CTempCanvas&) = delete;
+  CCanvas* Get() { return &m_Canvas; }
+
+ private:
+  CCanvas m_Canvas;
+};
+
 }  // namespace
 
 const TMsgMapEntry* FindMessageEntry(const TMsgMapEntry* entries, uint32_t message, uint32_t code,
@@ -48,8 +61,20 @@ const TMsgMapEntry* FindMessageEntry(const TMsgMapEntry* entries, uint32_t messa
 
 const TMsgMap* CWindow::GetThisMessageMap() {
   static const TMsgMapEntry entries[] = {
+      MakeMsgEntry<kSigPaint>(WM_PAINT, &CWindow::OnPaint),
       MakeMsgEntry<kSigVoid>(WM_DESTROY, &CWindow::OnDestroy),
+      MakeMsgEntry<kSigSize>(WM_SIZE, &CWindow::OnSize),
+      MakeMsgEntry<kSigItem>(WM_DRAWITEM, &CWindow::OnDrawItem),
+      MakeMsgEntry<kSigItem>(WM_MEASUREITEM, &CWindow::OnMeasureItem),
       MakeMsgEntry<kSigCreate>(WM_CREATE, &CWindow::OnCreate),
+      MakeMsgEntry<kSigCtlColor>(WM_CTLCOLOR, &CWindow::OnCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLORSTATIC, &CWindow::OnNTCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLOREDIT, &CWindow::OnNTCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLORBTN, &CWindow::OnNTCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLORLISTBOX, &CWindow::OnNTCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLORDLG, &CWindow::OnNTCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLORMSGBOX, &CWindow::OnNTCtlColor),
+      MakeMsgEntry<kSigResultWL>(WM_CTLCOLORSCROLLBAR, &CWindow::OnNTCtlColor),
       MakeMsgEntry<kSigFocus>(WM_SETFOCUS, &CWindow::OnSetFocus),
       MakeMsgEntry<kSigFocus>(WM_KILLFOCUS, &CWindow::OnKillFocus),
       MakeMsgEntry<kSigVoid>(WM_CLOSE, &CWindow::OnCloseInternal),
@@ -115,10 +140,6 @@ LRESULT CWindow::DirectWindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
   return result;
 }
 
-bool CWindow::OnCommand(WPARAM, LPARAM) { return false; }
-
-bool CWindow::OnNotify(WPARAM, LPARAM, LRESULT*) { return false; }
-
 int32_t CWindow::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   CPtr<CWindow> self(this);  // a handler may release the last other reference
   bool handled = false;
@@ -160,6 +181,11 @@ int32_t CWindow::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
 bool CWindow::DispatchEntry(const TMsgMapEntry& e, UINT, WPARAM w, LPARAM l, LRESULT* result) {
   const auto ul = static_cast<uintptr_t>(l);
   switch (e.m_Signature) {
+    case 1: {
+      CTempCanvas canvas(w);
+      *result = (this->*Handler<1>(e))(canvas.Get());
+      return true;
+    }
     case 2: *result = (this->*Handler<2>(e))(w != 0); return true;
     case 3: *result = (this->*Handler<3>(e))(w); return true;
     case 4: *result = (this->*Handler<4>(e))(w); return true;
@@ -171,6 +197,34 @@ bool CWindow::DispatchEntry(const TMsgMapEntry& e, UINT, WPARAM w, LPARAM l, LRE
       const CPoint cursor(static_cast<TCoord>(p.x), static_cast<TCoord>(p.y));
       // The answer is inverted: a handler that set the cursor answers true.
       *result = (this->*Handler<6>(e))(Win(w), Lo(ul), Hi(ul), cursor) ? 0 : 1;
+      return true;
+    }
+    case 9: {
+      const auto* record = reinterpret_cast<const TCtlColor*>(l);
+      CTempCanvas canvas(record->m_DC);
+      CWindow* control = FromHandle(record->m_Handle);
+      CPtr<CWindow> temporary;
+      if (!control) {
+        // A platform control without an object: wrapped for this call only.
+        temporary = new CWindow;
+        temporary->Attach(record->m_Handle);
+        control = temporary.Get();
+      }
+      const HBRUSH brush = (this->*Handler<9>(e))(canvas.Get(), control, record->m_CtlType);
+      if (temporary) {
+        temporary->Detach();
+        ReleaseHold(temporary);
+      }
+      if (!brush) return false;
+      *result = static_cast<LRESULT>(brush);
+      return true;
+    }
+    case 10: {
+      const auto* record = reinterpret_cast<const TCtlColor*>(l);
+      CTempCanvas canvas(record->m_DC);
+      const HBRUSH brush = (this->*Handler<10>(e))(canvas.Get(), record->m_CtlType);
+      if (!brush) return false;
+      *result = static_cast<LRESULT>(brush);
       return true;
     }
     case 7: *result = (this->*Handler<7>(e))(Win(ul), l); return true;
@@ -227,13 +281,10 @@ bool CWindow::DispatchEntry(const TMsgMapEntry& e, UINT, WPARAM w, LPARAM l, LRE
       return answer;
     }
     case 67: *result = static_cast<int32_t>((this->*Handler<67>(e))()); return *result == 0;
-    case 1:
-    case 9:
-    case 10:
     case 32:
     case 33:
-      // Canvas and menu arguments: these entries are not served yet, so the platform
-      // does its part.
+      // Menu arguments: these entries are not served yet, so the platform does its
+      // part.
       return false;
     default:
       // 8, 16, 31, 49, 51, the command codes 55-66 and everything above 67 call

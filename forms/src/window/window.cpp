@@ -42,7 +42,8 @@ CWindow::CWindow()
       m_BorderStyle(kNoBorder),
       m_Flags(0),
       m_BackgroundColor(0),
-      m_ForegroundColor(0) {}
+      m_ForegroundColor(0),
+      m_WindowDC(0) {}
 
 CWindow::~CWindow() {
   m_Dying = true;
@@ -56,7 +57,7 @@ CWindow::~CWindow() {
   }
 }
 
-void CWindow::PostNcDestroy() {}
+void CWindow::PostNcDestroy() { m_Canvas.Release(true); }
 
 // --- binding ---
 
@@ -70,6 +71,9 @@ bool CWindow::Attach(HWND hwnd) {
   if (IsValidWindow()) Detach();
   SetHandle(hwnd);
   SubclassWin(hwnd);
+  // The device context taken here is held for the whole binding.
+  m_WindowDC = ::GetDC(hwnd);
+  m_Canvas.AttachToDevice(m_WindowDC, false, true, false);
   SetID(::GetDlgCtrlID(hwnd));
   AddToHandlesMap(hwnd, this);
   AddToAttachedMap(hwnd, this);
@@ -95,7 +99,12 @@ void CWindow::Detach() {
   forms::DeleteFromMap(r.m_Attached, hwnd);
   DeleteFromTopLevelWindows(this);
   UnsubclassWin();
-  if (::IsWindow(hwnd)) m_Handle = 0;
+  m_Canvas.AttachToDevice(0, false, true, false);
+  if (::IsWindow(hwnd)) {
+    if (m_WindowDC) ::ReleaseDC(hwnd, m_WindowDC);
+    m_Handle = 0;
+  }
+  m_WindowDC = 0;
   ReleaseHold(self);
 }
 
@@ -241,7 +250,7 @@ HWND CWindow::GetTopLevelParent(HWND hwnd) {
 
 HWND CWindow::GetFocus() { return ::GetFocus(); }
 
-CWindow* CWindow::FindFocus() { return FromHandle(::GetFocus()); }
+CWindow* CWindow::FindFocus() { return MSWFindFocus(); }
 
 void CWindow::GetWindowTextW(HWND hwnd, CString& text) {
   const auto length = static_cast<size_t>(::SendMessageW(hwnd, WM_GETTEXTLENGTH, 0, 0));

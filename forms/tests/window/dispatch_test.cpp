@@ -68,6 +68,7 @@ class CProbe : public CWindow {
   LRESULT OnFirst(WPARAM, LPARAM) { Note("first"); return 1; }
   LRESULT OnSecond(WPARAM, LPARAM) { Note("second"); return 1; }
   void OnBaseSize(WPARAM, uint32_t, uint32_t) { Note("base size"); }
+  int32_t OnNeverReached(NMHDR*, LRESULT*) { Note("60"); return 1; }
 
   bool OnNotify(WPARAM, LPARAM, LRESULT* result) override {
     Note("notify");
@@ -107,7 +108,7 @@ GNX_BEGIN_MESSAGE_MAP(CProbe, CWindow)
   GNX_ON_MESSAGE(M(52), 52, OnMouse)
   GNX_ON_MESSAGE(M(53), 53, OnRect)
   GNX_ON_MESSAGE(M(54), 54, OnWheel)
-  GNX_ON_MESSAGE(M(60), 60, OnVoid)
+  GNX_ON_MESSAGE(M(60), 60, OnNeverReached)
   GNX_ON_MESSAGE(M(67), 67, OnResultZero)
   GNX_ON_MESSAGE(M(68), 68, OnVoid)
   GNX_ON_MESSAGE(kDuplicate, 15, OnFirst)

@@ -1,5 +1,24 @@
-// CGeoObject: the composite geometry, primitives grouped by kind (type code: the OR of
-// its parts' codes with 0x100). Its model and operations land with the composites.
+// CGeoObject: the composite geometry (type code: the OR of its parts' codes with
+// 0x100): primitives held by reference in groups, one group per kind (areas: polygons,
+// area circles and areas with holes; lines: polylines and line circles; points;
+// directed points; bound images; labels), groups in creation order and primitives in
+// the order of their addition. The kind of a group is its first primitive's; an empty
+// group is ignored. Adding stores the caller's object itself, not a copy.
+//
+// Areas added with the unite bit 0x40 rebuild the area group: every contour goes into
+// a containment tree, then outer contours become areas with their holes, and contours
+// inside holes become islands.
+//
+// Stored form, 12 bytes: the 8-byte reference to the group list, then u32
+// m_GroupsSet. The group list, every group and every primitive are objects of their
+// own. A value read back has no custom tools and m_State 0; a form cut short answers
+// false with the composite unchanged.
+//
+// Editing messages 20202-20230 take their parameters as whole 64-bit pointers; an
+// adding message answers the added primitive as its result, 0 when it was refused or
+// the parameter is not of the message's kind.
+//
+// Thread safety: none.
 #pragma once
 
 #include <cstdint>
@@ -10,34 +29,130 @@
 
 namespace gnx {
 
+class CAreaCircle;
+class CBoundImage;
+class CComplexArea;
+class CDirectedPoint;
+class CGeoPoint;
 class CGeoTools;
+class CLabel;
+class CLineCircle;
+class CPoints;
+class CPolygon;
+class CPolyline;
 
 class CGeoObject : public CGeoType {
  public:
-  // The merging flag of Add.
+  // The unite bit of the Add family.
   static constexpr int32_t kMerge = 0x40;
+  // The group kinds FindGroup is asked for.
+  static constexpr int32_t kAreaGroup = 0x600;
+  static constexpr int32_t kLineGroup = 0x800;
 
   CGeoObject() = default;
   ~CGeoObject() override = default;
 
+  // --- kernel slots ---
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
+  uint32_t GetPreferredSize() override { return CGeoType::GetPreferredSize() + 12; }
+  // The numeric editing messages (see the implementation); the rest to the base.
+  bool DoMessage(CMessage* message) override;
+  using CGeoType::DoMessage;
+
+  // --- geometry slots ---
   CAnyObject* CreateInstance(bool array) override;
   void GenerateMessage(int32_t& request) override;
+  void Delete() override {}
+  using CGeoType::Delete;
   int32_t GetType() override { return m_GroupsSet | kComposite; }
   bool IsMultipart() override { return true; }
+  // Removes empty groups; null without primitives, the primitive itself when there is
+  // exactly one, else this.
+  CGeoType* Simplify() override;
 
-  // Adds a part (held by reference); answers whether it was added. The add family
-  // lands with the composites: until then nothing is added.
-  bool Add(CGeoType* part, int32_t flags);
-  // The group list (an array of arrays of parts), or null while it was never made.
+  // --- groups ---
+  // The group list, or null while it was never made.
   CAnyArray* GetGroups() { return m_Groups.IsExist() ? m_Groups.Get() : nullptr; }
+  // The first non-empty group whose first primitive's type code shares a bit with
+  // kind; with create, a new empty group appended at the end when there is none.
+  CAnyArray* FindGroup(int32_t kind, bool create);
+  // m_GroupsSet from the first primitives of the non-empty groups.
+  void DefineGroupsSet();
+  // No group list any more; m_GroupsSet and the custom tools stay.
+  void Clear();
+  bool IsEmpty();
+
+  // --- additions (false / null: refused, nothing changed but what the area rebuild
+  // says) ---
+  // By the primitive's type code; rectangles and bound images answer false.
+  bool Add(CGeoType* primitive, int32_t mode);
+  bool AddPolygon(CPolygon* polygon, int32_t mode);
+  CPolygon* AddPolygon(CPoints* points, int32_t mode);
+  CAreaCircle* AddAreaCircle(TCoord x, TCoord y, int32_t radius, int32_t mode);
+  bool AddComplexArea(CComplexArea* area, int32_t mode);
+  bool AddPolyline(CPolyline* line, int32_t mode);
+  CPolyline* AddPolyline(CPoints* points, int32_t mode);
+  CLineCircle* AddLineCircle(TCoord x, TCoord y, int32_t radius, int32_t mode);
+  bool AddPoint(CGeoPoint* point, int32_t mode);
+  CGeoPoint* AddPoint(TCoord x, TCoord y, int32_t mode);
+  bool AddDirectedPoint(CDirectedPoint* point, int32_t mode);
+  bool AddLabel(CLabel* label);
+  void AddBoundImage(CBoundImage* image);
+  // Adds an area (or, with null, none) and rebuilds the area group into outer
+  // contours, holes and islands. A contour crossing another refuses the addition when
+  // mode has 0x1, 0x2 or 0x8.
+  bool AddArea(CGeoType* area, int32_t mode);
+  // Adds another composite's primitives; lands with the composite set operations, so
+  // until then nothing is added.
+  bool Combine(CGeoType* primitive, int32_t mode);
+  using CGeoType::Combine;
+
+  // --- member tests ---
+  // With flags bit 8: false (silent 1204) when a point of the point group other than
+  // except has the same coordinates.
+  bool TestPoint(CGeoPoint* point, int32_t flags, CGeoType* except);
+  // The same over the directed-point group.
+  bool TestDirPoint(CDirectedPoint* point, int32_t flags, CGeoType* except);
+  // Compare with the areas / lines; a meeting is reported at the internal level only.
+  void TestPolygon(CPolygon* polygon, int32_t flags, CGeoType* except);
+  void TestPolyline(CPolyline* line, int32_t flags, CGeoType* except);
 
  private:
+  // One contour of the containment tree: its index in the contour list, its id
+  // (position + 1), the id of the node directly containing it (0 top level, -1 used).
+  struct TContNode {
+    int32_t m_Contour;
+    int32_t m_Id;
+    int32_t m_Parent;
+  };
+  class CContours;
+
+  // The group list, made on first use.
+  CAnyArray* Groups() { return m_Groups.Get(); }
+  bool IsAreaGroupKind(CGeoType* area) const;
+  // Removes primitive from the group of kind (the group itself when it holds only
+  // that primitive); false when it is not there.
+  bool RemoveFromGroup(CGeoType* primitive, int32_t kind);
+  void ExtractContours(CGeoType* area, CContours& list);
+  bool BuildContMbrTree(CMemoryBuffer<TContNode>& nodes, int32_t count, int32_t parent, CContours& list,
+                        int32_t contour, int32_t* newCount);
+  bool BuildContTreeGener(CMemoryBuffer<TContNode>& nodes, int32_t count, int32_t parent, CContours& list,
+                          int32_t contour);
+  bool PlaceContour(CMemoryBuffer<TContNode>& nodes, int32_t count, int32_t parent, CContours& list,
+                    int32_t contour, bool withBounds);
+  void BuildComplexAreas(CMemoryBuffer<TContNode>& nodes, CContours& list);
+
+ protected:
   CRef<CAnyArray> m_Groups;
   CRef<CGeoTools> m_CustomTools;
   int32_t m_GroupsSet = kComposite;
+  // Described in the class's fields, but neither stored nor read by any operation.
   int32_t m_TestLevel = 0;
+  // Bit 0: a transform runs; the editing messages 20201-20218 then do nothing.
   int32_t m_State = 0;
 
+ private:
   GNX_MEMBERS(CGeoObject);
 };
 

@@ -3,9 +3,8 @@
 // check marks save and restore.
 //
 // Every drawing of the library goes through Canvas(), so the values draw only through
-// the graphics library's canvas. Until the canvas and its drawing objects are in the
-// graphics library the installed access is one that draws nothing and reports no
-// scaler and no icon; tests install a recording access of their own.
+// the graphics library's canvas. The built-in access hands every call to gnx::CCanvas
+// (a null canvas draws nothing); tests may install a recording access of their own.
 #pragma once
 
 #include <cstdint>
@@ -64,11 +63,52 @@ class CCanvasAccess {
   // 0 draws with the pen's colours, 1 inverts (XOR).
   virtual int32_t GetRop(CCanvas* canvas) = 0;
   virtual void SetRop(CCanvas* canvas, int32_t rop) = 0;
+  // The canvas font's angle in tenths of a degree, and its alignment bits.
+  virtual int32_t GetFontAngle(CCanvas* canvas) = 0;
+  virtual void SetFontAngle(CCanvas* canvas, int32_t tenths) = 0;
+  virtual void SetFontAlignment(CCanvas* canvas, int32_t alignment) = 0;
+};
+
+// The built-in access: every call goes to the canvas (a null canvas draws nothing and
+// has no scaler and no icon). Canvas text and the copy of a bitmap onto a canvas are
+// not in the graphics library yet: until they are, text and icons draw nothing and an
+// icon measures 0 x 0 (tests derive this class to give an icon a size).
+class CGraphicsCanvasAccess : public CCanvasAccess {
+ public:
+  CScaler* GetScaler(CCanvas* canvas) override;
+  CBitmap* GetIcon(CCanvas* canvas) override;
+  void GetBitmapSize(CBitmap* bitmap, int32_t& width, int32_t& height) override;
+  bool SetPretranslation(CCanvas* canvas, bool on) override;
+  void PreparePoint(CCanvas* canvas, int32_t& x, int32_t& y) override;
+  void Pixel(CCanvas* canvas, int32_t x, int32_t y) override;
+  void Rectangle(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY) override;
+  void Circle(CCanvas* canvas, int32_t x, int32_t y, int32_t radius) override;
+  void Polyline(CCanvas* canvas, CPoints* points) override;
+  void Polygon(CCanvas* canvas, CPoints* points) override;
+  void OutText(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, CString* text) override;
+  void PatBlt(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t rop) override;
+  void BitBlt(CBitmap* bitmap, CCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
+              int32_t rop) override;
+  void CreatePen(CCanvas* canvas, int32_t type, int32_t style, int32_t width, uint32_t color, int32_t endType,
+                 int32_t dashLength, uint32_t extraColor) override;
+  void CreateXorPen(CCanvas* canvas, int32_t width) override;
+  TPenState GetPen(CCanvas* canvas) override;
+  void SetPen(CCanvas* canvas, const TPenState& pen) override;
+  void CreateBrush(CCanvas* canvas, int32_t type, int32_t value, int32_t style) override;
+  int32_t GetBrushType(CCanvas* canvas) override;
+  void SetBrushType(CCanvas* canvas, int32_t type) override;
+  void DefaultBackground(CCanvas* canvas) override;
+  int32_t GetRop(CCanvas* canvas) override;
+  void SetRop(CCanvas* canvas, int32_t rop) override;
+  int32_t GetFontAngle(CCanvas* canvas) override;
+  void SetFontAngle(CCanvas* canvas, int32_t tenths) override;
+  void SetFontAlignment(CCanvas* canvas, int32_t alignment) override;
 };
 
 // The installed access (never null).
 CCanvasAccess& Canvas();
-// Installs access (null: the built-in one); answers the one installed before.
+// Installs access (null: the built-in one over gnx::CCanvas); answers the one
+// installed before.
 CCanvasAccess* SetCanvasAccess(CCanvasAccess* access);
 
 }  // namespace gnx

@@ -1,7 +1,5 @@
 // The kinds whose operations land with their own steps: construction, type codes,
 // message codes, new instances and the member tables the registry checks.
-#include <cmath>
-
 #include "gnx/area_circle.h"
 #include "gnx/array.h"
 #include "gnx/bound_image.h"
@@ -14,74 +12,6 @@
 #include "gnx/polyline.h"
 
 namespace gnx {
-
-GNX_MEMBER_TABLE(CCircle) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CCircle, m_CenterX), GNX_MEMBER(CCircle, m_CenterY),
-                                    GNX_MEMBER(CCircle, m_Radius)};
-  return {k, 3};
-}
-
-CAnyObject* CCircle::CreateInstance(bool array) {
-  if (array) return new CArray<CCircle>;
-  return new CCircle;
-}
-
-int32_t CCircle::GetOptimalAccuracy(int32_t max, int32_t radius) {
-  if (max == 0) return 1;
-  // One point for every 3 map units of a quarter arc, at most 300.
-  constexpr double kHalfPi = 1.5707963267948966;
-  double n = std::trunc(kHalfPi * radius / 3) + 1;
-  if (n > 300) n = 300;
-  const int32_t steps = static_cast<int32_t>(n);
-  return steps < max ? steps : max;
-}
-
-CAnyObject* CPolyline::CreateInstance(bool array) {
-  if (array) return new CArray<CPolyline>;
-  return new CPolyline;
-}
-
-void CPolyline::GenerateMessage(int32_t& request) {
-  if (request == 1) request = 20220;
-  else if (request == 2) request = 20221;
-}
-
-GNX_MEMBER_TABLE(CAreaCircle) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CAreaCircle, m_Circle),
-                                    GNX_MEMBER_OTHER_SIZE(CAreaCircle, m_CirclePoints)};
-  return {k, 2};
-}
-
-CAnyObject* CAreaCircle::CreateInstance(bool array) {
-  if (array) return new CArray<CAreaCircle>;
-  return new CAreaCircle;
-}
-
-GNX_MEMBER_TABLE(CLineCircle) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CLineCircle, m_Circle),
-                                    GNX_MEMBER_OTHER_SIZE(CLineCircle, m_CirclePoints)};
-  return {k, 2};
-}
-
-CAnyObject* CLineCircle::CreateInstance(bool array) {
-  if (array) return new CArray<CLineCircle>;
-  return new CLineCircle;
-}
-
-GNX_MEMBER_TABLE(CComplexArea) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CComplexArea, m_Polygons)};
-  return {k, 1};
-}
-
-CAnyObject* CComplexArea::CreateInstance(bool array) {
-  if (array) return new CArray<CComplexArea>;
-  return new CComplexArea;
-}
-
-void CComplexArea::GenerateMessage(int32_t& request) {
-  if (request == 1) request = 20216;
-  else if (request == 2) request = 20217;
-}
 
 GNX_MEMBER_TABLE(CDirectedPoint) {
   static const TMemberOffset k[] = {
@@ -133,56 +63,6 @@ CAnyObject* CLabel::CreateInstance(bool array) {
 
 void CLabel::GenerateMessage(int32_t& request) {
   if (request == 1) request = 20224;
-}
-
-GNX_MEMBER_TABLE(CGeoObject) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CGeoObject, m_Groups),    GNX_MEMBER(CGeoObject, m_CustomTools),
-                                    GNX_MEMBER(CGeoObject, m_GroupsSet), GNX_MEMBER(CGeoObject, m_TestLevel),
-                                    GNX_MEMBER(CGeoObject, m_State)};
-  return {k, 5};
-}
-
-CAnyObject* CGeoObject::CreateInstance(bool array) {
-  if (array) return new CArray<CGeoObject>;
-  return new CGeoObject;
-}
-
-void CGeoObject::GenerateMessage(int32_t& request) {
-  if (request == 1) request = 20227;
-}
-
-bool CGeoObject::Add(CGeoType*, int32_t) { return false; }
-
-}  // namespace gnx
-
-namespace gnx {
-
-bool CPolyline::TopologyTest(int32_t flags) {
-  if (flags & 0x10) DropDuplicatedPoints();
-  if (flags & 0x01) return SelfIntersectionTest();
-  return true;
-}
-
-bool CPolyline::SelfIntersectionTest() {
-  CPoints* points = GetPoints();
-  const uint32_t n = points->GetCount();
-  if (n < 2) {
-    RunError(static_cast<TErrorType>(5), u"Error - too few points in line. <CPolyline::SelfIntersectionTest> ", this);
-    return false;
-  }
-  const TPoint* p = points->GetPoints();
-  for (uint32_t i = 0; i + 1 < n; ++i) {
-    for (uint32_t j = i + 1; j + 1 < n; ++j) {
-      int32_t code = 0;
-      const int32_t r = LineInters(p[i].x, p[i].y, p[i + 1].x, p[i + 1].y, p[j].x, p[j].y, p[j + 1].x, p[j + 1].y,
-                                   nullptr, nullptr, nullptr, &code);
-      if (r == 1 && code != 8) {
-        RunError(static_cast<TErrorType>(5), u"Error - line selftouch. <CPolyline::SelfIntersectionTest>", this);
-        return false;
-      }
-    }
-  }
-  return true;
 }
 
 }  // namespace gnx

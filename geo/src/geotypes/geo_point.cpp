@@ -6,6 +6,7 @@
 #include "geotypes/canvas_access.h"
 #include "gnx/angle.h"
 #include "gnx/any_projection.h"
+#include "gnx/area_circle.h"
 #include "gnx/array.h"
 #include "gnx/directed_point.h"
 #include "gnx/geo_object.h"
@@ -164,8 +165,7 @@ CGeoType* CGeoPoint::Symmetric(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
 CGeoType* CGeoPoint::CreateBufferZone(int32_t width, int32_t) {
   if (width < 1) return nullptr;
   if (!CPoint::CheckPointBounds(m_X, m_Y, width, width)) return nullptr;
-  // The area circle about the point lands with the area circles.
-  return nullptr;
+  return new CAreaCircle(m_X, m_Y, width);
 }
 
 CGeoType* CGeoPoint::Identify(TCoord x, TCoord y, int32_t tolerance, double* distance) {

@@ -8,6 +8,7 @@
 #include "gnx/client_event.h"
 #include "gnx/geo_point.h"
 #include "gnx/geo_tools.h"
+#include "gnx/label.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
 #include "gnx/rect.h"
@@ -64,10 +65,8 @@ TEST_F(GeoTypeTest, TheBareBaseReportsWhatItDoesNotProvide) {
 
   // A kind that does not override the set operations answers silently.
   auto* point = new CGeoPoint(1, 1);
-  auto* line = new CPolyline;
-  line->GetPoints()->Append(0, 0);
-  line->GetPoints()->Append(4, 4);
-  EXPECT_EQ(static_cast<CGeoType*>(line)->Intersect(point), nullptr);
+  auto* label = new CLabel;
+  EXPECT_EQ(static_cast<CGeoType*>(label)->Intersect(point), nullptr);
 }
 
 TEST_F(GeoTypeTest, RectangleProjectionRoundsHalfAwayAndOrders) {

@@ -55,7 +55,7 @@ class GeoRegistrationTest : public testing::ClassRegistryTest {
   }
 };
 
-TEST_F(GeoRegistrationTest, ThirteenGeometryClassesInOrderMadeByName) {
+TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
   const struct {
     const char16_t* name;
     int32_t type;
@@ -63,13 +63,17 @@ TEST_F(GeoRegistrationTest, ThirteenGeometryClassesInOrderMadeByName) {
                   {u"CPoly", -1},           {u"CPolygon", 0x400},        {u"CAreaCircle", 0x401},
                   {u"CComplexArea", 0x600}, {u"CPolyline", 0x800},       {u"CLineCircle", 0x802},
                   {u"CDirectedPoint", 0x2000}, {u"CBoundImage", 0x4000}, {u"CLabel", 0x8000},
-                  {u"CGeoObject", 0x100}};
+                  {u"CGeoObject", 0x100},   {u"CSelector", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(classes->GetCount(), std::size(expected));
   for (uint32_t i = 0; i < classes->GetCount(); ++i) {
     const auto& e = expected[i];
     EXPECT_TRUE(classes->GetAt(i)->GetName()->IsEqual(e.name, true)) << i;
+    if (e.type == -2) {  // not a geometry
+      EXPECT_NE(classes->GetAt(i)->CreateInstance(), nullptr);
+      continue;
+    }
     if (e.type < 0) continue;  // the abstract base reports its missing type code
     auto* made = static_cast<CGeoType*>(classes->GetAt(i)->CreateInstance());
     ASSERT_NE(made, nullptr) << platform::ToUtf8(e.name);

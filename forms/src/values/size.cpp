@@ -1,0 +1,34 @@
+#include "gnx/size.h"
+
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+
+namespace gnx {
+
+GNX_MEMBER_TABLE(CSize) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CSize, m_Width), GNX_MEMBER(CSize, m_Height)};
+  return {k, 2};
+}
+
+void CSize::SetValue(int32_t width, int32_t height) {
+  if (m_Width == width && m_Height == height) return;
+  CModificator guard(this);
+  m_Width = width;
+  m_Height = height;
+}
+
+bool CSize::ObjectToBuffer(CStream* stream) {
+  stream->WriteI32(m_Width);
+  stream->WriteI32(m_Height);
+  return true;
+}
+
+bool CSize::ObjectFromBuffer(CStream* stream) {
+  int32_t width = 0, height = 0;
+  if (!stream->ReadI32(width) || !stream->ReadI32(height)) return false;
+  m_Width = width;
+  m_Height = height;
+  return true;
+}
+
+}  // namespace gnx
