@@ -14,7 +14,13 @@
 // Reading: point look-ups, the object at a place of the key order, and a cursor that
 // steps through the objects in key order, the objects of a key buffer one by one in
 // filing order. Every cursor operation exists with a cursor of the caller's and on
-// the index's own one. GroupSelect still answers the index family's default.
+// the index's own one.
+//
+// GroupSelect answers one comparison of a query node with the index's field (=, <>, <,
+// <=, >, >=, a LIKE prefix, BETWEEN with both bounds excluded (as the record scan), NOT of those, OR of two
+// of them) by walking the leaf chain once, ascending or (sort 2) descending, into a
+// filter's bits or a collection. It adds to what the result holds. IN, NOT LIKE and
+// every node it cannot answer add nothing: the caller scans for those.
 //
 // An index without a field files nothing.
 //
@@ -103,6 +109,9 @@ class CBTreeIndex : public CAnyIndex {
   bool IsExist(CAnyObject* value) override;
   // The stored position of that very object; −2 when it is not filed.
   int32_t GetPositionInContainer(CAnyObject* object) override;
+  // Adds the records that satisfy node to result: a filter gets their positions' bits,
+  // any other collection the objects, in key order (descending for sort 2).
+  void GroupSelect(CQueryContext* node, CAnyCollection* result, TSort sort) override;
 
   // --- slots of the B-tree index, in slot order (nothing in the system calls them) ---
   // True for the double and the single quotation mark.
@@ -167,6 +176,17 @@ class CBTreeIndex : public CAnyIndex {
 
   // The leaf in which value belongs and the search's sign there; null without a root.
   CBTreeLeaf* Find(CAnyDomain* value, uint32_t& index, int32_t& sign);
+
+  // The result routines of a group selection: an element's positions into a filter's
+  // bits, or its objects appended to a collection (a key buffer's in filing order).
+  void AppendToFilter(CAnyCollection* result, CBLeafKey* element);
+  void AppendToCollection(CAnyCollection* result, CBLeafKey* element);
+  // One node of a group selection; whether the index could answer it.
+  bool Select(CQueryContext* node, CAnyCollection* result, TSort sort, bool negate);
+  // Whether node compares this index's field with a constant.
+  bool IsOwnComparison(CQueryContext* node);
+  // The prefix selection of a LIKE node.
+  void SelectLike(CAnyDomain* prefix, CAnyCollection* result, TSort sort);
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CBTreeIndex);

@@ -38,7 +38,12 @@
 namespace gnx {
 
 class CAnyDomain;
+class CAnyIndex;
+class CClass;
 class CField;
+class CFilter;
+template <class T>
+class CDictionary;
 class CFunction;
 class CTable;
 
@@ -140,6 +145,35 @@ class CQueryContext : public CAnyObject {
   CField* FindOrderField(const char16_t* name);
   CField* FindDistinctField(const char16_t* name);
 
+  // --- evaluation ---
+  // Evaluates the tree under this node over table into result: a CBitset that gets the
+  // selected records' bits ORed into the bits it holds, or a collection that gets the
+  // selected records appended (built as records of cls through the field dictionary
+  // when cls is given and differs from the table's class), in ascending position. The
+  // result caches of the whole tree are emptied first, so every evaluation reads the
+  // table as it is. Operand 1 of AND and OR is evaluated before operand 0. NOT delivers
+  // the complement of its operand's selection. False, result untouched, for a code that
+  // selects nothing, operands of the wrong kinds or a failing sub-node.
+  virtual bool Process(CTable* table, TSort sort, CAnyObject* result, CClass* cls, bool negate,
+                       CDictionary<CField>* fields);
+  // One condition into the filter's bits: through the index of operand 0's field when
+  // the table has one, else by scanning. NOT LIKE is the complement of the LIKE scan,
+  // ORed in.
+  virtual bool ProcessCondition(CTable* table, CFilter* filter, TSort sort, bool negate);
+  // Lets index answer this condition into the filter; refine comes back true when the
+  // records must still be scanned. A LIKE pattern is normalised in place ("**", "?*"
+  // and "*?" become "*"); one without wildcards turns the node into an equality for
+  // good; the index's prefix answer is final only for a prefix followed by one "*",
+  // otherwise its candidates are each tested against the whole pattern.
+  virtual void ProcessForIndex(CAnyIndex* index, CFilter* filter, TSort sort, bool& refine);
+
+  // A join's pair test: opEqual through ProcessJoinEqual, false for every other code.
+  virtual bool ProcessJoinCondition(CTable* table, CAnyObject& value1, CField& field1, CAnyObject& value2,
+                                    CField& field2);
+  // Plain texts equal without regard to case, other values by their comparison.
+  virtual bool ProcessJoinEqual(CTable* table, CAnyObject& value1, CField& field1, CAnyObject& value2,
+                                CField& field2);
+
   // The node of which this node is an operand: the reference itself, which the
   // language assigns through. Test IsExist before reading: an empty reference makes a
   // new node when dereferenced.
@@ -172,9 +206,30 @@ class CQueryContext : public CAnyObject {
   // element's inscription, without regard to case); negate is not applied.
   bool ProcessIn(CTable* table, CAnyObject* c, CAnyObject* bits, TSort sort, bool negate);
 
+  // Every bit of bits (a CBitset) set.
+  bool ProcessSelectAll(CTable* table, CAnyObject* bits, TSort sort);
+  // Delivers the filter's selection over table to result (see Process); a bitset result
+  // also renews this node's result cache.
+  void ProcessResult(CAnyObject* result, CClass* cls, CTable* table, CFilter* filter, CDictionary<CField>* fields);
+  // The record of class cls built from a selected record (into target, or a new
+  // instance); null when the record yields none (aggregates over group fields: only
+  // the last record of a run of equal group values yields one).
+  CAnyObject* ProcessRecord(CTable* table, CAnyObject* record, CAnyObject* target, CClass* cls, uint32_t position,
+                            CDictionary<CField>* fields);
+
   GNX_MEMBERS(CQueryContext);
 
  private:
+  // A table evaluates a query over its top owner for a subtable's selection, then
+  // delivers only the subtable's records.
+  friend class CTable;
+
+  // Process without emptying the caches: the sub-nodes of one evaluation.
+  bool Evaluate(CTable* table, TSort sort, CAnyObject* result, CClass* cls, bool negate,
+                CDictionary<CField>* fields);
+  // Empties the result cache of this node and of every nested node.
+  void ResetResults();
+
   int32_t* OperandTypeSlot(int32_t n);
   CRef<CString>* FieldSlot(int32_t n);
   CRef<CQueryContext>* EquationSlot(int32_t n);

@@ -36,6 +36,7 @@
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
+#include "gnx/sort.h"
 #include "gnx/string.h"
 
 namespace gnx {
@@ -50,6 +51,10 @@ class CPackage;
 class CQueryContext;
 class CSubtable;
 class CTable;
+template <class T>
+class CSet;
+template <class T>
+class CVector;
 
 // A sink of a table's record changes: data steps first, then display steps, each with
 // the table (or subtable) that changed, the record and its record number. The base
@@ -115,9 +120,23 @@ class CTable : public CAnyObject {
   virtual bool FindRecord(CAnyObject* record, uint32_t& position);
   // The owner's record number of record number n; n itself for a plain table.
   virtual uint32_t GetOwnerIndex(uint32_t n);
+  // --- selection ---
+  // Evaluates query over this table into result: without cls, result takes this table's
+  // class and every field; with cls, result keeps its class and its fields are narrowed
+  // to the set. The selected records (built as records of cls when it differs from the
+  // table's class) are appended to result's records. A subtable evaluates over its top
+  // owner and keeps only its own records. False without result or when the query fails.
+  virtual bool Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CString>* fields, TSort sort);
   // A new filter over the base collection with no record selected, whatever
   // selectAll says. The caller owns it.
   virtual CFilter* CreateFilter(bool selectAll);
+  // A new subtable of this table over filter (attached to the base collection) or over
+  // a new empty filter; with registerIt it joins m_Subtables (once).
+  virtual CSubtable* CreateSubtable(CFilter* filter, bool registerIt);
+  // Evaluates query into target's filter (or a new subtable's) and makes the result a
+  // subtable of this table with this table's scheme, narrowed to fields, holding
+  // query. A result not yet in m_Subtables joins it unless it is a work subtable.
+  virtual CSubtable* SelectIntoSubtable(CQueryContext* query, CSubtable* target, CSet<CString>* fields, TSort sort);
   // Navigation with the cursor; each answers null for an empty table. FindNext and
   // FindPrior test the bound on the caller's position and step the cursor; callers
   // pass back the position they received.
@@ -125,11 +144,40 @@ class CTable : public CAnyObject {
   virtual CAnyObject* FindLast(uint32_t& position);
   virtual CAnyObject* FindNext(uint32_t& position);
   virtual CAnyObject* FindPrior(uint32_t& position);
-  // Every index cleared and filled again from the current record order.
+  // --- indexes ---
+  // Makes an index of the field (name without regard to case) filed with every record:
+  // a string index in that language for a CStringTable field, a B-tree index for any
+  // other. The active language is the given one while the index fills and is set back
+  // afterwards, also when the fill throws. Nothing when the field already has such an
+  // index (one that is no string index, or a string index of that language), for a
+  // table without class or for a name that is no field.
+  virtual void SetIndex(const char16_t* name, int32_t language);
+  // In the language of the table's own database when the table is stored, else in the
+  // active database's.
+  virtual void SetIndex(const char16_t* name);
+  // The first index whose field's name equals name, case counting, that is no string
+  // index or a string index of that language; null when none.
+  virtual CAnyIndex* GetIndex(const char16_t* name, int32_t language);
+  // In the active database's language.
+  virtual CAnyIndex* GetIndex(const char16_t* name);
+  // Index n's field name and language (-1 for an index that is no string index); false
+  // at or past the count and for an index without field.
+  virtual bool EnumIndex(uint32_t n, CString& name, int32_t& language);
+  // Drops the first index of that very field (no string index, or a string index of
+  // that language); the index object itself is not cleared.
+  virtual void RemoveIndex(const char16_t* name, int32_t language);
+  virtual void RemoveIndex(const char16_t* name);
+  // Every index cleared and filled again from the current record order, a string index
+  // in its own language.
   virtual void ResetIndexes();
   // The record collection.
   virtual CAnyCollection* GetRecords() { return m_Records.Get(); }
   virtual void SetRecords(CAnyCollection* records);
+  // Reorders the records by the field (ascending for 1, descending for any other order),
+  // records without a value last ascending and first descending; below 500 records by
+  // a quick sort, from 500 by a heap sort. Indexes, subtables and sinks are not told.
+  // False for an unknown field or a field of no value type; true for an empty table.
+  virtual bool Sort(const char16_t* name, TSort order);
   // Null for a plain table.
   virtual CTable* GetOwner();
   // The table itself for a plain table.
@@ -180,6 +228,51 @@ class CTable : public CAnyObject {
   // Null when an operand has no value (unreadable, unused or a function).
   static CFloat* EvaluateArithmetic(CQueryContext* node, CAnyObject* record, CTable* table);
 
+  // Takes subtable out of m_Subtables.
+  void RemoveSubtable(CSubtable* subtable);
+  // A new work subtable (not stored, told of every change), filled by query when given.
+  CSubtable* GetWorkSubtable(CQueryContext* query);
+  // Takes subtable out of the work list.
+  void ReleaseWorkSubtable(CSubtable* subtable);
+  // Deletes from the field list (not from the class) every field whose lower-case name
+  // is not in the set; nothing for a null or empty set.
+  void SelectFields(CSet<CString>* fields);
+  // subtable's filter selects the records of those numbers (numbers past the count are
+  // ignored); it takes this table's scheme and becomes its subtable, unregistered.
+  void SelectByRecordNum(CVector<uint32_t>& numbers, CSubtable& subtable);
+  // Deletes (with notification) every record whose field value equals an earlier one's
+  // in the field's ascending order, keeping the first of each value where it stands.
+  void EliminateDuplicates(const char16_t* name);
+
+  // --- joins ---
+  // 0: every pair, the result class's fields found in this table's class (also as
+  // "<this name>.f"), else in other's; 1 and 2: every pair by the naming rule; 3: per
+  // record of this table, the first record of other that satisfies condition (or none).
+  enum TJoinType : int32_t { kJoinAll = 0, kJoinPairs = 1, kJoinPairs2 = 2, kJoinFirst = 3 };
+  // Fills result (given class cls) with joined records of this table and other. The
+  // naming rule: "T.f" takes field f of table T (this one when T is its name, case
+  // counting, else other), "OBJ" the other table's record itself, any other name this
+  // table's field, else other's. In a condition, operand 0 names this table's field L
+  // and operand 1 other's field R: "L op R" selects other's records whose R stands to
+  // L's value as op says. False, result untouched, for a type outside 0..3.
+  bool Join(CTable* result, CTable* other, CClass* cls, int32_t type, CQueryContext* condition);
+  // Appends the class fields of this table or other that the tree's operand field
+  // names denote (this table first); names of neither are skipped. True.
+  bool GetContextFields(CQueryContext* query, CPtrArray<CField>& fields, CTable* other);
+
+  // --- values ---
+  // Sets the record's field (name without regard to case) to value and keeps the
+  // field's index (in the active language) in step: the record is filed again under
+  // its new value with the position it had. A value the field refuses leaves the
+  // record filed under its old value. False for an unknown field or a refused value.
+  // No subtable or sink is told.
+  bool SetValue(CAnyObject* record, const char16_t* name, CAnyDomain* value);
+  // Adds or takes away the database type word "nullable" of the field; nothing for an
+  // unknown field.
+  void SetNullable(const char16_t* name, bool nullable);
+  // False for an unknown field.
+  bool GetNullable(const char16_t* name);
+
   // --- records ---
   // With a CRef field whose database type lacks "NONNULL": the records whose field
   // reads; else GetCount(). REQUIRES: the field exists.
@@ -215,10 +308,28 @@ class CTable : public CAnyObject {
   void SetFormatString(uint32_t field, const CString& format);
 
  protected:
-  // The record's schema check (true until schema rules exist).
-  virtual bool ApplySchema(CAnyObject* record, bool strict);
+  // The schema words of the class's fields (matched without regard to case). For one
+  // record (whole false): NONNULL fields hold a value, CHECKED values lie within the
+  // field's bounds (both included), UNIQUE values differ from every record's in the
+  // table. For the whole table: INDEXED fields get an index (kept when a later rule
+  // fails), the NONNULL and CHECKED rules for every record, a sort by the first
+  // SORTABLE field, and no two records equal in a UNIQUE field. False at the first rule
+  // that fails, and for a table without class or fields or a record of another class.
+  // A SORTABLE field asks nothing of a single record.
+  virtual bool ApplySchema(CAnyObject* record, bool whole);
   // The class's public fields copied into the field list.
   void FillTableFields();
+  // The index files every record with its position.
+  void FillUpIndex(CAnyIndex* index);
+  // The position after the last record among low .. high (by field, ordered) whose
+  // value is not above value: where value is inserted keeping the order, equal values
+  // in insertion order. An empty table is searched as 0 .. 0xFFFFFFFF.
+  uint32_t SearchInsertPos(CAnyDomain* value, CField* field, uint32_t low, uint32_t high);
+  // Attaches filter to the base collection with no record selected.
+  virtual void DoInitFilterForQuery(CFilter* filter);
+  // The record collection's element i becomes record (collections that cannot replace
+  // elements do nothing); no index, subtable or sink is told.
+  void ReplaceRecord(uint32_t i, CAnyObject* record);
   // The subtable steps of a change: the registered subtables (told the owner
   // position), then the work subtables.
   void NotifySubtablesInsert(CAnyObject* record, uint32_t position);

@@ -901,7 +901,7 @@ const TKernelClass kKernelClasses[] = {
      u"name='CString'/> </field> <field name='m_DestinationFieldname'> <type name='CString'/> </field> "
      u"<field name='m_OriginField' calculated='true'> <type name='CPtr'> <type name='CField'/> </type> "
      u"</field> </protected> </class>"},
-    {94, u"CFieldInfo", nullptr,
+    {94, u"CFieldInfo", NewFactory<CFieldInfo>,
      u"<class name='CFieldInfo' title='Field information for table view' description='Class is used "
      u"for storing field information for table view' "
      GNX_MAKERS

@@ -19,6 +19,10 @@ class CField;
 
 namespace tables {
 
+// Appends a field's text as element content: the markup characters escaped, so that a
+// reader of the element form gets the text back.
+void AppendEscaped(CString& text, const CString& value);
+
 class CRecordListing {
  public:
   // integerClassCells: a column whose type is named "CInteger" (case counting) shows

@@ -53,6 +53,7 @@ CTable::~CTable() {
   if (m_WorkSubtable) {
     CPtrArray<CSubtable>* work = m_WorkSubtable;
     m_WorkSubtable = nullptr;
+    work->DecPtrCount();
     delete work;
   }
 }
@@ -281,7 +282,6 @@ void CTable::SetRecords(CAnyCollection* records) {
 CTable* CTable::GetOwner() { return nullptr; }
 CTable* CTable::GetTopOwner() { return this; }
 uint32_t CTable::GetOwnerIndex(uint32_t n) { return n; }
-bool CTable::ApplySchema(CAnyObject*, bool) { return true; }
 
 CAnyCollection* CTable::GetBaseCollection() {
   CAnyCollection* records = GetRecords();
@@ -293,7 +293,12 @@ CAnyCollection* CTable::GetBaseCollection() {
 CFilter* CTable::CreateFilter(bool) { return CFilter::CreateFilter(GetBaseCollection(), false); }
 
 CPtrArray<CSubtable>* CTable::GetWorkSubtables() {
-  if (!m_WorkSubtable) m_WorkSubtable = new CPtrArray<CSubtable>;
+  if (!m_WorkSubtable) {
+    m_WorkSubtable = new CPtrArray<CSubtable>;
+    // Counted as held by the table, so that a heap reset, which deletes every object
+    // nobody holds, leaves the list to the table's destructor.
+    m_WorkSubtable->IncPtrCount();
+  }
   return m_WorkSubtable;
 }
 
@@ -362,16 +367,6 @@ void CTable::AppendRecords(CTable* table, bool notify, bool applySchema) {
 void CTable::AppendRecords(CAnyCollection* collection, bool notify) {
   if (!collection || collection == GetRecords()) return;
   for (uint32_t n = 0; n < collection->GetCount(); ++n) AppendRecord(collection->DoGetInstance(n), notify, false);
-}
-
-void CTable::ResetIndexes() {
-  if (!m_Indexes.IsExist()) return;
-  for (uint32_t i = 0; i < m_Indexes->GetCount(); ++i) {
-    CAnyIndex* index = m_Indexes->GetAt(i);
-    if (!index) continue;
-    index->Clear();
-    index->Create(GetRecords());
-  }
 }
 
 // ---------------------------------------------------------------- notifications

@@ -7,9 +7,7 @@
 
 namespace gnx {
 
-namespace {
-// A field's text as element content: the markup characters escaped, so that a reader
-// of the element form gets the text back.
+namespace tables {
 void AppendEscaped(CString& text, const CString& value) {
   const char16_t* units = value.GetBuffer();
   for (uint32_t i = 0; i < value.GetLength(); ++i) {
@@ -21,7 +19,9 @@ void AppendEscaped(CString& text, const CString& value) {
     }
   }
 }
-}  // namespace
+}  // namespace tables
+
+using tables::AppendEscaped;
 
 bool CTable::ToString(CString& text, const char16_t*) {
   text.Clear();

@@ -132,7 +132,7 @@ TEST_F(TableTest, AChangeReachesEveryoneInItsFixedOrder) {
     auto* record = new CAnyObject;
     switch (c.operation) {
       case 'a':
-        table->AppendRecord(record, c.notify, true);
+        table->AppendRecord(record, c.notify, false);
         EXPECT_EQ(table->GetRecord(5), record);
         break;
       case 'i':
