@@ -60,13 +60,74 @@ class CGeoObject : public CGeoType {
   bool DoMessage(CMessage* message) override;
   using CGeoType::DoMessage;
 
+  // A deep copy into a composite target (cleared first) or a new composite; empty
+  // groups are not copied.
+  CAnyObject* Clone(CAnyObject* target) override;
+
   // --- geometry slots ---
+  void GetIterator(TIterator& it, CGeoType* part) override;
+  // The coordinates into a composite of the same shape (as a Clone of this has); null,
+  // nothing written, for any other target.
+  CAnyObject* StrictClone(CGeoType* target) override;
   CAnyObject* CreateInstance(bool array) override;
   void GenerateMessage(int32_t& request) override;
+  bool TopologyTest(int32_t level) override;
+  bool ExtractPrimitives(CAnyCollection* collection) override;
+  // Shares the other composite's groups.
+  bool CopyContentFrom(CGeoType* other) override;
   void Delete() override {}
-  using CGeoType::Delete;
+  // Removes the primitive (each primitive of a composite, or an area with holes or its
+  // contours); with restruct answers Restruct(0x40).
+  CGeoType* Delete(CGeoType* part, bool restruct) override;
+  // The area group rebuilt, then Simplify; null when the rebuild is refused.
+  CGeoType* Restruct(int32_t level) override;
+  // The transforms reach every primitive in group order; bit 0 of m_State is set while
+  // they run and clear on every way out.
+  CGeoType* Move(int32_t dx, int32_t dy) override;
+  CGeoType* Rotate(int32_t x, int32_t y, double angle) override;
+  CGeoType* Scale(int32_t x, int32_t y, double kx, double ky) override;
+  CGeoType* Symmetric(TCoord x1, TCoord y1, TCoord x2, TCoord y2) override;
+  // The nearest primitive hit (ties: the first in group order).
+  CGeoType* Identify(TCoord x, TCoord y, int32_t tolerance, double* distance) override;
+  bool GetMbr(TRect& r) override;
+  bool GetMbr(CRect& rect) override;
   int32_t GetType() override { return m_GroupsSet | kComposite; }
+  // The areas of the area group.
+  double GetArea(CAnyProjection* projection) override;
+  // Every primitive; with custom tools, every primitive with them.
+  bool DoPaint(CCanvas* canvas, TDrawParams* params) override;
+  void CheckSelf(CCanvas* canvas, TDrawParams* params) override;
+  // True with the kind of the first primitive that meets other.
+  bool IsIntersect(CGeoType* other, TIntersect* kind) override;
+  CGeoType* Intersect(CGeoType* other) override;
+  CGeoType* Subtract(CGeoType* other) override;
+  // In place, or into a composite target (cleared first) with one new primitive of the
+  // same class per primitive.
+  bool ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) override;
+  // Lines and areas simplified (a primitive that cannot be is kept as it is), the other
+  // groups shared; retried at a lower tolerance until the result passes
+  // TopologyTest(8).
+  bool Generalize(double tolerance, CPtr<CGeoType>& result) override;
   bool IsMultipart() override { return true; }
+
+  // --- added slots ---
+  virtual CGeoType* Rotate(TCoord x, TCoord y, double angle);
+  virtual CGeoType* Scale(TCoord x, TCoord y, double kx, double ky);
+
+  // --- queries ---
+  // The next primitive hit after the given one, else the nearest.
+  CGeoType* Identify(TCoord x, TCoord y, int32_t tolerance, CGeoType* after, double* distance);
+  // The lengths of the line group.
+  double GetLength();
+  CGeoType* DoIntersectPrimitive(CGeoType* other);
+  CGeoType* DoSubtractPrimitive(CGeoType* other);
+  // The simplest value standing for this one, nothing changed.
+  CGeoType* GetPacked();
+  // The block iterator: the primitives in group order, empty groups passed over.
+  CGeoType* FindFirstBlock(TIterator& it);
+  CGeoType* FindNextBlock(TIterator& it);
+  CGeoType* FindPrevBlock(TIterator& it);
+  CGeoType* FindLastBlock(TIterator& it);
   // Removes empty groups; null without primitives, the primitive itself when there is
   // exactly one, else this.
   CGeoType* Simplify() override;

@@ -14,6 +14,10 @@
 
 #include "gnx/object.h"
 
+namespace gnxsys {
+class CTextFile;
+}  // namespace gnxsys
+
 namespace gnx {
 
 class CCanvas;
@@ -42,6 +46,18 @@ class CBackground : public CAnyObject {
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return kStoredSize; }
   bool DoMessage(CMessage* message) override;
+
+  // --- style blocks of the layer parameter files ---
+  // The text form: a header line, indented "key : value" lines, "    EndBlock".
+  virtual void ExportParameters(gnxsys::CTextFile& file);
+  // Reads key lines from the file's position to "    EndBlock" or the end; unknown
+  // lines are skipped, keys not met leave their settings, values out of range are
+  // refused (the setting stays).
+  virtual void ImportParameters(gnxsys::CTextFile& file);
+  // The element form: one element, an attribute per setting.
+  virtual void ExportParametersEx(gnxsys::CTextFile& file);
+  // Asks element for each attribute ("GetAttributeValue"); an absent one leaves its setting.
+  virtual void ImportParametersEx(CAnyObject* element);
   // Every setting marked.
   virtual void DoCreate() { m_fInvalid = kAllBits; }
 

@@ -19,6 +19,10 @@
 #include "gnx/object.h"
 #include "gnx/reference.h"
 
+namespace gnxsys {
+class CTextFile;
+}  // namespace gnxsys
+
 namespace gnx {
 
 class CBitmap;
@@ -57,6 +61,18 @@ class CBrush : public CAnyObject {
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return kStoredSize; }
   bool DoMessage(CMessage* message) override;
+
+  // --- style blocks of the layer parameter files ---
+  // The text form: a header line, indented "key : value" lines, "    EndBlock".
+  virtual void ExportParameters(gnxsys::CTextFile& file);
+  // Reads key lines from the file's position to "    EndBlock" or the end; unknown
+  // lines are skipped, keys not met leave their settings, values out of range are
+  // refused (the setting stays).
+  virtual void ImportParameters(gnxsys::CTextFile& file);
+  // The element form: one element, an attribute per setting.
+  virtual void ExportParametersEx(gnxsys::CTextFile& file);
+  // Asks element for each attribute ("GetAttributeValue"); an absent one leaves its setting.
+  virtual void ImportParametersEx(CAnyObject* element);
 
   int32_t GetColor() const { return m_Color; }
   TBrushStyle GetStyle() const { return m_Style; }

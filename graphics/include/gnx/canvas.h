@@ -222,6 +222,24 @@ class CCanvas : public CAnyObject {
   void AlphaBlend(int32_t, int32_t, int32_t, int32_t, CCanvas*, int32_t, int32_t, int32_t, int32_t,
                   CGradient::TBlend);
 
+  // --- text ---
+  // Extents in the canvas's font, device pixels; a null or empty text answers 0 without
+  // asking the platform, and so does a failed measure. GetTextHeight(CString*) of a
+  // non-empty text raises "internal" / "Device == NULL" on a detached canvas.
+  int32_t GetTextHeight(CString* text);
+  int32_t GetTextWidth(CString* text);
+  void GetTextSize(CString* text, int32_t& width, int32_t& height);
+  // The first length units of text.
+  int32_t GetTextHeight(const char16_t* text, int32_t length);
+  int32_t GetTextWidth(const char16_t* text, int32_t length);
+  void GetTextSize(const char16_t* text, int32_t length, int32_t& width, int32_t& height);
+  // The text with (x, y) (translated) as its reference point, after its halo.
+  void OutText(CString* text, int32_t x, int32_t y);
+  // The lines of text laid out in the rectangle by the font's alignment: fitted, framed,
+  // clipped and turned as the font's style and angle and the scaler's rotation say. The
+  // font's height and the clip region are as before afterwards.
+  void OutText(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CString* text);
+
   // --- view and objects ---
   bool PlaceToCenter(TCoord x, TCoord y);
   bool Zoom(TCoord x1, TCoord y1, TCoord x2, TCoord y2, bool zoomIn);
@@ -241,6 +259,13 @@ class CCanvas : public CAnyObject {
   CPoints* ClipToView(CPoints* points, CPoints& clipped, bool polygon);
   // The platform's polyline of device points, with the current position at the end.
   void PlainPolyline(TLongPoint* points, int32_t count);
+  // The halo (unless black-lines) and the text at device point (x, y).
+  void DrawTextAt(const char16_t* text, uint32_t length, int32_t x, int32_t y);
+  // The outline of a text's rectangle, turned by the text angle a (tenths of a degree)
+  // about its lower-left corner and by the map's rotation r about the pivot.
+  void TextFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t a, double r);
+  // The extent of a copy of the units; false when the platform cannot measure.
+  bool MeasureText(const char16_t* text, int32_t length, int32_t& width, int32_t& height);
 
   CPen m_Pen;
   CBrush m_Brush;

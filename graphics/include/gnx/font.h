@@ -21,6 +21,10 @@
 #include "gnx/object.h"
 #include "gnx/string.h"
 
+namespace gnxsys {
+class CTextFile;
+}  // namespace gnxsys
+
 namespace gnx {
 
 class CCanvas;
@@ -67,6 +71,18 @@ class CFont : public CAnyObject {
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return m_Name.GetPreferredSize() + 24; }
   bool DoMessage(CMessage* message) override;
+
+  // --- style blocks of the layer parameter files ---
+  // The text form: a header line, indented "key : value" lines, "    EndBlock".
+  virtual void ExportParameters(gnxsys::CTextFile& file);
+  // Reads key lines from the file's position to "    EndBlock" or the end; unknown
+  // lines are skipped, keys not met leave their settings, values out of range are
+  // refused (the setting stays).
+  virtual void ImportParameters(gnxsys::CTextFile& file);
+  // The element form: one element, an attribute per setting.
+  virtual void ExportParametersEx(gnxsys::CTextFile& file);
+  // Asks element for each attribute ("GetAttributeValue"); an absent one leaves its setting.
+  virtual void ImportParametersEx(CAnyObject* element);
 
   // The face name; an empty name is first set to the default face (no change guard).
   const char16_t* GetName();

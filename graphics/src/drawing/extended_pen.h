@@ -1,7 +1,6 @@
-// Who draws the lines of an extended pen. Until the styles' own drawing is in place,
-// the pen strokes each line plainly with its main device pen (already selected by its
-// validation) and draws no end markers; tests put a recording double in its place to
-// see what the canvas hands over.
+// Who draws the lines of an extended pen and the end markers of every pen. By default
+// the pen's styled strokes (drawing/pen_strokes.h); tests put a recording double in
+// its place to see what the canvas hands over.
 #pragma once
 
 #include <cstdint>
@@ -27,7 +26,7 @@ class IExtendedPenDrawing {
   ~IExtendedPenDrawing() = default;
 };
 
-// Installs drawing (null: the plain stand-in); returns the previous one.
+// Installs drawing (null: the styled strokes); returns the previous one.
 IExtendedPenDrawing* SetExtendedPenDrawing(IExtendedPenDrawing* drawing);
 
 }  // namespace gnx::graphics

@@ -1,55 +1,32 @@
-#include <vector>
-
 #include "drawing/extended_pen.h"
-#include "gnx/canvas.h"
+#include "drawing/pen_strokes.h"
 #include "gnx/pen.h"
-#include "platform/gdi/draw.h"
 
 namespace gnx {
 namespace graphics {
 namespace {
 
-std::vector<POINT> DevicePoints(const TLongPoint* points, int32_t count) {
-  std::vector<POINT> out(count > 0 ? static_cast<size_t>(count) : 0);
-  for (int32_t i = 0; i < count; ++i) out[i] = POINT{points[i].x, points[i].y};
-  return out;
-}
-
-class CPlainDrawing final : public IExtendedPenDrawing {
+class CStyledDrawing final : public IExtendedPenDrawing {
  public:
-  void Polyline(CPen& pen, TLongPoint* points, int32_t count) override {
-    if (count < 2) return;
-    auto device = DevicePoints(points, count);
-    ::Polyline(pen.GetDevice(), device.data(), count);
-  }
-  void Polygon(CPen& pen, TLongPoint* points, int32_t count) override {
-    if (count < 2) return;
-    auto device = DevicePoints(points, count);
-    if (count == 2)
-      ::Polyline(pen.GetDevice(), device.data(), count);
-    else
-      ::Polygon(pen.GetDevice(), device.data(), count);
-  }
+  void Polyline(CPen& pen, TLongPoint* points, int32_t count) override { CPenStrokes(pen).Polyline(points, count); }
+  void Polygon(CPen& pen, TLongPoint* points, int32_t count) override { CPenStrokes(pen).Polygon(points, count); }
   void Rectangle(CPen& pen, int32_t x1, int32_t y1, int32_t x2, int32_t y2) override {
-    ::Rectangle(pen.GetDevice(), x1, y1, x2 + 1, y2 + 1);
+    CPenStrokes(pen).Rectangle(x1, y1, x2, y2);
   }
-  void LineTo(CPen& pen, int32_t x, int32_t y, CCanvas* canvas) override {
-    if (!canvas) return;
-    const TLongPoint from = canvas->GetCurPosition();
-    const POINT line[2] = {{from.x, from.y}, {x, y}};
-    ::Polyline(pen.GetDevice(), line, 2);
+  void LineTo(CPen& pen, int32_t x, int32_t y, CCanvas* canvas) override { CPenStrokes(pen).LineTo(x, y, canvas); }
+  void DrawEndings(CPen& pen, TLongPoint* points, int32_t count, bool closed) override {
+    CPenStrokes(pen).DrawEndings(points, count, closed);
   }
-  void DrawEndings(CPen&, TLongPoint*, int32_t, bool) override {}
 };
 
-CPlainDrawing g_Plain;
-IExtendedPenDrawing* g_Drawing = &g_Plain;
+CStyledDrawing g_Styled;
+IExtendedPenDrawing* g_Drawing = &g_Styled;
 
 }  // namespace
 
 IExtendedPenDrawing* SetExtendedPenDrawing(IExtendedPenDrawing* drawing) {
-  IExtendedPenDrawing* previous = g_Drawing == &g_Plain ? nullptr : g_Drawing;
-  g_Drawing = drawing ? drawing : &g_Plain;
+  IExtendedPenDrawing* previous = g_Drawing == &g_Styled ? nullptr : g_Drawing;
+  g_Drawing = drawing ? drawing : &g_Styled;
   return previous;
 }
 

@@ -5,6 +5,7 @@
 #include "gdi/objects.h"
 #include "gdi/painter.h"
 #include "gdi/raster_shapes.h"
+#include "gdi/trace.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/pen_brush.h"
@@ -97,6 +98,7 @@ using platform::Region;
 BOOL MoveToEx(HDC dc, int x, int y, POINT* previous) {
   auto object = LookupDC(dc);
   if (!object) return FALSE;
+  if (platform::TracingDrawing()) platform::TraceDraw("MoveToEx", dc, {POINT{x, y}});
   if (previous) *previous = object->position;
   object->position = POINT{x, y};
   return TRUE;
@@ -112,6 +114,7 @@ BOOL GetCurrentPositionEx(HDC dc, POINT* position) {
 BOOL LineTo(HDC dc, int x, int y) {
   auto object = LookupDC(dc);
   if (!object) return FALSE;
+  if (platform::TracingDrawing()) platform::TraceDraw("LineTo", dc, {object->position, POINT{x, y}});
   Painter painter(*object);
   platform::Stroke(painter, {object->position, POINT{x, y}}, false);
   object->position = POINT{x, y};
@@ -121,6 +124,7 @@ BOOL LineTo(HDC dc, int x, int y) {
 BOOL Polyline(HDC dc, const POINT* points, int count) {
   auto object = LookupDC(dc);
   if (!object || !points || count < 2) return FALSE;
+  if (platform::TracingDrawing()) platform::TraceDraw("Polyline", dc, std::vector<POINT>(points, points + count));
   Painter painter(*object);
   platform::Stroke(painter, std::vector<POINT>(points, points + count), false);
   return TRUE;
@@ -129,6 +133,7 @@ BOOL Polyline(HDC dc, const POINT* points, int count) {
 BOOL Polygon(HDC dc, const POINT* points, int count) {
   auto object = LookupDC(dc);
   if (!object || !points || count < 2) return FALSE;
+  if (platform::TracingDrawing()) platform::TraceDraw("Polygon", dc, std::vector<POINT>(points, points + count));
   Painter painter(*object);
   std::vector<POINT> path(points, points + count);
   painter.fill(platform::PolygonFill(path, platform::Limit(painter)), painter.brush_ink(), object->rop2);
@@ -139,6 +144,7 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
 BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
   auto object = LookupDC(dc);
   if (!object) return FALSE;
+  if (platform::TracingDrawing()) platform::TraceDraw("Rectangle", dc, {POINT{left, top}, POINT{right, bottom}});
   Painter painter(*object);
   const RECT box = platform::Ordered(left, top, right, bottom);
   const platform::PenInfo pen = platform::CurrentPen(*object);
@@ -161,6 +167,7 @@ BOOL Rectangle(HDC dc, int left, int top, int right, int bottom) {
 BOOL Ellipse(HDC dc, int left, int top, int right, int bottom) {
   auto object = LookupDC(dc);
   if (!object) return FALSE;
+  if (platform::TracingDrawing()) platform::TraceDraw("Ellipse", dc, {POINT{left, top}, POINT{right, bottom}});
   Painter painter(*object);
   RECT box = platform::Ordered(left, top, right, bottom);
   const RECT limit = platform::Limit(painter);

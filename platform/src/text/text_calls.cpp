@@ -5,6 +5,7 @@
 #include "gdi/dc.h"
 #include "gdi/objects.h"
 #include "gdi/painter.h"
+#include "gdi/trace.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/sys_color.h"
@@ -76,6 +77,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
                  const INT* dx) {
   auto context = platform::LookupDC(dc);
   if (!context || static_cast<int32_t>(count) < 0 || (count > 0 && !text)) return FALSE;
+  if (platform::TracingDrawing())
+    platform::TraceDraw("ExtTextOutW", dc, {POINT{x, y}}, std::u16string(text ? text : u"", text ? count : 0));
   DeviceContext& d = *context;
   if (rect && (options & ETO_OPAQUE)) {
     platform::Painter painter(d);

@@ -205,3 +205,37 @@ TEST(GdiDc, ScreenDcDrawsOnTheScreenSurface) {
 }
 
 }  // namespace
+
+TEST(GdiDc, TraceRecordsDrawingCallsOnlyWhenAsked) {
+  HDC dc = CreateCompatibleDC(0);
+  HPEN pen = CreatePen(PS_SOLID, 1, RGB(1, 2, 3));
+  HGDIOBJ oldPen = SelectObject(dc, pen);
+  const uint32_t brush = GetCurrentObject(dc, OBJ_BRUSH);
+  platform::SetGdiTrace(true);
+  MoveToEx(dc, 1, 2, nullptr);
+  platform::SetGdiTrace(true, true);
+  MoveToEx(dc, 1, 2, nullptr);
+  LineTo(dc, 5, 6);
+  const POINT tri[3] = {{0, 0}, {4, 0}, {0, 4}};
+  Polyline(dc, tri, 3);
+  Polygon(dc, tri, 3);
+  Polyline(dc, tri, 1);  // refused: not recorded
+  Ellipse(dc, 0, 0, 3, 3);
+  Rectangle(dc, 1, 1, 2, 2);
+  platform::SetGdiTrace(false);
+  LineTo(dc, 7, 7);
+  const std::string p = std::to_string(pen), b = std::to_string(brush), d = std::to_string(dc);
+  EXPECT_EQ(platform::GdiDrawLines(),
+            (std::vector<std::string>{"MoveToEx pen=" + p + " (1,2)", "LineTo pen=" + p + " (1,2) (5,6)",
+                                      "Polyline pen=" + p + " (0,0) (4,0) (0,4)",
+                                      "Polygon pen=" + p + " brush=" + b + " (0,0) (4,0) (0,4)",
+                                      "Ellipse pen=" + p + " brush=" + b + " (0,0) (3,3)",
+                                      "Rectangle pen=" + p + " brush=" + b + " (1,1) (2,2)"}));
+  EXPECT_EQ(platform::GdiTraceLines().front(), "MoveToEx dc=" + d + " pen=" + p + " brush=" + b + " (1,2)");
+  // The looks of the pen and brush, as they were when the call was made.
+  EXPECT_EQ(platform::GdiDrawLines(true)[1], "LineTo [solid 1 030201] (1,2) (5,6)");
+  EXPECT_EQ(platform::GdiDrawLines(true)[3].substr(0, 30), "Polygon [solid 1 030201] {soli");
+  SelectObject(dc, oldPen);
+  DeleteObject(pen);
+  DeleteDC(dc);
+}
