@@ -15,6 +15,9 @@
 
 namespace gnx {
 
+template <class T>
+struct TCircleShape;
+
 class CAreaCircle : public CPolygon {
  public:
   // Makes its circle: (0, 0) radius 0, or the given one (the radius is not checked).
@@ -86,6 +89,8 @@ class CAreaCircle : public CPolygon {
   using CPoly::Distance;
 
  private:
+  template <class T>
+  friend struct TCircleShape;
   // The generated contour no longer matches the circle.
   void DropContour();
   void Refuse(const char16_t* text);

@@ -15,6 +15,9 @@
 
 namespace gnx {
 
+template <class T>
+struct TCircleShape;
+
 class CGeoPoint;
 
 class CLineCircle : public CPolyline {
@@ -97,6 +100,8 @@ class CLineCircle : public CPolyline {
   using CPoly::Distance;
 
  private:
+  template <class T>
+  friend struct TCircleShape;
   void DropContour();
   void Refuse(const char16_t* text);
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <typeinfo>
 
+#include "geotypes/circle_shape.h"
 #include "gnx/array.h"
 #include "gnx/client.h"
 #include "gnx/directed_point.h"
@@ -41,75 +42,21 @@ void CAreaCircle::DropContour() { m_CirclePoints = nullptr; }
 
 void CAreaCircle::Refuse(const char16_t* text) { RunError(static_cast<TErrorType>(3), text, this); }
 
-CPoints* CAreaCircle::GetPoints() {
-  if (!m_CirclePoints) {
-    m_Points.Clear();
-    if (CCircle* c = GetCircle()) FromCircle(c->GetCenterX(), c->GetCenterY(), c->GetRadius(), m_Points);
-    m_CirclePoints = &m_Points;
-  }
-  return m_CirclePoints;
-}
+CPoints* CAreaCircle::GetPoints() { return TCircleShape<CAreaCircle>::GetPoints(*this); }
 
 // --- copies and storage ---
 
-CAnyObject* CAreaCircle::Clone(CAnyObject* target) {
-  CCircle* c = GetCircle();
-  if (target && typeid(*target) == typeid(*this)) {
-    auto* into = static_cast<CAreaCircle*>(target);
-    if (into == this) return this;
-    if (c) {
-      CCircle* t = into->m_Circle.Get();
-      t->SetCenter(c->GetCenterX(), c->GetCenterY());
-      // A radius below 1, which SetRadius refuses, is copied with a circle of its own.
-      if (c->GetRadius() >= 1)
-        t->SetRadius(c->GetRadius());
-      else if (t->GetRadius() != c->GetRadius())
-        into->m_Circle = new CCircle(c->GetCenterX(), c->GetCenterY(), c->GetRadius());
-    }
-    into->DropContour();
-    return into;
-  }
-  return c ? new CAreaCircle(c->GetCenterX(), c->GetCenterY(), c->GetRadius()) : new CAreaCircle;
-}
+CAnyObject* CAreaCircle::Clone(CAnyObject* target) { return TCircleShape<CAreaCircle>::Clone(*this, target); }
 
-bool CAreaCircle::ObjectToBuffer(CStream* stream) {
-  if (!m_Circle.ObjectToBuffer(stream)) return false;
-  if (!CGeoType::ObjectToBuffer(stream)) return false;
-  // The vertex array of the form stays empty: the contour is made from the circle.
-  CPoints empty(false);
-  return empty.ObjectToBuffer(stream);
-}
+bool CAreaCircle::ObjectToBuffer(CStream* stream) { return TCircleShape<CAreaCircle>::ObjectToBuffer(*this, stream); }
 
-uint32_t CAreaCircle::GetPreferredSize() {
-  CPoints empty(false);
-  return CGeoType::GetPreferredSize() + empty.GetPreferredSize() + 8;
-}
+uint32_t CAreaCircle::GetPreferredSize() { return TCircleShape<CAreaCircle>::GetPreferredSize(*this); }
 
-bool CAreaCircle::ObjectFromBuffer(CStream* stream) {
-  // The reference and the whole vertex form must be there before anything changes.
-  const uint32_t start = stream->GetPosition();
-  uint32_t length = 0;
-  bool whole = stream->GetRemaining() >= 8;
-  if (whole) {
-    stream->Seek(start + 8);
-    whole = stream->ReadU32(length) && stream->GetRemaining() >= static_cast<uint64_t>(length) + 8;
-  }
-  stream->Seek(start);
-  if (!whole) return false;
-  if (!m_Circle.ObjectFromBuffer(stream)) return false;
-  DropContour();
-  const bool read = CPoly::ObjectFromBuffer(stream);
-  m_Points.Clear();
-  return read;
-}
+bool CAreaCircle::ObjectFromBuffer(CStream* stream) { return TCircleShape<CAreaCircle>::ObjectFromBuffer(*this, stream); }
 
 // --- transforms: the circle changes, the contour is made again ---
 
-CGeoType* CAreaCircle::Move(int32_t dx, int32_t dy) {
-  if (CCircle* c = GetCircle()) c->Move(dx, dy);
-  DropContour();
-  return this;
-}
+CGeoType* CAreaCircle::Move(int32_t dx, int32_t dy) { return TCircleShape<CAreaCircle>::Move(*this, dx, dy); }
 
 CGeoType* CAreaCircle::Rotate(int32_t x, int32_t y, double angle) {
   return Rotate(static_cast<TCoord>(x), static_cast<TCoord>(y), angle);
@@ -119,11 +66,7 @@ CGeoType* CAreaCircle::Scale(int32_t x, int32_t y, double kx, double ky) {
   return Scale(static_cast<TCoord>(x), static_cast<TCoord>(y), kx, ky);
 }
 
-CGeoType* CAreaCircle::Rotate(TCoord cx, TCoord cy, double degrees) {
-  if (CCircle* c = GetCircle()) c->Rotate(cx, cy, degrees);
-  DropContour();
-  return this;
-}
+CGeoType* CAreaCircle::Rotate(TCoord cx, TCoord cy, double degrees) { return TCircleShape<CAreaCircle>::Rotate(*this, cx, cy, degrees); }
 
 CGeoType* CAreaCircle::Scale(TCoord cx, TCoord cy, double kx, double ky) {
   CCircle* c = GetCircle();
@@ -141,25 +84,9 @@ CGeoType* CAreaCircle::Scale(TCoord cx, TCoord cy, double kx, double ky) {
   return this;
 }
 
-CGeoType* CAreaCircle::Symmetric(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
-  if (CCircle* c = GetCircle()) c->Symmetric(x1, y1, x2, y2);
-  DropContour();
-  return this;
-}
+CGeoType* CAreaCircle::Symmetric(TCoord x1, TCoord y1, TCoord x2, TCoord y2) { return TCircleShape<CAreaCircle>::Symmetric(*this, x1, y1, x2, y2); }
 
-bool CAreaCircle::ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) {
-  CCircle* c = GetCircle();
-  if (!c) return true;
-  if (target && typeid(*target) == typeid(*this)) {
-    auto* into = static_cast<CAreaCircle*>(target);
-    c->ConvertToProjection(from, to, into->m_Circle.Get());
-    into->DropContour();
-    return true;
-  }
-  c->ConvertToProjection(from, to, nullptr);
-  DropContour();
-  return true;
-}
+bool CAreaCircle::ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) { return TCircleShape<CAreaCircle>::ConvertToProjection(*this, from, to, target); }
 
 // --- zones, bounds, tests ---
 

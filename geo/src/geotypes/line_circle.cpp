@@ -5,6 +5,7 @@
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
+#include "geotypes/circle_shape.h"
 #include "gnx/area_circle.h"
 #include "gnx/client.h"
 #include "gnx/complex_area.h"
@@ -49,75 +50,21 @@ void CLineCircle::DropContour() { m_CirclePoints = nullptr; }
 
 void CLineCircle::Refuse(const char16_t* text) { RunError(static_cast<TErrorType>(3), text, this); }
 
-CPoints* CLineCircle::GetPoints() {
-  if (!m_CirclePoints) {
-    m_Points.Clear();
-    if (CCircle* c = GetCircle()) FromCircle(c->GetCenterX(), c->GetCenterY(), c->GetRadius(), m_Points);
-    m_CirclePoints = &m_Points;
-  }
-  return m_CirclePoints;
-}
+CPoints* CLineCircle::GetPoints() { return TCircleShape<CLineCircle>::GetPoints(*this); }
 
 // --- copies and storage ---
 
-CAnyObject* CLineCircle::Clone(CAnyObject* target) {
-  CCircle* c = GetCircle();
-  if (target && typeid(*target) == typeid(*this)) {
-    auto* into = static_cast<CLineCircle*>(target);
-    if (into == this) return this;
-    if (c) {
-      CCircle* t = into->m_Circle.Get();
-      t->SetCenter(c->GetCenterX(), c->GetCenterY());
-      // A radius below 1, which SetRadius refuses, is copied with a circle of its own.
-      if (c->GetRadius() >= 1)
-        t->SetRadius(c->GetRadius());
-      else if (t->GetRadius() != c->GetRadius())
-        into->m_Circle = new CCircle(c->GetCenterX(), c->GetCenterY(), c->GetRadius());
-    }
-    into->DropContour();
-    return into;
-  }
-  return c ? new CLineCircle(c->GetCenterX(), c->GetCenterY(), c->GetRadius()) : new CLineCircle;
-}
+CAnyObject* CLineCircle::Clone(CAnyObject* target) { return TCircleShape<CLineCircle>::Clone(*this, target); }
 
-bool CLineCircle::ObjectToBuffer(CStream* stream) {
-  if (!m_Circle.ObjectToBuffer(stream)) return false;
-  if (!CGeoType::ObjectToBuffer(stream)) return false;
-  // The vertex array of the form stays empty: the contour is made from the circle.
-  CPoints empty(false);
-  return empty.ObjectToBuffer(stream);
-}
+bool CLineCircle::ObjectToBuffer(CStream* stream) { return TCircleShape<CLineCircle>::ObjectToBuffer(*this, stream); }
 
-uint32_t CLineCircle::GetPreferredSize() {
-  CPoints empty(false);
-  return CGeoType::GetPreferredSize() + empty.GetPreferredSize() + 8;
-}
+uint32_t CLineCircle::GetPreferredSize() { return TCircleShape<CLineCircle>::GetPreferredSize(*this); }
 
-bool CLineCircle::ObjectFromBuffer(CStream* stream) {
-  // The reference and the whole vertex form must be there before anything changes.
-  const uint32_t start = stream->GetPosition();
-  uint32_t length = 0;
-  bool whole = stream->GetRemaining() >= 8;
-  if (whole) {
-    stream->Seek(start + 8);
-    whole = stream->ReadU32(length) && stream->GetRemaining() >= static_cast<uint64_t>(length) + 8;
-  }
-  stream->Seek(start);
-  if (!whole) return false;
-  if (!m_Circle.ObjectFromBuffer(stream)) return false;
-  DropContour();
-  const bool read = CPoly::ObjectFromBuffer(stream);
-  m_Points.Clear();
-  return read;
-}
+bool CLineCircle::ObjectFromBuffer(CStream* stream) { return TCircleShape<CLineCircle>::ObjectFromBuffer(*this, stream); }
 
 // --- transforms ---
 
-CGeoType* CLineCircle::Move(int32_t dx, int32_t dy) {
-  if (CCircle* c = GetCircle()) c->Move(dx, dy);
-  DropContour();
-  return this;
-}
+CGeoType* CLineCircle::Move(int32_t dx, int32_t dy) { return TCircleShape<CLineCircle>::Move(*this, dx, dy); }
 
 CGeoType* CLineCircle::Rotate(int32_t x, int32_t y, double angle) {
   return Rotate(static_cast<TCoord>(x), static_cast<TCoord>(y), angle);
@@ -127,11 +74,7 @@ CGeoType* CLineCircle::Scale(int32_t x, int32_t y, double kx, double ky) {
   return Scale(static_cast<TCoord>(x), static_cast<TCoord>(y), kx, ky);
 }
 
-CGeoType* CLineCircle::Rotate(TCoord cx, TCoord cy, double degrees) {
-  if (CCircle* c = GetCircle()) c->Rotate(cx, cy, degrees);
-  DropContour();
-  return this;
-}
+CGeoType* CLineCircle::Rotate(TCoord cx, TCoord cy, double degrees) { return TCircleShape<CLineCircle>::Rotate(*this, cx, cy, degrees); }
 
 CGeoType* CLineCircle::Scale(TCoord cx, TCoord cy, double kx, double ky) {
   CCircle* c = GetCircle();
@@ -146,25 +89,9 @@ CGeoType* CLineCircle::Scale(TCoord cx, TCoord cy, double kx, double ky) {
   return this;
 }
 
-CGeoType* CLineCircle::Symmetric(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
-  if (CCircle* c = GetCircle()) c->Symmetric(x1, y1, x2, y2);
-  DropContour();
-  return this;
-}
+CGeoType* CLineCircle::Symmetric(TCoord x1, TCoord y1, TCoord x2, TCoord y2) { return TCircleShape<CLineCircle>::Symmetric(*this, x1, y1, x2, y2); }
 
-bool CLineCircle::ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) {
-  CCircle* c = GetCircle();
-  if (!c) return true;
-  if (target && typeid(*target) == typeid(*this)) {
-    auto* into = static_cast<CLineCircle*>(target);
-    c->ConvertToProjection(from, to, into->m_Circle.Get());
-    into->DropContour();
-    return true;
-  }
-  c->ConvertToProjection(from, to, nullptr);
-  DropContour();
-  return true;
-}
+bool CLineCircle::ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) { return TCircleShape<CLineCircle>::ConvertToProjection(*this, from, to, target); }
 
 // --- bounds, drawing, tests ---
 
