@@ -83,6 +83,25 @@ struct DRAWITEMSTRUCT {
   RECT rcItem;
   ULONG_PTR itemData;
 };
+// What the parent of a sorted owner-drawn list is asked to compare (WM_COMPAREITEM:
+// negative, 0 or positive) and told of an item being removed (WM_DELETEITEM).
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  ULONG_PTR itemData1;
+  UINT itemID2;
+  ULONG_PTR itemData2;
+  DWORD dwLocaleId;
+};
+struct DELETEITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  HWND hwndItem;
+  ULONG_PTR itemData;
+};
 struct MEASUREITEMSTRUCT {
   UINT CtlType;
   UINT CtlID;
@@ -225,6 +244,10 @@ constexpr UINT LB_GETCARETINDEX = 0x019F;
 constexpr UINT LB_SETITEMHEIGHT = 0x01A0;
 constexpr UINT LB_GETITEMHEIGHT = 0x01A1;
 constexpr UINT LB_FINDSTRINGEXACT = 0x01A2;
+// The width in pixels the list may be scrolled across. This list scrolls only by rows,
+// so the extent is kept and answered, nothing more.
+constexpr UINT LB_GETHORIZONTALEXTENT = 0x0193;
+constexpr UINT LB_SETHORIZONTALEXTENT = 0x0194;
 constexpr LRESULT LB_OKAY = 0;
 constexpr LRESULT LB_ERR = -1;
 constexpr LRESULT LB_ERRSPACE = -2;
@@ -267,6 +290,16 @@ constexpr UINT CB_SETITEMHEIGHT = 0x0153;
 constexpr UINT CB_GETITEMHEIGHT = 0x0154;
 constexpr UINT CB_GETDROPPEDSTATE = 0x0157;
 constexpr UINT CB_FINDSTRINGEXACT = 0x0158;
+// The dropped list's first row in view (CB_SETTOPINDEX: CB_ERR for an index that is no
+// item), its horizontal extent (kept, as the list box keeps it) and its width: never
+// narrower than the combo box, so CB_GETDROPPEDWIDTH and CB_SETDROPPEDWIDTH answer
+// the larger of the width asked for and the box's own.
+constexpr UINT CB_GETTOPINDEX = 0x015B;
+constexpr UINT CB_SETTOPINDEX = 0x015C;
+constexpr UINT CB_GETHORIZONTALEXTENT = 0x015D;
+constexpr UINT CB_SETHORIZONTALEXTENT = 0x015E;
+constexpr UINT CB_GETDROPPEDWIDTH = 0x015F;
+constexpr UINT CB_SETDROPPEDWIDTH = 0x0160;
 constexpr LRESULT CB_OKAY = 0;
 constexpr LRESULT CB_ERR = -1;
 constexpr LRESULT CB_ERRSPACE = -2;

@@ -24,6 +24,9 @@ struct Combo {
   HWND list = 0;  // while dropped
   HFONT font = 0;
   int item_height = 0;
+  int top = 0;             // the dropped list's first row in view, kept while closed
+  int extent = 0;          // the dropped list's horizontal extent
+  int dropped_width = 0;   // asked for; the box's own width when wider
   bool showing_choice = false;  // the edit field is being given the chosen item's text
 };
 
@@ -50,9 +53,16 @@ void ShowCurrent(HWND hwnd, Combo* c) {
   InvalidateRect(hwnd, nullptr, FALSE);
 }
 
+int DroppedWidth(HWND hwnd, const Combo* c) {
+  RECT box;
+  GetWindowRect(hwnd, &box);
+  return std::max(c->dropped_width, static_cast<int>(box.right - box.left));
+}
+
 void CloseUp(HWND hwnd, Combo* c, bool chosen) {
   if (c->list == 0) return;
   HWND list = c->list;
+  c->top = static_cast<int>(SendMessageW(list, LB_GETTOPINDEX, 0, 0));
   c->list = 0;
   if (GetCapture() == list) ReleaseCapture();
   DestroyWindow(list);
@@ -70,7 +80,7 @@ void DropDown(HWND hwnd, Combo* c) {
   int height = (c->item_height > 0 ? c->item_height : (box.bottom - box.top)) * rows + 2;
   const DWORD bar = c->items.count() > kDroppedRows ? WS_VSCROLL : 0;
   c->list = CreateWindowExW(0, kListBoxClass, u"", WS_POPUP | WS_BORDER | LBS_NOTIFY | bar, box.left, box.bottom,
-                            box.right - box.left, height, hwnd, 0, 0, nullptr);
+                            DroppedWidth(hwnd, c), height, hwnd, 0, 0, nullptr);
   if (c->list == 0) return;
   SendMessageW(c->list, kListNotifyTarget, static_cast<WPARAM>(hwnd), 0);
   SendMessageW(c->list, WM_SETFONT, static_cast<WPARAM>(c->font), FALSE);
@@ -78,6 +88,8 @@ void DropDown(HWND hwnd, Combo* c) {
     SendMessageW(c->list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(c->items.at(i).text.c_str()));
   }
   SendMessageW(c->list, LB_SETCURSEL, static_cast<WPARAM>(c->current), 0);
+  SendMessageW(c->list, LB_SETHORIZONTALEXTENT, static_cast<WPARAM>(c->extent), 0);
+  if (c->items.valid(c->top)) SendMessageW(c->list, LB_SETTOPINDEX, static_cast<WPARAM>(c->top), 0);
   SetWindowPos(c->list, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW | SWP_NOACTIVATE);
   SetCapture(c->list);
 }
@@ -203,6 +215,21 @@ LRESULT ComboProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       else CloseUp(hwnd, c, false);
       return TRUE;
     case CB_GETDROPPEDSTATE: return c->list != 0;
+    case CB_GETTOPINDEX: return c->list != 0 ? SendMessageW(c->list, LB_GETTOPINDEX, 0, 0) : c->top;
+    case CB_SETTOPINDEX:
+      if (!c->items.valid(index)) return CB_ERR;
+      c->top = index;
+      if (c->list != 0) SendMessageW(c->list, LB_SETTOPINDEX, wParam, 0);
+      return CB_OKAY;
+    case CB_GETHORIZONTALEXTENT: return c->extent;
+    case CB_SETHORIZONTALEXTENT:
+      c->extent = static_cast<int>(static_cast<uint32_t>(wParam) & 0x7FFFFFFF);
+      if (c->list != 0) SendMessageW(c->list, LB_SETHORIZONTALEXTENT, wParam, 0);
+      return 0;
+    case CB_GETDROPPEDWIDTH: return DroppedWidth(hwnd, c);
+    case CB_SETDROPPEDWIDTH:
+      c->dropped_width = std::max(0, static_cast<int>(static_cast<int32_t>(wParam)));
+      return DroppedWidth(hwnd, c);
     case CB_GETDROPPEDCONTROLRECT:
       if (lParam == 0) return CB_ERR;
       if (c->list != 0) GetWindowRect(c->list, reinterpret_cast<RECT*>(lParam));

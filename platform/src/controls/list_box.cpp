@@ -21,6 +21,7 @@ struct ListBox {
   int current = -1;  // the selection of a single-selection list; the caret otherwise
   int top = 0;
   int item_height = 0;  // 0: from the font
+  int extent = 0;       // horizontal extent: kept and answered, the list scrolls by rows only
   HFONT font = 0;
   HWND notify_target = 0;  // 0: the parent
   bool wants_bar = false;  // made with WS_VSCROLL: the bar shows while rows are hidden
@@ -302,6 +303,8 @@ LRESULT ListBoxProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       Changed(hwnd);
       return LB_OKAY;
     case LB_GETITEMHEIGHT: return ItemHeight(hwnd, l);
+    case LB_GETHORIZONTALEXTENT: return l->extent;
+    case LB_SETHORIZONTALEXTENT: l->extent = static_cast<int>(static_cast<uint32_t>(wParam) & 0x7FFFFFFF); return 0;
     case LB_SETITEMHEIGHT:
       l->item_height = static_cast<int>(LOWORD(static_cast<uintptr_t>(lParam)));
       Changed(hwnd);

@@ -463,6 +463,43 @@ TEST_F(ControlsTest, ListAndComboSearchSortAndDelete) {
   EXPECT_EQ(SendMessageW(multi, LB_SETCURSEL, 0, 0), LB_ERR);
 }
 
+TEST_F(ControlsTest, DroppedListKeepsItsTopRowExtentAndWidth) {
+  HWND combo = Make(kComboBoxClass, CBS_DROPDOWNLIST, 3);  // 200 pixels wide
+  for (int i = 0; i < 10; ++i) {
+    const std::u16string t(1, static_cast<char16_t>(u'a' + i));
+    SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t.c_str()));
+  }
+  // The width is never below the box's own.
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), 200);
+  EXPECT_EQ(SendMessageW(combo, CB_SETDROPPEDWIDTH, 50, 0), 200);
+  EXPECT_EQ(SendMessageW(combo, CB_SETDROPPEDWIDTH, 260, 0), 260);
+  EXPECT_EQ(SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0), 260);
+  SendMessageW(combo, CB_SETHORIZONTALEXTENT, 333, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETHORIZONTALEXTENT, 0, 0), 333);
+  EXPECT_EQ(SendMessageW(combo, CB_SETTOPINDEX, 10, 0), CB_ERR);
+  EXPECT_EQ(SendMessageW(combo, CB_SETTOPINDEX, 3, 0), CB_OKAY);
+  EXPECT_EQ(SendMessageW(combo, CB_GETTOPINDEX, 0, 0), 3);
+
+  // The dropped list takes all three; what it scrolls to is kept when it closes.
+  SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  RECT dropped;
+  SendMessageW(combo, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&dropped));
+  EXPECT_EQ(dropped.right - dropped.left, 260);
+  const HWND list = WindowFromPoint(POINT{dropped.left + 5, dropped.top + 5});
+  ASSERT_NE(list, 0u);
+  EXPECT_EQ(SendMessageW(list, LB_GETTOPINDEX, 0, 0), 3);
+  EXPECT_EQ(SendMessageW(list, LB_GETHORIZONTALEXTENT, 0, 0), 333);
+  SendMessageW(list, LB_SETTOPINDEX, 2, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETTOPINDEX, 0, 0), 2);
+  SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(SendMessageW(combo, CB_GETTOPINDEX, 0, 0), 2);
+
+  HWND plain = Make(kListBoxClass, 0, 4);
+  EXPECT_EQ(SendMessageW(plain, LB_GETHORIZONTALEXTENT, 0, 0), 0);
+  SendMessageW(plain, LB_SETHORIZONTALEXTENT, 500, 0);
+  EXPECT_EQ(SendMessageW(plain, LB_GETHORIZONTALEXTENT, 0, 0), 500);
+}
+
 // A class registered under another name with the same procedure and extra bytes, as
 // the toolkit's class hook makes them, behaves as the original.
 TEST_F(ControlsTest, ComboTellsOfEditingOnlyWhenTheUserTypes) {
