@@ -1,0 +1,48 @@
+// A recording subclass procedure for the control wrappers' tests: it sits outermost on
+// a real platform control, writes down the control messages sent to it and passes them
+// on, or answers them itself with a chosen value so that a test can check how a
+// wrapper turns an answer into its result.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "platform/window.h"
+
+namespace ctltest {
+
+struct TSent {
+  UINT m_Message;
+  WPARAM m_W;
+  LPARAM m_L;
+};
+
+class CMessageLog {
+ public:
+  // Only one log at a time.
+  explicit CMessageLog(HWND hwnd);
+  ~CMessageLog();
+  CMessageLog(const CMessageLog&) = delete;
+  CMessageLog& operator=(const CMessageLog&) = delete;
+
+  // The control messages since the last call (edit, combo box and list box messages,
+  // the clipboard messages and the text messages), which clears them.
+  std::vector<TSent> Take();
+  // From now on control messages get this answer and do not reach the control; nullopt
+  // passes them on again.
+  void Answer(std::optional<LRESULT> answer) { m_Answer = answer; }
+  // Called with each control message before it is passed on or answered.
+  void Peek(std::function<void(const TSent&)> peek) { m_Peek = std::move(peek); }
+
+ private:
+  static LRESULT Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+
+  HWND m_Hwnd;
+  WNDPROC m_Previous;
+  std::vector<TSent> m_Sent;
+  std::optional<LRESULT> m_Answer;
+  std::function<void(const TSent&)> m_Peek;
+};
+
+}  // namespace ctltest
