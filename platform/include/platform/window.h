@@ -141,7 +141,8 @@ BOOL IsWindow(HWND hwnd);
 // WM_ERASEBKGND paints the class background, WM_ACTIVATE focuses, WM_MOUSEWHEEL goes
 // to the parent, WM_CANCELMODE releases the capture, WM_NCPAINT draws the window's own
 // scroll bars and WM_NCLBUTTONDOWN on one of them scrolls (WM_HSCROLL / WM_VSCROLL with
-// lParam 0 to the window); others answer 0.
+// lParam 0 to the window), WM_VKEYTOITEM and WM_CHARTOITEM answer -1 (the list box
+// handles the key itself); others answer 0.
 LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 LRESULT CallWindowProcW(WNDPROC proc, HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -500,6 +500,17 @@ TEST_F(ControlsTest, DroppedListKeepsItsTopRowExtentAndWidth) {
   EXPECT_EQ(SendMessageW(plain, LB_GETHORIZONTALEXTENT, 0, 0), 500);
 }
 
+// A parent that leaves the key to default processing lets the list do its own.
+TEST_F(ControlsTest, ListWantingKeysMovesByThemWhenTheParentLeavesThemToIt) {
+  HWND list = Make(kListBoxClass, LBS_WANTKEYBOARDINPUT, 5);
+  for (const char16_t* t : {u"a", u"b", u"c"}) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+  SendMessageW(list, LB_SETCURSEL, 1, 0);
+  EXPECT_EQ(DefWindowProcW(parent_, WM_VKEYTOITEM, MAKEWPARAM(VK_DOWN, 1), static_cast<LPARAM>(list)), -1);
+  EXPECT_EQ(DefWindowProcW(parent_, WM_CHARTOITEM, MAKEWPARAM(u'c', 1), static_cast<LPARAM>(list)), -1);
+  SendMessageW(list, WM_KEYDOWN, VK_DOWN, 0);
+  EXPECT_EQ(SendMessageW(list, LB_GETCURSEL, 0, 0), 2);
+}
+
 // A class registered under another name with the same procedure and extra bytes, as
 // the toolkit's class hook makes them, behaves as the original.
 TEST_F(ControlsTest, ComboTellsOfEditingOnlyWhenTheUserTypes) {
