@@ -16,6 +16,7 @@
 #include "gnx/factory.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/foreign_key.h"
 #include "gnx/function.h"
 #include "gnx/index.h"
 #include "gnx/integer.h"
@@ -98,6 +99,12 @@ constexpr const char16_t* kJoinText =
     u"<public> <parent name='CAnyObject'/> </public> <public> <field name='Number'> <type name='CRef'> <type "
     u"name='CInteger'/> </type> </field> <field name='Name'> <type name='CString'/> </field> <field "
     u"name='OBJ'> <type name='CRef'> <type name='CAnyObject'/> </type> </field> </public> </class>";
+
+// Shows the cached query of a key.
+class ProbeKey : public CForeignKey {
+ public:
+  CQueryContext* Query() { return m_ChildQuery.Get(); }
+};
 
 class JoinTable : public CTable {
  public:
@@ -947,6 +954,66 @@ TEST_F(QueryProcessTest, JoinedClassesAndTheCartesianProduct) {
   }
   EXPECT_EQ(ValueOf(cls, product->GetRecord(3), u"Names.Number"), "5");
   EXPECT_EQ(FieldNames(m_RowClass), (std::vector<std::string>{"Number", "Name"}));
+}
+
+// A foreign key from result rows (CQueryRow) to the records of a table by number: one
+// query, built once, answers each value with that value's rows alone.
+TEST_F(QueryProcessTest, ForeignKeysFetchChildRows) {
+  CQueryRecord* three = Add(m_Table, 3, u"Oak");
+  Add(m_Table, 7, u"Elm");
+  CQueryRecord* again = Add(m_Table, 3, u"Ash");
+  CPtr<ProbeKey> key(new ProbeKey);
+  key->SetTable(m_Table);
+  key->SetOriginFieldName(CString(u"Number"));
+  key->SetDestinationFieldName(CString(u"Number"));
+  auto* parent = static_cast<CQueryRow*>(m_RowClass->CreateInstance());
+  CPtr<CAnyObject> holdParent(parent);
+  parent->Number = new CInteger(3);
+
+  CPtrArray<CAnyObject> rows;
+  ASSERT_TRUE(key->GetChildRows(parent, rows));
+  ASSERT_EQ(rows.GetCount(), 2u);
+  EXPECT_EQ(rows.GetAt(0), three);
+  EXPECT_EQ(rows.GetAt(1), again);
+  CQueryContext* query = key->Query();
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->GetOperandConst(1), nullptr);  // the value is not kept
+
+  CPtr<CInteger> seven(new CInteger(7));
+  CPtrArray<CAnyObject> more;
+  ASSERT_TRUE(key->GetChildRowsByFieldValue(seven.Get(), more));
+  ASSERT_EQ(more.GetCount(), 1u);
+  EXPECT_EQ(static_cast<CQueryRecord*>(more.GetAt(0))->Number->GetValue(), 7);
+  EXPECT_EQ(key->Query(), query);
+
+  // No match: true, nothing appended; no value, or no such field: false.
+  parent->Number = new CInteger(99);
+  EXPECT_TRUE(key->GetChildRows(parent, more));
+  EXPECT_EQ(more.GetCount(), 1u);
+  EXPECT_FALSE(key->GetChildRows(nullptr, more));
+  EXPECT_FALSE(key->GetChildRowsByFieldValue(nullptr, more));
+  CPtr<ProbeKey> elsewhere(new ProbeKey);
+  elsewhere->SetTable(m_Table);
+  elsewhere->SetOriginFieldName(CString(u"Code"));  // rows have no Code
+  elsewhere->SetDestinationFieldName(CString(u"Code"));
+  EXPECT_FALSE(elsewhere->GetChildRows(parent, more));
+  // The records themselves carry a Code: the key answers for their class. Their value
+  // is read into the field's cached value, which the selection refills as it reads.
+  EXPECT_TRUE(elsewhere->GetChildRows(three, more));
+  EXPECT_EQ(more.GetCount(), 3u);
+
+  // A null path changes nothing; a path that names no table leaves none.
+  key->SetTablePath(nullptr);
+  EXPECT_EQ(key->GetTable(), m_Table);
+  EXPECT_EQ(key->GetTablePath(), nullptr);
+  CPtr<CNameRef<CTable>> path(new CNameRef<CTable>);
+  path->SetPath(CString(u"system"));
+  key->SetTablePath(path.Get());
+  EXPECT_EQ(key->GetTablePath(), path.Get());
+  EXPECT_EQ(key->GetTable(), nullptr);
+  CPtrArray<CAnyObject> none;
+  EXPECT_TRUE(key->GetChildRowsByFieldValue(seven.Get(), none));
+  EXPECT_EQ(none.GetCount(), 0u);
 }
 
 // Random trees of =, <, BETWEEN, LIKE, AND, OR and NOT over random records, against
