@@ -8,6 +8,7 @@
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
 #include "gnx/factory.h"
+#include "gnx/foreign_key.h"
 #include "gnx/library.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/name_ref.h"
@@ -19,6 +20,8 @@
 #include "gnx/transactor.h"
 #include "gnx/user.h"
 #include "platform/utf16.h"
+
+#include <typeinfo>
 
 namespace gnx {
 namespace {
@@ -182,6 +185,37 @@ TEST_F(NameRefTest, StoredFormIsThePathAlone) {
     CPtr<CAnyNameRef> partial(new CAnyNameRef);
     EXPECT_FALSE(partial->ObjectFromBuffer(&shortForm)) << cut;
   }
+}
+
+// A foreign key keeps its table's path through a restart: the typed path is stored as a
+// plain name reference, the cached query and field are not stored.
+TEST_F(NameRefTest, AForeignKeysPathIsStoredAsANameReference) {
+  CObjectID id;
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    auto* key = dynamic_cast<CForeignKey*>(Server()->FindClass(CString(u"CForeignKey"), true)->CreateInstance());
+    ASSERT_NE(key, nullptr);
+    key->AddRef();  // a root of the database
+    CPtr<CNameRef<CTable>> path(new CNameRef<CTable>);
+    path->SetPath(CString(u"maps.Loop.Streets"));
+    key->SetTablePath(path.Get());
+    key->SetOriginFieldName(CString(u"Street"));
+    key->SetDestinationFieldName(CString(u"Name"));
+    key->CommitObject(0, false);
+    ASSERT_TRUE(scope.GetTransaction()->SynchronousCommit());
+    id = *key->GetObjectID();
+  }
+  ASSERT_TRUE(id.IsExist());
+  ASSERT_TRUE(Restart());
+  CAnySoftRef ref;
+  *ref.GetRawID() = id;
+  ref.GetRawID()->SetFlags(static_cast<uint16_t>(id.GetFlags() | CAbstractRef::kSoft));
+  auto* key = dynamic_cast<CForeignKey*>(ref.DoGetInstance(nullptr, false));
+  ASSERT_NE(key, nullptr);
+  ASSERT_NE(key->GetTablePath(), nullptr);
+  EXPECT_TRUE(typeid(*key->GetTablePath()) == typeid(CAnyNameRef));
+  EXPECT_TRUE(key->GetTablePath()->GetPath().IsEqual(u"maps.Loop.Streets", true));
+  EXPECT_EQ(key->GetTable(), nullptr);
 }
 
 }  // namespace
