@@ -16,6 +16,7 @@
 #include "gnx/canvas.h"
 #include "gnx/event_source.h"
 #include "gnx/font.h"
+#include "gnx/menu.h"
 #include "gnx/msg_map.h"
 #include "gnx/object.h"
 #include "gnx/ptr.h"
@@ -493,6 +494,12 @@ class CWindow : public CAnyObject {
   void SetMenu(HMENU menu);
   HMENU GetMenuMember() const { return m_Menu; }
   void SetMenuMember(HMENU menu) { m_Menu = menu; }
+  // An empty menu made on first request and kept by the window; owner-drawn menu items
+  // go to it first.
+  CMenu* GetContextMenu();
+  // Shows menu at (x, y) of the client area with the window as owner; the menu is kept
+  // alive until the next pop-up. params has no effect. The platform's answer.
+  int32_t PopupMenu(CMenu* menu, int x, int y, uint32_t flags, const TPMPARAMS* params);
 
   void AddChild(CWindow* child);
   void RemoveChild(CWindow* child);
@@ -526,6 +533,7 @@ class CWindow : public CAnyObject {
   CAnyObject* m_Owner;
   int64_t m_WindowStyle;
   CPtr<CString> m_Name;
+  CPtr<CMenu> m_ContextMenu;
   int32_t m_HThumbSize;
   int32_t m_VThumbSize;
   int32_t m_Transparent;

@@ -208,7 +208,6 @@ extern "C" void InitializeLibrary() {
   r.m_Handles = forms::MakeOrNull<forms::TWindowMap>(CAnyMap::kDefaultTableSize);
   r.m_Attached = forms::MakeOrNull<forms::TWindowMap>(CAnyMap::kDefaultTableSize);
   r.m_Menus = forms::MakeOrNull<forms::TMenuMap>(CAnyMap::kDefaultTableSize);
-  r.m_MenusByDestructor = forms::MakeOrNull<forms::TMenuMap>(CAnyMap::kDefaultTableSize);
   r.m_TopLevel = forms::MakeOrNull<CPtrArray<CWindow>>();
   forms::TLibraryState& state = forms::State();
   state.m_Arrow = ::LoadCursorW(0, IDC_ARROW);

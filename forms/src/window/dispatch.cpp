@@ -281,11 +281,18 @@ bool CWindow::DispatchEntry(const TMsgMapEntry& e, UINT, WPARAM w, LPARAM l, LRE
       return answer;
     }
     case 67: *result = static_cast<int32_t>((this->*Handler<67>(e))()); return *result == 0;
-    case 32:
-    case 33:
-      // Menu arguments: these entries are not served yet, so the platform does its
-      // part.
-      return false;
+    case 32: (this->*Handler<32>(e))(CMenu::FromHandle(static_cast<HMENU>(w))); return true;
+    case 33: {
+      // A menu the toolkit never saw gets an object; the menu map holds it from now on.
+      const auto handle = static_cast<HMENU>(w);
+      CMenu* menu = CMenu::FromHandle(handle);
+      if (!menu) {
+        menu = new CMenu;
+        menu->Attach(handle);
+      }
+      (this->*Handler<33>(e))(menu, Lo(ul), Hi(ul) != 0);
+      return true;
+    }
     default:
       // 8, 16, 31, 49, 51, the command codes 55-66 and everything above 67 call
       // nothing and count as handled.

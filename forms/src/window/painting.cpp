@@ -144,15 +144,17 @@ CWaitCursor::~CWaitCursor() { ::SetCursor(m_Previous); }
 // --- owner-drawn items ---
 
 void CWindow::OnDrawItem(WPARAM, LPARAM item) {
-  const auto* record = reinterpret_cast<const DRAWITEMSTRUCT*>(item);
-  // Menu items are the context menu's to draw; there is none to draw them yet.
-  if (record && record->CtlType != kMenuItem && ReflectLastMsg(record->hwndItem, nullptr)) return;
+  auto* record = reinterpret_cast<DRAWITEMSTRUCT*>(item);
+  // Menu items are the context menu's to draw first.
+  if (record && record->CtlType == kMenuItem && m_ContextMenu && m_ContextMenu->DrawItem(record)) return;
+  if (record && ReflectLastMsg(record->hwndItem, nullptr)) return;
   Default();
 }
 
 void CWindow::OnMeasureItem(WPARAM, LPARAM item) {
-  const auto* record = reinterpret_cast<const MEASUREITEMSTRUCT*>(item);
-  if (record && record->CtlType != kMenuItem) {
+  auto* record = reinterpret_cast<MEASUREITEMSTRUCT*>(item);
+  if (record && record->CtlType == kMenuItem && m_ContextMenu && m_ContextMenu->MeasureItem(record)) return;
+  if (record) {
     CWindow* control = DescendantWithId(m_Handle, static_cast<int>(record->CtlID));
     if (control && control->SendChildNotifyLastMsg(nullptr)) return;
   }

@@ -24,8 +24,8 @@ using TMenuMap = CMap<HMENU, CPtr<CMenu>>;
 struct TRegistries {
   CPtr<TWindowMap> m_Handles;
   CPtr<TWindowMap> m_Attached;
+  // One map stands for both menu maps: handle -> the bound menu object.
   CPtr<TMenuMap> m_Menus;
-  CPtr<TMenuMap> m_MenusByDestructor;
   CPtr<CPtrArray<CWindow>> m_TopLevel;
   CPtr<CWindow> m_MainWindow;
   CPtr<CWindow> m_Pending;

@@ -37,7 +37,12 @@ void EmptyMap(M* map, Release release) {
 }
 
 void ReleaseWindow(CAnyPtr& hold) { ReleaseHold(hold); }
-void ReleaseObject(CAnyPtr& hold) { hold.Remove(); }
+// The map's entry is gone already: Detach only forgets the handle, so the destructor
+// leaves the platform menu to whoever made it.
+void ReleaseMenu(CAnyPtr& hold) {
+  if (auto* menu = static_cast<CMenu*>(hold.DoGetInstance())) menu->Detach();
+  hold.Remove();
+}
 
 }  // namespace
 }  // namespace forms
@@ -107,8 +112,7 @@ void CWindow::ClearWindowMaps() {
 
   forms::EmptyMap(r.m_Handles.Get(), forms::ReleaseWindow);
   forms::EmptyMap(r.m_Attached.Get(), forms::ReleaseWindow);
-  forms::EmptyMap(r.m_Menus.Get(), forms::ReleaseObject);
-  forms::EmptyMap(r.m_MenusByDestructor.Get(), forms::ReleaseObject);
+  forms::EmptyMap(r.m_Menus.Get(), forms::ReleaseMenu);
   if (CPtrArray<CWindow>* list = r.m_TopLevel) {
     std::vector<CAnyPtr> holds;
     for (uint32_t i = 0; i < list->GetCount(); ++i) holds.emplace_back(list->GetAt(i));
@@ -119,7 +123,6 @@ void CWindow::ClearWindowMaps() {
   r.m_Handles.Remove();
   r.m_Attached.Remove();
   r.m_Menus.Remove();
-  r.m_MenusByDestructor.Remove();
   ReleaseHold(r.m_MainWindow);
   state.m_PopupMenu.Remove();
   r.m_TopLevel.Remove();

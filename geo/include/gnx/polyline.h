@@ -2,16 +2,24 @@
 // closed: copying and appending, joining two lines by their ends, length and chord
 // direction, drawing and the text along the first segment, the self-overlap test,
 // point-on-line and line-on-line containment, the intersection tests against every
-// kind and the dispatch of Intersect. The line set operations and the buffer zones
-// answer null until they land.
+// kind and the dispatch of Intersect; the set operations with areas, circles and other
+// lines. The buffer zones answer null until they land.
+//
+// Set operations never change either operand. Their pieces are new plain lines and
+// points whatever the operand's class: one piece alone, several in a new composite in
+// the order found, null when nothing is left.
 #pragma once
 
 #include <cstdint>
 
+#include "gnx/array.h"
+#include "gnx/memory_buffer.h"
 #include "gnx/poly.h"
 
 namespace gnx {
 
+class CAreaCircle;
+class CGeoPoint;
 class CPolygon;
 
 class CPolyline : public CPoly {
@@ -37,6 +45,10 @@ class CPolyline : public CPoly {
   bool DoSignByObject(CCanvas* canvas, CString& text, TDrawParams* params) override;
   bool IsIntersect(CGeoType* other, TIntersect* kind) override;
   CGeoType* Intersect(CGeoType* other) override;
+  // By the other's kind: areas clip, lines take their shared runs away, a rectangle
+  // as its polygon; points, directed points, labels and bound images leave a copy.
+  CGeoType* Subtract(CGeoType* other) override;
+  CGeoType* Unite(CGeoType* other) override;
   bool IsArea() override { return false; }
 
   // --- added slots, in slot order ---
@@ -48,19 +60,15 @@ class CPolyline : public CPoly {
   virtual bool IsInside(TCoord x, TCoord y);
   // other lies entirely on this line; a line circle never does.
   virtual bool IsInside(CPolyline* other);
-  virtual CGeoType* DoIntersect(CPolyline* other) {
-    (void)other;
-    return nullptr;
-  }
-  virtual CGeoType* DoIntersect(CPolygon* area, bool flag) {
-    (void)area;
-    (void)flag;
-    return nullptr;
-  }
-  virtual CGeoType* DoUnite(CPolyline* other) {
-    (void)other;
-    return nullptr;
-  }
+  // The runs both lines share, as lines (joined into chains), then their single
+  // crossing and touching points.
+  virtual CGeoType* DoIntersect(CPolyline* other);
+  // The parts inside the area (outside false; the boundary counts as inside) or
+  // outside it (outside true).
+  virtual CGeoType* DoIntersect(CPolygon* area, bool outside);
+  // A copy of this line together with what is left of other once their shared runs
+  // are taken away.
+  virtual CGeoType* DoUnite(CPolyline* other);
   virtual CGeoType* CreateBufferBandZone(int32_t radius, int32_t halfBand, int32_t accuracy) {
     (void)radius;
     (void)halfBand;
@@ -82,12 +90,55 @@ class CPolyline : public CPoly {
   // an operand is null.
   static bool UniteLinesByEnds(CPolyline* a, CPolyline* b);
 
+  // --- set operations ---
+  // A contact of one segment with an area's boundary: Sense 2 entry, 3 exit, 6 touch;
+  // Edge the number k of the ring edge (ring point k - 1 to k) that reported it.
+  struct BORDERDOTS {
+    TPoint Point;
+    int32_t Sense;
+    int32_t Edge;
+  };
+  // A run shared with another line, on segment Segment of this line, From -> To in
+  // this line's direction.
+  struct COMMONSEGS {
+    int32_t Segment;
+    TPoint From;
+    TPoint To;
+  };
+  // A single common point on segment Segment; PrevSegment is Segment - 1 when the
+  // point is that segment's first point (-1 for segment 0 and otherwise).
+  struct COMMONDOTS {
+    int32_t Segment;
+    int32_t PrevSegment;
+    TPoint Point;
+  };
+
+  // DoIntersect(area, true), called virtually so that a line circle clips its own way.
+  CGeoType* DoSubtract(CPolygon* area);
+  // The parts outside the disc; the exact circle decides.
+  CGeoType* DoSubtract(CAreaCircle* circle);
+  // This line minus the runs it shares with other; a copy when other is not a plain
+  // line or nothing is shared.
+  CGeoType* DoSubtract(CPolyline* other);
+  using CGeoType::DoSubtract;
+
   // The line against a polygon: itCross when the boundaries meet, itInside when the
   // line lies inside it (true in both cases), else false (itApart or itNone).
   bool DoIsIntersect(CPolygon* area, TIntersect* kind);
   bool DoIsIntersect(CPolyline* other, TIntersect* kind);
   // itContain when the point lies on the line.
   bool DoIsIntersect(TCoord x, TCoord y, TIntersect* kind);
+
+ private:
+  // The parts inside the disc appended to lines, single touching points to points (when
+  // given); true when the line meets the circle.
+  bool IntersectWithAreaCircle(CAreaCircle* circle, CArray<CPolyline>& lines, CArray<CGeoPoint>* points);
+  // The runs shared with other and the single common points; true when a run was found.
+  bool FindCommonSegs(CPolyline* other, CMemoryBuffer<COMMONSEGS>& runs, CMemoryBuffer<COMMONDOTS>& points);
+  // Removes the points that lie on a run of their segment.
+  static void DropDotsOnSegs(CMemoryBuffer<COMMONSEGS>& runs, CMemoryBuffer<COMMONDOTS>& points);
+  // Orders the runs of each segment along that segment of line.
+  static void SortSegmentByLine(CPolyline* line, CMemoryBuffer<COMMONSEGS>& runs);
 
  protected:
   // How far the segment a -> b runs along the chain: 0 not at all, 2 in part, 3 wholly.

@@ -18,20 +18,11 @@ namespace {
 
 enum class TOperation { kSubtract, kIntersect, kUnite };
 
-// Seams to the operations of other kinds that this one hands over to. The parts of a
-// line outside an area and the clipping of a line by an area are the line's own set
-// operations; the subtraction from and the union with an area with holes are that
-// area's. Each answers nothing until its kind brings the operation.
-CGeoType* LinePartsOutside(CPolyline* line, CPolygon* area) {
-  (void)line;
-  (void)area;
-  return nullptr;
-}
-CGeoType* LineInsideArea(CPolyline* line, CPolygon* area) {
-  (void)line;
-  (void)area;
-  return nullptr;
-}
+// The parts of a line outside an area and the clipping of a line by an area are the
+// line's own set operations; the subtraction from and the union with an area with
+// holes are that area's, and answer nothing until it brings them.
+CGeoType* LinePartsOutside(CPolyline* line, CPolygon* area) { return line->DoSubtract(area); }
+CGeoType* LineInsideArea(CPolyline* line, CPolygon* area) { return line->DoIntersect(area, false); }
 CGeoType* ComplexAreaSubtractFrom(CComplexArea* holed, CPolygon* polygon) {
   (void)holed;
   (void)polygon;
