@@ -516,6 +516,8 @@ class CWindow : public CAnyObject {
   bool SipPreference(int state);
 
  private:
+  // The dialog records its parent object as creation finds it, without moving windows.
+  friend class CDialog;
   // Lets go of a registry's hold on this object: Remove, unless the object is being
   // destroyed already.
   friend void ReleaseHold(CAnyPtr& hold);

@@ -186,7 +186,10 @@ HMODULE FindResourceModule(LPCWSTR name, LPCWSTR type) {
   if (::FindResourceW(0, name, type)) return ::GetModuleHandleW(nullptr);
   CClient* client = CAnyObject::GetClient();
   if (!client || !client->IsConnected()) return 0;
-  CArray<CLibrary>* libraries = client->GetServer()->GetLibraries();
+  // A client without a server has no catalogue to search.
+  CServer* server = client->GetServer();
+  if (!server) return 0;
+  CArray<CLibrary>* libraries = server->GetLibraries();
   if (!libraries) return 0;
   for (uint32_t i = 0; i < libraries->GetCount(); ++i) {
     CLibrary* library = libraries->GetAt(i);
