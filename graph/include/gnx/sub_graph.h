@@ -4,8 +4,9 @@
 // one. As a collection its items are the edges with a set bit, in position order.
 // CNullGraph stands for a graph with nothing blocked.
 //
-// m_Count is the number of set bits: Init counts them, and the graph keeps it in step
-// when it appends or removes an edge (it decides when a blocking set can be dropped).
+// m_Count is the number of set bits: Init counts them, a bit operation counts only a
+// bit it changes, and the graph keeps it in step when it appends or removes an edge (it
+// decides when a blocking set can be dropped).
 //
 // Stored form: the graph as a full reference (8 bytes), the name, the bitset, m_Count
 // u32. A form cut short answers false.
@@ -64,6 +65,7 @@ class CSubGraph : public CAnyCollection {
 
  private:
   CAnyObject* EdgeAt(uint32_t position);
+  void SetEdgeBit(CGraphEdge* edge, bool value);
 
   CSoftRef<CAnyObject> m_Graph;
   CString m_Name;

@@ -90,8 +90,9 @@ GNX_MEMBER_TABLE(CGraphEdge) {
   return {k, 3};
 }
 
+// The object's own part has no bytes (its base answers false, meaning "nothing of its
+// own"), so it is not called.
 bool CGraphEdge::ObjectToBuffer(CStream* stream) {
-  if (!CAnyObject::ObjectToBuffer(stream)) return false;
   if (!m_Polyline.ObjectToBuffer(stream) || !m_NodeFrom.ObjectToBuffer(stream)) return false;
   stream->WriteU8(m_TopoEdgeIndx);
   return true;
@@ -100,7 +101,6 @@ bool CGraphEdge::ObjectToBuffer(CStream* stream) {
 bool CGraphEdge::ObjectFromBuffer(CStream* stream) {
   const uint32_t reference = (stream->GetLocalFlags() & kFullInternalRefs) ? 8 : 4;
   if (stream->GetRemaining() < 2 * reference + 1) return false;
-  if (!CAnyObject::ObjectFromBuffer(stream)) return false;
   if (!m_Polyline.ObjectFromBuffer(stream) || !m_NodeFrom.ObjectFromBuffer(stream)) return false;
   return stream->ReadU8(m_TopoEdgeIndx);
 }

@@ -38,18 +38,20 @@ bool CSubGraph::Init(CGraph* graph, CBitset* bits) {
   return true;
 }
 
-void CSubGraph::ExcludeEdge(CGraphEdge* edge) {
-  if (!edge) return;
-  CModificator guard(this);
-  m_Bitset.SetBit(edge->GetIndex(), false);
-  --m_Count;
-}
+// The count follows the bit: counting a bit that did not change (twice excluded, out
+// of range, packed) would let m_Count drift from the set bits it stands for.
+void CSubGraph::ExcludeEdge(CGraphEdge* edge) { SetEdgeBit(edge, false); }
 
-void CSubGraph::IncludeEdge(CGraphEdge* edge) {
+void CSubGraph::IncludeEdge(CGraphEdge* edge) { SetEdgeBit(edge, true); }
+
+void CSubGraph::SetEdgeBit(CGraphEdge* edge, bool value) {
   if (!edge) return;
+  const uint32_t i = edge->GetIndex();
+  if (i >= m_Bitset.GetCount() || m_Bitset.IsPacked() || m_Bitset.GetBit(i) == value) return;
   CModificator guard(this);
-  m_Bitset.SetBit(edge->GetIndex(), true);
-  ++m_Count;
+  m_Bitset.SetBit(i, value);
+  if (value) ++m_Count;
+  else --m_Count;
 }
 
 bool CSubGraph::IsEdgeIncluded(const TTopoEdge& record) const {
