@@ -123,6 +123,9 @@ constexpr DWORD SS_NOPREFIX = 0x80;
 constexpr DWORD SS_NOTIFY = 0x100;
 constexpr DWORD SS_CENTERIMAGE = 0x200;
 
+// An SS_BITMAP static shows the bitmap its title names (the same ways, from the module
+// that made it), loaded again whenever the title is set, or the one set with
+// STM_SETIMAGE; it deletes only the bitmaps it loaded.
 // An SS_ICON static shows the icon its title names (0xFFFF and an id, "#id" or a
 // name, from the creating module) or the one set with STM_SETICON / STM_SETIMAGE
 // (IMAGE_ICON_TYPE); the control releases only the icon it loaded itself.

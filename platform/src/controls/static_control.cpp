@@ -165,6 +165,15 @@ LRESULT StaticProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_SETTEXT: {
       const LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+      if (TypeOf(hwnd) == SS_BITMAP) {
+        // A new title names a new bitmap, from the module that made the control; the
+        // one loaded for the old title goes (a bitmap set by STM_SETIMAGE is the
+        // caller's and stays theirs).
+        const auto module = static_cast<HINSTANCE>(GetWindowLongW(hwnd, GWL_HINSTANCE));
+        const HBITMAP loaded = LoadTitleBitmap(module, reinterpret_cast<const char16_t*>(lParam));
+        if (s->loaded != 0) DeleteObject(s->loaded);
+        s->image = s->loaded = loaded;
+      }
       InvalidateRect(hwnd, nullptr, FALSE);
       return r;
     }

@@ -577,6 +577,32 @@ TEST_F(ControlsTest, IconStaticShowsTheIconItsTitleNames) {
   FreeLibrary(library);
 }
 
+TEST_F(ControlsTest, BitmapStaticLoadsTheBitmapOfEachNewTitle) {
+  const HMODULE library = LoadLibraryW(platform::FromUtf8(GNX_FIXTURE_MODULE).c_str());
+  ASSERT_NE(library, 0u);
+  HWND s = CreateWindowExW(0, kStaticClass, u"", WS_CHILD | WS_VISIBLE | SS_BITMAP, 0, 0, 100, 100, parent_,
+                           static_cast<HMENU>(79), library, nullptr);
+  EXPECT_EQ(SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP_TYPE, 0), 0);
+  const char16_t byNumber[] = {0xFFFF, 7, 0};
+  SetWindowTextW(s, byNumber);
+  const auto first = static_cast<HBITMAP>(SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP_TYPE, 0));
+  ASSERT_NE(first, 0u);
+  SetWindowTextW(s, u"OBM_DNARROW");
+  const auto second = static_cast<HBITMAP>(SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP_TYPE, 0));
+  ASSERT_NE(second, 0u);
+  EXPECT_NE(second, first);
+  EXPECT_FALSE(DeleteObject(first)) << "the control released the bitmap it loaded before";
+  // A bitmap the caller set stays the caller's when the title changes again.
+  const HBITMAP own = LoadBitmapW(library, MAKEINTRESOURCEW(7));
+  SendMessageW(s, STM_SETIMAGE, IMAGE_BITMAP_TYPE, static_cast<LPARAM>(own));
+  SetWindowTextW(s, u"no such bitmap");
+  EXPECT_EQ(SendMessageW(s, STM_GETIMAGE, IMAGE_BITMAP_TYPE, 0), 0);
+  EXPECT_FALSE(DeleteObject(second));
+  EXPECT_TRUE(DeleteObject(own));
+  DestroyWindow(s);
+  FreeLibrary(library);
+}
+
 TEST_F(ControlsTest, StaticPaintsTheAnsweredBrush) {
   HWND s = CreateWindowExW(0, kStaticClass, u"", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 0, 40, 20, parent_,
                            static_cast<HMENU>(77), wmtest::kModule, nullptr);
