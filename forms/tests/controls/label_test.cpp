@@ -66,6 +66,8 @@ class LabelTest : public gnx::testing::FormsTest {
   }
   void TearDown() override {
     m_Label = nullptr;
+    // The window object may outlive the test on the kernel heap; its record goes now.
+    if (m_Parent) std::vector<RECT>().swap(m_Parent->m_Painted);
     if (m_Parent) m_Parent->DestroyWindow();
     m_Parent = nullptr;
     FormsTest::TearDown();

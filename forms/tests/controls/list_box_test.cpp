@@ -79,6 +79,8 @@ class ListBoxTest : public gnx::testing::FormsTest {
   void TearDown() override {
     m_List = nullptr;
     m_Multi = nullptr;
+    // The window object may outlive the test on the kernel heap; its record goes now.
+    if (m_Parent) std::vector<int>().swap(m_Parent->m_Answers);
     if (m_Parent) m_Parent->DestroyWindow();
     m_Parent = nullptr;
     FormsTest::TearDown();
@@ -262,6 +264,8 @@ TEST_F(ListBoxTest, KeysAndOwnerDrawingComeBackToTheList) {
   EXPECT_EQ(result, 1);
   EXPECT_EQ(owner->m_Calls, (std::vector<std::string>{"draw 1", "measure 2", "delete 3"}));
   EXPECT_FALSE(owner->OnChildNotify(WM_COMMAND, MAKEWPARAM(13, LBN_SELCHANGE), 0, &result));
+  // The window object may outlive the test on the kernel heap; its record goes now.
+  std::vector<std::string>().swap(owner->m_Calls);
   owner->DestroyWindow();
 }
 
