@@ -118,6 +118,9 @@ class CWindow : public CAnyObject {
   // A window with a handle takes over the font's description and sends WM_SETFONT with
   // its device font; nothing without a handle or a font.
   virtual void SetFont(CFont* font);
+  // The limits of the child control id (-1: of this window itself) for a layout; false:
+  // none given. Sizeable windows override it.
+  virtual bool GetSizeInfo(TSizeinfo&, int32_t) { return false; }
   // Invalidate, then paint at once (the paint message is sent before they return).
   virtual void Refresh(bool erase, TLongRect* rect);
   virtual void Refresh(bool erase, CRect* rect);
@@ -274,6 +277,10 @@ class CWindow : public CAnyObject {
   // Owner-drawn items: default processing.
   void OnDrawItem(WPARAM id, LPARAM item);
   void OnMeasureItem(WPARAM id, LPARAM item);
+  // Reflected to the record's control: its answer when it handled the message, else
+  // the default processing's.
+  LRESULT OnCompareItem(WPARAM id, LPARAM item);
+  void OnDeleteItem(WPARAM id, LPARAM item);
   // Event first, then default processing.
   void OnShowWindow(WPARAM shown, LPARAM status);
   void OnKeyDown(WPARAM key, uint32_t repeat, uint32_t flags);
@@ -378,6 +385,10 @@ class CWindow : public CAnyObject {
   void Invalidate(bool erase, const TLongRect* rect);
   void Invalidate(bool erase, const CRect* rect);
   int GetUpdateRegion(CRegion* region, bool erase);
+  // The platform's window region calls on the region's handle (0 for null); the region
+  // stays the caller's.
+  int SetWindowRegion(CRegion* region, bool redraw);
+  int GetWindowRegion(CRegion* region);
   // A new font (the caller keeps it) described after the stock system font.
   static CFont* CreateSystemFont();
   // Of the window's device context with its own font (the font member not selected).
