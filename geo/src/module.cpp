@@ -1,21 +1,26 @@
 // The library's registration: AutoRegister hands the kernel a factory and the
 // descriptor of each class that can be made by name or stored, in the order below
 // (the order is stored format: the system database files the classes by it).
+#include "gnx/any_projection.h"
 #include "gnx/area_circle.h"
 #include "gnx/bound_image.h"
 #include "gnx/circle.h"
 #include "gnx/class.h"
 #include "gnx/complex_area.h"
+#include "gnx/datum.h"
 #include "gnx/directed_point.h"
 #include "gnx/factory.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
+#include "gnx/geo_projection.h"
 #include "gnx/geo_type.h"
+#include "gnx/gouss_kruger.h"
 #include "gnx/label.h"
 #include "gnx/line_circle.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
+#include "gnx/projection.h"
 #include "gnx/selector.h"
 #include "gnx/string.h"
 #include "gnx/structure.h"
@@ -30,6 +35,11 @@ namespace {
 #define GNX_GEO_CLASS(name, title, description, package, parent)                                          \
   "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS "package='" package \
   "' module='gnxgeotypes' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
+
+// The projections name no module.
+#define GNX_PROJECTION_CLASS(name, title, description, parent)                                                  \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
+  "package='gnx.Projections' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
 
 #define GNX_FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
 #define GNX_FIELD_OF(name, type, argument) \
@@ -105,6 +115,51 @@ const TGeoClass kGeoClasses[] = {
      GNX_GEO_CLASS("CSelector", "Selector", "Class is used for visualized objects selection", "geo.domain",
                    "CAnyObject")
      "<private> " GNX_FIELD("m_Buffer", "CAnyArray") GNX_FIELD("m_Selected", "CAnyArray") "</private> </class>"},
+    {NewFactory<CAnyProjection>,
+     GNX_PROJECTION_CLASS("CAnyProjection", "Any Projection", "Any projection basic class", "CAnyObject")
+     "<private> " GNX_FIELD("m_ToCx", "double") GNX_FIELD("m_ToAx", "double") GNX_FIELD("m_ToBx", "double")
+     GNX_FIELD("m_ToCy", "double") GNX_FIELD("m_ToBy", "double") GNX_FIELD("m_ToAy", "double")
+     GNX_FIELD("m_FromCx", "double") GNX_FIELD("m_FromAx", "double") GNX_FIELD("m_FromBx", "double")
+     GNX_FIELD("m_FromCy", "double") GNX_FIELD("m_FromBy", "double") GNX_FIELD("m_FromAy", "double")
+     GNX_FIELD("m_MetresInUnit", "double") GNX_FIELD("m_Name", "CString") GNX_FIELD("m_Description", "CString")
+     "</private> </class>"},
+    // Before the projections that embed it, so that their field of this type has its size.
+    {NewFactory<CDatum>,
+     GNX_PROJECTION_CLASS("CDatum", "Datum", "Class describes datum", "CAnyObject")
+     "<private> " GNX_FIELD("m_a", "double") GNX_FIELD("m_f", "double") GNX_FIELD("m_dX", "double")
+     GNX_FIELD("m_dY", "double") GNX_FIELD("m_dZ", "double") GNX_FIELD("m_EX", "double") GNX_FIELD("m_EY", "double")
+     GNX_FIELD("m_EZ", "double") GNX_FIELD("m_m", "double") GNX_FIELD("m_PrimeMerid", "double")
+     GNX_FIELD("m_b", "double") GNX_FIELD("m_e1_2", "double") GNX_FIELD("m_e2_2", "double")
+     GNX_FIELD("m_Alfa", "double") GNX_FIELD("m_Beta", "double") GNX_FIELD("m_Y", "double")
+     GNX_FIELD("m_Sigma", "double") "</private> </class>"},
+    {NewFactory<CProjection>,
+     GNX_PROJECTION_CLASS("CProjection", "Projection", "Basic class for projections with datum", "CAnyProjection")
+     "<protected> " GNX_FIELD("m_Datum", "CDatum") GNX_FIELD("m_Units", "long") GNX_FIELD("m_CenterParallel", "double")
+     GNX_FIELD("m_CenterMeridian", "double") GNX_FIELD("m_StandardParalel1", "double")
+     GNX_FIELD("m_StandardParalel2", "double") GNX_FIELD("m_Azimuth", "double") GNX_FIELD("m_ScaleFactor", "double")
+     GNX_FIELD("m_FalseEasting", "double") GNX_FIELD("m_FalseNorthing", "double") GNX_FIELD("m_Range", "double")
+     "</protected> </class>"},
+    {NewFactory<CGoussKrugerPrj>,
+     GNX_PROJECTION_CLASS("CGoussKrugerPrj", "Projection",
+                          "Class represents modified Gouss Kruger projection (X and Y axises coincides with UTM "
+                          "projection)",
+                          "CProjection")
+     "<private> " GNX_FIELD("m_Zone", "long") "</private> </class>"},
+    {NewFactory<CUTMProjection>,
+     GNX_PROJECTION_CLASS("CUTMProjection", "Projection", "Class represents UTM zone projection", "CGoussKrugerPrj")
+     "</class>"},
+    {NewFactory<CGoussKrugerClassic>,
+     GNX_PROJECTION_CLASS("CGoussKrugerClassic", "Projection", "Class represents Gouss Kruger projection",
+                          "CGoussKrugerPrj")
+     "</class>"},
+    {NewFactory<CGeoProjection>,
+     GNX_PROJECTION_CLASS("CGeoProjection", "Geographical Projection", "Class represents geographical projection",
+                          "CProjection")
+     "</class>"},
+    {NewFactory<CSimpleProjection>,
+     GNX_PROJECTION_CLASS("CSimpleProjection", "Simple Projection",
+                          "This projection uses three-point convertion instead of datum", "CAnyProjection")
+     "</class>"},
 };
 
 }  // namespace

@@ -40,13 +40,18 @@ class StubScaler : public CScaler {
   int32_t m_K;
 };
 
-// (x, y) -> (a x + b, a y + c).
+// Its geographic coordinates are (a x + b, a y + c) and it places them back unchanged,
+// so converting from it into itself maps (x, y) -> (a x + b, a y + c). No datum.
 class AffineProjection : public CAnyProjection {
  public:
   AffineProjection(double a, double b, double c) : m_A(a), m_B(b), m_C(c) {}
-  void ConvertToProjection(double x, double y, double& outX, double& outY, CAnyProjection*) override {
+  void ConvertToGeoProjection(double x, double y, double& outX, double& outY) const override {
     outX = m_A * x + m_B;
     outY = m_A * y + m_C;
+  }
+  void ConvertFromGeoProjection(double x, double y, double& outX, double& outY) const override {
+    outX = x;
+    outY = y;
   }
   double m_A, m_B, m_C;
 };

@@ -120,7 +120,7 @@ TEST_F(CircleKindsTest, TransformsChangeTheCircleAndTheContourFollows) {
   lineTarget->GetPoints()->GetMbr(box);
   EXPECT_EQ(box, TRect(-20, -220, 20, -180));
   testing::AffineProjection shift(1, 10, 0);
-  area->ConvertToProjection(&shift, nullptr, nullptr);
+  area->ConvertToProjection(&shift, &shift, nullptr);
   area->GetPoints()->GetMbr(box);
   EXPECT_EQ(box, TRect(-10, -220, 30, -180));
 

@@ -116,15 +116,15 @@ TEST_F(CircleValueTest, ProjectionMeasuresTheRadiusAtTheCircle) {
   // Not linear through the origin: the radius doubles wherever the circle lies.
   testing::AffineProjection twice(2, 100, 50);
   auto* circle = new CCircle(10, 10, 5);
-  EXPECT_TRUE(circle->ConvertToProjection(&twice, nullptr, nullptr));
+  EXPECT_TRUE(circle->ConvertToProjection(&twice, &twice, nullptr));
   Expect(*circle, 120, 70, 10, "in place");
   auto* target = new CCircle;
-  EXPECT_TRUE(circle->ConvertToProjection(&twice, nullptr, target));
+  EXPECT_TRUE(circle->ConvertToProjection(&twice, &twice, target));
   Expect(*target, 340, 190, 20, "into the target");
   Expect(*circle, 120, 70, 10, "source unchanged");
   // A radius that rounds to nothing stays a circle of radius 1.
   testing::AffineProjection shrink(0.01, 0, 0);
-  circle->ConvertToProjection(&shrink, nullptr, nullptr);
+  circle->ConvertToProjection(&shrink, &shrink, nullptr);
   Expect(*circle, 1, 1, 1, "shrunk");
 }
 

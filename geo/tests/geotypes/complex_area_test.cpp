@@ -205,14 +205,14 @@ TEST_F(ComplexAreaTest, ProjectionIntoATargetAndGeneralisation) {
   CComplexArea* area = Holed({Rect(0, 0, 100, 100), Rect(40, 40, 60, 60)});
   testing::AffineProjection twice(2, 0, 0);
   auto* target = new CComplexArea;
-  EXPECT_TRUE(area->ConvertToProjection(&twice, nullptr, target));
+  EXPECT_TRUE(area->ConvertToProjection(&twice, &twice, target));
   ASSERT_EQ(target->GetPolygons()->GetCount(), 2u);
   TRect r;
   ContourAt(target, 1)->GetMbr(r);
   EXPECT_EQ(r, TRect(80, 80, 120, 120));
   area->GetMbr(r);
   EXPECT_EQ(r, TRect(0, 0, 100, 100));
-  EXPECT_FALSE(area->ConvertToProjection(&twice, nullptr, Rect(0, 0, 1, 1)));
+  EXPECT_FALSE(area->ConvertToProjection(&twice, &twice, Rect(0, 0, 1, 1)));
 
   CPtr<CGeoType> result;
   ASSERT_TRUE(area->Generalize(1, result));

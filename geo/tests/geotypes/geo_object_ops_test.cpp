@@ -212,7 +212,7 @@ TEST_F(GeoObjectOpsTest, CopiesProjectionAndGeneralisation) {
 
   testing::AffineProjection twice(2, 0, 0);
   auto* target = new CGeoObject;
-  EXPECT_TRUE(o->ConvertToProjection(&twice, nullptr, target));
+  EXPECT_TRUE(o->ConvertToProjection(&twice, &twice, target));
   std::vector<TRect> expected = Bounds(o);
   std::vector<TRect> got = Bounds(target);
   ASSERT_EQ(got.size(), expected.size());

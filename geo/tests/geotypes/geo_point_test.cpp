@@ -131,11 +131,11 @@ TEST_F(GeoPointTest, ConvertsIntoATargetOrItself) {
   testing::AffineProjection half(0.5, 0, -1);
   auto* point = new CGeoPoint(3, -3);
   auto* target = static_cast<CGeoPoint*>(point->CreateInstance(false));
-  EXPECT_TRUE(point->ConvertToProjection(&half, nullptr, target));
+  EXPECT_TRUE(point->ConvertToProjection(&half, &half, target));
   EXPECT_EQ(target->GetX(), 2);   // 1.5 rounds away from zero
   EXPECT_EQ(target->GetY(), -3);  // -2.5 likewise
   EXPECT_EQ(point->GetX(), 3);
-  EXPECT_TRUE(point->ConvertToProjection(&half, nullptr, nullptr));
+  EXPECT_TRUE(point->ConvertToProjection(&half, &half, nullptr));
   EXPECT_EQ(point->GetX(), 2);
 }
 

@@ -77,13 +77,13 @@ TEST_F(GeoTypeTest, RectangleProjectionRoundsHalfAwayAndOrders) {
   for (const auto& c : cases) {
     testing::AffineProjection shift(1, c.offset, c.offset);
     TCoord x1 = 0, y1 = 0, x2 = 10, y2 = 10;
-    CGeoType::ConvertRectToProjection(x1, y1, x2, y2, &shift, nullptr);
+    CGeoType::ConvertRectToProjection(x1, y1, x2, y2, &shift, &shift);
     EXPECT_EQ(x1, c.expected) << c.offset;
     EXPECT_EQ(y1, c.expected) << c.offset;
   }
   testing::AffineProjection mirror(-1, 0, 0);
   TCoord x1 = 1, y1 = 2, x2 = 5, y2 = 7;
-  CGeoType::ConvertRectToProjection(x1, y1, x2, y2, &mirror, nullptr);
+  CGeoType::ConvertRectToProjection(x1, y1, x2, y2, &mirror, &mirror);
   EXPECT_EQ((TRect(x1, y1, x2, y2)), (TRect(-5, -7, -1, -2)));
 }
 
@@ -127,6 +127,7 @@ TEST_F(GeoTypeTest, PaintStepFiltersExportsAndDrawsThroughAConvertedCopy) {
 
   testing::AffineProjection twice(2, 0, 0);
   params.m_SrcProjection = &twice;
+  params.m_DstProjection = &twice;
   EXPECT_TRUE(square->DoPaint(nullptr, &params));
   EXPECT_EQ(m_Canvas.m_Calls, (std::vector<std::string>{"Polygon"}));
   TRect r;

@@ -95,7 +95,7 @@ TEST_F(PolygonTest, MeasuresOfARectangleAndItsReverse) {
 
   class Metres : public CAnyProjection {
    public:
-    double GetAreaInMetres(const TPoint*, uint32_t count) override { return count * 1000.0; }
+    double GetAreaInMetres(const TPoint*, uint32_t count) const override { return count * 1000.0; }
   } metres;
   EXPECT_DOUBLE_EQ(Rect(0, 0, 1, 1)->GetArea(&metres), 5000);
 }

@@ -6,6 +6,8 @@
 #include "gnx/factory.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
+#include "gnx/geo_projection.h"
+#include "gnx/gouss_kruger.h"
 #include "gnx/polygon.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
@@ -63,7 +65,10 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
                   {u"CPoly", -1},           {u"CPolygon", 0x400},        {u"CAreaCircle", 0x401},
                   {u"CComplexArea", 0x600}, {u"CPolyline", 0x800},       {u"CLineCircle", 0x802},
                   {u"CDirectedPoint", 0x2000}, {u"CBoundImage", 0x4000}, {u"CLabel", 0x8000},
-                  {u"CGeoObject", 0x100},   {u"CSelector", -2}};
+                  {u"CGeoObject", 0x100},   {u"CSelector", -2},
+                  {u"CAnyProjection", -2},  {u"CDatum", -2},           {u"CProjection", -2},
+                  {u"CGoussKrugerPrj", -2}, {u"CUTMProjection", -2},   {u"CGoussKrugerClassic", -2},
+                  {u"CGeoProjection", -2},  {u"CSimpleProjection", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(classes->GetCount(), std::size(expected));
@@ -81,6 +86,22 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
     EXPECT_EQ(made->GetClass(), classes->GetAt(i));
   }
   EXPECT_EQ(m_Host.FindClass(CString(u"CGeoRect")), nullptr);
+}
+
+TEST_F(GeoRegistrationTest, ProjectionsAreMadeByNameWithTheirStoredSizes) {
+  const struct {
+    const char16_t* name;
+    uint32_t size;
+  } cases[] = {{u"CAnyProjection", 104}, {u"CDatum", 80},          {u"CProjection", 260},
+               {u"CGoussKrugerPrj", 264}, {u"CUTMProjection", 264}, {u"CGoussKrugerClassic", 264},
+               {u"CGeoProjection", 260},  {u"CSimpleProjection", 104}};
+  for (const auto& c : cases) {
+    CAnyObject* made = Make<CAnyObject>(c.name);
+    ASSERT_NE(made, nullptr) << platform::ToUtf8(c.name);
+    EXPECT_EQ(made->GetPreferredSize(), c.size) << platform::ToUtf8(c.name);
+  }
+  EXPECT_NE(dynamic_cast<CGoussKrugerClassic*>(Make<CAnyObject>(u"CGoussKrugerClassic")), nullptr);
+  EXPECT_NE(dynamic_cast<CSimpleProjection*>(Make<CAnyObject>(u"CSimpleProjection")), nullptr);
 }
 
 TEST_F(GeoRegistrationTest, GeometryOfARecordFollowsGeoFieldsBounded) {

@@ -399,7 +399,7 @@ TEST_F(PolyTest, ProjectionIntoATargetGuardsOnlyTheTarget) {
   MarkStored(stored);
   testing::RecordingTransaction& t = BeginRecording();
   testing::AffineProjection half(0.5, 0, 0);
-  EXPECT_TRUE(stored->ConvertToProjection(&half, nullptr, target));
+  EXPECT_TRUE(stored->ConvertToProjection(&half, &half, target));
   EndRecording();
   EXPECT_FALSE(t.Recorded(stored));
   EXPECT_EQ(Of(target), (std::vector<TPoint>{TPoint(0, 0), TPoint(0, 2), TPoint(2, 2), TPoint(2, 0), TPoint(0, 0)}));
