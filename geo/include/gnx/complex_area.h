@@ -9,17 +9,24 @@
 // Clone makes new contours; CopyContentFrom, Restruct, Simplify and ExtractPrimitives
 // hand out the contour objects themselves.
 //
+// Set operations reduce to operations on single contours and put the pieces together
+// again as outer contours with holes; their results are built from copies, so neither
+// operand changes and no result shares a contour with an operand.
+//
 // Thread safety: none.
 #pragma once
 
 #include <cstdint>
 
 #include "gnx/array.h"
+#include "gnx/buffer.h"
+#include "gnx/coord.h"
 #include "gnx/geo_type.h"
 
 namespace gnx {
 
 class CAnyCollection;
+class CPoints;
 class CPolygon;
 class CPolyline;
 
@@ -91,6 +98,12 @@ class CComplexArea : public CGeoType {
   bool DoPaint(CCanvas* canvas, TDrawParams* params) override;
   void CheckSelf(CCanvas* canvas, TDrawParams* params) override;
   bool IsIntersect(CGeoType* other, TIntersect* kind) override;
+  CGeoType* Intersect(CGeoType* other) override;
+  // Areas, area circles and rectangles (as their polygons) take away what they cover;
+  // lines, points, labels and bound images leave a copy.
+  CGeoType* Subtract(CGeoType* other) override;
+  CGeoType* Unite(CGeoType* other) override;
+  using CGeoType::DoSubtract;
   // Into the target's contours (missing ones made of each contour's own kind); false,
   // nothing written, for a target that is not an area with holes.
   bool ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) override;
@@ -102,8 +115,42 @@ class CComplexArea : public CGeoType {
   virtual CGeoType* Scale(TCoord cx, TCoord cy, double kx, double ky);
   virtual bool Find(TCoord x, TCoord y, int32_t& index, int32_t tolerance);
 
+  // --- set operations ---
+  // A top vertex of a hole: the hole's index among the contours and the vertex's.
+  struct _eventpnt {
+    TPoint pnt;
+    uint16_t contour;
+    uint16_t vertex;
+  };
+  // A contact of a horizontal sweep line with segment seg of a ring.
+  struct _dotandseg {
+    TPoint dot;
+    int32_t seg;
+  };
+
+  CGeoType* DoIntersect(CGeoType* g);
+  CGeoType* DoSubtract(CPolygon* p);
+  CGeoType* DoSubtract(CComplexArea* b);
+  CGeoType* DoSubtract(CGeoType* g);
+  // g minus this area.
+  CGeoType* DoSubtractFrom(CGeoType* g);
+  // The union with a value that is neither a polygon nor an area with holes.
+  CGeoType* DoUnite(CGeoType* g);
+  CGeoType* DoUnite(CPolygon* p);
+  CGeoType* DoUnite(CComplexArea* b);
+  // One polygon whose ring runs along the outer contour and, through a horizontal
+  // bridge from each hole's top vertex to the ring on its left, around every hole;
+  // a hole with no contact on its left is left out.
+  CPolygon* UniteAreaHolesWithExtContour();
+
  private:
   CGeoType* Contour(uint32_t i) const { return static_cast<CGeoType*>(m_Polygons.DoGetInstance(i)); }
+
+  class CSubtraction;
+  CGeoType* UniteHoleWithAreaHoles(CPolygon* h, CSubtraction& work);
+  CGeoType* IntersectExtContourWithHoles(CComplexArea* b, CSubtraction& work);
+  int32_t SubtractAreaHolesFromParts(CSubtraction& work);
+  static void FindHorizontalCrossings(CPoints* points, int32_t count, TCoord y, CBuffer<_dotandseg>& out);
 
   CAnyArray m_Polygons;
 

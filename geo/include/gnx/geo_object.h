@@ -101,6 +101,10 @@ class CGeoObject : public CGeoType {
   bool IsIntersect(CGeoType* other, TIntersect* kind) override;
   CGeoType* Intersect(CGeoType* other) override;
   CGeoType* Subtract(CGeoType* other) override;
+  // Kind by kind: areas merged where they meet, lines cut where the other's lines run
+  // over them, points and directed points once per position; other kinds are left
+  // out. Composites whose rectangles lie apart are gathered, primitives shared.
+  CGeoType* Unite(CGeoType* other) override;
   // In place, or into a composite target (cleared first) with one new primitive of the
   // same class per primitive.
   bool ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) override;
@@ -164,10 +168,18 @@ class CGeoObject : public CGeoType {
   // contours, holes and islands. A contour crossing another refuses the addition when
   // mode has 0x1, 0x2 or 0x8.
   bool AddArea(CGeoType* area, int32_t mode);
-  // Adds another composite's primitives; lands with the composite set operations, so
-  // until then nothing is added.
+  // Adds another composite's primitives, group by group: the same objects into the
+  // group of their kind, or with the unite bit through Add (refusals ignored). True.
   bool Combine(CGeoType* primitive, int32_t mode);
   using CGeoType::Combine;
+
+  // Joins in place the plain lines whose ends meet, each with the later ones, in one pass.
+  static void UniteLinesByEnds(CAnyArray* lines);
+  // A primitive of this composite meets one of other (areas, lines, points and
+  // directed points are tested).
+  bool DoIsIntersect(CGeoObject* other);
+  // Every primitive of other lies within one primitive of this composite.
+  bool IsInside(CGeoObject* other);
 
   // --- member tests ---
   // With flags bit 8: false (silent 1204) when a point of the point group other than
@@ -188,6 +200,10 @@ class CGeoObject : public CGeoType {
     int32_t m_Parent;
   };
   class CContours;
+
+  // The lines minus every line of the cutters, as new lines; result untouched when
+  // nothing is left.
+  static void SubtractLines(CAnyArray* lines, CAnyArray* cutters, CPtr<CArray<CPolyline>>& result);
 
   // The group list, made on first use.
   CAnyArray* Groups() { return m_Groups.Get(); }

@@ -269,8 +269,6 @@ void CGeoObject::AddBoundImage(CBoundImage* image) {
   m_GroupsSet |= kBoundImage;
 }
 
-bool CGeoObject::Combine(CGeoType*, int32_t) { return false; }
-
 // --- member tests ---
 
 bool CGeoObject::TestPoint(CGeoPoint* point, int32_t flags, CGeoType* except) {

@@ -20,19 +20,11 @@ enum class TOperation { kSubtract, kIntersect, kUnite };
 
 // The parts of a line outside an area and the clipping of a line by an area are the
 // line's own set operations; the subtraction from and the union with an area with
-// holes are that area's, and answer nothing until it brings them.
+// holes are that area's.
 CGeoType* LinePartsOutside(CPolyline* line, CPolygon* area) { return line->DoSubtract(area); }
 CGeoType* LineInsideArea(CPolyline* line, CPolygon* area) { return line->DoIntersect(area, false); }
-CGeoType* ComplexAreaSubtractFrom(CComplexArea* holed, CPolygon* polygon) {
-  (void)holed;
-  (void)polygon;
-  return nullptr;
-}
-CGeoType* ComplexAreaUnite(CComplexArea* holed, CPolygon* polygon) {
-  (void)holed;
-  (void)polygon;
-  return nullptr;
-}
+CGeoType* ComplexAreaSubtractFrom(CComplexArea* holed, CPolygon* polygon) { return holed->DoSubtractFrom(polygon); }
+CGeoType* ComplexAreaUnite(CComplexArea* holed, CPolygon* polygon) { return holed->DoUnite(polygon); }
 
 // The collection of a union's polygons: one alone, then an area with holes whose
 // first contour is the one that contains the others.

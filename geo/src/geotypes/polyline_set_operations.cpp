@@ -18,10 +18,6 @@
 
 namespace gnx {
 
-// The subtraction of a line from an area with holes is that area's own operation.
-CGeoType* ComplexAreaSubtractLineFrom(CComplexArea* holed, CPolyline* line);
-CGeoType* ComplexAreaUniteLine(CComplexArea* holed, CPolyline* line);
-
 namespace {
 
 // The pieces of one operation in the order they are found.
@@ -774,7 +770,7 @@ CGeoType* CPolyline::Subtract(CGeoType* other) {
       return DoSubtract(corners.Get());
     }
     case kComplexArea:
-      return ComplexAreaSubtractLineFrom(static_cast<CComplexArea*>(other), this);
+      return static_cast<CComplexArea*>(other)->DoSubtractFrom(this);
     case kLine:
     case kLineCircle:
       return DoSubtract(static_cast<CPolyline*>(other));
@@ -808,24 +804,12 @@ CGeoType* CPolyline::Unite(CGeoType* other) {
     case kLabel:
       return other->Unite(this);
     case kComplexArea:
-      return ComplexAreaUniteLine(static_cast<CComplexArea*>(other), this);
+      return static_cast<CComplexArea*>(other)->DoUnite(static_cast<CGeoType*>(this));
     case kLine:
       return DoUnite(static_cast<CPolyline*>(other));
     default:
       return nullptr;
   }
-}
-
-// Until the area with holes brings its own operations: nothing.
-CGeoType* ComplexAreaSubtractLineFrom(CComplexArea* holed, CPolyline* line) {
-  (void)holed;
-  (void)line;
-  return nullptr;
-}
-CGeoType* ComplexAreaUniteLine(CComplexArea* holed, CPolyline* line) {
-  (void)holed;
-  (void)line;
-  return nullptr;
 }
 
 }  // namespace gnx

@@ -1,0 +1,241 @@
+// Area results as GEOS sees them: our polygons, areas with holes and composites of
+// them as one GEOS (multi)polygon, with each component's area, perimeter and holes,
+// and the comparison of such a result with GEOS's overlay. Tests only.
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "geos_oracle.h"
+#include "gnx/complex_area.h"
+#include "gnx/geo_object.h"
+#include "gnx/polygon.h"
+
+namespace gnx::testing {
+
+inline std::vector<TPoint> PointsOf(CPoly* p) {
+  return std::vector<TPoint>(p->GetPoints()->GetPoints(), p->GetPoints()->GetPoints() + p->GetPoints()->GetCount());
+}
+
+inline double Length(const std::vector<TPoint>& r) {
+  double p = 0;
+  for (size_t i = 1; i < r.size(); ++i) p += std::hypot(r[i].x - r[i - 1].x, r[i].y - r[i - 1].y);
+  return p;
+}
+
+inline double SignedArea(const std::vector<TPoint>& ring) {
+  double s = 0;
+  for (size_t i = 1; i < ring.size(); ++i) s += double(ring[i].x) * ring[i - 1].y - double(ring[i - 1].x) * ring[i].y;
+  return s / 2;
+}
+
+// A ring that passes a vertex more than once, cut into simple loops there.
+inline void SplitLoops(std::vector<TPoint> ring, std::vector<std::vector<TPoint>>& loops) {
+  if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+  for (size_t i = 0; i < ring.size(); ++i)
+    for (size_t j = i + 1; j < ring.size(); ++j)
+      if (ring[i] == ring[j]) {
+        std::vector<TPoint> inner(ring.begin() + static_cast<long>(i), ring.begin() + static_cast<long>(j));
+        std::vector<TPoint> outer(ring.begin(), ring.begin() + static_cast<long>(i));
+        outer.insert(outer.end(), ring.begin() + static_cast<long>(j), ring.end());
+        inner.push_back(inner.front());
+        outer.push_back(outer.front());
+        SplitLoops(inner, loops);
+        SplitLoops(outer, loops);
+        return;
+      }
+  if (ring.size() < 3) return;
+  ring.push_back(ring.front());
+  loops.push_back(ring);
+}
+
+// Our area result as GEOS polygons: shells and holes, each hole in the shell that
+// covers it. known is false for a composite whose parts cannot be listed.
+class AreaResult {
+ public:
+  AreaResult(GeosOracle& geos, CGeoType* result) : m_Geos(geos) {
+    if (result) Add(result);
+  }
+  ~AreaResult() {
+    if (m_Geometry) GEOSGeom_destroy_r(m_Geos.Context(), m_Geometry);
+  }
+  bool known = true;
+  bool directionsOk = true;
+  int components = 0;
+  struct TComponent {
+    double area, perimeter;
+    int holes;
+    int bigHoles;  // holes of area at least 1.5 x their perimeter (no slivers)
+  };
+  std::vector<TComponent> parts;
+
+  GEOSGeometry* Geometry() {
+    if (!m_Geometry) Build();
+    return m_Geometry;
+  }
+  // Whether every vertex that is neither A's nor B's lies exactly on both rings: a
+  // crossing the grid cannot hold moves its result, which may then touch or cross
+  // itself where the exact result does not.
+  bool Exact(const std::vector<TPoint>& a, const std::vector<TPoint>& b) const {
+    auto isVertex = [](const std::vector<TPoint>& r, const TPoint& p) { return std::find(r.begin(), r.end(), p) != r.end(); };
+    auto onRing = [](const std::vector<TPoint>& r, const TPoint& p) {
+      for (size_t i = 1; i < r.size(); ++i) {
+        const int64_t cx = int64_t(r[i].x - r[i - 1].x) * (p.y - r[i - 1].y) - int64_t(r[i].y - r[i - 1].y) * (p.x - r[i - 1].x);
+        if (cx == 0 && std::min(r[i].x, r[i - 1].x) <= p.x && p.x <= std::max(r[i].x, r[i - 1].x) &&
+            std::min(r[i].y, r[i - 1].y) <= p.y && p.y <= std::max(r[i].y, r[i - 1].y))
+          return true;
+      }
+      return false;
+    };
+    for (const auto* set : {&m_Shells, &m_Holes})
+      for (const auto& ring : *set)
+        for (const TPoint& p : ring)
+          if (!isVertex(a, p) && !isVertex(b, p) && !(onRing(a, p) && onRing(b, p))) return false;
+    return true;
+  }
+
+ private:
+  void AddRing(const std::vector<TPoint>& ring, bool contourIsHole) {
+    std::vector<std::vector<TPoint>> loops;
+    SplitLoops(ring, loops);
+    for (auto& loop : loops) {
+      const double a = SignedArea(loop);
+      if (a == 0) continue;
+      const bool hole = contourIsHole || a < 0;
+      (hole ? m_Holes : m_Shells).push_back(loop);
+    }
+  }
+  void Add(CGeoType* g) {
+    const int32_t t = g->GetType();
+    if (t & CGeoType::kComposite) {
+      CAnyArray* groups = static_cast<CGeoObject*>(g)->GetGroups();
+      if (!groups) {
+        known = false;
+        return;
+      }
+      for (uint32_t i = 0; i < groups->GetCount(); ++i) {
+        auto* group = static_cast<CAnyArray*>(groups->DoGetInstance(i));
+        for (uint32_t k = 0; group && k < group->GetCount(); ++k) Add(static_cast<CGeoType*>(group->DoGetInstance(k)));
+      }
+      return;
+    }
+    if ((t & 0xFFFF) == CGeoType::kArea || (t & 0xFFFF) == CGeoType::kAreaCircle) {
+      auto* p = static_cast<CPolygon*>(g);
+      // A traced piece of no area is degenerate: kept in the result, left out here.
+      directionsOk = directionsOk && p->GetDirection(0, -1) != cdNegative;
+      AddRing(PointsOf(p), false);
+    } else if ((t & 0xFFFF) == CGeoType::kComplexArea) {
+      CAnyArray* contours = static_cast<CComplexArea*>(g)->GetPolygons();
+      for (uint32_t i = 0; i < contours->GetCount(); ++i) {
+        auto* p = static_cast<CPolygon*>(contours->DoGetInstance(i));
+        if (i == 0) directionsOk = directionsOk && p->GetDirection(0, -1) != cdNegative;
+        AddRing(PointsOf(p), i > 0);
+      }
+    }
+    // Lines and points are set aside.
+  }
+  GEOSGeometry* Ring(const std::vector<TPoint>& r) {
+    GEOSContextHandle_t h = m_Geos.Context();
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
+    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].x, r[i].y);
+    return GEOSGeom_createLinearRing_r(h, s);
+  }
+  void Build() {
+    GEOSContextHandle_t h = m_Geos.Context();
+    std::vector<std::vector<size_t>> holesOf(m_Shells.size());
+    std::vector<GEOSGeometry*> shellPolys;
+    for (auto& s : m_Shells) shellPolys.push_back(GEOSGeom_createPolygon_r(h, Ring(s), nullptr, 0));
+    for (size_t k = 0; k < m_Holes.size(); ++k) {
+      GEOSGeometry* hp = GEOSGeom_createPolygon_r(h, Ring(m_Holes[k]), nullptr, 0);
+      size_t best = m_Shells.size();
+      double bestArea = 0;
+      for (size_t s = 0; s < m_Shells.size(); ++s)
+        if (GEOSCovers_r(h, shellPolys[s], hp) == 1 && (best == m_Shells.size() || std::abs(SignedArea(m_Shells[s])) < bestArea)) {
+          best = s;
+          bestArea = std::abs(SignedArea(m_Shells[s]));
+        }
+      GEOSGeom_destroy_r(h, hp);
+      if (best == m_Shells.size()) directionsOk = false;  // a hole in no shell
+      else holesOf[best].push_back(k);
+    }
+    for (GEOSGeometry* g : shellPolys) GEOSGeom_destroy_r(h, g);
+    std::vector<GEOSGeometry*> polys;
+    for (size_t s = 0; s < m_Shells.size(); ++s) {
+      std::vector<GEOSGeometry*> holes;
+      double area = std::abs(SignedArea(m_Shells[s])), perimeter = Length(m_Shells[s]);
+      int big = 0;
+      for (size_t k : holesOf[s]) {
+        if (std::abs(SignedArea(m_Holes[k])) >= 1.5 * Length(m_Holes[k])) ++big;
+        holes.push_back(Ring(m_Holes[k]));
+        area -= std::abs(SignedArea(m_Holes[k]));
+        perimeter += Length(m_Holes[k]);
+      }
+      polys.push_back(GEOSGeom_createPolygon_r(h, Ring(m_Shells[s]), holes.data(), static_cast<unsigned>(holes.size())));
+      parts.push_back({area, perimeter, static_cast<int>(holes.size()), big});
+    }
+    components = static_cast<int>(polys.size());
+    m_Geometry = polys.size() == 1 ? polys[0]
+                                   : GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polys.data(),
+                                                                 static_cast<unsigned>(polys.size()));
+  }
+
+  GeosOracle& m_Geos;
+  std::vector<std::vector<TPoint>> m_Shells, m_Holes;
+  GEOSGeometry* m_Geometry = nullptr;
+};
+
+// Our area result against GEOS's: area and symmetric difference within bound, a valid
+// result with its outer contours in direction 1; with topology also the same
+// components (slivers of area under 1.5 x their perimeter left out, on both sides)
+// with the same numbers of holes.
+inline void ExpectSameAreas(GeosOracle& geos, CGeoType* result, GEOSGeometry* truth, double bound, bool topology,
+                            const std::string& where) {
+  GEOSContextHandle_t h = geos.Context();
+  AreaResult ours(geos, result);
+  ASSERT_TRUE(ours.known) << where;
+  double areaOurs = 0, areaTruth = 0, areaDiff = 0;
+  GEOSArea_r(h, ours.Geometry(), &areaOurs);
+  GEOSArea_r(h, truth, &areaTruth);
+  const std::string mine = geos.Wkt(ours.Geometry());
+  EXPECT_NEAR(areaOurs, areaTruth, bound) << "ours " << mine << "\n" << where;
+  GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth);
+  ASSERT_NE(diff, nullptr) << "GEOS cannot overlay ours " << mine << "\n" << where;
+  GEOSArea_r(h, diff, &areaDiff);
+  GEOSGeom_destroy_r(h, diff);
+  EXPECT_LE(areaDiff, bound) << "ours " << mine << "\n" << where;
+  EXPECT_TRUE(geos.IsValid(ours.Geometry())) << "ours " << mine << "\n" << where;
+  EXPECT_TRUE(ours.directionsOk) << "ours " << mine << "\n" << where;
+  if (!topology) return;
+  std::vector<std::pair<double, int>> theirs, own;
+  for (int k = 0; k < GEOSGetNumGeometries_r(h, truth); ++k) {
+    const GEOSGeometry* g = GEOSGetGeometryN_r(h, truth, k);
+    if (GEOSGeomTypeId_r(h, g) != GEOS_POLYGON || GEOSisEmpty_r(h, g) == 1) continue;
+    double area = 0, length = 0;
+    GEOSArea_r(h, g, &area);
+    GEOSLength_r(h, g, &length);
+    if (area < 1.5 * length) continue;
+    int holes = 0;
+    for (int r = 0; r < GEOSGetNumInteriorRings_r(h, g); ++r) {
+      GEOSGeometry* ring = GEOSGeom_createPolygon_r(h, GEOSGeom_clone_r(h, GEOSGetInteriorRingN_r(h, g, r)), nullptr, 0);
+      double ra = 0, rl = 0;
+      GEOSArea_r(h, ring, &ra);
+      GEOSLength_r(h, ring, &rl);
+      GEOSGeom_destroy_r(h, ring);
+      if (ra >= 1.5 * rl) ++holes;
+    }
+    theirs.emplace_back(area, holes);
+  }
+  for (const auto& part : ours.parts)
+    if (part.area >= 1.5 * part.perimeter) own.emplace_back(part.area, part.bigHoles);
+  std::sort(theirs.begin(), theirs.end());
+  std::sort(own.begin(), own.end());
+  ASSERT_EQ(own.size(), theirs.size()) << "ours " << mine << "\n" << where;
+  for (size_t k = 0; k < own.size(); ++k) EXPECT_EQ(own[k].second, theirs[k].second) << "ours " << mine << "\n" << where;
+}
+
+}  // namespace gnx::testing
