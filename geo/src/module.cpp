@@ -10,6 +10,7 @@
 #include "gnx/datum.h"
 #include "gnx/directed_point.h"
 #include "gnx/factory.h"
+#include "gnx/geo_index.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
 #include "gnx/geo_projection.h"
@@ -162,6 +163,32 @@ const TGeoClass kGeoClasses[] = {
      "</class>"},
 };
 
+// The spatial index and its nodes; their descriptors carry Cyrillic texts, so they
+// are UTF-16 literals.
+#define GNX_INDEX_CLASS(name, title, description, parent)                                                         \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
+  "package='gnx.extension.geoindex' module='gnxgeoindex' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
+
+struct TIndexClass {
+  CAnyFactory* (*m_NewFactory)();
+  const char16_t* m_Descriptor;
+};
+
+const TIndexClass kIndexClasses[] = {
+    {NewFactory<CGeoIndex>,
+     GNX_INDEX_CLASS("CGeoIndex", "GeoIndex", "Provides quick search of geoobjects", "CAnyIndex")
+     "<private> " GNX_FIELD_OF("m_Root", "CRef", "CGeoNode") GNX_FIELD("m_Width", "long") GNX_FIELD("m_Count", "ulong")
+     GNX_FIELD_OF("m_ResultContainer", "CPtr", "CAnyObject") GNX_FIELD("m_AppendResultFunc", "long")
+     "<field name='m_CheckRequest'> <type name='bool' style='out'/> </field> </private> </class>"},
+    {NewFactory<CGeoNode>,
+     GNX_INDEX_CLASS("CGeoNode", "GeoNode", "Клас представляє проміжний вузол геоіндекса", "CAnyObject")
+     "<protected> " GNX_FIELD("m_Count", "long") GNX_FIELD("m_Buffer", "CAnyMemoryBuffer")
+     GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
+    {NewFactory<CGeoLeaf>,
+     GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+};
+
 }  // namespace
 }  // namespace gnx
 
@@ -173,4 +200,6 @@ extern "C" void AutoRegister() {
     const gnx::CString descriptor(entry.m_Descriptor);
     gnx::CClass::Register(entry.m_NewFactory(), descriptor);
   }
+  for (const gnx::TIndexClass& entry : gnx::kIndexClasses)
+    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
 }

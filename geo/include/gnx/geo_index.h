@@ -1,0 +1,248 @@
+// CGeoIndex: the spatial index cartridge. It keeps the records of one collection in an
+// R-tree over their 16-bit bounding rectangles (closed: rectangles that share an edge
+// or a corner meet), with each record's position in the collection, and is driven by
+// the kernel's tables through the index slots: Append (with insert when the record
+// entered at that position), Delete (with update when the positions above it close
+// up), UpdateItem, Create, IsExist, GetPositionInContainer.
+//
+// Every node is a persistent kernel object: CGeoNode (inner: rectangle and child per
+// entry) and CGeoLeaf (record and position per entry; the rectangle is asked of the
+// record's geometry whenever it is needed). Nodes hold at most m_Width (8) entries and,
+// except the root, at least (m_Width + 1) >> 1; all leaves lie at one depth; a node's
+// m_Owner is its parent, the root's the index. Insertion chooses by least enlargement
+// and splits linearly; an underfull node's entries go to its siblings.
+//
+// The rectangle of an object: when the index has a field, the geometry is the field's
+// value for the object, otherwise the object itself. An object without a geometry or
+// whose geometry reports no rectangle is not indexed (Append false, IsExist false,
+// GetPositionInContainer -2). A leaf entry whose record has since lost its rectangle
+// counts as the empty rectangle (32767, 32767, -32768, -32768): it meets no query and
+// adds nothing to a node's rectangle.
+//
+// Stored forms (little-endian, field by field, references 8 bytes):
+//   index: m_Root, m_Width (i32), then the index family's m_Field          20 bytes
+//   inner node: m_Count (i32), per entry MinX MinY MaxX MaxY (i16) and the child,
+//               then m_Owner                                           16 n + 12
+//   leaf: m_Count (i32), per entry the record and its position (u32), then m_Owner
+//                                                                      12 n + 12
+// A node reader refuses a negative count, one above 257 (the widest index a reader
+// accepts is 256, plus the entry a split is about to take) or beyond the bytes
+// remaining; the index reader refuses a width outside 2..256.
+//
+// Thread safety: none; an index belongs to the thread of its owner, and every change
+// runs under the changed object's guard, inside the caller's transaction.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/coord.h"
+#include "gnx/index.h"
+#include "gnx/memory_buffer.h"
+#include "gnx/ptr.h"
+#include "gnx/reference.h"
+
+namespace gnx {
+
+class CGeoIndex;
+class CGeoLeaf;
+class CGeoNode;
+class CRect;
+
+// An inner entry: the rectangle enclosing everything below the child, and the child.
+struct CNodeKey {
+  TCoord MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  CRef<CGeoNode> m_Child;
+};
+static_assert(sizeof(CNodeKey) == 16);
+
+// A leaf entry: the indexed record and its position in the collection.
+struct CLeafKey {
+  static constexpr uint32_t kCleared = 0xFFFFFFFF;
+  CRef<CAnyObject> m_Record;
+  uint32_t m_Position = kCleared;
+};
+static_assert(sizeof(CLeafKey) == 12);
+
+class CGeoNode : public CAnyObject {
+ public:
+  static constexpr uint32_t kItemSize = 16;
+  // The position answer for an object the tree does not hold.
+  static constexpr int32_t kNotFound = -2;
+
+  CGeoNode() = default;
+  // Lets go of every entry's reference.
+  ~CGeoNode() override;
+  CGeoNode(const CGeoNode&) = delete;
+  CGeoNode& operator=(const CGeoNode&) = delete;
+
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
+  uint32_t GetPreferredSize() override { return static_cast<uint32_t>(m_Count) * GetItemSize() + 12; }
+  // Flag 2: the owner first (kind 2); flags 1 or 2: each entry's reference (kind 1);
+  // flag 4 adds the empty ones (kind 5).
+  bool EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask) override;
+  // Clears the stored mark of the entries and turns their references to pointer form.
+  void DoRemoveFromDB() override;
+  // Commits every entry's child (a leaf: every record) into the node's database.
+  void DoCommitObject() override;
+
+  // --- node slots ---
+  // A new empty node of the same kind, on the kernel heap.
+  virtual CGeoNode* GetNewInstance();
+  // The first entry whose child (a leaf: record) is target, its slot in index; null when
+  // there is none.
+  virtual CAnyObject* Find(int32_t& index, CAnyObject* target);
+  // The first leaf down entries that enclose rect (a leaf answers itself).
+  virtual CGeoLeaf* FindLeaf(const TRect& rect);
+  // The subtree that rect enlarges least: a leaf when descend, else a child of this node.
+  virtual CGeoNode* ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend);
+  virtual void* GetInstance(uint32_t slot);
+  // Fills slot from entry (null clears it), under the node's guard; an inner entry's
+  // child gets this node as its owner.
+  virtual void SetInstance(uint32_t slot, const void* entry);
+  virtual int32_t GetPositionInContainer(CGeoIndex* index, const TRect& rect, CAnyObject* object);
+  virtual bool IsExist(CGeoIndex* index, CAnyObject* object, const TRect& rect);
+  virtual bool IsLeaf() { return false; }
+  // Removes object below this node (searching entries that enclose rect); its stored
+  // position, or kNotFound.
+  virtual int32_t Delete(CGeoIndex* index, CAnyObject* object, const TRect& rect, int32_t width);
+  // Shifts the stored positions below this node for a removal at position (insert
+  // false: those above it fall by one) or an insertion (insert true: those at or above
+  // it rise by one, except the entry of except).
+  virtual void UpdateIndexes(uint32_t position, bool insert, CAnyObject* except = nullptr);
+  virtual uint32_t GetItemSize() { return kItemSize; }
+
+  // --- entries ---
+  int32_t GetCount() const { return m_Count; }
+  // The rectangle of entry i (a leaf: its record's geometry, or the empty rectangle).
+  void GetMbr(CGeoIndex* index, int32_t i, TRect& rect);
+  CNodeKey* NodeKey(uint32_t i) { return static_cast<CNodeKey*>(GetInstance(i)); }
+  uint32_t Append(const void* entry);
+  uint32_t Insert(uint32_t slot, const void* entry);
+  void Delete(uint32_t slot);
+  void Clear();
+  // The union of the entries' rectangles into key; false for a node without entries.
+  bool CalculateMbr(CGeoIndex* index, CNodeKey* key);
+  bool CalculateMbr(CGeoIndex* index, TRect& rect);
+  // Adds entry and restores the tree above (growing rectangles, or splitting).
+  void AppendKey(CGeoIndex* index, const void* entry, int32_t width);
+  // Splits this node, which holds width + 1 entries, into two.
+  void Split(CGeoIndex* index, int32_t width);
+
+  // The parent node; null for the root (whose owner is the index) or a detached node.
+  CGeoNode* GetParentNode();
+  // Whether the owner is an index (this is a root).
+  bool IsRoot();
+  void SetOwner(CAnyObject* owner);
+  CSoftRef<CAnyObject>& GetOwner() { return m_Owner; }
+
+  // A reference's target without creating one; null when it is empty.
+  static CAnyObject* Target(CAbstractRef& ref);
+
+ protected:
+  // Removes object's entry from this node (when object is given) and repairs the tree.
+  int32_t DeleteKey(CGeoIndex* index, CAnyObject* object, int32_t width);
+  // Destroys the references of every entry in place.
+  virtual void DestroyItems();
+  // Moves entry slot of this node to target (appended there, deleted here).
+  void MoveEntry(uint32_t slot, CGeoNode* target);
+
+  int32_t m_Count = 0;
+  CAnyMemoryBuffer m_Buffer;
+  CSoftRef<CAnyObject> m_Owner;
+
+  GNX_MEMBERS(CGeoNode);
+};
+
+class CGeoLeaf : public CGeoNode {
+ public:
+  static constexpr uint32_t kItemSize = 12;
+
+  CGeoLeaf() = default;
+  ~CGeoLeaf() override;
+
+  CGeoNode* GetNewInstance() override;
+  CAnyObject* Find(int32_t& index, CAnyObject* target) override;
+  CGeoLeaf* FindLeaf(const TRect& rect) override;
+  CGeoNode* ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend) override;
+  void* GetInstance(uint32_t slot) override;
+  void SetInstance(uint32_t slot, const void* entry) override;
+  int32_t GetPositionInContainer(CGeoIndex* index, const TRect& rect, CAnyObject* object) override;
+  bool IsExist(CGeoIndex* index, CAnyObject* object, const TRect& rect) override;
+  bool IsLeaf() override { return true; }
+  int32_t Delete(CGeoIndex* index, CAnyObject* object, const TRect& rect, int32_t width) override;
+  void UpdateIndexes(uint32_t position, bool insert, CAnyObject* except = nullptr) override;
+  uint32_t GetItemSize() override { return kItemSize; }
+
+  CLeafKey* LeafKey(uint32_t i) { return static_cast<CLeafKey*>(GetInstance(i)); }
+
+ protected:
+  void DestroyItems() override;
+};
+
+class CGeoIndex : public CAnyIndex {
+ public:
+  static constexpr int32_t kDefaultWidth = 8;
+  static constexpr uint32_t kStoredSize = 20;
+
+  // What a running query does with a leaf entry that passed, and its leaf test.
+  using TAppendResult = void (CGeoIndex::*)(CLeafKey* entry);
+  using TCheckRequest = bool (CGeoIndex::*)(const TRect& query, const TRect& entry);
+
+  CGeoIndex() = default;
+  ~CGeoIndex() override = default;
+  CGeoIndex(const CGeoIndex&) = delete;
+  CGeoIndex& operator=(const CGeoIndex&) = delete;
+
+  bool ObjectToBuffer(CStream* stream) override;
+  // False (nothing changed) when the 20 bytes are not all there or the width is below 2.
+  bool ObjectFromBuffer(CStream* stream) override;
+  uint32_t GetPreferredSize() override { return kStoredSize; }
+  // Commits the root, and so the whole tree, into the index's database.
+  void DoCommitObject() override;
+
+  // --- index slots ---
+  bool IsExist(CAnyObject* object) override;
+  void Clear() override;
+  void Create(CAnyCollection* collection) override;
+  // False, nothing changed, for an object without a rectangle.
+  bool Append(CAnyObject* object, uint32_t position, bool insert) override;
+  // False for an object without a rectangle; true otherwise, found or not.
+  bool Delete(CAnyObject* object, bool update) override;
+  // Files object again under its current rectangle with its position; false when it
+  // has no rectangle or was not found (under that rectangle).
+  bool UpdateItem(CAnyObject* object) override;
+  // The stored position; -2 when the object is not found.
+  int32_t GetPositionInContainer(CAnyObject* object) override;
+  virtual bool IsEmpty();
+
+  // The bounding rectangle of the whole tree; false when it holds nothing.
+  bool GetMbr(CRect& rect);
+  bool GetMbr(TRect& rect);
+  // Moves object, indexed under oldRect, out and files replacement (null: object) at
+  // its position. Throws gnxsys::CException 5008 when object is not found there, before
+  // anything changes.
+  void UpdateIndex(CAnyObject* object, CRect& oldRect, CAnyObject* replacement);
+
+  // --- the tree, for its nodes and for tests ---
+  CGeoNode* GetRoot();
+  // m_Root refers to node, node's owner to the index.
+  void SetRoot(CGeoNode* node);
+  int32_t GetWidth() const { return m_Width; }
+  // The rectangle of object (see the head of this file); false when it has none.
+  bool GetValueMbr(CAnyObject* object, TRect& rect);
+  // The rectangle of a leaf entry's record; the empty rectangle when it has none.
+  void GetRecordMbr(CAnyObject* record, TRect& rect);
+
+ private:
+  CRef<CGeoNode> m_Root;
+  int32_t m_Width = kDefaultWidth;
+  uint32_t m_Count = 0;  // declared by the class; nothing counts with it
+  CPtr<CAnyObject> m_ResultContainer;
+  TAppendResult m_AppendResultFunc = nullptr;
+  TCheckRequest m_CheckRequest = nullptr;
+
+  GNX_MEMBERS(CGeoIndex);
+};
+
+}  // namespace gnx

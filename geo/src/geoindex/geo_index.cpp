@@ -1,0 +1,194 @@
+// The spatial index cartridge: what the kernel's tables call, and the rectangles of
+// the indexed objects.
+#include "geoindex/rect_ops.h"
+#include "gnx/collection.h"
+#include "gnx/field.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_type.h"
+#include "gnx/modificator.h"
+#include "gnx/rect.h"
+#include "gnx/stream.h"
+#include "gnxsys/exception.h"
+
+namespace gnx {
+
+using geoindex::EmptyRect;
+
+namespace {
+
+constexpr uint32_t kNotIndexedCode = 5008;
+constexpr char16_t kNotIndexedText[] = u"Заданый объект отсутствует в индексе. \n (CGeoIndex::UpdateIndex)";
+// A split must leave entries on both sides; a stored width beyond the widest node a
+// reader accepts is corrupt.
+constexpr int32_t kLeastWidth = 2;
+constexpr int32_t kMostWidth = 256;
+
+}  // namespace
+
+GNX_MEMBER_TABLE(CGeoIndex) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CGeoIndex, m_Root), GNX_MEMBER(CGeoIndex, m_Width),
+                                    GNX_MEMBER(CGeoIndex, m_Count), GNX_MEMBER(CGeoIndex, m_ResultContainer),
+                                    GNX_MEMBER_OTHER_SIZE(CGeoIndex, m_AppendResultFunc),
+                                    GNX_MEMBER_OTHER_SIZE(CGeoIndex, m_CheckRequest)};
+  return {k, 6};
+}
+
+bool CGeoIndex::ObjectToBuffer(CStream* stream) {
+  m_Root.ObjectToBuffer(stream);
+  stream->WriteI32(m_Width);
+  return CAnyIndex::ObjectToBuffer(stream);
+}
+
+bool CGeoIndex::ObjectFromBuffer(CStream* stream) {
+  if (stream->IsUnderflow() || stream->GetRemaining() < kStoredSize) return false;
+  // The width is checked before the root is replaced.
+  const uint32_t start = stream->GetPosition();
+  stream->Seek(start + 8);
+  int32_t width = 0;
+  stream->ReadI32(width);
+  stream->Seek(start);
+  if (width < kLeastWidth || width > kMostWidth) return false;
+  if (!m_Root.ObjectFromBuffer(stream)) return false;
+  stream->ReadI32(width);
+  m_Width = width;
+  return CAnyIndex::ObjectFromBuffer(stream);
+}
+
+void CGeoIndex::DoCommitObject() {
+  if (m_Root.IsExist()) m_Root.CommitObject(GetBaseID());
+}
+
+CGeoNode* CGeoIndex::GetRoot() { return dynamic_cast<CGeoNode*>(CGeoNode::Target(m_Root)); }
+
+void CGeoIndex::SetRoot(CGeoNode* node) {
+  CPtr<CGeoNode> hold(node);
+  CModificator guard(this);
+  m_Root = node;
+  if (node) node->SetOwner(this);
+}
+
+bool CGeoIndex::GetValueMbr(CAnyObject* object, TRect& rect) {
+  if (!object) return false;
+  CAnyPtr value;
+  CAnyObject* geometry = object;
+  CRef<CField>& fieldRef = GetField();
+  if (fieldRef.IsExist()) {
+    auto* field = static_cast<CField*>(fieldRef.DoGetInstance(nullptr, false));
+    if (!field || !field->GetField(object, value)) return false;
+    geometry = value.DoGetInstance();
+  }
+  auto* g = dynamic_cast<CGeoType*>(geometry);
+  TRect r;
+  // A geometry without points reports the inverted rectangle: no rectangle either.
+  if (!g || !g->GetMbr(r) || geoindex::IsEmptyRect(r)) return false;
+  rect = r;
+  return true;
+}
+
+void CGeoIndex::GetRecordMbr(CAnyObject* record, TRect& rect) {
+  if (!GetValueMbr(record, rect)) rect = EmptyRect();
+}
+
+bool CGeoIndex::IsEmpty() {
+  CGeoNode* root = GetRoot();
+  return !root || root->GetCount() == 0;
+}
+
+bool CGeoIndex::GetMbr(TRect& rect) {
+  CGeoNode* root = GetRoot();
+  return root && root->CalculateMbr(this, rect);
+}
+
+bool CGeoIndex::GetMbr(CRect& rect) {
+  TRect r;
+  if (!GetMbr(r)) return false;
+  rect.SetValue(r.MinX, r.MinY, r.MaxX, r.MaxY, false);
+  return true;
+}
+
+bool CGeoIndex::IsExist(CAnyObject* object) {
+  CGeoNode* root = GetRoot();
+  TRect r;
+  return root && GetValueMbr(object, r) && root->IsExist(this, object, r);
+}
+
+int32_t CGeoIndex::GetPositionInContainer(CAnyObject* object) {
+  CGeoNode* root = GetRoot();
+  TRect r;
+  if (!root || !GetValueMbr(object, r)) return CGeoNode::kNotFound;
+  return root->GetPositionInContainer(this, r, object);
+}
+
+void CGeoIndex::Clear() {
+  if (!m_Root.IsExist()) return;
+  CModificator guard(this);
+  m_Root.DoSetInstance(nullptr);
+}
+
+void CGeoIndex::Create(CAnyCollection* collection) {
+  Clear();
+  if (!collection) return;
+  CAnyDomain::TIterator it;
+  uint32_t n = 0;
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
+    Append(object, n++, false);
+}
+
+bool CGeoIndex::Append(CAnyObject* object, uint32_t position, bool insert) {
+  TRect r;
+  if (!GetValueMbr(object, r)) return false;
+  CPtr<CGeoIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  CPtr<CGeoNode> leaf;
+  if (CGeoNode* root = GetRoot()) {
+    leaf = root->ChooseLeaf(this, r, true);
+  } else {
+    leaf = new CGeoLeaf;
+    SetRoot(leaf.Get());
+  }
+  if (!leaf.IsExist()) return false;
+  CLeafKey key;
+  key.m_Record.DoSetInstance(object);
+  key.m_Position = position;
+  leaf->AppendKey(this, &key, m_Width);
+  if (insert)
+    if (CGeoNode* root = GetRoot()) root->UpdateIndexes(position, true, object);
+  return true;
+}
+
+bool CGeoIndex::Delete(CAnyObject* object, bool update) {
+  TRect r;
+  if (!GetValueMbr(object, r)) return false;
+  CPtr<CGeoIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  CGeoNode* root = GetRoot();
+  const int32_t p = root ? root->Delete(this, object, r, m_Width) : CGeoNode::kNotFound;
+  if (update && p >= 0)
+    if (CGeoNode* now = GetRoot()) now->UpdateIndexes(static_cast<uint32_t>(p), false);
+  return true;
+}
+
+bool CGeoIndex::UpdateItem(CAnyObject* object) {
+  TRect r;
+  if (!GetValueMbr(object, r)) return false;
+  CPtr<CGeoIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  CGeoNode* root = GetRoot();
+  const int32_t p = root ? root->Delete(this, object, r, m_Width) : CGeoNode::kNotFound;
+  if (p < 0) return false;
+  if (CGeoNode* now = GetRoot()) now->UpdateIndexes(static_cast<uint32_t>(p), false);
+  Append(object, static_cast<uint32_t>(p), true);
+  return true;
+}
+
+void CGeoIndex::UpdateIndex(CAnyObject* object, CRect& oldRect, CAnyObject* replacement) {
+  CPtr<CGeoIndex> self(this);
+  CPtr<CAnyObject> hold(object);
+  const TRect old(oldRect.GetMinX(), oldRect.GetMinY(), oldRect.GetMaxX(), oldRect.GetMaxY());
+  CGeoNode* root = GetRoot();
+  const int32_t p = root ? root->Delete(this, object, old, m_Width) : CGeoNode::kNotFound;
+  if (p == CGeoNode::kNotFound) throw gnxsys::CException(kNotIndexedCode, kNotIndexedText);
+  Append(replacement ? replacement : object, static_cast<uint32_t>(p), false);
+}
+
+}  // namespace gnx

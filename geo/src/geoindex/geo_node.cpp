@@ -1,0 +1,376 @@
+// The R-tree's nodes: entry slots, look-ups, the stored form and the storage hooks.
+#include <new>
+
+#include "geoindex/rect_ops.h"
+#include "gnx/geo_index.h"
+#include "gnx/heap.h"
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+
+namespace gnx {
+
+using geoindex::EmptyRect;
+using geoindex::Encloses;
+using geoindex::Meets;
+using geoindex::Union;
+
+namespace {
+
+constexpr int32_t kOwningMask = 1;
+constexpr int32_t kSoftMask = 2;
+constexpr int32_t kEmptyMask = 4;
+constexpr int32_t kOwningKind = 1;
+constexpr int32_t kSoftKind = 2;
+constexpr int32_t kEmptyKind = 5;
+// The most entries a stored node may declare: a node of the widest index the reader
+// accepts, while it overflows before its split.
+constexpr int32_t kMostStoredEntries = 257;
+
+bool Report(CAbstractRef* ref, int32_t kind, int32_t mask, CAnyObject::TSubObjectIterator& it, void*& where) {
+  if (ref->IsExist())
+    it.m_Kind = kind;
+  else if (mask & kEmptyMask)
+    it.m_Kind = kEmptyKind;
+  else
+    return false;
+  where = ref;
+  return true;
+}
+
+CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(ref)); }
+
+void CopyRef(CAbstractRef& target, CAbstractRef& source) {
+  if (&target != &source) target.DoSetInstance(CGeoNode::Target(source));
+}
+
+TRect KeyRect(const CNodeKey* key) { return TRect(key->MinX, key->MinY, key->MaxX, key->MaxY); }
+
+}  // namespace
+
+GNX_MEMBER_TABLE(CGeoNode) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CGeoNode, m_Count), GNX_MEMBER(CGeoNode, m_Buffer),
+                                    GNX_MEMBER(CGeoNode, m_Owner)};
+  return {k, 3};
+}
+
+CAnyObject* CGeoNode::Target(CAbstractRef& ref) { return ref.IsExist() ? ref.DoGetInstance(nullptr, false) : nullptr; }
+
+CGeoNode::~CGeoNode() { DestroyItems(); }
+
+void CGeoNode::DestroyItems() {
+  for (int32_t i = 0; i < m_Count; ++i) NodeKey(i)->~CNodeKey();
+  m_Count = 0;
+}
+
+CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
+
+void CGeoLeaf::DestroyItems() {
+  for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
+  m_Count = 0;
+}
+
+// --- slots ---
+
+void* CGeoNode::GetInstance(uint32_t slot) {
+  return static_cast<uint8_t*>(m_Buffer.GetBuffer()) + uint64_t(slot) * kItemSize;
+}
+
+void* CGeoLeaf::GetInstance(uint32_t slot) {
+  return static_cast<uint8_t*>(m_Buffer.GetBuffer()) + uint64_t(slot) * kItemSize;
+}
+
+void CGeoNode::SetInstance(uint32_t slot, const void* entry) {
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  CNodeKey* key = NodeKey(slot);
+  if (!entry) {
+    key->m_Child.DoSetInstance(nullptr);
+    key->MinX = key->MinY = key->MaxX = key->MaxY = 0;
+    return;
+  }
+  auto* from = const_cast<CNodeKey*>(static_cast<const CNodeKey*>(entry));
+  if (CGeoNode* child = NodeOf(from->m_Child)) child->SetOwner(this);
+  CopyRef(key->m_Child, from->m_Child);
+  key->MinX = from->MinX;
+  key->MinY = from->MinY;
+  key->MaxX = from->MaxX;
+  key->MaxY = from->MaxY;
+}
+
+void CGeoLeaf::SetInstance(uint32_t slot, const void* entry) {
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  CLeafKey* key = LeafKey(slot);
+  if (!entry) {
+    key->m_Record.DoSetInstance(nullptr);
+    key->m_Position = CLeafKey::kCleared;
+    return;
+  }
+  auto* from = const_cast<CLeafKey*>(static_cast<const CLeafKey*>(entry));
+  CopyRef(key->m_Record, from->m_Record);
+  key->m_Position = from->m_Position;
+}
+
+uint32_t CGeoNode::Append(const void* entry) { return Insert(static_cast<uint32_t>(m_Count), entry); }
+
+// Entries are packed: opening slot i moves the later ones up as plain bytes, as the
+// kernel's arrays move their references.
+uint32_t CGeoNode::Insert(uint32_t slot, const void* entry) {
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  const uint32_t size = GetItemSize();
+  if (slot > static_cast<uint32_t>(m_Count)) slot = static_cast<uint32_t>(m_Count);
+  m_Buffer.DoInsert(slot * size, size, nullptr);
+  ++m_Count;
+  SetInstance(slot, entry);
+  return slot;
+}
+
+void CGeoNode::Delete(uint32_t slot) {
+  if (slot >= static_cast<uint32_t>(m_Count)) return;
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  SetInstance(slot, nullptr);
+  const uint32_t size = GetItemSize();
+  m_Buffer.DoDelete(slot * size, size);
+  --m_Count;
+}
+
+void CGeoNode::Clear() {
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  while (m_Count) Delete(static_cast<uint32_t>(m_Count - 1));
+}
+
+void CGeoNode::MoveEntry(uint32_t slot, CGeoNode* target) {
+  target->Append(GetInstance(slot));
+  Delete(slot);
+}
+
+CGeoNode* CGeoNode::GetNewInstance() { return new CGeoNode; }
+CGeoNode* CGeoLeaf::GetNewInstance() { return new CGeoLeaf; }
+
+// --- owner ---
+
+CGeoNode* CGeoNode::GetParentNode() { return dynamic_cast<CGeoNode*>(Target(m_Owner)); }
+
+bool CGeoNode::IsRoot() { return dynamic_cast<CGeoIndex*>(Target(m_Owner)) != nullptr; }
+
+void CGeoNode::SetOwner(CAnyObject* owner) {
+  if (m_Owner.IsEqual(owner)) return;
+  CModificator guard(this);
+  m_Owner = owner;
+}
+
+// --- rectangles and look-ups ---
+
+void CGeoNode::GetMbr(CGeoIndex* index, int32_t i, TRect& rect) {
+  if (IsLeaf()) {
+    index->GetRecordMbr(Target(static_cast<CGeoLeaf*>(this)->LeafKey(i)->m_Record), rect);
+    return;
+  }
+  rect = KeyRect(NodeKey(i));
+}
+
+bool CGeoNode::CalculateMbr(CGeoIndex* index, TRect& rect) {
+  if (m_Count == 0) return false;
+  TRect all = EmptyRect();
+  for (int32_t i = 0; i < m_Count; ++i) {
+    TRect r;
+    GetMbr(index, i, r);
+    all = Union(all, r);
+  }
+  rect = all;
+  return true;
+}
+
+bool CGeoNode::CalculateMbr(CGeoIndex* index, CNodeKey* key) {
+  TRect r;
+  if (!CalculateMbr(index, r)) return false;
+  key->MinX = r.MinX;
+  key->MinY = r.MinY;
+  key->MaxX = r.MaxX;
+  key->MaxY = r.MaxY;
+  return true;
+}
+
+CAnyObject* CGeoNode::Find(int32_t& index, CAnyObject* target) {
+  for (int32_t i = 0; i < m_Count; ++i)
+    if (NodeKey(i)->m_Child.IsEqual(target)) {
+      index = i;
+      return target;
+    }
+  return nullptr;
+}
+
+CAnyObject* CGeoLeaf::Find(int32_t& index, CAnyObject* target) {
+  for (int32_t i = 0; i < m_Count; ++i)
+    if (LeafKey(i)->m_Record.IsEqual(target)) {
+      index = i;
+      return target;
+    }
+  return nullptr;
+}
+
+CGeoLeaf* CGeoNode::FindLeaf(const TRect& rect) {
+  for (int32_t i = 0; i < m_Count; ++i) {
+    if (!Encloses(KeyRect(NodeKey(i)), rect)) continue;
+    if (CGeoNode* child = NodeOf(NodeKey(i)->m_Child))
+      if (CGeoLeaf* leaf = child->FindLeaf(rect)) return leaf;
+  }
+  return nullptr;
+}
+
+CGeoLeaf* CGeoLeaf::FindLeaf(const TRect&) { return this; }
+
+bool CGeoNode::IsExist(CGeoIndex* index, CAnyObject* object, const TRect& rect) {
+  for (int32_t i = 0; i < m_Count; ++i) {
+    if (!Encloses(KeyRect(NodeKey(i)), rect)) continue;
+    CGeoNode* child = NodeOf(NodeKey(i)->m_Child);
+    if (child && child->IsExist(index, object, rect)) return true;
+  }
+  return false;
+}
+
+bool CGeoLeaf::IsExist(CGeoIndex*, CAnyObject* object, const TRect&) {
+  int32_t slot = 0;
+  return Find(slot, object) != nullptr;
+}
+
+int32_t CGeoNode::GetPositionInContainer(CGeoIndex* index, const TRect& rect, CAnyObject* object) {
+  for (int32_t i = 0; i < m_Count; ++i) {
+    if (!Meets(KeyRect(NodeKey(i)), rect)) continue;
+    CGeoNode* child = NodeOf(NodeKey(i)->m_Child);
+    const int32_t p = child ? child->GetPositionInContainer(index, rect, object) : kNotFound;
+    if (p != kNotFound) return p;
+  }
+  return kNotFound;
+}
+
+int32_t CGeoLeaf::GetPositionInContainer(CGeoIndex*, const TRect&, CAnyObject* object) {
+  int32_t slot = 0;
+  if (!Find(slot, object)) return kNotFound;
+  return static_cast<int32_t>(LeafKey(slot)->m_Position);
+}
+
+void CGeoNode::UpdateIndexes(uint32_t position, bool insert, CAnyObject* except) {
+  for (int32_t i = 0; i < m_Count; ++i)
+    if (CGeoNode* child = NodeOf(NodeKey(i)->m_Child)) child->UpdateIndexes(position, insert, except);
+}
+
+void CGeoLeaf::UpdateIndexes(uint32_t position, bool insert, CAnyObject* except) {
+  auto moves = [&](CLeafKey* key) {
+    if (key->m_Position == CLeafKey::kCleared) return false;
+    if (insert) return key->m_Position >= position && !(except && key->m_Record.IsEqual(except));
+    return key->m_Position > position;
+  };
+  bool any = false;
+  for (int32_t i = 0; i < m_Count && !any; ++i) any = moves(LeafKey(i));
+  if (!any) return;  // an unchanged leaf is not recorded
+  CModificator guard(this);
+  for (int32_t i = 0; i < m_Count; ++i) {
+    CLeafKey* key = LeafKey(i);
+    if (moves(key)) key->m_Position += insert ? 1 : static_cast<uint32_t>(-1);
+  }
+}
+
+// --- storage ---
+
+bool CGeoNode::ObjectToBuffer(CStream* stream) {
+  stream->WriteI32(m_Count);
+  if (m_Count > 0) {
+    if (GetBaseID() > 0) m_Buffer.UpdateBaseID(GetBaseID());
+    m_Buffer.UpdateOwnerFlags(stream);
+  }
+  for (int32_t i = 0; i < m_Count; ++i) {
+    if (IsLeaf()) {
+      CLeafKey* key = static_cast<CGeoLeaf*>(this)->LeafKey(i);
+      key->m_Record.ObjectToBuffer(stream);
+      stream->WriteU32(key->m_Position);
+    } else {
+      CNodeKey* key = NodeKey(i);
+      for (TCoord c : {key->MinX, key->MinY, key->MaxX, key->MaxY}) stream->WriteU16(static_cast<uint16_t>(c));
+      key->m_Child.ObjectToBuffer(stream);
+    }
+  }
+  m_Owner.ObjectToBuffer(stream);
+  return true;
+}
+
+// The count is checked against the bytes that follow before anything is resized, so a
+// refused form leaves the node as it was.
+bool CGeoNode::ObjectFromBuffer(CStream* stream) {
+  int32_t count = 0;
+  if (stream->IsUnderflow() || !stream->ReadI32(count)) return false;
+  if (count < 0 || count > kMostStoredEntries) return false;
+  const uint32_t size = GetItemSize();
+  if (!stream->Expect(uint64_t(count) * size + 8)) return false;
+  DestroyItems();
+  const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);
+  m_Buffer.Resize(static_cast<uint32_t>(count) * size, true);
+  m_Buffer.Fill(0u, static_cast<uint32_t>(count) * size);
+  m_Buffer.SetAsNotSerializable(wasNotSerializable);
+  for (int32_t i = 0; i < count; ++i) {
+    if (IsLeaf())
+      new (GetInstance(i)) CLeafKey;
+    else
+      new (GetInstance(i)) CNodeKey;
+  }
+  m_Count = count;
+  bool ok = true;
+  for (int32_t i = 0; i < count && ok; ++i) {
+    if (IsLeaf()) {
+      CLeafKey* key = static_cast<CGeoLeaf*>(this)->LeafKey(i);
+      ok = key->m_Record.ObjectFromBuffer(stream) && stream->ReadU32(key->m_Position);
+    } else {
+      CNodeKey* key = NodeKey(i);
+      uint16_t c[4] = {};
+      for (uint16_t& v : c) ok = ok && stream->ReadU16(v);
+      key->MinX = static_cast<TCoord>(c[0]);
+      key->MinY = static_cast<TCoord>(c[1]);
+      key->MaxX = static_cast<TCoord>(c[2]);
+      key->MaxY = static_cast<TCoord>(c[3]);
+      ok = ok && key->m_Child.ObjectFromBuffer(stream);
+    }
+  }
+  ok = ok && m_Owner.ObjectFromBuffer(stream);
+  return ok && !stream->IsUnderflow();
+}
+
+bool CGeoNode::EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask) {
+  if (!(mask & (kOwningMask | kSoftMask))) return false;
+  const int32_t end = 1 + m_Count;
+  while (++it.m_Index < end) {
+    if (it.m_Index == 0) {
+      if ((mask & kSoftMask) && Report(&m_Owner, kSoftKind, mask, it, where)) return true;
+      continue;
+    }
+    const uint32_t slot = static_cast<uint32_t>(it.m_Index - 1);
+    CAbstractRef* ref = IsLeaf() ? static_cast<CAbstractRef*>(&static_cast<CGeoLeaf*>(this)->LeafKey(slot)->m_Record)
+                                 : &NodeKey(slot)->m_Child;
+    if (Report(ref, kOwningKind, mask, it, where)) return true;
+  }
+  it.m_Index = end;
+  return false;
+}
+
+void CGeoNode::DoRemoveFromDB() {
+  m_Buffer.UnselectBufferFlags(CHeap::kStored);
+  for (int32_t i = 0; i < m_Count; ++i) {
+    if (IsLeaf())
+      static_cast<CGeoLeaf*>(this)->LeafKey(i)->m_Record.ToPtr();
+    else
+      NodeKey(i)->m_Child.ToPtr();
+  }
+}
+
+void CGeoNode::DoCommitObject() {
+  const uint16_t base = GetBaseID();
+  for (int32_t i = 0; i < m_Count; ++i) {
+    CAbstractRef& ref =
+        IsLeaf() ? static_cast<CAbstractRef&>(static_cast<CGeoLeaf*>(this)->LeafKey(i)->m_Record) : NodeKey(i)->m_Child;
+    if (ref.IsExist()) ref.CommitObject(base);
+  }
+}
+
+}  // namespace gnx

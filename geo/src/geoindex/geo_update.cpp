@@ -1,0 +1,264 @@
+// The R-tree's insertion (least enlargement, linear split, growth at the root) and
+// deletion (removal, the re-adding of an underfull node's entries into its siblings,
+// shrinking rectangles, the collapse of the root).
+#include "geoindex/rect_ops.h"
+#include "gnx/geo_index.h"
+#include "gnx/modificator.h"
+
+namespace gnx {
+
+using geoindex::Area;
+using geoindex::EmptyRect;
+using geoindex::Encloses;
+using geoindex::SameRect;
+using geoindex::Union;
+
+namespace {
+
+CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(ref)); }
+
+TRect KeyRect(const CNodeKey* key) { return TRect(key->MinX, key->MinY, key->MaxX, key->MaxY); }
+
+void SetKeyRect(CNodeKey* key, const TRect& r) {
+  key->MinX = r.MinX;
+  key->MinY = r.MinY;
+  key->MaxX = r.MaxX;
+  key->MaxY = r.MaxY;
+}
+
+}  // namespace
+
+CGeoNode* CGeoNode::ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend) {
+  if (m_Count == 0) return nullptr;
+  int32_t best = 0;
+  int64_t bestGrowth = 0, bestArea = 0;
+  for (int32_t i = 0; i < m_Count; ++i) {
+    const TRect r = KeyRect(NodeKey(i));
+    const int64_t area = Area(Union(rect, r));
+    const int64_t growth = area - Area(r);
+    if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
+      best = i;
+      bestGrowth = growth;
+      bestArea = area;
+    }
+  }
+  CGeoNode* child = NodeOf(NodeKey(best)->m_Child);
+  if (!child || !descend) return child;
+  return child->ChooseLeaf(index, rect, true);
+}
+
+CGeoNode* CGeoLeaf::ChooseLeaf(CGeoIndex*, const TRect&, bool) { return this; }
+
+void CGeoNode::AppendKey(CGeoIndex* index, const void* entry, int32_t width) {
+  CPtr<CGeoNode> self(this);
+  const int32_t before = m_Count;
+  const uint32_t slot = Append(entry);
+  if (before >= width) {
+    Split(index, width);
+    return;
+  }
+  // The new rectangle travels up until an ancestor's entry already encloses it; an
+  // ancestor that does not change is not recorded in the transaction.
+  TRect r;
+  GetMbr(index, static_cast<int32_t>(slot), r);
+  CPtr<CGeoNode> child(this);
+  CPtr<CGeoNode> parent(GetParentNode());
+  while (parent.IsExist()) {
+    CModificator guard(parent.Get());
+    int32_t at = 0;
+    if (!parent->Find(at, child.Get())) {
+      guard.Clear();
+      break;
+    }
+    if (!IsLeaf()) child->CalculateMbr(index, r);
+    CNodeKey* key = parent->NodeKey(static_cast<uint32_t>(at));
+    const TRect grown = Union(KeyRect(key), r);
+    if (SameRect(grown, KeyRect(key))) {
+      guard.Clear();
+      break;
+    }
+    SetKeyRect(key, grown);
+    child = parent;
+    parent = child->GetParentNode();
+  }
+}
+
+void CGeoNode::Split(CGeoIndex* index, int32_t width) {
+  CPtr<CGeoNode> self(this);
+  const bool wasRoot = IsRoot();
+  // 1. The parent and its entry for this node; a root first gets a new root above it.
+  CPtr<CGeoNode> parent;
+  int32_t slotInParent = 0;
+  if (wasRoot) {
+    CPtr<CGeoNode> root(new CGeoNode);
+    CNodeKey key;
+    CalculateMbr(index, &key);
+    key.m_Child = this;
+    root->Append(&key);
+    index->SetRoot(root.Get());
+    parent = root;
+  } else {
+    parent = GetParentNode();
+    if (!parent.IsExist() || !parent->Find(slotInParent, this)) return;
+  }
+  // 2. The extent of all width + 1 entries.
+  TRect extent = KeyRect(parent->NodeKey(static_cast<uint32_t>(slotInParent)));
+  if (!wasRoot) {
+    TRect last;
+    GetMbr(index, m_Count - 1, last);
+    extent = Union(extent, last);
+  }
+  // 3. The extremes, each with the first slot that holds it.
+  TRect first;
+  GetMbr(index, 0, first);
+  int32_t gMinX = first.MinX, sMaxX = first.MaxX, gMinY = first.MinY, sMaxY = first.MaxY;
+  int32_t gMinXAt = 0, sMaxXAt = 0, gMinYAt = 0, sMaxYAt = 0;
+  for (int32_t i = 1; i < m_Count; ++i) {
+    TRect r;
+    GetMbr(index, i, r);
+    if (r.MinX > gMinX) gMinX = r.MinX, gMinXAt = i;
+    if (r.MaxX < sMaxX) sMaxX = r.MaxX, sMaxXAt = i;
+    if (r.MinY > gMinY) gMinY = r.MinY, gMinYAt = i;
+    if (r.MaxY < sMaxY) sMaxY = r.MaxY, sMaxYAt = i;
+  }
+  const bool degenerateX = gMinXAt == sMaxXAt, degenerateY = gMinYAt == sMaxYAt;
+  // 4-5. The axis and the seeds.
+  int32_t seedA = 0, seedB = 1;
+  bool alongX = true;
+  if (degenerateX && degenerateY) {
+    seedA = 0;
+    seedB = 1;
+  } else {
+    if (degenerateX)
+      alongX = false;
+    else if (degenerateY)
+      alongX = true;
+    else {
+      const double dX = static_cast<double>(gMinX - sMaxX) / (static_cast<int32_t>(extent.MaxX) - extent.MinX);
+      const double dY = static_cast<double>(gMinY - sMaxY) / (static_cast<int32_t>(extent.MaxY) - extent.MinY);
+      alongX = dX >= dY;
+    }
+    seedA = alongX ? sMaxXAt : sMaxYAt;
+    seedB = alongX ? gMinXAt : gMinYAt;
+  }
+  // 6. The new node takes seed B.
+  CPtr<CGeoNode> sibling(GetNewInstance());
+  TRect a, b;
+  GetMbr(index, seedA, a);
+  GetMbr(index, seedB, b);
+  MoveEntry(static_cast<uint32_t>(seedB), sibling.Get());
+  if (seedA > seedB) --seedA;
+  // 7. Distribution by least enlargement, the new node taking ties, up to its quota.
+  const int32_t quota = (width >> 1) + 1;
+  for (int32_t i = 0; i < m_Count;) {
+    if (i == seedA) {
+      ++i;
+      continue;
+    }
+    if (sibling->m_Count >= quota) break;
+    TRect r;
+    GetMbr(index, i, r);
+    const TRect ua = Union(a, r), ub = Union(b, r);
+    const int64_t growA = Area(ua) - Area(a), growB = Area(ub) - Area(b);
+    if (growA > growB || (growA == growB && Area(ub) <= Area(ua))) {
+      MoveEntry(static_cast<uint32_t>(i), sibling.Get());
+      if (seedA > i) --seedA;
+      b = ub;
+    } else {
+      a = ua;
+      ++i;
+    }
+  }
+  // 8. Fill-up of the new node from the end.
+  const int32_t least = (width + 1) >> 1;
+  if (sibling->m_Count < least) {
+    while (sibling->m_Count < least && m_Count > 0) MoveEntry(static_cast<uint32_t>(m_Count - 1), sibling.Get());
+    sibling->CalculateMbr(index, b);
+  }
+  // 9. The parent's entry for this node shrinks to it.
+  {
+    CModificator guard(parent.Get());
+    CalculateMbr(index, parent->NodeKey(static_cast<uint32_t>(slotInParent)));
+  }
+  // 10. The new node joins the parent, which may split in turn.
+  CNodeKey key;
+  SetKeyRect(&key, b);
+  key.m_Child = sibling.Get();
+  parent->AppendKey(index, &key, width);
+}
+
+int32_t CGeoNode::Delete(CGeoIndex* index, CAnyObject* object, const TRect& rect, int32_t width) {
+  CPtr<CGeoNode> self(this);
+  for (int32_t i = 0; i < m_Count; ++i) {
+    if (!Encloses(KeyRect(NodeKey(i)), rect)) continue;
+    CGeoNode* child = NodeOf(NodeKey(i)->m_Child);
+    const int32_t p = child ? child->Delete(index, object, rect, width) : kNotFound;
+    if (p != kNotFound) return p;
+  }
+  return kNotFound;
+}
+
+int32_t CGeoLeaf::Delete(CGeoIndex* index, CAnyObject* object, const TRect&, int32_t width) {
+  return DeleteKey(index, object, width);
+}
+
+int32_t CGeoNode::DeleteKey(CGeoIndex* index, CAnyObject* object, int32_t width) {
+  CPtr<CGeoNode> self(this);
+  int32_t result = kNotFound;
+  // 1. The entry of object goes.
+  if (object) {
+    int32_t slot = 0;
+    if (!Find(slot, object)) return kNotFound;
+    if (IsLeaf()) result = static_cast<int32_t>(static_cast<CGeoLeaf*>(this)->LeafKey(slot)->m_Position);
+    Delete(static_cast<uint32_t>(slot));
+  }
+  const int32_t count = m_Count, least = (width + 1) >> 1;
+  // 3. A root with one child hands over to it; a root leaf may stay empty.
+  if (IsRoot()) {
+    CPtr<CGeoNode> root(this);
+    while (!root->IsLeaf() && root->m_Count == 1) {
+      CPtr<CGeoNode> child(NodeOf(root->NodeKey(0)->m_Child));
+      if (!child.IsExist()) break;
+      index->SetRoot(child.Get());
+      root->Clear();
+      root = child;
+    }
+    return result;
+  }
+  // 4. The parent and its entry for this node.
+  CPtr<CGeoNode> parent(GetParentNode());
+  int32_t at = 0;
+  if (!parent.IsExist() || !parent->Find(at, this)) return result;
+  if (count < least) {
+    // 5. Underfull: out of the tree, and every entry into the sibling it enlarges least.
+    parent->Delete(static_cast<uint32_t>(at));
+    for (int32_t i = 0; i < m_Count; ++i) {
+      TRect r;
+      GetMbr(index, i, r);
+      CGeoNode* target = parent->ChooseLeaf(index, r, false);
+      if (target) target->AppendKey(index, GetInstance(static_cast<uint32_t>(i)), width);
+    }
+    // The detached node lets go of what it held, so that nothing is counted twice.
+    Clear();
+    parent->DeleteKey(index, nullptr, width);
+    return result;
+  }
+  // 6. The rectangles above shrink until one does not change.
+  CPtr<CGeoNode> child(this);
+  while (parent.IsExist()) {
+    TRect r;
+    if (!child->CalculateMbr(index, r)) r = EmptyRect();
+    CNodeKey* key = parent->NodeKey(static_cast<uint32_t>(at));
+    if (Encloses(r, KeyRect(key))) break;
+    {
+      CModificator guard(parent.Get());
+      SetKeyRect(key, r);
+    }
+    child = parent;
+    parent = child->GetParentNode();
+    if (!parent.IsExist() || !parent->Find(at, child.Get())) break;
+  }
+  return result;
+}
+
+}  // namespace gnx

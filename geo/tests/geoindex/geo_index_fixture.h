@@ -1,0 +1,145 @@
+// Test support of the spatial index: an invariant checker over the whole tree and a
+// brute-force model of (record, position) that a seeded generator drives.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gnx/geo_index.h"
+#include "gnx/geo_point.h"
+#include "gnx/polygon.h"
+#include "gnx/ptr.h"
+
+namespace gnx::testing {
+
+// A rectangle as an indexed geometry: a point when it has no extent, else a polygon.
+inline CGeoType* MakeGeometry(const TRect& r) {
+  if (r.MinX == r.MaxX && r.MinY == r.MaxY) return new CGeoPoint(r.MinX, r.MinY);
+  auto* polygon = new CPolygon;
+  polygon->FromRect(r.MinX, r.MinY, r.MaxX, r.MaxY);
+  return polygon;
+}
+
+inline TRect RectOf(CGeoType* g) {
+  TRect r;
+  g->GetMbr(r);
+  return r;
+}
+
+// Walks the tree and reports the first broken rule: root rules, fill, enclosure, equal
+// leaf depth, owner links, entry count.
+class TreeChecker {
+ public:
+  explicit TreeChecker(CGeoIndex* index) : m_Index(index) {}
+
+  // "" when every rule holds; entries receives the number of leaf entries.
+  std::string Check(uint32_t& entries) {
+    entries = 0;
+    m_LeafDepth = -1;
+    CGeoNode* root = m_Index->GetRoot();
+    if (!root) return "";
+    if (CGeoNode::Target(root->GetOwner()) != m_Index) return "root owner";
+    const int32_t w = m_Index->GetWidth();
+    if (root->IsLeaf() ? root->GetCount() > w : root->GetCount() < 2 || root->GetCount() > w)
+      return "root count " + std::to_string(root->GetCount());
+    return Walk(root, 0, entries);
+  }
+
+  int32_t Height() const { return m_LeafDepth + 1; }
+
+ private:
+  std::string Walk(CGeoNode* node, int32_t depth, uint32_t& entries) {
+    const int32_t w = m_Index->GetWidth(), least = (w + 1) >> 1;
+    if (depth > 0 && (node->GetCount() < least || node->GetCount() > w))
+      return "fill " + std::to_string(node->GetCount()) + " at depth " + std::to_string(depth);
+    if (node->IsLeaf()) {
+      if (m_LeafDepth < 0) m_LeafDepth = depth;
+      if (m_LeafDepth != depth) return "leaf depth";
+      entries += static_cast<uint32_t>(node->GetCount());
+      return "";
+    }
+    bool leaves = false;
+    for (int32_t i = 0; i < node->GetCount(); ++i) {
+      CNodeKey* key = node->NodeKey(i);
+      auto* child = dynamic_cast<CGeoNode*>(CGeoNode::Target(key->m_Child));
+      if (!child) return "missing child";
+      if (i == 0) leaves = child->IsLeaf();
+      if (child->IsLeaf() != leaves) return "mixed kinds";
+      if (CGeoNode::Target(child->GetOwner()) != node) return "owner link";
+      TRect inner;
+      if (child->CalculateMbr(m_Index, inner) &&
+          !(inner.MinX >= key->MinX && inner.MinY >= key->MinY && inner.MaxX <= key->MaxX && inner.MaxY <= key->MaxY))
+        return "enclosure";
+      std::string problem = Walk(child, depth + 1, entries);
+      if (!problem.empty()) return problem;
+    }
+    return "";
+  }
+
+  CGeoIndex* m_Index;
+  int32_t m_LeafDepth = -1;
+};
+
+// Random rectangles of every kind the index must take: points, rectangles, copies of
+// one another, rectangles inside others, rectangles at the coordinate limits.
+class RectGenerator {
+ public:
+  explicit RectGenerator(uint32_t seed) : m_Random(seed) {}
+
+  TRect Next() {
+    std::uniform_int_distribution<int> kind(0, 9), coord(-32768, 32767), size(0, 2000);
+    TRect r;
+    switch (kind(m_Random)) {
+      case 0:
+      case 1: {  // a point
+        const auto x = static_cast<TCoord>(coord(m_Random)), y = static_cast<TCoord>(coord(m_Random));
+        r = TRect(x, y, x, y);
+        break;
+      }
+      case 2:  // the same as an earlier one
+        if (!m_Made.empty()) {
+          r = m_Made[std::uniform_int_distribution<size_t>(0, m_Made.size() - 1)(m_Random)];
+          break;
+        }
+        [[fallthrough]];
+      case 3:  // inside an earlier one
+        if (!m_Made.empty()) {
+          const TRect& o = m_Made[std::uniform_int_distribution<size_t>(0, m_Made.size() - 1)(m_Random)];
+          const int x1 = std::uniform_int_distribution<int>(o.MinX, o.MaxX)(m_Random);
+          const int y1 = std::uniform_int_distribution<int>(o.MinY, o.MaxY)(m_Random);
+          r = TRect(static_cast<TCoord>(x1), static_cast<TCoord>(y1),
+                    static_cast<TCoord>(std::uniform_int_distribution<int>(x1, o.MaxX)(m_Random)),
+                    static_cast<TCoord>(std::uniform_int_distribution<int>(y1, o.MaxY)(m_Random)));
+          break;
+        }
+        [[fallthrough]];
+      case 4: {  // at the limits
+        const bool low = coord(m_Random) < 0;
+        const int s = size(m_Random);
+        r = low ? TRect(-32768, -32768, static_cast<TCoord>(-32768 + s), static_cast<TCoord>(-32768 + s))
+                : TRect(static_cast<TCoord>(32767 - s), static_cast<TCoord>(32767 - s), 32767, 32767);
+        break;
+      }
+      default: {
+        const int x = coord(m_Random), y = coord(m_Random);
+        r = TRect(static_cast<TCoord>(x), static_cast<TCoord>(y),
+                  static_cast<TCoord>(std::min(32767, x + size(m_Random))),
+                  static_cast<TCoord>(std::min(32767, y + size(m_Random))));
+      }
+    }
+    m_Made.push_back(r);
+    return r;
+  }
+
+  std::mt19937& Random() { return m_Random; }
+
+ private:
+  std::mt19937 m_Random;
+  std::vector<TRect> m_Made;
+};
+
+}  // namespace gnx::testing

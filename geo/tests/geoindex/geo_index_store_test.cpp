@@ -1,0 +1,134 @@
+// The spatial index in a real map database: 500 records committed with the tree, then
+// read back by a fresh process, which finds the same tree and the same answers.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "geoindex/geo_index_fixture.h"
+#include "gnx/array.h"
+#include "gnx/class.h"
+#include "gnx/client.h"
+#include "gnx/database.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_point.h"
+#include "gnx/package.h"
+#include "gnx/server.h"
+#include "gnx/testing/kernel_fixture.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+
+namespace gnx {
+namespace {
+
+constexpr char16_t kMap[] = u"map";
+constexpr int kRecords = 500;
+
+void Walk(CGeoNode* node, std::vector<std::string>& entries) {
+  for (int32_t i = 0; i < node->GetCount(); ++i) {
+    if (node->IsLeaf()) {
+      CLeafKey* key = static_cast<CGeoLeaf*>(node)->LeafKey(i);
+      auto* point = dynamic_cast<CGeoPoint*>(CGeoNode::Target(key->m_Record));
+      entries.push_back(std::to_string(key->m_Position) + ":" + (point ? std::to_string(point->GetX()) + "," +
+                                                                             std::to_string(point->GetY())
+                                                                       : "?"));
+    } else {
+      auto* child = dynamic_cast<CGeoNode*>(CGeoNode::Target(node->NodeKey(i)->m_Child));
+      if (child) Walk(child, entries);
+    }
+  }
+}
+
+// The tree's shape, rules and answers as one line: every leaf entry in tree order, the
+// checker's verdict, and whether every record is found at its position.
+std::string Describe(CGeoIndex* index) {
+  uint32_t count = 0;
+  testing::TreeChecker checker(index);
+  const std::string rules = checker.Check(count);
+  std::vector<std::string> entries;
+  if (CGeoNode* root = index->GetRoot()) Walk(root, entries);
+  uint64_t hash = 1469598103934665603ull;
+  for (const std::string& e : entries)
+    for (char c : e + ";") hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  int found = 0;
+  std::vector<CGeoNode*> stack = {index->GetRoot()};
+  while (!stack.empty()) {
+    CGeoNode* node = stack.back();
+    stack.pop_back();
+    if (!node) continue;
+    for (int32_t i = 0; i < node->GetCount(); ++i) {
+      if (node->IsLeaf()) {
+        CLeafKey* key = static_cast<CGeoLeaf*>(node)->LeafKey(i);
+        CAnyObject* record = CGeoNode::Target(key->m_Record);
+        if (index->IsExist(record) && index->GetPositionInContainer(record) == static_cast<int32_t>(key->m_Position))
+          ++found;
+      } else {
+        stack.push_back(dynamic_cast<CGeoNode*>(CGeoNode::Target(node->NodeKey(i)->m_Child)));
+      }
+    }
+  }
+  TRect box;
+  index->GetMbr(box);
+  return "height=" + std::to_string(checker.Height()) + " entries=" + std::to_string(count) +
+         " rules=" + (rules.empty() ? std::string("ok") : rules) + " found=" + std::to_string(found) +
+         " box=" + std::to_string(box.MinX) + "," + std::to_string(box.MaxY) + " hash=" + std::to_string(hash);
+}
+
+[[noreturn]] void ReadBack() {
+  auto* client = new CClient;
+  std::string report = "no connection";
+  if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
+    CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
+    CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
+    auto* index = objects && objects->GetCount() ? dynamic_cast<CGeoIndex*>(objects->GetAt(0)) : nullptr;
+    report = index ? Describe(index) : "no index";
+  }
+  client->Disconnect();
+  delete client;
+  std::fprintf(stderr, "[%s]\n", report.c_str());
+  std::exit(0);
+}
+
+class GeoIndexStoreTest : public testing::StartedKernelTest {};
+
+TEST_F(GeoIndexStoreTest, ACommittedTreeReadsBackInAFreshProcess) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
+  CDatabase* map = Server()->GetDatabase(CString(kMap));
+  ASSERT_NE(map, nullptr);
+  CClass* indexClass = Server()->FindClass(CString(u"CGeoIndex"), true);
+  CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
+  ASSERT_TRUE(indexClass && pointClass);
+  std::string expected;
+  // The tree is built in memory and joins the database with the index: committing the
+  // index carries every node and record into it.
+  CPtr<CGeoIndex> index(static_cast<CGeoIndex*>(indexClass->CreateInstance()));
+  {
+    for (int i = 0; i < kRecords; ++i) {
+      CPtr<CGeoPoint> point(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+      point->SetValue(static_cast<TCoord>((i * 7919) % 60001 - 30000), static_cast<TCoord>((i * 104729) % 59999 - 30000));
+      ASSERT_TRUE(index->Append(point.Get(), static_cast<uint32_t>(i), false));
+    }
+    // A few removals with the positions closing up, as a table does.
+    for (int i = 0; i < 5; ++i) {
+      CGeoNode* leaf = index->GetRoot();
+      while (leaf && !leaf->IsLeaf()) leaf = dynamic_cast<CGeoNode*>(CGeoNode::Target(leaf->NodeKey(0)->m_Child));
+      ASSERT_NE(leaf, nullptr);
+      ASSERT_TRUE(index->Delete(CGeoNode::Target(static_cast<CGeoLeaf*>(leaf)->LeafKey(0)->m_Record), true));
+    }
+    expected = Describe(index.Get());
+  }
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    map->GetObjectPackage()->GetObjects()->Append(index.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  EXPECT_NE(expected.find("entries=495 rules=ok found=495"), std::string::npos) << expected;
+  index = nullptr;
+  Stop();
+  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+}
+
+}  // namespace
+}  // namespace gnx
