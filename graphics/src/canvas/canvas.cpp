@@ -25,14 +25,19 @@ GNX_MEMBER_TABLE(CCanvas) {
       GNX_MEMBER(CCanvas, m_VectIcon),
       GNX_MEMBER(CCanvas, m_Gradient),
       GNX_MEMBER(CCanvas, m_Device),
-      GNX_MEMBER(CCanvas, m_DefaultBitmap),
-      GNX_MEMBER(CCanvas, m_Buffer),
+      // A handle, where the descriptor gives an out-pointer.
+      GNX_MEMBER_OTHER_SIZE(CCanvas, m_DefaultBitmap),
+      // The work buffer of device points is a plain byte run, never stored.
+      GNX_MEMBER_OTHER_SIZE(CCanvas, m_Buffer),
       GNX_MEMBER(CCanvas, m_MemoryDC),
       GNX_MEMBER(CCanvas, m_Anisotropic),
       GNX_MEMBER(CCanvas, m_PretranslateCoords),
       // The current position is kept in 32 bits, so a far point does not wrap.
       GNX_MEMBER_OTHER_SIZE(CCanvas, m_CurPositionX),
       GNX_MEMBER_OTHER_SIZE(CCanvas, m_CurPositionY),
+      // Class-wide tables: no place in an object.
+      GNX_PHANTOM(m_Edge),
+      GNX_PHANTOM(m_EdgeFlags),
   };
   return {k, static_cast<uint32_t>(std::size(k))};
 }

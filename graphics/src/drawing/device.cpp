@@ -3,6 +3,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/palette.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/gdi/sys_color.h"
 
 namespace gnx::graphics {
@@ -35,5 +36,8 @@ CScopedRop2::CScopedRop2(uint32_t dc, int mode) : m_Dc(dc), m_Previous(0) {
 CScopedRop2::~CScopedRop2() {
   if (m_Previous != 0) SetROP2(m_Dc, m_Previous);
 }
+
+CScreenDC::CScreenDC() : m_Dc(GetDC(0)) {}
+CScreenDC::~CScreenDC() { ReleaseDC(0, m_Dc); }
 
 }  // namespace gnx::graphics

@@ -61,4 +61,17 @@ class CScopedObject {
   uint32_t m_Object;
 };
 
+// The screen's device context for the length of a scope.
+class CScreenDC {
+ public:
+  CScreenDC();
+  ~CScreenDC();
+  CScreenDC(const CScreenDC&) = delete;
+  CScreenDC& operator=(const CScreenDC&) = delete;
+  uint32_t Get() const { return m_Dc; }
+
+ private:
+  uint32_t m_Dc;
+};
+
 }  // namespace gnx::graphics

@@ -13,22 +13,7 @@
 #include "platform/gdi/window_dc.h"
 
 namespace gnx {
-namespace {
-
-// The screen's device context for the length of a scope.
-class CScreenDC {
- public:
-  CScreenDC() : m_Dc(GetDC(0)) {}
-  ~CScreenDC() { ReleaseDC(0, m_Dc); }
-  CScreenDC(const CScreenDC&) = delete;
-  CScreenDC& operator=(const CScreenDC&) = delete;
-  uint32_t Get() const { return m_Dc; }
-
- private:
-  uint32_t m_Dc;
-};
-
-}  // namespace
+using graphics::CScreenDC;
 
 GNX_MEMBER_TABLE(CFont) {
   static const TMemberOffset k[] = {
