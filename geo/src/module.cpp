@@ -13,6 +13,7 @@
 #include "gnx/geo_index.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
+#include "gnx/geo_query_context.h"
 #include "gnx/geo_projection.h"
 #include "gnx/geo_type.h"
 #include "gnx/gouss_kruger.h"
@@ -163,8 +164,8 @@ const TGeoClass kGeoClasses[] = {
      "</class>"},
 };
 
-// The spatial index and its nodes; their descriptors carry Cyrillic texts, so they
-// are UTF-16 literals.
+// The spatial index, its nodes and the geometric query node; the nodes' descriptors
+// carry Cyrillic texts, so these rows are UTF-16 literals.
 #define GNX_INDEX_CLASS(name, title, description, parent)                                                         \
   u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
   "package='gnx.extension.geoindex' module='gnxgeoindex' platform='' version='1.0.0'> <public> <parent name='" parent \
@@ -187,6 +188,10 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
     {NewFactory<CGeoLeaf>,
      GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+    {NewFactory<CGeoQueryContext>,
+     u"<class name='CGeoQueryContext' title='GeoQueryContext' description='Contains information about geoquery "
+     "context' " GNX_GEO_MAKERS "package='geo.domain' module='gnxmapview' platform='Win9x;WinNT;WinCE' "
+     "version='1.0.0'> <public> <parent name='CQueryContext'/> </public> </class>"},
 };
 
 }  // namespace

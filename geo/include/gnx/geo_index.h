@@ -39,13 +39,19 @@
 #include "gnx/index.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/ptr.h"
+#include "gnx/query_context.h"
 #include "gnx/reference.h"
 
 namespace gnx {
 
+class CAnyCollection;
 class CGeoIndex;
 class CGeoLeaf;
 class CGeoNode;
+class CGeoType;
+class CPoint;
+class CPolygon;
+class CQueryContext;
 class CRect;
 
 // An inner entry: the rectangle enclosing everything below the child, and the child.
@@ -111,6 +117,10 @@ class CGeoNode : public CAnyObject {
   // it rise by one, except the entry of except).
   virtual void UpdateIndexes(uint32_t position, bool insert, CAnyObject* except = nullptr);
   virtual uint32_t GetItemSize() { return kItemSize; }
+  // The index pass below this node: inner entries that meet rect are searched (every
+  // entry for the "does not meet" codes); a leaf hands each entry its test accepts to
+  // the running query, in slot order.
+  virtual void Search(CGeoIndex* index, const TRect& rect);
 
   // --- entries ---
   int32_t GetCount() const { return m_Count; }
@@ -173,6 +183,7 @@ class CGeoLeaf : public CGeoNode {
   int32_t Delete(CGeoIndex* index, CAnyObject* object, const TRect& rect, int32_t width) override;
   void UpdateIndexes(uint32_t position, bool insert, CAnyObject* except = nullptr) override;
   uint32_t GetItemSize() override { return kItemSize; }
+  void Search(CGeoIndex* index, const TRect& rect) override;
 
   CLeafKey* LeafKey(uint32_t i) { return static_cast<CLeafKey*>(GetInstance(i)); }
 
@@ -224,6 +235,40 @@ class CGeoIndex : public CAnyIndex {
   // anything changes.
   void UpdateIndex(CAnyObject* object, CRect& oldRect, CAnyObject* replacement);
 
+  // --- queries ---
+  // Answers a geometric node into result: an index pass on rectangles (results in the
+  // tree's depth-first order), then, for the codes with bit 24, an exact pass from the
+  // last result to the first that removes what fails the geometry's own test:
+  //   opIntersect (and any non-geometric code): the entry's rectangle meets Q (closed);
+  //   opInside: it lies within Q, borders included; opOutside: it does not meet Q;
+  //   opIntersectExact: kept when the polygon's IsIntersect with the geometry answers
+  //     true (its kind 1, "certainly apart", keeps nothing);
+  //   opInsideExact: kept when the geometry lies inside the polygon (CPolygon::IsInside);
+  //   opOutsideExact: kept when the polygon's IsIntersect answers false.
+  // Q: the operand is constant 0, or constant 1 when 0 is empty; for bit 24 it must be a
+  // polygon, otherwise a geometry (its rectangle) or a CRect (as it is); anything else
+  // or nothing finds nothing. Into a filter the bit of each entry's stored position is
+  // set (a position not below the bit count, or a packed bitset, sets nothing); into any
+  // other collection the records are appended. sort is not used.
+  void GroupSelect(CQueryContext* query, CAnyCollection* result, TSort sort) override;
+  // A node of rect (or polygon) and operation, answered into result. The answer is
+  // whether result holds anything afterwards, counting what it held before the call.
+  bool SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation);
+  bool SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation);
+  // The objects identified within tolerance of point (the candidates' own Identify),
+  // taken from the last candidate of a meeting query to the first: every one, or with
+  // nearest only those at the smallest distance. distance (may be null) receives the
+  // smallest distance, or 1.7976931348623157e308 when nearest is false or none was
+  // identified; without any candidate the answer is false and distance is not written.
+  // The search rectangle is held within the 16-bit range at the map's edges.
+  bool SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, double* distance, bool nearest);
+
+  // The running query's hand-over and leaf test (for the nodes' Search).
+  void HandOver(CLeafKey* entry) { (this->*m_AppendResultFunc)(entry); }
+  bool Accepts(const TRect& query, const TRect& entry) { return (this->*m_CheckRequest)(query, entry); }
+  // Whether the running query descends every inner entry (the "does not meet" codes).
+  bool DescendsEverything() const { return m_CheckRequest == &CGeoIndex::IsApart; }
+
   // --- the tree, for its nodes and for tests ---
   CGeoNode* GetRoot();
   // m_Root refers to node, node's owner to the index.
@@ -241,6 +286,14 @@ class CGeoIndex : public CAnyIndex {
   CPtr<CAnyObject> m_ResultContainer;
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
+
+  void AppendToFilter(CLeafKey* entry);
+  void AppendToCollection(CLeafKey* entry);
+  bool IsMeeting(const TRect& query, const TRect& entry);
+  bool IsEnclosed(const TRect& query, const TRect& entry);
+  bool IsApart(const TRect& query, const TRect& entry);
+  // The geometry of a record: its field's value, or the record itself.
+  CGeoType* GeometryOf(CAnyObject* record, CAnyPtr& hold);
 
   GNX_MEMBERS(CGeoIndex);
 };

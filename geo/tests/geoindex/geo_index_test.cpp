@@ -206,6 +206,42 @@ TEST_F(GeoIndexTest, AnUnderfullLeafGoesIntoItsSiblingAndTheRootCollapses) {
   EXPECT_TRUE(m_Index->IsEmpty());
 }
 
+// A tree laid out by hand: leaves of 4, 8 and 4 points on the diagonal. The first leaf
+// losing one entry re-adds its other three into the leaf they enlarge least, which
+// reaches 9 and splits.
+TEST_F(GeoIndexTest, ReAddedEntriesCanSplitTheSiblingTheyJoin) {
+  const int starts[] = {0, 100, 1000};
+  const int sizes[] = {4, 8, 4};
+  CPtr<CGeoNode> root(new CGeoNode);
+  m_Index->SetRoot(root.Get());
+  for (int leafAt = 0; leafAt < 3; ++leafAt) {
+    CPtr<CGeoNode> leaf(new CGeoLeaf);
+    for (int k = 0; k < sizes[leafAt]; ++k) {
+      const auto c = static_cast<TCoord>(starts[leafAt] + k);
+      m_Records.emplace_back(MakeGeometry(TRect(c, c, c, c)));
+      CLeafKey entry;
+      entry.m_Record.DoSetInstance(m_Records.back().Get());
+      entry.m_Position = static_cast<uint32_t>(m_Records.size() - 1);
+      leaf->Append(&entry);
+    }
+    CNodeKey key;
+    leaf->CalculateMbr(m_Index.Get(), &key);
+    key.m_Child = leaf.Get();
+    root->Append(&key);
+  }
+  ASSERT_EQ(Check(), "");
+  CPtr<CGeoType> gone = m_Records[0];
+  m_Records.erase(m_Records.begin());
+  EXPECT_TRUE(m_Index->Delete(gone.Get(), true));
+  EXPECT_EQ(Check(), "");
+  EXPECT_EQ(CheckPositions(), "");
+  ASSERT_EQ(Root()->GetCount(), 3);  // the first leaf went, the 9 split into two
+  int32_t nearOrigin = 0;
+  for (int32_t i = 0; i < Root()->GetCount(); ++i)
+    if (Root()->NodeKey(i)->MaxX < 1000) nearOrigin += Child(Root(), i)->GetCount();
+  EXPECT_EQ(nearOrigin, 11);  // 3 re-added + 8
+}
+
 TEST_F(GeoIndexTest, PositionsFollowTheCollection) {
   for (int i = 0; i < 10; ++i) AddPoint(static_cast<TCoord>(i * 1000), static_cast<TCoord>(i * 500));
   // Delete without update keeps the others' positions.

@@ -1,0 +1,190 @@
+// Geometric queries of the R-tree: the index pass on rectangles, the exact pass with
+// the geometries' own tests, and the rectangle, polygon and point selections.
+#include <limits>
+
+#include "geoindex/rect_ops.h"
+#include "gnx/bitset.h"
+#include "gnx/field.h"
+#include "gnx/filter.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_query_context.h"
+#include "gnx/geo_type.h"
+#include "gnx/point.h"
+#include "gnx/polygon.h"
+#include "gnx/ptr_array.h"
+#include "gnx/rect.h"
+
+namespace gnx {
+
+using geoindex::Encloses;
+using geoindex::IsEmptyRect;
+using geoindex::Meets;
+
+namespace {
+
+CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(ref)); }
+
+TRect RectOf(const CRect& r) { return TRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY()); }
+
+TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
+
+}  // namespace
+
+void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
+  const bool everything = index->DescendsEverything();
+  for (int32_t i = 0; i < m_Count; ++i) {
+    const CNodeKey* key = NodeKey(static_cast<uint32_t>(i));
+    if (!everything && !Meets(TRect(key->MinX, key->MinY, key->MaxX, key->MaxY), rect)) continue;
+    if (CGeoNode* child = NodeOf(NodeKey(static_cast<uint32_t>(i))->m_Child)) child->Search(index, rect);
+  }
+}
+
+void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
+  CPtr<CGeoNode> self(this);
+  for (int32_t i = 0; i < m_Count; ++i) {
+    CLeafKey* key = LeafKey(static_cast<uint32_t>(i));
+    TRect r;
+    index->GetRecordMbr(Target(key->m_Record), r);
+    // A record without a rectangle matches no query, "does not meet" included.
+    if (!IsEmptyRect(r) && index->Accepts(rect, r)) index->HandOver(key);
+  }
+}
+
+bool CGeoIndex::IsMeeting(const TRect& query, const TRect& entry) { return Meets(query, entry); }
+bool CGeoIndex::IsEnclosed(const TRect& query, const TRect& entry) { return Encloses(query, entry); }
+bool CGeoIndex::IsApart(const TRect& query, const TRect& entry) { return !Meets(query, entry); }
+
+void CGeoIndex::AppendToFilter(CLeafKey* entry) {
+  auto* filter = static_cast<CFilter*>(m_ResultContainer.DoGetInstance());
+  CBitset& bits = filter->GetBitset();
+  if (bits.IsPacked() || entry->m_Position >= bits.GetCount()) return;
+  bits.SetBit(entry->m_Position, true);
+}
+
+void CGeoIndex::AppendToCollection(CLeafKey* entry) {
+  auto* result = static_cast<CAnyCollection*>(m_ResultContainer.DoGetInstance());
+  if (CAnyObject* record = CGeoNode::Target(entry->m_Record)) result->DoAppend(record);
+}
+
+CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) {
+  if (!record) return nullptr;
+  CRef<CField>& fieldRef = GetField();
+  if (!fieldRef.IsExist()) return dynamic_cast<CGeoType*>(record);
+  auto* field = static_cast<CField*>(fieldRef.DoGetInstance(nullptr, false));
+  if (!field || !field->GetField(record, hold)) return nullptr;
+  return dynamic_cast<CGeoType*>(hold.DoGetInstance());
+}
+
+void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
+  if (!query || !result) return;
+  CPtr<CGeoIndex> self(this);
+  const CQueryContext::TOperationType op = query->GetOperationType();
+  const bool exact = CGeoQueryContext::IsExactOperation(op);
+  CAnyDomain* operand = query->GetOperandConst(0);
+  if (!operand) operand = query->GetOperandConst(1);
+  // The query rectangle; an operand of another kind (or none) finds nothing.
+  TRect q;
+  CPolygon* polygon = nullptr;
+  if (exact) {
+    polygon = dynamic_cast<CPolygon*>(operand);
+    if (!polygon || !polygon->GetMbr(q)) return;
+  } else if (auto* geometry = dynamic_cast<CGeoType*>(operand)) {
+    if (!geometry->GetMbr(q)) return;
+  } else if (auto* rect = dynamic_cast<CRect*>(operand)) {
+    q = RectOf(*rect);
+  } else {
+    return;
+  }
+  if (IsEmptyRect(q)) return;
+  CPtr<CAnyObject> hold(result);
+  m_ResultContainer = result;
+  m_AppendResultFunc =
+      dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
+  switch (op) {
+    case CQueryContext::opInside:
+    case CQueryContext::opInsideExact:
+      m_CheckRequest = &CGeoIndex::IsEnclosed;
+      break;
+    case CQueryContext::opOutside:
+    case CQueryContext::opOutsideExact:
+      m_CheckRequest = &CGeoIndex::IsApart;
+      break;
+    default:
+      m_CheckRequest = &CGeoIndex::IsMeeting;
+  }
+  if (CGeoNode* root = GetRoot()) root->Search(this, q);
+  if (exact && result->GetCount() > 0) {
+    for (uint32_t i = result->GetCount(); i-- > 0;) {
+      CAnyPtr value;
+      CGeoType* geometry = GeometryOf(result->DoGetInstance(i), value);
+      bool keep = false;
+      if (geometry) {
+        if (op == CQueryContext::opInsideExact) {
+          keep = polygon->IsInside(geometry);
+        } else {
+          CGeoType::TIntersect kind = CGeoType::itNone;
+          const bool meets = polygon->IsIntersect(geometry, &kind);
+          keep = op == CQueryContext::opOutsideExact ? !meets : meets;
+        }
+      }
+      if (!keep) result->DoDelete(i);
+    }
+  }
+  m_ResultContainer = nullptr;
+  m_AppendResultFunc = nullptr;
+  m_CheckRequest = nullptr;
+}
+
+bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  if (!result) return false;
+  CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+  node->SetOperandType(0, CQueryContext::otConstant);
+  node->SetOperandConst(0, rect);
+  node->SetOperationType(operation);
+  GroupSelect(node.Get(), result, TSort{});
+  return result->GetCount() > 0;
+}
+
+bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result,
+                                CQueryContext::TOperationType operation) {
+  if (!result) return false;
+  CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+  node->SetOperandType(0, CQueryContext::otConstant);
+  node->SetOperandConst(0, polygon);
+  node->SetOperationType(operation);
+  GroupSelect(node.Get(), result, TSort{});
+  return result->GetCount() > 0;
+}
+
+bool CGeoIndex::SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, double* distance,
+                              bool nearest) {
+  if (!point || !result) return false;
+  CPtr<CGeoIndex> self(this);
+  const TCoord x = point->GetX(), y = point->GetY();
+  const int32_t t = static_cast<int16_t>(tolerance);
+  // At the map's edges the bounds are held within the 16-bit range instead of wrapping.
+  CPtr<CRect> search(new CRect(Saturate(x - t), Saturate(y - t), Saturate(x + t), Saturate(y + t)));
+  CPtr<CAnyPtrArray> candidates(new CAnyPtrArray);
+  if (!SelectByRect(search.Get(), candidates.Get(), CQueryContext::opIntersect)) return false;
+  double best = std::numeric_limits<double>::max();
+  CPtr<CAnyPtrArray> chosen(new CAnyPtrArray);
+  for (uint32_t i = candidates->GetCount(); i-- > 0;) {
+    CAnyObject* record = candidates->DoGetInstance(i);
+    CAnyPtr value;
+    CGeoType* geometry = GeometryOf(record, value);
+    double d = 0;
+    if (!geometry || !geometry->Identify(x, y, tolerance, &d)) continue;
+    if (!nearest) {
+      chosen->DoAppend(record);
+    } else if (d <= best) {
+      if (d != best) chosen->Clear();
+      chosen->DoAppend(record);
+      best = d;
+    }
+  }
+  if (distance) *distance = best;
+  for (uint32_t i = 0; i < chosen->GetCount(); ++i) result->DoAppend(chosen->DoGetInstance(i));
+  return chosen->GetCount() > 0;
+}
+
+}  // namespace gnx
