@@ -92,6 +92,10 @@ class RecordingCanvas : public CCanvasAccess {
   void BitBlt(CBitmap*, CCanvas*, int32_t x, int32_t y, int32_t w, int32_t h, int32_t, int32_t, int32_t rop) override {
     Add("BitBlt", {x, y, w, h, rop});
   }
+  void PlgBlt(CBitmap*, CCanvas*, const TPoint* p, int32_t w, int32_t h) override {
+    Add("PlgBlt", {p[0].x, p[0].y, p[1].x, p[1].y, p[2].x, p[2].y, w, h});
+  }
+
   void CreatePen(CCanvas*, int32_t type, int32_t, int32_t width, uint32_t color, int32_t, int32_t, uint32_t) override {
     m_Pen = {type, width, color};
     Add("Pen", {type, width, static_cast<int32_t>(color)});

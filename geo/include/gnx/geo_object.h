@@ -29,6 +29,8 @@
 
 namespace gnx {
 
+class CBitmap;
+
 class CAreaCircle;
 class CBoundImage;
 class CComplexArea;
@@ -162,8 +164,18 @@ class CGeoObject : public CGeoType {
   bool AddPoint(CGeoPoint* point, int32_t mode);
   CGeoPoint* AddPoint(TCoord x, TCoord y, int32_t mode);
   bool AddDirectedPoint(CDirectedPoint* point, int32_t mode);
+  // A new directed point of these arguments, added; null when refused.
+  CDirectedPoint* AddDirectedPoint(TCoord x, TCoord y, CGeoObject* icon, double direction, double scaleRatio,
+                                   TCoord pivotX, TCoord pivotY, int32_t mode);
   bool AddLabel(CLabel* label);
+  // A new label from the corners of a turned rectangle, or from its rectangle and
+  // angle (degrees), added; never null.
+  CLabel* AddLabel(CString* text, CPoints* corners);
+  CLabel* AddLabel(CString* text, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY, int32_t angle);
   void AddBoundImage(CBoundImage* image);
+  // A new bound image, added; never null.
+  CBoundImage* AddBoundImage(CBitmap* bitmap, CPoints* corners);
+  CBoundImage* AddBoundImage(CBitmap* bitmap, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY, double angle);
   // Adds an area (or, with null, none) and rebuilds the area group into outer
   // contours, holes and islands. A contour crossing another refuses the addition when
   // mode has 0x1, 0x2 or 0x8.

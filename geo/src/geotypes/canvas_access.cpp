@@ -1,5 +1,6 @@
 #include "geotypes/canvas_access.h"
 
+#include "gnx/bitmap.h"
 #include "gnx/canvas.h"
 #include "gnx/points.h"
 
@@ -9,7 +10,11 @@ using A = CGraphicsCanvasAccess;
 
 CScaler* A::GetScaler(CCanvas* canvas) { return canvas && canvas->HasScaler() ? canvas->GetScaler() : nullptr; }
 CBitmap* A::GetIcon(CCanvas* canvas) { return canvas ? canvas->GetIcon() : nullptr; }
-void A::GetBitmapSize(CBitmap*, int32_t& width, int32_t& height) { width = height = 0; }
+void A::GetBitmapSize(CBitmap* bitmap, int32_t& width, int32_t& height) {
+  width = height = 0;
+  if (bitmap) bitmap->GetSize(width, height);
+  if (height < 0) height = -height;
+}
 bool A::SetPretranslation(CCanvas* canvas, bool on) { return canvas ? canvas->SetPretranslation(on) : true; }
 void A::PreparePoint(CCanvas* canvas, int32_t& x, int32_t& y) {
   if (canvas) canvas->PreparePoint(x, y);
@@ -44,11 +49,24 @@ void A::Polygon(CCanvas* canvas, CPoints* points) {
   else
     canvas->Polygon(points->GetPoints(), static_cast<int32_t>(points->GetCount()));
 }
-void A::OutText(CCanvas*, int32_t, int32_t, int32_t, int32_t, CString*) {}
+void A::OutText(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, CString* text) {
+  if (canvas) canvas->OutText(minX, minY, maxX, maxY, text);
+}
 void A::PatBlt(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t rop) {
   if (canvas) canvas->PatBlt(minX, minY, maxX, maxY, static_cast<CBitmap::TRop>(rop));
 }
-void A::BitBlt(CBitmap*, CCanvas*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void A::BitBlt(CBitmap* bitmap, CCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
+               int32_t rop) {
+  if (bitmap && canvas) bitmap->BitBlt(canvas, x, y, w, h, sx, sy, static_cast<CBitmap::TRop>(rop));
+}
+void A::PlgBlt(CBitmap* bitmap, CCanvas* canvas, const TPoint* corners, int32_t w, int32_t h) {
+  if (!bitmap || !canvas || !corners) return;
+  TLongPoint device[3];
+  int32_t count = 3;
+  // A perspective view may cut a corner away: then there is no parallelogram.
+  if (canvas->PreparePoint(device, 3, corners, count) > 3 || count < 3) return;
+  bitmap->PlgBlt(canvas, device, 0, 0, w, h, nullptr, 0, 0);
+}
 
 void A::CreatePen(CCanvas* canvas, int32_t type, int32_t style, int32_t width, uint32_t color, int32_t endType,
                   int32_t dashLength, uint32_t extraColor) {

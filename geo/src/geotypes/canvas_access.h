@@ -16,6 +16,7 @@ class CCanvas;
 class CPoints;
 class CScaler;
 class CString;
+struct TPoint;
 
 class CCanvasAccess {
  public:
@@ -32,6 +33,7 @@ class CCanvasAccess {
   virtual CScaler* GetScaler(CCanvas* canvas) = 0;
   // The icon bitmap the point tool set, or null.
   virtual CBitmap* GetIcon(CCanvas* canvas) = 0;
+  // The bitmap's size in pixels (a picture stored top-down is as tall as any).
   virtual void GetBitmapSize(CBitmap* bitmap, int32_t& width, int32_t& height) = 0;
   // Answers the previous setting.
   virtual bool SetPretranslation(CCanvas* canvas, bool on) = 0;
@@ -49,6 +51,9 @@ class CCanvasAccess {
   virtual void PatBlt(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t rop) = 0;
   virtual void BitBlt(CBitmap* bitmap, CCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx,
                       int32_t sy, int32_t rop) = 0;
+  // The whole bitmap (w x h) onto the parallelogram of three map points: its
+  // upper-left corner, upper-right corner and lower-left corner.
+  virtual void PlgBlt(CBitmap* bitmap, CCanvas* canvas, const TPoint* corners, int32_t w, int32_t h) = 0;
 
   virtual void CreatePen(CCanvas* canvas, int32_t type, int32_t style, int32_t width, uint32_t color,
                          int32_t endType, int32_t dashLength, uint32_t extraColor) = 0;
@@ -69,10 +74,9 @@ class CCanvasAccess {
   virtual void SetFontAlignment(CCanvas* canvas, int32_t alignment) = 0;
 };
 
-// The built-in access: every call goes to the canvas (a null canvas draws nothing and
-// has no scaler and no icon). Canvas text and the copy of a bitmap onto a canvas are
-// not in the graphics library yet: until they are, text and icons draw nothing and an
-// icon measures 0 x 0 (tests derive this class to give an icon a size).
+// The built-in access: every call goes to the canvas and the bitmaps of the graphics
+// library (a null canvas draws nothing and has no scaler and no icon; a null bitmap
+// measures 0 x 0 and copies nothing).
 class CGraphicsCanvasAccess : public CCanvasAccess {
  public:
   CScaler* GetScaler(CCanvas* canvas) override;
@@ -89,6 +93,7 @@ class CGraphicsCanvasAccess : public CCanvasAccess {
   void PatBlt(CCanvas* canvas, int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, int32_t rop) override;
   void BitBlt(CBitmap* bitmap, CCanvas* canvas, int32_t x, int32_t y, int32_t w, int32_t h, int32_t sx, int32_t sy,
               int32_t rop) override;
+  void PlgBlt(CBitmap* bitmap, CCanvas* canvas, const TPoint* corners, int32_t w, int32_t h) override;
   void CreatePen(CCanvas* canvas, int32_t type, int32_t style, int32_t width, uint32_t color, int32_t endType,
                  int32_t dashLength, uint32_t extraColor) override;
   void CreateXorPen(CCanvas* canvas, int32_t width) override;

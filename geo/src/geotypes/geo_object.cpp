@@ -257,6 +257,41 @@ bool CGeoObject::AddLabel(CLabel* label) {
   return true;
 }
 
+CDirectedPoint* CGeoObject::AddDirectedPoint(TCoord x, TCoord y, CGeoObject* icon, double direction,
+                                             double scaleRatio, TCoord pivotX, TCoord pivotY, int32_t mode) {
+  CPtr<CDirectedPoint> point(new CDirectedPoint(x, y, icon, direction, scaleRatio, pivotX, pivotY));
+  return AddDirectedPoint(point.Get(), mode) ? point.Get() : nullptr;
+}
+
+CLabel* CGeoObject::AddLabel(CString* text, CPoints* corners) {
+  CPtr<CLabel> label(new CLabel);
+  label->Create(text, corners);
+  AddLabel(label.Get());
+  return label.Get();
+}
+
+CLabel* CGeoObject::AddLabel(CString* text, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY, int32_t angle) {
+  CPtr<CLabel> label(new CLabel);
+  label->Create(text, minX, minY, maxX, maxY, static_cast<double>(angle));
+  AddLabel(label.Get());
+  return label.Get();
+}
+
+CBoundImage* CGeoObject::AddBoundImage(CBitmap* bitmap, CPoints* corners) {
+  CPtr<CBoundImage> image(new CBoundImage);
+  image->Create(bitmap, corners);
+  AddBoundImage(image.Get());
+  return image.Get();
+}
+
+CBoundImage* CGeoObject::AddBoundImage(CBitmap* bitmap, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY,
+                                       double angle) {
+  CPtr<CBoundImage> image(new CBoundImage);
+  image->Create(bitmap, minX, minY, maxX, maxY, angle);
+  AddBoundImage(image.Get());
+  return image.Get();
+}
+
 void CGeoObject::AddBoundImage(CBoundImage* image) {
   if (!image) return;
   CModificator guard(this);

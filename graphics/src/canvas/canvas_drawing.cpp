@@ -52,6 +52,9 @@ TLongPoint* CCanvas::MapIntoBuffer(const TPoint* points, int32_t& count, uint32_
 }
 
 CPoints* CCanvas::ClipToView(CPoints* points, CPoints& clipped, bool polygon) {
+  // The clip rectangle is in map units: points that are device pixels already (no
+  // pretranslation, or no scaler) are not cut by it.
+  if (!IsTranslating()) return points;
   const TRect& clip = GetScaler()->GetClipRect();
   TRect box;
   points->GetMbr(box);

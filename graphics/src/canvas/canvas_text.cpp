@@ -234,7 +234,9 @@ void CCanvas::OutText(int32_t x1, int32_t y1, int32_t x2, int32_t y2, CString* t
     y += translating ? lift : -lift;
   }
 
-  if (a == 0 && !framed && m_Font.IsClipping()) {
+  // A rectangle of one point (the place of a text along a line) has no inside to clip
+  // to: clipping there would hide the whole text.
+  if (a == 0 && !framed && m_Font.IsClipping() && w != 0 && h != 0) {
     m_Region.SaveRegion(this);
     scope.RegionSaved();
     m_Region.Create(Wide(rx1), Wide(ry1), Wide(rx2), Wide(ry2), this, 1);

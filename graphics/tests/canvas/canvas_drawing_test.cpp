@@ -287,6 +287,18 @@ TEST_F(CanvasDrawingTest, ClippedPolygonMatchesTheWholeOneInsideTheView) {
   inside.Append(300, 630);
   m_Canvas.Polyline(&inside);
   EXPECT_EQ(BoxNot(0xFFFFFF), TLongRect(1, 1, 29, 1));
+
+  // Without pretranslation the points are pixels: a closer view's map clip rectangle
+  // (here 160..480) does not cut them.
+  scaler.Zoom(160, 160, 480, 480, true);
+  Clear(0xFFFFFF);
+  m_Canvas.SetPretranslation(false);
+  CPoints pixels;
+  pixels.Append(10, 20);
+  pixels.Append(30, 20);
+  m_Canvas.Polyline(&pixels);
+  EXPECT_EQ(BoxNot(0xFFFFFF), TLongRect(10, 20, 29, 20));
+  m_Canvas.SetPretranslation(true);
   m_Canvas.SetScaler(nullptr);
 }
 

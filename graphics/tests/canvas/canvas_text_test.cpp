@@ -209,6 +209,16 @@ TEST_F(CanvasTextTest, ClippingToTheRectangle) {
   EXPECT_EQ(BoxNot(0xFFFFFF), TLongRect(5, 5, 63, 14));
 }
 
+// A text along a line gets a rectangle of one point: centred on it, and not clipped
+// away by the clipping font.
+TEST_F(CanvasTextTest, APointRectangleCentresTheTextOnThePoint) {
+  ASSERT_TRUE(m_Canvas.GetFont()->IsClipping());
+  m_Canvas.GetFont()->SetAlignment(0x12);  // centred both ways
+  CString text(u"abcd");  // 20 x 10
+  m_Canvas.OutText(30, 30, 30, 30, &text);
+  EXPECT_EQ(BoxNot(0xFFFFFF), TLongRect(20, 25, 39, 34));
+}
+
 // A rotated label on the surface: the test font's box runs along the 45-degree line.
 TEST_F(CanvasTextTest, RotatedLabelPixels) {
   m_Canvas.GetFont()->SetAlignment(CFont::kLeft | CFont::kTop);
