@@ -8,8 +8,8 @@
 // metadata part. The two fields, the cardinality, the flags and the constraints are
 // memory only.
 //
-// This form holds the record's state, its accessors and its stored form; the
-// relationship operations, identity and cloning come with the table layer's relations.
+// The operations that would create, find or delete relationships and constraints are
+// declared and empty.
 #pragma once
 
 #include <cstdint>
@@ -21,6 +21,8 @@
 
 namespace gnx {
 
+class CAnyPtrArray;
+class CAnyRelation;
 class CClass;
 class CField;
 
@@ -46,10 +48,34 @@ class CAssociation : public CAnyMetadata {
   void SetOriginField(CField* origin);
   void SetDestinationField(CField* destination);
 
+  int32_t GetCardinality() const { return m_Cardinality; }
+  bool IsComposite() const { return m_Composite; }
+  bool IsAttributed() const { return m_Attributed; }
+  void AddRelationshipConstraint(CConstraint* constraint);
+
+  // Declared and empty: each changes nothing and answers null or false.
+  CAnyRelation* CreateRelationship(CAnyObject* origin, CAnyObject* destination);
+  bool DeleteRelationship(CAnyObject* origin, CAnyObject* destination);
+  bool DeleteRelationshipConstraint(CConstraint* constraint);
+  bool DeleteRelationshipsForObject(CAnyObject* object);
+  bool GetObjectsRelatedToObject(CAnyObject* object);
+  CAnyRelation* GetRelationship(CAnyObject* origin, CAnyObject* destination);
+  CAnyPtrArray* GetRelationshipsForObject(CAnyObject* object);
+  CAnyPtrArray* GetRelationshipRules();
+
+  // target == this: this. Null: a new association. Otherwise target must be an
+  // association, else gnxsys::CException 1018 (no text) is thrown. The metadata part
+  // and the two class references (when set) are copied; fields, cardinality, flags
+  // and constraints are not. The target is returned.
+  CAnyObject* Clone(CAnyObject* target) override;
   bool ObjectToBuffer(CStream* stream) override;
   // False on a truncated stream.
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override;
+  using CAnyMetadata::IsIdentical;
+  // Both have an origin class or neither, both a destination class or neither, and
+  // those that exist are the same class objects. False for anything but an association.
+  virtual bool IsIdentical(CAnyMetadata* other);
 
  protected:
   GNX_MEMBERS(CAssociation);

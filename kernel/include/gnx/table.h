@@ -52,6 +52,8 @@ class CQueryContext;
 class CSubtable;
 class CTable;
 template <class T>
+class CDictionary;
+template <class T>
 class CSet;
 template <class T>
 class CVector;
@@ -259,6 +261,21 @@ class CTable : public CAnyObject {
   // Appends the class fields of this table or other that the tree's operand field
   // names denote (this table first); names of neither are skipped. True.
   bool GetContextFields(CQueryContext* query, CPtrArray<CField>& fields, CTable* other);
+  // A new class for the records of a join with other (the caller takes it; it is
+  // not registered anywhere): a user-defined class below the two table classes'
+  // nearest common ancestor (the plain object's class when they share none), holding
+  // a copy of every field either class or its parents declare below that ancestor,
+  // this table's first. Type 0: a name both sides declare becomes "<this name>.f" on
+  // this side and "<other name>.f" on the other. Other types: a name is kept once
+  // (this table's copy gives way to the other's), and fields receives, under its name,
+  // the new class's field for each field of other's list and then of this table's.
+  // Null when either table has no class.
+  CClass* JoinTableClasses(CTable* other, int32_t type, CDictionary<CField>& fields);
+  // A new table (the caller takes it) over a new class holding copies of this table's
+  // class fields named "<this name>.f", then other's named "<other name>.f", with one
+  // record per pair (other's records outside, this table's inside). fields is not
+  // read. Null when either table has no class.
+  CTable* CartesianProduct(CTable* other, CPtrArray<CField>* fields);
 
   // --- values ---
   // Sets the record's field (name without regard to case) to value and keeps the

@@ -43,6 +43,7 @@
 #include "gnx/filter.h"
 #include "gnx/function.h"
 #include "gnx/float.h"
+#include "gnx/foreign_key.h"
 #include "gnx/gnml.h"
 #include "gnx/group.h"
 #include "gnx/index.h"
@@ -58,6 +59,7 @@
 #include "gnx/login.h"
 #include "gnx/metadata.h"
 #include "gnx/method.h"
+#include "gnx/name_ref.h"
 #include "gnx/net_protocol.h"
 #include "gnx/object.h"
 #include "gnx/package.h"
@@ -67,6 +69,7 @@
 #include "gnx/query.h"
 #include "gnx/query_context.h"
 #include "gnx/regex.h"
+#include "gnx/relation.h"
 #include "gnx/remote_database.h"
 #include "gnx/remote_server.h"
 #include "gnx/request_handler.h"
@@ -868,7 +871,7 @@ const TKernelClass kKernelClasses[] = {
      u"package='gnx.database.query' module='gnxquery' platform='Win9x;WinNT;WinCE' version='1.0.0'> "
      u"<public> <parent name='CField'/> </public> <private> <field name='m_Function'> <type "
      u"name='CPtr'> <type name='CAggregateFunction'/> </type> </field> </private> </class>"},
-    {83, u"CAnyRelation", nullptr,
+    {83, u"CAnyRelation", NewFactory<CAnyRelation>,
      u"<class name='CAnyRelation' title='Any Relation' description='Класс является элементом "
      u"метаданных и предназначен для хранения информации о связи между объектами' "
      GNX_MAKERS
@@ -883,14 +886,14 @@ const TKernelClass kKernelClasses[] = {
      GNX_MAKERS
      u"package='gnx.extension.language' module='GNXRegEx' platform='Win9x;WinNT;WinCE' "
      u"version='1.0.0'> <public> <parent name='CAnyLanguage'/> </public> </class>"},
-    {92, u"CAnyNameRef", nullptr,
+    {92, u"CAnyNameRef", NewFactory<CAnyNameRef>,
      u"<class name='CAnyNameRef' title='Name reference' description='Class implements referencing DB "
      u"objects by name' "
      GNX_MAKERS
      u"package='gnx.database.query' module='gnxquery' platform='Win9x;WinNT;WinCE' version='1.0.0'> "
      u"<public> <parent name='CAnyObject'/> </public> <public> <field name='m_Path'> <type "
      u"name='CString'/> </field> </public> </class>"},
-    {93, u"CForeignKey", nullptr,
+    {93, u"CForeignKey", NewFactory<CForeignKey>,
      u"<class name='CForeignKey' title='Foreign key' description='Класс реализует получение связанных "
      u"значений из таблицы' "
      GNX_MAKERS

@@ -11,6 +11,8 @@ namespace gnx::rights {
 
 // The right to administer users, groups and rights.
 constexpr uint32_t kAdminister = 0x10;
+// The right to read a database's objects (checked on the database object).
+constexpr uint32_t kRead = 0x40;
 // Every right: the word of the predefined users and of the predefined group of type 0.
 constexpr uint32_t kAll = 0xFFFFFFFFu;
 

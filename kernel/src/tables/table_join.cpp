@@ -1,15 +1,20 @@
 // Joins of two tables into a result table, the fields a query names, and the insert
 // position of a value in an ordered table.
+#include <algorithm>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "gnx/bitset.h"
 #include "gnx/class.h"
+#include "gnx/dictionary.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/query_context.h"
+#include "gnx/registry_host.h"
 #include "gnx/table.h"
 #include "gnxsys/exception.h"
 
@@ -95,6 +100,44 @@ void SelectMatches(CTable* table, CTable* other, CQueryContext* node, CAnyObject
     probe->SetOperandConst(1, constant.Get());
     probe->Process(other, kSortNone, &bits, nullptr, false, nullptr);
   }
+}
+
+// The classes from cls up its parent chain, cls first; a chain that loops ends.
+std::vector<CClass*> Chain(CClass* cls) {
+  std::vector<CClass*> chain;
+  for (CClass* c = cls; c && chain.size() < 1024; c = c->GetParent()) {
+    if (std::find(chain.begin(), chain.end(), c) != chain.end()) break;
+    chain.push_back(c);
+  }
+  return chain;
+}
+
+CClass* PlainObjectClass() {
+  IClassRegistryHost* host = GetClassRegistryHost();
+  return host ? host->FindClass(CString(u"CAnyObject")) : nullptr;
+}
+
+// A copy of source owned by owner (not yet in its list).
+CField* CopyOf(CField* source, CClass* owner) {
+  auto* copy = new CField;
+  CPtr<CField> hold(copy);
+  // Owned first: a user-defined class holds strings and embedded objects by reference,
+  // and the copy takes that form from its owner.
+  copy->GetOwner() = owner;
+  source->Clone(copy);
+  return copy;
+}
+
+CField* OwnField(CClass* cls, const std::u16string& name) {
+  CArray<CField>* list = cls->GetFields();
+  for (uint32_t i = 0; i < list->GetCount(); ++i)
+    if (CField* f = list->GetAt(i); f && Text(f->GetNameText()) == name) return f;
+  return nullptr;
+}
+
+void Rename(CField* field, const std::u16string& prefix) {
+  CModificator guard(field);
+  *field->GetName() = CString((prefix + u"." + Text(field->GetNameText())).c_str());
 }
 
 }  // namespace
@@ -203,6 +246,118 @@ bool CTable::GetContextFields(CQueryContext* query, CPtrArray<CField>& fields, C
   for (int32_t n = 0; n < 2; ++n)
     if (CQueryContext* nested = query->GetOperandEquation(n)) GetContextFields(nested, fields, other);
   return true;
+}
+
+CClass* CTable::JoinTableClasses(CTable* other, int32_t type, CDictionary<CField>& fields) {
+  CClass* c1 = GetTableClass();
+  CClass* c2 = other ? other->GetTableClass() : nullptr;
+  if (!c1 || !c2) return nullptr;
+  const std::vector<CClass*> chain1 = Chain(c1), chain2 = Chain(c2);
+  // The nearest common ancestor: the first class of c2's chain that c1's chain holds.
+  CClass* common = nullptr;
+  size_t end2 = chain2.size();
+  for (size_t i = 0; i < chain2.size() && !common; ++i)
+    if (std::find(chain1.begin(), chain1.end(), chain2[i]) != chain1.end()) common = chain2[i], end2 = i;
+  // Instances come from a compiled class: a user-defined common part is carried as
+  // fields of this table's side instead, up to the first compiled class of the chain.
+  size_t end1 = chain1.size();
+  CClass* base = nullptr;
+  if (common) {
+    end1 = size_t(std::find(chain1.begin(), chain1.end(), common) - chain1.begin());
+    while (end1 < chain1.size() && chain1[end1]->IsUserDefined()) ++end1;
+    base = end1 < chain1.size() ? chain1[end1] : nullptr;
+  }
+  if (!base) base = PlainObjectClass();
+
+  CPtr<CClass> joined(new CClass);
+  joined->SetParent(base);
+  auto collect = [&](const std::vector<CClass*>& chain, size_t end) {
+    std::vector<CPtr<CField>> copies;
+    for (size_t i = 0; i < end; ++i) {
+      if (chain[i] == base) break;
+      for (uint32_t k = 0; k < chain[i]->GetFieldCount(); ++k)
+        if (CField* f = chain[i]->GetFieldAt(k)) copies.emplace_back(CopyOf(f, joined.Get()));
+    }
+    return copies;
+  };
+  std::vector<CPtr<CField>> mine = collect(chain1, end1), theirs = collect(chain2, end2);
+  CArray<CField>* list = joined->GetFields();
+  const std::u16string myName = NameOf(this), otherName = NameOf(other);
+  for (size_t i = 0; i < theirs.size(); ++i) list->Insert(uint32_t(i), theirs[i].Get());
+  for (size_t i = 0; i < mine.size(); ++i) {
+    CField* copy = mine[i].Get();
+    const std::u16string name = Text(copy->GetNameText());
+    CField* existing = OwnField(joined.Get(), name);
+    if (existing && type != kJoinAll) continue;
+    if (existing) {
+      Rename(copy, myName);
+      Rename(existing, otherName);
+    }
+    list->Insert(std::min<uint32_t>(uint32_t(i), list->GetCount()), copy);
+  }
+  if (type != kJoinAll) {
+    auto enter = [&](CField* f) {
+      if (!f) return;
+      const std::u16string name = Text(f->GetNameText());
+      const CString key(name.c_str());
+      if (fields.IsExist(key)) return;
+      CField* own = OwnField(joined.Get(), name);
+      if (!own) own = list->Append(CopyOf(f, joined.Get()));
+      fields.Append(key, own);
+    };
+    if (CArray<CField>* theirList = other->GetFields(true))
+      for (uint32_t i = 0; i < theirList->GetCount(); ++i) enter(theirList->GetAt(i));
+    if (CArray<CField>* myList = GetFields(false))
+      for (uint32_t i = 0; i < myList->GetCount(); ++i) enter(myList->GetAt(i));
+  }
+  joined->ApplyFields();
+  CClass* result = joined.Get();
+  return result;
+}
+
+CTable* CTable::CartesianProduct(CTable* other, CPtrArray<CField>*) {
+  CClass* c1 = GetTableClass();
+  CClass* c2 = other ? other->GetTableClass() : nullptr;
+  if (!c1 || !c2) return nullptr;
+  CPtr<CClass> product(new CClass);
+  product->SetParent(PlainObjectClass());
+  // Every field of each class and its parents, as a record of it holds them.
+  CPtrArray<CField> mine, theirs;
+  c1->GetFieldsWithBase(mine, nullptr);
+  c2->GetFieldsWithBase(theirs, nullptr);
+  CArray<CField>* list = product->GetFields();
+  auto append = [&](CPtrArray<CField>& from, const std::u16string& prefix) {
+    for (uint32_t i = 0; i < from.GetCount(); ++i) {
+      CField* copy = list->Append(CopyOf(from.GetAt(i), product.Get()));
+      Rename(copy, prefix);
+    }
+  };
+  append(mine, NameOf(this));
+  append(theirs, NameOf(other));
+  product->ApplyFields();
+
+  CPtr<CTable> table(new CTable);
+  table->SetTableClass(product.Get(), true);
+  const uint32_t split = mine.GetCount();
+  for (uint32_t j = 0; j < other->GetCount(); ++j) {
+    CAnyObject* r2 = other->GetRecord(j);
+    for (uint32_t i = 0; i < GetCount(); ++i) {
+      CAnyObject* r1 = GetRecord(i);
+      CAnyObject* record = product->CreateInstance();
+      if (!record) continue;
+      for (uint32_t k = 0; k < list->GetCount(); ++k) {
+        CField* target = list->GetAt(k);
+        if (k < split) {
+          CopyValue(mine.GetAt(k), r1, target, record);
+        } else if (k - split < theirs.GetCount()) {
+          CopyValue(theirs.GetAt(k - split), r2, target, record);
+        }
+      }
+      table->AppendRecord(record, true, false);
+    }
+  }
+  CTable* result = table.Get();
+  return result;
 }
 
 uint32_t CTable::SearchInsertPos(CAnyDomain* value, CField* field, uint32_t low, uint32_t high) {

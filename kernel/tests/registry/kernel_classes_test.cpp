@@ -52,6 +52,8 @@ TEST(KernelClassList, OrderIsPinned) {
   for (size_t i = 0; i < list.size(); ++i) {
     EXPECT_EQ(Utf8(list[i].m_Name), expected[i]) << i;
     EXPECT_EQ(list[i].m_Index, i < 83 ? i + 1 : i + 8) << expected[i];
+    // Every listed class is built: no place is kept empty any more.
+    EXPECT_NE(list[i].m_NewFactory, nullptr) << expected[i];
   }
 }
 

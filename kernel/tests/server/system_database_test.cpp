@@ -3,6 +3,7 @@
 // reader written apart from the kernel (Python's struct module) checks the record.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -117,13 +118,12 @@ TEST_F(SystemDatabaseTest, AFreshFolderGetsItsSystemDatabaseAndTheNextStartFinds
     EXPECT_NE(said.find("base 0 lang"), std::string::npos) << said;
     EXPECT_EQ(said.find("server 0.0.0"), std::string::npos) << said;
     EXPECT_EQ(said.find("stamp 0\n"), std::string::npos) << said;
-    // The kernel's list: 96 entries, 84 to 90 kept empty.
+    // The kernel's list: 96 entries, 84 to 90 kept empty, every other one present.
     EXPECT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
-    EXPECT_NE(said.find("class 77 = "), std::string::npos) << said;
-    EXPECT_NE(said.find("class 79 = "), std::string::npos) << said;
-    EXPECT_EQ(said.find("class 84 = "), std::string::npos) << said;
-    EXPECT_EQ(said.find("class 90 = "), std::string::npos) << said;
-    EXPECT_NE(said.find("class 96 = "), std::string::npos) << said;
+    for (int index = 1; index <= 96; ++index) {
+      const bool reserved = index >= 84 && index <= 90;
+      EXPECT_EQ(said.find("class " + std::to_string(index) + " = ") == std::string::npos, reserved) << index;
+    }
     EXPECT_EQ(said.find("sum bad"), std::string::npos) << said;
   }
   // The next start finds the same server, users and groups.
@@ -216,7 +216,11 @@ TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
     Start start;
     ASSERT_TRUE(start.Connect());
     first = KernelClassObjects();
-    EXPECT_GT(first.size(), 70u);
+    // Every listed class but the one for another platform.
+    uint32_t count = 0;
+    GetKernelClasses(count);
+    EXPECT_EQ(first.size(), count - 1);
+    EXPECT_EQ(first.count("CAnyRequestHandler"), 0u);
     CLibrary* kernel = start.Server()->GetLibrary(CString(u"gnxkernel.dll"));
     ASSERT_NE(kernel, nullptr);
     EXPECT_EQ(kernel->GetClasses()->GetCount(), first.size());
@@ -276,6 +280,56 @@ TEST_F(SystemDatabaseTest, AKernelClassWhosePlaceWasKeptEmptyTakesItsListedIndex
   said = ReaderSays(File());
   EXPECT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
   EXPECT_NE(said.find("class 77 = "), std::string::npos) << said;
+}
+
+// A system database written before the table layer's classes existed kept their twelve
+// places empty. This build's classes take exactly those indices; the table keeps its
+// size.
+TEST_F(SystemDatabaseTest, TheTableLayersClassesFillThePlacesAnOlderDatabaseKeptEmpty) {
+  const uint16_t kLater[] = {70, 71, 72, 73, 77, 80, 81, 82, 83, 92, 93, 94};
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    CTransactor scope(start.m_Client->GetTransaction(CLibrary::kRegistrationTransaction, nullptr));
+    TStartup* record = g_KernelState->m_SystemDBProxy.Get()->GetStartup();
+    // Children first, so that no class is withdrawn under a registered child.
+    for (auto it = std::rbegin(kLater); it != std::rend(kLater); ++it) {
+      const uint16_t index = *it;
+      CClass* cls = g_KernelState->m_ClassesByIndex.GetAt(index);
+      ASSERT_NE(cls, nullptr) << index;
+      ASSERT_EQ(cls->GetClassIDIndex(), index);
+      CClass::Unregister(cls);
+      // The older build's table: the entry empty, counted as used and on no free chain.
+      ASSERT_EQ(record->GetClassFree(), index);
+      record->SetClassFree(record->GetClassEntry(index).GetBlockID());
+      record->SetClassEntry(index, CObjectID());
+      record->SetClassUsed(static_cast<uint16_t>(record->GetClassUsed() + 1));
+    }
+    ASSERT_NE(scope.GetTransaction(), nullptr);
+    scope.GetTransaction()->SynchronousCommit();
+  }
+  ASSERT_TRUE(HasPython());
+  std::string said = ReaderSays(File());
+  ASSERT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
+  for (uint16_t index : kLater) ASSERT_EQ(said.find("class " + std::to_string(index) + " = "), std::string::npos);
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    TStartup* record = g_KernelState->m_SystemDBProxy.Get()->GetStartup();
+    uint32_t count = 0;
+    const TKernelClass* classes = GetKernelClasses(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      if (std::find(std::begin(kLater), std::end(kLater), classes[i].m_Index) == std::end(kLater)) continue;
+      CClass* cls = GetClassRegistryHost()->FindClass(CString(classes[i].m_Name));
+      ASSERT_NE(cls, nullptr) << platform::ToUtf8(classes[i].m_Name);
+      EXPECT_EQ(cls->GetClassIDIndex(), classes[i].m_Index);
+      EXPECT_EQ(record->GetClassEntry(classes[i].m_Index).GetID(), cls->GetObjectID()->GetID());
+    }
+    EXPECT_EQ(record->GetClassUsed(), 96);
+  }
+  said = ReaderSays(File());
+  EXPECT_NE(said.find("classes free 0 used 96"), std::string::npos) << said;
+  for (uint16_t index : kLater) EXPECT_NE(said.find("class " + std::to_string(index) + " = "), std::string::npos);
 }
 
 // Only an absent or empty file is made: a damaged one is refused and never written.

@@ -16,6 +16,7 @@
 #include "gnx/factory.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/foreign_key.h"
 #include "gnx/function.h"
 #include "gnx/index.h"
 #include "gnx/integer.h"
@@ -98,6 +99,12 @@ constexpr const char16_t* kJoinText =
     u"<public> <parent name='CAnyObject'/> </public> <public> <field name='Number'> <type name='CRef'> <type "
     u"name='CInteger'/> </type> </field> <field name='Name'> <type name='CString'/> </field> <field "
     u"name='OBJ'> <type name='CRef'> <type name='CAnyObject'/> </type> </field> </public> </class>";
+
+// Shows the cached query of a key.
+class ProbeKey : public CForeignKey {
+ public:
+  CQueryContext* Query() { return m_ChildQuery.Get(); }
+};
 
 class JoinTable : public CTable {
  public:
@@ -847,6 +854,166 @@ TEST_F(QueryProcessTest, JoinsOfTwoTables) {
   EXPECT_EQ(ordered->SearchInsertPos(three.Get(), number, 0, 3), 3u);
   EXPECT_EQ(ordered->SearchInsertPos(zero.Get(), number, 0, 3), 0u);
   EXPECT_EQ(ordered->SearchInsertPos(nine.Get(), number, 0, 3), 4u);
+}
+
+std::vector<std::string> FieldNames(CClass* cls) {
+  std::vector<std::string> names;
+  for (uint32_t i = 0; i < cls->GetFieldCount(); ++i) names.push_back(platform::ToUtf8(cls->GetFieldAt(i)->GetNameText().GetBuffer()));
+  return names;
+}
+
+// A field value of a record as text, "-" when it cannot be read.
+std::string ValueOf(CClass* cls, CAnyObject* record, const char16_t* name) {
+  CField* field = cls->GetField(CString(name));
+  CAnyPtr value;
+  CString text;
+  if (!field || !field->GetField(record, value) || !value.IsExist() || !value.DoGetInstance()->GetInscription(text))
+    return "-";
+  return platform::ToUtf8(text.GetBuffer());
+}
+
+// Joined classes and the cartesian product over Streets (Number, Name, Code) and Names
+// (Number, Name), and over a class that derives from Streets' class.
+TEST_F(QueryProcessTest, JoinedClassesAndTheCartesianProduct) {
+  *m_Table->GetName() = u"Streets";
+  Add(m_Table, 3, u"Oak");
+  Add(m_Table, 7, u"Elm");
+  CTable* names = NewTable();
+  names->SetTableClass(m_RowClass, true);
+  *names->GetName() = u"Names";
+  for (auto [number, name] : {std::pair{2, u"elm"}, {5, u"Pine"}, {9, u"OAK"}}) {
+    auto* row = static_cast<CQueryRow*>(m_RowClass->CreateInstance());
+    row->Number = new CInteger(number);
+    row->Name = name;
+    names->AppendRecord(row, false, false);
+  }
+
+  // Type 0: the names both declare carry their table's name; every pair joins.
+  CDictionary<CField> none;
+  CPtr<CClass> all(m_Table->JoinTableClasses(names, CTable::kJoinAll, none));
+  ASSERT_TRUE(all.IsExist());
+  EXPECT_EQ(FieldNames(all.Get()),
+            (std::vector<std::string>{"Streets.Number", "Streets.Name", "Code", "Names.Number", "Names.Name"}));
+  EXPECT_EQ(none.GetCount(), 0u);
+  EXPECT_EQ(FieldNames(m_Class), (std::vector<std::string>{"Number", "Name", "Code"}));  // sources untouched
+  CTable* joined = NewTable();
+  ASSERT_TRUE(m_Table->Join(joined, names, all.Get(), CTable::kJoinAll, nullptr));
+  ASSERT_EQ(joined->GetCount(), 6u);
+  CAnyObject* last = joined->GetRecord(5);
+  EXPECT_EQ(ValueOf(all.Get(), last, u"Streets.Number"), "7");
+  EXPECT_EQ(ValueOf(all.Get(), last, u"Code"), "7");
+  EXPECT_EQ(ValueOf(all.Get(), last, u"Names.Number"), "9");
+  EXPECT_EQ(ValueOf(all.Get(), last, u"Names.Name"), "OAK");
+
+  // Other types: one field per name, the other table's first, and the dictionary.
+  CDictionary<CField> byName;
+  CPtr<CClass> pairs(m_Table->JoinTableClasses(names, CTable::kJoinPairs, byName));
+  ASSERT_TRUE(pairs.IsExist());
+  EXPECT_EQ(FieldNames(pairs.Get()), (std::vector<std::string>{"Number", "Name", "Code"}));
+  EXPECT_EQ(byName.GetCount(), 3u);
+  EXPECT_EQ(byName.GetAt(CString(u"Code")), pairs->GetField(CString(u"Code")));
+  CTable* paired = NewTable();
+  ASSERT_TRUE(m_Table->Join(paired, names, pairs.Get(), CTable::kJoinPairs, nullptr));
+  ASSERT_EQ(paired->GetCount(), 6u);
+  EXPECT_EQ(ValueOf(pairs.Get(), paired->GetRecord(0), u"Name"), "Oak");  // a plain name: this table's
+
+  // A deeper chain on this side: its own field and every inherited one.
+  CPtr<CClass> derived(new CClass);
+  derived->SetParent(m_Class);
+  auto* extra = new CField;
+  extra->GetOwner() = derived.Get();
+  m_Class->GetField(CString(u"Code"))->Clone(extra);
+  *extra->GetName() = u"Extra";
+  derived->GetFields()->Append(extra);
+  derived->ApplyFields();
+  CTable* deep = NewTable();
+  deep->SetTableClass(derived.Get(), true);
+  *deep->GetName() = u"Deep";
+  CPtr<CClass> deepJoin(deep->JoinTableClasses(names, CTable::kJoinPairs, byName));
+  ASSERT_TRUE(deepJoin.IsExist());
+  EXPECT_EQ(FieldNames(deepJoin.Get()), (std::vector<std::string>{"Extra", "Number", "Name", "Code"}));
+  // Two tables of one class share it: the joined class derives from it and adds nothing.
+  CPtr<CClass> same(m_Table->JoinTableClasses(NewTable(), CTable::kJoinAll, none));
+  ASSERT_TRUE(same.IsExist());
+  EXPECT_EQ(same->GetParent(), m_Class);
+  EXPECT_EQ(same->GetFieldCount(), 0u);
+  EXPECT_EQ(CPtr<CClass>(m_Table->JoinTableClasses(new CTable, CTable::kJoinAll, none)).Get(), nullptr);
+
+  // Every pair, the other table's records outside.
+  CPtr<CTable> product(m_Table->CartesianProduct(names, nullptr));
+  ASSERT_TRUE(product.IsExist());
+  CClass* cls = product->GetTableClass();
+  EXPECT_EQ(FieldNames(cls), (std::vector<std::string>{"Streets.Number", "Streets.Name", "Streets.Code",
+                                                       "Names.Number", "Names.Name"}));
+  ASSERT_EQ(product->GetCount(), 6u);
+  const char* expected[][2] = {{"Oak", "elm"}, {"Elm", "elm"}, {"Oak", "Pine"},
+                               {"Elm", "Pine"}, {"Oak", "OAK"}, {"Elm", "OAK"}};
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(ValueOf(cls, product->GetRecord(i), u"Streets.Name"), expected[i][0]) << i;
+    EXPECT_EQ(ValueOf(cls, product->GetRecord(i), u"Names.Name"), expected[i][1]) << i;
+  }
+  EXPECT_EQ(ValueOf(cls, product->GetRecord(3), u"Names.Number"), "5");
+  EXPECT_EQ(FieldNames(m_RowClass), (std::vector<std::string>{"Number", "Name"}));
+}
+
+// A foreign key from result rows (CQueryRow) to the records of a table by number: one
+// query, built once, answers each value with that value's rows alone.
+TEST_F(QueryProcessTest, ForeignKeysFetchChildRows) {
+  CQueryRecord* three = Add(m_Table, 3, u"Oak");
+  Add(m_Table, 7, u"Elm");
+  CQueryRecord* again = Add(m_Table, 3, u"Ash");
+  CPtr<ProbeKey> key(new ProbeKey);
+  key->SetTable(m_Table);
+  key->SetOriginFieldName(CString(u"Number"));
+  key->SetDestinationFieldName(CString(u"Number"));
+  auto* parent = static_cast<CQueryRow*>(m_RowClass->CreateInstance());
+  CPtr<CAnyObject> holdParent(parent);
+  parent->Number = new CInteger(3);
+
+  CPtrArray<CAnyObject> rows;
+  ASSERT_TRUE(key->GetChildRows(parent, rows));
+  ASSERT_EQ(rows.GetCount(), 2u);
+  EXPECT_EQ(rows.GetAt(0), three);
+  EXPECT_EQ(rows.GetAt(1), again);
+  CQueryContext* query = key->Query();
+  ASSERT_NE(query, nullptr);
+  EXPECT_EQ(query->GetOperandConst(1), nullptr);  // the value is not kept
+
+  CPtr<CInteger> seven(new CInteger(7));
+  CPtrArray<CAnyObject> more;
+  ASSERT_TRUE(key->GetChildRowsByFieldValue(seven.Get(), more));
+  ASSERT_EQ(more.GetCount(), 1u);
+  EXPECT_EQ(static_cast<CQueryRecord*>(more.GetAt(0))->Number->GetValue(), 7);
+  EXPECT_EQ(key->Query(), query);
+
+  // No match: true, nothing appended; no value, or no such field: false.
+  parent->Number = new CInteger(99);
+  EXPECT_TRUE(key->GetChildRows(parent, more));
+  EXPECT_EQ(more.GetCount(), 1u);
+  EXPECT_FALSE(key->GetChildRows(nullptr, more));
+  EXPECT_FALSE(key->GetChildRowsByFieldValue(nullptr, more));
+  CPtr<ProbeKey> elsewhere(new ProbeKey);
+  elsewhere->SetTable(m_Table);
+  elsewhere->SetOriginFieldName(CString(u"Code"));  // rows have no Code
+  elsewhere->SetDestinationFieldName(CString(u"Code"));
+  EXPECT_FALSE(elsewhere->GetChildRows(parent, more));
+  // The records themselves carry a Code: the key answers for their class. Their value
+  // is read into the field's cached value, which the selection refills as it reads.
+  EXPECT_TRUE(elsewhere->GetChildRows(three, more));
+  EXPECT_EQ(more.GetCount(), 3u);
+
+  // A null path changes nothing; a path that names no table leaves none.
+  key->SetTablePath(nullptr);
+  EXPECT_EQ(key->GetTable(), m_Table);
+  EXPECT_EQ(key->GetTablePath(), nullptr);
+  CPtr<CNameRef<CTable>> path(new CNameRef<CTable>);
+  path->SetPath(CString(u"system"));
+  key->SetTablePath(path.Get());
+  EXPECT_EQ(key->GetTablePath(), path.Get());
+  EXPECT_EQ(key->GetTable(), nullptr);
+  CPtrArray<CAnyObject> none;
+  EXPECT_TRUE(key->GetChildRowsByFieldValue(seven.Get(), none));
+  EXPECT_EQ(none.GetCount(), 0u);
 }
 
 // Random trees of =, <, BETWEEN, LIKE, AND, OR and NOT over random records, against

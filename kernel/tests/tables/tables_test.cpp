@@ -8,11 +8,14 @@
 #include "gnx/bitset.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/foreign_key.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
+#include "gnx/relation.h"
 #include "gnx/subtable.h"
 #include "gnx/table.h"
 #include "gnx/table_view.h"
+#include "gnxsys/exception.h"
 
 namespace gnx {
 namespace {
@@ -174,6 +177,154 @@ TEST_F(TablesTest, AssociationRecord) {
   testing::ExpectBrokenFormsReadSafely<CAssociation>(form, 150, 60);
 }
 
+// The common metadata part of a new object with that name.
+void PutCommon(std::vector<uint8_t>& form, const std::u16string& name = u"") {
+  testing::PutText(form, name);
+  testing::PutText(form, u"");
+  testing::Put(form, 0, 6);
+  testing::Put(form, 0x0020, 2);  // the owner is a soft reference
+  testing::Put(form, 0, 16);      // access, tag, alias
+}
+
+TEST_F(TablesTest, AssociationOperationsIdentityAndClones) {
+  auto* origin = new CClass;
+  auto* destination = new CClass;
+  CPtr<CClass> hold(origin), keep(destination);
+  CPtr<CAssociation> association(new CAssociation);
+  EXPECT_EQ(association->GetCardinality(), 0);
+  EXPECT_FALSE(association->IsComposite());
+  EXPECT_FALSE(association->IsAttributed());
+  *association->GetName() = u"roads";
+  association->SetOriginClass(origin);
+  association->SetDestinationClass(destination);
+  association->SetOriginField(new CField);
+  const std::vector<uint8_t> before = testing::StoredBytes(*association);
+
+  // The empty operations answer null or false and change nothing.
+  CAnyObject* a = origin;
+  CAnyObject* b = destination;
+  auto* constraint = new CConstraint;
+  CPtr<CConstraint> held(constraint);
+  EXPECT_EQ(association->CreateRelationship(a, b), nullptr);
+  EXPECT_FALSE(association->DeleteRelationship(a, b));
+  EXPECT_FALSE(association->DeleteRelationshipConstraint(constraint));
+  EXPECT_FALSE(association->DeleteRelationshipsForObject(a));
+  EXPECT_FALSE(association->GetObjectsRelatedToObject(a));
+  EXPECT_EQ(association->GetRelationship(a, b), nullptr);
+  EXPECT_EQ(association->GetRelationshipsForObject(a), nullptr);
+  EXPECT_EQ(association->GetRelationshipRules(), nullptr);
+  EXPECT_EQ(testing::StoredBytes(*association), before);
+
+  // Identity: the same class objects, or both absent, on either side.
+  CAssociation same, swapped, noDestination, empty, alsoEmpty;
+  same.SetOriginClass(origin);
+  same.SetDestinationClass(destination);
+  swapped.SetOriginClass(destination);
+  swapped.SetDestinationClass(origin);
+  noDestination.SetOriginClass(origin);
+  EXPECT_TRUE(association->IsIdentical(&same));
+  EXPECT_FALSE(association->IsIdentical(&swapped));
+  EXPECT_FALSE(association->IsIdentical(&noDestination));
+  EXPECT_FALSE(noDestination.IsIdentical(association.Get()));
+  EXPECT_TRUE(empty.IsIdentical(&alsoEmpty));
+  CConstraint other;
+  EXPECT_FALSE(empty.IsIdentical(&other));
+
+  // Clones carry the metadata part and the two classes, nothing else.
+  EXPECT_EQ(association->Clone(association.Get()), association.Get());
+  CPtr<CAssociation> copy(static_cast<CAssociation*>(association->Clone(nullptr)));
+  ASSERT_TRUE(copy.IsExist());
+  EXPECT_EQ(copy->GetOriginClass(), origin);
+  EXPECT_EQ(copy->GetDestinationClass(), destination);
+  EXPECT_EQ(copy->GetOriginField(), nullptr);
+  EXPECT_EQ(testing::Text(*copy->GetName()), u"roads");
+  CAssociation filled;
+  filled.SetOriginField(new CField);
+  EXPECT_EQ(association->Clone(&filled), &filled);
+  EXPECT_TRUE(filled.IsIdentical(association.Get()));
+  EXPECT_NE(filled.GetOriginField(), nullptr);  // its own field stays
+  CTable table;
+  try {
+    association->Clone(&table);
+    ADD_FAILURE() << "a table took an association";
+  } catch (const gnxsys::CException& e) {
+    EXPECT_EQ(e.GetCode(), 1018);
+  }
+}
+
+TEST_F(TablesTest, RelationsAndForeignKeysStoredForms) {
+  CAnyRelation relation;
+  std::vector<uint8_t> form;
+  testing::Put(form, 0, 16);
+  testing::PutText(form, u"");
+  testing::PutText(form, u"");
+  PutCommon(form);
+  EXPECT_EQ(testing::StoredBytes(relation), form);
+  EXPECT_EQ(relation.GetPreferredSize(), form.size());
+  auto* origin = new CTable;
+  auto* destination = new CTable;
+  CPtr<CTable> hold(origin), keep(destination);
+  relation.DoCreate(origin, destination, u"Street", u"Name");
+  EXPECT_EQ(relation.DoGetOrigin(), origin);
+  EXPECT_EQ(relation.DoGetDestination(), destination);
+  EXPECT_EQ(testing::Text(relation.GetDestinationField()), u"Name");
+  std::vector<uint8_t> named;
+  testing::Put(named, 0, 16);
+  testing::PutText(named, u"Street");
+  testing::PutText(named, u"Name");
+  PutCommon(named);
+  std::vector<uint8_t> written = testing::StoredBytes(relation);
+  ASSERT_EQ(written.size(), named.size());
+  EXPECT_TRUE(std::equal(named.begin() + 16, named.end(), written.begin() + 16));
+  CAnyRelation back;
+  bool atEnd = false;
+  ASSERT_TRUE(testing::ReadStored(back, named, &atEnd));
+  EXPECT_TRUE(atEnd);
+  EXPECT_EQ(testing::Text(back.GetOriginField()), u"Street");
+  testing::ExpectBrokenFormsReadSafely<CAnyRelation>(named, 151, 80);
+
+  CForeignKey key;
+  key.SetOriginFieldName(CString(u"Street"));
+  key.SetDestinationFieldName(CString(u"Name"));
+  std::vector<uint8_t> keyForm;
+  testing::Put(keyForm, 0, 16);
+  testing::PutText(keyForm, u"Street");
+  testing::PutText(keyForm, u"Name");
+  EXPECT_EQ(testing::StoredBytes(key), keyForm);
+  EXPECT_EQ(key.GetPreferredSize(), keyForm.size());
+  CForeignKey keyBack;
+  ASSERT_TRUE(testing::ReadStored(keyBack, keyForm, &atEnd));
+  EXPECT_TRUE(atEnd);
+  EXPECT_EQ(testing::StoredBytes(keyBack), keyForm);
+  testing::ExpectBrokenFormsReadSafely<CForeignKey>(keyForm, 152, 60);
+}
+
+// The origin field found for one class is not handed out for another class.
+TEST_F(TablesTest, AForeignKeysOriginFieldBelongsToItsClass) {
+  auto classWith = [](std::initializer_list<const char16_t*> names) {
+    auto* cls = new CClass;
+    for (const char16_t* name : names) {
+      auto* field = new CField;
+      *field->GetName() = name;
+      field->GetOwner() = cls;
+      cls->GetFields()->Append(field);
+    }
+    return cls;
+  };
+  CPtr<CClass> streets(classWith({u"Number", u"Street"})), edges(classWith({u"Street"})),
+      none(classWith({u"Other"}));
+  CForeignKey key;
+  EXPECT_EQ(key.GetOriginField(streets.Get()), nullptr);  // no name yet
+  key.SetOriginFieldName(CString(u"Street"));
+  EXPECT_EQ(key.GetOriginField(nullptr), nullptr);
+  CField* first = key.GetOriginField(streets.Get());
+  EXPECT_EQ(first, streets->GetField(CString(u"Street")));
+  EXPECT_EQ(key.GetOriginField(edges.Get()), edges->GetField(CString(u"Street")));
+  EXPECT_EQ(key.GetOriginField(none.Get()), nullptr);
+  EXPECT_EQ(key.GetOriginField(streets.Get()), first);
+  EXPECT_EQ(key.GetOriginField(nullptr), nullptr);
+}
+
 // The member tables name the descriptor's fields in the descriptor's order, and the
 // members are laid out in that order.
 // The association a class owns may name the class as its origin; once the class is
@@ -217,6 +368,10 @@ TEST_F(TablesTest, MemberTablesFollowTheDescriptors) {
       {"CAssociation", CAssociation::MemberTable(),
        "m_OriginClass m_DestnationClass m_OriginField m_DestinationField m_Cardinality m_Composite m_Attributed "
        "m_Constraints"},
+      {"CAnyRelation", CAnyRelation::MemberTable(), "m_Origin m_Destination m_OriginField m_DestinationField"},
+      {"CAnyNameRef", CAnyNameRef::MemberTable(), "m_Path"},
+      {"CForeignKey", CForeignKey::MemberTable(),
+       "m_Table m_TablePath m_OriginFieldName m_DestinationFieldname m_OriginField"},
   };
   for (const TCase& c : cases) {
     std::string names;

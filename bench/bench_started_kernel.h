@@ -1,0 +1,87 @@
+// A kernel started as the program starts it, for benchmarks that need registered
+// classes (tables over records of a compiled class): a program folder of its own laid
+// out over the build's program folder (links to its libraries, so that the kernel loads
+// the modules the benchmark has loaded already), the process client connected to the
+// fresh system database made there, and the folder removed at the end.
+//
+// A class is registered as a library's connection registers it: inside the
+// registration transaction, with the kernel's library as the current one.
+#pragma once
+
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "gnx/class.h"
+#include "gnx/client.h"
+#include "gnx/factory.h"
+#include "gnx/library.h"
+#include "gnx/server.h"
+#include "gnx/testing/program_folder.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+#include "gnxsys/exception.h"
+#include "platform/settings.h"
+#include "platform/utf16.h"
+
+namespace bench {
+
+class TStartedKernel {
+ public:
+  // Ends the process with a message when the kernel does not start: no figure is
+  // worth anything then.
+  explicit TStartedKernel(const std::string& bin) {
+    char name[] = "/tmp/gnx_bench_XXXXXX";
+    if (!mkdtemp(name)) Fail("no temporary folder");
+    folder_ = name;
+    std::string error;
+    if (!gnx::testing::LayOutProgramFolder(folder_, bin, {}, error)) Fail(error);
+    platform::SetProgramFolder(folder_);
+    client_ = new gnx::CClient;
+    try {
+      if (!client_->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
+    } catch (const gnxsys::CException& e) {
+      Fail(platform::ToUtf8(e.GetText()));
+    }
+  }
+  ~TStartedKernel() {
+    client_->Disconnect();
+    delete client_;
+    std::error_code ec;
+    std::filesystem::remove_all(folder_, ec);
+  }
+  TStartedKernel(const TStartedKernel&) = delete;
+  TStartedKernel& operator=(const TStartedKernel&) = delete;
+
+  gnx::CServer* Server() { return client_->GetServer(); }
+
+  // Registers the compiled class T from its descriptor text; its class object.
+  template <class T>
+  gnx::CClass* Register(const char16_t* descriptor, const char16_t* name) {
+    gnx::CPtr<gnx::CLibrary> previous(client_->GetCurrLibrary());
+    client_->SetCurrLibrary(Server()->GetLibraries()->GetAt(0));
+    {
+      gnx::CTransactor scope(client_->GetTransaction(gnx::CLibrary::kRegistrationTransaction, nullptr));
+      gnx::CClass::Register(new gnx::CFactory<T>, gnx::CString(descriptor));
+      if (gnx::CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
+    }
+    client_->SetCurrLibrary(previous.Get());
+    gnx::CClass* cls = Server()->FindClass(gnx::CString(name), true);
+    if (!cls) Fail("the record class did not register");
+    return cls;
+  }
+
+ private:
+  [[noreturn]] static void Fail(const std::string& why) {
+    std::fprintf(stderr, "bench: %s\n", why.c_str());
+    std::exit(1);
+  }
+
+  std::string folder_;
+  gnx::CClient* client_ = nullptr;
+};
+
+}  // namespace bench
