@@ -104,6 +104,8 @@ class CComplexArea : public CGeoType {
   CGeoType* Subtract(CGeoType* other) override;
   CGeoType* Unite(CGeoType* other) override;
   using CGeoType::DoSubtract;
+  // The outer contour grown and the holes shrunk by width (width < 0: the inner zone).
+  CGeoType* CreateBufferZone(int32_t width, int32_t accuracy) override;
   // Into the target's contours (missing ones made of each contour's own kind); false,
   // nothing written, for a target that is not an area with holes.
   bool ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) override;
@@ -146,6 +148,7 @@ class CComplexArea : public CGeoType {
  private:
   CGeoType* Contour(uint32_t i) const { return static_cast<CGeoType*>(m_Polygons.DoGetInstance(i)); }
 
+  CGeoType* CreateInnerBufferZone(int32_t d, int32_t accuracy);
   class CSubtraction;
   CGeoType* UniteHoleWithAreaHoles(CPolygon* h, CSubtraction& work);
   CGeoType* IntersectExtContourWithHoles(CComplexArea* b, CSubtraction& work);

@@ -107,6 +107,9 @@ class CGeoObject : public CGeoType {
   // over them, points and directed points once per position; other kinds are left
   // out. Composites whose rectangles lie apart are gathered, primitives shared.
   CGeoType* Unite(CGeoType* other) override;
+  // The union of the primitives' zones (labels left out); null for width 0.
+  CGeoType* CreateBufferZone(int32_t width, int32_t accuracy) override;
+  CGeoType* DoCreateBufferZone(int32_t, int32_t) { return nullptr; }
   // In place, or into a composite target (cleared first) with one new primitive of the
   // same class per primitive.
   bool ConvertToProjection(CAnyProjection* from, CAnyProjection* to, CGeoType* target) override;

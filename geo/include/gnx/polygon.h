@@ -83,6 +83,10 @@ class CPolygon : public CPoly {
   // By the other's kind: polygons and area circles through the overlay; a composite,
   // rectangle, line circle, point, directed point, bound image or label through its
   // own operation; null for a null or unknown other.
+  // d > 0 grows the polygon with round corners, d < 0 shrinks it by -d; null for 0,
+  // for a growth past the TCoord range (silent notice 1205) and when nothing is left.
+  // A ring of direction -1 is buffered as its normalised copy.
+  CGeoType* CreateBufferZone(int32_t d, int32_t accuracy) override;
   CGeoType* Intersect(CGeoType* other) override;
   // REQUIRES: other is not null. Kinds that take nothing away give a copy of A.
   CGeoType* Subtract(CGeoType* other) override;

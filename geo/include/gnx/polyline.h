@@ -3,7 +3,8 @@
 // direction, drawing and the text along the first segment, the self-overlap test,
 // point-on-line and line-on-line containment, the intersection tests against every
 // kind and the dispatch of Intersect; the set operations with areas, circles and other
-// lines. The buffer zones answer null until they land.
+// lines; the buffer zone (round ends and outer corners, a union of one piece per
+// segment) and the band zone (flat ends, cut outer corners, mitred inner corners).
 //
 // Set operations never change either operand. Their pieces are new plain lines and
 // points whatever the operand's class: one piece alone, several in a new composite in
@@ -45,6 +46,8 @@ class CPolyline : public CPoly {
   bool DoSignByObject(CCanvas* canvas, CString& text, TDrawParams* params) override;
   bool IsIntersect(CGeoType* other, TIntersect* kind) override;
   CGeoType* Intersect(CGeoType* other) override;
+  // Null for width 0; otherwise CreateBufferBandZone(width, 0, accuracy).
+  CGeoType* CreateBufferZone(int32_t width, int32_t accuracy) override;
   // By the other's kind: areas clip, lines take their shared runs away, a rectangle
   // as its polygon; points, directed points, labels and bound images leave a copy.
   CGeoType* Subtract(CGeoType* other) override;
@@ -69,12 +72,9 @@ class CPolyline : public CPoly {
   // A copy of this line together with what is left of other once their shared runs
   // are taken away.
   virtual CGeoType* DoUnite(CPolyline* other);
-  virtual CGeoType* CreateBufferBandZone(int32_t radius, int32_t halfBand, int32_t accuracy) {
-    (void)radius;
-    (void)halfBand;
-    (void)accuracy;
-    return nullptr;
-  }
+  // The zone of the given radius around the band of half-width halfBand along the
+  // line; null (with the silent notice 1205) when it would leave the TCoord range.
+  virtual CGeoType* CreateBufferBandZone(int32_t radius, int32_t halfBand, int32_t accuracy);
 
   // --- members ---
   void Append(CPoints* points);
@@ -89,6 +89,13 @@ class CPolyline : public CPoly {
   // both firsts, both lasts, in that order); false, a unchanged, when no end meets or
   // an operand is null.
   static bool UniteLinesByEnds(CPolyline* a, CPolyline* b);
+
+  // The band of half-width width: one contour of 3 (n - 1) + 1 points, not closed.
+  CGeoType* CreateBandZone(int32_t width);
+  // The end cap at (x, y) for a segment of direction (dx, dy), from its right side round
+  // the back to its left side, into out; answers the number of points written.
+  static int32_t EndPointBuf(TCoord x, TCoord y, TPoint* out, double dx, double dy, double width, double halfBand,
+                             int32_t steps);
 
   // --- set operations ---
   // A contact of one segment with an area's boundary: Sense 2 entry, 3 exit, 6 touch;

@@ -1,0 +1,575 @@
+// Buffer and band zones: of lines (one piece per segment with round joins and end caps,
+// or one band contour), of polygons (one piece per vertex, grown outward or shrunk
+// inward), of areas with holes and of composites. Pieces are small polygons united
+// one by one into the accumulated value through the area set operations.
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "geotypes/zone_pieces.h"
+#include "gnx/circle.h"
+#include "gnx/client.h"
+#include "gnx/complex_area.h"
+#include "gnx/geo_object.h"
+#include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "gnx/rect.h"
+
+namespace gnx {
+namespace {
+
+constexpr double kHalfPi = 1.5707963267948966;
+constexpr uint32_t kExceedsBounds = 1205;
+constexpr const char16_t* kExceedsText = u"notify.CPolygon.CreateBufferZone - Exceeds TCoord bounds";
+// How far inside the polygon a hole of the band must start to be kept (shrink) or
+// how near its boundary it may start and still be filled (growth).
+constexpr double kShrinkHoleDistance = 0.53;
+constexpr double kGrowthHoleDistance = 0.76;
+
+TZonePieceSeam g_Seam = nullptr;
+void* g_SeamContext = nullptr;
+
+struct TVec {
+  double x, y;
+};
+
+int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
+
+TPoint Add(const TPoint& p, int32_t dx, int32_t dy) { return TPoint(ToCoord(p.x + dx), ToCoord(p.y + dy)); }
+
+// Clockwise by delta (y up).
+TVec Turn(const TVec& v, double delta) {
+  const double c = std::cos(delta), s = std::sin(delta);
+  return {v.x * c + v.y * s, v.y * c - v.x * s};
+}
+
+// Appends an arc point: in place of the last one when the last two and it do not make
+// a strictly convex turn (points that rounding made collinear or backward).
+void PutArcPoint(std::vector<TPoint>& out, size_t fixed, const TPoint& q) {
+  if (out.size() >= fixed + 1 && out.size() >= 2) {
+    const TPoint& b = out[out.size() - 2];
+    const TPoint& l = out.back();
+    if (Cross(q.x - b.x, q.y - b.y, l.x - b.x, l.y - b.y) <= 0) {
+      out.back() = q;
+      return;
+    }
+  }
+  out.push_back(q);
+}
+
+void PutDistinct(std::vector<TPoint>& out, const TPoint& p) {
+  if (out.empty() || !(out.back() == p)) out.push_back(p);
+}
+
+CPolygon* MakePiece(std::vector<TPoint>& points) {
+  if (g_Seam) g_Seam(points.data(), static_cast<uint32_t>(points.size()), g_SeamContext);
+  auto* piece = new CPolygon;
+  piece->GetPoints()->SetPoints(points.data(), static_cast<uint32_t>(points.size()));
+  piece->TopologyTest(4);
+  return piece;
+}
+
+// Unites a piece into the accumulated value.
+void Accumulate(CPtr<CGeoType>& acc, CPolygon* piece) {
+  CPtr<CGeoType> hold(piece);
+  if (!acc.IsExist()) {
+    acc = piece;
+    return;
+  }
+  CPtr<CGeoType> u = acc->Unite(piece);
+  if (u.IsExist()) acc = u;
+}
+
+TVec Offset(double dx, double dy, double w) {
+  TVec e{};
+  CPoly::findEquiDxDy(dx, dy, w, e.x, e.y);
+  return e;
+}
+void OffsetInt(double dx, double dy, double w, int32_t& ex, int32_t& ey) { CPoly::findEquiDxDy(dx, dy, w, ex, ey); }
+
+double DistanceToRing(CPolygon* polygon, TCoord x, TCoord y) {
+  int32_t segment = 0, nx = 0, ny = 0;
+  return polygon->Distance(x, y, &segment, &nx, &ny);
+}
+
+}  // namespace
+
+void SetZonePieceSeam(TZonePieceSeam seam, void* context) {
+  g_Seam = seam;
+  g_SeamContext = context;
+}
+
+// --- lines ---
+
+int32_t CPolyline::EndPointBuf(TCoord x, TCoord y, TPoint* out, double dx, double dy, double width, double halfBand,
+                               int32_t steps) {
+  int32_t ex = 0, ey = 0, fx = 0, fy = 0;
+  OffsetInt(dx, dy, width, ex, ey);
+  if (halfBand != 0) OffsetInt(dx, dy, halfBand, fx, fy);
+  const TPoint p(x, y);
+  const TPoint c = Add(p, -fx, -fy);
+  std::vector<TPoint> cap{Add(p, -ex, -ey)};
+  TVec v{static_cast<double>(fx - ex), static_cast<double>(fy - ey)};
+  const double delta = kHalfPi / steps;
+  for (int32_t k = 0; k < 2 * steps - 1; ++k) {
+    v = Turn(v, delta);
+    PutArcPoint(cap, 1, TPoint(ToCoord(c.x + RoundHalfAway(v.x)), ToCoord(c.y + RoundHalfAway(v.y))));
+  }
+  while (cap.size() > 1 && Cross(ex, ey, cap.back().x - c.x, cap.back().y - c.y) < 0) cap.pop_back();
+  if (halfBand != 0) {
+    // Split after the middle: a quarter arc at each corner of the band's end.
+    const size_t last = cap.size() - 1;
+    size_t from = 0;
+    if (last % 2 == 0) {
+      from = last / 2 + 1;
+    } else {
+      from = (last + 1) / 2;
+      cap.insert(cap.begin() + static_cast<long>(from), cap[from]);
+      ++from;
+    }
+    for (size_t i = from; i < cap.size(); ++i) cap[i] = Add(cap[i], 2 * fx, 2 * fy);
+  }
+  PutDistinct(cap, Add(p, ex, ey));
+  for (size_t i = 0; i < cap.size(); ++i) out[i] = cap[i];
+  return static_cast<int32_t>(cap.size());
+}
+
+CGeoType* CPolyline::CreateBufferZone(int32_t width, int32_t accuracy) {
+  if (width == 0) return nullptr;
+  return CreateBufferBandZone(width, 0, accuracy);
+}
+
+CGeoType* CPolyline::CreateBufferBandZone(int32_t radius, int32_t halfBand, int32_t accuracy) {
+  if (radius < 0 || halfBand < 0 || radius + halfBand == 0) return nullptr;
+  const int64_t w64 = static_cast<int64_t>(radius) + halfBand;
+  CRect box;
+  if (!GetMbr(box)) return nullptr;
+  if (w64 > 32767 || !box.CheckCoordBounds(static_cast<int32_t>(w64), static_cast<int32_t>(w64))) {
+    CClient::RaiseException(this, kExceedsBounds, kExceedsText);
+    return nullptr;
+  }
+  const auto w = static_cast<int32_t>(w64);
+  // Repeated vertices are passed over; a line of one point has no segment.
+  std::vector<TPoint> p;
+  for (uint32_t i = 0; i < GetPoints()->GetCount(); ++i) PutDistinct(p, GetPoints()->GetPoints()[i]);
+  if (p.size() < 2) return nullptr;
+  const int32_t n = static_cast<int32_t>(p.size());
+  const int32_t steps = CCircle::GetOptimalAccuracy(accuracy, w);
+  const double step = kHalfPi / steps;
+  std::vector<TPoint> cap(static_cast<size_t>(4 * steps + 8));
+  CPtr<CGeoType> acc;
+
+  double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
+  int32_t ex = 0, ey = 0;
+  OffsetInt(ax, ay, w, ex, ey);
+  {
+    std::vector<TPoint> piece;
+    if (radius != 0) {
+      const int32_t k = EndPointBuf(p[0].x, p[0].y, cap.data(), ax, ay, w, halfBand, steps);
+      piece.assign(cap.begin(), cap.begin() + k);
+    } else {
+      piece = {Add(p[0], -ex, -ey), Add(p[0], ex, ey), Add(p[1], ex, ey), Add(p[1], -ex, -ey)};
+    }
+    piece.push_back(piece.front());
+    Accumulate(acc, MakePiece(piece));
+  }
+  int32_t start = 0;
+  for (int32_t i = 1; i < n; ++i) {
+    const TPoint& s = p[static_cast<size_t>(start)];
+    const TPoint& pi = p[static_cast<size_t>(i)];
+    std::vector<TPoint> piece{Add(s, -ex, -ey), Add(s, ex, ey)};
+    if (i == n - 1) {
+      if (radius != 0) {
+        const int32_t k = EndPointBuf(pi.x, pi.y, cap.data(), -ax, -ay, w, halfBand, steps);
+        for (int32_t j = 0; j < k; ++j) PutDistinct(piece, cap[static_cast<size_t>(j)]);
+      } else {
+        piece.push_back(Add(pi, ex, ey));
+        piece.push_back(Add(pi, -ex, -ey));
+      }
+      piece.push_back(piece.front());
+      Accumulate(acc, MakePiece(piece));
+      break;
+    }
+    const TPoint& next = p[static_cast<size_t>(i) + 1];
+    const double bx = next.x - pi.x, by = next.y - pi.y;
+    const double c = ax * by - ay * bx;
+    if (c == 0 && ax * bx >= 0 && ay * by >= 0) {
+      ax += bx;  // one straight stretch: one piece for both segments
+      ay += by;
+      continue;
+    }
+    int32_t fx = 0, fy = 0;
+    OffsetInt(bx, by, w, fx, fy);
+    double sine = std::fabs(c) / (std::hypot(ax, ay) * std::hypot(bx, by));
+    if (sine > 1) sine = 1;
+    double theta = std::asin(sine);
+    if (ax * bx + ay * by <= 0) theta = 3.141592653589793 - theta;
+    int32_t k = static_cast<int32_t>(std::trunc(theta / step + 0.99));
+    if (k < 1) k = 1;
+    const double delta = theta / k;
+    piece.push_back(Add(pi, ex, ey));
+    const size_t fixed = piece.size();
+    if (c <= 0) {
+      // A right turn: the round outer corner on the left.
+      if (k >= 2) {
+        TVec v{static_cast<double>(ex), static_cast<double>(ey)};
+        for (int32_t j = 0; j < k - 1; ++j) {
+          v = Turn(v, delta);
+          PutArcPoint(piece, fixed, TPoint(ToCoord(pi.x + RoundHalfAway(v.x)), ToCoord(pi.y + RoundHalfAway(v.y))));
+        }
+        while (piece.size() > fixed && Cross(fx, fy, piece.back().x - pi.x, piece.back().y - pi.y) < 0) piece.pop_back();
+      }
+      PutDistinct(piece, Add(pi, fx, fy));
+      if (k < 2) PutDistinct(piece, next);
+      PutDistinct(piece, Add(pi, -ex, -ey));
+    } else {
+      // A left turn: the round outer corner on the right.
+      if (k < 2) PutDistinct(piece, next);
+      PutDistinct(piece, Add(pi, -fx, -fy));
+      const size_t arc = piece.size();
+      if (k >= 2) {
+        TVec v{static_cast<double>(-fx), static_cast<double>(-fy)};
+        for (int32_t j = 0; j < k - 1; ++j) {
+          v = Turn(v, delta);
+          PutArcPoint(piece, arc, TPoint(ToCoord(pi.x + RoundHalfAway(v.x)), ToCoord(pi.y + RoundHalfAway(v.y))));
+        }
+        while (piece.size() > arc && Cross(-ex, -ey, piece.back().x - pi.x, piece.back().y - pi.y) < 0) piece.pop_back();
+      }
+      PutDistinct(piece, Add(pi, -ex, -ey));
+    }
+    piece.push_back(piece.front());
+    Accumulate(acc, MakePiece(piece));
+    ax = bx;
+    ay = by;
+    ex = fx;
+    ey = fy;
+    start = i;
+  }
+  return acc.Get();
+}
+
+CGeoType* CPolyline::CreateBandZone(int32_t width) {
+  if (width <= 0) return nullptr;
+  CRect box;
+  if (!GetMbr(box)) return nullptr;
+  if (!box.CheckCoordBounds(width, width)) {
+    CClient::RaiseException(this, kExceedsBounds, kExceedsText);
+    return nullptr;
+  }
+  CPoints* points = GetPoints();
+  const int32_t n = static_cast<int32_t>(points->GetCount());
+  if (n < 2) return nullptr;
+  const TPoint* p = points->GetPoints();
+  std::vector<TPoint> band(static_cast<size_t>(3 * (n - 1) + 1));
+  size_t front = 0, back = band.size();
+  auto at = [](const TPoint& q, const TVec& o, double sign) {
+    return TPoint(ToCoord(q.x + sign * o.x), ToCoord(q.y + sign * o.y));
+  };
+  auto left = [&](const TPoint& q) {
+    if (front < back) band[front++] = q;
+  };
+  auto right = [&](const TPoint& q) {
+    if (back > front) band[--back] = q;
+  };
+  double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
+  TVec e = Offset(ax, ay, width);
+  bool leftMitred = false, rightMitred = false;
+  for (int32_t i = 1; i < n; ++i) {
+    const TPoint& s = p[i - 1];
+    const TPoint& pi = p[i];
+    if (!leftMitred) left(at(s, e, 1));
+    if (!rightMitred) right(at(s, e, -1));
+    leftMitred = rightMitred = false;
+    if (i == n - 1) break;
+    const TPoint& next = p[i + 1];
+    const double bx = next.x - pi.x, by = next.y - pi.y;
+    const TVec f = Offset(bx, by, width);
+    const double c = ax * by - ay * bx;
+    // The mitre of the inner side: where the two offset lines meet. A reversal has no
+    // such point, and one beyond the TCoord range cannot be stored: the inner side then
+    // takes the incoming offset point, a bevel.
+    auto mitre = [&](double sign, TPoint& out) {
+      const double a1x = s.x + sign * e.x, a1y = s.y + sign * e.y, a2x = pi.x + sign * e.x, a2y = pi.y + sign * e.y;
+      const double b1x = pi.x + sign * f.x, b1y = pi.y + sign * f.y, b2x = next.x + sign * f.x, b2y = next.y + sign * f.y;
+      const double ux = a2x - a1x, uy = a2y - a1y, vx = b2x - b1x, vy = b2y - b1y;
+      const double den = ux * vy - uy * vx;
+      out = at(pi, e, sign);
+      if (den == 0) return;
+      const double t = ((b1x - a1x) * vy - (b1y - a1y) * vx) / den;
+      const double mx = RoundHalfAway(a1x + t * ux), my = RoundHalfAway(a1y + t * uy);
+      if (mx < -32768 || mx > 32767 || my < -32768 || my > 32767) return;
+      out = TPoint(static_cast<TCoord>(mx), static_cast<TCoord>(my));
+    };
+    if (c == 0 && ax * bx >= 0 && ay * by >= 0) {
+      left(at(pi, e, 1));
+    } else if (c <= 0) {
+      left(at(pi, e, 1));
+      TPoint m;
+      mitre(-1, m);
+      right(m);
+      rightMitred = true;
+    } else {
+      TPoint m;
+      mitre(1, m);
+      left(m);
+      leftMitred = true;
+      right(at(pi, e, -1));
+    }
+    e = f;
+    ax = bx;
+    ay = by;
+  }
+  left(at(p[n - 1], e, 1));
+  right(at(p[n - 1], e, -1));
+  auto* polygon = new CPolygon;
+  polygon->GetPoints()->SetPoints(band.data(), static_cast<uint32_t>(band.size()));
+  return polygon;
+}
+
+// --- polygons ---
+
+namespace {
+
+// The per-vertex pieces of a polygon's zone, united one by one.
+class CPolygonZone {
+ public:
+  CPolygonZone(CPolygon* given, double distance, int32_t accuracy)
+      : m_Given(given), m_D(distance), m_Step(kHalfPi / CCircle::GetOptimalAccuracy(accuracy, static_cast<int32_t>(distance))) {}
+
+  // ring: closed, the offsets of its edges pointing to the side the zone lies on. The
+  // growth takes each vertex once; the shrink takes the first vertex again at the end.
+  CGeoType* Run(const std::vector<TPoint>& ring, bool grow) {
+    const int32_t m = static_cast<int32_t>(ring.size()) - 1;  // distinct vertices
+    if (m < 3) return nullptr;
+    auto at = [&](int32_t i) -> const TPoint& { return ring[static_cast<size_t>(((i % m) + m) % m)]; };
+    const int32_t lastK = grow ? m - 1 : m;
+    TPoint prev = at(0);
+    double dx1 = at(1).x - prev.x, dy1 = at(1).y - prev.y;
+    int32_t o1x = 0, o1y = 0;
+    OffsetInt(dx1, dy1, m_D, o1x, o1y);
+    bool first = true;
+    for (int32_t k = 0; k <= lastK; ++k) {
+      const TPoint cur = at(k + 1), next = at(k + 2);
+      if (next == cur) continue;
+      if (dx1 == 0 && dy1 == 0) {  // a repeated first point: take the edge from here
+        prev = cur;
+        dx1 = next.x - cur.x;
+        dy1 = next.y - cur.y;
+        OffsetInt(dx1, dy1, m_D, o1x, o1y);
+        continue;
+      }
+      const double dx2 = next.x - cur.x, dy2 = next.y - cur.y;
+      int32_t o2x = 0, o2y = 0;
+      OffsetInt(dx2, dy2, m_D, o2x, o2y);
+      const double cross = dx1 * dy2 - dx2 * dy1;
+      if (cross == 0 && dx1 * dx2 >= 0 && dy1 * dy2 >= 0 && k != lastK) {
+        dx1 += dx2;
+        dy1 += dy2;
+        continue;
+      }
+      std::vector<TPoint> piece{prev, Add(prev, o1x, o1y), Add(cur, o1x, o1y)};
+      if (cross <= 0) Join(piece, cur, next, o1x, o1y, o2x, o2y);
+      if (cross != 0) {
+        piece.push_back(cur);
+        piece.push_back(prev);
+      } else if (!(next == prev)) {
+        piece.push_back(prev);
+      }
+      CPolygon* p = MakePiece(piece);
+      Accumulate(m_Acc, p);
+      if (!first && grow) Prune();
+      first = false;
+      prev = cur;
+      o1x = o2x;
+      o1y = o2y;
+      dx1 = dx2;
+      dy1 = dy2;
+    }
+    return m_Acc.Get();
+  }
+
+ private:
+  void Join(std::vector<TPoint>& piece, const TPoint& cur, const TPoint& next, int32_t o1x, int32_t o1y, int32_t o2x,
+            int32_t o2y) {
+    double c = static_cast<double>(o1x) * o2y - static_cast<double>(o1y) * o2x;
+    if (c > 0) c = 0;
+    double s = -c / (m_D * m_D);
+    if (s > 1) s = 1;
+    double theta = std::asin(s);
+    if (static_cast<double>(o1x) * o2x + static_cast<double>(o1y) * o2y < 0) theta = 3.141592653589793 - theta;
+    int32_t m = static_cast<int32_t>(std::trunc(theta / m_Step + 0.99));
+    if (m < 1) m = 1;
+    const double alpha = theta / m;
+    const size_t fixed = piece.size();
+    if (m >= 2) {
+      TVec v{static_cast<double>(o1x), static_cast<double>(o1y)};
+      for (int32_t j = 0; j < m - 1; ++j) {
+        v = Turn(v, alpha);
+        PutArcPoint(piece, fixed, TPoint(ToCoord(cur.x + RoundHalfAway(v.x)), ToCoord(cur.y + RoundHalfAway(v.y))));
+      }
+      while (piece.size() > fixed &&
+             static_cast<int64_t>(o2x) * (piece.back().y - cur.y) - static_cast<int64_t>(o2y) * (piece.back().x - cur.x) < 0)
+        piece.pop_back();
+    }
+    PutDistinct(piece, Add(cur, o2x, o2y));
+    piece.push_back(Add(next, o2x, o2y));
+    piece.push_back(next);
+  }
+
+  bool Near(CPolygon* contour, double limit, bool inside) {
+    TCoord x = 0, y = 0;
+    if (!contour->GetPoints()->GetFirst(x, y)) return false;
+    const double d = DistanceToRing(m_Given, x, y);
+    return inside ? m_Given->IsInside(x, y, nullptr) && d > limit : m_Given->IsInside(x, y, nullptr) || d <= limit;
+  }
+
+  // The growth fills the band's inside with the polygon itself.
+  void Prune() {
+    if (!m_Acc.IsExist() || m_Acc->GetType() != CGeoType::kComplexArea) return;
+    CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
+    for (uint32_t i = contours->GetCount(); i-- > 1;)
+      if (Near(static_cast<CPolygon*>(contours->DoGetInstance(i)), kGrowthHoleDistance, false)) contours->DoDelete(i);
+    if (contours->GetCount() == 1) m_Acc = static_cast<CGeoType*>(contours->DoGetInstance(0));
+  }
+
+ public:
+  // The shrink keeps the holes of the band that lie well inside the polygon.
+  CGeoType* Collect() {
+    if (!m_Acc.IsExist()) return nullptr;
+    const int32_t t = m_Acc->GetType();
+    if (t == CGeoType::kArea) return Near(static_cast<CPolygon*>(m_Acc.Get()), kShrinkHoleDistance, true) ? m_Acc.Get() : nullptr;
+    if (t != CGeoType::kComplexArea) return nullptr;
+    CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
+    CPtr<CGeoType> single;
+    CPtr<CGeoObject> many;
+    for (uint32_t i = 1; i < contours->GetCount(); ++i) {
+      auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
+      if (!Near(hole, kShrinkHoleDistance, true)) continue;
+      if (!single.IsExist() && !many.IsExist()) {
+        single = hole;
+        continue;
+      }
+      if (!many.IsExist()) {
+        many = new CGeoObject;
+        many->Add(single, 0);
+        single = nullptr;
+      }
+      many->Add(hole, 0);
+    }
+    if (many.IsExist()) return many.Get();
+    return single.Get();
+  }
+
+ private:
+  CPolygon* m_Given;
+  double m_D;
+  double m_Step;
+  CPtr<CGeoType> m_Acc;
+};
+
+}  // namespace
+
+CGeoType* CPolygon::CreateBufferZone(int32_t d, int32_t accuracy) {
+  if (d == 0) return nullptr;
+  CPoints* points = GetPoints();
+  if (points->GetCount() < 4) return nullptr;
+  if (GetDirection(0, -1) == cdNegative) {
+    // A ring of direction -1 is buffered as its normalised copy.
+    CPtr<CPolygon> normal = static_cast<CPolygon*>(Clone(nullptr));
+    normal->TopologyTest(4);
+    if (normal->GetDirection(0, -1) == cdNegative) return nullptr;
+    return normal->CreateBufferZone(d, accuracy);
+  }
+  CRect box;
+  if (!GetMbr(box)) return nullptr;
+  std::vector<TPoint> ring(points->GetPoints(), points->GetPoints() + points->GetCount());
+  if (d > 0) {
+    if (!box.CheckCoordBounds(d, d)) {
+      CClient::RaiseException(this, kExceedsBounds, kExceedsText);
+      return nullptr;
+    }
+    CPolygonZone zone(this, d, accuracy);
+    CPtr<CGeoType> grown = zone.Run(ring, true);
+    return grown.Get();
+  }
+  const int64_t e = -static_cast<int64_t>(d);
+  if (box.GetWidth() <= 2 * e || box.GetHeight() <= 2 * e) return nullptr;
+  std::reverse(ring.begin(), ring.end());
+  CPolygonZone zone(this, static_cast<double>(e), accuracy);
+  zone.Run(ring, false);
+  CPtr<CGeoType> inner = zone.Collect();
+  return inner.Get();
+}
+
+// --- areas with holes ---
+
+CGeoType* CComplexArea::CreateBufferZone(int32_t width, int32_t accuracy) {
+  if (IsEmpty()) return nullptr;
+  if (m_Polygons.GetCount() == 1) return Contour(0)->CreateBufferZone(width, accuracy);
+  if (width < 0) return CreateInnerBufferZone(-width, accuracy);
+  CPtr<CGeoType> z = Contour(0)->CreateBufferZone(width, accuracy);
+  if (!z.IsExist()) return nullptr;
+  CPtr<CComplexArea> r;
+  if (z->GetType() == kComplexArea) {
+    r = static_cast<CComplexArea*>(z.Get());
+  } else if (z->GetType() == kArea) {
+    r = new CComplexArea;
+    r->GetPolygons()->DoAppend(z.Get());
+  } else {
+    return z.Get();
+  }
+  for (uint32_t i = 1; i < m_Polygons.GetCount(); ++i) {
+    CPtr<CGeoType> s = Contour(i)->CreateBufferZone(-width, accuracy);
+    if (!s.IsExist()) continue;
+    if (s->GetType() & kComposite) {
+      CAnyArray* group = static_cast<CGeoObject*>(s.Get())->FindGroup(CGeoObject::kAreaGroup, false);
+      for (uint32_t k = 0; group && k < group->GetCount(); ++k) r->GetPolygons()->DoAppend(group->DoGetInstance(k));
+    } else {
+      r->GetPolygons()->DoAppend(s.Get());
+    }
+  }
+  CPtr<CGeoType> simple = r->Simplify();
+  return simple.Get();
+}
+
+CGeoType* CComplexArea::CreateInnerBufferZone(int32_t d, int32_t accuracy) {
+  CRect box;
+  if (!GetMbr(box)) return nullptr;
+  const int64_t w = box.GetWidth(), h = box.GetHeight();
+  if ((w > h ? w : h) < 2 * static_cast<int64_t>(d)) return nullptr;
+  CPtr<CGeoType> z = Contour(0)->CreateBufferZone(-d, accuracy);
+  for (uint32_t i = 1; i < m_Polygons.GetCount() && z.IsExist(); ++i) {
+    CPtr<CGeoType> g = Contour(i)->CreateBufferZone(d, accuracy);
+    if (g.IsExist()) z = z->Subtract(g);
+  }
+  return z.Get();
+}
+
+// --- composites ---
+
+CGeoType* CGeoObject::CreateBufferZone(int32_t width, int32_t accuracy) {
+  if (width == 0 || !GetGroups()) return nullptr;
+  CPtr<CGeoType> result;
+  CAnyArray* groups = GetGroups();
+  for (uint32_t g = 0; g < groups->GetCount(); ++g) {
+    auto* group = static_cast<CAnyArray*>(groups->DoGetInstance(g));
+    if (!group || group->GetCount() == 0) continue;
+    auto* first = static_cast<CGeoType*>(group->DoGetInstance(0));
+    if (!first || (first->GetType() & 0xFFFF) == kLabel) continue;
+    for (uint32_t i = 0; i < group->GetCount(); ++i) {
+      auto* p = static_cast<CGeoType*>(group->DoGetInstance(i));
+      if (!p) continue;
+      CPtr<CGeoType> zone = p->CreateBufferZone(width, accuracy);
+      if (!zone.IsExist()) continue;
+      if (!result.IsExist()) {
+        result = zone;
+        continue;
+      }
+      CPtr<CGeoType> u = result->Unite(zone);
+      if (u.IsExist()) result = u;
+    }
+  }
+  return result.Get();
+}
+
+}  // namespace gnx
