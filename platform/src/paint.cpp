@@ -224,6 +224,30 @@ int GetUpdateRgn(HWND hwnd, HRGN region, BOOL /*erase*/) {
   return platform::RegionShapeCode(r->region);
 }
 
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL /*redraw*/) {
+  WindowPtr w = platform::GetWindowObject(hwnd);
+  if (!w) return FALSE;
+  std::optional<platform::Region> kept;
+  if (region != 0) {
+    auto r = platform::LookupRegion(region);
+    if (!r) return FALSE;
+    kept = r->region;
+  }
+  platform::TreeGuard guard(platform::TreeLock());
+  w->window_region = std::move(kept);
+  return TRUE;
+}
+
+int GetWindowRgn(HWND hwnd, HRGN region) {
+  WindowPtr w = platform::GetWindowObject(hwnd);
+  auto r = platform::LookupRegion(region);
+  if (!w || !r) return ERROR;
+  platform::TreeGuard guard(platform::TreeLock());
+  if (!w->window_region) return ERROR;
+  r->region = *w->window_region;
+  return platform::RegionShapeCode(r->region);
+}
+
 HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
   WindowPtr w = platform::GetWindowObject(hwnd);
   if (!w || paint == nullptr) return 0;

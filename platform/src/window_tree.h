@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,9 @@ struct Window : HandleObject {
   std::u16string text;
   std::map<int, LONG_PTR> extra;  // window extra bytes: each offset names a pointer-sized slot
   Region update;                 // client coordinates
+  // The window region (window coordinates), kept for GetWindowRgn only: drawing and
+  // hit tests use the whole window.
+  std::optional<Region> window_region;
   bool erase_pending = false;
   bool internal_paint = false;
   bool destroying = false;

@@ -322,3 +322,32 @@ TEST_F(WindowQueue, ClipboardHoldsWhatItIsGiven) {
 }
 
 }  // namespace
+
+// The window region is kept as a copy: the caller's region stays its own, a dead
+// window or an unknown region is refused, and region 0 removes it again.
+TEST_F(WindowQueue, TheWindowRegionIsAKeptCopy) {
+  HWND w = wmtest::Make(u"A", WS_POPUP | WS_VISIBLE, 0, 0, 50, 40);
+  HRGN out = CreateRectRgn(0, 0, 1, 1);
+  EXPECT_EQ(GetWindowRgn(w, out), ERROR) << "none set";
+  HRGN shape = CreateRectRgn(0, 0, 20, 10);
+  HRGN other = CreateRectRgn(30, 0, 40, 10);
+  CombineRgn(shape, shape, other, RGN_OR);
+  ASSERT_TRUE(SetWindowRgn(w, shape, TRUE));
+  SetRectRgn(shape, 0, 0, 1, 1);  // the caller's region is not the kept one
+  EXPECT_EQ(GetWindowRgn(w, out), COMPLEXREGION);
+  RECT box{};
+  GetRgnBox(out, &box);
+  EXPECT_EQ((std::vector<LONG>{box.left, box.top, box.right, box.bottom}), (std::vector<LONG>{0, 0, 40, 10}));
+  EXPECT_EQ(WindowFromPoint(POINT{25, 5}), w) << "hit tests ignore it";
+
+  EXPECT_FALSE(SetWindowRgn(w, 12345, FALSE)) << "an unknown region";
+  EXPECT_EQ(GetWindowRgn(w, 12345), ERROR);
+  ASSERT_TRUE(SetWindowRgn(w, 0, FALSE));
+  EXPECT_EQ(GetWindowRgn(w, out), ERROR) << "removed";
+  DestroyWindow(w);
+  EXPECT_FALSE(SetWindowRgn(w, shape, FALSE));
+  EXPECT_EQ(GetWindowRgn(w, out), ERROR);
+  DeleteObject(shape);
+  DeleteObject(other);
+  DeleteObject(out);
+}

@@ -29,6 +29,17 @@ struct TWinrect {
   bool m_InUse;
 };
 
+// The size limits of one layout record or control: the space offered, the size wanted,
+// the smallest and the largest (0x7FFF per axis: unlimited), and whether the record's
+// parent group stacks top to bottom.
+struct TSizeinfo {
+  TSize m_Available;
+  TSize m_Desired;
+  TSize m_Minimum;
+  TSize m_Maximum;
+  bool m_Vertical = false;
+};
+
 class CWinLayout : public CAnyObject {
  public:
   CWinLayout() = default;

@@ -118,6 +118,9 @@ class CWindow : public CAnyObject {
   // A window with a handle takes over the font's description and sends WM_SETFONT with
   // its device font; nothing without a handle or a font.
   virtual void SetFont(CFont* font);
+  // The limits of the child control id (-1: of this window itself) for a layout; false:
+  // none given. Sizeable windows override it.
+  virtual bool GetSizeInfo(TSizeinfo&, int32_t) { return false; }
   // Invalidate, then paint at once (the paint message is sent before they return).
   virtual void Refresh(bool erase, TLongRect* rect);
   virtual void Refresh(bool erase, CRect* rect);
@@ -274,6 +277,10 @@ class CWindow : public CAnyObject {
   // Owner-drawn items: default processing.
   void OnDrawItem(WPARAM id, LPARAM item);
   void OnMeasureItem(WPARAM id, LPARAM item);
+  // Reflected to the record's control: its answer when it handled the message, else
+  // the default processing's.
+  LRESULT OnCompareItem(WPARAM id, LPARAM item);
+  void OnDeleteItem(WPARAM id, LPARAM item);
   // Event first, then default processing.
   void OnShowWindow(WPARAM shown, LPARAM status);
   void OnKeyDown(WPARAM key, uint32_t repeat, uint32_t flags);
@@ -310,6 +317,75 @@ class CWindow : public CAnyObject {
   void OnVScroll(int code, int position, CWindow* bar);
   void OnWinIniChange(WPARAM flag, LPARAM section);
   LRESULT OnGetDlgCode();
+  // The rest of the plain handlers: default processing only (arguments unused here),
+  // each typed as the signature code its entry uses.
+  void OnActivateApp(WPARAM active, LPARAM thread);
+  void OnChildActivate();
+  void OnEnable(WPARAM enabled);
+  void OnEndSession(WPARAM ending);
+  void OnIconEraseBkgnd(WPARAM dc);
+  void OnMenuSelect(WPARAM item, LPARAM menu);
+  void OnTCard(WPARAM action, LPARAM data);
+  void OnWindowPosChanging(LPARAM position);
+  void OnWindowPosChanged(LPARAM position);
+  void OnPaletteIsChanging(CWindow* window);
+  void OnNcLButtonDblClk(WPARAM hitTest, CPoint point);
+  void OnNcLButtonDown(WPARAM hitTest, CPoint point);
+  void OnNcLButtonUp(WPARAM hitTest, CPoint point);
+  void OnNcMButtonDblClk(WPARAM hitTest, CPoint point);
+  void OnNcMButtonDown(WPARAM hitTest, CPoint point);
+  void OnNcMButtonUp(WPARAM hitTest, CPoint point);
+  void OnNcMouseMove(WPARAM hitTest, CPoint point);
+  void OnNcPaint();
+  void OnNcRButtonDblClk(WPARAM hitTest, CPoint point);
+  void OnNcRButtonDown(WPARAM hitTest, CPoint point);
+  void OnNcRButtonUp(WPARAM hitTest, CPoint point);
+  void OnSysChar(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnSysDeadChar(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnSysKeyUp(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnCompacting(WPARAM cpuTime);
+  void OnFontChange();
+  void OnPaletteChanged(CWindow* window);
+  void OnSpoolerStatus(WPARAM status, LPARAM jobs);
+  void OnTimeChange();
+  void OnDeadChar(WPARAM key, uint32_t repeat, uint32_t flags);
+  void OnMButtonDblClk(WPARAM flags, CPoint point);
+  void OnMButtonDown(WPARAM flags, CPoint point);
+  void OnMButtonUp(WPARAM flags, CPoint point);
+  void OnMouseHover(WPARAM flags, CPoint point);
+  void OnInitMenu(CMenu* menu);
+  void OnInitMenuPopup(CMenu* menu, uint32_t position, bool system);
+  void OnAskCbFormatName(WPARAM size, LPARAM buffer);
+  void OnChangeCbChain(WPARAM removed, LPARAM next);
+  void OnDestroyClipboard();
+  void OnDrawClipboard();
+  void OnHScrollClipboard(WPARAM viewer, LPARAM scroll);
+  void OnPaintClipboard(WPARAM viewer, LPARAM paint);
+  void OnRenderAllFormats();
+  void OnRenderFormat(WPARAM format);
+  void OnSizeClipboard(WPARAM viewer, LPARAM rect);
+  void OnVScrollClipboard(WPARAM viewer, LPARAM scroll);
+  void OnMDIActivate(bool activate, CWindow* activated, CWindow* deactivated);
+  void OnEnterMenuLoop(WPARAM popup);
+  void OnStyleChanged(WPARAM which, LPARAM styles);
+  void OnStyleChanging(WPARAM which, LPARAM styles);
+  void OnSizing(WPARAM edge, CRect rect);
+  void OnMoving(WPARAM edge, CRect rect);
+  void OnChangeUIState(uint32_t action, uint32_t state);
+  void OnUpdateUIState(uint32_t action, uint32_t state);
+  LRESULT OnCopyData(WPARAM window, LPARAM data);
+  LRESULT OnMenuChar(WPARAM character, LPARAM menu);
+  LRESULT OnQueryDragIcon();
+  LRESULT OnNcHitTest(CPoint point);
+  LRESULT OnMouseActivate(WPARAM top, LPARAM hitTest);
+  LRESULT OnRegisteredMouseWheel(WPARAM delta, LPARAM point);
+  LRESULT OnQueryUIState();
+  // True when the default processing answered nonzero.
+  bool OnQueryEndSession();
+  bool OnQueryNewPalette();
+  bool OnQueryOpen();
+  bool OnNcActivate(bool active);
+  bool OnDeviceChange(WPARAM event);
 
   // --- showing, state and focus (each a no-op on a window that does not exist) ---
   void SetFocus();
@@ -378,6 +454,10 @@ class CWindow : public CAnyObject {
   void Invalidate(bool erase, const TLongRect* rect);
   void Invalidate(bool erase, const CRect* rect);
   int GetUpdateRegion(CRegion* region, bool erase);
+  // The platform's window region calls on the region's handle (0 for null); the region
+  // stays the caller's.
+  int SetWindowRegion(CRegion* region, bool redraw);
+  int GetWindowRegion(CRegion* region);
   // A new font (the caller keeps it) described after the stock system font.
   static CFont* CreateSystemFont();
   // Of the window's device context with its own font (the font member not selected).

@@ -67,6 +67,12 @@ int CWindow::GetUpdateRegion(CRegion* region, bool erase) {
   return ::GetUpdateRgn(m_Handle, region ? region->GetHandle() : 0, erase ? TRUE : FALSE);
 }
 
+int CWindow::SetWindowRegion(CRegion* region, bool redraw) {
+  return ::SetWindowRgn(m_Handle, region ? region->GetHandle() : 0, redraw ? TRUE : FALSE);
+}
+
+int CWindow::GetWindowRegion(CRegion* region) { return ::GetWindowRgn(m_Handle, region ? region->GetHandle() : 0); }
+
 // --- fonts and text ---
 
 void CWindow::SetFont(CFont* font) {
@@ -158,6 +164,19 @@ void CWindow::OnMeasureItem(WPARAM, LPARAM item) {
     CWindow* control = DescendantWithId(m_Handle, static_cast<int>(record->CtlID));
     if (control && control->SendChildNotifyLastMsg(nullptr)) return;
   }
+  Default();
+}
+
+LRESULT CWindow::OnCompareItem(WPARAM, LPARAM item) {
+  const auto* record = reinterpret_cast<const COMPAREITEMSTRUCT*>(item);
+  LRESULT result = 0;
+  if (record && ReflectLastMsg(record->hwndItem, &result)) return result;
+  return Default();
+}
+
+void CWindow::OnDeleteItem(WPARAM, LPARAM item) {
+  const auto* record = reinterpret_cast<const DELETEITEMSTRUCT*>(item);
+  if (record && ReflectLastMsg(record->hwndItem, nullptr)) return;
   Default();
 }
 

@@ -110,6 +110,25 @@ struct MEASUREITEMSTRUCT {
   UINT itemHeight;
   ULONG_PTR itemData;
 };
+// WM_COMPAREITEM's record: the owner orders two items of a sorted owner-drawn list.
+struct COMPAREITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  HWND hwndItem;
+  UINT itemID1;
+  ULONG_PTR itemData1;
+  UINT itemID2;
+  ULONG_PTR itemData2;
+  DWORD dwLocaleId;
+};
+// WM_DELETEITEM's record: an owner-drawn list tells its owner that an item goes.
+struct DELETEITEMSTRUCT {
+  UINT CtlType;
+  UINT CtlID;
+  UINT itemID;
+  HWND hwndItem;
+  ULONG_PTR itemData;
+};
 
 // ---- Static texts and pictures.
 constexpr DWORD SS_LEFT = 0x0;

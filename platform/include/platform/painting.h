@@ -44,6 +44,15 @@ BOOL GetUpdateRect(HWND hwnd, RECT* rect, BOOL erase);
 // Copies the update region into region; answers its shape or ERROR.
 int GetUpdateRgn(HWND hwnd, HRGN region, BOOL erase);
 
+// The window region, in least form: a copy of region (window coordinates) is kept and
+// handed back by GetWindowRgn; drawing and hit tests ignore it. Unlike the desktop
+// call, the caller keeps region and still releases it. Region 0 removes the window
+// region. FALSE for a dead window or an unknown region; redraw has no effect.
+int SetWindowRgn(HWND hwnd, HRGN region, BOOL redraw);
+// Copies the window region into region; answers its shape, ERROR when the window has
+// none (or for a dead window or an unknown region).
+int GetWindowRgn(HWND hwnd, HRGN region);
+
 // Starts drawing the update region: sends WM_ERASEBKGND when an erase is pending,
 // validates the region and answers a DC clipped to it (0 when the platform has no
 // window DCs). EndPaint gives the DC back.

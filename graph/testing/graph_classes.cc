@@ -1,0 +1,59 @@
+// Built as a module of its own (.cc: outside the test program's sources). Registers the
+// graph model's classes for the test kernel until the library registers them itself:
+// the descriptors name the fields the classes declare, so a commit carries nodes, edges,
+// arrays and filters into a database. Its AutoRegister runs after GNXGeoObject's, whose
+// classes are the parents.
+#include "gnx/class.h"
+#include "gnx/factory.h"
+#include "gnx/graph.h"
+#include "gnx/string.h"
+
+namespace {
+
+#define GRAPH_CLASS(name, title, parent)                                                                  \
+  "<class name='" name "' title='" title "' description='' package='gnx.graph' module='' platform='' " \
+  "version='1.0.0'> <public> <parent name='" parent "'/> </public> "
+#define FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
+#define FIELD_OF(name, type, argument) \
+  "<field name='" name "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
+
+struct TGraphClass {
+  gnx::CAnyFactory* (*m_NewFactory)();
+  const char* m_Descriptor;
+};
+
+template <class T>
+gnx::CAnyFactory* NewFactory() {
+  return new gnx::CFactory<T>;
+}
+
+const TGraphClass kClasses[] = {
+    {NewFactory<gnx::CGraphEdge>,
+     GRAPH_CLASS("CGraphEdge", "CGraphEdge", "CAnyObject") "<private> "
+     "<field name='m_Polyline'> <type name='CRef'> <type name='CPolyline'/> </type> </field> "
+     FIELD_OF("m_NodeFrom", "CSoftRef", "CGraphNode") FIELD("m_TopoEdgeIndx", "uchar") "</private> </class>"},
+    // The records are described as the kernel knows a vector: the node writes them itself.
+    {NewFactory<gnx::CGraphNode>,
+     GRAPH_CLASS("CGraphNode", "CGraphNode", "CGeoPoint") "<protected> "
+     "<field name='m_arEdges'> <type name='CVector'> <type name='CRef'> <type name='CGraphEdge'/> </type> </type> "
+     "</field> " FIELD("m_Index", "ulong") "</protected> </class>"},
+    {NewFactory<gnx::CSubGraph>,
+     GRAPH_CLASS("CSubGraph", "CSubGraph", "CAnyCollection") "<protected> "
+     FIELD_OF("m_Graph", "CSoftRef", "CAnyObject") FIELD("m_Name", "CString") FIELD("m_Bitset", "CBitset")
+     FIELD("m_Count", "ulong") "</protected> </class>"},
+    {NewFactory<gnx::CNullGraph>, GRAPH_CLASS("CNullGraph", "Null subgraph", "CSubGraph") "</class>"},
+    {NewFactory<gnx::CGraph>,
+     GRAPH_CLASS("CGraph", "CGraph", "CGeoType") "<protected> " FIELD("m_Name", "CString")
+     FIELD_OF("m_EdgeClass", "CRef", "CClass") FIELD_OF("m_NodeClass", "CRef", "CClass")
+     FIELD_OF("m_Nodes", "CRef", "CAnyArray") FIELD_OF("m_Edges", "CRef", "CAnyArray")
+     FIELD_OF("m_LockFilter", "CRef", "CSubGraph") FIELD("m_Filters", "CAnyArray") FIELD("m_IsValidPriority", "bool")
+     FIELD("m_IsUsePriority", "bool") FIELD("m_MultiplicativeCoef", "double") FIELD("m_AdditiveCoef", "ulong")
+     FIELD("m_NotifyFlag", "bool") "</protected> </class>"},
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) void AutoRegister() {
+  for (const TGraphClass& entry : kClasses)
+    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+}
