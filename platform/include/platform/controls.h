@@ -83,25 +83,6 @@ struct DRAWITEMSTRUCT {
   RECT rcItem;
   ULONG_PTR itemData;
 };
-// What the parent of a sorted owner-drawn list is asked to compare (WM_COMPAREITEM:
-// negative, 0 or positive) and told of an item being removed (WM_DELETEITEM).
-struct COMPAREITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  HWND hwndItem;
-  UINT itemID1;
-  ULONG_PTR itemData1;
-  UINT itemID2;
-  ULONG_PTR itemData2;
-  DWORD dwLocaleId;
-};
-struct DELETEITEMSTRUCT {
-  UINT CtlType;
-  UINT CtlID;
-  UINT itemID;
-  HWND hwndItem;
-  ULONG_PTR itemData;
-};
 struct MEASUREITEMSTRUCT {
   UINT CtlType;
   UINT CtlID;
