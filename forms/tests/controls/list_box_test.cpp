@@ -27,7 +27,7 @@ using gnx::CVector;
 using gnx::CWindow;
 
 constexpr int kListId = 9;
-constexpr uintptr_t kAny = 0xA11A11A1;
+using ctltest::kAny;
 void* const kData = reinterpret_cast<void*>(uintptr_t{0x123456789A});
 
 std::vector<int> Values(const CVector<int>& v) {
@@ -153,17 +153,7 @@ TEST_F(ListBoxTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
     SCOPED_TRACE(row.name);
     log.Answer(row.answer);
     EXPECT_EQ(row.call(*m_List), row.result);
-    const std::vector<TSent> sent = log.Take();
-    ASSERT_EQ(sent.size(), row.sent.size());
-    for (size_t i = 0; i < sent.size(); ++i) {
-      EXPECT_EQ(sent[i].m_Message, row.sent[i].m_Message);
-      if (row.sent[i].m_W != kAny) {
-        EXPECT_EQ(sent[i].m_W, row.sent[i].m_W);
-      }
-      if (static_cast<uintptr_t>(row.sent[i].m_L) != kAny) {
-        EXPECT_EQ(sent[i].m_L, row.sent[i].m_L);
-      }
-    }
+    ctltest::ExpectSent(log.Take(), row.sent);
   }
 }
 

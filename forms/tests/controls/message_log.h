@@ -4,6 +4,7 @@
 // wrapper turns an answer into its result.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -17,6 +18,13 @@ struct TSent {
   WPARAM m_W;
   LPARAM m_L;
 };
+
+// A parameter that ExpectSent does not compare (an address).
+constexpr uintptr_t kAny = 0xA11A11A1;
+
+// Checks that sent holds the expected messages in order, each parameter equal unless
+// the expected one is kAny.
+void ExpectSent(const std::vector<TSent>& sent, const std::vector<TSent>& expected);
 
 class CMessageLog {
  public:

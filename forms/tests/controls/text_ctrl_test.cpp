@@ -30,8 +30,7 @@ using gnx::CTextCtrl;
 using gnx::CWindow;
 
 constexpr int kEditId = 5;
-// A parameter the table does not compare (an address).
-constexpr uintptr_t kAny = 0xA11A11A1;
+using ctltest::kAny;
 
 std::u16string Text(const CString& s) { return s.GetBuffer(); }
 
@@ -160,17 +159,7 @@ TEST_F(TextCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
     SCOPED_TRACE(row.name);
     log.Answer(row.answer);
     EXPECT_EQ(row.call(*m_Edit), row.result);
-    const std::vector<TSent> sent = log.Take();
-    ASSERT_EQ(sent.size(), row.sent.size());
-    for (size_t i = 0; i < sent.size(); ++i) {
-      EXPECT_EQ(sent[i].m_Message, row.sent[i].m_Message);
-      if (row.sent[i].m_W != kAny) {
-        EXPECT_EQ(sent[i].m_W, row.sent[i].m_W);
-      }
-      if (static_cast<uintptr_t>(row.sent[i].m_L) != kAny) {
-        EXPECT_EQ(sent[i].m_L, row.sent[i].m_L);
-      }
-    }
+    ctltest::ExpectSent(log.Take(), row.sent);
   }
   // Before the window exists nothing is sent and every answer is 0.
   CPtr<CTextCtrl> unmade(new CTextCtrl);
