@@ -7,6 +7,7 @@
 #include "gnx/factory.h"
 #include "gnx/graph.h"
 #include "gnx/string.h"
+#include "gnx/temp_edge.h"
 
 namespace {
 
@@ -32,6 +33,10 @@ const TGraphClass kClasses[] = {
      GRAPH_CLASS("CGraphEdge", "CGraphEdge", "CAnyObject") "<private> "
      "<field name='m_Polyline'> <type name='CRef'> <type name='CPolyline'/> </type> </field> "
      FIELD_OF("m_NodeFrom", "CSoftRef", "CGraphNode") FIELD("m_TopoEdgeIndx", "uchar") "</private> </class>"},
+    {NewFactory<gnx::CTempEdge>,
+     GRAPH_CLASS("CTempEdge", "", "CGraphEdge") "<protected> " FIELD_OF("m_RealEdge", "CRef", "CGraphEdge")
+     FIELD_OF("m_NodeTo", "CRef", "CGraphNode") FIELD_OF("m_NodeFrom", "CRef", "CGraphNode")
+     FIELD("m_Weigth", "ulong") "</protected> </class>"},
     // The records are described as the kernel knows a vector: the node writes them itself.
     {NewFactory<gnx::CGraphNode>,
      GRAPH_CLASS("CGraphNode", "CGraphNode", "CGeoPoint") "<protected> "
