@@ -5,6 +5,7 @@
 // classes are the parents.
 #include "gnx/class.h"
 #include "gnx/factory.h"
+#include "gnx/geo_graph.h"
 #include "gnx/graph.h"
 #include "gnx/string.h"
 #include "gnx/temp_edge.h"
@@ -54,6 +55,12 @@ const TGraphClass kClasses[] = {
      FIELD_OF("m_LockFilter", "CRef", "CSubGraph") FIELD("m_Filters", "CAnyArray") FIELD("m_IsValidPriority", "bool")
      FIELD("m_IsUsePriority", "bool") FIELD("m_MultiplicativeCoef", "double") FIELD("m_AdditiveCoef", "ulong")
      FIELD("m_NotifyFlag", "bool") "</protected> </class>"},
+    // The name strategy's class comes with route naming: until then the reference is
+    // described as one to any object.
+    {NewFactory<gnx::CGeoGraph>,
+     GRAPH_CLASS("CGeoGraph", "CGraph", "CGraph") "<protected> " FIELD_OF("m_NodeGeoIndex", "CRef", "CGeoIndex")
+     FIELD_OF("m_EdgeGeoIndex", "CRef", "CGeoIndex") FIELD_OF("m_NameStrategy", "CRef", "CAnyObject")
+     FIELD_OF("m_GroupIndex", "CPtr", "CBTreeIndex") FIELD("m_AllowDrawing", "bool") "</protected> </class>"},
 };
 
 }  // namespace
