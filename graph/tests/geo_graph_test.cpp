@@ -21,6 +21,7 @@
 #include "gnx/point.h"
 #include "gnx/poly.h"
 #include "gnx/polyline.h"
+#include "gnx/polyline_operations.h"
 #include "gnx/query_context.h"
 #include "gnx/rect.h"
 #include "gnx/server.h"
@@ -182,7 +183,7 @@ TEST_F(GeoGraphTest, MovingANodeToItsOwnPlaceChangesNothing) {
 // Brute force: of every node or edge polyline that identifies itself within radius,
 // those at the smallest distance.
 template <class T, class D>
-std::set<CAnyObject*> Nearest(CArray<T>* all, D distanceOf, int radius, double& best) {
+std::set<CAnyObject*> Nearest(CArray<T>* all, D distanceOf, double& best) {
   best = DBL_MAX;
   std::set<CAnyObject*> out;
   for (uint32_t i = 0; i < all->GetCount(); ++i) {
@@ -208,13 +209,13 @@ TEST_F(GeoGraphTest, NearestNodesAndEdgesAgreeWithBruteForce) {
     const std::set<CAnyObject*> wantNodes = Nearest(
         nodes,
         [&](CGraphNode* n, double& d) { return n->Identify(at.GetX(), at.GetY(), radius, &d) != nullptr; },
-        radius, nodeBest);
+        nodeBest);
     const std::set<CAnyObject*> wantEdges = Nearest(
         m_Graph->GetEdges(),
         [&](CGraphEdge* e, double& d) {
           return e->GetPolyline()->Identify(at.GetX(), at.GetY(), radius, &d) != nullptr;
         },
-        radius, edgeBest);
+        edgeBest);
     CPtrArray<CGraphNode> gotNodes;
     CPtrArray<CGraphEdge> gotEdges;
     double dn = 0, de = 0;

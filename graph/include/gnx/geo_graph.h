@@ -99,8 +99,4 @@ class CGeoGraph : public CGraph {
   GNX_MEMBERS(CGeoGraph);
 };
 
-// The difference of a heading and a bearing in whole degrees, 0 to 180, folded at
-// 0/360 (359 against 1 is 2); 0 for no heading (the largest double or not finite).
-int32_t HeadingDifference(double heading, double bearing);
-
 }  // namespace gnx

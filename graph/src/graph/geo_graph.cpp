@@ -13,6 +13,7 @@
 #include "gnx/modificator.h"
 #include "gnx/point.h"
 #include "gnx/polyline.h"
+#include "gnx/polyline_operations.h"
 #include "gnx/query_context.h"
 #include "gnx/rect.h"
 #include "gnx/region.h"
@@ -40,13 +41,6 @@ TCoord Held(int64_t v) { return static_cast<TCoord>(std::clamp<int64_t>(v, -3276
 CRect Square(int32_t x, int32_t y, int64_t r) { return CRect(Held(x - r), Held(y - r), Held(x + r), Held(y + r)); }
 
 }  // namespace
-
-int32_t HeadingDifference(double heading, double bearing) {
-  if (!std::isfinite(heading) || heading == DBL_MAX || !std::isfinite(bearing)) return 0;
-  double d = std::fmod(heading - bearing + 540.0, 360.0);
-  if (d < 0) d += 360.0;
-  return static_cast<int32_t>(std::fabs(d - 180.0));
-}
 
 CGeoGraph::CGeoGraph() {
   // The edge index is keyed by the edges' polylines (the index stays unkeyed while the
