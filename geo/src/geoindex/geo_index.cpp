@@ -1,9 +1,10 @@
 // The spatial index cartridge: what the kernel's tables call, and the rectangles of
 // the indexed objects.
+#include "gnx/geo_index.h"
+
+#include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/collection.h"
-#include "gnx/field.h"
-#include "gnx/geo_index.h"
 #include "gnx/geo_type.h"
 #include "gnx/modificator.h"
 #include "gnx/rect.h"
@@ -26,8 +27,10 @@ constexpr int32_t kMostWidth = 256;
 }  // namespace
 
 GNX_MEMBER_TABLE(CGeoIndex) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CGeoIndex, m_Root), GNX_MEMBER(CGeoIndex, m_Width),
-                                    GNX_MEMBER(CGeoIndex, m_Count), GNX_MEMBER(CGeoIndex, m_ResultContainer),
+  static const TMemberOffset k[] = {GNX_MEMBER(CGeoIndex, m_Root),
+                                    GNX_MEMBER(CGeoIndex, m_Width),
+                                    GNX_MEMBER(CGeoIndex, m_Count),
+                                    GNX_MEMBER(CGeoIndex, m_ResultContainer),
                                     GNX_MEMBER_OTHER_SIZE(CGeoIndex, m_AppendResultFunc),
                                     GNX_MEMBER_OTHER_SIZE(CGeoIndex, m_CheckRequest)};
   return {k, 6};
@@ -67,23 +70,7 @@ void CGeoIndex::SetRoot(CGeoNode* node) {
   if (node) node->SetOwner(this);
 }
 
-bool CGeoIndex::GetValueMbr(CAnyObject* object, TRect& rect) {
-  if (!object) return false;
-  CAnyPtr value;
-  CAnyObject* geometry = object;
-  CRef<CField>& fieldRef = GetField();
-  if (fieldRef.IsExist()) {
-    auto* field = static_cast<CField*>(fieldRef.DoGetInstance(nullptr, false));
-    if (!field || !field->GetField(object, value)) return false;
-    geometry = value.DoGetInstance();
-  }
-  auto* g = dynamic_cast<CGeoType*>(geometry);
-  TRect r;
-  // A geometry without points reports the inverted rectangle: no rectangle either.
-  if (!g || !g->GetMbr(r) || geoindex::IsEmptyRect(r)) return false;
-  rect = r;
-  return true;
-}
+bool CGeoIndex::GetValueMbr(CAnyObject* object, TRect& rect) { return geoindex::ValueMbr(this, object, rect); }
 
 void CGeoIndex::GetRecordMbr(CAnyObject* record, TRect& rect) {
   if (!GetValueMbr(record, rect)) rect = EmptyRect();

@@ -2,9 +2,9 @@
 // the geometries' own tests, and the rectangle, polygon and point selections.
 #include <limits>
 
+#include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/bitset.h"
-#include "gnx/field.h"
 #include "gnx/filter.h"
 #include "gnx/geo_index.h"
 #include "gnx/geo_query_context.h"
@@ -66,14 +66,7 @@ void CGeoIndex::AppendToCollection(CLeafKey* entry) {
   if (CAnyObject* record = CGeoNode::Target(entry->m_Record)) result->DoAppend(record);
 }
 
-CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) {
-  if (!record) return nullptr;
-  CRef<CField>& fieldRef = GetField();
-  if (!fieldRef.IsExist()) return dynamic_cast<CGeoType*>(record);
-  auto* field = static_cast<CField*>(fieldRef.DoGetInstance(nullptr, false));
-  if (!field || !field->GetField(record, hold)) return nullptr;
-  return dynamic_cast<CGeoType*>(hold.DoGetInstance());
-}
+CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) { return geoindex::GeometryOf(this, record, hold); }
 
 void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
   if (!query || !result) return;
@@ -98,8 +91,7 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
   if (IsEmptyRect(q)) return;
   CPtr<CAnyObject> hold(result);
   m_ResultContainer = result;
-  m_AppendResultFunc =
-      dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
+  m_AppendResultFunc = dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:
@@ -145,8 +137,7 @@ bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext:
   return result->GetCount() > 0;
 }
 
-bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result,
-                                CQueryContext::TOperationType operation) {
+bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation) {
   if (!result) return false;
   CPtr<CGeoQueryContext> node(new CGeoQueryContext);
   node->SetOperandType(0, CQueryContext::otConstant);
