@@ -8,9 +8,9 @@
 
 #include "geoindex/index_values.h"
 #include "geoindex/linear_split.h"
+#include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/collection.h"
-#include "gnx/geo_type.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
@@ -574,16 +574,9 @@ void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect
 
 void CGeoIndexEx::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
   if (!query || !result || m_Root == kNone) return;
-  CAnyDomain* operand = query->GetOperandConst(0);
   TRect q;
-  if (auto* rect = dynamic_cast<CRect*>(operand)) {
-    q = TRect(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY());
-  } else if (auto* geometry = dynamic_cast<CGeoType*>(operand)) {
-    if (!geometry->GetMbr(q)) return;
-  } else {
-    return;
-  }
-  if (geoindex::IsEmptyRect(q)) return;
+  CPolygon* unused = nullptr;
+  if (!geoindex::QueryRectOf(query->GetOperandConst(0), false, q, unused)) return;
   CPtr<CGeoIndexEx> self(this);
   CPtr<CAnyObject> hold(result);
   Search(m_Root, result, q);

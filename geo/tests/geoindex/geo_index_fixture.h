@@ -11,6 +11,7 @@
 
 #include "gnx/geo_index.h"
 #include "gnx/geo_index_ex.h"
+#include "gnx/geo_index_new.h"
 #include "gnx/geo_point.h"
 #include "gnx/polygon.h"
 #include "gnx/ptr.h"
@@ -130,6 +131,32 @@ struct GeoIndexExView {
   bool OwnedBy(Node child, Node parent) { return m_Index->GetNodeOwner(child) == parent; }
 };
 using ExTreeChecker = BasicTreeChecker<GeoIndexExView>;
+
+// The tree whose leaves keep their rectangles.
+struct GeoIndexNewView {
+  using Node = CGeoNodeNew*;
+  CGeoIndexNew* m_Index;
+  static bool IsNone(Node n) { return n == nullptr; }
+  Node Root() { return m_Index->GetRoot(); }
+  bool RootOwnedByIndex() { return Root()->GetOwner().IsEqual(m_Index); }
+  int32_t Width() { return m_Index->GetWidth(); }
+  int32_t Count(Node n) { return n->GetCount(); }
+  bool IsLeaf(Node n) { return n->IsLeaf(); }
+  Node Child(Node n, int32_t i) {
+    CNodeKeyNew* key = n->NodeKey(i);
+    return key->m_Child.IsExist() ? dynamic_cast<CGeoNodeNew*>(key->m_Child.DoGetInstance(nullptr, false)) : nullptr;
+  }
+  TRect KeyRect(Node n, int32_t i) { return n->GetMbr(i); }
+  bool NodeRect(Node n, TRect& r) {
+    if (n->GetCount() == 0) return false;
+    CNodeKeyNew key;
+    n->CalculateMbr(&key);
+    r = key.GetRect();
+    return true;
+  }
+  bool OwnedBy(Node child, Node parent) { return child->GetOwner().IsEqual(parent); }
+};
+using NewTreeChecker = BasicTreeChecker<GeoIndexNewView>;
 
 // Random rectangles of every kind the index must take: points, rectangles, copies of
 // one another, rectangles inside others, rectangles at the coordinate limits.
