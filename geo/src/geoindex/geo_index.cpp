@@ -4,6 +4,7 @@
 
 #include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
 #include "gnx/geo_type.h"
 #include "gnx/modificator.h"
@@ -19,10 +20,6 @@ namespace {
 
 constexpr uint32_t kNotIndexedCode = 5008;
 constexpr char16_t kNotIndexedText[] = u"Заданый объект отсутствует в индексе. \n (CGeoIndex::UpdateIndex)";
-// A split must leave entries on both sides; a stored width beyond the widest node a
-// reader accepts is corrupt.
-constexpr int32_t kLeastWidth = 2;
-constexpr int32_t kMostWidth = 256;
 
 }  // namespace
 
@@ -43,16 +40,8 @@ bool CGeoIndex::ObjectToBuffer(CStream* stream) {
 }
 
 bool CGeoIndex::ObjectFromBuffer(CStream* stream) {
-  if (stream->IsUnderflow() || stream->GetRemaining() < kStoredSize) return false;
-  // The width is checked before the root is replaced.
-  const uint32_t start = stream->GetPosition();
-  stream->Seek(start + 8);
-  int32_t width = 0;
-  stream->ReadI32(width);
-  stream->Seek(start);
-  if (width < kLeastWidth || width > kMostWidth) return false;
-  if (!m_Root.ObjectFromBuffer(stream)) return false;
-  stream->ReadI32(width);
+  int32_t width = m_Width;
+  if (!geoindex::ReadRootAndWidth(stream, m_Root, width)) return false;
   m_Width = width;
   return CAnyIndex::ObjectFromBuffer(stream);
 }

@@ -10,6 +10,7 @@
 #include "geoindex/linear_split.h"
 #include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
@@ -29,8 +30,6 @@ using geoindex::Union;
 namespace {
 
 constexpr char16_t kNoMbrText[] = u"Warning! Append to index object without MBR";
-constexpr int32_t kLeastWidth = 2;
-constexpr int32_t kMostWidth = 256;
 // A tree of width 2 holding 2^32 records is 32 levels deep.
 constexpr int32_t kMostDepth = 64;
 constexpr uint16_t kInner = 1;
@@ -666,7 +665,8 @@ bool CGeoIndexEx::ObjectFromBuffer(CStream* stream) {
   stream->ReadU32(size);
   const int32_t width = head[1];
   const uint32_t bytesAt = stream->GetPosition();
-  if (width < kLeastWidth || width > kMostWidth || size % 4 != 0 || stream->GetRemaining() < uint64_t(size) + 8) {
+  if (width < geoindex::kLeastWidth || width > geoindex::kMostWidth || size % 4 != 0 ||
+      stream->GetRemaining() < uint64_t(size) + 8) {
     stream->Seek(start);
     return false;
   }

@@ -9,6 +9,7 @@
 #include "geoindex/linear_split.h"
 #include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
 #include "gnx/filter.h"
 #include "gnx/geo_query_context.h"
@@ -28,35 +29,12 @@ using geoindex::Union;
 
 namespace {
 
-constexpr int32_t kOwningMask = 1;
-constexpr int32_t kSoftMask = 2;
-constexpr int32_t kEmptyMask = 4;
-constexpr int32_t kOwningKind = 1;
-constexpr int32_t kSoftKind = 2;
-constexpr int32_t kEmptyKind = 5;
-// The most entries a stored node may declare: a node of the widest index the reader
-// accepts, while it overflows before its split.
-constexpr int32_t kMostStoredEntries = 257;
-constexpr int32_t kLeastWidth = 2;
-constexpr int32_t kMostWidth = 256;
-
 CAnyObject* Target(CAbstractRef& ref) { return ref.IsExist() ? ref.DoGetInstance(nullptr, false) : nullptr; }
 
 CGeoNodeNew* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNodeNew*>(Target(ref)); }
 
 void CopyRef(CAbstractRef& target, CAbstractRef& source) {
   if (&target != &source) target.DoSetInstance(Target(source));
-}
-
-bool Report(CAbstractRef* ref, int32_t kind, int32_t mask, CAnyObject::TSubObjectIterator& it, void*& where) {
-  if (ref->IsExist())
-    it.m_Kind = kind;
-  else if (mask & kEmptyMask)
-    it.m_Kind = kEmptyKind;
-  else
-    return false;
-  where = ref;
-  return true;
 }
 
 void WriteRect(CStream* stream, const TRect& r) {
@@ -458,10 +436,8 @@ bool CGeoNodeNew::ObjectToBuffer(CStream* stream) {
 // which keeps the stored bytes and refuses the in-memory pointer form.
 bool CGeoNodeNew::ObjectFromBuffer(CStream* stream) {
   int32_t count = 0;
-  if (stream->IsUnderflow() || !stream->ReadI32(count)) return false;
-  if (count < 0 || count > kMostStoredEntries) return false;
   const uint32_t size = GetItemSize();
-  if (!stream->Expect(uint64_t(count) * size + 8)) return false;
+  if (!geoindex::ReadEntryCount(stream, size, count)) return false;
   DestroyItems();
   const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);
   m_Buffer.Resize(static_cast<uint32_t>(count) * size, true);
@@ -492,17 +468,8 @@ bool CGeoNodeNew::ObjectFromBuffer(CStream* stream) {
 }
 
 bool CGeoNodeNew::EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask) {
-  if (!(mask & (kOwningMask | kSoftMask))) return false;
-  const int32_t end = 1 + m_Count;
-  while (++it.m_Index < end) {
-    if (it.m_Index == 0) {
-      if ((mask & kSoftMask) && Report(&m_Owner, kSoftKind, mask, it, where)) return true;
-      continue;
-    }
-    if (Report(&EntryRef(static_cast<uint32_t>(it.m_Index - 1)), kOwningKind, mask, it, where)) return true;
-  }
-  it.m_Index = end;
-  return false;
+  return geoindex::EnumNodeRefs(it, where, mask, m_Owner, m_Count,
+                                [this](uint32_t slot) -> CAbstractRef& { return EntryRef(slot); });
 }
 
 void CGeoNodeNew::DoRemoveFromDB() {
@@ -527,16 +494,8 @@ bool CGeoIndexNew::ObjectToBuffer(CStream* stream) {
 }
 
 bool CGeoIndexNew::ObjectFromBuffer(CStream* stream) {
-  if (stream->IsUnderflow() || stream->GetRemaining() < kStoredSize) return false;
-  // The width is checked before the root is replaced.
-  const uint32_t start = stream->GetPosition();
-  stream->Seek(start + 8);
-  int32_t width = 0;
-  stream->ReadI32(width);
-  stream->Seek(start);
-  if (width < kLeastWidth || width > kMostWidth) return false;
-  if (!m_Root.ObjectFromBuffer(stream)) return false;
-  stream->ReadI32(width);
+  int32_t width = m_Width;
+  if (!geoindex::ReadRootAndWidth(stream, m_Root, width)) return false;
   m_Width = width;
   return CAnyIndex::ObjectFromBuffer(stream);
 }

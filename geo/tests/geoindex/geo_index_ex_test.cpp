@@ -202,6 +202,15 @@ TEST_F(GeoIndexExTest, TenAppendsLayOutTheBufferBlockByBlock) {
   EXPECT_EQ(m_Index->GetFreeNode(), -1);
   EXPECT_EQ(m_Index->GetFreeLeafKey(), -1);
   EXPECT_EQ(Check(), "");
+  // The node record views: a leaf key's rectangle is its record's, a leaf is found
+  // below the keys that enclose a rectangle.
+  CNodeKeyEx key;
+  CGeoNodeEx{148}.GetMbr(m_Index.Get(), 4, &key);
+  EXPECT_EQ(key.GetRect(), TRect(90, 90, 90, 90));
+  CGeoNodeEx{120}.GetMbr(m_Index.Get(), 1, &key);
+  EXPECT_EQ(key.m_Child, 148);
+  EXPECT_EQ(CGeoNodeEx{120}.FindLeaf(m_Index.Get(), TRect(60, 60, 70, 70)), 148);
+  EXPECT_EQ(CGeoNodeEx{120}.FindLeaf(m_Index.Get(), TRect(45, 45, 45, 45)), -1);
 
   // The stored form: the five fields, the buffer's own form, the field reference.
   CStream s;

@@ -297,6 +297,26 @@ TEST_F(GeoIndexNewTest, StoredNodesAreFieldByField) {
   EXPECT_EQ(StoredForm(inner.Get()), expected);
   EXPECT_EQ(inner->GetPreferredSize(), 44u);
 
+  // The references for the kernel's walk: the owner first (with flag 2), the empty
+  // ones only with flag 4.
+  auto walk = [&](CGeoNodeNew* node, int32_t mask) {
+    std::vector<std::pair<int32_t, void*>> seen;
+    CAnyObject::TSubObjectIterator it;
+    void* where = nullptr;
+    while (node->EnumSubObjects(it, where, mask)) seen.emplace_back(it.m_Kind, where);
+    return seen;
+  };
+  using Seen = std::vector<std::pair<int32_t, void*>>;
+  void* child1 = &inner->NodeKey(0)->m_Child;
+  void* child2 = &inner->NodeKey(1)->m_Child;
+  EXPECT_EQ(walk(inner.Get(), 1), (Seen{{1, child1}}));
+  EXPECT_EQ(walk(inner.Get(), 1 | 4), (Seen{{1, child1}, {5, child2}}));
+  EXPECT_EQ(walk(leaf.Get(), 2), (Seen{{2, &leaf->GetOwner()},
+                                       {1, &leaf->LeafKey(0)->m_Geo},
+                                       {1, &leaf->LeafKey(1)->m_Geo},
+                                       {1, &leaf->LeafKey(2)->m_Geo}}));
+  EXPECT_TRUE(walk(leaf.Get(), 4).empty());
+
   // Read back: the same bytes.
   for (CGeoNodeNew* node : {static_cast<CGeoNodeNew*>(leaf.Get()), inner.Get()}) {
     CStream s;
