@@ -56,7 +56,8 @@ class TLayoutCheck {
       if (!Claim(k, CGeoIndexEx::kNodeKeySize)) return false;
     for (int32_t k = freeLeafKey; k != CGeoIndexEx::kNone; k = LoadI32(m_Bytes + k)) {
       if (!Claim(k, CGeoIndexEx::kLeafKeySize)) return false;
-      if (LoadI32(m_Bytes + k + kRefAt) != 0) return false;  // a released key refers to nothing
+      // A released key holds an empty owning reference: all 8 bytes 0.
+      if (LoadI32(m_Bytes + k + kRefAt) != 0 || LoadI32(m_Bytes + k + kRefAt + 4) != 0) return false;
     }
     return true;
   }

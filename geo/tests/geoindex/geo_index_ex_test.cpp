@@ -363,6 +363,7 @@ TEST_F(GeoIndexExTest, CorruptBuffersFailTheLoadCleanly) {
       {"free leaf key list cycling", at32(good, kData + 96, 96)},
       {"free leaf key list into the tree", at32(good, 16, 12)},
       {"a free leaf key that still refers", at32(good, kData + 96 + 4, 0x00010001)},
+      {"a free leaf key with a soft reference", at32(good, kData + 96 + 8, 0x00200000)},
       {"a chain cycling back", at32(good, kData + 24, 12)},
       {"a count longer than its chain", at16(good, kData + 0, 6)},
       {"a count above the width", at16(good, kData + 120, 9)},
