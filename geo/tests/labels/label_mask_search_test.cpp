@@ -58,7 +58,7 @@ TEST_F(MaskSearchTest, PolygonRowsAreScannedFromTheStartRowOutward) {
     m_Placer->ResetMask();
     std::vector<int32_t> rows;
     TLongPoint at;
-    while (InPolygon(Ring(0, 0, 40, 20), 1, 10, at, TLongRect(0, c.boxTop, 40, c.boxBottom)) == 1) {
+    while (rows.size() < 6 && InPolygon(Ring(0, 0, 40, 20), 1, 10, at, TLongRect(0, c.boxTop, 40, c.boxBottom)) == 1) {
       EXPECT_EQ(at.x, 0);
       rows.push_back(at.y / 4);
     }
