@@ -149,6 +149,7 @@ class CTextLabelPosition {
 
   CMemoryBuffer<TLongPoint> m_ScreenPoints;  // working: the rings or line of one label
   CMemoryBuffer<TLongPoint> m_CellRing;      // working: the ring filled into the mask, in cells
+  CMemoryBuffer<int32_t> m_RingCounts;       // working: the point counts of those rings
 };
 
 }  // namespace gnx

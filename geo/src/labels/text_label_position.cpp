@@ -208,7 +208,8 @@ bool CTextLabelPosition::PlaceComplexAreaLabel(CGeoType* geometry, TLongRect* bo
   auto* area = dynamic_cast<CComplexArea*>(geometry);
   if (!area) return true;
   CAnyArray* contours = area->GetPolygons();
-  CMemoryBuffer<int32_t> counts;
+  CMemoryBuffer<int32_t>& counts = m_RingCounts;
+  counts.Clear();
   uint32_t used = 0;
   for (uint32_t i = 0; i < contours->GetCount(); ++i) {
     auto* contour = dynamic_cast<CPoly*>(contours->DoGetInstance(i));

@@ -159,12 +159,13 @@ TEST_F(MaskSearchTest, MaskIsAnEightBitSectionHoldingTheFillsIndexExactly) {
     m_Placer->ResetMask();
     m_Placer->m_PolygonID = static_cast<int8_t>(static_cast<uint8_t>(n - 1));
     TLongPoint at;
-    // A ring over cells (2, 1)-(7, 4): the fill covers columns 2-6 of rows 1-3. A
-    // label wider than any run keeps the search from placing it.
-    InPolygon(Ring(8, 4, 28, 16), 1, 6, at, TLongRect(0, 0, 40, 20));
+    // A ring over cells (2, 0)-(7, 2): the fill covers columns 2-6 of the two top
+    // rows, the first two in memory. A label wider than any run keeps the search
+    // from placing it.
+    InPolygon(Ring(8, 0, 28, 8), 1, 6, at, TLongRect(0, 0, 40, 20));
     for (int y = 0; y < 5; ++y)
       for (int x = 0; x < 12; ++x) {
-        const bool inside = x >= 2 && x < 7 && y >= 1 && y < 4;
+        const bool inside = x >= 2 && x < 7 && y < 2;
         EXPECT_EQ(m_Placer->m_MaskBits[y * 12 + x], inside ? n : 0) << x << ", " << y;
       }
   }

@@ -210,6 +210,32 @@ TEST_F(PlaceLabelTest, AreaLabelsLieInsideTheFirstRing) {
   EXPECT_EQ(m_Placer->CountOccupied(), 0);
 }
 
+TEST_F(PlaceLabelTest, AreaBoxTurnsWithTheView) {
+  // A band of 200 x 40 pixels centred on the pivot stands upright at 90 degrees:
+  // 40 x 200 pixels. A label of 24 x 48 pixels (6 x 12 cells) fits only the upright
+  // band, so the search must scan the box turned with it.
+  m_Scaler.CenterMap(2400, 3200);
+  m_Scaler.SetRotationAngle(90.0);
+  int32_t x = 1400, y = 2800;
+  m_Canvas->PreparePoint(x, y);
+  ASSERT_EQ(TLongPoint(x, y), TLongPoint(280, 420)) << "the band's lower left corner turned";
+  m_Canvas->GetFont()->SetHeight(18);
+  CString a(u"A");
+  int32_t w = 0, h = 0;
+  m_Canvas->GetTextSize(&a, w, h);
+  ASSERT_EQ(TLongPoint(w, h), TLongPoint(24, 48));
+  const std::vector<uint8_t> before = m_Placer->Occupancy();
+  EXPECT_TRUE(m_Placer->PlaceLabel(Square(140, 300, 340, 340), &a));
+  const std::vector<TLongPoint> cells = NewCells(before);
+  ASSERT_EQ(cells.size(), 72u);
+  for (const TLongPoint& c : cells) {
+    EXPECT_GE(c.x, 55);
+    EXPECT_LT(c.x, 65);
+    EXPECT_GE(c.y, 55);
+    EXPECT_LT(c.y, 105);
+  }
+}
+
 TEST_F(PlaceLabelTest, CompositeLabelsEachPrimitiveInOrder) {
   auto* composite = new CGeoObject;
   CPolygon* first = Square(100, 100, 200, 200);
