@@ -3,7 +3,6 @@
 #include "gnx/text_label_position.h"
 
 #include <cassert>
-#include <cmath>
 
 #include "gnx/complex_area.h"
 #include "gnx/geo_point.h"
@@ -65,7 +64,7 @@ int32_t CTextLabelPosition::CreateMask(CCanvas* canvas, int32_t width, int32_t h
   m_MaskCanvas.GetPen()->SetType(CPen::kNoLine);
   // 5.
   m_Bounds = TLongRect(0, 0, m_Width, m_Height);
-  m_Divisor = divisor;
+  m_Divisor = divisor >= 1 ? divisor : 1;
   m_Canvas = canvas;
   return 0;
 }
@@ -109,7 +108,7 @@ bool CTextLabelPosition::GetMaskMapRect(CRect& rect) {
 bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) {
   // 1.
   if (!text || text->IsEmpty()) return true;
-  assert(m_Canvas && m_Divisor >= 1);
+  assert(m_Canvas);
   // 2.
   const int32_t type = geometry->GetType();
   if (type & CGeoType::kComposite) return PlaceComplexObjectLabels(geometry, text);
