@@ -379,6 +379,11 @@ TEST_F(MaskSearchTest, TinyAndEmptyMasksFindNoPlaceAndStayInRange) {
   EXPECT_EQ(Beside({-9, -9}, 18, 1, 1, at), -1);
   EXPECT_EQ(Centred({0, 100}, 1, 1, at), -1);
   EXPECT_EQ(InPolygon(Ring(0, 0, 40, 40), 1, 1, at), 0);
+  // A divisor of 0 makes no cells either, and divides by none.
+  m_Placer->CreateMask(m_Canvas.get(), 480, 640, 0);
+  EXPECT_EQ(m_Placer->ResetMask(), -1);
+  EXPECT_EQ(Beside({100, 100}, 18, 1, 1, at), -1);
+  EXPECT_EQ(Centred({100, 100}, 1, 1, at), -1);
   // A new size brings the bitmap back.
   m_Placer->CreateMask(m_Canvas.get(), 40, 40, 4);
   EXPECT_EQ(m_Placer->ResetMask(), 0);
