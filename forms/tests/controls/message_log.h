@@ -34,8 +34,9 @@ class CMessageLog {
   CMessageLog(const CMessageLog&) = delete;
   CMessageLog& operator=(const CMessageLog&) = delete;
 
-  // The control messages since the last call (edit, combo box and list box messages,
-  // the clipboard messages and the text messages), which clears them.
+  // The control messages since the last call (edit, scroll bar, combo box, list box,
+  // progress bar, list view and tree view messages, the clipboard messages and the text
+  // messages), which clears them.
   std::vector<TSent> Take();
   // From now on control messages get this answer and do not reach the control; nullopt
   // passes them on again.
