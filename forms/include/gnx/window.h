@@ -63,6 +63,9 @@ struct TSizeParentParams {
 
 class CWindow : public CAnyObject {
  public:
+  // How labels and list columns align their text: 0 left, 1 right, 2 centre.
+  enum TAlignment : int32_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
+
   // Every member empty: no handle, no menu, no previous procedure, no parent or owner,
   // id -1 (none).
   CWindow();
