@@ -241,15 +241,12 @@ int CListCtrl::InsertColumn(int column, const char16_t* heading, TAlignment alig
   record.mask = LVCF_FMT | LVCF_TEXT;
   record.pszText = Text(heading);
   record.fmt = LVCFMT_LEFT;
-  switch (alignment) {
-    case kAlignLeft:
-    case kAlignRight:
-    case kAlignCentre:
-      record.fmt = alignment == kAlignRight ? LVCFMT_RIGHT : alignment == kAlignCentre ? LVCFMT_CENTER : LVCFMT_LEFT;
-      record.mask |= LVCF_WIDTH;
-      record.cx = width;
-      break;
-    default: break;
+  const bool known = alignment == kAlignLeft || alignment == kAlignRight || alignment == kAlignCentre;
+  if (known) {
+    if (alignment == kAlignRight) record.fmt = LVCFMT_RIGHT;
+    if (alignment == kAlignCentre) record.fmt = LVCFMT_CENTER;
+    record.mask |= LVCF_WIDTH;
+    record.cx = width;
   }
   if (subItem != -1) {
     record.mask |= LVCF_SUBITEM;
