@@ -1,6 +1,5 @@
 // Dialog items: children found by control id as handles, texts and numbers, or as the
 // wrapper of their platform class; the descendant search; windows from templates.
-#include <string>
 
 #include "gnx/button.h"
 #include "gnx/combo_box.h"

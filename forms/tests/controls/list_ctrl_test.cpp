@@ -10,11 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "control_fixture.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "message_log.h"
-#include "platform/common_controls.h"
 #include "platform/painting.h"
 
 namespace {
@@ -38,26 +37,19 @@ class CDrawnList : public CListCtrl {
   std::vector<UINT> m_Drawn;
 };
 
-class ListCtrlTest : public gnx::testing::FormsTest {
+class ListCtrlTest : public ctltest::ControlTest {
  protected:
   void SetUp() override {
-    FormsTest::SetUp();
-    InitCommonControls();
-    m_Parent = new CWindow;
-    const CRect top(0, 0, 300, 300);
-    ASSERT_TRUE(m_Parent->Create(u"Top", &top, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+    ControlTest::SetUp();
     m_List = new CListCtrl;
     ASSERT_TRUE(m_List->Create(&kPlace, m_Parent.Get(), 7, gnx::kThinBorder));
   }
   void TearDown() override {
     m_List = nullptr;
-    if (m_Parent) m_Parent->DestroyWindow();
-    m_Parent = nullptr;
-    FormsTest::TearDown();
+    ControlTest::TearDown();
   }
   uint32_t Style() { return m_List->GetStyle(); }
   const CRect kPlace{10, 10, 250, 200};
-  CPtr<CWindow> m_Parent;
   CPtr<CListCtrl> m_List;
 };
 
@@ -72,15 +64,8 @@ TEST_F(ListCtrlTest, CreatesAReportViewTitledEmpty) {
 }
 
 TEST_F(ListCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
-  struct Row {
-    const char* name;
-    std::function<intptr_t(CListCtrl&)> call;
-    std::vector<TSent> sent;
-    LRESULT answer;
-    intptr_t result;
-  };
   const auto none = [](auto f) { return [f](CListCtrl& l) -> intptr_t { f(l); return 0; }; };
-  const std::vector<Row> rows = {
+  const std::vector<ctltest::TMemberRow<CListCtrl>> rows = {
       {"GetBkColor", [](CListCtrl& l) { return l.GetBkColor(); }, {{0x1000, 0, 0}}, 0x00FF8040, 0x00FF8040},
       {"SetBkColor", [](CListCtrl& l) { return l.SetBkColor(0x123456); }, {{0x1001, 0, 0x123456}}, 5, 1},
       {"GetImageList", [](CListCtrl& l) { return l.GetImageList(1); }, {{0x1002, 1, 0}}, 33, 33},
@@ -121,12 +106,7 @@ TEST_F(ListCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
       {"HitTest", [](CListCtrl& l) { return l.HitTest(gnx::CPoint(4, 30), nullptr); }, {{0x1012, 0, kAny}}, 1, 1},
   };
   CMessageLog log(m_List->GetHandle());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    log.Answer(row.answer);
-    EXPECT_EQ(row.call(*m_List), row.result);
-    ctltest::ExpectSent(log.Take(), row.sent);
-  }
+  ctltest::ExpectMemberRows(log, *m_List, rows);
   // The spacing comes back unpacked: width low, height high.
   log.Answer(0x00320028);
   const CSize before = m_List->SetIconSpacing(7, 9);

@@ -24,8 +24,12 @@ void ExpectSent(const std::vector<TSent>& sent, const std::vector<TSent>& expect
   ASSERT_EQ(sent.size(), expected.size());
   for (size_t i = 0; i < sent.size(); ++i) {
     EXPECT_EQ(sent[i].m_Message, expected[i].m_Message) << "message " << i;
-    if (expected[i].m_W != kAny) EXPECT_EQ(sent[i].m_W, expected[i].m_W) << "message " << i;
-    if (static_cast<uintptr_t>(expected[i].m_L) != kAny) EXPECT_EQ(sent[i].m_L, expected[i].m_L) << "message " << i;
+    if (expected[i].m_W != kAny) {
+      EXPECT_EQ(sent[i].m_W, expected[i].m_W) << "message " << i;
+    }
+    if (static_cast<uintptr_t>(expected[i].m_L) != kAny) {
+      EXPECT_EQ(sent[i].m_L, expected[i].m_L) << "message " << i;
+    }
   }
 }
 

@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/window.h"
 
@@ -25,6 +28,23 @@ constexpr uintptr_t kAny = 0xA11A11A1;
 // Checks that sent holds the expected messages in order, each parameter equal unless
 // the expected one is kAny.
 void ExpectSent(const std::vector<TSent>& sent, const std::vector<TSent>& expected);
+
+class CMessageLog;
+
+// One row of a wrapper's member table: the call, the messages it must send, the answer
+// the log gives them and what the member must make of that answer.
+template <class C>
+struct TMemberRow {
+  const char* m_Name;
+  std::function<intptr_t(C&)> m_Call;
+  std::vector<TSent> m_Sent;
+  LRESULT m_Answer;
+  intptr_t m_Result;
+};
+
+// Runs each row against control through log (which answers in its place).
+template <class C>
+void ExpectMemberRows(CMessageLog& log, std::type_identity_t<C>& control, const std::vector<TMemberRow<C>>& rows);
 
 class CMessageLog {
  public:
@@ -53,5 +73,16 @@ class CMessageLog {
   std::optional<LRESULT> m_Answer;
   std::function<void(const TSent&)> m_Peek;
 };
+
+template <class C>
+void ExpectMemberRows(CMessageLog& log, std::type_identity_t<C>& control, const std::vector<TMemberRow<C>>& rows) {
+  for (const TMemberRow<C>& row : rows) {
+    SCOPED_TRACE(row.m_Name);
+    log.Answer(row.m_Answer);
+    EXPECT_EQ(row.m_Call(control), row.m_Result);
+    ExpectSent(log.Take(), row.m_Sent);
+  }
+  log.Answer(std::nullopt);
+}
 
 }  // namespace ctltest

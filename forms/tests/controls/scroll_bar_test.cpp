@@ -7,10 +7,9 @@
 
 #include <vector>
 
-#include "forms_fixture.h"
+#include "control_fixture.h"
 #include "gnx/rect.h"
 #include "message_log.h"
-#include "platform/common_controls.h"
 #include "platform/scroll_bar.h"
 #include "platform/status_bar.h"
 
@@ -25,20 +24,8 @@ using gnx::CRect;
 using gnx::CScrollBar;
 using gnx::CWindow;
 
-class ScrollProgressTest : public gnx::testing::FormsTest {
+class ScrollProgressTest : public ctltest::ControlTest {
  protected:
-  void SetUp() override {
-    FormsTest::SetUp();
-    InitCommonControls();
-    m_Parent = new CWindow;
-    const CRect top(0, 0, 300, 300);
-    ASSERT_TRUE(m_Parent->Create(u"Top", &top, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
-  }
-  void TearDown() override {
-    if (m_Parent) m_Parent->DestroyWindow();
-    m_Parent = nullptr;
-    FormsTest::TearDown();
-  }
   static uint32_t Style(CWindow* w) { return static_cast<uint32_t>(GetWindowLongW(w->GetHandle(), GWL_STYLE)); }
   // What the control's own bar holds.
   static SCROLLINFO Bar(CWindow* w) {
@@ -47,7 +34,6 @@ class ScrollProgressTest : public gnx::testing::FormsTest {
     return si;
   }
   const CRect kPlace{10, 10, 210, 30};
-  CPtr<CWindow> m_Parent;
 };
 
 TEST_F(ScrollProgressTest, ANewScrollBarStartsAtZeroInZeroToAHundred) {

@@ -11,11 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "forms_fixture.h"
+#include "control_fixture.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "message_log.h"
-#include "platform/common_controls.h"
 #include "platform/focus.h"
 #include "platform/input.h"
 
@@ -35,22 +34,16 @@ LPARAM H(HTREEITEM item) { return reinterpret_cast<LPARAM>(item); }
 intptr_t handle(HTREEITEM item) { return reinterpret_cast<intptr_t>(item); }
 intptr_t handle(const void* object) { return reinterpret_cast<intptr_t>(object); }
 
-class TreeCtrlTest : public gnx::testing::FormsTest {
+class TreeCtrlTest : public ctltest::ControlTest {
  protected:
   void SetUp() override {
-    FormsTest::SetUp();
-    InitCommonControls();
-    m_Parent = new CWindow;
-    const CRect top(0, 0, 300, 300);
-    ASSERT_TRUE(m_Parent->Create(u"Top", &top, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+    ControlTest::SetUp();
     m_Tree = new CTreeCtrl;
     ASSERT_TRUE(m_Tree->Create(&kPlace, m_Parent.Get(), 7, gnx::kThinBorder));
   }
   void TearDown() override {
     m_Tree = nullptr;
-    if (m_Parent) m_Parent->DestroyWindow();
-    m_Parent = nullptr;
-    FormsTest::TearDown();
+    ControlTest::TearDown();
   }
   // Top-level items "r0" ... in order.
   std::vector<HTREEITEM> Roots(int n) {
@@ -88,7 +81,6 @@ class TreeCtrlTest : public gnx::testing::FormsTest {
     platform::PumpMessages();
   }
   const CRect kPlace{10, 10, 210, 250};
-  CPtr<CWindow> m_Parent;
   CPtr<CTreeCtrl> m_Tree;
 };
 
@@ -124,14 +116,7 @@ TEST_F(TreeCtrlTest, CreatesWithItsStyleAndSwitchesItsStyleBits) {
 
 TEST_F(TreeCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
   const auto item = reinterpret_cast<HTREEITEM>(uintptr_t{0x1234});
-  struct Row {
-    const char* name;
-    std::function<intptr_t(CTreeCtrl&)> call;
-    std::vector<TSent> sent;
-    LRESULT answer;
-    intptr_t result;
-  };
-  const std::vector<Row> rows = {
+  const std::vector<ctltest::TMemberRow<CTreeCtrl>> rows = {
       {"Expand", [&](CTreeCtrl& t) { return t.Expand(item, true); }, {{0x1102, 2, H(item)}}, 1, 1},
       {"Collapse", [&](CTreeCtrl& t) { return t.Expand(item, false); }, {{0x1102, 1, H(item)}}, 0, 0},
       {"DeleteItem", [&](CTreeCtrl& t) { return t.DeleteItem(item); }, {{0x1101, 0, H(item)}}, 1, 1},
@@ -165,12 +150,7 @@ TEST_F(TreeCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
        {{0x1141, 0, H(item)}}, 0, 0},
   };
   CMessageLog log(m_Tree->GetHandle());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    log.Answer(row.answer);
-    EXPECT_EQ(row.call(*m_Tree), row.result);
-    ctltest::ExpectSent(log.Take(), row.sent);
-  }
+  ctltest::ExpectMemberRows(log, *m_Tree, rows);
 }
 
 TEST_F(TreeCtrlTest, InsertsAtTheSpecialPlacesAndAtPositions) {

@@ -6,7 +6,7 @@
 #include <functional>
 #include <string>
 
-#include "forms_fixture.h"
+#include "controls/control_fixture.h"
 #include "gnx/button.h"
 #include "gnx/combo_box.h"
 #include "gnx/label.h"
@@ -16,7 +16,6 @@
 #include "gnx/text_ctrl.h"
 #include "gnx/tree_ctrl.h"
 #include "gnx/window.h"
-#include "platform/common_controls.h"
 #include "platform/dialog.h"
 
 namespace {
@@ -29,24 +28,17 @@ const char16_t* const kItemsPage = MAKEINTRESOURCEW(203);
 constexpr int kButton = 110, kStatic = 111, kEdit = 112, kListBox = 113, kCombo = 114, kListView = 115,
               kTree = 116, kProgress = 117, kFrame = 118;
 
-class DialogItemsTest : public gnx::testing::FormsTest {
+class DialogItemsTest : public ctltest::ControlTest {
  protected:
   void SetUp() override {
-    FormsTest::SetUp();
-    InitCommonControls();
-    m_Top = new CWindow;
-    const CRect top(0, 0, 300, 280);
-    ASSERT_TRUE(m_Top->Create(u"Top", &top, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+    ControlTest::SetUp();
     m_Page = new CWindow;
-    ASSERT_TRUE(m_Page->CreateFromDialogTemplate(kItemsPage, m_Top->GetHandle(), 4, 5, -1, -1));
+    ASSERT_TRUE(m_Page->CreateFromDialogTemplate(kItemsPage, m_Parent->GetHandle(), 4, 5, -1, -1));
   }
   void TearDown() override {
     m_Page = nullptr;
-    if (m_Top) m_Top->DestroyWindow();
-    m_Top = nullptr;
-    FormsTest::TearDown();
+    ControlTest::TearDown();
   }
-  CPtr<CWindow> m_Top;
   CPtr<CWindow> m_Page;
 };
 
@@ -147,7 +139,7 @@ TEST_F(DialogItemsTest, DescendantsAreFoundDepthFirstInChildOrder) {
   ASSERT_TRUE(direct->Create(u"", &place, m_Page.Get(), 300, gnx::kChildWindow, gnx::kNoBorder));
   EXPECT_EQ(CWindow::GetDescendantWindow(m_Page->GetHandle(), 300, 1), direct.Get());
   EXPECT_EQ(CWindow::GetDescendantWindow(m_Page->GetHandle(), kButton, 0), nullptr);
-  EXPECT_EQ(CWindow::GetDescendantWindow(m_Top->GetHandle(), 999, 0), nullptr);
+  EXPECT_EQ(CWindow::GetDescendantWindow(m_Parent->GetHandle(), 999, 0), nullptr);
   direct->DestroyWindow();
   inFrame->DestroyWindow();
   inTree->DestroyWindow();
@@ -155,11 +147,11 @@ TEST_F(DialogItemsTest, DescendantsAreFoundDepthFirstInChildOrder) {
 
 TEST_F(DialogItemsTest, ATemplatesWindowTakesItsPlacement) {
   RECT client{};
-  GetClientRect(m_Top->GetHandle(), &client);
+  GetClientRect(m_Parent->GetHandle(), &client);
   RECT placed{};
   GetWindowRect(m_Page->GetHandle(), &placed);
   POINT corner{placed.left, placed.top};
-  ScreenToClient(m_Top->GetHandle(), &corner);
+  ScreenToClient(m_Parent->GetHandle(), &corner);
   EXPECT_EQ(corner.x, 4);
   EXPECT_EQ(corner.y, 5);
   EXPECT_EQ(placed.right - placed.left, client.right) << "the parent's client size";
@@ -176,7 +168,7 @@ TEST_F(DialogItemsTest, ATemplatesWindowTakesItsPlacement) {
   alone->DestroyWindow();
   // A template the program does not have makes nothing.
   CPtr<CWindow> missing(new CWindow);
-  EXPECT_FALSE(missing->CreateFromDialogTemplate(MAKEINTRESOURCEW(999), m_Top->GetHandle(), -1, -1, -1, -1));
+  EXPECT_FALSE(missing->CreateFromDialogTemplate(MAKEINTRESOURCEW(999), m_Parent->GetHandle(), -1, -1, -1, -1));
   EXPECT_EQ(missing->GetHandle(), HWND{0});
 }
 
