@@ -11,6 +11,7 @@
 #include "gnx/directed_point.h"
 #include "gnx/factory.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
 #include "gnx/geo_query_context.h"
@@ -192,6 +193,11 @@ const TIndexClass kIndexClasses[] = {
      u"<class name='CGeoQueryContext' title='GeoQueryContext' description='Contains information about geoquery "
      "context' " GNX_GEO_MAKERS "package='geo.domain' module='gnxmapview' platform='Win9x;WinNT;WinCE' "
      "version='1.0.0'> <public> <parent name='CQueryContext'/> </public> </class>"},
+    {NewFactory<CGeoIndexEx>,
+     GNX_INDEX_CLASS("CGeoIndexEx", "CGeoIndexEx", "Provides quick search of geoobjects", "CAnyIndex")
+     "<private> " GNX_FIELD("m_Root", "long") GNX_FIELD("m_Width", "long") GNX_FIELD("m_FreeNode", "long")
+     GNX_FIELD("m_FreeNodeKey", "long") GNX_FIELD("m_FreeLeafKey", "long") GNX_FIELD("m_Buffer", "CAnyBuffer")
+     "</private> </class>"},
 };
 
 }  // namespace
