@@ -240,26 +240,17 @@ class City {
     state.ResumeTiming();
   }
 
-  // The windows of size s into a filter (bits of the records' positions) or an array
-  // (the records); the number of results.
-  size_t QueryIntoFilter(int s, gnx::CFilter* filter) {
-    size_t found = 0;
+  // The windows of size s answered into a filter (the bits of the records' positions,
+  // cleared before each window) or, without one, into the array (the records, emptied
+  // before each window).
+  void Query(int s, gnx::CFilter* filter, gnx::CAnyPtrArray* array) {
+    gnx::CAnyCollection* result = filter ? static_cast<gnx::CAnyCollection*>(filter) : array;
     for (const auto& rect : m_Rects[s]) {
-      filter->SetBits(false);
-      m_Index->SelectByRect(rect.Get(), filter, gnx::CQueryContext::opIntersect);
-      found += filter->GetCount();
+      if (filter) filter->SetBits(false);
+      else array->Clear();
+      m_Index->SelectByRect(rect.Get(), result, gnx::CQueryContext::opIntersect);
     }
-    return found;
-  }
-  size_t QueryIntoArray(int s, gnx::CAnyPtrArray* array) {
-    size_t found = 0;
-    for (const auto& rect : m_Rects[s]) {
-      array->Clear();
-      m_Index->SelectByRect(rect.Get(), array, gnx::CQueryContext::opIntersect);
-      found += array->GetCount();
-    }
-    array->Clear();
-    return found;
+    if (!filter) array->Clear();
   }
   size_t QueryBoost(int s, std::vector<BValue>& hits) const {
     size_t found = 0;
@@ -455,7 +446,7 @@ class Projections {
     };
     const TPair pairs[] = {{"GK forward", &Projections::Forward, &Projections::ProjForward, false, kForward},
                            {"GK inverse", &Projections::Inverse, &Projections::ProjInverse, true, kInverse},
-                           {"GK to WGS84", &Projections::ToWgs84, &Projections::ProjToWgs84, true, kDatum}};
+                           {"GK Krassovsky to WGS84", &Projections::ToWgs84, &Projections::ProjToWgs84, true, kDatum}};
     for (const TPair& p : pairs) {
       (this->*p.peer)();
       std::vector<double> px = m_OutX, py = m_OutY;
@@ -538,32 +529,26 @@ int main(int argc, char** argv) {
       })->Unit(benchmark::kMillisecond);
       for (bool cold : {false, true}) {
         const std::string cache = cold ? "/cold" : "/warm";
-        benchmark::RegisterBenchmark((query + "/filter" + cache).c_str(), [city, s, cold](benchmark::State& state) {
-          CPtr<gnx::CFilter> filter(new gnx::CFilter(city->Count()));
-          for (auto _ : state) {
-            if (cold) {
-              state.PauseTiming();
-              city->MakeCold();
-              state.ResumeTiming();
+        for (bool intoFilter : {true, false}) {
+          const std::string into = intoFilter ? "filter" : "array";
+          auto run = [city, s, cold, intoFilter](benchmark::State& state) {
+            CPtr<gnx::CFilter> filter(intoFilter ? new gnx::CFilter(city->Count()) : nullptr);
+            CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
+            for (auto _ : state) {
+              if (cold) {
+                state.PauseTiming();
+                city->MakeCold();
+                state.ResumeTiming();
+              }
+              city->Query(s, filter.Get(), array.Get());
+              benchmark::ClobberMemory();
             }
-            benchmark::DoNotOptimize(city->QueryIntoFilter(s, filter.Get()));
-          }
-        })->Unit(benchmark::kMillisecond);
-        benchmark::RegisterBenchmark((query + "/array" + cache).c_str(), [city, s, cold](benchmark::State& state) {
-          CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
-          for (auto _ : state) {
-            if (cold) {
-              state.PauseTiming();
-              city->MakeCold();
-              state.ResumeTiming();
-            }
-            benchmark::DoNotOptimize(city->QueryIntoArray(s, array.Get()));
-          }
-        })->Unit(benchmark::kMillisecond);
-        for (const char* into : {"filter", "array"})
-          ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " + (cold ? "cold" : "warm") +
-                                ": SelectByRect / rtree query",
+          };
+          benchmark::RegisterBenchmark((query + "/" + into + cache).c_str(), run)->Unit(benchmark::kMillisecond);
+          ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " +
+                                (cold ? "cold" : "warm") + ": SelectByRect / rtree query",
                             query + "/" + into + cache, query + "/boost"});
+        }
       }
     }
   }
