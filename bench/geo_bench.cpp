@@ -13,8 +13,8 @@
 // ratio.
 //
 // The zones unite one piece per vertex or segment into the result, which grows about
-// quadratically with the vertex count: the 10,000-vertex polygons' zones take one timed
-// iteration of several seconds each, and are kept.
+// quadratically with the vertex count; every size is kept, as each zone finishes within
+// one timed iteration.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
