@@ -27,7 +27,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <functional>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -188,7 +187,7 @@ class City {
     }
     if (!Transaction()->SynchronousCommit()) bench::Fail("the index did not commit");
     m_Base = m_Index->GetObjectID()->GetBaseID();
-    for (uint32_t i = 0; i < count; ++i) m_Boost.insert(BValue(Box(m_Boxes[i]), i));
+    m_Boost = NewBoostTree();
 
     std::mt19937 random(count + 17);
     const int sizes[] = {300, 6000, 65535};
