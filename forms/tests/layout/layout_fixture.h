@@ -12,6 +12,7 @@
 #include "gnx/rect.h"
 #include "gnx/win_layout.h"
 #include "gnx/window.h"
+#include "platform/common_controls.h"
 
 namespace gnx::testing {
 
@@ -45,6 +46,13 @@ class CLayoutOwner : public CWindow {
     info.m_Minimum = it->second;
     return true;
   }
+  // The answer given to notifications, when not 0.
+  bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (m_NotifyAnswer == 0) return CWindow::OnNotify(wParam, lParam, result);
+    m_Notified = reinterpret_cast<const NMHDR*>(lParam)->code;
+    *result = m_NotifyAnswer;
+    return true;
+  }
   LRESULT OnCreate(LPARAM createStruct) {
     if (m_MakeChildren) m_MakeChildren(GetHandle());
     return CWindow::OnCreate(createStruct);
@@ -60,6 +68,8 @@ class CLayoutOwner : public CWindow {
   std::vector<TWinrect> m_Map;
   std::map<int32_t, TSize> m_Minimums;  // the limits the owner gives for its controls
   std::function<void(HWND)> m_MakeChildren;
+  LRESULT m_NotifyAnswer = 0;
+  UINT m_Notified = 0;
 };
 
 // A recording child control ("Recorder") with the id, named by its text.
