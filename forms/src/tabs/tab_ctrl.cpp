@@ -25,7 +25,7 @@ CTabCtrl::~CTabCtrl() {
 bool CTabCtrl::Create(const CRect* rect, CWindow* parent, int32_t id, TBorderStyle border) {
   // A failed registration still lets the platform try.
   RegisterFormsWindowClasses(kTabReg);
-  return DoCreateWnd(kTabCtrlStyle, 0, WC_TABCONTROLW, nullptr, rect, parent, id, border);
+  return DoCreateWnd(kTabCtrlStyle, 0, WC_TABCONTROLW, u"", rect, parent, id, border);
 }
 
 bool CTabCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
