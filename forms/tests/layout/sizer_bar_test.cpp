@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "layout/layout_fixture.h"
@@ -37,32 +38,23 @@ class SizerBarTest : public gnx::testing::LayoutTest {
   // Two to-fit lists that answer no size query, 80 and 100 wide, with a bar of 4 between
   // them, in a 200 x 100 client area.
   void MakeRow() {
-    m_Owner = MakeOwner({Rec(0x24), Rec(8, 1, Packed(80, 0)), Rec(0x101, 10, 4), Rec(8, 2, Packed(100, 0)), End(),
-                         Last()},
-                        200, 100, [](HWND parent) {
-                          MakeControl(parent, u"A", 1);
-                          MakeControl(parent, u"B", 2);
-                        });
-    Find();
+    MakeTwo({Rec(0x24), Rec(8, 1, Packed(80, 0)), Rec(0x101, 10, 4), Rec(8, 2, Packed(100, 0)), End(), Last()});
   }
   // A list 80 wide, the bar, 60 pixels of the owner's own area and a rest list.
   void MakeRowWithGap() {
-    m_Owner = MakeOwner({Rec(0x24), Rec(8, 1, Packed(80, 0)), Rec(0x101, 10, 4), Rec(8, -1, Packed(60, 0)), Rec(4, 2),
-                         End(), Last()},
-                        200, 100, [](HWND parent) {
-                          MakeControl(parent, u"A", 1);
-                          MakeControl(parent, u"B", 2);
-                        });
-    Find();
+    MakeTwo({Rec(0x24), Rec(8, 1, Packed(80, 0)), Rec(0x101, 10, 4), Rec(8, -1, Packed(60, 0)), Rec(4, 2), End(),
+             Last()});
   }
   // The same stacked: lists 40 and 30 high.
   void MakeColumn() {
-    m_Owner = MakeOwner({Rec(0x14), Rec(8, 1, Packed(0, 40)), Rec(0x101, 10, 4), Rec(8, 2, Packed(0, 30)), End(),
-                         Last()},
-                        200, 100, [](HWND parent) {
-                          MakeControl(parent, u"A", 1);
-                          MakeControl(parent, u"B", 2);
-                        });
+    MakeTwo({Rec(0x14), Rec(8, 1, Packed(0, 40)), Rec(0x101, 10, 4), Rec(8, 2, Packed(0, 30)), End(), Last()});
+  }
+  // An owner laid out by the records, with lists A (1) and B (2) as its children.
+  void MakeTwo(std::vector<gnx::TWinrect> records) {
+    m_Owner = MakeOwner(std::move(records), 200, 100, [](HWND parent) {
+      MakeControl(parent, u"A", 1);
+      MakeControl(parent, u"B", 2);
+    });
     Find();
   }
   void Find() {

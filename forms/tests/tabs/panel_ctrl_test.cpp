@@ -88,6 +88,16 @@ class PanelTest : public gnx::testing::LayoutTest {
     return c;
   }
   int GlyphSide() const { return m_Panel->GetGlyphId() > 200 ? 18 : 9; }
+  // The extent of text in the system font, measured on the panel.
+  SIZE SystemTextSize(const std::u16string& text) const {
+    const HDC dc = GetDC(m_Panel->GetHandle());
+    const HGDIOBJ old = SelectObject(dc, GetStockObject(13));
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(m_Panel->GetHandle(), dc);
+    return size;
+  }
 
   CPtr<CPanelCtrl> m_Panel;
   CLayoutOwner* m_Owner = nullptr;
@@ -101,12 +111,7 @@ TEST_F(PanelTest, CreationMeasuresTheCaptionAndNeedsAChild) {
   EXPECT_EQ(std::u16string(name), u"CPanelCtrl");
   EXPECT_TRUE(m_Panel->GetStyle() & WS_CLIPCHILDREN);
   // One and a half of the height of "A" in the system font.
-  const HDC dc = GetDC(m_Panel->GetHandle());
-  const HGDIOBJ old = SelectObject(dc, GetStockObject(13));
-  SIZE size{};
-  GetTextExtentPoint32W(dc, u"A", 1, &size);
-  SelectObject(dc, old);
-  ReleaseDC(m_Panel->GetHandle(), dc);
+  const SIZE size = SystemTextSize(u"A");
   EXPECT_EQ(m_Panel->GetCaptionHeight(), size.cy + size.cy / 2);
 
   CPtr<CPanelCtrl> lonely(new CPanelCtrl);
@@ -191,12 +196,7 @@ TEST_F(PanelTest, SideBySideACollapsedPanelIsItsCaptionWideAndWritesUpwards) {
 
   // "Title" upwards: a box of 5 cells, centred across the strip, from 15 pixels below
   // the glyph.
-  const HDC dc = GetDC(m_Panel->GetHandle());
-  const HGDIOBJ old = SelectObject(dc, GetStockObject(13));
-  SIZE cell{};
-  GetTextExtentPoint32W(dc, u"Title", 5, &cell);
-  SelectObject(dc, old);
-  ReleaseDC(m_Panel->GetHandle(), dc);
+  const SIZE cell = SystemTextSize(u"Title");
   const int side = GlyphSide();
   EXPECT_EQ(Pixel(cap / 2, side + 15 + cell.cx / 2), COLORREF{CPanelCtrl::kCaptionInk});
   EXPECT_EQ(Pixel(cap / 2, side + 15 + cell.cx + 3), COLORREF{CPanelCtrl::kCaptionFill});
