@@ -64,23 +64,22 @@ CHyperLinkCtrl::CHyperLinkCtrl()
 bool CHyperLinkCtrl::PreTranslateMessage(MSG* message) { return CWindow::PreTranslateMessage(message); }
 
 void CHyperLinkCtrl::PreSubclassWindow(HWND hwnd) {
-  // 1. The static control reports clicks.
+  // The static control reports clicks.
   SetHandle(hwnd);
   ModifyStyle(0, kNotifyBit);
-  // 2. to 4. The address and the title stand for each other when one is missing.
+  // The address and the title stand for each other when one is missing.
   CString title;
   GetTitle(title);
   if (m_Address.IsEmpty()) m_Address = title;
   m_TipText.SetBuffer(u"");
   if (title.IsEmpty() && !m_Address.IsEmpty()) SetText(m_Address.GetBuffer());
-  // 5. The link font: the window's own, underlined as the flag says.
+  // The link font: the window's own, underlined as the flag says.
   auto font = static_cast<uint32_t>(::SendMessageW(hwnd, WM_GETFONT, 0, 0));
   if (!font) font = static_cast<uint32_t>(::GetStockObject(kSystemFont));
   m_LinkFont = new CFont;
   m_LinkFont->FromHandle(font, nullptr);
   m_LinkFont->SetUnderlined(m_Underline != 0);
   SetFont(m_LinkFont.Get());
-  // 6.
   SetDefaultCursor();
   CTextLabel::PreSubclassWindow(hwnd);
 }
@@ -183,7 +182,6 @@ void CHyperLinkCtrl::ReportError(int code) {
 
 void CHyperLinkCtrl::DrawItem(DRAWITEMSTRUCT* item) {
   if (!item) return;
-  // 1. and 2.
   CCanvas canvas;
   canvas.AttachToDevice(item->hDC, false, false, false);
   RECT r{};
@@ -195,7 +193,6 @@ void CHyperLinkCtrl::DrawItem(DRAWITEMSTRUCT* item) {
     const int32_t ih = m_Image->GetHeight();
     m_Image->BitBlt(&canvas, 0, centre - ih / 2, iw, ih, 0, 0, CBitmap::kCopy);
   }
-  // 3. and 4.
   CFont* font = canvas.GetFont();
   if (CFont* own = GetFont()) font->ApplyFont(own);
   font->SetTextColor(static_cast<int32_t>(StateColour()));
@@ -212,7 +209,7 @@ void CHyperLinkCtrl::DrawItem(DRAWITEMSTRUCT* item) {
 
 void CHyperLinkCtrl::PositionWindow() {
   if (!m_AutoSize || !IsValidWindow()) return;
-  // 1. The place in the parent.
+  // The place in the parent.
   const HWND parent = ::GetParent(GetHandle());
   if (!GetParent() && !CWindow::FromHandle(parent)) return;
   RECT w{};
@@ -220,12 +217,11 @@ void CHyperLinkCtrl::PositionWindow() {
   POINT c[2] = {{w.left, w.top}, {w.right, w.bottom}};
   ::MapWindowPoints(0, parent, c, 2);
   RECT r{c[0].x, c[0].y, c[1].x, c[1].y};
-  // 2. The title's size in the measuring font.
+  // The title's size in the measuring font.
   CString title;
   GetTitle(title);
   int tx = 0, ty = 0;
   GetTextExtent(title.GetBuffer(), &tx, &ty, nullptr, nullptr, &m_MeasureFont);
-  // 3. and 4.
   const uint32_t style = GetStyle();
   const int height = r.bottom - r.top, width = r.right - r.left;
   if (style & kCentreImageBit) {
@@ -242,7 +238,6 @@ void CHyperLinkCtrl::PositionWindow() {
   } else {
     r.right = r.left + tx;
   }
-  // 5.
   ::SetWindowPos(GetHandle(), 0, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER);
 }
 

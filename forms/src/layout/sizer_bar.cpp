@@ -56,18 +56,15 @@ TLongPoint CSizerBar::Clamp(TLongPoint p) const {
 
 void CSizerBar::OnLButtonDown(WPARAM, CPoint point) {
   const TLongPoint p(point.GetX(), point.GetY());
-  // 1. and 2.
   m_Dragging = true;
   m_Start = m_Last = Restrict(p);
   RECT w{};
   ::GetWindowRect(GetHandle(), &w);
   m_Tracker.Set(w.left, w.top, w.right, w.bottom);
   DrawTracker();
-  // 3.
   CaptureMouse();
   m_PrevFocus = ::GetFocus();
   SetFocus();
-  // 4. to 7.
   POINT screen{p.x, p.y};
   ::ClientToScreen(GetHandle(), &screen);
   ComputeLimits(TLongPoint(screen.x, screen.y));

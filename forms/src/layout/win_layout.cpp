@@ -81,11 +81,11 @@ CSizerBar* CWinLayout::GetSizerBar(uint32_t i) const { return m_SizerBars.GetAt(
 // --- the copy of the map ---
 
 void CWinLayout::Init(CWindow* owner) {
-  // 1. Nothing without an owner and its map.
+  // Nothing without an owner and its map.
   if (!owner) return;
   const TWinrect* map = owner->GetLayoutMap();
   if (!map) return;
-  // 2. The copy, unless it holds this map already.
+  // The copy, unless it holds this map already.
   m_Owner = owner;
   uint32_t count = 0;
   while (!IsEnd(map[count])) ++count;
@@ -96,9 +96,8 @@ void CWinLayout::Init(CWindow* owner) {
     m_Records.Reserve((count + 2) * static_cast<uint32_t>(sizeof(TWinrect)));
     for (uint32_t i = 0; i < count; ++i) m_Records.Append(map[i]);
   }
-  // 3. The siblings' chains (the copy never moves from here on: it was reserved whole).
+  // The siblings' chains (the copy never moves from here on: it was reserved whole).
   LinkGroup(0);
-  // 4. to 6.
   CreateSizerBars();
   PrepareControls();
   if (rebuild) ChooseFocusId();
@@ -199,7 +198,7 @@ void CWinLayout::GetControlSizeInfo(int32_t id, TSizeinfo& info) {
 }
 
 void CWinLayout::CalcSizeInfo(const TWinrect* record, TSizeinfo& info) {
-  // 1. The start; along is the parent group's axis.
+  // The start; along is the parent group's axis.
   info.m_Desired = TSize(0, 0);
   info.m_Minimum = TSize(0, 0);
   info.m_Maximum = TSize(kSizeUnlimited, kSizeUnlimited);
@@ -211,7 +210,7 @@ void CWinLayout::CalcSizeInfo(const TWinrect* record, TSizeinfo& info) {
 
   if (!IsGroup(*record)) {
     if (kind == kWinrectFixed) {
-      // 2. A fixed size; a negative one may shrink to nothing.
+      // A fixed size; a negative one may shrink to nothing.
       const int32_t v = record->m_Param;
       Along(info.m_Desired, vertical) = std::abs(v);
       Along(info.m_Maximum, vertical) = std::abs(v);
@@ -220,19 +219,18 @@ void CWinLayout::CalcSizeInfo(const TWinrect* record, TSizeinfo& info) {
       return;
     }
     if (kind == kWinrectPercent) {
-      // 3. A share of the parent's whole rectangle.
+      // A share of the parent's whole rectangle.
       TSize extent = parentExtent;
       Along(info.m_Desired, vertical) = static_cast<int32_t>(int64_t(Along(extent, vertical)) * record->m_Param / 100);
       Across(info.m_Desired, vertical) = Across(extent, vertical);
     } else if (kind == kWinrectRest) {
-      // 4.
       GetControlSizeInfo(record->m_ID, info);
     } else if (kind == kWinrectToFit) {
       if (record->m_Param != 0) info.m_Desired = Remembered(record->m_Param);
       GetControlSizeInfo(record->m_ID, info);
     }
   } else {
-    // 5. A group: its children side by side along its own axis.
+    // A group: its children side by side along its own axis.
     const bool own = IsVerticalGroup(*record);
     TSize minimum(0, 0), desired(0, 0), maximum(kSizeUnlimited, kSizeUnlimited);
     for (const TWinrect* child = FirstChild(record); child; child = child->m_Next) {
@@ -269,7 +267,7 @@ void CWinLayout::CalcSizeInfo(const TWinrect* record, TSizeinfo& info) {
     info.m_Desired.cx += std::abs(mx);
     info.m_Desired.cy += std::abs(my);
   }
-  // 6. The wish within the limits.
+  // The wish within the limits.
   info.m_Desired.cx = std::max(std::min(info.m_Desired.cx, info.m_Maximum.cx), info.m_Minimum.cx);
   info.m_Desired.cy = std::max(std::min(info.m_Desired.cy, info.m_Maximum.cy), info.m_Minimum.cy);
 }
@@ -300,16 +298,15 @@ void CWinLayout::SizeChild(TWinrect* child, TSize& extra, bool vertical) {
 }
 
 void CWinLayout::CalcGroup(TWinrect* group) {
-  // 1.
   if (!m_Owner || m_Records.IsEmpty() || !group || !IsGroup(*group)) return;
   const bool vertical = IsVerticalGroup(*group);
-  // 2. The inner rectangle; no inset passes half the rectangle.
+  // The inner rectangle; no inset passes half the rectangle.
   const TLongRect& outer = group->m_Rect;
   const int32_t insetX = std::min(std::abs(MarginX(*group)), outer.GetWidth() / 2);
   const int32_t insetY = std::min(std::abs(MarginY(*group)), outer.GetHeight() / 2);
   const TLongRect inner(outer.MinX + insetX, outer.MinY + insetY, outer.MaxX - insetX, outer.MaxY - insetY);
   TWinrect* first = FirstChild(group);
-  // 3. What is left beyond the minimums.
+  // What is left beyond the minimums.
   TSize minimums(0, 0);
   for (TWinrect* child = first; child; child = child->m_Next) {
     if (!child->m_InUse) continue;
@@ -320,7 +317,7 @@ void CWinLayout::CalcGroup(TWinrect* group) {
     minimums.cy += info.m_Minimum.cy;
   }
   TSize extra(std::max(0, inner.GetWidth() - minimums.cx), std::max(0, inner.GetHeight() - minimums.cy));
-  // 4. Every child but the rest ones, in order.
+  // Every child but the rest ones, in order.
   TWinrect* rest = nullptr;
   for (TWinrect* child = first; child; child = child->m_Next) {
     if (!child->m_InUse) continue;
@@ -330,7 +327,7 @@ void CWinLayout::CalcGroup(TWinrect* group) {
     }
     SizeChild(child, extra, vertical);
   }
-  // 5. The last rest child takes what remains.
+  // The last rest child takes what remains.
   if (rest) {
     TSizeinfo info;
     info.m_Available = extra;
@@ -338,9 +335,7 @@ void CWinLayout::CalcGroup(TWinrect* group) {
     rest->m_Rect.MaxX = rest->m_Rect.MinX + info.m_Minimum.cx + extra.cx;
     rest->m_Rect.MaxY = rest->m_Rect.MinY + info.m_Minimum.cy + extra.cy;
   }
-  // 6.
   PositionGroup(group, inner, vertical);
-  // 7.
   for (TWinrect* child = first; child; child = child->m_Next) {
     if (child->m_InUse && IsGroup(*child)) CalcGroup(child);
   }
@@ -444,28 +439,25 @@ void CWinLayout::SetRect(int32_t id, const TLongRect& rect) {
 }
 
 void CWinLayout::MoveSizer(int32_t id, TPoint offset) {
-  // 1.
   TWinrect* bar = FindRect(id);
   if (!bar) return;
   TWinrect* group = FindParent(bar);
   const bool vertical = group && IsVerticalGroup(*group);
-  // 2. Only the group's axis counts.
+  // Only the group's axis counts.
   const int32_t dx = vertical ? 0 : offset.x;
   const int32_t dy = vertical ? offset.y : 0;
   TWinrect* prev = bar->m_Prev;
   TWinrect* next = bar->m_Next;
   if (prev) (vertical ? prev->m_Rect.MaxY : prev->m_Rect.MaxX) += vertical ? dy : dx;
   if (next) (vertical ? next->m_Rect.MinY : next->m_Rect.MinX) += vertical ? dy : dx;
-  // 3. A to-fit neighbour keeps its new extent.
+  // A to-fit neighbour keeps its new extent.
   for (TWinrect* side : {prev, next}) {
     if (!side || Kind(*side) != kWinrectToFit) continue;
     TSize remembered = Remembered(side->m_Param);
     Along(remembered, vertical) = vertical ? side->m_Rect.GetHeight() : side->m_Rect.GetWidth();
     side->m_Param = Remember(remembered);
   }
-  // 4.
   bar->m_Rect.Offset(dx, dy);
-  // 5.
   for (TWinrect* side : {prev, next}) {
     if (side && IsGroup(*side)) CalcGroup(side);
   }

@@ -68,16 +68,14 @@ bool CPanelCtrl::PreCreateWindow(CREATESTRUCTW& cs) {
 }
 
 LRESULT CPanelCtrl::OnCreate(LPARAM createStruct) {
-  // 1. and 2.
   if (CWindow::OnCreate(createStruct) == -1) return -1;
   if (CWindow* parent = GetParent()) SetBackgroundColor(parent->GetBackgroundColor());
-  // 3. to 5.
   if (!m_Child) return -1;
   const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(createStruct);
   const CRect place(0, 0, static_cast<TCoord>(cs ? cs->cx : 0), static_cast<TCoord>(cs ? cs->cy : 0));
   if (!m_Child->Create(nullptr, &place, this, GetID(), kChildWindow, kNoBorder)) return -1;
   ::ShowWindow(m_Child->GetHandle(), m_Expanded ? SW_SHOW : SW_HIDE);
-  // 6. The system font, not bold; the strip is one and a half of its text's height.
+  // The system font, not bold; the strip is one and a half of its text's height.
   const HDC dc = ::GetDC(GetHandle());
   CFont* font = GetCanvas()->GetFont();
   CCanvas measure;
@@ -207,7 +205,6 @@ uint32_t CPanelCtrl::GetGlyphId() const {
 
 bool CPanelCtrl::OnDraw(CCanvas* canvas) {
   const HDC dc = canvas->GetDevice();
-  // 1. and 2.
   CString caption;
   if (m_Child) m_Child->GetTitle(caption);
   const bool sideways = !m_Expanded && !m_Stacked;
@@ -216,14 +213,14 @@ bool CPanelCtrl::OnDraw(CCanvas* canvas) {
   r.right -= 1;
   RECT c = r;
   (sideways ? c.right : c.bottom) = m_CaptionHeight - 1;
-  // 3. The strip.
+  // The strip.
   const HBRUSH brush = ::CreateSolidBrush(kCaptionFill);
   ::FillRect(dc, &c, brush);
   ::DeleteObject(brush);
   const HPEN pen = ::CreatePen(PS_SOLID, 1, kCaptionInk);
   const HGDIOBJ oldPen = ::SelectObject(dc, pen);
   Outline(dc, c.left, c.top, c.right, c.bottom);
-  // 4. The glyph.
+  // The glyph.
   int32_t w = 0;
   if (m_Collapsible) {
     if (const HBITMAP glyph = ::LoadBitmapW(GetFormsModule(), MAKEINTRESOURCEW(GetGlyphId()))) {
@@ -236,7 +233,7 @@ bool CPanelCtrl::OnDraw(CCanvas* canvas) {
       ::DeleteObject(glyph);
     }
   }
-  // 5. and 6. The caption, upwards down the side strip.
+  // The caption, upwards down the side strip.
   CFont* font = canvas->GetFont();
   font->ApplyFont(GetCanvas()->GetFont());
   font->SetTextColor(static_cast<int32_t>(kCaptionInk));
@@ -250,7 +247,7 @@ bool CPanelCtrl::OnDraw(CCanvas* canvas) {
   ::SetBkMode(dc, TRANSPARENT);
   ::ExtTextOutW(dc, x, y, 0, nullptr, caption.GetBuffer(), static_cast<UINT>(caption.GetLength()), nullptr);
   ::SelectObject(dc, oldFont);
-  // 7. The frame.
+  // The frame.
   Outline(dc, r.left, r.top, r.right, r.bottom - 1);
   ::SelectObject(dc, oldPen);
   ::DeleteObject(pen);

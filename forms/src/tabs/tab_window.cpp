@@ -137,7 +137,7 @@ void CTabWindow::SetFont(CFont* font) {
 
 int CTabWindow::AppendTab(CWindow* page, const char16_t* caption, const char16_t* description, uint32_t bitmap) {
   const uint32_t count = m_Tabs.GetCount();
-  // 1. The id: 123 for the first page, else the largest among the pages.
+  // The id: 123 for the first page, else the largest among the pages.
   int32_t id = kFirstPageId;
   if (count > 0) {
     id = std::numeric_limits<int32_t>::min();
@@ -146,7 +146,7 @@ int CTabWindow::AppendTab(CWindow* page, const char16_t* caption, const char16_t
     }
   }
   if (page) page->SetID(id);
-  // 2. and 3. Below the strip when one shows; later pages start disabled and hidden.
+  // Below the strip when one shows; later pages start disabled and hidden.
   CRect place(0, 0, static_cast<TCoord>(GetClientWidth()), static_cast<TCoord>(GetClientHeight()));
   if (count > 0) {
     if (m_TabPos == kTabsTop) {
@@ -164,7 +164,6 @@ int CTabWindow::AppendTab(CWindow* page, const char16_t* caption, const char16_t
     }
   }
   if (count == 0) m_Active = 0;
-  // 4. and 5.
   CPtr<CTabRecord> record(new CTabRecord(page, caption));
   record->m_Description.SetBuffer(description ? description : u"");
   if (bitmap) {
@@ -178,7 +177,6 @@ int CTabWindow::AppendTab(CWindow* page, const char16_t* caption, const char16_t
     m_Images.Append(image.Get());
     m_MaskColors.Append(static_cast<uint32_t>(image->GetBitmapMaskColor()));
   }
-  // 6. to 8.
   m_Tabs.Append(record.Get());
   m_Widths.Append(0);
   RecalcTabWidths();
@@ -263,14 +261,12 @@ CBitmap* CTabWindow::GetTabImage(uint32_t index) const {
 }
 
 bool CTabWindow::SetActiveTab(int index, bool) {
-  // 1. to 3.
   if (index < 0 || index >= GetTabCount()) return false;
   if (index == m_Active) return true;
   CTabRecord* next = Tab(static_cast<uint32_t>(index));
   if (!next->m_Enabled || !next->m_Visible) return false;
   CWindow* current = GetActiveTab();
   if (!CanSetActiveTab(current, next->m_Page.Get())) return false;
-  // 4.
   if (current) {
     current->Enable(false);
     current->Show(false);
@@ -280,12 +276,11 @@ bool CTabWindow::SetActiveTab(int index, bool) {
     page->Show(true);
     page->SetFocus();
   }
-  // 5. and 6.
   m_Active = index;
   RecalcTabWidths();
   InvalidateTabArea();
   OnSetActiveTab(next->m_Page.Get());
-  // 7. The parent hears of it before this returns.
+  // The parent hears of it before this returns.
   TTabSwitch record{};
   record.m_Header.hwndFrom = GetHandle();
   record.m_Header.idFrom = static_cast<UINT_PTR>(static_cast<uint32_t>(GetID()));
