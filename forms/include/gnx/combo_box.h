@@ -86,6 +86,8 @@ class CComboBox : public CWindow {
  private:
   CEventSource m_SelChangeEvents;
   CPtr<CTextCtrl> m_TextCtrl;
+
+  GNX_MEMBERS(CComboBox);
 };
 
 }  // namespace gnx

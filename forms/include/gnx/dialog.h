@@ -127,6 +127,8 @@ class CDialog : public CWindow {
   const void* m_Template;
   HMODULE m_TemplateModule;
   MSG m_CurrentMessage;
+
+  GNX_MEMBERS(CDialog);
 };
 
 }  // namespace gnx

@@ -67,6 +67,8 @@ class CTextLabel : public CWindow {
   uint32_t m_TextColor;
   HBRUSH m_Brush;
   CPtr<CFont> m_ReadFont;  // what GetFont answered last
+
+  GNX_MEMBERS(CTextLabel);
 };
 
 class CImageLabel : public CWindow {
@@ -99,6 +101,8 @@ class CImageLabel : public CWindow {
  private:
   HBRUSH m_Brush;
   uint32_t m_Colour;
+
+  GNX_MEMBERS(CImageLabel);
 };
 
 }  // namespace gnx

@@ -166,6 +166,8 @@ class CTextCtrl : public CWindow {
   CPtrArray<CString> m_Strings;
   // Kept apart from m_Strings, which every rebuild empties.
   CPtrArray<CString> m_Candidates;
+
+  GNX_MEMBERS(CTextCtrl);
 };
 
 // The pop-up list under an edit control: one line per shown string, the line under the

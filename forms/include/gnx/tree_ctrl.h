@@ -155,6 +155,8 @@ class CTreeCtrl : public CWindow {
 
   CBuffer<HTREEITEM> m_Selection;
   int32_t m_MultipleSelection;
+
+  GNX_MEMBERS(CTreeCtrl);
 };
 
 }  // namespace gnx

@@ -658,6 +658,8 @@ class CWindow : public CAnyObject {
   CCanvas m_Canvas;
   CFont m_Font;
   HDC m_WindowDC;  // taken by Attach for the canvas, given back by Detach
+
+  GNX_MEMBERS(CWindow);
 };
 
 // The system wait cursor for the object's scope; the cursor before comes back after.

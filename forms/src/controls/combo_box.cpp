@@ -21,6 +21,8 @@ LPARAM TextArg(const char16_t* text) { return reinterpret_cast<LPARAM>(text ? te
 
 }  // namespace
 
+GNX_MEMBER_TABLE(CComboBox) { return {}; }  // its descriptor lists no fields
+
 bool CComboBox::Create(const CRect* rect, HWND parent, int32_t id, TBorderStyle border) {
   return DoCreateWnd(kComboBoxStyle, 0, kComboBoxClass, nullptr, rect, parent, id, border);
 }

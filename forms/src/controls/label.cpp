@@ -31,6 +31,8 @@ GNX_BEGIN_MESSAGE_MAP(CTextLabel, CWindow)
   GNX_ON_MESSAGE(kReflectBase + WM_CTLCOLOR, kSigCtlColorReflect, CtlColor)
 GNX_END_MESSAGE_MAP()
 
+GNX_MEMBER_TABLE(CTextLabel) { return {}; }  // its descriptor lists no fields
+
 CTextLabel::CTextLabel() : m_TextColor(::GetSysColor(COLOR_WINDOWTEXT)), m_Brush(0) {}
 
 CTextLabel::~CTextLabel() { ReplaceBrush(m_Brush, 0); }
@@ -135,6 +137,8 @@ GNX_BEGIN_MESSAGE_MAP(CImageLabel, CWindow)
   GNX_ON_MESSAGE(kReflectBase + WM_CTLCOLOR, kSigCtlColorReflect, CtlColor)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
 GNX_END_MESSAGE_MAP()
+
+GNX_MEMBER_TABLE(CImageLabel) { return {}; }  // its descriptor lists no fields
 
 CImageLabel::CImageLabel() : m_Brush(0), m_Colour(0) {}
 

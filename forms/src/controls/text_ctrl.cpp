@@ -26,6 +26,8 @@ GNX_BEGIN_MESSAGE_MAP(CTextCtrl, CWindow)
   GNX_ON_MESSAGE(kAutoCompleteSelected, kSigResultWL, OnAutoCompleteSelected)
 GNX_END_MESSAGE_MAP()
 
+GNX_MEMBER_TABLE(CTextCtrl) { return {}; }  // its descriptor lists no fields
+
 CTextCtrl::CTextCtrl() : m_Multiline(0), m_WantReturn(0), m_AutoCompletion(0) {}
 
 CTextCtrl::~CTextCtrl() {

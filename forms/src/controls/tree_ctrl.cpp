@@ -30,6 +30,8 @@ GNX_BEGIN_MESSAGE_MAP(CTreeCtrl, CWindow)
   GNX_ON_NOTIFY_REFLECT(TVN_SELCHANGEDW, OnSelChanged)
 GNX_END_MESSAGE_MAP()
 
+GNX_MEMBER_TABLE(CTreeCtrl) { return {}; }  // its descriptor lists no fields
+
 CTreeCtrl::CTreeCtrl() : m_MultipleSelection(0) {}
 
 bool CTreeCtrl::Create(const CRect* rect, HWND parent, int32_t id, TBorderStyle border) {

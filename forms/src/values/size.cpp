@@ -5,10 +5,8 @@
 
 namespace gnx {
 
-GNX_MEMBER_TABLE(CSize) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CSize, m_Width), GNX_MEMBER(CSize, m_Height)};
-  return {k, 2};
-}
+// The descriptor lists no fields: the two numbers are stored by the value's own form.
+GNX_MEMBER_TABLE(CSize) { return {}; }
 
 void CSize::SetValue(int32_t width, int32_t height) {
   if (m_Width == width && m_Height == height) return;

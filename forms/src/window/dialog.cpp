@@ -42,6 +42,8 @@ GNX_BEGIN_MESSAGE_MAP(CDialog, CWindow)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
 GNX_END_MESSAGE_MAP()
 
+GNX_MEMBER_TABLE(CDialog) { return {}; }  // its descriptor lists no fields
+
 CDialog::CDialog()
     : m_DialogStyle(kTopLevelDialog),
       m_Modal(0),

@@ -24,6 +24,8 @@
 
 namespace gnx {
 
+GNX_MEMBER_TABLE(CWindow) { return {}; }  // its descriptor lists no fields
+
 CWindow::CWindow()
     : m_Menu(0),
       m_PrevWndProc(nullptr),

@@ -1,0 +1,82 @@
+// The library's registration: AutoRegister hands the kernel a factory and the
+// descriptor of each class that the kernel and the application make by name, in the
+// order below (the order is a stored format: the system database files the classes by
+// it).
+#include <new>
+
+#include "gnx/class.h"
+#include "gnx/combo_box.h"
+#include "gnx/dialog.h"
+#include "gnx/factory.h"
+#include "gnx/label.h"
+#include "gnx/size.h"
+#include "gnx/string.h"
+#include "gnx/text_ctrl.h"
+#include "gnx/tree_ctrl.h"
+#include "gnx/window.h"
+
+namespace gnx {
+namespace {
+
+// The maker attributes of the window and control classes. They are part of each
+// text's hash sum: changing them makes every stored class of the library read again.
+#define GNX_FORMS_MAKERS                                                                                     \
+  "designer='GNX window toolkit team' creator='GNX window toolkit team' copyright='Copyright (c) GNX project' " \
+  "contactinfo='GNX window toolkit team' "
+
+// The descriptions are Cyrillic, so the texts are UTF-16 literals.
+#define GNX_FORMS_CLASS(name, title, description, parent)                                                      \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_FORMS_MAKERS                   \
+  "package='gnx.extension.domain' module='gnxwindow' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> </class>"
+
+// The dialog and the size carry no texts of their own and belong to no package.
+#define GNX_BARE_CLASS(name, parent)                                                                          \
+  u"<class name='" name "' title='' description='' designer='' creator='' copyright='' contactinfo='' "      \
+  "package='' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> </class>"
+
+struct TFormsClass {
+  CAnyFactory* (*m_NewFactory)();
+  const char16_t* m_Descriptor;
+};
+
+template <class T>
+CAnyFactory* NewFactory() {
+  try {
+    return new CFactory<T>;
+  } catch (const std::bad_alloc&) {
+    return nullptr;  // the registry skips a missing factory
+  }
+}
+
+// The grid control (CGridCtrl) belongs sixth, between the combo box and the tree
+// control; this library does not build it yet. Until its row is in, the three rows
+// after it stand one place early, so a system database made now files the tree
+// control, the dialog and the size one class index lower than it will: such a
+// database is not kept once the grid is registered.
+const TFormsClass kFormsClasses[] = {
+    {NewFactory<CWindow>,
+     GNX_FORMS_CLASS("CWindow", "Window", "Базовый класс для всех окон и элементов управления GUI", "CAnyObject")},
+    {NewFactory<CTextCtrl>,
+     GNX_FORMS_CLASS("CTextCtrl", "TextCtrl", "Класс для создания текстового элемента интерфейса пользователя",
+                     "CWindow")},
+    {NewFactory<CTextLabel>,
+     GNX_FORMS_CLASS("CTextLabel", "TextLabel", "Класс для создания нередактируемых надписей", "CWindow")},
+    {NewFactory<CImageLabel>,
+     GNX_FORMS_CLASS("CImageLabel", "ImageLabel", "Класс для создания нередактируемых надписей", "CWindow")},
+    {NewFactory<CComboBox>,
+     GNX_FORMS_CLASS("CComboBox", "ComboBox", "Класс для создания элемента управления типа combo box", "CWindow")},
+    {NewFactory<CTreeCtrl>,
+     GNX_FORMS_CLASS("CTreeCtrl", "TreeCtrl", "Класс для создания элемента управления типа tree control",
+                     "CWindow")},
+    {NewFactory<CDialog>, GNX_BARE_CLASS("CDialog", "CWindow")},
+    {NewFactory<CSize>, GNX_BARE_CLASS("CSize", "CAnyDomain")},
+};
+
+}  // namespace
+}  // namespace gnx
+
+extern "C" void AutoRegister() {
+  for (const gnx::TFormsClass& entry : gnx::kFormsClasses)
+    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+}
