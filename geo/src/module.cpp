@@ -15,6 +15,7 @@
 #include "gnx/geo_point.h"
 #include "gnx/geo_query_context.h"
 #include "gnx/geo_projection.h"
+#include "gnx/geo_tools.h"
 #include "gnx/geo_type.h"
 #include "gnx/gouss_kruger.h"
 #include "gnx/label.h"
@@ -42,6 +43,12 @@ namespace {
 #define GNX_PROJECTION_CLASS(name, title, description, parent)                                                  \
   "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
   "package='gnx.Projections' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
+
+// The drawing tools, package "geo.kernel", module gnxgeotools.
+#define GNX_TOOL_CLASS(name, title, description, parent)                                                      \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
+  "package='geo.kernel' module='gnxgeotools' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
 
 #define GNX_FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
 #define GNX_FIELD_OF(name, type, argument) \
@@ -113,6 +120,38 @@ const TGeoClass kGeoClasses[] = {
      "<private> " GNX_FIELD_OF("m_Groups", "CRef", "CAnyArray") GNX_FIELD_OF("m_CustomTools", "CRef", "CGeoTools")
      GNX_FIELD("m_GroupsSet", "long") GNX_FIELD("m_TestLevel", "long") GNX_FIELD("m_State", "long")
      "</private> </class>"},
+    {NewFactory<CGeoTool>,
+     GNX_TOOL_CLASS("CGeoTool", "GeoTool", "Basic class for layer draw tools", "CAnyObject")
+     "<protected> " GNX_FIELD("m_MinScale", "long") GNX_FIELD("m_MaxScale", "long") "</protected> </class>"},
+    {NewFactory<CAreaTool>,
+     GNX_TOOL_CLASS("CAreaTool", "AreaTool", "Contains area draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Pen", "CRef", "CPen") GNX_FIELD_OF("m_Brush", "CRef", "CBrush")
+     GNX_FIELD_OF("m_Background", "CRef", "CBackground") "</private> </class>"},
+    {NewFactory<CLineTool>,
+     GNX_TOOL_CLASS("CLineTool", "LineTool", "Contains line draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Pen", "CRef", "CPen") "</private> </class>"},
+    {NewFactory<CLabelTool>,
+     GNX_TOOL_CLASS("CLabelTool", "LabelTool", "Contains label draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Font", "CRef", "CFont") GNX_FIELD_OF("m_Pen", "CRef", "CPen")
+     GNX_FIELD_OF("m_Brush", "CRef", "CBrush") "</private> </class>"},
+    {NewFactory<CPointTool>,
+     GNX_TOOL_CLASS("CPointTool", "PointTool", "Contains point draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Icon", "CRef", "CBitmap") "</private> </class>"},
+    {NewFactory<CDirPointTool>,
+     GNX_TOOL_CLASS("CDirPointTool", "DirPointTool", "Contains directed point draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_VectIcon", "CRef", "CGeoObject") "</private> </class>"},
+    {NewFactory<CBoundImageTool>,
+     GNX_TOOL_CLASS("CBoundImageTool", "BoundImageTool", "Contains bounded image draw tools", "CGeoTool") "</class>"},
+    {NewFactory<CInscriptionTool>,
+     GNX_TOOL_CLASS("CInscriptionTool", "Inscription Tool", "Contains inscription draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Font", "CRef", "CFont") "</private> </class>"},
+    {NewFactory<CGeoTools>,
+     GNX_TOOL_CLASS("CGeoTools", "GeoTools", "Contains complex geoobject draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_AreaTool", "CRef", "CAreaTool") GNX_FIELD_OF("m_LineTool", "CRef", "CLineTool")
+     GNX_FIELD_OF("m_LabelTool", "CRef", "CLabelTool") GNX_FIELD_OF("m_PointTool", "CRef", "CPointTool")
+     GNX_FIELD_OF("m_DirectedPointTool", "CRef", "CDirPointTool")
+     GNX_FIELD_OF("m_BoundImageTool", "CRef", "CBoundImageTool")
+     GNX_FIELD_OF("m_InscriptionTool", "CRef", "CInscriptionTool") "</private> </class>"},
     {NewFactory<CSelector>,
      GNX_GEO_CLASS("CSelector", "Selector", "Class is used for visualized objects selection", "geo.domain",
                    "CAnyObject")
