@@ -19,6 +19,7 @@
 #include "gnx/geo_type.h"
 #include "gnx/gouss_kruger.h"
 #include "gnx/label.h"
+#include "gnx/layer.h"
 #include "gnx/line_circle.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
@@ -43,6 +44,12 @@ namespace {
 #define GNX_PROJECTION_CLASS(name, title, description, parent)                                                  \
   "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
   "package='gnx.Projections' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
+
+// The map layers, module gnxgeoobject.
+#define GNX_LAYER_CLASS(name, title, description, parent)                                                     \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
+  "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
 
 // The drawing tools, package "geo.kernel", module gnxgeotools.
 #define GNX_TOOL_CLASS(name, title, description, parent)                                                      \
@@ -120,6 +127,15 @@ const TGeoClass kGeoClasses[] = {
      "<private> " GNX_FIELD_OF("m_Groups", "CRef", "CAnyArray") GNX_FIELD_OF("m_CustomTools", "CRef", "CGeoTools")
      GNX_FIELD("m_GroupsSet", "long") GNX_FIELD("m_TestLevel", "long") GNX_FIELD("m_State", "long")
      "</private> </class>"},
+    {NewFactory<CLayer>,
+     GNX_LAYER_CLASS("CLayer", "Map Layer", "class implements map layer", "CTable")
+     "<private> " GNX_FIELD_OF("m_GeoField", "CPtr", "CField") GNX_FIELD_OF("m_InscriptionField", "CPtr", "CField")
+     GNX_FIELD_OF("m_GeoIndex", "CRef", "CGeoIndex") GNX_FIELD_OF("m_Icon", "CRef", "CBitmap")
+     GNX_FIELD("m_Reserved4", "long") GNX_FIELD("m_IsGeoTypeMembers", "bool") GNX_FIELD("m_Reserved1", "bool")
+     GNX_FIELD("m_Reserved2", "short") GNX_FIELD_OF("m_Sublayers", "CRef", "CAnyArray") "</private> </class>"},
+    {NewFactory<CCosmeticLayer>,
+     GNX_LAYER_CLASS("CCosmeticLayer", "Cosmetic Map Layer", "class implements cosmetic map layer", "CLayer")
+     "<protected> " GNX_FIELD("m_Objects", "CAnyPtrArray") "</protected> </class>"},
     {NewFactory<CGeoTool>,
      GNX_TOOL_CLASS("CGeoTool", "GeoTool", "Basic class for layer draw tools", "CAnyObject")
      "<protected> " GNX_FIELD("m_MinScale", "long") GNX_FIELD("m_MaxScale", "long") "</protected> </class>"},

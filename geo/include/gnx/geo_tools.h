@@ -259,6 +259,7 @@ class CInscriptionTool : public CGeoTool {
   virtual void ImportParametersEx(CAnyObject* node);
 
   CFont* GetFont();
+  bool HasFont() const { return m_Font.IsExist(); }
   virtual TStyle GetStyle() { return m_Style; }
   // A different style is stored under a change guard; an equal one is ignored.
   void SetStyle(TStyle style);
