@@ -20,6 +20,7 @@
 #include "gnx/gouss_kruger.h"
 #include "gnx/label.h"
 #include "gnx/layer.h"
+#include "gnx/object_view.h"
 #include "gnx/line_circle.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
@@ -28,6 +29,7 @@
 #include "gnx/selector.h"
 #include "gnx/string.h"
 #include "gnx/structure.h"
+#include "gnx/sublayer.h"
 
 namespace gnx {
 namespace {
@@ -219,11 +221,16 @@ const TGeoClass kGeoClasses[] = {
      "</class>"},
 };
 
-// The spatial index, its nodes and the geometric query node; the nodes' descriptors
-// carry Cyrillic texts, so these rows are UTF-16 literals.
+// The spatial index and its nodes, the sublayer and the views, and the geometric query
+// node; the nodes' descriptors carry Cyrillic texts, so these rows are UTF-16 literals.
 #define GNX_INDEX_CLASS(name, title, description, parent)                                                         \
   u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
   "package='gnx.extension.geoindex' module='gnxgeoindex' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
+
+#define GNX_VIEW_CLASS(name, title, description, parent)                                                        \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
+  "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
   "'/> </public> "
 
 struct TIndexClass {
@@ -243,6 +250,20 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
     {NewFactory<CGeoLeaf>,
      GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+    {NewFactory<CSublayer>,
+     GNX_VIEW_CLASS("CSublayer", "Sublayer", "class contains information about map", "CLayer")
+     "<public> " GNX_FIELD_OF("m_Subtable", "CRef", "CSubtable") GNX_FIELD_OF("m_OwnerLayer", "CSoftRef", "CLayer")
+     GNX_FIELD("m_Reserved", "dlong") "</public> </class>"},
+    {NewFactory<CObjectView>,
+     GNX_VIEW_CLASS("CObjectView", "Object View", "class contains information about presentation of object",
+                    "CGeoType")
+     "<protected> " GNX_FIELD_OF("m_Object", "CRef", "CAnyObject") GNX_FIELD_OF("m_Tools", "CRef", "CGeoTools")
+     GNX_FIELD_OF("m_ObjectProjection", "CRef", "CAnyProjection")
+     GNX_FIELD_OF("m_MapProjection", "CRef", "CAnyProjection") "</protected> </class>"},
+    {NewFactory<CCollectionView>,
+     GNX_VIEW_CLASS("CCollectionView", "Collection View", "class contains information about presentation of collection",
+                    "CObjectView")
+     "<protected> " GNX_FIELD_OF("m_Collection", "CRef", "CAnyCollection") "</protected> </class>"},
     {NewFactory<CGeoQueryContext>,
      u"<class name='CGeoQueryContext' title='GeoQueryContext' description='Contains information about geoquery "
      "context' " GNX_GEO_MAKERS "package='geo.domain' module='gnxmapview' platform='Win9x;WinNT;WinCE' "

@@ -102,7 +102,8 @@ class CLayer : public CTable {
   void SetInscriptionField(CField* field);
   CBitmap* GetIcon();
   void SetIcon(CBitmap* icon);
-  CGeoIndex* GetGeoIndex();
+  // Virtual so that a sublayer answers with an index kept in step with its records.
+  virtual CGeoIndex* GetGeoIndex();
   // The reference is emptied; the index object is left as it is.
   void RemoveGeoIndex();
   void UpdateGeoIndex(CAnyObject* record, CRect& oldRect, CAnyObject* replacement);
@@ -124,6 +125,10 @@ class CLayer : public CTable {
 
  protected:
   static constexpr uint32_t kOwnSize = 29;
+  // The bytes of the table's own stored form.
+  static constexpr uint32_t kTableStoredSize = 56;
+
+  CRef<CGeoIndex>& GeoIndexRef() { return m_GeoIndex; }
 
   bool m_IsGeoTypeMembers = false;
 

@@ -38,9 +38,6 @@ GNX_MEMBER_TABLE(CCosmeticLayer) {
 
 namespace {
 
-// The bytes of the table's own stored form.
-constexpr uint32_t kTableStoredSize = 56;
-
 // The name of a field's value class: its type, or a reference's first argument.
 const CString* ValueClassName(CField* field, bool softToo) {
   CType* type = field->GetType();
@@ -226,7 +223,8 @@ void CLayer::AppendRecord(CAnyObject* record) {
   if (!CarriesGeometry(record)) return;
   // The index first, with the position the record is about to take.
   if (CGeoIndex* index = GetGeoIndex()) index->Append(record, position, false);
-  CTable::AppendRecord(record, true, false);
+  // Through the slot: a sublayer hands the record to its subtable.
+  AppendRecord(record, true, false);
 }
 
 void CLayer::InsertRecord(uint32_t position, CAnyObject* record, bool notify, bool applySchema) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "geo_fixture.h"
+#include "geoobject/layer_fixture.h"
 #include "gnx/bitmap.h"
 #include "gnx/bitset.h"
 #include "gnx/class.h"
@@ -35,74 +36,19 @@ namespace gnx {
 namespace {
 
 using Q = CQueryContext;
+using testing::MapLine;
+using testing::MapSquare;
 
-// A map object: its shape in a reference to a geometry (no database type: the layer
-// gives it "geo") and its label.
-class CMapRecord : public CAnyObject {
- public:
-  CRef<CGeoType> m_Shape;
-  CString m_Name;
-  GNX_MEMBERS(CMapRecord);
-};
-GNX_MEMBER_TABLE(CMapRecord) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CMapRecord, m_Shape), GNX_MEMBER(CMapRecord, m_Name)};
-  return {k, 2};
-}
-constexpr const char16_t* kRecordText =
-    u"<class name='CMapRecord' title='Map record' description='a record' package='test' module='test' "
-    u"platform='' version='1.0.0'> <public> <parent name='CAnyObject'/> </public> <public> <field "
-    u"name='m_Shape'> <type name='CRef'> <type name='CGeoType'/> </type> </field> <field name='m_Name' "
-    u"db_type='inscription'> <type name='CString'/> </field> </public> </class>";
-
-CPolyline* Line(std::vector<TPoint> points) {
-  auto* line = new CPolyline;
-  line->GetPoints()->SetPoints(points.data(), static_cast<uint32_t>(points.size()));
-  return line;
-}
-CPolygon* Square(TCoord x1, TCoord y1, TCoord x2, TCoord y2) {
-  auto* p = new CPolygon;
-  p->FromRect(x1, y1, x2, y2);
-  return p;
-}
-
-class LayerTest : public testing::ClassRegistryTest {
+class LayerTest : public testing::LayerFixture {
  protected:
-  void SetUp() override {
-    ClassRegistryTest::SetUp();
-    ASSERT_TRUE(RegisterLibrary("libGNXGeoObject.so", u"GNXGeoObject.dll"));
-    CClass::Register(new CFactory<CMapRecord>, CString(kRecordText));
-    m_Class = m_Host.FindClass(CString(u"CMapRecord"));
-    ASSERT_NE(m_Class, nullptr);
-    m_Before = SetCanvasAccess(&m_Canvas);
-  }
-  void TearDown() override {
-    SetCanvasAccess(m_Before);
-    m_Keep.clear();
-    ClassRegistryTest::TearDown();
-  }
-
-  CLayer* NewLayer() {
-    auto* layer = new CLayer;
-    m_Keep.emplace_back(layer);
-    layer->SetTableClass(m_Class, true);
-    return layer;
-  }
-  CMapRecord* Record(CGeoType* shape, const char16_t* name = u"") {
-    auto* record = static_cast<CMapRecord*>(m_Class->CreateInstance());
-    if (shape) record->m_Shape = shape;
-    record->m_Name = name;
-    m_Keep.emplace_back(record);
-    return record;
-  }
-
   // The fixture: A a line whose box meets Q = (60, 0, 90, 30) but whose course misses
   // it; B a line across Q; C a square apart; D a point inside Q; E a square holding Q;
   // F a record without geometry (taken in by the table's own append).
   CLayer* Fixture(bool indexed) {
     CLayer* layer = NewLayer();
-    m_Records = {Record(Line({{0, 0}, {100, 100}}), u"A"), Record(Line({{50, 20}, {100, 20}}), u"B"),
-                 Record(Square(200, 200, 300, 300), u"C"), Record(new CGeoPoint(70, 10), u"D"),
-                 Record(Square(0, 0, 150, 150), u"E"), Record(nullptr, u"F")};
+    m_Records = {Record(MapLine({{0, 0}, {100, 100}}), u"A"), Record(MapLine({{50, 20}, {100, 20}}), u"B"),
+                 Record(MapSquare(200, 200, 300, 300), u"C"), Record(new CGeoPoint(70, 10), u"D"),
+                 Record(MapSquare(0, 0, 150, 150), u"E"), Record(nullptr, u"F")};
     for (int i = 0; i < 5; ++i) layer->AppendRecord(m_Records[i]);
     layer->CTable::AppendRecord(m_Records[5], true, false);
     if (indexed) layer->SetIndex(u"m_Shape");
@@ -122,19 +68,8 @@ class LayerTest : public testing::ClassRegistryTest {
     if (!node->Process(layer, kSortNone, out.Get(), nullptr, negate, nullptr)) return "false";
     return NamesOf(out.Get());
   }
-  static std::string NamesOf(CAnyCollection* c) {
-    std::string names;
-    for (uint32_t i = 0; i < c->GetCount(); ++i)
-      names += static_cast<char>(static_cast<CMapRecord*>(c->DoGetInstance(i))->m_Name.GetBuffer()[0]);
-    std::sort(names.begin(), names.end());
-    return names;
-  }
 
-  CClass* m_Class = nullptr;
-  testing::RecordingCanvas m_Canvas;
-  CCanvasAccess* m_Before = nullptr;
-  std::vector<CMapRecord*> m_Records;
-  std::vector<CPtr<CAnyObject>> m_Keep;
+  std::vector<testing::CMapRecord*> m_Records;
 };
 
 TEST_F(LayerTest, TheGeometryFieldAndTheIndexByItsNames) {
@@ -163,7 +98,7 @@ TEST_F(LayerTest, TheGeometryFieldAndTheIndexByItsNames) {
   // the position it takes.
   layer->AppendRecord(Record(nullptr, u"G"));
   EXPECT_EQ(layer->GetCount(), 6u);
-  CMapRecord* h = Record(new CGeoPoint(5, 5), u"H");
+  testing::CMapRecord* h = Record(new CGeoPoint(5, 5), u"H");
   layer->AppendRecord(h);
   EXPECT_EQ(index->GetPositionInContainer(h), 6);
   uint32_t position = 0;
@@ -181,7 +116,7 @@ TEST_F(LayerTest, TheGeometryFieldAndTheIndexByItsNames) {
 
 TEST_F(LayerTest, SpatialConditionsAnswerTheSameWithAndWithoutAnIndex) {
   CPtr<CGeoRect> q(new CGeoRect(60, 0, 90, 30));
-  CPtr<CPolygon> p(Square(60, 0, 90, 30));
+  CPtr<CPolygon> p(MapSquare(60, 0, 90, 30));
   const struct {
     Q::TOperationType code;
     CAnyDomain* constant;
@@ -218,7 +153,7 @@ TEST_F(LayerTest, SpatialConditionsAnswerTheSameWithAndWithoutAnIndex) {
     EXPECT_TRUE(layer->SelectByPoint(at.Get(), hits.Get(), 0, false));
     EXPECT_EQ(NamesOf(hits.Get()), "DE") << indexed;
     hits->Clear();
-    CPtr<CPolygon> far(Square(1000, 1000, 1010, 1010));
+    CPtr<CPolygon> far(MapSquare(1000, 1000, 1010, 1010));
     EXPECT_FALSE(layer->SelectByPolygon(far.Get(), hits.Get(), Q::opIntersect));
   }
   // Joins pair meeting geometries under the intersect code only.
@@ -249,7 +184,7 @@ TEST_F(LayerTest, ReplacingAGeometryKeepsEveryRecordsPosition) {
   EXPECT_EQ(layer->ReplaceGeoField(m_Records[5], new CGeoPoint(80, 20)), m_Records[5]);
   EXPECT_EQ(Names(layer, Q::opIntersect, q.Get()), "BDEF");
   // A's line moves across Q.
-  layer->ReplaceGeoField(m_Records[0], Line({{60, 30}, {90, 0}}));
+  layer->ReplaceGeoField(m_Records[0], MapLine({{60, 30}, {90, 0}}));
   EXPECT_EQ(Names(layer, Q::opIntersect, q.Get()), "ABDEF");
   // B loses its geometry but stays in the table: the later records keep their bits.
   layer->ReplaceGeoField(m_Records[1], nullptr);
@@ -349,7 +284,7 @@ TEST_F(LayerTest, TextAlongALineNeverReadsUpsideDown) {
   };
   for (const auto& c : cases) {
     m_Canvas.m_Calls.clear();
-    CPtr<CPolyline> line(Line(c.line));
+    CPtr<CPolyline> line(MapLine(c.line));
     CLayer::SignByLine(nullptr, line.Get(), &text);
     EXPECT_EQ(m_Canvas.m_Calls, c.calls) << c.line.size();
   }
