@@ -20,6 +20,7 @@
 #include "gnx/gouss_kruger.h"
 #include "gnx/label.h"
 #include "gnx/layer.h"
+#include "gnx/layer_view.h"
 #include "gnx/object_view.h"
 #include "gnx/line_circle.h"
 #include "gnx/points.h"
@@ -250,6 +251,10 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
     {NewFactory<CGeoLeaf>,
      GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+    {NewFactory<CLayerView>,
+     GNX_VIEW_CLASS("CLayerView", "Map View", "class contains information about map", "CTableView")
+     "<private> " GNX_FIELD_OF("m_Sublayers", "CRef", "CAnyArray") GNX_FIELD("m_Tools", "CGeoTools")
+     GNX_FIELD("m_Reserved", "dlong") "</private> </class>"},
     {NewFactory<CSublayer>,
      GNX_VIEW_CLASS("CSublayer", "Sublayer", "class contains information about map", "CLayer")
      "<public> " GNX_FIELD_OF("m_Subtable", "CRef", "CSubtable") GNX_FIELD_OF("m_OwnerLayer", "CSoftRef", "CLayer")

@@ -90,6 +90,9 @@ class CLayer : public CTable {
   // Each record's geometry writes the record's inscription (a string table in the
   // current language); nothing without geometry or inscription field.
   void DrawAutoText(CCanvas* canvas, CAnyCollection* records, TDrawParams* params);
+  // How far a label reaches beyond its record: the canvas width of 24 "H" in map units
+  // (pixels without a scaler).
+  static int32_t LabelReach(CCanvas* canvas);
   // The text at the middle of the line's first segment, along it and never upside down.
   static void SignByLine(CCanvas* canvas, CGeoType* line, CString* text);
   // Each record's geometry draws itself selected.

@@ -25,9 +25,6 @@ namespace gnx {
 
 namespace {
 
-// A label reaches this far beyond its record's rectangle: 24 capital letters.
-constexpr char16_t kLabelReach[] = u"HHHHHHHHHHHHHHHHHHHHHHHH";
-
 int32_t ToMap(CCanvas* canvas, int32_t pixels) {
   CScaler* scaler = Canvas().GetScaler(canvas);
   return scaler ? scaler->ScreenToMap(pixels) : pixels;
@@ -133,6 +130,11 @@ bool CLayer::DoPaint(CCanvas* canvas, CAnyCollection* records, TDrawParams* para
   return true;
 }
 
+int32_t CLayer::LabelReach(CCanvas* canvas) {
+  static constexpr char16_t kLetters[] = u"HHHHHHHHHHHHHHHHHHHHHHHH";
+  return ToMap(canvas, Canvas().GetTextWidth(canvas, kLetters, static_cast<int32_t>(std::size(kLetters) - 1)));
+}
+
 bool CLayer::DoSign(CCanvas* canvas, TDrawParams* params) {
   TDrawParams defaults;
   if (!params) params = &defaults;
@@ -141,8 +143,7 @@ bool CLayer::DoSign(CCanvas* canvas, TDrawParams* params) {
   CPtr<CRect> widened;
   if (params->m_Rect) {
     widened = new CRect(*params->m_Rect);
-    const int32_t reach =
-        ToMap(canvas, Canvas().GetTextWidth(canvas, kLabelReach, static_cast<int32_t>(std::size(kLabelReach) - 1)));
+    const int32_t reach = LabelReach(canvas);
     widened->Inflate(reach, reach);
     widened->Normalize();
     query->SetOperandType(0, CQueryContext::otConstant);

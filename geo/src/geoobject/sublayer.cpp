@@ -26,8 +26,6 @@ GNX_MEMBER_TABLE(CSublayer) {
 
 namespace {
 
-constexpr char16_t kLabelReach[] = u"HHHHHHHHHHHHHHHHHHHHHHHH";
-
 // Owner chains are short; the bound keeps a chain that loops from walking for ever.
 constexpr int kMaxOwnerDepth = 64;
 
@@ -182,8 +180,7 @@ CBitset* CSublayer::GetRecordsToDraw(CCanvas* canvas, TDrawParams* params, bool 
   if (!index) return result;
   int32_t margin = 0;
   if (forLabels) {
-    margin = Canvas().GetTextWidth(canvas, kLabelReach, static_cast<int32_t>(std::size(kLabelReach) - 1));
-    if (CScaler* scaler = Canvas().GetScaler(canvas)) margin = scaler->ScreenToMap(margin);
+    margin = LabelReach(canvas);
   } else if (params->m_Tools) {
     const uint32_t extra = params->m_Tools->GetExtraWidth(canvas, -1);
     margin = extra > INT32_MAX ? INT32_MAX : static_cast<int32_t>(extra);
