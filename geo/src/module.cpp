@@ -21,6 +21,7 @@
 #include "gnx/label.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/layer_view_ex.h"
 #include "gnx/object_view.h"
 #include "gnx/line_circle.h"
 #include "gnx/points.h"
@@ -255,6 +256,10 @@ const TIndexClass kIndexClasses[] = {
      GNX_VIEW_CLASS("CLayerView", "Map View", "class contains information about map", "CTableView")
      "<private> " GNX_FIELD_OF("m_Sublayers", "CRef", "CAnyArray") GNX_FIELD("m_Tools", "CGeoTools")
      GNX_FIELD("m_Reserved", "dlong") "</private> </class>"},
+    {NewFactory<CLayerViewEx>,
+     GNX_VIEW_CLASS("CLayerViewEx", "Map View", "class contains information about presentation of layer", "CLayerView")
+     "<private> " GNX_FIELD_OF("m_LayerProjection", "CRef", "CAnyProjection")
+     GNX_FIELD_OF("m_MapProjection", "CRef", "CAnyProjection") "</private> </class>"},
     {NewFactory<CSublayer>,
      GNX_VIEW_CLASS("CSublayer", "Sublayer", "class contains information about map", "CLayer")
      "<public> " GNX_FIELD_OF("m_Subtable", "CRef", "CSubtable") GNX_FIELD_OF("m_OwnerLayer", "CSoftRef", "CLayer")

@@ -115,6 +115,10 @@ class CLayerView : public CTableView {
   uint8_t GetType() const { return static_cast<uint8_t>(static_cast<uint32_t>(m_Flags) >> 24); }
   void SetType(uint8_t type);
 
+ protected:
+  // The bytes of the view's stored form (every part has a fixed size).
+  uint32_t StoredSize() { return 44 + 8 + m_Tools.GetPreferredSize() + 8; }
+
  private:
   void SetBit(int32_t bit, bool on);
   // The canvas ratio; 0 without a scaler.

@@ -33,9 +33,6 @@ namespace {
 
 // The error code of a clone into an object of a foreign class.
 constexpr int32_t kForeignClone = 1018;
-// The table view's references and flags, the sublayers reference, the tool set's
-// references and range, the reserved bytes.
-constexpr uint32_t kTableViewBytes = 44;
 
 // The pass's pending set: made (every top-owner record pending) when the parameters
 // have none, and withdrawn again when the pass ends, however it ends.
@@ -87,7 +84,7 @@ bool CLayerView::ObjectToBuffer(CStream* stream) {
 
 bool CLayerView::ObjectFromBuffer(CStream* stream) {
   // Every part has a fixed size: a short form is refused before anything is read.
-  if (stream->GetRemaining() < kTableViewBytes + 8 + m_Tools.GetPreferredSize() + 8) return false;
+  if (stream->GetRemaining() < StoredSize()) return false;
   int64_t reserved = 0;
   if (!CTableView::ObjectFromBuffer(stream) || !m_Sublayers.ObjectFromBuffer(stream) ||
       !m_Tools.ObjectFromBuffer(stream) || !stream->ReadI64(reserved))

@@ -12,7 +12,9 @@
 #include "gnx/geo_index.h"
 #include "gnx/geo_point.h"
 #include "gnx/layer_view.h"
+#include "gnx/layer_view_ex.h"
 #include "gnx/object_view.h"
+#include "gnx/polygon.h"
 #include "gnx/pen.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
@@ -31,6 +33,7 @@ struct TDrawn {
   int id;
   CGeoTools* tools;
   bool label;
+  CAnyProjection* from;  // the parameters' object projection
 };
 
 // A point that logs who drew or labelled it, and with which tool set; registered, so
@@ -40,11 +43,11 @@ class CLoggedPoint : public CGeoPoint {
   CLoggedPoint() = default;
   CLoggedPoint(int id, std::vector<TDrawn>* log) : CGeoPoint(static_cast<TCoord>(id * 10), 0), m_Id(id), m_Log(log) {}
   bool DoPaint(CCanvas*, TDrawParams* params) override {
-    if (m_Log) m_Log->push_back({m_Id, params->m_Tools, false});
+    if (m_Log) m_Log->push_back({m_Id, params->m_Tools, false, params->m_SrcProjection});
     return true;
   }
   bool DoSignByObject(CCanvas*, CString&, TDrawParams* params) override {
-    if (m_Log) m_Log->push_back({m_Id, params->m_Tools, true});
+    if (m_Log) m_Log->push_back({m_Id, params->m_Tools, true, params->m_SrcProjection});
     return true;
   }
 
@@ -458,6 +461,185 @@ TEST_F(LayerViewTest, StoredFormIsTheTableViewSublayersToolsAndReservedBytes) {
     view->SetVisible(true);
     EXPECT_FALSE(view->ObjectFromBuffer(&cut)) << n;
     EXPECT_EQ(view->GetFlags(), 1) << n;
+  }
+}
+
+
+// --- views of a layer kept in a projection of its own ---
+
+class LayerViewExTest : public LayerViewTest {
+ protected:
+  // Map coordinates become layer coordinates through the map projection's affine
+  // conversion (the layer projection's own is the identity from geographic values).
+  CLayerViewEx* ViewEx(CAnyProjection* layer, CAnyProjection* map) {
+    CLayerViewEx* view = Keep(new CLayerViewEx);
+    view->SetLayer(m_Layer);
+    SetRange(view->GetTools(), CGeoTools::kPoint, 10, 100);
+    view->SetVisible(true);
+    if (layer) view->GetLayerProjection() = layer;
+    if (map) view->GetMapProjection() = map;
+    m_Names[view->GetTools()] = "X";
+    return view;
+  }
+  std::string Ids(bool labels = false) {
+    std::vector<int> ids;
+    for (const TDrawn& d : m_Log)
+      if (d.label == labels) ids.push_back(d.id);
+    std::sort(ids.begin(), ids.end());
+    std::string s;
+    for (int id : ids) s += (s.empty() ? "" : ",") + std::to_string(id);
+    return s;
+  }
+  void SetUp() override {
+    LayerViewTest::SetUp();
+    m_Plain = Keep(new AffineProjection(1, 0, 0));
+    m_Twice = Keep(new AffineProjection(2, 0, 0));      // layer = 2 x map
+    m_Shifted = Keep(new AffineProjection(1, 100, 0));  // layer = map + 100
+  }
+  CAnyProjection *m_Plain = nullptr, *m_Twice = nullptr, *m_Shifted = nullptr;
+};
+
+TEST_F(LayerViewExTest, PassesConvertTheQueryAndCarryBothProjectionsOnARecordOfTheirOwn) {
+  CPtr<CRect> view(new CRect(-5, -5, 35, 5));
+  const struct {
+    const char* name;
+    CAnyProjection *layer, *map;
+    const char* drawn;
+    bool projected;
+  } cases[] = {
+      {"plain", nullptr, nullptr, "0,1,2,3", false},
+      {"layer projection only", m_Plain, nullptr, "0,1,2,3", false},
+      {"map projection only", nullptr, m_Twice, "0,1,2,3", false},
+      {"one projection for both", m_Twice, m_Twice, "0,1,2,3", false},
+      {"scaled", m_Plain, m_Twice, "0,1,2,3,4,5,6,7", true},
+  };
+  for (const auto& c : cases) {
+    CLayerViewEx* ex = ViewEx(c.layer, c.map);
+    EXPECT_EQ(ex->IsProjected(), c.projected) << c.name;
+    TDrawParams params;
+    params.m_Rect = view.Get();
+    m_Log.clear();
+    EXPECT_TRUE(ex->DoPaint(nullptr, &params)) << c.name;
+    EXPECT_EQ(Ids(), c.drawn) << c.name;
+    for (const TDrawn& d : m_Log) EXPECT_EQ(d.from, c.projected ? c.layer : nullptr) << c.name;
+    // A plain view's pass leaves its tools in the caller's record; a projected one
+    // works on its own record and leaves the caller's as it was.
+    EXPECT_EQ(params.m_Tools, c.projected ? nullptr : ex->GetTools()) << c.name;
+    EXPECT_EQ(params.m_Rect, view.Get());
+    EXPECT_EQ(params.m_SrcProjection, nullptr);
+  }
+  // Without parameters a default record still carries both projections.
+  CLayerViewEx* ex = ViewEx(m_Plain, m_Twice);
+  m_Log.clear();
+  ex->DoPaint(nullptr, nullptr);
+  ASSERT_FALSE(m_Log.empty());
+  for (const TDrawn& d : m_Log) EXPECT_EQ(d.from, m_Plain);
+  // With sublayer views the pass's own selection gets the rectangle converted once:
+  // (-10, -10, 70, 10) takes in records 0 .. 7, of which A has 0 and 1.
+  CLayerView* a = ex->CreateSublayer(Subtable(m_Layer, {0, 1, 10}));
+  ASSERT_NE(a, nullptr);
+  m_Names[a->GetTools()] = "A";
+  TDrawParams params;
+  params.m_Rect = view.Get();
+  m_Log.clear();
+  ex->DoPaint(nullptr, &params);
+  EXPECT_EQ(Log(false), "A0,1 X2,3,4,5,6,7");
+  EXPECT_EQ(params.m_PendingRecords, nullptr);
+}
+
+TEST_F(LayerViewExTest, SelectionsArriveInMapCoordinates) {
+  m_Canvas.m_Scaler = nullptr;
+  auto* odd = static_cast<CGeoPoint*>(Keep(new CGeoPoint(11, -11)));
+  m_Layer->AppendRecord(Record(odd, u"odd"));  // record 12
+  CAnyProjection* halves = Keep(new AffineProjection(1, 0.5, -0.5));
+  const struct {
+    const char* name;
+    CAnyProjection* map;  // the layer projection is the plain one
+    TCoord x, y;
+    int32_t tolerance;
+    uint32_t found;
+  } points[] = {
+      {"unprojected (10, -10) misses (11, -11)", nullptr, 10, -10, 0, 0},
+      {"(10.5, -10.5) rounds away from zero", halves, 10, -10, 0, 1},
+      {"tolerance 3 scaled by 2 reaches 6", m_Twice, 5, 3, 3, 1},
+      {"unscaled tolerance 3 misses 6", m_Plain, 10, 6, 3, 0},
+      {"a shift moves the point", m_Shifted, -90, 3, 3, 1},
+      {"but not the tolerance", m_Shifted, -90, 10, 3, 0},
+  };
+  for (const auto& c : points) {
+    CLayerViewEx* ex = ViewEx(m_Plain, c.map);
+    CPtr<CPoint> point(new CPoint(c.x, c.y));
+    CPtr<CFilter> found(m_Layer->CreateFilter(false));
+    ex->SelectByPoint(point.Get(), found.Get(), c.tolerance, nullptr);
+    EXPECT_EQ(found->GetCount(), c.found) << c.name;
+  }
+  // Rectangles and polygons: (0, -1, 10, 1) is (0, -2, 20, 2) in the layer.
+  for (CAnyProjection* map : {static_cast<CAnyProjection*>(nullptr), m_Twice}) {
+    CLayerViewEx* ex = ViewEx(m_Plain, map);
+    CPtr<CRect> rect(new CRect(0, -1, 10, 1));
+    CPtr<CPolygon> square(MapSquare(0, -1, 10, 1));
+    CPtr<CFilter> byRect(m_Layer->CreateFilter(false)), byPolygon(m_Layer->CreateFilter(false));
+    ex->SelectByRect(rect.Get(), byRect.Get(), CQueryContext::opIntersect);
+    ex->SelectByPolygon(square.Get(), byPolygon.Get(), CQueryContext::opIntersect);
+    EXPECT_EQ(byRect->GetCount(), map ? 3u : 2u);
+    EXPECT_EQ(byPolygon->GetCount(), map ? 3u : 2u);
+  }
+}
+
+TEST_F(LayerViewExTest, ConvertingTheLayerOnceLeavesTheViewUnconverted) {
+  CLayerViewEx* ex = ViewEx(m_Twice, nullptr);
+  CAnyPtr hold;
+  auto* point = static_cast<CGeoPoint*>(m_Layer->GeometryOf(m_Layer->GetRecord(1), hold));
+  ASSERT_NE(point, nullptr);
+  ex->ConvertToProjection(m_Plain);  // from the layer projection: x = 2 x 10
+  EXPECT_EQ(point->GetX(), 20);
+  EXPECT_EQ(ex->GetMapProjection().Get(), m_Plain);
+  EXPECT_EQ(ex->GetLayerProjection().Get(), m_Plain) << "the geometry is in the map projection now";
+  EXPECT_FALSE(ex->IsProjected());
+  ex->ConvertToProjection(m_Plain);
+  EXPECT_EQ(point->GetX(), 20) << "the projection already set changes nothing";
+  // Without a layer the map projection is set all the same.
+  CLayerViewEx* bare = Keep(new CLayerViewEx);
+  bare->ConvertToProjection(m_Twice);
+  EXPECT_EQ(bare->GetMapProjection().Get(), m_Twice);
+}
+
+TEST_F(LayerViewExTest, ProjectionsTravelWithThePresentationAndAreStoredFirstButNotCloned) {
+  CPtr<CObjectView> object(new CObjectView);
+  object->GetObjectProjection() = m_Twice;
+  CLayerViewEx* ex = ViewEx(nullptr, m_Plain);
+  ex->ImportPresentation(object.Get());
+  EXPECT_EQ(ex->GetLayerProjection().Get(), m_Twice);
+  EXPECT_EQ(ex->GetMapProjection().Get(), m_Plain) << "a projection the object view lacks stays";
+  CPtr<CObjectView> target(new CObjectView);
+  ex->ExportPresentation(target.Get());
+  EXPECT_EQ(target->GetObjectProjection().Get(), m_Twice);
+  EXPECT_EQ(target->GetMapProjection().Get(), m_Plain);
+  EXPECT_EQ(target->GetTools()->GetMaxScale(), 100);
+  // Clones are layer views without projections.
+  EXPECT_EQ(dynamic_cast<CLayerViewEx*>(Keep(ex->Clone(nullptr))), nullptr);
+  CLayerViewEx* into = Keep(new CLayerViewEx);
+  ex->Clone(into);
+  EXPECT_FALSE(into->GetLayerProjection().IsExist() || into->GetMapProjection().IsExist());
+  EXPECT_EQ(into->GetLayer(), m_Layer);
+  // Stored form: the two references, then the layer view's own form.
+  CLayerViewEx* stored = Keep(new CLayerViewEx);
+  stored->SetVisible(true);
+  CStream out, part;
+  ASSERT_TRUE(stored->ObjectToBuffer(&out));
+  stored->CLayerView::ObjectToBuffer(&part);
+  ASSERT_EQ(out.GetSize(), part.GetSize() + 16);
+  EXPECT_EQ(stored->GetPreferredSize(), Keep(new CLayerView)->GetPreferredSize() + 16);
+  const auto* o = static_cast<const uint8_t*>(out.GetBuffer());
+  const auto* q = static_cast<const uint8_t*>(part.GetBuffer());
+  EXPECT_EQ(std::vector<uint8_t>(o, o + 16), std::vector<uint8_t>(16, 0));
+  EXPECT_EQ(std::vector<uint8_t>(o + 16, o + out.GetSize()), std::vector<uint8_t>(q, q + part.GetSize()));
+  for (uint32_t n = 0; n < out.GetSize(); n += 6) {
+    CStream cut;
+    if (n) cut.Write(o, n);
+    cut.Seek(0);
+    EXPECT_FALSE(ex->ObjectFromBuffer(&cut)) << n;
+    EXPECT_EQ(ex->GetLayerProjection().Get(), m_Twice) << n;
   }
 }
 

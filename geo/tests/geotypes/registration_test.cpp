@@ -74,7 +74,7 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
                   {u"CGoussKrugerPrj", -2}, {u"CUTMProjection", -2},   {u"CGoussKrugerClassic", -2},
                   {u"CGeoProjection", -2},  {u"CSimpleProjection", -2},   {u"CGeoIndex", -2},
                   {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CLayerView", -2},
-                  {u"CSublayer", -2},
+                  {u"CLayerViewEx", -2},      {u"CSublayer", -2},
                   {u"CObjectView", 0},      {u"CCollectionView", 0},     {u"CGeoQueryContext", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
