@@ -136,6 +136,9 @@ class CLayer : public CTable {
   bool m_IsGeoTypeMembers = false;
 
  private:
+  // Builds the geo index for a geometry field's name; true also for a name that is no
+  // field (nothing to index). False: the table indexes the field.
+  bool IndexGeometryField(const char16_t* name);
   // Whether record carries a geometry this layer can index.
   bool CarriesGeometry(CAnyObject* record);
   // A node of operation over the geometry field with constant as its operand 1,

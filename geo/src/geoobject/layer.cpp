@@ -160,30 +160,23 @@ CAnyIndex* CLayer::GetIndex(const char16_t* name) {
   return CTable::GetIndex(name);
 }
 
-void CLayer::SetIndex(const char16_t* name, int32_t language) {
-  if (!name || !GetTableClass()) return;
-  CField* field = GetField(name);
-  if (!field) return;
+bool CLayer::IndexGeometryField(const char16_t* name) {
+  CField* field = name && GetTableClass() ? GetField(name) : nullptr;
+  if (!field) return true;
   const CString* type = ValueClassName(field, true);
   // A geometry field is indexed by the R-tree only (a B-tree over geometries answers
   // nothing).
-  if (type && type->IsEqual(u"CGeoType", true)) {
-    SetGeoIndex();
-    return;
-  }
-  CTable::SetIndex(name, language);
+  if (!type || !type->IsEqual(u"CGeoType", true)) return false;
+  SetGeoIndex();
+  return true;
+}
+
+void CLayer::SetIndex(const char16_t* name, int32_t language) {
+  if (!IndexGeometryField(name)) CTable::SetIndex(name, language);
 }
 
 void CLayer::SetIndex(const char16_t* name) {
-  if (!name || !GetTableClass()) return;
-  CField* field = GetField(name);
-  if (!field) return;
-  const CString* type = ValueClassName(field, true);
-  if (type && type->IsEqual(u"CGeoType", true)) {
-    SetGeoIndex();
-    return;
-  }
-  CTable::SetIndex(name);
+  if (!IndexGeometryField(name)) CTable::SetIndex(name);
 }
 
 void CLayer::SetGeoIndex() {

@@ -8,7 +8,6 @@
 
 #include "gnx/any_projection.h"
 #include "gnx/coord.h"
-#include "gnx/field.h"
 #include "gnx/geo_type.h"
 #include "gnx/layer.h"
 #include "gnx/object_view.h"

@@ -229,7 +229,9 @@ TEST_F(LayerViewTest, LabelsComeInThePassOfTheirStyleAndReachBeyondTheView) {
     EXPECT_EQ(m_View->DoSign(nullptr, &params), c.answer) << c.sublayers << c.style << c.automaticPass;
     EXPECT_EQ(Log(true), c.labelled) << c.sublayers << c.style << c.automaticPass;
     EXPECT_EQ(params.m_PendingRecords, nullptr) << "withdrawn on the early way out too";
-    if (c.sublayers && c.answer) EXPECT_TRUE(m_Scaler.GetAddAngleToFontAngle());
+    if (c.sublayers && c.answer) {
+      EXPECT_TRUE(m_Scaler.GetAddAngleToFontAngle());
+    }
   }
   EXPECT_EQ(Log(false), "") << "labels draw no geometry";
 }
