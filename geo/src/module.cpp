@@ -17,9 +17,14 @@
 #include "gnx/geo_point.h"
 #include "gnx/geo_query_context.h"
 #include "gnx/geo_projection.h"
+#include "gnx/geo_tools.h"
 #include "gnx/geo_type.h"
 #include "gnx/gouss_kruger.h"
 #include "gnx/label.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view.h"
+#include "gnx/layer_view_ex.h"
+#include "gnx/object_view.h"
 #include "gnx/line_circle.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
@@ -30,6 +35,7 @@
 #include "gnx/street.h"
 #include "gnx/string.h"
 #include "gnx/structure.h"
+#include "gnx/sublayer.h"
 
 namespace gnx {
 namespace {
@@ -46,6 +52,18 @@ namespace {
 #define GNX_PROJECTION_CLASS(name, title, description, parent)                                                  \
   "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
   "package='gnx.Projections' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
+
+// The map layers, module gnxgeoobject.
+#define GNX_LAYER_CLASS(name, title, description, parent)                                                     \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
+  "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
+
+// The drawing tools, package "geo.kernel", module gnxgeotools.
+#define GNX_TOOL_CLASS(name, title, description, parent)                                                      \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
+  "package='geo.kernel' module='gnxgeotools' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
 
 #define GNX_FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
 #define GNX_FIELD_OF(name, type, argument) \
@@ -117,6 +135,47 @@ const TGeoClass kGeoClasses[] = {
      "<private> " GNX_FIELD_OF("m_Groups", "CRef", "CAnyArray") GNX_FIELD_OF("m_CustomTools", "CRef", "CGeoTools")
      GNX_FIELD("m_GroupsSet", "long") GNX_FIELD("m_TestLevel", "long") GNX_FIELD("m_State", "long")
      "</private> </class>"},
+    {NewFactory<CLayer>,
+     GNX_LAYER_CLASS("CLayer", "Map Layer", "class implements map layer", "CTable")
+     "<private> " GNX_FIELD_OF("m_GeoField", "CPtr", "CField") GNX_FIELD_OF("m_InscriptionField", "CPtr", "CField")
+     GNX_FIELD_OF("m_GeoIndex", "CRef", "CGeoIndex") GNX_FIELD_OF("m_Icon", "CRef", "CBitmap")
+     GNX_FIELD("m_Reserved4", "long") GNX_FIELD("m_IsGeoTypeMembers", "bool") GNX_FIELD("m_Reserved1", "bool")
+     GNX_FIELD("m_Reserved2", "short") GNX_FIELD_OF("m_Sublayers", "CRef", "CAnyArray") "</private> </class>"},
+    {NewFactory<CCosmeticLayer>,
+     GNX_LAYER_CLASS("CCosmeticLayer", "Cosmetic Map Layer", "class implements cosmetic map layer", "CLayer")
+     "<protected> " GNX_FIELD("m_Objects", "CAnyPtrArray") "</protected> </class>"},
+    {NewFactory<CGeoTool>,
+     GNX_TOOL_CLASS("CGeoTool", "GeoTool", "Basic class for layer draw tools", "CAnyObject")
+     "<protected> " GNX_FIELD("m_MinScale", "long") GNX_FIELD("m_MaxScale", "long") "</protected> </class>"},
+    {NewFactory<CAreaTool>,
+     GNX_TOOL_CLASS("CAreaTool", "AreaTool", "Contains area draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Pen", "CRef", "CPen") GNX_FIELD_OF("m_Brush", "CRef", "CBrush")
+     GNX_FIELD_OF("m_Background", "CRef", "CBackground") "</private> </class>"},
+    {NewFactory<CLineTool>,
+     GNX_TOOL_CLASS("CLineTool", "LineTool", "Contains line draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Pen", "CRef", "CPen") "</private> </class>"},
+    {NewFactory<CLabelTool>,
+     GNX_TOOL_CLASS("CLabelTool", "LabelTool", "Contains label draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Font", "CRef", "CFont") GNX_FIELD_OF("m_Pen", "CRef", "CPen")
+     GNX_FIELD_OF("m_Brush", "CRef", "CBrush") "</private> </class>"},
+    {NewFactory<CPointTool>,
+     GNX_TOOL_CLASS("CPointTool", "PointTool", "Contains point draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Icon", "CRef", "CBitmap") "</private> </class>"},
+    {NewFactory<CDirPointTool>,
+     GNX_TOOL_CLASS("CDirPointTool", "DirPointTool", "Contains directed point draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_VectIcon", "CRef", "CGeoObject") "</private> </class>"},
+    {NewFactory<CBoundImageTool>,
+     GNX_TOOL_CLASS("CBoundImageTool", "BoundImageTool", "Contains bounded image draw tools", "CGeoTool") "</class>"},
+    {NewFactory<CInscriptionTool>,
+     GNX_TOOL_CLASS("CInscriptionTool", "Inscription Tool", "Contains inscription draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_Font", "CRef", "CFont") "</private> </class>"},
+    {NewFactory<CGeoTools>,
+     GNX_TOOL_CLASS("CGeoTools", "GeoTools", "Contains complex geoobject draw tools", "CGeoTool")
+     "<private> " GNX_FIELD_OF("m_AreaTool", "CRef", "CAreaTool") GNX_FIELD_OF("m_LineTool", "CRef", "CLineTool")
+     GNX_FIELD_OF("m_LabelTool", "CRef", "CLabelTool") GNX_FIELD_OF("m_PointTool", "CRef", "CPointTool")
+     GNX_FIELD_OF("m_DirectedPointTool", "CRef", "CDirPointTool")
+     GNX_FIELD_OF("m_BoundImageTool", "CRef", "CBoundImageTool")
+     GNX_FIELD_OF("m_InscriptionTool", "CRef", "CInscriptionTool") "</private> </class>"},
     {NewFactory<CSelector>,
      GNX_GEO_CLASS("CSelector", "Selector", "Class is used for visualized objects selection", "geo.domain",
                    "CAnyObject")
@@ -168,11 +227,16 @@ const TGeoClass kGeoClasses[] = {
      "</class>"},
 };
 
-// The spatial index, its nodes and the geometric query node; the nodes' descriptors
-// carry Cyrillic texts, so these rows are UTF-16 literals.
+// The spatial index and its nodes, the sublayer and the views, and the geometric query
+// node; the nodes' descriptors carry Cyrillic texts, so these rows are UTF-16 literals.
 #define GNX_INDEX_CLASS(name, title, description, parent)                                                         \
   u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
   "package='gnx.extension.geoindex' module='gnxgeoindex' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
+
+#define GNX_VIEW_CLASS(name, title, description, parent)                                                        \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
+  "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
   "'/> </public> "
 
 struct TIndexClass {
@@ -192,6 +256,28 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
     {NewFactory<CGeoLeaf>,
      GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+    {NewFactory<CLayerView>,
+     GNX_VIEW_CLASS("CLayerView", "Map View", "class contains information about map", "CTableView")
+     "<private> " GNX_FIELD_OF("m_Sublayers", "CRef", "CAnyArray") GNX_FIELD("m_Tools", "CGeoTools")
+     GNX_FIELD("m_Reserved", "dlong") "</private> </class>"},
+    {NewFactory<CLayerViewEx>,
+     GNX_VIEW_CLASS("CLayerViewEx", "Map View", "class contains information about presentation of layer", "CLayerView")
+     "<private> " GNX_FIELD_OF("m_LayerProjection", "CRef", "CAnyProjection")
+     GNX_FIELD_OF("m_MapProjection", "CRef", "CAnyProjection") "</private> </class>"},
+    {NewFactory<CSublayer>,
+     GNX_VIEW_CLASS("CSublayer", "Sublayer", "class contains information about map", "CLayer")
+     "<public> " GNX_FIELD_OF("m_Subtable", "CRef", "CSubtable") GNX_FIELD_OF("m_OwnerLayer", "CSoftRef", "CLayer")
+     GNX_FIELD("m_Reserved", "dlong") "</public> </class>"},
+    {NewFactory<CObjectView>,
+     GNX_VIEW_CLASS("CObjectView", "Object View", "class contains information about presentation of object",
+                    "CGeoType")
+     "<protected> " GNX_FIELD_OF("m_Object", "CRef", "CAnyObject") GNX_FIELD_OF("m_Tools", "CRef", "CGeoTools")
+     GNX_FIELD_OF("m_ObjectProjection", "CRef", "CAnyProjection")
+     GNX_FIELD_OF("m_MapProjection", "CRef", "CAnyProjection") "</protected> </class>"},
+    {NewFactory<CCollectionView>,
+     GNX_VIEW_CLASS("CCollectionView", "Collection View", "class contains information about presentation of collection",
+                    "CObjectView")
+     "<protected> " GNX_FIELD_OF("m_Collection", "CRef", "CAnyCollection") "</protected> </class>"},
     {NewFactory<CGeoQueryContext>,
      u"<class name='CGeoQueryContext' title='GeoQueryContext' description='Contains information about geoquery "
      "context' " GNX_GEO_MAKERS "package='geo.domain' module='gnxmapview' platform='Win9x;WinNT;WinCE' "

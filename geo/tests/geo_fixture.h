@@ -118,6 +118,7 @@ class RecordingCanvas : public CCanvasAccess {
     Add("FontAngle", {tenths});
   }
   void SetFontAlignment(CCanvas*, int32_t alignment) override { Add("FontAlignment", {alignment}); }
+  int32_t GetTextWidth(CCanvas*, const char16_t*, int32_t length) override { return length * m_CharWidth; }
 
   void Add(const std::string& name, std::initializer_list<int32_t> values = {}) {
     std::string line = name;
@@ -133,6 +134,7 @@ class RecordingCanvas : public CCanvasAccess {
   int32_t m_Rop = 0;
   int32_t m_Brush = 1;
   int32_t m_FontAngle = 0;
+  int32_t m_CharWidth = 0;  // text widths: pixels per character
   TPenState m_Pen{1, 1, 0};
 };
 

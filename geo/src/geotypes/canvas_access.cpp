@@ -110,6 +110,9 @@ void A::SetFontAngle(CCanvas* canvas, int32_t tenths) {
 void A::SetFontAlignment(CCanvas* canvas, int32_t alignment) {
   if (canvas) canvas->GetFont()->SetAlignment(alignment);
 }
+int32_t A::GetTextWidth(CCanvas* canvas, const char16_t* text, int32_t length) {
+  return canvas ? canvas->GetTextWidth(text, length) : 0;
+}
 
 namespace {
 

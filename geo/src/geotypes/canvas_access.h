@@ -72,6 +72,8 @@ class CCanvasAccess {
   virtual int32_t GetFontAngle(CCanvas* canvas) = 0;
   virtual void SetFontAngle(CCanvas* canvas, int32_t tenths) = 0;
   virtual void SetFontAlignment(CCanvas* canvas, int32_t alignment) = 0;
+  // The width of the text in the canvas font, screen pixels (0 without a canvas).
+  virtual int32_t GetTextWidth(CCanvas* canvas, const char16_t* text, int32_t length) = 0;
 };
 
 // The built-in access: every call goes to the canvas and the bitmaps of the graphics
@@ -108,6 +110,7 @@ class CGraphicsCanvasAccess : public CCanvasAccess {
   int32_t GetFontAngle(CCanvas* canvas) override;
   void SetFontAngle(CCanvas* canvas, int32_t tenths) override;
   void SetFontAlignment(CCanvas* canvas, int32_t alignment) override;
+  int32_t GetTextWidth(CCanvas* canvas, const char16_t* text, int32_t length) override;
 };
 
 // The installed access (never null).

@@ -232,7 +232,8 @@ TRect CGeoPoint::GetIconRect(CCanvas* canvas, CGeoTools* tools) {
   int32_t x = m_X, y = m_Y;
   if (CScaler* scaler = c.GetScaler(canvas)) scaler->MapToScreenEx(m_X, m_Y, x, y);
   CBitmap* icon = nullptr;
-  if (tools && tools->m_PointTool.IsExist()) icon = tools->m_PointTool.Get()->GetIcon();
+  if (tools)
+    if (auto* tool = static_cast<CPointTool*>(tools->GetTool(CGeoTools::kPoint, false))) icon = tool->GetIcon();
   if (!icon) icon = c.GetIcon(canvas);
   int32_t w = 0, h = 0;
   if (icon) c.GetBitmapSize(icon, w, h);

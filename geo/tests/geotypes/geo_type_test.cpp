@@ -160,7 +160,7 @@ TEST_F(GeoTypeTest, LabelWithoutToolsIsWrittenIntoTheShiftedBounds) {
   EXPECT_EQ(placement.m_Placed, 0);
 
   auto* tools = new CGeoTools;
-  tools->m_InscriptionTool = new Inscriptions;
+  tools->SetTool(CGeoTools::kInscription, new Inscriptions);
   params.m_Tools = tools;
   EXPECT_TRUE(point->DoSignByObject(nullptr, text, &params));
   EXPECT_EQ(placement.m_Placed, 1);

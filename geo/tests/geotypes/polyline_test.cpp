@@ -224,7 +224,7 @@ TEST_F(PolylineTest, TextAlongTheFirstSegmentNeverReadsUpsideDown) {
   m_Canvas.m_Calls.clear();
   Line({{0, 0}, {10, 10}})->DoSignByObject(nullptr, text, &params);
   EXPECT_EQ(m_Canvas.m_Calls, (std::vector<std::string>{"OutText 0 0 10 10"}));
-  tools->m_InscriptionTool = new AlongLine;
+  tools->SetTool(CGeoTools::kInscription, new AlongLine);
   m_Canvas.m_Calls.clear();
   Line({{0, 0}, {10, 10}})->DoSignByObject(nullptr, text, &params);
   EXPECT_EQ(m_Canvas.m_Calls.front(), "FontAngle 450");

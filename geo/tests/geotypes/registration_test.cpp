@@ -65,16 +65,22 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
                   {u"CPoly", -1},           {u"CPolygon", 0x400},        {u"CAreaCircle", 0x401},
                   {u"CComplexArea", 0x600}, {u"CPolyline", 0x800},       {u"CLineCircle", 0x802},
                   {u"CDirectedPoint", 0x2000}, {u"CBoundImage", 0x4000}, {u"CLabel", 0x8000},
-                  {u"CGeoObject", 0x100},   {u"CSelector", -2},
+                  {u"CGeoObject", 0x100},   {u"CLayer", -2},
+                  {u"CCosmeticLayer", -2},  {u"CGeoTool", -2},
+                  {u"CAreaTool", -2},       {u"CLineTool", -2},          {u"CLabelTool", -2},
+                  {u"CPointTool", -2},      {u"CDirPointTool", -2},      {u"CBoundImageTool", -2},
+                  {u"CInscriptionTool", -2}, {u"CGeoTools", -2},        {u"CSelector", -2},
                   {u"CAnyProjection", -2},  {u"CDatum", -2},           {u"CProjection", -2},
                   {u"CGoussKrugerPrj", -2}, {u"CUTMProjection", -2},   {u"CGoussKrugerClassic", -2},
                   {u"CGeoProjection", -2},  {u"CSimpleProjection", -2},   {u"CGeoIndex", -2},
-                  {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CGeoQueryContext", -2},
-                  {u"CGeoIndexEx", -2},     {u"CAddress", 0x10011000},   {u"CAddressEx", 0x10011000},
-                  {u"CStreet", -2},         {u"CStreetEx", -2},          {u"CStreetInscrip", 0x10010000},
-                  {u"CSettlement", -2},     {u"CDistrict", -2},          {u"CUkrRegion", -2},
-                  {u"CUkrDistrict", -2},    {u"CRoads", -2},             {u"CHighways", -2},
-                  {u"CMetro", -2},          {u"CParking", -2}};
+                  {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CLayerView", -2},
+                  {u"CLayerViewEx", -2},    {u"CSublayer", -2},          {u"CObjectView", 0},
+                  {u"CCollectionView", 0},  {u"CGeoQueryContext", -2},   {u"CGeoIndexEx", -2},
+                  {u"CAddress", 0x10011000}, {u"CAddressEx", 0x10011000}, {u"CStreet", -2},
+                  {u"CStreetEx", -2},       {u"CStreetInscrip", 0x10010000}, {u"CSettlement", -2},
+                  {u"CDistrict", -2},       {u"CUkrRegion", -2},         {u"CUkrDistrict", -2},
+                  {u"CRoads", -2},          {u"CHighways", -2},          {u"CMetro", -2},
+                  {u"CParking", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(classes->GetCount(), std::size(expected));

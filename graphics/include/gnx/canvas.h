@@ -86,6 +86,9 @@ class CCanvas : public CAnyObject {
   CGradient* GetGradient() { return m_Gradient.Get(); }
   void SetIcon(CBitmap* icon) { m_Icon = icon; }
   CBitmap* GetIcon() const { return m_Icon.Get(); }
+  // The vector icon a directed point's tool loads (a composite geometry), or null.
+  void SetVectIcon(CAnyObject* icon) { m_VectIcon = icon; }
+  CAnyObject* GetVectIcon() const { return m_VectIcon.Get(); }
   CBitmap* GetBitmap() const { return m_Bitmap.Get(); }
   // The current position, device pixels.
   TLongPoint GetCurPosition() const { return TLongPoint(m_CurPositionX, m_CurPositionY); }

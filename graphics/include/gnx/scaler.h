@@ -166,6 +166,7 @@ class CScaler : public CAnyObject {
   double GetMetresInUnit() const { return m_MetresInUnit; }
   double GetRotationAngle() const { return m_Angle; }
   void SetAddAngleToFontAngle(bool value) { m_AddAngleToFontAngle = value; }
+  bool GetAddAngleToFontAngle() const { return m_AddAngleToFontAngle; }
 
   // Per-mille ratio: 1000 when the maximum unwrapped size covers the whole map, less
   // for closer views; the printer's factor while it is in use.

@@ -1,0 +1,139 @@
+// CLayerView: the stored presentation of one layer in a map view: the table view's
+// alias and field entries, a flag word (visible, labelled, active and carried bits, the
+// layer type in the top byte), the tool set with its scale range and, optionally,
+// sublayer views that present subsets of the layer with tools of their own.
+//
+// A view draws and labels its layer only when visible (labelled) and when the canvas
+// ratio lies within its range (both ends in; a ratio of 0 is refused). Labels of the
+// automatic style are drawn only in the pass that carries a label placer, every other
+// style only in the pass without one. With sublayer views a pass draws each record of
+// the layer once: the sublayer views first (their records leave the pass's pending set
+// whether they lie in view or not), then the view's remaining records with its own
+// tools, above them. The pending set a pass makes for itself is withdrawn on every way
+// out of the pass.
+//
+// Stored form, little-endian: the table view's form, the sublayers reference (8 bytes),
+// the tool set's form, 8 reserved bytes (i64). A form cut short reads as false with
+// the view unchanged.
+//
+// Thread safety: none; the main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/array.h"
+#include "gnx/geo_query_context.h"
+#include "gnx/geo_tools.h"
+#include "gnx/reference.h"
+#include "gnx/table_view.h"
+
+namespace gnx {
+
+class CBitset;
+class CCanvas;
+class CLayer;
+class CObjectView;
+class CPoint;
+class CPolygon;
+class CRect;
+class CSubtable;
+struct TDrawParams;
+
+class CLayerView : public CTableView {
+ public:
+  // The bits of the flag word.
+  static constexpr int32_t kVisible = 0x01, kReadOnly = 0x02, kCopyRighted = 0x04, kAutoSign = 0x08,
+                           kActive = 0x20, kDynActive = 0x40;
+
+  CLayerView() = default;
+  ~CLayerView() override = default;
+
+  // --- kernel slots ---
+  // Clone(target, true).
+  CAnyObject* Clone(CAnyObject* target) override { return Clone(target, true); }
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
+  // The tool set's + 16 + the table view's.
+  uint32_t GetPreferredSize() override { return m_Tools.GetPreferredSize() + 16 + CTableView::GetPreferredSize(); }
+
+  // --- view slots ---
+  // The layer's selections; false (nothing selected) without a layer.
+  virtual bool SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation);
+  virtual bool SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation);
+  // The tolerance widened by the tools' reach, then the layer's nearest-first search.
+  virtual bool SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, CCanvas* canvas);
+  // A new view of a new sublayer over subtable, appended to the sublayers: the layer's
+  // scheme without the fields the subtable lacks, its own R-tree when the layer has
+  // one, this view's tools, flag word and field entries (those of missing fields
+  // dropped); the sublayer is named after the layer with the view's index appended.
+  // Null for a null subtable or a view without layer.
+  virtual CLayerView* CreateSublayer(CSubtable* subtable);
+  // Draws (labels) the layer, or runs the sublayer pass when there are sublayer views;
+  // false when nothing was asked of the layer. REQUIRES params.
+  virtual bool DoPaint(CCanvas* canvas, TDrawParams* params);
+  virtual bool DoSign(CCanvas* canvas, TDrawParams* params);
+  // The object view's tools, when it has any, become this view's.
+  virtual void ImportPresentation(CObjectView* view);
+  // This view's tools become the object view's (a tool set made when it has none).
+  virtual void ExportPresentation(CObjectView* view);
+
+  // --- passes over sublayer views (REQUIRE params) ---
+  // True, also when nothing of the view's own was drawn.
+  bool PaintSublayers(CCanvas* canvas, TDrawParams* params);
+  // False only when the label pass is the wrong one for the inscription style.
+  bool SignSublayers(CCanvas* canvas, TDrawParams* params);
+
+  // this for target == this. A target that is no layer view throws
+  // gnxsys::CException(1018) before anything is copied; without a target a new view is
+  // made. The table-view part, tools and flag word are copied; with deep, copies of the
+  // sublayer views (showing the same sublayers) are appended after the target's own.
+  CAnyObject* Clone(CAnyObject* target, bool deep);
+  // The sublayer view, searched from the last to the first, each before its own
+  // sublayer views, whose alias (in the current language) or table name equals name,
+  // case ignored; null when none.
+  CLayerView* FindSublayer(const char16_t* name, bool byAlias);
+
+  // The layer shown; null without one (or for a table that is no layer).
+  CLayer* GetLayer();
+  void SetLayer(CTable* layer) { SetTable(layer); }
+  CGeoTools* GetTools() { return &m_Tools; }
+  // Test IsExist first: the typed reference makes an empty array on use.
+  CRef<CArray<CLayerView>>& GetSublayers() { return m_Sublayers; }
+  bool HasSublayers();
+
+  // A bit that changes is stored under a change guard; SetAutoSign always takes it.
+  void SetVisible(bool on) { SetBit(kVisible, on); }
+  void SetReadOnly(bool on) { SetBit(kReadOnly, on); }
+  void SetCopyRighted(bool on) { SetBit(kCopyRighted, on); }
+  void SetAutoSign(bool on);
+  void SetActive(bool on) { SetBit(kActive, on); }
+  void SetDynActive(bool on) { SetBit(kDynActive, on); }
+  bool IsVisible() const { return (m_Flags & kVisible) != 0; }
+  bool IsAutoSign() const { return (m_Flags & kAutoSign) != 0; }
+  bool IsActive() const { return (m_Flags & kActive) != 0; }
+  // The top byte of the flag word, carried only.
+  uint8_t GetType() const { return static_cast<uint8_t>(static_cast<uint32_t>(m_Flags) >> 24); }
+  void SetType(uint8_t type);
+
+ protected:
+  // The bytes of the view's stored form (every part has a fixed size).
+  uint32_t StoredSize() { return 44 + 8 + m_Tools.GetPreferredSize() + 8; }
+
+ private:
+  void SetBit(int32_t bit, bool on);
+  // The canvas ratio; 0 without a scaler.
+  static int32_t Ratio(CCanvas* canvas);
+  // The label pass rule: the automatic style with a label placer, any other without.
+  static bool IsLabelPass(CGeoTool* inscription, TDrawParams* params);
+  // The records of the view's own pass, a new bitset over the top owner's numbers the
+  // caller takes; top receives that owner.
+  CBitset* OwnRecords(CLayer* layer, CCanvas* canvas, TDrawParams* params, bool forLabels, CTable*& top);
+
+  CRef<CArray<CLayerView>> m_Sublayers;
+  CGeoTools m_Tools;
+  int64_t m_Reserved = 0;
+
+  GNX_MEMBERS(CLayerView);
+};
+
+}  // namespace gnx

@@ -1,0 +1,337 @@
+// The map layer's fields, index upkeep, record operations, selections and stored form,
+// and the cosmetic layer.
+#include "gnx/layer.h"
+
+#include <algorithm>
+
+#include "gnx/array.h"
+#include "gnx/bitmap.h"
+#include "gnx/class.h"
+#include "gnx/field.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_rect.h"
+#include "gnx/geo_type.h"
+#include "gnx/modificator.h"
+#include "gnx/point.h"
+#include "gnx/polygon.h"
+#include "gnx/rect.h"
+#include "gnx/stream.h"
+#include "gnx/string.h"
+#include "gnx/type.h"
+
+namespace gnx {
+
+GNX_MEMBER_TABLE(CLayer) {
+  static const TMemberOffset k[] = {
+      GNX_MEMBER_OTHER_SIZE(CLayer, m_GeoField), GNX_MEMBER_OTHER_SIZE(CLayer, m_InscriptionField),
+      GNX_MEMBER(CLayer, m_GeoIndex),            GNX_MEMBER(CLayer, m_Icon),
+      GNX_MEMBER(CLayer, m_Reserved4),           GNX_MEMBER(CLayer, m_IsGeoTypeMembers),
+      GNX_MEMBER(CLayer, m_Reserved1),           GNX_MEMBER(CLayer, m_Reserved2),
+      GNX_MEMBER(CLayer, m_Sublayers)};
+  return {k, 9};
+}
+
+GNX_MEMBER_TABLE(CCosmeticLayer) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CCosmeticLayer, m_Objects)};
+  return {k, 1};
+}
+
+namespace {
+
+// The name of a field's value class: its type, or a reference's first argument.
+const CString* ValueClassName(CField* field, bool softToo) {
+  CType* type = field->GetType();
+  const CString* name = type->GetName();
+  if (name && (name->IsEqual(u"CRef", true) || (softToo && name->IsEqual(u"CSoftRef", true))) &&
+      type->GetArgumentCount() > 0)
+    return type->GetArgument(0)->GetName();
+  return name;
+}
+
+// Names the layer's queries give the geometry field, whatever it is called.
+bool IsGeometryAlias(const char16_t* name) {
+  return CString::IsEqual(name, u"m_Geo", false) || CString::IsEqual(name, u"Geo", false);
+}
+
+TCoord Saturated(int64_t v) { return static_cast<TCoord>(std::clamp<int64_t>(v, -32768, 32767)); }
+
+}  // namespace
+
+CLayer::~CLayer() = default;
+
+// --- stored form ---
+
+bool CLayer::ObjectToBuffer(CStream* stream) {
+  m_GeoIndex.ObjectToBuffer(stream);
+  m_Icon.ObjectToBuffer(stream);
+  stream->WriteI32(m_Reserved4);
+  stream->WriteU8(m_IsGeoTypeMembers ? 1 : 0);
+  m_Sublayers.ObjectToBuffer(stream);
+  return CTable::ObjectToBuffer(stream);
+}
+
+bool CLayer::ObjectFromBuffer(CStream* stream) {
+  // The whole form must be there before anything is taken from it.
+  if (stream->GetRemaining() < kOwnSize + kTableStoredSize) return false;
+  uint8_t members = 0;
+  if (!m_GeoIndex.ObjectFromBuffer(stream) || !m_Icon.ObjectFromBuffer(stream) || !stream->ReadI32(m_Reserved4) ||
+      !stream->ReadU8(members) || !m_Sublayers.ObjectFromBuffer(stream))
+    return false;
+  m_IsGeoTypeMembers = members != 0;
+  m_GeoField = nullptr;
+  m_InscriptionField = nullptr;
+  return CTable::ObjectFromBuffer(stream);
+}
+
+// --- fields ---
+
+CField* CLayer::GetGeoField() {
+  if (!m_GeoField.IsExist()) m_GeoField = GetFieldByDBType(u"geo", nullptr);
+  return m_GeoField.Get();
+}
+
+CField* CLayer::GetInscriptionField() {
+  if (!m_InscriptionField.IsExist()) m_InscriptionField = GetFieldByDBType(u"inscription", nullptr);
+  return m_InscriptionField.Get();
+}
+
+void CLayer::SetInscriptionField(CField* field) {
+  CModificator guard(this);
+  m_InscriptionField = field;
+}
+
+CBitmap* CLayer::GetIcon() { return m_Icon.IsExist() ? m_Icon.Get() : nullptr; }
+
+void CLayer::SetIcon(CBitmap* icon) {
+  CModificator guard(this);
+  m_Icon = icon;
+}
+
+CGeoIndex* CLayer::GetGeoIndex() { return m_GeoIndex.IsExist() ? m_GeoIndex.Get() : nullptr; }
+
+void CLayer::RemoveGeoIndex() {
+  if (!m_GeoIndex.IsExist()) return;
+  CModificator guard(this);
+  m_GeoIndex = nullptr;
+}
+
+void CLayer::SetTableClass(CClass* cls, bool fill) {
+  if (cls) {
+    const bool members = cls->IsClass(u"CGeoType");
+    if (members != m_IsGeoTypeMembers) {
+      CModificator guard(this);
+      m_IsGeoTypeMembers = members;
+    }
+    if (!members && !cls->GetFieldByDBType(u"geo", nullptr)) {
+      // The first reference to a geometry becomes the geometry field.
+      CPtrArray<CField> fields;
+      cls->GetFieldsWithBase(fields, nullptr);
+      for (uint32_t i = 0; i < fields.GetCount(); ++i) {
+        CField* field = fields.GetAt(i);
+        const CString* type = field->GetType()->GetName();
+        if (!type || !type->IsEqual(u"CRef", true) || field->GetType()->GetArgumentCount() == 0) continue;
+        const CString* argument = field->GetType()->GetArgument(0)->GetName();
+        if (argument && argument->IsEqual(u"CGeoType", true)) {
+          field->SetDBType(u"geo");
+          break;
+        }
+      }
+    }
+  }
+  // The caches name fields of the class before.
+  m_GeoField = nullptr;
+  m_InscriptionField = nullptr;
+  CTable::SetTableClass(cls, fill);
+}
+
+// --- indexes ---
+
+CAnyIndex* CLayer::GetIndex(const char16_t* name, int32_t language) {
+  if (!name) return CTable::GetIndex(name, language);
+  CField* geo = GetGeoField();
+  if (IsGeometryAlias(name) || (geo && GetField(name) == geo)) return GetGeoIndex();
+  return CTable::GetIndex(name, language);
+}
+
+CAnyIndex* CLayer::GetIndex(const char16_t* name) {
+  if (!name) return CTable::GetIndex(name);
+  CField* geo = GetGeoField();
+  if (IsGeometryAlias(name) || (geo && GetField(name) == geo)) return GetGeoIndex();
+  return CTable::GetIndex(name);
+}
+
+bool CLayer::IndexGeometryField(const char16_t* name) {
+  CField* field = name && GetTableClass() ? GetField(name) : nullptr;
+  if (!field) return true;
+  const CString* type = ValueClassName(field, true);
+  // A geometry field is indexed by the R-tree only (a B-tree over geometries answers
+  // nothing).
+  if (!type || !type->IsEqual(u"CGeoType", true)) return false;
+  SetGeoIndex();
+  return true;
+}
+
+void CLayer::SetIndex(const char16_t* name, int32_t language) {
+  if (!IndexGeometryField(name)) CTable::SetIndex(name, language);
+}
+
+void CLayer::SetIndex(const char16_t* name) {
+  if (!IndexGeometryField(name)) CTable::SetIndex(name);
+}
+
+void CLayer::SetGeoIndex() {
+  if (m_GeoIndex.IsExist()) return;
+  CModificator guard(this);
+  CPtr<CGeoIndex> index(new CGeoIndex);
+  if (CField* field = GetGeoField()) index->GetField() = field;
+  index->Create(GetRecords());
+  m_GeoIndex = index.Get();
+}
+
+void CLayer::UpdateGeoIndex(CAnyObject* record, CRect& oldRect, CAnyObject* replacement) {
+  if (CGeoIndex* index = GetGeoIndex()) index->UpdateIndex(record, oldRect, replacement);
+}
+
+// --- records ---
+
+CGeoType* CLayer::GeometryOf(CAnyObject* record, CAnyPtr& hold) {
+  if (!record) return nullptr;
+  if (m_IsGeoTypeMembers) return CGeoType::GetGeoType(record);
+  CField* field = GetGeoField();
+  if (!field) return nullptr;
+  field->GetField(record, hold);
+  return hold.IsExist() ? CGeoType::GetGeoType(hold.DoGetInstance()) : nullptr;
+}
+
+bool CLayer::CarriesGeometry(CAnyObject* record) {
+  if (m_IsGeoTypeMembers) return true;
+  CAnyPtr hold;
+  return GeometryOf(record, hold) != nullptr;
+}
+
+void CLayer::AppendRecord(CAnyObject* record) {
+  if (!record) return;
+  CModificator guard(this);
+  const uint32_t position = GetCount();
+  if (!CarriesGeometry(record)) return;
+  // The index first, with the position the record is about to take.
+  if (CGeoIndex* index = GetGeoIndex()) index->Append(record, position, false);
+  // Through the slot: a sublayer hands the record to its subtable.
+  AppendRecord(record, true, false);
+}
+
+void CLayer::InsertRecord(uint32_t position, CAnyObject* record, bool notify, bool applySchema) {
+  if (!record) return;
+  CModificator guard(this);
+  if (!CarriesGeometry(record)) return;
+  if (CGeoIndex* index = GetGeoIndex()) index->Append(record, position, true);
+  CTable::InsertRecord(position, record, notify, applySchema);
+}
+
+void CLayer::DeleteRecord(uint32_t position, bool notify) {
+  CAnyObject* record = GetRecord(position);
+  if (!record) return;
+  CPtr<CAnyObject> hold(record);
+  if (CGeoIndex* index = GetGeoIndex()) index->Delete(record, true);
+  CTable::DeleteRecord(position, notify);
+}
+
+bool CLayer::FindRecord(CAnyObject* record, uint32_t& position) {
+  if (CGeoIndex* index = GetGeoIndex()) {
+    const int32_t found = index->GetPositionInContainer(record);
+    if (found != -2) {
+      position = static_cast<uint32_t>(found);
+      return true;
+    }
+  }
+  return CTable::FindRecord(record, position);
+}
+
+bool CLayer::Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CString>* fields, TSort sort) {
+  return CTable::Select(result, query, cls, fields, sort);
+}
+
+CAnyObject* CLayer::ReplaceGeoField(CAnyObject* record, CGeoType* geometry) {
+  if (!record) return nullptr;
+  CField* field = GetGeoField();
+  CGeoIndex* index = GetGeoIndex();
+  CAnyPtr hold;
+  if (field && !m_IsGeoTypeMembers) {
+    CGeoType* old = GeometryOf(record, hold);
+    if (!old) {
+      uint32_t position = 0;
+      const bool found = FindRecord(record, position);
+      field->SetField(record, geometry);
+      if (index && found && geometry) index->Append(record, position, false);
+    } else if (geometry) {
+      // The old value's rectangle is taken while the record still holds it: setting
+      // the field may release it.
+      CRect oldRect;
+      old->GetMbr(oldRect);
+      const bool indexed = index && index->GetPositionInContainer(record) != -2;
+      field->SetField(record, geometry);
+      if (indexed) index->UpdateIndex(record, oldRect, nullptr);
+    } else {
+      // The record stays in the table, so the positions after it stay as they are.
+      if (index) index->Delete(record, false);
+      field->SetField(record, nullptr);
+    }
+    return record;
+  }
+  // The records are geometry values: the new value takes the old one's place.
+  uint32_t position = 0;
+  if (!geometry || !CTable::FindRecord(record, position)) return nullptr;
+  CPtr<CAnyObject> keep(record);
+  CRect oldRect;
+  if (CGeoType* old = CGeoType::GetGeoType(record)) old->GetMbr(oldRect);
+  const bool indexed = index && index->GetPositionInContainer(record) != -2;
+  CModificator guard(this);
+  ReplaceRecord(position, geometry);
+  if (indexed) index->UpdateIndex(record, oldRect, geometry);
+  return geometry;
+}
+
+// --- selections ---
+
+bool CLayer::SelectByConstant(CAnyDomain* constant, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  if (!result) return false;
+  CPtr<CGeoQueryContext> query(new CGeoQueryContext);
+  query->SetOperationType(operation);
+  query->SetOperandType(0, CQueryContext::otField);
+  query->SetOperandField(0, CString(u"m_Geo"));
+  query->SetOperandType(1, CQueryContext::otConstant);
+  query->SetOperandConst(1, constant);
+  query->Process(this, kSortNone, result, nullptr, false, nullptr);
+  return result->GetCount() > 0;
+}
+
+bool CLayer::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  if (!rect) return false;
+  if (CGeoIndex* index = GetGeoIndex()) return index->SelectByRect(rect, result, operation);
+  CPtr<CGeoRect> constant(new CGeoRect(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY()));
+  return SelectByConstant(constant.Get(), result, operation);
+}
+
+bool CLayer::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  if (!polygon) return false;
+  if (CGeoIndex* index = GetGeoIndex()) return index->SelectByPolygon(polygon, result, operation);
+  return SelectByConstant(polygon, result, operation);
+}
+
+bool CLayer::SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, bool nearest) {
+  if (!point) return false;
+  if (CGeoIndex* index = GetGeoIndex()) return index->SelectByPoint(point, result, tolerance, nullptr, nearest);
+  // The square is held within the coordinate range at the map's edges.
+  const int64_t x = point->GetX(), y = point->GetY();
+  CPtr<CRect> square(
+      new CRect(Saturated(x - tolerance), Saturated(y - tolerance), Saturated(x + tolerance), Saturated(y + tolerance)));
+  return SelectByRect(square.Get(), result, CQueryContext::opIntersect);
+}
+
+// --- the cosmetic layer ---
+
+void CCosmeticLayer::AppendRecord(CAnyObject* record) {
+  if (CGeoType::GetGeoType(record)) CLayer::AppendRecord(record);
+}
+
+}  // namespace gnx

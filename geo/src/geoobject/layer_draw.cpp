@@ -1,0 +1,227 @@
+// The map layer's drawing: the records of a query rectangle painted and labelled, the
+// labels taken from the inscription field, and text along a line.
+#include <climits>
+
+#include "geotypes/canvas_access.h"
+#include "gnx/angle.h"
+#include "gnx/bitmap.h"
+#include "gnx/canvas.h"
+#include "gnx/field.h"
+#include "gnx/font.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_point.h"
+#include "gnx/geo_tools.h"
+#include "gnx/geo_type.h"
+#include "gnx/layer.h"
+#include "gnx/poly.h"
+#include "gnx/points.h"
+#include "gnx/rect.h"
+#include "gnx/scaler.h"
+#include "gnx/string.h"
+#include "gnx/string_table.h"
+#include "gnx/type.h"
+
+namespace gnx {
+
+namespace {
+
+int32_t ToMap(CCanvas* canvas, int32_t pixels) {
+  CScaler* scaler = Canvas().GetScaler(canvas);
+  return scaler ? scaler->ScreenToMap(pixels) : pixels;
+}
+
+int32_t Widening(uint32_t extra) { return extra > INT32_MAX ? INT32_MAX : static_cast<int32_t>(extra); }
+
+// The label offsets of points beside their icons, from the point tool's icon and the
+// alignment of the inscription font.
+void PrepareLabelOffsets(CCanvas* canvas, TDrawParams* params) {
+  CGeoTools* tools = params ? params->m_Tools : nullptr;
+  auto* point = tools ? static_cast<CPointTool*>(tools->GetTool(CGeoTools::kPoint, false)) : nullptr;
+  if (!point) return;
+  params->m_OffsetX = params->m_OffsetY = 0;
+  auto* inscription = static_cast<CInscriptionTool*>(tools->GetTool(CGeoTools::kInscription, false));
+  if (!inscription || inscription->GetStyle() != CInscriptionTool::isBesideIcon) return;
+  CFont* font = inscription->HasFont() ? inscription->GetFont() : (canvas ? canvas->GetFont() : nullptr);
+  const int32_t alignment = font ? font->GetAlignment() : 0;
+  if (alignment == 0x12) return;
+  int32_t x = 0, y = 0;
+  if (CBitmap* icon = point->GetIcon()) {
+    int32_t w = 0, h = 0;
+    Canvas().GetBitmapSize(icon, w, h);
+    x = ToMap(canvas, w / 2 + 2);
+    y = ToMap(canvas, h / 2 + 2);
+  }
+  if (alignment & 0x02)
+    x = 0;
+  else if (alignment & 0x04)
+    x = -x;
+  if (alignment & 0x10)
+    y = 0;
+  else if (alignment & 0x08)
+    y = -y;
+  params->m_OffsetX = x;
+  params->m_OffsetY = y;
+}
+
+// The text of a record's inscription value: a string table's in the current language,
+// a string's own, else the value's inscription.
+bool InscriptionText(CAnyObject* value, bool table, CString& text) {
+  if (!value) return false;
+  if (table) {
+    auto* strings = dynamic_cast<CStringTable*>(value);
+    CString* current = strings ? strings->GetString(-1) : nullptr;
+    if (!current) return false;
+    text.SetBuffer(*current);
+  } else if (auto* plain = dynamic_cast<CString*>(value)) {
+    text.SetBuffer(*plain);
+  } else if (!value->GetInscription(text)) {
+    return false;
+  }
+  return text.GetLength() > 0;
+}
+
+}  // namespace
+
+CAnyCollection* CLayer::RecordsToDraw(CQueryContext* query, TDrawParams* params, bool& indexed) {
+  CGeoIndex* index = GetGeoIndex();
+  indexed = index && params && params->m_Rect && !params->m_WholeMap;
+  if (!indexed) return GetRecords();
+  CAnyCollection* result = query->GetResult();
+  result->SetAsNotSerializable(true);
+  index->GroupSelect(query, result, kSortNone);
+  return result;
+}
+
+bool CLayer::DoPaint(CCanvas* canvas, TDrawParams* params) {
+  TDrawParams defaults;
+  if (!params) params = &defaults;
+  CPtr<CGeoQueryContext> query(new CGeoQueryContext);
+  CPtr<CRect> widened;
+  if (params->m_Rect) {
+    widened = new CRect(*params->m_Rect);
+    const int32_t extra = params->m_Tools ? Widening(params->m_Tools->GetExtraWidth(canvas, -1)) : 0;
+    widened->Inflate(extra, extra);
+    query->SetOperationType(CQueryContext::opIntersect);
+    query->SetOperandType(0, CQueryContext::otConstant);
+    query->SetOperandConst(0, widened.Get());
+  }
+  bool indexed = false;
+  CPtr<CAnyCollection> records(RecordsToDraw(query.Get(), params, indexed));
+  DoPaint(canvas, records.Get(), params);
+  if (indexed) records->Clear();
+  query->ResetResult();
+  return true;
+}
+
+bool CLayer::DoPaint(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  if (!records || records->GetCount() == 0) return true;
+  if (params && params->m_Tools) {
+    params->m_Tools->SetPrevToolType(0);
+    if (params->m_UseScaleRange) {
+      CScaler* scaler = Canvas().GetScaler(canvas);
+      params->m_TypeMask = static_cast<int32_t>(params->m_Tools->DefinePrimitivesInRange(scaler ? scaler->GetRatio() : 0));
+    }
+  }
+  for (uint32_t i = 0; i < records->GetCount(); ++i) {
+    CAnyPtr hold;
+    CPtr<CAnyObject> record(records->DoGetInstance(i));
+    if (CGeoType* geometry = GeometryOf(record.Get(), hold)) geometry->DoPaint(canvas, params);
+  }
+  return true;
+}
+
+int32_t CLayer::LabelReach(CCanvas* canvas) {
+  static constexpr char16_t kLetters[] = u"HHHHHHHHHHHHHHHHHHHHHHHH";
+  return ToMap(canvas, Canvas().GetTextWidth(canvas, kLetters, static_cast<int32_t>(std::size(kLetters) - 1)));
+}
+
+bool CLayer::DoSign(CCanvas* canvas, TDrawParams* params) {
+  TDrawParams defaults;
+  if (!params) params = &defaults;
+  // A plain node: the index reports the records whose rectangles meet the rectangle.
+  CPtr<CQueryContext> query(new CQueryContext);
+  CPtr<CRect> widened;
+  if (params->m_Rect) {
+    widened = new CRect(*params->m_Rect);
+    const int32_t reach = LabelReach(canvas);
+    widened->Inflate(reach, reach);
+    widened->Normalize();
+    query->SetOperandType(0, CQueryContext::otConstant);
+    query->SetOperandConst(0, widened.Get());
+  }
+  bool indexed = false;
+  CPtr<CAnyCollection> records(RecordsToDraw(query.Get(), params, indexed));
+  DoSign(canvas, records.Get(), params);
+  if (indexed) records->Clear();
+  query->ResetResult();
+  return true;
+}
+
+bool CLayer::DoSign(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  if (!records || records->GetCount() == 0) return true;
+  if (params && params->m_Tools) {
+    params->m_Tools->SetPrevToolType(0);
+    // A set without an inscription tool labels with the canvas as it is (no tool is
+    // made for it).
+    if (CGeoTool* inscription = params->m_Tools->GetTool(CGeoTools::kInscription, false))
+      inscription->ExportToCanvas(canvas);
+  }
+  if (!m_IsGeoTypeMembers) {
+    DrawAutoText(canvas, records, params);
+    return true;
+  }
+  for (uint32_t i = 0; i < records->GetCount(); ++i) {
+    CAnyPtr hold;
+    CPtr<CAnyObject> record(records->DoGetInstance(i));
+    if (CGeoType* geometry = GeometryOf(record.Get(), hold)) geometry->DoSign(canvas, params);
+  }
+  return true;
+}
+
+void CLayer::DrawAutoText(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  CField* geoField = GetGeoField();
+  CField* textField = GetInscriptionField();
+  if (!geoField || !textField || !records || records->GetCount() == 0) return;
+  const CString* type = textField->GetType()->GetName();
+  if (type && type->IsEqual(u"CRef", true) && textField->GetType()->GetArgumentCount() > 0)
+    type = textField->GetType()->GetArgument(0)->GetName();
+  const bool table = type && type->IsEqual(u"CStringTable", true);
+  if (canvas) canvas->GetFont()->SetClipping(false);
+  PrepareLabelOffsets(canvas, params);
+  for (uint32_t i = 0; i < records->GetCount(); ++i) {
+    CPtr<CAnyObject> record(records->DoGetInstance(i));
+    CAnyPtr hold, value;
+    CGeoType* geometry = GeometryOf(record.Get(), hold);
+    if (!geometry) continue;
+    textField->GetFieldEx(record.Get(), value);
+    CString text;
+    if (InscriptionText(value.DoGetInstance(), table, text)) geometry->DoSignByObject(canvas, text, params);
+  }
+}
+
+void CLayer::SignByLine(CCanvas* canvas, CGeoType* line, CString* text) {
+  auto* poly = dynamic_cast<CPoly*>(line);
+  CPoints* points = poly ? poly->GetPoints() : nullptr;
+  if (!points || points->GetCount() < 2) return;
+  const TPoint a = points->GetPoints()[0], b = points->GetPoints()[1];
+  const int32_t x = (a.x + b.x) >> 1, y = (a.y + b.y) >> 1;
+  double angle = CGeoAngle::GetSegmentAngle(a.x, a.y, b.x, b.y);
+  if (CScaler* scaler = Canvas().GetScaler(canvas)) angle += scaler->GetRotationAngle();
+  angle = CAngle::GetAngle360(angle);
+  // Never upside down.
+  if (angle > 90 && angle < 270) angle = CAngle::GetAngle360(angle - 180);
+  Canvas().SetFontAngle(canvas, static_cast<int32_t>(angle) * 10);
+  Canvas().SetFontAlignment(canvas, 0x12);
+  Canvas().OutText(canvas, x, y, x, y, text);
+}
+
+void CLayer::Check(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  if (!records) return;
+  for (uint32_t i = 0; i < records->GetCount(); ++i) {
+    CAnyPtr hold;
+    CPtr<CAnyObject> record(records->DoGetInstance(i));
+    if (CGeoType* geometry = GeometryOf(record.Get(), hold)) geometry->CheckSelf(canvas, params);
+  }
+}
+
+}  // namespace gnx
