@@ -1,0 +1,18 @@
+// The stored forms of the address and settlement records mix fixed fields, strings
+// and references; a reader first walks the whole form with HoldsForm, so that a form
+// cut short is refused before any field of the record changes.
+#pragma once
+
+#include <initializer_list>
+
+#include "gnx/stream.h"
+
+namespace gnx::records {
+
+enum class TItem { kString, kReference, kU16, kU32 };
+
+// Whether the stream holds the items in order from its position; the position is put
+// back either way.
+bool HoldsForm(CStream* stream, std::initializer_list<TItem> items);
+
+}  // namespace gnx::records
