@@ -7,6 +7,7 @@
 #include "gnx/factory.h"
 #include "gnx/geo_graph.h"
 #include "gnx/passage.h"
+#include "gnx/route.h"
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
 #include "gnx/graph.h"
@@ -93,6 +94,13 @@ const TGraphClass kClasses[] = {
      GRAPH_CLASS("CTerminalRouteNode", "CTerminalRouteNode", "CRouteNode") "<protected> "
      FIELD_OF("m_GraphPoint", "CRef", "CGeoPoint") FIELD_OF("m_MapPoint", "CRef", "CGeoPoint")
      TEXT_FIELD_OF("m_NameObject", "CRef", "CAnyObject") FIELD("m_type", "ulong") "</protected> </class>"},
+    // The name strategy's class comes with route naming; the index is never stored; the
+    // styles (an embedded CGeoTools, whose class is not registered) write themselves.
+    {NewFactory<gnx::CRoute>,
+     GRAPH_CLASS("CRoute", "Route", "CPolyline") "<public> " FIELD("Name", "CString") FIELD("Comment", "CString")
+     FIELD("Time", "CTimestamp") "</public> <private> " FIELD("m_Distance", "CLength") FIELD("m_Items", "CAnyArray")
+     FIELD_OF("m_GeoIndex", "CPtr", "CGeoIndex")
+     FIELD_OF("m_NameStrategy", "CSoftRef", "CAnyObject") "</private> </class>"},
 };
 
 }  // namespace
