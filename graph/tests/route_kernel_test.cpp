@@ -20,6 +20,7 @@
 #include "gnx/package.h"
 #include "gnx/passage.h"
 #include "gnx/polyline.h"
+#include "gnx/route.h"
 #include "gnx/route_bitmaps.h"
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
@@ -270,6 +271,39 @@ TEST_F(RoutePaintTest, TerminalPointsDrawBothMarkersGraphPointLast) {
   EXPECT_EQ(m_Canvas->GetIcon(), nullptr);
 }
 
+TEST_F(RoutePaintTest, RoutesDrawSectionsThenTerminalPointsWithTheirOwnStyles) {
+  CPtr<CTerminalRouteNode> start(new CTerminalRouteNode), finish(new CTerminalRouteNode);
+  start->SetGraphPoint(new CGeoPoint(10, 30));
+  finish->SetGraphPoint(new CGeoPoint(50, 30));
+  finish->SetTerminalType(CTerminalRouteNode::kFinish);
+  CPtr<CRouteEdge> section(new CRouteEdge);
+  section->Append(4, 30);
+  section->Append(60, 30);
+  section->SetNodeFrom(start);
+  section->SetNodeTo(finish);
+  CPtrArray<CRouteEdge> list;
+  list.Append(section);
+  CPtr<CRoute> route(new CRoute);
+  route->SetSections(list);
+  // Null parameters: the defaults, the route's own styles. The markers lie over the
+  // line, whole.
+  EXPECT_TRUE(route->DoPaint(m_Canvas, nullptr));
+  EXPECT_EQ(Count(Colour(121)), 16);
+  EXPECT_EQ(Count(Colour(123)), 16);
+  EXPECT_GT(Inked(), 32 + 20);  // the line beyond the markers
+  TDrawParams params;
+  route->DoPaint(m_Canvas, &params);
+  EXPECT_EQ(params.m_Tools, &route->GetGeoTools());
+  TDrawParams keep;
+  keep.m_KeepTools = true;
+  route->DoPaint(m_Canvas, &keep);
+  EXPECT_EQ(keep.m_Tools, nullptr);
+  // Checking goes through the same order.
+  Wipe();
+  route->CheckSelf(m_Canvas, nullptr);
+  EXPECT_EQ(m_Canvas->GetIcon(), nullptr);
+}
+
 // The parts of a route after a request: a terminal start owning its section, which
 // owns the route node it ends at; that node arrived by a temporary passage in front of
 // the road edge.
@@ -375,6 +409,111 @@ TEST_F(RouteKernelTest, ARoutesPartsReadBackInAFreshProcess) {
   g = nullptr;
   Stop();
   EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + stored + "\\]");
+}
+
+// A whole route: S > section 1 (a temporary passage in front of road 0, then road 1) >
+// N, a crossroad > section 2 (road 2) > F, named after settlements.
+std::string DescribeRoute(CRoute* route) {
+  std::string out = "items " + std::to_string(route->GetItemCount()) + " terminals " +
+                    std::to_string(route->GetTerminalNodetCount());
+  CString& name = route->GetName();
+  out += " name " + std::string(name.GetBuffer(), name.GetBuffer() + name.GetLength());
+  CTerminalRouteNode* start = route->GetTerminalNode(0);
+  auto* first = dynamic_cast<CRouteEdge*>(route->GetItem(1));
+  auto* second = dynamic_cast<CRouteEdge*>(route->GetItem(2));
+  if (!start || !first || !second) return out + " broken";
+  auto* crossing = dynamic_cast<CRouteNode*>(first->GetNodeTo());
+  out += " remain " + std::to_string(route->GetRemainDistanceInMeters(start, nullptr)) + "/" +
+         std::to_string(route->GetRemainDistanceInMeters(crossing, nullptr)) + " along " +
+         std::to_string(route->GetRouteDistanceInMeters(first, nullptr));
+  TPoint before{190, 12}, after{250, 5};
+  CRouteEdge* m1 = route->GetNearestEdgeConsideringMoving(&before, 30, crossing, 90);
+  CRouteEdge* m2 = route->GetNearestEdgeConsideringMoving(&after, 30, crossing, 90);
+  out += std::string(" match ") + (m1 == second ? "2" : m1 == first ? "1" : "?") + (m2 == second ? "2" : "?");
+  CArray<CGraphEdge> passages;
+  route->GetPassages(passages);
+  out += " passages " + std::to_string(passages.GetCount());
+  auto* temp = passages.GetCount() ? dynamic_cast<CTempEdge*>(passages.GetAt(0)) : nullptr;
+  auto* real = temp ? dynamic_cast<CCityPassage*>(temp->GetRealEdge()) : nullptr;
+  out += " temp " + (real ? std::to_string(real->GetStreetID()) : std::string("?"));
+  return out;
+}
+
+[[noreturn]] void ReadRouteBack() {
+  auto* client = new CClient;
+  std::string report = "no connection";
+  if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
+    CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
+    CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
+    auto* route = objects && objects->GetCount() > 1 ? dynamic_cast<CRoute*>(objects->GetAt(1)) : nullptr;
+    report = route ? DescribeRoute(route) : "no route";
+  }
+  client->Disconnect();
+  delete client;
+  std::fprintf(stderr, "[%s]\n", report.c_str());
+  std::exit(0);
+}
+
+TEST_F(RouteKernelTest, ARouteWithTemporaryPassagesAnswersAlikeInAFreshProcess) {
+  CPtr<CGraph> g(Chain());
+  CArray<CGraphEdge>* roads = g->GetEdges();
+  CPtr<CRoute> route(Make<CRoute>(Server(), u"CRoute"));
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    auto* start = Make<CTerminalRouteNode>(Server(), u"CTerminalRouteNode");
+    auto* finish = Make<CTerminalRouteNode>(Server(), u"CTerminalRouteNode");
+    auto* crossing = Make<CRouteNode>(Server(), u"CRouteNode");
+    auto* middle = Make<CGraphNode>(Server(), u"CGraphNode");
+    middle->SetValue(40, 0);
+    auto* temp = Make<CTempEdge>(Server(), u"CTempEdge");
+    temp->SetRealEdge(roads->GetAt(0));
+    temp->SetNodeFrom(middle);
+    temp->SetNodeTo(g->GetNodes()->GetAt(1));
+    start->SetValue(40, 0);
+    start->SetGraphPoint(Make<CGeoPoint>(Server(), u"CGeoPoint"));
+    start->GetGraphPoint()->SetValue(40, 0);
+    start->SetNameObject(Settlement(u"Alderby"));
+    finish->SetTerminalType(CTerminalRouteNode::kFinish);
+    finish->SetGraphPoint(Make<CGeoPoint>(Server(), u"CGeoPoint"));
+    finish->GetGraphPoint()->SetValue(300, 0);
+    finish->SetNameObject(Settlement(u"Brookmere"));
+    crossing->SetValue(200, 0);
+    crossing->SetRealNode(g->GetNodes()->GetAt(2));
+    crossing->SetCrossroadType(1);
+    crossing->SetTurnType(2);
+    auto* first = Make<CRouteEdge>(Server(), u"CRouteEdge");
+    auto* second = Make<CRouteEdge>(Server(), u"CRouteEdge");
+    auto* line = Make<CPolyline>(Server(), u"CPolyline");
+    line->Append(40, 0);
+    line->Append(100, 0);
+    temp->SetPolyline(line, nullptr);
+    first->AppendPassage(temp);
+    first->AppendPassage(roads->GetAt(1));
+    second->AppendPassage(roads->GetAt(2));
+    first->SetNodeFrom(start);
+    first->SetNodeTo(crossing);
+    second->SetNodeFrom(crossing);
+    second->SetNodeTo(finish);
+    crossing->SetPrevRouteEdge(first);
+    crossing->SetNextRouteEdge(second);
+    finish->SetPrevRouteEdge(second);
+    start->SetNextRouteEdge(first);
+    CPtrArray<CRouteEdge> list;
+    list.Append(first);
+    list.Append(second);
+    route->SetSections(list);
+    route->SetNameByPoints();
+    m_Map->GetObjectPackage()->GetObjects()->Append(route.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  const std::string expected = DescribeRoute(route);
+  EXPECT_EQ(expected,
+            "items 4 terminals 2 name Alderby - Brookmere remain 260.000000/100.000000 along 160.000000 match 12 "
+            "passages 3 temp 1000");
+  route = nullptr;
+  g = nullptr;
+  Stop();
+  EXPECT_EXIT(ReadRouteBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
 }
 
 }  // namespace
