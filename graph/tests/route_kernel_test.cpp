@@ -340,14 +340,16 @@ std::string Describe(CTerminalRouteNode* start) {
   return out;
 }
 
-[[noreturn]] void ReadBack() {
+// A fresh process's report on object 1 of the map's package, as one bracketed line.
+template <class T>
+[[noreturn]] void ReadBack(std::string (*describe)(T*)) {
   auto* client = new CClient;
   std::string report = "no connection";
   if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
     CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
     CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
-    auto* start = objects && objects->GetCount() > 1 ? dynamic_cast<CTerminalRouteNode*>(objects->GetAt(1)) : nullptr;
-    report = start ? Describe(start) : "no start";
+    auto* object = objects && objects->GetCount() > 1 ? dynamic_cast<T*>(objects->GetAt(1)) : nullptr;
+    report = object ? describe(object) : "not found";
   }
   client->Disconnect();
   delete client;
@@ -408,7 +410,7 @@ TEST_F(RouteKernelTest, ARoutesPartsReadBackInAFreshProcess) {
   start = nullptr;
   g = nullptr;
   Stop();
-  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + stored + "\\]");
+  EXPECT_EXIT(ReadBack(&Describe), ::testing::ExitedWithCode(0), "\\[" + stored + "\\]");
 }
 
 // A whole route: S > section 1 (a temporary passage in front of road 0, then road 1) >
@@ -437,21 +439,6 @@ std::string DescribeRoute(CRoute* route) {
   auto* real = temp ? dynamic_cast<CCityPassage*>(temp->GetRealEdge()) : nullptr;
   out += " temp " + (real ? std::to_string(real->GetStreetID()) : std::string("?"));
   return out;
-}
-
-[[noreturn]] void ReadRouteBack() {
-  auto* client = new CClient;
-  std::string report = "no connection";
-  if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
-    CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
-    CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
-    auto* route = objects && objects->GetCount() > 1 ? dynamic_cast<CRoute*>(objects->GetAt(1)) : nullptr;
-    report = route ? DescribeRoute(route) : "no route";
-  }
-  client->Disconnect();
-  delete client;
-  std::fprintf(stderr, "[%s]\n", report.c_str());
-  std::exit(0);
 }
 
 TEST_F(RouteKernelTest, ARouteWithTemporaryPassagesAnswersAlikeInAFreshProcess) {
@@ -513,7 +500,7 @@ TEST_F(RouteKernelTest, ARouteWithTemporaryPassagesAnswersAlikeInAFreshProcess) 
   route = nullptr;
   g = nullptr;
   Stop();
-  EXPECT_EXIT(ReadRouteBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+  EXPECT_EXIT(ReadBack(&DescribeRoute), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
 }
 
 }  // namespace

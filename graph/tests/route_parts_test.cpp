@@ -16,8 +16,6 @@
 namespace gnx::testing {
 namespace {
 
-constexpr uint16_t kStorage = CAnyObject::kStorageStream;
-
 // Recognisable stand-ins for the library's loaded pictures: handle = 1000 + number.
 void InstallHandleTable() {
   for (uint32_t resource : {102u, 120u, 121u, 122u, 123u, 124u, 164u, 167u, 168u, 169u, 170u, 171u, 172u, 174u,
