@@ -5,7 +5,9 @@
 // fresh system database made there, and the folder removed at the end.
 //
 // A class is registered as a library's connection registers it: inside the
-// registration transaction, with the kernel's library as the current one.
+// registration transaction, with the kernel's library as the current one. A library of
+// the system (the geographic library's geometry, say) is connected as the start-up
+// connects a new program's libraries, which registers its classes.
 #pragma once
 
 #include <stdlib.h>
@@ -19,6 +21,7 @@
 #include "gnx/client.h"
 #include "gnx/factory.h"
 #include "gnx/library.h"
+#include "gnx/library_list.h"
 #include "gnx/server.h"
 #include "gnx/testing/program_folder.h"
 #include "gnx/transaction.h"
@@ -28,6 +31,13 @@
 #include "platform/utf16.h"
 
 namespace bench {
+
+// Ends the process with the reason: a run that cannot set up, or whose two sides
+// disagree, has no figure worth printing.
+[[noreturn]] inline void Fail(const std::string& why) {
+  std::fprintf(stderr, "bench: %s\n", why.c_str());
+  std::exit(1);
+}
 
 class TStartedKernel {
  public:
@@ -57,6 +67,27 @@ class TStartedKernel {
   TStartedKernel& operator=(const TStartedKernel&) = delete;
 
   gnx::CServer* Server() { return client_->GetServer(); }
+  gnx::CClient* Client() { return client_; }
+
+  // Catalogues the library by its handheld name (u"GNXGeoObject.dll") when it is new
+  // and connects it inside the registration transaction.
+  void ConnectLibrary(const char16_t* name) {
+    try {
+      gnx::CTransactor scope(client_->GetTransaction(gnx::CLibrary::kRegistrationTransaction, nullptr));
+      gnx::CLibrary* entry = gnx::FindListedLibrary(gnx::CString(name));
+      gnx::CPtr<gnx::CLibrary> hold(entry ? entry : gnx::CLibrary::NewListedEntry(name));
+      hold->Connect();
+      scope.Commit();
+    } catch (const gnxsys::CException& e) {
+      Fail("library " + platform::ToUtf8(name) + ": " + platform::ToUtf8(e.GetText()));
+    }
+  }
+  // The class registered under name; ends the process when there is none.
+  gnx::CClass* FindClass(const char16_t* name) {
+    gnx::CClass* cls = Server()->FindClass(gnx::CString(name), true);
+    if (!cls) Fail("no class " + platform::ToUtf8(name));
+    return cls;
+  }
 
   // Registers the compiled class T from its descriptor text; its class object.
   template <class T>
@@ -69,17 +100,10 @@ class TStartedKernel {
       if (gnx::CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
     }
     client_->SetCurrLibrary(previous.Get());
-    gnx::CClass* cls = Server()->FindClass(gnx::CString(name), true);
-    if (!cls) Fail("the record class did not register");
-    return cls;
+    return FindClass(name);
   }
 
  private:
-  [[noreturn]] static void Fail(const std::string& why) {
-    std::fprintf(stderr, "bench: %s\n", why.c_str());
-    std::exit(1);
-  }
-
   std::string folder_;
   gnx::CClient* client_ = nullptr;
 };

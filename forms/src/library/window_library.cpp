@@ -9,6 +9,7 @@
 #include "gnx/library.h"
 #include "gnx/server.h"
 #include "gnx/window.h"
+#include "library/entry.h"
 #include "library/seams.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/libraries.h"
@@ -73,7 +74,10 @@ HMODULE GetResourceHandle() { return 0; }
 
 HINSTANCE GetInstanceHandle() { return ::GetModuleHandleW(nullptr); }
 
-HMODULE GetFormsModule() { return platform::ModuleOfAddress(reinterpret_cast<const void*>(&GetFormsModule)); }
+HMODULE GetFormsModule() {
+  if (const HINSTANCE module = forms::EntryModule()) return module;
+  return platform::ModuleOfAddress(reinterpret_cast<const void*>(&GetFormsModule));
+}
 
 bool MSWIsWindow(HWND hwnd) { return ::IsWindow(hwnd) != 0; }
 

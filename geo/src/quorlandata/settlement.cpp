@@ -7,6 +7,8 @@
 namespace gnx {
 
 using records::HoldsForm;
+using records::ReadReferences;
+using records::WriteReferences;
 using records::TItem;
 
 GNX_MEMBER_TABLE(CSettlement) {
@@ -90,40 +92,14 @@ bool CSettlement::GetInscription(CString& text) {
 
 // --- records named by a referenced text, name first ---
 
-bool CDistrict::ObjectToBuffer(CStream* stream) {
-  m_Name.ObjectToBuffer(stream);
-  return m_Geo.ObjectToBuffer(stream);
-}
+bool CDistrict::ObjectToBuffer(CStream* stream) { return WriteReferences(stream, {&m_Name, &m_Geo}); }
+bool CDistrict::ObjectFromBuffer(CStream* stream) { return ReadReferences(stream, {&m_Name, &m_Geo}); }
 
-bool CDistrict::ObjectFromBuffer(CStream* stream) {
-  if (!HoldsForm(stream, {TItem::kReference, TItem::kReference})) return false;
-  m_Name.ObjectFromBuffer(stream);
-  return m_Geo.ObjectFromBuffer(stream);
-}
+bool CParking::ObjectToBuffer(CStream* stream) { return WriteReferences(stream, {&m_Name, &m_Geo}); }
+bool CParking::ObjectFromBuffer(CStream* stream) { return ReadReferences(stream, {&m_Name, &m_Geo}); }
 
-bool CParking::ObjectToBuffer(CStream* stream) {
-  m_Name.ObjectToBuffer(stream);
-  return m_Geo.ObjectToBuffer(stream);
-}
-
-bool CParking::ObjectFromBuffer(CStream* stream) {
-  if (!HoldsForm(stream, {TItem::kReference, TItem::kReference})) return false;
-  m_Name.ObjectFromBuffer(stream);
-  return m_Geo.ObjectFromBuffer(stream);
-}
-
-bool CMetro::ObjectToBuffer(CStream* stream) {
-  m_Name.ObjectToBuffer(stream);
-  m_Scheme.ObjectToBuffer(stream);
-  return m_Geo.ObjectToBuffer(stream);
-}
-
-bool CMetro::ObjectFromBuffer(CStream* stream) {
-  if (!HoldsForm(stream, {TItem::kReference, TItem::kReference, TItem::kReference})) return false;
-  m_Name.ObjectFromBuffer(stream);
-  m_Scheme.ObjectFromBuffer(stream);
-  return m_Geo.ObjectFromBuffer(stream);
-}
+bool CMetro::ObjectToBuffer(CStream* stream) { return WriteReferences(stream, {&m_Name, &m_Scheme, &m_Geo}); }
+bool CMetro::ObjectFromBuffer(CStream* stream) { return ReadReferences(stream, {&m_Name, &m_Scheme, &m_Geo}); }
 
 // --- records with a geometry and texts, geometry first ---
 

@@ -40,4 +40,16 @@ bool HoldsForm(CStream* stream, std::initializer_list<TItem> items) {
   return whole;
 }
 
+bool WriteReferences(CStream* stream, std::initializer_list<CAnyRef*> references) {
+  for (CAnyRef* reference : references) reference->ObjectToBuffer(stream);
+  return true;
+}
+
+bool ReadReferences(CStream* stream, std::initializer_list<CAnyRef*> references) {
+  if (stream->IsUnderflow() || stream->GetRemaining() < 8 * references.size()) return false;
+  bool read = true;
+  for (CAnyRef* reference : references) read = reference->ObjectFromBuffer(stream) && read;
+  return read;
+}
+
 }  // namespace gnx::records

@@ -194,19 +194,13 @@ CAddress* CStreet::GetOddAddress(uint32_t i) {
 
 bool CStreet::WriteStreet(CStream* stream) {
   stream->WriteI32(m_ID);
-  m_Name.ObjectToBuffer(stream);
-  m_Zone.ObjectToBuffer(stream);
-  m_Geo.ObjectToBuffer(stream);
-  return m_Addresses.ObjectToBuffer(stream);
+  return records::WriteReferences(stream, {&m_Name, &m_Zone, &m_Geo, &m_Addresses});
 }
 
 bool CStreet::ReadStreet(CStream* stream) {
   if (stream->IsUnderflow() || stream->GetRemaining() < kStoredBytes) return false;
   stream->ReadI32(m_ID);
-  m_Name.ObjectFromBuffer(stream);
-  m_Zone.ObjectFromBuffer(stream);
-  m_Geo.ObjectFromBuffer(stream);
-  const bool read = m_Addresses.ObjectFromBuffer(stream);
+  const bool read = records::ReadReferences(stream, {&m_Name, &m_Zone, &m_Geo, &m_Addresses});
   ClearLists();
   return read;
 }
@@ -263,16 +257,8 @@ bool CStreetEx::GetInscription(CString& text) {
 
 // --- street inscription ---
 
-bool CStreetInscrip::ObjectToBuffer(CStream* stream) {
-  m_Name.ObjectToBuffer(stream);
-  return m_Geo.ObjectToBuffer(stream);
-}
-
-bool CStreetInscrip::ObjectFromBuffer(CStream* stream) {
-  if (stream->IsUnderflow() || stream->GetRemaining() < 16) return false;
-  m_Name.ObjectFromBuffer(stream);
-  return m_Geo.ObjectFromBuffer(stream);
-}
+bool CStreetInscrip::ObjectToBuffer(CStream* stream) { return records::WriteReferences(stream, {&m_Name, &m_Geo}); }
+bool CStreetInscrip::ObjectFromBuffer(CStream* stream) { return records::ReadReferences(stream, {&m_Name, &m_Geo}); }
 
 bool CStreetInscrip::GetMbr(TRect& r) { return m_Geo.IsExist() && m_Geo->GetMbr(r); }
 

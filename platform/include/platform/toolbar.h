@@ -29,6 +29,31 @@ struct TBADDBITMAP {
   UINT_PTR nID;
 };
 
+// A button's fields by TBIF_ mask (TBIF_BYINDEX: the wParam is an index, not a command).
+struct TBBUTTONINFOW {
+  UINT cbSize;
+  DWORD dwMask;
+  int idCommand;
+  int iImage;
+  BYTE fsState;
+  BYTE fsStyle;
+  WORD cx;
+  DWORD_PTR lParam;
+  LPWSTR pszText;
+  int cchText;
+};
+
+constexpr DWORD TBIF_IMAGE = 0x00000001;
+constexpr DWORD TBIF_TEXT = 0x00000002;
+constexpr DWORD TBIF_STATE = 0x00000004;
+constexpr DWORD TBIF_STYLE = 0x00000008;
+constexpr DWORD TBIF_LPARAM = 0x00000010;
+constexpr DWORD TBIF_COMMAND = 0x00000020;
+constexpr DWORD TBIF_SIZE = 0x00000040;
+constexpr DWORD TBIF_BYINDEX = 0x80000000;
+
+constexpr UINT TBBF_LARGE = 0x0001;
+
 struct TBREPLACEBITMAP {
   HINSTANCE hInstOld;
   UINT_PTR nIDOld;
@@ -94,6 +119,9 @@ constexpr UINT TB_ISBUTTONHIDDEN = 0x040C;
 constexpr UINT TB_ISBUTTONINDETERMINATE = 0x040D;
 constexpr UINT TB_SETSTATE = 0x0411;
 constexpr UINT TB_GETSTATE = 0x0412;
+// TBADDBITMAP: module 0 and a bitmap handle, or a module and a bitmap resource id
+// (loaded from it); -1 when the module has no such bitmap or the handle names none.
+// Answers the index of the first new image.
 constexpr UINT TB_ADDBITMAP = 0x0413;
 constexpr UINT TB_DELETEBUTTON = 0x0416;
 constexpr UINT TB_GETBUTTON = 0x0417;
@@ -105,8 +133,12 @@ constexpr UINT TB_SETBUTTONSIZE = 0x041F;
 constexpr UINT TB_SETBITMAPSIZE = 0x0420;
 constexpr UINT TB_AUTOSIZE = 0x0421;
 constexpr UINT TB_SETPARENT = 0x0425;
+// The buttons wrap into wParam's low word of rows (its high word, "larger", has no
+// effect); the bar's extent goes to the RECT at lParam when given.
 constexpr UINT TB_SETROWS = 0x0427;
 constexpr UINT TB_GETROWS = 0x0428;
+// TBBF_LARGE while the bar's bitmaps are larger than 16 x 15.
+constexpr UINT TB_GETBITMAPFLAGS = 0x0429;
 constexpr UINT TB_SETCMDID = 0x042A;
 constexpr UINT TB_CHANGEBITMAP = 0x042B;
 constexpr UINT TB_GETBITMAP = 0x042C;
@@ -117,14 +149,29 @@ constexpr UINT TB_GETRECT = 0x0433;
 constexpr UINT TB_SETSTYLE = 0x0438;
 constexpr UINT TB_GETSTYLE = 0x0439;
 constexpr UINT TB_GETBUTTONSIZE = 0x043A;
+// Buttons are at least LOWORD(lParam) and (when not 0) at most HIWORD(lParam) wide.
+constexpr UINT TB_SETBUTTONWIDTH = 0x043B;
 constexpr UINT TB_SETMAXTEXTROWS = 0x043C;
 constexpr UINT TB_GETTEXTROWS = 0x043D;
+// TBBUTTONINFOW of the button (wParam a command id, an index with TBIF_BYINDEX): the
+// getter fills what the mask asks (cx: the button's width); the setter changes command,
+// image, state, style, data and text, and refuses TBIF_SIZE (widths follow the bar).
+constexpr UINT TB_GETBUTTONINFOW = 0x043F;
+constexpr UINT TB_SETBUTTONINFOW = 0x0440;
 constexpr UINT TB_INSERTBUTTONW = 0x0443;
 constexpr UINT TB_ADDBUTTONSW = 0x0444;
+// The index of the button under the POINT at lParam (client coordinates); a separator
+// answers -1 - its index, an empty place -1 - the number of items.
+constexpr UINT TB_HITTEST = 0x0445;
+// Module 0: lParam is a run of texts, each ended by 0 and the run by an empty one (a
+// numeric lParam, below 0x10000, is refused). A module: lParam is the id of a string
+// of its table. Answers the first new index, -1 when there is nothing to add.
 constexpr UINT TB_ADDSTRINGW = 0x044D;
 // The handheld's tool tips: wParam the number of texts, lParam an array of them.
 constexpr UINT TB_SETTOOLTIPS = 0x0451;
 constexpr UINT TB_INSERTBUTTON = TB_INSERTBUTTONW;
+constexpr UINT TB_GETBUTTONINFO = TB_GETBUTTONINFOW;
+constexpr UINT TB_SETBUTTONINFO = TB_SETBUTTONINFOW;
 constexpr UINT TB_ADDBUTTONS = TB_ADDBUTTONSW;
 constexpr UINT TB_ADDSTRING = TB_ADDSTRINGW;
 

@@ -12,6 +12,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/image_list.h"
 #include "platform/painting.h"
+#include "platform/resources.h"
 #include "platform/screen.h"
 #include "platform/timers.h"
 
@@ -34,6 +35,8 @@ struct ToolBar {
   int button_h = kDefaultButtonHeight;
   int bitmap_w = 16;
   int bitmap_h = 15;
+  int min_w = 0;  // TB_SETBUTTONWIDTH's limits (0: none)
+  int max_w = 0;
   int max_text_rows = 1;
   int rows = 1;
   SIZE extent{0, 0};
@@ -92,10 +95,15 @@ void HideTip(HWND hwnd, ToolBar& bar) {
 }
 
 // An auto-size button with a text is as wide as the text needs (at least a button).
+// Within the limits TB_SETBUTTONWIDTH gave.
 int ButtonWidth(HDC dc, const ToolBar& bar, const TBBUTTON& b) {
   const std::u16string* text = TextOf(bar, b);
-  if (text == nullptr || (b.fsStyle & TBSTYLE_AUTOSIZE) == 0 || dc == 0) return bar.button_w;
-  return std::max(bar.button_w, controls::TextWidth(dc, *text) + 2 * ScaleToScreen(kTextMargin96));
+  int w = bar.button_w;
+  if (text != nullptr && (b.fsStyle & TBSTYLE_AUTOSIZE) != 0 && dc != 0)
+    w = std::max(bar.button_w, controls::TextWidth(dc, *text) + 2 * ScaleToScreen(kTextMargin96));
+  w = std::max(w, bar.min_w);
+  if (bar.max_w > 0) w = std::min(w, bar.max_w);
+  return w;
 }
 
 // Places every item from (0,0): see the header for the rules.
@@ -192,8 +200,16 @@ LRESULT InsertButtons(HWND hwnd, ToolBar& bar, size_t at, const TBBUTTON* record
 
 int AddBitmap(ToolBar& bar, int count, const TBADDBITMAP* add) {
   if (add == nullptr || count <= 0) return -1;
+  HBITMAP bitmap = static_cast<HBITMAP>(add->nID);
+  if (add->hInst != 0) {
+    // A resource of the module: loaded; none there adds nothing.
+    bitmap = LoadBitmapW(add->hInst, MAKEINTRESOURCEW(static_cast<UINT>(add->nID)));
+    if (bitmap == 0) return -1;
+  } else if (GetObjectType(bitmap) != OBJ_BITMAP) {
+    return -1;  // a number that names no bitmap (a resource id no module held)
+  }
   int first = bar.image_count;
-  bar.strips.push_back(ImageStrip{static_cast<HBITMAP>(add->nID), count});
+  bar.strips.push_back(ImageStrip{bitmap, count});
   bar.image_count += count;
   return first;
 }
@@ -211,9 +227,19 @@ LRESULT ReplaceBitmap(HWND hwnd, ToolBar& bar, const TBREPLACEBITMAP* r) {
   return FALSE;
 }
 
-// Adds one string, or (module 0) a run of texts each ended by 0 and the run by two.
+// Adds one string of a module's table, or (module 0) a run of texts each ended by 0 and
+// the run by an empty one. A numeric lParam is an id, never read as a text.
 LRESULT AddStrings(ToolBar& bar, WPARAM module, LPARAM text) {
-  if (module != 0 || text == 0) return -1;  // resource strings: none are asked for
+  const bool numeric = static_cast<uintptr_t>(text) < 0x10000;
+  if (module != 0) {
+    if (!numeric) return -1;
+    char16_t buffer[1024] = {};
+    const int n = LoadStringW(static_cast<HMODULE>(module), static_cast<UINT>(text), buffer, 1024);
+    if (n <= 0) return -1;
+    bar.strings.emplace_back(buffer, static_cast<size_t>(n));
+    return static_cast<LRESULT>(bar.strings.size() - 1);
+  }
+  if (numeric) return -1;
   const char16_t* p = reinterpret_cast<const char16_t*>(text);
   int first = static_cast<int>(bar.strings.size());
   do {
@@ -222,6 +248,78 @@ LRESULT AddStrings(ToolBar& bar, WPARAM module, LPARAM text) {
     p += s.size() + 1;
   } while (*p != 0);
   return first;
+}
+
+// The button the info record names: by index with TBIF_BYINDEX, else by command.
+int InfoTarget(const ToolBar& bar, WPARAM which, const TBBUTTONINFOW* info) {
+  if (info == nullptr) return -1;
+  if (info->dwMask & TBIF_BYINDEX) return which < bar.buttons.size() ? static_cast<int>(which) : -1;
+  return IndexOfCommand(bar, which);
+}
+
+LRESULT GetButtonInfo(const ToolBar& bar, WPARAM which, TBBUTTONINFOW* info) {
+  const int i = InfoTarget(bar, which, info);
+  if (i < 0) return -1;
+  const TBBUTTON& b = bar.buttons[static_cast<size_t>(i)];
+  if (info->dwMask & TBIF_COMMAND) info->idCommand = b.idCommand;
+  if (info->dwMask & TBIF_IMAGE) info->iImage = b.iBitmap;
+  if (info->dwMask & TBIF_STATE) info->fsState = b.fsState;
+  if (info->dwMask & TBIF_STYLE) info->fsStyle = b.fsStyle;
+  if (info->dwMask & TBIF_LPARAM) info->lParam = b.dwData;
+  if (info->dwMask & TBIF_SIZE) {
+    const RECT& r = bar.rects[static_cast<size_t>(i)];
+    info->cx = static_cast<WORD>(r.right - r.left);
+  }
+  if ((info->dwMask & TBIF_TEXT) && info->pszText != nullptr && info->cchText > 0) {
+    const std::u16string* text = b.iString >= 0 && b.iString < static_cast<intptr_t>(bar.strings.size())
+                                     ? &bar.strings[static_cast<size_t>(b.iString)]
+                                     : nullptr;
+    const size_t n = text ? std::min(text->size(), static_cast<size_t>(info->cchText - 1)) : 0;
+    if (text) std::copy(text->begin(), text->begin() + static_cast<long>(n), info->pszText);
+    info->pszText[n] = 0;
+  }
+  return i;
+}
+
+LRESULT SetButtonInfo(HWND hwnd, ToolBar& bar, WPARAM which, const TBBUTTONINFOW* info) {
+  const int i = InfoTarget(bar, which, info);
+  if (i < 0 || (info->dwMask & TBIF_SIZE)) return FALSE;
+  TBBUTTON& b = bar.buttons[static_cast<size_t>(i)];
+  if (info->dwMask & TBIF_COMMAND) b.idCommand = info->idCommand;
+  if (info->dwMask & TBIF_IMAGE) b.iBitmap = info->iImage;
+  if (info->dwMask & TBIF_STATE) b.fsState = info->fsState;
+  if (info->dwMask & TBIF_STYLE) b.fsStyle = info->fsStyle;
+  if (info->dwMask & TBIF_LPARAM) b.dwData = info->lParam;
+  if ((info->dwMask & TBIF_TEXT) && info->pszText != nullptr) {
+    bar.strings.emplace_back(info->pszText);
+    b.iString = static_cast<intptr_t>(bar.strings.size() - 1);
+  }
+  Relayout(hwnd, bar);
+  return TRUE;
+}
+
+// Wraps the visible buttons into rows of equal count (the last may hold fewer).
+void SetRows(HWND hwnd, ToolBar& bar, int rows, RECT* extent) {
+  std::vector<size_t> shown;
+  for (size_t i = 0; i < bar.buttons.size(); ++i) {
+    bar.buttons[i].fsState &= static_cast<BYTE>(~TBSTATE_WRAP);
+    if (!(bar.buttons[i].fsState & TBSTATE_HIDDEN)) shown.push_back(i);
+  }
+  rows = std::max(1, rows);
+  const size_t per = shown.empty() ? 1 : (shown.size() + static_cast<size_t>(rows) - 1) / static_cast<size_t>(rows);
+  for (size_t k = per; k < shown.size(); k += per) bar.buttons[shown[k - 1]].fsState |= TBSTATE_WRAP;
+  Relayout(hwnd, bar);
+  if (extent != nullptr) *extent = RECT{0, 0, bar.extent.cx, bar.extent.cy};
+}
+
+LRESULT HitTest(const ToolBar& bar, const POINT* p) {
+  if (p == nullptr) return -1;
+  for (size_t i = 0; i < bar.rects.size(); ++i) {
+    const RECT& r = bar.rects[i];
+    if (p->x < r.left || p->x >= r.right || p->y < r.top || p->y >= r.bottom || r.right <= r.left) continue;
+    return IsSeparator(bar.buttons[i]) ? -1 - static_cast<LRESULT>(i) : static_cast<LRESULT>(i);
+  }
+  return -1 - static_cast<LRESULT>(bar.buttons.size());
 }
 
 void DrawImage(HDC dc, const ToolBar& bar, int index, int x, int y) {
@@ -473,6 +571,22 @@ LRESULT ToolBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case TB_GETROWS:
       return bar->rows;
+    case TB_SETROWS:
+      SetRows(hwnd, *bar, LOWORD(wParam), reinterpret_cast<RECT*>(lParam));
+      return 0;
+    case TB_GETBITMAPFLAGS:
+      return (bar->bitmap_w > 16 || bar->bitmap_h > 15) ? TBBF_LARGE : 0;
+    case TB_SETBUTTONWIDTH:
+      bar->min_w = LOWORD(lParam);
+      bar->max_w = HIWORD(lParam);
+      Relayout(hwnd, *bar);
+      return TRUE;
+    case TB_GETBUTTONINFOW:
+      return GetButtonInfo(*bar, wParam, reinterpret_cast<TBBUTTONINFOW*>(lParam));
+    case TB_SETBUTTONINFOW:
+      return SetButtonInfo(hwnd, *bar, wParam, reinterpret_cast<const TBBUTTONINFOW*>(lParam));
+    case TB_HITTEST:
+      return HitTest(*bar, reinterpret_cast<const POINT*>(lParam));
     case TB_SETCMDID:
       if (wParam >= bar->buttons.size()) return FALSE;
       bar->buttons[wParam].idCommand = static_cast<int>(lParam);

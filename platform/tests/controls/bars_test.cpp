@@ -5,6 +5,7 @@
 #include "controls_fixture.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/libraries.h"
 #include "platform/status_bar.h"
 #include "platform/tab_control.h"
 #include "platform/toolbar.h"
@@ -169,6 +170,82 @@ TEST_F(ToolBarTest, TapOnAnEnabledButtonSendsItsCommandToTheOwner) {
   SendMessageW(bar, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
   SendMessageW(bar, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
   EXPECT_EQ(owner_commands, 1);
+}
+
+TEST_F(ToolBarTest, ResourcesComeFromTheModuleTheRecordNames) {
+  HWND bar = MakeBar({Button(0, 1)});
+  const HMODULE program = GetModuleHandleW(nullptr);
+  // A bitmap resource of the module is loaded; an id the module lacks adds nothing.
+  TBADDBITMAP resource{program, 7};
+  EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&resource)), 0);
+  TBADDBITMAP missing{program, 4242};
+  EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&missing)), -1);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&resource)), 1);
+  TBADDBITMAP number{0, 4242};  // no bitmap handle
+  EXPECT_EQ(SendMessageW(bar, TB_ADDBITMAP, 1, reinterpret_cast<LPARAM>(&number)), -1);
+  // A string of the module's table by id; missing ones and bare ids without a module
+  // add nothing, and a numeric lParam is never read as a text.
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, program, 1), 0);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, program, 999), -1);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, 0, 1), -1);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, 0, 0xFFFF), -1);
+  EXPECT_EQ(SendMessageW(bar, TB_ADDSTRING, 0, reinterpret_cast<LPARAM>(u"Two\0")), 1);
+  char16_t text[32] = {};
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_TEXT | TBIF_BYINDEX;
+  info.pszText = text;
+  info.cchText = 32;
+  TBBUTTON with = Button(0, 5);
+  with.iString = 0;
+  SendMessageW(bar, TB_INSERTBUTTON, 1, reinterpret_cast<LPARAM>(&with));
+  EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFO, 1, reinterpret_cast<LPARAM>(&info)), 1);
+  EXPECT_EQ(std::u16string(text), u"program one");
+}
+
+TEST_F(ToolBarTest, RowsWidthsButtonInfoAndHitTests) {
+  HWND bar = MakeBar({Button(0, 1), Button(1, 2), Separator(6), Button(2, 3), Button(3, 4)});
+  // Widths held between the limits.
+  EXPECT_TRUE(SendMessageW(bar, TB_SETBUTTONWIDTH, 0, MAKELPARAM(30, 40)));
+  EXPECT_EQ(Rects(bar)[1], (RECT{30, 0, 60, 22}));
+  EXPECT_TRUE(SendMessageW(bar, TB_SETBUTTONWIDTH, 0, MAKELPARAM(0, 10)));
+  EXPECT_EQ(Rects(bar)[1], (RECT{10, 0, 20, 22}));
+  SendMessageW(bar, TB_SETBUTTONWIDTH, 0, 0);
+  // Hit tests: a button, a separator, nothing.
+  POINT on{23 + 5, 5}, gap{46 + 2, 5}, off{500, 5};
+  EXPECT_EQ(SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&on)), 1);
+  EXPECT_EQ(SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&gap)), -3);
+  EXPECT_EQ(SendMessageW(bar, TB_HITTEST, 0, reinterpret_cast<LPARAM>(&off)), -6);
+  // Two rows of the five items: the first ends at the separator, whose width becomes
+  // the gap between the rows.
+  RECT extent{};
+  SendMessageW(bar, TB_SETROWS, MAKEWPARAM(2, 0), reinterpret_cast<LPARAM>(&extent));
+  EXPECT_EQ(SendMessageW(bar, TB_GETROWS, 0, 0), 2);
+  EXPECT_EQ(extent.bottom, 22 + 6 + 22);
+  EXPECT_EQ(Rects(bar)[3], (RECT{0, 28, 23, 50}));
+  // Button information by command and by index; a size cannot be set.
+  TBBUTTONINFOW info{};
+  info.cbSize = sizeof info;
+  info.dwMask = TBIF_COMMAND | TBIF_IMAGE | TBIF_STATE | TBIF_LPARAM | TBIF_SIZE;
+  EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFO, 2, reinterpret_cast<LPARAM>(&info)), 1);
+  EXPECT_EQ(info.idCommand, 2);
+  EXPECT_EQ(info.iImage, 1);
+  EXPECT_EQ(info.cx, 23);
+  info.dwMask = TBIF_COMMAND | TBIF_LPARAM | TBIF_BYINDEX;
+  info.idCommand = 20;
+  info.lParam = 77;
+  EXPECT_TRUE(SendMessageW(bar, TB_SETBUTTONINFO, 1, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 20, 0), 1);
+  TBBUTTON read{};
+  SendMessageW(bar, TB_GETBUTTON, 1, reinterpret_cast<LPARAM>(&read));
+  EXPECT_EQ(read.dwData, DWORD_PTR{77});
+  info.dwMask = TBIF_SIZE;
+  EXPECT_FALSE(SendMessageW(bar, TB_SETBUTTONINFO, 20, reinterpret_cast<LPARAM>(&info)));
+  EXPECT_EQ(SendMessageW(bar, TB_GETBUTTONINFO, 99, reinterpret_cast<LPARAM>(&info)), -1);
+  // Large bitmaps are flagged.
+  EXPECT_EQ(SendMessageW(bar, TB_GETBITMAPFLAGS, 0, 0), 0);
+  SendMessageW(bar, TB_SETBITMAPSIZE, 0, MAKELPARAM(32, 32));
+  EXPECT_EQ(SendMessageW(bar, TB_GETBITMAPFLAGS, 0, 0), LRESULT{TBBF_LARGE});
 }
 
 TEST_F(ToolBarTest, MessagesAnswerAsTheWrappersExpect) {

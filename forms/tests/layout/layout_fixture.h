@@ -1,0 +1,96 @@
+// Test support for window layouts: map records, and an owner window that makes its
+// child controls when it is created (before the window core reads its map, as the
+// program's windows do) and may answer size queries for them.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "forms_fixture.h"
+#include "gnx/rect.h"
+#include "gnx/win_layout.h"
+#include "gnx/window.h"
+#include "platform/common_controls.h"
+
+namespace gnx::testing {
+
+// A record in use.
+inline TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
+  TWinrect r{};
+  r.m_Flags = flags;
+  r.m_ID = id;
+  r.m_Param = param;
+  r.m_InUse = true;
+  return r;
+}
+// A group's margins in its id field.
+inline int32_t Margins(int16_t horizontal, int16_t vertical) {
+  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(vertical)) << 16) |
+                              static_cast<uint16_t>(horizontal));
+}
+// A remembered size in a to-fit record's parameter.
+inline int32_t Packed(int32_t width, int32_t height) {
+  return static_cast<int32_t>((static_cast<uint32_t>(height) << 16) | (static_cast<uint32_t>(width) & 0xFFFF));
+}
+inline TWinrect End() { return Rec(0xF0); }
+inline TWinrect Last() { return Rec(0); }
+
+class CLayoutOwner : public CWindow {
+ public:
+  const TWinrect* GetLayoutMap() override { return m_Map.empty() ? nullptr : m_Map.data(); }
+  bool GetSizeInfo(TSizeinfo& info, int32_t id) override {
+    const auto it = m_Minimums.find(id);
+    if (it == m_Minimums.end()) return false;
+    info.m_Minimum = it->second;
+    return true;
+  }
+  // The answer given to notifications, when not 0.
+  bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (m_NotifyAnswer == 0) return CWindow::OnNotify(wParam, lParam, result);
+    m_Notified = reinterpret_cast<const NMHDR*>(lParam)->code;
+    *result = m_NotifyAnswer;
+    return true;
+  }
+  LRESULT OnCreate(LPARAM createStruct) {
+    if (m_MakeChildren) m_MakeChildren(GetHandle());
+    return CWindow::OnCreate(createStruct);
+  }
+  // Lets go of what the test gave it, so that nothing outlives the test on the heap.
+  void Forget() {
+    std::vector<TWinrect>().swap(m_Map);
+    std::map<int32_t, TSize>().swap(m_Minimums);
+    m_MakeChildren = nullptr;
+  }
+  GNX_DECLARE_MESSAGE_MAP()
+
+  std::vector<TWinrect> m_Map;
+  std::map<int32_t, TSize> m_Minimums;  // the limits the owner gives for its controls
+  std::function<void(HWND)> m_MakeChildren;
+  LRESULT m_NotifyAnswer = 0;
+  UINT m_Notified = 0;
+};
+
+// A recording child control ("Recorder") with the id, named by its text.
+HWND MakeControl(HWND parent, const char16_t* name, int id);
+// "minX,minY,maxX,maxY".
+std::string Show(const TLongRect& r);
+// A control's rectangle in its parent's client coordinates.
+TLongRect PlaceOf(HWND child);
+// Sizes the window so that its client area has the size.
+void FitClient(HWND hwnd, int width, int height);
+
+// Owners made by MakeOwner are destroyed after the test, their test data let go first.
+class LayoutTest : public FormsTest {
+ protected:
+  void TearDown() override;
+  // A shown pop-up at (10, 20) with the client size, the map and the children.
+  CLayoutOwner* MakeOwner(std::vector<TWinrect> map, int width, int height,
+                          std::function<void(HWND)> children = nullptr);
+  // Destroys the last owner made.
+  void DropLastOwner();
+  std::vector<CPtr<CLayoutOwner>> m_Owners;
+};
+
+}  // namespace gnx::testing

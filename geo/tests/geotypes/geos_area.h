@@ -1,0 +1,214 @@
+// Area results as GEOS sees them: our polygons, areas with holes and composites of
+// them as one GEOS (multi)polygon, with each component's area, perimeter and holes.
+// Tests and benchmarks only; no test framework (gtest's comparison is area_result.h).
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "geos_oracle.h"
+#include "gnx/complex_area.h"
+#include "gnx/geo_object.h"
+#include "gnx/polygon.h"
+
+namespace gnx::testing {
+
+inline std::vector<TPoint> PointsOf(CPoly* p) {
+  return std::vector<TPoint>(p->GetPoints()->GetPoints(), p->GetPoints()->GetPoints() + p->GetPoints()->GetCount());
+}
+
+inline double Length(const std::vector<TPoint>& r) {
+  double p = 0;
+  for (size_t i = 1; i < r.size(); ++i) p += std::hypot(r[i].x - r[i - 1].x, r[i].y - r[i - 1].y);
+  return p;
+}
+
+inline double SignedArea(const std::vector<TPoint>& ring) {
+  double s = 0;
+  for (size_t i = 1; i < ring.size(); ++i) s += double(ring[i].x) * ring[i - 1].y - double(ring[i - 1].x) * ring[i].y;
+  return s / 2;
+}
+
+// A ring that passes a vertex more than once, cut into simple loops there.
+inline void SplitLoops(std::vector<TPoint> ring, std::vector<std::vector<TPoint>>& loops) {
+  if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+  for (size_t i = 0; i < ring.size(); ++i)
+    for (size_t j = i + 1; j < ring.size(); ++j)
+      if (ring[i] == ring[j]) {
+        std::vector<TPoint> inner(ring.begin() + static_cast<long>(i), ring.begin() + static_cast<long>(j));
+        std::vector<TPoint> outer(ring.begin(), ring.begin() + static_cast<long>(i));
+        outer.insert(outer.end(), ring.begin() + static_cast<long>(j), ring.end());
+        inner.push_back(inner.front());
+        outer.push_back(outer.front());
+        SplitLoops(inner, loops);
+        SplitLoops(outer, loops);
+        return;
+      }
+  if (ring.size() < 3) return;
+  ring.push_back(ring.front());
+  loops.push_back(ring);
+}
+
+// Our area result as GEOS polygons: shells and holes, each hole in the shell that
+// covers it. known is false for a composite whose parts cannot be listed.
+class AreaResult {
+ public:
+  AreaResult(GeosOracle& geos, CGeoType* result) : m_Geos(geos) {
+    if (result) Add(result);
+  }
+  ~AreaResult() {
+    if (m_Geometry) GEOSGeom_destroy_r(m_Geos.Context(), m_Geometry);
+  }
+  bool known = true;
+  bool directionsOk = true;
+  int components = 0;
+  struct TComponent {
+    double area, perimeter;
+    int holes;
+    int bigHoles;  // holes of area at least 1.5 x their perimeter (no slivers)
+  };
+  std::vector<TComponent> parts;
+
+  GEOSGeometry* Geometry() {
+    if (!m_Geometry) Build();
+    return m_Geometry;
+  }
+  // Whether every vertex that is neither A's nor B's lies exactly on both rings: a
+  // crossing the grid cannot hold moves its result, which may then touch or cross
+  // itself where the exact result does not.
+  bool Exact(const std::vector<TPoint>& a, const std::vector<TPoint>& b) const {
+    auto isVertex = [](const std::vector<TPoint>& r, const TPoint& p) { return std::find(r.begin(), r.end(), p) != r.end(); };
+    auto onRing = [](const std::vector<TPoint>& r, const TPoint& p) {
+      for (size_t i = 1; i < r.size(); ++i) {
+        const int64_t cx = int64_t(r[i].x - r[i - 1].x) * (p.y - r[i - 1].y) - int64_t(r[i].y - r[i - 1].y) * (p.x - r[i - 1].x);
+        if (cx == 0 && std::min(r[i].x, r[i - 1].x) <= p.x && p.x <= std::max(r[i].x, r[i - 1].x) &&
+            std::min(r[i].y, r[i - 1].y) <= p.y && p.y <= std::max(r[i].y, r[i - 1].y))
+          return true;
+      }
+      return false;
+    };
+    for (const auto* set : {&m_Shells, &m_Holes})
+      for (const auto& ring : *set)
+        for (const TPoint& p : ring)
+          if (!isVertex(a, p) && !isVertex(b, p) && !(onRing(a, p) && onRing(b, p))) return false;
+    return true;
+  }
+
+ private:
+  void AddRing(const std::vector<TPoint>& ring, bool contourIsHole) {
+    std::vector<std::vector<TPoint>> loops;
+    SplitLoops(ring, loops);
+    for (auto& loop : loops) {
+      const double a = SignedArea(loop);
+      if (a == 0) continue;
+      const bool hole = contourIsHole || a < 0;
+      (hole ? m_Holes : m_Shells).push_back(loop);
+    }
+  }
+  void Add(CGeoType* g) {
+    const int32_t t = g->GetType();
+    if (t & CGeoType::kComposite) {
+      CAnyArray* groups = static_cast<CGeoObject*>(g)->GetGroups();
+      if (!groups) {
+        known = false;
+        return;
+      }
+      for (uint32_t i = 0; i < groups->GetCount(); ++i) {
+        auto* group = static_cast<CAnyArray*>(groups->DoGetInstance(i));
+        for (uint32_t k = 0; group && k < group->GetCount(); ++k) Add(static_cast<CGeoType*>(group->DoGetInstance(k)));
+      }
+      return;
+    }
+    if ((t & 0xFFFF) == CGeoType::kArea || (t & 0xFFFF) == CGeoType::kAreaCircle) {
+      auto* p = static_cast<CPolygon*>(g);
+      // A traced piece of no area is degenerate: kept in the result, left out here.
+      directionsOk = directionsOk && p->GetDirection(0, -1) != cdNegative;
+      AddRing(PointsOf(p), false);
+    } else if ((t & 0xFFFF) == CGeoType::kComplexArea) {
+      CAnyArray* contours = static_cast<CComplexArea*>(g)->GetPolygons();
+      for (uint32_t i = 0; i < contours->GetCount(); ++i) {
+        auto* p = static_cast<CPolygon*>(contours->DoGetInstance(i));
+        if (i == 0) directionsOk = directionsOk && p->GetDirection(0, -1) != cdNegative;
+        AddRing(PointsOf(p), i > 0);
+      }
+    }
+    // Lines and points are set aside.
+  }
+  GEOSGeometry* Ring(const std::vector<TPoint>& r) {
+    GEOSContextHandle_t h = m_Geos.Context();
+    GEOSCoordSequence* s = GEOSCoordSeq_create_r(h, static_cast<unsigned>(r.size()), 2);
+    for (size_t i = 0; i < r.size(); ++i) GEOSCoordSeq_setXY_r(h, s, static_cast<unsigned>(i), r[i].x, r[i].y);
+    return GEOSGeom_createLinearRing_r(h, s);
+  }
+  // The box of a ring: MinX, MinY, MaxX, MaxY.
+  static std::vector<TCoord> Box(const std::vector<TPoint>& r) {
+    std::vector<TCoord> box = {r[0].x, r[0].y, r[0].x, r[0].y};
+    for (const TPoint& p : r) {
+      box[0] = std::min(box[0], p.x);
+      box[1] = std::min(box[1], p.y);
+      box[2] = std::max(box[2], p.x);
+      box[3] = std::max(box[3], p.y);
+    }
+    return box;
+  }
+  void Build() {
+    GEOSContextHandle_t h = m_Geos.Context();
+    std::vector<std::vector<size_t>> holesOf(m_Shells.size());
+    // Each shell prepared once, and asked only about holes inside its box: results with
+    // hundreds of holes in shells of thousands of vertices stay quick to place.
+    std::vector<GEOSGeometry*> shellPolys;
+    std::vector<const GEOSPreparedGeometry*> prepared;
+    std::vector<std::vector<TCoord>> shellBoxes;
+    for (auto& s : m_Shells) {
+      shellPolys.push_back(GEOSGeom_createPolygon_r(h, Ring(s), nullptr, 0));
+      prepared.push_back(GEOSPrepare_r(h, shellPolys.back()));
+      shellBoxes.push_back(Box(s));
+    }
+    for (size_t k = 0; k < m_Holes.size(); ++k) {
+      GEOSGeometry* hp = GEOSGeom_createPolygon_r(h, Ring(m_Holes[k]), nullptr, 0);
+      const std::vector<TCoord> holeBox = Box(m_Holes[k]);
+      size_t best = m_Shells.size();
+      double bestArea = 0;
+      for (size_t s = 0; s < m_Shells.size(); ++s) {
+        const std::vector<TCoord>& b = shellBoxes[s];
+        if (holeBox[0] < b[0] || holeBox[1] < b[1] || holeBox[2] > b[2] || holeBox[3] > b[3]) continue;
+        if (GEOSPreparedCovers_r(h, prepared[s], hp) == 1 && (best == m_Shells.size() || std::abs(SignedArea(m_Shells[s])) < bestArea)) {
+          best = s;
+          bestArea = std::abs(SignedArea(m_Shells[s]));
+        }
+      }
+      GEOSGeom_destroy_r(h, hp);
+      if (best == m_Shells.size()) directionsOk = false;  // a hole in no shell
+      else holesOf[best].push_back(k);
+    }
+    for (const GEOSPreparedGeometry* g : prepared) GEOSPreparedGeom_destroy_r(h, g);
+    for (GEOSGeometry* g : shellPolys) GEOSGeom_destroy_r(h, g);
+    std::vector<GEOSGeometry*> polys;
+    for (size_t s = 0; s < m_Shells.size(); ++s) {
+      std::vector<GEOSGeometry*> holes;
+      double area = std::abs(SignedArea(m_Shells[s])), perimeter = Length(m_Shells[s]);
+      int big = 0;
+      for (size_t k : holesOf[s]) {
+        if (std::abs(SignedArea(m_Holes[k])) >= 1.5 * Length(m_Holes[k])) ++big;
+        holes.push_back(Ring(m_Holes[k]));
+        area -= std::abs(SignedArea(m_Holes[k]));
+        perimeter += Length(m_Holes[k]);
+      }
+      polys.push_back(GEOSGeom_createPolygon_r(h, Ring(m_Shells[s]), holes.data(), static_cast<unsigned>(holes.size())));
+      parts.push_back({area, perimeter, static_cast<int>(holes.size()), big});
+    }
+    components = static_cast<int>(polys.size());
+    m_Geometry = polys.size() == 1 ? polys[0]
+                                   : GEOSGeom_createCollection_r(h, GEOS_MULTIPOLYGON, polys.data(),
+                                                                 static_cast<unsigned>(polys.size()));
+  }
+
+  GeosOracle& m_Geos;
+  std::vector<std::vector<TPoint>> m_Shells, m_Holes;
+  GEOSGeometry* m_Geometry = nullptr;
+};
+
+}  // namespace gnx::testing
