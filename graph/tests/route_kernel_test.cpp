@@ -16,7 +16,9 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
+#include "gnx/geo_graph.h"
 #include "gnx/graph.h"
+#include "gnx/name_strategy.h"
 #include "gnx/package.h"
 #include "gnx/passage.h"
 #include "gnx/polyline.h"
@@ -144,6 +146,41 @@ TEST_F(RouteKernelTest, CountryNodesAndSectionsAreNamedAfterSettlements) {
   to->SetRealNode(outside);
   section->SetNameByNodes();
   EXPECT_EQ(std::u16string(section->GetName().GetBuffer()), u"Alderby - ");
+}
+
+// Two ways out of a node: a split of a one-way road (one way in) asks the fork test; a
+// node of a two-way road (two ways in) is no crossroad.
+TEST_F(RouteKernelTest, TwoWaysOutAskTheForkTestOnlyWhenOneLeadsIn) {
+  struct TFork : CNameStrategy {
+    int32_t GetForkType(CGraphNode*, CGraphEdge*) override { return 3; }
+  };
+  CPtr<CGeoGraph> g(Make<CGeoGraph>(Server(), u"CGeoGraph"));
+  auto road = [&](CGraphNode* a, CGraphNode* b) {
+    CGraphEdge* e = g->CreateEdge(a, b, nullptr);
+    auto* line = Make<CPolyline>(Server(), u"CPolyline");
+    line->Append(a->GetX(), a->GetY());
+    line->Append(b->GetX(), b->GetY());
+    g->SetPolyline(e, line);
+    return e;
+  };
+  CGraphNode* in = g->CreateNode(0, -100);
+  CGraphNode* split = g->CreateNode(0, 0);
+  CGraphNode* left = g->CreateNode(-50, 100);
+  CGraphNode* right = g->CreateNode(50, 100);
+  road(in, split);
+  CGraphEdge* out = road(split, left);
+  road(split, right);
+  CPtr<CRouteNode> node(new CRouteNode);
+  node->SetRealNode(split);
+  CPtr<CNameStrategy> base(new CNameStrategy);
+  CPtr<CNameStrategy> forks(new TFork);
+  EXPECT_EQ(base->GetCrossroadType(node, out), 0);  // no graph
+  base->SetGraph(g);
+  forks->SetGraph(g);
+  EXPECT_EQ(base->GetCrossroadType(node, out), 1);
+  EXPECT_EQ(forks->GetCrossroadType(node, out), 3);
+  road(left, split);  // a second way in
+  EXPECT_EQ(forks->GetCrossroadType(node, out), 0);
 }
 
 // A canvas over a 64 x 64 memory surface; the pictures are 4 x 4 squares of colours of

@@ -8,6 +8,7 @@
 
 #include "gnx/any_projection.h"
 #include "gnx/geo_index.h"
+#include "gnx/name_strategy.h"
 #include "gnx/query_context.h"
 #include "gnx/rect.h"
 #include "gnx/route.h"
@@ -322,6 +323,39 @@ TEST_F(RouteTest, NamedAfterItsEndPoints) {
   noTerminal->GetName() = u"kept";
   noTerminal->SetNameByPoints();
   EXPECT_EQ(std::u16string(noTerminal->GetName().GetBuffer()), u"kept");
+}
+
+// A strategy names unnamed sections on demand; the section keeps the name.
+TEST_F(RouteTest, TheStrategyNamesSectionsAheadAndOnDemand) {
+  struct TNumbered : CNameStrategy {
+    void GetSectionName(CRouteEdge* section, CString& name) override {
+      name = u"Road ";
+      name += static_cast<char16_t>(u'0' + section->GetPoints()->GetPointX(0) / 100);
+    }
+  };
+  CString text(u"kept");
+  m_Route->GetAheadSectionName(m_N1, text);  // no strategy
+  EXPECT_EQ(std::u16string(text.GetBuffer()), u"kept");
+  CPtr<CNameStrategy> strategy(new TNumbered);
+  m_Route->SetNameStrategy(strategy);
+  EXPECT_EQ(m_Route->GetNameStrategy(), strategy.Get());
+  m_Route->GetAheadSectionName(m_N1, text);
+  EXPECT_EQ(std::u16string(text.GetBuffer()), u"Road 1");
+  EXPECT_EQ(std::u16string(m_Sections[1]->GetName().GetBuffer()), u"Road 1");
+  m_Sections[2]->GetName() = u"Quay";
+  m_Route->GetAheadSectionName(m_V, text);
+  EXPECT_EQ(std::u16string(text.GetBuffer()), u"Quay");
+  text = u"kept";
+  m_Route->GetAheadSectionName(m_F, text);  // the finish has no next node
+  EXPECT_EQ(std::u16string(text.GetBuffer()), u"kept");
+  m_Route->GetItemName(5u, text);  // section 4, unnamed so far
+  EXPECT_EQ(std::u16string(text.GetBuffer()), u"Road 2");
+  // The base strategy names nothing.
+  CPtr<CNameStrategy> base(new CNameStrategy);
+  m_Route->SetNameStrategy(base);
+  m_Sections[0]->GetName().Clear();
+  m_Route->GetItemName(1u, text);
+  EXPECT_TRUE(text.IsEmpty());
 }
 
 TEST_F(RouteTest, StoredFormAndEveryCut) {

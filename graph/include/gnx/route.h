@@ -34,6 +34,7 @@ namespace gnx {
 class CAnyProjection;
 class CGeoIndex;
 class CGraphEdge;
+class CNameStrategy;
 class CRouteEdge;
 class CRouteNode;
 class CTerminalRouteNode;
@@ -64,7 +65,8 @@ class CRoute : public CPolyline {
   void CheckSelf(CCanvas* canvas, TDrawParams* params) override;
 
   // --- added slot ---
-  // Clears name; a terminal point's inscription, or a section's name.
+  // Clears name; a terminal point's inscription, or a section's name (named first by
+  // the strategy while it is empty).
   virtual void GetItemName(CAnyObject* item, CString& name);
 
   CPolyline* GetPolyline() { return this; }
@@ -80,6 +82,8 @@ class CRoute : public CPolyline {
   // Name = the first terminal point's inscription, " - ", the last one's; nothing
   // without terminal points.
   void SetNameByPoints();
+  // The strategy's name of the section leaving node; name unchanged without a strategy.
+  void GetAheadSectionName(CRouteNode* node, CString& name);
   // Items and line rebuilt from the sections in order, the terminal points at their
   // ends numbered 0, 1, 2 ...; the index is emptied. An empty list changes nothing.
   void SetSections(CPtrArray<CRouteEdge>& sections);
@@ -110,9 +114,9 @@ class CRoute : public CPolyline {
   CTimestamp& GetTime() { return Time; }
   CArray<CAnyObject>& GetItems() { return m_Items; }
   CGeoTools& GetGeoTools() { return m_GeoTools; }
-  // Null without a strategy.
-  CAnyObject* GetNameStrategy() { return m_NameStrategy.IsExist() ? m_NameStrategy.Get() : nullptr; }
-  void SetNameStrategy(CAnyObject* strategy);
+  // Null without a strategy (or with an object of another class).
+  CNameStrategy* GetNameStrategy();
+  void SetNameStrategy(CNameStrategy* strategy);
 
  protected:
   void InternalPaint(CCanvas* canvas, TDrawParams* params, bool check);

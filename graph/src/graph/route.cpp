@@ -12,6 +12,7 @@
 #include "gnx/canvas.h"
 #include "gnx/geo_index.h"
 #include "gnx/modificator.h"
+#include "gnx/name_strategy.h"
 #include "gnx/polyline_operations.h"
 #include "gnx/query_context.h"
 #include "gnx/rect.h"
@@ -71,9 +72,17 @@ bool CRoute::GetInscription(CString& text) {
   return true;
 }
 
-void CRoute::SetNameStrategy(CAnyObject* strategy) {
+CNameStrategy* CRoute::GetNameStrategy() {
+  return m_NameStrategy.IsExist() ? dynamic_cast<CNameStrategy*>(m_NameStrategy.Get()) : nullptr;
+}
+
+void CRoute::SetNameStrategy(CNameStrategy* strategy) {
   CModificator guard(this);
   m_NameStrategy.DoSetInstance(strategy);
+}
+
+void CRoute::GetAheadSectionName(CRouteNode* node, CString& name) {
+  if (CNameStrategy* strategy = GetNameStrategy()) strategy->GetAheadSectionName(this, node, name);
 }
 
 // --- items ---
@@ -90,8 +99,11 @@ void CRoute::GetItemName(CAnyObject* item, CString& name) {
     static_cast<CTerminalRouteNode*>(item)->GetInscription(name);
     return;
   }
-  // Naming an unnamed section is the name strategy's, which comes with route naming.
-  if (auto* section = dynamic_cast<CRouteEdge*>(item)) name = section->GetName();
+  auto* section = dynamic_cast<CRouteEdge*>(item);
+  if (!section) return;
+  if (section->GetName().IsEmpty())
+    if (CNameStrategy* strategy = GetNameStrategy()) strategy->GetSectionName(section, section->GetName());
+  name = section->GetName();
 }
 
 int32_t CRoute::GetTerminalNodetCount() {
