@@ -2,7 +2,7 @@
 // a section's passages through the graph's lock filter (temporary passages through their
 // road edges), names from the settlements of country nodes, drawing the pictures and
 // markers on a memory surface, and a route's parts committed to a map database and read
-// back by a fresh process.
+// back by a fresh process; and the fork test of a name strategy on a geographic graph.
 #include <gtest/gtest.h>
 
 #include <cstdio>
