@@ -6,6 +6,10 @@
 #include "gnx/class.h"
 #include "gnx/factory.h"
 #include "gnx/geo_graph.h"
+#include "gnx/passage.h"
+#include "gnx/route.h"
+#include "gnx/route_edge.h"
+#include "gnx/route_node.h"
 #include "gnx/graph.h"
 #include "gnx/string.h"
 #include "gnx/temp_edge.h"
@@ -18,6 +22,9 @@ namespace {
 #define FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
 #define FIELD_OF(name, type, argument) \
   "<field name='" name "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
+#define TEXT_FIELD_OF(name, type, argument)                                                     \
+  "<field name='" name "' db_type='inscription'> <type name='" type "'> <type name='" argument \
+  "'/> </type> </field> "
 
 struct TGraphClass {
   gnx::CAnyFactory* (*m_NewFactory)();
@@ -61,6 +68,39 @@ const TGraphClass kClasses[] = {
      GRAPH_CLASS("CGeoGraph", "CGraph", "CGraph") "<protected> " FIELD_OF("m_NodeGeoIndex", "CRef", "CGeoIndex")
      FIELD_OF("m_EdgeGeoIndex", "CRef", "CGeoIndex") FIELD_OF("m_NameStrategy", "CRef", "CAnyObject")
      FIELD_OF("m_GroupIndex", "CPtr", "CBTreeIndex") FIELD("m_AllowDrawing", "bool") "</protected> </class>"},
+    {NewFactory<gnx::CCityPassage>,
+     GRAPH_CLASS("CCityPassage", "CCityPassage", "CGraphEdge") "<protected> " FIELD("m_StreetID", "long")
+     "</protected> </class>"},
+    // StartID and FinishID are described only: no object stores them.
+    {NewFactory<gnx::CCountryPassage>,
+     GRAPH_CLASS("CCountryPassage", "CCountryPassage", "CGraphEdge") "<public> " FIELD("StartID", "ushort")
+     FIELD("FinishID", "ushort") "</public> </class>"},
+    {NewFactory<gnx::CHybridPassage>,
+     GRAPH_CLASS("CHybridPassage", "CHybridPassage", "CCountryPassage") "<protected> " FIELD("m_StreetID", "long")
+     "</protected> </class>"},
+    {NewFactory<gnx::CCountryGraphNode>,
+     GRAPH_CLASS("CCountryGraphNode", "CCountryGraphNode", "CGraphNode") "<protected> "
+     FIELD_OF("m_Settlement", "CRef", "CSettlement") "</protected> </class>"},
+    {NewFactory<gnx::CRouteEdge>,
+     GRAPH_CLASS("CRouteEdge", "CRouteEdge", "CPolyline") "<private> " FIELD("m_Length", "double")
+     FIELD_OF("m_Passages", "CRef", "CAnyArray") FIELD("m_Name", "CString") FIELD_OF("m_NodeFrom", "CSoftRef", "CGraphNode")
+     FIELD_OF("m_NodeTo", "CRef", "CGraphNode") "</private> </class>"},
+    {NewFactory<gnx::CRouteNode>,
+     GRAPH_CLASS("CRouteNode", "CRouteNode", "CGraphNode") "<protected> " FIELD_OF("m_RealNode", "CRef", "CGraphNode")
+     FIELD_OF("m_PrevPassage", "CRef", "CGraphEdge") FIELD_OF("m_PrevRouteEdge", "CSoftRef", "CRouteEdge")
+     FIELD_OF("m_NextRouteEdge", "CRef", "CRouteEdge") FIELD("m_TurnType", "long") FIELD("m_CrossroadType", "long")
+     FIELD("m_AtributeSwitch", "bool") FIELD("m_ShortCount", "long") "</protected> </class>"},
+    {NewFactory<gnx::CTerminalRouteNode>,
+     GRAPH_CLASS("CTerminalRouteNode", "CTerminalRouteNode", "CRouteNode") "<protected> "
+     FIELD_OF("m_GraphPoint", "CRef", "CGeoPoint") FIELD_OF("m_MapPoint", "CRef", "CGeoPoint")
+     TEXT_FIELD_OF("m_NameObject", "CRef", "CAnyObject") FIELD("m_type", "ulong") "</protected> </class>"},
+    // The name strategy's class comes with route naming; the index is never stored; the
+    // styles (an embedded CGeoTools, whose class is not registered) write themselves.
+    {NewFactory<gnx::CRoute>,
+     GRAPH_CLASS("CRoute", "Route", "CPolyline") "<public> " FIELD("Name", "CString") FIELD("Comment", "CString")
+     FIELD("Time", "CTimestamp") "</public> <private> " FIELD("m_Distance", "CLength") FIELD("m_Items", "CAnyArray")
+     FIELD_OF("m_GeoIndex", "CPtr", "CGeoIndex")
+     FIELD_OF("m_NameStrategy", "CSoftRef", "CAnyObject") "</private> </class>"},
 };
 
 }  // namespace

@@ -78,6 +78,9 @@ class CGraphEdge : public CAnyObject {
   // A form cut short answers false with the edge unchanged.
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return CAnyObject::GetPreferredSize() + 9; }
+  // The bytes of the edge's own form on this stream (9, or 17 with full internal
+  // references).
+  static uint32_t GetStoredFormSize(const CStream* stream);
 
   // --- added slots ---
   // Null when the edge has no record.

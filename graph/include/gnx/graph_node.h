@@ -30,6 +30,9 @@ class CGraphNode : public CGeoPoint {
   bool ObjectToBuffer(CStream* stream) override;
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override;
+  // The bytes of the whole node form at the stream's position (which is kept); false
+  // when the stream does not hold one. Lets derived forms check everything up front.
+  static bool MeasureStoredForm(CStream* stream, uint32_t& size);
   // That of any object: the point's own inscription is not wanted for a node.
   bool GetInscription(CString& text) override { return CAnyObject::GetInscription(text); }
   using CAnyObject::GetInscription;

@@ -98,9 +98,12 @@ bool CGraphEdge::ObjectToBuffer(CStream* stream) {
   return true;
 }
 
+uint32_t CGraphEdge::GetStoredFormSize(const CStream* stream) {
+  return (stream->GetLocalFlags() & kFullInternalRefs) ? 17 : 9;
+}
+
 bool CGraphEdge::ObjectFromBuffer(CStream* stream) {
-  const uint32_t reference = (stream->GetLocalFlags() & kFullInternalRefs) ? 8 : 4;
-  if (stream->GetRemaining() < 2 * reference + 1) return false;
+  if (stream->GetRemaining() < GetStoredFormSize(stream)) return false;
   if (!m_Polyline.ObjectFromBuffer(stream) || !m_NodeFrom.ObjectFromBuffer(stream)) return false;
   return stream->ReadU8(m_TopoEdgeIndx);
 }

@@ -64,18 +64,25 @@ bool CGraphNode::ObjectToBuffer(CStream* stream) {
   return true;
 }
 
-bool CGraphNode::ObjectFromBuffer(CStream* stream) {
-  // The whole form is measured first: the record count comes from outside and decides
-  // how much is allocated.
+bool CGraphNode::MeasureStoredForm(CStream* stream, uint32_t& size) {
+  // The record count comes from outside and decides how much is read.
   const uint32_t start = stream->GetPosition();
-  if (stream->GetRemaining() < 8) return false;
+  if (stream->GetRemaining() < 12) return false;
   uint32_t count = 0;
   stream->Seek(start + 4);
   stream->ReadU32(count);
-  const uint64_t need = uint64_t(count) * TTopoEdge::GetStoredSize(stream) + 4;
-  const bool whole = stream->GetRemaining() >= need;
   stream->Seek(start);
-  if (!whole) return false;
+  const uint64_t need = 12 + uint64_t(count) * TTopoEdge::GetStoredSize(stream);
+  if (stream->GetRemaining() < need) return false;
+  size = static_cast<uint32_t>(need);
+  return true;
+}
+
+bool CGraphNode::ObjectFromBuffer(CStream* stream) {
+  // The whole form is measured first, so a cut form changes nothing.
+  uint32_t size = 0;
+  if (!MeasureStoredForm(stream, size)) return false;
+  uint32_t count = 0;
   if (!CGeoPoint::ObjectFromBuffer(stream)) return false;
   stream->ReadU32(count);
   const bool before = m_arEdges.SetAsNotSerializable(true);

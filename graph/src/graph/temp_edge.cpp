@@ -126,8 +126,7 @@ bool CTempEdge::ObjectToBuffer(CStream* stream) {
 
 bool CTempEdge::ObjectFromBuffer(CStream* stream) {
   // The whole form is measured before the edge's part is read.
-  const uint32_t reference = (stream->GetLocalFlags() & kFullInternalRefs) ? 8 : 4;
-  if (stream->GetRemaining() < 2 * reference + 1 + 28) return false;
+  if (stream->GetRemaining() < GetStoredFormSize(stream) + 28) return false;
   if (!CGraphEdge::ObjectFromBuffer(stream)) return false;
   if (!m_RealEdge.ObjectFromBuffer(stream) || !m_NodeTo.ObjectFromBuffer(stream) ||
       !m_NodeFrom.ObjectFromBuffer(stream))

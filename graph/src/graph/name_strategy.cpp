@@ -1,0 +1,212 @@
+// The manoeuvre classification of route nodes: crossroad and turn types, short runs,
+// U-turn sides and long turns.
+#include "gnx/name_strategy.h"
+
+#include <cfloat>
+#include <cmath>
+
+#include "gnx/angle.h"
+#include "gnx/geo_graph.h"
+#include "gnx/modificator.h"
+#include "gnx/points.h"
+#include "gnx/polyline.h"
+#include "gnx/route.h"
+#include "gnx/route_edge.h"
+#include "gnx/route_node.h"
+#include "gnx/temp_edge.h"
+
+namespace gnx {
+
+namespace {
+
+// Below it a change of direction is no turn; between it and kSlight a slight one at a
+// fork; beyond kUTurn a U-turn.
+constexpr double kSlight = 7.0;
+constexpr double kUTurn = 160.0;
+
+}  // namespace
+
+CNameStrategy::~CNameStrategy() {
+  m_InEdges.Clear();
+  m_Graph.DoSetInstance(nullptr);
+}
+
+void CNameStrategy::SetGraph(CGeoGraph* graph) {
+  CModificator guard(this);
+  m_Graph.DoSetInstance(graph);
+}
+
+CGeoGraph* CNameStrategy::GetGraph() { return m_Graph.IsExist() ? m_Graph.Get() : nullptr; }
+
+void CNameStrategy::SetShortLength(uint32_t length) {
+  CModificator guard(this);
+  m_ShortLength = length;
+}
+
+void CNameStrategy::SetLongTurnLength(uint32_t length) {
+  CModificator guard(this);
+  m_LongTurnLength = length;
+}
+
+void CNameStrategy::GetPassageName(CGraphEdge*, CString&) {}
+
+void CNameStrategy::GetSectionName(CRouteEdge*, CString&) {}
+
+void CNameStrategy::GetAheadSectionName(CRoute* route, CRouteNode* node, CString& name) {
+  if (!route || !route->GetNextNode(node)) return;
+  CRouteEdge* section = node->GetNextRouteEdge();
+  if (section->GetName().IsEmpty()) GetSectionName(section, section->GetName());
+  name = section->GetName();
+}
+
+bool CNameStrategy::MarkAttributeSwitches(CPtrArray<CRouteNode>&) { return false; }
+
+bool CNameStrategy::RefineManoeuvres(CPtrArray<CRouteNode>&) { return true; }
+
+int32_t CNameStrategy::GetForkType(CGraphNode*, CGraphEdge*) { return 1; }
+
+uint32_t CNameStrategy::GetRoundedLength(CGraphEdge* passage) {
+  CPolyline* line = passage ? passage->GetPolyline() : nullptr;
+  return line ? static_cast<uint32_t>(RoundHalfAway(line->GetLength())) : 0;
+}
+
+CGraphEdge* CNameStrategy::GetRealPassage(CGraphEdge* edge) {
+  return CTempEdge::IsTempEdge(edge) ? static_cast<CTempEdge*>(edge)->GetRealEdge() : edge;
+}
+
+bool CNameStrategy::SetCrossroadsAndTurns(CPtrArray<CRouteNode>& nodes) {
+  const uint32_t n = nodes.GetCount();
+  // Every crossroad type first: the turn test reads them.
+  for (uint32_t i = 1; i + 1 < n; ++i)
+    nodes.GetAt(i)->SetCrossroadType(GetCrossroadType(nodes.GetAt(i), nodes.GetAt(i + 1)->GetPrevPassage()));
+  for (uint32_t i = 1; i + 1 < n; ++i) nodes.GetAt(i)->SetTurnType(GetTurnType(nodes.GetAt(i), nodes.GetAt(i + 1)));
+  return true;
+}
+
+int32_t CNameStrategy::GetCrossroadType(CRouteNode* node, CGraphEdge* out) {
+  CGraphNode* real = node ? node->GetRealNode() : nullptr;
+  if (!real) return 0;
+  const uint32_t k = real->GetTopoEdgeCount();
+  if (k == 0) return 0;
+  if (k == 1) return 4;
+  if (k >= 3) return 1;
+  CGeoGraph* graph = GetGraph();
+  if (!graph) return 0;
+  m_InEdges.Clear();
+  graph->GetEdgesPointedTo(real, m_InEdges);
+  const uint32_t j = m_InEdges.GetCount();
+  m_InEdges.Clear();
+  return j == 1 ? GetForkType(real, out) : 0;
+}
+
+int32_t CNameStrategy::TurnTypeOf(double angle, int32_t crossroad, bool attributeSwitch) {
+  double threshold = DBL_MAX;
+  bool slight = false;
+  switch (crossroad) {
+    case 0:
+    case 4:
+      threshold = 45.0;
+      break;
+    case 2:
+    case 3:
+      slight = true;
+      [[fallthrough]];
+    case 1:
+      threshold = attributeSwitch ? 30.0 : 37.0;
+      break;
+    default:
+      break;
+  }
+  const double size = std::fabs(angle);
+  if (size < threshold) return slight && size >= kSlight ? (angle < 0 ? 9 : 8) : 0;
+  if (size > kUTurn) return angle < 0 ? 7 : 5;
+  return angle < 0 ? 4 : 2;
+}
+
+int32_t CNameStrategy::GetTurnType(CRouteNode* node, CRouteNode* next) {
+  CGraphEdge* arriving = node ? node->GetPrevPassage() : nullptr;
+  CGraphEdge* leaving = next ? next->GetPrevPassage() : nullptr;
+  if (!arriving || !leaving) return 0;
+  const double in = arriving->GetFinishAngle(m_ShortLength);
+  const double out = leaving->GetStartAngle(m_ShortLength);
+  const double d = out > in ? out - in : out + 360.0 - in;
+  return TurnTypeOf(CAngle::GetAngle180(d), node->GetCrossroadType(), node->GetAtributeSwitch());
+}
+
+bool CNameStrategy::MergeShortSections(CPtrArray<CRouteNode>& nodes) {
+  const uint32_t n = nodes.GetCount();
+  if (n < 2) return true;
+  CRouteNode* anchor = nodes.GetAt(1);
+  for (uint32_t i = 2; i + 1 < n; ++i) {
+    CRouteNode* b = nodes.GetAt(i);
+    b->SetShortCount(0);
+    const uint32_t length = GetRoundedLength(b->GetPrevPassage());
+    if (length < m_ShortLength && anchor->IsSectionBreak()) {
+      anchor->SetShortCount(anchor->GetShortCount() + 1);
+      if (b->GetAtributeSwitch()) anchor->SetAtributeSwitch(true);
+      if (anchor->GetCrossroadType() != 4 && b->GetCrossroadType() != 0) anchor->SetCrossroadType(1);
+      b->SetAtributeSwitch(false);
+      b->SetTurnType(0);
+      b->SetShortCount(-1);
+    } else {
+      anchor = b;
+    }
+  }
+  return true;
+}
+
+bool CNameStrategy::SetMergedTurns(CPtrArray<CRouteNode>& nodes) {
+  const uint32_t n = nodes.GetCount();
+  for (uint32_t i = 1; i < n; ++i) {
+    CRouteNode* node = nodes.GetAt(i);
+    const int32_t c = node->GetShortCount();
+    if (c > 0 && i + c + 1 < n) node->SetTurnType(GetTurnType(node, nodes.GetAt(i + c + 1)));
+  }
+  return true;
+}
+
+bool CNameStrategy::CorrectUTurns(CPtrArray<CRouteNode>& nodes) {
+  const uint32_t n = nodes.GetCount();
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    CRouteNode* node = nodes.GetAt(i);
+    const int32_t c = node->GetShortCount();
+    const int32_t turn = node->GetTurnType();
+    if ((turn != 7 && turn != 2) || c <= 0 || i + c + 1 >= n) continue;
+    CRouteNode* next = nodes.GetAt(i + c + 1);
+    TPoint a{node->GetX(), node->GetY()}, b = a, cFar{next->GetX(), next->GetY()}, d = cFar;
+    node->GetRealPoint(b.x, b.y);
+    a = b;
+    node->GetPrevPassageFarPoint(a);
+    next->GetRealPoint(d.x, d.y);
+    cFar = d;
+    next->GetPrevPassageFarPoint(cFar);
+    const auto s1 = CPoints::DotToLine(a.x, a.y, b.x, b.y, cFar.x, cFar.y);
+    const auto s2 = CPoints::DotToLine(a.x, a.y, b.x, b.y, d.x, d.y);
+    if (s1 == -1 && s2 == -1 && turn == 7)
+      node->SetTurnType(5);
+    else if (s1 == 1 && s2 == 1 && turn == 2)
+      node->SetTurnType(7);
+  }
+  return true;
+}
+
+bool CNameStrategy::SetLongTurns(CPtrArray<CRouteNode>& nodes) {
+  const uint32_t n = nodes.GetCount();
+  for (uint32_t i = 1; i + 1 < n; ++i) {
+    CRouteNode* node = nodes.GetAt(i);
+    const int32_t c = node->GetShortCount();
+    if (c <= 2) continue;
+    const uint32_t length = GetStretchLength(nodes, i, i + c);
+    if (node->GetTurnType() == 2 && length > m_LongTurnLength) node->SetTurnType(3);
+    if (node->GetTurnType() == 5 && length > m_LongTurnLength) node->SetTurnType(6);
+  }
+  return true;
+}
+
+uint32_t CNameStrategy::GetStretchLength(CPtrArray<CRouteNode>& nodes, uint32_t first, uint32_t last) {
+  uint32_t sum = 0;
+  for (uint32_t j = first; j <= last && j < nodes.GetCount(); ++j) sum += GetRoundedLength(nodes.GetAt(j)->GetPrevPassage());
+  return sum;
+}
+
+}  // namespace gnx
