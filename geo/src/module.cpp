@@ -1,6 +1,7 @@
 // The library's registration: AutoRegister hands the kernel a factory and the
 // descriptor of each class that can be made by name or stored, in the order below
 // (the order is stored format: the system database files the classes by it).
+#include "gnx/address.h"
 #include "gnx/any_projection.h"
 #include "gnx/area_circle.h"
 #include "gnx/bound_image.h"
@@ -11,6 +12,7 @@
 #include "gnx/directed_point.h"
 #include "gnx/factory.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
 #include "gnx/geo_query_context.h"
@@ -27,6 +29,8 @@
 #include "gnx/polyline.h"
 #include "gnx/projection.h"
 #include "gnx/selector.h"
+#include "gnx/settlement.h"
+#include "gnx/street.h"
 #include "gnx/string.h"
 #include "gnx/structure.h"
 #include "gnx/sublayer.h"
@@ -268,6 +272,71 @@ const TIndexClass kIndexClasses[] = {
      u"<class name='CGeoQueryContext' title='GeoQueryContext' description='Contains information about geoquery "
      "context' " GNX_GEO_MAKERS "package='geo.domain' module='gnxmapview' platform='Win9x;WinNT;WinCE' "
      "version='1.0.0'> <public> <parent name='CQueryContext'/> </public> </class>"},
+    {NewFactory<CGeoIndexEx>,
+     GNX_INDEX_CLASS("CGeoIndexEx", "CGeoIndexEx", "Provides quick search of geoobjects", "CAnyIndex")
+     "<private> " GNX_FIELD("m_Root", "long") GNX_FIELD("m_Width", "long") GNX_FIELD("m_FreeNode", "long")
+     GNX_FIELD("m_FreeNodeKey", "long") GNX_FIELD("m_FreeLeafKey", "long") GNX_FIELD("m_Buffer", "CAnyBuffer")
+     "</private> </class>"},
+};
+
+// The address, street and settlement records of map databases.
+#define GNX_DATA_CLASS(name, title, description, parent)                                                          \
+  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
+  "package='gnx.datatype.geotype' module='QuorlandataClasses' platform='' version='1.0.0'> <public> <parent name='" \
+  parent "'/> </public> "
+#define GNX_DB_FIELD(name, dbType, type, argument)                                                          \
+  "<field name='" name "' db_type='" dbType "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
+#define GNX_GEO_FIELD GNX_DB_FIELD("m_Geo", "geo", "CRef", "CGeoType")
+#define GNX_TEXT_FIELD(name) "<field name='" name "' db_type='inscription'> <type name='CString'/> </field> "
+
+const TGeoClass kDataClasses[] = {
+    {NewFactory<CAddress>,
+     GNX_DATA_CLASS("CAddress", "Address", "Address", "CGeoPoint")
+     "<public> " GNX_FIELD("m_Street1", "short") GNX_FIELD("m_Street2", "short") GNX_FIELD("m_Address", "CStringTable")
+     GNX_GEO_FIELD "</public> </class>"},
+    {NewFactory<CAddressEx>,
+     GNX_DATA_CLASS("CAddressEx", "AddressEx", "class is used in systems where some cities have addresses", "CAddress")
+     "<public> " GNX_FIELD("m_SettlementID", "long") "</public> </class>"},
+    {NewFactory<CStreet>,
+     GNX_DATA_CLASS("CStreet", "Street", "Street", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_FIELD("m_ID", "long") GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
+     GNX_FIELD_OF("m_Zone", "CRef", "CStringTable") GNX_FIELD_OF("m_Addresses", "CRef", "CAnyArray")
+     "</public> <private> " GNX_FIELD("m_IndexAddress", "ulong") GNX_FIELD("m_IndexEvenAddress", "ulong")
+     GNX_FIELD("m_IndexOddAddress", "ulong") "</private> </class>"},
+    {NewFactory<CStreetEx>,
+     GNX_DATA_CLASS("CStreetEx", "StreetEx", "class is used in systems where some cities have streets", "CStreet")
+     "<public> " GNX_FIELD("m_SettlementID", "long") "</public> </class>"},
+    {NewFactory<CStreetInscrip>,
+     GNX_DATA_CLASS("CStreetInscrip", "Street Inscrip", "Street Inscrip", "CGeoType")
+     "<public> " GNX_FIELD_OF("m_Geo", "CRef", "CGeoType") GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
+     "</public> </class>"},
+    {NewFactory<CSettlement>,
+     GNX_DATA_CLASS("CSettlement", "Settlement", "class describes any settlement", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") GNX_FIELD("m_District", "CString") GNX_FIELD("m_Region", "CString")
+     GNX_FIELD("m_ID", "ulong") GNX_FIELD("m_Type", "long") "</public> </class>"},
+    {NewFactory<CDistrict>,
+     GNX_DATA_CLASS("CDistrict", "Districts", "Districts", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
+    {NewFactory<CUkrRegion>,
+     GNX_DATA_CLASS("CUkrRegion", "Region", "class describes any region", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") "</public> </class>"},
+    {NewFactory<CUkrDistrict>,
+     GNX_DATA_CLASS("CUkrDistrict", "District", "class describes any district", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") "</public> </class>"},
+    {NewFactory<CRoads>,
+     GNX_DATA_CLASS("CRoads", "Roads", "class describes any road", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Number") "</public> </class>"},
+    {NewFactory<CHighways>,
+     GNX_DATA_CLASS("CHighways", "Highways", "class describes any road", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Number") GNX_FIELD("m_InternationalNumber", "CString")
+     "</public> </class>"},
+    {NewFactory<CMetro>,
+     GNX_DATA_CLASS("CMetro", "Metro", "Metro", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
+     GNX_FIELD_OF("m_Scheme", "CRef", "CStringTable") "</public> </class>"},
+    {NewFactory<CParking>,
+     GNX_DATA_CLASS("CParking", "Parking", "Border of Parking Place", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
 };
 
 }  // namespace
@@ -282,5 +351,7 @@ extern "C" void AutoRegister() {
     gnx::CClass::Register(entry.m_NewFactory(), descriptor);
   }
   for (const gnx::TIndexClass& entry : gnx::kIndexClasses)
+    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+  for (const gnx::TGeoClass& entry : gnx::kDataClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
 }

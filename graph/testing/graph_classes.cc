@@ -5,8 +5,10 @@
 // classes are the parents.
 #include "gnx/class.h"
 #include "gnx/factory.h"
+#include "gnx/geo_graph.h"
 #include "gnx/graph.h"
 #include "gnx/string.h"
+#include "gnx/temp_edge.h"
 
 namespace {
 
@@ -32,6 +34,10 @@ const TGraphClass kClasses[] = {
      GRAPH_CLASS("CGraphEdge", "CGraphEdge", "CAnyObject") "<private> "
      "<field name='m_Polyline'> <type name='CRef'> <type name='CPolyline'/> </type> </field> "
      FIELD_OF("m_NodeFrom", "CSoftRef", "CGraphNode") FIELD("m_TopoEdgeIndx", "uchar") "</private> </class>"},
+    {NewFactory<gnx::CTempEdge>,
+     GRAPH_CLASS("CTempEdge", "", "CGraphEdge") "<protected> " FIELD_OF("m_RealEdge", "CRef", "CGraphEdge")
+     FIELD_OF("m_NodeTo", "CRef", "CGraphNode") FIELD_OF("m_NodeFrom", "CRef", "CGraphNode")
+     FIELD("m_Weigth", "ulong") "</protected> </class>"},
     // The records are described as the kernel knows a vector: the node writes them itself.
     {NewFactory<gnx::CGraphNode>,
      GRAPH_CLASS("CGraphNode", "CGraphNode", "CGeoPoint") "<protected> "
@@ -49,6 +55,12 @@ const TGraphClass kClasses[] = {
      FIELD_OF("m_LockFilter", "CRef", "CSubGraph") FIELD("m_Filters", "CAnyArray") FIELD("m_IsValidPriority", "bool")
      FIELD("m_IsUsePriority", "bool") FIELD("m_MultiplicativeCoef", "double") FIELD("m_AdditiveCoef", "ulong")
      FIELD("m_NotifyFlag", "bool") "</protected> </class>"},
+    // The name strategy's class comes with route naming: until then the reference is
+    // described as one to any object.
+    {NewFactory<gnx::CGeoGraph>,
+     GRAPH_CLASS("CGeoGraph", "CGraph", "CGraph") "<protected> " FIELD_OF("m_NodeGeoIndex", "CRef", "CGeoIndex")
+     FIELD_OF("m_EdgeGeoIndex", "CRef", "CGeoIndex") FIELD_OF("m_NameStrategy", "CRef", "CAnyObject")
+     FIELD_OF("m_GroupIndex", "CPtr", "CBTreeIndex") FIELD("m_AllowDrawing", "bool") "</protected> </class>"},
 };
 
 }  // namespace

@@ -2,6 +2,7 @@
 // kinds, every cut of a form failing cleanly, and bounded garbage.
 #include <random>
 
+#include "gnx/temp_edge.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {
@@ -150,6 +151,52 @@ TEST_F(StoredFormTest, NodeWithoutRecordsAndEveryCutFailsCleanly) {
 
 // A stored count is outside input: a huge one is refused before anything is allocated,
 // and garbage records never crash a reader or the queries that follow.
+TEST_F(StoredFormTest, TemporaryEdgeFormAddsThreeFullReferencesAndItsWeight) {
+  CPtr<CTempEdge> temp(new CTempEdge);
+  temp->SetRealEdge(m_Edge);
+  temp->SetNodeFrom(m_A);
+  temp->SetNodeTo(m_B);
+  temp->SetPolyline(m_Line, nullptr);  // not hooked in: no record, so weight 0
+  CStream s;
+  s.SetLocalFlags(kStorage);
+  ASSERT_TRUE(temp->ObjectToBuffer(&s));
+  const std::vector<uint8_t> bytes = Bytes(s);
+  ASSERT_EQ(bytes.size(), 9u + 28u);
+  EXPECT_EQ(temp->GetPreferredSize(), 9u + 28u);
+  // The edge's part (polyline, no from-node of its own, no position), then the real
+  // edge, to-node and from-node as page, block, base and flags, then the weight.
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 4), (std::vector<uint8_t>{0x02, 0x01, 0x06, 0x00}));
+  EXPECT_EQ(bytes[8], CGraphEdge::kRemoved);
+  for (const auto& [at, block] : {std::pair{9, 0x05}, std::pair{17, 0x04}, std::pair{25, 0x03}})
+    EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 6),
+              (std::vector<uint8_t>{0x02, 0x01, static_cast<uint8_t>(block), 0x00, 0x01, 0x00}))
+        << at;
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 4, bytes.end()), (std::vector<uint8_t>{0, 0, 0, 0}));
+
+  // A weight of its own reads back with the references; every cut fails and keeps it.
+  std::vector<uint8_t> weighed = bytes;
+  weighed[33] = 0x44, weighed[34] = 0x33, weighed[35] = 0x22, weighed[36] = 0x11;
+  CStream whole;
+  Load(whole, weighed, kStorage);
+  whole.GetObjectID()->SetBaseID(1);
+  CPtr<CTempEdge> back(new CTempEdge);
+  ASSERT_TRUE(back->ObjectFromBuffer(&whole));
+  EXPECT_EQ(back->GetWeight(), 0x11223344u);
+  EXPECT_EQ(back->GetRealEdge(), m_Edge);
+  EXPECT_EQ(back->GetNodeFrom(), m_A);
+  EXPECT_EQ(back->GetNodeTo(), m_B);
+  EXPECT_EQ(back->GetPolyline(), m_Line);
+  for (size_t size = 0; size < weighed.size(); ++size) {
+    CStream cut;
+    Load(cut, std::vector<uint8_t>(weighed.begin(), weighed.begin() + size), kStorage);
+    CPtr<CTempEdge> kept(new CTempEdge);
+    EXPECT_FALSE(kept->ObjectFromBuffer(&cut)) << size;
+    EXPECT_EQ(kept->GetWeight(), 0u) << size;
+    EXPECT_EQ(kept->GetRealEdge(), nullptr) << size;
+    EXPECT_EQ(kept->GetPolyline(), nullptr) << size;
+  }
+}
+
 TEST_F(StoredFormTest, GarbageNodeFormsFailOrReadSafely) {
   CStream huge;
   Load(huge, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, kStorage);

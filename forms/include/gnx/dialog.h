@@ -103,6 +103,8 @@ class CDialog : public CWindow {
   bool OnEraseBkgnd(CCanvas* canvas);
 
  protected:
+  // CWindow::CreateFromDialogTemplate makes its dialogs with the same procedure.
+  friend class CWindow;
   // The dialog procedure of every toolkit dialog: binds the pending dialog at its first
   // message and hands each message to the object's maps.
   static INT_PTR DlgProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);

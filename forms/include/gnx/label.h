@@ -19,9 +19,6 @@ namespace gnx {
 
 class CTextLabel : public CWindow {
  public:
-  // 0 left, 1 right, 2 centre.
-  enum TAlignment : int32_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
-
   CTextLabel();
   // Deletes the background brush.
   ~CTextLabel() override;

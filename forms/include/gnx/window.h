@@ -63,6 +63,9 @@ struct TSizeParentParams {
 
 class CWindow : public CAnyObject {
  public:
+  // How labels and list columns align their text: 0 left, 1 right, 2 centre.
+  enum TAlignment : int32_t { kAlignLeft = 0, kAlignRight = 1, kAlignCentre = 2 };
+
   // Every member empty: no handle, no menu, no previous procedure, no parent or owner,
   // id -1 (none).
   CWindow();
@@ -233,6 +236,31 @@ class CWindow : public CAnyObject {
   // Attaches the pending window to a window being created, subclassing it where its
   // class does not already use the toolkit's procedure.
   static void AttachCreatedWindow(HWND hwnd);
+
+  // --- dialog items: the children by control id ---
+  // The item's handle; 0 when there is none.
+  HWND GetDlgItem(int32_t id) const;
+  // The item's object: the one bound to it, else a new wrapper of the item's platform
+  // class (button, static, edit, list box, combo box, list view, tree view; case does
+  // not matter) attached to it and held by the handle maps. Null without an item, for
+  // other classes and when the heap has no memory.
+  CWindow* GetDlgItemCtrl(int32_t id);
+  LRESULT SendDlgItemMsg(int id, UINT message, WPARAM wParam, LPARAM lParam);
+  void SetDlgItemTxt(int id, const char16_t* text);
+  // At most size - 1 units and the terminator; the number of units copied.
+  uint32_t GetDlgItemTxt(int id, char16_t* buffer, int size);
+  // The decimal form, as a signed number when isSigned.
+  void SetDlgItemInteger(int id, uint32_t value, bool isSigned);
+  // *ok (when not null) says whether the text was a number.
+  uint32_t GetDlgItemInteger(int id, int32_t* ok, bool isSigned);
+  // The object of the first window below hwnd with the id, depth first in child
+  // order (a direct child with the id first); null when none is bound to an object.
+  static CWindow* GetDescendantWindow(HWND hwnd, int id, int flag);
+  // A modeless dialog from the program's template (a number) with the toolkit's dialog
+  // procedure, bound to this object: at (x, y) sized width x height, where -1 keeps the
+  // default (x the platform's default 0x80000000, y 0, the parent's client size or the
+  // default width and 100 high). False when the platform makes no dialog.
+  bool CreateFromDialogTemplate(const char16_t* templateName, HWND parent, int x, int y, int width, int height);
 
   // --- reflection ---
   // Offers the current message to the child's object; 0 when the child has none.

@@ -113,16 +113,9 @@ TEST_F(ComboBoxTest, CreatesADropDownWithAnEditField) {
 
 TEST_F(ComboBoxTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
   int32_t start = 0, end = 0;
-  struct Row {
-    const char* name;
-    std::function<intptr_t(CComboBox&)> call;
-    std::vector<TSent> sent;
-    LRESULT answer;
-    intptr_t result;
-  };
   const auto none = [](auto f) { return [f](CComboBox& c) -> intptr_t { f(c); return 0; }; };
   const auto data = reinterpret_cast<intptr_t>(kData);
-  const std::vector<Row> rows = {
+  const std::vector<ctltest::TMemberRow<CComboBox>> rows = {
       {"GetCount", [](CComboBox& c) { return c.GetCount(); }, {{0x146, 0, 0}}, 6, 6},
       {"GetSelection", [](CComboBox& c) { return c.GetSelection(); }, {{0x147, 0, 0}}, -1, -1},
       {"SetSelection", none([](CComboBox& c) { c.SetSelection(2); }), {{0x14E, 2, 0}}, 0, 0},
@@ -163,12 +156,7 @@ TEST_F(ComboBoxTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
        {{0x149, 1, 0}}, 0, 0},
   };
   CMessageLog log(Combo());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    log.Answer(row.answer);
-    EXPECT_EQ(row.call(*m_Combo), row.result);
-    ctltest::ExpectSent(log.Take(), row.sent);
-  }
+  ctltest::ExpectMemberRows(log, *m_Combo, rows);
   CPtr<CComboBox> unmade(new CComboBox);
   EXPECT_EQ(unmade->GetCount(), 0);
   EXPECT_EQ(unmade->GetTextCtrl(), nullptr);

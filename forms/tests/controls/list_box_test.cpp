@@ -113,16 +113,9 @@ TEST_F(ListBoxTest, CreatesWithItsOwnStyleOrTheCallers) {
 }
 
 TEST_F(ListBoxTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
-  struct Row {
-    const char* name;
-    std::function<intptr_t(CListBox&)> call;
-    std::vector<TSent> sent;
-    LRESULT answer;
-    intptr_t result;
-  };
   const auto none = [](auto f) { return [f](CListBox& l) -> intptr_t { f(l); return 0; }; };
   const auto data = reinterpret_cast<intptr_t>(kData);
-  const std::vector<Row> rows = {
+  const std::vector<ctltest::TMemberRow<CListBox>> rows = {
       {"GetCount", [](CListBox& l) { return l.GetCount(); }, {{0x18B, 0, 0}}, 4, 4},
       {"IsSelected", [](CListBox& l) { return l.IsSelected(2); }, {{0x187, 2, 0}}, 7, 1},
       {"GetSelCount", [](CListBox& l) { return l.GetSelCount(); }, {{0x190, 0, 0}}, -1, -1},
@@ -149,12 +142,7 @@ TEST_F(ListBoxTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
       {"UnselectAll of a single list", none([](CListBox& l) { l.UnselectAll(); }), {{0x190, 0, 0}}, -1, 0},
   };
   CMessageLog log(m_List->GetHandle());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    log.Answer(row.answer);
-    EXPECT_EQ(row.call(*m_List), row.result);
-    ctltest::ExpectSent(log.Take(), row.sent);
-  }
+  ctltest::ExpectMemberRows(log, *m_List, rows);
 }
 
 TEST_F(ListBoxTest, SingleSelectionListGivesAtMostOneIndex) {

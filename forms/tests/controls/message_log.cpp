@@ -12,8 +12,10 @@ namespace {
 CMessageLog* g_Log = nullptr;
 
 bool IsControlMessage(UINT m) {
-  return (m >= 0x00B0 && m <= 0x00DF) || (m >= 0x0140 && m <= 0x016F) || (m >= 0x0180 && m <= 0x01AF) ||
-         (m >= WM_CUT && m <= WM_UNDO) || m == WM_SETTEXT || m == WM_GETTEXT || m == WM_GETTEXTLENGTH;
+  // Edit and scroll bar, combo box, list box; progress bar; list view and tree view.
+  return (m >= 0x00B0 && m <= 0x00EF) || (m >= 0x0140 && m <= 0x016F) || (m >= 0x0180 && m <= 0x01AF) ||
+         (m >= 0x0401 && m <= 0x0408) || (m >= 0x1000 && m <= 0x11FF) || (m >= WM_CUT && m <= WM_UNDO) ||
+         m == WM_SETTEXT || m == WM_GETTEXT || m == WM_GETTEXTLENGTH;
 }
 
 }  // namespace
@@ -22,8 +24,12 @@ void ExpectSent(const std::vector<TSent>& sent, const std::vector<TSent>& expect
   ASSERT_EQ(sent.size(), expected.size());
   for (size_t i = 0; i < sent.size(); ++i) {
     EXPECT_EQ(sent[i].m_Message, expected[i].m_Message) << "message " << i;
-    if (expected[i].m_W != kAny) EXPECT_EQ(sent[i].m_W, expected[i].m_W) << "message " << i;
-    if (static_cast<uintptr_t>(expected[i].m_L) != kAny) EXPECT_EQ(sent[i].m_L, expected[i].m_L) << "message " << i;
+    if (expected[i].m_W != kAny) {
+      EXPECT_EQ(sent[i].m_W, expected[i].m_W) << "message " << i;
+    }
+    if (static_cast<uintptr_t>(expected[i].m_L) != kAny) {
+      EXPECT_EQ(sent[i].m_L, expected[i].m_L) << "message " << i;
+    }
   }
 }
 

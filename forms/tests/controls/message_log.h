@@ -7,7 +7,10 @@
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <type_traits>
 #include <vector>
+
+#include <gtest/gtest.h>
 
 #include "platform/window.h"
 
@@ -26,6 +29,23 @@ constexpr uintptr_t kAny = 0xA11A11A1;
 // the expected one is kAny.
 void ExpectSent(const std::vector<TSent>& sent, const std::vector<TSent>& expected);
 
+class CMessageLog;
+
+// One row of a wrapper's member table: the call, the messages it must send, the answer
+// the log gives them and what the member must make of that answer.
+template <class C>
+struct TMemberRow {
+  const char* m_Name;
+  std::function<intptr_t(C&)> m_Call;
+  std::vector<TSent> m_Sent;
+  LRESULT m_Answer;
+  intptr_t m_Result;
+};
+
+// Runs each row against control through log (which answers in its place).
+template <class C>
+void ExpectMemberRows(CMessageLog& log, std::type_identity_t<C>& control, const std::vector<TMemberRow<C>>& rows);
+
 class CMessageLog {
  public:
   // Only one log at a time.
@@ -34,8 +54,9 @@ class CMessageLog {
   CMessageLog(const CMessageLog&) = delete;
   CMessageLog& operator=(const CMessageLog&) = delete;
 
-  // The control messages since the last call (edit, combo box and list box messages,
-  // the clipboard messages and the text messages), which clears them.
+  // The control messages since the last call (edit, scroll bar, combo box, list box,
+  // progress bar, list view and tree view messages, the clipboard messages and the text
+  // messages), which clears them.
   std::vector<TSent> Take();
   // From now on control messages get this answer and do not reach the control; nullopt
   // passes them on again.
@@ -52,5 +73,16 @@ class CMessageLog {
   std::optional<LRESULT> m_Answer;
   std::function<void(const TSent&)> m_Peek;
 };
+
+template <class C>
+void ExpectMemberRows(CMessageLog& log, std::type_identity_t<C>& control, const std::vector<TMemberRow<C>>& rows) {
+  for (const TMemberRow<C>& row : rows) {
+    SCOPED_TRACE(row.m_Name);
+    log.Answer(row.m_Answer);
+    EXPECT_EQ(row.m_Call(control), row.m_Result);
+    ExpectSent(log.Take(), row.m_Sent);
+  }
+  log.Answer(std::nullopt);
+}
 
 }  // namespace ctltest

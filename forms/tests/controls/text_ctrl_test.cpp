@@ -102,15 +102,8 @@ TEST_F(TextCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
   int32_t start = 0, end = 0;
   CString written(u"typed");
   gnx::CPoint at(4, -1);
-  struct Row {
-    const char* name;
-    std::function<intptr_t(CTextCtrl&)> call;
-    std::vector<TSent> sent;
-    LRESULT answer;
-    intptr_t result;
-  };
   const auto none = [](auto f) { return [f](CTextCtrl& e) -> intptr_t { f(e); return 0; }; };
-  const std::vector<Row> rows = {
+  const std::vector<ctltest::TMemberRow<CTextCtrl>> rows = {
       {"GetLineCount", [](CTextCtrl& e) { return e.GetLineCount(); }, {{0xBA, 0, 0}}, 3, 3},
       {"IsModified", [](CTextCtrl& e) { return e.IsModified(); }, {{0xB8, 0, 0}}, 2, 1},
       {"SetModified", none([](CTextCtrl& e) { e.SetModified(true); }), {{0xB9, 1, 0}}, 0, 0},
@@ -155,12 +148,7 @@ TEST_F(TextCtrlTest, OneMessageMembersSendTheirMessageAndConvertTheAnswer) {
        {{0xC9, static_cast<WPARAM>(-1), 0}}, -1, 0},
   };
   CMessageLog log(Edit());
-  for (const Row& row : rows) {
-    SCOPED_TRACE(row.name);
-    log.Answer(row.answer);
-    EXPECT_EQ(row.call(*m_Edit), row.result);
-    ctltest::ExpectSent(log.Take(), row.sent);
-  }
+  ctltest::ExpectMemberRows(log, *m_Edit, rows);
   // Before the window exists nothing is sent and every answer is 0.
   CPtr<CTextCtrl> unmade(new CTextCtrl);
   EXPECT_EQ(unmade->GetLineCount(), 0);

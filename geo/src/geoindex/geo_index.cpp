@@ -1,9 +1,11 @@
 // The spatial index cartridge: what the kernel's tables call, and the rectangles of
 // the indexed objects.
-#include "geoindex/rect_ops.h"
-#include "gnx/collection.h"
-#include "gnx/field.h"
 #include "gnx/geo_index.h"
+
+#include "geoindex/index_values.h"
+#include "geoindex/rect_ops.h"
+#include "geoindex/tree_storage.h"
+#include "gnx/collection.h"
 #include "gnx/geo_type.h"
 #include "gnx/modificator.h"
 #include "gnx/rect.h"
@@ -18,16 +20,14 @@ namespace {
 
 constexpr uint32_t kNotIndexedCode = 5008;
 constexpr char16_t kNotIndexedText[] = u"Заданый объект отсутствует в индексе. \n (CGeoIndex::UpdateIndex)";
-// A split must leave entries on both sides; a stored width beyond the widest node a
-// reader accepts is corrupt.
-constexpr int32_t kLeastWidth = 2;
-constexpr int32_t kMostWidth = 256;
 
 }  // namespace
 
 GNX_MEMBER_TABLE(CGeoIndex) {
-  static const TMemberOffset k[] = {GNX_MEMBER(CGeoIndex, m_Root), GNX_MEMBER(CGeoIndex, m_Width),
-                                    GNX_MEMBER(CGeoIndex, m_Count), GNX_MEMBER(CGeoIndex, m_ResultContainer),
+  static const TMemberOffset k[] = {GNX_MEMBER(CGeoIndex, m_Root),
+                                    GNX_MEMBER(CGeoIndex, m_Width),
+                                    GNX_MEMBER(CGeoIndex, m_Count),
+                                    GNX_MEMBER(CGeoIndex, m_ResultContainer),
                                     GNX_MEMBER_OTHER_SIZE(CGeoIndex, m_AppendResultFunc),
                                     GNX_MEMBER_OTHER_SIZE(CGeoIndex, m_CheckRequest)};
   return {k, 6};
@@ -40,16 +40,8 @@ bool CGeoIndex::ObjectToBuffer(CStream* stream) {
 }
 
 bool CGeoIndex::ObjectFromBuffer(CStream* stream) {
-  if (stream->IsUnderflow() || stream->GetRemaining() < kStoredSize) return false;
-  // The width is checked before the root is replaced.
-  const uint32_t start = stream->GetPosition();
-  stream->Seek(start + 8);
-  int32_t width = 0;
-  stream->ReadI32(width);
-  stream->Seek(start);
-  if (width < kLeastWidth || width > kMostWidth) return false;
-  if (!m_Root.ObjectFromBuffer(stream)) return false;
-  stream->ReadI32(width);
+  int32_t width = m_Width;
+  if (!geoindex::ReadRootAndWidth(stream, m_Root, width)) return false;
   m_Width = width;
   return CAnyIndex::ObjectFromBuffer(stream);
 }
@@ -67,23 +59,7 @@ void CGeoIndex::SetRoot(CGeoNode* node) {
   if (node) node->SetOwner(this);
 }
 
-bool CGeoIndex::GetValueMbr(CAnyObject* object, TRect& rect) {
-  if (!object) return false;
-  CAnyPtr value;
-  CAnyObject* geometry = object;
-  CRef<CField>& fieldRef = GetField();
-  if (fieldRef.IsExist()) {
-    auto* field = static_cast<CField*>(fieldRef.DoGetInstance(nullptr, false));
-    if (!field || !field->GetField(object, value)) return false;
-    geometry = value.DoGetInstance();
-  }
-  auto* g = dynamic_cast<CGeoType*>(geometry);
-  TRect r;
-  // A geometry without points reports the inverted rectangle: no rectangle either.
-  if (!g || !g->GetMbr(r) || geoindex::IsEmptyRect(r)) return false;
-  rect = r;
-  return true;
-}
+bool CGeoIndex::GetValueMbr(CAnyObject* object, TRect& rect) { return geoindex::ValueMbr(this, object, rect); }
 
 void CGeoIndex::GetRecordMbr(CAnyObject* record, TRect& rect) {
   if (!GetValueMbr(record, rect)) rect = EmptyRect();

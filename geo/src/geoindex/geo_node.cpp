@@ -2,6 +2,7 @@
 #include <new>
 
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_storage.h"
 #include "gnx/geo_index.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
@@ -15,27 +16,6 @@ using geoindex::Meets;
 using geoindex::Union;
 
 namespace {
-
-constexpr int32_t kOwningMask = 1;
-constexpr int32_t kSoftMask = 2;
-constexpr int32_t kEmptyMask = 4;
-constexpr int32_t kOwningKind = 1;
-constexpr int32_t kSoftKind = 2;
-constexpr int32_t kEmptyKind = 5;
-// The most entries a stored node may declare: a node of the widest index the reader
-// accepts, while it overflows before its split.
-constexpr int32_t kMostStoredEntries = 257;
-
-bool Report(CAbstractRef* ref, int32_t kind, int32_t mask, CAnyObject::TSubObjectIterator& it, void*& where) {
-  if (ref->IsExist())
-    it.m_Kind = kind;
-  else if (mask & kEmptyMask)
-    it.m_Kind = kEmptyKind;
-  else
-    return false;
-  where = ref;
-  return true;
-}
 
 CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(ref)); }
 
@@ -301,10 +281,8 @@ bool CGeoNode::ObjectToBuffer(CStream* stream) {
 // refused form leaves the node as it was.
 bool CGeoNode::ObjectFromBuffer(CStream* stream) {
   int32_t count = 0;
-  if (stream->IsUnderflow() || !stream->ReadI32(count)) return false;
-  if (count < 0 || count > kMostStoredEntries) return false;
   const uint32_t size = GetItemSize();
-  if (!stream->Expect(uint64_t(count) * size + 8)) return false;
+  if (!geoindex::ReadEntryCount(stream, size, count)) return false;
   DestroyItems();
   const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);
   m_Buffer.Resize(static_cast<uint32_t>(count) * size, true);
@@ -338,20 +316,10 @@ bool CGeoNode::ObjectFromBuffer(CStream* stream) {
 }
 
 bool CGeoNode::EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask) {
-  if (!(mask & (kOwningMask | kSoftMask))) return false;
-  const int32_t end = 1 + m_Count;
-  while (++it.m_Index < end) {
-    if (it.m_Index == 0) {
-      if ((mask & kSoftMask) && Report(&m_Owner, kSoftKind, mask, it, where)) return true;
-      continue;
-    }
-    const uint32_t slot = static_cast<uint32_t>(it.m_Index - 1);
-    CAbstractRef* ref = IsLeaf() ? static_cast<CAbstractRef*>(&static_cast<CGeoLeaf*>(this)->LeafKey(slot)->m_Record)
-                                 : &NodeKey(slot)->m_Child;
-    if (Report(ref, kOwningKind, mask, it, where)) return true;
-  }
-  it.m_Index = end;
-  return false;
+  return geoindex::EnumNodeRefs(it, where, mask, m_Owner, m_Count, [this](uint32_t slot) -> CAbstractRef& {
+    if (IsLeaf()) return static_cast<CGeoLeaf*>(this)->LeafKey(slot)->m_Record;
+    return NodeKey(slot)->m_Child;
+  });
 }
 
 void CGeoNode::DoRemoveFromDB() {

@@ -2,9 +2,9 @@
 // the geometries' own tests, and the rectangle, polygon and point selections.
 #include <limits>
 
+#include "geoindex/index_values.h"
+#include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
-#include "gnx/bitset.h"
-#include "gnx/field.h"
 #include "gnx/filter.h"
 #include "gnx/geo_index.h"
 #include "gnx/geo_query_context.h"
@@ -23,8 +23,6 @@ using geoindex::Meets;
 namespace {
 
 CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(ref)); }
-
-TRect RectOf(const CRect& r) { return TRect(r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY()); }
 
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
@@ -55,10 +53,7 @@ bool CGeoIndex::IsEnclosed(const TRect& query, const TRect& entry) { return Encl
 bool CGeoIndex::IsApart(const TRect& query, const TRect& entry) { return !Meets(query, entry); }
 
 void CGeoIndex::AppendToFilter(CLeafKey* entry) {
-  auto* filter = static_cast<CFilter*>(m_ResultContainer.DoGetInstance());
-  CBitset& bits = filter->GetBitset();
-  if (bits.IsPacked() || entry->m_Position >= bits.GetCount()) return;
-  bits.SetBit(entry->m_Position, true);
+  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), entry->m_Position);
 }
 
 void CGeoIndex::AppendToCollection(CLeafKey* entry) {
@@ -66,14 +61,7 @@ void CGeoIndex::AppendToCollection(CLeafKey* entry) {
   if (CAnyObject* record = CGeoNode::Target(entry->m_Record)) result->DoAppend(record);
 }
 
-CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) {
-  if (!record) return nullptr;
-  CRef<CField>& fieldRef = GetField();
-  if (!fieldRef.IsExist()) return dynamic_cast<CGeoType*>(record);
-  auto* field = static_cast<CField*>(fieldRef.DoGetInstance(nullptr, false));
-  if (!field || !field->GetField(record, hold)) return nullptr;
-  return dynamic_cast<CGeoType*>(hold.DoGetInstance());
-}
+CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) { return geoindex::GeometryOf(this, record, hold); }
 
 void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
   if (!query || !result) return;
@@ -85,21 +73,10 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
   // The query rectangle; an operand of another kind (or none) finds nothing.
   TRect q;
   CPolygon* polygon = nullptr;
-  if (exact) {
-    polygon = dynamic_cast<CPolygon*>(operand);
-    if (!polygon || !polygon->GetMbr(q)) return;
-  } else if (auto* geometry = dynamic_cast<CGeoType*>(operand)) {
-    if (!geometry->GetMbr(q)) return;
-  } else if (auto* rect = dynamic_cast<CRect*>(operand)) {
-    q = RectOf(*rect);
-  } else {
-    return;
-  }
-  if (IsEmptyRect(q)) return;
+  if (!geoindex::QueryRectOf(operand, exact, q, polygon)) return;
   CPtr<CAnyObject> hold(result);
   m_ResultContainer = result;
-  m_AppendResultFunc =
-      dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
+  m_AppendResultFunc = dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:
@@ -113,23 +90,7 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
       m_CheckRequest = &CGeoIndex::IsMeeting;
   }
   if (CGeoNode* root = GetRoot()) root->Search(this, q);
-  if (exact && result->GetCount() > 0) {
-    for (uint32_t i = result->GetCount(); i-- > 0;) {
-      CAnyPtr value;
-      CGeoType* geometry = GeometryOf(result->DoGetInstance(i), value);
-      bool keep = false;
-      if (geometry) {
-        if (op == CQueryContext::opInsideExact) {
-          keep = polygon->IsInside(geometry);
-        } else {
-          CGeoType::TIntersect kind = CGeoType::itNone;
-          const bool meets = polygon->IsIntersect(geometry, &kind);
-          keep = op == CQueryContext::opOutsideExact ? !meets : meets;
-        }
-      }
-      if (!keep) result->DoDelete(i);
-    }
-  }
+  if (exact) geoindex::ExactPass(this, polygon, result, op);
   m_ResultContainer = nullptr;
   m_AppendResultFunc = nullptr;
   m_CheckRequest = nullptr;
@@ -145,8 +106,7 @@ bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext:
   return result->GetCount() > 0;
 }
 
-bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result,
-                                CQueryContext::TOperationType operation) {
+bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation) {
   if (!result) return false;
   CPtr<CGeoQueryContext> node(new CGeoQueryContext);
   node->SetOperandType(0, CQueryContext::otConstant);

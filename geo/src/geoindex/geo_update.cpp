@@ -1,13 +1,15 @@
 // The R-tree's insertion (least enlargement, linear split, growth at the root) and
 // deletion (removal, the re-adding of an underfull node's entries into its siblings,
 // shrinking rectangles, the collapse of the root).
+#include <vector>
+
+#include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/geo_index.h"
 #include "gnx/modificator.h"
 
 namespace gnx {
 
-using geoindex::Area;
 using geoindex::EmptyRect;
 using geoindex::Encloses;
 using geoindex::SameRect;
@@ -30,19 +32,9 @@ void SetKeyRect(CNodeKey* key, const TRect& r) {
 
 CGeoNode* CGeoNode::ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend) {
   if (m_Count == 0) return nullptr;
-  int32_t best = 0;
-  int64_t bestGrowth = 0, bestArea = 0;
-  for (int32_t i = 0; i < m_Count; ++i) {
-    const TRect r = KeyRect(NodeKey(i));
-    const int64_t area = Area(Union(rect, r));
-    const int64_t growth = area - Area(r);
-    if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {
-      best = i;
-      bestGrowth = growth;
-      bestArea = area;
-    }
-  }
-  CGeoNode* child = NodeOf(NodeKey(best)->m_Child);
+  std::vector<TRect> rects;
+  for (int32_t i = 0; i < m_Count; ++i) rects.push_back(KeyRect(NodeKey(i)));
+  CGeoNode* child = NodeOf(NodeKey(geoindex::LeastEnlargement(rects, rect))->m_Child);
   if (!child || !descend) return child;
   return child->ChooseLeaf(index, rect, true);
 }
@@ -108,73 +100,13 @@ void CGeoNode::Split(CGeoIndex* index, int32_t width) {
     GetMbr(index, m_Count - 1, last);
     extent = Union(extent, last);
   }
-  // 3. The extremes, each with the first slot that holds it.
-  TRect first;
-  GetMbr(index, 0, first);
-  int32_t gMinX = first.MinX, sMaxX = first.MaxX, gMinY = first.MinY, sMaxY = first.MaxY;
-  int32_t gMinXAt = 0, sMaxXAt = 0, gMinYAt = 0, sMaxYAt = 0;
-  for (int32_t i = 1; i < m_Count; ++i) {
-    TRect r;
-    GetMbr(index, i, r);
-    if (r.MinX > gMinX) gMinX = r.MinX, gMinXAt = i;
-    if (r.MaxX < sMaxX) sMaxX = r.MaxX, sMaxXAt = i;
-    if (r.MinY > gMinY) gMinY = r.MinY, gMinYAt = i;
-    if (r.MaxY < sMaxY) sMaxY = r.MaxY, sMaxYAt = i;
-  }
-  const bool degenerateX = gMinXAt == sMaxXAt, degenerateY = gMinYAt == sMaxYAt;
-  // 4-5. The axis and the seeds.
-  int32_t seedA = 0, seedB = 1;
-  bool alongX = true;
-  if (degenerateX && degenerateY) {
-    seedA = 0;
-    seedB = 1;
-  } else {
-    if (degenerateX)
-      alongX = false;
-    else if (degenerateY)
-      alongX = true;
-    else {
-      const double dX = static_cast<double>(gMinX - sMaxX) / (static_cast<int32_t>(extent.MaxX) - extent.MinX);
-      const double dY = static_cast<double>(gMinY - sMaxY) / (static_cast<int32_t>(extent.MaxY) - extent.MinY);
-      alongX = dX >= dY;
-    }
-    seedA = alongX ? sMaxXAt : sMaxYAt;
-    seedB = alongX ? gMinXAt : gMinYAt;
-  }
-  // 6. The new node takes seed B.
+  // 3-8. The new node takes the entries the linear split gives it.
+  std::vector<TRect> rects(static_cast<size_t>(m_Count));
+  for (int32_t i = 0; i < m_Count; ++i) GetMbr(index, i, rects[static_cast<size_t>(i)]);
+  const geoindex::TSplitPlan plan = geoindex::PlanSplit(rects, extent, width);
   CPtr<CGeoNode> sibling(GetNewInstance());
-  TRect a, b;
-  GetMbr(index, seedA, a);
-  GetMbr(index, seedB, b);
-  MoveEntry(static_cast<uint32_t>(seedB), sibling.Get());
-  if (seedA > seedB) --seedA;
-  // 7. Distribution by least enlargement, the new node taking ties, up to its quota.
-  const int32_t quota = (width >> 1) + 1;
-  for (int32_t i = 0; i < m_Count;) {
-    if (i == seedA) {
-      ++i;
-      continue;
-    }
-    if (sibling->m_Count >= quota) break;
-    TRect r;
-    GetMbr(index, i, r);
-    const TRect ua = Union(a, r), ub = Union(b, r);
-    const int64_t growA = Area(ua) - Area(a), growB = Area(ub) - Area(b);
-    if (growA > growB || (growA == growB && Area(ub) <= Area(ua))) {
-      MoveEntry(static_cast<uint32_t>(i), sibling.Get());
-      if (seedA > i) --seedA;
-      b = ub;
-    } else {
-      a = ua;
-      ++i;
-    }
-  }
-  // 8. Fill-up of the new node from the end.
-  const int32_t least = (width + 1) >> 1;
-  if (sibling->m_Count < least) {
-    while (sibling->m_Count < least && m_Count > 0) MoveEntry(static_cast<uint32_t>(m_Count - 1), sibling.Get());
-    sibling->CalculateMbr(index, b);
-  }
+  for (size_t k = 0; k < plan.m_Moved.size(); ++k)
+    MoveEntry(static_cast<uint32_t>(geoindex::SlotAfterMoves(plan, k, plan.m_Moved[k])), sibling.Get());
   // 9. The parent's entry for this node shrinks to it.
   {
     CModificator guard(parent.Get());
@@ -182,7 +114,7 @@ void CGeoNode::Split(CGeoIndex* index, int32_t width) {
   }
   // 10. The new node joins the parent, which may split in turn.
   CNodeKey key;
-  SetKeyRect(&key, b);
+  SetKeyRect(&key, plan.m_Rect);
   key.m_Child = sibling.Get();
   parent->AppendKey(index, &key, width);
 }

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
+#include "gnx/geo_index_new.h"
 #include "gnx/geo_point.h"
 #include "gnx/polygon.h"
 #include "gnx/ptr.h"
@@ -30,49 +32,68 @@ inline TRect RectOf(CGeoType* g) {
   return r;
 }
 
+// What the invariant checker needs of a tree form: its nodes, their keys and owners.
+struct GeoIndexView {
+  using Node = CGeoNode*;
+  CGeoIndex* m_Index;
+  static bool IsNone(Node n) { return n == nullptr; }
+  Node Root() { return m_Index->GetRoot(); }
+  bool RootOwnedByIndex() { return CGeoNode::Target(Root()->GetOwner()) == m_Index; }
+  int32_t Width() { return m_Index->GetWidth(); }
+  int32_t Count(Node n) { return n->GetCount(); }
+  bool IsLeaf(Node n) { return n->IsLeaf(); }
+  Node Child(Node n, int32_t i) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(n->NodeKey(i)->m_Child)); }
+  TRect KeyRect(Node n, int32_t i) {
+    const CNodeKey* k = n->NodeKey(i);
+    return TRect(k->MinX, k->MinY, k->MaxX, k->MaxY);
+  }
+  bool NodeRect(Node n, TRect& r) { return n->CalculateMbr(m_Index, r); }
+  bool OwnedBy(Node child, Node parent) { return CGeoNode::Target(child->GetOwner()) == parent; }
+};
+
 // Walks the tree and reports the first broken rule: root rules, fill, enclosure, equal
 // leaf depth, owner links, entry count.
-class TreeChecker {
+template <class View>
+class BasicTreeChecker {
  public:
-  explicit TreeChecker(CGeoIndex* index) : m_Index(index) {}
+  using Node = typename View::Node;
+  explicit BasicTreeChecker(View view) : m_View(view) {}
 
   // "" when every rule holds; entries receives the number of leaf entries.
   std::string Check(uint32_t& entries) {
     entries = 0;
     m_LeafDepth = -1;
-    CGeoNode* root = m_Index->GetRoot();
-    if (!root) return "";
-    if (CGeoNode::Target(root->GetOwner()) != m_Index) return "root owner";
-    const int32_t w = m_Index->GetWidth();
-    if (root->IsLeaf() ? root->GetCount() > w : root->GetCount() < 2 || root->GetCount() > w)
-      return "root count " + std::to_string(root->GetCount());
+    Node root = m_View.Root();
+    if (View::IsNone(root)) return "";
+    if (!m_View.RootOwnedByIndex()) return "root owner";
+    const int32_t w = m_View.Width(), n = m_View.Count(root);
+    if (m_View.IsLeaf(root) ? n > w : n < 2 || n > w) return "root count " + std::to_string(n);
     return Walk(root, 0, entries);
   }
 
   int32_t Height() const { return m_LeafDepth + 1; }
 
  private:
-  std::string Walk(CGeoNode* node, int32_t depth, uint32_t& entries) {
-    const int32_t w = m_Index->GetWidth(), least = (w + 1) >> 1;
-    if (depth > 0 && (node->GetCount() < least || node->GetCount() > w))
-      return "fill " + std::to_string(node->GetCount()) + " at depth " + std::to_string(depth);
-    if (node->IsLeaf()) {
+  std::string Walk(Node node, int32_t depth, uint32_t& entries) {
+    const int32_t w = m_View.Width(), least = (w + 1) >> 1, n = m_View.Count(node);
+    if (depth > 0 && (n < least || n > w)) return "fill " + std::to_string(n) + " at depth " + std::to_string(depth);
+    if (m_View.IsLeaf(node)) {
       if (m_LeafDepth < 0) m_LeafDepth = depth;
       if (m_LeafDepth != depth) return "leaf depth";
-      entries += static_cast<uint32_t>(node->GetCount());
+      entries += static_cast<uint32_t>(n);
       return "";
     }
     bool leaves = false;
-    for (int32_t i = 0; i < node->GetCount(); ++i) {
-      CNodeKey* key = node->NodeKey(i);
-      auto* child = dynamic_cast<CGeoNode*>(CGeoNode::Target(key->m_Child));
-      if (!child) return "missing child";
-      if (i == 0) leaves = child->IsLeaf();
-      if (child->IsLeaf() != leaves) return "mixed kinds";
-      if (CGeoNode::Target(child->GetOwner()) != node) return "owner link";
+    for (int32_t i = 0; i < n; ++i) {
+      Node child = m_View.Child(node, i);
+      if (View::IsNone(child)) return "missing child";
+      if (i == 0) leaves = m_View.IsLeaf(child);
+      if (m_View.IsLeaf(child) != leaves) return "mixed kinds";
+      if (!m_View.OwnedBy(child, node)) return "owner link";
+      const TRect key = m_View.KeyRect(node, i);
       TRect inner;
-      if (child->CalculateMbr(m_Index, inner) &&
-          !(inner.MinX >= key->MinX && inner.MinY >= key->MinY && inner.MaxX <= key->MaxX && inner.MaxY <= key->MaxY))
+      if (m_View.NodeRect(child, inner) &&
+          !(inner.MinX >= key.MinX && inner.MinY >= key.MinY && inner.MaxX <= key.MaxX && inner.MaxY <= key.MaxY))
         return "enclosure";
       std::string problem = Walk(child, depth + 1, entries);
       if (!problem.empty()) return problem;
@@ -80,9 +101,62 @@ class TreeChecker {
     return "";
   }
 
-  CGeoIndex* m_Index;
+  View m_View;
   int32_t m_LeafDepth = -1;
 };
+
+class TreeChecker : public BasicTreeChecker<GeoIndexView> {
+ public:
+  explicit TreeChecker(CGeoIndex* index) : BasicTreeChecker(GeoIndexView{index}) {}
+};
+
+// The buffer-kept tree: nodes are offsets, -1 is none.
+struct GeoIndexExView {
+  using Node = int32_t;
+  CGeoIndexEx* m_Index;
+  static bool IsNone(Node n) { return n == CGeoIndexEx::kNone; }
+  Node Root() { return m_Index->GetRoot(); }
+  bool RootOwnedByIndex() { return m_Index->GetNodeOwner(Root()) == CGeoIndexEx::kNone; }
+  int32_t Width() { return m_Index->GetWidth(); }
+  int32_t Count(Node n) { return m_Index->GetKeysCount(n); }
+  bool IsLeaf(Node n) { return m_Index->IsLeafNode(n); }
+  Node Child(Node n, int32_t i) { return m_Index->GetInnerKey(m_Index->GetNodeKey(n, i)).m_Child; }
+  TRect KeyRect(Node n, int32_t i) { return m_Index->GetInnerKey(m_Index->GetNodeKey(n, i)).GetRect(); }
+  bool NodeRect(Node n, TRect& r) {
+    CNodeKeyEx key;
+    if (!m_Index->CalculateMbr(n, &key)) return false;
+    r = key.GetRect();
+    return true;
+  }
+  bool OwnedBy(Node child, Node parent) { return m_Index->GetNodeOwner(child) == parent; }
+};
+using ExTreeChecker = BasicTreeChecker<GeoIndexExView>;
+
+// The tree whose leaves keep their rectangles.
+struct GeoIndexNewView {
+  using Node = CGeoNodeNew*;
+  CGeoIndexNew* m_Index;
+  static bool IsNone(Node n) { return n == nullptr; }
+  Node Root() { return m_Index->GetRoot(); }
+  bool RootOwnedByIndex() { return Root()->GetOwner().IsEqual(m_Index); }
+  int32_t Width() { return m_Index->GetWidth(); }
+  int32_t Count(Node n) { return n->GetCount(); }
+  bool IsLeaf(Node n) { return n->IsLeaf(); }
+  Node Child(Node n, int32_t i) {
+    CNodeKeyNew* key = n->NodeKey(i);
+    return key->m_Child.IsExist() ? dynamic_cast<CGeoNodeNew*>(key->m_Child.DoGetInstance(nullptr, false)) : nullptr;
+  }
+  TRect KeyRect(Node n, int32_t i) { return n->GetMbr(i); }
+  bool NodeRect(Node n, TRect& r) {
+    if (n->GetCount() == 0) return false;
+    CNodeKeyNew key;
+    n->CalculateMbr(&key);
+    r = key.GetRect();
+    return true;
+  }
+  bool OwnedBy(Node child, Node parent) { return child->GetOwner().IsEqual(parent); }
+};
+using NewTreeChecker = BasicTreeChecker<GeoIndexNewView>;
 
 // Random rectangles of every kind the index must take: points, rectangles, copies of
 // one another, rectangles inside others, rectangles at the coordinate limits.

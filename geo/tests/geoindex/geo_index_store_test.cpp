@@ -13,8 +13,12 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
 #include "gnx/geo_point.h"
+#include "gnx/geo_query_context.h"
 #include "gnx/package.h"
+#include "gnx/ptr_array.h"
+#include "gnx/rect.h"
 #include "gnx/server.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
@@ -31,9 +35,8 @@ void Walk(CGeoNode* node, std::vector<std::string>& entries) {
     if (node->IsLeaf()) {
       CLeafKey* key = static_cast<CGeoLeaf*>(node)->LeafKey(i);
       auto* point = dynamic_cast<CGeoPoint*>(CGeoNode::Target(key->m_Record));
-      entries.push_back(std::to_string(key->m_Position) + ":" + (point ? std::to_string(point->GetX()) + "," +
-                                                                             std::to_string(point->GetY())
-                                                                       : "?"));
+      entries.push_back(std::to_string(key->m_Position) + ":" +
+                        (point ? std::to_string(point->GetX()) + "," + std::to_string(point->GetY()) : "?"));
     } else {
       auto* child = dynamic_cast<CGeoNode*>(CGeoNode::Target(node->NodeKey(i)->m_Child));
       if (child) Walk(child, entries);
@@ -76,14 +79,55 @@ std::string Describe(CGeoIndex* index) {
          " box=" + std::to_string(box.MinX) + "," + std::to_string(box.MaxY) + " hash=" + std::to_string(hash);
 }
 
+// The buffer-kept tree as one line: every leaf key's point in tree order, the
+// checker's verdict, how many records are found, and what one window answers.
+std::string DescribeEx(CGeoIndexEx* index) {
+  uint32_t count = 0;
+  const std::string rules = testing::ExTreeChecker(testing::GeoIndexExView{index}).Check(count);
+  std::string points;
+  int found = 0;
+  std::vector<int32_t> stack;
+  if (index->GetRoot() != CGeoIndexEx::kNone) stack.push_back(index->GetRoot());
+  while (!stack.empty()) {
+    const int32_t node = stack.back();
+    stack.pop_back();
+    for (int32_t i = index->GetKeysCount(node); i-- > 0;) {
+      const int32_t key = index->GetNodeKey(node, i);
+      if (!index->IsLeafNode(node)) {
+        stack.push_back(index->GetInnerKey(key).m_Child);
+        continue;
+      }
+      auto* point = dynamic_cast<CGeoPoint*>(index->GetLeafKey(key)->GetRef());
+      points += point ? std::to_string(point->GetX()) + "," + std::to_string(point->GetY()) + ";" : "?;";
+      if (point && index->IsExist(point)) ++found;
+    }
+  }
+  CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+  CPtr<CRect> window(new CRect(-10000, -10000, 10000, 10000));
+  node->SetOperandType(0, CQueryContext::otConstant);
+  node->SetOperandConst(0, window.Get());
+  CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
+  index->GroupSelect(node.Get(), hits.Get(), kSortNone);
+  uint64_t hash = 1469598103934665603ull;
+  for (char c : points) hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  return "entries=" + std::to_string(count) + " rules=" + (rules.empty() ? std::string("ok") : rules) +
+         " found=" + std::to_string(found) + " window=" + std::to_string(hits->GetCount()) +
+         " hash=" + std::to_string(hash);
+}
+
 [[noreturn]] void ReadBack() {
   auto* client = new CClient;
   std::string report = "no connection";
   if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
     CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
     CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
-    auto* index = objects && objects->GetCount() ? dynamic_cast<CGeoIndex*>(objects->GetAt(0)) : nullptr;
-    report = index ? Describe(index) : "no index";
+    CAnyObject* stored = objects && objects->GetCount() ? objects->GetAt(0) : nullptr;
+    if (auto* index = dynamic_cast<CGeoIndex*>(stored))
+      report = Describe(index);
+    else if (auto* ex = dynamic_cast<CGeoIndexEx*>(stored))
+      report = DescribeEx(ex);
+    else
+      report = "no index";
   }
   client->Disconnect();
   delete client;
@@ -107,7 +151,8 @@ TEST_F(GeoIndexStoreTest, ACommittedTreeReadsBackInAFreshProcess) {
   {
     for (int i = 0; i < kRecords; ++i) {
       CPtr<CGeoPoint> point(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
-      point->SetValue(static_cast<TCoord>((i * 7919) % 60001 - 30000), static_cast<TCoord>((i * 104729) % 59999 - 30000));
+      point->SetValue(static_cast<TCoord>((i * 7919) % 60001 - 30000),
+                      static_cast<TCoord>((i * 104729) % 59999 - 30000));
       ASSERT_TRUE(index->Append(point.Get(), static_cast<uint32_t>(i), false));
     }
     // A few removals with the positions closing up, as a table does.
@@ -125,6 +170,37 @@ TEST_F(GeoIndexStoreTest, ACommittedTreeReadsBackInAFreshProcess) {
   }
   ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
   EXPECT_NE(expected.find("entries=495 rules=ok found=495"), std::string::npos) << expected;
+  index = nullptr;
+  Stop();
+  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+}
+
+// The buffer-kept tree is one database object: committing it carries the records its
+// leaf keys refer to into the database, and a fresh process finds them through it.
+TEST_F(GeoIndexStoreTest, ABufferKeptTreeReadsBackInAFreshProcess) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
+  CDatabase* map = Server()->GetDatabase(CString(kMap));
+  ASSERT_NE(map, nullptr);
+  CClass* indexClass = Server()->FindClass(CString(u"CGeoIndexEx"), true);
+  CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
+  ASSERT_TRUE(indexClass && pointClass);
+  CPtr<CGeoIndexEx> index(static_cast<CGeoIndexEx*>(indexClass->CreateInstance()));
+  std::vector<CPtr<CGeoPoint>> points;
+  for (int i = 0; i < 300; ++i) {
+    points.emplace_back(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+    points.back()->SetValue(static_cast<TCoord>((i * 7919) % 60001 - 30000),
+                            static_cast<TCoord>((i * 104729) % 59999 - 30000));
+    ASSERT_TRUE(index->Append(points.back().Get()));
+  }
+  for (int i = 0; i < 300; i += 7) ASSERT_TRUE(index->Delete(points[static_cast<size_t>(i)].Get()));
+  const std::string expected = DescribeEx(index.Get());
+  EXPECT_NE(expected.find("entries=257 rules=ok found=257"), std::string::npos) << expected;
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    map->GetObjectPackage()->GetObjects()->Append(index.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  points.clear();
   index = nullptr;
   Stop();
   EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");

@@ -74,7 +74,12 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
                   {u"CGoussKrugerPrj", -2}, {u"CUTMProjection", -2},   {u"CGoussKrugerClassic", -2},
                   {u"CGeoProjection", -2},  {u"CSimpleProjection", -2},   {u"CGeoIndex", -2},
                   {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CSublayer", -2},
-                  {u"CObjectView", 0},      {u"CCollectionView", 0},     {u"CGeoQueryContext", -2}};
+                  {u"CObjectView", 0},      {u"CCollectionView", 0},     {u"CGeoQueryContext", -2},
+                  {u"CGeoIndexEx", -2},     {u"CAddress", 0x10011000},   {u"CAddressEx", 0x10011000},
+                  {u"CStreet", -2},         {u"CStreetEx", -2},          {u"CStreetInscrip", 0x10010000},
+                  {u"CSettlement", -2},     {u"CDistrict", -2},          {u"CUkrRegion", -2},
+                  {u"CUkrDistrict", -2},    {u"CRoads", -2},             {u"CHighways", -2},
+                  {u"CMetro", -2},          {u"CParking", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(classes->GetCount(), std::size(expected));

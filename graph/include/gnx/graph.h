@@ -10,6 +10,18 @@
 // m_IsUsePriority (a byte each), m_MultiplicativeCoef (double), m_AdditiveCoef u32.
 // m_NotifyFlag is not stored. A form cut short answers false.
 //
+// Blocking: the lock filter is one of the filters; the search uses only the edges whose
+// bit is set in it. The null graph (made on first use, committed in its own enclosed
+// transaction "Graph Loacal") stands for nothing blocked; the first block makes a
+// blocking set, named "Blocking" and its creation time, and makes it the lock filter;
+// unblocking its last blocked edge drops it again. Temporary edges are blocked and
+// tested through their real edge. The filter names are the library's own texts, in the
+// connected user's interface language.
+//
+// Priority mode: with it on, a weight includes the edge's two priorities through the
+// two coefficients. A change of mode recomputes every weight at once; a change of a
+// coefficient marks them stale until CheckValid, which the search calls first.
+//
 // Hold graph objects in CPtr while working on them: a heap pass deletes objects nothing
 // points at.
 #pragma once
@@ -17,6 +29,7 @@
 #include <cstdint>
 
 #include "gnx/array.h"
+#include "gnx/collection.h"
 #include "gnx/event.h"
 #include "gnx/geo_type.h"
 #include "gnx/graph_edge.h"
@@ -81,6 +94,39 @@ class CGraph : public CGeoType {
   // Appends every from-node of an edge pointing to the node, in ascending edge position.
   void GetNodesConnectInEdges(CGraphNode* node, CArray<CGraphNode>& nodes);
 
+  // --- blocking ---
+  // The lock filter; the null graph is made and committed when there is none.
+  // REQUIRES: a connected process client.
+  CSubGraph* GetLockFilter();
+  // Makes a filter of the list the lock filter (no change guard of its own: callers
+  // change the graph inside their transaction). Filters not in the list are ignored.
+  void SetLockFilter(CSubGraph* filter);
+  // Drops a blocking set from the list and activates the filter that took its place,
+  // or the one before when it was the last. Nothing for the null graph or a filter
+  // not in the list.
+  void RemoveLockFilter(CSubGraph* filter);
+  // A new blocking set with every edge usable, appended to the list, not activated.
+  CSubGraph* CreateSubGraph();
+  // Blocks (lock true) or unblocks one edge of the lock filter; a change is notified.
+  void LockEdge(CGraphEdge* edge, bool lock);
+  // The same for every edge of the collection, one notification (null edge) at the end.
+  void LockEdges(CAnyCollection* edges, bool lock);
+  // False while there is no lock filter (none is made).
+  bool IsLock(CGraphEdge* edge);
+  // The blocked edges, in ascending position, into edges (emptied first).
+  void GetLockEdges(CPtrArray<CGraphEdge>& edges);
+  // Every edge of a blocking lock filter usable again; the filter stays active.
+  void UnLockAll();
+
+  // --- priority mode ---
+  void SetPriorityMode(bool on);
+  void SetMultiplicativeCoef(double coef);
+  void SetAdditiveCoef(uint32_t coef);
+  // The edge's priority byte, its weight recomputed, then OnSetPriority.
+  void SetPriority(CGraphEdge* edge, uint16_t value, bool high);
+  // Brings the weights up to date. Always true.
+  bool CheckValid();
+
   void AttachGraphEvent(CGraphEvent* sink) { AttachEvent(sink); }
   void DetachGraphEvent(CGraphEvent* sink) { DetachEvent(sink); }
 
@@ -106,6 +152,8 @@ class CGraph : public CGeoType {
  protected:
   void RemoveEdgesPointedTo(CGraphNode* node);
   void RemoveEdgesFrom(CGraphNode* node);
+  // Every edge's weight recomputed, last to first, when they are stale.
+  void UpdateWeights();
 
   template <class... P, class... A>
   void Notify(void (CGraphEvent::*handler)(P...), A&&... args) {

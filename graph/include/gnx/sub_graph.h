@@ -44,6 +44,8 @@ class CSubGraph : public CAnyCollection {
   void SetName(const char16_t* name);
   const CString& GetName() const { return m_Name; }
 
+  // Every bit set, m_Count the number of edges.
+  void IncludeAll();
   // Kept by the graph as edges come and go.
   void AppendEdgeBit();
   void DeleteEdgeBit(uint32_t position);

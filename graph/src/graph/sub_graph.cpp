@@ -59,6 +59,12 @@ bool CSubGraph::IsEdgeIncluded(const TTopoEdge& record) const {
   return m_Bitset.GetBit(record.m_Index);
 }
 
+void CSubGraph::IncludeAll() {
+  CModificator guard(this);
+  m_Bitset.SetBits(true);
+  m_Count = m_Bitset.GetCount();
+}
+
 void CSubGraph::AppendEdgeBit() {
   CModificator guard(this);
   m_Bitset.AppendBit(true);

@@ -24,10 +24,16 @@ Bars& AllBars() {
   return *b;
 }
 
+// A scroll-bar control is one whose procedure took it in at WM_NCCREATE, so a window
+// of a copy of the class (another name, the same procedure) is one too.
 bool IsControl(HWND hwnd) {
-  char16_t cls[16];
-  GetClassNameW(hwnd, cls, 16);
-  return std::u16string(cls) == kScrollBarClass;
+  std::lock_guard<std::mutex> guard(AllBars().lock);
+  return AllBars().bars.count({hwnd, SB_CTL}) != 0;
+}
+
+void TakeIn(HWND hwnd) {
+  std::lock_guard<std::mutex> guard(AllBars().lock);
+  AllBars().bars[{hwnd, SB_CTL}] = BarState{};
 }
 
 bool Valid(HWND hwnd, int bar) {
@@ -108,16 +114,38 @@ void Paint(HWND hwnd, HDC dc) {
 
 LRESULT ScrollBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      TakeIn(hwnd);
+      return DefWindowProcW(hwnd, message, wParam, lParam);
     case WM_NCDESTROY:
       Forget(hwnd);
       return DefWindowProcW(hwnd, message, wParam, lParam);
-    case SBM_SETPOS: return SetScrollPos(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<BOOL>(lParam));
-    case SBM_GETPOS: return GetScrollPos(hwnd, SB_CTL);
-    case SBM_SETRANGE: return SetScrollRange(hwnd, SB_CTL, static_cast<int>(wParam), static_cast<int>(lParam), FALSE);
-    case SBM_GETRANGE: return GetScrollRange(hwnd, SB_CTL, reinterpret_cast<int*>(wParam), reinterpret_cast<int*>(lParam));
+    case SBM_SETPOS: {
+      BarState b;
+      if (!ReadBar(hwnd, SB_CTL, &b)) return 0;
+      const SCROLLINFO si{sizeof(si), SIF_POS, 0, 0, 0, static_cast<int>(wParam), 0};
+      SetBarInfo(hwnd, SB_CTL, &si, static_cast<BOOL>(lParam));
+      return b.pos;
+    }
+    case SBM_GETPOS: {
+      BarState b;
+      return ReadBar(hwnd, SB_CTL, &b) ? b.pos : 0;
+    }
+    case SBM_SETRANGE: {
+      const SCROLLINFO si{sizeof(si), SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
+      SetBarInfo(hwnd, SB_CTL, &si, FALSE);
+      return TRUE;
+    }
+    case SBM_GETRANGE: {
+      BarState b;
+      if (!ReadBar(hwnd, SB_CTL, &b)) return FALSE;
+      if (int* min = reinterpret_cast<int*>(wParam)) *min = b.min;
+      if (int* max = reinterpret_cast<int*>(lParam)) *max = b.max;
+      return TRUE;
+    }
     case SBM_SETSCROLLINFO:
-      return SetScrollInfo(hwnd, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
-    case SBM_GETSCROLLINFO: return GetScrollInfo(hwnd, SB_CTL, reinterpret_cast<SCROLLINFO*>(lParam));
+      return SetBarInfo(hwnd, SB_CTL, reinterpret_cast<const SCROLLINFO*>(lParam), static_cast<BOOL>(wParam));
+    case SBM_GETSCROLLINFO: return GetBarInfo(hwnd, SB_CTL, reinterpret_cast<SCROLLINFO*>(lParam));
     case WM_GETDLGCODE: return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -144,12 +172,7 @@ struct Registration {
 // Windows' own bars go with the window.
 void ForgetWindowBars(HWND hwnd) { Forget(hwnd); }
 
-}  // namespace platform::scrollbars
-
-using platform::scrollbars::BarState;
-
-int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
-  using namespace platform::scrollbars;
+int SetBarInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
   if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !Valid(hwnd, bar)) return 0;
   int pos;
   {
@@ -171,11 +194,9 @@ int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
   return pos;
 }
 
-BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+BOOL GetBarInfo(HWND hwnd, int bar, SCROLLINFO* info) {
   BarState b;
-  if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !platform::scrollbars::ReadBar(hwnd, bar, &b)) {
-    return FALSE;
-  }
+  if (info == nullptr || info->cbSize != sizeof(SCROLLINFO) || !ReadBar(hwnd, bar, &b)) return FALSE;
   if (info->fMask & SIF_RANGE) {
     info->nMin = b.min;
     info->nMax = b.max;
@@ -184,6 +205,25 @@ BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
   if (info->fMask & SIF_POS) info->nPos = b.pos;
   if (info->fMask & SIF_TRACKPOS) info->nTrackPos = b.tracking ? b.track : b.pos;
   return TRUE;
+}
+
+}  // namespace platform::scrollbars
+
+// A control's bar is the control's own: it is asked by message, as a subclass of the
+// control sees it.
+int SetScrollInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw) {
+  if (bar == SB_CTL) {
+    return static_cast<int>(SendMessageW(hwnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
+                                         reinterpret_cast<LPARAM>(info)));
+  }
+  return platform::scrollbars::SetBarInfo(hwnd, bar, info, redraw);
+}
+
+BOOL GetScrollInfo(HWND hwnd, int bar, SCROLLINFO* info) {
+  if (bar == SB_CTL) {
+    return SendMessageW(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) != 0 ? TRUE : FALSE;
+  }
+  return platform::scrollbars::GetBarInfo(hwnd, bar, info);
 }
 
 int SetScrollPos(HWND hwnd, int bar, int pos, BOOL redraw) {

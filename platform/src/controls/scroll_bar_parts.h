@@ -19,6 +19,10 @@ struct BarState {
 
 // The bar of hwnd (SB_CTL, SB_HORZ or SB_VERT); false when hwnd has none of that kind.
 bool ReadBar(HWND hwnd, int bar, BarState* out);
+// SetScrollInfo and GetScrollInfo on the bar's state itself: a control's procedure
+// answers its messages with these.
+int SetBarInfo(HWND hwnd, int bar, const SCROLLINFO* info, BOOL redraw);
+BOOL GetBarInfo(HWND hwnd, int bar, SCROLLINFO* info);
 // The highest position the bar takes: max - page + 1 (max when page is 0), not below min.
 int TopPosition(const BarState& b);
 // Sets the dragged thumb's position (tracking) or ends the drag.

@@ -94,6 +94,47 @@ TEST_F(ScrollBarTest, PositionStaysWithinTheRangeLessThePage) {
   EXPECT_EQ(track.nTrackPos, 90);
 }
 
+// Messages that reached a bar through the subclass below.
+std::vector<UINT> g_barMessages;
+WNDPROC g_barProc = nullptr;
+LRESULT RecordingBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message >= SBM_SETPOS && message <= SBM_GETSCROLLINFO) g_barMessages.push_back(message);
+  return CallWindowProcW(g_barProc, hwnd, message, wParam, lParam);
+}
+
+TEST_F(ScrollBarTest, AControlOfACopiedClassKeepsItsBarAndIsAskedByMessage) {
+  // A copy of the class under another name, with the control's own procedure.
+  WNDCLASSW copy{};
+  ASSERT_TRUE(GetClassInfoW(wmtest::kModule, kScrollBarClass, &copy));
+  copy.hInstance = wmtest::kModule;
+  copy.lpszClassName = u"CopiedScrollBar";
+  ASSERT_NE(RegisterClassW(&copy), 0);
+  HWND bar = CreateWindowExW(0, u"CopiedScrollBar", u"", WS_CHILD | WS_VISIBLE | SBS_VERT, 10, 10, 20, 200, parent_,
+                             static_cast<HMENU>(6), wmtest::kModule, nullptr);
+  ASSERT_NE(bar, HWND{0});
+  int min = -1, max = -1;
+  ASSERT_TRUE(GetScrollRange(bar, SB_CTL, &min, &max));
+  EXPECT_EQ(min, 0);
+  EXPECT_EQ(max, 100);
+  g_barProc = reinterpret_cast<WNDPROC>(SetWindowLongW(bar, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&RecordingBarProc)));
+  g_barMessages.clear();
+  ASSERT_TRUE(SetScrollRange(bar, SB_CTL, 5, 60, FALSE));
+  EXPECT_EQ(SetScrollPos(bar, SB_CTL, 70, TRUE), 5);
+  EXPECT_EQ(GetScrollPos(bar, SB_CTL), 60);
+  // The control's own messages answer from the same bar.
+  EXPECT_EQ(SendMessageW(bar, SBM_GETPOS, 0, 0), 60);
+  EXPECT_EQ(SendMessageW(bar, SBM_SETPOS, 20, FALSE), 60);
+  ASSERT_TRUE(SendMessageW(bar, SBM_GETRANGE, reinterpret_cast<WPARAM>(&min), reinterpret_cast<LPARAM>(&max)));
+  EXPECT_EQ(min, 5);
+  EXPECT_EQ(max, 60);
+  const std::vector<UINT> expect = {SBM_SETSCROLLINFO, SBM_GETSCROLLINFO, SBM_SETSCROLLINFO, SBM_GETSCROLLINFO,
+                                    SBM_GETPOS,        SBM_SETPOS,        SBM_GETRANGE};
+  EXPECT_EQ(g_barMessages, expect);
+  DestroyWindow(bar);
+  // A destroyed control has no bar left.
+  EXPECT_FALSE(GetScrollRange(bar, SB_CTL, &min, &max));
+}
+
 TEST_F(ScrollBarTest, TapsOnArrowsTroughsAndThumbSendTheirCodes) {
   struct Case {
     DWORD style;

@@ -1,0 +1,266 @@
+// CGeoIndexNew: the R-tree of CGeoIndex (width 8, least enlargement, linear split,
+// re-adding of an underfull node's entries, root collapse) with every node a kernel
+// object of its own, but whose leaf entries keep the rectangle their object had when
+// it was added and the position it was given. Building, searching and repairing the
+// tree read only its nodes: an indexed object is loaded only where a leaf looks for it
+// among its entries, where a hit is handed to a collection that is not a filter, and in
+// the exact pass of a polygon query. An object moved after it was added is therefore
+// found by queries at its old place only, and Delete and IsExist, which search under
+// its current rectangle, may miss it.
+//
+// The kernel's table operations leave it alone (the base index slots): it is filled
+// by Create and by its own Append (object, position) and Delete (object). Positions
+// are stored as given and never shifted. An object without a geometry (a record whose
+// indexed field holds no value, or an object that is no geometry) is refused; a
+// geometry that reports no rectangle is filed under 0, 0, 0, 0.
+//
+// The classes are not registered: nothing makes them by name.
+//
+// Stored forms (little-endian, field by field, references 8 bytes):
+//   index: m_Root, m_Width (i32), then the index family's m_Field          20 bytes
+//   inner node: m_Count (i32), per entry MinX MinY MaxX MaxY (i16) and the child,
+//               then m_Owner                                           16 n + 12
+//   leaf: m_Count (i32), per entry MinX MinY MaxX MaxY (i16), the object and its
+//         position (u32), then m_Owner                                 20 n + 12
+// A node reader refuses a negative count, one above 257, or one beyond the bytes
+// remaining; the index reader refuses a width outside 2..256.
+//
+// Thread safety: none; every change runs under the changed node's guard, inside the
+// caller's transaction.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/coord.h"
+#include "gnx/index.h"
+#include "gnx/memory_buffer.h"
+#include "gnx/ptr.h"
+#include "gnx/reference.h"
+
+namespace gnx {
+
+class CAnyCollection;
+class CGeoIndexNew;
+class CGeoLeafNew;
+class CGeoNodeNew;
+class CQueryContext;
+class CRect;
+
+// An inner entry: the rectangle enclosing everything below the child, and the child.
+struct CNodeKeyNew {
+  CNodeKeyNew(TCoord minX = 0, TCoord minY = 0, TCoord maxX = 0, TCoord maxY = 0)
+      : MinX(minX), MinY(minY), MaxX(maxX), MaxY(maxY) {}
+  CNodeKeyNew(const CNodeKeyNew& other) = default;
+  // The rectangle and the child.
+  CNodeKeyNew& operator=(const CNodeKeyNew& other);
+  void SetRect(TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
+    MinX = minX, MinY = minY, MaxX = maxX, MaxY = maxY;
+  }
+  void SetRect(const TRect* r) { SetRect(r->MinX, r->MinY, r->MaxX, r->MaxY); }
+  TRect GetRect() const { return TRect(MinX, MinY, MaxX, MaxY); }
+  // Takes in other's rectangle; whether this one grew.
+  bool Unite(const CNodeKeyNew& other);
+  // The rectangle (8 bytes), then the child's reference.
+  bool ObjectToBuffer(CStream* stream);
+  bool ObjectFromBuffer(CStream* stream);
+
+  TCoord MinX, MinY, MaxX, MaxY;
+  CRef<CGeoNodeNew> m_Child;
+};
+static_assert(sizeof(CNodeKeyNew) == 16);
+
+// A leaf entry: the object's rectangle when it was added, the object (the record when
+// the index has a field, else the geometry value) and its position.
+struct CLeafKeyNew {
+  static constexpr uint32_t kCleared = 0xFFFFFFFF;
+  TRect GetRect() const { return TRect(MinX, MinY, MaxX, MaxY); }
+  void SetRect(const TRect& r) { MinX = r.MinX, MinY = r.MinY, MaxX = r.MaxX, MaxY = r.MaxY; }
+  // The indexed object, loaded on first use; null for a cleared entry.
+  CAnyObject* GetGeo() { return m_Geo.IsExist() ? m_Geo.DoGetInstance(nullptr, false) : nullptr; }
+  void SetGeo(CAnyObject* object) { m_Geo.DoSetInstance(object); }
+
+  TCoord MinX = 0, MinY = 0, MaxX = 0, MaxY = 0;
+  CRef<CAnyObject> m_Geo;
+  uint32_t m_Position = kCleared;
+};
+static_assert(sizeof(CLeafKeyNew) == 20);
+
+class CGeoNodeNew : public CAnyObject {
+ public:
+  static constexpr uint32_t kItemSize = 16;
+
+  CGeoNodeNew() = default;
+  // Lets go of every entry's reference.
+  ~CGeoNodeNew() override;
+  CGeoNodeNew(const CGeoNodeNew&) = delete;
+  CGeoNodeNew& operator=(const CGeoNodeNew&) = delete;
+
+  bool ObjectToBuffer(CStream* stream) override;
+  bool ObjectFromBuffer(CStream* stream) override;
+  uint32_t GetPreferredSize() override { return static_cast<uint32_t>(m_Count) * GetItemSize() + 12; }
+  // Flag 2: the owner first (kind 2); flags 1 or 2: each entry's reference (kind 1);
+  // flag 4 adds the empty ones (kind 5).
+  bool EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask) override;
+  // Clears the stored mark of the entries and turns their references to pointer form.
+  void DoRemoveFromDB() override;
+  // Commits every entry's reference into the node's database.
+  void DoCommitObject() override;
+
+  // --- node slots ---
+  // A new empty node of the same kind, on the kernel heap.
+  virtual CGeoNodeNew* GetNewInstance();
+  // The first entry whose child (a leaf: object) is target, its slot in index; null
+  // when there is none.
+  virtual CAnyObject* Find(int32_t& index, CAnyObject* target);
+  // The first leaf down entries that enclose rect (a leaf answers itself).
+  virtual CGeoLeafNew* FindLeaf(const TRect& rect);
+  // The subtree that rect enlarges least: a leaf when descend, else a child.
+  virtual CGeoNodeNew* ChooseLeaf(const TRect& rect, bool descend);
+  virtual void* GetInstance(uint32_t slot);
+  // Fills slot from entry (null clears it), under the node's guard.
+  virtual void SetInstance(uint32_t slot, const void* entry);
+  // The index pass below this node, on the stored rectangles.
+  virtual void Search(CGeoIndexNew* index, const TRect& rect);
+  virtual bool IsExist(CAnyObject* object, const TRect& rect);
+  virtual bool IsLeaf() { return false; }
+  // Removes object below this node, searching entries that enclose rect; whether it
+  // was found.
+  virtual bool Delete(CGeoIndexNew* index, CAnyObject* object, const TRect& rect, int32_t width);
+  virtual uint32_t GetItemSize() { return kItemSize; }
+
+  // --- entries ---
+  int32_t GetCount() const { return m_Count; }
+  CNodeKeyNew* NodeKey(uint32_t i) { return static_cast<CNodeKeyNew*>(GetInstance(i)); }
+  // The stored rectangle of entry i.
+  TRect GetMbr(int32_t i);
+  void* Append(const void* entry);
+  void* Insert(uint32_t slot, const void* entry);
+  void Delete(uint32_t slot);
+  void Clear();
+  // The union of the entries' rectangles into key; a node without entries leaves it.
+  void CalculateMbr(CNodeKeyNew* key);
+  void AppendKey(CGeoIndexNew* index, const void* entry, int32_t width);
+  // Splits this node, which holds width + 1 entries, into two.
+  void Split(CGeoIndexNew* index, int32_t width);
+
+  // The parent node; null for the root (whose owner is the index) or a detached node.
+  CGeoNodeNew* GetParentNode();
+  bool IsRoot();
+  void SetOwner(CAnyObject* owner);
+  CSoftRef<CAnyObject>& GetOwner() { return m_Owner; }
+
+ protected:
+  // Removes object's entry (when object is given) and repairs the tree; false when an
+  // object is given and not held here.
+  bool DeleteKey(CGeoIndexNew* index, CAnyObject* object, int32_t width);
+  // The reference of entry i (bytes 8 to 15 of every entry).
+  CAnyRef& EntryRef(uint32_t i) { return *reinterpret_cast<CAnyRef*>(static_cast<uint8_t*>(GetInstance(i)) + 8); }
+  virtual void DestroyItems();
+  void MoveEntry(uint32_t slot, CGeoNodeNew* target);
+
+  int32_t m_Count = 0;
+  CAnyMemoryBuffer m_Buffer;
+  CSoftRef<CAnyObject> m_Owner;
+};
+
+class CGeoLeafNew : public CGeoNodeNew {
+ public:
+  static constexpr uint32_t kItemSize = 20;
+
+  CGeoLeafNew() = default;
+  ~CGeoLeafNew() override;
+
+  CGeoNodeNew* GetNewInstance() override;
+  CAnyObject* Find(int32_t& index, CAnyObject* target) override;
+  CGeoLeafNew* FindLeaf(const TRect& rect) override;
+  CGeoNodeNew* ChooseLeaf(const TRect& rect, bool descend) override;
+  void* GetInstance(uint32_t slot) override;
+  // With an entry: its object, position and rectangle. Null empties the reference and
+  // clears the position; the rectangle stays.
+  void SetInstance(uint32_t slot, const void* entry) override;
+  void Search(CGeoIndexNew* index, const TRect& rect) override;
+  bool IsExist(CAnyObject* object, const TRect& rect) override;
+  bool IsLeaf() override { return true; }
+  bool Delete(CGeoIndexNew* index, CAnyObject* object, const TRect& rect, int32_t width) override;
+  uint32_t GetItemSize() override { return kItemSize; }
+
+  CLeafKeyNew* LeafKey(uint32_t i) { return static_cast<CLeafKeyNew*>(GetInstance(i)); }
+
+ protected:
+  void DestroyItems() override;
+};
+
+class CGeoIndexNew : public CAnyIndex {
+ public:
+  static constexpr int32_t kDefaultWidth = 8;
+  static constexpr uint32_t kStoredSize = 20;
+
+  using TAppendResult = void (CGeoIndexNew::*)(CLeafKeyNew* entry);
+  using TCheckRequest = bool (CGeoIndexNew::*)(const TRect& query, const TRect& entry);
+
+  CGeoIndexNew() = default;
+  ~CGeoIndexNew() override = default;
+  CGeoIndexNew(const CGeoIndexNew&) = delete;
+  CGeoIndexNew& operator=(const CGeoIndexNew&) = delete;
+
+  bool ObjectToBuffer(CStream* stream) override;
+  // False (nothing changed) when the 20 bytes are not all there or the width is
+  // outside 2..256.
+  bool ObjectFromBuffer(CStream* stream) override;
+  uint32_t GetPreferredSize() override { return kStoredSize; }
+  // Commits the root, and so the whole tree, into the index's database.
+  void DoCommitObject() override;
+
+  // --- index slots (Append, Delete, UpdateItem, GetPositionInContainer keep the base
+  // answers) ---
+  bool IsExist(CAnyObject* object) override;
+  void Clear() override;
+  // Clear, then Append of every element with its position in the collection's order.
+  void Create(CAnyCollection* collection) override;
+  // The index pass on stored rectangles, then for the codes with bit 24 the exact pass
+  // (as CGeoIndex::GroupSelect). The operand is constant 0 alone: for bit 24 a polygon,
+  // otherwise a CRect as it is or a geometry by its rectangle; anything else or nothing
+  // finds nothing. Into a filter the bit of each stored position is set, into any other
+  // collection the indexed objects are appended, in the tree's depth-first order.
+  void GroupSelect(CQueryContext* query, CAnyCollection* result, TSort sort) override;
+  using CAnyIndex::Append;
+  using CAnyIndex::Delete;
+
+  // Files object under its current rectangle with position; false when it has no
+  // geometry.
+  virtual bool Append(CAnyObject* object, uint32_t position);
+  // Removes object, searched under its current rectangle; true whether found or not.
+  virtual bool Delete(CAnyObject* object);
+  virtual bool IsEmpty();
+
+  // The bounding rectangle of the whole tree; rect is left as it was when the index
+  // holds nothing.
+  void GetMbr(CRect& rect);
+  // m_Root refers to node, node's owner to the index.
+  void SetRoot(CGeoNodeNew* node);
+  CGeoNodeNew* GetRoot();
+  int32_t GetWidth() const { return m_Width; }
+  // The rectangle of object's geometry into rect (left as passed when the geometry
+  // reports none); false when object has no geometry.
+  bool GetValueMbr(CAnyObject* object, TRect& rect);
+
+  // The running query's hand-over and leaf test (for the nodes' Search).
+  void HandOver(CLeafKeyNew* entry) { (this->*m_AppendResultFunc)(entry); }
+  bool Accepts(const TRect& query, const TRect& entry) { return (this->*m_CheckRequest)(query, entry); }
+  bool DescendsEverything() const { return m_CheckRequest == &CGeoIndexNew::IsApart; }
+
+ private:
+  CRef<CGeoNodeNew> m_Root;
+  int32_t m_Width = kDefaultWidth;
+  CPtr<CAnyObject> m_ResultContainer;
+  TAppendResult m_AppendResultFunc = nullptr;
+  TCheckRequest m_CheckRequest = nullptr;
+
+  void AppendToFilter(CLeafKeyNew* entry);
+  void AppendToCollection(CLeafKeyNew* entry);
+  bool IsMeeting(const TRect& query, const TRect& entry);
+  bool IsEnclosed(const TRect& query, const TRect& entry);
+  bool IsApart(const TRect& query, const TRect& entry);
+};
+
+}  // namespace gnx

@@ -1,0 +1,705 @@
+// The buffer-kept R-tree: its blocks, the tree operations over them, the query, and
+// the stored form with the checks a read buffer must pass.
+#include "gnx/geo_index_ex.h"
+
+#include <algorithm>
+#include <memory>
+#include <new>
+
+#include "geoindex/index_values.h"
+#include "geoindex/linear_split.h"
+#include "geoindex/query_pass.h"
+#include "geoindex/rect_ops.h"
+#include "geoindex/tree_storage.h"
+#include "gnx/collection.h"
+#include "gnx/modificator.h"
+#include "gnx/ptr.h"
+#include "gnx/query_context.h"
+#include "gnx/rect.h"
+#include "gnx/stream.h"
+#include "gnxsys/exception.h"
+
+namespace gnx {
+
+using geoindex::EmptyRect;
+using geoindex::Encloses;
+using geoindex::Meets;
+using geoindex::SameRect;
+using geoindex::Union;
+
+namespace {
+
+constexpr char16_t kNoMbrText[] = u"Warning! Append to index object without MBR";
+// A tree of width 2 holding 2^32 records is 32 levels deep.
+constexpr int32_t kMostDepth = 64;
+constexpr uint16_t kInner = 1;
+constexpr uint32_t kRefAt = 4;  // the reference within a leaf key
+
+uint16_t LoadU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+int32_t LoadI32(const uint8_t* p) {
+  return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+}
+
+// Checks a buffer block by block: every block must lie inside the buffer on a 4-byte
+// step and overlap no other block, which also rules out cycles.
+class TLayoutCheck {
+ public:
+  TLayoutCheck(const uint8_t* bytes, uint32_t size, int32_t width)
+      : m_Bytes(bytes), m_Size(size), m_Width(width), m_Taken(size / 4, false) {}
+
+  bool Check(int32_t root, int32_t freeNode, int32_t freeNodeKey, int32_t freeLeafKey, bool storage) {
+    m_Storage = storage;
+    if (root != CGeoIndexEx::kNone && !Tree(root)) return false;
+    for (int32_t n = freeNode; n != CGeoIndexEx::kNone; n = LoadI32(m_Bytes + n + 4))
+      if (!Claim(n, CGeoIndexEx::kNodeSize)) return false;
+    for (int32_t k = freeNodeKey; k != CGeoIndexEx::kNone; k = LoadI32(m_Bytes + k))
+      if (!Claim(k, CGeoIndexEx::kNodeKeySize)) return false;
+    for (int32_t k = freeLeafKey; k != CGeoIndexEx::kNone; k = LoadI32(m_Bytes + k)) {
+      if (!Claim(k, CGeoIndexEx::kLeafKeySize)) return false;
+      // A released key holds an empty owning reference: all 8 bytes 0.
+      if (LoadI32(m_Bytes + k + kRefAt) != 0 || LoadI32(m_Bytes + k + kRefAt + 4) != 0) return false;
+    }
+    return true;
+  }
+
+  // The tree's leaf keys, found by the check.
+  std::vector<int32_t> m_LeafKeys;
+
+ private:
+  struct TVisit {
+    int32_t m_Node, m_Parent, m_Depth;
+  };
+
+  bool Claim(int32_t at, uint32_t size) {
+    if (at < 0 || at % 4 != 0 || uint64_t(at) + size > m_Size) return false;
+    for (uint32_t u = static_cast<uint32_t>(at) / 4; u < (static_cast<uint32_t>(at) + size) / 4; ++u) {
+      if (m_Taken[u]) return false;
+      m_Taken[u] = true;
+    }
+    return true;
+  }
+
+  bool Tree(int32_t root) {
+    std::vector<TVisit> stack = {{root, CGeoIndexEx::kNone, 0}};
+    int32_t leafDepth = -1;
+    while (!stack.empty()) {
+      const TVisit v = stack.back();
+      stack.pop_back();
+      if (v.m_Depth > kMostDepth || !Claim(v.m_Node, CGeoIndexEx::kNodeSize)) return false;
+      const uint8_t* n = m_Bytes + v.m_Node;
+      const uint16_t count = LoadU16(n), kind = LoadU16(n + 2);
+      if (kind > kInner || count > m_Width || LoadI32(n + 8) != v.m_Parent) return false;
+      if (kind != kInner) {
+        if (leafDepth < 0) leafDepth = v.m_Depth;
+        if (leafDepth != v.m_Depth) return false;
+      }
+      int32_t key = LoadI32(n + 4);
+      for (uint16_t i = 0; i < count; ++i) {
+        if (i > 0) key = LoadI32(m_Bytes + key);
+        if (!Claim(key, kind == kInner ? CGeoIndexEx::kNodeKeySize : CGeoIndexEx::kLeafKeySize)) return false;
+        if (kind == kInner) {
+          stack.push_back({LoadI32(m_Bytes + key + 4), v.m_Node, v.m_Depth + 1});
+        } else {
+          // A stored reference never holds the in-memory pointer form.
+          if (m_Storage && (LoadU16(m_Bytes + key + kRefAt + 6) & CAbstractRef::kPointerForm)) return false;
+          m_LeafKeys.push_back(key);
+        }
+      }
+    }
+    return true;
+  }
+
+  const uint8_t* m_Bytes;
+  uint32_t m_Size;
+  int32_t m_Width;
+  bool m_Storage = false;
+  std::vector<bool> m_Taken;
+};
+
+}  // namespace
+
+GNX_MEMBER_TABLE(CGeoIndexEx) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CGeoIndexEx, m_Root),        GNX_MEMBER(CGeoIndexEx, m_Width),
+                                    GNX_MEMBER(CGeoIndexEx, m_FreeNode),    GNX_MEMBER(CGeoIndexEx, m_FreeNodeKey),
+                                    GNX_MEMBER(CGeoIndexEx, m_FreeLeafKey), GNX_MEMBER(CGeoIndexEx, m_Buffer)};
+  return {k, 6};
+}
+
+// --- values and views ---
+
+bool CNodeKeyEx::Unite(const CNodeKeyEx& other) {
+  const TRect before = GetRect(), after = Union(before, other.GetRect());
+  SetRect(after);
+  return !SameRect(before, after);
+}
+
+void CGeoNodeEx::GetMbr(CGeoIndexEx* index, int32_t i, CNodeKeyEx* key) const {
+  if (!index->IsLeafNode(m_Offset)) {
+    *key = index->GetInnerKey(index->GetNodeKey(m_Offset, i));
+    return;
+  }
+  key->SetRect(index->KeyRect(m_Offset, i));
+}
+
+int32_t CGeoNodeEx::FindLeaf(CGeoIndexEx* index, const TRect& rect) const {
+  if (index->IsLeafNode(m_Offset)) return m_Offset;
+  for (int32_t i = 0; i < index->GetKeysCount(m_Offset); ++i) {
+    const CNodeKeyEx key = index->GetInnerKey(index->GetNodeKey(m_Offset, i));
+    if (!Encloses(key.GetRect(), rect)) continue;
+    const int32_t leaf = CGeoNodeEx{key.m_Child}.FindLeaf(index, rect);
+    if (leaf != CGeoIndexEx::kNone) return leaf;
+  }
+  return CGeoIndexEx::kNone;
+}
+
+// --- blocks ---
+
+uint16_t CGeoIndexEx::U16(int32_t at) const { return LoadU16(static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at); }
+
+int32_t CGeoIndexEx::I32(int32_t at) const { return LoadI32(static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at); }
+
+void CGeoIndexEx::SetU16(int32_t at, uint16_t v) {
+  uint8_t* p = static_cast<uint8_t*>(m_Buffer.GetBuffer()) + at;
+  p[0] = static_cast<uint8_t>(v);
+  p[1] = static_cast<uint8_t>(v >> 8);
+}
+
+void CGeoIndexEx::SetI32(int32_t at, int32_t v) {
+  uint8_t* p = static_cast<uint8_t*>(m_Buffer.GetBuffer()) + at;
+  const auto u = static_cast<uint32_t>(v);
+  for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+}
+
+CNodeKeyEx CGeoIndexEx::GetInnerKey(int32_t key) const {
+  CNodeKeyEx k(static_cast<TCoord>(U16(key + 8)), static_cast<TCoord>(U16(key + 10)),
+               static_cast<TCoord>(U16(key + 12)), static_cast<TCoord>(U16(key + 14)));
+  k.m_Next = I32(key);
+  k.m_Child = I32(key + 4);
+  return k;
+}
+
+CLeafKeyEx* CGeoIndexEx::GetLeafKey(int32_t key) const {
+  return reinterpret_cast<CLeafKeyEx*>(static_cast<uint8_t*>(m_Buffer.GetBuffer()) + key);
+}
+
+void CGeoIndexEx::SetKeyRect(int32_t key, const TRect& r) {
+  SetU16(key + 8, static_cast<uint16_t>(r.MinX));
+  SetU16(key + 10, static_cast<uint16_t>(r.MinY));
+  SetU16(key + 12, static_cast<uint16_t>(r.MaxX));
+  SetU16(key + 14, static_cast<uint16_t>(r.MaxY));
+}
+
+int32_t CGeoIndexEx::GetNodeKey(int32_t node, int32_t i) const {
+  if (i < 0 || i >= GetKeysCount(node)) return kNone;
+  int32_t key = I32(node + 4);
+  while (i-- > 0) key = I32(key);
+  return key;
+}
+
+void CGeoIndexEx::SetNodeOwner(int32_t node, int32_t owner) {
+  CModificator guard(this);
+  SetI32(node + 8, owner);
+}
+
+int32_t CGeoIndexEx::AppendNode() {
+  CModificator guard(this);
+  if (m_FreeNode == kNone) {
+    const auto at = static_cast<int32_t>(m_Buffer.GetSize());
+    m_Buffer.Resize(m_Buffer.GetSize() + kNodeSize, true);
+    return at;
+  }
+  const int32_t at = m_FreeNode;
+  m_FreeNode = I32(at + 4);
+  for (uint32_t b = 0; b < kNodeSize; b += 4) SetI32(at + static_cast<int32_t>(b), 0);
+  return at;
+}
+
+void CGeoIndexEx::FreeNode(int32_t node) {
+  CModificator guard(this);
+  SetU16(node, 0);
+  SetI32(node + 4, m_FreeNode);
+  SetI32(node + 8, kNone);
+  m_FreeNode = node;
+}
+
+int32_t CGeoIndexEx::AppendBlock(int32_t node) {
+  CModificator guard(this);
+  const bool leaf = IsLeafNode(node);
+  int32_t& freeList = leaf ? m_FreeLeafKey : m_FreeNodeKey;
+  int32_t key = freeList;
+  if (key != kNone) {
+    freeList = I32(key);
+  } else {
+    key = static_cast<int32_t>(m_Buffer.GetSize());
+    m_Buffer.Resize(m_Buffer.GetSize() + (leaf ? kLeafKeySize : kNodeKeySize), true);
+    if (leaf) new (&GetLeafKey(key)->m_Record) CRef<CAnyObject>;
+  }
+  const int32_t count = GetKeysCount(node);
+  if (count == 0)
+    SetI32(node + 4, key);
+  else
+    SetI32(GetNodeKey(node, count - 1), key);
+  SetI32(key, kNone);
+  SetU16(node, static_cast<uint16_t>(count + 1));
+  return key;
+}
+
+void CGeoIndexEx::DeleteBlock(int32_t node, int32_t i) {
+  const int32_t key = GetNodeKey(node, i);
+  if (key == kNone) return;
+  CPtr<CGeoIndexEx> self(this);
+  CModificator guard(this);
+  const int32_t count = GetKeysCount(node);
+  const int32_t next = i == count - 1 ? kNone : I32(key);
+  if (i == 0)
+    SetI32(node + 4, next);
+  else
+    SetI32(GetNodeKey(node, i - 1), next);
+  if (IsLeafNode(node)) {
+    GetLeafKey(key)->m_Record.DoSetInstance(nullptr);
+    SetI32(key, m_FreeLeafKey);
+    m_FreeLeafKey = key;
+  } else {
+    SetI32(key + 4, kNone);
+    SetKeyRect(key, TRect(0, 0, 0, 0));
+    SetI32(key, m_FreeNodeKey);
+    m_FreeNodeKey = key;
+  }
+  SetU16(node, static_cast<uint16_t>(count - 1));
+}
+
+void CGeoIndexEx::SetKey(int32_t node, int32_t key, CAnyObject* record, const CNodeKeyEx* source) {
+  CModificator guard(this);
+  if (IsLeafNode(node)) {
+    GetLeafKey(key)->SetRef(record);
+    return;
+  }
+  if (!source) {
+    SetI32(key, kNone);
+    SetI32(key + 4, kNone);
+    SetKeyRect(key, TRect(0, 0, 0, 0));
+    return;
+  }
+  if (source->m_Child != kNone) SetNodeOwner(source->m_Child, node);
+  SetI32(key + 4, source->m_Child);
+  SetKeyRect(key, source->GetRect());
+}
+
+void CGeoIndexEx::SetRoot(int32_t node) {
+  CModificator guard(this);
+  m_Root = node;
+  if (node != kNone) SetI32(node + 8, kNone);
+}
+
+int32_t CGeoIndexEx::Find(int32_t node, int32_t& index, int32_t child, CAnyObject* record) {
+  const bool leaf = IsLeafNode(node);
+  int32_t key = I32(node + 4);
+  for (int32_t i = 0; i < GetKeysCount(node); ++i, key = I32(key)) {
+    if (leaf ? GetLeafKey(key)->m_Record.IsEqual(record) : I32(key + 4) == child) {
+      index = i;
+      return key;
+    }
+  }
+  return kNone;
+}
+
+// --- rectangles ---
+
+bool CGeoIndexEx::GetValueMbr(CAnyObject* object, TRect& rect) { return geoindex::ValueMbr(this, object, rect); }
+
+bool CGeoIndexEx::GetValueMbr(CAnyObject* object, CRect& rect) {
+  TRect r;
+  if (!GetValueMbr(object, r)) return false;
+  rect.SetValue(r.MinX, r.MinY, r.MaxX, r.MaxY, false);
+  return true;
+}
+
+TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) {
+  const int32_t key = GetNodeKey(node, i);
+  if (!IsLeafNode(node)) return GetInnerKey(key).GetRect();
+  TRect r;
+  // A record that lost its rectangle since it was filed adds nothing and meets nothing.
+  if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
+  return r;
+}
+
+bool CGeoIndexEx::CalculateMbr(int32_t node, CNodeKeyEx* key) {
+  const int32_t count = GetKeysCount(node);
+  if (count == 0) return false;
+  TRect all = EmptyRect();
+  for (int32_t i = 0; i < count; ++i) all = Union(all, KeyRect(node, i));
+  key->SetRect(all);
+  return true;
+}
+
+void CGeoIndexEx::GetMbr(CRect& rect) {
+  CNodeKeyEx key;
+  if (m_Root == kNone || !CalculateMbr(m_Root, &key)) return;
+  rect.SetValue(key.MinX, key.MinY, key.MaxX, key.MaxY, false);
+}
+
+// --- insertion ---
+
+int32_t CGeoIndexEx::ChooseLeaf(int32_t node, const TRect& rect, bool descend) {
+  if (IsLeafNode(node)) return node;
+  const int32_t count = GetKeysCount(node);
+  if (count == 0) return kNone;
+  std::vector<TRect> rects;
+  for (int32_t i = 0; i < count; ++i) rects.push_back(KeyRect(node, i));
+  const int32_t child = I32(GetNodeKey(node, geoindex::LeastEnlargement(rects, rect)) + 4);
+  return descend ? ChooseLeaf(child, rect, true) : child;
+}
+
+void CGeoIndexEx::AppendKey(int32_t node, CAnyObject* record, const CNodeKeyEx* key, int32_t width) {
+  const int32_t before = GetKeysCount(node);
+  const int32_t added = AppendBlock(node);
+  SetKey(node, added, record, key);
+  if (before >= width) {
+    Split(node, width);
+    return;
+  }
+  // The new rectangle travels up until an ancestor's key already encloses it.
+  const bool leaf = IsLeafNode(node);
+  TRect r = KeyRect(node, before);
+  int32_t child = node;
+  for (int32_t parent = GetNodeOwner(node); parent != kNone; parent = GetNodeOwner(child)) {
+    int32_t at = 0;
+    const int32_t parentKey = Find(parent, at, child, nullptr);
+    if (parentKey == kNone) break;
+    CNodeKeyEx grown;
+    if (!leaf && CalculateMbr(child, &grown)) r = grown.GetRect();
+    const TRect was = GetInnerKey(parentKey).GetRect(), now = Union(was, r);
+    if (SameRect(was, now)) break;
+    CModificator guard(this);
+    SetKeyRect(parentKey, now);
+    child = parent;
+  }
+}
+
+void CGeoIndexEx::Split(int32_t node, int32_t width) {
+  const bool leaf = IsLeafNode(node);
+  // 1. The parent and its key for this node; a root first gets a new root above it.
+  const bool wasRoot = node == m_Root;
+  if (wasRoot) {
+    CNodeKeyEx key;
+    CalculateMbr(node, &key);
+    key.m_Child = node;
+    const int32_t root = AppendNode();
+    {
+      CModificator guard(this);
+      SetU16(root + 2, kInner);
+    }
+    SetRoot(root);
+    SetKey(root, AppendBlock(root), nullptr, &key);
+  }
+  const int32_t parent = GetNodeOwner(node);
+  int32_t slotInParent = 0;
+  const int32_t parentKey = Find(parent, slotInParent, node, nullptr);
+  if (parentKey == kNone) return;
+  // 2. The extent of all width + 1 keys.
+  const int32_t count = GetKeysCount(node);
+  std::vector<TRect> rects;
+  for (int32_t i = 0; i < count; ++i) rects.push_back(KeyRect(node, i));
+  TRect extent = GetInnerKey(parentKey).GetRect();
+  if (!wasRoot) extent = Union(extent, rects.back());
+  // 3-8. The new node takes the keys the linear split gives it, seed B first.
+  const geoindex::TSplitPlan plan = geoindex::PlanSplit(rects, extent, width);
+  const int32_t sibling = AppendNode();
+  {
+    CModificator guard(this);
+    SetU16(sibling + 2, leaf ? 0 : kInner);
+    SetI32(sibling + 8, parent);
+  }
+  for (size_t k = 0; k < plan.m_Moved.size(); ++k) {
+    const int32_t slot = geoindex::SlotAfterMoves(plan, k, plan.m_Moved[k]);
+    const int32_t from = GetNodeKey(node, slot);
+    CPtr<CAnyObject> record(leaf ? GetLeafKey(from)->GetRef() : nullptr);
+    const CNodeKeyEx source = leaf ? CNodeKeyEx() : GetInnerKey(from);
+    SetKey(sibling, AppendBlock(sibling), record.Get(), &source);
+    DeleteBlock(node, slot);
+  }
+  // 9. The parent's key for this node shrinks to it; 10. the new node joins the parent.
+  CNodeKeyEx shrunk;
+  CalculateMbr(node, &shrunk);
+  {
+    CModificator guard(this);
+    SetKeyRect(parentKey, shrunk.GetRect());
+  }
+  CNodeKeyEx key;
+  key.SetRect(plan.m_Rect);
+  key.m_Child = sibling;
+  AppendKey(parent, nullptr, &key, width);
+}
+
+bool CGeoIndexEx::Append(CAnyObject* object) {
+  TRect r;
+  if (!GetValueMbr(object, r)) {
+    gnxsys::CException::Debug(kNoMbrText);
+    return false;
+  }
+  CPtr<CGeoIndexEx> self(this);
+  CPtr<CAnyObject> hold(object);
+  int32_t leaf = kNone;
+  if (m_Root == kNone) {
+    leaf = AppendNode();
+    SetRoot(leaf);
+  } else {
+    leaf = ChooseLeaf(m_Root, r, true);
+  }
+  if (leaf == kNone) return false;
+  AppendKey(leaf, object, nullptr, m_Width);
+  return true;
+}
+
+// --- deletion ---
+
+bool CGeoIndexEx::Delete(CAnyObject* object) {
+  TRect r;
+  if (!GetValueMbr(object, r)) {
+    gnxsys::CException::Debug(kNoMbrText);
+    return false;
+  }
+  CPtr<CGeoIndexEx> self(this);
+  CPtr<CAnyObject> hold(object);
+  if (m_Root != kNone) DeleteNode(m_Root, object, r, m_Width);
+  return true;
+}
+
+bool CGeoIndexEx::DeleteNode(int32_t node, CAnyObject* object, const TRect& rect, int32_t width) {
+  if (IsLeafNode(node)) return DeleteKey(node, object, width);
+  for (int32_t i = 0; i < GetKeysCount(node); ++i) {
+    const CNodeKeyEx key = GetInnerKey(GetNodeKey(node, i));
+    if (Encloses(key.GetRect(), rect) && DeleteNode(key.m_Child, object, rect, width)) return true;
+  }
+  return false;
+}
+
+bool CGeoIndexEx::DeleteKey(int32_t node, CAnyObject* object, int32_t width) {
+  if (object) {
+    int32_t slot = 0;
+    if (Find(node, slot, kNone, object) == kNone) return false;
+    DeleteBlock(node, slot);
+  }
+  const int32_t count = GetKeysCount(node), least = (width + 1) >> 1;
+  // A root with one child hands over to it; the records left behind are released.
+  if (node == m_Root) {
+    while (!IsLeafNode(m_Root) && GetKeysCount(m_Root) == 1) {
+      const int32_t old = m_Root;
+      SetRoot(I32(GetNodeKey(old, 0) + 4));
+      DeleteBlock(old, 0);
+      FreeNode(old);
+    }
+    return true;
+  }
+  const int32_t parent = GetNodeOwner(node);
+  int32_t at = 0;
+  int32_t parentKey = Find(parent, at, node, nullptr);
+  if (parentKey == kNone) return true;
+  if (count < least) {
+    // Underfull: out of the tree, released, and each key into the child of the parent
+    // it enlarges least.
+    DeleteBlock(parent, at);
+    const bool leaf = IsLeafNode(node);
+    std::vector<CPtr<CAnyObject>> records;
+    std::vector<CNodeKeyEx> keys;
+    for (int32_t i = 0; i < count; ++i) {
+      const int32_t key = GetNodeKey(node, i);
+      if (leaf)
+        records.emplace_back(GetLeafKey(key)->GetRef());
+      else
+        keys.push_back(GetInnerKey(key));
+    }
+    while (GetKeysCount(node) > 0) DeleteBlock(node, GetKeysCount(node) - 1);
+    FreeNode(node);
+    for (int32_t i = 0; i < count; ++i) {
+      CAnyObject* record = leaf ? records[static_cast<size_t>(i)].Get() : nullptr;
+      const CNodeKeyEx* key = leaf ? nullptr : &keys[static_cast<size_t>(i)];
+      TRect r = EmptyRect();
+      if (!leaf)
+        r = key->GetRect();
+      else if (!GetValueMbr(record, r))
+        r = EmptyRect();
+      const int32_t target = ChooseLeaf(parent, r, false);
+      if (target != kNone) AppendKey(target, record, key, width);
+    }
+    DeleteKey(parent, nullptr, width);
+    return true;
+  }
+  // The rectangles above shrink until one does not change.
+  int32_t child = node, above = parent;
+  while (above != kNone) {
+    CNodeKeyEx now(32767, 32767, -32768, -32768);
+    CalculateMbr(child, &now);
+    if (Encloses(now.GetRect(), GetInnerKey(parentKey).GetRect())) break;
+    {
+      CModificator guard(this);
+      SetKeyRect(parentKey, now.GetRect());
+    }
+    child = above;
+    above = GetNodeOwner(child);
+    if (above == kNone || (parentKey = Find(above, at, child, nullptr)) == kNone) break;
+  }
+  return true;
+}
+
+// --- look-ups and queries ---
+
+bool CGeoIndexEx::IsExistBelow(int32_t node, CAnyObject* object, const TRect& rect) {
+  int32_t slot = 0;
+  if (IsLeafNode(node)) return Find(node, slot, kNone, object) != kNone;
+  for (int32_t i = 0; i < GetKeysCount(node); ++i) {
+    const CNodeKeyEx key = GetInnerKey(GetNodeKey(node, i));
+    if (Encloses(key.GetRect(), rect) && IsExistBelow(key.m_Child, object, rect)) return true;
+  }
+  return false;
+}
+
+bool CGeoIndexEx::IsExist(CAnyObject* object) {
+  TRect r;
+  return m_Root != kNone && GetValueMbr(object, r) && IsExistBelow(m_Root, object, r);
+}
+
+void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect) {
+  const bool leaf = IsLeafNode(node);
+  for (int32_t i = 0; i < GetKeysCount(node); ++i) {
+    const TRect r = KeyRect(node, i);
+    if (!Meets(r, rect)) continue;
+    const int32_t key = GetNodeKey(node, i);
+    if (!leaf)
+      Search(I32(key + 4), result, rect);
+    else if (CAnyObject* record = GetLeafKey(key)->GetRef())
+      result->DoAppend(record);
+  }
+}
+
+void CGeoIndexEx::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
+  if (!query || !result || m_Root == kNone) return;
+  TRect q;
+  CPolygon* unused = nullptr;
+  if (!geoindex::QueryRectOf(query->GetOperandConst(0), false, q, unused)) return;
+  CPtr<CGeoIndexEx> self(this);
+  CPtr<CAnyObject> hold(result);
+  Search(m_Root, result, q);
+}
+
+// --- whole-index operations ---
+
+std::vector<int32_t> CGeoIndexEx::LeafKeys() const {
+  std::vector<int32_t> keys;
+  if (m_Root == kNone) return keys;
+  std::vector<int32_t> stack = {m_Root};
+  while (!stack.empty()) {
+    const int32_t node = stack.back();
+    stack.pop_back();
+    const bool leaf = IsLeafNode(node);
+    int32_t key = I32(node + 4);
+    for (int32_t i = 0; i < GetKeysCount(node); ++i, key = I32(key)) {
+      if (leaf)
+        keys.push_back(key);
+      else
+        stack.push_back(I32(key + 4));
+    }
+  }
+  return keys;
+}
+
+void CGeoIndexEx::ReleaseRecords(const std::vector<int32_t>& keys) {
+  for (int32_t key : keys) std::destroy_at(&GetLeafKey(key)->m_Record);
+}
+
+CGeoIndexEx::~CGeoIndexEx() { ReleaseRecords(LeafKeys()); }
+
+void CGeoIndexEx::Clear() {
+  CPtr<CGeoIndexEx> self(this);
+  CModificator guard(this);
+  for (int32_t key : LeafKeys()) GetLeafKey(key)->SetRef(nullptr);
+  m_Buffer.Clear();
+  m_Root = m_FreeNode = m_FreeNodeKey = m_FreeLeafKey = kNone;
+}
+
+void CGeoIndexEx::Create(CAnyCollection* collection) {
+  Clear();
+  if (!collection) return;
+  CAnyDomain::TIterator it;
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it)) Append(object);
+}
+
+void CGeoIndexEx::DoCommitObject() {
+  const uint16_t base = GetBaseID();
+  for (int32_t key : LeafKeys()) {
+    CRef<CAnyObject>& ref = GetLeafKey(key)->m_Record;
+    if (ref.IsExist()) ref.CommitObject(base);
+  }
+}
+
+// --- stored form ---
+
+bool CGeoIndexEx::ObjectToBuffer(CStream* stream) {
+  for (int32_t v : {m_Root, m_Width, m_FreeNode, m_FreeNodeKey, m_FreeLeafKey}) stream->WriteI32(v);
+  CAnyMemoryBuffer& memory = m_Buffer.GetMemoryBuffer();
+  if (!memory.IsEmpty()) {
+    if (GetBaseID() > 0) memory.UpdateBaseID(GetBaseID());
+    memory.UpdateOwnerFlags(stream);
+  }
+  // The bytes, with each record reference written by its own writer, which gives a
+  // storage stream identifiers in place of in-memory forms.
+  stream->WriteU32(memory.GetSize());
+  std::vector<int32_t> keys = LeafKeys();
+  std::sort(keys.begin(), keys.end());
+  uint32_t done = 0;
+  for (int32_t key : keys) {
+    const uint32_t ref = static_cast<uint32_t>(key) + kRefAt;
+    stream->Write(static_cast<uint8_t*>(memory.GetBuffer()) + done, ref - done);
+    GetLeafKey(key)->m_Record.ObjectToBuffer(stream);
+    done = ref + 8;
+  }
+  stream->Write(static_cast<uint8_t*>(memory.GetBuffer()) + done, memory.GetSize() - done);
+  return CAnyIndex::ObjectToBuffer(stream);
+}
+
+bool CGeoIndexEx::ObjectFromBuffer(CStream* stream) {
+  if (stream->IsUnderflow() || stream->GetRemaining() < kHeaderSize + 4 + 8) return false;
+  const uint32_t start = stream->GetPosition();
+  int32_t head[5] = {};
+  for (int32_t& v : head) stream->ReadI32(v);
+  uint32_t size = 0;
+  stream->ReadU32(size);
+  const int32_t width = head[1];
+  const uint32_t bytesAt = stream->GetPosition();
+  if (width < geoindex::kLeastWidth || width > geoindex::kMostWidth || size % 4 != 0 ||
+      stream->GetRemaining() < uint64_t(size) + 8) {
+    stream->Seek(start);
+    return false;
+  }
+  std::vector<uint8_t> bytes(size);
+  stream->Read(bytes.data(), size);
+  TLayoutCheck check(bytes.data(), size, width);
+  const bool storage = (stream->GetLocalFlags() & CAnyObject::kStorageStream) != 0;
+  if (!check.Check(head[0], head[2], head[3], head[4], storage)) {
+    stream->Seek(start);
+    return false;
+  }
+  // The old tree lets go of its records; the new bytes come in with their reference
+  // slots empty, and each reference is then read by its own reader.
+  ReleaseRecords(LeafKeys());
+  CAnyMemoryBuffer& memory = m_Buffer.GetMemoryBuffer();
+  const bool wasNotSerializable = memory.SetAsNotSerializable(true);
+  memory.Resize(size, false);
+  memory.Write(0, size, bytes.data());
+  for (int32_t key : check.m_LeafKeys) new (&GetLeafKey(key)->m_Record) CRef<CAnyObject>;
+  memory.SetAsNotSerializable(wasNotSerializable);
+  m_Root = head[0];
+  m_Width = width;
+  m_FreeNode = head[2];
+  m_FreeNodeKey = head[3];
+  m_FreeLeafKey = head[4];
+  bool ok = true;
+  for (int32_t key : check.m_LeafKeys) {
+    stream->Seek(bytesAt + static_cast<uint32_t>(key) + kRefAt);
+    ok = GetLeafKey(key)->m_Record.ObjectFromBuffer(stream) && ok;
+  }
+  stream->Seek(bytesAt + size);
+  return CAnyIndex::ObjectFromBuffer(stream) && ok;
+}
+
+}  // namespace gnx

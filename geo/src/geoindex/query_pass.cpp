@@ -1,0 +1,56 @@
+#include "geoindex/query_pass.h"
+
+#include "geoindex/index_values.h"
+#include "geoindex/rect_ops.h"
+#include "gnx/bitset.h"
+#include "gnx/collection.h"
+#include "gnx/filter.h"
+#include "gnx/geo_type.h"
+#include "gnx/polygon.h"
+#include "gnx/rect.h"
+
+namespace gnx::geoindex {
+
+bool QueryRectOf(CAnyDomain* operand, bool exact, TRect& rect, CPolygon*& polygon) {
+  polygon = nullptr;
+  TRect q;
+  if (exact) {
+    polygon = dynamic_cast<CPolygon*>(operand);
+    if (!polygon || !polygon->GetMbr(q)) return false;
+  } else if (auto* geometry = dynamic_cast<CGeoType*>(operand)) {
+    if (!geometry->GetMbr(q)) return false;
+  } else if (auto* r = dynamic_cast<CRect*>(operand)) {
+    q = TRect(r->GetMinX(), r->GetMinY(), r->GetMaxX(), r->GetMaxY());
+  } else {
+    return false;
+  }
+  if (IsEmptyRect(q)) return false;
+  rect = q;
+  return true;
+}
+
+void ExactPass(CAnyIndex* index, CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType op) {
+  for (uint32_t i = result->GetCount(); i-- > 0;) {
+    CAnyPtr value;
+    CGeoType* geometry = GeometryOf(index, result->DoGetInstance(i), value);
+    bool keep = false;
+    if (geometry) {
+      if (op == CQueryContext::opInsideExact) {
+        keep = polygon->IsInside(geometry);
+      } else {
+        CGeoType::TIntersect kind = CGeoType::itNone;
+        const bool meets = polygon->IsIntersect(geometry, &kind);
+        keep = op == CQueryContext::opOutsideExact ? !meets : meets;
+      }
+    }
+    if (!keep) result->DoDelete(i);
+  }
+}
+
+void SetFilterBit(CFilter* filter, uint32_t position) {
+  CBitset& bits = filter->GetBitset();
+  if (bits.IsPacked() || position >= bits.GetCount()) return;
+  bits.SetBit(position, true);
+}
+
+}  // namespace gnx::geoindex

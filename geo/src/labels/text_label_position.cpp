@@ -1,0 +1,303 @@
+// The label placer's set-up and the preparation of each kind of geometry for the two
+// mask searches (label_mask_search.cpp).
+#include "gnx/text_label_position.h"
+
+#include <cassert>
+
+#include "gnx/complex_area.h"
+#include "gnx/geo_point.h"
+#include "gnx/geo_type.h"
+#include "gnx/poly.h"
+#include "gnx/ptr.h"
+#include "gnx/ptr_array.h"
+#include "gnx/rect.h"
+#include "gnx/string.h"
+
+namespace gnx {
+
+namespace {
+
+// Pixels to cells, half away from zero.
+int32_t ToCells(int32_t pixels, int32_t divisor) {
+  const double q = static_cast<double>(pixels) / divisor;
+  return static_cast<int32_t>(q > 0 ? q + 0.5 : q - 0.5);
+}
+
+TLongPoint Midpoint(const TLongPoint& a, const TLongPoint& b) {
+  return TLongPoint(static_cast<int32_t>((int64_t{a.x} + b.x) / 2), static_cast<int32_t>((int64_t{a.y} + b.y) / 2));
+}
+
+}  // namespace
+
+CTextLabelPosition::CTextLabelPosition() = default;
+
+CTextLabelPosition::~CTextLabelPosition() {
+  // The mask bitmap goes before the canvas that holds it: give the canvas's own
+  // bitmap back to its device and let go of the mask first.
+  m_MaskCanvas.AssignBitmap(nullptr);
+  m_MaskCanvas.Release(true);
+}
+
+// --- set-up ---
+
+int32_t CTextLabelPosition::CreateMask(CCanvas* canvas, int32_t width, int32_t height, int32_t divisor) {
+  // 1. A divisor below 1 or a negative size makes no cells.
+  const bool cells = divisor >= 1 && width >= 0 && height >= 0;
+  m_Height = cells ? height / divisor : 0;
+  m_Width = cells ? width / divisor : 0;
+  // 2. The old bitmap leaves the mask canvas before it is replaced.
+  m_MaskCanvas.AssignBitmap(nullptr);
+  CreateMaskBitmap();
+  // 3.
+  const uint32_t size = static_cast<uint32_t>(m_Width) * static_cast<uint32_t>(m_Height);
+  m_Occupied.Resize(size, true);
+  m_Runs.Resize(size, true);
+  m_RowRuns.Resize(static_cast<uint32_t>(m_Height) * sizeof(int32_t), true);
+  if (m_Occupied.GetSize() != size || m_Runs.GetSize() != size || m_RowRuns.GetCount() != uint32_t(m_Height)) {
+    // Out of memory: an empty mask finds no place.
+    m_Width = m_Height = 0;
+    CreateMaskBitmap();
+  }
+  // 4.
+  m_MaskCanvas.CreateMemoryCanvas();
+  if (m_Mask.GetHandle() != 0) m_MaskCanvas.AssignBitmap(&m_Mask);
+  m_MaskCanvas.GetPen()->SetType(CPen::kNoLine);
+  // 5.
+  m_Bounds = TLongRect(0, 0, m_Width, m_Height);
+  m_Divisor = divisor >= 1 ? divisor : 1;
+  m_Canvas = canvas;
+  return 0;
+}
+
+void CTextLabelPosition::CreateMaskBitmap() {
+  if (m_Width != 0 && m_Height != 0) {
+    m_Mask.Create(m_Width, -m_Height, 8, nullptr);
+    m_RowSize = static_cast<int32_t>(m_Mask.GetRowSize());
+    m_MaskBits = m_Mask.GetDIBBits();
+    return;
+  }
+  m_Mask.Clear();
+  // The section's memory went with it.
+  m_MaskBits = nullptr;
+  m_RowSize = 0;
+}
+
+int32_t CTextLabelPosition::ResetMask() {
+  if (m_Mask.GetHandle() == 0 || !m_MaskBits) return -1;
+  CAnyMemoryBuffer::Fill(m_MaskBits, static_cast<uint32_t>(m_Height) * static_cast<uint32_t>(m_RowSize));
+  m_Occupied.Fill(0u, m_Occupied.GetSize());
+  m_Runs.Fill(0u, m_Runs.GetSize());
+  m_PolygonID = 0;
+  return 0;
+}
+
+bool CTextLabelPosition::GetMaskMapRect(CRect& rect) {
+  if (!m_Canvas || !m_Canvas->HasScaler()) return false;
+  CScaler* scaler = m_Canvas->GetScaler();
+  TLongRect r(0, 0, m_Width * m_Divisor, m_Height * m_Divisor);
+  scaler->ScreenToMapL(r.MinX, r.MinY);
+  scaler->ScreenToMapL(r.MaxX, r.MaxY);
+  r.Normalize();
+  rect.SetValue(r);
+  rect.Inflate(rect.GetWidth(), rect.GetHeight());
+  return true;
+}
+
+// --- one geometry ---
+
+bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) {
+  // 1.
+  if (!text || text->IsEmpty()) return true;
+  assert(m_Canvas);
+  // 2.
+  const int32_t type = geometry->GetType();
+  if (type & CGeoType::kComposite) return PlaceComplexObjectLabels(geometry, text);
+  // 3.
+  int32_t width = 0, height = 0;
+  m_Canvas->GetTextSize(text, width, height);
+  const int32_t labelWidth = ToCells(width, m_Divisor), labelHeight = ToCells(height, m_Divisor);
+  if (labelWidth == 0 || labelHeight == 0) return false;
+  const int32_t kind = type & 0xFFFF;
+  if (kind != CGeoType::kArea && kind != CGeoType::kComplexArea) {
+    // 5. for the kinds that need no screen box.
+    if (kind == CGeoType::kLine) return PlaceLineLabel(geometry, text, labelWidth, labelHeight);
+    if (kind == CGeoType::kPoint) return PlacePointLabel(geometry, text, labelWidth, labelHeight);
+    return false;
+  }
+  // 4. The screen box of the areas.
+  TRect mbr;
+  geometry->GetMbr(mbr);
+  TLongRect box(mbr);
+  if (m_Canvas->HasScaler()) {
+    CScaler* scaler = m_Canvas->GetScaler();
+    int32_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+    scaler->MapToScreen(mbr.MinX, mbr.MinY, x1, y1);
+    scaler->MapToScreen(mbr.MaxX, mbr.MaxY, x2, y2);
+    // Screen y grows downward: the map's top edge is the box's minimum.
+    box.Set(x1, y2, x2, y1);
+    if (const double angle = scaler->GetRotationAngle(); angle != 0.0) {
+      const TLongPoint centre = box.GetCenter();
+      CRect turned(box);
+      turned.Rotate(SaturateCoord(centre.x), SaturateCoord(centre.y), angle);
+      turned.GetValue(box);
+    }
+  }
+  // 5.
+  if (kind == CGeoType::kArea) return PlaceAreaLabel(geometry, &box, text, labelWidth, labelHeight);
+  return PlaceComplexAreaLabel(geometry, &box, text, labelWidth, labelHeight);
+}
+
+bool CTextLabelPosition::PlaceComplexObjectLabels(CGeoType* geometry, CString* text) {
+  CPtr<CAnyPtrArray> primitives(new CAnyPtrArray);
+  geometry->ExtractPrimitives(primitives.Get());
+  for (uint32_t i = 0; i < primitives->GetCount(); ++i) {
+    auto* primitive = static_cast<CGeoType*>(primitives->DoGetInstance(i));
+    // A value that hands out itself would recur for ever.
+    if (primitive && primitive != geometry) PlaceLabel(primitive, text);
+  }
+  return true;
+}
+
+void CTextLabelPosition::DrawAt(CString* text, const TLongPoint& position) {
+  const bool before = m_Canvas->SetPretranslation(false);
+  m_Canvas->OutText(text, position.x, position.y);
+  m_Canvas->SetPretranslation(before);
+}
+
+int32_t CTextLabelPosition::PrepareRing(const TPoint* points, int32_t count, uint32_t offset) {
+  int32_t capacity = count;
+  for (;;) {
+    m_ScreenPoints.Resize((offset + static_cast<uint32_t>(capacity)) * sizeof(TLongPoint), false);
+    if (m_ScreenPoints.GetCount() < offset + static_cast<uint32_t>(capacity)) return 0;
+    int32_t written = count;
+    const int32_t needed = m_Canvas->PreparePoint(m_ScreenPoints.GetBuffer() + offset, capacity, points, written);
+    if (needed <= capacity) return written;
+    capacity = needed;
+  }
+}
+
+bool CTextLabelPosition::PlaceAreaLabel(CGeoType* geometry, TLongRect* box, CString* text, int32_t labelWidth,
+                                        int32_t labelHeight) {
+  auto* area = dynamic_cast<CPoly*>(geometry);
+  // 1. Without a scaler there is no clip rectangle, and no label.
+  CRect clip;
+  if (!area || !GetMaskMapRect(clip)) return true;
+  // 2. A polygon far larger than the screen is cut to three screens around it.
+  CPoints* points = area->GetPoints();
+  CPoints clipped(false);
+  CRect mbr;
+  area->GetMbr(mbr);
+  if (!clip.IsInside(mbr, true)) {
+    points->ClipByRect(clip.GetMinX(), clip.GetMinY(), clip.GetMaxX(), clip.GetMaxY(), clipped, true);
+    points = &clipped;
+  }
+  // 3.
+  if (points->GetCount() < 3) return true;
+  // 4.
+  int32_t count = PrepareRing(points->GetPoints(), static_cast<int32_t>(points->GetCount()), 0);
+  // 5.
+  TLongPoint position;
+  if (FindPlaceInPolygon(m_ScreenPoints.GetBuffer(), &count, 1, box, labelHeight, labelWidth, &position) == 1)
+    DrawAt(text, position);
+  return true;
+}
+
+bool CTextLabelPosition::PlaceComplexAreaLabel(CGeoType* geometry, TLongRect* box, CString* text,
+                                               int32_t labelWidth, int32_t labelHeight) {
+  auto* area = dynamic_cast<CComplexArea*>(geometry);
+  if (!area) return true;
+  CAnyArray* contours = area->GetPolygons();
+  CMemoryBuffer<int32_t>& counts = m_RingCounts;
+  counts.Clear();
+  uint32_t used = 0;
+  for (uint32_t i = 0; i < contours->GetCount(); ++i) {
+    auto* contour = dynamic_cast<CPoly*>(contours->DoGetInstance(i));
+    if (!contour) continue;
+    CPoints* points = contour->GetPoints();
+    const int32_t n = PrepareRing(points->GetPoints(), static_cast<int32_t>(points->GetCount()), used);
+    if (n < 3) continue;
+    counts.Append(n);
+    used += static_cast<uint32_t>(n);
+  }
+  if (counts.GetCount() == 0) return true;
+  TLongPoint position;
+  if (FindPlaceInPolygon(m_ScreenPoints.GetBuffer(), counts.GetBuffer(), static_cast<int32_t>(counts.GetCount()), box,
+                         labelHeight, labelWidth, &position) == 1)
+    DrawAt(text, position);
+  return true;
+}
+
+bool CTextLabelPosition::PlaceLineLabel(CGeoType* geometry, CString* text, int32_t labelWidth,
+                                        int32_t labelHeight) {
+  auto* line = dynamic_cast<CPoly*>(geometry);
+  if (!line) return true;
+  CPoints* points = line->GetPoints();
+  int32_t count = static_cast<int32_t>(points->GetCount());
+  if (count < 2) return true;
+  m_ScreenPoints.Resize(static_cast<uint32_t>(count) * sizeof(TLongPoint), false);
+  if (m_ScreenPoints.GetCount() < static_cast<uint32_t>(count)) return true;
+  TLongPoint* screen = m_ScreenPoints.GetBuffer();
+  if (m_Canvas->HasScaler()) {
+    // The rotated transform, point for point (it drops none).
+    m_Canvas->GetScaler()->MapToScreenEx(screen, points->GetPoints(), count);
+  } else {
+    for (int32_t i = 0; i < count; ++i) points->GetPoint(static_cast<uint32_t>(i), screen[i]);
+  }
+  if (count < 2) return true;
+  TLongPoint position;
+  if (PlaceAlongLine(screen, count, labelHeight, labelWidth, &position)) DrawAt(text, position);
+  return true;
+}
+
+bool CTextLabelPosition::PlaceAlongLine(TLongPoint* points, int32_t count, int32_t labelHeight, int32_t labelWidth,
+                                        TLongPoint* position) {
+  const bool before = m_SingleDirection;
+  m_SingleDirection = true;
+  auto tryAt = [&](TLongPoint centre) {
+    return FindFreePlace(&centre, 0, 0, labelHeight, labelWidth, position, kCentred) == 1;
+  };
+  // 1. The middle segment first, then outward, alternately, over the inner vertices
+  // and the midpoints of the segments with a length.
+  const int32_t middle = (count - 1) / 2;
+  bool placed = tryAt(Midpoint(points[middle], points[middle + 1]));
+  // 2.
+  int32_t backward = middle, forward = middle + 1;
+  for (int32_t k = count - 1; !placed && --k > 0;) {
+    if (k % 2 == 1) {
+      // 3.
+      assert(backward >= 1);
+      placed = tryAt(points[backward]);
+      if (!placed && !(points[backward - 1] == points[backward]))
+        placed = tryAt(Midpoint(points[backward - 1], points[backward]));
+      --backward;
+    } else {
+      // 4.
+      assert(forward + 1 < count);
+      placed = tryAt(points[forward]);
+      if (!placed && !(points[forward + 1] == points[forward]))
+        placed = tryAt(Midpoint(points[forward], points[forward + 1]));
+      ++forward;
+    }
+  }
+  m_SingleDirection = before;
+  return placed;
+}
+
+bool CTextLabelPosition::PlacePointLabel(CGeoType* geometry, CString* text, int32_t labelWidth,
+                                         int32_t labelHeight) {
+  auto* point = dynamic_cast<CGeoPoint*>(geometry);
+  if (!point) return false;
+  // 1.
+  int32_t x = point->GetX(), y = point->GetY();
+  m_Canvas->PreparePoint(x, y);
+  // 2. - 3.
+  TLongPoint topLeft(x - kPointBox / 2, y - kPointBox / 2);
+  TLongPoint position;
+  if (FindFreePlace(&topLeft, kPointBox, kPointBox, labelHeight, labelWidth, &position, kLowerRight) != 1)
+    return false;
+  // 4.
+  DrawAt(text, position);
+  return true;
+}
+
+}  // namespace gnx

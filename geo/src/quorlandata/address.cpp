@@ -1,0 +1,213 @@
+#include "gnx/address.h"
+
+#include "geotypes/canvas_access.h"
+#include "gnx/any_projection.h"
+#include "gnx/canvas.h"
+#include "gnx/font.h"
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+#include "quorlandata/house_number.h"
+#include "quorlandata/map_links.h"
+#include "quorlandata/stored_items.h"
+
+namespace gnx {
+
+using records::TItem;
+
+namespace {
+
+constexpr char16_t kStreetLayer[] = u"STR";
+constexpr char16_t kStreetLayerLong[] = u"STREETS";
+
+records::THouseNumber Parse(const CString& text) { return records::ParseHouseNumber(text.GetBuffer(), text.GetLength()); }
+
+}  // namespace
+
+GNX_MEMBER_TABLE(CAddress) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CAddress, m_Street1), GNX_MEMBER(CAddress, m_Street2),
+                                    GNX_MEMBER(CAddress, m_Address), GNX_MEMBER(CAddress, m_Geo)};
+  return {k, 4};
+}
+
+GNX_MEMBER_TABLE(CAddressEx) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CAddressEx, m_SettlementID)};
+  return {k, 1};
+}
+
+void CAddress::SetStreets(int16_t street1, int16_t street2) {
+  CModificator guard(this);
+  m_Street1 = street1;
+  m_Street2 = street2;
+}
+
+void CAddress::SetAddress(const CString& text) {
+  CModificator guard(this);
+  m_Address.SetBuffer(text);
+}
+
+// --- house-number model ---
+
+bool CAddress::GetNumber1(CString& text) {
+  const records::THouseNumber n = Parse(m_Address);
+  if (!n.HasFirst()) return false;
+  text = m_Address.Left(n.m_FirstLength);
+  return true;
+}
+
+bool CAddress::GetNumber2(CString& text) {
+  const records::THouseNumber n = Parse(m_Address);
+  if (!n.HasSecond()) return false;
+  text = m_Address.Mid(n.m_SecondStart, n.m_SecondLength);
+  return true;
+}
+
+int16_t CAddress::GetNumber1() {
+  const records::THouseNumber n = Parse(m_Address);
+  return n.HasFirst() ? records::DigitsValue(m_Address.GetBuffer(), n.m_FirstDigits) : int16_t{-1};
+}
+
+int16_t CAddress::GetNumber2() {
+  const records::THouseNumber n = Parse(m_Address);
+  return n.HasSecond() ? records::DigitsValue(m_Address.GetBuffer() + n.m_SecondStart, n.m_SecondDigits)
+                       : int16_t{-1};
+}
+
+uint16_t CAddress::GetDelimiter() { return Parse(m_Address).m_Delimiter; }
+
+bool CAddress::GetNumber(int32_t street, CString& text) {
+  const records::THouseNumber n = Parse(m_Address);
+  if (street == m_Street1 || !n.HasSecond()) {
+    text = m_Address;
+    return true;
+  }
+  text = m_Address.Mid(n.m_SecondStart, n.m_SecondLength);
+  text += n.m_Delimiter;
+  text += m_Address.Left(n.m_FirstLength);
+  return true;
+}
+
+bool CAddress::GetNumber(CString& text) {
+  text = m_Address;
+  return true;
+}
+
+// --- stored form ---
+
+bool CAddress::WriteAddress(CStream* stream) {
+  CGeoPoint::ObjectToBuffer(stream);
+  stream->WriteU16(static_cast<uint16_t>(m_Street1));
+  stream->WriteU16(static_cast<uint16_t>(m_Street2));
+  m_Address.ObjectToBuffer(stream);
+  return m_Geo.ObjectToBuffer(stream);
+}
+
+bool CAddress::ReadAddress(CStream* stream) {
+  if (!records::HoldsForm(stream, {TItem::kU16, TItem::kU16, TItem::kU16, TItem::kU16, TItem::kString,
+                                   TItem::kReference}))
+    return false;
+  CGeoPoint::ObjectFromBuffer(stream);
+  uint16_t street1 = 0, street2 = 0;
+  stream->ReadU16(street1);
+  stream->ReadU16(street2);
+  m_Street1 = static_cast<int16_t>(street1);
+  m_Street2 = static_cast<int16_t>(street2);
+  m_Address.ObjectFromBuffer(stream);
+  return m_Geo.ObjectFromBuffer(stream);
+}
+
+bool CAddress::ObjectToBuffer(CStream* stream) { return WriteAddress(stream); }
+bool CAddress::ObjectFromBuffer(CStream* stream) { return ReadAddress(stream); }
+
+uint32_t CAddress::GetPreferredSize() { return CGeoPoint::GetPreferredSize() + m_Address.GetPreferredSize() + 12; }
+
+void CAddressEx::SetSettlementID(int32_t id) {
+  CModificator guard(this);
+  m_SettlementID = id;
+}
+
+bool CAddressEx::ObjectToBuffer(CStream* stream) {
+  stream->WriteI32(m_SettlementID);
+  return WriteAddress(stream);
+}
+
+bool CAddressEx::ObjectFromBuffer(CStream* stream) {
+  const uint32_t start = stream->GetPosition();
+  int32_t id = 0;
+  if (!stream->ReadI32(id) || !ReadAddress(stream)) {
+    stream->Seek(start);
+    return false;
+  }
+  m_SettlementID = id;
+  return true;
+}
+
+// --- label ---
+
+bool CAddress::GetInscription(CString& text) {
+  CPackage* maps = records::BasicMaps(this);
+  if (!maps) return false;
+  CTable* streets = records::MapLinks().m_FindLayer(maps, kStreetLayer);
+  if (!streets) streets = records::MapLinks().m_FindLayer(maps, kStreetLayerLong);
+  if (!streets) return false;
+  CString label;
+  if (CAnyObject* street = records::FindByID(streets, m_Street1); street && street->GetInscription(label) &&
+                                                                    !label.IsEmpty())
+    label += u' ';
+  else
+    label = u"";
+  label += m_Address;
+  text = label;
+  return true;
+}
+
+// --- geometry slots ---
+
+CGeoType* CAddress::CreateBufferZone(int32_t width, int32_t accuracy) {
+  return m_Geo.IsExist() ? m_Geo->CreateBufferZone(width, accuracy) : CGeoPoint::CreateBufferZone(width, accuracy);
+}
+
+CGeoType* CAddress::Identify(TCoord x, TCoord y, int32_t tolerance, double* distance) {
+  return m_Geo.IsExist() ? m_Geo->Identify(x, y, tolerance, distance)
+                         : CGeoPoint::Identify(x, y, tolerance, distance);
+}
+
+bool CAddress::GetRedrawMbr(TRect& r, CCanvas* canvas, CGeoTools* tools, bool withCheckRadius) {
+  return m_Geo.IsExist() ? m_Geo->GetRedrawMbr(r, canvas, tools, withCheckRadius)
+                         : CGeoPoint::GetRedrawMbr(r, canvas, tools, withCheckRadius);
+}
+
+bool CAddress::GetMbr(TRect& r) { return m_Geo.IsExist() ? m_Geo->GetMbr(r) : CGeoPoint::GetMbr(r); }
+
+bool CAddress::GetMbr(CRect& rect) { return m_Geo.IsExist() ? m_Geo->GetMbr(rect) : CGeoPoint::GetMbr(rect); }
+
+bool CAddress::DoPaint(CCanvas* canvas, TDrawParams* params) {
+  return m_Geo.IsExist() ? m_Geo->DoPaint(canvas, params) : CGeoPoint::DoPaint(canvas, params);
+}
+
+void CAddress::CheckSelf(CCanvas* canvas, TDrawParams* params) {
+  if (m_Geo.IsExist())
+    m_Geo->CheckSelf(canvas, params);
+  else
+    CGeoPoint::CheckSelf(canvas, params);
+}
+
+bool CAddress::IsIntersect(CGeoType* other, TIntersect* kind) {
+  return m_Geo.IsExist() ? m_Geo->IsIntersect(other, kind) : CGeoPoint::IsIntersect(other, kind);
+}
+
+bool CAddress::DoSign(CCanvas* canvas, TDrawParams* params) {
+  // A house number is written whole even where it runs past the clip rectangle.
+  if (canvas) canvas->GetFont()->SetClipping(false);
+  int32_t x = GetX(), y = GetY();
+  if (params && params->m_SrcProjection) {
+    double cx = 0, cy = 0;
+    params->m_SrcProjection->ConvertToProjection(x, y, cx, cy, params->m_DstProjection);
+    x = ToLong(cx);
+    y = ToLong(cy);
+  }
+  CString number(m_Address);
+  Canvas().OutText(canvas, x, y, x, y, &number);
+  return true;
+}
+
+}  // namespace gnx

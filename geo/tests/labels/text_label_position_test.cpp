@@ -1,0 +1,358 @@
+// Placing and drawing the label of one geometry on a real canvas in the test font,
+// where a character is a box of 4 x 8 pixels: one cell wide and two high. The map is
+// 10 units a pixel, so map (x, y) is pixel (x / 10, 640 - y / 10).
+#include <algorithm>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gnx/complex_area.h"
+#include "gnx/geo_object.h"
+#include "gnx/geo_point.h"
+#include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "gnx/string.h"
+#include "label_fixture.h"
+
+namespace gnx {
+namespace {
+
+using testing::LabelTest;
+
+// A geometry that is only its type code.
+class Kind : public CGeoType {
+ public:
+  explicit Kind(int32_t type) : m_Type(type) {}
+  int32_t GetType() override { return m_Type; }
+  int32_t m_Type;
+};
+
+// Map coordinates of pixel (x, y).
+TPoint Map(int32_t x, int32_t y) { return TPoint(static_cast<TCoord>(x * 10), static_cast<TCoord>((640 - y) * 10)); }
+
+CPolygon* Square(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+  auto* polygon = new CPolygon;
+  const TPoint a = Map(x1, y2), b = Map(x2, y1);
+  polygon->FromRect(a.x, a.y, b.x, b.y);
+  return polygon;
+}
+
+CPolyline* Line(const std::vector<TLongPoint>& pixels) {
+  auto* line = new CPolyline;
+  for (const TLongPoint& p : pixels) {
+    const TPoint m = Map(p.x, p.y);
+    line->GetPoints()->Append(m.x, m.y);
+  }
+  return line;
+}
+
+CGeoPoint* Point(int32_t x, int32_t y) {
+  const TPoint m = Map(x, y);
+  return new CGeoPoint(m.x, m.y);
+}
+
+class PlaceLabelTest : public LabelTest {
+ protected:
+  void SetUp() override {
+    LabelTest::SetUp();
+    FitScaler();
+    m_AB = new CString(u"AB");
+    int32_t w = 0, h = 0;
+    m_Canvas->GetTextSize(m_AB, w, h);
+    ASSERT_EQ(w, 8);
+    ASSERT_EQ(h, 8);
+    int32_t x = 1090, y = 5310;
+    m_Canvas->PreparePoint(x, y);
+    ASSERT_EQ(TLongPoint(x, y), TLongPoint(109, 109));
+  }
+
+  // The cells occupied since before, as column, row pairs.
+  std::vector<TLongPoint> NewCells(const std::vector<uint8_t>& before) const {
+    std::vector<TLongPoint> cells;
+    const std::vector<uint8_t> now = m_Placer->Occupancy();
+    for (size_t i = 0; i < now.size(); ++i)
+      if (now[i] && !before[i]) cells.emplace_back(static_cast<int32_t>(i % 120), static_cast<int32_t>(i / 120));
+    return cells;
+  }
+
+  CString* m_AB = nullptr;  // "AB": 8 x 8 pixels, 2 x 2 cells
+};
+
+TEST_F(PlaceLabelTest, TextsAndKindsThatGetNoLabel) {
+  auto* square = Square(100, 200, 200, 300);
+  CString empty;
+  EXPECT_TRUE(m_Placer->PlaceLabel(square, nullptr));
+  EXPECT_TRUE(m_Placer->PlaceLabel(square, &empty));
+  for (int32_t type : {CGeoType::kAreaCircle, CGeoType::kRectangle, CGeoType::kLineCircle, CGeoType::kDirectedPoint,
+                       CGeoType::kBoundImage, CGeoType::kLabel}) {
+    SCOPED_TRACE(type);
+    EXPECT_FALSE(m_Placer->PlaceLabel(new Kind(type), m_AB));
+  }
+  // An area of two points (fewer than three after clipping) answers true.
+  auto* flat = new CPolygon;
+  flat->GetPoints()->Append(1000, 1000);
+  flat->GetPoints()->Append(2000, 1000);
+  EXPECT_TRUE(m_Placer->PlaceLabel(flat, m_AB));
+  EXPECT_EQ(m_Placer->m_PolygonID, 0);
+
+  // A text of 1 x 3 pixels is 0 cells wide; 2 x 3 pixels is one cell each way.
+  m_Canvas->GetFont()->SetHeight(1);
+  CString a(u"A");
+  int32_t w = 0, h = 0;
+  m_Canvas->GetTextSize(&a, w, h);
+  ASSERT_EQ(TLongPoint(w, h), TLongPoint(1, 3));
+  EXPECT_FALSE(m_Placer->PlaceLabel(Point(109, 109), &a));
+  EXPECT_EQ(m_Placer->CountOccupied(), 0);
+  EXPECT_EQ(Inked(), TLongRect(kWidth, kHeight, -1, -1)) << "nothing is drawn";
+  EXPECT_TRUE(m_Placer->PlaceLabel(Point(109, 109), m_AB));
+  EXPECT_EQ(m_Placer->CountOccupied(), 25 + 1);
+}
+
+TEST_F(PlaceLabelTest, PointLabelIsDrawnBesideItsBoxAndOccupiesBoth) {
+  EXPECT_TRUE(m_Placer->PlaceLabel(Point(109, 109), m_AB));
+  // The box covers cells 25-29; the label of 2 x 2 cells goes to its lower right.
+  EXPECT_EQ(Inked(), TLongRect(120, 120, 127, 127));
+  EXPECT_TRUE(m_Canvas->IsTranslating()) << "pretranslation is back on";
+  EXPECT_EQ(m_Placer->CountOccupied(), 25 + 4);
+  for (int32_t r = 25; r < 30; ++r)
+    for (int32_t c = 25; c < 30; ++c) EXPECT_TRUE(m_Placer->IsOccupied(c, r));
+
+  // A second point with the same text finds the lower right taken: below, centred.
+  EXPECT_TRUE(m_Placer->PlaceLabel(Point(109, 109), m_AB));
+  EXPECT_EQ(Inked(100, 118), TLongRect(104, 120, 127, 127));
+
+  // With every cell taken a point gets nothing and marks nothing.
+  m_Placer->ResetMask();
+  m_Placer->Occupy(0, 0, 120, 160);
+  const std::vector<uint8_t> full = m_Placer->Occupancy();
+  m_Placer->ResetMask();
+  m_Placer->Occupy(0, 0, 120, 24);
+  m_Placer->Occupy(0, 31, 120, 129);
+  m_Placer->Occupy(0, 24, 24, 7);
+  m_Placer->Occupy(31, 24, 89, 7);
+  const std::vector<uint8_t> before = m_Placer->Occupancy();
+  EXPECT_FALSE(m_Placer->PlaceLabel(Point(109, 109), m_AB));
+  EXPECT_EQ(m_Placer->Occupancy(), before) << "the box stays free";
+  EXPECT_NE(before, full);
+}
+
+TEST_F(PlaceLabelTest, LineCandidatesStartInTheMiddleAndMoveOutward) {
+  // "A" is one cell wide: each label takes the first free candidate centre, so the
+  // labels of one line, placed again and again, show the candidates in order. The
+  // line's points lie 40 pixels (10 cells) apart at y = 100.
+  CString a(u"A");
+  struct Case {
+    std::vector<int32_t> xs;       // pixels
+    std::vector<int32_t> columns;  // the cells labelled, in order
+  } cases[] = {
+      {{40, 80}, {15}},
+      {{40, 80, 120}, {25, 20, 15}},
+      {{40, 80, 120, 160}, {25, 30, 35, 20, 15}},
+      {{40, 80, 120, 160, 200}, {35, 30, 25, 40, 45, 20, 15}},
+      {{40, 40, 120}, {20, 10}},  // a segment without length has no midpoint
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.xs.size());
+    m_Placer->ResetMask();
+    std::vector<TLongPoint> pixels;
+    for (int32_t x : c.xs) pixels.emplace_back(x, 100);
+    CPolyline* line = Line(pixels);
+    std::vector<int32_t> columns;
+    for (size_t i = 0; i <= c.columns.size(); ++i) {
+      const std::vector<uint8_t> before = m_Placer->Occupancy();
+      EXPECT_TRUE(m_Placer->PlaceLabel(line, &a));
+      const std::vector<TLongPoint> cells = NewCells(before);
+      if (cells.empty()) break;
+      // One column, rows 24 and 25: a label two rows high stands centred on row 25.
+      ASSERT_EQ(cells.size(), 2u);
+      EXPECT_EQ(cells[0].y, 24);
+      columns.push_back(cells[0].x);
+    }
+    EXPECT_EQ(columns, c.columns);
+    EXPECT_FALSE(m_Placer->m_SingleDirection);
+  }
+  // The text stands where its cells are: the last label of the last line.
+  EXPECT_EQ(Inked(0, 90, kWidth, 110).MinY, 96);
+}
+
+TEST_F(PlaceLabelTest, AreaLabelsLieInsideTheFirstRing) {
+  // The square of pixels 100-200 x 200-300 is cells 25-50 x 50-75; rows go out from
+  // row 62, and a label two rows high is found from row 61 reaching down to row 62.
+  EXPECT_TRUE(m_Placer->PlaceLabel(Square(100, 200, 200, 300), m_AB));
+  EXPECT_EQ(Inked(), TLongRect(144, 244, 151, 251));
+  EXPECT_EQ(m_Placer->m_PolygonID, 1);
+
+  // An area with a hole fills only its outer ring: the label may stand over the hole.
+  m_Placer->ResetMask();
+  auto* holed = new CComplexArea;
+  holed->GetPolygons()->DoAppend(Square(100, 200, 200, 300));
+  holed->GetPolygons()->DoAppend(Square(130, 230, 170, 270));
+  const std::vector<uint8_t> before = m_Placer->Occupancy();
+  EXPECT_TRUE(m_Placer->PlaceLabel(holed, m_AB));
+  const std::vector<TLongPoint> cells = NewCells(before);
+  ASSERT_EQ(cells.size(), 4u);
+  EXPECT_EQ(cells[0], TLongPoint(36, 61));
+
+  // Far larger than the screen: cut to three screens around it, labelled on screen.
+  m_Placer->ResetMask();
+  auto* huge = new CPolygon;
+  huge->FromRect(-30000, -30000, 30000, 30000);
+  const std::vector<uint8_t> empty = m_Placer->Occupancy();
+  EXPECT_TRUE(m_Placer->PlaceLabel(huge, m_AB));
+  ASSERT_EQ(NewCells(empty).size(), 4u);
+  EXPECT_EQ(NewCells(empty)[0], TLongPoint(59, 119));
+
+  // Without a scaler there is no clip rectangle and no label, yet the answer is true.
+  m_Placer->ResetMask();
+  m_Canvas->SetScaler(nullptr);
+  EXPECT_TRUE(m_Placer->PlaceLabel(Square(100, 200, 200, 300), m_AB));
+  EXPECT_EQ(m_Placer->CountOccupied(), 0);
+}
+
+TEST_F(PlaceLabelTest, AreaBoxTurnsWithTheView) {
+  // A band of 200 x 40 pixels centred on the pivot stands upright at 90 degrees:
+  // 40 x 200 pixels. A label of 24 x 48 pixels (6 x 12 cells) fits only the upright
+  // band, so the search must scan the box turned with it.
+  m_Scaler.CenterMap(2400, 3200);
+  m_Scaler.SetRotationAngle(90.0);
+  int32_t x = 1400, y = 2800;
+  m_Canvas->PreparePoint(x, y);
+  ASSERT_EQ(TLongPoint(x, y), TLongPoint(280, 420)) << "the band's lower left corner turned";
+  m_Canvas->GetFont()->SetHeight(18);
+  CString a(u"A");
+  int32_t w = 0, h = 0;
+  m_Canvas->GetTextSize(&a, w, h);
+  ASSERT_EQ(TLongPoint(w, h), TLongPoint(24, 48));
+  const std::vector<uint8_t> before = m_Placer->Occupancy();
+  EXPECT_TRUE(m_Placer->PlaceLabel(Square(140, 300, 340, 340), &a));
+  const std::vector<TLongPoint> cells = NewCells(before);
+  ASSERT_EQ(cells.size(), 72u);
+  for (const TLongPoint& c : cells) {
+    EXPECT_GE(c.x, 55);
+    EXPECT_LT(c.x, 65);
+    EXPECT_GE(c.y, 55);
+    EXPECT_LT(c.y, 105);
+  }
+}
+
+TEST_F(PlaceLabelTest, CompositeLabelsEachPrimitiveInOrder) {
+  auto* composite = new CGeoObject;
+  CPolygon* first = Square(100, 100, 200, 200);
+  CPolygon* second = Square(300, 100, 400, 200);
+  CGeoPoint* point = Point(249, 409);
+  ASSERT_TRUE(composite->AddPolygon(first, 0));
+  ASSERT_TRUE(composite->AddPolygon(second, 0));
+  ASSERT_TRUE(composite->AddPoint(point, 0));
+  EXPECT_TRUE(m_Placer->PlaceLabel(composite, m_AB));
+  EXPECT_EQ(m_Placer->m_Asked, (std::vector<CGeoType*>{composite, first, second, point}));
+  EXPECT_EQ(m_Placer->CountOccupied(), 3 * 4 + 25);
+}
+
+// A pass of several hundred points, lines and areas, some partly off the screen, in
+// two fonts and one text colour per geometry: no two labels share a cell, each lies
+// inside the mask on cells that were free before it, and what is drawn is exactly
+// what was placed.
+TEST_F(PlaceLabelTest, OnePassNeverOverlapsLabels) {
+  std::mt19937 random(20261217);
+  auto between = [&](int32_t lo, int32_t hi) { return std::uniform_int_distribution<int32_t>(lo, hi)(random); };
+  struct Placed {
+    TLongRect cells;  // maxima exclusive
+    int kind;
+  };
+  std::vector<Placed> placed;
+  std::map<uint32_t, size_t> colourOf;
+  int32_t points = 0, pointsPlaced = 0;
+  for (uint32_t i = 0; i < 600; ++i) {
+    SCOPED_TRACE(i);
+    CGeoType* geometry = nullptr;
+    const int kind = between(0, 2);
+    if (kind == 0) {
+      geometry = Point(between(-20, 500), between(-20, 660));
+      ++points;
+    } else if (kind == 1) {
+      std::vector<TLongPoint> pixels;
+      for (int32_t n = between(2, 6), x = between(-40, 480), y = between(-40, 660); n > 0; --n) {
+        pixels.emplace_back(x, y);
+        x += between(-60, 60), y += between(-60, 60);
+      }
+      geometry = Line(pixels);
+    } else {
+      const int32_t x = between(-60, 480), y = between(-60, 640);
+      geometry = Square(x, y, x + between(10, 150), y + between(10, 150));
+    }
+    std::u16string text(static_cast<size_t>(between(1, 6)), u'A');
+    CString label(text.c_str());
+    m_Canvas->GetFont()->SetHeight(i % 2 ? 3 : 4);
+    const uint32_t colour = i + 1;
+    m_Canvas->GetFont()->SetTextColor(static_cast<int32_t>(colour));
+    int32_t w = 0, h = 0;
+    m_Canvas->GetTextSize(&label, w, h);
+    const int32_t lw = (w + 2) / 4, lh = (h + 2) / 4;
+
+    const std::vector<uint8_t> before = m_Placer->Occupancy();
+    const bool answer = m_Placer->PlaceLabel(geometry, &label);
+    const std::vector<TLongPoint> cells = NewCells(before);
+    if (kind != 0) {
+      EXPECT_TRUE(answer);
+    }
+    if (cells.empty()) {
+      EXPECT_FALSE(kind == 0 && answer);
+      continue;
+    }
+    // The label's top-left pixel, found by its colour near the new cells.
+    TLongRect near(120, 160, -1, -1);
+    for (const TLongPoint& c : cells) {
+      near.MinX = std::min(near.MinX, c.x), near.MinY = std::min(near.MinY, c.y);
+      near.MaxX = std::max(near.MaxX, c.x), near.MaxY = std::max(near.MaxY, c.y);
+    }
+    TLongPoint at(kWidth, kHeight);
+    for (int32_t y = near.MinY * 4; y < (near.MaxY + 1) * 4; ++y)
+      for (int32_t x = near.MinX * 4; x < (near.MaxX + 1) * 4; ++x)
+        if (At(x, y) == colour) at = TLongPoint(std::min(at.x, x), std::min(at.y, y));
+    ASSERT_LT(at.x, kWidth) << "cells were taken but nothing was drawn";
+    if (kind == 0) {
+      EXPECT_TRUE(answer);
+      ++pointsPlaced;
+    }
+    ASSERT_EQ(at.x % 4, 0);
+    ASSERT_EQ(at.y % 4, 0);
+    const TLongRect block(at.x / 4, at.y / 4, at.x / 4 + lw, at.y / 4 + lh);
+    EXPECT_GE(block.MinX, 0);
+    EXPECT_GE(block.MinY, 0);
+    EXPECT_LE(block.MaxX, 120);
+    EXPECT_LE(block.MaxY, 160);
+    const std::vector<uint8_t> after = m_Placer->Occupancy();
+    for (int32_t r = block.MinY; r < block.MaxY; ++r)
+      for (int32_t c = block.MinX; c < block.MaxX; ++c) {
+        ASSERT_EQ(before[r * 120 + c], 0) << "cell " << c << ", " << r << " was taken";
+        ASSERT_EQ(after[r * 120 + c], 1);
+      }
+    // Only a point's box joins the label's cells.
+    if (kind != 0) {
+      EXPECT_EQ(cells.size(), static_cast<size_t>(lw * lh));
+    }
+    for (const Placed& p : placed)
+      ASSERT_FALSE(block.MinX < p.cells.MaxX && p.cells.MinX < block.MaxX && block.MinY < p.cells.MaxY &&
+                   p.cells.MinY < block.MaxY);
+    colourOf[colour] = placed.size();
+    placed.push_back({block, kind});
+  }
+  // Every colour on the screen is a placed label's.
+  for (int32_t y = 0; y < kHeight; ++y)
+    for (int32_t x = 0; x < kWidth; ++x) {
+      const uint32_t v = At(x, y);
+      if (v != static_cast<uint32_t>(kWhite)) {
+        ASSERT_TRUE(colourOf.count(v)) << x << ", " << y << ": " << v;
+      }
+    }
+  int byKind[3] = {};
+  for (const Placed& p : placed) ++byKind[p.kind];
+  EXPECT_GT(byKind[0], 30);
+  EXPECT_GT(byKind[1], 30);
+  EXPECT_GT(byKind[2], 30);
+  EXPECT_LT(pointsPlaced, points) << "some points found no place";
+}
+
+}  // namespace
+}  // namespace gnx
