@@ -34,6 +34,7 @@
 #include "gnx/string.h"
 #include "gnx/structure.h"
 #include "gnx/sublayer.h"
+#include "gnx/xml_document.h"
 
 namespace gnx {
 namespace {
@@ -339,6 +340,15 @@ const TGeoClass kDataClasses[] = {
      "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
 };
 
+// Classes of the library's own that the specified ones find by name; registered after
+// them so that no earlier class moves.
+const TGeoClass kReaderClasses[] = {
+    {NewFactory<CXMLDocument>,
+     "<class name='CXMLDocument' title='XML Document' description='Reads the XML form of layer parameter files' "
+     GNX_GEO_MAKERS "package='geo.kernel' module='gnxmapview' platform='' version='1.0.0'> <public> <parent "
+     "name='CAnyCartridge'/> </public> </class>"},
+};
+
 }  // namespace
 }  // namespace gnx
 
@@ -353,5 +363,7 @@ extern "C" void AutoRegister() {
   for (const gnx::TIndexClass& entry : gnx::kIndexClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
   for (const gnx::TGeoClass& entry : gnx::kDataClasses)
+    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+  for (const gnx::TGeoClass& entry : gnx::kReaderClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
 }
