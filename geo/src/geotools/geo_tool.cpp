@@ -197,7 +197,6 @@ void CAreaTool::ExportToCanvas(CCanvas* canvas) {
 
 uint32_t CAreaTool::GetExtraWidth(CCanvas* canvas) { return m_Pen.IsExist() ? PenReach(canvas, m_Pen.Get()) : 0; }
 
-void CAreaTool::ImportParametersEx(CAnyObject*) {}
 
 // --- line ---
 
@@ -233,7 +232,6 @@ void CLineTool::ExportToCanvas(CCanvas* canvas) {
 
 uint32_t CLineTool::GetExtraWidth(CCanvas* canvas) { return m_Pen.IsExist() ? PenReach(canvas, m_Pen.Get()) : 0; }
 
-void CLineTool::ImportParametersEx(CAnyObject*) {}
 
 // --- label ---
 
@@ -276,7 +274,6 @@ void CLabelTool::ExportToCanvas(CCanvas* canvas) {
   if (m_Pen.IsExist()) canvas->GetPen()->ApplyPen(m_Pen.Get());
 }
 
-void CLabelTool::ImportParametersEx(CAnyObject*) {}
 
 // --- point ---
 
@@ -321,7 +318,6 @@ uint32_t CPointTool::GetExtraWidth(CCanvas* canvas) {
   return ToMapUnits(canvas, static_cast<uint32_t>((side >> 1) + 1));
 }
 
-void CPointTool::ImportParametersEx(CAnyObject*) {}
 
 // --- directed point ---
 
@@ -404,6 +400,5 @@ void CInscriptionTool::ExportToCanvas(CCanvas* canvas) {
   canvas->GetBackground()->SetMode(0);
 }
 
-void CInscriptionTool::ImportParametersEx(CAnyObject*) {}
 
 }  // namespace gnx
