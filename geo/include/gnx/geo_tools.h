@@ -117,8 +117,9 @@ class CAreaTool : public CGeoTool {
   int32_t GetToolType() override { return 0x400; }
   // 0 without a pen; otherwise half the pen width (unsigned) + 1 pixels.
   uint32_t GetExtraWidth(CCanvas* canvas) override;
-  // The kind's parameter-file blocks: the text block (header, member style blocks,
-  // value lines, "  EndBlock") and the element; the text reader starts after the header.
+  // The kind's parameter-file blocks, as for the other kinds below: the text block
+  // (header, member style blocks, value lines, "  EndBlock") and the element; the text
+  // reader starts after the header.
   void ImportParameters(gnxsys::CTextFile& file) override;
   void ExportParameters(gnxsys::CTextFile& file) override;
   void ExportParametersEx(gnxsys::CTextFile& file) override;
@@ -151,8 +152,6 @@ class CLineTool : public CGeoTool {
   int32_t GetToolType() override { return 0x800; }
   // As the area tool's.
   uint32_t GetExtraWidth(CCanvas* canvas) override;
-  // The kind's parameter-file blocks: the text block (header, member style blocks,
-  // value lines, "  EndBlock") and the element; the text reader starts after the header.
   void ImportParameters(gnxsys::CTextFile& file) override;
   void ExportParameters(gnxsys::CTextFile& file) override;
   void ExportParametersEx(gnxsys::CTextFile& file) override;
@@ -179,8 +178,6 @@ class CLabelTool : public CGeoTool {
   // The font; the pen only when the tool has one; never the brush.
   void ExportToCanvas(CCanvas* canvas) override;
   int32_t GetToolType() override { return 0x8000; }
-  // The kind's parameter-file blocks: the text block (header, member style blocks,
-  // value lines, "  EndBlock") and the element; the text reader starts after the header.
   void ImportParameters(gnxsys::CTextFile& file) override;
   void ExportParameters(gnxsys::CTextFile& file) override;
   void ExportParametersEx(gnxsys::CTextFile& file) override;
@@ -211,8 +208,6 @@ class CPointTool : public CGeoTool {
   int32_t GetToolType() override { return 0x1000; }
   // 0 without an icon; otherwise half the icon's larger side + 1 pixels.
   uint32_t GetExtraWidth(CCanvas* canvas) override;
-  // The kind's parameter-file blocks: the text block (header, member style blocks,
-  // value lines, "  EndBlock") and the element; the text reader starts after the header.
   void ImportParameters(gnxsys::CTextFile& file) override;
   void ExportParameters(gnxsys::CTextFile& file) override;
   void ExportParametersEx(gnxsys::CTextFile& file) override;
@@ -283,8 +278,6 @@ class CInscriptionTool : public CGeoTool {
   // background mode 0.
   void ExportToCanvas(CCanvas* canvas) override;
   int32_t GetToolType() override { return 0x10000; }
-  // The kind's parameter-file blocks: the text block (header, member style blocks,
-  // value lines, "  EndBlock") and the element; the text reader starts after the header.
   void ImportParameters(gnxsys::CTextFile& file) override;
   void ExportParameters(gnxsys::CTextFile& file) override;
   void ExportParametersEx(gnxsys::CTextFile& file) override;
