@@ -197,7 +197,6 @@ void CAreaTool::ExportToCanvas(CCanvas* canvas) {
 
 uint32_t CAreaTool::GetExtraWidth(CCanvas* canvas) { return m_Pen.IsExist() ? PenReach(canvas, m_Pen.Get()) : 0; }
 
-
 // --- line ---
 
 CPen* CLineTool::GetPen() { return m_Pen.Get(); }
@@ -231,7 +230,6 @@ void CLineTool::ExportToCanvas(CCanvas* canvas) {
 }
 
 uint32_t CLineTool::GetExtraWidth(CCanvas* canvas) { return m_Pen.IsExist() ? PenReach(canvas, m_Pen.Get()) : 0; }
-
 
 // --- label ---
 
@@ -273,7 +271,6 @@ void CLabelTool::ExportToCanvas(CCanvas* canvas) {
   canvas->GetFont()->ApplyFont(Existing(m_Font, font));
   if (m_Pen.IsExist()) canvas->GetPen()->ApplyPen(m_Pen.Get());
 }
-
 
 // --- point ---
 
@@ -317,7 +314,6 @@ uint32_t CPointTool::GetExtraWidth(CCanvas* canvas) {
   const int32_t side = std::max(width, std::abs(height));
   return ToMapUnits(canvas, static_cast<uint32_t>((side >> 1) + 1));
 }
-
 
 // --- directed point ---
 
@@ -399,6 +395,5 @@ void CInscriptionTool::ExportToCanvas(CCanvas* canvas) {
   if (canvas->HasScaler()) canvas->GetScaler()->SetAddAngleToFontAngle(true);
   canvas->GetBackground()->SetMode(0);
 }
-
 
 }  // namespace gnx

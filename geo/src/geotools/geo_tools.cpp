@@ -240,5 +240,4 @@ bool CGeoTools::ObjectFromBuffer(CStream* stream) {
          m_InscriptionTool.ObjectFromBuffer(stream) && BaseFromBuffer(stream);
 }
 
-
 }  // namespace gnx
