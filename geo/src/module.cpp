@@ -340,7 +340,7 @@ const TGeoClass kDataClasses[] = {
      "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
 };
 
-// Classes of the library's own that the specified ones find by name; registered after
+// Classes that the library makes by name only (the XML reader); registered after
 // them so that no earlier class moves.
 const TGeoClass kReaderClasses[] = {
     {NewFactory<CXMLDocument>,
