@@ -36,6 +36,7 @@
 #include "gnx/string.h"
 #include "gnx/structure.h"
 #include "gnx/sublayer.h"
+#include "gnx/xml_document.h"
 
 namespace gnx {
 namespace {
@@ -349,6 +350,15 @@ const TGeoClass kDataClasses[] = {
      "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
 };
 
+// Classes that the library makes by name only (the XML reader); registered after
+// them so that no earlier class moves.
+const TGeoClass kReaderClasses[] = {
+    {NewFactory<CXMLDocument>,
+     "<class name='CXMLDocument' title='XML Document' description='Reads the XML form of layer parameter files' "
+     GNX_GEO_MAKERS "package='geo.kernel' module='gnxmapview' platform='' version='1.0.0'> <public> <parent "
+     "name='CAnyCartridge'/> </public> </class>"},
+};
+
 }  // namespace
 }  // namespace gnx
 
@@ -363,5 +373,7 @@ extern "C" void AutoRegister() {
   for (const gnx::TIndexClass& entry : gnx::kIndexClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
   for (const gnx::TGeoClass& entry : gnx::kDataClasses)
+    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+  for (const gnx::TGeoClass& entry : gnx::kReaderClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
 }

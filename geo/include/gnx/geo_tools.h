@@ -73,7 +73,8 @@ class CGeoTool : public CAnyObject {
   virtual void ExportToCanvas(CCanvas* canvas);
   // The kind bit; 0 for the base.
   virtual int32_t GetToolType() { return 0; }
-  // The parameter-file blocks of the tool. The base: nothing.
+  // The parameter-file blocks of the tool. The base: nothing. Numbers read from a file
+  // are held at the 32-bit limits; a trailing CR of a line is dropped.
   virtual void ImportParameters(gnxsys::CTextFile& file);
   virtual void ExportParameters(gnxsys::CTextFile& file);
   virtual void ExportParametersEx(gnxsys::CTextFile& file);
@@ -116,7 +117,13 @@ class CAreaTool : public CGeoTool {
   int32_t GetToolType() override { return 0x400; }
   // 0 without a pen; otherwise half the pen width (unsigned) + 1 pixels.
   uint32_t GetExtraWidth(CCanvas* canvas) override;
-  // The element block of the parameter files. Nothing here.
+  // The kind's parameter-file blocks, as for the other kinds below: the text block
+  // (header, member style blocks, value lines, "  EndBlock") and the element; the text
+  // reader starts after the header.
+  void ImportParameters(gnxsys::CTextFile& file) override;
+  void ExportParameters(gnxsys::CTextFile& file) override;
+  void ExportParametersEx(gnxsys::CTextFile& file) override;
+  // Reads the element node of the block through its messages.
   virtual void ImportParametersEx(CAnyObject* node);
 
   // The member, made empty when missing.
@@ -145,6 +152,9 @@ class CLineTool : public CGeoTool {
   int32_t GetToolType() override { return 0x800; }
   // As the area tool's.
   uint32_t GetExtraWidth(CCanvas* canvas) override;
+  void ImportParameters(gnxsys::CTextFile& file) override;
+  void ExportParameters(gnxsys::CTextFile& file) override;
+  void ExportParametersEx(gnxsys::CTextFile& file) override;
   virtual void ImportParametersEx(CAnyObject* node);
 
   CPen* GetPen();
@@ -168,6 +178,9 @@ class CLabelTool : public CGeoTool {
   // The font; the pen only when the tool has one; never the brush.
   void ExportToCanvas(CCanvas* canvas) override;
   int32_t GetToolType() override { return 0x8000; }
+  void ImportParameters(gnxsys::CTextFile& file) override;
+  void ExportParameters(gnxsys::CTextFile& file) override;
+  void ExportParametersEx(gnxsys::CTextFile& file) override;
   virtual void ImportParametersEx(CAnyObject* node);
 
   CFont* GetFont();
@@ -195,12 +208,21 @@ class CPointTool : public CGeoTool {
   int32_t GetToolType() override { return 0x1000; }
   // 0 without an icon; otherwise half the icon's larger side + 1 pixels.
   uint32_t GetExtraWidth(CCanvas* canvas) override;
+  void ImportParameters(gnxsys::CTextFile& file) override;
+  void ExportParameters(gnxsys::CTextFile& file) override;
+  void ExportParametersEx(gnxsys::CTextFile& file) override;
   virtual void ImportParametersEx(CAnyObject* node);
 
   // The icon drawn for a point, or null (never made here).
   virtual CBitmap* GetIcon();
   // Null clears.
   void SetIcon(CBitmap* icon);
+  // The icon's position in the resource database's "Resource.Bitmap" package, as the
+  // parameter files identify it; -1 without an icon or for one not in the package.
+  int32_t GetIconID();
+  // The bitmap at that position becomes the icon; a negative id or one at or beyond
+  // the package's end changes nothing.
+  void ApplyIconID(int32_t id);
 
  private:
   CRef<CBitmap> m_Icon;
@@ -256,6 +278,9 @@ class CInscriptionTool : public CGeoTool {
   // background mode 0.
   void ExportToCanvas(CCanvas* canvas) override;
   int32_t GetToolType() override { return 0x10000; }
+  void ImportParameters(gnxsys::CTextFile& file) override;
+  void ExportParameters(gnxsys::CTextFile& file) override;
+  void ExportParametersEx(gnxsys::CTextFile& file) override;
   virtual void ImportParametersEx(CAnyObject* node);
 
   CFont* GetFont();
@@ -284,7 +309,11 @@ class CGeoTools : public CGeoTool {
   bool ObjectToBuffer(CStream* stream) override;
   bool ObjectFromBuffer(CStream* stream) override;
   uint32_t GetPreferredSize() override { return kKinds * 8 + kBaseSize; }
-  // The parameter files' element form reads the set's tools one by one: nothing here.
+  // The blocks of the tools the set holds, in the order area, line, label, point,
+  // directed point, bound image, inscription (the last but one two write nothing).
+  void ExportParameters(gnxsys::CTextFile& file) override;
+  void ExportParametersEx(gnxsys::CTextFile& file) override;
+  // The layer reader hands each block to its tool: nothing here.
   virtual void ImportParametersEx(CAnyObject* node);
   // The largest GetExtraWidth (unsigned) of the tools of the kinds in mask (-1: all).
   virtual uint32_t GetExtraWidth(CCanvas* canvas, int32_t mask);

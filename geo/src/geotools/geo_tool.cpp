@@ -197,8 +197,6 @@ void CAreaTool::ExportToCanvas(CCanvas* canvas) {
 
 uint32_t CAreaTool::GetExtraWidth(CCanvas* canvas) { return m_Pen.IsExist() ? PenReach(canvas, m_Pen.Get()) : 0; }
 
-void CAreaTool::ImportParametersEx(CAnyObject*) {}
-
 // --- line ---
 
 CPen* CLineTool::GetPen() { return m_Pen.Get(); }
@@ -232,8 +230,6 @@ void CLineTool::ExportToCanvas(CCanvas* canvas) {
 }
 
 uint32_t CLineTool::GetExtraWidth(CCanvas* canvas) { return m_Pen.IsExist() ? PenReach(canvas, m_Pen.Get()) : 0; }
-
-void CLineTool::ImportParametersEx(CAnyObject*) {}
 
 // --- label ---
 
@@ -275,8 +271,6 @@ void CLabelTool::ExportToCanvas(CCanvas* canvas) {
   canvas->GetFont()->ApplyFont(Existing(m_Font, font));
   if (m_Pen.IsExist()) canvas->GetPen()->ApplyPen(m_Pen.Get());
 }
-
-void CLabelTool::ImportParametersEx(CAnyObject*) {}
 
 // --- point ---
 
@@ -320,8 +314,6 @@ uint32_t CPointTool::GetExtraWidth(CCanvas* canvas) {
   const int32_t side = std::max(width, std::abs(height));
   return ToMapUnits(canvas, static_cast<uint32_t>((side >> 1) + 1));
 }
-
-void CPointTool::ImportParametersEx(CAnyObject*) {}
 
 // --- directed point ---
 
@@ -403,7 +395,5 @@ void CInscriptionTool::ExportToCanvas(CCanvas* canvas) {
   if (canvas->HasScaler()) canvas->GetScaler()->SetAddAngleToFontAngle(true);
   canvas->GetBackground()->SetMode(0);
 }
-
-void CInscriptionTool::ImportParametersEx(CAnyObject*) {}
 
 }  // namespace gnx

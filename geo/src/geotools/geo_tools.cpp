@@ -240,6 +240,4 @@ bool CGeoTools::ObjectFromBuffer(CStream* stream) {
          m_InscriptionTool.ObjectFromBuffer(stream) && BaseFromBuffer(stream);
 }
 
-void CGeoTools::ImportParametersEx(CAnyObject*) {}
-
 }  // namespace gnx

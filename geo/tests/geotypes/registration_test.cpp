@@ -80,7 +80,7 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
                   {u"CStreetEx", -2},       {u"CStreetInscrip", 0x10010000}, {u"CSettlement", -2},
                   {u"CDistrict", -2},       {u"CUkrRegion", -2},         {u"CUkrDistrict", -2},
                   {u"CRoads", -2},          {u"CHighways", -2},          {u"CMetro", -2},
-                  {u"CParking", -2}};
+                  {u"CParking", -2},          {u"CXMLDocument", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(classes->GetCount(), std::size(expected));
