@@ -5,7 +5,10 @@
 // fresh system database made there, and the folder removed at the end.
 //
 // A class is registered as a library's connection registers it: inside the
-// registration transaction, with the kernel's library as the current one.
+// registration transaction, with the kernel's library as the current one. A library
+// is catalogued and connected as the start-up does with a new program; extra modules
+// (libraries the build makes elsewhere) are linked into the folder, and a "memory.ini"
+// text, when given, sizes the object heap and the page cache of every start.
 #pragma once
 
 #include <stdlib.h>
@@ -13,12 +16,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/factory.h"
 #include "gnx/library.h"
+#include "gnx/library_list.h"
 #include "gnx/server.h"
 #include "gnx/testing/program_folder.h"
 #include "gnx/transaction.h"
@@ -33,23 +39,22 @@ class TStartedKernel {
  public:
   // Ends the process with a message when the kernel does not start: no figure is
   // worth anything then.
-  explicit TStartedKernel(const std::string& bin) {
+  explicit TStartedKernel(const std::string& bin, const std::vector<std::string>& modules = {},
+                          const std::string& memory = {}) {
     char name[] = "/tmp/gnx_bench_XXXXXX";
     if (!mkdtemp(name)) Fail("no temporary folder");
     folder_ = name;
     std::string error;
-    if (!gnx::testing::LayOutProgramFolder(folder_, bin, {}, error)) Fail(error);
-    platform::SetProgramFolder(folder_);
-    client_ = new gnx::CClient;
-    try {
-      if (!client_->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
-    } catch (const gnxsys::CException& e) {
-      Fail(platform::ToUtf8(e.GetText()));
+    if (!gnx::testing::LayOutProgramFolder(folder_, bin, modules, error)) Fail(error);
+    if (!memory.empty()) {
+      std::filesystem::remove(folder_ + "/memory.ini");  // a copy, never the build's own
+      std::ofstream(folder_ + "/memory.ini") << memory;
     }
+    platform::SetProgramFolder(folder_);
+    Start();
   }
   ~TStartedKernel() {
-    client_->Disconnect();
-    delete client_;
+    Stop();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
@@ -57,6 +62,27 @@ class TStartedKernel {
   TStartedKernel& operator=(const TStartedKernel&) = delete;
 
   gnx::CServer* Server() { return client_->GetServer(); }
+  gnx::CClient* Client() { return client_; }
+
+  // A new start on the same folder: every object of the last one is gone.
+  void Restart() {
+    Stop();
+    Start();
+  }
+
+  // Catalogues the library (its handheld name or its file name) and connects it, so
+  // that its classes are registered.
+  void ConnectLibrary(const char16_t* name) {
+    try {
+      gnx::CTransactor scope(client_->GetTransaction(gnx::CLibrary::kRegistrationTransaction, nullptr));
+      gnx::CLibrary* entry = gnx::FindListedLibrary(gnx::CString(name));
+      gnx::CPtr<gnx::CLibrary> hold(entry ? entry : gnx::CLibrary::NewListedEntry(name));
+      hold->Connect();
+      scope.Commit();
+    } catch (const gnxsys::CException& e) {
+      Fail(platform::ToUtf8(e.GetText()));
+    }
+  }
 
   // Registers the compiled class T from its descriptor text; its class object.
   template <class T>
@@ -75,6 +101,20 @@ class TStartedKernel {
   }
 
  private:
+  void Start() {
+    client_ = new gnx::CClient;
+    try {
+      if (!client_->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
+    } catch (const gnxsys::CException& e) {
+      Fail(platform::ToUtf8(e.GetText()));
+    }
+  }
+  void Stop() {
+    client_->Disconnect();
+    delete client_;
+    client_ = nullptr;
+  }
+
   [[noreturn]] static void Fail(const std::string& why) {
     std::fprintf(stderr, "bench: %s\n", why.c_str());
     std::exit(1);
