@@ -51,6 +51,7 @@ using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::direct
 using Vertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
 
 constexpr uint32_t kPairs = 1000;
+constexpr int kColdPasses = 3;  // each a start of the kernel and 1,000 searches
 constexpr uint32_t kNear = 20;         // blocks, as the crow walks the streets
 // Map coordinates are 16 bits: the larger town spans most of their range.
 constexpr int kBlock = 120;
@@ -403,9 +404,10 @@ int main(int argc, char** argv) {
     TTown& t = g_Data->towns[0];
     for (int c = 0; c < 3; ++c) {
       const std::string cold = Name(t, c, "cold", "ours");
-      benchmark::RegisterBenchmark(cold.c_str(), Cold, &t, c)->Unit(benchmark::kMillisecond)->Iterations(3);
-      ratios.push_back({t.name + " " + kClassNames[c] + " cold: CDijkstra / Boost stopping early", cold,
-                        Name(t, c, "warm", "boost_early")});
+      benchmark::RegisterBenchmark(cold.c_str(), Cold, &t, c)->Unit(benchmark::kMillisecond)->Iterations(kColdPasses);
+      // A fixed iteration count is part of the name the table shows.
+      ratios.push_back({t.name + " " + kClassNames[c] + " cold: CDijkstra / Boost stopping early",
+                        cold + "/iterations:" + std::to_string(kColdPasses), Name(t, c, "warm", "boost_early")});
     }
   }
   const int result = bench::RunWithRatios(argc, argv, std::move(ratios));
