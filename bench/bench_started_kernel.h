@@ -5,8 +5,9 @@
 // fresh system database made there, and the folder removed at the end.
 //
 // A class is registered as a library's connection registers it: inside the
-// registration transaction, with the kernel's library as the current one. A library
-// is catalogued and connected as the start-up does with a new program; extra modules
+// registration transaction, with the kernel's library as the current one. A library of
+// the system (the geographic library's geometry, say) is connected as the start-up
+// connects a new program's libraries, which registers its classes. Extra modules
 // (libraries the build makes elsewhere) are linked into the folder, and a "memory.ini"
 // text, when given, sizes the object heap and the page cache of every start.
 #pragma once
@@ -34,6 +35,13 @@
 #include "platform/utf16.h"
 
 namespace bench {
+
+// Ends the process with the reason: a run that cannot set up, or whose two sides
+// disagree, has no figure worth printing.
+[[noreturn]] inline void Fail(const std::string& why) {
+  std::fprintf(stderr, "bench: %s\n", why.c_str());
+  std::exit(1);
+}
 
 class TStartedKernel {
  public:
@@ -70,8 +78,8 @@ class TStartedKernel {
     Start();
   }
 
-  // Catalogues the library (its handheld name or its file name) and connects it, so
-  // that its classes are registered.
+  // Catalogues the library by its handheld name (u"GNXGeoObject.dll") when it is new
+  // and connects it inside the registration transaction.
   void ConnectLibrary(const char16_t* name) {
     try {
       gnx::CTransactor scope(client_->GetTransaction(gnx::CLibrary::kRegistrationTransaction, nullptr));
@@ -80,8 +88,14 @@ class TStartedKernel {
       hold->Connect();
       scope.Commit();
     } catch (const gnxsys::CException& e) {
-      Fail(platform::ToUtf8(e.GetText()));
+      Fail("library " + platform::ToUtf8(name) + ": " + platform::ToUtf8(e.GetText()));
     }
+  }
+  // The class registered under name; ends the process when there is none.
+  gnx::CClass* FindClass(const char16_t* name) {
+    gnx::CClass* cls = Server()->FindClass(gnx::CString(name), true);
+    if (!cls) Fail("no class " + platform::ToUtf8(name));
+    return cls;
   }
 
   // Registers the compiled class T from its descriptor text; its class object.
@@ -95,9 +109,7 @@ class TStartedKernel {
       if (gnx::CTransaction* transaction = scope.GetTransaction()) transaction->SynchronousCommit();
     }
     client_->SetCurrLibrary(previous.Get());
-    gnx::CClass* cls = Server()->FindClass(gnx::CString(name), true);
-    if (!cls) Fail("the record class did not register");
-    return cls;
+    return FindClass(name);
   }
 
  private:
@@ -113,11 +125,6 @@ class TStartedKernel {
     client_->Disconnect();
     delete client_;
     client_ = nullptr;
-  }
-
-  [[noreturn]] static void Fail(const std::string& why) {
-    std::fprintf(stderr, "bench: %s\n", why.c_str());
-    std::exit(1);
   }
 
   std::string folder_;

@@ -89,10 +89,7 @@ struct TData {
 
 TData* g_Data = nullptr;
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "bench_graph: %s\n", why.c_str());
-  std::exit(1);
-}
+using bench::Fail;
 
 // Bytes of the allocated blocks in the object heap's region (blocks of a reservation
 // of their own, the large element arrays, are not in it).
