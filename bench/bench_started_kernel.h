@@ -7,7 +7,9 @@
 // A class is registered as a library's connection registers it: inside the
 // registration transaction, with the kernel's library as the current one. A library of
 // the system (the geographic library's geometry, say) is connected as the start-up
-// connects a new program's libraries, which registers its classes.
+// connects a new program's libraries, which registers its classes. Extra modules
+// (libraries the build makes elsewhere) are linked into the folder, and a "memory.ini"
+// text, when given, sizes the object heap and the page cache of every start.
 #pragma once
 
 #include <stdlib.h>
@@ -15,7 +17,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <vector>
 
 #include "gnx/class.h"
 #include "gnx/client.h"
@@ -43,23 +47,22 @@ class TStartedKernel {
  public:
   // Ends the process with a message when the kernel does not start: no figure is
   // worth anything then.
-  explicit TStartedKernel(const std::string& bin) {
+  explicit TStartedKernel(const std::string& bin, const std::vector<std::string>& modules = {},
+                          const std::string& memory = {}) {
     char name[] = "/tmp/gnx_bench_XXXXXX";
     if (!mkdtemp(name)) Fail("no temporary folder");
     folder_ = name;
     std::string error;
-    if (!gnx::testing::LayOutProgramFolder(folder_, bin, {}, error)) Fail(error);
-    platform::SetProgramFolder(folder_);
-    client_ = new gnx::CClient;
-    try {
-      if (!client_->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
-    } catch (const gnxsys::CException& e) {
-      Fail(platform::ToUtf8(e.GetText()));
+    if (!gnx::testing::LayOutProgramFolder(folder_, bin, modules, error)) Fail(error);
+    if (!memory.empty()) {
+      std::filesystem::remove(folder_ + "/memory.ini");  // a copy, never the build's own
+      std::ofstream(folder_ + "/memory.ini") << memory;
     }
+    platform::SetProgramFolder(folder_);
+    Start();
   }
   ~TStartedKernel() {
-    client_->Disconnect();
-    delete client_;
+    Stop();
     std::error_code ec;
     std::filesystem::remove_all(folder_, ec);
   }
@@ -68,6 +71,12 @@ class TStartedKernel {
 
   gnx::CServer* Server() { return client_->GetServer(); }
   gnx::CClient* Client() { return client_; }
+
+  // A new start on the same folder: every object of the last one is gone.
+  void Restart() {
+    Stop();
+    Start();
+  }
 
   // Catalogues the library by its handheld name (u"GNXGeoObject.dll") when it is new
   // and connects it inside the registration transaction.
@@ -104,6 +113,20 @@ class TStartedKernel {
   }
 
  private:
+  void Start() {
+    client_ = new gnx::CClient;
+    try {
+      if (!client_->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
+    } catch (const gnxsys::CException& e) {
+      Fail(platform::ToUtf8(e.GetText()));
+    }
+  }
+  void Stop() {
+    client_->Disconnect();
+    delete client_;
+    client_ = nullptr;
+  }
+
   std::string folder_;
   gnx::CClient* client_ = nullptr;
 };
