@@ -5,6 +5,7 @@
 #include "gnx/database.h"
 #include "gnx/index.h"
 #include "gnx/integer.h"
+#include "gnx/layer.h"
 #include "gnx/package.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
@@ -14,12 +15,10 @@
 namespace gnx::records {
 namespace {
 
-// Until the map views are in this library, no package has a layer view to find and
-// nothing is written along lines.
+// Until the map views are in this library, no package has a layer view to find.
 CTable* FindNoLayer(CPackage*, const char16_t*) { return nullptr; }
-void SignNothing(CCanvas*, CGeoType*, CString*) {}
 
-TMapLinks g_Links{FindNoLayer, SignNothing};
+TMapLinks g_Links{FindNoLayer, CLayer::SignByLine};
 
 constexpr char16_t kBasicMaps[] = u"Basic Maps";
 constexpr char16_t kIDField[] = u"m_ID";
