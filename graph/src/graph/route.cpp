@@ -42,18 +42,6 @@ bool IsNoHeading(double heading) { return !std::isfinite(heading) || heading >= 
 
 TCoord Held(int64_t v) { return static_cast<TCoord>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-// The styles' part of the form. The styles class has no stored form of its own yet (its
-// base writes nothing and answers false), so the part is judged by the stream: it
-// fails only when the stream ran short.
-bool WriteTools(CGeoTools& tools, CStream* stream) {
-  tools.ObjectToBuffer(stream);
-  return true;
-}
-bool ReadTools(CGeoTools& tools, CStream* stream) {
-  tools.ObjectFromBuffer(stream);
-  return !stream->IsUnderflow();
-}
-
 // The compass bearing of a section's chord, first point to last.
 double Bearing(CRouteEdge* section) { return CAngle::GetAngle360(90.0 - section->GetAngle(true)); }
 
@@ -345,13 +333,13 @@ uint32_t CRoute::GetPreferredSize() {
 bool CRoute::ObjectToBuffer(CStream* stream) {
   return CPolyline::ObjectToBuffer(stream) && Name.ObjectToBuffer(stream) && Comment.ObjectToBuffer(stream) &&
          Time.ObjectToBuffer(stream) && m_Distance.ObjectToBuffer(stream) && m_Items.ObjectToBuffer(stream) &&
-         WriteTools(m_GeoTools, stream) && m_NameStrategy.ObjectToBuffer(stream);
+         m_GeoTools.ObjectToBuffer(stream) && m_NameStrategy.ObjectToBuffer(stream);
 }
 
 bool CRoute::ReadForm(CStream* stream) {
   return CPolyline::ObjectFromBuffer(stream) && Name.ObjectFromBuffer(stream) && Comment.ObjectFromBuffer(stream) &&
          Time.ObjectFromBuffer(stream) && m_Distance.ObjectFromBuffer(stream) && m_Items.ObjectFromBuffer(stream) &&
-         ReadTools(m_GeoTools, stream) && m_NameStrategy.ObjectFromBuffer(stream);
+         m_GeoTools.ObjectFromBuffer(stream) && m_NameStrategy.ObjectFromBuffer(stream);
 }
 
 bool CRoute::ObjectFromBuffer(CStream* stream) {
