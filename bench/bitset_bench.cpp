@@ -63,10 +63,10 @@ void BM_And_CBitset(benchmark::State& state) {
   for (auto _ : state) {
     gnx::CBitset* r = a->BinaryAND(*b);
     benchmark::DoNotOptimize(r);
-    r->Remove();
+    r->Remove(true);
   }
-  a->Remove();
-  b->Remove();
+  a->Remove(true);
+  b->Remove(true);
 }
 BENCHMARK(BM_And_CBitset);
 
@@ -89,10 +89,10 @@ void BM_Or_CBitset(benchmark::State& state) {
   for (auto _ : state) {
     gnx::CBitset* r = a->BinaryOR(*b);
     benchmark::DoNotOptimize(r);
-    r->Remove();
+    r->Remove(true);
   }
-  a->Remove();
-  b->Remove();
+  a->Remove(true);
+  b->Remove(true);
 }
 BENCHMARK(BM_Or_CBitset);
 
@@ -117,7 +117,7 @@ void BM_Not_CBitset(benchmark::State& state) {
     a->UnaryNOT();
     benchmark::ClobberMemory();
   }
-  a->Remove();
+  a->Remove(true);
 }
 BENCHMARK(BM_Not_CBitset);
 
@@ -136,7 +136,7 @@ void BM_Count_CBitset(benchmark::State& state) {
   const Operands& o = TheOperands();
   gnx::CBitset* a = Ours(o.a);
   for (auto _ : state) benchmark::DoNotOptimize(a->GetOneCount());
-  a->Remove();
+  a->Remove(true);
 }
 BENCHMARK(BM_Count_CBitset);
 
