@@ -386,7 +386,7 @@ TEST_F(RouteTest, StoredFormAndEveryCut) {
   const std::vector<uint8_t> bytes = Bytes(s);
   EXPECT_EQ(route->GetPreferredSize(), bytes.size());
   // The parts in order: points, then each member in its own form, the list as count
-  // and identifiers, no styles of their own yet, no strategy.
+  // and identifiers, the styles in their own form, no strategy.
   auto form = [](CAnyObject* part) {
     CStream p;
     p.SetLocalFlags(kStorage);
@@ -401,7 +401,9 @@ TEST_F(RouteTest, StoredFormAndEveryCut) {
     expected.insert(expected.end(), b.begin(), b.end());
   }
   expected.insert(expected.end(), {3, 0, 0, 0});
-  ASSERT_EQ(bytes.size(), expected.size() + 3 * 8 + 8);
+  const std::vector<uint8_t> tools = form(&route->GetGeoTools());
+  ASSERT_EQ(bytes.size(), expected.size() + 3 * 8 + tools.size() + 8);
+  EXPECT_EQ(std::vector<uint8_t>(bytes.end() - 8 - tools.size(), bytes.end() - 8), tools);
   EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + expected.size()), expected);
   for (auto [at, block] : {std::pair{0, 3}, std::pair{8, 4}, std::pair{16, 5}})
     EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + expected.size() + at, bytes.begin() + expected.size() + at + 6),

@@ -42,17 +42,9 @@ bool IsNoHeading(double heading) { return !std::isfinite(heading) || heading >= 
 
 TCoord Held(int64_t v) { return static_cast<TCoord>(std::clamp<int64_t>(v, -32768, 32767)); }
 
-// The styles' part of the form. The styles class has no stored form of its own yet (its
-// base writes nothing and answers false), so the part is judged by the stream: it
-// fails only when the stream ran short.
-bool WriteTools(CGeoTools& tools, CStream* stream) {
-  tools.ObjectToBuffer(stream);
-  return true;
-}
-bool ReadTools(CGeoTools& tools, CStream* stream) {
-  tools.ObjectFromBuffer(stream);
-  return !stream->IsUnderflow();
-}
+// The styles' part of the form, in the styles' own form; a cut one fails.
+bool WriteTools(CGeoTools& tools, CStream* stream) { return tools.ObjectToBuffer(stream); }
+bool ReadTools(CGeoTools& tools, CStream* stream) { return tools.ObjectFromBuffer(stream) && !stream->IsUnderflow(); }
 
 // The compass bearing of a section's chord, first point to last.
 double Bearing(CRouteEdge* section) { return CAngle::GetAngle360(90.0 - section->GetAngle(true)); }
