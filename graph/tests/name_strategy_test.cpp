@@ -361,6 +361,21 @@ TEST_F(RoutePipelineTest, TwoLegsShareTheirViaPoint) {
     EXPECT_EQ(legs.GetAt(i)->GetNodeTo(), nullptr) << i;
   }
   legs.Clear();
+
+  // A first leg ending in a plain route node (a break by its switch): the second leg's
+  // start becomes the joint.
+  CPtr<CRouteNode> end(new CRouteNode);
+  end->SetAtributeSwitch(true);
+  CPtr<CTerminalRouteNode> next(Terminal({2000, 0}));
+  legs.Append(Path({{0, 0}, {1000, 0}, {2000, 0}}, start, end));
+  legs.Append(Path({{2000, 0}, {2000, 1000}, {2000, 2000}}, next, finish));
+  m_Route = m_Strategy->CreateRoute(legs);
+  ASSERT_TRUE(m_Route);
+  const std::vector<CRouteEdge*> joined = Sections();
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined[0]->GetNodeTo(), next.Get());
+  EXPECT_EQ(joined[1]->GetNodeFrom(), next.Get());
+  legs.Clear();
 }
 
 TEST_F(RoutePipelineTest, EndsWithoutPassagesOrFinish) {
