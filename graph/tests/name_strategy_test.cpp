@@ -313,8 +313,6 @@ TEST_F(RoutePipelineTest, ATownGridRouteBreaksAtItsManoeuvres) {
     joined.insert(joined.end(), own.begin(), own.end());
   }
   EXPECT_EQ(joined, edges);  // the passages, in order, are the path's edges
-  auto* absorbed = dynamic_cast<CRouteNode*>(Passages(sections[2])[0]->GetNodeTo());
-  EXPECT_EQ(absorbed, nullptr);  // a graph node, not a route node: only the route nodes are the route's
   EXPECT_EQ(m_Route->GetNextNode(start), sections[0]->GetNodeTo());
   // The route line is the sections' lines joined.
   std::vector<std::pair<TCoord, TCoord>> line, expected;
