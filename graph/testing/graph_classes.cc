@@ -11,6 +11,7 @@
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
 #include "gnx/graph.h"
+#include "gnx/name_strategy.h"
 #include "gnx/string.h"
 #include "gnx/temp_edge.h"
 
@@ -62,11 +63,14 @@ const TGraphClass kClasses[] = {
      FIELD_OF("m_LockFilter", "CRef", "CSubGraph") FIELD("m_Filters", "CAnyArray") FIELD("m_IsValidPriority", "bool")
      FIELD("m_IsUsePriority", "bool") FIELD("m_MultiplicativeCoef", "double") FIELD("m_AdditiveCoef", "ulong")
      FIELD("m_NotifyFlag", "bool") "</protected> </class>"},
-    // The name strategy's class comes with route naming: until then the reference is
-    // described as one to any object.
+    // The working arrays and the name buffer are never stored and not described.
+    {NewFactory<gnx::CNameStrategy>,
+     GRAPH_CLASS("CNameStrategy", "CNameStrategy", "CAnyObject") "<protected> " FIELD("m_ForeignKey", "CForeignKey")
+     FIELD_OF("m_Graph", "CSoftRef", "CGeoGraph") FIELD("m_ShortLength", "ulong") FIELD("m_LongTurnLength", "ulong")
+     "</protected> </class>"},
     {NewFactory<gnx::CGeoGraph>,
      GRAPH_CLASS("CGeoGraph", "CGraph", "CGraph") "<protected> " FIELD_OF("m_NodeGeoIndex", "CRef", "CGeoIndex")
-     FIELD_OF("m_EdgeGeoIndex", "CRef", "CGeoIndex") FIELD_OF("m_NameStrategy", "CRef", "CAnyObject")
+     FIELD_OF("m_EdgeGeoIndex", "CRef", "CGeoIndex") FIELD_OF("m_NameStrategy", "CRef", "CNameStrategy")
      FIELD_OF("m_GroupIndex", "CPtr", "CBTreeIndex") FIELD("m_AllowDrawing", "bool") "</protected> </class>"},
     {NewFactory<gnx::CCityPassage>,
      GRAPH_CLASS("CCityPassage", "CCityPassage", "CGraphEdge") "<protected> " FIELD("m_StreetID", "long")
@@ -94,13 +98,13 @@ const TGraphClass kClasses[] = {
      GRAPH_CLASS("CTerminalRouteNode", "CTerminalRouteNode", "CRouteNode") "<protected> "
      FIELD_OF("m_GraphPoint", "CRef", "CGeoPoint") FIELD_OF("m_MapPoint", "CRef", "CGeoPoint")
      TEXT_FIELD_OF("m_NameObject", "CRef", "CAnyObject") FIELD("m_type", "ulong") "</protected> </class>"},
-    // The name strategy's class comes with route naming; the index is never stored; the
+    // The index is never stored; the
     // styles (an embedded CGeoTools, whose class is not registered) write themselves.
     {NewFactory<gnx::CRoute>,
      GRAPH_CLASS("CRoute", "Route", "CPolyline") "<public> " FIELD("Name", "CString") FIELD("Comment", "CString")
      FIELD("Time", "CTimestamp") "</public> <private> " FIELD("m_Distance", "CLength") FIELD("m_Items", "CAnyArray")
      FIELD_OF("m_GeoIndex", "CPtr", "CGeoIndex")
-     FIELD_OF("m_NameStrategy", "CSoftRef", "CAnyObject") "</private> </class>"},
+     FIELD_OF("m_NameStrategy", "CSoftRef", "CNameStrategy") "</private> </class>"},
 };
 
 }  // namespace

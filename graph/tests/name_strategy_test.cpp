@@ -2,10 +2,17 @@
 // measured from coordinates, crossroad types by the ways out, and the short-run steps
 // (merging, merged turns, U-turn sides, long turns) on hand-traced chains.
 #include <cmath>
+#include <map>
+#include <utility>
 #include <vector>
 
+#include "gnx/geo_graph.h"
 #include "gnx/name_strategy.h"
+#include "gnx/path.h"
+#include "gnx/route.h"
+#include "gnx/route_edge.h"
 #include "gnx/route_node.h"
+#include "gnx/stream.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {
@@ -183,6 +190,290 @@ TEST_F(NameStrategyTest, LongRunsMakeLoopTurns) {
   EXPECT_EQ(CNameStrategy::GetRoundedLength(nullptr), 0u);
   EXPECT_EQ(m_Strategy->GetForkType(nullptr, nullptr), 1);
   EXPECT_FALSE(m_Strategy->MarkAttributeSwitches(m_Nodes));
+}
+
+
+// A strategy that marks no switches but lets the pipeline run, and names every section.
+struct TNamingStrategy : CNameStrategy {
+  bool MarkAttributeSwitches(CPtrArray<CRouteNode>&) override { return true; }
+  void GetSectionName(CRouteEdge*, CString& name) override { name = CString("Main"); }
+};
+
+class RoutePipelineTest : public GraphTest {
+ protected:
+  void SetUp() override {
+    GraphTest::SetUp();
+    m_Graph = new CGraph;
+    m_Strategy = new TNamingStrategy;
+  }
+  void TearDown() override {
+    m_Route = nullptr;
+    m_Strategy = nullptr;
+    m_Edges.clear();
+    m_Points.clear();
+    m_Graph = nullptr;
+    GraphTest::TearDown();
+  }
+
+  CGraphNode* Point(TCoord x, TCoord y) {
+    CGraphNode*& node = m_Points[{x, y}];
+    if (!node) node = m_Graph->CreateNode(x, y);
+    return node;
+  }
+  // A two-way street between two points.
+  void Street(TPoint a, TPoint b) {
+    CGraphNode* p = Point(a.x, a.y);
+    CGraphNode* q = Point(b.x, b.y);
+    m_Edges[{p, q}] = Road(m_Graph, p, q);
+    m_Edges[{q, p}] = Road(m_Graph, q, p);
+  }
+  static CTerminalRouteNode* Terminal(TPoint p) {
+    auto* t = new CTerminalRouteNode;
+    t->SetValue(p.x, p.y);
+    return t;
+  }
+  // A path over the streets through the points, from one terminal to the other (none
+  // where null).
+  CPath* Path(const std::vector<TPoint>& points, CRouteNode* from, CRouteNode* to) {
+    auto* path = new CPath;
+    for (size_t i = 1; i < points.size(); ++i)
+      path->Append(m_Edges.at({Point(points[i - 1].x, points[i - 1].y), Point(points[i].x, points[i].y)}));
+    path->SetNodeFrom(from);
+    path->SetNodeTo(to);
+    return path;
+  }
+  // The route's sections in order, checking that each starts where the one before ends.
+  std::vector<CRouteEdge*> Sections() {
+    std::vector<CRouteEdge*> out;
+    CArray<CAnyObject>* items = &m_Route->GetItems();
+    for (uint32_t i = 0; i < items->GetCount(); ++i)
+      if (auto* s = dynamic_cast<CRouteEdge*>(items->DoGetInstance(i))) {
+        if (!out.empty()) EXPECT_EQ(out.back()->GetNodeTo(), s->GetNodeFrom()) << i;
+        out.push_back(s);
+      }
+    return out;
+  }
+  static std::vector<CGraphEdge*> Passages(CRouteEdge* s) {
+    std::vector<CGraphEdge*> out;
+    CArray<CGraphEdge>* list = s->GetPassages();
+    for (uint32_t i = 0; list && i < list->GetCount(); ++i) out.push_back(list->GetAt(i));
+    return out;
+  }
+
+  CPtr<CGraph> m_Graph;
+  CPtr<CNameStrategy> m_Strategy;
+  CPtr<CRoute> m_Route;
+  std::map<std::pair<TCoord, TCoord>, CGraphNode*> m_Points;
+  std::map<std::pair<CGraphNode*, CGraphNode*>, CGraphEdge*> m_Edges;
+};
+
+// A 3 x 3 town grid of two-way streets, 1000 apart, whose street from (2000, 1000) west
+// has a short connector of 5 at its start. The route runs east, left at the corner,
+// left across the connector and right at the centre.
+TEST_F(RoutePipelineTest, ATownGridRouteBreaksAtItsManoeuvres) {
+  for (TCoord y = 0; y <= 2000; y += 1000)
+    for (TCoord x = 0; x + 1000 <= 2000; x += 1000) {
+      if (y != 1000 || x != 1000) Street({x, y}, {static_cast<TCoord>(x + 1000), y});
+      Street({y, x}, {y, static_cast<TCoord>(x + 1000)});
+    }
+  Street({2000, 1000}, {1995, 1000});
+  Street({1995, 1000}, {1000, 1000});
+  const std::vector<TPoint> way = {{0, 0},       {1000, 0},    {2000, 0},   {2000, 1000},
+                                   {1995, 1000}, {1000, 1000}, {1000, 2000}};
+  CPtr<CTerminalRouteNode> start(Terminal({0, 0}));
+  CPtr<CTerminalRouteNode> finish(Terminal({1000, 2000}));
+  CPtr<CPath> path(Path(way, start, finish));
+  std::vector<CGraphEdge*> edges;
+  for (uint32_t i = 0; i < path->GetEdgeCount(); ++i) edges.push_back(path->GetEdge(i));
+  m_Strategy->SetShortLength(10);
+  m_Route = m_Strategy->CreateRoute(path);
+  ASSERT_TRUE(m_Route);
+  EXPECT_EQ(m_Route->GetNameStrategy(), m_Strategy.Get());
+
+  const std::vector<CRouteEdge*> sections = Sections();
+  ASSERT_EQ(sections.size(), 4u);
+  EXPECT_EQ(sections.front()->GetNodeFrom(), start.Get());
+  EXPECT_EQ(sections.back()->GetNodeTo(), finish.Get());
+  // Breaks at the corner (left), the connector's start (left across it) and the centre
+  // (right); the connector's end is absorbed.
+  const std::vector<std::vector<TPoint>> ends = {{{2000, 0}}, {{2000, 1000}}, {{1000, 1000}}, {{1000, 2000}}};
+  const int32_t turns[] = {2, 2, 4, 1};
+  const int32_t shorts[] = {0, 1, 0, 0};
+  const size_t passages[] = {2, 1, 2, 1};
+  std::vector<CGraphEdge*> joined;
+  for (size_t i = 0; i < sections.size(); ++i) {
+    auto* end = dynamic_cast<CRouteNode*>(sections[i]->GetNodeTo());
+    ASSERT_TRUE(end) << i;
+    EXPECT_EQ(end->GetTurnType(), turns[i]) << i;
+    EXPECT_EQ(end->GetShortCount(), shorts[i]) << i;
+    if (i + 1 < sections.size()) EXPECT_EQ(end->GetRealNode(), Point(ends[i][0].x, ends[i][0].y)) << i;
+    EXPECT_EQ(end->GetPrevRouteEdge(), sections[i]) << i;
+    const std::vector<CGraphEdge*> own = Passages(sections[i]);
+    EXPECT_EQ(own.size(), passages[i]) << i;
+    joined.insert(joined.end(), own.begin(), own.end());
+  }
+  EXPECT_EQ(joined, edges);  // the passages, in order, are the path's edges
+  EXPECT_EQ(m_Route->GetNextNode(start), sections[0]->GetNodeTo());
+  // The route line is the sections' lines joined.
+  std::vector<std::pair<TCoord, TCoord>> line, expected;
+  for (uint32_t i = 0; i < m_Route->GetPoints()->GetCount(); ++i)
+    line.emplace_back(m_Route->GetPoints()->GetPoints()[i].x, m_Route->GetPoints()->GetPoints()[i].y);
+  for (TPoint p : way) expected.emplace_back(p.x, p.y);
+  EXPECT_EQ(line, expected);
+  // The path is emptied.
+  EXPECT_EQ(path->GetEdgeCount(), 0u);
+  EXPECT_EQ(path->GetNodeFrom(), nullptr);
+  EXPECT_EQ(path->GetNodeTo(), nullptr);
+  // The section ahead is named on demand; at the finish the text stays.
+  CString name("kept");
+  m_Strategy->GetAheadSectionName(m_Route, start, name);
+  EXPECT_TRUE(name.IsEqual(CString("Main"), true));
+  name = CString("kept");
+  m_Strategy->GetAheadSectionName(m_Route, finish, name);
+  EXPECT_TRUE(name.IsEqual(CString("kept"), true));
+}
+
+TEST_F(RoutePipelineTest, TwoLegsShareTheirViaPoint) {
+  Street({0, 0}, {1000, 0});
+  Street({1000, 0}, {2000, 0});
+  Street({2000, 0}, {2000, 1000});
+  Street({2000, 1000}, {2000, 2000});
+  CPtr<CTerminalRouteNode> start(Terminal({0, 0}));
+  CPtr<CTerminalRouteNode> via(Terminal({2000, 0}));
+  CPtr<CTerminalRouteNode> finish(Terminal({2000, 2000}));
+  CPtrArray<CPath> legs;
+  legs.Append(Path({{0, 0}, {1000, 0}, {2000, 0}}, start, via));
+  legs.Append(Path({{2000, 0}, {2000, 1000}, {2000, 2000}}, via, finish));
+  m_Route = m_Strategy->CreateRoute(legs);
+  ASSERT_TRUE(m_Route);
+  const std::vector<CRouteEdge*> sections = Sections();
+  ASSERT_EQ(sections.size(), 2u);
+  EXPECT_EQ(sections[0]->GetNodeTo(), via.Get());
+  EXPECT_EQ(sections[1]->GetNodeFrom(), via.Get());
+  EXPECT_EQ(Passages(sections[0]).size(), 2u);
+  EXPECT_EQ(Passages(sections[1]).size(), 2u);
+  EXPECT_EQ(via->GetTurnType(), 0);
+  EXPECT_EQ(finish->GetTurnType(), 1);
+  for (uint32_t i = 0; i < legs.GetCount(); ++i) {
+    EXPECT_EQ(legs.GetAt(i)->GetEdgeCount(), 0u) << i;
+    EXPECT_EQ(legs.GetAt(i)->GetNodeTo(), nullptr) << i;
+  }
+  legs.Clear();
+
+  // A first leg ending in a plain route node (a break by its switch): the second leg's
+  // start becomes the joint.
+  CPtr<CRouteNode> end(new CRouteNode);
+  end->SetAtributeSwitch(true);
+  CPtr<CTerminalRouteNode> next(Terminal({2000, 0}));
+  legs.Append(Path({{0, 0}, {1000, 0}, {2000, 0}}, start, end));
+  legs.Append(Path({{2000, 0}, {2000, 1000}, {2000, 2000}}, next, finish));
+  m_Route = m_Strategy->CreateRoute(legs);
+  ASSERT_TRUE(m_Route);
+  const std::vector<CRouteEdge*> joined = Sections();
+  ASSERT_EQ(joined.size(), 2u);
+  EXPECT_EQ(joined[0]->GetNodeTo(), next.Get());
+  EXPECT_EQ(joined[1]->GetNodeFrom(), next.Get());
+  legs.Clear();
+}
+
+TEST_F(RoutePipelineTest, EndsWithoutPassagesOrFinish) {
+  Street({0, 0}, {1000, 0});
+  Street({1000, 0}, {1000, 1000});
+  Street({1000, 1000}, {1000, 2000});
+  // Two terminals and no edges: one section without passages, the finish code at its end.
+  CPtr<CTerminalRouteNode> start(Terminal({0, 0}));
+  CPtr<CTerminalRouteNode> finish(Terminal({0, 0}));
+  CPtr<CPath> bare(Path({{0, 0}}, start, finish));
+  m_Route = m_Strategy->CreateRoute(bare);
+  ASSERT_TRUE(m_Route);
+  std::vector<CRouteEdge*> sections = Sections();
+  ASSERT_EQ(sections.size(), 1u);
+  EXPECT_TRUE(Passages(sections[0]).empty());
+  EXPECT_EQ(sections[0]->GetNodeFrom(), start.Get());
+  EXPECT_EQ(finish->GetTurnType(), 1);
+
+  // No finish node: the open section after the left turn is dropped and the turn's node
+  // becomes the finish.
+  CPtr<CTerminalRouteNode> from(Terminal({0, 0}));
+  CPtr<CPath> open(Path({{0, 0}, {1000, 0}, {1000, 1000}, {1000, 2000}}, from, nullptr));
+  m_Route = m_Strategy->CreateRoute(open);
+  ASSERT_TRUE(m_Route);
+  sections = Sections();
+  ASSERT_EQ(sections.size(), 1u);
+  auto* end = dynamic_cast<CRouteNode*>(sections[0]->GetNodeTo());
+  ASSERT_TRUE(end);
+  EXPECT_EQ(end->GetRealNode(), Point(1000, 0));
+  EXPECT_EQ(end->GetTurnType(), 1);
+  EXPECT_EQ(Passages(sections[0]).size(), 1u);
+}
+
+TEST_F(RoutePipelineTest, RefusedRoutesLeaveThePathsAlone) {
+  Street({0, 0}, {1000, 0});
+  CPtr<CTerminalRouteNode> start(Terminal({0, 0}));
+  CPtr<CTerminalRouteNode> finish(Terminal({1000, 0}));
+  CPtr<CPath> path(Path({{0, 0}, {1000, 0}}, start, finish));
+  // The base strategy marks no switches: no route.
+  CPtr<CNameStrategy> base(new CNameStrategy);
+  EXPECT_EQ(base->CreateRoute(path), nullptr);
+  EXPECT_EQ(path->GetEdgeCount(), 1u);
+  EXPECT_EQ(path->GetNodeFrom(), start.Get());
+  CPtrArray<CPath> none;
+  EXPECT_EQ(m_Strategy->CreateRoute(none), nullptr);
+  EXPECT_EQ(m_Strategy->CreateRoute(static_cast<CPath*>(nullptr)), nullptr);
+  // Without a table the foreign key finds nothing.
+  EXPECT_EQ(m_Strategy->GetForeingObjectByDomain(nullptr), nullptr);
+}
+
+TEST_F(RoutePipelineTest, StoredFormAndEveryCut) {
+  constexpr uint16_t kStorage = CAnyObject::kStorageStream;
+  CPtr<CGeoGraph> graph(new CGeoGraph);
+  Identify(graph, 0x0102, 3);
+  CForeignKey key;
+  key.SetOriginFieldName(CString("m_StreetID"));
+  key.SetDestinationFieldName(CString("ID"));
+  CStream keyForm;
+  keyForm.SetLocalFlags(kStorage);
+  ASSERT_TRUE(key.ObjectToBuffer(&keyForm));
+  const std::vector<uint8_t> keyBytes = Bytes(keyForm);
+
+  m_Strategy->GetForeignKey().SetOriginFieldName(CString("m_StreetID"));
+  m_Strategy->GetForeignKey().SetDestinationFieldName(CString("ID"));
+  m_Strategy->SetGraph(graph);
+  m_Strategy->SetShortLength(10);
+  m_Strategy->SetLongTurnLength(0x01020304);
+  CStream form;
+  form.SetLocalFlags(kStorage);
+  ASSERT_TRUE(m_Strategy->ObjectToBuffer(&form));
+  const std::vector<uint8_t> bytes = Bytes(form);
+  ASSERT_EQ(bytes.size(), keyBytes.size() + 16);
+  EXPECT_EQ(m_Strategy->GetPreferredSize(), bytes.size());
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin(), bytes.begin() + keyBytes.size()), keyBytes);
+  const size_t at = keyBytes.size();
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + at, bytes.begin() + at + 6),
+            (std::vector<uint8_t>{0x02, 0x01, 0x03, 0x00, 0x01, 0x00}));
+  EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + at + 8, bytes.end()),
+            (std::vector<uint8_t>{10, 0, 0, 0, 0x04, 0x03, 0x02, 0x01}));
+
+  CStream whole;
+  Load(whole, bytes, kStorage);
+  whole.GetObjectID()->SetBaseID(1);
+  CPtr<CNameStrategy> back(new CNameStrategy);
+  ASSERT_TRUE(back->ObjectFromBuffer(&whole));
+  EXPECT_EQ(whole.GetRemaining(), 0u);
+  EXPECT_EQ(back->GetShortLength(), 10u);
+  EXPECT_EQ(back->GetLongTurnLength(), 0x01020304u);
+  EXPECT_EQ(back->GetGraph(), graph.Get());
+
+  for (size_t size = 0; size < bytes.size(); ++size) {
+    CStream cut;
+    Load(cut, std::vector<uint8_t>(bytes.begin(), bytes.begin() + size), kStorage);
+    cut.GetObjectID()->SetBaseID(1);
+    CPtr<CNameStrategy> kept(new CNameStrategy);
+    EXPECT_FALSE(kept->ObjectFromBuffer(&cut)) << size;
+    EXPECT_EQ(kept->GetShortLength(), 0u) << size;
+    EXPECT_EQ(kept->GetLongTurnLength(), 0u) << size;
+  }
+  m_Strategy->SetGraph(nullptr);
 }
 
 }  // namespace

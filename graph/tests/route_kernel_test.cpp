@@ -377,7 +377,7 @@ std::string Describe(CTerminalRouteNode* start) {
   return out;
 }
 
-// A fresh process's report on object 1 of the map's package, as one bracketed line.
+// A fresh process's report on the last object of the map's package, as one bracketed line.
 template <class T>
 [[noreturn]] void ReadBack(std::string (*describe)(T*)) {
   auto* client = new CClient;
@@ -385,7 +385,8 @@ template <class T>
   if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
     CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
     CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
-    auto* object = objects && objects->GetCount() > 1 ? dynamic_cast<T*>(objects->GetAt(1)) : nullptr;
+    const uint32_t count = objects ? objects->GetCount() : 0;
+    auto* object = count > 0 ? dynamic_cast<T*>(objects->GetAt(count - 1)) : nullptr;
     report = object ? describe(object) : "not found";
   }
   client->Disconnect();
@@ -541,4 +542,38 @@ TEST_F(RouteKernelTest, ARouteWithTemporaryPassagesAnswersAlikeInAFreshProcess) 
 }
 
 }  // namespace
+
+std::string DescribeStrategy(CGeoGraph* graph) {
+  auto* strategy = dynamic_cast<CNameStrategy*>(graph->GetNameStrategy());
+  if (!strategy) return "no strategy";
+  CForeignKey& key = strategy->GetForeignKey();
+  CField* origin = key.GetOriginField(graph->GetEdgeClass());
+  return "short " + std::to_string(strategy->GetShortLength()) + " long " +
+         std::to_string(strategy->GetLongTurnLength()) + (strategy->GetGraph() == graph ? " graph ok" : " graph ?") +
+         (origin ? " origin ok" : " origin ?");
+}
+
+TEST_F(RouteKernelTest, AGraphsNameStrategyReadsBackInAFreshProcess) {
+  CPtr<CGeoGraph> g(Make<CGeoGraph>(Server(), u"CGeoGraph"));
+  auto* strategy = Make<CNameStrategy>(Server(), u"CNameStrategy");
+  ASSERT_NE(strategy, nullptr);
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    g->SetEdgeClass(Server()->FindClass(CString(u"CCityPassage"), true));
+    strategy->SetShortLength(12);
+    strategy->SetLongTurnLength(240);
+    strategy->GetForeignKey().SetOriginFieldName(CString(u"m_StreetID"));
+    strategy->GetForeignKey().SetDestinationFieldName(CString(u"ID"));
+    strategy->SetGraph(g);
+    g->SetNameStrategy(strategy);
+    m_Map->GetObjectPackage()->GetObjects()->Append(g.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  const std::string expected = "short 12 long 240 graph ok origin ok";
+  EXPECT_EQ(DescribeStrategy(g), expected);
+  g = nullptr;
+  Stop();
+  EXPECT_EXIT(ReadBack(&DescribeStrategy), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+}
+
 }  // namespace gnx

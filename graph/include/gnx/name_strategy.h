@@ -6,6 +6,14 @@
 // measured across the whole run), corrects U-turns across such runs and marks turns
 // whose run is longer than m_LongTurnLength.
 //
+// CreateRoute runs a path, or the legs of one journey, through the whole pipeline: route
+// nodes from the path, attribute switches, the classification above, the subclass's
+// refinement, sections broken where something is announced, and legs joined at their
+// via point. The base class marks no switches and so makes no route.
+//
+// Stored form: m_ForeignKey in its own form, m_Graph (8-byte reference), m_ShortLength
+// and m_LongTurnLength (u32), then the plain object's part.
+//
 // Nodes come in travel order: node 0 the start, the last the finish, every other one
 // standing for the graph node at the end of its m_PrevPassage. Lengths are map units.
 // Main thread only.
@@ -13,6 +21,8 @@
 
 #include <cstdint>
 
+#include "gnx/foreign_key.h"
+#include "gnx/table.h"
 #include "gnx/graph_edge.h"
 #include "gnx/graph_node.h"
 #include "gnx/object.h"
@@ -22,7 +32,10 @@
 
 namespace gnx {
 
+class CAnyDomain;
 class CGeoGraph;
+class CMapView;
+class CPath;
 class CRoute;
 class CRouteEdge;
 class CRouteNode;
@@ -36,6 +49,8 @@ class CNameStrategy : public CAnyObject {
 
   // --- added slots ---
   virtual void SetGraph(CGeoGraph* graph);
+  // Thresholds from a map view; the base sets nothing.
+  virtual void SetMapView(CMapView* view);
   // Names of a passage and a section: the base leaves name untouched.
   virtual void GetPassageName(CGraphEdge* passage, CString& name);
   virtual void GetSectionName(CRouteEdge* section, CString& name);
@@ -48,6 +63,31 @@ class CNameStrategy : public CAnyObject {
   // Whether a node where a one-way road splits is a fork of one road (2, 3) or a
   // crossroad (1); the base answers 1.
   virtual int32_t GetForkType(CGraphNode* node, CGraphEdge* passage);
+  // A new route node with every field empty.
+  virtual CRouteNode* CreateRouteNode();
+
+  // --- the pipeline ---
+  // A new route owned by the caller, or null (no path, or a step refused). The paths
+  // are emptied when a route results.
+  CRoute* CreateRoute(CPath* path);
+  CRoute* CreateRoute(CPtrArray<CPath>& paths);
+  // One route node per node of the path: the path's terminals at both ends (plain
+  // nodes where it has none), one for the end of every edge but the last between.
+  bool CreateNodes(CPath* path, CPtrArray<CRouteNode>& nodes);
+  // Sections from node 0, each ending at the next section break; the section left open
+  // after the last node is dropped. True.
+  bool CreateSections(CPtrArray<CRouteNode>& nodes, CPtrArray<CRouteEdge>& sections);
+  // Appends a leg's sections to the route's, the two sharing one node at the joint (the
+  // previous leg's terminal when it ends in one); sections is emptied.
+  void JoinSections(CPtrArray<CRouteEdge>& routeSections, CPtrArray<CRouteEdge>& sections);
+  // The first row the foreign key finds for value, or null.
+  CAnyObject* GetForeingObjectByDomain(CAnyDomain* value);
+  CForeignKey& GetForeignKey() { return m_ForeignKey; }
+
+  bool ObjectToBuffer(CStream* stream) override;
+  // False on a cut form, the strategy then unchanged.
+  bool ObjectFromBuffer(CStream* stream) override;
+  uint32_t GetPreferredSize() override;
 
   // --- classification, in the order a path runs through it ---
   // Every inner node's crossroad type, then every inner node's turn type. True.
@@ -86,11 +126,23 @@ class CNameStrategy : public CAnyObject {
   void SetLongTurnLength(uint32_t length);
 
  protected:
+  GNX_MEMBERS(CNameStrategy);
+
+ protected:
+  CForeignKey m_ForeignKey;
   CSoftRef<CGeoGraph> m_Graph;
   uint32_t m_ShortLength = 0;
   uint32_t m_LongTurnLength = 0;
   // Working arrays, cleared per use, never stored.
+  CString m_NameBuffer;
   CPtrArray<CGraphEdge> m_InEdges;
+  CPtrArray<CRouteNode> m_Nodes;
+  CPtrArray<CRouteEdge> m_Sections;
+  CPtrArray<CRouteEdge> m_RouteSections;
+  CAnyPtrArray m_ForeignObjects;
+
+ private:
+  bool ReadForm(CStream* stream);
 };
 
 }  // namespace gnx

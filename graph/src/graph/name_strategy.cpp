@@ -1,5 +1,6 @@
-// The manoeuvre classification of route nodes: crossroad and turn types, short runs,
-// U-turn sides and long turns.
+// The route naming pipeline (route nodes from paths, sections, legs joined) and the
+// manoeuvre classification of route nodes: crossroad and turn types, short runs, U-turn
+// sides and long turns.
 #include "gnx/name_strategy.h"
 
 #include <cfloat>
@@ -8,11 +9,13 @@
 #include "gnx/angle.h"
 #include "gnx/geo_graph.h"
 #include "gnx/modificator.h"
+#include "gnx/path.h"
 #include "gnx/points.h"
 #include "gnx/polyline.h"
 #include "gnx/route.h"
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
+#include "gnx/stream.h"
 #include "gnx/temp_edge.h"
 
 namespace gnx {
@@ -26,10 +29,152 @@ constexpr double kUTurn = 160.0;
 
 }  // namespace
 
+GNX_MEMBER_TABLE(CNameStrategy) {
+  static const TMemberOffset k[] = {GNX_MEMBER(CNameStrategy, m_ForeignKey), GNX_MEMBER(CNameStrategy, m_Graph),
+                                    GNX_MEMBER(CNameStrategy, m_ShortLength),
+                                    GNX_MEMBER(CNameStrategy, m_LongTurnLength)};
+  return {k, 4};
+}
+
 CNameStrategy::~CNameStrategy() {
   m_InEdges.Clear();
+  m_Nodes.Clear();
+  m_Sections.Clear();
+  m_RouteSections.Clear();
+  m_ForeignObjects.Clear();
   m_Graph.DoSetInstance(nullptr);
 }
+
+bool CNameStrategy::ObjectToBuffer(CStream* stream) {
+  if (!stream || !m_ForeignKey.ObjectToBuffer(stream) || !m_Graph.ObjectToBuffer(stream)) return false;
+  stream->WriteU32(m_ShortLength);
+  stream->WriteU32(m_LongTurnLength);
+  return true;  // the plain object's part is empty
+}
+
+bool CNameStrategy::ReadForm(CStream* stream) {
+  if (!m_ForeignKey.ObjectFromBuffer(stream) || !m_Graph.ObjectFromBuffer(stream)) return false;
+  return stream->ReadU32(m_ShortLength) && stream->ReadU32(m_LongTurnLength) && !stream->IsUnderflow();
+}
+
+bool CNameStrategy::ObjectFromBuffer(CStream* stream) {
+  if (!stream) return false;
+  // A scratch strategy takes the whole form first, so a cut form changes nothing here.
+  const uint32_t start = stream->GetPosition();
+  bool whole;
+  {
+    CPtr<CNameStrategy> scratch(new CNameStrategy);
+    whole = scratch->ReadForm(stream);
+  }
+  stream->Seek(start);
+  return whole && ReadForm(stream);
+}
+
+uint32_t CNameStrategy::GetPreferredSize() {
+  return m_ForeignKey.GetPreferredSize() + 8 + 4 + 4 + CAnyObject::GetPreferredSize();
+}
+
+CRoute* CNameStrategy::CreateRoute(CPath* path) {
+  CPtrArray<CPath> paths;
+  if (path) paths.Append(path);
+  CRoute* route = CreateRoute(paths);
+  paths.Clear();
+  return route;
+}
+
+CRoute* CNameStrategy::CreateRoute(CPtrArray<CPath>& paths) {
+  m_RouteSections.Clear();
+  if (paths.GetCount() == 0) return nullptr;
+  for (uint32_t i = 0; i < paths.GetCount(); ++i) {
+    m_Nodes.Clear();
+    m_Sections.Clear();
+    if (!CreateNodes(paths.GetAt(i), m_Nodes) || !MarkAttributeSwitches(m_Nodes) ||
+        !SetCrossroadsAndTurns(m_Nodes) || !MergeShortSections(m_Nodes) || !SetMergedTurns(m_Nodes) ||
+        !CorrectUTurns(m_Nodes) || !SetLongTurns(m_Nodes) || !RefineManoeuvres(m_Nodes) ||
+        !CreateSections(m_Nodes, m_Sections))
+      return nullptr;
+    JoinSections(m_RouteSections, m_Sections);
+  }
+  const uint32_t count = m_RouteSections.GetCount();
+  if (count > 0)
+    if (auto* finish = dynamic_cast<CRouteNode*>(m_RouteSections.GetAt(count - 1)->GetNodeTo()))
+      finish->SetTurnType(1);
+  auto* route = new CRoute;
+  route->SetNameStrategy(this);
+  route->SetSections(m_RouteSections);
+  for (uint32_t i = 0; i < paths.GetCount(); ++i)
+    if (CPath* path = paths.GetAt(i)) path->Clear();
+  m_RouteSections.Clear();
+  m_Nodes.Clear();
+  m_Sections.Clear();
+  return route;
+}
+
+bool CNameStrategy::CreateNodes(CPath* path, CPtrArray<CRouteNode>& nodes) {
+  if (!path) return false;
+  const uint32_t n = path->GetEdgeCount();
+  auto* first = dynamic_cast<CRouteNode*>(path->GetNodeFrom());
+  nodes.Append(first ? first : CreateRouteNode());
+  for (uint32_t i = 0; i + 1 < n; ++i) {
+    CGraphEdge* edge = path->GetEdge(i);
+    CRouteNode* node = CreateRouteNode();
+    if (edge) node->SetRealNode(edge->GetNodeTo());
+    node->SetPrevPassage(edge);
+    nodes.Append(node);
+  }
+  auto* last = dynamic_cast<CRouteNode*>(path->GetNodeTo());
+  if (!last) last = CreateRouteNode();
+  if (n > 0) last->SetPrevPassage(path->GetEdge(n - 1));
+  nodes.Append(last);
+  return nodes.GetCount() >= 2;
+}
+
+bool CNameStrategy::CreateSections(CPtrArray<CRouteNode>& nodes, CPtrArray<CRouteEdge>& sections) {
+  const uint32_t n = nodes.GetCount();
+  if (n == 0) return true;
+  // The open section is held here until a break hands it to the list (or it is dropped).
+  CPtr<CRouteEdge> open(new CRouteEdge);
+  open->SetNodeFrom(nodes.GetAt(0));
+  nodes.GetAt(0)->SetNextRouteEdge(open);
+  for (uint32_t i = 1; i < n; ++i) {
+    CRouteNode* node = nodes.GetAt(i);
+    open->AppendPassage(node->GetPrevPassage());
+    if (!node->IsSectionBreak()) continue;
+    open->SetNodeTo(node);
+    node->SetPrevRouteEdge(open);
+    sections.Append(open);
+    open = new CRouteEdge;
+    open->SetNodeFrom(node);
+    node->SetNextRouteEdge(open);
+  }
+  return true;
+}
+
+void CNameStrategy::JoinSections(CPtrArray<CRouteEdge>& routeSections, CPtrArray<CRouteEdge>& sections) {
+  if (sections.GetCount() == 0) return;
+  if (routeSections.GetCount() == 0) {
+    routeSections.CopyFrom(&sections);
+    return;
+  }
+  CRouteEdge* last = routeSections.GetAt(routeSections.GetCount() - 1);
+  CRouteEdge* first = sections.GetAt(0);
+  CGraphNode* end = last->GetNodeTo();
+  CGraphNode* joint = CTerminalRouteNode::IsTerminalRouteNode(end) ? end : first->GetNodeFrom();
+  first->SetNodeFrom(joint);
+  last->SetNodeTo(joint);
+  for (uint32_t i = 0; i < sections.GetCount(); ++i) routeSections.Append(sections.GetAt(i));
+  sections.Clear();
+}
+
+CAnyObject* CNameStrategy::GetForeingObjectByDomain(CAnyDomain* value) {
+  m_ForeignObjects.Clear();
+  m_ForeignKey.GetChildRowsByFieldValue(value, m_ForeignObjects);
+  return m_ForeignObjects.GetCount() > 0 ? m_ForeignObjects.DoGetInstance(0) : nullptr;
+}
+
+void CNameStrategy::SetMapView(CMapView*) {}
+
+CRouteNode* CNameStrategy::CreateRouteNode() { return new CRouteNode; }
 
 void CNameStrategy::SetGraph(CGeoGraph* graph) {
   CModificator guard(this);

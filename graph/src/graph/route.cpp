@@ -42,6 +42,10 @@ bool IsNoHeading(double heading) { return !std::isfinite(heading) || heading >= 
 
 TCoord Held(int64_t v) { return static_cast<TCoord>(std::clamp<int64_t>(v, -32768, 32767)); }
 
+// The styles' part of the form, in the styles' own form; a cut one fails.
+bool WriteTools(CGeoTools& tools, CStream* stream) { return tools.ObjectToBuffer(stream); }
+bool ReadTools(CGeoTools& tools, CStream* stream) { return tools.ObjectFromBuffer(stream) && !stream->IsUnderflow(); }
+
 // The compass bearing of a section's chord, first point to last.
 double Bearing(CRouteEdge* section) { return CAngle::GetAngle360(90.0 - section->GetAngle(true)); }
 
@@ -333,13 +337,13 @@ uint32_t CRoute::GetPreferredSize() {
 bool CRoute::ObjectToBuffer(CStream* stream) {
   return CPolyline::ObjectToBuffer(stream) && Name.ObjectToBuffer(stream) && Comment.ObjectToBuffer(stream) &&
          Time.ObjectToBuffer(stream) && m_Distance.ObjectToBuffer(stream) && m_Items.ObjectToBuffer(stream) &&
-         m_GeoTools.ObjectToBuffer(stream) && m_NameStrategy.ObjectToBuffer(stream);
+         WriteTools(m_GeoTools, stream) && m_NameStrategy.ObjectToBuffer(stream);
 }
 
 bool CRoute::ReadForm(CStream* stream) {
   return CPolyline::ObjectFromBuffer(stream) && Name.ObjectFromBuffer(stream) && Comment.ObjectFromBuffer(stream) &&
          Time.ObjectFromBuffer(stream) && m_Distance.ObjectFromBuffer(stream) && m_Items.ObjectFromBuffer(stream) &&
-         m_GeoTools.ObjectFromBuffer(stream) && m_NameStrategy.ObjectFromBuffer(stream);
+         ReadTools(m_GeoTools, stream) && m_NameStrategy.ObjectFromBuffer(stream);
 }
 
 bool CRoute::ObjectFromBuffer(CStream* stream) {
