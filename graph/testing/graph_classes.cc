@@ -11,7 +11,7 @@
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
 #include "gnx/graph.h"
-#include "gnx/name_strategy.h"
+#include "gnx/name_strategies.h"
 #include "gnx/string.h"
 #include "gnx/temp_edge.h"
 
@@ -67,6 +67,14 @@ const TGraphClass kClasses[] = {
     {NewFactory<gnx::CNameStrategy>,
      GRAPH_CLASS("CNameStrategy", "CNameStrategy", "CAnyObject") "<protected> " FIELD("m_ForeignKey", "CForeignKey")
      FIELD_OF("m_Graph", "CSoftRef", "CGeoGraph") FIELD("m_ShortLength", "ulong") FIELD("m_LongTurnLength", "ulong")
+     "</protected> </class>"},
+    // The name buffers, the run and the halves of a name are working members, not described.
+    {NewFactory<gnx::CCityNameStrategy>, GRAPH_CLASS("CCityNameStrategy", "CCityNameStrategy", "CNameStrategy") "</class>"},
+    {NewFactory<gnx::CCountryNameStrategy>,
+     GRAPH_CLASS("CCountryNameStrategy", "CCountryNameStrategy", "CNameStrategy") "</class>"},
+    {NewFactory<gnx::CHybridNameStrategy>,
+     GRAPH_CLASS("CHybridNameStrategy", "CHybridNameStrategy", "CNameStrategy") "<protected> "
+     FIELD("m_CityNameStrategy", "CCityNameStrategy") FIELD("m_CountryNameStrategy", "CCountryNameStrategy")
      "</protected> </class>"},
     {NewFactory<gnx::CGeoGraph>,
      GRAPH_CLASS("CGeoGraph", "CGraph", "CGraph") "<protected> " FIELD_OF("m_NodeGeoIndex", "CRef", "CGeoIndex")

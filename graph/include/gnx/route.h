@@ -108,6 +108,7 @@ class CRoute : public CPolyline {
   // projection nothing changes.
   void CalculateDistance(CAnyProjection* projection);
   double GetLengthInMeters() const { return m_Distance.GetValue(); }
+  CLength& GetDistance() { return m_Distance; }
 
   CString& GetName() { return Name; }
   CString& GetComment() { return Comment; }
