@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gnx/geo_graph.h"
+#include "gnx/geo_projection.h"
+#include "gnx/map_view.h"
 #include "gnx/name_strategies.h"
 #include "gnx/passage.h"
 #include "gnx/path.h"
@@ -427,6 +429,51 @@ TEST_F(StrategiesTest, HybridGraphReachesBothStrategiesAndItsFormHoldsAllThree) 
   }
   hybrid->SetGraph(nullptr);
   back->SetGraph(nullptr);
+}
+
+// Thresholds from a map view: 52/150 m (city), 500/150 m (country), 100/150 m (hybrid,
+// whose inner strategies take their own), truncated map units.
+TEST_F(StrategiesTest, MapViewsSetTheThresholdsInMapUnits) {
+  const struct {
+    double metresInUnit;  // 0: the view has no projection
+    uint32_t city, country, hybrid, longTurn;
+  } cases[] = {
+      {0, 52, 500, 100, 150},
+      {3, 17, 166, 33, 50},
+      {0.5, 104, 1000, 200, 300},
+      {1e-9, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX},  // held in range
+      {-2, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CPtr<CMapView> view(new CMapView);
+    if (c.metresInUnit != 0) {
+      view->GetProjection() = new CSimpleProjection;
+      view->GetProjection()->SetMetresInUnit(c.metresInUnit);
+    }
+    CPtr<CCityNameStrategy> city(new CCityNameStrategy);
+    CPtr<CCountryNameStrategy> country(new CCountryNameStrategy);
+    CPtr<CHybridNameStrategy> hybrid(new CHybridNameStrategy);
+    city->SetMapView(view);
+    country->SetMapView(view);
+    hybrid->SetMapView(view);
+    EXPECT_EQ(city->GetShortLength(), c.city) << c.metresInUnit;
+    EXPECT_EQ(country->GetShortLength(), c.country) << c.metresInUnit;
+    EXPECT_EQ(hybrid->GetShortLength(), c.hybrid) << c.metresInUnit;
+    EXPECT_EQ(hybrid->GetCityNameStrategy().GetShortLength(), c.city) << c.metresInUnit;
+    EXPECT_EQ(hybrid->GetCountryNameStrategy().GetShortLength(), c.country) << c.metresInUnit;
+    for (CNameStrategy* s : {static_cast<CNameStrategy*>(city.Get()), static_cast<CNameStrategy*>(country.Get()),
+                             static_cast<CNameStrategy*>(hybrid.Get()),
+                             static_cast<CNameStrategy*>(&hybrid->GetCountryNameStrategy())})
+      EXPECT_EQ(s->GetLongTurnLength(), c.longTurn) << c.metresInUnit;
+    if (c.metresInUnit == 0) {
+      EXPECT_FALSE(view->GetProjection().IsExist());  // the default is not stored in the view
+    }
+  }
+  // Without a view nothing changes.
+  CPtr<CCityNameStrategy> city(new CCityNameStrategy);
+  city->SetShortLength(7);
+  city->SetMapView(nullptr);
+  EXPECT_EQ(city->GetShortLength(), 7u);
 }
 
 // S > a > b > V > c > F along x, 1000 apart, one passage per section: streets A A B A A
