@@ -150,6 +150,62 @@ TEST_F(StrategyKernelTest, CityPassagesAreNamedAfterTheirStreetRow) {
   city->SetGraph(nullptr);
 }
 
+// A one-way street 5 from the south splits at the origin into a branch to the north-west
+// and one to the north-east. The branch taken may first bend the other way than its
+// chord: a slight turn toward the other branch's side is then not announced.
+TEST_F(StrategyKernelTest, CityForksOfOneStreetDropSlightTurnsTowardTheOtherBranch) {
+  const struct {
+    const char* what;
+    bool right;   // the branch taken
+    TCoord bend;  // x of its first bend at y = 100 (its end lies at (+-300, 1000))
+    int32_t crossroad, turn;
+  } cases[] = {
+      {"right branch", true, 30, 3, 9},
+      {"right branch bending left first", true, -20, 3, 0},
+      {"left branch", false, -30, 2, 8},
+      {"left branch bending right first", false, 20, 2, 0},
+  };
+  for (const auto& c : cases) {
+    CPtr<CGeoGraph> g(Graph(u"CCityPassage"));
+    CGraphNode* south = g->CreateNode(0, -1000);
+    CGraphNode* fork = g->CreateNode(0, 0);
+    CGraphNode* west = g->CreateNode(-300, 1000);
+    CGraphNode* east = g->CreateNode(300, 1000);
+    CGraphEdge* in = Road(g, south, fork, 5);
+    CGraphEdge* toWest = Road(g, fork, west, 5);
+    CGraphEdge* toEast = Road(g, fork, east, 5);
+    CGraphEdge* taken = c.right ? toEast : toWest;
+    auto* line = Make<CPolyline>(u"CPolyline");
+    line->Append(0, 0);
+    line->Append(c.bend, 100);
+    line->Append(c.right ? 300 : -300, 1000);
+    g->SetPolyline(taken, line);
+    CPtr<CCityNameStrategy> city(Make<CCityNameStrategy>(u"CCityNameStrategy"));
+    city->SetGraph(g);
+    city->SetShortLength(50);  // directions over the first 50 units: the bend's
+    CPtr<CPath> path(new CPath);
+    path->Append(in);
+    path->Append(taken);
+    CPtr<CTerminalRouteNode> start(new CTerminalRouteNode), finish(new CTerminalRouteNode);
+    path->SetNodeFrom(start);
+    path->SetNodeTo(finish);
+    CPtr<CRoute> route(city->CreateRoute(path));
+    ASSERT_TRUE(route) << c.what;
+    auto* first = dynamic_cast<CRouteEdge*>(route->GetItem(1));
+    ASSERT_TRUE(first) << c.what;
+    auto* node = dynamic_cast<CRouteNode*>(first->GetNodeTo());
+    ASSERT_TRUE(node) << c.what;
+    if (c.turn == 0) {
+      EXPECT_EQ(node, finish.Get()) << c.what;  // nothing announced: no break at the fork
+    } else {
+      EXPECT_EQ(node->GetRealNode(), fork) << c.what;
+      EXPECT_EQ(node->GetCrossroadType(), c.crossroad) << c.what;
+      EXPECT_EQ(node->GetTurnType(), c.turn) << c.what;
+    }
+    city->SetGraph(nullptr);
+  }
+}
+
 // A graph of plain edges given a city strategy: the route is made, nothing is named.
 TEST_F(StrategyKernelTest, APlainGraphWithACityStrategyNamesNothing) {
   CPtr<CGeoGraph> g(Graph(u"CGraphEdge", u"CGraphNode"));
