@@ -636,17 +636,27 @@ TEST_F(RouteLevelsTest, RefillingTakesTheSectionsFromThePool) {
   ASSERT_EQ(made.GetCount(), 4u);
   const struct {
     int32_t level;
+    const char* shape;
     size_t sections;
     uint32_t pooled;
-  } steps[] = {{0, 0, 4}, {1, 2, 2}, {2, 4, 0}, {2, 4, 0}, {1, 2, 2}};
+  } steps[] = {{0, "S V F", 0, 4},
+               {1, "3 2", 2, 2},
+               {2, "S 2 1 V 1 1 F", 4, 0},
+               {2, "S 2 1 V 1 1 F", 4, 0},
+               {1, "3 2", 2, 2}};
   for (const auto& s : steps) {
     hybrid->CreateLeveledRoute(m_Route, *result, static_cast<CRouteEx::TLevel>(s.level));
+    EXPECT_EQ(Shape(result), s.shape) << s.level;
     const std::vector<CRouteEdge*> now = sections();
     EXPECT_EQ(now.size(), s.sections) << s.level;
     EXPECT_EQ(result->GetPoolCount(), s.pooled) << s.level;
     for (CRouteEdge* section : now) EXPECT_TRUE(made.IsExist(section)) << s.level;
   }
   made.Clear();
+  // The levels share the source route's terminal points and passages: letting the
+  // route with levels go leaves the source whole.
+  result = nullptr;
+  EXPECT_EQ(Shape(m_Route), "S 1 1 1 V 1 1 F");
 }
 
 }  // namespace
