@@ -30,6 +30,7 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/geo_graph.h"
+#include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/path.h"
 #include "gnx/polyline.h"
@@ -362,14 +363,25 @@ TEST_F(TempNodeManagerTest, RadiiFollowTheMapViewTypeAndUnits) {
       {1, 4.0, 125, 3, 3},       {1, -4.0, -125, -3, -3},    {3, 0.1, 50000, 2000, 2000},
       {1, 400.0, 1, 0, 0},  // 1.25, 0.025
   };
+  CPtr<CMapView> view(static_cast<CMapView*>(Server()->FindClass(CString(u"CMapView"), true)->CreateInstance()));
+  view->GetProjection() = projection.Get();
   for (const auto& c : cases) {
     projection->SetMetresInUnit(c.metresInUnit);
+    view->SetType(static_cast<CMapView::TType>(c.type));
     CTempNodeManager manager;
-    manager.SetRadii(c.type, projection);
+    manager.SetMapView(view);
     EXPECT_EQ(manager.GetSearchRadius(), c.search) << c.type << " " << c.metresInUnit;
     EXPECT_EQ(manager.GetEdgeRadius(), c.edge) << c.type << " " << c.metresInUnit;
     EXPECT_EQ(manager.GetNodeRadius(), c.node) << c.type << " " << c.metresInUnit;
   }
+  // A map view without a projection measures in the default one's units, metres.
+  CPtr<CMapView> plain(static_cast<CMapView*>(Server()->FindClass(CString(u"CMapView"), true)->CreateInstance()));
+  plain->SetType(CMapView::mtRegion);
+  CTempNodeManager defaults;
+  defaults.SetMapView(plain);
+  EXPECT_EQ(defaults.GetSearchRadius(), 3000);
+  EXPECT_EQ(defaults.GetEdgeRadius(), 100);
+  EXPECT_FALSE(plain->GetProjection().IsExist());
 
   // Radii past the 16-bit range still find what lies near.
   CGraphNode* a = Node(0, 0);

@@ -12,6 +12,7 @@
 #include "gnx/class.h"
 #include "gnx/field.h"
 #include "gnx/geo_graph.h"
+#include "gnx/map_view.h"
 #include "gnx/path.h"
 #include "gnx/point.h"
 #include "gnx/polyline.h"
@@ -60,6 +61,12 @@ CTempNodeManager::TRadii CTempNodeManager::GetRadiiInMetres(int32_t type) {
     default:
       return {500, 10, 10};
   }
+}
+
+void CTempNodeManager::SetMapView(CMapView* view) {
+  if (!view) return;
+  // An empty projection reference stands for the default projection.
+  SetRadii(view->GetType(), view->GetProjectionOrDefault());
 }
 
 void CTempNodeManager::SetRadii(int32_t type, CAnyProjection* projection) {
