@@ -61,6 +61,15 @@ class TempNodeManagerTest : public testing::RequestTest {
     RequestTest::TearDown();
   }
 
+  // The edge blocked in the stored graph.
+  void Block(CGraphEdge* edge) {
+    {
+      CTransactor scope(Client()->GetDefaultTransaction());
+      m_Graph->LockEdge(edge, true);
+    }
+    ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  }
+
   // Runs each case on the committed graph with the type-1 radii in plain units (search
   // 500, edges and nodes 10), each from fresh terminals, and checks the graph after each.
   void RunCases(const std::vector<TRequestCase>& cases) {
@@ -103,6 +112,7 @@ TEST_F(TempNodeManagerTest, RequestsAlongATwoWayAndAOneWayRoad) {
       {5, 2, 150, 0, "0,0>150,0"},                // within the node radius of A: A itself
       {100, 0, 100, 1, ""},                       // one spot: one node, an empty path
       {100, 0, 103, 0, ""},                       // the start's node within reach of the finish
+      {20, 0, 10, 0, "20,0>0,0"},                 // as near as A: the stored node wins
       {120, 0, 100, 60, "120,0>100,0"},           // far from the road but in reach: projected
       {100, 0, 100, 700, "fail"},                 // out of the search radius
   };
@@ -132,11 +142,7 @@ TEST_F(TempNodeManagerTest, RequestsThroughAJunctionAndATownGrid) {
   // and routes go round.
   CGraphEdge* eastbound = east[{1, 0}];
   CGraphEdge* westbound = m_Graph->GetBackwardsEdge(eastbound);
-  {
-    CTransactor scope(Client()->GetDefaultTransaction());
-    m_Graph->LockEdge(eastbound, true);
-  }
-  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  Block(eastbound);
   const std::vector<TRequestCase> oneBlocked = {
       {50, 0, 200, 50, "50,0>100,0 100,0>100,100 100,100>200,100 200,100>200,50"},
       {150, 0, 150, 100, "150,0>100,0 100,0>100,100 100,100>150,100"},
@@ -147,11 +153,7 @@ TEST_F(TempNodeManagerTest, RequestsThroughAJunctionAndATownGrid) {
   RunCases(oneBlocked);
 
   // Both directions blocked: nothing near the street is usable, so snapping fails.
-  {
-    CTransactor scope(Client()->GetDefaultTransaction());
-    m_Graph->LockEdge(westbound, true);
-  }
-  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  Block(westbound);
   const std::vector<TRequestCase> bothBlocked = {
       {150, 0, 150, 100, "fail"},
       {150, 100, 150, 0, "fail"},

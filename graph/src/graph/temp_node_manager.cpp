@@ -232,13 +232,9 @@ bool CTempNodeManager::SetGraphPoint(TPoint p, CPtr<CGeoPoint>& graphPoint, CPtr
     CPtrArray<CGraphEdge> edges;
     CPtrArray<CGraphNode> nodes;
     double toEdge = DBL_MAX, toNode = DBL_MAX;
+    // Outside a request the temporary indexes are empty: the stored graph alone.
     CollectNearEdges(p, m_SearchRadius, edges, &toEdge, true);
-    if (m_Open) {
-      FindNearNodes(p, m_SearchRadius, nodes, &toNode);
-    } else {
-      CPoint at(p.x, p.y);
-      m_Graph->GetNearestNodes(&at, m_SearchRadius, nodes, &toNode);
-    }
+    FindNearNodes(p, m_SearchRadius, nodes, &toNode);
     if (edges.GetCount() == 0 || toNode < toEdge) {
       if (nodes.GetCount() == 0) return false;
       node = nodes.GetAt(0);
@@ -310,7 +306,6 @@ void CTempNodeManager::CollectNearEdges(TPoint p, int32_t radius, CPtrArray<CGra
   double toTemp = DBL_MAX, toGraph = DBL_MAX;
   CPoint at(p.x, p.y);
   CPtrArray<CGraphEdge> temp, graph;
-  // Outside a request the temporary index is empty.
   m_TempEdgeIndex.SelectByPoint(&at, &temp, radius, &toTemp, true);
   if (m_Graph) {
     m_Graph->GetNearestEdges(&at, radius, graph, &toGraph);
