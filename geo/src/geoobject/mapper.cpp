@@ -47,6 +47,9 @@ CMapper::~CMapper() {
   if (m_StaticMapper == this) StopBlinking();
   delete m_LabelPosition;
   m_LabelPosition = nullptr;
+  // The image canvas lets go of the image first: the bitmap member goes before it.
+  m_MemCanvas.AssignBitmap(nullptr);
+  m_MemCanvas.Release(true);
 }
 
 // --- lifecycle ---
