@@ -211,6 +211,12 @@ class CMapper : public CAnyObject {
   // multiples of 8 pixels, and 0 on an axis where the map fits).
   void TrackImage(int32_t& dx, int32_t& dy);
 
+  // The paint entry of both renderers: the canvas's device receives progressive
+  // output meanwhile; clipBox redraws only the clip box of the canvas's region (while
+  // the view is not turned), else the whole view.
+  void PaintThrough(CCanvas* canvas, bool clipBox);
+  // The passes of DrawMapView; unturn turns the clip back by the view's rotation.
+  void DrawPasses(TLongRect* rect, CCanvas* canvas, bool unturn);
   // Owner message with the renderer as the sender; pointers and values widened.
   void Notify(int32_t code, int64_t p1 = 0, int64_t p2 = 0, int64_t p3 = 0);
   // The screen rectangle of rect (the visible box when null), normalised and widened by
