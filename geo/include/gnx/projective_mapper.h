@@ -9,8 +9,8 @@
 // scaler's query rectangle (the map area of the trapezium) of the last draw.
 //
 // CProjectiveLayer: a map layer with a static routine that draws the lines of a set of
-// records as grey bands 60 metres wide. Nothing in the system calls it yet; it is
-// there for a caller that hands it records.
+// records as grey bands, each line's buffer zone of 60 metres. Nothing in the system
+// calls it yet; it is there for a caller that hands it records.
 //
 // Neither class is registered: the application constructs the renderer directly.
 // Thread safety: the user-interface thread only.
@@ -68,9 +68,9 @@ class CProjectiveLayer : public CLayer {
   CProjectiveLayer() = default;
   ~CProjectiveLayer() override = default;
 
-  // Draws each record's line geometry as a band 60 metres wide, filled grey (128, 128,
-  // 128) through the area tool of params' tools (set up here, without outline); points
-  // and areas are not drawn. Records are geometry values themselves when the layer says
+  // Draws each record's line geometry as its buffer zone of 60 metres, filled grey
+  // (128, 128, 128) through the area tool of params' tools (set up here, without
+  // outline; its scale range is the caller's); points and areas are not drawn. Records are geometry values themselves when the layer says
   // so (or without a layer), else their geometry field's value. False for no records.
   // REQUIRES: params.
   static bool DoPaintStub(CCanvas* canvas, CAnyCollection* records, TDrawParams* params, CLayer* layer);

@@ -65,10 +65,8 @@ class COwnerLog : public CAnyObject {
   bool DoMessage(CMessage* message) override {
     m_Log.push_back({message->GetCode(), message->GetSender(), message->GetParam1(), message->GetParam2(),
                      message->GetParam3()});
-    if (message->GetCode() == CMapper::kMsgRedrawn) {
-      const auto* drawn = reinterpret_cast<const TLongRect*>(static_cast<uintptr_t>(message->GetParam1()));
-      m_Drawn = *drawn;
-    }
+    if (message->GetCode() == CMapper::kMsgRedrawn && message->GetParam1() != 0)  // 0 in perspective
+      m_Drawn = *reinterpret_cast<const TLongRect*>(static_cast<uintptr_t>(message->GetParam1()));
     if (message->GetCode() == CMapper::kMsgDrawData) {
       auto* canvas = reinterpret_cast<CCanvas*>(static_cast<uintptr_t>(message->GetParam1()));
       int32_t left = kMarkerMapX, top = kMarkerMapY;
