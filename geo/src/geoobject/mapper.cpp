@@ -284,7 +284,6 @@ void CMapper::DrawPasses(TLongRect* rect, CCanvas* canvas, bool unturn) {
   CScaler* scaler = m_Canvas->GetScaler();
   CRect clip(rect ? *rect : scaler->GetVisibleBox());
   const bool wholeMap = HoldsMap(scaler, clip);
-  TDrawParams params;
 
   // While the whole map is visible a startup image stands for it; the owner's data are
   // still drawn and labelled.
@@ -295,13 +294,12 @@ void CMapper::DrawPasses(TLongRect* rect, CCanvas* canvas, bool unturn) {
     CBitmap* image = m_StartupImage.Get();
     const int32_t w = image->GetWidth(), h = image->GetHeight();
     image->BitBlt(m_Canvas, width / 2 - w / 2, height / 2 - h / 2, w, h, 0, 0, CBitmap::kCopy);
-    params.m_WholeMap = true;
-    params.m_Canvas = nullptr;
     DrawOptionalData(&clip, true, m_Canvas);
     SignOptionalData(&clip, true, m_Canvas, nullptr);
     return;
   }
 
+  TDrawParams params;
   CCanvas progress;  // the map view copies its progress to the paint device
   if (m_PaintDevice != 0) progress.AttachToDevice(m_PaintDevice, false, false, false);
   if (unturn && !wholeMap && scaler->GetRotationAngle() > 0.0) UnturnClip(scaler, clip);
