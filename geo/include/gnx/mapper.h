@@ -194,7 +194,9 @@ class CMapper : public CAnyObject {
   // The map point under a screen point (the scaler's HitTest); without a scaler the
   // point itself, cut to 16 bits, and 0.
   int32_t HitTest(int32_t x, int32_t y, TCoord& mapX, TCoord& mapY);
-  void SetCursorID(uint16_t* id) { m_CursorID = *id; }
+  // The cursor shown while a pan drag runs. id is a resource identifier made into a
+  // pointer (as IDC_ARROW is: the number is the pointer's value), never an address.
+  void SetCursorID(uint16_t* id) { m_CursorID = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(id)); }
   void SetDrawCosmeticLayer(bool draw) { m_DrawCosmeticLayer = draw; }
   // Shown centred instead of the map while the whole map is visible.
   void SetStartupImage(CBitmap* image) { m_StartupImage = image; }

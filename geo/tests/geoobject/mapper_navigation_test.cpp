@@ -144,6 +144,12 @@ TEST_F(MapperNavigationTest, APanDragKeepsTheImageInsideTheMapInStepsOfEight) {
   // The history took the view before the release.
   mapper->PrevFragment();
   EXPECT_EQ(View()->GetVisibleBox(), TLongRect(21, 15, 61, 45));
+
+  // Callers name the drag's cursor by its resource number made into a pointer.
+  mapper->SetCursorID(reinterpret_cast<uint16_t*>(uintptr_t{32649}));
+  Down(80, 60);
+  EXPECT_EQ(GetCursor(), LoadCursorW(0, IDC_HAND));
+  Up(80, 60);
 }
 
 TEST_F(MapperNavigationTest, AScrollMovesTheImageAndDrawsTheStripsLikeAFullRedraw) {
