@@ -10,7 +10,7 @@
 #include "gnx/temp_edge.h"
 #include "gnx/timestamp.h"
 #include "gnx/transactor.h"
-#include "platform/modules.h"
+#include "library/entry.h"
 
 namespace gnx {
 
@@ -24,8 +24,7 @@ constexpr char16_t kCreationPicture[] = u" DD-MMM-YY hh::mm";
 // The program's table holds other texts under these numbers: the graph's own come
 // from this library's table.
 void LoadGraphText(CString& text, uint32_t id) {
-  const uint32_t module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&LoadGraphText));
-  if (module != 0) text.Load(module, id);
+  if (const uint32_t module = GraphModule()) text.Load(module, id);
 }
 
 // A temporary edge stands for its real edge.
