@@ -7,6 +7,7 @@
 #include "gnx/factory.h"
 #include "gnx/geo_graph.h"
 #include "gnx/graph.h"
+#include "gnx/name_strategies.h"
 #include "gnx/name_strategy.h"
 #include "gnx/passage.h"
 #include "gnx/route.h"
@@ -49,11 +50,6 @@ CAnyFactory* NewFactory() {
   }
 }
 
-// The city, country and hybrid name strategies (rows 16 to 18) stand between the base
-// strategy and the country node; this library does not build them yet. Until their
-// rows are in, the country node stands three places early, so a system database made
-// now files it three class indices lower than it will: such a database is not kept
-// once the strategies are registered.
 const TGraphClass kGraphClasses[] = {
     {NewFactory<CGraphEdge>,
      GNX_GRAPH_CLASS("CGraphEdge", "CGraphEdge", "Класс описывает ребро графа ", GNX_GRAPH, GNX_V1, "CAnyObject")
@@ -131,6 +127,21 @@ const TGraphClass kGraphClasses[] = {
                      "CAnyObject")
      "<protected> " GNX_FIELD("m_ForeignKey", "CForeignKey") GNX_FIELD_OF("m_Graph", "CSoftRef", "CGeoGraph")
      GNX_FIELD("m_ShortLength", "ulong") GNX_FIELD("m_LongTurnLength", "ulong") "</protected> </class>"},
+    // The name buffers, the run and the halves of a name are working members, not described.
+    {NewFactory<CCityNameStrategy>,
+     GNX_GRAPH_CLASS("CCityNameStrategy", "",
+                     "класс алгоритмов именования участков маршрута для проезда по городу", "", GNX_V1,
+                     "CNameStrategy") "</class>"},
+    {NewFactory<CCountryNameStrategy>,
+     GNX_GRAPH_CLASS("CCountryNameStrategy", "",
+                     "класс алгоритмов именования участков маршрута для проезда по стране", "", GNX_V1,
+                     "CNameStrategy") "</class>"},
+    {NewFactory<CHybridNameStrategy>,
+     GNX_GRAPH_CLASS("CHybridNameStrategy", "",
+                     "класс алгоритмов именования участков маршрута для проезда гибридному графу", "", GNX_V1,
+                     "CNameStrategy")
+     "<public> " GNX_FIELD("m_CityNameStrategy", "CCityNameStrategy")
+     GNX_FIELD("m_CountryNameStrategy", "CCountryNameStrategy") "</public> </class>"},
     {NewFactory<CCountryGraphNode>,
      GNX_GRAPH_CLASS("CCountryGraphNode", "", "", "", "", "CGraphNode")
      "<public> " GNX_FIELD_OF("m_Settlement", "CRef", "CSettlement") "</public> </class>"},

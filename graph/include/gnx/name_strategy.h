@@ -28,6 +28,7 @@
 #include "gnx/object.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference.h"
+#include "gnx/route_ex.h"
 #include "gnx/string.h"
 
 namespace gnx {
@@ -36,7 +37,6 @@ class CAnyDomain;
 class CGeoGraph;
 class CMapView;
 class CPath;
-class CRoute;
 class CRouteEdge;
 class CRouteNode;
 
@@ -57,6 +57,9 @@ class CNameStrategy : public CAnyObject {
   // The name of the section leaving node (named first while its name is empty); name
   // unchanged when the node has no next node.
   virtual void GetAheadSectionName(CRoute* route, CRouteNode* node, CString& name);
+  // result refilled with one section per leg between the route's terminal points, which
+  // it keeps; the strategies group further by what they name. Returns &result.
+  virtual CRouteEx* GroupSections(CRoute* route, CRouteEx& result);
   // Sets the nodes' attribute switches; the base sets none and answers false.
   virtual bool MarkAttributeSwitches(CPtrArray<CRouteNode>& nodes);
   virtual bool RefineManoeuvres(CPtrArray<CRouteNode>& nodes);
@@ -71,6 +74,11 @@ class CNameStrategy : public CAnyObject {
   // are emptied when a route results.
   CRoute* CreateRoute(CPath* path);
   CRoute* CreateRoute(CPtrArray<CPath>& paths);
+  // route shown coarser in result: at level 0 its terminal points only, at 1 one section
+  // per leg and no points, at 2 the strategy's grouping; result then takes the route's
+  // length, name and line and is returned. Any other level returns route, result
+  // untouched; null for a null route.
+  CRoute* CreateLeveledRoute(CRoute* route, CRouteEx& result, CRouteEx::TLevel level);
   // One route node per node of the path: the path's terminals at both ends (plain
   // nodes where it has none), one for the end of every edge but the last between.
   bool CreateNodes(CPath* path, CPtrArray<CRouteNode>& nodes);
@@ -141,7 +149,7 @@ class CNameStrategy : public CAnyObject {
   CPtrArray<CRouteEdge> m_RouteSections;
   CAnyPtrArray m_ForeignObjects;
 
- private:
+  // Reads the base form into this strategy; false on a cut form (partly read).
   bool ReadForm(CStream* stream);
 };
 

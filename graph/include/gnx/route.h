@@ -108,6 +108,7 @@ class CRoute : public CPolyline {
   // projection nothing changes.
   void CalculateDistance(CAnyProjection* projection);
   double GetLengthInMeters() const { return m_Distance.GetValue(); }
+  CLength& GetDistance() { return m_Distance; }
 
   // Swaps the terminal markers of every route for their large forms (screens of more
   // than 130 dots per inch); each call replaces the markers loaded before, and the

@@ -46,6 +46,9 @@ class CRouteEdge : public CPolyline {
   // Joins the passage's line onto the section's in the direction of travel and appends
   // the passage (the list is made on first use). Nothing for null.
   void AppendPassage(CGraphEdge* passage);
+  // Appends every passage of the list to the section's own (made on first use); the
+  // line is not touched. Nothing for null.
+  void AppendPassages(CArray<CGraphEdge>* passages);
   // Null while the section has no list.
   CArray<CGraphEdge>* GetPassages();
   // The first passage whose rounded line length is strictly the greatest; null without

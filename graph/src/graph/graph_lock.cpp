@@ -10,7 +10,7 @@
 #include "gnx/temp_edge.h"
 #include "gnx/timestamp.h"
 #include "gnx/transactor.h"
-#include "library/entry.h"
+#include "graph_text.h"
 
 namespace gnx {
 
@@ -20,12 +20,6 @@ constexpr uint32_t kNotBlockingText = 102;
 constexpr uint32_t kBlockingText = 103;
 constexpr char16_t kLockTransaction[] = u"Graph Loacal";
 constexpr char16_t kCreationPicture[] = u" DD-MMM-YY hh::mm";
-
-// The program's table holds other texts under these numbers: the graph's own come
-// from this library's table.
-void LoadGraphText(CString& text, uint32_t id) {
-  if (const uint32_t module = GraphModule()) text.Load(module, id);
-}
 
 // A temporary edge stands for its real edge.
 CGraphEdge* Blockable(CGraphEdge* edge) {

@@ -204,6 +204,49 @@ void CNameStrategy::GetAheadSectionName(CRoute* route, CRouteNode* node, CString
   name = section->GetName();
 }
 
+CRoute* CNameStrategy::CreateLeveledRoute(CRoute* route, CRouteEx& result, CRouteEx::TLevel level) {
+  if (!route) return nullptr;
+  const int32_t count = route->GetItemCount();
+  switch (level) {
+    case CRouteEx::kTerminalPoints:
+      result.Reset();
+      for (int32_t i = 0; i < count; ++i)
+        if (CAnyObject* item = route->GetItem(i); CTerminalRouteNode::IsTerminalRouteNode(item)) result.AddNode(item);
+      break;
+    case CRouteEx::kLegs:
+      result.Reset();
+      for (int32_t i = 0; i < count; ++i) {
+        CAnyObject* item = route->GetItem(i);
+        if (CRouteEdge::IsRouteEdge(item))
+          result.AppendSection(static_cast<CRouteEdge*>(item));
+        else
+          result.CloseSection();
+      }
+      break;
+    case CRouteEx::kGroups:
+      GroupSections(route, result);
+      break;
+    default:
+      return route;
+  }
+  result.GetDistance().SetValue(route->GetDistance().GetValue());
+  result.GetName() = route->GetName();
+  result.Append(static_cast<CPolyline*>(route));
+  return &result;
+}
+
+CRouteEx* CNameStrategy::GroupSections(CRoute* route, CRouteEx& result) {
+  result.Reset();
+  for (int32_t i = 0; route && i < route->GetItemCount(); ++i) {
+    CAnyObject* item = route->GetItem(i);
+    if (CRouteEdge::IsRouteEdge(item))
+      result.AppendSection(static_cast<CRouteEdge*>(item));
+    else
+      result.AddNode(item);
+  }
+  return &result;
+}
+
 bool CNameStrategy::MarkAttributeSwitches(CPtrArray<CRouteNode>&) { return false; }
 
 bool CNameStrategy::RefineManoeuvres(CPtrArray<CRouteNode>&) { return true; }

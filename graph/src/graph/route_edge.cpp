@@ -56,6 +56,12 @@ void CRouteEdge::AppendPassage(CGraphEdge* passage) {
   m_Passages.Get()->Append(passage);  // an empty reference makes the list
 }
 
+void CRouteEdge::AppendPassages(CArray<CGraphEdge>* passages) {
+  if (!passages) return;
+  CModificator guard(this);
+  m_Passages.Get()->CAnyArray::Append(passages);  // an empty reference makes the list
+}
+
 CArray<CGraphEdge>* CRouteEdge::GetPassages() { return m_Passages.IsExist() ? m_Passages.Get() : nullptr; }
 
 CGraphEdge* CRouteEdge::GetLongestPassage() {
