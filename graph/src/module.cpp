@@ -21,10 +21,11 @@ namespace gnx {
 namespace {
 
 // The descriptions are Cyrillic, so the texts are UTF-16 literals. The authorship
-// attributes stay empty; no class names a module or a platform.
-#define GNX_GRAPH_CLASS(name, title, description, package, version, parent)                              \
-  u"<class name='" name "' title='" title "' description='" description "' package='" package            \
-  "' module='' platform='' version='" version "'> <public> <parent name='" parent "'/> </public> "
+// attributes stay empty; no class names a module or a platform. version is the whole
+// attribute (GNX_V1), empty for a class without one.
+#define GNX_GRAPH_CLASS(name, title, description, package, version, parent)                   \
+  u"<class name='" name "' title='" title "' description='" description "' package='" package \
+  "' module='' platform=''" version "> <public> <parent name='" parent "'/> </public> "
 
 #define GNX_FIELD(name, type) "<field name='" name "'> <type name='" type "'/> </field> "
 #define GNX_FIELD_OF(name, type, argument) \
@@ -34,7 +35,7 @@ namespace {
   "'/> </type> </field> "
 
 #define GNX_GRAPH "gnx.graph"
-#define GNX_V1 "1.0.0"
+#define GNX_V1 " version='1.0.0'"
 
 struct TGraphClass {
   CAnyFactory* (*m_NewFactory)();
@@ -143,7 +144,7 @@ const TGraphClass kGraphClasses[] = {
      "<public> " GNX_FIELD("m_CityNameStrategy", "CCityNameStrategy")
      GNX_FIELD("m_CountryNameStrategy", "CCountryNameStrategy") "</public> </class>"},
     {NewFactory<CCountryGraphNode>,
-     GNX_GRAPH_CLASS("CCountryGraphNode", "", "", "", "", "CGraphNode")
+     GNX_GRAPH_CLASS("CCountryGraphNode", "", "", "", "", "CGraphNode")  // no version
      "<public> " GNX_FIELD_OF("m_Settlement", "CRef", "CSettlement") "</public> </class>"},
 };
 
