@@ -121,7 +121,9 @@ bool CGeoIndex::SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tol
   if (!point || !result) return false;
   CPtr<CGeoIndex> self(this);
   const TCoord x = point->GetX(), y = point->GetY();
-  const int32_t t = static_cast<int16_t>(tolerance);
+  // A tolerance beyond the 16-bit range is held at its limit: wrapped, a large radius
+  // would turn into a small or negative one and find nothing.
+  const int32_t t = tolerance > 32767 ? 32767 : tolerance < -32768 ? -32768 : tolerance;
   // At the map's edges the bounds are held within the 16-bit range instead of wrapping.
   CPtr<CRect> search(new CRect(Saturate(x - t), Saturate(y - t), Saturate(x + t), Saturate(y + t)));
   CPtr<CAnyPtrArray> candidates(new CAnyPtrArray);

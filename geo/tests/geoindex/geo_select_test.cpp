@@ -255,6 +255,19 @@ TEST_F(GeoSelectTest, PointSelectionByDistance) {
   CPtr<CAnyPtrArray> lowEdge(new CAnyPtrArray);
   EXPECT_TRUE(m_Index->SelectByPoint(low.Get(), lowEdge.Get(), 10, nullptr, true));
   EXPECT_EQ(Objects(lowEdge.Get()), Model({5}));
+
+  // A tolerance past the 16-bit range reaches as far as 32767 does; it does not wrap
+  // into a small or negative square (40000 would wrap to -25536, 65541 to 5, which
+  // misses the point at (200, 200)).
+  for (int32_t tolerance : {40000, 65541, INT32_MAX}) {
+    CPtr<CAnyPtrArray> wide(new CAnyPtrArray);
+    EXPECT_TRUE(m_Index->SelectByPoint(at.Get(), wide.Get(), tolerance, &distance, true)) << tolerance;
+    EXPECT_EQ(sorted(Objects(wide.Get())), sorted(Model({1, 2}))) << tolerance;
+    CPtr<CAnyPtrArray> every(new CAnyPtrArray);
+    EXPECT_TRUE(m_Index->SelectByPoint(at.Get(), every.Get(), tolerance, nullptr, false)) << tolerance;
+    const auto found = Objects(every.Get());
+    for (int i : {0, 1, 2, 3}) EXPECT_NE(std::find(found.begin(), found.end(), m_Records[i].Get()), found.end()) << i;
+  }
 }
 
 // The same churn as the index's own property test, then 500 windows of street, district
