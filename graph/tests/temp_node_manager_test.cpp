@@ -19,35 +19,27 @@
 #include <limits>
 #include <map>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "gnx/any_projection.h"
-#include "gnx/array.h"
-#include "gnx/bitset.h"
-#include "gnx/class.h"
 #include "gnx/client.h"
-#include "gnx/database.h"
 #include "gnx/geo_graph.h"
-#include "gnx/package.h"
+#include "gnx/map_view.h"
 #include "gnx/path.h"
-#include "gnx/polyline.h"
 #include "gnx/route_node.h"
 #include "gnx/server.h"
-#include "gnx/stream.h"
-#include "gnx/sub_graph.h"
 #include "gnx/temp_edge.h"
 #include "gnx/temp_node_manager.h"
-#include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnxsys/exception.h"
+#include "request_fixture.h"
 
 namespace gnx {
 namespace {
 
-constexpr char16_t kMap[] = u"map";
+using testing::TRequestCase;
 
 // An edge that throws a kernel exception at the n-th question for its priorities once
 // armed: the weight of every passage over it asks them, so a request meets the throw
@@ -62,104 +54,20 @@ class CThrowingEdge : public CGraphEdge {
   }
 };
 
-struct TRequestCase {
-  int sx, sy, fx, fy;
-  const char* expected;
-};
-
-class TempNodeManagerTest : public testing::StartedKernelTest {
+class TempNodeManagerTest : public testing::RequestTest {
  protected:
-  void SetUp() override {
-    StartedKernelTest::SetUp();
-    ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
-    m_Map = Server()->GetDatabase(CString(kMap));
-    ASSERT_NE(m_Map, nullptr);
-    m_Graph = static_cast<CGeoGraph*>(Server()->FindClass(CString(u"CGeoGraph"), true)->CreateInstance());
-  }
   void TearDown() override {
     CThrowingEdge::s_Countdown = 0;
-    m_Graph = nullptr;
-    StartedKernelTest::TearDown();
+    RequestTest::TearDown();
   }
 
-  CGraphNode* Node(int x, int y) { return m_Graph->CreateNode(static_cast<TCoord>(x), static_cast<TCoord>(y)); }
-  CPolyline* Line(std::initializer_list<std::pair<int, int>> points) {
-    auto* line = static_cast<CPolyline*>(Server()->FindClass(CString(u"CPolyline"), true)->CreateInstance());
-    for (auto [x, y] : points) line->Append(static_cast<TCoord>(x), static_cast<TCoord>(y));
-    return line;
-  }
-  // a > b along a straight line (stored from a to b); with twoWay also b > a over the
-  // same line object.
-  CGraphEdge* Road(CGraphNode* a, CGraphNode* b, bool twoWay = false) {
-    CPtr<CPolyline> line(Line({{a->GetX(), a->GetY()}, {b->GetX(), b->GetY()}}));
-    CGraphEdge* e = m_Graph->CreateEdge(a, b, nullptr);
-    m_Graph->SetPolyline(e, line);
-    if (twoWay) m_Graph->SetPolyline(m_Graph->CreateEdge(b, a, nullptr), line);
-    return e;
-  }
-  // The graph with its lock filter, stored in the map database.
-  void Commit() {
+  // The edge blocked in the stored graph.
+  void Block(CGraphEdge* edge) {
     {
       CTransactor scope(Client()->GetDefaultTransaction());
-      m_Map->GetObjectPackage()->GetObjects()->Append(m_Graph.Get());
-      m_Graph->GetLockFilter();
+      m_Graph->LockEdge(edge, true);
     }
     ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
-  }
-
-  static CTerminalRouteNode* Terminal(int x, int y) {
-    auto* t = new CTerminalRouteNode;
-    CPtr<CGeoPoint> at(new CGeoPoint(static_cast<TCoord>(x), static_cast<TCoord>(y)));
-    t->SetMapPoint(at);
-    return t;
-  }
-
-  // Everything a request may touch, as text: counts, the lock filter's bits and count,
-  // the notify flag, the not-serialisable marks, and every node's stored form.
-  std::string Snapshot() {
-    std::ostringstream out;
-    CArray<CGraphNode>* nodes = m_Graph->GetNodes();
-    CSubGraph* filter = m_Graph->GetLockFilter();
-    CBitset* bits = filter->GetBitset();
-    out << "nodes " << nodes->GetCount() << " edges " << m_Graph->GetEdges()->GetCount() << " bits ";
-    for (uint32_t i = 0; i < bits->GetCount(); ++i) out << (bits->GetBit(i) ? '1' : '0');
-    out << " count " << filter->GetEdgeCount() << " notify " << m_Graph->GetNotifyFlag() << " marks "
-        << ((nodes->GetLocalFlags() & CAnyObject::kNotSerializable) != 0)
-        << ((filter->GetLocalFlags() & CAnyObject::kNotSerializable) != 0) << "\n";
-    for (uint32_t i = 0; i < nodes->GetCount(); ++i) {
-      CStream s;
-      nodes->GetAt(i)->ObjectToBuffer(&s);
-      const auto* p = static_cast<const uint8_t*>(s.GetBuffer());
-      out << i << ":";
-      for (uint32_t k = 0; k < s.GetSize(); ++k) out << ' ' << int(p[k]);
-      out << "\n";
-    }
-    return out.str();
-  }
-
-  // The path's passages as "x,y>x,y" from node to node, blank-separated.
-  static std::string Describe(CPath& path) {
-    std::string out;
-    for (uint32_t i = 0; i < path.GetEdgeCount(); ++i) {
-      CGraphEdge* e = path.GetEdge(i);
-      CGraphNode* from = e->GetNodeFrom();
-      CGraphNode* to = e->GetNodeTo();
-      if (!out.empty()) out += ' ';
-      out += std::to_string(from->GetX()) + "," + std::to_string(from->GetY()) + ">" + std::to_string(to->GetX()) +
-             "," + std::to_string(to->GetY());
-    }
-    return out;
-  }
-
-  // One whole request, released in every case; the passages ("fail" when it failed),
-  // read before the release.
-  std::string Request(CTempNodeManager& manager, CTerminalRouteNode* start, CTerminalRouteNode* finish,
-                      CPath& path) {
-    manager.DoPrepare();
-    const bool found = manager.SetStartPoint(start) && manager.SetFinishPoint(finish) && manager.Run(path);
-    const std::string passages = found ? Describe(path) : "fail";
-    manager.DoRelease();
-    return passages;
   }
 
   // Runs each case on the committed graph with the type-1 radii in plain units (search
@@ -184,8 +92,6 @@ class TempNodeManagerTest : public testing::StartedKernelTest {
     }
   }
 
-  CDatabase* m_Map = nullptr;
-  CPtr<CGeoGraph> m_Graph;
 };
 
 TEST_F(TempNodeManagerTest, RequestsAlongATwoWayAndAOneWayRoad) {
@@ -206,6 +112,7 @@ TEST_F(TempNodeManagerTest, RequestsAlongATwoWayAndAOneWayRoad) {
       {5, 2, 150, 0, "0,0>150,0"},                // within the node radius of A: A itself
       {100, 0, 100, 1, ""},                       // one spot: one node, an empty path
       {100, 0, 103, 0, ""},                       // the start's node within reach of the finish
+      {20, 0, 10, 0, "20,0>0,0"},                 // as near as A: the stored node wins
       {120, 0, 100, 60, "120,0>100,0"},           // far from the road but in reach: projected
       {100, 0, 100, 700, "fail"},                 // out of the search radius
   };
@@ -235,11 +142,7 @@ TEST_F(TempNodeManagerTest, RequestsThroughAJunctionAndATownGrid) {
   // and routes go round.
   CGraphEdge* eastbound = east[{1, 0}];
   CGraphEdge* westbound = m_Graph->GetBackwardsEdge(eastbound);
-  {
-    CTransactor scope(Client()->GetDefaultTransaction());
-    m_Graph->LockEdge(eastbound, true);
-  }
-  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  Block(eastbound);
   const std::vector<TRequestCase> oneBlocked = {
       {50, 0, 200, 50, "50,0>100,0 100,0>100,100 100,100>200,100 200,100>200,50"},
       {150, 0, 150, 100, "150,0>100,0 100,0>100,100 100,100>150,100"},
@@ -250,11 +153,7 @@ TEST_F(TempNodeManagerTest, RequestsThroughAJunctionAndATownGrid) {
   RunCases(oneBlocked);
 
   // Both directions blocked: nothing near the street is usable, so snapping fails.
-  {
-    CTransactor scope(Client()->GetDefaultTransaction());
-    m_Graph->LockEdge(westbound, true);
-  }
-  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  Block(westbound);
   const std::vector<TRequestCase> bothBlocked = {
       {150, 0, 150, 100, "fail"},
       {150, 100, 150, 0, "fail"},
@@ -362,14 +261,25 @@ TEST_F(TempNodeManagerTest, RadiiFollowTheMapViewTypeAndUnits) {
       {1, 4.0, 125, 3, 3},       {1, -4.0, -125, -3, -3},    {3, 0.1, 50000, 2000, 2000},
       {1, 400.0, 1, 0, 0},  // 1.25, 0.025
   };
+  CPtr<CMapView> view(static_cast<CMapView*>(Server()->FindClass(CString(u"CMapView"), true)->CreateInstance()));
+  view->GetProjection() = projection.Get();
   for (const auto& c : cases) {
     projection->SetMetresInUnit(c.metresInUnit);
+    view->SetType(static_cast<CMapView::TType>(c.type));
     CTempNodeManager manager;
-    manager.SetRadii(c.type, projection);
+    manager.SetMapView(view);
     EXPECT_EQ(manager.GetSearchRadius(), c.search) << c.type << " " << c.metresInUnit;
     EXPECT_EQ(manager.GetEdgeRadius(), c.edge) << c.type << " " << c.metresInUnit;
     EXPECT_EQ(manager.GetNodeRadius(), c.node) << c.type << " " << c.metresInUnit;
   }
+  // A map view without a projection measures in the default one's units, metres.
+  CPtr<CMapView> plain(static_cast<CMapView*>(Server()->FindClass(CString(u"CMapView"), true)->CreateInstance()));
+  plain->SetType(CMapView::mtRegion);
+  CTempNodeManager defaults;
+  defaults.SetMapView(plain);
+  EXPECT_EQ(defaults.GetSearchRadius(), 3000);
+  EXPECT_EQ(defaults.GetEdgeRadius(), 100);
+  EXPECT_FALSE(plain->GetProjection().IsExist());
 
   // Radii past the 16-bit range still find what lies near.
   CGraphNode* a = Node(0, 0);

@@ -12,6 +12,7 @@
 #include "gnx/class.h"
 #include "gnx/field.h"
 #include "gnx/geo_graph.h"
+#include "gnx/map_view.h"
 #include "gnx/path.h"
 #include "gnx/point.h"
 #include "gnx/polyline.h"
@@ -60,6 +61,12 @@ CTempNodeManager::TRadii CTempNodeManager::GetRadiiInMetres(int32_t type) {
     default:
       return {500, 10, 10};
   }
+}
+
+void CTempNodeManager::SetMapView(CMapView* view) {
+  if (!view) return;
+  // An empty projection reference stands for the default projection.
+  SetRadii(view->GetType(), view->GetProjectionOrDefault());
 }
 
 void CTempNodeManager::SetRadii(int32_t type, CAnyProjection* projection) {
@@ -233,13 +240,9 @@ bool CTempNodeManager::SetGraphPoint(TPoint p, CPtr<CGeoPoint>& graphPoint, CPtr
     CPtrArray<CGraphEdge> edges;
     CPtrArray<CGraphNode> nodes;
     double toEdge = DBL_MAX, toNode = DBL_MAX;
+    // Outside a request the temporary indexes are empty: the stored graph alone.
     CollectNearEdges(p, m_SearchRadius, edges, &toEdge, true);
-    if (m_Open) {
-      FindNearNodes(p, m_SearchRadius, nodes, &toNode);
-    } else {
-      CPoint at(p.x, p.y);
-      m_Graph->GetNearestNodes(&at, m_SearchRadius, nodes, &toNode);
-    }
+    FindNearNodes(p, m_SearchRadius, nodes, &toNode);
     if (edges.GetCount() == 0 || toNode < toEdge) {
       if (nodes.GetCount() == 0) return false;
       node = nodes.GetAt(0);
@@ -311,7 +314,6 @@ void CTempNodeManager::CollectNearEdges(TPoint p, int32_t radius, CPtrArray<CGra
   double toTemp = DBL_MAX, toGraph = DBL_MAX;
   CPoint at(p.x, p.y);
   CPtrArray<CGraphEdge> temp, graph;
-  // Outside a request the temporary index is empty.
   m_TempEdgeIndex.SelectByPoint(&at, &temp, radius, &toTemp, true);
   if (m_Graph) {
     m_Graph->GetNearestEdges(&at, radius, graph, &toGraph);
