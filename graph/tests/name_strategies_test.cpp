@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "gnx/geo_graph.h"
+#include "gnx/geo_projection.h"
+#include "gnx/map_view.h"
 #include "gnx/name_strategies.h"
 #include "gnx/passage.h"
 #include "gnx/path.h"
@@ -429,6 +431,51 @@ TEST_F(StrategiesTest, HybridGraphReachesBothStrategiesAndItsFormHoldsAllThree) 
   back->SetGraph(nullptr);
 }
 
+// Thresholds from a map view: 52/150 m (city), 500/150 m (country), 100/150 m (hybrid,
+// whose inner strategies take their own), truncated map units.
+TEST_F(StrategiesTest, MapViewsSetTheThresholdsInMapUnits) {
+  const struct {
+    double metresInUnit;  // 0: the view has no projection
+    uint32_t city, country, hybrid, longTurn;
+  } cases[] = {
+      {0, 52, 500, 100, 150},
+      {3, 17, 166, 33, 50},
+      {0.5, 104, 1000, 200, 300},
+      {1e-9, UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX},  // held in range
+      {-2, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    CPtr<CMapView> view(new CMapView);
+    if (c.metresInUnit != 0) {
+      view->GetProjection() = new CSimpleProjection;
+      view->GetProjection()->SetMetresInUnit(c.metresInUnit);
+    }
+    CPtr<CCityNameStrategy> city(new CCityNameStrategy);
+    CPtr<CCountryNameStrategy> country(new CCountryNameStrategy);
+    CPtr<CHybridNameStrategy> hybrid(new CHybridNameStrategy);
+    city->SetMapView(view);
+    country->SetMapView(view);
+    hybrid->SetMapView(view);
+    EXPECT_EQ(city->GetShortLength(), c.city) << c.metresInUnit;
+    EXPECT_EQ(country->GetShortLength(), c.country) << c.metresInUnit;
+    EXPECT_EQ(hybrid->GetShortLength(), c.hybrid) << c.metresInUnit;
+    EXPECT_EQ(hybrid->GetCityNameStrategy().GetShortLength(), c.city) << c.metresInUnit;
+    EXPECT_EQ(hybrid->GetCountryNameStrategy().GetShortLength(), c.country) << c.metresInUnit;
+    for (CNameStrategy* s : {static_cast<CNameStrategy*>(city.Get()), static_cast<CNameStrategy*>(country.Get()),
+                             static_cast<CNameStrategy*>(hybrid.Get()),
+                             static_cast<CNameStrategy*>(&hybrid->GetCountryNameStrategy())})
+      EXPECT_EQ(s->GetLongTurnLength(), c.longTurn) << c.metresInUnit;
+    if (c.metresInUnit == 0) {
+      EXPECT_FALSE(view->GetProjection().IsExist());  // the default is not stored in the view
+    }
+  }
+  // Without a view nothing changes.
+  CPtr<CCityNameStrategy> city(new CCityNameStrategy);
+  city->SetShortLength(7);
+  city->SetMapView(nullptr);
+  EXPECT_EQ(city->GetShortLength(), 7u);
+}
+
 // S > a > b > V > c > F along x, 1000 apart, one passage per section: streets A A B A A
 // and, for the country strategies, a town at the end of the second section and a city
 // at the end of the fourth.
@@ -589,17 +636,27 @@ TEST_F(RouteLevelsTest, RefillingTakesTheSectionsFromThePool) {
   ASSERT_EQ(made.GetCount(), 4u);
   const struct {
     int32_t level;
+    const char* shape;
     size_t sections;
     uint32_t pooled;
-  } steps[] = {{0, 0, 4}, {1, 2, 2}, {2, 4, 0}, {2, 4, 0}, {1, 2, 2}};
+  } steps[] = {{0, "S V F", 0, 4},
+               {1, "3 2", 2, 2},
+               {2, "S 2 1 V 1 1 F", 4, 0},
+               {2, "S 2 1 V 1 1 F", 4, 0},
+               {1, "3 2", 2, 2}};
   for (const auto& s : steps) {
     hybrid->CreateLeveledRoute(m_Route, *result, static_cast<CRouteEx::TLevel>(s.level));
+    EXPECT_EQ(Shape(result), s.shape) << s.level;
     const std::vector<CRouteEdge*> now = sections();
     EXPECT_EQ(now.size(), s.sections) << s.level;
     EXPECT_EQ(result->GetPoolCount(), s.pooled) << s.level;
     for (CRouteEdge* section : now) EXPECT_TRUE(made.IsExist(section)) << s.level;
   }
   made.Clear();
+  // The levels share the source route's terminal points and passages: letting the
+  // route with levels go leaves the source whole.
+  result = nullptr;
+  EXPECT_EQ(Shape(m_Route), "S 1 1 1 V 1 1 F");
 }
 
 }  // namespace

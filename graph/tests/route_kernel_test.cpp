@@ -34,6 +34,7 @@
 #include "gnx/transactor.h"
 #include "graph_fixture.h"
 #include "platform/gdi.h"
+#include "read_back.h"
 
 namespace gnx {
 namespace {
@@ -378,24 +379,6 @@ std::string Describe(CTerminalRouteNode* start) {
   return out;
 }
 
-// A fresh process's report on the last object of the map's package, as one bracketed line.
-template <class T>
-[[noreturn]] void ReadBack(std::string (*describe)(T*)) {
-  auto* client = new CClient;
-  std::string report = "no connection";
-  if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
-    CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
-    CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
-    const uint32_t count = objects ? objects->GetCount() : 0;
-    auto* object = count > 0 ? dynamic_cast<T*>(objects->GetAt(count - 1)) : nullptr;
-    report = object ? describe(object) : "not found";
-  }
-  client->Disconnect();
-  delete client;
-  std::fprintf(stderr, "[%s]\n", report.c_str());
-  std::exit(0);
-}
-
 TEST_F(RouteKernelTest, ARoutesPartsReadBackInAFreshProcess) {
   CPtr<CGraph> g(Chain());
   CGraphEdge* road = g->GetEdges()->GetAt(0);
@@ -449,7 +432,7 @@ TEST_F(RouteKernelTest, ARoutesPartsReadBackInAFreshProcess) {
   start = nullptr;
   g = nullptr;
   Stop();
-  EXPECT_EXIT(ReadBack(&Describe), ::testing::ExitedWithCode(0), "\\[" + stored + "\\]");
+  EXPECT_EXIT(testing::ReadBack(kMap, &Describe), ::testing::ExitedWithCode(0), "\\[" + stored + "\\]");
 }
 
 // A whole route: S > section 1 (a temporary passage in front of road 0, then road 1) >
@@ -539,7 +522,7 @@ TEST_F(RouteKernelTest, ARouteWithTemporaryPassagesAnswersAlikeInAFreshProcess) 
   route = nullptr;
   g = nullptr;
   Stop();
-  EXPECT_EXIT(ReadBack(&DescribeRoute), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+  EXPECT_EXIT(testing::ReadBack(kMap, &DescribeRoute), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
 }
 
 }  // namespace
@@ -574,7 +557,7 @@ TEST_F(RouteKernelTest, AGraphsNameStrategyReadsBackInAFreshProcess) {
   EXPECT_EQ(DescribeStrategy(g), expected);
   g = nullptr;
   Stop();
-  EXPECT_EXIT(ReadBack(&DescribeStrategy), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+  EXPECT_EXIT(testing::ReadBack(kMap, &DescribeStrategy), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
 }
 
 }  // namespace gnx

@@ -42,6 +42,8 @@ class CCityNameStrategy : public CNameStrategy {
   // Marks the name buffer not serialisable.
   CCityNameStrategy();
 
+  // Short length 52 m, long turns 150 m, in the map units of the view's projection.
+  void SetMapView(CMapView* view) override;
   // The street's inscription found through the foreign key from the passage's street
   // number; empty without a street row, a key field or a street.
   void GetPassageName(CGraphEdge* passage, CString& name) override;
@@ -72,6 +74,8 @@ class CCountryNameStrategy : public CNameStrategy {
  public:
   CCountryNameStrategy() = default;
 
+  // Short length 500 m, long turns 150 m, in the map units of the view's projection.
+  void SetMapView(CMapView* view) override;
   // "From - To" after the inscriptions of the passage's end nodes, text 104 for an end
   // without one; empty for null.
   void GetPassageName(CGraphEdge* passage, CString& name) override;
@@ -114,6 +118,9 @@ class CHybridNameStrategy : public CNameStrategy {
 
   // Its own graph, then the city's and the country's.
   void SetGraph(CGeoGraph* graph) override;
+  // The city's and the country's thresholds, then its own: short length 100 m, long
+  // turns 150 m.
+  void SetMapView(CMapView* view) override;
   // The city strategy's name for a town passage, else the country strategy's.
   void GetPassageName(CGraphEdge* passage, CString& name) override;
   void GetSectionName(CRouteEdge* section, CString& name) override;

@@ -8,7 +8,9 @@
 #include "gnx/class.h"
 #include "gnx/domain.h"
 #include "gnx/field.h"
+#include "gnx/any_projection.h"
 #include "gnx/geo_graph.h"
+#include "gnx/map_view.h"
 #include "gnx/modificator.h"
 #include "gnx/passage.h"
 #include "gnx/points.h"
@@ -35,6 +37,25 @@ constexpr int32_t kTown = 41200000;
 // Street numbers of a hybrid passage on a country stretch.
 constexpr int32_t kNoStreet = 0;
 constexpr int32_t kCountryStreet = -5;
+
+// Whole map units of a distance in metres: truncated toward zero and held inside the
+// unsigned range (a projection without a scale gives no threshold rather than an
+// undefined conversion).
+uint32_t MapUnits(CAnyProjection* projection, double metres) {
+  const double units = projection->MetersToLocalUnits(metres);
+  if (!(units > 0.0)) return 0;
+  if (units >= 4294967295.0) return UINT32_MAX;
+  return static_cast<uint32_t>(units);
+}
+
+// The thresholds from the view's projection, under a change guard on the strategy.
+void SetLengths(CNameStrategy* strategy, CMapView* view, double shortMetres, double longTurnMetres) {
+  if (!view) return;
+  CModificator guard(strategy);
+  CAnyProjection* projection = view->GetProjectionOrDefault();
+  strategy->SetShortLength(MapUnits(projection, shortMetres));
+  strategy->SetLongTurnLength(MapUnits(projection, longTurnMetres));
+}
 
 // The settlement a route node's graph node lies in, or null.
 CSettlement* SettlementAt(CGraphNode* node) {
@@ -85,6 +106,8 @@ int32_t CCityNameStrategy::GetStreetID(CGraphEdge* passage) {
   if (auto* hybrid = dynamic_cast<CHybridPassage*>(real)) return hybrid->GetStreetID();
   return 0;
 }
+
+void CCityNameStrategy::SetMapView(CMapView* view) { SetLengths(this, view, 52.0, 150.0); }
 
 void CCityNameStrategy::GetPassageName(CGraphEdge* passage, CString& name) {
   name.Clear();
@@ -187,6 +210,8 @@ CRouteEx* CCityNameStrategy::GroupSections(CRoute* route, CRouteEx& result) {
 }
 
 // --- country ---
+
+void CCountryNameStrategy::SetMapView(CMapView* view) { SetLengths(this, view, 500.0, 150.0); }
 
 void CCountryNameStrategy::NodeName(CGraphNode* node, CString& text) {
   if (!node || !node->GetInscription(text)) {
@@ -301,9 +326,18 @@ bool CHybridNameStrategy::IsCitySection(CRouteEdge* section) {
 }
 
 void CHybridNameStrategy::SetGraph(CGeoGraph* graph) {
+  // The inner strategies live inside this one: the guard covers their changes too.
+  CModificator guard(this);
   CNameStrategy::SetGraph(graph);
   m_CityNameStrategy.SetGraph(graph);
   m_CountryNameStrategy.SetGraph(graph);
+}
+
+void CHybridNameStrategy::SetMapView(CMapView* view) {
+  CModificator guard(this);
+  m_CityNameStrategy.SetMapView(view);
+  m_CountryNameStrategy.SetMapView(view);
+  SetLengths(this, view, 100.0, 150.0);
 }
 
 void CHybridNameStrategy::GetPassageName(CGraphEdge* passage, CString& name) {
