@@ -4,8 +4,6 @@
 // fresh process.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -29,6 +27,7 @@
 #include "gnx/transactor.h"
 #include "gnx/version.h"
 #include "platform/utf16.h"
+#include "read_back.h"
 
 namespace gnx {
 namespace {
@@ -224,19 +223,6 @@ std::string Describe(CArray<CAnyObject>* objects) {
   return out;
 }
 
-[[noreturn]] void ReadBack() {
-  auto* client = new CClient;
-  std::string report = "no connection";
-  if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
-    CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
-    report = map ? Describe(map->GetObjectPackage()->GetObjects()) : "no map";
-  }
-  client->Disconnect();
-  delete client;
-  std::fprintf(stderr, "[%s]\n", report.c_str());
-  std::exit(0);
-}
-
 TEST_F(GraphRegistrationTest, EachClassIsMadeByNameStoredAndReadBackByAFreshProcess) {
   ASSERT_NE(ConnectedClasses(), nullptr);
   ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
@@ -260,7 +246,9 @@ TEST_F(GraphRegistrationTest, EachClassIsMadeByNameStoredAndReadBackByAFreshProc
   EXPECT_NE(expected.find("CGeoGraph/m_Polyline"), std::string::npos) << expected;
   EXPECT_EQ(expected.find('!'), std::string::npos) << expected;
   Stop();
-  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+  EXPECT_EXIT(testing::InAFreshProcess(
+                  kMap, [](CClient*, CDatabase* read) { return Describe(read->GetObjectPackage()->GetObjects()); }),
+              ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
 }
 
 }  // namespace

@@ -5,8 +5,6 @@
 // through the layer's index and follows a short synthetic drive along it.
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -33,8 +31,8 @@
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
-#include "gnxsys/exception.h"
 #include "platform/utf16.h"
+#include "read_back.h"
 
 namespace gnx {
 namespace {
@@ -101,25 +99,6 @@ std::string DescribeRoute(CRoute* route) {
   }
   out += " remain " + std::to_string(static_cast<int>(route->GetRemainDistanceInMeters(route->GetTerminalNode(0), nullptr)));
   return out;
-}
-
-// A fresh process: connects, runs stage on the map database, prints its report as one
-// bracketed line and ends.
-[[noreturn]] void InAFreshProcess(std::string (*stage)(CClient*, CDatabase*)) {
-  auto* client = new CClient;
-  std::string report = "no connection";
-  try {
-    if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
-      CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
-      report = map ? stage(client, map) : "no map";
-    }
-  } catch (const gnxsys::CException& e) {
-    report = "raised " + std::to_string(e.GetCode()) + " " + platform::ToUtf8(e.GetText());
-  }
-  client->Disconnect();
-  delete client;
-  std::fprintf(stderr, "[%s]\n", report.c_str());
-  std::exit(0);
 }
 
 CTerminalRouteNode* Terminal(CServer* server, int x, int y, uint32_t type, CAnyObject* name) {
@@ -269,8 +248,9 @@ TEST_F(RouteEndToEndTest, ATownRouteIsRequestedNamedStoredAndFollowedAcrossProce
   const std::string route =
       "items 4 terminals 2 name Mill Lane - East Street; Mill Lane 370 to 400,0 turn 2; East Street 250 to "
       "400,250 turn 1; remain 620";
-  EXPECT_EXIT(InAFreshProcess(&RequestNameAndStore), ::testing::ExitedWithCode(0), "\\[" + route + "\\]");
-  EXPECT_EXIT(InAFreshProcess(&ReadBackAndDrive), ::testing::ExitedWithCode(0),
+  EXPECT_EXIT(testing::InAFreshProcess(kMap, &RequestNameAndStore), ::testing::ExitedWithCode(0),
+              "\\[" + route + "\\]");
+  EXPECT_EXIT(testing::InAFreshProcess(kMap, &ReadBackAndDrive), ::testing::ExitedWithCode(0),
               "\\[" + route + " indexed drive none\\]");
 }
 
