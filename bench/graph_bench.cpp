@@ -83,7 +83,7 @@ struct TTown {
 };
 
 struct TData {
-  bench::TStartedKernel kernel{GNX_BENCH_PROGRAM_FOLDER, {GNX_BENCH_GRAPH_CLASSES}, kMemory};
+  bench::TStartedKernel kernel{GNX_BENCH_PROGRAM_FOLDER, {}, kMemory};
   TTown towns[2];
 };
 
@@ -351,8 +351,7 @@ int main(int argc, char** argv) {
   std::setvbuf(stdout, nullptr, _IOLBF, 0);  // the set-up takes a while: show how far it got
   g_Data = new TData;
   bench::TStartedKernel& kernel = g_Data->kernel;
-  kernel.ConnectLibrary(u"GNXGeoObject.dll");
-  kernel.ConnectLibrary(platform::FromUtf8(std::filesystem::path(GNX_BENCH_GRAPH_CLASSES).filename()).c_str());
+  kernel.ConnectLibrary(u"GNXGraph.dll");  // its imports first
   if (!kernel.Server()->CreateDatabase(gnx::CString(u"map"), nullptr, nullptr, 0)) Fail("no database");
 
   const uint64_t empty = HeapInUse();

@@ -13,10 +13,29 @@
 #include "gnx/graph.h"
 #include "gnx/polyline.h"
 #include "gnx/ptr.h"
+#include "gnx/route_bitmaps.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
 
 namespace gnx::testing {
+
+// The library's route pictures for the life of the object: a test may put stand-ins
+// in the table, and the library's own handles are back when it ends (the library
+// deletes what the table holds when it unloads).
+class SavedRouteBitmaps {
+ public:
+  SavedRouteBitmaps() {
+    for (uint32_t r = 0; r < 256; ++r) m_Saved[r] = GetRouteBitmap(r);
+  }
+  ~SavedRouteBitmaps() {
+    for (uint32_t r = 0; r < 256; ++r) SetRouteBitmap(r, m_Saved[r]);
+  }
+  SavedRouteBitmaps(const SavedRouteBitmaps&) = delete;
+  SavedRouteBitmaps& operator=(const SavedRouteBitmaps&) = delete;
+
+ private:
+  uint32_t m_Saved[256] = {};
+};
 
 class GraphTest : public HeapTest {
  protected:

@@ -32,6 +32,7 @@
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "graph_fixture.h"
 #include "platform/gdi.h"
 #include "read_back.h"
 
@@ -207,7 +208,6 @@ class RoutePaintTest : public RouteKernelTest {
     }
   }
   void TearDown() override {
-    for (uint32_t r = 0; r < 256; ++r) SetRouteBitmap(r, 0);
     for (uint32_t h : m_Pictures) DeleteObject(h);
     m_Canvas->Release(false);
     m_Canvas = nullptr;
@@ -240,6 +240,7 @@ class RoutePaintTest : public RouteKernelTest {
   uint32_t m_Dc = 0, m_Surface = 0, m_Old = 0;
   void* m_Bits = nullptr;
   std::vector<uint32_t> m_Pictures;
+  testing::SavedRouteBitmaps m_LibraryBitmaps;
 };
 
 TEST_F(RoutePaintTest, RouteNodesDrawTheirManoeuvrePictureAndPutTheIconBack) {

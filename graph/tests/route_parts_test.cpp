@@ -29,10 +29,6 @@ class RoutePartsTest : public GraphTest {
     GraphTest::SetUp();
     InstallHandleTable();
   }
-  void TearDown() override {
-    for (uint32_t r = 0; r < 256; ++r) SetRouteBitmap(r, 0);
-    GraphTest::TearDown();
-  }
 
   // A section over the given points between route nodes standing for graph nodes at
   // from and to.
@@ -50,6 +46,8 @@ class RoutePartsTest : public GraphTest {
     node->SetRealNode(real);
     return node;
   }
+
+  SavedRouteBitmaps m_LibraryBitmaps;
 };
 
 TEST_F(RoutePartsTest, TheFirstLengthQueryDecidesTheUnit) {

@@ -110,6 +110,11 @@ class CRoute : public CPolyline {
   double GetLengthInMeters() const { return m_Distance.GetValue(); }
   CLength& GetDistance() { return m_Distance; }
 
+  // Swaps the terminal markers of every route for their large forms (screens of more
+  // than 130 dots per inch); each call replaces the markers loaded before, and the
+  // handles lent out earlier name nothing afterwards.
+  static void EnlargeBitmaps();
+
   CString& GetName() { return Name; }
   CString& GetComment() { return Comment; }
   CTimestamp& GetTime() { return Time; }

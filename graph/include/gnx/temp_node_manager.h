@@ -83,7 +83,8 @@ class CTempNodeManager {
   // terminals or when the finish cannot be reached.
   bool Run(CPath& path);
   // Closes the request and puts the graph back as it was before DoPrepare. Nothing
-  // while no request is open.
+  // while no request is open. The temporary edges and nodes a path still holds are
+  // storable from then on, so a route made from the path keeps them as its passages.
   void DoRelease();
   bool IsOpen() const { return m_Open; }
 

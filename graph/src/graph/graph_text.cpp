@@ -1,12 +1,11 @@
 #include "graph_text.h"
 
-#include "platform/modules.h"
+#include "library/entry.h"
 
 namespace gnx {
 
 void LoadGraphText(CString& text, uint32_t id) {
-  const uint32_t module = platform::ModuleOfAddress(reinterpret_cast<const void*>(&LoadGraphText));
-  if (module != 0) text.Load(module, id);
+  if (const uint32_t module = GraphModule()) text.Load(module, id);
 }
 
 }  // namespace gnx

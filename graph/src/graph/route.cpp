@@ -20,6 +20,7 @@
 #include "gnx/route_node.h"
 #include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "library/entry.h"
 
 namespace gnx {
 
@@ -29,9 +30,13 @@ GNX_MEMBER_TABLE(CRoute) {
                                     GNX_MEMBER(CRoute, Time),
                                     GNX_MEMBER(CRoute, m_Distance),
                                     GNX_MEMBER(CRoute, m_Items),
-                                    GNX_MEMBER_OTHER_SIZE(CRoute, m_GeoIndex),
+                                    // Described as the index itself, held here through a
+                                    // counted pointer: the reflective walk must not take the
+                                    // pointer for an embedded object.
+                                    GNX_PHANTOM(m_GeoIndex),
+                                    GNX_MEMBER(CRoute, m_GeoTools),
                                     GNX_MEMBER(CRoute, m_NameStrategy)};
-  return {k, 7};
+  return {k, 8};
 }
 
 namespace {
@@ -58,6 +63,8 @@ CRoute::~CRoute() {
   m_GeoIndex = nullptr;
   m_NameStrategy.DoSetInstance(nullptr);
 }
+
+void CRoute::EnlargeBitmaps() { EnlargeRouteMarkers(GraphModule()); }
 
 bool CRoute::GetInscription(CString& text) {
   text = Name;

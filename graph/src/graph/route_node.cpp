@@ -35,12 +35,6 @@ GNX_MEMBER_TABLE(CTerminalRouteNode) {
 
 namespace {
 
-// Picture numbers of the manoeuvre codes 0-9 (0: none).
-constexpr uint32_t kTurnBitmaps[10] = {168, 0, 164, 172, 167, 170, 169, 171, 174, 175};
-// Marker numbers of the terminal kinds 0-2.
-constexpr uint32_t kGraphPointMarkers[3] = {121, 123, 124};
-constexpr uint32_t kMapPointMarkers[3] = {120, 122, 102};
-
 // The canvas's icon for the life of the scope; null canvas: nothing.
 class CIconScope {
  public:

@@ -172,13 +172,21 @@ bool CTempNodeManager::Run(CPath& path) {
 void CTempNodeManager::DoRelease() {
   if (!m_Open) return;
   // 1. An edge detached already (split again) finds no record and changes nothing.
+  // Out of the graph, the temporary edges, their halves and nodes may be stored by
+  // whatever still holds them: a route made from the path keeps them as its passages.
   for (uint32_t k = m_TempEdges.GetCount(); k-- > 0;)
-    if (CTempEdge* edge = m_TempEdges.GetAt(k)) edge->Detach();
+    if (CTempEdge* edge = m_TempEdges.GetAt(k)) {
+      edge->Detach();
+      edge->SetAsNotSerializable(false);
+      if (CPolyline* half = edge->GetPolyline()) half->SetAsNotSerializable(false);
+    }
   m_TempEdges.Clear();
   // 2. Through the plain graph, as they were appended: the node index never held them.
-  if (m_Graph)
-    for (uint32_t k = m_TempNodes.GetCount(); k-- > 0;)
-      if (CGraphNode* node = m_TempNodes.GetAt(k)) m_Graph->CGraph::RemoveNode(node);
+  for (uint32_t k = m_TempNodes.GetCount(); k-- > 0;)
+    if (CGraphNode* node = m_TempNodes.GetAt(k)) {
+      if (m_Graph) m_Graph->CGraph::RemoveNode(node);
+      node->SetAsNotSerializable(false);
+    }
   m_TempNodes.Clear();
   // 3.
   if (m_LockFilter) {
