@@ -1,8 +1,9 @@
 // A map view's layer parameter files on a started kernel: the order of the layer and
 // sublayer views after an import of either form, the XML form recognised by its first
 // line, the export byte for byte (checked by xmllint and iconv as well) and read back
-// into a fresh map, files that cannot be opened or read, and an import committed and
-// read back by a fresh process.
+// into a fresh map, files that cannot be opened or read (the XML form also when no
+// reader class is registered), and an import committed and read back by a fresh
+// process.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geoobject/layer_fixture.h"
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
@@ -26,6 +28,7 @@
 #include "gnx/testing/sink_capture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 
 namespace gnx {
@@ -340,6 +343,29 @@ TEST_F(MapViewParamsTest, AnImportCommittedIsReadBackByAFreshProcess) {
   m_Keep.clear();
   Stop();
   EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[B A\\(A1 A0\\) -5 1\\]");
+}
+
+// Without a kernel server no reader class is found: the XML form cannot be opened,
+// while the text form needs none.
+class MapViewParamsWithoutReaderTest : public testing::LayerFixture {};
+
+TEST_F(MapViewParamsWithoutReaderTest, TheXmlFormCountsAsNotOpenable) {
+  auto* layer = Keep(NewLayer());
+  *layer->GetName() = u"B";
+  auto* view = Keep(new CLayerView);
+  view->SetLayer(layer);
+  auto* map = Keep(new CMapView);
+  map->AppendLayer(view);
+  platform::testing::TempFolder folder;
+  CString path(platform::FromUtf8(folder.File("b.prm")).c_str());
+  folder.Write("b.prm", XmlNaming({"B"}));
+  SinkCapture capture;
+  map->ImportParameters(path);
+  EXPECT_EQ(view->GetFlags(), 0);
+  EXPECT_NE(capture.Output().find("message.gnx.CMapView.ImportParameters: Can't open file "), std::string::npos);
+  folder.Write("b.prm", TextNaming({"B"}));
+  map->ImportParameters(path);
+  EXPECT_EQ(view->GetFlags(), 1);
 }
 
 }  // namespace
