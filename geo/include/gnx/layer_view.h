@@ -165,8 +165,6 @@ class CLayerView : public CTableView {
   void FinishToolBlocks(int32_t kindsMet);
   // The entries become the first ones, in this order.
   void MoveToFront(const std::vector<CPtr<CFieldInfo>>& entries);
-  // The alias parts ("Russian;Ukrainian;English") of the view's alias.
-  CString AliasParts();
   // The canvas ratio; 0 without a scaler.
   static int32_t Ratio(CCanvas* canvas);
   // The label pass rule: the automatic style with a label placer, any other without.

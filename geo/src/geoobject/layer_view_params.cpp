@@ -74,6 +74,18 @@ void ApplyFieldAlias(CFieldInfo* entry, const CString& parts) {
   }
 }
 
+// "p0;p1;p2": the texts get gives for the three languages.
+CString JoinedParts(const std::function<void(CString& part, int language)>& get) {
+  CString parts;
+  for (int i = 0; i < kLanguages; ++i) {
+    CString part;
+    get(part, i);
+    if (i) parts.Append(u";");
+    parts.Append(part);
+  }
+  return parts;
+}
+
 CString TableName(CTable* table) { return table ? CString(*table->GetName()) : CString(); }
 
 }  // namespace
@@ -111,17 +123,6 @@ void CLayerView::MoveToFront(const std::vector<CPtr<CFieldInfo>>& entries) {
     all->Remove(entries[i].Get());
     all->Insert(i, entries[i].Get());
   }
-}
-
-CString CLayerView::AliasParts() {
-  CString parts;
-  for (int i = 0; i < kLanguages; ++i) {
-    CString part;
-    GetAlias(part, i);
-    if (i) parts.Append(u";");
-    parts.Append(part);
-  }
-  return parts;
 }
 
 // --- text form ---
@@ -189,7 +190,7 @@ void CLayerView::ExportParameters(gnxsys::CTextFile& file) {
   text.Append(u"'\n");
   if (m_Alias.IsExist()) {
     text.Append(u"  Alias : '");
-    text.Append(AliasParts());
+    text.Append(JoinedParts([this](CString& part, int i) { GetAlias(part, i); }));
     text.Append(u"'\n");
   }
   Write(file, text);
@@ -216,7 +217,7 @@ void CLayerView::ExportParametersEx(gnxsys::CTextFile& file) {
   text.Append(u"'>\n");
   if (m_Alias.IsExist()) {
     text.Append(u"    <Alias> ");
-    text.Append(Escaped(AliasParts(), false));
+    text.Append(Escaped(JoinedParts([this](CString& part, int i) { GetAlias(part, i); }), false));
     text.Append(u" </Alias>\n");
   }
   Write(file, text);
@@ -239,13 +240,7 @@ void CLayerView::ExportFieldsParameters(gnxsys::CTextFile& file) {
   for (uint32_t i = 0; i < count; ++i) {
     CFieldInfo* entry = m_Fields->GetAt(i);
     if (!entry) continue;
-    CString alias;
-    for (int language = 0; language < kLanguages; ++language) {
-      CString part;
-      entry->GetAlias(part, language, false);
-      if (language) alias.Append(u";");
-      alias.Append(part);
-    }
+    const CString alias = JoinedParts([entry](CString& part, int i) { entry->GetAlias(part, i, false); });
     CString text(u"      <Field name='");
     text.Append(Escaped(entry->GetFieldName(), true));
     text.Append(u"'\n        alias ='");
@@ -307,10 +302,14 @@ void CLayerView::ImportXmlFieldsParameters(CAnyObject* node) {
 void CLayerView::ImportXmlFieldParameters(CFieldInfo* entry, CAnyObject* node) {
   if (!entry) return;
   CString value;
-  if (Attribute(node, this, u"alias", value)) ApplyFieldAlias(entry, value);
-  if (value.Clear(), Attribute(node, this, u"format", value)) entry->SetFormat(value);
-  if (value.Clear(), Attribute(node, this, u"flags", value)) entry->SetFlags(Number(value.GetBuffer()));
-  if (value.Clear(), Attribute(node, this, u"width", value)) entry->SetWidth(Number(value.GetBuffer()));
+  auto has = [&](const char16_t* attribute) {
+    value.Clear();
+    return Attribute(node, this, attribute, value);
+  };
+  if (has(u"alias")) ApplyFieldAlias(entry, value);
+  if (has(u"format")) entry->SetFormat(value);
+  if (has(u"flags")) entry->SetFlags(Number(value.GetBuffer()));
+  if (has(u"width")) entry->SetWidth(Number(value.GetBuffer()));
 }
 
 }  // namespace gnx

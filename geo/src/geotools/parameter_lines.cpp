@@ -69,7 +69,6 @@ void Write(gnxsys::CTextFile& file, const CString& text) {
     note.Append(text);
     note.Append(u"\" has no byte in the parameter file's code page; written as '?'.\n");
     gnxsys::CException::Debug(note.GetBuffer());
-    bytes = text.GetBufferAnsi();  // the note's conversions may have reused the shadow
   }
   file.WriteString(bytes);
 }
