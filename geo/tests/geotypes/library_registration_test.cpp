@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "geo_fixture.h"
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
@@ -81,15 +82,6 @@ std::string DescribeAll(CDatabase* map) {
   delete client;
   std::fprintf(stderr, "[%s]\n", report.c_str());
   std::exit(0);
-}
-
-std::string Literal(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (std::string(".[]{}()\\*+?^$|").find(c) != std::string::npos) out += '\\';
-    out += c;
-  }
-  return out;
 }
 
 class GeoLibraryTest : public testing::StartedKernelTest {
@@ -173,7 +165,7 @@ TEST_F(GeoLibraryTest, ValuesMadeByNameAndACompositeOfEveryKindReadBackInAFreshP
   EXPECT_EQ(std::count(expected.begin(), expected.end(), '['), 9) << expected;
   EXPECT_NE(expected.find("CPolyline 0x800 -10,2..30,40"), std::string::npos) << expected;
   Stop();
-  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + Literal(expected) + "\\]");
+  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + testing::Literal(expected) + "\\]");
 }
 
 }  // namespace
