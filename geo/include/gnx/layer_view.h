@@ -12,6 +12,10 @@
 // tools, above them. The pending set a pass makes for itself is withdrawn on every way
 // out of the pass.
 //
+// The view also reads and writes its block of the layer parameter files (a text form
+// and an XML form of its alias, flag word, inscription field, field entries and tools),
+// driven by the map view's import and export.
+//
 // Stored form, little-endian: the table view's form, the sublayers reference (8 bytes),
 // the tool set's form, 8 reserved bytes (i64). A form cut short reads as false with
 // the view unchanged.
@@ -20,10 +24,12 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/array.h"
 #include "gnx/geo_query_context.h"
 #include "gnx/geo_tools.h"
+#include "gnx/ptr.h"
 #include "gnx/reference.h"
 #include "gnx/table_view.h"
 
@@ -73,6 +79,25 @@ class CLayerView : public CTableView {
   // false when nothing was asked of the layer. REQUIRES params.
   virtual bool DoPaint(CCanvas* canvas, TDrawParams* params);
   virtual bool DoSign(CCanvas* canvas, TDrawParams* params);
+  // The view's block of a layer parameter file, text form, read after its header line
+  // up to and including "EndBlock": alias, field entries, tools, inscription field,
+  // flag word. Afterwards the tool set's range is recomputed and its area, line, label,
+  // point and inscription tools that the block did not name are removed. An error
+  // raised while a line is handled abandons that line only.
+  virtual void ImportParameters(gnxsys::CTextFile& file);
+  // The text block of field entries up to "  EndBlock": each named entry (made when the
+  // layer has the field) reads its lines; the entries named move to the front in the
+  // order read, the others follow.
+  virtual void ImportFieldsParameters(gnxsys::CTextFile& file);
+  // One entry's lines up to "    EndBlock": alias parts, format, flags, width.
+  virtual void ImportFieldParameters(CFieldInfo* entry, gnxsys::CTextFile& file);
+  // The text blocks of the sublayer views (depth first), then this view's block. Its
+  // field entries are written in their element form, which the text reader skips.
+  virtual void ExportParameters(gnxsys::CTextFile& file);
+  // The Layer elements of the sublayer views (depth first), then this view's element.
+  virtual void ExportParametersEx(gnxsys::CTextFile& file);
+  // The Fields element of the view's entries in their order (empty without entries).
+  virtual void ExportFieldsParameters(gnxsys::CTextFile& file);
   // The object view's tools, when it has any, become this view's.
   virtual void ImportPresentation(CObjectView* view);
   // This view's tools become the object view's (a tool set made when it has none).
@@ -83,6 +108,12 @@ class CLayerView : public CTableView {
   bool PaintSublayers(CCanvas* canvas, TDrawParams* params);
   // False only when the label pass is the wrong one for the inscription style.
   bool SignSublayers(CCanvas* canvas, TDrawParams* params);
+
+  // The element forms of the three readers above, read through the element nodes'
+  // named messages: a Layer element, a Fields element, a Field element.
+  void ImportXmlParameters(CAnyObject* node);
+  void ImportXmlFieldsParameters(CAnyObject* node);
+  void ImportXmlFieldParameters(CFieldInfo* entry, CAnyObject* node);
 
   // this for target == this. A target that is no layer view throws
   // gnxsys::CException(1018) before anything is copied; without a target a new view is
@@ -129,6 +160,14 @@ class CLayerView : public CTableView {
 
  private:
   void SetBit(int32_t bit, bool on);
+  // What a parameter file's alias, inscription field and flags values do to the view.
+  void ApplyAlias(const CString& parts);
+  void ApplyInscriptionField(const CString& name);
+  void ApplyFlags(int32_t flags);
+  // After a block: the range recomputed, the kinds not met removed.
+  void FinishToolBlocks(int32_t kindsMet);
+  // The entries become the first ones, in this order.
+  void MoveToFront(const std::vector<CPtr<CFieldInfo>>& entries);
   // The canvas ratio; 0 without a scaler.
   static int32_t Ratio(CCanvas* canvas);
   // The label pass rule: the automatic style with a label placer, any other without.

@@ -186,6 +186,23 @@ class CMapView : public CAnyObject {
   // Changes nothing of the map view.
   void InitCanvas(CCanvas* canvas, TSize screenSize, TSize maxUnwrappedSize);
 
+  // --- layer parameter files (no transaction of their own) ---
+  // Reads a parameter file of either form (XML when its first line begins
+  // "<?xml version='1.0'") into the layer views it names by table name; the top-level
+  // views named move behind the others in the file's order, the sublayer views named
+  // are reordered under their view. A file that cannot be opened is reported under
+  // "message.gnx.CMapView.ImportParameters" and changes nothing.
+  void ImportParameters(CString& fileName);
+  // The XML form, read through the registered "CXMLDocument"; a document that does not
+  // load is reported as a file that cannot be opened.
+  void ImportParametersEx(CString& fileName);
+  // ExportParametersEx.
+  bool ExportParameters(CString& fileName);
+  // Writes the XML form, windows-1251, every line ending in one line feed; false (and
+  // reported under "message.gnx.CMapView.ExportParametersEx") when the file cannot be
+  // made.
+  bool ExportParametersEx(CString& fileName);
+
   // --- depth-first walk: each view before its sublayer views, those before the next
   // sibling ---
   // The first layer view; null for an empty list.

@@ -7,76 +7,35 @@
 // Element form: an element per kind whose children are the members' elements and a
 // Scale element; the reader talks to the nodes only through their named messages.
 #include <functional>
-#include <initializer_list>
 
+#include "geotools/parameter_lines.h"
 #include "gnx/any_server.h"
 #include "gnx/array.h"
 #include "gnx/background.h"
 #include "gnx/bitmap.h"
 #include "gnx/brush.h"
 #include "gnx/client.h"
-#include "gnx/coord.h"
 #include "gnx/database.h"
 #include "gnx/font.h"
 #include "gnx/geo_tools.h"
 #include "gnx/package.h"
 #include "gnx/pen.h"
-#include "gnx/ptr_array.h"
 #include "gnx/server.h"
 #include "gnx/string.h"
-#include "gnxsys/string.h"
 #include "gnxsys/text_file.h"
 
 namespace gnx {
 namespace {
 
-constexpr uint32_t kLineBuffer = 256;  // a line longer than 255 bytes arrives in pieces
-
-// A keyword of a block and what its line does; an action answering true ends the block.
-struct TKey {
-  const char16_t* keyword;
-  std::function<bool(const CString& line)> apply;
-};
-
-// The line without its line feed and the CR that desktop editors leave before it.
-CString LineOf(const char* buffer) {
-  CString line(buffer);
-  uint32_t length = line.GetLength();
-  if (length && line.GetBuffer()[length - 1] == u'\n') --length;
-  if (length && line.GetBuffer()[length - 1] == u'\r') --length;
-  return length == line.GetLength() ? line : line.Mid(0, length);
-}
-
-// Reads lines to the end line of the block (an action answering true) or the file.
-void ReadBlock(gnxsys::CTextFile& file, std::initializer_list<TKey> keys) {
-  char buffer[kLineBuffer];
-  while (file.ReadString(buffer, kLineBuffer)) {
-    const CString line = LineOf(buffer);
-    for (const TKey& key : keys) {
-      if (!gnxsys::CString::IsEqual(line.GetBuffer(), key.keyword, CString::GetLength(key.keyword)))
-        continue;
-      if (key.apply(line)) return;
-      break;
-    }
-  }
-}
-
-// A number as the files carry it: the leading number of text, cut toward zero and held
-// at the 32-bit limits.
-int32_t Number(const char16_t* text) { return TruncToLong(CString::Convert(text, 10)); }
-
-// The number from position at of the line on; 0 when the line ends before it.
-int32_t NumberAt(const CString& line, uint32_t at) {
-  return at > line.GetLength() ? 0 : Number(line.GetBuffer() + at);
-}
-
-// The keyword's value line: set gets the number from position at on.
-TKey NumberKey(const char16_t* keyword, uint32_t at, std::function<void(int32_t)> set) {
-  return TKey{keyword, [at, set](const CString& line) {
-                set(NumberAt(line, at));
-                return false;
-              }};
-}
+using params::Attribute;
+using params::Number;
+using params::NumberKey;
+using params::ReadBlock;
+using params::ReadChildren;
+using params::TChild;
+using params::Text;
+using params::TKey;
+using params::Write;
 
 // A member's style block: read by the member, made when the tool lacks it.
 TKey StyleKey(const char16_t* keyword, gnxsys::CTextFile& file, std::function<void(gnxsys::CTextFile&)> read) {
@@ -93,8 +52,6 @@ TKey ScaleKeys(CGeoTool* tool, bool max) {
 
 const TKey kEnd{u"  EndBlock", [](const CString&) { return true; }};
 
-void Write(gnxsys::CTextFile& file, const CString& text) { file.WriteString(text.GetBufferAnsi()); }
-
 void WriteScaleLines(gnxsys::CTextFile& file, const CGeoTool* tool) {
   Write(file, CString::Format("    Min scale : %d\n", tool->GetMinScale()));
   Write(file, CString::Format("    Max scale : %d\n", tool->GetMaxScale()));
@@ -106,42 +63,6 @@ void WriteClosing(gnxsys::CTextFile& file, const CGeoTool* tool, const char* ext
   text.Append(CString(extra));
   text.Append(CString::Format("    </%s>\n", element));
   Write(file, text);
-}
-
-int64_t Param(const void* p) { return static_cast<int64_t>(reinterpret_cast<uintptr_t>(p)); }
-
-// The attribute's value; false when the node has none.
-bool Attribute(CAnyObject* node, CAnyObject* sender, const char16_t* name, CString& value) {
-  return node && node->RunMessage(u"GetAttributeValue", sender, nullptr, Param(name), Param(&value));
-}
-
-CString Text(CAnyObject* node, CAnyObject* sender, const char16_t* message) {
-  CString value;
-  if (node) node->RunMessage(message, sender, nullptr, Param(&value));
-  return value;
-}
-
-// What a child element of a tool's element does, by its exact name.
-struct TChild {
-  const char16_t* name;
-  std::function<void(CAnyObject* child)> apply;
-};
-
-// Walks the children of node in order; children of other names are skipped.
-void ReadChildren(CAnyObject* node, CAnyObject* tool, std::initializer_list<TChild> children) {
-  if (!node) return;
-  CAnyPtrArray nodes;
-  node->RunMessage(u"GetChildren", tool, nullptr, Param(&nodes));
-  for (uint32_t i = 0; i < nodes.GetCount(); ++i) {
-    CAnyObject* child = nodes.DoGetInstance(i);
-    if (!child) continue;
-    const CString name = Text(child, tool, u"GetName");
-    for (const TChild& c : children) {
-      if (!name.IsEqual(c.name, true)) continue;
-      c.apply(child);
-      break;
-    }
-  }
 }
 
 // The Scale element: each limit whose attribute is there.

@@ -59,6 +59,10 @@ class CFieldInfo : public CAnyObject {
   int32_t GetFlags() const { return m_Flags; }
   int32_t GetWidth() const { return m_Width; }
   CString* GetFormat() { return &m_Format; }
+  // Each under the entry's change guard; the format's text is replaced.
+  void SetFormat(const CString& format);
+  void SetFlags(int32_t flags);
+  void SetWidth(int32_t width);
 
  protected:
   GNX_MEMBERS(CFieldInfo);

@@ -95,6 +95,21 @@ void CFieldInfo::SetShown(bool shown) {
   m_Flags = shown ? (m_Flags | kShown) : (m_Flags & ~kShown);
 }
 
+void CFieldInfo::SetFormat(const CString& format) {
+  CModificator guard(this);
+  m_Format.SetBuffer(format);
+}
+
+void CFieldInfo::SetFlags(int32_t flags) {
+  CModificator guard(this);
+  m_Flags = flags;
+}
+
+void CFieldInfo::SetWidth(int32_t width) {
+  CModificator guard(this);
+  m_Width = width;
+}
+
 // ---------------------------------------------------------------- the view
 
 CAnyObject* CTableView::Clone(CAnyObject* target) {
