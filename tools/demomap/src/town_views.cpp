@@ -1,0 +1,159 @@
+#include "town_views.h"
+
+#include "build_support.h"
+#include "demomap/inventory.h"
+#include "gnx/bitmap.h"
+#include "gnx/brush.h"
+#include "gnx/database.h"
+#include "gnx/filter.h"
+#include "gnx/font.h"
+#include "gnx/geo_tools.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view.h"
+#include "gnx/package.h"
+#include "gnx/pen.h"
+#include "gnx/settlement.h"
+#include "gnx/street.h"
+#include "gnx/subtable.h"
+
+namespace demomap {
+namespace {
+
+using gnx::CGeoTools;
+using gnx::CString;
+
+constexpr const char16_t* kFace = u"Tahoma";
+
+void Range(gnx::CGeoTool* tool, CGeoTools* tools, int32_t max) {
+  tool->SetMinScale(0, tools);
+  tool->SetMaxScale(max, tools);
+}
+
+void AreaStyle(CGeoTools* tools, uint32_t pen, uint32_t fill) {
+  gnx::CAreaTool* area = tools->GetAreaTool();
+  area->GetPen()->SetColor(static_cast<int32_t>(pen));
+  area->GetBrush()->SetColor(static_cast<int32_t>(fill));
+  Range(area, tools, kWholeRange);
+}
+
+void LineStyle(CGeoTools* tools, uint32_t colour, int32_t width) {
+  gnx::CLineTool* line = tools->GetLineTool();
+  line->GetPen()->SetColor(static_cast<int32_t>(colour));
+  line->GetPen()->SetWidth(width);
+  Range(line, tools, kWholeRange);
+}
+
+void PointStyle(CGeoTools* tools, gnx::CBitmap* icon) {
+  gnx::CPointTool* point = tools->GetPointTool();
+  point->SetIcon(icon);
+  Range(point, tools, kWholeRange);
+}
+
+void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t colour, int32_t points, int32_t max) {
+  gnx::CInscriptionTool* inscription = tools->GetInscriptionTool();
+  gnx::CFont* font = inscription->GetFont();
+  font->SetName(kFace);
+  font->SetHeight(points);
+  font->SetTextColor(static_cast<int32_t>(colour));
+  inscription->SetStyle(style);
+  Range(inscription, tools, max);
+}
+
+class CViews {
+ public:
+  CViews(gnx::CServer* server, const TTownLayers& layers) : m_Server(server), m_Layers(layers) {}
+
+  gnx::CLayerView* View(gnx::CLayer* layer) {
+    auto* view = MakeObject<gnx::CLayerView>(m_Server, u"CLayerView");
+    view->SetLayer(layer);
+    view->SetVisible(true);
+    return view;
+  }
+
+  gnx::CLayerView* Districts() {
+    gnx::CLayerView* view = View(m_Layers.districts);
+    AreaStyle(view->GetTools(), kDistrictPen, kDistrictFill);
+    return view;
+  }
+  gnx::CLayerView* Regions() {
+    gnx::CLayerView* view = View(m_Layers.regions);
+    AreaStyle(view->GetTools(), kRegionPen, kRegionFill);
+    return view;
+  }
+  gnx::CLayerView* Roads() {
+    gnx::CLayerView* view = View(m_Layers.roads);
+    LineStyle(view->GetTools(), kRoadPen, kRoadWidth);
+    return view;
+  }
+  // The streets are labelled by the label placer.
+  gnx::CLayerView* Streets() {
+    gnx::CLayerView* view = View(m_Layers.streets);
+    LineStyle(view->GetTools(), kStreetPen, kStreetWidth);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, kWholeRange);
+    view->SetAutoSign(true);
+    return view;
+  }
+  gnx::CLayerView* Houses() {
+    gnx::CLayerView* view = View(m_Layers.houses);
+    PointStyle(view->GetTools(), m_Layers.icons.back());
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kHouseLabel, 6, kHouseLabelRange);
+    return view;
+  }
+  // One sublayer view per settlement kind, each with the kind's icon.
+  gnx::CLayerView* Settlements() {
+    gnx::CLayerView* view = View(m_Layers.settlements);
+    PointStyle(view->GetTools(), m_Layers.icons.front());
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kSettlementLabel, 8, kWholeRange);
+    gnx::CLayer* layer = m_Layers.settlements;
+    for (size_t k = 0; k < std::size(kSettlementKinds); ++k) {
+      gnx::CFilter* filter = layer->CreateFilter(false);
+      for (uint32_t i = 0; i < layer->GetCount(); ++i) {
+        auto* record = dynamic_cast<gnx::CSettlement*>(layer->GetRecord(i));
+        if (record && record->GetType() == kSettlementKinds[k].type) filter->GetBitset().SetBit(i, true);
+      }
+      filter->ResetIndex();
+      gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
+      if (!sub) throw CBuildFailure("a settlement sublayer could not be made");
+      sub->SetAlias(CString(kSettlementKinds[k].alias), -1);
+      sub->GetTools()->GetPointTool()->SetIcon(m_Layers.icons[k]);
+    }
+    return view;
+  }
+  // The main streets alone, wide: the scheme's streets.
+  gnx::CLayerView* MainStreets() {
+    gnx::CLayer* layer = m_Layers.streets;
+    gnx::CFilter* filter = layer->CreateFilter(false);
+    for (uint32_t i = 0; i < layer->GetCount(); ++i)
+      for (int16_t id : kMainStreets)
+        if (auto* street = dynamic_cast<gnx::CStreet*>(layer->GetRecord(i)); street && street->GetID() == id)
+          filter->GetBitset().SetBit(i, true);
+    filter->ResetIndex();
+    // The sublayer view is taken out of the helper view that made it.
+    gnx::CPtr<gnx::CLayerView> helper(View(layer));
+    gnx::CLayerView* view = helper->CreateSublayer(layer->CreateSubtable(filter, true));
+    if (!view) throw CBuildFailure("the main streets could not be made");
+    LineStyle(view->GetTools(), kMainStreetPen, kMainStreetWidth);
+    return view;
+  }
+
+ private:
+  gnx::CServer* m_Server;
+  const TTownLayers& m_Layers;
+};
+
+}  // namespace
+
+void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers) {
+  CViews views(server, layers);
+  gnx::CPackage* maps = map->GetObjectPackage()->GetPackage(CString(kMapsPackage), true);
+  (void)maps;
+  views.Districts();
+  views.Streets();
+  views.Houses();
+  views.Settlements();
+  views.Regions();
+  views.Roads();
+  views.MainStreets();
+}
+
+}  // namespace demomap
