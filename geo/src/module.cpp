@@ -26,6 +26,7 @@
 #include "gnx/layer_view_ex.h"
 #include "gnx/object_view.h"
 #include "gnx/line_circle.h"
+#include "gnx/map_view.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
@@ -257,6 +258,15 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
     {NewFactory<CGeoLeaf>,
      GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+    {NewFactory<CMapView>,
+     GNX_VIEW_CLASS("CMapView", "Map View", "class contains information about map", "CAnyObject")
+     "<private> " GNX_FIELD("m_SelectColor", "long") GNX_FIELD_OF("m_CosmeticLayer", "CPtr", "CLayer")
+     GNX_FIELD("m_Layers", "CAnyArray") GNX_FIELD_OF("m_SubMapViews", "CRef", "CAnyArray")
+     GNX_FIELD_OF("m_Projection", "CRef", "CAnyProjection") GNX_FIELD("m_BoundsRect", "CRect")
+     GNX_FIELD_OF("m_BasicMap", "CRef", "CMapView") GNX_FIELD("m_Name", "CString") GNX_FIELD("m_Alias", "CString")
+     GNX_FIELD("m_Description", "CString") GNX_FIELD_OF("m_PreviewImage", "CRef", "CBitmap")
+     GNX_FIELD_OF("m_EditLayer", "CRef", "CLayer") GNX_FIELD("m_Type", "long") GNX_FIELD("m_Reserved", "dlong")
+     "</private> </class>"},
     {NewFactory<CLayerView>,
      GNX_VIEW_CLASS("CLayerView", "Map View", "class contains information about map", "CTableView")
      "<private> " GNX_FIELD_OF("m_Sublayers", "CRef", "CAnyArray") GNX_FIELD("m_Tools", "CGeoTools")

@@ -33,6 +33,7 @@ class CBitset;
 class CCanvas;
 class CLayer;
 class CObjectView;
+class CPackage;
 class CPoint;
 class CPolygon;
 class CRect;
@@ -92,6 +93,10 @@ class CLayerView : public CTableView {
   // sublayer views, whose alias (in the current language) or table name equals name,
   // case ignored; null when none.
   CLayerView* FindSublayer(const char16_t* name, bool byAlias);
+  // The first layer view, by table name and case ignored, sublayer views included, of
+  // the map views among the package's objects, in their order; null when none (or for
+  // a null package).
+  static CLayerView* FindLayer(CPackage* package, const char16_t* name);
 
   // The layer shown; null without one (or for a table that is no layer).
   CLayer* GetLayer();

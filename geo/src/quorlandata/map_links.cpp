@@ -6,6 +6,7 @@
 #include "gnx/index.h"
 #include "gnx/integer.h"
 #include "gnx/layer.h"
+#include "gnx/layer_view.h"
 #include "gnx/package.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
@@ -15,10 +16,13 @@
 namespace gnx::records {
 namespace {
 
-// Until the map views are in this library, no package has a layer view to find.
-CTable* FindNoLayer(CPackage*, const char16_t*) { return nullptr; }
+// The table shown by the first layer view of that name in the package's map views.
+CTable* FindShownLayer(CPackage* package, const char16_t* name) {
+  CLayerView* view = CLayerView::FindLayer(package, name);
+  return view ? view->GetTable() : nullptr;
+}
 
-TMapLinks g_Links{FindNoLayer, CLayer::SignByLine};
+TMapLinks g_Links{FindShownLayer, CLayer::SignByLine};
 
 constexpr char16_t kBasicMaps[] = u"Basic Maps";
 constexpr char16_t kIDField[] = u"m_ID";

@@ -52,6 +52,8 @@ class LayerFixture : public ClassRegistryTest {
  protected:
   void SetUp() override {
     ClassRegistryTest::SetUp();
+    // The graphics library first, as the kernel connects what a library imports before it.
+    ASSERT_TRUE(RegisterLibrary("libGNXGraphics.so", u"GNXGraphics.dll"));
     ASSERT_TRUE(RegisterLibrary("libGNXGeoObject.so", u"GNXGeoObject.dll"));
     CClass::Register(new CFactory<CMapRecord>, CString(kMapRecordText));
     m_Class = m_Host.FindClass(CString(u"CMapRecord"));

@@ -36,6 +36,8 @@ class GeoRegistrationTest : public testing::ClassRegistryTest {
  protected:
   void SetUp() override {
     ClassRegistryTest::SetUp();
+    // The graphics library first, as the kernel connects what a library imports before it.
+    ASSERT_TRUE(RegisterLibrary("libGNXGraphics.so", u"GNXGraphics.dll"));
     ASSERT_TRUE(RegisterLibrary("libGNXGeoObject.so", u"GNXGeoObject.dll"));
   }
 
@@ -73,7 +75,8 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
                   {u"CAnyProjection", -2},  {u"CDatum", -2},           {u"CProjection", -2},
                   {u"CGoussKrugerPrj", -2}, {u"CUTMProjection", -2},   {u"CGoussKrugerClassic", -2},
                   {u"CGeoProjection", -2},  {u"CSimpleProjection", -2},   {u"CGeoIndex", -2},
-                  {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CLayerView", -2},
+                  {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CMapView", -2},
+                  {u"CLayerView", -2},
                   {u"CLayerViewEx", -2},    {u"CSublayer", -2},          {u"CObjectView", 0},
                   {u"CCollectionView", 0},  {u"CGeoQueryContext", -2},   {u"CGeoIndexEx", -2},
                   {u"CAddress", 0x10011000}, {u"CAddressEx", 0x10011000}, {u"CStreet", -2},

@@ -1,6 +1,7 @@
 // Labels of streets, addresses and settlements in a small map database built through
-// the kernel: a "Basic Maps" package with a street layer and a settlement layer, each a
-// table with an index "m_ID"; and the records stored and read back by a fresh process.
+// the kernel: a "Basic Maps" package whose map views show a street layer and a
+// settlement layer, each a table with an index "m_ID"; and the records stored and read
+// back by a fresh process.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
+#include "gnx/layer_view.h"
+#include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/settlement.h"
@@ -21,7 +24,6 @@
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "platform/utf16.h"
-#include "quorlandata/map_links.h"
 
 namespace gnx {
 namespace {
@@ -30,7 +32,7 @@ constexpr char16_t kMap[] = u"map";
 
 std::string Text(const CString& s) { return platform::ToUtf8(s.GetBuffer()); }
 
-// Stands for the map views' search: a table of the package found by its name.
+// A table among the package's objects, by its name.
 CTable* FindTable(CPackage* package, const char16_t* name) {
   CArray<CAnyObject>* objects = package->GetObjects();
   for (uint32_t i = 0; i < objects->GetCount(); ++i)
@@ -38,8 +40,6 @@ CTable* FindTable(CPackage* package, const char16_t* name) {
       return table;
   return nullptr;
 }
-
-void SignNothing(CCanvas*, CGeoType*, CString*) {}
 
 std::string Label(CAnyObject* record) {
   CString text(u"(unchanged)");
@@ -51,29 +51,44 @@ class MapLabelsTest : public testing::StartedKernelTest {
  protected:
   void SetUp() override {
     StartedKernelTest::SetUp();
-    m_Links = records::SetMapLinks({FindTable, SignNothing});
     ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
     m_Database = Server()->GetDatabase(CString(kMap));
     ASSERT_NE(m_Database, nullptr);
   }
-  void TearDown() override {
-    records::SetMapLinks(m_Links);
-    StartedKernelTest::TearDown();
-  }
-
   template <class T>
   T* Make(const char16_t* name) {
     CClass* c = Server()->FindClass(CString(name), true);
     EXPECT_NE(c, nullptr);
     return c ? static_cast<T*>(c->CreateInstance()) : nullptr;
   }
-  // A layer of the map's "Basic Maps" holding records of the class.
-  CTable* Layer(const char16_t* name, const char16_t* recordClass) {
-    CPackage* maps = m_Database->GetObjectPackage()->GetPackage(CString(u"Basic Maps"), true);
+  CPackage* BasicMaps() { return m_Database->GetObjectPackage()->GetPackage(CString(u"Basic Maps"), true); }
+  // A table of the map's "Basic Maps" holding records of the class, shown by no map view.
+  CTable* Table(const char16_t* name, const char16_t* recordClass) {
     auto* table = Make<CTable>(u"CTable");
     table->SetTableClass(Server()->FindClass(CString(recordClass), true), false);
     *table->GetName() = name;
-    maps->GetObjects()->Append(table);
+    BasicMaps()->GetObjects()->Append(table);
+    return table;
+  }
+  CMapView* Map(const char16_t* name) {
+    auto* map = Make<CMapView>(u"CMapView");
+    map->GetName() = name;
+    BasicMaps()->GetObjects()->Append(map);
+    return map;
+  }
+  // A layer view of the table appended to the map view (the map view "Main" when none
+  // is given, made on first use).
+  CLayerView* Show(CTable* table, CMapView* map = nullptr) {
+    if (!map) map = m_Main ? m_Main : (m_Main = Map(u"Main"));
+    auto* view = Make<CLayerView>(u"CLayerView");
+    view->SetLayer(table);
+    map->AppendLayer(view);
+    return view;
+  }
+  // A table shown by the map view "Main".
+  CTable* Layer(const char16_t* name, const char16_t* recordClass) {
+    CTable* table = Table(name, recordClass);
+    Show(table);
     return table;
   }
   template <class T = CStreet>
@@ -105,8 +120,8 @@ class MapLabelsTest : public testing::StartedKernelTest {
   // Everything made so far reaches the map database.
   void Commit() { ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit()); }
 
-  records::TMapLinks m_Links{};
   CDatabase* m_Database = nullptr;
+  CMapView* m_Main = nullptr;
 };
 
 TEST_F(MapLabelsTest, StreetsAddressesAndSettlementsFindTheirLayers) {
@@ -186,12 +201,38 @@ TEST_F(MapLabelsTest, WithoutAStreetLayerAnAddressHasNoLabel) {
   CTransactor scope(Client()->GetDefaultTransaction());
   CTable* houses = Layer(u"HOUSES", u"CAddress");
   CAddress* house = Address(houses, nullptr, 1, u"4");
+  // A street table that no map view shows is no street layer.
+  Table(u"STR", u"CStreet");
   Commit();
   EXPECT_EQ(Label(house), "false (unchanged)");
-  // Until the map views are wired in, the built-in search finds no layer at all.
-  records::SetMapLinks(m_Links);
-  Layer(u"STR", u"CStreet");
-  EXPECT_EQ(Label(house), "false (unchanged)");
+  // Shown, it is one; the house's street is not in it, so the number stands alone.
+  Layer(u"STREETS", u"CStreet");
+  EXPECT_EQ(Label(house), "4");
+}
+
+// The layers are found in any map view of the package, in a sublayer view too, by
+// their table names without regard to case.
+TEST_F(MapLabelsTest, LayersAreFoundThroughEveryMapViewAndSublayerView) {
+  CTransactor scope(Client()->GetDefaultTransaction());
+  Show(Table(u"DISTRICTS", u"CDistrict"), Map(u"Overview"));
+  CMapView* city = Map(u"City");
+  CLayerView* roads = Show(Table(u"ROADS", u"CHighways"), city);
+  CTable* streets = Table(u"str", u"CStreet");
+  auto* below = Make<CLayerView>(u"CLayerView");
+  below->SetLayer(streets);
+  roads->GetSublayers()->Append(below);
+  CTable* settlements = Table(u"SETTLMENTS", u"CSettlement");
+  Show(settlements, city);
+  CTable* houses = Table(u"HOUSES", u"CAddress");
+  auto* shore = Street<CStreetEx>(streets, 3, u"Shore");
+  shore->SetSettlementID(10);
+  Settlement(settlements, 10, u"Port");
+  CAddress* house = Address(houses, shore, 3, u"7");
+  streets->SetIndex(u"m_ID");
+  settlements->SetIndex(u"m_ID");
+  Commit();
+  EXPECT_EQ(Label(shore), "Port Shore");
+  EXPECT_EQ(Label(house), "Port Shore 7");
 }
 
 // --- stored and read back by a fresh process ---

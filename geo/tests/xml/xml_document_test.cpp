@@ -21,6 +21,8 @@ class XmlDocumentTest : public testing::ClassRegistryTest {
  protected:
   void SetUp() override {
     ClassRegistryTest::SetUp();
+    // The graphics library first, as the kernel connects what a library imports before it.
+    ASSERT_TRUE(RegisterLibrary("libGNXGraphics.so", u"GNXGraphics.dll"));
     ASSERT_TRUE(RegisterLibrary("libGNXGeoObject.so", u"GNXGeoObject.dll"));
     CClass* c = m_Host.FindClass(CString(u"CXMLDocument"));
     ASSERT_NE(c, nullptr);
