@@ -8,8 +8,10 @@
 #include "gnx/filter.h"
 #include "gnx/font.h"
 #include "gnx/geo_tools.h"
+#include "gnx/gouss_kruger.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/pen.h"
 #include "gnx/settlement.h"
@@ -57,6 +59,30 @@ void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t 
   font->SetTextColor(static_cast<int32_t>(colour));
   inscription->SetStyle(style);
   Range(inscription, tools, max);
+}
+
+// Transverse Mercator on WGS84; one map unit is kMetresInUnit metres of the plane,
+// and map (0, 0) is the plane point (kOriginEasting, kOriginNorthing).
+gnx::CAnyProjection* MakeProjection(gnx::CServer* server) {
+  auto* projection = MakeObject<gnx::CGoussKrugerPrj>(server, u"CGoussKrugerPrj");
+  projection->Initialize(nullptr, 0, 0.0, kCentralMeridian, kFalseEasting, 0.0, kZone);
+  gnx::CAnyProjection::TTransformKoef fromDB{kOriginEasting, kMetresInUnit, 0.0, kOriginNorthing, 0.0, kMetresInUnit};
+  gnx::CAnyProjection::TTransformKoef toDB{-kOriginEasting / kMetresInUnit, 1.0 / kMetresInUnit, 0.0,
+                                           -kOriginNorthing / kMetresInUnit, 0.0, 1.0 / kMetresInUnit};
+  projection->SetFromDBKoef(fromDB);
+  projection->SetToDBKoef(toDB);
+  projection->SetMetresInUnit(kMetresInUnit);
+  return projection;
+}
+
+void Describe(gnx::CMapView* view, const char16_t* name, const char16_t* alias, const TBox& bounds,
+              gnx::CMapView::TType type) {
+  view->GetName() = name;
+  view->GetAlias() = alias;
+  view->GetBoundsRect().SetValue(static_cast<int16_t>(bounds.MinX), static_cast<int16_t>(bounds.MinY),
+                                 static_cast<int16_t>(bounds.MaxX), static_cast<int16_t>(bounds.MaxY), true);
+  view->SetType(type);
+  view->SetMaxScale(kMaxScale);
 }
 
 class CViews {
@@ -146,14 +172,32 @@ class CViews {
 void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers) {
   CViews views(server, layers);
   gnx::CPackage* maps = map->GetObjectPackage()->GetPackage(CString(kMapsPackage), true);
-  (void)maps;
-  views.Districts();
-  views.Streets();
-  views.Houses();
-  views.Settlements();
-  views.Regions();
-  views.Roads();
-  views.MainStreets();
+  gnx::CAnyProjection* projection = MakeProjection(server);
+
+  // Map view 0: the town (in the large variant, with the generated district).
+  auto* town = MakeObject<gnx::CMapView>(server, u"CMapView");
+  Describe(town, kTownMap, kTownAlias, layers.large ? kLargeBounds : kTownBounds, gnx::CMapView::mtCity);
+  town->GetProjection() = projection;
+  for (gnx::CLayerView* view : {views.Districts(), views.Roads(), views.Streets(), views.Houses(), views.Settlements()})
+    town->AppendLayer(view);
+  maps->GetObjects()->Append(town);
+
+  // Its overview's scheme: the districts and the main streets.
+  gnx::CMapView* scheme = town->CreateSubMap(false);
+  Describe(scheme, kSchemeMap, kTownAlias, layers.large ? kLargeBounds : kTownBounds, gnx::CMapView::mtCity);
+  scheme->AppendLayer(views.Districts());
+  scheme->AppendLayer(views.MainStreets());
+  // An ordinary sub-map: the centre, with every layer view of the town.
+  gnx::CMapView* centre = town->CreateSubMap(true);
+  Describe(centre, kCentreMap, kCentreAlias, kCentreBounds, gnx::CMapView::mtCity);
+
+  // Map view 1: the region.
+  auto* region = MakeObject<gnx::CMapView>(server, u"CMapView");
+  Describe(region, kRegionMap, kRegionAlias, kRegionBounds, gnx::CMapView::mtRegion);
+  region->GetProjection() = projection;
+  for (gnx::CLayerView* view : {views.Regions(), views.Districts(), views.Roads(), views.Streets(), views.Settlements()})
+    region->AppendLayer(view);
+  maps->GetObjects()->Append(region);
 }
 
 }  // namespace demomap

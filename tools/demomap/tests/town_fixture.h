@@ -41,6 +41,14 @@ inline bool FoldedLess(const std::u16string& a, const std::u16string& b) {
 
 class TownTest : public gnx::testing::StartedKernelTest {
  protected:
+  // The point icons are objects of the resource database, which a stored reference
+  // reads only once that database is attached: the kernel does not attach it for a
+  // reference on its own, so a map is opened with its resources.
+  void SetUp() override {
+    gnx::testing::StartedKernelTest::SetUp();
+    ASSERT_NE(Server()->GetResourceDatabase(), nullptr);
+  }
+
   gnx::CDatabase* Map() {
     gnx::CDatabase* map = Server()->GetDatabase(gnx::CString(kDatabaseName));
     EXPECT_NE(map, nullptr) << "the demo map is registered in the folder's system database";
