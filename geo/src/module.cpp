@@ -27,6 +27,7 @@
 #include "gnx/object_view.h"
 #include "gnx/line_circle.h"
 #include "gnx/map_view.h"
+#include "gnx/mapper.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
@@ -275,6 +276,8 @@ const TIndexClass kIndexClasses[] = {
      GNX_VIEW_CLASS("CLayerViewEx", "Map View", "class contains information about presentation of layer", "CLayerView")
      "<private> " GNX_FIELD_OF("m_LayerProjection", "CRef", "CAnyProjection")
      GNX_FIELD_OF("m_MapProjection", "CRef", "CAnyProjection") "</private> </class>"},
+    // Never stored: its descriptor lists no fields.
+    {NewFactory<CMapper>, GNX_VIEW_CLASS("CMapper", "Map Layer", "class implements map layer", "CAnyObject") "</class>"},
     {NewFactory<CSublayer>,
      GNX_VIEW_CLASS("CSublayer", "Sublayer", "class contains information about map", "CLayer")
      "<public> " GNX_FIELD_OF("m_Subtable", "CRef", "CSubtable") GNX_FIELD_OF("m_OwnerLayer", "CSoftRef", "CLayer")
