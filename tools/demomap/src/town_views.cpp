@@ -33,15 +33,14 @@ void Range(gnx::CGeoTool* tool, CGeoTools* tools, int32_t max) {
 
 void AreaStyle(CGeoTools* tools, uint32_t pen, uint32_t fill) {
   gnx::CAreaTool* area = tools->GetAreaTool();
-  area->GetPen()->SetColor(static_cast<int32_t>(pen));
-  area->GetBrush()->SetColor(static_cast<int32_t>(fill));
+  area->GetPen()->Create(gnx::CPen::kSolid, 0, 1, static_cast<int32_t>(pen));
+  area->GetBrush()->Create(gnx::CBrush::kSolid, static_cast<int32_t>(fill), 0);
   Range(area, tools, kWholeRange);
 }
 
 void LineStyle(CGeoTools* tools, uint32_t colour, int32_t width) {
   gnx::CLineTool* line = tools->GetLineTool();
-  line->GetPen()->SetColor(static_cast<int32_t>(colour));
-  line->GetPen()->SetWidth(width);
+  line->GetPen()->Create(gnx::CPen::kSolid, 0, width, static_cast<int32_t>(colour));
   Range(line, tools, kWholeRange);
 }
 
@@ -59,6 +58,10 @@ void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t 
   font->SetTextColor(static_cast<int32_t>(colour));
   inscription->SetStyle(style);
   Range(inscription, tools, max);
+}
+
+// The view's layer is labelled (in the pass its inscription style belongs to).
+void Labelled(gnx::CLayerView* view) { view->SetAutoSign(true);
 }
 
 // Transverse Mercator on WGS84; one map unit is kMetresInUnit metres of the plane,
@@ -116,13 +119,14 @@ class CViews {
     gnx::CLayerView* view = View(m_Layers.streets);
     LineStyle(view->GetTools(), kStreetPen, kStreetWidth);
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, kWholeRange);
-    view->SetAutoSign(true);
+    Labelled(view);
     return view;
   }
   gnx::CLayerView* Houses() {
     gnx::CLayerView* view = View(m_Layers.houses);
     PointStyle(view->GetTools(), m_Layers.icons.back());
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kHouseLabel, 6, kHouseLabelRange);
+    Labelled(view);
     return view;
   }
   // One sublayer view per settlement kind, each with the kind's icon.
@@ -130,6 +134,7 @@ class CViews {
     gnx::CLayerView* view = View(m_Layers.settlements);
     PointStyle(view->GetTools(), m_Layers.icons.front());
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kSettlementLabel, 8, kWholeRange);
+    Labelled(view);
     gnx::CLayer* layer = m_Layers.settlements;
     for (size_t k = 0; k < std::size(kSettlementKinds); ++k) {
       gnx::CFilter* filter = layer->CreateFilter(false);

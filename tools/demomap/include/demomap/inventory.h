@@ -227,7 +227,6 @@ inline constexpr TSight kSights[] = {
 };
 
 // --- styles (colours 0x00BBGGRR) ---
-inline constexpr uint32_t kBackgroundColour = 0xFFFFFF;
 inline constexpr uint32_t kDistrictFill = 0xC8E6C8;
 inline constexpr uint32_t kDistrictPen = 0x509650;
 inline constexpr uint32_t kRegionFill = 0xB4DCF0;
