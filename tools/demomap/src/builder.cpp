@@ -252,6 +252,11 @@ class CTownBuilder {
     house->SetValue(static_cast<TCoord>(x), static_cast<TCoord>(y));
     house->SetStreets(street1, street2);
     house->SetAddress(CString(number));
+    // The house's own place as its building: the address layer's R-tree indexes the
+    // building geometry, so a house without one would never be found by a window.
+    auto* building = Make<gnx::CGeoPoint>(u"CGeoPoint");
+    building->SetValue(static_cast<TCoord>(x), static_cast<TCoord>(y));
+    house->GetGeo() = building;
     m_Houses->AppendRecord(house);
     if (street) street->GetAddresses()->DoAppend(house);
     return house;

@@ -17,6 +17,8 @@
 #include "gnx/class.h"
 #include "gnx/complex_area.h"
 #include "gnx/field.h"
+#include "gnx/filter.h"
+#include "gnx/rect.h"
 #include "gnx/geo_index.h"
 #include "gnx/polyline.h"
 #include "gnx/settlement.h"
@@ -58,7 +60,14 @@ TEST_F(TownReopenTest, EveryLayerIsFoundByNameInAnyCaseWithItsRecordsAndIndex) {
     ASSERT_NE(layer, nullptr);
     EXPECT_EQ(Utf8(*layer->GetName()), Utf8(c.name));
     EXPECT_EQ(layer->GetCount(), c.records);
-    EXPECT_NE(layer->GetGeoIndex(), nullptr);
+    // Its R-tree answers the region's window with every record.
+    gnx::CGeoIndex* index = layer->GetGeoIndex();
+    ASSERT_NE(index, nullptr);
+    gnx::CPtr<gnx::CRect> all(new gnx::CRect(kRegionBounds.MinX, kRegionBounds.MinY, kRegionBounds.MaxX,
+                                             kRegionBounds.MaxY));
+    gnx::CPtr<gnx::CFilter> found(layer->CreateFilter(false));
+    index->SelectByRect(all.Get(), found.Get(), gnx::CQueryContext::opIntersect);
+    EXPECT_EQ(found->GetBitset().GetOneCount(), c.records);
   }
   EXPECT_EQ(Layer(u"no such layer"), nullptr);
 }
