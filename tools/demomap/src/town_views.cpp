@@ -38,10 +38,10 @@ void AreaStyle(CGeoTools* tools, uint32_t pen, uint32_t fill) {
   Range(area, tools, kWholeRange);
 }
 
-void LineStyle(CGeoTools* tools, uint32_t colour, int32_t width) {
+void LineStyle(CGeoTools* tools, uint32_t colour, int32_t width, int32_t max = kWholeRange) {
   gnx::CLineTool* line = tools->GetLineTool();
   line->GetPen()->Create(gnx::CPen::kSolid, 0, width, static_cast<int32_t>(colour));
-  Range(line, tools, kWholeRange);
+  Range(line, tools, max);
 }
 
 void PointStyle(CGeoTools* tools, gnx::CBitmap* icon) {
@@ -114,11 +114,11 @@ class CViews {
     LineStyle(view->GetTools(), kRoadPen, kRoadWidth);
     return view;
   }
-  // The streets are labelled by the label placer.
-  gnx::CLayerView* Streets() {
+  // The streets are labelled by the label placer; they show up to ratio max.
+  gnx::CLayerView* Streets(int32_t max = kWholeRange) {
     gnx::CLayerView* view = View(m_Layers.streets);
-    LineStyle(view->GetTools(), kStreetPen, kStreetWidth);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, kWholeRange);
+    LineStyle(view->GetTools(), kStreetPen, kStreetWidth, max);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max);
     Labelled(view);
     return view;
   }
@@ -200,7 +200,8 @@ void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& 
   auto* region = MakeObject<gnx::CMapView>(server, u"CMapView");
   Describe(region, kRegionMap, kRegionAlias, kRegionBounds, gnx::CMapView::mtRegion);
   region->GetProjection() = projection;
-  for (gnx::CLayerView* view : {views.Regions(), views.Districts(), views.Roads(), views.Streets(), views.Settlements()})
+  for (gnx::CLayerView* view : {views.Regions(), views.Districts(), views.Roads(), views.Streets(kRegionStreetRange),
+                                    views.Settlements()})
     region->AppendLayer(view);
   maps->GetObjects()->Append(region);
 }

@@ -204,5 +204,25 @@ TEST_F(TownPicturesTest, TheSchemeShowsTheDistrictsAndOnlyTheMainStreets) {
   }
 }
 
+TEST_F(TownPicturesTest, TheRegionShowsEachSettlementKindsIconAndHidesStreetsOutOfRange) {
+  gnx::CPackage* maps = Package(kMapsPackage);
+  ASSERT_NE(maps, nullptr);
+  auto* region = dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(1));
+  ASSERT_NE(region, nullptr);
+  const TScreen& screen = kScreens[1];
+  Draw(region, screen, "region");
+  ASSERT_NE(m_Scaler, nullptr);
+  EXPECT_EQ(AtMap(-10000, -12000), kRegionFill);
+  EXPECT_EQ(AtMap(3500, 10000), gnx::CMapper::kDefaultBackground) << "the lake";
+  for (const TSettlement& s : kSettlements) {
+    size_t kind = 0;
+    while (kSettlementKinds[kind].type != s.type) ++kind;
+    EXPECT_TRUE(ShowsNear(s.x, s.y, kIconColours[kind], 3)) << Utf8(s.name);
+  }
+  // The whole region is in view: beyond the streets' range.
+  EXPECT_FALSE(ShowsNear(kColumnX[0], -300, kStreetPen));
+  EXPECT_TRUE(ShowsNear(kRoads[0].points[1].x, kRoads[0].points[1].y, kRoadPen));
+}
+
 }  // namespace
 }  // namespace demomap::testing

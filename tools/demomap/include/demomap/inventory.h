@@ -249,6 +249,9 @@ inline constexpr uint32_t kHouseIconColour = 0x808080;
 // The ratios (per mille of the whole map in view) within which a style draws.
 inline constexpr int32_t kWholeRange = 1000;
 inline constexpr int32_t kHouseLabelRange = 1000;
+// On the region's map the streets show only once a third of the region or less is in
+// view.
+inline constexpr int32_t kRegionStreetRange = 300;
 
 // --- the larger variant (the rendering and query benchmarks) ---
 // A generated district east of the town: kLargeGrid streets running east and as many
