@@ -2,9 +2,9 @@
 
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <vector>
 
 #include "demomap/inventory.h"
@@ -12,30 +12,23 @@
 #include "gnx/array.h"
 #include "gnx/bitmap.h"
 #include "gnx/boolean.h"
-#include "gnx/brush.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/complex_area.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
 #include "gnx/field.h"
-#include "gnx/filter.h"
 #include "gnx/float.h"
-#include "gnx/font.h"
 #include "gnx/geo_point.h"
-#include "gnx/gouss_kruger.h"
 #include "gnx/layer.h"
-#include "gnx/layer_view.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
 #include "gnx/package.h"
-#include "gnx/pen.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
 #include "gnx/server.h"
 #include "gnx/settlement.h"
 #include "gnx/street.h"
-#include "gnx/subtable.h"
 #include "gnx/table.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"

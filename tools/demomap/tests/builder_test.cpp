@@ -1,28 +1,21 @@
 // The builder program run as it is run on a fresh machine: in a program folder with
 // the libraries only, it makes the system database, "memory.ini", the map and the
-// resource database; the map's object pages are those of every other run; and a second
-// run refuses, touching nothing.
+// resource database, and the map's object pages are those of every other run; on a
+// folder that has the map a second run refuses, touching nothing.
 #include <gtest/gtest.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
-#include "demomap/inventory.h"
 #include "gnx/testing/program_folder.h"
 #include "platform/testing/temp_folder.h"
+#include "town_fixture.h"
 
 namespace demomap::testing {
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // The builder program on folder; its exit code, with its error output in errors.
 int RunBuilder(const std::string& folder, std::string& errors) {
@@ -34,7 +27,7 @@ int RunBuilder(const std::string& folder, std::string& errors) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-TEST(DemoMapBuilder, AFreshFolderGetsTheSameMapAndASecondRunReplacesNothing) {
+TEST(DemoMapBuilder, AFreshFolderGetsTheSameMapAsEveryRun) {
   platform::testing::TempFolder temp;
   const std::string folder = temp.File("program");
   std::filesystem::create_directory(folder);
@@ -64,17 +57,27 @@ TEST(DemoMapBuilder, AFreshFolderGetsTheSameMapAndASecondRunReplacesNothing) {
   ASSERT_EQ(map.size(), other.size());
   ASSERT_GT(map.size(), kPage);
   EXPECT_TRUE(map.compare(kPage, std::string::npos, other, kPage, std::string::npos) == 0);
+}
 
-  // A second run, also under another letter case of the file name, changes nothing.
+TEST(DemoMapBuilder, ASecondRunReplacesNothing) {
+  platform::testing::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), folder.path(), error)) << error;
+  const std::vector<std::string> names = {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx", "memory.ini"};
   std::vector<std::string> before;
-  for (const char* name : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"}) before.push_back(ReadAll(folder + "/" + name));
-  EXPECT_EQ(RunBuilder(folder, errors), 1);
+  for (const std::string& name : names) before.push_back(ReadAll(folder.File(name)));
+
+  // Also under another letter case of the file name: the program's lookups ignore it.
+  std::string errors;
+  EXPECT_EQ(RunBuilder(folder.path(), errors), 1);
   EXPECT_NE(errors.find("is not replaced"), std::string::npos) << errors;
-  std::filesystem::rename(folder + "/" + kDatabaseFile, folder + "/demotown.GNX");
-  EXPECT_EQ(RunBuilder(folder, errors), 1);
-  std::filesystem::rename(folder + "/demotown.GNX", folder + "/" + kDatabaseFile);
+  std::filesystem::rename(folder.File(kDatabaseFile), folder.File("demotown.GNX"));
+  EXPECT_EQ(RunBuilder(folder.path(), errors), 1);
+  EXPECT_NE(errors.find("is not replaced"), std::string::npos) << errors;
+  std::filesystem::rename(folder.File("demotown.GNX"), folder.File(kDatabaseFile));
+
   std::vector<std::string> after;
-  for (const char* name : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"}) after.push_back(ReadAll(folder + "/" + name));
+  for (const std::string& name : names) after.push_back(ReadAll(folder.File(name)));
   EXPECT_TRUE(before == after);
 }
 

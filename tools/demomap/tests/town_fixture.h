@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,6 +20,12 @@
 #include "platform/utf16.h"
 
 namespace demomap::testing {
+
+// The bytes of a file; empty when it cannot be read.
+inline std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 inline std::string Utf8(const char16_t* text) { return platform::ToUtf8(text ? text : u""); }
 inline std::string Utf8(const gnx::CString& text) { return Utf8(text.GetBuffer()); }
