@@ -129,7 +129,11 @@ class CTownBuilder {
       throw CBuildFailure("the map database could not be created");
     m_Map = m_Server->GetDatabase(CString(kDatabaseName));
     if (!m_Map) throw CBuildFailure("the new map database does not open");
-    gnx::CClient::SetActiveDBProxy(m_Server->GetDatabaseProxy(CString(kDatabaseName)));
+    // The map becomes the active database, as the program makes an opened map: its
+    // language is the one its texts are set in.
+    gnx::CDatabaseProxy* proxy = m_Server->GetDatabaseProxy(CString(kDatabaseName));
+    gnx::CClient::SetActiveDBProxy(proxy);
+    proxy->SetLangID(kLanguage);
 
     MakeIcons();
     Commit();

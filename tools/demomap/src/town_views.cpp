@@ -88,6 +88,14 @@ void Describe(gnx::CMapView* view, const char16_t* name, const char16_t* alias, 
   view->SetMaxScale(kMaxScale);
 }
 
+// The part of a "Russian;Ukrainian;English" text for the current language: a view's
+// alias keeps the text of one language.
+CString CurrentLanguagePart(const char16_t* text) {
+  const int32_t language = gnx::CAnyObject::GetLangID();
+  CString part = language >= 0 ? CString(text).GetPartOfString(static_cast<uint32_t>(language), u";") : CString();
+  return part.IsEmpty() ? CString(text) : part;
+}
+
 class CViews {
  public:
   CViews(gnx::CServer* server, const TTownLayers& layers) : m_Server(server), m_Layers(layers) {}
@@ -145,7 +153,7 @@ class CViews {
       filter->ResetIndex();
       gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
       if (!sub) throw CBuildFailure("a settlement sublayer could not be made");
-      sub->SetAlias(CString(kSettlementKinds[k].alias), -1);
+      sub->SetAlias(CurrentLanguagePart(kSettlementKinds[k].alias), -1);
       sub->GetTools()->GetPointTool()->SetIcon(m_Layers.icons[k]);
     }
     return view;

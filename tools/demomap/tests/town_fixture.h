@@ -12,7 +12,9 @@
 
 #include "demomap/inventory.h"
 #include "gnx/array.h"
+#include "gnx/client.h"
 #include "gnx/database.h"
+#include "gnx/database_proxy.h"
 #include "gnx/layer.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
@@ -49,11 +51,15 @@ inline bool FoldedLess(const std::u16string& a, const std::u16string& b) {
 
 class TownTest : public gnx::testing::StartedKernelTest {
  protected:
-  // The point icons are objects of the resource database, which a stored reference
-  // reads only once that database is attached: the kernel does not attach it for a
-  // reference on its own, so a map is opened with its resources.
+  // The map is opened as the program opens it: made the active database (its texts
+  // are in its language), with the resource database attached. The point icons are
+  // objects of the resource database, which a stored reference reads only once that
+  // database is attached: the kernel does not attach it for a reference on its own.
   void SetUp() override {
     gnx::testing::StartedKernelTest::SetUp();
+    gnx::CDatabaseProxy* proxy = Server()->GetDatabaseProxy(gnx::CString(kDatabaseName));
+    ASSERT_NE(proxy, nullptr);
+    gnx::CClient::SetActiveDBProxy(proxy);
     ASSERT_NE(Server()->GetResourceDatabase(), nullptr);
   }
 

@@ -145,7 +145,12 @@ TEST_F(TownMapsTest, EachSettlementSublayerHoldsExactlyItsKind) {
   ASSERT_EQ(view->GetSublayers()->GetCount(), std::size(kSettlementKinds));
   for (uint32_t k = 0; k < std::size(kSettlementKinds); ++k) {
     SCOPED_TRACE(Utf8(kSettlementKinds[k].alias));
-    gnx::CLayerView* sub = view->FindSublayer(kSettlementKinds[k].alias, true);
+    // The alias is the kind's name in the map's language.
+    const int32_t language = gnx::CAnyObject::GetLangID();
+    ASSERT_EQ(language, kLanguage);
+    const gnx::CString alias =
+        gnx::CString(kSettlementKinds[k].alias).GetPartOfString(static_cast<uint32_t>(language), u";");
+    gnx::CLayerView* sub = view->FindSublayer(alias.GetBuffer(), true);
     ASSERT_NE(sub, nullptr);
     auto* sublayer = dynamic_cast<gnx::CSublayer*>(sub->GetLayer());
     ASSERT_NE(sublayer, nullptr);
