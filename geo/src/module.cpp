@@ -48,23 +48,23 @@ namespace {
   "supportinfo='GNX geography support' contactinfo='GNX geography team' "
 
 #define GNX_GEO_CLASS(name, title, description, package, parent)                                          \
-  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS "package='" package \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS "package='" package \
   "' module='gnxgeotypes' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
 
 // The projections name no module.
 #define GNX_PROJECTION_CLASS(name, title, description, parent)                                                  \
-  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
   "package='gnx.Projections' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> "
 
 // The map layers, module gnxgeoobject.
 #define GNX_LAYER_CLASS(name, title, description, parent)                                                     \
-  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
   "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
   "'/> </public> "
 
 // The drawing tools, package "geo.kernel", module gnxgeotools.
 #define GNX_TOOL_CLASS(name, title, description, parent)                                                      \
-  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                    \
   "package='geo.kernel' module='gnxgeotools' platform='' version='1.0.0'> <public> <parent name='" parent \
   "'/> </public> "
 
@@ -72,9 +72,33 @@ namespace {
 #define GNX_FIELD_OF(name, type, argument) \
   "<field name='" name "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
 
+// The spatial index and its nodes (their descriptions are Ukrainian), package
+// "gnx.extension.geoindex".
+#define GNX_INDEX_CLASS(name, title, description, parent)                                                         \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
+  "package='gnx.extension.geoindex' module='gnxgeoindex' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
+
+// The map view, the layer views, the renderer, the sublayer and the object views.
+#define GNX_VIEW_CLASS(name, title, description, parent)                                                        \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
+  "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
+  "'/> </public> "
+
+// The address, street and settlement records of map databases.
+#define GNX_DATA_CLASS(name, title, description, parent)                                                          \
+  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
+  "package='gnx.datatype.geotype' module='QuorlandataClasses' platform='' version='1.0.0'> <public> <parent name='" \
+  parent "'/> </public> "
+#define GNX_DB_FIELD(name, dbType, type, argument)                                                          \
+  "<field name='" name "' db_type='" dbType "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
+#define GNX_GEO_FIELD GNX_DB_FIELD("m_Geo", "geo", "CRef", "CGeoType")
+#define GNX_TEXT_FIELD(name) "<field name='" name "' db_type='inscription'> <type name='CString'/> </field> "
+
+// Every descriptor is a UTF-16 text (the node classes' descriptions are Cyrillic).
 struct TGeoClass {
   CAnyFactory* (*m_NewFactory)();
-  const char* m_Descriptor;
+  const char16_t* m_Descriptor;
 };
 
 template <class T>
@@ -82,6 +106,9 @@ CAnyFactory* NewFactory() {
   return new CFactory<T>;
 }
 
+// The library's classes in their fixed order. A class's parent and the types its
+// fields hold by value (CGeoTools in the layer view, CDatum in the projections) come
+// before it.
 const TGeoClass kGeoClasses[] = {
     {NewFactory<CGeoType>,
      GNX_GEO_CLASS("CGeoType", "GeoType", "Basic class for geometry values", "geo.domain", "CAnyDomain") "</class>"},
@@ -179,75 +206,6 @@ const TGeoClass kGeoClasses[] = {
      GNX_FIELD_OF("m_DirectedPointTool", "CRef", "CDirPointTool")
      GNX_FIELD_OF("m_BoundImageTool", "CRef", "CBoundImageTool")
      GNX_FIELD_OF("m_InscriptionTool", "CRef", "CInscriptionTool") "</private> </class>"},
-    {NewFactory<CSelector>,
-     GNX_GEO_CLASS("CSelector", "Selector", "Class is used for visualized objects selection", "geo.domain",
-                   "CAnyObject")
-     "<private> " GNX_FIELD("m_Buffer", "CAnyArray") GNX_FIELD("m_Selected", "CAnyArray") "</private> </class>"},
-    {NewFactory<CAnyProjection>,
-     GNX_PROJECTION_CLASS("CAnyProjection", "Any Projection", "Any projection basic class", "CAnyObject")
-     "<private> " GNX_FIELD("m_ToCx", "double") GNX_FIELD("m_ToAx", "double") GNX_FIELD("m_ToBx", "double")
-     GNX_FIELD("m_ToCy", "double") GNX_FIELD("m_ToBy", "double") GNX_FIELD("m_ToAy", "double")
-     GNX_FIELD("m_FromCx", "double") GNX_FIELD("m_FromAx", "double") GNX_FIELD("m_FromBx", "double")
-     GNX_FIELD("m_FromCy", "double") GNX_FIELD("m_FromBy", "double") GNX_FIELD("m_FromAy", "double")
-     GNX_FIELD("m_MetresInUnit", "double") GNX_FIELD("m_Name", "CString") GNX_FIELD("m_Description", "CString")
-     "</private> </class>"},
-    // Before the projections that embed it, so that their field of this type has its size.
-    {NewFactory<CDatum>,
-     GNX_PROJECTION_CLASS("CDatum", "Datum", "Class describes datum", "CAnyObject")
-     "<private> " GNX_FIELD("m_a", "double") GNX_FIELD("m_f", "double") GNX_FIELD("m_dX", "double")
-     GNX_FIELD("m_dY", "double") GNX_FIELD("m_dZ", "double") GNX_FIELD("m_EX", "double") GNX_FIELD("m_EY", "double")
-     GNX_FIELD("m_EZ", "double") GNX_FIELD("m_m", "double") GNX_FIELD("m_PrimeMerid", "double")
-     GNX_FIELD("m_b", "double") GNX_FIELD("m_e1_2", "double") GNX_FIELD("m_e2_2", "double")
-     GNX_FIELD("m_Alfa", "double") GNX_FIELD("m_Beta", "double") GNX_FIELD("m_Y", "double")
-     GNX_FIELD("m_Sigma", "double") "</private> </class>"},
-    {NewFactory<CProjection>,
-     GNX_PROJECTION_CLASS("CProjection", "Projection", "Basic class for projections with datum", "CAnyProjection")
-     "<protected> " GNX_FIELD("m_Datum", "CDatum") GNX_FIELD("m_Units", "long") GNX_FIELD("m_CenterParallel", "double")
-     GNX_FIELD("m_CenterMeridian", "double") GNX_FIELD("m_StandardParalel1", "double")
-     GNX_FIELD("m_StandardParalel2", "double") GNX_FIELD("m_Azimuth", "double") GNX_FIELD("m_ScaleFactor", "double")
-     GNX_FIELD("m_FalseEasting", "double") GNX_FIELD("m_FalseNorthing", "double") GNX_FIELD("m_Range", "double")
-     "</protected> </class>"},
-    {NewFactory<CGoussKrugerPrj>,
-     GNX_PROJECTION_CLASS("CGoussKrugerPrj", "Projection",
-                          "Class represents modified Gouss Kruger projection (X and Y axises coincides with UTM "
-                          "projection)",
-                          "CProjection")
-     "<private> " GNX_FIELD("m_Zone", "long") "</private> </class>"},
-    {NewFactory<CUTMProjection>,
-     GNX_PROJECTION_CLASS("CUTMProjection", "Projection", "Class represents UTM zone projection", "CGoussKrugerPrj")
-     "</class>"},
-    {NewFactory<CGoussKrugerClassic>,
-     GNX_PROJECTION_CLASS("CGoussKrugerClassic", "Projection", "Class represents Gouss Kruger projection",
-                          "CGoussKrugerPrj")
-     "</class>"},
-    {NewFactory<CGeoProjection>,
-     GNX_PROJECTION_CLASS("CGeoProjection", "Geographical Projection", "Class represents geographical projection",
-                          "CProjection")
-     "</class>"},
-    {NewFactory<CSimpleProjection>,
-     GNX_PROJECTION_CLASS("CSimpleProjection", "Simple Projection",
-                          "This projection uses three-point convertion instead of datum", "CAnyProjection")
-     "</class>"},
-};
-
-// The spatial index and its nodes, the sublayer and the views, and the geometric query
-// node; the nodes' descriptors carry Cyrillic texts, so these rows are UTF-16 literals.
-#define GNX_INDEX_CLASS(name, title, description, parent)                                                         \
-  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
-  "package='gnx.extension.geoindex' module='gnxgeoindex' platform='' version='1.0.0'> <public> <parent name='" parent \
-  "'/> </public> "
-
-#define GNX_VIEW_CLASS(name, title, description, parent)                                                        \
-  u"<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                     \
-  "package='geo.domain' module='gnxgeoobject' platform='' version='1.0.0'> <public> <parent name='" parent \
-  "'/> </public> "
-
-struct TIndexClass {
-  CAnyFactory* (*m_NewFactory)();
-  const char16_t* m_Descriptor;
-};
-
-const TIndexClass kIndexClasses[] = {
     {NewFactory<CGeoIndex>,
      GNX_INDEX_CLASS("CGeoIndex", "GeoIndex", "Provides quick search of geoobjects", "CAnyIndex")
      "<private> " GNX_FIELD_OF("m_Root", "CRef", "CGeoNode") GNX_FIELD("m_Width", "long") GNX_FIELD("m_Count", "ulong")
@@ -259,6 +217,58 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_Owner", "CSoftRef", "CAnyObject") "</protected> </class>"},
     {NewFactory<CGeoLeaf>,
      GNX_INDEX_CLASS("CGeoLeaf", "GeoLeaf", "Клас представляє листковий вузол геоіндекса", "CGeoNode") "</class>"},
+    {NewFactory<CParking>,
+     GNX_DATA_CLASS("CParking", "Parking", "Border of Parking Place", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
+    {NewFactory<CAddress>,
+     GNX_DATA_CLASS("CAddress", "Address", "Address", "CGeoPoint")
+     "<public> " GNX_FIELD("m_Street1", "short") GNX_FIELD("m_Street2", "short") GNX_FIELD("m_Address", "CStringTable")
+     GNX_GEO_FIELD "</public> </class>"},
+    {NewFactory<CAddressEx>,
+     GNX_DATA_CLASS("CAddressEx", "AddressEx", "class is used in systems where some cities have addresses", "CAddress")
+     "<public> " GNX_FIELD("m_SettlementID", "long") "</public> </class>"},
+    {NewFactory<CMetro>,
+     GNX_DATA_CLASS("CMetro", "Metro", "Metro", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
+     GNX_FIELD_OF("m_Scheme", "CRef", "CStringTable") "</public> </class>"},
+    {NewFactory<CStreetInscrip>,
+     GNX_DATA_CLASS("CStreetInscrip", "Street Inscrip", "Street Inscrip", "CGeoType")
+     "<public> " GNX_FIELD_OF("m_Geo", "CRef", "CGeoType") GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
+     "</public> </class>"},
+    {NewFactory<CStreet>,
+     GNX_DATA_CLASS("CStreet", "Street", "Street", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_FIELD("m_ID", "long") GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
+     GNX_FIELD_OF("m_Zone", "CRef", "CStringTable") GNX_FIELD_OF("m_Addresses", "CRef", "CAnyArray")
+     "</public> <private> " GNX_FIELD("m_IndexAddress", "ulong") GNX_FIELD("m_IndexEvenAddress", "ulong")
+     GNX_FIELD("m_IndexOddAddress", "ulong") "</private> </class>"},
+    {NewFactory<CStreetEx>,
+     GNX_DATA_CLASS("CStreetEx", "StreetEx", "class is used in systems where some cities have streets", "CStreet")
+     "<public> " GNX_FIELD("m_SettlementID", "long") "</public> </class>"},
+    {NewFactory<CDistrict>,
+     GNX_DATA_CLASS("CDistrict", "Districts", "Districts", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
+    {NewFactory<CGeoIndexEx>,
+     GNX_INDEX_CLASS("CGeoIndexEx", "CGeoIndexEx", "Provides quick search of geoobjects", "CAnyIndex")
+     "<private> " GNX_FIELD("m_Root", "long") GNX_FIELD("m_Width", "long") GNX_FIELD("m_FreeNode", "long")
+     GNX_FIELD("m_FreeNodeKey", "long") GNX_FIELD("m_FreeLeafKey", "long") GNX_FIELD("m_Buffer", "CAnyBuffer")
+     "</private> </class>"},
+    {NewFactory<CSettlement>,
+     GNX_DATA_CLASS("CSettlement", "Settlement", "class describes any settlement", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") GNX_FIELD("m_District", "CString") GNX_FIELD("m_Region", "CString")
+     GNX_FIELD("m_ID", "ulong") GNX_FIELD("m_Type", "long") "</public> </class>"},
+    {NewFactory<CUkrRegion>,
+     GNX_DATA_CLASS("CUkrRegion", "Region", "class describes any region", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") "</public> </class>"},
+    {NewFactory<CUkrDistrict>,
+     GNX_DATA_CLASS("CUkrDistrict", "District", "class describes any district", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") "</public> </class>"},
+    {NewFactory<CRoads>,
+     GNX_DATA_CLASS("CRoads", "Roads", "class describes any road", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Number") "</public> </class>"},
+    {NewFactory<CHighways>,
+     GNX_DATA_CLASS("CHighways", "Highways", "class describes any road", "CAnyObject")
+     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Number") GNX_FIELD("m_InternationalNumber", "CString")
+     "</public> </class>"},
     {NewFactory<CMapView>,
      GNX_VIEW_CLASS("CMapView", "Map View", "class contains information about map", "CAnyObject")
      "<private> " GNX_FIELD("m_SelectColor", "long") GNX_FIELD_OF("m_CosmeticLayer", "CPtr", "CLayer")
@@ -278,6 +288,54 @@ const TIndexClass kIndexClasses[] = {
      GNX_FIELD_OF("m_MapProjection", "CRef", "CAnyProjection") "</private> </class>"},
     // Never stored: its descriptor lists no fields.
     {NewFactory<CMapper>, GNX_VIEW_CLASS("CMapper", "Map Layer", "class implements map layer", "CAnyObject") "</class>"},
+    {NewFactory<CDatum>,
+     GNX_PROJECTION_CLASS("CDatum", "Datum", "Class describes datum", "CAnyObject")
+     "<private> " GNX_FIELD("m_a", "double") GNX_FIELD("m_f", "double") GNX_FIELD("m_dX", "double")
+     GNX_FIELD("m_dY", "double") GNX_FIELD("m_dZ", "double") GNX_FIELD("m_EX", "double") GNX_FIELD("m_EY", "double")
+     GNX_FIELD("m_EZ", "double") GNX_FIELD("m_m", "double") GNX_FIELD("m_PrimeMerid", "double")
+     GNX_FIELD("m_b", "double") GNX_FIELD("m_e1_2", "double") GNX_FIELD("m_e2_2", "double")
+     GNX_FIELD("m_Alfa", "double") GNX_FIELD("m_Beta", "double") GNX_FIELD("m_Y", "double")
+     GNX_FIELD("m_Sigma", "double") "</private> </class>"},
+    {NewFactory<CAnyProjection>,
+     GNX_PROJECTION_CLASS("CAnyProjection", "Any Projection", "Any projection basic class", "CAnyObject")
+     "<private> " GNX_FIELD("m_ToCx", "double") GNX_FIELD("m_ToAx", "double") GNX_FIELD("m_ToBx", "double")
+     GNX_FIELD("m_ToCy", "double") GNX_FIELD("m_ToBy", "double") GNX_FIELD("m_ToAy", "double")
+     GNX_FIELD("m_FromCx", "double") GNX_FIELD("m_FromAx", "double") GNX_FIELD("m_FromBx", "double")
+     GNX_FIELD("m_FromCy", "double") GNX_FIELD("m_FromBy", "double") GNX_FIELD("m_FromAy", "double")
+     GNX_FIELD("m_MetresInUnit", "double") GNX_FIELD("m_Name", "CString") GNX_FIELD("m_Description", "CString")
+     "</private> </class>"},
+    {NewFactory<CProjection>,
+     GNX_PROJECTION_CLASS("CProjection", "Projection", "Basic class for projections with datum", "CAnyProjection")
+     "<protected> " GNX_FIELD("m_Datum", "CDatum") GNX_FIELD("m_Units", "long") GNX_FIELD("m_CenterParallel", "double")
+     GNX_FIELD("m_CenterMeridian", "double") GNX_FIELD("m_StandardParalel1", "double")
+     GNX_FIELD("m_StandardParalel2", "double") GNX_FIELD("m_Azimuth", "double") GNX_FIELD("m_ScaleFactor", "double")
+     GNX_FIELD("m_FalseEasting", "double") GNX_FIELD("m_FalseNorthing", "double") GNX_FIELD("m_Range", "double")
+     "</protected> </class>"},
+    {NewFactory<CGeoProjection>,
+     GNX_PROJECTION_CLASS("CGeoProjection", "Geographical Projection", "Class represents geographical projection",
+                          "CProjection")
+     "</class>"},
+    {NewFactory<CGoussKrugerPrj>,
+     GNX_PROJECTION_CLASS("CGoussKrugerPrj", "Projection",
+                          "Class represents modified Gouss Kruger projection (X and Y axises coincides with UTM "
+                          "projection)",
+                          "CProjection")
+     "<private> " GNX_FIELD("m_Zone", "long") "</private> </class>"},
+    {NewFactory<CGoussKrugerClassic>,
+     GNX_PROJECTION_CLASS("CGoussKrugerClassic", "Projection", "Class represents Gouss Kruger projection",
+                          "CGoussKrugerPrj")
+     "</class>"},
+    {NewFactory<CUTMProjection>,
+     GNX_PROJECTION_CLASS("CUTMProjection", "Projection", "Class represents UTM zone projection", "CGoussKrugerPrj")
+     "</class>"},
+    {NewFactory<CSimpleProjection>,
+     GNX_PROJECTION_CLASS("CSimpleProjection", "Simple Projection",
+                          "This projection uses three-point convertion instead of datum", "CAnyProjection")
+     "</class>"},
+    {NewFactory<CSelector>,
+     GNX_GEO_CLASS("CSelector", "Selector", "Class is used for visualized objects selection", "geo.domain",
+                   "CAnyObject")
+     "<private> " GNX_FIELD("m_Buffer", "CAnyArray") GNX_FIELD("m_Selected", "CAnyArray") "</private> </class>"},
     {NewFactory<CSublayer>,
      GNX_VIEW_CLASS("CSublayer", "Sublayer", "class contains information about map", "CLayer")
      "<public> " GNX_FIELD_OF("m_Subtable", "CRef", "CSubtable") GNX_FIELD_OF("m_OwnerLayer", "CSoftRef", "CLayer")
@@ -296,78 +354,13 @@ const TIndexClass kIndexClasses[] = {
      u"<class name='CGeoQueryContext' title='GeoQueryContext' description='Contains information about geoquery "
      "context' " GNX_GEO_MAKERS "package='geo.domain' module='gnxmapview' platform='Win9x;WinNT;WinCE' "
      "version='1.0.0'> <public> <parent name='CQueryContext'/> </public> </class>"},
-    {NewFactory<CGeoIndexEx>,
-     GNX_INDEX_CLASS("CGeoIndexEx", "CGeoIndexEx", "Provides quick search of geoobjects", "CAnyIndex")
-     "<private> " GNX_FIELD("m_Root", "long") GNX_FIELD("m_Width", "long") GNX_FIELD("m_FreeNode", "long")
-     GNX_FIELD("m_FreeNodeKey", "long") GNX_FIELD("m_FreeLeafKey", "long") GNX_FIELD("m_Buffer", "CAnyBuffer")
-     "</private> </class>"},
-};
-
-// The address, street and settlement records of map databases.
-#define GNX_DATA_CLASS(name, title, description, parent)                                                          \
-  "<class name='" name "' title='" title "' description='" description "' " GNX_GEO_MAKERS                        \
-  "package='gnx.datatype.geotype' module='QuorlandataClasses' platform='' version='1.0.0'> <public> <parent name='" \
-  parent "'/> </public> "
-#define GNX_DB_FIELD(name, dbType, type, argument)                                                          \
-  "<field name='" name "' db_type='" dbType "'> <type name='" type "'> <type name='" argument "'/> </type> </field> "
-#define GNX_GEO_FIELD GNX_DB_FIELD("m_Geo", "geo", "CRef", "CGeoType")
-#define GNX_TEXT_FIELD(name) "<field name='" name "' db_type='inscription'> <type name='CString'/> </field> "
-
-const TGeoClass kDataClasses[] = {
-    {NewFactory<CAddress>,
-     GNX_DATA_CLASS("CAddress", "Address", "Address", "CGeoPoint")
-     "<public> " GNX_FIELD("m_Street1", "short") GNX_FIELD("m_Street2", "short") GNX_FIELD("m_Address", "CStringTable")
-     GNX_GEO_FIELD "</public> </class>"},
-    {NewFactory<CAddressEx>,
-     GNX_DATA_CLASS("CAddressEx", "AddressEx", "class is used in systems where some cities have addresses", "CAddress")
-     "<public> " GNX_FIELD("m_SettlementID", "long") "</public> </class>"},
-    {NewFactory<CStreet>,
-     GNX_DATA_CLASS("CStreet", "Street", "Street", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_FIELD("m_ID", "long") GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
-     GNX_FIELD_OF("m_Zone", "CRef", "CStringTable") GNX_FIELD_OF("m_Addresses", "CRef", "CAnyArray")
-     "</public> <private> " GNX_FIELD("m_IndexAddress", "ulong") GNX_FIELD("m_IndexEvenAddress", "ulong")
-     GNX_FIELD("m_IndexOddAddress", "ulong") "</private> </class>"},
-    {NewFactory<CStreetEx>,
-     GNX_DATA_CLASS("CStreetEx", "StreetEx", "class is used in systems where some cities have streets", "CStreet")
-     "<public> " GNX_FIELD("m_SettlementID", "long") "</public> </class>"},
-    {NewFactory<CStreetInscrip>,
-     GNX_DATA_CLASS("CStreetInscrip", "Street Inscrip", "Street Inscrip", "CGeoType")
-     "<public> " GNX_FIELD_OF("m_Geo", "CRef", "CGeoType") GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
-     "</public> </class>"},
-    {NewFactory<CSettlement>,
-     GNX_DATA_CLASS("CSettlement", "Settlement", "class describes any settlement", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") GNX_FIELD("m_District", "CString") GNX_FIELD("m_Region", "CString")
-     GNX_FIELD("m_ID", "ulong") GNX_FIELD("m_Type", "long") "</public> </class>"},
-    {NewFactory<CDistrict>,
-     GNX_DATA_CLASS("CDistrict", "Districts", "Districts", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
-    {NewFactory<CUkrRegion>,
-     GNX_DATA_CLASS("CUkrRegion", "Region", "class describes any region", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") "</public> </class>"},
-    {NewFactory<CUkrDistrict>,
-     GNX_DATA_CLASS("CUkrDistrict", "District", "class describes any district", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Name") "</public> </class>"},
-    {NewFactory<CRoads>,
-     GNX_DATA_CLASS("CRoads", "Roads", "class describes any road", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Number") "</public> </class>"},
-    {NewFactory<CHighways>,
-     GNX_DATA_CLASS("CHighways", "Highways", "class describes any road", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_TEXT_FIELD("m_Number") GNX_FIELD("m_InternationalNumber", "CString")
-     "</public> </class>"},
-    {NewFactory<CMetro>,
-     GNX_DATA_CLASS("CMetro", "Metro", "Metro", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable")
-     GNX_FIELD_OF("m_Scheme", "CRef", "CStringTable") "</public> </class>"},
-    {NewFactory<CParking>,
-     GNX_DATA_CLASS("CParking", "Parking", "Border of Parking Place", "CAnyObject")
-     "<public> " GNX_GEO_FIELD GNX_DB_FIELD("m_Name", "inscription", "CRef", "CStringTable") "</public> </class>"},
 };
 
 // Classes that the library makes by name only (the XML reader); registered after
 // them so that no earlier class moves.
 const TGeoClass kReaderClasses[] = {
     {NewFactory<CXMLDocument>,
-     "<class name='CXMLDocument' title='XML Document' description='Reads the XML form of layer parameter files' "
+     u"<class name='CXMLDocument' title='XML Document' description='Reads the XML form of layer parameter files' "
      GNX_GEO_MAKERS "package='geo.kernel' module='gnxmapview' platform='' version='1.0.0'> <public> <parent "
      "name='CAnyCartridge'/> </public> </class>"},
 };
@@ -379,13 +372,7 @@ extern "C" void AutoRegister() {
   // The vertex array geometry values embed by value: its descriptor fields are typed by
   // this record before the first text is read (a name entered already keeps its size).
   gnx::RegisterStructure<gnx::CPoints>(u"CPoints");
-  for (const gnx::TGeoClass& entry : gnx::kGeoClasses) {
-    const gnx::CString descriptor(entry.m_Descriptor);
-    gnx::CClass::Register(entry.m_NewFactory(), descriptor);
-  }
-  for (const gnx::TIndexClass& entry : gnx::kIndexClasses)
-    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
-  for (const gnx::TGeoClass& entry : gnx::kDataClasses)
+  for (const gnx::TGeoClass& entry : gnx::kGeoClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
   for (const gnx::TGeoClass& entry : gnx::kReaderClasses)
     gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));

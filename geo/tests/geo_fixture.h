@@ -26,6 +26,16 @@ inline void PrintTo(const TRect& r, std::ostream* os) {
 
 namespace gnx::testing {
 
+// The text as a regular expression that matches it alone (for death-test patterns).
+inline std::string Literal(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::string(".[]{}()\\*+?^$|").find(c) != std::string::npos) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
 // map = k x screen for lengths; points map to (x * 2, -y * 2) on the screen.
 class StubScaler : public CScaler {
  public:

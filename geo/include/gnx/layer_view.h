@@ -97,6 +97,9 @@ class CLayerView : public CTableView {
   // the map views among the package's objects, in their order; null when none (or for
   // a null package).
   static CLayerView* FindLayer(CPackage* package, const char16_t* name);
+  // Whether the view's alias (in the current language; with byAlias) or its table's
+  // name equals name, case ignored.
+  bool IsNamed(const char16_t* name, bool byAlias);
 
   // The layer shown; null without one (or for a table that is no layer).
   CLayer* GetLayer();

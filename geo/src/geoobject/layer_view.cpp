@@ -304,17 +304,21 @@ CAnyObject* CLayerView::Clone(CAnyObject* target, bool deep) {
   return into;
 }
 
+bool CLayerView::IsNamed(const char16_t* name, bool byAlias) {
+  CString text;
+  if (byAlias) {
+    GetAlias(text, -1);
+  } else if (CTable* table = GetTable()) {
+    text = *table->GetName();
+  }
+  return text.IsEqual(name, false);
+}
+
 CLayerView* CLayerView::FindSublayer(const char16_t* name, bool byAlias) {
   if (!m_Sublayers.IsExist()) return nullptr;
   for (uint32_t i = m_Sublayers->GetCount(); i-- > 0;) {
     CLayerView* view = m_Sublayers->GetAt(i);
-    CString text;
-    if (byAlias) {
-      view->GetAlias(text, -1);
-    } else if (CTable* table = view->GetTable()) {
-      text = *table->GetName();
-    }
-    if (text.IsEqual(name, false)) return view;
+    if (view->IsNamed(name, byAlias)) return view;
     if (CLayerView* found = view->FindSublayer(name, byAlias)) return found;
   }
   return nullptr;

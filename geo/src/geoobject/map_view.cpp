@@ -169,13 +169,7 @@ CMapView* CMapView::FindMapView(CPackage* package, const char16_t* name) {
 CLayerView* CMapView::FindLayer(const char16_t* name, int32_t start, bool sublayers, bool byAlias) {
   for (uint32_t i = start < 0 ? 0 : static_cast<uint32_t>(start); i < m_Layers.GetCount(); ++i) {
     CLayerView* view = m_Layers.GetAt(i);
-    CString text;
-    if (byAlias) {
-      view->GetAlias(text, -1);
-    } else if (CTable* table = view->GetTable()) {
-      text = *table->GetName();
-    }
-    if (text.IsEqual(name, false)) return view;
+    if (view->IsNamed(name, byAlias)) return view;
     if (sublayers && view->HasSublayers())
       if (CLayerView* found = view->FindSublayer(name, byAlias)) return found;
   }

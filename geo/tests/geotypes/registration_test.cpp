@@ -8,8 +8,12 @@
 #include "gnx/geo_point.h"
 #include "gnx/geo_projection.h"
 #include "gnx/gouss_kruger.h"
+#include "gnx/map_view.h"
 #include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "gnx/rect.h"
 #include "gnx/reference.h"
+#include "gnx/street.h"
 #include "gnx/string.h"
 #include "gnx/testing/registry_fixture.h"
 #include "platform/utf16.h"
@@ -63,27 +67,26 @@ TEST_F(GeoRegistrationTest, GeometryClassesAndTheSelectorInOrderMadeByName) {
   const struct {
     const char16_t* name;
     int32_t type;
-  } expected[] = {{u"CGeoType", 0},         {u"CGeoPoint", 0x1000},      {u"CCircle", 0},
-                  {u"CPoly", -1},           {u"CPolygon", 0x400},        {u"CAreaCircle", 0x401},
-                  {u"CComplexArea", 0x600}, {u"CPolyline", 0x800},       {u"CLineCircle", 0x802},
+  } expected[] = {{u"CGeoType", 0}, {u"CGeoPoint", 0x1000}, {u"CCircle", 0},
+                  {u"CPoly", -1}, {u"CPolygon", 0x400}, {u"CAreaCircle", 0x401},
+                  {u"CComplexArea", 0x600}, {u"CPolyline", 0x800}, {u"CLineCircle", 0x802},
                   {u"CDirectedPoint", 0x2000}, {u"CBoundImage", 0x4000}, {u"CLabel", 0x8000},
-                  {u"CGeoObject", 0x100},   {u"CLayer", -2},
-                  {u"CCosmeticLayer", -2},  {u"CGeoTool", -2},
-                  {u"CAreaTool", -2},       {u"CLineTool", -2},          {u"CLabelTool", -2},
-                  {u"CPointTool", -2},      {u"CDirPointTool", -2},      {u"CBoundImageTool", -2},
-                  {u"CInscriptionTool", -2}, {u"CGeoTools", -2},        {u"CSelector", -2},
-                  {u"CAnyProjection", -2},  {u"CDatum", -2},           {u"CProjection", -2},
-                  {u"CGoussKrugerPrj", -2}, {u"CUTMProjection", -2},   {u"CGoussKrugerClassic", -2},
-                  {u"CGeoProjection", -2},  {u"CSimpleProjection", -2},   {u"CGeoIndex", -2},
-                  {u"CGeoNode", -2},        {u"CGeoLeaf", -2},           {u"CMapView", -2},
-                  {u"CLayerView", -2},      {u"CLayerViewEx", -2},       {u"CMapper", -2},
-                  {u"CSublayer", -2},       {u"CObjectView", 0},
-                  {u"CCollectionView", 0},  {u"CGeoQueryContext", -2},   {u"CGeoIndexEx", -2},
-                  {u"CAddress", 0x10011000}, {u"CAddressEx", 0x10011000}, {u"CStreet", -2},
-                  {u"CStreetEx", -2},       {u"CStreetInscrip", 0x10010000}, {u"CSettlement", -2},
-                  {u"CDistrict", -2},       {u"CUkrRegion", -2},         {u"CUkrDistrict", -2},
-                  {u"CRoads", -2},          {u"CHighways", -2},          {u"CMetro", -2},
-                  {u"CParking", -2},          {u"CXMLDocument", -2}};
+                  {u"CGeoObject", 0x100}, {u"CLayer", -2}, {u"CCosmeticLayer", -2},
+                  {u"CGeoTool", -2}, {u"CAreaTool", -2}, {u"CLineTool", -2},
+                  {u"CLabelTool", -2}, {u"CPointTool", -2}, {u"CDirPointTool", -2},
+                  {u"CBoundImageTool", -2}, {u"CInscriptionTool", -2}, {u"CGeoTools", -2},
+                  {u"CGeoIndex", -2}, {u"CGeoNode", -2}, {u"CGeoLeaf", -2},
+                  {u"CParking", -2}, {u"CAddress", 0x10011000}, {u"CAddressEx", 0x10011000},
+                  {u"CMetro", -2}, {u"CStreetInscrip", 0x10010000}, {u"CStreet", -2},
+                  {u"CStreetEx", -2}, {u"CDistrict", -2}, {u"CGeoIndexEx", -2},
+                  {u"CSettlement", -2}, {u"CUkrRegion", -2}, {u"CUkrDistrict", -2},
+                  {u"CRoads", -2}, {u"CHighways", -2}, {u"CMapView", -2},
+                  {u"CLayerView", -2}, {u"CLayerViewEx", -2}, {u"CMapper", -2},
+                  {u"CDatum", -2}, {u"CAnyProjection", -2}, {u"CProjection", -2},
+                  {u"CGeoProjection", -2}, {u"CGoussKrugerPrj", -2}, {u"CGoussKrugerClassic", -2},
+                  {u"CUTMProjection", -2}, {u"CSimpleProjection", -2}, {u"CSelector", -2},
+                  {u"CSublayer", -2}, {u"CObjectView", 0}, {u"CCollectionView", 0},
+                  {u"CGeoQueryContext", -2}, {u"CXMLDocument", -2}};
   CArray<CClass>* classes = m_Host.GetLibraryClasses(CString(u"GNXGeoObject.dll"));
   ASSERT_NE(classes, nullptr);
   ASSERT_EQ(classes->GetCount(), std::size(expected));
@@ -155,6 +158,31 @@ TEST_F(GeoRegistrationTest, CopiesAreMadeThroughTheRegisteredClass) {
   EXPECT_TRUE(same->CopyContentFrom(point));
   EXPECT_EQ(same->GetX(), 7);
   EXPECT_FALSE(same->CopyContentFrom(square));
+}
+
+// The header-level members the library provides for the classes it registers.
+TEST_F(GeoRegistrationTest, HeaderMembersOfRegisteredClasses) {
+  auto* inscription = Make<CStreetInscrip>(u"CStreetInscrip");
+  ASSERT_NE(inscription, nullptr);
+  EXPECT_EQ(inscription->GetType(), 0x10010000);
+  TRect r{1, 1, 1, 1};
+  EXPECT_FALSE(inscription->GetMbr(r));
+  auto* line = Make<CPolyline>(u"CPolyline");
+  const TPoint points[] = {{-5, 2}, {7, 9}};
+  line->GetPoints()->SetPoints(points, 2);
+  inscription->GetGeo() = line;
+  ASSERT_TRUE(inscription->GetMbr(r));
+  EXPECT_EQ(r.MinX, -5);
+  EXPECT_EQ(r.MaxY, 9);
+  CRect rect;
+  ASSERT_TRUE(inscription->GetMbr(rect));
+  EXPECT_EQ(rect.GetMaxX(), 7);
+
+  auto* map = Make<CMapView>(u"CMapView");
+  ASSERT_NE(map, nullptr);
+  EXPECT_EQ(map->GetDrawInterval(), 2.0);
+  map->SetDrawInterval(0.5);
+  EXPECT_EQ(map->GetDrawInterval(), 0.5);
 }
 
 }  // namespace

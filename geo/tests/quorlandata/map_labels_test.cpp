@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gnx/address.h"
+#include "geo_fixture.h"
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
@@ -262,16 +263,6 @@ std::string Describe(CDatabase* map) {
   return out;
 }
 
-// The text as a pattern that matches it alone.
-std::string Literal(const std::string& text) {
-  std::string out;
-  for (char c : text) {
-    if (std::string(".[]{}()\\*+?^$|").find(c) != std::string::npos) out += '\\';
-    out += c;
-  }
-  return out;
-}
-
 [[noreturn]] void ReadBack() {
   auto* client = new CClient;
   std::string report = "no connection";
@@ -309,7 +300,7 @@ TEST_F(MapLabelsTest, RecordsReadBackInAFreshProcess) {
   EXPECT_EQ(expected,
             "Main (Old Town): 2=7,8 12\u0410/5=-30000,250 even 2;Elm: 4=9,10 5/12\u0410=-30000,250 even 1; M05/E95");
   Stop();
-  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + Literal(expected) + "\\]");
+  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + testing::Literal(expected) + "\\]");
 }
 
 }  // namespace
