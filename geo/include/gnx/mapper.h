@@ -50,7 +50,11 @@ struct TDrawParams;
 
 class CMapper : public CAnyObject {
  public:
-  // Mouse modes: 0 none, 1 zoom-in box, 2 zoom-out box, 3 pan, 4 rectangle.
+  // Mouse modes: 0 none (presses only reach the owner), 1 zoom-in box, 2 zoom-out box
+  // (a rubber band; a tap zooms one step), 3 pan (the image follows the pointer; the
+  // release scrolls), 4 rectangle (a dashed band). Mode 4 is built as it stands though
+  // nothing uses it: its start is kept in map coordinates and its end in screen
+  // coordinates, and Zoom in that mode hands both to the scaler as map coordinates.
   using TMode = int32_t;
   static constexpr TMode kNone = 0;
   static constexpr TMode kZoomIn = 1;
@@ -96,12 +100,16 @@ class CMapper : public CAnyObject {
   // the view is turned); the canvas's device receives progressive output meanwhile.
   // params is not used. True.
   virtual bool DoPaint(CCanvas* canvas, TDrawParams* params);
-  // The window's client area became (left, top, right, bottom): the scaler's screen is
-  // (right + 1, bottom + 1); the scroll ranges are reported. The image becomes stale.
+  // The window's client area became (left, top, right, bottom), inclusive: the
+  // scaler's screen is (right + 1, bottom + 1), so a caller with the client size passes
+  // (0, 0, cx - 1, cy - 1). The label mask follows, the scroll ranges are reported (a
+  // turned view is redrawn) and the image becomes stale.
   virtual bool DoResize(int32_t left, int32_t top, int32_t right, int32_t bottom, uint32_t flags);
   // Control: zoom (a negative delta zooms in); shift: a quarter screen west or east;
   // else a quarter screen south (delta <= 0) or north. x and y are not used.
   virtual bool DoMouseWheel(int32_t delta, int32_t keys, int32_t x, int32_t y);
+  // The gestures of the mode, at window pixels; keys are the modifier bits. A press
+  // ends with 0x52100004 and a release with 0x52100005 in every mode. True.
   virtual bool DoMouseMove(int32_t x, int32_t y, int32_t keys);
   virtual bool DoMouseDown(int32_t x, int32_t y, int32_t keys);
   virtual bool DoMouseUp(int32_t x, int32_t y, int32_t keys);
@@ -211,6 +219,12 @@ class CMapper : public CAnyObject {
   // multiples of 8 pixels, and 0 on an axis where the map fits).
   void TrackImage(int32_t& dx, int32_t& dy);
 
+  // The paint entry of both renderers: the canvas's device receives progressive
+  // output meanwhile; clipBox redraws only the clip box of the canvas's region (while
+  // the view is not turned), else the whole view.
+  void PaintThrough(CCanvas* canvas, bool clipBox);
+  // The passes of DrawMapView; unturn turns the clip back by the view's rotation.
+  void DrawPasses(TLongRect* rect, CCanvas* canvas, bool unturn);
   // Owner message with the renderer as the sender; pointers and values widened.
   void Notify(int32_t code, int64_t p1 = 0, int64_t p2 = 0, int64_t p3 = 0);
   // The screen rectangle of rect (the visible box when null), normalised and widened by

@@ -133,7 +133,12 @@ void CMapper::SetImageRect(const TLongRect& r) {
 }
 
 bool CMapper::DoPaint(CCanvas* canvas, TDrawParams*) {
-  if (!canvas) return true;
+  PaintThrough(canvas, true);
+  return true;
+}
+
+void CMapper::PaintThrough(CCanvas* canvas, bool clipBox) {
+  if (!canvas) return;
   const uint32_t device = canvas->GetDevice();
   const bool wasMemory = canvas->IsMemoryDC();
   const uint32_t paintDevice = m_PaintDevice;
@@ -141,7 +146,7 @@ bool CMapper::DoPaint(CCanvas* canvas, TDrawParams*) {
     canvas->AttachToDevice(device, false, false, false);
     m_PaintDevice = device;
   }
-  if (m_Canvas && m_Canvas->HasScaler() && m_Canvas->GetScaler()->GetRotationAngle() == 0.0) {
+  if (clipBox && m_Canvas && m_Canvas->HasScaler() && m_Canvas->GetScaler()->GetRotationAngle() == 0.0) {
     // The clip box of the paint canvas, in map coordinates of the window's view. A
     // paint canvas without a scaler of its own answers its screen box, which the
     // window's scaler converts (so a paint context's clip box is used, not the
@@ -162,7 +167,6 @@ bool CMapper::DoPaint(CCanvas* canvas, TDrawParams*) {
     canvas->AttachToDevice(device, wasMemory, false, false);
     m_PaintDevice = paintDevice;
   }
-  return true;
 }
 
 void CMapper::Redraw(TLongRect* rect, bool direct) {
@@ -272,13 +276,14 @@ int32_t CMapper::SetBKColor(int32_t color) {
   return before;
 }
 
-void CMapper::DrawMapView(TLongRect* rect, CCanvas* canvas) {
+void CMapper::DrawMapView(TLongRect* rect, CCanvas* canvas) { DrawPasses(rect, canvas, true); }
+
+void CMapper::DrawPasses(TLongRect* rect, CCanvas* canvas, bool unturn) {
   if (!m_Canvas || !m_Canvas->HasScaler()) return;
   CCanvas* target = canvas ? canvas : m_Canvas;
   CScaler* scaler = m_Canvas->GetScaler();
   CRect clip(rect ? *rect : scaler->GetVisibleBox());
   const bool wholeMap = HoldsMap(scaler, clip);
-  TDrawParams params;
 
   // While the whole map is visible a startup image stands for it; the owner's data are
   // still drawn and labelled.
@@ -289,16 +294,15 @@ void CMapper::DrawMapView(TLongRect* rect, CCanvas* canvas) {
     CBitmap* image = m_StartupImage.Get();
     const int32_t w = image->GetWidth(), h = image->GetHeight();
     image->BitBlt(m_Canvas, width / 2 - w / 2, height / 2 - h / 2, w, h, 0, 0, CBitmap::kCopy);
-    params.m_WholeMap = true;
-    params.m_Canvas = nullptr;
     DrawOptionalData(&clip, true, m_Canvas);
     SignOptionalData(&clip, true, m_Canvas, nullptr);
     return;
   }
 
+  TDrawParams params;
   CCanvas progress;  // the map view copies its progress to the paint device
   if (m_PaintDevice != 0) progress.AttachToDevice(m_PaintDevice, false, false, false);
-  if (!wholeMap && scaler->GetRotationAngle() > 0.0) UnturnClip(scaler, clip);
+  if (unturn && !wholeMap && scaler->GetRotationAngle() > 0.0) UnturnClip(scaler, clip);
   params.m_WholeMap = wholeMap;
   params.m_Canvas = &progress;
   params.m_Rect = &clip;

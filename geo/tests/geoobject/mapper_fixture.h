@@ -6,7 +6,7 @@
 // AREAS (a green square (10, 10)-(30, 30) whose geometry counts its draws), ROADS (a
 // blue line (40, 10)-(70, 50) named "Main"). The map view's cosmetic layer holds a
 // black-outlined square (60, 40)-(70, 50). The owner logs the renderer's messages and
-// draws a magenta 3 x 3 marker at screen (150, 110) on 0x52100002.
+// draws a magenta 3 x 3 marker at map (75, 5) on 0x52100002.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -58,19 +58,21 @@ struct TOwnerMessage {
 class COwnerLog : public CAnyObject {
  public:
   static constexpr uint32_t kMarker = 0xFF00FF;
+  // At map (75, 5): screen (150, 110) while the whole map is shown.
+  static constexpr int kMarkerMapX = 75, kMarkerMapY = 5;
   static constexpr int kMarkerX = 150, kMarkerY = 110;
 
   bool DoMessage(CMessage* message) override {
     m_Log.push_back({message->GetCode(), message->GetSender(), message->GetParam1(), message->GetParam2(),
                      message->GetParam3()});
-    if (message->GetCode() == CMapper::kMsgRedrawn) {
-      const auto* drawn = reinterpret_cast<const TLongRect*>(static_cast<uintptr_t>(message->GetParam1()));
-      m_Drawn = *drawn;
-    }
+    if (message->GetCode() == CMapper::kMsgRedrawn && message->GetParam1() != 0)  // 0 in perspective
+      m_Drawn = *reinterpret_cast<const TLongRect*>(static_cast<uintptr_t>(message->GetParam1()));
     if (message->GetCode() == CMapper::kMsgDrawData) {
       auto* canvas = reinterpret_cast<CCanvas*>(static_cast<uintptr_t>(message->GetParam1()));
+      int32_t left = kMarkerMapX, top = kMarkerMapY;
+      canvas->PreparePoint(left, top);
       for (int y = 0; y < 3; ++y)
-        for (int x = 0; x < 3; ++x) canvas->SetPixel(kMarkerX + x, kMarkerY + y, kMarker);
+        for (int x = 0; x < 3; ++x) canvas->SetPixel(left + x, top + y, kMarker);
     }
     return true;
   }

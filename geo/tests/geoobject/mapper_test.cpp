@@ -25,7 +25,9 @@ TEST_F(MapperTest, ARedrawRunsThePassesInOrderAndTellsTheOwner) {
     EXPECT_EQ(log[0].p1, reinterpret_cast<int64_t>(m_WindowCanvas)) << "the owner draws on the window canvas";
     EXPECT_NE(log[0].p2, 0) << "with the clip rectangle";
     EXPECT_EQ(log[1].p3, 0) << "the first label pass has no placer";
-    if (autoLabels) EXPECT_EQ(log[2].p3, reinterpret_cast<int64_t>(mapper->GetLabelPosition()));
+    if (autoLabels) {
+      EXPECT_EQ(log[2].p3, reinterpret_cast<int64_t>(mapper->GetLabelPosition()));
+    }
     TLongRect query;
     m_WindowCanvas->GetScaler()->GetQueryRect(query, 0);
     EXPECT_EQ(m_Owner->m_Drawn, query) << "0x52100001 carries the drawn rectangle";

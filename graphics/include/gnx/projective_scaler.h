@@ -85,6 +85,8 @@ class CProjectiveScaler : public CScaler {
   // --- added ---
   // Through m_Inverse in place; a point with w = 0 ends the loop.
   virtual void ScreenToMap(TLongPoint* points, int32_t count);
+  // The fraction of the screen height above the far edge, where no map is drawn.
+  double GetHorizonFraction() const { return m_HorizonFraction; }
 
  protected:
   // The trapezium of the visible box: near left, far left, far right, near right;
