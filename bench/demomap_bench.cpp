@@ -79,14 +79,14 @@ class CTown {
     gnx::CServer* server = m_Client->GetServer();
     if (!server->GetResourceDatabase()) Fail("no resource database");
     gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
-    gnx::CPackage* maps = map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
+    gnx::CPackage* maps =
+        map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
     m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
     if (!m_View) Fail("no map view 0");
     MakeCanvas();
     MakeWindows();
     for (uint32_t i = 0; i < m_View->GetLayers().GetCount(); ++i)
-      if (gnx::CLayer* layer = m_View->GetLayers().GetAt(i)->GetLayer(); layer && layer->GetGeoIndex())
-        AddLayer(layer);
+      if (gnx::CLayer* layer = m_View->GetLayers().GetAt(i)->GetLayer(); layer && layer->GetGeoIndex()) AddLayer(layer);
     Check();
   }
   ~CTown() {
@@ -145,8 +145,8 @@ class CTown {
     m_Canvas = new gnx::CCanvas;
     m_Canvas->AttachToDevice(m_Dc, false, false, false);
     m_Mapper = std::make_unique<gnx::CMapper>();
-    m_Mapper->Initialize(m_View.Get(), m_Canvas.Get(), nullptr, gnx::TSize(kWidth, kHeight), gnx::TSize(kWidth, kHeight),
-                         true);
+    m_Mapper->Initialize(m_View.Get(), m_Canvas.Get(), nullptr, gnx::TSize(kWidth, kHeight),
+                         gnx::TSize(kWidth, kHeight), true);
     m_Mapper->Redraw(nullptr, false);  // the first draw also makes the memory image
   }
 
@@ -195,7 +195,8 @@ class CTown {
         m_Boost[l].query(bgi::intersects(m_Boxes[w]), std::back_inserter(hits));
         if (m_Filters[l]->GetBitset().GetOneCount() != hits.size())
           Fail("window " + std::to_string(w) + " of layer " + std::to_string(l) + ": " +
-               std::to_string(m_Filters[l]->GetBitset().GetOneCount()) + " records, Boost " + std::to_string(hits.size()));
+               std::to_string(m_Filters[l]->GetBitset().GetOneCount()) + " records, Boost " +
+               std::to_string(hits.size()));
       }
   }
 
@@ -244,7 +245,8 @@ int main(int argc, char** argv) {
   CTown town;
   g_Town = &town;
   const int result = bench::RunWithRatios(
-      argc, argv, {{"window query of a tenth of the town: SelectByRect / rtree query", "Query/tenth/ours", "Query/tenth/boost"}});
+      argc, argv,
+      {{"window query of a tenth of the town: SelectByRect / rtree query", "Query/tenth/ours", "Query/tenth/boost"}});
   g_Town = nullptr;
   return result;
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "build_support.h"
 #include "demomap/inventory.h"
 #include "gnx/address.h"
 #include "gnx/array.h"
@@ -35,7 +36,6 @@
 #include "gnxsys/exception.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
-#include "build_support.h"
 #include "town_views.h"
 
 namespace demomap {
@@ -314,8 +314,8 @@ class CTownBuilder {
       m_Roads->AppendRecord(road);
     }
 
-    for (gnx::CLayer* layer : {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(),
-                               m_Regions.Get(), m_Roads.Get()})
+    for (gnx::CLayer* layer :
+         {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(), m_Roads.Get()})
       layer->SetGeoIndex();
     m_Settlements->SetIndex(u"m_ID");
     m_Streets->SetIndex(u"m_ID");
@@ -431,7 +431,8 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
   try {
     LayMemorySettings(folder);
     platform::SetProgramFolder(folder);
-    if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) throw CBuildFailure("the kernel did not start");
+    if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
+      throw CBuildFailure("the kernel did not start");
     CTownBuilder(client, options.large).Build();
     built = true;
   } catch (const CBuildFailure& failure) {

@@ -61,8 +61,7 @@ void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t 
 }
 
 // The view's layer is labelled (in the pass its inscription style belongs to).
-void Labelled(gnx::CLayerView* view) { view->SetAutoSign(true);
-}
+void Labelled(gnx::CLayerView* view) { view->SetAutoSign(true); }
 
 // Transverse Mercator on WGS84; one map unit is kMetresInUnit metres of the plane,
 // and map (0, 0) is the plane point (kOriginEasting, kOriginNorthing).
@@ -70,8 +69,12 @@ gnx::CAnyProjection* MakeProjection(gnx::CServer* server) {
   auto* projection = MakeObject<gnx::CGoussKrugerPrj>(server, u"CGoussKrugerPrj");
   projection->Initialize(nullptr, 0, 0.0, kCentralMeridian, kFalseEasting, 0.0, kZone);
   gnx::CAnyProjection::TTransformKoef fromDB{kOriginEasting, kMetresInUnit, 0.0, kOriginNorthing, 0.0, kMetresInUnit};
-  gnx::CAnyProjection::TTransformKoef toDB{-kOriginEasting / kMetresInUnit, 1.0 / kMetresInUnit, 0.0,
-                                           -kOriginNorthing / kMetresInUnit, 0.0, 1.0 / kMetresInUnit};
+  gnx::CAnyProjection::TTransformKoef toDB{-kOriginEasting / kMetresInUnit,
+                                           1.0 / kMetresInUnit,
+                                           0.0,
+                                           -kOriginNorthing / kMetresInUnit,
+                                           0.0,
+                                           1.0 / kMetresInUnit};
   projection->SetFromDBKoef(fromDB);
   projection->SetToDBKoef(toDB);
   projection->SetMetresInUnit(kMetresInUnit);
@@ -208,8 +211,8 @@ void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& 
   auto* region = MakeObject<gnx::CMapView>(server, u"CMapView");
   Describe(region, kRegionMap, kRegionAlias, kRegionBounds, gnx::CMapView::mtRegion);
   region->GetProjection() = projection;
-  for (gnx::CLayerView* view : {views.Regions(), views.Districts(), views.Roads(), views.Streets(kRegionStreetRange),
-                                    views.Settlements()})
+  for (gnx::CLayerView* view :
+       {views.Regions(), views.Districts(), views.Roads(), views.Streets(kRegionStreetRange), views.Settlements()})
     region->AppendLayer(view);
   maps->GetObjects()->Append(region);
 }

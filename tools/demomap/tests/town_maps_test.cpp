@@ -3,11 +3,10 @@
 // in any case; each settlement sublayer holds exactly its kind; and the projection
 // agrees with PROJ on the map's corners and on a street's length.
 #include <geodesic.h>
+#include <gtest/gtest.h>
 #include <proj.h>
 
 #include <cmath>
-#include <gtest/gtest.h>
-
 #include <string>
 #include <vector>
 
@@ -217,8 +216,7 @@ TEST_F(TownMapsTest, TheProjectionAgreesWithProjOnCornersAndAStreetLength) {
     geod_inverse(&sphere, lat1, lon1, lat2, lon2, &s12, nullptr, nullptr);
     expected += s12;
   }
-  const double length =
-      projection->GetLengthInMeters(line->GetPoints()->GetPoints(), line->GetPoints()->GetCount());
+  const double length = projection->GetLengthInMeters(line->GetPoints()->GetPoints(), line->GetPoints()->GetCount());
   EXPECT_NEAR(length, expected, 1e-3);
   EXPECT_NEAR(length, (kColumnX[kColumns - 1] - kColumnX[0]) * kMetresInUnit, 32.0);  // within 1% of the plane
   proj_destroy(tmerc);

@@ -188,7 +188,8 @@ TEST_F(TownPicturesTest, TheSchemeShowsTheDistrictsAndOnlyTheMainStreets) {
   ASSERT_NE(town, nullptr);
   gnx::CMapView* scheme = nullptr;
   for (uint32_t i = 0; town->GetSubMapViews().IsExist() && i < town->GetSubMapViews()->GetCount(); ++i)
-    if (town->GetSubMapViews()->GetAt(i)->GetName().IsEqual(kSchemeMap, true)) scheme = town->GetSubMapViews()->GetAt(i);
+    if (town->GetSubMapViews()->GetAt(i)->GetName().IsEqual(kSchemeMap, true))
+      scheme = town->GetSubMapViews()->GetAt(i);
   ASSERT_NE(scheme, nullptr);
   for (const TScreen& screen : kScreens) {
     SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height));

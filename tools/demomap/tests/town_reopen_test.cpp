@@ -12,15 +12,15 @@
 #include "gnx/address.h"
 #include "gnx/bitmap.h"
 #include "gnx/boolean.h"
-#include "gnx/float.h"
 #include "gnx/btree_index.h"
 #include "gnx/class.h"
 #include "gnx/complex_area.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
-#include "gnx/rect.h"
+#include "gnx/float.h"
 #include "gnx/geo_index.h"
 #include "gnx/polyline.h"
+#include "gnx/rect.h"
 #include "gnx/settlement.h"
 #include "gnx/street.h"
 #include "town_fixture.h"
@@ -63,8 +63,8 @@ TEST_F(TownReopenTest, EveryLayerIsFoundByNameInAnyCaseWithItsRecordsAndIndex) {
     // Its R-tree answers the region's window with every record.
     gnx::CGeoIndex* index = layer->GetGeoIndex();
     ASSERT_NE(index, nullptr);
-    gnx::CPtr<gnx::CRect> all(new gnx::CRect(kRegionBounds.MinX, kRegionBounds.MinY, kRegionBounds.MaxX,
-                                             kRegionBounds.MaxY));
+    gnx::CPtr<gnx::CRect> all(
+        new gnx::CRect(kRegionBounds.MinX, kRegionBounds.MinY, kRegionBounds.MaxX, kRegionBounds.MaxY));
     gnx::CPtr<gnx::CFilter> found(layer->CreateFilter(false));
     index->SelectByRect(all.Get(), found.Get(), gnx::CQueryContext::opIntersect);
     EXPECT_EQ(found->GetBitset().GetOneCount(), c.records);
@@ -171,14 +171,16 @@ TEST_F(TownReopenTest, IdIndexesFindSettlementsAndStreets) {
   for (const TSettlement& s : kSettlements) {
     bool hasStreets = false;
     for (uint32_t i = 0; i < streets->GetCount(); ++i)
-      hasStreets |= static_cast<gnx::CStreetEx*>(streets->GetRecord(i))->GetSettlementID() == static_cast<int32_t>(s.id);
+      hasStreets |=
+          static_cast<gnx::CStreetEx*>(streets->GetRecord(i))->GetSettlementID() == static_cast<int32_t>(s.id);
     EXPECT_EQ(hasStreets, s.id == kTownID || s.id == 5) << s.id;
   }
 }
 
 TEST_F(TownReopenTest, AreasKeepTheirHoles) {
-  for (const auto& [name, areas] : {std::pair{kDistrictLayer, std::vector<TArea>(std::begin(kDistricts), std::end(kDistricts))},
-                                    std::pair{kRegionLayer, std::vector<TArea>(std::begin(kRegions), std::end(kRegions))}}) {
+  for (const auto& [name, areas] :
+       {std::pair{kDistrictLayer, std::vector<TArea>(std::begin(kDistricts), std::end(kDistricts))},
+        std::pair{kRegionLayer, std::vector<TArea>(std::begin(kRegions), std::end(kRegions))}}) {
     gnx::CLayer* layer = Layer(name);
     ASSERT_NE(layer, nullptr);
     ASSERT_EQ(layer->GetCount(), areas.size());

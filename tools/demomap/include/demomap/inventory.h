@@ -130,7 +130,7 @@ struct TStreet {
   const char16_t* name;
   uint32_t settlement;
   TAxis axis;
-  size_t line;  // the column or row; for a free street the first of its two points
+  size_t line;             // the column or row; for a free street the first of its two points
   TIntersection from, to;  // the points of a free street
 };
 inline constexpr TStreet kStreets[] = {
