@@ -5,8 +5,8 @@
 //
 // Coordinates are map units of the town's projection: one unit is kMetresInUnit metres
 // on the transverse Mercator plane, and (0, 0) is the plane point (kOriginEasting,
-// kOriginNorthing). The whole region stays within +-15,000 units, well inside the
-// 16-bit range of stored geometry.
+// kOriginNorthing). The whole region stays within +-15,000 units (the larger variant's
+// district within 16,500), well inside the 16-bit range of stored geometry.
 //
 // The streets of the town lie on a grid: street ids 1-5 run north along the columns
 // kColumnX, ids 6-9 run east along the rows kRowY, and each such street's line goes
