@@ -1,0 +1,34 @@
+// The demo-map builder: makes the demo town's map database (demomap/inventory.h) in a
+// program folder, through the kernel's public operations only, as the program itself
+// would make one.
+//
+// The folder must be a program folder: its libraries beside the system database
+// "gnxkernel.gnx" (made when missing, as on a fresh machine). The builder starts the
+// kernel there, connects the graphics and geographic libraries through the catalogue
+// as the start-up connects libraries (so the class indices stored in the map are the
+// ones that folder's system database resolves), creates the map database, the point
+// icons in the resource database, every layer, record, index, style and map view, and
+// commits them. A folder without "memory.ini" gets one with a heap the map fits in.
+//
+// The same options give the same inventory in the same record order on every run:
+// nothing depends on the clock or on chance. An existing map database is never
+// replaced: the builder then refuses before it starts the kernel.
+//
+// REQUIRES: no kernel client is connected in the process; the builder sets the
+// platform's program folder to the folder and leaves it so.
+#pragma once
+
+#include <string>
+
+namespace demomap {
+
+struct TBuildOptions {
+  std::string folder;  // the program folder
+  bool large = false;  // adds the generated district of the benchmarks
+};
+
+// Builds the map; false with the reason in error (nothing is replaced, and a failure
+// after the map database was made leaves what was committed before it).
+bool BuildDemoMap(const TBuildOptions& options, std::string& error);
+
+}  // namespace demomap

@@ -1,0 +1,448 @@
+#include "demomap/builder.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <filesystem>
+#include <vector>
+
+#include "build_support.h"
+#include "demomap/inventory.h"
+#include "gnx/address.h"
+#include "gnx/array.h"
+#include "gnx/bitmap.h"
+#include "gnx/boolean.h"
+#include "gnx/class.h"
+#include "gnx/client.h"
+#include "gnx/complex_area.h"
+#include "gnx/database.h"
+#include "gnx/database_proxy.h"
+#include "gnx/field.h"
+#include "gnx/float.h"
+#include "gnx/geo_point.h"
+#include "gnx/layer.h"
+#include "gnx/library.h"
+#include "gnx/library_list.h"
+#include "gnx/package.h"
+#include "gnx/polygon.h"
+#include "gnx/polyline.h"
+#include "gnx/server.h"
+#include "gnx/settlement.h"
+#include "gnx/street.h"
+#include "gnx/table.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+#include "gnxsys/exception.h"
+#include "platform/settings.h"
+#include "platform/utf16.h"
+#include "town_views.h"
+
+namespace demomap {
+namespace {
+
+using gnx::CString;
+using TCoord = int16_t;  // a stored map coordinate
+
+// The libraries whose classes the map stores, connected as the start-up connects a
+// library: a catalogue entry (made when new) connected in the registration transaction.
+constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll"};
+
+// The large variant commits its generated district a row of blocks at a time, so
+// that no single commit carries more than a few thousand new objects.
+constexpr int32_t kRowsPerCommit = 4;
+
+bool FileExists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+// An existing file of that name in any letter case (the program's own lookups ignore
+// case, so a differently cased map would still be the map).
+bool ExistsIgnoringCase(const std::string& folder, const std::string& name) {
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, ec)) {
+    const std::string found = entry.path().filename().string();
+    if (found.size() != name.size()) continue;
+    bool same = true;
+    for (size_t i = 0; same && i < name.size(); ++i)
+      same = std::tolower(static_cast<unsigned char>(found[i])) == std::tolower(static_cast<unsigned char>(name[i]));
+    if (same) return true;
+  }
+  return false;
+}
+
+void LayMemorySettings(const std::string& folder) {
+  const std::string path = folder + "/memory.ini";
+  if (FileExists(path)) return;
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  if (!file) throw CBuildFailure("cannot write " + path);
+  std::fprintf(file, "Heap size = %u\n", kHeapSize);
+  if (std::fclose(file) != 0) throw CBuildFailure("cannot write " + path);
+}
+
+gnx::TPoint Point(int32_t x, int32_t y) { return {static_cast<TCoord>(x), static_cast<TCoord>(y)}; }
+
+// A packed bottom-up 24-bit DIB: a square of the colour with a dark frame.
+std::vector<uint8_t> IconDib(int32_t size, uint32_t colour) {
+  const uint32_t row = (static_cast<uint32_t>(size) * 3 + 3) & ~3u;
+  std::vector<uint8_t> dib;
+  auto put32 = [&dib](uint32_t v) {
+    for (int i = 0; i < 4; ++i) dib.push_back(static_cast<uint8_t>(v >> (8 * i)));
+  };
+  auto put16 = [&dib](uint16_t v) {
+    dib.push_back(static_cast<uint8_t>(v));
+    dib.push_back(static_cast<uint8_t>(v >> 8));
+  };
+  put32(40);
+  put32(static_cast<uint32_t>(size));
+  put32(static_cast<uint32_t>(size));
+  put16(1);
+  put16(24);
+  put32(0);
+  put32(row * static_cast<uint32_t>(size));
+  put32(0);
+  put32(0);
+  put32(0);
+  put32(0);
+  for (int32_t y = 0; y < size; ++y) {
+    const size_t start = dib.size();
+    for (int32_t x = 0; x < size; ++x) {
+      const bool frame = x == 0 || y == 0 || x == size - 1 || y == size - 1;
+      const uint32_t c = frame ? 0x202020 : colour;
+      dib.push_back(static_cast<uint8_t>(c >> 16));  // blue
+      dib.push_back(static_cast<uint8_t>(c >> 8));   // green
+      dib.push_back(static_cast<uint8_t>(c));        // red
+    }
+    dib.resize(start + row, 0);
+  }
+  return dib;
+}
+
+class CTownBuilder {
+ public:
+  CTownBuilder(gnx::CClient* client, bool large) : m_Client(client), m_Server(client->GetServer()), m_Large(large) {}
+
+  void Build() {
+    for (const char16_t* library : kLibraries) Register(library);
+    if (!m_Server->CreateDatabase(CString(kDatabaseName), nullptr, nullptr, 0))
+      throw CBuildFailure("the map database could not be created");
+    m_Map = m_Server->GetDatabase(CString(kDatabaseName));
+    if (!m_Map) throw CBuildFailure("the new map database does not open");
+    // The map becomes the active database, as the program makes an opened map: its
+    // language is the one its texts are set in.
+    gnx::CDatabaseProxy* proxy = m_Server->GetDatabaseProxy(CString(kDatabaseName));
+    gnx::CClient::SetActiveDBProxy(proxy);
+    proxy->SetLangID(kLanguage);
+
+    MakeIcons();
+    Commit();
+    {
+      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+      MakeLayers();
+      MakeSights();
+    }
+    Commit();
+    if (m_Large) MakeLargeDistrict();
+    {
+      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+      TTownLayers layers{m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(),
+                         m_Regions.Get(),     m_Roads.Get(),   m_Icons,        m_Large};
+      MakeMapViews(m_Server, m_Map, layers);
+    }
+    Commit();
+  }
+
+ private:
+  void Register(const char16_t* name) {
+    gnx::CTransactor scope(m_Client->GetTransaction(gnx::CLibrary::kRegistrationTransaction, nullptr));
+    gnx::CLibrary* entry = gnx::FindListedLibrary(CString(name));
+    gnx::CPtr<gnx::CLibrary> hold(entry ? entry : gnx::CLibrary::NewListedEntry(name));
+    hold->Connect();
+    scope.Commit();
+  }
+
+  void Commit() {
+    if (!m_Client->GetDefaultTransaction()->SynchronousCommit()) throw CBuildFailure("a commit of the map failed");
+  }
+
+  template <class T>
+  T* Make(const char16_t* name) {
+    return MakeObject<T>(m_Server, name);
+  }
+  gnx::CClass* Class(const char16_t* name) { return ClassOf(m_Server, name); }
+
+  // The icons of the settlement kinds, in the resource database's bitmap package.
+  void MakeIcons() {
+    gnx::CDatabase* resources = m_Server->GetResourceDatabase();
+    if (!resources) throw CBuildFailure("the resource database does not open");
+    gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+    gnx::CPackage* package = resources->GetObjectPackage()->GetPackage(CString(u"Resource.Bitmap"), true);
+    std::vector<std::pair<int32_t, uint32_t>> icons;
+    for (uint32_t colour : kIconColours) icons.emplace_back(kIconSize, colour);
+    icons.emplace_back(kHouseIconSize, kHouseIconColour);
+    for (auto [size, colour] : icons) {
+      auto* icon = Make<gnx::CBitmap>(u"CBitmap");
+      const std::vector<uint8_t> dib = IconDib(size, colour);
+      if (!icon->Create(dib.data())) throw CBuildFailure("an icon could not be made");
+      package->GetObjects()->Append(icon);
+      m_Icons.push_back(icon);
+    }
+  }
+
+  gnx::CLayer* NewLayer(const char16_t* name, const char16_t* recordClass) {
+    auto* layer = Make<gnx::CLayer>(u"CLayer");
+    layer->SetTableClass(Class(recordClass), true);
+    *layer->GetName() = name;
+    Layers()->GetObjects()->Append(layer);
+    return layer;
+  }
+  gnx::CPackage* Layers() { return m_Map->GetObjectPackage()->GetPackage(CString(kLayersPackage), true); }
+
+  gnx::CPolyline* Line(const std::vector<gnx::TPoint>& points) {
+    auto* line = Make<gnx::CPolyline>(u"CPolyline");
+    std::vector<gnx::TPoint> copy = points;
+    line->GetPoints()->SetPoints(copy.data(), static_cast<uint32_t>(copy.size()));
+    return line;
+  }
+  gnx::CPolygon* Box(const TBox& b) {
+    auto* polygon = Make<gnx::CPolygon>(u"CPolygon");
+    polygon->FromRect(b.MinX, b.MinY, b.MaxX, b.MaxY);
+    return polygon;
+  }
+  gnx::CGeoType* Area(const TArea& area) {
+    if (!area.hasHole) return Box(area.outer);
+    auto* complex = Make<gnx::CComplexArea>(u"CComplexArea");
+    complex->GetPolygons()->DoAppend(Box(area.outer));
+    complex->GetPolygons()->DoAppend(Box(area.hole));
+    return complex;
+  }
+
+  static std::vector<gnx::TPoint> StreetPoints(const TStreet& s) {
+    std::vector<gnx::TPoint> points;
+    switch (s.axis) {
+      case TAxis::kColumn:
+        for (size_t r = 0; r < kRows; ++r) points.push_back(Point(kColumnX[s.line], kRowY[r]));
+        break;
+      case TAxis::kRow:
+        for (size_t c = 0; c < kColumns; ++c) points.push_back(Point(kColumnX[c], kRowY[s.line]));
+        break;
+      case TAxis::kFree:
+        points = {Point(s.from.x, s.from.y), Point(s.to.x, s.to.y)};
+        break;
+    }
+    return points;
+  }
+
+  gnx::CStreetEx* NewStreet(int16_t id, const char16_t* name, uint32_t settlement, const std::vector<gnx::TPoint>& at) {
+    auto* street = Make<gnx::CStreetEx>(u"CStreetEx");
+    street->SetID(id);
+    street->SetSettlementID(static_cast<int32_t>(settlement));
+    street->GetName() = new gnx::CStringTable(CString(name));
+    street->GetGeo() = Line(at);
+    m_Streets->AppendRecord(street);
+    return street;
+  }
+  gnx::CAddress* NewHouse(gnx::CStreet* street, int16_t street1, int16_t street2, const char16_t* number, int32_t x,
+                          int32_t y) {
+    auto* house = Make<gnx::CAddress>(u"CAddress");
+    house->SetValue(static_cast<TCoord>(x), static_cast<TCoord>(y));
+    house->SetStreets(street1, street2);
+    house->SetAddress(CString(number));
+    // The house's own place as its building: the address layer's R-tree indexes the
+    // building geometry, so a house without one would never be found by a window.
+    auto* building = Make<gnx::CGeoPoint>(u"CGeoPoint");
+    building->SetValue(static_cast<TCoord>(x), static_cast<TCoord>(y));
+    house->GetGeo() = building;
+    m_Houses->AppendRecord(house);
+    if (street) street->GetAddresses()->DoAppend(house);
+    return house;
+  }
+  void NewDistrict(const char16_t* name, gnx::CGeoType* area) {
+    auto* district = Make<gnx::CDistrict>(u"CDistrict");
+    district->GetName() = new gnx::CStringTable(CString(name));
+    district->GetGeo() = area;
+    m_Districts->AppendRecord(district);
+  }
+
+  void MakeLayers() {
+    m_Settlements = NewLayer(kSettlementLayer, u"CSettlement");
+    for (const TSettlement& s : kSettlements) {
+      auto* record = Make<gnx::CSettlement>(u"CSettlement");
+      auto* point = Make<gnx::CGeoPoint>(u"CGeoPoint");
+      point->SetValue(static_cast<TCoord>(s.x), static_cast<TCoord>(s.y));
+      record->GetGeo() = point;
+      record->GetName().SetBuffer(s.name);
+      record->GetDistrict().SetBuffer(s.district);
+      record->GetRegion().SetBuffer(s.region);
+      record->SetID(s.id, s.type);
+      m_Settlements->AppendRecord(record);
+    }
+
+    m_Streets = NewLayer(kStreetLayer, u"CStreetEx");
+    m_Houses = NewLayer(kHouseLayer, u"CAddress");
+    std::vector<gnx::CStreetEx*> streets;
+    for (const TStreet& s : kStreets) streets.push_back(NewStreet(s.id, s.name, s.settlement, StreetPoints(s)));
+    for (const THouse& h : kHouses) {
+      gnx::CStreet* owner = nullptr;
+      for (size_t i = 0; i < std::size(kStreets); ++i)
+        if (kStreets[i].id == h.street1) owner = streets[i];
+      gnx::CAddress* house = NewHouse(owner, h.street1, h.street2, h.number, h.x, h.y);
+      // A corner house is a house of both its streets.
+      for (size_t i = 0; h.street2 != 0 && i < std::size(kStreets); ++i)
+        if (kStreets[i].id == h.street2) streets[i]->GetAddresses()->DoAppend(house);
+    }
+
+    m_Districts = NewLayer(kDistrictLayer, u"CDistrict");
+    for (const TArea& a : kDistricts) NewDistrict(a.name, Area(a));
+
+    m_Regions = NewLayer(kRegionLayer, u"CUkrRegion");
+    for (const TArea& a : kRegions) {
+      auto* region = Make<gnx::CUkrRegion>(u"CUkrRegion");
+      region->GetName().SetBuffer(a.name);
+      region->GetGeo() = Area(a);
+      m_Regions->AppendRecord(region);
+    }
+
+    m_Roads = NewLayer(kRoadLayer, u"CRoads");
+    for (const TRoad& r : kRoads) {
+      auto* road = Make<gnx::CRoads>(u"CRoads");
+      road->GetNumber().SetBuffer(r.number);
+      std::vector<gnx::TPoint> points;
+      for (const TIntersection& p : r.points) points.push_back(Point(p.x, p.y));
+      road->GetGeo() = Line(points);
+      m_Roads->AppendRecord(road);
+    }
+
+    for (gnx::CLayer* layer :
+         {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(), m_Roads.Get()})
+      layer->SetGeoIndex();
+    m_Settlements->SetIndex(u"m_ID");
+    m_Streets->SetIndex(u"m_ID");
+    m_Streets->SetIndex(u"m_Name");
+    m_Streets->SetIndex(u"m_SettlementID");
+  }
+
+  // A field of the sights' class; a reference field refers to an object of argument.
+  static gnx::CField* Field(const char16_t* name, const char16_t* type, const char16_t* argument = nullptr) {
+    auto* field = new gnx::CField;
+    *field->GetName() = name;
+    *field->GetType()->GetName() = type;
+    if (argument) {
+      auto* a = new gnx::CType;
+      *a->GetName() = argument;
+      field->GetType()->GetArguments()->Append(a);
+    }
+    field->SetAccess(gnx::CAnyMetadata::kPublic);
+    return field;
+  }
+
+  // The table of the class defined in the map database itself. Its comment is a text
+  // object of its own (a reference field): a user-defined instance holds numbers and
+  // references in place, but builds no embedded value object.
+  void MakeSights() {
+    gnx::CDatabaseProxy* proxy = m_Server->GetDatabaseProxy(CString(kDatabaseName));
+    gnx::CClass* cls = proxy->CreateUserDefinedClass(kSightClass, nullptr, true);
+    if (!cls) throw CBuildFailure("the sights' class could not be made");
+    cls->SetName(kSightClass);
+    for (gnx::CField* field :
+         {Field(kSightComment, u"CRef", u"CString"), Field(kSightOpen, u"bool"), Field(kSightHeight, u"double")}) {
+      cls->GetFields()->Append(field);
+      field->GetOwner() = cls;
+    }
+    cls->ApplyFields();
+    auto* table = Make<gnx::CTable>(u"CTable");
+    table->SetTableClass(cls, true);
+    *table->GetName() = kSightTable;
+    Layers()->GetObjects()->Append(table);
+    gnx::CField* comment = cls->GetField(CString(kSightComment));
+    gnx::CField* open = cls->GetField(CString(kSightOpen));
+    gnx::CField* height = cls->GetField(CString(kSightHeight));
+    for (const TSight& s : kSights) {
+      gnx::CAnyObject* record = cls->CreateInstance();
+      if (!record) throw CBuildFailure("no sight could be made");
+      gnx::CPtr<gnx::CBoolean> isOpen(new gnx::CBoolean);
+      isOpen->SetValue(s.open);
+      gnx::CPtr<gnx::CFloat> metres(new gnx::CFloat);
+      metres->SetValue(s.height);
+      if (!comment->SetField(record, new CString(s.comment)) || !open->SetField(record, isOpen.Get()) ||
+          !height->SetField(record, metres.Get()))
+        throw CBuildFailure("a sight's fields could not be set");
+      table->AppendRecord(record, false, false);
+    }
+  }
+
+  // The generated district east of the town: streets on a grid, houses along each
+  // block's south edge and one area per block.
+  void MakeLargeDistrict() {
+    const int32_t step = kLargeStep;
+    auto x = [](int32_t c) { return kLargeWest + c * kLargeStep; };
+    auto y = [](int32_t r) { return kLargeSouth + r * kLargeStep; };
+    int16_t id = kLargeFirstStreet;
+    std::vector<gnx::CStreetEx*> rows;
+    {
+      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+      for (int32_t r = 0; r < kLargeGrid; ++r)
+        rows.push_back(NewStreet(id++, u"Generated Row", kTownID, {Point(x(0), y(r)), Point(x(kLargeGrid - 1), y(r))}));
+      for (int32_t c = 0; c < kLargeGrid; ++c)
+        NewStreet(id++, u"Generated Column", kTownID, {Point(x(c), y(0)), Point(x(c), y(kLargeGrid - 1))});
+    }
+    Commit();
+    static const char16_t* const kNumbers[] = {u"1", u"2", u"3", u"4", u"5", u"6", u"7", u"8", u"9", u"10"};
+    for (int32_t r = 0; r + 1 < kLargeGrid; r += kRowsPerCommit) {
+      {
+        gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+        for (int32_t rr = r; rr < r + kRowsPerCommit && rr + 1 < kLargeGrid; ++rr)
+          for (int32_t c = 0; c + 1 < kLargeGrid; ++c) {
+            const int32_t inset = step / 8;
+            NewDistrict(u"Block", Box({x(c) + inset, y(rr) + inset, x(c + 1) - inset, y(rr + 1) - inset}));
+            for (int32_t h = 0; h < kLargeHousesPerBlock; ++h)
+              NewHouse(nullptr, rows[static_cast<size_t>(rr)]->GetID(), 0, kNumbers[h % 10],
+                       x(c) + (h + 1) * step / (kLargeHousesPerBlock + 1), y(rr) + inset / 2);
+          }
+      }
+      Commit();
+    }
+  }
+
+  gnx::CClient* m_Client;
+  gnx::CServer* m_Server;
+  bool m_Large;
+  gnx::CDatabase* m_Map = nullptr;
+  std::vector<gnx::CBitmap*> m_Icons;
+  gnx::CPtr<gnx::CLayer> m_Settlements, m_Streets, m_Houses, m_Districts, m_Regions, m_Roads;
+};
+
+}  // namespace
+
+bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
+  const std::string& folder = options.folder;
+  std::error_code ec;
+  if (!std::filesystem::is_directory(folder, ec)) {
+    error = "no program folder " + folder;
+    return false;
+  }
+  if (ExistsIgnoringCase(folder, kDatabaseFile)) {
+    error = "the map database " + folder + "/" + kDatabaseFile + " exists already; it is not replaced";
+    return false;
+  }
+  auto* client = new gnx::CClient;
+  bool built = false;
+  try {
+    LayMemorySettings(folder);
+    platform::SetProgramFolder(folder);
+    if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
+      throw CBuildFailure("the kernel did not start");
+    CTownBuilder(client, options.large).Build();
+    built = true;
+  } catch (const CBuildFailure& failure) {
+    error = failure.Why();
+  } catch (const gnxsys::CException& e) {
+    error = "the kernel raised: " + platform::ToUtf8(e.GetText());
+  }
+  client->Disconnect();
+  delete client;
+  return built;
+}
+
+}  // namespace demomap

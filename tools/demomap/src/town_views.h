@@ -1,0 +1,32 @@
+// The presentation of the demo town: the layer views with their styles and the map
+// views of "Basic Maps" that show them.
+#pragma once
+
+#include <vector>
+
+namespace gnx {
+class CBitmap;
+class CDatabase;
+class CLayer;
+class CServer;
+}  // namespace gnx
+
+namespace demomap {
+
+// The layers the views show, and the icons (kIconColours' order, then the house icon).
+struct TTownLayers {
+  gnx::CLayer* settlements;
+  gnx::CLayer* streets;
+  gnx::CLayer* houses;
+  gnx::CLayer* districts;
+  gnx::CLayer* regions;
+  gnx::CLayer* roads;
+  std::vector<gnx::CBitmap*> icons;
+  bool large;
+};
+
+// Makes the map views into the map's "Basic Maps", the town first. REQUIRES: an open
+// transaction; throws the builder's failures.
+void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers);
+
+}  // namespace demomap

@@ -1,0 +1,91 @@
+// The builder program run as it is run on a fresh machine: in a program folder with
+// the libraries only, it makes the system database, "memory.ini", the map and the
+// resource database, and the map's object pages are those of every other run; on a
+// folder that has the map a second run refuses, touching nothing.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gnx/testing/program_folder.h"
+#include "platform/testing/temp_folder.h"
+#include "town_fixture.h"
+
+namespace demomap::testing {
+namespace {
+
+// The builder program on folder; its exit code, with its error output in errors.
+int RunBuilder(const std::string& folder, std::string& errors) {
+  platform::testing::TempFolder logs;
+  const std::string log = logs.File("errors.log");
+  const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + folder + "' 2>'" + log + "'";
+  const int status = std::system(command.c_str());
+  errors = ReadAll(log);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+TEST(DemoMapBuilder, AFreshFolderGetsTheSameMapAsEveryRun) {
+  platform::testing::TempFolder temp;
+  const std::string folder = temp.File("program");
+  std::filesystem::create_directory(folder);
+  const char* bin = std::getenv("GNX_BUILD_PROGRAM_FOLDER");
+  ASSERT_NE(bin, nullptr);
+  std::string error;
+  ASSERT_TRUE(gnx::testing::LayOutProgramFolder(folder, bin, {}, error)) << error;
+  std::filesystem::remove(folder + "/memory.ini");
+  ASSERT_FALSE(std::filesystem::exists(folder + "/gnxkernel.gnx"));
+
+  std::string errors;
+  ASSERT_EQ(RunBuilder(folder, errors), 0) << errors;
+  for (const char* made : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"})
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + made)) << made;
+  // The kernel adds its own defaults to the file the builder laid.
+  const std::string settings = ReadAll(folder + "/memory.ini");
+  const std::string heap = "Heap size = " + std::to_string(kHeapSize);
+  EXPECT_TRUE(settings.rfind(heap, 0) == 0 && settings.size() > heap.size() && !std::isdigit(settings[heap.size()]))
+      << settings;
+
+  // Page 0 carries the stamps of the system database the map was made beside; every
+  // other page is the same as in the test kernel's template, made by another run on a
+  // fresh folder.
+  const std::string map = ReadAll(folder + "/" + kDatabaseFile);
+  const std::string other = ReadAll(gnx::testing::TemplateFolder() + "/" + kDatabaseFile);
+  constexpr size_t kPage = 65536;
+  ASSERT_EQ(map.size(), other.size());
+  ASSERT_GT(map.size(), kPage);
+  EXPECT_TRUE(map.compare(kPage, std::string::npos, other, kPage, std::string::npos) == 0);
+}
+
+TEST(DemoMapBuilder, ASecondRunReplacesNothing) {
+  platform::testing::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), folder.path(), error)) << error;
+  const std::vector<std::string> names = {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx", "memory.ini"};
+  std::vector<std::string> before;
+  for (const std::string& name : names) before.push_back(ReadAll(folder.File(name)));
+
+  // Also under another letter case of the file name: the program's lookups ignore it.
+  std::string errors;
+  EXPECT_EQ(RunBuilder(folder.path(), errors), 1);
+  EXPECT_NE(errors.find("is not replaced"), std::string::npos) << errors;
+  std::filesystem::rename(folder.File(kDatabaseFile), folder.File("demotown.GNX"));
+  EXPECT_EQ(RunBuilder(folder.path(), errors), 1);
+  EXPECT_NE(errors.find("is not replaced"), std::string::npos) << errors;
+  std::filesystem::rename(folder.File("demotown.GNX"), folder.File(kDatabaseFile));
+
+  std::vector<std::string> after;
+  for (const std::string& name : names) after.push_back(ReadAll(folder.File(name)));
+  EXPECT_TRUE(before == after);
+}
+
+TEST(DemoMapBuilder, ItRefusesAFolderThatIsNotThere) {
+  std::string errors;
+  EXPECT_EQ(RunBuilder("/nonexistent/program", errors), 1);
+  EXPECT_NE(errors.find("no program folder"), std::string::npos) << errors;
+}
+
+}  // namespace
+}  // namespace demomap::testing
