@@ -7,6 +7,8 @@
 // Compatible bitmaps are 32 bits per pixel whatever the DC.
 #pragma once
 
+#include <cstddef>
+
 #include "platform/gdi/types.h"
 
 constexpr DWORD BI_RGB = 0;
