@@ -6,7 +6,7 @@
 #include "gnx/area_circle.h"
 #include "gnx/bound_image.h"
 #include "gnx/circle.h"
-#include "gnx/class.h"
+#include "gnx/class_table.h"
 #include "gnx/complex_area.h"
 #include "gnx/datum.h"
 #include "gnx/directed_point.h"
@@ -96,20 +96,10 @@ namespace {
 #define GNX_TEXT_FIELD(name) "<field name='" name "' db_type='inscription'> <type name='CString'/> </field> "
 
 // Every descriptor is a UTF-16 text (the node classes' descriptions are Cyrillic).
-struct TGeoClass {
-  CAnyFactory* (*m_NewFactory)();
-  const char16_t* m_Descriptor;
-};
-
-template <class T>
-CAnyFactory* NewFactory() {
-  return new CFactory<T>;
-}
-
 // The library's classes in their fixed order. A class's parent and the types its
 // fields hold by value (CGeoTools in the layer view, CDatum in the projections) come
 // before it.
-const TGeoClass kGeoClasses[] = {
+const TClassRow kGeoClasses[] = {
     {NewFactory<CGeoType>,
      GNX_GEO_CLASS("CGeoType", "GeoType", "Basic class for geometry values", "geo.domain", "CAnyDomain") "</class>"},
     {NewFactory<CGeoPoint>,
@@ -358,7 +348,7 @@ const TGeoClass kGeoClasses[] = {
 
 // Classes that the library makes by name only (the XML reader); registered after
 // them so that no earlier class moves.
-const TGeoClass kReaderClasses[] = {
+const TClassRow kReaderClasses[] = {
     {NewFactory<CXMLDocument>,
      u"<class name='CXMLDocument' title='XML Document' description='Reads the XML form of layer parameter files' "
      GNX_GEO_MAKERS "package='geo.kernel' module='gnxmapview' platform='' version='1.0.0'> <public> <parent "
@@ -372,8 +362,6 @@ extern "C" void AutoRegister() {
   // The vertex array geometry values embed by value: its descriptor fields are typed by
   // this record before the first text is read (a name entered already keeps its size).
   gnx::RegisterStructure<gnx::CPoints>(u"CPoints");
-  for (const gnx::TGeoClass& entry : gnx::kGeoClasses)
-    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
-  for (const gnx::TGeoClass& entry : gnx::kReaderClasses)
-    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+  gnx::RegisterClassRows(gnx::kGeoClasses);
+  gnx::RegisterClassRows(gnx::kReaderClasses);
 }

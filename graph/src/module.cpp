@@ -1,9 +1,7 @@
 // The library's registration: AutoRegister hands the kernel a factory and the
 // descriptor of each class that can be made by name or stored, in the order below
 // (the order is a stored format: the system database files the classes by it).
-#include <new>
-
-#include "gnx/class.h"
+#include "gnx/class_table.h"
 #include "gnx/factory.h"
 #include "gnx/geo_graph.h"
 #include "gnx/graph.h"
@@ -37,21 +35,7 @@ namespace {
 #define GNX_GRAPH "gnx.graph"
 #define GNX_V1 " version='1.0.0'"
 
-struct TGraphClass {
-  CAnyFactory* (*m_NewFactory)();
-  const char16_t* m_Descriptor;
-};
-
-template <class T>
-CAnyFactory* NewFactory() {
-  try {
-    return new CFactory<T>;
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // the registry skips a missing factory
-  }
-}
-
-const TGraphClass kGraphClasses[] = {
+const TClassRow kGraphClasses[] = {
     {NewFactory<CGraphEdge>,
      GNX_GRAPH_CLASS("CGraphEdge", "CGraphEdge", "Класс описывает ребро графа ", GNX_GRAPH, GNX_V1, "CAnyObject")
      "<private> " GNX_DB_FIELD_OF("m_Polyline", "geo", "CRef", "CPolyline") GNX_FIELD_OF("m_NodeFrom", "CSoftRef",
@@ -152,6 +136,5 @@ const TGraphClass kGraphClasses[] = {
 }  // namespace gnx
 
 extern "C" void AutoRegister() {
-  for (const gnx::TGraphClass& entry : gnx::kGraphClasses)
-    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+  gnx::RegisterClassRows(gnx::kGraphClasses);
 }

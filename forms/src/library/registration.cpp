@@ -2,9 +2,7 @@
 // descriptor of each class that the kernel and the application make by name, in the
 // order below (the order is a stored format: the system database files the classes by
 // it).
-#include <new>
-
-#include "gnx/class.h"
+#include "gnx/class_table.h"
 #include "gnx/combo_box.h"
 #include "gnx/dialog.h"
 #include "gnx/factory.h"
@@ -35,26 +33,12 @@ namespace {
   u"<class name='" name "' title='' description='' designer='' creator='' copyright='' contactinfo='' "      \
   "package='' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> </class>"
 
-struct TFormsClass {
-  CAnyFactory* (*m_NewFactory)();
-  const char16_t* m_Descriptor;
-};
-
-template <class T>
-CAnyFactory* NewFactory() {
-  try {
-    return new CFactory<T>;
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // the registry skips a missing factory
-  }
-}
-
 // The grid control (CGridCtrl) belongs sixth, between the combo box and the tree
 // control; this library does not build it yet. Until its row is in, the three rows
 // after it stand one place early, so a system database made now files the tree
 // control, the dialog and the size one class index lower than it will: such a
 // database is not kept once the grid is registered.
-const TFormsClass kFormsClasses[] = {
+const TClassRow kFormsClasses[] = {
     {NewFactory<CWindow>,
      GNX_FORMS_CLASS("CWindow", "Window", "Базовый класс для всех окон и элементов управления GUI", "CAnyObject")},
     {NewFactory<CTextCtrl>,
@@ -77,6 +61,5 @@ const TFormsClass kFormsClasses[] = {
 }  // namespace gnx
 
 extern "C" void AutoRegister() {
-  for (const gnx::TFormsClass& entry : gnx::kFormsClasses)
-    gnx::CClass::Register(entry.m_NewFactory(), gnx::CString(entry.m_Descriptor));
+  gnx::RegisterClassRows(gnx::kFormsClasses);
 }

@@ -2,7 +2,6 @@
 // each class that can be made by name or stored, in the order below (the order is a
 // stored format: the system database files the classes by it); InitializeLibrary and
 // FinalizeLibrary make and remove the shared pattern bitmap.
-#include <new>
 
 #include "gnx/background.h"
 #include "gnx/bitmap.h"
@@ -49,15 +48,6 @@ struct TGraphicsClass {
   CAnyFactory* (*m_NewFactory)();
   const char* m_Descriptor;
 };
-
-template <class T>
-CAnyFactory* NewFactory() {
-  try {
-    return new CFactory<T>;
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // the registry deals with a missing factory
-  }
-}
 
 const TGraphicsClass kGraphicsClasses[] = {
     {NewFactory<CRect>,

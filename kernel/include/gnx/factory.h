@@ -90,4 +90,15 @@ class CFactory : public CAnyFactory {
   }
 };
 
+// A new factory of T for a registration table; null when the kernel heap has no room
+// for it (the class registry skips a missing factory).
+template <class T>
+CAnyFactory* NewFactory() noexcept {
+  try {
+    return new CFactory<T>;
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
+}
+
 }  // namespace gnx

@@ -9,7 +9,6 @@
 // database kept empty for it.
 #include "kernel_class_list.h"
 
-#include <new>
 
 #include "gnx/factory.h"
 
@@ -95,15 +94,6 @@
 
 namespace gnx {
 namespace {
-
-template <class T>
-CAnyFactory* NewFactory() {
-  try {
-    return new CFactory<T>;
-  } catch (const std::bad_alloc&) {
-    return nullptr;  // the registry ignores a missing factory
-  }
-}
 
 // The maker attributes (designer, creator, copyright, support and contact) of every
 // kernel class. They are part of each text's hash sum: changing them makes every
