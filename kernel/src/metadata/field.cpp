@@ -10,6 +10,7 @@
 #include "gnx/metadata_link.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "registry/registry_tables.h"
 
 namespace gnx {
 namespace {
@@ -160,11 +161,12 @@ bool CField::DoGetField(CAnyObject* object, CAnyPtr& value) {
     case CType::kValueObject:
     case CType::kStringValue: {
       auto* target = dynamic_cast<CAnyDomain*>(holder);
-      if (!target) return false;
+      if (!target || !registry::IsBuilt(place)) return false;
       target->SetValue(reinterpret_cast<CAnyDomain*>(place));
       return true;
     }
     case CType::kObject:
+      if (!registry::IsBuilt(place)) return false;
       value.DoSetInstance(reinterpret_cast<CAnyObject*>(place));
       return true;
     case CType::kPointer: {
@@ -231,7 +233,7 @@ bool CField::DoSetField(CAnyObject* object, CAnyObject* value) {
     case CType::kValueObject:
     case CType::kStringValue: {
       auto* source = dynamic_cast<CAnyDomain*>(value);
-      if (!source) return false;
+      if (!source || !registry::IsBuilt(place)) return false;
       reinterpret_cast<CAnyDomain*>(place)->SetValue(source);
       return true;
     }

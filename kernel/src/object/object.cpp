@@ -66,6 +66,9 @@ CAnyObject::CAnyObject() : m_ObjectID(), m_PtrCount(0), m_RefCount(0), m_Events(
 // The object cache forgets a freed instance through the heap's hook on every object
 // block it frees, so the destructor has nothing to tell it.
 CAnyObject::~CAnyObject() {
+  // The members a database-defined class holds by value live beyond the compiled part
+  // and end with the instance.
+  if (GetLocalFlags() & kUserDefined) registry::DestroyValueMembers(this);
   delete m_Events;
   m_Events = nullptr;
   // A stack or static object that a reference named holds a handle slot; give it back.

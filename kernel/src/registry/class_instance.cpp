@@ -2,13 +2,16 @@
 // of a user-defined class's compiled parent, and the field-by-field stored form of
 // instances of user-defined classes.
 #include <cstring>
+#include <vector>
 
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/metadata_link.h"
 #include "gnx/registry_host.h"
 #include "gnx/stream.h"
+#include "heap/object_heap.h"
 #include "registry_tables.h"
 
 namespace gnx {
@@ -33,14 +36,7 @@ CAnyFactory* FactoryConnecting(CClass* cls, bool byIndexFirst) {
   return factory ? factory : registry::FactoryByClassIndex(cls->GetClassIDIndex());
 }
 
-// Whether an embedded value object was built at place: the zero-filled block of a new
-// instance holds no object there until someone constructs one, and a call through its
-// empty virtual table would crash.
-bool IsBuilt(const uint8_t* place) {
-  const void* table = nullptr;
-  std::memcpy(&table, place, sizeof(table));
-  return table != nullptr;
-}
+using registry::IsBuilt;
 
 // Bytes a number of this origin takes, in the instance and in the stored form alike;
 // 0 for every other origin.
@@ -117,7 +113,115 @@ void ReadField(CField* field, uint8_t* place, CStream* stream) {
   }
 }
 
+// Whether a field's slot holds an object by value: a typed value, a text or an
+// embedded object.
+bool HoldsObject(CField* field) {
+  switch (field->GetLaidOutOriginal()) {
+    case CType::kObject:
+    case CType::kValueObject:
+    case CType::kStringValue:
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The factory of the compiled class a field's type names, when an instance of it fits
+// the field's slot; null otherwise (an unknown or user-defined class, a slot laid out
+// before the class was known).
+CAnyFactory* ValueFactory(CField* field) {
+  IMetadataRegistry* registry = GetMetadataRegistry();
+  const CString& name = field->GetType()->GetNameText();
+  auto* cls = registry && !name.IsEmpty() ? dynamic_cast<CClass*>(registry->FindClass(name)) : nullptr;
+  if (!cls || cls->IsUserDefined()) return nullptr;
+  CAnyFactory* factory = FactoryConnecting(cls, true);
+  uint32_t size = factory ? factory->GetInstanceSize() : 0;
+  return size != 0 && size <= field->GetSlotSize() ? factory : nullptr;
+}
+
+// The objects a user-defined instance holds by value are built when it is made and
+// ended with it. Which slots hold one is written into the instance's own block, in
+// front of the class identifier: the offsets (u32 each), then a word of kBuiltTag and
+// their count. The destructor thus needs neither the class nor its fields, which a
+// collector pass may have freed or unloaded before the instance.
+constexpr uint32_t kBuiltTag = 0xB17D0000;
+constexpr uint32_t kBuiltTagMask = 0xFFFF0000;
+constexpr uint32_t kBuiltWord = 4;
+
+struct TValueSlot {
+  uint32_t m_Offset;
+  CAnyFactory* m_Factory;
+};
+
+// The slots of cls's fields that hold an object of a known class, within size bytes.
+std::vector<TValueSlot> ValueSlots(CClass* cls, uint32_t size) {
+  std::vector<TValueSlot> slots;
+  for (uint32_t i = 0; i < cls->GetFieldCount() && slots.size() < 0xFFFF; ++i) {
+    CField* field = cls->GetFieldAt(i);
+    if (!field || !HoldsObject(field) || field->GetPosition() + field->GetSlotSize() > size) continue;
+    if (field->GetPosition() % alignof(CAnyObject) != 0) continue;
+    if (CAnyFactory* factory = ValueFactory(field)) slots.push_back({field->GetPosition(), factory});
+  }
+  return slots;
+}
+
+uint32_t ReadWord(const uint8_t* at) {
+  uint32_t value = 0;
+  std::memcpy(&value, at, sizeof value);
+  return value;
+}
+
+void WriteWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof value); }
+
+// Builds the slots' objects in the zero-filled block of a new instance (as a compiled
+// class's constructor builds its members) and lists them in front of the identifier.
+void BuildValueMembers(CAnyObject* instance, uint32_t blockSize, const std::vector<TValueSlot>& slots) {
+  auto* base = reinterpret_cast<uint8_t*>(instance);
+  uint8_t* word = base + blockSize - kClassIDSize - kBuiltWord;
+  uint8_t* list = word - kBuiltWord * slots.size();
+  uint32_t built = 0;
+  for (const TValueSlot& slot : slots) {
+    if (reinterpret_cast<uintptr_t>(base + slot.m_Offset) % alignof(CAnyObject) != 0) continue;
+    if (!slot.m_Factory->CreateInstance(base + slot.m_Offset)) continue;
+    WriteWord(list + kBuiltWord * built++, slot.m_Offset);
+  }
+  WriteWord(word, kBuiltTag | built);
+}
+
 }  // namespace
+
+namespace registry {
+
+bool IsBuilt(const void* place) {
+  const void* table = nullptr;
+  std::memcpy(&table, place, sizeof(table));
+  return table != nullptr;
+}
+
+void DestroyValueMembers(CAnyObject* instance) {
+  if (!instance || !object_heap::IsObjectStart(instance)) return;
+  CHeap* heap = object_heap::Heap();
+  const uint32_t blockSize = heap ? heap->GetBlockSize(instance) : 0;
+  if (blockSize < kClassIDSize + kBuiltWord) return;
+  auto* base = reinterpret_cast<uint8_t*>(instance);
+  uint8_t* word = base + blockSize - kClassIDSize - kBuiltWord;
+  const uint32_t tagged = ReadWord(word);
+  if ((tagged & kBuiltTagMask) != kBuiltTag) return;  // made otherwise: nothing listed
+  const uint32_t count = tagged & ~kBuiltTagMask;
+  const uint32_t listEnd = static_cast<uint32_t>(word - base);
+  if (count > listEnd / kBuiltWord) return;
+  const uint8_t* list = word - kBuiltWord * count;
+  const uint32_t listStart = listEnd - kBuiltWord * count;
+  WriteWord(word, 0);  // ended once
+  for (uint32_t i = 0; i < count; ++i) {
+    uint32_t offset = ReadWord(list + kBuiltWord * i);
+    if (offset > listStart || listStart - offset < sizeof(void*) || !IsBuilt(base + offset)) continue;
+    reinterpret_cast<CAnyObject*>(base + offset)->~CAnyObject();
+    std::memset(base + offset, 0, sizeof(void*));
+  }
+}
+
+}  // namespace registry
 
 CAnyObject* CClass::CreateInstance() {
   if (!m_UserDefined) {
@@ -141,8 +245,10 @@ CAnyObject* CClass::CreateInstance() {
   }
   uint32_t size = GetSize();
   if (GetLocalFlags() & kPending) CommitObject(GetBaseID(), false);
+  const std::vector<TValueSlot> slots = ValueSlots(this, size);
+  const uint32_t listed = kBuiltWord * static_cast<uint32_t>(slots.size() + 1);
   CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr;
-  void* block = heap ? heap->Alloc(size + kClassIDSize, true, true) : nullptr;
+  void* block = heap ? heap->Alloc(size + listed + kClassIDSize, true, true) : nullptr;
   if (!block) return nullptr;
   CAnyObject* instance = factory->CreateInstance(block);
   if (!instance) return nullptr;
@@ -152,6 +258,7 @@ CAnyObject* CClass::CreateInstance() {
   uint64_t id = static_cast<uint64_t>(GetObjectID()->GetID());
   auto* tail = static_cast<uint8_t*>(block) + blockSize - kClassIDSize;
   for (uint32_t i = 0; i < kClassIDSize; ++i) tail[i] = static_cast<uint8_t>(id >> (8 * i));
+  BuildValueMembers(instance, blockSize, slots);
   return instance;
 }
 

@@ -41,6 +41,14 @@ CClass* ClassByObjID(const CObjectID& id);
 // none. The untyped containers' source for the class query of their typed instances.
 int64_t RegisteredClassObjID(const char16_t* name);
 
+// Whether an object was built at place: the zero-filled block of a new instance holds
+// none there until someone constructs one, and a call through its empty virtual table
+// would crash.
+bool IsBuilt(const void* place);
+// Ends the objects that the fields of a user-defined instance hold by value, which the
+// class built when it made the instance; nothing for any other object.
+void DestroyValueMembers(CAnyObject* instance);
+
 // Registration names the factory of the class it registers (by the class's name) so
 // that the layout finds it before the tables know it; null clears.
 void SetRegisteringFactory(CAnyFactory* factory, const char16_t* name);

@@ -2,6 +2,7 @@
 // the compiled parent's factory, and the field-by-field stored form.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 
@@ -232,6 +233,28 @@ TEST_F(InstanceTest, GarbageStreamsReadSafely) {
     in.Seek(0);
     EXPECT_TRUE(cls->ReadInstance(object, &in));
   }
+  delete object;
+  delete cls;
+  delete base;
+}
+
+// A value field whose class the registry does not know keeps an unbuilt slot: the
+// accessors refuse it, as reading and writing skip it.
+TEST_F(InstanceTest, AnUnbuiltValueSlotIsRefusedByTheAccessors) {
+  CClass* base = Compiled(u"CTestBase", new CFactory<CTestBase>, 1);
+  CClass* cls = UserDefined(u"CLabelled", base);
+  CField* label = AddField(cls, u"m_Label", u"CString");
+  cls->ApplyFields();
+  CAnyObject* object = cls->CreateInstance();
+  ASSERT_NE(object, nullptr);
+  const uint8_t* slot = reinterpret_cast<uint8_t*>(object) + label->GetPosition();
+  ASSERT_TRUE(std::all_of(slot, slot + sizeof(void*), [](uint8_t b) { return b == 0; }));
+  CString text(u"kept out");
+  EXPECT_FALSE(label->SetField(object, &text));
+  CPtr<CAnyObject> value(new CString);
+  EXPECT_FALSE(label->DoGetField(object, value));
+  CString out;
+  EXPECT_FALSE(label->ObjectToString(out, object));
   delete object;
   delete cls;
   delete base;

@@ -323,30 +323,24 @@ class CTownBuilder {
     m_Streets->SetIndex(u"m_SettlementID");
   }
 
-  // A field of the sights' class; a reference field refers to an object of argument.
-  static gnx::CField* Field(const char16_t* name, const char16_t* type, const char16_t* argument = nullptr) {
+  // A public field of the sights' class.
+  static gnx::CField* Field(const char16_t* name, const char16_t* type) {
     auto* field = new gnx::CField;
     *field->GetName() = name;
     *field->GetType()->GetName() = type;
-    if (argument) {
-      auto* a = new gnx::CType;
-      *a->GetName() = argument;
-      field->GetType()->GetArguments()->Append(a);
-    }
     field->SetAccess(gnx::CAnyMetadata::kPublic);
     return field;
   }
 
-  // The table of the class defined in the map database itself. Its comment is a text
-  // object of its own (a reference field): a user-defined instance holds numbers and
-  // references in place, but builds no embedded value object.
+  // The table of the class defined in the map database itself: a comment (a plain
+  // text), whether the sight is open and its height.
   void MakeSights() {
     gnx::CDatabaseProxy* proxy = m_Server->GetDatabaseProxy(CString(kDatabaseName));
     gnx::CClass* cls = proxy->CreateUserDefinedClass(kSightClass, nullptr, true);
     if (!cls) throw CBuildFailure("the sights' class could not be made");
     cls->SetName(kSightClass);
     for (gnx::CField* field :
-         {Field(kSightComment, u"CRef", u"CString"), Field(kSightOpen, u"bool"), Field(kSightHeight, u"double")}) {
+         {Field(kSightComment, u"CString"), Field(kSightOpen, u"bool"), Field(kSightHeight, u"double")}) {
       cls->GetFields()->Append(field);
       field->GetOwner() = cls;
     }
@@ -361,12 +355,12 @@ class CTownBuilder {
     for (const TSight& s : kSights) {
       gnx::CAnyObject* record = cls->CreateInstance();
       if (!record) throw CBuildFailure("no sight could be made");
-      gnx::CPtr<gnx::CBoolean> isOpen(new gnx::CBoolean);
-      isOpen->SetValue(s.open);
-      gnx::CPtr<gnx::CFloat> metres(new gnx::CFloat);
-      metres->SetValue(s.height);
-      if (!comment->SetField(record, new CString(s.comment)) || !open->SetField(record, isOpen.Get()) ||
-          !height->SetField(record, metres.Get()))
+      CString text(s.comment);
+      gnx::CBoolean isOpen;
+      isOpen.SetValue(s.open);
+      gnx::CFloat metres;
+      metres.SetValue(s.height);
+      if (!comment->SetField(record, &text) || !open->SetField(record, &isOpen) || !height->SetField(record, &metres))
         throw CBuildFailure("a sight's fields could not be set");
       table->AppendRecord(record, false, false);
     }

@@ -209,6 +209,10 @@ TEST_F(TownReopenTest, TheSightsTableReadsBackThroughItsUserDefinedClass) {
   ASSERT_NE(cls, nullptr);
   EXPECT_TRUE(cls->IsUserDefined());
   EXPECT_EQ(Utf8(*cls->GetName()), Utf8(kSightClass));
+  // The comment is a plain text held in the record, not a reference to a text object.
+  gnx::CField* comment = sights->GetField(kSightComment);
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(comment->GetOriginal(), gnx::CType::kStringValue);
   ASSERT_EQ(sights->GetCount(), std::size(kSights));
   for (uint32_t i = 0; i < sights->GetCount(); ++i) {
     gnx::CAnyObject* record = sights->GetRecord(i);
