@@ -178,14 +178,16 @@ void WriteWord(uint8_t* at, uint32_t value) { std::memcpy(at, &value, sizeof val
 void BuildValueMembers(CAnyObject* instance, uint32_t blockSize, const std::vector<TValueSlot>& slots) {
   auto* base = reinterpret_cast<uint8_t*>(instance);
   uint8_t* word = base + blockSize - kClassIDSize - kBuiltWord;
-  uint8_t* list = word - kBuiltWord * slots.size();
-  uint32_t built = 0;
+  std::vector<uint32_t> built;
   for (const TValueSlot& slot : slots) {
     if (reinterpret_cast<uintptr_t>(base + slot.m_Offset) % alignof(CAnyObject) != 0) continue;
-    if (!slot.m_Factory->CreateInstance(base + slot.m_Offset)) continue;
-    WriteWord(list + kBuiltWord * built++, slot.m_Offset);
+    if (slot.m_Factory->CreateInstance(base + slot.m_Offset)) built.push_back(slot.m_Offset);
   }
-  WriteWord(word, kBuiltTag | built);
+  // The list ends at the tag word whatever was skipped: the destructor finds it by the
+  // count alone.
+  uint8_t* list = word - kBuiltWord * built.size();
+  for (size_t i = 0; i < built.size(); ++i) WriteWord(list + kBuiltWord * i, built[i]);
+  WriteWord(word, kBuiltTag | static_cast<uint32_t>(built.size()));
 }
 
 }  // namespace
