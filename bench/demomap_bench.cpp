@@ -105,7 +105,9 @@ class CTown {
     std::filesystem::remove_all(m_Folder, ec);
   }
 
-  void Redraw() { m_Mapper->Redraw(nullptr, false); }
+  // The image is marked stale first: Redraw alone over an unchanged view only copies the
+  // memory image and places the labels again.
+  void Redraw() { m_Mapper->UpdateWindow(nullptr, false); }
 
   // Our side: every window through every layer's R-tree; answers the records found.
   size_t Query() {

@@ -36,6 +36,14 @@ std::shared_ptr<HandleObject> LookupHandle(uint32_t handle, HandleKind kind) {
   return it->second;
 }
 
+HandleKind KindOfHandle(uint32_t handle) {
+  if (handle == 0) return HandleKind::kOther;
+  Table& t = TheTable();
+  std::lock_guard<std::mutex> guard(t.lock);
+  auto it = t.objects.find(handle);
+  return it == t.objects.end() ? HandleKind::kOther : it->second->kind();
+}
+
 std::shared_ptr<HandleObject> CloseHandleEntry(uint32_t handle) {
   Table& t = TheTable();
   std::lock_guard<std::mutex> guard(t.lock);

@@ -13,8 +13,11 @@ TEST(Handles, IdsAreNeverReusedAndKindsAreChecked) {
   ASSERT_NE(a, 0u);
   EXPECT_NE(platform::LookupAs<Thing>(a, platform::HandleKind::kPen), nullptr);
   EXPECT_EQ(platform::LookupHandle(a, platform::HandleKind::kBrush), nullptr);
+  EXPECT_EQ(platform::KindOfHandle(a), platform::HandleKind::kPen);
   EXPECT_NE(platform::CloseHandleEntry(a), nullptr);
   EXPECT_EQ(platform::LookupHandle(a, platform::HandleKind::kPen), nullptr);
+  EXPECT_EQ(platform::KindOfHandle(a), platform::HandleKind::kOther);
+  EXPECT_EQ(platform::KindOfHandle(0), platform::HandleKind::kOther);
   uint32_t b = platform::RegisterHandle(std::make_shared<Thing>());
   EXPECT_GT(b, a);
   EXPECT_EQ(platform::CloseHandleEntry(a), nullptr);

@@ -120,7 +120,7 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
   void LockStoredObject(CAnyObject* object);
 
   CCacheL2* m_PageCache;
-  CHash<kInstanceBuckets> m_Instances;
+  CIdentifierHash<kInstanceBuckets> m_Instances;
   gnxsys::CEvent m_CommitDoneEvent;
 };
 

@@ -1,4 +1,5 @@
-// CAnyHash and CHash<N>: the kernel's locked tables from a 64-bit key to a 64-bit value.
+// CAnyHash, CHash<N> and CIdentifierHash<N>: the kernel's locked tables from a 64-bit key to a
+// 64-bit value.
 //
 // Buckets are fixed per instance (N of them, no rehashing) and chain slots of one entry
 // array that grows in 64 KB steps of reserved virtual memory and never shrinks until
@@ -11,6 +12,7 @@
 // thread changes the table.
 #pragma once
 
+#include <bit>
 #include <cstdint>
 
 #include "gnxsys/mutex.h"
@@ -94,6 +96,21 @@ class CHash : public CAnyHash {
 
  private:
   uint32_t m_Table[N]{};
+};
+
+// A table keyed by object identifiers (base × 2^32 + page × 2^16 + block). Taken modulo
+// a power of two such keys keep only the block and the low bits of the page, so the
+// objects of pages that far apart share one chain and a large database's lookups walk
+// long chains. The bucket here mixes every bit of the key; N must be a power of two.
+template <uint32_t N>
+class CIdentifierHash : public CHash<N> {
+ public:
+  static_assert(N > 1 && (N & (N - 1)) == 0);
+  uint32_t GetHashKey(int64_t key) const override {
+    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    constexpr int kShift = 64 - std::countr_zero(N);
+    return static_cast<uint32_t>((static_cast<uint64_t>(key) * kGolden) >> kShift);
+  }
 };
 
 }  // namespace gnx

@@ -1,7 +1,9 @@
 #include "gnx/reference_cache.h"
 
+#include <typeinfo>
 #include <unordered_set>
 
+#include "gnx/cache_l1.h"
 #include "gnx/client.h"
 #include "gnx/handle.h"
 #include "gnx/heap.h"
@@ -21,6 +23,11 @@ using ref_rules::HolderOf;
 CReferenceCache* GetReferenceCache() {
   static CReferenceCache bare;  // no instance table, no storage
   CHeap* heap = object_heap::Heap();
+  if (!heap) return &bare;
+  // Every reference resolved asks this; the process's object cache is a CCacheL1, and
+  // its exact type is told from the vtable at once, where the cross cast below walks
+  // the class hierarchy comparing type names.
+  if (typeid(*heap) == typeid(CCacheL1)) return static_cast<CCacheL1*>(heap);
   if (auto* cache = dynamic_cast<CReferenceCache*>(heap)) return cache;
   return &bare;
 }

@@ -74,9 +74,20 @@ void CClass::SetInheritanceAccess(TAccess access) { m_Inheritance.Get()->SetAcce
 
 template <class TVisit>
 void CClass::WalkChain(TVisit visit) {
+  // The classes marked are kept, so unmarking does not resolve every parent reference
+  // a second time; a chain longer than the list is unmarked by walking it again.
+  constexpr int kKept = 16;
+  CClass* marked[kKept];
+  int count = 0;
   for (CClass* c = this; c && !c->m_Used; c = c->GetParent()) {
     c->m_Used = true;
+    if (count < kKept) marked[count] = c;
+    ++count;
     if (visit(c)) break;
+  }
+  if (count <= kKept) {
+    for (int i = 0; i < count; ++i) marked[i]->m_Used = false;
+    return;
   }
   for (CClass* c = this; c && c->m_Used; c = c->GetParent()) c->m_Used = false;
 }

@@ -163,6 +163,33 @@ TEST(Hash, MatchesMultimapUnderRandomOperations) {
   }
 }
 
+// Identifiers of many pages with the same few blocks: taken modulo the bucket count
+// they would share 8 chains per block; the identifier table spreads them, and finds,
+// replaces and deletes each.
+TEST(Hash, IdentifierTableSpreadsPagesOverBuckets) {
+  auto h = std::make_unique<CIdentifierHash<524288>>();
+  auto id = [](int64_t base, int64_t page, int64_t block) { return (base << 32) | (page << 16) | block; };
+  std::set<uint32_t> buckets;
+  for (int64_t page = 1; page <= 4096; ++page)
+    for (int64_t block = 1; block <= 4; ++block) {
+      const int64_t key = id(3, page, block);
+      ASSERT_LT(h->GetHashKey(key), 524288u);
+      buckets.insert(h->GetHashKey(key));
+      h->Append(key, page * 10 + block, true);
+    }
+  EXPECT_GT(buckets.size(), 16000u);  // of 16,384 keys; modulo the count gives 32 buckets
+  EXPECT_EQ(h->GetCount(), 16384u);
+  EXPECT_EQ(h->GetInstance(id(3, 4096, 4)), 40964);
+  EXPECT_EQ(h->GetInstance(id(2, 4096, 4)), 0);  // another database
+  h->Append(id(3, 17, 2), 5, true);
+  EXPECT_EQ(h->GetInstance(id(3, 17, 2)), 5);
+  h->Delete(id(3, 17, 2));
+  EXPECT_EQ(h->GetInstance(id(3, 17, 2)), 0);
+  EXPECT_EQ(h->GetInstance(id(3, 17, 3)), 173);
+  EXPECT_EQ(h->GetCount(), 16383u);
+  EXPECT_LT(CIdentifierHash<2>().GetHashKey(-1), 2u);
+}
+
 TEST(Hash, TwoThreadsAppendAtOnce) {
   CHash<1024> h;
   constexpr int kPerThread = 5000;

@@ -35,6 +35,9 @@ uint32_t RegisterHandle(std::shared_ptr<HandleObject> object);
 // The object behind handle, or null when the handle is 0, closed, or of another kind.
 std::shared_ptr<HandleObject> LookupHandle(uint32_t handle, HandleKind kind);
 
+// The kind of the object behind handle; kOther when the handle is 0 or closed.
+HandleKind KindOfHandle(uint32_t handle);
+
 template <class T>
 std::shared_ptr<T> LookupAs(uint32_t handle, HandleKind kind) {
   return std::static_pointer_cast<T>(LookupHandle(handle, kind));

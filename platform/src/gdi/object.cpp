@@ -16,8 +16,10 @@ HandleKind GdiKindOf(uint32_t handle) {
                                           HandleKind::kPen,   HandleKind::kBrush,
                                           HandleKind::kFont,  HandleKind::kRegion,
                                           HandleKind::kPalette};
-  for (HandleKind kind : kKinds)
-    if (LookupHandle(handle, kind)) return kind;
+  // One look into the handle table, not one per kind: every selection asks this.
+  const HandleKind kind = KindOfHandle(handle);
+  for (HandleKind gdi : kKinds)
+    if (kind == gdi) return kind;
   return HandleKind::kOther;
 }
 
