@@ -22,6 +22,8 @@
 
 namespace qrl {
 
+class CTrackPoint;
+
 class CNmeaParser : public gnx::CAnyObject {
  public:
   static constexpr uint32_t kBufferSize = 512;
@@ -49,6 +51,11 @@ class CNmeaParser : public gnx::CAnyObject {
 
   // Forgets the satellites, the texts, the sentence and the date.
   void Reset();
+
+  // Writes the point as one sentence into text, in UTC, ended by a line feed alone:
+  // "$GPGGA" when it has an elevation, else "$GPRMC". A missing speed or course, and a
+  // missing position or time, are empty fields. Uses no parser state.
+  static void WriteNmeaSentence(CTrackPoint* point, gnx::CString& text);
 
   // The bytes collected so far (below kBufferSize).
   uint32_t GetCount() const { return m_Count; }
