@@ -4,7 +4,8 @@
 
 namespace qrl {
 
-// Registers CTrackPoint with its factory and descriptor. Errors raised by the class
+// Registers CTrackPoint, CWaypoint and CTrack, in that order, with their factories
+// and descriptors. Errors raised by the class
 // registry pass to the caller. REQUIRES: the geographic library's classes and the GPS
 // records are registered.
 void RegisterTrackClasses();

@@ -88,7 +88,8 @@ bool CTrackPoint::ObjectToBuffer(gnx::CStream* stream) {
 }
 
 bool CTrackPoint::ObjectFromBuffer(gnx::CStream* stream) {
-  if (!stream || !stream->Expect(GetPreferredSize())) return false;
+  // This class's own size: a derived form has read its part already.
+  if (!stream || !stream->Expect(CTrackPoint::GetPreferredSize())) return false;
   if (!gnx::CGeoPoint::ObjectFromBuffer(stream) || !m_Time.ObjectFromBuffer(stream)) return false;
   m_Latitude = ReadDouble(stream);
   m_Longitude = ReadDouble(stream);
