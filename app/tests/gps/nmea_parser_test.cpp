@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cfloat>
 #include <cstring>
 #include <string>
@@ -353,9 +354,11 @@ TEST_F(NmeaParserTest, CopiesNeverMixTwoFixes) {
     while (!stop.load()) Feed(parser, north + south);
   });
   CCoordGpsData copy;
-  // Copies go on until each fix was seen often (bounded, so a stalled reader fails).
+  // Copies go on until each fix was seen often. The bound is in time, not in copies: on
+  // a loaded machine the reader may not run for a second, yet a stalled one still fails.
   int mixed = 0, north_seen = 0, south_seen = 0;
-  for (int i = 0; i < 5000000 && (north_seen < 200 || south_seen < 200); ++i) {
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((north_seen < 200 || south_seen < 200) && std::chrono::steady_clock::now() < until) {
     source->CopyTo(&copy);
     const bool isNorth = copy.m_Latitude > 48.1 && copy.m_Latitude < 48.2 && copy.m_Longitude > 11.5 &&
                          copy.m_Longitude < 11.6 && copy.m_Elevation == 545.4f &&
