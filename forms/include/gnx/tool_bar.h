@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "gnx/bars.h"
 #include "gnx/control_bar.h"
 #include "gnx/point.h"
 #include "gnx/ptr.h"
@@ -22,7 +23,9 @@
 namespace gnx {
 
 class CAnyDictionary;
+class CBitmap;
 class CCeCommandBar;
+class CStream;
 
 class CToolBar : public CControlBar {
  public:
@@ -40,12 +43,23 @@ class CToolBar : public CControlBar {
   GNX_DECLARE_MESSAGE_MAP()
 
   // --- overrides ---
+  // The control bar's part, then the tool bar's 70 bytes.
+  bool SaveState(CStream* stream) override;
+  // Marks the state loaded; false, with the fields unchanged, when either part is cut
+  // short. Moves no window.
+  bool LoadState(CStream* stream) override;
   void SetBackgroundColor(uint32_t colour) override { m_BackgroundColor = colour; }
   uint32_t GetBackgroundColor() override { return m_BackgroundColor; }
   bool OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   bool OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // The bar's own update handlers first, then the routing to target.
   void OnUpdateCmdUI(CWindow* target, bool disableIfNoHandler) override;
+  // The rows fitted (see ComputeLayout), measured without the borders, at least the
+  // control bar's own fixed size.
+  CSize CalcFixedLayout(bool stretch, bool horz) override;
+  CSize CalcDynamicLayout(int length, uint32_t mode) override;
+  // Marks the layout pending; a border change also recomputes the window's frame.
+  void OnBarStyleChange(uint32_t oldStyle, uint32_t newStyle) override;
 
   // --- creation ---
   // CreateEx with control style 0 and the bar's borders.
@@ -54,10 +68,42 @@ class CToolBar : public CControlBar {
   // bottom), the stored sizes passed to the new control.
   virtual bool CreateEx(CWindow* parent, uint32_t controlStyle, uint32_t barStyle, const CRect& borders,
                         uint32_t id);
+  // The button's rectangle in the bar's client area after any pending layout; empty
+  // when the control has no such button.
+  virtual void GetItemRect(int index, CRect* rect);
+  // Adds the picture to the control's image list (made at the picture's size when
+  // missing; a picture of another size is stretched to the list's); its index, -1
+  // without a window or when the list refuses it.
+  virtual int AppendBitmap(CBitmap* bitmap);
   virtual CString GetToolTipText(uint32_t) { return CString(); }
+  // The pending layout, then the control paints.
+  virtual void OnPaint();
 
-  // Without a window only the stored sizes change; with one only the control's.
+  // The control wrapper over this bar's own window.
+  CToolBarCtrl& GetToolBarCtrl();
+  // The control's notifications go to owner, which becomes the window's parent.
+  void SetToolBarOwner(CWindow* owner);
+  // Button and image sizes: the stored ones, and the control's while there is one.
   void SetSizes(const CSize& button, const CSize& image);
+  // Splits height - the border lines between the gaps above and below the buttons; a
+  // height below the button's warns on the debug output.
+  void SetHeight(int height);
+
+  // --- resources and images ---
+  // The type-241 resource's ids become the buttons, then its bitmap (same name) the
+  // image strip. False for a missing or short resource, a refused button or bitmap.
+  bool LoadToolBar(const char16_t* name, HMODULE module);
+  bool LoadToolBar(uint32_t number, HMODULE module);
+  // The bitmap of that name from the first module that holds it (the module argument
+  // is not used).
+  bool LoadBitmapW(const char16_t* name, HMODULE module);
+  // The bitmap (now the bar's) as the image strip.
+  bool SetBitmap(HBITMAP bitmap);
+  // Adds or replaces the image strip by its width in images; false when the control
+  // refuses it or the image width is 0.
+  bool AddReplaceBitmap(HBITMAP bitmap);
+  // Replaces image index (below GetCount) of the control's list with the picture.
+  bool SetBitmap(CBitmap* bitmap, int index);
 
   // --- buttons ---
   // count buttons: ids (0 a separator of width 6) or, for null, blank ones. False at
@@ -71,14 +117,29 @@ class CToolBar : public CControlBar {
   void GetButtonInfo(int index, uint32_t& id, uint32_t& style, int& image);
   void SetButtonInfo(int index, uint32_t id, uint32_t style, int image);
 
+  // Texts of the control's string list, shared by the buttons that show them.
+  bool SetButtonText(int index, const char16_t* text);
+  CString GetButtonText(int index);
+  void GetButtonText(int index, CString& text);
+
   // The control's record with the enabled bit inverted.
   void ReadButton(int index, TBBUTTON* record);
   // Replaces the control's button when the record differs (reserved bytes aside).
   void WriteButton(int index, TBBUTTON* record);
 
+  // --- layout of the button rows (records as ReadButton gives them) ---
+  // The extent of the records from (0, 0): hidden ones take no room.
+  CSize MeasureButtons(const TBBUTTON* records, int count);
+  // Sets the wrap states for rows of at most width pixels; the number of rows.
+  int WrapButtons(TBBUTTON* records, int count, int width);
+  // The narrowest wrapping with the rows of length (horizontal), or the one whose
+  // height is nearest length (vertical).
+  void FitButtons(TBBUTTON* records, int count, int length, bool vertical);
+
   // --- handlers ---
   LRESULT OnCreate(LPARAM createStruct);
   void OnDestroy();
+  bool OnEraseBkgnd(CCanvas* canvas);
 
   HRSRC m_ImageResource = 0;
   HMODULE m_ImageModule = 0;
@@ -96,6 +157,16 @@ class CToolBar : public CControlBar {
   CPtr<CAnyDictionary> m_TextMap;
   int32_t m_SavedParentRect[4] = {0, 0, 0, 0};
   uint32_t m_BackgroundColor = 0;
+
+ protected:
+  // The 70 bytes of the tool bar's state, as SaveState writes them after the control
+  // bar's part.
+  void WriteToolBarState(CStream* stream);
+  void Layout();
+  CSize ComputeLayout(uint32_t mode, int length);
+
+ private:
+  CPtr<CToolBarCtrl> m_Control;  // the wrapper GetToolBarCtrl answers, never bound to the maps
 };
 
 }  // namespace gnx

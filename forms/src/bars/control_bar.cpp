@@ -521,3 +521,9 @@ bool CControlBar::LoadState(CStream* stream) {
 }
 
 }  // namespace gnx
+
+namespace gnx {
+
+CControlBarInfo::CControlBarInfo() : m_Pos(-1, -1) {}
+
+}  // namespace gnx
