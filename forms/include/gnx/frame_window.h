@@ -115,6 +115,9 @@ class CFrameWindow : public CWindow {
   uint32_t m_AccelTable = 0;
   CWindow* m_CommandBar = nullptr;  // not counted
   HWND m_CommandBarHandle = 0;
+  // The menu resource name last given to the frame's command bar (the caller's text or
+  // an integer name); a command bar made for the frame inserts it.
+  const char16_t* m_CommandBarMenuName = nullptr;
 };
 
 // Closes the list of a focused drop-down combo box (or of the drop-down combo box

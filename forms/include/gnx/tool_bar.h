@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "gnx/bars.h"
 #include "gnx/control_bar.h"
@@ -24,6 +25,7 @@ namespace gnx {
 
 class CAnyDictionary;
 class CBitmap;
+class CCanvas;
 class CCeCommandBar;
 class CStream;
 
@@ -137,6 +139,10 @@ class CToolBar : public CControlBar {
   void FitButtons(TBBUTTON* records, int count, int length, bool vertical);
 
   // --- handlers ---
+  // A custom drawing of the buttons that no map binds: each button's own image of the
+  // control's list, unscaled, over the backgrounds and drop-down parts of
+  // CustomDrawButtons.
+  void OnImageCustomDraw(NMHDR* header, LRESULT* result);
   LRESULT OnCreate(LPARAM createStruct);
   void OnDestroy();
   bool OnEraseBkgnd(CCanvas* canvas);
@@ -159,6 +165,15 @@ class CToolBar : public CControlBar {
   uint32_t m_BackgroundColor = 0;
 
  protected:
+  // The custom-draw stages: the pre-paint asks for items; an item, when the control
+  // has an image list, gets its background (checked: a pen-and-brush rectangle, or
+  // both drop-down parts) and its picture from picture, and no default drawing. The
+  // drop-down style of a normal button is read from normalStyleSource.
+  void CustomDrawButtons(NMHDR* header, LRESULT* result, HWND normalStyleSource,
+                         const std::function<void(CCanvas*, const NMCUSTOMDRAW&)>& picture);
+  // The arrow part of a drop-down button (from left + button width + 2) with the
+  // program's arrow bitmap 256 centred in it; checked draws both parts as rectangles.
+  void DrawDropDown(CCanvas* canvas, const RECT& item, bool checked);
   // The 70 bytes of the tool bar's state, as SaveState writes them after the control
   // bar's part.
   void WriteToolBarState(CStream* stream);

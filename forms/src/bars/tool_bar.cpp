@@ -10,10 +10,14 @@
 
 #include "gnx/bars.h"
 #include "gnx/bitmap.h"
+#include "gnx/brush.h"
+#include "gnx/canvas.h"
+#include "gnx/ce_command_bar.h"
 #include "gnx/cmd_ui.h"
 #include "gnx/dictionary.h"
 #include "gnx/dock_state.h"
 #include "gnx/integer.h"
+#include "gnx/pen.h"
 #include "gnx/stream.h"
 #include "gnx/window_library.h"
 #include "gnxsys/string.h"
@@ -196,10 +200,18 @@ bool CToolBar::LoadBitmapW(const char16_t* name, HMODULE) {
   if (!found) return false;
   const HBITMAP bitmap = ::LoadBitmapW(module, name);
   if (!bitmap) return false;
+  // A command bar that was given a bitmap appends the new images to its list.
+  const auto list = static_cast<HIMAGELIST>(SendMessageW(TB_GETIMAGELIST));
+  if (m_CommandBarLink && m_CommandBarLink->m_BitmapAdded && list) {
+    const bool added = ImageList_Add(list, bitmap, 0) >= 0;
+    ::DeleteObject(bitmap);
+    return added;
+  }
   if (!AddReplaceBitmap(bitmap)) {
     ::DeleteObject(bitmap);
     return false;
   }
+  if (m_CommandBarLink) m_CommandBarLink->m_BitmapAdded = true;
   m_ImageModule = module;
   m_ImageResource = found;
   return true;
@@ -797,6 +809,90 @@ void CToolBar::OnUpdateCmdUI(CWindow* target, bool disableIfNoHandler) {
     }
     ui.DoUpdate(target, disableIfNoHandler ? 1 : 0);
   }
+}
+
+// --- custom drawing ---
+
+namespace {
+
+constexpr int32_t kCheckedBrushColour = 0xD6BEB5;
+constexpr int32_t kCheckedPenColour = 0xB46446;
+constexpr uint16_t kArrowBitmap = 256;
+
+bool HasDropDownStyle(HWND control, int index) {
+  TBBUTTON record{};
+  if (index < 0 || !::SendMessageW(control, TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record)))
+    return false;
+  return (record.fsStyle & TBSTYLE_DROPDOWN) != 0;
+}
+
+// The platform's pen-and-brush rectangle (left, top, right, bottom): its border on the
+// first and the last-but-one rows and columns.
+void Frame(CCanvas* canvas, int left, int top, int right, int bottom) {
+  canvas->Rectangle(left, top, right - 1, bottom - 1);
+}
+
+}  // namespace
+
+void CToolBar::DrawDropDown(CCanvas* canvas, const RECT& item, bool checked) {
+  const int buttonWidth = LOWORD(SendMessageW(TB_GETBUTTONSIZE));
+  const int arrowLeft = static_cast<int>(item.left) + buttonWidth + 2;
+  if (checked) {
+    Frame(canvas, item.left, item.top, arrowLeft, item.bottom - 1);
+    Frame(canvas, arrowLeft, item.top, item.right - 1, item.bottom - 1);
+  }
+  const HBITMAP arrow = ::LoadBitmapW(0, MAKEINTRESOURCEW(kArrowBitmap));
+  if (!arrow) return;
+  CBitmap picture;
+  picture.AttachHandle(static_cast<uint32_t>(arrow));
+  const int w = picture.GetWidth(), h = picture.GetHeight();
+  const int x = arrowLeft + (static_cast<int>(item.right) - arrowLeft - w) / 2;
+  const int y = static_cast<int>(item.top) + (static_cast<int>(item.bottom - item.top) - h) / 2;
+  picture.Transparent(canvas, x, y, w, h, 0, 0, w, h, picture.GetBitmapMaskColor());
+  picture.DetachHandle();
+  ::DeleteObject(arrow);
+}
+
+void CToolBar::CustomDrawButtons(NMHDR* header, LRESULT* result, HWND normalStyleSource,
+                                 const std::function<void(CCanvas*, const NMCUSTOMDRAW&)>& picture) {
+  const auto& draw = *reinterpret_cast<const NMCUSTOMDRAW*>(header);
+  *result = CDRF_DODEFAULT;
+  if (draw.dwDrawStage == CDDS_PREPAINT) {
+    *result = CDRF_NOTIFYITEMDRAW;
+    return;
+  }
+  if (draw.dwDrawStage != CDDS_ITEMPREPAINT) return;
+  if (!SendMessageW(TB_GETIMAGELIST)) return;
+  if (draw.uItemState != 0 && draw.uItemState != CDIS_CHECKED) return;
+  CCanvas canvas;
+  canvas.AttachToDevice(static_cast<uint32_t>(draw.hdc), false, false, false);
+  canvas.GetBrush()->SetType(CBrush::kSolid);
+  canvas.GetBrush()->SetColor(kCheckedBrushColour);
+  canvas.GetPen()->SetType(CPen::kSolid);
+  canvas.GetPen()->SetColor(kCheckedPenColour);
+  const int index = CommandIndexOfButton(static_cast<uint32_t>(draw.dwItemSpec));
+  if (draw.uItemState == 0) {
+    if (HasDropDownStyle(normalStyleSource, index)) DrawDropDown(&canvas, draw.rc, false);
+  } else if (HasDropDownStyle(GetHandle(), index)) {
+    DrawDropDown(&canvas, draw.rc, true);
+  } else {
+    Frame(&canvas, draw.rc.left, draw.rc.top, draw.rc.right - 1, draw.rc.bottom - 1);
+  }
+  picture(&canvas, draw);
+  canvas.Release(false);
+  *result = CDRF_SKIPDEFAULT;
+}
+
+void CToolBar::OnImageCustomDraw(NMHDR* header, LRESULT* result) {
+  CustomDrawButtons(header, result, GetHandle(), [this](CCanvas* canvas, const NMCUSTOMDRAW& draw) {
+    const auto list = static_cast<HIMAGELIST>(SendMessageW(TB_GETIMAGELIST));
+    const int index = static_cast<int>(SendMessageW(TB_COMMANDTOINDEX, draw.dwItemSpec));
+    TBBUTTON record{};
+    if (!list || index < 0 || !SendMessageW(TB_GETBUTTON, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&record)))
+      return;
+    ImageList_Draw(list, record.iBitmap, static_cast<HDC>(canvas->GetDevice()), draw.rc.left + 4, draw.rc.top + 4,
+                   ILD_TRANSPARENT);
+  });
 }
 
 }  // namespace gnx

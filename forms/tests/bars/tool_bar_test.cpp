@@ -14,6 +14,8 @@
 #include "gnx/tool_bar.h"
 #include "platform/debug_output.h"
 #include "platform/gdi/bitmap.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"
 
 namespace {
@@ -435,6 +437,51 @@ TEST_F(ToolBarTest, TheBarsOwnUpdateHandlersComeFirst) {
   // 210 is taken by the bar itself; 211 has no handler anywhere and is disabled.
   EXPECT_EQ(bar->GetButtonStyle(0) & (CToolBar::kStyleChecked | CToolBar::kStyleDisabled), CToolBar::kStyleChecked);
   EXPECT_EQ(bar->GetButtonStyle(1) & CToolBar::kStyleDisabled, CToolBar::kStyleDisabled);
+  bar->DestroyWindow();
+}
+
+TEST_F(ToolBarTest, TheUnboundCustomDrawShowsTheButtonsOwnImages) {
+  CToolBar* bar = MakeToolBar();
+  const uint32_t ids[] = {1, 2};
+  ASSERT_TRUE(bar->SetButtons(ids, 2));
+  std::vector<uint32_t> pixels(16 * 16, 0x00FF0000);  // red under a white key row
+  for (int x = 0; x < 16; ++x) pixels[static_cast<size_t>(x)] = 0x00FFFFFF;
+  gnx::CPtr<gnx::CBitmap> picture(new gnx::CBitmap);
+  picture->AttachHandle(static_cast<uint32_t>(::CreateBitmap(16, 16, 1, 32, pixels.data())));
+  const HDC dc = ::CreateCompatibleDC(0);
+  const HBITMAP surface = ::CreateBitmap(32, 32, 1, 32, nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, surface);
+  auto draw = [&](DWORD stage, DWORD id, UINT state) {
+    RECT all{0, 0, 32, 32};
+    ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+    NMCUSTOMDRAW record{};
+    record.dwDrawStage = stage;
+    record.hdc = dc;
+    record.rc = RECT{0, 0, 24, 24};
+    record.dwItemSpec = id;
+    record.uItemState = state;
+    LRESULT result = -1;
+    bar->OnImageCustomDraw(&record.hdr, &result);
+    return result;
+  };
+  EXPECT_EQ(draw(CDDS_ITEMPREPAINT, 1, 0), 0);  // no image list yet: the default drawing
+  ASSERT_EQ(bar->AppendBitmap(picture.Get()), 0);
+  EXPECT_EQ(draw(CDDS_PREPAINT, 0, 0), 0x20);
+  EXPECT_EQ(draw(CDDS_ITEMPREPAINT, 1, 0x40), 0);
+  EXPECT_EQ(draw(CDDS_ITEMPREPAINT, 1, 0), 0x4);
+  EXPECT_EQ(::GetPixel(dc, 4, 5), RGB(255, 0, 0));
+  EXPECT_EQ(::GetPixel(dc, 4, 4), RGB(255, 255, 255));
+  EXPECT_EQ(::GetPixel(dc, 1, 1), RGB(255, 255, 255));
+  EXPECT_EQ(draw(CDDS_ITEMPREPAINT, 1, 0x08), 0x4);
+  EXPECT_EQ(::GetPixel(dc, 0, 0), COLORREF{0xB46446});
+  EXPECT_EQ(::GetPixel(dc, 22, 22), COLORREF{0xB46446});
+  EXPECT_EQ(::GetPixel(dc, 2, 2), COLORREF{0xD6BEB5});
+  EXPECT_EQ(::GetPixel(dc, 4, 5), RGB(255, 0, 0));
+  ::SelectObject(dc, old);
+  ::DeleteObject(surface);
+  ::DeleteDC(dc);
+  ::DeleteObject(static_cast<HBITMAP>(picture->DetachHandle()));
+  picture.Remove();
   bar->DestroyWindow();
 }
 
