@@ -21,6 +21,9 @@ class CPltFileConverter : public CFileConverter {
   const char16_t* GetDefaultExtension() override;
   bool WriteTrack(CTrack* track, gnxsys::CTextFile* file) override;
   bool OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;
+  // A date or time field takes only a word of its form, so that an empty field 6 or 7
+  // at the end of a line leaves the next line's latitude alone.
+  bool OnCheckEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;
   const char16_t* GetDateFormat() override;
 
   void DoPrepare() override;

@@ -5,6 +5,7 @@
 
 #include "gnx/geo_tools.h"
 #include "gnx/pen.h"
+#include "gnx/timestamp.h"
 
 namespace qrl {
 
@@ -65,6 +66,20 @@ void CPltFileConverter::DoPrepare() {
   AddCommand(u"file_body", u"OziExplorer Track Point File Version string_stub track_header_define", nullptr, false);
   AddCommand(u"", u"file_body", nullptr, false);
   m_PrevPltEvent = 0;
+}
+
+bool CPltFileConverter::OnCheckEvent(uint32_t code, gnx::CQuery*, const char16_t* word) {
+  if (code != kDate && code != kTime) return true;
+  bool marked = false;
+  for (const char16_t* at = word; *at; ++at) {
+    if (code == kTime && *at == u':') marked = true;
+    if (code == kDate && !(*at >= u'0' && *at <= u'9') && *at != u'-' && *at != u'.' && *at != u'/') marked = true;
+  }
+  if (!marked) return false;
+  int32_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1, ms = -1;
+  const char16_t* picture = code == kDate ? u"DD-MMM-YY" : u"hh:mm:ss";
+  return gnx::CTimestamp::StringToValue(gnx::CString(word), gnx::CString(picture), year, month, day, hour, minute,
+                                         second, ms);
 }
 
 bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
