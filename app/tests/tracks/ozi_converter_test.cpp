@@ -9,11 +9,17 @@
 #include <string>
 
 #include "converter_support.h"
+#include "open_track_point.h"
 #include "gnx/geo_tools.h"
 #include "gnx/pen.h"
 
 namespace qrl {
 namespace {
+
+class OpenWaypoint : public CWaypoint {
+ public:
+  using CWaypoint::m_Elevation;
+};
 
 class OziConverterTest : public testing::ConverterTest {
  protected:
@@ -140,13 +146,37 @@ TEST_F(OziConverterTest, GpsbabelReadsAndWritesTheSameData) {
   CPltFileConverter plt;
   CTrack track;
   track.m_Name = u"Walk";
-  track.AppendPoint(NewPoint(false, 50.45, 30.52, 2005, 5, 23, 12, 30, 5), nullptr);
+  auto* first = new testing::OpenTrackPoint;
+  first->SetGeoPosition(30.52, 50.45);
+  first->m_Time.SetValue(2005, 5, 23, 12, 30, 5, 0, true);
+  first->m_Elevation = 100.0f;
+  track.AppendPoint(first, nullptr);
   track.AppendPoint(NewPoint(false, 50.4612345, 30.5298765, 2005, 5, 23, 12, 31, 7), nullptr);
   WriteFile(Path("ours.plt"), WriteTrack(plt, &track));
   ASSERT_TRUE(Babel("-t -i ozi -f " + Path("ours.plt") + " -o unicsv,utc=0 -F " + Path("ours.csv")));
   std::string csv = ReadFile(Path("ours.csv"));
   EXPECT_NE(csv.find("50.461235,30.529877"), std::string::npos) << csv;
   EXPECT_NE(csv.find("2005/05/23,12:31:07"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",100.0,"), std::string::npos) << csv;  // 328 ft, within a foot of 100 m
+
+  CWptFileConverter ours;
+  gnx::CPtrArray<CWaypoint> marks;
+  auto* mark = new OpenWaypoint;
+  mark->SetGeoPosition(151.125, -33.25);
+  mark->m_Time.SetValue(2005, 5, 23, 12, 30, 5, 0, true);
+  mark->m_Elevation = -10.0f;
+  mark->m_Name = u"Bay";
+  mark->m_Comment = u"north side";
+  marks.Append(mark);
+  WriteFile(Path("ours.wpt"), WriteWaypoints(ours, &marks));
+  ASSERT_TRUE(Babel("-i ozi -f " + Path("ours.wpt") + " -o unicsv,utc=0 -F " + Path("wpt.csv")));
+  std::string wcsv = ReadFile(Path("wpt.csv"));
+  // -32 ft: within a foot of -10 m.
+  EXPECT_NE(wcsv.find("-33.250000,151.125000,\"Bay\",-9.8,\"north side\""), std::string::npos) << wcsv;
+  // gpsbabel reads a day number to within a second (its own files come back so too).
+  size_t at = wcsv.find("2005/05/23,12:30:");
+  ASSERT_NE(at, std::string::npos) << wcsv;
+  EXPECT_NEAR(std::atof(wcsv.c_str() + at + 17), 5.0, 1.0) << wcsv;
 
   WriteFile(Path("t.gpx"),
             "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
