@@ -72,6 +72,9 @@ class CTrack : public gnx::CPolyline {
   gnx::CArray<CTrackPoint> m_TrackPoints;
   gnx::CGeoTools m_Tools;
 
+  // The file formats walk the points and set the line's pen.
+  friend class CFileConverter;
+
  private:
   // Where the next length segment starts; in memory only.
   double m_LastLongitude = DBL_MAX;
