@@ -391,6 +391,9 @@ class CGridCtrl : public CWindow {
   // Places a row record (Algorithms of the content); -1 when refused.
   int32_t PlaceRow(TRowInfo& row, int32_t index);
   bool HasStoredTexts(int32_t col) const;
+  // The cached top-left row keeps the scroll coordinate of its top edge: any change
+  // of the rows' heights or of the rows themselves makes it stale.
+  void ForgetTopLeftRow() { m_TopLeft.m_Row = -1; }
   int32_t RowHeightForNewRecord() const { return m_CharHeight + m_CharHeight / 2; }
   void ChangeContentHeight(int64_t delta) { m_ContentSize.cy = static_cast<int32_t>(m_ContentSize.cy + delta); }
   void ChangeContentWidth(int64_t delta) { m_ContentSize.cx = static_cast<int32_t>(m_ContentSize.cx + delta); }

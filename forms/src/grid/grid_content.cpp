@@ -43,6 +43,7 @@ bool CGridCtrl::SetRowCount(int32_t n) {
     RebuildSelectedRows();
   }
   m_RowCount = n;
+  ForgetTopLeftRow();
   if (m_FocusCell.m_Row >= n - 1) SetFocusCell(-1, -1, 2, true, false);
   int64_t height = 2;
   for (int32_t r = 0; r < n; ++r) height += m_Rows[r].m_Height;
@@ -50,7 +51,8 @@ bool CGridCtrl::SetRowCount(int32_t n) {
   for (uint32_t c = 0; c < m_Columns.GetCount(); ++c) {
     TColumnInfo& column = m_Columns[c];
     column.m_CellClasses.SetSize(static_cast<uint32_t>(n), column.m_Class);
-    column.m_Images.SetSize(static_cast<uint32_t>(n), -1);
+    // A column that asks the owner for its images (no list yet) keeps asking.
+    if (column.m_Strings || column.m_Images.GetCount() != 0) column.m_Images.SetSize(static_cast<uint32_t>(n), -1);
     if (!column.m_Strings) continue;
     TColumnStrings& strings = *column.m_Strings;
     if (n == 0) {
@@ -153,6 +155,7 @@ int32_t CGridCtrl::PlaceRow(TRowInfo& row, int32_t index) {
     if (column.m_Strings) column.m_Strings->Insert(static_cast<uint32_t>(index), NewCellStrings());
   }
   ++m_RowCount;
+  ForgetTopLeftRow();
   RebuildSelectedRows();
   ResetScrollBars();
   Refresh(true, static_cast<CRect*>(nullptr));
@@ -185,6 +188,7 @@ bool CGridCtrl::DeleteRow(int32_t row) {
   }
   m_Rows.Delete(static_cast<uint32_t>(row));
   --m_RowCount;
+  ForgetTopLeftRow();
   if (row == 0) SetOption(goColHeader, false);
   if (m_FocusCell.m_Row == row)
     m_FocusCell = CCellID(-1, -1);
@@ -231,6 +235,7 @@ bool CGridCtrl::DeleteAllCell() {
   m_CellStates.RemoveAll();
   m_RowCount = 0;
   m_ColumnCount = 0;
+  m_TopLeft = CCellID(-1, -1);
   m_FocusCell = CCellID(-1, -1);
   RebuildSelectedRows();
   RequestRepaint();

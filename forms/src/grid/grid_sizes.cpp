@@ -23,6 +23,7 @@ bool CGridCtrl::SetRowHeight(int32_t row, int32_t height) {
     m_Rows[row].m_Height = height;
     ChangeContentHeight(height);
   }
+  ForgetTopLeftRow();
   if (IsValidWindow()) {
     ResetScrollBars();
     RequestRepaint();
