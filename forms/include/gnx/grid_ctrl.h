@@ -28,6 +28,7 @@
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
+#include "gnx/size.h"
 #include "gnx/string.h"
 #include "gnx/vector.h"
 #include "gnx/window.h"
@@ -67,6 +68,9 @@ constexpr UINT kGridTimerPeriod = 10;
 constexpr uint32_t kEditSelectAllCommand = 0xE12A;
 
 class CGridCtrl : public CWindow {
+  // The cells read and change the grid's states and send its notifications.
+  friend class CGridCell;
+
  public:
   // The header options first, then the rows, then the columns.
   CGridCtrl(int32_t rows = 0, int32_t cols = 0, bool rowHeader = true, bool colHeader = true);
@@ -261,6 +265,33 @@ class CGridCtrl : public CWindow {
   void SetFittingColumn(int32_t col) { m_FittingColumn = col; }
   int32_t GetFittingColumn() const { return m_FittingColumn; }
   TSize GetContentSize() const { return m_ContentSize; }
+
+  const TRowInfo* GetRowInfo(int32_t row) const {
+    return row >= 0 && row < static_cast<int32_t>(m_Rows.GetCount()) ? &m_Rows[row] : nullptr;
+  }
+  const TColumnInfo* GetColumnInfo(int32_t col) const {
+    return col >= 0 && col < static_cast<int32_t>(m_Columns.GetCount()) ? &m_Columns[col] : nullptr;
+  }
+  // The colours and shared images the cells draw with.
+  const TGridColor& GetColors() const { return m_Colors; }
+  bool HasBitmapArray() const { return m_Bitmaps; }
+
+  // --- measuring, auto-size and visibility ---
+  // The size the cell's text and image need.
+  CSize GetCellExtent(int32_t row, int32_t col);
+  bool AutoSizeColumn(int32_t col);
+  bool AutoSizeRow(int32_t row);
+  void AutoSizeColumns();
+  void AutoSizeRows();
+  void AutoSize();
+  // Spread the free or missing client space; sizes stop at 0.
+  void ExpandColumnsToFit();
+  void ExpandRowsToFit();
+  void ExpandToFit();
+  void ScrollToRow(int32_t row);
+  void ScrollToColumn(int32_t col);
+  void EnsureVisible(int32_t row, int32_t col);
+  void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.m_Row, cell.m_Col); }
 
   // --- focus and selection ---
   // Refused for a header cell; returns the focus cell after the call.

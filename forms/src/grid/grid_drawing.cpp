@@ -272,12 +272,4 @@ bool CGridCtrl::NeedsScrollBarReset() {
   return cells.GetHeight() - GetHScrollCY() > GetRowHeight(range.m_MinRow) + 2;
 }
 
-void CGridCell::Draw(CCanvas* canvas, int32_t row, int32_t column, CRect& rect) {
-  canvas->FillRect(rect);
-  CString text(m_Grid->GetCellText(row, column));
-  if (text.IsEmpty()) return;
-  canvas->GetFont()->SetAlignment(m_Grid->GetColumnAlignment(column));
-  canvas->OutText(rect.GetMinX() + 4, rect.GetMinY() + 2, rect.GetMaxX() - 2, rect.GetMaxY() - 2, &text);
-}
-
 }  // namespace gnx
