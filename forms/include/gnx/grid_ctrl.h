@@ -56,7 +56,19 @@ enum TGridOption : uint32_t {
 };
 
 // What the left button is doing.
-enum TMouseMode : int32_t { mmNone = 0, mmSizingColumn = 9 };
+enum TMouseMode : int32_t {
+  mmNone = 0,
+  mmSelectAll = 1,
+  mmSelectRows = 3,
+  mmSelectCells = 4,
+  mmOverRowBorder = 6,
+  mmOverColumnBorder = 8,
+  mmSizingColumn = 9,
+};
+
+// InsertChildRow's positions: the parent's first and last child.
+constexpr int32_t kFirstChildRow = static_cast<int32_t>(0xFFFF0001u);
+constexpr int32_t kLastChildRow = static_cast<int32_t>(0xFFFF0002u);
 
 // The grid's window class and timers.
 constexpr const char16_t* kGridClassName = u"CGridCtrl2";
@@ -302,11 +314,40 @@ class CGridCtrl : public CWindow {
   // Adds the row to the selection (exclusive: alone) and gives it the focus; with
   // notify, LVN_ITEMCHANGED for the row.
   void SelectRow(int32_t row, bool exclusive, uint32_t flags, bool notify);
+  // Adds the rows, the last first, with one notification.
+  void SelectRows(CVector<int32_t>& rows, uint32_t flags);
+  void UnselectRow(int32_t row, bool redraw, bool notify);
+  // Unselects every row and leaves no focus cell; nothing when none is selected.
   void UnselectAll(bool redraw, bool notify);
+  // Every data row, hidden ones too (only with selection enabled).
+  void SelectAllCells(uint32_t flags);
   // Sets or clears bits on every data cell of the row.
   void SetRowState(int32_t row, int16_t bits, bool set);
   bool IsRowSelected(int32_t row) const;
   int32_t GetSelectedCount() const { return static_cast<int32_t>(m_SelectedRows.GetCount()); }
+  // In the order of selection.
+  void GetSelectedRows(CVector<int32_t>& rows) const;
+  void GetSelectedRows(CVector<uint32_t>& rows) const;
+  // The rows whose box is set in the first selection column; empty without one.
+  void GetCheckedRows(CVector<int32_t>& rows);
+  // The edit-select-all command and Ctrl+A.
+  virtual void OnEditSelectAll() { SelectAllCells(2); }
+
+  // --- tree rows ---
+  // parent -1: a top-level row at the end (kLastChildRow), at 0 (kFirstChildRow) or at
+  // where. Else a child of parent: first, last, or the where-th counted from 1; the
+  // parent folds on its first child. -1 when refused.
+  int32_t InsertChildRow(const char16_t* text, int32_t parent, int32_t where);
+  // shift: the row takes the place of the entry naming it and later entries grow by 1.
+  void SetRowParent(int32_t row, int32_t parent, bool shift);
+  int32_t GetRowParent(int32_t row) const;
+  // -1: every top-level data row.
+  void GetRowChildren(int32_t row, CBuffer<int32_t>& children) const;
+  int32_t GetRowChildrenCount(int32_t row, bool allLevels) const;
+  void CollapseRow(int32_t row);
+  void ExpandRow(int32_t row);
+  void ExpandCollapseRow(int32_t row);
+  void DumpTreeStruct() {}
 
   // --- locking and layout ---
   // Locks do not nest: one UnlockUpdate ends them all.
@@ -374,7 +415,26 @@ class CGridCtrl : public CWindow {
   // locked or without a canvas.
   virtual void Draw(CCanvas* canvas, const TLongRect& clip);
   virtual bool DrawHeaderCell(CCanvas* canvas, int32_t row, int32_t col, CRect& rect, bool erase);
-  virtual void OnEditSelectAll() {}
+  // Begins an edit of the cell when one is pending.
+  virtual void OnEditCell(int32_t row, int32_t col, int32_t ch);
+  // The keys and the focus.
+  void OnEndInPlaceEdit(NMHDR* nm);
+  void OnSelecting(const CCellID& cell, uint32_t flags);
+  void MoveFocusByKey(CCellID& next, uint32_t key);
+  void NextVisibleRowDown(CCellID& next);
+  void PageUpFocus(CCellID& next);
+  void PageDownFocus(CCellID& next);
+  int32_t GetLastVisibleRow();
+  void OnReturnKey();
+  bool OnSetCursor(CWindow* window, uint32_t hitTest, uint32_t message, CPoint point);
+  LRESULT OnMouseLeave(uint32_t, long) { return 0; }
+  // Tree renumbering.
+  void IncrementChildrenFromNo(int32_t from);
+  void DecrementChildrenFromNo(int32_t from, int32_t removed);
+  // Shows or hides the row's subtree by its fold.
+  void SetChildrenVisibility(int32_t row);
+  // Sets the fold (0 or 1) of a row with children and shows or hides its subtree.
+  void FoldRow(int32_t row, int16_t collapsed);
   void EraseBackground(CCanvas* canvas, const TLongRect& clip);
   void DrawRowHeaders(CCanvas* canvas, const TLongRect& clip, const CCellRange& range);
   void DrawColumnHeaders(CCanvas* canvas, const TLongRect& clip, const CCellRange& range);
@@ -420,7 +480,10 @@ class CGridCtrl : public CWindow {
   bool HasOption(uint32_t bit) const { return (m_Options & bit) != 0; }
   void ApplyFont(HFONT font);
   // Places a row record (Algorithms of the content); -1 when refused.
-  int32_t PlaceRow(TRowInfo& row, int32_t index);
+  // oneHeight: the one-row-height rule applies.
+  int32_t PlaceRow(TRowInfo& row, int32_t index, bool oneHeight = true);
+  // Some row has a parent.
+  bool HasChildRows() const;
   bool HasStoredTexts(int32_t col) const;
   // The cached top-left row keeps the scroll coordinate of its top edge: any change
   // of the rows' heights or of the rows themselves makes it stale.

@@ -133,10 +133,10 @@ int32_t CGridCtrl::InsertColumn(const char16_t* title, int32_t index) {
   return index;
 }
 
-int32_t CGridCtrl::PlaceRow(TRowInfo& row, int32_t index) {
+int32_t CGridCtrl::PlaceRow(TRowInfo& row, int32_t index, bool oneHeight) {
   if (index >= m_RowCount) return -1;
   if (row.m_Height == kDefaultRowHeight) row.m_Height = RowHeightForNewRecord();
-  if (IsOneRowHeight() && m_RowCount > 0) row.m_Height = GetRowHeight(0);
+  if (oneHeight && IsOneRowHeight() && m_RowCount > 0) row.m_Height = GetRowHeight(0);
   if (m_RowCount == 0) m_ContentSize.cy = 2;
   ChangeContentHeight(row.m_Height);
   if (m_ColumnCount == 0) SetColumnCount(1);
@@ -163,6 +163,8 @@ int32_t CGridCtrl::PlaceRow(TRowInfo& row, int32_t index) {
 }
 
 int32_t CGridCtrl::InsertRow(const char16_t* text, int32_t index) {
+  // A plain row inside the rows of a tree would break its references and layout.
+  if (index >= 0 && HasChildRows()) return -1;
   TRowInfo row;
   const int32_t placed = PlaceRow(row, index);
   if (placed >= 0) SetRowText(placed, text);
@@ -173,6 +175,25 @@ int32_t CGridCtrl::AppendRow(const char16_t* text) { return InsertRow(text, -1);
 
 bool CGridCtrl::DeleteRow(int32_t row) {
   if (row < 0 || row >= m_RowCount) return false;
+  // The subtree goes first, then the row leaves its parent's list and every later
+  // reference moves down.
+  while (m_Rows[row].m_Children && m_Rows[row].m_Children->GetCount() > 0) {
+    const int32_t child = (*m_Rows[row].m_Children)[0];
+    if (child <= row || child >= m_RowCount) {
+      m_Rows[row].m_Children->Delete(0);
+      continue;
+    }
+    DeleteRow(child);
+  }
+  if (const int32_t parent = m_Rows[row].m_Parent; parent >= 0 && parent < m_RowCount && m_Rows[parent].m_Children) {
+    CBuffer<int32_t>& siblings = *m_Rows[parent].m_Children;
+    for (uint32_t i = 0; i < siblings.GetCount(); ++i)
+      if (siblings[i] == row) {
+        siblings.Delete(i);
+        break;
+      }
+  }
+  DecrementChildrenFromNo(0, row);
   const bool visible = IsCellVisible(row, 0);
   for (uint32_t c = 0; c < m_Columns.GetCount(); ++c) {
     m_CellStates[c].Delete(static_cast<uint32_t>(row));

@@ -156,23 +156,7 @@ bool CGridCtrl::IsPartlyVisible(int32_t row, int32_t col) {
   return true;
 }
 
-// --- focus and selected rows ---
-
-CCellID CGridCtrl::SetFocusCell(int32_t row, int32_t col, uint32_t flags, bool notify, bool redraw) {
-  return SetFocusCell(CCellID(row, col), flags, notify, redraw);
-}
-
-CCellID CGridCtrl::SetFocusCell(CCellID cell, uint32_t, bool, bool redraw) {
-  if ((HasColHeader() && cell.m_Row == 0) || (HasRowHeader() && cell.m_Col == 0)) return m_FocusCell;
-  const CCellID old = m_FocusCell;
-  m_FocusCell = cell;
-  if (redraw) {
-    RedrawRow(old.m_Row);
-    if (HasColHeader()) RedrawRow(0);
-    RedrawRow(cell.m_Row);
-  }
-  return m_FocusCell;
-}
+// --- selected rows ---
 
 void CGridCtrl::RebuildSelectedRows() {
   m_SelectedRows.RemoveAll();

@@ -103,18 +103,11 @@ void CGridCtrl::OnDestroy() {
   CWindow::OnDestroy();
 }
 
-// --- handlers of the keys and the pointer, which only pass the event on here ---
+// --- handlers of the pointer, which only pass the event on here ---
 
 void CGridCtrl::OnLButtonUp(WPARAM flags, CPoint point) { CWindow::OnLButtonUp(flags, point); }
 void CGridCtrl::OnLButtonDown(WPARAM flags, CPoint point) { CWindow::OnLButtonDown(flags, point); }
-void CGridCtrl::OnKeyDown(WPARAM key, uint32_t repeat, uint32_t flags) { CWindow::OnKeyDown(key, repeat, flags); }
-void CGridCtrl::OnChar(WPARAM ch, uint32_t repeat, uint32_t flags) { CWindow::OnChar(ch, repeat, flags); }
 void CGridCtrl::OnLButtonDblClk(WPARAM flags, CPoint point) { CWindow::OnLButtonDblClk(flags, point); }
-void CGridCtrl::OnSysKeyDown(WPARAM key, uint32_t repeat, uint32_t flags) {
-  CWindow::OnSysKeyDown(key, repeat, flags);
-}
-void CGridCtrl::OnSetFocus(CWindow* old) { CWindow::OnSetFocus(old); }
-void CGridCtrl::OnKillFocus(CWindow* next) { CWindow::OnKillFocus(next); }
 void CGridCtrl::OnRButtonDown(WPARAM flags, CPoint point) { CWindow::OnRButtonDown(flags, point); }
 bool CGridCtrl::OnMouseWheel(uint32_t flags, int delta, CPoint point) {
   return CWindow::OnMouseWheel(flags, delta, point);
