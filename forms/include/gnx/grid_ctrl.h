@@ -62,6 +62,7 @@ enum TMouseMode : int32_t {
   mmSelectRows = 3,
   mmSelectCells = 4,
   mmOverRowBorder = 6,
+  mmSizingRow = 7,
   mmOverColumnBorder = 8,
   mmSizingColumn = 9,
 };
@@ -333,6 +334,14 @@ class CGridCtrl : public CWindow {
   // The edit-select-all command and Ctrl+A.
   virtual void OnEditSelectAll() { SelectAllCells(2); }
 
+  // --- order ---
+  // Sorts the data rows by the column's texts, ascending by code units, stably; nothing
+  // in a grid whose rows form a tree.
+  void Sort(int32_t col);
+  // A row from startRow on whose text in the sorted column begins with text; -1 for
+  // none, for check and selection columns and for a start outside the data rows.
+  int32_t SearchTextInColumn(int32_t col, const char16_t* text, int32_t startRow);
+
   // --- tree rows ---
   // parent -1: a top-level row at the end (kLastChildRow), at 0 (kFirstChildRow) or at
   // where. Else a child of parent: first, last, or the where-th counted from 1; the
@@ -415,6 +424,20 @@ class CGridCtrl : public CWindow {
   // locked or without a canvas.
   virtual void Draw(CCanvas* canvas, const TLongRect& clip);
   virtual bool DrawHeaderCell(CCanvas* canvas, int32_t row, int32_t col, CRect& rect, bool erase);
+  // Header clicks: LVN_COLUMNCLICK (the corner selects every row) and
+  // GRIDN_ROWHEADERCLICK (the focus moves to the row).
+  virtual void OnHeaderColumnClick(CCellID& cell);
+  virtual void OnHeaderRowClick(CCellID& cell);
+  // Not in the message map; a derived window may route WM_MOUSEMOVE here.
+  void OnMouseMove(WPARAM flags, CPoint point);
+  bool IsTreeButtonCell(const CCellID& cell) const;
+  bool IsOnTreeButton(const CCellID& cell, CPoint point);
+  bool IsOnComboButton(const CCellID& cell, CPoint point);
+  // The press on the cells, the click on a cell, the drag line (drawn twice it is gone).
+  void PressCells(WPARAM flags, CPoint point, GRID_NOTIFY& nm);
+  void ClickCell(const CCellID& focus);
+  void InvertDragLine(CPoint point, bool vertical);
+  void ExchangeRows(int32_t a, int32_t b);
   // Begins an edit of the cell when one is pending.
   virtual void OnEditCell(int32_t row, int32_t col, int32_t ch);
   // The keys and the focus.

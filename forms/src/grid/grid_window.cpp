@@ -103,16 +103,6 @@ void CGridCtrl::OnDestroy() {
   CWindow::OnDestroy();
 }
 
-// --- handlers of the pointer, which only pass the event on here ---
-
-void CGridCtrl::OnLButtonUp(WPARAM flags, CPoint point) { CWindow::OnLButtonUp(flags, point); }
-void CGridCtrl::OnLButtonDown(WPARAM flags, CPoint point) { CWindow::OnLButtonDown(flags, point); }
-void CGridCtrl::OnLButtonDblClk(WPARAM flags, CPoint point) { CWindow::OnLButtonDblClk(flags, point); }
-void CGridCtrl::OnRButtonDown(WPARAM flags, CPoint point) { CWindow::OnRButtonDown(flags, point); }
-bool CGridCtrl::OnMouseWheel(uint32_t flags, int delta, CPoint point) {
-  return CWindow::OnMouseWheel(flags, delta, point);
-}
-
 void CGridCtrl::OnCaptureChanged(CWindow* window) {
   if (window && window->GetHandle() != GetHandle() && m_MouseTimer) {
     ::KillTimer(GetHandle(), kGridMouseTimer);
