@@ -67,7 +67,7 @@ class CEditCell : public CGridCell {
  public:
   using CGridCell::CGridCell;
   TCellClass GetCellClass() override { return ccEdit; }
-  // Asks the owner first; the in-place editor opens when it agrees.
+  // Asks the owner first; the text editor opens when it agrees.
   void OnBeginEdit(CRect& rect, int32_t row, int32_t column, int32_t ch) override;
   // Stores the editor's text in a column that keeps its texts.
   bool OnEndEdit(GRID_NOTIFY* nm, int32_t row, int32_t column) override;

@@ -83,6 +83,8 @@ constexpr uint32_t kEditSelectAllCommand = 0xE12A;
 class CGridCtrl : public CWindow {
   // The cells read and change the grid's states and send its notifications.
   friend class CGridCell;
+  friend class CInPlaceEdit;
+  friend class CInPlaceComboBox;
 
  public:
   // The header options first, then the rows, then the columns.

@@ -8,6 +8,7 @@
 #include "gnx/canvas.h"
 #include "gnx/grid_cell.h"
 #include "gnx/grid_ctrl.h"
+#include "gnx/grid_editors.h"
 #include "gnx/window_library.h"
 #include "platform/focus.h"
 #include "platform/icons.h"
@@ -330,9 +331,12 @@ bool CGridCell::OnEndEdit(GRID_NOTIFY*, int32_t, int32_t) { return false; }
 
 // --- edit cells ---
 
-// The in-place editors are not part of the library yet: the owner is asked, and an
-// agreed edit opens nothing.
-void CEditCell::OnBeginEdit(CRect&, int32_t row, int32_t column, int32_t) { Refused(row, column); }
+// The editors are held by their windows and go with them.
+void CEditCell::OnBeginEdit(CRect& rect, int32_t row, int32_t column, int32_t ch) {
+  if (Refused(row, column)) return;
+  new CInPlaceEdit(GetGrid(), rect, 1, 8, row, column, CString(GetGrid()->GetCellText(row, column)),
+                   static_cast<uint32_t>(ch));
+}
 
 bool CEditCell::OnEndEdit(GRID_NOTIFY* nm, int32_t row, int32_t column) {
   const TColumnInfo* info = GetGrid()->GetColumnInfo(column);
@@ -530,7 +534,10 @@ bool CComboBoxCell::OnSysKeyDown(int32_t key, int32_t, int32_t) {
   return true;
 }
 
-void CComboBoxCell::OnBeginEdit(CRect&, int32_t row, int32_t column, int32_t) { Refused(row, column); }
+void CComboBoxCell::OnBeginEdit(CRect& rect, int32_t row, int32_t column, int32_t) {
+  if (Refused(row, column)) return;
+  new CInPlaceComboBox(GetGrid(), rect, row, column, CString(GetGrid()->GetCellText(row, column)));
+}
 
 bool CComboBoxCell::OnEndEdit(GRID_NOTIFY*, int32_t, int32_t) { return true; }
 
