@@ -426,6 +426,9 @@ class CGridCtrl : public CWindow {
   // locked or without a canvas.
   virtual void Draw(CCanvas* canvas, const TLongRect& clip);
   virtual bool DrawHeaderCell(CCanvas* canvas, int32_t row, int32_t col, CRect& rect, bool erase);
+  // boxRight: the right edge of the cell's tree box from its left, 0 without one.
+  void DrawHeaderCellBitmap(CCanvas* canvas, CRect& rect, CBitmap* bitmap, bool childMark, int32_t boxRight,
+                            CString& text);
   // Header clicks: LVN_COLUMNCLICK (the corner selects every row) and
   // GRIDN_ROWHEADERCLICK (the focus moves to the row).
   virtual void OnHeaderColumnClick(CCellID& cell);

@@ -7,6 +7,10 @@
 #include "gnx/grid_ctrl.h"
 #include "platform/painting.h"
 
+namespace {
+constexpr uint32_t kWhite = 0xFFFFFF;
+}  // namespace
+
 namespace gnx {
 namespace {
 
@@ -166,14 +170,58 @@ bool CGridCtrl::DrawHeaderCell(CCanvas* canvas, int32_t row, int32_t col, CRect&
   CString text = headerColumnCell && !corner ? GetRowText(row) : CString(GetColumnText(col));
   CFont* font = canvas->GetFont();
   font->SetAlignment(HasColHeader() ? GetColHeaderAlignment(col) : GetColumnAlignment(col));
+  // The ancestors' share of the tree indent, as the cells draw it.
+  const int32_t step = GetTreeStep();
+  const int32_t indent = GetTreeIndent(this, row) - (step + 4);
+  const bool childMark = m_TreeGrid && HasRowHeader() && indent != 0;
+  const TRowInfo* info = GetRowInfo(row);
+  const bool box = info && info->m_Children && info->m_Children->GetCount() > 0 && IsTreeButtonCell(CCellID(row, col));
+  // The box's right edge from the cell's left; 0 without a box.
+  int32_t boxRight = 0;
+  if (box) {
+    const int32_t cy = (top + rect.GetMaxY()) / 2;
+    const int32_t boxLeft = left + indent + 2;
+    boxRight = indent + 2 + step;
+    CPtr<CBrush> white(new CBrush);
+    white->Create(1, static_cast<int32_t>(kWhite), 4);
+    canvas->FillRect(boxLeft, cy - 4, left + boxRight, cy + 4, white);
+    white.Remove();
+    canvas->Line(boxLeft + 2, cy, left + boxRight - 2, cy);
+    if (info->m_Collapsed) {
+      const int32_t middle = boxLeft + step / 2;
+      canvas->Line(middle, cy - 4 + 2, middle, cy + 4 - 2);
+    }
+  }
+  CBitmap* bitmap = nullptr;
+  const int32_t image = GetCellImage(row, col);
+  if (image != -1 && m_Bitmaps)
+    bitmap = m_Bitmaps->GetAt(static_cast<uint32_t>(image));
+  else if (CBitmap* owned = GetCellBitmap(row, col); owned && reinterpret_cast<intptr_t>(owned) != -1)
+    bitmap = owned;
+  const int32_t x = std::min(left + boxRight + (childMark && !box ? indent : 0) + 5 + (bitmap ? bitmap->GetWidth() : 0),
+                             static_cast<int32_t>(rect.GetMaxX()));
   font->SetTextColor(static_cast<int32_t>(m_Colors.HeaderTextColor));
   const bool bold = IsValid(m_FocusCell) && (m_FocusCell.m_Row == row || m_FocusCell.m_Col == col);
   const bool wasBold = font->GetBold();
   font->SetBold(bold);
-  const int32_t x = std::min(left + 5, static_cast<int32_t>(rect.GetMaxX()));
   if (!text.IsEmpty()) canvas->OutText(x, top + 2, rect.GetMaxX() - 2, rect.GetMaxY() - 2, &text);
   font->SetBold(wasBold);
+  if (bitmap) DrawHeaderCellBitmap(canvas, rect, bitmap, childMark, boxRight, text);
   return true;
+}
+
+void CGridCtrl::DrawHeaderCellBitmap(CCanvas* canvas, CRect& rect, CBitmap* bitmap, bool childMark, int32_t boxRight,
+                                     CString& text) {
+  const int32_t w = bitmap->GetWidth();
+  const int32_t h = bitmap->GetHeight();
+  int32_t x = text.IsEmpty() ? (rect.GetMinX() + rect.GetMaxX()) / 2 - w / 2 : rect.GetMinX();
+  if (x + w > rect.GetMaxX()) return;
+  const int32_t y = (rect.GetMinY() + rect.GetMaxY()) / 2 - h / 2;
+  if (childMark) x += boxRight + 1;
+  if (HasOption(goTransparentHeaderBitmaps))
+    bitmap->Transparent(canvas, x, y, w, h, 0, 0, w, h, bitmap->GetBitmapMaskColor());
+  else
+    bitmap->BitBlt(canvas, x, y, w, h, 0, 0, CBitmap::kCopy);
 }
 
 bool CGridCtrl::RedrawCell(int32_t row, int32_t col) {

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "forms_fixture.h"
+#include "gnx/grid_cell.h"
 #include "gnx/grid_ctrl.h"
 #include "platform/common_controls.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
 #include "platform/list_view.h"
+#include "platform/settings.h"
 #include "platform/testing/screen_settings.h"
 #include "platform/window_messages.h"
 #include "platform/window_position.h"
@@ -75,6 +77,7 @@ class COwner : public CWindow {
 class CPointerProbe : public CGridCtrl {
  public:
   using CGridCtrl::CGridCtrl;
+  using CGridCtrl::DrawHeaderCell;
   int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
     if (message == WM_VSCROLL) g_Scrolls.push_back(wParam);
     return CGridCtrl::OnWndMessage(message, wParam, lParam, result);
@@ -98,6 +101,7 @@ class CPointerProbe : public CGridCtrl {
 class GridPointerTest : public testing::FormsTest {
  protected:
   void SetUp() override {
+    platform::SetSetting("TestFont", "1");
     FormsTest::SetUp();
     g_Trace.clear();
     g_Scrolls.clear();
@@ -113,6 +117,7 @@ class GridPointerTest : public testing::FormsTest {
     if (m_Owner) m_Owner->DestroyWindow();
     m_Owner = nullptr;
     FormsTest::TearDown();
+    platform::SetSetting("TestFont", "");
   }
   // Seven rows (the header and 1..6), the header column and data columns 1..2, 60 wide.
   CPointerProbe* MakeGrid() {
@@ -262,6 +267,58 @@ TEST_F(GridPointerTest, TheRightButtonMovesASingleSelectionAndTheWheelPages) {
   grid->SendMessageW(WM_MOUSEWHEEL, MAKEWPARAM(0, -240), MAKELPARAM(at.GetX(), at.GetY()));
   platform::PumpMessages();
   EXPECT_EQ(g_Scrolls, (std::vector<WPARAM>{SB_PAGEDOWN, SB_PAGEDOWN}));
+}
+
+TEST_F(GridPointerTest, AHeaderCellPlacesItsImageBeforeItsText) {
+  CPointerProbe* grid = MakeGrid();
+  constexpr COLORREF kInk = 0x123456;
+  TGridColor colours;
+  grid->GetGridColor(colours);
+  colours.HeaderBackColor = 0xFFFFFF;
+  colours.HeaderLineColor = 0xFFFFFF;
+  colours.HeaderTextColor = kInk;
+  grid->SetGridColor(colours);
+  CBitmap* image = GetGridImage(kGridChecked);
+  ASSERT_NE(image, nullptr);
+  grid->GetBitmapArray()->Append(image);
+  grid->SetColImage(1, 0);
+  grid->SetColHeaderAlignment(1, CFont::kLeft | CFont::kTop);
+  CCanvas* canvas = grid->GetMemoryCanvas();
+  const auto columns = [&](bool ink) {
+    std::vector<int> xs;
+    for (int x = 0; x < 60; ++x)
+      for (int y = 1; y < 23; ++y) {
+        const COLORREF c = ::GetPixel(canvas->GetDevice(), x, y);
+        if (ink ? c == kInk : (c != kInk && c != 0xFFFFFF)) {
+          xs.push_back(x);
+          break;
+        }
+      }
+    return xs;
+  };
+  struct TCase {
+    const char16_t* m_Title;
+    int m_ImageFrom;
+    int m_TextFrom;
+  };
+  // With a title the image sits at the left and the text 5 after it; alone it is centred.
+  for (const TCase& c : {TCase{u"ab", 0, 5 + 11}, TCase{u"", 30 - 11 / 2, -1}}) {
+    SCOPED_TRACE(c.m_ImageFrom);
+    grid->SetColumnText(1, c.m_Title);
+    CRect rect(0, 0, 60, 24);
+    ASSERT_TRUE(grid->DrawHeaderCell(canvas, 0, 1, rect, true));
+    const std::vector<int> picture = columns(false);
+    ASSERT_FALSE(picture.empty());
+    EXPECT_GE(picture.front(), c.m_ImageFrom);
+    EXPECT_LT(picture.back(), c.m_ImageFrom + 11);
+    const std::vector<int> text = columns(true);
+    if (c.m_TextFrom < 0) {
+      EXPECT_TRUE(text.empty());
+    } else {
+      ASSERT_FALSE(text.empty());
+      EXPECT_EQ(text.front(), c.m_TextFrom);
+    }
+  }
 }
 
 TEST_F(GridPointerTest, SortingIsStableByCodeUnitsAndSearchingBisects) {
