@@ -329,9 +329,11 @@ TEST_F(GridWindowTest, ADialogOwnerHearsThroughOnNotifyAndAForeignParentGetsAnOb
   CPtr<CGridProbe> grid(new CGridProbe(3, 3));
   const CRect rect(0, 0, 100, 100);
   ASSERT_TRUE(grid->Create(&rect, dialog.Get(), 5));
+  // Drawing asks the owner for header images on the way; only the click counts here.
+  g_DialogCodes.clear();
   GRID_NOTIFY nm;
   EXPECT_EQ(grid->SendNotify(&nm, NM_CLICK), 7);
-  ASSERT_EQ(g_DialogCodes.size(), 1u);
+  ASSERT_EQ(g_DialogCodes, (std::vector<UINT>{NM_CLICK}));
   grid->DestroyWindow();
   grid.Remove();
   dialog->DestroyWindow();
