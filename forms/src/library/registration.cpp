@@ -6,6 +6,7 @@
 #include "gnx/combo_box.h"
 #include "gnx/dialog.h"
 #include "gnx/factory.h"
+#include "gnx/grid_ctrl.h"
 #include "gnx/label.h"
 #include "gnx/size.h"
 #include "gnx/string.h"
@@ -33,11 +34,6 @@ namespace {
   u"<class name='" name "' title='' description='' designer='' creator='' copyright='' contactinfo='' "      \
   "package='' module='' platform='' version='1.0.0'> <public> <parent name='" parent "'/> </public> </class>"
 
-// The grid control (CGridCtrl) belongs sixth, between the combo box and the tree
-// control; this library does not build it yet. Until its row is in, the three rows
-// after it stand one place early, so a system database made now files the tree
-// control, the dialog and the size one class index lower than it will: such a
-// database is not kept once the grid is registered.
 const TClassRow kFormsClasses[] = {
     {NewFactory<CWindow>,
      GNX_FORMS_CLASS("CWindow", "Window", "Базовый класс для всех окон и элементов управления GUI", "CAnyObject")},
@@ -50,6 +46,7 @@ const TClassRow kFormsClasses[] = {
      GNX_FORMS_CLASS("CImageLabel", "ImageLabel", "Класс для создания нередактируемых надписей", "CWindow")},
     {NewFactory<CComboBox>,
      GNX_FORMS_CLASS("CComboBox", "ComboBox", "Класс для создания элемента управления типа combo box", "CWindow")},
+    {NewFactory<CGridCtrl>, GNX_FORMS_CLASS("CGridCtrl", "CGridCtrl", "CGridCtrl", "CWindow")},
     {NewFactory<CTreeCtrl>,
      GNX_FORMS_CLASS("CTreeCtrl", "TreeCtrl", "Класс для создания элемента управления типа tree control",
                      "CWindow")},

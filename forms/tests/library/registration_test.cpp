@@ -8,6 +8,7 @@
 #include "gnx/class.h"
 #include "gnx/combo_box.h"
 #include "gnx/dialog.h"
+#include "gnx/grid_ctrl.h"
 #include "gnx/label.h"
 #include "gnx/library.h"
 #include "gnx/ptr.h"
@@ -21,7 +22,7 @@
 namespace gnx {
 namespace {
 
-// The library's class table. The grid control has its row but is not registered yet.
+// The library's class table.
 struct TClassRow {
   const char* m_Name;
   const char* m_Title;
@@ -44,6 +45,13 @@ bool IsEmptySize(CAnyObject* made) {
   return size && size->GetWidth() == 0 && size->GetHeight() == 0;
 }
 
+// Made by name: both headers on, no rows or columns.
+bool IsEmptyGrid(CAnyObject* made) {
+  auto* grid = dynamic_cast<CGridCtrl*>(made);
+  return grid && grid->GetHandle() == 0 && grid->HasRowHeader() && grid->HasColHeader() &&
+         grid->GetRowCount() == 0 && grid->GetColumnCount() == 0;
+}
+
 constexpr const char* kDomain = "gnx.extension.domain";
 constexpr const char* kModule = "gnxwindow";
 
@@ -58,7 +66,7 @@ const TClassRow kTable[] = {
      IsWindowless<CImageLabel>},
     {"CComboBox", "ComboBox", "Класс для создания элемента управления типа combo box", kDomain, kModule, "CWindow",
      true, IsWindowless<CComboBox>},
-    {"CGridCtrl", "CGridCtrl", "CGridCtrl", kDomain, kModule, "CWindow", false, nullptr},
+    {"CGridCtrl", "CGridCtrl", "CGridCtrl", kDomain, kModule, "CWindow", true, IsEmptyGrid},
     {"CTreeCtrl", "TreeCtrl", "Класс для создания элемента управления типа tree control", kDomain, kModule,
      "CWindow", true, IsWindowless<CTreeCtrl>},
     {"CDialog", "", "", "", "", "CWindow", true, IsWindowless<CDialog>},
