@@ -67,6 +67,18 @@ function(gnx_tests library)
                LABELS ${library})
 endfunction()
 
+# gnx_concurrent_test(<name> <test target> <gtest filter> <label>): a CTest case that
+# runs the filtered cases of <test target> in 16 processes at once, each within 90 s:
+# tests that start fresh processes on a folder must not hang when the machine is busy.
+function(gnx_concurrent_test name target filter label)
+  if(NOT GNX_TESTS)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND gnx_concurrent_runs 16 90 $<TARGET_FILE:${target}> --gtest_filter=${filter})
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}"
+                                          TIMEOUT 180 LABELS ${label} PROCESSORS 4)
+endfunction()
+
 # gnx_kernel_template(<test target> <library> <libraries> <modules>): the rule that
 # makes <test target>'s template folder (templates/<test target> beside the binary) by
 # running gnx_kernel_template; remade whenever a deliverable or a module is rebuilt.

@@ -105,9 +105,11 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
   void ReloadObject(CAnyObject* object) override;
 
  private:
-  // Waits for the commit's turn; returns its generation.
+  // Waits for the commit's turn; returns its generation. REQUIRES: the calling thread
+  // holds no object store's lock (the write-behind it waits for needs it).
   uint64_t AwaitTurn(CCacheL2* store);
   // One timed wait for the commit-done event; raises when no file server runs.
+  // REQUIRES: the calling thread holds no object store's lock; asserted in Debug builds.
   void WaitForWriteBehind();
   // REQUIRES: the page-cache lock and the heap lock.
   void MoveObjects(CTransaction* transaction);

@@ -17,10 +17,13 @@
 // Stored reference counts saturate at 255: a stored 255 stays 255, so an object named
 // by that many references is never freed by its count.
 //
-// Locks: StoreObject, Receive, ReloadObject, ReserveObjectIDInPage, ReservePage and
-// Initialize hold the page-cache lock for their whole run (it is recursive, so nested
-// reads and stores proceed); ReserveObjectID, FreeObject and UpdateVersion expect the
-// caller to hold it. The heap lock, when needed, is always taken after it.
+// Locks (the order is written in gnx/page_cache.h): StoreObject, ReserveObjectIDInPage,
+// ReservePage and Initialize hold the page-cache lock for their whole run (it is
+// recursive, so nested stores proceed); ReserveObjectID, FreeObject and UpdateVersion
+// expect the caller to hold it. Receive and ReloadObject hold it only while they copy
+// the object's blocks: the object is built and read after it is released, since its
+// factory and reader may connect a library and commit. The heap lock, when needed, is
+// always taken after it.
 //
 // The hand-off between a commit and the write-behind lives here, under the page-cache
 // lock: whether a commit is between its start and its hand-off, the generation of the
@@ -33,6 +36,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/archiver.h"
 #include "gnx/lock_object.h"
@@ -109,12 +113,13 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
 
   // --- reading ---
   // A new instance built from the blocks of id; null when the page cannot be had.
-  // Raises "internal.gnx.CCacheL2.ReceiveInstance.creation_error" when no instance can
+  // REQUIRES: the calling thread does not hold the page-cache lock (a class whose
+  // library is connected on the way commits its registration). Raises "internal.gnx.CCacheL2.ReceiveInstance.creation_error" when no instance can
   // be made.
   CAnyObject* Receive(CObjectID* id, CAnyFactory* factory);
   // Reads an existing instance again from its blocks (unwrapping an archived body and
   // resolving its references in its own database). An object whose page is absent is
-  // left unchanged.
+  // left unchanged. REQUIRES: as Receive.
   void ReloadObject(CAnyObject* object);
 
   // --- versions and the commit stream ---
@@ -147,7 +152,8 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   bool IsWritten(uint64_t generation);
   bool IsCommitInProgress();
 
-  uint32_t GetReadDepth() const { return m_ReadDepth; }
+  // The calling thread's depth of nested reads.
+  uint32_t GetReadDepth() const;
   uint32_t GetWriteDepth() const { return m_WriteDepth; }
   CArchiver* GetArchiver() const { return m_Archiver.Get(); }
   gnxsys::CEvent& GetCommitEvent() { return m_CommitEvent; }
@@ -180,9 +186,17 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   void ReturnToFreeList(TPage& page, uint16_t block);
   // Releases the chain at id; head: id is an object's head (it leaves the count).
   bool FreeChain(CObjectID id, bool head);
-  // The chain at id: every block's whole data area appended to stream; the stream
-  // is cut to the object's size. Returns the head's size.
-  void AppendChain(const CObjectID& id, CStream& stream);
+  struct THeadCopy {
+    uint8_t refCount;
+    uint16_t index;
+    uint8_t flags;
+  };
+  // The chain at id: every block's whole data area into body, cut to the object's
+  // size. REQUIRES: the page-cache lock.
+  void CopyChain(const CObjectID& id, std::vector<uint8_t>& body);
+  // Under the page-cache lock: the head's fields and the object's bytes (of its one
+  // block or its chain); false when the page cannot be had.
+  bool CopyObject(const CObjectID& id, THeadCopy& head, std::vector<uint8_t>& body);
   void WriteChain(TPage* page, const CObjectID& id, CDatabaseProxy* proxy, CStream& stream, uint32_t size,
                   CObjectID& rest);
   CClass* FindClass(CDatabaseProxy* proxy, uint16_t index, bool userDefined);
@@ -195,10 +209,7 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   CAnyCodec* FindCodec();
   void Archive(CStream& stream);
 
-  uint32_t m_ReadDepth;
   uint32_t m_WriteDepth;
-  CStream m_ChainStream;
-  CViewStream m_ViewStream;
   CStream m_WriteStream;
   CPtr<CArchiver> m_Archiver;
   gnxsys::CEvent m_CommitEvent;

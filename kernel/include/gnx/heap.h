@@ -95,8 +95,9 @@ class CHeap {
   // True when address lies on the calling thread's stack (its range must be recorded).
   static bool IsStackPtr(const void* address);
 
-  // The heap lock, for callers that hold it across several operations (the page
-  // cache takes its own lock first).
+  // The heap lock, for callers that hold it across several operations. It comes last
+  // in the kernel's lock order (gnx/page_cache.h): a holder never takes the page-cache
+  // lock, and never waits on another thread.
   gnxsys::CMutex& GetLock() { return m_Lock; }
 
   // Runs DoCollectGarbage, then rebuilds the free tree, merging free neighbours.

@@ -23,8 +23,18 @@
 // The cache lives in a zero-filled region of virtual memory of its own, outside the
 // kernel heap (as the kernel state does): it outlives the heap's objects it serves.
 //
-// Locks: the page-cache lock (recursive) guards every frame operation and comes before
-// any proxy's lock.
+// Locks, in the order a thread takes them (never the other way round):
+//   1. the page-cache lock (m_Lock, recursive; also the object store's lock): every
+//      frame operation, the object store's blocks and the commit hand-off;
+//   2. a database proxy's lock;
+//   3. the heap lock of the object cache (CHeap::GetLock).
+// REQUIRES of every holder of the page-cache lock: no wait on another thread while it
+// is held. The file server's write-behind needs it to write, so a commit that waits
+// for the write-behind (CCacheL1::Commit, WaitForCommitDone) must not run under it;
+// nor may anything that can commit: a library's connection, an object's reader or
+// factory. Holders do page work and the serialisation of objects being stored, and
+// Receive and ReloadObject copy an object's blocks under it and build the object
+// after it is released. Debug builds assert it where a commit waits.
 #pragma once
 
 #include <cstddef>
@@ -32,6 +42,7 @@
 #include <vector>
 
 #include "gnx/hash.h"
+#include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnx/page_format.h"
 #include "gnxsys/mutex.h"
@@ -110,7 +121,7 @@ class CPageCache : public CAnyObject {
   int32_t GetPageIndex(const TPage* frame) const;
   bool IsPending() const { return m_Pending != 0; }
   void SetPending(bool value) { m_Pending = value ? 1 : 0; }
-  gnxsys::CMutex& GetLock() { return m_Lock; }
+  CStoreMutex& GetLock() { return m_Lock; }
 
  private:
   static constexpr uint32_t kNoFrame = 0xFFFFFFFF;
@@ -135,7 +146,7 @@ class CPageCache : public CAnyObject {
   std::vector<uint32_t> m_Recency;    // frame indexes, 0 most recently used
   std::vector<int64_t> m_FrameKeys;   // each frame's key in the index, -1 when none
   CHash<1024> m_Index;            // key -> frame index + 1
-  gnxsys::CMutex m_Lock;
+  CStoreMutex m_Lock;
   uint8_t m_Pending;
 };
 

@@ -36,7 +36,8 @@ class CReferenceCache {
   void SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* object);
   bool IsLoaded(const CAbstractRef* ref);
   bool IsValid(const CAbstractRef* ref);
-  // Commits the target of ref (see CAbstractRef::CommitObject).
+  // Commits the target of ref (see CAbstractRef::CommitObject): stored under the
+  // store's lock, its DoCommitObject run after the lock is released.
   void CommitReference(CAbstractRef* ref);
   // Gives a pending object an identifier in the database of ref's holder, marks its
   // block stored and enters it in the instance table, under a guard on the object.
@@ -85,6 +86,9 @@ class CReferenceCache {
 
  private:
   class CStoreLock;
+  // The store's part of CommitReference, under its lock: the loaded target whose
+  // DoCommitObject is left to run, or null.
+  CAnyObject* StoreReferenced(CAbstractRef* ref);
 };
 
 // The object cache of the process (its kernel heap); a cache without storage when the

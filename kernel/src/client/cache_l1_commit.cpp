@@ -2,6 +2,9 @@
 // object store, and the write-behind (CCacheL2::Flush on the file server's thread)
 // takes them from there.
 #include "gnx/cache_l1.h"
+
+#include <cassert>
+
 #include "gnx/cache_l2.h"
 #include "gnx/client.h"
 #include "gnx/file_server.h"
@@ -77,6 +80,9 @@ uint64_t CCacheL1::AwaitTurn(CCacheL2* store) {
 }
 
 void CCacheL1::WaitForWriteBehind() {
+  // The write-behind takes the store's lock before it can signal: waiting under it
+  // would wait for ever.
+  assert(!CStoreMutex::IsHeldByThisThread() && "a thread holding the object store's lock waits for the write-behind");
   if (!IsFileServerListed()) CClient::RaiseException(nullptr, kNoFileServerKey, u"%S", kNoFileServerText);
   m_CommitDoneEvent.WaitForEvent(kWriteBehindWaitMs);
 }

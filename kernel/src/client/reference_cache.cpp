@@ -2,6 +2,7 @@
 
 #include <typeinfo>
 #include <unordered_set>
+#include <vector>
 
 #include "gnx/cache_l1.h"
 #include "gnx/client.h"
@@ -115,11 +116,21 @@ class CReferenceCache::CStoreLock {
 };
 
 void CReferenceCache::CommitReference(CAbstractRef* ref) {
-  CStoreLock lock(*this);
+  CAnyObject* committing = nullptr;
+  {
+    CStoreLock lock(*this);
+    committing = StoreReferenced(ref);
+  }
+  // Outside the store's lock, as CommitObject runs it: the object may read what it
+  // owns, and a read may connect a library, whose registration commits.
+  if (committing) committing->DoCommitObject();
+}
+
+CAnyObject* CReferenceCache::StoreReferenced(CAbstractRef* ref) {
   Holder holder = HolderOf(ref);
   if (ref->IsPointerForm()) {
     CAnyObject* target = ref->GetPointerTarget();
-    if (!target) return;
+    if (!target) return nullptr;
     CModificator guard(holder.object);
     target->GetObjectID()->SetBaseID(ref->GetObjectID().GetBaseID());
     DoWriteObject(target);
@@ -128,13 +139,12 @@ void CReferenceCache::CommitReference(CAbstractRef* ref) {
       *ref->GetRawID() = *target->GetObjectID();
       ref->GetRawID()->SetFlags(static_cast<uint16_t>(ref->GetRawID()->GetFlags() | soft));
     }
-    return;
+    return nullptr;
   }
-  if (!ref->IsExist()) return;
-  if (CAnyObject* loaded = FindInstance(ref->GetObjectID().GetHashID())) {
-    DoWriteObject(loaded);
-    loaded->DoCommitObject();
-  }
+  if (!ref->IsExist()) return nullptr;
+  CAnyObject* loaded = FindInstance(ref->GetObjectID().GetHashID());
+  if (loaded) DoWriteObject(loaded);
+  return loaded;
 }
 
 void CReferenceCache::AssignObjectID(CAbstractRef* ref, CAnyObject* pending) {
@@ -179,18 +189,19 @@ CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
 
 namespace {
 
-void WriteTree(CReferenceCache& cache, CAnyObject* object, std::unordered_set<const CAnyObject*>& written) {
-  if (!written.insert(object).second) return;
-  if (object->GetLocalFlags() & CAnyObject::kOwnBlock) cache.WriteObject(object);
+// The objects of the tree in the order they are written: each before what it owns.
+void GatherTree(CAnyObject* object, std::unordered_set<const CAnyObject*>& seen, std::vector<CAnyObject*>& tree) {
+  if (!seen.insert(object).second) return;
+  tree.push_back(object);
   constexpr int32_t kOwned = 9;  // owning references and embedded objects
   CAnyObject::TSubObjectIterator it;
   void* where = nullptr;
   while (object->EnumSubObjects(it, where, kOwned)) {
     if (it.m_Kind == 1) {
       auto* ref = static_cast<CAbstractRef*>(where);
-      if (CAnyObject* target = ref->DoGetInstance(nullptr, false)) WriteTree(cache, target, written);
+      if (CAnyObject* target = ref->DoGetInstance(nullptr, false)) GatherTree(target, seen, tree);
     } else if (it.m_Kind == 8) {
-      WriteTree(cache, static_cast<CAnyObject*>(where), written);
+      GatherTree(static_cast<CAnyObject*>(where), seen, tree);
     }
   }
 }
@@ -198,9 +209,14 @@ void WriteTree(CReferenceCache& cache, CAnyObject* object, std::unordered_set<co
 }  // namespace
 
 void CReferenceCache::WriteObjectTree(CAnyObject* object) {
+  // The tree is resolved before the store's lock is taken: resolving an owned object
+  // may read it, and a read may connect a library, whose registration commits.
+  std::unordered_set<const CAnyObject*> seen;
+  std::vector<CAnyObject*> tree;
+  GatherTree(object, seen, tree);
   CStoreLock lock(*this);
-  std::unordered_set<const CAnyObject*> written;
-  WriteTree(*this, object, written);
+  for (CAnyObject* part : tree)
+    if (part->GetLocalFlags() & CAnyObject::kOwnBlock) WriteObject(part);
 }
 
 namespace {

@@ -343,12 +343,17 @@ void CClass::Preregister(CAnyFactory* factory) {
       if (state->m_ClassesByIndex.GetCount() < uint32_t(index) + 1) state->m_ClassesByIndex.Resize(index + 1u);
       state->m_ClassesByIndex.SetAt(index, cls);
     }
-  } else if (!made->HasClassObjID()) {
+  } else {
+    // Every listed class takes its place in the count, also one that has its class
+    // already (the start that made the system database registered them): the next
+    // class without one must not take that class's index.
     uint16_t index = state->m_PreregisterIndex;
-    state->m_ClassIndexByTypeKey.Append(typeKey, index, true);
-    state->m_FactoryByClassIndex.Append(index, FactoryValue(factory), true);
-    CObjectID stored = host ? host->GetClassEntry(0, index) : CObjectID();
-    if (stored.GetID() != 0) state->m_FactoryByClassObjID.Append(stored.GetID(), FactoryValue(factory), true);
+    if (!made->HasClassObjID()) {
+      state->m_ClassIndexByTypeKey.Append(typeKey, index, true);
+      state->m_FactoryByClassIndex.Append(index, FactoryValue(factory), true);
+      CObjectID stored = host ? host->GetClassEntry(0, index) : CObjectID();
+      if (stored.GetID() != 0) state->m_FactoryByClassObjID.Append(stored.GetID(), FactoryValue(factory), true);
+    }
     state->m_PreregisterIndex = static_cast<uint16_t>(index + 1);
   }
   probe.Remove();
@@ -423,6 +428,14 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
       if (!platform->FindFirst(it, gnxsys::CInfo::GetPlatform())) {
         parsedHold = nullptr;
         Discard(parsed);
+        // Nor does the nameless class that held its index since the pre-registration
+        // of a new system database: left in the table, it would pass for the class of
+        // this type's instances in this start, and in none after it.
+        if (old && old->GetName()->IsEmpty()) {
+          CPtrArray<CClass>& byIndex = g_KernelState->m_ClassesByIndex;
+          const uint16_t index = old->GetClassIDIndex();
+          if (index < byIndex.GetCount() && byIndex.GetAt(index) == old) byIndex.SetAt(index, nullptr);
+        }
         probe.Remove();
         return;
       }

@@ -10,6 +10,7 @@
 #include "gnx/database.h"
 #include "gnx/database_directory.h"
 #include "gnx/file_protocol.h"
+#include "gnx/file_server.h"
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
 #include "gnx/local_database.h"
@@ -331,7 +332,13 @@ bool CServer::CreateDatabase(const CString& name, CString* storage, const CStrin
   server->AddRef();
   scope.Commit();
 
+  // The write-behind may take the commit's pages at once, before the file is open: a
+  // pass finds the database not connected, writes none of its pages and counts the
+  // commit as written. So the database is connected under the store's lock, no pass
+  // sees it half done, and its pages are pending again for the next pass (a clean
+  // disconnect runs one too).
   CPageCache* cache = GetProcessPageCache();
+  std::unique_ptr<CLock> lock(cache ? new CLock(cache->GetLock()) : nullptr);
   if (TPage* cached = cache ? cache->GetPage(0, baseID) : nullptr) {
     record->CopyToPage(*cached);
     cached->AddFlags(kPageLockedInMemory);
@@ -342,6 +349,10 @@ bool CServer::CreateDatabase(const CString& name, CString* storage, const CStrin
   protocol->IncPtrCount();
   if (!protocol->IsConnected()) protocol->Connect();
   proxy->SetConnected(true);
+  proxy->SetModified(true);
+  if (cache) cache->SetPending(true);
+  lock.reset();
+  WakeFileServers();
   return true;
 }
 

@@ -35,8 +35,7 @@ CCacheL2* GetObjectStore() {
 }
 
 CCacheL2::CCacheL2()
-    : m_ReadDepth(0),
-      m_WriteDepth(0),
+    : m_WriteDepth(0),
       m_CommitInProgress(false),
       m_BegunGeneration(0),
       m_HandedGeneration(0),
@@ -51,14 +50,12 @@ CCacheL2::~CCacheL2() {
     IncPtrCount();  // emptying the member must not delete what is being destroyed
     g_KernelState->m_PageCache.DoSetInstance(nullptr);
   }
-  m_ViewStream.ResetView();
 }
 
 void CCacheL2::Initialize(CAnyObject* owner, uint32_t pageCount) {
   CLock lock(GetLock());
   CPageCache::Initialize(owner, pageCount);
   if (CCacheL1* cache = ObjectCache()) cache->SetPageCache(this);
-  m_ChainStream.Reserve(kChainReserve);
   m_WriteStream.Reserve(kWriteReserve);
   m_CommitEvent.Create(true, true);
   if (!m_Archiver.IsExist()) m_Archiver = new CArchiver;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <typeinfo>
+#include <vector>
 
 #include "gnx/array.h"
 #include "gnx/buffer.h"
@@ -38,28 +39,19 @@ constexpr const char16_t* kCodecText = u"Codec failed";
 // An in-memory count that no run of DelRef brings to 0: what a stored 255 stands for.
 constexpr uint16_t kStickyRefCount = 0x8000;
 
-// The read depth for a scope, and the view detached and the frame unpinned after it,
-// also when the object's reader throws.
+// The calling thread's read depth: reads run on several threads, and a read builds its
+// object outside the store's lock.
+thread_local uint32_t t_ReadDepth = 0;
+// The bytes of the outermost read of this thread, kept between reads for their room.
+thread_local std::vector<uint8_t> t_OuterBody;
+
+// The thread's read depth for a scope, also when the object's reader throws.
 class CReadScope {
  public:
-  // A frame already pinned by an outer read of the same page stays that read's.
-  CReadScope(uint32_t& depth, CViewStream* view, TPage* page)
-      : m_Depth(depth), m_View(view), m_Pinned(page && !page->HasFlags(kPageLocked) ? page : nullptr) {
-    ++m_Depth;
-    if (m_Pinned) m_Pinned->AddFlags(kPageLocked);
-  }
-  ~CReadScope() {
-    if (m_View) m_View->ResetView();
-    if (m_Pinned) m_Pinned->RemoveFlags(kPageLocked);
-    --m_Depth;
-  }
+  CReadScope() { ++t_ReadDepth; }
+  ~CReadScope() { --t_ReadDepth; }
   CReadScope(const CReadScope&) = delete;
   CReadScope& operator=(const CReadScope&) = delete;
-
- private:
-  uint32_t& m_Depth;
-  CViewStream* m_View;
-  TPage* m_Pinned;
 };
 
 void MarkStorage(CStream& stream, uint16_t baseID) {
@@ -100,25 +92,45 @@ bool ReadWrapped(CStream& stream, CAnyBuffer& buffer) {
 
 }  // namespace
 
-void CCacheL2::AppendChain(const CObjectID& id, CStream& stream) {
+void CCacheL2::CopyChain(const CObjectID& id, std::vector<uint8_t>& body) {
   uint16_t base = id.GetBaseID();
   uint16_t pageNumber = id.GetPageID();
   int32_t number = id.GetBlockID();
   block_checks::TChainWalk walk;
   uint32_t size = 0;
+  body.clear();
   for (bool first = true;; first = false) {
     TPage* page = PageOf(pageNumber, base);
     if (!page) RaiseBadBlock(u"a page of the chain cannot be had", pageNumber, uint32_t(number));
     TBlock block = block_checks::CheckedUsed(*page, number);
     walk.Visit(pageNumber, uint16_t(number));
     if (first) size = block.GetSize();
-    stream.Write(block.Data(), block.GetCapacity());
+    const uint8_t* data = static_cast<const uint8_t*>(block.Data());
+    body.insert(body.end(), data, data + block.GetCapacity());
     if (block.GetNextPage() == 0) break;
     pageNumber = block.GetNextPage();
     number = block.GetNextBlock();
   }
-  if (size > stream.GetSize()) RaiseBadBlock(u"object size exceeds its chain", id.GetPageID(), id.GetBlockID());
-  stream.Resize(size);
+  if (size > body.size()) RaiseBadBlock(u"object size exceeds its chain", id.GetPageID(), id.GetBlockID());
+  body.resize(size);
+}
+
+bool CCacheL2::CopyObject(const CObjectID& id, THeadCopy& head, std::vector<uint8_t>& body) {
+  CLock lock(GetLock());
+  TPage* page = PageOf(id.GetPageID(), id.GetBaseID());
+  if (!page) return false;
+  TBlock block = block_checks::CheckedUsed(*page, id.GetBlockID());
+  head.refCount = block.GetRefCount();
+  head.index = block.GetClassIndex();
+  head.flags = block.GetFlags();
+  if (block.GetNextPage() != 0) {
+    CopyChain(id, body);
+    return true;
+  }
+  if (block.GetSize() > block.GetCapacity()) RaiseBadBlock(u"object size exceeds its block", id.GetPageID(), id.GetBlockID());
+  const uint8_t* data = static_cast<const uint8_t*>(block.Data());
+  body.assign(data, data + block.GetSize());
+  return true;
 }
 
 CClass* CCacheL2::FindClass(CDatabaseProxy* proxy, uint16_t index, bool userDefined) {
@@ -175,7 +187,7 @@ CAnyObject* OwnTypeInstance(uint16_t index, CAnyFactory* factory) {
 
 CAnyObject* CCacheL2::CreateInstance(CClass* cls, uint16_t index, CAnyFactory* factory) {
   CAnyObject* instance = nullptr;
-  bool shallow = m_ReadDepth < kMaxClassReadDepth;
+  bool shallow = t_ReadDepth < kMaxClassReadDepth;
   if (shallow && !(cls && cls->IsUserDefined())) instance = OwnTypeInstance(index, factory);
   if (instance) {
   } else if (cls && shallow) {
@@ -190,45 +202,32 @@ CAnyObject* CCacheL2::CreateInstance(CClass* cls, uint16_t index, CAnyFactory* f
   return instance;
 }
 
+// The lock is held only while the blocks are copied: building the object runs its
+// class's factory and reader, which may read further objects, connect the class's
+// library and commit that library's registration, and such a commit waits for the
+// write-behind, which needs the lock.
 CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
-  CLock lock(GetLock());
   uint16_t base = id->GetBaseID();
-  // 1.
-  TPage* page = PageOf(id->GetPageID(), base);
-  if (!page) return nullptr;
-  TBlock head = block_checks::CheckedUsed(*page, id->GetBlockID());
-  uint8_t refCount = head.GetRefCount();
-  uint16_t index = head.GetClassIndex();
-  uint8_t flags = head.GetFlags();
-  // 2. A chain is copied together; a single block is read where it lies.
-  bool nested = m_ReadDepth > 0;
-  CStream ownChain;
-  CViewStream ownView;
-  CStream* stream = nullptr;
-  CViewStream* view = nullptr;
-  if (head.GetNextPage() != 0) {
-    stream = nested ? &ownChain : &m_ChainStream;
-    stream->Clear();
-    AppendChain(*id, *stream);
-    page = nullptr;  // nothing of the frame is read any more
-  } else {
-    if (head.GetSize() > head.GetCapacity()) RaiseBadBlock(u"object size exceeds its block", id->GetPageID(), id->GetBlockID());
-    view = nested ? &ownView : &m_ViewStream;
-    view->SetView(head.Data(), head.GetSize());
-    stream = view;
-  }
-  CReadScope scope(m_ReadDepth, view, page);
+  // 1-2.
+  std::vector<uint8_t> nestedBody;
+  std::vector<uint8_t>& body = t_ReadDepth == 0 ? t_OuterBody : nestedBody;
+  THeadCopy head{};
+  if (!CopyObject(*id, head, body)) return nullptr;
+  CReadScope scope;
+  CViewStream view;
+  view.SetView(body.data(), uint32_t(body.size()));
+  CStream* stream = &view;
 
   // 3-4.
   CDatabaseProxy* proxy = FindDatabaseProxy(base);
-  CClass* cls = FindClass(proxy, index, (flags & TBlock::kUserDefined) != 0);
-  CAnyObject* instance = CreateInstance(cls, index, factory);
-  instance->SetRefCount(refCount == kMaxStoredRefCount ? kStickyRefCount : refCount);
+  CClass* cls = FindClass(proxy, head.index, (head.flags & TBlock::kUserDefined) != 0);
+  CAnyObject* instance = CreateInstance(cls, head.index, factory);
+  instance->SetRefCount(head.refCount == kMaxStoredRefCount ? kStickyRefCount : head.refCount);
 
   // 5-6.
   if (CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr) heap->SetBlockFlags(instance, CHeap::kStored);
   MarkStorage(*stream, base);
-  CClass* reader = (cls && cls->IsUserDefined() && m_ReadDepth < 2) ? cls : nullptr;
+  CClass* reader = (cls && cls->IsUserDefined() && t_ReadDepth < 2) ? cls : nullptr;
   if (stream->GetSize() != 0) {
     stream->Seek(0);
     // A body its reader refuses is damage: handing out what the reader left (an empty
@@ -236,7 +235,7 @@ CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
     // The instance made for the body goes with it.
     bool read = false;
     try {
-      read = ReadBody(instance, reader, flags, *stream, base);
+      read = ReadBody(instance, reader, head.flags, *stream, base);
     } catch (...) {
       Discard(instance);
       throw;
@@ -259,29 +258,28 @@ CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
 }
 
 void CCacheL2::ReloadObject(CAnyObject* object) {
-  CLock lock(GetLock());
   CObjectID id = *object->GetObjectID();
   if (!id.IsExist() || (object->GetLocalFlags() & CAnyObject::kPending)) return;
   uint16_t base = id.GetBaseID();
-  TPage* page = PageOf(id.GetPageID(), base);
-  if (!page) return;
-  TBlock head = block_checks::CheckedUsed(*page, id.GetBlockID());
-  uint8_t refCount = head.GetRefCount();
-  uint8_t flags = head.GetFlags();
-  CStream stream;
-  AppendChain(id, stream);
-  object->SetRefCount(refCount == kMaxStoredRefCount ? kStickyRefCount : refCount);
+  THeadCopy head{};
+  std::vector<uint8_t> body;
+  if (!CopyObject(id, head, body)) return;
+  CViewStream stream;
+  stream.SetView(body.data(), uint32_t(body.size()));
+  object->SetRefCount(head.refCount == kMaxStoredRefCount ? kStickyRefCount : head.refCount);
   // Its references resolve in the object's own database, as when it was first read.
   MarkStorage(stream, base);
   CClass* cls = object->GetClass();
   CClass* reader = (cls && cls->IsUserDefined()) ? cls : nullptr;
   if (stream.GetSize() != 0) {
     stream.Seek(0);
-    if (!ReadBody(object, reader, flags, stream, base)) RaiseBadBlock(kRefusedBody, id.GetPageID(), id.GetBlockID());
+    if (!ReadBody(object, reader, head.flags, stream, base)) RaiseBadBlock(kRefusedBody, id.GetPageID(), id.GetBlockID());
   }
   object->DoUnserialize(&stream);
   object->Unmodify();
 }
+
+uint32_t CCacheL2::GetReadDepth() const { return t_ReadDepth; }
 
 bool CCacheL2::ReadBody(CAnyObject* object, CClass* cls, uint8_t blockFlags, CStream& stream, uint16_t baseID) {
   if (blockFlags & TBlock::kEncoded) {

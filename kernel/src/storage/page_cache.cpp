@@ -314,3 +314,25 @@ void CPageCache::ReleaseFrame(uint32_t frame) {
 }
 
 }  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// How often this thread holds an object store's lock.
+thread_local uint32_t t_StoreLockDepth = 0;
+
+}  // namespace
+
+void CStoreMutex::Lock() {
+  gnxsys::CMutex::Lock();
+  ++t_StoreLockDepth;
+}
+
+void CStoreMutex::Unlock() {
+  --t_StoreLockDepth;
+  gnxsys::CMutex::Unlock();
+}
+
+bool CStoreMutex::IsHeldByThisThread() { return t_StoreLockDepth != 0; }
+
+}  // namespace gnx

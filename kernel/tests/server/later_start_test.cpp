@@ -7,8 +7,10 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <functional>
 #include <iterator>
+#include <string>
 
 #include "gnx/buffer.h"
 #include "gnx/client.h"
@@ -141,6 +143,34 @@ TEST(LaterStartRefusalTest, ADatabaseIsNotCreatedInsideTheCallersOpenTransaction
             kDone);
   EXPECT_EQ(InChild(LogInAndRead), kDone);
 }
+
+// A database made on its own in a later start and left by a clean disconnect: the
+// next start opens it and reads its root and its package. Whether the file server
+// writes the new database's first commit while it is still being connected is a race
+// that some folders lose and others win: hence many fresh folders, one case each.
+class LaterStartCreationTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(LaterStartCreationTest, ADatabaseMadeAndLeftAtOnceOpensInTheNextStart) {
+  platform::testing::TempFolder folder;
+  ASSERT_EQ(InChild([](CClient&) { return true; }), kDone);
+  ASSERT_EQ(InChild([](CClient& client) {
+              return client.GetServer()->CreateDatabase(CString(kDatabase), nullptr, nullptr, 0);
+            }),
+            kDone);
+  std::error_code ec;
+  const auto size = std::filesystem::file_size(folder.File(platform::ToUtf8(kDatabase) + ".gnx"), ec);
+  EXPECT_FALSE(ec);
+  EXPECT_GT(size, 0u);
+  EXPECT_EQ(InChild([](CClient& client) {
+              CDatabase* database = client.GetServer()->GetDatabase(CString(kDatabase));
+              CPackage* package = database ? database->GetObjectPackage() : nullptr;
+              return database && database->GetName()->IsEqual(kDatabase, true) && package && package->GetObjects() &&
+                     package->GetObjects()->GetCount() == 0;
+            }),
+            kDone);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, LaterStartCreationTest, ::testing::Range(0, 16));
 
 }  // namespace
 }  // namespace gnx

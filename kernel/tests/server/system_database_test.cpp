@@ -31,6 +31,7 @@
 #include "../storage/python_reader.h"
 #include "platform/utf16.h"
 #include "registry/kernel_class_list.h"
+#include "registry/registry_tables.h"
 #include "test_files.h"
 
 namespace gnx {
@@ -238,6 +239,35 @@ TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
       EXPECT_NE(made->GetClass(), nullptr) << typeid(*made).name();
     // ... and kept each hash sum: a further registration reads no text.
     EXPECT_EQ(RegisterKernelAgain(start), 1);
+  }
+}
+
+// In the start that makes the system database and in the next, an object made by the
+// factory of each kernel class has that class, but the class for another platform,
+// which is not registered here: it has none in either start. Objects of other classes
+// made in the first start are not taken for it either.
+TEST_F(SystemDatabaseTest, EveryKernelObjectHasItsOwnClassInEveryStart) {
+  for (const char* round : {"first start", "second start"}) {
+    SCOPED_TRACE(round);
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    uint32_t count = 0;
+    const TKernelClass* classes = GetKernelClasses(count);
+    for (uint32_t i = 0; i < count; ++i) {
+      const std::string name = platform::ToUtf8(classes[i].m_Name);
+      CAnyFactory* factory = registry::FactoryByClassIndex(classes[i].m_Index);
+      CAnyObject* made = factory ? factory->CreateInstance() : nullptr;
+      ASSERT_NE(made, nullptr) << name;
+      CAnyPtr hold(made);
+      CClass* cls = made->GetClass();
+      if (name == "CAnyRequestHandler") {
+        EXPECT_EQ(cls, nullptr) << platform::ToUtf8(cls->GetNameText().GetBuffer());
+      } else {
+        ASSERT_NE(cls, nullptr) << name;
+        EXPECT_EQ(platform::ToUtf8(cls->GetNameText().GetBuffer()), name);
+      }
+      hold.Remove();
+    }
   }
 }
 

@@ -1,9 +1,14 @@
 #include "demomap/builder.h"
 
+#include <fcntl.h>
+#include <link.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -409,17 +414,112 @@ class CTownBuilder {
 
 }  // namespace
 
-bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
-  const std::string& folder = options.folder;
+namespace {
+
+// Whether a file can be made in folder: a file is made and removed again (asking for
+// the permission says nothing to a process that may write everywhere).
+std::string WriteProblem(const std::string& folder) {
+  const std::string probe = folder + "/.demomap-probe-" + std::to_string(::getpid());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+  if (fd < 0) return std::strerror(errno);
+  ::close(fd);
+  ::unlink(probe.c_str());
+  return std::string();
+}
+
+bool SameFile(const std::string& a, const std::string& b) {
+  struct stat first, second;
+  return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev &&
+         first.st_ino == second.st_ino;
+}
+
+// A library of this process of which the folder holds another file of the same name:
+// the kernel connects the folder's libraries, and a second copy of one loaded beside
+// the first (two kernels, two class registries in one process) cannot work. Empty
+// when there is none.
+std::string ForeignLibraryCopy(const std::string& folder) {
+  struct TSearch {
+    const std::string* folder;
+    std::string found;
+  } search{&folder, {}};
+  dl_iterate_phdr(
+      [](struct dl_phdr_info* info, size_t, void* data) {
+        auto* search = static_cast<TSearch*>(data);
+        if (!info->dlpi_name || !*info->dlpi_name) return 0;
+        const std::filesystem::path loaded(info->dlpi_name);
+        const std::string name = loaded.filename().string();
+        if (name.find(".so") == std::string::npos) return 0;
+        const std::string copy = *search->folder + "/" + name;
+        if (FileExists(copy) && !SameFile(copy, loaded.string())) {
+          search->found = name;
+          return 1;
+        }
+        return 0;
+      },
+      &search);
+  return search.found;
+}
+
+// The kernel's log in the folder, where it says why it refused what it was given.
+std::string LogPath(const std::string& folder) { return folder + "/Errors.txt"; }
+
+uintmax_t LogSize(const std::string& folder) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(folder, ec)) {
-    error = "no program folder " + folder;
+  const uintmax_t size = std::filesystem::file_size(LogPath(folder), ec);
+  return ec ? 0 : size;
+}
+
+// What the kernel logged from offset on, its lines joined by "; "; empty when nothing.
+std::string LoggedSince(const std::string& folder, uintmax_t offset) {
+  std::FILE* file = std::fopen(LogPath(folder).c_str(), "rb");
+  if (!file) return std::string();
+  std::string text, line;
+  if (std::fseek(file, static_cast<long>(offset), SEEK_SET) == 0) {
+    for (int c; (c = std::fgetc(file)) != EOF;) {
+      if (c != '\n' && c != '\r') {
+        line += static_cast<char>(c);
+        continue;
+      }
+      if (!line.empty()) text += (text.empty() ? "" : "; ") + line;
+      line.clear();
+    }
+  }
+  if (!line.empty()) text += (text.empty() ? "" : "; ") + line;
+  std::fclose(file);
+  return text;
+}
+
+}  // namespace
+
+bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(options.folder, ec)) {
+    error = "no program folder " + options.folder;
     return false;
   }
+  // The kernel takes the program folder as an absolute path.
+  const std::filesystem::path absolute = std::filesystem::absolute(options.folder, ec);
+  if (ec) {
+    error = "the program folder " + options.folder + " cannot be resolved: " + ec.message();
+    return false;
+  }
+  std::string folder = absolute.lexically_normal().string();
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (ExistsIgnoringCase(folder, kDatabaseFile)) {
     error = "the map database " + folder + "/" + kDatabaseFile + " exists already; it is not replaced";
     return false;
   }
+  if (const std::string problem = WriteProblem(folder); !problem.empty()) {
+    error = "the program folder " + folder + " cannot be written: " + problem;
+    return false;
+  }
+  if (const std::string copy = ForeignLibraryCopy(folder); !copy.empty()) {
+    error = "the program folder " + folder + " holds its own copy of " + copy +
+            ", which the builder has loaded from elsewhere; build the map in a folder whose libraries are the "
+            "builder's own (links to them, or none)";
+    return false;
+  }
+  const uintmax_t logged = LogSize(folder);
   auto* client = new gnx::CClient;
   bool built = false;
   try {
@@ -432,10 +532,15 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
   } catch (const CBuildFailure& failure) {
     error = failure.Why();
   } catch (const gnxsys::CException& e) {
-    error = "the kernel raised: " + platform::ToUtf8(e.GetText());
+    const std::string text = platform::ToUtf8(e.GetText());
+    error = "the kernel raised error " + std::to_string(e.GetCode()) + (text.empty() ? "" : ": " + text);
+  } catch (const std::exception& e) {
+    error = std::string("the build failed: ") + e.what();
   }
   client->Disconnect();
   delete client;
+  if (!built)
+    if (const std::string log = LoggedSince(folder, logged); !log.empty()) error += " (the kernel's log: " + log + ")";
   return built;
 }
 

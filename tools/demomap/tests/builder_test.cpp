@@ -1,12 +1,18 @@
 // The builder program run as it is run on a fresh machine: in a program folder with
 // the libraries only, it makes the system database, "memory.ini", the map and the
 // resource database, and the map's object pages are those of every other run; on a
-// folder that has the map a second run refuses, touching nothing.
+// folder that has the map a second run refuses, touching nothing. A folder given
+// relative to the working folder is the same folder; one the builder cannot work in
+// is refused with its reason, and no map is left in it.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cctype>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,11 +23,13 @@
 namespace demomap::testing {
 namespace {
 
-// The builder program on folder; its exit code, with its error output in errors.
-int RunBuilder(const std::string& folder, std::string& errors) {
+// The builder program on folder (run in the working folder cwd when given); its exit
+// code, with its error output in errors.
+int RunBuilder(const std::string& folder, std::string& errors, const std::string& cwd = std::string()) {
   platform::testing::TempFolder logs;
   const std::string log = logs.File("errors.log");
-  const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + folder + "' 2>'" + log + "'";
+  const std::string command = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "'" + GNX_DEMOMAP_TOOL +
+                              "' '" + folder + "' 2>'" + log + "'";
   const int status = std::system(command.c_str());
   errors = ReadAll(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -85,6 +93,75 @@ TEST(DemoMapBuilder, ItRefusesAFolderThatIsNotThere) {
   std::string errors;
   EXPECT_EQ(RunBuilder("/nonexistent/program", errors), 1);
   EXPECT_NE(errors.find("no program folder"), std::string::npos) << errors;
+}
+
+void WriteAll(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// A program folder at temp/program with the build's libraries linked, no system
+// database and no map.
+std::string FreshProgramFolder(const platform::testing::TempFolder& temp) {
+  const std::string folder = temp.File("program");
+  std::filesystem::create_directory(folder);
+  const char* bin = std::getenv("GNX_BUILD_PROGRAM_FOLDER");
+  std::string error;
+  EXPECT_TRUE(bin && gnx::testing::LayOutProgramFolder(folder, bin, {}, error)) << error;
+  return folder;
+}
+
+TEST(DemoMapBuilder, AFolderRelativeToTheWorkingFolderGetsTheMap) {
+  platform::testing::TempFolder temp;
+  const std::string folder = FreshProgramFolder(temp);
+  std::string errors;
+  ASSERT_EQ(RunBuilder("program/", errors, temp.path()), 0) << errors;
+  for (const char* made : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"})
+    EXPECT_TRUE(std::filesystem::exists(folder + "/" + made)) << made;
+}
+
+struct TRefusal {
+  const char* m_Case;
+  // Makes the folder unfit; answers the folder to give the builder.
+  std::function<std::string(const std::string& folder)> m_Spoil;
+  const char* m_Reason;
+};
+
+TEST(DemoMapBuilder, AFolderItCannotWorkInIsRefusedWithItsReason) {
+  const TRefusal kCases[] = {
+      {"a library of its own",
+       [](const std::string& folder) {
+         const std::string kernel = folder + "/libGNXKernel.so";
+         const std::string linked = std::filesystem::read_symlink(kernel).string();
+         std::filesystem::remove(kernel);
+         std::filesystem::copy_file(linked, kernel);
+         return folder;
+       },
+       "holds its own copy of libGNXKernel.so"},
+      {"no file can be made",
+       [](const std::string& folder) {
+         ::chmod(folder.c_str(), 0555);
+         // A process that may write everywhere is shown a folder of a read-only tree.
+         return ::access(folder.c_str(), W_OK) == 0 ? std::string("/sys") : folder;
+       },
+       "cannot be written"},
+      {"a system database of another kind",
+       [](const std::string& folder) {
+         WriteAll(folder + "/gnxkernel.gnx", std::string(3 * 65536, 'x'));
+         return folder;
+       },
+       "the kernel raised error"},
+  };
+  for (const TRefusal& refusal : kCases) {
+    SCOPED_TRACE(refusal.m_Case);
+    platform::testing::TempFolder temp;
+    const std::string folder = refusal.m_Spoil(FreshProgramFolder(temp));
+    std::string errors;
+    EXPECT_EQ(RunBuilder(folder, errors), 1) << errors;
+    EXPECT_EQ(errors.rfind("demomap: ", 0), 0u) << errors;
+    EXPECT_NE(errors.find(refusal.m_Reason), std::string::npos) << errors;
+    EXPECT_FALSE(std::filesystem::exists(folder + "/" + kDatabaseFile));
+    ::chmod(temp.File("program").c_str(), 0755);
+  }
 }
 
 }  // namespace

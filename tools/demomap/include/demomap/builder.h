@@ -12,7 +12,11 @@
 //
 // The same options give the same inventory in the same record order on every run:
 // nothing depends on the clock or on chance. An existing map database is never
-// replaced: the builder then refuses before it starts the kernel.
+// replaced: the builder then refuses before it starts the kernel. So it does for a
+// folder in which no file can be made, and for one that holds its own copy of a
+// library the builder has loaded (the kernel would connect the copy beside it). A
+// folder may be given relative to the working folder. When the kernel refuses the
+// folder's system database, the reason carries what the kernel logged.
 //
 // REQUIRES: no kernel client is connected in the process; the builder sets the
 // platform's program folder to the folder and leaves it so.
