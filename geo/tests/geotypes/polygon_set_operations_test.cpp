@@ -109,6 +109,12 @@ TEST_F(PolygonSetOperationsTest, ResultsOfTheBasicAndDegenerateArrangements) {
       GEOSArea_r(h, ours.Geometry(), &areaOurs);
       GEOSArea_r(h, truth, &areaTruth);
       GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth);
+      if (!diff) {
+        // GEOS cannot overlay an invalid result: a failure of this row, not of the binary.
+        ADD_FAILURE() << "GEOS cannot overlay our result " << geos.Wkt(ours.Geometry());
+        GEOSGeom_destroy_r(h, truth);
+        continue;
+      }
       GEOSArea_r(h, diff, &areaDiff);
       const double bound = op.expected == kPoly && c.name != "four ring arms at one point" ? 1e-9 : 1.5 * 40;
       EXPECT_NEAR(areaOurs, areaTruth, bound);
@@ -206,6 +212,61 @@ TEST_F(PolygonSetOperationsTest, OtherKindsFollowTheDispatch) {
   EXPECT_EQ(a->Intersect(nullptr), nullptr);
 }
 
+// Pairs of simple rings that are not star-shaped, each operation's area against GEOS's
+// within the grid-snapping bound.
+TEST_F(PolygonSetOperationsTest, RingsThatAreNotStarShapedAgreeWithGeos) {
+  struct TCase {
+    const char* name;
+    std::vector<TPoint> a, b;
+  };
+  const TCase cases[] = {
+      // The union's outer contour has a vertex where one of its holes has one.
+      {"union whose hole shares the outer contour's first point",
+       {{4, 3}, {5, 38}, {17, 6}, {6, 28}, {4, 3}},
+       {{10, 33}, {10, 30}, {10, 18}, {14, 34}, {37, 31}, {35, 17}, {34, 12}, {24, 4}, {4, 5}, {22, 9}, {13, 15},
+        {7, 7}, {3, 15}, {10, 33}}},
+  };
+  GeosOracle geos;
+  GEOSContextHandle_t h = geos.Context();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CPolygon> a = Ring(c.a), b = Ring(c.b);
+    const GEOSGeometry* ga = geos.Polygon(c.a);
+    const GEOSGeometry* gb = geos.Polygon(c.b);
+    const double bound = 1.5 * (Length(c.a) + Length(c.b));
+    const struct {
+      const char* op;
+      CGeoType* (*run)(CPolygon*, CPolygon*);
+      GEOSGeometry* (*oracle)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+    } ops[] = {
+        {"intersect", [](CPolygon* x, CPolygon* y) { return x->Intersect(y); }, GEOSIntersection_r},
+        {"subtract", [](CPolygon* x, CPolygon* y) { return x->Subtract(y); }, GEOSDifference_r},
+        {"unite", [](CPolygon* x, CPolygon* y) { return x->Unite(y); }, GEOSUnion_r},
+    };
+    for (const auto& op : ops) {
+      SCOPED_TRACE(op.op);
+      CPtr<CGeoType> result = op.run(a, b);
+      AreaResult ours(geos, result);
+      ASSERT_TRUE(ours.known);
+      GEOSGeometry* truth = op.oracle(h, ga, gb);
+      double areaOurs = 0, areaTruth = 0;
+      GEOSArea_r(h, ours.Geometry(), &areaOurs);
+      GEOSArea_r(h, truth, &areaTruth);
+      EXPECT_NEAR(areaOurs, areaTruth, bound) << geos.Wkt(ours.Geometry());
+      EXPECT_TRUE(ours.directionsOk);
+      if (GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth)) {
+        double areaDiff = 0;
+        GEOSArea_r(h, diff, &areaDiff);
+        EXPECT_LE(areaDiff, bound);
+        GEOSGeom_destroy_r(h, diff);
+      } else {
+        ADD_FAILURE() << "GEOS cannot overlay our result " << geos.Wkt(ours.Geometry());
+      }
+      GEOSGeom_destroy_r(h, truth);
+    }
+  }
+}
+
 // Random simple polygon pairs against GEOS's overlay of the same integer rings: area
 // and place within the grid-snapping bound, the same topology in general position, and
 // valid results in both regimes.
@@ -213,13 +274,17 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
   int compared = 0, skipped = 0, snapped = 0;
-  for (int regime = 0; regime < 2; ++regime) {
-    for (uint32_t seed = 1; seed <= 120; ++seed) {
-      std::mt19937 random(seed * 7919u + static_cast<uint32_t>(regime));
+  for (int regime = 0; regime < 3; ++regime) {
+    for (uint32_t seed = 1; seed <= 120 * testing::Repeat(); ++seed) {
+      Heap()->CollectGarbage();
+      std::mt19937 random(testing::CaseSeed(seed * 7919u + static_cast<uint32_t>(regime)));
       std::vector<TPoint> ra, rb;
       if (regime == 0) {
         ra = testing::RandomSimpleRing(random, 20000, 10);
         rb = testing::RandomSimpleRing(random, 20000, 10);
+      } else if (regime == 2) {
+        ra = testing::RandomUntangledRing(random, 20000, 12);
+        rb = testing::RandomUntangledRing(random, 20000, 12);
       } else {
         ra = testing::RandomGridRing(random, 16, 7);
         rb = testing::RandomGridRing(random, 16, 7);
@@ -232,7 +297,8 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
       const GEOSGeometry* gb = geos.Polygon(rb);
       if (!geos.IsValid(ga) || !geos.IsValid(gb)) continue;
       const double bound = 1.5 * (Length(ra) + Length(rb));
-      const std::string wkt = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + "\nA " +
+      const std::string wkt = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + " base " +
+                              std::to_string(testing::SeedBase()) + "\nA " +
                               geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
       const struct {
         const char* op;
@@ -277,15 +343,15 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
         GEOSGeometry* location = nullptr;
         const bool exact = ours.Exact(ra, rb);
         const char valid = GEOSisValidDetail_r(h, ours.Geometry(), 0, &reason, &location);
-        if (exact || regime == 0) {
+        if (exact || regime != 1) {
           EXPECT_EQ(valid, 1) << op.op << " " << (reason ? reason : "") << " ours " << mineWkt << "\n" << wkt;
         } else {
           ++snapped;
         }
         if (reason) GEOSFree_r(h, reason);
         if (location) GEOSGeom_destroy_r(h, location);
-        if (exact || regime == 0) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
-        if (regime == 0) {
+        if (exact || regime != 1) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
+        if (regime != 1) {
           // The same components (slivers the grid cannot hold left out), matched by
           // area, with the same holes.
           std::vector<std::pair<double, int>> theirs;
