@@ -437,7 +437,17 @@ class CPolygonZone {
   CGeoType* Collect() {
     if (!m_Acc.IsExist()) return nullptr;
     const int32_t t = m_Acc->GetType();
-    if (t == CGeoType::kArea) return Near(static_cast<CPolygon*>(m_Acc.Get()), kShrinkHoleDistance, true) ? m_Acc.Get() : nullptr;
+    if (t == CGeoType::kArea) {
+      auto* band = static_cast<CPolygon*>(m_Acc.Get());
+      if (!Near(band, kShrinkHoleDistance, true)) return nullptr;
+      // A shrunk zone lies in the polygon. A band that reaches past the polygon (the
+      // pieces of a thin polygon cross its far side) is no zone: what the band leaves
+      // of the polygon is.
+      CGeoType::TIntersect kind = CGeoType::itNone;
+      if (m_Given->IsIntersect(band, &kind) && kind == CGeoType::itContain) return band;
+      CPtr<CGeoType> rest = m_Given->Subtract(band);
+      return rest.Get();
+    }
     if (t != CGeoType::kComplexArea) return nullptr;
     CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
     CPtr<CGeoType> single;
