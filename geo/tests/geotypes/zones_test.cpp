@@ -258,6 +258,16 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
   const TCase cases[] = {
       // The band's union is no hole of the polygon: nothing remains.
       {"shrink wider than the polygon", Closed({{-4910, 1884}, {-4375, -1944}, {-9353, -2788}, {-5469, 3758}}), -1867},
+      // The pieces close a bay outside the polygon before the ring is all covered: the
+      // bay stays a hole.
+      {"growth round a closed bay",
+       Closed({{-1981, 1885}, {946, -9414}, {-2614, -9773}, {-7502, -9759}, {-2638, 2585}, {-5327, 8350},
+               {-2305, 7491}, {-641, 6343}, {4189, 4053}, {298, -4726}, {-420, 5104}}),
+       488},
+      // Pieces that cross a thin part of the polygon enclose map outside it.
+      {"shrink across a thin part",
+       Closed({{-5132, 5346}, {5524, 4568}, {-4443, 2940}, {6620, 2833}, {-3260, -5110}, {-5176, 850}, {-6059, 5356}}),
+       -1362},
   };
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
