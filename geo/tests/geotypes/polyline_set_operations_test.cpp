@@ -263,6 +263,9 @@ TEST_F(PolylineSetOperationsTest, LineMinusADisc) {
        {{-524, 228}, {-232, 777}, {-231, -182}, {10, 457}},
        {{{-524, 228}, {-232, 777}, {-231, 196}}, {{-106, 150}, {10, 457}}},
        -280, -128, 328},
+      // The segment's far root lies just past its end, which is inside the disc: the
+      // line goes on inside.
+      {"segment ending just inside", {{111, -419}, {531, -78}, {598, -288}}, {{{111, -419}, {200, -347}}}, 410, -267, 225},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -281,6 +284,9 @@ constexpr double kSliver = 3.0;
 struct TGeosParts {
   double lineLength = 0;
   int lines = 0;  // merged pieces longer than a sliver
+  // Merged pieces surely longer than a sliver, and maybe longer: the snapping of its
+  // ends moves a piece's length by up to 1.5.
+  int linesSure = 0, linesMaybe = 0;
   std::set<std::pair<double, double>> points;
 };
 
@@ -312,11 +318,29 @@ TGeosParts PartsOf(GeosOracle& geos, GEOSGeometry* g) {
       double length = 0;
       GEOSLength_r(h, GEOSGetGeometryN_r(h, merged, i), &length);
       if (length > kSliver) ++out.lines;
+      if (length > kSliver + 1.5) ++out.linesSure;
+      if (length > kSliver - 1.5) ++out.linesMaybe;
     }
     if (merged) GEOSGeom_destroy_r(h, merged);
     GEOSGeom_destroy_r(h, all);
   }
   return out;
+}
+
+// The length of the lines among the pieces with stretches covered twice counted once.
+double DissolvedLength(GeosOracle& geos, const TPieces& pieces) {
+  GEOSContextHandle_t h = geos.Context();
+  std::vector<GEOSGeometry*> lines;
+  for (const TPiece& p : pieces)
+    if (p.size() > 1) lines.push_back(GEOSGeom_clone_r(h, geos.Line(p)));
+  if (lines.empty()) return 0;
+  GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
+  GEOSGeometry* dissolved = GEOSUnaryUnion_r(h, all);
+  double length = 0;
+  if (dissolved) GEOSLength_r(h, dissolved, &length);
+  if (dissolved) GEOSGeom_destroy_r(h, dissolved);
+  GEOSGeom_destroy_r(h, all);
+  return length;
 }
 
 // The point half way along a piece.
@@ -382,11 +406,13 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
         const std::string truthWkt = geos.Wkt(truth);
         GEOSGeom_destroy_r(h, truth);
         double length = 0;
-        int lines = 0;
+        int lines = 0, linesSure = 0, linesMaybe = 0;
         for (const TPiece& p : ours)
           if (p.size() > 1) {
             length += Length(p);
             if (Length(p) > kSliver) ++lines;
+            if (Length(p) > kSliver + 1.5) ++linesSure;
+            if (Length(p) > kSliver - 1.5) ++linesMaybe;
             // Each piece lies on its side of the boundary, give or take the snapping.
             const auto mid = Middle(p);
             const GEOSGeometry* m = geos.Point(mid.first, mid.second);
@@ -397,10 +423,17 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
             }
           }
         ++compared;
+        // A line that runs back over itself keeps both passes; GEOS dissolves the
+        // doubled stretch, so the length is compared net of it.
+        if (!simple) length = DissolvedLength(geos, ours);
         EXPECT_NEAR(length, theirs.lineLength, 3.0 * (crossings + 1)) << (op ? "minus " : "within ") << Show(ours) << "\n" << where;
         if (regime != 1 && simple) {
           ++counted;
-          EXPECT_EQ(lines, theirs.lines) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
+          if (lines != theirs.lines) {
+            // A piece near the sliver length may fall either side of it on each side.
+            EXPECT_LE(linesSure, theirs.linesMaybe) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
+            EXPECT_LE(theirs.linesSure, linesMaybe) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
+          }
         }
       }
       EXPECT_EQ(PointsOf(line), points);
