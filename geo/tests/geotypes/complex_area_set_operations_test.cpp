@@ -200,6 +200,18 @@ TEST_F(ComplexAreaSetOperationsTest, JoinsTheHolesIntoTheOuterRing) {
   CPtr<CPolygon> viaVertex = notch->UniteAreaHolesWithExtContour();
   EXPECT_EQ(PointsOf(viaVertex).size(), 6u + 5 + 1);
 
+  // Outer vertices at the x of the hole's top vertex, above and below it: the bridge
+  // still runs along the top's y to the ring's left side.
+  const std::vector<TPoint> peaked = {{0, 0}, {0, 20}, {8, 26}, {20, 20}, {20, 0}, {8, -4}, {0, 0}};
+  CPtr<CComplexArea> under = Holed({peaked, Square(8, 8, 12, 12)});
+  CPtr<CPolygon> bridged = under->UniteAreaHolesWithExtContour();
+  ASSERT_NE(bridged.Get(), nullptr);
+  const std::vector<TPoint> r3 = PointsOf(bridged);
+  EXPECT_DOUBLE_EQ(RingArea(r3), RingArea(peaked) - 16);
+  for (double y = -3.5; y < 26; y += 1)
+    for (double x = 0.5; x < 20; x += 1)
+      EXPECT_EQ(EvenOdd(r3, x, y), EvenOdd(peaked, x, y) && !(x > 8 && x < 12 && y > 8 && y < 12)) << x << " " << y;
+
   // A hole that has no top (every point at the lowest y) is left out; the walk stops
   // at the end of the records.
   CPtr<CComplexArea> flat = Holed({Square(-32768, -32768, 0, 0)});
