@@ -334,7 +334,10 @@ namespace {
 class CPolygonZone {
  public:
   CPolygonZone(CPolygon* given, double distance, int32_t accuracy)
-      : m_Given(given), m_D(distance), m_Step(kHalfPi / CCircle::GetOptimalAccuracy(accuracy, static_cast<int32_t>(distance))) {}
+      : m_Given(given),
+        m_D(distance),
+        m_Step(kHalfPi / CCircle::GetOptimalAccuracy(accuracy, static_cast<int32_t>(distance))),
+        m_Snap(std::max(kGrowthHoleDistance, std::min(2.0, distance / 2))) {}
 
   // ring: closed, the offsets of its edges pointing to the side the zone lies on. The
   // growth takes each vertex once; the shrink takes the first vertex again at the end.
@@ -441,7 +444,7 @@ class CPolygonZone {
     CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
     for (uint32_t i = contours->GetCount(); i-- > 1;) {
       auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
-      if (Near(hole, kGrowthHoleDistance, false) && Within(hole, kGrowthHoleDistance)) contours->DoDelete(i);
+      if (Near(hole, kGrowthHoleDistance, false) && Within(hole, m_Snap)) contours->DoDelete(i);
     }
     if (contours->GetCount() == 1) m_Acc = static_cast<CGeoType*>(contours->DoGetInstance(0));
   }
@@ -457,7 +460,7 @@ class CPolygonZone {
       // A shrunk zone lies in the polygon. A band that reaches past the polygon (the
       // pieces of a thin polygon cross its far side) is no zone: what the band leaves
       // of the polygon is.
-      if (Within(band, kShrinkHoleDistance)) return band;
+      if (Within(band, m_Snap)) return band;
       CPtr<CGeoType> rest = m_Given->Subtract(band);
       return rest.Get();
     }
@@ -480,7 +483,7 @@ class CPolygonZone {
     for (uint32_t i = 1; i < contours->GetCount(); ++i) {
       auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
       if (!Near(hole, kShrinkHoleDistance, true)) continue;
-      if (Within(hole, kShrinkHoleDistance)) {
+      if (Within(hole, m_Snap)) {
         collect(hole);
         continue;
       }
@@ -503,6 +506,10 @@ class CPolygonZone {
   CPolygon* m_Given;
   double m_D;
   double m_Step;
+  // How far from the ring a snapped crossing of two pieces can put a vertex of a hole
+  // that lies in the polygon: less than the distance, so that a hole outside it, all
+  // the distance away, is never taken for one inside.
+  double m_Snap;
   CPtr<CGeoType> m_Acc;
 };
 

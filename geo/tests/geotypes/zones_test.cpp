@@ -264,6 +264,12 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
        Closed({{-1981, 1885}, {946, -9414}, {-2614, -9773}, {-7502, -9759}, {-2638, 2585}, {-5327, 8350},
                {-2305, 7491}, {-641, 6343}, {4189, 4053}, {298, -4726}, {-420, 5104}}),
        488},
+      // A crossing of two pieces snapped just off the ring puts a vertex of the hole
+      // that is the polygon itself a little outside it: the hole is still filled.
+      {"growth with the polygon's hole snapped past its ring",
+       Closed({{6152, -9181}, {-2402, -4238}, {5941, -2460}, {5304, -2485}, {498, -3056}, {-7953, -2764}, {-3800, -2867},
+               {-9228, 2360}, {-9775, 1469}, {-5912, 8711}, {6294, 17}, {6271, -1230}, {7330, -5329}}),
+       1252},
       // Pieces that cross a thin part of the polygon enclose map outside it.
       {"shrink across a thin part",
        Closed({{-5132, 5346}, {5524, 4568}, {-4443, 2940}, {6620, 2833}, {-3260, -5110}, {-5176, 850}, {-6059, 5356}}),
