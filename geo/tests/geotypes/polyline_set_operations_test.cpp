@@ -287,6 +287,7 @@ struct TGeosParts {
   // Merged pieces surely longer than a sliver, and maybe longer: the snapping of its
   // ends moves a piece's length by up to 1.5.
   int linesSure = 0, linesMaybe = 0;
+  int shortLines = 0;  // merged pieces no longer than a sliver can become
   std::set<std::pair<double, double>> points;
 };
 
@@ -320,6 +321,7 @@ TGeosParts PartsOf(GeosOracle& geos, GEOSGeometry* g) {
       if (length > kSliver) ++out.lines;
       if (length > kSliver + 1.5) ++out.linesSure;
       if (length > kSliver - 1.5) ++out.linesMaybe;
+      if (length <= kSliver + 1.5) ++out.shortLines;
     }
     if (merged) GEOSGeom_destroy_r(h, merged);
     GEOSGeom_destroy_r(h, all);
@@ -394,6 +396,8 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
       const int crossings = contacts ? GEOSGetNumGeometries_r(h, contacts) : 0;
       if (contacts) GEOSGeom_destroy_r(h, contacts);
       const bool simple = geos.IsSimple(gLine);
+      // Whether the line runs back over a stretch of itself (not merely crosses itself).
+      const bool doubled = !simple && std::fabs(DissolvedLength(geos, {points}) - Length(points)) > 1e-6;
       const std::string where = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + " base " +
                                 std::to_string(testing::SeedBase()) + "\nline " +
                                 geos.Wkt(gLine) + "\narea " + geos.Wkt(gArea);
@@ -405,6 +409,11 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
         const TGeosParts theirs = PartsOf(geos, truth);
         const std::string truthWkt = geos.Wkt(truth);
         GEOSGeom_destroy_r(h, truth);
+        // A piece of the other side shorter than the snapping can vanish into one
+        // point, and the two pieces either side of it become one.
+        GEOSGeometry* other = (op == 0 ? GEOSDifference_r : GEOSIntersection_r)(h, gLine, gArea);
+        const int vanishing = PartsOf(geos, other).shortLines;
+        GEOSGeom_destroy_r(h, other);
         double length = 0;
         int lines = 0, linesSure = 0, linesMaybe = 0;
         for (const TPiece& p : ours)
@@ -425,14 +434,14 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
         ++compared;
         // A line that runs back over itself keeps both passes; GEOS dissolves the
         // doubled stretch, so the length is compared net of it.
-        if (!simple) length = DissolvedLength(geos, ours);
+        if (doubled) length = DissolvedLength(geos, ours);
         EXPECT_NEAR(length, theirs.lineLength, 3.0 * (crossings + 1)) << (op ? "minus " : "within ") << Show(ours) << "\n" << where;
         if (regime != 1 && simple) {
           ++counted;
           if (lines != theirs.lines) {
             // A piece near the sliver length may fall either side of it on each side.
             EXPECT_LE(linesSure, theirs.linesMaybe) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
-            EXPECT_LE(theirs.linesSure, linesMaybe) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
+            EXPECT_LE(theirs.linesSure, linesMaybe + vanishing) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
           }
         }
       }
