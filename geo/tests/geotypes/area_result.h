@@ -13,8 +13,8 @@
 
 namespace gnx::testing {
 
-// The holes of a GEOS polygon of area at least 1.5 x their perimeter (no slivers).
-inline int BigHoles(GEOSContextHandle_t h, const GEOSGeometry* polygon) {
+// The holes of a GEOS polygon of area at least factor x their perimeter (1.5: no slivers).
+inline int BigHoles(GEOSContextHandle_t h, const GEOSGeometry* polygon, double factor = 1.5) {
   int holes = 0;
   for (int r = 0; r < GEOSGetNumInteriorRings_r(h, polygon); ++r) {
     GEOSGeometry* ring = GEOSGeom_createPolygon_r(h, GEOSGeom_clone_r(h, GEOSGetInteriorRingN_r(h, polygon, r)), nullptr, 0);
@@ -22,7 +22,7 @@ inline int BigHoles(GEOSContextHandle_t h, const GEOSGeometry* polygon) {
     GEOSArea_r(h, ring, &ra);
     GEOSLength_r(h, ring, &rl);
     GEOSGeom_destroy_r(h, ring);
-    if (ra >= 1.5 * rl) ++holes;
+    if (ra >= factor * rl) ++holes;
   }
   return holes;
 }

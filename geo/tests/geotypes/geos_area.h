@@ -69,6 +69,9 @@ class AreaResult {
     double area, perimeter;
     int holes;
     int bigHoles;  // holes of area at least 1.5 x their perimeter (no slivers)
+    // Holes of area at least 2 and at least 1 x their perimeter: surely and maybe no
+    // slivers, for holes near the threshold that GEOS's exact result puts either side.
+    int sureHoles, maybeHoles;
   };
   std::vector<TComponent> parts;
 
@@ -244,15 +247,18 @@ class AreaResult {
     for (size_t s = 0; s < m_Shells.size(); ++s) {
       std::vector<GEOSGeometry*> holes;
       double area = std::abs(SignedArea(m_Shells[s])), perimeter = Length(m_Shells[s]);
-      int big = 0;
+      int big = 0, sure = 0, maybe = 0;
       for (size_t k : holesOf[s]) {
-        if (std::abs(SignedArea(m_Holes[k])) >= 1.5 * Length(m_Holes[k])) ++big;
+        const double holeArea = std::abs(SignedArea(m_Holes[k])), holeLength = Length(m_Holes[k]);
+        if (holeArea >= 1.5 * holeLength) ++big;
+        if (holeArea >= 2.0 * holeLength) ++sure;
+        if (holeArea >= 1.0 * holeLength) ++maybe;
         holes.push_back(Ring(m_Holes[k]));
         area -= std::abs(SignedArea(m_Holes[k]));
         perimeter += Length(m_Holes[k]);
       }
       polys.push_back(GEOSGeom_createPolygon_r(h, Ring(m_Shells[s]), holes.data(), static_cast<unsigned>(holes.size())));
-      parts.push_back({area, perimeter, static_cast<int>(holes.size()), big});
+      parts.push_back({area, perimeter, static_cast<int>(holes.size()), big, sure, maybe});
     }
     components = static_cast<int>(polys.size());
     m_Geometry = polys.size() == 1 ? polys[0]

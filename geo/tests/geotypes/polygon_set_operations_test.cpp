@@ -371,12 +371,12 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
         if (exact || regime != 1) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
         if (regime != 1) {
           // The same components (slivers the grid cannot hold left out), matched by
-          // area, with the same holes (sliver holes left out too). A part near the sliver threshold (area about
+          // area, with the same holes. A part or hole near the sliver threshold (area about
           // 1.5 x its perimeter) can fall either side of it on each side: such parts
           // are matched with either.
           struct TPart {
             double area, perimeter;
-            int holes;
+            int sureHoles, maybeHoles;
           };
           std::vector<TPart> theirs, mine;
           for (int k = 0; k < GEOSGetNumGeometries_r(h, truth); ++k) {
@@ -385,13 +385,13 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
             double area = 0, length = 0;
             GEOSArea_r(h, g, &area);
             GEOSLength_r(h, g, &length);
-            theirs.push_back({area, length, testing::BigHoles(h, g)});
+            theirs.push_back({area, length, testing::BigHoles(h, g, 2.0), testing::BigHoles(h, g, 1.0)});
           }
-          for (const auto& part : ours.parts) mine.push_back({part.area, part.perimeter, part.bigHoles});
+          for (const auto& part : ours.parts) mine.push_back({part.area, part.perimeter, part.sureHoles, part.maybeHoles});
           auto above = [](const std::vector<TPart>& parts, double factor) {
-            std::vector<std::pair<double, int>> out;
+            std::vector<std::pair<double, std::pair<int, int>>> out;
             for (const TPart& p : parts)
-              if (p.area >= factor * p.perimeter) out.emplace_back(p.area, p.holes);
+              if (p.area >= factor * p.perimeter) out.emplace_back(p.area, std::make_pair(p.sureHoles, p.maybeHoles));
             std::sort(out.begin(), out.end());
             return out;
           };
@@ -402,8 +402,12 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
           const bool sameMaybe = mineMaybe.size() == theirsMaybe.size();
           const auto& m = sameMaybe ? mineMaybe : mineSure;
           const auto& t = sameMaybe ? theirsMaybe : theirsSure;
+          // Holes likewise: the sure ones of each side are at most the maybe ones of the other.
           if (m.size() == t.size())
-            for (size_t k = 0; k < m.size(); ++k) EXPECT_EQ(m[k].second, t[k].second) << op.op << "\n" << wkt;
+            for (size_t k = 0; k < m.size(); ++k) {
+              EXPECT_LE(m[k].second.first, t[k].second.second) << op.op << "\n" << wkt;
+              EXPECT_LE(t[k].second.first, m[k].second.second) << op.op << "\n" << wkt;
+            }
         }
         GEOSGeom_destroy_r(h, truth);
       }
