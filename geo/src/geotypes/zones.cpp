@@ -493,7 +493,8 @@ class CPolygonZone {
       if (!part.IsExist()) continue;
       if (part->GetType() & CGeoType::kComposite) {
         CAnyArray* areas = static_cast<CGeoObject*>(part.Get())->FindGroup(CGeoObject::kAreaGroup, false);
-        for (uint32_t k = 0; areas && k < areas->GetCount(); ++k) collect(static_cast<CGeoType*>(areas->DoGetInstance(k)));
+        for (uint32_t k = 0; areas && k < areas->GetCount(); ++k)
+          collect(static_cast<CGeoType*>(areas->DoGetInstance(k)));
       } else if ((part->GetType() & 0xFFFF) == CGeoType::kArea || part->GetType() == CGeoType::kComplexArea) {
         collect(part);
       }

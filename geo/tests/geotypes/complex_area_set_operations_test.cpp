@@ -316,7 +316,8 @@ TEST_F(ComplexAreaSetOperationsTest, RandomAreasWithHolesAgreeWithGeos) {
       GEOSGeometry* ga = GeosHoled(geos, ra);
       GEOSGeometry* gb = GeosHoled(geos, rb);
       const double bound = 1.5 * (Perimeter(ra) + Perimeter(rb));
-      const std::string where = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) + "\nA " + geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
+      const std::string where = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) +
+                                "\nA " + geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
       const struct {
         const char* op;
         CGeoType* (*run)(CGeoType*, CGeoType*);

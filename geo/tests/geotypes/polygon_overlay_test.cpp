@@ -365,7 +365,8 @@ TEST_F(PolygonOverlayTest, RandomRingsAgreeWithGeos) {
       GEOSGeomGetY_r(h, g, &y);
       points.emplace_back(x, y);
     }
-    std::string wkt = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) + "\nA " + geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
+    std::string wkt = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) + "\nA " +
+                      geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
     GEOSGeom_destroy_r(h, meet);
     GEOSGeom_destroy_r(h, ba);
     GEOSGeom_destroy_r(h, bb);

@@ -440,8 +440,9 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
           ++counted;
           if (lines != theirs.lines) {
             // A piece near the sliver length may fall either side of it on each side.
-            EXPECT_LE(linesSure, theirs.linesMaybe) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
-            EXPECT_LE(theirs.linesSure, linesMaybe + vanishing) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
+            const std::string what = (op ? "minus " : "within ") + Show(ours) + "\n" + where + "\ntruth " + truthWkt;
+            EXPECT_LE(linesSure, theirs.linesMaybe) << what;
+            EXPECT_LE(theirs.linesSure, linesMaybe + vanishing) << what;
           }
         }
       }

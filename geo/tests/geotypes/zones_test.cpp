@@ -316,35 +316,37 @@ TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
     std::uniform_int_distribution<int> distance(50, 1500);
     // A star-shaped ring and one that need not be.
     for (int shape = 0; shape < 2; ++shape) {
-    TRing ring;
-    while (ring.size() < 4)
-      ring = shape == 0 ? testing::RandomSimpleRing(random, 20000, 9) : testing::RandomUntangledRing(random, 20000, 13);
-    CPtr<CPolygon> polygon = Ring(ring);
-    const GEOSGeometry* g = geos.Polygon(ring);
-    for (int sign : {1, -1}) {
-      const int d = distance(random);
-      const int quads = CCircle::GetOptimalAccuracy(9, d);
-      CPtr<CGeoType> zone = polygon->CreateBufferZone(sign * d, 9);
-      GEOSBufferParams* params = GEOSBufferParams_create_r(h);
-      GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
-      GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
-      GEOSGeometry* truth = GEOSBufferWithParams_r(h, g, params, sign * d);
-      GEOSBufferParams_destroy_r(h, params);
-      AreaResult ours(geos, zone);
-      ours.Geometry();
-      double perimeter = 0;
-      for (const auto& part : ours.parts) perimeter += part.perimeter;
-      const double bound = 1.5 * perimeter + 4.0 * quads * static_cast<double>(ring.size());
-      if (GEOSisEmpty_r(h, truth) == 1) {
-        EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound) << "seed " << seed;
-      } else {
-        testing::ExpectSameAreas(geos, zone, truth, bound, true,
-                                 "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) + " d " +
-                                     std::to_string(sign * d) + "\n" + geos.Wkt(g));
+      TRing ring;
+      while (ring.size() < 4)
+        ring = shape == 0 ? testing::RandomSimpleRing(random, 20000, 9)
+                          : testing::RandomUntangledRing(random, 20000, 13);
+      CPtr<CPolygon> polygon = Ring(ring);
+      const GEOSGeometry* g = geos.Polygon(ring);
+      for (int sign : {1, -1}) {
+        const int d = distance(random);
+        const int quads = CCircle::GetOptimalAccuracy(9, d);
+        CPtr<CGeoType> zone = polygon->CreateBufferZone(sign * d, 9);
+        GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+        GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+        GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
+        GEOSGeometry* truth = GEOSBufferWithParams_r(h, g, params, sign * d);
+        GEOSBufferParams_destroy_r(h, params);
+        AreaResult ours(geos, zone);
+        ours.Geometry();
+        double perimeter = 0;
+        for (const auto& part : ours.parts) perimeter += part.perimeter;
+        const double bound = 1.5 * perimeter + 4.0 * quads * static_cast<double>(ring.size());
+        if (GEOSisEmpty_r(h, truth) == 1) {
+          EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound)
+              << "seed " << seed;
+        } else {
+          testing::ExpectSameAreas(geos, zone, truth, bound, true,
+                                   "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) +
+                                       " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g));
+        }
+        GEOSGeom_destroy_r(h, truth);
+        ++compared;
       }
-      GEOSGeom_destroy_r(h, truth);
-      ++compared;
-    }
     }
     // A line: round caps for the buffer; flat caps for the band.
     std::uniform_int_distribution<int> coord(-12000, 12000), count(2, 6);
