@@ -67,7 +67,12 @@ bool CWindowsManager::RunUtility(gnx::CMessage* message) {
         if (!window->IsValidWindow() && m_BackgroundWnd.Get()) {
           gnx::CRect client;
           m_BackgroundWnd->GetClientRect(&client);
-          window->Create(nullptr, &client, m_BackgroundWnd.Get(), kToolWindowID, gnx::kChildWindow, kToolWindowBorder);
+          // A window that refuses its creation leaves nothing to show: the run fails.
+          if (!window->Create(nullptr, &client, m_BackgroundWnd.Get(), kToolWindowID, gnx::kChildWindow,
+                              kToolWindowBorder)) {
+            tool->Deactivate();
+            return false;
+          }
         }
         window->Show(true);
       }
