@@ -1,0 +1,369 @@
+#include "qrl/nmea_parser.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "gnx/lock.h"
+
+namespace qrl {
+namespace {
+
+constexpr uint32_t kMinSentence = 7;
+constexpr uint32_t kMaxSatellite = TSatelliteList::kCapacity - 1;  // 35
+constexpr double kMaxLatitude = 90;
+constexpr double kMaxLongitude = 180;
+
+// The sentence kinds, as the three letters after the talker.
+enum TKind { kUnknown, kGGA, kRMC, kGLL, kGSA, kGSV, kZDA };
+
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// "$", a talker of two upper-case letters ("GP", "GN", "GL", "GA", "GB", "BD" ...),
+// then the code. Proprietary sentences ("$P" and the maker's letters) are none of ours.
+TKind KindOf(const char* s) {
+  if (s[0] != '$' || !IsUpper(s[1]) || !IsUpper(s[2]) || s[1] == 'P') return kUnknown;
+  static constexpr struct {
+    const char* m_Code;
+    TKind m_Kind;
+  } kCodes[] = {{"GGA", kGGA}, {"RMC", kRMC}, {"GLL", kGLL}, {"GSA", kGSA}, {"GSV", kGSV}, {"ZDA", kZDA}};
+  for (const auto& code : kCodes)
+    if (std::memcmp(s + 3, code.m_Code, 3) == 0) return code.m_Kind;
+  return kUnknown;
+}
+
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  return -1;
+}
+
+// A number read from a field as a whole number in [low, high]; false outside (and for
+// what no whole number holds), so that no conversion overflows.
+bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
+  if (!(v >= low && v < high + 1.0)) return false;
+  out = static_cast<int32_t>(v);
+  return out >= low && out <= high;
+}
+
+}  // namespace
+
+CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_Count(0) { Reset(); }
+
+void CNmeaParser::Reset() {
+  std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+  std::memset(m_Satellites, 0, sizeof(m_Satellites));
+  m_Sentence.Clear();
+  m_Field.Clear();
+  ClearBuffer();
+  m_Date.Clear();
+}
+
+void CNmeaParser::ClearBuffer() {
+  std::memset(m_Buffer, 0, sizeof(m_Buffer));
+  m_Count = 0;
+}
+
+const char* CNmeaParser::GetSentence() const { return m_Buffer; }
+
+const char16_t* CNmeaParser::GetProtocolName() const { return u"NMEA 2.0"; }
+
+// --- collecting ---
+
+bool CNmeaParser::PutChar(uint8_t byte) {
+  // 1. A sentence holds at most kBufferSize - 1 bytes, so the buffer stays terminated.
+  if (m_Count + 1 >= kBufferSize) ClearBuffer();
+  // 2. Nothing before a "$"; a "$" always starts a new sentence.
+  if (m_Count == 0 && byte != '$') return false;
+  if (byte == '$') ClearBuffer();
+  // 3. Stored; a line feed ends the sentence, which stays only when its checksum holds.
+  m_Buffer[m_Count++] = static_cast<char>(byte);
+  if (byte != '\n') return false;
+  if (IsChecksumValid()) return true;
+  ClearBuffer();
+  return false;
+}
+
+bool CNmeaParser::IsChecksumValid() const {
+  if (m_Count == 0 || m_Buffer[0] != '$') return false;
+  // A 0 byte is no text: what follows it would be unseen by the fields yet pass here.
+  if (std::memchr(m_Buffer, 0, m_Count)) return false;
+  uint32_t star = 1;
+  uint8_t sum = 0;
+  for (; star < m_Count && m_Buffer[star] != '*'; ++star) sum ^= static_cast<uint8_t>(m_Buffer[star]);
+  // Without "*", or with at most one character after it, the sentence is not checked.
+  if (star >= m_Count || m_Count - star - 1 < 2) return true;
+  uint32_t value = 0;
+  for (uint32_t i = star + 1; i < m_Count; ++i) {
+    const int digit = HexDigit(m_Buffer[i]);
+    if (digit < 0) break;
+    value = ((value << 4) | static_cast<uint32_t>(digit)) & 0xFF;
+  }
+  return value == sum;
+}
+
+// --- fields ---
+
+bool CNmeaParser::LoadField(uint32_t field) {
+  m_Field = m_Sentence.GetPartOfString(field, u",");
+  return !m_Field.IsEmpty();
+}
+
+uint32_t CNmeaParser::ReadUnsigned(uint32_t field) {
+  if (!LoadField(field)) return 0;
+  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  // Saturating, as the receiver's own conversion did: below 0 is 0.
+  if (!(v > 0)) return 0;
+  if (v >= 4294967295.0) return UINT32_MAX;
+  return static_cast<uint32_t>(v);
+}
+
+uint32_t CNmeaParser::CountCommas() const {
+  uint32_t commas = 0;
+  for (uint32_t i = 0; i < m_Count; ++i)
+    if (m_Buffer[i] == ',') ++commas;
+  return commas;
+}
+
+bool CNmeaParser::ReadTime(uint32_t field, gnx::CTimestamp& time) {
+  if (!LoadField(field)) return false;
+  if (!time.IsDateExist() && m_Date.GetRawValue() >= 0) time.SetDate(m_Date);
+  int32_t hour, minute, second;
+  if (!ToWhole(gnx::CString::Convert(m_Field.Mid(0, 2).GetBuffer(), 10), 0, 23, hour) ||
+      !ToWhole(gnx::CString::Convert(m_Field.Mid(2, 2).GetBuffer(), 10), 0, 59, minute) ||
+      !ToWhole(gnx::CString::Convert(m_Field.Mid(4, 2).GetBuffer(), 10), 0, 59, second))
+    return false;
+  // The digits after "hhmmss." are a fraction of a second: ".5" and ".50" are 500 ms.
+  int32_t millisecond = 0;
+  if (m_Field.GetLength() > 7 && m_Field.GetAt(6) == u'.') {
+    int32_t scale = 100;
+    for (uint32_t i = 7; i < m_Field.GetLength() && scale > 0; ++i, scale /= 10) {
+      const char16_t c = m_Field.GetAt(i);
+      if (!gnx::CString::IsDigit(c)) break;
+      millisecond += (c - u'0') * scale;
+    }
+  }
+  int32_t year, month, day, h, m, s, ms;
+  time.GetValue(year, month, day, h, m, s, ms, true);
+  time.SetValue(year, month, day, hour, minute, second, millisecond, true);
+  return true;
+}
+
+bool CNmeaParser::ReadDate(uint32_t field, gnx::CTimestamp& time) {
+  if (!LoadField(field)) return false;
+  int32_t day, month, year;
+  if (!ToWhole(gnx::CString::Convert(m_Field.Mid(0, 2).GetBuffer(), 10), 1, 31, day) ||
+      !ToWhole(gnx::CString::Convert(m_Field.Mid(2, 2).GetBuffer(), 10), 1, 12, month) ||
+      !ToWhole(gnx::CString::Convert(m_Field.Right(4).GetBuffer(), 10), 0, 8099, year))
+    return false;
+  year += year < 90 ? 2000 : 1900;
+  gnx::CDate date;
+  date.SetValue(year, month, day);
+  if (date.GetRawValue() < 0) return false;
+  m_Date = date;
+  time.SetDate(m_Date);
+  return true;
+}
+
+bool CNmeaParser::ReadCoordinate(uint32_t field, double limit, double& value) {
+  if (!LoadField(field)) return false;
+  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  const double degrees = std::trunc(v / 100);
+  const double read = degrees + (v - degrees * 100) / 60;
+  // A value out of range is refused and leaves the no-value mark.
+  if (!(read >= 0 && read <= limit)) return false;
+  value = read;
+  return true;
+}
+
+bool CNmeaParser::ReadFixQuality(uint32_t field, int32_t& quality) {
+  if (!LoadField(field)) return false;
+  const double q = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  if (!(q < 4)) return false;
+  quality = q < -1 ? -1 : static_cast<int32_t>(q);
+  return true;
+}
+
+bool CNmeaParser::ReadFloat(uint32_t field, float& value) {
+  if (!LoadField(field)) return false;
+  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  if (!(std::fabs(v) <= FLT_MAX)) return false;  // beyond a float: not a value
+  value = static_cast<float>(v);
+  return true;
+}
+
+bool CNmeaParser::ReadLetter(uint32_t field, char16_t a, char16_t b, char16_t& letter) {
+  if (!LoadField(field)) return false;
+  for (char16_t c : {a, b}) {
+    if (m_Field.IsEqual(c, false)) {
+      letter = c;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool CNmeaParser::ReadSatellite(uint32_t field, TSatelliteInfo& info) {
+  if (!LoadField(field)) return false;
+  info.m_PRN = ReadUnsigned(field);
+  if (info.m_PRN > kMaxSatellite) info.m_PRN = 0;
+  info.m_Elevation = ReadUnsigned(field + 1);
+  info.m_Azimuth = ReadUnsigned(field + 2);
+  info.m_SNR = ReadUnsigned(field + 3);
+  info.m_Used = 0;
+  return true;
+}
+
+// --- sentences ---
+
+CGpsData* CNmeaParser::Parse() {
+  // 1-2. The sentence as text.
+  if (m_Count < kMinSentence) return nullptr;
+  m_Sentence = m_Buffer;
+  // 3. Its kind; the satellite sentences and the date only when asked for.
+  switch (KindOf(m_Buffer)) {
+    case kGGA:
+      return ParseGGA();
+    case kRMC:
+      return ParseRMC();
+    case kGLL:
+      return ParseGLL();
+    case kGSA:
+      return m_CoordinatesOnly ? nullptr : ParseGSA();
+    case kGSV:
+      return m_CoordinatesOnly ? nullptr : ParseGSV();
+    case kZDA:
+      return m_CoordinatesOnly ? nullptr : ParseZDA();
+    default:
+      return nullptr;
+  }
+}
+
+void CNmeaParser::FinishPosition(char16_t ns, char16_t ew) {
+  CCoordGpsData& d = m_CoordData;
+  // Half a position would put the fix at the no-value mark of the other axis.
+  if ((d.m_Latitude == DBL_MAX) != (d.m_Longitude == DBL_MAX)) {
+    d.m_Latitude = DBL_MAX;
+    d.m_Longitude = DBL_MAX;
+  }
+  if (d.m_Latitude != DBL_MAX && ns == u'S') d.m_Latitude = -d.m_Latitude;
+  if (d.m_Longitude != DBL_MAX && ew == u'W') d.m_Longitude = -d.m_Longitude;
+}
+
+CGpsData* CNmeaParser::ParseGGA() {
+  if (CountCommas() < 14) return nullptr;
+  CCoordGpsData& d = m_CoordData;
+  gnx::CLock lock(*d.GetClassMutex());
+  // 1. Speed and course stay those of the last RMC.
+  d.m_Time.Clear();
+  d.m_Latitude = d.m_Longitude = DBL_MAX;
+  d.m_Elevation = FLT_MAX;
+  // 2. Time.
+  bool counted = ReadTime(1, d.m_Time);
+  // 3. A position only with a fix (quality 1, 2 or 3).
+  int32_t quality = 0;
+  if (ReadFixQuality(6, quality) && quality >= 1 && quality <= 3) {
+    char16_t ns = 0, ew = 0;
+    ReadLetter(3, u'N', u'S', ns);
+    ReadLetter(5, u'E', u'W', ew);
+    ReadCoordinate(2, kMaxLatitude, d.m_Latitude);
+    ReadCoordinate(4, kMaxLongitude, d.m_Longitude);
+    FinishPosition(ns, ew);
+    counted |= d.m_Latitude != DBL_MAX;
+  }
+  // 4. Elevation, metres.
+  counted |= ReadFloat(9, d.m_Elevation);
+  return counted ? &d : nullptr;
+}
+
+CGpsData* CNmeaParser::ParseRMC() {
+  if (CountCommas() < 10 || (LoadField(2) && m_Field.IsEqual(u'V', false))) return nullptr;
+  CCoordGpsData& d = m_CoordData;
+  gnx::CLock lock(*d.GetClassMutex());
+  // 1.
+  d.m_Time.Clear();
+  d.m_Latitude = d.m_Longitude = DBL_MAX;
+  d.m_Elevation = d.m_Speed = d.m_Course = FLT_MAX;
+  // 2.
+  char16_t ns = 0, ew = 0;
+  ReadLetter(4, u'N', u'S', ns);
+  ReadLetter(6, u'E', u'W', ew);
+  // 3. The date before the time, which keeps it.
+  bool counted = ReadDate(9, d.m_Time);
+  counted |= ReadTime(1, d.m_Time);
+  ReadCoordinate(3, kMaxLatitude, d.m_Latitude);
+  ReadCoordinate(5, kMaxLongitude, d.m_Longitude);
+  counted |= ReadFloat(7, d.m_Speed);
+  counted |= ReadFloat(8, d.m_Course);
+  // 4.
+  FinishPosition(ns, ew);
+  counted |= d.m_Latitude != DBL_MAX;
+  return counted ? &d : nullptr;
+}
+
+CGpsData* CNmeaParser::ParseGLL() {
+  if (CountCommas() < 6) return nullptr;
+  // The status without the checksum and line end that a last field carries.
+  LoadField(6);
+  uint32_t end = 0;
+  while (end < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(end))) ++end;
+  if (m_Field.Left(end).IsEqual(u"V", true)) return nullptr;
+  CCoordGpsData& d = m_CoordData;
+  gnx::CLock lock(*d.GetClassMutex());
+  // 1. Speed and course stay.
+  d.m_Time.Clear();
+  d.m_Latitude = d.m_Longitude = DBL_MAX;
+  d.m_Elevation = FLT_MAX;
+  // 2.
+  char16_t ns = 0, ew = 0;
+  ReadLetter(2, u'N', u'S', ns);
+  ReadLetter(4, u'E', u'W', ew);
+  ReadCoordinate(1, kMaxLatitude, d.m_Latitude);
+  ReadCoordinate(3, kMaxLongitude, d.m_Longitude);
+  bool counted = ReadTime(5, d.m_Time);
+  FinishPosition(ns, ew);
+  counted |= d.m_Latitude != DBL_MAX;
+  return counted ? &d : nullptr;
+}
+
+CGpsData* CNmeaParser::ParseGSA() {
+  for (uint32_t i = 0; i < kUsedListSize; ++i) m_UsedSatellites[i] = ReadUnsigned(3 + i);
+  return nullptr;
+}
+
+CGpsData* CNmeaParser::ParseGSV() {
+  // 1.
+  const uint32_t messages = ReadUnsigned(1);
+  const uint32_t message = ReadUnsigned(2);
+  // 2. Four blocks per message, each at the entry of its satellite number.
+  for (uint32_t field : {4u, 8u, 12u, 16u}) {
+    TSatelliteInfo info{};
+    if (ReadSatellite(field, info)) m_Satellites[info.m_PRN] = info;
+  }
+  // 3. The group's last message makes the list: the whole fill under the class lock.
+  CSatteliteGpsData& d = m_SatteliteData;
+  if (message == messages) {
+    gnx::CLock lock(*d.GetClassMutex());
+    d.m_Time.Clear();
+    d.m_Info.m_Count = 0;
+    for (uint32_t used : m_UsedSatellites)
+      if (used >= 1 && used <= kMaxSatellite) m_Satellites[used].m_Used = 1;
+    std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+    for (uint32_t i = 1; i <= kMaxSatellite; ++i)
+      if (m_Satellites[i].m_PRN != 0) d.m_Info.m_Satellites[d.m_Info.m_Count++] = m_Satellites[i];
+    std::memset(m_Satellites, 0, sizeof(m_Satellites));
+  }
+  // 4. Earlier messages of a group give the previous group's list.
+  return d.m_Info.m_Count != 0 ? &d : nullptr;
+}
+
+CGpsData* CNmeaParser::ParseZDA() {
+  int32_t day, month, year;
+  if (ToWhole(static_cast<double>(ReadUnsigned(2)), 1, 31, day) &&
+      ToWhole(static_cast<double>(ReadUnsigned(3)), 1, 12, month) &&
+      ToWhole(static_cast<double>(ReadUnsigned(4)), 1, 9999, year))
+    m_Date.SetValue(year, month, day);
+  return nullptr;
+}
+
+}  // namespace qrl

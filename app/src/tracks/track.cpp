@@ -1,0 +1,145 @@
+#include "qrl/track.h"
+
+#include <bit>
+
+#include "gnx/geo_projection.h"
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+
+namespace qrl {
+namespace {
+
+constexpr int64_t kMillisecondsPerDay = gnx::CTimestamp::kMillisecondsPerDay;
+
+void WriteDouble(gnx::CStream* stream, double value) { stream->WriteU64(std::bit_cast<uint64_t>(value)); }
+bool ReadDouble(gnx::CStream* stream, double& value) {
+  uint64_t bits = 0;
+  if (!stream->ReadU64(bits)) return false;
+  value = std::bit_cast<double>(bits);
+  return true;
+}
+
+// The calendar date of a day number into date.
+void SetDayNumber(gnx::CDate& date, int32_t dayNumber) {
+  gnx::CTimestamp moment;
+  moment.SetTotalMilliseconds(static_cast<int64_t>(dayNumber) * kMillisecondsPerDay);
+  int32_t year, month, day, hour, minute, second, millisecond;
+  moment.GetValue(year, month, day, hour, minute, second, millisecond, true);
+  date.SetValue(year, month, day);
+}
+
+}  // namespace
+
+void CTrack::AppendPoint(CTrackPoint* point, gnx::CAnyProjection* projection) {
+  if (!point) return;
+  gnx::CModificator guard(this);
+  // 1. The vertex.
+  if (projection) {
+    TCoord x = 0, y = 0;
+    point->GetMapPosition(x, y, projection);
+    GetPoints()->Append(x, y);
+  }
+  // 2. Start date: the earliest point's date, found by walking back from this point;
+  // a point whose time of day is after the later one's lies on the day before.
+  const gnx::CTimestamp& time = point->m_Time;
+  if (m_StartDate.GetRawValue() < 0 && time.IsDateExist()) {
+    int32_t laterDate = time.GetRawDate(), laterTime = time.GetRawTime();
+    for (uint32_t i = m_TrackPoints.GetCount(); i-- > 0;) {
+      CTrackPoint* earlier = m_TrackPoints.GetAt(i);
+      if (!earlier || !earlier->m_Time.IsDefinite()) continue;
+      const int32_t earlierTime = earlier->m_Time.GetRawTime();
+      if (earlierTime > laterTime) --laterDate;
+      laterTime = earlierTime;
+    }
+    SetDayNumber(m_StartDate, laterDate);
+  }
+  if (m_StartTime.GetRawValue() < 0) {
+    int32_t year, month, day, hour, minute, second, millisecond;
+    time.GetValue(year, month, day, hour, minute, second, millisecond, true);
+    if (hour >= 0) m_StartTime.SetValue(hour, minute, second, millisecond, true);
+  }
+  if ((m_StartDate.GetRawValue() >= 0 || m_StartTime.GetRawValue() >= 0) && time.IsDefinite()) {
+    gnx::CTimestamp start;
+    int32_t year, month, day, hour, minute, second, millisecond;
+    m_StartDate.GetValue(year, month, day);
+    m_StartTime.GetValue(hour, minute, second, millisecond, true);
+    start.SetValue(year, month, day, hour, minute, second, millisecond, true);
+    m_Time.Difference(time, start);
+  }
+  // 3. Extent and length, for a point with a position.
+  if (point->m_Latitude != DBL_MAX) {
+    const double lon = point->m_Longitude, lat = point->m_Latitude;
+    if (lon < m_GeoMinX) m_GeoMinX = lon;
+    if (lon > m_GeoMaxX) m_GeoMaxX = lon;
+    if (lat < m_GeoMinY) m_GeoMinY = lat;
+    if (lat > m_GeoMaxY) m_GeoMaxY = lat;
+    m_IsVisible = true;
+    if (m_LastLongitude != DBL_MAX) {
+      const TDoublePoint segment[2] = {{m_LastLongitude, m_LastLatitude}, {lon, lat}};
+      gnx::CGeoProjection geographic;
+      m_Distance.SetValue(m_Distance.GetValue() + geographic.GetLengthInMeters(segment, 2));
+    }
+    m_LastLongitude = lon;
+    m_LastLatitude = lat;
+  }
+  // 4. Average speed in km/h; 0 while no time has passed.
+  const double seconds = static_cast<double>(m_Time.GetTotalMilliseconds()) / 1000;
+  m_SpeedOnTrack = seconds > 0 ? m_Distance.GetValue() / seconds * 3.6 : 0;
+  // 5.
+  m_TrackPoints.Append(point);
+}
+
+CTrackPoint* CTrack::FindPoint(TCoord x, TCoord y, int32_t tolerance) {
+  int32_t index = -1;
+  if (!GetPoints()->Find(x, y, index, tolerance) || index < 0) return nullptr;
+  if (static_cast<uint32_t>(index) >= m_TrackPoints.GetCount()) return nullptr;
+  return m_TrackPoints.GetAt(static_cast<uint32_t>(index));
+}
+
+bool CTrack::IsStored() {
+  if (m_TrackPoints.GetCount() == 0) return true;
+  return gnx::IsPersistentObject(m_TrackPoints.GetAt(m_TrackPoints.GetCount() - 1)) && IsPersistent();
+}
+
+bool CTrack::UpdateVisibility(double minX, double minY, double maxX, double maxY) {
+  gnx::CModificator guard(this);
+  m_IsVisible = !(minX > m_GeoMaxX || m_GeoMinX > maxX || minY > m_GeoMaxY || m_GeoMinY > maxY);
+  return m_IsVisible;
+}
+
+bool CTrack::ObjectToBuffer(gnx::CStream* stream) {
+  if (!stream) return false;
+  gnx::CPolyline::ObjectToBuffer(stream);
+  m_Name.ObjectToBuffer(stream);
+  stream->WriteU8(m_IsVisible ? 1 : 0);
+  m_StartDate.ObjectToBuffer(stream);
+  m_StartTime.ObjectToBuffer(stream);
+  m_Time.ObjectToBuffer(stream);
+  m_Distance.ObjectToBuffer(stream);
+  WriteDouble(stream, m_SpeedOnTrack);
+  for (double v : {m_GeoMinX, m_GeoMinY, m_GeoMaxX, m_GeoMaxY}) WriteDouble(stream, v);
+  m_TrackPoints.ObjectToBuffer(stream);
+  m_Tools.ObjectToBuffer(stream);
+  return true;
+}
+
+bool CTrack::ObjectFromBuffer(gnx::CStream* stream) {
+  if (!stream || !gnx::CPolyline::ObjectFromBuffer(stream) || !m_Name.ObjectFromBuffer(stream)) return false;
+  uint8_t visible = 0;
+  if (!stream->ReadU8(visible)) return false;
+  m_IsVisible = visible != 0;
+  if (!m_StartDate.ObjectFromBuffer(stream) || !m_StartTime.ObjectFromBuffer(stream) ||
+      !m_Time.ObjectFromBuffer(stream) || !m_Distance.ObjectFromBuffer(stream) || !ReadDouble(stream, m_SpeedOnTrack))
+    return false;
+  for (double* v : {&m_GeoMinX, &m_GeoMinY, &m_GeoMaxX, &m_GeoMaxY})
+    if (!ReadDouble(stream, *v)) return false;
+  return m_TrackPoints.ObjectFromBuffer(stream) && m_Tools.ObjectFromBuffer(stream) && !stream->IsUnderflow();
+}
+
+uint32_t CTrack::GetPreferredSize() {
+  return gnx::CPolyline::GetPreferredSize() + m_Name.GetPreferredSize() + 1 + m_StartDate.GetPreferredSize() +
+         m_StartTime.GetPreferredSize() + m_Time.GetPreferredSize() + m_Distance.GetPreferredSize() + 8 + 4 * 8 +
+         m_TrackPoints.GetPreferredSize() + m_Tools.GetPreferredSize();
+}
+
+}  // namespace qrl

@@ -1,0 +1,104 @@
+#include "qrl/track_point.h"
+
+#include <bit>
+
+#include "gnx/geo_projection.h"
+#include "gnx/modificator.h"
+#include "gnx/stream.h"
+
+namespace qrl {
+namespace {
+
+constexpr uint32_t kOwnSize = 8 + 8 + 8 + 4 + 4 + 4 + 8 + 8;  // time, values, two references
+
+void WriteDouble(gnx::CStream* stream, double value) { stream->WriteU64(std::bit_cast<uint64_t>(value)); }
+void WriteFloat(gnx::CStream* stream, float value) { stream->WriteU32(std::bit_cast<uint32_t>(value)); }
+double ReadDouble(gnx::CStream* stream) {
+  uint64_t bits = 0;
+  stream->ReadU64(bits);
+  return std::bit_cast<double>(bits);
+}
+float ReadFloat(gnx::CStream* stream) {
+  uint32_t bits = 0;
+  stream->ReadU32(bits);
+  return std::bit_cast<float>(bits);
+}
+
+}  // namespace
+
+CTrackPoint::CTrackPoint() : gnx::CGeoPoint(32767, 32767) {}
+
+bool CTrackPoint::GetInscription(gnx::CString& text) { return gnx::CAnyObject::GetInscription(text); }
+
+bool CTrackPoint::ConvertToProjection(gnx::CAnyProjection*, gnx::CAnyProjection* to, gnx::CGeoType*) {
+  gnx::CGeoProjection geographic;
+  double x = 0, y = 0;
+  geographic.ConvertToProjection(m_Longitude, m_Latitude, x, y, to);
+  SetValue(gnx::ToCoord(x), gnx::ToCoord(y));
+  return true;
+}
+
+void CTrackPoint::SetGeoPosition(double longitude, double latitude) {
+  gnx::CModificator guard(this);
+  m_Longitude = longitude;
+  m_Latitude = latitude;
+}
+
+void CTrackPoint::GetMapPosition(TCoord& x, TCoord& y, gnx::CAnyProjection* projection) {
+  ConvertToProjection(nullptr, projection, nullptr);
+  GetValue(x, y);
+}
+
+void CTrackPoint::SetGpsData(CGpsData* record) {
+  if (auto* coord = dynamic_cast<CCoordGpsData*>(record)) {
+    gnx::CModificator guard(this);
+    if (coord->m_Time.IsDateExist()) {
+      m_Time = coord->m_Time;
+    } else {
+      // Only the time of day is the record's; the date part stays.
+      int32_t year, month, day, h, mi, s, ms, hour, minute, second, millisecond;
+      m_Time.GetValue(year, month, day, h, mi, s, ms, true);
+      coord->m_Time.GetValue(h, mi, s, hour, minute, second, millisecond, true);
+      gnx::CTimestamp time;  // parts of -1 leave their word empty
+      time.SetValue(year, month, day, hour, minute, second, millisecond, true);
+      m_Time = time;
+    }
+    m_Latitude = coord->m_Latitude;
+    m_Longitude = coord->m_Longitude;
+    m_Elevation = coord->m_Elevation;
+    m_Course = coord->m_Course;
+    m_Speed = coord->m_Speed;
+  } else if (auto* satellites = dynamic_cast<CSatteliteGpsData*>(record)) {
+    static_cast<CGpsData*>(satellites)->CopyTo(m_SatteliteData.Get());
+  }
+}
+
+bool CTrackPoint::ObjectToBuffer(gnx::CStream* stream) {
+  if (!stream) return false;
+  gnx::CGeoPoint::ObjectToBuffer(stream);
+  m_Time.ObjectToBuffer(stream);
+  WriteDouble(stream, m_Latitude);
+  WriteDouble(stream, m_Longitude);
+  WriteFloat(stream, m_Elevation);
+  WriteFloat(stream, m_Course);
+  WriteFloat(stream, m_Speed);
+  m_SatteliteData.ObjectToBuffer(stream);
+  m_PrecisionData.ObjectToBuffer(stream);
+  return true;
+}
+
+bool CTrackPoint::ObjectFromBuffer(gnx::CStream* stream) {
+  // This class's own size: a derived form has read its part already.
+  if (!stream || !stream->Expect(CTrackPoint::GetPreferredSize())) return false;
+  if (!gnx::CGeoPoint::ObjectFromBuffer(stream) || !m_Time.ObjectFromBuffer(stream)) return false;
+  m_Latitude = ReadDouble(stream);
+  m_Longitude = ReadDouble(stream);
+  m_Elevation = ReadFloat(stream);
+  m_Course = ReadFloat(stream);
+  m_Speed = ReadFloat(stream);
+  return m_SatteliteData.ObjectFromBuffer(stream) && m_PrecisionData.ObjectFromBuffer(stream);
+}
+
+uint32_t CTrackPoint::GetPreferredSize() { return gnx::CGeoPoint::GetPreferredSize() + kOwnSize; }
+
+}  // namespace qrl

@@ -1,0 +1,129 @@
+// The parser against damaged input: streams mutated from real sentences (bit flips,
+// cuts, stray "$" and "*", runs without a line feed, random bytes, checksums taken
+// away so that the damage reaches the field readers). Bounded and seeded.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "gnx/testing/heap_fixture.h"
+#include "nmea_test_support.h"
+#include "qrl/gps_data.h"
+#include "qrl/nmea_parser.h"
+
+namespace qrl {
+namespace {
+
+using testing::Sentence;
+
+// Five runs of 10,000 streams, each from a seed of its own, so that the runs go side by
+// side under ctest.
+class NmeaFuzzTest : public gnx::testing::HeapTest, public ::testing::WithParamInterface<uint32_t> {};
+
+const std::vector<std::string>& Seeds() {
+  static const std::vector<std::string> seeds = {
+      "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\r\n",
+      Sentence("GNGGA,235959.50,3330.000,S,07015.000,W,2,12,0.8,-12.5,M,22.0,M,1.0,0000", "\r\n"),
+      Sentence("GPRMC,225446.25,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E", "\r\n"),
+      Sentence("GNRMC,000001,A,0000.000,N,17959.999,E,999.9,359.9,290224,,,A", "\r\n"),
+      Sentence("GPGLL,4916.45,N,12311.12,W,225444,A", "\r\n"),
+      Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", "\r\n"),
+      Sentence("GPGSV,3,1,11,03,03,111,00,04,15,270,00,06,01,010,00,13,06,292,00", "\r\n"),
+      Sentence("GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00", "\r\n"),
+      Sentence("GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,00,,,,", "\r\n"),
+      Sentence("GLGSV,1,1,02,65,40,083,46,70,17,308,41", "\r\n"),
+      Sentence("GPZDA,201530.00,04,07,2002,00,00", "\r\n"),
+  };
+  return seeds;
+}
+
+// The records stay within what a fix can hold.
+void ExpectSound(const CGpsData* record, const std::string& stream) {
+  if (const auto* coord = dynamic_cast<const CCoordGpsData*>(record)) {
+    const double lat = coord->m_Latitude, lon = coord->m_Longitude;
+    ASSERT_TRUE(lat == DBL_MAX || (lat >= -90 && lat <= 90)) << lat << " from " << stream;
+    ASSERT_TRUE(lon == DBL_MAX || (lon >= -180 && lon <= 180)) << lon << " from " << stream;
+    ASSERT_EQ(lat == DBL_MAX, lon == DBL_MAX) << stream;
+  } else if (const auto* satellites = dynamic_cast<const CSatteliteGpsData*>(record)) {
+    ASSERT_LE(satellites->m_Info.m_Count, 35u) << stream;
+    for (uint32_t i = 0; i < satellites->m_Info.m_Count; ++i) {
+      const uint32_t prn = satellites->m_Info.m_Satellites[i].m_PRN;
+      ASSERT_TRUE(prn >= 1 && prn <= 35) << prn << " from " << stream;
+    }
+  }
+}
+
+void Mutate(std::string& s, std::mt19937& rng) {
+  auto at = [&](size_t extra = 0) { return static_cast<size_t>(rng() % (s.size() + extra)); };
+  if (s.empty()) return;
+  switch (rng() % 8) {
+    case 0:  // a flipped bit
+      s[at()] ^= static_cast<char>(1u << (rng() % 8));
+      break;
+    case 1:  // cut short
+      s.resize(at());
+      break;
+    case 2:
+      s.insert(at(1), 1, '$');
+      break;
+    case 3:
+      s.insert(at(1), 1, '*');
+      break;
+    case 4: {  // a long run without a line feed
+      std::string run(600, 'A');
+      const uint32_t seed = rng();
+      for (size_t i = 0; i < run.size(); ++i) run[i] = static_cast<char>(' ' + (seed + i * 31) % 90);
+      s.insert(at(1), run);
+      break;
+    }
+    case 5:  // random bytes over the text
+      for (int n = 1 + rng() % 4; n > 0; --n) s[at()] = static_cast<char>(rng() % 256);
+      break;
+    case 6:  // an empty field, or one taken out
+      if (rng() % 2)
+        s.insert(at(1), 1, ',');
+      else
+        s.erase(at(), 1);
+      break;
+    case 7: {  // no checksum: the damage is parsed, not refused
+      const size_t star = s.find('*');
+      if (star != std::string::npos) s.erase(star, 3);
+      break;
+    }
+  }
+}
+
+TEST_P(NmeaFuzzTest, DamagedStreamsNeverLeaveTheBounds) {
+  std::mt19937 rng(GetParam());
+  const std::vector<std::string>& seeds = Seeds();
+  int parsed = 0, positions = 0;
+  for (int stream = 0; stream < 10000; ++stream) {
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(rng() % 4 == 0);
+    std::string bytes;
+    for (int n = 1 + rng() % 3; n > 0; --n) {
+      std::string sentence = seeds[rng() % seeds.size()];
+      for (int m = rng() % 4; m > 0; --m) Mutate(sentence, rng);
+      bytes += sentence;
+    }
+    for (unsigned char byte : bytes) {
+      const bool complete = parser.PutChar(byte);
+      if (parser.GetCount() >= CNmeaParser::kBufferSize) FAIL() << "count " << parser.GetCount() << " from " << bytes;
+      if (!complete) continue;
+      ++parsed;
+      const CGpsData* record = parser.Parse();
+      if (dynamic_cast<const CCoordGpsData*>(record)) ++positions;
+      ExpectSound(record, bytes);
+    }
+  }
+  // The damage reached the readers, and sound sentences still read.
+  EXPECT_GT(parsed, 4000);
+  EXPECT_GT(positions, 1000);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, NmeaFuzzTest, ::testing::Values(20261217u, 1u, 2u, 3u, 4u));
+
+}  // namespace
+}  // namespace qrl

@@ -1,0 +1,374 @@
+// The NMEA parser: collecting bytes, checksums, the six sentence kinds, and state
+// carried between sentences.
+#include "qrl/nmea_parser.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cfloat>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "gnx/testing/heap_fixture.h"
+#include "nmea_test_support.h"
+#include "qrl/gps_data.h"
+
+namespace qrl {
+namespace {
+
+using testing::Feed;
+using testing::FeedLast;
+using testing::Sentence;
+
+class NmeaParserTest : public gnx::testing::HeapTest {};
+
+constexpr const char* kGGA = "$GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,*47\n";
+
+struct TTime {
+  int32_t m_Year, m_Month, m_Day, m_Hour, m_Minute, m_Second, m_Millisecond;
+};
+TTime PartsOf(const gnx::CTimestamp& time) {
+  TTime t;
+  time.GetValue(t.m_Year, t.m_Month, t.m_Day, t.m_Hour, t.m_Minute, t.m_Second, t.m_Millisecond, true);
+  return t;
+}
+
+TEST_F(NmeaParserTest, CollectsSentences) {
+  const std::string long511 = "$" + std::string(509, 'A') + "\n";  // 511 bytes: completes
+  const std::string long512 = "$" + std::string(510, 'A') + "\n";  // the 512th byte clears
+  struct {
+    std::string m_Bytes;
+    int m_Completed;
+    std::string m_Sentence;  // the buffer afterwards
+  } const cases[] = {
+      {std::string("noise\r\n") + kGGA, 1, kGGA},               // bytes before "$" dropped
+      {std::string("$GPGGA,1235") + kGGA, 1, kGGA},             // "$" restarts
+      {"$GPTXT,no checksum\r\n", 1, "$GPTXT,no checksum\r\n"},  // no "*": unchecked
+      {"$GPTXT,star only*\n", 1, "$GPTXT,star only*\n"},        // "*" + LF: unchecked
+      {"$E@*5\n", 1, "$E@*5\n"},                                // 'E' ^ '@' = 5
+      {"$E@*05\r\n", 1, "$E@*05\r\n"},
+      {"$E@*6\n", 0, ""},                                               // "*6" compared: wrong
+      {"$E@*\r\n", 0, ""},                                              // two after "*": compared with 0
+      {Sentence("GPGGA,1") + "tail", 1, Sentence("GPGGA,1") + "tail"},  // kept until the next "$"
+      {std::string(kGGA).replace(10, 1, "9"), 0, ""},                   // wrong checksum clears
+      {std::string("$GPGGA,12\0", 10) + "3519*45\n", 0, ""},            // a 0 byte is no text
+      {"*47\n$", 0, "$"},
+      {long511, 1, long511},
+      {long512, 0, ""},
+      {long512.substr(0, 511) + kGGA, 1, kGGA},  // a "$" starts afresh after a clear
+  };
+  for (const auto& c : cases) {
+    CNmeaParser parser;
+    int completed = 0;
+    for (unsigned char byte : c.m_Bytes) {
+      if (parser.PutChar(byte)) ++completed;
+      ASSERT_LT(parser.GetCount(), CNmeaParser::kBufferSize);
+    }
+    EXPECT_EQ(completed, c.m_Completed) << c.m_Bytes.substr(0, 40);
+    EXPECT_EQ(std::string(parser.GetSentence()), c.m_Sentence) << c.m_Bytes.substr(0, 40);
+    EXPECT_EQ(parser.GetCount(), c.m_Sentence.size());
+  }
+}
+
+TEST_F(NmeaParserTest, ReadsEachKindOfSentence) {
+  constexpr double kNone = DBL_MAX;
+  constexpr float kNo = FLT_MAX;
+  enum TResult { kNull, kPosition };
+  struct {
+    std::string m_Bytes;
+    TResult m_Result;
+    double m_Latitude, m_Longitude;
+    float m_Elevation, m_Speed, m_Course;
+    TTime m_Time;  // -1: no part
+  } const cases[] = {
+      {kGGA, kPosition, 48.1173, 11.516667, 545.4f, kNo, kNo, {-1, -1, -1, 12, 35, 19, 0}},
+      // Quality 0: time and elevation, no position.
+      {Sentence("GPGGA,123519,4807.038,N,01131.000,E,0,08,0.9,545.4,M,46.9,M,,"),
+       kPosition,
+       kNone,
+       kNone,
+       545.4f,
+       kNo,
+       kNo,
+       {-1, -1, -1, 12, 35, 19, 0}},
+      // Other talkers, south and west, fractions of a second.
+      {Sentence("GNGGA,123519.50,3330.000,S,07015.000,W,2,08,0.9,-12.5,M,46.9,M,,", "\r\n"),
+       kPosition,
+       -33.5,
+       -70.25,
+       -12.5f,
+       kNo,
+       kNo,
+       {-1, -1, -1, 12, 35, 19, 500}},
+      {Sentence("GLGGA,000001.123456,0000.000,N,00000.000,E,3,08,0.9,0,M,,M,,"),
+       kPosition,
+       0,
+       0,
+       0,
+       kNo,
+       kNo,
+       {-1, -1, -1, 0, 0, 1, 123}},
+      {Sentence("BDGGA,235959.5,0100.000,N,00100.000,E,6,08,0.9,10,M,,M,,"),
+       kPosition,
+       kNone,
+       kNone,
+       10,
+       kNo,
+       kNo,
+       {-1, -1, -1, 23, 59, 59, 500}},
+      // Refused coordinates leave no position: 9130.0 is 91.5 degrees, 18100.0 is 181.67.
+      {Sentence("GPGGA,123519,9130.0,N,01131.000,E,1,08,0.9,,M,,M,,"),
+       kPosition,
+       kNone,
+       kNone,
+       kNo,
+       kNo,
+       kNo,
+       {-1, -1, -1, 12, 35, 19, 0}},
+      {Sentence("GPGGA,123519,4807.038,N,18100.0,E,1,08,0.9,,M,,M,,"),
+       kPosition,
+       kNone,
+       kNone,
+       kNo,
+       kNo,
+       kNo,
+       {-1, -1, -1, 12, 35, 19, 0}},
+      // A time that is none (hour 25) is not read; the rest is.
+      {Sentence("GPGGA,253519,4807.038,N,01131.000,E,1,08,0.9,1,M,,M,,"),
+       kPosition,
+       48.1173,
+       11.516667,
+       1,
+       kNo,
+       kNo,
+       {-1, -1, -1, -1, -1, -1, -1}},
+      {Sentence("GPGGA,,,,,,,,,,,,,,"), kNull, kNone, kNone, kNo, kNo, kNo, {}},
+      {Sentence("GPGGA,123519,4807.038,N,01131.000,E,1"), kNull, kNone, kNone, kNo, kNo, kNo, {}},  // few commas
+      // RMC: date and time, speed and course; "94" is 1994, "89" 2089.
+      {Sentence("GNRMC,225446.25,A,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E"),
+       kPosition,
+       49.274167,
+       -123.185333,
+       kNo,
+       0.5f,
+       54.7f,
+       {1994, 11, 19, 22, 54, 46, 250}},
+      {Sentence("GPRMC,081836,A,3751.65,S,14507.36,E,000.0,360.0,010189,011.3,E", "\r\n"),
+       kPosition,
+       -37.860833,
+       145.1226667,
+       kNo,
+       0,
+       360,
+       {2089, 1, 1, 8, 18, 36, 0}},
+      {Sentence("GPRMC,225446,V,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E"),
+       kNull,
+       kNone,
+       kNone,
+       kNo,
+       kNo,
+       kNo,
+       {}},
+      {Sentence("GPRMC,225446,v,4916.45,N,12311.12,W,000.5,054.7,191194,020.3,E"),
+       kNull,
+       kNone,
+       kNone,
+       kNo,
+       kNo,
+       kNo,
+       {}},
+      // A date that is none (month 13) is not read.
+      {Sentence("GPRMC,225446,A,4916.45,N,12311.12,W,,,191394,,"),
+       kPosition,
+       49.274167,
+       -123.185333,
+       kNo,
+       kNo,
+       kNo,
+       {-1, -1, -1, 22, 54, 46, 0}},
+      // GLL, valid and void (the status carries the checksum).
+      {Sentence("GPGLL,4916.45,N,12311.12,W,225444,A"),
+       kPosition,
+       49.274167,
+       -123.185333,
+       kNo,
+       kNo,
+       kNo,
+       {-1, -1, -1, 22, 54, 44, 0}},
+      {Sentence("GPGLL,4916.45,N,12311.12,W,225444,V", "\r\n"), kNull, kNone, kNone, kNo, kNo, kNo, {}},
+      {Sentence("GAGLL,4916.45,N,12311.12,W,225444,A,A"),
+       kPosition,
+       49.274167,
+       -123.185333,
+       kNo,
+       kNo,
+       kNo,
+       {-1, -1, -1, 22, 54, 44, 0}},
+      // Not ours: proprietary, unknown, lower case, too short.
+      {Sentence("PGRME,15.0,M,45.0,M,25.0,M"), kNull, kNone, kNone, kNo, kNo, kNo, {}},
+      {Sentence("PAGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+       kNull,
+       kNone,
+       kNone,
+       kNo,
+       kNo,
+       kNo,
+       {}},
+      {Sentence("GPXYZ,1,2,3,4,5,6,7,8,9,10,11,12,13,14"), kNull, kNone, kNone, kNo, kNo, kNo, {}},
+      {Sentence("gpgga,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,"),
+       kNull,
+       kNone,
+       kNone,
+       kNo,
+       kNo,
+       kNo,
+       {}},
+      {"$GPG\n", kNull, kNone, kNone, kNo, kNo, kNo, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_Bytes);
+    CNmeaParser parser;
+    CGpsData* record = FeedLast(parser, c.m_Bytes);
+    if (c.m_Result == kNull) {
+      EXPECT_EQ(record, nullptr);
+      continue;
+    }
+    ASSERT_NE(record, nullptr);
+    auto* coord = dynamic_cast<CCoordGpsData*>(record);
+    ASSERT_NE(coord, nullptr);
+    if (c.m_Latitude == kNone) {
+      EXPECT_EQ(coord->m_Latitude, kNone);
+      EXPECT_EQ(coord->m_Longitude, kNone);
+    } else {
+      EXPECT_NEAR(coord->m_Latitude, c.m_Latitude, 1e-6);
+      EXPECT_NEAR(coord->m_Longitude, c.m_Longitude, 1e-6);
+    }
+    EXPECT_FLOAT_EQ(coord->m_Elevation, c.m_Elevation);
+    EXPECT_FLOAT_EQ(coord->m_Speed, c.m_Speed);
+    EXPECT_FLOAT_EQ(coord->m_Course, c.m_Course);
+    const TTime t = PartsOf(coord->m_Time);
+    EXPECT_EQ(t.m_Year, c.m_Time.m_Year);
+    EXPECT_EQ(t.m_Month, c.m_Time.m_Month);
+    EXPECT_EQ(t.m_Day, c.m_Time.m_Day);
+    EXPECT_EQ(t.m_Hour, c.m_Time.m_Hour);
+    EXPECT_EQ(t.m_Minute, c.m_Time.m_Minute);
+    EXPECT_EQ(t.m_Second, c.m_Time.m_Second);
+    EXPECT_EQ(t.m_Millisecond, c.m_Time.m_Millisecond);
+  }
+}
+
+TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
+  CNmeaParser parser;
+  const std::string rmc = Sentence("GPRMC,123518,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
+  // A GGA between two RMC keeps the first one's speed and course, and takes its date.
+  auto* first = dynamic_cast<CCoordGpsData*>(FeedLast(parser, rmc));
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first->m_Elevation, FLT_MAX);
+  auto* gga = dynamic_cast<CCoordGpsData*>(FeedLast(parser, kGGA));
+  ASSERT_EQ(gga, first);  // the parser's one record, refilled
+  EXPECT_FLOAT_EQ(gga->m_Speed, 22.4f);
+  EXPECT_FLOAT_EQ(gga->m_Course, 84.4f);
+  EXPECT_FLOAT_EQ(gga->m_Elevation, 545.4f);
+  TTime t = PartsOf(gga->m_Time);
+  EXPECT_EQ(t.m_Year, 2024);
+  EXPECT_EQ(t.m_Month, 3);
+  EXPECT_EQ(t.m_Day, 23);
+  EXPECT_EQ(t.m_Second, 19);
+  // GLL keeps them too; the next RMC has none.
+  FeedLast(parser, Sentence("GPGLL,4807.038,N,01131.000,E,123520,A"));
+  EXPECT_FLOAT_EQ(gga->m_Speed, 22.4f);
+  EXPECT_EQ(gga->m_Elevation, FLT_MAX);
+  FeedLast(parser, Sentence("GPRMC,123521,A,4807.038,N,01131.000,E,,,230324,,"));
+  EXPECT_EQ(gga->m_Speed, FLT_MAX);
+  EXPECT_EQ(gga->m_Course, FLT_MAX);
+
+  // ZDA gives the date only while satellite data is asked for; Reset forgets it.
+  const std::string zda = Sentence("GPZDA,000000,02,05,2031,00,00");
+  CNmeaParser other;
+  FeedLast(other, zda);
+  EXPECT_EQ(PartsOf(dynamic_cast<CCoordGpsData*>(FeedLast(other, kGGA))->m_Time).m_Year, -1);
+  other.SetCoordinatesOnly(false);
+  EXPECT_EQ(FeedLast(other, zda), nullptr);
+  t = PartsOf(dynamic_cast<CCoordGpsData*>(FeedLast(other, kGGA))->m_Time);
+  EXPECT_EQ(t.m_Year, 2031);
+  EXPECT_EQ(t.m_Month, 5);
+  EXPECT_EQ(t.m_Day, 2);
+  other.Reset();
+  EXPECT_EQ(other.GetCount(), 0u);
+  EXPECT_EQ(PartsOf(dynamic_cast<CCoordGpsData*>(FeedLast(other, kGGA))->m_Time).m_Year, -1);
+}
+
+TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {
+  CNmeaParser parser;
+  const std::string gsa = Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
+  const std::string first = Sentence("GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45");
+  const std::string last = Sentence("GPGSV,2,2,08,36,12,100,30,04,55,200,44,05,10,010,,09,,,", "\r\n");
+  // Coordinates only (the default): no satellite sentence is read.
+  EXPECT_EQ(FeedLast(parser, gsa + first + last), nullptr);
+
+  parser.SetCoordinatesOnly(false);
+  EXPECT_EQ(FeedLast(parser, gsa), nullptr);
+  EXPECT_EQ(FeedLast(parser, first), nullptr);  // no earlier group
+  auto* record = dynamic_cast<CSatteliteGpsData*>(FeedLast(parser, last));
+  ASSERT_NE(record, nullptr);
+  const TSatelliteInfo expected[] = {
+      {1, 40, 83, 46, 0}, {2, 17, 308, 41, 0}, {4, 55, 200, 44, 1},  {5, 10, 10, 0, 1},
+      {9, 0, 0, 0, 1},    {12, 7, 344, 39, 1}, {14, 22, 228, 45, 0},
+  };  // 36 is beyond the table; 24 is used but not in view
+  ASSERT_EQ(record->m_Info.m_Count, std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i)
+    EXPECT_TRUE(record->m_Info.m_Satellites[i].IsEqual(expected[i]))
+        << i << ": " << record->m_Info.m_Satellites[i].m_PRN;
+  EXPECT_FALSE(record->m_Time.IsDefinite());
+
+  // A later group's first message still gives the previous list; the used marks went
+  // with their group.
+  EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,2,1,04,07,40,083,46,,,,,,,,")), record);
+  record = dynamic_cast<CSatteliteGpsData*>(FeedLast(parser, Sentence("GPGSV,2,2,04,03,40,083,46")));
+  ASSERT_NE(record, nullptr);
+  ASSERT_EQ(record->m_Info.m_Count, 2u);
+  EXPECT_EQ(record->m_Info.m_Satellites[0].m_PRN, 3u);
+  EXPECT_EQ(record->m_Info.m_Satellites[1].m_PRN, 7u);
+  EXPECT_EQ(record->m_Info.m_Satellites[1].m_Used, 0u);
+
+  // A last message whose blocks are all empty gives null and an empty list.
+  EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,1,1,00,,,,")), nullptr);
+  EXPECT_EQ(record->m_Info.m_Count, 0u);
+  EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,1,1,01,40,10,100,20")), nullptr);  // only PRN 40
+}
+
+// The user-interface thread copies while the reader thread parses: every copy holds
+// one fix, never one fix's latitude with another's longitude.
+TEST_F(NmeaParserTest, CopiesNeverMixTwoFixes) {
+  CNmeaParser parser;
+  const std::string north = Sentence("GPGGA,120000,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  const std::string south = Sentence("GNRMC,120001,A,3330.000,S,07015.000,W,001.0,090.0,230324,,");
+  // The parser's own position record, refilled in place by every sentence.
+  auto* source = dynamic_cast<CCoordGpsData*>(FeedLast(parser, north));
+  ASSERT_NE(source, nullptr);
+  std::atomic<bool> stop{false};
+  std::thread reader([&] {
+    while (!stop.load()) Feed(parser, north + south);
+  });
+  CCoordGpsData copy;
+  int mixed = 0, south_seen = 0;
+  for (int i = 0; i < 20000; ++i) {
+    source->CopyTo(&copy);
+    const bool isNorth = copy.m_Latitude > 48.1 && copy.m_Latitude < 48.2 && copy.m_Longitude > 11.5 &&
+                         copy.m_Longitude < 11.6 && copy.m_Elevation == 545.4f &&
+                         (copy.m_Speed == 1.0f || copy.m_Speed == FLT_MAX);  // FLT_MAX before the first RMC
+    const bool isSouth =
+        copy.m_Latitude == -33.5 && copy.m_Longitude == -70.25 && copy.m_Elevation == FLT_MAX && copy.m_Speed == 1.0f;
+    if (!isNorth && !isSouth) ++mixed;
+    if (isSouth) ++south_seen;
+  }
+  stop.store(true);
+  reader.join();
+  EXPECT_EQ(mixed, 0);
+  EXPECT_GT(south_seen, 0);
+}
+
+}  // namespace
+}  // namespace qrl

@@ -1,0 +1,57 @@
+// The three-sample averagers in both forms.
+#include "qrl/sample_average.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "gnx/testing/heap_fixture.h"
+
+namespace qrl {
+namespace {
+
+class SampleAverageTest : public gnx::testing::HeapTest {};
+
+TEST_F(SampleAverageTest, WholeNumbersTruncateTowardZero) {
+  struct {
+    std::vector<int32_t> m_Samples;
+    std::vector<int32_t> m_Values;  // after each Add
+    int32_t m_Estimate;
+  } const cases[] = {
+      {{10, 20, 30, 40}, {10, 12, 16, 23}, 26},  // 40 replaces 10: mean 30
+      {{-3, -4}, {-3, -3}, -3},                  // mean -3 (not -4), value (-3 - 3) / 2
+      {{7}, {7}, 7},                             // one sample: the estimate is the value
+      {{INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX, INT32_MAX}, INT32_MAX},
+      {{5, 5, 5, -25, 5}, {5, 5, 5, 0, -2}, -3},  // the ring drops the oldest in turn
+  };
+  for (const auto& c : cases) {
+    CSampleAverage<int32_t> average(3);
+    for (size_t i = 0; i < c.m_Samples.size(); ++i) {
+      EXPECT_EQ(average.Add(c.m_Samples[i]), c.m_Values[i]) << "sample " << i;
+      EXPECT_EQ(average.GetValue(), c.m_Values[i]);
+    }
+    EXPECT_EQ(average.GetEstimate(), c.m_Estimate);
+  }
+}
+
+TEST_F(SampleAverageTest, ResetStartsAfresh) {
+  CSampleAverage<int32_t> whole(3);
+  whole.Add(100);
+  whole.Add(200);
+  whole.Reset();
+  EXPECT_EQ(whole.GetValue(), 0);
+  EXPECT_EQ(whole.Add(9), 9);
+  EXPECT_EQ(whole.GetEstimate(), 9);
+
+  CSampleAverage<double> real(3);
+  EXPECT_DOUBLE_EQ(real.Add(10), 10);
+  EXPECT_DOUBLE_EQ(real.Add(15), 11.25);  // mean 12.5
+  EXPECT_DOUBLE_EQ(real.Add(-4), 9.125);  // mean 7
+  EXPECT_DOUBLE_EQ(real.Add(4), 7.0625);  // 4 replaces 10: mean 5
+  real.Reset();
+  EXPECT_DOUBLE_EQ(real.Add(-2.5), -2.5);
+}
+
+}  // namespace
+}  // namespace qrl
