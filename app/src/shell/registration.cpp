@@ -6,12 +6,14 @@
 #include "admin/dba_start_utility.h"
 #include "gnx/class_table.h"
 #include "gnx/factory.h"
+#include "gps/gps_classes.h"
 #include "gps/gps_utility.h"
 #include "mapview/map_util.h"
 #include "routes/graph_utilities.h"
 #include "search/find_object_utilities.h"
 #include "selection/query_utility.h"
 #include "shell/quorlan_utility.h"
+#include "tracks/track_classes.h"
 
 namespace qrl {
 namespace {
@@ -58,6 +60,9 @@ const gnx::TClassRow kToolsLast[] = {
 
 void RegisterProgramClasses() {
   gnx::RegisterClassRows(kToolsFirst);
+  // The GPS records and the NMEA parser, then the track point, the waypoint and the track.
+  RegisterGpsClasses();
+  RegisterTrackClasses();
   gnx::RegisterClassRows(kToolsLast);
 }
 
