@@ -58,6 +58,9 @@ namespace qrl {
 
 class CQuorlanAboutUtility : public CQuorlanUtility {
  public:
+  // "Map...": the map window tool comes back.
+  static constexpr int32_t kMapCommand = 306;
+
   // A tool with a window of its own, which it owns.
   CQuorlanAboutUtility();
   ~CQuorlanAboutUtility() override;
@@ -68,6 +71,16 @@ class CQuorlanAboutUtility : public CQuorlanUtility {
   // While its window exists and is visible.
   bool IsActive() override;
   bool IsFullScreen() override { return false; }
+  // With a list: emptied, the commands rebuilt and the menu commands appended; true.
+  bool GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) override;
+  // The common commands first; any other goes to the window's command handling. True.
+  bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) override;
+  // The common update first; "Map..." (306) is enabled and not checked; others false.
+  bool OnUpdateCommand(CQuorlanCommand* command) override;
+  // Tool bar: Menu, separator, Map..., Find objects, Notepad, Selected objects, Find
+  // routes, GPS. Menu: Administrator... and a separator (only with other than one map
+  // database), Help..., separator, Exit.
+  void CreateCommands() override;
 
   gnx::CQuorlanAboutUtilityWnd* GetAboutWnd() { return &m_Wnd; }
 

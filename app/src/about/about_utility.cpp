@@ -5,6 +5,8 @@
 #include "gnx/client.h"
 #include "gnx/message.h"
 #include "gnx/rect.h"
+#include "shell/map_databases.h"
+#include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
@@ -92,6 +94,44 @@ bool CQuorlanAboutUtility::GetName(gnx::CString& name) {
 }
 
 bool CQuorlanAboutUtility::IsActive() { return m_Wnd.IsValidWindow() && m_Wnd.IsVisible(); }
+
+bool CQuorlanAboutUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
+  if (commands) {
+    commands->Clear();
+    CreateCommands();
+    for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
+  }
+  return true;
+}
+
+bool CQuorlanAboutUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (CQuorlanUtility::OnCommand(command, object)) return true;
+  if (command && m_Wnd.IsValidWindow()) m_Wnd.OnCommand(static_cast<WPARAM>(command->GetCommandId()), 0);
+  return true;
+}
+
+bool CQuorlanAboutUtility::OnUpdateCommand(CQuorlanCommand* command) {
+  if (CQuorlanUtility::OnUpdateCommand(command)) return true;
+  if (command && command->GetCommandId() == kMapCommand) {
+    command->SetEnabled(true);
+    command->SetChecked(false);
+    return true;
+  }
+  return false;
+}
+
+void CQuorlanAboutUtility::CreateCommands() {
+  m_ToolBarCommands.Clear();
+  m_MenuCommands.Clear();
+  for (int32_t id : {144, 0, kMapCommand, 150, 149, 145, 147, 146})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  if (HasSeveralMapDatabases()) {
+    // The administration belongs to no tool: the main frame runs it.
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
+  }
+  for (int32_t id : {353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+}
 
 bool CQuorlanAboutUtility::DoMessage(gnx::CMessage* message) {
   if (message->IsName(u"GetSipBtn")) {

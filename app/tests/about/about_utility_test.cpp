@@ -3,9 +3,12 @@
 // page without its logo file.
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "about/about_utility.h"
 #include "gnx/message.h"
+#include "gnx/server.h"
+#include "shell/quorlan_command.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/painting.h"
@@ -19,6 +22,12 @@
 
 namespace shelltest {
 namespace {
+
+// The tool with its command-bar list in view.
+class OpenAbout : public qrl::CQuorlanAboutUtility {
+ public:
+  using qrl::CQuorlanAboutUtility::m_ToolBarCommands;
+};
 
 class AboutTest : public ShellKernelTest {
  protected:
@@ -147,6 +156,34 @@ TEST_F(AboutTest, WithoutItsLogoThePageDoesNotOpen) {
   EXPECT_FALSE(about->IsActive());
   EXPECT_EQ(m_App->GetUtilityManager()->GetRunningCount(), 0u);
   about->Remove(true);
+}
+
+TEST_F(AboutTest, CommandListsLeadBackToTheMapAndTheCommonTools) {
+  auto ids = [](gnx::CArray<gnx::CAnyCommand>& list) {
+    std::vector<int32_t> out;
+    for (uint32_t i = 0; i < list.GetCount(); ++i)
+      out.push_back(static_cast<qrl::CQuorlanCommand*>(list.GetAt(i))->GetCommandId());
+    return out;
+  };
+  OpenAbout about;
+  gnx::CArray<gnx::CAnyCommand> menu;
+  ASSERT_TRUE(about.GetMenuCommands(&menu));
+  EXPECT_EQ(ids(menu), (std::vector<int32_t>{305, 0, 353, 0, 304}));  // no map database yet
+  EXPECT_EQ(menu.GetAt(0)->GetOwner(), nullptr);
+  ASSERT_TRUE(m_Client->GetServer()->CreateDatabase(gnx::CString(u"map"), nullptr, nullptr, 0));
+  ASSERT_TRUE(about.GetMenuCommands(&menu));
+  EXPECT_EQ(ids(menu), (std::vector<int32_t>{353, 0, 304}));
+  EXPECT_TRUE(about.GetMenuCommands(nullptr));
+
+  about.CreateCommands();
+  EXPECT_EQ(ids(about.m_ToolBarCommands), (std::vector<int32_t>{144, 0, 306, 150, 149, 145, 147, 146}));
+  qrl::CQuorlanCommand map(&about, nullptr, qrl::CQuorlanAboutUtility::kMapCommand, nullptr);
+  map.SetEnabled(false);
+  EXPECT_TRUE(map.IsEnabled());
+  qrl::CQuorlanCommand help(&about, nullptr, 353, nullptr);
+  help.SetEnabled(false);
+  EXPECT_FALSE(help.IsEnabled());
+  menu.Clear();
 }
 
 TEST_F(AboutTest, ItKeepsTheInputPanelButtonOff) {
