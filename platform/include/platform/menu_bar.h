@@ -2,7 +2,8 @@
 //
 // SHCreateMenuBar makes a bar on the screen's menu-bar strip (platform::MenuBarRect),
 // owned by the window that asked for it. Its first child is a tool bar (control id
-// kMenuBarToolBarId) that holds the template's buttons; the tool bar's commands and
+// kMenuBarToolBarId) that holds the template's buttons (tool-bar messages, 0x401 to
+// 0x4FF, sent to the bar are passed on to it); the tool bar's commands and
 // notifications go to the bar, which passes commands on to its owner. A drop-down
 // button opens its sub-menu above itself (TrackPopupMenu, the choice's WM_COMMAND to
 // the owner): the template's sub-menu index for the template's buttons, the one

@@ -120,6 +120,10 @@ void OnTap(HWND hwnd, MenuBar& bar, LPARAM point) {
   InvalidateRect(hwnd, &r, TRUE);
 }
 
+// The tool bar's own message range (TB_ENABLEBUTTON .. the last TB_ message).
+constexpr UINT kFirstToolBarMessage = 0x0401;
+constexpr UINT kLastToolBarMessage = 0x04FF;
+
 LRESULT MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   if (message == WM_NCCREATE) {
     const auto* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
@@ -160,6 +164,9 @@ LRESULT MenuBarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return static_cast<LRESULT>(old);
     }
     default:
+      // Tool-bar messages sent to the bar reach its tool bar, as the shell's bar does.
+      if (message >= kFirstToolBarMessage && message <= kLastToolBarMessage && IsWindow(bar->tool_bar))
+        return SendMessageW(bar->tool_bar, message, wParam, lParam);
       return DefWindowProcW(hwnd, message, wParam, lParam);
   }
 }

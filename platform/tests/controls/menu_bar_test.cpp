@@ -245,6 +245,9 @@ TEST_F(MenuBarTest, CommandBarCallsAddImagesAndComboBoxes) {
   buttons[1].idCommand = 2;
   buttons[1].fsState = TBSTATE_ENABLED;
   SendMessageW(tool_bar, TB_ADDBUTTONS, 2, reinterpret_cast<LPARAM>(buttons));
+  // Tool-bar messages to the bar reach its tool bar.
+  EXPECT_EQ(SendMessageW(bar, TB_BUTTONCOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageW(bar, TB_COMMANDTOINDEX, 2, 0), 1);
 
   HBITMAP strip = CreateBitmap(48, 16, 1, 32, nullptr);
   EXPECT_EQ(CommandBar_AddBitmap(bar, 0, static_cast<int>(strip), 3, 16, 16), 0);
