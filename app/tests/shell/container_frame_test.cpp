@@ -1,6 +1,7 @@
 // The main frame with the managers and recording tools in a connected program folder:
 // the command bar of each started tool, the exit question, full screen, the command
 // menus, and the commands every tool shares.
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/metrics.h"
 #include "platform/scripted_answers.h"
 #include "platform/shell.h"
+#include "platform/toolbar.h"
 #include "platform/utf16.h"
 #include "platform/window.h"
 #include "platform/window_messages.h"
@@ -84,6 +86,22 @@ class BarTool : public RecordingTool {
   std::string m_AskedFor;
 };
 
+// A window tool whose window counts the size-parent messages it gets.
+class SizeProbe : public gnx::CWindow {
+ public:
+  int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+    if (message == 0x361) ++m_SizeParents;
+    return gnx::CWindow::OnWndMessage(message, wParam, lParam, result);
+  }
+  int m_SizeParents = 0;
+};
+class ProbeTool : public BarTool {
+ public:
+  ProbeTool() : m_Probe(new SizeProbe) {}
+  gnx::CAnyObject* GetWindow() override { return m_Probe.Get(); }
+  gnx::CPtr<SizeProbe> m_Probe;
+};
+
 class ContainerFrameTest : public ShellKernelTest {
  protected:
   void SetUp() override {
@@ -106,8 +124,9 @@ class ContainerFrameTest : public ShellKernelTest {
   }
   gnx::CContainerFrame* Frame() { return m_App->GetMainFrame(); }
   qrl::CUtilityManager* Manager() { return m_App->GetUtilityManager(); }
-  BarTool* NewTool(gnx::CAnyUtility* owner = nullptr) {
-    auto* tool = new BarTool;
+  template <class T = BarTool>
+  T* NewTool(gnx::CAnyUtility* owner = nullptr) {
+    auto* tool = new T;
     tool->SetOwner(owner ? owner : Manager());
     m_Tools.push_back(tool);
     return tool;
@@ -133,6 +152,31 @@ class ContainerFrameTest : public ShellKernelTest {
     auto* commands = new gnx::CArray<qrl::CQuorlanCommand>;
     for (int32_t id : ids) commands->Append(new qrl::CQuorlanCommand(tool, nullptr, id, nullptr));
     return commands;
+  }
+
+  // Where the pop-up that show opens lies on the screen; it is closed without a choice.
+  static RECT OpenedAt(const std::function<void()>& show) {
+    RECT where{};
+    platform::SetIdleHook([&where]() {
+      HWND popup = 0;
+      EnumWindows(
+          [](HWND hwnd, LPARAM found) {
+            char16_t name[16] = {};
+            GetClassNameW(hwnd, name, 16);
+            if (std::u16string(name) == u"#32768" && IsWindowVisible(hwnd)) *reinterpret_cast<HWND*>(found) = hwnd;
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&popup));
+      if (popup) {
+        GetWindowRect(popup, &where);
+        platform::AnswerNextPopupMenu(0);
+        platform::AnswerPending();
+      }
+      return true;
+    });
+    show();
+    platform::SetIdleHook(platform::AnsweringIdleHook({}));
+    return where;
   }
 
   std::vector<BarTool*> m_Tools;
@@ -240,8 +284,21 @@ TEST_F(ContainerFrameTest, AFullScreenToolKeepsTheFrameOverTheWholeScreen) {
   SHFullScreen(Frame()->GetHandle(), SHFS_SHOWTASKBAR | SHFS_SHOWSIPBUTTON | SHFS_SHOWSTARTICON);
 }
 
+TEST_F(ContainerFrameTest, OnlyADelayedLayoutSendsTheToolWindowTheSizeParentMessage) {
+  ProbeTool* tool = NewTool<ProbeTool>();
+  ASSERT_TRUE(Run(tool));
+  SizeProbe* probe = tool->m_Probe.Get();
+  probe->m_SizeParents = 0;
+  Frame()->RecalcLayout(true);
+  EXPECT_EQ(probe->m_SizeParents, 0);
+  Frame()->DelayRecalcLayout(true);
+  Frame()->RecalcLayout(true);
+  EXPECT_EQ(probe->m_SizeParents, 1);
+}
+
 TEST_F(ContainerFrameTest, CommandMenusMeasureAndRunTheirCommands) {
   BarTool* tool = NewTool();
+  tool->m_BarIds = {144};
   ASSERT_TRUE(Run(tool));
 
   platform::AnswerNextPopupMenu(0);
@@ -310,6 +367,27 @@ TEST_F(ContainerFrameTest, CommandMenusMeasureAndRunTheirCommands) {
   ReleaseDC(0, screen);
   gnx::g_ScreenDpiX = dpiX;
   gnx::g_ScreenDpiY = dpiY;
+
+  // Centred for a 200 x 70 menu for id 0 and for an id the bar has no button of; for a
+  // bar button, rising from just above it at its left.
+  const int32_t cx = GetSystemMetrics(SM_CXSCREEN), cy = GetSystemMetrics(SM_CYSCREEN);
+  for (uint32_t id : {0u, 77u}) {
+    SCOPED_TRACE(id);
+    const RECT centred = OpenedAt([&]() { Frame()->ShowCommandMenu(id, Commands(tool, {353, 0, 352})); });
+    EXPECT_EQ(centred.left, (cx - gnx::ScaleX(200)) / 2);
+    EXPECT_EQ(centred.top, (cy - gnx::ScaleY(70)) / 2 - 1);
+  }
+  gnx::CCeUtilityToolBar* bar = Frame()->GetUtilityToolBar();
+  ASSERT_NE(bar, nullptr);
+  RECT button{};
+  ASSERT_TRUE(bar->m_MenuToolBar->SendMessageW(TB_GETRECT, 255, reinterpret_cast<LPARAM>(&button)));
+  POINT corner{button.left, button.top};
+  ClientToScreen(bar->m_MenuToolBar->GetHandle(), &corner);
+  const RECT above = OpenedAt([&]() { Frame()->ShowCommandMenu(255, Commands(tool, {353})); });
+  EXPECT_EQ(above.left, corner.x);
+  EXPECT_EQ(above.bottom, corner.y - 1);
+  Pump();
+  EXPECT_EQ(Frame()->GetPopupCommandId(), 0u);  // back to none when the loop ended
 
   // The next menu replaces the first; choosing "About..." runs the About tool.
   platform::AnswerNextPopupMenu(352);
