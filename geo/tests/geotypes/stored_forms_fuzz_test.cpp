@@ -1,4 +1,4 @@
-// Damaged stored forms of the library's geometry and record classes: bit flips, cut
+// Damaged stored forms of the library's geometry, record and spatial-index classes: bit flips, cut
 // lengths, counts at their limits and references to nothing or to an object of another
 // class. Each form is read into a fresh object, which is then used as the renderer uses
 // it (its box, its drawing, its form written back) and released. A reader may refuse
@@ -19,12 +19,18 @@
 #include "gnx/complex_area.h"
 #include "gnx/directed_point.h"
 #include "gnx/factory.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
+#include "gnx/geo_index_new.h"
 #include "gnx/geo_point.h"
+#include "gnx/geo_query_context.h"
 #include "gnx/label.h"
 #include "gnx/line_circle.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
+#include "gnx/ptr_array.h"
 #include "gnx/rect.h"
+#include "gnx/sort.h"
 #include "gnx/stream.h"
 #include "gnx/street.h"
 #include "gnx/string_table.h"
@@ -40,7 +46,7 @@ constexpr uint16_t kNowherePage = 77;
 
 struct TClassCase {
   const char* name;
-  std::function<CGeoType*()> make;
+  std::function<CAnyObject*()> make;
 };
 
 template <class T>
@@ -48,7 +54,7 @@ TClassCase Case(const char* name, std::function<void(T*)> fill = nullptr) {
   return {name, [fill] {
             T* object = new T;
             if (fill) fill(object);
-            return static_cast<CGeoType*>(object);
+            return static_cast<CAnyObject*>(object);
           }};
 }
 
@@ -72,7 +78,7 @@ class StoredFormsFuzzTest : public testing::GeoTest {
 
   static void Storage(CStream& stream) { stream.SetLocalFlags(CAnyObject::kStorageStream); }
 
-  static TBytes Written(CGeoType* object) {
+  static TBytes Written(CAnyObject* object) {
     CStream stream;
     Storage(stream);
     object->ObjectToBuffer(&stream);
@@ -113,20 +119,38 @@ class StoredFormsFuzzTest : public testing::GeoTest {
     return bytes;
   }
 
+  // Uses what was read as the layers and the renderer use it: a geometry's box and
+  // drawing, an index's search over the whole map.
+  static void Use(CAnyObject* object) {
+    if (auto* geo = dynamic_cast<CGeoType*>(object)) {
+      TRect r;
+      geo->GetMbr(r);
+      CRect rect;
+      geo->GetMbr(rect);
+      geo->DoPaint(nullptr, nullptr);
+    }
+    CRect all(-32768, -32768, 32767, 32767);
+    CAnyPtrArray found;
+    if (auto* index = dynamic_cast<CGeoIndex*>(object)) index->SelectByRect(&all, &found, CQueryContext::opIntersect);
+    if (auto* index = dynamic_cast<CGeoIndexNew*>(object)) {
+      CPtr<CGeoQueryContext> query(new CGeoQueryContext);
+      query->SetOperationType(CQueryContext::opIntersect);
+      query->SetOperandType(0, CQueryContext::otConstant);
+      query->SetOperandConst(0, &all);
+      index->GroupSelect(query.Get(), &found, kSortNone);
+    }
+  }
+
   // Reads bytes into a fresh object and uses it; the kernel's error is a clean end.
   void ReadAndUse(const TClassCase& c, const TBytes& bytes) {
-    CGeoType* object = c.make();
+    CAnyObject* object = c.make();
     try {
       CStream stream;
       Storage(stream);
       if (!bytes.empty()) stream.Write(const_cast<uint8_t*>(bytes.data()), uint32_t(bytes.size()));
       stream.Seek(0);
       if (object->ObjectFromBuffer(&stream)) {
-        TRect r;
-        object->GetMbr(r);
-        CRect rect;
-        object->GetMbr(rect);
-        object->DoPaint(nullptr, nullptr);
+        Use(object);
         Written(object);
       }
     } catch (const gnxsys::CException&) {
@@ -151,11 +175,18 @@ TEST_F(StoredFormsFuzzTest, DamagedFormsAreRefusedOrReadSafely) {
       Case<CBoundImage>("CBoundImage"),
       Case<CAddress>("CAddress", [](CAddress* a) { a->SetAddress(CString(u"12/5")); }),
       Case<CStreetInscrip>("CStreetInscrip"),
+      Case<CGeoIndex>("CGeoIndex"),
+      Case<CGeoNode>("CGeoNode"),
+      Case<CGeoLeaf>("CGeoLeaf"),
+      Case<CGeoIndexEx>("CGeoIndexEx"),
+      Case<CGeoIndexNew>("CGeoIndexNew"),
+      Case<CGeoNodeNew>("CGeoNodeNew"),
+      Case<CGeoLeafNew>("CGeoLeafNew"),
   };
   std::mt19937 random(119);
   for (const TClassCase& c : cases) {
     SCOPED_TRACE(c.name);
-    CGeoType* seed = c.make();
+    CAnyObject* seed = c.make();
     TBytes form = Written(seed);
     delete seed;
     for (int round = 0; round < 400; ++round) ReadAndUse(c, Mutated(form, random));
