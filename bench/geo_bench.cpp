@@ -106,11 +106,9 @@ void Release(CPtr<CGeoType>& result) {
   gnx::g_KernelState->m_Collecting = before;
 }
 
-// The collector pass the program runs between operations, outside the timing. A pass
-// that an allocation miss runs spares the garbage made since the last pass outside one,
-// so without it the operations' let-go temporaries of every earlier iteration would fill
-// the heap, and each allocation would run two passes that free nothing. GEOS's side
-// pauses as often, so that both carry the same timer overhead.
+// The collector pass the program runs between operations (at its commits), outside the
+// timing, so that every iteration starts on the same heap. GEOS's side pauses as often,
+// so that both carry the same timer overhead.
 void BetweenOperations(benchmark::State& state, bool collect) {
   state.PauseTiming();
   if (collect) gnx::g_KernelState->m_ObjectCache->CollectGarbage();

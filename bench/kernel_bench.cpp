@@ -1,5 +1,6 @@
 // The kernel heap against glibc malloc and CBTreeEx against std::set, on the same
-// operation sequences; the run ends with each pair's time ratio.
+// operation sequences, and the kernel heap filled past its region against the same
+// allocations into a heap with room for them; the run ends with each pair's time ratio.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -66,6 +67,43 @@ void BM_Churn_GlibcMalloc(benchmark::State& state) {
 }
 BENCHMARK(BM_Churn_GlibcMalloc);
 
+// Blocks of 16-300 bytes, all kept, twice the 4 MB region's worth: past the full
+// region the heap collects (finding nothing to free) and grows. The peer makes the same
+// allocations into a region that holds them all; each iteration starts a new heap
+// outside the timing.
+constexpr uint32_t kFillRegion = gnx::CHeap::kDefaultSize;
+const std::vector<uint32_t>& FillSizes() {
+  static const std::vector<uint32_t> sizes = [] {
+    std::mt19937 rng(3);
+    std::vector<uint32_t> s;
+    for (uint64_t bytes = 0; bytes < 2ull * kFillRegion; bytes += s.back() + 8) s.push_back(16 + rng() % 285);
+    return s;
+  }();
+  return sizes;
+}
+
+void Fill(benchmark::State& state, uint32_t region) {
+  const std::vector<uint32_t>& sizes = FillSizes();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto* heap = new gnx::CHeap;
+    heap->Initialize(region);
+    state.ResumeTiming();
+    for (uint32_t size : sizes) benchmark::DoNotOptimize(heap->Alloc(size, false, false));
+    state.PauseTiming();
+    if (heap->GetMissCollections() > 8) state.SkipWithError("more than 8 collections");
+    delete heap;
+    state.ResumeTiming();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sizes.size()));
+}
+
+void BM_FillPastFull_KernelHeap(benchmark::State& state) { Fill(state, kFillRegion); }
+BENCHMARK(BM_FillPastFull_KernelHeap)->Unit(benchmark::kMillisecond);
+
+void BM_FillRoomy_KernelHeap(benchmark::State& state) { Fill(state, 4 * kFillRegion); }
+BENCHMARK(BM_FillRoomy_KernelHeap)->Unit(benchmark::kMillisecond);
+
 std::vector<uint32_t> Keys() {
   std::mt19937 rng(2);
   std::vector<uint32_t> keys(100000);
@@ -102,5 +140,7 @@ BENCHMARK(BM_SetCycle_StdSet)->Unit(benchmark::kMillisecond);
 int main(int argc, char** argv) {
   return bench::RunWithRatios(argc, argv,
                               {{"heap churn: kernel heap / glibc malloc", "BM_Churn_KernelHeap", "BM_Churn_GlibcMalloc"},
-                               {"set cycle: CBTreeEx / std::set", "BM_SetCycle_CBTreeEx", "BM_SetCycle_StdSet"}});
+                               {"set cycle: CBTreeEx / std::set", "BM_SetCycle_CBTreeEx", "BM_SetCycle_StdSet"},
+                               {"allocations past the full region / into a roomy heap", "BM_FillPastFull_KernelHeap",
+                                "BM_FillRoomy_KernelHeap"}});
 }

@@ -2,13 +2,17 @@
 // buffer lives in it.
 //
 // One region ("Heap size" of "memory.ini", 4 MB by default) is committed whole at
-// Initialize. Requests below 32,760 bytes are served from it by best fit over a tree of
-// free blocks keyed by size; a block 1 to 11 bytes too large is passed over for one
-// that can be split, so no free fragment under 12 bytes arises. Larger requests (and
-// requests that still find nothing after two collections) get a reservation of their
-// own. Freed neighbours are merged only by CollectGarbage. Two trees hold the data
-// addresses of the object blocks and of the other blocks, so any address finds the
-// block that contains it.
+// Initialize, inside a reservation of kGrowth times its size where the window has the
+// room. Requests below 32,760 bytes are served from it by best fit over a tree of free
+// blocks keyed by size; a block 1 to 11 bytes too large is passed over for one that
+// can be split, so no free fragment under 12 bytes arises. A request that finds no
+// block runs at most one collection; after a miss's collection that did not make room
+// for its request, or left less than a quarter of the region free, none runs before
+// half the region's size has been allocated again: the region grows its committed part
+// within the reservation instead. Larger requests, and requests the full reservation cannot
+// serve, get a reservation of their own. Freed neighbours are merged only by
+// CollectGarbage. Two trees hold the data addresses of the object blocks and of the
+// other blocks, so any address finds the block that contains it.
 //
 // An object block's data starts on an 8-byte boundary (objects hold pointers): when a
 // free block's data lies 4 off, a free 4-byte block is left in front of the object.
@@ -25,6 +29,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gnx/btree_ex.h"
 #include "gnxsys/mutex.h"
@@ -50,6 +55,7 @@ class CHeap {
   static constexpr uint8_t kYoung = 0x20;
   static constexpr uint32_t kLargeBlock = 32760;       // aligned sizes from here on
   static constexpr uint32_t kDefaultSize = 4194304;    // bytes, when "memory.ini" has none
+  static constexpr uint32_t kGrowth = 4;               // reservation, in region sizes
   static constexpr uint32_t kMinSplit = 12;            // smallest free block, header included
   static constexpr uint32_t kObjectAlignment = 8;      // of an object block's data
   // Smallest node regions of the trees; larger heaps get more (RegionsFor).
@@ -130,7 +136,10 @@ class CHeap {
   void SetCacheL1Marker();
 
   char* GetRegionBase() const { return m_RegionBase; }
-  uint32_t GetRegionSize() const { return m_RegionSize; }
+  uint32_t GetRegionSize() const { return m_RegionSize; }  // grows up to the reservation
+  uint32_t GetReservedSize() const { return m_Reserved; }
+  // Collections run because an allocation missed, since Initialize.
+  uint32_t GetMissCollections() const { return m_MissCollections; }
 
   // Node-region sizes of the block trees and of the free tree for a region of
   // regionSize bytes: never below the fixed figures, enough for every block it holds.
@@ -149,8 +158,10 @@ class CHeap {
   //   DoCollectGarbage: deletes the objects no pointer holds, except modified ones
   //   that a stored reference still names.
   // A pass run because an allocation missed may run inside a constructor whose object
-  // no pointer holds yet; it spares the objects made since the last pass that ran
-  // outside an allocation, and such a pass is the one that makes them old.
+  // no pointer holds yet, or before a new object is handed to its holder: it spares the
+  // objects that a word of the calling thread's stack or registers points into. When
+  // another thread made objects since the last pass that ran outside an allocation (or
+  // the stack cannot be read whole), it spares every object made since then instead.
   virtual void DoReset();
   virtual void DoCollectGarbage();
 
@@ -165,6 +176,9 @@ class CHeap {
   bool Fits(uint32_t freeRecord, uint32_t size, bool isObject) const;
   void* AllocFromRegion(uint32_t size, bool zeroFill, bool isObject);
   void* AllocLarge(uint32_t size, bool zeroFill, bool isObject);
+  uint32_t FindFree(uint32_t size, bool isObject);
+  bool StackHeldObjects(std::vector<uint32_t>& held);
+  bool Grow(uint32_t need);
   void Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill);
   void ToFreeTree(THeapBlock* header);
   void ReleaseRegion();
@@ -179,7 +193,13 @@ class CHeap {
   CBTreeEx m_FreeBlocks;
   char* m_RegionBase;
   uint32_t m_RegionSize;
-  uint32_t m_MissPasses;  // collections running because an allocation missed
+  uint32_t m_Reserved;          // bytes the region may grow to
+  uint32_t m_MissPasses;        // collections running because an allocation missed
+  uint32_t m_MissCollections;
+  uint32_t m_SinceCollection;   // bytes allocated since the last collection
+  uint32_t m_Threshold;         // of m_SinceCollection, before a miss may collect
+  uintptr_t m_YoungThread;      // the thread that made the young objects
+  bool m_MixedYoung;            // another thread made young objects too
 
   friend struct CHeapProbe;  // the tests' walk of the region
 };

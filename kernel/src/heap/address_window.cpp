@@ -31,7 +31,11 @@ constexpr uint32_t kSlotCommitStep = 64 * 1024;  // the table is committed as it
 struct WindowState {
   std::mutex lock;
   std::map<uint32_t, uint32_t> free;  // offset -> size, coalesced
-  std::map<uint32_t, uint32_t> live;  // offset -> size
+  struct Live {
+    uint32_t size;
+    uint32_t committed;  // the leading bytes that are committed, whole pages
+  };
+  std::map<uint32_t, Live> live;  // offset -> sub-reservation
   // Handle table: slot index -> address; index of a free slot is reused.
   std::unordered_map<const void*, uint32_t> slot_of;
   std::vector<uint32_t> free_slots;
@@ -88,9 +92,12 @@ bool Ensure() {
   return EnsureLocked(st);
 }
 
-void* Allocate(uint32_t size) {
+void* Allocate(uint32_t size) { return Reserve(size, size); }
+
+void* Reserve(uint32_t size, uint32_t commit) {
   uint32_t aligned = PageAligned(size);
-  if (aligned == 0) return nullptr;
+  uint32_t committed = PageAligned(commit);
+  if (aligned == 0 || committed > aligned) return nullptr;
   WindowState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   if (!EnsureLocked(st)) return nullptr;
@@ -100,14 +107,27 @@ void* Allocate(uint32_t size) {
     uint32_t rest = it->second - aligned;
     st.free.erase(it);
     if (rest) st.free[off + aligned] = rest;
-    if (!vm::Commit(g_WindowBase + off, aligned)) {
+    if (committed && !vm::Commit(g_WindowBase + off, committed)) {
       GiveBack(st, off, aligned);
       return nullptr;
     }
-    st.live[off] = aligned;
+    st.live[off] = {aligned, committed};
     return g_WindowBase + off;
   }
   return nullptr;
+}
+
+bool CommitTo(const void* p, uint32_t size) {
+  WindowState& st = State();
+  std::lock_guard<std::mutex> guard(st.lock);
+  if (!g_WindowBase || !p) return false;
+  auto it = st.live.find(Offset(p));
+  if (it == st.live.end() || size > it->second.size) return false;
+  uint32_t want = PageAligned(size);
+  if (want <= it->second.committed) return true;
+  if (!vm::Commit(g_WindowBase + it->first + it->second.committed, want - it->second.committed)) return false;
+  it->second.committed = want;
+  return true;
 }
 
 uint32_t Release(const void* p) {
@@ -116,9 +136,9 @@ uint32_t Release(const void* p) {
   if (!g_WindowBase || !p) return 0;
   auto it = st.live.find(Offset(p));
   if (it == st.live.end()) return 0;
-  uint32_t off = it->first, size = it->second;
+  uint32_t off = it->first, size = it->second.size, committed = it->second.committed;
   st.live.erase(it);
-  vm::Decommit(g_WindowBase + off, size);
+  if (committed) vm::Decommit(g_WindowBase + off, committed);
   GiveBack(st, off, size);
   return size;
 }
@@ -128,7 +148,7 @@ uint32_t SizeOf(const void* p) {
   std::lock_guard<std::mutex> guard(st.lock);
   if (!g_WindowBase || !p) return 0;
   auto it = st.live.find(Offset(p));
-  return it == st.live.end() ? 0 : it->second;
+  return it == st.live.end() ? 0 : it->second.size;
 }
 
 bool Contains(const void* p) {

@@ -16,8 +16,14 @@ bool Ensure();
 // A sub-reservation of size bytes raised to whole pages, committed whole; returns its
 // address, or null when the window has no such room or the commitment fails.
 void* Allocate(uint32_t size);
+// A sub-reservation of size bytes of which only the first commit bytes (raised to whole
+// pages) are committed; null like Allocate.
+void* Reserve(uint32_t size, uint32_t commit);
+// Commits the sub-reservation at p up to its first size bytes (raised to whole pages).
+// False when p starts none, size exceeds it or the commitment fails.
+bool CommitTo(const void* p, uint32_t size);
 
-// Decommits and gives back the sub-reservation that starts at p. Returns its size, 0
+// Decommits (its committed part) and gives back the sub-reservation that starts at p. Returns its size, 0
 // (and nothing done) when p starts none.
 uint32_t Release(const void* p);
 

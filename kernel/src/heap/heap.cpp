@@ -4,6 +4,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <pthread.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -41,7 +44,9 @@ uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
 
 }  // namespace
 
-CHeap::CHeap() : m_RegionBase(nullptr), m_RegionSize(0), m_MissPasses(0) {}
+CHeap::CHeap()
+    : m_RegionBase(nullptr), m_RegionSize(0), m_Reserved(0), m_MissPasses(0), m_MissCollections(0),
+      m_SinceCollection(0), m_Threshold(0), m_YoungThread(0), m_MixedYoung(false) {}
 
 CHeap::~CHeap() { ReleaseRegion(); }
 
@@ -52,6 +57,7 @@ void CHeap::ReleaseRegion() {
   if (m_RegionBase) window::Release(m_RegionBase);
   m_RegionBase = nullptr;
   m_RegionSize = 0;
+  m_Reserved = 0;
 }
 
 uint32_t CHeap::BlockTreeRegionFor(uint32_t regionSize) {
@@ -73,13 +79,24 @@ bool CHeap::Initialize(uint32_t size) {
   size &= ~3u;
   if (size < 2 * kHeaderSize) return false;
   ReleaseRegion();
-  void* base = window::Allocate(size);
+  // The room to grow is a wish: a window without it still gives the region alone.
+  void* base = nullptr;
+  uint64_t reserved = 0;
+  for (uint64_t factor = kGrowth; !base && factor >= 1; factor /= 2) {
+    reserved = uint64_t{size} * factor;
+    if (reserved > 0xFFFF0000u) continue;
+    base = window::Reserve(static_cast<uint32_t>(reserved), size);
+  }
   if (!base) return false;
   m_RegionBase = static_cast<char*>(base);
   m_RegionSize = size;
-  m_ObjectBlocks.Initialize(BlockTreeRegionFor(size));
-  m_PlainBlocks.Initialize(BlockTreeRegionFor(size));
-  m_FreeBlocks.Initialize(FreeTreeRegionFor(size));
+  m_Reserved = static_cast<uint32_t>(reserved);
+  m_MissCollections = 0;
+  m_SinceCollection = 0;
+  m_Threshold = 0;
+  m_ObjectBlocks.Initialize(BlockTreeRegionFor(m_Reserved));
+  m_PlainBlocks.Initialize(BlockTreeRegionFor(m_Reserved));
+  m_FreeBlocks.Initialize(FreeTreeRegionFor(m_Reserved));
   m_FreeBlocks.SetIndirect(true);
   THeapBlock* all = reinterpret_cast<THeapBlock*>(m_RegionBase);
   all->size = size - kHeaderSize;
@@ -112,6 +129,13 @@ bool CHeap::IsLargeBlock(const void* address) {
 void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
   if (zeroFill) std::memset(data, 0, header->size);
   header->flags = isObject ? (kAllocated | kObject | kYoung) : kAllocated;
+  if (isObject) {
+    const uintptr_t self = static_cast<uintptr_t>(pthread_self());
+    if (m_YoungThread != self) {
+      m_MixedYoung = m_MixedYoung || m_YoungThread != 0;
+      m_YoungThread = self;
+    }
+  }
   (isObject ? m_ObjectBlocks : m_PlainBlocks).Append(PtrToHandle(data));
 }
 
@@ -159,43 +183,67 @@ struct TCounted {
 
 }  // namespace
 
-// Best fit; after two misses (each followed by a collection) null.
+// The best-fit free block for size bytes, 0 when none. A block 1 to 11 bytes too large
+// is passed over for one that splits; an object may need 12 more for its lead.
+uint32_t CHeap::FindFree(uint32_t size, bool isObject) {
+  uint32_t found = m_FreeBlocks.Find(size, true);
+  if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + kMinSplit, true);
+  if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
+  return found;
+}
+
+// Commits more of the reservation as one free block after the region's last block:
+// at least need bytes with its header, and a quarter of the region at a time, so that
+// growing stays rare. False when the reservation has no such room.
+bool CHeap::Grow(uint32_t need) {
+  const uint32_t room = m_Reserved - m_RegionSize;
+  uint64_t step = std::max<uint64_t>(uint64_t{need} + kHeaderSize, m_RegionSize / 4);
+  step = std::min<uint64_t>(std::max<uint64_t>(step, 65536), room) & ~uint64_t{3};
+  if (step < uint64_t{need} + kHeaderSize) return false;
+  if (!window::CommitTo(m_RegionBase, static_cast<uint32_t>(m_RegionSize + step))) return false;
+  THeapBlock* tail = reinterpret_cast<THeapBlock*>(m_RegionBase + m_RegionSize);
+  tail->size = static_cast<uint32_t>(step) - kHeaderSize;
+  m_RegionSize += static_cast<uint32_t>(step);
+  ToFreeTree(tail);
+  return true;
+}
+
+// Best fit. A miss collects at most once, and not before the threshold the last
+// collection left, then grows the region; null when even the reservation has no room.
 void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
-  for (int misses = 0;;) {
-    // A block 1 to 11 bytes too large is passed over for one that splits; an object
-    // may need 12 more for its lead.
-    uint32_t found = m_FreeBlocks.Find(size, true);
-    if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + kMinSplit, true);
-    if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
-    if (!found) {
-      {
-        TCounted missing(m_MissPasses);
-        CollectGarbage();
-      }
-      if (++misses == 2) return nullptr;
-      continue;
-    }
-    uint32_t lead = ObjectLead(found, isObject);
-    THeapBlock* h = Header(found);
-    m_FreeBlocks.Delete(h->size);  // the found record is the head of its size
-    if (lead) {
-      THeapBlock* front = h;
-      h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
-      h->size = front->size - lead;
-      front->size = lead - kHeaderSize;
-      ToFreeTree(front);
-    }
-    if (h->size != size) {
-      THeapBlock* rest = reinterpret_cast<THeapBlock*>(DataOf(h) + size);
-      rest->size = h->size - size - kHeaderSize;
-      ToFreeTree(rest);
-      h->size = size;
-    }
-    ClearLinks(h);
-    void* data = DataOf(h);
-    Enter(data, h, isObject, zeroFill);
-    return data;
+  uint32_t found = FindFree(size, isObject);
+  if (!found && m_SinceCollection >= m_Threshold) {
+    ++m_MissCollections;
+    TCounted missing(m_MissPasses);
+    CollectGarbage();
+    found = FindFree(size, isObject);
+    // A collection that did not make room for this request is not repeated at the next.
+    if (!found) m_Threshold = std::max(m_Threshold, m_RegionSize / 2);
   }
+  // Room for the request beside an object's lead and a remainder that can stand.
+  if (!found && Grow(size + 3 * kMinSplit)) found = FindFree(size, isObject);
+  if (!found) return nullptr;
+  uint32_t lead = ObjectLead(found, isObject);
+  THeapBlock* h = Header(found);
+  m_FreeBlocks.Delete(h->size);  // the found record is the head of its size
+  if (lead) {
+    THeapBlock* front = h;
+    h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
+    h->size = front->size - lead;
+    front->size = lead - kHeaderSize;
+    ToFreeTree(front);
+  }
+  if (h->size != size) {
+    THeapBlock* rest = reinterpret_cast<THeapBlock*>(DataOf(h) + size);
+    rest->size = h->size - size - kHeaderSize;
+    ToFreeTree(rest);
+    h->size = size;
+  }
+  ClearLinks(h);
+  void* data = DataOf(h);
+  Enter(data, h, isObject, zeroFill);
+  m_SinceCollection += size + kHeaderSize;
+  return data;
 }
 
 void* CHeap::AllocLarge(uint32_t size, bool zeroFill, bool isObject) {
@@ -206,6 +254,7 @@ void* CHeap::AllocLarge(uint32_t size, bool zeroFill, bool isObject) {
   ClearLinks(h);
   void* data = DataOf(h);
   Enter(data, h, isObject, zeroFill);
+  m_SinceCollection += size;
   return data;
 }
 
@@ -329,9 +378,21 @@ bool CHeap::IsStackPtr(const void* address) { return gnxsys::CThread::IsStackPtr
 
 void CHeap::CollectGarbage() {
   CLock guard(m_Lock);
+  m_SinceCollection = 0;  // allocations of the pass's own destructors count for the next
+  // A destructor's miss grows the region, never collects inside; a pass that throws
+  // leaves the threshold as it found it.
+  struct TRestore {
+    uint32_t& threshold;
+    uint32_t before;
+    ~TRestore() {
+      if (threshold == UINT32_MAX) threshold = before;
+    }
+  } restore{m_Threshold, m_Threshold};
+  const uint32_t threshold = m_Threshold;
+  m_Threshold = UINT32_MAX;
   DoCollectGarbage();
   m_FreeBlocks.Clear(false);
-  uint64_t off = 0;
+  uint64_t off = 0, free = 0;
   while (off + kHeaderSize <= m_RegionSize) {
     THeapBlock* h = reinterpret_cast<THeapBlock*>(m_RegionBase + off);
     uint64_t next = off + kHeaderSize + h->size;
@@ -344,9 +405,14 @@ void CHeap::CollectGarbage() {
         next += kHeaderSize + n->size;
       }
       m_FreeBlocks.Append(PtrToHandle(h));
+      free += h->size;
     }
     off = next;
   }
+  // A miss's collection that left less than a quarter of the region free is not worth
+  // repeating before half the region's size has been allocated again: the misses until
+  // then grow the region instead.
+  m_Threshold = !m_MissPasses ? threshold : free < m_RegionSize / 4 ? m_RegionSize / 2 : 0;
 }
 
 void CHeap::DoBeforeFreeObject(void*) {}

@@ -1,7 +1,17 @@
 // The object heap's collector passes: walks over the objects in the object blocks that
 // delete the ones nothing holds any more.
-#include <cstring>
+#include <pthread.h>
 
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/asan_interface.h>
+#endif
+
+#include "heap/address_window.h"
+#include "gnx/handle.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
@@ -35,10 +45,81 @@ bool IsConstructed(const void* data) {
   return word != nullptr;
 }
 
-// A young object no pointer holds may still be in its constructor when an allocation
-// inside that constructor misses: the pass that miss runs leaves it alone.
-bool IsSpared(const CAnyObject* object, uint8_t flags, bool missed) {
-  return missed && (flags & CHeap::kYoung) && object->GetPtrCount() == 0;
+// The calling thread's stack: [low, high). Asked of the thread library once per thread.
+struct TStackRange {
+  uintptr_t low = 0;
+  uintptr_t high = 0;
+};
+
+TStackRange ThisStack() {
+  thread_local TStackRange range;
+  if (range.high == 0) {
+    pthread_attr_t attr;
+    void* low = nullptr;
+    size_t size = 0;
+    if (pthread_getattr_np(pthread_self(), &attr) == 0) {
+      if (pthread_attr_getstack(&attr, &low, &size) != 0) size = 0;
+      pthread_attr_destroy(&attr);
+    }
+    if (size != 0) range = {reinterpret_cast<uintptr_t>(low), reinterpret_cast<uintptr_t>(low) + size};
+  }
+  return range;
+}
+
+// The words from the scanner's own frame to the top of the stack that lie in the
+// kernel's address window; false when the scanner runs on no stack of that range.
+// Reads stack memory the address checker guards, on purpose.
+__attribute__((noinline, no_sanitize_address)) bool ScanFrames(TStackRange range, std::vector<uintptr_t>& words) {
+  const uintptr_t high = range.high;
+  uintptr_t from = reinterpret_cast<uintptr_t>(__builtin_frame_address(0)) & ~uintptr_t{sizeof(void*) - 1};
+  if (from < range.low || from >= high) return false;
+  for (uintptr_t at = from; at + sizeof(void*) <= high; at += sizeof(void*)) {
+    uintptr_t word = *reinterpret_cast<const uintptr_t*>(at);
+    if (window::Contains(reinterpret_cast<const void*>(word))) words.push_back(word);
+  }
+  return true;
+}
+
+// Every word of the calling thread's registers and stack that points into the window;
+// false when the stack cannot be read whole (no range known, another stack, or locals
+// that live in the address checker's frames on the heap).
+__attribute__((noinline)) bool StackWords(std::vector<uintptr_t>& words) {
+  // The callee-saved registers go to this frame, where the scan finds them.
+  __builtin_unwind_init();
+  const TStackRange range = ThisStack();
+  if (range.high == 0) return false;
+#ifdef __SANITIZE_ADDRESS__
+  if (__asan_get_current_fake_stack()) return false;
+#endif
+  return ScanFrames(range, words);
+}
+
+}  // namespace
+
+// The object blocks (data handles, sorted) that a word of the calling thread's stack or
+// registers points into; false when the stack cannot be read whole.
+bool CHeap::StackHeldObjects(std::vector<uint32_t>& held) {
+  std::vector<uintptr_t> words;
+  if (!StackWords(words)) return false;
+  for (uintptr_t word : words) {
+    const uint32_t handle = PtrToHandle(reinterpret_cast<const void*>(word));
+    if (THeapBlock* h = Contains(m_ObjectBlocks, handle)) held.push_back(PtrToHandle(h + 1));
+  }
+  std::sort(held.begin(), held.end());
+  held.erase(std::unique(held.begin(), held.end()), held.end());
+  return true;
+}
+
+namespace {
+
+// Whether a pass run because an allocation missed must leave a loose object alone:
+// held names the object blocks the thread's stack points into or, when the stack could
+// not be read or other threads made objects too (byAge), every young object is spared.
+bool IsSpared(const CAnyObject* object, uint8_t flags, bool missed, bool byAge,
+              const std::vector<uint32_t>& held) {
+  if (!missed || object->GetPtrCount() != 0) return false;
+  if (byAge) return (flags & CHeap::kYoung) != 0;
+  return std::binary_search(held.begin(), held.end(), PtrToHandle(object));
 }
 
 }  // namespace
@@ -49,6 +130,8 @@ void CHeap::RunPass(TDecide decide) {
   if (!g_KernelState || g_KernelState->m_ObjectCache != this) return;
   TCollecting collecting;
   const bool missed = m_MissPasses != 0;
+  std::vector<uint32_t> held;
+  const bool byAge = missed && (m_MixedYoung || !StackHeldObjects(held));
   CBTreeEx::TIterator it;
   uint32_t handle = 0;
   bool more = m_ObjectBlocks.GetFirst(handle, it);
@@ -56,7 +139,7 @@ void CHeap::RunPass(TDecide decide) {
     void* data = HandleToPtr(handle);
     auto* header = reinterpret_cast<THeapBlock*>(static_cast<char*>(data) - kHeaderSize);
     auto* object = static_cast<CAnyObject*>(data);
-    if (!IsConstructed(data) || IsSpared(object, header->flags, missed)) {
+    if (!IsConstructed(data) || IsSpared(object, header->flags, missed, byAge, held)) {
       // passed over
     } else if (decide(object, static_cast<uint8_t>(header->flags & ~kYoung))) {
       object->IncPtrCount();  // its own releases must not delete it a second time
@@ -70,6 +153,10 @@ void CHeap::RunPass(TDecide decide) {
     if (next == handle) more = m_ObjectBlocks.GetNext(next, it);
     else more = next > handle;
     handle = next;
+  }
+  if (!missed) {  // every object now is old
+    m_YoungThread = 0;
+    m_MixedYoung = false;
   }
 }
 

@@ -107,18 +107,48 @@ class TFilling : public TNamed {
   bool m_Alive = false;
 };
 
-TEST_F(CollectorTest, AnAllocationThatMissesSparesObjectsMadeSinceTheLastCollection) {
-  auto* old = new TNamed(&log, 'o');  // loose, but only after a collection has seen it held
+// A loose object that a collection saw held, made in a frame that has returned.
+__attribute__((noinline)) void MakeOld(std::string* log, CHeap* heap) {
+  auto* old = new TNamed(log, 'o');
   old->IncPtrCount();
-  m_Cache->CollectGarbage();
+  heap->CollectGarbage();
   old->DecPtrCount();
-  auto* young = new TNamed(&log, 'y');  // loose and complete, made since that collection
+}
+
+TEST_F(CollectorTest, AnAllocationThatMissesSparesObjectsTheStackStillHolds) {
+  MakeOld(&log, m_Cache);
+  auto* young = new TNamed(&log, 'y');  // loose and complete, not yet handed to a holder
   CPtr<TFilling> filling(new TFilling(&log, m_Cache));
   EXPECT_TRUE(filling->m_Alive);
   EXPECT_EQ(log, "o");  // the misses took only the old loose object
   EXPECT_EQ(m_Cache->GetBlockFlags(young), CHeap::kAllocated | CHeap::kObject);
   m_Cache->CollectGarbage();  // outside an allocation the young one goes as before
   EXPECT_EQ(log, "oy");
+}
+
+// Objects made, held and let go in a frame that has returned: only their collector
+// can still reach them.
+__attribute__((noinline)) void MakeGarbage(std::string* log, int count) {
+  for (int i = 0; i < count; ++i) CPtr<TNamed> held(new TNamed(log, 'g'));
+}
+
+// The temporaries of earlier work do not outlive a miss: the collection it runs takes
+// them, while the object under construction and the one awaiting its holder stay, and
+// it is the only collection that miss runs.
+TEST_F(CollectorTest, AnAllocationThatMissesTakesLetGoTemporaries) {
+  m_Cache->CollectGarbage();
+  MakeGarbage(&log, 200);
+  auto* pending = new TNamed(&log, 'p');  // as in holder.Add(new ...) before Add takes it
+  const uint32_t before = m_Cache->GetMissCollections();
+  CPtr<TFilling> filling(new TFilling(&log, m_Cache));
+  EXPECT_TRUE(filling->m_Alive);
+  EXPECT_GE(m_Cache->GetMissCollections(), before + 1);
+  // A stale stack word may keep one or two; never the bulk.
+  EXPECT_GE(std::count(log.begin(), log.end(), 'g'), 195);
+  EXPECT_EQ(log.find('p'), std::string::npos);
+  CPtr<TNamed> holder(pending);
+  m_Cache->CollectGarbage();
+  EXPECT_EQ(log.find('p'), std::string::npos);
 }
 
 // A heap that is not the kernel's holds no objects: its blocks are bytes.

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
+
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "heap/address_window.h"
 #include "gnx/heap.h"
@@ -231,17 +234,50 @@ TEST_F(HeapTest, LargeBlocksReleaseTheirReservation) {
   EXPECT_EQ(window::SizeOf(h), 0u);
 }
 
-TEST(HeapMisses, TwoCollectionsThenAnOwnReservation) {
+TEST(HeapMisses, OneCollectionThenTheRegionGrows) {
   CountingHeap heap;
   ASSERT_TRUE(heap.Initialize(4096));
+  EXPECT_EQ(heap.GetReservedSize(), 4 * 4096u);
   void* all = heap.Alloc(4096 - 8, false, false);
   ASSERT_NE(all, nullptr);
   void* p = heap.Alloc(16, false, false);
   ASSERT_NE(p, nullptr);
-  EXPECT_EQ(heap.collections, 2);
-  EXPECT_EQ(heap.GetBlockSize(p), 4096u - 8);  // a page of its own
+  EXPECT_EQ(heap.collections, 1);
+  EXPECT_EQ(heap.GetMissCollections(), 1u);
+  EXPECT_EQ(heap.GetBlockSize(p), 16u);
+  EXPECT_EQ(heap.GetRegionSize(), 4 * 4096u);  // a quarter of the region, at least 64 KB
+  void* q = heap.Alloc(16, false, false);       // the grown part: no miss
+  EXPECT_EQ(heap.GetBlockSize(q), 16u);
+  EXPECT_EQ(heap.collections, 1);
+  heap.Free(q);
   heap.Free(p);
   heap.Free(all);
+  EXPECT_EQ(CHeapProbe::Walk(heap), "");
+}
+
+// Live blocks far past the reservation: every allocation succeeds, none costs more than
+// one collection, and collections stay rare (each needs half a region of allocations).
+TEST(HeapMisses, FullOfLiveBlocksEveryMissCollectsAtMostOnce) {
+  CountingHeap heap;
+  ASSERT_TRUE(heap.Initialize(65536));
+  std::vector<void*> live;
+  uint64_t bytes = 0;
+  int worst = 0;
+  for (uint32_t i = 0; bytes < 8 * 65536; ++i) {
+    const uint32_t size = 16 + (i * 37) % 300;
+    const int before = heap.collections;
+    void* p = heap.Alloc(size, false, false);
+    ASSERT_NE(p, nullptr) << i;
+    worst = std::max(worst, heap.collections - before);
+    live.push_back(p);
+    bytes += size;
+  }
+  EXPECT_EQ(worst, 1);
+  EXPECT_EQ(heap.GetRegionSize(), heap.GetReservedSize());
+  EXPECT_LE(heap.collections, 16);
+  EXPECT_EQ(static_cast<uint32_t>(heap.collections), heap.GetMissCollections());
+  for (void* p : live) heap.Free(p);
+  heap.CollectGarbage();
   EXPECT_EQ(CHeapProbe::Walk(heap), "");
 }
 
@@ -261,7 +297,7 @@ TEST(HeapTrees, HeapFilledWithSmallestBlocksNeverRunsItsTreesOut) {
       break;
     }
     const char* c = static_cast<char*>(p);
-    if (c < heap.GetRegionBase() || c >= heap.GetRegionBase() + heap.GetRegionSize()) {
+    if (c < heap.GetRegionBase() || c >= heap.GetRegionBase() + kSize) {  // grown past it
       heap.Free(p);
       break;
     }

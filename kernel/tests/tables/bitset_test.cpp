@@ -62,6 +62,15 @@ void ExpectSame(CBitset& bits, const Model& model, const std::string& step) {
   if (!model.empty()) {
     EXPECT_EQ(at, first);
   }
+  // The last one and the last zero, searched backward from the end across the words.
+  for (bool value : {true, false}) {
+    if (model.empty()) break;
+    size_t last = model.size();
+    while (last > 0 && model[last - 1] != value) --last;
+    at = 12345;
+    EXPECT_EQ(bits.FindPrevious(value, static_cast<uint32_t>(model.size() - 1), at), last > 0) << value;
+    EXPECT_EQ(at, last > 0 ? last - 1 : 0) << value;
+  }
   CBitset same = Make(model);
   EXPECT_EQ(bits.Compare(&same), 0);
   EXPECT_EQ(same.Compare(&bits), 0);
