@@ -1,10 +1,14 @@
 // The figure each benchmark exists for: ours / peer, both measured in the same run,
 // printed after the console table as "ratio <what> = <x>". A pair that did not run
-// (filtered out on the command line) prints nothing.
+// (filtered out on the command line) prints nothing. The ratio divides CPU times: on a
+// shared machine the wall time of a run swings with the load (a benchmark that asks for
+// real time, because its cost is waiting on the disk, keeps wall time). With repetitions each side
+// is the median of its repetitions, so one unlucky repetition does not make the figure.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,19 +28,46 @@ class RatioReporter : public benchmark::ConsoleReporter {
   explicit RatioReporter(std::vector<TRatio> ratios) : ratios_(std::move(ratios)) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
-    for (const Run& r : runs) times_[r.benchmark_name()] = r.GetAdjustedRealTime();
+    for (const Run& r : runs) {
+      if (r.error_occurred) continue;
+      const std::string name = r.run_name.str();
+      const bool wall = name.size() >= 10 && name.compare(name.size() - 10, 10, "/real_time") == 0;
+      const double t = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Iteration)
+        times_[name].push_back(t);
+      else if (r.aggregate_name == "median")  // only the aggregates were reported
+        medians_[name] = t;
+    }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    for (const TRatio& r : ratios_)
-      if (times_.count(r.ours) && times_.count(r.peer) && times_[r.peer] > 0)
-        std::printf("ratio %s = %.2f\n", r.what.c_str(), times_[r.ours] / times_[r.peer]);
+    for (const TRatio& r : ratios_) {
+      double ours = 0, peer = 0;
+      if (Median(r.ours, &ours) && Median(r.peer, &peer) && peer > 0)
+        std::printf("ratio %s = %.2f\n", r.what.c_str(), ours / peer);
+    }
   }
 
  private:
+  bool Median(const std::string& name, double* out) {
+    auto it = times_.find(name);
+    if (it != times_.end() && !it->second.empty()) {
+      std::vector<double>& v = it->second;
+      std::sort(v.begin(), v.end());
+      size_t n = v.size();
+      *out = n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+      return true;
+    }
+    auto m = medians_.find(name);
+    if (m == medians_.end()) return false;
+    *out = m->second;
+    return true;
+  }
+
   std::vector<TRatio> ratios_;
-  std::map<std::string, double> times_;
+  std::map<std::string, std::vector<double>> times_;
+  std::map<std::string, double> medians_;
 };
 
 // A benchmark program's main: runs what the command line selects, then the ratios.

@@ -491,8 +491,8 @@ struct TData {
 
 int main(int argc, char** argv) {
   auto* data = new TData;
-  std::printf("PROJ %s; Boost %d.%d; our leaves load each record's geometry for its rectangle, Boost's hold the "
-              "rectangles; a cold batch starts with the map database's records and nodes out of the object cache\n",
+  std::printf("PROJ %s; Boost %d.%d; our leaves read each record's rectangle from its geometry when a query first "
+              "reaches it and keep it in memory, Boost's hold the rectangles; a cold batch starts with the map database's records and nodes out of the object cache\n",
               proj_info().release, BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000);
   for (auto& city : data->cities) city->Check();
   data->projections->Check();

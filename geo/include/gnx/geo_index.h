@@ -6,18 +6,20 @@
 // up), UpdateItem, Create, IsExist, GetPositionInContainer.
 //
 // Every node is a persistent kernel object: CGeoNode (inner: rectangle and child per
-// entry) and CGeoLeaf (record and position per entry; the rectangle is asked of the
-// record's geometry whenever it is needed). Nodes hold at most m_Width (8) entries and,
-// except the root, at least (m_Width + 1) >> 1; all leaves lie at one depth; a node's
-// m_Owner is its parent, the root's the index. Insertion chooses by least enlargement
-// and splits linearly; an underfull node's entries go to its siblings.
+// entry) and CGeoLeaf (record and position per entry; for the tree's upkeep the
+// rectangle is asked of the record's geometry whenever it is needed, for queries once
+// and then kept in memory with the node, see RecordRect). Nodes hold at most m_Width
+// (8) entries and, except the root, at least (m_Width + 1) >> 1; all leaves lie at one
+// depth; a node's m_Owner is its parent, the root's the index. Insertion chooses by
+// least enlargement and splits linearly; an underfull node's entries go to its siblings.
 //
 // The rectangle of an object: when the index has a field, the geometry is the field's
 // value for the object, otherwise the object itself. An object without a geometry or
 // whose geometry reports no rectangle is not indexed (Append false, IsExist false,
 // GetPositionInContainer -2). A leaf entry whose record has since lost its rectangle
-// counts as the empty rectangle (32767, 32767, -32768, -32768): it meets no query and
-// adds nothing to a node's rectangle.
+// counts as the empty rectangle (32767, 32767, -32768, -32768): it adds nothing to a
+// node's rectangle, and meets no query once the record is filed again (UpdateItem,
+// UpdateIndex) or its leaf changes: a query tests the rectangle the leaf keeps.
 //
 // Stored forms (little-endian, field by field, references 8 bytes):
 //   index: m_Root, m_Width (i32), then the index family's m_Field          20 bytes
@@ -168,7 +170,7 @@ class CGeoLeaf : public CGeoNode {
  public:
   static constexpr uint32_t kItemSize = 12;
 
-  CGeoLeaf() = default;
+  CGeoLeaf() { m_Rects.SetAsNotSerializable(true); }
   ~CGeoLeaf() override;
 
   CGeoNode* GetNewInstance() override;
@@ -187,8 +189,25 @@ class CGeoLeaf : public CGeoNode {
 
   CLeafKey* LeafKey(uint32_t i) { return static_cast<CLeafKey*>(GetInstance(i)); }
 
+  // The rectangle of entry i's record (the empty rectangle when it has none), read from
+  // its geometry once and then kept: a query tests the entries without loading their
+  // records. Nothing of it is stored. An entry's rectangle is forgotten when the entry
+  // is set, and all are when the node is read again (a rollback re-reads it). A record
+  // whose geometry changes must be filed again, as the rectangles of the nodes above it
+  // already require; filing goes through a delete and an append, which renews its entry.
+  TRect RecordRect(CGeoIndex* index, int32_t i);
+  // For the node's entry changes: a slot opened at slot, or slot removed.
+  void RectOpened(uint32_t slot);
+  void RectRemoved(uint32_t slot);
+
  protected:
   void DestroyItems() override;
+
+ private:
+  // A TRect per entry once any was asked for (else empty), with an inverted marker where
+  // the record was not yet asked. Kernel heap memory that reports no changes: filling it
+  // is no change of the node.
+  CAnyMemoryBuffer m_Rects;
 };
 
 class CGeoIndex : public CAnyIndex {

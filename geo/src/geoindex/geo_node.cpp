@@ -47,6 +47,55 @@ CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
 void CGeoLeaf::DestroyItems() {
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
   m_Count = 0;
+  m_Rects.Clear();
+}
+
+namespace {
+
+// Inverted, so it is never a rectangle a geometry reports, and distinct from the empty
+// rectangle a record without geometry gets.
+const TRect kUnread(1, 1, 0, 0);
+constexpr uint32_t kRectSize = sizeof(TRect);
+static_assert(kRectSize == 8);
+
+TRect* Rects(CAnyMemoryBuffer& buffer) { return static_cast<TRect*>(buffer.GetBuffer()); }
+
+bool IsUnread(const TRect& r) { return r.MinX == 1 && r.MinY == 1 && r.MaxX == 0 && r.MaxY == 0; }
+
+}  // namespace
+
+TRect CGeoLeaf::RecordRect(CGeoIndex* index, int32_t i) {
+  const uint32_t bytes = static_cast<uint32_t>(m_Count) * kRectSize;
+  if (m_Rects.GetSize() != bytes) {
+    m_Rects.Resize(bytes, false);
+    if (m_Rects.GetSize() == bytes)
+      for (int32_t k = 0; k < m_Count; ++k) Rects(m_Rects)[k] = kUnread;
+  }
+  TRect read;
+  if (m_Rects.GetSize() == bytes && !IsUnread(read = Rects(m_Rects)[i])) return read;
+  index->GetRecordMbr(Target(LeafKey(static_cast<uint32_t>(i))->m_Record), read);
+  // Reading a record does not change the leaf; the size is looked at again so that
+  // nothing rests on that (and a buffer that got no memory only reads live).
+  if (m_Rects.GetSize() == bytes) Rects(m_Rects)[i] = read;
+  return read;
+}
+
+void CGeoLeaf::RectOpened(uint32_t slot) {
+  // Called with the count already raised: kept rectangles of the old count take a slot;
+  // a leaf that keeps none starts none (building a tree asks no query).
+  const uint32_t size = m_Rects.GetSize();
+  if (size > 0 && size + kRectSize == static_cast<uint32_t>(m_Count) * kRectSize && slot * kRectSize <= size)
+    m_Rects.DoInsert(slot * kRectSize, kRectSize, &kUnread);
+  else
+    m_Rects.Clear();
+}
+
+void CGeoLeaf::RectRemoved(uint32_t slot) {
+  // Called with the count already lowered.
+  if (m_Rects.GetSize() == (static_cast<uint32_t>(m_Count) + 1) * kRectSize)
+    m_Rects.DoDelete(slot * kRectSize, kRectSize);
+  else
+    m_Rects.Clear();
 }
 
 // --- slots ---
@@ -81,6 +130,7 @@ void CGeoLeaf::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
   CLeafKey* key = LeafKey(slot);
+  if ((slot + 1) * kRectSize <= m_Rects.GetSize()) Rects(m_Rects)[slot] = kUnread;
   if (!entry) {
     key->m_Record.DoSetInstance(nullptr);
     key->m_Position = CLeafKey::kCleared;
@@ -102,6 +152,7 @@ uint32_t CGeoNode::Insert(uint32_t slot, const void* entry) {
   if (slot > static_cast<uint32_t>(m_Count)) slot = static_cast<uint32_t>(m_Count);
   m_Buffer.DoInsert(slot * size, size, nullptr);
   ++m_Count;
+  if (IsLeaf()) static_cast<CGeoLeaf*>(this)->RectOpened(slot);
   SetInstance(slot, entry);
   return slot;
 }
@@ -114,6 +165,7 @@ void CGeoNode::Delete(uint32_t slot) {
   const uint32_t size = GetItemSize();
   m_Buffer.DoDelete(slot * size, size);
   --m_Count;
+  if (IsLeaf()) static_cast<CGeoLeaf*>(this)->RectRemoved(slot);
 }
 
 void CGeoNode::Clear() {
@@ -145,6 +197,7 @@ void CGeoNode::SetOwner(CAnyObject* owner) {
 // --- rectangles and look-ups ---
 
 void CGeoNode::GetMbr(CGeoIndex* index, int32_t i, TRect& rect) {
+  // Asked of the record itself: the tree's upkeep sees a record's rectangle as it is now.
   if (IsLeaf()) {
     index->GetRecordMbr(Target(static_cast<CGeoLeaf*>(this)->LeafKey(i)->m_Record), rect);
     return;

@@ -40,11 +40,9 @@ void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
 void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
   CPtr<CGeoNode> self(this);
   for (int32_t i = 0; i < m_Count; ++i) {
-    CLeafKey* key = LeafKey(static_cast<uint32_t>(i));
-    TRect r;
-    index->GetRecordMbr(Target(key->m_Record), r);
+    const TRect r = RecordRect(index, i);
     // A record without a rectangle matches no query, "does not meet" included.
-    if (!IsEmptyRect(r) && index->Accepts(rect, r)) index->HandOver(key);
+    if (!IsEmptyRect(r) && index->Accepts(rect, r)) index->HandOver(LeafKey(static_cast<uint32_t>(i)));
   }
 }
 

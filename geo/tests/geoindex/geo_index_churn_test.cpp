@@ -1,0 +1,200 @@
+// The rectangles a tree keeps in memory for its leaf entries follow every change: a
+// seeded churn of inserts, deletes, geometry moves, rollbacks and commits of a tree in
+// a real map database, whose window answers are compared after every step with Boost's
+// R-tree and with a tree built afresh over the same records, and at the end with what
+// a fresh process reads back.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "geoindex/boost_oracle.h"
+#include "gnx/array.h"
+#include "gnx/class.h"
+#include "gnx/client.h"
+#include "gnx/database.h"
+#include "gnx/geo_index.h"
+#include "gnx/geo_point.h"
+#include "gnx/package.h"
+#include "gnx/ptr_array.h"
+#include "gnx/query_context.h"
+#include "gnx/rect.h"
+#include "gnx/server.h"
+#include "gnx/testing/kernel_fixture.h"
+#include "gnx/transaction.h"
+#include "gnx/transactor.h"
+
+namespace gnx {
+namespace {
+
+constexpr char16_t kMap[] = u"map";
+constexpr int kSpan = 2000;  // the records lie in [-kSpan, kSpan] on both axes
+
+// Windows of street to district size, the same in both processes.
+std::vector<TRect> Windows() {
+  std::vector<TRect> out;
+  std::mt19937 random(77);
+  std::uniform_int_distribution<int> at(-kSpan, kSpan), size(50, 1500);
+  for (int i = 0; i < 6; ++i) {
+    const int x = at(random), y = at(random), w = size(random), h = size(random);
+    out.emplace_back(static_cast<TCoord>(x), static_cast<TCoord>(y), static_cast<TCoord>(std::min(x + w, 32767)),
+                     static_cast<TCoord>(std::min(y + h, 32767)));
+  }
+  out.emplace_back(-32768, -32768, 32767, 32767);
+  return out;
+}
+
+// The points a window finds, as "x,y" in order: what both processes print.
+std::set<std::string> Found(CGeoIndex* index, const TRect& w) {
+  CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
+  CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
+  index->SelectByRect(window.Get(), hits.Get(), CQueryContext::opIntersect);
+  std::set<std::string> out;
+  for (uint32_t i = 0; i < hits->GetCount(); ++i) {
+    auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
+    out.insert(p ? std::to_string(p->GetX()) + "," + std::to_string(p->GetY()) : "?");
+  }
+  return out;
+}
+
+std::string Describe(CGeoIndex* index) {
+  std::string out;
+  for (const TRect& w : Windows()) {
+    const std::set<std::string> found = Found(index, w);
+    out += std::to_string(found.size()) + ":";
+    uint64_t hash = 1469598103934665603ull;
+    for (const std::string& s : found)
+      for (char c : s + ";") hash = (hash ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    out += std::to_string(hash % 1000000007) + " ";
+  }
+  return out;
+}
+
+[[noreturn]] void ReadBack() {
+  auto* client = new CClient;
+  std::string report = "no connection";
+  if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
+    CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
+    CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
+    auto* index = dynamic_cast<CGeoIndex*>(objects && objects->GetCount() ? objects->GetAt(0) : nullptr);
+    report = index ? Describe(index) : "no index";
+  }
+  client->Disconnect();
+  delete client;
+  std::fprintf(stderr, "[%s]\n", report.c_str());
+  std::exit(0);
+}
+
+// A record of the model: the point object and where it should be.
+struct TEntry {
+  CPtr<CGeoPoint> point;
+  TCoord x, y;
+};
+
+class GeoIndexChurnTest : public testing::StartedKernelTest {
+ protected:
+  // Every window against Boost over the model and against a tree built afresh.
+  std::string Compare(CGeoIndex* index, const std::vector<TEntry>& model) {
+    testing::BoostOracle boost;
+    CPtr<CGeoIndex> fresh(new CGeoIndex);
+    std::map<std::string, int> names;
+    for (size_t i = 0; i < model.size(); ++i) {
+      const TEntry& e = model[i];
+      if (e.point->GetX() != e.x || e.point->GetY() != e.y) return "record " + std::to_string(i) + " moved";
+      boost.Insert(TRect(e.x, e.y, e.x, e.y), static_cast<uint32_t>(i));
+      fresh->Append(e.point.Get(), static_cast<uint32_t>(i), false);
+    }
+    for (const TRect& w : Windows()) {
+      const std::set<std::string> ours = Found(index, w);
+      if (ours != Found(fresh.Get(), w)) return "differs from a fresh tree";
+      std::set<std::string> theirs;
+      for (uint32_t i : boost.Meeting(w)) theirs.insert(std::to_string(model[i].x) + "," + std::to_string(model[i].y));
+      if (ours != theirs)
+        return "window " + std::to_string(w.MinX) + "," + std::to_string(w.MinY) + ": " +
+               std::to_string(ours.size()) + " found, Boost " + std::to_string(theirs.size());
+    }
+    return "";
+  }
+};
+
+TEST_F(GeoIndexChurnTest, KeptRectanglesFollowChangesRollbacksAndAFreshProcess) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
+  CDatabase* map = Server()->GetDatabase(CString(kMap));
+  CClass* indexClass = Server()->FindClass(CString(u"CGeoIndex"), true);
+  CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
+  ASSERT_TRUE(map && indexClass && pointClass);
+  CTransaction* t = Client()->GetDefaultTransaction();
+  std::mt19937 random(20261217);
+  std::uniform_int_distribution<int> coord(-kSpan, kSpan);
+  auto make = [&]() {
+    CPtr<CGeoPoint> p(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+    const TEntry e{p, static_cast<TCoord>(coord(random)), static_cast<TCoord>(coord(random))};
+    p->SetValue(e.x, e.y);
+    return e;
+  };
+  CPtr<CGeoIndex> index(static_cast<CGeoIndex*>(indexClass->CreateInstance()));
+  std::vector<TEntry> model;
+  {
+    CTransactor scope(t);
+    for (int i = 0; i < 150; ++i) {
+      model.push_back(make());
+      ASSERT_TRUE(index->Append(model.back().point.Get(), 0, false));
+    }
+    map->GetObjectPackage()->GetObjects()->Append(index.Get());
+  }
+  ASSERT_TRUE(t->SynchronousCommit());
+  std::vector<TEntry> committed = model;
+  ASSERT_EQ(Compare(index.Get(), model), "");
+
+  // Rounds of changes that end in a commit, or (moves and deletes only, so that every
+  // record the rollback meets is stored) in a rollback.
+  for (int round = 0; round < 24; ++round) {
+    const bool rollback = round % 3 == 1;
+    for (int step = 0; step < 8; ++step) {
+      const int op = std::uniform_int_distribution<int>(rollback ? 1 : 0, 2)(random);
+      {
+        CTransactor scope(t);
+        if (op == 0 || model.size() < 20) {
+          model.push_back(make());
+          ASSERT_TRUE(index->Append(model.back().point.Get(), 0, false));
+        } else if (op == 1) {
+          const size_t at = std::uniform_int_distribution<size_t>(0, model.size() - 1)(random);
+          ASSERT_TRUE(index->Delete(model[at].point.Get(), false));
+          model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
+        } else {
+          // The geometry moves in place, then is filed again under its old rectangle.
+          TEntry& e = model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(random)];
+          CRect old(e.x, e.y, e.x, e.y);
+          e.x = static_cast<TCoord>(coord(random));
+          e.y = static_cast<TCoord>(coord(random));
+          e.point->SetValue(e.x, e.y);
+          index->UpdateIndex(e.point.Get(), old, nullptr);
+        }
+      }
+      ASSERT_EQ(Compare(index.Get(), model), "") << "round " << round << " step " << step;
+    }
+    if (rollback) {
+      t->Rollback();
+      model = committed;
+    } else {
+      ASSERT_TRUE(t->SynchronousCommit());
+      committed = model;
+    }
+    ASSERT_EQ(Compare(index.Get(), model), "") << "after round " << round;
+  }
+  const std::string expected = Describe(index.Get());
+  index = nullptr;
+  model.clear();
+  committed.clear();
+  Stop();
+  EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+}
+
+}  // namespace
+}  // namespace gnx
