@@ -27,6 +27,7 @@
 #include "gnx/float.h"
 #include "gnx/geo_point.h"
 #include "gnx/layer.h"
+#include "gnx/name_strategy.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
 #include "gnx/package.h"
@@ -41,6 +42,7 @@
 #include "gnxsys/exception.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
+#include "town_graph.h"
 #include "town_views.h"
 
 namespace demomap {
@@ -51,7 +53,7 @@ using TCoord = int16_t;  // a stored map coordinate
 
 // The libraries whose classes the map stores, connected as the start-up connects a
 // library: a catalogue entry (made when new) connected in the registration transaction.
-constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll"};
+constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll", u"GNXGraph.dll"};
 
 // The large variant commits its generated district a row of blocks at a time, so
 // that no single commit carries more than a few thousand new objects.
@@ -151,9 +153,13 @@ class CTownBuilder {
     if (m_Large) MakeLargeDistrict();
     {
       gnx::CTransactor scope(m_Client->GetDefaultTransaction());
-      TTownLayers layers{m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(),
-                         m_Regions.Get(),     m_Roads.Get(),   m_Icons,        m_Large};
-      MakeMapViews(m_Server, m_Map, layers);
+      // The graph goes with the views: its name strategy takes its lengths from the
+      // town's map view.
+      TRoadGraph graph = MakeRoadGraph(m_Server, Layers(), m_Streets.Get());
+      TTownLayers layers{m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(),
+                         m_Roads.Get(),       graph.layer,     m_Icons,        m_Large};
+      gnx::CMapView* town = MakeMapViews(m_Server, m_Map, layers);
+      graph.names->SetMapView(town);
     }
     Commit();
   }
@@ -225,17 +231,7 @@ class CTownBuilder {
 
   static std::vector<gnx::TPoint> StreetPoints(const TStreet& s) {
     std::vector<gnx::TPoint> points;
-    switch (s.axis) {
-      case TAxis::kColumn:
-        for (size_t r = 0; r < kRows; ++r) points.push_back(Point(kColumnX[s.line], kRowY[r]));
-        break;
-      case TAxis::kRow:
-        for (size_t c = 0; c < kColumns; ++c) points.push_back(Point(kColumnX[c], kRowY[s.line]));
-        break;
-      case TAxis::kFree:
-        points = {Point(s.from.x, s.from.y), Point(s.to.x, s.to.y)};
-        break;
-    }
+    for (const TIntersection& p : StreetCorners(s)) points.push_back(Point(p.x, p.y));
     return points;
   }
 

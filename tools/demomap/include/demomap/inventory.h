@@ -69,6 +69,10 @@ inline constexpr char16_t kHouseLayer[] = u"HOUSES";
 inline constexpr char16_t kDistrictLayer[] = u"DISTRICTS";
 inline constexpr char16_t kRegionLayer[] = u"REGIONS";
 inline constexpr char16_t kRoadLayer[] = u"ROADS";
+// The road graph along the streets: one graph, a node at every intersection and street
+// end, a passage along every street segment in each direction the street may be
+// driven.
+inline constexpr char16_t kGraphLayer[] = u"GRAPH";
 // A table of a class defined in the database itself (no compiled class).
 inline constexpr char16_t kSightTable[] = u"SIGHTS";
 inline constexpr char16_t kSightClass[] = u"Sight";
@@ -152,6 +156,9 @@ inline constexpr TStreet kStreets[] = {
 inline constexpr int16_t kMainStreets[] = {3, 7};
 // The street without houses.
 inline constexpr int16_t kStreetWithoutHouses = 8;
+// The one-way street: driven only the way its line runs (west to east); every other
+// street is driven both ways.
+inline constexpr int16_t kOneWayStreet = 8;
 
 // --- houses (address records) ---
 struct THouse {
