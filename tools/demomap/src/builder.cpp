@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "build_support.h"
+#include "demomap/drive.h"
 #include "demomap/inventory.h"
+#include "gnx/any_projection.h"
 #include "gnx/address.h"
 #include "gnx/array.h"
 #include "gnx/bitmap.h"
@@ -30,6 +32,7 @@
 #include "gnx/name_strategy.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
+#include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
@@ -128,7 +131,8 @@ std::vector<uint8_t> IconDib(int32_t size, uint32_t colour) {
 
 class CTownBuilder {
  public:
-  CTownBuilder(gnx::CClient* client, bool large) : m_Client(client), m_Server(client->GetServer()), m_Large(large) {}
+  CTownBuilder(gnx::CClient* client, std::string folder, bool large)
+      : m_Client(client), m_Server(client->GetServer()), m_Folder(std::move(folder)), m_Large(large) {}
 
   void Build() {
     for (const char16_t* library : kLibraries) Register(library);
@@ -151,6 +155,7 @@ class CTownBuilder {
     }
     Commit();
     if (m_Large) MakeLargeDistrict();
+    gnx::CMapView* town = nullptr;
     {
       gnx::CTransactor scope(m_Client->GetDefaultTransaction());
       // The graph goes with the views: its name strategy takes its lengths from the
@@ -158,10 +163,13 @@ class CTownBuilder {
       TRoadGraph graph = MakeRoadGraph(m_Server, Layers(), m_Streets.Get());
       TTownLayers layers{m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(),
                          m_Roads.Get(),       graph.layer,     m_Icons,        m_Large};
-      gnx::CMapView* town = MakeMapViews(m_Server, m_Map, layers);
+      town = MakeMapViews(m_Server, m_Map, layers);
       graph.names->SetMapView(town);
     }
     Commit();
+    auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
+    if (!projection) throw CBuildFailure("the town's map view has no projection");
+    WriteTownDrive(m_Folder, *projection);
   }
 
  private:
@@ -402,6 +410,7 @@ class CTownBuilder {
 
   gnx::CClient* m_Client;
   gnx::CServer* m_Server;
+  std::string m_Folder;
   bool m_Large;
   gnx::CDatabase* m_Map = nullptr;
   std::vector<gnx::CBitmap*> m_Icons;
@@ -523,7 +532,7 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
     platform::SetProgramFolder(folder);
     if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
       throw CBuildFailure("the kernel did not start");
-    CTownBuilder(client, options.large).Build();
+    CTownBuilder(client, folder, options.large).Build();
     built = true;
   } catch (const CBuildFailure& failure) {
     error = failure.Why();

@@ -91,6 +91,21 @@ struct TIntersection {
 };
 inline constexpr TIntersection Intersection(size_t column, size_t row) { return {kColumnX[column], kRowY[row]}; }
 
+// --- the recorded drive (an NMEA file in the program folder's traces folder) ---
+inline constexpr char kTracesFolder[] = "gpstraces";
+inline constexpr char kDriveFile[] = "DemoDrive.nmea";
+// The corners it drives through (column, row), along the streets between them: east on
+// the first row, north on the middle column, east on the one-way street, north to the
+// last row.
+struct TGridCorner {
+  size_t column, row;
+};
+inline constexpr TGridCorner kDrive[] = {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 3}};
+inline constexpr double kDriveSpeed = 10.0;      // metres per second
+inline constexpr float kDriveElevation = 150.0f;  // metres
+// The first fix (UTC); one fix a second from then on.
+inline constexpr int32_t kDriveStart[6] = {2026, 5, 1, 9, 0, 0};
+
 // --- settlements ---
 // Settlement kinds (the records' m_Type); a city is labelled by its name alone.
 inline constexpr int32_t kCity = 41100001;
