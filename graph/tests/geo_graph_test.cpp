@@ -360,6 +360,38 @@ TEST_F(GeoGraphTest, StoredFormIsTheGraphsThenThreeReferences) {
   }
 }
 
+// The graph's index references, for damaging them in place.
+class TIndexReferences : public CGeoGraph {
+ public:
+  static CRef<CGeoIndex>& Of(CGeoGraph* graph, bool nodes) {
+    return graph->*(nodes ? &TIndexReferences::m_NodeGeoIndex : &TIndexReferences::m_EdgeGeoIndex);
+  }
+};
+
+// Index references that resolve to nothing, or to an object of another class, as a
+// damaged map holds them: the bounds skip them (the kernel logs why) and nothing calls
+// through them.
+TEST_F(GeoGraphTest, BoundsSkipIndexesThatCannotBeRead) {
+  const CObjectID other = *Server()->GetObjectID();  // a stored object that is no index
+  ASSERT_TRUE(other.IsExist());
+  CObjectID nowhere;
+  nowhere.SetPageID(0x7F00);
+  nowhere.SetBlockID(9);
+  for (const CObjectID& node : {nowhere, other}) {
+    for (const CObjectID& edge : {nowhere, other}) {
+      CObjectID& nodes = *TIndexReferences::Of(m_Graph, true).GetRawID();
+      CObjectID& edges = *TIndexReferences::Of(m_Graph, false).GetRawID();
+      const CObjectID keptNodes = nodes, keptEdges = edges;
+      nodes = node;
+      edges = edge;
+      CRect box;
+      EXPECT_FALSE(m_Graph->GetMbr(box));
+      nodes = keptNodes;
+      edges = keptEdges;
+    }
+  }
+}
+
 // A canvas attached to a memory device context with a 64 x 64 surface; without a
 // scaler a map unit is a pixel.
 class GeoGraphPaintTest : public GeoGraphTest {

@@ -17,7 +17,7 @@ namespace {
 class TextGpsbabelTest : public testing::ConverterTest {
  protected:
   static std::string Style(const std::string& name) {
-    return (std::filesystem::path(__FILE__).parent_path() / "data" / ("text_" + name + ".style")).string();
+    return (std::filesystem::path(GNX_APP_TEST_DATA) / "tracks" / "data" / ("text_" + name + ".style")).string();
   }
   // gpsbabel's unicsv of the file read with the style; empty when gpsbabel fails.
   std::string Babel(const std::string& flags, const std::string& style, const std::string& file) {

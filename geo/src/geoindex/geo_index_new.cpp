@@ -611,6 +611,16 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
   CPolygon* polygon = nullptr;
   if (!geoindex::QueryRectOf(query->GetOperandConst(0), exact, q, polygon)) return;
   CPtr<CAnyObject> hold(result);
+  // The pass's members name result, which may live on the caller's stack: they are
+  // cleared however the pass ends, also when a damaged node raises.
+  struct TPassEnd {
+    CGeoIndexNew* index;
+    ~TPassEnd() {
+      index->m_ResultContainer = nullptr;
+      index->m_AppendResultFunc = nullptr;
+      index->m_CheckRequest = nullptr;
+    }
+  } passEnd{this};
   m_ResultContainer = result;
   m_AppendResultFunc =
       dynamic_cast<CFilter*>(result) ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
@@ -628,9 +638,6 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
   }
   if (CGeoNodeNew* root = GetRoot()) root->Search(this, q);
   if (exact) geoindex::ExactPass(this, polygon, result, op);
-  m_ResultContainer = nullptr;
-  m_AppendResultFunc = nullptr;
-  m_CheckRequest = nullptr;
 }
 
 }  // namespace gnx

@@ -75,6 +75,16 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
   CPolygon* polygon = nullptr;
   if (!geoindex::QueryRectOf(operand, exact, q, polygon)) return;
   CPtr<CAnyObject> hold(result);
+  // The pass's members name result, which may live on the caller's stack: they are
+  // cleared however the pass ends, also when a damaged node raises.
+  struct TPassEnd {
+    CGeoIndex* index;
+    ~TPassEnd() {
+      index->m_ResultContainer = nullptr;
+      index->m_AppendResultFunc = nullptr;
+      index->m_CheckRequest = nullptr;
+    }
+  } passEnd{this};
   m_ResultContainer = result;
   m_AppendResultFunc = dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
   switch (op) {
@@ -91,9 +101,6 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
   }
   if (CGeoNode* root = GetRoot()) root->Search(this, q);
   if (exact) geoindex::ExactPass(this, polygon, result, op);
-  m_ResultContainer = nullptr;
-  m_AppendResultFunc = nullptr;
-  m_CheckRequest = nullptr;
 }
 
 bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {

@@ -217,18 +217,31 @@ int32_t CCircle::IntersectSegment(TCoord x1, TCoord y1, TCoord x2, TCoord y2, TC
   int64_t pax = 0, pay = 0, pbx = 0, pby = 0;
   pointAt(xa, pax, pay);
   pointAt(xb, pbx, pby);
-  const auto ra = static_cast<int64_t>(RoundHalfAway(xa)), rb = static_cast<int64_t>(RoundHalfAway(xb));
-  const int64_t left = (x1 < x2 ? x1 : x2) - cx, right = (x1 < x2 ? x2 : x1) - cx;
+  // Only the roots on the segment count, placed along its longer axis as they are,
+  // not rounded: on a steep segment both roots of the line can round to the same x
+  // although one lies far beyond the segment's end, and a root just past an end that
+  // lies inside the disc would make the rest of the line count as outside.
+  const bool steep = std::fabs(k) > 1;
   const bool east = x1 < x2;
-  if (ra > right || rb < left) return 0;
+  auto along = [&](double x) { return steep ? k * x + c : x; };
+  const double u1 = steep ? static_cast<double>(y1 - cy) : static_cast<double>(x1 - cx);
+  const double u2 = steep ? static_cast<double>(y2 - cy) : static_cast<double>(x2 - cx);
+  const double length = std::fabs(u2 - u1);
+  // Distance from the segment's start along its axis; the root of smaller x is met
+  // first going east.
+  auto from = [&](double x) { return u2 > u1 ? along(x) - u1 : u1 - along(x); };
+  // A root at an end, give or take the rounding of the doubles, is on the segment.
+  constexpr double kAtEnd = 1e-6;
+  const double first = from(east ? xa : xb), second = from(east ? xb : xa);
+  if (first > length + kAtEnd || second < -kAtEnd) return 0;
   if (pax == pbx && pay == pby) return put(1, 6, pax, pay, 0, 0);
-  if (rb > right) {
-    if (ra < left) return 0;  // the segment lies inside the disc
-    return put(1, east ? 2 : 3, pax, pay, 0, 0);
+  const int64_t fx = east ? pax : pbx, fy = east ? pay : pby, sx = east ? pbx : pax, sy = east ? pby : pay;
+  if (second > length + kAtEnd) {
+    if (first < -kAtEnd) return 0;  // the segment lies inside the disc
+    return put(1, 2, fx, fy, 0, 0);
   }
-  if (ra < left) return put(1, east ? 3 : 2, pbx, pby, 0, 0);
-  if (east) return put(2, 2, pax, pay, pbx, pby);
-  return put(2, 2, pbx, pby, pax, pay);
+  if (first < -kAtEnd) return put(1, 3, sx, sy, 0, 0);
+  return put(2, 2, fx, fy, sx, sy);
 }
 
 bool CCircle::DoIsIntersect(CPolygon* polygon, TIntersect* kind) {

@@ -12,6 +12,7 @@
 #include "gnx/polyline.h"
 #include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxsys/exception.h"
 
 namespace gnx {
 namespace {
@@ -19,6 +20,22 @@ namespace {
 constexpr int32_t kRemoveContourMessage = 20215;
 
 CPolygon* AsPolygon(CGeoType* contour) { return static_cast<CPolygon*>(contour); }
+
+// The contour at i when it resolves to a polygon; null for a damaged one (an identifier
+// that resolves to nothing or to another class), whose reason the kernel has logged.
+CPolygon* ReadablePolygon(const CAnyArray& contours, uint32_t i) {
+  try {
+    return dynamic_cast<CPolygon*>(contours.DoGetInstance(i));
+  } catch (const gnxsys::CException&) {
+    return nullptr;
+  }
+}
+
+bool AllReadable(const CAnyArray& contours) {
+  for (uint32_t i = 0; i < contours.GetCount(); ++i)
+    if (!ReadablePolygon(contours, i)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -174,19 +191,22 @@ double CComplexArea::GetPerim() {
   return perimeter;
 }
 
+// A damaged outer contour gives the empty box and false.
 bool CComplexArea::GetMbr(CRect& rect) {
-  if (m_Polygons.GetCount() == 0)
+  CPolygon* outer = m_Polygons.GetCount() == 0 ? nullptr : ReadablePolygon(m_Polygons, 0);
+  if (!outer) {
     rect.SetValue(0, 0, 0, 0, false);
-  else
-    Contour(0)->GetMbr(rect);
+    return m_Polygons.GetCount() == 0;
+  }
+  outer->GetMbr(rect);
   return true;
 }
 
 bool CComplexArea::GetMbr(TRect& r) {
   CRect rect;
-  GetMbr(rect);
+  const bool answer = GetMbr(rect);
   r = TRect(rect.GetMinX(), rect.GetMinY(), rect.GetMaxX(), rect.GetMaxY());
-  return true;
+  return answer;
 }
 
 bool CComplexArea::IsInside(TCoord x, TCoord y, bool* onBoundary) {
@@ -341,6 +361,7 @@ bool CComplexArea::DoPaint(CCanvas* canvas, TDrawParams* params) {
   if (CGeoType::DoPaint(canvas, params)) return true;
   const uint32_t n = m_Polygons.GetCount();
   if (n == 0) return true;
+  if (!AllReadable(m_Polygons)) return false;  // nothing drawn of a damaged area
   CPtr<CGeoType> hold(this);
   CCanvasAccess& c = Canvas();
   // One ring by the alternate rule: the outer contour, then each hole reached by a
@@ -371,6 +392,7 @@ bool CComplexArea::DoPaint(CCanvas* canvas, TDrawParams* params) {
 void CComplexArea::CheckSelf(CCanvas* canvas, TDrawParams* params) {
   if (!params) return;
   if (PrepareCheck(canvas, params)) return;
+  if (!AllReadable(m_Polygons)) return;
   switch (params->m_CheckMode) {
     case cmVertices:
       for (uint32_t i = 0; i < m_Polygons.GetCount(); ++i) Contour(i)->CheckSelf(canvas, params);

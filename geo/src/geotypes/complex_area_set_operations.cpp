@@ -91,7 +91,21 @@ class CComplexArea::CSubtraction {
  public:
   std::vector<TAreaPiece> parts;
   CPtr<CComplexArea> c;  // the area whose new hole swallowed B's outer contour
+  // At most as many pieces as both operands have points: a hole that crosses or runs
+  // back over itself leaves pieces that meet it again, each cut into more.
+  size_t limit = 0;
 };
+
+namespace {
+
+size_t PointsOfContours(CAnyArray* contours) {
+  size_t n = 0;
+  for (uint32_t i = 0; i < contours->GetCount(); ++i)
+    if (auto* p = static_cast<CPolygon*>(contours->DoGetInstance(i))) n += p->GetPoints()->GetCount();
+  return n;
+}
+
+}  // namespace
 
 // --- dispatch ---
 
@@ -223,6 +237,7 @@ CGeoType* CComplexArea::DoSubtract(CComplexArea* b) {
   TIntersect k = itNone;
   if (!oa->IsIntersect(ob, &k)) return CloneOf(this);
   CSubtraction work;
+  work.limit = PointsOfContours(&m_Polygons) + PointsOfContours(&b->m_Polygons);
   if (k == itContain) {
     if (CGeoType* r = UniteHoleWithAreaHoles(ob, work)) return r;
   } else {
@@ -230,7 +245,7 @@ CGeoType* CComplexArea::DoSubtract(CComplexArea* b) {
     AreaPiecesOf(rest, work.parts);
   }
   if (CGeoType* r = IntersectExtContourWithHoles(b, work)) return r;
-  SubtractAreaHolesFromParts(work);
+  if (SubtractAreaHolesFromParts(work) < 0) return nullptr;
   std::vector<CPtr<CGeoType>> results;
   for (const TAreaPiece& piece : work.parts) results.emplace_back(piece.Make());
   if (work.c.IsExist()) results.emplace_back(work.c.Get());
@@ -337,6 +352,7 @@ int32_t CComplexArea::SubtractAreaHolesFromParts(CSubtraction& work) {
       }
       parts[j] = pieces[0];
       for (size_t p = 1; p < pieces.size(); ++p) parts.push_back(pieces[p]);
+      if (parts.size() > work.limit) return -1;
     }
   }
   return static_cast<int32_t>(parts.size());

@@ -128,7 +128,9 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
         const TPoint& q = nodes[static_cast<uint32_t>(e)].pt;
         const int32_t ex = std::abs(q.x - start.x), ey = std::abs(q.y - start.y);
         if (dx <= ex && dy <= ey) {
-          if (dx == ex && dy == ey) {
+          // Equal distances on both axes from the start are one point only when the
+          // points are equal: snapped crossings can lie either side of the segment.
+          if (dx == ex && dy == ey && q == p) {
             InsertCoincidentNode(nodes, headA, headB, compared, e, c, start, list.onA);
             return;
           }
@@ -423,7 +425,11 @@ void CPolygon::InsertCoincidentNode(TCrossNodes& nodes, TNodeHeads& headA, TNode
     last = e;
     e = list.Next(e);
   }
-  if (!linked) list.Link(node, last, list.Next(last));
+  // Nodes matched by equal distances from the segment's start need not be at one
+  // point (snapped crossings on either side of a segment): such a node goes before
+  // the first one matched.
+  if (!linked && last == -1) list.Link(node, list.Prev(first), first);
+  else if (!linked) list.Link(node, last, list.Next(last));
   // The group mark moves to the new node.
   const uint32_t mark = onA ? 0x1u : 0x100u, clear = onA ? 0xFFu : 0xFFFFFF00u;
   int32_t g = node;

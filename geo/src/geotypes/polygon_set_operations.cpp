@@ -4,6 +4,7 @@
 // containment, touching and area. Operands never change; every piece, copy and
 // partial result is held by a counted pointer while the operation runs, and the node
 // table lives on the stack, so every way out releases it.
+#include <cmath>
 #include <vector>
 
 #include "gnx/complex_area.h"
@@ -27,7 +28,10 @@ CGeoType* ComplexAreaSubtractFrom(CComplexArea* holed, CPolygon* polygon) { retu
 CGeoType* ComplexAreaUnite(CComplexArea* holed, CPolygon* polygon) { return holed->DoUnite(polygon); }
 
 // The collection of a union's polygons: one alone, then an area with holes whose
-// first contour is the one that contains the others.
+// first contour is the one that contains the others. The traced rings of crossing
+// operands make one connected union, so the containing ring is the largest: a point
+// test would take a hole for it whenever the hole has a vertex on the outer ring's
+// first point.
 struct TUnionResult {
   CPtr<CPolygon> single;
   CPtr<CComplexArea> complex;
@@ -43,8 +47,8 @@ struct TUnionResult {
     }
     CAnyArray* contours = complex->GetPolygons();
     auto* outer = static_cast<CPolygon*>(contours->DoGetInstance(0));
-    TCoord x = 0, y = 0;
-    if (outer && outer->GetPoints()->GetFirst(x, y) && polygon->IsInside(x, y, nullptr))
+    const auto area = [](CPolygon* p) { return std::fabs(p->GetArea(static_cast<CAnyProjection*>(nullptr))); };
+    if (outer && area(polygon) > area(outer))
       contours->DoInsert(0u, polygon);
     else
       contours->DoAppend(polygon);

@@ -545,6 +545,7 @@ bool CPolyline::FindCommonSegs(CPolyline* other, CMemoryBuffer<COMMONSEGS>& runs
     return -1;
   };
   const int32_t lastA = lastReal(a), lastB = lastReal(b);
+  const bool closedA = lastA > 0 && a.front() == a.back();
   bool found = false;
   for (int32_t i : segsA) {
     const TPoint& a1 = a[static_cast<size_t>(i)];
@@ -587,7 +588,14 @@ bool CPolyline::FindCommonSegs(CPolyline* other, CMemoryBuffer<COMMONSEGS>& runs
         case 9: if (j == lastB) prev = -1; break;
         default: break;
       }
-      if (prev != -2) points.Append(COMMONDOTS{i, prev < 0 ? -1 : prev, TPoint(px, py)});
+      if (prev == -2) continue;
+      // On a closed line the first and the last segments meet at the closing point.
+      const TPoint at(px, py);
+      if (closedA && at == a.front()) {
+        if (i == 0 && prev < 0) prev = lastA;
+        else if (i == lastA) prev = 0;
+      }
+      points.Append(COMMONDOTS{i, prev < 0 ? -1 : prev, at});
     }
   }
   return found;

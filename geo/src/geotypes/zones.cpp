@@ -334,7 +334,10 @@ namespace {
 class CPolygonZone {
  public:
   CPolygonZone(CPolygon* given, double distance, int32_t accuracy)
-      : m_Given(given), m_D(distance), m_Step(kHalfPi / CCircle::GetOptimalAccuracy(accuracy, static_cast<int32_t>(distance))) {}
+      : m_Given(given),
+        m_D(distance),
+        m_Step(kHalfPi / CCircle::GetOptimalAccuracy(accuracy, static_cast<int32_t>(distance))),
+        m_Snap(std::max(kGrowthHoleDistance, std::min(2.0, distance / 2))) {}
 
   // ring: closed, the offsets of its edges pointing to the side the zone lies on. The
   // growth takes each vertex once; the shrink takes the first vertex again at the end.
@@ -423,12 +426,26 @@ class CPolygonZone {
     return inside ? m_Given->IsInside(x, y, nullptr) && d > limit : m_Given->IsInside(x, y, nullptr) || d <= limit;
   }
 
-  // The growth fills the band's inside with the polygon itself.
+  // Whether the polygon holds every point of the contour (within limit of its ring).
+  bool Within(CPolygon* contour, double limit) {
+    CPoints* points = contour->GetPoints();
+    for (uint32_t k = 0; k < points->GetCount(); ++k) {
+      const TPoint& p = points->GetPoints()[k];
+      if (!m_Given->IsInside(p.x, p.y, nullptr) && DistanceToRing(m_Given, p.x, p.y) > limit) return false;
+    }
+    return true;
+  }
+
+  // The growth fills the band's inside with the polygon itself. Until the pieces are
+  // all in, a hole of the band can be part polygon and part a bay outside it that the
+  // pieces never cover: such a hole is kept, for later pieces to split.
   void Prune() {
     if (!m_Acc.IsExist() || m_Acc->GetType() != CGeoType::kComplexArea) return;
     CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
-    for (uint32_t i = contours->GetCount(); i-- > 1;)
-      if (Near(static_cast<CPolygon*>(contours->DoGetInstance(i)), kGrowthHoleDistance, false)) contours->DoDelete(i);
+    for (uint32_t i = contours->GetCount(); i-- > 1;) {
+      auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
+      if (Near(hole, kGrowthHoleDistance, false) && Within(hole, m_Snap)) contours->DoDelete(i);
+    }
     if (contours->GetCount() == 1) m_Acc = static_cast<CGeoType*>(contours->DoGetInstance(0));
   }
 
@@ -437,24 +454,50 @@ class CPolygonZone {
   CGeoType* Collect() {
     if (!m_Acc.IsExist()) return nullptr;
     const int32_t t = m_Acc->GetType();
-    if (t == CGeoType::kArea) return Near(static_cast<CPolygon*>(m_Acc.Get()), kShrinkHoleDistance, true) ? m_Acc.Get() : nullptr;
+    if (t == CGeoType::kArea) {
+      auto* band = static_cast<CPolygon*>(m_Acc.Get());
+      if (!Near(band, kShrinkHoleDistance, true)) return nullptr;
+      // A shrunk zone lies in the polygon. A band that reaches past the polygon (the
+      // pieces of a thin polygon cross its far side) is no zone: what the band leaves
+      // of the polygon is.
+      if (Within(band, m_Snap)) return band;
+      CPtr<CGeoType> rest = m_Given->Subtract(band);
+      return rest.Get();
+    }
     if (t != CGeoType::kComplexArea) return nullptr;
     CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
     CPtr<CGeoType> single;
     CPtr<CGeoObject> many;
-    for (uint32_t i = 1; i < contours->GetCount(); ++i) {
-      auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
-      if (!Near(hole, kShrinkHoleDistance, true)) continue;
+    auto collect = [&](CGeoType* zone) {
       if (!single.IsExist() && !many.IsExist()) {
-        single = hole;
-        continue;
+        single = zone;
+        return;
       }
       if (!many.IsExist()) {
         many = new CGeoObject;
         many->Add(single, 0);
         single = nullptr;
       }
-      many->Add(hole, 0);
+      many->Add(zone, 0);
+    };
+    for (uint32_t i = 1; i < contours->GetCount(); ++i) {
+      auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
+      if (!Near(hole, kShrinkHoleDistance, true)) continue;
+      if (Within(hole, m_Snap)) {
+        collect(hole);
+        continue;
+      }
+      // Pieces that cross a thin part of the polygon enclose map outside it: only what
+      // of the hole lies in the polygon is zone.
+      CPtr<CGeoType> part = m_Given->Intersect(hole);
+      if (!part.IsExist()) continue;
+      if (part->GetType() & CGeoType::kComposite) {
+        CAnyArray* areas = static_cast<CGeoObject*>(part.Get())->FindGroup(CGeoObject::kAreaGroup, false);
+        for (uint32_t k = 0; areas && k < areas->GetCount(); ++k)
+          collect(static_cast<CGeoType*>(areas->DoGetInstance(k)));
+      } else if ((part->GetType() & 0xFFFF) == CGeoType::kArea || part->GetType() == CGeoType::kComplexArea) {
+        collect(part);
+      }
     }
     if (many.IsExist()) return many.Get();
     return single.Get();
@@ -464,6 +507,10 @@ class CPolygonZone {
   CPolygon* m_Given;
   double m_D;
   double m_Step;
+  // How far from the ring a snapped crossing of two pieces can put a vertex of a hole
+  // that lies in the polygon: less than the distance, so that a hole outside it, all
+  // the distance away, is never taken for one inside.
+  double m_Snap;
   CPtr<CGeoType> m_Acc;
 };
 

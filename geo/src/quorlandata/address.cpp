@@ -5,6 +5,7 @@
 #include "gnx/canvas.h"
 #include "gnx/font.h"
 #include "gnx/modificator.h"
+#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "quorlandata/house_number.h"
 #include "quorlandata/map_links.h"
@@ -162,37 +163,59 @@ bool CAddress::GetInscription(CString& text) {
 
 // --- geometry slots ---
 
+// A building's geometry answers when it is set; one kept but not readable answers
+// nothing (an empty box, no drawing), never the point in its place.
 CGeoType* CAddress::CreateBufferZone(int32_t width, int32_t accuracy) {
-  return m_Geo.IsExist() ? m_Geo->CreateBufferZone(width, accuracy) : CGeoPoint::CreateBufferZone(width, accuracy);
+  if (!m_Geo.IsExist()) return CGeoPoint::CreateBufferZone(width, accuracy);
+  CGeoType* geo = records::Resolved(m_Geo);
+  return geo ? geo->CreateBufferZone(width, accuracy) : nullptr;
 }
 
 CGeoType* CAddress::Identify(TCoord x, TCoord y, int32_t tolerance, double* distance) {
-  return m_Geo.IsExist() ? m_Geo->Identify(x, y, tolerance, distance)
-                         : CGeoPoint::Identify(x, y, tolerance, distance);
+  if (!m_Geo.IsExist()) return CGeoPoint::Identify(x, y, tolerance, distance);
+  CGeoType* geo = records::Resolved(m_Geo);
+  return geo ? geo->Identify(x, y, tolerance, distance) : nullptr;
 }
 
 bool CAddress::GetRedrawMbr(TRect& r, CCanvas* canvas, CGeoTools* tools, bool withCheckRadius) {
-  return m_Geo.IsExist() ? m_Geo->GetRedrawMbr(r, canvas, tools, withCheckRadius)
-                         : CGeoPoint::GetRedrawMbr(r, canvas, tools, withCheckRadius);
+  if (!m_Geo.IsExist()) return CGeoPoint::GetRedrawMbr(r, canvas, tools, withCheckRadius);
+  CGeoType* geo = records::Resolved(m_Geo);
+  if (geo) return geo->GetRedrawMbr(r, canvas, tools, withCheckRadius);
+  r = TRect(0, 0, 0, 0);
+  return false;
 }
 
-bool CAddress::GetMbr(TRect& r) { return m_Geo.IsExist() ? m_Geo->GetMbr(r) : CGeoPoint::GetMbr(r); }
+bool CAddress::GetMbr(TRect& r) {
+  if (!m_Geo.IsExist()) return CGeoPoint::GetMbr(r);
+  CGeoType* geo = records::Resolved(m_Geo);
+  if (geo) return geo->GetMbr(r);
+  r = TRect(0, 0, 0, 0);
+  return false;
+}
 
-bool CAddress::GetMbr(CRect& rect) { return m_Geo.IsExist() ? m_Geo->GetMbr(rect) : CGeoPoint::GetMbr(rect); }
+bool CAddress::GetMbr(CRect& rect) {
+  if (!m_Geo.IsExist()) return CGeoPoint::GetMbr(rect);
+  CGeoType* geo = records::Resolved(m_Geo);
+  if (geo) return geo->GetMbr(rect);
+  rect.SetValue(0, 0, 0, 0, false);
+  return false;
+}
 
 bool CAddress::DoPaint(CCanvas* canvas, TDrawParams* params) {
-  return m_Geo.IsExist() ? m_Geo->DoPaint(canvas, params) : CGeoPoint::DoPaint(canvas, params);
+  if (!m_Geo.IsExist()) return CGeoPoint::DoPaint(canvas, params);
+  CGeoType* geo = records::Resolved(m_Geo);
+  return geo && geo->DoPaint(canvas, params);
 }
 
 void CAddress::CheckSelf(CCanvas* canvas, TDrawParams* params) {
-  if (m_Geo.IsExist())
-    m_Geo->CheckSelf(canvas, params);
-  else
-    CGeoPoint::CheckSelf(canvas, params);
+  if (!m_Geo.IsExist()) return CGeoPoint::CheckSelf(canvas, params);
+  if (CGeoType* geo = records::Resolved(m_Geo)) geo->CheckSelf(canvas, params);
 }
 
 bool CAddress::IsIntersect(CGeoType* other, TIntersect* kind) {
-  return m_Geo.IsExist() ? m_Geo->IsIntersect(other, kind) : CGeoPoint::IsIntersect(other, kind);
+  if (!m_Geo.IsExist()) return CGeoPoint::IsIntersect(other, kind);
+  CGeoType* geo = records::Resolved(m_Geo);
+  return geo && geo->IsIntersect(other, kind);
 }
 
 bool CAddress::DoSign(CCanvas* canvas, TDrawParams* params) {

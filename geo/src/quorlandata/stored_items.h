@@ -7,6 +7,7 @@
 
 #include "gnx/reference.h"
 #include "gnx/stream.h"
+#include "gnxsys/exception.h"
 
 namespace gnx::records {
 
@@ -20,5 +21,18 @@ bool HoldsForm(CStream* stream, std::initializer_list<TItem> items);
 // stream holds them all (false, nothing read, otherwise).
 bool WriteReferences(CStream* stream, std::initializer_list<CAnyRef*> references);
 bool ReadReferences(CStream* stream, std::initializer_list<CAnyRef*> references);
+
+// The target of a kept reference for a question its record answers; null when the
+// identifier resolves to nothing or to an object of another class. That is damage: the
+// kernel has logged its error with the reason, and the record answers as if it had
+// nothing to give.
+template <class T>
+T* Resolved(CRef<T>& reference) {
+  try {
+    return reference.operator->();
+  } catch (const gnxsys::CException&) {
+    return nullptr;
+  }
+}
 
 }  // namespace gnx::records

@@ -7,6 +7,7 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/settlement.h"
+#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "quorlandata/house_number.h"
 #include "quorlandata/map_links.h"
@@ -260,13 +261,25 @@ bool CStreetEx::GetInscription(CString& text) {
 bool CStreetInscrip::ObjectToBuffer(CStream* stream) { return records::WriteReferences(stream, {&m_Name, &m_Geo}); }
 bool CStreetInscrip::ObjectFromBuffer(CStream* stream) { return records::ReadReferences(stream, {&m_Name, &m_Geo}); }
 
-bool CStreetInscrip::GetMbr(TRect& r) { return m_Geo.IsExist() && m_Geo->GetMbr(r); }
+// A line kept but not readable answers an empty box and draws no name.
+bool CStreetInscrip::GetMbr(TRect& r) {
+  CGeoType* line = m_Geo.IsExist() ? records::Resolved(m_Geo) : nullptr;
+  if (line) return line->GetMbr(r);
+  if (m_Geo.IsExist()) r = TRect(0, 0, 0, 0);
+  return false;
+}
 
-bool CStreetInscrip::GetMbr(CRect& rect) { return m_Geo.IsExist() && m_Geo->GetMbr(rect); }
+bool CStreetInscrip::GetMbr(CRect& rect) {
+  CGeoType* line = m_Geo.IsExist() ? records::Resolved(m_Geo) : nullptr;
+  if (line) return line->GetMbr(rect);
+  if (m_Geo.IsExist()) rect.SetValue(0, 0, 0, 0, false);
+  return false;
+}
 
 bool CStreetInscrip::DoSign(CCanvas* canvas, TDrawParams* params) {
   if (!m_Geo.IsExist()) return true;
-  CGeoType* line = m_Geo.Get();
+  CGeoType* line = records::Resolved(m_Geo);
+  if (!line) return false;
   CAnyPtr copy(params && params->m_SrcProjection ? line->CreateInstance(false) : nullptr);
   if (copy.DoGetInstance()) {
     auto* converted = static_cast<CGeoType*>(copy.DoGetInstance());
@@ -274,7 +287,8 @@ bool CStreetInscrip::DoSign(CCanvas* canvas, TDrawParams* params) {
     line = converted;
   }
   CString name;
-  if (m_Name.IsExist()) name = *m_Name.Get();
+  if (m_Name.IsExist())
+    if (CStringTable* text = records::Resolved(m_Name)) name = *text;
   records::MapLinks().m_SignByLine(canvas, line, &name);
   if (copy.DoGetInstance()) copy.Remove();
   return true;

@@ -9,12 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "gnx/client.h"
 #include "gnx/geo_index.h"
 #include "gnx/geo_index_ex.h"
 #include "gnx/geo_index_new.h"
 #include "gnx/geo_point.h"
 #include "gnx/polygon.h"
 #include "gnx/ptr.h"
+#include "gnx/ptr_array.h"
 
 namespace gnx::testing {
 
@@ -31,6 +33,16 @@ inline TRect RectOf(CGeoType* g) {
   g->GetMbr(r);
   return r;
 }
+
+// A result collection that raises the kernel's error on its second record, as a read
+// of a damaged record does during a search.
+class TRaisingResult : public CAnyPtrArray {
+ public:
+  CAnyObject* DoAppend(CAnyObject* object) override {
+    if (GetCount() == 1) CClient::RaiseException(nullptr, u"internal.test.damaged", u"damaged record");
+    return CAnyPtrArray::DoAppend(object);
+  }
+};
 
 // What the invariant checker needs of a tree form: its nodes, their keys and owners.
 struct GeoIndexView {

@@ -22,6 +22,7 @@
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxsys/exception.h"
 
 namespace gnx {
 namespace {
@@ -151,6 +152,20 @@ TEST_F(GeoIndexNewTest, ANewIndexAndTheBaseSlots) {
 
 // The ninth append splits the leaf root as the other trees do; every entry keeps the
 // rectangle its object had when it came in.
+// A search that raises half-way keeps no reference to the caller's result, which
+// lived on the stack.
+TEST_F(GeoIndexNewTest, ASearchThatRaisesLeavesNothingOfItsCaller) {
+  for (int x = 0; x < 20; ++x) AddPoint(x, 0);
+  CPtr<CRect> rect(new CRect(0, 0, 19, 0));
+  {
+    testing::TRaisingResult raising;
+    EXPECT_THROW(Run(rect.Get(), nullptr, CQueryContext::opIntersect, &raising), gnxsys::CException);
+  }
+  EXPECT_EQ(Select(TRect(0, 0, 19, 0)).size(), 20u);
+  m_Records.clear();
+  m_Index = nullptr;
+}
+
 TEST_F(GeoIndexNewTest, TheNinthAppendSplitsAndEntriesKeepTheirRectangles) {
   for (int i = 0; i < 9; ++i)
     Add(TRect(static_cast<TCoord>(i * 10), static_cast<TCoord>((i * 37) % 50), static_cast<TCoord>(i * 10 + i),

@@ -24,6 +24,7 @@
 #include "gnx/rect.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxsys/exception.h"
 
 namespace gnx {
 namespace {
@@ -132,6 +133,21 @@ TEST_F(GeoSelectTest, RectangleQueriesAreClosedAndFollowTheTree) {
   CPtr<CRect> nowhere(new CRect(-500, -500, -400, -400));
   EXPECT_TRUE(m_Index->SelectByRect(nowhere.Get(), held.Get(), CQueryContext::opIntersect));
   EXPECT_EQ(held->GetCount(), 1u);
+}
+
+// A search that raises half-way leaves the index nothing of its caller's: the result
+// lived on the stack, and the index released later must not reach it.
+TEST_F(GeoSelectTest, ASearchThatRaisesLeavesNothingOfItsCaller) {
+  for (TCoord x = 0; x < 20; ++x) Add(TRect(x, 0, x, 0));
+  CPtr<CRect> rect(new CRect(0, 0, 19, 0));
+  {
+    testing::TRaisingResult raising;
+    EXPECT_THROW(m_Index->SelectByRect(rect.Get(), &raising, CQueryContext::opIntersect), gnxsys::CException);
+    EXPECT_EQ(raising.GetCount(), 1u);
+  }
+  EXPECT_EQ(Select(TRect(0, 0, 19, 0), CQueryContext::opIntersect).size(), 20u);  // the index still searches
+  m_Records.clear();
+  m_Index = nullptr;  // released after the raise: nothing reaches the gone result
 }
 
 TEST_F(GeoSelectTest, ResultsArriveInDepthFirstOrder) {

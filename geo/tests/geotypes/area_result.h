@@ -13,6 +13,20 @@
 
 namespace gnx::testing {
 
+// The holes of a GEOS polygon of area at least factor x their perimeter (1.5: no slivers).
+inline int BigHoles(GEOSContextHandle_t h, const GEOSGeometry* polygon, double factor = 1.5) {
+  int holes = 0;
+  for (int r = 0; r < GEOSGetNumInteriorRings_r(h, polygon); ++r) {
+    GEOSGeometry* ring = GEOSGeom_createPolygon_r(h, GEOSGeom_clone_r(h, GEOSGetInteriorRingN_r(h, polygon, r)), nullptr, 0);
+    double ra = 0, rl = 0;
+    GEOSArea_r(h, ring, &ra);
+    GEOSLength_r(h, ring, &rl);
+    GEOSGeom_destroy_r(h, ring);
+    if (ra >= factor * rl) ++holes;
+  }
+  return holes;
+}
+
 // Our area result against GEOS's: area and symmetric difference within bound, a valid
 // result with its outer contours in direction 1; with topology also the same
 // components (slivers of area under 1.5 x their perimeter left out, on both sides)
@@ -43,16 +57,7 @@ inline void ExpectSameAreas(GeosOracle& geos, CGeoType* result, GEOSGeometry* tr
     GEOSArea_r(h, g, &area);
     GEOSLength_r(h, g, &length);
     if (area < 1.5 * length) continue;
-    int holes = 0;
-    for (int r = 0; r < GEOSGetNumInteriorRings_r(h, g); ++r) {
-      GEOSGeometry* ring = GEOSGeom_createPolygon_r(h, GEOSGeom_clone_r(h, GEOSGetInteriorRingN_r(h, g, r)), nullptr, 0);
-      double ra = 0, rl = 0;
-      GEOSArea_r(h, ring, &ra);
-      GEOSLength_r(h, ring, &rl);
-      GEOSGeom_destroy_r(h, ring);
-      if (ra >= 1.5 * rl) ++holes;
-    }
-    theirs.emplace_back(area, holes);
+    theirs.emplace_back(area, BigHoles(h, g));
   }
   for (const auto& part : ours.parts)
     if (part.area >= 1.5 * part.perimeter) own.emplace_back(part.area, part.bigHoles);

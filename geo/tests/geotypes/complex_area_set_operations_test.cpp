@@ -200,6 +200,18 @@ TEST_F(ComplexAreaSetOperationsTest, JoinsTheHolesIntoTheOuterRing) {
   CPtr<CPolygon> viaVertex = notch->UniteAreaHolesWithExtContour();
   EXPECT_EQ(PointsOf(viaVertex).size(), 6u + 5 + 1);
 
+  // Outer vertices at the x of the hole's top vertex, above and below it: the bridge
+  // still runs along the top's y to the ring's left side.
+  const std::vector<TPoint> peaked = {{0, 0}, {0, 20}, {8, 26}, {20, 20}, {20, 0}, {8, -4}, {0, 0}};
+  CPtr<CComplexArea> under = Holed({peaked, Square(8, 8, 12, 12)});
+  CPtr<CPolygon> bridged = under->UniteAreaHolesWithExtContour();
+  ASSERT_NE(bridged.Get(), nullptr);
+  const std::vector<TPoint> r3 = PointsOf(bridged);
+  EXPECT_DOUBLE_EQ(RingArea(r3), RingArea(peaked) - 16);
+  for (double y = -3.5; y < 26; y += 1)
+    for (double x = 0.5; x < 20; x += 1)
+      EXPECT_EQ(EvenOdd(r3, x, y), EvenOdd(peaked, x, y) && !(x > 8 && x < 12 && y > 8 && y < 12)) << x << " " << y;
+
   // A hole that has no top (every point at the lowest y) is left out; the walk stops
   // at the end of the records.
   CPtr<CComplexArea> flat = Holed({Square(-32768, -32768, 0, 0)});
@@ -209,6 +221,30 @@ TEST_F(ComplexAreaSetOperationsTest, JoinsTheHolesIntoTheOuterRing) {
   CPtr<CPolygon> alone = flat->UniteAreaHolesWithExtContour();
   ASSERT_NE(alone.Get(), nullptr);
   EXPECT_EQ(PointsOf(alone), Square(-32768, -32768, 0, 0));
+}
+
+// A hole that crosses or runs back over itself leaves pieces that meet it again: the
+// subtraction ends, with nothing or the area as it was, and changes no operand.
+TEST_F(ComplexAreaSetOperationsTest, SubtractionByAHoleThatCrossesItselfEnds) {
+  struct TCase {
+    const char* name;
+    std::vector<TPoint> outer, hole, operand;
+  };
+  const std::vector<TPoint> folded = {{0, 127}, {-128, 127}, {127, 0}, {0, 127}, {0, 0}, {127, 0}, {0, 0}, {0, 127}};
+  const TCase cases[] = {
+      {"hole and operand one folded ring", {{-128, 0}, {127, -127}, {127, -128}, {127, 0}, {-128, 0}}, folded, folded},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CComplexArea> area = Holed({c.outer, c.hole});
+    CPtr<CPolygon> operand = Ring(c.operand);
+    CPtr<CGeoType> rest = area->Subtract(operand);
+    if (rest.IsExist())
+      EXPECT_DOUBLE_EQ(rest->GetArea(static_cast<CAnyProjection*>(nullptr)),
+                       area->GetArea(static_cast<CAnyProjection*>(nullptr)));
+    EXPECT_EQ(Contours(area), (std::vector<std::vector<TPoint>>{c.outer, c.hole}));
+    EXPECT_EQ(PointsOf(operand), c.operand);
+  }
 }
 
 // Random areas with one to three holes, each inside the outer ring and apart from the
@@ -261,8 +297,9 @@ TEST_F(ComplexAreaSetOperationsTest, RandomAreasWithHolesAgreeWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
   int compared = 0;
-  for (uint32_t seed = 1; seed <= 60; ++seed) {
-    std::mt19937 random(seed * 31337u);
+  for (uint32_t seed = 1; seed <= 60 * testing::Repeat(); ++seed) {
+    Heap()->CollectGarbage();
+    std::mt19937 random(testing::CaseSeed(seed * 31337u));
     const auto ra = RandomHoled(random, geos);
     if (ra.size() < 2) continue;
     for (int other = 0; other < 2; ++other) {
@@ -279,7 +316,8 @@ TEST_F(ComplexAreaSetOperationsTest, RandomAreasWithHolesAgreeWithGeos) {
       GEOSGeometry* ga = GeosHoled(geos, ra);
       GEOSGeometry* gb = GeosHoled(geos, rb);
       const double bound = 1.5 * (Perimeter(ra) + Perimeter(rb));
-      const std::string where = "seed " + std::to_string(seed) + "\nA " + geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
+      const std::string where = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) +
+                                "\nA " + geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
       const struct {
         const char* op;
         CGeoType* (*run)(CGeoType*, CGeoType*);
@@ -447,14 +485,15 @@ TEST_F(ComplexAreaSetOperationsTest, CompositeTestsOverEveryKind) {
 TEST_F(ComplexAreaSetOperationsTest, CompositeUnionsAgreeWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    std::mt19937 random(seed * 2654435761u);
+  for (uint32_t seed = 1; seed <= 40 * testing::Repeat(); ++seed) {
+    Heap()->CollectGarbage();
+    std::mt19937 random(testing::CaseSeed(seed * 2654435761u));
     std::uniform_int_distribution<int> count(2, 6);
     const int n = count(random);
     CPtr<CGeoType> total;
     std::vector<GEOSGeometry*> parts;
     double perimeter = 0;
-    std::string where = "seed " + std::to_string(seed);
+    std::string where = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase());
     for (int i = 0; i < n; ++i) {
       std::vector<TPoint> r;
       while (r.size() < 4) r = testing::RandomSimpleRing(random, 20000, 8);

@@ -69,6 +69,9 @@ class AreaResult {
     double area, perimeter;
     int holes;
     int bigHoles;  // holes of area at least 1.5 x their perimeter (no slivers)
+    // Holes of area at least 2 and at least 1 x their perimeter: surely and maybe no
+    // slivers, for holes near the threshold that GEOS's exact result puts either side.
+    int sureHoles, maybeHoles;
   };
   std::vector<TComponent> parts;
 
@@ -90,6 +93,22 @@ class AreaResult {
       }
       return false;
     };
+    // A crossing of the two rings off the grid is snapped, also onto a vertex of A or
+    // B, and moves the result there.
+    for (size_t i = 1; i < a.size(); ++i)
+      for (size_t j = 1; j < b.size(); ++j)
+        if (!CrossesOnGrid(a[i - 1], a[i], b[j - 1], b[j])) return false;
+    // Two crossings snapped onto one vertex of A or B pass it twice: that vertex is
+    // no exact point of the result unless it lies on both rings.
+    std::vector<TPoint> seen, twice;
+    for (const auto* set : {&m_Shells, &m_Holes})
+      for (const auto& ring : *set)
+        for (size_t k = 0; k + 1 < ring.size(); ++k) {
+          if (std::find(seen.begin(), seen.end(), ring[k]) != seen.end()) twice.push_back(ring[k]);
+          else seen.push_back(ring[k]);
+        }
+    for (const TPoint& p : twice)
+      if (!(onRing(a, p) && onRing(b, p))) return false;
     for (const auto* set : {&m_Shells, &m_Holes})
       for (const auto& ring : *set)
         for (const TPoint& p : ring)
@@ -98,9 +117,47 @@ class AreaResult {
   }
 
  private:
+  // Whether segments p1-p2 and q1-q2 are apart or meet only at grid points.
+  static bool CrossesOnGrid(const TPoint& p1, const TPoint& p2, const TPoint& q1, const TPoint& q2) {
+    const int64_t rx = p2.x - p1.x, ry = p2.y - p1.y, sx = q2.x - q1.x, sy = q2.y - q1.y;
+    const int64_t den = rx * sy - ry * sx;
+    if (den == 0) return true;  // parallel or collinear: any common point is a vertex
+    const int64_t qpx = q1.x - p1.x, qpy = q1.y - p1.y;
+    int64_t t = qpx * sy - qpy * sx, u = qpx * ry - qpy * rx;
+    int64_t d = den;
+    if (d < 0) {
+      d = -d;
+      t = -t;
+      u = -u;
+    }
+    if (t < 0 || t > d || u < 0 || u > d) return true;  // apart
+    return (t * rx) % d == 0 && (t * ry) % d == 0;
+  }
+  // A ring without the spikes that run out and straight back (no area, no place of
+  // their own: GEOS calls them self-intersections).
+  static std::vector<TPoint> WithoutSpikes(std::vector<TPoint> ring) {
+    if (ring.size() > 1 && ring.front() == ring.back()) ring.pop_back();
+    for (bool changed = true; changed && ring.size() >= 3;) {
+      changed = false;
+      for (size_t k = 0; k < ring.size() && ring.size() >= 3; ++k) {
+        const TPoint& p = ring[(k + ring.size() - 1) % ring.size()];
+        const TPoint& q = ring[k];
+        const TPoint& r = ring[(k + 1) % ring.size()];
+        const int64_t cross = int64_t(q.x - p.x) * (r.y - q.y) - int64_t(q.y - p.y) * (r.x - q.x);
+        const int64_t dot = int64_t(q.x - p.x) * (r.x - q.x) + int64_t(q.y - p.y) * (r.y - q.y);
+        if (q == p || (cross == 0 && dot < 0)) {
+          ring.erase(ring.begin() + static_cast<long>(k));
+          changed = true;
+          break;
+        }
+      }
+    }
+    if (!ring.empty()) ring.push_back(ring.front());
+    return ring;
+  }
   void AddRing(const std::vector<TPoint>& ring, bool contourIsHole) {
     std::vector<std::vector<TPoint>> loops;
-    SplitLoops(ring, loops);
+    SplitLoops(WithoutSpikes(ring), loops);
     for (auto& loop : loops) {
       const double a = SignedArea(loop);
       if (a == 0) continue;
@@ -190,15 +247,18 @@ class AreaResult {
     for (size_t s = 0; s < m_Shells.size(); ++s) {
       std::vector<GEOSGeometry*> holes;
       double area = std::abs(SignedArea(m_Shells[s])), perimeter = Length(m_Shells[s]);
-      int big = 0;
+      int big = 0, sure = 0, maybe = 0;
       for (size_t k : holesOf[s]) {
-        if (std::abs(SignedArea(m_Holes[k])) >= 1.5 * Length(m_Holes[k])) ++big;
+        const double holeArea = std::abs(SignedArea(m_Holes[k])), holeLength = Length(m_Holes[k]);
+        if (holeArea >= 1.5 * holeLength) ++big;
+        if (holeArea >= 2.0 * holeLength) ++sure;
+        if (holeArea >= 1.0 * holeLength) ++maybe;
         holes.push_back(Ring(m_Holes[k]));
         area -= std::abs(SignedArea(m_Holes[k]));
         perimeter += Length(m_Holes[k]);
       }
       polys.push_back(GEOSGeom_createPolygon_r(h, Ring(m_Shells[s]), holes.data(), static_cast<unsigned>(holes.size())));
-      parts.push_back({area, perimeter, static_cast<int>(holes.size()), big});
+      parts.push_back({area, perimeter, static_cast<int>(holes.size()), big, sure, maybe});
     }
     components = static_cast<int>(polys.size());
     m_Geometry = polys.size() == 1 ? polys[0]

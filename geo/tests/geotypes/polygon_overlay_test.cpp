@@ -76,6 +76,36 @@ class PolygonOverlayTest : public GeoTest {
   }
 };
 
+// A node that meets the first of its segment's list at equal distances from the
+// segment's start but at another point (a crossing snapped to the other side) is
+// linked beside it, not after a node that does not exist.
+TEST_F(PolygonOverlayTest, CoincidenceNeedsTheSamePoint) {
+  CPtr<CPolygon> a = Ring(testing::Square(0, 0, 10, 10)), b = Ring(testing::Square(5, -5, 15, 5));
+  for (bool onA : {true, false}) {
+    SCOPED_TRACE(onA ? "on A" : "on B");
+    TTable t;
+    t.headA.Resize(5 * sizeof(int32_t), false);
+    t.headB.Resize(5 * sizeof(int32_t), false);
+    for (uint32_t s = 0; s < 5; ++s) t.headA[s] = t.headB[s] = -1;
+    TCrossNode first, mirrored;
+    first.pt = TPoint(5, 1);
+    mirrored.pt = TPoint(5, -1);
+    first.kind = cnEnter;
+    mirrored.kind = cnExit;
+    first.segA = mirrored.segA = 3;
+    first.segB = mirrored.segB = 0;
+    t.nodes.Append(first);
+    t.nodes.Append(mirrored);
+    (onA ? t.headA[3] : t.headB[0]) = 0;
+    a->InsertCoincidentNode(t.nodes, t.headA, t.headB, b, 0, 1, TPoint(0, 0), onA);
+    const int32_t head = onA ? t.headA[3] : t.headB[0];
+    ASSERT_TRUE(head == 0 || head == 1);
+    const int32_t second = CPolygon::GetNextOnList(t.nodes[static_cast<uint32_t>(head)], onA);
+    EXPECT_EQ(second, 1 - head);
+    EXPECT_EQ(CPolygon::GetNextOnList(t.nodes[static_cast<uint32_t>(second)], onA), -1);
+  }
+}
+
 // Hand-worked tables: the kinds in ring order with their segments, and both flags.
 TEST_F(PolygonOverlayTest, NodeTablesOfTheBasicArrangements) {
   struct TCase {
@@ -308,8 +338,9 @@ TEST_F(PolygonOverlayTest, RandomRingsAgreeWithGeos) {
   testing::GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
   int compared = 0;
-  for (uint32_t seed = 1; seed <= 150; ++seed) {
-    std::mt19937 random(seed);
+  for (uint32_t seed = 1; seed <= 150 * testing::Repeat(); ++seed) {
+    Heap()->CollectGarbage();
+    std::mt19937 random(testing::CaseSeed(seed));
     const std::vector<TPoint> ra = testing::RandomSimpleRing(random, 20000, 12);
     const std::vector<TPoint> rb = testing::RandomSimpleRing(random, 20000, 12);
     if (ra.empty() || rb.empty()) continue;
@@ -334,7 +365,8 @@ TEST_F(PolygonOverlayTest, RandomRingsAgreeWithGeos) {
       GEOSGeomGetY_r(h, g, &y);
       points.emplace_back(x, y);
     }
-    std::string wkt = "seed " + std::to_string(seed) + "\nA " + geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
+    std::string wkt = "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) + "\nA " +
+                      geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
     GEOSGeom_destroy_r(h, meet);
     GEOSGeom_destroy_r(h, ba);
     GEOSGeom_destroy_r(h, bb);

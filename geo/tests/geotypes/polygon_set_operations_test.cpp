@@ -109,6 +109,12 @@ TEST_F(PolygonSetOperationsTest, ResultsOfTheBasicAndDegenerateArrangements) {
       GEOSArea_r(h, ours.Geometry(), &areaOurs);
       GEOSArea_r(h, truth, &areaTruth);
       GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth);
+      if (!diff) {
+        // GEOS cannot overlay an invalid result: a failure of this row, not of the binary.
+        ADD_FAILURE() << "GEOS cannot overlay our result " << geos.Wkt(ours.Geometry());
+        GEOSGeom_destroy_r(h, truth);
+        continue;
+      }
       GEOSArea_r(h, diff, &areaDiff);
       const double bound = op.expected == kPoly && c.name != "four ring arms at one point" ? 1e-9 : 1.5 * 40;
       EXPECT_NEAR(areaOurs, areaTruth, bound);
@@ -206,6 +212,69 @@ TEST_F(PolygonSetOperationsTest, OtherKindsFollowTheDispatch) {
   EXPECT_EQ(a->Intersect(nullptr), nullptr);
 }
 
+// Rings that are not star-shaped and spikes that turn back on the other ring, each
+// operation's area against GEOS's within the grid-snapping bound.
+TEST_F(PolygonSetOperationsTest, MoreArrangementsAgreeWithGeos) {
+  struct TCase {
+    const char* name;
+    std::vector<TPoint> a, b;
+  };
+  const TCase cases[] = {
+      // The union's outer contour has a vertex where one of its holes has one.
+      {"union whose hole shares the outer contour's first point",
+       {{4, 3}, {5, 38}, {17, 6}, {6, 28}, {4, 3}},
+       {{10, 33}, {10, 30}, {10, 18}, {14, 34}, {37, 31}, {35, 17}, {34, 12}, {24, 4}, {4, 5}, {22, 9}, {13, 15},
+        {7, 7}, {3, 15}, {10, 33}}},
+      // A spike of A turns back at a point inside an edge of B, from outside B and from
+      // inside it.
+      {"spike turning back on an edge from outside",
+       {{0, 0}, {0, 10}, {4, 10}, {6, 20}, {8, 10}, {10, 10}, {10, 0}, {0, 0}}, Square(0, 20, 10, 30)},
+      {"spike turning back on an edge from inside",
+       {{0, 0}, {0, 10}, {4, 10}, {6, 20}, {8, 10}, {10, 10}, {10, 0}, {0, 0}}, Square(2, 5, 12, 20)},
+      {"spike of A across B turning back on B's far edge",
+       {{0, 0}, {0, 10}, {4, 10}, {6, 20}, {8, 10}, {10, 10}, {10, 0}, {0, 0}}, Square(-5, 14, 15, 20)},
+  };
+  GeosOracle geos;
+  GEOSContextHandle_t h = geos.Context();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CPolygon> a = Ring(c.a), b = Ring(c.b);
+    const GEOSGeometry* ga = geos.Polygon(c.a);
+    const GEOSGeometry* gb = geos.Polygon(c.b);
+    const double bound = 1.5 * (Length(c.a) + Length(c.b));
+    const struct {
+      const char* op;
+      CGeoType* (*run)(CPolygon*, CPolygon*);
+      GEOSGeometry* (*oracle)(GEOSContextHandle_t, const GEOSGeometry*, const GEOSGeometry*);
+    } ops[] = {
+        {"intersect", [](CPolygon* x, CPolygon* y) { return x->Intersect(y); }, GEOSIntersection_r},
+        {"subtract", [](CPolygon* x, CPolygon* y) { return x->Subtract(y); }, GEOSDifference_r},
+        {"unite", [](CPolygon* x, CPolygon* y) { return x->Unite(y); }, GEOSUnion_r},
+    };
+    for (const auto& op : ops) {
+      SCOPED_TRACE(op.op);
+      CPtr<CGeoType> result = op.run(a, b);
+      AreaResult ours(geos, result);
+      ASSERT_TRUE(ours.known);
+      GEOSGeometry* truth = op.oracle(h, ga, gb);
+      double areaOurs = 0, areaTruth = 0;
+      GEOSArea_r(h, ours.Geometry(), &areaOurs);
+      GEOSArea_r(h, truth, &areaTruth);
+      EXPECT_NEAR(areaOurs, areaTruth, bound) << geos.Wkt(ours.Geometry());
+      EXPECT_TRUE(ours.directionsOk);
+      if (GEOSGeometry* diff = GEOSSymDifference_r(h, ours.Geometry(), truth)) {
+        double areaDiff = 0;
+        GEOSArea_r(h, diff, &areaDiff);
+        EXPECT_LE(areaDiff, bound);
+        GEOSGeom_destroy_r(h, diff);
+      } else {
+        ADD_FAILURE() << "GEOS cannot overlay our result " << geos.Wkt(ours.Geometry());
+      }
+      GEOSGeom_destroy_r(h, truth);
+    }
+  }
+}
+
 // Random simple polygon pairs against GEOS's overlay of the same integer rings: area
 // and place within the grid-snapping bound, the same topology in general position, and
 // valid results in both regimes.
@@ -213,13 +282,17 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
   int compared = 0, skipped = 0, snapped = 0;
-  for (int regime = 0; regime < 2; ++regime) {
-    for (uint32_t seed = 1; seed <= 120; ++seed) {
-      std::mt19937 random(seed * 7919u + static_cast<uint32_t>(regime));
+  for (int regime = 0; regime < 3; ++regime) {
+    for (uint32_t seed = 1; seed <= 120 * testing::Repeat(); ++seed) {
+      Heap()->CollectGarbage();
+      std::mt19937 random(testing::CaseSeed(seed * 7919u + static_cast<uint32_t>(regime)));
       std::vector<TPoint> ra, rb;
       if (regime == 0) {
         ra = testing::RandomSimpleRing(random, 20000, 10);
         rb = testing::RandomSimpleRing(random, 20000, 10);
+      } else if (regime == 2) {
+        ra = testing::RandomUntangledRing(random, 20000, 12);
+        rb = testing::RandomUntangledRing(random, 20000, 12);
       } else {
         ra = testing::RandomGridRing(random, 16, 7);
         rb = testing::RandomGridRing(random, 16, 7);
@@ -232,7 +305,8 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
       const GEOSGeometry* gb = geos.Polygon(rb);
       if (!geos.IsValid(ga) || !geos.IsValid(gb)) continue;
       const double bound = 1.5 * (Length(ra) + Length(rb));
-      const std::string wkt = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + "\nA " +
+      const std::string wkt = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + " base " +
+                              std::to_string(testing::SeedBase()) + "\nA " +
                               geos.Wkt(ga) + "\nB " + geos.Wkt(gb);
       const struct {
         const char* op;
@@ -277,35 +351,63 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
         GEOSGeometry* location = nullptr;
         const bool exact = ours.Exact(ra, rb);
         const char valid = GEOSisValidDetail_r(h, ours.Geometry(), 0, &reason, &location);
-        if (exact || regime == 0) {
+        // On the grid a hole of the result can touch the outer ring at two vertices (the
+        // exact result is two polygons): the same place in a form GEOS does not take.
+        bool samePlace = false;
+        if (valid != 1 && regime == 1) {
+          GEOSGeometry* made = GEOSMakeValid_r(h, ours.Geometry());
+          double madeArea = -1;
+          if (made) GEOSArea_r(h, made, &madeArea);
+          samePlace = std::fabs(madeArea - areaOurs) < 1e-6;
+          if (made) GEOSGeom_destroy_r(h, made);
+        }
+        if ((exact || regime != 1) && !samePlace) {
           EXPECT_EQ(valid, 1) << op.op << " " << (reason ? reason : "") << " ours " << mineWkt << "\n" << wkt;
         } else {
           ++snapped;
         }
         if (reason) GEOSFree_r(h, reason);
         if (location) GEOSGeom_destroy_r(h, location);
-        if (exact || regime == 0) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
-        if (regime == 0) {
+        if (exact || regime != 1) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
+        if (regime != 1) {
           // The same components (slivers the grid cannot hold left out), matched by
-          // area, with the same holes.
-          std::vector<std::pair<double, int>> theirs;
+          // area, with the same holes. A part or hole near the sliver threshold (area about
+          // 1.5 x its perimeter) can fall either side of it on each side: such parts
+          // are matched with either.
+          struct TPart {
+            double area, perimeter;
+            int sureHoles, maybeHoles;
+          };
+          std::vector<TPart> theirs, mine;
           for (int k = 0; k < GEOSGetNumGeometries_r(h, truth); ++k) {
             const GEOSGeometry* g = GEOSGetGeometryN_r(h, truth, k);
             if (GEOSGeomTypeId_r(h, g) != GEOS_POLYGON || GEOSisEmpty_r(h, g) == 1) continue;
             double area = 0, length = 0;
             GEOSArea_r(h, g, &area);
             GEOSLength_r(h, g, &length);
-            if (area < 1.5 * length) continue;
-            theirs.emplace_back(area, GEOSGetNumInteriorRings_r(h, g));
+            theirs.push_back({area, length, testing::BigHoles(h, g, 2.0), testing::BigHoles(h, g, 1.0)});
           }
-          std::vector<std::pair<double, int>> mine;
-          for (const auto& part : ours.parts)
-            if (part.area >= 1.5 * part.perimeter) mine.emplace_back(part.area, part.holes);
-          std::sort(theirs.begin(), theirs.end());
-          std::sort(mine.begin(), mine.end());
-          EXPECT_EQ(mine.size(), theirs.size()) << op.op << "\n" << wkt;
-          for (size_t k = 0; k < std::min(mine.size(), theirs.size()); ++k)
-            EXPECT_EQ(mine[k].second, theirs[k].second) << op.op << "\n" << wkt;
+          for (const auto& part : ours.parts) mine.push_back({part.area, part.perimeter, part.sureHoles, part.maybeHoles});
+          auto above = [](const std::vector<TPart>& parts, double factor) {
+            std::vector<std::pair<double, std::pair<int, int>>> out;
+            for (const TPart& p : parts)
+              if (p.area >= factor * p.perimeter) out.emplace_back(p.area, std::make_pair(p.sureHoles, p.maybeHoles));
+            std::sort(out.begin(), out.end());
+            return out;
+          };
+          const auto theirsSure = above(theirs, 2.0), theirsMaybe = above(theirs, 1.0);
+          const auto mineSure = above(mine, 2.0), mineMaybe = above(mine, 1.0);
+          EXPECT_LE(mineSure.size(), theirsMaybe.size()) << op.op << "\n" << wkt;
+          EXPECT_LE(theirsSure.size(), mineMaybe.size()) << op.op << "\n" << wkt;
+          const bool sameMaybe = mineMaybe.size() == theirsMaybe.size();
+          const auto& m = sameMaybe ? mineMaybe : mineSure;
+          const auto& t = sameMaybe ? theirsMaybe : theirsSure;
+          // Holes likewise: the sure ones of each side are at most the maybe ones of the other.
+          if (m.size() == t.size())
+            for (size_t k = 0; k < m.size(); ++k) {
+              EXPECT_LE(m[k].second.first, t[k].second.second) << op.op << "\n" << wkt;
+              EXPECT_LE(t[k].second.first, m[k].second.second) << op.op << "\n" << wkt;
+            }
         }
         GEOSGeom_destroy_r(h, truth);
       }

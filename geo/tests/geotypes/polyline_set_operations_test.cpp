@@ -205,6 +205,9 @@ TEST_F(PolylineSetOperationsTest, TwoLines) {
       {"the other line runs back along itself", {{0, 0}, {20, 0}}, {{2, 0}, {12, 0}, {12, 5}, {14, 5}, {14, 0}, {6, 0}},
        {{{2, 0}, {12, 0}}, {{6, 0}, {14, 0}}}, {{{0, 0}, {2, 0}}, {{14, 0}, {20, 0}}}},
       {"minus itself", {{0, 0}, {10, 0}, {10, 10}}, {{0, 0}, {10, 0}, {10, 10}}, {{{0, 0}, {10, 0}, {10, 10}}}, {}},
+      // On a closed line the last segment meets the first: the closing point ends a run.
+      {"closed line, a run ending at its closing point", {{4, 0}, {7, 0}, {4, 3}, {4, 0}}, {{4, 0}, {4, 3}, {7, 0}, {8, 1}},
+       {{{7, 0}, {4, 3}, {4, 0}}}, {{{4, 0}, {7, 0}}}},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
@@ -241,11 +244,12 @@ TEST_F(PolylineSetOperationsTest, TwoLineCirclesEnd) {
 }
 
 TEST_F(PolylineSetOperationsTest, LineMinusADisc) {
-  CPtr<CAreaCircle> disc = new CAreaCircle(0, 0, 10);
   struct TCase {
     const char* name;
     std::vector<TPoint> line;
     TPieces rest;
+    TCoord cx = 0, cy = 0;
+    int32_t radius = 10;
   };
   const TCase cases[] = {
       {"apart", {{20, 20}, {30, 20}}, {{{20, 20}, {30, 20}}}},
@@ -254,9 +258,18 @@ TEST_F(PolylineSetOperationsTest, LineMinusADisc) {
       {"leaving once", {{0, 0}, {0, 20}, {5, 20}}, {{{0, 10}, {0, 20}, {5, 20}}}},
       {"through", {{-20, 0}, {20, 0}}, {{{-20, 0}, {-10, 0}}, {{10, 0}, {20, 0}}}},
       {"in at a vertex's segment, out later", {{-20, 0}, {-5, 0}, {-5, 20}}, {{{-20, 0}, {-10, 0}}, {{-5, 9}, {-5, 20}}}},
+      // Both roots of the segment's line round to one x; the far one is not on it.
+      {"steep segment ending inside",
+       {{-524, 228}, {-232, 777}, {-231, -182}, {10, 457}},
+       {{{-524, 228}, {-232, 777}, {-231, 196}}, {{-106, 150}, {10, 457}}},
+       -280, -128, 328},
+      // The segment's far root lies just past its end, which is inside the disc: the
+      // line goes on inside.
+      {"segment ending just inside", {{111, -419}, {531, -78}, {598, -288}}, {{{111, -419}, {200, -347}}}, 410, -267, 225},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
+    CPtr<CAreaCircle> disc = new CAreaCircle(c.cx, c.cy, c.radius);
     CPtr<CPolyline> line = Line(c.line);
     CPtr<CGeoType> rest = line->DoSubtract(disc.Get());
     EXPECT_EQ(Show(PiecesOf(rest)), Show(c.rest));
@@ -271,6 +284,10 @@ constexpr double kSliver = 3.0;
 struct TGeosParts {
   double lineLength = 0;
   int lines = 0;  // merged pieces longer than a sliver
+  // Merged pieces surely longer than a sliver, and maybe longer: the snapping of its
+  // ends moves a piece's length by up to 1.5.
+  int linesSure = 0, linesMaybe = 0;
+  int shortLines = 0;  // merged pieces no longer than a sliver can become
   std::set<std::pair<double, double>> points;
 };
 
@@ -302,11 +319,30 @@ TGeosParts PartsOf(GeosOracle& geos, GEOSGeometry* g) {
       double length = 0;
       GEOSLength_r(h, GEOSGetGeometryN_r(h, merged, i), &length);
       if (length > kSliver) ++out.lines;
+      if (length > kSliver + 1.5) ++out.linesSure;
+      if (length > kSliver - 1.5) ++out.linesMaybe;
+      if (length <= kSliver + 1.5) ++out.shortLines;
     }
     if (merged) GEOSGeom_destroy_r(h, merged);
     GEOSGeom_destroy_r(h, all);
   }
   return out;
+}
+
+// The length of the lines among the pieces with stretches covered twice counted once.
+double DissolvedLength(GeosOracle& geos, const TPieces& pieces) {
+  GEOSContextHandle_t h = geos.Context();
+  std::vector<GEOSGeometry*> lines;
+  for (const TPiece& p : pieces)
+    if (p.size() > 1) lines.push_back(GEOSGeom_clone_r(h, geos.Line(p)));
+  if (lines.empty()) return 0;
+  GEOSGeometry* all = GEOSGeom_createCollection_r(h, GEOS_MULTILINESTRING, lines.data(), static_cast<unsigned>(lines.size()));
+  GEOSGeometry* dissolved = GEOSUnaryUnion_r(h, all);
+  double length = 0;
+  if (dissolved) GEOSLength_r(h, dissolved, &length);
+  if (dissolved) GEOSGeom_destroy_r(h, dissolved);
+  GEOSGeom_destroy_r(h, all);
+  return length;
 }
 
 // The point half way along a piece.
@@ -339,25 +375,31 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
   int compared = 0, counted = 0;
-  for (int regime = 0; regime < 2; ++regime) {
-    for (uint32_t seed = 1; seed <= 150; ++seed) {
-      std::mt19937 random(seed * 104729u + static_cast<uint32_t>(regime));
-      const std::vector<TPoint> ring =
-          regime == 0 ? testing::RandomSimpleRing(random, 20000, 12) : testing::RandomGridRing(random, 16, 7);
+  // Star-shaped rings, grid rings and rings that need not be star-shaped.
+  for (int regime = 0; regime < 3; ++regime) {
+    for (uint32_t seed = 1; seed <= 150 * testing::Repeat(); ++seed) {
+      Heap()->CollectGarbage();
+      std::mt19937 random(testing::CaseSeed(seed * 104729u + static_cast<uint32_t>(regime)));
+      const std::vector<TPoint> ring = regime == 0   ? testing::RandomSimpleRing(random, 20000, 12)
+                                       : regime == 2 ? testing::RandomUntangledRing(random, 20000, 12)
+                                                     : testing::RandomGridRing(random, 16, 7);
       if (ring.size() < 4) continue;
       CPtr<CPolygon> area = Ring(ring);
       if (!area->SelfIntersectionTest() || area->GetDirection(0, -1) != cdPositive) continue;
       const GEOSGeometry* gArea = geos.Polygon(ring);
       if (!geos.IsValid(gArea)) continue;
       const std::vector<TPoint> points =
-          regime == 0 ? RandomLine(random, -12000, 12000, 50, seed % 2 == 0) : RandomLine(random, -2, 18, 8, seed % 2 == 0);
+          regime != 1 ? RandomLine(random, -12000, 12000, 50, seed % 2 == 0) : RandomLine(random, -2, 18, 8, seed % 2 == 0);
       CPtr<CPolyline> line = Line(points);
       const GEOSGeometry* gLine = geos.Line(points);
       GEOSGeometry* contacts = GEOSIntersection_r(h, gLine, geos.Boundary(gArea));
       const int crossings = contacts ? GEOSGetNumGeometries_r(h, contacts) : 0;
       if (contacts) GEOSGeom_destroy_r(h, contacts);
       const bool simple = geos.IsSimple(gLine);
-      const std::string where = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + "\nline " +
+      // Whether the line runs back over a stretch of itself (not merely crosses itself).
+      const bool doubled = !simple && std::fabs(DissolvedLength(geos, {points}) - Length(points)) > 1e-6;
+      const std::string where = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + " base " +
+                                std::to_string(testing::SeedBase()) + "\nline " +
                                 geos.Wkt(gLine) + "\narea " + geos.Wkt(gArea);
       for (int op = 0; op < 2; ++op) {
         CPtr<CGeoType> result = op == 0 ? line->Intersect(area) : line->Subtract(area);
@@ -367,12 +409,19 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
         const TGeosParts theirs = PartsOf(geos, truth);
         const std::string truthWkt = geos.Wkt(truth);
         GEOSGeom_destroy_r(h, truth);
+        // A piece of the other side shorter than the snapping can vanish into one
+        // point, and the two pieces either side of it become one.
+        GEOSGeometry* other = (op == 0 ? GEOSDifference_r : GEOSIntersection_r)(h, gLine, gArea);
+        const int vanishing = PartsOf(geos, other).shortLines;
+        GEOSGeom_destroy_r(h, other);
         double length = 0;
-        int lines = 0;
+        int lines = 0, linesSure = 0, linesMaybe = 0;
         for (const TPiece& p : ours)
           if (p.size() > 1) {
             length += Length(p);
             if (Length(p) > kSliver) ++lines;
+            if (Length(p) > kSliver + 1.5) ++linesSure;
+            if (Length(p) > kSliver - 1.5) ++linesMaybe;
             // Each piece lies on its side of the boundary, give or take the snapping.
             const auto mid = Middle(p);
             const GEOSGeometry* m = geos.Point(mid.first, mid.second);
@@ -383,10 +432,18 @@ TEST_F(PolylineSetOperationsTest, ClippingAgreesWithGeos) {
             }
           }
         ++compared;
+        // A line that runs back over itself keeps both passes; GEOS dissolves the
+        // doubled stretch, so the length is compared net of it.
+        if (doubled) length = DissolvedLength(geos, ours);
         EXPECT_NEAR(length, theirs.lineLength, 3.0 * (crossings + 1)) << (op ? "minus " : "within ") << Show(ours) << "\n" << where;
-        if (regime == 0 && simple) {
+        if (regime != 1 && simple) {
           ++counted;
-          EXPECT_EQ(lines, theirs.lines) << (op ? "minus " : "within ") << Show(ours) << "\n" << where << "\ntruth " << truthWkt;
+          if (lines != theirs.lines) {
+            // A piece near the sliver length may fall either side of it on each side.
+            const std::string what = (op ? "minus " : "within ") + Show(ours) + "\n" + where + "\ntruth " + truthWkt;
+            EXPECT_LE(linesSure, theirs.linesMaybe) << what;
+            EXPECT_LE(theirs.linesSure, linesMaybe + vanishing) << what;
+          }
         }
       }
       EXPECT_EQ(PointsOf(line), points);
@@ -427,8 +484,9 @@ TEST_F(PolylineSetOperationsTest, TwoLinesAgreeWithGeos) {
   GEOSContextHandle_t h = geos.Context();
   int withRuns = 0, compared = 0;
   for (int regime = 0; regime < 2; ++regime) {
-    for (uint32_t seed = 1; seed <= 200; ++seed) {
-      std::mt19937 random(seed * 7919u + static_cast<uint32_t>(regime));
+    for (uint32_t seed = 1; seed <= 200 * testing::Repeat(); ++seed) {
+      Heap()->CollectGarbage();
+      std::mt19937 random(testing::CaseSeed(seed * 7919u + static_cast<uint32_t>(regime)));
       const std::vector<TPoint> pa = regime == 0 ? RandomLine(random, -12000, 12000, 30, false) : GridWalk(random, nullptr);
       const std::vector<TPoint> pb =
           regime == 0 ? RandomLine(random, -12000, 12000, 30, false) : GridWalk(random, seed % 3 ? &pa : nullptr);
@@ -443,7 +501,8 @@ TEST_F(PolylineSetOperationsTest, TwoLinesAgreeWithGeos) {
       GEOSGeometry* truth = GEOSIntersection_r(h, ga, gb);
       const TGeosParts theirs = PartsOf(geos, truth);
       GEOSGeom_destroy_r(h, truth);
-      const std::string where = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + "\nA " +
+      const std::string where = "regime " + std::to_string(regime) + " seed " + std::to_string(seed) + " base " +
+                                std::to_string(testing::SeedBase()) + "\nA " +
                                 geos.Wkt(ga) + "\nB " + geos.Wkt(gb) + "\nours " + Show(ours);
       double length = 0;
       size_t points = 0;
@@ -476,8 +535,9 @@ TEST_F(PolylineSetOperationsTest, TwoLinesAgreeWithGeos) {
 TEST_F(PolylineSetOperationsTest, DiscAgreesWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
-  for (uint32_t seed = 1; seed <= 100; ++seed) {
-    std::mt19937 random(seed);
+  for (uint32_t seed = 1; seed <= 100 * testing::Repeat(); ++seed) {
+    Heap()->CollectGarbage();
+    std::mt19937 random(testing::CaseSeed(seed));
     std::uniform_int_distribution<int> centre(-500, 500), radius(20, 400);
     const int cx = centre(random), cy = centre(random), r = radius(random);
     CPtr<CAreaCircle> disc = new CAreaCircle(static_cast<TCoord>(cx), static_cast<TCoord>(cy), r);
@@ -492,7 +552,7 @@ TEST_F(PolylineSetOperationsTest, DiscAgreesWithGeos) {
     double length = 0;
     for (const TPiece& p : ours) length += Length(p);
     EXPECT_NEAR(length, theirs.lineLength, 2.0 * (static_cast<double>(ours.size()) + theirs.lines + 1))
-        << "seed " << seed << " " << Show(ours);
+        << "seed " << seed << " base " << testing::SeedBase() << " " << Show(ours);
   }
 }
 

@@ -42,6 +42,9 @@ TEST(SegmentIntersectionTest, ResultsKindsAndOverlapCodes) {
   } cases[] = {
       {"proper crossing", o, TPoint(10, 10), TPoint(0, 10), x10, 3, 1, 0, TPoint(5, 5)},
       {"crossing snapped", o, TPoint(10, 3), TPoint(0, 3), x10, 3, 1, 0, TPoint(5, 2)},
+      // The exact crossing (-7.5, 3) is taken by neither of the first two candidates.
+      {"crossing snapped to the third candidate", TPoint(-7, 4), TPoint(-12, -6), TPoint(-6, 7), TPoint(-9, -1), 2, 1, 0,
+       TPoint(-8, 2)},
       {"B starts inside A", o, x10, TPoint(5, 0), TPoint(5, 5), 2, 8, 0, TPoint(5, 0)},
       {"B ends inside A", o, x10, TPoint(5, 5), TPoint(5, 0), 3, 9, 0, TPoint(5, 0)},
       {"A starts inside B", TPoint(5, 0), TPoint(5, 5), o, x10, 3, 6, 0, TPoint(5, 0)},

@@ -248,41 +248,105 @@ TEST_F(ZonesTest, AreasWithHolesAndComposites) {
   EXPECT_EQ(static_cast<CGeoObject*>(mixed.Get())->FindGroup(CGeoObject::kAreaGroup, false)->GetCount(), 1u);
 }
 
+// Zones of single rings against GEOS's buffers with the same points per quarter circle.
+TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
+  struct TCase {
+    const char* name;
+    TRing ring;
+    int d;
+  };
+  const TCase cases[] = {
+      // The band's union is no hole of the polygon: nothing remains.
+      {"shrink wider than the polygon", Closed({{-4910, 1884}, {-4375, -1944}, {-9353, -2788}, {-5469, 3758}}), -1867},
+      // The pieces close a bay outside the polygon before the ring is all covered: the
+      // bay stays a hole.
+      {"growth round a closed bay",
+       Closed({{-1981, 1885}, {946, -9414}, {-2614, -9773}, {-7502, -9759}, {-2638, 2585}, {-5327, 8350},
+               {-2305, 7491}, {-641, 6343}, {4189, 4053}, {298, -4726}, {-420, 5104}}),
+       488},
+      // A crossing of two pieces snapped just off the ring puts a vertex of the hole
+      // that is the polygon itself a little outside it: the hole is still filled.
+      {"growth with the polygon's hole snapped past its ring",
+       Closed({{6152, -9181}, {-2402, -4238}, {5941, -2460}, {5304, -2485}, {498, -3056}, {-7953, -2764}, {-3800, -2867},
+               {-9228, 2360}, {-9775, 1469}, {-5912, 8711}, {6294, 17}, {6271, -1230}, {7330, -5329}}),
+       1252},
+      // Pieces that cross a thin part of the polygon enclose map outside it.
+      {"shrink across a thin part",
+       Closed({{-5132, 5346}, {5524, 4568}, {-4443, 2940}, {6620, 2833}, {-3260, -5110}, {-5176, 850}, {-6059, 5356}}),
+       -1362},
+  };
+  GeosOracle geos;
+  GEOSContextHandle_t h = geos.Context();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CPolygon> polygon = Ring(c.ring);
+    CPtr<CGeoType> zone = polygon->CreateBufferZone(c.d, 9);
+    const int quads = CCircle::GetOptimalAccuracy(9, std::abs(c.d));
+    GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+    GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+    GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
+    GEOSGeometry* truth = GEOSBufferWithParams_r(h, geos.Polygon(c.ring), params, c.d);
+    GEOSBufferParams_destroy_r(h, params);
+    const double area = polygon->GetArea(static_cast<CAnyProjection*>(nullptr));
+    if (c.d < 0 && zone.IsExist()) EXPECT_LE(zone->GetArea(static_cast<CAnyProjection*>(nullptr)), area);
+    AreaResult ours(geos, zone);
+    ours.Geometry();
+    double perimeter = 0;
+    for (const auto& part : ours.parts) perimeter += part.perimeter;
+    const double bound = 1.5 * perimeter + 4.0 * quads * static_cast<double>(c.ring.size());
+    if (GEOSisEmpty_r(h, truth) == 1) {
+      // Nothing, or slivers of the rounding along the polygon's edges.
+      EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound);
+    } else {
+      testing::ExpectSameAreas(geos, zone, truth, bound, true, c.name);
+    }
+    GEOSGeom_destroy_r(h, truth);
+  }
+}
+
 // Random polygons grown and shrunk, random lines buffered and banded, against GEOS's
 // buffers with the same number of points per quarter circle.
 TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
   int compared = 0;
-  for (uint32_t seed = 1; seed <= 40; ++seed) {
-    std::mt19937 random(seed * 97u);
+  for (uint32_t seed = 1; seed <= 40 * testing::Repeat(); ++seed) {
+    Heap()->CollectGarbage();
+    std::mt19937 random(testing::CaseSeed(seed * 97u));
     std::uniform_int_distribution<int> distance(50, 1500);
-    TRing ring;
-    while (ring.size() < 4) ring = testing::RandomSimpleRing(random, 20000, 9);
-    CPtr<CPolygon> polygon = Ring(ring);
-    const GEOSGeometry* g = geos.Polygon(ring);
-    for (int sign : {1, -1}) {
-      const int d = distance(random);
-      const int quads = CCircle::GetOptimalAccuracy(9, d);
-      CPtr<CGeoType> zone = polygon->CreateBufferZone(sign * d, 9);
-      GEOSBufferParams* params = GEOSBufferParams_create_r(h);
-      GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
-      GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
-      GEOSGeometry* truth = GEOSBufferWithParams_r(h, g, params, sign * d);
-      GEOSBufferParams_destroy_r(h, params);
-      AreaResult ours(geos, zone);
-      ours.Geometry();
-      double perimeter = 0;
-      for (const auto& part : ours.parts) perimeter += part.perimeter;
-      const double bound = 1.5 * perimeter + 4.0 * quads * static_cast<double>(ring.size());
-      if (GEOSisEmpty_r(h, truth) == 1) {
-        EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound) << "seed " << seed;
-      } else {
-        testing::ExpectSameAreas(geos, zone, truth, bound, true,
-                                 "seed " + std::to_string(seed) + " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g));
+    // A star-shaped ring and one that need not be.
+    for (int shape = 0; shape < 2; ++shape) {
+      TRing ring;
+      while (ring.size() < 4)
+        ring = shape == 0 ? testing::RandomSimpleRing(random, 20000, 9)
+                          : testing::RandomUntangledRing(random, 20000, 13);
+      CPtr<CPolygon> polygon = Ring(ring);
+      const GEOSGeometry* g = geos.Polygon(ring);
+      for (int sign : {1, -1}) {
+        const int d = distance(random);
+        const int quads = CCircle::GetOptimalAccuracy(9, d);
+        CPtr<CGeoType> zone = polygon->CreateBufferZone(sign * d, 9);
+        GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+        GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+        GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
+        GEOSGeometry* truth = GEOSBufferWithParams_r(h, g, params, sign * d);
+        GEOSBufferParams_destroy_r(h, params);
+        AreaResult ours(geos, zone);
+        ours.Geometry();
+        double perimeter = 0;
+        for (const auto& part : ours.parts) perimeter += part.perimeter;
+        const double bound = 1.5 * perimeter + 4.0 * quads * static_cast<double>(ring.size());
+        if (GEOSisEmpty_r(h, truth) == 1) {
+          EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound)
+              << "seed " << seed;
+        } else {
+          testing::ExpectSameAreas(geos, zone, truth, bound, true,
+                                   "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) +
+                                       " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g));
+        }
+        GEOSGeom_destroy_r(h, truth);
+        ++compared;
       }
-      GEOSGeom_destroy_r(h, truth);
-      ++compared;
     }
     // A line: round caps for the buffer; flat caps for the band.
     std::uniform_int_distribution<int> coord(-12000, 12000), count(2, 6);

@@ -18,6 +18,7 @@
 #include "gnx/rect.h"
 #include "gnx/region.h"
 #include "gnx/stream.h"
+#include "gnxsys/exception.h"
 
 namespace gnx {
 
@@ -198,11 +199,26 @@ CGraphEdge* CGeoGraph::GetBackwardsEdge(CGraphEdge* edge) {
 
 // --- geometry ---
 
+namespace {
+
+// A geo index of the graph for its bounds: null when its kept identifier resolves to
+// nothing or to another class (damage the kernel has logged with its reason).
+CGeoIndex* ReadableIndex(CRef<CGeoIndex>& index) {
+  try {
+    return index.Get();
+  } catch (const gnxsys::CException&) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+// The bounds of what the indexes hold; an index that cannot be read adds nothing.
 bool CGeoGraph::GetMbr(CRect& rect) {
   rect.SetValue(32767, 32767, -32768, -32768, false);
   CRect part;
-  if (GetNodeIndex()->GetMbr(part)) rect.Unite(part);
-  if (GetEdgeIndex()->GetMbr(part)) rect.Unite(part);
+  for (CRef<CGeoIndex>* index : {&m_NodeGeoIndex, &m_EdgeGeoIndex})
+    if (CGeoIndex* readable = ReadableIndex(*index); readable && readable->GetMbr(part)) rect.Unite(part);
   return rect.GetMinX() != 32767;
 }
 

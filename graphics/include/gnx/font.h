@@ -6,8 +6,8 @@
 // change guard, and mark the device font (0x01) or the text colour (0x02) as their
 // contracts say. The font owns the device font it made, never the kept default.
 //
-// Heights: points become -(dpi x points / 72) pixels (rounded); metres become pixels
-// through the canvas's scaler, at least 7. The face name is cut to 31 units in the
+// Heights: points become -(dpi x points / 72) pixels (rounded, held at the 32-bit
+// limits); metres become pixels through the canvas's scaler, at least 7. The face name is cut to 31 units in the
 // device font; an empty name reads as the default face.
 //
 // Stored form: the name's string form, then alignment, style, text colour, halo
@@ -54,6 +54,9 @@ class CFont : public CAnyObject {
   static constexpr const char16_t* kDefaultFace = u"Microsoft Sans Serif";
   static constexpr int32_t kMaxFaceLength = 31;
   static constexpr int32_t kMinScaledPixels = 7;
+  // The largest height a parameter file may give (points or metres): the span of the
+  // map's 16-bit coordinates. A larger one can only come from a damaged file.
+  static constexpr int32_t kMaxHeight = 32767;
 
   static constexpr int32_t kGetAngle = 10043, kSetAngle = 10044, kGetAlignment = 10045, kSetAlignment = 10046,
                            kGetHeight = 10047, kSetHeight = 10048, kGetName = 10049, kSetName = 10050,

@@ -199,8 +199,11 @@ uint32_t CBitmap::GetRowSize() {
 // --- reading ---
 
 void CBitmap::GetSize(int32_t& width, int32_t& height) {
-  if (const uint8_t* bih = GetBIH()) {
-    const TDibHeader h = TDibHeader::Read(bih);
+  // A stored copy whose header does not describe the pixels stored with it is damage:
+  // its sides are not taken (a lying height would have a copy run over millions of
+  // rows), only the device bitmap's when there is one.
+  if (HasWholeDib()) {
+    const TDibHeader h = TDibHeader::Read(GetBIH());
     width = h.biWidth;
     height = h.biHeight;
     return;

@@ -167,7 +167,7 @@ int32_t CFont::GetHeightInPunkts(uint32_t dc, int32_t logicalHeight) {
   const int dpi = ::GetDeviceCaps(dc, LOGPIXELSY);
   if (dpi <= 0) return 0;
   const double magnitude = logicalHeight < 0 ? -static_cast<double>(logicalHeight) : logicalHeight;
-  return static_cast<int32_t>(magnitude * 72.0 / dpi + 0.5);
+  return TruncToLong(magnitude * 72.0 / dpi + 0.5);
 }
 
 void CFont::FromHandle(uint32_t deviceFont, CCanvas* canvas) {
@@ -193,7 +193,10 @@ void CFont::FromHandle(uint32_t deviceFont, CCanvas* canvas) {
 
 int32_t CFont::GetLogicalHeight(CCanvas* canvas) {
   const int32_t dpi = canvas->GetDeviceCaps(1);
-  int32_t h = -static_cast<int32_t>(dpi * static_cast<double>(m_Height) / 72.0 + 0.5);
+  // Held at the 32-bit limits at each step: a height set in code is not range-checked,
+  // and INT32_MIN must never be negated.
+  const int32_t magnitude = TruncToLong(dpi * static_cast<double>(m_Height) / 72.0 + 0.5);
+  int32_t h = magnitude == INT32_MIN ? INT32_MAX : -magnitude;
   if (canvas->GetMapMode() == CCanvas::kMapAnisotropic) {
     int32_t wx = 0, wy = 0, vx = 0, vy = 0;
     canvas->GetWindowExtents(wx, wy);

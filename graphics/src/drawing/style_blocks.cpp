@@ -109,6 +109,7 @@ bool PenType(int32_t v) { return v >= 0 && v <= 3; }
 bool PenStyle(int32_t v) { return v >= 0 && v < CPen::kStyleCount; }
 bool BrushType(int32_t v) { return v >= 0 && v <= 3; }
 bool NotNegative(int32_t v) { return v >= 0; }
+bool FontHeight(int32_t v) { return v >= 0 && v <= CFont::kMaxHeight; }
 
 // The setter, called only for a value in range.
 template <class T>
@@ -228,7 +229,7 @@ void CFont::ImportParameters(gnxsys::CTextFile& file) {
   ReadTextBlock(file, {TTextKey{u"      Name", name},
                        NumberKey(u"      Style", Checked(this, &CFont::SetStyle)),
                        NumberKey(u"      Color", Checked(this, &CFont::SetTextColor)),
-                       NumberKey(u"      Height", Checked(this, &CFont::SetHeight, NotNegative)),
+                       NumberKey(u"      Height", Checked(this, &CFont::SetHeight, FontHeight)),
                        NumberKey(u"      Alignment", Checked(this, &CFont::SetAlignment)),
                        NumberKey(u"      Oreol color", Checked(this, &CFont::SetOreolColor)),
                        NumberKey(u"      Angle", Checked(this, &CFont::SetAngle))});
@@ -250,7 +251,7 @@ void CFont::ImportParametersEx(CAnyObject* element) {
   CString name;
   if (Attribute(element, this, u"name", name)) SetName(name.GetBuffer());
   NumberAttribute(element, this, u"style", Checked(this, &CFont::SetStyle));
-  NumberAttribute(element, this, u"height", Checked(this, &CFont::SetHeight, NotNegative));
+  NumberAttribute(element, this, u"height", Checked(this, &CFont::SetHeight, FontHeight));
   ColorAttribute(element, this, u"color", Checked(this, &CFont::SetTextColor));
   NumberAttribute(element, this, u"alignment", Checked(this, &CFont::SetAlignment));
   ColorAttribute(element, this, u"oreol_color", Checked(this, &CFont::SetOreolColor));

@@ -210,8 +210,23 @@ TEST_F(BitmapTest, AStoredCopyCutShortOrLyingGivesNoHandle) {
     ASSERT_TRUE(bitmap->Create(dib.data()));
     bitmap->Buffer()->Resize(keep, true);
     EXPECT_EQ(bitmap->GetHandle(), 0u) << keep;
+    EXPECT_EQ(bitmap->GetWidth(), 0) << keep;
+    EXPECT_EQ(bitmap->GetHeight(), 0) << keep;
     delete bitmap;
   }
+  // A height with one high bit changed has no size, and copying it draws nothing
+  // (instead of running over 2^27 rows).
+  std::vector<uint8_t> lying = PackedDib(16, 8, 8);
+  lying[8 + 3] ^= 0x08;
+  auto* damaged = new CTestBitmap;
+  ASSERT_TRUE(damaged->Create(PackedDib(16, 8, 8).data()));
+  std::memcpy(damaged->Buffer()->GetBuffer(), lying.data(), lying.size());
+  EXPECT_EQ(damaged->GetHeight(), 0);
+  CCanvas canvas;
+  canvas.AttachToDevice(m_Dc, false, false, false);
+  EXPECT_TRUE(damaged->DoPaint(&canvas, nullptr));
+  canvas.Release(false);
+  delete damaged;
   // biSizeImage larger than the rows: the section takes only its rows.
   const std::vector<uint8_t> padded = PackedDib(4, 2, 24, 0, 64);
   auto* bitmap = new CTestBitmap;

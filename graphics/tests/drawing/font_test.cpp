@@ -58,6 +58,20 @@ TEST_F(FontTest, PointHeightsFollowTheDeviceDpi) {
   ExpectNothingLeft();
 }
 
+// A height set in code is not range-checked: the device height is held at the 32-bit
+// limits, and measuring it back stays in range too.
+TEST_F(FontTest, ExtremeHeightsSaturate) {
+  platform::testing::ScreenSettings screen(240, 320, 192);
+  for (int32_t points : {INT32_MAX, INT32_MIN}) {
+    CFont font;
+    font.SetHeight(points);
+    const int32_t logical = FontOf(font.GetHandle(nullptr, true)).lfHeight;
+    EXPECT_EQ(logical, points > 0 ? -INT32_MAX : INT32_MAX) << points;
+    EXPECT_GT(CFont::GetHeightInPunkts(m_Dc, logical), 0) << points;
+  }
+  ExpectNothingLeft();
+}
+
 TEST_F(FontTest, ScaledHeightsAndFaceNames) {
   CScaler scaler;
   // k = 1 pixel per unit at 2 metres per unit.

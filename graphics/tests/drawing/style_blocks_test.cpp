@@ -233,10 +233,16 @@ TEST_F(StyleBlocksTest, TextReaderLines) {
   CBrush brush;
   Read("    Brush\n      Width : 5\n      Color : 255\n    EndBlock\n", [&](CTextFile& f) { brush.ImportParameters(f); });
   EXPECT_EQ(brush.GetColor(), 255);
-  CFont font;
-  Read("      Height : -5\n      Angle : 450\n", [&](CTextFile& f) { font.ImportParameters(f); });
-  EXPECT_EQ(font.GetHeight(), 12);
-  EXPECT_EQ(font.GetAngle(), 450);
+  // The font refuses a height outside its range, also one cut to 32 bits.
+  for (const char* height : {"-5", "32768", "12429496729", "-12429496729"}) {
+    CFont font;
+    Read(std::string("      Height : ") + height + "\n      Angle : 450\n", [&](CTextFile& f) { font.ImportParameters(f); });
+    EXPECT_EQ(font.GetHeight(), 12) << height;
+    EXPECT_EQ(font.GetAngle(), 450) << height;
+  }
+  CFont largest;
+  Read("      Height : 32767\n", [&](CTextFile& f) { largest.ImportParameters(f); });
+  EXPECT_EQ(largest.GetHeight(), CFont::kMaxHeight);
 }
 
 // The name runs to the last apostrophe of its line; lines that have none after the
@@ -355,8 +361,10 @@ TEST_F(StyleBlocksTest, FuzzedTextBlocks) {
     EXPECT_TRUE(pen.GetStyle() >= 0 && pen.GetStyle() < 43);
     EXPECT_GE(pen.GetWidth(), 0);
     EXPECT_GE(pen.GetDashLength(), 0);
-    EXPECT_GE(font.GetHeight(), 0);
+    EXPECT_TRUE(font.GetHeight() >= 0 && font.GetHeight() <= CFont::kMaxHeight);
     EXPECT_NE(font.GetName(), nullptr);
+    // What was read is then used as the drawing uses it.
+    EXPECT_NE(font.GetHandle(nullptr, false), 0u);
   }
 }
 

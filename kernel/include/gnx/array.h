@@ -119,7 +119,12 @@ class CArray : public CAnyArray {
   CArray() = default;
   ~CArray() override = default;
 
-  T* GetAt(uint32_t i) const { return static_cast<T*>(DoGetInstance(i)); }
+  // An element of another class (a damaged array) raises the wrong-class damage, as a
+  // typed reference does.
+  T* GetAt(uint32_t i) const {
+    CAnyObject* found = DoGetInstance(i);
+    return found ? AsDeclared<T>(*Element(i), found) : nullptr;
+  }
   // The element when it is in memory, else null without loading it (for threads and
   // passes that must not read storage: an object not loaded holds no pending work).
   T* GetLoaded(uint32_t i) const { return IsLoaded(i) ? GetAt(i) : nullptr; }

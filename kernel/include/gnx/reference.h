@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "gnx/factory.h"
 #include "gnx/object.h"
@@ -120,6 +121,11 @@ class CAbstractRef {
   // For the object cache, which carries out assignment and resolution.
   CObjectID* GetRawID() { return &m_ID; }
 
+  // The damage the typed references meet, raised as the kernel's damaged-identifier
+  // error with the identifier and the classes in its text. Never return.
+  [[noreturn]] void RaiseWrongClass(const CAnyObject* found, const std::type_info& declared) const;
+  [[noreturn]] void RaiseUnresolved(const std::type_info& declared) const;
+
  protected:
   // Writes the 8-byte form; with compact, the internal 4-byte form unless the stream
   // asks for full internal references.
@@ -203,6 +209,16 @@ class CAnyInternalSoftRef : public CAnyInternalRef {
   }
 };
 
+// found as the declared class T: null for null; raises the wrong-class damage when
+// found is no T. (A typed container read through its typed reference is made as that
+// type, so an instance of its untyped stored class is no T either.)
+template <class T>
+T* AsDeclared(const CAbstractRef& ref, CAnyObject* found) {
+  if (!found || typeid(*found) == typeid(T)) return static_cast<T*>(found);
+  if (T* typed = dynamic_cast<T*>(found)) return typed;
+  ref.RaiseWrongClass(found, typeid(T));
+}
+
 // Typed owning reference: dereferencing an empty one gives it a new T.
 template <class T>
 class CRef : public CAnyRef {
@@ -220,11 +236,18 @@ class CRef : public CAnyRef {
     return *this;
   }
 
-  T* operator->() { return Get(); }
+  // A kept identifier that resolves to nothing raises the unresolved damage.
+  T* operator->() {
+    T* target = Get();
+    if (!target) RaiseUnresolved(typeid(T));
+    return target;
+  }
   operator T*() { return Get(); }  // NOLINT
+  // The target; null when the identifier resolves to nothing. An object of another
+  // class raises the wrong-class damage.
   T* Get() {
     CFactory<T> factory;
-    return static_cast<T*>(DoGetInstance(&factory, true));
+    return AsDeclared<T>(*this, DoGetInstance(&factory, true));
   }
 
   bool operator==(const T* object) const { return IsEqual(object); }
@@ -250,11 +273,18 @@ class CSoftRef : public CAnySoftRef {
     return *this;
   }
 
-  T* operator->() { return Get(); }
+  // A kept identifier that resolves to nothing raises the unresolved damage.
+  T* operator->() {
+    T* target = Get();
+    if (!target) RaiseUnresolved(typeid(T));
+    return target;
+  }
   operator T*() { return Get(); }  // NOLINT
+  // The target; null when the identifier resolves to nothing. An object of another
+  // class raises the wrong-class damage.
   T* Get() {
     CFactory<T> factory;
-    return static_cast<T*>(DoGetInstance(&factory, true));
+    return AsDeclared<T>(*this, DoGetInstance(&factory, true));
   }
 
   bool operator==(const T* object) const { return IsEqual(object); }

@@ -97,7 +97,8 @@ void CClient::RaiseException(const CAnyObject*, const char16_t* key, const char1
     case kInternal:
     case kFatal:
       gnxsys::CException::ShowMessage(logKey.c_str(), text.c_str(), nullptr);
-      gnxsys::CException::Raise();
+      // The exception carries the text, so that whoever catches it can tell why.
+      throw gnxsys::CException(gnxsys::CException::kRaiseCode, text.c_str());
     default:
       break;
   }
@@ -127,10 +128,10 @@ void CClient::RaiseException(const CAnyObject*, uint32_t code, const char16_t* f
       break;
     case kSystem:
     case kInternal:
-      gnxsys::CException::Raise();
+      throw gnxsys::CException(gnxsys::CException::kRaiseCode, text.c_str());
     case kFatal:
       gnxsys::CException::ShowMessage(u"FATAL", text.c_str(), nullptr);
-      gnxsys::CException::Raise();
+      throw gnxsys::CException(gnxsys::CException::kRaiseCode, text.c_str());
     default:
       break;
   }

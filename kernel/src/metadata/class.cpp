@@ -47,7 +47,11 @@ GNX_MEMBER_TABLE(CClass) {
 bool CClass::HasPackage() const { return HasText(m_Package); }
 bool CClass::HasLibrary() const { return HasText(m_Library); }
 
-uint32_t CClass::GetFieldCount() { return m_Fields.IsExist() ? m_Fields.Get()->GetCount() : 0; }
+// A field list kept but not readable (a damaged class record) reads as no fields.
+uint32_t CClass::GetFieldCount() {
+  CArray<CField>* fields = m_Fields.IsExist() ? m_Fields.Get() : nullptr;
+  return fields ? fields->GetCount() : 0;
+}
 
 CField* CClass::GetFieldAt(uint32_t i) { return i < GetFieldCount() ? m_Fields.Get()->GetAt(i) : nullptr; }
 

@@ -1,5 +1,11 @@
 #include "gnx/reference.h"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+#include <string>
+
+#include "gnx/client.h"
 #include "gnx/handle.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
@@ -224,6 +230,40 @@ bool CAbstractRef::IsEqual(const CAbstractRef& other) const {
   const CAbstractRef& byId = IsPointerForm() ? other : *this;
   const CAbstractRef& byPtr = IsPointerForm() ? *this : other;
   return byId.IsEqual(byPtr.GetPointerTarget());
+}
+
+namespace {
+
+constexpr const char16_t* kWrongClassKey = u"internal.gnx.CRef.Get.wrong_class";
+constexpr const char16_t* kUnresolvedKey = u"internal.gnx.CRef.Get.unresolved";
+
+std::u16string ClassName(const std::type_info& type) {
+  int status = 0;
+  char* readable = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && readable ? readable : type.name();
+  std::free(readable);
+  return std::u16string(name.begin(), name.end());  // compiled names are ASCII
+}
+
+}  // namespace
+
+void CAbstractRef::RaiseWrongClass(const CAnyObject* found, const std::type_info& declared) const {
+  const std::u16string foundName = ClassName(typeid(*found));
+  const std::u16string declaredName = ClassName(declared);
+  CClient::RaiseException(nullptr, kWrongClassKey,
+                          u"The reference to database %u, page %u, block %u names a %S where a %S is expected",
+                          uint32_t(m_ID.GetBaseID()), uint32_t(m_ID.GetPageID()), uint32_t(m_ID.GetBlockID()),
+                          foundName.c_str(), declaredName.c_str());
+  std::abort();  // not reached: internal errors throw
+}
+
+void CAbstractRef::RaiseUnresolved(const std::type_info& declared) const {
+  const std::u16string declaredName = ClassName(declared);
+  CClient::RaiseException(nullptr, kUnresolvedKey,
+                          u"The reference to database %u, page %u, block %u (a %S) resolves to nothing",
+                          uint32_t(m_ID.GetBaseID()), uint32_t(m_ID.GetPageID()), uint32_t(m_ID.GetBlockID()),
+                          declaredName.c_str());
+  std::abort();
 }
 
 CAnyObject* CAbstractRef::DoGetInstance(CAnyFactory* factory, bool create) {

@@ -392,8 +392,9 @@ void CLocalDatabase::ReadPage(uint16_t pageNumber, TPage* frame) {
     std::memset(frame->m_Bytes, 0, kPageSize);
   } else if (pageNumber > uint16_t(m_Startup.GetStoredLastPage())) {
     if (pageNumber > uint16_t(m_Startup.GetLastPage()))
-      CClient::RaiseException(this, kBadPageKey, u"%S",
-                              u"Попытка чтения/записи объекта по испорченному объектному идентификатору");
+      CClient::RaiseException(this, kBadPageKey, u"%S (page %u of database %u beyond its last page %u)",
+                              u"Попытка чтения/записи объекта по испорченному объектному идентификатору",
+                              uint32_t(pageNumber), uint32_t(m_BaseID), uint32_t(m_Startup.GetLastPage()));
     std::memset(frame->m_Bytes, 0, kPageSize);  // a page that exists only in memory
     return;
   }

@@ -55,6 +55,7 @@ TEST_F(RaiseTest, KeysTakeTheirLevelsEffect) {
     } catch (const gnxsys::CException& e) {
       thrown = true;
       EXPECT_EQ(e.GetCode(), gnxsys::CException::kRaiseCode);
+      EXPECT_EQ(std::u16string(e.GetText()), u"n=7");  // the reason travels with it
     }
     EXPECT_EQ(sink.Output(), c.output) << platform::ToUtf8(c.key);
     EXPECT_EQ(thrown, c.throws) << platform::ToUtf8(c.key);

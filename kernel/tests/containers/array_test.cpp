@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "gnx/class_query.h"
 #include "gnx/string.h"
 #include "gnxsys/exception.h"
+#include "platform/utf16.h"
 
 namespace gnx {
 namespace {
@@ -248,6 +250,27 @@ TEST_F(ArrayTest, ReadBackLoadsNoElementUntilAsked) {
   array->ObjectToBuffer(&again);
   EXPECT_EQ(BytesOf(again), stored);
   delete array;
+}
+
+// A stored element of another class than the array's (a damaged array) raises the
+// wrong-class damage with its identifier, instead of being handed out as the class.
+TEST_F(ArrayTest, AnElementOfAnotherClassRaises) {
+  const std::vector<uint8_t> stored = {0x01, 0x00, 0x00, 0x00, 0x10, 0x00, 0x01, 0x00, 0x03, 0x00, 0x00, 0x00};
+  m_Store.m_ReadAny = true;  // read as a bare item
+  auto* strings = new CArray<CString>;
+  CStream stream;
+  testing::Fill(stream, stored, true, 3);
+  ASSERT_TRUE(strings->ObjectFromBuffer(&stream));
+  std::string text;
+  try {
+    strings->GetAt(0);
+  } catch (const gnxsys::CException& e) {
+    text = platform::ToUtf8(e.GetText());
+  }
+  EXPECT_NE(text.find("page 16, block 1 names a gnx::testing::TElement where a gnx::CString"), std::string::npos)
+      << text;
+  EXPECT_EQ(strings->GetAt(1), nullptr);  // past the end: nothing
+  delete strings;
 }
 
 // Truncated, bit-flipped and garbage stored forms: false for short input, never a

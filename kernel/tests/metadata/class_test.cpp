@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gnx/integer.h"
 #include "metadata_fixture.h"
 
@@ -84,6 +86,19 @@ TEST_F(ClassTest, StoredForm) {
   EXPECT_EQ(StoredBytes(*back), form);
   testing::ExpectBrokenFormsReadSafely<CClass>(form, 120, 200);
   delete empty;
+  delete back;
+}
+
+// A stored class whose field list names nothing (a damaged record) has no fields.
+TEST_F(ClassTest, AFieldListThatDoesNotResolveReadsAsNoFields) {
+  std::vector<uint8_t> form = ClassForm(0, false, 7, u"CDamaged");
+  const size_t fieldsAt = 8 + 9 * 8;  // the hashsum, then the tenth reference
+  const uint8_t nowhere[8] = {0x00, 0x7F, 9, 0, 0, 0, 0, 0};
+  std::copy(nowhere, nowhere + 8, form.begin() + fieldsAt);
+  CClass* back = new CClass;
+  ASSERT_TRUE(ReadStored(*back, form));
+  EXPECT_EQ(back->GetFieldCount(), 0u);
+  EXPECT_EQ(back->GetFieldAt(0), nullptr);
   delete back;
 }
 

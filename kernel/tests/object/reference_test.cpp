@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "gnx/array.h"
 #include "gnx/reference_cache.h"
 #include "gnxsys/exception.h"
 #include "object_fixture.h"
+#include "platform/utf16.h"
 
 namespace gnx {
 namespace {
@@ -179,6 +183,59 @@ TEST_F(ReferenceTest, EmptyTypedReferenceCreatesItsTarget) {
   EXPECT_EQ(made->GetPtrCount(), 0);
   delete made;
   delete holder;
+}
+
+// A typed reference whose identifier names an object of another class, or nothing, is
+// damage: the kernel raises with the identifier and the classes in its text.
+TEST_F(ReferenceTest, TypedReferencesCheckWhatTheyResolveTo) {
+  TTarget* target = Identified(8, 9);
+  auto* array = new CAnyArray;
+  array->GetObjectID()->SetPageID(8);
+  array->GetObjectID()->SetBlockID(10);
+  m_Cache->EnterInstance(array);
+  auto naming = [](CAbstractRef& ref, uint16_t page, uint16_t block) -> CAbstractRef& {
+    ref.GetRawID()->SetPageID(page);
+    ref.GetRawID()->SetBlockID(block);
+    return ref;
+  };
+  auto raised = [](const std::function<void()>& use) {
+    try {
+      use();
+    } catch (const gnxsys::CException& e) {
+      return platform::ToUtf8(e.GetText());
+    }
+    return std::string("nothing raised");
+  };
+  CRef<TTarget> right;
+  CRef<CAnyObject> any;
+  CRef<CAnyCollection> base;
+  naming(right, 8, 9), naming(any, 8, 9), naming(base, 8, 10);
+  EXPECT_EQ(right.Get(), target);
+  EXPECT_EQ(any.Get(), target);
+  EXPECT_EQ(base.Get(), array);
+
+  CRef<THolder> wrong;
+  CSoftRef<THolder> wrongSoft;
+  CRef<TTarget> wrongArray;
+  naming(wrong, 8, 9), naming(wrongSoft, 8, 9), naming(wrongArray, 8, 10);
+  for (const std::string& text : {raised([&] { wrong.Get(); }), raised([&] { wrongSoft.Get(); })}) {
+    EXPECT_NE(text.find("page 8, block 9"), std::string::npos) << text;
+    EXPECT_NE(text.find("TTarget where a gnx::(anonymous namespace)::THolder"), std::string::npos) << text;
+  }
+  EXPECT_NE(raised([&] { wrongArray.Get(); }).find("names a gnx::CAnyArray"), std::string::npos);
+  CRef<CArray<TTarget>> typedArray;  // a bare untyped array is not the typed one
+  naming(typedArray, 8, 10);
+  EXPECT_NE(raised([&] { typedArray.Get(); }).find("names a gnx::CAnyArray"), std::string::npos);
+
+  // A kept identifier that resolves to nothing: null from Get, a raise from ->.
+  CRef<TTarget> nothing;
+  naming(nothing, 77, 3);
+  EXPECT_EQ(nothing.Get(), nullptr);
+  const std::string text = raised([&] { nothing->DoInitialize(); });
+  EXPECT_NE(text.find("page 77, block 3 (a gnx::(anonymous namespace)::TTarget) resolves to nothing"), std::string::npos)
+      << text;
+  delete target;
+  delete array;
 }
 
 TEST_F(ReferenceTest, EqualityWithObjectsAndReferences) {

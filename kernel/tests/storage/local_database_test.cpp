@@ -174,7 +174,8 @@ TEST_F(LocalDatabaseTest, PagesBeyondTheFileAreZeroOrRefused) {
   EXPECT_TRUE(std::all_of(frame->m_Bytes, frame->m_Bytes + kPageSize, [](uint8_t b) { return b == 0; }));
   EXPECT_EQ(testing::Raised([&] { db.ReadPage(6, frame.get()); }),
             "internal.CCacheL2.GetPage.bad_objectid: "
-            "Попытка чтения/записи объекта по испорченному объектному идентификатору");
+            "Попытка чтения/записи объекта по испорченному объектному идентификатору (page 6 of database " +
+                std::to_string(kBase) + " beyond its last page 5)");
   EXPECT_ANY_THROW(m_Cache->GetPage(6, kBase));
   EXPECT_FALSE(m_Cache->IsPageLoaded(6, kBase));
   db.ReadPage(2, frame.get());

@@ -6,6 +6,7 @@
 // pattern tiled from the DC's brush origin.
 #pragma once
 
+#include <algorithm>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -89,7 +90,10 @@ void Painter::raster(const RECT& rect, const Ink& pattern, uint32_t rop, Source&
   const uint32_t mask = surface_->value_mask();
   const bool copy = rop == 0x00CC0020;
   const int32_t ox = dc_.origin.x;
-  for (int32_t y = rect.top; y < rect.bottom; ++y) {
+  // Only the rows the reach covers: a rectangle may be far taller than the surface.
+  const RECT within = reach_.bounds();
+  const int32_t top = std::max(rect.top, within.top), bottom = std::min(rect.bottom, within.bottom);
+  for (int32_t y = top; y < bottom; ++y) {
     visible_spans(y, rect.left, rect.right, [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {
       for (int32_t x = x0; x < x1; ++x) {
         uint32_t s = 0;

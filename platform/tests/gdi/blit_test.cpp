@@ -166,6 +166,18 @@ TEST(GdiBlit, StretchSamplesNearestAndMirrors) {
   }
 }
 
+// A copy far taller and higher than the surface (the height a damaged picture claims)
+// touches only the rows the surface has, and ends at once.
+TEST(GdiBlit, ACopyFarTallerThanTheSurfaceWritesOnlyItsRows) {
+  Canvas source(2, 2), target(4, 4);
+  SetPixel(source.dc(), 0, 0, RGB(255, 0, 0));
+  SetPixel(source.dc(), 1, 1, RGB(0, 0, 255));
+  StretchBlt(target.dc(), 1, -(1 << 26), 2, 1 << 27, source.dc(), 0, 0, 2, 2, SRCCOPY);
+  EXPECT_EQ(target.at(1, 0), source.at(0, 1));  // the source's lower half covers the surface
+  EXPECT_EQ(target.at(2, 3), source.at(1, 1));
+  EXPECT_EQ(target.at(0, 0), target.at(3, 3));  // outside the copy: untouched
+}
+
 TEST(GdiBlit, TransparentImageLeavesOutTheKeyFromDcOrBitmap) {
   Canvas source(2, 2), target(4, 4);
   source.clear(RGB(255, 0, 255));

@@ -123,9 +123,10 @@ std::string Folder(const std::string& path) {
 }
 
 std::vector<uint8_t> ReadFile(const std::string& path, const std::string& where) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) throw Failure(where, "cannot read " + path);
-  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadWholeFile(path, bytes, error)) throw Failure(where, error);
+  return bytes;
 }
 
 void Put16(std::vector<uint8_t>& out, uint32_t v) {

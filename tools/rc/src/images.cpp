@@ -1,6 +1,8 @@
 #include <png.h>
 
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 
@@ -78,13 +80,29 @@ bool ReadPng(const std::string& path, Image& image, std::string& error) {
 
 }  // namespace
 
-bool ReadImageFile(const std::string& path, Image& image, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = "cannot read " + path;
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error) {
+  error = "cannot read " + path;
+  std::error_code code;
+  if (std::filesystem::is_directory(path, code)) {
+    error += ": it is a folder";
     return false;
   }
-  const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  // The file stream reports a failed read by throwing.
+  try {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  } catch (const std::exception& e) {
+    error += std::string(": ") + e.what();
+    return false;
+  }
+  error.clear();
+  return true;
+}
+
+bool ReadImageFile(const std::string& path, Image& image, std::string& error) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, bytes, error)) return false;
   if (bytes.size() >= 8 && bytes[0] == 0x89 && bytes[1] == 'P' && bytes[2] == 'N' && bytes[3] == 'G')
     return ReadPng(path, image, error);
   if (bytes.size() >= 14 && bytes[0] == 'B' && bytes[1] == 'M') {

@@ -26,14 +26,14 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string script = argv[1], output = argv[2];
-  std::ifstream in(script, std::ios::binary);
-  if (!in) {
-    std::fprintf(stderr, "%s: cannot read the script\n", script.c_str());
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!rc::ReadWholeFile(script, bytes, error)) {
+    std::fprintf(stderr, "%s\n", error.c_str());
     return 1;
   }
-  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string text(bytes.begin(), bytes.end());
   rc::Output out;
-  std::string error;
   if (!rc::Compile(text, script, out, error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     return 1;

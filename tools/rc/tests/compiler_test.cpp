@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -144,6 +145,59 @@ TEST(ResourceCompiler, ImagesDecodeBackToTheirPixels) {
   EXPECT_TRUE(items[5].type.Matches(ResourceKey::Number(1)));
   EXPECT_EQ(items[5].data[0] | items[5].data[2] << 8, 1 | 2 << 8);  // hot spot
   EXPECT_EQ(decode(items[5], true, 4), cut);
+}
+
+// Files named by a script that are no files, or hold nothing usable: a message with the
+// script's line, never an escaping exception.
+TEST(ResourceCompiler, UnreadableFilesFailWithTheLine) {
+  platform::testing::TempFolder folder;
+  std::filesystem::create_directory(folder.File("sub"));
+  folder.Write("empty", "");
+  folder.Write("binary", std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\xff\xff", 18));
+  const std::string where = folder.File("m.rc") + ":1: ";
+  const struct {
+    const char* script;
+    std::string error;  // empty: compiles
+  } cases[] = {
+      {"BITMAP 1 \"sub\"\n", where + "cannot read " + folder.File("sub") + ": it is a folder"},
+      {"DATA 300 301 \"sub\"\n", where + "cannot read " + folder.File("sub") + ": it is a folder"},
+      {"ICON 1 \"sub\"\n", where + "cannot read " + folder.File("sub") + ": it is a folder"},
+      {"CURSOR 1 \".\" 0 0\n", where + "cannot read " + folder.File(".") + ": it is a folder"},
+      {"BITMAP 1 \"missing.png\"\n", where + "cannot read " + folder.File("missing.png")},
+      {"BITMAP 1 \"empty\"\n", "*"},
+      {"BITMAP 1 \"binary\"\n", "*"},
+      {"DATA 300 301 \"empty\"\n", ""},
+      {"DATA 300 301 \"binary\"\n", ""},
+  };
+  for (const auto& c : cases) {
+    rc::Output out;
+    std::string error;
+    EXPECT_EQ(rc::Compile(c.script, folder.File("m.rc"), out, error), c.error.empty()) << c.script;
+    if (c.error == "*") {
+      EXPECT_EQ(error.rfind(where, 0), 0u) << error;
+    } else {
+      EXPECT_EQ(error, c.error) << c.script;
+    }
+  }
+}
+
+// Every script of the program cut at many places: each prefix compiles or fails with
+// a message naming the script.
+TEST(ResourceCompiler, ScriptsCutAnywhere) {
+  for (const char* module : {"GNXGraph", "GNXKernel"}) {
+    const std::string path = std::string(GNX_RESOURCES) + "/" + module + "/" + module + ".rc";
+    std::vector<uint8_t> bytes;
+    std::string error;
+    ASSERT_TRUE(rc::ReadWholeFile(path, bytes, error)) << error;
+    const std::string script(bytes.begin(), bytes.end());
+    const size_t step = script.size() / 150 + 1;
+    for (size_t cut = 0; cut <= script.size(); cut += step) {
+      rc::Output out;
+      if (!rc::Compile(script.substr(0, cut), path, out, error)) {
+        EXPECT_EQ(error.rfind(path + ":", 0), 0u) << error;
+      }
+    }
+  }
 }
 
 // Garbage scripts and damaged images: a clear failure or a result, never a crash.

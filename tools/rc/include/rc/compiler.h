@@ -50,6 +50,10 @@ struct Image {
   std::vector<uint32_t> pixels;
 };
 
+// The bytes of a file (a device such as /dev/null reads too). False with error
+// "cannot read <path>" (and why, for a folder or a failed read) otherwise; never throws.
+bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes, std::string& error);
+
 // Reads a BMP or PNG file (by its first bytes). False with error set otherwise.
 bool ReadImageFile(const std::string& path, Image& image, std::string& error);
 

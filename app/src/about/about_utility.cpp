@@ -1,0 +1,152 @@
+#include "about/about_utility.h"
+
+#include "gnx/brush.h"
+#include "gnx/canvas.h"
+#include "gnx/client.h"
+#include "gnx/message.h"
+#include "gnx/rect.h"
+#include "shell/map_databases.h"
+#include "shell/quorlan_command.h"
+#include "shell/resource_instance.h"
+#include "shell/screen_scale.h"
+
+namespace gnx {
+
+namespace {
+
+// String-table texts of the labels in field order; 0: the web address.
+constexpr uint32_t kLabelTexts[CQuorlanAboutUtilityWnd::kLabelCount] = {9, 51, 10, 54, 67, 213, 214, 0};
+constexpr int32_t kLabelID = 1;
+constexpr int32_t kLabelFontHeight = 8;
+
+}  // namespace
+
+GNX_BEGIN_MESSAGE_MAP(CQuorlanAboutUtilityWnd, CWindow)
+  GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
+GNX_END_MESSAGE_MAP()
+
+CQuorlanAboutUtilityWnd::~CQuorlanAboutUtilityWnd() = default;
+
+CTextLabel* CQuorlanAboutUtilityWnd::GetLabel(int32_t index) {
+  CTextLabel* labels[kLabelCount] = {&m_TitleLabel,    &m_VersionLabel, &m_RightsLabel, &m_AddressLabel1,
+                                     &m_AddressLabel2, &m_PhoneLabel,   &m_MailLabel,   &m_WebLabel};
+  return index >= 0 && index < kLabelCount ? labels[index] : nullptr;
+}
+
+LRESULT CQuorlanAboutUtilityWnd::OnCreate(LPARAM createStruct) {
+  CString path;
+  CClient::GetSysDir(path);
+  path += kLogoFile;
+  if (!m_Logo.Create(path.GetBuffer())) return -1;
+  for (int32_t i = 0; i < kLabelCount; ++i) {
+    CTextLabel* label = GetLabel(i);
+    const CString text = kLabelTexts[i] ? qrl::LoadProgramString(kLabelTexts[i]) : CString(kWebAddress);
+    label->Create(nullptr, text.GetBuffer(), this, kLabelID, false, kNoBorder);
+    if (CFont* font = label->GetFont()) {
+      font->SetHeight(kLabelFontHeight);
+      label->SetFont(font);
+    }
+    label->SetBackgroundColor(kBackgroundColor);
+  }
+  return CWindow::OnCreate(createStruct);
+}
+
+void CQuorlanAboutUtilityWnd::OnSize(WPARAM, uint32_t cx, uint32_t) {
+  if (!m_TitleLabel.IsValidWindow()) return;
+  const int32_t left = ScaleX(kMargin);
+  const int32_t width = static_cast<int32_t>(cx) - ScaleX(2 * kMargin);
+  const int32_t height = ScaleY(kLineHeight);
+  const int32_t gap = ScaleY(kLineGap);
+  int32_t top = ScaleY(kFirstTop);
+  for (int32_t i = 0; i < kLabelCount; ++i, top += height + gap) GetLabel(i)->Move(left, top, width, height, true);
+}
+
+bool CQuorlanAboutUtilityWnd::OnDraw(CCanvas* canvas) {
+  if (m_Logo.GetHandle() == 0) return true;
+  CRect client;
+  GetClientRect(&client);
+  CPtr<CBrush> brush(new CBrush);
+  brush->Create(CBrush::kSolid, static_cast<int32_t>(kBackgroundColor), 0);
+  canvas->FillRect(client, brush.Get());
+  brush.Remove();
+  int32_t width = 0, height = 0;
+  m_Logo.GetSize(width, height);
+  const int32_t mask = m_Logo.GetBitmapMaskColor();
+  m_Logo.Transparent(canvas, (client.GetMaxX() - width) / 2, 0, width, height, 0, 0, width, height, mask);
+  return true;
+}
+
+}  // namespace gnx
+
+namespace qrl {
+
+CQuorlanAboutUtility::CQuorlanAboutUtility() {
+  SetStyle(0);
+  m_Wnd.SetOwner(this);
+}
+
+CQuorlanAboutUtility::~CQuorlanAboutUtility() = default;
+
+bool CQuorlanAboutUtility::GetName(gnx::CString& name) {
+  name = LoadProgramString(1);
+  return true;
+}
+
+bool CQuorlanAboutUtility::IsActive() { return m_Wnd.IsValidWindow() && m_Wnd.IsVisible(); }
+
+bool CQuorlanAboutUtility::GetToolBars(gnx::CAnyArray* bars) {
+  m_UtilityToolBar.Clear();
+  CreateCommands();
+  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
+  if (bars) bars->DoAppend(&m_UtilityToolBar);
+  return true;
+}
+
+bool CQuorlanAboutUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
+  if (commands) {
+    commands->Clear();
+    CreateCommands();
+    for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
+  }
+  return true;
+}
+
+bool CQuorlanAboutUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (CQuorlanUtility::OnCommand(command, object)) return true;
+  if (command && m_Wnd.IsValidWindow()) m_Wnd.OnCommand(static_cast<WPARAM>(command->GetCommandId()), 0);
+  return true;
+}
+
+bool CQuorlanAboutUtility::OnUpdateCommand(CQuorlanCommand* command) {
+  if (CQuorlanUtility::OnUpdateCommand(command)) return true;
+  if (command && command->GetCommandId() == kMapCommand) {
+    command->SetEnabled(true);
+    command->SetChecked(false);
+    return true;
+  }
+  return false;
+}
+
+void CQuorlanAboutUtility::CreateCommands() {
+  m_ToolBarCommands.Clear();
+  m_MenuCommands.Clear();
+  for (int32_t id : {144, 0, kMapCommand, 150, 149, 145, 147, 146})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  if (HasSeveralMapDatabases()) {
+    // The administration belongs to no tool: the main frame runs it.
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
+  }
+  for (int32_t id : {353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+}
+
+bool CQuorlanAboutUtility::DoMessage(gnx::CMessage* message) {
+  if (message->IsName(u"GetSipBtn")) {
+    message->SetResult(0);
+    return true;
+  }
+  return CQuorlanUtility::DoMessage(message);
+}
+
+}  // namespace qrl

@@ -1,0 +1,7 @@
+#include "admin/dba_start_utility.h"
+
+namespace qrl {
+
+CQuorlanDBAStartUtility::~CQuorlanDBAStartUtility() = default;
+
+}  // namespace qrl

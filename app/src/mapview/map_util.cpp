@@ -1,0 +1,7 @@
+#include "mapview/map_util.h"
+
+namespace qrl {
+
+CMapUtil::~CMapUtil() = default;
+
+}  // namespace qrl

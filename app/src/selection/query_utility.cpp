@@ -1,0 +1,7 @@
+#include "selection/query_utility.h"
+
+namespace qrl {
+
+CQueryUtility::~CQueryUtility() = default;
+
+}  // namespace qrl

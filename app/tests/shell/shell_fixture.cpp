@@ -1,0 +1,94 @@
+#include "shell_fixture.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "gnx/class_table.h"
+#include "gnx/testing/program_folder.h"
+#include "gnx/window.h"
+#include "gnx/window_library.h"
+#include "platform/clock.h"
+#include "platform/settings.h"
+#include "platform/testing/window_recorder.h"
+#include "recording_tools.h"
+#include "shell/container_frame.h"
+
+namespace gnx {
+
+void ShellTestAccess::SetSettingDir(CContainerApp& app, const std::string& folder) {
+  app.m_SettingDir = new CString(folder.c_str());
+}
+
+}  // namespace gnx
+
+namespace shelltest {
+
+std::string ReadFile(const std::string& path, bool* exists) {
+  std::ifstream in(path, std::ios::binary);
+  if (exists) *exists = static_cast<bool>(in);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return in ? bytes.str() : std::string();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0;
+}
+
+void ShellKernelTest::SetUp() {
+  m_Temp = std::make_unique<platform::testing::TempFolder>();
+  m_Folder = m_Temp->path() + "/Quorlan Program";
+  ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
+  std::string error;
+  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), m_Folder, error)) << error;
+  platform::SetProgramFolder(m_Folder);
+  wmtest::BeginWindowTest();
+  m_App = std::make_unique<gnx::CContainerApp>();
+  ASSERT_TRUE(m_App->ConnectKernel());
+  m_Client = gnx::CAnyObject::GetClient();
+  ASSERT_NE(m_Client, nullptr);
+}
+
+void ShellKernelTest::TearDown() {
+  m_App.reset();
+  if (m_Client) {
+    m_Client->Disconnect();
+    delete m_Client;
+  }
+  wmtest::EndWindowTest();
+  platform::SetProgramFolder("");
+  m_Temp.reset();
+}
+
+void ManagerTest::SetUp() {
+  ClassRegistryTest::SetUp();
+  RegisterTestTools(m_Host);
+  wmtest::BeginWindowTest();
+  ::InitializeLibrary();
+  m_Temp = std::make_unique<platform::testing::TempFolder>();
+  m_Settings = m_Temp->path() + "/Program Folder";
+  ASSERT_EQ(mkdir(m_Settings.c_str(), 0755), 0);
+  m_Settings += "/setting";
+  ASSERT_EQ(mkdir(m_Settings.c_str(), 0755), 0);
+  m_App = std::make_unique<gnx::CContainerApp>();
+  gnx::ShellTestAccess::SetSettingDir(*m_App, m_Settings);
+  ASSERT_TRUE(m_App->CreateUnits());
+}
+
+void ManagerTest::TearDown() {
+  m_App.reset();
+  ::FinalizeLibrary();
+  wmtest::EndWindowTest();
+  m_Temp.reset();
+  ClassRegistryTest::TearDown();
+}
+
+}  // namespace shelltest
