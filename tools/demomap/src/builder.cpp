@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "build_support.h"
+#include "demomap/drive.h"
 #include "demomap/inventory.h"
+#include "gnx/any_projection.h"
 #include "gnx/address.h"
 #include "gnx/array.h"
 #include "gnx/bitmap.h"
@@ -27,8 +29,10 @@
 #include "gnx/float.h"
 #include "gnx/geo_point.h"
 #include "gnx/layer.h"
+#include "gnx/name_strategy.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
+#include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/polygon.h"
 #include "gnx/polyline.h"
@@ -41,6 +45,7 @@
 #include "gnxsys/exception.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
+#include "town_graph.h"
 #include "town_views.h"
 
 namespace demomap {
@@ -51,7 +56,7 @@ using TCoord = int16_t;  // a stored map coordinate
 
 // The libraries whose classes the map stores, connected as the start-up connects a
 // library: a catalogue entry (made when new) connected in the registration transaction.
-constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll"};
+constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll", u"GNXGraph.dll"};
 
 // The large variant commits its generated district a row of blocks at a time, so
 // that no single commit carries more than a few thousand new objects.
@@ -126,7 +131,8 @@ std::vector<uint8_t> IconDib(int32_t size, uint32_t colour) {
 
 class CTownBuilder {
  public:
-  CTownBuilder(gnx::CClient* client, bool large) : m_Client(client), m_Server(client->GetServer()), m_Large(large) {}
+  CTownBuilder(gnx::CClient* client, std::string folder, bool large)
+      : m_Client(client), m_Server(client->GetServer()), m_Folder(std::move(folder)), m_Large(large) {}
 
   void Build() {
     for (const char16_t* library : kLibraries) Register(library);
@@ -149,13 +155,21 @@ class CTownBuilder {
     }
     Commit();
     if (m_Large) MakeLargeDistrict();
+    gnx::CMapView* town = nullptr;
     {
       gnx::CTransactor scope(m_Client->GetDefaultTransaction());
-      TTownLayers layers{m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(),
-                         m_Regions.Get(),     m_Roads.Get(),   m_Icons,        m_Large};
-      MakeMapViews(m_Server, m_Map, layers);
+      // The graph goes with the views: its name strategy takes its lengths from the
+      // town's map view.
+      TRoadGraph graph = MakeRoadGraph(m_Server, Layers(), m_Streets.Get());
+      TTownLayers layers{m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(),
+                         m_Roads.Get(),       graph.layer,     m_Icons,        m_Large};
+      town = MakeMapViews(m_Server, m_Map, layers);
+      graph.names->SetMapView(town);
     }
     Commit();
+    auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
+    if (!projection) throw CBuildFailure("the town's map view has no projection");
+    WriteTownDrive(m_Folder, *projection);
   }
 
  private:
@@ -225,17 +239,7 @@ class CTownBuilder {
 
   static std::vector<gnx::TPoint> StreetPoints(const TStreet& s) {
     std::vector<gnx::TPoint> points;
-    switch (s.axis) {
-      case TAxis::kColumn:
-        for (size_t r = 0; r < kRows; ++r) points.push_back(Point(kColumnX[s.line], kRowY[r]));
-        break;
-      case TAxis::kRow:
-        for (size_t c = 0; c < kColumns; ++c) points.push_back(Point(kColumnX[c], kRowY[s.line]));
-        break;
-      case TAxis::kFree:
-        points = {Point(s.from.x, s.from.y), Point(s.to.x, s.to.y)};
-        break;
-    }
+    for (const TIntersection& p : StreetCorners(s)) points.push_back(Point(p.x, p.y));
     return points;
   }
 
@@ -406,6 +410,7 @@ class CTownBuilder {
 
   gnx::CClient* m_Client;
   gnx::CServer* m_Server;
+  std::string m_Folder;
   bool m_Large;
   gnx::CDatabase* m_Map = nullptr;
   std::vector<gnx::CBitmap*> m_Icons;
@@ -527,7 +532,7 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
     platform::SetProgramFolder(folder);
     if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
       throw CBuildFailure("the kernel did not start");
-    CTownBuilder(client, options.large).Build();
+    CTownBuilder(client, folder, options.large).Build();
     built = true;
   } catch (const CBuildFailure& failure) {
     error = failure.Why();

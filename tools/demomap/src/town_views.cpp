@@ -161,6 +161,12 @@ class CViews {
     }
     return view;
   }
+  // The road graph is not drawn: the route tool shows it while passages are picked.
+  gnx::CLayerView* Graph() {
+    gnx::CLayerView* view = View(m_Layers.graph);
+    view->SetVisible(false);
+    return view;
+  }
   // The main streets alone, wide: the scheme's streets.
   gnx::CLayerView* MainStreets() {
     gnx::CLayer* layer = m_Layers.streets;
@@ -185,7 +191,7 @@ class CViews {
 
 }  // namespace
 
-void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers) {
+gnx::CMapView* MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers) {
   CViews views(server, layers);
   gnx::CPackage* maps = map->GetObjectPackage()->GetPackage(CString(kMapsPackage), true);
   gnx::CAnyProjection* projection = MakeProjection(server);
@@ -194,7 +200,8 @@ void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& 
   auto* town = MakeObject<gnx::CMapView>(server, u"CMapView");
   Describe(town, kTownMap, kTownAlias, layers.large ? kLargeBounds : kTownBounds, gnx::CMapView::mtCity);
   town->GetProjection() = projection;
-  for (gnx::CLayerView* view : {views.Districts(), views.Roads(), views.Streets(), views.Houses(), views.Settlements()})
+  for (gnx::CLayerView* view :
+       {views.Districts(), views.Roads(), views.Streets(), views.Houses(), views.Settlements(), views.Graph()})
     town->AppendLayer(view);
   maps->GetObjects()->Append(town);
 
@@ -215,6 +222,7 @@ void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& 
        {views.Regions(), views.Districts(), views.Roads(), views.Streets(kRegionStreetRange), views.Settlements()})
     region->AppendLayer(view);
   maps->GetObjects()->Append(region);
+  return town;
 }
 
 }  // namespace demomap

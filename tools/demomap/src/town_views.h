@@ -8,6 +8,7 @@ namespace gnx {
 class CBitmap;
 class CDatabase;
 class CLayer;
+class CMapView;
 class CServer;
 }  // namespace gnx
 
@@ -21,12 +22,13 @@ struct TTownLayers {
   gnx::CLayer* districts;
   gnx::CLayer* regions;
   gnx::CLayer* roads;
+  gnx::CLayer* graph;  // the road graph: a hidden layer view of the town
   std::vector<gnx::CBitmap*> icons;
   bool large;
 };
 
-// Makes the map views into the map's "Basic Maps", the town first. REQUIRES: an open
-// transaction; throws the builder's failures.
-void MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers);
+// Makes the map views into the map's "Basic Maps", the town first, and returns the
+// town's. REQUIRES: an open transaction; throws the builder's failures.
+gnx::CMapView* MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers);
 
 }  // namespace demomap

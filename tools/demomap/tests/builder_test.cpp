@@ -65,13 +65,18 @@ TEST(DemoMapBuilder, AFreshFolderGetsTheSameMapAsEveryRun) {
   ASSERT_EQ(map.size(), other.size());
   ASSERT_GT(map.size(), kPage);
   EXPECT_TRUE(map.compare(kPage, std::string::npos, other, kPage, std::string::npos) == 0);
+  // So is the recorded drive.
+  const std::string drive = std::string("/") + kTracesFolder + "/" + kDriveFile;
+  EXPECT_FALSE(ReadAll(folder + drive).empty());
+  EXPECT_EQ(ReadAll(folder + drive), ReadAll(gnx::testing::TemplateFolder() + drive));
 }
 
 TEST(DemoMapBuilder, ASecondRunReplacesNothing) {
   platform::testing::TempFolder folder;
   std::string error;
   ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), folder.path(), error)) << error;
-  const std::vector<std::string> names = {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx", "memory.ini"};
+  const std::vector<std::string> names = {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx", "memory.ini",
+                                          std::string(kTracesFolder) + "/" + kDriveFile};
   std::vector<std::string> before;
   for (const std::string& name : names) before.push_back(ReadAll(folder.File(name)));
 
@@ -113,10 +118,15 @@ std::string FreshProgramFolder(const platform::testing::TempFolder& temp) {
 TEST(DemoMapBuilder, AFolderRelativeToTheWorkingFolderGetsTheMap) {
   platform::testing::TempFolder temp;
   const std::string folder = FreshProgramFolder(temp);
+  // A recording of the drive's name that the folder holds already is the user's: kept.
+  const std::string drive = folder + "/" + kTracesFolder + "/" + kDriveFile;
+  std::filesystem::create_directory(folder + "/" + kTracesFolder);
+  WriteAll(drive, "$GPGGA,mine\n");
   std::string errors;
   ASSERT_EQ(RunBuilder("program/", errors, temp.path()), 0) << errors;
   for (const char* made : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"})
     EXPECT_TRUE(std::filesystem::exists(folder + "/" + made)) << made;
+  EXPECT_EQ(ReadAll(drive), "$GPGGA,mine\n");
 }
 
 struct TRefusal {

@@ -4,11 +4,13 @@
 //
 // The folder must be a program folder: its libraries beside the system database
 // "gnxkernel.gnx" (made when missing, as on a fresh machine). The builder starts the
-// kernel there, connects the graphics and geographic libraries through the catalogue
+// kernel there, connects the graphics, geographic and road-graph libraries through the catalogue
 // as the start-up connects libraries (so the class indices stored in the map are the
 // ones that folder's system database resolves), creates the map database, the point
 // icons in the resource database, every layer, record, index, style and map view, and
-// commits them. A folder without "memory.ini" gets one with a heap the map fits in.
+// commits them, then records a drive through the town (demomap/drive.h) into the
+// folder's traces folder. A folder without "memory.ini" gets one with a heap the map
+// fits in.
 //
 // The same options give the same inventory in the same record order on every run:
 // nothing depends on the clock or on chance. An existing map database is never

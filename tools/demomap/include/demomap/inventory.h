@@ -69,6 +69,10 @@ inline constexpr char16_t kHouseLayer[] = u"HOUSES";
 inline constexpr char16_t kDistrictLayer[] = u"DISTRICTS";
 inline constexpr char16_t kRegionLayer[] = u"REGIONS";
 inline constexpr char16_t kRoadLayer[] = u"ROADS";
+// The road graph along the streets: one graph, a node at every intersection and street
+// end, a passage along every street segment in each direction the street may be
+// driven.
+inline constexpr char16_t kGraphLayer[] = u"GRAPH";
 // A table of a class defined in the database itself (no compiled class).
 inline constexpr char16_t kSightTable[] = u"SIGHTS";
 inline constexpr char16_t kSightClass[] = u"Sight";
@@ -86,6 +90,21 @@ struct TIntersection {
   int32_t x, y;
 };
 inline constexpr TIntersection Intersection(size_t column, size_t row) { return {kColumnX[column], kRowY[row]}; }
+
+// --- the recorded drive (an NMEA file in the program folder's traces folder) ---
+inline constexpr char kTracesFolder[] = "gpstraces";
+inline constexpr char kDriveFile[] = "DemoDrive.nmea";
+// The corners it drives through (column, row), along the streets between them: east on
+// the first row, north on the middle column, east on the one-way street, north to the
+// last row.
+struct TGridCorner {
+  size_t column, row;
+};
+inline constexpr TGridCorner kDrive[] = {{0, 0}, {2, 0}, {2, 2}, {4, 2}, {4, 3}};
+inline constexpr double kDriveSpeed = 10.0;      // metres per second
+inline constexpr float kDriveElevation = 150.0f;  // metres
+// The first fix (UTC); one fix a second from then on.
+inline constexpr int32_t kDriveStart[6] = {2026, 5, 1, 9, 0, 0};
 
 // --- settlements ---
 // Settlement kinds (the records' m_Type); a city is labelled by its name alone.
@@ -152,6 +171,9 @@ inline constexpr TStreet kStreets[] = {
 inline constexpr int16_t kMainStreets[] = {3, 7};
 // The street without houses.
 inline constexpr int16_t kStreetWithoutHouses = 8;
+// The one-way street: driven only the way its line runs (west to east); every other
+// street is driven both ways.
+inline constexpr int16_t kOneWayStreet = 8;
 
 // --- houses (address records) ---
 struct THouse {

@@ -1,0 +1,42 @@
+// A drive through the demo town as a GPS receiver reports it: one fix a second along
+// the streets between corners of the grid, each fix written as an NMEA 0183 GGA (with
+// the elevation) followed by an RMC (with speed and course), as the program's own
+// sentence writer writes track points. The positions are the map points taken to WGS 84
+// degrees through the map's projection, so the recording replays onto the town's
+// streets.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "demomap/inventory.h"
+
+namespace gnx {
+class CAnyProjection;
+}
+
+namespace demomap {
+
+struct TDriveFix {
+  int32_t second;              // after the drive's start
+  double x, y;                 // map units
+  double longitude, latitude;  // degrees
+  float course;                // compass degrees on the map plane
+};
+
+// The fixes from the first corner to the last at speed metres per second: one each
+// second, the last at the last corner. Fewer than two corners give at most one fix.
+std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, double speed,
+                                 const gnx::CAnyProjection& projection);
+
+// The NMEA text of the fixes: per fix a GGA then an RMC, line-feed ended, times
+// counted from start (year, month, day, hour, minute, second in UTC).
+std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&start)[6], double speed,
+                           float elevation);
+
+// The town's drive (kDrive) written into folder's traces folder as kDriveFile, the
+// folder made when missing. An existing file is kept. Throws the builder's failures.
+void WriteTownDrive(const std::string& folder, const gnx::CAnyProjection& projection);
+
+}  // namespace demomap
