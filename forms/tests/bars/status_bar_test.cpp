@@ -57,7 +57,7 @@ GNX_BEGIN_MESSAGE_MAP(COwnUpdateStatusBar, CStatusBar)
   GNX_ON_UPDATE_COMMAND_UI(12, OnOwn)
 GNX_END_MESSAGE_MAP()
 
-// A routing target with update handlers for the pane ids 11 to 13 and 12.
+// A routing target with update handlers for the pane ids 11 to 14.
 class CPaneHandlers : public gnx::CWindow {
  public:
   void OnText(gnx::CCmdUI* ui) { ui->SetText(u"Ready"); }
@@ -102,7 +102,7 @@ class StatusBarTest : public frametest::FrameTest {
 };
 
 TEST_F(StatusBarTest, PaneEdgesShareTheFreeWidthAmongStretchyPanes) {
-  struct PaneSpec {
+  struct PaneShape {
     int width;
     bool stretch;
   };
@@ -110,7 +110,7 @@ TEST_F(StatusBarTest, PaneEdgesShareTheFreeWidthAmongStretchyPanes) {
     const char* name;
     int windowWidth;
     uint32_t barStyle;
-    std::vector<PaneSpec> panes;
+    std::vector<PaneShape> panes;
     std::vector<int> edges;
     int grownLast;  // the last edge once the window is 10 pixels wider
   };
