@@ -1,6 +1,7 @@
 // CCmdUI: the command-update object that carries one element of the user interface (a
-// menu item, a control window, a tool-bar button) through the command routing, so that
-// the update handler of the element's command can enable, check or rename it.
+// menu item, a control window, a tool-bar button, a status-bar pane) through the
+// command routing, so that the update handler of the element's command can enable,
+// check or rename it.
 //
 // It is a window object that never owns a window, made on the stack of the walk that
 // uses it and kept for the whole walk: the walk sets m_Other (or m_Menu) and
@@ -17,6 +18,7 @@
 
 namespace gnx {
 
+class CStatusBar;
 class CToolBar;
 
 class CCmdUI : public CWindow {
@@ -69,6 +71,20 @@ class CToolCmdUI : public CCmdUI {
 
  private:
   CToolBar* Bar() const;
+};
+
+// A status-bar pane: m_Other is the CStatusBar, m_Index the pane index.
+class CStatusCmdUI : public CCmdUI {
+ public:
+  // The pane's text, passed to the control at once.
+  void SetText(const char16_t* text) override;
+  // Clears the pane's disabled bit, or sets it when disabling.
+  void Enable(bool on) override;
+  // The pane pops out when check is not 0.
+  void SetCheck(int check) override;
+
+ private:
+  CStatusBar* Bar() const;
 };
 
 }  // namespace gnx
