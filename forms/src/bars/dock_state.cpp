@@ -1,6 +1,10 @@
 // The dock state: bar records, their stored form and the rescaling of saved positions.
 #include "gnx/dock_state.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+
 #include "gnx/control_bar.h"
 #include "gnx/stream.h"
 #include "platform/metrics.h"
@@ -39,9 +43,12 @@ bool ReadFlag(CStream* stream, bool& flag) {
   return true;
 }
 
-// value * current / saved, truncated toward zero.
-TCoord Rescale(TCoord value, int32_t current, int32_t saved) {
-  return static_cast<TCoord>(static_cast<int64_t>(value) * current / saved);
+// value * current / saved, truncated toward zero; kept wide so that a large saved
+// position is clamped, not wrapped.
+int64_t Rescale(int64_t value, int32_t current, int32_t saved) { return value * current / saved; }
+
+TCoord Saturate(int64_t value) {
+  return static_cast<TCoord>(std::clamp<int64_t>(value, INT16_MIN, INT16_MAX));
 }
 
 }  // namespace
@@ -171,7 +178,7 @@ void CDockState::SetScreenSize(const CSize& size) {
 }
 
 void CDockState::ScalePoint(CPoint& point) {
-  TCoord x = point.GetX(), y = point.GetY();
+  int64_t x = point.GetX(), y = point.GetY();
   if (m_Scaling) {
     const CSize current = GetScreenSize();
     x = Rescale(x, current.GetWidth(), m_SavedScreenSize.GetWidth());
@@ -179,34 +186,34 @@ void CDockState::ScalePoint(CPoint& point) {
   }
   // Far right: a quarter screen back from the edge, so a floating frame stays in view.
   if (x > m_ClipRect.GetMaxX())
-    x = static_cast<TCoord>(m_ClipRect.GetMaxX() - m_DeviceRect.GetMaxX() / 4);
+    x = m_ClipRect.GetMaxX() - m_DeviceRect.GetMaxX() / 4;
   else if (x < m_ClipRect.GetMinX())
     x = m_ClipRect.GetMinX();
   if (y > m_ClipRect.GetMaxY())
     y = m_ClipRect.GetMaxY();
   else if (y < m_ClipRect.GetMinY())
     y = m_ClipRect.GetMinY();
-  point.SetValue(x, y);
+  point.SetValue(Saturate(x), Saturate(y));
 }
 
 void CDockState::ScaleRectPos(CRect& rect) {
+  const int64_t width = rect.GetWidth(), height = rect.GetHeight();
+  int64_t left = rect.GetMinX(), top = rect.GetMinY();
   if (m_Scaling) {
     const CSize current = GetScreenSize();
-    const TCoord left = Rescale(rect.GetMinX(), current.GetWidth(), m_SavedScreenSize.GetWidth());
-    const TCoord top = Rescale(rect.GetMinY(), current.GetHeight(), m_SavedScreenSize.GetHeight());
-    rect.Move(left - rect.GetMinX(), top - rect.GetMinY());
+    left = Rescale(left, current.GetWidth(), m_SavedScreenSize.GetWidth());
+    top = Rescale(top, current.GetHeight(), m_SavedScreenSize.GetHeight());
   }
   // Each edge that lies outside the clip rectangle is put onto it.
-  int32_t dx = 0, dy = 0;
-  if (rect.GetMinX() > m_ClipRect.GetMaxX())
-    dx = m_ClipRect.GetMaxX() - rect.GetMinX();
-  else if (rect.GetMinX() < m_ClipRect.GetMinX())
-    dx = m_ClipRect.GetMinX() - rect.GetMinX();
-  if (rect.GetMinY() > m_ClipRect.GetMaxY())
-    dy = m_ClipRect.GetMaxY() - rect.GetMinY();
-  else if (rect.GetMinY() < m_ClipRect.GetMinY())
-    dy = m_ClipRect.GetMinY() - rect.GetMinY();
-  if (dx != 0 || dy != 0) rect.Move(dx, dy);
+  if (left > m_ClipRect.GetMaxX())
+    left = m_ClipRect.GetMaxX();
+  else if (left < m_ClipRect.GetMinX())
+    left = m_ClipRect.GetMinX();
+  if (top > m_ClipRect.GetMaxY())
+    top = m_ClipRect.GetMaxY();
+  else if (top < m_ClipRect.GetMinY())
+    top = m_ClipRect.GetMinY();
+  rect.SetValue(Saturate(left), Saturate(top), Saturate(left + width), Saturate(top + height), false);
 }
 
 }  // namespace gnx

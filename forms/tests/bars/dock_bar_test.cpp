@@ -317,4 +317,20 @@ TEST_F(DockBarTest, LostDeferralIsReportedAndTheLayoutStillReturned) {
   EXPECT_TRUE(gnxsys::RecentMessages().empty());
 }
 
+TEST_F(DockBarTest, TakesItsStripInTheFramesPass) {
+  Top()->DockControlBar(m_A);
+  Left()->DockControlBar(m_B);
+  m_Frame->RecalcLayout(false);
+  const RECT top = PlaceOf(Top()->GetHandle());
+  const RECT left = PlaceOf(Left()->GetHandle());
+  EXPECT_EQ(top.top, 0);
+  EXPECT_EQ(top.right - top.left, 240) << "a horizontal dock bar stretches across";
+  EXPECT_GT(top.bottom, 0);
+  EXPECT_EQ(left.top, top.bottom) << "the left side starts below the top strip";
+  EXPECT_GT(left.right - left.left, 0);
+  EXPECT_EQ(m_A->Place().top, -1);
+  EXPECT_TRUE(Top()->m_LayoutRect.IsEmpty()) << "the pass's fields are restored";
+  EXPECT_FALSE(Top()->m_LayoutQuery);
+}
+
 }  // namespace

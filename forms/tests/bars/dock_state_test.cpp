@@ -119,6 +119,7 @@ TEST_F(DockStateTest, Rescaling) {
   const Case points[] = {
       {240, 320, 100, 50, 200, 100},  // doubled
       {240, 320, 300, 400, 328, 608}, // doubled, then pulled back a quarter screen / onto the bottom
+      {240, 320, 20000, 20000, 328, 608},  // doubled beyond 16 bits: still clamped, not wrapped
       {480, 640, 500, 700, 328, 608}, // same size: only the clamps
       {480, 640, -5, -7, 0, 0},       // left of and above the clip rectangle
       {0, 320, 100, 50, 100, 50},     // a saved size without width scales nothing
