@@ -141,7 +141,7 @@ class CControlBar : public CWindow {
   bool IsFloating();
   // Kills the timers 0xE000 and 0xE001 and starts id.
   void ResetTimer(UINT id, UINT milliseconds);
-  // Stores the dock style; the dock context comes with the dock bar.
+  // Stores the dock style; makes the dock context once.
   void EnableDocking(uint32_t dockStyle);
   void EraseNonClient();
   void GetBarInfo(CControlBarInfo* info);

@@ -7,6 +7,8 @@
 
 #include "gnx/canvas.h"
 #include "gnx/class.h"
+#include "gnx/dock_bar.h"
+#include "gnx/dock_context.h"
 #include "gnx/dock_state.h"
 #include "gnx/frame_window.h"
 #include "gnx/rect.h"
@@ -109,13 +111,27 @@ void CControlBar::OnDestroy() {
     site->RemoveControlBar(this);
     m_DockSite = nullptr;
   }
-  // Leaving a dock bar comes with the dock bars.
-  m_DockBar.DoSetInstance(nullptr);
+  if (CDockBar* dockBar = m_DockBar.Get()) {
+    dockBar->RemoveControlBar(this, -1, 0);
+    m_DockBar = nullptr;
+  }
+  // The context points back at the bar: let it go with the window, so the bar's own
+  // count can reach 0.
+  if (CDockContext* context = m_DockContext.Get()) {
+    context->m_Bar = nullptr;
+    m_DockContext.Remove();
+  }
   CWindow::OnDestroy();
 }
 
 void CControlBar::DestroyWindow() {
-  // A floating bar's own frame goes in its place; floating frames come with docking.
+  if (IsValidWindow() && GetHandle() && IsFloating()) {
+    CFrameWindow* docking = GetDockingFrame();
+    if (docking && static_cast<CWindow*>(docking) != GetParentFrame()) {
+      docking->DestroyWindow();
+      return;
+    }
+  }
   CWindow::DestroyWindow();
 }
 
@@ -162,8 +178,9 @@ CFrameWindow* CControlBar::GetDockingFrame() {
 }
 
 bool CControlBar::IsFloating() {
-  // A bar floats only inside a floating dock bar; without one it is docked.
-  return IsDockBar() && (m_BarStyle & BarFloating) != 0;
+  if (IsDockBar()) return static_cast<CDockBar*>(this)->m_Floating;
+  CDockBar* dockBar = m_DockBar.Get();
+  return dockBar && dockBar->m_Floating;
 }
 
 void CControlBar::ResetTimer(UINT id, UINT milliseconds) {
@@ -172,7 +189,10 @@ void CControlBar::ResetTimer(UINT id, UINT milliseconds) {
   ::SetTimer(GetHandle(), id, milliseconds, nullptr);
 }
 
-void CControlBar::EnableDocking(uint32_t dockStyle) { m_DockStyle = dockStyle; }
+void CControlBar::EnableDocking(uint32_t dockStyle) {
+  m_DockStyle = dockStyle;
+  if (!m_DockContext) m_DockContext = new CDockContext(this);
+}
 
 // --- layout ---
 
@@ -459,12 +479,39 @@ void CControlBar::GetBarInfo(CControlBarInfo* info) {
   info->m_Bar = this;
   info->m_Visible = IsValidWindow() && IsVisible();
   info->m_MRUWidth = m_MRUWidth;
-  // The dock bar's and the dock context's parts come with docking.
+  if (CDockBar* dockBar = m_DockBar.Get()) {
+    RECT r{};
+    ::GetWindowRect(GetHandle(), &r);
+    POINT corner{r.left, r.top};
+    ::ScreenToClient(dockBar->GetHandle(), &corner);
+    info->m_Pos.SetValue(static_cast<TCoord>(corner.x), static_cast<TCoord>(corner.y));
+    info->m_Docking = true;
+    if (CDockContext* context = m_DockContext.Get()) {
+      info->m_MRUDockID = context->m_MRUDockID;
+      info->m_MRUDockPos.SetValue(context->m_MRUDockPos);
+      info->m_MRUFloatStyle = context->m_MRUFloatStyle;
+      info->m_MRUFloatPos.SetValue(context->m_MRUFloatPos);
+    }
+  }
+  if (IsDockBar()) static_cast<CDockBar*>(this)->GetBarInfo(info);
 }
 
-void CControlBar::SetBarInfo(CControlBarInfo* info, CFrameWindow*) {
+void CControlBar::SetBarInfo(CControlBarInfo* info, CFrameWindow* frame) {
+  if (IsDockBar()) {
+    static_cast<CDockBar*>(this)->SetBarInfo(info, frame);
+    return;
+  }
   m_MRUWidth = info->m_MRUWidth;
   CalcDynamicLayout(0, LayoutHorz | LayoutMRUWidth | LayoutCommit);
+  // A record that says docked needs the context EnableDocking made; without one the
+  // remembered places have nowhere to go.
+  if (info->m_Docking)
+    if (CDockContext* context = m_DockContext.Get()) {
+      context->m_MRUDockID = info->m_MRUDockID;
+      context->m_MRUDockPos.SetValue(info->m_MRUDockPos);
+      context->m_MRUFloatStyle = info->m_MRUFloatStyle;
+      context->m_MRUFloatPos.SetValue(info->m_MRUFloatPos);
+    }
   UINT flags = SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE;
   if (!m_DockBar.DoGetInstance()) flags |= SWP_NOMOVE;
   flags |= info->m_Visible ? SWP_SHOWWINDOW : SWP_HIDEWINDOW;
