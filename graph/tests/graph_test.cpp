@@ -202,6 +202,15 @@ TEST_F(GraphModelTest, SubGraphIteratesItsSetBits) {
   EXPECT_FALSE(s->IsEdgeIncluded(past));
   EXPECT_TRUE(s->IsEdgeIncluded(*e[3]->GetTopoEdge()));
   EXPECT_FALSE(s->IsEdgeIncluded(*e[2]->GetTopoEdge()));
+  // With every bit set, the index just past the bits is still no edge.
+  CPtr<CSubGraph> all(new CSubGraph);
+  ASSERT_TRUE(all->Init(g, nullptr));
+  all->IncludeAll();
+  for (const auto& [index, included] : {std::pair{4u, true}, std::pair{5u, false}, std::pair{6u, false}}) {
+    TTopoEdge record;
+    record.m_Index = index;
+    EXPECT_EQ(all->IsEdgeIncluded(record), included) << index;
+  }
 
   CBitset wrong(4);
   EXPECT_FALSE(s->Init(g, &wrong));

@@ -148,6 +148,11 @@ TEST_F(NameStrategyTest, ShortRunsFoldIntoTheTurnBeforeThem) {
   const TCase cases[] = {
       {"left turn across a short piece", {{0, -200}, {0, 0}, {-5, 0}, {-200, 0}}, 10, {0, 2, 0, 0}, {0, 1, -1, 0}},
       {"no short length: nothing merges", {{0, -200}, {0, 0}, {-5, 0}, {-200, 0}}, 0, {0, 2, 0, 0}, {0, 0, 0, 0}},
+      {"a piece exactly the short length: nothing merges", {{0, -200}, {0, 0}, {-10, 0}, {-200, 0}}, 10,
+       {0, 2, 0, 0}, {0, 0, 0, 0}},
+      // The way out starts left of the way in and ends right of it: no side to correct to.
+      {"U-turn right with its test points on both sides", {{0, -200}, {0, 0}, {-50, 0}, {10, -340}}, 60,
+       {0, 7, 0, 0}, {0, 1, -1, 0}},
       {"U-turn left across a short piece", {{0, -200}, {0, 0}, {-50, 0}, {-30, -200}}, 60, {0, 5, 0, 0}, {0, 1, -1, 0}},
       {"left turn leaving on the right", {{0, -200}, {0, 0}, {50, 0}, {10, 20}}, 60, {0, 7, 0, 0}, {0, 1, -1, 0}},
   };

@@ -202,6 +202,18 @@ TEST_F(StoredFormTest, GarbageNodeFormsFailOrReadSafely) {
   Load(huge, {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0x7F, 0, 0, 0, 0}, kStorage);
   CPtr<CGraphNode> node(new CGraphNode);
   EXPECT_FALSE(node->ObjectFromBuffer(&huge));
+  // A node takes at most 255 records: 256 with every byte present is damage as well.
+  for (const uint32_t count : {255u, 256u}) {
+    std::vector<uint8_t> form = {1, 0, 2, 0, uint8_t(count), uint8_t(count >> 8), 0, 0};
+    form.resize(form.size() + 16 * count, 0);
+    form.insert(form.end(), {7, 0, 0, 0});
+    CStream s;
+    Load(s, form, kStorage);
+    CPtr<CGraphNode> back(new CGraphNode);
+    back->SetIndex(3);
+    EXPECT_EQ(back->ObjectFromBuffer(&s), count == 255) << count;
+    EXPECT_EQ(back->GetIndex(), count == 255 ? 7u : 3u) << count;
+  }
 
   CStream whole;
   whole.SetLocalFlags(kStorage);

@@ -44,6 +44,12 @@ class CTrack : public gnx::CPolyline {
   bool UpdateVisibility(double minX, double minY, double maxX, double maxY);
 
   int32_t GetType() override { return kTrackType; }
+  // Draws the line and then its vertices as points, last to first. Given parameters
+  // take the track's tools (the caller's record is changed). A track partly outside
+  // the visible box is clipped to the box widened by an eighth of its width on each
+  // side. Nothing is drawn without points. True.
+  bool DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) override;
+  void CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) override;
 
   bool ObjectToBuffer(gnx::CStream* stream) override;
   // False when the stream does not hold the whole form.
@@ -65,6 +71,9 @@ class CTrack : public gnx::CPolyline {
   double m_GeoMaxY = -DBL_MAX;
   gnx::CArray<CTrackPoint> m_TrackPoints;
   gnx::CGeoTools m_Tools;
+
+  // The file formats walk the points and set the line's pen.
+  friend class CFileConverter;
 
  private:
   // Where the next length segment starts; in memory only.

@@ -64,6 +64,8 @@ class CTrackPoint : public gnx::CGeoPoint {
 
   // The sentence writer reads the values and the satellite record.
   friend class CNmeaParser;
+  // The file formats read and write the elevation.
+  friend class CFileConverter;
 
   GNX_MEMBERS(CTrackPoint);
 };

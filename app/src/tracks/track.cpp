@@ -2,6 +2,7 @@
 
 #include <bit>
 
+#include "gnx/canvas.h"
 #include "gnx/geo_projection.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
@@ -105,6 +106,47 @@ bool CTrack::UpdateVisibility(double minX, double minY, double maxX, double maxY
   gnx::CModificator guard(this);
   m_IsVisible = !(minX > m_GeoMaxX || m_GeoMinX > maxX || minY > m_GeoMaxY || m_GeoMinY > maxY);
   return m_IsVisible;
+}
+
+bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
+  // 1.
+  if (params) params->m_Tools = &m_Tools;
+  m_Tools.SetPrevToolType(0);
+  // 2.
+  gnx::CPoints* points = GetPoints();
+  if (points->GetCount() == 0 || !canvas) return true;
+  // 3-5. The line, clipped when it leaves the visible box.
+  gnx::CScaler* scaler = canvas->GetScaler();
+  gnx::TRect mbr{};
+  GetMbr(mbr);
+  gnx::CPoints clipped;
+  gnx::CPoints* marked = points;
+  const gnx::TLongRect visible = scaler ? scaler->GetVisibleBox() : gnx::TLongRect();
+  if (!scaler ||
+      (mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)) {
+    gnx::CPolyline::DoPaint(canvas, params);
+  } else {
+    const int64_t margin = (static_cast<int64_t>(visible.MaxX) - visible.MinX) / 8;
+    points->ClipByRect(gnx::SaturateCoord(visible.MinX - margin), gnx::SaturateCoord(visible.MinY - margin),
+                       gnx::SaturateCoord(visible.MaxX + margin), gnx::SaturateCoord(visible.MaxY + margin), clipped,
+                       false);
+    if (gnx::CGeoType::DoPaint(canvas, params)) return true;
+    canvas->Polyline(&clipped);
+    marked = &clipped;
+  }
+  // 6. The vertices, last to first.
+  m_Tools.SetPrevToolType(0);
+  for (uint32_t i = marked->GetCount(); i-- > 0;) {
+    gnx::CGeoPoint vertex(marked->GetPointX(i), marked->GetPointY(i));
+    vertex.DoPaint(canvas, params);
+  }
+  return true;
+}
+
+void CTrack::CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
+  if (params) params->m_Tools = &m_Tools;
+  gnx::CPolyline::DoPaint(canvas, params);
+  gnx::CPoly::CheckSelf(canvas, params);
 }
 
 bool CTrack::ObjectToBuffer(gnx::CStream* stream) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cfloat>
 #include <cstring>
 #include <string>
@@ -353,8 +354,11 @@ TEST_F(NmeaParserTest, CopiesNeverMixTwoFixes) {
     while (!stop.load()) Feed(parser, north + south);
   });
   CCoordGpsData copy;
-  int mixed = 0, south_seen = 0;
-  for (int i = 0; i < 20000; ++i) {
+  // Copies go on until each fix was seen often. The bound is in time, not in copies: on
+  // a loaded machine the reader may not run for a second, yet a stalled one still fails.
+  int mixed = 0, north_seen = 0, south_seen = 0;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while ((north_seen < 200 || south_seen < 200) && std::chrono::steady_clock::now() < until) {
     source->CopyTo(&copy);
     const bool isNorth = copy.m_Latitude > 48.1 && copy.m_Latitude < 48.2 && copy.m_Longitude > 11.5 &&
                          copy.m_Longitude < 11.6 && copy.m_Elevation == 545.4f &&
@@ -362,12 +366,14 @@ TEST_F(NmeaParserTest, CopiesNeverMixTwoFixes) {
     const bool isSouth =
         copy.m_Latitude == -33.5 && copy.m_Longitude == -70.25 && copy.m_Elevation == FLT_MAX && copy.m_Speed == 1.0f;
     if (!isNorth && !isSouth) ++mixed;
+    if (isNorth) ++north_seen;
     if (isSouth) ++south_seen;
   }
   stop.store(true);
   reader.join();
   EXPECT_EQ(mixed, 0);
-  EXPECT_GT(south_seen, 0);
+  EXPECT_GE(north_seen, 200);
+  EXPECT_GE(south_seen, 200);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "gnx/geo_projection.h"
@@ -148,6 +149,29 @@ TEST_F(TrackTest, StoredFormReloadsAndACutFormIsRefused) {
   gnx::CStream stream;
   ASSERT_TRUE(track.ObjectToBuffer(&stream));
   EXPECT_EQ(track.GetPreferredSize(), stream.GetSize());
+
+  // The layout: the line's form, then the members in order, each in its own form.
+  gnx::CStream expected;
+  gnx::CPolyline line;
+  line.Append(38, 56);
+  line.Append(38, 56);
+  line.ObjectToBuffer(&expected);
+  track.m_Name.ObjectToBuffer(&expected);
+  expected.WriteU8(1);
+  track.m_StartDate.ObjectToBuffer(&expected);
+  track.m_StartTime.ObjectToBuffer(&expected);
+  track.m_Time.ObjectToBuffer(&expected);
+  track.m_Distance.ObjectToBuffer(&expected);
+  for (double v : {track.m_SpeedOnTrack, 37.6, 55.75, 37.6, 55.76}) {
+    uint64_t bits;
+    std::memcpy(&bits, &v, 8);
+    expected.WriteU64(bits);
+  }
+  track.m_TrackPoints.ObjectToBuffer(&expected);
+  gnx::CGeoTools tools;
+  tools.ObjectToBuffer(&expected);
+  ASSERT_EQ(stream.GetSize(), expected.GetSize());
+  EXPECT_EQ(std::memcmp(stream.GetBuffer(), expected.GetBuffer(), stream.GetSize()), 0);
 
   OpenTrack back;
   stream.Seek(0);

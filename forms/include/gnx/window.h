@@ -413,6 +413,7 @@ class CWindow : public CAnyObject {
   bool OnQueryNewPalette();
   bool OnQueryOpen();
   bool OnNcActivate(bool active);
+  bool OnNcCreate(LPARAM createStruct);
   bool OnDeviceChange(WPARAM event);
 
   // --- showing, state and focus (each a no-op on a window that does not exist) ---

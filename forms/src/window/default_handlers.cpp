@@ -161,6 +161,7 @@ bool CWindow::OnQueryEndSession() { return Default() != 0; }
 bool CWindow::OnQueryNewPalette() { return Default() != 0; }
 bool CWindow::OnQueryOpen() { return Default() != 0; }
 bool CWindow::OnNcActivate(bool) { return Default() != 0; }
+bool CWindow::OnNcCreate(LPARAM) { return Default() != 0; }
 bool CWindow::OnDeviceChange(WPARAM) { return Default() != 0; }
 
 }  // namespace gnx

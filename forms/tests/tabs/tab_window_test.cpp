@@ -278,6 +278,16 @@ TEST_F(TabWindowTest, TapsActivateTheTabDrawnUnderTheStylus) {
   Tap(2, y);
   EXPECT_EQ(m_Tabs->GetActiveTabIndex(), 0);
   EXPECT_EQ(m_Tabs->HitTestTab(w0 + 1 + m_Tabs->GetTabWidth(2) + 3, y), -1);
+  // The edges: the active tab 0 is drawn one pixel further left, over [-1, a - 1); the
+  // gap pixel follows each tab; tab 2 lies over [a + 1, a + 1 + c). The pixel just past
+  // a tab is no tab, and a tap there changes nothing.
+  const int a = m_Tabs->GetTabWidth(0), c = m_Tabs->GetTabWidth(2);
+  const struct {
+    int x, tab;
+  } edges[] = {{a - 2, 0}, {a - 1, -1}, {a, -1}, {a + 1, 2}, {a + c, 2}, {a + 1 + c, -1}};
+  for (const auto& e : edges) EXPECT_EQ(m_Tabs->HitTestTab(e.x, y), e.tab) << "x " << e.x;
+  Tap(a + 1 + c, y);
+  EXPECT_EQ(m_Tabs->GetActiveTabIndex(), 0);
   // Every switch told the parent at once: wParam and id the tab window's, the index.
   EXPECT_EQ(Switches(), (std::vector<std::string>{"7:7:2", "7:7:0"}));
   EXPECT_EQ(m_Parent->m_From, m_Tabs->GetHandle());

@@ -254,10 +254,10 @@ TEST_F(DialogTest, CreationFindsTheTemplateAndAFailureLeavesTheList) {
 TEST_F(DialogTest, OnlyMenuAndBarCommandsGoOnToTheParent) {
   CPtr<CProbeDialog> dialog = MakeProbe();
   ASSERT_TRUE(dialog->Create(Template(kProbe), m_Frame.Get(), 0, CDialog::kTopLevelDialog, 0));
-  for (const uint32_t id : {0x8001u, 0xF001u, 0x0123u, 0xEFFFu, 0x7FFFu}) {
+  for (const uint32_t id : {0x8001u, 0xF001u, 0x0123u, 0xEFFFu, 0x7FFFu, 0xF000u, 0x8000u}) {
     dialog->SendMessageW(WM_COMMAND, id, 0);
   }
-  EXPECT_EQ(g_ParentCommands, (std::vector<uint32_t>{0x8001, 0xEFFF}));
+  EXPECT_EQ(g_ParentCommands, (std::vector<uint32_t>{0x8001, 0xEFFF, 0x8000}));
   dialog->DestroyWindow();
 }
 

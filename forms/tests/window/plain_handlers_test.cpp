@@ -16,6 +16,9 @@ using gnx::CWindow;
 
 class CPlain : public CWindow {
  public:
+  // The window's bool handler for non-client creation, in an entry of the 32-bit code
+  // its message uses.
+  LRESULT NcCreate(LPARAM createStruct) { return OnNcCreate(createStruct) ? 1 : 0; }
   GNX_DECLARE_MESSAGE_MAP()
 };
 
@@ -86,6 +89,7 @@ GNX_BEGIN_MESSAGE_MAP(CPlain, CWindow)
   GNX_ON_MESSAGE(WM_APP + 63, gnx::kSigBool, OnQueryOpen)
   GNX_ON_MESSAGE(WM_APP + 64, gnx::kSigBoolW, OnNcActivate)
   GNX_ON_MESSAGE(WM_APP + 65, gnx::kSigBoolWord, OnDeviceChange)
+  GNX_ON_MESSAGE(WM_APP + 66, gnx::kSigCreate, NcCreate)
 GNX_END_MESSAGE_MAP()
 
 // What the window procedure answers for a handler: the preset 1 (nothing returned), the
@@ -166,6 +170,7 @@ TEST_F(PlainHandlersTest, EachRunsTheDefaultProcessingOnceAndAnswersByItsKind) {
     {"OnQueryOpen", kBool},
     {"OnNcActivate", kBool},
     {"OnDeviceChange", kBool},
+    {"OnNcCreate", kBool},
   };
   const HWND hwnd = wmtest::Make(u"R", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
   CPtr<CPlain> window(new CPlain);

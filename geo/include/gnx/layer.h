@@ -114,6 +114,13 @@ class CLayer : public CTable {
   // the record, or for geometry-value records the new geometry that replaced it.
   CAnyObject* ReplaceGeoField(CAnyObject* record, CGeoType* geometry);
   bool IsGeoTypeMembers() const { return m_IsGeoTypeMembers; }
+  // The R-tree built again over the records as they are now, after geometry changed in
+  // place; nothing without a tree. A sublayer's tree is its top owner's concern.
+  void RebuildGeoIndex();
+  // How many geometry changes were made through the layer since it was loaded (in
+  // memory only): a tree kept elsewhere over the same records (a sublayer's) builds
+  // itself again when the count moved on.
+  uint32_t GetGeometryChanges() const { return m_GeometryChanges; }
 
   // --- selections (true when the result then holds anything) ---
   bool SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation);
@@ -156,6 +163,7 @@ class CLayer : public CTable {
   bool m_Reserved1 = false;
   int16_t m_Reserved2 = 0;
   CRef<CAnyArray> m_Sublayers;
+  uint32_t m_GeometryChanges = 0;  // in memory only; see GetGeometryChanges
 
   GNX_MEMBERS(CLayer);
 };

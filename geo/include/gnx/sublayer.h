@@ -5,9 +5,11 @@
 // sublayer's tools. The top owner is the first table up the owner chain whose class is
 // exactly CLayer.
 //
-// The R-tree follows the subtable: before it answers, a subtable whose records changed
-// since the tree was built (appends, deletes, the owner's shifts) has its tree built
-// again, so no selection is ever restricted by a stale tree.
+// The R-tree follows the subtable and the top owner: before it answers, a subtable
+// whose records changed since the tree was built (appends, deletes, the owner's
+// shifts), or a top owner whose geometry changed since then (a record moved through
+// ReplaceGeoField), has its tree built again, so no selection is ever restricted by a
+// stale tree.
 //
 // Stored form: the subtable reference (8 bytes), 8 reserved bytes (i64), then the
 // layer's form. A form cut short reads as false with the sublayer unchanged.
@@ -99,6 +101,7 @@ class CSublayer : public CLayer {
   CSoftRef<CLayer> m_OwnerLayer;
   int64_t m_Reserved = 0;
   CPtr<CBitset> m_IndexedRecords;  // the records the tree was built from; in memory
+  uint32_t m_IndexedChanges = 0;    // the top owner's geometry changes at that time
 
   GNX_MEMBERS(CSublayer);
 };

@@ -17,6 +17,7 @@
 #include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
+#include "gnx/sublayer.h"
 #include "gnx/type.h"
 
 namespace gnx {
@@ -189,7 +190,19 @@ void CLayer::SetGeoIndex() {
 }
 
 void CLayer::UpdateGeoIndex(CAnyObject* record, CRect& oldRect, CAnyObject* replacement) {
+  ++m_GeometryChanges;
   if (CGeoIndex* index = GetGeoIndex()) index->UpdateIndex(record, oldRect, replacement);
+}
+
+void CLayer::RebuildGeoIndex() {
+  if (auto* sublayer = dynamic_cast<CSublayer*>(this)) {
+    // Its records are the top owner's: that tree is rebuilt, and the count it moves on
+    // makes the sublayer's own tree follow.
+    if (auto* top = dynamic_cast<CLayer*>(sublayer->GetTopOwner())) top->RebuildGeoIndex();
+    return;
+  }
+  ++m_GeometryChanges;
+  if (m_GeoIndex.IsExist()) m_GeoIndex->Create(GetRecords());
 }
 
 // --- records ---
@@ -253,6 +266,7 @@ bool CLayer::Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CStr
 
 CAnyObject* CLayer::ReplaceGeoField(CAnyObject* record, CGeoType* geometry) {
   if (!record) return nullptr;
+  ++m_GeometryChanges;
   CField* field = GetGeoField();
   CGeoIndex* index = GetGeoIndex();
   CAnyPtr hold;

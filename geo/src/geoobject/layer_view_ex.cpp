@@ -156,6 +156,8 @@ void CLayerViewEx::ConvertToProjection(CAnyProjection* projection) {
       if (CGeoType* geometry = layer->GeometryOf(layer->GetRecord(i), hold))
         geometry->ConvertToProjection(from.Get(), projection, nullptr);
     }
+    // The tree still holds the old coordinates: nothing would be found or drawn.
+    layer->RebuildGeoIndex();
   }
   // The geometry is in the new projection now: a layer projection that was set names it.
   if (from.IsExist()) m_LayerProjection = projection;

@@ -140,6 +140,7 @@ void CSublayer::Fill(CGeoIndex* index, CFilter* records) {
     }
   }
   m_IndexedRecords = new CBitset(records->GetBitset());
+  m_IndexedChanges = top ? static_cast<CLayer*>(top)->GetGeometryChanges() : 0;
 }
 
 void CSublayer::SetGeoIndex() {
@@ -155,8 +156,12 @@ void CSublayer::SetGeoIndex() {
 CGeoIndex* CSublayer::GetGeoIndex() {
   CGeoIndex* index = CLayer::GetGeoIndex();
   CFilter* records = index ? Records() : nullptr;
-  // A tree read back, or one the subtable has moved on from, is built again.
-  if (records && (!m_IndexedRecords.IsExist() || !SameBits(*m_IndexedRecords, records->GetBitset())))
+  // A tree read back, or one the subtable or the top owner's geometry has moved on
+  // from, is built again.
+  if (!records) return index;
+  auto* top = static_cast<CLayer*>(Top());
+  if (!m_IndexedRecords.IsExist() || !SameBits(*m_IndexedRecords, records->GetBitset()) ||
+      (top && top->GetGeometryChanges() != m_IndexedChanges))
     Fill(index, records);
   return index;
 }

@@ -598,6 +598,18 @@ TEST_F(LayerViewExTest, ConvertingTheLayerOnceLeavesTheViewUnconverted) {
   EXPECT_EQ(ex->GetMapProjection().Get(), m_Plain);
   EXPECT_EQ(ex->GetLayerProjection().Get(), m_Plain) << "the geometry is in the map projection now";
   EXPECT_FALSE(ex->IsProjected());
+  // The layer's tree follows: records are found at their new places, the last one
+  // (220, 0) outside every rectangle the tree held before, and nothing is found at a
+  // place only the old coordinates had.
+  for (const auto& [x, found] : {std::pair{20, "1"}, std::pair{220, "11"}, std::pair{110, ""}, std::pair{10, ""}}) {
+    CPtr<CRect> near(new CRect(x - 2, -2, x + 2, 2));
+    CPtr<CFilter> hits(m_Layer->CreateFilter(false));
+    m_Layer->SelectByRect(near.Get(), hits.Get(), CQueryContext::opIntersect);
+    std::string bits;
+    for (uint32_t i = 0, n = 0; hits->GetBitset().FindNext(true, i, n); i = n + 1)
+      bits += (bits.empty() ? "" : ",") + std::to_string(n);
+    EXPECT_EQ(bits, found) << "at x = " << x;
+  }
   ex->ConvertToProjection(m_Plain);
   EXPECT_EQ(point->GetX(), 20) << "the projection already set changes nothing";
   // Without a layer the map projection is set all the same.

@@ -23,12 +23,40 @@ TRect RectOf(CGeoType* g) {
   return r;
 }
 
+// A record class of another layout: its geometry is not where the map record keeps it.
+class COtherRecord : public CAnyObject {
+ public:
+  CString m_Label;
+  CRef<CGeoType> m_Where;
+  GNX_MEMBERS(COtherRecord);
+};
+GNX_MEMBER_TABLE(COtherRecord) {
+  static const TMemberOffset k[] = {GNX_MEMBER(COtherRecord, m_Label), GNX_MEMBER(COtherRecord, m_Where)};
+  return {k, 2};
+}
+
+constexpr const char16_t* kOtherRecordText =
+    u"<class name='COtherRecord' title='Other record' description='a record' package='test' module='test' "
+    u"platform='' version='1.0.0'> <public> <parent name='CAnyObject'/> </public> <public> <field "
+    u"name='m_Label'> <type name='CString'/> </field> <field name='m_Where' db_type='geo'> <type name='CRef'> "
+    u"<type name='CGeoType'/> </type> </field> </public> </class>";
+
 class ObjectViewTest : public LayerFixture {
  protected:
   void SetUp() override {
     LayerFixture::SetUp();
     NewLayer();  // gives the record class its "geo" field
+    CClass::Register(new CFactory<COtherRecord>, CString(kOtherRecordText));
+    m_OtherClass = m_Host.FindClass(CString(u"COtherRecord"));
+    ASSERT_NE(m_OtherClass, nullptr);
   }
+  CAnyObject* Other(CGeoType* where) {
+    auto* record = static_cast<COtherRecord*>(m_OtherClass->CreateInstance());
+    record->m_Where = where;
+    record->m_Label = u"other";
+    return Keep(record);
+  }
+  CClass* m_OtherClass = nullptr;
   CObjectView* View(CAnyObject* object, CAnyProjection* from, CAnyProjection* to) {
     auto* view = Keep(new CObjectView);
     view->GetObject() = object;
@@ -88,11 +116,12 @@ TEST_F(ObjectViewTest, CollectionsReadMembersOfTheFirstMembersKindOnly) {
   members->DoAppend(Record(new CGeoPoint(10, 0), u"b"));
   members->DoAppend(Record(new CGeoPoint(-10, 0), u"c"));
   members->DoAppend(Keep(MapLine({{40, -5}, {40, 5}})));      // a geometry among records: passed over
+  members->DoAppend(Other(new CGeoPoint(40, 0)));              // a record of another class: passed over
   auto* view = Keep(new CCollectionView);
   view->GetCollection() = members;
 
   EXPECT_EQ(view->GetType(), 0x10001000);
-  EXPECT_EQ(RectOf(view), TRect(-10, 0, 10, 0)) << "the line is no member of the records' kind";
+  EXPECT_EQ(RectOf(view), TRect(-10, 0, 10, 0)) << "the line and the other record are not of the records' kind";
   CPtr<CGeoPoint> onLine(new CGeoPoint(40, 0));
   EXPECT_FALSE(view->IsIntersect(onLine.Get(), nullptr));
   EXPECT_EQ(view->Identify(40, 0, 2, nullptr), nullptr);

@@ -146,6 +146,31 @@ TEST_F(SublayerTest, TheTreeFollowsRecordsAddedLaterAndTheOwnersShifts) {
   EXPECT_EQ(Bits(moved.Get()), "1,3,13");
 }
 
+TEST_F(SublayerTest, TheTreeFollowsGeometryMovedOnTheOwner) {
+  // Forty records, so the sublayer's tree has inner nodes whose rectangles would keep
+  // a moved record's old place.
+  CLayer* layer = NewLayer();
+  for (int i = 0; i < 40; ++i) layer->AppendRecord(Record(new CGeoPoint(static_cast<TCoord>(i * 10), 0), u"p"));
+  layer->SetGeoIndex();
+  std::vector<uint32_t> even;
+  for (uint32_t i = 0; i < 40; i += 2) even.push_back(i);
+  CSublayer* sublayer = Over(Subtable(layer, even));
+  auto inRect = [&](TCoord x) {
+    CPtr<CRect> rect(new CRect(x - 2, -2, x + 2, 2));
+    TDrawParams params;
+    params.m_Rect = rect.Get();
+    CPtr<CBitset> drawn(sublayer->GetRecordsToDraw(nullptr, &params, false));
+    return Bits(drawn.Get());
+  };
+  ASSERT_EQ(inRect(40), "4");
+  layer->ReplaceGeoField(layer->GetRecord(4), new CGeoPoint(1000, 0));
+  EXPECT_EQ(inRect(1000), "4") << "found at its new place";
+  EXPECT_EQ(inRect(40), "") << "and no longer at its old one";
+  EXPECT_EQ(inRect(80), "8");
+  layer->ReplaceGeoField(layer->GetRecord(8), nullptr);
+  EXPECT_EQ(inRect(80), "") << "a record whose geometry was taken away is not drawn";
+}
+
 TEST_F(SublayerTest, StoredFormPutsTheSubtableAndTheReservedBytesFirst) {
   auto* sublayer = new CSublayer;
   m_Keep.emplace_back(sublayer);

@@ -72,6 +72,9 @@ bool CGraphNode::MeasureStoredForm(CStream* stream, uint32_t& size) {
   stream->Seek(start + 4);
   stream->ReadU32(count);
   stream->Seek(start);
+  // More records than a node can ever take is damage, even with the bytes present: the
+  // edges keep their record's place in one byte.
+  if (count > kMaxTopoEdges) return false;
   const uint64_t need = 12 + uint64_t(count) * TTopoEdge::GetStoredSize(stream);
   if (stream->GetRemaining() < need) return false;
   size = static_cast<uint32_t>(need);

@@ -150,6 +150,16 @@ TEST_F(ScalerTest, HitTestRatioAndQueryRects) {
   EXPECT_EQ(s.HitTest(10, 10, x, y), 0);
   EXPECT_EQ(s.HitTest(250, -1, x, y), 1 | 2 | 4 | 8);
   EXPECT_EQ(TPoint(x, y), TPoint(1000, 500));
+  // The screen is 200 x 100: the pixel column 200 and row 100 lie just outside it,
+  // though their map point (the map's corner) needs no clamping.
+  const struct {
+    int32_t sx, sy, bits;
+    TPoint map;
+  } edges[] = {{199, 99, 0, {995, 5}}, {200, 99, 1, {1000, 5}}, {199, 100, 2, {995, 0}}, {200, 100, 1 | 2, {1000, 0}}};
+  for (const auto& e : edges) {
+    EXPECT_EQ(s.HitTest(e.sx, e.sy, x, y), e.bits) << e.sx << "," << e.sy;
+    EXPECT_EQ(TPoint(x, y), e.map) << e.sx << "," << e.sy;
+  }
 
   s.m_BaseFraction = 1.3;
   EXPECT_EQ(s.GetRatio(), 1000);
@@ -321,6 +331,18 @@ TEST_F(ScalerTest, NavigationSteps) {
     EXPECT_EQ(s.m_SpanLeft, s.GetVisibleBox().MinX) << "step " << i;
     EXPECT_EQ(s.m_SpanBottom, s.GetVisibleBox().MaxY) << "step " << i;
   }
+
+  // Held at the nearest scale, the box widens to what the screen shows there, a size
+  // that need not be whole: 10.34 metres per cm over 200 x 100 pixels at 40 per cm is
+  // 51.7 x 25.85 units, rounded to 52 x 26 about the box's centre (5, 2).
+  TScaler held;
+  Fit(held);
+  held.SetMaxScale(10.34);
+  held.SetBaseScale();  // back to the whole map
+  ASSERT_TRUE(held.Zoom(0, 0, 10, 5, true));
+  EXPECT_EQ(held.GetVisibleBox(), TLongRect(-21, -11, 31, 15));
+  EXPECT_NEAR(held.GetScreenToVisible(), 40.0 / 10.34, 1e-12);
+  EXPECT_FALSE(held.Zoom(0, 0, 10, 5, true)) << "at the nearest scale already";
 }
 
 TEST_F(ScalerTest, CentringAndScrollBars) {

@@ -43,6 +43,9 @@ class CField : public CAnyMetadata {
   // The bound; when none is set a plain value is attached whose Compare answers 0.
   CAnyDomain* GetMin() { return m_Min.Get(); }
   CAnyDomain* GetMax() { return m_Max.Get(); }
+  // Whether a bound is set; attaches nothing.
+  bool HasMin() const { return m_Min.IsExist(); }
+  bool HasMax() const { return m_Max.IsExist(); }
   // Takes value itself as the bound, for value-object, integer, bool, coordinate and
   // floating origins only; false (nothing changed) for the others.
   bool SetMin(CAnyDomain* value);

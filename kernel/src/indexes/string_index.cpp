@@ -2,12 +2,38 @@
 
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "indexes/language_scope.h"
 
 namespace gnx {
 
 void CStringIndex::SetLangID(int32_t language) {
   CModificator guard(this);
   m_LangID = language;
+}
+
+bool CStringIndex::Append(CAnyObject* object, uint32_t position, bool shift) {
+  TLanguageScope scope(m_LangID);
+  return CBTreeIndex::Append(object, position, shift);
+}
+
+bool CStringIndex::Delete(CAnyObject* object, bool shift) {
+  TLanguageScope scope(m_LangID);
+  return CBTreeIndex::Delete(object, shift);
+}
+
+bool CStringIndex::UpdateItem(CAnyObject* object) {
+  TLanguageScope scope(m_LangID);
+  return CBTreeIndex::UpdateItem(object);
+}
+
+bool CStringIndex::IsExist(CAnyObject* value) {
+  TLanguageScope scope(m_LangID);
+  return CBTreeIndex::IsExist(value);
+}
+
+int32_t CStringIndex::GetPositionInContainer(CAnyObject* object) {
+  TLanguageScope scope(m_LangID);
+  return CBTreeIndex::GetPositionInContainer(object);
 }
 
 bool CStringIndex::ObjectToBuffer(CStream* stream) {

@@ -193,9 +193,9 @@ void CQueryContext::ProcessForIndex(CAnyIndex* index, CFilter* filter, TSort sor
   }
   CPtr<CString> pattern(constant);
   std::u16string text(constant->GetBuffer(), constant->GetLength());
+  // Only runs of '*' collapse: each '?' stands for one character that must be there,
+  // so "a?*" keeps it and selects here what the scan selects.
   Collapse(text, u"**");
-  Collapse(text, u"?*");
-  Collapse(text, u"*?");
   if (text != std::u16string(constant->GetBuffer(), constant->GetLength())) constant->SetBuffer(text.c_str());
   if (text == u"*") {
     filter->SetBits(true);

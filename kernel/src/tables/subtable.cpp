@@ -340,18 +340,25 @@ bool CSubtable::Sort(const char16_t* name, TSort order) {
   CVector<uint32_t>& map = filter->GetIndexMap();
   CAnyCollection* base = filter->GetOwner();
   if (!base) return true;
-  const int32_t d = order == kSortDescending ? -1 : 1;
+  // A record without a value ranks above every value, as in the table's own sort and
+  // in the index: last ascending, first descending, whatever the subtable's size.
+  const bool descending = order == kSortDescending;
+  const int32_t d = descending ? -1 : 1;
   for (uint32_t gap = n / 2; gap > 0; gap /= 2)
     for (uint32_t i = gap; i < n; ++i)
       for (int64_t j = int64_t(i) - gap; j >= 0; j -= gap) {
         CAnyObject* a = base->DoGetInstance(map[uint32_t(j) + gap]);
         CAnyObject* b = base->DoGetInstance(map[uint32_t(j)]);
         CAnyPtr av, bv;
-        if (!field->GetField(a, av) || !av.IsExist()) break;
-        if (field->GetField(b, bv) && bv.IsExist()) {
-          const int32_t c = field->CompareField(a, static_cast<CAnyDomain*>(bv.DoGetInstance()));
-          if (c * d < 1) break;
-        }
+        const bool aEmpty = !field->GetField(a, av) || !av.IsExist();
+        const bool bEmpty = !field->GetField(b, bv) || !bv.IsExist();
+        // Whether a must go before b.
+        bool before = false;
+        if (aEmpty || bEmpty)
+          before = descending ? aEmpty && !bEmpty : bEmpty && !aEmpty;
+        else
+          before = field->CompareField(a, static_cast<CAnyDomain*>(bv.DoGetInstance())) * d >= 1;
+        if (!before) break;
         std::swap(map[uint32_t(j)], map[uint32_t(j) + gap]);
       }
   return true;

@@ -9,27 +9,13 @@
 #include "gnx/string_index.h"
 #include "gnx/table.h"
 #include "gnx/type.h"
+#include "indexes/language_scope.h"
 
 namespace gnx {
 namespace {
 
 constexpr const char16_t* kNullable = u"nullable";
 constexpr int32_t kNoLanguage = -1;
-
-// The active language switched for the lifetime of the scope, set back on every way
-// out (a string index fills in its own language; a throw must not leave the switch).
-class TLanguageScope {
- public:
-  explicit TLanguageScope(int32_t language) : m_Previous(CAnyObject::GetLangID()) {
-    CAnyObject::SetLangID(language);
-  }
-  ~TLanguageScope() { CAnyObject::SetLangID(m_Previous); }
-  TLanguageScope(const TLanguageScope&) = delete;
-  TLanguageScope& operator=(const TLanguageScope&) = delete;
-
- private:
-  int32_t m_Previous;
-};
 
 CField* FieldOf(CAnyIndex* index) {
   CRef<CField>& field = index->GetField();

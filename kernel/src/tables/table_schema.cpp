@@ -32,7 +32,10 @@ bool WithinBounds(CField* field, CAnyObject* record) {
   if (!ValueOf(field, record, value)) return false;
   auto* domain = dynamic_cast<CAnyDomain*>(value.DoGetInstance());
   if (!domain) return false;
-  return field->GetMin()->Compare(domain) != 1 && field->GetMax()->Compare(domain) != -1;
+  // A bound that is not set limits nothing, and asking for it would attach one to the
+  // class's field: a check must leave the class as it is.
+  if (field->HasMin() && field->GetMin()->Compare(domain) == 1) return false;
+  return !field->HasMax() || field->GetMax()->Compare(domain) != -1;
 }
 
 }  // namespace

@@ -137,6 +137,31 @@ TEST_F(BTreeUpdateTest, RemovingALeafsFirstElementReplacesTheSeparator) {
   Filed(index);
 }
 
+// At width 4 a leaf of two (w / 2) is underfull: beside neighbours with room it
+// empties itself into them and goes.
+TEST_F(BTreeUpdateTest, ALeafLeftAtHalfTheWidthEmptiesIntoNeighboursWithRoom) {
+  CBTreeIndex* index = NewIndex(m_NumberField, 4);
+  std::vector<TKeyed*> objects;
+  // Ascending 0 .. 8: [0 1 2 3] [4 5 6] [7 8] (a split, a push left, a split).
+  FillAscending(this, index, 0, 9, objects);
+  CBTreeNode* root = index->GetRoot();
+  ASSERT_FALSE(root->IsLeaf());
+  ASSERT_EQ(root->GetCount(), 2u);
+  ASSERT_EQ(LeafAt(root, 0)->GetCount(), 4u);
+  ASSERT_EQ(LeafAt(root, 1)->GetCount(), 3u);
+  ASSERT_EQ(LeafAt(root, 2)->GetCount(), 2u);
+  index->Delete(objects[0], false);  // [1 2 3]: three is not underfull
+  ASSERT_EQ(root->GetCount(), 2u);
+  index->Delete(objects[4], false);  // [5 6]: one goes left, one right
+  ASSERT_EQ(root->GetCount(), 1u);
+  EXPECT_EQ(LeafAt(root, 0)->GetCount(), 4u);
+  EXPECT_EQ(LeafAt(root, 1)->GetCount(), 3u);
+  EXPECT_EQ(LeafAt(root, 0)->GetKey(LeafAt(root, 0)->GetItem(3)), objects[5]);
+  EXPECT_EQ(LeafAt(root, 1)->GetKey(LeafAt(root, 1)->GetItem(0)), objects[6]);
+  EXPECT_EQ(root->GetKey(root->NodeItem(0)), objects[6]);
+  EXPECT_EQ(Filed(index).size(), 7u);
+}
+
 TEST_F(BTreeUpdateTest, ShiftedFilingKeepsPositionsInStep) {
   CBTreeIndex* index = NewIndex(m_NumberField);
   std::vector<TKeyed*> objects;

@@ -63,6 +63,8 @@ TEST_F(FilterTest, OwnerChangesKeepTheItemOrder) {
       {"insert selected at 0: last item", {1, 3}, false, true, 0, true, {2, 4, 0}},
       {"insert selected, map dirty: rebuilt ascending", {3, 1}, true, true, 0, true, {0, 2, 4}},
       {"insert clear between items", {3, 1}, false, true, 2, false, {4, 1}},
+      {"insert clear at an item's position: the item moves up", {1, 3}, false, true, 3, false, {1, 4}},
+      {"insert selected at an item's position", {3, 1}, false, true, 3, true, {4, 1, 3}},
       {"insert at the end", {1, 3}, false, true, 5, true, {1, 3, 5}},
       {"delete an item", {2, 4}, false, false, 2, false, {3}},
       {"delete before the items", {4, 2}, false, false, 0, false, {3, 1}},

@@ -271,6 +271,8 @@ TEST_F(QueryProcessTest, EvaluationWithAndWithoutIndexes) {
       {"LIKE main*", [&] { return Text(Q::opLike, u"main*"); }, {}, {0, 1, 5, 7, 10}},
       {"LIKE M*n*", [&] { return Text(Q::opLike, u"M*n*"); }, {}, {0, 1, 5, 7, 10}},
       {"LIKE ma?n*", [&] { return Text(Q::opLike, u"ma?n*"); }, {}, {0, 1, 5, 7, 10}},
+      {"LIKE m?* wants a second character", [&] { return Text(Q::opLike, u"m?*"); }, {}, {0, 1, 2, 5, 7, 10}},
+      {"LIKE M*? wants a second character", [&] { return Text(Q::opLike, u"M*?"); }, {}, {0, 1, 2, 5, 7, 10}},
       {"LIKE *c", [&] { return Text(Q::opLike, u"*c"); }, {}, {3, 4}},
       {"LIKE abc (no wildcard)", [&] { return Text(Q::opLike, u"abc"); }, {}, {3, 4}},
       {"LIKE ***", [&] { return Text(Q::opLike, u"***"); }, {}, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}},
@@ -315,6 +317,9 @@ TEST_F(QueryProcessTest, LikePreparationOnAnIndexAndFailures) {
   Q* prefix = Text(Q::opLike, u"Main*");
   ASSERT_TRUE(prefix->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
   EXPECT_TRUE(static_cast<CString*>(prefix->GetOperandConst(1))->IsEqual(u"Main*", true));
+  Q* one = Text(Q::opLike, u"m?**");
+  ASSERT_TRUE(one->Process(m_Table, kSortNone, &bits, nullptr, false, nullptr));
+  EXPECT_TRUE(static_cast<CString*>(one->GetOperandConst(1))->IsEqual(u"m?*", true)) << "the '?' stays";
   // NOT LIKE "*": only the records without a readable value (none: every name reads).
   CBitset none(12);
   ASSERT_TRUE(Text(Q::opNotLike, u"*")->Process(m_Table, kSortNone, &none, nullptr, false, nullptr));
@@ -487,6 +492,27 @@ TEST_F(QueryProcessTest, SortsAndDuplicates) {
     }
   }
 
+  // The heap sort with repeated values and records without a value, over several
+  // shuffles: no value ranks above every value.
+  for (uint32_t n : {500u, 777u})
+    for (int shuffle = 0; shuffle < 4; ++shuffle) {
+      SCOPED_TRACE(std::to_string(n) + " shuffle " + std::to_string(shuffle));
+      CTable* table = NewTable();
+      std::vector<int32_t> values;
+      for (uint32_t i = 0; i < n; ++i) values.push_back(i % 9 == 4 ? kEmpty : int32_t(i % 13));
+      std::shuffle(values.begin(), values.end(), random);
+      for (int32_t v : values) Add(table, v);
+      auto rank = [](int32_t v) { return v == kEmpty ? INT64_MAX : int64_t(v); };
+      for (TSort order : {kSortAscending, kSortDescending}) {
+        ASSERT_TRUE(table->Sort(u"Number", order));
+        std::vector<int32_t> expected = values;
+        std::sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+          return order == kSortAscending ? rank(a) < rank(b) : rank(a) > rank(b);
+        });
+        EXPECT_EQ(Numbers(table), expected) << (order == kSortAscending ? "ascending" : "descending");
+      }
+    }
+
   CTable* dup = NewTable();
   CQueryRecord* first = Add(dup, 5);
   CQueryRecord* seven = Add(dup, 7);
@@ -559,7 +585,7 @@ TEST_F(QueryProcessTest, SubtableOrdersAndSelectsAll) {
   ASSERT_TRUE(all->Sort(u"Number", kSortAscending));
   EXPECT_EQ(numbers(all), (std::vector<int32_t>{1, 3, kEmpty}));
   ASSERT_TRUE(all->Sort(u"Number", kSortDescending));
-  EXPECT_EQ(numbers(all), (std::vector<int32_t>{3, 1, kEmpty}));
+  EXPECT_EQ(numbers(all), (std::vector<int32_t>{kEmpty, 3, 1})) << "the table's order: no value ranks highest";
   all->SortByInscription();
   EXPECT_EQ(numbers(all), (std::vector<int32_t>{kEmpty, 3, 1}));  // A, b, c
 
@@ -589,6 +615,41 @@ TEST_F(QueryProcessTest, SubtableOrdersAndSelectsAll) {
   all->RemoveSubtable(copy);
 }
 
+// Records without a value take one place in either order, whether the subtable is
+// sorted by itself or, when large, from the owner's index, and the table's own sort
+// agrees: last ascending, first descending.
+TEST_F(QueryProcessTest, SubtableOrderOfRecordsWithoutValueIsTheTables) {
+  for (const uint32_t n : {12u, 600u})
+    for (const bool indexed : {false, true}) {
+      CTable* table = NewTable();
+      for (uint32_t i = 0; i < n; ++i) Add(table, i % 5 == 2 ? kEmpty : int32_t((i * 7) % 11));
+      if (indexed) table->SetIndex(u"Number");
+      CSubtable* sub = table->SelectIntoSubtable(All(), nullptr, nullptr, kSortNone);
+      CPtr<CSubtable> hold(sub);
+      for (const TSort order : {kSortAscending, kSortDescending}) {
+        SCOPED_TRACE(std::to_string(n) + (indexed ? " indexed " : " ") + (order == kSortAscending ? "asc" : "desc"));
+        ASSERT_TRUE(sub->Sort(u"Number", order));
+        std::vector<int32_t> got;
+        for (uint32_t i = 0; i < sub->GetCount(); ++i) {
+          auto* r = static_cast<CQueryRecord*>(sub->GetRecord(i));
+          got.push_back(r->Number.IsExist() ? int32_t(r->Number->GetValue()) : kEmpty);
+        }
+        // kEmpty ranks above every value.
+        std::vector<int32_t> expected = got;
+        auto rank = [](int32_t v) { return v == kEmpty ? INT64_MAX : int64_t(v); };
+        std::sort(expected.begin(), expected.end(), [&](int32_t a, int32_t b) {
+          return order == kSortAscending ? rank(a) < rank(b) : rank(a) > rank(b);
+        });
+        EXPECT_EQ(got, expected);
+        CTable* copy = NewTable();
+        for (uint32_t i = 0; i < table->GetCount(); ++i) copy->AppendRecord(table->GetRecord(i), false, false);
+        ASSERT_TRUE(copy->Sort(u"Number", order));
+        EXPECT_EQ(Numbers(copy), expected) << "the table's own sort";
+      }
+      table->RemoveSubtable(sub);
+    }
+}
+
 class SchemaTable : public CTable {
  public:
   using CTable::ApplySchema;
@@ -603,6 +664,17 @@ TEST_F(QueryProcessTest, SchemaRules) {
   CField* code = m_Class->GetField(CString(u"Code"));
   ASSERT_NE(number, nullptr);
   ASSERT_NE(code, nullptr);
+  // Without bounds CHECKED passes any value, and the check attaches no bound to the
+  // class's field.
+  ASSERT_FALSE(code->HasMin() || code->HasMax());
+  code->SetDBType(u"CHECKED");
+  CPtr<SchemaTable> unbounded(new SchemaTable);
+  unbounded->SetTableClass(m_Class, true);
+  Add(unbounded.Get(), 99);
+  EXPECT_TRUE(unbounded->ApplySchema(Record(-7), false));
+  EXPECT_TRUE(unbounded->ApplySchema(Record(0), true));
+  EXPECT_FALSE(code->HasMin() || code->HasMax()) << "the class was changed by a check";
+  code->ClearDBType(u"CHECKED");
   ASSERT_TRUE(code->SetMin(new CInteger(1)));
   ASSERT_TRUE(code->SetMax(new CInteger(10)));
   struct Row {

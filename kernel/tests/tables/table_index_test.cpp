@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "gnx/array.h"
@@ -179,6 +180,38 @@ TEST_F(TableIndexTest, AStringIndexFillsInItsLanguageAndTheFormerOneComesBack) {
   EXPECT_THROW(m_Table->SetIndex(u"Title", 0), gnxsys::CException);
   EXPECT_EQ(m_Language.m_Switches, (std::vector<TLangID>{0, 1}));
   EXPECT_EQ(m_Table->GetIndex(u"Title", 0), nullptr);
+}
+
+// Texts of several languages compare in the language active at the time, so a string
+// index files and finds its records in its own language while another is active.
+TEST_F(TableIndexTest, AStringIndexFilesAppendsAndDeletionsInItsOwnLanguage) {
+  Add(1, u"a");
+  m_Table->SetIndex(u"Title", 2);
+  auto* english = dynamic_cast<CStringIndex*>(m_Table->GetIndex(u"Title", 2));
+  ASSERT_NE(english, nullptr);
+  ASSERT_EQ(m_Language.m_Language, 1);
+  const struct {
+    const char* what;
+    std::function<void()> change;
+  } changes[] = {
+      {"append", [&] { Add(2, u"b"); }},
+      {"insert", [&] { m_Table->InsertRecord(0, m_Class->CreateInstance(), false, false); }},
+      {"delete", [&] { m_Table->DeleteRecord(1, false); }},
+  };
+  for (const auto& c : changes) {
+    m_Language.m_Switches.clear();
+    c.change();
+    ASSERT_FALSE(m_Language.m_Switches.empty()) << c.what << ": filed in the active language";
+    EXPECT_EQ(m_Language.m_Switches.front(), 2) << c.what;
+    EXPECT_EQ(m_Language.m_Language, 1) << c.what << ": the active language comes back";
+  }
+  // In the index's own language nothing needs switching.
+  m_Language.m_Language = 2;
+  m_Language.m_Switches.clear();
+  Add(3, u"c");
+  EXPECT_TRUE(m_Language.m_Switches.empty());
+  for (uint32_t p = 0; p < m_Table->GetCount(); ++p)
+    EXPECT_EQ(english->GetPositionInContainer(m_Table->GetRecord(p)), int32_t(p));
 }
 
 TEST_F(TableIndexTest, ValueChangesKeepTheirPlaceAndRebuildsFollowTheRecordOrder) {

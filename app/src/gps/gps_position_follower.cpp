@@ -1,0 +1,137 @@
+#include "qrl/gps_position_follower.h"
+
+#include <cmath>
+
+#include "gnx/geo_point.h"
+#include "gnx/geo_projection.h"
+#include "gnx/lock.h"
+
+namespace qrl {
+
+bool CGpsPositionFollower::SetMapView(gnx::CMapView* view) {
+  gnx::CAnyProjection* projection = view ? view->GetProjectionOrDefault() : nullptr;
+  if (!projection) return false;
+  m_Projection = projection;
+  Reset();
+  return true;
+}
+
+void CGpsPositionFollower::Reset() {
+  m_XAverage.Reset();
+  m_YAverage.Reset();
+  m_X = m_Y = 32767;
+  m_State = kNoFix;
+}
+
+void CGpsPositionFollower::SetTolerance(double metres) {
+  const double rounded = metres + 0.5;
+  // Held within the type: a negative or enormous setting is no conversion fault.
+  if (!(rounded >= 1))
+    m_Tolerance = 0;
+  else if (rounded >= 4294967295.0)
+    m_Tolerance = UINT32_MAX;
+  else
+    m_Tolerance = static_cast<uint32_t>(rounded);
+}
+
+void CGpsPositionFollower::SetRoute(gnx::CRoute* route) {
+  m_GuidePolyline = nullptr;
+  m_Route = route;
+  m_CurrentEdge = nullptr;
+  m_Progress = -1;
+  m_NextNode = nullptr;
+}
+
+bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
+  // 1. The fix in map units, truncated toward zero and held at the coordinate limits.
+  auto* fix = dynamic_cast<CCoordGpsData*>(record);
+  if (!fix || !m_Projection) return false;
+  double longitude, latitude;
+  {
+    gnx::CLock lock(*fix->GetClassMutex());
+    if (fix->m_Latitude == DBL_MAX) return false;
+    longitude = fix->m_Longitude;
+    latitude = fix->m_Latitude;
+  }
+  gnx::CGeoProjection geographic;
+  double mapX = 0, mapY = 0;
+  geographic.ConvertToProjection(longitude, latitude, mapX, mapY, m_Projection.Get());
+  TCoord x = gnx::TruncToCoord(mapX), y = gnx::TruncToCoord(mapY);
+
+  // 2.
+  gnx::CRouteEdge* remembered = m_CurrentEdge.Get();
+  gnx::CPtr<gnx::CRouteEdge> hold(remembered);
+  m_CurrentEdge = nullptr;
+  m_SegmentIndex = -1;
+  m_Distance = DBL_MAX;
+
+  // 3. Matching onto the route.
+  bool matched = false;
+  gnx::CRouteEdge* edge = nullptr;
+  if (m_Route) {
+    const double metresPerUnit = m_Projection->GetMetresInUnit();
+    gnx::TPoint position{x, y};
+    const int32_t radius = m_Tolerance > INT32_MAX ? INT32_MAX : static_cast<int32_t>(m_Tolerance);
+    edge = m_Route->GetNearestEdgeConsideringMoving(&position, radius, m_NextNode.Get(), heading);
+    if (edge) {
+      int32_t segment = -1, nearX = x, nearY = y;
+      const double units = edge->Distance(x, y, &segment, &nearX, &nearY);
+      m_Distance = std::round(metresPerUnit * units);  // halves away from zero
+      m_NextNode = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo());
+      if (m_Distance <= m_Tolerance) {
+        m_CurrentEdge = edge;
+        m_SegmentIndex = segment;
+        x = gnx::TruncToCoord(nearX);
+        y = gnx::TruncToCoord(nearY);
+        matched = true;
+      }
+    }
+  }
+
+  // 4. Never back to an edge earlier on the route.
+  if (matched && edge != remembered) {
+    int32_t position = -1;
+    for (int32_t i = 1; i < m_Route->GetItemCount() - 1; ++i) {
+      if (m_Route->GetItem(i) == edge) {
+        position = i - 1;
+        break;
+      }
+    }
+    if (m_Progress >= position) return false;
+    m_Progress = position;
+  }
+
+  // 5.
+  if (matched)
+    m_State = kMatched;
+  else if (m_State == kMatched)
+    m_State = kLeft;
+  m_XAverage.Add(x);
+  m_YAverage.Add(y);
+  m_X = x;
+  m_Y = y;
+  return true;
+}
+
+void CGpsPositionFollower::GetSmoothedPosition(int32_t& x, int32_t& y) const {
+  x = m_XAverage.GetValue();
+  y = m_YAverage.GetValue();
+}
+
+void CGpsPositionFollower::GetBlendedPosition(int32_t& x, int32_t& y) const {
+  x = m_XAverage.GetEstimate();
+  y = m_YAverage.GetEstimate();
+}
+
+double CGpsPositionFollower::GetHeading() {
+  gnx::CRouteEdge* edge = m_CurrentEdge.Get();
+  if (!edge) return DBL_MAX;
+  gnx::CPoints* points = edge->GetPoints();
+  if (m_SegmentIndex < 0 || static_cast<uint32_t>(m_SegmentIndex) + 1 >= points->GetCount())
+    return edge->GetAngle(true);
+  const uint32_t i = static_cast<uint32_t>(m_SegmentIndex);
+  return gnx::CGeoAngle::GetSegmentAngle(points->GetPointX(i), points->GetPointY(i), points->GetPointX(i + 1),
+                                         points->GetPointY(i + 1));
+}
+
+}  // namespace qrl

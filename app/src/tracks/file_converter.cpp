@@ -1,0 +1,404 @@
+// The shared part of the track and waypoint file formats: loading the file, the base
+// grammar and the field state machine.
+#include "qrl/file_converter.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "gnx/geo_projection.h"
+#include "gnx/language_link.h"
+#include "gnx/timestamp.h"
+
+namespace qrl {
+
+namespace {
+
+// Progress after each point when the program's string table has no entry 100.
+constexpr char16_t kProcessedFallback[] = u"%d points have been processed";
+
+// A picture without its "UTC" prefix (the parser reads fields only; the values of
+// these formats are always universal time).
+gnx::CString Picture(const char16_t* format) {
+  if (format[0] == u'U' && format[1] == u'T' && format[2] == u'C') return gnx::CString(format + 3);
+  return gnx::CString(format);
+}
+
+int64_t MillisecondsOf18991230() {
+  gnx::CTimestamp base;
+  base.SetValue(1899, 12, 30, 0, 0, 0, 0, true);
+  return base.GetTotalMilliseconds();
+}
+
+}  // namespace
+
+// --- CConverterEvent ---
+
+bool CConverterEvent::OnExecute(gnx::CQuery* query, const char16_t* text) {
+  return m_Converter ? m_Converter->OnEvent(m_Code, query, text) : true;
+}
+
+bool CConverterEvent::OnCheck(gnx::CQuery* query, const char16_t* text, TStyle&) {
+  return m_Converter ? m_Converter->OnCheckEvent(m_Code, query, text) : true;
+}
+
+// --- CFileConverter ---
+
+CFileConverter::CFileConverter() {
+  const uint32_t codes[10] = {kDatumWord, kTime,     kDate,        kLatitude, kLongitude,
+                              kElevation, kNameWord, kCommentWord, kSymbols,  kTrackNameWord};
+  for (int i = 0; i < 10; ++i) m_Events[i].Set(codes[i], this);
+}
+
+void CFileConverter::GetFileFilters(gnx::CPtrArray<gnx::CString>*, bool) {}
+uint32_t CFileConverter::GetFilterCount(bool) { return 0; }
+const char16_t* CFileConverter::GetDefaultExtension() { return u""; }
+bool CFileConverter::WriteTrack(CTrack*, gnxsys::CTextFile*) { return false; }
+bool CFileConverter::WriteWaypoints(gnx::CPtrArray<CWaypoint>*, gnxsys::CTextFile*) { return false; }
+bool CFileConverter::OnCheckEvent(uint32_t, gnx::CQuery*, const char16_t*) { return true; }
+const char16_t* CFileConverter::GetDateFormat() { return u"UTCMM/DD/YYYY"; }
+const char16_t* CFileConverter::GetTimeFormat() { return u"UTChh:mm:ss"; }
+
+bool CFileConverter::IsBeginString(gnx::CQuery*, const char16_t*, int32_t&) { return false; }
+bool CFileConverter::IsEndString(gnx::CQuery*, const char16_t*, int32_t&) { return false; }
+bool CFileConverter::IsSymbol(char16_t c) { return c == u','; }
+
+void CFileConverter::DoPrepare() {
+  auto one = [this](const char16_t* name, gnx::CLanguageEvent* event) { AddCommand(name, u"", event, false); };
+  one(u"projection_item", &m_Events[0]);
+  AddCommand(u"projection_tag", u"projection_item  [projection_tag]", nullptr, false);
+  one(u"time_tag", &m_Events[1]);
+  one(u"date_tag", &m_Events[2]);
+  one(u"latitude_tag", &m_Events[3]);
+  one(u"longitude_tag", &m_Events[4]);
+  one(u"elevation_tag", &m_Events[5]);
+  one(u"point_name_item_string", &m_Events[6]);
+  one(u"point_name_item", &m_Events[6]);
+  AddCommand(u"point_name_tag", u"point_name_item|point_name_item_string [point_name_tag]", nullptr, false);
+  one(u"point_comment_item_string", &m_Events[7]);
+  one(u"point_comment_item", &m_Events[7]);
+  AddCommand(u"point_comment_tag", u"point_comment_item|point_comment_item_string [point_comment_tag]", nullptr,
+             false);
+  one(u"point_symbols_tag", &m_Events[8]);
+  one(u"string_stub", GetStub());
+  one(u"track_name_tag", &m_Events[9]);
+  m_PrevEvent = 0;
+}
+
+void CFileConverter::DoEndQuery() {
+  OnEvent(kEndOfText, nullptr, u"");
+  EndPoint();
+  m_Point = nullptr;
+}
+
+void CFileConverter::Report(const gnx::CString& text) {
+  if (m_Owner) m_Owner->ReportProgress(text);
+}
+
+bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
+  if (!file || !file->IsOpen()) return false;
+  uint32_t size = file->GetSize();
+  if (size == 0) {
+    Report(gnx::CString(u"Файл пустой"));
+    return false;
+  }
+  if (size > kMaxFileSize) {
+    Report(gnx::CString(u"Размер файла больше 100 кб"));
+    return false;
+  }
+  m_Text.SetBuffer(u"");
+  m_Text.Reserve(size);
+  char piece[kPieceSize];
+  while (file->ReadString(piece, kPieceSize)) {
+    m_Text += gnx::CString(piece);
+    if (m_Owner && !m_Owner->IsRunning()) return false;
+  }
+  return !m_Text.IsEmpty();
+}
+
+void CFileConverter::RunText() {
+  // The engine takes a statement only when it matches up to a statement end, and these
+  // formats have none but the end of the text: one bad line would refuse the whole
+  // file. So a refused text is run again up to the start of the line where matching
+  // failed, until what is left matches (the points before the bad line stay); the
+  // first error text is reported. Nothing runs the events of a refused text, so no
+  // point is read twice.
+  gnx::CString text(m_Text);
+  m_Text.SetBuffer(u"");
+  gnx::CString error;
+  for (int attempt = 0; attempt < kMaxAttempts && !text.IsEmpty(); ++attempt) {
+    gnx::CQuery query(text.GetBuffer(), false);
+    m_Point = nullptr;
+    RunQuery(&query);
+    if (query.GetError()->IsEmpty()) break;
+    if (error.IsEmpty()) error = *query.GetError();
+    const gnx::CQuery::TWord* farthest = query.GetErrorWord();
+    const int32_t length = static_cast<int32_t>(text.GetLength());
+    int32_t cut = farthest ? farthest->Position : length;
+    if (cut < 0 || cut >= length) {
+      // Matching ran to the end of the text: the last line is the one that failed.
+      cut = length;
+      while (cut > 0 && (text.GetAt(cut - 1) == u'\n' || text.GetAt(cut - 1) == u'\r' || text.GetAt(cut - 1) == u' '))
+        --cut;
+    }
+    while (cut > 0 && text.GetAt(cut - 1) != u'\n') --cut;
+    if (cut <= 0 || cut >= length) break;
+    text = text.Left(static_cast<uint32_t>(cut));
+  }
+  if (!error.IsEmpty()) Report(error);
+}
+
+bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
+  if (!track) return false;
+  m_Track = track;
+  m_Waypoints = nullptr;
+  bool loaded = LoadFile(file);
+  if (loaded) RunText();
+  m_Track = nullptr;
+  return loaded && GetTrackPointCount(track) > 0;
+}
+
+bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWaypoint>* list) {
+  if (!list) return false;
+  m_Waypoints = list;
+  m_Track = nullptr;
+  bool loaded = LoadFile(file);
+  if (loaded) RunText();
+  m_Waypoints = nullptr;
+  return loaded && list->GetCount() > 0;
+}
+
+bool CFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
+  bool ok = true;
+  switch (m_PrevEvent) {
+    case kDatumWord:
+      if (code == kDatumWord) m_Text += word;
+      else ok = SetDatum(m_Text);
+      break;
+    case kNameWord:
+      if (code == kNameWord) {
+        m_Text += GetGapBefore(query);
+        m_Text += word;
+      } else {
+        ok = SetPointName(m_Text);
+      }
+      break;
+    case kCommentWord:
+      if (code == kCommentWord) {
+        m_Text += GetGapBefore(query);
+        m_Text += word;
+      } else {
+        ok = SetPointComment(m_Text);
+      }
+      break;
+    case kTrackNameWord:
+      if (code == kTrackNameWord) {
+        m_Text += u" ";
+        m_Text += word;
+      } else {
+        SetTrackName(m_Text);
+      }
+      break;
+    default:
+      break;
+  }
+  if (code != m_PrevEvent) {
+    m_PrevEvent = code;
+    switch (code) {
+      case kDatumWord:
+      case kNameWord:
+      case kCommentWord:
+      case kTrackNameWord:
+        m_Text.SetBuffer(word);
+        break;
+      case kTime:
+        m_Text.SetBuffer(word);
+        ok = ok && SetTime(m_Text);
+        break;
+      case kDate:
+        m_Text.SetBuffer(word);
+        ok = ok && SetDate(m_Text);
+        break;
+      case kLatitude:
+        m_Text.SetBuffer(word);
+        ok = ok && SetLatitude(Number(m_Text));
+        break;
+      case kLongitude:
+        m_Text.SetBuffer(word);
+        ok = ok && SetLongitude(Number(m_Text));
+        break;
+      case kElevation:
+        m_Text.SetBuffer(word);
+        ok = ok && SetElevationFeet(static_cast<float>(Number(m_Text)));
+        break;
+      default:
+        break;
+    }
+  }
+  return ok;
+}
+
+double CFileConverter::Number(const gnx::CString& text) {
+  double value = gnx::CString::Convert(text.GetBuffer(), 10);
+  return std::isfinite(value) ? value : 0.0;
+}
+
+gnx::CString CFileConverter::GetGapBefore(gnx::CQuery* query) {
+  if (!query) return gnx::CString();
+  // While a word's handler runs, the query's current word is the one after it.
+  int32_t index = query->GetWordIndex() - 1;
+  if (index <= 0 || index >= query->GetWordCount()) return gnx::CString();
+  const gnx::CQuery::TWord& previous = query->GetWords()[index - 1];
+  const gnx::CQuery::TWord& current = query->GetWords()[index];
+  int32_t from = previous.Position + static_cast<int32_t>(gnx::CString::GetLength(previous.Text));
+  int32_t to = current.Position;
+  const gnx::CString* text = query->GetQuery();
+  if (from < 0 || to <= from || static_cast<uint32_t>(to) > text->GetLength()) return gnx::CString();
+  gnx::CString gap;
+  gap.Append(text->GetBuffer() + from, static_cast<uint32_t>(to - from));
+  return gap;
+}
+
+bool CFileConverter::SetDatum(const gnx::CString& text) {
+  if (!gnx::CString::IsEqual(text.GetBuffer(), u"WGS84", true)) return false;
+  m_SourceProjection = new gnx::CGeoProjection;
+  return true;
+}
+
+bool CFileConverter::SetTime(const gnx::CString& text) {
+  int32_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1, ms = -1;
+  if (!gnx::CTimestamp::StringToValue(text, Picture(GetTimeFormat()), year, month, day, hour, minute, second, ms))
+    return false;
+  if (!m_Point) return true;
+  int32_t y, mo, d, h, mi, s, milli;
+  m_Point->m_Time.GetValue(y, mo, d, h, mi, s, milli, true);
+  m_Point->m_Time.SetValue(y, mo, d, hour, minute, second, milli, true);
+  return true;
+}
+
+bool CFileConverter::SetDate(const gnx::CString& text) {
+  int32_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1, ms = -1;
+  if (!gnx::CTimestamp::StringToValue(text, Picture(GetDateFormat()), year, month, day, hour, minute, second, ms))
+    return false;
+  if (!m_Point) return true;
+  int32_t y, mo, d, h, mi, s, milli;
+  m_Point->m_Time.GetValue(y, mo, d, h, mi, s, milli, true);
+  m_Point->m_Time.SetValue(year, month, day, h, mi, s, milli, true);
+  return true;
+}
+
+bool CFileConverter::SetLatitude(double value) {
+  m_Latitude = value;
+  if (m_Longitude != DBL_MAX) ConvertCoordinates();
+  return true;
+}
+
+bool CFileConverter::SetLongitude(double value) {
+  m_Longitude = value;
+  if (m_Latitude != DBL_MAX) ConvertCoordinates();
+  return true;
+}
+
+void CFileConverter::ConvertCoordinates() {
+  if (!m_Point) return;
+  // A file that names no datum, read before any file that did: WGS 84.
+  if (!m_SourceProjection.IsExist()) m_SourceProjection = new gnx::CGeoProjection;
+  gnx::CGeoProjection geographic;
+  double latitude = m_Latitude, longitude = m_Longitude;
+  m_SourceProjection->ConvertToProjection(m_Latitude, m_Longitude, latitude, longitude, &geographic);
+  m_Point->m_Latitude = latitude;
+  m_Point->m_Longitude = longitude;
+}
+
+bool CFileConverter::SetElevationFeet(float value) {
+  if (value == -777.0f || !m_Point) return true;
+  m_Point->m_Elevation = static_cast<float>(value * 0.3048);
+  return true;
+}
+
+bool CFileConverter::SetPointName(const gnx::CString& text) {
+  if (m_Waypoints.IsExist() && !text.IsEmpty() && m_Point) static_cast<CWaypoint*>(m_Point.Get())->m_Name = text;
+  return true;
+}
+
+bool CFileConverter::SetPointComment(const gnx::CString& text) {
+  if (m_Waypoints.IsExist() && !text.IsEmpty() && m_Point)
+    static_cast<CWaypoint*>(m_Point.Get())->m_Comment = text;
+  return true;
+}
+
+bool CFileConverter::SetTrackName(const gnx::CString& text) {
+  if (!m_Track.IsExist()) return false;
+  m_Track->m_Name = text;
+  return true;
+}
+
+void CFileConverter::BeginPoint() {
+  EndPoint();
+  if (m_Track.IsExist()) m_Point = new CTrackPoint;
+  else m_Point = new CWaypoint;
+  m_Latitude = DBL_MAX;
+  m_Longitude = DBL_MAX;
+}
+
+void CFileConverter::EndPoint() {
+  CTrackPoint* point = m_Point.Get();
+  if (!point || point->m_Latitude == DBL_MAX || point->m_Longitude == DBL_MAX) return;
+  m_Point = nullptr;
+  uint32_t count = 0;
+  if (m_Track.IsExist()) {
+    m_Track->AppendPoint(point, m_TargetProjection.Get());
+    count = GetTrackPointCount(m_Track.Get());
+  } else if (m_Waypoints.IsExist()) {
+    m_Waypoints->Append(static_cast<CWaypoint*>(point));
+    count = m_Waypoints->GetCount();
+  } else {
+    return;
+  }
+  gnx::CString format;
+  if (!gnx::GetUserLanguage() || !format.Load(0, 100)) format.SetBuffer(kProcessedFallback);
+  Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(count)));
+}
+
+CTrackPoint* CFileConverter::GetTrackPoint(CTrack* track, uint32_t index) { return track->m_TrackPoints.GetAt(index); }
+uint32_t CFileConverter::GetTrackPointCount(CTrack* track) { return track->m_TrackPoints.GetCount(); }
+
+void CFileConverter::Write(gnxsys::CTextFile* file, const gnx::CString& text) {
+  if (file) file->WriteString(text.GetBufferAnsi());
+}
+
+gnx::CString CFileConverter::NoCommas(const gnx::CString& text) {
+  gnx::CString out(text);
+  for (uint32_t i = 0; i < out.GetLength(); ++i)
+    if (out.GetAt(i) == u',') out.SetAt(u' ', i);
+  return out;
+}
+
+double CFileConverter::DayNumber(const gnx::CTimestamp& time) {
+  return static_cast<double>(time.GetTotalMilliseconds() - MillisecondsOf18991230()) /
+         static_cast<double>(gnx::CTimestamp::kMillisecondsPerDay);
+}
+
+void CFileConverter::SetDayNumber(gnx::CTimestamp& time, double days, bool wholeDays) {
+  // Beyond about ±10,000 years from 1899 a day number names no date the time stamp
+  // holds; such a field is left alone.
+  if (!std::isfinite(days) || std::fabs(days) > 3.0e6) return;
+  int64_t ms;
+  if (wholeDays) {
+    ms = static_cast<int64_t>(std::trunc(days)) * gnx::CTimestamp::kMillisecondsPerDay;
+  } else {
+    // "%.7f" of a day is about 9 ms: the moment is taken to the nearest second.
+    ms = static_cast<int64_t>(std::llround(days * 86400.0)) * 1000;
+  }
+  int64_t total = MillisecondsOf18991230() + ms;
+  if (total < 0) return;
+  time.SetTotalMilliseconds(total);
+}
+
+int32_t CFileConverter::ElevationFeet(float metres) {
+  if (metres == FLT_MAX || !std::isfinite(metres)) return -777;
+  double feet = std::trunc(static_cast<double>(metres) / 0.3048);
+  if (feet > 2.0e9 || feet < -2.0e9) return -777;
+  return static_cast<int32_t>(feet);
+}
+
+}  // namespace qrl

@@ -1,0 +1,227 @@
+// The OziExplorer track and waypoint formats.
+#include "qrl/ozi_file_converter.h"
+
+#include <cmath>
+
+#include "gnx/geo_tools.h"
+#include "gnx/pen.h"
+#include "gnx/timestamp.h"
+
+namespace qrl {
+
+namespace {
+
+// Month abbreviations of the date field: other programs read English ones whatever
+// language this program shows.
+constexpr const char16_t* kMonths[12] = {u"Jan", u"Feb", u"Mar", u"Apr", u"May", u"Jun",
+                                         u"Jul", u"Aug", u"Sep", u"Oct", u"Nov", u"Dec"};
+
+uint32_t WholeNumber(double value, uint32_t limit) {
+  if (!(value > 0)) return 0;
+  return value >= limit ? limit : static_cast<uint32_t>(value);
+}
+
+gnx::CLineTool* LineTool(CTrack* track, bool create) {
+  return static_cast<gnx::CLineTool*>(CFileConverter::GetTrackTools(track)->GetTool(gnx::CGeoTools::kLine, create));
+}
+
+}  // namespace
+
+// --- CPltFileConverter ---
+
+CPltFileConverter::CPltFileConverter() {
+  m_PltEvents[0].Set(kPenWidth, this);
+  m_PltEvents[1].Set(kTrackColor, this);
+  m_PltEvents[2].Set(kPointDay, this);
+}
+
+void CPltFileConverter::GetFileFilters(gnx::CPtrArray<gnx::CString>* list, bool tracks) {
+  if (!list || !tracks) return;
+  list->Append(new gnx::CString(u"Track Point File (*.plt)"));
+  list->Append(new gnx::CString(u"*.plt"));
+}
+
+uint32_t CPltFileConverter::GetFilterCount(bool tracks) { return tracks ? 1 : 0; }
+const char16_t* CPltFileConverter::GetDefaultExtension() { return u"plt"; }
+const char16_t* CPltFileConverter::GetDateFormat() { return u"DD-MMM-YY"; }
+
+void CPltFileConverter::DoPrepare() {
+  CFileConverter::DoPrepare();
+  AddCommand(u"pen_width_tag", u"", &m_PltEvents[0], false);
+  AddCommand(u"track_color_tag", u"", &m_PltEvents[1], false);
+  AddCommand(u"point_day_tag", u"", &m_PltEvents[2], false);
+  // Fields 5 to 7 (day number, date, time) may each be empty, as other programs write
+  // them; the rest of the list is optional because the engine refuses an empty rule.
+  AddCommand(u"trackpoint_define",
+             u"latitude_tag, longitude_tag, string_stub,elevation_tag [, [point_day_tag] [, [date_tag] [, "
+             u"[time_tag] ] ] ]",
+             nullptr, false);
+  AddCommand(u"trackpoint_list", u"trackpoint_define [trackpoint_list]", nullptr, false);
+  AddCommand(u"track_inscription", u"track_name_tag [track_inscription]", nullptr, false);
+  AddCommand(u"track_header_define",
+             u"projection_tag Altitude is in Feet string_stub string_stub string_stub, pen_width_tag, "
+             u"track_color_tag, [track_inscription] ,string_stub [, string_stub, string_stub, string_stub "
+             u"]string_stub trackpoint_list",
+             nullptr, false);
+  AddCommand(u"file_body", u"OziExplorer Track Point File Version string_stub track_header_define", nullptr, false);
+  AddCommand(u"", u"file_body", nullptr, false);
+  m_PrevPltEvent = 0;
+}
+
+bool CPltFileConverter::OnCheckEvent(uint32_t code, gnx::CQuery*, const char16_t* word) {
+  if (code != kDate && code != kTime) return true;
+  bool marked = false;
+  for (const char16_t* at = word; *at; ++at) {
+    if (code == kTime && *at == u':') marked = true;
+    if (code == kDate && !(*at >= u'0' && *at <= u'9') && *at != u'-' && *at != u'.' && *at != u'/') marked = true;
+  }
+  if (!marked) return false;
+  int32_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1, ms = -1;
+  const char16_t* picture = code == kDate ? u"DD-MMM-YY" : u"hh:mm:ss";
+  return gnx::CTimestamp::StringToValue(gnx::CString(word), gnx::CString(picture), year, month, day, hour, minute,
+                                         second, ms);
+}
+
+bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
+  if (code != m_PrevPltEvent) {
+    m_PrevPltEvent = code;
+    switch (code) {
+      case kLatitude:
+        BeginPoint();
+        m_HasDayNumber = false;
+        break;
+      case kPenWidth:
+        m_Line.SetBuffer(word);
+        if (m_Track.IsExist()) LineTool(m_Track.Get(), true)->GetPen()->SetWidth(static_cast<int32_t>(WholeNumber(Number(m_Line), 30)));
+        break;
+      case kTrackColor:
+        m_Line.SetBuffer(word);
+        if (m_Track.IsExist())
+          LineTool(m_Track.Get(), true)->GetPen()->SetColor(static_cast<int32_t>(WholeNumber(Number(m_Line), 0xFFFFFF)));
+        break;
+      case kPointDay: {
+        m_Line.SetBuffer(word);
+        double days = Number(m_Line);
+        if (days != 0 && m_Point.IsExist()) {
+          SetDayNumber(m_Point->m_Time, days, false);
+          m_HasDayNumber = true;
+        }
+        break;
+      }
+      case kDate:
+      case kTime:
+        // The day number gives the moment; the date and time fields are then only text.
+        if (m_HasDayNumber) return true;
+        break;
+      default:
+        break;
+    }
+  } else if ((code == kDate || code == kTime) && m_HasDayNumber) {
+    return true;
+  }
+  return CFileConverter::OnEvent(code, query, word);
+}
+
+bool CPltFileConverter::WriteTrack(CTrack* track, gnxsys::CTextFile* file) {
+  if (!track) return false;
+  Write(file, u"OziExplorer Track Point File Version 2.1\n");
+  Write(file, u"WGS 84\n");
+  Write(file, u"Altitude is in Feet\n");
+  Write(file, u"Reserved 3\n");
+  int32_t width = 1, color = 0;
+  if (gnx::CLineTool* tool = LineTool(track, false); tool && tool->HasPen()) {
+    width = tool->GetPen()->GetWidth();
+    color = tool->GetPen()->GetColor();
+  }
+  Write(file, gnx::CString::Format(u"0,%d,%d,%S,0,0,2,0\n", width, color, NoCommas(track->m_Name).GetBuffer()));
+  uint32_t count = GetTrackPointCount(track);
+  Write(file, gnx::CString::Format(u"%d\n", static_cast<int32_t>(count)));
+  for (uint32_t i = 0; i < count; ++i) {
+    CTrackPoint* point = GetTrackPoint(track, i);
+    if (!point) continue;
+    Write(file, gnx::CString::Format(u"%.6f,  %.6f,", point->m_Latitude, point->m_Longitude));
+    Write(file, gnx::CString::Format(u"%d,%d", i == 0 ? 1 : 0, ElevationFeet(GetElevation(point))));
+    if (point->m_Time.IsDateExist()) {
+      int32_t y, mo, d, h, mi, s, ms;
+      point->m_Time.GetValue(y, mo, d, h, mi, s, ms, true);
+      Write(file, gnx::CString::Format(u",%.7f,%02d-%S-%02d, %02d:%02d:%02d", DayNumber(point->m_Time), d,
+                                       kMonths[(mo - 1) % 12], y % 100, h < 0 ? 0 : h, mi < 0 ? 0 : mi,
+                                       s < 0 ? 0 : s));
+    }
+    Write(file, u"\n");
+  }
+  return true;
+}
+
+// --- CWptFileConverter ---
+
+CWptFileConverter::CWptFileConverter() {
+  m_WptEvents[0].Set(kDelphiTime, this);
+  m_WptEvents[1].Set(kPointNumber, this);
+}
+
+void CWptFileConverter::GetFileFilters(gnx::CPtrArray<gnx::CString>* list, bool tracks) {
+  if (!list || tracks) return;
+  list->Append(new gnx::CString(u"Waypoint File (*.wpt)"));
+  list->Append(new gnx::CString(u"*.wpt"));
+}
+
+uint32_t CWptFileConverter::GetFilterCount(bool tracks) { return tracks ? 0 : 1; }
+const char16_t* CWptFileConverter::GetDefaultExtension() { return u"wpt"; }
+
+void CWptFileConverter::DoPrepare() {
+  CFileConverter::DoPrepare();
+  AddCommand(u"delphi_time_tag", u"", &m_WptEvents[0], false);
+  AddCommand(u"point_number_tag", u"", &m_WptEvents[1], false);
+  AddCommand(u"string_list", u"[string_stub] [,string_list] [,]", nullptr, false);
+  AddCommand(u"waypoint_define",
+             u"point_number_tag,[point_name_tag], latitude_tag, longitude_tag, [delphi_time_tag],[string_stub], "
+             u"[string_stub], [string_stub], [string_stub],[string_stub],[point_comment_tag],string_list",
+             nullptr, false);
+  AddCommand(u"waypoint_list", u"waypoint_define [waypoint_list]", nullptr, false);
+  // Line 4 is one word, or "Reserved" and a word as other programs write it.
+  AddCommand(u"file_body",
+             u"OziExplorer Waypoint File Version string_stub projection_tag Reserved string_stub [Reserved] "
+             u"string_stub waypoint_list",
+             nullptr, false);
+  AddCommand(u"", u"file_body", nullptr, false);
+  m_PrevWptEvent = 0;
+}
+
+bool CWptFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
+  if (code != m_PrevWptEvent) {
+    m_PrevWptEvent = code;
+    if (code == kDelphiTime) {
+      m_Line.SetBuffer(word);
+      if (m_Point.IsExist()) SetDayNumber(m_Point->m_Time, Number(m_Line), true);
+    } else if (code == kPointNumber) {
+      if (!CFileConverter::OnEvent(code, query, word)) return false;
+      BeginPoint();
+    }
+  }
+  return CFileConverter::OnEvent(code, query, word);
+}
+
+bool CWptFileConverter::WriteWaypoints(gnx::CPtrArray<CWaypoint>* list, gnxsys::CTextFile* file) {
+  if (!list) return false;
+  Write(file, u"OziExplorer Waypoint File Version 1.1\n");
+  Write(file, u"WGS 84\n");
+  Write(file, u"Reserved 2\n");
+  Write(file, u"garmin\n");
+  for (uint32_t i = 0; i < list->GetCount(); ++i) {
+    CWaypoint* point = list->GetAt(i);
+    if (!point) continue;
+    Write(file, gnx::CString::Format(u"%d,", static_cast<int32_t>(i + 1)));
+    Write(file, NoCommas(point->m_Name));
+    Write(file, gnx::CString::Format(u",%.6f,  %.6f,", point->m_Latitude, point->m_Longitude));
+    if (point->m_Time.IsDateExist()) Write(file, gnx::CString::Format(u"%.7f", DayNumber(point->m_Time)));
+    Write(file, u", 0, 1, 3, 0,  65535,");
+    Write(file, NoCommas(point->m_Comment.Left(40)));
+    Write(file, u", 0, 0, 0, ");
+    Write(file, gnx::CString::Format(u"%d,", ElevationFeet(GetElevation(point))));
+    Write(file, u"6, 0, 17 \n");
+  }
+  return true;
+}
+
+}  // namespace qrl

@@ -1,0 +1,176 @@
+// The position follower on a small staircase route: conversion, smoothing, matching
+// with its tolerance and progress, and saturation of far fixes.
+#include "qrl/gps_position_follower.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+
+#include "gnx/geo_projection.h"
+#include "gnx/map_view.h"
+#include "gnx/ptr_array.h"
+#include "gnx/route.h"
+#include "gnx/route_edge.h"
+#include "gnx/route_node.h"
+#include "gnx/testing/heap_fixture.h"
+
+namespace qrl {
+namespace {
+
+// Map units of a thousandth of a degree, two metres each, on the geographic datum.
+class MilliDegrees : public gnx::CGeoProjection {
+ public:
+  MilliDegrees() { SetMetresInUnit(2); }
+  void ConvertToGeoProjection(double x, double y, double& lon, double& lat) const override {
+    lon = x / 1000;
+    lat = y / 1000;
+  }
+  void ConvertFromGeoProjection(double lon, double lat, double& x, double& y) const override {
+    x = lon * 1000;
+    y = lat * 1000;
+  }
+};
+
+// Six sections of 100 units, east and north by turns, from (0, 0) to (300, 300);
+// every inner node a crossroad.
+class FollowerTest : public gnx::testing::HeapTest {
+ protected:
+  FollowerTest() { m_HeapSize = 1 << 22; }
+  void SetUp() override {
+    HeapTest::SetUp();
+    const TCoord corners[7][2] = {{0, 0}, {100, 0}, {100, 100}, {200, 100}, {200, 200}, {300, 200}, {300, 300}};
+    gnx::CRouteNode* nodes[7];
+    for (int i = 0; i < 7; ++i) {
+      if (i == 0 || i == 6) {
+        auto* terminal = new gnx::CTerminalRouteNode(corners[i][0], corners[i][1]);
+        terminal->SetGraphPoint(new gnx::CGeoPoint(corners[i][0], corners[i][1]));
+        terminal->SetTerminalType(i == 0 ? gnx::CTerminalRouteNode::kStart : gnx::CTerminalRouteNode::kFinish);
+        nodes[i] = terminal;
+      } else {
+        nodes[i] = new gnx::CRouteNode;
+        nodes[i]->SetValue(corners[i][0], corners[i][1]);
+        nodes[i]->SetRealNode(new gnx::CGraphNode);
+        nodes[i]->GetRealNode()->SetValue(corners[i][0], corners[i][1]);
+        nodes[i]->SetCrossroadType(1);
+      }
+    }
+    for (int i = 0; i < 6; ++i) {
+      auto* s = new gnx::CRouteEdge;
+      s->Append(nodes[i]->GetX(), nodes[i]->GetY());
+      s->Append(nodes[i + 1]->GetX(), nodes[i + 1]->GetY());
+      s->SetNodeFrom(nodes[i]);
+      s->SetNodeTo(nodes[i + 1]);
+      nodes[i]->SetNextRouteEdge(s);
+      nodes[i + 1]->SetPrevRouteEdge(s);
+      m_Sections[i] = s;
+      m_List.Append(s);
+    }
+    m_Route = new gnx::CRoute;
+    m_Route->SetSections(m_List);
+    m_View = new gnx::CMapView;
+    m_View->GetProjection() = new MilliDegrees;
+  }
+  void TearDown() override {
+    m_Route = nullptr;
+    m_View = nullptr;
+    m_List.Clear();
+    HeapTest::TearDown();
+  }
+
+  int SectionNumber(gnx::CRouteEdge* s) const {
+    for (int i = 0; i < 6; ++i)
+      if (m_Sections[i] == s) return i + 1;
+    return s ? -1 : 0;
+  }
+  static CCoordGpsData* Fix(CCoordGpsData& fix, double lon, double lat) {
+    fix.m_Longitude = lon;
+    fix.m_Latitude = lat;
+    return &fix;
+  }
+
+  gnx::CRouteEdge* m_Sections[6] = {};
+  gnx::CPtrArray<gnx::CRouteEdge> m_List;
+  gnx::CPtr<gnx::CRoute> m_Route;
+  gnx::CPtr<gnx::CMapView> m_View;
+};
+
+TEST_F(FollowerTest, FixesFollowTheRoute) {
+  CGpsPositionFollower follower;
+  ASSERT_TRUE(follower.SetMapView(m_View));
+  follower.SetTolerance(29.6);  // 30 m
+  follower.SetRoute(m_Route);
+  constexpr double kNone = DBL_MAX;
+  struct {
+    double m_Lon, m_Lat;  // thousandths of a degree
+    double m_Heading;
+    bool m_Result;
+    int32_t m_State;
+    int m_Section;  // current edge, 0 for none
+    double m_Distance;
+    TCoord m_X, m_Y;
+  } const cases[] = {
+      {50.9, 5.9, 90, true, 1, 1, 10, 50, 0},  // right after SetRoute any edge is accepted
+      {100, 50, 0, true, 1, 2, 0, 100, 50},
+      {120.7, 55.9, 0, true, 2, 0, 40, 120, 55},  // 40 m off at tolerance 30: not matched, truncated
+      {120.7, 65, 0, true, 2, 0, 40, 120, 65},    // still off: the state stays 2
+      {105, 90, 0, false, 2, 2, 10, 120, 65},     // back on the edge left: not beyond the progress
+      {102, 80, 0, true, 1, 2, 4, 100, 80},
+      {150, 100, 90, true, 1, 3, 0, 150, 100},
+      {200, 150, 0, true, 1, 4, 0, 200, 150},
+      {250, 200, 90, true, 1, 5, 0, 250, 200},
+      {150, 95, 90, false, 1, 3, 10, 250, 200},                  // the third edge after the fifth: refused
+      {300, 250, 359, true, 1, 6, 0, 300, 250},                  // north-bound: 359 agrees with 0
+      {50000, -40000, kNone, true, 2, 0, kNone, 32767, -32768},  // far east and south: held, not wrapped
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m_Lon << " " << c.m_Lat);
+    CCoordGpsData fix;
+    EXPECT_EQ(follower.Update(Fix(fix, c.m_Lon / 1000, c.m_Lat / 1000), c.m_Heading), c.m_Result);
+    EXPECT_EQ(follower.GetState(), c.m_State);
+    EXPECT_EQ(SectionNumber(follower.GetCurrentEdge()), c.m_Section);
+    EXPECT_EQ(follower.GetDistance(), c.m_Distance);
+    TCoord x, y;
+    follower.GetPosition(x, y);
+    EXPECT_EQ(x, c.m_X);
+    EXPECT_EQ(y, c.m_Y);
+  }
+  follower.Reset();
+  EXPECT_EQ(follower.GetState(), 0);
+  TCoord x, y;
+  follower.GetPosition(x, y);
+  EXPECT_EQ(x, 32767);
+  EXPECT_EQ(y, 32767);
+}
+
+TEST_F(FollowerTest, OnlyPositionsAreTakenAndSmoothed) {
+  CGpsPositionFollower follower;
+  CCoordGpsData fix;
+  EXPECT_FALSE(follower.Update(Fix(fix, 0.01, 0.01), DBL_MAX));  // no projection yet
+  ASSERT_TRUE(follower.SetMapView(m_View));
+  CSatteliteGpsData satellites;
+  EXPECT_FALSE(follower.Update(&satellites, DBL_MAX));
+  EXPECT_FALSE(follower.Update(Fix(fix, 0.01, DBL_MAX), DBL_MAX));
+  TCoord x, y;
+  follower.GetPosition(x, y);
+  EXPECT_EQ(x, 32767);
+  EXPECT_EQ(follower.GetHeading(), DBL_MAX);
+
+  // Without a route: converted and smoothed, never matched.
+  EXPECT_TRUE(follower.Update(Fix(fix, 0.050, -0.0305), DBL_MAX));
+  EXPECT_TRUE(follower.Update(Fix(fix, 0.100, 0.050), DBL_MAX));
+  follower.GetPosition(x, y);
+  EXPECT_EQ(x, 100);
+  EXPECT_EQ(y, 50);
+  int32_t sx, sy;
+  follower.GetSmoothedPosition(sx, sy);
+  EXPECT_EQ(sx, 62);   // (75 + 50) / 2
+  EXPECT_EQ(sy, -10);  // (10 - 30) / 2: the latitude's sign kept
+  follower.GetBlendedPosition(sx, sy);
+  EXPECT_EQ(sx, 68);  // (75 + 62) / 2
+  EXPECT_EQ(sy, 0);   // (10 - 10) / 2
+  EXPECT_EQ(follower.GetState(), 0);
+  EXPECT_EQ(follower.GetDistance(), DBL_MAX);
+}
+
+}  // namespace
+}  // namespace qrl

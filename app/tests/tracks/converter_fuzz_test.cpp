@@ -1,0 +1,101 @@
+// Every reader on damaged input: truncated, bit-flipped and line-shuffled files,
+// random bytes and very long lines give a clean false or a partial result, never a
+// crash (the suite runs under ASan and UBSan). A 100 KB file reads on a thread of its
+// own, as the conversion service runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "converter_support.h"
+#include "qrl/ozi_file_converter.h"
+#include "qrl/text_file_converter.h"
+
+namespace qrl {
+namespace {
+
+class ConverterFuzzTest : public testing::ConverterTest {};
+
+const char* const kSamples[] = {
+    "Datum,WGS 84\nTP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0,-9999,1, , , , \n"
+    "WP,DMX, Home,50,27.0, 30,31.2,05/23/2005,12:30:05,note,A,N,-9999\n"
+    "TP,DMSX,50,27,0, 30,31,12,05/23/2005,12:30:05.000,0\n",
+    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+    "0,2,255,Walk,0,0,2,0\r\n2\r\n50.45,  30.52,1,328, 0,23-May-05, 12:30:05\r\n"
+    "50.46,30.53,0,331.4,38495.5210069,,\r\n",
+    "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n"
+    "1,Home,50.45,  30.52,38495.75, 0, 1, 3, 0,  65535,old mill, 0, 0, 0, 328,6, 0, 17 \r\n"
+    "2,,50.46,30.53,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n",
+};
+
+std::vector<std::string> Damaged(const std::string& sample, std::mt19937& random) {
+  std::vector<std::string> out;
+  for (size_t cut : {size_t(1), sample.size() / 3, sample.size() / 2, sample.size() - 1}) out.push_back(sample.substr(0, cut));
+  for (int i = 0; i < 6; ++i) {
+    std::string flipped = sample;
+    for (int k = 0; k < 3; ++k) flipped[random() % flipped.size()] ^= static_cast<char>(1u << (random() % 8));
+    out.push_back(flipped);
+  }
+  std::vector<std::string> lines;
+  for (size_t at = 0; at < sample.size();) {
+    size_t end = sample.find('\n', at);
+    end = end == std::string::npos ? sample.size() : end + 1;
+    lines.push_back(sample.substr(at, end - at));
+    at = end;
+  }
+  std::shuffle(lines.begin(), lines.end(), random);
+  std::string shuffled;
+  for (const std::string& line : lines) shuffled += line;
+  out.push_back(shuffled);
+  std::string bytes(600, ' ');
+  for (char& c : bytes) c = static_cast<char>(random() % 256);
+  out.push_back(bytes);
+  out.push_back(sample + std::string(2000, '7') + ",\n" + std::string(2000, ',') + "\n");
+  return out;
+}
+
+TEST_F(ConverterFuzzTest, DamagedFilesGiveACleanResult) {
+  std::mt19937 random(174);
+  for (const char* sample : kSamples) {
+    for (const std::string& text : Damaged(sample, random)) {
+      std::unique_ptr<CFileConverter> converters[3] = {std::make_unique<CTextFileConverter>(),
+                                                       std::make_unique<CPltFileConverter>(),
+                                                       std::make_unique<CWptFileConverter>()};
+      for (auto& converter : converters) {
+        converter->SetOwner(&m_Owner);
+        CTrack track;
+        bool read = ReadTrack(*converter, text, &track);
+        EXPECT_EQ(read, Count(&track) > 0);
+        gnx::CPtrArray<CWaypoint> list;
+        read = ReadWaypoints(*converter, text, &list);
+        EXPECT_EQ(read, list.GetCount() > 0);
+      }
+    }
+  }
+}
+
+TEST_F(ConverterFuzzTest, FullSizeFileReadsOnAThread) {
+  std::string text = "Datum,WGS 84\n";
+  const std::string line = "TP,D,   50.450000,  30.520000,05/23/2005,12:30:05.000,0\n";
+  while (text.size() + line.size() <= 102400) text += line;
+  size_t records = (text.size() - 13) / line.size();
+  ASSERT_GT(records, 1800u);
+  WriteFile(Path("big.txt"), text);
+  CTextFileConverter converter;
+  CTrack track;
+  bool read = false;
+  std::thread reader([&] {
+    gnxsys::CTextFile file;
+    if (OpenRead(file, Path("big.txt"))) read = converter.ReadTrack(&file, &track);
+  });
+  reader.join();
+  EXPECT_TRUE(read);
+  EXPECT_EQ(Count(&track), records);
+}
+
+}  // namespace
+}  // namespace qrl

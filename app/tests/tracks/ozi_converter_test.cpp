@@ -1,0 +1,206 @@
+// The OziExplorer formats: header fields, point lines with and without dates, day
+// numbers, the writers' exact lines, and gpsbabel as the oracle both ways.
+#include "qrl/ozi_file_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "converter_support.h"
+#include "open_track_point.h"
+#include "gnx/geo_tools.h"
+#include "gnx/pen.h"
+
+namespace qrl {
+namespace {
+
+class OpenWaypoint : public CWaypoint {
+ public:
+  using CWaypoint::m_Elevation;
+};
+
+class OziConverterTest : public testing::ConverterTest {
+ protected:
+  static std::string Plt(const std::string& line5, const std::string& points) {
+    return "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n" + line5 +
+           "\r\n1\r\n" + points;
+  }
+  static int32_t PenWidth(CTrack* track) {
+    auto* tool = static_cast<gnx::CLineTool*>(CFileConverter::GetTrackTools(track)->GetTool(gnx::CGeoTools::kLine, false));
+    return tool ? tool->GetPen()->GetWidth() : -1;
+  }
+  // Runs gpsbabel; false when it fails or is missing.
+  static bool Babel(const std::string& arguments) {
+    std::string command = "gpsbabel " + arguments + " 2>&1";
+    return std::system(command.c_str()) == 0;
+  }
+};
+
+TEST_F(OziConverterTest, TrackLines) {
+  struct TCase {
+    const char* line5;
+    const char* point;
+    int32_t width;
+    double elevation;  // < -1000: none
+    const char* time;
+  } cases[] = {
+      {"0,45,255,My  walk,0,0,2,0", "50.45,30.52,1,328\r\n", 30, 99.9744, "none"},
+      {"0,2,255,My walk,0,0,2,0", "50.45,30.52,1,-777, 0,23-May-05, 12:30:05\r\n", 2, -2000, "2005-05-23 12:30:05"},
+      {"0,2,255,,0", "50.45,30.52,1,100, 0,23-\xCC\xC0\xC9-05, 12:30:05\r\n", 2, 30.48, "2005-05-23 12:30:05"},
+      // Another program's line: the day number gives the time, fields 6 and 7 empty.
+      {"0,2,255,My trk,0,0,2,8421376", "50.45,30.52,1,328.1,38495.5208912,,\r\n", 2, 328.1 * 0.3048,
+       "2005-05-23 12:30:05"},
+  };
+  for (const TCase& c : cases) {
+    CPltFileConverter converter;
+    CTrack track;
+    converter.SetOwner(&m_Owner);
+    ASSERT_TRUE(ReadTrack(converter, Plt(c.line5, c.point), &track)) << c.point << ::testing::PrintToString(m_Owner.m_Texts);
+    ASSERT_EQ(Count(&track), 1u);
+    CTrackPoint* point = At(&track, 0);
+    EXPECT_DOUBLE_EQ(point->m_Latitude, 50.45);
+    EXPECT_DOUBLE_EQ(point->m_Longitude, 30.52);
+    EXPECT_EQ(PenWidth(&track), c.width) << c.line5;
+    if (c.elevation < -1000) EXPECT_EQ(Elevation(point), FLT_MAX);
+    else EXPECT_NEAR(Elevation(point), c.elevation, 1e-4) << c.point;
+    EXPECT_EQ(Time(point), c.time) << c.point;
+  }
+  // The name is joined with single blanks.
+  CPltFileConverter converter;
+  CTrack named;
+  ASSERT_TRUE(ReadTrack(converter, Plt("0,2,255,My   long  walk,0,0,2,0", "50.45,30.52,1,328\r\n"), &named));
+  EXPECT_EQ(Utf8(named.m_Name), "My long walk");
+  // A header without its altitude line, or with too few fields before the name.
+  CTrack refused;
+  EXPECT_FALSE(ReadTrack(converter, "OziExplorer Track Point File Version 2.1\nWGS 84\nReserved 3\n0,2,255,x,0\n1\n50,30,1,0\n", &refused));
+  EXPECT_FALSE(ReadTrack(converter, Plt("0,2", "50.45,30.52,1,328\r\n"), &refused));
+  EXPECT_EQ(Count(&refused), 0u);
+}
+
+TEST_F(OziConverterTest, TrackWriterLines) {
+  CPltFileConverter converter;
+  CTrack track;
+  track.m_Name = u"Walk, north";
+  track.AppendPoint(NewPoint(false, 50.45, 30.52, 2005, 5, 23, 12, 30, 5), nullptr);
+  EXPECT_EQ(WriteTrack(converter, &track),
+            "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n"
+            "0,1,0,Walk  north,0,0,2,0\n1\n50.450000,  30.520000,1,-777,38495.5208912,23-May-05, 12:30:05\n");
+  track.AppendPoint(NewPoint(false, -1.5, -2.25, 2005, 5, 23, 12, 30, 15), nullptr);
+  std::string two = WriteTrack(converter, &track);
+  EXPECT_NE(two.find("\n2\n50.450000,  30.520000,1,"), std::string::npos) << two;
+  EXPECT_NE(two.find("\n-1.500000,  -2.250000,0,"), std::string::npos) << two;
+  CTrack back;
+  ASSERT_TRUE(ReadTrack(converter, two, &back));
+  ASSERT_EQ(Count(&back), 2u);
+  EXPECT_EQ(Time(At(&back, 1)), "2005-05-23 12:30:15");
+  EXPECT_DOUBLE_EQ(At(&back, 1)->m_Longitude, -2.25);
+}
+
+TEST_F(OziConverterTest, WaypointLines) {
+  const std::string header = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
+  struct TCase {
+    std::string text;
+    int count;
+    const char* time;
+  } cases[] = {
+      {header + "2,Home,50.45,30.52,38495.75,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n", 1, "2005-05-23 00:00:00"},
+      {header + "2,Home,50.45,30.52,,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n", 1, "none"},
+      // Another program's line 4.
+      {"OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
+       "1,Home,50.450000,30.520000,38495.5208912,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n",
+       1, "2005-05-23 00:00:00"},
+      {header + "2,Home,50.45,30.52\r\n", 0, ""},
+  };
+  for (const TCase& c : cases) {
+    CWptFileConverter converter;
+    gnx::CPtrArray<CWaypoint> list;
+    EXPECT_EQ(ReadWaypoints(converter, c.text, &list), c.count > 0) << c.text;
+    ASSERT_EQ(static_cast<int>(list.GetCount()), c.count) << c.text;
+    if (!c.count) continue;
+    EXPECT_EQ(Utf8(list.GetAt(0)->m_Name), "Home");
+    EXPECT_EQ(Utf8(list.GetAt(0)->m_Comment), "old mill");
+    EXPECT_DOUBLE_EQ(list.GetAt(0)->m_Latitude, 50.45);
+    EXPECT_EQ(Time(list.GetAt(0)), c.time) << c.text;
+  }
+}
+
+TEST_F(OziConverterTest, WaypointWriterLines) {
+  CWptFileConverter converter;
+  gnx::CPtrArray<CWaypoint> list;
+  auto* point = static_cast<CWaypoint*>(NewPoint(true, 50.45, 30.52, 2005, 5, 23, 12, 30, 5));
+  point->m_Name = u"Home, sweet";
+  point->m_Comment = u"0123456789,123456789,123456789,123456789,123456789";
+  list.Append(point);
+  EXPECT_EQ(WriteWaypoints(converter, &list),
+            "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\ngarmin\n"
+            "1,Home  sweet,50.450000,  30.520000,38495.5208912, 0, 1, 3, 0,  65535,"
+            "0123456789 123456789 123456789 123456789, 0, 0, 0, -777,6, 0, 17 \n");
+  EXPECT_EQ(converter.GetFilterCount(true), 0u);
+  EXPECT_EQ(CPltFileConverter().GetFilterCount(false), 0u);
+}
+
+// gpsbabel reads our files with the same points, and we read what it writes.
+TEST_F(OziConverterTest, GpsbabelReadsAndWritesTheSameData) {
+  CPltFileConverter plt;
+  CTrack track;
+  track.m_Name = u"Walk";
+  auto* first = new testing::OpenTrackPoint;
+  first->SetGeoPosition(30.52, 50.45);
+  first->m_Time.SetValue(2005, 5, 23, 12, 30, 5, 0, true);
+  first->m_Elevation = 100.0f;
+  track.AppendPoint(first, nullptr);
+  track.AppendPoint(NewPoint(false, 50.4612345, 30.5298765, 2005, 5, 23, 12, 31, 7), nullptr);
+  WriteFile(Path("ours.plt"), WriteTrack(plt, &track));
+  ASSERT_TRUE(Babel("-t -i ozi -f " + Path("ours.plt") + " -o unicsv,utc=0 -F " + Path("ours.csv")));
+  std::string csv = ReadFile(Path("ours.csv"));
+  EXPECT_NE(csv.find("50.461235,30.529877"), std::string::npos) << csv;
+  EXPECT_NE(csv.find("2005/05/23,12:31:07"), std::string::npos) << csv;
+  EXPECT_NE(csv.find(",100.0,"), std::string::npos) << csv;  // 328 ft, within a foot of 100 m
+
+  CWptFileConverter ours;
+  gnx::CPtrArray<CWaypoint> marks;
+  auto* mark = new OpenWaypoint;
+  mark->SetGeoPosition(151.125, -33.25);
+  mark->m_Time.SetValue(2005, 5, 23, 12, 30, 5, 0, true);
+  mark->m_Elevation = -10.0f;
+  mark->m_Name = u"Bay";
+  mark->m_Comment = u"north side";
+  marks.Append(mark);
+  WriteFile(Path("ours.wpt"), WriteWaypoints(ours, &marks));
+  ASSERT_TRUE(Babel("-i ozi -f " + Path("ours.wpt") + " -o unicsv,utc=0 -F " + Path("wpt.csv")));
+  std::string wcsv = ReadFile(Path("wpt.csv"));
+  // -32 ft: within a foot of -10 m.
+  EXPECT_NE(wcsv.find("-33.250000,151.125000,\"Bay\",-9.8,\"north side\""), std::string::npos) << wcsv;
+  // gpsbabel reads a day number to within a second (its own files come back so too).
+  size_t at = wcsv.find("2005/05/23,12:30:");
+  ASSERT_NE(at, std::string::npos) << wcsv;
+  EXPECT_NEAR(std::atof(wcsv.c_str() + at + 17), 5.0, 1.0) << wcsv;
+
+  WriteFile(Path("t.gpx"),
+            "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+            "<wpt lat=\"50.45\" lon=\"30.52\"><ele>100</ele><time>2005-05-23T12:30:05Z</time><name>Home</name></wpt>\n"
+            "<trk><name>T</name><trkseg>"
+            "<trkpt lat=\"50.45\" lon=\"30.52\"><ele>100</ele><time>2005-05-23T12:30:05Z</time></trkpt>"
+            "<trkpt lat=\"-50.46\" lon=\"-30.53\"><ele>101</ele><time>2005-05-23T12:30:15Z</time></trkpt>"
+            "</trkseg></trk></gpx>\n");
+  ASSERT_TRUE(Babel("-t -i gpx -f " + Path("t.gpx") + " -o ozi -F " + Path("babel.plt")));
+  ASSERT_TRUE(Babel("-i gpx -f " + Path("t.gpx") + " -o ozi -F " + Path("babel.wpt")));
+  CTrack read;
+  ASSERT_TRUE(ReadTrack(plt, ReadFile(Path("babel.plt")), &read));
+  ASSERT_EQ(Count(&read), 2u);
+  EXPECT_NEAR(At(&read, 1)->m_Latitude, -50.46, 1e-6);
+  EXPECT_NEAR(At(&read, 1)->m_Longitude, -30.53, 1e-6);
+  EXPECT_NEAR(Elevation(At(&read, 1)), 101.0, 0.05);
+  EXPECT_EQ(Time(At(&read, 1)), "2005-05-23 12:30:15");
+  CWptFileConverter wpt;
+  gnx::CPtrArray<CWaypoint> list;
+  ASSERT_TRUE(ReadWaypoints(wpt, ReadFile(Path("babel.wpt")), &list));
+  ASSERT_EQ(list.GetCount(), 1u);
+  EXPECT_EQ(Utf8(list.GetAt(0)->m_Name), "Home");
+  EXPECT_EQ(Time(list.GetAt(0)), "2005-05-23 00:00:00");
+}
+
+}  // namespace
+}  // namespace qrl

@@ -1,0 +1,165 @@
+// The text format: exact writer lines, a table of lines in every notation read into
+// points, the shared field rules (datum, names, elevations, literals) and the limits
+// of a file.
+#include "qrl/text_file_converter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "converter_support.h"
+
+namespace qrl {
+namespace {
+
+class TextConverterTest : public testing::ConverterTest {};
+
+TEST_F(TextConverterTest, WritesExactLinesThatReadBack) {
+  CTextFileConverter converter;
+  CTrack track;
+  track.AppendPoint(NewPoint(false, 50.45, 30.52, 2005, 5, 23, 12, 30, 5), nullptr);
+  std::string text = WriteTrack(converter, &track);
+  EXPECT_EQ(text, "Datum,WGS 84\nTP,D,   50.450000,  30.520000,05/23/2005,12:30:05.000,0,-9999,1, , , , \n");
+
+  gnx::CPtrArray<CWaypoint> list;
+  auto* home = static_cast<CWaypoint*>(NewPoint(true, 50.45, 30.52, 2005, 5, 23, 12, 30, 5));
+  home->m_Name = u"Home";
+  home->m_Comment = u"note";
+  list.Append(home);
+  std::string wpt = WriteWaypoints(converter, &list);
+  EXPECT_EQ(wpt, "Datum,WGS 84\nWP,D, Home,50.450000,  30.520000,05/23/2005,12:30:05,note,A,N,-9999\n");
+
+  CTrack back;
+  converter.SetOwner(&m_Owner);
+  ASSERT_TRUE(ReadTrack(converter, text, &back));
+  EXPECT_EQ(m_Owner.m_Texts, std::vector<std::string>{"1 points have been processed"});
+  ASSERT_EQ(Count(&back), 1u);
+  EXPECT_DOUBLE_EQ(At(&back, 0)->m_Latitude, 50.45);
+  EXPECT_DOUBLE_EQ(At(&back, 0)->m_Longitude, 30.52);
+  EXPECT_EQ(Time(At(&back, 0)), "2005-05-23 12:30:05");
+
+  gnx::CPtrArray<CWaypoint> read;
+  ASSERT_TRUE(ReadWaypoints(converter, wpt, &read));
+  ASSERT_EQ(read.GetCount(), 1u);
+  EXPECT_EQ(Utf8(read.GetAt(0)->m_Name), "Home");
+  EXPECT_EQ(Utf8(read.GetAt(0)->m_Comment), "note");
+  EXPECT_EQ(Time(read.GetAt(0)), "2005-05-23 12:30:05");
+}
+
+// One line read into a waypoint list: the points it gives (name, comment, degrees), or
+// none at all.
+struct TLineCase {
+  const char* line;
+  int count;
+  const char* name;
+  const char* comment;
+  double latitude, longitude;
+};
+
+TEST_F(TextConverterTest, LinesInEveryNotationGiveTheirPoints) {
+  const TLineCase cases[] = {
+      {"WP,D, Home,50.45,  30.52,05/23/2005,12:30:05,note,A,N,-9999\n", 1, "Home", "note", 50.45, 30.52},
+      {"WP,DMX, Home,50,27.0, 30,31.2,05/23/2005,12:30:05,\n", 1, "Home", "", 50.45, 30.52},
+      {"WP,DMSX, Home,50,27,0, 30,31,12,05/23/2005,12:30:05,\n", 1, "Home", "", 50.45, 30.52},
+      // The degrees' sign is the value's.
+      {"WP,DMX, S,-50,27.0, -0,30.0,05/23/2005,12:30:05,\n", 1, "S", "", -50.45, -0.5},
+      {"WP,DMSX, S,-50,27,0, 30,31,12,05/23/2005,12:30:05,\n", 1, "S", "", -50.45, 30.52},
+      // D allows an empty name, DMX requires one.
+      {"WP,D, ,50.45,30.52,05/23/2005,12:30:05,\n", 1, "", "", 50.45, 30.52},
+      {"WP,DMX, ,50,27.0,30,31.2,05/23/2005,12:30:05,\n", 0, "", "", 0, 0},
+      // Spacing inside a name and comment is kept; blanks around fields separate nothing.
+      {"WP,D,  Old   Mill ,50.45,30.52,05/23/2005,12:30:05, by  the river ,B\n", 1, "Old   Mill", "by  the river",
+       50.45, 30.52},
+      // Literal words are never field words.
+      {"WP,D, A,50.45,30.52,05/23/2005,12:30:05,\n", 0, "", "", 0, 0},
+      {"WP,D, TP,50.45,30.52,05/23/2005,12:30:05,\n", 0, "", "", 0, 0},
+      // A track point in a waypoint list is a waypoint without a name.
+      {"TP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0,-9999,1, , , , \n", 1, "", "", 50.45, 30.52},
+      {"Datum,WGS 84\n", 0, "", "", 0, 0},
+      {"Datum,wgs 84\nWP,D, Home,50.45,30.52,05/23/2005,12:30:05,\n", 0, "", "", 0, 0},
+      {"WP,D, Home,50.45,,05/23/2005,12:30:05,\n", 0, "", "", 0, 0},
+      {"WP,D, Home,50.45,30.52,13/45/2005,12:30:05,\n", 1, "Home", "", 50.45, 30.52},
+  };
+  for (const TLineCase& c : cases) {
+    CTextFileConverter converter;
+    gnx::CPtrArray<CWaypoint> list;
+    bool read = ReadWaypoints(converter, c.line, &list);
+    ASSERT_EQ(static_cast<int>(list.GetCount()), c.count) << c.line;
+    EXPECT_EQ(read, c.count > 0) << c.line;
+    if (c.count == 0) continue;
+    CWaypoint* point = list.GetAt(0);
+    EXPECT_EQ(Utf8(point->m_Name), c.name) << c.line;
+    EXPECT_EQ(Utf8(point->m_Comment), c.comment) << c.line;
+    EXPECT_NEAR(point->m_Latitude, c.latitude, 1e-12) << c.line;
+    EXPECT_NEAR(point->m_Longitude, c.longitude, 1e-12) << c.line;
+  }
+}
+
+TEST_F(TextConverterTest, SharedFieldRules) {
+  CTextFileConverter converter;
+  converter.SetOwner(&m_Owner);
+  // A bad line stops the read there; the points before it stay, with the engine's text.
+  const std::string text =
+      "Datum,WGS 84\n"
+      "TP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0\n"
+      "TP,D,   50.46,  30.53,05/23/2005,12:30:15.000,0\n"
+      "TP,D,   garbage here\n"
+      "TP,D,   50.47,  30.54,05/23/2005,12:30:25.000,0\n";
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(converter, text, &track)) << ::testing::PrintToString(m_Owner.m_Texts);
+  EXPECT_EQ(Count(&track), 2u);
+  ASSERT_FALSE(m_Owner.m_Texts.empty());
+  EXPECT_NE(m_Owner.m_Texts.back().find("ERROR"), std::string::npos) << m_Owner.m_Texts.back();
+  EXPECT_EQ(Time(At(&track, 1)), "2005-05-23 12:30:15");
+  // Read twice: the same result.
+  CTrack again;
+  ASSERT_TRUE(ReadTrack(converter, text, &again));
+  EXPECT_EQ(Count(&again), 2u);
+  EXPECT_DOUBLE_EQ(At(&again, 1)->m_Latitude, 50.46);
+
+  // The empty file and the size limit.
+  m_Owner.m_Texts.clear();
+  CTrack empty;
+  EXPECT_FALSE(ReadTrack(converter, "", &empty));
+  std::string line = "TP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0\n";
+  std::string big;
+  while (big.size() + line.size() <= 102400) big += line;
+  big += std::string(102400 - big.size() - 1, ' ') + "\n";
+  ASSERT_EQ(big.size(), 102400u);
+  CTrack full;
+  EXPECT_TRUE(ReadTrack(converter, big, &full));
+  EXPECT_EQ(Count(&full), big.size() / line.size());
+  CTrack over;
+  EXPECT_FALSE(ReadTrack(converter, big + " ", &over));
+  EXPECT_EQ(Count(&over), 0u);
+  ASSERT_GE(m_Owner.m_Texts.size(), 2u);
+  EXPECT_EQ(m_Owner.m_Texts.front(), "Файл пустой");
+  EXPECT_EQ(m_Owner.m_Texts.back(), "Размер файла больше 100 кб");
+
+  // Cancelled while loading: nothing read.
+  m_Owner.m_Running = false;
+  CTrack cancelled;
+  EXPECT_FALSE(ReadTrack(converter, line, &cancelled));
+  EXPECT_EQ(Count(&cancelled), 0u);
+}
+
+TEST_F(TextConverterTest, CommasInNamesAreWrittenAsBlanks) {
+  CTextFileConverter converter;
+  gnx::CPtrArray<CWaypoint> list;
+  auto* point = static_cast<CWaypoint*>(NewPoint(true, -33.5, -70.25, 2005, 5, 23, 0, 0, 0));
+  point->m_Name = u"Дом, север";
+  point->m_Comment = u"x,y";
+  list.Append(point);
+  std::string text = WriteWaypoints(converter, &list);
+  EXPECT_EQ(text, "Datum,WGS 84\nWP,D, \xC4\xEE\xEC  \xF1\xE5\xE2\xE5\xF0,-33.500000,  -70.250000,05/23/2005,00:00:00,x y,A,N,-9999\n");
+  gnx::CPtrArray<CWaypoint> back;
+  converter.SetOwner(&m_Owner);
+  ASSERT_TRUE(ReadWaypoints(converter, text, &back)) << ::testing::PrintToString(m_Owner.m_Texts);
+  EXPECT_EQ(Utf8(back.GetAt(0)->m_Name), "Дом  север");
+  EXPECT_EQ(Utf8(back.GetAt(0)->m_Comment), "x y");
+  EXPECT_DOUBLE_EQ(back.GetAt(0)->m_Longitude, -70.25);
+}
+
+}  // namespace
+}  // namespace qrl

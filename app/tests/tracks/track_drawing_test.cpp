@@ -1,0 +1,103 @@
+// Drawing tracks on a canvas over a 64 x 64 memory surface: an empty track draws
+// nothing, a track that leaves the visible box draws what lies inside it, and given
+// parameters take the track's tools.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+#include "gnx/canvas.h"
+#include "gnx/scaler.h"
+#include "gnx/testing/heap_fixture.h"
+#include "platform/gdi.h"
+#include "qrl/track.h"
+
+namespace qrl {
+namespace {
+
+class OpenTrack : public CTrack {
+ public:
+  using CTrack::m_Tools;
+};
+
+class TrackDrawingTest : public gnx::testing::HeapTest {
+ protected:
+  static constexpr int kSize = 64;
+
+  void SetUp() override {
+    HeapTest::SetUp();
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER), 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = kSize;
+    h->biHeight = -kSize;
+    h->biPlanes = 1;
+    h->biBitCount = 32;
+    m_Dc = CreateCompatibleDC(0);
+    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &m_Bits, 0, 0);
+    m_OwnBitmap = SelectObject(m_Dc, m_Surface);
+    Clear();
+    m_Canvas.AttachToDevice(m_Dc, false, false, false);
+    // Map (0, 0, 640, 640) on the surface: 10 map units a pixel.
+    m_Scaler.InitScaler(gnx::TLongRect(0, 0, 640, 640), gnx::TSize(kSize, kSize), gnx::TSize(kSize, kSize), 40.0, 1.0,
+                        0.05);
+    m_Canvas.SetScaler(&m_Scaler);
+  }
+  void TearDown() override {
+    m_Canvas.SetScaler(nullptr);
+    m_Canvas.Release(false);
+    SelectObject(m_Dc, m_OwnBitmap);
+    DeleteObject(m_Surface);
+    DeleteDC(m_Dc);
+    HeapTest::TearDown();
+  }
+
+  void Clear() {
+    RECT all{0, 0, kSize, kSize};
+    HBRUSH b = CreateSolidBrush(0xFFFFFF);
+    ::FillRect(m_Dc, &all, b);
+    DeleteObject(b);
+  }
+  std::vector<uint32_t> Pixels() const {
+    const auto* p = static_cast<const uint32_t*>(m_Bits);
+    return std::vector<uint32_t>(p, p + kSize * kSize);
+  }
+  // Draws a track through the points and returns the surface.
+  std::vector<uint32_t> Draw(std::initializer_list<std::pair<int, int>> points) {
+    Clear();
+    OpenTrack track;
+    for (auto [x, y] : points) track.Append(static_cast<TCoord>(x), static_cast<TCoord>(y));
+    gnx::TDrawParams params;
+    EXPECT_TRUE(track.DoPaint(&m_Canvas, &params));
+    EXPECT_EQ(params.m_Tools, &track.m_Tools);
+    return Pixels();
+  }
+
+  gnx::CCanvas m_Canvas;
+  gnx::CScaler m_Scaler;
+  uint32_t m_Dc = 0, m_Surface = 0, m_OwnBitmap = 0;
+  void* m_Bits = nullptr;
+};
+
+TEST_F(TrackDrawingTest, EmptyTrackDrawsNothing) {
+  const std::vector<uint32_t> before = Pixels();
+  EXPECT_EQ(Draw({}), before);
+}
+
+TEST_F(TrackDrawingTest, ALineLeavingTheBoxDrawsItsVisiblePart) {
+  const std::vector<uint32_t> blank = Pixels();
+  // Inside, then out across the top: once just past the box (inside the margin) and
+  // once far beyond it; what the surface shows is the same.
+  const std::vector<uint32_t> near = Draw({{100, 320}, {320, 320}, {320, 700}});
+  const std::vector<uint32_t> far = Draw({{100, 320}, {320, 320}, {320, 30000}});
+  EXPECT_NE(near, blank);
+  EXPECT_EQ(far, near);
+  // Both ends outside, the line crossing the whole box.
+  const std::vector<uint32_t> across = Draw({{-30000, 320}, {30000, 320}});
+  const std::vector<uint32_t> within = Draw({{-70, 320}, {710, 320}});
+  EXPECT_NE(across, blank);
+  EXPECT_EQ(across, within);
+}
+
+}  // namespace
+}  // namespace qrl
