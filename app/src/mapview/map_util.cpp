@@ -134,6 +134,7 @@ CMapUtilWnd::CMapUtilWnd() = default;
 CMapUtilWnd::~CMapUtilWnd() {
   m_InputOwner.Remove();
   m_InputHandler = nullptr;
+  if (m_Mapper) m_Mapper->DeInitialize();
   m_Mapper.Remove();
 }
 
@@ -201,6 +202,7 @@ bool CMapUtilWnd::OnDraw(CCanvas* canvas) {
 bool CMapUtilWnd::OnClose() {
   CAnyUtility* tool = OwnerTool();
   if (tool && !tool->Deactivate()) return false;
+  if (m_Mapper) m_Mapper->DeInitialize();
   m_Mapper.Remove();
   DestroyWindow();
   return CWindow::OnClose();
@@ -638,7 +640,9 @@ gnx::CAnyUtility* CMapUtil::GetGraphUtility() {
     m_GraphUtility = gnx::CPtr<gnx::CAnyUtility>(graph);
     RunSubTool(graph);
     int64_t result = 0;
-    RunMessage(u"AttachTask", this, &result, Whole(dynamic_cast<gnx::CWindowEventEx*>(graph)));
+    // The task's owner is the route tool, which draws the overlay: recorded under this
+    // tool it would hold the tool itself and never let it go.
+    RunMessage(u"AttachTask", graph, &result, Whole(dynamic_cast<gnx::CWindowEventEx*>(graph)));
   }
   return m_GraphUtility.Get();
 }
@@ -646,7 +650,7 @@ gnx::CAnyUtility* CMapUtil::GetGraphUtility() {
 void CMapUtil::SwitchDistance() {
   int64_t result = 0;
   if (!m_DistanceUtility) {
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", nullptr, &result);
+    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
     m_DistanceUtility = gnx::CPtr<gnx::CAnyUtility>(new CDistanceUtility);
     RunSubTool(m_DistanceUtility.Get());
     return;
@@ -780,6 +784,12 @@ bool CMapUtil::DoActivate() {
 // --- messages ---
 
 bool CMapUtil::DoMessage(gnx::CMessage* message) {
+  // What this tool sends its sub-tools comes back here when a sub-tool does not answer
+  // it; it ends here instead of going round again.
+  if (message->GetSender() == this || message->GetSender() == &m_Wnd)
+    for (const char16_t* own : {u"UnselectAll", u"DropPassageSelection", u"StopMarkWaypoint", u"DrawCursor",
+                                u"UpdateMapView", u"InputChanged"})
+      if (message->IsName(own)) return true;
   gnx::CMapper* mapper = m_Wnd.GetMapper();
   const int64_t p1 = message->GetParam1();
   if (message->IsName(u"SetMapView")) {
@@ -910,12 +920,12 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
   if (message->IsName(u"StopMarkWaypoint")) {
     if (!m_NotepadUtility) return CQuorlanUtility::DoMessage(message);
     int64_t result = 0;
-    m_NotepadUtility->RunMessage(u"StopMarkWaypoint", nullptr, &result);
+    m_NotepadUtility->RunMessage(u"StopMarkWaypoint", this, &result);
     return true;
   }
   if (message->IsName(u"DropPassageSelection")) {
     int64_t result = 0;
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", nullptr, &result);
+    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
     return true;
   }
   return CQuorlanUtility::DoMessage(message);
