@@ -121,6 +121,9 @@ class CMapUtilWnd : public CWindow {
   void CenterOnObject(CAnyObject* object);
   void ScaleToObjects(CAnyCollection* objects);
   void BlinkObjects(CAnyCollection* objects);
+  // The margin on each side of an extent of objects: 150 metres in map units, or three
+  // quarters of the extent once the extent exceeds that.
+  static int32_t ScaleMargin(double metresInUnit, int32_t extent);
   void EnterFullScreen();
   void LeaveFullScreen();
   void DrawGpsIcon();

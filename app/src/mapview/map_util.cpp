@@ -431,14 +431,16 @@ void CMapUtilWnd::ScaleToObjects(CAnyCollection* objects) {
   double metres = 0;
   if (CMapView* view = m_Mapper->GetMapView())
     if (CAnyProjection* projection = view->GetProjectionOrDefault()) metres = projection->GetMetresInUnit();
-  // A projection without a usable unit size takes the margin in map units.
-  const double margin = std::isfinite(metres) && metres > 0 ? kScaleMarginMetres / metres : kScaleMarginMetres;
-  int32_t mx = Truncated(margin), my = mx;
-  const int32_t width = std::abs(box.GetMaxX() - box.GetMinX());
-  const int32_t height = std::abs(box.GetMaxY() - box.GetMinY());
-  if (width > mx) mx = Truncated(0.75 * width);
-  if (height > my) my = Truncated(0.75 * height);
+  const int32_t mx = ScaleMargin(metres, std::abs(box.GetMaxX() - box.GetMinX()));
+  const int32_t my = ScaleMargin(metres, std::abs(box.GetMaxY() - box.GetMinY()));
   m_Mapper->SetVisibleRect(box.GetMinX() - mx, box.GetMinY() - my, box.GetMaxX() + mx, box.GetMaxY() + my, true);
+}
+
+int32_t CMapUtilWnd::ScaleMargin(double metresInUnit, int32_t extent) {
+  // A projection without a usable unit size takes the margin in map units.
+  const bool usable = std::isfinite(metresInUnit) && metresInUnit > 0;
+  const int32_t margin = Truncated(usable ? kScaleMarginMetres / metresInUnit : kScaleMarginMetres);
+  return extent > margin ? Truncated(0.75 * extent) : margin;
 }
 
 void CMapUtilWnd::BlinkObjects(CAnyCollection* objects) {

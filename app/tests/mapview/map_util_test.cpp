@@ -5,7 +5,9 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -54,6 +56,21 @@ TEST(BoxHistoryTest, PushesChangesOnlyAndKeepsTheLastHundred) {
   history.Clear();
   EXPECT_TRUE(history.IsEmpty());
   EXPECT_FALSE(history.Newest(newest));
+}
+
+TEST(ScaleMarginTest, OneHundredFiftyMetresOrThreeQuarters) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct TCase {
+    double metres;
+    int32_t extent, margin;
+  } const cases[] = {
+      {1.0, 0, 150},     {1.0, 1000, 750}, {1.0, 150, 150}, {1.0, 151, 113},
+      {0.5, 0, 300},     {3.0, 0, 50},     {1e-300, 0, std::numeric_limits<int32_t>::max() / 4},
+      // A projection without a usable unit size: the margin in map units.
+      {0.0, 0, 150},     {-2.0, 0, 150},   {inf, 0, 150}, {std::nan(""), 1000, 750},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(gnx::CMapUtilWnd::ScaleMargin(c.metres, c.extent), c.margin) << c.metres << " " << c.extent;
 }
 
 // --- the tool over the town ---
