@@ -9,31 +9,36 @@ namespace qrl {
 
 class CDistanceUtility : public CQuorlanUtility {
  public:
-  CDistanceUtility() = default;
+  // A task of the map window tool, without a window of its own.
+  CDistanceUtility() { SetStyle(1); }
   ~CDistanceUtility() override;
 };
 
 class CQuorlanNotepadUtility : public CQuorlanUtility {
  public:
-  CQuorlanNotepadUtility() = default;
+  // A task of the map window tool, without a window of its own.
+  CQuorlanNotepadUtility() { SetStyle(1); }
   ~CQuorlanNotepadUtility() override;
 };
 
 class CMapClickManager : public CQuorlanUtility {
  public:
-  CMapClickManager() = default;
+  // A task of the map window tool, without a window of its own.
+  CMapClickManager() { SetStyle(1); }
   ~CMapClickManager() override;
 };
 
 class CQuorlanNavigationSchemeUtility : public CQuorlanUtility {
  public:
-  CQuorlanNavigationSchemeUtility() = default;
+  // No window yet: run beside the map window, not in its place.
+  CQuorlanNavigationSchemeUtility() { SetStyle(1); }
   ~CQuorlanNavigationSchemeUtility() override;
 };
 
 class CQuorlanMapLegendUtility : public CQuorlanUtility {
  public:
-  CQuorlanMapLegendUtility() = default;
+  // No window yet: run beside the map window, not in its place.
+  CQuorlanMapLegendUtility() { SetStyle(1); }
   ~CQuorlanMapLegendUtility() override;
 };
 
