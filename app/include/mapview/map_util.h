@@ -146,6 +146,7 @@ class CMapUtilWnd : public CWindow {
   CWindow* MainFrame();
   bool Forward(CMessage* message);
   void DrawIcon(uint32_t id, bool right, TLongRect& where);
+  void ReleaseOwnDC();
 
   HCURSOR m_DragCursor = 0;
   HCURSOR m_PanCursor = 0;
@@ -160,6 +161,8 @@ class CMapUtilWnd : public CWindow {
   uint32_t m_FullScreenMode = 0;
   TLongRect m_GpsIconRect;
   TLongRect m_LogIconRect;
+  // The device context taken at creation when the window's canvas had none.
+  HDC m_OwnDC = 0;
 };
 
 }  // namespace gnx

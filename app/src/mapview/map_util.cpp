@@ -136,6 +136,14 @@ CMapUtilWnd::~CMapUtilWnd() {
   m_InputHandler = nullptr;
   if (m_Mapper) m_Mapper->DeInitialize();
   m_Mapper.Remove();
+  ReleaseOwnDC();
+}
+
+void CMapUtilWnd::ReleaseOwnDC() {
+  if (!m_OwnDC) return;
+  if (GetCanvas()->GetDevice() == m_OwnDC) GetCanvas()->AttachToDevice(0, false, false, false);
+  if (GetHandle()) ::ReleaseDC(GetHandle(), m_OwnDC);
+  m_OwnDC = 0;
 }
 
 const RECT& CMapUtilWnd::SavedFrameRect() { return g_SavedFrameRect; }
@@ -167,6 +175,12 @@ LRESULT CMapUtilWnd::OnCreate(LPARAM createStruct) {
   CRect client;
   GetClientRect(&client);
   const TSize size(client.GetMaxX() - client.GetMinX(), client.GetMaxY() - client.GetMinY());
+  // The renderer draws on the window's canvas outside paints too: it needs the
+  // window's device context from the start.
+  if (GetCanvas()->GetDevice() == 0 && GetHandle()) {
+    m_OwnDC = ::GetDC(GetHandle());
+    GetCanvas()->AttachToDevice(m_OwnDC, false, false, false);
+  }
   m_Mapper = CPtr<CMapper>(new CMapper);
   if (!m_Mapper->Initialize(view, GetCanvas(), this, size, size, true)) {
     m_Mapper.Remove();
@@ -204,6 +218,7 @@ bool CMapUtilWnd::OnClose() {
   if (tool && !tool->Deactivate()) return false;
   if (m_Mapper) m_Mapper->DeInitialize();
   m_Mapper.Remove();
+  ReleaseOwnDC();
   DestroyWindow();
   return CWindow::OnClose();
 }

@@ -23,6 +23,8 @@
 #include "mapview/map_tasks.h"
 #include "mapview/map_util.h"
 #include "gnx/testing/program_folder.h"
+#include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/input.h"
 #include "platform/settings.h"
 #include "platform/testing/window_recorder.h"
@@ -183,6 +185,21 @@ std::unique_ptr<platform::testing::TempFolder> MapUtilTest::s_Town;
 
 TEST_F(MapUtilTest, OpensTheTownAndAnswersTheMapMessages) {
   EXPECT_TRUE(m_Tool->IsActive());
+  // The town is on the window: a street's pen and a district's fill.
+  platform::PumpMessages();
+  const HDC dc = GetDC(Wnd());
+  RECT client{};
+  GetClientRect(Wnd(), &client);
+  int streets = 0, districts = 0;
+  for (int y = 0; y < client.bottom; y += 2)
+    for (int x = 0; x < client.right; x += 2) {
+      const uint32_t c = GetPixel(dc, x, y) & 0xFFFFFF;
+      streets += c == demomap::kStreetPen;
+      districts += c == 0xC8E6C8;
+    }
+  ReleaseDC(Wnd(), dc);
+  EXPECT_GT(streets, 200);
+  EXPECT_GT(districts, 2000);
   EXPECT_EQ(Mapper()->GetMode(), gnx::CMapUtilWnd::kModePan);
   EXPECT_TRUE(Mapper()->GetMapView() == m_View);
   gnx::CString caption;
