@@ -71,6 +71,9 @@ class CQuorlanAboutUtility : public CQuorlanUtility {
   // While its window exists and is visible.
   bool IsActive() override;
   bool IsFullScreen() override { return false; }
+  // The command list refilled from the rebuilt tool-bar commands and, with an array,
+  // appended to it; true.
+  bool GetToolBars(gnx::CAnyArray* bars) override;
   // With a list: emptied, the commands rebuilt and the menu commands appended; true.
   bool GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) override;
   // The common commands first; any other goes to the window's command handling. True.

@@ -29,7 +29,11 @@ class CQuorlanCommand : public gnx::CAnyCommand {
   bool GetHotKey(gnx::CString&) override { return false; }
   // The icon (a bitmap handle), loaded on first use; 0 without one (a failed load is
   // tried again next time).
+  // The program's icon of the command id (loaded once, shared, never to be freed by
+  // the caller); 0 for an id without one.
   int32_t GetDefaultIcon() override;
+  // Frees the shared icons (at the program's end); commands made later load them again.
+  static void FreeIcons();
   bool IsReserved() override { return true; }
   // The owner's OnUpdateCommand first, then the state it left.
   bool IsEnabled() override;

@@ -11,6 +11,7 @@
 
 #include "gnx/any_command.h"
 #include "gnx/array.h"
+#include "gnx/ce_utility_tool_bar.h"
 #include "gnx/string.h"
 #include "gnx/utility.h"
 
@@ -29,7 +30,9 @@ class CQuorlanUtility : public gnx::CAnyUtility {
   // --- the shell's operations, in slot order ---
   // Whether the main frame covers the whole screen while this tool is active; false.
   virtual bool IsFullScreen();
-  // The commands every tool shares; false for an id the tool must handle itself.
+  // The commands every tool shares: the menus of the principal tools (144 to 150),
+  // "Map..." (306), "About..." (352) and "Help..." (353); false for an id the tool
+  // must handle itself, and for 145 to 147 when no tool of that class is found.
   virtual bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object);
   // Sets a command's enabled and checked state; false when the command keeps its own.
   virtual bool OnUpdateCommand(CQuorlanCommand* command);
@@ -44,6 +47,17 @@ class CQuorlanUtility : public gnx::CAnyUtility {
  protected:
   gnx::CArray<gnx::CAnyCommand> m_ToolBarCommands;
   gnx::CArray<gnx::CAnyCommand> m_MenuCommands;
+  // The command list a tool with a command bar fills from m_ToolBarCommands and hands
+  // out through GetToolBars; the frame copies it into the bar it makes.
+  gnx::CCeUtilityToolBar m_UtilityToolBar;
+
+ private:
+  // The menu of the tool of that class (found through "GetUtility"), shown by the
+  // frame as the menu of button id; false when no such tool answers.
+  bool ShowToolMenu(const char16_t* className, uint32_t id, bool mapPart);
+  // The help page (program folder + GetHelpFile) to the browser; nothing for a page
+  // outside the program's help folder.
+  void OpenHelp();
 };
 
 }  // namespace qrl

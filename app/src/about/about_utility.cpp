@@ -95,6 +95,14 @@ bool CQuorlanAboutUtility::GetName(gnx::CString& name) {
 
 bool CQuorlanAboutUtility::IsActive() { return m_Wnd.IsValidWindow() && m_Wnd.IsVisible(); }
 
+bool CQuorlanAboutUtility::GetToolBars(gnx::CAnyArray* bars) {
+  m_UtilityToolBar.Clear();
+  CreateCommands();
+  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
+  if (bars) bars->DoAppend(&m_UtilityToolBar);
+  return true;
+}
+
 bool CQuorlanAboutUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
   if (commands) {
     commands->Clear();

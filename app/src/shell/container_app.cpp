@@ -24,6 +24,7 @@
 #include "platform/window_position.h"
 #include "shell/container_frame.h"
 #include "shell/dib_file.h"
+#include "shell/quorlan_command.h"
 #include "shell/screen_scale.h"
 #include "shell/utility_manager.h"
 #include "shell/windows_manager.h"
@@ -48,10 +49,14 @@ void DeleteFile(const CString& path) { gnxsys::CFile::Delete(path.GetBuffer()); 
 CContainerApp::CContainerApp() : m_Msg{}, m_LastCursorPos{0, 0}, m_LastMessage(0), m_SplashWnd(0) {}
 
 CContainerApp::~CContainerApp() {
+  // A frame still shown (a start-up that ended early) goes with its window, so the
+  // window maps let go of it and it is deleted here.
+  if (m_MainFrame.IsExist() && m_MainFrame->IsValidWindow()) m_MainFrame->DestroyWindow();
   m_MainFrame.Remove();
   m_UtilityManager.Remove();
   m_WindowsManager.Remove();
   m_SettingDir.Remove();
+  qrl::CQuorlanCommand::FreeIcons();
   CWindow::ClearWindowMaps();
 }
 

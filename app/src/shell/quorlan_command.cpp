@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 
 #include "gnxsys/module_resources.h"
+#include "platform/gdi/object.h"
 #include "shell/quorlan_utility.h"
 #include "shell/resource_instance.h"
 
@@ -142,13 +144,33 @@ bool CQuorlanCommand::GetName(gnx::CString& name) {
   return true;
 }
 
+namespace {
+
+// One icon per command id, loaded once, owned by the program; callers never free it.
+std::map<int32_t, uint32_t>& IconCache() {
+  static std::map<int32_t, uint32_t> cache;
+  return cache;
+}
+
+}  // namespace
+
 int32_t CQuorlanCommand::GetDefaultIcon() {
   if (m_Bitmap == 0) {
     uint32_t stringId = 0;
     int32_t bitmapId = 0;
-    if (FindCommand(m_CommandId, stringId, bitmapId)) m_Bitmap = gnxsys::_LoadBitmap(GetResourceInstance(), bitmapId);
+    if (FindCommand(m_CommandId, stringId, bitmapId)) {
+      uint32_t& icon = IconCache()[m_CommandId];
+      if (icon == 0) icon = gnxsys::_LoadBitmap(GetResourceInstance(), bitmapId);
+      m_Bitmap = icon;
+    }
   }
   return static_cast<int32_t>(m_Bitmap);
+}
+
+void CQuorlanCommand::FreeIcons() {
+  for (const auto& entry : IconCache())
+    if (entry.second != 0) ::DeleteObject(static_cast<HGDIOBJ>(entry.second));
+  IconCache().clear();
 }
 
 bool CQuorlanCommand::IsEnabled() {

@@ -1,14 +1,125 @@
 #include "shell/quorlan_utility.h"
 
+#include <string>
+
+#include "about/about_utility.h"
+#include "gnxsys/folders.h"
+#include "platform/shell.h"
+#include "shell/container_frame.h"
 #include "shell/quorlan_command.h"
 
 namespace qrl {
+
+namespace {
+
+constexpr uint32_t kModulePathCapacity = 260;
+
+intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+template <class T>
+T* PointerResult(int64_t value) {
+  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
+}
+
+// The page relative to the program folder, with '/' inside; empty when it would leave
+// the program's help folder.
+std::u16string HelpPagePath(const char16_t* relative) {
+  std::u16string page(relative ? relative : u"");
+  for (char16_t& c : page)
+    if (c == u'\\') c = u'/';
+  if (page.compare(0, 5, u"help/") != 0) return {};
+  for (size_t start = 0; start <= page.size();) {
+    size_t end = page.find(u'/', start);
+    if (end == std::u16string::npos) end = page.size();
+    const std::u16string part = page.substr(start, end - start);
+    if (part == u".." || part == u".") return {};
+    start = end + 1;
+  }
+  return page;
+}
+
+// The menu commands of tool, shown by the frame of self's owner as the menu of id.
+void ShowMenuOf(CQuorlanUtility* self, gnx::CAnyUtility* tool, uint32_t id) {
+  int64_t result = 0;
+  gnx::CAnyUtility* owner = self->GetOwner();
+  auto* frame = owner && owner->RunMessage(u"GetMainFrame", self, &result)
+                    ? PointerResult<gnx::CContainerFrame>(result)
+                    : nullptr;
+  gnx::CArray<gnx::CAnyCommand> own;
+  tool->GetMenuCommands(&own);
+  auto* menu = new gnx::CArray<CQuorlanCommand>;
+  for (uint32_t i = 0; i < own.GetCount(); ++i)
+    if (auto* c = dynamic_cast<CQuorlanCommand*>(own.GetAt(i))) menu->Append(c);
+  if (frame) {
+    frame->ShowCommandMenu(id, menu);
+  } else {
+    delete menu;
+  }
+}
+
+}  // namespace
 
 CQuorlanUtility::~CQuorlanUtility() = default;
 
 bool CQuorlanUtility::IsFullScreen() { return false; }
 
-bool CQuorlanUtility::OnCommand(CQuorlanCommand*, gnx::CAnyObject*) { return false; }
+bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
+  if (!command) return false;
+  switch (command->GetCommandId()) {
+    case 144:  // Menu
+      ShowMenuOf(this, this, 144);
+      return true;
+    case 145: return ShowToolMenu(u"CQueryUtility", 145, false);
+    case 146: return ShowToolMenu(u"CGpsUtility", 146, false);
+    case 147: return ShowToolMenu(u"CQuorlanGraphUtility", 147, false);
+    case 148: ShowToolMenu(u"CMapUtility", 148, true); return true;
+    case 149: ShowToolMenu(u"CQuorlanNotepadUtility", 149, false); return true;
+    case 150: ShowToolMenu(u"CQuorlanFindObjStartUtility", 150, false); return true;
+    case 306: {  // Map...
+      int64_t result = 0;
+      if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunMapper", nullptr, &result);
+      return true;
+    }
+    case 352: {  // About...
+      auto* about = new CQuorlanAboutUtility;
+      about->SetOwner(this);
+      int64_t result = 0;
+      gnx::CAnyUtility* owner = GetOwner();
+      if (!owner || !owner->RunMessage(gnx::CAnyCommand::kRunMessage, this, &result, Whole(about))) {
+        // Nobody took it.
+        about->SetOwner(nullptr);
+        delete about;
+      }
+      return true;
+    }
+    case 353:  // Help...
+      OpenHelp();
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool CQuorlanUtility::ShowToolMenu(const char16_t* className, uint32_t id, bool) {
+  int64_t found = 0;
+  if (!RunMessage(u"GetUtility", this, &found, Whole(className)) || found == 0) return false;
+  ShowMenuOf(this, PointerResult<gnx::CAnyUtility>(found), id);
+  return true;
+}
+
+void CQuorlanUtility::OpenHelp() {
+  const std::u16string page = HelpPagePath(GetHelpFile().GetBuffer());
+  if (page.empty()) return;
+  char16_t module[kModulePathCapacity + 1] = {};
+  gnxsys::_GetModuleFileName(0, module, kModulePathCapacity);
+  std::u16string path(module);
+  const size_t slash = path.find_last_of(u"/\\");
+  path = (slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1)) + page;
+  PROCESS_INFORMATION process{};
+  // A failure to start the browser is ignored.
+  ::CreateProcessW(u"iexplore.exe", path.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,
+                   &process);
+}
 
 bool CQuorlanUtility::OnUpdateCommand(CQuorlanCommand* command) {
   if (!command) return false;

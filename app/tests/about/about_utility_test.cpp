@@ -184,6 +184,20 @@ TEST_F(AboutTest, CommandListsLeadBackToTheMapAndTheCommonTools) {
   help.SetEnabled(false);
   EXPECT_FALSE(help.IsEnabled());
   menu.Clear();
+
+  // Run, its tool-bar list becomes the frame's command bar (the separator as a gap).
+  bool ran = false;
+  RunAbout(ran);
+  ASSERT_TRUE(ran);
+  gnx::CCeUtilityToolBar* bar = m_App->GetMainFrame()->GetUtilityToolBar();
+  ASSERT_NE(bar, nullptr);
+  std::vector<int32_t> onBar;
+  for (int i = 0; i < bar->GetCount(); ++i) {
+    auto* command = static_cast<qrl::CQuorlanCommand*>(bar->GetCommand(i));
+    onBar.push_back(command ? command->GetCommandId() : 0);
+  }
+  EXPECT_EQ(onBar, (std::vector<int32_t>{144, 0, 306, 150, 149, 145, 147, 146}));
+  EXPECT_EQ(bar->GetCommand(1), nullptr);
 }
 
 TEST_F(AboutTest, ItKeepsTheInputPanelButtonOff) {

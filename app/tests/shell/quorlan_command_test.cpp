@@ -72,6 +72,8 @@ TEST_F(QuorlanCommandTest, IconsAreTheProgramsBitmaps) {
   const int32_t icon = known.GetDefaultIcon();
   EXPECT_NE(icon, 0);
   EXPECT_EQ(known.GetDefaultIcon(), icon);  // loaded once
+  // Shared by every command of the id, until the program frees them.
+  EXPECT_EQ(qrl::CQuorlanCommand(nullptr, nullptr, 306, nullptr).GetDefaultIcon(), icon);
   qrl::CQuorlanCommand unknown(nullptr, nullptr, 264, nullptr);
   EXPECT_EQ(unknown.GetDefaultIcon(), 0);
 }

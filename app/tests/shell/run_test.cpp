@@ -6,12 +6,14 @@
 #include "gnx/testing/program_folder.h"
 #include "platform/clock.h"
 #include "platform/message_queue.h"
+#include "platform/scripted_answers.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/window.h"
 #include "shell/container_app.h"
 #include "shell/container_frame.h"
+#include "shell/quorlan_msg_box.h"
 #include "shell_fixture.h"
 
 namespace shelltest {
@@ -32,7 +34,7 @@ TEST(ContainerAppRunTest, StartsShowsTheFrameClosesTheSplashAndEndsWithTheFrame)
     int step = 0;
     HWND splash = 0;
     bool frameShown = false, splashGoneAfterASecond = false;
-    platform::SetIdleHook([&]() {
+    platform::SetIdleHook(platform::AnsweringIdleHook([&]() {
       switch (step++) {
         case 0:
           splash = app.GetSplashWnd();
@@ -41,14 +43,16 @@ TEST(ContainerAppRunTest, StartsShowsTheFrameClosesTheSplashAndEndsWithTheFrame)
           break;
         case 1:
           splashGoneAfterASecond = splash != 0 && !IsWindow(splash);
-          PostMessageW(app.GetMainFrame()->GetHandle(), WM_CLOSE, 0, 0);
+          // Exit, and "Yes" to the question.
+          platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+          PostMessageW(app.GetMainFrame()->GetHandle(), WM_COMMAND, gnx::CContainerFrame::kExitCommand, 0);
           break;
         default:
           PostQuitMessage(0);  // only when the close did not end the loop
           break;
       }
       return true;
-    });
+    }));
     EXPECT_TRUE(app.Run());
     platform::SetIdleHook({});
     client = gnx::CAnyObject::GetClient();
