@@ -32,24 +32,20 @@ extern "C" void AutoRegister() { qrl::RegisterProgramClasses(); }
 
 namespace {
 
-// The main frame the signal thread closes; 0 until it exists.
-std::atomic<HWND> g_Frame{0};
+// Set by the signal thread; the UI thread's timer ends the program on it.
 std::atomic<bool> g_Stop{false};
-
-// The frame is found once the start-up made it: the script and the signals need it.
-bool PollFrame(gnx::CContainerApp& app) {
-  if (g_Frame.load() == 0)
-    if (gnx::CContainerFrame* frame = app.GetMainFrame()) g_Frame = frame->GetHandle();
-  return g_Frame.load() != 0;
-}
-
 gnx::CContainerApp* g_App = nullptr;
 
-void FrameWatch(HWND, UINT, UINT_PTR id, DWORD) {
-  if (!g_App || !PollFrame(*g_App)) return;
-  KillTimer(0, id);
-  // A signal that came during the start-up.
-  if (g_Stop.load()) PostMessageW(g_Frame.load(), WM_CLOSE, 0, 0);
+// On the UI thread: a SIGINT or SIGTERM takes the confirmed exit, without the question.
+void StopWatch(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_Stop.exchange(false) || !g_App) return;
+  gnx::CContainerFrame* frame = g_App->GetMainFrame();
+  if (!frame || !frame->IsValidWindow()) {
+    g_Stop = true;  // the start-up is not over yet
+    return;
+  }
+  frame->ConfirmExit();
+  frame->SendMessageW(WM_CLOSE, 0, 0);
 }
 
 }  // namespace
@@ -63,12 +59,10 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     // The application object lives on this stack and goes before the kernel does.
     gnx::CContainerApp app;
     g_App = &app;
-    // Found at the first timer tick of the loop, after the frame was made.
-    SetTimer(0, 0, 50, FrameWatch);
+    SetTimer(0, 0, 100, StopWatch);
     platform::StartTestScript();
     ran = app.Run();
     g_App = nullptr;
-    g_Frame = 0;
   }
   if (ran)
     if (gnx::CClient* client = gnx::CAnyObject::GetClient()) client->Disconnect();
@@ -85,7 +79,7 @@ int main(int argc, char** argv) {
   }
 
   // SIGINT and SIGTERM end the program as a confirmed exit: a thread of its own waits
-  // for them and closes the main frame through the queue.
+  // for them, and the UI thread's timer closes the main frame.
   sigset_t stops;
   sigemptyset(&stops);
   sigaddset(&stops, SIGINT);
@@ -95,7 +89,6 @@ int main(int argc, char** argv) {
     int signal = 0;
     while (sigwait(&stops, &signal) == 0) {
       g_Stop = true;
-      if (HWND frame = g_Frame.load()) PostMessageW(frame, WM_CLOSE, 0, 0);
     }
   }).detach();
 

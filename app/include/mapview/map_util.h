@@ -28,6 +28,7 @@
 namespace gnx {
 
 class CAnyCollection;
+class CContainerFrame;
 class CMapView;
 
 // The last visible boxes of the map: a ring of kSize boxes.
@@ -143,7 +144,7 @@ class CMapUtilWnd : public CWindow {
  private:
   qrl::CQuorlanUtility* OwnerTool() const;
   CAnyUtility* GpsTool() const;
-  CWindow* MainFrame();
+  CContainerFrame* MainFrame();
   bool Forward(CMessage* message);
   void DrawIcon(uint32_t id, bool right, TLongRect& where);
   void ReleaseOwnDC();

@@ -28,6 +28,7 @@
 #include "search/find_object_utilities.h"
 #include "selection/query_utility.h"
 #include "gps/gps_utility.h"
+#include "shell/container_frame.h"
 #include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
@@ -155,10 +156,10 @@ CAnyUtility* CMapUtilWnd::GpsTool() const {
   return tool ? tool->GetGpsUtility() : nullptr;
 }
 
-CWindow* CMapUtilWnd::MainFrame() {
+CContainerFrame* CMapUtilWnd::MainFrame() {
   int64_t result = 0;
   if (CAnyObject* owner = GetOwner()) owner->RunMessage(u"GetMainFrame", this, &result);
-  return dynamic_cast<CWindow*>(PointerParam<CAnyObject>(result));
+  return PointerParam<CContainerFrame>(result);
 }
 
 bool CMapUtilWnd::PreCreateWindow(CREATESTRUCTW& record) {
@@ -193,7 +194,7 @@ LRESULT CMapUtilWnd::OnCreate(LPARAM createStruct) {
   m_History.Clear();
   CString name;
   tool->GetName(name);
-  if (CWindow* frame = MainFrame()) frame->SetText(name.GetBuffer());
+  if (CContainerFrame* frame = MainFrame()) frame->SetText(name.GetBuffer());
   SetFocus();
   const LRESULT base = CWindow::OnCreate(createStruct);
   return base == -1 ? -1 : 1;
@@ -527,13 +528,12 @@ bool CMapUtilWnd::ExecuteCommand(int32_t id) {
 void CMapUtilWnd::EnterFullScreen() {
   m_FullScreenMode = 1;
   if (m_Mapper) m_Mapper->SetMode(kModePan);
-  CWindow* frame = MainFrame();
+  CContainerFrame* frame = MainFrame();
   if (!frame) return;
-  CRect rect;
-  frame->GetWindowRect(&rect);
-  g_SavedFrameRect = {rect.GetMinX(), rect.GetMinY(), rect.GetMaxX(), rect.GetMaxY()};
-  int64_t result = 0;
-  frame->RunMessage(u"RemoveUtilityToolBar", this, &result);
+  RECT rect{};
+  ::GetWindowRect(frame->GetHandle(), &rect);
+  g_SavedFrameRect = rect;
+  frame->RemoveUtilityToolBar();
   SHFullScreen(frame->GetHandle(), kEnterFullScreen);
   const HDC dc = GetDC(0);
   const int32_t width = GetDeviceCaps(dc, HORZRES), height = GetDeviceCaps(dc, VERTRES);
@@ -544,10 +544,9 @@ void CMapUtilWnd::EnterFullScreen() {
 
 void CMapUtilWnd::LeaveFullScreen() {
   m_FullScreenMode = 0;
-  CWindow* frame = MainFrame();
+  CContainerFrame* frame = MainFrame();
   if (!frame) return;
-  int64_t result = 0;
-  frame->RunMessage(u"ShowUtilityToolBar", this, &result, Whole(OwnerTool()));
+  frame->ShowUtilityToolBar(OwnerTool());
   SHFullScreen(frame->GetHandle(), kLeaveFullScreen);
   const RECT& r = g_SavedFrameRect;
   const int32_t width = r.right - r.left + 1, height = r.bottom - r.top + 1;
@@ -591,7 +590,9 @@ bool CMapUtil::GetName(gnx::CString& name) {
   name = LoadProgramString(1);
   if (m_MapView) {
     name += u" - ";
-    name += m_MapView->GetAlias().GetBuffer();
+    name += m_MapView->GetAlias()
+                .GetPartOfString(static_cast<uint32_t>(gnx::CAnyObject::GetLangID()), u";")
+                .GetBuffer();
   }
   return true;
 }
@@ -721,8 +722,11 @@ void CMapUtil::CreateCommands() {
   for (int32_t id : {352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
 }
 
-bool CMapUtil::GetToolBars(gnx::CAnyArray*) {
+bool CMapUtil::GetToolBars(gnx::CAnyArray* bars) {
   CreateCommands();
+  m_UtilityToolBar.Clear();
+  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
+  if (bars) bars->DoAppend(&m_UtilityToolBar);
   return true;
 }
 
