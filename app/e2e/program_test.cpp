@@ -144,13 +144,15 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   EXPECT_TRUE(Exists(m_Folder + "/gnxkernel.gnx"));
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
 
-  // The second run reuses the folder and shows the same town.
+  // The second run reuses the folder and shows the same town; the caption's OK button
+  // asks, and "Yes" ends it (the default 480 x 640 screen's places).
+  std::ofstream(m_Folder + "/setting/qrlroutepoints.cnf") << "points";
   const std::string again = m_Folder + "/again.png";
-  const pid_t next = Start("wait 2000\nshot " + again + "\nbogus line\n");
+  const pid_t next = Start("wait 2000\nshot " + again + "\ntap 449 25\nwait 1000\ntap 147 427\nbogus line\n");
   ASSERT_TRUE(WaitFor(again, 90));
   CheckTown(again);
-  kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
 }
 
 }  // namespace
