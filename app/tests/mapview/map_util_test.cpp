@@ -113,17 +113,20 @@ class RecordingClick : public qrl::CMapClickManager, public gnx::CWindowEventEx 
   }
 };
 
+// A folder with the town, made by the builder program as a user's first run makes it;
+// each case copies it.
+std::unique_ptr<platform::testing::TempFolder> MakeTown() {
+  auto town = std::make_unique<platform::testing::TempFolder>();
+  std::string error;
+  EXPECT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), town->path(), error)) << error;
+  const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + town->path() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return town;
+}
+
 class MapUtilTest : public ShellKernelTest {
  protected:
-  static void SetUpTestSuite() {
-    // One folder with the town for the whole suite, made by the builder program as a
-    // user's first run makes it; each case copies it.
-    s_Town = std::make_unique<platform::testing::TempFolder>();
-    std::string error;
-    ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), s_Town->path(), error)) << error;
-    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + s_Town->path() + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-  }
+  static void SetUpTestSuite() { s_Town = MakeTown(); }
   static void TearDownTestSuite() { s_Town.reset(); }
 
   void SetUp() override {
