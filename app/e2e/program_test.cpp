@@ -131,10 +131,18 @@ class ProgramTest : public ::testing::Test {
 };
 
 TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
-  const std::string first = m_Folder + "/first.png";
-  const pid_t pid = Start("wait 2000\nshot " + first + "\n");
+  const std::string first = m_Folder + "/first.png", about = m_Folder + "/about.png";
+  // The town; then the Menu button, "About..." in its pop-up (the default 480 x 640
+  // screen's places) and the About page.
+  const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap 128 279\nwait 1500\nshot " +
+                          about + "\n");
   ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
   CheckTown(first);
+  ASSERT_TRUE(WaitFor(about, 30)) << "no About picture";
+  TPicture page;
+  ASSERT_TRUE(ReadPng(about, page));
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
+  EXPECT_EQ(page.Count(Rgb(demomap::kStreetPen), 0, page.height), 0) << "the map is gone";
   // A second copy on the same folder leaves at once.
   const pid_t second = Start("");
   EXPECT_EQ(Exit(second, 20), 0);
