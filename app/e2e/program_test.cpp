@@ -151,6 +151,7 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   EXPECT_TRUE(Exists(m_Folder + "/setting/qrldbastartutility.cnf"));
   EXPECT_TRUE(Exists(m_Folder + "/gnxkernel.gnx"));
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 
   // The second run reuses the folder and shows the same town; the caption's OK button
   // asks, and "Yes" ends it (the default 480 x 640 screen's places).
