@@ -1,12 +1,104 @@
-// QuorlanPDA: the program's entry point.
-#include <cstdio>
+// QuorlanPDA: the program's entry point. main hands the handheld entry its arguments;
+// WinMain runs the application object and disconnects the kernel after a run that
+// started. One copy runs per program folder.
+#include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <atomic>
+#include <cstdio>
+#include <string>
+#include <thread>
+
+#include "gnx/client.h"
+#include "gnx/object.h"
+#include "platform/display.h"
+#include "platform/message_queue.h"
+#include "platform/modules.h"
+#include "platform/settings.h"
+#include "platform/test_script.h"
+#include "platform/timers.h"
+#include "platform/utf16.h"
+#include "platform/window_position.h"
+#include "shell/container_app.h"
+#include "shell/container_frame.h"
 #include "shell/registration.h"
+#include "shell/resource_instance.h"
 
 // The kernel calls it when it connects the program as a library.
 extern "C" void AutoRegister() { qrl::RegisterProgramClasses(); }
 
-int main() {
-  std::fprintf(stderr, "QuorlanPDA: the program is not built yet; only its libraries are.\n");
-  return 1;
+namespace {
+
+// Set by the signal thread; the UI thread's timer ends the program on it.
+std::atomic<bool> g_Stop{false};
+gnx::CContainerApp* g_App = nullptr;
+
+// On the UI thread: a SIGINT or SIGTERM takes the confirmed exit, without the question.
+void StopWatch(HWND, UINT, UINT_PTR, DWORD) {
+  if (!g_Stop.exchange(false) || !g_App) return;
+  gnx::CContainerFrame* frame = g_App->GetMainFrame();
+  if (!frame || !frame->IsValidWindow()) {
+    g_Stop = true;  // the start-up is not over yet
+    return;
+  }
+  frame->ConfirmExit();
+  frame->SendMessageW(WM_CLOSE, 0, 0);
+}
+
+}  // namespace
+
+int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
+  (void)instance;
+  (void)commandLine;
+  (void)show;
+  bool ran = false;
+  {
+    // The application object lives on this stack and goes before the kernel does.
+    gnx::CContainerApp app;
+    g_App = &app;
+    SetTimer(0, 0, 100, StopWatch);
+    platform::StartTestScript();
+    ran = app.Run();
+    g_App = nullptr;
+  }
+  if (ran)
+    if (gnx::CClient* client = gnx::CAnyObject::GetClient()) client->Disconnect();
+  return 0;
+}
+
+int main(int argc, char** argv) {
+  // A second copy on the same program folder says so and leaves the first alone.
+  const std::string lockPath = platform::ProgramFolder() + "/.quorlanpda.lock";
+  const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
+    std::fprintf(stderr, "QuorlanPDA is already running in %s\n", platform::ProgramFolder().c_str());
+    return 0;
+  }
+
+  // SIGINT and SIGTERM end the program as a confirmed exit: a thread of its own waits
+  // for them, and the UI thread's timer closes the main frame.
+  sigset_t stops;
+  sigemptyset(&stops);
+  sigaddset(&stops, SIGINT);
+  sigaddset(&stops, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+  std::thread([stops] {
+    int signal = 0;
+    while (sigwait(&stops, &signal) == 0) {
+      g_Stop = true;
+    }
+  }).detach();
+
+  if (platform::ChosenDisplayBackend() == platform::DisplayBackend::kHeadless)
+    std::fprintf(stderr, "QuorlanPDA runs headless (no X display); Ctrl+C ends it.\n");
+
+  std::u16string line;
+  for (int i = 1; i < argc; ++i) {
+    if (i > 1) line += u' ';
+    line += platform::FromUtf8(argv[i]);
+  }
+  return WinMain(platform::ProgramModule(), 0, line.data(), SW_SHOW);
 }

@@ -8,7 +8,8 @@ namespace qrl {
 
 class CGpsUtility : public CQuorlanUtility {
  public:
-  CGpsUtility() = default;
+  // A task of the map window tool, without a window of its own.
+  CGpsUtility() { SetStyle(1); }
   ~CGpsUtility() override;
 };
 

@@ -8,7 +8,8 @@ namespace qrl {
 
 class CQuorlanGraphUtility : public CQuorlanUtility {
  public:
-  CQuorlanGraphUtility() = default;
+  // A task of the map window tool, without a window of its own.
+  CQuorlanGraphUtility() { SetStyle(1); }
   ~CQuorlanGraphUtility() override;
 };
 

@@ -8,7 +8,8 @@ namespace qrl {
 
 class CQuorlanFindObjectStartUtility : public CQuorlanUtility {
  public:
-  CQuorlanFindObjectStartUtility() = default;
+  // A task of the map window tool, without a window of its own.
+  CQuorlanFindObjectStartUtility() { SetStyle(1); }
   ~CQuorlanFindObjectStartUtility() override;
 };
 

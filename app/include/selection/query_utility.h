@@ -8,7 +8,8 @@ namespace qrl {
 
 class CQueryUtility : public CQuorlanUtility {
  public:
-  CQueryUtility() = default;
+  // A task of the map window tool, without a window of its own.
+  CQueryUtility() { SetStyle(1); }
   ~CQueryUtility() override;
 };
 

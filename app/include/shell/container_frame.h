@@ -94,6 +94,8 @@ class CContainerFrame : public CFrameWindow, public IContainerUnit {
   qrl::CQuorlanCommand* FindMenuCommand(uint32_t id);
   uint32_t GetPopupCommandId() const { return m_PopupCommandId; }
   bool IsExitConfirmed() const { return m_ExitConfirmed; }
+  // The exit taken as confirmed without the question (the process was asked to end).
+  void ConfirmExit() { m_ExitConfirmed = true; }
 
   // --- handlers ---
   void OnActivate(uint32_t state, CWindow* other, bool minimized);

@@ -1,0 +1,167 @@
+// The program end to end: the real binary started headless in a program folder of its
+// own, where the builder program made the town, driven by a test script; its screen
+// shots read back from the PNG files it wrote.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "demomap/inventory.h"
+#include "gnx/testing/program_folder.h"
+#include "platform/testing/temp_folder.h"
+
+namespace {
+
+struct TPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  int Count(uint32_t colour, int top, int bottom) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < width; ++x) n += At(x, y) == colour;
+    return n;
+  }
+};
+
+bool ReadPng(const std::string& path, TPicture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    picture.pixels[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+  return true;
+}
+
+bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// 0x00BBGGRR colours of the map as 0xRRGGBB.
+constexpr uint32_t Rgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Temp = std::make_unique<platform::testing::TempFolder>();
+    m_Folder = m_Temp->path() + "/Program";
+    ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
+    std::string error;
+    ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
+    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // Starts the program with a script; its process id.
+  pid_t Start(const std::string& script) {
+    const std::string path = m_Folder + "/script.txt";
+    std::ofstream(path) << script;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
+      setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
+      setenv("GNX_DISPLAY_BACKEND", "headless", 1);
+      unsetenv("DISPLAY");
+      // The kernel keeps a transaction list to the process's end: not this test's
+      // business (the in-process tests check leaks).
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid;
+  }
+  // Waits (real time) for a file; false after the limit.
+  static bool WaitFor(const std::string& path, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (Exists(path)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  static int Exit(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+
+  void CheckTown(const std::string& shot) {
+    TPicture picture;
+    ASSERT_TRUE(ReadPng(shot, picture)) << shot;
+    ASSERT_GT(picture.height, 100);
+    const int bar = picture.height / 12;
+    // The command bar's buttons along the bottom: more than its face colour there.
+    std::vector<uint32_t> colours;
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t c = picture.At(x, picture.height - bar / 2);
+      if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    }
+    EXPECT_GT(colours.size(), 5u) << "buttons along the bottom";
+    // The town in the map window: streets and districts.
+    EXPECT_GT(picture.Count(Rgb(demomap::kStreetPen), bar, picture.height - bar), 1000);
+    EXPECT_GT(picture.Count(Rgb(0xC8E6C8), bar, picture.height - bar), 10000);
+  }
+
+  std::unique_ptr<platform::testing::TempFolder> m_Temp;
+  std::string m_Folder;
+};
+
+TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
+  const std::string first = m_Folder + "/first.png", about = m_Folder + "/about.png";
+  // The town; then the Menu button, "About..." in its pop-up (the default 480 x 640
+  // screen's places) and the About page.
+  const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap 128 279\nwait 1500\nshot " +
+                          about + "\n");
+  ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
+  CheckTown(first);
+  ASSERT_TRUE(WaitFor(about, 30)) << "no About picture";
+  TPicture page;
+  ASSERT_TRUE(ReadPng(about, page));
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
+  EXPECT_EQ(page.Count(Rgb(demomap::kStreetPen), 0, page.height), 0) << "the map is gone";
+  // A second copy on the same folder leaves at once.
+  const pid_t second = Start("");
+  EXPECT_EQ(Exit(second, 20), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_TRUE(Exists(m_Folder + "/setting/qrldbastartutility.cnf"));
+  EXPECT_TRUE(Exists(m_Folder + "/gnxkernel.gnx"));
+  EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The second run reuses the folder and shows the same town; the caption's OK button
+  // asks, and "Yes" ends it (the default 480 x 640 screen's places).
+  std::ofstream(m_Folder + "/setting/qrlroutepoints.cnf") << "points";
+  const std::string again = m_Folder + "/again.png";
+  const pid_t next = Start("wait 2000\nshot " + again + "\ntap 449 25\nwait 1000\ntap 147 427\nbogus line\n");
+  ASSERT_TRUE(WaitFor(again, 90));
+  CheckTown(again);
+  EXPECT_EQ(Exit(next, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
+}
+
+}  // namespace

@@ -1,0 +1,413 @@
+// The map window tool over the demo town, on the headless screen: the tool is run
+// through the utility manager with the town's first map view, as the start-up opens it,
+// and driven by injected pen events and by the messages other tools send.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "demomap/inventory.h"
+#include "gnx/client.h"
+#include "gnx/database.h"
+#include "gnx/database_proxy.h"
+#include "gnx/map_view.h"
+#include "gnx/message.h"
+#include "gnx/package.h"
+#include "gnx/scaler.h"
+#include "gnx/server.h"
+#include "mapview/map_tasks.h"
+#include "mapview/map_util.h"
+#include "gnx/testing/program_folder.h"
+#include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/input.h"
+#include "platform/settings.h"
+#include "platform/testing/window_recorder.h"
+#include "platform/utf16.h"
+#include "platform/window.h"
+#include "shell/container_frame.h"
+#include "shell/quorlan_command.h"
+#include "shell/utility_manager.h"
+#include "shell/shell_fixture.h"
+
+namespace shelltest {
+namespace {
+
+intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+// --- the box history, without a window ---
+
+TEST(BoxHistoryTest, PushesChangesOnlyAndKeepsTheLastHundred) {
+  gnx::CBoxHistory history;
+  EXPECT_TRUE(history.IsEmpty());
+  EXPECT_FALSE(history.HasPrevious());
+  history.Push({0, 0, 10, 10});
+  EXPECT_FALSE(history.HasPrevious()) << "one box offers no previous one";
+  history.Push({0, 0, 10, 11});
+  EXPECT_TRUE(history.HasPrevious());
+  for (int i = 0; i < 200; ++i) history.Push({i, 0, i + 10, 10});
+  EXPECT_EQ(history.GetCount(), gnx::CBoxHistory::kSize);
+  gnx::TLongRect newest;
+  ASSERT_TRUE(history.Newest(newest));
+  EXPECT_TRUE(gnx::SameBox(newest, {199, 0, 209, 10}));
+  history.Clear();
+  EXPECT_TRUE(history.IsEmpty());
+  EXPECT_FALSE(history.Newest(newest));
+}
+
+TEST(ScaleMarginTest, OneHundredFiftyMetresOrThreeQuarters) {
+  const double inf = std::numeric_limits<double>::infinity();
+  struct TCase {
+    double metres;
+    int32_t extent, margin;
+  } const cases[] = {
+      {1.0, 0, 150},     {1.0, 1000, 750}, {1.0, 150, 150}, {1.0, 151, 113},
+      {0.5, 0, 300},     {3.0, 0, 50},     {1e-300, 0, std::numeric_limits<int32_t>::max() / 4},
+      // A projection without a usable unit size: the margin in map units.
+      {0.0, 0, 150},     {-2.0, 0, 150},   {inf, 0, 150}, {std::nan(""), 1000, 750},
+  };
+  for (const TCase& c : cases)
+    EXPECT_EQ(gnx::CMapUtilWnd::ScaleMargin(c.metres, c.extent), c.margin) << c.metres << " " << c.extent;
+}
+
+// --- the tool over the town ---
+
+// A tool that records the messages it gets, with an event handler of its own.
+class RecordingTool : public qrl::CQuorlanUtility, public gnx::CWindowEventEx {
+ public:
+  std::vector<std::string>* log = nullptr;
+  std::string name;
+  bool DoMessage(gnx::CMessage* message) override {
+    if (log) log->push_back(name + ":" + (message->GetCode() ? std::to_string(message->GetCode() & 0xF)
+                                                             : demoName(message)));
+    return true;
+  }
+  bool OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint&) override {
+    if (log) log->push_back(name + ":down");
+    return true;
+  }
+  bool OnDblClick(gnx::CWindow*, uint32_t, gnx::CPoint&) override {
+    if (log) log->push_back(name + ":dbl");
+    return true;
+  }
+
+ private:
+  static std::string demoName(gnx::CMessage* message) {
+    std::string out;
+    for (const char16_t* p = message->GetName()->GetBuffer(); p && *p; ++p) out += static_cast<char>(*p);
+    return out;
+  }
+};
+
+class RecordingClick : public qrl::CMapClickManager, public gnx::CWindowEventEx {
+ public:
+  int downs = 0;
+  bool OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint&) override {
+    ++downs;
+    return true;
+  }
+};
+
+// A folder with the town, made by the builder program as a user's first run makes it;
+// each case copies it.
+std::unique_ptr<platform::testing::TempFolder> MakeTown() {
+  auto town = std::make_unique<platform::testing::TempFolder>();
+  std::string error;
+  EXPECT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), town->path(), error)) << error;
+  const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + town->path() + "' 2>/dev/null";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  return town;
+}
+
+class MapUtilTest : public ShellKernelTest {
+ protected:
+  static void SetUpTestSuite() { s_Town = MakeTown(); }
+  static void TearDownTestSuite() { s_Town.reset(); }
+
+  void SetUp() override {
+    m_Temp = std::make_unique<platform::testing::TempFolder>();
+    m_Folder = m_Temp->path() + "/Quorlan Program";
+    std::string error;
+    ASSERT_TRUE(gnx::testing::CopyProgramFolder(s_Town->path(), m_Folder, error)) << error;
+    platform::SetProgramFolder(m_Folder);
+    wmtest::BeginWindowTest();
+    m_App = std::make_unique<gnx::CContainerApp>();
+    ASSERT_TRUE(m_App->ConnectKernel());
+    m_Client = gnx::CAnyObject::GetClient();
+    ASSERT_TRUE(m_App->CreateUnits());
+    m_App->GetMainFrame()->Show(true);
+    gnx::CServer* server = m_Client->GetServer();
+    gnx::CDatabaseProxy* proxy = server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName));
+    ASSERT_NE(proxy, nullptr);
+    gnx::CClient::SetActiveDBProxy(proxy);
+    ASSERT_NE(server->GetResourceDatabase(), nullptr);
+    gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
+    ASSERT_NE(map, nullptr);
+    gnx::CPackage* maps = map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false);
+    ASSERT_NE(maps, nullptr);
+    m_View = dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0));
+    ASSERT_NE(m_View, nullptr);
+
+    m_Tool = new qrl::CMapUtil;
+    m_Tool->SetOwner(m_App->GetUtilityManager());
+    ASSERT_TRUE(Send(u"SetMapView", Whole(m_View)));
+    ASSERT_TRUE(m_App->GetUtilityManager()->RunMessage(u"RunUtility", nullptr, &m_Result, Whole(m_Tool)));
+    platform::PumpMessages();
+    ASSERT_TRUE(m_Tool->GetMapWnd()->IsValidWindow());
+    ASSERT_NE(m_Tool->GetMapWnd()->GetMapper(), nullptr);
+  }
+
+  void TearDown() override {
+    EXPECT_TRUE(m_App->GetUtilityManager()->StopAllUtilities());
+    ShellKernelTest::TearDown();
+  }
+
+  bool Send(const char16_t* name, int64_t p1 = 0, gnx::CAnyObject* sender = nullptr) {
+    m_Result = 0;
+    return m_Tool->RunMessage(name, sender, &m_Result, p1);
+  }
+  gnx::CMapper* Mapper() { return m_Tool->GetMapWnd()->GetMapper(); }
+  gnx::TLongRect Visible() { return Mapper()->GetCanvas()->GetScaler()->GetVisibleBox(); }
+  HWND Wnd() { return m_Tool->GetMapWnd()->GetHandle(); }
+  void Press(UINT message, int x = 100, int y = 100) {
+    SendMessageW(Wnd(), message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(x, y));
+  }
+
+  static std::unique_ptr<platform::testing::TempFolder> s_Town;
+  gnx::CMapView* m_View = nullptr;
+  qrl::CMapUtil* m_Tool = nullptr;
+  int64_t m_Result = 0;
+};
+
+std::unique_ptr<platform::testing::TempFolder> MapUtilTest::s_Town;
+
+TEST_F(MapUtilTest, OpensTheTownAndAnswersTheMapMessages) {
+  EXPECT_TRUE(m_Tool->IsActive());
+  // The town is on the window: a street's pen and a district's fill.
+  platform::PumpMessages();
+  const HDC dc = GetDC(Wnd());
+  RECT client{};
+  GetClientRect(Wnd(), &client);
+  int streets = 0, districts = 0;
+  for (int y = 0; y < client.bottom; y += 2)
+    for (int x = 0; x < client.right; x += 2) {
+      const uint32_t c = GetPixel(dc, x, y) & 0xFFFFFF;
+      streets += c == demomap::kStreetPen;
+      districts += c == 0xC8E6C8;
+    }
+  ReleaseDC(Wnd(), dc);
+  EXPECT_GT(streets, 200);
+  EXPECT_GT(districts, 2000);
+  EXPECT_EQ(Mapper()->GetMode(), gnx::CMapUtilWnd::kModePan);
+  EXPECT_TRUE(Mapper()->GetMapView() == m_View);
+  gnx::CString caption;
+  m_App->GetMainFrame()->GetTitle(caption);
+  EXPECT_NE(std::u16string(caption.GetBuffer()).find(u" - "), std::u16string::npos) << "name and the view's alias";
+
+  struct TCase {
+    const char16_t* name;
+    int64_t p1;
+    int64_t result;
+  };
+  const TCase cases[] = {
+      {u"GetType", 0, 1},
+      {u"GetSipBtn", 0, 0},
+      {u"IsMapVisible", 0, 1},
+      {u"GetMapView", 0, Whole(m_View)},
+      {u"GetUtility", Whole(u"CMapUtility"), Whole(m_Tool)},
+      {u"GetCanvas", 0, Whole(m_Tool->GetMapWnd()->GetCanvas())},
+      {u"GetMapCanvas", 0, Whole(Mapper()->GetCanvas())},
+      {u"UnselectAll", 0, 1},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_TRUE(Send(c.name, c.p1));
+    EXPECT_EQ(m_Result, c.result) << platform::ToUtf8(c.name);
+  }
+  // The class name is not the key: the manager gets it, and answers nothing.
+  Send(u"GetUtility", Whole(u"CMapUtil"));
+  EXPECT_EQ(m_Result, 0);
+  m_Result = 0;
+  Send(u"GetUtility", Whole(u"CGpsUtility"));
+  EXPECT_NE(m_Result, 0);
+  EXPECT_EQ(reinterpret_cast<gnx::CAnyUtility*>(m_Result)->GetOwner(), m_Tool);
+}
+
+TEST_F(MapUtilTest, SetVisibleRectOrdersAndWidens) {
+  EXPECT_FALSE(Send(u"SetVisibleRect", 0));
+  struct TCase {
+    gnx::TLongRect asked, wanted;
+  } const cases[] = {
+      {{100, 100, 100, 100}, {-200, -200, 400, 400}},
+      {{500, 40, 100, 10}, {100, 10, 500, 40}},
+  };
+  for (const TCase& c : cases) {
+    gnx::TLongRect asked = c.asked;
+    EXPECT_TRUE(Send(u"SetVisibleRect", Whole(&asked)));
+    // The renderer keeps the window's proportions: the box it shows holds the wanted
+    // one, centred on it.
+    const gnx::TLongRect v = Visible();
+    EXPECT_LE(v.MinX, c.wanted.MinX);
+    EXPECT_LE(v.MinY, c.wanted.MinY);
+    EXPECT_GE(v.MaxX, c.wanted.MaxX);
+    EXPECT_GE(v.MaxY, c.wanted.MaxY);
+    EXPECT_NEAR((v.MinX + v.MaxX) / 2, (c.wanted.MinX + c.wanted.MaxX) / 2, 2);
+    EXPECT_NEAR((v.MinY + v.MaxY) / 2, (c.wanted.MinY + c.wanted.MaxY) / 2, 2);
+    EXPECT_LT(v.MaxX - v.MinX, 4 * (c.wanted.MaxX - c.wanted.MinX)) << "not the whole town";
+  }
+  EXPECT_TRUE(m_Tool->GetMapWnd()->GetHistory().HasPrevious());
+}
+
+TEST_F(MapUtilTest, MapViewChangesSaveBoxesAndClearTheHistory) {
+  gnx::TLongRect asked(-300, -300, 300, 300);
+  Send(u"SetVisibleRect", Whole(&asked));
+  ASSERT_TRUE(m_Tool->GetMapWnd()->GetHistory().HasPrevious());
+  // The same view again: nothing saved, history kept.
+  Send(u"SetMapView", Whole(m_View));
+  EXPECT_EQ(m_Tool->GetSavedBoxCount(), 0u);
+  EXPECT_TRUE(m_Tool->GetMapWnd()->GetHistory().HasPrevious());
+
+  const gnx::TLongRect townBox = m_Tool->GetMapWnd()->VisibleBox();
+  std::vector<gnx::CPtr<gnx::CMapView>> others;
+  for (int i = 0; i < 100; ++i) {
+    others.emplace_back(new gnx::CMapView);
+    others.back()->GetName() = gnx::CString((u"view " + platform::FromUtf8(std::to_string(i))).c_str());
+    m_Tool->ChangeMapView(others.back().Get());
+    EXPECT_FALSE(m_Tool->GetMapWnd()->GetHistory().HasPrevious());
+    if (i == 0) {
+      gnx::TLongRect saved;
+      ASSERT_TRUE(m_Tool->GetSavedBox(m_View->GetName(), saved));
+      EXPECT_TRUE(gnx::SameBox(saved, townBox));
+    }
+  }
+  EXPECT_EQ(m_Tool->GetSavedBoxCount(), 100u);
+  // The 101st name forgets them all; the town then comes back without a box.
+  m_Tool->ChangeMapView(m_View);
+  EXPECT_EQ(m_Tool->GetSavedBoxCount(), 0u);
+  EXPECT_TRUE(gnx::SameBox(m_Tool->GetMapWnd()->VisibleBox(), gnx::TLongRect()));
+}
+
+TEST_F(MapUtilTest, PenInputGoesByModeAndHolder) {
+  std::vector<std::string> log;
+  auto* holder = new RecordingTool;
+  gnx::CPtr<qrl::CQuorlanUtility> keep(holder);
+  holder->log = &log;
+  holder->name = "holder";
+  Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
+  ASSERT_EQ(m_Tool->GetMapWnd()->GetInputOwner(), holder);
+
+  // Pan mode with a holder: the holder gets the press, the map does not move.
+  const gnx::TLongRect before = Visible();
+  Press(WM_LBUTTONDOWN);
+  EXPECT_EQ(log, std::vector<std::string>{"holder:down"});
+  EXPECT_TRUE(gnx::SameBox(Visible(), before));
+  // A zoom mode: the renderer gets it even while the holder holds the input.
+  log.clear();
+  m_Tool->GetMapWnd()->ExecuteCommand(qrl::CMapUtil::kZoomIn);
+  ASSERT_EQ(Mapper()->GetMode(), gnx::CMapUtilWnd::kModeZoomIn);
+  Press(WM_LBUTTONDOWN);
+  EXPECT_TRUE(log.empty());
+  // A right press drops the rectangle and stays in the mode.
+  Press(WM_RBUTTONDOWN);
+  EXPECT_EQ(Mapper()->GetMode(), gnx::CMapUtilWnd::kModeZoomIn);
+  Press(WM_LBUTTONUP);
+  m_Tool->GetMapWnd()->ExecuteCommand(qrl::CMapUtil::kZoomIn);
+  EXPECT_EQ(Mapper()->GetMode(), gnx::CMapUtilWnd::kModePan);
+
+  // Another handler takes the input: the previous holder hears of it.
+  auto* click = new RecordingClick;
+  gnx::CPtr<qrl::CQuorlanUtility> keepClick(click);
+  log.clear();
+  Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(click)), click);
+  EXPECT_EQ(log, std::vector<std::string>{"holder:InputChanged"});
+  Press(WM_LBUTTONDOWN);
+  EXPECT_EQ(click->downs, 1);
+  EXPECT_TRUE(gnx::SameBox(Visible(), before)) << "the map is not panned";
+  Send(u"ReleaseInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)));
+  EXPECT_EQ(m_Tool->GetMapWnd()->GetInputOwner(), click) << "only the holder releases";
+  Send(u"ReleaseInput", Whole(static_cast<gnx::CWindowEventEx*>(click)));
+  EXPECT_EQ(m_Tool->GetMapWnd()->GetInputHandler(), nullptr);
+
+  // Without a holder a double tap centres the map there.
+  Press(WM_LBUTTONDBLCLK, 10, 10);
+  const gnx::TLongRect after = Visible();
+  EXPECT_FALSE(gnx::SameBox(after, before));
+}
+
+TEST_F(MapUtilTest, DrawingNotificationsReachTasksThenTheHolder) {
+  std::vector<std::string> log;
+  auto* task = new RecordingTool;
+  auto* holder = new RecordingTool;
+  gnx::CPtr<qrl::CQuorlanUtility> keepTask(task), keepHolder(holder);
+  task->log = holder->log = &log;
+  task->name = "task";
+  holder->name = "holder";
+  Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
+  Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
+  Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
+  Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
+  const uint32_t standing = 1;  // the route tool's task, attached at activation
+  EXPECT_EQ(m_Tool->GetMapWnd()->GetTaskOwners()->GetCount(), standing + 3);
+  log.clear();
+  gnx::CMessage draw(u"", gnx::CMapper::kMsgDrawData, nullptr, 0, 0, 0, 0);
+  EXPECT_TRUE(m_Tool->GetMapWnd()->RunMessage(&draw));
+  EXPECT_EQ(log, (std::vector<std::string>{"task:2", "task:2", "holder:2"}));
+
+  Send(u"DetachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
+  Send(u"DetachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
+  Send(u"DetachTask", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
+  Send(u"ReleaseInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)));
+  EXPECT_EQ(m_Tool->GetMapWnd()->GetTaskOwners()->GetCount(), standing);
+}
+
+TEST_F(MapUtilTest, CommandsSwitchDistanceAndFullScreen) {
+  qrl::CQuorlanCommand distance(m_Tool, nullptr, qrl::CMapUtil::kDistance, nullptr);
+  m_Tool->OnCommand(&distance, nullptr);
+  ASSERT_NE(m_Tool->GetDistanceUtility(), nullptr);
+  EXPECT_TRUE(m_Tool->OnUpdateCommand(&distance));
+  EXPECT_TRUE(distance.IsChecked());
+  m_Tool->OnCommand(&distance, nullptr);
+  EXPECT_EQ(m_Tool->GetDistanceUtility(), nullptr);
+  m_Tool->OnUpdateCommand(&distance);
+  EXPECT_FALSE(distance.IsChecked());
+
+  // The menu's application part never offers "Previous fragment".
+  gnx::TLongRect asked(-300, -300, 300, 300);
+  Send(u"SetVisibleRect", Whole(&asked));
+  ASSERT_TRUE(m_Tool->GetMapWnd()->GetHistory().HasPrevious());
+  gnx::CArray<gnx::CAnyCommand> menu, map;
+  m_Tool->GetMenuCommands(&menu);
+  m_Tool->GetMapMenuCommands(&map);
+  std::vector<int32_t> menuIds, mapIds;
+  for (uint32_t i = 0; i < menu.GetCount(); ++i)
+    menuIds.push_back(static_cast<qrl::CQuorlanCommand*>(menu.GetAt(i))->GetCommandId());
+  for (uint32_t i = 0; i < map.GetCount(); ++i)
+    mapIds.push_back(static_cast<qrl::CQuorlanCommand*>(map.GetAt(i))->GetCommandId());
+  EXPECT_EQ(mapIds, (std::vector<int32_t>{323, 322, 324, 151, 0, 544, 545}));
+  EXPECT_EQ(menuIds, (std::vector<int32_t>{352, 353, 0, 304}));
+
+  gnx::CWindow* frame = m_App->GetMainFrame();
+  gnx::CRect before;
+  frame->GetWindowRect(&before);
+  qrl::CQuorlanCommand full(m_Tool, nullptr, qrl::CMapUtil::kFullScreen, nullptr);
+  m_Tool->OnCommand(&full, nullptr);
+  EXPECT_TRUE(m_Tool->IsFullScreen());
+  const RECT& saved = gnx::CMapUtilWnd::SavedFrameRect();
+  EXPECT_EQ(saved.left, before.GetMinX());
+  EXPECT_EQ(saved.bottom, before.GetMaxY());
+  Press(WM_LBUTTONDBLCLK, 10, 10);
+  EXPECT_FALSE(m_Tool->IsFullScreen()) << "the double tap only leaves full screen";
+  gnx::CRect restored;
+  frame->GetWindowRect(&restored);
+  EXPECT_EQ(restored.GetMinY(), before.GetMinY());
+  const gnx::TLongRect left = Visible();
+  Press(WM_LBUTTONDBLCLK, 10, 10);
+  EXPECT_FALSE(gnx::SameBox(Visible(), left)) << "the next one centres the map";
+}
+
+}  // namespace
+}  // namespace shelltest

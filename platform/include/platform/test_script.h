@@ -1,0 +1,34 @@
+// The test script: the setting "test_script" (GNX_TEST_SCRIPT) names a file of lines
+// that the UI thread plays, one at a time, while the program runs:
+//   shot <png>               the screen into a PNG file
+//   tap <x> <y>              a stylus tap at screen pixels
+//   key <vk>                 a key pressed and released (decimal or 0x hex)
+//   answer <caption> <button> the next message box with that caption gets the button
+//                            (OK, Cancel, Yes, No or its number)
+//   wait <ms>                the next line no sooner than ms later
+// Empty lines and lines starting with '#' are skipped. A line that is not one of these
+// stops the script there, with a message on stderr. Without the setting nothing runs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One parsed line.
+struct ScriptStep {
+  enum Kind { kShot, kTap, kKey, kAnswer, kWait } kind = kWait;
+  std::string text;  // shot: the path; answer: the caption (UTF-8)
+  int a = 0, b = 0;  // tap: x, y; key: vk; answer: button; wait: ms
+};
+
+// Parses the lines; false (error says which line and why) at the first bad one, with
+// the steps before it in steps.
+bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error);
+
+// Reads the script the setting names and starts playing it on the calling thread (a
+// timer of that thread), up to its first bad line; false when there is no setting or
+// the file cannot be read (the reason on stderr).
+bool StartTestScript();
+
+}  // namespace platform

@@ -1,0 +1,149 @@
+#include "platform/test_script.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "platform/clock.h"
+#include "platform/gdi/screenshot.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/input.h"
+#include "platform/scripted_answers.h"
+#include "platform/settings.h"
+#include "platform/timers.h"
+#include "platform/utf16.h"
+
+namespace platform {
+
+namespace {
+
+constexpr UINT kTickMs = 20;
+
+// A whole number in range; false for anything else.
+bool Number(const std::string& word, long low, long high, int& out) {
+  if (word.empty()) return false;
+  errno = 0;
+  char* end = nullptr;
+  const long value = std::strtol(word.c_str(), &end, 0);
+  if (errno != 0 || *end != '\0' || value < low || value > high) return false;
+  out = static_cast<int>(value);
+  return true;
+}
+
+bool Button(const std::string& word, int& out) {
+  static const struct {
+    const char* name;
+    int id;
+  } kButtons[] = {{"OK", 1}, {"Cancel", 2}, {"Yes", 6}, {"No", 7}};
+  for (const auto& b : kButtons)
+    if (word == b.name) {
+      out = b.id;
+      return true;
+    }
+  return Number(word, 1, 11, out);
+}
+
+struct Player {
+  std::vector<ScriptStep> steps;
+  size_t next = 0;
+  DWORD due = 0;
+};
+Player* g_Player = nullptr;
+
+void Play(const ScriptStep& step) {
+  switch (step.kind) {
+    case ScriptStep::kShot: {
+      const HDC dc = GetDC(0);
+      if (!SavePng(dc, step.text)) std::fprintf(stderr, "test script: cannot write %s\n", step.text.c_str());
+      ReleaseDC(0, dc);
+      break;
+    }
+    case ScriptStep::kTap: InjectTap(step.a, step.b); break;
+    case ScriptStep::kKey: InjectKey(step.a); break;
+    case ScriptStep::kAnswer: AnswerNextMessageBox(FromUtf8(step.text), step.a); break;
+    case ScriptStep::kWait: g_Player->due = GetTickCount() + static_cast<DWORD>(step.a); break;
+  }
+}
+
+void Tick(HWND, UINT, UINT_PTR id, DWORD) {
+  Player* player = g_Player;
+  if (!player) return;
+  AnswerPending();
+  if (static_cast<int32_t>(GetTickCount() - player->due) < 0) return;
+  if (player->next >= player->steps.size()) {
+    // Over: the answers still waiting are given when their boxes open.
+    if (!MessageBoxAnswerWaiting()) KillTimer(0, id);
+    return;
+  }
+  Play(player->steps[player->next++]);
+}
+
+}  // namespace
+
+bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, std::string& error) {
+  std::istringstream lines(text);
+  std::string line;
+  for (int number = 1; std::getline(lines, line); ++number) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream words(line);
+    std::string verb;
+    if (!(words >> verb) || verb[0] == '#') continue;
+    std::vector<std::string> args;
+    for (std::string w; words >> w;) args.push_back(w);
+    ScriptStep step;
+    bool ok = false;
+    if (verb == "shot" && args.size() == 1) {
+      step.kind = ScriptStep::kShot;
+      step.text = args[0];
+      ok = true;
+    } else if (verb == "tap" && args.size() == 2) {
+      step.kind = ScriptStep::kTap;
+      ok = Number(args[0], 0, 65535, step.a) && Number(args[1], 0, 65535, step.b);
+    } else if (verb == "key" && args.size() == 1) {
+      step.kind = ScriptStep::kKey;
+      ok = Number(args[0], 1, 255, step.a);
+    } else if (verb == "answer" && args.size() >= 2) {
+      step.kind = ScriptStep::kAnswer;
+      ok = Button(args.back(), step.a);
+      const size_t start = line.find_first_not_of(" \t", line.find(verb) + verb.size());
+      const size_t end = line.find_last_not_of(" \t", line.rfind(args.back()) - 1);
+      step.text = line.substr(start, end - start + 1);
+    } else if (verb == "wait" && args.size() == 1) {
+      step.kind = ScriptStep::kWait;
+      ok = Number(args[0], 0, 600000, step.a);
+    }
+    if (!ok) {
+      error = "line " + std::to_string(number) + ": not understood: " + line;
+      return false;
+    }
+    steps.push_back(step);
+  }
+  return true;
+}
+
+bool StartTestScript() {
+  const std::string path = GetSetting("test_script");
+  if (path.empty()) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "test script: cannot read %s\n", path.c_str());
+    return false;
+  }
+  std::stringstream text;
+  text << in.rdbuf();
+  auto player = std::make_unique<Player>();
+  std::string error;
+  // A bad line ends the script there: the lines before it still play.
+  if (!ParseTestScript(text.str(), player->steps, error))
+    std::fprintf(stderr, "test script %s: %s; the script stops before it\n", path.c_str(), error.c_str());
+  delete g_Player;
+  g_Player = player.release();
+  g_Player->due = GetTickCount();
+  SetTimer(0, 0, kTickMs, Tick);
+  return true;
+}
+
+}  // namespace platform
