@@ -78,7 +78,7 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void SetTracing(bool on);
   void SetEmulationSpeed(int32_t percent);
   void SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CSatteliteGpsData* satellites,
-                   uint8_t* busy);
+                   bool* busy);
 
   bool Start();
   bool Stop(bool notify);
@@ -125,7 +125,7 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   bool m_Tracing = false;
   TNmeaReplayClock m_Clock;
   gnx::CWindow* m_Window = nullptr;
-  uint8_t* m_Busy = nullptr;
+  bool* m_Busy = nullptr;
   CCoordGpsData* m_WindowPosition = nullptr;
   CSatteliteGpsData* m_WindowSatellites = nullptr;
   std::atomic<HANDLE> m_PortHandle;

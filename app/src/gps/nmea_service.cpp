@@ -209,7 +209,7 @@ void CNmeaService::SetEmulationSpeed(int32_t percent) {
 int32_t CNmeaService::GetEmulationSpeed() const { return static_cast<int32_t>(m_Clock.m_Factor * 100.0); }
 
 void CNmeaService::SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CSatteliteGpsData* satellites,
-                               uint8_t* busy) {
+                               bool* busy) {
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
   m_Window = window;
   m_WindowPosition = position;

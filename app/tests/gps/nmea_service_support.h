@@ -159,7 +159,7 @@ class NmeaServiceTest : public gnx::testing::HeapTest {
 
   gnx::CPtr<CRecordingGpsWindow> m_Window;
   std::vector<TPosted> m_Got;
-  uint8_t m_Busy = 0;
+  bool m_Busy = false;
   CSteppedClock m_Clock{gnxsys::kUnixEpochTicks + 1797500000LL * gnxsys::kTicksPerSecond};
   bool m_ClockInstalled = false;
 };
