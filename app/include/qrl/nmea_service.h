@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "gnx/event.h"
 #include "gnx/ptr.h"
 #include "gnx/service.h"
 #include "gnx/string.h"
@@ -51,6 +52,16 @@ struct TNmeaReplayClock {
   int64_t GetRemaining() const;
 };
 
+// A sink attached to the service (AttachEvent) that may refuse a change of the source
+// mode, for instance while it is connecting through the present source.
+class CNmeaServiceEvent : public gnx::CAnyEvent {
+ public:
+  virtual bool CanChangeSource(int32_t mode) = 0;
+
+ protected:
+  ~CNmeaServiceEvent() = default;
+};
+
 class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
  public:
   static constexpr uint32_t kMsgPosition = 1030;
@@ -66,6 +77,13 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
 
   CNmeaService();
   ~CNmeaService() override;
+
+  // Source-change sinks (CNmeaServiceEvent) attach as to any object; the client's
+  // error observers keep their own overloads.
+  using gnx::CAnyObject::AttachEvent;
+  using gnx::CAnyObject::DetachEvent;
+  using gnx::CClient::AttachEvent;
+  using gnx::CClient::DetachEvent;
 
   virtual bool SaveState(gnx::CStream* stream);
   virtual bool LoadState(gnx::CStream* stream);

@@ -149,6 +149,13 @@ bool CNmeaService::LoadState(gnx::CStream* stream) {
 
 void CNmeaService::SetEmulation(int32_t mode) {
   if (mode == m_Mode) return;
+  // The sinks are asked last attached first; the first refusal keeps the mode.
+  if (gnx::CEventSite* site = GetEvents()) {
+    for (size_t i = site->GetCount(); i-- > 0;) {
+      if (i >= site->GetCount()) continue;
+      if (!static_cast<CNmeaServiceEvent*>(site->GetSink(i))->CanChangeSource(mode)) return;
+    }
+  }
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
   const bool wasOpen = IsOpen();
   Close();

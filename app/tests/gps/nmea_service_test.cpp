@@ -186,6 +186,36 @@ TEST_F(NmeaServiceTest, ConstructionAndStateStream) {
   }
 }
 
+TEST_F(NmeaServiceTest, AttachedSinksMayRefuseASourceChange) {
+  struct CSink : CNmeaServiceEvent {
+    CSink(bool answer, std::vector<int>& asked, int name) : m_Answer(answer), m_Asked(asked), m_Name(name) {}
+    bool CanChangeSource(int32_t mode) override {
+      m_Asked.push_back(m_Name * 10 + mode);
+      return m_Answer;
+    }
+    bool m_Answer;
+    std::vector<int>& m_Asked;
+    int m_Name;
+  };
+  std::vector<int> asked;
+  CSink first(true, asked, 1), refusing(false, asked, 2), last(true, asked, 3);
+  std::unique_ptr<CNmeaService> service = MakeService();
+  service->AttachEvent(&first);
+  service->AttachEvent(&refusing);
+  service->AttachEvent(&last);
+  service->SetEmulation(1);
+  EXPECT_FALSE(service->IsEmulation());
+  EXPECT_EQ(asked, (std::vector<int>{31, 21})) << "last attached first, up to the first refusal";
+  service->DetachEvent(&refusing);
+  asked.clear();
+  service->SetEmulation(1);
+  EXPECT_TRUE(service->IsEmulation());
+  EXPECT_EQ(asked, (std::vector<int>{31, 11}));
+  asked.clear();
+  service->SetEmulation(1);
+  EXPECT_TRUE(asked.empty()) << "an unchanged mode asks nobody";
+}
+
 TEST_F(NmeaServiceTest, OpenFailuresAreReportedAndStartAnswersFalse) {
   const std::string missing = SysDir() + "nowhere/missing.nmea";
   {
