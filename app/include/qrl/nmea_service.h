@@ -72,6 +72,9 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   // Empty reads tried at once in one pass, and the count that means silence.
   static constexpr uint32_t kImmediateRetries = 500;
   static constexpr uint32_t kSilentReads = 1000;
+  // The most sentences one receiver pass takes while bytes keep coming (the source
+  // lock is let go between passes).
+  static constexpr uint32_t kSentencesPerPass = 32;
   // How long Stop waits for the reader to leave its pass.
   static constexpr int32_t kStopWaitMs = 2000;
 
@@ -134,6 +137,13 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void StopByReader(bool notify);
   void Post(uint32_t message, CGpsData* record);
   void OfferPending();
+  // Reads port bytes until a sentence completes (true); false when the port went
+  // away, or after the empty reads allowed (one when endWhenEmpty).
+  bool ReadPortSentence(bool endWhenEmpty);
+  // The completed sentence: 1031 when awaited, then the parsed record offered.
+  void TakeSentence();
+  // 1053 after more than kSilentReads empty reads; the count starts again.
+  void ReportSilence();
 
   int32_t m_Mode = 0;
   gnx::CString m_Port;

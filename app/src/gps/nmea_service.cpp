@@ -391,54 +391,68 @@ void CNmeaService::Main() {
     OfferPending();
   }
 
-  bool completed = false;
   if (m_Mode == 0) {
-    while (IsOpen()) {
-      uint8_t byte = 0;
-      DWORD got = 0;
-      if (!ReadFile(m_PortHandle.load(), &byte, 1, &got, nullptr)) {
-        // The device vanished: the source closes, the next pass reports it.
-        Close();
-        break;
-      }
-      if (got == 0) {
-        if (++m_EmptyReads <= kImmediateRetries) continue;
-        break;
-      }
-      m_EmptyReads = 0;
-      if (m_TraceFile.IsOpen()) m_TraceFile.WriteChar(static_cast<char>(byte));
-      if (m_Parser.PutChar(byte)) {
-        completed = true;
-        break;
-      }
-    }
-  } else {
-    while (IsOpen()) {
-      char byte = 0;
-      if (!m_EmulationFile.ReadChar(byte)) {
-        StopByReader(false);
-        Post(kMsgNoData, nullptr);
+    // A receiver sends in bursts: a pass goes on while bytes wait, so that a fast
+    // receiver (10 Hz with satellite sentences) does not fall behind one sentence a
+    // pass; the first empty read after a sentence ends the pass.
+    for (uint32_t sentences = 0; sentences < kSentencesPerPass; ++sentences) {
+      if (!ReadPortSentence(sentences > 0)) {
+        if (sentences == 0) ReportSilence();
         return;
       }
-      if (m_Parser.PutChar(static_cast<uint8_t>(byte))) {
-        completed = true;
-        break;
-      }
+      TakeSentence();
+    }
+    return;
+  }
+  while (IsOpen()) {
+    char byte = 0;
+    if (!m_EmulationFile.ReadChar(byte)) {
+      StopByReader(false);
+      Post(kMsgNoData, nullptr);
+      return;
+    }
+    if (m_Parser.PutChar(static_cast<uint8_t>(byte))) {
+      TakeSentence();
+      return;
     }
   }
+}
 
-  if (completed) {
-    if (m_AwaitingData.load() == 1) {
-      Post(kMsgFirstSentence, nullptr);
-      m_AwaitingData.exchange(0);
+bool CNmeaService::ReadPortSentence(bool endWhenEmpty) {
+  while (IsOpen()) {
+    uint8_t byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(m_PortHandle.load(), &byte, 1, &got, nullptr)) {
+      // The device vanished: the source closes, the next pass reports it.
+      Close();
+      return false;
     }
-    m_Pending = m_Parser.Parse();
-    if (m_Pending) OfferPending();
-  } else if (m_EmptyReads > kSilentReads) {
+    if (got == 0) {
+      ++m_EmptyReads;
+      if (!endWhenEmpty && m_EmptyReads <= kImmediateRetries) continue;
+      return false;
+    }
     m_EmptyReads = 0;
-    m_Pending = nullptr;
-    Post(kMsgNoData, nullptr);
+    if (m_TraceFile.IsOpen()) m_TraceFile.WriteChar(static_cast<char>(byte));
+    if (m_Parser.PutChar(byte)) return true;
   }
+  return false;
+}
+
+void CNmeaService::TakeSentence() {
+  if (m_AwaitingData.load() == 1) {
+    Post(kMsgFirstSentence, nullptr);
+    m_AwaitingData.exchange(0);
+  }
+  m_Pending = m_Parser.Parse();
+  if (m_Pending) OfferPending();
+}
+
+void CNmeaService::ReportSilence() {
+  if (m_EmptyReads <= kSilentReads) return;
+  m_EmptyReads = 0;
+  m_Pending = nullptr;
+  Post(kMsgNoData, nullptr);
 }
 
 }  // namespace qrl

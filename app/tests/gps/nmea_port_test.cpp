@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -27,7 +28,7 @@ constexpr uint32_t kClosed = CNmeaService::kMsgSourceClosed;
 constexpr uint32_t kNoData = CNmeaService::kMsgNoData;
 
 // A 1 Hz log of n epochs: GGA, RMC, GSA and one GSV group, alternating GP and GN
-// talkers; epoch i is at latitude 48 + i/60 and sees 1 + i satellites.
+// talkers; epoch i is at latitude 48 + i/60 and sees 1 + i satellites (4 at most).
 std::string Log(int n) {
   std::string log;
   for (int i = 0; i < n; ++i) {
@@ -40,8 +41,9 @@ std::string Log(int n) {
                   i, i);
     log += Sentence(body, "\r\n");
     log += Sentence(t + "GSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1", "\r\n");
-    std::string gsv = t + "GSV,1,1," + std::to_string(1 + i);
-    for (int s = 0; s < 1 + i; ++s) gsv += "," + std::to_string(10 + s) + ",40,083,46";
+    const int seen = std::min(1 + i, 4);
+    std::string gsv = t + "GSV,1,1," + std::to_string(seen);
+    for (int s = 0; s < seen; ++s) gsv += "," + std::to_string(10 + s) + ",40,083,46";
     log += Sentence(gsv, "\r\n");
   }
   return log;
@@ -185,6 +187,29 @@ TEST_F(NmeaPortTest, SilenceIsReportedAfterMoreThanAThousandEmptyReads) {
   }
   ASSERT_EQ(m_Got.size(), 1u);
   EXPECT_EQ(m_Got[0].message, kFix);
+  service->Stop(false);
+}
+
+TEST_F(NmeaPortTest, OnePassTakesEverySentenceThatWaits) {
+  // Five fixes of a receiver (20 sentences) arrive at once: one pass reads them all, each fix
+  // and satellite list offered in turn, and the empty read that follows ends it.
+  std::unique_ptr<CNmeaService> service = MakePortService();
+  ASSERT_TRUE(service->Start());
+  service->Disconnect();
+  ASSERT_TRUE(service->WaitForService(5000));
+  const std::string log = Log(5);
+  ASSERT_EQ(write(m_Master, log.data(), log.size()), static_cast<ssize_t>(log.size()));
+  service->Main();
+  Pump();
+  // The window copies when it handles the message, after the pass: each fix was
+  // offered as it came, and every copy is the newest one.
+  size_t fixes = 0;
+  for (const TPosted& p : m_Got)
+    if (p.message == kFix) {
+      ++fixes;
+      EXPECT_NEAR(p.latitude, 48.0 + 4 / 60.0, 1e-9);
+    }
+  EXPECT_GE(fixes, 5u);
   service->Stop(false);
 }
 
