@@ -2,6 +2,8 @@
 // speed; the line settings, the trace file, silence and a device that goes away.
 #include <asm/termbits.h>
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -151,6 +153,54 @@ TEST_F(NmeaPortTest, ReceivesASplitStreamInOrderTracesItAndReportsTheLostDevice)
   EXPECT_EQ(closed, 1u);
   service.reset();  // closes the trace file
   EXPECT_EQ(ReadFile(trace), log) << "the trace holds exactly the bytes read";
+}
+
+// socat makes the pair and stays the peer, fed from a pipe at receiver pace; the end of
+// its input closes the far end.
+TEST_F(NmeaPortTest, AnIndependentPeerIsReadToItsEnd) {
+  ASSERT_EQ(system("command -v socat >/dev/null 2>&1"), 0) << "socat is one of the test tools";
+  const std::string link = SysDir() + "gps_socat";
+  int feed[2];
+  ASSERT_EQ(pipe(feed), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    dup2(feed[0], 0);
+    close(feed[1]);
+    const std::string pty = "pty,raw,echo=0,link=" + link;
+    execlp("socat", "socat", "-u", "STDIN", pty.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(feed[0]);
+  struct stat st {};
+  for (int i = 0; i < 300 && lstat(link.c_str(), &st) != 0; ++i) usleep(10000);
+  ASSERT_EQ(lstat(link.c_str(), &st), 0) << "socat made no pty";
+  platform::SetSetting("COM3", link);
+
+  std::unique_ptr<CNmeaService> service = MakePortService();
+  ASSERT_TRUE(service->Start());
+  const std::string log = Log(3);
+  std::thread feeder([&] {
+    for (size_t i = 0; i < log.size(); i += 8) {
+      const size_t n = std::min<size_t>(8, log.size() - i);
+      (void)!write(feed[1], log.data() + i, n);
+      std::this_thread::sleep_for(std::chrono::microseconds(2083 * n));
+    }
+  });
+  // Pumped while the peer sends, so that each copy is taken near its fix.
+  const bool all = PumpUntil([&] { return !m_Got.empty() && m_Got.back().satellites == 3; });
+  feeder.join();
+  ASSERT_TRUE(all);
+  close(feed[1]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(PumpUntil([&] { return m_Got.back().message == kClosed; }));
+  std::vector<double> fixes;
+  for (const TPosted& p : m_Got)
+    if (p.message == kFix && (fixes.empty() || fixes.back() != p.latitude)) fixes.push_back(p.latitude);
+  ASSERT_EQ(fixes.size(), 3u);
+  for (int i = 0; i < 3; ++i) EXPECT_NEAR(fixes[i], 48.0 + i / 60.0, 1e-9);
+  EXPECT_FALSE(service->IsOpen());
 }
 
 TEST_F(NmeaPortTest, SilenceIsReportedAfterMoreThanAThousandEmptyReads) {
