@@ -1,0 +1,172 @@
+// CNmeaService: reads NMEA sentences on a thread of its own, from a receiver on a
+// serial port ("COMn", opened as "COMn:" through the platform's port map) or from a
+// recorded NMEA file replayed at a chosen pace, and posts what it parsed to a window
+// on the user-interface thread:
+//   1030 new position (wParam: the parser's position record), 1031 first sentence
+//   after SetAwaitingData, 1032 source closed, 1034 new satellites (wParam: the
+//   parser's satellite record), 1053 no data (silence or the end of the replay).
+// The records stay the parser's; the receiver copies them under their class locks.
+//
+// Threads: Main runs on the service's thread, everything else on the user-interface
+// thread. A pass holds the source lock while it uses the port, the files and the
+// parser; the setters change them only under that lock, and Stop waits for the reader
+// to leave before it closes the source, so a pass never touches a closed handle.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "gnx/event.h"
+#include "gnx/ptr.h"
+#include "gnx/service.h"
+#include "gnx/string.h"
+#include "gnx/timeinterval.h"
+#include "gnx/timestamp.h"
+#include "gnxsys/text_file.h"
+#include "gnxsys/timer.h"
+#include "platform/types.h"
+#include "qrl/gps_data.h"
+#include "qrl/nmea_parser.h"
+
+namespace gnx {
+class CStream;
+class CWindow;
+}  // namespace gnx
+
+namespace qrl {
+
+// Paces a replay: each record is due when its time gap to the previous record, times
+// the factor, has passed since the previous one was due. "Now" is the system clock.
+struct TNmeaReplayClock {
+  gnx::CTimestamp m_PrevTime;
+  gnx::CTimestamp m_CurrTime;
+  gnx::CTimestamp m_DueTime;
+  gnx::CTimeinterval m_Delay;
+  double m_Factor = 1.0;
+
+  void Reset();
+  void SetFactor(double factor);
+  // Takes the next record's time; returns the milliseconds it still has to wait.
+  int64_t Advance(const gnx::CTimestamp& recordTime);
+  int64_t GetRemaining() const;
+};
+
+// A sink attached to the service (AttachEvent) that may refuse a change of the source
+// mode, for instance while it is connecting through the present source.
+class CNmeaServiceEvent : public gnx::CAnyEvent {
+ public:
+  virtual bool CanChangeSource(int32_t mode) = 0;
+
+ protected:
+  ~CNmeaServiceEvent() = default;
+};
+
+class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
+ public:
+  static constexpr uint32_t kMsgPosition = 1030;
+  static constexpr uint32_t kMsgFirstSentence = 1031;
+  static constexpr uint32_t kMsgSourceClosed = 1032;
+  static constexpr uint32_t kMsgSatellites = 1034;
+  static constexpr uint32_t kMsgNoData = 1053;
+  // Empty reads tried at once in one pass, and the count that means silence.
+  static constexpr uint32_t kImmediateRetries = 500;
+  static constexpr uint32_t kSilentReads = 1000;
+  // The most sentences one receiver pass takes while bytes keep coming (the source
+  // lock is let go between passes).
+  static constexpr uint32_t kSentencesPerPass = 32;
+  // How long Stop waits for the reader to leave its pass.
+  static constexpr int32_t kStopWaitMs = 2000;
+
+  CNmeaService();
+  ~CNmeaService() override;
+
+  // Source-change sinks (CNmeaServiceEvent) attach as to any object; the client's
+  // error observers keep their own overloads.
+  using gnx::CAnyObject::AttachEvent;
+  using gnx::CAnyObject::DetachEvent;
+  using gnx::CClient::AttachEvent;
+  using gnx::CClient::DetachEvent;
+
+  virtual bool SaveState(gnx::CStream* stream);
+  virtual bool LoadState(gnx::CStream* stream);
+
+  void SetEmulation(int32_t mode);
+  void SetPort(const gnx::CString& port);
+  void SetBaudRate(const gnx::CString& rate);
+  void SetEmulationFile(const gnx::CString& path);
+  void SetTraceFile(const gnx::CString& path);
+  void SetTracing(bool on);
+  void SetEmulationSpeed(int32_t percent);
+  void SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CSatteliteGpsData* satellites,
+                   bool* busy);
+
+  bool Start();
+  bool Stop(bool notify);
+
+  void SetAwaitingData() { m_AwaitingData.exchange(1); }
+  bool IsAwaitingData() const { return m_AwaitingData.load() == 1; }
+  double GetRunningSeconds() const;
+  bool IsOpen() const;
+  bool IsRunning() const { return IsOpen() && IsRunFlagSet(); }
+
+  CNmeaParser* GetParser() { return &m_Parser; }
+  bool IsEmulation() const { return m_Mode == 1; }
+  bool IsTracing() const { return m_Tracing; }
+  const gnx::CString& GetPort() const { return m_Port; }
+  const gnx::CString& GetBaudRate() const { return m_BaudRate; }
+  const gnx::CString& GetEmulationFile() const { return m_EmulationPath; }
+  const gnx::CString& GetTraceFile() const { return m_TracePath; }
+  int32_t GetEmulationSpeed() const;
+
+  // The service runs no timer of its own.
+  void OnTimer(uint32_t) override {}
+
+  // One pass of reading (public so that a test can drive the passes itself).
+  void Main() override;
+
+ private:
+  // REQUIRES: m_SourceLock held (or the reader not running).
+  bool Open();
+  bool OpenPort();
+  bool OpenTraceFile();
+  void Close();
+  void RaiseOpenFailure(const char16_t* what, const gnx::CString& path);
+  // Stop's work after the reader is gone (or by the reader itself).
+  void StopSource(bool notify);
+  void StopByReader(bool notify);
+  void Post(uint32_t message, CGpsData* record);
+  void OfferPending();
+  // Reads port bytes until a sentence completes (true); false when the port went
+  // away, or after the empty reads allowed (one when endWhenEmpty).
+  bool ReadPortSentence(bool endWhenEmpty);
+  // The completed sentence: 1031 when awaited, then the parsed record offered.
+  void TakeSentence();
+  // 1053 after more than kSilentReads empty reads; the count starts again.
+  void ReportSilence();
+
+  int32_t m_Mode = 0;
+  gnx::CString m_Port;
+  gnx::CString m_BaudRate;
+  gnx::CString m_EmulationPath;
+  gnx::CString m_TracePath;
+  bool m_Tracing = false;
+  TNmeaReplayClock m_Clock;
+  gnx::CWindow* m_Window = nullptr;
+  bool* m_Busy = nullptr;
+  CCoordGpsData* m_WindowPosition = nullptr;
+  CSatteliteGpsData* m_WindowSatellites = nullptr;
+  std::atomic<HANDLE> m_PortHandle;
+  gnxsys::CTextFile m_EmulationFile;
+  gnxsys::CTextFile m_TraceFile;
+  CNmeaParser m_Parser;
+  uint32_t m_EmptyReads = 0;
+  CGpsData* m_Pending = nullptr;
+  std::atomic<int32_t> m_AwaitingData{0};
+  int64_t m_StartTime = 0;
+  std::atomic<bool> m_EmulationOpen{false};
+  // Held by a pass while it uses the source, the trace file and the parser.
+  std::recursive_mutex m_SourceLock;
+};
+
+}  // namespace qrl

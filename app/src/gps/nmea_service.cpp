@@ -1,0 +1,458 @@
+#include "qrl/nmea_service.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string_view>
+
+#include "gnx/client.h"
+#include "gnx/stream.h"
+#include "gnx/window.h"
+#include "gnxsys/exception.h"
+#include "gnxsys/folders.h"
+#include "gnxsys/timestamp.h"
+#include "platform/message_box.h"
+#include "platform/serial_port.h"
+
+namespace qrl {
+
+namespace {
+
+constexpr uint32_t kReadBytes = 1 | 16;            // read, untranslated
+constexpr uint32_t kWriteBytes = 2 | 16;           // write (emptied), untranslated
+constexpr int64_t kDayMs = gnx::CTimestamp::kMillisecondsPerDay;
+
+int64_t TimeOfDay(const gnx::CTimestamp& t) { return t.GetRawTime() < 0 ? 0 : t.GetRawTime(); }
+
+// later - earlier in milliseconds; with either lacking a date only the times of day
+// count, and an earlier one that lies later in the day gives 0.
+int64_t Gap(const gnx::CTimestamp& earlier, const gnx::CTimestamp& later) {
+  if (earlier.IsDateExist() && later.IsDateExist())
+    return later.GetTotalMilliseconds() - earlier.GetTotalMilliseconds();
+  const int64_t a = TimeOfDay(earlier), b = TimeOfDay(later);
+  return a > b ? 0 : b - a;
+}
+
+gnx::CTimeinterval Milliseconds(int64_t ms) {
+  gnx::CTimeinterval interval;
+  if (ms < 0) ms = 0;
+  interval.SetValue(static_cast<uint32_t>(ms / kDayMs), 0, 0, 0, static_cast<uint32_t>(ms % kDayMs));
+  return interval;
+}
+
+// Case-sensitive equality of two texts.
+bool Same(const gnx::CString& a, const gnx::CString& b) {
+  return std::u16string_view(a.GetBuffer()) == std::u16string_view(b.GetBuffer());
+}
+
+gnx::CTimestamp Now() {
+  gnx::CTimestamp now;
+  now.SetCurrent();
+  return now;
+}
+
+}  // namespace
+
+// --- replay clock ---
+
+void TNmeaReplayClock::Reset() {
+  m_PrevTime.Clear();
+  m_CurrTime.Clear();
+  m_DueTime.Clear();
+  m_Delay = Milliseconds(0);
+}
+
+void TNmeaReplayClock::SetFactor(double factor) {
+  Reset();
+  m_Factor = factor;
+}
+
+int64_t TNmeaReplayClock::Advance(const gnx::CTimestamp& recordTime) {
+  if (m_Delay.GetTotalMilliseconds() != 0)
+    m_DueTime += m_Delay;
+  else
+    m_DueTime = Now();
+  m_PrevTime = m_CurrTime;
+  m_CurrTime = recordTime;
+  int64_t delay = 0;
+  if (m_PrevTime.IsDefinite() && m_CurrTime.IsDefinite())
+    delay = static_cast<int64_t>(static_cast<double>(Gap(m_PrevTime, m_CurrTime)) * m_Factor);
+  m_Delay = Milliseconds(delay);
+  return GetRemaining();
+}
+
+int64_t TNmeaReplayClock::GetRemaining() const {
+  int64_t elapsed = 0;
+  if (m_DueTime.IsDefinite()) {
+    const gnx::CTimestamp now = Now();
+    if (m_PrevTime.IsDateExist() && m_CurrTime.IsDateExist())
+      elapsed = now.GetTotalMilliseconds() - m_DueTime.GetTotalMilliseconds();
+    else
+      elapsed = Gap(m_DueTime, now);
+  }
+  return m_Delay.GetTotalMilliseconds() - elapsed;
+}
+
+// --- service ---
+
+CNmeaService::CNmeaService() : m_Port(u"COM1"), m_BaudRate(u"4800"), m_PortHandle(INVALID_HANDLE_VALUE) {
+  m_Parser.SetCoordinatesOnly(true);
+  gnx::CString folder;
+  gnx::CClient::GetSysDir(folder);
+  folder += u"gpstraces";
+  gnxsys::_CreateDirectory(folder.GetBuffer());
+}
+
+CNmeaService::~CNmeaService() {
+  Disconnect();
+  if (!WaitForService(kStopWaitMs)) Terminate();
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  Close();
+  m_TraceFile.Close();
+}
+
+bool CNmeaService::SaveState(gnx::CStream* stream) {
+  stream->WriteI32(m_Mode);
+  m_Port.ObjectToBuffer(stream);
+  m_BaudRate.ObjectToBuffer(stream);
+  m_EmulationPath.ObjectToBuffer(stream);
+  m_TracePath.ObjectToBuffer(stream);
+  stream->WriteU8(m_Tracing ? 1 : 0);
+  uint64_t bits;
+  static_assert(sizeof(bits) == sizeof(m_Clock.m_Factor));
+  std::memcpy(&bits, &m_Clock.m_Factor, sizeof(bits));
+  stream->WriteU64(bits);
+  return true;
+}
+
+bool CNmeaService::LoadState(gnx::CStream* stream) {
+  // Read into locals first: a cut stream changes nothing.
+  int32_t mode = 0;
+  gnx::CString port, rate, emulation, trace;
+  uint8_t tracing = 0;
+  uint64_t bits = 0;
+  if (!stream->ReadI32(mode) || !port.ObjectFromBuffer(stream) || !rate.ObjectFromBuffer(stream) ||
+      !emulation.ObjectFromBuffer(stream) || !trace.ObjectFromBuffer(stream) || !stream->ReadU8(tracing) ||
+      !stream->ReadU64(bits))
+    return false;
+  double factor;
+  std::memcpy(&factor, &bits, sizeof(factor));
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_Mode = mode;
+  m_Port = port;
+  m_BaudRate = rate;
+  m_EmulationPath = emulation;
+  m_TracePath = trace;
+  m_Tracing = tracing != 0;
+  m_Clock.SetFactor(factor);
+  return true;
+}
+
+void CNmeaService::SetEmulation(int32_t mode) {
+  if (mode == m_Mode) return;
+  // The sinks are asked last attached first; the first refusal keeps the mode.
+  if (gnx::CEventSite* site = GetEvents()) {
+    for (size_t i = site->GetCount(); i-- > 0;) {
+      if (i >= site->GetCount()) continue;
+      if (!static_cast<CNmeaServiceEvent*>(site->GetSink(i))->CanChangeSource(mode)) return;
+    }
+  }
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  const bool wasOpen = IsOpen();
+  Close();
+  m_Mode = mode;
+  if (wasOpen) Open();
+}
+
+void CNmeaService::SetPort(const gnx::CString& port) {
+  if (Same(port, m_Port)) return;
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_Port = port;
+  if (IsOpen()) {
+    Close();
+    Open();
+  }
+}
+
+void CNmeaService::SetBaudRate(const gnx::CString& rate) {
+  if (Same(rate, m_BaudRate)) return;
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_BaudRate = rate;
+  if (IsOpen()) {
+    Close();
+    Open();
+  }
+}
+
+void CNmeaService::SetEmulationFile(const gnx::CString& path) {
+  if (Same(path, m_EmulationPath)) return;
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_EmulationPath = path;
+  if (IsOpen()) {
+    Close();
+    Open();
+  }
+}
+
+void CNmeaService::SetTraceFile(const gnx::CString& path) {
+  if (Same(path, m_TracePath)) return;
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_TracePath = path;
+  m_TraceFile.Close();
+  if (m_Tracing) OpenTraceFile();
+}
+
+void CNmeaService::SetTracing(bool on) {
+  if (on == m_Tracing) return;
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_Tracing = on;
+  if (on && IsOpen() && !m_TraceFile.IsOpen()) OpenTraceFile();
+}
+
+void CNmeaService::SetEmulationSpeed(int32_t percent) {
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_Clock.SetFactor(static_cast<double>(percent) / 100.0);
+}
+
+int32_t CNmeaService::GetEmulationSpeed() const { return static_cast<int32_t>(m_Clock.m_Factor * 100.0); }
+
+void CNmeaService::SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CSatteliteGpsData* satellites,
+                               bool* busy) {
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_Window = window;
+  m_WindowPosition = position;
+  m_WindowSatellites = satellites;
+  m_Busy = busy;
+}
+
+bool CNmeaService::Start() {
+  // A reader that stopped itself may still be leaving; Connect would start nothing.
+  if (IsThreadRunning() && !IsRunFlagSet() && !WaitForService(kStopWaitMs)) Terminate();
+  {
+    std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+    if (!IsOpen() && !Open()) return false;
+    m_EmptyReads = 0;
+  }
+  Connect();
+  m_StartTime = gnxsys::CTimestamp::GetTimestamp();
+  return true;
+}
+
+bool CNmeaService::Stop(bool notify) {
+  Disconnect();
+  if (!WaitForService(kStopWaitMs)) Terminate();  // logged; the thread is left detached
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  StopSource(notify);
+  return true;
+}
+
+void CNmeaService::StopByReader(bool notify) {
+  // The reader cannot wait for itself: it clears the run flag and leaves after this pass.
+  Disconnect();
+  StopSource(notify);
+}
+
+void CNmeaService::StopSource(bool notify) {
+  m_Pending = nullptr;
+  Close();
+  if (notify) Post(kMsgSourceClosed, nullptr);
+  m_Clock.Reset();
+  m_StartTime = 0;
+  m_Parser.Reset();
+}
+
+double CNmeaService::GetRunningSeconds() const {
+  if (m_StartTime == 0) return -1.0;
+  return gnxsys::CTimestamp::GetInterval(m_StartTime);
+}
+
+bool CNmeaService::IsOpen() const {
+  return m_PortHandle.load() != INVALID_HANDLE_VALUE || (m_Mode == 1 && m_EmulationOpen.load());
+}
+
+bool CNmeaService::Open() {
+  if (IsOpen()) return true;
+  m_EmptyReads = 0;
+  if (m_Mode == 0) {
+    if (m_Tracing && !OpenTraceFile()) return false;
+    return OpenPort();
+  }
+  if (m_Mode == 1) {
+    if (!m_EmulationFile.Open(m_EmulationPath.GetBuffer(), kReadBytes)) {
+      RaiseOpenFailure(u"Can't open file:", m_EmulationPath);
+      return false;
+    }
+    m_EmulationOpen = true;
+    return true;
+  }
+  return false;
+}
+
+bool CNmeaService::OpenTraceFile() {
+  if (m_TracePath.IsEmpty()) return false;
+  if (m_TraceFile.IsOpen()) return true;
+  if (!m_TraceFile.Open(m_TracePath.GetBuffer(), kWriteBytes)) {
+    RaiseOpenFailure(u"Can't open log file:", m_TracePath);
+    return false;
+  }
+  return true;
+}
+
+void CNmeaService::RaiseOpenFailure(const char16_t* what, const gnx::CString& path) {
+  gnx::CString text(gnxsys::CException::GetLastError());
+  text += what;
+  text += path;
+  gnx::CClient::RaiseException(this, u"message.gnx.CNmeaService.OpenFile", u"%S", text.GetBuffer());
+}
+
+bool CNmeaService::OpenPort() {
+  const HANDLE old = m_PortHandle.exchange(INVALID_HANDLE_VALUE);
+  if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
+  gnx::CString path(m_Port);
+  path += u":";
+  const HANDLE port = CreateFileW(path.GetBuffer(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
+  if (port == INVALID_HANDLE_VALUE) {
+    gnx::CString text(gnxsys::CException::GetLastError());
+    gnx::CWindow::MsgBox(text.GetBuffer(), path.GetBuffer(), 0, MB_OK);
+    return false;
+  }
+  DCB dcb{};
+  bool applied = GetCommState(port, &dcb);
+  if (applied) {
+    dcb.DCBlength = sizeof(DCB);
+    gnx::CString rate(m_BaudRate);
+    dcb.BaudRate = 0;
+    for (const char16_t* c = rate.GetBuffer(); *c >= u'0' && *c <= u'9'; ++c) {
+      dcb.BaudRate = dcb.BaudRate * 10 + static_cast<DWORD>(*c - u'0');
+      if (dcb.BaudRate > 100000000u) break;  // nonsense; the driver refuses it
+    }
+    dcb.fBinary = 1;
+    dcb.fOutxCtsFlow = 0;
+    dcb.fOutxDsrFlow = 0;
+    dcb.fDtrControl = DTR_CONTROL_ENABLE;
+    dcb.fDsrSensitivity = 0;
+    dcb.fOutX = 0;
+    dcb.fInX = 0;
+    dcb.fErrorChar = 0;
+    dcb.fNull = 0;
+    dcb.fRtsControl = RTS_CONTROL_ENABLE;
+    dcb.fAbortOnError = 0;
+    dcb.ByteSize = 8;
+    dcb.Parity = NOPARITY;
+    dcb.StopBits = ONESTOPBIT;
+    applied = SetCommState(port, &dcb);
+  }
+  if (!applied) {
+    CloseHandle(port);
+    return false;
+  }
+  m_PortHandle = port;
+  return true;
+}
+
+void CNmeaService::Close() {
+  const HANDLE port = m_PortHandle.exchange(INVALID_HANDLE_VALUE);
+  if (port != INVALID_HANDLE_VALUE) CloseHandle(port);
+  m_EmulationOpen = false;
+  m_EmulationFile.Close();
+}
+
+void CNmeaService::Post(uint32_t message, CGpsData* record) {
+  if (m_Window)
+    m_Window->PostMessageW(message, reinterpret_cast<WPARAM>(record), 0);
+}
+
+void CNmeaService::OfferPending() {
+  CGpsData* record = m_Pending;
+  if (!record) return;
+  const bool isPosition = dynamic_cast<CCoordGpsData*>(record) != nullptr;
+  CGpsData* held = isPosition ? static_cast<CGpsData*>(m_WindowPosition) : m_WindowSatellites;
+  // The window holds this one already: it waits until a newer sentence replaces it.
+  if (held && held->IsEqual(record)) return;
+  if (m_Mode == 1 && m_Clock.Advance(record->m_Time) >= 1) return;
+  m_Pending = nullptr;
+  Post(isPosition ? kMsgPosition : kMsgSatellites, record);
+}
+
+void CNmeaService::Main() {
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  if (!IsOpen()) {
+    StopByReader(false);
+    Post(kMsgSourceClosed, nullptr);
+    return;
+  }
+  if (m_Mode == 1 && m_Pending) {
+    if (m_Clock.GetRemaining() > 0) return;
+    // A replayed record posted now ends the pass: reading on at once would refill the
+    // record before the window copies it, and the window would take the next fix early
+    // and then see that fix as one it holds already.
+    OfferPending();
+    if (!m_Pending) return;
+  } else {
+    OfferPending();
+  }
+
+  if (m_Mode == 0) {
+    // A receiver sends in bursts: a pass goes on while bytes wait, so that a fast
+    // receiver (10 Hz with satellite sentences) does not fall behind one sentence a
+    // pass; the first empty read after a sentence ends the pass.
+    for (uint32_t sentences = 0; sentences < kSentencesPerPass; ++sentences) {
+      if (!ReadPortSentence(sentences > 0)) {
+        if (sentences == 0) ReportSilence();
+        return;
+      }
+      TakeSentence();
+    }
+    return;
+  }
+  while (IsOpen()) {
+    char byte = 0;
+    if (!m_EmulationFile.ReadChar(byte)) {
+      StopByReader(false);
+      Post(kMsgNoData, nullptr);
+      return;
+    }
+    if (m_Parser.PutChar(static_cast<uint8_t>(byte))) {
+      TakeSentence();
+      return;
+    }
+  }
+}
+
+bool CNmeaService::ReadPortSentence(bool endWhenEmpty) {
+  while (IsOpen()) {
+    uint8_t byte = 0;
+    DWORD got = 0;
+    if (!ReadFile(m_PortHandle.load(), &byte, 1, &got, nullptr)) {
+      // The device vanished: the source closes, the next pass reports it.
+      Close();
+      return false;
+    }
+    if (got == 0) {
+      ++m_EmptyReads;
+      if (!endWhenEmpty && m_EmptyReads <= kImmediateRetries) continue;
+      return false;
+    }
+    m_EmptyReads = 0;
+    if (m_TraceFile.IsOpen()) m_TraceFile.WriteChar(static_cast<char>(byte));
+    if (m_Parser.PutChar(byte)) return true;
+  }
+  return false;
+}
+
+void CNmeaService::TakeSentence() {
+  if (m_AwaitingData.load() == 1) {
+    Post(kMsgFirstSentence, nullptr);
+    m_AwaitingData.exchange(0);
+  }
+  m_Pending = m_Parser.Parse();
+  if (m_Pending) OfferPending();
+}
+
+void CNmeaService::ReportSilence() {
+  if (m_EmptyReads <= kSilentReads) return;
+  m_EmptyReads = 0;
+  m_Pending = nullptr;
+  Post(kMsgNoData, nullptr);
+}
+
+}  // namespace qrl

@@ -1,0 +1,41 @@
+#include "qrl/nmea_service_callback_wnd.h"
+
+#include "qrl/nmea_service.h"
+
+namespace gnx {
+
+void CNmeaServiceCallBackWnd::Forward(int32_t commandId, CAnyObject* object) {
+  m_Busy = true;
+  if (m_GpsUtility) m_GpsUtility->OnGpsCommand(commandId, object);
+  m_Busy = false;
+}
+
+int32_t CNmeaServiceCallBackWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  using qrl::CNmeaService;
+  switch (message) {
+    case CNmeaService::kMsgPosition:
+    case CNmeaService::kMsgSatellites: {
+      // A message without a record (never posted so) is not passed on as a fix.
+      if (wParam == 0) break;
+      if (message == CNmeaService::kMsgPosition) {
+        reinterpret_cast<qrl::CCoordGpsData*>(wParam)->CopyTo(&m_Position);
+        Forward(static_cast<int32_t>(message), &m_Position);
+      } else {
+        reinterpret_cast<qrl::CSatteliteGpsData*>(wParam)->CopyTo(&m_Satellites);
+        Forward(static_cast<int32_t>(message), &m_Satellites);
+      }
+      if (result) *result = 0;
+      return 1;
+    }
+    case CNmeaService::kMsgSourceClosed:
+    case CNmeaService::kMsgNoData:
+      Forward(static_cast<int32_t>(message), reinterpret_cast<CAnyObject*>(wParam));
+      if (result) *result = 0;
+      return 1;
+    default:
+      break;
+  }
+  return CWindow::OnWndMessage(message, wParam, lParam, result);
+}
+
+}  // namespace gnx
