@@ -15,6 +15,7 @@
 #include "gnx/scaler.h"
 #include "gnx/stream.h"
 #include "gnx/timestamp.h"
+#include "gnxsys/exception.h"
 #include "projections/stored_doubles.h"
 
 namespace gnx {
@@ -280,6 +281,21 @@ void CMapView::InitCanvas(CCanvas* canvas, TSize screenSize, TSize maxUnwrappedS
                      ScaleForCanvas());
 }
 
+namespace {
+
+// Draws or labels one layer view. A layer whose records cannot be read (a damaged map)
+// raises the kernel's error, which the kernel has logged with its reason; the other
+// layers are still drawn, so the user sees the rest of the map instead of losing it.
+void PaintLayer(CLayerView* view, CCanvas* canvas, TDrawParams* params, bool sign) {
+  try {
+    if (sign) view->DoSign(canvas, params);
+    else view->DoPaint(canvas, params);
+  } catch (const gnxsys::CException&) {
+  }
+}
+
+}  // namespace
+
 bool CMapView::DoPaint(CCanvas* canvas, TDrawParams* params) {
   CPtr<CMapView> hold(this);
   int64_t last = CTimestamp::GetTimestamp();
@@ -287,7 +303,7 @@ bool CMapView::DoPaint(CCanvas* canvas, TDrawParams* params) {
   const bool display = canvas && canvas->IsDisplayCanvas();
   for (uint32_t i = 0; i < m_Layers.GetCount(); ++i) {
     params->m_PendingRecords = nullptr;
-    m_Layers.GetAt(i)->DoPaint(canvas, params);
+    PaintLayer(m_Layers.GetAt(i), canvas, params, false);
     if (CTimestamp::GetInterval(last) <= m_DrawInterval || !display) continue;
     last = CTimestamp::GetTimestamp();
     if (!params->m_Canvas || !params->m_Rect || !scaler) continue;
@@ -303,7 +319,7 @@ bool CMapView::DoSign(CCanvas* canvas, TDrawParams* params) {
   CPtr<CMapView> hold(this);
   for (uint32_t i = 0; i < m_Layers.GetCount(); ++i) {
     params->m_PendingRecords = nullptr;
-    m_Layers.GetAt(i)->DoSign(canvas, params);
+    PaintLayer(m_Layers.GetAt(i), canvas, params, true);
   }
   return true;
 }

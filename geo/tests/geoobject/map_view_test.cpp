@@ -13,6 +13,7 @@
 #include "gnx/rect.h"
 #include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "gnxsys/exception.h"
 #include "gnxsys/time_source.h"
 #include "platform/gdi.h"
 #include "platform/utf16.h"
@@ -402,6 +403,35 @@ TEST_F(MapViewPaintTest, ACopyFollowsALayerViewEndingMoreThanTwoSecondsAfterTheL
   // Nothing to paint: true, and so is labelling.
   EXPECT_TRUE(Map({})->DoPaint(m_DrawingCanvas, &params));
   EXPECT_TRUE(Map({})->DoSign(m_DrawingCanvas, &params));
+}
+
+// A layer view whose records cannot be read: drawing and labelling raise the kernel's
+// error, as a damaged map does.
+class DamagedView : public CLayerView {
+ public:
+  bool DoPaint(CCanvas*, TDrawParams*) override { throw gnxsys::CException(4095, u"damaged object identifier"); }
+  bool DoSign(CCanvas*, TDrawParams*) override { throw gnxsys::CException(4095, u"damaged object identifier"); }
+};
+
+// A layer view that notes each pass it is given.
+class CountingView : public CLayerView {
+ public:
+  bool DoPaint(CCanvas*, TDrawParams*) override { return ++m_Painted, true; }
+  bool DoSign(CCanvas*, TDrawParams*) override { return ++m_Signed, true; }
+  int m_Painted = 0, m_Signed = 0;
+};
+
+TEST_F(MapViewPaintTest, ALayerThatCannotBeReadLeavesTheOtherLayersDrawnAndLabelled) {
+  CountingView* before = Keep(new CountingView);
+  CountingView* after = Keep(new CountingView);
+  CMapView* map = Map({before, Keep(new DamagedView), after});
+  CRect rect(10, 10, 20, 20);
+  TDrawParams params;
+  params.m_Rect = &rect;
+  EXPECT_TRUE(map->DoPaint(m_DrawingCanvas, &params));
+  EXPECT_TRUE(map->DoSign(m_DrawingCanvas, &params));
+  EXPECT_EQ(before->m_Painted + after->m_Painted, 2);
+  EXPECT_EQ(before->m_Signed + after->m_Signed, 2);
 }
 
 // Records what the map view hands the scaler.
