@@ -105,8 +105,12 @@ using TBorderDot = CPolyline::BORDERDOTS;
 // The memory across the edges of one segment lives here.
 class CContactRules {
  public:
-  CContactRules(CPoints* ring, const TPoint& a, const TPoint& b, CMemoryBuffer<TBorderDot>& dots)
-      : m_Ring(ring), m_P(ring->GetPoints()), m_N(static_cast<int32_t>(ring->GetCount())), m_A(a), m_B(b), m_Dots(dots) {}
+  // A crossing that the snapping moved back onto a goes to afterA, not to dots: see
+  // OrderContacts.
+  CContactRules(CPoints* ring, const TPoint& a, const TPoint& b, CMemoryBuffer<TBorderDot>& dots,
+                CMemoryBuffer<TBorderDot>& afterA)
+      : m_Ring(ring), m_P(ring->GetPoints()), m_N(static_cast<int32_t>(ring->GetCount())), m_A(a), m_B(b), m_Dots(dots),
+        m_AfterA(afterA) {}
 
   void Edge(int32_t k) {
     const TPoint& s = m_P[k - 1];
@@ -119,6 +123,10 @@ class CContactRules {
     if (r == 2 || r == 3) {
       switch (kind) {
         case 1:
+          // A crossing inside both lies past a, even when it snapped onto a.
+          if (pt == m_A) m_AfterA.Append(TBorderDot{pt, r, k});
+          else Record(pt, r, k);
+          break;
         case 6:
           Record(pt, r, k);
           break;
@@ -287,6 +295,7 @@ class CContactRules {
   int32_t m_N;
   TPoint m_A, m_B;
   CMemoryBuffer<TBorderDot>& m_Dots;
+  CMemoryBuffer<TBorderDot>& m_AfterA;
   int32_t m_R = 0, m_C = 0, m_F = 0, m_FC = 0;
   TPoint m_PPoint;
   int32_t m_Pv = 0;
@@ -295,6 +304,47 @@ class CContactRules {
 // Nearer to a in x or in y.
 bool Nearer(const TPoint& s, const TPoint& r, const TPoint& a) {
   return std::abs(s.x - a.x) < std::abs(r.x - a.x) || std::abs(s.y - a.y) < std::abs(r.y - a.y);
+}
+
+// Two contacts at one point: a pass through the boundary's vertex cancels out, else it
+// is a touch.
+void MergeEqualNeighbours(CPoints* ring, CMemoryBuffer<TBorderDot>& dots) {
+  for (uint32_t p = 0; p + 1 < dots.GetCount();) {
+    if (!(dots[p].Point == dots[p + 1].Point)) {
+      ++p;
+      continue;
+    }
+    if (CPoly::CGcontEmbrace(ring, dots[p].Edge, dots[p + 1].Edge)) {
+      dots.Delete(p + 1);
+      dots.Delete(p);
+    } else {
+      dots.Delete(p + 1);
+      dots[p].Sense = 6;
+    }
+  }
+}
+
+// The contacts of segment a -> b in order along it. The contacts at a itself say which
+// side the segment takes on leaving a; a crossing snapped onto a happens after that, so
+// it follows them and is not merged with them (merged, an entry at a vertex and an exit
+// just past it cancelled out and the line went on as inside).
+void OrderContacts(CPoints* ring, const TPoint& a, CMemoryBuffer<TBorderDot>& dots, CMemoryBuffer<TBorderDot>& afterA) {
+  // An exchange sort, nearer in x or in y first.
+  const uint32_t count = dots.GetCount();
+  for (uint32_t p = 0; p < count; ++p)
+    for (uint32_t q = p + 1; q < count; ++q)
+      if (Nearer(dots[q].Point, dots[p].Point, a)) std::swap(dots[p], dots[q]);
+  MergeEqualNeighbours(ring, dots);
+  if (afterA.GetCount() == 0) return;
+  MergeEqualNeighbours(ring, afterA);
+  uint32_t at = 0;
+  while (at < dots.GetCount() && dots[at].Point == a) ++at;
+  CMemoryBuffer<TBorderDot> ordered;
+  for (uint32_t p = 0; p < at; ++p) ordered.Append(dots[p]);
+  for (uint32_t p = 0; p < afterA.GetCount(); ++p) ordered.Append(afterA[p]);
+  for (uint32_t p = at; p < dots.GetCount(); ++p) ordered.Append(dots[p]);
+  dots.Clear();
+  for (uint32_t p = 0; p < ordered.GetCount(); ++p) dots.Append(ordered[p]);
 }
 
 }  // namespace
@@ -332,37 +382,19 @@ CGeoType* CPolyline::DoIntersect(CPolygon* area, bool outside) {
   const bool firstInside = area->CPolygon::IsInside(line[0].x, line[0].y, nullptr);
   if (firstInside != outside) piece.push_back(line[0]);
 
-  CMemoryBuffer<TBorderDot> dots;
+  CMemoryBuffer<TBorderDot> dots, afterA;
   const TPoint* rp = ring->GetPoints();
   for (size_t i = 0; i + 1 < line.size(); ++i) {
     const TPoint a = line[i], b = line[i + 1];
     if (a == b) continue;
     dots.Clear();
+    afterA.Clear();
     if (nearSegment[i]) {
-      CContactRules rules(ring, a, b, dots);
+      CContactRules rules(ring, a, b, dots, afterA);
       for (int32_t k : edges)
         if (!(rp[k - 1] == rp[k])) rules.Edge(k);
     }
-    // In order along the segment: an exchange sort, nearer in x or in y first.
-    const uint32_t count = dots.GetCount();
-    for (uint32_t p = 0; p < count; ++p)
-      for (uint32_t q = p + 1; q < count; ++q)
-        if (Nearer(dots[q].Point, dots[p].Point, a)) std::swap(dots[p], dots[q]);
-    // Two contacts at one point: a pass through the boundary's vertex cancels out, else
-    // it is a touch.
-    for (uint32_t p = 0; p + 1 < dots.GetCount();) {
-      if (!(dots[p].Point == dots[p + 1].Point)) {
-        ++p;
-        continue;
-      }
-      if (CPoly::CGcontEmbrace(ring, dots[p].Edge, dots[p + 1].Edge)) {
-        dots.Delete(p + 1);
-        dots.Delete(p);
-      } else {
-        dots.Delete(p + 1);
-        dots[p].Sense = 6;
-      }
-    }
+    OrderContacts(ring, a, dots, afterA);
     if (dots.GetCount() == 0) {
       if (!piece.empty()) {
         Put(piece, a);

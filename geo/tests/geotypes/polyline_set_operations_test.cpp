@@ -278,6 +278,43 @@ TEST_F(PolylineSetOperationsTest, LineMinusADisc) {
 
 // --- GEOS ---
 
+// A line that crosses into a thin part of an area and out again at once, both crossings
+// snapped onto the area vertex it passes: in and out meet at that vertex, and the next
+// segment lies outside.
+TEST_F(PolylineSetOperationsTest, InAndOutAtOneSnappedVertex) {
+  struct TCase {
+    const char* name;
+    std::vector<TPoint> ring, line;
+    TPieces inside, outside;
+  };
+  const TCase cases[] = {
+      {"leaving just past the segment's start vertex",
+       {{15, 15}, {16, 6}, {16, 3}, {15, 15}},
+       {{8, 3}, {7, 9}, {16, 6}, {-2, 10}},
+       {{{16, 6}}},
+       {{{8, 3}, {7, 9}, {16, 6}}, {{16, 6}, {-2, 10}}}},
+      {"the same line backwards",
+       {{15, 15}, {16, 6}, {16, 3}, {15, 15}},
+       {{-2, 10}, {16, 6}, {7, 9}, {8, 3}},
+       {{{16, 6}}},
+       {{{-2, 10}, {16, 6}}, {{16, 6}, {7, 9}, {8, 3}}}},
+      {"along an edge, then in and out",
+       {{11, 9}, {15, 13}, {7, 0}, {11, 9}},
+       {{-1, 0}, {-1, 10}, {5, 2}, {13, 11}, {14, 12}, {18, -2}},
+       {{{11, 9}, {13, 11}, {14, 12}}},
+       {{{-1, 0}, {-1, 10}, {5, 2}, {11, 9}}, {{14, 12}, {18, -2}}}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    CPtr<CPolygon> area = Ring(c.ring);
+    CPtr<CPolyline> line = Line(c.line);
+    CPtr<CGeoType> in = line->Intersect(area);
+    CPtr<CGeoType> out = line->Subtract(area);
+    EXPECT_EQ(Show(PiecesOf(in)), Show(c.inside));
+    EXPECT_EQ(Show(PiecesOf(out)), Show(c.outside));
+  }
+}
+
 // Pieces shorter than this can be lost to the snapping of their ends to the grid.
 constexpr double kSliver = 3.0;
 
