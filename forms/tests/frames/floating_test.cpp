@@ -3,7 +3,10 @@
 // floating bar, and the docking layout through a dock state.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "frames/frame_fixture.h"
 #include "gnx/dock_bar.h"
@@ -11,6 +14,11 @@
 #include "gnx/dock_state.h"
 #include "gnx/mini_frame.h"
 #include "gnx/stream.h"
+#include "platform/focus.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/input.h"
+#include "platform/message_queue.h"
 
 namespace {
 
@@ -260,6 +268,105 @@ TEST_F(FloatingTest, DockStateRoundTripRestoresThePlaces) {
   bare->SetDockState(empty);
   EXPECT_EQ(bare->m_IdleFlags & gnx::CFrameWindow::kIdleLayout, gnx::CFrameWindow::kIdleLayout);
   bare->DestroyWindow();
+}
+
+// The drag loop, scripted with injected input read inside the loop.
+class DragTest : public FloatingTest {
+ public:
+  void TearDown() override {
+    platform::SetIdleHook({});
+    FloatingTest::TearDown();
+  }
+  // Each idle turn of the loop runs the next step; the last one ends the script.
+  static void Script(std::vector<std::function<void()>> steps) {
+    auto next = std::make_shared<size_t>(0);
+    platform::SetIdleHook([steps = std::move(steps), next] {
+      if (*next >= steps.size()) return false;
+      steps[(*next)++]();
+      return true;
+    });
+  }
+  // Paints what is pending, as a loop does when it starts.
+  static void Paint() {
+    MSG message{};
+    while (::PeekMessageW(&message, 0, WM_PAINT, WM_PAINT, PM_REMOVE)) ::DispatchMessageW(&message);
+  }
+  // Screen pixels along a band that a feedback frame around the bar would cross.
+  static std::vector<COLORREF> Pixels() {
+    std::vector<COLORREF> out;
+    const HDC dc = ::GetDC(0);
+    for (int y = 0; y < 200; y += 3)
+      for (int x = 0; x < 240; x += 3) out.push_back(::GetPixel(dc, x, y));
+    ::ReleaseDC(0, dc);
+    return out;
+  }
+};
+
+TEST_F(DragTest, EscapeRestoresBarAndScreenAndReleaseFloats) {
+  m_Frame->DockControlBar(m_B);
+  const RECT before = m_B->Place();
+  Paint();
+  const std::vector<COLORREF> screen = Pixels();
+  bool drawn = false;
+  Script({[] { platform::InjectStylusMove(120, 150); },
+          [&] { drawn = Pixels() != screen; platform::InjectKey(VK_ESCAPE); }});
+  m_B->m_DockContext->StartDrag(gnx::CPoint(10, 5));
+  EXPECT_TRUE(drawn);
+  EXPECT_EQ(Pixels(), screen);
+  EXPECT_EQ(::GetCapture(), 0u);
+  EXPECT_EQ(m_B->m_DockBar.Get(), Side(0xE81B));
+  EXPECT_EQ(m_B->Place().left, before.left);
+  EXPECT_EQ(m_B->Place().top, before.top);
+
+  // Released over no side: a horizontal bar floats top-aligned at its floating rectangle.
+  Script({[] { platform::InjectStylusMove(130, 160); }, [] { platform::InjectStylusUp(130, 160); }});
+  m_B->m_DockContext->StartDrag(gnx::CPoint(10, 5));
+  ASSERT_TRUE(m_B->IsFloating());
+  gnx::CDockContext* context = m_B->m_DockContext.Get();
+  EXPECT_EQ(context->m_MRUFloatStyle & 0xF000u, CControlBar::BarAlignTop);
+  RECT frame{};
+  ::GetWindowRect(FloatingFrameOf(m_B), &frame);
+  EXPECT_EQ(frame.left, context->m_MRUFloatPos.GetX());
+  EXPECT_EQ(frame.top, context->m_MRUFloatPos.GetY());
+  EXPECT_EQ(Pixels().size(), screen.size());
+}
+
+TEST_F(DragTest, RefusedWhenCapturedAndQuitEndsTheOuterLoop) {
+  m_Frame->DockControlBar(m_B);
+  Paint();
+  const std::vector<COLORREF> screen = Pixels();
+  ::SetCapture(m_A->GetHandle());
+  m_B->m_DockContext->StartDrag(gnx::CPoint(10, 5));
+  EXPECT_EQ(m_B->m_DockBar.Get(), Side(0xE81B));
+  EXPECT_EQ(::GetCapture(), m_A->GetHandle());
+  EXPECT_EQ(Pixels(), screen);
+  ::ReleaseCapture();
+
+  // A quit request read inside the loop ends it and is read again outside.
+  Script({[] { ::PostQuitMessage(7); }});
+  m_B->m_DockContext->StartDrag(gnx::CPoint(10, 5));
+  EXPECT_EQ(m_B->m_DockBar.Get(), Side(0xE81B));
+  EXPECT_EQ(Pixels(), screen);
+  MSG message{};
+  EXPECT_EQ(::GetMessageW(&message, 0, 0, 0), 0);
+  EXPECT_EQ(message.wParam, 7u);
+}
+
+TEST_F(DragTest, ToggleDockingFloatsAtTheStartAndComesBack) {
+  m_Frame->DockControlBar(m_B);
+  gnx::CDockContext* context = m_B->m_DockContext.Get();
+  // Never floated: the initial floating position (0, 0).
+  context->ToggleDocking();
+  ASSERT_TRUE(m_B->IsFloating());
+  RECT frame{};
+  ::GetWindowRect(FloatingFrameOf(m_B), &frame);
+  EXPECT_EQ(frame.left, 0);
+  EXPECT_EQ(frame.top, 0);
+  // With no remembered dock bar the frame chooses one (its placeholder's).
+  context->m_MRUDockID = 0;
+  context->ToggleDocking();
+  EXPECT_FALSE(m_B->IsFloating());
+  EXPECT_EQ(m_B->m_DockBar.Get(), Side(0xE81B));
 }
 
 }  // namespace
