@@ -129,6 +129,11 @@ TEST_F(FloatingTest, CloseHidesAndFloatStatusShowsEnablesAndAnswers) {
   EXPECT_FALSE(::IsWindowEnabled(floating));
   ::SendMessageW(floating, gnx::kFloatStatusMessage, 0x10, 0);
   EXPECT_TRUE(::IsWindowEnabled(floating));
+  // The frame's notification reaches its floating windows.
+  m_Frame->NotifyFloatingWindows(gnx::kFloatHide);
+  EXPECT_FALSE(Visible(floating));
+  m_Frame->NotifyFloatingWindows(gnx::kFloatShow);
+  EXPECT_TRUE(Visible(floating));
   // The owner does not answer the centre query: its own handle is the answer.
   EXPECT_EQ(static_cast<HWND>(::SendMessageW(floating, gnx::kQueryCenterWndMessage, 0, 0)), m_Frame->GetHandle());
 
