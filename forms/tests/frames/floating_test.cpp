@@ -374,4 +374,20 @@ TEST_F(DragTest, ToggleDockingFloatsAtTheStartAndComesBack) {
   EXPECT_EQ(m_B->m_DockBar.Get(), Side(0xE81B));
 }
 
+TEST_F(DragTest, ResizeCommitsTheWidthAndFloatsDynamically) {
+  m_Frame->FloatControlBar(m_B, gnx::CPoint(40, 50), CControlBar::BarAlignTop);
+  ASSERT_TRUE(m_B->IsFloating());
+  m_B->m_Modes.clear();
+  Script({[] { platform::InjectStylusMove(100, 60); }, [] { platform::InjectStylusUp(100, 60); }});
+  m_B->m_DockContext->StartResize(11, gnx::CPoint(90, 60));
+  EXPECT_EQ(::GetCapture(), 0u);
+  ASSERT_FALSE(m_B->m_Modes.empty());
+  EXPECT_EQ(m_B->m_Modes.front(), CControlBar::LayoutHorz | CControlBar::LayoutMRUWidth);
+  bool committed = false;
+  for (uint32_t mode : m_B->m_Modes) committed |= mode == (CControlBar::LayoutHorz | CControlBar::LayoutCommit);
+  EXPECT_TRUE(committed);
+  ASSERT_TRUE(m_B->IsFloating());
+  EXPECT_EQ(m_B->m_DockBar->m_BarStyle & 0xF000u, CControlBar::BarAlignTop);
+}
+
 }  // namespace
