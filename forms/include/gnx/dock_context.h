@@ -1,7 +1,8 @@
 // CDockContext: what a dockable bar remembers about its last docked and floating
 // places. A bar gets one from EnableDocking; the dock bar's layout records the docked
-// rectangle and the dock state saves and restores the four remembered fields. The
-// drag, resize and toggle loops that also live here come with floating frames.
+// rectangle and the dock state saves and restores the four remembered fields. It also
+// runs the modal drag, resize and toggle loops, drawing an inverted frame on the
+// desktop while a drag runs; nothing in the toolkit starts them by itself.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,7 @@ namespace gnx {
 
 class CCanvas;
 class CControlBar;
+class CDockBar;
 class CFrameWindow;
 
 class CDockContext : public CAnyObject {
@@ -23,6 +25,30 @@ class CDockContext : public CAnyObject {
   explicit CDockContext(CControlBar* bar);
   // A bar still in a dock bar leaves it without a placeholder.
   ~CDockContext() override;
+
+  // The loops: a drag to another side or out into a floating frame, a resize of a
+  // floating bar, and the switch between the last docked and last floating place.
+  virtual void StartDrag(CPoint point);
+  virtual void StartResize(int hitTest, CPoint point);
+  virtual void ToggleDocking();
+
+  void Move(CPoint point);
+  void Stretch(CPoint point);
+  // Keys do not change a drag.
+  void OnKey(int, bool) {}
+  void EndDrag();
+  void EndResize();
+  void InitLoop();
+  // Releases the capture, then EndFeedback.
+  void CancelLoop();
+  // Removes the feedback frame and gives the desktop's device context back.
+  void EndFeedback();
+  void DrawFocusRect(bool remove);
+  void UpdateState(bool* flag, bool value);
+  uint32_t CanDock();
+  CDockBar* GetDockBar(uint32_t side);
+  // True when the loop ended by the left button coming up.
+  bool Track();
 
   CPoint m_LastPoint;
   CRect m_DragHorz;

@@ -21,6 +21,9 @@
 namespace gnx {
 
 class CCmdUI;
+class CDockBar;
+class CDockState;
+class CMiniDockFrameWindow;
 class CInteger;
 class CMenu;
 class CStatusBarCtrl;
@@ -67,6 +70,32 @@ class CFrameWindow : public CWindow {
   void ShowControlBar(CControlBar* bar, bool show, bool delay);
   // Marks a pending layout (and a notification with notify); nothing lays out.
   void DelayRecalcLayout(bool notify);
+
+  // --- docking ---
+  // Makes the dock bars (top 0xE81B, bottom 0xE81E, left 0xE81C, right 0xE81D) whose
+  // align bits the style has, each once; raises an internal error when one fails.
+  void EnableDocking(uint32_t style);
+  // Without a dock bar the side of the bar's align bits is taken; nothing happens when
+  // there is none. Docking lays the frame out at once.
+  void DockControlBar(CControlBar* bar, uint32_t dockBarID, const RECT* screenRect = nullptr,
+                      RECT* clientRect = nullptr);
+  void DockControlBar(CControlBar* bar, CDockBar* dockBar = nullptr, const RECT* screenRect = nullptr,
+                      RECT* clientRect = nullptr);
+  // Without a dock bar the one holding the bar's placeholder is preferred.
+  void ReDockControlBar(CControlBar* bar, CDockBar* dockBar = nullptr, const RECT* screenRect = nullptr);
+  // Into a floating frame at point (screen); a bar alone in a matching floating frame
+  // moves that frame. A floating frame that cannot be made is dropped.
+  void FloatControlBar(CControlBar* bar, CPoint point, uint32_t style);
+  // Null when the floating frame could not be made.
+  CMiniDockFrameWindow* CreateFloatingFrame(uint32_t style);
+  // The dock bar a rectangle dragged to would join (the first visible one it meets).
+  uint32_t CanDock(CRect rect, uint32_t style, CDockBar** dockBar = nullptr);
+  // A tool bar at the place its loaded state names.
+  void PositionControlBar(CControlBar* bar);
+  void GetDockState(CDockState& state);
+  void SetDockState(CDockState& state);
+  // Sends the float-status flags to every top-level window below this frame.
+  void NotifyFloatingWindows(uint32_t flags);
 
   // --- menus, accelerators, texts ---
   void SetMenuBar(CMenu* menu);

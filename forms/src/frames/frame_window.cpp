@@ -6,6 +6,7 @@
 
 #include "gnx/bars.h"
 #include "gnx/cmd_ui.h"
+#include "gnx/dock_bar.h"
 #include "gnx/menu.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
@@ -138,7 +139,27 @@ void CFrameWindow::ShowControlBar(CControlBar* bar, bool show, bool delay) {
     bar->DelayShow(show);
     if (frame) frame->DelayRecalcLayout(true);
   }
-  // A floating bar's own frame follows it once bars can float.
+  // A floating bar's frame appears with its first visible bar and goes with its last.
+  if (!frame || !bar->IsFloating()) return;
+  CDockBar* dockBar = bar->IsDockBar() ? static_cast<CDockBar*>(bar) : bar->m_DockBar.Get();
+  const int visible = dockBar ? dockBar->GetDockedVisibleCount() : (show ? 1 : 0);
+  if (visible == 1 && show) {
+    frame->m_ShowDelay = -1;
+    if (!delay) {
+      frame->Show(true);
+    } else {
+      frame->m_ShowDelay = 8;
+      frame->RecalcLayout(false);
+    }
+  } else if (visible == 0) {
+    frame->m_ShowDelay = -1;
+    if (!delay)
+      frame->Show(false);
+    else
+      frame->m_ShowDelay = 0;
+  } else if (!delay) {
+    frame->RecalcLayout(false);
+  }
 }
 
 void CFrameWindow::DelayRecalcLayout(bool notify) {
