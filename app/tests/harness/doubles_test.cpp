@@ -84,7 +84,9 @@ TEST_F(TownDoublesTest, TheFakeMapToolAnswersOnlyWhatIsScriptedAndPassesTheRestU
     int64_t result = -1;
     EXPECT_EQ(map.RunMessage(c.name, &map, &result, int64_t{0x7ffe00000010}), c.answered)
         << platform::ToUtf8(c.name);
-    if (c.answered) EXPECT_EQ(result, c.result);
+    if (c.answered) {
+      EXPECT_EQ(result, c.result);
+    }
   }
   EXPECT_EQ(map.log.size(), 6u) << "the map window tool's own messages, answered or not";
   EXPECT_EQ(map.Count(u"RunUtility"), 0);

@@ -291,7 +291,10 @@ class CTownBuilder {
     m_Streets = NewLayer(kStreetLayer, u"CStreetEx");
     m_Houses = NewLayer(kHouseLayer, u"CAddress");
     std::vector<gnx::CStreetEx*> streets;
-    for (const TStreet& s : kStreets) streets.push_back(NewStreet(s.id, s.name, s.settlement, StreetPoints(s)));
+    for (const TStreet& s : kStreets) {
+      streets.push_back(NewStreet(s.id, s.name, s.settlement, StreetPoints(s)));
+      if (s.zone) streets.back()->GetZone() = new gnx::CStringTable(CString(s.zone));
+    }
     for (const THouse& h : kHouses) {
       gnx::CStreet* owner = nullptr;
       for (size_t i = 0; i < std::size(kStreets); ++i)
@@ -327,6 +330,8 @@ class CTownBuilder {
          {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(), m_Roads.Get()})
       layer->SetGeoIndex();
     m_Settlements->SetIndex(u"m_ID");
+    // The settlement search looks names up through it.
+    m_Settlements->SetIndex(u"m_Name");
     m_Streets->SetIndex(u"m_ID");
     m_Streets->SetIndex(u"m_Name");
     m_Streets->SetIndex(u"m_SettlementID");

@@ -161,10 +161,12 @@ class CViews {
     }
     return view;
   }
-  // The road graph is not drawn: the route tool shows it while passages are picked.
+  // The road graph is not drawn: the route tool shows it while passages are picked. Its
+  // labels are automatic, so that a legend lists a hidden view with its flags.
   gnx::CLayerView* Graph() {
     gnx::CLayerView* view = View(m_Layers.graph);
     view->SetVisible(false);
+    Labelled(view);
     return view;
   }
   // The main streets alone, wide: the scheme's streets.

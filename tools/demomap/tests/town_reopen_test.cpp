@@ -49,7 +49,7 @@ TEST_F(TownReopenTest, EveryLayerIsFoundByNameInAnyCaseWithItsRecordsAndIndex) {
   } cases[] = {
       {u"settlments", kSettlementLayer, std::size(kSettlements)},
       {u"Streets", kStreetLayer, std::size(kStreets)},
-      {u"houses", kHouseLayer, std::size(kHouses)},
+      {u"address", kHouseLayer, std::size(kHouses)},
       {u"Districts", kDistrictLayer, std::size(kDistricts)},
       {u"REGIONS", kRegionLayer, std::size(kRegions)},
       {u"roads", kRoadLayer, std::size(kRoads)},
@@ -84,6 +84,10 @@ TEST_F(TownReopenTest, StreetsCarryTheirIdsSettlementsLinesAndHouses) {
     EXPECT_EQ(street->GetID(), expected.id);
     EXPECT_EQ(street->GetSettlementID(), static_cast<int32_t>(expected.settlement));
     EXPECT_EQ(NameOf(street), Utf8(expected.name));
+    EXPECT_EQ(street->GetZone().IsExist(), expected.zone != nullptr);
+    if (expected.zone && street->GetZone().IsExist()) {
+      EXPECT_EQ(Utf8(*street->GetZone().Get()), Utf8(expected.zone));
+    }
 
     // The line runs through the intersections of its column or row, in order.
     auto* line = dynamic_cast<gnx::CPolyline*>(street->GetGeo().Get());
@@ -154,6 +158,7 @@ TEST_F(TownReopenTest, IdIndexesFindSettlementsAndStreets) {
   gnx::CLayer* streets = Layer(kStreetLayer);
   ASSERT_TRUE(settlements && streets);
   ASSERT_NE(settlements->GetIndex(u"m_ID", -1), nullptr);
+  ASSERT_NE(settlements->GetIndex(u"m_Name"), nullptr) << "the settlement search looks names up through it";
   ASSERT_NE(streets->GetIndex(u"m_ID", -1), nullptr);
   ASSERT_NE(streets->GetIndex(u"m_SettlementID", -1), nullptr);
 

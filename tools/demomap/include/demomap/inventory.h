@@ -65,7 +65,8 @@ inline constexpr char kProjDefinition[] = "+proj=tmerc +lat_0=0 +lon_0=33 +k=1 +
 // --- layers and tables (table names; found by name in any case) ---
 inline constexpr char16_t kSettlementLayer[] = u"Settlments";
 inline constexpr char16_t kStreetLayer[] = u"STREETS";
-inline constexpr char16_t kHouseLayer[] = u"HOUSES";
+// Named so that the address search finds it ("Address" in any case).
+inline constexpr char16_t kHouseLayer[] = u"ADDRESS";
 inline constexpr char16_t kDistrictLayer[] = u"DISTRICTS";
 inline constexpr char16_t kRegionLayer[] = u"REGIONS";
 inline constexpr char16_t kRoadLayer[] = u"ROADS";
@@ -151,11 +152,15 @@ struct TStreet {
   TAxis axis;
   size_t line;             // the column or row; for a free street the first of its two points
   TIntersection from, to;  // the points of a free street
+  // The street's zone (the part of town it belongs to); null for none, "" for a zone
+  // without text.
+  const char16_t* zone = nullptr;
 };
 inline constexpr TStreet kStreets[] = {
     // Two names sharing a prefix.
-    {1, u"Park Street", kTownID, TAxis::kColumn, 0, {}, {}},
-    {2, u"Parkway", kTownID, TAxis::kColumn, 1, {}, {}},
+    // A street with a zone, one with an empty zone.
+    {1, u"Park Street", kTownID, TAxis::kColumn, 0, {}, {}, u"Old Town"},
+    {2, u"Parkway", kTownID, TAxis::kColumn, 1, {}, {}, u""},
     {3, u"вулиця Шевченка", kTownID, TAxis::kColumn, 2, {}, {}},
     // Ordered before "Birch Road" without regard to case, after it with.
     {4, u"apple Lane", kTownID, TAxis::kColumn, 3, {}, {}},
