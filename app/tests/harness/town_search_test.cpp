@@ -1,13 +1,18 @@
 // The demo town as the program opens it holds what the search and legend tools look
-// for: the layers by the names they try, a hidden view with automatic labels, zones.
+// for: the layers by the names they try, a hidden view with automatic labels, zones,
+// and a table whose view has a comment, a degrees column and an editable field.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "demomap/inventory.h"
+#include "gnx/database.h"
+#include "gnx/field.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/package.h"
 #include "gnx/street.h"
+#include "gnx/table_view.h"
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 
@@ -66,6 +71,23 @@ TEST_F(TownSearchTest, MapViewZeroHasAHiddenAutomaticallyLabelledViewAndStreetsW
   }
   EXPECT_EQ(zoned, 1);
   EXPECT_EQ(empty, 1);
+}
+
+TEST_F(TownSearchTest, TheSightsOfferACommentADegreesColumnAndAnEditableField) {
+  gnx::CPackage* tables = Map()->GetObjectPackage()->GetPackage(gnx::CString(demomap::kTablesPackage), false);
+  ASSERT_NE(tables, nullptr);
+  ASSERT_EQ(tables->GetObjects()->GetCount(), 1u);
+  auto* view = dynamic_cast<gnx::CTableView*>(tables->GetObjects()->GetAt(0));
+  ASSERT_NE(view, nullptr);
+  gnx::CTable* sights = view->GetTable();
+  ASSERT_NE(sights, nullptr);
+  EXPECT_EQ(platform::ToUtf8(sights->GetName()->GetBuffer()), platform::ToUtf8(demomap::kSightTable));
+  gnx::CField* comment = sights->GetFieldByDBType(u"comment", nullptr);
+  ASSERT_NE(comment, nullptr);
+  EXPECT_EQ(platform::ToUtf8(comment->GetName()->GetBuffer()), platform::ToUtf8(demomap::kSightComment));
+  EXPECT_EQ(sights->GetFieldByDBType(u"inscription", nullptr), nullptr);
+  EXPECT_EQ(platform::ToUtf8(view->GetField(demomap::kSightLongitude)->GetFormat()->GetBuffer()), "GGG.MM.SS");
+  EXPECT_EQ(view->GetField(demomap::kSightEditableField)->GetFlags() & 1, 1);
 }
 
 }  // namespace

@@ -80,6 +80,17 @@ inline constexpr char16_t kSightClass[] = u"Sight";
 inline constexpr char16_t kSightComment[] = u"Comment";
 inline constexpr char16_t kSightOpen[] = u"Open";
 inline constexpr char16_t kSightHeight[] = u"Height";
+// Where the sight stands east of Greenwich, in degrees.
+inline constexpr char16_t kSightLongitude[] = u"Longitude";
+// The comment's schema word: a browser shows the field as the record's comment.
+inline constexpr char16_t kCommentDBType[] = u"comment";
+// The table view of the sights, kept in the map's tables package: the longitude in
+// degrees, minutes and seconds, the height editable in a browser (bit 0 of the
+// entry's flags).
+inline constexpr char16_t kTablesPackage[] = u"gnx.Tables";
+inline constexpr char16_t kDegreesFormat[] = u"GGG.MM.SS";
+inline constexpr int32_t kFieldEditable = 1;
+inline constexpr const char16_t* kSightEditableField = kSightHeight;
 
 // --- the street grid ---
 inline constexpr int32_t kColumnX[] = {-800, -400, 0, 400, 800};
@@ -249,11 +260,12 @@ struct TSight {
   const char16_t* comment;
   bool open;
   double height;
+  double longitude;
 };
 inline constexpr TSight kSights[] = {
-    {u"Old water tower", true, 34.5},
-    {u"Ruined mill", false, 12.25},
-    {u"Міст", true, 7.0},
+    {u"Old water tower", true, 34.5, 33.0125},
+    {u"Ruined mill", false, 12.25, 32.9875},
+    {u"Міст", true, 7.0, 33.0},
 };
 
 // --- styles (colours 0x00BBGGRR) ---
