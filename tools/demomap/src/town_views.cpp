@@ -155,7 +155,8 @@ class CViews {
       }
       filter->ResetIndex();
       gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
-      if (!sub) throw CBuildFailure("a settlement sublayer could not be made");
+      if (!sub || !sub->GetLayer()) throw CBuildFailure("a settlement sublayer could not be made");
+      *sub->GetLayer()->GetName() = kSettlementKinds[k].table;
       sub->SetAlias(CurrentLanguagePart(kSettlementKinds[k].alias), -1);
       sub->GetTools()->GetPointTool()->SetIcon(m_Layers.icons[k]);
     }

@@ -120,18 +120,24 @@ inline constexpr int32_t kDriveStart[6] = {2026, 5, 1, 9, 0, 0};
 
 // --- settlements ---
 // Settlement kinds (the records' m_Type); a city is labelled by its name alone.
-inline constexpr int32_t kCity = 41100001;
+inline constexpr int32_t kCity = 41100000;
+inline constexpr int32_t kAdminCentre = 41100001;
 inline constexpr int32_t kUrbanVillage = 41200000;
-inline constexpr int32_t kVillage = 41300000;
+inline constexpr int32_t kVillage = 42100000;
 
+// One sublayer view per kind; the kind's sublayer table carries the name the tools
+// look the kind up by.
 struct TSettlementKind {
   int32_t type;
+  const char16_t* table;  // the sublayer table's name
   const char16_t* alias;  // the sublayer view's three-language alias
 };
 inline constexpr TSettlementKind kSettlementKinds[] = {
-    {kCity, u"Города;Міста;Cities"},
-    {kUrbanVillage, u"Посёлки;Селища;Urban villages"},
-    {kVillage, u"Сёла;Села;Villages"},
+    {kAdminCentre, u"admincenter", u"Города;Міста;Cities"},
+    {kUrbanVillage, u"urban", u"Посёлки;Селища;Urban villages"},
+    {kVillage, u"village", u"Сёла;Села;Villages"},
+    // A kind no settlement of the region has.
+    {kCity, u"city", u"Малые города;Малі міста;Towns"},
 };
 
 struct TSettlement {
@@ -144,7 +150,7 @@ struct TSettlement {
 };
 inline constexpr uint32_t kTownID = 1;
 inline constexpr TSettlement kSettlements[] = {
-    {kTownID, u"Yasnohirsk", kCity, u"", u"Northern", 0, 0},
+    {kTownID, u"Yasnohirsk", kAdminCentre, u"", u"Northern", 0, 0},
     // Two villages of one name, told apart by their districts.
     {2, u"Sosnivka", kVillage, u"Pine", u"Northern", -6000, 8000},
     {3, u"Sosnivka", kVillage, u"Marsh", u"Southern", 5000, -9000},
@@ -284,7 +290,7 @@ inline constexpr uint32_t kStreetLabel = 0x000000;
 inline constexpr uint32_t kSettlementLabel = 0x800000;
 // The settlements' icons: a square of this size and colour, one per kind.
 inline constexpr int32_t kIconSize = 9;
-inline constexpr uint32_t kIconColours[] = {0x0000C0, 0xC00000, 0x008000};
+inline constexpr uint32_t kIconColours[] = {0x0000C0, 0xC00000, 0x008000, 0x800080};
 // The houses' icon.
 inline constexpr int32_t kHouseIconSize = 5;
 inline constexpr uint32_t kHouseIconColour = 0x808080;
