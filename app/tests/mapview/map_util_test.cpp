@@ -3,10 +3,7 @@
 // and driven by injected pen events and by the messages other tools send.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
 #include <cmath>
-#include <cstdlib>
 #include <limits>
 #include <string>
 #include <vector>
@@ -22,7 +19,6 @@
 #include "gnx/server.h"
 #include "mapview/map_tasks.h"
 #include "mapview/map_util.h"
-#include "gnx/testing/program_folder.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
@@ -34,6 +30,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/utility_manager.h"
 #include "shell/shell_fixture.h"
+#include "qrl/testing/app_fixture.h"
 
 namespace shelltest {
 namespace {
@@ -113,46 +110,11 @@ class RecordingClick : public qrl::CMapClickManager, public gnx::CWindowEventEx 
   }
 };
 
-// A folder with the town, made by the builder program as a user's first run makes it;
-// each case copies it.
-std::unique_ptr<platform::testing::TempFolder> MakeTown() {
-  auto town = std::make_unique<platform::testing::TempFolder>();
-  std::string error;
-  EXPECT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), town->path(), error)) << error;
-  const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + town->path() + "' 2>/dev/null";
-  EXPECT_EQ(std::system(command.c_str()), 0) << command;
-  return town;
-}
-
-class MapUtilTest : public ShellKernelTest {
+class MapUtilTest : public qrl::testing::TownAppTest {
  protected:
-  static void SetUpTestSuite() { s_Town = MakeTown(); }
-  static void TearDownTestSuite() { s_Town.reset(); }
-
   void SetUp() override {
-    m_Temp = std::make_unique<platform::testing::TempFolder>();
-    m_Folder = m_Temp->path() + "/Quorlan Program";
-    std::string error;
-    ASSERT_TRUE(gnx::testing::CopyProgramFolder(s_Town->path(), m_Folder, error)) << error;
-    platform::SetProgramFolder(m_Folder);
-    wmtest::BeginWindowTest();
-    m_App = std::make_unique<gnx::CContainerApp>();
-    ASSERT_TRUE(m_App->ConnectKernel());
-    m_Client = gnx::CAnyObject::GetClient();
-    ASSERT_TRUE(m_App->CreateUnits());
-    m_App->GetMainFrame()->Show(true);
-    gnx::CServer* server = m_Client->GetServer();
-    gnx::CDatabaseProxy* proxy = server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName));
-    ASSERT_NE(proxy, nullptr);
-    gnx::CClient::SetActiveDBProxy(proxy);
-    ASSERT_NE(server->GetResourceDatabase(), nullptr);
-    gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
-    ASSERT_NE(map, nullptr);
-    gnx::CPackage* maps = map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false);
-    ASSERT_NE(maps, nullptr);
-    m_View = dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0));
-    ASSERT_NE(m_View, nullptr);
-
+    qrl::testing::TownAppTest::SetUp();
+    if (HasFatalFailure()) return;
     m_Tool = new qrl::CMapUtil;
     m_Tool->SetOwner(m_App->GetUtilityManager());
     ASSERT_TRUE(Send(u"SetMapView", Whole(m_View)));
@@ -164,7 +126,7 @@ class MapUtilTest : public ShellKernelTest {
 
   void TearDown() override {
     EXPECT_TRUE(m_App->GetUtilityManager()->StopAllUtilities());
-    ShellKernelTest::TearDown();
+    qrl::testing::TownAppTest::TearDown();
   }
 
   bool Send(const char16_t* name, int64_t p1 = 0, gnx::CAnyObject* sender = nullptr) {
@@ -178,13 +140,9 @@ class MapUtilTest : public ShellKernelTest {
     SendMessageW(Wnd(), message, message == WM_RBUTTONDOWN ? MK_RBUTTON : MK_LBUTTON, MAKELPARAM(x, y));
   }
 
-  static std::unique_ptr<platform::testing::TempFolder> s_Town;
-  gnx::CMapView* m_View = nullptr;
   qrl::CMapUtil* m_Tool = nullptr;
   int64_t m_Result = 0;
 };
-
-std::unique_ptr<platform::testing::TempFolder> MapUtilTest::s_Town;
 
 TEST_F(MapUtilTest, OpensTheTownAndAnswersTheMapMessages) {
   EXPECT_TRUE(m_Tool->IsActive());

@@ -43,31 +43,6 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &st) == 0;
 }
 
-void ShellKernelTest::SetUp() {
-  m_Temp = std::make_unique<platform::testing::TempFolder>();
-  m_Folder = m_Temp->path() + "/Quorlan Program";
-  ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
-  std::string error;
-  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), m_Folder, error)) << error;
-  platform::SetProgramFolder(m_Folder);
-  wmtest::BeginWindowTest();
-  m_App = std::make_unique<gnx::CContainerApp>();
-  ASSERT_TRUE(m_App->ConnectKernel());
-  m_Client = gnx::CAnyObject::GetClient();
-  ASSERT_NE(m_Client, nullptr);
-}
-
-void ShellKernelTest::TearDown() {
-  m_App.reset();
-  if (m_Client) {
-    m_Client->Disconnect();
-    delete m_Client;
-  }
-  wmtest::EndWindowTest();
-  platform::SetProgramFolder("");
-  m_Temp.reset();
-}
-
 void ManagerTest::SetUp() {
   ClassRegistryTest::SetUp();
   RegisterTestTools(m_Host);

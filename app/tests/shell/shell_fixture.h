@@ -1,8 +1,7 @@
 // Fixtures of the application shell's tests.
 //
-// ShellKernelTest: a program folder whose path has capitals, holding a copy of the test
-// kernel's template, made the platform's program folder; the application object then
-// connects the kernel there as the program does (ConnectKernel), on the driven clock.
+// ShellKernelTest: the program folder over a copy of the test kernel's template
+// (qrl/testing/app_fixture.h).
 //
 // ManagerTest: the light kernel with a class registry (no database), the window
 // library started, and an application object with its three units made, whose
@@ -18,6 +17,7 @@
 #include "gnx/client.h"
 #include "gnx/testing/registry_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "qrl/testing/app_fixture.h"
 #include "shell/container_app.h"
 
 namespace gnx {
@@ -35,20 +35,7 @@ std::string ReadFile(const std::string& path, bool* exists = nullptr);
 void WriteFile(const std::string& path, const std::string& bytes);
 bool FileExists(const std::string& path);
 
-class ShellKernelTest : public ::testing::Test {
- protected:
-  void SetUp() override;
-  void TearDown() override;
-
-  // The program folder (with capitals) and its settings folder.
-  const std::string& Folder() const { return m_Folder; }
-  std::string SettingFile(const std::string& name) const { return m_Folder + "/setting/" + name; }
-
-  std::unique_ptr<platform::testing::TempFolder> m_Temp;
-  std::string m_Folder;
-  std::unique_ptr<gnx::CContainerApp> m_App;
-  gnx::CClient* m_Client = nullptr;
-};
+using ShellKernelTest = qrl::testing::AppKernelTest;
 
 class ManagerTest : public gnx::testing::ClassRegistryTest {
  protected:

@@ -40,6 +40,7 @@
 #include "gnx/settlement.h"
 #include "gnx/street.h"
 #include "gnx/table.h"
+#include "gnx/table_view.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnxsys/exception.h"
@@ -291,7 +292,10 @@ class CTownBuilder {
     m_Streets = NewLayer(kStreetLayer, u"CStreetEx");
     m_Houses = NewLayer(kHouseLayer, u"CAddress");
     std::vector<gnx::CStreetEx*> streets;
-    for (const TStreet& s : kStreets) streets.push_back(NewStreet(s.id, s.name, s.settlement, StreetPoints(s)));
+    for (const TStreet& s : kStreets) {
+      streets.push_back(NewStreet(s.id, s.name, s.settlement, StreetPoints(s)));
+      if (s.zone) streets.back()->GetZone() = new gnx::CStringTable(CString(s.zone));
+    }
     for (const THouse& h : kHouses) {
       gnx::CStreet* owner = nullptr;
       for (size_t i = 0; i < std::size(kStreets); ++i)
@@ -327,6 +331,8 @@ class CTownBuilder {
          {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(), m_Roads.Get()})
       layer->SetGeoIndex();
     m_Settlements->SetIndex(u"m_ID");
+    // The settlement search looks names up through it.
+    m_Settlements->SetIndex(u"m_Name");
     m_Streets->SetIndex(u"m_ID");
     m_Streets->SetIndex(u"m_Name");
     m_Streets->SetIndex(u"m_SettlementID");
@@ -342,14 +348,17 @@ class CTownBuilder {
   }
 
   // The table of the class defined in the map database itself: a comment (a plain
-  // text), whether the sight is open and its height.
+  // text marked as the comment), whether the sight is open, its height and longitude;
+  // and its table view in the map's tables package.
   void MakeSights() {
     gnx::CDatabaseProxy* proxy = m_Server->GetDatabaseProxy(CString(kDatabaseName));
     gnx::CClass* cls = proxy->CreateUserDefinedClass(kSightClass, nullptr, true);
     if (!cls) throw CBuildFailure("the sights' class could not be made");
     cls->SetName(kSightClass);
     for (gnx::CField* field :
-         {Field(kSightComment, u"CString"), Field(kSightOpen, u"bool"), Field(kSightHeight, u"double")}) {
+         {Field(kSightComment, u"CString"), Field(kSightOpen, u"bool"), Field(kSightHeight, u"double"),
+          Field(kSightLongitude, u"double")}) {
+      if (field->GetName()->IsEqual(kSightComment, true)) field->SetDBType(kCommentDBType);
       cls->GetFields()->Append(field);
       field->GetOwner() = cls;
     }
@@ -361,18 +370,29 @@ class CTownBuilder {
     gnx::CField* comment = cls->GetField(CString(kSightComment));
     gnx::CField* open = cls->GetField(CString(kSightOpen));
     gnx::CField* height = cls->GetField(CString(kSightHeight));
+    gnx::CField* longitude = cls->GetField(CString(kSightLongitude));
     for (const TSight& s : kSights) {
       gnx::CAnyObject* record = cls->CreateInstance();
       if (!record) throw CBuildFailure("no sight could be made");
       CString text(s.comment);
       gnx::CBoolean isOpen;
       isOpen.SetValue(s.open);
-      gnx::CFloat metres;
+      gnx::CFloat metres, degrees;
       metres.SetValue(s.height);
-      if (!comment->SetField(record, &text) || !open->SetField(record, &isOpen) || !height->SetField(record, &metres))
+      degrees.SetValue(s.longitude);
+      if (!comment->SetField(record, &text) || !open->SetField(record, &isOpen) || !height->SetField(record, &metres) ||
+          !longitude->SetField(record, &degrees))
         throw CBuildFailure("a sight's fields could not be set");
       table->AppendRecord(record, false, false);
     }
+    auto* view = Make<gnx::CTableView>(u"CTableView");
+    view->SetTable(table);
+    gnx::CFieldInfo* degreesEntry = view->GetField(kSightLongitude);
+    gnx::CFieldInfo* editable = view->GetField(kSightEditableField);
+    if (!degreesEntry || !editable) throw CBuildFailure("the sights' table view could not be made");
+    degreesEntry->SetFormat(CString(kDegreesFormat));
+    editable->SetFlags(editable->GetFlags() | kFieldEditable);
+    m_Map->GetObjectPackage()->GetPackage(CString(kTablesPackage), true)->GetObjects()->Append(view);
   }
 
   // The generated district east of the town: streets on a grid, houses along each

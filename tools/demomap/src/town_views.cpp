@@ -155,16 +155,19 @@ class CViews {
       }
       filter->ResetIndex();
       gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
-      if (!sub) throw CBuildFailure("a settlement sublayer could not be made");
+      if (!sub || !sub->GetLayer()) throw CBuildFailure("a settlement sublayer could not be made");
+      *sub->GetLayer()->GetName() = kSettlementKinds[k].table;
       sub->SetAlias(CurrentLanguagePart(kSettlementKinds[k].alias), -1);
       sub->GetTools()->GetPointTool()->SetIcon(m_Layers.icons[k]);
     }
     return view;
   }
-  // The road graph is not drawn: the route tool shows it while passages are picked.
+  // The road graph is not drawn: the route tool shows it while passages are picked. Its
+  // labels are automatic, so that a legend lists a hidden view with its flags.
   gnx::CLayerView* Graph() {
     gnx::CLayerView* view = View(m_Layers.graph);
     view->SetVisible(false);
+    Labelled(view);
     return view;
   }
   // The main streets alone, wide: the scheme's streets.

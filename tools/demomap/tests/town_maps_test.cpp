@@ -163,6 +163,9 @@ TEST_F(TownMapsTest, EachSettlementSublayerHoldsExactlyItsKind) {
       if (s.type == kSettlementKinds[k].type) expected.push_back(s.id);
     EXPECT_EQ(ids, expected);
     EXPECT_NE(sub->GetTools()->GetPointTool()->GetIcon(), nullptr);
+    // Found by its table name too, in any case, among the sublayers.
+    EXPECT_EQ(region->FindLayer(kSettlementKinds[k].table, 0, true, false), sub);
+    EXPECT_EQ(Utf8(*sublayer->GetName()), Utf8(kSettlementKinds[k].table));
   }
 }
 

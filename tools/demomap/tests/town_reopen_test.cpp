@@ -23,6 +23,7 @@
 #include "gnx/rect.h"
 #include "gnx/settlement.h"
 #include "gnx/street.h"
+#include "gnx/table_view.h"
 #include "town_fixture.h"
 
 namespace demomap::testing {
@@ -49,7 +50,7 @@ TEST_F(TownReopenTest, EveryLayerIsFoundByNameInAnyCaseWithItsRecordsAndIndex) {
   } cases[] = {
       {u"settlments", kSettlementLayer, std::size(kSettlements)},
       {u"Streets", kStreetLayer, std::size(kStreets)},
-      {u"houses", kHouseLayer, std::size(kHouses)},
+      {u"address", kHouseLayer, std::size(kHouses)},
       {u"Districts", kDistrictLayer, std::size(kDistricts)},
       {u"REGIONS", kRegionLayer, std::size(kRegions)},
       {u"roads", kRoadLayer, std::size(kRoads)},
@@ -84,6 +85,10 @@ TEST_F(TownReopenTest, StreetsCarryTheirIdsSettlementsLinesAndHouses) {
     EXPECT_EQ(street->GetID(), expected.id);
     EXPECT_EQ(street->GetSettlementID(), static_cast<int32_t>(expected.settlement));
     EXPECT_EQ(NameOf(street), Utf8(expected.name));
+    EXPECT_EQ(street->GetZone().IsExist(), expected.zone != nullptr);
+    if (expected.zone && street->GetZone().IsExist()) {
+      EXPECT_EQ(Utf8(*street->GetZone().Get()), Utf8(expected.zone));
+    }
 
     // The line runs through the intersections of its column or row, in order.
     auto* line = dynamic_cast<gnx::CPolyline*>(street->GetGeo().Get());
@@ -154,6 +159,7 @@ TEST_F(TownReopenTest, IdIndexesFindSettlementsAndStreets) {
   gnx::CLayer* streets = Layer(kStreetLayer);
   ASSERT_TRUE(settlements && streets);
   ASSERT_NE(settlements->GetIndex(u"m_ID", -1), nullptr);
+  ASSERT_NE(settlements->GetIndex(u"m_Name"), nullptr) << "the settlement search looks names up through it";
   ASSERT_NE(streets->GetIndex(u"m_ID", -1), nullptr);
   ASSERT_NE(streets->GetIndex(u"m_SettlementID", -1), nullptr);
 
@@ -213,6 +219,8 @@ TEST_F(TownReopenTest, TheSightsTableReadsBackThroughItsUserDefinedClass) {
   gnx::CField* comment = sights->GetField(kSightComment);
   ASSERT_NE(comment, nullptr);
   EXPECT_EQ(comment->GetOriginal(), gnx::CType::kStringValue);
+  EXPECT_EQ(sights->GetFieldByDBType(kCommentDBType, nullptr), comment) << "the comment is found by its schema word";
+  EXPECT_EQ(sights->GetFieldByDBType(u"inscription", nullptr), nullptr);
   ASSERT_EQ(sights->GetCount(), std::size(kSights));
   for (uint32_t i = 0; i < sights->GetCount(); ++i) {
     gnx::CAnyObject* record = sights->GetRecord(i);
@@ -224,6 +232,24 @@ TEST_F(TownReopenTest, TheSightsTableReadsBackThroughItsUserDefinedClass) {
     EXPECT_EQ(text(kSightComment), Utf8(kSights[i].comment));
     EXPECT_EQ(text(kSightOpen), kSights[i].open ? "1" : "0");
     EXPECT_EQ(std::stod(text(kSightHeight)), kSights[i].height);
+    EXPECT_EQ(std::stod(text(kSightLongitude)), kSights[i].longitude);
+  }
+
+  // Its view in the tables package: the longitude in degrees, the height editable,
+  // every other entry as a new one (shown, not editable, no format).
+  gnx::CPackage* tables = Package(kTablesPackage);
+  ASSERT_NE(tables, nullptr);
+  ASSERT_EQ(tables->GetObjects()->GetCount(), 1u);
+  auto* view = dynamic_cast<gnx::CTableView*>(tables->GetObjects()->GetAt(0));
+  ASSERT_NE(view, nullptr);
+  EXPECT_EQ(view->GetTable(), sights);
+  for (const char16_t* name : {kSightComment, kSightOpen, kSightHeight, kSightLongitude}) {
+    SCOPED_TRACE(Utf8(name));
+    gnx::CFieldInfo* entry = view->GetField(name);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(entry->IsShown());
+    EXPECT_EQ((entry->GetFlags() & kFieldEditable) != 0, std::u16string(name) == kSightEditableField);
+    EXPECT_EQ(Utf8(*entry->GetFormat()), std::u16string(name) == kSightLongitude ? Utf8(kDegreesFormat) : "");
   }
 }
 

@@ -65,7 +65,8 @@ inline constexpr char kProjDefinition[] = "+proj=tmerc +lat_0=0 +lon_0=33 +k=1 +
 // --- layers and tables (table names; found by name in any case) ---
 inline constexpr char16_t kSettlementLayer[] = u"Settlments";
 inline constexpr char16_t kStreetLayer[] = u"STREETS";
-inline constexpr char16_t kHouseLayer[] = u"HOUSES";
+// Named so that the address search finds it ("Address" in any case).
+inline constexpr char16_t kHouseLayer[] = u"ADDRESS";
 inline constexpr char16_t kDistrictLayer[] = u"DISTRICTS";
 inline constexpr char16_t kRegionLayer[] = u"REGIONS";
 inline constexpr char16_t kRoadLayer[] = u"ROADS";
@@ -79,6 +80,17 @@ inline constexpr char16_t kSightClass[] = u"Sight";
 inline constexpr char16_t kSightComment[] = u"Comment";
 inline constexpr char16_t kSightOpen[] = u"Open";
 inline constexpr char16_t kSightHeight[] = u"Height";
+// Where the sight stands east of Greenwich, in degrees.
+inline constexpr char16_t kSightLongitude[] = u"Longitude";
+// The comment's schema word: a browser shows the field as the record's comment.
+inline constexpr char16_t kCommentDBType[] = u"comment";
+// The table view of the sights, kept in the map's tables package: the longitude in
+// degrees, minutes and seconds, the height editable in a browser (bit 0 of the
+// entry's flags).
+inline constexpr char16_t kTablesPackage[] = u"gnx.Tables";
+inline constexpr char16_t kDegreesFormat[] = u"GGG.MM.SS";
+inline constexpr int32_t kFieldEditable = 1;
+inline constexpr const char16_t* kSightEditableField = kSightHeight;
 
 // --- the street grid ---
 inline constexpr int32_t kColumnX[] = {-800, -400, 0, 400, 800};
@@ -108,18 +120,24 @@ inline constexpr int32_t kDriveStart[6] = {2026, 5, 1, 9, 0, 0};
 
 // --- settlements ---
 // Settlement kinds (the records' m_Type); a city is labelled by its name alone.
-inline constexpr int32_t kCity = 41100001;
+inline constexpr int32_t kCity = 41100000;
+inline constexpr int32_t kAdminCentre = 41100001;
 inline constexpr int32_t kUrbanVillage = 41200000;
-inline constexpr int32_t kVillage = 41300000;
+inline constexpr int32_t kVillage = 42100000;
 
+// One sublayer view per kind; the kind's sublayer table carries the name the tools
+// look the kind up by.
 struct TSettlementKind {
   int32_t type;
+  const char16_t* table;  // the sublayer table's name
   const char16_t* alias;  // the sublayer view's three-language alias
 };
 inline constexpr TSettlementKind kSettlementKinds[] = {
-    {kCity, u"Города;Міста;Cities"},
-    {kUrbanVillage, u"Посёлки;Селища;Urban villages"},
-    {kVillage, u"Сёла;Села;Villages"},
+    {kAdminCentre, u"admincenter", u"Города;Міста;Cities"},
+    {kUrbanVillage, u"urban", u"Посёлки;Селища;Urban villages"},
+    {kVillage, u"village", u"Сёла;Села;Villages"},
+    // A kind no settlement of the region has.
+    {kCity, u"city", u"Малые города;Малі міста;Towns"},
 };
 
 struct TSettlement {
@@ -132,7 +150,7 @@ struct TSettlement {
 };
 inline constexpr uint32_t kTownID = 1;
 inline constexpr TSettlement kSettlements[] = {
-    {kTownID, u"Yasnohirsk", kCity, u"", u"Northern", 0, 0},
+    {kTownID, u"Yasnohirsk", kAdminCentre, u"", u"Northern", 0, 0},
     // Two villages of one name, told apart by their districts.
     {2, u"Sosnivka", kVillage, u"Pine", u"Northern", -6000, 8000},
     {3, u"Sosnivka", kVillage, u"Marsh", u"Southern", 5000, -9000},
@@ -151,11 +169,15 @@ struct TStreet {
   TAxis axis;
   size_t line;             // the column or row; for a free street the first of its two points
   TIntersection from, to;  // the points of a free street
+  // The street's zone (the part of town it belongs to); null for none, "" for a zone
+  // without text.
+  const char16_t* zone = nullptr;
 };
 inline constexpr TStreet kStreets[] = {
     // Two names sharing a prefix.
-    {1, u"Park Street", kTownID, TAxis::kColumn, 0, {}, {}},
-    {2, u"Parkway", kTownID, TAxis::kColumn, 1, {}, {}},
+    // A street with a zone, one with an empty zone.
+    {1, u"Park Street", kTownID, TAxis::kColumn, 0, {}, {}, u"Old Town"},
+    {2, u"Parkway", kTownID, TAxis::kColumn, 1, {}, {}, u""},
     {3, u"вулиця Шевченка", kTownID, TAxis::kColumn, 2, {}, {}},
     // Ordered before "Birch Road" without regard to case, after it with.
     {4, u"apple Lane", kTownID, TAxis::kColumn, 3, {}, {}},
@@ -244,11 +266,12 @@ struct TSight {
   const char16_t* comment;
   bool open;
   double height;
+  double longitude;
 };
 inline constexpr TSight kSights[] = {
-    {u"Old water tower", true, 34.5},
-    {u"Ruined mill", false, 12.25},
-    {u"Міст", true, 7.0},
+    {u"Old water tower", true, 34.5, 33.0125},
+    {u"Ruined mill", false, 12.25, 32.9875},
+    {u"Міст", true, 7.0, 33.0},
 };
 
 // --- styles (colours 0x00BBGGRR) ---
@@ -267,7 +290,7 @@ inline constexpr uint32_t kStreetLabel = 0x000000;
 inline constexpr uint32_t kSettlementLabel = 0x800000;
 // The settlements' icons: a square of this size and colour, one per kind.
 inline constexpr int32_t kIconSize = 9;
-inline constexpr uint32_t kIconColours[] = {0x0000C0, 0xC00000, 0x008000};
+inline constexpr uint32_t kIconColours[] = {0x0000C0, 0xC00000, 0x008000, 0x800080};
 // The houses' icon.
 inline constexpr int32_t kHouseIconSize = 5;
 inline constexpr uint32_t kHouseIconColour = 0x808080;
