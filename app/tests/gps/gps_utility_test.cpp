@@ -1,0 +1,307 @@
+// The GPS utility's state machine, its menu and where it hands the fixes, driven by
+// commands as the menu, the callback window and the timer give them, with a recording
+// map tool as owner.
+#include "gps/gps_utility.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "gnx/message.h"
+#include "mapview/map_tasks.h"
+#include "nmea_service_support.h"
+#include "nmea_test_support.h"
+#include "platform/scripted_answers.h"
+
+namespace qrl::testing {
+namespace {
+
+intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+// A tool that notes the commands handed to it.
+class CRecordingTool : public CQuorlanUtility {
+ public:
+  CRecordingTool() { SetStyle(1); }
+  bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) override {
+    m_Commands.push_back(command->GetCommandId());
+    return true;
+  }
+  std::vector<int32_t> m_Commands;
+};
+
+// Answers "GetRoute" with a route when it holds one.
+class CRouteTool : public CQuorlanUtility {
+ public:
+  bool DoMessage(gnx::CMessage* message) override {
+    if (message->IsName(u"GetRoute")) {
+      message->SetResult(m_HasRoute ? 1 : 0);
+      return true;
+    }
+    return CQuorlanUtility::DoMessage(message);
+  }
+  bool m_HasRoute = false;
+};
+
+// The map tool as the GPS utility sees it: notes every message by name and answers the
+// active tool and the route tool.
+class CRecordingOwner : public CQuorlanUtility {
+ public:
+  bool DoMessage(gnx::CMessage* message) override {
+    const std::u16string name = message->GetName()->GetBuffer() ? message->GetName()->GetBuffer() : u"";
+    if (name.empty()) return false;
+    if (name == u"GetActiveUtility") {
+      message->SetResult(Whole(m_Active));
+      return true;
+    }
+    if (name == u"GetUtility") {
+      message->SetResult(Whole(&m_RouteTool));
+      return true;
+    }
+    m_Messages.push_back(platform::ToUtf8(name));
+    if (name == u"RunUtility") m_Run.push_back(reinterpret_cast<gnx::CAnyUtility*>(message->GetParam1()));
+    return true;
+  }
+  std::vector<std::string> m_Messages;
+  std::vector<gnx::CAnyUtility*> m_Run;
+  gnx::CAnyUtility* m_Active = nullptr;
+  CRouteTool m_RouteTool;
+};
+
+class GpsUtilityTest : public NmeaServiceTest {
+ protected:
+  void SetUp() override {
+    NmeaServiceTest::SetUp();
+    Fresh();
+  }
+  void TearDown() override {
+    Drop();
+    NmeaServiceTest::TearDown();
+  }
+  // A new utility and clean records, for each row of a table.
+  void Fresh() {
+    Drop();
+    m_Gps = new CGpsUtility;
+    m_Gps->SetOwner(&m_Owner);
+    m_Owner.m_Messages.clear();
+    m_Owner.m_Run.clear();
+    m_Owner.m_Active = &m_Tool;
+    m_Tool.m_Commands.clear();
+  }
+  void Drop() {
+    if (!m_Gps) return;
+    m_Gps->GetNmeaService().Stop(false);
+    m_Gps->StopTimer();
+    Pump();  // the service's last posts point into its parser
+    m_Gps.Remove();
+    m_Got.clear();
+  }
+  // The service reading a paced replay that waits on the stepped clock: it runs until
+  // stopped. Its posts go to the test's recording window.
+  void RunService() {
+    InstallClock();
+    const std::string path =
+        WriteFile("utility.nmea", Sentence("GPRMC,120000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,") +
+                                      Sentence("GPRMC,121000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,"));
+    CNmeaService& service = m_Gps->GetNmeaService();
+    service.SetHandlers(m_Window.Get(), &m_Window->m_Position, &m_Window->m_Satellites, &m_Busy);
+    service.SetEmulation(1);
+    service.SetEmulationFile(Text(path));
+    service.SetEmulationSpeed(100);
+    ASSERT_TRUE(service.Start());
+    ASSERT_TRUE(service.IsRunning());
+  }
+  // A service that cannot start: its replay file is missing.
+  void BreakService() {
+    m_Gps->GetNmeaService().SetEmulation(1);
+    m_Gps->GetNmeaService().SetEmulationFile(Text(SysDir() + "missing.nmea"));
+  }
+  bool Command(int32_t id, gnx::CAnyObject* object = nullptr) {
+    CQuorlanCommand command(nullptr, nullptr, id, nullptr);
+    return m_Gps->OnCommand(&command, object);
+  }
+  std::vector<int32_t> Menu() {
+    gnx::CArray<gnx::CAnyCommand> commands;
+    m_Gps->GetMenuCommands(&commands);
+    std::vector<int32_t> ids;
+    for (uint32_t i = 0; i < commands.GetCount(); ++i)
+      ids.push_back(static_cast<CQuorlanCommand*>(commands.GetAt(i))->GetCommandId());
+    return ids;
+  }
+
+  CRecordingOwner m_Owner;
+  CRecordingTool m_Tool;
+  gnx::CPtr<CGpsUtility> m_Gps;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(GpsUtilityTest, TransitionTable) {
+  struct TRow {
+    int32_t state;
+    int32_t command;
+    bool running;
+    int32_t expected;
+    Strings messages;
+    uint32_t timer;
+    std::vector<int32_t> forwarded;  // commands the active tool got
+  };
+  const TRow rows[] = {
+      // Tracing on a running service: the entry forwards 1025 with no record.
+      {0, 1025, true, 2, {"AttachTask"}, 1000, {1025}},
+      // Connecting to a source that does not open: idle with its one-second timer.
+      {0, 1025, false, 1, {"AttachTask"}, 1000, {}},
+      {1, 1025, true, 2, {"AttachTask"}, 1000, {1025}},
+      {4, 1031, false, 2, {"GpsConnect"}, 0, {1025}},
+      {4, 1025, false, 1, {}, 1000, {}},
+      {4, 1038, false, 1, {}, 1000, {}},
+      // Not started: running seconds -1 gives up.
+      {4, 1033, false, 1, {}, 1000, {}},
+      // Stop tracing: idle without the timer; the service keeps running.
+      {2, 1038, true, 1, {}, 0, {1038}},
+      {2, 1032, true, 1, {}, 1000, {1032}},
+      {2, 1034, true, 2, {}, 0, {1034}},
+      {2, 1033, true, 2, {}, 0, {}},
+      {1, 1033, false, 0, {"DetachTask"}, 0, {}},
+      // Navigation without a running service does nothing.
+      {0, 1026, false, 0, {}, 0, {}},
+      {1, 1026, false, 1, {}, 0, {}},
+      {2, 1026, false, 2, {}, 0, {}},
+      // Navigation settings: idle in every state, no entry action.
+      {0, 1024, false, 1, {"RunUtility"}, 0, {}},
+      {2, 1024, true, 1, {"RunUtility"}, 0, {}},
+      {4, 1024, false, 1, {"RunUtility"}, 0, {}},
+      {0, 1028, false, 0, {"RunUtility"}, 0, {}},
+      {2, 1029, true, 2, {"RunUtility"}, 0, {}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "state " << row.state << " command " << row.command);
+    Fresh();
+    if (row.running) RunService();
+    else BreakService();
+    m_Gps->SetState(row.state);
+    EXPECT_TRUE(Command(row.command));
+    EXPECT_EQ(m_Gps->GetState(), row.expected);
+    EXPECT_EQ(m_Owner.m_Messages, row.messages);
+    EXPECT_EQ(m_Gps->GetTimerPeriod(), row.timer);
+    EXPECT_EQ(m_Tool.m_Commands, row.forwarded);
+    EXPECT_EQ(m_Gps->GetNmeaService().IsRunning(), row.running) << "1038, 1024 leave the service running";
+  }
+}
+
+TEST_F(GpsUtilityTest, ConnectingGivesUpOnlyAfterFourSeconds) {
+  RunService();
+  m_Gps->SetState(4);
+  m_Clock.AdvanceMs(4000);
+  Command(1033);
+  EXPECT_EQ(m_Gps->GetState(), 4) << "exactly 4.0 s restarts the timer";
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
+  m_Clock.AdvanceMs(1);
+  Command(1033);
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_FALSE(m_Gps->GetNmeaService().IsRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !m_Got.empty() && m_Got.back().message == 1032; }))
+      << "stopped with notification";
+  // One second later (the timer's tick) the utility is off and detached.
+  m_Gps->OnTimer(1000);
+  EXPECT_EQ(m_Gps->GetState(), 0);
+  EXPECT_EQ(m_Owner.m_Messages, Strings{"DetachTask"});
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 0u);
+  EXPECT_FALSE(m_Gps->IsActive());
+}
+
+TEST_F(GpsUtilityTest, NavigationStartsAndStopsOnRunningService) {
+  RunService();
+  m_Gps->SetState(1);
+  Command(1026);
+  EXPECT_EQ(m_Gps->GetState(), 3);
+  ASSERT_NE(m_Gps->GetNavigation(), nullptr);
+  ASSERT_EQ(m_Owner.m_Run.size(), 1u);
+  EXPECT_EQ(m_Owner.m_Run[0], m_Gps->GetNavigation());
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
+  // While guidance is held, 1024 stops it first.
+  m_Owner.m_Messages.clear();
+  Command(1024);
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_EQ(m_Gps->GetNavigation(), nullptr);
+  EXPECT_EQ(m_Owner.m_Messages, (Strings{"StopUtility", "GetMapView", "SetVisibleRect", "RunUtility"}));
+  // Again, and stop back to tracing with 1025: no entry action, nothing forwarded.
+  Command(1026);
+  m_Owner.m_Messages.clear();
+  Command(1025);
+  EXPECT_EQ(m_Gps->GetState(), 2);
+  EXPECT_EQ(m_Owner.m_Messages, (Strings{"StopUtility", "GetMapView", "RunMapper", "SetVisibleRect"}));
+  EXPECT_TRUE(m_Tool.m_Commands.empty());
+}
+
+TEST_F(GpsUtilityTest, MenuByToolState) {
+  CQuorlanStartGpsUtility startTool;
+  CQuorlanNavigationSettingUtility settingsTool;
+  struct TRow {
+    bool running;
+    int32_t state;
+    bool route;
+    gnx::CAnyUtility* active;
+    std::vector<int32_t> menu;
+  };
+  const TRow rows[] = {
+      {false, 0, false, &m_Tool, {1029, 0, 1024, 1028}},
+      {false, 2, true, &m_Tool, {1029, 0, 1024, 1028}},
+      {false, 3, true, nullptr, {1029, 0, 1024, 1028}},
+      {true, 0, true, &m_Tool, {1029, 0, 1024, 1028}},
+      {true, 4, true, &m_Tool, {1029, 0, 1024, 1028}},
+      {true, 1, false, &m_Tool, {1025, 0, 1029, 0, 1024, 1028}},
+      {true, 1, true, &m_Tool, {1026, 1025, 0, 1029, 0, 1024, 1028}},
+      {true, 2, true, &m_Tool, {1026, 1038, 0, 1029, 0, 1024, 1028}},
+      {true, 2, false, &startTool, {1038, 0, 1029, 0, 1024}},
+      {true, 3, true, &settingsTool, {1027, 1025, 0, 1029, 0, 1028}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "running " << row.running << " state " << row.state);
+    Fresh();
+    if (row.running) RunService();
+    m_Gps->SetState(row.state);
+    m_Owner.m_RouteTool.m_HasRoute = row.route;
+    m_Owner.m_Active = row.active;
+    EXPECT_EQ(Menu(), row.menu);
+  }
+}
+
+class CClickManagerKind : public CMapClickManager {};
+
+TEST_F(GpsUtilityTest, FixesGoToTheActiveToolUnlessAClickManager) {
+  RunService();
+  CMapClickManager clicks;
+  CClickManagerKind derived;
+  CCoordGpsData fix;
+  fix.m_Latitude = 48.1;
+  fix.m_Longitude = 11.5;
+  m_Gps->SetState(2);
+  Command(1030, &fix);
+  EXPECT_EQ(m_Tool.m_Commands, std::vector<int32_t>{1030});
+  m_Owner.m_Active = &clicks;
+  Command(1030, &fix);  // a click manager of exactly that class gets nothing
+  m_Owner.m_Active = &derived;
+  EXPECT_NO_FATAL_FAILURE(Command(1030, &fix));
+  m_Owner.m_Active = &m_Gps->GetTrackManager();
+  Command(1030, &fix);
+  EXPECT_EQ(m_Gps->GetState(), 2);
+}
+
+TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
+  RunService();
+  m_Gps->SetState(4);
+  int64_t result = 0;
+  ASSERT_TRUE(m_Gps->RunMessage(1031, nullptr, &result));
+  EXPECT_EQ(m_Gps->GetState(), 2);
+  ASSERT_TRUE(m_Gps->RunMessage(u"GetUtility", nullptr, &result, Whole(u"CGpsUtility")));
+  EXPECT_EQ(result, Whole(m_Gps.Get()));
+  EXPECT_TRUE(m_Gps->OnGpsCommand(1032, nullptr));
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  gnx::CString name;
+  ASSERT_TRUE(m_Gps->GetSettingName(name));
+  EXPECT_EQ(std::u16string(name.GetBuffer()), u"qrlgpsutility");
+}
+
+}  // namespace
+}  // namespace qrl::testing
