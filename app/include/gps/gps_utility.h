@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "gnx/any_command.h"
+#include "gnx/buffer.h"
 #include "gnx/string.h"
 #include "gnxsys/timer.h"
 #include "gps/gps_tools.h"
@@ -48,6 +49,11 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) override;
   bool OnUpdateCommand(CQuorlanCommand* command) override { return CQuorlanUtility::OnUpdateCommand(command); }
   bool GetSettingName(gnx::CString& name) override;
+  // The reader service, display options, the managers' and the conversion service's
+  // states, the reference layer name, the three tables, the two distances, the map mode.
+  void SaveState(gnx::CStream* stream) override;
+  // Reads everything first: a cut or bad stream changes nothing of the utility's own.
+  void LoadState(gnx::CStream* stream) override;
   void CreateCommands() override;
   // Stops the timer, then the tick command 1033.
   void OnTimer(uint32_t elapsed) override;
@@ -80,10 +86,20 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double GetRecalcDistance() const { return m_RecalcDistance; }
   void SetDeviationTolerance(int32_t metres) { m_DeviationTolerance = metres; }
   void SetRecalcDistance(int32_t metres) { m_RecalcDistance = metres; }
+  // The tables hold 32-bit values (km/h, metres), four, four and six of them.
+  void GetSpeedLimits(gnx::CBuffer<int32_t>& out) const { Copy(m_SpeedLimits, out); }
+  void GetViewRanges(gnx::CBuffer<int32_t>& out) const { Copy(m_ViewRanges, out); }
+  void GetAnnounceDistances(gnx::CBuffer<int32_t>& out) const { Copy(m_AnnounceDistances, out); }
+  void SetSpeedLimit(uint32_t i, int32_t value) { m_SpeedLimits.SetAt(i, value); }
+  void SetViewRange(uint32_t i, int32_t value) { m_ViewRanges.SetAt(i, value); }
+  void SetAnnounceDistance(uint32_t i, int32_t value) { m_AnnounceDistances.SetAt(i, value); }
+  const gnx::CString& GetReferenceLayerName() const { return m_ReferenceLayerName; }
+  void SetReferenceLayerName(const gnx::CString& name) { m_ReferenceLayerName = name; }
   uint32_t GetMapMode() const { return m_MapMode; }
   void SetMapMode(uint32_t mode) { m_MapMode = mode; }
 
  private:
+  static void Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>& to);
   bool RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object);
   void Reset();
   bool Acquire(gnx::CAnyUtility* source);
@@ -106,11 +122,14 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   gnx::CPtr<CWaypointManager> m_WaypointManager;
   CNmeaService m_NmeaService;
   gnx::CPtr<gnx::CNmeaServiceCallBackWnd> m_CallBackWnd;
+  gnx::CBuffer<int32_t> m_SpeedLimits;
+  gnx::CBuffer<int32_t> m_ViewRanges;
   int32_t m_SpeedClass = 0;
   CSampleAverage<double> m_SpeedAverage{3};
   double m_FixSpeed = 0.0;
   double m_DeviationTolerance = 30.0;
   double m_RecalcDistance = 50.0;
+  gnx::CBuffer<int32_t> m_AnnounceDistances;
   uint32_t m_MapMode = 3;
   TGpsDisplayOptions m_DisplayOptions;
   CGpsPositionFollower m_Follower;
@@ -121,6 +140,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double m_Direction = DBL_MAX;
   double m_Rotation = DBL_MAX;
   gnx::CCanvas* m_Canvas = nullptr;
+  gnx::CString m_ReferenceLayerName;
 };
 
 }  // namespace qrl

@@ -1,5 +1,6 @@
 #include "gps/gps_utility.h"
 
+#include <cstring>
 #include <string>
 #include <typeinfo>
 
@@ -61,6 +62,9 @@ CGpsUtility::CGpsUtility()
       m_WaypointManager(new CWaypointManager),
       m_CallBackWnd(new gnx::CNmeaServiceCallBackWnd) {
   SetStyle(1);
+  for (int32_t v : {50, 100, 150, 150}) m_SpeedLimits.Append(v);
+  for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
+  for (int32_t v : {40, 100, 0, 300, 0, 1000}) m_AnnounceDistances.Append(v);
   m_CallBackWnd->SetGpsUtility(this);
   Reset();
   m_TimerPeriod = 0;
@@ -93,6 +97,48 @@ gnx::CAnyUtility* CGpsUtility::GetActiveUtility() {
 bool CGpsUtility::GetSettingName(gnx::CString& name) {
   name = u"qrlgpsutility";
   return true;
+}
+
+void CGpsUtility::Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>& to) {
+  to.Clear();
+  for (uint32_t i = 0; i < from.GetCount(); ++i) to.Append(from[i]);
+}
+
+void CGpsUtility::SaveState(gnx::CStream* stream) {
+  if (!stream) return;
+  m_NmeaService.SaveState(stream);
+  m_DisplayOptions.Save(*stream);
+  // The track and waypoint managers and the conversion service keep no state yet.
+  m_ReferenceLayerName.ObjectToBuffer(stream);
+  m_SpeedLimits.ObjectToBuffer(stream);
+  m_ViewRanges.ObjectToBuffer(stream);
+  m_AnnounceDistances.ObjectToBuffer(stream);
+  stream->Write(&m_DeviationTolerance, 8);
+  stream->Write(&m_RecalcDistance, 8);
+  stream->WriteU32(m_MapMode);
+}
+
+void CGpsUtility::LoadState(gnx::CStream* stream) {
+  if (!stream) return;
+  // The service reads its own part whole or not at all.
+  if (!m_NmeaService.LoadState(stream)) return;
+  TGpsDisplayOptions options;
+  gnx::CString layerName;
+  gnx::CBuffer<int32_t> limits, ranges, announce;
+  uint64_t tolerance = 0, recalc = 0;
+  uint32_t mapMode = 0;
+  if (!options.Load(*stream) || !layerName.ObjectFromBuffer(stream) || !limits.ObjectFromBuffer(stream) ||
+      !ranges.ObjectFromBuffer(stream) || !announce.ObjectFromBuffer(stream) || !stream->ReadU64(tolerance) ||
+      !stream->ReadU64(recalc) || !stream->ReadU32(mapMode))
+    return;
+  m_DisplayOptions = options;
+  m_ReferenceLayerName = layerName;
+  Copy(limits, m_SpeedLimits);
+  Copy(ranges, m_ViewRanges);
+  Copy(announce, m_AnnounceDistances);
+  std::memcpy(&m_DeviationTolerance, &tolerance, 8);
+  std::memcpy(&m_RecalcDistance, &recalc, 8);
+  m_MapMode = mapMode;
 }
 
 void CGpsUtility::StartTimer(uint32_t ms) {

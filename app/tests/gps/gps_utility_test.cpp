@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -301,6 +302,71 @@ TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
   gnx::CString name;
   ASSERT_TRUE(m_Gps->GetSettingName(name));
   EXPECT_EQ(std::u16string(name.GetBuffer()), u"qrlgpsutility");
+}
+
+TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
+  m_Gps->SetReferenceLayerName(u"POI");
+  m_Gps->SetSpeedLimit(0, 60);
+  m_Gps->SetViewRange(3, 400);
+  m_Gps->SetAnnounceDistance(2, 150);
+  m_Gps->SetDeviationTolerance(25);
+  m_Gps->SetRecalcDistance(0);
+  m_Gps->SetMapMode(2);
+  m_Gps->GetDisplayOptions().m_LocalTime = false;
+  gnx::CStream stream;
+  m_Gps->SaveState(&stream);
+  const std::string bytes(static_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+
+  auto form = [](gnx::CAnyObject& object) {
+    gnx::CStream s;
+    object.ObjectToBuffer(&s);
+    return std::string(static_cast<const char*>(s.GetBuffer()), s.GetSize());
+  };
+  auto table = [](std::vector<int32_t> values) {
+    std::string out(4, '\0');
+    const uint32_t size = static_cast<uint32_t>(values.size() * 4);
+    std::memcpy(out.data(), &size, 4);
+    out.append(reinterpret_cast<const char*>(values.data()), size);
+    return out;
+  };
+  gnx::CStream service;
+  ASSERT_TRUE(m_Gps->GetNmeaService().SaveState(&service));
+  gnx::CString layer(u"POI");
+  const double tolerance = 25.0, recalc = 0.0;
+  const std::string golden =
+      std::string(static_cast<const char*>(service.GetBuffer()), service.GetSize()) +
+      std::string("\0\x01\x01\x01", 4) + form(layer) + table({60, 100, 150, 150}) + table({100, 100, 100, 400}) +
+      table({40, 100, 150, 300, 0, 1000}) + std::string(reinterpret_cast<const char*>(&tolerance), 8) +
+      std::string(reinterpret_cast<const char*>(&recalc), 8) + std::string("\x02\0\0\0", 4);
+  EXPECT_EQ(bytes, golden);
+
+  gnx::CPtr<CGpsUtility> other(new CGpsUtility);
+  stream.Seek(0);
+  other->LoadState(&stream);
+  gnx::CBuffer<int32_t> ranges;
+  other->GetViewRanges(ranges);
+  ASSERT_EQ(ranges.GetCount(), 4u);
+  EXPECT_EQ(ranges[3], 400);
+  EXPECT_EQ(other->GetDeviationTolerance(), 25.0);
+  EXPECT_EQ(other->GetRecalcDistance(), 0.0);
+  EXPECT_EQ(other->GetMapMode(), 2u);
+  EXPECT_EQ(std::u16string(other->GetReferenceLayerName().GetBuffer()), u"POI");
+  EXPECT_FALSE(other->GetDisplayOptions().m_LocalTime);
+  other.Remove();
+
+  // Any cut after the service's part leaves the utility's own values as they were.
+  for (size_t cut = service.GetSize(); cut < golden.size(); ++cut) {
+    gnx::CPtr<CGpsUtility> fresh(new CGpsUtility);
+    gnx::CStream part;
+    part.Write(golden.data(), static_cast<uint32_t>(cut));
+    part.Seek(0);
+    fresh->LoadState(&part);
+    EXPECT_EQ(fresh->GetMapMode(), 3u) << cut;
+    EXPECT_EQ(fresh->GetDeviationTolerance(), 30.0) << cut;
+    EXPECT_TRUE(fresh->GetReferenceLayerName().GetLength() == 0) << cut;
+    EXPECT_TRUE(fresh->GetDisplayOptions().m_LocalTime) << cut;
+    fresh.Remove();
+  }
 }
 
 }  // namespace
