@@ -14,6 +14,7 @@
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/scripted_answers.h"
+#include "shell/quorlan_msg_box.h"
 
 namespace qrl::testing {
 namespace {
@@ -302,6 +303,32 @@ TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
   gnx::CString name;
   ASSERT_TRUE(m_Gps->GetSettingName(name));
   EXPECT_EQ(std::u16string(name.GetBuffer()), u"qrlgpsutility");
+}
+
+TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
+  RunService();
+  gnx::CNmeaServiceCallBackWnd& window = m_Gps->GetCallBackWnd();
+  const gnx::CRect rect(0, 0, 0, 0);
+  ASSERT_TRUE(window.Create(u"GpsCallBack", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  m_Gps->SetState(2);
+  CCoordGpsData fixes[5];
+  for (int i = 0; i < 5; ++i) {
+    fixes[i].m_Latitude = 48.1 + i * 0.001;
+    fixes[i].m_Longitude = 11.5;
+    PostMessageW(window.GetHandle(), 1030, reinterpret_cast<WPARAM>(&fixes[i]), 0);
+  }
+  // The box is answered once its loop has nothing left: after the five fixes.
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  Command(1053);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_EQ(m_Tool.m_Commands, std::vector<int32_t>(5, 1030)) << "fixes taken idle, in the box's loop";
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u) << "off one second later";
+  m_Gps->OnTimer(1000);
+  EXPECT_EQ(m_Gps->GetState(), 0);
+  window.DestroyWindow();
 }
 
 TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
