@@ -25,6 +25,8 @@
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
+class CAnyProjection;
+class CBitmap;
 class CCanvas;
 class CMapView;
 }  // namespace gnx
@@ -78,6 +80,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   bool IsReceiving() const { return m_State == Tracing || m_State == Navigating || m_State == Connecting; }
   double GetAverageSpeed() const { return IsReceiving() ? m_SpeedAverage.GetValue() : 0.0; }
   double GetFixSpeed() const { return IsReceiving() ? m_FixSpeed : 0.0; }
+  void GetPosition(TCoord& x, TCoord& y) const { x = m_PositionX; y = m_PositionY; }
   double GetDistance() const { return m_Distance; }
   double GetDirection() const { return m_Direction; }
   CNavigationUtility* GetNavigation() const { return m_Navigation.Get(); }
@@ -98,6 +101,23 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   uint32_t GetMapMode() const { return m_MapMode; }
   void SetMapMode(uint32_t mode) { m_MapMode = mode; }
 
+  // --- the position marker ---
+  // After the follower took a fix: the marker to the new place while tracing, the speed
+  // while navigating.
+  void OnFixShown(CGpsData* fix);
+  // The marker at its place on the utility's canvas, the old place restored first when
+  // asked; a place near the visible edge recentres the map.
+  void DrawMarker(gnx::CCanvas* canvas, bool eraseFirst);
+  // The map's pixels back where the marker was drawn; the saved pixels are dropped.
+  void HideMarker();
+  void DropMarkerBackground();
+  // Adds the way from the last position to the follower's new one (while receiving with
+  // a position); the distance travelled.
+  double AddTravelledDistance();
+  void GetMarkerPos(int16_t& x, int16_t& y) const { x = m_MarkerX; y = m_MarkerY; }
+  // Whether the screen pixels under the marker are held.
+  bool HasMarkerBackground() const { return m_MarkerBackground != 0; }
+
  private:
   static void Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>& to);
   bool RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object);
@@ -110,12 +130,21 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   void StopNavigation(int32_t state);
   void ShowNoData(int32_t state);
   void TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object);
+  bool FollowFix(gnx::CAnyObject* object);
+  void RestoreBackground(int16_t x, int16_t y);
+  void PaintMarker(int16_t x, int16_t y);
+  void ComputeSpeed();
+  void OnMapDrawn(const gnx::TLongRect* rect);
   // A message by name to target; the answer, 0 when none answers.
   int64_t Send(gnx::CAnyObject* target, const char16_t* name, int64_t p1 = 0, bool withSender = true);
   gnx::CAnyUtility* GetActiveUtility();
 
   uint32_t m_TimerPeriod = 0;
   gnx::CMapView* m_MapView = nullptr;
+  uint32_t m_MarkerBackground = 0;
+  gnx::CPtr<gnx::CBitmap> m_MarkerBitmap;
+  gnx::CAnyProjection* m_Projection = nullptr;
+  uint8_t m_Drawing = 0;
   int32_t m_State = Off;
   gnx::CPtr<CNavigationUtility> m_Navigation;
   gnx::CPtr<CTrackManager> m_TrackManager;
@@ -125,6 +154,8 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   gnx::CBuffer<int32_t> m_SpeedLimits;
   gnx::CBuffer<int32_t> m_ViewRanges;
   int32_t m_SpeedClass = 0;
+  gnx::CTimestamp m_PrevFixTime;
+  gnx::CTimestamp m_FixTime;
   CSampleAverage<double> m_SpeedAverage{3};
   double m_FixSpeed = 0.0;
   double m_DeviationTolerance = 30.0;
@@ -137,6 +168,10 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   TCoord m_PositionY = 32767;
   int64_t m_TracingStart = 0;
   double m_Distance = 0.0;
+  int16_t m_MarkerX = 32767;
+  int16_t m_MarkerY = 32767;
+  int16_t m_DrawnX = 32767;
+  int16_t m_DrawnY = 32767;
   double m_Direction = DBL_MAX;
   double m_Rotation = DBL_MAX;
   gnx::CCanvas* m_Canvas = nullptr;

@@ -4,7 +4,14 @@
 #include <string>
 #include <typeinfo>
 
+#include "gnx/any_projection.h"
+#include "gnx/bitmap.h"
 #include "gnx/canvas.h"
+#include "gnxsys/module_resources.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/object.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/scaler.h"
@@ -42,6 +49,9 @@ constexpr int32_t kHideTracks = 1068;
 constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;
+constexpr int32_t kMarkerBitmap = 180;
+constexpr int32_t kMapDrawn = 0x52100003;
+constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
 
 constexpr const char16_t* kNoTracingData =
@@ -66,6 +76,9 @@ CGpsUtility::CGpsUtility()
   for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
   for (int32_t v : {40, 100, 0, 300, 0, 1000}) m_AnnounceDistances.Append(v);
   m_CallBackWnd->SetGpsUtility(this);
+  m_MarkerBitmap = new gnx::CBitmap;
+  if (const uint32_t handle = gnxsys::_LoadBitmap(static_cast<uint32_t>(GetResourceInstance()), kMarkerBitmap))
+    m_MarkerBitmap->AttachHandle(handle);
   Reset();
   m_TimerPeriod = 0;
   m_SpeedClass = 0;
@@ -81,6 +94,8 @@ CGpsUtility::~CGpsUtility() {
   m_TrackManager.Remove();
   m_WaypointManager.Remove();
   m_CallBackWnd.Remove();
+  DropMarkerBackground();
+  m_MarkerBitmap.Remove();
 }
 
 int64_t CGpsUtility::Send(gnx::CAnyObject* target, const char16_t* name, int64_t p1, bool withSender) {
@@ -165,12 +180,15 @@ bool CGpsUtility::OnGpsCommand(int32_t commandId, gnx::CAnyObject* object) {
 }
 
 void CGpsUtility::Reset() {
+  m_PrevFixTime.Clear();
+  m_FixTime.Clear();
   m_SpeedAverage.Reset();
   m_FixSpeed = 0.0;
+  bool redraw = m_MarkerX != kNone;
   m_PositionX = m_PositionY = 32767;
   m_Distance = 0.0;
+  m_MarkerX = m_MarkerY = m_DrawnX = m_DrawnY = kNone;
   if (m_Canvas) {
-    bool redraw = false;
     if (gnx::CScaler* scaler = m_Canvas->GetScaler()) {
       scaler->CenterMap(0, 0);
       if (scaler->GetRotationAngle() != 0.0) {
@@ -193,6 +211,7 @@ bool CGpsUtility::Acquire(gnx::CAnyUtility* source) {
   auto* canvas = reinterpret_cast<gnx::CCanvas*>(Send(source, u"GetCanvas"));
   if (!canvas) return false;
   m_Canvas = canvas;
+  m_Projection = view->GetProjection().Get();
   return true;
 }
 
@@ -338,6 +357,130 @@ void CGpsUtility::TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object) {
   ForwardCommand(command, object);
 }
 
+bool CGpsUtility::FollowFix(gnx::CAnyObject* object) {
+  auto* fix = dynamic_cast<CGpsData*>(object);
+  if (!fix || !m_Follower.Update(fix, m_Rotation)) return false;
+  AddTravelledDistance();
+  m_Follower.GetPosition(m_PositionX, m_PositionY);
+  OnFixShown(fix);
+  return true;
+}
+
+double CGpsUtility::AddTravelledDistance() {
+  if (!IsReceiving() || m_PositionX == 32767 || !m_Projection) return m_Distance;
+  TCoord x = 32767, y = 32767;
+  m_Follower.GetPosition(x, y);
+  const gnx::TPoint line[2] = {gnx::TPoint(x, y), gnx::TPoint(m_PositionX, m_PositionY)};
+  m_Distance += m_Projection->GetLengthInMeters(line, 2);
+  return m_Distance;
+}
+
+void CGpsUtility::OnFixShown(CGpsData* fix) {
+  TCoord x = 32767, y = 32767;
+  m_Follower.GetPosition(x, y);
+  m_MarkerX = static_cast<int16_t>(x);
+  m_MarkerY = static_cast<int16_t>(y);
+  if (m_State == Navigating) {
+    ComputeSpeed();
+    // A fix without a speed (empty field, or a position sentence before any course
+    // sentence) carries FLT_MAX: no speed, so guidance falls back to the average.
+    auto* coord = dynamic_cast<CCoordGpsData*>(fix);
+    m_FixSpeed = coord && coord->m_Speed != FLT_MAX ? static_cast<double>(coord->m_Speed) : 0.0;
+  } else if (Send(GetOwner(), u"IsMapVisible") != 0) {
+    DrawMarker(m_Canvas, true);
+  }
+  m_DrawnX = m_MarkerX;
+  m_DrawnY = m_MarkerY;
+}
+
+void CGpsUtility::ComputeSpeed() {
+  if (m_PrevFixTime.IsDefinite() && m_MarkerX != kNone && m_Projection) {
+    const int64_t seconds = (m_FixTime.GetTotalMilliseconds() - m_PrevFixTime.GetTotalMilliseconds()) / 1000;
+    const gnx::TPoint line[2] = {gnx::TPoint(m_MarkerX, m_MarkerY), gnx::TPoint(m_DrawnX, m_DrawnY)};
+    const double metres = m_Projection->GetLengthInMeters(line, 2);
+    const double v = seconds != 0 ? metres / static_cast<double>(seconds) : 0.0;
+    if (v >= 1.0 && v < 300.0) m_SpeedAverage.Add(v);
+    else m_SpeedAverage.Reset();
+  }
+  m_PrevFixTime = m_FixTime;
+}
+
+void CGpsUtility::DrawMarker(gnx::CCanvas*, bool eraseFirst) {
+  m_Drawing = 1;
+  if (eraseFirst && m_DrawnX != kNone && m_DrawnY != kNone && m_MarkerBackground && m_Canvas)
+    RestoreBackground(m_DrawnX, m_DrawnY);
+  if (m_MarkerX != kNone && m_MarkerY != kNone) PaintMarker(m_MarkerX, m_MarkerY);
+  m_Drawing = 0;
+}
+
+void CGpsUtility::HideMarker() {
+  if (m_DrawnX == kNone || m_DrawnY == kNone || !m_MarkerBackground || !m_Canvas) return;
+  RestoreBackground(m_DrawnX, m_DrawnY);
+  DropMarkerBackground();
+}
+
+void CGpsUtility::DropMarkerBackground() {
+  if (m_MarkerBackground) DeleteObject(static_cast<HGDIOBJ>(m_MarkerBackground));
+  m_MarkerBackground = 0;
+}
+
+void CGpsUtility::RestoreBackground(int16_t x, int16_t y) {
+  if (!m_MarkerBackground || !m_Canvas || !m_Canvas->GetScaler()) return;
+  const gnx::TLongRect visible = m_Canvas->GetScaler()->GetVisibleBox();
+  if (x < visible.MinX || x > visible.MaxX || y < visible.MinY || y > visible.MaxY) return;
+  int32_t sx = x, sy = y;
+  m_Canvas->PreparePoint(sx, sy);
+  BITMAP info{};
+  if (!GetObjectW(static_cast<HGDIOBJ>(m_MarkerBackground), sizeof info, &info)) return;
+  const HDC dc = static_cast<HDC>(m_Canvas->GetDevice());
+  const HDC memory = CreateCompatibleDC(dc);
+  const HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(m_MarkerBackground));
+  BitBlt(dc, sx - info.bmWidth / 2, sy - info.bmHeight / 2, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+void CGpsUtility::PaintMarker(int16_t x, int16_t y) {
+  DropMarkerBackground();
+  if (x == kNone || y == kNone || !m_Canvas || !m_Canvas->GetScaler()) return;
+  gnx::CScaler* scaler = m_Canvas->GetScaler();
+  const gnx::TLongRect r = scaler->GetVisibleBox();
+  const int32_t w = r.MaxX - r.MinX, h = r.MaxY - r.MinY;
+  const int32_t mx = w >> 5, my = h >> 5;
+  if (x < r.MinX + mx || x > r.MaxX - mx || y < r.MinY + my || y > r.MaxY - my) {
+    gnx::TLongRect centred(x - (w >> 1), y - (h >> 1), x + (w >> 1), y + (h >> 1));
+    Send(this, u"SetVisibleRect", Whole(&centred));
+  }
+  int32_t sx = 0, sy = 0;
+  scaler->MapToScreenEx(x, y, sx, sy);
+  int32_t bw = 0, bh = 0;
+  m_MarkerBitmap->GetSize(bw, bh);
+  if (bw <= 0 || bh <= 0) return;
+  const int32_t left = sx - bw / 2, top = sy - bh / 2;
+  const HDC dc = static_cast<HDC>(m_Canvas->GetDevice());
+  m_MarkerBackground = static_cast<uint32_t>(CreateCompatibleBitmap(dc, bw, bh));
+  if (m_MarkerBackground) {
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(m_MarkerBackground));
+    BitBlt(memory, 0, 0, bw, bh, dc, left, top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  m_MarkerBitmap->Transparent(m_Canvas, left, top, bw, bh, 0, 0, bw, bh, 0);
+}
+
+void CGpsUtility::OnMapDrawn(const gnx::TLongRect* rect) {
+  if (m_State == Navigating || !rect || m_MarkerX == kNone) return;
+  if (m_MarkerX < rect->MinX || m_MarkerX > rect->MaxX || m_MarkerY < rect->MinY || m_MarkerY > rect->MaxY) return;
+  DropMarkerBackground();
+  if (m_Drawing) return;
+  // Nobody answers the wider question; the plain one tells whether the map shows.
+  int64_t visible = 0;
+  if (!GetOwner() || !GetOwner()->RunMessage(u"IsMapVisibleEx", this, &visible))
+    visible = Send(GetOwner(), u"IsMapVisible");
+  if (visible) DrawMarker(m_Canvas, false);
+}
+
 bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
   if (!command) return true;
   if (CQuorlanUtility::OnCommand(command, object)) return true;
@@ -387,6 +530,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
       Reset();
       auto* view = dynamic_cast<gnx::CMapView*>(object);
       m_Follower.SetMapView(view);
+      m_Projection = view ? view->GetProjection().Get() : nullptr;
     }
     bool end = false;
     switch (m_State) {
@@ -424,7 +568,8 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           if (m_NmeaService.IsRunning()) StartNavigation();
           end = true;
         } else if (id == kPosition) {
-          TakeFix(command, object);
+          FollowFix(object);
+          ForwardCommand(command, object);
         } else if (id == kDisconnected) {
           m_State = Idle;
           ForwardNew(kDisconnected);
@@ -449,11 +594,10 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         } else if (id == kPosition) {
           if (m_Navigation && m_Navigation->IsActive()) {
             auto* fix = dynamic_cast<CGpsData*>(object);
-            if (fix && m_Follower.Update(fix, m_Rotation)) {
-              TCoord x = 32767, y = 32767;
-              m_Follower.GetPosition(x, y);
-              m_PositionX = x;
-              m_PositionY = y;
+            if (fix && fix->m_Time.IsDefinite()) m_FixTime = fix->m_Time;
+            if (FollowFix(object)) {
+              CQuorlanCommand position(nullptr, nullptr, kPosition, nullptr);
+              m_Navigation->OnCommand(&position, nullptr);
             }
             CQuorlanCommand refresh(nullptr, nullptr, kSpeedRefresh, nullptr);
             m_Navigation->OnCommand(&refresh, nullptr);
@@ -500,6 +644,10 @@ bool CGpsUtility::DoMessage(gnx::CMessage* message) {
   if (code == kPosition || code == kConnected || code == kDisconnected || code == kSatellites) {
     CQuorlanCommand command(this, nullptr, code, nullptr);
     OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
+    return true;
+  }
+  if (code == kMapDrawn) {
+    OnMapDrawn(reinterpret_cast<const gnx::TLongRect*>(message->GetParam2()));
     return true;
   }
   if (message->IsName(u"GetUtility")) {

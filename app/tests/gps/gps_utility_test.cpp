@@ -9,7 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "gnx/canvas.h"
+#include "gnx/geo_projection.h"
+#include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/scaler.h"
+#include "platform/gdi.h"
 #include "mapview/map_tasks.h"
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
@@ -60,7 +65,20 @@ class CRecordingOwner : public CQuorlanUtility {
       message->SetResult(Whole(&m_RouteTool));
       return true;
     }
+    if (name == u"GetMapView" && m_View) {
+      message->SetResult(Whole(m_View));
+      return true;
+    }
+    if (name == u"GetCanvas" && m_Canvas) {
+      message->SetResult(Whole(m_Canvas));
+      return true;
+    }
+    if (name == u"IsMapVisible") {
+      message->SetResult(m_MapVisible ? 1 : 0);
+      return true;
+    }
     m_Messages.push_back(platform::ToUtf8(name));
+    if (name == u"SetVisibleRect") m_Rects.push_back(*reinterpret_cast<const gnx::TLongRect*>(message->GetParam1()));
     if (name == u"RunUtility") m_Run.push_back(reinterpret_cast<gnx::CAnyUtility*>(message->GetParam1()));
     return true;
   }
@@ -68,6 +86,10 @@ class CRecordingOwner : public CQuorlanUtility {
   std::vector<gnx::CAnyUtility*> m_Run;
   gnx::CAnyUtility* m_Active = nullptr;
   CRouteTool m_RouteTool;
+  gnx::CMapView* m_View = nullptr;
+  gnx::CCanvas* m_Canvas = nullptr;
+  bool m_MapVisible = false;
+  std::vector<gnx::TLongRect> m_Rects;
 };
 
 class GpsUtilityTest : public NmeaServiceTest {
@@ -329,6 +351,126 @@ TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
   m_Gps->OnTimer(1000);
   EXPECT_EQ(m_Gps->GetState(), 0);
   window.DestroyWindow();
+}
+
+// Map units are thousandths of a degree.
+class CMilliDegrees : public gnx::CGeoProjection {
+ public:
+  CMilliDegrees() { SetMetresInUnit(2); }
+  void ConvertToGeoProjection(double x, double y, double& lon, double& lat) const override {
+    lon = x / 1000;
+    lat = y / 1000;
+  }
+  void ConvertFromGeoProjection(double lon, double lat, double& x, double& y) const override {
+    x = lon * 1000;
+    y = lat * 1000;
+  }
+};
+
+// The map window as a 200 x 200 grey surface showing map units 0..1000.
+class GpsMarkerTest : public GpsUtilityTest {
+ protected:
+  static constexpr int kSize = 200;
+  static constexpr int32_t kGrey = 0x808080;
+  void SetUp() override {
+    GpsUtilityTest::SetUp();
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER), 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = kSize;
+    h->biHeight = -kSize;
+    h->biPlanes = 1;
+    h->biBitCount = 32;
+    m_Dc = CreateCompatibleDC(0);
+    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &m_Bits, 0, 0);
+    m_OldBitmap = SelectObject(m_Dc, m_Surface);
+    for (int i = 0; i < kSize * kSize; ++i) static_cast<uint32_t*>(m_Bits)[i] = kGrey;
+    m_Scaler = new gnx::CScaler;
+    m_Scaler->InitScaler(gnx::TLongRect(0, 0, 1000, 1000), gnx::TSize(kSize, kSize), gnx::TSize(kSize, kSize), 40.0,
+                         2.0, 0.05);
+    m_Canvas = new gnx::CCanvas;
+    m_Canvas->AttachToDevice(m_Dc, false, false, false);
+    m_Canvas->SetScaler(m_Scaler.Get());
+    m_View = new gnx::CMapView;
+    m_View->GetProjection() = new CMilliDegrees;
+    m_Owner.m_View = m_View.Get();
+    m_Owner.m_Canvas = m_Canvas.Get();
+    m_Owner.m_MapVisible = true;
+  }
+  void TearDown() override {
+    Drop();
+    m_Canvas->Release(false);
+    m_Canvas.Remove();
+    m_Scaler.Remove();
+    m_View.Remove();
+    SelectObject(m_Dc, m_OldBitmap);
+    DeleteObject(m_Surface);
+    DeleteDC(m_Dc);
+    GpsUtilityTest::TearDown();
+  }
+  void Fix(double lon, double lat) {
+    CCoordGpsData fix;
+    fix.m_Longitude = lon;
+    fix.m_Latitude = lat;
+    Command(1030, &fix);
+  }
+  void Screen(int& sx, int& sy) {
+    int16_t x = 0, y = 0;
+    m_Gps->GetMarkerPos(x, y);
+    m_Scaler->MapToScreenEx(x, y, sx, sy);
+  }
+  // Whether the marker's 24 x 24 box at screen centre (sx, sy) shows anything but grey.
+  bool MarkerAt(int sx, int sy) {
+    for (int y = sy - 12; y < sy + 12; ++y)
+      for (int x = sx - 12; x < sx + 12; ++x)
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize && m_Canvas->GetPixel(x, y) != kGrey) return true;
+    return false;
+  }
+
+  HDC m_Dc = 0;
+  HBITMAP m_Surface = 0;
+  HGDIOBJ m_OldBitmap = 0;
+  void* m_Bits = nullptr;
+  gnx::CPtr<gnx::CScaler> m_Scaler;
+  gnx::CPtr<gnx::CCanvas> m_Canvas;
+  gnx::CPtr<gnx::CMapView> m_View;
+};
+
+TEST_F(GpsMarkerTest, MarkerMovesWithoutRedrawAndRecentresAtTheMargin) {
+  ASSERT_TRUE(m_Gps->DoActivate());
+  m_Gps->SetState(2);
+  Fix(0.5, 0.5);
+  int x1 = 0, y1 = 0;
+  Screen(x1, y1);
+  EXPECT_TRUE(MarkerAt(x1, y1));
+  EXPECT_TRUE(m_Gps->HasMarkerBackground());
+  EXPECT_TRUE(m_Owner.m_Rects.empty()) << "well inside: no recentring";
+  Fix(0.7, 0.5);
+  int x2 = 0, y2 = 0;
+  Screen(x2, y2);
+  ASSERT_GT(x2 - x1, 24) << "the follower moved the position";
+  EXPECT_TRUE(MarkerAt(x2, y2));
+  EXPECT_FALSE(MarkerAt(x1, y1)) << "the old place shows the map's pixels again";
+  EXPECT_TRUE(m_Owner.m_Rects.empty());
+  EXPECT_GT(m_Gps->GetDistance(), 0.0) << "distance travelled counted while receiving";
+  // Near the edge (within 1/32 of the width): the map is recentred on the position.
+  for (int i = 0; i < 10 && m_Owner.m_Rects.empty(); ++i) Fix(0.995, 0.5);
+  ASSERT_EQ(m_Owner.m_Rects.size(), 1u);
+  int16_t mx = 0, my = 0;
+  m_Gps->GetMarkerPos(mx, my);
+  EXPECT_GT(mx, 1000 - (1000 >> 5));
+  const gnx::TLongRect& r = m_Owner.m_Rects[0];
+  EXPECT_EQ(r.MinX, mx - 500);
+  EXPECT_EQ(r.MaxX, mx + 500);
+  EXPECT_EQ(r.MinY, my - 500);
+  EXPECT_EQ(r.MaxY, my + 500);
+  // Hiding restores the map under the marker.
+  int x3 = 0, y3 = 0;
+  Screen(x3, y3);
+  m_Gps->HideMarker();
+  EXPECT_FALSE(m_Gps->HasMarkerBackground());
+  EXPECT_FALSE(MarkerAt(x3, y3));
+  EXPECT_TRUE(m_Gps->DoDeactivate());
 }
 
 TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
