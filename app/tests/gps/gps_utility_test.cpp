@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -470,6 +471,36 @@ TEST_F(GpsMarkerTest, MarkerMovesWithoutRedrawAndRecentresAtTheMargin) {
   m_Gps->HideMarker();
   EXPECT_FALSE(m_Gps->HasMarkerBackground());
   EXPECT_FALSE(MarkerAt(x3, y3));
+  EXPECT_TRUE(m_Gps->DoDeactivate());
+}
+
+TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
+  RunService();
+  ASSERT_TRUE(m_Gps->DoActivate());
+  m_Gps->SetState(1);
+  Command(1026);
+  ASSERT_EQ(m_Gps->GetState(), 3);
+  ASSERT_TRUE(m_Gps->GetNavigation()->DoActivate());  // as the utility manager runs it
+  CCoordGpsData fix;
+  fix.m_Longitude = 0.5;
+  fix.m_Latitude = 0.5;
+  fix.m_Speed = 20.0f;
+  Command(1030, &fix);
+  EXPECT_EQ(m_Gps->GetFixSpeed(), 20.0);
+  fix.m_Longitude = 0.6;
+  fix.m_Speed = FLT_MAX;  // an empty speed field
+  Command(1030, &fix);
+  EXPECT_EQ(m_Gps->GetFixSpeed(), 0.0);
+  EXPECT_FALSE(m_Gps->HasMarkerBackground()) << "no marker of its own while navigating";
+  // No data: the box, then guidance hands back 1027 and navigation stops to idle.
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  Command(1053);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_EQ(m_Gps->GetNavigation(), nullptr);
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u) << "the timer of navigation still runs";
   EXPECT_TRUE(m_Gps->DoDeactivate());
 }
 
