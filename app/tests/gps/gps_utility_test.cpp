@@ -57,7 +57,7 @@ class CRecordingOwner : public CQuorlanUtility {
  public:
   bool DoMessage(gnx::CMessage* message) override {
     const std::u16string name = message->GetName()->GetBuffer() ? message->GetName()->GetBuffer() : u"";
-    if (name.empty()) return false;
+    if (name.empty() || name == u"IsMapVisibleEx") return false;  // no tool answers it
     if (name == u"GetActiveUtility") {
       message->SetResult(Whole(m_Active));
       return true;
@@ -465,9 +465,18 @@ TEST_F(GpsMarkerTest, MarkerMovesWithoutRedrawAndRecentresAtTheMargin) {
   EXPECT_EQ(r.MaxX, mx + 500);
   EXPECT_EQ(r.MinY, my - 500);
   EXPECT_EQ(r.MaxY, my + 500);
-  // Hiding restores the map under the marker.
+  // The renderer drew over the marker: it is painted again at once.
   int x3 = 0, y3 = 0;
   Screen(x3, y3);
+  for (int i = 0; i < kSize * kSize; ++i) static_cast<uint32_t*>(m_Bits)[i] = kGrey;
+  int16_t px = 0, py = 0;
+  m_Gps->GetMarkerPos(px, py);
+  gnx::TLongRect drawn(px - 10, py - 10, px + 10, py + 10);
+  int64_t result = 0;
+  EXPECT_TRUE(m_Gps->RunMessage(0x52100003, nullptr, &result, 0, Whole(&drawn)));
+  EXPECT_TRUE(MarkerAt(x3, y3));
+  EXPECT_TRUE(m_Gps->HasMarkerBackground());
+  // Hiding restores the map under the marker.
   m_Gps->HideMarker();
   EXPECT_FALSE(m_Gps->HasMarkerBackground());
   EXPECT_FALSE(MarkerAt(x3, y3));
