@@ -17,6 +17,7 @@
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
 #include "mapview/map_tasks.h"
+#include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 
@@ -562,6 +563,11 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           TakeFix(command, object);
         } else if (id == kTick) {
           m_State = Off;
+        } else if (id == kShowTrackPoint) {
+          if (auto* point = dynamic_cast<CTrackPoint*>(object)) {
+            m_MarkerX = static_cast<int16_t>(point->GetX());
+            m_MarkerY = static_cast<int16_t>(point->GetY());
+          }
         }
         break;
       case Tracing:

@@ -20,6 +20,7 @@
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/scripted_answers.h"
+#include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 
 namespace qrl::testing {
@@ -323,6 +324,13 @@ TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
   EXPECT_EQ(result, Whole(m_Gps.Get()));
   EXPECT_TRUE(m_Gps->OnGpsCommand(1032, nullptr));
   EXPECT_EQ(m_Gps->GetState(), 1);
+  CTrackPoint point;
+  point.SetValue(120, -40);
+  Command(1036, &point);  // idle: the marker's place becomes the track point's
+  int16_t x = 0, y = 0;
+  m_Gps->GetMarkerPos(x, y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, -40);
   gnx::CString name;
   ASSERT_TRUE(m_Gps->GetSettingName(name));
   EXPECT_EQ(std::u16string(name.GetBuffer()), u"qrlgpsutility");
