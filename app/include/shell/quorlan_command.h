@@ -42,6 +42,8 @@ class CQuorlanCommand : public gnx::CAnyCommand {
   bool DoExecute(gnx::CAnyObject* object) override;
 
   int32_t GetCommandId() const { return m_CommandId; }
+  // A state machine passes the same command on as another (its state entry).
+  void SetCommandId(int32_t commandId) { m_CommandId = commandId; }
   void SetEnabled(bool enabled) { m_Enabled = enabled; }
   void SetChecked(bool checked) { m_Checked = checked; }
 

@@ -1,7 +1,680 @@
 #include "gps/gps_utility.h"
 
+#include <cstring>
+#include <string>
+#include <typeinfo>
+
+#include "gnx/any_projection.h"
+#include "gnx/bitmap.h"
+#include "gnx/canvas.h"
+#include "gnxsys/module_resources.h"
+#include "platform/gdi/bitmap.h"
+#include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
+#include "platform/gdi/object.h"
+#include "gnx/map_view.h"
+#include "gnx/message.h"
+#include "gnx/scaler.h"
+#include "gnxsys/timestamp.h"
+#include "mapview/map_tasks.h"
+#include "qrl/track_point.h"
+#include "shell/quorlan_msg_box.h"
+#include "shell/resource_instance.h"
+
 namespace qrl {
 
-CGpsUtility::~CGpsUtility() = default;
+namespace {
+
+intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+constexpr int32_t kStateEntry = 262;
+constexpr int32_t kMapViewChanged = 327;
+constexpr int32_t kNavigationSettings = 1024;
+constexpr int32_t kTracing = 1025;
+constexpr int32_t kNavigation = 1026;
+constexpr int32_t kStopNavigation = 1027;
+constexpr int32_t kStartGps = 1028;
+constexpr int32_t kTracks = 1029;
+constexpr int32_t kPosition = 1030;
+constexpr int32_t kConnected = 1031;
+constexpr int32_t kDisconnected = 1032;
+constexpr int32_t kTick = 1033;
+constexpr int32_t kSatellites = 1034;
+constexpr int32_t kShowTrackPoint = 1036;
+constexpr int32_t kStopTracing = 1038;
+constexpr int32_t kNoData = 1053;
+constexpr int32_t kLoadTrack = 1060;
+constexpr int32_t kSaveTrack = 1061;
+constexpr int32_t kShowTracks = 1067;
+constexpr int32_t kHideTracks = 1068;
+constexpr int32_t kSpeedRefresh = 1069;
+
+constexpr uint32_t kTimerMs = 1000;
+constexpr int32_t kMarkerBitmap = 180;
+constexpr int32_t kMapDrawn = 0x52100003;
+constexpr int16_t kNone = 32767;
+constexpr double kConnectSeconds = 4.0;
+
+constexpr const char16_t* kNoTracingData =
+    u"Отмена слежения: нет GPS данных.;Відміна стеження: немає GPS даних.;Cancel  tracing: not GPS data. ";
+constexpr const char16_t* kNoNavigationData =
+    u"Отмена навигации: нет GPS данных.;Відміна навігації: немає GPS даних.;Cancel  navigation: not GPS data. ";
+
+}  // namespace
+
+CTrackManager::~CTrackManager() = default;
+CWaypointManager::~CWaypointManager() = default;
+CNavigationUtility::~CNavigationUtility() = default;
+CQuorlanNavigationSettingUtility::~CQuorlanNavigationSettingUtility() = default;
+
+bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (command && command->GetCommandId() == kStopNavigation)
+    if (auto* owner = dynamic_cast<CQuorlanUtility*>(GetOwner())) return owner->OnCommand(command, object);
+  return true;
+}
+CQuorlanStartGpsUtility::~CQuorlanStartGpsUtility() = default;
+
+CGpsUtility::CGpsUtility()
+    : m_TrackManager(new CTrackManager),
+      m_WaypointManager(new CWaypointManager),
+      m_CallBackWnd(new gnx::CNmeaServiceCallBackWnd) {
+  SetStyle(1);
+  for (int32_t v : {50, 100, 150, 150}) m_SpeedLimits.Append(v);
+  for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
+  for (int32_t v : {40, 100, 0, 300, 0, 1000}) m_AnnounceDistances.Append(v);
+  m_CallBackWnd->SetGpsUtility(this);
+  m_MarkerBitmap = new gnx::CBitmap;
+  if (const uint32_t handle = gnxsys::_LoadBitmap(static_cast<uint32_t>(GetResourceInstance()), kMarkerBitmap))
+    m_MarkerBitmap->AttachHandle(handle);
+  Reset();
+  m_TimerPeriod = 0;
+  m_SpeedClass = 0;
+}
+
+CGpsUtility::~CGpsUtility() {
+  gnxsys::CTimer::Stop(this);
+  m_CallBackWnd->SetGpsUtility(nullptr);
+  if (m_NmeaService.IsRunning()) m_NmeaService.Stop(false);
+  if (m_CallBackWnd->GetHandle()) m_CallBackWnd->DestroyWindow();
+  // The embedded tools live and die with the utility.
+  m_Navigation.Remove();
+  m_TrackManager.Remove();
+  m_WaypointManager.Remove();
+  m_CallBackWnd.Remove();
+  DropMarkerBackground();
+  m_MarkerBitmap.Remove();
+}
+
+int64_t CGpsUtility::Send(gnx::CAnyObject* target, const char16_t* name, int64_t p1, bool withSender) {
+  int64_t result = 0;
+  if (!target) return 0;
+  if (!target->RunMessage(name, withSender ? this : nullptr, &result, p1)) return 0;
+  return result;
+}
+
+gnx::CAnyUtility* CGpsUtility::GetActiveUtility() {
+  return reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), u"GetActiveUtility"));
+}
+
+bool CGpsUtility::GetSettingName(gnx::CString& name) {
+  name = u"qrlgpsutility";
+  return true;
+}
+
+void CGpsUtility::Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>& to) {
+  to.Clear();
+  for (uint32_t i = 0; i < from.GetCount(); ++i) to.Append(from[i]);
+}
+
+void CGpsUtility::SaveState(gnx::CStream* stream) {
+  if (!stream) return;
+  m_NmeaService.SaveState(stream);
+  m_DisplayOptions.Save(*stream);
+  // The track and waypoint managers and the conversion service keep no state yet.
+  m_ReferenceLayerName.ObjectToBuffer(stream);
+  m_SpeedLimits.ObjectToBuffer(stream);
+  m_ViewRanges.ObjectToBuffer(stream);
+  m_AnnounceDistances.ObjectToBuffer(stream);
+  stream->Write(&m_DeviationTolerance, 8);
+  stream->Write(&m_RecalcDistance, 8);
+  stream->WriteU32(m_MapMode);
+}
+
+void CGpsUtility::LoadState(gnx::CStream* stream) {
+  if (!stream) return;
+  // The service reads its own part whole or not at all.
+  if (!m_NmeaService.LoadState(stream)) return;
+  TGpsDisplayOptions options;
+  gnx::CString layerName;
+  gnx::CBuffer<int32_t> limits, ranges, announce;
+  uint64_t tolerance = 0, recalc = 0;
+  uint32_t mapMode = 0;
+  if (!options.Load(*stream) || !layerName.ObjectFromBuffer(stream) || !limits.ObjectFromBuffer(stream) ||
+      !ranges.ObjectFromBuffer(stream) || !announce.ObjectFromBuffer(stream) || !stream->ReadU64(tolerance) ||
+      !stream->ReadU64(recalc) || !stream->ReadU32(mapMode))
+    return;
+  m_DisplayOptions = options;
+  m_ReferenceLayerName = layerName;
+  Copy(limits, m_SpeedLimits);
+  Copy(ranges, m_ViewRanges);
+  Copy(announce, m_AnnounceDistances);
+  std::memcpy(&m_DeviationTolerance, &tolerance, 8);
+  std::memcpy(&m_RecalcDistance, &recalc, 8);
+  m_MapMode = mapMode;
+}
+
+void CGpsUtility::StartTimer(uint32_t ms) {
+  if (m_TimerPeriod == ms) return;
+  if (m_TimerPeriod != 0) gnxsys::CTimer::Stop(this);
+  gnxsys::CTimer::Run(this, ms);
+  m_TimerPeriod = ms;
+}
+
+void CGpsUtility::StopTimer() {
+  gnxsys::CTimer::Stop(this);
+  m_TimerPeriod = 0;
+}
+
+void CGpsUtility::OnTimer(uint32_t) {
+  StopTimer();
+  CQuorlanCommand tick(nullptr, nullptr, kTick, nullptr);
+  OnCommand(&tick, nullptr);
+}
+
+bool CGpsUtility::OnGpsCommand(int32_t commandId, gnx::CAnyObject* object) {
+  CQuorlanCommand command(this, nullptr, commandId, nullptr);
+  return OnCommand(&command, object);
+}
+
+void CGpsUtility::Reset() {
+  m_PrevFixTime.Clear();
+  m_FixTime.Clear();
+  m_SpeedAverage.Reset();
+  m_FixSpeed = 0.0;
+  bool redraw = m_MarkerX != kNone;
+  m_PositionX = m_PositionY = 32767;
+  m_Distance = 0.0;
+  m_MarkerX = m_MarkerY = m_DrawnX = m_DrawnY = kNone;
+  if (m_Canvas) {
+    if (gnx::CScaler* scaler = m_Canvas->GetScaler()) {
+      scaler->CenterMap(0, 0);
+      if (scaler->GetRotationAngle() != 0.0) {
+        scaler->SetRotationAngle(0.0);
+        redraw = true;
+      }
+    }
+    m_Direction = m_Rotation = DBL_MAX;
+    if (redraw) Send(GetOwner(), u"Redraw", 0, false);
+  }
+}
+
+bool CGpsUtility::Acquire(gnx::CAnyUtility* source) {
+  m_Follower.Reset();
+  Reset();
+  auto* view = reinterpret_cast<gnx::CMapView*>(Send(source, u"GetMapView"));
+  if (!view) return false;
+  m_MapView = view;
+  m_Follower.SetMapView(view);
+  auto* canvas = reinterpret_cast<gnx::CCanvas*>(Send(source, u"GetCanvas"));
+  if (!canvas) return false;
+  m_Canvas = canvas;
+  m_Projection = view->GetProjection().Get();
+  return true;
+}
+
+bool CGpsUtility::DoActivate() {
+  if (!Acquire(GetOwner())) return false;
+  if (!m_TrackManager->Attach(this) || !m_WaypointManager->Attach(this)) return false;
+  const gnx::CRect empty(0, 0, 0, 0);
+  m_CallBackWnd->Create(nullptr, &empty, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder);
+  CreateCommands();
+  return true;
+}
+
+bool CGpsUtility::DoDeactivate() {
+  if (!m_TrackManager->Detach()) return false;
+  if (m_State != Off) {
+    m_NmeaService.Stop(false);
+    m_State = Off;
+  }
+  Reset();
+  if (m_CallBackWnd->GetHandle()) m_CallBackWnd->DestroyWindow();
+  return true;
+}
+
+bool CGpsUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
+  if (!commands) return true;
+  commands->Clear();
+  CreateCommands();
+  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
+  return true;
+}
+
+void CGpsUtility::CreateCommands() {
+  m_ToolBarCommands.Clear();
+  m_MenuCommands.Clear();
+  gnx::CAnyUtility* active = GetActiveUtility();
+  auto add = [this](int32_t id) { m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr)); };
+  if (m_NmeaService.IsRunning()) {
+    auto* routeTool = reinterpret_cast<gnx::CAnyObject*>(
+        Send(this, u"GetUtility", Whole(u"CQuorlanGraphUtility")));
+    const bool route = Send(routeTool, u"GetRoute") != 0;
+    switch (m_State) {
+      case Idle:
+        if (route) add(kNavigation);
+        add(kTracing);
+        break;
+      case Tracing:
+        if (route) add(kNavigation);
+        add(kStopTracing);
+        break;
+      case Navigating:
+        add(kStopNavigation);
+        add(kTracing);
+        break;
+      default:
+        break;
+    }
+  }
+  if (m_MenuCommands.GetCount() > 0) add(0);
+  if (!m_TrackManager->IsActive()) {
+    add(kTracks);
+  } else {
+    add(kLoadTrack);
+  }
+  if (active && typeid(*active) == typeid(CQuorlanStartGpsUtility)) {
+    if (m_MenuCommands.GetCount() > 0) add(0);
+    add(kNavigationSettings);
+  } else {
+    if (m_MenuCommands.GetCount() > 0) add(0);
+    if (active && typeid(*active) == typeid(CQuorlanNavigationSettingUtility)) {
+      add(kStartGps);
+    } else {
+      add(kNavigationSettings);
+      add(kStartGps);
+    }
+  }
+}
+
+void CGpsUtility::ForwardCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (m_Navigation) {
+    m_Navigation->OnCommand(command, object);
+    return;
+  }
+  m_TrackManager->OnCommand(command, object);
+  m_WaypointManager->OnCommand(command, object);
+  gnx::CAnyUtility* active = GetActiveUtility();
+  if (!active || active == m_TrackManager.Get() || active == m_WaypointManager.Get()) return;
+  if (typeid(*active) == typeid(CMapClickManager)) return;
+  if (auto* tool = dynamic_cast<CQuorlanUtility*>(active)) tool->OnCommand(command, object);
+}
+
+void CGpsUtility::ForwardNew(int32_t commandId) {
+  CQuorlanCommand command(nullptr, nullptr, commandId, nullptr);
+  ForwardCommand(&command, nullptr);
+}
+
+void CGpsUtility::StartTracing() {
+  m_State = m_NmeaService.IsRunning() ? Tracing : Connecting;
+  Send(this, u"AttachTask");
+  StartTimer(kTimerMs);
+}
+
+void CGpsUtility::StartNavigation() {
+  m_Follower.SetTolerance(m_DeviationTolerance);
+  m_Navigation = new CNavigationUtility;
+  m_Navigation->SetOwner(this);
+  Send(GetOwner(), u"RunUtility", Whole(m_Navigation.Get()));
+  Acquire(m_Navigation.Get());
+  m_State = Navigating;
+  StartTimer(kTimerMs);
+}
+
+void CGpsUtility::StopNavigation(int32_t state) {
+  gnx::TLongRect visible(0, 0, 0, 0);
+  if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
+  m_State = state;
+  m_Rotation = 0.0;
+  Send(GetOwner(), u"StopUtility", Whole(m_Navigation.Get()));
+  m_Navigation.Remove();
+  Acquire(GetOwner());
+  Send(GetOwner(), u"RunMapper", 0, false);
+  Send(GetOwner(), u"SetVisibleRect", Whole(&visible));
+}
+
+void CGpsUtility::ShowNoData(int32_t state) {
+  gnx::CQuorlanMsgBox box(gnx::CQuorlanMsgBox::kAttention, state == Tracing ? kNoTracingData : kNoNavigationData);
+  if (box.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanMsgBox::kTemplate}), HWND{0}, 0,
+                 gnx::CDialog::kTopLevelDialog, GetResourceInstance())) {
+    box.SetOwner(GetOwner());
+    box.CenterOnScreen();
+    box.ShowModal();
+    if (box.IsValidWindow()) box.DestroyWindow();
+  }
+}
+
+void CGpsUtility::TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  auto* fix = dynamic_cast<CGpsData*>(object);
+  if (fix && m_Follower.Update(fix, m_Rotation)) {
+    TCoord x = 32767, y = 32767;
+    m_Follower.GetPosition(x, y);
+    m_PositionX = x;
+    m_PositionY = y;
+  }
+  ForwardCommand(command, object);
+}
+
+bool CGpsUtility::FollowFix(gnx::CAnyObject* object) {
+  auto* fix = dynamic_cast<CGpsData*>(object);
+  if (!fix || !m_Follower.Update(fix, m_Rotation)) return false;
+  AddTravelledDistance();
+  m_Follower.GetPosition(m_PositionX, m_PositionY);
+  OnFixShown(fix);
+  return true;
+}
+
+double CGpsUtility::AddTravelledDistance() {
+  if (!IsReceiving() || m_PositionX == 32767 || !m_Projection) return m_Distance;
+  TCoord x = 32767, y = 32767;
+  m_Follower.GetPosition(x, y);
+  const gnx::TPoint line[2] = {gnx::TPoint(x, y), gnx::TPoint(m_PositionX, m_PositionY)};
+  m_Distance += m_Projection->GetLengthInMeters(line, 2);
+  return m_Distance;
+}
+
+void CGpsUtility::OnFixShown(CGpsData* fix) {
+  TCoord x = 32767, y = 32767;
+  m_Follower.GetPosition(x, y);
+  m_MarkerX = static_cast<int16_t>(x);
+  m_MarkerY = static_cast<int16_t>(y);
+  if (m_State == Navigating) {
+    ComputeSpeed();
+    // A fix without a speed (empty field, or a position sentence before any course
+    // sentence) carries FLT_MAX: no speed, so guidance falls back to the average.
+    auto* coord = dynamic_cast<CCoordGpsData*>(fix);
+    m_FixSpeed = coord && coord->m_Speed != FLT_MAX ? static_cast<double>(coord->m_Speed) : 0.0;
+  } else if (Send(GetOwner(), u"IsMapVisible") != 0) {
+    DrawMarker(m_Canvas, true);
+  }
+  m_DrawnX = m_MarkerX;
+  m_DrawnY = m_MarkerY;
+}
+
+void CGpsUtility::ComputeSpeed() {
+  if (m_PrevFixTime.IsDefinite() && m_MarkerX != kNone && m_Projection) {
+    const int64_t seconds = (m_FixTime.GetTotalMilliseconds() - m_PrevFixTime.GetTotalMilliseconds()) / 1000;
+    const gnx::TPoint line[2] = {gnx::TPoint(m_MarkerX, m_MarkerY), gnx::TPoint(m_DrawnX, m_DrawnY)};
+    const double metres = m_Projection->GetLengthInMeters(line, 2);
+    const double v = seconds != 0 ? metres / static_cast<double>(seconds) : 0.0;
+    if (v >= 1.0 && v < 300.0) m_SpeedAverage.Add(v);
+    else m_SpeedAverage.Reset();
+  }
+  m_PrevFixTime = m_FixTime;
+}
+
+void CGpsUtility::DrawMarker(gnx::CCanvas*, bool eraseFirst) {
+  m_Drawing = 1;
+  if (eraseFirst && m_DrawnX != kNone && m_DrawnY != kNone && m_MarkerBackground && m_Canvas)
+    RestoreBackground(m_DrawnX, m_DrawnY);
+  if (m_MarkerX != kNone && m_MarkerY != kNone) PaintMarker(m_MarkerX, m_MarkerY);
+  m_Drawing = 0;
+}
+
+void CGpsUtility::HideMarker() {
+  if (m_DrawnX == kNone || m_DrawnY == kNone || !m_MarkerBackground || !m_Canvas) return;
+  RestoreBackground(m_DrawnX, m_DrawnY);
+  DropMarkerBackground();
+}
+
+void CGpsUtility::DropMarkerBackground() {
+  if (m_MarkerBackground) DeleteObject(static_cast<HGDIOBJ>(m_MarkerBackground));
+  m_MarkerBackground = 0;
+}
+
+void CGpsUtility::RestoreBackground(int16_t x, int16_t y) {
+  if (!m_MarkerBackground || !m_Canvas || !m_Canvas->GetScaler()) return;
+  const gnx::TLongRect visible = m_Canvas->GetScaler()->GetVisibleBox();
+  if (x < visible.MinX || x > visible.MaxX || y < visible.MinY || y > visible.MaxY) return;
+  int32_t sx = x, sy = y;
+  m_Canvas->PreparePoint(sx, sy);
+  BITMAP info{};
+  if (!GetObjectW(static_cast<HGDIOBJ>(m_MarkerBackground), sizeof info, &info)) return;
+  const HDC dc = static_cast<HDC>(m_Canvas->GetDevice());
+  const HDC memory = CreateCompatibleDC(dc);
+  const HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(m_MarkerBackground));
+  BitBlt(dc, sx - info.bmWidth / 2, sy - info.bmHeight / 2, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  SelectObject(memory, old);
+  DeleteDC(memory);
+}
+
+void CGpsUtility::PaintMarker(int16_t x, int16_t y) {
+  DropMarkerBackground();
+  if (x == kNone || y == kNone || !m_Canvas || !m_Canvas->GetScaler()) return;
+  gnx::CScaler* scaler = m_Canvas->GetScaler();
+  const gnx::TLongRect r = scaler->GetVisibleBox();
+  const int32_t w = r.MaxX - r.MinX, h = r.MaxY - r.MinY;
+  const int32_t mx = w >> 5, my = h >> 5;
+  if (x < r.MinX + mx || x > r.MaxX - mx || y < r.MinY + my || y > r.MaxY - my) {
+    gnx::TLongRect centred(x - (w >> 1), y - (h >> 1), x + (w >> 1), y + (h >> 1));
+    Send(this, u"SetVisibleRect", Whole(&centred));
+  }
+  int32_t sx = 0, sy = 0;
+  scaler->MapToScreenEx(x, y, sx, sy);
+  int32_t bw = 0, bh = 0;
+  m_MarkerBitmap->GetSize(bw, bh);
+  if (bw <= 0 || bh <= 0) return;
+  const int32_t left = sx - bw / 2, top = sy - bh / 2;
+  const HDC dc = static_cast<HDC>(m_Canvas->GetDevice());
+  m_MarkerBackground = static_cast<uint32_t>(CreateCompatibleBitmap(dc, bw, bh));
+  if (m_MarkerBackground) {
+    const HDC memory = CreateCompatibleDC(dc);
+    const HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(m_MarkerBackground));
+    BitBlt(memory, 0, 0, bw, bh, dc, left, top, SRCCOPY);
+    SelectObject(memory, old);
+    DeleteDC(memory);
+  }
+  m_MarkerBitmap->Transparent(m_Canvas, left, top, bw, bh, 0, 0, bw, bh, 0);
+}
+
+void CGpsUtility::OnMapDrawn(const gnx::TLongRect* rect) {
+  if (m_State == Navigating || !rect || m_MarkerX == kNone) return;
+  if (m_MarkerX < rect->MinX || m_MarkerX > rect->MaxX || m_MarkerY < rect->MinY || m_MarkerY > rect->MaxY) return;
+  DropMarkerBackground();
+  if (m_Drawing) return;
+  // Nobody answers the wider question; the plain one tells whether the map shows.
+  int64_t visible = 0;
+  if (!GetOwner() || !GetOwner()->RunMessage(u"IsMapVisibleEx", this, &visible))
+    visible = Send(GetOwner(), u"IsMapVisible");
+  if (visible) DrawMarker(m_Canvas, false);
+}
+
+bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (!command) return true;
+  if (CQuorlanUtility::OnCommand(command, object)) return true;
+  switch (command->GetCommandId()) {
+    case kNavigationSettings: {
+      if (m_State == Navigating) {
+        m_Rotation = 0.0;
+        Send(GetOwner(), u"StopUtility", Whole(m_Navigation.Get()));
+        m_Navigation.Remove();
+        Acquire(GetOwner());
+        gnx::TLongRect visible(0, 0, 0, 0);
+        if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
+        Send(GetOwner(), u"SetVisibleRect", Whole(&visible));
+      }
+      m_State = Idle;
+      gnx::CPtr<CQuorlanNavigationSettingUtility> tool(new CQuorlanNavigationSettingUtility);
+      tool->SetOwner(this);
+      Send(GetOwner(), u"RunUtility", Whole(tool.Get()));
+      return true;
+    }
+    case kStartGps: {
+      gnx::CPtr<CQuorlanStartGpsUtility> tool(new CQuorlanStartGpsUtility);
+      tool->SetOwner(this);
+      Send(GetOwner(), u"RunUtility", Whole(tool.Get()));
+      return true;
+    }
+    case kTracks:
+      m_TrackManager->SetOwner(this);
+      Send(GetOwner(), u"RunUtility", Whole(m_TrackManager.Get()));
+      return true;
+    case kLoadTrack:
+    case kSaveTrack:
+    case kShowTracks:
+    case kHideTracks:
+      m_TrackManager->OnCommand(command, object);
+      return true;
+    default:
+      return RunStateMachine(command, object);
+  }
+}
+
+bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  for (;;) {
+    const int32_t before = m_State;
+    const int32_t id = command->GetCommandId();
+    if (id == kMapViewChanged) {
+      Reset();
+      auto* view = dynamic_cast<gnx::CMapView*>(object);
+      m_Follower.SetMapView(view);
+      m_Projection = view ? view->GetProjection().Get() : nullptr;
+    }
+    bool end = false;
+    switch (m_State) {
+      case Off:
+        if (id == kStateEntry) {
+          StopTimer();
+          Send(this, u"DetachTask");
+          Reset();
+        } else if (id == kTracing) {
+          StartTracing();
+        }
+        break;
+      case Idle:
+        if (id == kStateEntry) {
+          StartTimer(kTimerMs);
+          Reset();
+        } else if (id == kTracing) {
+          StartTracing();
+        } else if (id == kNavigation) {
+          if (m_NmeaService.IsRunning()) StartNavigation();
+          end = true;
+        } else if (id == kPosition) {
+          TakeFix(command, object);
+        } else if (id == kTick) {
+          m_State = Off;
+        } else if (id == kShowTrackPoint) {
+          if (auto* point = dynamic_cast<CTrackPoint*>(object)) {
+            m_MarkerX = static_cast<int16_t>(point->GetX());
+            m_MarkerY = static_cast<int16_t>(point->GetY());
+          }
+        }
+        break;
+      case Tracing:
+        if (id == kStateEntry) {
+          m_Follower.Reset();
+          Reset();
+          ForwardNew(kTracing);
+          m_TracingStart = gnxsys::CTimestamp::GetTimestamp();
+        } else if (id == kNavigation) {
+          if (m_NmeaService.IsRunning()) StartNavigation();
+          end = true;
+        } else if (id == kPosition) {
+          FollowFix(object);
+          ForwardCommand(command, object);
+        } else if (id == kDisconnected) {
+          m_State = Idle;
+          ForwardNew(kDisconnected);
+        } else if (id == kSatellites) {
+          ForwardCommand(command, object);
+        } else if (id == kStopTracing) {
+          m_State = Idle;
+          ForwardNew(kStopTracing);
+          end = true;
+        } else if (id == kNoData) {
+          m_State = Idle;
+          ShowNoData(Tracing);
+        }
+        break;
+      case Navigating:
+        if (id == kTracing) {
+          StopNavigation(Tracing);
+          end = true;
+        } else if (id == kStopNavigation) {
+          StopNavigation(Idle);
+          end = true;
+        } else if (id == kPosition) {
+          if (m_Navigation && m_Navigation->IsActive()) {
+            auto* fix = dynamic_cast<CGpsData*>(object);
+            if (fix && fix->m_Time.IsDefinite()) m_FixTime = fix->m_Time;
+            if (FollowFix(object)) {
+              CQuorlanCommand position(nullptr, nullptr, kPosition, nullptr);
+              m_Navigation->OnCommand(&position, nullptr);
+            }
+            CQuorlanCommand refresh(nullptr, nullptr, kSpeedRefresh, nullptr);
+            m_Navigation->OnCommand(&refresh, nullptr);
+          }
+        } else if (id == kDisconnected) {
+          m_State = Idle;
+          ForwardNew(kDisconnected);
+        } else if (id == kNoData) {
+          ShowNoData(Navigating);
+          CQuorlanCommand stop(nullptr, nullptr, kStopNavigation, nullptr);
+          if (m_Navigation) m_Navigation->OnCommand(&stop, nullptr);
+        }
+        break;
+      case Connecting:
+        if (id == kStateEntry) {
+          m_NmeaService.SetHandlers(m_CallBackWnd.Get(), m_CallBackWnd->GetPositionCopy(),
+                                    m_CallBackWnd->GetSatelliteCopy(), m_CallBackWnd->GetBusyFlag());
+          if (!m_NmeaService.Start()) m_State = Idle;
+        } else if (id == kTracing || id == kNavigation || id == kStopNavigation || id == kStopTracing) {
+          m_State = Idle;
+        } else if (id == kConnected) {
+          Send(GetOwner(), u"GpsConnect", 0, false);
+          m_State = Tracing;
+        } else if (id == kTick) {
+          const double seconds = m_NmeaService.GetRunningSeconds();
+          if (seconds > kConnectSeconds || seconds < 0.0) {
+            m_NmeaService.Stop(true);
+            m_State = Idle;
+          } else {
+            StartTimer(kTimerMs);
+          }
+        }
+        break;
+      default:
+        break;
+    }
+    if (end || m_State == before) return true;
+    command->SetCommandId(kStateEntry);
+  }
+}
+
+bool CGpsUtility::DoMessage(gnx::CMessage* message) {
+  const int32_t code = message->GetCode();
+  if (code == kPosition || code == kConnected || code == kDisconnected || code == kSatellites) {
+    CQuorlanCommand command(this, nullptr, code, nullptr);
+    OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
+    return true;
+  }
+  if (code == kMapDrawn) {
+    OnMapDrawn(reinterpret_cast<const gnx::TLongRect*>(message->GetParam2()));
+    return true;
+  }
+  if (message->IsName(u"GetUtility")) {
+    const auto* name = reinterpret_cast<const char16_t*>(message->GetParam1());
+    if (name && std::u16string(name) == u"CGpsUtility") {
+      message->SetResult(Whole(this));
+      return true;
+    }
+  }
+  if (message->IsName(u"UpdateMapView")) {
+    CQuorlanCommand command(this, nullptr, kMapViewChanged, nullptr);
+    OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
+    return true;
+  }
+  return CQuorlanUtility::DoMessage(message);
+}
 
 }  // namespace qrl

@@ -1,0 +1,68 @@
+// The tools the GPS utility owns or starts: the track and waypoint managers (its list
+// tools, which also receive the fixes), the guidance tool, the navigation settings tool
+// and the GPS start tool. Here: the forms the GPS utility needs to run them.
+//
+// Main thread only.
+#pragma once
+
+#include "shell/quorlan_utility.h"
+
+namespace qrl {
+
+class CTrackManager : public CQuorlanUtility {
+ public:
+  CTrackManager() { SetStyle(1); }
+  ~CTrackManager() override;
+  // Binds the manager to the GPS utility that feeds it; true.
+  bool Attach(CQuorlanUtility* gpsUtility) { m_GpsUtility = gpsUtility; return true; }
+  bool Detach() { m_GpsUtility = nullptr; return true; }
+  // Takes the fixes and commands the GPS utility forwards; true.
+  bool OnCommand(CQuorlanCommand*, gnx::CAnyObject*) override { return true; }
+
+ private:
+  CQuorlanUtility* m_GpsUtility = nullptr;
+};
+
+class CWaypointManager : public CQuorlanUtility {
+ public:
+  CWaypointManager() { SetStyle(1); }
+  ~CWaypointManager() override;
+  bool Attach(CQuorlanUtility* gpsUtility) { m_GpsUtility = gpsUtility; return true; }
+  bool Detach() { m_GpsUtility = nullptr; return true; }
+  bool OnCommand(CQuorlanCommand*, gnx::CAnyObject*) override { return true; }
+
+ private:
+  CQuorlanUtility* m_GpsUtility = nullptr;
+};
+
+// The guidance tool: active while run; it hands "stop navigation" back to the GPS
+// utility that owns it.
+class CNavigationUtility : public CQuorlanUtility {
+ public:
+  CNavigationUtility() { SetStyle(1); }
+  ~CNavigationUtility() override;
+  bool IsActive() override { return m_Active; }
+  bool DoActivate() override { return m_Active = true; }
+  bool DoDeactivate() override {
+    m_Active = false;
+    return true;
+  }
+  bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) override;
+
+ private:
+  bool m_Active = false;
+};
+
+class CQuorlanNavigationSettingUtility : public CQuorlanUtility {
+ public:
+  CQuorlanNavigationSettingUtility() { SetStyle(1); }
+  ~CQuorlanNavigationSettingUtility() override;
+};
+
+class CQuorlanStartGpsUtility : public CQuorlanUtility {
+ public:
+  CQuorlanStartGpsUtility() { SetStyle(1); }
+  ~CQuorlanStartGpsUtility() override;
+};
+
+}  // namespace qrl

@@ -1,0 +1,590 @@
+// The GPS utility's state machine, its menu and where it hands the fixes, driven by
+// commands as the menu, the callback window and the timer give them, with a recording
+// map tool as owner.
+#include "gps/gps_utility.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "gnx/canvas.h"
+#include "gnx/geo_projection.h"
+#include "gnx/map_view.h"
+#include "gnx/message.h"
+#include "gnx/scaler.h"
+#include "platform/gdi.h"
+#include "mapview/map_tasks.h"
+#include "nmea_service_support.h"
+#include "nmea_test_support.h"
+#include "platform/scripted_answers.h"
+#include "qrl/track_point.h"
+#include "shell/quorlan_msg_box.h"
+
+namespace qrl::testing {
+namespace {
+
+intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+// A tool that notes the commands handed to it.
+class CRecordingTool : public CQuorlanUtility {
+ public:
+  CRecordingTool() { SetStyle(1); }
+  bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) override {
+    m_Commands.push_back(command->GetCommandId());
+    return true;
+  }
+  std::vector<int32_t> m_Commands;
+};
+
+// Answers "GetRoute" with a route when it holds one.
+class CRouteTool : public CQuorlanUtility {
+ public:
+  bool DoMessage(gnx::CMessage* message) override {
+    if (message->IsName(u"GetRoute")) {
+      message->SetResult(m_HasRoute ? 1 : 0);
+      return true;
+    }
+    return CQuorlanUtility::DoMessage(message);
+  }
+  bool m_HasRoute = false;
+};
+
+// The map tool as the GPS utility sees it: notes every message by name and answers the
+// active tool and the route tool.
+class CRecordingOwner : public CQuorlanUtility {
+ public:
+  bool DoMessage(gnx::CMessage* message) override {
+    const std::u16string name = message->GetName()->GetBuffer() ? message->GetName()->GetBuffer() : u"";
+    if (name.empty() || name == u"IsMapVisibleEx") return false;  // no tool answers it
+    if (name == u"GetActiveUtility") {
+      message->SetResult(Whole(m_Active));
+      return true;
+    }
+    if (name == u"GetUtility") {
+      message->SetResult(Whole(&m_RouteTool));
+      return true;
+    }
+    if (name == u"GetMapView" && m_View) {
+      message->SetResult(Whole(m_View));
+      return true;
+    }
+    if (name == u"GetCanvas" && m_Canvas) {
+      message->SetResult(Whole(m_Canvas));
+      return true;
+    }
+    if (name == u"IsMapVisible") {
+      message->SetResult(m_MapVisible ? 1 : 0);
+      return true;
+    }
+    m_Messages.push_back(platform::ToUtf8(name));
+    if (name == u"SetVisibleRect") m_Rects.push_back(*reinterpret_cast<const gnx::TLongRect*>(message->GetParam1()));
+    if (name == u"RunUtility") m_Run.push_back(reinterpret_cast<gnx::CAnyUtility*>(message->GetParam1()));
+    return true;
+  }
+  std::vector<std::string> m_Messages;
+  std::vector<gnx::CAnyUtility*> m_Run;
+  gnx::CAnyUtility* m_Active = nullptr;
+  CRouteTool m_RouteTool;
+  gnx::CMapView* m_View = nullptr;
+  gnx::CCanvas* m_Canvas = nullptr;
+  bool m_MapVisible = false;
+  std::vector<gnx::TLongRect> m_Rects;
+};
+
+class GpsUtilityTest : public NmeaServiceTest {
+ protected:
+  void SetUp() override {
+    NmeaServiceTest::SetUp();
+    Fresh();
+  }
+  void TearDown() override {
+    Drop();
+    NmeaServiceTest::TearDown();
+  }
+  // A new utility and clean records, for each row of a table.
+  void Fresh() {
+    Drop();
+    m_Gps = new CGpsUtility;
+    m_Gps->SetOwner(&m_Owner);
+    m_Owner.m_Messages.clear();
+    m_Owner.m_Run.clear();
+    m_Owner.m_Active = &m_Tool;
+    m_Tool.m_Commands.clear();
+  }
+  void Drop() {
+    if (!m_Gps) return;
+    m_Gps->GetNmeaService().Stop(false);
+    m_Gps->StopTimer();
+    Pump();  // the service's last posts point into its parser
+    m_Gps.Remove();
+    m_Got.clear();
+  }
+  // The service reading a paced replay that waits on the stepped clock: it runs until
+  // stopped. Its posts go to the test's recording window.
+  void RunService() {
+    InstallClock();
+    const std::string path =
+        WriteFile("utility.nmea", Sentence("GPRMC,120000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,") +
+                                      Sentence("GPRMC,121000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,"));
+    CNmeaService& service = m_Gps->GetNmeaService();
+    service.SetHandlers(m_Window.Get(), &m_Window->m_Position, &m_Window->m_Satellites, &m_Busy);
+    service.SetEmulation(1);
+    service.SetEmulationFile(Text(path));
+    service.SetEmulationSpeed(100);
+    ASSERT_TRUE(service.Start());
+    ASSERT_TRUE(service.IsRunning());
+  }
+  // A service that cannot start: its replay file is missing.
+  void BreakService() {
+    m_Gps->GetNmeaService().SetEmulation(1);
+    m_Gps->GetNmeaService().SetEmulationFile(Text(SysDir() + "missing.nmea"));
+  }
+  bool Command(int32_t id, gnx::CAnyObject* object = nullptr) {
+    CQuorlanCommand command(nullptr, nullptr, id, nullptr);
+    return m_Gps->OnCommand(&command, object);
+  }
+  std::vector<int32_t> Menu() {
+    gnx::CArray<gnx::CAnyCommand> commands;
+    m_Gps->GetMenuCommands(&commands);
+    std::vector<int32_t> ids;
+    for (uint32_t i = 0; i < commands.GetCount(); ++i)
+      ids.push_back(static_cast<CQuorlanCommand*>(commands.GetAt(i))->GetCommandId());
+    return ids;
+  }
+
+  CRecordingOwner m_Owner;
+  CRecordingTool m_Tool;
+  gnx::CPtr<CGpsUtility> m_Gps;
+};
+
+using Strings = std::vector<std::string>;
+
+TEST_F(GpsUtilityTest, TransitionTable) {
+  struct TRow {
+    int32_t state;
+    int32_t command;
+    bool running;
+    int32_t expected;
+    Strings messages;
+    uint32_t timer;
+    std::vector<int32_t> forwarded;  // commands the active tool got
+  };
+  const TRow rows[] = {
+      // Tracing on a running service: the entry forwards 1025 with no record.
+      {0, 1025, true, 2, {"AttachTask"}, 1000, {1025}},
+      // Connecting to a source that does not open: idle with its one-second timer.
+      {0, 1025, false, 1, {"AttachTask"}, 1000, {}},
+      {1, 1025, true, 2, {"AttachTask"}, 1000, {1025}},
+      {4, 1031, false, 2, {"GpsConnect"}, 0, {1025}},
+      {4, 1025, false, 1, {}, 1000, {}},
+      {4, 1038, false, 1, {}, 1000, {}},
+      // Not started: running seconds -1 gives up.
+      {4, 1033, false, 1, {}, 1000, {}},
+      // Stop tracing: idle without the timer; the service keeps running.
+      {2, 1038, true, 1, {}, 0, {1038}},
+      {2, 1032, true, 1, {}, 1000, {1032}},
+      {2, 1034, true, 2, {}, 0, {1034}},
+      {2, 1033, true, 2, {}, 0, {}},
+      {1, 1033, false, 0, {"DetachTask"}, 0, {}},
+      // Navigation without a running service does nothing.
+      {0, 1026, false, 0, {}, 0, {}},
+      {1, 1026, false, 1, {}, 0, {}},
+      {2, 1026, false, 2, {}, 0, {}},
+      // Navigation settings: idle in every state, no entry action.
+      {0, 1024, false, 1, {"RunUtility"}, 0, {}},
+      {2, 1024, true, 1, {"RunUtility"}, 0, {}},
+      {4, 1024, false, 1, {"RunUtility"}, 0, {}},
+      {0, 1028, false, 0, {"RunUtility"}, 0, {}},
+      {2, 1029, true, 2, {"RunUtility"}, 0, {}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "state " << row.state << " command " << row.command);
+    Fresh();
+    if (row.running) RunService();
+    else BreakService();
+    m_Gps->SetState(row.state);
+    EXPECT_TRUE(Command(row.command));
+    EXPECT_EQ(m_Gps->GetState(), row.expected);
+    EXPECT_EQ(m_Owner.m_Messages, row.messages);
+    EXPECT_EQ(m_Gps->GetTimerPeriod(), row.timer);
+    EXPECT_EQ(m_Tool.m_Commands, row.forwarded);
+    EXPECT_EQ(m_Gps->GetNmeaService().IsRunning(), row.running) << "1038, 1024 leave the service running";
+  }
+}
+
+TEST_F(GpsUtilityTest, ConnectingGivesUpOnlyAfterFourSeconds) {
+  RunService();
+  m_Gps->SetState(4);
+  m_Clock.AdvanceMs(4000);
+  Command(1033);
+  EXPECT_EQ(m_Gps->GetState(), 4) << "exactly 4.0 s restarts the timer";
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
+  m_Clock.AdvanceMs(1);
+  Command(1033);
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_FALSE(m_Gps->GetNmeaService().IsRunning());
+  ASSERT_TRUE(PumpUntil([&] { return !m_Got.empty() && m_Got.back().message == 1032; }))
+      << "stopped with notification";
+  // One second later (the timer's tick) the utility is off and detached.
+  m_Gps->OnTimer(1000);
+  EXPECT_EQ(m_Gps->GetState(), 0);
+  EXPECT_EQ(m_Owner.m_Messages, Strings{"DetachTask"});
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 0u);
+  EXPECT_FALSE(m_Gps->IsActive());
+}
+
+TEST_F(GpsUtilityTest, NavigationStartsAndStopsOnRunningService) {
+  RunService();
+  m_Gps->SetState(1);
+  Command(1026);
+  EXPECT_EQ(m_Gps->GetState(), 3);
+  ASSERT_NE(m_Gps->GetNavigation(), nullptr);
+  ASSERT_EQ(m_Owner.m_Run.size(), 1u);
+  EXPECT_EQ(m_Owner.m_Run[0], m_Gps->GetNavigation());
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
+  // While guidance is held, 1024 stops it first.
+  m_Owner.m_Messages.clear();
+  Command(1024);
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_EQ(m_Gps->GetNavigation(), nullptr);
+  EXPECT_EQ(m_Owner.m_Messages, (Strings{"StopUtility", "GetMapView", "SetVisibleRect", "RunUtility"}));
+  // Again, and stop back to tracing with 1025: no entry action, nothing forwarded.
+  Command(1026);
+  m_Owner.m_Messages.clear();
+  Command(1025);
+  EXPECT_EQ(m_Gps->GetState(), 2);
+  EXPECT_EQ(m_Owner.m_Messages, (Strings{"StopUtility", "GetMapView", "RunMapper", "SetVisibleRect"}));
+  EXPECT_TRUE(m_Tool.m_Commands.empty());
+}
+
+TEST_F(GpsUtilityTest, MenuByToolState) {
+  CQuorlanStartGpsUtility startTool;
+  CQuorlanNavigationSettingUtility settingsTool;
+  struct TRow {
+    bool running;
+    int32_t state;
+    bool route;
+    gnx::CAnyUtility* active;
+    std::vector<int32_t> menu;
+  };
+  const TRow rows[] = {
+      {false, 0, false, &m_Tool, {1029, 0, 1024, 1028}},
+      {false, 2, true, &m_Tool, {1029, 0, 1024, 1028}},
+      {false, 3, true, nullptr, {1029, 0, 1024, 1028}},
+      {true, 0, true, &m_Tool, {1029, 0, 1024, 1028}},
+      {true, 4, true, &m_Tool, {1029, 0, 1024, 1028}},
+      {true, 1, false, &m_Tool, {1025, 0, 1029, 0, 1024, 1028}},
+      {true, 1, true, &m_Tool, {1026, 1025, 0, 1029, 0, 1024, 1028}},
+      {true, 2, true, &m_Tool, {1026, 1038, 0, 1029, 0, 1024, 1028}},
+      {true, 2, false, &startTool, {1038, 0, 1029, 0, 1024}},
+      {true, 3, true, &settingsTool, {1027, 1025, 0, 1029, 0, 1028}},
+  };
+  for (const TRow& row : rows) {
+    SCOPED_TRACE(::testing::Message() << "running " << row.running << " state " << row.state);
+    Fresh();
+    if (row.running) RunService();
+    m_Gps->SetState(row.state);
+    m_Owner.m_RouteTool.m_HasRoute = row.route;
+    m_Owner.m_Active = row.active;
+    EXPECT_EQ(Menu(), row.menu);
+  }
+}
+
+class CClickManagerKind : public CMapClickManager {};
+
+TEST_F(GpsUtilityTest, FixesGoToTheActiveToolUnlessAClickManager) {
+  RunService();
+  CMapClickManager clicks;
+  CClickManagerKind derived;
+  CCoordGpsData fix;
+  fix.m_Latitude = 48.1;
+  fix.m_Longitude = 11.5;
+  m_Gps->SetState(2);
+  Command(1030, &fix);
+  EXPECT_EQ(m_Tool.m_Commands, std::vector<int32_t>{1030});
+  m_Owner.m_Active = &clicks;
+  Command(1030, &fix);  // a click manager of exactly that class gets nothing
+  m_Owner.m_Active = &derived;
+  EXPECT_NO_FATAL_FAILURE(Command(1030, &fix));
+  m_Owner.m_Active = &m_Gps->GetTrackManager();
+  Command(1030, &fix);
+  EXPECT_EQ(m_Gps->GetState(), 2);
+}
+
+TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
+  RunService();
+  m_Gps->SetState(4);
+  int64_t result = 0;
+  ASSERT_TRUE(m_Gps->RunMessage(1031, nullptr, &result));
+  EXPECT_EQ(m_Gps->GetState(), 2);
+  ASSERT_TRUE(m_Gps->RunMessage(u"GetUtility", nullptr, &result, Whole(u"CGpsUtility")));
+  EXPECT_EQ(result, Whole(m_Gps.Get()));
+  EXPECT_TRUE(m_Gps->OnGpsCommand(1032, nullptr));
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  CTrackPoint point;
+  point.SetValue(120, -40);
+  Command(1036, &point);  // idle: the marker's place becomes the track point's
+  int16_t x = 0, y = 0;
+  m_Gps->GetMarkerPos(x, y);
+  EXPECT_EQ(x, 120);
+  EXPECT_EQ(y, -40);
+  gnx::CString name;
+  ASSERT_TRUE(m_Gps->GetSettingName(name));
+  EXPECT_EQ(std::u16string(name.GetBuffer()), u"qrlgpsutility");
+}
+
+TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
+  RunService();
+  gnx::CNmeaServiceCallBackWnd& window = m_Gps->GetCallBackWnd();
+  const gnx::CRect rect(0, 0, 0, 0);
+  ASSERT_TRUE(window.Create(u"GpsCallBack", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  m_Gps->SetState(2);
+  CCoordGpsData fixes[5];
+  for (int i = 0; i < 5; ++i) {
+    fixes[i].m_Latitude = 48.1 + i * 0.001;
+    fixes[i].m_Longitude = 11.5;
+    PostMessageW(window.GetHandle(), 1030, reinterpret_cast<WPARAM>(&fixes[i]), 0);
+  }
+  // The box is answered once its loop has nothing left: after the five fixes.
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  Command(1053);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_EQ(m_Tool.m_Commands, std::vector<int32_t>(5, 1030)) << "fixes taken idle, in the box's loop";
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u) << "off one second later";
+  m_Gps->OnTimer(1000);
+  EXPECT_EQ(m_Gps->GetState(), 0);
+  window.DestroyWindow();
+}
+
+// Map units are thousandths of a degree.
+class CMilliDegrees : public gnx::CGeoProjection {
+ public:
+  CMilliDegrees() { SetMetresInUnit(2); }
+  void ConvertToGeoProjection(double x, double y, double& lon, double& lat) const override {
+    lon = x / 1000;
+    lat = y / 1000;
+  }
+  void ConvertFromGeoProjection(double lon, double lat, double& x, double& y) const override {
+    x = lon * 1000;
+    y = lat * 1000;
+  }
+};
+
+// The map window as a 200 x 200 grey surface showing map units 0..1000.
+class GpsMarkerTest : public GpsUtilityTest {
+ protected:
+  static constexpr int kSize = 200;
+  static constexpr int32_t kGrey = 0x808080;
+  void SetUp() override {
+    GpsUtilityTest::SetUp();
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER), 0);
+    auto* h = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    h->biSize = sizeof(BITMAPINFOHEADER);
+    h->biWidth = kSize;
+    h->biHeight = -kSize;
+    h->biPlanes = 1;
+    h->biBitCount = 32;
+    m_Dc = CreateCompatibleDC(0);
+    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &m_Bits, 0, 0);
+    m_OldBitmap = SelectObject(m_Dc, m_Surface);
+    for (int i = 0; i < kSize * kSize; ++i) static_cast<uint32_t*>(m_Bits)[i] = kGrey;
+    m_Scaler = new gnx::CScaler;
+    m_Scaler->InitScaler(gnx::TLongRect(0, 0, 1000, 1000), gnx::TSize(kSize, kSize), gnx::TSize(kSize, kSize), 40.0,
+                         2.0, 0.05);
+    m_Canvas = new gnx::CCanvas;
+    m_Canvas->AttachToDevice(m_Dc, false, false, false);
+    m_Canvas->SetScaler(m_Scaler.Get());
+    m_View = new gnx::CMapView;
+    m_View->GetProjection() = new CMilliDegrees;
+    m_Owner.m_View = m_View.Get();
+    m_Owner.m_Canvas = m_Canvas.Get();
+    m_Owner.m_MapVisible = true;
+  }
+  void TearDown() override {
+    Drop();
+    m_Canvas->Release(false);
+    m_Canvas.Remove();
+    m_Scaler.Remove();
+    m_View.Remove();
+    SelectObject(m_Dc, m_OldBitmap);
+    DeleteObject(m_Surface);
+    DeleteDC(m_Dc);
+    GpsUtilityTest::TearDown();
+  }
+  void Fix(double lon, double lat) {
+    CCoordGpsData fix;
+    fix.m_Longitude = lon;
+    fix.m_Latitude = lat;
+    Command(1030, &fix);
+  }
+  void Screen(int& sx, int& sy) {
+    int16_t x = 0, y = 0;
+    m_Gps->GetMarkerPos(x, y);
+    m_Scaler->MapToScreenEx(x, y, sx, sy);
+  }
+  // Whether the marker's 24 x 24 box at screen centre (sx, sy) shows anything but grey.
+  bool MarkerAt(int sx, int sy) {
+    for (int y = sy - 12; y < sy + 12; ++y)
+      for (int x = sx - 12; x < sx + 12; ++x)
+        if (x >= 0 && y >= 0 && x < kSize && y < kSize && m_Canvas->GetPixel(x, y) != kGrey) return true;
+    return false;
+  }
+
+  HDC m_Dc = 0;
+  HBITMAP m_Surface = 0;
+  HGDIOBJ m_OldBitmap = 0;
+  void* m_Bits = nullptr;
+  gnx::CPtr<gnx::CScaler> m_Scaler;
+  gnx::CPtr<gnx::CCanvas> m_Canvas;
+  gnx::CPtr<gnx::CMapView> m_View;
+};
+
+TEST_F(GpsMarkerTest, MarkerMovesWithoutRedrawAndRecentresAtTheMargin) {
+  ASSERT_TRUE(m_Gps->DoActivate());
+  m_Gps->SetState(2);
+  Fix(0.5, 0.5);
+  int x1 = 0, y1 = 0;
+  Screen(x1, y1);
+  EXPECT_TRUE(MarkerAt(x1, y1));
+  EXPECT_TRUE(m_Gps->HasMarkerBackground());
+  EXPECT_TRUE(m_Owner.m_Rects.empty()) << "well inside: no recentring";
+  Fix(0.7, 0.5);
+  int x2 = 0, y2 = 0;
+  Screen(x2, y2);
+  ASSERT_GT(x2 - x1, 24) << "the follower moved the position";
+  EXPECT_TRUE(MarkerAt(x2, y2));
+  EXPECT_FALSE(MarkerAt(x1, y1)) << "the old place shows the map's pixels again";
+  EXPECT_TRUE(m_Owner.m_Rects.empty());
+  EXPECT_GT(m_Gps->GetDistance(), 0.0) << "distance travelled counted while receiving";
+  // Near the edge (within 1/32 of the width): the map is recentred on the position.
+  for (int i = 0; i < 10 && m_Owner.m_Rects.empty(); ++i) Fix(0.995, 0.5);
+  ASSERT_EQ(m_Owner.m_Rects.size(), 1u);
+  int16_t mx = 0, my = 0;
+  m_Gps->GetMarkerPos(mx, my);
+  EXPECT_GT(mx, 1000 - (1000 >> 5));
+  const gnx::TLongRect& r = m_Owner.m_Rects[0];
+  EXPECT_EQ(r.MinX, mx - 500);
+  EXPECT_EQ(r.MaxX, mx + 500);
+  EXPECT_EQ(r.MinY, my - 500);
+  EXPECT_EQ(r.MaxY, my + 500);
+  // The renderer drew over the marker: it is painted again at once.
+  int x3 = 0, y3 = 0;
+  Screen(x3, y3);
+  for (int i = 0; i < kSize * kSize; ++i) static_cast<uint32_t*>(m_Bits)[i] = kGrey;
+  int16_t px = 0, py = 0;
+  m_Gps->GetMarkerPos(px, py);
+  gnx::TLongRect drawn(px - 10, py - 10, px + 10, py + 10);
+  int64_t result = 0;
+  EXPECT_TRUE(m_Gps->RunMessage(0x52100003, nullptr, &result, 0, Whole(&drawn)));
+  EXPECT_TRUE(MarkerAt(x3, y3));
+  EXPECT_TRUE(m_Gps->HasMarkerBackground());
+  // Hiding restores the map under the marker.
+  m_Gps->HideMarker();
+  EXPECT_FALSE(m_Gps->HasMarkerBackground());
+  EXPECT_FALSE(MarkerAt(x3, y3));
+  EXPECT_TRUE(m_Gps->DoDeactivate());
+}
+
+TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
+  RunService();
+  ASSERT_TRUE(m_Gps->DoActivate());
+  m_Gps->SetState(1);
+  Command(1026);
+  ASSERT_EQ(m_Gps->GetState(), 3);
+  ASSERT_TRUE(m_Gps->GetNavigation()->DoActivate());  // as the utility manager runs it
+  CCoordGpsData fix;
+  fix.m_Longitude = 0.5;
+  fix.m_Latitude = 0.5;
+  fix.m_Speed = 20.0f;
+  Command(1030, &fix);
+  EXPECT_EQ(m_Gps->GetFixSpeed(), 20.0);
+  fix.m_Longitude = 0.6;
+  fix.m_Speed = FLT_MAX;  // an empty speed field
+  Command(1030, &fix);
+  EXPECT_EQ(m_Gps->GetFixSpeed(), 0.0);
+  EXPECT_FALSE(m_Gps->HasMarkerBackground()) << "no marker of its own while navigating";
+  // No data: the box, then guidance hands back 1027 and navigation stops to idle.
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  Command(1053);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
+  EXPECT_EQ(m_Gps->GetState(), 1);
+  EXPECT_EQ(m_Gps->GetNavigation(), nullptr);
+  EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u) << "the timer of navigation still runs";
+  EXPECT_TRUE(m_Gps->DoDeactivate());
+}
+
+TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
+  m_Gps->SetReferenceLayerName(u"POI");
+  m_Gps->SetSpeedLimit(0, 60);
+  m_Gps->SetViewRange(3, 400);
+  m_Gps->SetAnnounceDistance(2, 150);
+  m_Gps->SetDeviationTolerance(25);
+  m_Gps->SetRecalcDistance(0);
+  m_Gps->SetMapMode(2);
+  m_Gps->GetDisplayOptions().m_LocalTime = false;
+  gnx::CStream stream;
+  m_Gps->SaveState(&stream);
+  const std::string bytes(static_cast<const char*>(stream.GetBuffer()), stream.GetSize());
+
+  auto form = [](gnx::CAnyObject& object) {
+    gnx::CStream s;
+    object.ObjectToBuffer(&s);
+    return std::string(static_cast<const char*>(s.GetBuffer()), s.GetSize());
+  };
+  auto table = [](std::vector<int32_t> values) {
+    std::string out(4, '\0');
+    const uint32_t size = static_cast<uint32_t>(values.size() * 4);
+    std::memcpy(out.data(), &size, 4);
+    out.append(reinterpret_cast<const char*>(values.data()), size);
+    return out;
+  };
+  gnx::CStream service;
+  ASSERT_TRUE(m_Gps->GetNmeaService().SaveState(&service));
+  gnx::CString layer(u"POI");
+  const double tolerance = 25.0, recalc = 0.0;
+  const std::string golden =
+      std::string(static_cast<const char*>(service.GetBuffer()), service.GetSize()) +
+      std::string("\0\x01\x01\x01", 4) + form(layer) + table({60, 100, 150, 150}) + table({100, 100, 100, 400}) +
+      table({40, 100, 150, 300, 0, 1000}) + std::string(reinterpret_cast<const char*>(&tolerance), 8) +
+      std::string(reinterpret_cast<const char*>(&recalc), 8) + std::string("\x02\0\0\0", 4);
+  EXPECT_EQ(bytes, golden);
+
+  gnx::CPtr<CGpsUtility> other(new CGpsUtility);
+  stream.Seek(0);
+  other->LoadState(&stream);
+  gnx::CBuffer<int32_t> ranges;
+  other->GetViewRanges(ranges);
+  ASSERT_EQ(ranges.GetCount(), 4u);
+  EXPECT_EQ(ranges[3], 400);
+  EXPECT_EQ(other->GetDeviationTolerance(), 25.0);
+  EXPECT_EQ(other->GetRecalcDistance(), 0.0);
+  EXPECT_EQ(other->GetMapMode(), 2u);
+  EXPECT_EQ(std::u16string(other->GetReferenceLayerName().GetBuffer()), u"POI");
+  EXPECT_FALSE(other->GetDisplayOptions().m_LocalTime);
+  other.Remove();
+
+  // Any cut after the service's part leaves the utility's own values as they were.
+  for (size_t cut = service.GetSize(); cut < golden.size(); ++cut) {
+    gnx::CPtr<CGpsUtility> fresh(new CGpsUtility);
+    gnx::CStream part;
+    part.Write(golden.data(), static_cast<uint32_t>(cut));
+    part.Seek(0);
+    fresh->LoadState(&part);
+    EXPECT_EQ(fresh->GetMapMode(), 3u) << cut;
+    EXPECT_EQ(fresh->GetDeviationTolerance(), 30.0) << cut;
+    EXPECT_TRUE(fresh->GetReferenceLayerName().GetLength() == 0) << cut;
+    EXPECT_TRUE(fresh->GetDisplayOptions().m_LocalTime) << cut;
+    fresh.Remove();
+  }
+}
+
+}  // namespace
+}  // namespace qrl::testing
