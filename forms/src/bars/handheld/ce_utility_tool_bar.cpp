@@ -4,9 +4,9 @@
 
 #include <algorithm>
 
+#include "bars/command_list.h"
 #include "gnx/any_command.h"
 #include "gnx/bitmap.h"
-#include "gnx/cmd_ui.h"
 #include "platform/image_list.h"
 #include "platform/toolbar.h"
 
@@ -15,16 +15,6 @@ namespace gnx {
 namespace {
 
 constexpr uint32_t kFirstButtonID = 255;
-
-// The command's picture: its default bitmap, else its icon handle, which the command
-// keeps (borrowed: give it back with DetachHandle before the wrapper goes).
-bool ReadPicture(CAnyCommand* command, CBitmap& picture, bool& borrowed) {
-  borrowed = false;
-  if (command->GetDefaultBitmap(&picture) && picture.GetHandle()) return true;
-  picture.AttachHandle(static_cast<uint32_t>(command->GetDefaultIcon()));
-  borrowed = true;
-  return picture.GetHandle() != 0;
-}
 
 void DisplayFactors(int& x, int& y) {
   int dpiX = 96, dpiY = 96;
@@ -58,50 +48,21 @@ bool CCeUtilityToolBar::LoadState(CStream* stream) {
 
 int CCeUtilityToolBar::AppendCommand(CAnyCommand* command) {
   if (m_Commands.GetCount() >= kMaxCommands) return -1;
-  m_Commands.Append(CPtr<CAnyCommand>(command));
-  const uint32_t count = m_Commands.GetCount();
-  if (GetHandle()) AddCommandButton(command, count);
-  return static_cast<int>(count) - 1;
+  return bars::AppendToList(*this, m_Commands, command,
+                            [this](CAnyCommand* listed, uint32_t id) { AddCommandButton(listed, id); });
 }
 
-CAnyCommand* CCeUtilityToolBar::GetCommand(int index) {
-  if (index < 0 || static_cast<uint32_t>(index) >= m_Commands.GetCount()) return nullptr;
-  return m_Commands[static_cast<uint32_t>(index)].Get();
-}
+CAnyCommand* CCeUtilityToolBar::GetCommand(int index) { return bars::CommandAt(m_Commands, index); }
 
 bool CCeUtilityToolBar::SetCommand(CAnyCommand* command, int index) {
-  if (index < 0 || static_cast<uint32_t>(index) >= m_Commands.GetCount()) return false;
-  CPtr<CAnyCommand>& entry = m_Commands[static_cast<uint32_t>(index)];
-  if (entry.Get() == command) return true;
-  entry = command;
-  if (!command) return true;
-  CBitmap picture;
-  bool borrowed = false;
-  if (ReadPicture(command, picture, borrowed)) CToolBar::SetBitmap(&picture, index);
-  if (borrowed) picture.DetachHandle();
-  return true;
+  return bars::ReplaceCommand(*this, m_Commands, command, index);
 }
 
-void CCeUtilityToolBar::Clear() {
-  if (GetHandle())
-    for (int i = GetCount() - 1; i >= 0; --i) SendMessageW(TB_DELETEBUTTON, static_cast<WPARAM>(i));
-  m_Commands.RemoveAll();
-}
+void CCeUtilityToolBar::Clear() { bars::ClearCommands(*this, m_Commands); }
 
 CString CCeUtilityToolBar::GetToolTipText(uint32_t id) {
   m_ToolTip = CString();
-  if (CAnyCommand* command = GetCommand(CommandIndexOfButton(id))) {
-    CString name, hotKey;
-    command->GetName(name);
-    command->GetHotKey(hotKey);
-    hotKey.Replace(u"&", u"");
-    m_ToolTip = name;
-    if (!name.IsEmpty() && !hotKey.IsEmpty()) {
-      m_ToolTip += u" (";
-      m_ToolTip += hotKey;
-      m_ToolTip += u")";
-    }
-  }
+  if (CAnyCommand* command = GetCommand(CommandIndexOfButton(id))) m_ToolTip = bars::CommandToolTip(command);
   return m_ToolTip;
 }
 
@@ -113,25 +74,7 @@ bool CCeUtilityToolBar::OnCommand(WPARAM wParam, LPARAM) {
 }
 
 void CCeUtilityToolBar::OnUpdateCmdUI(CWindow*, bool) {
-  CToolCmdUI ui;
-  ui.m_Other = this;
-  ui.m_IndexMax = static_cast<uint32_t>(SendMessageW(TB_BUTTONCOUNT));
-  for (uint32_t index = 0; index < ui.m_IndexMax; ++index) {
-    TBBUTTON record{};
-    ReadButton(static_cast<int>(index), &record);
-    if (record.fsStyle & TBSTYLE_SEP) continue;
-    CAnyCommand* command = GetCommand(CommandIndexOfButton(static_cast<uint32_t>(record.idCommand)));
-    if (!command) continue;
-    ui.m_Index = index;
-    ui.m_ID = static_cast<uint32_t>(record.idCommand);
-    if (command->IsEnabled()) {
-      ui.Enable(true);
-      ui.SetCheck(command->IsChecked() ? 1 : 0);
-    } else {
-      ui.SetCheck(0);
-      ui.Enable(false);
-    }
-  }
+  bars::UpdateButtons(*this, [this](uint32_t id) { return GetCommand(CommandIndexOfButton(id)); });
 }
 
 // --- buttons and pictures ---
@@ -153,20 +96,7 @@ int CCeUtilityToolBar::AppendBitmap(CBitmap* bitmap) {
 }
 
 void CCeUtilityToolBar::AddCommandButton(CAnyCommand* command, uint32_t id) {
-  TBBUTTON record{};
-  if (command) {
-    CBitmap picture;
-    bool borrowed = false;
-    const int image = ReadPicture(command, picture, borrowed) ? AppendBitmap(&picture) : -1;
-    if (borrowed) picture.DetachHandle();
-    record.iBitmap = image;
-    record.idCommand = static_cast<int>(id == 1 ? kFirstButtonID : id);
-    record.fsState = TBSTATE_ENABLED;
-  } else {
-    record.fsState = TBSTATE_ENABLED;
-    record.fsStyle = TBSTYLE_SEP;
-  }
-  SendMessageW(TB_ADDBUTTONSW, 1, reinterpret_cast<LPARAM>(&record));
+  bars::AddButton(*this, command, id == 1 ? kFirstButtonID : id);
   SendMessageW(TB_AUTOSIZE);
 }
 
@@ -205,13 +135,11 @@ bool CCeUtilityToolBar::CreateEx(CWindow* parent, uint32_t controlStyle, uint32_
   for (uint32_t i = 0; i < m_Commands.GetCount(); ++i) {
     CAnyCommand* command = m_Commands[i].Get();
     if (!command) continue;
-    CBitmap picture;
-    bool borrowed = false;
-    if (ReadPicture(command, picture, borrowed)) {
-      width = std::max(width, static_cast<int>(picture.GetWidth()));
-      height = std::max(height, static_cast<int>(picture.GetHeight()));
+    bars::CCommandPicture picture(command);
+    if (picture.Found()) {
+      width = std::max(width, static_cast<int>(picture.Get().GetWidth()));
+      height = std::max(height, static_cast<int>(picture.Get().GetHeight()));
     }
-    if (borrowed) picture.DetachHandle();
   }
   m_MaxBitmapSize = CSize(static_cast<TCoord>(width), static_cast<TCoord>(height));
   SendMessageW(TB_SETBITMAPSIZE, 0, static_cast<LPARAM>((height << 16) | (width & 0xFFFF)));
@@ -222,15 +150,7 @@ bool CCeUtilityToolBar::CreateEx(CWindow* parent, uint32_t controlStyle, uint32_
 
 LRESULT CCeUtilityToolBar::OnCreate(LPARAM createStruct) {
   AddAllButtons();
-  const auto list = static_cast<HIMAGELIST>(SendMessageW(TB_GETIMAGELIST));
-  if (!list) return -1;
-  int w = 0, h = 0;
-  ImageList_GetIconSize(list, &w, &h);
-  SendMessageW(TB_SETBITMAPSIZE, 0, static_cast<LPARAM>((h << 16) | (w & 0xFFFF)));
-  SendMessageW(TB_SETBUTTONSIZE, 0, static_cast<LPARAM>(((h + 7) << 16) | ((w + 7) & 0xFFFF)));
-  const LRESULT result = CToolBar::OnCreate(createStruct);
-  SetText(m_Caption.GetBuffer());
-  return result;
+  return bars::FinishCreate(*this, createStruct, m_Caption);
 }
 
 void CCeUtilityToolBar::ResetCommandBar() {
