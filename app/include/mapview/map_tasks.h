@@ -3,6 +3,11 @@
 // the classes and their default constructors.
 #pragma once
 
+#include <cstdint>
+
+#include "gnx/canvas.h"
+#include "gnx/event_source.h"
+#include "gnx/ptr.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -21,11 +26,32 @@ class CQuorlanNotepadUtility : public CQuorlanUtility {
   ~CQuorlanNotepadUtility() override;
 };
 
-class CMapClickManager : public CQuorlanUtility {
+// Takes the map window's input for one tap: the next pen-down on the map is reported to
+// the receiver as "OnMapClick" (p1 a TPoint* in map coordinates, p2 0), and the tool then
+// asks to be stopped. The holder sets the owner (the map tool's chain) and the receiver.
+class CMapClickManager : public CQuorlanUtility, public gnx::CWindowEventEx {
  public:
-  // A task of the map window tool, without a window of its own.
   CMapClickManager() { SetStyle(1); }
   ~CMapClickManager() override;
+
+  void SetReceiver(gnx::CAnyObject* receiver) { m_Receiver = receiver; }
+
+  bool IsActive() override { return m_Active != 0; }
+  bool OnCommand(CQuorlanCommand*, gnx::CAnyObject*) override { return false; }
+  bool OnUpdateCommand(CQuorlanCommand*) override { return false; }
+
+  // The pen-down on the map window; the tap is always consumed.
+  bool OnMouseDown(gnx::CWindow* window, uint32_t flags, gnx::CPoint& point) override;
+
+ protected:
+  bool DoMessage(gnx::CMessage* message) override;
+  bool DoActivate() override;
+  bool DoDeactivate() override;
+
+ private:
+  uint8_t m_Active = 0;
+  gnx::CPtr<gnx::CCanvas> m_Canvas;
+  gnx::CPtr<gnx::CAnyObject> m_Receiver;
 };
 
 class CQuorlanNavigationSchemeUtility : public CQuorlanUtility {

@@ -1,10 +1,66 @@
 #include "mapview/map_tasks.h"
 
+#include "gnx/coord.h"
+#include "gnx/message.h"
+#include "gnx/point.h"
+#include "gnx/scaler.h"
+
 namespace qrl {
 
 CDistanceUtility::~CDistanceUtility() = default;
 CQuorlanNotepadUtility::~CQuorlanNotepadUtility() = default;
 CMapClickManager::~CMapClickManager() = default;
+
+namespace {
+
+int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+}  // namespace
+
+bool CMapClickManager::DoActivate() {
+  int64_t result = 0;
+  auto* handler = static_cast<gnx::CWindowEventEx*>(this);
+  if (!RunMessage(u"GetInput", this, &result, Whole(handler))) return false;
+  result = 0;
+  RunMessage(u"GetCanvas", this, &result);
+  m_Canvas = reinterpret_cast<gnx::CCanvas*>(static_cast<intptr_t>(result));
+  m_Active = 1;
+  return true;
+}
+
+bool CMapClickManager::DoDeactivate() {
+  int64_t result = 0;
+  RunMessage(u"ReleaseInput", this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
+  m_Active = 0;
+  return true;
+}
+
+bool CMapClickManager::DoMessage(gnx::CMessage* message) {
+  if (message->IsName(u"InputChanged")) {
+    int64_t result = 0;
+    RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+    DoDeactivate();
+    return true;
+  }
+  return CQuorlanUtility::DoMessage(message);
+}
+
+bool CMapClickManager::OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint& point) {
+  gnx::TPoint tap;
+  tap.x = point.GetX();
+  tap.y = point.GetY();
+  gnx::CScaler* scaler = m_Canvas ? m_Canvas->GetScaler() : nullptr;
+  if (scaler) {
+    int32_t x = tap.x, y = tap.y;
+    scaler->ScreenToMapEx(x, y);
+    tap.x = gnx::SaturateCoord(x);
+    tap.y = gnx::SaturateCoord(y);
+  }
+  int64_t result = 0;
+  gnx::RunMessageOn(m_Receiver.Get(), u"OnMapClick", this, &result, Whole(&tap), 0);
+  RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+  return true;
+}
 CQuorlanNavigationSchemeUtility::~CQuorlanNavigationSchemeUtility() = default;
 CQuorlanMapLegendUtility::~CQuorlanMapLegendUtility() = default;
 

@@ -101,7 +101,7 @@ class RecordingTool : public qrl::CQuorlanUtility, public gnx::CWindowEventEx {
   }
 };
 
-class RecordingClick : public qrl::CMapClickManager, public gnx::CWindowEventEx {
+class RecordingClick : public qrl::CMapClickManager {
  public:
   int downs = 0;
   bool OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint&) override {
