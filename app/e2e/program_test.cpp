@@ -1,6 +1,6 @@
-// The program end to end: the real binary started headless in a program folder of its
-// own, where the builder program made the town, driven by a test script; its screen
-// shots read back from the PNG files it wrote.
+// The program end to end: the real binary started in a program folder of its own, where
+// the builder program made the town, driven by a test script; its screen shots read back
+// from the PNG files it wrote, and under Xvfb its window read by a peer X client.
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -18,6 +18,11 @@
 #include "demomap/inventory.h"
 #include "gnx/testing/program_folder.h"
 #include "platform/testing/temp_folder.h"
+#include "platform/testing/xvfb.h"
+
+// Last: Xlib's macros (None, Bool, Status) would break the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -68,16 +73,23 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(std::system(command.c_str()), 0);
   }
 
-  // Starts the program with a script; its process id.
-  pid_t Start(const std::string& script) {
+  // Starts the program with a script, headless or on an X display; its process id.
+  pid_t Start(const std::string& script, const std::string& display = "") {
     const std::string path = m_Folder + "/script.txt";
     std::ofstream(path) << script;
     const pid_t pid = fork();
     if (pid == 0) {
       setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
       setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
-      setenv("GNX_DISPLAY_BACKEND", "headless", 1);
-      unsetenv("DISPLAY");
+      if (display.empty()) {
+        setenv("GNX_DISPLAY_BACKEND", "headless", 1);
+        unsetenv("DISPLAY");
+      } else {
+        // As a person's start: the program chooses X11 itself.
+        setenv("GNX_DISPLAY_BACKEND", "auto", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("GNX_INTERACTIVE", "1", 1);
+      }
       // The kernel keeps a transaction list to the process's end: not this test's
       // business (the in-process tests check leaks).
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
@@ -112,6 +124,9 @@ class ProgramTest : public ::testing::Test {
   void CheckTown(const std::string& shot) {
     TPicture picture;
     ASSERT_TRUE(ReadPng(shot, picture)) << shot;
+    CheckTown(picture);
+  }
+  void CheckTown(const TPicture& picture) {
     ASSERT_GT(picture.height, 100);
     const int bar = picture.height / 12;
     // The command bar's buttons along the bottom: more than its face colour there.
@@ -162,6 +177,80 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   CheckTown(again);
   EXPECT_EQ(Exit(next, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
+}
+
+// The windows a peer sees on the server's root that are mapped.
+std::vector<Window> MappedWindows(Display* peer) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  std::vector<Window> mapped;
+  if (!XQueryTree(peer, DefaultRootWindow(peer), &root, &parent, &children, &count)) return mapped;
+  for (unsigned i = 0; i < count; ++i) {
+    XWindowAttributes attributes{};
+    if (XGetWindowAttributes(peer, children[i], &attributes) && attributes.map_state == IsViewable)
+      mapped.push_back(children[i]);
+  }
+  if (children) XFree(children);
+  return mapped;
+}
+
+// The window's pixels as the server holds them.
+bool ReadWindow(Display* peer, Window window, TPicture& picture) {
+  XWindowAttributes attributes{};
+  if (!XGetWindowAttributes(peer, window, &attributes)) return false;
+  XImage* image = XGetImage(peer, window, 0, 0, static_cast<unsigned>(attributes.width),
+                            static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+  if (!image) return false;
+  picture.width = attributes.width;
+  picture.height = attributes.height;
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (int y = 0; y < picture.height; ++y)
+    for (int x = 0; x < picture.width; ++x)
+      picture.pixels[static_cast<size_t>(y) * picture.width + x] = XGetPixel(image, x, y) & 0xFFFFFF;
+  XDestroyImage(image);
+  return true;
+}
+
+TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
+  if (std::system("command -v Xvfb >/dev/null 2>&1") != 0) GTEST_SKIP() << "Xvfb is not available";
+  platform::testing::Xvfb server;
+  ASSERT_FALSE(server.name().empty()) << "Xvfb did not start";
+  Display* peer = XOpenDisplay(server.name().c_str());
+  ASSERT_NE(peer, nullptr);
+  // The shot tells when the town is drawn; the second is taken while the question the
+  // close request asked is open, and "Yes" is then tapped (the default screen's place).
+  const std::string drawn = m_Folder + "/drawn.png", asked = m_Folder + "/asked.png";
+  const pid_t pid = Start("wait 2000\nshot " + drawn + "\nwait 5000\nshot " + asked + "\ntap 147 427\n", server.name());
+  ASSERT_TRUE(WaitFor(drawn, 90)) << "no picture";
+
+  const std::vector<Window> windows = MappedWindows(peer);
+  ASSERT_EQ(windows.size(), 1u) << "one window on the desktop";
+  TPicture seen;
+  ASSERT_TRUE(ReadWindow(peer, windows[0], seen));
+  EXPECT_EQ(seen.width, 480);
+  EXPECT_EQ(seen.height, 640);
+  CheckTown(seen);
+
+  XEvent request{};
+  request.xclient.type = ClientMessage;
+  request.xclient.window = windows[0];
+  request.xclient.message_type = XInternAtom(peer, "WM_PROTOCOLS", False);
+  request.xclient.format = 32;
+  request.xclient.data.l[0] = static_cast<long>(XInternAtom(peer, "WM_DELETE_WINDOW", False));
+  XSendEvent(peer, windows[0], False, NoEventMask, &request);
+  XSync(peer, False);
+  ASSERT_TRUE(WaitFor(asked, 30)) << "no picture of the question";
+  TPicture question;
+  ASSERT_TRUE(ReadPng(asked, question));
+  TPicture before;
+  ASSERT_TRUE(ReadPng(drawn, before));
+  int changed = 0;
+  for (size_t i = 0; i < before.pixels.size() && i < question.pixels.size(); ++i)
+    changed += before.pixels[i] != question.pixels[i];
+  EXPECT_GT(changed, 5000) << "the question is on the screen";
+  // Only the question's "Yes" ends it: without the question the tap lands on the map.
+  EXPECT_EQ(Exit(pid, 60), 0);
+  XCloseDisplay(peer);
 }
 
 }  // namespace
