@@ -51,6 +51,9 @@ class CGridCell {
   LRESULT CellNotify(int32_t row, int32_t column, UINT code);
   int16_t State(int32_t row, int32_t column);
   void ChangeState(int32_t row, int32_t column, int16_t bits, bool set);
+  // Ends a press on the cell's box (check or selection) of image: false when the
+  // release is off the box or the cell was not pressed, else the pressed state is cleared.
+  bool EndBoxPress(int32_t row, int32_t column, CBitmap* image, int32_t x, int32_t y);
   // True when the owner refuses the change (GRIDN_BEGINEDIT answered non-zero).
   bool Refused(int32_t row, int32_t column) { return CellNotify(row, column, GRIDN_BEGINEDIT) != 0; }
   // The text cell's picture: colours, the owner's drawing hooks, focus frame, tree box,

@@ -172,6 +172,12 @@ LRESULT CGridCell::CellNotify(int32_t row, int32_t column, UINT code) {
   return m_Grid->SendCellNotify(row, column, code);
 }
 int16_t CGridCell::State(int32_t row, int32_t column) { return m_Grid->GetCellState(row, column); }
+bool CGridCell::EndBoxPress(int32_t row, int32_t column, CBitmap* image, int32_t x, int32_t y) {
+  const CRect box = BoxRect(m_Grid, row, column, image);
+  if (!box.IsInside(static_cast<TCoord>(x), static_cast<TCoord>(y)) || !(State(row, column) & GCS_PRESSED)) return false;
+  ChangeState(row, column, GCS_PRESSED, false);
+  return true;
+}
 void CGridCell::ChangeState(int32_t row, int32_t column, int16_t bits, bool set) {
   if (!m_Grid->IsValid(row, column)) return;
   const int16_t state = m_Grid->GetState(row, column);
@@ -463,10 +469,7 @@ bool CCheckCell::OnLButtonDown(int32_t, int32_t row, int32_t column) {
 bool CCheckCell::OnLButtonUp(bool click, int32_t flags, int32_t row, int32_t column, int32_t x, int32_t y) {
   CGridCell::OnLButtonUp(click, flags, row, column, x, y);
   CGridCtrl* grid = GetGrid();
-  const CRect box = BoxRect(grid, row, column, GetGridImage(kGridChecked));
-  if (!box.IsInside(static_cast<TCoord>(x), static_cast<TCoord>(y)) || !(State(row, column) & GCS_PRESSED))
-    return true;
-  ChangeState(row, column, GCS_PRESSED, false);
+  if (!EndBoxPress(row, column, GetGridImage(kGridChecked), x, y)) return true;
   if (click && !Refused(row, column)) {
     const TColumnInfo* info = grid->GetColumnInfo(column);
     if (info && info->m_Class == ccCheckBox3State) grid->SetCheck3State(row, column, grid->GetCheck(row, column));
@@ -493,10 +496,7 @@ bool CSelectionCell::OnLButtonDown(int32_t, int32_t row, int32_t column) {
 bool CSelectionCell::OnLButtonUp(bool click, int32_t flags, int32_t row, int32_t column, int32_t x, int32_t y) {
   CGridCell::OnLButtonUp(click, flags, row, column, x, y);
   CGridCtrl* grid = GetGrid();
-  const CRect box = BoxRect(grid, row, column, GetGridImage(kGridSelected));
-  if (!box.IsInside(static_cast<TCoord>(x), static_cast<TCoord>(y)) || !(State(row, column) & GCS_PRESSED))
-    return true;
-  ChangeState(row, column, GCS_PRESSED, false);
+  if (!EndBoxPress(row, column, GetGridImage(kGridSelected), x, y)) return true;
   if (click && !Refused(row, column)) {
     grid->SetCheck(row, column, grid->GetCheck(row, column) == 0);
     GRID_NOTIFY nm;
