@@ -308,7 +308,7 @@ TEST_F(MapUtilTest, DrawingNotificationsReachTasksThenTheHolder) {
   Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
   Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
   Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
-  const uint32_t standing = 1;  // the route tool's task, attached at activation
+  const uint32_t standing = 2;  // the route tool and its task, attached at activation
   EXPECT_EQ(m_Tool->GetMapWnd()->GetTaskOwners()->GetCount(), standing + 3);
   log.clear();
   gnx::CMessage draw(u"", gnx::CMapper::kMsgDrawData, nullptr, 0, 0, 0, 0);

@@ -1,0 +1,370 @@
+// The route tool on the demo town: the graphs of the map view and the one selected,
+// the routes layer made once and the routes stored in it, the route menu by the state
+// around the tool, its messages, its state file, and passage selection by taps.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "demomap/inventory.h"
+#include "gnx/class.h"
+#include "gnx/client.h"
+#include "gnx/geo_graph.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view.h"
+#include "gnx/message.h"
+#include "gnx/package.h"
+#include "gnx/pen.h"
+#include "gnx/ptr_array.h"
+#include "gnx/route.h"
+#include "gnx/scaler.h"
+#include "gnx/server.h"
+#include "gnx/stream.h"
+#include "gnx/sub_graph.h"
+#include "gnx/timestamp.h"
+#include "gnx/transactor.h"
+#include "platform/gdi/dc.h"
+#include "platform/utf16.h"
+#include "qrl/testing/app_fixture.h"
+#include "qrl/testing/doubles.h"
+#include "routes/graph_utilities.h"
+#include "routes/route_task.h"
+#include "routes/select_edge_click_manager.h"
+#include "shell/quorlan_command.h"
+
+namespace qrl::testing {
+namespace {
+
+int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
+
+template <class T>
+T* Make(const char16_t* className) {
+  gnx::CClass* cls = gnx::CAnyObject::GetClient()->GetServer()->FindClass(gnx::CString(className), true);
+  return cls ? dynamic_cast<T*>(cls->CreateInstance()) : nullptr;
+}
+
+// A windowed tool (style 0); with answers, it answers "GetCurSel" with selection.
+class CWindowedTool : public CQuorlanUtility {
+ public:
+  explicit CWindowedTool(bool answers = false, int64_t selection = 0) : m_Answers(answers), m_Selection(selection) {
+    SetStyle(0);
+  }
+
+ protected:
+  bool DoMessage(gnx::CMessage* message) override {
+    if (m_Answers && message->IsName(u"GetCurSel")) {
+      message->SetResult(m_Selection);
+      return true;
+    }
+    return false;
+  }
+
+ private:
+  bool m_Answers;
+  int64_t m_Selection;
+};
+
+const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
+
+class GraphUtilityTest : public TownAppTest {
+ protected:
+  void SetUp() override {
+    TownAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_World = std::make_unique<TWorld>();
+    m_World->map.SetOwner(&m_World->manager);
+    m_World->map.FitCanvas(MapView0());
+    m_World->map.script.Answer(u"GetInput", 1);
+    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
+    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
+    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
+    m_TownGraph = MapView0()->FindLayer(demomap::kGraphLayer, 0, true, false);
+    ASSERT_NE(m_TownGraph, nullptr);
+  }
+
+  void TearDown() override {
+    for (auto& tool : m_Tools) tool.Remove();
+    m_World.reset();
+    TownAppTest::TearDown();
+  }
+
+  // A route tool under the fake map tool, its state read from bytes when given, run.
+  CQuorlanGraphUtility* NewTool(const std::vector<int32_t>& state = {}) {
+    auto* tool = new CQuorlanGraphUtility;
+    m_Tools.emplace_back(tool);
+    tool->SetOwner(&m_World->map);
+    if (!state.empty()) {
+      gnx::CPtr<gnx::CStream> stream(new gnx::CStream);
+      for (int32_t v : state) stream->WriteI32(v);
+      stream->Seek(0);
+      tool->LoadState(stream.Get());
+      stream.Remove();
+    }
+    EXPECT_TRUE(tool->Activate());
+    return tool;
+  }
+
+  // A second graph layer appended to the town's map view, above the first.
+  gnx::CLayerView* AddGraphLayer() {
+    auto* layer = Make<gnx::CLayer>(u"CLayer");
+    *layer->GetName() = u"GRAPH2";
+    layer->SetTableClass(gnx::CAnyObject::GetClient()->GetServer()->FindClass(gnx::CString(u"CGeoGraph"), true), true);
+    layer->AppendRecord(Make<gnx::CGeoGraph>(u"CGeoGraph"));
+    auto* view = Make<gnx::CLayerView>(u"CLayerView");
+    view->SetLayer(layer);
+    MapView0()->AppendLayer(view);
+    return view;
+  }
+
+  int64_t Send(CQuorlanGraphUtility* tool, const char16_t* name, int64_t p1 = 0, int64_t p2 = 0, int64_t p3 = 0) {
+    int64_t result = 0;
+    EXPECT_TRUE(tool->RunMessage(name, nullptr, &result, p1, p2, p3)) << platform::ToUtf8(name);
+    return result;
+  }
+
+  // A route from the south-west to the north-east of the town, as the menu's taps make
+  // it: start and finish set, the second one calculates and the route is stored.
+  gnx::CRoute* Calculate(CQuorlanGraphUtility* tool) {
+    gnx::TPoint start = kSouth, finish = kNorth;
+    EXPECT_EQ(Send(tool, u"SetStart", Whole(&start)), 1);
+    EXPECT_EQ(Send(tool, u"SetFinish", Whole(&finish)), 1);
+    return tool->GetCurrentRoute();
+  }
+
+  int RoutesLayers() {
+    int count = 0;
+    gnx::CArray<gnx::CLayerView>& layers = MapView0()->GetLayers();
+    for (uint32_t i = 0; i < layers.GetCount(); ++i)
+      if (gnx::CLayer* layer = layers.GetAt(i)->GetLayer(); layer && layer->GetName()->IsEqual(u"ROUTES", false))
+        ++count;
+    return count;
+  }
+
+  std::vector<int32_t> Menu(CQuorlanGraphUtility* tool) {
+    gnx::CArray<gnx::CAnyCommand> commands;
+    tool->GetMenuCommands(&commands);
+    std::vector<int32_t> ids;
+    for (uint32_t i = 0; i < commands.GetCount(); ++i)
+      ids.push_back(static_cast<CQuorlanCommand*>(commands.GetAt(i))->GetCommandId());
+    commands.Clear();
+    return ids;
+  }
+
+  struct TWorld {
+    CRecordingOwner manager;
+    CFakeMapTool map;
+  };
+  std::unique_ptr<TWorld> m_World;
+  std::vector<gnx::CPtr<CQuorlanGraphUtility>> m_Tools;
+  gnx::CLayerView* m_TownGraph = nullptr;
+};
+
+TEST_F(GraphUtilityTest, GraphsRunInReverseLayerOrderAndTheSavedIndexSelects) {
+  gnx::CLayerView* added = AddGraphLayer();
+  auto graphOf = [](gnx::CLayerView* view) { return view->GetTable()->GetRecord(0); };
+  struct Case {
+    std::vector<int32_t> state;  // empty: no state file
+    gnx::CLayerView* selected;
+    int32_t index;
+  };
+  const Case cases[] = {
+      {{}, added, 0},
+      {{1, 0, 0}, m_TownGraph, 1},
+      {{0, 0, 0}, added, 0},
+      {{7, 1, 1}, added, 0},  // beyond the list: the first
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.index);
+    CQuorlanGraphUtility* tool = NewTool(c.state);
+    ASSERT_EQ(tool->GetGraphViews().GetCount(), 2u);
+    EXPECT_EQ(tool->GetGraphViews().GetAt(0), added);
+    EXPECT_EQ(tool->GetGraphViews().GetAt(1), m_TownGraph);
+    EXPECT_EQ(tool->GetGraph(), graphOf(c.selected));
+    EXPECT_EQ(tool->GetGraphIndex(), c.index);
+    EXPECT_EQ(Send(tool, u"GetGraph"), Whole(graphOf(c.selected)));
+    EXPECT_EQ(Send(tool, u"GetGraphView"), Whole(c.selected));
+  }
+}
+
+TEST_F(GraphUtilityTest, WithoutAGraphLayerNothingCanBePlaced) {
+  CQuorlanGraphUtility* tool = NewTool();
+  ASSERT_NE(tool->GetGraph(), nullptr);
+  gnx::CPackage* maps = Map()->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false);
+  gnx::CMapView* region = gnx::CMapView::FindMapView(maps, demomap::kRegionMap);
+  ASSERT_NE(region, nullptr);
+  Send(tool, u"UpdateMapView", Whole(region));
+  EXPECT_EQ(tool->GetMapView(), region);
+  EXPECT_EQ(tool->GetGraphViews().GetCount(), 0u);
+  EXPECT_EQ(tool->GetGraph(), nullptr);
+  EXPECT_EQ(tool->GetRouteTask()->GetState(), 0u);
+  gnx::TPoint start = kSouth;
+  EXPECT_EQ(Send(tool, u"SetStart", Whole(&start)), 0);
+  EXPECT_EQ(tool->GetRouteTask()->GetStart().GetGraphPoint(), nullptr);
+}
+
+TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
+  ASSERT_EQ(RoutesLayers(), 0);
+  CQuorlanGraphUtility* tool = NewTool();
+  ASSERT_EQ(RoutesLayers(), 1);
+  gnx::CLayerView* routes = MapView0()->FindLayer(u"ROUTES", 0, true, false);
+  ASSERT_NE(routes, nullptr);
+  EXPECT_TRUE(routes->GetLayer()->GetTableClass()->IsClass(u"CRoute"));
+  gnx::CPen* pen = routes->GetTools()->GetLineTool()->GetPen();
+  EXPECT_EQ(pen->GetWidth(), 2);
+  EXPECT_EQ(static_cast<uint32_t>(pen->GetColor()), 0xFF7E40u);
+  EXPECT_FALSE(pen->IsScaled());
+  EXPECT_TRUE(routes->IsVisible());
+  for (gnx::CGeoTool* t : {static_cast<gnx::CGeoTool*>(routes->GetTools()->GetPointTool()),
+                           static_cast<gnx::CGeoTool*>(routes->GetTools()->GetLineTool())}) {
+    EXPECT_EQ(t->GetMinScale(), 0);
+    EXPECT_EQ(t->GetMaxScale(), 1000);
+  }
+  EXPECT_EQ(Utf8(tool->GetRoutesAlias()), "Routes...");
+  EXPECT_NE(tool->GetRoutesIndex(), nullptr);
+  NewTool();
+  EXPECT_EQ(RoutesLayers(), 1) << "found, not made again";
+
+  gnx::CTimestamp before;
+  before.SetCurrent();
+  gnx::CRoute* route = Calculate(tool);
+  ASSERT_NE(route, nullptr);
+  ASSERT_EQ(routes->GetLayer()->GetCount(), 1u);
+  EXPECT_EQ(routes->GetLayer()->GetRecord(0), route);
+  EXPECT_EQ(Send(tool, u"GetRoute"), Whole(route));
+  EXPECT_EQ(Utf8(route->GetComment()), "No blockings");
+  EXPECT_GE(route->GetTime().GetTotalMilliseconds(), before.GetTotalMilliseconds());
+  // Twelve blocks of 200 units of 2 metres along the grid.
+  EXPECT_NEAR(route->GetLengthInMeters(), 4800.0, 30.0);
+  EXPECT_NE(route->GetGeoTools().GetLineTool(), nullptr);
+
+  // Under a blocking set the comment names it.
+  gnx::CGeoGraph* graph = tool->GetGraph();
+  gnx::CSubGraph* roadworks = graph->CreateSubGraph();
+  roadworks->SetName(u"Roadworks");
+  graph->SetLockFilter(roadworks);
+  gnx::CRoute* second = Calculate(tool);
+  ASSERT_NE(second, nullptr);
+  EXPECT_NE(second, route);
+  EXPECT_EQ(Utf8(second->GetComment()), "Roadworks");
+  EXPECT_EQ(routes->GetLayer()->GetCount(), 2u);
+}
+
+TEST_F(GraphUtilityTest, MenuByTheStateAroundTheTool) {
+  CQuorlanGraphUtility* tool = NewTool();
+  CWindowedTool silent, noSelection(true, 0);
+  CGraphEditUtility editing;
+  struct Case {
+    const char* what;
+    bool route, points;
+    gnx::CAnyUtility* active;  // null: the map tool
+    bool shown, selecting;
+    std::vector<int32_t> menu;
+  };
+  const Case cases[] = {
+      {"nothing yet", false, false, nullptr, true, false, {401, 404, 422, 0, 424, 425, 413, 412}},
+      {"both points placed", false, true, nullptr, true, false, {401, 404, 422, 0, 410, 0, 424, 425, 413, 412}},
+      {"a current route", true, true, nullptr, true, false, {401, 404, 422, 0, 411, 0, 424, 425, 413, 412}},
+      {"a windowed tool without an answer", false, false, &silent, true, false,
+       {401, 402, 404, 405, 422, 0, 424, 425, 413, 412}},
+      {"a windowed tool with nothing selected", false, false, &noSelection, true, false,
+       {401, 404, 422, 0, 424, 425, 413, 412}},
+      {"graph editing active", false, false, &editing, true, false, {401, 404, 422, 0, 424, 425, 412}},
+      {"routes hidden", false, false, nullptr, false, false, {401, 404, 422, 0, 423, 425, 413, 412}},
+      {"passage selection running", false, false, nullptr, true, true, {401, 404, 422, 0, 424, 426, 413, 412}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CRouteTask* task = tool->GetRouteTask();
+    task->ClearTerminal(false, task->GetStart());
+    task->ClearTerminal(false, task->GetFinish());
+    if (c.points) {
+      gnx::TPoint start = kSouth, finish = kNorth;
+      ASSERT_TRUE(task->SetTerminal(task->GetStart(), &start, nullptr, false));
+      ASSERT_TRUE(task->SetTerminal(task->GetFinish(), &finish, nullptr, false));
+    }
+    tool->SetCurrentRoute(c.route ? Make<gnx::CRoute>(u"CRoute") : nullptr);
+    m_World->manager.script.Answer(u"GetActiveUtility", Whole(c.active ? c.active : &m_World->map));
+    gnx::CPtr<CQuorlanCommand> show(new CQuorlanCommand(tool, nullptr, c.shown ? 423 : 424, nullptr));
+    EXPECT_TRUE(tool->OnCommand(show.Get(), nullptr));
+    show.Remove();
+    if (c.selecting)
+      tool->StartPassageSelection();
+    else
+      tool->DropPassageSelection();
+    EXPECT_EQ(Menu(tool), c.menu);
+  }
+  tool->DropPassageSelection();
+}
+
+TEST_F(GraphUtilityTest, HidingRoutesTurnsTheirLabelsOffShowingLeavesThem) {
+  CQuorlanGraphUtility* tool = NewTool();
+  gnx::CLayerView* routes = tool->GetRoutesLayer();
+  routes->SetAutoSign(true);
+  gnx::CPtr<CQuorlanCommand> hide(new CQuorlanCommand(tool, nullptr, 424, nullptr));
+  gnx::CPtr<CQuorlanCommand> show(new CQuorlanCommand(tool, nullptr, 423, nullptr));
+  tool->OnCommand(hide.Get(), nullptr);
+  EXPECT_FALSE(routes->IsVisible());
+  EXPECT_FALSE(routes->IsAutoSign());
+  tool->OnCommand(show.Get(), nullptr);
+  EXPECT_TRUE(routes->IsVisible());
+  EXPECT_FALSE(routes->IsAutoSign());
+  hide.Remove();
+  show.Remove();
+  EXPECT_GE(m_World->map.Count(u"Redraw"), 2);
+}
+
+TEST_F(GraphUtilityTest, SelectionNoticesOfTheCosmeticLayerFollowTheCurrentRoute) {
+  CQuorlanGraphUtility* tool = NewTool();
+  gnx::CRoute* first = Calculate(tool);
+  gnx::CRoute* second = Calculate(tool);
+  ASSERT_NE(first, nullptr);
+  ASSERT_EQ(tool->GetCurrentRoute(), second);
+  gnx::CTable* cosmetic = MapView0()->GetCosmeticLayer();
+  gnx::CPtrArray<gnx::CAnyObject> items;
+  items.Append(first);
+  int64_t result = 0;
+  // Another table is not the tool's business.
+  EXPECT_FALSE(tool->RunMessage(u"AppendSelItems", nullptr, &result, Whole(tool->GetRoutesTable()), 0, Whole(&items)));
+  EXPECT_EQ(tool->GetCurrentRoute(), second);
+  EXPECT_EQ(Send(tool, u"AppendSelItems", Whole(cosmetic), 0, Whole(&items)), 0);
+  EXPECT_EQ(tool->GetCurrentRoute(), first);
+  EXPECT_EQ(tool->GetRouteTask()->GetRoute(), first) << "the task recalculates the route shown";
+  // Deleting it there makes the task forget it.
+  Send(tool, u"DeleteSelected", Whole(cosmetic), 0, Whole(&items));
+  EXPECT_EQ(tool->GetCurrentRoute(), nullptr);
+  EXPECT_EQ(tool->GetRouteTask()->GetRoute(), nullptr);
+  EXPECT_EQ(Send(tool, u"GetRoute"), 0);
+}
+
+TEST_F(GraphUtilityTest, StateFileHoldsIndexAndSwitches) {
+  CQuorlanGraphUtility* tool = NewTool({1, 1, 0});
+  EXPECT_EQ(tool->GetZoomToRoute(), 1u);
+  gnx::CPtr<gnx::CStream> stream(new gnx::CStream);
+  tool->SaveState(stream.Get());
+  ASSERT_EQ(stream->GetSize(), 12u);
+  const auto* bytes = static_cast<const uint8_t*>(stream->GetBuffer());
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 12), (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  stream.Remove();
+  gnx::CString name;
+  EXPECT_TRUE(tool->GetSettingName(name));
+  EXPECT_EQ(Utf8(name), "qrlgraphutil");
+  // A cut file changes nothing.
+  auto* fresh = new CQuorlanGraphUtility;
+  m_Tools.emplace_back(fresh);
+  gnx::CPtr<gnx::CStream> cut(new gnx::CStream);
+  cut->WriteI32(1);
+  cut->WriteI32(1);
+  cut->Seek(0);
+  fresh->LoadState(cut.Get());
+  cut.Remove();
+  EXPECT_EQ(fresh->GetGraphIndex(), -1);
+  EXPECT_EQ(fresh->GetZoomToRoute(), 0u);
+  EXPECT_EQ(fresh->GetSelectRoute(), 0u);
+}
+
+}  // namespace
+}  // namespace qrl::testing
