@@ -11,6 +11,7 @@
 #include "demomap/inventory.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
+#include "gnx/database.h"
 #include "gnx/geo_graph.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
@@ -347,7 +348,8 @@ TEST_F(GraphUtilityTest, StateFileHoldsIndexAndSwitches) {
   tool->SaveState(stream.Get());
   ASSERT_EQ(stream->GetSize(), 12u);
   const auto* bytes = static_cast<const uint8_t*>(stream->GetBuffer());
-  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 12), (std::vector<uint8_t>{1, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
+  // The town has one graph: index 1 selected the first, which is what is kept.
+  EXPECT_EQ(std::vector<uint8_t>(bytes, bytes + 12), (std::vector<uint8_t>{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0}));
   stream.Remove();
   gnx::CString name;
   EXPECT_TRUE(tool->GetSettingName(name));
