@@ -26,7 +26,9 @@
 #include "gnx/sub_graph.h"
 #include "gnx/timestamp.h"
 #include "gnx/transactor.h"
+#include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/object.h"
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
@@ -339,6 +341,109 @@ TEST_F(GraphUtilityTest, SelectionNoticesOfTheCosmeticLayerFollowTheCurrentRoute
   EXPECT_EQ(tool->GetCurrentRoute(), nullptr);
   EXPECT_EQ(tool->GetRouteTask()->GetRoute(), nullptr);
   EXPECT_EQ(Send(tool, u"GetRoute"), 0);
+}
+
+TEST_F(GraphUtilityTest, PassageSelectionByTapsPicksDropsAndMarks) {
+  CQuorlanGraphUtility* tool = NewTool();
+  gnx::CCanvas* canvas = m_World->map.Canvas();
+  // Not one of the fake map tool's own: it reaches the manager.
+  m_World->manager.script.Answer(u"GetMapCanvas", Whole(canvas));
+  ASSERT_FALSE(m_TownGraph->IsVisible());
+  gnx::CPtr<CQuorlanCommand> start(new CQuorlanCommand(tool, nullptr, 425, nullptr));
+  tool->OnCommand(start.Get(), nullptr);
+  start.Remove();
+  ASSERT_TRUE(tool->IsPassageSelectionRunning());
+  EXPECT_TRUE(m_TownGraph->IsVisible()) << "shown while passages are picked";
+  CSelectEdgeClickManager* clicks = tool->GetEdgeClick();
+  ASSERT_TRUE(clicks->Activate());
+  EXPECT_EQ(clicks->GetCanvas(), canvas);
+
+  // Screen places of map points on the fitted canvas.
+  gnx::CScaler* scaler = canvas->GetScaler();
+  auto screen = [&](int x, int y) {
+    int32_t sx = 0, sy = 0;
+    scaler->MapToScreenEx(static_cast<TCoord>(x), static_cast<TCoord>(y), sx, sy);
+    return std::pair<int32_t, int32_t>(sx, sy);
+  };
+  auto tap = [&](int x, int y) {
+    auto [sx, sy] = screen(x, y);
+    gnx::CPoint point(static_cast<TCoord>(sx), static_cast<TCoord>(sy));
+    clicks->OnMouseDown(nullptr, 0, point);
+  };
+  // The first block of the first row, (-800, -600) to (-400, -600), tapped in its middle.
+  const auto [x0, y0] = screen(-800, -600);
+  const auto [x1, y1] = screen(-400, -600);
+  // The painting goes to a grey screen surface fitted like the map's canvas.
+  constexpr int kWidth = 240, kHeight = 320;
+  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER), 0);
+  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+  header->biSize = sizeof(BITMAPINFOHEADER);
+  header->biWidth = kWidth;
+  header->biHeight = -kHeight;
+  header->biPlanes = 1;
+  header->biBitCount = 32;
+  void* bits = nullptr;
+  HDC dc = CreateCompatibleDC(0);
+  HBITMAP surface = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, 0, 0);
+  HGDIOBJ old = SelectObject(dc, surface);
+  gnx::CPtr<gnx::CCanvas> screenCanvas(new gnx::CCanvas);
+  screenCanvas->AttachToDevice(dc, false, false, false);
+  screenCanvas->SetScaler(new gnx::CScaler);
+  MapView0()->InitCanvas(screenCanvas.Get(), gnx::TSize(kWidth, kHeight), gnx::TSize(kWidth, kHeight));
+  auto pixel = [&](int x, int y) { return static_cast<uint32_t*>(bits)[y * kWidth + x] & 0xFFFFFF; };
+  auto paint = [&]() {
+    for (int i = 0; i < kWidth * kHeight; ++i) static_cast<uint32_t*>(bits)[i] = 0x808080;
+    tool->PaintSelectedPassages(screenCanvas.Get());
+    return std::pair<uint32_t, uint32_t>(pixel(x0, y0), pixel(x1, y1));
+  };
+  const auto blank = paint();
+
+  const int redraws = m_World->map.Count(u"Redraw");
+  tap(-600, -600);
+  ASSERT_EQ(tool->GetSelectedPassages().GetCount(), 1u);
+  EXPECT_EQ(tool->GetCurrentPassage(), 0);
+  EXPECT_EQ(m_World->map.Count(u"Redraw"), redraws + 1);
+  // Of the two directions within reach, the graph library's first answer.
+  gnx::CPoint middle(-600, -600);
+  gnx::CPtrArray<gnx::CGraphEdge> near;
+  ASSERT_TRUE(tool->GetGraph()->GetNearestEdges(&middle, scaler->ScreenToMap(4), near, nullptr));
+  ASSERT_GE(near.GetCount(), 2u);
+  EXPECT_EQ(tool->GetSelectedPassages().GetAt(0), near.GetAt(0));
+  const auto current = paint();
+  EXPECT_NE(current.first, blank.first) << "a marker at the passage's start";
+  EXPECT_NE(current.second, blank.second) << "and at its end";
+
+  // A second passage picked makes the first an ordinary one, marked otherwise.
+  tap(-800, -400);
+  ASSERT_EQ(tool->GetSelectedPassages().GetCount(), 2u);
+  EXPECT_EQ(tool->GetCurrentPassage(), 1);
+  const auto ordinary = paint();
+  EXPECT_NE(ordinary.second, blank.second);
+  EXPECT_NE(ordinary.second, current.second) << "the markers of the passage picked last differ";
+
+  // A second tap on a selected passage drops it; none is the last picked then.
+  tap(-800, -400);
+  EXPECT_EQ(tool->GetSelectedPassages().GetCount(), 1u);
+  EXPECT_EQ(tool->GetCurrentPassage(), -1);
+  EXPECT_EQ(paint().second, ordinary.second);
+
+  // Off the roads nothing changes and the tap goes on up.
+  tap(-600, -400);
+  EXPECT_EQ(tool->GetSelectedPassages().GetCount(), 1u);
+  EXPECT_EQ(m_World->manager.Count(u"OnSelectEdgeClick"), 1);
+
+  // Dropping hides the graph again and keeps the list.
+  int64_t result = 0;
+  EXPECT_TRUE(tool->RunMessage(u"DropPassageSelection", nullptr, &result));
+  EXPECT_FALSE(tool->IsPassageSelectionRunning());
+  EXPECT_FALSE(m_TownGraph->IsVisible());
+  EXPECT_EQ(tool->GetSelectedPassages().GetCount(), 1u);
+  EXPECT_EQ(m_World->manager.Count(u"StopUtility"), 1);
+  screenCanvas->Release(false);
+  screenCanvas.Remove();
+  SelectObject(dc, old);
+  DeleteObject(surface);
+  DeleteDC(dc);
 }
 
 TEST_F(GraphUtilityTest, StateFileHoldsIndexAndSwitches) {
