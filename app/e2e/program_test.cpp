@@ -254,3 +254,31 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
 }
 
 }  // namespace
+
+TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
+  const std::string route = m_Folder + "/route.png", kept = m_Folder + "/kept.png";
+  // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
+  // its menu and a tap on the south street; then "Finish on map" and a tap on the
+  // north street, which calculates the route.
+  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
+                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " +
+                          route + "\n");
+  ASSERT_TRUE(WaitFor(route, 120)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(route, picture));
+  const int bar = picture.height / 12;
+  // The route's pen along the streets between the two taps.
+  EXPECT_GT(picture.Count(Rgb(0xFF7E40), bar, picture.height - bar), 300) << "the route on the map";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_TRUE(Exists(m_Folder + "/setting/qrlgraphutil.cnf"));
+
+  // The next run shows it without a tap: it was stored in the layer "ROUTES".
+  const pid_t next = Start("wait 2000\nshot " + kept + "\n");
+  ASSERT_TRUE(WaitFor(kept, 90));
+  TPicture again;
+  ASSERT_TRUE(ReadPng(kept, again));
+  EXPECT_GT(again.Count(Rgb(0xFF7E40), bar, again.height - bar), 300) << "the stored route";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+}
