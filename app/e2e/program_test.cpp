@@ -256,19 +256,24 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
 }  // namespace
 
 TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
-  const std::string route = m_Folder + "/route.png", kept = m_Folder + "/kept.png";
+  const std::string route = m_Folder + "/route.png", later = m_Folder + "/later.png", kept = m_Folder + "/kept.png";
   // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
   // its menu and a tap on the south street; then "Finish on map" and a tap on the
   // north street, which calculates the route.
   const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
                           "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " +
-                          route + "\n");
-  ASSERT_TRUE(WaitFor(route, 120)) << "no picture";
+                          route + "\nwait 6000\nshot " + later + "\n");
+  ASSERT_TRUE(WaitFor(later, 120)) << "no picture";
+  // The route's pen along the streets between the two taps; on a loaded machine the
+  // first picture may catch the map still drawing or the route blinking.
+  int drawn = 0;
   TPicture picture;
-  ASSERT_TRUE(ReadPng(route, picture));
+  for (const std::string& shot : {route, later}) {
+    ASSERT_TRUE(ReadPng(shot, picture));
+    drawn = std::max(drawn, picture.Count(Rgb(0xFF7E40), picture.height / 12, picture.height * 11 / 12));
+  }
   const int bar = picture.height / 12;
-  // The route's pen along the streets between the two taps.
-  EXPECT_GT(picture.Count(Rgb(0xFF7E40), bar, picture.height - bar), 300) << "the route on the map";
+  EXPECT_GT(drawn, 300) << "the route on the map";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_TRUE(Exists(m_Folder + "/setting/qrlgraphutil.cnf"));

@@ -71,6 +71,54 @@ class CWindowedTool : public CQuorlanUtility {
   int64_t m_Selection;
 };
 
+// A grey 240 x 320 screen surface with a canvas fitted to the map view as the map's.
+class TSurface {
+ public:
+  static constexpr int kWidth = 240, kHeight = 320;
+  explicit TSurface(gnx::CMapView* view) {
+    std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER), 0);
+    auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
+    header->biSize = sizeof(BITMAPINFOHEADER);
+    header->biWidth = kWidth;
+    header->biHeight = -kHeight;
+    header->biPlanes = 1;
+    header->biBitCount = 32;
+    m_Dc = CreateCompatibleDC(0);
+    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &m_Bits, 0, 0);
+    m_Old = SelectObject(m_Dc, m_Surface);
+    m_Canvas = new gnx::CCanvas;
+    m_Canvas->AttachToDevice(m_Dc, false, false, false);
+    m_Canvas->SetScaler(new gnx::CScaler);
+    view->InitCanvas(m_Canvas.Get(), gnx::TSize(kWidth, kHeight), gnx::TSize(kWidth, kHeight));
+    Fill();
+  }
+  ~TSurface() {
+    m_Canvas->Release(false);
+    m_Canvas.Remove();
+    SelectObject(m_Dc, m_Old);
+    DeleteObject(m_Surface);
+    DeleteDC(m_Dc);
+  }
+  TSurface(const TSurface&) = delete;
+  TSurface& operator=(const TSurface&) = delete;
+
+  gnx::CCanvas* Canvas() const { return m_Canvas.Get(); }
+  void Fill() {
+    for (int i = 0; i < kWidth * kHeight; ++i) static_cast<uint32_t*>(m_Bits)[i] = 0x808080;
+  }
+  uint32_t Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) return 0x808080;
+    return static_cast<uint32_t*>(m_Bits)[y * kWidth + x] & 0xFFFFFF;
+  }
+
+ private:
+  HDC m_Dc = 0;
+  HBITMAP m_Surface = 0;
+  HGDIOBJ m_Old = 0;
+  void* m_Bits = nullptr;
+  gnx::CPtr<gnx::CCanvas> m_Canvas;
+};
+
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
 
 class GraphUtilityTest : public TownAppTest {
@@ -374,26 +422,11 @@ TEST_F(GraphUtilityTest, PassageSelectionByTapsPicksDropsAndMarks) {
   const auto [x0, y0] = screen(-800, -600);
   const auto [x1, y1] = screen(-400, -600);
   // The painting goes to a grey screen surface fitted like the map's canvas.
-  constexpr int kWidth = 240, kHeight = 320;
-  std::vector<uint8_t> info(sizeof(BITMAPINFOHEADER), 0);
-  auto* header = reinterpret_cast<BITMAPINFOHEADER*>(info.data());
-  header->biSize = sizeof(BITMAPINFOHEADER);
-  header->biWidth = kWidth;
-  header->biHeight = -kHeight;
-  header->biPlanes = 1;
-  header->biBitCount = 32;
-  void* bits = nullptr;
-  HDC dc = CreateCompatibleDC(0);
-  HBITMAP surface = CreateDIBSection(dc, reinterpret_cast<BITMAPINFO*>(info.data()), DIB_RGB_COLORS, &bits, 0, 0);
-  HGDIOBJ old = SelectObject(dc, surface);
-  gnx::CPtr<gnx::CCanvas> screenCanvas(new gnx::CCanvas);
-  screenCanvas->AttachToDevice(dc, false, false, false);
-  screenCanvas->SetScaler(new gnx::CScaler);
-  MapView0()->InitCanvas(screenCanvas.Get(), gnx::TSize(kWidth, kHeight), gnx::TSize(kWidth, kHeight));
-  auto pixel = [&](int x, int y) { return static_cast<uint32_t*>(bits)[y * kWidth + x] & 0xFFFFFF; };
+  TSurface surface(MapView0());
+  auto pixel = [&](int x, int y) { return surface.Pixel(x, y); };
   auto paint = [&]() {
-    for (int i = 0; i < kWidth * kHeight; ++i) static_cast<uint32_t*>(bits)[i] = 0x808080;
-    tool->PaintSelectedPassages(screenCanvas.Get());
+    surface.Fill();
+    tool->PaintSelectedPassages(surface.Canvas());
     return std::pair<uint32_t, uint32_t>(pixel(x0, y0), pixel(x1, y1));
   };
   const auto blank = paint();
@@ -439,11 +472,30 @@ TEST_F(GraphUtilityTest, PassageSelectionByTapsPicksDropsAndMarks) {
   EXPECT_FALSE(m_TownGraph->IsVisible());
   EXPECT_EQ(tool->GetSelectedPassages().GetCount(), 1u);
   EXPECT_EQ(m_World->manager.Count(u"StopUtility"), 1);
-  screenCanvas->Release(false);
-  screenCanvas.Remove();
-  SelectObject(dc, old);
-  DeleteObject(surface);
-  DeleteDC(dc);
+}
+
+TEST_F(GraphUtilityTest, TheMapsDrawRequestPaintsTheTasksPoints) {
+  CQuorlanGraphUtility* tool = NewTool();
+  TSurface surface(MapView0());
+  int32_t sx = 0, sy = 0;
+  surface.Canvas()->GetScaler()->MapToScreenEx(kSouth.x, kSouth.y, sx, sy);
+  auto draw = [&]() {
+    surface.Fill();
+    int64_t result = 0;
+    EXPECT_TRUE(tool->RunMessage(0x52100002, nullptr, &result, Whole(surface.Canvas())));
+    int marked = 0;
+    for (int y = sy - 6; y <= sy + 6; ++y)
+      for (int x = sx - 6; x <= sx + 6; ++x) marked += surface.Pixel(x, y) != 0x808080;
+    return marked;
+  };
+  CRouteTask* task = tool->GetRouteTask();
+  gnx::TPoint start = kSouth;
+  ASSERT_TRUE(task->SetStart(&start, nullptr, true));
+  ASSERT_EQ(task->GetState(), 1u);
+  EXPECT_GT(draw(), 10) << "the start's marker";
+  // After a calculation (state 2) the task paints nothing of its own.
+  task->SetState(2);
+  EXPECT_EQ(draw(), 0);
 }
 
 TEST_F(GraphUtilityTest, StateFileHoldsIndexAndSwitches) {

@@ -278,11 +278,17 @@ TEST_F(RouteTaskTest, AGraphWithoutANameStrategyIsAFailedCalculation) {
 TEST_F(RouteTaskTest, CommandsOfTheStateMachine) {
   // The command object itself reads 262 once the state changed.
   gnx::CPtr<CQuorlanCommand> ready(new CQuorlanCommand(m_Task.Get(), nullptr, CRouteTask::kReady, nullptr));
+  gnx::CPtr<CQuorlanCommand> calculate(new CQuorlanCommand(m_Task.Get(), nullptr, CRouteTask::kCalculate, nullptr));
   TapStart(kSouth);
+  EXPECT_TRUE(m_Task->OnUpdateCommand(calculate.Get()));
+  EXPECT_TRUE(calculate->IsEnabled());
   m_Task->OnCommand(ready.Get(), nullptr);
   EXPECT_EQ(m_Task->GetState(), 3u);
   EXPECT_EQ(ready->GetCommandId(), 262);
+  EXPECT_TRUE(m_Task->OnUpdateCommand(calculate.Get()));
+  EXPECT_FALSE(calculate->IsEnabled()) << "ready: the route tool's own 410 runs it";
   ready.Remove();
+  calculate.Remove();
 
   // "Start by GPS" replaces the start and names it in the interface language.
   gnx::TPoint gps = kNorth;
