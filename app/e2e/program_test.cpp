@@ -277,6 +277,7 @@ TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_TRUE(Exists(m_Folder + "/setting/qrlgraphutil.cnf"));
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 
   // The next run shows it without a tap: it was stored in the layer "ROUTES".
   const pid_t next = Start("wait 2000\nshot " + kept + "\n");

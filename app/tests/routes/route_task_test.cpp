@@ -20,6 +20,7 @@
 #include "gnx/route_node.h"
 #include "gnx/scaler.h"
 #include "gnx/timestamp.h"
+#include "gnx/window.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"
 #include "platform/message_queue.h"
@@ -63,6 +64,13 @@ class CNoticeTool : public CQuorlanUtility {
     commands.push_back(command->GetCommandId());
     return true;
   }
+};
+
+// A map tool whose window is on screen.
+class CShownMapTool : public CFakeMapTool {
+ public:
+  gnx::CWindow* window = nullptr;
+  gnx::CAnyObject* GetWindow() override { return window; }
 };
 
 // Street points of the town: the middle of a segment of the first row (Центральна,
@@ -361,6 +369,35 @@ TEST_F(RouteTaskTest, ClearingAPointRedrawsBothOfItsPlaces) {
   // Nothing to repaint for an empty point.
   m_Task->ClearTerminal(true, m_Task->GetStart());
   EXPECT_EQ(Tool().redrawn.size(), 1u);
+}
+
+TEST_F(RouteTaskTest, WithTheMapOnScreenTheRouteIsRedrawnAndBlinks) {
+  CShownMapTool map;
+  CShownMapTool* shown = &map;
+  map.SetOwner(&m_World->manager);
+  gnx::CPtr<gnx::CWindow> window(new gnx::CWindow);
+  map.window = window.Get();
+  const gnx::CRect rect(0, 0, 100, 100);
+  ASSERT_TRUE(window->Create(u"Map", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  window->Show(true);
+  m_World->manager.script.Answer(u"FindMapperUtility", Whole(shown));
+  CQuorlanUtility* out = nullptr;
+  ASSERT_TRUE(m_Task->IsMapShown(&out));
+  EXPECT_EQ(out, shown);
+  TapStart(kSouth);
+  TapFinish(kNorth);
+  ASSERT_EQ(Tool().routes.size(), 1u);
+  // Not zooming: a plain redraw, then the route blinks; the map needs no bringing up.
+  ASSERT_EQ(shown->Count(u"Redraw"), 1);
+  ASSERT_EQ(shown->Count(u"Blink"), 1);
+  EXPECT_EQ(shown->log[0].name, u"Redraw");
+  EXPECT_EQ(shown->log[0].p[0], 0);
+  EXPECT_NE(shown->log[1].p[0], 0);
+  EXPECT_EQ(Tool().Count(u"RunMapper"), 0);
+  window->DestroyWindow();
+  m_World->manager.script.Forget(u"FindMapperUtility");
+  map.window = nullptr;
+  window.Remove();
 }
 
 TEST_F(RouteTaskTest, OneObjectNamesOneEndOnly) {
