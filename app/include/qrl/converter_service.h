@@ -17,6 +17,7 @@
 #pragma once
 
 #include <atomic>
+#include <climits>
 #include <cstdint>
 
 #include "gnx/ptr.h"
@@ -50,17 +51,25 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   // How long the caller waits for a pass that was asked to stop.
   static constexpr int32_t kPassWaitMs = 10000;
 
-  // The last text reported, under its lock.
+  // The last text reported, under its lock. m_Posted: a 1064 is on its way and the
+  // dialog has not yet taken the text. Later texts replace it without another post,
+  // and posts come at most every kTextIntervalMs, so a fast pass never keeps the
+  // dialog's queue full (its "Stop" stays responsive); the dialog takes the last text
+  // with 1062.
   struct TMessage {
     gnx::CString m_Text;
     gnxsys::CMutex m_Lock;
+    std::atomic<bool> m_Posted{false};
+    int64_t m_LastPostMs = INT64_MIN / 2;  // the service thread's
   };
+  static constexpr int64_t kTextIntervalMs = 100;
 
   // The four converters (text, ".plt", ".wpt", NMEA), each with the service as owner.
   CConverterService();
   ~CConverterService() override;
 
-  void SetGpsUtility(CGpsUtility* utility) { m_GpsUtility = utility; }
+  // Held; the GPS utility sets itself when it activates.
+  void SetGpsUtility(CGpsUtility* utility);
   // Let the user choose a file of the kind (the file chooser on template 814, the last
   // type of the kind preselected); false when the user cancels. On OK the converter of
   // the chosen type becomes the current one and the type is remembered.
@@ -83,9 +92,10 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   uint32_t GetLastTrackType() const { return m_LastTrackType; }
   uint32_t GetLastWaypointType() const { return m_LastWaypointType; }
   // The callback window's handle, once its dialog has a window (0 before and after).
-  void SetCallbackHandle(HWND window) { m_CallbackHandle.store(window); }
+  void SetCallbackHandle(HWND window);
 
-  // The text into the message record (under its lock) and, with a callback window, 1064.
+  // The text into the message record (under its lock) and, with a callback window, 1064
+  // unless one is still waiting to be taken.
   void ReportText(const gnx::CString& text);
   TMessage& GetMessage() { return m_Message; }
   // Clears the run flag and closes the file.
@@ -162,6 +172,9 @@ class CConverterServiceCallBckWnd : public CQuorlanDlg {
   GNX_DECLARE_MESSAGE_MAP()
 
  private:
+  // Copies the record's text under its lock and shows it.
+  void TakeText(qrl::CConverterService::TMessage* record);
+
   CPtr<qrl::CConverterService> m_Service;
   CString m_Title;
   CString m_Text;

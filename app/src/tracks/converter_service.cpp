@@ -1,5 +1,7 @@
 #include "qrl/converter_service.h"
 
+#include <chrono>
+#include <climits>
 #include <exception>
 
 #include "gnx/any_projection.h"
@@ -47,8 +49,20 @@ CConverterService::~CConverterService() {
 
 void CConverterService::SetCallbackWnd(gnx::CWindow* window) {
   m_CallbackWnd = window;
-  m_CallbackHandle.store(window ? window->GetHandle() : 0);
+  SetCallbackHandle(window ? window->GetHandle() : 0);
 }
+
+void CConverterService::SetCallbackHandle(HWND window) {
+  // A new window starts without the texts of an earlier pass.
+  m_Message.m_Lock.Lock();
+  m_Message.m_Text.SetBuffer(u"");
+  m_Message.m_Lock.Unlock();
+  m_CallbackHandle.store(window);
+  m_Message.m_Posted.store(false);
+  m_Message.m_LastPostMs = INT64_MIN / 2;
+}
+
+void CConverterService::SetGpsUtility(CGpsUtility* utility) { m_GpsUtility = utility; }
 
 void CConverterService::SetProjection(gnx::CAnyProjection* projection) { m_Projection = projection; }
 
@@ -111,7 +125,13 @@ void CConverterService::ReportText(const gnx::CString& text) {
   m_Message.m_Lock.Lock();
   m_Message.m_Text = text;
   m_Message.m_Lock.Unlock();
-  Post(kMsgText, reinterpret_cast<WPARAM>(&m_Message));
+  const HWND window = m_CallbackHandle.load();
+  if (!window) return;
+  const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                          std::chrono::steady_clock::now().time_since_epoch()).count();
+  if (now - m_Message.m_LastPostMs < kTextIntervalMs || m_Message.m_Posted.exchange(true)) return;
+  m_Message.m_LastPostMs = now;
+  ::PostMessageW(window, kMsgText, reinterpret_cast<WPARAM>(&m_Message), 0);
 }
 
 void CConverterService::Finish() {
@@ -148,6 +168,8 @@ void CConverterService::Main() {
 }
 
 bool CConverterService::RunPass() {
+  // An unknown operation opens nothing: opening for writing would empty the file.
+  if (m_Operation < kReadTrack || m_Operation > kWriteWaypoints) return false;
   if (!m_File.IsOpen()) {
     const uint32_t mode = m_Operation == kReadTrack || m_Operation == kReadWaypoints ? kReadMode : kWriteMode;
     if (!m_File.Open(m_FileName.GetBuffer(), mode)) {
@@ -211,21 +233,28 @@ CConverterServiceCallBckWnd::~CConverterServiceCallBckWnd() {
 
 int32_t CConverterServiceCallBckWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == qrl::CConverterService::kMsgPassEnded) {
+    // The last text may have come after the last 1064.
+    if (m_Service.IsExist()) TakeText(&m_Service->GetMessage());
     EndModal(wParam != 0 ? IDOK : IDCANCEL);
     if (result) *result = 0;
     return 1;
   }
   if (message == qrl::CConverterService::kMsgText) {
-    if (auto* record = reinterpret_cast<qrl::CConverterService::TMessage*>(wParam)) {
-      record->m_Lock.Lock();
-      m_Text = record->m_Text;
-      record->m_Lock.Unlock();
-      ::SetWindowTextW(GetDlgItem(kTextItem), m_Text.GetBuffer());
-    }
+    TakeText(reinterpret_cast<qrl::CConverterService::TMessage*>(wParam));
     if (result) *result = 0;
     return 1;
   }
   return CWindow::OnWndMessage(message, wParam, lParam, result);
+}
+
+void CConverterServiceCallBckWnd::TakeText(qrl::CConverterService::TMessage* record) {
+  if (!record) return;
+  record->m_Lock.Lock();
+  const bool changed = !m_Text.IsEqual(record->m_Text, true);
+  if (changed) m_Text = record->m_Text;
+  record->m_Posted.store(false);
+  record->m_Lock.Unlock();
+  if (changed) ::SetWindowTextW(GetDlgItem(kTextItem), m_Text.GetBuffer());
 }
 
 bool CConverterServiceCallBckWnd::OnInitDialog() {
