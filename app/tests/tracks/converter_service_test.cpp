@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <sstream>
@@ -341,6 +342,33 @@ TEST_F(ConverterServiceTest, AConvertersErrorIsShownUntilStop) {
   EXPECT_EQ(run.text, "bad input");
   EXPECT_TRUE(run.ended);
   EXPECT_EQ(CFileConverter::GetTrackPointCount(track.Get()), 0u);
+}
+
+// A converter that does not look at the run flag for a while.
+class CSlowConverter : public CNmeaFileConverter {
+ public:
+  bool ReadTrack(gnxsys::CTextFile*, CTrack*) override {
+    while (!m_Release.load()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return true;
+  }
+  std::atomic<bool> m_Release{false};
+};
+
+TEST_F(ConverterServiceTest, APassThatDoesNotEndInTimeKeepsItsFileAndData) {
+  WriteTrace("trip.nmea", Rmcs(3));
+  auto* slow = new CSlowConverter;
+  m_Service->GetConverters().SetAt(3, slow);
+  slow->SetOwner(m_Service.Get());
+  ASSERT_TRUE(Choose(true, false, 3, u"trip"));
+  gnx::CPtr<CTrack> track(new CTrack);
+  m_Service->SetTrack(track.Get());
+  m_Service->SetOperation(CConverterService::kReadTrack);
+  m_Service->Connect();
+  EXPECT_FALSE(m_Service->FinishPass(50)) << "the caller is told to use nothing";
+  EXPECT_TRUE(m_Service->IsThreadRunning());
+  slow->m_Release.store(true);
+  EXPECT_TRUE(m_Service->FinishPass());
+  EXPECT_FALSE(m_Service->IsThreadRunning());
 }
 
 // The converters make track points and append them on the service's thread: the
