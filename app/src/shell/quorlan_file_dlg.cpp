@@ -1,5 +1,6 @@
 #include "shell/quorlan_file_dlg.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "gnx/client.h"
@@ -225,7 +226,8 @@ void CQuorlanFileDlg::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   y -= ItemHeight(label) + kComboGap;
   moveTo(label, y);
   const RECT r = ItemRect(GetHandle(), list);
-  ::MoveWindow(list, r.left, r.top, r.right - r.left, y - r.top - kListGap, TRUE);
+  // A dialog too low for the list leaves it without height, never a negative one.
+  ::MoveWindow(list, r.left, r.top, r.right - r.left, std::max(0, y - r.top - kListGap), TRUE);
 }
 
 }  // namespace gnx
