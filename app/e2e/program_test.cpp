@@ -141,6 +141,34 @@ class ProgramTest : public ::testing::Test {
     EXPECT_GT(picture.Count(Rgb(0xC8E6C8), bar, picture.height - bar), 10000);
   }
 
+  // The exit question as the message box lays it out on the default screen: the dialog
+  // (393 x 303) centred, its navy title strip (40 pixels at 192 dpi) with white text
+  // over the whole top, on the beige face; "Yes" and "No" at client x 28 and 201, 163
+  // wide, 10 pixels apart.
+  static void CheckQuestion(const TPicture& shot) {
+    constexpr int left = 43, top = 168, width = 393, height = 303;
+    constexpr uint32_t navy = 0x000080, beige = 0xECE9D8, white = 0xFFFFFF;
+    int strip = 0, text = 0;
+    for (int y = top; y < top + 40; ++y)
+      for (int x = left; x < left + width; ++x) {
+        strip += shot.At(x, y) == navy;
+        text += shot.At(x, y) == white;
+      }
+    EXPECT_GT(strip, width * 40 * 3 / 4) << "the navy strip";
+    EXPECT_GT(text, 100) << "its white title";
+    EXPECT_NE(shot.At(left, top + 41), navy) << "the strip's height";
+    EXPECT_EQ(shot.At(left + 5, top + 60), beige) << "the dialog's face";
+    EXPECT_EQ(shot.At(left + width - 1, top + height - 1), beige);
+    // At the buttons' middle row: a button face at each one's middle, beige left of the
+    // first and in the gap between them.
+    const int y = top + 238 + 22;
+    EXPECT_EQ(shot.At(left + 20, y), beige);
+    EXPECT_NE(shot.At(left + 28 + 10, y), beige);
+    EXPECT_EQ(shot.At(left + 28 + 163 + 5, y), beige);
+    EXPECT_NE(shot.At(left + 201 + 10, y), beige);
+    EXPECT_EQ(shot.At(left + 201 + 163 + 5, y), beige);
+  }
+
   std::unique_ptr<platform::testing::TempFolder> m_Temp;
   std::string m_Folder;
 };
@@ -169,12 +197,23 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 
   // The second run reuses the folder and shows the same town; the caption's OK button
-  // asks, and "Yes" ends it (the default 480 x 640 screen's places).
+  // asks; "No" keeps it running, and asked again "Yes" ends it (the default 480 x 640
+  // screen's places: the question's buttons side by side, centred, 10 pixels apart).
   std::ofstream(m_Folder + "/setting/qrlroutepoints.cnf") << "points";
-  const std::string again = m_Folder + "/again.png";
-  const pid_t next = Start("wait 2000\nshot " + again + "\ntap 449 25\nwait 1000\ntap 147 427\nbogus line\n");
+  const std::string again = m_Folder + "/again.png", asked = m_Folder + "/asked.png", kept = m_Folder + "/kept.png";
+  const pid_t next = Start("wait 2000\nshot " + again + "\ntap 449 25\nwait 1000\nshot " + asked +
+                           "\ntap 325 427\nwait 1000\nshot " + kept + "\ntap 449 25\nwait 1000\ntap 150 427\nbogus line\n");
   ASSERT_TRUE(WaitFor(again, 90));
   CheckTown(again);
+  ASSERT_TRUE(WaitFor(asked, 30));
+  TPicture question;
+  ASSERT_TRUE(ReadPng(asked, question));
+  CheckQuestion(question);
+  ASSERT_TRUE(WaitFor(kept, 30)) << "\"No\" keeps the program running";
+  CheckTown(kept);
+  TPicture after;
+  ASSERT_TRUE(ReadPng(kept, after));
+  EXPECT_EQ(after.Count(0x000080, 168, 208), 0) << "the question is gone";
   EXPECT_EQ(Exit(next, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
 }

@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "qrl/track_filter.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -18,9 +19,13 @@ class CTrackManager : public CQuorlanUtility {
   bool Detach() { m_GpsUtility = nullptr; return true; }
   // Takes the fixes and commands the GPS utility forwards; true.
   bool OnCommand(CQuorlanCommand*, gnx::CAnyObject*) override { return true; }
+  // The filter that decides which positions become track points; the NMEA file reader
+  // resets it and offers every point it reads to it.
+  TTrackFilter& GetTrackFilter() { return m_Filter; }
 
  private:
   CQuorlanUtility* m_GpsUtility = nullptr;
+  TTrackFilter m_Filter;
 };
 
 class CWaypointManager : public CQuorlanUtility {

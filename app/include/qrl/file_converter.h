@@ -27,14 +27,17 @@
 namespace qrl {
 
 class CFileConverter;
+struct TTrackFilter;
 
 // What a converter needs of the service that runs it: whether the run goes on (the
-// user may cancel), and where progress and error texts go.
+// user may cancel), where progress and error texts go, and the track manager's filter
+// of new points (null: none).
 class CConverterOwner {
  public:
   virtual ~CConverterOwner() = default;
   virtual bool IsRunning() = 0;
   virtual void ReportProgress(const gnx::CString& text) = 0;
+  virtual TTrackFilter* GetTrackFilter() { return nullptr; }
 };
 
 // A word handler bound to one event code of one converter.
@@ -139,6 +142,8 @@ class CFileConverter : public gnx::CAnyLanguage {
   // Runs m_Text as a query; reports the engine's error text.
   void RunText();
   void Report(const gnx::CString& text);
+  // String 100 ("%d points have been processed") in the interface language.
+  static gnx::CString ProgressFormat();
 
   CConverterOwner* m_Owner = nullptr;
   gnx::CString m_Text;

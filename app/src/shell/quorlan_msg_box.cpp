@@ -1,6 +1,7 @@
 #include "shell/quorlan_msg_box.h"
 
-#include "gnx/object.h"
+#include "gnx/font.h"
+#include "gnx/label.h"
 #include "platform/window.h"
 #include "platform/window_position.h"
 
@@ -8,41 +9,71 @@ namespace gnx {
 
 namespace {
 
-const char16_t* const kTitles[] = {u"Внимание!;Увага!;Attention!", u"Ошибка!;Помилка!;Error!",
-                                   u"Внимание!;Увага!;Attention!"};
+constexpr const char16_t* kAttentionTitle = u"Внимание!;Увага!;Attention!";
+constexpr const char16_t* kErrorTitle = u"Ошибка!;Помилка!;Error!";
 constexpr const char16_t* kClose = u"Закрыть;Закрити;Close";
 constexpr const char16_t* kYes = u"Да;Так;Yes";
 constexpr const char16_t* kNo = u"Нет;Ні;No";
 
-// The part of a three-language text for the interface language; a plain text as it is.
-CString InLanguage(const CString& text) {
-  if (!text.IsExist(u';')) return text;
-  return text.GetPartOfString(static_cast<uint32_t>(CAnyObject::GetLangID()), u";");
+void SetItemText(HWND item, const char16_t* text) {
+  ::SetWindowTextW(item, InterfaceLanguagePart(CString(text)).GetBuffer());
 }
 
 }  // namespace
 
-GNX_BEGIN_MESSAGE_MAP(CQuorlanMsgBox, CDialog)
-  GNX_ON_COMMAND(CQuorlanMsgBox::kFirstButton, OnFirstButton)
-  GNX_ON_COMMAND(CQuorlanMsgBox::kSecondButton, OnSecondButton)
+GNX_BEGIN_MESSAGE_MAP(CQuorlanMsgBox, CQuorlanDlg)
+  GNX_ON_CONTROL(BN_CLICKED, CQuorlanMsgBox::kFirstButton, OnFirstButton)
+  GNX_ON_CONTROL(BN_CLICKED, CQuorlanMsgBox::kSecondButton, OnSecondButton)
 GNX_END_MESSAGE_MAP()
 
-CQuorlanMsgBox::CQuorlanMsgBox(uint32_t kind, const char16_t* text) : m_Kind(kind > kQuestion ? kAttention : kind) {
-  m_Text = text ? text : u"";
-}
+CQuorlanMsgBox::CQuorlanMsgBox(uint32_t kind, const char16_t* text) : m_Kind(kind) { m_Text = text ? text : u""; }
 
 CQuorlanMsgBox::~CQuorlanMsgBox() = default;
 
 bool CQuorlanMsgBox::OnInitDialog() {
-  CDialog::OnInitDialog();
-  ::SetWindowTextW(GetDlgItem(kTitleItem), InLanguage(CString(kTitles[m_Kind])).GetBuffer());
-  ::SetWindowTextW(GetDlgItem(kTextItem), InLanguage(m_Text).GetBuffer());
-  const bool question = m_Kind == kQuestion;
-  ::SetWindowTextW(GetDlgItem(kFirstButton), InLanguage(CString(question ? kYes : kClose)).GetBuffer());
-  if (question)
-    ::SetWindowTextW(GetDlgItem(kSecondButton), InLanguage(CString(kNo)).GetBuffer());
-  else
-    ::ShowWindow(GetDlgItem(kSecondButton), SW_HIDE);
+  CQuorlanDlg::OnInitDialog();
+  m_Button1.Attach(GetDlgItem(kFirstButton));
+  m_Button2.Attach(GetDlgItem(kSecondButton));
+
+  m_Text = InterfaceLanguagePart(m_Text);
+  ::SetWindowTextW(GetDlgItem(kTextItem), m_Text.GetBuffer());
+  if (auto* message = dynamic_cast<CTextLabel*>(GetDlgItemCtrl(kTextItem))) {
+    message->SetBackgroundColor(kDialogBackColor);
+    if (CFont* font = message->GetFont()) {
+      font->SetHeight(kTextFontHeight);
+      font->SetBold(true);
+      font->SetTextColor(static_cast<int32_t>(kTextColor));
+      message->SetFont(font);
+    }
+  }
+
+  RECT client{}, button{};
+  ::GetClientRect(GetHandle(), &client);
+  ::GetWindowRect(m_Button1.GetHandle(), &button);
+  POINT corner{button.left, button.top};
+  ::ScreenToClient(GetHandle(), &corner);
+  const int32_t w = button.right - button.left, h = button.bottom - button.top, y = corner.y;
+  const HWND title = GetDlgItem(kTitleItem);
+  switch (m_Kind) {
+    case kAttention:
+    case kError:
+      SetItemText(title, m_Kind == kAttention ? kAttentionTitle : kErrorTitle);
+      SetItemText(m_Button1.GetHandle(), kClose);
+      ::SetWindowPos(m_Button1.GetHandle(), 0, (client.right - w) / 2, y, w, h, SWP_NOZORDER);
+      ::SetWindowPos(m_Button2.GetHandle(), 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER);
+      break;
+    case kQuestion: {
+      SetItemText(title, kAttentionTitle);
+      SetItemText(m_Button1.GetHandle(), kYes);
+      SetItemText(m_Button2.GetHandle(), kNo);
+      const int32_t x1 = (client.right - 2 * w - kButtonGap) / 2;
+      ::SetWindowPos(m_Button1.GetHandle(), 0, x1, y, w, h, SWP_NOZORDER);
+      ::SetWindowPos(m_Button2.GetHandle(), 0, x1 + w + kButtonGap, y, w, h, SWP_NOZORDER);
+      break;
+    }
+    default:
+      break;
+  }
   return true;
 }
 

@@ -354,9 +354,13 @@ void CFileConverter::EndPoint() {
   } else {
     return;
   }
+  Report(gnx::CString::Format(ProgressFormat().GetBuffer(), static_cast<int32_t>(count)));
+}
+
+gnx::CString CFileConverter::ProgressFormat() {
   gnx::CString format;
   if (!gnx::GetUserLanguage() || !format.Load(0, 100)) format.SetBuffer(kProcessedFallback);
-  Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(count)));
+  return format;
 }
 
 CTrackPoint* CFileConverter::GetTrackPoint(CTrack* track, uint32_t index) { return track->m_TrackPoints.GetAt(index); }

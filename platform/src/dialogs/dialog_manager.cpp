@@ -1,4 +1,5 @@
 // The dialog manager: dialogs from templates, the dialog class's procedure, modal loops.
+#include <algorithm>
 #include <map>
 #include <mutex>
 
@@ -86,6 +87,16 @@ std::u16string NameText(const TemplateName& name) {
   return std::u16string{u'\xFFFF', static_cast<char16_t>(name.id)};
 }
 
+// The closed drop-down combo box: as high as a one-line edit field, in dialog units.
+constexpr int kComboFieldUnits = 12;
+
+bool IsDropDownCombo(const std::u16string& cls, DWORD style) {
+  std::u16string lower = cls;
+  for (char16_t& c : lower) c = (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+  const DWORD kind = style & CBS_TYPEMASK;
+  return lower == u"combobox" && (kind == CBS_DROPDOWN || kind == CBS_DROPDOWNLIST);
+}
+
 bool CreateItems(HWND dialog, HINSTANCE module, const DialogTemplate& t, const DialogState& s) {
   for (const DialogItemTemplate& item : t.items) {
     std::u16string cls;
@@ -98,9 +109,17 @@ bool CreateItems(HWND dialog, HINSTANCE module, const DialogTemplate& t, const D
     }
     const std::u16string title = NameText(item.title);
     const int x = Scale(item.x, s.base_width, 4), y = Scale(item.y, s.base_height, 8);
-    const int cx = Scale(item.cx, s.base_width, 4), cy = Scale(item.cy, s.base_height, 8);
+    const int cx = Scale(item.cx, s.base_width, 4);
+    int cy = Scale(item.cy, s.base_height, 8);
+    DWORD style = item.style | WS_CHILD;
+    if (IsDropDownCombo(cls, style)) {
+      // A drop-down combo box's height in a template is the extent of its dropped list:
+      // the closed box is one field high, and the dropped list brings its own bar.
+      cy = std::min(cy, Scale(kComboFieldUnits, s.base_height, 8));
+      style &= ~WS_VSCROLL;
+    }
     void* data = item.creation_data.empty() ? nullptr : const_cast<uint8_t*>(item.creation_data.data());
-    HWND control = CreateWindowExW(item.ex_style, cls.c_str(), title.c_str(), item.style | WS_CHILD, x, y,
+    HWND control = CreateWindowExW(item.ex_style, cls.c_str(), title.c_str(), style, x, y,
                                    cx, cy, dialog, static_cast<HMENU>(item.id), module, data);
     if (control == 0) return false;
     SendMessageW(control, WM_SETFONT, static_cast<WPARAM>(s.font), FALSE);

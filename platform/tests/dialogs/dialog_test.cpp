@@ -96,7 +96,7 @@ TEST_F(DialogTest, ItemsLandAtTheirPixelsInTemplateOrder) {
       {11, {150, 21, 150 + 225, 21 + 37}},
       {IDOK, {8, 213, 8 + 103, 213 + 39}},      // 81*21/8 = 212.6; 41*10/4 = 102.5; 15*21/8 = 39.4
       {12, {18, 68, 18 + 175, 68 + 105}},
-      {13, {200, 68, 200 + 175, 68 + 158}},
+      {13, {200, 68, 200 + 175, 68 + 32}},       // closed: one field of 12 units; 60 is the list's
       {14, {375, 68, 375 + 20, 68 + 105}},
   };
   for (const Row& row : rows) {

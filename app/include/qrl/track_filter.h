@@ -1,0 +1,52 @@
+// TTrackFilter: decides whether a new position becomes a point of a track, by a least
+// time interval (by time) or a least distance (by distance) since the last point it
+// accepted. After a reset the first point with a latitude is accepted.
+//
+// A plain record of the track manager; the NMEA file reader resets it and offers every
+// point it reads to it. One thread at a time (no lock).
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "gnx/timeinterval.h"
+#include "gnx/timestamp.h"
+
+namespace qrl {
+
+class CTrackPoint;
+
+struct TTrackFilter {
+  static constexpr int64_t kDefaultIntervalMs = 1000;
+  static constexpr int64_t kLeastIntervalMs = 1000;
+  static constexpr int64_t kLargestIntervalMs = 3600000;
+  static constexpr uint32_t kLeastDistance = 1;
+  static constexpr uint32_t kLargestDistance = 5000;
+  // "No last position".
+  static constexpr double kNone = DBL_MAX;
+
+  // 1000 ms, 1 m, by time; reset.
+  TTrackFilter();
+
+  // Forgets the last accepted point: the next point offered is accepted.
+  void Reset();
+  // The decision for the point (see the file's comment); a null point or one without a
+  // latitude is refused and changes nothing. A point without a definite time (by time)
+  // or the first one after a reset (by distance) repeats the last decision.
+  bool Accept(CTrackPoint* point);
+  // Brings settings read from a state file into range: an interval below 1000 ms
+  // becomes 1000 ms (and nothing else is checked), above 3,600,000 ms it becomes
+  // 3,600,000 ms; a distance 0 becomes 1 and one above 5000 becomes 5000. False when a
+  // value was changed.
+  bool CheckRange();
+
+  gnx::CTimeinterval m_MinInterval;
+  uint32_t m_MinDistance;
+  uint8_t m_ByTime;
+  gnx::CTimestamp m_LastTime;
+  double m_LastLatitude;
+  double m_LastLongitude;
+  uint8_t m_Accepted;
+};
+
+}  // namespace qrl

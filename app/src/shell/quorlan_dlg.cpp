@@ -1,0 +1,99 @@
+#include "shell/quorlan_dlg.h"
+
+#include <vector>
+
+#include "gnx/label.h"
+#include "gnx/object.h"
+#include "platform/window.h"
+#include "platform/window_position.h"
+#include "shell/screen_scale.h"
+
+namespace gnx {
+
+namespace {
+
+// The item's window rectangle in the dialog's client coordinates; false without item.
+bool ItemRectInClient(HWND dialog, HWND item, RECT& rect) {
+  if (!item || !::GetWindowRect(item, &rect)) return false;
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  ::ScreenToClient(dialog, &corners[0]);
+  ::ScreenToClient(dialog, &corners[1]);
+  rect = RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+  return true;
+}
+
+}  // namespace
+
+CString InterfaceLanguagePart(const CString& text) {
+  const int32_t language = CAnyObject::GetLangID();
+  return text.GetPartOfString(language < 0 ? 0u : static_cast<uint32_t>(language), u";");
+}
+
+void LocalizeDlgItemText(HWND dialog, int32_t item) {
+  const HWND window = ::GetDlgItem(dialog, item);
+  if (!window) return;
+  const int length = ::GetWindowTextLengthW(window);
+  std::vector<char16_t> buffer(static_cast<size_t>(length < 0 ? 0 : length) + 2, u'\0');
+  ::GetWindowTextW(window, buffer.data(), length + 1);
+  const CString part = InterfaceLanguagePart(CString(buffer.data()));
+  ::SetWindowTextW(window, part.GetBuffer());
+}
+
+void AlignDlgItem(HWND dialog, int32_t right, int32_t bottom, int32_t item, int32_t& dx, int32_t& dy) {
+  dx = dy = 0;
+  const HWND window = ::GetDlgItem(dialog, item);
+  RECT rect{};
+  if (!ItemRectInClient(dialog, window, rect)) return;
+  dx = right != 0 ? right - rect.right : 0;
+  dy = bottom != 0 ? bottom - rect.bottom : 0;
+  ::SetWindowPos(window, 0, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void OffsetDlgItem(HWND dialog, int32_t dx, int32_t dy, int32_t item) {
+  const HWND window = ::GetDlgItem(dialog, item);
+  RECT rect{};
+  if (!ItemRectInClient(dialog, window, rect)) return;
+  ::SetWindowPos(window, 0, rect.left + dx, rect.top + dy, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+void FitDlgItemToClientWidth(HWND dialog, int32_t item) {
+  const HWND window = ::GetDlgItem(dialog, item);
+  RECT rect{}, client{};
+  if (!ItemRectInClient(dialog, window, rect) || !::GetClientRect(dialog, &client)) return;
+  // The height stays as it is: a repeated fit must not grow the item.
+  ::MoveWindow(window, rect.left, rect.top, client.right - 2 * rect.left + 1, rect.bottom - rect.top, TRUE);
+}
+
+GNX_BEGIN_MESSAGE_MAP(CQuorlanDlg, CDialog)
+  GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
+GNX_END_MESSAGE_MAP()
+
+bool CQuorlanDlg::OnInitDialog() {
+  CDialog::OnInitDialog();
+  SetBackgroundColor(kDialogBackColor);
+  LocalizeDlgItemText(GetHandle(), kTitleItem);
+  if (auto* title = dynamic_cast<CTextLabel*>(GetDlgItemCtrl(kTitleItem))) {
+    title->SetBackgroundColor(kTitleBackColor);
+    title->SetTextColor(kTitleTextColor);
+  }
+  // The dialog's first size message came before its items existed: lay the strip over
+  // the top now, or it would keep the template's place until the dialog is resized.
+  RECT client{};
+  ::GetClientRect(GetHandle(), &client);
+  PlaceTitle(client.right - client.left);
+  return true;
+}
+
+void CQuorlanDlg::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
+  CWindow::OnSize(type, cx, cy);
+  PlaceTitle(static_cast<int32_t>(cx));
+}
+
+void CQuorlanDlg::PlaceTitle(int32_t width) {
+  if (const HWND title = GetDlgItem(kTitleItem)) {
+    CacheScreenDpi();
+    ::MoveWindow(title, 0, 0, width + 1, ScaleY(kTitleHeight96), TRUE);
+  }
+}
+
+}  // namespace gnx

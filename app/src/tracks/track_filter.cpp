@@ -1,0 +1,68 @@
+#include "qrl/track_filter.h"
+
+#include "gnx/geo_projection.h"
+#include "qrl/track_point.h"
+
+namespace qrl {
+
+TTrackFilter::TTrackFilter() : m_MinDistance(kLeastDistance), m_ByTime(1), m_LastLatitude(kNone), m_LastLongitude(kNone), m_Accepted(1) {
+  m_MinInterval.SetTotalMilliseconds(kDefaultIntervalMs);
+  Reset();
+}
+
+void TTrackFilter::Reset() {
+  m_LastTime.Clear();
+  m_LastLatitude = kNone;
+  m_LastLongitude = kNone;
+  m_Accepted = 1;
+}
+
+bool TTrackFilter::Accept(CTrackPoint* point) {
+  if (!point || point->m_Latitude == kNone) return false;
+  if (m_ByTime) {
+    if (m_LastTime.IsDefinite() && point->m_Time.IsDefinite()) {
+      gnx::CTimeinterval since;
+      since.Difference(point->m_Time, m_LastTime);
+      m_Accepted = since.GetTotalMilliseconds() > m_MinInterval.GetTotalMilliseconds() ? 1 : 0;
+    }
+    if (m_Accepted && point->m_Time.IsDefinite()) m_LastTime = point->m_Time;
+  } else {
+    if (m_LastLatitude != kNone) {
+      gnx::CGeoProjection geographic;
+      const TDoublePoint line[2] = {{m_LastLongitude, m_LastLatitude}, {point->m_Longitude, point->m_Latitude}};
+      const double metres = geographic.GetLengthInMeters(line, 2);
+      // Whole metres, toward zero; a length no unsigned count holds is far enough, and
+      // one that is no number (a point without longitude) is none.
+      const uint32_t whole = metres >= 4294967295.0 ? UINT32_MAX : metres > 0 ? static_cast<uint32_t>(metres) : 0;
+      m_Accepted = whole >= m_MinDistance ? 1 : 0;
+    }
+    if (m_Accepted) {
+      m_LastLatitude = point->m_Latitude;
+      m_LastLongitude = point->m_Longitude;
+    }
+  }
+  return m_Accepted != 0;
+}
+
+bool TTrackFilter::CheckRange() {
+  const int64_t interval = m_MinInterval.GetTotalMilliseconds();
+  if (interval < kLeastIntervalMs) {
+    m_MinInterval.SetTotalMilliseconds(kLeastIntervalMs);
+    return false;
+  }
+  bool unchanged = true;
+  if (interval > kLargestIntervalMs) {
+    m_MinInterval.SetTotalMilliseconds(kLargestIntervalMs);
+    unchanged = false;
+  }
+  if (m_MinDistance == 0) {
+    m_MinDistance = kLeastDistance;
+    unchanged = false;
+  } else if (m_MinDistance > kLargestDistance) {
+    m_MinDistance = kLargestDistance;
+    unchanged = false;
+  }
+  return unchanged;
+}
+
+}  // namespace qrl

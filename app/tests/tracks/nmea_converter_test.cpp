@@ -1,0 +1,270 @@
+// NMEA track files and the track-point filter: reading sentence by sentence through the
+// filter (a point refused goes on being updated, a point passed closes), writing one
+// sentence per point, stopping, noise bytes, and damaged files; the filter's decisions
+// by time and by distance and its range check.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "../gps/nmea_test_support.h"
+#include "converter_support.h"
+#include "gnx/geo_projection.h"
+#include "qrl/gps_data.h"
+#include "qrl/nmea_file_converter.h"
+#include "qrl/track_filter.h"
+
+namespace qrl {
+namespace {
+
+using testing::Sentence;
+
+// An owner whose filter the test sets, and which may stop after a number of reports.
+class FilterOwner : public testing::RecordingOwner {
+ public:
+  TTrackFilter* GetTrackFilter() override { return &m_Filter; }
+  void ReportProgress(const gnx::CString& text) override {
+    RecordingOwner::ReportProgress(text);
+    if (m_StopAfter > 0 && static_cast<int>(m_Texts.size()) >= m_StopAfter) m_Running = false;
+  }
+  TTrackFilter m_Filter;
+  int m_StopAfter = 0;
+};
+
+class NmeaConverterTest : public testing::ConverterTest {
+ protected:
+  void SetUp() override {
+    ConverterTest::SetUp();
+    m_Converter.SetOwner(&m_FilterOwner);
+  }
+  static std::string Gga(const char* time, const char* lat, const char* lon, const char* alt = "120.5") {
+    return Sentence(std::string("GPGGA,") + time + "," + lat + ",N," + lon + ",E,1,08,0.9," + alt + ",M,46.9,M,,");
+  }
+  static std::string Rmc(const char* time, const char* lat, const char* lon, const char* date = "230505") {
+    return Sentence(std::string("GPRMC,") + time + ",A," + lat + ",N," + lon + ",E,0.5,54.7," + date + ",,");
+  }
+  CNmeaFileConverter m_Converter;
+  FilterOwner m_FilterOwner;
+};
+
+// A point at (lat, lon) and 12:30:00 + ms on 2005-05-23, or without time.
+CTrackPoint* Fix(double lat, double lon, int64_t ms, bool timed = true) {
+  auto* point = new CTrackPoint;
+  point->SetGeoPosition(lon, lat);
+  if (timed) {
+    point->m_Time.SetValue(2005, 5, 23, 12, 30, 0, 0, true);
+    gnx::CTimeinterval step;
+    step.SetTotalMilliseconds(ms);
+    point->m_Time += step;
+  }
+  return point;
+}
+
+// One metre of latitude in degrees on the geographic projection's sphere, measured.
+double DegreesPerMetre() {
+  gnx::CGeoProjection geographic;
+  const TDoublePoint line[2] = {{30.0, 50.0}, {30.0, 51.0}};
+  return 1.0 / geographic.GetLengthInMeters(line, 2);
+}
+
+using NmeaFilterTest = NmeaConverterTest;
+
+TEST_F(NmeaFilterTest, DecisionsByTimeAndByDistance) {
+  const double metre = DegreesPerMetre();
+  struct Offer {
+    double north;  // metres north of the first point
+    int64_t ms;    // after 12:30:00; -1: no time
+    bool noLatitude;
+    bool accepted;
+  };
+  struct Case {
+    const char* what;
+    bool byTime;
+    std::vector<Offer> offers;
+  };
+  const Case cases[] = {
+      {"by time: first after reset, then strictly more than 1000 ms", true,
+       {{0, 0, false, true}, {0, 1000, false, false}, {0, 1001, false, true}, {0, 2001, false, false},
+        {0, 2002, false, true}}},
+      {"by time: no definite time repeats the last decision and keeps the last time", true,
+       {{0, 0, false, true}, {0, 500, false, false}, {0, -1, false, false}, {0, 1001, false, true},
+        {0, -1, false, true}, {0, 1500, false, false}}},
+      {"by time: no latitude is refused and changes nothing", true,
+       {{0, 0, false, true}, {0, 5000, true, false}, {0, 1001, false, true}}},
+      {"by distance: 0.9 m truncates to 0, 1.0 m passes", false,
+       {{0, 0, false, true}, {0.9, 0, false, false}, {1.0005, 0, false, true}, {1.5, 0, false, false},
+        {2.1, 0, false, true}}},
+      {"by distance: no latitude changes nothing", false,
+       {{0, 0, false, true}, {5, 0, true, false}, {0.5, 0, false, false}, {1.2, 0, false, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTrackFilter filter;
+    filter.m_ByTime = c.byTime ? 1 : 0;
+    EXPECT_FALSE(filter.Accept(nullptr));
+    for (size_t i = 0; i < c.offers.size(); ++i) {
+      const Offer& o = c.offers[i];
+      gnx::CPtr<CTrackPoint> point(Fix(50.0 + o.north * metre, 30.0, o.ms, o.ms >= 0));
+      if (o.noLatitude) point->m_Latitude = DBL_MAX;
+      EXPECT_EQ(filter.Accept(point.Get()), o.accepted) << "offer " << i;
+      point.Remove();
+    }
+    // A reset accepts the next point whatever it is.
+    filter.Reset();
+    gnx::CPtr<CTrackPoint> again(Fix(50.0, 30.0, 0));
+    EXPECT_TRUE(filter.Accept(again.Get()));
+    again.Remove();
+  }
+}
+
+TEST_F(NmeaFilterTest, RangeCheckOfStoredSettings) {
+  struct Case {
+    int64_t interval;
+    uint32_t distance;
+    int64_t intervalAfter;
+    uint32_t distanceAfter;
+    bool unchanged;
+  };
+  const Case cases[] = {
+      {1000, 1, 1000, 1, true},          {500, 0, 1000, 0, false},  // the check ends at the interval
+      {7200000, 3, 3600000, 3, false},   {3600000, 5000, 3600000, 5000, true},
+      {2000, 0, 2000, 1, false},         {2000, 6000, 2000, 5000, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.interval);
+    TTrackFilter filter;
+    EXPECT_EQ(filter.m_MinInterval.GetTotalMilliseconds(), 1000);
+    EXPECT_EQ(filter.m_MinDistance, 1u);
+    filter.m_MinInterval.SetTotalMilliseconds(c.interval);
+    filter.m_MinDistance = c.distance;
+    EXPECT_EQ(filter.CheckRange(), c.unchanged);
+    EXPECT_EQ(filter.m_MinInterval.GetTotalMilliseconds(), c.intervalAfter);
+    EXPECT_EQ(filter.m_MinDistance, c.distanceAfter);
+  }
+}
+
+TEST_F(NmeaConverterTest, FileTypesAreForTracksOnly) {
+  gnx::CPtrArray<gnx::CString> list;
+  m_Converter.GetFileFilters(&list, false);
+  EXPECT_EQ(list.GetCount(), 0u);
+  EXPECT_EQ(m_Converter.GetFilterCount(false), 0u);
+  m_Converter.GetFileFilters(&list, true);
+  ASSERT_EQ(list.GetCount(), 4u);
+  const char* expected[] = {"NMEA Text File (*.vtr)", "*.vtr", "NMEA Text File (*.nmea)", "*.nmea"};
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Utf8(*list.GetAt(i)), expected[i]);
+  EXPECT_EQ(m_Converter.GetFilterCount(true), 2u);
+  list.Clear();
+}
+
+TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
+  // 12:30:00 RMC starts and passes the first point; the GGA of the same second starts a
+  // second point, refused; the GGA of 12:30:01 updates it (1000 ms: refused); the RMC
+  // of 12:30:02 completes it. A comment, a blank line, a bad checksum, a GSV (not read
+  // in coordinates-only mode) and a noise byte 0xFF change nothing.
+  std::string bad = Gga("123005", "5028.000", "03032.000");
+  bad[bad.size() - 3] ^= 1;
+  const std::string file = "# recorded\n\n" + Rmc("123000", "5027.000", "03031.000") +
+                           Gga("123000", "5027.000", "03031.000") + std::string("\xFF") +
+                           Gga("123001", "5027.100", "03031.100", "130.0") + bad +
+                           Sentence("GPGSV,1,1,01,05,40,083,46") + Rmc("123002", "5027.200", "03031.200");
+  CTrack track;
+  EXPECT_TRUE(ReadTrack(m_Converter, file, &track));
+  ASSERT_EQ(Count(&track), 2u);
+  EXPECT_EQ(Time(At(&track, 0)), "2005-05-23 12:30:00");
+  EXPECT_NEAR(At(&track, 0)->m_Latitude, 50.45, 1e-9);
+  EXPECT_EQ(Time(At(&track, 1)), "2005-05-23 12:30:02");
+  EXPECT_NEAR(At(&track, 1)->m_Latitude, 50 + 27.2 / 60, 1e-9);
+  EXPECT_EQ(m_FilterOwner.m_Texts.size(), 2u);
+  EXPECT_EQ(m_FilterOwner.m_Texts.back(), "2 points have been processed");
+
+  // Reading resets the filter: the same file again gives the same points.
+  CTrack again;
+  EXPECT_TRUE(ReadTrack(m_Converter, file, &again));
+  EXPECT_EQ(Count(&again), 2u);
+
+  // A file without usable sentences gives an empty track and false.
+  CTrack none;
+  EXPECT_FALSE(ReadTrack(m_Converter, "no sentences here\n" + bad, &none));
+  EXPECT_EQ(Count(&none), 0u);
+}
+
+TEST_F(NmeaConverterTest, StoppingKeepsThePointsRead) {
+  std::string file;
+  char time[16];
+  for (int i = 0; i < 20; ++i) {
+    std::snprintf(time, sizeof time, "1230%02d", i * 2);
+    file += Rmc(time, "5027.000", "03031.000");
+  }
+  m_FilterOwner.m_StopAfter = 5;
+  CTrack track;
+  EXPECT_FALSE(ReadTrack(m_Converter, file, &track));
+  EXPECT_EQ(Count(&track), 5u);
+  // Stopped before the first byte: nothing read.
+  CTrack none;
+  EXPECT_FALSE(ReadTrack(m_Converter, file, &none));
+  EXPECT_EQ(Count(&none), 0u);
+}
+
+TEST_F(NmeaConverterTest, WritingOneSentencePerPointReadsBack) {
+  CTrack empty;
+  m_FilterOwner.m_Texts.clear();
+  EXPECT_EQ(WriteTrack(m_Converter, &empty), "") << "an empty track writes an empty file";
+  EXPECT_TRUE(m_Converter.WriteTrack(&empty, nullptr));
+
+  CTrack track;
+  for (int i = 0; i < 6; ++i) track.AppendPoint(Fix(50.45 + i * 0.001, 30.52, i * 5000), nullptr);
+  const std::string written = WriteTrack(m_Converter, &track);
+  size_t lines = 0;
+  for (char c : written) lines += c == '\n';
+  EXPECT_EQ(lines, 6u);
+  EXPECT_EQ(written.rfind("$GPRMC,123000.", 0), 0u) << written;
+  ASSERT_GE(m_FilterOwner.m_Texts.size(), 6u);
+  EXPECT_EQ(m_FilterOwner.m_Texts.front(), "0 points have been processed");
+  EXPECT_EQ(m_FilterOwner.m_Texts.back(), "5 points have been processed");
+
+  CTrack back;
+  EXPECT_TRUE(ReadTrack(m_Converter, written, &back));
+  ASSERT_EQ(Count(&back), 6u);
+  for (uint32_t i = 0; i < 6; ++i) {
+    EXPECT_NEAR(At(&back, i)->m_Latitude, At(&track, i)->m_Latitude, 2e-6);
+    EXPECT_EQ(Time(At(&back, i)), Time(At(&track, i)));
+  }
+
+  // A stop keeps what was written.
+  m_FilterOwner.m_StopAfter = 2;
+  m_FilterOwner.m_Texts.clear();
+  m_FilterOwner.m_Running = true;
+  const std::string part = WriteTrack(m_Converter, &track);
+  lines = 0;
+  for (char c : part) lines += c == '\n';
+  EXPECT_EQ(lines, 2u);
+}
+
+// Damaged files never crash the reader (ASan and UBSan watch).
+TEST_F(NmeaConverterTest, DamagedFilesReadCleanly) {
+  std::string sample;
+  char time[16];
+  for (int i = 0; i < 8; ++i) {
+    std::snprintf(time, sizeof time, "1230%02d", i * 2);
+    sample += Gga(time, "5027.000", "03031.000") + Rmc(time, "5027.000", "03031.000");
+  }
+  std::mt19937 random(7);
+  for (int round = 0; round < 60; ++round) {
+    std::string damaged = sample;
+    const int kind = round % 4;
+    if (kind == 0) damaged = damaged.substr(0, random() % damaged.size());
+    if (kind == 1)
+      for (int k = 0; k < 8; ++k) damaged[random() % damaged.size()] = static_cast<char>(random());
+    if (kind == 2) damaged.insert(random() % damaged.size(), std::string(2000, ','));
+    if (kind == 3)
+      for (char& c : damaged) c = static_cast<char>(random() % 4 == 0 ? random() : c);
+    CTrack track;
+    ReadTrack(m_Converter, damaged, &track);
+    EXPECT_LE(Count(&track), 16u);
+  }
+}
+
+}  // namespace
+}  // namespace qrl

@@ -1,0 +1,143 @@
+// gpsbabel as the NMEA track file's oracle, both ways: the files we write read by
+// gpsbabel give the same points and times, and a file gpsbabel writes from a GPX track
+// reads here with the same positions and times. gpsbabel is a test dependency
+// (scripts/setup): without it these tests fail.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "converter_support.h"
+#include "qrl/gps_data.h"
+#include "qrl/nmea_file_converter.h"
+
+namespace qrl {
+namespace {
+
+class FilterOwner : public testing::RecordingOwner {
+ public:
+  TTrackFilter* GetTrackFilter() override { return &m_Filter; }
+  TTrackFilter m_Filter;
+};
+
+class NmeaTrackGpsbabelTest : public testing::ConverterTest {
+ protected:
+  // gpsbabel's unicsv of the file; empty (with a failure) when gpsbabel fails.
+  std::string Babel(const std::string& input, const std::string& file) {
+    const std::string out = Path("babel.csv");
+    const std::string command = "gpsbabel -t -i " + input + " -f " + file + " -o unicsv,utc=0 -F " + out + " 2>&1";
+    if (std::system(command.c_str()) != 0) {
+      ADD_FAILURE() << command << " failed (scripts/setup installs gpsbabel)";
+      return "";
+    }
+    return ReadFile(out);
+  }
+  // Rows of unicsv after the header: latitude, longitude, date, time.
+  struct TRow {
+    double lat = 0, lon = 0;
+    std::string date, time;
+  };
+  static std::vector<TRow> Rows(const std::string& csv) {
+    std::vector<TRow> rows;
+    size_t at = csv.find('\n');
+    while (at != std::string::npos && at + 1 < csv.size()) {
+      const size_t end = csv.find('\n', at + 1);
+      const std::string line = csv.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1);
+      at = end;
+      std::vector<std::string> fields;
+      size_t from = 0;
+      for (size_t comma; (comma = line.find(',', from)) != std::string::npos; from = comma + 1)
+        fields.push_back(line.substr(from, comma - from));
+      fields.push_back(line.substr(from));
+      if (fields.size() < 3) continue;
+      TRow row;
+      row.lat = std::atof(fields[1].c_str());
+      row.lon = std::atof(fields[2].c_str());
+      for (const std::string& f : fields) {
+        if (f.size() == 10 && f[4] == '/') row.date = f;
+        if (f.size() >= 8 && f[2] == ':') row.time = f.substr(0, 8);
+      }
+      rows.push_back(row);
+    }
+    return rows;
+  }
+  static CTrackPoint* Fix(double lat, double lon, int second, float elevation) {
+    gnx::CPtr<CCoordGpsData> record(new CCoordGpsData);
+    record->m_Latitude = lat;
+    record->m_Longitude = lon;
+    record->m_Elevation = elevation;
+    record->m_Time.SetValue(2005, 5, 23, 12, 30, second, 0, true);
+    auto* point = new CTrackPoint;
+    point->SetGpsData(record.Get());
+    record.Remove();
+    return point;
+  }
+};
+
+TEST_F(NmeaTrackGpsbabelTest, OurFilesReadByGpsbabel) {
+  struct Case {
+    const char* what;
+    float elevation;  // FLT_MAX: RMC sentences, else GGA
+    const char* input;
+  };
+  const Case cases[] = {{"RMC sentences", FLT_MAX, "nmea"}, {"GGA sentences", 150.0f, "nmea,date=20050523"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CNmeaFileConverter converter;
+    CTrack track;
+    const double lats[] = {50.4512344, 50.4523456, -33.8612};
+    const double lons[] = {30.5212344, 30.5234567, 151.2101};
+    for (int i = 0; i < 3; ++i) track.AppendPoint(Fix(lats[i], lons[i], 5 + 10 * i, c.elevation), nullptr);
+    WriteFile(Path("ours.nmea"), WriteTrack(converter, &track));
+    const std::vector<TRow> rows = Rows(Babel(c.input, Path("ours.nmea")));
+    ASSERT_EQ(rows.size(), 3u);
+    const char* times[] = {"12:30:05", "12:30:15", "12:30:25"};
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_NEAR(rows[i].lat, lats[i], 2e-6) << i;
+      EXPECT_NEAR(rows[i].lon, lons[i], 2e-6) << i;
+      EXPECT_EQ(rows[i].date, "2005/05/23") << i;
+      EXPECT_EQ(rows[i].time, times[i]) << i;
+    }
+  }
+}
+
+TEST_F(NmeaTrackGpsbabelTest, GpsbabelsFilesReadHere) {
+  // Points with a 3D fix (else gpsbabel writes void sentences), a few metres apart.
+  std::string gpx =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<trk><name>T</name><trkseg>\n";
+  const double lats[] = {50.4512, 50.4514, 50.4517, -33.8612, -33.8615};
+  const double lons[] = {30.5212, 30.5215, 30.5219, 151.2101, 151.2104};
+  for (int i = 0; i < 5; ++i) {
+    char point[256];
+    std::snprintf(point, sizeof point,
+                  "<trkpt lat=\"%.4f\" lon=\"%.4f\"><ele>%d</ele><time>2005-05-23T12:30:%02dZ</time>"
+                  "<fix>3d</fix><sat>7</sat></trkpt>\n",
+                  lats[i], lons[i], 100 + i, 5 + 2 * i);
+    gpx += point;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  WriteFile(Path("in.gpx"), gpx);
+  const std::string command = "gpsbabel -t -i gpx -f " + Path("in.gpx") + " -o nmea -F " + Path("babel.nmea") + " 2>&1";
+  ASSERT_EQ(std::system(command.c_str()), 0) << command << " failed (scripts/setup installs gpsbabel)";
+
+  // By distance (1 m), as the points are a second or more apart but metres too.
+  FilterOwner owner;
+  owner.m_Filter.m_ByTime = 0;
+  CNmeaFileConverter converter;
+  converter.SetOwner(&owner);
+  CTrack track;
+  EXPECT_TRUE(ReadTrack(converter, ReadFile(Path("babel.nmea")), &track));
+  ASSERT_EQ(Count(&track), 5u);
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_NEAR(At(&track, i)->m_Latitude, lats[i], 2e-5) << i;
+    EXPECT_NEAR(At(&track, i)->m_Longitude, lons[i], 2e-5) << i;
+    char time[32];
+    std::snprintf(time, sizeof time, "2005-05-23 12:30:%02d", 5 + 2 * i);
+    EXPECT_EQ(Time(At(&track, i)), time) << i;
+  }
+}
+
+}  // namespace
+}  // namespace qrl
