@@ -289,7 +289,10 @@ bool CRouteTask::Calculate(bool showMessage) {
   m_Finish.SetRealNode(nullptr);
   if (showMessage) {
     wait.reset();
-    gnx::CQuorlanMsgBox box(gnx::CQuorlanMsgBox::kAttention, LoadProgramString(kNoRouteText).GetBuffer());
+    // The box picks the interface language's part itself: hand it the whole text.
+    gnx::CString text;
+    text.Load(GetResourceInstance(), kNoRouteText);
+    gnx::CQuorlanMsgBox box(gnx::CQuorlanMsgBox::kAttention, text.GetBuffer());
     if (box.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanMsgBox::kTemplate}), HWND{0}, 0,
                    gnx::CDialog::kTopLevelDialog, GetResourceInstance())) {
       box.SetOwner(GetOwner() ? GetOwner()->GetOwner() : nullptr);
