@@ -23,6 +23,7 @@
 #include "gnx/scaler.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
+#include "gnx/subtable.h"
 #include "gnx/sub_graph.h"
 #include "gnx/timestamp.h"
 #include "gnx/transactor.h"
@@ -389,6 +390,62 @@ TEST_F(GraphUtilityTest, SelectionNoticesOfTheCosmeticLayerFollowTheCurrentRoute
   EXPECT_EQ(tool->GetCurrentRoute(), nullptr);
   EXPECT_EQ(tool->GetRouteTask()->GetRoute(), nullptr);
   EXPECT_EQ(Send(tool, u"GetRoute"), 0);
+}
+
+// A selected-objects manager that answers "IsExist" as told and keeps, for every
+// "AppendItems" and "RemoveItems", the table and the positions its set held.
+class CSelectionRecorder : public CQuorlanUtility {
+ public:
+  struct TChange {
+    std::u16string name;
+    gnx::CTable* table;
+    std::vector<uint32_t> positions;
+  };
+  int64_t exists = 0;
+  std::vector<TChange> changes;
+
+ protected:
+  bool DoMessage(gnx::CMessage* message) override {
+    if (message->IsName(u"IsExist")) {
+      message->SetResult(exists);
+      return true;
+    }
+    if (!message->IsName(u"AppendItems") && !message->IsName(u"RemoveItems")) return false;
+    TChange change{message->GetName()->GetBuffer(), reinterpret_cast<gnx::CTable*>(message->GetParam1()), {}};
+    if (auto* set = reinterpret_cast<gnx::CSubtable*>(message->GetParam2())) {
+      const gnx::CBitset& bits = set->GetFilter()->GetBitset();
+      for (uint32_t at = 0; bits.FindNext(true, at, at) && at < bits.GetCount(); ++at) change.positions.push_back(at);
+    }
+    changes.push_back(change);
+    message->SetResult(1);
+    return true;
+  }
+};
+
+TEST_F(GraphUtilityTest, WithRouteSelectionOnANewRouteIsToggledInTheSelectedObjects) {
+  gnx::CPtr<CSelectionRecorder> query(new CSelectionRecorder);
+  m_World->map.script.Answer(u"GetUtility", Whole(query.Get()));
+  CQuorlanGraphUtility* tool = NewTool();
+  // Off by default: nothing reaches the manager.
+  Calculate(tool);
+  EXPECT_TRUE(query->changes.empty());
+
+  tool->SetSelectRoute(1);
+  gnx::CRoute* second = Calculate(tool);
+  query->exists = 1;
+  gnx::CRoute* third = Calculate(tool);
+  ASSERT_NE(second, nullptr);
+  ASSERT_NE(third, nullptr);
+  ASSERT_EQ(query->changes.size(), 2u);
+  // Each set holds the new route's place in the routes layer, and that alone.
+  EXPECT_EQ(query->changes[0].name, u"AppendItems");
+  EXPECT_EQ(query->changes[0].table, tool->GetRoutesTable());
+  EXPECT_EQ(query->changes[0].positions,
+            std::vector<uint32_t>{static_cast<uint32_t>(tool->GetRoutesIndex()->GetPositionInContainer(second))});
+  EXPECT_EQ(query->changes[1].name, u"RemoveItems");
+  EXPECT_EQ(query->changes[1].positions,
+            std::vector<uint32_t>{static_cast<uint32_t>(tool->GetRoutesIndex()->GetPositionInContainer(third))});
+  query.Remove();
 }
 
 TEST_F(GraphUtilityTest, PassageSelectionByTapsPicksDropsAndMarks) {
