@@ -896,8 +896,7 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     return true;
   }
   if (message->IsName(u"UnselectAll")) {
-    int64_t result = 0;
-    if (gnx::CAnyUtility* query = GetQueryUtility()) query->RunMessage(u"UnselectAll", this, &result);
+    if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
     message->SetResult(1);
     return true;
   }
