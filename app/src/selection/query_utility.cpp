@@ -35,6 +35,14 @@ int64_t LastPairStart(const gnx::CAnyArray* store) {
   return store ? static_cast<int64_t>(store->GetCount()) - 2 : -1;
 }
 
+// Whether a sublayer view of one of the map view's layer views shows layer.
+bool IsSublayerOfMapView(gnx::CMapView* view, gnx::CLayer* layer) {
+  gnx::CMapView::TLayerIterator it;
+  for (gnx::CLayerView* shown = view->GetNextLayer(it); shown; shown = view->GetNextLayer(it))
+    if (shown->GetLayer() == layer) return true;
+  return false;
+}
+
 // Sorts set by the field of database type "inscription" of table, when it has one.
 void SortByInscriptionField(gnx::CTable* table, gnx::CSubtable* set) {
   if (!table || !set) return;
@@ -138,7 +146,8 @@ bool CQueryUtility::CheckStore(gnx::CAnyObject* object) {
       auto* layer = IsOf(key, u"CLayer") ? dynamic_cast<gnx::CLayer*>(key) : nullptr;
       if (!layer || !IsOf(set, u"CSubtable") || !dynamic_cast<gnx::CSubtable*>(set)) return false;
       // A layer taken out of its map view since: its selection goes, the rest stays.
-      if (!IsLayerOfMapView(view, layer)) {
+      // Sublayers hold layer sets too, and their views sit below the map view's own.
+      if (!IsLayerOfMapView(view, layer) && !IsSublayerOfMapView(view, layer)) {
         list->DoDelete(k + 1);
         list->DoDelete(k);
         continue;
