@@ -46,7 +46,7 @@ class CMarkRecordingManager : public CQueryUtility {
 };
 
 class SelectionTest : public qrl::testing::TownAppTest {
- protected:
+ public:  // the cases' tables reach the fixture through a reference
   void SetUp() override;
   void TearDown() override;
 
