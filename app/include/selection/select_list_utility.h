@@ -6,14 +6,13 @@
 // This is the tool's first form: a window that shows the work area's background, and
 // the three operations the manager calls (Refresh, AddSet, RebuildToolBar), which the
 // window does not draw yet; each call is kept (GetCalls) so that what the manager asked
-// of its list can be seen until the list draws it.
+// of its list can be seen until the list draws it. The record is a kernel string: the
+// tool lives inside the manager, which the map window's task list keeps to the end.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
-#include <string>
-#include <vector>
 
 #include "gnx/filter.h"
 #include "gnx/table.h"
@@ -39,9 +38,6 @@ namespace qrl {
 
 class CSelectListUtility : public CQuorlanUtility {
  public:
-  // One call of the manager: "Refresh(1)", "Refresh(0)", "AddSet", "RebuildToolBar".
-  using TCalls = std::vector<std::string>;
-
   // A windowed tool (style 0) owned by owner, the manager.
   explicit CSelectListUtility(gnx::CAnyUtility* owner);
   ~CSelectListUtility() override;
@@ -65,8 +61,10 @@ class CSelectListUtility : public CQuorlanUtility {
   void RebuildToolBar();
 
   gnx::CSelectListUtilityWnd* GetListWnd() { return &m_Wnd; }
-  const TCalls& GetCalls() const { return m_Calls; }
-  void ClearCalls() { m_Calls.clear(); }
+  // The manager's calls since the last ClearCalls, in order, each followed by a space:
+  // "Refresh(1) ", "Refresh(0) ", "AddSet ", "RebuildToolBar ".
+  const gnx::CString& GetCalls() const { return m_Calls; }
+  void ClearCalls() { m_Calls = u""; }
 
  protected:
   bool DoActivate() override { return true; }
@@ -75,7 +73,7 @@ class CSelectListUtility : public CQuorlanUtility {
 
  private:
   gnx::CSelectListUtilityWnd m_Wnd;
-  TCalls m_Calls;
+  gnx::CString m_Calls;
 };
 
 }  // namespace qrl

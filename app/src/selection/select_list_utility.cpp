@@ -47,10 +47,10 @@ bool CSelectListUtility::DoDeactivate() {
   return true;
 }
 
-void CSelectListUtility::Refresh(bool rebuild) { m_Calls.push_back(rebuild ? "Refresh(1)" : "Refresh(0)"); }
+void CSelectListUtility::Refresh(bool rebuild) { m_Calls += rebuild ? u"Refresh(1) " : u"Refresh(0) "; }
 
-void CSelectListUtility::AddSet(gnx::CTable*, gnx::CFilter*) { m_Calls.push_back("AddSet"); }
+void CSelectListUtility::AddSet(gnx::CTable*, gnx::CFilter*) { m_Calls += u"AddSet "; }
 
-void CSelectListUtility::RebuildToolBar() { m_Calls.push_back("RebuildToolBar"); }
+void CSelectListUtility::RebuildToolBar() { m_Calls += u"RebuildToolBar "; }
 
 }  // namespace qrl

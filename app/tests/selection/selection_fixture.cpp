@@ -31,10 +31,14 @@ void SelectionTest::SetUp() {
   m_Manager->SetOwner(m_Map.Get());
 }
 
-void SelectionTest::TearDown() {
+void SelectionTest::ReleaseObjects() {
   m_Manager.Remove();
   m_Map.Remove();
   m_Top.Remove();
+}
+
+void SelectionTest::TearDown() {
+  if (m_Client) ReleaseObjects();
   TownAppTest::TearDown();
 }
 
@@ -92,8 +96,9 @@ std::string SelectionTest::DescribeSets(CQueryUtility* manager) {
 }
 
 std::string SelectionTest::ListCalls() {
-  std::string s;
-  for (const std::string& call : m_Manager->GetSelectList()->GetCalls()) s += (s.empty() ? "" : " ") + call;
+  const char16_t* calls = m_Manager->GetSelectList()->GetCalls().GetBuffer();
+  std::string s = platform::ToUtf8(calls ? calls : u"");
+  if (!s.empty()) s.pop_back();
   m_Manager->GetSelectList()->ClearCalls();
   return s;
 }
@@ -140,9 +145,7 @@ namespace {
 
 void SelectionTest::ExpectInFreshProcess(int view, const std::function<std::string(CQueryUtility*)>& probe,
                                          const std::string& expected) {
-  m_Manager.Remove();
-  m_Map.Remove();
-  m_Top.Remove();
+  ReleaseObjects();
   m_App.reset();
   m_Client->Disconnect();
   delete m_Client;

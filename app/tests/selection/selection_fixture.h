@@ -49,6 +49,9 @@ class SelectionTest : public qrl::testing::TownAppTest {
  public:  // the cases' tables reach the fixture through a reference
   void SetUp() override;
   void TearDown() override;
+  // Lets go of the kernel objects the test holds (the manager and its owners here;
+  // a subclass adds its own), before the kernel goes.
+  virtual void ReleaseObjects();
 
   // Map view 1 (the region) and the town's first sub-map (its scheme).
   gnx::CMapView* MapView1();

@@ -61,13 +61,14 @@ class SelectionSetsTest : public SelectionTest {
     ASSERT_NE(m_Streets, nullptr);
     ListCalls();
   }
-  void TearDown() override {
+  void ReleaseObjects() override {
     for (gnx::CPtr<gnx::CSubtable>& items : m_Items) items.Remove();
     m_Items.clear();
-    if (m_Receiver) m_Receiver->notices.clear();
+    // The notices hold tables: they go while the kernel is there.
+    if (m_Receiver) std::vector<qrl::testing::TSelectionNotice>().swap(m_Receiver->notices);
     m_Manager.Remove();
     m_Receiver.Remove();
-    SelectionTest::TearDown();
+    SelectionTest::ReleaseObjects();
   }
 
   gnx::CSubtable* Keep(gnx::CSubtable* items) {
