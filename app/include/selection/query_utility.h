@@ -187,6 +187,8 @@ class CQueryUtility : public CQuorlanUtility {
   // Fresh drawing parameters for one mark: the view's tools (none without a view), the
   // map view's select colour, mode 2.
   void CheckMark(gnx::CGeoType* geometry, gnx::CCanvas* canvas, gnx::CLayerView* view);
+  // The handler attached to the map window again after a deactivation took it off.
+  void AttachHandler();
   // Loads map view, store and layer sets; false when one is missing.
   bool EnsureLoaded();
   // Sends a notice to every receiver, the last attached first.
@@ -201,6 +203,7 @@ class CQueryUtility : public CQuorlanUtility {
 
   bool m_Changed = false;
   int32_t m_State = 0;
+  bool m_HandlerAttached = false;
   CSelectListUtility m_SelectList;
   gnx::CPtr<gnx::CCanvas> m_Canvas;
   gnx::CPtr<gnx::CBitmap> m_Bitmap;

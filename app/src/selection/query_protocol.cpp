@@ -155,7 +155,9 @@ void CQueryUtility::CreateCommands() {
       m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   if (typeid(*active) != typeid(CSelectListUtility)) {
     if (m_MenuCommands.GetCount() > 0) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
-    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, kShowList, &m_SelectList));
+    // No counted target: a command holding the list tool would hold the manager it
+    // lives in for ever. Run, it comes to OnCommand, which runs the list tool.
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, kShowList, nullptr));
   }
 }
 

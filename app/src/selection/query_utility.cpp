@@ -211,13 +211,19 @@ bool CQueryUtility::IsEnabled() {
 bool CQueryUtility::DoActivate() {
   gnx::CClient* client = GetClient();
   gnx::CTransactor scope(client ? client->GetTransaction(kTransaction, nullptr) : nullptr);
-  if (m_State != 0) return true;
-  if (!EnsureLoaded()) return false;
   int64_t result = 0;
+  if (m_State != 0) {
+    if (!m_Canvas && RunMessage(u"GetCanvas", this, &result) && result != 0)
+      m_Canvas = PointerParam<gnx::CCanvas>(result);
+    AttachHandler();
+    return true;
+  }
+  if (!EnsureLoaded()) return false;
   if (RunMessage(u"GetCanvas", this, &result) && result != 0) m_Canvas = PointerParam<gnx::CCanvas>(result);
   m_Views = new gnx::CDictionary<gnx::CCollectionView>;
   m_State = 1;
   if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"AttachTask", this, &result, Whole(&m_WndEvent));
+  m_HandlerAttached = true;
   // A commit inside the transaction's own begin does nothing: the scope ends first.
   gnx::CPtr<gnx::CTransaction> transaction(scope.GetTransaction());
   scope.Suspend(false);
@@ -226,7 +232,26 @@ bool CQueryUtility::DoActivate() {
   return true;
 }
 
+void CQueryUtility::AttachHandler() {
+  if (m_HandlerAttached) return;
+  // Without a sender: the manager stays among the window's tools (its drawing notices
+  // go on), only the handler comes back.
+  int64_t result = 0;
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"AttachTask", nullptr, &result, Whole(&m_WndEvent));
+  m_HandlerAttached = true;
+}
+
 bool CQueryUtility::DoDeactivate() {
+  // The map window's event source keeps no handler of a tool that is not running: the
+  // window may outlive the manager's last run.
+  if (m_HandlerAttached) {
+    int64_t result = 0;
+    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"DetachTask", nullptr, &result, Whole(&m_WndEvent));
+    m_HandlerAttached = false;
+  }
+  // The canvas lies inside the map window tool, which owns the manager: counted while
+  // the manager is not running, it would keep that tool from ever going.
+  m_Canvas = nullptr;
   Save();
   m_MapView = nullptr;
   m_Store = nullptr;

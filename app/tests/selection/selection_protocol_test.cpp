@@ -260,7 +260,7 @@ TEST_F(SelectionProtocolTest, AMapViewChangeSavesTheOldViewsSetsAndLoadsTheNewVi
       "<STREETS:\\[1,3\\] / Settlments:\\[2\\]>");
 }
 
-// The ids of the manager's menu commands, a target named after the id ("389>list").
+// The ids of the manager's menu commands.
 std::string MenuOf(CQueryUtility* manager) {
   gnx::CArray<gnx::CAnyCommand> commands;
   manager->GetMenuCommands(&commands);
@@ -268,7 +268,6 @@ std::string MenuOf(CQueryUtility* manager) {
   for (uint32_t i = 0; i < commands.GetCount(); ++i) {
     auto* command = dynamic_cast<CQuorlanCommand*>(commands.GetAt(i));
     s += (s.empty() ? "" : " ") + std::to_string(command->GetCommandId());
-    if (command->GetTarget() == manager->GetSelectList()) s += ">list";
   }
   return s;
 }
@@ -281,9 +280,9 @@ TEST_F(SelectionProtocolTest, TheMenuDependsOnTheSelectionAndTheActiveTool) {
     const char* menu;
   } const cases[] = {
       {"no active tool", 0, true, ""},
-      {"nothing selected, another tool active", 1, false, "389>list"},
+      {"nothing selected, another tool active", 1, false, "389"},
       {"selected, the list tool active", 2, true, "391 390 392"},
-      {"selected, another tool active", 1, true, "391 390 392 0 389>list"},
+      {"selected, another tool active", 1, true, "391 390 392 0 389"},
   };
   for (const TCase& c : cases) {
     Fresh();
@@ -337,7 +336,7 @@ TEST_F(SelectionProtocolTest, CommandsAreAnsweredAndUpdatedByTheirIds) {
   EXPECT_TRUE(m_Manager->OnCommand(identify.Get(), nullptr));
   EXPECT_EQ(Sent(), "");
   EXPECT_FALSE(m_Manager->OnCommand(other.Get(), nullptr));
-  EXPECT_TRUE(m_Manager->OnCommand(show.Get(), nullptr));
+  EXPECT_TRUE(show->DoExecute(nullptr)) << "run from a menu, as its owner's command";
   ASSERT_EQ(Sent(), "RunUtility");
   EXPECT_EQ(m_Top->log.back().p[0], Whole(m_Manager->GetSelectList()));
   m_Top->log.clear();
