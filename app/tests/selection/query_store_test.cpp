@@ -328,5 +328,19 @@ TEST_F(QueryStoreTest, SetsOfTwoLayersAndATableComeBackInAFreshProcess) {
       "<STREETS:\\[1,3\\] Settlments:\\[0,2\\] SIGHTS:\\[1\\] enabled>");
 }
 
+TEST_F(QueryStoreTest, TheNameIsTheInterfaceLanguagesPart) {
+  const int32_t language = gnx::CAnyObject::GetLangID();
+  const char16_t* const names[] = {u"Выбранные объекты", u"Вибрані об'єкти", u"Selected objects"};
+  for (int32_t i = 0; i < 3; ++i) {
+    gnx::CAnyObject::SetLangID(i);
+    gnx::CString name, listName;
+    EXPECT_TRUE(m_Manager->GetName(name));
+    EXPECT_EQ(std::u16string(name.GetBuffer()), names[i]) << i;
+    EXPECT_TRUE(m_Manager->GetSelectList()->GetName(listName));
+    EXPECT_EQ(std::u16string(listName.GetBuffer()), names[i]) << i;
+  }
+  gnx::CAnyObject::SetLangID(language);
+}
+
 }  // namespace
 }  // namespace qrl::selectiontest
