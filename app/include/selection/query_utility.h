@@ -18,6 +18,10 @@
 // Both change in the client's transaction "qrl_query", committed at activation and
 // at deactivation, so the selection survives a restart.
 //
+// While running, the manager's handler is attached to the map window and the manager
+// is among the window's tools, which pass it the renderer's drawing notice; at
+// deactivation the handler comes off (the manager stays among the tools).
+//
 // Object parameters and results of messages are whole pointers. Main thread only.
 #pragma once
 
@@ -73,7 +77,7 @@ class CQueryUtility : public CQuorlanUtility {
   bool GetToolBars(gnx::CAnyArray*) override { return false; }
   // Cleared, then the manager's menu commands (CreateCommands); true.
   bool GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) override;
-  // From the first activation on.
+  // From the first activation on (the state stays 1 through deactivations).
   bool IsActive() override { return m_State != 0; }
   // Something is selected in the current map view's sets, the cosmetic set or the
   // store's table sets (loading what is missing first).

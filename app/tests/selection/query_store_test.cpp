@@ -53,7 +53,7 @@ TEST_F(QueryStoreTest, FirstActivationMakesBothPackagesAndAttachesOnce) {
   EXPECT_FALSE(m_Manager->GetToolBars(nullptr));
   EXPECT_FALSE(m_Manager->IsActive());
   ASSERT_EQ(Package(CQueryUtility::kStorePackage), nullptr) << "a fresh town has no store";
-  gnx::CCanvas* canvas = m_Map->FitCanvas(MapView0());
+  m_Map->FitCanvas(MapView0());  // so that "GetCanvas" is answered
 
   ASSERT_TRUE(m_Manager->Activate());
   EXPECT_TRUE(m_Manager->IsActive());
@@ -77,7 +77,6 @@ TEST_F(QueryStoreTest, FirstActivationMakesBothPackagesAndAttachesOnce) {
       EXPECT_EQ(m.p[0], Whole(m_Manager->GetWndEvent()));
     }
   EXPECT_FALSE(m_Manager->IsEnabled());
-  (void)canvas;
 
   EXPECT_TRUE(m_Manager->Activate());
   EXPECT_EQ(m_Map->Count(u"AttachTask"), 1) << "a second activation attaches nothing";
