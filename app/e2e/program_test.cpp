@@ -327,3 +327,32 @@ TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
 }
+
+TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList) {
+  const std::string town = m_Folder + "/town.png", menu = m_Folder + "/selection-menu.png",
+                    list = m_Folder + "/selection-list.png";
+  // The map tool's "Selected objects" button (the default 480 x 640 screen's places),
+  // then the only item with nothing selected, "Selected objects...", in its pop-up.
+  const pid_t pid = Start("wait 2000\nshot " + town + "\ntap 356 607\nwait 800\nshot " + menu +
+                          "\ntap 240 279\nwait 1500\nshot " + list + "\n");
+  ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
+  TPicture before, popped, shown;
+  ASSERT_TRUE(ReadPng(town, before) && ReadPng(menu, popped) && ReadPng(list, shown));
+  // The pop-up: one item across the middle of the map, its text in navy on grey.
+  auto band = [](const TPicture& p, uint32_t colour) {
+    int n = 0;
+    for (int y = 252; y < 308; ++y)
+      for (int x = 40; x < 440; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
+  EXPECT_GT(band(popped, 0x000080), 300) << "its text";
+  EXPECT_EQ(band(before, 0xC0C0C0), 0);
+  EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
+  // The list tool's window fills the work area; the map is gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 100000) << "the list window";
+  EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}

@@ -582,6 +582,9 @@ CMapUtil::~CMapUtil() {
   m_GraphUtility.Remove();
   m_GpsUtility.Remove();
   m_DistanceUtility.Remove();
+  // The selected-objects manager stays attached to the window for its life; detached
+  // here, the window's task list no longer keeps it from going.
+  if (auto* query = dynamic_cast<CQueryUtility*>(m_QueryUtility.Get())) m_Wnd.DetachTask(query->GetWndEvent(), query);
   m_QueryUtility.Remove();
   m_MapView.Remove();
 }
@@ -896,8 +899,7 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     return true;
   }
   if (message->IsName(u"UnselectAll")) {
-    int64_t result = 0;
-    if (gnx::CAnyUtility* query = GetQueryUtility()) query->RunMessage(u"UnselectAll", this, &result);
+    if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
     message->SetResult(1);
     return true;
   }

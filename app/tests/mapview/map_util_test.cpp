@@ -126,6 +126,9 @@ class MapUtilTest : public qrl::testing::TownAppTest {
 
   void TearDown() override {
     EXPECT_TRUE(m_App->GetUtilityManager()->StopAllUtilities());
+    // Stopped, the tool goes with its sub-tools (the selected-objects manager's handler
+    // is known to the window's event source).
+    gnx::CPtr<qrl::CMapUtil>(m_Tool).Remove();
     qrl::testing::TownAppTest::TearDown();
   }
 
@@ -308,7 +311,8 @@ TEST_F(MapUtilTest, DrawingNotificationsReachTasksThenTheHolder) {
   Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
   Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
   Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
-  const uint32_t standing = 2;  // the route tool and its task, attached at activation
+  // The route tool, its task and the selected-objects manager, attached at activation.
+  const uint32_t standing = 3;
   EXPECT_EQ(m_Tool->GetMapWnd()->GetTaskOwners()->GetCount(), standing + 3);
   log.clear();
   gnx::CMessage draw(u"", gnx::CMapper::kMsgDrawData, nullptr, 0, 0, 0, 0);
