@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gps/gps_utility.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
@@ -31,6 +33,7 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
 #include "platform/utf16.h"
+#include "qrl/nmea_service.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "routes/graph_utilities.h"
@@ -350,6 +353,44 @@ TEST_F(GraphUtilityTest, MenuByTheStateAroundTheTool) {
     EXPECT_EQ(Menu(tool), c.menu);
   }
   tool->DropPassageSelection();
+}
+
+// A replay of two fixes an hour apart at the real pace: the reader waits for the second
+// one, and the service stays running for as long as a test needs it.
+std::string SlowReplay() {
+  std::string bytes;
+  for (const std::string body : {"GPRMC,120000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,",
+                                 "GPRMC,130000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,"}) {
+    unsigned sum = 0;
+    for (unsigned char c : body) sum ^= c;
+    char tail[8];
+    std::snprintf(tail, sizeof tail, "*%02X\n", sum);
+    bytes += "$" + body + tail;
+  }
+  gnx::CString dir;
+  gnx::CClient::GetSysDir(dir);
+  const std::string path = platform::ToUtf8(dir.GetBuffer()) + "route-menu.nmea";
+  if (FILE* f = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+  }
+  return path;
+}
+
+TEST_F(GraphUtilityTest, WithTheReaderServiceRunningTheMenuOffersStartByGps) {
+  gnx::CPtr<CGpsUtility> gps(new CGpsUtility);
+  CNmeaService& service = gps->GetNmeaService();
+  service.SetEmulation(1);
+  service.SetEmulationFile(gnx::CString(platform::FromUtf8(SlowReplay()).c_str()));
+  service.SetEmulationSpeed(100);
+  m_World->map.script.Answer(u"GetUtility", Whole(gps.Get()));
+  CQuorlanGraphUtility* tool = NewTool();
+  EXPECT_EQ(Menu(tool), (std::vector<int32_t>{401, 404, 422, 0, 424, 425, 413, 412})) << "stopped";
+  ASSERT_TRUE(service.Start());
+  ASSERT_TRUE(service.IsRunning());
+  EXPECT_EQ(Menu(tool), (std::vector<int32_t>{401, 400, 404, 422, 0, 424, 425, 413, 412}));
+  service.Stop(false);
+  gps.Remove();
 }
 
 TEST_F(GraphUtilityTest, HidingRoutesTurnsTheirLabelsOffShowingLeavesThem) {
