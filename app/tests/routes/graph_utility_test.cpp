@@ -3,6 +3,7 @@
 // around the tool, its messages, its state file, and passage selection by taps.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
@@ -39,6 +40,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "routes/select_edge_click_manager.h"
+#include "shell/container_app.h"
 #include "shell/quorlan_command.h"
 
 namespace qrl::testing {
@@ -306,6 +308,51 @@ TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
   EXPECT_NE(second, route);
   EXPECT_EQ(Utf8(second->GetComment()), "Roadworks");
   EXPECT_EQ(routes->GetLayer()->GetCount(), 2u);
+}
+
+// In a process of its own: the program's kernel connected again, the town's first map
+// view's "ROUTES" layer listed as "<count: comment length>" of its first route.
+[[noreturn]] void ListRoutesAgain() {
+  std::string report = "no kernel";
+  auto app = std::make_unique<gnx::CContainerApp>();
+  gnx::CClient* client = nullptr;
+  if (app->ConnectKernel() && (client = gnx::CAnyObject::GetClient())) {
+    gnx::CServer* server = client->GetServer();
+    gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
+    gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
+    gnx::CPackage* maps = map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
+    auto* view = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
+    gnx::CLayerView* routes = view ? view->FindLayer(u"ROUTES", 0, true, false) : nullptr;
+    report = "no routes layer";
+    if (routes && routes->GetLayer()) {
+      gnx::CLayer* layer = routes->GetLayer();
+      report = std::to_string(layer->GetCount());
+      if (auto* route = layer->GetCount() ? dynamic_cast<gnx::CRoute*>(layer->GetRecord(0)) : nullptr)
+        report += ": " + Utf8(route->GetComment()) + " " + std::to_string(std::lround(route->GetLengthInMeters() / 100));
+    }
+  }
+  app.reset();
+  if (client) {
+    client->Disconnect();
+    delete client;
+  }
+  std::fprintf(stderr, "<%s>\n", report.c_str());
+  std::fflush(stderr);
+  std::_Exit(0);
+}
+
+TEST_F(GraphUtilityTest, StoredRoutesAreReadBackByTheNextProcess) {
+  ASSERT_NE(Calculate(NewTool()), nullptr);
+  for (auto& tool : m_Tools) tool.Remove();
+  m_Tools.clear();
+  m_World.reset();
+  m_App.reset();
+  m_Client->Disconnect();
+  delete m_Client;
+  m_Client = nullptr;
+  m_View = nullptr;
+  // One route, its comment and its length (in hundreds of metres) as stored.
+  EXPECT_EXIT(ListRoutesAgain(), ::testing::ExitedWithCode(0), "<1: No blockings 48>");
 }
 
 TEST_F(GraphUtilityTest, MenuByTheStateAroundTheTool) {
