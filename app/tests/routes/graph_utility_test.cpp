@@ -40,6 +40,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "routes/select_edge_click_manager.h"
+#include "selection/query_utility.h"
 #include "shell/container_app.h"
 #include "shell/quorlan_command.h"
 
@@ -534,6 +535,25 @@ TEST_F(GraphUtilityTest, WithRouteSelectionOnANewRouteIsToggledInTheSelectedObje
   EXPECT_EQ(query->changes[1].positions,
             std::vector<uint32_t>{static_cast<uint32_t>(tool->GetRoutesIndex()->GetPositionInContainer(third))});
   query.Remove();
+}
+
+TEST_F(GraphUtilityTest, TheSelectedObjectsManagerHoldsTheNewRoute) {
+  gnx::CPtr<CQueryUtility> manager(new CQueryUtility);
+  manager->SetOwner(&m_World->map);
+  ASSERT_TRUE(manager->Activate());
+  m_World->map.script.Answer(u"GetUtility", Whole(manager.Get()));
+  CQuorlanGraphUtility* tool = NewTool();
+  tool->SetSelectRoute(1);
+  gnx::CRoute* first = Calculate(tool);
+  gnx::CRoute* second = Calculate(tool);
+  ASSERT_NE(first, nullptr);
+  ASSERT_NE(second, nullptr);
+  EXPECT_TRUE(manager->IsExist(tool->GetRoutesTable(), first));
+  EXPECT_TRUE(manager->IsExist(tool->GetRoutesTable(), second));
+  EXPECT_EQ(manager->GetCount(tool->GetRoutesTable()), 2u);
+  for (auto& t : m_Tools) t->Deactivate();
+  manager->Deactivate();
+  manager.Remove();
 }
 
 TEST_F(GraphUtilityTest, PassageSelectionByTapsPicksDropsAndMarks) {
