@@ -1,5 +1,6 @@
 // Text output and measures on device contexts.
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "gdi/dc.h"
@@ -36,26 +37,58 @@ void PaintImage(Painter& painter, const TextImage& image, int32_t x, int32_t y, 
   Surface& surface = painter.surface();
   const uint32_t solid = painter.color_ink(color).value;
   const bool smooth = Smooth(surface);
+  const bool direct = surface.bits_per_pixel() == 32;
   color = ResolveColor(color);
+  const uint32_t fore[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+  auto mix = [](uint32_t a, uint32_t fore, uint32_t back) { return (fore * a + back * (255 - a) + 127) / 255; };
   const int32_t ox = painter.dc().origin.x;
   const RECT box = image.box();
   for (int32_t row = box.top; row < box.bottom; ++row) {
+    const uint8_t* coverage = image.row(row);
+    const int32_t at = x + box.left;  // the DC column of coverage[0]
     painter.visible_spans(y + row, x + box.left, x + box.right,
-                          [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {
+                          [&](int32_t sy, int32_t, int32_t x0, int32_t x1) {
+      if (direct) {
+        // A 32-bit pixel is B, G, R and an unused byte kept 0: the packing of values.
+        uint8_t* line = surface.row(sy);
+        for (int32_t px = x0; px < x1; ++px) {
+          // Most of a text's box is bare: eight bare pixels are passed at once.
+          if (px + 8 <= x1) {
+            uint64_t eight;
+            std::memcpy(&eight, coverage + (px - at), sizeof eight);
+            if (eight == 0) {
+              px += 7;
+              continue;
+            }
+          }
+          const uint32_t a = coverage[px - at];
+          if (a == 0) continue;
+          uint8_t* p = line + 4 * static_cast<size_t>(px + ox);
+          if (!smooth || a == 255) {
+            if (a >= kSolidCoverage) {
+              p[0] = static_cast<uint8_t>(solid);
+              p[1] = static_cast<uint8_t>(solid >> 8);
+              p[2] = static_cast<uint8_t>(solid >> 16);
+              p[3] = 0;
+            }
+            continue;
+          }
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(mix(a, fore[k], p[k]));
+          p[3] = 0;
+        }
+        return;
+      }
       for (int32_t px = x0; px < x1; ++px) {
-        const uint8_t a = image.at(px - x, dy - y);
+        const uint8_t a = coverage[px - at];
         if (a == 0) continue;
         if (!smooth || a == 255) {
           if (a >= kSolidCoverage) surface.set_value(px + ox, sy, solid);
           continue;
         }
         const COLORREF under = surface.value_to_color(surface.value(px + ox, sy));
-        auto mix = [a](uint32_t fore, uint32_t back) {
-          return (fore * a + back * (255 - a) + 127) / 255;
-        };
-        const COLORREF mixed = RGB(static_cast<BYTE>(mix(GetRValue(color), GetRValue(under))),
-                                   static_cast<BYTE>(mix(GetGValue(color), GetGValue(under))),
-                                   static_cast<BYTE>(mix(GetBValue(color), GetBValue(under))));
+        const COLORREF mixed = RGB(static_cast<BYTE>(mix(a, GetRValue(color), GetRValue(under))),
+                                   static_cast<BYTE>(mix(a, GetGValue(color), GetGValue(under))),
+                                   static_cast<BYTE>(mix(a, GetBValue(color), GetBValue(under))));
         surface.set_value(px + ox, sy, surface.color_to_value(mixed));
       }
     });
