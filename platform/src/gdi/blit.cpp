@@ -156,11 +156,9 @@ void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, i
   }
 }
 
-bool Stretch(HDC destination, int x, int y, int width, int height, const SourceView* source, int sx,
+// painter draws on the destination DC.
+bool Stretch(Painter& painter, int x, int y, int width, int height, const SourceView* source, int sx,
              int sy, int sw, int sh, uint32_t rop, std::optional<COLORREF> transparent) {
-  auto dc = LookupDC(destination);
-  if (!dc) return false;
-  Painter painter(*dc);
   if (!painter.ready()) return false;
   const Axis ax(x, width, sx, sw), ay(y, height, sy, sh);
   if (ax.count == 0 || ay.count == 0) return true;
@@ -204,14 +202,17 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     view = platform::ViewOfDC(source, *dc, painter);
     if (!view) return FALSE;
   }
-  return platform::Stretch(destination, x, y, width, height, view ? &*view : nullptr, source_x,
+  return platform::Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x,
                            source_y, source_width, source_height, rop, std::nullopt)
              ? TRUE : FALSE;
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (platform::Rop3UsesSource(rop)) return FALSE;
-  return platform::Stretch(dc, x, y, width, height, nullptr, 0, 0, width, height, rop, std::nullopt)
+  auto object = LookupDC(dc);
+  if (!object) return FALSE;
+  Painter painter(*object);
+  return platform::Stretch(painter, x, y, width, height, nullptr, 0, 0, width, height, rop, std::nullopt)
              ? TRUE : FALSE;
 }
 
@@ -223,7 +224,7 @@ BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HAND
   Painter painter(*dc);
   auto view = platform::ViewOfHandle(source, *dc, painter);
   if (!view) return FALSE;
-  return platform::Stretch(destination, x, y, width, height, &*view, source_x, source_y, source_width,
+  return platform::Stretch(painter, x, y, width, height, &*view, source_x, source_y, source_width,
                            source_height, SRCCOPY, platform::ResolveColor(transparent))
              ? TRUE : FALSE;
 }
