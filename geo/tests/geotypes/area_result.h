@@ -27,12 +27,30 @@ inline int BigHoles(GEOSContextHandle_t h, const GEOSGeometry* polygon, double f
   return holes;
 }
 
+// The components of area at least 1.5 x their perimeter that remain of g eroded by e.
+inline int ErodedComponents(GEOSContextHandle_t h, const GEOSGeometry* g, double e) {
+  GEOSGeometry* eroded = GEOSBuffer_r(h, g, -e, 8);
+  int count = 0;
+  for (int k = 0; eroded && k < GEOSGetNumGeometries_r(h, eroded); ++k) {
+    const GEOSGeometry* part = GEOSGetGeometryN_r(h, eroded, k);
+    double area = 0, length = 0;
+    GEOSArea_r(h, part, &area);
+    GEOSLength_r(h, part, &length);
+    if (GEOSisEmpty_r(h, part) != 1 && area >= 1.5 * length) ++count;
+  }
+  if (eroded) GEOSGeom_destroy_r(h, eroded);
+  return count;
+}
+
 // Our area result against GEOS's: area and symmetric difference within bound, a valid
 // result with its outer contours in direction 1; with topology also the same
 // components (slivers of area under 1.5 x their perimeter left out, on both sides)
-// with the same numbers of holes.
+// with the same numbers of holes. neck > 0 (zones, whose arcs are chords of the circle
+// placed differently on each side) lets the components differ where one side joins two
+// pieces by a neck the other side cuts: the counts then agree once both sides are eroded
+// by neck, and the holes are compared in total.
 inline void ExpectSameAreas(GeosOracle& geos, CGeoType* result, GEOSGeometry* truth, double bound, bool topology,
-                            const std::string& where) {
+                            const std::string& where, double neck = 0) {
   GEOSContextHandle_t h = geos.Context();
   AreaResult ours(geos, result);
   ASSERT_TRUE(ours.known) << where;
@@ -63,6 +81,15 @@ inline void ExpectSameAreas(GeosOracle& geos, CGeoType* result, GEOSGeometry* tr
     if (part.area >= 1.5 * part.perimeter) own.emplace_back(part.area, part.bigHoles);
   std::sort(theirs.begin(), theirs.end());
   std::sort(own.begin(), own.end());
+  if (own.size() != theirs.size() && neck > 0) {
+    const int eroded = ErodedComponents(h, ours.Geometry(), neck);
+    EXPECT_EQ(eroded, ErodedComponents(h, truth, neck)) << "eroded by " << neck << ", ours " << mine << "\n" << where;
+    int holesOwn = 0, holesTheirs = 0;
+    for (const auto& c : own) holesOwn += c.second;
+    for (const auto& c : theirs) holesTheirs += c.second;
+    EXPECT_EQ(holesOwn, holesTheirs) << "ours " << mine << "\n" << where;
+    return;
+  }
   ASSERT_EQ(own.size(), theirs.size()) << "ours " << mine << "\n" << where;
   for (size_t k = 0; k < own.size(); ++k) EXPECT_EQ(own[k].second, theirs[k].second) << "ours " << mine << "\n" << where;
 }

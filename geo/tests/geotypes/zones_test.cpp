@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -340,9 +341,13 @@ TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
           EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound)
               << "seed " << seed;
         } else {
+          // Both sides draw the arcs as chords, at different angles: a neck as thin as a
+          // chord's sag (or the grid) may be cut on one side and kept on the other.
+          const double sag = std::max(1.0, d * (1 - std::cos(std::numbers::pi / (4.0 * quads))));
           testing::ExpectSameAreas(geos, zone, truth, bound, true,
                                    "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) +
-                                       " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g));
+                                       " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g),
+                                   sag);
         }
         GEOSGeom_destroy_r(h, truth);
         ++compared;
