@@ -106,9 +106,12 @@ struct TOperand {
   CField* m_Inner = nullptr;  // the referenced class's field of a path
   CFunction* m_Function = nullptr;
   CQueryContext* m_Equation = nullptr;
+  // Whether the compared field holds a value (a domain type), told once by Resolve: the
+  // type test reads class names, and a scan asks it for every record.
+  bool m_ValueField = false;
   // The field whose value is compared.
   CField* Compared() const { return m_Inner ? m_Inner : m_Field; }
-  bool IsValueField() const { return Compared() && Compared()->GetType()->IsDomain(); }
+  bool IsValueField() const { return m_ValueField; }
 };
 
 // Operand 0 of node over table; false when it names no field (or a path whose parts
@@ -124,12 +127,14 @@ bool Resolve(CQueryContext* node, CTable* table, TOperand& op) {
       return false;
     }
   }
+  op.m_ValueField = op.Compared() && op.Compared()->GetType()->IsDomain();
   return op.m_Field || op.m_Function || op.m_Equation;
 }
 
 // Values of different kinds are not compared (their comparisons read each other as
 // their own kind): numbers with numbers, texts with texts, anything else with its kind.
 bool Comparable(CAnyDomain* a, CAnyDomain* b) {
+  if (typeid(*a) == typeid(*b)) return true;  // what every kind below says of one type
   bool aNumber = dynamic_cast<CInteger*>(a) || dynamic_cast<CFloat*>(a);
   bool bNumber = dynamic_cast<CInteger*>(b) || dynamic_cast<CFloat*>(b);
   if (aNumber || bNumber) return aNumber && bNumber;
