@@ -295,11 +295,12 @@ bool CQueryContext::ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* 
   CPtr<CClass> valueClass;
   op.Compared()->GetValueClass(valueClass);
   const bool plainText = valueClass.IsExist() && valueClass->GetName()->IsEqual(u"CString", true);
+  CString text;  // one buffer for the whole scan, not a block per record
   return Scan(table, bits, [&](CAnyObject* record, uint32_t i, CBitset& working) {
     if (indexUsed && working.GetBit(i)) return true;
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
-    CString text;
+    text.Clear();
     auto* own = dynamic_cast<CString*>(value.DoGetInstance());
     if (plainText && own)
       text = *own;
