@@ -127,8 +127,12 @@ bool CField::DoGetField(CAnyObject* object, CAnyPtr& value) {
   EnsureLayout();
   uint8_t* place = reinterpret_cast<uint8_t*>(object) + m_Position;
   CAnyObject* holder = value.DoGetInstance();
-  auto* integer = dynamic_cast<CInteger*>(holder);
-  auto* floating = dynamic_cast<CFloat*>(holder);
+  // Each case casts the holder to what it needs only: a failed cast walks the class
+  // tree comparing type names, and a scan reads a field for every record.
+  const bool numeric = (m_Original >= CType::kInt8 && m_Original <= CType::kBool) || m_Original == CType::kCoord;
+  const bool real = m_Original == CType::kDouble || m_Original == CType::kFloat;
+  auto* integer = numeric ? dynamic_cast<CInteger*>(holder) : nullptr;
+  auto* floating = real ? dynamic_cast<CFloat*>(holder) : nullptr;
   switch (m_Original) {
     case CType::kInt8:
       if (!integer) return false;
