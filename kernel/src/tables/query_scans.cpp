@@ -2,6 +2,7 @@
 // or field path, function or nested node; a working copy of the bits; the matches ORed
 // in at the end), the comparison rules, and the arithmetic value of a nested node.
 #include <memory>
+#include <cstddef>
 #include <typeinfo>
 
 #include "gnx/bitset.h"
@@ -155,6 +156,26 @@ bool ReadValue(const TOperand& op, CAnyObject* record, CAnyPtr& value) {
   return op.m_Field->GetFieldEx(record, value) && value.IsExist();
 }
 
+// object as a value, or null: the cast of a class is remembered per thread, since a
+// scan casts every record's value and the cast walks the class tree by type names.
+CAnyDomain* AsDomain(CAnyObject* object) {
+  if (!object) return nullptr;
+  struct TCast {
+    const std::type_info* type = nullptr;
+    bool found = false;
+    std::ptrdiff_t offset = 0;
+  };
+  thread_local TCast last;
+  const std::type_info* type = &typeid(*object);
+  if (type != last.type) {
+    auto* domain = dynamic_cast<CAnyDomain*>(object);
+    last.found = domain != nullptr;
+    last.offset = domain ? reinterpret_cast<char*>(domain) - reinterpret_cast<char*>(object) : 0;
+    last.type = type;
+  }
+  return last.found ? reinterpret_cast<CAnyDomain*>(reinterpret_cast<char*>(object) + last.offset) : nullptr;
+}
+
 // The field comparison c.Compare(v): an absent value counts as above every value (-1;
 // 0 when c is null too); a null c with a present value gives 1. False when the path's
 // object cannot be read or the values are of different kinds: no match.
@@ -172,7 +193,7 @@ bool FieldCompare(const TOperand& op, CAnyObject* record, CAnyDomain* c, int32_t
     cmp = 1;
     return true;
   }
-  auto* value = dynamic_cast<CAnyDomain*>(read.DoGetInstance());
+  auto* value = AsDomain(read.DoGetInstance());
   if (!value || !Comparable(c, value)) return false;
   cmp = c->Compare(value);
   return true;
