@@ -8,13 +8,11 @@
 #include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
+#include "shell/map_databases.h"
 
 namespace qrl {
 
 namespace {
-
-constexpr uint16_t kSystemBaseID = 0;
-constexpr uint16_t kNoBaseID = 255;
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
@@ -28,20 +26,9 @@ bool CQuorlanDBAStartUtility::GetSettingName(gnx::CString& name) {
 }
 
 gnx::CDatabaseProxy* CQuorlanDBAStartUtility::SingleMapDatabase() {
-  gnx::CClient* client = GetClient();
-  if (!client || !client->IsConnected()) return nullptr;
-  gnx::CArray<gnx::CDatabaseProxy>* proxies = client->GetServer()->GetDatabaseProxies();
-  gnx::CDatabaseProxy* found = nullptr;
-  uint32_t maps = 0;
-  for (uint32_t i = 0; i < proxies->GetCount(); ++i) {
-    gnx::CDatabaseProxy* proxy = proxies->GetAt(i);
-    if (!proxy) continue;
-    const uint16_t base = proxy->GetBaseID();
-    if (base == kSystemBaseID || base == gnx::kResourceBaseID || base == kNoBaseID) continue;
-    found = proxy;
-    ++maps;
-  }
-  return maps == 1 ? found : nullptr;
+  gnx::CDatabaseProxy* single = nullptr;
+  CountMapDatabases(&single);
+  return single;
 }
 
 bool CQuorlanDBAStartUtility::DoActivate() {
