@@ -2,6 +2,8 @@
 // the builder program made the town, driven by a test script; its screen shots read back
 // from the PNG files it wrote, and under Xvfb its window read by a peer X client.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -53,6 +55,36 @@ bool ReadPng(const std::string& path, TPicture& picture) {
   return true;
 }
 
+// Name, size and change time of the folder's database files (.gnx, .bkp).
+std::vector<std::string> DatabaseFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+    if (extension != ".gnx" && extension != ".bkp") continue;
+    struct stat info {};
+    stat((folder + "/" + name).c_str(), &info);
+    files.push_back(name + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                    std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_nsec));
+  }
+  if (dir) closedir(dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
@@ -74,11 +106,16 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program with a script, headless or on an X display; its process id.
-  pid_t Start(const std::string& script, const std::string& display = "") {
+  // errors names a file for its standard error (empty: the test's own).
+  pid_t Start(const std::string& script, const std::string& display = "", const std::string& errors = "") {
     const std::string path = m_Folder + "/script.txt";
     std::ofstream(path) << script;
     const pid_t pid = fork();
     if (pid == 0) {
+      if (!errors.empty()) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+      }
       setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
       setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
       if (display.empty()) {
@@ -141,6 +178,12 @@ class ProgramTest : public ::testing::Test {
     EXPECT_GT(picture.Count(Rgb(0xC8E6C8), bar, picture.height - bar), 10000);
   }
 
+  // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
+  void TearDown() override {
+    if (const char* keep = std::getenv("GNX_E2E_KEEP"))
+      std::system(("cp '" + m_Folder + "'/*.png '" + keep + "'/ 2>/dev/null").c_str());
+  }
+
   std::unique_ptr<platform::testing::TempFolder> m_Temp;
   std::string m_Folder;
 };
@@ -149,8 +192,11 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   const std::string first = m_Folder + "/first.png", about = m_Folder + "/about.png";
   // The town; then the Menu button, "About..." in its pop-up (the default 480 x 640
   // screen's places) and the About page.
+  const std::string errors = m_Folder + "/first.err";
+  const std::string raised = m_Folder + "/raised.png";
   const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap 128 279\nwait 1500\nshot " +
-                          about + "\n");
+                              about + "\nwait_file " + m_Folder + "/second.err\nwait 3000\nshot " + raised + "\n",
+                          "", errors);
   ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
   CheckTown(first);
   ASSERT_TRUE(WaitFor(about, 30)) << "no About picture";
@@ -158,9 +204,44 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   ASSERT_TRUE(ReadPng(about, page));
   EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
   EXPECT_EQ(page.Count(Rgb(demomap::kStreetPen), 0, page.height), 0) << "the map is gone";
-  // A second copy on the same folder leaves at once.
-  const pid_t second = Start("");
+  // The About page is in the work area between the caption and the command bar, and
+  // the caption names the About tool instead of the map.
+  TPicture town;
+  ASSERT_TRUE(ReadPng(first, town));
+  const int bar = page.height / 12;
+  EXPECT_EQ(page.Count(Rgb(0xD6BEB5), 0, bar / 2), 0) << "the caption strip is not the page";
+  int captionChanges = 0;
+  for (int y = 0; y < bar / 2; ++y)
+    for (int x = 0; x < page.width; ++x) captionChanges += page.At(x, y) != town.At(x, y);
+  EXPECT_GT(captionChanges, 20) << "the caption changed";
+
+  // A second copy on the same folder leaves at once, asks the first forward and
+  // touches no database file.
+  const std::vector<std::string> before = DatabaseFiles(m_Folder);
+  ASSERT_FALSE(before.empty());
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t second = Start("", "", m_Folder + "/second.err");
   EXPECT_EQ(Exit(second, 20), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_NE(ReadText(m_Folder + "/second.err").find("asked to come forward"), std::string::npos);
+  for (int i = 0; i < 50 && CountOf(ReadText(errors), "brought forward") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(CountOf(ReadText(errors), "brought forward at a second start's request (1)"), 1) << ReadText(errors);
+  EXPECT_EQ(DatabaseFiles(m_Folder), before);
+  // Brought forward, the frame is the active window again: the shell's strip shows
+  // its caption where the shot before had none.
+  ASSERT_TRUE(WaitFor(raised, 30)) << "no picture after the second start";
+  TPicture forward;
+  ASSERT_TRUE(ReadPng(raised, forward));
+  int forwardChanges = 0;
+  for (int y = 0; y < bar / 2; ++y)
+    for (int x = 0; x < page.width; ++x) forwardChanges += forward.At(x, y) != page.At(x, y);
+  EXPECT_GT(forwardChanges, 20) << "the caption came back";
+  int namedChanges = 0;
+  for (int y = 0; y < bar / 2; ++y)
+    for (int x = 0; x < page.width; ++x) namedChanges += forward.At(x, y) != town.At(x, y);
+  EXPECT_GT(namedChanges, 20) << "the caption names the About tool, not the map";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_TRUE(Exists(m_Folder + "/setting/qrldbastartutility.cnf"));

@@ -30,6 +30,9 @@ const char16_t* FindText(const char16_t* text, const char16_t* pattern);
 BOOL FindRunningInstance(HWND window, LPARAM parameter);
 // The flag FindRunningInstance leaves: set when its last call found a running copy.
 bool IsRunningInstanceFound();
+// Cleared before an enumeration: with no top-level window at all the callback never
+// runs, and an earlier entry's answer must not stand.
+void ClearRunningInstanceFound();
 
 // Stores the module whose resources are the program's (see resource_instance.h).
 void SetResourceInstance(HINSTANCE instance);
@@ -43,6 +46,7 @@ void DisconnectKernelClient();
 // made, run and destroyed, and the kernel disconnected only after a true run. Always 0.
 template <class TApp, class TRun>
 int RunProgramEntry(HINSTANCE instance, TRun&& run, void (*disconnect)() = DisconnectKernelClient) {
+  ClearRunningInstanceFound();
   EnumWindows(FindRunningInstance, 0);
   if (IsRunningInstanceFound()) return 0;
   SetResourceInstance(instance);

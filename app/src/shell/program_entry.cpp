@@ -37,6 +37,8 @@ BOOL FindRunningInstance(HWND window, LPARAM) {
 
 bool IsRunningInstanceFound() { return g_RunningInstanceFound; }
 
+void ClearRunningInstanceFound() { g_RunningInstanceFound = false; }
+
 void DisconnectKernelClient() {
   if (gnx::CClient* client = gnx::CAnyObject::GetClient()) client->Disconnect();
 }
