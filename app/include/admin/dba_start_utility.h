@@ -62,6 +62,9 @@ class CQuorlanDBAStartUtility : public CQuorlanUtility {
   static gnx::CAnyUtility* CreateDistributionUtility() { return CreateUtility(kDistributionUtilityClass); }
 
   CQuorlanDBAUtility* GetDBAUtility() const { return m_DBAUtility.Get(); }
+  // The map window tool to open maps in from now on, owned by this tool (tests give a
+  // recording one before the first map opens).
+  void SetMapUtil(gnx::CAnyUtility* tool);
   gnx::CAnyUtility* GetMapUtil() const { return m_MapUtil.Get(); }
   uint32_t GetDBAActiveFlag() const { return m_IsDBAActive; }
 

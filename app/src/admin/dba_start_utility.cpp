@@ -65,6 +65,11 @@ void CQuorlanDBAStartUtility::LoadState(gnx::CStream* stream) {
   if (stream->ReadU32(flag)) m_IsDBAActive = flag;
 }
 
+void CQuorlanDBAStartUtility::SetMapUtil(gnx::CAnyUtility* tool) {
+  m_MapUtil = tool;
+  if (tool) tool->SetOwner(this);
+}
+
 void CQuorlanDBAStartUtility::MakeDBAUtility() {
   if (!m_DBAUtility.IsExist()) m_DBAUtility = new CQuorlanDBAUtility;
 }
@@ -98,7 +103,9 @@ bool CQuorlanDBAStartUtility::DoActivate() {
       OpenMapView(view, nullptr, false, false);
       return true;
     }
-    // A map database without a first map: the user picks one in the tool.
+    // A map database without a first map: the user picks one in the tool, which must
+    // then show its window.
+    dba->SetStyle(0);
   }
   dba->SetOwner(this);
   if (gnx::CMapView* view = dba->GetActiveMapView()) {
