@@ -209,7 +209,9 @@ bool CQuorlanDBAUtility::DeleteRuleAllows() {
       // While a sub-map is open, the maps above it stay.
       gnx::CMapView* top = view;
       for (int guard = 0; top && guard < 1000; ++guard) {
-        gnx::CMapView* parent = top->GetBasicMap().Get();
+        // An empty owning reference would make a new map when read: asked first.
+        gnx::CRef<gnx::CMapView>& basic = top->GetBasicMap();
+        gnx::CMapView* parent = basic.IsExist() ? basic.Get() : nullptr;
         if (!parent || parent == top) break;
         top = parent;
       }
