@@ -18,6 +18,10 @@
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/client.h"
+#include "gnx/server.h"
+#include "platform/settings.h"
+#include "gnx/database_proxy.h"
 #include "gnx/testing/program_folder.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/xvfb.h"
@@ -193,9 +197,11 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   // The town; then the Menu button, "About..." in its pop-up (the default 480 x 640
   // screen's places) and the About page.
   const std::string errors = m_Folder + "/first.err";
-  const std::string raised = m_Folder + "/raised.png";
+  const std::string raised = m_Folder + "/raised.png", back = m_Folder + "/back.png";
   const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap 128 279\nwait 1500\nshot " +
-                              about + "\nwait_file " + m_Folder + "/second.err\nwait 3000\nshot " + raised + "\n",
+                              about + "\nwait_file " + m_Folder + "/second.err\nwait 3000\nshot " + raised +
+                              // The About page's "Map..." button brings the map back.
+                              "\ntap 68 607\nwait 1500\nshot " + back + "\n",
                           "", errors);
   ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
   CheckTown(first);
@@ -242,9 +248,13 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   for (int y = 0; y < bar / 2; ++y)
     for (int x = 0; x < page.width; ++x) namedChanges += forward.At(x, y) != town.At(x, y);
   EXPECT_GT(namedChanges, 20) << "the caption names the About tool, not the map";
+  ASSERT_TRUE(WaitFor(back, 30)) << "no picture after \"Map...\"";
+  CheckTown(back);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
-  EXPECT_TRUE(Exists(m_Folder + "/setting/qrldbastartutility.cnf"));
+  // The start utility's state: the length, then "the administration tool was not
+  // active" (the demo folder's one map opened without it).
+  EXPECT_EQ(ReadText(m_Folder + "/setting/qrldbastartutility.cnf"), std::string("\x08\0\0\0\0\0\0\0", 8));
   EXPECT_TRUE(Exists(m_Folder + "/gnxkernel.gnx"));
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
@@ -258,6 +268,60 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   CheckTown(again);
   EXPECT_EQ(Exit(next, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
+}
+
+// Registers a second, empty map database in the folder, from a process of its own.
+bool RegisterSecondDatabase(const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
+    platform::SetProgramFolder(folder);
+    auto* client = new gnx::CClient;
+    bool ok = client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false);
+    if (ok) {
+      gnx::CServer* server = client->GetServer();
+      // Every registered database open first: the kernel reads them while it makes one.
+      const bool town = server->GetDatabase(gnx::CString(demomap::kDatabaseName)) != nullptr;
+      const bool resource = server->GetResourceDatabase() != nullptr;
+      ok = town && resource && server->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0);
+
+    }
+    if (!ok) std::fprintf(stderr, "the second database could not be registered in %s\n", folder.c_str());
+    client->Disconnect();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string shot = m_Folder + "/admin.png";
+  const pid_t pid = Start("wait 2000\nshot " + shot + "\n");
+  ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(shot, picture));
+  const int bar = picture.height / 12;
+  // No map: the administration tool's one page (the tree's tab alone shows no tab
+  // strip) fills the work area in one colour.
+  EXPECT_EQ(picture.Count(Rgb(demomap::kStreetPen), 0, picture.height), 0) << "no map opened";
+  EXPECT_EQ(picture.Count(Rgb(0xC8E6C8), 0, picture.height), 0) << "no districts";
+  const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
+  EXPECT_GT(picture.Count(page, bar, picture.height - bar), picture.width * (picture.height - 2 * bar) * 95 / 100);
+  // Its command bar: the tool's buttons and, at the right, the input panel's.
+  std::vector<uint32_t> colours;
+  for (int x = 0; x < picture.width; ++x) {
+    const uint32_t c = picture.At(x, picture.height - bar / 2);
+    if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+  }
+  EXPECT_GT(colours.size(), 5u);
+  int panelButton = 0;
+  for (int y = picture.height - bar; y < picture.height; ++y)
+    for (int x = picture.width - 40; x < picture.width; ++x) panelButton += picture.At(x, y) == 0;
+  EXPECT_GT(panelButton, 20) << "the input panel's button (the tool asks for it)";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
 }
 
 // The windows a peer sees on the server's root that are mapped.
