@@ -270,6 +270,44 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
 }
 
+TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
+  const std::string start = m_Folder + "/start.png", overview = m_Folder + "/overview.png",
+                    moved = m_Folder + "/moved.png";
+  // The Map button's pop-up, its "Map browsing..." (the default 480 x 640 screen's
+  // places); the rectangle, the whole town at first, made smaller three times ("Zoom
+  // in", the third button); then a tap on the overview's upper-left part.
+  const pid_t pid = Start("wait 2000\nshot " + start + "\ntap 66 607\nwait 800\ntap 170 475\nwait 2000\n" +
+                          std::string("tap 116 607\nwait 300\ntap 116 607\nwait 300\ntap 116 607\nwait 1000\nshot ") +
+                          overview +
+                          "\ntap 120 160\nwait 2000\nshot " + moved + "\n");
+  ASSERT_TRUE(WaitFor(overview, 90)) << "no picture";
+  TPicture scheme;
+  ASSERT_TRUE(ReadPng(overview, scheme));
+  const int bar = scheme.height / 12;
+  // The scheme on the overview's background: the districts' fill and the main streets,
+  // and none of the other streets; the rectangle of the main map in exclusive or.
+  EXPECT_GT(scheme.Count(Rgb(0xE7F3F7), bar, scheme.height - bar), 1000) << "the overview's background";
+  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill), bar, scheme.height - bar), 5000);
+  EXPECT_GT(scheme.Count(Rgb(demomap::kMainStreetPen), bar, scheme.height - bar), 300);
+  EXPECT_EQ(scheme.Count(Rgb(demomap::kStreetPen), bar, scheme.height - bar), 0);
+  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, scheme.height - bar), 1000) << "the rectangle";
+
+  ASSERT_TRUE(WaitFor(moved, 30)) << "no picture after the tap";
+  TPicture map;
+  ASSERT_TRUE(ReadPng(moved, map));
+  // The main map is back, on another place than the whole town it started with.
+  EXPECT_EQ(map.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, map.height - bar), 0) << "the overview is gone";
+  EXPECT_GT(map.Count(Rgb(demomap::kStreetPen), bar, map.height - bar), 1000) << "the main map's streets";
+  TPicture town;
+  ASSERT_TRUE(ReadPng(start, town));
+  int changed = 0;
+  for (int y = bar; y < map.height - bar; ++y)
+    for (int x = 0; x < map.width; ++x) changed += map.At(x, y) != town.At(x, y);
+  EXPECT_GT(changed, map.width * map.height / 10) << "the map moved";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
 // Registers a second, empty map database in the folder, from a process of its own.
 bool RegisterSecondDatabase(const std::string& folder) {
   const pid_t pid = fork();
