@@ -61,6 +61,5 @@ bool CMapClickManager::OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint& point) 
   RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
   return true;
 }
-CQuorlanMapLegendUtility::~CQuorlanMapLegendUtility() = default;
 
 }  // namespace qrl

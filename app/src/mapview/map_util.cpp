@@ -19,6 +19,7 @@
 #include "gnx/server.h"
 #include "gnxsys/module_resources.h"
 #include "mapview/map_tasks.h"
+#include "mapview/legend.h"
 #include "mapview/overview.h"
 #include "platform/focus.h"
 #include "platform/gdi.h"
