@@ -308,6 +308,49 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
+TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
+  const std::string legend = m_Folder + "/legend.png";
+  // The Map button's pop-up and its "Map legend..." (the default 480 x 640 screen's places).
+  const pid_t pid = Start("wait 2000\ntap 66 607\nwait 800\ntap 160 535\nwait 2000\nshot " + legend + "\n");
+  ASSERT_TRUE(WaitFor(legend, 90)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(legend, picture));
+  const int bar = picture.height / 12;
+  // The samples' column ((55 x dpi + 48) / 96 wide: 110 pixels on this screen): the
+  // districts' fill and the streets' pen, at the left only.
+  const int column = 110;
+  int fill = 0, streets = 0, rightOfColumn = 0;
+  for (int y = bar; y < picture.height - bar; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t c = picture.At(x, y);
+      const bool sample = c == Rgb(demomap::kDistrictFill) || c == Rgb(demomap::kStreetPen);
+      if (x < column + 2) {
+        fill += c == Rgb(demomap::kDistrictFill);
+        streets += c == Rgb(demomap::kStreetPen);
+      } else {
+        rightOfColumn += sample;
+      }
+    }
+  EXPECT_GT(fill, 200) << "the area sample";
+  EXPECT_GT(streets, 50) << "the line sample";
+  EXPECT_EQ(rightOfColumn, 0) << "no map behind the legend";
+  // The headings' dark text in the name column, in four rows of text.
+  int textRows = 0;
+  bool inText = false;
+  for (int y = bar; y < picture.height - bar; ++y) {
+    int dark = 0;
+    for (int x = column + 4; x < picture.width; ++x) {
+      const uint32_t c = picture.At(x, y);
+      dark += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 200;
+    }
+    if (dark > 3 && !inText) ++textRows;
+    inText = dark > 3;
+  }
+  EXPECT_GE(textRows, 4) << "a heading per group";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
 // Registers a second, empty map database in the folder, from a process of its own.
 bool RegisterSecondDatabase(const std::string& folder) {
   const pid_t pid = fork();

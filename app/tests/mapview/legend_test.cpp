@@ -188,7 +188,9 @@ TEST_F(LegendTest, RowsMapToGroupsAndResetUndoesTheHeadings) {
   for (const TCase& c : cases) {
     int32_t kind = -1;
     EXPECT_EQ(wnd->RowToLayer(c.row, kind), c.view) << c.row;
-    if (c.view) EXPECT_EQ(kind, c.kind) << c.row;
+    if (c.view) {
+      EXPECT_EQ(kind, c.kind) << c.row;
+    }
   }
   EXPECT_EQ(wnd->GetRowHeight(3), row + 5);
   wnd->Reset();
@@ -257,7 +259,9 @@ TEST_F(LegendTest, SamplesDrawTheStylesInTheirColumn) {
     gnx::CString sample;
     wnd->SampleText(wnd->m_Groups[3].GetAt(i), sample);
     const bool fallback = std::u16string(sample.GetBuffer()) == u"ABCabc";
-    if (!fallback) EXPECT_LE(wnd->GetCanvas()->GetTextWidth(&sample), wnd->GetColumnWidth(0));
+    if (!fallback) {
+      EXPECT_LE(wnd->GetCanvas()->GetTextWidth(&sample), wnd->GetColumnWidth(0));
+    }
   }
   // A layer view not listed under inscriptions leaves the text as it was.
   gnx::CString untouched(u"kept");

@@ -280,7 +280,9 @@ TEST_F(OverviewTest, ShowsTheSchemeWithTheMainMapsRectangleInExclusiveOr) {
   ASSERT_GT(r.bottom - r.top, 10);
   const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2;
   EXPECT_EQ(WindowPixel(wnd, cx, cy), ImagePixel(image, cx, cy) ^ 0x2E2E2E);
-  if (r.left > 4) EXPECT_EQ(WindowPixel(wnd, r.left - 4, cy), ImagePixel(image, r.left - 4, cy));
+  if (r.left > 4) {
+    EXPECT_EQ(WindowPixel(wnd, r.left - 4, cy), ImagePixel(image, r.left - 4, cy));
+  }
   EXPECT_EQ(WindowPixel(wnd, r.left, cy), 0u) << "the outline, in the canvas's pen colour";
 
   // A rectangle of 3 pixels or less: a 10-pixel cross at its corner instead.
