@@ -134,7 +134,8 @@ void CQuorlanNavigationSchemeUtilityWnd::OnSize(WPARAM, uint32_t cx, uint32_t cy
 bool CQuorlanNavigationSchemeUtilityWnd::OnEraseBkgnd(CCanvas* canvas) {
   qrl::CMapUtil* tool = MapTool();
   CBitmap* image = tool ? tool->GetOverviewImage() : nullptr;
-  if (!canvas || !image || image->GetHandle() == 0 || !m_Scaler) return true;
+  // Without an image the window shows its plain background.
+  if (!canvas || !image || image->GetHandle() == 0 || !m_Scaler) return CWindow::OnEraseBkgnd(canvas);
   image->BitBlt(canvas, 0, 0, image->GetWidth(), image->GetHeight(), 0, 0, CBitmap::kCopy);
   // The outline is drawn in window pixels, whatever scaler the canvas carries.
   const bool translating = canvas->SetPretranslation(false);

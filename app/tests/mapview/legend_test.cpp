@@ -25,6 +25,7 @@
 #include "platform/utf16.h"
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
+#include "qrl/testing/doubles.h"
 #include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
@@ -268,6 +269,23 @@ TEST_F(LegendTest, SamplesDrawTheStylesInTheirColumn) {
   wnd->SampleText(FindView(m_View, demomap::kDistrictLayer), untouched);
   EXPECT_EQ(std::u16string(untouched.GetBuffer()), u"kept");
   Close(tool);
+}
+
+TEST_F(LegendTest, AnOwnerWithoutAMapListsNothing) {
+  gnx::CPtr<qrl::testing::CRecordingOwner> owner(new qrl::testing::CRecordingOwner);
+  gnx::CPtr<qrl::CQuorlanMapLegendUtility> tool(new qrl::CQuorlanMapLegendUtility);
+  tool->SetOwner(owner.Get());
+  gnx::CRect rect(0, 0, 200, 150);
+  gnx::CQuorlanMapLegendUtilityWnd* wnd = tool->GetLegendWnd();
+  ASSERT_TRUE(wnd->Create(u"legend", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  EXPECT_EQ(owner->Count(u"GetCanvas"), 1);
+  EXPECT_EQ(owner->Count(u"GetMapView"), 1);
+  EXPECT_EQ(wnd->GetRowCount(), 0);
+  EXPECT_EQ(wnd->GetColumnCount(), 2);
+  UpdateWindow(wnd->GetHandle());
+  EXPECT_TRUE(tool->Deactivate());
+  wnd->DestroyWindow();
+  tool->SetOwner(nullptr);
 }
 
 TEST_F(LegendTest, DescribesItselfAsAToolWithAWindow) {

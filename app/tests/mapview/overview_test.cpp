@@ -156,6 +156,23 @@ TEST_F(OverviewCommandsTest, DescribesItselfAsAToolWithAWindow) {
   EXPECT_FALSE(m_Tool->OnUpdateCommand(&other));
 }
 
+TEST_F(OverviewCommandsTest, WithoutAMapViewNothingIsDrawnAndTapsDoNothing) {
+  // The owner answers neither "GetCanvas" nor "GetMapView".
+  gnx::CRect rect(0, 0, 200, 150);
+  ASSERT_TRUE(Wnd()->Create(u"overview", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  EXPECT_TRUE(m_Tool->IsActive());
+  SendMessageW(Wnd()->GetHandle(), WM_SIZE, 0, MAKELPARAM(200, 150));
+  EXPECT_FALSE(Wnd()->m_Scaler) << "nothing fitted";
+  EXPECT_EQ(Wnd()->FindOverviewMapView(), nullptr);
+  InvalidateRect(Wnd()->GetHandle(), nullptr, TRUE);
+  UpdateWindow(Wnd()->GetHandle());
+  m_Owner->log.clear();
+  SendMessageW(Wnd()->GetHandle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 50));
+  EXPECT_EQ(m_Owner->Count(u"SetVisibleRect"), 0);
+  EXPECT_EQ(m_Owner->Count(u"RunMapper"), 0);
+  Wnd()->DestroyWindow();
+}
+
 // --- run by the map window tool over the town ---
 
 class OverviewTest : public qrl::testing::TownAppTest {
