@@ -9,6 +9,7 @@
 #include "demomap/inventory.h"
 #include "gnx/bitmap.h"
 #include "gnx/canvas.h"
+#include "gnx/font.h"
 #include "gnx/pen.h"
 #include "gnx/ce_utility_tool_bar.h"
 #include "gnx/layer.h"
@@ -282,6 +283,16 @@ TEST_F(LegendTest, AnOwnerWithoutAMapListsNothing) {
   EXPECT_EQ(owner->Count(u"GetMapView"), 1);
   EXPECT_EQ(wnd->GetRowCount(), 0);
   EXPECT_EQ(wnd->GetColumnCount(), 2);
+  // The grid's set-up: the sample column by the screen's resolution, names at the left
+  // and top, the small memory font.
+  const HDC screen = GetDC(0);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSX);
+  ReleaseDC(0, screen);
+  EXPECT_EQ(wnd->GetColumnWidth(0), (55 * dpi + 48) / 96);
+  EXPECT_EQ(wnd->GetColumnAlignment(1), 9);
+  EXPECT_EQ(wnd->GetMemoryFont()->GetHeight(), 8);
+  EXPECT_FALSE(wnd->HasColHeader());
+  EXPECT_FALSE(wnd->HasRowHeader());
   UpdateWindow(wnd->GetHandle());
   EXPECT_TRUE(tool->Deactivate());
   wnd->DestroyWindow();
