@@ -7,6 +7,8 @@
 #include <memory>
 #include <sstream>
 
+#include <unistd.h>
+
 #include "platform/clock.h"
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
@@ -65,6 +67,7 @@ void Play(const ScriptStep& step) {
     case ScriptStep::kKey: InjectKey(step.a); break;
     case ScriptStep::kAnswer: AnswerNextMessageBox(FromUtf8(step.text), step.a); break;
     case ScriptStep::kWait: g_Player->due = GetTickCount() + static_cast<DWORD>(step.a); break;
+    case ScriptStep::kWaitFile: break;
   }
 }
 
@@ -78,7 +81,11 @@ void Tick(HWND, UINT, UINT_PTR id, DWORD) {
     if (!MessageBoxAnswerWaiting()) KillTimer(0, id);
     return;
   }
-  Play(player->steps[player->next++]);
+  const ScriptStep& step = player->steps[player->next];
+  // A file another process makes: the script stays on this line until it exists.
+  if (step.kind == ScriptStep::kWaitFile && access(step.text.c_str(), F_OK) != 0) return;
+  ++player->next;
+  Play(step);
 }
 
 }  // namespace
@@ -111,6 +118,10 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
       const size_t start = line.find_first_not_of(" \t", line.find(verb) + verb.size());
       const size_t end = line.find_last_not_of(" \t", line.rfind(args.back()) - 1);
       step.text = line.substr(start, end - start + 1);
+    } else if (verb == "wait_file" && args.size() == 1) {
+      step.kind = ScriptStep::kWaitFile;
+      step.text = args[0];
+      ok = true;
     } else if (verb == "wait" && args.size() == 1) {
       step.kind = ScriptStep::kWait;
       ok = Number(args[0], 0, 600000, step.a);

@@ -20,7 +20,8 @@ TEST(TestScriptTest, ReadsEveryVerb) {
       "key 0x25\n"
       "answer Quorlan Yes\n"
       "answer Are you sure ? 7\n"
-      "wait 1500\n";
+      "wait 1500\n"
+      "wait_file /tmp/done\n";
   std::vector<ScriptStep> steps;
   std::string error;
   // "shot" with a space in the path is two words: refused, the lines before kept.
@@ -30,7 +31,7 @@ TEST(TestScriptTest, ReadsEveryVerb) {
 
   steps.clear();
   ASSERT_TRUE(platform::ParseTestScript(text.substr(text.find("shot /tmp/x")), steps, error)) << error;
-  ASSERT_EQ(steps.size(), 6u);
+  ASSERT_EQ(steps.size(), 7u);
   EXPECT_EQ(steps[0].kind, ScriptStep::kShot);
   EXPECT_EQ(steps[0].text, "/tmp/x.png");
   EXPECT_EQ(steps[1].kind, ScriptStep::kTap);
@@ -44,6 +45,8 @@ TEST(TestScriptTest, ReadsEveryVerb) {
   EXPECT_EQ(steps[4].a, 7);
   EXPECT_EQ(steps[5].kind, ScriptStep::kWait);
   EXPECT_EQ(steps[5].a, 1500);
+  EXPECT_EQ(steps[6].kind, ScriptStep::kWaitFile);
+  EXPECT_EQ(steps[6].text, "/tmp/done");
 }
 
 TEST(TestScriptTest, BadLinesStopTheScriptThere) {
@@ -51,7 +54,7 @@ TEST(TestScriptTest, BadLinesStopTheScriptThere) {
       "tap 1",         "tap 1 2 3",    "tap -1 5",     "tap 1 99999",  "tap x 1",        "key",
       "key 0",         "key 256",      "key 12abc",    "wait",         "wait -5",        "wait 1e3",
       "wait 99999999", "answer OK",    "answer X Maybe", "shot",       "shot a b",       "click 1 2",
-      "SHOT a.png",    "tap 1 2x",     "wait 99999999999999999999",
+      "SHOT a.png",    "tap 1 2x",     "wait 99999999999999999999", "wait_file", "wait_file a b",
   };
   for (const char* line : bad) {
     std::vector<ScriptStep> steps;

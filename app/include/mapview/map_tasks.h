@@ -1,5 +1,5 @@
 // The tools the map window tool starts besides its standing sub-tools: the distance
-// measure, the notepad, the map-click manager, the overview map and the legend. Here:
+// measure, the notepad, and the map-click manager. Here:
 // the classes and their default constructors.
 #pragma once
 
@@ -52,20 +52,6 @@ class CMapClickManager : public CQuorlanUtility, public gnx::CWindowEventEx {
   uint8_t m_Active = 0;
   gnx::CPtr<gnx::CCanvas> m_Canvas;
   gnx::CPtr<gnx::CAnyObject> m_Receiver;
-};
-
-class CQuorlanNavigationSchemeUtility : public CQuorlanUtility {
- public:
-  // No window yet: run beside the map window, not in its place.
-  CQuorlanNavigationSchemeUtility() { SetStyle(1); }
-  ~CQuorlanNavigationSchemeUtility() override;
-};
-
-class CQuorlanMapLegendUtility : public CQuorlanUtility {
- public:
-  // No window yet: run beside the map window, not in its place.
-  CQuorlanMapLegendUtility() { SetStyle(1); }
-  ~CQuorlanMapLegendUtility() override;
 };
 
 }  // namespace qrl

@@ -19,6 +19,8 @@
 #include "gnx/server.h"
 #include "gnxsys/module_resources.h"
 #include "mapview/map_tasks.h"
+#include "mapview/legend.h"
+#include "mapview/overview.h"
 #include "platform/focus.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"

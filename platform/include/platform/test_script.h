@@ -6,6 +6,7 @@
 //   answer <caption> <button> the next message box with that caption gets the button
 //                            (OK, Cancel, Yes, No or its number)
 //   wait <ms>                the next line no sooner than ms later
+//   wait_file <path>         the next line once the file exists (another process makes it)
 // Empty lines and lines starting with '#' are skipped. A line that is not one of these
 // stops the script there, with a message on stderr. Without the setting nothing runs.
 #pragma once
@@ -17,8 +18,8 @@ namespace platform {
 
 // One parsed line.
 struct ScriptStep {
-  enum Kind { kShot, kTap, kKey, kAnswer, kWait } kind = kWait;
-  std::string text;  // shot: the path; answer: the caption (UTF-8)
+  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile } kind = kWait;
+  std::string text;  // shot, wait_file: the path; answer: the caption (UTF-8)
   int a = 0, b = 0;  // tap: x, y; key: vk; answer: button; wait: ms
 };
 
