@@ -292,6 +292,22 @@ TEST_F(DistanceObjectTest, LabelBoxTraceAndFinishedLook) {
   EXPECT_EQ(r.MaxX, 260 + surface.Scaler()->ScreenToMap(tw));
   EXPECT_EQ(r.MinY, 300 - surface.Scaler()->ScreenToMap(th));
   EXPECT_EQ(r.MaxY, 360 + surface.Scaler()->ScreenToMap(th));
+  // A box fits a leg when its width in map units is below the leg's map length; the
+  // last leg's always does.
+  gnx::TLongRect ten(0, 0, 10, 5);  // 20 map units wide
+  EXPECT_TRUE(m->IsLabelFitting(&ten, 21, 0));
+  EXPECT_FALSE(m->IsLabelFitting(&ten, 20, 0));
+  EXPECT_TRUE(m->IsLabelFitting(&ten, 0, 1));
+
+  // The total's label at the last vertex, in metres only.
+  surface.Fill();
+  EXPECT_FALSE(Make({}, 1.0, canvas)->DrawTotalLabel(canvas));
+  EXPECT_EQ(surface.Changed(), 0);
+  EXPECT_TRUE(Make({{0, 0}, {100, 380}}, 1.0, canvas)->DrawTotalLabel(canvas));
+  surface.Scaler()->MapToScreen(100, 380, sx, sy);
+  EXPECT_GT(surface.Count(0xFFFFFF, sx, sy, sx + 60, sy + 20), 300) << "a box right of and below the vertex";
+  EXPECT_EQ(surface.Count(0xFFFFFF, 0, sy + 40, surface.Width(), surface.Height()), 0);
+
   gnx::TRect bare;
   EXPECT_TRUE(Make({{5, 6}, {9, 7}}, 1.0, canvas)->GetLabelsMbr(bare, nullptr));
   EXPECT_EQ(std::vector<int>({bare.MinX, bare.MinY, bare.MaxX, bare.MaxY}), std::vector<int>({5, 6, 9, 7}));
