@@ -573,6 +573,9 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
     if (id == kMapViewChanged) {
       Reset();
       auto* view = dynamic_cast<gnx::CMapView*>(object);
+      // The reference layer is looked up again, in the view now shown.
+      m_ReferenceLayer.DoSetInstance(nullptr);
+      if (view) m_MapView = view;
       m_Follower.SetMapView(view);
       m_Projection = view ? view->GetProjection().Get() : nullptr;
     }

@@ -5,9 +5,12 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/database.h"
 #include "gnx/layer.h"
+#include "gnx/package.h"
 #include "gnx/layer_view.h"
 #include "gnx/street.h"
 #include "gps/gps_utility.h"
@@ -38,6 +41,15 @@ class GpsReferenceLayerTest : public TownAppTest {
     TownAppTest::TearDown();
   }
 
+  // The town's map views of "Basic Maps", in order.
+  std::vector<gnx::CMapView*> Views() {
+    std::vector<gnx::CMapView*> views;
+    gnx::CPackage* maps = Map()->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false);
+    for (uint32_t i = 0; maps && i < maps->GetObjects()->GetCount(); ++i)
+      if (auto* view = dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(i))) views.push_back(view);
+    return views;
+  }
+
   std::unique_ptr<CFakeMapTool> m_Map;
   gnx::CPtr<CGpsUtility> m_Gps;
 };
@@ -62,6 +74,21 @@ TEST_F(GpsReferenceLayerTest, FoundByNameKeptAndAskedForTheNearestObject) {
   const gnx::TPoint block(200, 400);
   EXPECT_EQ(m_Gps->FindNearestObject(block, 300.0), nullptr);
   EXPECT_NE(dynamic_cast<gnx::CStreet*>(m_Gps->FindNearestObject(block, 500.0)), nullptr) << "500 m are 250 units";
+
+  // Another view shown: the layer is looked up again, there.
+  gnx::CMapView* region = nullptr;
+  for (gnx::CMapView* view : Views())
+    if (view != MapView0()) region = view;
+  ASSERT_NE(region, nullptr);
+  int64_t result = 0;
+  m_Gps->RunMessage(u"UpdateMapView", m_Map.get(), &result, Whole(region));
+  EXPECT_EQ(m_Gps->GetMapView(), region);
+  gnx::CLayerView* there = m_Gps->GetReferenceLayer();
+  ASSERT_NE(there, nullptr);
+  EXPECT_NE(there, layer);
+  EXPECT_EQ(std::u16string(there->GetLayer()->GetName()->GetBuffer()), demomap::kStreetLayer);
+  m_Gps->RunMessage(u"UpdateMapView", m_Map.get(), &result, Whole(MapView0()));
+  layer = m_Gps->GetReferenceLayer();
 
   // Another name (case counts here) looks again; an unknown one finds nothing.
   m_Gps->SetReferenceLayerName(gnx::CString(u"STREETS"));
