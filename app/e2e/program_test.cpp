@@ -518,6 +518,66 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
   XCloseDisplay(peer);
 }
 
+// Measuring: the ruler button (command 325), a tap on two intersections of the town's
+// southern street one grid step apart, a double tap; then the button again (the default
+// 480 x 640 screen's places: the grid's crossings lie 80 pixels apart).
+TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
+  const std::string before = m_Folder + "/before.png", measured = m_Folder + "/measured.png",
+                    after = m_Folder + "/after.png";
+  // The script waits for the test to have read the measurement before it stops the tool.
+  const std::string seen = m_Folder + "/seen.flag";
+  const pid_t pid = Start("wait 2000\nshot " + before + "\ntap 210 607\nwait 1000\ntap 160 438\nwait 800\n" +
+                          "tap 240 438\nwait 800\ntap 240 438\ntap 240 438\nwait 1500\nwait_idle\nshot " +
+                          measured + "\nwait_file " + seen + "\ntap 210 607\nwait 1500\nwait_idle\nshot " + after +
+                          "\n");
+  ASSERT_TRUE(WaitFor(measured, 120)) << "no picture of the measurement";
+  TPicture first, line, last;
+  ASSERT_TRUE(ReadPng(before, first));
+  ASSERT_TRUE(ReadPng(measured, line));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(Exists(after)) << "the script waits for the file";
+  std::ofstream(seen) << "seen";
+  ASSERT_TRUE(WaitFor(after, 60)) << "no picture after the stop";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  ASSERT_TRUE(ReadPng(after, last));
+  CheckTown(first);
+  const int bar = first.height / 12;
+  auto count = [](const TPicture& p, uint32_t rgb, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == rgb;
+    return n;
+  };
+  // The line between the two crossings in the measurement's colour, the magenta marker
+  // on both vertices, and the white label box at the leg's end.
+  EXPECT_GT(count(line, Rgb(0xF00F55), 165, 434, 235, 443), 60);
+  EXPECT_EQ(count(first, Rgb(0xF00F55), 0, bar, first.width, first.height - bar), 0);
+  EXPECT_GT(count(line, Rgb(0xFF00FF), 156, 434, 165, 443), 0) << "marker on the first vertex";
+  EXPECT_GT(count(line, Rgb(0xFF00FF), 236, 434, 245, 443), 0) << "marker on the second vertex";
+  EXPECT_GT(count(line, 0xFFFFFF, 243, 441, 320, 470), 500) << "the label box";
+  // Stopped: the map as it was.
+  int changed = 0;
+  for (int y = bar; y < first.height - bar; ++y)
+    for (int x = 0; x < first.width; ++x) changed += first.At(x, y) != last.At(x, y);
+  EXPECT_EQ(changed, 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+// A menu item by its id: the Menu button's pop-up closed again (Escape), then the About
+// item's command (352) as the pop-up would send it.
+TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
+  const std::string about = m_Folder + "/about.png";
+  const pid_t pid = Start("wait 2000\ntap 20 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 352\nwait 1500\n"
+                          "wait_idle\nshot " + about + "\n");
+  ASSERT_TRUE(WaitFor(about, 120)) << "no picture";
+  TPicture page;
+  ASSERT_TRUE(ReadPng(about, page));
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
 }  // namespace
 
 TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList) {

@@ -1,6 +1,6 @@
-// The tools the map window tool starts besides its standing sub-tools: the distance
-// measure, the notepad, and the map-click manager. Here:
-// the classes and their default constructors.
+// The tools the map window tool starts besides its standing sub-tools: the notepad and
+// the map-click manager (the distance tool, the overview map and the legend have their
+// own headers). Here: the classes and their default constructors.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,10 @@
 #include "gnx/canvas.h"
 #include "gnx/event_source.h"
 #include "gnx/ptr.h"
+#include "mapview/distance_utility.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
-
-class CDistanceUtility : public CQuorlanUtility {
- public:
-  // A task of the map window tool, without a window of its own.
-  CDistanceUtility() { SetStyle(1); }
-  ~CDistanceUtility() override;
-};
 
 class CQuorlanNotepadUtility : public CQuorlanUtility {
  public:

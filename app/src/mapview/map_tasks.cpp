@@ -7,7 +7,6 @@
 
 namespace qrl {
 
-CDistanceUtility::~CDistanceUtility() = default;
 CQuorlanNotepadUtility::~CQuorlanNotepadUtility() = default;
 CMapClickManager::~CMapClickManager() = default;
 
