@@ -580,6 +580,40 @@ TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
 
 }  // namespace
 
+TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
+  const std::string route = m_Folder + "/route.png", later = m_Folder + "/later.png", kept = m_Folder + "/kept.png";
+  // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
+  // its menu and a tap on the south street; then "Finish on map" and a tap on the
+  // north street, which calculates the route.
+  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
+                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " +
+                          route + "\nwait 6000\nshot " + later + "\n");
+  ASSERT_TRUE(WaitFor(later, 120)) << "no picture";
+  // The route's pen along the streets between the two taps; on a loaded machine the
+  // first picture may catch the map still drawing or the route blinking.
+  int drawn = 0;
+  TPicture picture;
+  for (const std::string& shot : {route, later}) {
+    ASSERT_TRUE(ReadPng(shot, picture));
+    drawn = std::max(drawn, picture.Count(Rgb(0xFF7E40), picture.height / 12, picture.height * 11 / 12));
+  }
+  const int bar = picture.height / 12;
+  EXPECT_GT(drawn, 300) << "the route on the map";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_TRUE(Exists(m_Folder + "/setting/qrlgraphutil.cnf"));
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The next run shows it without a tap: it was stored in the layer "ROUTES".
+  const pid_t next = Start("wait 2000\nshot " + kept + "\n");
+  ASSERT_TRUE(WaitFor(kept, 90));
+  TPicture again;
+  ASSERT_TRUE(ReadPng(kept, again));
+  EXPECT_GT(again.Count(Rgb(0xFF7E40), bar, again.height - bar), 300) << "the stored route";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+}
+
 TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList) {
   const std::string town = m_Folder + "/town.png", menu = m_Folder + "/selection-menu.png",
                     list = m_Folder + "/selection-list.png";
