@@ -1,0 +1,81 @@
+// CQuorlanFindSettlementUtility: the settlement search, a sub-tool of the object
+// search (search/find_object_utilities.h), which makes it when the map view has a
+// settlements layer, owns it and gives it that layer's view. A settlement chosen here
+// restricts the address search to its streets (the owner's OnSettlementChosen).
+//
+// This is the tool's first form: its name, description, help page and the search
+// tools' answers ("GetType" 2, "GetSipBtn" 1), and a window that shows the tool
+// background and keeps the kind and the row the user chose (the tool's state: two
+// 32-bit values, both 0 at first).
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/layer_view.h"
+#include "gnx/ptr.h"
+#include "gnx/stream.h"
+#include "gnx/window.h"
+#include "shell/quorlan_utility.h"
+
+namespace gnx {
+
+class CQuorlanFindSettlementWnd : public CWindow {
+ public:
+  static constexpr uint32_t kBackgroundColor = 0xD6BEB5;
+
+  CQuorlanFindSettlementWnd() = default;
+  ~CQuorlanFindSettlementWnd() override;
+
+  // The kind, then the row, 4 bytes each, little-endian; true.
+  bool SaveState(CStream* stream) override;
+  // Both; a stream too short for both leaves both as they were. True.
+  bool LoadState(CStream* stream) override;
+  bool OnDraw(CCanvas* canvas) override;
+
+  int32_t GetKindIndex() const { return m_KindIndex; }
+  int32_t GetSelRow() const { return m_SelRow; }
+
+ private:
+  int32_t m_KindIndex = 0;
+  int32_t m_SelRow = 0;
+};
+
+}  // namespace gnx
+
+namespace qrl {
+
+class CQuorlanFindSettlementUtility : public CQuorlanUtility {
+ public:
+  CQuorlanFindSettlementUtility();
+  ~CQuorlanFindSettlementUtility() override;
+  CQuorlanFindSettlementUtility(const CQuorlanFindSettlementUtility&) = delete;
+  CQuorlanFindSettlementUtility& operator=(const CQuorlanFindSettlementUtility&) = delete;
+
+  // The window's kind and row, nothing else.
+  void SaveState(gnx::CStream* stream) override;
+  void LoadState(gnx::CStream* stream) override;
+  // Text 72 / text 212 in the interface language; true.
+  bool GetName(gnx::CString& name) override;
+  bool GetDescription(gnx::CString& text) override;
+  gnx::CAnyObject* GetWindow() override { return &m_Window; }
+  bool IsActive() override { return m_Window.IsValidWindow() && m_Window.IsVisible(); }
+  bool IsFullScreen() override { return false; }
+  gnx::CString GetHelpFile() override { return gnx::CString(u"help\\quor320.htm"); }
+
+  void SetSettlementsView(gnx::CLayerView* view) { m_SettlementsView = view; }
+  gnx::CLayerView* GetSettlementsView() const { return m_SettlementsView.Get(); }
+  gnx::CQuorlanFindSettlementWnd* GetSettlementWnd() { return &m_Window; }
+
+ protected:
+  // "GetType" 2, "GetSipBtn" 1; every other message goes to the base (the owner).
+  bool DoMessage(gnx::CMessage* message) override;
+  bool DoDeactivate() override { return true; }
+
+ private:
+  gnx::CQuorlanFindSettlementWnd m_Window;
+  gnx::CPtr<gnx::CLayerView> m_SettlementsView;
+};
+
+}  // namespace qrl
