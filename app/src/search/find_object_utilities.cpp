@@ -338,9 +338,12 @@ bool CQuorlanFindObjectUtility::DoMessage(gnx::CMessage* message) {
     CQuorlanUtility::DoMessage(message);
     return true;
   }
+  // Back up from the active search tool, which hands what it does not know to its
+  // owner: the call that handed it down goes on with it.
+  if (message == m_Forwarding) return false;
   CQuorlanUtility* active = GetActiveTool();
   gnx::CAnyObject* sender = message->GetSender();
-  if (active && message != m_Forwarding && sender != this && sender != active && sender != manager) {
+  if (active && sender != this && sender != active && sender != manager) {
     gnx::CMessage* outer = m_Forwarding;
     m_Forwarding = message;
     const bool answered = active->RunMessage(message);
