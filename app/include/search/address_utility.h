@@ -97,13 +97,14 @@ class CAddressUtility : public CQuorlanUtility {
   // not hold.
   int32_t FindStreet(gnx::CStreet* street);
   // The row of the first street whose name is not less than text in the index's own
-  // order (the one-entry cache takes it); the row count when every name sorts before
-  // the text, -1 without a name index.
+  // order (the one-entry cache takes it); when every name sorts before the text, the
+  // row the index stays on (its last); -1 without a name index.
   int32_t FindStreetByText(const gnx::CString& text);
   // The first house of the street at that row whose number, seen from the street,
   // equals text without regard to case; -1 when none.
   int32_t FindHouse(int32_t streetRow, const gnx::CString& text);
-  // The listed layer's "m_Name" index, the cache emptied.
+  // The listed layer's "m_Name" index (a settlement's filed again first), the cache
+  // emptied.
   void OpenNameIndex();
   void CloseNameIndex();
   // Whether some street of the map's streets layer belongs to the settlement id (found

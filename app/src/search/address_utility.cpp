@@ -158,6 +158,9 @@ gnx::CLayerView* CAddressUtility::GetStreetsView() {
 gnx::CGeoTools* CAddressUtility::GetStreetTools() { return m_StreetsView ? m_StreetsView->GetTools() : nullptr; }
 
 void CAddressUtility::OpenNameIndex() {
+  // The subtable's own index does not follow the streets layer's deletions (only its
+  // records do): filed again from the records it holds now.
+  if (gnx::CSubtable* subtable = SubtableOf(m_SettlementStreetsView.Get())) subtable->ResetIndexes();
   gnx::CLayer* layer = LayerOf(GetStreetsView());
   m_NameIndex = layer ? dynamic_cast<gnx::CBTreeIndex*>(layer->GetIndex(kNameField)) : nullptr;
   m_CachedStreet = nullptr;
