@@ -322,3 +322,40 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
+  const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
+  // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
+  // the one item of its pop-up, named after the settlement search.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 1500\nshot " +
+                          window + "\n");
+  ASSERT_TRUE(WaitFor(window, 90)) << "no picture";
+  TPicture popped, shown;
+  ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(window, shown));
+  auto band = [](const TPicture& p, uint32_t colour) {
+    int n = 0;
+    for (int y = 252; y < 308; ++y)
+      for (int x = 40; x < 440; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
+  EXPECT_GT(band(popped, 0x000080), 300) << "its text";
+  EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
+  // The object search fills the work area: the tool background, the map gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 100000) << "the search window";
+  EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
+  // A strip of two tabs across the top, their captions in black: the settlement search
+  // (active, bold) on the left, the address search beside it.
+  auto black = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 60; y < 96; ++y)
+      for (int x = x0; x < x1; ++x) n += shown.At(x, y) == 0x000000;
+    return n;
+  };
+  EXPECT_GT(black(10, 160), 300) << "the first caption";
+  EXPECT_GT(black(170, 290), 100) << "the second caption";
+  EXPECT_EQ(black(300, 470), 0) << "two tabs only";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
