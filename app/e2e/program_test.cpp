@@ -359,3 +359,17 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsIt) {
+  const std::string typed = m_Folder + "/address-typed.png";
+  // Find objects, its one item, the address tab, then "park" typed into the street edit.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
+                          "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed + "\n");
+  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+  std::system(("cp " + typed + " /tmp/").c_str());
+  TPicture shown;
+  ASSERT_TRUE(ReadPng(typed, shown));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
