@@ -360,15 +360,38 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsIt) {
-  const std::string typed = m_Folder + "/address-typed.png";
-  // Find objects, its one item, the address tab, then "park" typed into the street edit.
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTicksIt) {
+  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png";
+  // Find objects, its one item, the address tab, "park" typed into the street edit; then
+  // a tap on the tick box of the selected row (Park Street, the fifth).
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
-                          "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed + "\n");
-  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
-  std::system(("cp " + typed + " /tmp/").c_str());
-  TPicture shown;
-  ASSERT_TRUE(ReadPng(typed, shown));
+                          "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\n");
+  ASSERT_TRUE(WaitFor(ticked, 90)) << "no picture";
+  TPicture shown, after;
+  ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
+  auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  // The typed text stays in the street edit; the fifth row is marked across its width,
+  // the rows around it are not; the street's houses fill the house list.
+  EXPECT_GT(count(shown, 0x000000, 10, 178, 80, 204), 50) << "the typed text";
+  const uint32_t marked = shown.At(38, 368), plain = shown.At(38, 332);
+  EXPECT_NE(marked, plain);
+  EXPECT_EQ(shown.At(38, 405), plain);
+  EXPECT_GT(count(shown, marked, 40, 365, 230, 371), 800) << "Park Street selected";
+  EXPECT_GT(count(shown, 0x000000, 290, 225, 340, 505), 300) << "its house numbers";
+  // The tap ticks the box (the manager now holds the street) and, a tap being no typing,
+  // the street edit shows the street's whole name.
+  int changed = 0;
+  for (int y = 371; y < 392; ++y)
+    for (int x = 14; x < 35; ++x) changed += shown.At(x, y) != after.At(x, y);
+  EXPECT_GT(changed, 20) << "the tick";
+  EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
+      << "Park Street (Old Town)";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

@@ -205,6 +205,8 @@ LRESULT CAddressWnd::OnCreate(LPARAM createStruct) {
   m_Busy = false;
   m_StreetEdit.SetFocus();
   const LRESULT answer = CWindow::OnCreate(createStruct);
+  // The window itself gets the focus when its tab is chosen: it goes on to the edit.
+  if (CWinLayout* layout = GetLayout()) layout->SetFocusId(kStreetEditID);
   gnxsys::CTimer::Run(this, kFillDelay);
   return answer;
 }
@@ -278,7 +280,7 @@ void CAddressWnd::FillLists() {
   m_HouseList.SetListMode(true);
   m_HouseList.SetToolTipSourceCol(1);
   m_HouseList.SetSingleSelection(true);
-  for (CGridCtrl* list : {&m_StreetList, &m_HouseList}) list->ExpandColumnsToFit();
+  for (CGridCtrl* list : {&m_StreetList, &m_HouseList}) list->SetFittingColumn(1);
 
   // Selecting the street empties the saved house row: it is put aside first.
   const int32_t house = m_HouseRow;
