@@ -165,6 +165,21 @@ TEST_F(AddressWndTest, TypingFollowsWithoutRewritingTappingRewrites) {
   EXPECT_EQ(SelectedRow(wnd->GetStreetList()), AddressTool()->GetStreetCount() - 1);
 }
 
+TEST_F(AddressWndTest, TypingInTheMiddleOfANameKeepsTheCaretThroughTheLanguageStep) {
+  // The map is English and the input language reads 0: every change goes through the
+  // translation and is put back into the edit.
+  gnx::CAddressWnd* wnd = Show();
+  wnd->GetStreetEdit()->SetText(u"Mil Street");
+  wnd->GetStreetEdit()->SetSelection(3, 3);
+  wnd->GetStreetEdit()->ReplaceSel(u"l", false);
+  int32_t start = -1, end = -1;
+  wnd->GetStreetEdit()->GetSelection(&start, &end);
+  EXPECT_EQ(Text(wnd->GetStreetEdit()), "Mill Street");
+  EXPECT_EQ(start, 4);
+  EXPECT_EQ(end, 4);
+  EXPECT_EQ(SelectedRow(wnd->GetStreetList()), RowOf("Mill Street"));
+}
+
 TEST_F(AddressWndTest, TicksAddAndRemoveStreetsAndHousesInTheManager) {
   gnx::CAddressWnd* wnd = Show();
   const int32_t mill = RowOf("Mill Street");
