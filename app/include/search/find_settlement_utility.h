@@ -6,14 +6,17 @@
 // This is the tool's first form: its name, description, help page and the search
 // tools' answers ("GetType" 2, "GetSipBtn" 1), and a window that shows the tool
 // background and keeps the kind and the row the user chose (the tool's state: two
-// 32-bit values, both 0 at first).
+// 32-bit values, both 0 at first), with the window's two look-ups: the kind sublayers
+// of a settlement and the row of a typed name.
 //
 // Main thread only.
 #pragma once
 
 #include <cstdint>
 
+#include "gnx/btree_index.h"
 #include "gnx/layer_view.h"
+#include "gnx/settlement.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
 #include "gnx/window.h"
@@ -33,6 +36,17 @@ class CQuorlanFindSettlementWnd : public CWindow {
   // Both; a stream too short for both leaves both as they were. True.
   bool LoadState(CStream* stream) override;
   bool OnDraw(CCanvas* canvas) override;
+
+  // The kind sublayer views of view that a settlement of that kind belongs to, by its
+  // m_Type: 41100000 and 41100001 "city" then "admincenter", 41200000 "urban",
+  // 42100000 "village" (those FindSublayer finds), none for other types. out is emptied
+  // first; whether it holds any.
+  static bool GetKindSublayers(CLayerView* view, CSettlement* settlement, CPtrArray<CLayerView>* out);
+  // The row of the first entry of index (count entries) whose key is not less than
+  // text, in the index's own comparison: a lower bound by halving, at most
+  // ceil(log2 count) + 1 probes (counted into probes when given); -1 when every key is
+  // less (or the index is empty or missing).
+  static int32_t FindSettlementRow(CBTreeIndex* index, uint32_t count, const CString& text, uint32_t* probes = nullptr);
 
   int32_t GetKindIndex() const { return m_KindIndex; }
   int32_t GetSelRow() const { return m_SelRow; }

@@ -1,6 +1,8 @@
 #include "search/find_settlement_utility.h"
 
+#include "gnx/field.h"
 #include "gnx/message.h"
+#include "gnx/string_table.h"
 #include "search/search_support.h"
 #include "shell/resource_instance.h"
 
@@ -16,6 +18,47 @@ bool CQuorlanFindSettlementWnd::SaveState(CStream* stream) {
 bool CQuorlanFindSettlementWnd::LoadState(CStream* stream) {
   qrl::search::ReadRows(stream, m_KindIndex, m_SelRow);
   return true;
+}
+
+bool CQuorlanFindSettlementWnd::GetKindSublayers(CLayerView* view, CSettlement* settlement,
+                                                 CPtrArray<CLayerView>* out) {
+  if (!out) return false;
+  out->Clear();
+  if (!view || !settlement) return false;
+  static const char16_t* const kCities[] = {u"city", u"admincenter", nullptr};
+  static const char16_t* const kUrban[] = {u"urban", nullptr};
+  static const char16_t* const kVillages[] = {u"village", nullptr};
+  const char16_t* const* names = nullptr;
+  switch (settlement->GetType()) {
+    case 41100000:
+    case 41100001: names = kCities; break;
+    case 41200000: names = kUrban; break;
+    case 42100000: names = kVillages; break;
+    default: break;
+  }
+  for (; names && *names; ++names)
+    if (CLayerView* sublayer = view->FindSublayer(*names, false)) out->Append(sublayer);
+  return out->GetCount() > 0;
+}
+
+int32_t CQuorlanFindSettlementWnd::FindSettlementRow(CBTreeIndex* index, uint32_t count, const CString& text,
+                                                    uint32_t* probes) {
+  CField* field = index ? index->GetKeyField() : nullptr;
+  if (!field || count == 0) return -1;
+  // The keys are compared as the index files them (its field's comparison, without
+  // regard to case), so the halving agrees with the index's order whatever the case.
+  CStringTable key(text);
+  uint32_t low = 0, high = count;
+  while (low < high) {
+    const uint32_t mid = low + (high - low) / 2;
+    if (probes) ++*probes;
+    CAnyObject* entry = index->GetInstance(mid);
+    if (entry && field->CompareField(entry, &key) > 0)
+      low = mid + 1;
+    else
+      high = mid;
+  }
+  return low < count ? static_cast<int32_t>(low) : -1;
 }
 
 bool CQuorlanFindSettlementWnd::OnDraw(CCanvas* canvas) {
