@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/btree_index.h"
 #include "gnx/layer_view.h"
@@ -48,12 +49,20 @@ class CQuorlanFindSettlementWnd : public CWindow {
   // less (or the index is empty or missing).
   static int32_t FindSettlementRow(CBTreeIndex* index, uint32_t count, const CString& text, uint32_t* probes = nullptr);
 
+  // The list asks again for its check marks (counted here: read by tests).
+  bool RefreshChecks() {
+    ++m_RefreshCount;
+    return true;
+  }
+  int32_t GetRefreshCount() const { return m_RefreshCount; }
+
   int32_t GetKindIndex() const { return m_KindIndex; }
   int32_t GetSelRow() const { return m_SelRow; }
 
  private:
   int32_t m_KindIndex = 0;
   int32_t m_SelRow = 0;
+  int32_t m_RefreshCount = 0;
 };
 
 }  // namespace gnx
@@ -76,6 +85,10 @@ class CQuorlanFindSettlementUtility : public CQuorlanUtility {
   gnx::CAnyObject* GetWindow() override { return &m_Window; }
   bool IsActive() override { return m_Window.IsValidWindow() && m_Window.IsVisible(); }
   bool IsFullScreen() override { return false; }
+  // 392 empties the sets of the settlements layer and of every kind sublayer.
+  bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) override;
+  // 392 is enabled while one of those sets holds records.
+  bool OnUpdateCommand(CQuorlanCommand* command) override;
   gnx::CString GetHelpFile() override { return gnx::CString(u"help\\quor320.htm"); }
 
   void SetSettlementsView(gnx::CLayerView* view) { m_SettlementsView = view; }
@@ -83,11 +96,15 @@ class CQuorlanFindSettlementUtility : public CQuorlanUtility {
   gnx::CQuorlanFindSettlementWnd* GetSettlementWnd() { return &m_Window; }
 
  protected:
-  // "GetType" 2, "GetSipBtn" 1; every other message goes to the base (the owner).
+  // "Refresh", "GetType" 2, "GetSipBtn" 1; every other message goes to the base (the
+  // owner).
   bool DoMessage(gnx::CMessage* message) override;
   bool DoDeactivate() override { return true; }
 
  private:
+  // The layers of the settlements view and of its sublayer views, in that order.
+  std::vector<gnx::CTable*> KindLayers();
+
   gnx::CQuorlanFindSettlementWnd m_Window;
   gnx::CPtr<gnx::CLayerView> m_SettlementsView;
 };

@@ -4,6 +4,8 @@
 #include "gnx/message.h"
 #include "gnx/string_table.h"
 #include "search/search_support.h"
+#include "selection/query_utility.h"
+#include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
 namespace gnx {
@@ -91,7 +93,56 @@ bool CQuorlanFindSettlementUtility::GetDescription(gnx::CString& text) {
   return true;
 }
 
+std::vector<gnx::CTable*> CQuorlanFindSettlementUtility::KindLayers() {
+  std::vector<gnx::CTable*> layers;
+  if (!m_SettlementsView) return layers;
+  if (gnx::CTable* layer = m_SettlementsView->GetLayer()) layers.push_back(layer);
+  if (m_SettlementsView->GetSublayers().IsExist())
+    for (uint32_t i = 0; i < m_SettlementsView->GetSublayers()->GetCount(); ++i)
+      if (gnx::CLayerView* sub = m_SettlementsView->GetSublayers()->GetAt(i); sub && sub->GetLayer())
+        layers.push_back(sub->GetLayer());
+  return layers;
+}
+
+namespace {
+
+CQueryUtility* ManagerOf(gnx::CAnyUtility* tool) {
+  int64_t result = 0;
+  gnx::CAnyUtility* owner = tool->GetOwner();
+  if (!owner || !owner->RunMessage(u"GetUtility", tool, &result, search::Whole(u"CQueryUtility"))) return nullptr;
+  return dynamic_cast<CQueryUtility*>(search::PointerParam<gnx::CAnyUtility>(result));
+}
+
+}  // namespace
+
+bool CQuorlanFindSettlementUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (command && command->GetCommandId() == 392) {
+    if (CQueryUtility* manager = ManagerOf(this)) {
+      for (gnx::CTable* layer : KindLayers()) manager->ClearSet(layer);
+      m_Window.RefreshChecks();
+    }
+    return true;
+  }
+  return CQuorlanUtility::OnCommand(command, object);
+}
+
+bool CQuorlanFindSettlementUtility::OnUpdateCommand(CQuorlanCommand* command) {
+  if (CQuorlanUtility::OnUpdateCommand(command)) return true;
+  if (!command || command->GetCommandId() != 392) return false;
+  bool enabled = false;
+  if (CQueryUtility* manager = ManagerOf(this))
+    for (gnx::CTable* layer : KindLayers())
+      if ((enabled = manager->GetCount(layer) != 0)) break;
+  command->SetEnabled(enabled);
+  command->SetChecked(false);
+  return true;
+}
+
 bool CQuorlanFindSettlementUtility::DoMessage(gnx::CMessage* message) {
+  if (message->IsName(u"Refresh")) {
+    m_Window.RefreshChecks();
+    return true;
+  }
   if (message->IsName(u"GetType")) {
     message->SetResult(2);
     return true;

@@ -14,6 +14,7 @@
 #include "gnx/string_table.h"
 #include "platform/utf16.h"
 #include "search_fixture.h"
+#include "shell/quorlan_command.h"
 
 namespace qrl::searchtest {
 namespace {
@@ -105,6 +106,32 @@ TEST_F(SettlementSearchTest, ATypedNameFindsTheLowerBoundOfTheIndexWithinTheProb
   EXPECT_EQ(NameOf(index->GetInstance(static_cast<uint32_t>(row))), "Sosnivka");
   EXPECT_EQ(NameOf(index->GetInstance(static_cast<uint32_t>(row) + 1)), "Sosnivka");
   EXPECT_EQ(CQuorlanFindSettlementWnd::FindSettlementRow(nullptr, 3, gnx::CString(u"a")), -1);
+}
+
+TEST_F(SettlementSearchTest, UnselectAllEmptiesTheLayersAndEveryKindsSetAndIsEnabledWhileOneHoldsRecords) {
+  CQuorlanFindSettlementUtility* tool = SettlementTool();
+  gnx::CLayer* whole = Settlements()->GetLayer();
+  gnx::CLayerView* villages = Settlements()->FindSublayer(u"village", false);
+  ASSERT_NE(villages, nullptr);
+  gnx::CLayer* kind = villages->GetLayer();
+  CQuorlanCommand unselect(tool, nullptr, 392, nullptr);
+  ASSERT_TRUE(tool->OnUpdateCommand(&unselect));
+  EXPECT_FALSE(unselect.IsEnabled());
+  // Only the kind's set holds a record: the walk over the sublayers enables it.
+  ASSERT_TRUE(m_Manager->AppendItem(kind, kind->GetRecord(0), false, 0, false));
+  ASSERT_TRUE(tool->OnUpdateCommand(&unselect));
+  EXPECT_TRUE(unselect.IsEnabled());
+  ASSERT_TRUE(m_Manager->AppendItem(whole, whole->GetRecord(1), false, 0, false));
+  const int32_t refreshes = tool->GetSettlementWnd()->GetRefreshCount();
+  EXPECT_TRUE(tool->OnCommand(&unselect, nullptr));
+  EXPECT_EQ(m_Manager->GetCount(whole), 0u);
+  EXPECT_EQ(m_Manager->GetCount(kind), 0u);
+  EXPECT_EQ(tool->GetSettlementWnd()->GetRefreshCount(), refreshes + 1);
+  ASSERT_TRUE(tool->OnUpdateCommand(&unselect));
+  EXPECT_FALSE(unselect.IsEnabled());
+  int64_t result = 0;
+  EXPECT_TRUE(tool->RunMessage(u"Refresh", nullptr, &result));
+  EXPECT_EQ(tool->GetSettlementWnd()->GetRefreshCount(), refreshes + 2);
 }
 
 }  // namespace
