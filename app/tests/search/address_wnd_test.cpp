@@ -12,6 +12,7 @@
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
+#include "gnx/settlement.h"
 #include "gnx/street.h"
 #include "platform/clock.h"
 #include "platform/input.h"
@@ -77,6 +78,8 @@ class AddressWndTest : public SearchTest {
     for (const auto& m : m_Top->log) {
       if (m.name != u"SetCurrentObject") continue;
       auto* object = reinterpret_cast<gnx::CAnyObject*>(static_cast<intptr_t>(m.p[0]));
+      // The settlement tab restores its own row as well.
+      if (dynamic_cast<gnx::CSettlement*>(object)) continue;
       std::string what = "none";
       if (auto* street = dynamic_cast<gnx::CStreet*>(object)) {
         what = "street:" + NameOf(street);
