@@ -341,8 +341,8 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
   EXPECT_GT(band(popped, 0x000080), 300) << "its text";
   EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
-  // The object search fills the work area: the tool background, the map gone.
-  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 100000) << "the search window";
+  // The object search fills the work area: the tool background behind its labels, the map gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 20000) << "the search window";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
   // A strip of two tabs across the top, their captions in black: the settlement search
   // (active, bold) on the left, the address search beside it.
@@ -355,6 +355,37 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_GT(black(10, 160), 300) << "the first caption";
   EXPECT_GT(black(170, 290), 100) << "the second caption";
   EXPECT_EQ(black(300, 470), 0) << "two tabs only";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
+  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png";
+  // Find objects, its one item: the settlement tab with the whole layer listed and its
+  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
+                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed + "\n");
+  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+  TPicture before, after;
+  ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
+  // The rows of the list, 37 pixels apart, right of their text: the restored first row
+  // selected, the others on the cells' own background (read off the second row). With
+  // the focus in the edit a selected row is drawn in another colour: it is told by
+  // having none of the background.
+  const uint32_t cell = before.At(400, 392);
+  auto plain = [&](const TPicture& p, int n) {
+    int count = 0;
+    for (int y = 342 + 37 * n; y < 368 + 37 * n; ++y)
+      for (int x = 350; x < 440; ++x) count += p.At(x, y) == cell;
+    return count;
+  };
+  EXPECT_LT(plain(before, 0), 100) << "the restored row";
+  EXPECT_GT(plain(before, 2), 2000);
+  // The first of the two villages named Sosnivka, not the second.
+  EXPECT_GT(plain(after, 0), 2000);
+  EXPECT_LT(plain(after, 1), 100) << "the first Sosnivka";
+  EXPECT_GT(plain(after, 2), 2000);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

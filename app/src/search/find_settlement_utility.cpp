@@ -153,7 +153,7 @@ const TWinrect* CQuorlanFindSettlementWnd::GetLayoutMap() {
 
 bool CQuorlanFindSettlementWnd::GetSizeInfo(TSizeinfo& info, int32_t id) {
   if (id != kKindTreeID) return CWindow::GetSizeInfo(info, id);
-  info.m_Maximum.cy = ::GetSystemMetrics(SM_CYSCREEN) / 5;
+  info.m_Desired.cy = ::GetSystemMetrics(SM_CYSCREEN) / 5;
   return true;
 }
 
