@@ -642,3 +642,108 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
+  const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
+  // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
+  // the one item of its pop-up, named after the settlement search.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 1500\nshot " +
+                          window + "\n");
+  ASSERT_TRUE(WaitFor(window, 90)) << "no picture";
+  TPicture popped, shown;
+  ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(window, shown));
+  auto band = [](const TPicture& p, uint32_t colour) {
+    int n = 0;
+    for (int y = 252; y < 308; ++y)
+      for (int x = 40; x < 440; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
+  EXPECT_GT(band(popped, 0x000080), 300) << "its text";
+  EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
+  // The object search fills the work area: the tool background behind its labels, the map gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 20000) << "the search window";
+  EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
+  // A strip of two tabs across the top, their captions in black: the settlement search
+  // (active, bold) on the left, the address search beside it.
+  auto black = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 60; y < 96; ++y)
+      for (int x = x0; x < x1; ++x) n += shown.At(x, y) == 0x000000;
+    return n;
+  };
+  EXPECT_GT(black(10, 160), 300) << "the first caption";
+  EXPECT_GT(black(170, 290), 100) << "the second caption";
+  EXPECT_EQ(black(300, 470), 0) << "two tabs only";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
+  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png";
+  // Find objects, its one item: the settlement tab with the whole layer listed and its
+  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
+                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed + "\n");
+  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+  TPicture before, after;
+  ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
+  // The rows of the list, 37 pixels apart, right of their text: the restored first row
+  // selected, the others on the cells' own background (read off the second row). With
+  // the focus in the edit a selected row is drawn in another colour: it is told by
+  // having none of the background.
+  const uint32_t cell = before.At(400, 392);
+  auto plain = [&](const TPicture& p, int n) {
+    int count = 0;
+    for (int y = 342 + 37 * n; y < 368 + 37 * n; ++y)
+      for (int x = 350; x < 440; ++x) count += p.At(x, y) == cell;
+    return count;
+  };
+  EXPECT_LT(plain(before, 0), 100) << "the restored row";
+  EXPECT_GT(plain(before, 2), 2000);
+  // The first of the two villages named Sosnivka, not the second.
+  EXPECT_GT(plain(after, 0), 2000);
+  EXPECT_LT(plain(after, 1), 100) << "the first Sosnivka";
+  EXPECT_GT(plain(after, 2), 2000);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTicksIt) {
+  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png";
+  // Find objects, its one item, the address tab, "park" typed into the street edit; then
+  // a tap on the tick box of the selected row (Park Street, the fifth).
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
+                          "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\n");
+  ASSERT_TRUE(WaitFor(ticked, 90)) << "no picture";
+  TPicture shown, after;
+  ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
+  auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  // The typed text stays in the street edit; the fifth row is marked across its width,
+  // the rows around it are not; the street's houses fill the house list.
+  EXPECT_GT(count(shown, 0x000000, 10, 178, 80, 204), 50) << "the typed text";
+  const uint32_t marked = shown.At(38, 368), plain = shown.At(38, 332);
+  EXPECT_NE(marked, plain);
+  EXPECT_EQ(shown.At(38, 405), plain);
+  EXPECT_GT(count(shown, marked, 40, 365, 230, 371), 800) << "Park Street selected";
+  EXPECT_GT(count(shown, 0x000000, 290, 225, 340, 505), 300) << "its house numbers";
+  // The tap ticks the box (the manager now holds the street) and, a tap being no typing,
+  // the street edit shows the street's whole name.
+  int changed = 0;
+  for (int y = 371; y < 392; ++y)
+    for (int x = 14; x < 35; ++x) changed += shown.At(x, y) != after.At(x, y);
+  EXPECT_GT(changed, 20) << "the tick";
+  EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
+      << "Park Street (Old Town)";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
