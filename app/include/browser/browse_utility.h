@@ -18,6 +18,7 @@
 
 #include <cstdint>
 
+#include "browser/browse_utility_wnd.h"
 #include "gnx/grid_ctrl.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
@@ -35,50 +36,8 @@ class CType;
 }  // namespace gnx
 
 namespace qrl {
-class CBrowseUtility;
 class CQueryUtility;
 }  // namespace qrl
-
-namespace gnx {
-
-// The browser's window: the object list page with its grid (column 0 the row header,
-// column 1 the tick, column 2 the label). Its property page is filled by Fill.
-class CBrowseUtilityWnd : public CWindow {
- public:
-  static constexpr int32_t kGridID = 547;
-  static constexpr int32_t kTickColumn = 1, kLabelColumn = 2;
-
-  CBrowseUtilityWnd();
-  ~CBrowseUtilityWnd() override;
-
-  void SetTool(qrl::CBrowseUtility* tool) { m_Tool = tool; }
-  // The list page's grid; it holds its rows also while there is no window.
-  CGridCtrl* GetGrid() { return &m_Grid; }
-  // The list refilled from the tool: its rows, the labels, the header titled.
-  void Refresh();
-  // Selects list row `row` as the program does (not the user): alone, the focus on it;
-  // -1 selects nothing.
-  void SelectRow(int32_t row, bool outside);
-  // The property page refilled from the current object.
-  void Fill() {}
-
-  void SetListCaption(const char16_t* text) { m_ListCaption = text; }
-  void SetPropertyCaption(const char16_t* text) { m_PropertyCaption = text; }
-  void SetSelectNewCaption(const char16_t* text) { m_SelectNewCaption = text; }
-
-  // The active tab, 4 bytes little-endian.
-  bool SaveState(CStream* stream) override;
-  bool LoadState(CStream* stream) override;
-  int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
-
- private:
-  qrl::CBrowseUtility* m_Tool = nullptr;
-  CGridCtrl m_Grid;
-  CString m_ListCaption, m_PropertyCaption, m_SelectNewCaption;
-  int32_t m_ActiveTab = 0;
-};
-
-}  // namespace gnx
 
 namespace qrl {
 
@@ -152,7 +111,7 @@ class CBrowseUtility : public CQuorlanUtility {
   // --- captions (before the window is made) ---
   void SetListCaption(const char16_t* text) { m_Window.SetListCaption(text); }
   void SetPropertyCaption(const char16_t* text) { m_Window.SetPropertyCaption(text); }
-  void SetSelectNewCaption(const char16_t* text) { m_Window.SetSelectNewCaption(text); }
+  void SetSelectNewCaption(const char16_t* text) { m_Window.GetObjectListWnd()->SetSelectNewCaption(text); }
 
   // --- field values ---
   // The type by which field's values are shown: its type's last template argument,

@@ -45,67 +45,11 @@ bool NameIs(gnx::CType* type, const char16_t* name) { return type && type->GetNa
 
 }  // namespace
 
-namespace gnx {
-
-CBrowseUtilityWnd::CBrowseUtilityWnd() : m_Grid(0, 3, true, true) {}
-
-CBrowseUtilityWnd::~CBrowseUtilityWnd() = default;
-
-void CBrowseUtilityWnd::Refresh() {
-  if (!m_Tool) return;
-  m_Grid.SetColumnCount(3);
-  m_Grid.SetColumnType(kTickColumn, ccSelection);
-  m_Grid.SetRowCount(static_cast<int32_t>(m_Tool->GetRowCount()));
-  CString title;
-  if (CFieldInfo* info = m_Tool->GetInscriptionInfo()) info->GetAlias(title, -1, true);
-  m_Grid.SetColumnText(kLabelColumn, title.GetBuffer() ? title.GetBuffer() : u"");
-  CField* field = m_Tool->GetInscriptionInfo() ? m_Tool->GetInscriptionInfo()->GetField() : nullptr;
-  for (int32_t row = 1; row < m_Grid.GetRowCount(); ++row) {
-    CString text;
-    if (field) m_Tool->FormatFieldValue(field, row - 1, text);
-    m_Grid.SetCellText(row, kLabelColumn, text.GetBuffer() ? text.GetBuffer() : u"");
-  }
-  m_Grid.Refresh(true, static_cast<gnx::CRect*>(nullptr));
-}
-
-void CBrowseUtilityWnd::SelectRow(int32_t row, bool /*outside*/) {
-  m_Grid.UnselectAll(false, false);
-  if (row > 0 && row < m_Grid.GetRowCount()) m_Grid.SelectRow(row, true, 0, false);
-}
-
-bool CBrowseUtilityWnd::SaveState(CStream* stream) {
-  if (!stream) return false;
-  stream->WriteU32(static_cast<uint32_t>(m_ActiveTab));
-  return true;
-}
-
-bool CBrowseUtilityWnd::LoadState(CStream* stream) {
-  uint32_t tab = 0;
-  if (!stream || !stream->ReadU32(tab)) return false;
-  m_ActiveTab = static_cast<int32_t>(tab);
-  return true;
-}
-
-int32_t CBrowseUtilityWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-  if (message == WM_CREATE) {
-    CRect client;
-    GetClientRect(&client);
-    m_Grid.Create(&client, this, kGridID);
-    Refresh();
-  } else if (message == WM_SIZE && m_Grid.IsValidWindow()) {
-    m_Grid.Move(0, 0, LOWORD(lParam), HIWORD(lParam), true);
-  }
-  return CWindow::OnWndMessage(message, wParam, lParam, result);
-}
-
-}  // namespace gnx
-
 namespace qrl {
 
 CBrowseUtility::CBrowseUtility() {
   SetStyle(0);
   m_Window.SetOwner(this);
-  m_Window.SetTool(this);
 }
 
 CBrowseUtility::~CBrowseUtility() {
@@ -120,6 +64,7 @@ bool CBrowseUtility::GetName(gnx::CString& name) {
 bool CBrowseUtility::IsActive() { return m_Window.IsValidWindow() && m_Window.IsVisible(); }
 
 bool CBrowseUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
+  if (m_Window.IsValidWindow() && m_Window.DoCommand(command)) return true;
   return CQuorlanUtility::OnCommand(command, object);
 }
 
@@ -149,14 +94,14 @@ bool CBrowseUtility::SetTableView(gnx::CLayerView* view) {
     if (gnx::CField* field = m_InscriptionInfo->GetField()) m_InscriptionName = *field->GetName();
   if (table && m_InscriptionName.GetLength() > 0)
     m_Index = dynamic_cast<gnx::CBTreeIndex*>(table->GetIndex(m_InscriptionName.GetBuffer()));
-  m_Window.Refresh();
+  m_Window.GetObjectListWnd()->Refresh();
   return true;
 }
 
 bool CBrowseUtility::Reset() {
   if (m_LayerView) m_Table = m_LayerView->GetTable();
-  m_Window.GetGrid()->SetRowCount(static_cast<int32_t>(GetRowCount()));
-  m_Window.GetGrid()->Refresh(true, static_cast<gnx::CRect*>(nullptr));
+  m_Window.GetObjectListWnd()->GetGrid()->SetRowCount(static_cast<int32_t>(GetRowCount()));
+  m_Window.GetObjectListWnd()->GetGrid()->Refresh(true, static_cast<gnx::CRect*>(nullptr));
   return true;
 }
 
@@ -230,7 +175,7 @@ uint32_t CBrowseUtility::GetRowCount() { return (m_Table ? m_Table->GetCount() :
 
 void CBrowseUtility::GetSelectedRecords(gnx::CVector<uint32_t>& rows) {
   gnx::CVector<uint32_t> selected;
-  m_Window.GetGrid()->GetSelectedRows(selected);
+  m_Window.GetObjectListWnd()->GetGrid()->GetSelectedRows(selected);
   rows.Clear();
   for (uint32_t i = 0; i < selected.GetCount(); ++i)
     if (selected[i] > 0) rows.Append(selected[i] - 1);
@@ -238,7 +183,7 @@ void CBrowseUtility::GetSelectedRecords(gnx::CVector<uint32_t>& rows) {
 
 uint32_t CBrowseUtility::GetCheckedCount() {
   gnx::CVector<int32_t> rows;
-  m_Window.GetGrid()->GetCheckedRows(rows);
+  m_Window.GetObjectListWnd()->GetGrid()->GetCheckedRows(rows);
   return rows.GetCount();
 }
 
@@ -271,8 +216,8 @@ void CBrowseUtility::SetObjectSelected(gnx::CAnyObject* object, int32_t state) {
 }
 
 void CBrowseUtility::ClearTicks() {
-  m_Window.GetGrid()->ClearCheckBits(-1, -1);
-  m_Window.GetGrid()->Refresh(true, static_cast<gnx::CRect*>(nullptr));
+  m_Window.GetObjectListWnd()->GetGrid()->ClearCheckBits(-1, -1);
+  m_Window.GetObjectListWnd()->GetGrid()->Refresh(true, static_cast<gnx::CRect*>(nullptr));
 }
 
 void CBrowseUtility::ClearSelection() {
@@ -282,7 +227,7 @@ void CBrowseUtility::ClearSelection() {
 
 bool CBrowseUtility::DeleteSelected() {
   gnx::CVector<uint32_t> rows;
-  m_Window.GetGrid()->GetSelectedRows(rows);
+  m_Window.GetObjectListWnd()->GetGrid()->GetSelectedRows(rows);
   if (rows.GetCount() == 0 || !m_Table) return false;
   gnx::CWaitCursor wait;
   gnx::CClient* client = GetClient();
@@ -311,11 +256,11 @@ bool CBrowseUtility::DeleteSelected() {
   m_CurrentRow = -1;
   int64_t result = 0;
   RunMessage(u"SetCurrentObject", this, &result, 0);
-  m_Window.Refresh();
-  const int32_t count = m_Window.GetGrid()->GetRowCount();
-  m_Window.SelectRow(count < 2 ? -1 : count - 1, true);
-  m_Window.Refresh();
-  m_Window.Fill();
+  m_Window.GetObjectListWnd()->Refresh();
+  const int32_t count = m_Window.GetObjectListWnd()->GetGrid()->GetRowCount();
+  m_Window.GetObjectListWnd()->SelectRow(count < 2 ? -1 : count - 1, true);
+  m_Window.GetObjectListWnd()->Refresh();
+  m_Window.GetObjectPropertyWnd()->Fill();
   return true;
 }
 
@@ -438,8 +383,8 @@ bool CBrowseUtility::UpdateFieldValue(gnx::CField* field, int32_t row, const cha
   const int32_t newRow = GetRowOfObject(object);
   if (newRow != m_CurrentRow) {
     m_CurrentRow = newRow;
-    m_Window.Refresh();
-    m_Window.SelectRow(m_CurrentRow + 1, true);
+    m_Window.GetObjectListWnd()->Refresh();
+    m_Window.GetObjectListWnd()->SelectRow(m_CurrentRow + 1, true);
   }
   return true;
 }
@@ -469,7 +414,7 @@ void CBrowseUtility::FormatDegrees(double angle, gnx::CString& text) {
 bool CBrowseUtility::DoMessage(gnx::CMessage* message) {
   const int64_t p1 = message->GetParam1();
   if (message->IsName(u"GetGrid")) {
-    message->SetResult(Whole(m_Window.GetGrid()));
+    message->SetResult(Whole(m_Window.GetObjectListWnd()->GetGrid()));
     return true;
   }
   if (message->IsName(u"GetObjectByRow")) {
@@ -488,7 +433,7 @@ bool CBrowseUtility::DoMessage(gnx::CMessage* message) {
   }
   if (message->IsName(u"Reset")) return Reset();
   if (message->IsName(u"SetEditable")) {
-    m_Window.GetGrid()->SetEditable(p1 != 0);
+    m_Window.GetObjectListWnd()->GetGrid()->SetEditable(p1 != 0);
     return true;
   }
   if (message->IsName(u"SetTableView"))

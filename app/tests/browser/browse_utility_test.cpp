@@ -21,7 +21,15 @@
 #include "gnx/server.h"
 #include "gnx/table_view.h"
 #include "gnxsys/string.h"
+#include "platform/clock.h"
+#include "platform/input.h"
 #include "platform/utf16.h"
+#include "shell/windows_manager.h"
+#include "shell/container_frame.h"
+#include "gnx/grid_notify.h"
+#include "gnx/ptr_array.h"
+#include "shell/quorlan_command.h"
+#include "shell/screen_scale.h"
 #include "shell/resource_instance.h"
 
 namespace qrl::browsertest {
@@ -78,6 +86,11 @@ class BrowseUtilityTest : public selectiontest::SelectionTest {
   }
   void ReleaseObjects() override {
     gnx::CAnyObject::SetLangID(m_Language);
+    if (m_Browser && m_Browser->GetBrowseWnd().IsValidWindow()) {
+      int64_t result = 0;
+      m_App->GetWindowsManager()->RunMessage(u"StopUtility", m_Top.Get(), &result, Whole(m_Browser.Get()), 0, 1);
+      platform::PumpMessages();
+    }
     // An attached browser would be held by the manager's receivers.
     if (m_Browser && m_Manager) m_Browser->DoDeactivate();
     if (m_Receiver) std::vector<qrl::testing::TSelectionNotice>().swap(m_Receiver->notices);
@@ -88,6 +101,31 @@ class BrowseUtilityTest : public selectiontest::SelectionTest {
     SelectionTest::ReleaseObjects();
   }
 
+  // The browser bound to view and shown in the work area through the windows manager;
+  // its list fills once the clock passes the delay.
+  gnx::CObjectListWnd* Show(gnx::CLayerView* view, bool fill = true) {
+    EXPECT_TRUE(m_Browser->SetTableView(view));
+    int64_t result = 0;
+    EXPECT_TRUE(m_App->GetWindowsManager()->RunMessage(u"RunUtility", m_Top.Get(), &result, Whole(m_Browser.Get())));
+    platform::PumpMessages();
+    if (fill) Tick(10);
+    m_Map->log.clear();
+    m_Top->log.clear();
+    return m_Browser->GetBrowseWnd().GetObjectListWnd();
+  }
+  static void Tick(DWORD ms) {
+    platform::AdvanceClock(ms);
+    platform::PumpMessages();
+  }
+  gnx::CGridCtrl* Grid() { return m_Browser->GetBrowseWnd().GetObjectListWnd()->GetGrid(); }
+  // The messages by that name the owner chain heard (the map tool's and the top's).
+  std::vector<qrl::testing::TRecordedMessage> Heard(const char16_t* name) {
+    std::vector<qrl::testing::TRecordedMessage> out;
+    for (auto* log : {&m_Map->log, &m_Top->log})
+      for (const auto& m : *log)
+        if (m.name == name) out.push_back(m);
+    return out;
+  }
   gnx::CField* SightField(const char16_t* name) { return m_Sights->GetTableClass()->GetField(gnx::CString(name)); }
   std::string Text(gnx::CField* field, int32_t row) {
     gnx::CString s;
@@ -112,7 +150,7 @@ class BrowseUtilityTest : public selectiontest::SelectionTest {
 TEST_F(BrowseUtilityTest, StreetsAreLabelledByNameInTheOrderOfTheirIndex) {
   gnx::CString title;
   ASSERT_TRUE(m_Browser->RunMessage(u"SetTitle", m_Map.Get(), nullptr, Whole(u"Before")));
-  ASSERT_TRUE(m_Browser->SetTableView(m_StreetView));
+  Show(m_StreetView);
   gnx::CString alias;
   m_StreetView->GetAlias(alias, -1);
   m_Browser->GetName(title);
@@ -124,7 +162,7 @@ TEST_F(BrowseUtilityTest, StreetsAreLabelledByNameInTheOrderOfTheirIndex) {
   const uint32_t count = streets->GetCount();
   ASSERT_GT(count, 3u);
   EXPECT_EQ(m_Browser->GetRowCount(), count + 1);
-  EXPECT_EQ(m_Browser->GetBrowseWnd().GetGrid()->GetRowCount(), static_cast<int32_t>(count + 1));
+  EXPECT_EQ(Grid()->GetRowCount(), static_cast<int32_t>(count + 1));
 
   std::vector<gnx::CAnyObject*> seen;
   for (uint32_t row = 0; row < count; ++row) {
@@ -135,8 +173,7 @@ TEST_F(BrowseUtilityTest, StreetsAreLabelledByNameInTheOrderOfTheirIndex) {
     EXPECT_EQ(m_Browser->GetIndexPosition(object), static_cast<int32_t>(position)) << row;
     EXPECT_EQ(m_Browser->GetRowOfObject(object), static_cast<int32_t>(row));
     const std::string label = Label(static_cast<int32_t>(row));
-    EXPECT_EQ(m_Browser->GetBrowseWnd().GetGrid()->GetCellText(static_cast<int32_t>(row) + 1, 2),
-              platform::FromUtf8(label));
+    EXPECT_EQ(std::u16string(Grid()->GetCellText(static_cast<int32_t>(row) + 1, 2)), platform::FromUtf8(label));
     // The first row of a label is where typing it lands.
     const int32_t found = m_Browser->FindRowByText(platform::FromUtf8(label).c_str());
     EXPECT_LE(found, static_cast<int32_t>(row));
@@ -179,9 +216,9 @@ TEST_F(BrowseUtilityTest, MessagesInTheirOrderAndTheRestToTheOwner) {
   gnx::CString name;
   m_Browser->GetName(name);
   EXPECT_EQ(U8(name), U8(LoadProgramString(138))) << "unbound and untitled";
-  ASSERT_TRUE(m_Browser->SetTableView(m_SightView.Get()));
+  Show(m_SightView.Get());
   bool answer = false;
-  EXPECT_EQ(Send(u"GetGrid", 0, &answer), Whole(m_Browser->GetBrowseWnd().GetGrid()));
+  EXPECT_EQ(Send(u"GetGrid", 0, &answer), Whole(Grid()));
   EXPECT_TRUE(answer);
   EXPECT_EQ(Send(u"GetObjectByRow", 1, &answer), Whole(m_Sights->GetRecord(1)));
   EXPECT_EQ(Send(u"GetObjectByRow", 0xFFFFFFFF, &answer), 0) << "a negative row in the low 32 bits";
@@ -191,7 +228,7 @@ TEST_F(BrowseUtilityTest, MessagesInTheirOrderAndTheRestToTheOwner) {
   m_Browser->SetCurrentRow(2);
   EXPECT_EQ(Send(u"GetSelObject"), Whole(m_Sights->GetRecord(2)));
 
-  gnx::CGridCtrl* grid = m_Browser->GetBrowseWnd().GetGrid();
+  gnx::CGridCtrl* grid = Grid();
   for (const char16_t* notice : {u"AppendSelItems", u"RemoveSelItems", u"RemoveAllSelItems"}) {
     grid->SetCheck(1, 1, true);
     grid->SetCheck(3, 1, true);
@@ -350,12 +387,12 @@ TEST_F(BrowseUtilityTest, EditsAreCommittedRefusedTextsChangeNothing) {
 }
 
 TEST_F(BrowseUtilityTest, EditingTheLabelMovesTheListToTheObjectsNewRow) {
-  ASSERT_TRUE(m_Browser->SetTableView(m_StreetView));
+  Show(m_StreetView);
   gnx::CField* name = m_Browser->GetInscriptionInfo()->GetField();
   const uint32_t count = m_Browser->GetTable()->GetCount();
   gnx::CAnyObject* first = m_Browser->GetObjectByRow(0);
-  m_Browser->SetCurrentRow(0);
-  m_Browser->GetBrowseWnd().SelectRow(1, true);
+  m_Browser->GetBrowseWnd().GetObjectListWnd()->SelectRow(1, true);
+  ASSERT_EQ(m_Browser->GetCurrentRow(), 0);
   ASSERT_TRUE(m_Browser->UpdateFieldValue(name, 0, u"\u044F Last Street"));
   EXPECT_EQ(m_Browser->GetCurrentRow(), static_cast<int32_t>(count - 1));
   EXPECT_EQ(m_Browser->GetObjectByRow(count - 1), first);
@@ -363,16 +400,14 @@ TEST_F(BrowseUtilityTest, EditingTheLabelMovesTheListToTheObjectsNewRow) {
   m_Browser->GetSelectedRecords(rows);
   ASSERT_EQ(rows.GetCount(), 1u);
   EXPECT_EQ(rows[0], count - 1);
-  EXPECT_EQ(m_Browser->GetBrowseWnd().GetGrid()->GetCellText(static_cast<int32_t>(count), 2),
-            std::u16string(u"\u044F Last Street"));
+  EXPECT_EQ(std::u16string(Grid()->GetCellText(static_cast<int32_t>(count), 2)), std::u16string(u"\u044F Last Street"));
 }
 
 TEST_F(BrowseUtilityTest, DeletingThreeSelectedRowsInOneCommit) {
-  ASSERT_TRUE(m_Browser->SetTableView(m_StreetView));
-  ASSERT_TRUE(m_Browser->DoActivate());
+  Show(m_StreetView);
   gnx::CTable* streets = m_Browser->GetTable();
   const uint32_t count = streets->GetCount();
-  gnx::CGridCtrl* grid = m_Browser->GetBrowseWnd().GetGrid();
+  gnx::CGridCtrl* grid = Grid();
   std::vector<gnx::CAnyObject*> chosen;
   std::vector<std::string> names;
   for (int32_t row : {2, 3, 5}) {
@@ -394,8 +429,12 @@ TEST_F(BrowseUtilityTest, DeletingThreeSelectedRowsInOneCommit) {
   EXPECT_EQ(DescribeSets(m_Manager.Get()), "STREETS:[]");
   EXPECT_EQ(streets->GetCount(), count - 3);
   for (gnx::CAnyObject* object : chosen) EXPECT_EQ(m_Browser->GetRowOfObject(object), -1);
-  EXPECT_EQ(m_Browser->GetCurrentRow(), -1);
-  EXPECT_EQ(m_Map->Count(u"SetCurrentObject") + m_Top->Count(u"SetCurrentObject"), before + 1);
+  // No current object first; then the list's last row, selected, becomes current.
+  const auto current = Heard(u"SetCurrentObject");
+  ASSERT_GT(current.size(), static_cast<size_t>(before));
+  EXPECT_EQ(current[static_cast<size_t>(before)].p[0], 0);
+  EXPECT_EQ(current.back().p[0], Whole(m_Browser->GetObjectByRow(count - 4)));
+  EXPECT_EQ(m_Browser->GetCurrentRow(), static_cast<int32_t>(count - 4));
   EXPECT_EQ(grid->GetRowCount(), static_cast<int32_t>(count - 2));
   gnx::CVector<uint32_t> rows;
   m_Browser->GetSelectedRecords(rows);

@@ -138,6 +138,8 @@ class CTabWindow : public CWindow {
 
  private:
   CTabRecord* Tab(uint32_t index) const { return m_Tabs.GetAt(index); }
+  // Every record lets go of its page.
+  void ReleasePages();
   void RecalcTabWidths();
   void ResizePages(int cx, int cy);
   void PlacePages(bool stripShown);

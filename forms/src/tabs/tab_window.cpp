@@ -191,6 +191,7 @@ int CTabWindow::RemoveTab(int index) {
   // A page that stays a tab but loses the activation is put away as a switch would,
   // so two pages never show at once.
   CPtr<CWindow> before(index != m_Active ? GetActiveTab() : nullptr);
+  Tab(static_cast<uint32_t>(index))->m_Page = nullptr;
   m_Tabs.DoDelete(static_cast<uint32_t>(index));
   m_Widths.Delete(static_cast<uint32_t>(index));
   m_Active = -1;
@@ -211,7 +212,15 @@ int CTabWindow::RemoveTab(CWindow* page) {
   return -1;
 }
 
+void CTabWindow::ReleasePages() {
+  // A dropped record is freed only by the heap's reset: it must not keep its page (and
+  // whatever object the page lives in) counted until then.
+  for (uint32_t i = 0; i < m_Tabs.GetCount(); ++i)
+    if (CTabRecord* record = Tab(i)) record->m_Page = nullptr;
+}
+
 void CTabWindow::RemoveAllTabs() {
+  ReleasePages();
   m_Tabs.Clear();
   m_Widths.Clear();
   m_Active = -1;
@@ -500,6 +509,7 @@ void CTabWindow::OnLButtonUp(WPARAM flags, CPoint point) {
 
 void CTabWindow::OnDestroy() {
   CWindow::OnDestroy();
+  ReleasePages();
   m_Tabs.Clear();
   m_Widths.Clear();
   m_Active = -1;
