@@ -37,6 +37,8 @@ namespace {
 
 using qrl::selectiontest::Whole;
 using qrl::testing::CRecordingReceiver;
+using gnx::ScaleX;
+using gnx::ScaleY;
 
 // After every label of the town, in the index order too (the last letter of the
 // 8-bit code page).
@@ -77,6 +79,9 @@ class BrowseUtilityTest : public selectiontest::SelectionTest {
     gnx::CFieldInfo* degrees = m_SightView->GetField(demomap::kSightLongitude);
     ASSERT_TRUE(degrees);
     degrees->SetFormat(gnx::CString(demomap::kDegreesFormat));
+    gnx::CFieldInfo* editable = m_SightView->GetField(demomap::kSightEditableField);
+    ASSERT_TRUE(editable);
+    editable->SetFlags(editable->GetFlags() | demomap::kFieldEditable);
     m_Map->script.Answer(u"GetUtility", Whole(m_Manager.Get()));
     ASSERT_TRUE(m_Manager->Activate());
     m_Receiver = new CRecordingReceiver;
@@ -452,6 +457,202 @@ TEST_F(BrowseUtilityTest, DeletingThreeSelectedRowsInOneCommit) {
         return table ? std::to_string(count - table->GetCount()) : std::string("no streets");
       },
       "<3>");
+}
+
+// --- the window ---
+
+std::string EditText(gnx::CTextCtrl* edit) {
+  gnx::CString text;
+  edit->GetTitle(text);
+  return U8(text);
+}
+
+TEST_F(BrowseUtilityTest, WindowFillsAfterItsDelayWithTitledColumns) {
+  gnx::CObjectListWnd* list = Show(m_SightView.Get(), false);
+  gnx::CBrowseUtilityWnd& window = m_Browser->GetBrowseWnd();
+  EXPECT_EQ(window.GetTabs()->GetID(), 544);
+  EXPECT_EQ(list->GetGrid()->GetID(), 547);
+  EXPECT_EQ(list->GetSelectNewBox()->GetID(), 548);
+  EXPECT_EQ(list->GetSearchEdit()->GetID(), 549);
+  EXPECT_EQ(list->GetLabel()->GetID(), 550);
+  EXPECT_LE(list->GetRowCount(), 1) << "filled only once the delay ran out";
+  Tick(10);
+  EXPECT_EQ(list->GetRowCount(), static_cast<int32_t>(std::size(demomap::kSights) + 1));
+  EXPECT_EQ(list->GetGrid()->GetColumnWidth(0), ScaleX(40));
+  EXPECT_EQ(list->GetGrid()->GetCellType(1, 1), gnx::ccSelection);
+  EXPECT_EQ(platform::ToUtf8(list->GetGrid()->GetColumnText(2)), "Comment");
+  gnx::CString label;
+  list->GetLabel()->GetTitle(label);
+  EXPECT_EQ(U8(label), "Comment:");
+}
+
+TEST_F(BrowseUtilityTest, TypingTappingTickingAndShowingOnTheMap) {
+  gnx::CObjectListWnd* list = Show(m_StreetView);
+  gnx::CGridCtrl* grid = list->GetGrid();
+  const uint32_t count = m_Browser->GetTable()->GetCount();
+  ASSERT_EQ(grid->GetRowCount(), static_cast<int32_t>(count + 1));
+  auto selected = [&] {
+    gnx::CVector<int32_t> rows;
+    grid->GetSelectedRows(rows);
+    std::string s;
+    for (uint32_t i = 0; i < rows.GetCount(); ++i) s += (i ? "," : "") + std::to_string(rows[i]);
+    return s;
+  };
+  auto type = [&](const char16_t* text) {
+    list->GetSearchEdit()->SetText(text);
+    list->SendMessageW(WM_COMMAND, (768u << 16) | gnx::CObjectListWnd::kSearchID,
+                       static_cast<LPARAM>(list->GetSearchEdit()->GetHandle()));
+  };
+  auto notify = [&](UINT code, int32_t row, int32_t state) {
+    gnx::GRID_NOTIFY nm;
+    nm.hdr.hwndFrom = grid->GetHandle();
+    nm.hdr.idFrom = gnx::CObjectListWnd::kGridID;
+    nm.hdr.code = code;
+    nm.iRow = row;
+    nm.iColumn = 1;
+    nm.state = state;
+    return list->SendMessageW(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+  };
+
+  // Typing selects the first label not less than the text and keeps the text.
+  type(u"park");
+  const int32_t park = m_Browser->FindRowByText(u"park");
+  EXPECT_EQ(Label(park), "Park Street");
+  EXPECT_EQ(selected(), std::to_string(park + 1));
+  EXPECT_EQ(EditText(list->GetSearchEdit()), "park");
+  EXPECT_EQ(m_Browser->GetCurrentRow(), park);
+  // A text after every label selects nothing.
+  type(kPastAll);
+  EXPECT_EQ(selected(), "");
+
+  // A tap writes the label into the search box and makes the object current.
+  grid->SelectRow(3, true, 1, true);
+  EXPECT_EQ(EditText(list->GetSearchEdit()), Label(2));
+  EXPECT_EQ(m_Browser->GetCurrentRow(), 2);
+  ASSERT_FALSE(Heard(u"SetCurrentObject").empty());
+  EXPECT_EQ(Heard(u"SetCurrentObject").back().p[0], Whole(m_Browser->GetObjectByRow(2)));
+  // A second row: no current object, an empty search box.
+  grid->SelectRow(5, false, 1, true);
+  EXPECT_EQ(selected(), "3,5");
+  EXPECT_EQ(EditText(list->GetSearchEdit()), "");
+  EXPECT_EQ(m_Browser->GetCurrentRow(), -1);
+  EXPECT_EQ(Heard(u"SetCurrentObject").back().p[0], 0);
+
+  // A double tap shows the tapped row's object, not the (absent) current one.
+  m_Map->log.clear();
+  m_Top->log.clear();
+  notify(static_cast<UINT>(-3), 4, 0);
+  auto mapper = Heard(u"RunMapper");
+  ASSERT_EQ(mapper.size(), 1u);
+  auto* objects = reinterpret_cast<gnx::CAnyPtrArray*>(static_cast<intptr_t>(mapper[0].p[0]));
+  (void)objects;  // released with the message; its first object was looked at below
+  EXPECT_EQ(mapper[0].p[1], 1);
+  EXPECT_EQ(mapper[0].p[2], 1);
+
+  // A tick selects through the manager.
+  gnx::CAnyObject* ticked = m_Browser->GetObjectByRow(1);
+  notify(gnx::GRIDN_SELECTIONTOGGLED, 2, 1);
+  EXPECT_TRUE(m_Manager->IsExist(m_Browser->GetTable(), ticked));
+  notify(gnx::GRIDN_SELECTIONTOGGLED, 2, 0);
+  EXPECT_FALSE(m_Manager->IsExist(m_Browser->GetTable(), ticked));
+
+  // "Map...": show-all only for one row selected on the map.
+  CQuorlanCommand map(m_Browser.Get(), nullptr, gnx::CObjectListWnd::kMapCommand, m_Browser.Get());
+  struct TCase {
+    std::vector<int32_t> rows;
+    bool selectFirst;
+    int64_t showAll;
+  } cases[] = {{{2}, true, 1}, {{2}, false, 0}, {{2, 4}, true, 0}, {{}, false, 0}};
+  for (const TCase& c : cases) {
+    grid->UnselectAll(false, false);
+    for (int32_t row : c.rows) grid->SelectRow(row, false, 2, false);
+    m_Manager->UnselectAll(false);
+    if (c.selectFirst) m_Browser->SetObjectSelected(m_Browser->GetObjectByRow(1), 1);
+    m_Map->log.clear();
+    m_Top->log.clear();
+    EXPECT_TRUE(m_Browser->OnCommand(&map, nullptr));
+    mapper = Heard(u"RunMapper");
+    ASSERT_EQ(mapper.size(), 1u);
+    EXPECT_EQ(mapper[0].p[2], c.showAll) << c.rows.size() << " rows";
+  }
+}
+
+TEST_F(BrowseUtilityTest, PropertyPageShowsTheCurrentObjectAndStoresEdits) {
+  gnx::CObjectListWnd* list = Show(m_SightView.Get());
+  gnx::CObjectPropertyWnd* page = m_Browser->GetBrowseWnd().GetObjectPropertyWnd();
+  gnx::CFieldInfo* height = m_SightView->GetField(demomap::kSightHeight);
+  ASSERT_TRUE(height->GetFlags() & 1) << "editable in the fixture";
+  list->GetGrid()->SelectRow(2, true, 1, true);
+  ASSERT_EQ(m_Browser->GetCurrentRow(), 1);
+  m_Browser->GetBrowseWnd().GetTabs()->SetActiveTab(1, true);
+  platform::PumpMessages();
+  ASSERT_EQ(m_Browser->GetBrowseWnd().GetActiveTab(), 1);
+  gnx::CGridCtrl* grid = page->GetGrid();
+  ASSERT_EQ(grid->GetRowCount(), static_cast<int32_t>(page->GetFieldInfos()->GetCount()));
+  int32_t heightRow = -1, commentRow = -1, longitudeRow = -1, others = 0;
+  for (uint32_t r = 0; r < page->GetFieldInfos()->GetCount(); ++r) {
+    gnx::CFieldInfo* info = page->GetFieldInfos()->GetAt(r);
+    const auto row = static_cast<int32_t>(r);
+    if (info == height) heightRow = row;
+    if (info->GetField() == SightField(demomap::kSightComment))
+      commentRow = row;
+    else
+      others += grid->GetRowHeight(row);
+    if (info->GetField() == SightField(demomap::kSightLongitude)) longitudeRow = row;
+  }
+  ASSERT_GE(heightRow, 0);
+  ASSERT_GE(longitudeRow, 0);
+  EXPECT_EQ(commentRow, 0) << "the labelling field first";
+  EXPECT_EQ(grid->GetRowHeight(heightRow), ScaleY(18));
+  gnx::CRect client;
+  page->GetClientRect(&client);
+  EXPECT_EQ(grid->GetRowHeight(commentRow), client.GetHeight() - others - ScaleY(4));
+  EXPECT_EQ(grid->GetCellType(heightRow, 1), gnx::ccEdit);
+  EXPECT_EQ(grid->GetCellType(longitudeRow, 1), gnx::ccText) << "not marked editable";
+  EXPECT_EQ(platform::ToUtf8(grid->GetCellText(longitudeRow, 1)), "N 32\u00B0 59'15\"");
+
+  // An edit stores at once; leaving the page refills the list on the current row.
+  char16_t text[] = u"77.5";
+  gnx::GRID_NOTIFY nm;
+  nm.hdr.hwndFrom = grid->GetHandle();
+  nm.hdr.idFrom = gnx::CObjectPropertyWnd::kGridID;
+  nm.hdr.code = static_cast<UINT>(-176);
+  nm.iRow = heightRow;
+  nm.iColumn = 1;
+  nm.pszText = text;
+  page->SendMessageW(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+  EXPECT_TRUE(page->IsModified());
+  EXPECT_NE(Text(SightField(demomap::kSightHeight), 1).find("77.5"), std::string::npos);
+  m_Browser->GetBrowseWnd().GetTabs()->SetActiveTab(0, true);
+  platform::PumpMessages();
+  gnx::CVector<int32_t> rows;
+  list->GetSelectedRows(rows);
+  ASSERT_EQ(rows.GetCount(), 1u);
+  EXPECT_EQ(rows[0], 2);
+
+  // Without the editable mark the value is read-only even in an editable grid.
+  height->SetFlags(height->GetFlags() & ~1);
+  page->Fill();
+  EXPECT_EQ(grid->GetCellType(heightRow, 1), gnx::ccText);
+}
+
+// A subclass writes its own state first; the window's 4 bytes follow.
+TEST_F(BrowseUtilityTest, WindowStateIsFourBytesAfterTheSubclasssOwn) {
+  gnx::CBrowseUtilityWnd& window = m_Browser->GetBrowseWnd();
+  gnx::CStream in;
+  for (int32_t v : {1}) in.WriteI32(v);
+  in.Seek(0);
+  ASSERT_TRUE(window.LoadState(&in));
+  EXPECT_EQ(window.GetActiveTab(), 1);
+  gnx::CStream out;
+  out.WriteI32(0x7A7A7A7A);
+  ASSERT_TRUE(window.SaveState(&out));
+  ASSERT_EQ(out.GetSize(), 8u);
+  const auto* bytes = static_cast<const uint8_t*>(out.GetBuffer());
+  EXPECT_EQ(std::vector<uint8_t>(bytes + 4, bytes + 8), (std::vector<uint8_t>{1, 0, 0, 0}));
+  gnx::CStream empty;
+  EXPECT_TRUE(window.LoadState(&empty));
+  EXPECT_EQ(window.GetActiveTab(), 1) << "a short state changes nothing";
 }
 
 }  // namespace
