@@ -70,6 +70,15 @@ bool MayAdminister() {
   }
 }
 
+// Modal boxes need a top-level parent: the window that holds this one.
+HWND TopLevel(HWND window) {
+  for (HWND parent = window; parent && (::GetWindowLongW(parent, GWL_STYLE) & WS_CHILD);) {
+    parent = ::GetParent(parent);
+    if (parent) window = parent;
+  }
+  return window;
+}
+
 CNamedTransaction* Transaction() { return CAnyObject::GetClient()->GetTransaction(kTransaction, nullptr); }
 
 // Deletes view from the array or from any sub-map array below it; true when found.
@@ -436,7 +445,7 @@ void CQuorlanDBAWnd::DeleteMap() {
   text += view->GetName();
   text += u"\"?";
   CQuorlanMsgBox box(CQuorlanMsgBox::kQuestion, text.GetBuffer());
-  if (!box.Create(reinterpret_cast<const char16_t*>(uintptr_t{CQuorlanMsgBox::kTemplate}), GetHandle(), 0,
+  if (!box.Create(reinterpret_cast<const char16_t*>(uintptr_t{CQuorlanMsgBox::kTemplate}), TopLevel(GetHandle()), 0,
                   CDialog::kTopLevelDialog, qrl::GetResourceInstance()))
     return;
   box.SetOwner(GetOwner());
@@ -478,7 +487,7 @@ void CQuorlanDBAWnd::DeleteMap() {
 void CQuorlanDBAWnd::Refuse() {
   const CString message = InterfaceLanguagePart(CString(kNoRightMessage));
   const CString caption = qrl::LoadProgramString(kAttentionText);
-  MsgBox(message.GetBuffer(), caption.GetBuffer(), GetHandle(), 0);
+  MsgBox(message.GetBuffer(), caption.GetBuffer(), TopLevel(GetHandle()), 0);
 }
 
 void CQuorlanDBAWnd::MarkOpenedItem(HTREEITEM item) {
@@ -514,7 +523,7 @@ bool CQuorlanDBAWnd::RegisterDatabase() {
   int32_t answer = 0;
   {
     CQuorlanRegLocalDatabaseDlg dialog(file.Get(), name.Get());
-    if (!dialog.Create(reinterpret_cast<const char16_t*>(uintptr_t{CQuorlanRegLocalDatabaseDlg::kTemplate}), GetHandle(),
+    if (!dialog.Create(reinterpret_cast<const char16_t*>(uintptr_t{CQuorlanRegLocalDatabaseDlg::kTemplate}), TopLevel(GetHandle()),
                        0, CDialog::kTopLevelDialog, qrl::GetResourceInstance()))
       return true;
     dialog.SetOwner(this);
@@ -554,7 +563,7 @@ bool CQuorlanDBAWnd::RegisterDatabase() {
                                                 : kTakenText;
     const CString message = qrl::LoadProgramString(text);
     const CString caption = qrl::LoadProgramString(kAttentionText);
-    MsgBox(message.GetBuffer(), caption.GetBuffer(), GetHandle(), 0);
+    MsgBox(message.GetBuffer(), caption.GetBuffer(), TopLevel(GetHandle()), 0);
     return false;
   }
   transaction->Commit();
