@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -310,6 +311,180 @@ TEST_F(DBATreeTest, AMapTwoLevelsDownIsDeletedAndTheSubMapIsReadBack) {
   EXPECT_EQ(read->GetMaxScale(), Centre()->GetMaxScale());
   EXPECT_EQ(read->GetType(), Centre()->GetType());
   EXPECT_TRUE(!read->GetSubMapViews().IsExist() || read->GetSubMapViews().Get()->GetCount() == 0u);
+}
+
+// What one run of the registration dialog saw and did.
+struct DialogRun {
+  std::vector<std::string> files;  // the entries listed
+  bool okAtStart = true;
+  bool ok = false;  // OK's state after the steps
+  bool shown = false;
+};
+
+// Drives the next registration dialog from the idle loop: selects the entry (when not
+// empty), types the name (when given), notes OK, then presses OK or, when it is
+// disabled, Cancel. before runs just before the press.
+platform::IdleHook DriveRegistration(DialogRun& run, std::string select, const char16_t* name,
+                                     std::function<void()> before = {}) {
+  return [&run, select, name, before]() {
+    const HWND dialog = ::GetActiveWindow();
+    const HWND treeWindow = dialog ? ::GetDlgItem(dialog, gnx::CQuorlanRegLocalDatabaseDlg::kFileTree) : HWND{};
+    auto* tree = dynamic_cast<gnx::CTreeCtrl*>(gnx::CWindow::FromHandle(treeWindow));
+    if (!tree || run.shown) return false;
+    run.shown = true;
+    run.okAtStart = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+    for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item)) {
+      gnx::CString text;
+      tree->GetItemText(item, text);
+      run.files.push_back(Text(text));
+      if (Text(text) == select) tree->SelectItem(item);
+    }
+    if (name) ::SetWindowTextW(::GetDlgItem(dialog, gnx::CQuorlanRegLocalDatabaseDlg::kNameEdit), name);
+    run.ok = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+    if (before) before();
+    ::PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(run.ok ? IDOK : IDCANCEL), 0);
+    return true;
+  };
+}
+
+class DBARegistrationTest : public DBATreeTest {
+ protected:
+  std::string DbFolder() { return Folder() + "/db"; }
+  void Put(const std::string& name, const std::string& from = "") {
+    std::filesystem::create_directories(DbFolder());
+    if (from.empty())
+      std::ofstream(DbFolder() + "/" + name) << "not a database";
+    else
+      std::filesystem::copy_file(from, DbFolder() + "/" + name, std::filesystem::copy_options::overwrite_existing);
+  }
+  // A database file of "db" that no proxy names: made, then detached. Its base
+  // identifier is one a later new database does not take.
+  void PutFreshDatabase(const char16_t* name) {
+    const gnx::CString directory(u"db\\");
+    ASSERT_TRUE(Server()->CreateDatabase(gnx::CString(name), nullptr, &directory, 77));
+    ASSERT_TRUE(Server()->DetachDatabase(gnx::CString(name)));
+  }
+  std::vector<std::string> ProxyNames() {
+    std::vector<std::string> names;
+    gnx::CArray<gnx::CDatabaseProxy>* proxies = Server()->GetDatabaseProxies();
+    for (uint32_t i = 0; i < proxies->GetCount(); ++i) {
+      gnx::CString name;
+      proxies->GetAt(i)->GetName(name);
+      names.push_back(Text(name));
+    }
+    return names;
+  }
+};
+
+TEST_F(DBARegistrationTest, ARegisteredFileIsNamedAsTypedAndRefusalsChangeNothing) {
+  PutFreshDatabase(u"Extra");
+  Put("Twin.gnx", Folder() + "/DemoTown.gnx");
+  Put("Gone.gnx");
+  StartProgram();
+  const std::vector<std::string> before = ProxyNames();
+  HTREEITEM root = Tree()->GetRootItem();
+  struct Case {
+    const char* file;
+    const char16_t* name;
+    bool answer;
+    const char* message;  // "" none
+  };
+  const Case cases[] = {
+      // The copy of the town carries the town's base identifier.
+      {"Twin", u"Twin town", false, "Database with such ID allready exists"},
+      // Listed when the dialog opened, gone when it is attached.
+      {"Gone", u"Gone", false, "Invalid file name or path"},
+      {"Extra", u"Extra maps", true, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    Tree()->SelectItem(root);
+    platform::ClearRecentMessageBoxes();
+    DialogRun run;
+    std::function<void()> press;
+    if (std::string(c.file) == "Gone") press = [this]() { std::filesystem::remove(DbFolder() + "/Gone.gnx"); };
+    platform::SetIdleHook(DriveRegistration(run, c.file, c.name, press));
+    EXPECT_EQ(TreeWnd()->OnCommand(370), c.answer);
+    platform::SetIdleHook({});
+    ASSERT_TRUE(run.shown);
+    EXPECT_FALSE(run.okAtStart) << "nothing chosen yet";
+    EXPECT_TRUE(run.ok);
+    const auto boxes = platform::RecentMessageBoxes();
+    if (*c.message) {
+      ASSERT_EQ(boxes.size(), 1u);
+      EXPECT_EQ(platform::ToUtf8(boxes[0].text), c.message);
+      EXPECT_EQ(platform::ToUtf8(boxes[0].caption), "Attention");
+      EXPECT_EQ(ProxyNames(), before);
+      EXPECT_EQ(Tree()->GetSelectedItem(), root) << "the tree is unchanged";
+    } else {
+      EXPECT_TRUE(boxes.empty());
+    }
+  }
+  // The new database's item, under the root and selected; its proxy as typed.
+  HTREEITEM item = Tree()->GetSelectedItem();
+  ASSERT_NE(item, nullptr);
+  EXPECT_EQ(Tree()->GetParentItem(item), root);
+  gnx::CString text;
+  Tree()->GetItemText(item, text);
+  EXPECT_EQ(Text(text), "Extra maps");
+  EXPECT_EQ(Tool()->GetLevel(), 3);
+  gnx::CDatabaseProxy* extra = Server()->GetDatabaseProxy(gnx::CString(u"Extra"));
+  ASSERT_NE(extra, nullptr);
+  EXPECT_EQ(Tool()->GetDBProxy(), extra);
+  // A new client finds the registration, and nothing of the refused ones.
+  std::vector<std::string> expected = before;
+  expected.push_back("Extra maps");
+  Reconnect();
+  EXPECT_EQ(ProxyNames(), expected);
+}
+
+TEST_F(DBARegistrationTest, OkNeedsAListedFileAndAFreeName) {
+  // "DemoTown" is the town's storage name and its display name.
+  Put("DemoTown.gnx");
+  Put("region.gnx");
+  Put("ab");  // not a database file name
+  struct Case {
+    const char* what;
+    std::string select;
+    const char16_t* name;  // null: as the selection left it
+    bool ok;
+  };
+  const Case cases[] = {
+      {"a listed file proposes its name", "region", nullptr, true},
+      {"a name another database carries", "region", u"DemoTown", false},
+      {"names count letter case", "region", u"demotown", true},
+      {"an empty name", "region", u"", false},
+      {"a name without a file", "", u"Mine", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    gnx::CString file(u"before"), name(u"before");
+    int32_t result = 0;
+    DialogRun run;
+    {
+      gnx::CQuorlanRegLocalDatabaseDlg dialog(&file, &name);
+      ASSERT_TRUE(dialog.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanRegLocalDatabaseDlg::kTemplate}),
+                                HWND{}, 0, gnx::CDialog::kTopLevelDialog, qrl::GetResourceInstance()));
+      dialog.CenterOnScreen();
+      platform::SetIdleHook(DriveRegistration(run, c.select, c.name));
+      result = dialog.ShowModal();
+      platform::SetIdleHook({});
+      if (dialog.IsValidWindow()) dialog.DestroyWindow();
+    }
+    ASSERT_TRUE(run.shown);
+    EXPECT_EQ(run.files, std::vector<std::string>{"region"});
+    EXPECT_FALSE(run.okAtStart);
+    EXPECT_EQ(run.ok, c.ok);
+    if (c.ok) {
+      EXPECT_EQ(result, 1);
+      EXPECT_EQ(Text(file), "region");
+      EXPECT_EQ(Text(name), c.name ? platform::ToUtf8(c.name) : "region");
+    } else {
+      EXPECT_NE(result, 1);
+      EXPECT_EQ(Text(file), "before") << "Cancel fills nothing";
+      EXPECT_EQ(Text(name), "before");
+    }
+  }
 }
 
 }  // namespace
