@@ -21,6 +21,7 @@
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/transactor.h"
+#include "gnx/user.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"
@@ -311,6 +312,35 @@ TEST_F(DBATreeTest, AMapTwoLevelsDownIsDeletedAndTheSubMapIsReadBack) {
   EXPECT_EQ(read->GetMaxScale(), Centre()->GetMaxScale());
   EXPECT_EQ(read->GetType(), Centre()->GetType());
   EXPECT_TRUE(!read->GetSubMapViews().IsExist() || read->GetSubMapViews().Get()->GetCount() == 0u);
+}
+
+TEST_F(DBATreeTest, AUserWithoutTheRightToAdministerIsRefused) {
+  StartProgram();
+  // A user of no group with no rights.
+  gnx::CPtr<gnx::CUser> clerk(new gnx::CUser);
+  gnx::CUser* previous = m_Client->GetUser();
+  m_Client->SetUser(clerk.Get());
+  platform::ClearRecentMessageBoxes();
+  HTREEITEM centreItem = Find({"My computer", Town(), TownName(), CentreName()});
+  Tree()->SelectItem(centreItem);
+  EXPECT_TRUE(TreeWnd()->OnCommand(371));
+  Tree()->SelectItem(Find({"My computer", Town(), RegionName()}));
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook(platform::AnsweringIdleHook({}));
+  EXPECT_TRUE(TreeWnd()->OnCommand(288));
+  platform::SetIdleHook({});
+  m_Client->SetUser(previous);
+  const auto boxes = platform::RecentMessageBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const auto& box : boxes) {
+    EXPECT_EQ(platform::ToUtf8(box.text), "Not enough rights");
+    EXPECT_EQ(platform::ToUtf8(box.caption), "Attention");
+  }
+  EXPECT_FALSE(Centre()->GetSubMapViews().IsExist() && Centre()->GetSubMapViews().Get()->GetCount() > 0);
+  EXPECT_EQ(Tree()->GetNextItem(centreItem, TVGN_CHILD), nullptr);
+  EXPECT_EQ(TownMaps()->GetCount(), 2u);
+  EXPECT_NE(Find({"My computer", Town(), RegionName()}), nullptr);
+  clerk.Remove();
 }
 
 // What one run of the registration dialog saw and did.
