@@ -47,8 +47,16 @@ constexpr int kDatabaseImage = 2, kOpenedDatabaseImage = 3, kMapImage = 5, kOpen
 void* AsData(uint32_t data) { return reinterpret_cast<void*>(static_cast<uintptr_t>(data)); }
 int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
 
+// The proxy's database, connected first: a database nobody opened yet in this run is
+// not connected.
+CDatabase* OpenDatabase(CDatabaseProxy* proxy) {
+  if (!proxy) return nullptr;
+  if (!proxy->IsConnected()) proxy->Connect();
+  return proxy->GetDatabase();
+}
+
 CPackage* BasicMaps(CDatabaseProxy* proxy, bool create) {
-  CDatabase* database = proxy ? proxy->GetDatabase() : nullptr;
+  CDatabase* database = OpenDatabase(proxy);
   CPackage* objects = database ? database->GetObjectPackage() : nullptr;
   return objects ? objects->GetPackage(CString(kBasicMaps), create) : nullptr;
 }
@@ -139,7 +147,8 @@ bool CQuorlanDBAWnd::GetSizeInfo(TSizeinfo& info, int32_t index) {
 LRESULT CQuorlanDBAWnd::OnCreate(LPARAM createStruct) {
   SetBackgroundColor(static_cast<uint32_t>(::GetSysColor(COLOR_BTNFACE)));
   const auto* create = reinterpret_cast<const CREATESTRUCTW*>(createStruct);
-  const CRect area(create->x + 5, create->y + 5, create->cx - 10, create->cy - 10);
+  // CRect holds corners: the area is the creation rectangle less 5 on every side.
+  const CRect area(create->x + 5, create->y + 5, create->x + create->cx - 5, create->y + create->cy - 5);
   if (!m_Tree.Create(&area, this, kTreeID, kTreeBorder)) return -1;
   m_Tree.SetShowSelAlways(true);
   m_Tree.SetLinesAtRoot(true);
@@ -173,7 +182,7 @@ void CQuorlanDBAWnd::ListDatabases() {
     try {
       CDatabaseProxy* proxy = proxies->GetAt(i);
       if (!proxy || proxy->GetBaseID() == 254 || proxy->GetBaseID() == 255) continue;
-      CDatabase* database = proxy->GetDatabase();
+      CDatabase* database = OpenDatabase(proxy);
       CPackage* objects = database ? database->GetObjectPackage() : nullptr;
       if (!objects) continue;
       CPackage* maps = objects->GetPackage(CString(kBasicMaps), false);
@@ -184,6 +193,8 @@ void CQuorlanDBAWnd::ListDatabases() {
       HTREEITEM item = m_Tree.AppendItem(root, name.GetBuffer(), image, image, AsData(MakeItemData(i, kDatabase)));
       if (opened) m_CurItem = item;
       if (maps) ListMaps(item, maps, openedView);
+      // Opened out: the tree has no buttons, so the maps must show from the start.
+      m_Tree.Expand(item, true);
     } catch (const gnxsys::CException&) {
       // A database that does not open gets no item.
     }
@@ -201,6 +212,7 @@ void CQuorlanDBAWnd::ListMaps(HTREEITEM parent, CPackage* maps, CMapView* opened
     HTREEITEM item = m_Tree.AppendItem(parent, view->GetName().GetBuffer(), image, image, AsData(MakeItemData(i, kMap)));
     if (view == opened) m_CurItem = item;
     ListSubMaps(item, view, opened);
+    m_Tree.Expand(item, true);
   }
 }
 
@@ -215,6 +227,7 @@ void CQuorlanDBAWnd::ListSubMaps(HTREEITEM parent, CMapView* view, CMapView* ope
     HTREEITEM item = m_Tree.AppendItem(parent, sub->GetName().GetBuffer(), image, image, AsData(MakeItemData(i, kMap)));
     if (sub == opened) m_CurItem = item;
     ListSubMaps(item, sub, opened);
+    m_Tree.Expand(item, true);
   }
 }
 
@@ -232,8 +245,8 @@ void CQuorlanDBAWnd::ListRemoteServers() {
 
 void CQuorlanDBAWnd::OnSize(WPARAM, uint32_t cx, uint32_t cy) {
   if (!m_Tree.IsValidWindow()) return;
-  const CRect area(ScaleX(2), ScaleY(2), static_cast<TCoord>(cx) - ScaleX(4), static_cast<TCoord>(cy) - ScaleY(4));
-  m_Tree.Move(&area, true);
+  CacheScreenDpi();
+  m_Tree.Move(ScaleX(2), ScaleY(2), static_cast<int>(cx) - ScaleX(4), static_cast<int>(cy) - ScaleY(4), true);
 }
 
 bool CQuorlanDBAWnd::OnEraseBkgnd(CCanvas* canvas) {

@@ -190,6 +190,7 @@ TEST_F(DBATreeTest, TheTreeListsTheDatabasesAndTheirMapsWithoutTheSchemeMap) {
 TEST_F(DBATreeTest, SelectionsTellTheToolAndADoubleTapOpensOnlyMaps) {
   StartProgram();
   EXPECT_EQ(Dump(Tree()).size(), 6u) << "nothing opened: the same tree";
+  EXPECT_NE(Tree()->GetItemState(Tree()->GetRootItem(), TVIS_EXPANDED), 0u) << "the databases show";
   EXPECT_EQ(TreeWnd()->GetCurItem(), nullptr);
   struct Case {
     std::vector<std::string> path;
