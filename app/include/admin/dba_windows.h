@@ -95,6 +95,8 @@ class CQuorlanDBAWnd : public CWindow {
   HTREEITEM m_LastItem;
   HTREEITEM m_OpenItem;
   HIMAGELIST m_Images;
+  // The last selection change came from a tap, whose click notice follows it.
+  bool m_TapSelected;
 };
 
 class CQuorlanDBPropertyWnd : public CWindow {

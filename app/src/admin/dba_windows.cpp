@@ -118,7 +118,7 @@ GNX_BEGIN_MESSAGE_MAP(CQuorlanDBAWnd, CWindow)
 GNX_END_MESSAGE_MAP()
 
 // Every field is set here: the window is a member of its tool's window.
-CQuorlanDBAWnd::CQuorlanDBAWnd() : m_CurItem(nullptr), m_LastItem(nullptr), m_OpenItem(nullptr), m_Images(0) {}
+CQuorlanDBAWnd::CQuorlanDBAWnd() : m_CurItem(nullptr), m_LastItem(nullptr), m_OpenItem(nullptr), m_Images(0), m_TapSelected(false) {}
 
 CQuorlanDBAWnd::~CQuorlanDBAWnd() {
   if (m_Tree.IsValidWindow()) m_Tree.DestroyWindow();
@@ -270,6 +270,13 @@ bool CQuorlanDBAWnd::OnSetCursor(CWindow*, uint32_t, uint32_t, CPoint) {
 }
 
 void CQuorlanDBAWnd::OnClick(NMHDR*, LRESULT* result) {
+  if (result) *result = 0;
+  // The tree selected the tapped item itself, and the tabs that the selection brought
+  // may have moved the tree since: a hit test now would find another item.
+  if (m_TapSelected) {
+    m_TapSelected = false;
+    return;
+  }
   POINT cursor{};
   ::GetCursorPos(&cursor);
   RECT frame{};
@@ -290,7 +297,8 @@ void CQuorlanDBAWnd::OnDoubleClick(NMHDR*, LRESULT* result) {
   if (result) *result = 0;
 }
 
-void CQuorlanDBAWnd::OnSelChangedNotify(NMHDR*, LRESULT* result) {
+void CQuorlanDBAWnd::OnSelChangedNotify(NMHDR* header, LRESULT* result) {
+  m_TapSelected = header && reinterpret_cast<NMTREEVIEWW*>(header)->action == TVC_BYMOUSE;
   const bool answer = OnSelChanged();
   if (result) *result = answer ? 1 : 0;
 }
