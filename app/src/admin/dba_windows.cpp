@@ -329,7 +329,6 @@ bool CQuorlanDBAWnd::OnSelChanged() {
       break;
     }
     case kMap: {
-      CArray<uint32_t> unused;
       uint32_t path[64];
       uint32_t depth = 0;
       HTREEITEM database = item;
