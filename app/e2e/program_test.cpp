@@ -444,6 +444,53 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
+// The administration tool's tree on the default screen: rows 18 pixels apart from
+// y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
+// second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
+// keeps it; a double tap on the region opens it in the map window.
+TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
+                    kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
+  const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
+                          asked + "\ntap 325 427\nwait 1000\nshot " + kept +
+                          "\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+  ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(tree, picture));
+  const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
+  // Something other than the page in each of the six rows, nothing below them.
+  // With a map selected the tab strip shows and the rows start 44 pixels lower.
+  auto rowUsed = [&](const TPicture& p, int row, int top = 57) {
+    int marks = 0;
+    for (int y = top + row * 18 + 3; y < top + row * 18 + 15; ++y)
+      for (int x = 20; x < 300; ++x) marks += p.At(x, y) != page;
+    return marks > 20;
+  };
+  for (int row = 0; row < 6; ++row) EXPECT_TRUE(rowUsed(picture, row)) << "row " << row;
+  EXPECT_FALSE(rowUsed(picture, 6)) << "six items: \"SchemeMap\" is not listed";
+  ASSERT_TRUE(WaitFor(asked, 30));
+  TPicture question;
+  ASSERT_TRUE(ReadPng(asked, question));
+  CheckQuestion(question);
+  ASSERT_TRUE(WaitFor(kept, 30));
+  TPicture after;
+  ASSERT_TRUE(ReadPng(kept, after));
+  // Only the selected item's navy highlight is left of the question's strip.
+  EXPECT_LT(after.Count(0x000080, 168, 208), 2000) << "the question is gone";
+  for (int row = 0; row < 6; ++row) EXPECT_TRUE(rowUsed(after, row, 101)) << "\"No\" keeps every item, row " << row;
+  EXPECT_FALSE(rowUsed(after, 6, 101));
+  ASSERT_TRUE(WaitFor(opened, 30));
+  TPicture map;
+  ASSERT_TRUE(ReadPng(opened, map));
+  const int bar = map.height / 12;
+  EXPECT_GT(map.Count(Rgb(demomap::kRoadPen), bar, map.height - bar), 300) << "the region's roads";
+  EXPECT_GT(map.Count(Rgb(demomap::kRegionFill), bar, map.height - bar), 10000) << "the region's fill";
+  EXPECT_LT(map.Count(page, bar, map.height - bar), map.width * map.height / 20) << "the tree's page is gone";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
 // The windows a peer sees on the server's root that are mapped.
 std::vector<Window> MappedWindows(Display* peer) {
   Window root = 0, parent = 0, *children = nullptr;
