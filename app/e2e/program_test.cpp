@@ -138,6 +138,7 @@ class ProgramTest : public ::testing::Test {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    m_Started.push_back(pid);
     return pid;
   }
   // Waits (real time) for a file; false after the limit.
@@ -212,12 +213,20 @@ class ProgramTest : public ::testing::Test {
 
   // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
   void TearDown() override {
+    // A case that stopped at a failed assertion leaves its program running, and the
+    // program holds the test's output open: the whole run would wait for ctest's limit.
+    for (const pid_t pid : m_Started)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
     if (const char* keep = std::getenv("GNX_E2E_KEEP"))
       std::system(("cp '" + m_Folder + "'/*.png '" + keep + "'/ 2>/dev/null").c_str());
   }
 
   std::unique_ptr<platform::testing::TempFolder> m_Temp;
   std::string m_Folder;
+  std::vector<pid_t> m_Started;
 };
 
 TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
