@@ -88,6 +88,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double GetDistance() const { return m_Distance; }
   double GetDirection() const { return m_Direction; }
   CNavigationUtility* GetNavigation() const { return m_Navigation.Get(); }
+  CGpsPositionFollower& GetFollower() { return m_Follower; }
 
   double GetDeviationTolerance() const { return m_DeviationTolerance; }
   double GetRecalcDistance() const { return m_RecalcDistance; }
