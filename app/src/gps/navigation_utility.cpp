@@ -146,9 +146,10 @@ void CNavigationUtility::SetFollowerRoute(gnx::CRoute* route) {
 
 bool CNavigationUtility::DoActivate() {
   m_GpsUtility = dynamic_cast<CGpsUtility*>(GetOwner());
-  m_RouteTool = reinterpret_cast<CQuorlanGraphUtility*>(
-      Send(m_GpsUtility.Get(), this, u"GetUtility", Whole(u"CQuorlanGraphUtility")));
-  m_Route = reinterpret_cast<gnx::CRoute*>(Send(m_RouteTool.Get(), this, u"GetRoute"));
+  auto* routeTool =
+      reinterpret_cast<gnx::CAnyObject*>(Send(m_GpsUtility.Get(), this, u"GetUtility", Whole(u"CQuorlanGraphUtility")));
+  m_RouteTool = dynamic_cast<CQuorlanGraphUtility*>(routeTool);
+  m_Route = dynamic_cast<gnx::CRoute*>(reinterpret_cast<gnx::CAnyObject*>(Send(routeTool, this, u"GetRoute")));
   SetFollowerRoute(m_Route.Get());
   m_MapView = reinterpret_cast<gnx::CMapView*>(Send(m_GpsUtility.Get(), this, u"GetMapView"));
   if (!m_MapView && m_GpsUtility) m_MapView = m_GpsUtility->GetMapView();
