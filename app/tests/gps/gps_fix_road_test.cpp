@@ -38,20 +38,6 @@ namespace {
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
-// Map units of a thousandth of a degree on the geographic datum: the town's points as
-// fixes without a projection library in the way.
-class MilliDegrees : public gnx::CGeoProjection {
- public:
-  void ConvertToGeoProjection(double x, double y, double& lon, double& lat) const override {
-    lon = x / 1000;
-    lat = y / 1000;
-  }
-  void ConvertFromGeoProjection(double lon, double lat, double& x, double& y) const override {
-    x = lon * 1000;
-    y = lat * 1000;
-  }
-};
-
 class GpsFixRoadTest : public TownAppTest {
  protected:
   void SetUp() override {
@@ -62,8 +48,6 @@ class GpsFixRoadTest : public TownAppTest {
     ASSERT_EQ(grantpt(m_Master), 0);
     ASSERT_EQ(unlockpt(m_Master), 0);
     platform::SetSetting("COM1", ptsname(m_Master));
-    m_Projection = MapView0()->GetProjection().Get();
-    MapView0()->GetProjection() = new MilliDegrees;
     m_Tool = new CMapUtil;
     m_Tool->SetOwner(m_App->GetUtilityManager());
     int64_t result = 0;
@@ -80,20 +64,25 @@ class GpsFixRoadTest : public TownAppTest {
     if (m_Gps) m_Gps->GetNmeaService().Stop(false);
     platform::PumpMessages();
     EXPECT_TRUE(m_App->GetUtilityManager()->StopAllUtilities());
-    MapView0()->GetProjection() = m_Projection.Get();
-    m_Projection.DoSetInstance(nullptr);
     platform::SetSetting("COM1", "");
     if (m_Master >= 0) close(m_Master);
     TownAppTest::TearDown();
   }
 
-  // An RMC sentence for map point (x, y) of the town.
-  static std::string Rmc(int32_t x, int32_t y, int second) {
-    const double lat = std::abs(y) / 1000.0, lon = std::abs(x) / 1000.0;
+  // An RMC sentence for map point (x, y) of the town, through the town's own projection:
+  // its from-database set to the plane, then to degrees on the receiver's datum.
+  std::string Rmc(int32_t x, int32_t y, int second) {
+    const gnx::CAnyProjection* projection = MapView0()->GetProjection().Get();
+    const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+    const gnx::CGeoProjection geographic;
+    double lon = 0, lat = 0;
+    projection->ConvertToProjection(k.Cx + k.Ax * x + k.Bx * y, k.Cy + k.By * x + k.Ay * y, lon, lat, &geographic);
+    const bool south = lat < 0, west = lon < 0;
+    lat = std::abs(lat), lon = std::abs(lon);
     char body[160];
     std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,%02d%07.4f,%c,%03d%07.4f,%c,000.0,000.0,010526,,", second,
-                  static_cast<int>(lat), (lat - static_cast<int>(lat)) * 60, y < 0 ? 'S' : 'N',
-                  static_cast<int>(lon), (lon - static_cast<int>(lon)) * 60, x < 0 ? 'W' : 'E');
+                  static_cast<int>(lat), (lat - static_cast<int>(lat)) * 60, south ? 'S' : 'N',
+                  static_cast<int>(lon), (lon - static_cast<int>(lon)) * 60, west ? 'W' : 'E');
     return Sentence(body, "\r\n");
   }
   // The receiver: repeats the current sentence every 20 ms, as a real one keeps talking
@@ -179,7 +168,6 @@ class GpsFixRoadTest : public TownAppTest {
   std::atomic<bool> m_Quit{false};
   std::mutex m_SentenceLock;
   std::string m_Sentence;
-  gnx::CPtr<gnx::CAnyProjection> m_Projection;
   CMapUtil* m_Tool = nullptr;
   CGpsUtility* m_Gps = nullptr;
 };
