@@ -9,7 +9,6 @@
 #pragma once
 
 #include <cstdint>
-#include <map>
 
 #include "gnx/coord.h"
 #include "gnx/ptr.h"
@@ -97,6 +96,7 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
 
  private:
   void SetFollowerRoute(gnx::CRoute* route);
+  gnx::TPoint GetFixPosition() const;
   void BuildCorridor();
   gnx::CGraphEdge* FindHeadingEdge(gnx::CGeoGraph* graph);
   bool SetStartAtGps();
@@ -123,8 +123,15 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   gnx::TPoint m_StartPoint;
   gnx::CString m_FinishName;
   gnx::TPoint m_FinishPoint;
-  std::map<int32_t, std::map<int32_t, gnx::CString>> m_Prompts;
-  std::map<int32_t, gnx::CString> m_FurtherPrompts;
+  // The prompt table: per announcement distance, the files of the groups 2, 4, 9, 5.
+  // Plain arrays: a kernel object's members live on the kernel's heap.
+  struct TPromptRow {
+    int32_t distance = 0;
+    gnx::CString files[4];
+  };
+  TPromptRow m_Prompts[6];
+  bool m_PromptsLoaded = false;
+  gnx::CString m_FurtherPrompts[6];
   uint32_t m_ManeuverBitmap = 0;
   bool m_Arrived = false;
   uint32_t m_Recalculations = 0;

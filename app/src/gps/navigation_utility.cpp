@@ -140,6 +140,14 @@ void CNavigationUtility::OnTimer(uint32_t) {
   OnCommand(&tick, nullptr);
 }
 
+// The GPS utility's position is the follower's after every fix it accepted; the
+// follower's is read so that guidance never lags behind it.
+gnx::TPoint CNavigationUtility::GetFixPosition() const {
+  gnx::TPoint point(32767, 32767);
+  if (m_GpsUtility) m_GpsUtility->GetFollower().GetPosition(point.x, point.y);
+  return point;
+}
+
 void CNavigationUtility::SetFollowerRoute(gnx::CRoute* route) {
   if (m_GpsUtility) m_GpsUtility->GetFollower().SetRoute(route);
 }
@@ -165,6 +173,11 @@ bool CNavigationUtility::DoDeactivate() {
   m_State = kStarted;
   ShowManeuver(kModeOff);
   m_Active = false;
+  // The next activation asks for them again; held, they would keep the route tool and
+  // the GPS utility alive after navigation.
+  m_RouteTool = nullptr;
+  m_MapView = nullptr;
+  m_GpsUtility = nullptr;
   return true;
 }
 
@@ -197,8 +210,7 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
       // After arrival the follower has no route: a fix would count as far off and
       // send a route to the same finish again and again.
       if (m_Arrived) return true;
-      gnx::TPoint point;
-      if (m_GpsUtility) m_GpsUtility->GetPosition(point.x, point.y);
+      gnx::TPoint point = GetFixPosition();
       UpdatePosition(&point);
       ShowManeuver(kModeDisplay);
       if (IsArrived()) {
@@ -256,7 +268,7 @@ bool CNavigationUtility::IsOffRoute() {
   if (!m_GpsUtility) return true;
   CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
   const double tolerance = m_GpsUtility->GetDeviationTolerance();
-  const double d = follower.GetCurrentEdge() ? follower.GetDistance() : tolerance;
+  const double d = follower.GetDistance() == DBL_MAX ? tolerance : follower.GetDistance();
   return tolerance <= d;
 }
 
@@ -265,7 +277,7 @@ bool CNavigationUtility::IsFarOffRoute() {
   CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
   const double recalc = m_GpsUtility->GetRecalcDistance();
   if (recalc == 0) return false;
-  const double d = follower.GetCurrentEdge() ? follower.GetDistance() : recalc;
+  const double d = follower.GetDistance() == DBL_MAX ? recalc : follower.GetDistance();
   return recalc <= d;
 }
 
@@ -331,8 +343,7 @@ gnx::CGraphEdge* CNavigationUtility::FindHeadingEdge(gnx::CGeoGraph* graph) {
   gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   if (!projection) return nullptr;
   const int32_t radius = static_cast<int32_t>(std::llround(projection->MetersToLocalUnits(20.0)));
-  gnx::TPoint position;
-  m_GpsUtility->GetPosition(position.x, position.y);
+  const gnx::TPoint position = GetFixPosition();
   gnx::CPoint point(position.x, position.y);
   return graph->GetNearestEdgeConsideringAngle(point, radius, heading);
 }
@@ -340,7 +351,7 @@ gnx::CGraphEdge* CNavigationUtility::FindHeadingEdge(gnx::CGeoGraph* graph) {
 bool CNavigationUtility::SetStartAtGps() {
   CRouteTask* task = m_RouteTool ? m_RouteTool->GetRouteTask() : nullptr;
   if (!task || !m_GpsUtility) return false;
-  m_GpsUtility->GetPosition(m_StartPoint.x, m_StartPoint.y);
+  m_StartPoint = GetFixPosition();
   m_StartName = LoadProgramString(kGpsPointText);
   return task->SetStart(&m_StartPoint, &m_StartName, false);
 }
@@ -471,16 +482,19 @@ void CNavigationUtility::ShowManeuver(int32_t mode) {
 int32_t CNavigationUtility::PromptGroup() const { return m_NextNode ? GroupOf(m_NextNode->GetTurnType()) : -1; }
 
 void CNavigationUtility::PlayPrompt(int32_t mode) {
-  if (mode != kModeAnnounce || !m_NextNode) return;
-  const auto entry = m_Prompts.find(m_LastAnnounced);
-  if (entry == m_Prompts.end()) return;
-  const auto file = entry->second.find(PromptGroup());
-  if (file == entry->second.end()) return;
-  PlaySoundW(file->second.GetBuffer(), 0, SND_FILENAME | SND_ASYNC);
+  if (mode != kModeAnnounce || !m_NextNode || !m_PromptsLoaded) return;
+  static const int32_t kGroups[4] = {2, 4, 9, 5};
+  const int32_t group = PromptGroup();
+  for (const TPromptRow& row : m_Prompts) {
+    if (row.distance != m_LastAnnounced) continue;
+    for (int g = 0; g < 4; ++g)
+      if (kGroups[g] == group) PlaySoundW(row.files[g].GetBuffer(), 0, SND_FILENAME | SND_ASYNC);
+    return;
+  }
 }
 
 void CNavigationUtility::LoadVoicePrompts() {
-  if (!m_Prompts.empty()) return;
+  if (m_PromptsLoaded) return;
   gnx::CString folder;
   gnx::CClient::GetSysDir(folder);
   folder += u"msg/";
@@ -500,12 +514,11 @@ void CNavigationUtility::LoadVoicePrompts() {
       {500, {u"left_500.wav", u"right_500.wav", u"take_right_500.wav", u"u_turn_500.wav"}},
       {1000, {u"left_1000.wav", u"right_1000.wav", u"take_right_1000.wav", u"u_turn_1000.wav"}},
   };
-  static const int32_t kGroups[4] = {2, 4, 9, 5};
-  for (const auto& row : kTable) {
-    std::map<int32_t, gnx::CString> inner;
-    for (int g = 0; g < 4; ++g) inner[kGroups[g]] = path(row.names[g]);
-    m_Prompts[row.distance] = inner;
+  for (int r = 0; r < 6; ++r) {
+    m_Prompts[r].distance = kTable[r].distance;
+    for (int g = 0; g < 4; ++g) m_Prompts[r].files[g] = path(kTable[r].names[g]);
   }
+  m_PromptsLoaded = true;
   // Made beside the table; no event of guidance plays them.
   int32_t key = 0;
   for (const char16_t* name : {u"begin_navigation.wav", u"finish.wav", u"recalc.wav", u"we_on_route.wav",
