@@ -95,6 +95,8 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   }
 
  private:
+  friend struct GuidanceTestAccess;
+
   void SetFollowerRoute(gnx::CRoute* route);
   gnx::TPoint GetFixPosition() const;
   void BuildCorridor();

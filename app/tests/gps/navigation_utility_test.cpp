@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -35,7 +36,19 @@
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 
-namespace qrl::testing {
+namespace qrl {
+
+// The manoeuvre ahead as a fix would leave it, without the geometry around it.
+struct GuidanceTestAccess {
+  static void Ahead(CNavigationUtility& nav, gnx::CRouteNode* node, uint32_t metres) {
+    if (node != nav.m_NextNode.Get()) nav.m_LastAnnounced = -1;
+    nav.m_NextNode = node;
+    nav.m_DistanceToManeuver = metres;
+    nav.m_State = CNavigationUtility::kOnRoute;
+  }
+};
+
+namespace testing {
 namespace {
 
 int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
@@ -244,5 +257,144 @@ TEST_F(GuidanceTest, AFailedRecalculationAsksWhetherToStop) {
   }
 }
 
+// A PCM wave of a tenth of a second, as the player takes it.
+void WriteWave(const std::string& path) {
+  const uint32_t rate = 8000, frames = 800;
+  std::vector<uint8_t> data(frames * 2, 0);
+  for (uint32_t i = 0; i < frames; ++i) data[i * 2 + 1] = (i / 8) % 2 ? 0x20 : 0xE0;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + static_cast<uint32_t>(data.size()));
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(static_cast<uint32_t>(data.size()));
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+std::string Base(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+class AnnouncementTest : public GuidanceTest {
+ protected:
+  void SetUp() override {
+    GuidanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    gnx::CString folder;
+    gnx::CClient::GetSysDir(folder);
+    m_Folder = platform::ToUtf8(folder.GetBuffer()) + "msg/";
+    std::filesystem::create_directories(m_Folder);
+    for (const char* group : {"left", "right", "take_right", "u_turn"})
+      for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"})
+        WriteWave(m_Folder + group + tail + ".wav");
+    m_Node = new gnx::CRouteNode;
+  }
+  void TearDown() override {
+    m_Node.Remove();
+    GuidanceTest::TearDown();
+  }
+  // The fix's speed in knots, as the GPS utility keeps it while navigating.
+  void Speed(float knots) {
+    CCoordGpsData fix;
+    fix.m_Longitude = 0.5;
+    fix.m_Latitude = 0.5;
+    fix.m_Speed = knots;
+    m_Gps->OnFixShown(&fix);
+  }
+  // The manoeuvre metres ahead, then what a fix does in the on-route state: the files
+  // started (their names) and the distance recorded.
+  std::vector<std::string> At(uint32_t metres) {
+    platform::ClearPlayedSounds();
+    GuidanceTestAccess::Ahead(*m_Nav, m_Node.Get(), metres);
+    if (m_Nav->NewAnnouncement()) m_Nav->ShowManeuver(CNavigationUtility::kModeAnnounce);
+    std::vector<std::string> names;
+    for (const platform::PlayedSound& sound : platform::PlayedSounds()) names.push_back(Base(sound.path));
+    return names;
+  }
+  using Names = std::vector<std::string>;
+  std::string m_Folder;
+  gnx::CPtr<gnx::CRouteNode> m_Node;
+};
+
+TEST_F(AnnouncementTest, ARightTurnApproachedAtTenKnots) {
+  Speed(10);
+  m_Node->SetTurnType(4);
+  struct Row {
+    uint32_t metres;
+    Names played;
+    int32_t recorded;
+  };
+  const Row rows[] = {
+      {1200, {}, -1},        {1005, {"right_1000.wav"}, 1000}, {995, {}, 1000}, {300, {"right_300.wav"}, 300},
+      {105, {"right_100.wav"}, 100}, {39, {"right.wav"}, 40},  {0, {}, 40},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.metres);
+    EXPECT_EQ(At(row.metres), row.played);
+    EXPECT_EQ(m_Nav->GetLastAnnounced(), row.recorded);
+  }
+  // A new manoeuvre ahead: the same distances are due again.
+  gnx::CPtr<gnx::CRouteNode> next(new gnx::CRouteNode);
+  next->SetTurnType(2);
+  GuidanceTestAccess::Ahead(*m_Nav, next.Get(), 1000);
+  EXPECT_TRUE(m_Nav->NewAnnouncement());
+  next.Remove();
+}
+
+// (turn type, speed, metres, last slot) -> the file, none, and the picture on the route.
+TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
+  struct Row {
+    int32_t turn;
+    float knots;
+    uint32_t metres;
+    int32_t lastSlot;  // the 1000 m slot's setting
+    Names played;
+    int32_t recorded;
+    uint32_t picture;
+  };
+  const Row rows[] = {
+      {0, 0, 1000, 1000, {}, 1000, 369},
+      {1, 0, 1000, 1000, {}, 1000, 369},
+      {6, 0, 1000, 1000, {}, 1000, 374},
+      {8, 0, 1000, 1000, {}, 1000, 375},
+      {9, 0, 1000, 1000, {"take_right_1000.wav"}, 1000, 376},
+      {3, 0, 1000, 1000, {"left_1000.wav"}, 1000, 371},
+      {5, 0, 1000, 1000, {"u_turn_1000.wav"}, 1000, 374},
+      {7, 0, 1000, 1000, {"u_turn_1000.wav"}, 1000, 374},
+      {4, 0, 1001, 1000, {}, -1, 372},           // at speed 0 the window is the distance itself
+      {4, 0, 900, 900, {}, 900, 372},            // a setting without prompts: recorded, silent
+      {4, 200, 50, 1000, {}, -1, 372},           // 100 - 200 wraps: the 100 m slot cannot match
+      {12, 0, 1000, 1000, {}, 1000, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.turn);
+    SCOPED_TRACE(row.metres);
+    Speed(row.knots);
+    m_Gps->SetAnnounceDistance(5, row.lastSlot);
+    m_Node->SetTurnType(row.turn);
+    GuidanceTestAccess::Ahead(*m_Nav, nullptr, 0);
+    EXPECT_EQ(At(row.metres), row.played);
+    EXPECT_EQ(m_Nav->GetLastAnnounced(), row.recorded);
+    EXPECT_EQ(m_Nav->GetManeuverBitmap(), row.picture);
+  }
+}
+
+TEST_F(AnnouncementTest, AMissingFilePlaysNothing) {
+  std::filesystem::remove(m_Folder + "right_1000.wav");
+  Speed(0);
+  m_Node->SetTurnType(4);
+  EXPECT_EQ(At(1000), Names{});
+  EXPECT_EQ(m_Nav->GetLastAnnounced(), 1000);
+  EXPECT_EQ(At(300), Names{"right_300.wav"});
+}
+
 }  // namespace
-}  // namespace qrl::testing
+}  // namespace testing
+}  // namespace qrl
