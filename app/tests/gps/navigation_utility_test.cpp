@@ -80,7 +80,8 @@ class GuidanceTest : public TownAppTest {
     ASSERT_NE(m_Route, nullptr);
     m_Gps = new CGpsUtility;
     m_Gps->SetOwner(&m_World->map);
-    ASSERT_TRUE(m_Gps->GetFollower().SetMapView(MapView0()));
+    CQuorlanCommand viewChanged(nullptr, nullptr, 327, nullptr);
+    m_Gps->OnCommand(&viewChanged, MapView0());
     m_Gps->SetState(Navigating);
     m_Nav = new CNavigationUtility;
     m_Nav->SetOwner(m_Gps.Get());
@@ -225,6 +226,67 @@ TEST_F(GuidanceTest, FarOffRecalculatesAtOnceThenOnTheEleventhTick) {
   Command(411);
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 3u);
   EXPECT_EQ(m_Nav->GetTickCount(), 0u);
+}
+
+// The reverse of the edge driven on is closed for the search and given back exactly:
+// a block of the user's stays, and the filters stay as they were.
+TEST_F(GuidanceTest, TheWayBackIsClosedForTheSearchOnly) {
+  gnx::CGeoGraph* graph = m_RouteTool->GetGraph();
+  ASSERT_NE(graph, nullptr);
+  struct Row {
+    bool userBlocked;  // else: the null filter active beside a blocking set
+  };
+  for (const Row row : {Row{true}, Row{false}}) {
+    SCOPED_TRACE(row.userBlocked);
+    // Driven more than 10 m while tracing, so the direction of travel counts.
+    const gnx::TPoint p = FirstEdgePoint();
+    m_Gps->SetState(Tracing);
+    for (int step = 0; step < 3; ++step) {
+      // Along the first edge (the town's first row runs west to east).
+      const gnx::TPoint at(static_cast<TCoord>(p.x + std::lround(10 * step * UnitsPerMetre())), p.y);
+      const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+      const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+      const gnx::CGeoProjection geographic;
+      CCoordGpsData fix;
+      projection->ConvertToProjection(k.Cx + k.Ax * at.x + k.Bx * at.y, k.Cy + k.By * at.x + k.Ay * at.y,
+                                      fix.m_Longitude, fix.m_Latitude, &geographic);
+      CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+      m_Gps->OnCommand(&position, &fix);
+    }
+    m_Gps->SetState(Navigating);
+    ASSERT_GT(m_Gps->GetDistance(), 10.0);
+    TCoord x = 0, y = 0;
+    m_Gps->GetFollower().GetPosition(x, y);
+    gnx::CPoint here(x, y);
+    const int32_t radius = static_cast<int32_t>(std::lround(UnitsPerMetre() * 20.0));
+    gnx::CGraphEdge* heading = nullptr;
+    for (double bearing = 0; bearing < 360 && !heading; bearing += 90) {
+      m_Gps->SetDirection(bearing);
+      heading = graph->GetNearestEdgeConsideringAngle(here, radius, bearing);
+    }
+    ASSERT_NE(heading, nullptr);
+    gnx::CGraphEdge* back = graph->GetBackwardsEdge(heading);
+    ASSERT_NE(back, nullptr);
+    if (row.userBlocked) {
+      graph->LockEdge(back, true);
+    } else {
+      graph->CreateSubGraph();
+      ASSERT_TRUE(graph->GetLockFilter()->IsNull());
+    }
+    const uint32_t filters = graph->GetFilters()->GetCount();
+    gnx::CSubGraph* active = graph->GetLockFilter();
+    const uint32_t usable = active->GetEdgeCount();
+    const bool blocked = graph->IsLock(back);
+    ASSERT_EQ(blocked, row.userBlocked);
+    const uint32_t before = m_Nav->GetRecalculationCount();
+    Command(411);
+    EXPECT_EQ(m_Nav->GetRecalculationCount(), before + 1);
+    EXPECT_EQ(graph->GetFilters()->GetCount(), filters);
+    EXPECT_EQ(graph->GetLockFilter(), active);
+    EXPECT_EQ(active->GetEdgeCount(), usable);
+    EXPECT_EQ(graph->IsLock(back), blocked);
+    if (row.userBlocked) graph->LockEdge(back, false);
+  }
 }
 
 TEST_F(GuidanceTest, AFailedRecalculationAsksWhetherToStop) {
