@@ -164,6 +164,35 @@ TEST_F(GuidanceTest, FixesOnTheRouteFollowIt) {
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
 }
 
+// At the finish guidance stays arrived: the follower has no route then, and a fix
+// would otherwise count as far off and plan the same finish again and again.
+TEST_F(GuidanceTest, ArrivalHoldsUntilTheUserRecalculates) {
+  gnx::CRouteEdge* last = nullptr;
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) last = edge;
+  ASSERT_NE(last, nullptr);
+  // Follow the route edge by edge up to the last one's end.
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+      TCoord x = 0, y = 0;
+      edge->GetPoints()->GetLast(x, y);
+      Fix(x, y);
+    }
+  ASSERT_NE(m_Nav->GetNextNode(), nullptr);
+  EXPECT_EQ(m_Nav->GetNextNode()->GetTurnType(), 1);
+  EXPECT_TRUE(m_Nav->HasArrived());
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kStarted);
+  EXPECT_EQ(m_Gps->GetFollower().GetCurrentEdge(), nullptr);
+  FixOff(500);
+  Ticks(12);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kStarted);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+  EXPECT_FALSE(gnxsys::CTimer::IsRun(m_Nav.Get()));
+  Command(411);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u);
+  EXPECT_FALSE(m_Nav->HasArrived());
+}
+
 // The first judgement of a fix d metres from the route, by the tolerance T and the
 // recalculation distance R around d: d = T is off the route, d = R far off, R = 0 never.
 TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
