@@ -353,7 +353,9 @@ bool CNavigationUtility::SetStartAtGps() {
   if (!task || !m_GpsUtility) return false;
   m_StartPoint = GetFixPosition();
   m_StartName = LoadProgramString(kGpsPointText);
-  return task->SetStart(&m_StartPoint, &m_StartName, false);
+  // The task's terminal keeps its naming object beyond this tool's life: a kernel
+  // object of its own, as the task's own texts are.
+  return task->SetStart(&m_StartPoint, new gnx::CString(m_StartName), false);
 }
 
 bool CNavigationUtility::SetFinishFromRoute() {
@@ -365,7 +367,7 @@ bool CNavigationUtility::SetFinishFromRoute() {
   if (!point) return false;
   finish->GetInscription(m_FinishName);
   point->GetValue(m_FinishPoint.x, m_FinishPoint.y);
-  return task->SetFinish(&m_FinishPoint, &m_FinishName, false);
+  return task->SetFinish(&m_FinishPoint, new gnx::CString(m_FinishName), false);
 }
 
 bool CNavigationUtility::AskCancelRecalculation() {
