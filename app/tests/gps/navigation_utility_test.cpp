@@ -33,6 +33,9 @@
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "routes/graph_utilities.h"
+#include "platform/shell.h"
+#include "shell/container_app.h"
+#include "shell/container_frame.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 
@@ -316,6 +319,26 @@ TEST_F(GuidanceTest, TheWayBackIsClosedForTheSearchOnly) {
     EXPECT_EQ(graph->IsLock(back), blocked);
     if (row.userBlocked) graph->LockEdge(back, false);
   }
+}
+
+// 1024, 1025 and 1027 give the screen back first: the task bar shows again and the
+// frame returns to the rectangle it had before guidance took the screen.
+TEST_F(GuidanceTest, LeavingCommandsGiveTheScreenBack) {
+  gnx::CContainerFrame* frame = m_App->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  m_World->manager.script.Answer(u"GetMainFrame", Whole(frame));
+  const RECT saved{0, 20, 119, 179};
+  m_Nav->SaveFrameRect(saved);
+  SHFullScreen(frame->GetHandle(), SHFS_HIDETASKBAR | SHFS_HIDESTARTICON);
+  ASSERT_FALSE(platform::IsTaskBarShown());
+  Command(1025);
+  EXPECT_TRUE(platform::IsTaskBarShown());
+  RECT r{};
+  GetWindowRect(frame->GetHandle(), &r);
+  EXPECT_EQ(r.left, saved.left);
+  EXPECT_EQ(r.top, saved.top);
+  EXPECT_EQ(r.right - r.left, saved.right - saved.left + 1);
+  EXPECT_EQ(r.bottom - r.top, saved.bottom - saved.top + 1);
 }
 
 TEST_F(GuidanceTest, AFailedRecalculationAsksWhetherToStop) {
