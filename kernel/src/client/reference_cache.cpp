@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -73,20 +72,31 @@ struct TResolutionMemo {
   }
 };
 
-struct TMemoFree {
-  void operator()(TResolutionMemo* memo) const { std::free(memo); }
+// The calling thread's memo (plain thread-locals, so the look-up calls no wrapper) and
+// its release at thread exit; after that, look-ups on the ending thread (destructors of
+// later thread-locals or statics) go to the table.
+thread_local TResolutionMemo* t_Memo = nullptr;
+thread_local bool t_MemoGone = false;
+struct TMemoRelease {
+  ~TMemoRelease() {
+    std::free(t_Memo);
+    t_Memo = nullptr;
+    t_MemoGone = true;
+  }
 };
+thread_local TMemoRelease t_MemoRelease;
 
 // The calling thread's memo for cache under epoch, emptied when the thread last asked
 // another cache or when its base is too far behind for 16 bits; null when no memory
 // could be had (the table is then asked every time).
 TResolutionMemo* MemoFor(const CReferenceCache* cache, uint64_t epoch) {
-  thread_local std::unique_ptr<TResolutionMemo, TMemoFree> t_Memo;
-  TResolutionMemo* memo = t_Memo.get();
+  TResolutionMemo* memo = t_Memo;
   if (!memo) {
+    if (t_MemoGone) return nullptr;
     memo = static_cast<TResolutionMemo*>(std::malloc(sizeof(TResolutionMemo)));
     if (!memo) return nullptr;
-    t_Memo.reset(memo);
+    (void)&t_MemoRelease;  // registers the release for this thread
+    t_Memo = memo;
     memo->Reset(cache, epoch);
   }
   if (memo->owner != cache || epoch - memo->base >= TResolutionMemo::kEpochSpan) memo->Reset(cache, epoch);
