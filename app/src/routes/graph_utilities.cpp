@@ -27,6 +27,7 @@
 #include "gnx/window.h"
 #include "gnxsys/module_resources.h"
 #include "gps/gps_utility.h"
+#include "routes/route_points_utility.h"
 #include "routes/route_task.h"
 #include "routes/select_edge_click_manager.h"
 #include "shell/quorlan_command.h"
@@ -502,7 +503,12 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
       // The task recalculates the route it holds: it follows the current one.
       if (m_RouteTask) m_RouteTask->OnCommand(command, object);
       return true;
-    case kRoutePoints: return true;
+    case kRoutePoints: {
+      auto* points = new CRoutePointsUtility;
+      points->SetOwner(this);
+      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(points)));
+      return true;
+    }
     case kShowRoutes: ShowRoutes(true); return true;
     case kHideRoutes: ShowRoutes(false); return true;
     case kPassageSelection: StartPassageSelection(); return true;
