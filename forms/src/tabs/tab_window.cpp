@@ -191,6 +191,9 @@ int CTabWindow::RemoveTab(int index) {
   // A page that stays a tab but loses the activation is put away as a switch would,
   // so two pages never show at once.
   CPtr<CWindow> before(index != m_Active ? GetActiveTab() : nullptr);
+  // A record outlives its removal (letting go frees nothing): its hold on the page
+  // goes now, or the page's owner could never be freed.
+  Tab(static_cast<uint32_t>(index))->m_Page = nullptr;
   m_Tabs.DoDelete(static_cast<uint32_t>(index));
   m_Widths.Delete(static_cast<uint32_t>(index));
   m_Active = -1;
@@ -212,6 +215,7 @@ int CTabWindow::RemoveTab(CWindow* page) {
 }
 
 void CTabWindow::RemoveAllTabs() {
+  for (uint32_t i = 0; i < m_Tabs.GetCount(); ++i) Tab(i)->m_Page = nullptr;
   m_Tabs.Clear();
   m_Widths.Clear();
   m_Active = -1;
