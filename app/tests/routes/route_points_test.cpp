@@ -190,6 +190,13 @@ TEST_F(RoutePointsTest, TheOptionBoxesShowAndSetTheRouteToolsSwitches) {
   Open();
   EXPECT_EQ(Wnd().GetScaleByRoute().GetChecked(), gnx::CButtonCtrl::kChecked);
   EXPECT_EQ(Wnd().GetSelectNewRoute().GetChecked(), gnx::CButtonCtrl::kUnchecked);
+  // The texts come from the string table in the current language.
+  gnx::CString caption, name;
+  Wnd().GetScaleByRoute().GetTitle(caption);
+  EXPECT_FALSE(caption.IsEmpty());
+  EXPECT_FALSE(caption.IsExist(u';'));
+  ASSERT_TRUE(m_Points->GetName(name));
+  EXPECT_FALSE(name.IsEmpty());
   auto click = [&](gnx::CCheckBox& box, int32_t id, gnx::CButtonCtrl::TButtonState state) {
     box.SetChecked(state);
     SendMessageW(Wnd().GetHandle(), WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
