@@ -379,19 +379,11 @@ void CRoutePointsUtility::CreateCommands() {
 }
 
 bool CRoutePointsUtility::GetToolBars(gnx::CAnyArray* bars) {
-  m_UtilityToolBar.Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (bars) bars->DoAppend(&m_UtilityToolBar);
-  return true;
+  return HandOutToolBar(bars);
 }
 
 bool CRoutePointsUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
+  return HandOutMenu(commands);
 }
 
 }  // namespace qrl
