@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -209,6 +210,26 @@ class ProgramTest : public ::testing::Test {
     EXPECT_EQ(shot.At(left + 28 + 163 + 5, y), beige);
     EXPECT_NE(shot.At(left + 201 + 10, y), beige);
     EXPECT_EQ(shot.At(left + 201 + 163 + 5, y), beige);
+  }
+
+  // How far the pixels of colour within radius of the map window's centre (the work
+  // area between the caption and the command bar) lie from it, on average; false when
+  // there are none.
+  static bool OffMapCentre(const TPicture& p, uint32_t colour, int radius, double& dx, double& dy) {
+    const int bar = p.height / 12, cx = p.width / 2, cy = (bar + p.height - bar) / 2;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x)
+        if (p.At(x, y) == colour) {
+          sx += x - cx;
+          sy += y - cy;
+          ++n;
+        }
+    if (n == 0) return false;
+    dx = sx / n;
+    dy = sy / n;
+    return true;
   }
 
   // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
@@ -736,13 +757,16 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
-  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png";
+TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndADoubleTapShowsItOnTheMap) {
+  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png",
+                    mapped = m_Folder + "/settlement-mapped.png";
   // Find objects, its one item: the settlement tab with the whole layer listed and its
-  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed.
+  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed; then a
+  // double tap on the row it selected.
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
-                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed + "\n");
-  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed +
+                          "\ntap 200 392\ntap 200 392\nwait 4000\nshot " + mapped + "\n");
+  ASSERT_TRUE(WaitFor(mapped, 90)) << "no picture";
   TPicture before, after;
   ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
   // The rows of the list, 37 pixels apart, right of their text: the restored first row
@@ -762,19 +786,32 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
   EXPECT_GT(plain(after, 0), 2000);
   EXPECT_LT(plain(after, 1), 100) << "the first Sosnivka";
   EXPECT_GT(plain(after, 2), 2000);
+  // The map in place of the search, centred on the village: its icon (a village's
+  // colour) in the middle of the map window.
+  TPicture map;
+  ASSERT_TRUE(ReadPng(mapped, map));
+  const int bar = map.height / 12;
+  EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kIconColours[2]), 30, dx, dy)) << "no village icon in the middle";
+  EXPECT_LE(std::abs(dx), 3.0);
+  EXPECT_LE(std::abs(dy), 3.0);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTicksIt) {
-  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png";
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksItAndAHouseShowsOnTheMap) {
+  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png",
+                    house = m_Folder + "/address-house.png";
   // Find objects, its one item, the address tab, "park" typed into the street edit; then
-  // a tap on the tick box of the selected row (Park Street, the fifth).
+  // a tap on the tick box of the selected row (Park Street, the fifth); then a double tap
+  // on its house 10 (the fifth row of the house list).
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
                           "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
-                          "\ntap 24 381\nwait 800\nshot " + ticked + "\n");
-  ASSERT_TRUE(WaitFor(ticked, 90)) << "no picture";
+                          "\ntap 24 381\nwait 800\nshot " + ticked +
+                          "\ntap 320 381\ntap 320 381\nwait 4000\nshot " + house + "\n");
+  ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
   ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
   auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
@@ -799,6 +836,25 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
   EXPECT_GT(changed, 20) << "the tick";
   EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
       << "Park Street (Old Town)";
+  // The map in place of the search, centred on the house (its icon in the middle), and
+  // the ticked street beside it drawn with the selection mark, in the map view's select
+  // colour (red) along its whole length in view, where the street's own pen is duller.
+  TPicture map;
+  ASSERT_TRUE(ReadPng(house, map));
+  const int bar = map.height / 12;
+  EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kHouseIconColour), 30, dx, dy)) << "no house icon in the middle";
+  EXPECT_LE(std::abs(dx), 3.0);
+  EXPECT_LE(std::abs(dy), 3.0);
+  int markedRows = 0;
+  for (int y = bar + 5; y < map.height - bar - 5; ++y)
+    for (int x = 120; x < 236; ++x)
+      if (map.At(x, y) == 0xFF0000) {
+        ++markedRows;
+        break;
+      }
+  EXPECT_GT(markedRows, (map.height - 2 * bar) * 9 / 10) << "the selection mark along Park Street";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
