@@ -10,12 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demomap/inventory.h"
@@ -855,6 +857,58 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
         break;
       }
   EXPECT_GT(markedRows, (map.height - 2 * bar) * 9 / 10) << "the selection mark along Park Street";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWidth) {
+  // The handheld's small screen at 96 dpi, where the house label's measured width is
+  // doubled. Find objects, its one item, the address tab (that screen's places).
+  std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = 240\nScreenHeight = 320\nDpi = 96\n";
+  const std::string shot = m_Folder + "/small-address.png";
+  const pid_t pid = Start("wait 2000\ntap 134 303\nwait 800\ntap 120 139\nwait 1500\ntap 115 41\nwait 1000\nshot " +
+                          shot + "\n");
+  ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
+  TPicture p;
+  ASSERT_TRUE(ReadPng(shot, p));
+  ASSERT_EQ(p.width, 240);
+  ASSERT_EQ(p.height, 320);
+  // The two edits side by side on the row below the labels: white runs.
+  std::vector<std::pair<int, int>> edits;
+  for (int x = 0, y = 95; x < p.width;) {
+    if (p.At(x, y) != 0xFFFFFF) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < p.width && p.At(end, y) == 0xFFFFFF) ++end;
+    if (end - x > 20) edits.emplace_back(x, end);
+    x = end;
+  }
+  ASSERT_EQ(edits.size(), 2u) << "the street and the house edit";
+  const auto [street0, street1] = edits[0];
+  const auto [house0, house1] = edits[1];
+  // The ink of "Number:" above the house edit.
+  int ink0 = p.width, ink1 = -1;
+  for (int y = 68; y < 88; ++y)
+    for (int x = house0; x < house1; ++x) {
+      const uint32_t c = p.At(x, y);
+      if ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        ink0 = std::min(ink0, x);
+        ink1 = std::max(ink1, x);
+      }
+    }
+  ASSERT_GE(ink1, ink0) << "the house label's text";
+  const int ink = ink1 - ink0 + 1, house = house1 - house0;
+  // Twice the label's text (its advance a little wider than its ink), not once.
+  EXPECT_GE(house, 2 * ink);
+  EXPECT_LE(house, 2 * (ink + 10));
+  // The street column takes the rest: from the window's left (the caret at the start of
+  // its edit cuts off a few white pixels) to the house column.
+  EXPECT_LE(street0, 10);
+  EXPECT_LE(house0 - street1, 3);
+  EXPECT_GT(street1 - street0, house);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
