@@ -805,14 +805,16 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndAD
 
 TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksItAndAHouseShowsOnTheMap) {
   const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png",
-                    house = m_Folder + "/address-house.png";
+                    back = m_Folder + "/address-back.png", house = m_Folder + "/address-house.png";
   // Find objects, its one item, the address tab, "park" typed into the street edit; then
-  // a tap on the tick box of the selected row (Park Street, the fifth); then a double tap
-  // on its house 10 (the fifth row of the house list).
+  // a tap on the tick box of the selected row (Park Street, the fifth); back to the map
+  // by the search's Map button; Find objects again (the address tab as it was left) and
+  // a double tap on Park Street's house 10 (the fifth row of the house list).
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
                           "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
-                          "\ntap 24 381\nwait 800\nshot " + ticked +
-                          "\ntap 320 381\ntap 320 381\nwait 4000\nshot " + house + "\n");
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 4000\nshot " + back +
+                          "\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\n"
+                          "tap 320 381\ntap 320 381\nwait 4000\nshot " + house + "\n");
   ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
   ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
@@ -838,12 +840,31 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
   EXPECT_GT(changed, 20) << "the tick";
   EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
       << "Park Street (Old Town)";
-  // The map in place of the search, centred on the house (its icon in the middle), and
-  // the ticked street beside it drawn with the selection mark, in the map view's select
-  // colour (red) along its whole length in view, where the street's own pen is duller.
+  // Back on the map the ticked street carries the selection mark: the map view's select
+  // colour (red; the streets' own pen is duller) on Park Street alone, the town's west
+  // column, along its length.
+  TPicture town;
+  ASSERT_TRUE(ReadPng(back, town));
+  const int bar = town.height / 12;
+  EXPECT_EQ(town.Count(Rgb(0xD6BEB5), bar, town.height - bar), 0) << "the search window is gone";
+  int left = town.width, right = -1, rows = 0;
+  for (int y = bar; y < town.height - bar; ++y) {
+    bool inRow = false;
+    for (int x = 0; x < town.width; ++x)
+      if (town.At(x, y) == 0xFF0000) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        inRow = true;
+      }
+    rows += inRow;
+  }
+  EXPECT_GT(rows, 150) << "the selection mark along Park Street";
+  EXPECT_LE(right - left, 2 * demomap::kStreetWidth) << "one street marked";
+  EXPECT_LT(right, town.width / 3) << "the west column";
+  // The double tap: the map centred on the house (its icon in the middle), the marked
+  // street beside it along the whole height in view.
   TPicture map;
   ASSERT_TRUE(ReadPng(house, map));
-  const int bar = map.height / 12;
   EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
   double dx = 0, dy = 0;
   ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kHouseIconColour), 30, dx, dy)) << "no house icon in the middle";
