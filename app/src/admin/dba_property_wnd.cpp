@@ -113,7 +113,7 @@ bool BuildFactGrid(CWindow* page, CGridCtrl& grid, int32_t id, const uint32_t (&
   if (mapView) grid.SetTransparentHeaderBitmaps(true, kWhite);
   grid.GetMemoryFont()->SetHeight(kFontHeight);
   for (int32_t row = 0; row < 5; ++row) {
-    grid.SetCellText(row, 0, RowText(texts[row]).GetBuffer());
+    grid.SetRowText(row, RowText(texts[row]).GetBuffer());
     // The name of a map view gets its image from its value.
     if (!(mapView && row == 0)) grid.SetRowImage(row, kFactImage);
     grid.SetCellType(row, 1, ccText);
