@@ -6,6 +6,7 @@
 #include "admin/dba_utility.h"
 #include "dba_common.h"
 #include "gnx/map_view.h"
+#include "gnx/table.h"
 #include "gnx/table_view.h"
 #include "gnx/transactor.h"
 #include "gnxsys/exception.h"
@@ -135,6 +136,8 @@ LRESULT CQuorlanLayersWnd::OnCreate(LPARAM createStruct) {
   m_AttrGrid.SetColHeader(true);
   m_AttrGrid.SetRowHeader(false);
   m_AttrGrid.SetColumnCount(2);
+  // The header row alone, so that the two columns show; no attribute rows follow.
+  m_AttrGrid.SetRowCount(1);
   m_AttrGrid.SetGridLines(true);
   m_AttrGrid.ShowScrollBar(static_cast<TOrientation>(4), false);
   m_AttrGrid.ShowScrollBar(static_cast<TOrientation>(8), true);
@@ -196,6 +199,10 @@ void CQuorlanLayersWnd::AddLayerRows(CArray<CLayerView>* layers, int32_t parent)
     if (!view) continue;
     CString alias;
     view->GetAlias(alias, -1);
+    // A view without an alias of its own is known by its layer's name: a blank row
+    // would leave the user nothing to choose by.
+    if (alias.IsEmpty())
+      if (CTable* layer = view->GetTable(); layer && layer->GetName()) alias = *layer->GetName();
     const int32_t row = m_LayerGrid.InsertChildRow(u"", parent, kLastChildRow);
     if (row < 0) continue;
     m_LayerGrid.SetCellText(row, 0, alias.GetBuffer());

@@ -156,6 +156,7 @@ class DBATabsTest : public qrl::testing::AppKernelTest {
       gnx::CLayerView* view = layers->GetAt(i);
       gnx::CString alias;
       view->GetAlias(alias, -1);
+      if (alias.IsEmpty()) alias = *view->GetLayer()->GetName();
       out.push_back(std::string(depth * 2, ' ') + Text(alias));
       views.push_back(view);
       if (view->GetSublayers().IsExist()) Expected(view->GetSublayers().Get(), depth + 1, out, views);
@@ -399,11 +400,13 @@ TEST_F(DBATabsTest, TheLayersPageListsTheViewsWithTheirSublayersAsATree) {
     if (row.rfind("  ", 0) == 0) kinds.push_back(row);
   ASSERT_EQ(kinds.size(), std::size(demomap::kSettlementKinds) + 1);
   EXPECT_EQ(kinds[1], "    Capital");
+  // Views without an alias of their own show their layer's name.
+  EXPECT_NE(std::find(expected.begin(), expected.end(), Text(demomap::kSettlementLayer)), expected.end());
   EXPECT_EQ(kinds[0], "  " + Text(gnx::CString(demomap::kSettlementKinds[0].alias).GetPartOfString(demomap::kLanguage, u";")));
   EXPECT_EQ(Text(LayerGrid()->GetColumnText(0)), "Name:");
   EXPECT_EQ(Text(LayersPage()->GetAttrLabel()->GetValue()), "Attributes:");
   EXPECT_EQ(LayersPage()->GetAttrGrid()->GetColumnCount(), 2);
-  EXPECT_LE(LayersPage()->GetAttrGrid()->GetRowCount(), 1) << "no attribute rows";
+  EXPECT_EQ(LayersPage()->GetAttrGrid()->GetRowCount(), 1) << "the header row, no attribute rows";
   gnx::TSizeinfo size;
   ASSERT_TRUE(LayersPage()->GetSizeInfo(size, gnx::CQuorlanLayersWnd::kLayerGridID));
   EXPECT_EQ(size.m_Desired.cy, 480 * 2 / 3) << "two thirds of the screen's width";
