@@ -456,14 +456,16 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
 // The administration tool's tree on the default screen: rows 18 pixels apart from
 // y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
 // second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
-// keeps it; a double tap on the region opens it in the map window.
+// keeps it; a double tap on the region opens it in the map window. The region is
+// selected first: a selection fills the map's pages, and on a loaded machine the second
+// tap of a pair that also selects may come too late to make a double tap.
 TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
   const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
                           asked + "\ntap 325 427\nwait 1000\nshot " + kept +
-                          "\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+                          "\ntap 110 182\nwait 800\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
   ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(tree, picture));

@@ -178,7 +178,13 @@ class DBATabsTest : public qrl::testing::AppKernelTest {
   bool DeleteCommand(int answer) {
     bool asked = false;
     if (answer) platform::AnswerNextDialog({{}, answer});
-    platform::SetIdleHook([&asked]() {
+    platform::SetIdleHook([this, &asked]() {
+      const HWND dialog = ::GetActiveWindow();
+      if (const HWND text = dialog ? ::GetDlgItem(dialog, gnx::CQuorlanMsgBox::kTextItem) : HWND{0}) {
+        char16_t buffer[256] = {};
+        ::GetWindowTextW(text, buffer, 255);
+        m_Question = Text(buffer);
+      }
       asked = true;
       return platform::AnswerPending();
     });
@@ -189,6 +195,7 @@ class DBATabsTest : public qrl::testing::AppKernelTest {
   }
 
   gnx::CPtr<qrl::CQuorlanDBAStartUtility> m_Start;
+  std::string m_Question;  // the text of the last question asked
 };
 
 TEST_F(DBATabsTest, TheDatabasePageShowsTheSelectedDatabasesFacts) {
@@ -452,6 +459,7 @@ TEST_F(DBATabsTest, DeletingLayerViewsKeepsTheListsStateAndIsReadBack) {
 
   // Declined, and refused to a user without rights: nothing changes.
   EXPECT_TRUE(DeleteCommand(gnx::CQuorlanMsgBox::kSecondButton));
+  EXPECT_EQ(m_Question, "Are you sure you want to delete marked  layers?");
   gnx::CPtr<gnx::CUser> clerk(new gnx::CUser);
   gnx::CUser* admin = m_Client->GetUser();
   m_Client->SetUser(clerk.Get());
