@@ -1,6 +1,7 @@
 // CQuorlanLayersWnd: the "Layers" page of the administration tool. A tree grid lists
-// the layer views of the selected map view by their aliases, each layer view's
-// sublayers as its child rows in array order, nested as deep as they go. Below it a
+// the layer views of the selected map view by their aliases (a view without one by its
+// layer's name), each layer view's sublayers as its child rows in array order, nested
+// as deep as they go. Below it a
 // label "Attributes:" and a two-column grid that stays empty.
 //
 // Each data row carries a row parameter: the array that holds the row's layer view (a
