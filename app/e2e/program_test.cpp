@@ -479,14 +479,16 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
 // The administration tool's tree on the default screen: rows 18 pixels apart from
 // y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
 // second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
-// keeps it; a double tap on the region opens it in the map window.
+// keeps it; a double tap on the region opens it in the map window. The region is
+// selected first: a selection fills the map's pages, and on a loaded machine the second
+// tap of a pair that also selects may come too late to make a double tap.
 TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
   const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
                           asked + "\ntap 325 427\nwait 1000\nshot " + kept +
-                          "\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+                          "\ntap 110 182\nwait 800\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
   ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(tree, picture));
@@ -521,6 +523,76 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   EXPECT_LT(map.Count(page, bar, map.height - bar), map.width * map.height / 20) << "the tree's page is gone";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
+}
+
+// The administration tool's "Attributes" and "Layers" pages on the default screen
+// (two-database folder): under the tab strip (y 57 to 101) the fact grids' rows are 43
+// pixels apart from y 101, the row header's picture at x 4 to 22, the value from x 205;
+// the tree's rows 18 apart from y 101. The database shows five facts, "Key" empty; the
+// town's map its name (image 1) and four corners; the map's name typed into its cell
+// renames the tree item, also after a restart; the layers list the town's views, the
+// settlements opened out over their kinds.
+TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string database = m_Folder + "/attributes_database.png", before = m_Folder + "/rename_before.png",
+                    map = m_Folder + "/attributes_map.png", layers = m_Folder + "/layers.png",
+                    renamed = m_Folder + "/rename_after.png", restarted = m_Folder + "/rename_restarted.png";
+  const pid_t pid = Start("wait 2000\ntap 100 84\nwait 800\nshot " + database +
+                          // The "Maps" tab, the town's map, the "Attributes" tab.
+                          "\ntap 55 72\nwait 800\ntap 100 146\nwait 800\nshot " + before +
+                          "\ntap 180 72\nwait 800\nshot " + map +
+                          // Two taps on the name open its editor; "villa" and Enter.
+                          "\ntap 340 122\nwait 500\ntap 340 122\nwait 800\nkey 86\nkey 73\nkey 76\nkey 76\nkey 65\n"
+                          "key 13\nwait 800"
+                          // The "Layers" tab, the settlements' box opened.
+                          "\ntap 310 72\nwait 800\ntap 17 337\nwait 800\nshot " + layers +
+                          "\ntap 55 72\nwait 800\nshot " + renamed + "\n");
+  ASSERT_TRUE(WaitFor(renamed, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+
+  auto count = [](const TPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  constexpr uint32_t lock = 0xC09000, star = 0x20A040, ink = 0x000000, navy = 0x000080;
+  auto factRow = [&](const TPicture& p, int row, uint32_t image, bool value) {
+    const int top = 101 + row * 43 + 4, bottom = top + 35;
+    EXPECT_GT(count(p, image, 4, top, 22, bottom), 3) << "the picture of row " << row;
+    if (value)
+      EXPECT_GT(count(p, ink, 210, top, 470, bottom), 20) << "a value in row " << row;
+    else
+      EXPECT_EQ(count(p, ink, 210, top, 470, bottom), 0) << "no value in row " << row;
+  };
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(database, picture));
+  for (int row = 0; row < 5; ++row) factRow(picture, row, lock, row != 2);
+  ASSERT_TRUE(ReadPng(map, picture));
+  factRow(picture, 0, star, true);
+  for (int row = 1; row < 5; ++row) factRow(picture, row, lock, true);
+
+  // The layers: four views, then the settlements selected and opened out, a kind
+  // indented under them.
+  ASSERT_TRUE(ReadPng(layers, picture));
+  for (int row = 0; row < 4; ++row) EXPECT_GT(count(picture, ink, 25, 150 + row * 43, 250, 180 + row * 43), 20) << row;
+  EXPECT_GT(count(picture, 0x163792, 6, 322, 440, 352), 3000) << "the settlements' row selected";
+  EXPECT_GT(count(picture, ink, 45, 366, 250, 396), 20) << "a kind under the settlements";
+  EXPECT_EQ(count(picture, ink, 6, 366, 44, 396), 0) << "indented";
+
+  // The selected map item's highlight grew with its name, and is as wide after a restart.
+  TPicture town, villa;
+  ASSERT_TRUE(ReadPng(before, town));
+  ASSERT_TRUE(ReadPng(renamed, villa));
+  const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
+  EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
+  const pid_t again = Start("wait 2000\ntap 100 102\nwait 800\nshot " + restarted + "\n");
+  ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
+  ASSERT_TRUE(ReadPng(restarted, picture));
+  EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
+  kill(again, SIGTERM);
+  EXPECT_EQ(Exit(again, 60), 0);
 }
 
 // The windows a peer sees on the server's root that are mapped.
