@@ -1,5 +1,5 @@
 // The tools the map window tool starts besides its standing sub-tools: the distance
-// measure, the notepad, the map-click manager, the overview map and the legend. Here:
+// measure, the notepad (gps/notepad_utility.h), the map-click manager, the overview map and the legend. Here:
 // the classes and their default constructors.
 #pragma once
 
@@ -8,6 +8,7 @@
 #include "gnx/canvas.h"
 #include "gnx/event_source.h"
 #include "gnx/ptr.h"
+#include "gps/notepad_utility.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -17,13 +18,6 @@ class CDistanceUtility : public CQuorlanUtility {
   // A task of the map window tool, without a window of its own.
   CDistanceUtility() { SetStyle(1); }
   ~CDistanceUtility() override;
-};
-
-class CQuorlanNotepadUtility : public CQuorlanUtility {
- public:
-  // A task of the map window tool, without a window of its own.
-  CQuorlanNotepadUtility() { SetStyle(1); }
-  ~CQuorlanNotepadUtility() override;
 };
 
 // Takes the map window's input for one tap: the next pen-down on the map is reported to

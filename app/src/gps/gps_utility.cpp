@@ -17,6 +17,7 @@
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
 #include "mapview/map_tasks.h"
+#include "qrl/converter_service.h"
 #include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -62,8 +63,6 @@ constexpr const char16_t* kNoNavigationData =
 
 }  // namespace
 
-CTrackManager::~CTrackManager() = default;
-CWaypointManager::~CWaypointManager() = default;
 CNavigationUtility::~CNavigationUtility() = default;
 CQuorlanNavigationSettingUtility::~CQuorlanNavigationSettingUtility() = default;
 
@@ -77,7 +76,8 @@ CQuorlanStartGpsUtility::~CQuorlanStartGpsUtility() = default;
 CGpsUtility::CGpsUtility()
     : m_TrackManager(new CTrackManager),
       m_WaypointManager(new CWaypointManager),
-      m_CallBackWnd(new gnx::CNmeaServiceCallBackWnd) {
+      m_CallBackWnd(new gnx::CNmeaServiceCallBackWnd),
+      m_ConverterService(new CConverterService) {
   SetStyle(1);
   for (int32_t v : {50, 100, 150, 150}) m_SpeedLimits.Append(v);
   for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
@@ -98,9 +98,14 @@ CGpsUtility::~CGpsUtility() {
   if (m_CallBackWnd->GetHandle()) m_CallBackWnd->DestroyWindow();
   // The embedded tools live and die with the utility.
   m_Navigation.Remove();
+  m_TrackManager->ReleaseLinks();
+  m_WaypointManager->ReleaseLinks();
   m_TrackManager.Remove();
   m_WaypointManager.Remove();
   m_CallBackWnd.Remove();
+  m_ConverterService->SetGpsUtility(nullptr);
+  m_ConverterService->FinishPass();
+  m_ConverterService.Remove();
   DropMarkerBackground();
   m_MarkerBitmap.Remove();
 }
@@ -130,7 +135,9 @@ void CGpsUtility::SaveState(gnx::CStream* stream) {
   if (!stream) return;
   m_NmeaService.SaveState(stream);
   m_DisplayOptions.Save(*stream);
-  // The track and waypoint managers and the conversion service keep no state yet.
+  m_TrackManager->SaveState(stream);
+  m_WaypointManager->SaveState(stream);
+  m_ConverterService->SaveState(stream);
   m_ReferenceLayerName.ObjectToBuffer(stream);
   m_SpeedLimits.ObjectToBuffer(stream);
   m_ViewRanges.ObjectToBuffer(stream);
@@ -149,7 +156,13 @@ void CGpsUtility::LoadState(gnx::CStream* stream) {
   gnx::CBuffer<int32_t> limits, ranges, announce;
   uint64_t tolerance = 0, recalc = 0;
   uint32_t mapMode = 0;
-  if (!options.Load(*stream) || !layerName.ObjectFromBuffer(stream) || !limits.ObjectFromBuffer(stream) ||
+  if (!options.Load(*stream)) return;
+  // The managers and the service read their parts whole or leave them.
+  m_TrackManager->LoadState(stream);
+  if (stream->IsUnderflow()) return;
+  m_WaypointManager->LoadState(stream);
+  if (stream->IsUnderflow() || !m_ConverterService->LoadState(stream)) return;
+  if (!layerName.ObjectFromBuffer(stream) || !limits.ObjectFromBuffer(stream) ||
       !ranges.ObjectFromBuffer(stream) || !announce.ObjectFromBuffer(stream) || !stream->ReadU64(tolerance) ||
       !stream->ReadU64(recalc) || !stream->ReadU32(mapMode))
     return;
@@ -224,6 +237,7 @@ bool CGpsUtility::Acquire(gnx::CAnyUtility* source) {
 
 bool CGpsUtility::DoActivate() {
   if (!Acquire(GetOwner())) return false;
+  m_ConverterService->SetGpsUtility(this);
   if (!m_TrackManager->Attach(this) || !m_WaypointManager->Attach(this)) return false;
   const gnx::CRect empty(0, 0, 0, 0);
   m_CallBackWnd->Create(nullptr, &empty, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder);

@@ -8,7 +8,6 @@
 namespace qrl {
 
 CDistanceUtility::~CDistanceUtility() = default;
-CQuorlanNotepadUtility::~CQuorlanNotepadUtility() = default;
 CMapClickManager::~CMapClickManager() = default;
 
 namespace {
