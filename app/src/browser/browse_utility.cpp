@@ -39,7 +39,7 @@ int32_t CBrowseUtilityWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lPar
   if (message == WM_CREATE) {
     CRect client;
     GetClientRect(&client);
-    m_List.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_EXTENDEDSEL | LBS_NOINTEGRALHEIGHT, &client,
+    m_List.Create(WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL | LBS_NOINTEGRALHEIGHT, &client,
                   this, kListID, kNoBorder);
     Reload();
   } else if (message == WM_SIZE && m_List.IsValidWindow()) {

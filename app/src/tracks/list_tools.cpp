@@ -22,6 +22,7 @@ int64_t SendTo(gnx::CAnyObject* target, const char16_t* name, gnx::CAnyObject* s
 }
 
 gnx::CLayerViewEx* NewListLayer(const char16_t* name, gnx::CClass* cls, gnx::CGeoTools* tools, uint32_t aliasId) {
+  if (!cls) return nullptr;
   auto* layer = new gnx::CLayer;
   layer->SetTableClass(cls, true);
   *layer->GetName() = name;

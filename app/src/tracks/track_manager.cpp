@@ -4,6 +4,7 @@
 
 #include "gnx/any_projection.h"
 #include "gnx/client.h"
+#include "gnx/server.h"
 #include "gnx/field.h"
 #include "gnx/font.h"
 #include "gnx/layer.h"
@@ -43,8 +44,8 @@ constexpr const char16_t* kEmptyTrack = u"Пустой трек;Пустий т�
 constexpr int32_t kMaxScale = 1000;
 
 gnx::CClass* TrackClass() {
-  CTrack probe;
-  return probe.GetClass();
+  gnx::CClient* client = gnx::CAnyObject::GetClient();
+  return client && client->GetServer() ? client->GetServer()->FindClass(gnx::CString(u"CTrack"), true) : nullptr;
 }
 
 }  // namespace
@@ -76,6 +77,8 @@ void CTrackManager::Reset() {
 
 bool CTrackManager::Attach(CGpsUtility* gpsUtility) {
   m_GpsUtility = gpsUtility;
+  // Its messages climb through the GPS utility, also before it is first run as a tool.
+  SetOwner(gpsUtility);
   Reset();
   gnx::CMapView* view = gpsUtility ? gpsUtility->GetMapView() : nullptr;
   m_Projection = view ? view->GetProjection().Get() : nullptr;
@@ -123,6 +126,7 @@ gnx::CLayerView* CTrackManager::GetTracksLayer() {
 void CTrackManager::CreateTracksLayer(gnx::CAnyObject* owner) {
   auto* view = static_cast<gnx::CMapView*>(owner);
   gnx::CLayerViewEx* layerView = NewListLayer(kTracksTransaction, TrackClass(), &m_DefaultTools, kTracksAlias);
+  if (!layerView) return;
   m_TracksLayer = layerView;
   // The period of the track shows as a date and two times; the visibility flag is the
   // manager's business, not the user's.

@@ -6,6 +6,7 @@
 
 #include "gnx/any_projection.h"
 #include "gnx/client.h"
+#include "gnx/server.h"
 #include "gnx/filter.h"
 #include "gnx/font.h"
 #include "gnx/layer.h"
@@ -136,8 +137,8 @@ constexpr double kNearMetres = 10.0, kFarMetres = 100.0;
 constexpr int32_t kDialogTop = 3, kDialogGap = 6;
 
 gnx::CClass* WaypointClass() {
-  CWaypoint probe;
-  return probe.GetClass();
+  gnx::CClient* client = gnx::CAnyObject::GetClient();
+  return client && client->GetServer() ? client->GetServer()->FindClass(gnx::CString(u"CWaypoint"), true) : nullptr;
 }
 
 // The object of the GPS utility's reference layer nearest to the point within metres.
@@ -205,7 +206,9 @@ gnx::CLayerView* CWaypointManager::GetWaypointsLayer() {
   gnx::CPtr<gnx::CTransaction> transaction(client ? client->GetTransaction(kWaypointsTransaction, nullptr) : nullptr);
   {
     gnx::CTransactor scope(transaction.Get());
-    gnx::CLayerViewEx* layerView = NewListLayer(kWaypointsTransaction, WaypointClass(), &m_DefaultTools, kWaypointsAlias);
+    gnx::CLayerViewEx* layerView =
+        NewListLayer(kWaypointsTransaction, WaypointClass(), &m_DefaultTools, kWaypointsAlias);
+    if (!layerView) return nullptr;
     m_WaypointsLayer = layerView;
     layerView->SetAutoSign(true);
     SetFieldFormat(layerView, u"m_Latitude", kDegrees);
