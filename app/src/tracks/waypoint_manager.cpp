@@ -9,6 +9,7 @@
 #include "gnx/server.h"
 #include "gnx/filter.h"
 #include "gnx/font.h"
+#include "gnx/geo_projection.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/layer_view_ex.h"
@@ -284,7 +285,8 @@ void CWaypointManager::OnMapClick(const gnx::TPoint* point, const char16_t* name
   {
     gnx::CTransactor scope(transaction.Get());
     double longitude = point->x, latitude = point->y;
-    if (m_Projection) m_Projection->ConvertToGeoProjection(point->x, point->y, longitude, latitude);
+    gnx::CGeoProjection geographic;
+    if (m_Projection) m_Projection->ConvertToProjection(point->x, point->y, longitude, latitude, &geographic);
     waypoint->SetGeoPosition(longitude, latitude);
     waypoint->m_Time.SetCurrent();
     waypoint->m_Name = name ? name : u"";

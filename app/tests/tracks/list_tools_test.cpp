@@ -7,7 +7,10 @@
 
 #include <sys/stat.h>
 
+#include <array>
+#include <cctype>
 #include <chrono>
+#include <iterator>
 #include <cmath>
 #include <fstream>
 #include <functional>
@@ -22,7 +25,10 @@
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
 #include "gnx/field.h"
+#include "gnx/geo_projection.h"
 #include "gnx/geo_tools.h"
+#include "gnx/geo_type.h"
+#include "gnx/message.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/library.h"
@@ -37,6 +43,7 @@
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/screen.h"
+#include "platform/shell.h"
 #include "platform/testing/screen_settings.h"
 #include "platform/utf16.h"
 #include "platform/window.h"
@@ -83,6 +90,7 @@ class ListToolsTest : public selectiontest::SelectionTest {
   }
   void ReleaseObjects() override {
     platform::SetIdleHook({});
+    ReleaseProjection();
     Stop();
     SelectionTest::ReleaseObjects();
     gnx::CAnyObject::SetLangID(m_Language);
@@ -122,17 +130,67 @@ class ListToolsTest : public selectiontest::SelectionTest {
   }
 
   // Plays the steps on the dialogs that come up while run runs.
-  void Drive(std::vector<TStep> steps, const std::function<void()>& run) {
+  // A dialog that no step expects is cancelled and counted, so a fault never hangs.
+  int Drive(std::vector<TStep> steps, const std::function<void()>& run) {
     size_t next = 0;
+    int unexpected = 0;
     platform::SetIdleHook([&]() {
       const HWND window = GetActiveWindow();
-      if (next < steps.size() && window && steps[next](window)) ++next;
+      if (next < steps.size() && window && steps[next](window)) {
+        ++next;
+      } else if (next == steps.size() && window && (GetDlgItem(window, IDCANCEL) ||
+                                                    GetDlgItem(window, gnx::CQuorlanMsgBox::kSecondButton))) {
+        ++unexpected;
+        const int button = GetDlgItem(window, IDCANCEL) ? IDCANCEL : gnx::CQuorlanMsgBox::kSecondButton;
+        PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(button), 0);
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return true;
     });
     run();
     platform::SetIdleHook({});
     EXPECT_EQ(next, steps.size()) << "dialogs left unanswered";
+    return unexpected;
+  }
+  // What the waypoint dialog showed.
+  struct TSeen {
+    std::string name, caption;
+    bool okAtStart = false, okWhenEmpty = true;
+    RECT rect{};
+  };
+  // The waypoint dialog: what it shows, OK's state with and without a name, then the
+  // name typed (when given) and OK, or Cancel.
+  static TStep Waypoint(TSeen* seen, const char16_t* name, bool ok = true) {
+    return [=](HWND dialog) {
+      const HWND edit = GetDlgItem(dialog, gnx::CQuorlanWaypointDlg::kNameEdit);
+      if (!edit) return false;
+      seen->name = ItemText(dialog, gnx::CQuorlanWaypointDlg::kNameEdit);
+      char16_t caption[200] = {};
+      GetWindowTextW(dialog, caption, 200);
+      seen->caption = platform::ToUtf8(caption);
+      seen->okAtStart = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0;
+      GetWindowRect(dialog, &seen->rect);
+      SetWindowTextW(edit, u"");
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(gnx::CQuorlanWaypointDlg::kNameEdit, EN_CHANGE),
+                   static_cast<LPARAM>(edit));
+      seen->okWhenEmpty = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0;
+      SetWindowTextW(edit, name ? name : platform::FromUtf8(seen->name).c_str());
+      SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(gnx::CQuorlanWaypointDlg::kNameEdit, EN_CHANGE),
+                   static_cast<LPARAM>(edit));
+      PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(ok ? IDOK : IDCANCEL), 0);
+      return true;
+    };
+  }
+  // A tap reported by the click tool (or the notepad with a name).
+  void Tap(int32_t x, int32_t y, const char16_t* name) {
+    const gnx::TPoint point(static_cast<TCoord>(x), static_cast<TCoord>(y));
+    int64_t result = 0;
+    EXPECT_TRUE(Points().RunMessage(u"OnMapClick", nullptr, &result, Whole(&point), Whole(name)));
+  }
+  gnx::CLayer* WaypointLayer() { return Points().GetWaypointsLayer()->GetLayer(); }
+  CWaypoint* LastWaypoint() {
+    gnx::CLayer* layer = WaypointLayer();
+    return layer->GetCount() ? dynamic_cast<CWaypoint*>(layer->GetRecord(layer->GetCount() - 1)) : nullptr;
   }
   // The file chooser: the type whose name holds typeText, the name, OK.
   static TStep Choose(const std::string& typeText, const char16_t* name) {
@@ -167,7 +225,8 @@ class ListToolsTest : public selectiontest::SelectionTest {
 
   // Geographic degrees of a town point in map units.
   void ToGeo(int32_t x, int32_t y, double& lon, double& lat) {
-    MapView0()->GetProjectionOrDefault()->ConvertToGeoProjection(x, y, lon, lat);
+    gnx::CGeoProjection geographic;
+    MapView0()->GetProjectionOrDefault()->ConvertToProjection(x, y, lon, lat, &geographic);
   }
   std::string WriteTrackFile(const std::string& name, int points) {
     std::string text = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
@@ -193,8 +252,42 @@ class ListToolsTest : public selectiontest::SelectionTest {
     return box;
   }
 
+  // The town's map view in a plain projection: one map unit 1e-5 degrees around
+  // (30 E, 50 N), so that map and geographic positions convert both ways. (The town's
+  // own Gauss-Krueger projection converts plane metres, not map units.)
+  void UsePlainProjection() {
+    Stop();
+    m_Saved = MapView0()->GetProjection().Get();
+    gnx::CGeoProjection* plain = new gnx::CGeoProjection;
+    plain->SetFromDBKoef({30.0, 1e-5, 0.0, 50.0, 0.0, 1e-5});
+    plain->SetToDBKoef({-30.0 / 1e-5, 1e5, 0.0, -50.0 / 1e-5, 0.0, 1e5});
+    plain->SetMetresInUnit(1.0);
+    MapView0()->GetProjection() = plain;
+    Start(MapView0());
+  }
+  void ReleaseProjection() {
+    if (!m_Saved) return;
+    Stop();
+    MapView0()->GetProjection() = m_Saved.Get();
+    m_Saved = nullptr;
+  }
+
   gnx::TLangID m_Language = 2;
   gnx::CPtr<CGpsUtility> m_Gps;
+  gnx::CPtr<gnx::CAnyProjection> m_Saved;
+};
+
+// A tool with a window whose current selection is given.
+class CFakeTool : public qrl::CQuorlanUtility {
+ public:
+  CFakeTool() { SetStyle(0); }
+  gnx::CAnyObject* selection = nullptr;
+
+ protected:
+  bool DoMessage(gnx::CMessage* message) override {
+    if (message->IsName(u"GetCurSel")) return message->SetResult(Whole(selection)), true;
+    return qrl::CQuorlanUtility::DoMessage(message);
+  }
 };
 
 // The layers' presentation: alias, formats, flags, the name index.
@@ -383,6 +476,240 @@ TEST_F(ListToolsTest, StatesAreByteForByte) {
   gnx::CString name;
   EXPECT_TRUE(notepad.GetSettingName(name));
   EXPECT_EQ(Utf8(name.GetBuffer()), "qrlntpd");
+}
+
+TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
+  UsePlainProjection();
+  m_Gps->SetReferenceLayerName(gnx::CString(demomap::kHouseLayer));
+  gnx::CLayer* houses = Layer(demomap::kHouseLayer);
+  ASSERT_NE(houses, nullptr);
+  gnx::CAnyObject* house = houses->GetRecord(0);
+  gnx::CString inscription;
+  house->GetInscription(inscription);
+  ASSERT_GT(inscription.GetLength(), 0u);
+  gnx::TRect box;
+  ASSERT_TRUE(gnx::CGeoType::GetGeoType(house)->GetMbr(box));
+  const int32_t cx = (box.MinX + box.MaxX) / 2, cy = (box.MinY + box.MaxY) / 2;
+  const double unitsPerMetre = MapView0()->GetProjectionOrDefault()->MetersToLocalUnits(1.0);
+  const int32_t east = static_cast<int32_t>(std::lround(14000));  // beyond every object of the town
+  const struct {
+    const char* label;
+    int32_t x, y;
+    const char16_t* passed;
+    std::string expected;  // empty: the time as text
+  } cases[] = {
+      {"on the house, a name passed", cx + static_cast<int32_t>(2 * unitsPerMetre), cy, u"given",
+       Utf8(inscription.GetBuffer())},
+      {"nothing near, no name", east, east, nullptr, ""},
+      {"nothing near, a name passed", east, east, u"given", "given"},
+  };
+  uint32_t count = WaypointLayer()->GetCount();
+  for (const auto& c : cases) {
+    TSeen seen;
+    EXPECT_EQ(Drive({Waypoint(&seen, nullptr)}, [&] { Tap(c.x, c.y, c.passed); }), 0) << c.label;
+    if (c.expected.empty()) {
+      EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(seen.name[0])) && seen.name.find(':') != std::string::npos)
+          << c.label << ": " << seen.name;
+    } else {
+      EXPECT_EQ(seen.name, c.expected) << c.label;
+    }
+    EXPECT_EQ(seen.caption, "Start by current object");
+    EXPECT_TRUE(seen.okAtStart);
+    EXPECT_FALSE(seen.okWhenEmpty) << "OK while the name is empty";
+    ASSERT_EQ(WaypointLayer()->GetCount(), ++count) << c.label;
+    EXPECT_EQ(Utf8(LastWaypoint()->m_Name.GetBuffer()), seen.name);
+    EXPECT_TRUE(LastWaypoint()->m_Time.IsDefinite());
+    EXPECT_EQ(Points().GetCurrentRow(), Points().GetRowOfObject(LastWaypoint()));
+  }
+  // Cancel keeps nothing and shows nothing.
+  const int redraws = m_Map->Count(u"Redraw");
+  TSeen seen;
+  Drive({Waypoint(&seen, u"x", false)}, [&] { Tap(east, east, nullptr); });
+  EXPECT_EQ(WaypointLayer()->GetCount(), count);
+  EXPECT_EQ(m_Map->Count(u"Redraw"), redraws);
+}
+
+TEST_F(ListToolsTest, TheWaypointDialogSitsAboveTheInputPanel) {
+  for (const auto& screen : {std::array<int, 3>{240, 320, 96}, std::array<int, 3>{480, 640, 192}}) {
+    platform::testing::ScreenSettings settings(screen[0], screen[1], screen[2]);
+    TSeen seen;
+    Drive({Waypoint(&seen, u"x", false)}, [&] { Tap(14000, 14000, nullptr); });
+    SIPINFO sip{};
+    sip.cbSize = sizeof sip;
+    ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0));
+    EXPECT_TRUE(platform::IsInputPanelUp()) << screen[0];
+    const RECT& desk = sip.rcVisibleDesktop;
+    const int width = seen.rect.right - seen.rect.left;
+    EXPECT_EQ(seen.rect.left, desk.left + (desk.right - desk.left - width) / 2) << screen[0];
+    EXPECT_EQ(seen.rect.top, desk.top + 3) << screen[0];
+    EXPECT_EQ(seen.rect.bottom - seen.rect.top, sip.rcSipRect.top - desk.top - 6) << screen[0];
+    EXPECT_LE(seen.rect.right, screen[0]);
+    platform::SetInputPanelUp(false);
+  }
+}
+
+TEST_F(ListToolsTest, AGpsWaypointKeepsItsFixTimeAndNeedsAFix) {
+  UsePlainProjection();
+  CQuorlanCommand byGps(&Points(), nullptr, 1055, nullptr);
+  const uint32_t before = WaypointLayer()->GetCount();
+  EXPECT_EQ(Drive({}, [&] { EXPECT_TRUE(Points().OnCommand(&byGps, nullptr)); }), 0) << "no dialog before a fix";
+  EXPECT_EQ(WaypointLayer()->GetCount(), before);
+
+  CCoordGpsData fix;
+  double lon = 0, lat = 0;
+  ToGeo(100, 100, lon, lat);
+  fix.m_Longitude = lon;
+  fix.m_Latitude = lat;
+  fix.m_Time.SetValue(2024, 5, 17, 10, 20, 30, 0, true);
+  CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+  Points().OnCommand(&position, &fix);
+  CCoordGpsData noLatitude;  // a fix without a position leaves the last one
+  Points().OnCommand(&position, &noLatitude);
+  TSeen seen;
+  Drive({Waypoint(&seen, u"fix")}, [&] { EXPECT_TRUE(Points().OnCommand(&byGps, nullptr)); });
+  ASSERT_EQ(WaypointLayer()->GetCount(), before + 1);
+  CWaypoint* waypoint = LastWaypoint();
+  EXPECT_EQ(Utf8(waypoint->m_Name.GetBuffer()), "fix");
+  EXPECT_EQ(waypoint->m_Time.GetTotalMilliseconds(), fix.m_Time.GetTotalMilliseconds());
+  EXPECT_DOUBLE_EQ(waypoint->m_Latitude, lat);
+  TCoord x = 0, y = 0;
+  waypoint->GetMapPosition(x, y, MapView0()->GetProjectionOrDefault());
+  EXPECT_NEAR(x, 100, 1);
+  EXPECT_NEAR(y, 100, 1);
+  // The route tool's question answers the waypoint itself.
+  int64_t result = 0;
+  ASSERT_TRUE(Points().RunMessage(u"GetCurSel", nullptr, &result));
+  EXPECT_EQ(result, Whole(waypoint));
+}
+
+TEST_F(ListToolsTest, WaypointsAreSavedAllOrSelectedAndLoadedMarkedAtOnce) {
+  ShowList(Points());
+  CQuorlanCommand save(&Points(), nullptr, 1059, nullptr), load(&Points(), nullptr, 1058, nullptr);
+  EXPECT_EQ(Drive({}, [&] { Points().OnCommand(&save, nullptr); }), 0) << "an empty layer asks nothing";
+  for (const char16_t* name : {u"north", u"south"}) {
+    TSeen seen;
+    Drive({Waypoint(&seen, name)}, [&] { Tap(14000, 14000, nullptr); });
+  }
+  SelectRows(Points(), {});
+  Drive({Choose("wpt", u"both")}, [&] { Points().OnCommand(&save, nullptr); });
+  std::ifstream in(Folder() + "/gpstraces/both.wpt");
+  const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_NE(written.find("north"), std::string::npos) << written;
+  EXPECT_NE(written.find("south"), std::string::npos) << written;
+
+  gnx::CPtr<qrl::testing::CRecordingReceiver> receiver(new qrl::testing::CRecordingReceiver);
+  int64_t result = 0;
+  m_Manager->RunMessage(u"AttachSelNotify", nullptr, &result, Whole(receiver.Get()));
+  Points().SetSelectNew(1);
+  Drive({Choose("wpt", u"both")}, [&] { Points().OnCommand(&load, nullptr); });
+  EXPECT_EQ(WaypointLayer()->GetCount(), 4u);
+  int appended = 0;
+  for (const auto& notice : receiver->notices)
+    if (notice.name == u"AppendSelItems") {
+      ++appended;
+      EXPECT_EQ(notice.items, (std::vector<uint32_t>{2, 3}));
+    }
+  EXPECT_EQ(appended, 1) << "one notice for the whole file";
+  EXPECT_EQ(Points().GetBrowseWnd().GetList()->GetCount(), 4);
+  m_Manager->RunMessage(u"DetachSelNotify", nullptr, &result, Whole(receiver.Get()));
+  receiver.Remove();
+}
+
+// The notepad's owner: the map tool's answers by class name, the rest recorded.
+class CNotepadOwner : public qrl::CQuorlanUtility {
+ public:
+  std::vector<std::string> log;
+  gnx::CAnyObject* gps = nullptr;
+  gnx::CAnyObject* query = nullptr;
+  gnx::CAnyObject* active = nullptr;
+
+ protected:
+  bool DoMessage(gnx::CMessage* message) override {
+    const std::string name = Utf8(message->GetName()->GetBuffer());
+    if (name == "GetUtility") {
+      const std::string cls = Utf8(reinterpret_cast<const char16_t*>(message->GetParam1()));
+      message->SetResult(Whole(cls == "CGpsUtility" ? gps : cls == "CQueryUtility" ? query : nullptr));
+      return true;
+    }
+    if (name == "GetActiveUtility") return message->SetResult(Whole(active)), true;
+    if (name == "FindMapperUtility") return message->SetResult(Whole(this)), true;
+    log.push_back(name + (name == "RunUtility" ? "(" + std::to_string(message->GetParam2()) + ")" : ""));
+    return true;
+  }
+};
+
+std::string MenuOf(CQuorlanNotepadUtility& notepad) {
+  gnx::CArray<gnx::CAnyCommand> menu;
+  notepad.GetMenuCommands(&menu);
+  std::string ids;
+  for (uint32_t i = 0; i < menu.GetCount(); ++i)
+    ids += (ids.empty() ? "" : " ") + std::to_string(static_cast<CQuorlanCommand*>(menu.GetAt(i))->GetCommandId());
+  menu.Clear();
+  return ids;
+}
+
+TEST_F(ListToolsTest, TheNotepadMenuFollowsTheListTheLayerAndTheActiveTool) {
+  gnx::CPtr<CNotepadOwner> owner(new CNotepadOwner);
+  owner->gps = m_Gps.Get();
+  owner->query = m_Manager.Get();
+  gnx::CPtr<CQuorlanNotepadUtility> notepad(new CQuorlanNotepadUtility);
+  notepad->SetOwner(owner.Get());
+  ASSERT_TRUE(notepad->Activate());
+  ASSERT_EQ(notepad->GetWaypointManager(), &Points());
+
+  // The list closed: marking, showing, the notepad; the map tool active.
+  owner->active = owner.Get();
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1065 0 1057");
+  // Another tool with a window and a non-waypoint selection offers the current object.
+  gnx::CPtr<CFakeTool> other(new CFakeTool);
+  other->selection = Layer(demomap::kHouseLayer)->GetRecord(0);
+  owner->active = other.Get();
+  EXPECT_EQ(MenuOf(*notepad), "1054 1056 0 1065 0 1057");
+
+  // Shown: the layer visible with labels, one "LAYER" commit, a redraw; the menu hides.
+  CQuorlanCommand show(notepad.Get(), nullptr, 1065, nullptr), hide(notepad.Get(), nullptr, 1066, nullptr);
+  EXPECT_TRUE(notepad->OnCommand(&show, nullptr));
+  gnx::CLayerView* layer = Points().GetWaypointsLayer();
+  EXPECT_TRUE(layer->IsVisible());
+  EXPECT_TRUE(layer->IsAutoSign());
+  owner->active = owner.Get();
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1066 0 1057");
+
+  // The list open: the file commands, "Save..." only with a waypoint.
+  ShowList(Points());
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1058 0 1066");
+  TSeen seen;
+  Drive({Waypoint(&seen, u"one")}, [&] { Tap(14000, 14000, nullptr); });
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1058 1059 0 1066");
+  owner->active = &Points();
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1058 1059 0 1066") << "the list's own selection is a waypoint";
+  EXPECT_TRUE(notepad->OnCommand(&hide, nullptr));
+  EXPECT_FALSE(layer->IsVisible());
+  EXPECT_FALSE(layer->IsAutoSign());
+
+  // Marking on the map: the map tool to the front from another tool, distance and
+  // passage selection stopped, the click tool run.
+  owner->log.clear();
+  owner->active = other.Get();
+  CQuorlanCommand mark(notepad.Get(), nullptr, 1054, nullptr);
+  EXPECT_TRUE(notepad->OnCommand(&mark, nullptr));
+  EXPECT_EQ(::testing::PrintToString(owner->log),
+            ::testing::PrintToString(std::vector<std::string>{"RunMapper", "StopDistanceUtility",
+                                                              "DropPassageSelection", "RunUtility(1)"}));
+  owner->log.clear();
+  int64_t result = 0;
+  EXPECT_TRUE(notepad->RunMessage(u"StopMarkWaypoint", nullptr, &result));
+  EXPECT_EQ(::testing::PrintToString(owner->log), ::testing::PrintToString(std::vector<std::string>{"StopUtility"}));
+
+  // The switch for new waypoints goes to the list and back into the state.
+  Points().SetSelectNew(1);
+  gnx::CStream state;
+  notepad->SaveState(&state);
+  EXPECT_EQ(std::string(static_cast<const char*>(state.GetBuffer()), state.GetSize()), std::string("\x01\0\0\0", 4));
+  Points().Deactivate();
+  notepad.Remove();
+  other.Remove();
+  owner.Remove();
 }
 
 }  // namespace
