@@ -322,3 +322,36 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
+  const std::string menu = m_Folder + "/notepad-menu.png", dialog = m_Folder + "/waypoint-dialog.png",
+                    marked = m_Folder + "/waypoint-marked.png",
+                    list = m_Folder + "/waypoint-list.png";
+  // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
+  // offers the time as the name, Enter takes it.
+  pid_t pid = Start("wait 2000\ntap 310 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 800\ntap 240 420\n"
+                    "wait 1500\nshot " + dialog + "\nkey 13\nwait 1500\nshot " + marked + "\n");
+  ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
+  TPicture popped, asked;
+  ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(dialog, asked));
+  EXPECT_GT(popped.Count(0xC0C0C0, 250, 460), 50000) << "the notepad's menu: marking, showing, the list";
+  // The dialog: its navy strip, the name edit holding a text, the white description.
+  EXPECT_GT(asked.Count(0x000080, 56, 96), 10000) << "the title strip";
+  EXPECT_GT(asked.Count(0x000000, 130, 165), 100) << "the name offered";
+  EXPECT_GT(asked.Count(0xFFFFFF, 205, 375), 50000) << "the description";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(Exit(pid, 60), 0);
+
+  // A second run: "Notepad..." lists it, its row current.
+  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap 240 431\nwait 1500\nshot " + list + "\n");
+  ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
+  TPicture listed;
+  ASSERT_TRUE(ReadPng(list, listed));
+  EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), 52, 586), 0) << "the list in the map's place";
+  EXPECT_GT(listed.Count(0xFFFFFF, 90, 586), 100000) << "the list";
+  EXPECT_GT(listed.Count(0x000080, 52, 90), 5000) << "the waypoint's row, chosen";
+  EXPECT_GT(listed.Count(0xFFFFFF, 52, 90), 200) << "its name";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}

@@ -119,7 +119,8 @@ bool CBrowseUtility::SetTableView(gnx::CLayerView* view) {
   if (!view) return false;
   m_LayerView = view;
   m_Table = view->GetLayer();
-  view->GetAlias(m_Title, -1);
+  // The alias is kept for every language; the interface's is shown.
+  view->GetAlias(m_Title, gnx::CAnyObject::GetLangID());
   m_Index = nullptr;
   m_InscriptionName = u"";
   if (gnx::CTable* table = m_Table.Get()) {

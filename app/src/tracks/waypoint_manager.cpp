@@ -134,6 +134,7 @@ constexpr const char16_t* kDegrees = u"GGG.MM.SS";
 constexpr uint32_t kLabelColour = 215;
 constexpr int32_t kLabelHeight = 8;
 constexpr double kNearMetres = 10.0, kFarMetres = 100.0;
+constexpr int32_t kMaxScale = 1000;
 // Dialog placement under the input panel, in pixels.
 constexpr int32_t kDialogTop = 3, kDialogGap = 6;
 
@@ -161,6 +162,14 @@ gnx::CAnyObject* NearestObject(CGpsUtility* gps, gnx::CAnyProjection* projection
 }  // namespace
 
 CWaypointManager::CWaypointManager() : m_ClickManager(new CMapClickManager) {
+  // A waypoint draws as a point with its name; tools without a scale range would draw
+  // neither, so "Show waypoints" would show nothing. The range is the one the track
+  // manager gives its tools when it shows tracks.
+  for (int32_t kind : {gnx::CGeoTools::kPoint, gnx::CGeoTools::kInscription})
+    if (gnx::CGeoTool* tool = m_DefaultTools.GetTool(kind, true)) {
+      tool->SetMinScale(0, &m_DefaultTools);
+      tool->SetMaxScale(kMaxScale, &m_DefaultTools);
+    }
   m_Window.SetOwner(this);
   m_ClickManager->SetReceiver(this);
   m_ClickManager->SetOwner(this);
