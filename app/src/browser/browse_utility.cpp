@@ -154,8 +154,9 @@ void CBrowseUtility::GetSelectedRecords(gnx::CVector<int32_t>& rows) { m_Window.
 CQueryUtility* CBrowseUtility::GetQueryUtility() {
   if (m_QueryUtility && m_QueryUtility->IsActive()) return m_QueryUtility.Get();
   int64_t result = 0;
+  // Whatever answers is taken only when it is the manager.
   if (RunMessage(u"GetUtility", this, &result, reinterpret_cast<intptr_t>(u"CQueryUtility")) && result != 0)
-    m_QueryUtility = reinterpret_cast<CQueryUtility*>(result);
+    if (auto* query = dynamic_cast<CQueryUtility*>(reinterpret_cast<gnx::CAnyObject*>(result))) m_QueryUtility = query;
   return m_QueryUtility.Get();
 }
 
