@@ -622,6 +622,7 @@ class CNotepadOwner : public qrl::CQuorlanUtility {
   gnx::CAnyObject* gps = nullptr;
   gnx::CAnyObject* query = nullptr;
   gnx::CAnyObject* active = nullptr;
+  gnx::CAnyObject* current = nullptr;
 
  protected:
   bool DoMessage(gnx::CMessage* message) override {
@@ -633,6 +634,7 @@ class CNotepadOwner : public qrl::CQuorlanUtility {
     }
     if (name == "GetActiveUtility") return message->SetResult(Whole(active)), true;
     if (name == "FindMapperUtility") return message->SetResult(Whole(this)), true;
+    if (name == "GetCurrentObject") return message->SetResult(Whole(current)), true;
     log.push_back(name + (name == "RunUtility" ? "(" + std::to_string(message->GetParam2()) + ")" : ""));
     return true;
   }
@@ -700,6 +702,18 @@ TEST_F(ListToolsTest, TheNotepadMenuFollowsTheListTheLayerAndTheActiveTool) {
   int64_t result = 0;
   EXPECT_TRUE(notepad->RunMessage(u"StopMarkWaypoint", nullptr, &result));
   EXPECT_EQ(::testing::PrintToString(owner->log), ::testing::PrintToString(std::vector<std::string>{"StopUtility"}));
+
+  // Marking the current object: its inscription names the waypoint at its centre.
+  owner->current = Layer(demomap::kHouseLayer)->GetRecord(0);
+  gnx::CString inscription;
+  owner->current->GetInscription(inscription);
+  CQuorlanCommand byObject(notepad.Get(), nullptr, 1056, nullptr);
+  TSeen named;
+  Drive({Waypoint(&named, nullptr)}, [&] { EXPECT_TRUE(notepad->OnCommand(&byObject, nullptr)); });
+  EXPECT_EQ(named.name, Utf8(inscription.GetBuffer()));
+  EXPECT_EQ(Utf8(LastWaypoint()->m_Name.GetBuffer()), named.name);
+  owner->current = nullptr;
+  EXPECT_EQ(Drive({}, [&] { EXPECT_TRUE(notepad->OnCommand(&byObject, nullptr)); }), 0) << "no current object";
 
   // The switch for new waypoints goes to the list and back into the state.
   Points().SetSelectNew(1);
