@@ -325,11 +325,12 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
 
 TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   const std::string menu = m_Folder + "/notepad-menu.png", dialog = m_Folder + "/waypoint-dialog.png",
-                    marked = m_Folder + "/waypoint-marked.png",
+                    marked = m_Folder + "/waypoint-marked.png", shown = m_Folder + "/waypoint-shown.png",
                     list = m_Folder + "/waypoint-list.png";
   // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
   // offers the time as the name, Enter takes it.
-  pid_t pid = Start("wait 2000\ntap 310 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 800\ntap 240 420\n"
+  const std::string town = m_Folder + "/town.png";
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 310 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 800\ntap 240 420\n"
                     "wait 1500\nshot " + dialog + "\nkey 13\nwait 1500\nshot " + marked + "\n");
   ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
   TPicture popped, asked;
@@ -342,11 +343,30 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   kill(pid, SIGTERM);
   ASSERT_EQ(Exit(pid, 60), 0);
 
-  // A second run: "Notepad..." lists it, its row current.
-  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap 240 431\nwait 1500\nshot " + list + "\n");
+  // A second run: "Show waypoints" draws it where it was tapped, "Notepad..." lists it,
+  // its row current.
+  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap 240 355\nwait 1500\nshot " + shown +
+              "\ntap 310 607\nwait 800\ntap 240 431\nwait 1500\nshot " + list + "\n");
   ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
-  TPicture listed;
-  ASSERT_TRUE(ReadPng(list, listed));
+  TPicture before, after, listed;
+  ASSERT_TRUE(ReadPng(marked, before) && ReadPng(shown, after) && ReadPng(list, listed));
+  // Its name (in the labels' red, colour 215) to the lower right of the tap, in both
+  // runs: there the pictures differ from the town before it, and the text is reddish.
+  TPicture plain;
+  ASSERT_TRUE(ReadPng(town, plain));
+  for (const TPicture* p : {&before, &after}) {
+    int changed = 0, reddish = 0;
+    for (int y = 400; y < 460; ++y)
+      for (int x = 230; x < 470; ++x) {
+        const uint32_t c = p->At(x, y);
+        if (c == plain.At(x, y)) continue;
+        ++changed;
+        reddish += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 120 && (c & 0xFF) < 120;
+      }
+    EXPECT_GT(changed, 300) << "the waypoint's label";
+    EXPECT_GT(reddish, 150) << "in red";
+    EXPECT_LT(changed, 240 * 60 / 2) << "nothing else moved";
+  }
   EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), 52, 586), 0) << "the list in the map's place";
   EXPECT_GT(listed.Count(0xFFFFFF, 90, 586), 100000) << "the list";
   EXPECT_GT(listed.Count(0x000080, 52, 90), 5000) << "the waypoint's row, chosen";

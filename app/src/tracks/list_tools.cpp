@@ -1,6 +1,8 @@
 #include "tracks/list_tools.h"
 
+#include "gnx/any_projection.h"
 #include "gnx/field.h"
+#include "gnx/geo_projection.h"
 #include "gnx/geo_tools.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
@@ -66,6 +68,20 @@ gnx::CString IndexInscriptionField(gnx::CLayerView* view) {
   }
   if (name.GetLength() > 0 && !layer->GetIndex(name.GetBuffer())) layer->SetIndex(name.GetBuffer());
   return name;
+}
+
+void MapToGeo(const gnx::CAnyProjection* projection, double x, double y, double& lon, double& lat) {
+  lon = x;
+  lat = y;
+  if (!projection) return;
+  double planeX = x, planeY = y;
+  if (!dynamic_cast<const gnx::CSimpleProjection*>(projection)) {
+    const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+    planeX = k.Cx + k.Ax * x + k.Bx * y;
+    planeY = k.Cy + k.By * x + k.Ay * y;
+  }
+  gnx::CGeoProjection geographic;
+  projection->ConvertToProjection(planeX, planeY, lon, lat, &geographic);
 }
 
 void FillListCommands(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar,

@@ -13,6 +13,7 @@
 
 namespace gnx {
 class CAnyCommand;
+class CAnyProjection;
 class CAnyObject;
 class CAnyUtility;
 class CClass;
@@ -47,6 +48,10 @@ void FlagAllFields(gnx::CLayerView* view);
 // The layer's inscription field (else the view's first presentation's field) gets an
 // index when it has none; its name.
 gnx::CString IndexInscriptionField(gnx::CLayerView* view);
+
+// A map point in degrees: through the projection's from-database set first unless the
+// projection's own conversion is that set (a simple projection).
+void MapToGeo(const gnx::CAnyProjection* projection, double x, double y, double& lon, double& lat);
 
 // The list tools' tool bar and menu, owned by tool.
 void FillListCommands(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar,

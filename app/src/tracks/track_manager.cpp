@@ -353,8 +353,8 @@ void CTrackManager::UpdateVisibility(CTrack* track) {
   gnx::TRect bounds;
   view->GetBoundsRect().GetValue(bounds);
   double minX = 0, minY = 0, maxX = 0, maxY = 0;
-  projection->ConvertToGeoProjection(bounds.MinX, bounds.MinY, minX, minY);
-  projection->ConvertToGeoProjection(bounds.MaxX, bounds.MaxY, maxX, maxY);
+  MapToGeo(projection, bounds.MinX, bounds.MinY, minX, minY);
+  MapToGeo(projection, bounds.MaxX, bounds.MaxY, maxX, maxY);
   if (minX > maxX) std::swap(minX, maxX);
   if (minY > maxY) std::swap(minY, maxY);
   track->UpdateVisibility(minX, minY, maxX, maxY);

@@ -294,8 +294,7 @@ void CWaypointManager::OnMapClick(const gnx::TPoint* point, const char16_t* name
   {
     gnx::CTransactor scope(transaction.Get());
     double longitude = point->x, latitude = point->y;
-    gnx::CGeoProjection geographic;
-    if (m_Projection) m_Projection->ConvertToProjection(point->x, point->y, longitude, latitude, &geographic);
+    MapToGeo(m_Projection, point->x, point->y, longitude, latitude);
     waypoint->SetGeoPosition(longitude, latitude);
     waypoint->m_Time.SetCurrent();
     waypoint->m_Name = name ? name : u"";

@@ -54,6 +54,7 @@
 #include "shell/container_app.h"
 #include "shell/quorlan_file_dlg.h"
 #include "shell/quorlan_msg_box.h"
+#include "tracks/list_tools.h"
 #include "tracks/track_manager.h"
 #include "tracks/waypoint_manager.h"
 
@@ -90,7 +91,6 @@ class ListToolsTest : public selectiontest::SelectionTest {
   }
   void ReleaseObjects() override {
     platform::SetIdleHook({});
-    ReleaseProjection();
     Stop();
     SelectionTest::ReleaseObjects();
     gnx::CAnyObject::SetLangID(m_Language);
@@ -225,8 +225,7 @@ class ListToolsTest : public selectiontest::SelectionTest {
 
   // Geographic degrees of a town point in map units.
   void ToGeo(int32_t x, int32_t y, double& lon, double& lat) {
-    gnx::CGeoProjection geographic;
-    MapView0()->GetProjectionOrDefault()->ConvertToProjection(x, y, lon, lat, &geographic);
+    listtools::MapToGeo(MapView0()->GetProjectionOrDefault(), x, y, lon, lat);
   }
   std::string WriteTrackFile(const std::string& name, int points) {
     std::string text = "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
@@ -252,29 +251,8 @@ class ListToolsTest : public selectiontest::SelectionTest {
     return box;
   }
 
-  // The town's map view in a plain projection: one map unit 1e-5 degrees around
-  // (30 E, 50 N), so that map and geographic positions convert both ways. (The town's
-  // own Gauss-Krueger projection converts plane metres, not map units.)
-  void UsePlainProjection() {
-    Stop();
-    m_Saved = MapView0()->GetProjection().Get();
-    gnx::CGeoProjection* plain = new gnx::CGeoProjection;
-    plain->SetFromDBKoef({30.0, 1e-5, 0.0, 50.0, 0.0, 1e-5});
-    plain->SetToDBKoef({-30.0 / 1e-5, 1e5, 0.0, -50.0 / 1e-5, 0.0, 1e5});
-    plain->SetMetresInUnit(1.0);
-    MapView0()->GetProjection() = plain;
-    Start(MapView0());
-  }
-  void ReleaseProjection() {
-    if (!m_Saved) return;
-    Stop();
-    MapView0()->GetProjection() = m_Saved.Get();
-    m_Saved = nullptr;
-  }
-
   gnx::TLangID m_Language = 2;
   gnx::CPtr<CGpsUtility> m_Gps;
-  gnx::CPtr<gnx::CAnyProjection> m_Saved;
 };
 
 // A tool with a window whose current selection is given.
@@ -479,7 +457,6 @@ TEST_F(ListToolsTest, StatesAreByteForByte) {
 }
 
 TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
-  UsePlainProjection();
   m_Gps->SetReferenceLayerName(gnx::CString(demomap::kHouseLayer));
   gnx::CLayer* houses = Layer(demomap::kHouseLayer);
   ASSERT_NE(houses, nullptr);
@@ -549,7 +526,6 @@ TEST_F(ListToolsTest, TheWaypointDialogSitsAboveTheInputPanel) {
 }
 
 TEST_F(ListToolsTest, AGpsWaypointKeepsItsFixTimeAndNeedsAFix) {
-  UsePlainProjection();
   CQuorlanCommand byGps(&Points(), nullptr, 1055, nullptr);
   const uint32_t before = WaypointLayer()->GetCount();
   EXPECT_EQ(Drive({}, [&] { EXPECT_TRUE(Points().OnCommand(&byGps, nullptr)); }), 0) << "no dialog before a fix";
