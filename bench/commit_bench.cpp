@@ -4,7 +4,8 @@
 // the pages, page 0 again, each synced), against an SQLite transaction of as many
 // UPDATEs of a BLOB by rowid with journal_mode=DELETE and synchronous=FULL. Both files
 // lie in the same folder: $GNX_BENCH_DIR, else /var/tmp. The run ends with each
-// pair's time ratio.
+// pair's time ratio; the object store's rows count the syncs and database write calls
+// of one commit.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -18,6 +19,7 @@
 #include "gnx/cache_l1.h"
 #include "gnx/cache_l2.h"
 #include "gnx/client.h"
+#include "gnx/database_files.h"
 #include "gnx/database_directory.h"
 #include "gnx/file_server.h"
 #include "gnx/kernel_state.h"
@@ -86,6 +88,7 @@ void BM_Commit_ObjectStore(benchmark::State& state) {
   const int count = int(state.range(0));
   Kernel kernel(count);
   gnx::CTransaction* transaction = kernel.client.GetDefaultTransaction();
+  const gnx::CDatabaseFiles::TCounts before = gnx::CDatabaseFiles::GetCounts();
   for (auto _ : state) {
     {
       gnx::CTransactor scope(transaction);
@@ -94,6 +97,10 @@ void BM_Commit_ObjectStore(benchmark::State& state) {
     if (!transaction->SynchronousCommit()) state.SkipWithError("the commit failed");
   }
   state.SetItemsProcessed(int64_t(state.iterations()) * count);
+  const gnx::CDatabaseFiles::TCounts after = gnx::CDatabaseFiles::GetCounts();
+  const double commits = double(state.iterations());
+  state.counters["syncs"] = double(after.m_FileSyncs - before.m_FileSyncs + after.m_FolderSyncs - before.m_FolderSyncs) / commits;
+  state.counters["db_writes"] = double(after.m_DatabaseWrites - before.m_DatabaseWrites) / commits;
 }
 
 struct Sqlite {

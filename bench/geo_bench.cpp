@@ -1,7 +1,7 @@
 // Area operations against GEOS on the same integer rings: the intersection, difference
 // and union of random simple polygon pairs (100, 1,000 and 10,000 vertices, overlapping
 // and nested) and of areas with holes against polygons, and the buffer zones of polygons
-// (grown and shrunk) and of lines (100 and 1,000 segments), against GEOSIntersection,
+// (grown and shrunk) and of lines (100, 1,000 and 10,000 segments), against GEOSIntersection,
 // GEOSDifference, GEOSUnion and GEOSBufferWithStyle (round caps and joins, as many
 // segments per quarter circle as our zones take). Our side runs on a kernel started as
 // the program starts it, with the geometry classes registered; inputs are made from
@@ -12,9 +12,9 @@
 // compare) and the run stops on a case that does not. The run ends with each case's
 // ratio.
 //
-// The zones unite one piece per vertex or segment into the result, which grows about
-// quadratically with the vertex count; every size is kept, as each zone finishes within
-// one timed iteration.
+// A polygon's zone unites one piece per vertex into the result, which grows about
+// quadratically with the vertex count; a line's pieces are united in neighbouring pairs.
+// Every size is kept, as each zone finishes within one timed iteration.
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -282,7 +282,7 @@ class TData {
   }
 
   void AddLineZones() {
-    for (int n : {100, 1000}) {
+    for (int n : {100, 1000, 10000}) {
       std::mt19937 random(static_cast<uint32_t>(n) * 31337u);
       const Ring points = WalkLine(random, n);
       CPtr<gnx::CPolyline> line(static_cast<gnx::CPolyline*>(m_Polyline->CreateInstance()));

@@ -149,11 +149,13 @@ struct TData {
 
 TData* g_Data = nullptr;
 
+// The selected positions are read as a caller reads them, set bit after set bit, as
+// SQLite's side reads its row ids (a test of every bit would cost a scan of its own).
 uint32_t Ours(gnx::CTable* table, Q* query) {
   gnx::CBitset bits(table->GetCount());
   query->Process(table, gnx::kSortNone, &bits, nullptr, false, nullptr);
   uint32_t selected = 0;
-  for (uint32_t i = 0; i < bits.GetCount(); ++i) selected += bits.GetBit(i);
+  for (uint32_t at = 0; bits.FindNext(true, at, at); ++at) ++selected;
   return selected;
 }
 

@@ -8,6 +8,10 @@
 //   the same order), the commit of a new tree (a case of its own, no peer), and 1,000
 //   seeded windows each of street, district and whole-map size (SelectByRect into a
 //   filter and into an array, warm and cold object cache, against query(intersects));
+//   the same for the two other forms of the tree over the same records, CGeoIndexEx
+//   (one committed buffer object; its answers go into an array only) and CGeoIndexNew
+//   (nodes with stored rectangles; no stored class, so it stays in memory), each asked
+//   through GroupSelect with a query node made per window before the timing;
 // - 100,000 points a batch through the Gauss-Krüger projection of a zone on
 //   Krassovsky's ellipsoid (forward, inverse) and from that zone and datum to WGS84
 //   geographic (ConvertToProjection, datum shift included), against proj_trans_generic
@@ -42,6 +46,9 @@
 #include "gnx/datum.h"
 #include "gnx/filter.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
+#include "gnx/geo_index_new.h"
+#include "gnx/geo_query_context.h"
 #include "gnx/geo_point.h"
 #include "gnx/geo_projection.h"
 #include "gnx/gouss_kruger.h"
@@ -144,7 +151,8 @@ class CityMaker {
 
 // Lets go of a tree as the kernel's collector does: with its switch on, the last
 // release deletes the index and, through their pointer-form references, its nodes.
-void Release(CPtr<gnx::CGeoIndex>& index) {
+template <class TIndex>
+void Release(CPtr<TIndex>& index) {
   const uint8_t before = gnx::g_KernelState->m_Collecting;
   gnx::g_KernelState->m_Collecting = 1;
   index = nullptr;
@@ -187,6 +195,14 @@ class City {
     }
     if (!Transaction()->SynchronousCommit()) bench::Fail("the index did not commit");
     m_Base = m_Index->GetObjectID()->GetBaseID();
+    // The node form is no stored class: it stays in memory and holds its records
+    // loaded, so it is made only where it is asked (never cold).
+    m_Others[1] = NewOther(1);
+    {
+      gnx::CTransactor scope(Transaction());
+      m_Objects->Append(m_Others[1].Get());
+    }
+    if (!Transaction()->SynchronousCommit()) bench::Fail("CGeoIndexEx did not commit");
     m_Boost = NewBoostTree();
 
     std::mt19937 random(count + 17);
@@ -199,16 +215,36 @@ class City {
         const TRect q(gnx::ToCoord(x), gnx::ToCoord(y), gnx::ToCoord(x + size), gnx::ToCoord(y + size));
         m_Windows[s].push_back(q);
         m_Rects[s].emplace_back(new gnx::CRect(q));
+        CPtr<gnx::CGeoQueryContext> node(new gnx::CGeoQueryContext);
+        node->SetOperandType(0, gnx::CQueryContext::otConstant);
+        node->SetOperandConst(0, m_Rects[s].back().Get());
+        node->SetOperationType(gnx::CQueryContext::opIntersect);
+        m_Nodes[s].push_back(node);
       }
     }
   }
 
   uint32_t Count() const { return m_Count; }
+  // The forms of the tree: 0 CGeoIndex (asked through SelectByRect), 1 CGeoIndexEx,
+  // 2 CGeoIndexNew (asked through GroupSelect).
+  static constexpr int kTrees = 3;
+  static const char* TreeName(int t) { return t == 0 ? "CGeoIndex" : t == 1 ? "CGeoIndexEx" : "CGeoIndexNew"; }
+  static bool TakesFilter(int t) { return t != 1; }
+  static bool CanBeCold(int t) { return t != 2; }
+  gnx::CAnyIndex* Other(int t) { return m_Others[t].Get(); }
   static const char* SizeName(int s) { return s == 0 ? "street" : s == 1 ? "district" : "whole map"; }
 
   // A new index over the records, built inside one transaction.
   CPtr<gnx::CGeoIndex> NewIndex() {
     CPtr<gnx::CGeoIndex> index(static_cast<gnx::CGeoIndex*>(m_IndexClass->CreateInstance()));
+    gnx::CTransactor scope(Transaction());
+    index->Create(m_Records.Get());
+    return index;
+  }
+  // A new tree of form t (1 or 2) over the records, built inside one transaction.
+  CPtr<gnx::CAnyIndex> NewOther(int t) {
+    CPtr<gnx::CAnyIndex> index(t == 1 ? static_cast<gnx::CAnyIndex*>(m_Kernel.FindClass(u"CGeoIndexEx")->CreateInstance())
+                                      : new gnx::CGeoIndexNew);
     gnx::CTransactor scope(Transaction());
     index->Create(m_Records.Get());
     return index;
@@ -251,6 +287,20 @@ class City {
     }
     if (!filter) array->Clear();
   }
+  // The same through index's GroupSelect.
+  void QueryOther(gnx::CAnyIndex* index, int s, gnx::CFilter* filter, gnx::CAnyPtrArray* array) {
+    gnx::CAnyCollection* result = filter ? static_cast<gnx::CAnyCollection*>(filter) : array;
+    for (const auto& node : m_Nodes[s]) {
+      if (filter) filter->SetBits(false);
+      else array->Clear();
+      index->GroupSelect(node.Get(), result, gnx::TSort{});
+    }
+    if (!filter) array->Clear();
+  }
+  void Ask(int t, int s, size_t w, gnx::CAnyCollection* result) {
+    if (t == 0) m_Index->SelectByRect(m_Rects[s][w].Get(), result, gnx::CQueryContext::opIntersect);
+    else m_Others[t]->GroupSelect(m_Nodes[s][w].Get(), result, gnx::TSort{});
+  }
   size_t QueryBoost(int s, std::vector<BValue>& hits) const {
     size_t found = 0;
     for (const TRect& q : m_Windows[s]) {
@@ -277,6 +327,8 @@ class City {
     CPtr<gnx::CFilter> filter(new gnx::CFilter(m_Count));
     CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
     for (bool cold : {false, true}) {
+      if (!cold) m_Others[2] = NewOther(2);
+      else Release(m_Others[2]);
       if (cold && MakeCold() != 0) bench::Fail("records stay loaded after the unload");
       std::unordered_map<gnx::CAnyObject*, uint32_t> position;
       std::set<std::vector<TCoord>> seen;  // the whole-map windows are one window
@@ -288,22 +340,28 @@ class City {
           m_Boost.query(bgi::intersects(Box(m_Windows[s][w])), std::back_inserter(hits));
           std::set<uint32_t> expected;
           for (const BValue& h : hits) expected.insert(h.second);
-          filter->SetBits(false);
-          m_Index->SelectByRect(m_Rects[s][w].Get(), filter.Get(), gnx::CQueryContext::opIntersect);
-          std::set<uint32_t> bits;
-          for (uint32_t i = 0; i < m_Count; ++i)
-            if (filter->GetBitset().GetBit(i)) bits.insert(i);
-          array->Clear();
-          m_Index->SelectByRect(m_Rects[s][w].Get(), array.Get(), gnx::CQueryContext::opIntersect);
-          if (position.empty())
-            for (uint32_t i = 0; i < m_Count; ++i) position[m_Records->DoGetInstance(i)] = i;
-          std::set<uint32_t> records;
-          for (uint32_t i = 0; i < array->GetCount(); ++i) records.insert(position.at(array->DoGetInstance(i)));
-          if (bits != expected || records != expected || array->GetCount() != expected.size())
-            bench::Fail("city " + std::to_string(m_Count) + ", " + SizeName(s) + " window " + std::to_string(w) +
-                        (cold ? " (cold)" : "") + ": " + std::to_string(bits.size()) + " in the filter, " +
-                        std::to_string(array->GetCount()) + " in the array, Boost " +
-                        std::to_string(expected.size()));
+          for (int t = 0; t < kTrees; ++t) {
+            if (t > 0 && !m_Others[t].IsExist()) continue;
+            std::set<uint32_t> bits = expected;
+            if (TakesFilter(t)) {
+              filter->SetBits(false);
+              Ask(t, s, w, filter.Get());
+              bits.clear();
+              for (uint32_t i = 0; i < m_Count; ++i)
+                if (filter->GetBitset().GetBit(i)) bits.insert(i);
+            }
+            array->Clear();
+            Ask(t, s, w, array.Get());
+            if (position.empty())
+              for (uint32_t i = 0; i < m_Count; ++i) position[m_Records->DoGetInstance(i)] = i;
+            std::set<uint32_t> records;
+            for (uint32_t i = 0; i < array->GetCount(); ++i) records.insert(position.at(array->DoGetInstance(i)));
+            if (bits != expected || records != expected || array->GetCount() != expected.size())
+              bench::Fail("city " + std::to_string(m_Count) + ", " + TreeName(t) + ", " + SizeName(s) + " window " +
+                          std::to_string(w) + (cold ? " (cold)" : "") + ": " + std::to_string(bits.size()) +
+                          " in the filter, " + std::to_string(array->GetCount()) + " in the array, Boost " +
+                          std::to_string(expected.size()));
+          }
         }
       }
       array->Clear();
@@ -337,11 +395,13 @@ class City {
   gnx::CClass* m_IndexClass = nullptr;
   CPtr<gnx::CAnyArray> m_Records;
   CPtr<gnx::CGeoIndex> m_Index;
+  CPtr<gnx::CAnyIndex> m_Others[kTrees];  // 1 and 2
   uint16_t m_Base = 0;
   std::vector<TRect> m_Boxes;
   BTree m_Boost;
   std::vector<TRect> m_Windows[3];
   std::vector<CPtr<gnx::CRect>> m_Rects[3];
+  std::vector<CPtr<gnx::CGeoQueryContext>> m_Nodes[3];  // opIntersect of each window
 };
 
 // --- the projections ---
@@ -516,6 +576,17 @@ int main(int argc, char** argv) {
       }
     })->Unit(benchmark::kMillisecond);
     ratios.push_back({"build " + n + ": CGeoIndex::Create / rtree inserts", build + "/ours", build + "/boost"});
+    for (int t = 1; t < City::kTrees; ++t) {
+      const std::string name = build + "/" + City::TreeName(t);
+      benchmark::RegisterBenchmark(name.c_str(), [city, t](benchmark::State& state) {
+        for (auto _ : state) {
+          CPtr<gnx::CAnyIndex> index = city->NewOther(t);
+          benchmark::DoNotOptimize(index.Get());
+          Release(index);
+        }
+      })->Unit(benchmark::kMillisecond);
+      ratios.push_back({"build " + n + ": " + City::TreeName(t) + "::Create / rtree inserts", name, build + "/boost"});
+    }
     benchmark::RegisterBenchmark(("Commit/" + n + "/ours").c_str(), [city](benchmark::State& state) {
       for (auto _ : state) city->CommitNewIndex(state);
     })->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -547,6 +618,28 @@ int main(int argc, char** argv) {
           ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " +
                                 (cold ? "cold" : "warm") + ": SelectByRect / rtree query",
                             query + "/" + into + cache, query + "/boost"});
+          for (int t = 1; t < City::kTrees; ++t) {
+            if ((intoFilter && !City::TakesFilter(t)) || (cold && !City::CanBeCold(t))) continue;
+            const std::string name = query + "/" + City::TreeName(t) + "/" + into + cache;
+            benchmark::RegisterBenchmark(name.c_str(), [city, s, t, cold, intoFilter](benchmark::State& state) {
+              CPtr<gnx::CFilter> filter(intoFilter ? new gnx::CFilter(city->Count()) : nullptr);
+              CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
+              CPtr<gnx::CAnyIndex> index = City::CanBeCold(t) ? CPtr<gnx::CAnyIndex>(city->Other(t)) : city->NewOther(t);
+              for (auto _ : state) {
+                if (cold) {
+                  state.PauseTiming();
+                  city->MakeCold();
+                  state.ResumeTiming();
+                }
+                city->QueryOther(index.Get(), s, filter.Get(), array.Get());
+                benchmark::ClobberMemory();
+              }
+              if (!City::CanBeCold(t)) Release(index);
+            })->Unit(benchmark::kMillisecond);
+            ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " + (cold ? "cold" : "warm") +
+                                  ": " + City::TreeName(t) + "::GroupSelect / rtree query",
+                              name, query + "/boost"});
+          }
         }
       }
     }

@@ -2,6 +2,8 @@
 // the builder program made the town, driven by a test script; its screen shots read back
 // from the PNG files it wrote, and under Xvfb its window read by a peer X client.
 #include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
 #include <png.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -16,6 +18,10 @@
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/client.h"
+#include "gnx/server.h"
+#include "platform/settings.h"
+#include "gnx/database_proxy.h"
 #include "gnx/testing/program_folder.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/xvfb.h"
@@ -53,6 +59,36 @@ bool ReadPng(const std::string& path, TPicture& picture) {
   return true;
 }
 
+// Name, size and change time of the folder's database files (.gnx, .bkp).
+std::vector<std::string> DatabaseFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+    if (extension != ".gnx" && extension != ".bkp") continue;
+    struct stat info {};
+    stat((folder + "/" + name).c_str(), &info);
+    files.push_back(name + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                    std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_nsec));
+  }
+  if (dir) closedir(dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
 bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
@@ -74,11 +110,16 @@ class ProgramTest : public ::testing::Test {
   }
 
   // Starts the program with a script, headless or on an X display; its process id.
-  pid_t Start(const std::string& script, const std::string& display = "") {
+  // errors names a file for its standard error (empty: the test's own).
+  pid_t Start(const std::string& script, const std::string& display = "", const std::string& errors = "") {
     const std::string path = m_Folder + "/script.txt";
     std::ofstream(path) << script;
     const pid_t pid = fork();
     if (pid == 0) {
+      if (!errors.empty()) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+      }
       setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
       setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
       if (display.empty()) {
@@ -169,6 +210,12 @@ class ProgramTest : public ::testing::Test {
     EXPECT_EQ(shot.At(left + 201 + 163 + 5, y), beige);
   }
 
+  // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
+  void TearDown() override {
+    if (const char* keep = std::getenv("GNX_E2E_KEEP"))
+      std::system(("cp '" + m_Folder + "'/*.png '" + keep + "'/ 2>/dev/null").c_str());
+  }
+
   std::unique_ptr<platform::testing::TempFolder> m_Temp;
   std::string m_Folder;
 };
@@ -177,8 +224,13 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   const std::string first = m_Folder + "/first.png", about = m_Folder + "/about.png";
   // The town; then the Menu button, "About..." in its pop-up (the default 480 x 640
   // screen's places) and the About page.
+  const std::string errors = m_Folder + "/first.err";
+  const std::string raised = m_Folder + "/raised.png", back = m_Folder + "/back.png";
   const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap 128 279\nwait 1500\nshot " +
-                          about + "\n");
+                              about + "\nwait_file " + m_Folder + "/second.err\nwait 3000\nshot " + raised +
+                              // The About page's "Map..." button brings the map back.
+                              "\ntap 68 607\nwait 1500\nshot " + back + "\n",
+                          "", errors);
   ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
   CheckTown(first);
   ASSERT_TRUE(WaitFor(about, 30)) << "no About picture";
@@ -186,12 +238,51 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   ASSERT_TRUE(ReadPng(about, page));
   EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
   EXPECT_EQ(page.Count(Rgb(demomap::kStreetPen), 0, page.height), 0) << "the map is gone";
-  // A second copy on the same folder leaves at once.
-  const pid_t second = Start("");
+  // The About page is in the work area between the caption and the command bar, and
+  // the caption names the About tool instead of the map.
+  TPicture town;
+  ASSERT_TRUE(ReadPng(first, town));
+  const int bar = page.height / 12;
+  EXPECT_EQ(page.Count(Rgb(0xD6BEB5), 0, bar / 2), 0) << "the caption strip is not the page";
+  int captionChanges = 0;
+  for (int y = 0; y < bar / 2; ++y)
+    for (int x = 0; x < page.width; ++x) captionChanges += page.At(x, y) != town.At(x, y);
+  EXPECT_GT(captionChanges, 20) << "the caption changed";
+
+  // A second copy on the same folder leaves at once, asks the first forward and
+  // touches no database file.
+  const std::vector<std::string> before = DatabaseFiles(m_Folder);
+  ASSERT_FALSE(before.empty());
+  const auto started = std::chrono::steady_clock::now();
+  const pid_t second = Start("", "", m_Folder + "/second.err");
   EXPECT_EQ(Exit(second, 20), 0);
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_NE(ReadText(m_Folder + "/second.err").find("asked to come forward"), std::string::npos);
+  for (int i = 0; i < 50 && CountOf(ReadText(errors), "brought forward") == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_EQ(CountOf(ReadText(errors), "brought forward at a second start's request (1)"), 1) << ReadText(errors);
+  EXPECT_EQ(DatabaseFiles(m_Folder), before);
+  // Brought forward, the frame is the active window again: the shell's strip shows
+  // its caption where the shot before had none.
+  ASSERT_TRUE(WaitFor(raised, 30)) << "no picture after the second start";
+  TPicture forward;
+  ASSERT_TRUE(ReadPng(raised, forward));
+  int forwardChanges = 0;
+  for (int y = 0; y < bar / 2; ++y)
+    for (int x = 0; x < page.width; ++x) forwardChanges += forward.At(x, y) != page.At(x, y);
+  EXPECT_GT(forwardChanges, 20) << "the caption came back";
+  int namedChanges = 0;
+  for (int y = 0; y < bar / 2; ++y)
+    for (int x = 0; x < page.width; ++x) namedChanges += forward.At(x, y) != town.At(x, y);
+  EXPECT_GT(namedChanges, 20) << "the caption names the About tool, not the map";
+  ASSERT_TRUE(WaitFor(back, 30)) << "no picture after \"Map...\"";
+  CheckTown(back);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
-  EXPECT_TRUE(Exists(m_Folder + "/setting/qrldbastartutility.cnf"));
+  // The start utility's state: the length, then "the administration tool was not
+  // active" (the demo folder's one map opened without it).
+  EXPECT_EQ(ReadText(m_Folder + "/setting/qrldbastartutility.cnf"), std::string("\x08\0\0\0\0\0\0\0", 8));
   EXPECT_TRUE(Exists(m_Folder + "/gnxkernel.gnx"));
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
@@ -216,6 +307,141 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   EXPECT_EQ(after.Count(0x000080, 168, 208), 0) << "the question is gone";
   EXPECT_EQ(Exit(next, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
+}
+
+TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
+  const std::string start = m_Folder + "/start.png", overview = m_Folder + "/overview.png",
+                    moved = m_Folder + "/moved.png";
+  // The Map button's pop-up, its "Map browsing..." (the default 480 x 640 screen's
+  // places); the rectangle, the whole town at first, made smaller three times ("Zoom
+  // in", the third button); then a tap on the overview's upper-left part.
+  const pid_t pid = Start("wait 2000\nshot " + start + "\ntap 66 607\nwait 800\ntap 170 475\nwait 2000\n" +
+                          std::string("tap 116 607\nwait 300\ntap 116 607\nwait 300\ntap 116 607\nwait 1000\nshot ") +
+                          overview +
+                          "\ntap 120 160\nwait 2000\nshot " + moved + "\n");
+  ASSERT_TRUE(WaitFor(overview, 90)) << "no picture";
+  TPicture scheme;
+  ASSERT_TRUE(ReadPng(overview, scheme));
+  const int bar = scheme.height / 12;
+  // The scheme on the overview's background: the districts' fill and the main streets,
+  // and none of the other streets; the rectangle of the main map in exclusive or.
+  EXPECT_GT(scheme.Count(Rgb(0xE7F3F7), bar, scheme.height - bar), 1000) << "the overview's background";
+  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill), bar, scheme.height - bar), 5000);
+  EXPECT_GT(scheme.Count(Rgb(demomap::kMainStreetPen), bar, scheme.height - bar), 300);
+  EXPECT_EQ(scheme.Count(Rgb(demomap::kStreetPen), bar, scheme.height - bar), 0);
+  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, scheme.height - bar), 1000) << "the rectangle";
+
+  ASSERT_TRUE(WaitFor(moved, 30)) << "no picture after the tap";
+  TPicture map;
+  ASSERT_TRUE(ReadPng(moved, map));
+  // The main map is back, on another place than the whole town it started with.
+  EXPECT_EQ(map.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, map.height - bar), 0) << "the overview is gone";
+  EXPECT_GT(map.Count(Rgb(demomap::kStreetPen), bar, map.height - bar), 1000) << "the main map's streets";
+  TPicture town;
+  ASSERT_TRUE(ReadPng(start, town));
+  int changed = 0;
+  for (int y = bar; y < map.height - bar; ++y)
+    for (int x = 0; x < map.width; ++x) changed += map.At(x, y) != town.At(x, y);
+  EXPECT_GT(changed, map.width * map.height / 10) << "the map moved";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
+TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
+  const std::string legend = m_Folder + "/legend.png";
+  // The Map button's pop-up and its "Map legend..." (the default 480 x 640 screen's places).
+  const pid_t pid = Start("wait 2000\ntap 66 607\nwait 800\ntap 160 535\nwait 2000\nshot " + legend + "\n");
+  ASSERT_TRUE(WaitFor(legend, 90)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(legend, picture));
+  const int bar = picture.height / 12;
+  // The samples' column ((55 x dpi + 48) / 96 wide: 110 pixels on this screen): the
+  // districts' fill and the streets' pen, at the left only.
+  const int column = 110;
+  int fill = 0, streets = 0, rightOfColumn = 0;
+  for (int y = bar; y < picture.height - bar; ++y)
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t c = picture.At(x, y);
+      const bool sample = c == Rgb(demomap::kDistrictFill) || c == Rgb(demomap::kStreetPen);
+      if (x < column + 2) {
+        fill += c == Rgb(demomap::kDistrictFill);
+        streets += c == Rgb(demomap::kStreetPen);
+      } else {
+        rightOfColumn += sample;
+      }
+    }
+  EXPECT_GT(fill, 200) << "the area sample";
+  EXPECT_GT(streets, 50) << "the line sample";
+  EXPECT_EQ(rightOfColumn, 0) << "no map behind the legend";
+  // The headings' dark text in the name column, in four rows of text.
+  int textRows = 0;
+  bool inText = false;
+  for (int y = bar; y < picture.height - bar; ++y) {
+    int dark = 0;
+    for (int x = column + 4; x < picture.width; ++x) {
+      const uint32_t c = picture.At(x, y);
+      dark += ((c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF)) < 200;
+    }
+    if (dark > 3 && !inText) ++textRows;
+    inText = dark > 3;
+  }
+  EXPECT_GE(textRows, 4) << "a heading per group";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
+// Registers a second, empty map database in the folder, from a process of its own.
+bool RegisterSecondDatabase(const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
+    platform::SetProgramFolder(folder);
+    auto* client = new gnx::CClient;
+    bool ok = client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false);
+    if (ok) {
+      gnx::CServer* server = client->GetServer();
+      // Every registered database open first: the kernel reads them while it makes one.
+      const bool town = server->GetDatabase(gnx::CString(demomap::kDatabaseName)) != nullptr;
+      const bool resource = server->GetResourceDatabase() != nullptr;
+      ok = town && resource && server->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0);
+
+    }
+    if (!ok) std::fprintf(stderr, "the second database could not be registered in %s\n", folder.c_str());
+    client->Disconnect();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string shot = m_Folder + "/admin.png";
+  const pid_t pid = Start("wait 2000\nshot " + shot + "\n");
+  ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(shot, picture));
+  const int bar = picture.height / 12;
+  // No map: the administration tool's one page (the tree's tab alone shows no tab
+  // strip) fills the work area in one colour.
+  EXPECT_EQ(picture.Count(Rgb(demomap::kStreetPen), 0, picture.height), 0) << "no map opened";
+  EXPECT_EQ(picture.Count(Rgb(0xC8E6C8), 0, picture.height), 0) << "no districts";
+  const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
+  EXPECT_GT(picture.Count(page, bar, picture.height - bar), picture.width * (picture.height - 2 * bar) * 95 / 100);
+  // Its command bar: the tool's buttons and, at the right, the input panel's.
+  std::vector<uint32_t> colours;
+  for (int x = 0; x < picture.width; ++x) {
+    const uint32_t c = picture.At(x, picture.height - bar / 2);
+    if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+  }
+  EXPECT_GT(colours.size(), 5u);
+  int panelButton = 0;
+  for (int y = picture.height - bar; y < picture.height; ++y)
+    for (int x = picture.width - 40; x < picture.width; ++x) panelButton += picture.At(x, y) == 0;
+  EXPECT_GT(panelButton, 20) << "the input panel's button (the tool asks for it)";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
 }
 
 // The windows a peer sees on the server's root that are mapped.
@@ -290,6 +516,66 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
   // Only the question's "Yes" ends it: without the question the tap lands on the map.
   EXPECT_EQ(Exit(pid, 60), 0);
   XCloseDisplay(peer);
+}
+
+// Measuring: the ruler button (command 325), a tap on two intersections of the town's
+// southern street one grid step apart, a double tap; then the button again (the default
+// 480 x 640 screen's places: the grid's crossings lie 80 pixels apart).
+TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
+  const std::string before = m_Folder + "/before.png", measured = m_Folder + "/measured.png",
+                    after = m_Folder + "/after.png";
+  // The script waits for the test to have read the measurement before it stops the tool.
+  const std::string seen = m_Folder + "/seen.flag";
+  const pid_t pid = Start("wait 2000\nshot " + before + "\ntap 210 607\nwait 1000\ntap 160 438\nwait 800\n" +
+                          "tap 240 438\nwait 800\ntap 240 438\ntap 240 438\nwait 1500\nwait_idle\nshot " +
+                          measured + "\nwait_file " + seen + "\ntap 210 607\nwait 1500\nwait_idle\nshot " + after +
+                          "\n");
+  ASSERT_TRUE(WaitFor(measured, 120)) << "no picture of the measurement";
+  TPicture first, line, last;
+  ASSERT_TRUE(ReadPng(before, first));
+  ASSERT_TRUE(ReadPng(measured, line));
+  std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+  EXPECT_FALSE(Exists(after)) << "the script waits for the file";
+  std::ofstream(seen) << "seen";
+  ASSERT_TRUE(WaitFor(after, 60)) << "no picture after the stop";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  ASSERT_TRUE(ReadPng(after, last));
+  CheckTown(first);
+  const int bar = first.height / 12;
+  auto count = [](const TPicture& p, uint32_t rgb, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == rgb;
+    return n;
+  };
+  // The line between the two crossings in the measurement's colour, the magenta marker
+  // on both vertices, and the white label box at the leg's end.
+  EXPECT_GT(count(line, Rgb(0xF00F55), 165, 434, 235, 443), 60);
+  EXPECT_EQ(count(first, Rgb(0xF00F55), 0, bar, first.width, first.height - bar), 0);
+  EXPECT_GT(count(line, Rgb(0xFF00FF), 156, 434, 165, 443), 0) << "marker on the first vertex";
+  EXPECT_GT(count(line, Rgb(0xFF00FF), 236, 434, 245, 443), 0) << "marker on the second vertex";
+  EXPECT_GT(count(line, 0xFFFFFF, 243, 441, 320, 470), 500) << "the label box";
+  // Stopped: the map as it was.
+  int changed = 0;
+  for (int y = bar; y < first.height - bar; ++y)
+    for (int x = 0; x < first.width; ++x) changed += first.At(x, y) != last.At(x, y);
+  EXPECT_EQ(changed, 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+// A menu item by its id: the Menu button's pop-up closed again (Escape), then the About
+// item's command (352) as the pop-up would send it.
+TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
+  const std::string about = m_Folder + "/about.png";
+  const pid_t pid = Start("wait 2000\ntap 20 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 352\nwait 1500\n"
+                          "wait_idle\nshot " + about + "\n");
+  ASSERT_TRUE(WaitFor(about, 120)) << "no picture";
+  TPicture page;
+  ASSERT_TRUE(ReadPng(about, page));
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
 }
 
 }  // namespace

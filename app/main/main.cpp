@@ -25,7 +25,10 @@
 #include "shell/container_app.h"
 #include "shell/container_frame.h"
 #include "shell/registration.h"
+#include "shell/program_entry.h"
+#include "shell/raise_request.h"
 #include "shell/resource_instance.h"
+#include "platform/focus.h"
 
 // The kernel calls it when it connects the program as a library.
 extern "C" void AutoRegister() { qrl::RegisterProgramClasses(); }
@@ -35,11 +38,20 @@ namespace {
 // Set by the signal thread; the UI thread's timer ends the program on it.
 std::atomic<bool> g_Stop{false};
 gnx::CContainerApp* g_App = nullptr;
+// A second start's requests to come forward.
+qrl::CRaiseListener g_Raise;
 
 // On the UI thread: a SIGINT or SIGTERM takes the confirmed exit, without the question.
+// It also brings the frame forward when a second start asked for it.
 void StopWatch(HWND, UINT, UINT_PTR, DWORD) {
+  gnx::CContainerFrame* frame = g_App ? g_App->GetMainFrame() : nullptr;
+  // Requests before the frame exists wait for it.
+  if (frame && frame->IsValidWindow())
+    if (const int raises = g_Raise.TakeRequests(); raises > 0) {
+      SetForegroundWindow(frame->GetHandle());
+      std::fprintf(stderr, "QuorlanPDA: brought forward at a second start's request (%d)\n", raises);
+    }
   if (!g_Stop.exchange(false) || !g_App) return;
-  gnx::CContainerFrame* frame = g_App->GetMainFrame();
   if (!frame || !frame->IsValidWindow()) {
     g_Stop = true;  // the start-up is not over yet
     return;
@@ -51,22 +63,17 @@ void StopWatch(HWND, UINT, UINT_PTR, DWORD) {
 }  // namespace
 
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
-  (void)instance;
-  (void)commandLine;
-  (void)show;
-  bool ran = false;
-  {
-    // The application object lives on this stack and goes before the kernel does.
-    gnx::CContainerApp app;
+  return qrl::RunProgramEntry<gnx::CContainerApp>(instance, [&](gnx::CContainerApp& app) {
     g_App = &app;
     SetTimer(0, 0, 100, StopWatch);
     platform::StartTestScript();
-    ran = app.Run();
+    // The command line and the show command are not interpreted.
+    (void)commandLine;
+    (void)show;
+    const bool ran = app.Run();
     g_App = nullptr;
-  }
-  if (ran)
-    if (gnx::CClient* client = gnx::CAnyObject::GetClient()) client->Disconnect();
-  return 0;
+    return ran;
+  });
 }
 
 int main(int argc, char** argv) {
@@ -74,7 +81,10 @@ int main(int argc, char** argv) {
   const std::string lockPath = platform::ProgramFolder() + "/.quorlanpda.lock";
   const int lock = open(lockPath.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
   if (lock < 0 || flock(lock, LOCK_EX | LOCK_NB) != 0) {
-    std::fprintf(stderr, "QuorlanPDA is already running in %s\n", platform::ProgramFolder().c_str());
+    // Nothing is made or connected here: the running copy comes forward instead.
+    const bool asked = qrl::SendRaiseRequest(platform::ProgramFolder());
+    std::fprintf(stderr, "QuorlanPDA is already running in %s%s\n", platform::ProgramFolder().c_str(),
+                 asked ? "; it was asked to come forward" : "");
     return 0;
   }
 
@@ -92,6 +102,11 @@ int main(int argc, char** argv) {
     }
   }).detach();
 
+  // After the mask: the listener's thread must not take the signals either.
+  if (!g_Raise.Start(platform::ProgramFolder()))
+    std::fprintf(stderr, "QuorlanPDA: a second start cannot reach this copy (no socket in %s)\n",
+                 platform::ProgramFolder().c_str());
+
   if (platform::ChosenDisplayBackend() == platform::DisplayBackend::kHeadless)
     std::fprintf(stderr, "QuorlanPDA runs headless (no X display); Ctrl+C ends it.\n");
 
@@ -100,5 +115,7 @@ int main(int argc, char** argv) {
     if (i > 1) line += u' ';
     line += platform::FromUtf8(argv[i]);
   }
-  return WinMain(platform::ProgramModule(), 0, line.data(), SW_SHOW);
+  const int code = WinMain(platform::ProgramModule(), 0, line.data(), SW_SHOW);
+  g_Raise.Stop();
+  return code;
 }

@@ -65,9 +65,17 @@ void LoadFileLocked(SettingsState& st) {
   }
 }
 
+// "GNX_" and the key with ASCII letters upper-cased and every other character but
+// digits as '_' (by ASCII alone: the answer never depends on the locale, and text
+// calls read a setting for every text they draw).
 std::string EnvName(const std::string& key) {
-  std::string name = "GNX_";
-  for (char c : key) name += std::isalnum(static_cast<unsigned char>(c)) ? std::toupper(static_cast<unsigned char>(c)) : '_';
+  std::string name(4 + key.size(), '_');
+  name.replace(0, 4, "GNX_");
+  for (size_t i = 0; i < key.size(); ++i) {
+    const char c = key[i];
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) name[4 + i] = c;
+    else if (c >= 'a' && c <= 'z') name[4 + i] = static_cast<char>(c - 'a' + 'A');
+  }
   return name;
 }
 

@@ -1,5 +1,7 @@
 #include "platform/test_script.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,6 +10,8 @@
 #include <sstream>
 
 #include "platform/clock.h"
+#include "platform/focus.h"
+#include "platform/message_queue.h"
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
@@ -15,6 +19,7 @@
 #include "platform/settings.h"
 #include "platform/timers.h"
 #include "platform/utf16.h"
+#include "thread_queue.h"
 
 namespace platform {
 
@@ -65,7 +70,24 @@ void Play(const ScriptStep& step) {
     case ScriptStep::kKey: InjectKey(step.a); break;
     case ScriptStep::kAnswer: AnswerNextMessageBox(FromUtf8(step.text), step.a); break;
     case ScriptStep::kWait: g_Player->due = GetTickCount() + static_cast<DWORD>(step.a); break;
+    case ScriptStep::kCommand: {
+      const HWND target = GetActiveWindow();
+      if (target == 0 || !PostMessageW(target, WM_COMMAND, static_cast<WPARAM>(step.a), 0))
+        std::fprintf(stderr, "test script: no window takes command %d\n", step.a);
+      break;
+    }
+    case ScriptStep::kWaitFile:
+    case ScriptStep::kWaitIdle: break;
   }
+}
+
+// Whether a waiting line is still waiting.
+bool StillWaiting(const ScriptStep& step) {
+  if (step.kind == ScriptStep::kWaitFile) {
+    struct stat info {};
+    return stat(step.text.c_str(), &info) != 0;
+  }
+  return step.kind == ScriptStep::kWaitIdle && CurrentQueue().HasWork();
 }
 
 void Tick(HWND, UINT, UINT_PTR id, DWORD) {
@@ -78,6 +100,7 @@ void Tick(HWND, UINT, UINT_PTR id, DWORD) {
     if (!MessageBoxAnswerWaiting()) KillTimer(0, id);
     return;
   }
+  if (StillWaiting(player->steps[player->next])) return;
   Play(player->steps[player->next++]);
 }
 
@@ -114,6 +137,16 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     } else if (verb == "wait" && args.size() == 1) {
       step.kind = ScriptStep::kWait;
       ok = Number(args[0], 0, 600000, step.a);
+    } else if (verb == "wait_file" && args.size() == 1) {
+      step.kind = ScriptStep::kWaitFile;
+      step.text = args[0];
+      ok = true;
+    } else if (verb == "wait_idle" && args.empty()) {
+      step.kind = ScriptStep::kWaitIdle;
+      ok = true;
+    } else if (verb == "command" && args.size() == 1) {
+      step.kind = ScriptStep::kCommand;
+      ok = Number(args[0], 1, 65535, step.a);
     }
     if (!ok) {
       error = "line " + std::to_string(number) + ": not understood: " + line;

@@ -221,6 +221,16 @@ bool ThreadQueue::Peek(MSG* out, const MessageFilter& filter, bool remove) {
   return TakeTimer(out, filter, remove);
 }
 
+bool ThreadQueue::HasWork() {
+  {
+    std::lock_guard<std::mutex> guard(lock_);
+    if (!posted_.empty() || quit_) return true;
+  }
+  MSG waiting{};
+  if (wm::TakeInput(thread_, MessageFilter{}, false, &waiting)) return true;
+  return wm::NextWindowToPaint(thread_, 0) != 0;
+}
+
 DWORD ThreadQueue::NextTimerDelay() {
   std::lock_guard<std::mutex> guard(lock_);
   const DWORD now = GetTickCount();

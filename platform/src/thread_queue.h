@@ -52,6 +52,9 @@ class ThreadQueue {
 
   // Owner thread. The next message passing filter, removed when remove is set.
   bool Peek(MSG* out, const MessageFilter& filter, bool remove);
+  // Owner thread. Whether a posted message, input or a paint is waiting (timers do not
+  // count): false means the thread has nothing left to do but its timers.
+  bool HasWork();
 
   // Owner thread. Blocks until another thread posts, the clock moves, or real_ms
   // pass (forever for kForever), counting from the start of the last Peek: a post

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <random>
+#include <vector>
+
 namespace {
 
 struct Thing : platform::HandleObject {
@@ -38,6 +42,37 @@ TEST(Handles, CountsFollowOpenHandlesPerKind) {
   platform::CloseHandleEntry(b);
   platform::CloseHandleEntry(b);
   EXPECT_EQ(platform::CountHandles(HandleKind::kPen), pens);
+}
+
+// Handles opened and closed in a random order: a few long-lived ones among many
+// short-lived ones (as DCs made for one copy are), so that ids run far past the table's
+// size and share slots. Every open one is found with its own object, every closed one
+// is gone.
+TEST(Handles, RandomChurnKeepsEveryOpenHandleFindable) {
+  struct Brush : platform::HandleObject {
+    Brush() : HandleObject(platform::HandleKind::kBrush) {}
+  };
+  std::mt19937 random(7);
+  std::map<uint32_t, std::shared_ptr<platform::HandleObject>> open;
+  std::vector<uint32_t> closed;
+  for (int step = 0; step < 40000; ++step) {
+    if (open.size() <= 50 || (open.size() < 400 && random() % 2 == 0)) {
+      auto object = std::make_shared<Brush>();
+      open[platform::RegisterHandle(object)] = object;
+    } else {
+      auto it = open.begin();
+      std::advance(it, 50 + random() % (open.size() - 50));  // the first 50 stay open
+      EXPECT_EQ(platform::CloseHandleEntry(it->first), it->second);
+      if (closed.size() < 2000) closed.push_back(it->first);
+      open.erase(it);
+    }
+    if (step % 500 == 499) {
+      for (const auto& [id, object] : open) ASSERT_EQ(platform::LookupHandle(id, platform::HandleKind::kBrush), object);
+      for (uint32_t id : closed) ASSERT_EQ(platform::KindOfHandle(id), platform::HandleKind::kOther);
+    }
+  }
+  EXPECT_GT(open.rbegin()->first - open.begin()->first, 20000u);
+  for (const auto& [id, object] : open) platform::CloseHandleEntry(id);
 }
 
 }  // namespace

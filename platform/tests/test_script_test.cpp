@@ -20,7 +20,10 @@ TEST(TestScriptTest, ReadsEveryVerb) {
       "key 0x25\n"
       "answer Quorlan Yes\n"
       "answer Are you sure ? 7\n"
-      "wait 1500\n";
+      "wait 1500\n"
+      "wait_file /tmp/fed.flag\n"
+      "wait_idle\n"
+      "command 1025\n";
   std::vector<ScriptStep> steps;
   std::string error;
   // "shot" with a space in the path is two words: refused, the lines before kept.
@@ -30,7 +33,7 @@ TEST(TestScriptTest, ReadsEveryVerb) {
 
   steps.clear();
   ASSERT_TRUE(platform::ParseTestScript(text.substr(text.find("shot /tmp/x")), steps, error)) << error;
-  ASSERT_EQ(steps.size(), 6u);
+  ASSERT_EQ(steps.size(), 9u);
   EXPECT_EQ(steps[0].kind, ScriptStep::kShot);
   EXPECT_EQ(steps[0].text, "/tmp/x.png");
   EXPECT_EQ(steps[1].kind, ScriptStep::kTap);
@@ -44,6 +47,11 @@ TEST(TestScriptTest, ReadsEveryVerb) {
   EXPECT_EQ(steps[4].a, 7);
   EXPECT_EQ(steps[5].kind, ScriptStep::kWait);
   EXPECT_EQ(steps[5].a, 1500);
+  EXPECT_EQ(steps[6].kind, ScriptStep::kWaitFile);
+  EXPECT_EQ(steps[6].text, "/tmp/fed.flag");
+  EXPECT_EQ(steps[7].kind, ScriptStep::kWaitIdle);
+  EXPECT_EQ(steps[8].kind, ScriptStep::kCommand);
+  EXPECT_EQ(steps[8].a, 1025);
 }
 
 TEST(TestScriptTest, BadLinesStopTheScriptThere) {
@@ -51,7 +59,8 @@ TEST(TestScriptTest, BadLinesStopTheScriptThere) {
       "tap 1",         "tap 1 2 3",    "tap -1 5",     "tap 1 99999",  "tap x 1",        "key",
       "key 0",         "key 256",      "key 12abc",    "wait",         "wait -5",        "wait 1e3",
       "wait 99999999", "answer OK",    "answer X Maybe", "shot",       "shot a b",       "click 1 2",
-      "SHOT a.png",    "tap 1 2x",     "wait 99999999999999999999",
+      "SHOT a.png",    "tap 1 2x",     "wait 99999999999999999999", "wait_file", "wait_file a b",
+      "wait_idle 5",   "command",      "command 0",    "command 65536", "command 0x", "command 1 2",
   };
   for (const char* line : bad) {
     std::vector<ScriptStep> steps;
@@ -71,16 +80,20 @@ TEST(TestScriptTest, NoiseNeverBreaksTheReader) {
     std::string text;
     for (int i = 0; i < 200; ++i) {
       seed = seed * 1103515245 + 12345;
-      const char* pieces[] = {"tap ", "key ", "wait ", "shot ", "answer ", "1", "0x", "-", " ", "\n", "#", "Yes"};
-      text += (seed >> 16) % 3 ? pieces[(seed >> 8) % 12] : std::string(1, static_cast<char>(seed >> 24));
+      const char* pieces[] = {"tap ", "key ", "wait ", "shot ", "answer ", "1", "0x", "-", " ", "\n", "#", "Yes",
+                              "wait_file ", "wait_idle", "command "};
+      text += (seed >> 16) % 3 ? pieces[(seed >> 8) % 15] : std::string(1, static_cast<char>(seed >> 24));
     }
     std::vector<ScriptStep> steps;
     std::string error;
     platform::ParseTestScript(text, steps, error);
     for (const ScriptStep& s : steps) {
-      if (s.kind == ScriptStep::kTap) EXPECT_TRUE(s.a >= 0 && s.a <= 65535 && s.b >= 0 && s.b <= 65535);
-      if (s.kind == ScriptStep::kKey) EXPECT_TRUE(s.a >= 1 && s.a <= 255);
-      if (s.kind == ScriptStep::kWait) EXPECT_TRUE(s.a >= 0 && s.a <= 600000);
+      bool inRange = true;
+      if (s.kind == ScriptStep::kTap) inRange = s.a >= 0 && s.a <= 65535 && s.b >= 0 && s.b <= 65535;
+      if (s.kind == ScriptStep::kKey) inRange = s.a >= 1 && s.a <= 255;
+      if (s.kind == ScriptStep::kWait) inRange = s.a >= 0 && s.a <= 600000;
+      if (s.kind == ScriptStep::kCommand) inRange = s.a >= 1 && s.a <= 65535;
+      EXPECT_TRUE(inRange) << s.kind << " " << s.a << " " << s.b;
     }
   }
 }

@@ -13,6 +13,10 @@
 
 #include "gnx/any_command.h"
 #include "gnx/buffer.h"
+#include "gnx/coord.h"
+#include "gnx/layer_view.h"
+#include "gnx/ptr.h"
+#include "gnx/ptr_array.h"
 #include "gnx/string.h"
 #include "gnxsys/timer.h"
 #include "gps/gps_tools.h"
@@ -99,7 +103,15 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   void SetViewRange(uint32_t i, int32_t value) { m_ViewRanges.SetAt(i, value); }
   void SetAnnounceDistance(uint32_t i, int32_t value) { m_AnnounceDistances.SetAt(i, value); }
   const gnx::CString& GetReferenceLayerName() const { return m_ReferenceLayerName; }
-  void SetReferenceLayerName(const gnx::CString& name) { m_ReferenceLayerName = name; }
+  // A name other than the one held (compared case-sensitively) forgets the layer view
+  // found for the old one.
+  void SetReferenceLayerName(const gnx::CString& name);
+  // The layer view of that name in the map view (sublayers searched, names without
+  // regard to case), looked up on first need and kept; null without a name or a match.
+  gnx::CLayerView* GetReferenceLayer();
+  // The first object of the reference layer within metres of point (a map position);
+  // null when there is no reference layer or nothing is found.
+  gnx::CAnyObject* FindNearestObject(const gnx::TPoint& point, double metres);
   uint32_t GetMapMode() const { return m_MapMode; }
   void SetMapMode(uint32_t mode) { m_MapMode = mode; }
 
@@ -179,6 +191,8 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double m_Rotation = DBL_MAX;
   gnx::CCanvas* m_Canvas = nullptr;
   gnx::CString m_ReferenceLayerName;
+  gnx::CPtr<gnx::CLayerView> m_ReferenceLayer;
+  gnx::CAnyPtrArray m_FoundObjects;
 };
 
 }  // namespace qrl

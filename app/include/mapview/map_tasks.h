@@ -1,6 +1,6 @@
-// The tools the map window tool starts besides its standing sub-tools: the distance
-// measure, the notepad (gps/notepad_utility.h), the map-click manager, the overview map and the legend. Here:
-// the classes and their default constructors.
+// The tools the map window tool starts besides its standing sub-tools: the map-click
+// manager (the notepad, the distance tool, the overview map and the legend have their own
+// headers). Here: the classes and their default constructors.
 #pragma once
 
 #include <cstdint>
@@ -9,16 +9,10 @@
 #include "gnx/event_source.h"
 #include "gnx/ptr.h"
 #include "gps/notepad_utility.h"
+#include "mapview/distance_utility.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
-
-class CDistanceUtility : public CQuorlanUtility {
- public:
-  // A task of the map window tool, without a window of its own.
-  CDistanceUtility() { SetStyle(1); }
-  ~CDistanceUtility() override;
-};
 
 // Takes the map window's input for one tap: the next pen-down on the map is reported to
 // the receiver as "OnMapClick" (p1 a TPoint* in map coordinates, p2 0), and the tool then
@@ -46,20 +40,6 @@ class CMapClickManager : public CQuorlanUtility, public gnx::CWindowEventEx {
   uint8_t m_Active = 0;
   gnx::CPtr<gnx::CCanvas> m_Canvas;
   gnx::CPtr<gnx::CAnyObject> m_Receiver;
-};
-
-class CQuorlanNavigationSchemeUtility : public CQuorlanUtility {
- public:
-  // No window yet: run beside the map window, not in its place.
-  CQuorlanNavigationSchemeUtility() { SetStyle(1); }
-  ~CQuorlanNavigationSchemeUtility() override;
-};
-
-class CQuorlanMapLegendUtility : public CQuorlanUtility {
- public:
-  // No window yet: run beside the map window, not in its place.
-  CQuorlanMapLegendUtility() { SetStyle(1); }
-  ~CQuorlanMapLegendUtility() override;
 };
 
 }  // namespace qrl

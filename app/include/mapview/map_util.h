@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "gnx/string_map.h"
+#include "gnx/bitmap.h"
 #include "gnx/coord.h"
 #include "gnx/event_source.h"
 #include "gnx/map_view.h"
@@ -22,6 +23,7 @@
 #include "gnx/point.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
+#include "gnx/scaler.h"
 #include "gnx/window.h"
 #include "shell/quorlan_utility.h"
 
@@ -209,6 +211,14 @@ class CMapUtil : public CQuorlanUtility {
   gnx::CMapView* GetMapView() const { return m_MapView.Get(); }
   gnx::CMapUtilWnd* GetMapWnd() { return &m_Wnd; }
   uint32_t GetSavedBoxCount() const;
+  // The overview's image, kept between its runs, with the scaler it was drawn with and
+  // the view it shows: the overview reuses it only for that view at that size.
+  gnx::CBitmap* GetOverviewImage() const { return m_OverviewImage.Get(); }
+  void SetOverviewImage(gnx::CBitmap* image) { m_OverviewImage = image; }
+  gnx::CScaler* GetOverviewScaler() const { return m_OverviewScaler.Get(); }
+  void SetOverviewScaler(gnx::CScaler* scaler) { m_OverviewScaler = scaler; }
+  gnx::CMapView* GetOverviewView() const { return m_OverviewView.Get(); }
+  void SetOverviewView(gnx::CMapView* view) { m_OverviewView = view; }
   // The box remembered for a view name; false when none.
   bool GetSavedBox(const gnx::CString& name, gnx::TLongRect& box) const;
 
@@ -232,6 +242,9 @@ class CMapUtil : public CQuorlanUtility {
   gnx::CPtr<gnx::CAnyUtility> m_GraphUtility;
   gnx::CPtr<gnx::CAnyUtility> m_NotepadUtility;
   gnx::CPtr<gnx::CAnyUtility> m_FindStartUtility;
+  gnx::CPtr<gnx::CBitmap> m_OverviewImage;
+  gnx::CPtr<gnx::CScaler> m_OverviewScaler;
+  gnx::CPtr<gnx::CMapView> m_OverviewView;
 };
 
 }  // namespace qrl

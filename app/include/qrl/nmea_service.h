@@ -137,6 +137,8 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void StopByReader(bool notify);
   void Post(uint32_t message, CGpsData* record);
   void OfferPending();
+  // True once the window holds its copy of the last replayed record posted to it.
+  bool WindowCopiedPosted();
   // Reads port bytes until a sentence completes (true); false when the port went
   // away, or after the empty reads allowed (one when endWhenEmpty).
   bool ReadPortSentence(bool endWhenEmpty);
@@ -162,6 +164,9 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   CNmeaParser m_Parser;
   uint32_t m_EmptyReads = 0;
   CGpsData* m_Pending = nullptr;
+  // A replayed record posted to the window and not yet copied by it: the parser refills
+  // the same record, so the file is read on only once the window holds its copy.
+  CGpsData* m_Posted = nullptr;
   std::atomic<int32_t> m_AwaitingData{0};
   int64_t m_StartTime = 0;
   std::atomic<bool> m_EmulationOpen{false};

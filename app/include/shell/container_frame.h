@@ -16,6 +16,7 @@
 #include "gnx/frame_window.h"
 #include "gnx/menu.h"
 #include "gnx/ptr.h"
+#include "platform/shell.h"
 #include "shell/container_unit.h"
 
 namespace gnx {
@@ -64,9 +65,9 @@ class CContainerFrame : public CFrameWindow, public IContainerUnit {
   bool Init() override;
   // Event 5 shows the started tool's command bar; other events do nothing.
   void OnEvent(IEventSource* source, int32_t code, intptr_t parameter) override;
-  // Creates window as the client pane (id 0xE900, child window, border kind 5) and
-  // lays the frame out; false when that fails.
-  bool CreateClientWindow(CWindow* window);
+  // The shell's input-panel record that the activation and setting-change handlers
+  // keep (one for the process).
+  static SHACTIVATEINFO* GetActivateInfo();
 
   // --- overrides ---
   // The class query is answered as a plain frame window answers it.

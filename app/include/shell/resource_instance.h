@@ -8,7 +8,8 @@
 
 namespace qrl {
 
-// The running program's module: the program file holds the program's resources.
+// The module the entry stored (the running program, whose file holds the program's
+// resources); the program module itself before the entry stored one.
 HINSTANCE GetResourceInstance();
 
 // String resource id of the program in the interface language (the part of the

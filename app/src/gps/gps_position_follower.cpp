@@ -56,6 +56,14 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
   gnx::CGeoProjection geographic;
   double mapX = 0, mapY = 0;
   geographic.ConvertToProjection(longitude, latitude, mapX, mapY, m_Projection.Get());
+  // A plane projection answers in its plane; the map's units are its to-database set
+  // away. The simple projection's conversion already is that set.
+  if (!dynamic_cast<gnx::CSimpleProjection*>(m_Projection.Get())) {
+    const gnx::CAnyProjection::TTransformKoef k = m_Projection->GetToDBKoef();
+    const double planeX = mapX, planeY = mapY;
+    mapX = k.Cx + k.Ax * planeX + k.Bx * planeY;
+    mapY = k.Cy + k.By * planeX + k.Ay * planeY;
+  }
   TCoord x = gnx::TruncToCoord(mapX), y = gnx::TruncToCoord(mapY);
 
   // 2.

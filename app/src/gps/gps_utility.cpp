@@ -1,5 +1,7 @@
 #include "gps/gps_utility.h"
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <typeinfo>
@@ -14,6 +16,7 @@
 #include "platform/gdi/object.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
 #include "mapview/map_tasks.h"
@@ -167,7 +170,7 @@ void CGpsUtility::LoadState(gnx::CStream* stream) {
       !stream->ReadU64(recalc) || !stream->ReadU32(mapMode))
     return;
   m_DisplayOptions = options;
-  m_ReferenceLayerName = layerName;
+  SetReferenceLayerName(layerName);
   Copy(limits, m_SpeedLimits);
   Copy(ranges, m_ViewRanges);
   Copy(announce, m_AnnounceDistances);
@@ -440,6 +443,40 @@ void CGpsUtility::HideMarker() {
   DropMarkerBackground();
 }
 
+// --- the reference layer ---
+
+void CGpsUtility::SetReferenceLayerName(const gnx::CString& name) {
+  const char16_t* held = m_ReferenceLayerName.GetBuffer();
+  const char16_t* given = name.GetBuffer();
+  if (std::u16string(held ? held : u"") == std::u16string(given ? given : u"")) return;
+  m_ReferenceLayerName = name;
+  // Let go only: the layer view belongs to the map view.
+  m_ReferenceLayer.DoSetInstance(nullptr);
+}
+
+gnx::CLayerView* CGpsUtility::GetReferenceLayer() {
+  if (!m_ReferenceLayer && !m_ReferenceLayerName.IsEmpty() && m_MapView)
+    m_ReferenceLayer = m_MapView->FindLayer(m_ReferenceLayerName.GetBuffer(), 0, true, false);
+  return m_ReferenceLayer.Get();
+}
+
+gnx::CAnyObject* CGpsUtility::FindNearestObject(const gnx::TPoint& point, double metres) {
+  gnx::CLayerView* layer = GetReferenceLayer();
+  if (!layer) return nullptr;
+  double units = m_Projection ? m_Projection->MetersToLocalUnits(metres) : metres;
+  // Towards zero, and never an integer conversion of a value outside its range.
+  units = std::trunc(units);
+  int32_t tolerance = 0;
+  if (std::isnan(units)) tolerance = 0;
+  else if (units >= INT32_MAX) tolerance = INT32_MAX;
+  else if (units <= INT32_MIN) tolerance = INT32_MIN;
+  else tolerance = static_cast<int32_t>(units);
+  m_FoundObjects.Clear();
+  gnx::CPoint at(point.x, point.y);
+  if (!layer->SelectByPoint(&at, &m_FoundObjects, tolerance, nullptr)) return nullptr;
+  return m_FoundObjects.GetCount() > 0 ? m_FoundObjects.DoGetInstance(0) : nullptr;
+}
+
 void CGpsUtility::DropMarkerBackground() {
   if (m_MarkerBackground) DeleteObject(static_cast<HGDIOBJ>(m_MarkerBackground));
   m_MarkerBackground = 0;
@@ -550,6 +587,9 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
     if (id == kMapViewChanged) {
       Reset();
       auto* view = dynamic_cast<gnx::CMapView*>(object);
+      // The reference layer is looked up again, in the view now shown.
+      m_ReferenceLayer.DoSetInstance(nullptr);
+      if (view) m_MapView = view;
       m_Follower.SetMapView(view);
       m_Projection = view ? view->GetProjection().Get() : nullptr;
     }

@@ -221,6 +221,7 @@ void CNmeaService::SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CS
   m_Window = window;
   m_WindowPosition = position;
   m_WindowSatellites = satellites;
+  m_Posted = nullptr;
   m_Busy = busy;
 }
 
@@ -253,6 +254,7 @@ void CNmeaService::StopByReader(bool notify) {
 
 void CNmeaService::StopSource(bool notify) {
   m_Pending = nullptr;
+  m_Posted = nullptr;
   Close();
   if (notify) Post(kMsgSourceClosed, nullptr);
   m_Clock.Reset();
@@ -371,6 +373,16 @@ void CNmeaService::OfferPending() {
   if (m_Mode == 1 && m_Clock.Advance(record->m_Time) >= 1) return;
   m_Pending = nullptr;
   Post(isPosition ? kMsgPosition : kMsgSatellites, record);
+  if (m_Mode == 1 && m_Window && held) m_Posted = record;
+}
+
+bool CNmeaService::WindowCopiedPosted() {
+  if (!m_Posted) return true;
+  const bool isPosition = dynamic_cast<CCoordGpsData*>(m_Posted) != nullptr;
+  CGpsData* held = isPosition ? static_cast<CGpsData*>(m_WindowPosition) : m_WindowSatellites;
+  if (held && !held->IsEqual(m_Posted)) return false;
+  m_Posted = nullptr;
+  return true;
 }
 
 void CNmeaService::Main() {
@@ -380,6 +392,9 @@ void CNmeaService::Main() {
     Post(kMsgSourceClosed, nullptr);
     return;
   }
+  // Without the clock's pause (factor 0) the next sentence would otherwise overwrite a
+  // fix the window has not copied yet, and that fix would be lost.
+  if (m_Mode == 1 && !WindowCopiedPosted()) return;
   if (m_Mode == 1 && m_Pending) {
     if (m_Clock.GetRemaining() > 0) return;
     // A replayed record posted now ends the pass: reading on at once would refill the

@@ -7,7 +7,6 @@
 
 namespace qrl {
 
-CDistanceUtility::~CDistanceUtility() = default;
 CMapClickManager::~CMapClickManager() = default;
 
 namespace {
@@ -60,7 +59,5 @@ bool CMapClickManager::OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint& point) 
   RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
   return true;
 }
-CQuorlanNavigationSchemeUtility::~CQuorlanNavigationSchemeUtility() = default;
-CQuorlanMapLegendUtility::~CQuorlanMapLegendUtility() = default;
 
 }  // namespace qrl

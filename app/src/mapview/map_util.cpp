@@ -19,6 +19,8 @@
 #include "gnx/server.h"
 #include "gnxsys/module_resources.h"
 #include "mapview/map_tasks.h"
+#include "mapview/legend.h"
+#include "mapview/overview.h"
 #include "platform/focus.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
@@ -228,6 +230,8 @@ bool CMapUtilWnd::OnClose() {
 
 void CMapUtilWnd::OnLButtonDown(WPARAM keys, CPoint point) {
   if (!m_Mapper) return;
+  // The position marker's pixels are the map's again before the pen changes anything.
+  if (auto* gps = dynamic_cast<qrl::CGpsUtility*>(GpsTool())) gps->HideMarker();
   const int32_t mode = m_Mapper->GetMode();
   const int32_t k = static_cast<int32_t>(keys);
   if (mode == kModeZoomIn || mode == kModeZoomOut) {
@@ -916,6 +920,7 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     // rectangle: when it climbs back here it is not read.
     if (message->GetSender() == &m_Wnd) return true;
     int64_t result = 0;
+    if (auto* marker = dynamic_cast<CGpsUtility*>(GetGpsUtility())) marker->HideMarker();
     if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(u"DrawCursor", this, &result);
     if (mapper = m_Wnd.GetMapper(); mapper) {
       if (auto* rect = PointerParam<gnx::CRect>(p1)) {

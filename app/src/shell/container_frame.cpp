@@ -31,7 +31,6 @@ namespace gnx {
 
 namespace {
 
-constexpr TBorderStyle kPaneBorder = static_cast<TBorderStyle>(5);
 constexpr uint32_t kOwnerDrawItem = 0x100, kOwnerDrawSeparator = 0x900;
 constexpr uint32_t kBottomAlign = 0x20;
 constexpr uint32_t kSizeParent = 0x361;
@@ -94,12 +93,7 @@ void CContainerFrame::OnEvent(IEventSource*, int32_t code, intptr_t parameter) {
   if (code == kUtilityStartedEvent) ShowUtilityToolBar(reinterpret_cast<qrl::CQuorlanUtility*>(parameter));
 }
 
-bool CContainerFrame::CreateClientWindow(CWindow* window) {
-  if (!window) return false;
-  if (!window->Create(nullptr, nullptr, this, kClientPaneID, kChildWindow, kPaneBorder)) return false;
-  RecalcLayout(true);
-  return true;
-}
+SHACTIVATEINFO* CContainerFrame::GetActivateInfo() { return &g_ActivateInfo; }
 
 bool CContainerFrame::DoMessage(CMessage* message) {
   if (message && message->GetCode() == kClassQueryMessage) {

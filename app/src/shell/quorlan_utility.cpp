@@ -4,6 +4,7 @@
 
 #include "about/about_utility.h"
 #include "gnxsys/folders.h"
+#include "mapview/map_util.h"
 #include "platform/shell.h"
 #include "shell/container_frame.h"
 #include "shell/quorlan_command.h"
@@ -38,15 +39,20 @@ std::u16string HelpPagePath(const char16_t* relative) {
   return page;
 }
 
-// The menu commands of tool, shown by the frame of self's owner as the menu of id.
-void ShowMenuOf(CQuorlanUtility* self, gnx::CAnyUtility* tool, uint32_t id) {
+// The menu commands of tool (the map part of the map window tool's menu when mapPart),
+// shown by the frame of self's owner as the menu of id.
+void ShowMenuOf(CQuorlanUtility* self, gnx::CAnyUtility* tool, uint32_t id, bool mapPart = false) {
   int64_t result = 0;
   gnx::CAnyUtility* owner = self->GetOwner();
   auto* frame = owner && owner->RunMessage(u"GetMainFrame", self, &result)
                     ? PointerResult<gnx::CContainerFrame>(result)
                     : nullptr;
   gnx::CArray<gnx::CAnyCommand> own;
-  tool->GetMenuCommands(&own);
+  auto* map = mapPart ? dynamic_cast<CMapUtil*>(tool) : nullptr;
+  if (map)
+    map->GetMapMenuCommands(&own);
+  else
+    tool->GetMenuCommands(&own);
   auto* menu = new gnx::CArray<CQuorlanCommand>;
   for (uint32_t i = 0; i < own.GetCount(); ++i)
     if (auto* c = dynamic_cast<CQuorlanCommand*>(own.GetAt(i))) menu->Append(c);
@@ -100,10 +106,10 @@ bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
   }
 }
 
-bool CQuorlanUtility::ShowToolMenu(const char16_t* className, uint32_t id, bool) {
+bool CQuorlanUtility::ShowToolMenu(const char16_t* className, uint32_t id, bool mapPart) {
   int64_t found = 0;
   if (!RunMessage(u"GetUtility", this, &found, Whole(className)) || found == 0) return false;
-  ShowMenuOf(this, PointerResult<gnx::CAnyUtility>(found), id);
+  ShowMenuOf(this, PointerResult<gnx::CAnyUtility>(found), id, mapPart);
   return true;
 }
 

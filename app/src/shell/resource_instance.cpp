@@ -2,10 +2,22 @@
 
 #include "gnx/object.h"
 #include "platform/modules.h"
+#include "shell/program_entry.h"
 
 namespace qrl {
 
-HINSTANCE GetResourceInstance() { return platform::ProgramModule(); }
+namespace {
+
+// Written once by the entry before the application object exists.
+HINSTANCE g_ResourceInstance = 0;
+
+}  // namespace
+
+void SetResourceInstance(HINSTANCE instance) { g_ResourceInstance = instance; }
+
+// Code that runs without the entry (the tests) finds the resources in the running
+// program, which is where the entry's instance points too.
+HINSTANCE GetResourceInstance() { return g_ResourceInstance ? g_ResourceInstance : platform::ProgramModule(); }
 
 gnx::CString LoadProgramString(uint32_t id) {
   gnx::CString text;

@@ -1,6 +1,5 @@
 #include "tracks/waypoint_manager.h"
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -143,22 +142,6 @@ gnx::CClass* WaypointClass() {
   return client && client->GetServer() ? client->GetServer()->FindClass(gnx::CString(u"CWaypoint"), true) : nullptr;
 }
 
-// The object of the GPS utility's reference layer nearest to the point within metres.
-gnx::CAnyObject* NearestObject(CGpsUtility* gps, gnx::CAnyProjection* projection, const gnx::TPoint& point,
-                               double metres) {
-  gnx::CMapView* view = gps ? gps->GetMapView() : nullptr;
-  const gnx::CString& name = gps ? gps->GetReferenceLayerName() : gnx::CString();
-  if (!view || name.GetLength() == 0) return nullptr;
-  gnx::CLayerView* layer = view->FindLayer(name.GetBuffer(), 0, true, false);
-  if (!layer) return nullptr;
-  const double units = std::trunc(projection ? projection->MetersToLocalUnits(metres) : metres);
-  const int32_t tolerance = std::isfinite(units) && units < INT32_MAX && units > 0 ? static_cast<int32_t>(units) : 0;
-  gnx::CAnyPtrArray found;
-  gnx::CPoint at(point.x, point.y);
-  if (!layer->SelectByPoint(&at, &found, tolerance, nullptr) || found.GetCount() == 0) return nullptr;
-  return found.DoGetInstance(0);
-}
-
 }  // namespace
 
 CWaypointManager::CWaypointManager() : m_ClickManager(new CMapClickManager) {
@@ -253,8 +236,8 @@ bool CWaypointManager::EditWaypointAttributes(CWaypoint* waypoint) {
   TCoord x = 0, y = 0;
   waypoint->GetMapPosition(x, y, m_Projection);
   const gnx::TPoint at(x, y);
-  gnx::CAnyObject* near = NearestObject(m_GpsUtility, m_Projection, at, kNearMetres);
-  if (!near) near = NearestObject(m_GpsUtility, m_Projection, at, kFarMetres);
+  gnx::CAnyObject* near = m_GpsUtility ? m_GpsUtility->FindNearestObject(at, kNearMetres) : nullptr;
+  if (!near && m_GpsUtility) near = m_GpsUtility->FindNearestObject(at, kFarMetres);
   if (near) {
     gnx::CString inscription;
     near->GetInscription(inscription);

@@ -198,6 +198,37 @@ TEST_F(MapUtilTest, OpensTheTownAndAnswersTheMapMessages) {
   EXPECT_EQ(reinterpret_cast<gnx::CAnyUtility*>(m_Result)->GetOwner(), m_Tool);
 }
 
+TEST_F(MapUtilTest, ArrowKeysScrollOnePageAsTheirTableSays) {
+  struct TCase {
+    int key;
+    bool vertical, forward;
+  } const cases[] = {{VK_LEFT, false, true}, {VK_UP, true, true}, {VK_RIGHT, false, false}, {VK_DOWN, true, false}};
+  SetFocus(Wnd());
+  ASSERT_EQ(GetFocus(), Wnd());
+  // A part of the town in the middle, so that a page fits on every side.
+  const gnx::TLongRect whole = Visible();
+  const int32_t w = (whole.MaxX - whole.MinX) / 8, h = (whole.MaxY - whole.MinY) / 8;
+  const int32_t cx = (whole.MinX + whole.MaxX) / 2, cy = (whole.MinY + whole.MaxY) / 2;
+  Mapper()->SetVisibleRect(cx - w, cy - h, cx + w, cy + h, false);
+  const gnx::TLongRect start = Visible();
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.key);
+    Mapper()->SetVisibleRect(start.MinX, start.MinY, start.MaxX, start.MaxY, false);
+    platform::InjectKey(c.key);
+    platform::PumpMessages();
+    const gnx::TLongRect byKey = Visible();
+    EXPECT_FALSE(gnx::SameBox(byKey, start)) << "the key moved the map";
+    Mapper()->SetVisibleRect(start.MinX, start.MinY, start.MaxX, start.MaxY, false);
+    Mapper()->ScrollPage(c.vertical, c.forward);
+    EXPECT_TRUE(gnx::SameBox(Visible(), byKey));
+  }
+  // Other keys do nothing.
+  Mapper()->SetVisibleRect(start.MinX, start.MinY, start.MaxX, start.MaxY, false);
+  platform::InjectKey('A');
+  platform::PumpMessages();
+  EXPECT_TRUE(gnx::SameBox(Visible(), start));
+}
+
 TEST_F(MapUtilTest, SetVisibleRectOrdersAndWidens) {
   EXPECT_FALSE(Send(u"SetVisibleRect", 0));
   struct TCase {

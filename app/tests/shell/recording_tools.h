@@ -14,8 +14,10 @@ namespace shelltest {
 
 class ToolWindow : public gnx::CWindow {
  public:
+  bool PreCreateWindow(CREATESTRUCTW&) override { return !m_RefuseCreate; }
   bool OnClose() override { return !m_RefuseClose; }
   bool m_RefuseClose = false;
+  bool m_RefuseCreate = false;
 };
 
 class RecordingTool : public qrl::CQuorlanUtility {
@@ -42,14 +44,21 @@ class RecordingTool : public qrl::CQuorlanUtility {
     return index >= 0 && index < 2 ? m_Sub[index] : nullptr;
   }
   gnx::CAnyObject* GetWindow() override { return m_Window.Get(); }
+  bool GetName(gnx::CString& name) override {
+    if (!m_Name) return gnx::CAnyUtility::GetName(name);
+    name = m_Name;
+    return true;
+  }
   bool IsActive() override { return m_Active; }
   ToolWindow* Window() const { return m_Window.Get(); }
 
   const char16_t* m_SettingName = nullptr;
+  const char16_t* m_Name = nullptr;
   uint32_t m_Value = 0;
   uint32_t m_Loaded = 0;
   int32_t m_Loads = 0;
   int32_t m_Activations = 0;
+  int32_t m_Deactivations = 0;
   bool m_Active = false;
   gnx::CAnyUtility* m_Sub[2] = {nullptr, nullptr};
 
@@ -61,6 +70,7 @@ class RecordingTool : public qrl::CQuorlanUtility {
   }
   bool DoDeactivate() override {
     m_Active = false;
+    ++m_Deactivations;
     return true;
   }
 

@@ -178,7 +178,9 @@ TEST_F(UtilityManagerTest, ARefusedCloseKeepsThatToolAndTheLaterOnesRunning) {
   b->Window()->m_RefuseClose = false;
   EXPECT_TRUE(m_App->PrepareExit());
   EXPECT_EQ(Manager()->GetRunningCount(), 0u);
-  EXPECT_FALSE(a->Window()->IsValidWindow());
+  // a's window was hidden when b took the work area; a tool that is not current keeps
+  // its window until the frame goes with its children.
+  EXPECT_FALSE(a->Window()->IsVisible());
 }
 
 }  // namespace

@@ -306,6 +306,9 @@ class CGeoIndex : public CAnyIndex {
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
 
+  // GroupSelect's answer for its operand and operation; the selections call it without
+  // building a query node, which costs a heap object and a reference per query.
+  void Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CAnyCollection* result);
   void AppendToFilter(CLeafKey* entry);
   void AppendToCollection(CLeafKey* entry);
   bool IsMeeting(const TRect& query, const TRect& entry);

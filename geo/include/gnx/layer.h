@@ -30,6 +30,7 @@ namespace gnx {
 class CAnyArray;
 class CBitmap;
 class CCanvas;
+class CGeoClassMemo;
 class CGeoIndex;
 class CGeoType;
 class CPoint;
@@ -148,6 +149,9 @@ class CLayer : public CTable {
   bool IndexGeometryField(const char16_t* name);
   // Whether record carries a geometry this layer can index.
   bool CarriesGeometry(CAnyObject* record);
+  // GeometryOf for the records of one pass, asking each class once whether it is a
+  // geometry class.
+  CGeoType* GeometryOf(CAnyObject* record, CAnyPtr& hold, CGeoClassMemo& memo);
   // A node of operation over the geometry field with constant as its operand 1,
   // evaluated over the layer into result.
   bool SelectByConstant(CAnyDomain* constant, CAnyCollection* result, CQueryContext::TOperationType operation);

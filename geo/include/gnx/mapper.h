@@ -198,6 +198,11 @@ class CMapper : public CAnyObject {
   // pointer (as IDC_ARROW is: the number is the pointer's value), never an address.
   void SetCursorID(uint16_t* id) { m_CursorID = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(id)); }
   void SetDrawCosmeticLayer(bool draw) { m_DrawCosmeticLayer = draw; }
+  // Whether the optional data are drawn (true after construction): the cosmetic layer,
+  // the rubber band and the owner's passes 0x52100002 and 0x52100003. Off for a picture
+  // of the map alone.
+  void EnableOptionalData(bool enable) { m_EnableOptionalData = enable; }
+  bool IsOptionalDataEnabled() const { return m_EnableOptionalData; }
   // Shown centred instead of the map while the whole map is visible.
   void SetStartupImage(CBitmap* image) { m_StartupImage = image; }
   // One record drawn as selected (red) after the owner's data; null for none.
@@ -279,6 +284,7 @@ class CMapper : public CAnyObject {
   uint32_t m_Style = 0;
   uint32_t m_PaintDevice = 0;
   bool m_DrawCosmeticLayer = true;
+  bool m_EnableOptionalData = true;
   bool m_RedrawAfterBlink = false;
   bool m_BlinkImageValid = false;
   int32_t m_BlinkCount = 0;

@@ -64,10 +64,14 @@ CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) { return geoi
 void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
   if (!query || !result) return;
   CPtr<CGeoIndex> self(this);
-  const CQueryContext::TOperationType op = query->GetOperationType();
-  const bool exact = CGeoQueryContext::IsExactOperation(op);
   CAnyDomain* operand = query->GetOperandConst(0);
   if (!operand) operand = query->GetOperandConst(1);
+  Answer(operand, query->GetOperationType(), result);
+}
+
+void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CAnyCollection* result) {
+  CPtr<CGeoIndex> self(this);
+  const bool exact = CGeoQueryContext::IsExactOperation(op);
   // The query rectangle; an operand of another kind (or none) finds nothing.
   TRect q;
   CPolygon* polygon = nullptr;
@@ -103,22 +107,14 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
 
 bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
   if (!result) return false;
-  CPtr<CGeoQueryContext> node(new CGeoQueryContext);
-  node->SetOperandType(0, CQueryContext::otConstant);
-  node->SetOperandConst(0, rect);
-  node->SetOperationType(operation);
-  GroupSelect(node.Get(), result, TSort{});
-  return result->GetCount() > 0;
+  Answer(rect, operation, result);
+  return geoindex::HasItems(result);
 }
 
 bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation) {
   if (!result) return false;
-  CPtr<CGeoQueryContext> node(new CGeoQueryContext);
-  node->SetOperandType(0, CQueryContext::otConstant);
-  node->SetOperandConst(0, polygon);
-  node->SetOperationType(operation);
-  GroupSelect(node.Get(), result, TSort{});
-  return result->GetCount() > 0;
+  Answer(polygon, operation, result);
+  return geoindex::HasItems(result);
 }
 
 bool CGeoIndex::SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, double* distance,

@@ -53,4 +53,12 @@ void SetFilterBit(CFilter* filter, uint32_t position) {
   bits.SetBit(position, true);
 }
 
+bool HasItems(CAnyCollection* result) {
+  if (auto* filter = dynamic_cast<CFilter*>(result)) {
+    uint32_t position = 0;
+    return filter->GetBitsetReadOnly().FindNext(true, 0, position);
+  }
+  return result->GetCount() > 0;
+}
+
 }  // namespace gnx::geoindex

@@ -33,4 +33,8 @@ void ExactPass(CAnyIndex* index, CPolygon* polygon, CAnyCollection* result, CQue
 // a packed bitset.
 void SetFilterBit(CFilter* filter, uint32_t position);
 
+// Whether result holds an item. A filter answers from its bits: its count would first
+// list every selected position, a pass over the whole table after each query.
+bool HasItems(CAnyCollection* result);
+
 }  // namespace gnx::geoindex

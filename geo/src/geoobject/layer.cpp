@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "geotypes/geo_class_memo.h"
 #include "gnx/array.h"
 #include "gnx/bitmap.h"
 #include "gnx/class.h"
@@ -214,6 +215,15 @@ CGeoType* CLayer::GeometryOf(CAnyObject* record, CAnyPtr& hold) {
   if (!field) return nullptr;
   field->GetField(record, hold);
   return hold.IsExist() ? CGeoType::GetGeoType(hold.DoGetInstance()) : nullptr;
+}
+
+CGeoType* CLayer::GeometryOf(CAnyObject* record, CAnyPtr& hold, CGeoClassMemo& memo) {
+  if (!record) return nullptr;
+  if (m_IsGeoTypeMembers) return memo.GeoTypeOf(record);
+  CField* field = GetGeoField();
+  if (!field) return nullptr;
+  field->GetField(record, hold);
+  return hold.IsExist() ? memo.GeoTypeOf(hold.DoGetInstance()) : nullptr;
 }
 
 bool CLayer::CarriesGeometry(CAnyObject* record) {

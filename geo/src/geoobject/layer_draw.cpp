@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "geotypes/canvas_access.h"
+#include "geotypes/geo_class_memo.h"
 #include "gnx/angle.h"
 #include "gnx/bitmap.h"
 #include "gnx/canvas.h"
@@ -122,10 +123,12 @@ bool CLayer::DoPaint(CCanvas* canvas, CAnyCollection* records, TDrawParams* para
       params->m_TypeMask = static_cast<int32_t>(params->m_Tools->DefinePrimitivesInRange(scaler ? scaler->GetRatio() : 0));
     }
   }
+  CGeoClassMemo memo;
+  const CBitmap::CCopyScope icons;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CAnyPtr hold;
     CPtr<CAnyObject> record(records->DoGetInstance(i));
-    if (CGeoType* geometry = GeometryOf(record.Get(), hold)) geometry->DoPaint(canvas, params);
+    if (CGeoType* geometry = GeometryOf(record.Get(), hold, memo)) geometry->DoPaint(canvas, params);
   }
   return true;
 }
@@ -170,10 +173,11 @@ bool CLayer::DoSign(CCanvas* canvas, CAnyCollection* records, TDrawParams* param
     DrawAutoText(canvas, records, params);
     return true;
   }
+  CGeoClassMemo memo;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CAnyPtr hold;
     CPtr<CAnyObject> record(records->DoGetInstance(i));
-    if (CGeoType* geometry = GeometryOf(record.Get(), hold)) geometry->DoSign(canvas, params);
+    if (CGeoType* geometry = GeometryOf(record.Get(), hold, memo)) geometry->DoSign(canvas, params);
   }
   return true;
 }
@@ -188,10 +192,11 @@ void CLayer::DrawAutoText(CCanvas* canvas, CAnyCollection* records, TDrawParams*
   const bool table = type && type->IsEqual(u"CStringTable", true);
   if (canvas) canvas->GetFont()->SetClipping(false);
   PrepareLabelOffsets(canvas, params);
+  CGeoClassMemo memo;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CPtr<CAnyObject> record(records->DoGetInstance(i));
     CAnyPtr hold, value;
-    CGeoType* geometry = GeometryOf(record.Get(), hold);
+    CGeoType* geometry = GeometryOf(record.Get(), hold, memo);
     if (!geometry) continue;
     textField->GetFieldEx(record.Get(), value);
     CString text;

@@ -339,6 +339,7 @@ void CMapper::DoAutosignMap(CCanvas* canvas) {
 }
 
 void CMapper::DrawOptionalData(CRect* rect, bool, CCanvas* canvas) {
+  if (!m_EnableOptionalData) return;
   CCanvas* target = canvas ? canvas : m_Canvas;
   if (CLayer* cosmetic = CosmeticLayer()) {
     TDrawParams params;
@@ -352,6 +353,7 @@ void CMapper::DrawOptionalData(CRect* rect, bool, CCanvas* canvas) {
 }
 
 void CMapper::SignOptionalData(CRect* rect, bool, CCanvas* canvas, CTextLabelPosition* placer) {
+  if (!m_EnableOptionalData) return;
   CCanvas* target = canvas ? canvas : m_Canvas;
   if (CLayer* cosmetic = CosmeticLayer()) {
     TDrawParams params;

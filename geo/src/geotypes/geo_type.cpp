@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
+#include "geotypes/geo_class_memo.h"
 #include "gnx/any_projection.h"
 #include "gnx/array.h"
 #include "gnx/class.h"
@@ -254,6 +255,18 @@ bool CGeoType::Generalize(double, CPtr<CGeoType>& result) {
 }
 
 CGeoType* CGeoType::GetGeoType(CAnyObject* object) { return GeoTypeOf(object, 0); }
+
+CGeoType* CGeoClassMemo::GeoTypeOf(CAnyObject* object) {
+  if (!object) return nullptr;
+  CClass* c = object->GetClass();
+  if (!c) return nullptr;
+  if (c != m_Class) {
+    m_Class = c;
+    m_IsGeoType = c->IsClass(u"CGeoType");
+  }
+  if (m_IsGeoType) return static_cast<CGeoType*>(object);
+  return gnx::GeoTypeOf(object, 0);  // through the object's geometry field
+}
 
 void CGeoType::ConvertRectToProjection(TCoord& x1, TCoord& y1, TCoord& x2, TCoord& y2, CAnyProjection* from,
                                        CAnyProjection* to) {

@@ -267,18 +267,19 @@ class CPolygonOverlay {
     uint64_t steps = 0;
     const uint64_t stepLimit = 4ull * limit + 16;
 
-    CPtr<CPolygon> piece = new CPolygon;
-    CPoints* out = piece->GetPoints();
+    // The points are gathered here and handed to the piece at once: appended one by
+    // one, each would grow the piece's block and its rectangle.
+    std::vector<TPoint> out;
     TPoint current = Node(s).pt;
     TPoint last(static_cast<TCoord>(current.x - 1), static_cast<TCoord>(current.y - 1));
     int32_t node = s, seg = 0;
     for (;;) {
-      if (++steps > stepLimit || out->GetCount() > limit) {
+      if (++steps > stepLimit || out.size() > limit) {
         m_Failed = true;
         return;
       }
       if (!(current == last)) {
-        out->Append(current.x, current.y);
+        out.push_back(current);
         last = current;
       }
       const bool backward = !onA && backwardOnB;
@@ -333,6 +334,8 @@ class CPolygonOverlay {
         }
       }
     }
+    CPtr<CPolygon> piece = new CPolygon;
+    if (!out.empty()) piece->GetPoints()->SetPoints(out.data(), static_cast<uint32_t>(out.size()));
     Complete(piece);
   }
 

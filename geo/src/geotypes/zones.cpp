@@ -80,6 +80,31 @@ void Accumulate(CPtr<CGeoType>& acc, CPolygon* piece) {
   if (u.IsExist()) acc = u;
 }
 
+// The union of a line's pieces, each meeting the next along their seam, taken in
+// neighbouring pairs round by round: every union then costs about the size of its two
+// halves, where uniting piece by piece into one growing zone costs the zone's size for
+// every piece. A union that fails keeps the left operand, as a piece that failed to join
+// the growing zone was left out of it.
+CGeoType* UniteInPairs(std::vector<CPtr<CGeoType>>& pieces) {
+  while (pieces.size() > 1) {
+    std::vector<CPtr<CGeoType>> next;
+    next.reserve((pieces.size() + 1) / 2);
+    for (size_t i = 0; i < pieces.size(); i += 2) {
+      if (i + 1 == pieces.size()) {
+        next.push_back(pieces[i]);
+        continue;
+      }
+      CPtr<CGeoType> u = pieces[i]->Unite(pieces[i + 1]);
+      next.push_back(u.IsExist() ? u : pieces[i]);
+    }
+    pieces.swap(next);
+  }
+  if (pieces.empty()) return nullptr;
+  CPtr<CGeoType> zone = pieces.front();
+  pieces.clear();
+  return zone.Get();
+}
+
 TVec Offset(double dx, double dy, double w) {
   TVec e{};
   CPoly::findEquiDxDy(dx, dy, w, e.x, e.y);
@@ -157,7 +182,7 @@ CGeoType* CPolyline::CreateBufferBandZone(int32_t radius, int32_t halfBand, int3
   const int32_t steps = CCircle::GetOptimalAccuracy(accuracy, w);
   const double step = kHalfPi / steps;
   std::vector<TPoint> cap(static_cast<size_t>(4 * steps + 8));
-  CPtr<CGeoType> acc;
+  std::vector<CPtr<CGeoType>> pieces;
 
   double ax = p[1].x - p[0].x, ay = p[1].y - p[0].y;
   int32_t ex = 0, ey = 0;
@@ -171,7 +196,7 @@ CGeoType* CPolyline::CreateBufferBandZone(int32_t radius, int32_t halfBand, int3
       piece = {Add(p[0], -ex, -ey), Add(p[0], ex, ey), Add(p[1], ex, ey), Add(p[1], -ex, -ey)};
     }
     piece.push_back(piece.front());
-    Accumulate(acc, MakePiece(piece));
+    pieces.emplace_back(MakePiece(piece));
   }
   int32_t start = 0;
   for (int32_t i = 1; i < n; ++i) {
@@ -187,7 +212,7 @@ CGeoType* CPolyline::CreateBufferBandZone(int32_t radius, int32_t halfBand, int3
         piece.push_back(Add(pi, -ex, -ey));
       }
       piece.push_back(piece.front());
-      Accumulate(acc, MakePiece(piece));
+      pieces.emplace_back(MakePiece(piece));
       break;
     }
     const TPoint& next = p[static_cast<size_t>(i) + 1];
@@ -238,14 +263,14 @@ CGeoType* CPolyline::CreateBufferBandZone(int32_t radius, int32_t halfBand, int3
       PutDistinct(piece, Add(pi, -ex, -ey));
     }
     piece.push_back(piece.front());
-    Accumulate(acc, MakePiece(piece));
+    pieces.emplace_back(MakePiece(piece));
     ax = bx;
     ay = by;
     ex = fx;
     ey = fy;
     start = i;
   }
-  return acc.Get();
+  return UniteInPairs(pieces);
 }
 
 CGeoType* CPolyline::CreateBandZone(int32_t width) {

@@ -228,6 +228,12 @@ bool CAddress::DoSign(CCanvas* canvas, TDrawParams* params) {
     x = ToLong(cx);
     y = ToLong(cy);
   }
+  // Read in place: a copy per house number cost a heap block. A text holding a 0 unit
+  // is still copied, since a copy ends there.
+  if (CString::GetLength(m_Address.GetBuffer()) == m_Address.GetLength()) {
+    Canvas().OutText(canvas, x, y, x, y, &m_Address);
+    return true;
+  }
   CString number(m_Address);
   Canvas().OutText(canvas, x, y, x, y, &number);
   return true;

@@ -47,6 +47,23 @@ TEST_F(MapperTest, ARedrawRunsThePassesInOrderAndTellsTheOwner) {
   }
 }
 
+TEST_F(MapperTest, WithoutOptionalDataOnlyTheMapIsDrawn) {
+  CMapper* mapper = NewMapper(true);
+  EXPECT_TRUE(mapper->IsOptionalDataEnabled()) << "on after construction";
+  mapper->EnableOptionalData(false);
+  Scribble();
+  mapper->Redraw(nullptr, false);
+  EXPECT_EQ(m_Owner->Take(), "1") << "no 0x52100002 or 0x52100003, the redraw still told";
+  EXPECT_EQ(At(40, 80), kGreen) << "the map's area";
+  EXPECT_EQ(At(110, 60), kBlue) << "the map's road";
+  EXPECT_NE(At(COwnerLog::kMarkerX + 1, COwnerLog::kMarkerY + 1), COwnerLog::kMarker) << "no owner data";
+  EXPECT_EQ(At(130, 30), kBackground) << "no cosmetic layer";
+  mapper->EnableOptionalData(true);
+  mapper->UpdateWindow(nullptr, false);
+  EXPECT_EQ(m_Owner->Take(), "2 3 3 1");
+  EXPECT_NE(At(130, 30), kBackground);
+}
+
 TEST_F(MapperTest, TheMemoryImageAndTheDirectDrawGiveTheSameSurface) {
   CMapper* mapper = NewMapper();
   mapper->Redraw(nullptr, false);

@@ -409,6 +409,32 @@ TEST_F(ComplexAreaSetOperationsTest, CompositesUniteKindByKind) {
   EXPECT_EQ(GroupSize(gathered, CGeoObject::kAreaGroup), 2u);
 }
 
+// A chain of squares, each meeting only its neighbours, split between two composites in
+// every order, or united one composite at a time: a square may meet only what the others
+// have already become, so the merging has to go on until nothing meets.
+TEST_F(ComplexAreaSetOperationsTest, AChainOfAreasMergesWhateverTheOrder) {
+  const std::vector<std::vector<TPoint>> chain = {Square(0, 0, 10, 10), Square(8, 0, 18, 10), Square(16, 0, 26, 10),
+                                                   Square(24, 0, 34, 10)};
+  const double whole = 4 * 100 - 3 * 20;
+  std::vector<size_t> order = {0, 1, 2, 3};
+  do {
+    for (size_t split = 1; split < order.size(); ++split) {
+      CPtr<CGeoObject> a = new CGeoObject, b = new CGeoObject;
+      for (size_t k = 0; k < order.size(); ++k) (k < split ? a : b)->Add(Ring(chain[order[k]]), 0);
+      CPtr<CGeoType> u = a->Unite(b);
+      EXPECT_EQ(Kind(u), CGeoType::kArea) << "split " << split << " order " << order[0] << order[1] << order[2] << order[3];
+      EXPECT_DOUBLE_EQ(AreaOf(u), whole) << "split " << split << " order " << order[0] << order[1] << order[2] << order[3];
+    }
+    CPtr<CGeoType> total = Composite({Ring(chain[order[0]])});
+    for (size_t k = 1; k < order.size(); ++k) {
+      CPtr<CGeoObject> acc = Kind(total) == CGeoType::kComposite ? static_cast<CGeoObject*>(total.Get()) : Composite({total.Get()});
+      total = acc->Unite(Composite({Ring(chain[order[k]])}));
+    }
+    EXPECT_EQ(Kind(total), CGeoType::kArea) << "one by one, order " << order[0] << order[1] << order[2] << order[3];
+    EXPECT_DOUBLE_EQ(AreaOf(total), whole) << "one by one, order " << order[0] << order[1] << order[2] << order[3];
+  } while (std::next_permutation(order.begin(), order.end()));
+}
+
 TEST_F(ComplexAreaSetOperationsTest, JoinsLinesByTheirEnds) {
   struct TCase {
     std::vector<TPoint> a, b, joined;

@@ -233,6 +233,17 @@ TEST_F(PolygonSetOperationsTest, MoreArrangementsAgreeWithGeos) {
        {{0, 0}, {0, 10}, {4, 10}, {6, 20}, {8, 10}, {10, 10}, {10, 0}, {0, 0}}, Square(2, 5, 12, 20)},
       {"spike of A across B turning back on B's far edge",
        {{0, 0}, {0, 10}, {4, 10}, {6, 20}, {8, 10}, {10, 10}, {10, 0}, {0, 0}}, Square(-5, 14, 15, 20)},
+      // Both rings have a vertex at one point with collinear edges there; B arrives from
+      // outside A and runs on along A's edge, or leaves that run into A, at the point.
+      {"arrival from outside onto a shared corner and a run along the edge",
+       Square(0, 0, 10, 10), {{10, 10}, {5, 10}, {5, 5}, {15, 5}, {10, 10}}},
+      {"the same ring backwards", Square(0, 0, 10, 10), {{10, 10}, {15, 5}, {5, 5}, {5, 10}, {10, 10}}},
+      {"a run along the edge that turns into A at a vertex of A",
+       {{0, 0}, {0, 10}, {5, 10}, {10, 10}, {10, 0}, {0, 0}}, {{2, 10}, {5, 10}, {5, 5}, {8, 14}, {2, 14}, {2, 10}}},
+      {"entry and exit at one vertex of A on a run", {{0, 0}, {0, 10}, {5, 10}, {10, 10}, {10, 0}, {0, 0}},
+       {{2, 10}, {5, 10}, {3, 4}, {7, 4}, {5, 10}, {8, 10}, {8, 14}, {2, 14}, {2, 10}}},
+      {"B's corner on A's edge, in and out there", Square(0, 0, 10, 10),
+       {{5, 10}, {2, 4}, {8, 4}, {5, 10}, {8, 16}, {2, 16}, {5, 10}}},
   };
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();

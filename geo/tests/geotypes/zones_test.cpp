@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -306,6 +307,40 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
 
 // Random polygons grown and shrunk, random lines buffered and banded, against GEOS's
 // buffers with the same number of points per quarter circle.
+// A long winding line that crosses itself many times: its pieces are united in pairs
+// of neighbours, and the zone is still GEOS's round-capped buffer. Among thousands of
+// snapped crossings a hole's ring may cross itself in a twist of one snapped vertex
+// (area under a unit); such a zone is compared in its valid form.
+TEST_F(ZonesTest, ZoneOfALongSelfCrossingLineAgreesWithGeos) {
+  std::mt19937 random(testing::CaseSeed(10000));
+  std::uniform_real_distribution<double> step(150, 400), turn(-0.6, 0.6);
+  double x = 0, y = 0, heading = 0;
+  std::vector<TPoint> points = {TPoint(0, 0)};
+  while (points.size() <= 10000) {
+    heading += turn(random);
+    if (std::hypot(x, y) > 25000) heading = std::atan2(-y, -x);
+    const double s = step(random);
+    x += s * std::cos(heading);
+    y += s * std::sin(heading);
+    const TPoint p(static_cast<TCoord>(std::lround(x)), static_cast<TCoord>(std::lround(y)));
+    if (!(points.back() == p)) points.push_back(p);
+  }
+  CPtr<CPolyline> line = Line(points);
+  const int d = 200, quads = CCircle::GetOptimalAccuracy(9, d);
+  CPtr<CGeoType> zone = line->CreateBufferZone(d, 9);
+  ASSERT_TRUE(zone.IsExist());
+  GeosOracle geos;
+  GEOSGeometry* truth = GEOSBuffer_r(geos.Context(), geos.Line(points), d, quads);
+  testing::AreaResult ours(geos, zone);
+  ours.Geometry();
+  double perimeter = 0;
+  for (const auto& part : ours.parts) perimeter += part.perimeter;
+  testing::ExpectSameAreas(geos, zone, truth, 1.5 * perimeter + 4.0 * quads * static_cast<double>(points.size()), true,
+                           "10,000 segments", std::max(1.0, d * (1 - std::cos(std::numbers::pi / (4.0 * quads)))),
+                           /*twists=*/2.0);
+  GEOSGeom_destroy_r(geos.Context(), truth);
+}
+
 TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
   GeosOracle geos;
   GEOSContextHandle_t h = geos.Context();
@@ -340,9 +375,13 @@ TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
           EXPECT_TRUE(!zone.IsExist() || zone->GetArea(static_cast<CAnyProjection*>(nullptr)) <= bound)
               << "seed " << seed;
         } else {
+          // Both sides draw the arcs as chords, at different angles: a neck as thin as a
+          // chord's sag (or the grid) may be cut on one side and kept on the other.
+          const double sag = std::max(1.0, d * (1 - std::cos(std::numbers::pi / (4.0 * quads))));
           testing::ExpectSameAreas(geos, zone, truth, bound, true,
                                    "seed " + std::to_string(seed) + " base " + std::to_string(testing::SeedBase()) +
-                                       " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g));
+                                       " d " + std::to_string(sign * d) + "\n" + geos.Wkt(g),
+                                   sag);
         }
         GEOSGeom_destroy_r(h, truth);
         ++compared;

@@ -64,7 +64,6 @@ class CDijkstraQueue : public CBuffer<TDijkstraLabel*> {
   TDijkstraLabel* At(uint32_t p) const { return GetBuffer()[p]; }
 
  private:
-  void Swap(uint32_t p, uint32_t q);
   void SiftUp(uint32_t p);
   void SiftDown(uint32_t p);
 

@@ -23,33 +23,34 @@ void CDijkstraQueue::Reset(uint32_t n) {
   m_Count = 0;
 }
 
-void CDijkstraQueue::Swap(uint32_t p, uint32_t q) {
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* t = a[p];
-  a[p] = a[q];
-  a[q] = t;
-  a[p]->HeapIndex = p;
-  a[q]->HeapIndex = q;
-}
-
+// Both sifts carry the moving label in hand and shift the others into the hole: the
+// same comparisons as swapping it step by step, with one write per level.
 void CDijkstraQueue::SiftUp(uint32_t p) {
   TDijkstraLabel** a = GetBuffer();
-  while (p > 1 && a[p]->Cost < a[p / 2]->Cost) {
-    Swap(p, p / 2);
+  TDijkstraLabel* moving = a[p];
+  while (p > 1 && moving->Cost < a[p / 2]->Cost) {
+    a[p] = a[p / 2];
+    a[p]->HeapIndex = p;
     p /= 2;
   }
+  a[p] = moving;
+  moving->HeapIndex = p;
 }
 
 void CDijkstraQueue::SiftDown(uint32_t p) {
   TDijkstraLabel** a = GetBuffer();
+  TDijkstraLabel* moving = a[p];
   while (p <= m_Count / 2) {
     uint32_t c = 2 * p;
     // Equal children: the right one.
     if (c != m_Count && !(a[c]->Cost < a[c + 1]->Cost)) c = c + 1;
-    if (a[p]->Cost <= a[c]->Cost) return;
-    Swap(p, c);
+    if (moving->Cost <= a[c]->Cost) break;
+    a[p] = a[c];
+    a[p]->HeapIndex = p;
     p = c;
   }
+  a[p] = moving;
+  moving->HeapIndex = p;
 }
 
 void CDijkstraQueue::Push(TDijkstraLabel* label) {

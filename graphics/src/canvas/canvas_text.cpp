@@ -60,10 +60,9 @@ bool CCanvas::MeasureText(const char16_t* text, int32_t length, int32_t& width, 
   width = height = 0;
   if (!text || length <= 0) return false;
   m_Font.Validate(this);
-  // The platform gets a terminated copy, on the heap: texts have no length limit.
-  const std::u16string copy(text, static_cast<size_t>(length));
+  // The platform reads the count of units it is given: no terminated copy is needed.
   SIZE size{0, 0};
-  if (!::GetTextExtentExPointW(m_Device, copy.c_str(), length, 0, nullptr, nullptr, &size)) return false;
+  if (!::GetTextExtentExPointW(m_Device, text, length, 0, nullptr, nullptr, &size)) return false;
   width = size.cx;
   height = size.cy;
   return true;
@@ -107,17 +106,16 @@ void CCanvas::GetTextSize(const char16_t* text, int32_t length, int32_t& width, 
 // --- drawing ---
 
 void CCanvas::DrawTextAt(const char16_t* text, uint32_t length, int32_t x, int32_t y) {
-  const std::u16string copy(text, length);
   const int32_t halo = m_Font.GetOreol();
   if (halo != 0 && !m_BlackLines) {
     ::SetTextColor(m_Device, static_cast<COLORREF>(m_Font.GetOreolColor()));
     for (int32_t k = 1; k <= halo; ++k) {
       const int32_t around[4][2] = {{x - k, y}, {x + k, y}, {x, y - k}, {x, y + k}};
-      for (const auto& at : around) ::ExtTextOutW(m_Device, at[0], at[1], 0, nullptr, copy.c_str(), length, nullptr);
+      for (const auto& at : around) ::ExtTextOutW(m_Device, at[0], at[1], 0, nullptr, text, length, nullptr);
     }
     ::SetTextColor(m_Device, static_cast<COLORREF>(m_Font.GetTextColor()));
   }
-  ::ExtTextOutW(m_Device, x, y, 0, nullptr, copy.c_str(), length, nullptr);
+  ::ExtTextOutW(m_Device, x, y, 0, nullptr, text, length, nullptr);
 }
 
 void CCanvas::OutText(CString* text, int32_t x, int32_t y) {

@@ -138,19 +138,30 @@ bool CBitmap::IsValid() { return m_Handle != 0 || (m_Buffer.IsExist() && m_Buffe
 
 // --- the DIB copy ---
 
-uint8_t* CBitmap::GetBIH() {
-  if (!m_Buffer.IsExist()) return nullptr;
-  CAnyBuffer* buffer = m_Buffer.Get();
-  // An emptied copy (after Clear) or a stored one cut short has no header to read.
+namespace {
+
+// The header at the start of buffer; null when there is none to read (an emptied copy
+// after Clear, or a stored one cut short).
+uint8_t* HeaderOf(CAnyBuffer* buffer) {
   if (!buffer || buffer->GetSize() < TDibHeader::kBytes) return nullptr;
   return static_cast<uint8_t*>(buffer->GetBuffer());
 }
 
-bool CBitmap::HasWholeDib() {
-  const uint8_t* bih = GetBIH();
+// True when buffer holds a sound header and every pixel it describes; h is the header.
+bool IsWholeDib(CAnyBuffer* buffer, TDibHeader& h) {
+  const uint8_t* bih = HeaderOf(buffer);
   if (!bih) return false;
-  const TDibHeader h = TDibHeader::Read(bih);
-  return h.IsSound() && h.PixelOffset() + h.ComputedImageSize() <= m_Buffer->GetSize();
+  h = TDibHeader::Read(bih);
+  return h.IsSound() && h.PixelOffset() + h.ComputedImageSize() <= buffer->GetSize();
+}
+
+}  // namespace
+
+uint8_t* CBitmap::GetBIH() { return m_Buffer.IsExist() ? HeaderOf(m_Buffer.Get()) : nullptr; }
+
+bool CBitmap::HasWholeDib() {
+  TDibHeader h;
+  return m_Buffer.IsExist() && IsWholeDib(m_Buffer.Get(), h);
 }
 
 uint32_t CBitmap::GetDIBSize() {
@@ -202,8 +213,8 @@ void CBitmap::GetSize(int32_t& width, int32_t& height) {
   // A stored copy whose header does not describe the pixels stored with it is damage:
   // its sides are not taken (a lying height would have a copy run over millions of
   // rows), only the device bitmap's when there is one.
-  if (HasWholeDib()) {
-    const TDibHeader h = TDibHeader::Read(GetBIH());
+  // The buffer is looked up once: a point's icon is measured for every point drawn.
+  if (TDibHeader h; m_Buffer.IsExist() && IsWholeDib(m_Buffer.Get(), h)) {
     width = h.biWidth;
     height = h.biHeight;
     return;
@@ -278,23 +289,59 @@ class CHoldingCanvas : public CCanvas {
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
+// The memory DC of the outermost CCopyScope living on this thread; 0 when none.
+thread_local uint32_t t_SharedCopySource = 0;
+
+// The memory DC a copy out of a bitmap reads through, without a canvas around it:
+// point icons are copied by the thousand in a redraw, and a canvas for each cost more
+// than the copy. The scope's DC when one lives, else one made for this copy.
+class CCopySource {
+ public:
+  CCopySource() : m_Own(t_SharedCopySource == 0), m_Dc(m_Own ? CreateCompatibleDC(0) : t_SharedCopySource) {}
+  ~CCopySource() {
+    if (m_Own && m_Dc != 0) DeleteDC(m_Dc);
+  }
+  CCopySource(const CCopySource&) = delete;
+  CCopySource& operator=(const CCopySource&) = delete;
+  uint32_t Get() const { return m_Dc; }
+
+ private:
+  bool m_Own;
+  uint32_t m_Dc;
+};
+
 }  // namespace
+
+CBitmap::CCopyScope::CCopyScope() {
+  if (t_SharedCopySource != 0) return;
+  t_SharedCopySource = CreateCompatibleDC(0);
+  m_Outermost = t_SharedCopySource != 0;
+}
+
+CBitmap::CCopyScope::~CCopyScope() {
+  if (!m_Outermost) return;
+  DeleteDC(t_SharedCopySource);
+  t_SharedCopySource = 0;
+}
 
 void CBitmap::BitBlt(CCanvas* target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                      int32_t sourceY, TRop rop) {
   if (!target) return;
-  CHoldingCanvas source(this);
-  if (target->IsPrinterDevice()) {
-    // Printers take their pictures as 24-bit DIBs.
-    if (width <= 0 || height <= 0) return;
-    CDibSection section;
-    section.Create(width, height, 24, nullptr);
-    CHoldingCanvas between(&section);
-    between.BitBlt(0, 0, width, height, &source, sourceX, sourceY, rop);
-    target->BitBlt(x, y, width, height, &between, 0, 0, rop);
+  if (!target->IsPrinterDevice()) {
+    const CCopySource source;
+    graphics::CScopedSelect hold(source.Get(), GetHandle());
+    // A copy that fails is not reported.
+    ::BitBlt(target->GetDevice(), x, y, width, height, source.Get(), sourceX, sourceY, GetRopCode(rop));
     return;
   }
-  target->BitBlt(x, y, width, height, &source, sourceX, sourceY, rop);
+  // Printers take their pictures as 24-bit DIBs.
+  CHoldingCanvas source(this);
+  if (width <= 0 || height <= 0) return;
+  CDibSection section;
+  section.Create(width, height, 24, nullptr);
+  CHoldingCanvas between(&section);
+  between.BitBlt(0, 0, width, height, &source, sourceX, sourceY, rop);
+  target->BitBlt(x, y, width, height, &between, 0, 0, rop);
 }
 
 void CBitmap::BitBlt(CBitmap* source, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,

@@ -288,6 +288,35 @@ TEST_F(BitmapTest, AttachedHandlesOutliveTheBitmapOwnedOnesGoWithIt) {
   DeleteObject(outside);
 }
 
+// Copies inside a copy scope share one DC: the same pixels, a bitmap still free to be
+// selected elsewhere between copies, and nothing left once the outermost scope ends.
+TEST_F(BitmapTest, CopiesInACopyScopeShareOneDcAndLeaveNothing) {
+  auto* icon = new CTestBitmap;
+  ASSERT_TRUE(icon->CreateCompatible(3, 2, nullptr));
+  icon->Fill(0x0000FF);
+  {
+    const CBitmap::CCopyScope outer;
+    const size_t dcs = platform::CountHandles(platform::HandleKind::kDC);
+    {
+      const CBitmap::CCopyScope inner;
+      for (int i = 0; i < 5; ++i) icon->BitBlt(&m_Canvas, 10 * i, 1, 3, 2, 0, 0, CBitmap::kCopy);
+      icon->Fill(0x00FF00);  // selects the bitmap into a DC of its own: it is not held
+      icon->BitBlt(&m_Canvas, 0, 20, 3, 2, 0, 0, CBitmap::kCopy);
+    }
+    EXPECT_EQ(platform::CountHandles(platform::HandleKind::kDC), dcs);
+    icon->BitBlt(&m_Canvas, 30, 20, 3, 2, 0, 0, CBitmap::kSrcInvert);
+  }
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(m_Canvas.GetPixel(10 * i, 1), 0x0000FF);
+    EXPECT_EQ(m_Canvas.GetPixel(10 * i + 2, 2), 0x0000FF);
+    EXPECT_EQ(m_Canvas.GetPixel(10 * i + 3, 1), 0xFFFFFF);
+  }
+  EXPECT_EQ(m_Canvas.GetPixel(2, 21), 0x00FF00);
+  EXPECT_EQ(m_Canvas.GetPixel(30, 20), 0xFF00FF);  // white xor green
+  delete icon;
+  ExpectNothingLeft();
+}
+
 TEST_F(BitmapTest, CopiesFillsStretchesAndCutsOut) {
   auto* bitmap = new CTestBitmap;
   ASSERT_TRUE(bitmap->CreateCompatible(4, 4, nullptr));

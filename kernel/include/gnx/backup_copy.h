@@ -37,7 +37,7 @@ enum class TWriteStep {
   kPageWritten,   // one modified page written (index = its place in the write)
   kPagesDurable,  // every modified page written and synced
   kFinished,      // page 0 with count 0 is written and synced
-  kCopyDeleted,   // the copy is gone and the folder synced
+  kCopyDeleted,   // the copy is gone (its folder is not synced for that)
 };
 using TWriteStepHook = void (*)(TWriteStep step, uint32_t index);
 // For tests: called at every boundary of every ordered write; null (the default) for none.
@@ -46,9 +46,11 @@ void SetWriteStepHook(TWriteStepHook hook);
 // The ordered write of one database: (1) the copy of page 0 and of the modified pages
 // up to the stored-last page, read from the file, then the copy and its folder synced;
 // (2) the record, with the copy's record count, into page 0, which is written and
-// synced; (3) every modified page, ascending, then the file synced; (4) count 0,
-// stored-last = last, stored free head = free head; page 0 written and synced; (5) the
-// copy deleted and its folder synced. A failure anywhere raises
+// synced; (3) every modified page, ascending, each run of adjacent pages in one write,
+// then the file synced; (4) count 0, stored-last = last, stored free head = free head;
+// page 0 written and synced; (5) the copy deleted (the folder is not synced for it: a
+// copy page 0 does not announce is deleted at the next open). Five syncs in all,
+// whatever the number of pages. A failure anywhere raises
 // "internal.gnx.CPageCache.WriteDatabase" and stops there, the copy kept, so that the
 // next open puts the file back.
 // modified: the frames to write (page number in their header, 1 ... last page, any

@@ -4,8 +4,12 @@
 // through this interface, so a test can watch the order in which they reach the disc.
 //
 // CDatabaseFiles is the real one, over the database's connected file protocol; the
-// copy is "<folder>/<storage name>.bkp" beside "<folder>/<storage name>.gnx".
-// One object serves one operation on one thread.
+// copy is "<folder>/<storage name>.bkp" beside "<folder>/<storage name>.gnx". It
+// writes a run of pages with one call and syncs file data with fdatasync (the length
+// of a grown file is data to it; only the times are left to the file system), and
+// counts what it asks of the disc process-wide, so that a test or a benchmark can say
+// what one commit cost.
+// One object serves one operation on one thread; the counts are safe from any thread.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +29,9 @@ class IDatabaseFiles {
   virtual bool Read(TFile file, uint32_t offset, uint32_t size, void* buffer) = 0;
   // size bytes from buffer at offset; true when the file took them all.
   virtual bool Write(TFile file, uint32_t offset, uint32_t size, const void* buffer) = 0;
+  // count page images (65,536 bytes each) back to back from offset; true when the
+  // file took them all. This default writes them one by one through Write.
+  virtual bool WriteRun(TFile file, uint32_t offset, uint32_t count, const uint8_t* const* pages);
   // Makes what was written to the file durable.
   virtual bool Sync(TFile file) = 0;
   // Ends the file at size bytes.
@@ -45,12 +52,23 @@ class IDatabaseFiles {
 
 class CDatabaseFiles : public IDatabaseFiles {
  public:
+  // Calls made by every CDatabaseFiles of the process since it started.
+  struct TCounts {
+    uint64_t m_DatabaseWrites = 0;  // write calls of a database file (a run is one)
+    uint64_t m_CopyWrites = 0;      // write calls of a copy
+    uint64_t m_FileSyncs = 0;       // data syncs of a database file or a copy
+    uint64_t m_FolderSyncs = 0;     // syncs of a folder's names
+  };
+  static TCounts GetCounts();
+
   // REQUIRES: database is connected and outlives this object.
   explicit CDatabaseFiles(CFileProtocol& database);
   ~CDatabaseFiles() override;
 
   bool Read(TFile file, uint32_t offset, uint32_t size, void* buffer) override;
   bool Write(TFile file, uint32_t offset, uint32_t size, const void* buffer) override;
+  // One positioned vector write per 1,024 pages.
+  bool WriteRun(TFile file, uint32_t offset, uint32_t count, const uint8_t* const* pages) override;
   bool Sync(TFile file) override;
   bool Cut(TFile file, uint64_t size) override;
   int64_t GetSize(TFile file) override;

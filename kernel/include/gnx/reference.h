@@ -17,6 +17,8 @@
 // None of these classes has a virtual table; all are 8 bytes.
 #pragma once
 
+#include <cstddef>
+
 #include <cstdint>
 #include <typeinfo>
 
@@ -212,10 +214,26 @@ class CAnyInternalSoftRef : public CAnyInternalRef {
 // found as the declared class T: null for null; raises the wrong-class damage when
 // found is no T. (A typed container read through its typed reference is made as that
 // type, so an instance of its untyped stored class is no T either.)
+// A found object of a class derived from T (a class read through a reference to its
+// metadata base, say) is cast once per class and thread: the cast walks the class tree
+// comparing type names, and a scan dereferences such a reference for every record.
 template <class T>
 T* AsDeclared(const CAbstractRef& ref, CAnyObject* found) {
-  if (!found || typeid(*found) == typeid(T)) return static_cast<T*>(found);
-  if (T* typed = dynamic_cast<T*>(found)) return typed;
+  if (!found) return nullptr;
+  const std::type_info& type = typeid(*found);
+  if (&type == &typeid(T)) return static_cast<T*>(found);
+  struct TCast {
+    const std::type_info* type = nullptr;
+    std::ptrdiff_t offset = 0;
+  };
+  thread_local TCast last;
+  if (&type == last.type) return reinterpret_cast<T*>(reinterpret_cast<char*>(found) + last.offset);
+  if (type == typeid(T)) return static_cast<T*>(found);
+  if (T* typed = dynamic_cast<T*>(found)) {
+    last.type = &type;
+    last.offset = reinterpret_cast<char*>(typed) - reinterpret_cast<char*>(found);
+    return typed;
+  }
   ref.RaiseWrongClass(found, typeid(T));
 }
 

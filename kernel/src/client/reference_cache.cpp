@@ -1,5 +1,6 @@
 #include "gnx/reference_cache.h"
 
+#include <cstddef>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -29,8 +30,22 @@ CReferenceCache* GetReferenceCache() {
   // its exact type is told from the vtable at once, where the cross cast below walks
   // the class hierarchy comparing type names.
   if (typeid(*heap) == typeid(CCacheL1)) return static_cast<CCacheL1*>(heap);
-  if (auto* cache = dynamic_cast<CReferenceCache*>(heap)) return cache;
-  return &bare;
+  // Another heap type: the cross cast is remembered per dynamic type (the same type
+  // always puts its cache part at the same distance from its heap part).
+  struct TCrossCast {
+    const std::type_info* type = nullptr;
+    bool found = false;
+    ptrdiff_t offset = 0;
+  };
+  thread_local TCrossCast last;
+  const std::type_info* type = &typeid(*heap);
+  if (type != last.type) {
+    auto* cache = dynamic_cast<CReferenceCache*>(heap);
+    last.found = cache != nullptr;
+    last.offset = cache ? reinterpret_cast<char*>(cache) - reinterpret_cast<char*>(heap) : 0;
+    last.type = type;
+  }
+  return last.found ? reinterpret_cast<CReferenceCache*>(reinterpret_cast<char*>(heap) + last.offset) : &bare;
 }
 
 CAnyObject* CReferenceCache::GetInstance(CAbstractRef* ref, CAnyFactory* factory, bool create) {

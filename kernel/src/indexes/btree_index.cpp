@@ -3,6 +3,7 @@
 #include "gnx/btree_node.h"
 #include "gnx/collection.h"
 #include "gnx/field.h"
+#include "gnx/type.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
@@ -83,7 +84,14 @@ CAnyDomain* Domain(CAnyPtr& value) { return static_cast<CAnyDomain*>(value.DoGet
 // The leaf in which object's current value belongs, with that value; null without a
 // root.
 CBTreeLeaf* LeafOf(CBTreeIndex* index, CField* field, CAnyObject* object, CAnyPtr& value) {
-  field->GetField(object, value);
+  // Numbers and texts are compared through holders of the comparison's own, so the
+  // field's cached value may serve as the searched value, with no value made per
+  // record; any other value kind is compared through that cached value itself.
+  const int32_t origin = field->GetOriginal();
+  if ((origin & (CType::kIntegerBit | CType::kFloatBit)) || origin == CType::kStringValue)
+    field->GetFieldEx(object, value);
+  else
+    field->GetField(object, value);
   CBTreeNode* root = index->GetRoot();
   return root ? static_cast<CBTreeLeaf*>(root->FindLeaf(index, Domain(value), field)) : nullptr;
 }

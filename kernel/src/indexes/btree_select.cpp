@@ -298,7 +298,7 @@ void CBTreeIndex::SelectLike(CAnyDomain* prefix, CAnyCollection* result, TSort s
   std::vector<CPtr<CAnyObject>> found;
   for (CAnyObject* object = SetCurrent(prefix, it, true); object; object = GetNext(it)) {
     CAnyPtr value;
-    field->GetField(object, value);
+    field->GetFieldEx(object, value);  // read at once: the field's cached value serves
     if (!TextOf(value.DoGetInstance()).IsEqualN(text, n, false)) break;
     if (intoFilter) {
       CBLeafKey* element = it.m_Leaf->Element(uint32_t(it.m_KeyIndex));

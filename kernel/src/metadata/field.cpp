@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <typeinfo>
 
 #include "gnx/boolean.h"
 #include "gnx/class.h"
@@ -126,8 +127,12 @@ bool CField::DoGetField(CAnyObject* object, CAnyPtr& value) {
   EnsureLayout();
   uint8_t* place = reinterpret_cast<uint8_t*>(object) + m_Position;
   CAnyObject* holder = value.DoGetInstance();
-  auto* integer = dynamic_cast<CInteger*>(holder);
-  auto* floating = dynamic_cast<CFloat*>(holder);
+  // Each case casts the holder to what it needs only: a failed cast walks the class
+  // tree comparing type names, and a scan reads a field for every record.
+  const bool numeric = (m_Original >= CType::kInt8 && m_Original <= CType::kBool) || m_Original == CType::kCoord;
+  const bool real = m_Original == CType::kDouble || m_Original == CType::kFloat;
+  auto* integer = numeric ? dynamic_cast<CInteger*>(holder) : nullptr;
+  auto* floating = real ? dynamic_cast<CFloat*>(holder) : nullptr;
   switch (m_Original) {
     case CType::kInt8:
       if (!integer) return false;
@@ -246,8 +251,47 @@ bool CField::DoSetField(CAnyObject* object, CAnyObject* value) {
   }
 }
 
+namespace {
+
+// The stored number of an integer field, as DoGetField hands it to a CInteger.
+bool ReadInteger(int32_t original, const uint8_t* place, int64_t& number) {
+  switch (original) {
+    case CType::kInt8:
+      number = ReadAt<int8_t>(place);
+      return true;
+    case CType::kInt16:
+    case CType::kCoord:
+      number = ReadAt<int16_t>(place);
+      return true;
+    case CType::kInt32:
+      number = ReadAt<int32_t>(place);
+      return true;
+    case CType::kInt64:
+      number = ReadAt<int64_t>(place);
+      return true;
+    case CType::kBool:
+      number = static_cast<int64_t>(ReadAt<uint8_t>(place));
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
 int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
   int32_t origin = GetOriginal();
+  // An integer field against a plain integer, the key of most indexes and conditions:
+  // the stored number is compared as CInteger::Compare compares it, without a value
+  // object made and dropped at every step of a search.
+  if ((origin & CType::kIntegerBit) && value && object && m_Size != 0 && typeid(*value) == typeid(CInteger) &&
+      OwnerClass()) {
+    int64_t stored = 0;
+    if (ReadInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, stored)) {
+      const int64_t mine = static_cast<CInteger*>(value)->GetValue();
+      return mine == stored ? 0 : mine > stored ? 1 : -1;
+    }
+  }
   CInteger integer;
   CFloat floating;
   CString text;

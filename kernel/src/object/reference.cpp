@@ -267,6 +267,10 @@ void CAbstractRef::RaiseUnresolved(const std::type_info& declared) const {
 }
 
 CAnyObject* CAbstractRef::DoGetInstance(CAnyFactory* factory, bool create) {
+  // A reference that holds an address is followed at once, as every cache would
+  // follow it: the nodes of an index and the records of a table are reached this way
+  // at every step of a search or a scan.
+  if (IsPointerForm()) return GetPointerTarget();
   return GetReferenceCache()->GetInstance(this, factory, create);
 }
 

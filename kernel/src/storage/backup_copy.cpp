@@ -56,32 +56,70 @@ bool WritePage(IDatabaseFiles& files, TStartup& record, uint16_t n, TPage& page)
   return files.Write(kDatabase, uint32_t(n) * kPageSize, kPageSize, page.m_Bytes);
 }
 
-// Step 1: the copy of page 0 and of the modified pages the file already holds.
+// Step 1: the copy of page 0 and of the modified pages the file already holds, written
+// in runs of records; then the copy and its folder synced, since page 0 is about to
+// announce it.
 uint32_t WriteCopy(IDatabaseFiles& files, const TStartup& record, const std::vector<uint16_t>& pages) {
   if (!files.CreateCopy()) Fail(kWriteKey, u"the copy cannot be made", 0);
-  auto image = NewPage();
-  uint32_t records = 0;
+  constexpr uint32_t kRun = 16;  // records per write: 1 MB held at a time
+  std::vector<std::unique_ptr<TPage>> images;
+  const uint8_t* run[kRun];
+  uint32_t held = 0, records = 0;
+  auto flush = [&] {
+    if (held == 0) return;
+    if (!files.WriteRun(kCopy, (records - held) * kPageSize, held, run)) Fail(kWriteKey, u"the copy cannot be written", 0);
+    held = 0;
+  };
   auto append = [&](uint16_t n) {
-    if (!ReadPage(files, kDatabase, n, *image)) {
+    if (images.size() <= held) images.push_back(NewPage());
+    TPage& image = *images[held];
+    if (!ReadPage(files, kDatabase, n, image)) {
       // A database never written before stood as an empty file, which a zero page 0
       // stands for: put back, it reads as the same empty database.
       if (n != 0 || files.GetSize(kDatabase) != 0) Fail(kWriteKey, u"a page to copy cannot be read", n);
-      std::memset(image->m_Bytes, 0, kPageSize);
+      std::memset(image.m_Bytes, 0, kPageSize);
     }
-    if (n != 0 && IsZeroFrom(*image, 0)) image->SetPageNumber(n);  // a hole of the file
-    if (!files.Write(kCopy, records * kPageSize, kPageSize, image->m_Bytes))
-      Fail(kWriteKey, u"the copy cannot be written", n);
+    if (n != 0 && IsZeroFrom(image, 0)) image.SetPageNumber(n);  // a hole of the file
+    run[held++] = image.m_Bytes;
     ++records;
+    if (held == kRun) flush();
   };
   append(0);
   for (uint16_t n : pages)
     if (n <= record.GetStoredLastPage()) append(n);
+  flush();
+  // Sync 1: the copy's records must be on the disc before page 0 points at them.
   if (!files.Sync(kCopy)) Fail(kWriteKey, u"the copy cannot be synced", 0);
   files.CloseCopy();
+  // Sync 2: so must its name, or a restore after a power loss would find no copy.
   if (!files.SyncFolder()) Fail(kWriteKey, u"the copy's folder cannot be synced", 0);
   return records;
 }
 
+// Step 3: the modified pages, ascending, each run of adjacent page numbers with one
+// write; the step hook still sees every page (index counted from first).
+void WritePages(IDatabaseFiles& files, TStartup& record, const std::vector<uint16_t>& pages,
+                const std::vector<TPage*>& frames, uint32_t first) {
+  std::vector<const uint8_t*> run;
+  for (size_t begin = 0; begin < frames.size();) {
+    size_t end = begin;
+    run.clear();
+    do {
+      TPage& page = *frames[end];
+      page.RemoveFlags(kPageModified);
+      StampPageChecksum(page);
+      if (pages[end] > record.GetStoredLastPage()) record.SetStoredLastPage(pages[end]);
+      run.push_back(page.m_Bytes);
+      ++end;
+    } while (end < frames.size() && pages[end] == pages[end - 1] + 1);
+    if (!files.WriteRun(kDatabase, uint32_t(pages[begin]) * kPageSize, uint32_t(run.size()), run.data()))
+      Fail(kWriteKey, u"a page cannot be written", pages[begin]);
+    for (size_t i = begin; i < end; ++i) Step(TWriteStep::kPageWritten, first + uint32_t(i));
+    begin = end;
+  }
+}
+
+// Page 0 written and synced: syncs 3 and 5 of the ordered write (see WriteDatabase).
 void WritePageZero(IDatabaseFiles& files, TStartup& record, TPage& page0) {
   record.CopyToPage(page0);
   if (!WritePage(files, record, 0, page0)) Fail(kWriteKey, u"page 0 cannot be written", 0);
@@ -174,23 +212,34 @@ void WriteDatabase(IDatabaseFiles& files, TStartup& record, TPage& page0, const 
     pages.push_back(n);
   }
 
+  // The order of writes and syncs; five syncs whatever the number of pages. A crash
+  // before sync 3 leaves page 0 announcing nothing (the old state, the copy unused);
+  // from sync 3 until sync 5 page 0 announces the copy, and the next open puts the old
+  // state back from it; after sync 5 the file holds the new state.
+  //  1. Copy page 0 and every page about to be overwritten; sync the copy (sync 1)
+  //     and its folder (sync 2).
   record.SetBackupCount(WriteCopy(files, record, pages));
   Step(TWriteStep::kCopyDurable);
+  //  2. Page 0 with the copy's record count; sync 3: no page may change before the
+  //     announcement is durable.
   WritePageZero(files, record, page0);
   Step(TWriteStep::kAnnounced);
-  for (uint32_t i = 0; i < frames.size(); ++i) {
-    if (!WritePage(files, record, pages[i], *frames[i])) Fail(kWriteKey, u"a page cannot be written", pages[i]);
-    Step(TWriteStep::kPageWritten, i);
-  }
+  //  3. The modified pages, adjacent ones in one write; sync 4: page 0 may say the
+  //     write is done only once they are all durable.
+  WritePages(files, record, pages, frames, 0);
   if (!files.Sync(kDatabase)) Fail(kWriteKey, u"the database cannot be synced", 0);
   Step(TWriteStep::kPagesDurable);
+  //  4. Page 0 with count 0 and the new stored-last page and free head; sync 5: the
+  //     commit point, after which the new state survives a power loss.
   record.SetBackupCount(0);
   record.SetStoredLastPage(record.GetLastPage());
   record.SetStoredFreePage(record.GetFreePage());
   WritePageZero(files, record, page0);
   Step(TWriteStep::kFinished);
+  //  5. The copy deleted, without a sync: page 0 no longer announces it, so a copy that
+  //     outlives a crash is deleted at the next open, and the next write's sync 2 makes
+  //     this deletion durable together with its own copy.
   files.DeleteCopy();
-  files.SyncFolder();  // the copy is harmless now: page 0 no longer announces it
   Step(TWriteStep::kCopyDeleted);
 }
 
@@ -219,11 +268,8 @@ void WriteDatabases(std::vector<TDatabaseWrite>& writes) {
   uint32_t written = 0;
   for (size_t w = 0; w < writes.size(); ++w) {
     TDatabaseWrite& write = writes[w];
-    for (size_t i = 0; i < write.m_Modified.size(); ++i) {
-      if (!WritePage(*write.m_Files, *write.m_Record, pages[w][i], *write.m_Modified[i]))
-        Fail(kWriteKey, u"a page cannot be written", pages[w][i]);
-      Step(TWriteStep::kPageWritten, written++);
-    }
+    WritePages(*write.m_Files, *write.m_Record, pages[w], write.m_Modified, written);
+    written += uint32_t(write.m_Modified.size());
     if (!write.m_Files->Sync(kDatabase)) Fail(kWriteKey, u"the database cannot be synced", 0);
     Step(TWriteStep::kPagesDurable);
   }
@@ -234,8 +280,7 @@ void WriteDatabases(std::vector<TDatabaseWrite>& writes) {
     write.m_Record->SetStoredFreePage(write.m_Record->GetFreePage());
     WritePageZero(*write.m_Files, *write.m_Record, *write.m_Page0);
     Step(TWriteStep::kFinished);
-    write.m_Files->DeleteCopy();
-    write.m_Files->SyncFolder();
+    write.m_Files->DeleteCopy();  // not synced, as in WriteDatabase
     Step(TWriteStep::kCopyDeleted);
   }
 }

@@ -2,10 +2,17 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
 
 #include "cartridges/file_path.h"
 #include "gnx/backup_copy.h"
+#include "gnx/page_format.h"
+#include "gnxsys/info.h"
 #include "platform/utf16.h"
 
 namespace gnx {
@@ -18,7 +25,48 @@ std::u16string NameOf(CFileProtocol& file) {
   return name ? Units(*name) : std::u16string();
 }
 
+std::atomic<uint64_t> g_DatabaseWrites{0}, g_CopyWrites{0}, g_FileSyncs{0}, g_FolderSyncs{0};
+
+void CountWrite(IDatabaseFiles::TFile file) {
+  ++(file == IDatabaseFiles::kDatabase ? g_DatabaseWrites : g_CopyWrites);
+}
+
+// Writes every byte of the vector at offset, going on after a short write.
+bool WriteVectorFully(int fd, iovec* parts, int count, off_t offset) {
+  while (count > 0) {
+    ssize_t n = ::pwritev(fd, parts, count, offset);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    offset += n;
+    while (count > 0 && size_t(n) >= parts->iov_len) {
+      n -= ssize_t(parts->iov_len);
+      ++parts;
+      --count;
+    }
+    if (count > 0) {
+      parts->iov_base = static_cast<uint8_t*>(parts->iov_base) + n;
+      parts->iov_len -= size_t(n);
+    }
+  }
+  return true;
+}
+
 }  // namespace
+
+bool IDatabaseFiles::WriteRun(TFile file, uint32_t offset, uint32_t count, const uint8_t* const* pages) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (!Write(file, offset + i * kPageSize, kPageSize, pages[i])) return false;
+  return true;
+}
+
+CDatabaseFiles::TCounts CDatabaseFiles::GetCounts() {
+  TCounts counts;
+  counts.m_DatabaseWrites = g_DatabaseWrites.load();
+  counts.m_CopyWrites = g_CopyWrites.load();
+  counts.m_FileSyncs = g_FileSyncs.load();
+  counts.m_FolderSyncs = g_FolderSyncs.load();
+  return counts;
+}
 
 // The copy's path is resolved the way the protocol resolves the database's own name,
 // so a relative database name puts its copy beside it too.
@@ -36,10 +84,42 @@ bool CDatabaseFiles::Read(TFile file, uint32_t offset, uint32_t size, void* buff
 }
 
 bool CDatabaseFiles::Write(TFile file, uint32_t offset, uint32_t size, const void* buffer) {
+  CountWrite(file);
   return Of(file).Write(offset, size, buffer);
 }
 
-bool CDatabaseFiles::Sync(TFile file) { return Of(file).Sync(); }
+bool CDatabaseFiles::WriteRun(TFile file, uint32_t offset, uint32_t count, const uint8_t* const* pages) {
+  CFileProtocol& target = Of(file);
+  if (!target.IsConnected()) return false;
+  const int fd = int(target.GetHandle());
+  // Offsets are 32-bit here as everywhere in the file's protocol.
+  if (uint64_t(offset) + uint64_t(count) * kPageSize > UINT32_MAX + 1ull) return false;
+  constexpr uint32_t kPartsPerCall = 1024;  // IOV_MAX on Linux
+  iovec parts[kPartsPerCall];
+  for (uint32_t done = 0; done < count;) {
+    const uint32_t n = std::min(count - done, kPartsPerCall);
+    for (uint32_t i = 0; i < n; ++i) {
+      // The process's write observers see every page, as with a plain write.
+      if (!gnxsys::CInfo::AskFileWrite(pages[done + i], kPageSize)) return false;
+      parts[i].iov_base = const_cast<uint8_t*>(pages[done + i]);
+      parts[i].iov_len = kPageSize;
+    }
+    CountWrite(file);
+    if (!WriteVectorFully(fd, parts, int(n), off_t(offset) + off_t(done) * kPageSize)) return false;
+    done += n;
+  }
+  return true;
+}
+
+bool CDatabaseFiles::Sync(TFile file) {
+  CFileProtocol& target = Of(file);
+  if (!target.IsConnected()) return false;
+  ++g_FileSyncs;
+  int result;
+  do result = ::fdatasync(int(target.GetHandle()));
+  while (result != 0 && errno == EINTR);
+  return result == 0;
+}
 
 bool CDatabaseFiles::Cut(TFile file, uint64_t size) {
   return Of(file).Seek(int64_t(size)) && Of(file).SetEOF();
@@ -81,6 +161,7 @@ bool CDatabaseFiles::SyncFolder() {
   std::string folder = slash == std::string::npos ? "." : m_CopyPath.substr(0, slash ? slash : 1);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  ++g_FolderSyncs;
   bool synced = ::fsync(fd) == 0;
   ::close(fd);
   return synced;

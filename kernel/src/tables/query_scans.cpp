@@ -2,6 +2,7 @@
 // or field path, function or nested node; a working copy of the bits; the matches ORed
 // in at the end), the comparison rules, and the arithmetic value of a nested node.
 #include <memory>
+#include <cstddef>
 #include <typeinfo>
 
 #include "gnx/bitset.h"
@@ -106,9 +107,12 @@ struct TOperand {
   CField* m_Inner = nullptr;  // the referenced class's field of a path
   CFunction* m_Function = nullptr;
   CQueryContext* m_Equation = nullptr;
+  // Whether the compared field holds a value (a domain type), told once by Resolve: the
+  // type test reads class names, and a scan asks it for every record.
+  bool m_ValueField = false;
   // The field whose value is compared.
   CField* Compared() const { return m_Inner ? m_Inner : m_Field; }
-  bool IsValueField() const { return Compared() && Compared()->GetType()->IsDomain(); }
+  bool IsValueField() const { return m_ValueField; }
 };
 
 // Operand 0 of node over table; false when it names no field (or a path whose parts
@@ -124,12 +128,14 @@ bool Resolve(CQueryContext* node, CTable* table, TOperand& op) {
       return false;
     }
   }
+  op.m_ValueField = op.Compared() && op.Compared()->GetType()->IsDomain();
   return op.m_Field || op.m_Function || op.m_Equation;
 }
 
 // Values of different kinds are not compared (their comparisons read each other as
 // their own kind): numbers with numbers, texts with texts, anything else with its kind.
 bool Comparable(CAnyDomain* a, CAnyDomain* b) {
+  if (typeid(*a) == typeid(*b)) return true;  // what every kind below says of one type
   bool aNumber = dynamic_cast<CInteger*>(a) || dynamic_cast<CFloat*>(a);
   bool bNumber = dynamic_cast<CInteger*>(b) || dynamic_cast<CFloat*>(b);
   if (aNumber || bNumber) return aNumber && bNumber;
@@ -150,6 +156,26 @@ bool ReadValue(const TOperand& op, CAnyObject* record, CAnyPtr& value) {
   return op.m_Field->GetFieldEx(record, value) && value.IsExist();
 }
 
+// object as a value, or null: the cast of a class is remembered per thread, since a
+// scan casts every record's value and the cast walks the class tree by type names.
+CAnyDomain* AsDomain(CAnyObject* object) {
+  if (!object) return nullptr;
+  struct TCast {
+    const std::type_info* type = nullptr;
+    bool found = false;
+    std::ptrdiff_t offset = 0;
+  };
+  thread_local TCast last;
+  const std::type_info* type = &typeid(*object);
+  if (type != last.type) {
+    auto* domain = dynamic_cast<CAnyDomain*>(object);
+    last.found = domain != nullptr;
+    last.offset = domain ? reinterpret_cast<char*>(domain) - reinterpret_cast<char*>(object) : 0;
+    last.type = type;
+  }
+  return last.found ? reinterpret_cast<CAnyDomain*>(reinterpret_cast<char*>(object) + last.offset) : nullptr;
+}
+
 // The field comparison c.Compare(v): an absent value counts as above every value (-1;
 // 0 when c is null too); a null c with a present value gives 1. False when the path's
 // object cannot be read or the values are of different kinds: no match.
@@ -167,7 +193,7 @@ bool FieldCompare(const TOperand& op, CAnyObject* record, CAnyDomain* c, int32_t
     cmp = 1;
     return true;
   }
-  auto* value = dynamic_cast<CAnyDomain*>(read.DoGetInstance());
+  auto* value = AsDomain(read.DoGetInstance());
   if (!value || !Comparable(c, value)) return false;
   cmp = c->Compare(value);
   return true;
@@ -290,11 +316,12 @@ bool CQueryContext::ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* 
   CPtr<CClass> valueClass;
   op.Compared()->GetValueClass(valueClass);
   const bool plainText = valueClass.IsExist() && valueClass->GetName()->IsEqual(u"CString", true);
+  CString text;  // one buffer for the whole scan, not a block per record
   return Scan(table, bits, [&](CAnyObject* record, uint32_t i, CBitset& working) {
     if (indexUsed && working.GetBit(i)) return true;
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
-    CString text;
+    text.Clear();
     auto* own = dynamic_cast<CString*>(value.DoGetInstance());
     if (plainText && own)
       text = *own;

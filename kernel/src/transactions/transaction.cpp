@@ -12,6 +12,7 @@
 #include "gnx/remote_database.h"
 #include "gnx/server.h"
 #include "heap/object_heap.h"
+#include "transactions/object_list.h"
 #include "untracked.h"
 
 namespace gnx {
@@ -202,7 +203,7 @@ CPtr<CAnyPtrArray> CTransaction::MakeList() {
   CPtr<CAnyPtrArray> list;
   {
     TUntracked untracked;
-    list = new CAnyPtrArray;
+    list = new CObjectList;
   }
   list->SetAsNotSerializable(true);
   return list;

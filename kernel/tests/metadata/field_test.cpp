@@ -205,6 +205,45 @@ TEST_F(FieldTest, WithoutOwnerNothingIsAccessed) {
   delete s;
 }
 
+// Comparing an integer field with a number gives the sign of number - stored value for
+// every width, as the field reads it (sign and all), whether the number is a plain
+// integer or another domain value.
+TEST_F(FieldTest, IntegerFieldsCompareAsTheyRead) {
+  Sample* s = new Sample;
+  s->m_Char = -100;
+  s->m_UChar = 200;
+  s->m_Bool = 1;
+  s->m_Short = -30000;
+  s->m_Coord = 32767;
+  s->m_ULong = 0xFFFFFFF0u;
+  s->m_Long = -5;
+  s->m_DLong = int64_t(1) << 40;
+  struct Case {
+    const char16_t* type;
+    void* member;
+  } cases[] = {{u"char", &s->m_Char},   {u"uchar", &s->m_UChar}, {u"bool", &s->m_Bool},
+               {u"short", &s->m_Short}, {u"TCoord", &s->m_Coord}, {u"ulong", &s->m_ULong},
+               {u"long", &s->m_Long},   {u"dlong", &s->m_DLong}};
+  for (const Case& c : cases) {
+    CField* f = Field(c.type, c.member, s);
+    std::u16string name = Text(*f->GetType()->GetName());
+    std::string label(name.begin(), name.end());
+    CAnyPtr read;
+    ASSERT_TRUE(f->GetField(s, read)) << label;
+    const int64_t stored = IntegerOf(read);
+    for (int64_t delta : {-1, 0, 1}) {
+      CInteger* number = new CInteger(stored + delta);
+      CFloat* floating = new CFloat(double(stored + delta));
+      const int32_t sign = delta < 0 ? -1 : delta > 0 ? 1 : 0;
+      EXPECT_EQ(f->CompareField(s, number), sign) << label << " " << delta;
+      EXPECT_EQ(f->CompareField(s, floating), sign) << label << " " << delta;
+      delete number;
+      delete floating;
+    }
+  }
+  delete s;
+}
+
 TEST_F(FieldTest, CompareCacheAndText) {
   Sample* a = new Sample;
   Sample* b = new Sample;

@@ -167,7 +167,7 @@ TEST_F(BackupCopyTest, CopyHoldsPageZeroAndTheOverwrittenPagesInOrder) {
 }
 
 // Every step the two files and their folder see, in order: writes of the database
-// by page, the copy's writes folded into one entry.
+// by page or run of pages ("write db 10-11"), the copy's writes folded into one entry.
 class RecordingFiles : public CDatabaseFiles {
  public:
   using CDatabaseFiles::CDatabaseFiles;
@@ -178,6 +178,16 @@ class RecordingFiles : public CDatabaseFiles {
       m_Log.push_back("write db " + std::to_string(offset / kPageSize));
     }
     return CDatabaseFiles::Write(file, offset, size, buffer);
+  }
+  bool WriteRun(TFile file, uint32_t offset, uint32_t count, const uint8_t* const* pages) override {
+    if (file == kCopy) {
+      if (m_Log.empty() || m_Log.back() != "write copy") m_Log.push_back("write copy");
+    } else {
+      uint32_t first = offset / kPageSize;
+      m_Log.push_back("write db " + std::to_string(first) +
+                      (count > 1 ? "-" + std::to_string(first + count - 1) : std::string()));
+    }
+    return CDatabaseFiles::WriteRun(file, offset, count, pages);
   }
   bool Sync(TFile file) override { return Note(file == kCopy ? "sync copy" : "sync db"), CDatabaseFiles::Sync(file); }
   bool Cut(TFile file, uint64_t size) override {
@@ -192,8 +202,9 @@ class RecordingFiles : public CDatabaseFiles {
 };
 
 // No page of the database is written before its copy and the copy's folder are
-// durable; the pages only after page 0 announcing the copy is durable; the final page
-// 0 only after the pages are; the copy goes only after that. The restore puts the
+// durable; the pages only after page 0 announcing the copy is durable, adjacent ones
+// in one write; the final page 0 only after the pages are; the copy goes only after
+// that, unsynced: five syncs in all. The restore puts the
 // pages back before page 0, and cuts and syncs before the copy goes.
 TEST_F(BackupCopyTest, StepsReachTheDiscInOrder) {
   {
@@ -201,9 +212,8 @@ TEST_F(BackupCopyTest, StepsReachTheDiscInOrder) {
     WriteDatabase(files, m_Record, *m_Page0, Modified());
     EXPECT_EQ(files.m_Log, (std::vector<std::string>{"create copy", "delete copy", "write copy", "sync copy",
                                                     "sync folder", "write db 0", "sync db", "write db 3",
-                                                    "write db 5", "write db 7", "write db 10", "write db 11",
-                                                    "sync db", "write db 0", "sync db", "delete copy",
-                                                    "sync folder"}));
+                                                    "write db 5", "write db 7", "write db 10-11", "sync db",
+                                                    "write db 0", "sync db", "delete copy"}));
   }
   // A write cut off after its second page, then the restore.
   Bytes after = ReadFile(m_Path);

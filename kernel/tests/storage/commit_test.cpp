@@ -5,9 +5,11 @@
 #include <atomic>
 #include <fstream>
 #include <iterator>
+#include <set>
 #include <thread>
 
 #include "commit_fixture.h"
+#include "gnx/database_files.h"
 #include "gnx/lock.h"
 #include "gnx/registry_host.h"
 #include "gnx/running_services.h"
@@ -101,6 +103,49 @@ TEST_F(CommitTest, SynchronousCommitReturnsOnceTheChangedObjectsAreInTheFile) {
   Change(record.Get(), 3);
   EXPECT_TRUE(Default()->SynchronousCommit());
   EXPECT_EQ(RoundInFile(id), 3u);
+}
+
+// What a commit asks of the disc does not grow with its objects: five syncs (the copy,
+// its folder, page 0 announcing it, the pages, page 0 closing the write), page 0 twice
+// and one write per run of adjacent pages, whether one object changed or a thousand.
+TEST_F(CommitTest, ACommitSyncsFiveTimesAndWritesEachRunOfPagesOnce) {
+  std::vector<CPtr<TRecord>> records;
+  for (int i = 0; i < 1200; ++i) {
+    auto* record = new TRecord;
+    record->m_Size = 300;
+    record->AddRef();
+    record->GetObjectID()->SetBaseID(kBase);
+    m_Store->StoreObject(record);
+    records.emplace_back(record);
+  }
+  m_Store->CommitDatabase(m_Database);
+  std::set<uint16_t> pages;
+  for (auto& record : records) pages.insert(record->GetObjectID()->GetPageID());
+  ASSERT_GE(pages.size(), 5u);
+  uint64_t runs = 0;
+  for (uint16_t n : pages) runs += pages.count(uint16_t(n - 1)) ? 0 : 1;
+
+  struct TCase {
+    size_t changed;  // the first records
+    uint64_t runs, copyRecords;
+  } cases[] = {{1, 1, 2}, {records.size(), runs, 1 + pages.size()}};
+  uint32_t round = 0;
+  for (const TCase& c : cases) {
+    ++round;
+    {
+      CTransactor scope(Default());
+      for (size_t i = 0; i < c.changed; ++i) records[i]->Set(round, 300);
+    }
+    const CDatabaseFiles::TCounts before = CDatabaseFiles::GetCounts();
+    ASSERT_TRUE(Default()->SynchronousCommit());
+    const CDatabaseFiles::TCounts after = CDatabaseFiles::GetCounts();
+    EXPECT_EQ(after.m_FileSyncs - before.m_FileSyncs, 4u) << c.changed;
+    EXPECT_EQ(after.m_FolderSyncs - before.m_FolderSyncs, 1u) << c.changed;
+    EXPECT_EQ(after.m_DatabaseWrites - before.m_DatabaseWrites, 2 + c.runs) << c.changed;
+    EXPECT_EQ(after.m_CopyWrites - before.m_CopyWrites, (c.copyRecords + 15) / 16) << c.changed;
+    for (size_t i = 0; i < records.size(); ++i)
+      ASSERT_EQ(RoundInFile(*records[i]->GetObjectID()), i < c.changed ? round : (i == 0 ? 1u : 0u)) << i;
+  }
 }
 
 // A file server with a short pause between its passes.

@@ -6,6 +6,12 @@
 //   answer <caption> <button> the next message box with that caption gets the button
 //                            (OK, Cancel, Yes, No or its number)
 //   wait <ms>                the next line no sooner than ms later
+//   wait_file <path>         the next line once that file exists (an outside feeder
+//                            creates it when it has fed what the script waits for)
+//   wait_idle                the next line once the UI thread has no posted message,
+//                            input or paint waiting
+//   command <id>             WM_COMMAND with that id (1..65535) to the active window,
+//                            as a menu item of that id would send it
 // Empty lines and lines starting with '#' are skipped. A line that is not one of these
 // stops the script there, with a message on stderr. Without the setting nothing runs.
 #pragma once
@@ -17,9 +23,9 @@ namespace platform {
 
 // One parsed line.
 struct ScriptStep {
-  enum Kind { kShot, kTap, kKey, kAnswer, kWait } kind = kWait;
-  std::string text;  // shot: the path; answer: the caption (UTF-8)
-  int a = 0, b = 0;  // tap: x, y; key: vk; answer: button; wait: ms
+  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand } kind = kWait;
+  std::string text;  // shot, wait_file: the path; answer: the caption (UTF-8)
+  int a = 0, b = 0;  // tap: x, y; key: vk; answer: button; wait: ms; command: id
 };
 
 // Parses the lines; false (error says which line and why) at the first bad one, with

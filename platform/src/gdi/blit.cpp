@@ -52,6 +52,14 @@ class SourceView {
     return true;
   }
   COLORREF color(uint32_t raw) const { return surface_->value_to_color(raw); }
+  const Surface& surface() const { return *surface_; }
+  POINT origin() const { return origin_; }
+  // True when values of 24 or 32 bits are read into a surface of 32: convert() keeps
+  // them as they are.
+  bool packed_to_32() const {
+    return (mode_ == Mode::kSame || mode_ == Mode::kColor) && !surface_->monochrome() && !target_->monochrome() &&
+           surface_->bits_per_pixel() >= 24 && target_->bits_per_pixel() == 32;
+  }
 
   uint32_t convert(uint32_t raw) const {
     switch (mode_) {
@@ -110,17 +118,58 @@ struct Axis {
   }
 };
 
-bool Stretch(HDC destination, int x, int y, int width, int height, const SourceView* source, int sx,
+// A copy at one to one: destination (x, y) reads source (x + dx, y + dy). The same
+// pixels as the sampled path of Stretch, row by row.
+void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, int32_t dx, int32_t dy) {
+  Surface& target = painter.surface();
+  const Surface& from = source.surface();
+  const uint32_t mask = target.value_mask();
+  const bool packed = source.packed_to_32();
+  const int32_t ox = painter.dc().origin.x;
+  const POINT so = source.origin();
+  const RECT within = painter.reach().bounds();
+  const int32_t top = std::max(box.top, within.top), bottom = std::min(box.bottom, within.bottom);
+  for (int32_t y = top; y < bottom; ++y) {
+    const int32_t fy = y + dy + so.y;
+    if (fy < 0 || fy >= from.height()) continue;
+    painter.visible_spans(y, box.left, box.right, [&](int32_t ty, int32_t, int32_t x0, int32_t x1) {
+      // Pixels with no source pixel behind them are left alone.
+      const int32_t shift = dx + so.x;
+      x0 = std::max(x0, -shift);
+      x1 = std::min(x1, from.width() - shift);
+      if (x0 >= x1) return;
+      if (packed) {
+        const int step = from.bits_per_pixel() / 8;
+        const uint8_t* s = from.row(fy) + static_cast<size_t>(x0 + shift) * step;
+        uint8_t* t = target.row(ty) + 4 * static_cast<size_t>(x0 + ox);
+        for (int32_t x = x0; x < x1; ++x, s += step, t += 4) {
+          t[0] = s[0];
+          t[1] = s[1];
+          t[2] = s[2];
+          t[3] = 0;
+        }
+        return;
+      }
+      for (int32_t x = x0; x < x1; ++x)
+        target.set_value(x + ox, ty, source.convert(from.value(x + shift, fy)) & mask);
+    });
+  }
+}
+
+// painter draws on the destination DC.
+bool Stretch(Painter& painter, int x, int y, int width, int height, const SourceView* source, int sx,
              int sy, int sw, int sh, uint32_t rop, std::optional<COLORREF> transparent) {
-  auto dc = LookupDC(destination);
-  if (!dc) return false;
-  Painter painter(*dc);
   if (!painter.ready()) return false;
   const Axis ax(x, width, sx, sw), ay(y, height, sy, sh);
   if (ax.count == 0 || ay.count == 0) return true;
   if (source && (ax.src_count == 0 || ay.src_count == 0)) return true;
-  const Ink pattern = Rop3UsesPattern(rop) ? painter.brush_ink() : Ink::None();
   const RECT box{ax.first, ay.first, ax.first + ax.count, ay.first + ay.count};
+  if (source && rop == SRCCOPY && !transparent && ax.count == ax.src_count && ay.count == ay.src_count &&
+      !ax.mirror && !ay.mirror) {
+    CopyUnscaled(painter, box, *source, ax.src_first - ax.first, ay.src_first - ay.first);
+    return true;
+  }
+  const Ink pattern = Rop3UsesPattern(rop) ? painter.brush_ink() : Ink::None();
   painter.raster(box, pattern, rop, [&](int32_t px, int32_t py, uint32_t* s) {
     if (!source) return true;
     uint32_t raw;
@@ -153,14 +202,17 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     view = platform::ViewOfDC(source, *dc, painter);
     if (!view) return FALSE;
   }
-  return platform::Stretch(destination, x, y, width, height, view ? &*view : nullptr, source_x,
+  return platform::Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x,
                            source_y, source_width, source_height, rop, std::nullopt)
              ? TRUE : FALSE;
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (platform::Rop3UsesSource(rop)) return FALSE;
-  return platform::Stretch(dc, x, y, width, height, nullptr, 0, 0, width, height, rop, std::nullopt)
+  auto object = LookupDC(dc);
+  if (!object) return FALSE;
+  Painter painter(*object);
+  return platform::Stretch(painter, x, y, width, height, nullptr, 0, 0, width, height, rop, std::nullopt)
              ? TRUE : FALSE;
 }
 
@@ -172,7 +224,7 @@ BOOL TransparentImage(HDC destination, int x, int y, int width, int height, HAND
   Painter painter(*dc);
   auto view = platform::ViewOfHandle(source, *dc, painter);
   if (!view) return FALSE;
-  return platform::Stretch(destination, x, y, width, height, &*view, source_x, source_y, source_width,
+  return platform::Stretch(painter, x, y, width, height, &*view, source_x, source_y, source_width,
                            source_height, SRCCOPY, platform::ResolveColor(transparent))
              ? TRUE : FALSE;
 }

@@ -67,6 +67,23 @@ Region DeviceContext::reach() const {
   return area;
 }
 
+std::shared_ptr<const Region> DeviceContext::shared_reach() const {
+  const bool has = surface != nullptr;
+  const int32_t w = has ? surface->width() : 0, h = has ? surface->height() : 0;
+  ReachKey& k = reach_key_;
+  if (reach_ && k.surface == has && k.width == w && k.height == h && k.origin.x == origin.x &&
+      k.origin.y == origin.y && k.visible == visible && k.clip == clip)
+    return reach_;
+  k.surface = has;
+  k.width = w;
+  k.height = h;
+  k.origin = origin;
+  k.visible = visible;
+  k.clip = clip;
+  reach_ = std::make_shared<const Region>(reach());
+  return reach_;
+}
+
 std::shared_ptr<DeviceContext> LookupDC(HDC dc) {
   auto object = LookupAs<DeviceContext>(dc, HandleKind::kDC);
   if (object) object->refresh();

@@ -52,12 +52,25 @@ class DeviceContext : public HandleObject {
 
   // The area drawing reaches, in DC coordinates. Empty without a surface.
   Region reach() const;
+  // The same, shared: kept from one drawing call to the next while the surface's size,
+  // the origin, the visible area and the clip stay what they were.
+  std::shared_ptr<const Region> shared_reach() const;
   // The part of the surface the DC may draw on (visible area and surface bounds), in
   // DC coordinates: reach() without the clip region.
   Region device_area() const;
 
  private:
   Kind kind_;
+  struct ReachKey {
+    bool surface = false;
+    int32_t width = 0;
+    int32_t height = 0;
+    POINT origin{0, 0};
+    std::optional<Region> visible;
+    std::optional<Region> clip;
+  };
+  mutable ReachKey reach_key_;
+  mutable std::shared_ptr<const Region> reach_;
 };
 
 std::shared_ptr<DeviceContext> LookupDC(HDC dc);

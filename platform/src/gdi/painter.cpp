@@ -7,7 +7,7 @@
 namespace platform {
 
 Painter::Painter(DeviceContext& dc)
-    : dc_(dc), surface_(dc.surface.get()), reach_(dc.reach()) {}
+    : dc_(dc), surface_(dc.surface.get()), reach_(dc.shared_reach()) {}
 
 Ink Painter::color_ink(COLORREF color) const {
   if (!surface_) return Ink::None();

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 #include "gdi/dc.h"
@@ -53,7 +54,7 @@ class Painter {
   bool ready() const { return surface_ != nullptr; }
   Surface& surface() { return *surface_; }
   DeviceContext& dc() { return dc_; }
-  const Region& reach() const { return reach_; }
+  const Region& reach() const { return *reach_; }
 
   // Inks for the DC's colours, pen and brush, as values of its surface. Colours with
   // the system-colour flag are looked up first.
@@ -64,9 +65,9 @@ class Painter {
   // Calls fn(surface_y, dc_y, x0, x1) for each visible piece [x0, x1) (DC x) of row y.
   template <class Fn>
   void visible_spans(int32_t y, int32_t x0, int32_t x1, Fn&& fn) const {
-    reach_.for_each_span(y, x0, x1, [&](int32_t a, int32_t b) { fn(y + dc_.origin.y, y, a, b); });
+    reach_->for_each_span(y, x0, x1, [&](int32_t a, int32_t b) { fn(y + dc_.origin.y, y, a, b); });
   }
-  bool visible(int32_t x, int32_t y) const { return reach_.contains(x, y); }
+  bool visible(int32_t x, int32_t y) const { return reach_->contains(x, y); }
 
   // Every visible pixel of area through the mix mode rop2 with ink.
   void fill(const Region& area, const Ink& ink, int rop2);
@@ -81,7 +82,7 @@ class Painter {
  private:
   DeviceContext& dc_;
   Surface* surface_;
-  Region reach_;
+  std::shared_ptr<const Region> reach_;  // what the DC reached when the painter was made
 };
 
 template <class Source>
@@ -91,7 +92,7 @@ void Painter::raster(const RECT& rect, const Ink& pattern, uint32_t rop, Source&
   const bool copy = rop == 0x00CC0020;
   const int32_t ox = dc_.origin.x;
   // Only the rows the reach covers: a rectangle may be far taller than the surface.
-  const RECT within = reach_.bounds();
+  const RECT within = reach_->bounds();
   const int32_t top = std::max(rect.top, within.top), bottom = std::min(rect.bottom, within.bottom);
   for (int32_t y = top; y < bottom; ++y) {
     visible_spans(y, rect.left, rect.right, [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {

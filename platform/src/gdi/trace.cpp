@@ -2,10 +2,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <string_view>
 
 #include "gdi/dc.h"
 #include "gdi/objects.h"
 #include "platform/gdi/pen_brush.h"
+#include "text/font_object.h"
 
 namespace platform {
 namespace {
@@ -131,11 +133,18 @@ bool TracingDrawing() { return g_drawing; }
 void TraceDraw(const char* call, uint32_t dc, std::vector<POINT> points, std::u16string text) {
   if (!g_drawing) return;
   uint32_t pen = 0, brush = 0;
+  GdiTraceEntry entry;
   if (auto object = LookupDC(dc)) {
     pen = object->pen;
     brush = object->brush;
+    if (std::string_view(call) == "ExtTextOutW") {
+      entry.text_color = object->text_color;
+      if (auto font = LookupFont(object->font)) {
+        entry.font_height = font->logfont.lfHeight;
+        entry.font_escapement = font->logfont.lfEscapement;
+      }
+    }
   }
-  GdiTraceEntry entry;
   entry.op = GdiTraceEntry::Op::kDraw;
   entry.dc = dc;
   entry.object = 0;

@@ -1,5 +1,10 @@
 // Text output and measures on device contexts.
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <cstring>
 #include <optional>
 
 #include "gdi/dc.h"
@@ -30,32 +35,106 @@ bool Smooth(const Surface& surface) {
   return !surface.monochrome() && surface.bits_per_pixel() >= 16;
 }
 
+// Blends fore (B, G, R) over the first n - n % 4 pixels of a 32-bit row through
+// coverage, four at a time; answers how many it did. The same values as the per-pixel
+// blend: at coverage 0 the blend gives the pixel back and at 255 it gives fore (the
+// solid ink), and (x + 1 + (x >> 8)) >> 8 is x / 255 for every x it meets. The unused
+// fourth byte becomes 0 where ink lands, as a pixel written whole has it.
+int32_t BlendFours(uint8_t* p, const uint8_t* coverage, int32_t n, const uint32_t fore[3]) {
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i ink = _mm_setr_epi16(static_cast<int16_t>(fore[0]), static_cast<int16_t>(fore[1]),
+                                     static_cast<int16_t>(fore[2]), 0, static_cast<int16_t>(fore[0]),
+                                     static_cast<int16_t>(fore[1]), static_cast<int16_t>(fore[2]), 0);
+  const __m128i full = _mm_set1_epi16(255), half = _mm_set1_epi16(127), one = _mm_set1_epi16(1);
+  const __m128i colours = _mm_set1_epi32(0x00FFFFFF);
+  const int32_t fours = n & ~3;
+  for (int32_t i = 0; i < fours; i += 4, p += 16) {
+    uint32_t four;
+    std::memcpy(&four, coverage + i, sizeof four);
+    if (four == 0) continue;
+    __m128i a = _mm_cvtsi32_si128(static_cast<int>(four));
+    a = _mm_unpacklo_epi8(a, a);
+    a = _mm_unpacklo_epi16(a, a);  // each pixel's coverage in its four bytes
+    const __m128i under = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+    auto blend = [&](__m128i cover, __m128i back) {
+      __m128i x = _mm_add_epi16(_mm_add_epi16(_mm_mullo_epi16(ink, cover),
+                                              _mm_mullo_epi16(back, _mm_sub_epi16(full, cover))),
+                                half);
+      return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, one), _mm_srli_epi16(x, 8)), 8);
+    };
+    __m128i out = _mm_packus_epi16(blend(_mm_unpacklo_epi8(a, zero), _mm_unpacklo_epi8(under, zero)),
+                                   blend(_mm_unpackhi_epi8(a, zero), _mm_unpackhi_epi8(under, zero)));
+    out = _mm_and_si128(out, _mm_or_si128(colours, _mm_cmpeq_epi8(a, zero)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(p), out);
+  }
+  return fours;
+#else
+  (void)p, (void)coverage, (void)n, (void)fore;
+  return 0;
+#endif
+}
+
 // Puts color over the DC's surface through image's coverage, image's origin at (x, y).
 void PaintImage(Painter& painter, const TextImage& image, int32_t x, int32_t y, COLORREF color) {
   if (!painter.ready() || image.empty()) return;
   Surface& surface = painter.surface();
   const uint32_t solid = painter.color_ink(color).value;
   const bool smooth = Smooth(surface);
+  const bool direct = surface.bits_per_pixel() == 32;
   color = ResolveColor(color);
+  const uint32_t fore[3] = {GetBValue(color), GetGValue(color), GetRValue(color)};
+  auto mix = [](uint32_t a, uint32_t fore, uint32_t back) { return (fore * a + back * (255 - a) + 127) / 255; };
   const int32_t ox = painter.dc().origin.x;
   const RECT box = image.box();
   for (int32_t row = box.top; row < box.bottom; ++row) {
+    const uint8_t* coverage = image.row(row);
+    const int32_t at = x + box.left;  // the DC column of coverage[0]
     painter.visible_spans(y + row, x + box.left, x + box.right,
-                          [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {
+                          [&](int32_t sy, int32_t, int32_t x0, int32_t x1) {
+      if (direct) {
+        // A 32-bit pixel is B, G, R and an unused byte kept 0: the packing of values.
+        uint8_t* line = surface.row(sy);
+        int32_t px = x0;
+        if (smooth) px += BlendFours(line + 4 * static_cast<size_t>(x0 + ox), coverage + (x0 - at), x1 - x0, fore);
+        for (; px < x1; ++px) {
+          // Most of a text's box is bare: eight bare pixels are passed at once.
+          if (px + 8 <= x1) {
+            uint64_t eight;
+            std::memcpy(&eight, coverage + (px - at), sizeof eight);
+            if (eight == 0) {
+              px += 7;
+              continue;
+            }
+          }
+          const uint32_t a = coverage[px - at];
+          if (a == 0) continue;
+          uint8_t* p = line + 4 * static_cast<size_t>(px + ox);
+          if (!smooth || a == 255) {
+            if (a >= kSolidCoverage) {
+              p[0] = static_cast<uint8_t>(solid);
+              p[1] = static_cast<uint8_t>(solid >> 8);
+              p[2] = static_cast<uint8_t>(solid >> 16);
+              p[3] = 0;
+            }
+            continue;
+          }
+          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(mix(a, fore[k], p[k]));
+          p[3] = 0;
+        }
+        return;
+      }
       for (int32_t px = x0; px < x1; ++px) {
-        const uint8_t a = image.at(px - x, dy - y);
+        const uint8_t a = coverage[px - at];
         if (a == 0) continue;
         if (!smooth || a == 255) {
           if (a >= kSolidCoverage) surface.set_value(px + ox, sy, solid);
           continue;
         }
         const COLORREF under = surface.value_to_color(surface.value(px + ox, sy));
-        auto mix = [a](uint32_t fore, uint32_t back) {
-          return (fore * a + back * (255 - a) + 127) / 255;
-        };
-        const COLORREF mixed = RGB(static_cast<BYTE>(mix(GetRValue(color), GetRValue(under))),
-                                   static_cast<BYTE>(mix(GetGValue(color), GetGValue(under))),
-                                   static_cast<BYTE>(mix(GetBValue(color), GetBValue(under))));
+        const COLORREF mixed = RGB(static_cast<BYTE>(mix(a, GetRValue(color), GetRValue(under))),
+                                   static_cast<BYTE>(mix(a, GetGValue(color), GetGValue(under))),
+                                   static_cast<BYTE>(mix(a, GetBValue(color), GetBValue(under))));
         surface.set_value(px + ox, sy, surface.color_to_value(mixed));
       }
     });

@@ -19,7 +19,10 @@ TextImage RunInk(TextFace& face, const char16_t* text, const std::vector<int32_t
                  RunLines lines, int32_t angle_tenths) {
   const Turn t = Turn::Of(angle_tenths);
   const FaceMetrics& m = face.metrics();
-  TextImage image;
+  // Ink past the cell box (a bold or oblique glyph's overhang) is cut, so that no text
+  // reaches beyond what it measures and an opaque redraw covers all of it.
+  const TurnedRect cell(0, 0, static_cast<double>(RunWidth(advances)), m.height(), angle_tenths);
+  TextImage image = TextImage::Within(cell.box());
   double u = 0;
   for (size_t i = 0; i < advances.size(); ++i) {
     face.draw_glyph(text[i], t.x(u, m.ascent), t.y(u, m.ascent), image);
@@ -31,9 +34,7 @@ TextImage RunInk(TextFace& face, const char16_t* text, const std::vector<int32_t
   if (lines.strike_out)
     image.add_turned_rect(0, m.ascent + m.strikeout_offset, u,
                           m.ascent + m.strikeout_offset + m.strikeout_thickness, angle_tenths);
-  // Ink past the cell box (a bold or oblique glyph's overhang) is cut, so that no text
-  // reaches beyond what it measures and an opaque redraw covers all of it.
-  image.mask_with(RunBox(face, static_cast<int64_t>(u), angle_tenths));
+  image.mask_with(cell);
   return image;
 }
 

@@ -209,6 +209,35 @@ TEST(GdiShapes, ClipRegionLimitsEveryDrawing) {
   DeleteObject(hole);
 }
 
+// The area a DC reaches is kept between calls: each change of clip or of the selected
+// bitmap must still show in the next drawing.
+TEST(GdiShapes, EachDrawingReachesWhatTheDcReachesNow) {
+  Canvas canvas(10, 10);
+  canvas.clear(0xFFFFFF);
+  const HDC dc = canvas.dc();
+  HBRUSH black = (HBRUSH)GetStockObject(BLACK_BRUSH);
+  RECT all{0, 0, 10, 10};
+  IntersectClipRect(dc, 0, 0, 2, 2);
+  FillRect(dc, &all, black);
+  EXPECT_EQ(canvas.count(0), 4);
+  IntersectClipRect(dc, 1, 1, 10, 10);  // narrowed to one pixel
+  FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+  EXPECT_EQ(canvas.count(0), 3);
+  EXPECT_EQ(canvas.at(1, 1), 0xFFFFFFu);
+  SelectClipRgn(dc, 0);
+  PatBlt(dc, 0, 0, 10, 10, WHITENESS);
+  EXPECT_EQ(canvas.count(0xFFFFFF), 100);
+  // A smaller bitmap in the same DC: drawing reaches its 3 x 3 pixels, not 10 x 10.
+  HBITMAP small = CreateCompatibleBitmap(dc, 3, 3);
+  HGDIOBJ before = SelectObject(dc, small);
+  FillRect(dc, &all, black);
+  EXPECT_EQ(GetPixel(dc, 2, 2), 0u);
+  EXPECT_EQ(GetPixel(dc, 3, 3), CLR_INVALID);
+  SelectObject(dc, before);
+  DeleteObject(small);
+  EXPECT_EQ(canvas.count(0xFFFFFF), 100);
+}
+
 TEST(GdiShapes, FarOffCoordinatesCostNothingAndDrawTheirVisiblePart) {
   Canvas canvas(8, 8);
   canvas.clear(0xFFFFFF);

@@ -286,6 +286,42 @@ TEST(TextCalls, ShadesOnlyWhereTheSurfaceHasRoomForThem) {
   DeleteDC(dc);
 }
 
+// A 32-bit surface is blended by its own path: the same shades as a 24-bit one gets,
+// for texts upright and turned, and the unused byte is cleared only under ink.
+TEST(TextCalls, ThirtyTwoBitSurfacesGetTheShadesOfTwentyFourBitOnes) {
+  constexpr COLORREF kInk = RGB(10, 90, 250);
+  // Every pixel a colour of its own, so that the blend meets many pairs of levels.
+  auto back = [](int x, int y) { return RGB((x * 7 + y) & 0xFF, (y * 11 + x * 3) & 0xFF, ((x + y) * 5) & 0xFF); };
+  for (LONG escapement : {0, 300, 900}) {
+    SCOPED_TRACE(escapement);
+    Canvas wide(90, 70, 32), packed(90, 70, 24);
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        SetPixel(wide.dc(), x, y, back(x, y));
+        SetPixel(packed.dc(), x, y, back(x, y));
+      }
+    for (int i = 0; i < 90 * 70; ++i) wide.bits()[4 * i + 3] = 0xAB;
+    ScopedFont a(wide.dc(), Font(-15, escapement)), b(packed.dc(), Font(-15, escapement));
+    for (const Canvas* c : {&wide, &packed}) {
+      SetBkMode(c->dc(), TRANSPARENT);
+      SetTextColor(c->dc(), kInk);
+      ASSERT_TRUE(Out(c->dc(), 3, 50, u"Wavy gj 017 Жж"));
+    }
+    int differ = 0, shades = 0, unused_left = 0;
+    for (int y = 0; y < 70; ++y)
+      for (int x = 0; x < 90; ++x) {
+        differ += GetPixel(wide.dc(), x, y) != GetPixel(packed.dc(), x, y);
+        const bool inked = GetPixel(wide.dc(), x, y) != back(x, y);
+        shades += inked && GetPixel(wide.dc(), x, y) != kInk;
+        unused_left += inked && wide.bits()[4 * (y * 90 + x) + 3] != 0;
+      }
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(shades, 20);
+    EXPECT_EQ(unused_left, 0);
+    EXPECT_EQ(wide.bits()[3], 0xAB);  // far from the text
+  }
+}
+
 TEST(TextCalls, ClippedByTheDCAndByTheOptionRectangle) {
   Canvas canvas(100, 30);
   ScopedFont font(canvas.dc(), Font(-16));

@@ -30,6 +30,11 @@ struct GdiTraceEntry {
   // "null 1 000000"; "solid 0000ff", "hollow", "pattern"; "none" without one.
   std::string pen_look;
   std::string brush_look;
+  // ExtTextOutW only: the selected font's height and escapement (as its LOGFONTW has
+  // them) and the DC's text colour.
+  int32_t font_height = 0;
+  int32_t font_escapement = 0;
+  COLORREF text_color = 0;
 };
 
 // Starts (clearing what was kept) or stops recording. Off by default; drawing calls
