@@ -138,6 +138,7 @@ class ProgramTest : public ::testing::Test {
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
+    m_Started.push_back(pid);
     return pid;
   }
   // Waits (real time) for a file; false after the limit.
@@ -212,12 +213,20 @@ class ProgramTest : public ::testing::Test {
 
   // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
   void TearDown() override {
+    // A case that stopped at a failed assertion leaves its program running, and the
+    // program holds the test's output open: the whole run would wait for ctest's limit.
+    for (const pid_t pid : m_Started)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
     if (const char* keep = std::getenv("GNX_E2E_KEEP"))
       std::system(("cp '" + m_Folder + "'/*.png '" + keep + "'/ 2>/dev/null").c_str());
   }
 
   std::unique_ptr<platform::testing::TempFolder> m_Temp;
   std::string m_Folder;
+  std::vector<pid_t> m_Started;
 };
 
 TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
@@ -444,6 +453,53 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
+// The administration tool's tree on the default screen: rows 18 pixels apart from
+// y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
+// second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
+// keeps it; a double tap on the region opens it in the map window.
+TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
+                    kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
+  const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
+                          asked + "\ntap 325 427\nwait 1000\nshot " + kept +
+                          "\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+  ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(tree, picture));
+  const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
+  // Something other than the page in each of the six rows, nothing below them.
+  // With a map selected the tab strip shows and the rows start 44 pixels lower.
+  auto rowUsed = [&](const TPicture& p, int row, int top = 57) {
+    int marks = 0;
+    for (int y = top + row * 18 + 3; y < top + row * 18 + 15; ++y)
+      for (int x = 20; x < 300; ++x) marks += p.At(x, y) != page;
+    return marks > 20;
+  };
+  for (int row = 0; row < 6; ++row) EXPECT_TRUE(rowUsed(picture, row)) << "row " << row;
+  EXPECT_FALSE(rowUsed(picture, 6)) << "six items: \"SchemeMap\" is not listed";
+  ASSERT_TRUE(WaitFor(asked, 30));
+  TPicture question;
+  ASSERT_TRUE(ReadPng(asked, question));
+  CheckQuestion(question);
+  ASSERT_TRUE(WaitFor(kept, 30));
+  TPicture after;
+  ASSERT_TRUE(ReadPng(kept, after));
+  // Only the selected item's navy highlight is left of the question's strip.
+  EXPECT_LT(after.Count(0x000080, 168, 208), 2000) << "the question is gone";
+  for (int row = 0; row < 6; ++row) EXPECT_TRUE(rowUsed(after, row, 101)) << "\"No\" keeps every item, row " << row;
+  EXPECT_FALSE(rowUsed(after, 6, 101));
+  ASSERT_TRUE(WaitFor(opened, 30));
+  TPicture map;
+  ASSERT_TRUE(ReadPng(opened, map));
+  const int bar = map.height / 12;
+  EXPECT_GT(map.Count(Rgb(demomap::kRoadPen), bar, map.height - bar), 300) << "the region's roads";
+  EXPECT_GT(map.Count(Rgb(demomap::kRegionFill), bar, map.height - bar), 10000) << "the region's fill";
+  EXPECT_LT(map.Count(page, bar, map.height - bar), map.width * map.height / 20) << "the tree's page is gone";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
 // The windows a peer sees on the server's root that are mapped.
 std::vector<Window> MappedWindows(Display* peer) {
   Window root = 0, parent = 0, *children = nullptr;
@@ -580,6 +636,40 @@ TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
 
 }  // namespace
 
+TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
+  const std::string route = m_Folder + "/route.png", later = m_Folder + "/later.png", kept = m_Folder + "/kept.png";
+  // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
+  // its menu and a tap on the south street; then "Finish on map" and a tap on the
+  // north street, which calculates the route.
+  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
+                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " +
+                          route + "\nwait 6000\nshot " + later + "\n");
+  ASSERT_TRUE(WaitFor(later, 120)) << "no picture";
+  // The route's pen along the streets between the two taps; on a loaded machine the
+  // first picture may catch the map still drawing or the route blinking.
+  int drawn = 0;
+  TPicture picture;
+  for (const std::string& shot : {route, later}) {
+    ASSERT_TRUE(ReadPng(shot, picture));
+    drawn = std::max(drawn, picture.Count(Rgb(0xFF7E40), picture.height / 12, picture.height * 11 / 12));
+  }
+  const int bar = picture.height / 12;
+  EXPECT_GT(drawn, 300) << "the route on the map";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_TRUE(Exists(m_Folder + "/setting/qrlgraphutil.cnf"));
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The next run shows it without a tap: it was stored in the layer "ROUTES".
+  const pid_t next = Start("wait 2000\nshot " + kept + "\n");
+  ASSERT_TRUE(WaitFor(kept, 90));
+  TPicture again;
+  ASSERT_TRUE(ReadPng(kept, again));
+  EXPECT_GT(again.Count(Rgb(0xFF7E40), bar, again.height - bar), 300) << "the stored route";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+}
+
 TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList) {
   const std::string town = m_Folder + "/town.png", menu = m_Folder + "/selection-menu.png",
                     list = m_Folder + "/selection-list.png";
@@ -657,6 +747,111 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   EXPECT_GT(listed.Count(0xFFFFFF, 90, 586), 100000) << "the list";
   EXPECT_GT(listed.Count(0x000080, 52, 90), 5000) << "the waypoint's row, chosen";
   EXPECT_GT(listed.Count(0xFFFFFF, 52, 90), 200) << "its name";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
+  const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
+  // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
+  // the one item of its pop-up, named after the settlement search.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 1500\nshot " +
+                          window + "\n");
+  ASSERT_TRUE(WaitFor(window, 90)) << "no picture";
+  TPicture popped, shown;
+  ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(window, shown));
+  auto band = [](const TPicture& p, uint32_t colour) {
+    int n = 0;
+    for (int y = 252; y < 308; ++y)
+      for (int x = 40; x < 440; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
+  EXPECT_GT(band(popped, 0x000080), 300) << "its text";
+  EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
+  // The object search fills the work area: the tool background behind its labels, the map gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 20000) << "the search window";
+  EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
+  // A strip of two tabs across the top, their captions in black: the settlement search
+  // (active, bold) on the left, the address search beside it.
+  auto black = [&](int x0, int x1) {
+    int n = 0;
+    for (int y = 60; y < 96; ++y)
+      for (int x = x0; x < x1; ++x) n += shown.At(x, y) == 0x000000;
+    return n;
+  };
+  EXPECT_GT(black(10, 160), 300) << "the first caption";
+  EXPECT_GT(black(170, 290), 100) << "the second caption";
+  EXPECT_EQ(black(300, 470), 0) << "two tabs only";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
+  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png";
+  // Find objects, its one item: the settlement tab with the whole layer listed and its
+  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
+                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed + "\n");
+  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+  TPicture before, after;
+  ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
+  // The rows of the list, 37 pixels apart, right of their text: the restored first row
+  // selected, the others on the cells' own background (read off the second row). With
+  // the focus in the edit a selected row is drawn in another colour: it is told by
+  // having none of the background.
+  const uint32_t cell = before.At(400, 392);
+  auto plain = [&](const TPicture& p, int n) {
+    int count = 0;
+    for (int y = 342 + 37 * n; y < 368 + 37 * n; ++y)
+      for (int x = 350; x < 440; ++x) count += p.At(x, y) == cell;
+    return count;
+  };
+  EXPECT_LT(plain(before, 0), 100) << "the restored row";
+  EXPECT_GT(plain(before, 2), 2000);
+  // The first of the two villages named Sosnivka, not the second.
+  EXPECT_GT(plain(after, 0), 2000);
+  EXPECT_LT(plain(after, 1), 100) << "the first Sosnivka";
+  EXPECT_GT(plain(after, 2), 2000);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTicksIt) {
+  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png";
+  // Find objects, its one item, the address tab, "park" typed into the street edit; then
+  // a tap on the tick box of the selected row (Park Street, the fifth).
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
+                          "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\n");
+  ASSERT_TRUE(WaitFor(ticked, 90)) << "no picture";
+  TPicture shown, after;
+  ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
+  auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  // The typed text stays in the street edit; the fifth row is marked across its width,
+  // the rows around it are not; the street's houses fill the house list.
+  EXPECT_GT(count(shown, 0x000000, 10, 178, 80, 204), 50) << "the typed text";
+  const uint32_t marked = shown.At(38, 368), plain = shown.At(38, 332);
+  EXPECT_NE(marked, plain);
+  EXPECT_EQ(shown.At(38, 405), plain);
+  EXPECT_GT(count(shown, marked, 40, 365, 230, 371), 800) << "Park Street selected";
+  EXPECT_GT(count(shown, 0x000000, 290, 225, 340, 505), 300) << "its house numbers";
+  // The tap ticks the box (the manager now holds the street) and, a tap being no typing,
+  // the street edit shows the street's whole name.
+  int changed = 0;
+  for (int y = 371; y < 392; ++y)
+    for (int x = 14; x < 35; ++x) changed += shown.At(x, y) != after.At(x, y);
+  EXPECT_GT(changed, 20) << "the tick";
+  EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
+      << "Park Street (Old Town)";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

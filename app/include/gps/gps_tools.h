@@ -6,29 +6,12 @@
 // Main thread only.
 #pragma once
 
+#include "gps/navigation_utility.h"
 #include "shell/quorlan_utility.h"
 #include "tracks/track_manager.h"
 #include "tracks/waypoint_manager.h"
 
 namespace qrl {
-
-// The guidance tool: active while run; it hands "stop navigation" back to the GPS
-// utility that owns it.
-class CNavigationUtility : public CQuorlanUtility {
- public:
-  CNavigationUtility() { SetStyle(1); }
-  ~CNavigationUtility() override;
-  bool IsActive() override { return m_Active; }
-  bool DoActivate() override { return m_Active = true; }
-  bool DoDeactivate() override {
-    m_Active = false;
-    return true;
-  }
-  bool OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) override;
-
- private:
-  bool m_Active = false;
-};
 
 class CQuorlanNavigationSettingUtility : public CQuorlanUtility {
  public:

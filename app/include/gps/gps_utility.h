@@ -89,7 +89,10 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   void GetPosition(TCoord& x, TCoord& y) const { x = m_PositionX; y = m_PositionY; }
   double GetDistance() const { return m_Distance; }
   double GetDirection() const { return m_Direction; }
+  // The direction of travel (a compass bearing), as following in navigation keeps it.
+  void SetDirection(double direction) { m_Direction = direction; }
   CNavigationUtility* GetNavigation() const { return m_Navigation.Get(); }
+  CGpsPositionFollower& GetFollower() { return m_Follower; }
 
   double GetDeviationTolerance() const { return m_DeviationTolerance; }
   double GetRecalcDistance() const { return m_RecalcDistance; }

@@ -44,6 +44,8 @@ class CQuorlanCommand : public gnx::CAnyCommand {
   int32_t GetCommandId() const { return m_CommandId; }
   // A state machine passes the same command on as another (its state entry).
   void SetCommandId(int32_t commandId) { m_CommandId = commandId; }
+  // A name of the tool's own in place of the id's (a menu entry named after a tool).
+  void SetName(const gnx::CString& name) { m_Name = name; }
   void SetEnabled(bool enabled) { m_Enabled = enabled; }
   void SetChecked(bool checked) { m_Checked = checked; }
 

@@ -52,7 +52,7 @@ LRESULT CQuorlanDBAUtilityWnd::OnCreate(LPARAM createStruct) {
     p.page->Show(false);
   }
   m_Tabs.SetActiveTab(0, false);
-  m_TreeWnd.SelectRemembered();
+  m_TreeWnd.SelectCurrentItem();
   return CWindow::OnCreate(createStruct);
 }
 
@@ -188,7 +188,7 @@ bool CQuorlanDBAUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
   if (command) {
     const uint32_t id = static_cast<uint32_t>(command->GetCommandId());
     const int32_t tab = m_Window.GetCurTab();
-    if (tab == 0 && m_Window.GetTreeWnd()->HandleCommand(id)) return true;
+    if (tab == 0 && m_Window.GetTreeWnd()->OnCommand(id)) return true;
     if (tab == 2 && m_Window.GetLayersWnd()->HandleCommand(id)) return true;
   }
   return CQuorlanUtility::OnCommand(command, object);
@@ -395,7 +395,7 @@ bool CQuorlanDBAUtility::DoMessage(gnx::CMessage* message) {
     return true;
   }
   if (message->IsName(u"UpdateTree")) {
-    m_Window.GetTreeWnd()->RenameLastItem();
+    m_Window.GetTreeWnd()->RenameMapItem(m_Window.GetTreeWnd()->GetLastItem());
     return true;
   }
   if (message->IsName(u"GetSipBtn")) {

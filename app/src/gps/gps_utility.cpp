@@ -66,14 +66,8 @@ constexpr const char16_t* kNoNavigationData =
 
 }  // namespace
 
-CNavigationUtility::~CNavigationUtility() = default;
 CQuorlanNavigationSettingUtility::~CQuorlanNavigationSettingUtility() = default;
 
-bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
-  if (command && command->GetCommandId() == kStopNavigation)
-    if (auto* owner = dynamic_cast<CQuorlanUtility*>(GetOwner())) return owner->OnCommand(command, object);
-  return true;
-}
 CQuorlanStartGpsUtility::~CQuorlanStartGpsUtility() = default;
 
 CGpsUtility::CGpsUtility()

@@ -231,7 +231,7 @@ bool CTrackManager::OnUpdateCommand(CQuorlanCommand* command) {
   bool enabled = false;
   switch (command->GetCommandId()) {
     case kDelete: {
-      gnx::CVector<int32_t> rows;
+      gnx::CVector<uint32_t> rows;
       GetSelectedRecords(rows);
       enabled = m_CurrentTrack || rows.GetCount() > 0;
       break;
@@ -340,7 +340,7 @@ void CTrackManager::ShowTracks(bool show) {
 }
 
 void CTrackManager::DeleteTracks() {
-  gnx::CVector<int32_t> rows;
+  gnx::CVector<uint32_t> rows;
   GetSelectedRecords(rows);
   if (!AskToDelete(GetOwner(), rows.GetCount() == 1 ? kDeleteOne : kDeleteSeveral)) return;
   DeleteSelected();

@@ -371,12 +371,12 @@ void CWaypointManager::SaveWaypoints() {
   CConverterService* service = m_GpsUtility ? m_GpsUtility->GetConverterService() : nullptr;
   if (!service) return;
   gnx::CPtr<gnx::CAnyPtrArray> chosen(new gnx::CAnyPtrArray);
-  gnx::CVector<int32_t> rows;
+  gnx::CVector<uint32_t> rows;
   GetSelectedRecords(rows);
   for (uint32_t i = 0; i < rows.GetCount(); ++i)
     if (gnx::CAnyObject* object = GetObjectByRow(rows[i])) chosen->DoAppend(object);
   if (chosen->GetCount() == 0)
-    for (uint32_t row = 0; row < GetRecordCount(); ++row) chosen->DoAppend(GetObjectByRow(static_cast<int32_t>(row)));
+    for (uint32_t row = 0; row < (GetRowCount() - 1); ++row) chosen->DoAppend(GetObjectByRow(static_cast<int32_t>(row)));
   if (chosen->GetCount() == 0 || !service->ChooseFileToWrite(false, gnx::CString(u""))) {
     chosen->Clear();
     chosen.Remove();
@@ -393,7 +393,7 @@ void CWaypointManager::SaveWaypoints() {
 }
 
 void CWaypointManager::DeleteWaypoints() {
-  gnx::CVector<int32_t> rows;
+  gnx::CVector<uint32_t> rows;
   GetSelectedRecords(rows);
   if (!AskToDelete(GetOwner(), rows.GetCount() == 1 ? kDeleteOne : kDeleteSeveral)) return;
   DeleteSelected();
@@ -463,7 +463,7 @@ bool CWaypointManager::OnUpdateCommand(CQuorlanCommand* command) {
   bool enabled = false;
   switch (command->GetCommandId()) {
     case kDelete: {
-      gnx::CVector<int32_t> rows;
+      gnx::CVector<uint32_t> rows;
       GetSelectedRecords(rows);
       enabled = rows.GetCount() > 0;
       break;
@@ -475,7 +475,7 @@ bool CWaypointManager::OnUpdateCommand(CQuorlanCommand* command) {
     case kWaypointByGps:
       enabled = m_GpsUtility && m_GpsUtility->GetNmeaService().IsRunning() && m_LastPosition.m_Latitude != DBL_MAX;
       break;
-    case kSaveWaypoints: enabled = listShown && GetRecordCount() > 0; break;
+    case kSaveWaypoints: enabled = listShown && (GetRowCount() - 1) > 0; break;
     default: return false;
   }
   command->SetEnabled(enabled);

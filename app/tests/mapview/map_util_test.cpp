@@ -342,8 +342,8 @@ TEST_F(MapUtilTest, DrawingNotificationsReachTasksThenTheHolder) {
   Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(task)), task);
   Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
   Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
-  // The route tool's task and the selected-objects manager, attached at activation.
-  const uint32_t standing = 2;
+  // The route tool, its task and the selected-objects manager, attached at activation.
+  const uint32_t standing = 3;
   EXPECT_EQ(m_Tool->GetMapWnd()->GetTaskOwners()->GetCount(), standing + 3);
   log.clear();
   gnx::CMessage draw(u"", gnx::CMapper::kMsgDrawData, nullptr, 0, 0, 0, 0);

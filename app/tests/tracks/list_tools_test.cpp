@@ -124,9 +124,10 @@ class ListToolsTest : public selectiontest::SelectionTest {
     window->Show(true);
   }
   void SelectRows(CBrowseUtility& list, std::initializer_list<int> rows) {
-    gnx::CListBox* box = list.GetBrowseWnd().GetList();
-    box->UnselectAll();
-    for (int row : rows) box->SetSelection(row, true);
+    // Record rows; the grid's row 0 is its header.
+    gnx::CGridCtrl* grid = list.GetBrowseWnd().GetObjectListWnd()->GetGrid();
+    grid->UnselectAll(false, false);
+    for (int row : rows) grid->SelectRow(row + 1, false, 0, false);
   }
 
   // Plays the steps on the dialogs that come up while run runs.
@@ -348,7 +349,7 @@ TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {
   EXPECT_EQ(track->GetTrackPoints().GetCount(), 4u);
   EXPECT_TRUE(track->m_IsVisible) << "the points lie inside the town";
   EXPECT_EQ(Tracks().GetCurrentRow(), 0);
-  EXPECT_EQ(Tracks().GetBrowseWnd().GetList()->GetCount(), 1);
+  EXPECT_EQ(Tracks().GetBrowseWnd().GetObjectListWnd()->GetRowCount() - 1, 1);
   EXPECT_TRUE(m_Manager->IsExist(layer, track));
   EXPECT_TRUE(track->IsStored());
 
@@ -586,7 +587,7 @@ TEST_F(ListToolsTest, WaypointsAreSavedAllOrSelectedAndLoadedMarkedAtOnce) {
       EXPECT_EQ(notice.items, (std::vector<uint32_t>{2, 3}));
     }
   EXPECT_EQ(appended, 1) << "one notice for the whole file";
-  EXPECT_EQ(Points().GetBrowseWnd().GetList()->GetCount(), 4);
+  EXPECT_EQ(Points().GetBrowseWnd().GetObjectListWnd()->GetRowCount() - 1, 4);
   m_Manager->RunMessage(u"DetachSelNotify", nullptr, &result, Whole(receiver.Get()));
   receiver.Remove();
 }

@@ -138,6 +138,8 @@ class CTabWindow : public CWindow {
 
  private:
   CTabRecord* Tab(uint32_t index) const { return m_Tabs.GetAt(index); }
+  // The tab's record lets go of its page.
+  void ReleasePage(uint32_t index);
   void RecalcTabWidths();
   void ResizePages(int cx, int cy);
   void PlacePages(bool stripShown);

@@ -191,6 +191,7 @@ int CTabWindow::RemoveTab(int index) {
   // A page that stays a tab but loses the activation is put away as a switch would,
   // so two pages never show at once.
   CPtr<CWindow> before(index != m_Active ? GetActiveTab() : nullptr);
+  ReleasePage(static_cast<uint32_t>(index));
   m_Tabs.DoDelete(static_cast<uint32_t>(index));
   m_Widths.Delete(static_cast<uint32_t>(index));
   m_Active = -1;
@@ -211,7 +212,14 @@ int CTabWindow::RemoveTab(CWindow* page) {
   return -1;
 }
 
+void CTabWindow::ReleasePage(uint32_t index) {
+  // Letting go of a record does not free it, so its page would stay counted (and with
+  // it whatever object holds the page) for ever: the record lets go of the page first.
+  if (CTabRecord* tab = index < m_Tabs.GetCount() ? Tab(index) : nullptr) tab->m_Page = nullptr;
+}
+
 void CTabWindow::RemoveAllTabs() {
+  for (uint32_t i = 0; i < m_Tabs.GetCount(); ++i) ReleasePage(i);
   m_Tabs.Clear();
   m_Widths.Clear();
   m_Active = -1;
@@ -500,6 +508,7 @@ void CTabWindow::OnLButtonUp(WPARAM flags, CPoint point) {
 
 void CTabWindow::OnDestroy() {
   CWindow::OnDestroy();
+  for (uint32_t i = 0; i < m_Tabs.GetCount(); ++i) ReleasePage(i);
   m_Tabs.Clear();
   m_Widths.Clear();
   m_Active = -1;

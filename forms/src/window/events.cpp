@@ -52,6 +52,8 @@ void CEventSource::DetachEvent(CUIEventHandler* handler) {
   // empty list keeps no storage.
   if (m_Handlers.empty()) std::vector<CUIEventHandler*>().swap(m_Handlers);
   EraseFirst(handler->m_Sources, this);
+  // The same for a handler that lives in such an object (a tool of the map window).
+  if (handler->m_Sources.empty()) std::vector<CEventSource*>().swap(handler->m_Sources);
   if (handler->m_Current == this) handler->m_Current = nullptr;
 }
 

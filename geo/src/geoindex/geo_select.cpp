@@ -1,6 +1,7 @@
 // Geometric queries of the R-tree: the index pass on rectangles, the exact pass with
 // the geometries' own tests, and the rectangle, polygon and point selections.
 #include <limits>
+#include <typeinfo>
 
 #include "geoindex/index_values.h"
 #include "geoindex/query_pass.h"
@@ -22,7 +23,15 @@ using geoindex::Meets;
 
 namespace {
 
-CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::Target(ref)); }
+// A child is a node or a leaf of this library; their exact class is told by its type
+// record at once, where the cast would walk the hierarchy at every step of a descent.
+CGeoNode* NodeOf(CAbstractRef& ref) {
+  CAnyObject* child = CGeoNode::Target(ref);
+  if (!child) return nullptr;
+  const std::type_info& type = typeid(*child);
+  if (&type == &typeid(CGeoLeaf) || &type == &typeid(CGeoNode)) return static_cast<CGeoNode*>(child);
+  return dynamic_cast<CGeoNode*>(child);
+}
 
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -53,12 +54,15 @@ class CEventSite {
 
   size_t GetCount() const { return m_Sinks.size(); }
   CAnyEvent* GetSink(size_t index) const { return m_Sinks[index]; }
+  // Whether a FireEvent walks the sinks now (the site must then stay).
+  bool IsFiring() const { return m_Firing != 0; }
 
   // Calls handler on every sink, from the last attached to the first. Nothing for a
   // null site.
   template <class TSink, class R, class... P, class... A>
   static void FireEvent(CEventSite* site, R (TSink::*handler)(P...), A&&... args) {
     if (!site) return;
+    TFiring firing(site);
     for (size_t i = site->m_Sinks.size(); i-- > 0;) {
       if (i >= site->m_Sinks.size()) continue;  // a handler detached more than itself
       (static_cast<TSink*>(site->m_Sinks[i])->*handler)(args...);
@@ -71,6 +75,7 @@ class CEventSite {
   static R FireEventResult(CEventSite* site, R (TSink::*handler)(P...), A&&... args) {
     R answer{};
     if (!site) return answer;
+    TFiring firing(site);
     for (size_t i = site->m_Sinks.size(); i-- > 0;) {
       if (i >= site->m_Sinks.size()) continue;
       answer = (static_cast<TSink*>(site->m_Sinks[i])->*handler)(args...);
@@ -79,7 +84,16 @@ class CEventSite {
   }
 
  private:
+  struct TFiring {
+    explicit TFiring(CEventSite* site) : m_Site(site) { ++m_Site->m_Firing; }
+    ~TFiring() { --m_Site->m_Firing; }
+    TFiring(const TFiring&) = delete;
+    TFiring& operator=(const TFiring&) = delete;
+    CEventSite* m_Site;
+  };
+
   std::vector<CAnyEvent*> m_Sinks;  // in attach order
+  uint32_t m_Firing = 0;
 };
 
 }  // namespace gnx

@@ -23,8 +23,8 @@ class CAnyObject;
 
 class CReferenceCache {
  public:
-  CReferenceCache() = default;
-  virtual ~CReferenceCache() = default;
+  CReferenceCache();
+  virtual ~CReferenceCache();
   CReferenceCache(const CReferenceCache&) = delete;
   CReferenceCache& operator=(const CReferenceCache&) = delete;
 
@@ -61,10 +61,17 @@ class CReferenceCache {
   // Reads object again from its stored blocks; nothing here.
   virtual void ReloadObject(CAnyObject* object);
 
-  // Instance table access.
+  // Instance table access. FindInstance answers from the calling thread's memo of
+  // recent answers when it can (see InstancesDropped); the table decides otherwise.
   void EnterInstance(CAnyObject* object);
   void ForgetInstance(const void* object);
   CAnyObject* FindInstance(int64_t hashId);
+
+  // Every memo of an earlier answer is void from now on. REQUIRES: called after any
+  // entry left the instance table or was replaced in it, and before the object's
+  // memory may be freed. Entering a new key needs no call: a memo only ever holds
+  // answers the table gave.
+  static void InstancesDropped();
 
  protected:
   // The instance table; null when this cache keeps none.
@@ -83,6 +90,8 @@ class CReferenceCache {
   // The locks a store runs under (the page cache's, then the heap's); none here.
   virtual void LockForStore() {}
   virtual void UnlockForStore() {}
+  // Enters object under key in table, replacing what the key had.
+  static void AppendInstance(CAnyHash* table, int64_t key, CAnyObject* object);
 
  private:
   class CStoreLock;

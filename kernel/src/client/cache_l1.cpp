@@ -60,7 +60,7 @@ void CCacheL1::StoreIntoPages(CAnyObject* object) {
   if (!isNew && !(GetBlockFlags(object) & CHeap::kModified)) return;
   m_PageCache->StoreObject(object);
   LockStoredObject(object);
-  if (isNew) m_Instances.Append(object->GetObjectID()->GetHashID(), reinterpret_cast<intptr_t>(object), true);
+  if (isNew) AppendInstance(&m_Instances, object->GetObjectID()->GetHashID(), object);
 }
 
 void CCacheL1::CollectUnderLock() {

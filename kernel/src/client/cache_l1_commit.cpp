@@ -121,6 +121,7 @@ void CCacheL1::DeleteDroppedObjects(CTransaction* transaction) {
       CObjectID* id = object->GetObjectID();
       if (!m_PageCache->FreeObject(*id)) continue;
       m_Instances.Delete(id->GetHashID());
+      InstancesDropped();
       id->Clear();
       object->SetLocalFlags(CAnyObject::kPending);
       ClearBlockFlags(object, kStored);

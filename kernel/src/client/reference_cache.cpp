@@ -1,6 +1,9 @@
 #include "gnx/reference_cache.h"
 
+#include <atomic>
 #include <cstddef>
+#include <cstdlib>
+#include <cstring>
 #include <typeinfo>
 #include <unordered_set>
 #include <vector>
@@ -21,6 +24,93 @@ namespace gnx {
 using ref_rules::HasIdentifier;
 using ref_rules::Holder;
 using ref_rules::HolderOf;
+
+namespace {
+
+// Resolving a reference by identifier asks the instance table, whose lookup takes its
+// lock and walks two arrays far apart in memory (the buckets, then the chain): two
+// cache misses per step of a tree descent or a graph search. Each thread keeps the
+// table's recent answers in a direct-mapped memo of its own, one miss and no lock.
+//
+// A memo entry is good only while nothing has left the table since it was made: every
+// deletion or replacement in any instance table advances one process-wide epoch
+// (InstancesDropped), and an entry is believed only under the epoch it was made in.
+// The epoch is read before the table is asked, so an object that leaves the table
+// while the answer travels to the memo leaves an entry that is void from the start.
+std::atomic<uint64_t> g_InstanceEpoch{1};
+
+// 16 bytes: the key (48 bits: base, page, block) and the entry's epoch counted from the
+// memo's base epoch (16 bits, 0 for an empty entry) in one word, the object in the other.
+struct TMemoEntry {
+  uint64_t keyAndEpoch;
+  CAnyObject* object;
+};
+
+struct TResolutionMemo {
+  static constexpr uint32_t kBits = 16;
+  static constexpr uint32_t kSize = 1u << kBits;
+  static constexpr uint64_t kKeyMask = (uint64_t(1) << 48) - 1;
+  static constexpr uint64_t kEpochSpan = 1u << 16;
+  const CReferenceCache* owner;
+  uint64_t base;  // entries count their epoch from here
+  TMemoEntry entries[kSize];
+
+  static uint32_t Slot(int64_t key) {
+    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+    return static_cast<uint32_t>((static_cast<uint64_t>(key) * kGolden) >> (64 - kBits));
+  }
+  // The packed word of key under epoch; 0 (never equal to a filled entry) when the key
+  // does not fit or epoch is not after the base. REQUIRES: epoch - base < kEpochSpan.
+  uint64_t Word(int64_t key, uint64_t epoch) const {
+    if (static_cast<uint64_t>(key) > kKeyMask || epoch <= base) return 0;
+    return static_cast<uint64_t>(key) | ((epoch - base) << 48);
+  }
+  void Reset(const CReferenceCache* cache, uint64_t epoch) {
+    std::memset(entries, 0, sizeof(entries));
+    owner = cache;
+    base = epoch - 1;
+  }
+};
+
+// The calling thread's memo (plain thread-locals, so the look-up calls no wrapper) and
+// its release at thread exit; after that, look-ups on the ending thread (destructors of
+// later thread-locals or statics) go to the table.
+thread_local TResolutionMemo* t_Memo = nullptr;
+thread_local bool t_MemoGone = false;
+struct TMemoRelease {
+  ~TMemoRelease() {
+    std::free(t_Memo);
+    t_Memo = nullptr;
+    t_MemoGone = true;
+  }
+};
+thread_local TMemoRelease t_MemoRelease;
+
+// The calling thread's memo for cache under epoch, emptied when the thread last asked
+// another cache or when its base is too far behind for 16 bits; null when no memory
+// could be had (the table is then asked every time).
+TResolutionMemo* MemoFor(const CReferenceCache* cache, uint64_t epoch) {
+  TResolutionMemo* memo = t_Memo;
+  if (!memo) {
+    if (t_MemoGone) return nullptr;
+    memo = static_cast<TResolutionMemo*>(std::malloc(sizeof(TResolutionMemo)));
+    if (!memo) return nullptr;
+    (void)&t_MemoRelease;  // registers the release for this thread
+    t_Memo = memo;
+    memo->Reset(cache, epoch);
+  }
+  if (memo->owner != cache || epoch - memo->base >= TResolutionMemo::kEpochSpan) memo->Reset(cache, epoch);
+  return memo;
+}
+
+}  // namespace
+
+CReferenceCache::CReferenceCache() { InstancesDropped(); }
+
+// A cache made later at the same address must not meet this one's memos.
+CReferenceCache::~CReferenceCache() { InstancesDropped(); }
+
+void CReferenceCache::InstancesDropped() { g_InstanceEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 CReferenceCache* GetReferenceCache() {
   static CReferenceCache bare;  // no instance table, no storage
@@ -176,15 +266,20 @@ void CReferenceCache::AssignObjectID(CAbstractRef* ref, CAnyObject* pending) {
   id->SetBlockID(fresh.GetBlockID());
   id->SetBaseID(fresh.GetBaseID());
   pending->ClearLocalFlags(CAnyObject::kPending);
-  if (CAnyHash* table = GetInstanceTable()) {
-    table->Append(id->GetHashID(), reinterpret_cast<intptr_t>(pending), true);
-  }
+  if (CAnyHash* table = GetInstanceTable()) AppendInstance(table, id->GetHashID(), pending);
 }
 
 void CReferenceCache::EnterInstance(CAnyObject* object) {
   CAnyHash* table = GetInstanceTable();
   if (!table || !HasIdentifier(object)) return;
-  table->Append(object->GetObjectID()->GetHashID(), reinterpret_cast<intptr_t>(object), true);
+  AppendInstance(table, object->GetObjectID()->GetHashID(), object);
+}
+
+void CReferenceCache::AppendInstance(CAnyHash* table, int64_t key, CAnyObject* object) {
+  // Only a key already in the table voids the memos: the entry it had goes.
+  bool replaces = table->GetInstance(key) != 0;
+  table->Append(key, reinterpret_cast<intptr_t>(object), true);
+  if (replaces) InstancesDropped();
 }
 
 void CReferenceCache::ForgetInstance(const void* address) {
@@ -193,13 +288,24 @@ void CReferenceCache::ForgetInstance(const void* address) {
   CObjectID id = CAnyObject::IdentifierAt(address);
   if (!id.IsExist() || (id.GetFlags() & CAnyObject::kPending)) return;
   int64_t key = id.GetHashID();
-  if (table->GetInstance(key) == reinterpret_cast<intptr_t>(address)) table->Delete(key);
+  if (table->GetInstance(key) == reinterpret_cast<intptr_t>(address)) {
+    table->Delete(key);
+    InstancesDropped();
+  }
 }
 
 CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
   CAnyHash* table = GetInstanceTable();
   if (!table || hashId == 0) return nullptr;
-  return reinterpret_cast<CAnyObject*>(static_cast<intptr_t>(table->GetInstance(hashId)));
+  const uint64_t epoch = g_InstanceEpoch.load(std::memory_order_acquire);
+  TResolutionMemo* memo = MemoFor(this, epoch);
+  const uint64_t word = memo ? memo->Word(hashId, epoch) : 0;
+  TMemoEntry* entry = word ? &memo->entries[TResolutionMemo::Slot(hashId)] : nullptr;
+  if (entry && entry->keyAndEpoch == word) return entry->object;
+  auto* found = reinterpret_cast<CAnyObject*>(static_cast<intptr_t>(table->GetInstance(hashId)));
+  // Absence is not kept: the next read enters the object without voiding anything.
+  if (entry && found) *entry = TMemoEntry{word, found};
+  return found;
 }
 
 namespace {

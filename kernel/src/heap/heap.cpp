@@ -7,6 +7,7 @@
 #include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -42,6 +43,26 @@ void ClearLinks(THeapBlock* h) { std::memset(reinterpret_cast<char*>(h) + 4, 0, 
 
 uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
 
+// Every reference assigned asks which block holds it (FindBlock), and consecutive
+// questions mostly name the same holder: each thread remembers the last block it
+// found. An allocated block keeps its place and size until it is freed or moved, so
+// the answer stays right until a block leaves a tree; each such removal, in any heap,
+// advances one epoch, and an answer is believed only under the epoch it was found in.
+// The epoch is read before the trees are asked, so a block freed while the answer is
+// being kept leaves a memo that is void from the start.
+std::atomic<uint64_t> g_BlockEpoch{1};
+
+struct TLastBlock {
+  const CHeap* heap = nullptr;
+  uint64_t epoch = 0;
+  uint32_t start = 0;  // handle of the block's data
+  uint32_t size = 0;
+  THeapBlock* header = nullptr;
+};
+thread_local TLastBlock t_LastBlock;
+
+void BlocksDropped() { g_BlockEpoch.fetch_add(1, std::memory_order_acq_rel); }
+
 }  // namespace
 
 CHeap::CHeap()
@@ -51,6 +72,7 @@ CHeap::CHeap()
 CHeap::~CHeap() { ReleaseRegion(); }
 
 void CHeap::ReleaseRegion() {
+  BlocksDropped();
   m_ObjectBlocks.Clear(true);
   m_PlainBlocks.Clear(true);
   m_FreeBlocks.Clear(true);
@@ -267,6 +289,7 @@ void* CHeap::Free(void* address) {
     bool isObject = h->flags & kObject;
     if (isObject) DoBeforeFreeObject(address);
     (isObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+    BlocksDropped();
     ToFreeTree(h);
     return nullptr;
   }
@@ -275,6 +298,7 @@ void* CHeap::Free(void* address) {
   bool isObject = h->flags & kObject;
   if (isObject) DoBeforeFreeObject(address);
   (isObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+  BlocksDropped();
   window::Release(h);
   return nullptr;
 }
@@ -302,11 +326,13 @@ void* CHeap::Realloc(void* address, uint32_t newSize, bool zeroFill) {
   h->flags = static_cast<uint8_t>((h->flags & ~kObject) | kAllocated);  // it is in the plain tree
   if (inRegion) {
     (old->flags & kObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+    BlocksDropped();
     ToFreeTree(old);
   } else {
     old->flags &= static_cast<uint8_t>(~kObject);
     m_ObjectBlocks.Delete(PtrToHandle(address));
     m_PlainBlocks.Delete(PtrToHandle(address));
+    BlocksDropped();
     window::Release(old);
   }
   return moved;
@@ -328,10 +354,18 @@ bool CHeap::Copy(void* destination, const void* source, uint32_t size) {
 
 THeapBlock* CHeap::FindBlock(const void* address) {
   if (!window::Contains(address)) return nullptr;
+  const uint64_t epoch = g_BlockEpoch.load(std::memory_order_acquire);
+  TLastBlock& last = t_LastBlock;
+  if (last.heap == this && last.epoch == epoch) {
+    const uint32_t handle = PtrToHandle(address);
+    if (handle && handle - last.start < last.size) return last.header;
+  }
   CLock guard(m_Lock);
   uint32_t h = FindHandle(address);
-  if (THeapBlock* b = Contains(m_ObjectBlocks, h)) return b;
-  return Contains(m_PlainBlocks, h);
+  THeapBlock* b = Contains(m_ObjectBlocks, h);
+  if (!b) b = Contains(m_PlainBlocks, h);
+  if (b) last = TLastBlock{this, epoch, PtrToHandle(DataOf(b)), b->size, b};
+  return b;
 }
 
 void* CHeap::GetBlockStart(const void* address) {

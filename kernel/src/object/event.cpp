@@ -36,6 +36,10 @@ void CEventSite::AttachEvent(CAnyEvent* sink) {
 void CEventSite::DetachEvent(CAnyEvent* sink) {
   if (!sink || !EraseFirst(m_Sinks, sink)) return;
   EraseFirst(sink->m_Sites, this);
+  // Sinks and sources may live on the kernel heap, whose objects are not always
+  // destroyed: an emptied list keeps no storage of its own.
+  if (sink->m_Sites.empty()) std::vector<CEventSite*>().swap(sink->m_Sites);
+  if (m_Sinks.empty()) std::vector<CAnyEvent*>().swap(m_Sinks);
 }
 
 }  // namespace gnx

@@ -344,6 +344,12 @@ void CAnyObject::AttachEvent(CAnyEvent* sink) {
 void CAnyObject::DetachEvent(CAnyEvent* sink) {
   if (!sink || !m_Events) return;
   m_Events->DetachEvent(sink);
+  // A stored object may never be destroyed (the cache lets its heap go at the end), so
+  // a site nobody listens to any more is given back at once.
+  if (m_Events->GetCount() == 0 && !m_Events->IsFiring()) {
+    delete m_Events;
+    m_Events = nullptr;
+  }
 }
 
 CObjectID CAnyObject::IdentifierAt(const void* address) {

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "heap/address_window.h"
@@ -152,6 +153,10 @@ TEST_F(HeapTest, FindBlockAnswersForInnerAddressesOnly) {
   EXPECT_FALSE(heap.SetBlockFlags(&local, 1));
   heap.Free(outer);
   EXPECT_EQ(heap.FindBlock(outer), nullptr);
+  // A block this thread found last and another thread frees is not found here either.
+  EXPECT_EQ(heap.GetBlockStart(next + 4), next);
+  std::thread([&] { heap.Free(next); }).join();
+  EXPECT_EQ(heap.FindBlock(next), nullptr);
 }
 
 TEST_F(HeapTest, ReallocKeepsLargeEnoughBlocksAndMovesHeaderWithData) {
@@ -335,15 +340,19 @@ TEST(HeapChurn, RegionStaysTiledAndTreesMatchFlags) {
       auto it = std::next(live.begin(), rng() % live.size());
       auto [p, meta] = *it;
       ASSERT_TRUE(intact(p, meta.first, meta.second)) << "op " << op;
+      // Found just before it goes: a look-up afterwards must not answer the old block.
+      ASSERT_EQ(heap.GetBlockStart(p + meta.first / 2), p) << "op " << op;
       live.erase(it);
       if (roll < 60 && !(heap.GetBlockFlags(p) & CHeap::kObject)) {
         uint32_t size = 1 + rng() % 2000;
         char* q = static_cast<char*>(heap.Realloc(p, size, false));
         ASSERT_TRUE(intact(q, std::min(size, meta.first), meta.second)) << "op " << op;
+        if (q != p) ASSERT_EQ(heap.FindBlock(p), nullptr) << "op " << op;
         fill(q, size, meta.second);
         live[q] = {size, meta.second};
       } else {
         heap.Free(p);
+        ASSERT_EQ(heap.FindBlock(p), nullptr) << "op " << op;
       }
     }
     if (op % 500 == 0) {

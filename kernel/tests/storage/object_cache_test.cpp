@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <thread>
 
 #include "gnx/heap.h"
 #include "object_store_fixture.h"
@@ -193,6 +195,57 @@ TEST_F(ObjectCacheTest, ReservationsGivePagesAndKeepTheOldKeyOnFailure) {
   delete first;
   delete second;
   delete plain;
+}
+
+// Resolution keeps recent answers per thread; whatever takes an instance out of the
+// table, or puts another in its place, must be seen by the next look-up at once.
+TEST_F(ObjectCacheTest, ALookUpFollowsTheTableOnceAnInstanceLeavesOrIsReplaced) {
+  struct TCase {
+    const char* what;
+    // Takes the instance out (or replaces it); answers what the key names afterwards.
+    std::function<CAnyObject*(TBlob*)> act;
+    bool blobLives;  // the blob is still to be freed
+  };
+  const TCase cases[] = {
+      {"freed", [](TBlob* blob) -> CAnyObject* { delete blob; return nullptr; }, false},
+      {"freed on another thread",
+       [](TBlob* blob) -> CAnyObject* {
+         std::thread([blob] { delete blob; }).join();
+         return nullptr;
+       },
+       false},
+      {"forgotten, still in memory",
+       [this](TBlob* blob) -> CAnyObject* {
+         m_Objects->ForgetInstance(blob);
+         return nullptr;
+       },
+       true},
+      {"replaced by another instance",
+       [this](TBlob* blob) -> CAnyObject* {
+         auto* other = new TBlob;
+         *other->GetObjectID() = *blob->GetObjectID();
+         m_Objects->EnterInstance(other);
+         return other;
+       },
+       true},
+  };
+  for (const TCase& c : cases) {
+    TBlob* blob = StoredBlob(12);
+    m_Objects->EnterInstance(blob);
+    const CObjectID id = *blob->GetObjectID();
+    CAnyRef ref = RefTo(id);
+    // Asked twice: the second answer comes from what the first look-up kept.
+    ASSERT_EQ(ref.DoGetInstance(nullptr, false), blob) << c.what;
+    ASSERT_EQ(ref.DoGetInstance(nullptr, false), blob) << c.what;
+    CAnyObject* expected = c.act(blob);
+    EXPECT_EQ(m_Objects->FindInstance(id.GetHashID()), expected) << c.what;
+    EXPECT_EQ(ref.IsLoaded(), expected != nullptr) << c.what;
+    if (expected) EXPECT_EQ(ref.DoGetInstance(nullptr, false), expected) << c.what;
+    if (c.blobLives) delete blob;  // no longer the key's instance: what the table has stays
+    EXPECT_EQ(m_Objects->FindInstance(id.GetHashID()), expected) << c.what;
+    delete expected;
+    EXPECT_EQ(m_Objects->FindInstance(id.GetHashID()), nullptr) << c.what;
+  }
 }
 
 }  // namespace

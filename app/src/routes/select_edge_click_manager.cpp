@@ -1,0 +1,65 @@
+#include "routes/select_edge_click_manager.h"
+
+#include "gnx/coord.h"
+#include "gnx/message.h"
+#include "gnx/point.h"
+#include "gnx/scaler.h"
+#include "routes/graph_utilities.h"
+
+namespace qrl {
+
+namespace {
+
+int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+}  // namespace
+
+CSelectEdgeClickManager::~CSelectEdgeClickManager() {
+  m_GraphTool = nullptr;
+}
+
+void CSelectEdgeClickManager::SetGraphTool(CQuorlanGraphUtility* tool) { m_GraphTool = tool; }
+
+bool CSelectEdgeClickManager::DoActivate() {
+  if (m_InputTaken) return true;
+  int64_t result = 0;
+  if (!RunMessage(u"GetInput", this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)))) return false;
+  result = 0;
+  RunMessage(u"GetMapCanvas", this, &result);
+  m_Canvas = reinterpret_cast<gnx::CCanvas*>(static_cast<intptr_t>(result));
+  RunMessage(u"GetCanvas", this, &result);
+  m_InputTaken = true;
+  return true;
+}
+
+bool CSelectEdgeClickManager::DoDeactivate() {
+  if (m_InputTaken) {
+    int64_t result = 0;
+    RunMessage(u"ReleaseInput", this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
+    m_InputTaken = false;
+  }
+  return true;
+}
+
+bool CSelectEdgeClickManager::DoMessage(gnx::CMessage* message) {
+  if (message->IsName(u"InputChanged")) {
+    int64_t result = 0;
+    RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+    if (m_InputTaken) DoDeactivate();
+    return true;
+  }
+  return CQuorlanUtility::DoMessage(message);
+}
+
+bool CSelectEdgeClickManager::OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint& point) {
+  int32_t x = point.GetX(), y = point.GetY();
+  if (gnx::CScaler* scaler = m_Canvas ? m_Canvas->GetScaler() : nullptr) scaler->ScreenToMapEx(x, y);
+  gnx::TPoint tap;
+  tap.x = gnx::SaturateCoord(x);
+  tap.y = gnx::SaturateCoord(y);
+  int64_t result = 0;
+  gnx::RunMessageOn(m_GraphTool, u"OnSelectEdgeClick", this, &result, Whole(&tap));
+  return true;
+}
+
+}  // namespace qrl

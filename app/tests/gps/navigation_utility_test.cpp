@@ -1,0 +1,514 @@
+// Route guidance on the demo town's road graph: fixes matched by the GPS utility's
+// follower drive the guidance tool's states, announcements and recalculations.
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gnx/any_projection.h"
+#include "gnx/client.h"
+#include "gnx/geo_graph.h"
+#include "gnx/geo_projection.h"
+#include "gnx/layer_view.h"
+#include "gnx/points.h"
+#include "gnx/route.h"
+#include "gnx/route_edge.h"
+#include "gnx/route_node.h"
+#include "gnx/sub_graph.h"
+#include "gnxsys/timer.h"
+#include "gps/gps_utility.h"
+#include "gps/navigation_utility.h"
+#include "platform/dialog.h"
+#include "platform/message_queue.h"
+#include "platform/scripted_answers.h"
+#include "platform/sound.h"
+#include "platform/utf16.h"
+#include "qrl/gps_data.h"
+#include "qrl/testing/app_fixture.h"
+#include "qrl/testing/doubles.h"
+#include "routes/graph_utilities.h"
+#include "platform/shell.h"
+#include "shell/container_app.h"
+#include "shell/container_frame.h"
+#include "shell/quorlan_command.h"
+#include "shell/quorlan_msg_box.h"
+
+namespace qrl {
+
+// The manoeuvre ahead as a fix would leave it, without the geometry around it.
+struct GuidanceTestAccess {
+  static void Ahead(CNavigationUtility& nav, gnx::CRouteNode* node, uint32_t metres) {
+    if (node != nav.m_NextNode.Get()) nav.m_LastAnnounced = -1;
+    nav.m_NextNode = node;
+    nav.m_DistanceToManeuver = metres;
+    nav.m_State = CNavigationUtility::kOnRoute;
+  }
+};
+
+namespace testing {
+namespace {
+
+int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+
+const gnx::TPoint kSouth(-600, -600), kNorth(600, 600), kIsland(-8500, -5000);
+
+class GuidanceTest : public TownAppTest {
+ protected:
+  void SetUp() override {
+    TownAppTest::SetUp();
+    if (HasFatalFailure()) return;
+    platform::ClearPlayedSounds();
+    m_World = std::make_unique<TWorld>();
+    m_World->map.SetOwner(&m_World->manager);
+    m_World->map.FitCanvas(MapView0());
+    m_World->map.script.Answer(u"GetInput", 1);
+    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
+    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
+    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
+    m_RouteTool = new CQuorlanGraphUtility;
+    m_RouteTool->SetOwner(&m_World->map);
+    ASSERT_TRUE(m_RouteTool->Activate());
+    m_World->map.script.Answer(u"GetUtility", Whole(m_RouteTool.Get()));
+    gnx::TPoint start = kSouth, finish = kNorth;
+    int64_t result = 0;
+    ASSERT_TRUE(m_RouteTool->RunMessage(u"SetStart", nullptr, &result, Whole(&start)));
+    ASSERT_TRUE(m_RouteTool->RunMessage(u"SetFinish", nullptr, &result, Whole(&finish)));
+    m_Route = m_RouteTool->GetCurrentRoute();
+    ASSERT_NE(m_Route, nullptr);
+    m_Gps = new CGpsUtility;
+    m_Gps->SetOwner(&m_World->map);
+    CQuorlanCommand viewChanged(nullptr, nullptr, 327, nullptr);
+    m_Gps->OnCommand(&viewChanged, MapView0());
+    m_Gps->SetState(Navigating);
+    m_Nav = new CNavigationUtility;
+    m_Nav->SetOwner(m_Gps.Get());
+    ASSERT_TRUE(m_Nav->DoActivate());
+    ASSERT_EQ(m_Nav->GetRoute(), m_Route);
+  }
+  void TearDown() override {
+    if (m_Nav) m_Nav->DoDeactivate();
+    gnxsys::CTimer::Stop(m_Nav.Get());
+    m_Nav.Remove();
+    m_Gps.Remove();
+    m_RouteTool.Remove();
+    m_World.reset();
+    platform::StopSound();
+    platform::ClearPlayedSounds();
+    platform::ClearAnswers();
+    TownAppTest::TearDown();
+  }
+
+  double UnitsPerMetre() { return MapView0()->GetProjectionOrDefault()->MetersToLocalUnits(1.0); }
+
+  // The fix at map point (x, y): its degrees through the town's own projection, taken
+  // by the follower as the GPS utility takes it, then handed to guidance as 1030.
+  void Fix(TCoord x, TCoord y) {
+    const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+    const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+    const gnx::CGeoProjection geographic;
+    double lon = 0, lat = 0;
+    projection->ConvertToProjection(k.Cx + k.Ax * x + k.Bx * y, k.Cy + k.By * x + k.Ay * y, lon, lat, &geographic);
+    CCoordGpsData fix;
+    fix.m_Longitude = lon;
+    fix.m_Latitude = lat;
+    m_Gps->GetFollower().Update(&fix, DBL_MAX);
+    Command(1030);
+  }
+  // A fix beside the first point of the route's first edge, metres to the side.
+  void FixOff(double metres) {
+    const gnx::TPoint p = FirstEdgePoint();
+    Fix(p.x, static_cast<TCoord>(p.y + std::lround(metres * UnitsPerMetre())));
+  }
+  gnx::TPoint FirstEdgePoint() {
+    for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+      if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+        const gnx::CPoints* points = edge->GetPoints();
+        gnx::TPoint a, b;
+        points->GetPoint(0, a);
+        points->GetPoint(1, b);
+        return gnx::TPoint(static_cast<TCoord>((a.x + b.x) / 2), static_cast<TCoord>((a.y + b.y) / 2));
+      }
+    ADD_FAILURE() << "a route without edges";
+    return gnx::TPoint();
+  }
+  bool Command(int32_t id) {
+    CQuorlanCommand command(nullptr, nullptr, id, nullptr);
+    return m_Nav->OnCommand(&command, nullptr);
+  }
+  void Ticks(int n) {
+    for (int i = 0; i < n; ++i) Command(1051);
+  }
+
+  struct TWorld {
+    CRecordingOwner manager;
+    CFakeMapTool map;
+  };
+  std::unique_ptr<TWorld> m_World;
+  gnx::CPtr<CQuorlanGraphUtility> m_RouteTool;
+  gnx::CRoute* m_Route = nullptr;
+  gnx::CPtr<CGpsUtility> m_Gps;
+  gnx::CPtr<CNavigationUtility> m_Nav;
+};
+
+TEST_F(GuidanceTest, FixesOnTheRouteFollowIt) {
+  const gnx::TPoint p = FirstEdgePoint();
+  Fix(p.x, p.y);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  ASSERT_NE(m_Nav->GetNextNode(), nullptr);
+  EXPECT_GT(m_Nav->GetDistanceToManeuver(), 0u);
+  EXPECT_GT(m_Nav->GetDistanceToFinish(), m_Nav->GetDistanceToManeuver());
+  EXPECT_LE(m_Nav->GetDistanceToFinish(), static_cast<uint32_t>(m_Route->GetLengthInMeters()) + 1);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+}
+
+// At the finish guidance stays arrived: the follower has no route then, and a fix
+// would otherwise count as far off and plan the same finish again and again.
+TEST_F(GuidanceTest, ArrivalHoldsUntilTheUserRecalculates) {
+  gnx::CRouteEdge* last = nullptr;
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) last = edge;
+  ASSERT_NE(last, nullptr);
+  // Follow the route edge by edge up to the last one's end.
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+      TCoord x = 0, y = 0;
+      edge->GetPoints()->GetLast(x, y);
+      Fix(x, y);
+    }
+  ASSERT_NE(m_Nav->GetNextNode(), nullptr);
+  EXPECT_EQ(m_Nav->GetNextNode()->GetTurnType(), 1);
+  EXPECT_TRUE(m_Nav->HasArrived());
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kStarted);
+  EXPECT_EQ(m_Gps->GetFollower().GetCurrentEdge(), nullptr);
+  FixOff(500);
+  Ticks(12);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kStarted);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+  EXPECT_FALSE(gnxsys::CTimer::IsRun(m_Nav.Get()));
+  Command(411);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u);
+  EXPECT_FALSE(m_Nav->HasArrived());
+}
+
+// The first judgement of a fix d metres from the route, by the tolerance T and the
+// recalculation distance R around d: d = T is off the route, d = R far off, R = 0 never.
+TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
+  m_Gps->GetFollower().SetTolerance(10000);
+  FixOff(40);
+  const double d = m_Gps->GetFollower().GetDistance();
+  ASSERT_GT(d, 30.0);
+  ASSERT_LT(d, 50.0);
+  struct Row {
+    double tolerance, recalc;
+    uint32_t state;
+    uint32_t recalculations;
+  };
+  const Row rows[] = {
+      {d + 1, d + 10, CNavigationUtility::kOnRoute, 0},   {d, d + 10, CNavigationUtility::kDeviating, 0},
+      {d - 10, d + 1, CNavigationUtility::kDeviating, 0}, {d - 10, d, CNavigationUtility::kFarOff, 1},
+      {d - 10, 0, CNavigationUtility::kDeviating, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tolerance);
+    SCOPED_TRACE(row.recalc);
+    m_Nav->DoDeactivate();
+    m_Nav.Remove();
+    m_Nav = new CNavigationUtility;
+    m_Nav->SetOwner(m_Gps.Get());
+    ASSERT_TRUE(m_Nav->DoActivate());
+    m_Gps->SetDeviationTolerance(static_cast<int32_t>(row.tolerance));
+    m_Gps->SetRecalcDistance(static_cast<int32_t>(row.recalc));
+    FixOff(40);
+    ASSERT_EQ(m_Gps->GetFollower().GetDistance(), d);
+    EXPECT_EQ(m_Nav->GetState(), row.state);
+    EXPECT_EQ(m_Nav->GetRecalculationCount(), row.recalculations);
+  }
+  // A fix with no route edge near counts as beyond both.
+  m_Gps->SetDeviationTolerance(30);
+  m_Gps->SetRecalcDistance(0);
+  m_Gps->GetFollower().SetRoute(nullptr);
+  FixOff(0);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+}
+
+TEST_F(GuidanceTest, FarOffRecalculatesAtOnceThenOnTheEleventhTick) {
+  m_Gps->GetFollower().SetTolerance(10000);
+  FixOff(200);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kFarOff);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u);
+  EXPECT_NE(m_Nav->GetRoute(), m_Route) << "a new route from the position";
+  EXPECT_FALSE(gnxsys::CTimer::IsRun(m_Nav.Get())) << "the entry's own pass does not start the timer";
+  // The follower now follows the new route: keep the fixes far off it.
+  m_Gps->GetFollower().SetRoute(nullptr);
+  FixOff(200);
+  EXPECT_TRUE(gnxsys::CTimer::IsRun(m_Nav.Get()));
+  Ticks(10);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u);
+  Ticks(1);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 2u);
+  EXPECT_EQ(m_Nav->GetTickCount(), 0u);
+  // 411 recalculates in any state and restarts the count.
+  Ticks(3);
+  Command(411);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 3u);
+  EXPECT_EQ(m_Nav->GetTickCount(), 0u);
+}
+
+// The reverse of the edge driven on is closed for the search and given back exactly:
+// a block of the user's stays, and the filters stay as they were.
+TEST_F(GuidanceTest, TheWayBackIsClosedForTheSearchOnly) {
+  gnx::CGeoGraph* graph = m_RouteTool->GetGraph();
+  ASSERT_NE(graph, nullptr);
+  struct Row {
+    bool userBlocked;  // else: the null filter active beside a blocking set
+  };
+  for (const Row row : {Row{true}, Row{false}}) {
+    SCOPED_TRACE(row.userBlocked);
+    // Driven more than 10 m while tracing, so the direction of travel counts.
+    const gnx::TPoint p = FirstEdgePoint();
+    m_Gps->SetState(Tracing);
+    for (int step = 0; step < 3; ++step) {
+      // Along the first edge (the town's first row runs west to east).
+      const gnx::TPoint at(static_cast<TCoord>(p.x + std::lround(10 * step * UnitsPerMetre())), p.y);
+      const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+      const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+      const gnx::CGeoProjection geographic;
+      CCoordGpsData fix;
+      projection->ConvertToProjection(k.Cx + k.Ax * at.x + k.Bx * at.y, k.Cy + k.By * at.x + k.Ay * at.y,
+                                      fix.m_Longitude, fix.m_Latitude, &geographic);
+      CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+      m_Gps->OnCommand(&position, &fix);
+    }
+    m_Gps->SetState(Navigating);
+    ASSERT_GT(m_Gps->GetDistance(), 10.0);
+    TCoord x = 0, y = 0;
+    m_Gps->GetFollower().GetPosition(x, y);
+    gnx::CPoint here(x, y);
+    const int32_t radius = static_cast<int32_t>(std::lround(UnitsPerMetre() * 20.0));
+    gnx::CGraphEdge* heading = nullptr;
+    for (double bearing = 0; bearing < 360 && !heading; bearing += 90) {
+      m_Gps->SetDirection(bearing);
+      heading = graph->GetNearestEdgeConsideringAngle(here, radius, bearing);
+    }
+    ASSERT_NE(heading, nullptr);
+    gnx::CGraphEdge* back = graph->GetBackwardsEdge(heading);
+    ASSERT_NE(back, nullptr);
+    if (row.userBlocked) {
+      graph->LockEdge(back, true);
+    } else {
+      graph->CreateSubGraph();
+      ASSERT_TRUE(graph->GetLockFilter()->IsNull());
+    }
+    const uint32_t filters = graph->GetFilters()->GetCount();
+    gnx::CSubGraph* active = graph->GetLockFilter();
+    const uint32_t usable = active->GetEdgeCount();
+    const bool blocked = graph->IsLock(back);
+    ASSERT_EQ(blocked, row.userBlocked);
+    const uint32_t before = m_Nav->GetRecalculationCount();
+    Command(411);
+    EXPECT_EQ(m_Nav->GetRecalculationCount(), before + 1);
+    EXPECT_EQ(graph->GetFilters()->GetCount(), filters);
+    EXPECT_EQ(graph->GetLockFilter(), active);
+    EXPECT_EQ(active->GetEdgeCount(), usable);
+    EXPECT_EQ(graph->IsLock(back), blocked);
+    if (row.userBlocked) graph->LockEdge(back, false);
+  }
+}
+
+// 1024, 1025 and 1027 give the screen back first: the task bar shows again and the
+// frame returns to the rectangle it had before guidance took the screen.
+TEST_F(GuidanceTest, LeavingCommandsGiveTheScreenBack) {
+  gnx::CContainerFrame* frame = m_App->GetMainFrame();
+  ASSERT_NE(frame, nullptr);
+  m_World->manager.script.Answer(u"GetMainFrame", Whole(frame));
+  const RECT saved{0, 20, 119, 179};
+  m_Nav->SaveFrameRect(saved);
+  SHFullScreen(frame->GetHandle(), SHFS_HIDETASKBAR | SHFS_HIDESTARTICON);
+  ASSERT_FALSE(platform::IsTaskBarShown());
+  Command(1025);
+  EXPECT_TRUE(platform::IsTaskBarShown());
+  RECT r{};
+  GetWindowRect(frame->GetHandle(), &r);
+  EXPECT_EQ(r.left, saved.left);
+  EXPECT_EQ(r.top, saved.top);
+  EXPECT_EQ(r.right - r.left, saved.right - saved.left + 1);
+  EXPECT_EQ(r.bottom - r.top, saved.bottom - saved.top + 1);
+}
+
+TEST_F(GuidanceTest, AFailedRecalculationAsksWhetherToStop) {
+  for (const int button : {gnx::CQuorlanMsgBox::kFirstButton, gnx::CQuorlanMsgBox::kSecondButton}) {
+    SCOPED_TRACE(button);
+    m_Gps->SetRecalcDistance(50);
+    m_Gps->GetFollower().SetTolerance(100000);
+    m_Gps->GetFollower().SetRoute(nullptr);
+    platform::AnswerNextDialog({{}, button});
+    platform::SetIdleHook(platform::AnsweringIdleHook({}));
+    // Lisova, a road of its own: no way to the finish.
+    Fix(kIsland.x, kIsland.y);
+    platform::SetIdleHook({});
+    EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kFarOff);
+    EXPECT_FALSE(gnxsys::CTimer::IsRun(m_Nav.Get()));
+    EXPECT_EQ(m_Gps->GetRecalcDistance(), button == gnx::CQuorlanMsgBox::kFirstButton ? 0.0 : 50.0);
+    EXPECT_EQ(m_Nav->GetRoute(), m_Route) << "the old route stays";
+    // The next fix, still far off (or deviating once recalculation is off).
+    Fix(kIsland.x, kIsland.y);
+    if (button == gnx::CQuorlanMsgBox::kFirstButton) {
+      EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+      EXPECT_FALSE(gnxsys::CTimer::IsRun(m_Nav.Get()));
+    } else {
+      EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kFarOff);
+      EXPECT_TRUE(gnxsys::CTimer::IsRun(m_Nav.Get()));
+    }
+    gnxsys::CTimer::Stop(m_Nav.Get());
+    m_Nav->DoDeactivate();
+    ASSERT_TRUE(m_Nav->DoActivate());
+  }
+}
+
+// A PCM wave of a tenth of a second, as the player takes it.
+void WriteWave(const std::string& path) {
+  const uint32_t rate = 8000, frames = 800;
+  std::vector<uint8_t> data(frames * 2, 0);
+  for (uint32_t i = 0; i < frames; ++i) data[i * 2 + 1] = (i / 8) % 2 ? 0x20 : 0xE0;
+  std::ofstream out(path, std::ios::binary);
+  auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
+  auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
+  out.write("RIFF", 4);
+  u32(36 + static_cast<uint32_t>(data.size()));
+  out.write("WAVEfmt ", 8);
+  u32(16);
+  u16(1);
+  u16(1);
+  u32(rate);
+  u32(rate * 2);
+  u16(2);
+  u16(16);
+  out.write("data", 4);
+  u32(static_cast<uint32_t>(data.size()));
+  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+}
+
+std::string Base(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
+
+class AnnouncementTest : public GuidanceTest {
+ protected:
+  void SetUp() override {
+    GuidanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    gnx::CString folder;
+    gnx::CClient::GetSysDir(folder);
+    m_Folder = platform::ToUtf8(folder.GetBuffer()) + "msg/";
+    std::filesystem::create_directories(m_Folder);
+    for (const char* group : {"left", "right", "take_right", "u_turn"})
+      for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"})
+        WriteWave(m_Folder + group + tail + ".wav");
+    m_Node = new gnx::CRouteNode;
+  }
+  void TearDown() override {
+    m_Node.Remove();
+    GuidanceTest::TearDown();
+  }
+  // The fix's speed in knots, as the GPS utility keeps it while navigating.
+  void Speed(float knots) {
+    CCoordGpsData fix;
+    fix.m_Longitude = 0.5;
+    fix.m_Latitude = 0.5;
+    fix.m_Speed = knots;
+    m_Gps->OnFixShown(&fix);
+  }
+  // The manoeuvre metres ahead, then what a fix does in the on-route state: the files
+  // started (their names) and the distance recorded.
+  std::vector<std::string> At(uint32_t metres) {
+    platform::ClearPlayedSounds();
+    GuidanceTestAccess::Ahead(*m_Nav, m_Node.Get(), metres);
+    if (m_Nav->NewAnnouncement()) m_Nav->ShowManeuver(CNavigationUtility::kModeAnnounce);
+    std::vector<std::string> names;
+    for (const platform::PlayedSound& sound : platform::PlayedSounds()) names.push_back(Base(sound.path));
+    return names;
+  }
+  using Names = std::vector<std::string>;
+  std::string m_Folder;
+  gnx::CPtr<gnx::CRouteNode> m_Node;
+};
+
+TEST_F(AnnouncementTest, ARightTurnApproachedAtTenKnots) {
+  Speed(10);
+  m_Node->SetTurnType(4);
+  struct Row {
+    uint32_t metres;
+    Names played;
+    int32_t recorded;
+  };
+  const Row rows[] = {
+      {1200, {}, -1},        {1005, {"right_1000.wav"}, 1000}, {995, {}, 1000}, {300, {"right_300.wav"}, 300},
+      {105, {"right_100.wav"}, 100}, {39, {"right.wav"}, 40},  {0, {}, 40},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.metres);
+    EXPECT_EQ(At(row.metres), row.played);
+    EXPECT_EQ(m_Nav->GetLastAnnounced(), row.recorded);
+  }
+  // A new manoeuvre ahead: the same distances are due again.
+  gnx::CPtr<gnx::CRouteNode> next(new gnx::CRouteNode);
+  next->SetTurnType(2);
+  GuidanceTestAccess::Ahead(*m_Nav, next.Get(), 1000);
+  EXPECT_TRUE(m_Nav->NewAnnouncement());
+  next.Remove();
+}
+
+// (turn type, speed, metres, last slot) -> the file, none, and the picture on the route.
+TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
+  struct Row {
+    int32_t turn;
+    float knots;
+    uint32_t metres;
+    int32_t lastSlot;  // the 1000 m slot's setting
+    Names played;
+    int32_t recorded;
+    uint32_t picture;
+  };
+  const Row rows[] = {
+      {0, 0, 1000, 1000, {}, 1000, 369},
+      {1, 0, 1000, 1000, {}, 1000, 369},
+      {6, 0, 1000, 1000, {}, 1000, 374},
+      {8, 0, 1000, 1000, {}, 1000, 375},
+      {9, 0, 1000, 1000, {"take_right_1000.wav"}, 1000, 376},
+      {3, 0, 1000, 1000, {"left_1000.wav"}, 1000, 371},
+      {5, 0, 1000, 1000, {"u_turn_1000.wav"}, 1000, 374},
+      {7, 0, 1000, 1000, {"u_turn_1000.wav"}, 1000, 374},
+      {4, 0, 1001, 1000, {}, -1, 372},           // at speed 0 the window is the distance itself
+      {4, 0, 900, 900, {}, 900, 372},            // a setting without prompts: recorded, silent
+      {4, 200, 50, 1000, {}, -1, 372},           // 100 - 200 wraps: the 100 m slot cannot match
+      {12, 0, 1000, 1000, {}, 1000, 0},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.turn);
+    SCOPED_TRACE(row.metres);
+    Speed(row.knots);
+    m_Gps->SetAnnounceDistance(5, row.lastSlot);
+    m_Node->SetTurnType(row.turn);
+    GuidanceTestAccess::Ahead(*m_Nav, nullptr, 0);
+    EXPECT_EQ(At(row.metres), row.played);
+    EXPECT_EQ(m_Nav->GetLastAnnounced(), row.recorded);
+    EXPECT_EQ(m_Nav->GetManeuverBitmap(), row.picture);
+  }
+}
+
+TEST_F(AnnouncementTest, AMissingFilePlaysNothing) {
+  std::filesystem::remove(m_Folder + "right_1000.wav");
+  Speed(0);
+  m_Node->SetTurnType(4);
+  EXPECT_EQ(At(1000), Names{});
+  EXPECT_EQ(m_Nav->GetLastAnnounced(), 1000);
+  EXPECT_EQ(At(300), Names{"right_300.wav"});
+}
+
+}  // namespace
+}  // namespace testing
+}  // namespace qrl
