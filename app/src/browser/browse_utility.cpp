@@ -194,7 +194,8 @@ CQueryUtility* CBrowseUtility::GetQueryUtility() {
   m_QueryUtility = nullptr;
   int64_t result = 0;
   if (RunMessage(u"GetUtility", this, &result, Whole(u"CQueryUtility")) && result != 0)
-    m_QueryUtility = reinterpret_cast<CQueryUtility*>(static_cast<intptr_t>(result));
+    // An owner's answer of another class is no manager.
+    m_QueryUtility = dynamic_cast<CQueryUtility*>(reinterpret_cast<gnx::CAnyObject*>(static_cast<intptr_t>(result)));
   return m_QueryUtility.Get();
 }
 
