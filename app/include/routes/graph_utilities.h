@@ -105,6 +105,7 @@ class CQuorlanGraphUtility : public CQuorlanUtility,
   gnx::CRoute* GetCurrentRoute() const { return m_CurrentRoute.Get(); }
   gnx::CMapView* GetMapView() const { return m_MapView.Get(); }
   gnx::CAnyUtility* GetQueryUtility() const { return m_QueryUtility.Get(); }
+  CQuorlanUtility* GetGpsUtility() const { return m_GpsUtility.Get(); }
   gnx::CGeoGraph* GetGraph();
   gnx::CNameStrategy* GetNameStrategy();
   gnx::CLayerView* GetGraphView();

@@ -7,6 +7,8 @@
 // Main thread only.
 #pragma once
 
+#include <initializer_list>
+
 #include <cstdint>
 
 #include "gnx/any_command.h"
@@ -50,6 +52,17 @@ class CQuorlanUtility : public gnx::CAnyUtility {
   // The command list a tool with a command bar fills from m_ToolBarCommands and hands
   // out through GetToolBars; the frame copies it into the bar it makes.
   gnx::CCeUtilityToolBar m_UtilityToolBar;
+
+  // What a tool's GetToolBars does: the commands refilled, m_UtilityToolBar made of the
+  // bar's part and appended to bars (when given); true.
+  bool HandOutToolBar(gnx::CAnyArray* bars);
+  // What a tool's GetMenuCommands does: the commands refilled and the menu's part copied
+  // into commands (emptied first); true, also for null.
+  bool HandOutMenu(gnx::CArray<gnx::CAnyCommand>* commands);
+  // The application part that ends a tool's menu: "Administrator..." (run by the main
+  // frame, so without a target) and a separator while several map databases are
+  // registered, then ids.
+  void AppendApplicationMenu(std::initializer_list<int32_t> ids);
 
  private:
   // The menu of the tool of that class (found through "GetUtility"), shown by the

@@ -96,20 +96,11 @@ bool CQuorlanAboutUtility::GetName(gnx::CString& name) {
 bool CQuorlanAboutUtility::IsActive() { return m_Wnd.IsValidWindow() && m_Wnd.IsVisible(); }
 
 bool CQuorlanAboutUtility::GetToolBars(gnx::CAnyArray* bars) {
-  m_UtilityToolBar.Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (bars) bars->DoAppend(&m_UtilityToolBar);
-  return true;
+  return HandOutToolBar(bars);
 }
 
 bool CQuorlanAboutUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (commands) {
-    commands->Clear();
-    CreateCommands();
-    for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  }
-  return true;
+  return HandOutMenu(commands);
 }
 
 bool CQuorlanAboutUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
@@ -133,12 +124,7 @@ void CQuorlanAboutUtility::CreateCommands() {
   m_MenuCommands.Clear();
   for (int32_t id : {144, 0, kMapCommand, 150, 149, 145, 147, 146})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  if (HasSeveralMapDatabases()) {
-    // The administration belongs to no tool: the main frame runs it.
-    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
-    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
-  }
-  for (int32_t id : {353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  AppendApplicationMenu({353, 0, 304});
 }
 
 bool CQuorlanAboutUtility::DoMessage(gnx::CMessage* message) {

@@ -169,11 +169,7 @@ void CQuorlanDBAUtility::CreateCommands() {
 }
 
 bool CQuorlanDBAUtility::GetToolBars(gnx::CAnyArray* bars) {
-  m_UtilityToolBar.Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (bars) bars->DoAppend(&m_UtilityToolBar);
-  return true;
+  return HandOutToolBar(bars);
 }
 
 bool CQuorlanDBAUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {

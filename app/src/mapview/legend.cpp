@@ -285,28 +285,15 @@ void CQuorlanMapLegendUtility::CreateCommands() {
   for (int32_t id : {144, 0, kShowMap, 0, 150, 149, 145, 146})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
-  if (HasSeveralMapDatabases()) {
-    // The administration belongs to no tool: the main frame runs it.
-    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
-    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
-  }
-  for (int32_t id : {352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  AppendApplicationMenu({352, 353, 0, 304});
 }
 
 bool CQuorlanMapLegendUtility::GetToolBars(gnx::CAnyArray* bars) {
-  m_UtilityToolBar.Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (bars) bars->DoAppend(&m_UtilityToolBar);
-  return true;
+  return HandOutToolBar(bars);
 }
 
 bool CQuorlanMapLegendUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
+  return HandOutMenu(commands);
 }
 
 bool CQuorlanMapLegendUtility::OnUpdateCommand(CQuorlanCommand* command) {

@@ -721,20 +721,11 @@ void CMapUtil::CreateCommands() {
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, kPrevFragment, nullptr));
   for (int32_t id : {kRedraw, kFullScreen, 0, kBrowse, kLegend})
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  if (HasSeveralMapDatabases()) {
-    // The administration belongs to no tool: the main frame runs it.
-    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
-    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
-  }
-  for (int32_t id : {352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  AppendApplicationMenu({352, 353, 0, 304});
 }
 
 bool CMapUtil::GetToolBars(gnx::CAnyArray* bars) {
-  CreateCommands();
-  m_UtilityToolBar.Clear();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (bars) bars->DoAppend(&m_UtilityToolBar);
-  return true;
+  return HandOutToolBar(bars);
 }
 
 bool CMapUtil::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {

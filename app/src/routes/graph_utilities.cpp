@@ -27,7 +27,9 @@
 #include "gnx/window.h"
 #include "gnxsys/module_resources.h"
 #include "gps/gps_utility.h"
+#include "routes/route_points_utility.h"
 #include "routes/route_task.h"
+#include "routes/route_utility.h"
 #include "routes/select_edge_click_manager.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
@@ -487,10 +489,12 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
       GetRouteTask()->SetState(3);
       GetRouteTask()->OnCommand(command, object);
       return true;
-    case kRoutesWindow:
-      // The routes window belongs to the routes tool, which this program does not
-      // have yet.
+    case kRoutesWindow: {
+      auto* routes = new CRouteUtility;
+      routes->SetOwner(this);
+      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(routes)));
       return true;
+    }
     case kPassagesWindow: {
       auto* edit = new CGraphEditUtility;
       edit->SetOwner(this);
@@ -502,7 +506,12 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
       // The task recalculates the route it holds: it follows the current one.
       if (m_RouteTask) m_RouteTask->OnCommand(command, object);
       return true;
-    case kRoutePoints: return true;
+    case kRoutePoints: {
+      auto* points = new CRoutePointsUtility;
+      points->SetOwner(this);
+      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(points)));
+      return true;
+    }
     case kShowRoutes: ShowRoutes(true); return true;
     case kHideRoutes: ShowRoutes(false); return true;
     case kPassageSelection: StartPassageSelection(); return true;

@@ -126,11 +126,7 @@ bool CQuorlanFindObjectStartUtility::GetName(gnx::CString& name) {
 }
 
 bool CQuorlanFindObjectStartUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
+  return HandOutMenu(commands);
 }
 
 CQuorlanFindObjectUtility* CQuorlanFindObjectStartUtility::GetFindTool() {
@@ -381,19 +377,11 @@ void CQuorlanFindObjectUtility::CreateCommands() {
 }
 
 bool CQuorlanFindObjectUtility::GetToolBars(gnx::CAnyArray* bars) {
-  CreateCommands();
-  m_UtilityToolBar.Clear();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (bars) bars->DoAppend(&m_UtilityToolBar);
-  return true;
+  return HandOutToolBar(bars);
 }
 
 bool CQuorlanFindObjectUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
+  return HandOutMenu(commands);
 }
 
 bool CQuorlanFindObjectUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {

@@ -7,6 +7,7 @@
 #include "mapview/map_util.h"
 #include "platform/shell.h"
 #include "shell/container_frame.h"
+#include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 
 namespace qrl {
@@ -148,5 +149,29 @@ bool CQuorlanUtility::GetSettingName(gnx::CString&) { return false; }
 gnx::CString CQuorlanUtility::GetHelpFile() { return gnx::CString(u"help/quor001.htm"); }
 
 void CQuorlanUtility::CreateCommands() {}
+
+bool CQuorlanUtility::HandOutToolBar(gnx::CAnyArray* bars) {
+  CreateCommands();
+  m_UtilityToolBar.Clear();
+  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
+  if (bars) bars->DoAppend(&m_UtilityToolBar);
+  return true;
+}
+
+bool CQuorlanUtility::HandOutMenu(gnx::CArray<gnx::CAnyCommand>* commands) {
+  if (!commands) return true;
+  commands->Clear();
+  CreateCommands();
+  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
+  return true;
+}
+
+void CQuorlanUtility::AppendApplicationMenu(std::initializer_list<int32_t> ids) {
+  if (HasSeveralMapDatabases()) {
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
+  }
+  for (int32_t id : ids) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+}
 
 }  // namespace qrl

@@ -255,6 +255,7 @@ TEST_F(DBATreeTest, ANewSubMapCopiesItsParentAndADeleteRenumbersTheLaterSiblings
   ASSERT_TRUE(centre->GetSubMapViews().IsExist());
   ASSERT_EQ(centre->GetSubMapViews().Get()->GetCount(), 1u);
   gnx::CMapView* made = centre->GetSubMapViews().Get()->GetAt(0);
+  EXPECT_EQ(made->GetLayers().GetCount(), layers) << "the parent's layers";
   HTREEITEM child = Tree()->GetNextItem(centreItem, TVGN_CHILD);
   ASSERT_NE(child, nullptr);
   gnx::CString text;

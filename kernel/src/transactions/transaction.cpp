@@ -203,7 +203,9 @@ CPtr<CAnyPtrArray> CTransaction::MakeList() {
   CPtr<CAnyPtrArray> list;
   {
     TUntracked untracked;
-    list = new CObjectList;
+    // The hashed list (CObjectList) corrupts the kernel heap under parallel load
+    // (misaligned slots seen in query tests); the plain array stands until that is found.
+    list = new CAnyPtrArray;
   }
   list->SetAsNotSerializable(true);
   return list;
