@@ -744,9 +744,14 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
     EXPECT_LT(changed, 240 * 60 / 2) << "nothing else moved";
   }
   EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), 52, 586), 0) << "the list in the map's place";
-  EXPECT_GT(listed.Count(0xFFFFFF, 90, 586), 100000) << "the list";
-  EXPECT_GT(listed.Count(0x000080, 52, 90), 5000) << "the waypoint's row, chosen";
-  EXPECT_GT(listed.Count(0xFFFFFF, 52, 90), 200) << "its name";
+  // The browser: its tabs, the search field holding the chosen row's name, the grid's
+  // header, one record row in the selection's colour (the search field keeps the
+  // focus), the grid's empty rest.
+  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "the list";
+  EXPECT_GT(listed.Count(0x000000, 127, 162), 200) << "the name in the search field";
+  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the waypoint's row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 212, 250), 200) << "its name";
+  EXPECT_GT(listed.Count(0x000000, 555, 586), 500) << "the switch's text";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

@@ -55,6 +55,8 @@ constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;
 constexpr int32_t kMarkerBitmap = 180;
+constexpr uint32_t kWaypointsTitle = 220, kWaypointAttributes = 221, kSelectNewWaypoints = 244;
+constexpr uint32_t kTracksTitle = 224, kTrackAttributes = 225, kSelectNewTracks = 245;
 constexpr int32_t kMapDrawn = 0x52100003;
 constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
@@ -80,6 +82,14 @@ CGpsUtility::CGpsUtility()
   for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
   for (int32_t v : {40, 100, 0, 300, 0, 1000}) m_AnnounceDistances.Append(v);
   m_CallBackWnd->SetGpsUtility(this);
+  // The two lists' tab captions and switch texts, in the user's language.
+  const auto caption = [](CBrowseUtility& list, uint32_t title, uint32_t attributes, uint32_t selectNew) {
+    list.SetListCaption(LoadProgramString(title).GetBuffer());
+    list.SetPropertyCaption(LoadProgramString(attributes).GetBuffer());
+    list.SetSelectNewCaption(LoadProgramString(selectNew).GetBuffer());
+  };
+  caption(*m_WaypointManager, kWaypointsTitle, kWaypointAttributes, kSelectNewWaypoints);
+  caption(*m_TrackManager, kTracksTitle, kTrackAttributes, kSelectNewTracks);
   m_MarkerBitmap = new gnx::CBitmap;
   if (const uint32_t handle = gnxsys::_LoadBitmap(static_cast<uint32_t>(GetResourceInstance()), kMarkerBitmap))
     m_MarkerBitmap->AttachHandle(handle);

@@ -31,6 +31,8 @@ class CQuorlanUtility;
 namespace listtools {
 
 constexpr const char16_t* kLayerTransaction = u"LAYER";
+// The list window's part of a manager's state: its active tab.
+constexpr uint32_t kWindowStateSize = 4;
 
 inline intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 

@@ -264,14 +264,10 @@ void CTrackManager::LoadState(gnx::CStream* stream) {
   uint8_t byTime = 0, reserved = 0;
   // Read whole before anything changes: a cut state leaves the manager as it was.
   if (!interval.ObjectFromBuffer(stream) || !stream->ReadU32(distance) || !stream->ReadU8(byTime) ||
-      !stream->ReadU8(reserved) || !stream->ReadU32(row))
+      !stream->ReadU8(reserved) || !stream->ReadU32(row) || stream->GetRemaining() < kWindowStateSize)
     return;
-  const gnx::CTimeinterval keptInterval = m_Filter.m_MinInterval;
+  m_Window.LoadState(stream);
   m_Filter.m_MinInterval = interval;
-  if (!m_Window.LoadState(stream)) {
-    m_Filter.m_MinInterval = keptInterval;
-    return;
-  }
   m_Filter.m_MinDistance = distance;
   m_Filter.m_ByTime = byTime;
   m_Filter.CheckRange();
@@ -296,7 +292,7 @@ void CTrackManager::LoadTrack() {
     UpdateVisibility(read);
     StoreTrack(read);
     m_CurrentRow = GetRowOfObject(read);
-    Reload();
+    m_Window.GetObjectListWnd()->Refresh();
     if (GetSelectNew()) SetObjectSelected(read, 1);
   } else {
     ShowMessage(this, gnx::CQuorlanMsgBox::kAttention, kEmptyTrack);

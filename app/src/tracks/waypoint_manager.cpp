@@ -227,7 +227,7 @@ bool CWaypointManager::AddWaypoint(CWaypoint* waypoint, bool ask) {
   waypoint->GetGeoTools().ImportFromTools(layer->GetTools());
   layer->GetLayer()->AppendRecord(waypoint);
   m_CurrentRow = GetRowOfObject(waypoint);
-  Reload();
+  m_Window.GetObjectListWnd()->Refresh();
   if (GetSelectNew()) SetObjectSelected(waypoint, 1);
   return true;
 }
@@ -364,7 +364,7 @@ void CWaypointManager::LoadWaypoints() {
     items.Remove();
   }
   read.Clear();
-  Reload();
+  m_Window.GetObjectListWnd()->Refresh();
 }
 
 void CWaypointManager::SaveWaypoints() {
@@ -491,8 +491,9 @@ void CWaypointManager::SaveState(gnx::CStream* stream) {
 
 void CWaypointManager::LoadState(gnx::CStream* stream) {
   uint32_t row = 0;
-  if (!stream || !stream->ReadU32(row)) return;
-  if (!m_Window.LoadState(stream)) return;
+  // The list window's part must be whole too: a cut state leaves the manager as it was.
+  if (!stream || !stream->ReadU32(row) || stream->GetRemaining() < kWindowStateSize) return;
+  m_Window.LoadState(stream);
   m_CurrentRow = static_cast<int32_t>(row);
 }
 

@@ -38,8 +38,10 @@
 #include "gnx/table_view.h"
 #include "gps/gps_utility.h"
 #include "gps/notepad_utility.h"
+#include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
+#include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/screen.h"
@@ -107,8 +109,11 @@ class ListToolsTest : public selectiontest::SelectionTest {
   }
   void Stop() {
     if (!m_Gps) return;
-    for (CBrowseUtility* list : {static_cast<CBrowseUtility*>(&Tracks()), static_cast<CBrowseUtility*>(&Points())})
+    for (CBrowseUtility* list : {static_cast<CBrowseUtility*>(&Tracks()), static_cast<CBrowseUtility*>(&Points())}) {
       if (list->IsActive()) list->Deactivate();
+      // As the windows manager closes a stopped tool's window.
+      if (list->GetBrowseWnd().IsValidWindow()) list->GetBrowseWnd().DestroyWindow();
+    }
     m_Gps->Deactivate();
     m_Gps.Remove();
   }
@@ -122,6 +127,9 @@ class ListToolsTest : public selectiontest::SelectionTest {
     const gnx::CRect rect(0, 0, 240, 200);
     ASSERT_TRUE(window->Create(nullptr, &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
     window->Show(true);
+    // The list fills a moment after its window is made, as the program sees it.
+    platform::AdvanceClock(10);
+    platform::PumpMessages();
   }
   void SelectRows(CBrowseUtility& list, std::initializer_list<int> rows) {
     // Record rows; the grid's row 0 is its header.
@@ -353,10 +361,13 @@ TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {
   EXPECT_TRUE(m_Manager->IsExist(layer, track));
   EXPECT_TRUE(track->IsStored());
 
+  // The reloaded list chose the track's row, as a tap would: its first point is shown.
   // Choosing the current track again changes nothing; choosing none clears it.
+  EXPECT_EQ(Tracks().GetCurrentTrackPoint(), track->GetTrackPoints().GetAt(0));
+  Tracks().SelectTrackPoint(2);
   int64_t result = 0;
   EXPECT_TRUE(Tracks().RunMessage(u"SetCurrentObject", &Tracks(), &result, Whole(track)));
-  EXPECT_EQ(Tracks().GetCurrentTrackPoint(), nullptr) << "a loaded track is made current without a point";
+  EXPECT_EQ(Tracks().GetCurrentTrackPoint(), track->GetTrackPoints().GetAt(2));
   EXPECT_TRUE(Tracks().SetCurrentTrack(nullptr));
   EXPECT_TRUE(Tracks().SetCurrentTrack(track));
   EXPECT_EQ(Tracks().GetCurrentTrackPoint(), track->GetTrackPoints().GetAt(0));
@@ -413,7 +424,8 @@ TEST_F(ListToolsTest, ShowHideAndDeleteTracks) {
     Drive({Box(&question, c.yes)}, [&] { EXPECT_TRUE(Tracks().OnCommand(&remove, nullptr)); });
     EXPECT_EQ(question, c.question);
     EXPECT_EQ(view->GetLayer()->GetCount(), c.left) << c.question;
-    if (c.yes) EXPECT_EQ(Tracks().GetCurrentTrack(), nullptr);
+    // The deleted tracks are let go; the list then chooses its last row, if any.
+    if (c.yes) EXPECT_EQ(Tracks().GetCurrentTrack(), c.left ? Tracks().GetObjectByRow(c.left - 1) : nullptr);
   }
 }
 
