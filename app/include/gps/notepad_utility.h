@@ -53,6 +53,8 @@ class CQuorlanNotepadUtility : public CQuorlanUtility {
 
  private:
   void EnsureLinks();
+  // The receiver runs and has delivered a position: a waypoint can be set there.
+  bool HasGpsPosition();
   void MarkOnMap();
   void MarkCurrentObject();
   void ShowWaypoints(bool show);

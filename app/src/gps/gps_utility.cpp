@@ -9,6 +9,7 @@
 #include "gnx/any_projection.h"
 #include "gnx/bitmap.h"
 #include "gnx/canvas.h"
+#include "gnx/language_link.h"
 #include "gnxsys/module_resources.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
@@ -66,6 +67,25 @@ constexpr const char16_t* kNoTracingData =
 constexpr const char16_t* kNoNavigationData =
     u"Отмена навигации: нет GPS данных.;Відміна навігації: немає GPS даних.;Cancel  navigation: not GPS data. ";
 
+// The two lists' tab captions and switch texts, in the user's language. Given at
+// activation: the language is the connected user's, and the lists' windows are made only
+// after the utility runs.
+void GiveListCaptions(CBrowseUtility& waypoints, CBrowseUtility& tracks) {
+  // Strings come in the connected user's language; without a user there is none yet.
+  if (!gnx::GetUserLanguage()) return;
+  const auto text = [](uint32_t id) {
+    const gnx::CString s = LoadProgramString(id);
+    return std::u16string(s.GetBuffer() ? s.GetBuffer() : u"");
+  };
+  const auto caption = [&](CBrowseUtility& list, uint32_t title, uint32_t attributes, uint32_t selectNew) {
+    list.SetListCaption(text(title).c_str());
+    list.SetPropertyCaption(text(attributes).c_str());
+    list.SetSelectNewCaption(text(selectNew).c_str());
+  };
+  caption(waypoints, kWaypointsTitle, kWaypointAttributes, kSelectNewWaypoints);
+  caption(tracks, kTracksTitle, kTrackAttributes, kSelectNewTracks);
+}
+
 }  // namespace
 
 CQuorlanNavigationSettingUtility::~CQuorlanNavigationSettingUtility() = default;
@@ -82,14 +102,6 @@ CGpsUtility::CGpsUtility()
   for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
   for (int32_t v : {40, 100, 0, 300, 0, 1000}) m_AnnounceDistances.Append(v);
   m_CallBackWnd->SetGpsUtility(this);
-  // The two lists' tab captions and switch texts, in the user's language.
-  const auto caption = [](CBrowseUtility& list, uint32_t title, uint32_t attributes, uint32_t selectNew) {
-    list.SetListCaption(LoadProgramString(title).GetBuffer());
-    list.SetPropertyCaption(LoadProgramString(attributes).GetBuffer());
-    list.SetSelectNewCaption(LoadProgramString(selectNew).GetBuffer());
-  };
-  caption(*m_WaypointManager, kWaypointsTitle, kWaypointAttributes, kSelectNewWaypoints);
-  caption(*m_TrackManager, kTracksTitle, kTrackAttributes, kSelectNewTracks);
   m_MarkerBitmap = new gnx::CBitmap;
   if (const uint32_t handle = gnxsys::_LoadBitmap(static_cast<uint32_t>(GetResourceInstance()), kMarkerBitmap))
     m_MarkerBitmap->AttachHandle(handle);
@@ -245,6 +257,7 @@ bool CGpsUtility::Acquire(gnx::CAnyUtility* source) {
 bool CGpsUtility::DoActivate() {
   if (!Acquire(GetOwner())) return false;
   m_ConverterService->SetGpsUtility(this);
+  GiveListCaptions(*m_WaypointManager, *m_TrackManager);
   if (!m_TrackManager->Attach(this) || !m_WaypointManager->Attach(this)) return false;
   const gnx::CRect empty(0, 0, 0, 0);
   m_CallBackWnd->Create(nullptr, &empty, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder);
@@ -302,7 +315,9 @@ void CGpsUtility::CreateCommands() {
     add(kTracks);
   } else {
     add(kLoadTrack);
+    if (m_TrackManager->GetCurrentTrack()) add(kSaveTrack);
   }
+  if (gnx::CLayerView* tracks = m_TrackManager->GetTracksLayer()) add(tracks->IsVisible() ? kHideTracks : kShowTracks);
   if (active && typeid(*active) == typeid(CQuorlanStartGpsUtility)) {
     if (m_MenuCommands.GetCount() > 0) add(0);
     add(kNavigationSettings);

@@ -165,7 +165,8 @@ bool CQuorlanNotepadUtility::OnUpdateCommand(CQuorlanCommand* command) {
   bool enabled = false;
   switch (command->GetCommandId()) {
     case kWaypointOnMap: enabled = true; break;
-    case kWaypointByGps: enabled = m_GpsUtility && m_GpsUtility->GetNmeaService().IsRunning(); break;
+    // Before the first fix there is nothing to mark, as for the waypoint manager.
+    case kWaypointByGps: enabled = HasGpsPosition(); break;
     case kWaypointByObject: enabled = Send(GetOwner(), u"GetSelectedObject", true) != 0; break;
     case kNotepad: return true;
     default: return false;
@@ -175,19 +176,22 @@ bool CQuorlanNotepadUtility::OnUpdateCommand(CQuorlanCommand* command) {
   return true;
 }
 
+bool CQuorlanNotepadUtility::HasGpsPosition() {
+  if (!m_GpsUtility || !m_GpsUtility->GetNmeaService().IsRunning()) return false;
+  gnx::CPtr<CCoordGpsData> position(new CCoordGpsData);
+  m_GpsUtility->GetCallBackWnd().GetPositionCopy()->CopyTo(position.Get());
+  const bool fixed = position->m_Longitude != DBL_MAX && position->m_Latitude != DBL_MAX;
+  position.Remove();
+  return fixed;
+}
+
 void CQuorlanNotepadUtility::CreateCommands() {
   EnsureLinks();
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
   auto add = [this](int32_t id) { m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr)); };
   add(kWaypointOnMap);
-  if (m_GpsUtility && m_GpsUtility->GetNmeaService().IsRunning()) {
-    gnx::CPtr<CCoordGpsData> position(new CCoordGpsData);
-    m_GpsUtility->GetCallBackWnd().GetPositionCopy()->CopyTo(position.Get());
-    const bool fixed = position->m_Longitude != DBL_MAX;
-    position.Remove();
-    if (fixed) add(kWaypointByGps);
-  }
+  if (HasGpsPosition()) add(kWaypointByGps);
   auto* active = reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), u"GetActiveUtility", true));
   auto* mapper = reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), u"FindMapperUtility", true));
   if (m_WaypointManager && active && active != m_WaypointManager && active != mapper && active->GetStyle() == 0) {

@@ -14,6 +14,7 @@
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/pen.h"
+#include "gnx/ptr_array.h"
 #include "gnx/stream.h"
 #include "gnx/transactor.h"
 #include "gps/gps_utility.h"
@@ -145,6 +146,13 @@ bool CTrackManager::SetCurrentTrack(CTrack* track) {
   m_CurrentTrack = track;
   Reset();
   if (!track) return true;
+  if (track->m_IsVisible) {
+    // The map may draw the chosen track over the others; nobody takes it up yet.
+    gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
+    objects->DoAppend(track);
+    SendTo(GetOwner(), u"RedrawByObjects", this, Whole(objects.Get()), 0);
+    objects.Remove();
+  }
   if (m_GpsUtility && m_GpsUtility->IsReceiving()) return false;
   if (track->GetTrackPoints().GetCount() > 0) SelectTrackPoint(0);
   return true;

@@ -327,7 +327,8 @@ TEST_F(ListToolsTest, LayersAreMadeOnceOnTheMapViewAndReadBackInAFreshProcess) {
   EXPECT_EQ(Tracks().GetTracksLayer(), tracks);
   EXPECT_EQ(CountLayers(region, u"TRACKS"), 1);
   EXPECT_EQ(CountLayers(region, u"WAYPOINTS"), 1);
-  EXPECT_EQ(MapView0()->FindLayer(u"TRACKS", 0, true, false), nullptr);
+  // The map view the fixture started on has its own, made for the GPS menu.
+  EXPECT_EQ(CountLayers(MapView0(), u"TRACKS"), 1);
 
   ExpectInFreshProcess(1, [](CQueryUtility* manager) {
     int64_t result = 0;
@@ -369,7 +370,10 @@ TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {
   EXPECT_TRUE(Tracks().RunMessage(u"SetCurrentObject", &Tracks(), &result, Whole(track)));
   EXPECT_EQ(Tracks().GetCurrentTrackPoint(), track->GetTrackPoints().GetAt(2));
   EXPECT_TRUE(Tracks().SetCurrentTrack(nullptr));
+  // A visible track that becomes current asks the map to draw it.
+  const int redraws = m_Top->Count(u"RedrawByObjects");
   EXPECT_TRUE(Tracks().SetCurrentTrack(track));
+  EXPECT_EQ(m_Top->Count(u"RedrawByObjects"), redraws + 1);
   EXPECT_EQ(Tracks().GetCurrentTrackPoint(), track->GetTrackPoints().GetAt(0));
   EXPECT_TRUE(Tracks().SetCurrentTrack(track));
   EXPECT_EQ(Tracks().GetCurrentTrackPoint(), track->GetTrackPoints().GetAt(0));
@@ -629,9 +633,9 @@ class CNotepadOwner : public qrl::CQuorlanUtility {
   }
 };
 
-std::string MenuOf(CQuorlanNotepadUtility& notepad) {
+std::string MenuOf(gnx::CAnyUtility& tool) {
   gnx::CArray<gnx::CAnyCommand> menu;
-  notepad.GetMenuCommands(&menu);
+  tool.GetMenuCommands(&menu);
   std::string ids;
   for (uint32_t i = 0; i < menu.GetCount(); ++i)
     ids += (ids.empty() ? "" : " ") + std::to_string(static_cast<CQuorlanCommand*>(menu.GetAt(i))->GetCommandId());
@@ -712,6 +716,104 @@ TEST_F(ListToolsTest, TheNotepadMenuFollowsTheListTheLayerAndTheActiveTool) {
   Points().Deactivate();
   notepad.Remove();
   other.Remove();
+  owner.Remove();
+}
+
+// The GPS utility's track entries: the list when it is closed, else loading and, with a
+// current track, saving; then showing or hiding by the layer's visibility.
+TEST_F(ListToolsTest, TheGpsMenuOffersTheTrackCommandsByTheListAndTheLayer) {
+  gnx::CLayerView* view = Tracks().GetTracksLayer();
+  ASSERT_NE(view, nullptr);
+  CQuorlanCommand show(m_Gps.Get(), nullptr, 1067, nullptr), hide(m_Gps.Get(), nullptr, 1068, nullptr);
+  EXPECT_TRUE(m_Gps->OnCommand(&hide, nullptr));
+  EXPECT_EQ(MenuOf(*m_Gps), "1029 1067 0 1024 1028");
+  EXPECT_TRUE(m_Gps->OnCommand(&show, nullptr));
+  EXPECT_TRUE(view->IsVisible()) << "the command reached the track manager";
+  EXPECT_EQ(MenuOf(*m_Gps), "1029 1068 0 1024 1028");
+  ShowList(Tracks());
+  EXPECT_EQ(MenuOf(*m_Gps), "1060 1068 0 1024 1028");
+  WriteTrackFile("walk.plt", 2);
+  LoadTrack(u"walk");
+  ASSERT_NE(Tracks().GetCurrentTrack(), nullptr);
+  EXPECT_EQ(MenuOf(*m_Gps), "1060 1061 1068 0 1024 1028");
+}
+
+// An NMEA sentence with its checksum.
+std::string Sentence(const std::string& body) {
+  uint8_t sum = 0;
+  for (char c : body) sum ^= static_cast<uint8_t>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+// Degrees as NMEA's ddmm.mmmm with the hemisphere letter.
+std::string NmeaAngle(double degrees, int width, char positive, char negative) {
+  const double a = std::fabs(degrees);
+  const int whole = static_cast<int>(a);
+  char text[32];
+  std::snprintf(text, sizeof text, "%0*d%07.4f,%c", width, whole, (a - whole) * 60.0, degrees < 0 ? negative : positive);
+  return text;
+}
+
+// A receiver started by "Tracing" that delivers a fix in the town: the notepad offers
+// and enables a waypoint there, and the waypoint lands at the fix.
+TEST_F(ListToolsTest, WithAFixTheNotepadOffersAWaypointByGps) {
+  gnx::CPtr<CNotepadOwner> owner(new CNotepadOwner);
+  owner->gps = m_Gps.Get();
+  owner->query = m_Manager.Get();
+  owner->active = owner.Get();
+  gnx::CPtr<CQuorlanNotepadUtility> notepad(new CQuorlanNotepadUtility);
+  notepad->SetOwner(owner.Get());
+  ASSERT_TRUE(notepad->Activate());
+  CQuorlanCommand byGps(notepad.Get(), nullptr, 1055, nullptr);
+  // Asked of that tool alone (a command without owner keeps what the tool set).
+  const auto enabled = [](CQuorlanUtility& tool) {
+    CQuorlanCommand asked(nullptr, nullptr, 1055, nullptr);
+    asked.SetEnabled(true);
+    EXPECT_TRUE(tool.OnUpdateCommand(&asked));
+    return asked.IsEnabled();
+  };
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1065 0 1057");
+  EXPECT_FALSE(enabled(*notepad)) << "no receiver";
+
+  double lon = 0, lat = 0;
+  ToGeo(200, -100, lon, lat);
+  // The second sentence lies ten minutes on: the replay waits, the receiver keeps running.
+  const std::string where = NmeaAngle(lat, 2, 'N', 'S') + "," + NmeaAngle(lon, 3, 'E', 'W');
+  const std::string path = Folder() + "/fix.nmea";
+  std::ofstream(path, std::ios::binary) << Sentence("GPRMC,120000,A," + where + ",0.0,0.0,170526,,")
+                                        << Sentence("GPRMC,121000,A," + where + ",0.0,0.0,170526,,");
+  CNmeaService& service = m_Gps->GetNmeaService();
+  service.SetEmulation(1);
+  service.SetEmulationFile(gnx::CString(platform::FromUtf8(path).c_str()));
+  service.SetEmulationSpeed(100);
+  // "Tracing" starts the receiver; its first sentence is reported as the start tool's
+  // page reports it, before the fix is dispatched.
+  CQuorlanCommand tracing(m_Gps.Get(), nullptr, 1025, nullptr), spoke(nullptr, nullptr, 1031, nullptr);
+  EXPECT_TRUE(m_Gps->OnCommand(&tracing, nullptr));
+  EXPECT_TRUE(m_Gps->OnCommand(&spoke, nullptr));
+  EXPECT_EQ(m_Gps->GetState(), Tracing);
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!enabled(Points()) && std::chrono::steady_clock::now() < until) {
+    platform::PumpMessages();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(service.IsRunning());
+  EXPECT_TRUE(enabled(Points())) << "the fix reached the waypoint manager";
+  EXPECT_TRUE(enabled(*notepad));
+  EXPECT_EQ(MenuOf(*notepad), "1054 1055 0 1065 0 1057");
+
+  const uint32_t before = WaypointLayer()->GetCount();
+  TSeen seen;
+  Drive({Waypoint(&seen, u"here")}, [&] { EXPECT_TRUE(notepad->OnCommand(&byGps, nullptr)); });
+  ASSERT_EQ(WaypointLayer()->GetCount(), before + 1);
+  EXPECT_NEAR(LastWaypoint()->m_Latitude, lat, 1e-6);
+  EXPECT_NEAR(LastWaypoint()->m_Longitude, lon, 1e-6);
+
+  service.Stop(false);
+  platform::PumpMessages();
+  EXPECT_EQ(MenuOf(*notepad), "1054 0 1065 0 1057");
+  notepad.Remove();
   owner.Remove();
 }
 
