@@ -71,20 +71,9 @@ bool CQuorlanNotepadUtility::GetSettingName(gnx::CString& name) {
   return true;
 }
 
-bool CQuorlanNotepadUtility::GetToolBars(gnx::CAnyArray* toolBars) {
-  m_UtilityToolBar.Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (toolBars) toolBars->DoAppend(&m_UtilityToolBar);
-  return true;
-}
+bool CQuorlanNotepadUtility::GetToolBars(gnx::CAnyArray* toolBars) { return HandOutToolBar(toolBars); }
 
-bool CQuorlanNotepadUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CQuorlanNotepadUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 bool CQuorlanNotepadUtility::DoActivate() {
   EnsureLinks();

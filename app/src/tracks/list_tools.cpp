@@ -10,7 +10,6 @@
 #include "gnx/message.h"
 #include "gnx/table_view.h"
 #include "qrl/converter_service.h"
-#include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -84,18 +83,10 @@ void MapToGeo(const gnx::CAnyProjection* projection, double x, double y, double&
   projection->ConvertToProjection(planeX, planeY, lon, lat, &geographic);
 }
 
-void FillListCommands(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar,
-                      gnx::CArray<gnx::CAnyCommand>& menu) {
+void FillListToolBar(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar) {
   toolBar.Clear();
-  menu.Clear();
   for (int32_t id : {144, 0, 306, 392, 288, 0, 150, 149, 145, 147, 146})
     toolBar.Append(new CQuorlanCommand(tool, nullptr, id, nullptr));
-  if (HasSeveralMapDatabases()) {
-    // The administration belongs to no tool: the main frame runs it.
-    menu.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
-    menu.Append(new CQuorlanCommand(tool, nullptr, 0, nullptr));
-  }
-  for (int32_t id : {352, 353, 0, 304}) menu.Append(new CQuorlanCommand(tool, nullptr, id, nullptr));
 }
 
 int32_t RunConversion(CConverterService* service, const gnx::CString& title) {

@@ -55,9 +55,8 @@ gnx::CString IndexInscriptionField(gnx::CLayerView* view);
 // projection's own conversion is that set (a simple projection).
 void MapToGeo(const gnx::CAnyProjection* projection, double x, double y, double& lon, double& lat);
 
-// The list tools' tool bar and menu, owned by tool.
-void FillListCommands(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar,
-                      gnx::CArray<gnx::CAnyCommand>& menu);
+// The list tools' tool bar, owned by tool.
+void FillListToolBar(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar);
 
 // One pass of the service behind the progress dialog (template 816, centred, modal),
 // then the pass ended. The dialog's result (1: the service reported success); -1 when

@@ -22,7 +22,6 @@
 #include "qrl/converter_service.h"
 #include "qrl/track.h"
 #include "qrl/track_point.h"
-#include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_msg_box.h"
@@ -172,23 +171,15 @@ bool CTrackManager::GetName(gnx::CString& name) {
   return true;
 }
 
-void CTrackManager::CreateCommands() { FillListCommands(this, m_ToolBarCommands, m_MenuCommands); }
-
-bool CTrackManager::GetToolBars(gnx::CAnyArray* toolBars) {
-  CreateCommands();
-  m_UtilityToolBar.Clear();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (toolBars) toolBars->DoAppend(&m_UtilityToolBar);
-  return true;
+void CTrackManager::CreateCommands() {
+  FillListToolBar(this, m_ToolBarCommands);
+  m_MenuCommands.Clear();
+  AppendApplicationMenu({352, 353, 0, 304});
 }
 
-bool CTrackManager::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  CreateCommands();
-  commands->Clear();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CTrackManager::GetToolBars(gnx::CAnyArray* toolBars) { return HandOutToolBar(toolBars); }
+
+bool CTrackManager::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 bool CTrackManager::DoActivate() {
   gnx::CLayerView* layer = GetTracksLayer();

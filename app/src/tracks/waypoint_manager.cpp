@@ -399,21 +399,15 @@ void CWaypointManager::DeleteWaypoints() {
   DeleteSelected();
 }
 
-void CWaypointManager::CreateCommands() { FillListCommands(this, m_ToolBarCommands, m_MenuCommands); }
-
-bool CWaypointManager::GetToolBars(gnx::CAnyArray* toolBars) {
-  m_UtilityToolBar.Clear();
-  for (uint32_t i = 0; i < m_ToolBarCommands.GetCount(); ++i) m_UtilityToolBar.AppendCommand(m_ToolBarCommands.GetAt(i));
-  if (toolBars) toolBars->DoAppend(&m_UtilityToolBar);
-  return true;
+void CWaypointManager::CreateCommands() {
+  FillListToolBar(this, m_ToolBarCommands);
+  m_MenuCommands.Clear();
+  AppendApplicationMenu({352, 353, 0, 304});
 }
 
-bool CWaypointManager::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CWaypointManager::GetToolBars(gnx::CAnyArray* toolBars) { return HandOutToolBar(toolBars); }
+
+bool CWaypointManager::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 bool CWaypointManager::DoActivate() {
   if (!CBrowseUtility::DoActivate()) return false;
