@@ -70,8 +70,9 @@ class CSelectListUtilityWnd : public CWindow {
   CAnyObject* GetRowObject(int32_t row);
   // The set that follows key in m_Sets; null for a null key or one not there.
   CAnyObject* FindRowSet(CAnyObject* key);
-  // The row's text: a layer's view alias or table name, another object's inscription,
-  // else "Unknown"; kept in m_Text.
+  // The row's text, kept in m_Text: a layer's view alias (its table name when it has no
+  // view or the alias is empty), a table's inscription or else its name, another
+  // object's inscription; "Unknown" when there is nothing to show.
   const CString& GetRowText(int32_t row);
   // Takes the objects of the marked rows out of the selection.
   void DeleteMarkedRows();
@@ -102,6 +103,8 @@ class CSelectListUtilityWnd : public CWindow {
   static uint32_t RecordCount(CAnyObject* set);
   // Record i of a set entry; null past its count.
   static CAnyObject* RecordAt(CAnyObject* set, uint32_t i);
+  // Whether the list shows its last rows (a list that fits shows them).
+  bool IsAtEnd();
   // The marked rows, ascending.
   void MarkedRows(CVector<int32_t>& rows);
   // Takes the records gathered in filter out of table's set.
@@ -119,6 +122,12 @@ class CSelectListUtilityWnd : public CWindow {
   CCanvas m_HeaderCanvas;
   CAnyPtrArray m_Collapsed;
   CBitmap m_Icon;
+  // The object of every row as the rows were last built: a removal shrinks a set
+  // before the rows are rebuilt, so the marked rows' objects are read from here.
+  CAnyPtrArray m_Shown;
+  // Rows were appended by AddSetRows to a list at its end: the rebuild that follows
+  // keeps it there.
+  bool m_EndBeforeAdd = false;
 };
 
 }  // namespace gnx

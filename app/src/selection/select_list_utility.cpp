@@ -176,18 +176,16 @@ const CString& CSelectListUtilityWnd::GetRowText(int32_t row) {
   m_Text = kUnknown;
   CAnyObject* object = GetRowObject(row);
   if (!object || !object->GetClass()) return m_Text;
-  if (IsOf(object, u"CLayer")) {
-    auto* layer = dynamic_cast<CTable*>(object);
-    if (CLayerView* view = m_Manager && layer ? m_Manager->FindLayerView(layer) : nullptr) {
-      m_Text = u"";
-      view->GetAlias(m_Text, -1);
-    } else if (layer) {
-      m_Text = *layer->GetName();
-    }
-    return m_Text;
-  }
   CString text;
-  if (object->GetInscription(text) && text.GetLength() > 0) m_Text = text;
+  auto* table = dynamic_cast<CTable*>(object);
+  if (IsOf(object, u"CLayer") && table) {
+    if (CLayerView* view = m_Manager ? m_Manager->FindLayerView(table) : nullptr) view->GetAlias(text, -1);
+  } else {
+    object->GetInscription(text);
+  }
+  // An empty alias or inscription names nothing: a table is then shown by its name.
+  if (text.GetLength() == 0 && table && IsOf(object, u"CTable")) text = *table->GetName();
+  if (text.GetLength() > 0) m_Text = text;
   return m_Text;
 }
 
@@ -202,18 +200,12 @@ void CSelectListUtilityWnd::BuildRows(bool rebuild) {
   const bool window = m_Grid.IsValidWindow();
   const bool hadRows = m_Grid.GetRowCount() > 0;
   bool atEnd = false;
-  int32_t oldPosition = 0, lastVisible = -1;
+  int32_t oldPosition = 0;
   if (window) {
-    SCROLLINFO info{};
-    info.cbSize = sizeof(info);
-    info.fMask = SIF_ALL;
-    if (::GetScrollInfo(m_Grid.GetHandle(), SB_VERT, &info)) {
-      oldPosition = info.nPos;
-      // The bar stops a page short of its maximum: that is its end.
-      atEnd = info.nPos + std::max<int32_t>(static_cast<int32_t>(info.nPage), 1) > info.nMax;
-    }
-    if (hadRows) lastVisible = m_Grid.GetVisibleNonHeaderCellRange(nullptr).m_MaxRow;
+    oldPosition = m_Grid.GetScrollPos32(SB_VERT, false);
+    atEnd = IsAtEnd() || m_EndBeforeAdd;
   }
+  m_EndBeforeAdd = false;
 
   // What was marked, as objects: the rows move with the rebuild. Held counted, so a
   // record read again is the same object.
@@ -222,7 +214,8 @@ void CSelectListUtilityWnd::BuildRows(bool rebuild) {
     CVector<int32_t> rows;
     m_Grid.GetSelectedRows(rows);
     for (uint32_t i = 0; i < rows.GetCount(); ++i)
-      if (CAnyObject* object = GetRowObject(rows[i])) marked.DoAppend(object);
+      if (rows[i] >= 0 && static_cast<uint32_t>(rows[i]) < m_Shown.GetCount())
+        if (CAnyObject* object = m_Shown.DoGetInstance(static_cast<uint32_t>(rows[i]))) marked.DoAppend(object);
   }
 
   m_Collapsed.Clear();
@@ -236,12 +229,17 @@ void CSelectListUtilityWnd::BuildRows(bool rebuild) {
   m_Grid.SetRowCount(static_cast<int32_t>(CountRows()));
   m_Grid.SetTreeGrid(true);
   const int32_t count = m_Grid.GetRowCount();
+  m_Shown.Clear();
   int32_t r = 0;
   for (uint32_t i = 0; i + 1 < m_Sets.GetCount(); i += 2) {
     CAnyObject* key = m_Sets.DoGetInstance(i);
     CAnyObject* set = m_Sets.DoGetInstance(i + 1);
     const auto n = static_cast<int32_t>(RecordCount(set));
-    for (int32_t k = 1; k <= n; ++k) m_Grid.SetRowParent(r + k, r, false);
+    if (n > 0) m_Shown.DoAppend(key);
+    for (int32_t k = 1; k <= n; ++k) {
+      m_Grid.SetRowParent(r + k, r, false);
+      m_Shown.DoAppend(RecordAt(set, static_cast<uint32_t>(k - 1)));
+    }
     if (r < count) {
       m_Grid.SetRowParam(r, key);
       if (n > 0 && Holds(marked, key)) m_Grid.SelectRow(r, false, 0, false);
@@ -251,16 +249,15 @@ void CSelectListUtilityWnd::BuildRows(bool rebuild) {
     if (n > 0) r += n + 1;
   }
 
-  if (window && hadRows) {
+  // Rows added below the view leave its last row where it was, yet a list at its end
+  // is to follow the end: the place is set whenever the rows were there before.
+  if (window && hadRows && count > 0) {
     m_Grid.ResetScrollBars();
-    const int32_t nowVisible = count > 0 ? m_Grid.GetVisibleNonHeaderCellRange(nullptr).m_MaxRow : -1;
-    if (nowVisible != lastVisible) {
-      SCROLLINFO info{};
-      info.cbSize = sizeof(info);
-      info.fMask = SIF_RANGE;
-      ::GetScrollInfo(m_Grid.GetHandle(), SB_VERT, &info);
-      m_Grid.SetScrollPos32(SB_VERT, atEnd ? info.nMax : oldPosition, true);
-    }
+    SCROLLINFO info{};
+    info.cbSize = sizeof(info);
+    info.fMask = SIF_RANGE;
+    ::GetScrollInfo(m_Grid.GetHandle(), SB_VERT, &info);
+    m_Grid.SetScrollPos32(SB_VERT, atEnd ? info.nMax : oldPosition, true);
   }
 
   for (int32_t row = 0; row < count && m_Collapsed.GetCount() > 0; ++row)
@@ -270,7 +267,17 @@ void CSelectListUtilityWnd::BuildRows(bool rebuild) {
   m_Grid.Refresh(true, static_cast<CRect*>(nullptr));
 }
 
+bool CSelectListUtilityWnd::IsAtEnd() {
+  SCROLLINFO info{};
+  info.cbSize = sizeof(info);
+  info.fMask = SIF_ALL;
+  if (!m_Grid.IsValidWindow() || !::GetScrollInfo(m_Grid.GetHandle(), SB_VERT, &info)) return true;
+  // The bar stops a page short of its maximum: that is its end.
+  return info.nPos + std::max<int32_t>(static_cast<int32_t>(info.nPage), 1) > info.nMax;
+}
+
 void CSelectListUtilityWnd::AddSetRows(CAnyObject* key, CFilter* filter) {
+  if (m_Grid.GetRowCount() > 0 && IsAtEnd()) m_EndBeforeAdd = true;
   m_Sets.DoAppend(key);
   m_Sets.DoAppend(filter);
   const auto first = static_cast<int32_t>(m_RowCount);
@@ -278,6 +285,10 @@ void CSelectListUtilityWnd::AddSetRows(CAnyObject* key, CFilter* filter) {
   m_Grid.SetRowCount(static_cast<int32_t>(m_RowCount));
   m_Grid.SetRowParam(first, key);
   for (auto row = first + 1; row < static_cast<int32_t>(m_RowCount); ++row) m_Grid.SetRowParent(row, first, false);
+  while (m_Shown.GetCount() > static_cast<uint32_t>(first)) m_Shown.DoDelete(m_Shown.GetCount() - 1);
+  while (m_Shown.GetCount() < static_cast<uint32_t>(first)) m_Shown.DoAppend(nullptr);
+  m_Shown.DoAppend(key);
+  for (uint32_t i = 0; i < RecordCount(filter); ++i) m_Shown.DoAppend(RecordAt(filter, i));
 }
 
 // --- deletion ---
@@ -310,14 +321,17 @@ void CSelectListUtilityWnd::DeleteMarkedRows() {
   CPtr<CTable> current(tableOf(rows[rows.GetCount() - 1]));
   CPtr<CFilter> filter = newFilter(current.Get());
   const int32_t first = rows[0];
-  while (rows.GetCount() > 0) {
+  // Each pass unmarks one row (quietly: a notifying unmark lets the grid's list mode
+  // mark the focus row again), and no pass can be needed more often than there are
+  // rows: the walk ends.
+  for (int32_t passes = m_Grid.GetRowCount(); rows.GetCount() > 0 && passes-- > 0;) {
     const int32_t row = rows[rows.GetCount() - 1];
     const int32_t parent = m_Grid.GetRowParent(row);
     // Every row taken is unmarked first, so the walk ends whatever the removal does.
     if (parent < 0) {
       // A header: its key's whole set goes, a layer's or a table's alike.
       CPtr<CAnyObject> key(GetRowObject(row));
-      m_Grid.UnselectRow(row, true, true);
+      m_Grid.UnselectRow(row, true, false);
       if (key.Get() != current.Get()) Flush(current.Get(), filter.Get());
       RemoveWholeSet(key.Get());
       current = dynamic_cast<CTable*>(key.Get());
@@ -331,7 +345,7 @@ void CSelectListUtilityWnd::DeleteMarkedRows() {
       }
       CAnyObject* record = GetRowObject(row);
       if (record && filter) filter->DoAppend(record);
-      m_Grid.UnselectRow(row, true, true);
+      m_Grid.UnselectRow(row, true, false);
     }
     MarkedRows(rows);
   }
