@@ -2,6 +2,7 @@
 // that hold selections outside the map view: deleting the selected cosmetic objects,
 // the tables list of a database, the listings, and the manager's bitmap.
 #include <set>
+#include <vector>
 
 #include "gnx/client.h"
 #include "gnx/database.h"
