@@ -786,8 +786,10 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   EXPECT_GT(band(popped, 0x000080), 300) << "its text";
   EXPECT_EQ(band(before, 0xC0C0C0), 0);
   EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
-  // The list tool's window fills the work area; the map is gone.
-  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 100000) << "the list window";
+  // The list tool's window fills the work area: its empty grid inside a margin of the
+  // tool background; the map is gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 2000) << "the margin";
+  EXPECT_GT(shown.Count(shown.At(240, 300), shown.height / 12, shown.height * 11 / 12), 150000) << "the grid";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -1122,5 +1124,67 @@ TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWid
   EXPECT_GT(street1 - street0, house);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndDeleteTakesOneOut) {
+  const std::string ticked = m_Folder + "/list-ticked.png", menu = m_Folder + "/list-menu.png",
+                    list = m_Folder + "/list-shown.png", marked = m_Folder + "/list-marked.png",
+                    deleted = m_Folder + "/list-deleted.png", map = m_Folder + "/list-map.png",
+                    before = m_Folder + "/list-map-before.png";
+  // Find objects, its one item: on the settlement tab the town's tick (Yasnohirsk, the
+  // fourth row); the address tab, "park" typed and Park Street ticked; the map (its
+  // marks), the Selected objects button and the last item of its menu; a tap on the
+  // street's row, Delete, and the map again.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 24 466\nwait 800\n"
+                          "tap 230 77\nwait 800\nkey 80\nkey 65\nkey 82\nkey 75\nwait 800\ntap 24 381\nwait 800\nshot " +
+                          ticked + "\ntap 68 607\nwait 2500\nwait_idle\nshot " + before + "\ntap 356 607\nwait 800\nshot " + menu + "\ntap 240 475\nwait 1500\nshot " + list +
+                          "\ntap 160 205\nwait 800\nshot " + marked + "\nkey 46\nwait 800\nshot " + deleted +
+                          "\ntap 68 607\nwait 2500\nwait_idle\nshot " + map + "\n");
+  ASSERT_TRUE(WaitFor(map, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  TPicture shown, gone, marks, cleared;
+  ASSERT_TRUE(ReadPng(list, shown) && ReadPng(deleted, gone) && ReadPng(before, marks) && ReadPng(map, cleared));
+  auto count = [](const TPicture& p, auto test, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(p.At(x, y));
+    return n;
+  };
+  auto black = [](uint32_t c) { return c == 0x000000; };
+  auto blue = [](uint32_t c) { return (c & 0xFF) > 0x80 && (c >> 16) < 0x80; };
+  // The longest run of black along a pixel row: an underline runs under a whole word.
+  auto underline = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int best = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0, run = 0; x < x1; ++x) best = std::max(best, run = p.At(x, y) == 0 ? run + 1 : 0);
+    return best;
+  };
+  // The list: two headers (the settlements', then the streets'), each with the layer
+  // icon and its name in black, bold and underlined, each over its one record, which
+  // has neither icon nor underline.
+  for (const int top : {66, 152}) {
+    EXPECT_GT(count(shown, black, 50, top, 300, top + 30), 300) << "the header at " << top;
+    EXPECT_GT(underline(shown, 50, top + 18, 200, top + 32), 60) << "its underline";
+    EXPECT_GT(count(shown, blue, 26, top, 52, top + 30), 100) << "its icon";
+    EXPECT_GT(count(shown, black, 40, top + 38, 400, top + 70), 100) << "its record";
+    EXPECT_LT(underline(shown, 40, top + 38, 400, top + 70), 30);
+    EXPECT_EQ(count(shown, blue, 26, top + 38, 52, top + 70), 0);
+  }
+  EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0) << "no map";
+  // Deleted: the streets' group is gone, the settlement's stays.
+  EXPECT_EQ(count(gone, black, 40, 150, 400, 230), 0);
+  EXPECT_GT(count(gone, black, 50, 66, 300, 96), 300);
+  // On the map: Park Street (the west column) was marked (or blinking in black), and is
+  // plain street again; the town's mark at its centre stays.
+  const uint32_t mark = 0xFF0000;
+  auto markOrBlink = [&](uint32_t c) { return c == mark || c == 0x000000; };
+  auto red = [&](uint32_t c) { return c == mark; };
+  EXPECT_GT(count(marks, markOrBlink, 78, 210, 85, 300), 300) << "Park Street marked";
+  EXPECT_EQ(count(cleared, markOrBlink, 78, 210, 85, 300), 0) << "its mark gone";
+  EXPECT_GT(count(cleared, [](uint32_t c) { return c == Rgb(demomap::kStreetPen); }, 78, 210, 85, 300), 300);
+  EXPECT_GT(count(marks, red, 232, 312, 249, 329), 20) << "the town's mark";
+  EXPECT_GT(count(cleared, red, 232, 312, 249, 329), 20) << "the town's mark stays";
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
