@@ -37,6 +37,7 @@
 #include "qrl/nmea_service.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "routes/graph_edit_utility.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "routes/select_edge_click_manager.h"
