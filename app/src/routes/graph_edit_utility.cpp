@@ -922,7 +922,9 @@ void CGraphEditUtility::CreateCommands() {
   m_MenuCommands.Clear();
   const bool locked = m_Window.GetActivePage() == 0;
   for (int32_t id : {144, 0, 306, 0}) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  for (int32_t id : locked ? std::initializer_list<int32_t>{414, 415, 416} : std::initializer_list<int32_t>{288, 417, 418})
+  static constexpr int32_t kLockedCommands[] = {kNewGroup, kCopyGroup, kDeleteGroup};
+  static constexpr int32_t kPassageCommands[] = {kDeleteMarked, kLockSelected, kUnlockSelected};
+  for (int32_t id : locked ? kLockedCommands : kPassageCommands)
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   for (int32_t id : {0, 149, 145, 147, 146}) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   // The administration belongs to no tool: the main frame runs it.

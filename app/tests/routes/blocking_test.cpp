@@ -18,6 +18,7 @@
 #include "gnx/database.h"
 #include "gnx/geo_graph.h"
 #include "gnx/graph.h"
+#include "gnx/grid_editors.h"
 #include "gnx/grid_notify.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
@@ -27,6 +28,7 @@
 #include "gnx/server.h"
 #include "gnx/stream.h"
 #include "gnx/sub_graph.h"
+#include "platform/input.h"
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
@@ -35,6 +37,7 @@
 #include "routes/route_utility.h"
 #include "shell/container_app.h"
 #include "shell/quorlan_command.h"
+#include "shell/resource_instance.h"
 
 namespace qrl::testing {
 namespace {
@@ -379,6 +382,260 @@ TEST_F(BlockingTest, OneDirectionOfAPassageIsLockedAndAMissingOneHasNoCheckCell)
   EXPECT_EQ(saved[0], row);
   EXPECT_EQ(saved[1], pairRow);
   stream.Remove();
+}
+
+
+// The graph editing tool over two picked two-way roads.
+class GraphEditTest : public BlockingTest {
+ protected:
+  void Pick(uint32_t roads) {
+    gnx::CArray<gnx::CGraphEdge>* edges = m_Graph->GetEdges();
+    std::set<gnx::CGraphEdge*> taken;
+    for (uint32_t i = 0; i < edges->GetCount() && roads > 0; ++i) {
+      gnx::CGraphEdge* edge = edges->GetAt(i);
+      gnx::CGraphEdge* back = Reverse(edge);
+      if (!back || taken.count(edge) || taken.count(back)) continue;
+      // Roads that do not touch, so that each stays a pair of its own.
+      bool touches = false;
+      for (gnx::CGraphEdge* other : taken)
+        touches = touches || other->GetNodeFrom() == edge->GetNodeFrom() || other->GetNodeFrom() == edge->GetNodeTo();
+      if (touches) continue;
+      taken.insert(edge);
+      taken.insert(back);
+      m_Route->AppendPassage(edge);
+      --roads;
+    }
+  }
+
+  gnx::CLockedEdgesWnd& Locked() { return m_Edit->GetEditWnd().GetLockedPage(); }
+  gnx::CEdgeWnd& Passages() { return m_Edit->GetEditWnd().GetPassagePage(); }
+  const TEdgePair& PickedPair(int32_t row) { return m_Route->GetEdgeWindowPairs()[static_cast<uint32_t>(row - 1)]; }
+
+  // The page takes the command; the tool answers what the common handler answers.
+  bool Command(int32_t id) {
+    gnx::CPtr<CQuorlanCommand> command(new CQuorlanCommand(m_Edit.Get(), nullptr, id, nullptr));
+    const bool handled = m_Edit->OnCommand(command.Get(), nullptr);
+    command.Remove();
+    return handled;
+  }
+  bool Enabled(int32_t id) {
+    gnx::CPtr<CQuorlanCommand> command(new CQuorlanCommand(m_Edit.Get(), nullptr, id, nullptr));
+    command->SetEnabled(false);
+    EXPECT_TRUE(m_Edit->OnUpdateCommand(command.Get())) << id;
+    const bool enabled = command->IsEnabled();
+    command.Remove();
+    return enabled;
+  }
+
+  // The filters as the other process reports them; a set named by the graph "new".
+  std::string Groups() {
+    std::string out;
+    gnx::CArray<gnx::CSubGraph>* filters = m_Graph->GetFilters();
+    for (uint32_t i = 0; i < filters->GetCount(); ++i) {
+      gnx::CSubGraph* f = filters->GetAt(i);
+      if (i) out += ' ';
+      if (f == m_Graph->GetLockFilter()) out += '*';
+      const std::string name = Utf8(f->GetName());
+      const bool ours = name == "A" || name == "B" || name == "A copy" || name == "B copy";
+      out += f->IsNull() ? std::string("-")
+                         : (ours ? name : "new") + ":" + std::to_string(m_Graph->GetEdges()->GetCount() - f->GetEdgeCount());
+    }
+    // The groups grid has a row per filter with the active one selected.
+    gnx::CGridCtrl& grid = Locked().GetGroupsGrid();
+    EXPECT_EQ(grid.GetRowCount(), static_cast<int32_t>(filters->GetCount()));
+    for (uint32_t i = 0; i < filters->GetCount(); ++i)
+      EXPECT_EQ(grid.IsRowSelected(static_cast<int32_t>(i)), filters->GetAt(i) == m_Graph->GetLockFilter()) << i;
+    return out;
+  }
+};
+
+TEST_F(GraphEditTest, GroupsAreMadeCopiedRenamedDeletedAndActivated) {
+  Pick(2);
+  OpenEditing();
+  ASSERT_EQ(m_Edit->GetEditWnd().GetTabs().GetTabCount(), 2);
+  ASSERT_EQ(m_Route->GetEdgeWindowPairs().GetCount(), 2u);
+  gnx::CGridCtrl& groups = Locked().GetGroupsGrid();
+  auto rename = [&](const char16_t* name) { Notify(Locked(), groups, gnx::LVN_ENDLABELEDITW, 0, 0, gnx::GNF_TEXT, name); };
+  auto pick = [&](int32_t row) { groups.SelectRow(row, true, 2, true); };
+  auto tick = [&](int32_t column) { Notify(Passages(), Passages().GetGrid(), gnx::GRIDN_CHECKCHANGED, 1, column); };
+  struct Step {
+    const char* what;
+    std::function<void()> step;
+    const char* groups;
+  };
+  const Step steps[] = {
+      {"at first", [] {}, "*-"},
+      {"create", [&] { Command(414); }, "- *new:0"},
+      {"rename", [&] { rename(u"A"); }, "- *A:0"},
+      {"block one direction", [&] { tick(3); }, "- *A:1"},
+      {"copy", [&] { Command(415); }, "- A:1 *A copy:1"},
+      {"same name", [&] { rename(u"A copy"); }, "- A:1 *A copy:1"},
+      {"rename the copy", [&] { rename(u"B"); }, "- A:1 *B:1"},
+      {"block the other direction", [&] { tick(5); }, "- A:1 *B:2"},
+      {"activate by its row", [&] { pick(1); }, "- *A:1 B:2"},
+      {"delete one inside", [&] { Command(416); }, "- *B:2"},
+      {"copy again", [&] { Command(415); }, "- B:2 *B copy:2"},
+      {"delete the last", [&] { Command(416); }, "- *B:2"},
+      {"no blockings", [&] { pick(0); }, "*- B:2"},
+      {"delete the null filter", [&] { Command(416); }, "*- B:2"},
+      {"copy the null filter", [&] { Command(415); }, "- B:2 *new:0"},
+      {"back to B", [&] { pick(1); }, "- *B:2 new:0"},
+  };
+  for (const Step& s : steps) {
+    s.step();
+    EXPECT_EQ(Groups(), s.groups) << s.what;
+  }
+  EXPECT_EQ(Utf8(gnx::CString(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 0, 0, gnx::GNF_TEXT).text.c_str())),
+            Utf8(LoadProgramString(174)));
+  EXPECT_EQ(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 1, 0, gnx::GNF_TEXT).text, "B");
+  EXPECT_EQ(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 3, 0, gnx::GNF_TEXT).handled, 0);
+  // Copy and delete follow the groups grid's focus row.
+  EXPECT_TRUE(Enabled(415) && Enabled(416) && Enabled(414));
+  pick(0);
+  EXPECT_FALSE(Enabled(415) || Enabled(416));
+  pick(1);
+
+  // The locked page lists B's pair; its second box opens only the reverse direction.
+  std::string blocked;
+  {
+  gnx::CGridCtrl& locked = Locked().GetPassagesGrid();
+  ASSERT_EQ(locked.GetRowCount(), 2);
+  const TEdgePair shown = m_Route->GetLockedPairs()[0];
+  EXPECT_EQ(Notify(Locked(), locked, gnx::LVN_GETDISPINFOW, 1, 3, gnx::GNF_CHECK).state, 1);
+  EXPECT_EQ(Notify(Locked(), locked, gnx::LVN_GETDISPINFOW, 1, 4, gnx::GNF_CHECK).state, 1);
+  EXPECT_EQ(Notify(Locked(), locked, gnx::LVN_GETDISPINFOW, 1, 2, gnx::GNF_TEXT).text.substr(0, 1) != " ", true);
+  EXPECT_EQ(Notify(Locked(), locked, gnx::GRIDN_CHECKCHANGED, 1, 4).handled, 1);
+  EXPECT_TRUE(m_Graph->IsLock(shown.First.Get()));
+  EXPECT_FALSE(m_Graph->IsLock(shown.Second.Get()));
+  EXPECT_EQ(Groups(), "- *B:1 new:0");
+  // The list was built again: the pair shows its one blocked direction.
+  ASSERT_EQ(m_Route->GetLockedPairs().GetCount(), 1u);
+  EXPECT_EQ(Notify(Locked(), locked, gnx::LVN_GETDISPINFOW, 1, 4, gnx::GNF_CHECK).state, 0);
+  EXPECT_EQ(Notify(Locked(), locked, gnx::GRIDN_CHECKCHANGED, 2, 4).handled, 0);
+  blocked = std::to_string(shown.First->GetIndex());
+  }
+  Disconnect();
+  EXPECT_EXIT(ReadGraphAgain({}), ::testing::ExitedWithCode(0), "<- \\*B:1 [^|]*:0 \\| " + blocked + " \\|>");
+}
+
+TEST_F(GraphEditTest, PickedPassagesGetLevelsFlagsBlocksAndLeaveTheSelection) {
+  Pick(3);
+  OpenEditing();
+  m_Edit->GetEditWnd().GetTabs().SetActiveTab(1, true);
+  ASSERT_EQ(m_Edit->GetEditWnd().GetActivePage(), 1);
+  gnx::CEdgeWnd& page = Passages();
+  gnx::CGridCtrl& grid = page.GetGrid();
+  ASSERT_EQ(grid.GetRowCount(), 4);
+  std::vector<uint32_t> positions;
+  std::string words;
+  {
+  const TEdgePair one = PickedPair(1), two = PickedPair(2), three = PickedPair(3);
+  ASSERT_TRUE(one.First && one.Second && two.First && two.Second);
+
+  // The level list offers "0" to "5"; the chosen one goes to both directions.
+  gnx::CRect cell;
+  grid.GetCellRect(1, 7, &cell);
+  auto* combo = new gnx::CInPlaceComboBox(&grid, cell, 1, 7, gnx::CString(u"0"));
+  ASSERT_EQ(combo->GetCount(), 6);
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Utf8(combo->GetString(i)), std::to_string(i));
+  combo->SetSelection(3);
+  combo->OnCommitEdit();
+  platform::PumpMessages();
+  EXPECT_EQ(one.First->GetPriority(true), 3);
+  EXPECT_EQ(one.Second->GetPriority(true), 3);
+  EXPECT_EQ(Notify(page, grid, gnx::LVN_GETDISPINFOW, 1, 7, gnx::GNF_TEXT).text, "3");
+  // A typed text is no level.
+  EXPECT_EQ(Notify(page, grid, gnx::LVN_ENDLABELEDITW, 1, 7, gnx::GNF_TEXT, u"9").handled, 0);
+  EXPECT_EQ(Notify(page, grid, gnx::LVN_ENDLABELEDITW, 1, 7, gnx::GNF_TEXT, u"").handled, 0);
+  EXPECT_EQ(one.First->GetPriority(true), 3);
+
+  // The flag box inverts bit 0 of the low byte: 2 becomes 3 (and shows set for both).
+  m_Graph->SetPriority(two.Second.Get(), 2, false);
+  EXPECT_EQ(Notify(page, grid, gnx::LVN_GETDISPINFOW, 2, 6, gnx::GNF_CHECK).state, 1);
+  EXPECT_EQ(Notify(page, grid, gnx::GRIDN_CHECKCHANGED, 2, 6).handled, 1);
+  EXPECT_EQ(two.Second->GetPriority(false), 3);
+  EXPECT_EQ(two.Second->GetPriority(true), 0);
+  EXPECT_EQ(Notify(page, grid, gnx::LVN_GETDISPINFOW, 2, 4, gnx::GNF_CHECK).state, 0);
+
+  // Lock and unlock the selected rows' every edge; each command enabled only with work to do.
+  grid.SelectRow(1, true, 2, true);
+  grid.SelectRow(2, false, 2, true);
+  EXPECT_EQ(m_Route->GetCurrentPassage(), 1);
+  EXPECT_TRUE(Enabled(417));
+  EXPECT_TRUE(Enabled(418));  // the flag of row 2
+  EXPECT_FALSE(Enabled(414));
+  Command(417);
+  for (gnx::CGraphEdge* edge : {one.First.Get(), one.Second.Get(), two.First.Get(), two.Second.Get()})
+    EXPECT_TRUE(m_Graph->IsLock(edge));
+  EXPECT_FALSE(m_Graph->IsLock(three.First.Get()));
+  EXPECT_FALSE(Enabled(417));
+  Command(418);
+  for (gnx::CGraphEdge* edge : {one.First.Get(), one.Second.Get(), two.First.Get(), two.Second.Get()})
+    EXPECT_FALSE(m_Graph->IsLock(edge));
+  Command(417);
+
+  // Deleting the marked rows takes both directions of those roads out of the selection.
+  grid.SelectRow(2, true, 2, true);
+  EXPECT_TRUE(Enabled(288));
+  const std::vector<gnx::CGraphEdge*> before = [&] {
+    std::vector<gnx::CGraphEdge*> out;
+    for (uint32_t i = 0; i < m_Route->GetSelectedPassages().GetCount(); ++i) out.push_back(m_Route->GetSelectedPassages().GetAt(i));
+    return out;
+  }();
+  Command(288);
+  std::vector<gnx::CGraphEdge*> expected;
+  for (gnx::CGraphEdge* edge : before)
+    if (edge != two.First.Get() && edge != two.Second.Get()) expected.push_back(edge);
+  std::vector<gnx::CGraphEdge*> after;
+  for (uint32_t i = 0; i < m_Route->GetSelectedPassages().GetCount(); ++i) after.push_back(m_Route->GetSelectedPassages().GetAt(i));
+  EXPECT_EQ(after, expected);
+  EXPECT_EQ(grid.GetRowCount(), 3);
+
+  positions = {one.First->GetIndex(), one.Second->GetIndex(), two.Second->GetIndex()};
+  words = " " + std::to_string(3 << 8 | one.First->GetPriority(false)) + " " +
+          std::to_string(3 << 8 | one.Second->GetPriority(false)) + " 3";
+  }
+  Disconnect();
+  EXPECT_EXIT(ReadGraphAgain(positions), ::testing::ExitedWithCode(0), "\\|" + words + ">");
+}
+
+TEST_F(GraphEditTest, WithoutPickedPassagesOnlyTheLockedTabExistsAndASavedPageBeyondItIsZero) {
+  struct Case {
+    uint32_t roads;
+    int32_t saved, tabs, shown;
+  };
+  for (const Case c : {Case{0, 1, 1, 0}, Case{1, 1, 2, 1}, Case{1, 7, 2, 0}, Case{1, -3, 2, 0}}) {
+    SCOPED_TRACE(std::to_string(c.roads) + " roads, page " + std::to_string(c.saved));
+    m_Route->GetSelectedPassages().Clear();
+    Pick(c.roads);
+    OpenEditing({c.saved, 4});
+    gnx::CGraphEditUtilityWnd& wnd = m_Edit->GetEditWnd();
+    EXPECT_EQ(wnd.GetTabs().GetTabCount(), c.tabs);
+    EXPECT_EQ(wnd.GetTabs().GetActiveTabIndex(), c.shown);
+    EXPECT_EQ(wnd.GetActivePage(), c.shown);
+    // The tool bar holds the commands of the page shown; the menu the program's own.
+    m_Edit->CreateCommands();
+    std::vector<int32_t> bar;
+    gnx::CArray<gnx::CAnyCommand> menu;
+    m_Edit->GetMenuCommands(&menu);
+    std::vector<int32_t> items;
+    for (uint32_t i = 0; i < menu.GetCount(); ++i)
+      items.push_back(dynamic_cast<CQuorlanCommand*>(menu.GetAt(i))->GetCommandId());
+    EXPECT_EQ(items, (std::vector<int32_t>{352, 353, 0, 304}));
+    gnx::CPtr<gnx::CStream> stream(new gnx::CStream);
+    m_Edit->SaveState(stream.Get());
+    EXPECT_EQ(stream->GetSize(), 8u);
+    stream->Seek(0);
+    int32_t page = -1, row = 0;
+    ASSERT_TRUE(stream->ReadI32(page) && stream->ReadI32(row));
+    EXPECT_EQ(page, c.shown);
+    EXPECT_EQ(row, 4);
+    stream.Remove();
+    m_Edit->Deactivate();
+    m_Edit->GetEditWnd().DestroyWindow();
+    m_Edit->SetOwner(nullptr);
+    m_Edit.Remove();
+  }
 }
 
 }  // namespace
