@@ -803,3 +803,19 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, ExploreRoutesWindow) {
+  const std::string a = m_Folder + "/x1.png", b = m_Folder + "/x2.png", c = m_Folder + "/x3.png", d = m_Folder + "/x4.png", e = m_Folder + "/x5.png", f = m_Folder + "/x6.png";
+  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
+                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " + a + "\n"
+                          "tap 404 607\nwait 800\ntap 150 608\nwait 2000\ntap 280 71\nwait 1500\ntap 331 246\nwait 1000\nshot " + b + "\n"
+                          "tap 356 607\nwait 800\nshot " + c + "\nkey 27\nwait 500\nwait_idle\ncommand 411\nwait 3000\nshot " + d + "\n"
+                          "tap 68 607\nwait 3000\nshot " + e + "\n");
+  ASSERT_TRUE(WaitFor(e, 120)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  const pid_t next = Start("wait 2000\ntap 404 607\nwait 800\nshot " + f + "\n");
+  ASSERT_TRUE(WaitFor(f, 120)) << "no picture";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+}

@@ -73,6 +73,8 @@ int32_t Margins() {
 
 void SetEntry(gnx::TWinrect& entry, uint32_t kind, int32_t id, int32_t size) {
   entry = gnx::TWinrect{};
+  // The layout passes over records not in use.
+  entry.m_InUse = true;
   entry.m_Flags = kind;
   entry.m_ID = id;
   entry.m_Param = size;

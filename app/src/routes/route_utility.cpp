@@ -82,6 +82,8 @@ void BuildMap(gnx::TWinrect (&map)[N], const TEntry (&entries)[N]) {
   const int32_t h = Dpi(LOGPIXELSX), v = Dpi(LOGPIXELSY);
   for (int i = 0; i < N; ++i) {
     map[i] = gnx::TWinrect{};
+    // The layout passes over records not in use.
+    map[i].m_InUse = true;
     map[i].m_Flags = entries[i].kind;
     map[i].m_Param = Scale(entries[i].size, v);
     map[i].m_ID = entries[i].id;
