@@ -804,18 +804,59 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, ExploreRoutesWindow) {
-  const std::string a = m_Folder + "/x1.png", b = m_Folder + "/x2.png", c = m_Folder + "/x3.png", d = m_Folder + "/x4.png", e = m_Folder + "/x5.png", f = m_Folder + "/x6.png";
+TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAroundIt) {
+  const std::string before = m_Folder + "/block-route.png", sections = m_Folder + "/block-sections.png",
+                    ticked = m_Folder + "/block-ticked.png", after = m_Folder + "/block-after.png",
+                    later = m_Folder + "/block-later.png", groups = m_Folder + "/block-groups.png";
+  // The route by taps (as above); then "Routes..." from the route menu, its "Segments"
+  // tab and the block box of the third row (Parkway, north from the start); then the
+  // route menu from the routes tool's "Find routes" button and "Recalculate route".
   const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
-                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " + a + "\n"
-                          "tap 404 607\nwait 800\ntap 150 608\nwait 2000\ntap 280 71\nwait 1500\ntap 331 246\nwait 1000\nshot " + b + "\n"
-                          "tap 356 607\nwait 800\nshot " + c + "\nkey 27\nwait 500\nwait_idle\ncommand 411\nwait 3000\nshot " + d + "\n"
-                          "tap 68 607\nwait 3000\nshot " + e + "\n");
-  ASSERT_TRUE(WaitFor(e, 120)) << "no picture";
+                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " + before +
+                          "\ntap 404 607\nwait 800\ntap 150 608\nwait 2000\ntap 280 71\nwait 1500\nshot " + sections +
+                          "\ntap 331 246\nwait 1000\nshot " + ticked +
+                          "\ntap 356 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 411\nwait 3000\nshot " + after +
+                          "\nwait 3000\nshot " + later + "\n");
+  ASSERT_TRUE(WaitFor(later, 150)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
-  const pid_t next = Start("wait 2000\ntap 404 607\nwait 800\nshot " + f + "\n");
-  ASSERT_TRUE(WaitFor(f, 120)) << "no picture";
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  TPicture route, listed, blocked, around, again;
+  ASSERT_TRUE(ReadPng(before, route) && ReadPng(sections, listed) && ReadPng(ticked, blocked) && ReadPng(after, around) &&
+              ReadPng(later, again));
+  auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  // The segments page: the route's rows with their street names in black, and the
+  // passages grid below; the tick changes the box.
+  EXPECT_GT(count(listed, 0x000000, 20, 150, 300, 340), 500) << "the sections' names";
+  int changed = 0;
+  for (int y = 232; y < 262; ++y)
+    for (int x = 316; x < 346; ++x) changed += listed.At(x, y) != blocked.At(x, y);
+  EXPECT_GT(changed, 50) << "the tick";
+  // The first route runs north on Parkway (x 160) and never on the street east of it
+  // (x 240) south of Mill Street; the recalculated one takes that street (both are
+  // drawn: the first stays stored). A shot may catch the route blinking: the better one counts.
+  const uint32_t pen = Rgb(0xFF7E40);
+  EXPECT_GT(count(route, pen, 150, 370, 170, 430), 100) << "the first route on Parkway";
+  EXPECT_EQ(count(route, pen, 230, 370, 250, 430), 0);
+  EXPECT_GT(std::max(count(around, pen, 230, 370, 250, 430), count(again, pen, 230, 370, 250, 430)), 100)
+      << "the new route on the next street";
+
+  // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
+  // group beside "No blockings", and its one blocked passage.
+  const pid_t next = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 548\nwait 2500\nshot " + groups + "\n");
+  ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
+  TPicture shown;
+  ASSERT_TRUE(ReadPng(groups, shown));
+  EXPECT_GT(count(shown, 0x000000, 20, 92, 440, 122), 200) << "No blockings";
+  EXPECT_GT(count(shown, 0x000000, 20, 134, 440, 164), 300) << "the blocking group";
+  EXPECT_GT(count(shown, 0x000000, 90, 250, 380, 284), 300) << "its passage";
+  EXPECT_LT(count(shown, 0x000000, 90, 292, 380, 326), 20) << "one passage only";
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }

@@ -640,29 +640,3 @@ TEST_F(GraphEditTest, WithoutPickedPassagesOnlyTheLockedTabExistsAndASavedPageBe
 
 }  // namespace
 }  // namespace qrl::testing
-namespace qrl::testing {
-namespace {
-TEST_F(BlockingTest, ScratchRects) {
-  Calculate();
-  gnx::CRouteEdgesWnd& page = OpenSections();
-  auto show = [](const char* what, gnx::CWindow& w) {
-    gnx::CRect r;
-    w.GetClientRect(&r);
-    RECT wr{};
-    ::GetWindowRect(w.GetHandle(), &wr);
-    std::fprintf(stderr, "%s valid %d visible %d client %d x %d window %ld %ld %ld %ld\n", what, w.IsValidWindow(), ::IsWindowVisible(w.GetHandle()), r.GetWidth(), r.GetHeight(), (long)wr.left, (long)wr.top, (long)wr.right, (long)wr.bottom);
-  };
-  show("tool", m_Routes->GetRoutesWnd());
-  show("tabs", m_Routes->GetRoutesWnd().GetTabs());
-  show("list", m_Routes->GetRoutesWnd().GetListPage());
-  show("listgrid", m_Routes->GetRoutesWnd().GetListPage().GetGrid());
-  show("sections", page);
-  show("sgrid", page.GetSectionsGrid());
-  show("pgrid", page.GetPassagesGrid());
-  page.RecalcLayout(true);
-  show("sgrid after", page.GetSectionsGrid());
-  ::MoveWindow(page.GetHandle(), 6, 50, 230, 246, TRUE);
-  show("sgrid moved", page.GetSectionsGrid());
-}
-}  // namespace
-}  // namespace qrl::testing
