@@ -860,3 +860,50 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   EXPECT_LT(count(shown, 0x000000, 90, 292, 380, 326), 20) << "one passage only";
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptForTheNextRun) {
+  const std::string points = m_Folder + "/points.png", list = m_Folder + "/routes-list.png",
+                    attributes = m_Folder + "/routes-attributes.png", renamed = m_Folder + "/routes-renamed.png",
+                    kept = m_Folder + "/routes-kept.png";
+  // The start by a tap; "Route points..." from the route menu; the route menu again from
+  // the points window's "Find routes" button for "Finish on map" and a tap, which
+  // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
+  // the name and "HOME" typed; back to the list.
+  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
+                          "tap 404 607\nwait 800\ntap 150 352\nwait 2000\nshot " + points +
+                          "\ntap 308 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 404\nwait 800\ntap 360 200\nwait 3000\n"
+                          "tap 404 607\nwait 800\ntap 150 608\nwait 2000\nshot " + list +
+                          "\ntap 250 274\nwait 800\ntap 160 71\nwait 1500\nshot " + attributes +
+                          "\ntap 300 119\nwait 500\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\nwait 500\ntap 45 71\nwait 1500\nshot " +
+                          renamed + "\n");
+  ASSERT_TRUE(WaitFor(renamed, 150)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  const pid_t next = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 608\nwait 2000\nshot " + kept + "\n");
+  ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+  TPicture planned, stored, named, again;
+  ASSERT_TRUE(ReadPng(points, planned) && ReadPng(list, stored) && ReadPng(attributes, named) && ReadPng(kept, again));
+  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    return n;
+  };
+  // The points window: one row, the start's picture and its name.
+  EXPECT_GT(black(planned, 130, 105, 440, 135), 200) << "Start on map";
+  EXPECT_NE(planned.At(116, 120), planned.At(300, 160)) << "the start's picture";
+  EXPECT_LT(black(planned, 90, 143, 440, 180), 20) << "one row only";
+  // The routes list: the route by the points' names; the attributes page: the four
+  // headings and the route's values.
+  const int longName = black(stored, 95, 205, 445, 345);
+  EXPECT_GT(longName, 300) << "the route's name";
+  EXPECT_GT(black(named, 8, 105, 200, 245), 400) << "the headings";
+  EXPECT_GT(black(named, 208, 105, 470, 245), 600) << "the values";
+  // The next run lists the route by its new, shorter name.
+  const int shortName = black(again, 95, 205, 445, 345);
+  EXPECT_GT(shortName, 50) << "home";
+  EXPECT_LT(shortName, longName / 2);
+}

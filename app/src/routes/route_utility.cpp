@@ -396,8 +396,8 @@ LRESULT CRoutePropertyWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetColumnType(1, static_cast<TCellClass>(7));
   m_Grid.GetMemoryFont()->SetHeight(kFontHeight);
   const uint32_t headers[4] = {232, 238, 239, 240};
-  for (int32_t row = 0; row < 4; ++row)
-    m_Grid.SetCellText(row, 0, qrl::LoadProgramString(headers[row]).GetBuffer());
+  // Column 0 is the row header: it shows the row's own text, not a cell's.
+  for (int32_t row = 0; row < 4; ++row) m_Grid.SetRowText(row, qrl::LoadProgramString(headers[row]).GetBuffer());
   m_Grid.SetCellType(0, 1, static_cast<TCellClass>(1));
   m_Grid.SetCellType(3, 1, static_cast<TCellClass>(1));
   RefreshCells();
