@@ -215,9 +215,10 @@ void CRouteListWnd::OnGetCellInfo(NMHDR* header, LRESULT* result) {
 }
 
 void CRouteListWnd::SetSearchText(const char16_t* text) {
+  const uint8_t before = m_Updating;
   m_Updating = 1;
   m_SearchField.SetText(text);
-  m_Updating = 0;
+  m_Updating = before;
 }
 
 void CRouteListWnd::OnItemChanged(NMHDR* header, LRESULT* result) {
@@ -241,14 +242,15 @@ void CRouteListWnd::OnItemChanged(NMHDR* header, LRESULT* result) {
         text = route->GetName();
       }
     }
-    SetSearchText(text.GetBuffer() ? text.GetBuffer() : u"");
+    // A selection the search made leaves the user's text alone.
+    if (!m_Updating) SetSearchText(text.GetBuffer() ? text.GetBuffer() : u"");
     if (routeTool) routeTool->SetCurrentRoute(route);
     tool->SetCurrentRoute(route);
     return;
   }
   tool->SetCurrentRoute(nullptr);
   if (routeTool) routeTool->SetCurrentRoute(nullptr);
-  SetSearchText(u"");
+  if (!m_Updating) SetSearchText(u"");
 }
 
 void CRouteListWnd::OnSearchChanged() {
@@ -257,12 +259,15 @@ void CRouteListWnd::OnSearchChanged() {
   CString text;
   m_SearchField.GetTitle(text);
   const int32_t position = tool && !text.IsEmpty() ? tool->IndexOfRouteName(&text) : -1;
+  // The selection below must not write the route's name over what the user types.
+  m_Updating = 1;
   if (position >= 0) {
     m_Grid.ScrollToRow(position + 1);
     m_Grid.SelectRow(position + 1, true, 2, true);
   } else {
     m_Grid.SelectRow(-1, true, 2, true);
   }
+  m_Updating = 0;
   m_Grid.Refresh(true, static_cast<CRect*>(nullptr));
 }
 
@@ -1169,7 +1174,9 @@ bool CRouteUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object)
   if (id == kDeleteMarked) {
     gnx::CVector<uint32_t> rows;
     m_Window.GetListPage().GetSelectedRows(rows);
-    const gnx::CString question = LoadProgramString(rows.GetCount() == 1 ? 235 : 236);
+    // The box picks the interface language's part itself: it gets the whole text.
+    gnx::CString question;
+    question.Load(GetResourceInstance(), rows.GetCount() == 1 ? 235 : 236);
     gnx::CQuorlanMsgBox box(gnx::CQuorlanMsgBox::kQuestion, question.GetBuffer());
     if (box.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanMsgBox::kTemplate}), HWND{0}, 0,
                    gnx::CDialog::kTopLevelDialog, GetResourceInstance())) {
