@@ -385,6 +385,63 @@ TEST_F(BlockingTest, OneDirectionOfAPassageIsLockedAndAMissingOneHasNoCheckCell)
 }
 
 
+// The last message by that name past the route tool (the map tool keeps its own).
+TRecordedMessage LastOf(const std::vector<TRecordedMessage>& a, const std::vector<TRecordedMessage>& b,
+                        const char16_t* name) {
+  for (const auto* log : {&a, &b})
+    for (auto it = log->rbegin(); it != log->rend(); ++it)
+      if (it->name == name) return *it;
+  return {};
+}
+
+TEST_F(BlockingTest, MapAndDoubleTapShowTheFocusedGridsSelectionAndTheRowsComeBack) {
+  gnx::CRoute* route = Calculate();
+  ASSERT_NE(route, nullptr);
+  gnx::CRouteEdgesWnd& page = OpenSections();
+  gnx::CGridCtrl& sections = page.GetSectionsGrid();
+  gnx::CGridCtrl& passages = page.GetPassagesGrid();
+  sections.SelectRow(3, true, 0, true);
+  ASSERT_GT(passages.GetRowCount(), 1);
+  passages.SelectRow(1, true, 2, true);
+  const TEdgePair pair = m_Route->GetRouteEdgePairs()[0];
+
+  // The focused grid decides: the selected route items, or each pair's representative edge.
+  sections.SetFocus();
+  gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
+  page.CollectSelectedObjects(*objects);
+  ASSERT_EQ(objects->GetCount(), 1u);
+  EXPECT_EQ(objects->DoGetInstance(0), page.GetRowItem(3));
+  passages.SetFocus();
+  objects->Clear();
+  page.CollectSelectedObjects(*objects);
+  ASSERT_EQ(objects->GetCount(), 1u);
+  EXPECT_EQ(objects->DoGetInstance(0), pair.Representative());
+  objects.Remove();
+
+  // "Map..." centres the map (p3 0), a double tap fits it (p3 1); both blink.
+  m_World->map.log.clear();
+  m_World->manager.log.clear();
+  EXPECT_TRUE(page.HandleCommand(306));
+  TRecordedMessage mapper = LastOf(m_World->map.log, m_World->manager.log, u"RunMapper");
+  EXPECT_EQ(mapper.p[1], 1);
+  EXPECT_EQ(mapper.p[2], 0);
+  EXPECT_EQ(LastOf(m_World->map.log, m_World->manager.log, u"Blink").name, u"Blink");
+  EXPECT_EQ(Notify(page, passages, NM_DBLCLK, 1, 1).handled, 1);
+  mapper = LastOf(m_World->map.log, m_World->manager.log, u"RunMapper");
+  EXPECT_EQ(mapper.p[2], 1);
+
+  // The remembered rows are selected again when the route comes back.
+  EXPECT_EQ(page.m_SectionRow, 3);
+  EXPECT_EQ(page.m_PassageRow, 1);
+  EXPECT_TRUE(page.HandleCommand(1047, nullptr));
+  EXPECT_EQ(sections.GetRowCount(), 1);
+  EXPECT_TRUE(page.HandleCommand(421, route));
+  EXPECT_EQ(sections.GetRowCount(), route->GetItemCount() + 1);
+  EXPECT_TRUE(sections.IsRowSelected(3));
+  EXPECT_TRUE(passages.IsRowSelected(1));
+  EXPECT_EQ(Notify(page, passages, gnx::GRIDN_BEGINEDIT, 0, 2).handled, 0) << "the header row is not answered";
+}
+
 // The graph editing tool over two picked two-way roads.
 class GraphEditTest : public BlockingTest {
  protected:
