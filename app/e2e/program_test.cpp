@@ -807,23 +807,27 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
 TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAroundIt) {
   const std::string before = m_Folder + "/block-route.png", sections = m_Folder + "/block-sections.png",
                     ticked = m_Folder + "/block-ticked.png", after = m_Folder + "/block-after.png",
-                    later = m_Folder + "/block-later.png", groups = m_Folder + "/block-groups.png";
+                    later = m_Folder + "/block-later.png", groups = m_Folder + "/block-groups.png",
+                    settled = m_Folder + "/block-settled.png";
   // The route by taps (as above); then "Routes..." from the route menu, its "Segments"
   // tab and the block box of the third row (Parkway, north from the start); then the
   // route menu from the routes tool's "Find routes" button and "Recalculate route".
-  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
-                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " + before +
-                          "\ntap 404 607\nwait 800\ntap 150 608\nwait 2000\ntap 280 71\nwait 1500\nshot " + sections +
-                          "\ntap 331 246\nwait 1000\nshot " + ticked +
-                          "\ntap 356 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 411\nwait 3000\nshot " + after +
-                          "\nwait 3000\nshot " + later + "\n");
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
+                          "tap 150 292\nwait 500\nwait_idle\ntap 360 200\nwait 3000\nwait_idle\nshot " + before +
+                          "\nwait 2500\nwait_idle\nshot " + settled +
+                          "\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\n"
+                          "tap 280 71\nwait 1500\nwait_idle\nshot " + sections +
+                          "\ntap 331 246\nwait 1000\nwait_idle\nshot " + ticked +
+                          "\ntap 356 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 411\n"
+                          "wait 3000\nwait_idle\nshot " + after + "\nwait 3000\nwait_idle\nshot " + later + "\n");
   ASSERT_TRUE(WaitFor(later, 150)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
-  TPicture route, listed, blocked, around, again;
-  ASSERT_TRUE(ReadPng(before, route) && ReadPng(sections, listed) && ReadPng(ticked, blocked) && ReadPng(after, around) &&
-              ReadPng(later, again));
+  TPicture route, still, listed, blocked, around, again;
+  ASSERT_TRUE(ReadPng(before, route) && ReadPng(settled, still) && ReadPng(sections, listed) &&
+              ReadPng(ticked, blocked) && ReadPng(after, around) && ReadPng(later, again));
   auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
     int n = 0;
     for (int y = y0; y < y1; ++y)
@@ -841,14 +845,16 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   // (x 240) south of Mill Street; the recalculated one takes that street (both are
   // drawn: the first stays stored). A shot may catch the route blinking: the better one counts.
   const uint32_t pen = Rgb(0xFF7E40);
-  EXPECT_GT(count(route, pen, 150, 370, 170, 430), 100) << "the first route on Parkway";
-  EXPECT_EQ(count(route, pen, 230, 370, 250, 430), 0);
+  EXPECT_GT(std::max(count(route, pen, 150, 370, 170, 430), count(still, pen, 150, 370, 170, 430)), 100)
+      << "the first route on Parkway";
+  EXPECT_EQ(count(route, pen, 230, 370, 250, 430) + count(still, pen, 230, 370, 250, 430), 0);
   EXPECT_GT(std::max(count(around, pen, 230, 370, 250, 430), count(again, pen, 230, 370, 250, 430)), 100)
       << "the new route on the next street";
 
   // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
   // group beside "No blockings", and its one blocked passage.
-  const pid_t next = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 548\nwait 2500\nshot " + groups + "\n");
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 548\nwait 2500\n"
+                           "wait_idle\nshot " + groups + "\n");
   ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
@@ -869,18 +875,21 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   // the points window's "Find routes" button for "Finish on map" and a tap, which
   // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
   // the name and "HOME" typed; back to the list.
-  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
-                          "tap 404 607\nwait 800\ntap 150 352\nwait 2000\nshot " + points +
-                          "\ntap 308 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 404\nwait 800\ntap 360 200\nwait 3000\n"
-                          "tap 404 607\nwait 800\ntap 150 608\nwait 2000\nshot " + list +
-                          "\ntap 250 274\nwait 800\ntap 160 71\nwait 1500\nshot " + attributes +
-                          "\ntap 300 119\nwait 500\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\nwait 500\ntap 45 71\nwait 1500\nshot " +
-                          renamed + "\n");
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
+                          "tap 150 352\nwait 2000\nwait_idle\nshot " + points +
+                          "\ntap 308 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 404\n"
+                          "wait 800\nwait_idle\ntap 360 200\nwait 4500\nwait_idle\n"
+                          "tap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\nshot " + list +
+                          "\ntap 250 274\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
+                          "\ntap 300 119\nwait 500\nwait_idle\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\n"
+                          "wait 500\nwait_idle\ntap 45 71\nwait 1500\nwait_idle\nshot " + renamed + "\n");
   ASSERT_TRUE(WaitFor(renamed, 150)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
-  const pid_t next = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 608\nwait 2000\nshot " + kept + "\n");
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\n"
+                           "wait_idle\nshot " + kept + "\n");
   ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/ce_utility_tool_bar.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/geo_graph.h"
@@ -679,6 +680,19 @@ TEST_F(GraphEditTest, WithoutPickedPassagesOnlyTheLockedTabExistsAndASavedPageBe
     for (uint32_t i = 0; i < menu.GetCount(); ++i)
       items.push_back(dynamic_cast<CQuorlanCommand*>(menu.GetAt(i))->GetCommandId());
     EXPECT_EQ(items, (std::vector<int32_t>{352, 353, 0, 304}));
+    gnx::CAnyArray bars;
+    ASSERT_TRUE(m_Edit->GetToolBars(&bars));
+    auto* strip = dynamic_cast<gnx::CCeUtilityToolBar*>(bars.DoGetInstance(0));
+    ASSERT_NE(strip, nullptr);
+    for (int i = 0; i < strip->GetCount(); ++i)
+      bar.push_back(static_cast<CQuorlanCommand*>(strip->GetCommand(i))->GetCommandId());
+    bars.Clear();
+    const std::vector<int32_t> own =
+        c.shown == 0 ? std::vector<int32_t>{414, 415, 416} : std::vector<int32_t>{288, 417, 418};
+    std::vector<int32_t> expected = {144, 0, 306, 0};
+    expected.insert(expected.end(), own.begin(), own.end());
+    expected.insert(expected.end(), {0, 149, 145, 147, 146});
+    EXPECT_EQ(bar, expected);
     gnx::CPtr<gnx::CStream> stream(new gnx::CStream);
     m_Edit->SaveState(stream.Get());
     EXPECT_EQ(stream->GetSize(), 8u);
