@@ -916,3 +916,37 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   EXPECT_GT(shortName, 50) << "home";
   EXPECT_LT(shortName, longName / 2);
 }
+
+TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingTool) {
+  const std::string picked = m_Folder + "/passages-picked.png", locked = m_Folder + "/passages-locked.png",
+                    page = m_Folder + "/passages-page.png";
+  // The route menu once (it brings the route tool up) and closed; "Passages selection" and
+  // a tap on Parkway between Mill Street and the square's south side; "Passages..." and
+  // the tool's second tab.
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle"
+                          "\nkey 27\nwait 500\nwait_idle\ncommand 425\nwait 800\nwait_idle\ntap 160 400\nwait 800\n"
+                          "wait_idle\nshot " + picked + "\ncommand 413\nwait 2500\nwait_idle\nshot " + locked +
+                          "\ntap 275 71\nwait 1500\nwait_idle\nshot " + page + "\n");
+  ASSERT_TRUE(WaitFor(page, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  TPicture map, groups, shown;
+  ASSERT_TRUE(ReadPng(picked, map) && ReadPng(locked, groups) && ReadPng(page, shown));
+  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    return n;
+  };
+  // The picked passage is drawn over its road, and only there.
+  EXPECT_GT(black(map, 155, 365, 166, 435), 200) << "Parkway picked";
+  EXPECT_LT(black(map, 315, 365, 326, 435), 20) << "the next road is not";
+  // The tool opens on its first page: "No blockings" alone, no blocked passage; its
+  // second tab lists the picked passage, one row, and is the bold one then.
+  EXPECT_GT(black(groups, 20, 135, 440, 168), 150) << "No blockings";
+  EXPECT_LT(black(groups, 90, 290, 380, 330), 20) << "nothing blocked";
+  EXPECT_GT(black(shown, 90, 145, 320, 180), 250) << "Yasnohirsk Parkway";
+  EXPECT_LT(black(shown, 90, 185, 320, 220), 20) << "one passage only";
+  EXPECT_GT(black(shown, 200, 58, 322, 86), black(groups, 200, 58, 322, 86) + 100) << "the passages tab shown";
+}
