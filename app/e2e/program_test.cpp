@@ -1188,3 +1188,150 @@ TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndD
   EXPECT_GT(count(cleared, red, 232, 312, 249, 329), 20) << "the town's mark stays";
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAroundIt) {
+  const std::string before = m_Folder + "/block-route.png", sections = m_Folder + "/block-sections.png",
+                    ticked = m_Folder + "/block-ticked.png", after = m_Folder + "/block-after.png",
+                    later = m_Folder + "/block-later.png", groups = m_Folder + "/block-groups.png",
+                    settled = m_Folder + "/block-settled.png";
+  // The route by taps (as above); then "Routes..." from the route menu, its "Segments"
+  // tab and the block box of the third row (Parkway, north from the start); then the
+  // route menu from the routes tool's "Find routes" button and "Recalculate route".
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
+                          "tap 150 292\nwait 500\nwait_idle\ntap 360 200\nwait 3000\nwait_idle\nshot " + before +
+                          "\nwait 2500\nwait_idle\nshot " + settled +
+                          "\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\n"
+                          "tap 280 71\nwait 1500\nwait_idle\nshot " + sections +
+                          "\ntap 331 246\nwait 1000\nwait_idle\nshot " + ticked +
+                          "\ntap 356 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 411\n"
+                          "wait 3000\nwait_idle\nshot " + after + "\nwait 3000\nwait_idle\nshot " + later + "\n");
+  ASSERT_TRUE(WaitFor(later, 150)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  TPicture route, still, listed, blocked, around, again;
+  ASSERT_TRUE(ReadPng(before, route) && ReadPng(settled, still) && ReadPng(sections, listed) &&
+              ReadPng(ticked, blocked) && ReadPng(after, around) && ReadPng(later, again));
+  auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  // The segments page: the route's rows with their street names in black, and the
+  // passages grid below; the tick changes the box.
+  EXPECT_GT(count(listed, 0x000000, 20, 150, 300, 340), 500) << "the sections' names";
+  int changed = 0;
+  for (int y = 232; y < 262; ++y)
+    for (int x = 316; x < 346; ++x) changed += listed.At(x, y) != blocked.At(x, y);
+  EXPECT_GT(changed, 50) << "the tick";
+  // The first route runs north on Parkway (x 160) and never on the street east of it
+  // (x 240) south of Mill Street; the recalculated one takes that street (both are
+  // drawn: the first stays stored). A shot may catch the route blinking: the better one counts.
+  const uint32_t pen = Rgb(0xFF7E40);
+  EXPECT_GT(std::max(count(route, pen, 150, 370, 170, 430), count(still, pen, 150, 370, 170, 430)), 100)
+      << "the first route on Parkway";
+  EXPECT_EQ(count(route, pen, 230, 370, 250, 430) + count(still, pen, 230, 370, 250, 430), 0);
+  EXPECT_GT(std::max(count(around, pen, 230, 370, 250, 430), count(again, pen, 230, 370, 250, 430)), 100)
+      << "the new route on the next street";
+
+  // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
+  // group beside "No blockings", and its one blocked passage.
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 548\nwait 2500\n"
+                           "wait_idle\nshot " + groups + "\n");
+  ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+  TPicture shown;
+  ASSERT_TRUE(ReadPng(groups, shown));
+  EXPECT_GT(count(shown, 0x000000, 20, 92, 440, 122), 200) << "No blockings";
+  EXPECT_GT(count(shown, 0x000000, 20, 134, 440, 164), 300) << "the blocking group";
+  EXPECT_GT(count(shown, 0x000000, 90, 250, 380, 284), 300) << "its passage";
+  EXPECT_LT(count(shown, 0x000000, 90, 292, 380, 326), 20) << "one passage only";
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptForTheNextRun) {
+  const std::string points = m_Folder + "/points.png", list = m_Folder + "/routes-list.png",
+                    attributes = m_Folder + "/routes-attributes.png", renamed = m_Folder + "/routes-renamed.png",
+                    kept = m_Folder + "/routes-kept.png";
+  // The start by a tap; "Route points..." from the route menu; the route menu again from
+  // the points window's "Find routes" button for "Finish on map" and a tap, which
+  // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
+  // the name and "HOME" typed; back to the list.
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
+                          "tap 150 352\nwait 2000\nwait_idle\nshot " + points +
+                          "\ntap 308 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 404\n"
+                          "wait 800\nwait_idle\ntap 360 200\nwait 4500\nwait_idle\n"
+                          "tap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\nshot " + list +
+                          "\ntap 250 274\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
+                          "\ntap 300 119\nwait 500\nwait_idle\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\n"
+                          "wait 500\nwait_idle\ntap 45 71\nwait 1500\nwait_idle\nshot " + renamed + "\n");
+  ASSERT_TRUE(WaitFor(renamed, 150)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\n"
+                           "wait_idle\nshot " + kept + "\n");
+  ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+  TPicture planned, stored, named, again;
+  ASSERT_TRUE(ReadPng(points, planned) && ReadPng(list, stored) && ReadPng(attributes, named) && ReadPng(kept, again));
+  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    return n;
+  };
+  // The points window: one row, the start's picture and its name.
+  EXPECT_GT(black(planned, 130, 105, 440, 135), 200) << "Start on map";
+  EXPECT_NE(planned.At(116, 120), planned.At(300, 160)) << "the start's picture";
+  EXPECT_LT(black(planned, 90, 143, 440, 180), 20) << "one row only";
+  // The routes list: the route by the points' names; the attributes page: the four
+  // headings and the route's values.
+  const int longName = black(stored, 95, 205, 445, 345);
+  EXPECT_GT(longName, 300) << "the route's name";
+  EXPECT_GT(black(named, 8, 105, 200, 245), 400) << "the headings";
+  EXPECT_GT(black(named, 208, 105, 470, 245), 600) << "the values";
+  // The next run lists the route by its new, shorter name.
+  const int shortName = black(again, 95, 205, 445, 345);
+  EXPECT_GT(shortName, 50) << "home";
+  EXPECT_LT(shortName, longName / 2);
+}
+
+TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingTool) {
+  const std::string picked = m_Folder + "/passages-picked.png", locked = m_Folder + "/passages-locked.png",
+                    page = m_Folder + "/passages-page.png";
+  // The route menu once (it brings the route tool up) and closed; "Passages selection" and
+  // a tap on Parkway between Mill Street and the square's south side; "Passages..." and
+  // the tool's second tab.
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle"
+                          "\nkey 27\nwait 500\nwait_idle\ncommand 425\nwait 800\nwait_idle\ntap 160 400\nwait 800\n"
+                          "wait_idle\nshot " + picked + "\ncommand 413\nwait 2500\nwait_idle\nshot " + locked +
+                          "\ntap 275 71\nwait 1500\nwait_idle\nshot " + page + "\n");
+  ASSERT_TRUE(WaitFor(page, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  TPicture map, groups, shown;
+  ASSERT_TRUE(ReadPng(picked, map) && ReadPng(locked, groups) && ReadPng(page, shown));
+  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    return n;
+  };
+  // The picked passage is drawn over its road, and only there.
+  EXPECT_GT(black(map, 155, 365, 166, 435), 200) << "Parkway picked";
+  EXPECT_LT(black(map, 315, 365, 326, 435), 20) << "the next road is not";
+  // The tool opens on its first page: "No blockings" alone, no blocked passage; its
+  // second tab lists the picked passage, one row, and is the bold one then.
+  EXPECT_GT(black(groups, 20, 135, 440, 168), 150) << "No blockings";
+  EXPECT_LT(black(groups, 90, 290, 380, 330), 20) << "nothing blocked";
+  EXPECT_GT(black(shown, 90, 145, 320, 180), 250) << "Yasnohirsk Parkway";
+  EXPECT_LT(black(shown, 90, 185, 320, 220), 20) << "one passage only";
+  EXPECT_GT(black(shown, 200, 58, 322, 86), black(groups, 200, 58, 322, 86) + 100) << "the passages tab shown";
+}
