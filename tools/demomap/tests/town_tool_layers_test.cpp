@@ -1,15 +1,17 @@
 // The layers the program's tools keep what a user makes in, read back in a fresh
 // process: found by name in the town's map view once each and nowhere else, of the
 // tool's table class, with the alias, presentation and name index the tool gives a
-// layer it makes.
+// layer it makes; and the program's classes catalogued under the program.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "gnx/btree_index.h"
 #include "gnx/class.h"
 #include "gnx/geo_tools.h"
 #include "gnx/layer_view.h"
+#include "gnx/library.h"
 #include "gnx/map_view.h"
 #include "gnx/pen.h"
 #include "town_fixture.h"
@@ -74,6 +76,17 @@ TEST_F(TownToolLayersTest, EachToolLayerIsInTheTownOnceAsItsToolMakesIt) {
     EXPECT_FALSE(pen->IsScaled()) << "as wide at every scale";
     EXPECT_NE(dynamic_cast<gnx::CBTreeIndex*>(layer->GetIndex(c.indexed)), nullptr);
   }
+}
+
+// The program's classes are catalogued under the program's module name, so the
+// program's own start-up resolves the objects of its classes that the map stores.
+TEST_F(TownToolLayersTest, TheProgramsClassesAreCataloguedUnderTheProgram) {
+  gnx::CLibrary* program = Server()->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
+  ASSERT_NE(program, nullptr);
+  std::set<std::string> classes;
+  for (uint32_t i = 0; i < program->GetClasses()->GetCount(); ++i)
+    if (gnx::CClass* cls = program->GetClasses()->GetAt(i)) classes.insert(Utf8(cls->GetNameText()));
+  for (const char* name : {"CTrack", "CTrackPoint", "CWaypoint"}) EXPECT_EQ(classes.count(name), 1u) << name;
 }
 
 }  // namespace
