@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demomap/inventory.h"
@@ -229,6 +232,26 @@ class ProgramTest : public ::testing::Test {
     EXPECT_EQ(shot.At(left + 28 + 163 + 5, y), beige);
     EXPECT_NE(shot.At(left + 201 + 10, y), beige);
     EXPECT_EQ(shot.At(left + 201 + 163 + 5, y), beige);
+  }
+
+  // How far the pixels of colour within radius of the map window's centre (the work
+  // area between the caption and the command bar) lie from it, on average; false when
+  // there are none.
+  static bool OffMapCentre(const TPicture& p, uint32_t colour, int radius, double& dx, double& dy) {
+    const int bar = p.height / 12, cx = p.width / 2, cy = (bar + p.height - bar) / 2;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x)
+        if (p.At(x, y) == colour) {
+          sx += x - cx;
+          sy += y - cy;
+          ++n;
+        }
+    if (n == 0) return false;
+    dx = sx / n;
+    dy = sy / n;
+    return true;
   }
 
   // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
@@ -481,14 +504,16 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
 // The administration tool's tree on the default screen: rows 18 pixels apart from
 // y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
 // second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
-// keeps it; a double tap on the region opens it in the map window.
+// keeps it; a double tap on the region opens it in the map window. The region is
+// selected first: a selection fills the map's pages, and on a loaded machine the second
+// tap of a pair that also selects may come too late to make a double tap.
 TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
   const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
                           asked + "\ntap 325 427\nwait 1000\nshot " + kept +
-                          "\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+                          "\ntap 110 182\nwait 800\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
   ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(tree, picture));
@@ -523,6 +548,76 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   EXPECT_LT(map.Count(page, bar, map.height - bar), map.width * map.height / 20) << "the tree's page is gone";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
+}
+
+// The administration tool's "Attributes" and "Layers" pages on the default screen
+// (two-database folder): under the tab strip (y 57 to 101) the fact grids' rows are 43
+// pixels apart from y 101, the row header's picture at x 4 to 22, the value from x 205;
+// the tree's rows 18 apart from y 101. The database shows five facts, "Key" empty; the
+// town's map its name (image 1) and four corners; the map's name typed into its cell
+// renames the tree item, also after a restart; the layers list the town's views, the
+// settlements opened out over their kinds.
+TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string database = m_Folder + "/attributes_database.png", before = m_Folder + "/rename_before.png",
+                    map = m_Folder + "/attributes_map.png", layers = m_Folder + "/layers.png",
+                    renamed = m_Folder + "/rename_after.png", restarted = m_Folder + "/rename_restarted.png";
+  const pid_t pid = Start("wait 2000\ntap 100 84\nwait 800\nshot " + database +
+                          // The "Maps" tab, the town's map, the "Attributes" tab.
+                          "\ntap 55 72\nwait 800\ntap 100 146\nwait 800\nshot " + before +
+                          "\ntap 180 72\nwait 800\nshot " + map +
+                          // Two taps on the name open its editor; "villa" and Enter.
+                          "\ntap 340 122\nwait 500\ntap 340 122\nwait 800\nkey 86\nkey 73\nkey 76\nkey 76\nkey 65\n"
+                          "key 13\nwait 800"
+                          // The "Layers" tab, the settlements' box opened.
+                          "\ntap 310 72\nwait 800\ntap 17 337\nwait 800\nshot " + layers +
+                          "\ntap 55 72\nwait 800\nshot " + renamed + "\n");
+  ASSERT_TRUE(WaitFor(renamed, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+
+  auto count = [](const TPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  constexpr uint32_t lock = 0xC09000, star = 0x20A040, ink = 0x000000, navy = 0x000080;
+  auto factRow = [&](const TPicture& p, int row, uint32_t image, bool value) {
+    const int top = 101 + row * 43 + 4, bottom = top + 35;
+    EXPECT_GT(count(p, image, 4, top, 22, bottom), 3) << "the picture of row " << row;
+    if (value)
+      EXPECT_GT(count(p, ink, 210, top, 470, bottom), 20) << "a value in row " << row;
+    else
+      EXPECT_EQ(count(p, ink, 210, top, 470, bottom), 0) << "no value in row " << row;
+  };
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(database, picture));
+  for (int row = 0; row < 5; ++row) factRow(picture, row, lock, row != 2);
+  ASSERT_TRUE(ReadPng(map, picture));
+  factRow(picture, 0, star, true);
+  for (int row = 1; row < 5; ++row) factRow(picture, row, lock, true);
+
+  // The layers: four views, then the settlements selected and opened out, a kind
+  // indented under them.
+  ASSERT_TRUE(ReadPng(layers, picture));
+  for (int row = 0; row < 4; ++row) EXPECT_GT(count(picture, ink, 25, 150 + row * 43, 250, 180 + row * 43), 20) << row;
+  EXPECT_GT(count(picture, 0x163792, 6, 322, 440, 352), 3000) << "the settlements' row selected";
+  EXPECT_GT(count(picture, ink, 45, 366, 250, 396), 20) << "a kind under the settlements";
+  EXPECT_EQ(count(picture, ink, 6, 366, 44, 396), 0) << "indented";
+
+  // The selected map item's highlight grew with its name, and is as wide after a restart.
+  TPicture town, villa;
+  ASSERT_TRUE(ReadPng(before, town));
+  ASSERT_TRUE(ReadPng(renamed, villa));
+  const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
+  EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
+  const pid_t again = Start("wait 2000\ntap 100 102\nwait 800\nshot " + restarted + "\n");
+  ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
+  ASSERT_TRUE(ReadPng(restarted, picture));
+  EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
+  kill(again, SIGTERM);
+  EXPECT_EQ(Exit(again, 60), 0);
 }
 
 // The windows a peer sees on the server's root that are mapped.
@@ -761,13 +856,16 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
-  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png";
+TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndADoubleTapShowsItOnTheMap) {
+  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png",
+                    mapped = m_Folder + "/settlement-mapped.png";
   // Find objects, its one item: the settlement tab with the whole layer listed and its
-  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed.
+  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed; then a
+  // double tap on the row it selected.
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
-                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed + "\n");
-  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed +
+                          "\ntap 200 392\ntap 200 392\nwait 4000\nshot " + mapped + "\n");
+  ASSERT_TRUE(WaitFor(mapped, 90)) << "no picture";
   TPicture before, after;
   ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
   // The rows of the list, 37 pixels apart, right of their text: the restored first row
@@ -787,19 +885,34 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
   EXPECT_GT(plain(after, 0), 2000);
   EXPECT_LT(plain(after, 1), 100) << "the first Sosnivka";
   EXPECT_GT(plain(after, 2), 2000);
+  // The map in place of the search, centred on the village: its icon (a village's
+  // colour) in the middle of the map window.
+  TPicture map;
+  ASSERT_TRUE(ReadPng(mapped, map));
+  const int bar = map.height / 12;
+  EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kIconColours[2]), 30, dx, dy)) << "no village icon in the middle";
+  EXPECT_LE(std::abs(dx), 3.0);
+  EXPECT_LE(std::abs(dy), 3.0);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTicksIt) {
-  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png";
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksItAndAHouseShowsOnTheMap) {
+  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png",
+                    back = m_Folder + "/address-back.png", house = m_Folder + "/address-house.png";
   // Find objects, its one item, the address tab, "park" typed into the street edit; then
-  // a tap on the tick box of the selected row (Park Street, the fifth).
+  // a tap on the tick box of the selected row (Park Street, the fifth); back to the map
+  // by the search's Map button; Find objects again (the address tab as it was left) and
+  // a double tap on Park Street's house 10 (the fifth row of the house list).
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
                           "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
-                          "\ntap 24 381\nwait 800\nshot " + ticked + "\n");
-  ASSERT_TRUE(WaitFor(ticked, 90)) << "no picture";
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 4000\nshot " + back +
+                          "\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\n"
+                          "tap 320 381\ntap 320 381\nwait 4000\nshot " + house + "\n");
+  ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
   ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
   auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
@@ -824,6 +937,96 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
   EXPECT_GT(changed, 20) << "the tick";
   EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
       << "Park Street (Old Town)";
+  // Back on the map the ticked street carries the selection mark: the map view's select
+  // colour (red; the streets' own pen is duller) on Park Street alone, the town's west
+  // column, along its length.
+  TPicture town;
+  ASSERT_TRUE(ReadPng(back, town));
+  const int bar = town.height / 12;
+  EXPECT_EQ(town.Count(Rgb(0xD6BEB5), bar, town.height - bar), 0) << "the search window is gone";
+  int left = town.width, right = -1, rows = 0;
+  for (int y = bar; y < town.height - bar; ++y) {
+    bool inRow = false;
+    for (int x = 0; x < town.width; ++x)
+      if (town.At(x, y) == 0xFF0000) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        inRow = true;
+      }
+    rows += inRow;
+  }
+  EXPECT_GT(rows, 150) << "the selection mark along Park Street";
+  EXPECT_LE(right - left, 2 * demomap::kStreetWidth) << "one street marked";
+  EXPECT_LT(right, town.width / 3) << "the west column";
+  // The double tap: the map centred on the house (its icon in the middle), the marked
+  // street beside it along the whole height in view.
+  TPicture map;
+  ASSERT_TRUE(ReadPng(house, map));
+  EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kHouseIconColour), 30, dx, dy)) << "no house icon in the middle";
+  EXPECT_LE(std::abs(dx), 3.0);
+  EXPECT_LE(std::abs(dy), 3.0);
+  int markedRows = 0;
+  for (int y = bar + 5; y < map.height - bar - 5; ++y)
+    for (int x = 120; x < 236; ++x)
+      if (map.At(x, y) == 0xFF0000) {
+        ++markedRows;
+        break;
+      }
+  EXPECT_GT(markedRows, (map.height - 2 * bar) * 9 / 10) << "the selection mark along Park Street";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWidth) {
+  // The handheld's small screen at 96 dpi, where the house label's measured width is
+  // doubled. Find objects, its one item, the address tab (that screen's places).
+  std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = 240\nScreenHeight = 320\nDpi = 96\n";
+  const std::string shot = m_Folder + "/small-address.png";
+  const pid_t pid = Start("wait 2000\ntap 134 303\nwait 800\ntap 120 139\nwait 1500\ntap 115 41\nwait 1000\nshot " +
+                          shot + "\n");
+  ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
+  TPicture p;
+  ASSERT_TRUE(ReadPng(shot, p));
+  ASSERT_EQ(p.width, 240);
+  ASSERT_EQ(p.height, 320);
+  // The two edits side by side on the row below the labels: white runs.
+  std::vector<std::pair<int, int>> edits;
+  for (int x = 0, y = 95; x < p.width;) {
+    if (p.At(x, y) != 0xFFFFFF) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < p.width && p.At(end, y) == 0xFFFFFF) ++end;
+    if (end - x > 20) edits.emplace_back(x, end);
+    x = end;
+  }
+  ASSERT_EQ(edits.size(), 2u) << "the street and the house edit";
+  const auto [street0, street1] = edits[0];
+  const auto [house0, house1] = edits[1];
+  // The ink of "Number:" above the house edit.
+  int ink0 = p.width, ink1 = -1;
+  for (int y = 68; y < 88; ++y)
+    for (int x = house0; x < house1; ++x) {
+      const uint32_t c = p.At(x, y);
+      if ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        ink0 = std::min(ink0, x);
+        ink1 = std::max(ink1, x);
+      }
+    }
+  ASSERT_GE(ink1, ink0) << "the house label's text";
+  const int ink = ink1 - ink0 + 1, house = house1 - house0;
+  // Twice the label's text (its advance a little wider than its ink), not once.
+  EXPECT_GE(house, 2 * ink);
+  EXPECT_LE(house, 2 * (ink + 10));
+  // The street column takes the rest: from the window's left (the caret at the start of
+  // its edit cuts off a few white pixels) to the house column.
+  EXPECT_LE(street0, 10);
+  EXPECT_LE(house0 - street1, 3);
+  EXPECT_GT(street1 - street0, house);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
