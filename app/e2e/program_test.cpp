@@ -819,6 +819,124 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
+  const std::string menu = m_Folder + "/notepad-menu.png", dialog = m_Folder + "/waypoint-dialog.png",
+                    marked = m_Folder + "/waypoint-marked.png", shown = m_Folder + "/waypoint-shown.png",
+                    list = m_Folder + "/waypoint-list.png";
+  // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
+  // offers the time as the name, Enter takes it.
+  const std::string town = m_Folder + "/town.png";
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 310 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 800\ntap 240 420\n"
+                    "wait 1500\nshot " + dialog + "\nkey 13\nwait 1500\nshot " + marked + "\n");
+  ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
+  TPicture popped, asked;
+  ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(dialog, asked));
+  EXPECT_GT(popped.Count(0xC0C0C0, 250, 460), 50000) << "the notepad's menu: marking, showing, the list";
+  // The dialog: its navy strip, the name edit holding a text, the white description.
+  EXPECT_GT(asked.Count(0x000080, 56, 96), 10000) << "the title strip";
+  EXPECT_GT(asked.Count(0x000000, 130, 165), 100) << "the name offered";
+  EXPECT_GT(asked.Count(0xFFFFFF, 205, 375), 50000) << "the description";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(Exit(pid, 60), 0);
+
+  // A second run: "Show waypoints" draws it where it was tapped, "Notepad..." lists it,
+  // its row current.
+  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap 240 355\nwait 1500\nshot " + shown +
+              "\ntap 310 607\nwait 800\ntap 240 431\nwait 1500\nshot " + list + "\n");
+  ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
+  TPicture before, after, listed;
+  ASSERT_TRUE(ReadPng(marked, before) && ReadPng(shown, after) && ReadPng(list, listed));
+  // Its name (in the labels' red, colour 215) to the lower right of the tap, in both
+  // runs: there the pictures differ from the town before it, and the text is reddish.
+  TPicture plain;
+  ASSERT_TRUE(ReadPng(town, plain));
+  for (const TPicture* p : {&before, &after}) {
+    int changed = 0, reddish = 0;
+    for (int y = 400; y < 460; ++y)
+      for (int x = 230; x < 470; ++x) {
+        const uint32_t c = p->At(x, y);
+        if (c == plain.At(x, y)) continue;
+        ++changed;
+        reddish += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 120 && (c & 0xFF) < 120;
+      }
+    EXPECT_GT(changed, 300) << "the waypoint's label";
+    EXPECT_GT(reddish, 150) << "in red";
+    EXPECT_LT(changed, 240 * 60 / 2) << "nothing else moved";
+  }
+  EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), 52, 586), 0) << "the list in the map's place";
+  // The browser: its tabs, the search field holding the chosen row's name, the grid's
+  // header, one record row in the selection's colour (the search field keeps the
+  // focus), the grid's empty rest.
+  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "the list";
+  EXPECT_GT(listed.Count(0x000000, 127, 162), 200) << "the name in the search field";
+  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the waypoint's row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 212, 250), 200) << "its name";
+  EXPECT_GT(listed.Count(0x000000, 555, 586), 500) << "the switch's text";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+// Black pixels of after that are not black in before, between the title and the bar.
+int NewBlack(const TPicture& before, const TPicture& after) {
+  int n = 0;
+  for (int y = 52; y < 586; ++y)
+    for (int x = 0; x < after.width; ++x) n += after.At(x, y) == 0 && before.At(x, y) != 0;
+  return n;
+}
+
+TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnTheMap) {
+  // A zigzag across the town, in the town's plane (metres), turned into degrees by PROJ
+  // and written as an OziExplorer track by gpsbabel.
+  const std::string plane = m_Folder + "/plane.txt", degrees = m_Folder + "/degrees.txt";
+  std::ofstream(plane) << "6498000 5481400\n6499200 5482800\n6500000 5483600\n6501000 5482600\n6502000 5484400\n";
+  ASSERT_EQ(std::system(("invproj -f %.7f " + std::string(demomap::kProjDefinition) + " < '" + plane + "' > '" +
+                         degrees + "'").c_str()), 0) << "scripts/setup installs proj-bin";
+  std::ifstream in(degrees);
+  std::string csv = "lat,lon,date,time\n";
+  int minute = 0;
+  for (std::string lon, lat; in >> lon >> lat; ++minute)
+    csv += lat + "," + lon + ",2026/05/17,12:0" + std::to_string(minute) + ":00\n";
+  ASSERT_EQ(minute, 5);
+  const std::string points = m_Folder + "/walk.csv", track = m_Folder + "/gpstraces/walk.plt";
+  std::ofstream(points) << csv;
+  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
+  ASSERT_EQ(std::system(("gpsbabel -i unicsv -f '" + points + "' -x transform,trk=wpt,del -x track,title=Walk -o ozi -F '" +
+                         track + "'").c_str()), 0) << "scripts/setup installs gpsbabel";
+
+  // The GPS button's "Tracks...", its "Load track from file...", the chooser's type
+  // "Track Point File (*.plt)", the file, OK; then "Show tracks" and the map button.
+  const std::string town = m_Folder + "/track-town.png", list = m_Folder + "/track-list.png",
+                    map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap 240 279\nwait 1500\n"
+                    "tap 404 607\nwait 800\ntap 240 279\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
+                    "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nshot " + list + "\n"
+                    "tap 404 607\nwait 800\ntap 240 399\nwait 1000\ntap 68 607\nwait 2000\nshot " + map + "\n");
+  ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
+  TPicture plain, listed, drawn;
+  ASSERT_TRUE(ReadPng(town, plain) && ReadPng(list, listed) && ReadPng(map, drawn));
+  // The list: the search field and the one row (chosen, in the selection's colour) name it.
+  EXPECT_GT(listed.Count(0x000000, 127, 162), 60) << "the track's name in the search field";
+  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "its row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 212, 250), 100) << "its name in the row";
+  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "no second row";
+  // The map: the town as before, and the track's black line across it.
+  CheckTown(drawn);
+  EXPECT_GT(NewBlack(plain, drawn), 800) << "the track's line";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(Exit(pid, 60), 0);
+
+  // A second run draws the kept track at once: the layer stayed shown.
+  pid = Start("wait 2000\nshot " + again + "\n");
+  ASSERT_TRUE(WaitFor(again, 90)) << "no picture";
+  TPicture kept;
+  ASSERT_TRUE(ReadPng(again, kept));
+  EXPECT_GT(NewBlack(plain, kept), 800) << "the track kept and shown";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
 TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
   // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
