@@ -47,14 +47,8 @@
 #include "platform/settings.h"
 #include "platform/utf16.h"
 #include "program_layers.h"
-#include "shell/registration.h"
 #include "town_graph.h"
 #include "town_views.h"
-
-// The catalogue connects the running executable as the program "QuorlanPDA.exe" and
-// calls this, as it calls the program's own: the program's classes are registered in
-// the folder's system database, so that the program resolves what the map stores.
-extern "C" void AutoRegister() { qrl::RegisterProgramClasses(); }
 
 namespace demomap {
 namespace {
@@ -66,7 +60,7 @@ using TCoord = int16_t;  // a stored map coordinate
 // library: a catalogue entry (made when new) connected in the registration transaction.
 // The program comes last, after the forms library its classes derive from, as the
 // program's own start-up connects the two: the catalogue takes "QuorlanPDA.exe" to be
-// the running executable, which exports the program's AutoRegister (above).
+// the running executable, which exports the program's AutoRegister (program_entry.cpp).
 constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll", u"GNXGraph.dll",
                                           u"GNXForms.dll", u"QuorlanPDA.exe"};
 // A class of the program's, there once the program's classes are registered.

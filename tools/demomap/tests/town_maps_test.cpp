@@ -121,7 +121,7 @@ TEST_F(TownMapsTest, LayersAreFoundThroughTheMapViewsByNameInAnyCase) {
       EXPECT_EQ(view->GetLayer(), Layer(name));
     }
   }
-  EXPECT_EQ(gnx::CLayerView::FindLayer(maps, u"TRACKS"), nullptr);
+  EXPECT_EQ(gnx::CLayerView::FindLayer(maps, u"TRAMS"), nullptr);
 }
 
 TEST_F(TownMapsTest, StreetLabelsFindTheirSettlementThroughTheMapViews) {
