@@ -186,6 +186,26 @@ class ProgramTest : public ::testing::Test {
     EXPECT_GT(picture.Count(Rgb(0xC8E6C8), bar, picture.height - bar), 10000);
   }
 
+  // Where a map point of the town shows at the start on the default 480 x 640 screen:
+  // the town's scaler fits the town into the map window, map point (0, 0) at pixel
+  // (240, 318) and 5 map units to a pixel (the grid's crossings 80 pixels apart, where
+  // the measuring case taps them).
+  static int TownX(int32_t x) { return 240 + x / 5; }
+  static int TownY(int32_t y) { return 318 - y / 5; }
+
+  // What the builder adds to the town for the program's tools, as a fresh folder's
+  // first picture shows it: nothing of the road graph is drawn, so the middle of a
+  // street segment away from the drive keeps the street's own colour (a graph drawn
+  // over the streets would put its passages there).
+  static void CheckDemoContent(const TPicture& picture) {
+    const struct {
+      int32_t x, y;
+    } streets[] = {{-600, -200}, {-400, 400}, {600, 600}};
+    for (const auto& p : streets)
+      EXPECT_EQ(picture.At(TownX(p.x), TownY(p.y)), Rgb(demomap::kStreetPen))
+          << "street at map point " << p.x << " " << p.y << ": the graph is hidden";
+  }
+
   // The exit question as the message box lays it out on the default screen: the dialog
   // (393 x 303) centred, its navy title strip (40 pixels at 192 dpi) with white text
   // over the whole top, on the beige face; "Yes" and "No" at client x 28 and 201, 163
@@ -265,6 +285,11 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
                           "", errors);
   ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
   CheckTown(first);
+  {
+    TPicture fresh;
+    ASSERT_TRUE(ReadPng(first, fresh));
+    CheckDemoContent(fresh);
+  }
   ASSERT_TRUE(WaitFor(about, 30)) << "no About picture";
   TPicture page;
   ASSERT_TRUE(ReadPng(about, page));

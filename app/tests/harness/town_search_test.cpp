@@ -48,10 +48,16 @@ TEST_F(TownSearchTest, TheSearchToolsFindTheirLayersByTheNamesTheyTry) {
 }
 
 TEST_F(TownSearchTest, MapViewZeroHasAHiddenAutomaticallyLabelledViewAndStreetsWithZones) {
+  // The tools' layers are as the tools make them (the tracks' hidden until shown).
+  auto isToolLayer = [](gnx::CLayerView* view) {
+    for (const char16_t* name : demomap::kToolLayers)
+      if (view->GetLayer() && view->GetLayer()->GetName()->IsEqual(name, false)) return true;
+    return false;
+  };
   int hidden = 0;
   for (uint32_t i = 0; i < MapView0()->GetLayers().GetCount(); ++i) {
     gnx::CLayerView* view = MapView0()->GetLayers().GetAt(i);
-    if (!view->IsVisible()) {
+    if (!view->IsVisible() && !isToolLayer(view)) {
       ++hidden;
       EXPECT_TRUE(view->IsAutoSign());
     }

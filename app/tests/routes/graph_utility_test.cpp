@@ -194,9 +194,9 @@ class GraphUtilityTest : public TownAppTest {
     return tool->GetCurrentRoute();
   }
 
-  int RoutesLayers() {
+  static int RoutesLayers(gnx::CMapView* view) {
     int count = 0;
-    gnx::CArray<gnx::CLayerView>& layers = MapView0()->GetLayers();
+    gnx::CArray<gnx::CLayerView>& layers = view->GetLayers();
     for (uint32_t i = 0; i < layers.GetCount(); ++i)
       if (gnx::CLayer* layer = layers.GetAt(i)->GetLayer(); layer && layer->GetName()->IsEqual(u"ROUTES", false))
         ++count;
@@ -266,26 +266,42 @@ TEST_F(GraphUtilityTest, WithoutAGraphLayerNothingCanBePlaced) {
 }
 
 TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
-  ASSERT_EQ(RoutesLayers(), 0);
-  CQuorlanGraphUtility* tool = NewTool();
-  ASSERT_EQ(RoutesLayers(), 1);
+  // The town comes with its routes layer: the tool takes it.
+  ASSERT_EQ(RoutesLayers(MapView0()), 1);
   gnx::CLayerView* routes = MapView0()->FindLayer(u"ROUTES", 0, true, false);
   ASSERT_NE(routes, nullptr);
-  EXPECT_TRUE(routes->GetLayer()->GetTableClass()->IsClass(u"CRoute"));
-  gnx::CPen* pen = routes->GetTools()->GetLineTool()->GetPen();
+  CQuorlanGraphUtility* tool = NewTool();
+  EXPECT_EQ(RoutesLayers(MapView0()), 1) << "found, not made again";
+  EXPECT_EQ(tool->GetRoutesTable(), routes->GetLayer());
+  EXPECT_NE(tool->GetRoutesIndex(), nullptr);
+
+  // The region's map view has none: the tool makes it there, once.
+  gnx::CPackage* maps = Map()->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false);
+  gnx::CMapView* region = gnx::CMapView::FindMapView(maps, demomap::kRegionMap);
+  ASSERT_NE(region, nullptr);
+  ASSERT_EQ(RoutesLayers(region), 0);
+  CQuorlanGraphUtility* other = NewTool();
+  Send(other, u"UpdateMapView", Whole(region));
+  ASSERT_EQ(RoutesLayers(region), 1);
+  gnx::CLayerView* made = region->FindLayer(u"ROUTES", 0, true, false);
+  ASSERT_NE(made, nullptr);
+  EXPECT_TRUE(made->GetLayer()->GetTableClass()->IsClass(u"CRoute"));
+  gnx::CPen* pen = made->GetTools()->GetLineTool()->GetPen();
   EXPECT_EQ(pen->GetWidth(), 2);
   EXPECT_EQ(static_cast<uint32_t>(pen->GetColor()), 0xFF7E40u);
   EXPECT_FALSE(pen->IsScaled());
-  EXPECT_TRUE(routes->IsVisible());
-  for (gnx::CGeoTool* t : {static_cast<gnx::CGeoTool*>(routes->GetTools()->GetPointTool()),
-                           static_cast<gnx::CGeoTool*>(routes->GetTools()->GetLineTool())}) {
+  EXPECT_TRUE(made->IsVisible());
+  for (gnx::CGeoTool* t : {static_cast<gnx::CGeoTool*>(made->GetTools()->GetPointTool()),
+                           static_cast<gnx::CGeoTool*>(made->GetTools()->GetLineTool())}) {
     EXPECT_EQ(t->GetMinScale(), 0);
     EXPECT_EQ(t->GetMaxScale(), 1000);
   }
-  EXPECT_EQ(Utf8(tool->GetRoutesAlias()), "Routes...");
-  EXPECT_NE(tool->GetRoutesIndex(), nullptr);
-  NewTool();
-  EXPECT_EQ(RoutesLayers(), 1) << "found, not made again";
+  EXPECT_EQ(Utf8(other->GetRoutesAlias()), "Routes...");
+  EXPECT_NE(other->GetRoutesIndex(), nullptr);
+  Send(other, u"UpdateMapView", Whole(MapView0()));
+  Send(other, u"UpdateMapView", Whole(region));
+  EXPECT_EQ(RoutesLayers(region), 1) << "found, not made again";
+  EXPECT_EQ(RoutesLayers(MapView0()), 1);
 
   gnx::CTimestamp before;
   before.SetCurrent();

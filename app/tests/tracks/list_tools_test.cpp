@@ -89,11 +89,19 @@ class ListToolsTest : public selectiontest::SelectionTest {
     gnx::CLibrary* program = m_Client->GetServer()->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
     ASSERT_NE(program, nullptr);
     program->Connect();
+    // The town comes with both layers; these cases begin on a town without them, so
+    // the managers make their layers as on a map of the user's.
+    for (const char16_t* name : {demomap::kTracksLayer, demomap::kWaypointsLayer}) {
+      m_TownLayers.emplace_back(MapView0()->FindLayer(name, 0, true, false));
+      ASSERT_TRUE(m_TownLayers.back());
+      MapView0()->RemoveLayer(m_TownLayers.back().Get());
+    }
     Start(MapView0());
   }
   void ReleaseObjects() override {
     platform::SetIdleHook({});
     Stop();
+    m_TownLayers.clear();
     SelectionTest::ReleaseObjects();
     gnx::CAnyObject::SetLangID(m_Language);
   }
@@ -262,6 +270,8 @@ class ListToolsTest : public selectiontest::SelectionTest {
 
   gnx::TLangID m_Language = 2;
   gnx::CPtr<CGpsUtility> m_Gps;
+  // The town's own tracks and waypoints layers, taken out of its map view.
+  std::vector<gnx::CPtr<gnx::CLayerView>> m_TownLayers;
 };
 
 // A tool with a window whose current selection is given.
@@ -337,6 +347,21 @@ TEST_F(ListToolsTest, LayersAreMadeOnceOnTheMapViewAndReadBackInAFreshProcess) {
     return Describe(view->FindLayer(u"TRACKS", 0, true, false)) + " | " +
            Describe(view->FindLayer(u"WAYPOINTS", 0, true, false));
   }, std::string("<") + kTracksForm + " \\| " + kWaypointsForm + ">");
+}
+
+// On the town as the builder makes it, the managers take its layers: nothing is made
+// again.
+TEST_F(ListToolsTest, TheTownsOwnLayersAreTaken) {
+  Stop();
+  // The waypoints layer the start made goes; the town's come back.
+  for (const char16_t* name : {u"TRACKS", u"WAYPOINTS"})
+    while (gnx::CLayerView* made = MapView0()->FindLayer(name, 0, true, false)) MapView0()->RemoveLayer(made);
+  for (auto& layer : m_TownLayers) MapView0()->AppendLayer(layer.Get());
+  Start(MapView0());
+  EXPECT_EQ(Tracks().GetTracksLayer(), m_TownLayers[0].Get());
+  EXPECT_EQ(Points().GetWaypointsLayer(), m_TownLayers[1].Get());
+  EXPECT_EQ(CountLayers(MapView0(), u"TRACKS"), 1);
+  EXPECT_EQ(CountLayers(MapView0(), u"WAYPOINTS"), 1);
 }
 
 TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {

@@ -46,6 +46,7 @@
 #include "gnxsys/exception.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
+#include "program_layers.h"
 #include "town_graph.h"
 #include "town_views.h"
 
@@ -57,7 +58,13 @@ using TCoord = int16_t;  // a stored map coordinate
 
 // The libraries whose classes the map stores, connected as the start-up connects a
 // library: a catalogue entry (made when new) connected in the registration transaction.
-constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll", u"GNXGraph.dll"};
+// The program comes last, after the forms library its classes derive from, as the
+// program's own start-up connects the two: the catalogue takes "QuorlanPDA.exe" to be
+// the running executable, which exports the program's AutoRegister (program_entry.cpp).
+constexpr const char16_t* kLibraries[] = {u"GNXGraphics.dll", u"GNXGeoObject.dll", u"GNXGraph.dll",
+                                          u"GNXForms.dll", u"QuorlanPDA.exe"};
+// A class of the program's, there once the program's classes are registered.
+constexpr char16_t kProgramClass[] = u"CTrack";
 
 // The large variant commits its generated district a row of blocks at a time, so
 // that no single commit carries more than a few thousand new objects.
@@ -137,6 +144,8 @@ class CTownBuilder {
 
   void Build() {
     for (const char16_t* library : kLibraries) Register(library);
+    if (!m_Server->FindClass(CString(kProgramClass), true))
+      throw CBuildFailure("the program's classes were not registered: the builder must export AutoRegister");
     if (!m_Server->CreateDatabase(CString(kDatabaseName), nullptr, nullptr, 0))
       throw CBuildFailure("the map database could not be created");
     m_Map = m_Server->GetDatabase(CString(kDatabaseName));
@@ -168,6 +177,7 @@ class CTownBuilder {
       graph.names->SetMapView(town);
     }
     Commit();
+    MakeProgramLayers(town);
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
     WriteTownDrive(m_Folder, *projection);

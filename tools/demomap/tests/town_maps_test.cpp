@@ -94,7 +94,10 @@ TEST_F(TownMapsTest, BasicMapsOpensWithTheTownItsSubMapsAndTheRegion) {
     EXPECT_EQ(sub->GetProjection().Get(), town->GetProjection().Get());
   }
   EXPECT_EQ(Box(centre->GetBoundsRect()), Box(kCentreBounds));
-  EXPECT_EQ(centre->GetLayers().GetCount(), town->GetLayers().GetCount());
+  // The centre holds the town's layer views as they were when it was made; the tools'
+  // layers came later.
+  EXPECT_EQ(centre->GetLayers().GetCount() + std::size(kToolLayers), town->GetLayers().GetCount());
+  for (const char16_t* name : kToolLayers) EXPECT_EQ(centre->FindLayer(name, 0, true, false), nullptr);
   // The scheme: the districts, and the main streets alone.
   ASSERT_EQ(scheme->GetLayers().GetCount(), 2u);
   gnx::CLayer* mainStreets = scheme->GetLayers().GetAt(1)->GetLayer();
@@ -118,7 +121,7 @@ TEST_F(TownMapsTest, LayersAreFoundThroughTheMapViewsByNameInAnyCase) {
       EXPECT_EQ(view->GetLayer(), Layer(name));
     }
   }
-  EXPECT_EQ(gnx::CLayerView::FindLayer(maps, u"TRACKS"), nullptr);
+  EXPECT_EQ(gnx::CLayerView::FindLayer(maps, u"TRAMS"), nullptr);
 }
 
 TEST_F(TownMapsTest, StreetLabelsFindTheirSettlementThroughTheMapViews) {

@@ -4,13 +4,15 @@
 //
 // The folder must be a program folder: its libraries beside the system database
 // "gnxkernel.gnx" (made when missing, as on a fresh machine). The builder starts the
-// kernel there, connects the graphics, geographic and road-graph libraries through the catalogue
-// as the start-up connects libraries (so the class indices stored in the map are the
-// ones that folder's system database resolves), creates the map database, the point
-// icons in the resource database, every layer, record, index, style and map view, and
-// commits them, then records a drive through the town (demomap/drive.h) into the
-// folder's traces folder. A folder without "memory.ini" gets one with a heap the map
-// fits in.
+// kernel there, connects the graphics, geographic, road-graph and forms libraries and
+// the program itself through the catalogue as the start-up connects them (so the class
+// indices stored in the map are the ones that folder's system database resolves, and
+// the program's classes are registered under "QuorlanPDA.exe": a program that calls
+// the builder exports the AutoRegister the builder defines), creates the map database,
+// the point icons in the resource database, every layer, record, index, style and map
+// view, and commits them; the program's tools then make their layers in the town's map
+// view; last it records a drive through the town (demomap/drive.h) into the folder's
+// traces folder. A folder without "memory.ini" gets one with a heap the map fits in.
 //
 // The same options give the same inventory in the same record order on every run:
 // nothing depends on the clock or on chance. An existing map database is never

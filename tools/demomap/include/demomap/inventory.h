@@ -74,6 +74,13 @@ inline constexpr char16_t kRoadLayer[] = u"ROADS";
 // end, a passage along every street segment in each direction the street may be
 // driven.
 inline constexpr char16_t kGraphLayer[] = u"GRAPH";
+// The layers the program's tools keep what a user makes in, made in the town's map view
+// (map view 0) by the tools' own code after the sub-maps; the region's map view gets
+// none. The tools name them; these are their names.
+inline constexpr char16_t kRoutesLayer[] = u"ROUTES";
+inline constexpr char16_t kTracksLayer[] = u"TRACKS";
+inline constexpr char16_t kWaypointsLayer[] = u"WAYPOINTS";
+inline constexpr const char16_t* kToolLayers[] = {kRoutesLayer, kTracksLayer, kWaypointsLayer};
 // A table of a class defined in the database itself (no compiled class).
 inline constexpr char16_t kSightTable[] = u"SIGHTS";
 inline constexpr char16_t kSightClass[] = u"Sight";
