@@ -6,9 +6,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/coord.h"
-#include "gnx/memory_buffer.h"
 
 namespace gnx {
 
@@ -42,7 +42,25 @@ struct TCrossNode {
 };
 static_assert(sizeof(TCrossNode) == 44, "the point and ten 32-bit fields");
 
-using TCrossNodes = CMemoryBuffer<TCrossNode>;
-using TNodeHeads = CMemoryBuffer<int32_t>;
+// A work table of one overlay: it lives for one operation and is never stored, so it
+// is plain process memory, which spares the object heap a block at every growth step.
+// Sizes are in bytes, as the kernel's buffers take them.
+template <class T>
+class TWorkRecords {
+ public:
+  uint32_t GetCount() const { return static_cast<uint32_t>(m_Records.size()); }
+  // REQUIRES: i < GetCount().
+  T& operator[](uint32_t i) { return m_Records[i]; }
+  const T& operator[](uint32_t i) const { return m_Records[i]; }
+  void Append(const T& value) { m_Records.push_back(value); }
+  // Records added by a growth start as T's default (zero for numbers).
+  void Resize(uint32_t bytes, bool /*zeroFill*/) { m_Records.resize(bytes / sizeof(T)); }
+
+ private:
+  std::vector<T> m_Records;
+};
+
+using TCrossNodes = TWorkRecords<TCrossNode>;
+using TNodeHeads = TWorkRecords<int32_t>;
 
 }  // namespace gnx

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/cross_node.h"
 #include "gnx/poly.h"
@@ -74,6 +75,30 @@ class CPolygon : public CPoly {
   virtual bool SelfIntersectionTest();
   // Point in polygon, the boundary counting as inside (onBoundary set then).
   virtual bool IsInside(TCoord x, TCoord y, bool* onBoundary);
+
+  // CPolygon::IsInside(x, y, nullptr) for many points against one ring that does not
+  // change meanwhile. A point is tested only against the edges whose x-range holds it,
+  // in ring order: no other edge can meet its vertical ray (LineInters answers 0 for
+  // them and the test carries nothing past such an edge), so every answer is
+  // IsInside's own, at a fraction of the edges.
+  class TInsideTest {
+   public:
+    explicit TInsideTest(CPolygon* polygon);
+    bool IsInside(TCoord x, TCoord y) const;
+
+   private:
+    size_t ColumnOf(TCoord x) const;
+
+    const TPoint* m_Points = nullptr;
+    uint32_t m_Count = 0;
+    TRect m_Box{};
+    int64_t m_Span = 1;
+    // An edge over this many columns or more is kept once, apart, and offered to every
+    // point, so that long edges cannot fill every column.
+    static constexpr size_t kWideColumns = 64;
+    std::vector<std::vector<uint32_t>> m_Columns;  // edge ends (1 to count - 1), ascending
+    std::vector<uint32_t> m_Wide;                  // the same, of the wide edges
+  };
   // A and other (a polygon or an area circle, taken as its polygon) overlap: the part
   // of both; null when nothing is common.
   virtual CGeoType* DoIntersect(CPolygon* other);
@@ -151,6 +176,13 @@ class CPolygon : public CPoly {
  protected:
   // One overlay of two rings (the set operations' work state).
   friend class CPolygonOverlay;
+
+  // IsInside(x, y, onBoundary) over the edges next(low, high) gives, each as the index
+  // of its end point: ascending, every edge whose rectangle meets the ray (x from low
+  // to high) among them, 0 once no edge is left.
+  template <class TNext>
+  static bool RayTest(const TPoint* p, uint32_t n, const TRect& box, TCoord x, TCoord y, bool* onBoundary,
+                      TNext&& next);
 
   // Whether the path p3-p5-p4 crosses the path p1-p5-p2 at their common vertex p5.
   static bool Test2segLineX2segLineInter(const TPoint* p1, const TPoint* p2, const TPoint* p3, const TPoint* p4,

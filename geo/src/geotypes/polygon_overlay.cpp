@@ -25,6 +25,8 @@ TPoint NextVertex(const CPoints* points, uint32_t index) {
   return TPoint(x, y);
 }
 
+constexpr int32_t kIntervalRoom = 32;
+
 // Segments in the order of the interval list, each once even where intervals overlap.
 std::vector<int32_t> SegmentsOf(const CPoints& intervals, int32_t segments) {
   std::vector<int32_t> out;
@@ -54,6 +56,8 @@ class TSegmentGrid {
       m_Box = TRect(std::min(m_Box.MinX, r.MinX), std::min(m_Box.MinY, r.MinY), std::max(m_Box.MaxX, r.MaxX),
                     std::max(m_Box.MaxY, r.MaxY));
     }
+    // A short ring is looked through whole: cells would cost more than they spare.
+    if (segments.size() <= kDirectSegments) return;
     m_Side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(segments.size()) / 2)), 1, 256);
     m_Cells.resize(static_cast<size_t>(m_Side) * static_cast<size_t>(m_Side));
     m_Stamp.assign(segments.size(), 0);
@@ -74,6 +78,11 @@ class TSegmentGrid {
   void Candidates(const TRect& r, std::vector<int32_t>& out) {
     out.clear();
     if (m_Segments.empty() || !Meets(r, m_Box)) return;
+    if (m_Cells.empty()) {
+      for (size_t k = 0; k < m_Segments.size(); ++k)
+        if (Meets(r, BoxOf(m_Segments[k]))) out.push_back(static_cast<int32_t>(k));
+      return;
+    }
     ++m_Query;
     auto offer = [&](int32_t k) {
       if (m_Stamp[static_cast<size_t>(k)] == m_Query) return;
@@ -98,6 +107,7 @@ class TSegmentGrid {
 
  private:
   static constexpr int32_t kWideCells = 64;
+  static constexpr size_t kDirectSegments = 32;
   TRect BoxOf(int32_t j) const { return BoxOf(m_Pb[j], m_Pb[j + 1]); }
   size_t Cell(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_Side) + static_cast<size_t>(x); }
   int32_t Column(int32_t v, int32_t min, int32_t max) const {
@@ -163,6 +173,9 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
   const TRect common(std::max(ra.MinX, rb.MinX), std::max(ra.MinY, rb.MinY), std::min(ra.MaxX, rb.MaxX),
                      std::min(ra.MaxY, rb.MaxY));
   CPoints intervalsA(false), intervalsB(false);
+  // Room for the usual few runs at once: each growth step is a block of the object heap.
+  intervalsA.Reserve(kIntervalRoom, false);
+  intervalsB.Reserve(kIntervalRoom, false);
   if (rb.IsInside(ra)) intervalsA.Append(0, static_cast<TCoord>(nA - 2));
   else FindCriticalIntervals(intervalsA, common);
   if (ra.IsInside(rb)) intervalsB.Append(0, static_cast<TCoord>(nB - 2));

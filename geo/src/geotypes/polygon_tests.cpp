@@ -25,15 +25,12 @@ CGeoType::TIntersect Swapped(CGeoType::TIntersect kind) {
 
 }  // namespace
 
-bool CPolygon::IsInside(TCoord x, TCoord y, bool* onBoundary) {
+template <class TNext>
+bool CPolygon::RayTest(const TPoint* p, uint32_t n, const TRect& box, TCoord x, TCoord y, bool* onBoundary,
+                       TNext&& next) {
   if (onBoundary) *onBoundary = false;
-  CPoints* points = GetPoints();
-  const uint32_t n = points->GetCount();
   if (n == 0) return false;
-  TRect box;
-  points->GetMbr(box);
   if (x < box.MinX || x > box.MaxX || y < box.MinY || y > box.MaxY) return false;
-  const TPoint* p = points->GetPoints();
   auto boundary = [&] {
     if (onBoundary) *onBoundary = true;
     return true;
@@ -57,7 +54,8 @@ bool CPolygon::IsInside(TCoord x, TCoord y, bool* onBoundary) {
   }
   int crossings = 0;
   int32_t lastResult = 0;
-  for (uint32_t i = 1; i < n; ++i) {
+  const TCoord low = std::min(y, e), high = std::max(y, e);
+  for (uint32_t i = next(low, high); i != 0; i = next(low, high)) {
     const TPoint& a = p[i - 1];
     const TPoint& b = p[i];
     if (a == b) continue;
@@ -90,6 +88,60 @@ bool CPolygon::IsInside(TCoord x, TCoord y, bool* onBoundary) {
     }
   }
   return (crossings & 1) != 0 && !throughFirst;
+}
+
+bool CPolygon::IsInside(TCoord x, TCoord y, bool* onBoundary) {
+  CPoints* points = GetPoints();
+  const uint32_t n = points->GetCount();
+  TRect box;
+  if (n != 0) points->GetMbr(box);
+  uint32_t i = 0;
+  return RayTest(points->GetPoints(), n, box, x, y, onBoundary,
+                 [&i, n](TCoord, TCoord) -> uint32_t { return ++i < n ? i : 0; });
+}
+
+CPolygon::TInsideTest::TInsideTest(CPolygon* polygon) {
+  CPoints* points = polygon->GetPoints();
+  m_Points = points->GetPoints();
+  m_Count = points->GetCount();
+  if (m_Count == 0) return;
+  points->GetMbr(m_Box);
+  m_Span = static_cast<int64_t>(m_Box.MaxX) - m_Box.MinX + 1;
+  // About two edges a column; an edge is kept in every column its x-range reaches.
+  m_Columns.resize(std::clamp<size_t>(m_Count / 2, 1, 8192));
+  for (uint32_t i = 1; i < m_Count; ++i) {
+    const TPoint& a = m_Points[i - 1];
+    const TPoint& b = m_Points[i];
+    const size_t from = ColumnOf(std::min(a.x, b.x)), to = ColumnOf(std::max(a.x, b.x));
+    if (to - from >= kWideColumns) {
+      m_Wide.push_back(i);
+      continue;
+    }
+    for (size_t c = from; c <= to; ++c) m_Columns[c].push_back(i);
+  }
+}
+
+size_t CPolygon::TInsideTest::ColumnOf(TCoord x) const {
+  return static_cast<size_t>((static_cast<int64_t>(x) - m_Box.MinX) * static_cast<int64_t>(m_Columns.size()) / m_Span);
+}
+
+bool CPolygon::TInsideTest::IsInside(TCoord x, TCoord y) const {
+  if (m_Count == 0 || x < m_Box.MinX || x > m_Box.MaxX) return false;
+  // The column's edges and the wide ones, merged into ring order.
+  const std::vector<uint32_t>& edges = m_Columns[ColumnOf(x)];
+  size_t k = 0, w = 0;
+  return RayTest(m_Points, m_Count, m_Box, x, y, nullptr, [&](TCoord low, TCoord high) -> uint32_t {
+    for (;;) {
+      const bool fromColumn = k < edges.size(), fromWide = w < m_Wide.size();
+      uint32_t i = 0;
+      if (fromColumn && (!fromWide || edges[k] < m_Wide[w])) i = edges[k++];
+      else if (fromWide) i = m_Wide[w++];
+      else return 0;
+      // An edge wholly above or below the ray is one LineInters answers 0 for.
+      const TCoord a = m_Points[i - 1].y, b = m_Points[i].y;
+      if (std::max(a, b) >= low && std::min(a, b) <= high) return i;
+    }
+  });
 }
 
 bool CPolygon::IsInside(CGeoType* value) {

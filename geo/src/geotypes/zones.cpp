@@ -1,9 +1,10 @@
 // Buffer and band zones: of lines (one piece per segment with round joins and end caps,
 // or one band contour), of polygons (one piece per vertex, grown outward or shrunk
-// inward), of areas with holes and of composites. Pieces are small polygons united
-// one by one into the accumulated value through the area set operations.
+// inward), of areas with holes and of composites. Pieces are small polygons, united in
+// neighbouring pairs through the area set operations.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "geotypes/zone_pieces.h"
@@ -80,7 +81,7 @@ void Accumulate(CPtr<CGeoType>& acc, CPolygon* piece) {
   if (u.IsExist()) acc = u;
 }
 
-// The union of a line's pieces, each meeting the next along their seam, taken in
+// The union of a zone's pieces, each meeting the next along their seam, taken in
 // neighbouring pairs round by round: every union then costs about the size of its two
 // halves, where uniting piece by piece into one growing zone costs the zone's size for
 // every piece. A union that fails keeps the left operand, as a piece that failed to join
@@ -355,7 +356,7 @@ CGeoType* CPolyline::CreateBandZone(int32_t width) {
 
 namespace {
 
-// The per-vertex pieces of a polygon's zone, united one by one.
+// The per-vertex pieces of a polygon's zone, united in neighbouring pairs.
 class CPolygonZone {
  public:
   CPolygonZone(CPolygon* given, double distance, int32_t accuracy)
@@ -403,16 +404,21 @@ class CPolygonZone {
       } else if (!(next == prev)) {
         piece.push_back(prev);
       }
-      CPolygon* p = MakePiece(piece);
-      Accumulate(m_Acc, p);
-      if (!first && grow) Prune();
-      first = false;
+      CPolygon* made = MakePiece(piece);
+      if (grow) {
+        Accumulate(m_Acc, made);
+        if (!first) Prune();
+        first = false;
+      } else {
+        m_Pieces.emplace_back(made);
+      }
       prev = cur;
       o1x = o2x;
       o1y = o2y;
       dx1 = dx2;
       dy1 = dy2;
     }
+    if (!grow) m_Acc = UniteInPairs(m_Pieces);
     return m_Acc.Get();
   }
 
@@ -444,32 +450,48 @@ class CPolygonZone {
     piece.push_back(next);
   }
 
+  // The given ring's point test, made once for the many points the holes ask about.
+  bool Inside(TCoord x, TCoord y) {
+    if (!m_Inside) m_Inside.emplace(m_Given);
+    return m_Inside->IsInside(x, y);
+  }
+
   bool Near(CPolygon* contour, double limit, bool inside) {
     TCoord x = 0, y = 0;
     if (!contour->GetPoints()->GetFirst(x, y)) return false;
     const double d = DistanceToRing(m_Given, x, y);
-    return inside ? m_Given->IsInside(x, y, nullptr) && d > limit : m_Given->IsInside(x, y, nullptr) || d <= limit;
+    return inside ? Inside(x, y) && d > limit : Inside(x, y) || d <= limit;
   }
 
   // Whether the polygon holds every point of the contour (within limit of its ring).
-  bool Within(CPolygon* contour, double limit) {
+  // With sides, the middles of the contour's sides are asked too: a hole of the shrink's
+  // band whose corners all lie on the ring (snapped crossings and vertices) can still
+  // span a notch outside the polygon, and then a side crosses the notch, far from the
+  // ring. Which corner such a hole starts at depends on the order of the unions.
+  bool Within(CPolygon* contour, double limit, bool sides) {
+    auto holds = [&](TCoord x, TCoord y) { return Inside(x, y) || DistanceToRing(m_Given, x, y) <= limit; };
     CPoints* points = contour->GetPoints();
+    const TPoint* p = points->GetPoints();
     for (uint32_t k = 0; k < points->GetCount(); ++k) {
-      const TPoint& p = points->GetPoints()[k];
-      if (!m_Given->IsInside(p.x, p.y, nullptr) && DistanceToRing(m_Given, p.x, p.y) > limit) return false;
+      if (!holds(p[k].x, p[k].y)) return false;
+      if (k == 0 || !sides) continue;
+      const TCoord mx = static_cast<TCoord>((static_cast<int32_t>(p[k - 1].x) + p[k].x) / 2);
+      const TCoord my = static_cast<TCoord>((static_cast<int32_t>(p[k - 1].y) + p[k].y) / 2);
+      if (!holds(mx, my)) return false;
     }
     return true;
   }
 
   // The growth fills the band's inside with the polygon itself. Until the pieces are
   // all in, a hole of the band can be part polygon and part a bay outside it that the
-  // pieces never cover: such a hole is kept, for later pieces to split.
+  // pieces never cover: such a hole is kept, for later pieces to split. (The growth's
+  // pieces go in one by one: its holes are judged between pieces, by their corners.)
   void Prune() {
     if (!m_Acc.IsExist() || m_Acc->GetType() != CGeoType::kComplexArea) return;
     CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
     for (uint32_t i = contours->GetCount(); i-- > 1;) {
       auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
-      if (Near(hole, kGrowthHoleDistance, false) && Within(hole, m_Snap)) contours->DoDelete(i);
+      if (Near(hole, kGrowthHoleDistance, false) && Within(hole, m_Snap, false)) contours->DoDelete(i);
     }
     if (contours->GetCount() == 1) m_Acc = static_cast<CGeoType*>(contours->DoGetInstance(0));
   }
@@ -485,7 +507,7 @@ class CPolygonZone {
       // A shrunk zone lies in the polygon. A band that reaches past the polygon (the
       // pieces of a thin polygon cross its far side) is no zone: what the band leaves
       // of the polygon is.
-      if (Within(band, m_Snap)) return band;
+      if (Within(band, m_Snap, true)) return band;
       CPtr<CGeoType> rest = m_Given->Subtract(band);
       return rest.Get();
     }
@@ -508,7 +530,7 @@ class CPolygonZone {
     for (uint32_t i = 1; i < contours->GetCount(); ++i) {
       auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
       if (!Near(hole, kShrinkHoleDistance, true)) continue;
-      if (Within(hole, m_Snap)) {
+      if (Within(hole, m_Snap, true)) {
         collect(hole);
         continue;
       }
@@ -536,6 +558,8 @@ class CPolygonZone {
   // that lies in the polygon: less than the distance, so that a hole outside it, all
   // the distance away, is never taken for one inside.
   double m_Snap;
+  std::optional<CPolygon::TInsideTest> m_Inside;
+  std::vector<CPtr<CGeoType>> m_Pieces;
   CPtr<CGeoType> m_Acc;
 };
 

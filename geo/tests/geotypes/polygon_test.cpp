@@ -217,6 +217,56 @@ TEST_F(PolygonTest, PointInPolygonAgreesWithGeosEverywhere) {
   EXPECT_GT(rings, 40);
 }
 
+// The point test made once for many points must answer as IsInside on every ring:
+// the boundary cases, small random rings (vertical edges, repeated points, collinear
+// runs) at every grid point of their box, and a comb of 300 teeth under one long edge
+// (an edge kept apart from the columns) at its vertices, their neighbours and random
+// points.
+TEST_F(PolygonTest, ThePointTestForManyPointsAnswersAsIsInside) {
+  auto compare = [](CPolygon* polygon, const std::vector<TPoint>& points) {
+    const CPolygon::TInsideTest test(polygon);
+    for (const TPoint& p : points)
+      ASSERT_EQ(test.IsInside(p.x, p.y), polygon->IsInside(p.x, p.y, nullptr)) << p.x << "," << p.y;
+  };
+  auto boxPoints = [](CPolygon* polygon) {
+    TRect box;
+    polygon->GetMbr(box);
+    std::vector<TPoint> points;
+    for (int x = box.MinX - 1; x <= box.MaxX + 1; ++x)
+      for (int y = box.MinY - 1; y <= box.MaxY + 1; ++y) points.emplace_back(ToCoord(x), ToCoord(y));
+    return points;
+  };
+  const std::vector<std::vector<TPoint>> fixed = {
+      {TPoint(0, 0), TPoint(0, 10), TPoint(10, 10), TPoint(10, 0), TPoint(5, 5), TPoint(0, 0)},
+      {TPoint(5, 0), TPoint(0, 5), TPoint(5, 10), TPoint(10, 5), TPoint(5, 0)},
+  };
+  for (const auto& ring : fixed) {
+    CPolygon* polygon = Ring(ring);
+    compare(polygon, boxPoints(polygon));
+  }
+  CPolygon* tall = Ring({TPoint(0, 0), TPoint(-10, 32767), TPoint(-8, 32767), TPoint(10, 30000), TPoint(0, 0)});
+  compare(tall, {TPoint(0, 32767), TPoint(0, 30000), TPoint(-9, 32767), TPoint(5, 100), TPoint(0, -32768)});
+  std::mt19937 random(11);
+  for (int i = 0; i < 60; ++i) {
+    CPolygon* polygon = Ring(RandomRing(random, 12));
+    compare(polygon, boxPoints(polygon));
+  }
+  std::vector<TPoint> comb;
+  for (int k = 0; k < 300; ++k) {
+    comb.emplace_back(ToCoord(4 * k), ToCoord(0));
+    comb.emplace_back(ToCoord(4 * k + 2), ToCoord(50 + k % 7));
+  }
+  comb.insert(comb.end(), {TPoint(1200, 0), TPoint(1200, 100), TPoint(0, 100), TPoint(0, 0)});
+  CPolygon* polygon = Ring(comb);
+  std::vector<TPoint> points;
+  for (const TPoint& v : comb)
+    for (int dx = -1; dx <= 1; ++dx)
+      for (int dy = -1; dy <= 1; ++dy) points.emplace_back(ToCoord(v.x + dx), ToCoord(v.y + dy));
+  std::uniform_int_distribution<int> x(-2, 1202), y(-2, 102);
+  for (int k = 0; k < 20000; ++k) points.emplace_back(ToCoord(x(random)), ToCoord(y(random)));
+  compare(polygon, points);
+}
+
 TEST_F(PolygonTest, SelfIntersectionCases) {
   const struct {
     const char* what;

@@ -271,6 +271,12 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
        Closed({{6152, -9181}, {-2402, -4238}, {5941, -2460}, {5304, -2485}, {498, -3056}, {-7953, -2764}, {-3800, -2867},
                {-9228, 2360}, {-9775, 1469}, {-5912, 8711}, {6294, 17}, {6271, -1230}, {7330, -5329}}),
        1252},
+      // The band closes a notch between a spike and the rest outside the polygon, with
+      // every corner of that hole on the ring: no zone.
+      {"shrink by a notch the band closes",
+       Closed({{2955, -2219}, {4217, -8636}, {-5590, -6259}, {-9360, 3360}, {-5755, -4827}, {-1590, 6487}, {245, -663},
+               {3804, 8449}, {6705, 6708}, {7268, 6117}, {8173, 5395}, {4248, -7140}, {4096, -5399}}),
+       -370},
       // Pieces that cross a thin part of the polygon enclose map outside it.
       {"shrink across a thin part",
        Closed({{-5132, 5346}, {5524, 4568}, {-4443, 2940}, {6620, 2833}, {-3260, -5110}, {-5176, 850}, {-6059, 5356}}),
