@@ -1,0 +1,419 @@
+// The GPS start tool on the demo town: the saved page shown after the first tick, its
+// state, menu and "Map...", the parser switched while it is active, and the receiver
+// page over the real reader service replaying NMEA files: the lists as the service's
+// settings select them, start, first sentence, stop, failed starts, the state picture
+// and what may be changed at each step, and the trace file chosen in the file dialog.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "../selection/selection_fixture.h"
+#include "gnx/client.h"
+#include "gnx/library.h"
+#include "gnx/server.h"
+#include "gnx/stream.h"
+#include "gps/gps_utility.h"
+#include "gps/start_gps_utility.h"
+#include "platform/clock.h"
+#include "platform/controls.h"
+#include "platform/focus.h"
+#include "platform/input.h"
+#include "platform/message_box.h"
+#include "platform/message_queue.h"
+#include "platform/settings.h"
+#include "platform/testing/screen_settings.h"
+#include "platform/utf16.h"
+#include "platform/window.h"
+#include "platform/window_messages.h"
+#include "qrl/nmea_parser.h"
+#include "qrl/nmea_service.h"
+#include "shell/quorlan_command.h"
+#include "shell/quorlan_file_dlg.h"
+
+namespace qrl {
+namespace {
+
+using selectiontest::Whole;
+using Page = gnx::CGpsSettingWnd;
+
+std::string Utf8(const char16_t* text) { return platform::ToUtf8(text ? text : u""); }
+
+std::string ItemText(HWND window, int id) {
+  char16_t text[400] = {};
+  GetWindowTextW(GetDlgItem(window, id), text, 400);
+  return platform::ToUtf8(text);
+}
+
+std::string Sentence(const std::string& body) {
+  uint8_t sum = 0;
+  for (char c : body) sum ^= static_cast<uint8_t>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
+class StartGpsTest : public selectiontest::SelectionTest {
+ protected:
+  void SetUp() override {
+    SelectionTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_Language = gnx::CAnyObject::GetLangID();
+    gnx::CAnyObject::SetLangID(2);
+    gnx::CLibrary* program = m_Client->GetServer()->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
+    ASSERT_NE(program, nullptr);
+    program->Connect();
+    m_Map->script.Answer(u"GetMapView", Whole(MapView0()));
+    m_Map->script.Answer(u"GetUtility", Whole(m_Manager.Get()));
+    m_Map->FitCanvas(MapView0());
+    ASSERT_TRUE(m_Manager->Activate());
+    m_Gps = new CGpsUtility;
+    m_Gps->SetOwner(m_Map.Get());
+    ASSERT_TRUE(m_Gps->Activate());
+    m_Tool = new CQuorlanStartGpsUtility;
+    m_Tool->SetOwner(m_Gps.Get());
+    ::mkdir((Folder() + "/gpstraces").c_str(), 0755);
+  }
+  void ReleaseObjects() override {
+    platform::SetIdleHook({});
+    if (m_Gps) {
+      m_Gps->GetNmeaService().Stop(false);
+      m_Gps->StopTimer();
+      platform::PumpMessages();
+    }
+    if (m_Tool) {
+      if (m_Tool->GetStartWnd().IsValidWindow()) m_Tool->GetStartWnd().DestroyWindow();
+      m_Tool->Deactivate();
+      m_Tool.Remove();
+    }
+    if (m_Gps) {
+      m_Gps->Deactivate();
+      m_Gps.Remove();
+    }
+    SelectionTest::ReleaseObjects();
+    gnx::CAnyObject::SetLangID(m_Language);
+    if (m_Master >= 0) {
+      platform::SetSetting("COM3", "");
+      close(m_Master);
+    }
+  }
+
+  // The tool run as the windows manager runs it: activated, its window made; the first
+  // tick passed.
+  void Show(int32_t width = 240, int32_t height = 268) {
+    ASSERT_TRUE(m_Tool->Activate());
+    const gnx::CRect rect(0, 0, width, height);
+    ASSERT_TRUE(m_Tool->GetStartWnd().Create(nullptr, &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+    m_Tool->GetStartWnd().Show(true);
+    Tick(20);
+  }
+  static void Tick(DWORD ms) {
+    platform::AdvanceClock(ms);
+    platform::PumpMessages();
+  }
+  // Pumps (real time) until done holds, at most seconds.
+  static bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!done()) {
+      if (std::chrono::steady_clock::now() > until) return false;
+      platform::PumpMessages();
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return true;
+  }
+  Page& Settings() { return m_Tool->GetStartWnd().GetSettingWnd(); }
+  CNmeaService& Service() { return m_Gps->GetNmeaService(); }
+  void Click(int id) {
+    const HWND page = Settings().GetHandle();
+    SendMessageW(page, WM_COMMAND, MAKEWPARAM(id, 0), static_cast<LPARAM>(GetDlgItem(page, id)));
+  }
+  int Selection(int id) { return static_cast<int>(SendMessageW(GetDlgItem(Settings().GetHandle(), id), CB_GETCURSEL, 0, 0)); }
+  // Which of the page's controls may be changed now, in a fixed order.
+  std::string Enabled() {
+    std::string out;
+    for (int id : {Page::kReceiverRadio, Page::kEmulationRadio, Page::kTraceButton, Page::kTraceEdit,
+                   Page::kReplayButton, Page::kSpeedList, Page::kReplayEdit, Page::kPortList, Page::kBaudList})
+      out += IsWindowEnabled(GetDlgItem(Settings().GetHandle(), id)) ? '1' : '0';
+    return out;
+  }
+  std::string ReplayFile(const std::string& name, const std::string& text) {
+    const std::string path = Folder() + "/gpstraces/" + name;
+    std::ofstream(path, std::ios::binary) << text;
+    return path;
+  }
+  void UseReplay(const std::string& path) {
+    Service().SetEmulation(1);
+    Service().SetEmulationFile(gnx::CString(platform::FromUtf8(path).c_str()));
+    Service().SetEmulationSpeed(100);
+  }
+
+  // COM3 as a pty the test feeds, the service set to it.
+  void Receiver() {
+    if (m_Master < 0) {
+      m_Master = posix_openpt(O_RDWR | O_NOCTTY);
+      ASSERT_GE(m_Master, 0);
+      ASSERT_EQ(grantpt(m_Master), 0);
+      ASSERT_EQ(unlockpt(m_Master), 0);
+      platform::SetSetting("COM3", ptsname(m_Master));
+    }
+    Service().SetEmulation(0);
+    Service().SetPort(gnx::CString(u"COM3"));
+    Service().SetBaudRate(gnx::CString(u"4800"));
+  }
+  void Feed(const std::string& bytes) {
+    ASSERT_EQ(write(m_Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+
+  gnx::TLangID m_Language = 2;
+  int m_Master = -1;
+  gnx::CPtr<CGpsUtility> m_Gps;
+  gnx::CPtr<CQuorlanStartGpsUtility> m_Tool;
+};
+
+TEST_F(StartGpsTest, TheSavedPageShowsAfterTheFirstTickAndIsKeptInFourBytes) {
+  // Saved page, page shown; an index the tab window lacks shows the first page.
+  for (const auto& c : {std::pair<int32_t, int32_t>{0, 0}, {2, 2}, {1, 1}, {7, 0}}) {
+    gnx::CStream saved;
+    saved.WriteI32(c.first);
+    saved.Seek(0);
+    m_Tool->LoadState(&saved);
+    Show();
+    EXPECT_EQ(m_Tool->GetStartWnd().GetTabWindow().GetActiveTabIndex(), c.second) << c.first;
+    EXPECT_EQ(m_Tool->GetStartWnd().GetActiveTab(), c.second) << c.first;
+    gnx::CStream state;
+    m_Tool->SaveState(&state);
+    EXPECT_EQ(std::string(static_cast<const char*>(state.GetBuffer()), state.GetSize()),
+              std::string(reinterpret_cast<const char*>(&c.second), 4));
+    m_Tool->GetStartWnd().DestroyWindow();
+    m_Tool->Deactivate();
+  }
+  gnx::CString name;
+  EXPECT_TRUE(m_Tool->GetSettingName(name));
+  EXPECT_EQ(Utf8(name.GetBuffer()), "qrlgpsstartutil");
+  // A cut state changes nothing.
+  gnx::CStream cut;
+  cut.Write("\x02\0", 2);
+  cut.Seek(0);
+  m_Tool->LoadState(&cut);
+  gnx::CStream state;
+  m_Tool->SaveState(&state);
+  EXPECT_EQ(std::string(static_cast<const char*>(state.GetBuffer()), state.GetSize()), std::string("\0\0\0\0", 4));
+}
+
+TEST_F(StartGpsTest, WhileActiveTheParserReadsEverySentenceAndMapTellsWhetherGpsWasStartedHere) {
+  CNmeaParser* parser = Service().GetParser();
+  EXPECT_TRUE(parser->IsCoordinatesOnly());
+  Show();
+  EXPECT_FALSE(parser->IsCoordinatesOnly());
+  EXPECT_TRUE(m_Tool->IsActive());
+
+  gnx::CArray<gnx::CAnyCommand> menu;
+  m_Tool->GetMenuCommands(&menu);
+  std::vector<int32_t> ids;
+  for (uint32_t i = 0; i < menu.GetCount(); ++i) ids.push_back(static_cast<CQuorlanCommand*>(menu.GetAt(i))->GetCommandId());
+  EXPECT_EQ(ids, (std::vector<int32_t>{352, 353, 0, 304}));
+  menu.Clear();
+  int64_t result = 0;
+  ASSERT_TRUE(m_Tool->RunMessage(u"GetSipBtn", nullptr, &result));
+  EXPECT_EQ(result, 1);
+
+  CQuorlanCommand map(m_Tool.Get(), nullptr, 306, nullptr);
+  for (bool started : {false, true}) {
+    if (started) m_Tool->ToggleGpsStarted();
+    m_Top->log.clear();
+    EXPECT_TRUE(m_Tool->OnCommand(&map, nullptr));
+    ASSERT_EQ(m_Top->Count(u"RunMapper"), 1);
+    EXPECT_EQ(m_Top->log.back().p[1], started ? 1 : 0);
+  }
+  // A GPS command on the first page is nobody's, and still answered.
+  CQuorlanCommand fix(nullptr, nullptr, 1030, nullptr);
+  EXPECT_TRUE(m_Tool->OnCommand(&fix, nullptr));
+
+  m_Tool->GetStartWnd().DestroyWindow();
+  EXPECT_TRUE(m_Tool->Deactivate());
+  EXPECT_TRUE(parser->IsCoordinatesOnly());
+}
+
+TEST_F(StartGpsTest, TheListsSelectWhatTheServiceHolds) {
+  const struct {
+    const char16_t* port;
+    const char16_t* baud;
+    int32_t percent;
+    int port_row, baud_row, speed_row;
+  } cases[] = {
+      {u"COM12", u"300", 25, 0, -1, 2},   // not listed: the first port; no rate; 25 / 10 = 2: "x5"
+      {u"COM3", u"4800", 30, 2, 2, -1},   // 30 / 10 = 3 is no entry
+      {u"com3", u"115200", 100, 0, 9, 0}, // case counts
+      {u"COM10", u"256000", 0, 9, 11, 4},
+  };
+  for (const auto& c : cases) {
+    Service().SetPort(gnx::CString(c.port));
+    Service().SetBaudRate(gnx::CString(c.baud));
+    Service().SetEmulationSpeed(c.percent);
+    Show();
+    EXPECT_EQ(Selection(Page::kPortList), c.port_row) << Utf8(c.port);
+    EXPECT_EQ(Selection(Page::kBaudList), c.baud_row) << Utf8(c.baud);
+    EXPECT_EQ(Selection(Page::kSpeedList), c.speed_row) << c.percent;
+    m_Tool->GetStartWnd().DestroyWindow();
+    m_Tool->Deactivate();
+  }
+  // Choosing writes into the service at once.
+  Show();
+  const HWND page = Settings().GetHandle();
+  SendMessageW(GetDlgItem(page, Page::kBaudList), CB_SETCURSEL, 3, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(Page::kBaudList, CBN_SELCHANGE), 0);
+  EXPECT_EQ(Utf8(Service().GetBaudRate().GetBuffer()), "9600");
+  SendMessageW(GetDlgItem(page, Page::kPortList), CB_SETCURSEL, 4, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(Page::kPortList, CBN_SELCHANGE), 0);
+  EXPECT_EQ(Utf8(Service().GetPort().GetBuffer()), "COM5");
+  SendMessageW(GetDlgItem(page, Page::kSpeedList), CB_SETCURSEL, 3, 0);
+  SendMessageW(page, WM_COMMAND, MAKEWPARAM(Page::kSpeedList, CBN_SELCHANGE), 0);
+  EXPECT_EQ(Service().GetEmulationSpeed(), 10);
+}
+
+TEST_F(StartGpsTest, DisplayNamesAreTheLastPartCutAtTheFirstDotOrBlank) {
+  const std::pair<const char16_t*, const char*> cases[] = {
+      {u"/home/gps/day1.nmea", "day1"}, {u"log 1.nmea", "log"}, {u"plain", "plain"},
+      {u"/a.b/name.x.y", "name"},       {u"", ""},              {u"dir/", ""},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(Utf8(Page::MakeDisplayName(gnx::CString(c.first)).GetBuffer()), c.second) << Utf8(c.first);
+}
+
+// A receiver on COM3 (a pty the test feeds): start waits for the first sentence, which
+// hands the service back to the callback window and brings the GPS utility to tracing;
+// stop gives the utility 1032 at once.
+TEST_F(StartGpsTest, StartFirstSentenceAndStopWithAReceiver) {
+  Receiver();
+  platform::testing::ScreenSettings screen(240, 320, 96);
+  Show();
+  // Stopped, a receiver: mode, port, rate and recording may be changed.
+  EXPECT_EQ(Settings().GetStateBitmapId(), 183);
+  EXPECT_EQ(Enabled(), "111100011");
+  EXPECT_EQ(ItemText(Settings().GetHandle(), Page::kStartButton), "Start GPS");
+
+  Click(Page::kStartButton);
+  ASSERT_TRUE(Service().IsRunning());
+  EXPECT_EQ(m_Gps->GetState(), Connecting);
+  EXPECT_TRUE(m_Tool->IsGpsStarted());
+  EXPECT_EQ(Settings().GetStateBitmapId(), 184) << "waiting for the first sentence";
+  EXPECT_EQ(Enabled(), "001100000") << "only recording while it runs";
+  EXPECT_EQ(ItemText(Settings().GetHandle(), Page::kStartButton), "Stop GPS ");
+
+  Feed(Sentence("GPRMC,120000,A,4928.700,N,03300.000,E,0.0,0.0,170526,,"));
+  ASSERT_TRUE(PumpUntil([&] { return m_Gps->GetState() == Tracing; })) << "1031 reached the GPS utility";
+  EXPECT_EQ(Settings().GetStateBitmapId(), 191);
+  // The next fix goes to the callback window: the service was handed back.
+  Feed(Sentence("GPRMC,120001,A,4928.700,N,03300.000,E,0.0,0.0,170526,,"));
+  ASSERT_TRUE(PumpUntil([&] { return m_Gps->GetCallBackWnd().GetPositionCopy()->m_Latitude < 90; }));
+  EXPECT_NEAR(m_Gps->GetCallBackWnd().GetPositionCopy()->m_Latitude, 49.478333, 1e-5);
+
+  Click(Page::kStartButton);
+  EXPECT_FALSE(Service().IsRunning());
+  EXPECT_EQ(m_Gps->GetState(), Idle) << "the page's own 1032";
+  EXPECT_FALSE(m_Tool->IsGpsStarted());
+  platform::PumpMessages();
+  EXPECT_EQ(Settings().GetStateBitmapId(), 183);
+  EXPECT_FALSE(Settings().IsConnectFailed());
+  EXPECT_EQ(Enabled(), "111100011");
+}
+
+TEST_F(StartGpsTest, AReplayRunsWithNothingToChangeButTheButton) {
+  UseReplay(ReplayFile("walk.nmea", Sentence("GPRMC,120000,A,4928.700,N,03300.000,E,0.0,0.0,170526,,") +
+                                        Sentence("GPRMC,121000,A,4928.700,N,03300.000,E,0.0,0.0,170526,,")));
+  Show();
+  EXPECT_EQ(Enabled(), "110011100") << "a replay: mode and the replay's file and speed";
+  EXPECT_EQ(ItemText(Settings().GetHandle(), Page::kReplayEdit), "walk");
+  Click(Page::kStartButton);
+  ASSERT_TRUE(Service().IsRunning());
+  EXPECT_EQ(Enabled(), "000000000");
+  ASSERT_TRUE(PumpUntil([&] { return m_Gps->GetState() == Tracing; }));
+  Click(Page::kStartButton);
+  EXPECT_FALSE(Service().IsRunning());
+  EXPECT_EQ(Enabled(), "110011100");
+}
+
+TEST_F(StartGpsTest, AFailedStartAndAStopBeforeTheFirstSentenceShowTheFailedPicture) {
+  // The file is missing: Start fails at once.
+  UseReplay(Folder() + "/gpstraces/missing.nmea");
+  auto screen = std::make_unique<platform::testing::ScreenSettings>(240, 320, 96);
+  Show();
+  Click(Page::kStartButton);
+  EXPECT_FALSE(Service().IsRunning());
+  EXPECT_TRUE(Settings().IsConnectFailed());
+  EXPECT_EQ(Settings().GetStateBitmapId(), 185);
+  EXPECT_FALSE(m_Tool->IsGpsStarted());
+  // A change of mode clears it.
+  Receiver();
+  Click(Page::kReceiverRadio);
+  EXPECT_FALSE(Service().IsEmulation());
+  EXPECT_FALSE(Settings().IsConnectFailed());
+  EXPECT_EQ(Settings().GetStateBitmapId(), 183);
+
+  // A receiver that never speaks, stopped: the service's 1032 reaches the page, which
+  // still waits for the first sentence.
+  Click(Page::kStartButton);
+  ASSERT_TRUE(Service().IsRunning());
+  Click(Page::kStartButton);
+  platform::PumpMessages();
+  EXPECT_TRUE(Settings().IsConnectFailed());
+  EXPECT_EQ(Settings().GetStateBitmapId(), 185);
+
+  // From 130 dpi on the large pictures.
+  screen.reset();
+  platform::testing::ScreenSettings large(480, 640, 192);
+  Settings().UpdateControls();
+  EXPECT_EQ(Settings().GetStateBitmapId(), 264);
+}
+
+TEST_F(StartGpsTest, TheTraceFileIsChosenInTheFileDialog) {
+  Service().SetEmulation(0);
+  Show();
+  // Answers the file dialog with name, or cancels it.
+  const auto choose = [&](const char16_t* name) {
+    bool seen = false;
+    platform::SetIdleHook([&]() {
+      const HWND dialog = GetActiveWindow();
+      const HWND edit = dialog ? GetDlgItem(dialog, gnx::CQuorlanFileDlg::kNameEdit) : HWND{0};
+      if (edit && !seen) {
+        seen = true;
+        if (name) {
+          SetWindowTextW(edit, name);
+          SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(gnx::CQuorlanFileDlg::kNameEdit, EN_CHANGE),
+                       static_cast<LPARAM>(edit));
+        }
+        PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(name ? IDOK : IDCANCEL), 0);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return true;
+    });
+    Click(Page::kTraceButton);
+    platform::SetIdleHook({});
+    EXPECT_TRUE(seen) << "the file dialog came up";
+  };
+  gnx::CString sysDir;
+  gnx::CClient::GetSysDir(sysDir);
+  choose(u"log 1");
+  EXPECT_TRUE(Service().IsTracing());
+  EXPECT_EQ(Utf8(Service().GetTraceFile().GetBuffer()), Utf8(sysDir.GetBuffer()) + "gpstraces/log 1.nmea");
+  EXPECT_EQ(ItemText(Settings().GetHandle(), Page::kTraceEdit), "log");
+  choose(nullptr);
+  EXPECT_TRUE(Service().IsTracing()) << "cancelling changes nothing";
+  EXPECT_EQ(Utf8(Service().GetTraceFile().GetBuffer()), Utf8(sysDir.GetBuffer()) + "gpstraces/log 1.nmea");
+  choose(u"");
+  EXPECT_FALSE(Service().IsTracing()) << "an empty name turns recording off";
+}
+
+}  // namespace
+}  // namespace qrl
