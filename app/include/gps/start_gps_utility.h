@@ -22,6 +22,7 @@
 #include "gnx/brush.h"
 #include "gnx/combo_box.h"
 #include "gnx/dialog.h"
+#include "gnx/grid_ctrl.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
@@ -29,6 +30,7 @@
 #include "gnx/text_ctrl.h"
 #include "gnx/window.h"
 #include "gnxsys/timer.h"
+#include "gnx/timestamp.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -119,15 +121,37 @@ class CGpsSettingWnd : public CDialog {
   int32_t m_StateBitmapId = 0;
 };
 
-// Page 1: the current position's values.
+// Page 1: the values of the last position (or of the track point shown): latitude,
+// longitude, height, time and speed in the user's units. A value without data leaves
+// its cell as it was.
 class CGpsDataWnd : public CWindow {
  public:
+  static constexpr int32_t kGridID = 100;
+  static constexpr int32_t kValueColumn = 1;
+  enum TRow : int32_t { kLatitudeRow = 0, kLongitudeRow, kHeightRow, kTimeRow, kSpeedRow };
+
+  CGpsDataWnd();
+  ~CGpsDataWnd() override;
+
   void SetGpsUtility(qrl::CGpsUtility* gps) { m_GpsUtility = gps; }
-  // The GPS commands routed to the page while it is shown; true.
+  // 1030 (a position record) and 1036 (a track point) fill the values; false for other
+  // commands and while the page is no window.
   bool DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter);
+  CGridCtrl& GetGrid() { return m_Grid; }
+  GNX_DECLARE_MESSAGE_MAP()
+
+  LRESULT OnCreate(LPARAM createStruct);
+  void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
+  bool OnEraseBkgnd(CCanvas* canvas);
 
  private:
-  qrl::CGpsUtility* m_GpsUtility = nullptr;
+  // The values of a fix: each one with data goes to its row.
+  void Show(const CTimestamp& time, double latitude, double longitude, float elevation, float speed);
+  void SetValue(int32_t row);
+
+  CPtr<qrl::CGpsUtility> m_GpsUtility;
+  CString m_Text;
+  CGridCtrl m_Grid;
 };
 
 // Page 2: the satellites in view.

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <cfloat>
+
 #include "gnx/canvas.h"
+#include "gnx/lock.h"
 #include "gnx/font.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
@@ -15,6 +18,10 @@
 #include "platform/message_box.h"
 #include "qrl/nmea_parser.h"
 #include "qrl/nmea_service.h"
+#include "qrl/gps_data.h"
+#include "qrl/gps_display_options.h"
+#include "qrl/track_point.h"
+#include "platform/gdi/sys_color.h"
 #include "shell/container_frame.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
@@ -32,6 +39,11 @@ constexpr uint32_t kSettingTab = 103, kDataTab = 94, kSatelliteTab = 134;
 constexpr auto kPageBorder = static_cast<TBorderStyle>(5);
 constexpr int32_t kScrollStep = 50;
 constexpr int32_t kLargePicturesDpi = 130;
+constexpr int32_t kPositionCommand = 1030, kTrackPointCommand = 1036;
+constexpr uint32_t kLocationText = 128;
+constexpr uint32_t kRowTexts[5] = {129, 130, 131, 132, 133};
+constexpr int32_t kDataRowHeight = 18, kLabelColumnWidth = 100;
+constexpr auto kDataAlignment = static_cast<CFont::TAlignment>(9);
 constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
 constexpr const char16_t* kNmeaMask = u"*.nmea";
 constexpr const char16_t* kBaudRates[] = {u"1200",  u"2400",  u"4800",   u"9600",   u"14400",  u"19200",
@@ -444,7 +456,102 @@ void CGpsSettingWnd::OnSize(WPARAM, uint32_t cx, uint32_t cy) {
 
 // --- the data and satellite pages ---
 
-bool CGpsDataWnd::DoCommand(qrl::CQuorlanCommand*, CAnyObject*) { return true; }
+GNX_BEGIN_MESSAGE_MAP(CGpsDataWnd, CWindow)
+  GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
+  GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
+GNX_END_MESSAGE_MAP()
+
+CGpsDataWnd::CGpsDataWnd() = default;
+CGpsDataWnd::~CGpsDataWnd() = default;
+
+LRESULT CGpsDataWnd::OnCreate(LPARAM createStruct) {
+  if (CWindow::OnCreate(createStruct) < 0) return -1;
+  SetBackgroundColor(kStartGpsColor);
+  SetText(Text(qrl::LoadProgramString(kLocationText)));
+  const TScreen screen = Screen();
+  const int32_t rowHeight = (kDataRowHeight * screen.dpiY + 48) / 96;
+  m_Grid.Create(nullptr, this, kGridID);
+  TGridColor colours;
+  m_Grid.GetGridColor(colours);
+  colours.GridLineColor = static_cast<uint32_t>(::GetSysColor(COLOR_BTNFACE));
+  m_Grid.SetGridColor(colours);
+  m_Grid.SetGridLines(true);
+  m_Grid.EnableRowResize(false);
+  // Column 0 holds the labels: no numbered row header either.
+  m_Grid.SetColHeader(false);
+  m_Grid.SetRowHeader(false);
+  m_Grid.SetColumnCount(2);
+  m_Grid.SetRowCount(5);
+  m_Grid.SetRowHeight(0, rowHeight);
+  m_Grid.SetFittingColumn(kValueColumn);
+  for (int32_t col : {0, 1}) m_Grid.SetColumnAlignment(col, kDataAlignment);
+  m_Grid.SetColumnWidth(0, (kLabelColumnWidth * screen.dpiX + 48) / 96, false);
+  m_Grid.GetMemoryFont()->SetHeight(8);
+  m_Grid.GetMemoryFont()->SetBold(true);
+  for (int32_t row = 0; row < 5; ++row)
+    m_Grid.SetCellText(row, 0, Text(qrl::LoadProgramString(kRowTexts[row])));
+  m_Grid.AutoSizeColumn(0);
+  if (m_GpsUtility)
+    if (qrl::CTrackPoint* point = m_GpsUtility->GetTrackManager().GetCurrentTrackPoint())
+      Show(point->m_Time, point->m_Latitude, point->m_Longitude, point->GetElevation(), point->GetSpeed());
+  return 1;
+}
+
+void CGpsDataWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
+  if (cx >= 1 && cy >= 1 && m_Grid.IsValidWindow()) {
+    const TScreen screen = Screen();
+    const auto sx = [&](int32_t v) { return (v * screen.dpiX + 48) / 96; };
+    const auto sy = [&](int32_t v) { return (v * screen.dpiY + 48) / 96; };
+    m_Grid.Move(sx(4), sy(4), static_cast<int32_t>(cx) - sx(8), 5 * sy(kDataRowHeight) + 4, true);
+  }
+  CWindow::OnSize(type, cx, cy);
+}
+
+bool CGpsDataWnd::OnEraseBkgnd(CCanvas* canvas) {
+  CRect client;
+  GetClientRect(&client);
+  CPtr<CBrush> brush(new CBrush);
+  brush->Create(CBrush::kSolid, static_cast<int32_t>(kStartGpsColor), 0);
+  canvas->FillRect(client, brush.Get());
+  brush.Remove();
+  return true;
+}
+
+void CGpsDataWnd::SetValue(int32_t row) { m_Grid.SetCellText(row, kValueColumn, Text(m_Text)); }
+
+void CGpsDataWnd::Show(const CTimestamp& time, double latitude, double longitude, float elevation,
+                       float speed) {
+  if (!m_GpsUtility) return;
+  const qrl::TGpsDisplayOptions& options = m_GpsUtility->GetDisplayOptions();
+  if (time.IsDefinite()) options.FormatTime(time, m_Text), SetValue(kTimeRow);
+  if (latitude != DBL_MAX) options.FormatLatitude(latitude, m_Text), SetValue(kLatitudeRow);
+  if (longitude != DBL_MAX) options.FormatLongitude(longitude, m_Text), SetValue(kLongitudeRow);
+  if (elevation != FLT_MAX) options.FormatAltitude(elevation, m_Text), SetValue(kHeightRow);
+  if (speed != FLT_MAX) options.FormatSpeed(speed, m_Text), SetValue(kSpeedRow);
+  m_Grid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+bool CGpsDataWnd::DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter) {
+  if (!command || !IsValidWindow()) return false;
+  switch (command->GetCommandId()) {
+    case kPositionCommand: {
+      auto* fix = dynamic_cast<qrl::CCoordGpsData*>(parameter);
+      if (!fix) return false;
+      // The reader thread writes the record under its class lock.
+      gnx::CLock lock(*fix->GetClassMutex());
+      Show(fix->m_Time, fix->m_Latitude, fix->m_Longitude, fix->m_Elevation, fix->m_Speed);
+      return true;
+    }
+    case kTrackPointCommand: {
+      auto* point = dynamic_cast<qrl::CTrackPoint*>(parameter);
+      if (!point) return false;
+      Show(point->m_Time, point->m_Latitude, point->m_Longitude, point->GetElevation(), point->GetSpeed());
+      return true;
+    }
+    default: return false;
+  }
+}
 
 bool CSatelliteWnd::DoCommand(qrl::CQuorlanCommand*, CAnyObject*) { return true; }
 

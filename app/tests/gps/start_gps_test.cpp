@@ -37,7 +37,10 @@
 #include "platform/utf16.h"
 #include "platform/window.h"
 #include "platform/window_messages.h"
+#include "qrl/gps_data.h"
+#include "qrl/gps_display_options.h"
 #include "qrl/nmea_parser.h"
+#include "qrl/track_point.h"
 #include "qrl/nmea_service.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_file_dlg.h"
@@ -243,6 +246,57 @@ TEST_F(StartGpsTest, WhileActiveTheParserReadsEverySentenceAndMapTellsWhetherGps
   m_Tool->GetStartWnd().DestroyWindow();
   EXPECT_TRUE(m_Tool->Deactivate());
   EXPECT_TRUE(parser->IsCoordinatesOnly());
+}
+
+// The data page: a fix fills the five values in the user's units; a value without data
+// leaves its cell; a track point is shown the same way.
+TEST_F(StartGpsTest, TheDataPageShowsTheFixInTheChosenUnits) {
+  Show();
+  m_Tool->GetStartWnd().GetTabWindow().SetActiveTab(1, true);
+  ASSERT_EQ(m_Tool->GetStartWnd().GetActiveTab(), 1);
+  gnx::CGridCtrl& grid = m_Tool->GetStartWnd().GetDataWnd().GetGrid();
+  const auto cells = [&] {
+    std::string out;
+    for (int row = 0; row < 5; ++row) out += Utf8(grid.GetCellText(row, 0)) + "=" + Utf8(grid.GetCellText(row, 1)) + ";";
+    return out;
+  };
+  EXPECT_EQ(cells(), "Latitude=;Longitude=;Height=;Time=;Speed=;");
+
+  CCoordGpsData fix;
+  fix.m_Latitude = 49.5;
+  fix.m_Longitude = -33.25;
+  fix.m_Elevation = 120.0f;
+  fix.m_Speed = 10.0f;  // knots
+  fix.m_Time.SetValue(2026, 5, 17, 12, 30, 15, 0, true);
+  CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+  TGpsDisplayOptions& options = m_Gps->GetDisplayOptions();
+  options.m_LocalTime = false;
+  EXPECT_TRUE(m_Tool->OnCommand(&position, &fix));
+  EXPECT_EQ(cells(), "Latitude=N 49° 30' 0\";Longitude=W 33° 15' 0\";Height=120.0 м;Time=12:30:15  UTC;"
+                     "Speed=18.5 км/ч;");
+  // The other units; a fix with only a position keeps the other three cells.
+  options.m_Metres = options.m_KmPerHour = options.m_DegMinSec = false;
+  CCoordGpsData bare;
+  bare.m_Latitude = -10.0;
+  bare.m_Longitude = 20.0;
+  EXPECT_TRUE(m_Tool->OnCommand(&position, &bare));
+  EXPECT_EQ(cells(), "Latitude=S 10.000000;Longitude=E 20.000000;Height=120.0 м;Time=12:30:15  UTC;"
+                     "Speed=18.5 км/ч;");
+  EXPECT_TRUE(m_Tool->OnCommand(&position, &fix));
+  EXPECT_EQ(cells(), "Latitude=N 49.500000;Longitude=W 33.250000;Height=393.7 фут;"
+                     "Time=12:30:15  UTC;Speed=5.1 м/с;");
+
+  // A track point, and on the first page nothing.
+  gnx::CPtr<CTrackPoint> point(new CTrackPoint);
+  point->SetGeoPosition(30.0, 50.0);
+  CQuorlanCommand shown(nullptr, nullptr, 1036, nullptr);
+  EXPECT_TRUE(m_Tool->OnCommand(&shown, point.Get()));
+  EXPECT_EQ(Utf8(grid.GetCellText(0, 1)), "N 50.000000");
+  m_Tool->GetStartWnd().GetTabWindow().SetActiveTab(0, true);
+  point->SetGeoPosition(31.0, 51.0);
+  EXPECT_TRUE(m_Tool->OnCommand(&shown, point.Get()));
+  EXPECT_EQ(Utf8(grid.GetCellText(0, 1)), "N 50.000000");
+  point.Remove();
 }
 
 TEST_F(StartGpsTest, TheListsSelectWhatTheServiceHolds) {
