@@ -817,6 +817,56 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// Pixels of that colour inside the rectangle.
+int CountIn(const TPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += p.At(x, y) == colour;
+  return n;
+}
+
+TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
+  // A fix a second, for a minute, in the town.
+  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
+  {
+    std::ofstream replay(m_Folder + "/gpstraces/walk.nmea", std::ios::binary);
+    for (int second = 0; second < 60; ++second) {
+      char body[80];
+      std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
+      unsigned sum = 0;
+      for (const char* c = body; *c; ++c) sum ^= static_cast<unsigned char>(*c);
+      char line[100];
+      std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+      replay << line;
+    }
+  }
+  // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file, OK,
+  // "Start GPS"; then the "GPS data" tab.
+  const std::string stopped = m_Folder + "/gps-page.png", running = m_Folder + "/gps-running.png",
+                    data = m_Folder + "/gps-data.png";
+  pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap 240 475\nwait 1500\nshot " + stopped +
+                    "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 278\nwait 500\ntap 143 465\n"
+                    "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data + "\n");
+  ASSERT_TRUE(WaitFor(data, 120)) << "no picture";
+  TPicture page, started, values;
+  ASSERT_TRUE(ReadPng(stopped, page) && ReadPng(running, started) && ReadPng(data, values));
+  // The receiver page on the tool's colour: the lists' white fields, the state frame
+  // with the button and the small satellite; no green before the start.
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), 92, 586), 100000) << "the page";
+  EXPECT_GT(CountIn(page, 0xFFFFFF, 260, 145, 436, 220), 8000) << "port and rate";
+  EXPECT_GT(CountIn(page, 0xC0C0C0, 48, 425, 246, 470), 5000) << "the start button";
+  EXPECT_EQ(CountIn(page, 0x20A020, 370, 415, 440, 475), 0);
+  // Receiving: the picture's green signal; the replay's name in its field.
+  EXPECT_GT(CountIn(started, 0x20A020, 370, 415, 440, 475), 10) << "the receiving picture";
+  EXPECT_GT(CountIn(started, 0x000000, 48, 425, 246, 470), 100) << "\"Stop GPS\"";
+  // The data page: latitude, longitude and time in the value column.
+  for (const auto& row : {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {218, "time"}})
+    EXPECT_GT(CountIn(values, 0x000000, 160, row.first, 440, row.first + 30), 100) << row.second;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
 TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
   // The map tool's "Find objects" button (the default 480 x 640 screen's places), then

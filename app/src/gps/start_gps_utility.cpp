@@ -16,6 +16,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/message_box.h"
+#include "platform/window_position.h"
 #include "qrl/nmea_parser.h"
 #include "qrl/nmea_service.h"
 #include "qrl/gps_data.h"
@@ -156,6 +157,12 @@ bool CGpsSettingWnd::OnInitDialog() {
       label->SetFont(font);
       label->SetBackgroundColor(kStartGpsColor);
     }
+
+  // The frames fill their inside: below every other control, so the button and the
+  // picture inside the state frame stay visible.
+  for (int32_t item : {kStateBox, kReceiverBox})
+    if (const HWND frame = GetDlgItem(item))
+      ::SetWindowPos(frame, HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   const CString& port = m_NmeaService->GetPort();
   int portIndex = 0;
@@ -483,7 +490,8 @@ LRESULT CGpsDataWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetRowHeader(false);
   m_Grid.SetColumnCount(2);
   m_Grid.SetRowCount(5);
-  m_Grid.SetRowHeight(0, rowHeight);
+  // Every row as high as the first: the grid is sized for five such rows.
+  for (int32_t row = 0; row < 5; ++row) m_Grid.SetRowHeight(row, rowHeight);
   m_Grid.SetFittingColumn(kValueColumn);
   for (int32_t col : {0, 1}) m_Grid.SetColumnAlignment(col, kDataAlignment);
   m_Grid.SetColumnWidth(0, (kLabelColumnWidth * screen.dpiX + 48) / 96, false);
