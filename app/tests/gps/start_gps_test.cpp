@@ -248,6 +248,55 @@ TEST_F(StartGpsTest, WhileActiveTheParserReadsEverySentenceAndMapTellsWhetherGps
   EXPECT_TRUE(parser->IsCoordinatesOnly());
 }
 
+// The receiver page's layout: portrait puts the state frame under the speed list across
+// the page, landscape beside the lists.
+TEST_F(StartGpsTest, TheStateFrameFollowsTheScreensShape) {
+  const auto rect = [&](int id) {
+    RECT r{};
+    GetWindowRect(GetDlgItem(Settings().GetHandle(), id), &r);
+    RECT page{};
+    GetWindowRect(Settings().GetHandle(), &page);
+    OffsetRect(&r, -page.left, -page.top);
+    return r;
+  };
+  {
+    platform::testing::ScreenSettings screen(240, 320, 96);
+    Show(240, 268);
+    RECT client{};
+    GetClientRect(Settings().GetHandle(), &client);
+    const RECT box = rect(Page::kStateBox), speed = rect(Page::kSpeedList), port = rect(Page::kPortList);
+    const RECT button = rect(Page::kStartButton), picture = rect(Page::kStatePicture);
+    const int margin = box.left;
+    EXPECT_EQ(port.right, client.right - margin) << "the lists at the right edge";
+    EXPECT_EQ(box.top, speed.bottom + 5);
+    EXPECT_EQ(box.right - box.left, client.right - 2 * margin);
+    EXPECT_EQ(box.bottom - box.top, picture.bottom - picture.top + 20);
+    EXPECT_EQ(button.left, box.left + 20);
+    EXPECT_EQ(button.right - button.left, 100);
+    EXPECT_EQ(button.bottom - button.top, 25);
+    EXPECT_EQ(picture.right, box.right - 20);
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(Settings().GetHandle(), Page::kReceiverBox)));
+    m_Tool->GetStartWnd().DestroyWindow();
+    m_Tool->Deactivate();
+  }
+  {
+    platform::testing::ScreenSettings screen(320, 240, 96);
+    Show(320, 188);
+    RECT client{};
+    GetClientRect(Settings().GetHandle(), &client);
+    const RECT box = rect(Page::kStateBox), port = rect(Page::kPortList), radio = rect(Page::kReceiverRadio);
+    const RECT speed = rect(Page::kSpeedList), button = rect(Page::kStartButton), picture = rect(Page::kStatePicture);
+    EXPECT_EQ(box.left, port.right + 2);
+    EXPECT_EQ(box.top, radio.top - 3);
+    EXPECT_EQ(box.right - box.left, client.right - port.right - 4);
+    EXPECT_EQ(box.bottom - box.top, speed.bottom - radio.top + 3);
+    EXPECT_EQ(button.left, box.left + 10);
+    EXPECT_EQ(button.top, box.top + 25);
+    EXPECT_EQ(button.bottom - button.top, 20);
+    EXPECT_EQ(picture.bottom, box.bottom - 10);
+  }
+}
+
 // The data page: a fix fills the five values in the user's units; a value without data
 // leaves its cell; a track point is shown the same way.
 TEST_F(StartGpsTest, TheDataPageShowsTheFixInTheChosenUnits) {
