@@ -830,24 +830,28 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
   {
     std::ofstream replay(m_Folder + "/gpstraces/walk.nmea", std::ios::binary);
+    const auto sentence = [&](const char* body) {
+      unsigned sum = 0;
+      for (const char* c = body; *c; ++c) sum ^= static_cast<unsigned char>(*c);
+      char line[120];
+      std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+      replay << line;
+    };
     for (int second = 0; second < 60; ++second) {
       char body[80];
       std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
-      unsigned sum = 0;
-      for (const char* c = body; *c; ++c) sum ^= static_cast<unsigned char>(*c);
-      char line[100];
-      std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
-      replay << line;
+      sentence(body);
     }
   }
   // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file, OK,
   // "Start GPS"; then the "GPS data" tab.
   const std::string stopped = m_Folder + "/gps-page.png", running = m_Folder + "/gps-running.png",
-                    data = m_Folder + "/gps-data.png";
+                    data = m_Folder + "/gps-data.png", sky = m_Folder + "/gps-satellites.png";
   pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap 240 475\nwait 1500\nshot " + stopped +
                     "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 278\nwait 500\ntap 143 465\n"
-                    "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data + "\n");
-  ASSERT_TRUE(WaitFor(data, 120)) << "no picture";
+                    "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data +
+                    "\ntap 230 70\nwait 2500\nshot " + sky + "\n");
+  ASSERT_TRUE(WaitFor(sky, 120)) << "no picture";
   TPicture page, started, values;
   ASSERT_TRUE(ReadPng(stopped, page) && ReadPng(running, started) && ReadPng(data, values));
   // The receiver page on the tool's colour: the lists' white fields, the state frame
@@ -862,6 +866,13 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // The data page: latitude, longitude and time in the value column.
   for (const auto& row : {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {218, "time"}})
     EXPECT_GT(CountIn(values, 0x000000, 160, row.first, 440, row.first + 30), 100) << row.second;
+  // The satellite page: the sky plot left, the bar area below, and the dial turned by
+  // the replay's course of 90 degrees, east at its top.
+  TPicture satellites;
+  ASSERT_TRUE(ReadPng(sky, satellites));
+  EXPECT_GT(CountIn(satellites, 0xF4F8FC, 10, 100, 230, 330), 20000) << "the sky plot";
+  EXPECT_GT(CountIn(satellites, 0xF7F3E7, 4, 436, 476, 585), 50000) << "the bar area";
+  EXPECT_GT(CountIn(satellites, 0x000000, 350, 115, 370, 135), 20) << "east at the top of the dial";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

@@ -54,6 +54,9 @@ class CTrackPoint : public gnx::CGeoPoint {
   // FLT_MAX while the point has no such value.
   float GetElevation() const { return m_Elevation; }
   float GetSpeed() const { return m_Speed; }
+  float GetCourse() const { return m_Course; }
+  // The satellites in view when the point was taken; null without them.
+  CSatteliteGpsData* GetSatelliteData() { return m_SatteliteData.Get(); }
 
   double m_Latitude = DBL_MAX;
   double m_Longitude = DBL_MAX;

@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -29,6 +30,9 @@
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/trace.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/input.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
@@ -346,6 +350,153 @@ TEST_F(StartGpsTest, TheDataPageShowsTheFixInTheChosenUnits) {
   EXPECT_TRUE(m_Tool->OnCommand(&shown, point.Get()));
   EXPECT_EQ(Utf8(grid.GetCellText(0, 1)), "N 50.000000");
   point.Remove();
+}
+
+// The satellite page: the pictures' size by the screen, the rectangles, the labels on the
+// sky plot, the bars of the first twelve, the dial turned by the course.
+TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
+  struct Case {
+    int width, height, dpi, picture;
+  };
+  for (const Case& c : {Case{240, 240, 96, 80}, Case{240, 320, 96, 110}, Case{480, 640, 192, 220}}) {
+    SCOPED_TRACE(std::to_string(c.height) + " at " + std::to_string(c.dpi));
+    platform::testing::ScreenSettings screen(c.width, c.height, c.dpi);
+    Show(c.width, c.height * 268 / 320);
+    m_Tool->GetStartWnd().GetTabWindow().SetActiveTab(2, true);
+    gnx::CSatelliteWnd& page = m_Tool->GetStartWnd().GetSatelliteWnd();
+    RECT client{};
+    GetClientRect(page.GetHandle(), &client);
+    const int W = client.right, H = client.bottom, M = W / 2, s = c.dpi / 96;
+    const RECT sky = page.GetSkyRect(), dial = page.GetDialRect(), bars = page.GetBarRect();
+    EXPECT_EQ(sky.right - sky.left, c.picture);
+    EXPECT_EQ(sky.left, (M - c.picture) / 2);
+    EXPECT_EQ(sky.top, 5 * s);
+    EXPECT_EQ(dial.left, M + (M - c.picture) / 2);
+    EXPECT_EQ(bars.left, 2 * s);
+    EXPECT_EQ(bars.right, W - 2 * s);
+    EXPECT_EQ(bars.bottom, H - 2 * s);
+    EXPECT_EQ(bars.top, bars.bottom - 80 * s);
+    m_Tool->GetStartWnd().DestroyWindow();
+    m_Tool->Deactivate();
+  }
+
+  platform::testing::ScreenSettings screen(240, 320, 96);
+  Show();
+  m_Tool->GetStartWnd().GetTabWindow().SetActiveTab(2, true);
+  gnx::CSatelliteWnd& page = m_Tool->GetStartWnd().GetSatelliteWnd();
+  const RECT sky = page.GetSkyRect(), dial = page.GetDialRect();
+  const int cx = (sky.left + sky.right) / 2, cy = (sky.top + sky.bottom) / 2;
+  const HDC dc = GetDC(page.GetHandle());
+  SIZE zero{};
+  GetTextExtentPoint32W(dc, u"0", 1, &zero);
+  ReleaseDC(page.GetHandle(), dc);
+  // Where each text was drawn, as "text@x,y".
+  const auto texts = [] {
+    std::vector<std::string> out;
+    for (const auto& e : platform::GdiTrace())
+      if (e.call == "ExtTextOutW" && !e.points.empty())
+        out.push_back(platform::ToUtf8(e.text) + "@" + std::to_string(e.points[0].x) + "," + std::to_string(e.points[0].y));
+    return out;
+  };
+  const auto has = [](const std::vector<std::string>& all, const std::string& prefix) {
+    int n = 0;
+    for (const auto& t : all) n += t.rfind(prefix, 0) == 0;
+    return n;
+  };
+
+  gnx::CPtr<CSatteliteGpsData> record(new CSatteliteGpsData);
+  record->m_Info.m_Count = 14;
+  record->m_Info.m_Satellites[0] = TSatelliteInfo{5, 90, 0, 45, 1};
+  record->m_Info.m_Satellites[1] = TSatelliteInfo{17, 0, 90, 0, 0};
+  for (uint32_t i = 2; i < 14; ++i) record->m_Info.m_Satellites[i] = TSatelliteInfo{20 + i, 45, 30 * i, 30, 1};
+  CQuorlanCommand satellites(nullptr, nullptr, 1034, nullptr);
+  platform::SetGdiTrace(true, true);
+  EXPECT_TRUE(m_Tool->OnCommand(&satellites, record.Get()));
+  std::vector<std::string> drawn = texts();
+  platform::SetGdiTrace(false);
+  EXPECT_EQ(page.GetSatelliteCount(), 14u);
+  // The label's top-left corner is one character left of and above the point.
+  const int h0 = zero.cy;
+  int labels = 0;
+  for (uint32_t i = 0; i < 14; ++i) labels += has(drawn, (i == 0 ? "05@" : i == 1 ? "17@" : std::to_string(20 + i) + "@"));
+  EXPECT_GE(labels, 14 + 12) << "every satellite on the sky, the first twelve under the bars";
+  // The bar labels share the lowest line: the first twelve satellites in order.
+  const auto barLabels = [&] {
+    int bottom = -1;
+    for (const auto& t : drawn) bottom = std::max(bottom, std::stoi(t.substr(t.find(',') + 1)));
+    std::string out;
+    for (const auto& t : drawn)
+      if (std::stoi(t.substr(t.find(',') + 1)) == bottom) out += t.substr(0, t.find('@')) + " ";
+    return out.substr(out.size() > 36 ? out.size() - 36 : 0);
+  };
+  EXPECT_EQ(barLabels(), "05 17 22 23 24 25 26 27 28 29 30 31 ");
+  const HDC screenDc = GetDC(page.GetHandle());
+  // Satellite 5 at the zenith on blue, 17 on the horizon's east end on grey.
+  bool blue = false, grey = false;
+  for (int dy = -12; dy <= 0 && !blue; ++dy)
+    for (int dx = -12; dx <= 0 && !blue; ++dx) blue = GetPixel(screenDc, cx + dx, cy + dy) == 0xC00000;
+  const int R = 46;
+  for (int dy = -12; dy <= 0 && !grey; ++dy)
+    for (int dx = -12; dx <= 0 && !grey; ++dx) grey = GetPixel(screenDc, cx + R + dx, cy + dy) == 0x808080;
+  // Satellite 5's bar (SNR 45, used) fills 45 % of its column above its label.
+  const RECT bars = page.GetBarRect();
+  const int B = (bars.right - bars.left) / 14, G = (bars.right - bars.left - 12 * B + 6) / 13;
+  int filled = 0;
+  for (int y = bars.top + 10; y < bars.bottom; ++y) filled += GetPixel(screenDc, G + 1, y) == 0xC00000;  // beside the value
+  int labelTop = -1;  // the column ends where its label starts
+  for (const auto& t : drawn) labelTop = std::max(labelTop, std::stoi(t.substr(t.find(',') + 1)));
+  const double column = labelTop - (bars.top + 10);
+  EXPECT_NEAR(filled, column * 0.45, 1.0);
+  ReleaseDC(page.GetHandle(), screenDc);
+  EXPECT_TRUE(blue);
+  EXPECT_TRUE(grey);
+
+  // Course 90: east at the top of the dial, the course in the middle.
+  CCoordGpsData fix;
+  fix.m_Course = 90.0f;
+  CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+  platform::SetGdiTrace(true, true);
+  EXPECT_TRUE(m_Tool->OnCommand(&position, &fix));
+  drawn = texts();
+  platform::SetGdiTrace(false);
+  EXPECT_EQ(page.GetCourse(), 90.0);
+  const int dcx = (dial.left + dial.right) / 2, dcy = (dial.top + dial.bottom) / 2, r = (55 + 35) / 2;
+  ASSERT_FALSE(drawn.empty());
+  const auto at = [&](const std::string& text) {
+    for (const auto& t : drawn)
+      if (t.rfind(text + "@", 0) == 0) {
+        const auto comma = t.find(',');
+        return std::make_pair(std::stoi(t.substr(text.size() + 1, comma)), std::stoi(t.substr(comma + 1)));
+      }
+    return std::make_pair(-1000, -1000);
+  };
+  EXPECT_LT(at("E").second, dcy - r + h0) << "east at the top";
+  EXPECT_GT(at("W").second, dcy + r - 2 * h0) << "west at the bottom";
+  // Centred on the ring's top point by half a small character.
+  EXPECT_LE(at("E").first, dcx);
+  EXPECT_GE(at("E").first, dcx - 8);
+  EXPECT_NE(at("90.0°").first, -1000);
+  // No course: the previous one is drawn again.
+  fix.m_Course = FLT_MAX;
+  platform::SetGdiTrace(true, true);
+  EXPECT_TRUE(m_Tool->OnCommand(&position, &fix));
+  drawn = texts();
+  platform::SetGdiTrace(false);
+  EXPECT_EQ(page.GetCourse(), 90.0);
+  EXPECT_NE(at("90.0°").first, -1000);
+
+  // A track point without satellites empties the plot and the bars.
+  gnx::CPtr<CTrackPoint> point(new CTrackPoint);
+  CQuorlanCommand shown(nullptr, nullptr, 1036, nullptr);
+  platform::SetGdiTrace(true, true);
+  EXPECT_TRUE(m_Tool->OnCommand(&shown, point.Get()));
+  drawn = texts();
+  platform::SetGdiTrace(false);
+  EXPECT_EQ(page.GetSatelliteCount(), 0u);
+  EXPECT_EQ(has(drawn, "05@"), 0);
+  EXPECT_EQ(barLabels(), "00 00 00 00 00 00 00 00 00 00 00 00 ") << "twelve empty columns";
+  point.Remove();
+  record.Remove();
 }
 
 TEST_F(StartGpsTest, TheListsSelectWhatTheServiceHolds) {
