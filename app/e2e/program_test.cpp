@@ -838,8 +838,17 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
       replay << line;
     };
     for (int second = 0; second < 60; ++second) {
-      char body[80];
+      char body[100];
       std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
+      sentence(body);
+      // From the fourth second, while the satellite page shows: four satellites in view,
+      // 05 and 12 in the fix; the signal changes each second (the service passes on only a
+      // list that changed). Only a few: a satellite record has no time, and the fix after it
+      // is replayed without the pause.
+      if (second < 4 || second > 9) continue;
+      sentence("GPGSA,A,3,05,12,,,,,,,,,,,2.0,1.0,1.5");
+      std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35",
+                    40 + second);
       sentence(body);
     }
   }
@@ -850,7 +859,7 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap 240 475\nwait 1500\nshot " + stopped +
                     "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 278\nwait 500\ntap 143 465\n"
                     "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data +
-                    "\ntap 230 70\nwait 2500\nshot " + sky + "\n");
+                    "\ntap 230 70\nwait 3000\nshot " + sky + "\n");
   ASSERT_TRUE(WaitFor(sky, 120)) << "no picture";
   TPicture page, started, values;
   ASSERT_TRUE(ReadPng(stopped, page) && ReadPng(running, started) && ReadPng(data, values));
@@ -873,6 +882,10 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   EXPECT_GT(CountIn(satellites, 0xF4F8FC, 10, 100, 230, 330), 20000) << "the sky plot";
   EXPECT_GT(CountIn(satellites, 0xF7F3E7, 4, 436, 476, 585), 50000) << "the bar area";
   EXPECT_GT(CountIn(satellites, 0x000000, 350, 115, 370, 135), 20) << "east at the top of the dial";
+  // The satellites: 05 and 12 in the fix on blue, 17 and 24 on grey, on the plot and in bars.
+  EXPECT_GT(CountIn(satellites, 0x0000C0, 4, 436, 120, 585), 1000) << "blue bars";
+  EXPECT_GT(CountIn(satellites, 0x808080, 60, 436, 200, 585), 1000) << "grey bars";
+  EXPECT_GT(CountIn(satellites, 0x0000C0, 90, 190, 150, 240), 50) << "05 at the zenith";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
