@@ -939,6 +939,80 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// Pixels of that colour inside the rectangle.
+int CountIn(const TPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += p.At(x, y) == colour;
+  return n;
+}
+
+TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
+  // A fix a second, for a minute, in the town.
+  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
+  {
+    std::ofstream replay(m_Folder + "/gpstraces/walk.nmea", std::ios::binary);
+    const auto sentence = [&](const char* body) {
+      unsigned sum = 0;
+      for (const char* c = body; *c; ++c) sum ^= static_cast<unsigned char>(*c);
+      char line[120];
+      std::snprintf(line, sizeof line, "$%s*%02X\r\n", body, sum);
+      replay << line;
+    };
+    for (int second = 0; second < 60; ++second) {
+      char body[100];
+      std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
+      sentence(body);
+      // From the fourth second, while the satellite page shows: four satellites in view,
+      // 05 and 12 in the fix; the signal changes each second (the service passes on only a
+      // list that changed). Only a few: a satellite record has no time, and the fix after it
+      // is replayed without the pause.
+      if (second < 4 || second > 9) continue;
+      sentence("GPGSA,A,3,05,12,,,,,,,,,,,2.0,1.0,1.5");
+      std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35",
+                    40 + second);
+      sentence(body);
+    }
+  }
+  // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file, OK,
+  // "Start GPS"; then the "GPS data" tab.
+  const std::string stopped = m_Folder + "/gps-page.png", running = m_Folder + "/gps-running.png",
+                    data = m_Folder + "/gps-data.png", sky = m_Folder + "/gps-satellites.png";
+  pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap 240 475\nwait 1500\nshot " + stopped +
+                    "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 278\nwait 500\ntap 143 465\n"
+                    "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data +
+                    "\ntap 230 70\nwait 3000\nshot " + sky + "\n");
+  ASSERT_TRUE(WaitFor(sky, 120)) << "no picture";
+  TPicture page, started, values;
+  ASSERT_TRUE(ReadPng(stopped, page) && ReadPng(running, started) && ReadPng(data, values));
+  // The receiver page on the tool's colour: the lists' white fields, the state frame
+  // with the button and the small satellite; no green before the start.
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), 92, 586), 100000) << "the page";
+  EXPECT_GT(CountIn(page, 0xFFFFFF, 260, 145, 436, 220), 8000) << "port and rate";
+  EXPECT_GT(CountIn(page, 0xC0C0C0, 48, 425, 246, 470), 5000) << "the start button";
+  EXPECT_EQ(CountIn(page, 0x20A020, 370, 415, 440, 475), 0);
+  // Receiving: the picture's green signal; the replay's name in its field.
+  EXPECT_GT(CountIn(started, 0x20A020, 370, 415, 440, 475), 10) << "the receiving picture";
+  EXPECT_GT(CountIn(started, 0x000000, 48, 425, 246, 470), 100) << "\"Stop GPS\"";
+  // The data page: latitude, longitude and time in the value column.
+  for (const auto& row : {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {218, "time"}})
+    EXPECT_GT(CountIn(values, 0x000000, 160, row.first, 440, row.first + 30), 100) << row.second;
+  // The satellite page: the sky plot left, the bar area below, and the dial turned by
+  // the replay's course of 90 degrees, east at its top.
+  TPicture satellites;
+  ASSERT_TRUE(ReadPng(sky, satellites));
+  EXPECT_GT(CountIn(satellites, 0xF4F8FC, 10, 100, 230, 330), 20000) << "the sky plot";
+  EXPECT_GT(CountIn(satellites, 0xF7F3E7, 4, 436, 476, 585), 50000) << "the bar area";
+  EXPECT_GT(CountIn(satellites, 0x000000, 350, 115, 370, 135), 20) << "east at the top of the dial";
+  // The satellites: 05 and 12 in the fix on blue, 17 and 24 on grey, on the plot and in bars.
+  EXPECT_GT(CountIn(satellites, 0x0000C0, 4, 436, 120, 585), 1000) << "blue bars";
+  EXPECT_GT(CountIn(satellites, 0x808080, 60, 436, 200, 585), 1000) << "grey bars";
+  EXPECT_GT(CountIn(satellites, 0x0000C0, 90, 190, 150, 240), 50) << "05 at the zenith";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
 TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
   // The map tool's "Find objects" button (the default 480 x 640 screen's places), then

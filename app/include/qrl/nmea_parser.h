@@ -48,6 +48,7 @@ class CNmeaParser : public gnx::CAnyObject {
 
   // True after construction: GSA, GSV and ZDA are then not read.
   void SetCoordinatesOnly(bool on) { m_CoordinatesOnly = on; }
+  bool IsCoordinatesOnly() const { return m_CoordinatesOnly; }
 
   // Forgets the satellites, the texts, the sentence and the date.
   void Reset();

@@ -51,6 +51,13 @@ class CTrackPoint : public gnx::CGeoPoint {
   bool ObjectFromBuffer(gnx::CStream* stream) override;
   uint32_t GetPreferredSize() override;
 
+  // FLT_MAX while the point has no such value.
+  float GetElevation() const { return m_Elevation; }
+  float GetSpeed() const { return m_Speed; }
+  float GetCourse() const { return m_Course; }
+  // The satellites in view when the point was taken; null without them.
+  CSatteliteGpsData* GetSatelliteData() { return m_SatteliteData.Get(); }
+
   double m_Latitude = DBL_MAX;
   double m_Longitude = DBL_MAX;
   gnx::CTimestamp m_Time;

@@ -90,8 +90,6 @@ void GiveListCaptions(CBrowseUtility& waypoints, CBrowseUtility& tracks) {
 
 CQuorlanNavigationSettingUtility::~CQuorlanNavigationSettingUtility() = default;
 
-CQuorlanStartGpsUtility::~CQuorlanStartGpsUtility() = default;
-
 CGpsUtility::CGpsUtility()
     : m_TrackManager(new CTrackManager),
       m_WaypointManager(new CWaypointManager),

@@ -454,7 +454,9 @@ TEST_F(ListToolsTest, ShowHideAndDeleteTracks) {
     EXPECT_EQ(question, c.question);
     EXPECT_EQ(view->GetLayer()->GetCount(), c.left) << c.question;
     // The deleted tracks are let go; the list then chooses its last row, if any.
-    if (c.yes) EXPECT_EQ(Tracks().GetCurrentTrack(), c.left ? Tracks().GetObjectByRow(c.left - 1) : nullptr);
+    if (c.yes) {
+      EXPECT_EQ(Tracks().GetCurrentTrack(), c.left ? Tracks().GetObjectByRow(c.left - 1) : nullptr);
+    }
   }
 }
 

@@ -177,7 +177,9 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 
 void SetPushed(HWND hwnd, bool pushed) {
   Button* b = StateOf<Button>(hwnd);
-  if (b->pushed == pushed) return;
+  // A click may end with the button destroyed (its handler ran a modal loop that the
+  // program's end closed).
+  if (b == nullptr || b->pushed == pushed) return;
   b->pushed = pushed;
   InvalidateRect(hwnd, nullptr, FALSE);
 }
