@@ -67,6 +67,10 @@ void TNmeaReplayClock::SetFactor(double factor) {
 }
 
 int64_t TNmeaReplayClock::Advance(const gnx::CTimestamp& recordTime) {
+  // A record without a time (the satellites in view) goes at once and leaves the clock
+  // to the fixes: taken as a record time, it zeroed the next fix's gap, and a recording
+  // with satellites every second replayed at full speed.
+  if (!recordTime.IsDefinite()) return 0;
   if (m_Delay.GetTotalMilliseconds() != 0)
     m_DueTime += m_Delay;
   else

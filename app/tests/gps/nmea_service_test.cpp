@@ -92,6 +92,37 @@ TEST_F(NmeaServiceTest, ReplayPostsEachFixWhenTheClockPassesItsGap) {
   }
 }
 
+TEST_F(NmeaServiceTest, SatellitesBetweenTwoFixesLeaveTheSecondItsGap) {
+  // A recording with the satellites in view between fixes: their record has no time,
+  // so they are posted at once and the next fix still waits its second.
+  CSteppedClock& clock = InstallClock();
+  const std::string path = WriteFile("satellites.nmea", Rmc(0, 1) + Sentence("GPGSV,1,1,02,07,40,083,46,08,20,100,30") +
+                                                            Rmc(1, 2) + Sentence("GPGSV,1,1,02,07,40,083,44,08,20,100,31") +
+                                                            Rmc(2, 3));
+  std::unique_ptr<CNmeaService> service = MakeService();
+  service->GetParser()->SetCoordinatesOnly(false);  // as the satellite page asks
+  service->SetEmulation(1);
+  service->SetEmulationFile(Text(path));
+  ASSERT_TRUE(service->Start());
+  for (size_t fix = 1; fix <= 3; ++fix) {
+    SCOPED_TRACE(fix);
+    if (fix > 1) {
+      clock.AdvanceMs(999);
+      PumpFor(150);
+      EXPECT_EQ(Latitudes(m_Got).size(), fix - 1) << "not due before its one-second gap: " << Describe(m_Got);
+      clock.AdvanceMs(1);
+    }
+    ASSERT_TRUE(PumpUntil([&] { return Latitudes(m_Got).size() == fix; })) << Describe(m_Got);
+    PumpFor(150);  // the satellites after the fix go at once, on the standing clock
+  }
+  size_t satellites = 0;
+  for (const TPosted& p : m_Got) satellites += p.message == CNmeaService::kMsgSatellites;
+  EXPECT_EQ(satellites, 2u) << Describe(m_Got);
+  service->Stop(false);
+  gnxsys::SetClock(nullptr);
+  m_ClockInstalled = false;
+}
+
 TEST_F(NmeaServiceTest, FactorZeroPostsWithoutWaitingForTheClock) {
   InstallClock();
   std::string bytes;
