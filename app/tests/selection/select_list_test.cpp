@@ -274,12 +274,14 @@ TEST_F(SelectListTest, EachSetWithRecordsGivesAHeaderAndItsRecords) {
     m_Streets->GetRecord(i)->GetInscription(text);
     return U8(text.GetBuffer());
   };
-  // The cosmetic layer (no view, no name) "Unknown", the streets by their table name
-  // (their view's alias is empty), the empty settlement set without a row, the sights
-  // by their table name; records without an inscription are "Unknown".
+  // The cosmetic layer (no view) by its name, string 101 of the program's module, or
+  // "Unknown" without one; the streets by their table name (their view's alias is
+  // empty), the empty settlement set without a row, the sights by their table name;
+  // records without an inscription are "Unknown".
   ASSERT_EQ(alias.GetLength(), 0u);
-  ASSERT_EQ(m_Cosmetic->GetName()->GetLength(), 0u);
-  EXPECT_EQ(Rows(), "#Unknown|Unknown|#STREETS|" + street(1) + "|" + street(3) + "|" + street(5) +
+  const std::string cosmetic =
+      m_Cosmetic->GetName()->GetLength() ? U8(m_Cosmetic->GetName()->GetBuffer()) : std::string("Unknown");
+  EXPECT_EQ(Rows(), "#" + cosmetic + "|Unknown|#STREETS|" + street(1) + "|" + street(3) + "|" + street(5) +
                         "|#SIGHTS|Unknown|Unknown");
   EXPECT_EQ(Wnd()->GetRowCount(), 9u);
   EXPECT_EQ(Wnd()->CountRows(), 9u);
