@@ -5,6 +5,7 @@
 // Main thread only.
 #pragma once
 
+#include "gps/navigation_setting_utility.h"
 #include "gps/navigation_utility.h"
 #include "qrl/track_filter.h"
 #include "shell/quorlan_utility.h"
@@ -39,12 +40,6 @@ class CWaypointManager : public CQuorlanUtility {
 
  private:
   CQuorlanUtility* m_GpsUtility = nullptr;
-};
-
-class CQuorlanNavigationSettingUtility : public CQuorlanUtility {
- public:
-  CQuorlanNavigationSettingUtility() { SetStyle(1); }
-  ~CQuorlanNavigationSettingUtility() override;
 };
 
 class CQuorlanStartGpsUtility : public CQuorlanUtility {

@@ -105,10 +105,14 @@ uint32_t RoundHalfAway(double value) { return static_cast<uint32_t>(std::llround
 
 }  // namespace
 
-CNavigationUtility::CNavigationUtility() { SetStyle(0); }
+CNavigationUtility::CNavigationUtility() {
+  SetStyle(0);
+  m_Window.SetOwner(this);
+}
 
 CNavigationUtility::~CNavigationUtility() {
   gnxsys::CTimer::Stop(this);
+  if (m_Window.IsValidWindow()) m_Window.DestroyWindow();
   m_Corridor.Remove();
 }
 
@@ -117,7 +121,35 @@ bool CNavigationUtility::DoMessage(gnx::CMessage* message) {
     message->SetResult(Whole(m_MapView.Get()));
     return true;
   }
+  if (message->IsName(u"GetCanvas")) {
+    gnx::CNavigationUtilityMapperWnd& map = m_Window.GetMapWindow();
+    message->SetResult(map.IsValidWindow() ? Whole(map.GetCanvas()) : 0);
+    return true;
+  }
   return CQuorlanUtility::DoMessage(message);
+}
+
+bool CNavigationUtility::GetName(gnx::CString& name) {
+  name = LoadProgramString(kTitleText);
+  name += u" - ";
+  if (m_MapView) name += m_MapView->GetAlias();
+  return true;
+}
+
+bool CNavigationUtility::IsActive() {
+  gnx::CNavigationUtilityMapperWnd& map = m_Window.GetMapWindow();
+  return m_Window.IsValidWindow() && m_Window.IsVisible() && map.GetMapper() != nullptr;
+}
+
+void CNavigationUtility::ShowMenu() {
+  gnx::CArray<gnx::CAnyCommand> own;
+  GetMenuCommands(&own);
+  auto* frame = reinterpret_cast<gnx::CContainerFrame*>(Send(this, this, u"GetMainFrame"));
+  if (!frame) return;
+  auto* menu = new gnx::CArray<CQuorlanCommand>;
+  for (uint32_t i = 0; i < own.GetCount(); ++i)
+    if (auto* c = dynamic_cast<CQuorlanCommand*>(own.GetAt(i))) menu->Append(c);
+  frame->ShowCommandMenu(0, menu);
 }
 
 bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
@@ -164,7 +196,6 @@ bool CNavigationUtility::DoActivate() {
   BuildCorridor();
   LoadVoicePrompts();
   m_Arrived = false;
-  m_Active = true;
   return true;
 }
 
@@ -172,7 +203,9 @@ bool CNavigationUtility::DoDeactivate() {
   SetFollowerRoute(nullptr);
   m_State = kStarted;
   ShowManeuver(kModeOff);
-  m_Active = false;
+  // A run of guidance ends with its screen: hidden, its windows would keep the tool
+  // (and through it the GPS utility) alive.
+  if (m_Window.IsValidWindow()) m_Window.DestroyWindow();
   // The next activation asks for them again; held, they would keep the route tool and
   // the GPS utility alive after navigation.
   m_RouteTool = nullptr;
@@ -227,6 +260,7 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
       if (!m_Arrived) OnNavigationEvent(kTick);
       return true;
     case kSpeedRefresh:
+      m_Window.GetStatusWindow().UpdateSpeed(nullptr, false);
       return true;
     default:
       return false;
@@ -408,6 +442,8 @@ void CNavigationUtility::RecalculateRoute() {
       m_Route = task->GetRoute();
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();
+      // The new corridor on the guidance map at once, not with the next fix.
+      if (gnx::CMapper* mapper = m_Window.GetMapWindow().GetMapper()) mapper->Redraw(nullptr, false);
       if (back) {
         filter->IncludeEdge(back);
         filter->SetAsNotSerializable(serializable);
@@ -478,6 +514,7 @@ void CNavigationUtility::ShowManeuver(int32_t mode) {
     m_ManeuverBitmap = 0;
   else if (mode == kModeDisplay)
     m_ManeuverBitmap = GetManeuverBitmap();
+  m_Window.GetStatusWindow().Update(nullptr, false);
   PlayPrompt(mode);
 }
 
