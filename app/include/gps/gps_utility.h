@@ -140,6 +140,8 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   bool HasMarkerBackground() const { return m_MarkerBackground != 0; }
 
  private:
+  friend struct GuidanceTestAccess;
+
   static void Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>& to);
   bool RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object);
   void Reset();

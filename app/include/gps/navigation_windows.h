@@ -32,6 +32,11 @@ namespace gnx {
 class CCanvas;
 class CMapView;
 
+// The window's canvas on a device context of its own when it has none (own receives it);
+// ReleaseOwnDC gives it back.
+void AttachOwnDC(CWindow* window, HDC& own);
+void ReleaseOwnDC(CWindow* window, HDC& own);
+
 // A route distance for the user: below 1000 m the metres and the unit "m"; from 1000 m
 // on kilometres with two decimals, rounded to the nearest 10 m (5 m rounds up), and
 // "km". The unit in the current language.
@@ -55,6 +60,7 @@ class CNavigationUtilityStatusWnd : public CWindow {
   GNX_DECLARE_MESSAGE_MAP()
 
   LRESULT OnCreate(LPARAM createStruct);
+  void OnDestroy();
   bool OnEraseBkgnd(CCanvas* canvas);
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   void OnLButtonDown(WPARAM keys, CPoint point);
@@ -105,6 +111,9 @@ class CNavigationUtilityStatusWnd : public CWindow {
   double m_LastSpeed = 0.0;
   CRect m_BarArea;
   uint32_t m_BarPhase = 0;
+  // The window's own device context, held while the window lives: the strip is drawn
+  // outside paints too.
+  HDC m_OwnDC = 0;
 };
 
 class CNavigationUtilityMapperWnd : public CWindow {
@@ -120,6 +129,7 @@ class CNavigationUtilityMapperWnd : public CWindow {
   bool OnDraw(CCanvas* canvas) override;
 
   LRESULT OnCreate(LPARAM createStruct);
+  void OnDestroy();
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   void OnLButtonDown(WPARAM keys, CPoint point);
 
@@ -142,6 +152,8 @@ class CNavigationUtilityMapperWnd : public CWindow {
   int32_t m_MarkerY = 0;
   CBitmap m_Marker;
   uint32_t m_MarkerId = 0;
+  // The renderer draws on the window's canvas outside paints too.
+  HDC m_OwnDC = 0;
 };
 
 class CNavigationUtilityWnd : public CWindow, public gnxsys::CTimeObserver {

@@ -401,11 +401,13 @@ void CGpsUtility::OnFixShown(CGpsData* fix) {
 }
 
 void CGpsUtility::FollowInNavigation(CGpsData* fix) {
-  if (!m_Navigation || !m_Canvas || !m_Canvas->GetScaler() || !m_Projection) return;
+  if (!m_Navigation || !m_Projection) return;
   gnx::CNavigationUtilityMapperWnd& window = m_Navigation->GetToolWindow().GetMapWindow();
   gnx::CMapper* mapper = window.GetMapper();
-  if (!mapper) return;
-  gnx::CScaler* scaler = m_Canvas->GetScaler();
+  // The guidance renderer's canvas: the one the guidance tool hands out as its canvas.
+  gnx::CCanvas* canvas = mapper ? mapper->GetCanvas() : nullptr;
+  if (!canvas || !canvas->GetScaler()) return;
+  gnx::CScaler* scaler = canvas->GetScaler();
   gnx::CacheScreenDpi();
   const int32_t ax = window.GetMarkerX(), ay = window.GetMarkerY() + gnx::ScaleY(10);
 
@@ -464,7 +466,7 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
   scaler->ScreenToMapEx(ax, ay, a, b);
   if (px != a || py != b) {
     int32_t dx = px - a, dy = py - b;
-    scaler->ScrollInMapCoords(m_Canvas, dx, dy);
+    scaler->ScrollInMapCoords(canvas, dx, dy);
   }
   mapper->Redraw(nullptr, false);
 }

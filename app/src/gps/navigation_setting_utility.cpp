@@ -122,6 +122,7 @@ const TWinrect* CNavigationScaleWnd::GetLayoutMap() {
     map[i].m_Flags = entries[i].kind;
     map[i].m_ID = entries[i].id;
     map[i].m_Param = entries[i].size;
+    map[i].m_InUse = true;
   }
   map[0].m_ID = static_cast<int32_t>((static_cast<uint32_t>(Sy(2)) << 16) | (static_cast<uint32_t>(Sx(2)) & 0xFFFF));
   return map;

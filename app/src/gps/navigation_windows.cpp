@@ -70,6 +70,19 @@ CContainerFrame* MainFrameOf(CAnyObject* tool) {
 
 }  // namespace
 
+void AttachOwnDC(CWindow* window, HDC& own) {
+  if (own || !window->GetHandle() || window->GetCanvas()->GetDevice() != 0) return;
+  own = ::GetDC(window->GetHandle());
+  window->GetCanvas()->AttachToDevice(own, false, false, false);
+}
+
+void ReleaseOwnDC(CWindow* window, HDC& own) {
+  if (!own) return;
+  if (window->GetCanvas()->GetDevice() == own) window->GetCanvas()->AttachToDevice(0, false, false, false);
+  if (window->GetHandle()) ::ReleaseDC(window->GetHandle(), own);
+  own = 0;
+}
+
 void FormatRouteDistance(uint32_t metres, CString& number, CString& unit) {
   char text[32];
   if (metres < 1000) {
@@ -105,6 +118,7 @@ TStatusLayout ComputeStatusLayout(int32_t width, int32_t height, int32_t dpiX, i
 
 GNX_BEGIN_MESSAGE_MAP(CNavigationUtilityStatusWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
   GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_MESSAGE(WM_LBUTTONDOWN, kSigMouse, OnLButtonDown)
@@ -119,8 +133,14 @@ qrl::CNavigationUtility* CNavigationUtilityStatusWnd::Tool() const {
 }
 
 LRESULT CNavigationUtilityStatusWnd::OnCreate(LPARAM createStruct) {
+  AttachOwnDC(this, m_OwnDC);
   m_Brush.Create(CBrush::kSolid, static_cast<int32_t>(kBackground), 0);
   return CWindow::OnCreate(createStruct);
+}
+
+void CNavigationUtilityStatusWnd::OnDestroy() {
+  ReleaseOwnDC(this, m_OwnDC);
+  CWindow::OnDestroy();
 }
 
 void CNavigationUtilityStatusWnd::OnSize(WPARAM, uint32_t cx, uint32_t cy) {
@@ -299,6 +319,7 @@ void CNavigationUtilityStatusWnd::DrawBars(CCanvas* canvas) {
 
 GNX_BEGIN_MESSAGE_MAP(CNavigationUtilityMapperWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
   GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_MESSAGE(WM_LBUTTONDOWN, kSigMouse, OnLButtonDown)
 GNX_END_MESSAGE_MAP()
@@ -315,9 +336,18 @@ qrl::CNavigationUtility* CNavigationUtilityMapperWnd::Tool() const {
 }
 
 LRESULT CNavigationUtilityMapperWnd::OnCreate(LPARAM createStruct) {
+  AttachOwnDC(this, m_OwnDC);
   m_MarkerId = DpiX() < 130 ? kSmallMarker : kLargeMarker;
   m_Marker.Create(static_cast<uint32_t>(qrl::GetResourceInstance()), static_cast<int32_t>(m_MarkerId));
   return CWindow::OnCreate(createStruct);
+}
+
+void CNavigationUtilityMapperWnd::OnDestroy() {
+  // The renderer goes with the window it draws on.
+  if (m_Mapper) m_Mapper->DeInitialize();
+  m_Mapper.Remove();
+  ReleaseOwnDC(this, m_OwnDC);
+  CWindow::OnDestroy();
 }
 
 void CNavigationUtilityMapperWnd::InitMapper(int32_t width, int32_t height) {
@@ -421,18 +451,18 @@ const RECT& CNavigationUtilityWnd::SavedFrameRect() { return g_SavedFrameRect; }
 
 const TWinrect* CNavigationUtilityWnd::GetLayoutMap() {
   static TWinrect map[5];
-  map[0] = TWinrect{};
-  map[0].m_Flags = 20;
-  map[1] = TWinrect{};
-  map[1].m_Flags = 4;
-  map[1].m_ID = kMapId;
-  map[2] = TWinrect{};
-  map[2].m_Flags = 1;
-  map[2].m_ID = kStatusId;
-  map[2].m_Param = Sy(kStripHeight);
-  map[3] = TWinrect{};
-  map[3].m_Flags = 240;
-  map[4] = TWinrect{};
+  const struct {
+    uint32_t kind;
+    int32_t id;
+    int32_t size;
+  } entries[5] = {{20, 0, 0}, {4, kMapId, 0}, {1, kStatusId, Sy(kStripHeight)}, {240, 0, 0}, {0, 0, 0}};
+  for (int i = 0; i < 5; ++i) {
+    map[i] = TWinrect{};
+    map[i].m_Flags = entries[i].kind;
+    map[i].m_ID = entries[i].id;
+    map[i].m_Param = entries[i].size;
+    map[i].m_InUse = true;
+  }
   return map;
 }
 
