@@ -803,3 +803,48 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
+
+// The navigation settings from the GPS menu: the view page with its grid and the map
+// buttons, the messages page, the recalculation page; a tap on "100 meters" there. The
+// next run keeps both the value (with the GPS utility's state) and the open page (the
+// tool's own state file).
+TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
+  const std::string view = m_Folder + "/nav-settings-view.png", messages = m_Folder + "/nav-settings-messages.png",
+                    recalc = m_Folder + "/nav-settings-recalc.png", chosen = m_Folder + "/nav-settings-chosen.png",
+                    again = m_Folder + "/nav-settings-again.png";
+  // The GPS button, "Navigation settings..." in its menu; the tabs; "100 meters";
+  // "Map..." closes the tool.
+  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap 200 355\nwait 1500\nwait_idle\n";
+  const pid_t pid = Start(open + "shot " + view + "\ntap 130 72\nwait 800\nshot " + messages +
+                          "\ntap 300 72\nwait 800\nshot " + recalc + "\ntap 110 221\nwait 800\nshot " + chosen +
+                          "\ntap 68 607\nwait 1500\nwait_idle\n");
+  ASSERT_TRUE(WaitFor(chosen, 120)) << "no picture";
+  TPicture page;
+  ASSERT_TRUE(ReadPng(view, page));
+  const int bar = page.height / 12;
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), bar, page.height - bar), 50000) << "the page colour";
+  // The radio dots: 3D checked on the view page; 50 m, then 100 m on the last page.
+  auto dot = [](const TPicture& p, int x, int y) { return p.At(x, y) == 0x000000; };
+  EXPECT_TRUE(dot(page, 15, 361)) << "3D mapper";
+  EXPECT_FALSE(dot(page, 15, 321)) << "2D mapper";
+  ASSERT_TRUE(ReadPng(messages, page));
+  EXPECT_TRUE(dot(page, 36, 478)) << "30 meters deviation";
+  ASSERT_TRUE(ReadPng(recalc, page));
+  EXPECT_TRUE(dot(page, 36, 187)) << "50 meters, the default";
+  EXPECT_FALSE(dot(page, 36, 221));
+  ASSERT_TRUE(ReadPng(chosen, page));
+  EXPECT_FALSE(dot(page, 36, 187));
+  EXPECT_TRUE(dot(page, 36, 221)) << "100 meters";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_TRUE(Exists(m_Folder + "/setting/qrlnavutil.cnf"));
+
+  const pid_t next = Start(open + "shot " + again + "\n");
+  ASSERT_TRUE(WaitFor(again, 120)) << "no picture";
+  ASSERT_TRUE(ReadPng(again, page));
+  EXPECT_TRUE(dot(page, 36, 221)) << "the recalculation page again, 100 meters kept";
+  EXPECT_FALSE(dot(page, 36, 187));
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}

@@ -45,7 +45,8 @@ class CNavigationScaleWnd : public CWindow {
   void OnEndEdit(NMHDR* header, LRESULT* result);
   void On2D();
   void On3D();
-  HBRUSH OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type);
+  // The controls' colour question: the page's background for the ids the page colours.
+  LRESULT OnControlColor(WPARAM dc, LPARAM control);
 
   // An edit of cell (row, column) as the grid's in-place editor ends it.
   void EndEdit(int32_t row, int32_t column, const char16_t* text);
@@ -80,7 +81,8 @@ class CNavigationMessageWnd : public CDialog {
   bool OnInitDialog() override;
   void OnAnnouncement(uint32_t id);
   void OnDeviation(uint32_t id);
-  HBRUSH OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type);
+  // The controls' colour question: the page's background for the ids the page colours.
+  LRESULT OnControlColor(WPARAM dc, LPARAM control);
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   void SetGpsUtility(qrl::CGpsUtility* gps) { m_GpsUtility = gps; }
 
@@ -101,7 +103,8 @@ class CNavigationRecalcRouteWnd : public CDialog {
 
   bool OnInitDialog() override;
   void OnRecalc(uint32_t id);
-  HBRUSH OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type);
+  // The controls' colour question: the page's background for the ids the page colours.
+  LRESULT OnControlColor(WPARAM dc, LPARAM control);
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   void SetGpsUtility(qrl::CGpsUtility* gps) { m_GpsUtility = gps; }
 

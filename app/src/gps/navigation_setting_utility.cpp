@@ -12,6 +12,8 @@
 #include "gps/gps_utility.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
+#include "platform/gdi/dc.h"
+#include "platform/window.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
@@ -78,11 +80,15 @@ qrl::CQuorlanNavigationSettingUtility* ToolOf(gnx::CWindow* window) {
   return nullptr;
 }
 
-HBRUSH PageBrush(gnx::CWindow* page, gnx::CCanvas* canvas) {
+// The tool's brush for a control of page, its text on the same colour; 0 without one.
+LRESULT PageBrush(gnx::CWindow* page, WPARAM dc) {
   qrl::CQuorlanNavigationSettingUtility* tool = ToolOf(page);
-  if (!tool) return 0;
-  return static_cast<HBRUSH>(tool->GetBrush().GetHandle(canvas));
+  if (!tool || !tool->GetBrush().GetHandle(nullptr)) return 0;
+  ::SetBkColor(static_cast<HDC>(dc), kPageColour);
+  return static_cast<LRESULT>(tool->GetBrush().GetHandle(nullptr));
 }
+
+int32_t ControlId(LPARAM control) { return ::GetDlgCtrlID(static_cast<HWND>(control)); }
 
 bool Checked(HWND dialog, int32_t id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
 
@@ -95,7 +101,8 @@ namespace gnx {
 GNX_BEGIN_MESSAGE_MAP(CNavigationScaleWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
-  GNX_ON_MESSAGE(WM_CTLCOLOR, kSigCtlColor, OnCtlColor)
+  GNX_ON_MESSAGE(WM_CTLCOLORBTN, kSigResultWL, OnControlColor)
+  GNX_ON_MESSAGE(WM_CTLCOLORSTATIC, kSigResultWL, OnControlColor)
   GNX_ON_NOTIFY(LVN_ENDLABELEDITW, kGridId, OnEndEdit)
   GNX_ON_CONTROL(BN_CLICKED, k2DId, On2D)
   GNX_ON_CONTROL(BN_CLICKED, k3DId, On3D)
@@ -149,9 +156,12 @@ LRESULT CNavigationScaleWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetColumnType(1, static_cast<TCellClass>(7));
   m_Grid.SetColumnType(2, static_cast<TCellClass>(7));
   m_Grid.GetMemoryFont()->SetHeight(kFontHeight);
+  m_Grid.ShowScrollBar(static_cast<TOrientation>(4), false);
+  m_Grid.ShowScrollBar(static_cast<TOrientation>(8), false);
+  // Row 0 and column 0 are the headers.
   const uint32_t headers[3] = {250, 251, 246};
-  for (int32_t c = 0; c < 3; ++c) m_Grid.SetCellText(0, c, qrl::LoadProgramString(headers[c]).GetBuffer());
-  for (int32_t r = 1; r <= 4; ++r) m_Grid.SetCellText(r, 0, qrl::LoadProgramString(r < 4 ? 247 : 248).GetBuffer());
+  for (int32_t c = 0; c < 3; ++c) m_Grid.SetColumnText(c, qrl::LoadProgramString(headers[c]).GetBuffer());
+  for (int32_t r = 1; r <= 4; ++r) m_Grid.SetRowText(r, qrl::LoadProgramString(r < 4 ? 247 : 248).GetBuffer());
   for (int32_t r = 1; r <= 3; ++r)
     for (int32_t c = 1; c <= 2; ++c) m_Grid.SetCellType(r, c, static_cast<TCellClass>(1));
   m_Grid.SetCellType(4, 1, static_cast<TCellClass>(0));
@@ -175,11 +185,9 @@ bool CNavigationScaleWnd::OnEraseBkgnd(CCanvas* canvas) {
   return true;
 }
 
-HBRUSH CNavigationScaleWnd::OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type) {
-  const int32_t id = control ? control->GetID() : 0;
-  if (id == k2DId || id == k3DId)
-    if (HBRUSH brush = PageBrush(this, canvas)) return brush;
-  return CWindow::OnCtlColor(canvas, control, type);
+LRESULT CNavigationScaleWnd::OnControlColor(WPARAM dc, LPARAM control) {
+  const int32_t id = ControlId(control);
+  return id == k2DId || id == k3DId ? PageBrush(this, dc) : 0;
 }
 
 void CNavigationScaleWnd::ShowValue(int32_t row, int32_t column) {
@@ -261,7 +269,8 @@ void CNavigationScaleWnd::On3D() {
 // --- messages page ---
 
 GNX_BEGIN_MESSAGE_MAP(CNavigationMessageWnd, CDialog)
-  GNX_ON_MESSAGE(WM_CTLCOLOR, kSigCtlColor, OnCtlColor)
+  GNX_ON_MESSAGE(WM_CTLCOLORBTN, kSigResultWL, OnControlColor)
+  GNX_ON_MESSAGE(WM_CTLCOLORSTATIC, kSigResultWL, OnControlColor)
   GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_COMMAND_ENTRY(WM_COMMAND, BN_CLICKED, 1063, 1064, kSigCmdId, OnAnnouncement)
   GNX_ON_COMMAND_ENTRY(WM_COMMAND, BN_CLICKED, 1066, 1069, kSigCmdId, OnAnnouncement)
@@ -311,11 +320,9 @@ void CNavigationMessageWnd::OnDeviation(uint32_t id) {
   RefreshDeviation();
 }
 
-HBRUSH CNavigationMessageWnd::OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type) {
-  const int32_t id = control ? control->GetID() : 0;
-  if ((id >= 1063 && id <= 1071) || id == 1073 || id == 1074 || id == 1097)
-    if (HBRUSH brush = PageBrush(this, canvas)) return brush;
-  return CDialog::OnCtlColor(canvas, control, type);
+LRESULT CNavigationMessageWnd::OnControlColor(WPARAM dc, LPARAM control) {
+  const int32_t id = ControlId(control);
+  return (id >= 1063 && id <= 1071) || id == 1073 || id == 1074 || id == 1097 ? PageBrush(this, dc) : 0;
 }
 
 void CNavigationMessageWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
@@ -327,7 +334,8 @@ void CNavigationMessageWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 // --- recalculation page ---
 
 GNX_BEGIN_MESSAGE_MAP(CNavigationRecalcRouteWnd, CDialog)
-  GNX_ON_MESSAGE(WM_CTLCOLOR, kSigCtlColor, OnCtlColor)
+  GNX_ON_MESSAGE(WM_CTLCOLORBTN, kSigResultWL, OnControlColor)
+  GNX_ON_MESSAGE(WM_CTLCOLORSTATIC, kSigResultWL, OnControlColor)
   GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_COMMAND_ENTRY(WM_COMMAND, BN_CLICKED, 1070, 1070, kSigCmdId, OnRecalc)
   GNX_ON_COMMAND_ENTRY(WM_COMMAND, BN_CLICKED, 1072, 1074, kSigCmdId, OnRecalc)
@@ -360,11 +368,10 @@ void CNavigationRecalcRouteWnd::OnRecalc(uint32_t id) {
   RefreshChecks();
 }
 
-HBRUSH CNavigationRecalcRouteWnd::OnCtlColor(CCanvas* canvas, CWindow* control, uint32_t type) {
-  const int32_t id = control ? control->GetID() : 0;
-  if (id == 1070 || (id >= 1072 && id <= 1074) || (id >= 1077 && id <= 1081) || id == 1096)
-    if (HBRUSH brush = PageBrush(this, canvas)) return brush;
-  return CDialog::OnCtlColor(canvas, control, type);
+LRESULT CNavigationRecalcRouteWnd::OnControlColor(WPARAM dc, LPARAM control) {
+  const int32_t id = ControlId(control);
+  return id == 1070 || (id >= 1072 && id <= 1074) || (id >= 1077 && id <= 1081) || id == 1096 ? PageBrush(this, dc)
+                                                                                                : 0;
 }
 
 void CNavigationRecalcRouteWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
