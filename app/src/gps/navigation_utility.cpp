@@ -251,6 +251,8 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
         m_Arrived = true;
         gnxsys::CTimer::Stop(this);
         SetFollowerRoute(nullptr);
+        // The finish's picture goes now: no later fix refreshes the strip.
+        ShowManeuver(kModeDisplay);
         return true;
       }
       OnNavigationEvent(kPosition);

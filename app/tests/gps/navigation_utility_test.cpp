@@ -795,6 +795,129 @@ TEST_F(GuidanceScreenTest, TheMapTurnsAndShiftsUnderTheVehicle) {
   }
 }
 
+
+// A drive along the town's route through the GPS utility as its fixes come in while
+// navigating, on the guidance screen: a turn left out at the first corner (more than
+// the recalculation distance straight on), then the new route to its finish.
+class GuidanceDriveTest : public GuidanceScreenTest {
+ protected:
+  void SetUp() override {
+    GuidanceScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    gnx::CString folder;
+    gnx::CClient::GetSysDir(folder);
+    const std::string msg = platform::ToUtf8(folder.GetBuffer()) + "msg/";
+    std::filesystem::create_directories(msg);
+    for (const char* group : {"left", "right", "take_right", "u_turn"})
+      for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"}) WriteWave(msg + group + tail + ".wav");
+    // The prompts are found at activation: a new run of guidance.
+    m_Nav->DoDeactivate();
+    ASSERT_TRUE(m_Nav->DoActivate());
+    TakeScreen();
+    GuidanceTestAccess::Guide(*m_Gps, m_Nav.Get());
+  }
+  // The route's line from its start, edge after edge.
+  static std::vector<gnx::TPoint> Line(gnx::CRoute* route) {
+    std::vector<gnx::TPoint> line;
+    for (int32_t i = 0; i < route->GetItemCount(); ++i)
+      if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(route->GetItem(i)))
+        for (int32_t k = 0; k < edge->GetPoints()->GetCount(); ++k) {
+          gnx::TPoint p;
+          edge->GetPoints()->GetPoint(k, p);
+          if (line.empty() || line.back().x != p.x || line.back().y != p.y) line.push_back(p);
+        }
+    return line;
+  }
+  // One fix a second along the line at speed metres a second, through the GPS utility's
+  // navigation: what guidance played, with the node it was for.
+  void Drive(const std::vector<gnx::TPoint>& line, double metresPerSecond) {
+    const double step = metresPerSecond * UnitsPerMetre();
+    double carry = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+      const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+      const double length = std::hypot(dx, dy);
+      for (double at = carry; at < length; at += step) Send(line[i - 1].x + dx * at / length, line[i - 1].y + dy * at / length, metresPerSecond);
+      carry = std::fmod(carry + std::ceil((length - carry) / step) * step - length, step);
+      if (carry < 0) carry += step;
+    }
+    Send(line.back().x, line.back().y, metresPerSecond);
+  }
+  void Send(double x, double y, double metresPerSecond) {
+    const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+    const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+    const gnx::CGeoProjection geographic;
+    CCoordGpsData fix;
+    projection->ConvertToProjection(k.Cx + k.Ax * x + k.Bx * y, k.Cy + k.By * x + k.Ay * y, fix.m_Longitude,
+                                    fix.m_Latitude, &geographic);
+    fix.m_Speed = static_cast<float>(metresPerSecond * 3.6 / 1.8532);
+    const size_t before = platform::PlayedSounds().size();
+    CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+    m_Gps->OnCommand(&position, &fix);
+    const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
+    for (size_t i = before; i < played.size(); ++i)
+      m_Played.push_back({Base(played[i].path), m_Nav->GetNextNode(), m_Nav->GetDistanceToManeuver(),
+                          m_Nav->HasArrived()});
+    ++m_Fixes;
+  }
+  struct TPlayed {
+    std::string name;
+    gnx::CRouteNode* node;
+    uint32_t metres;
+    bool arrived;
+  };
+  std::vector<TPlayed> m_Played;
+  int m_Fixes = 0;
+};
+
+TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
+  const std::vector<gnx::TPoint> line = Line(m_Route);
+  ASSERT_GE(line.size(), 3u);
+  // Up to the first corner and 120 m straight on past it.
+  size_t corner = 1;
+  while (corner + 1 < line.size()) {
+    const double a = std::atan2(line[corner].y - line[corner - 1].y, line[corner].x - line[corner - 1].x);
+    const double b = std::atan2(line[corner + 1].y - line[corner].y, line[corner + 1].x - line[corner].x);
+    if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 4) break;
+    ++corner;
+  }
+  ASSERT_LT(corner + 1, line.size()) << "a route with a corner";
+  std::vector<gnx::TPoint> out(line.begin(), line.begin() + static_cast<long>(corner) + 1);
+  const double dx = line[corner].x - line[corner - 1].x, dy = line[corner].y - line[corner - 1].y;
+  const double beyond = 120 * UnitsPerMetre() / std::hypot(dx, dy);
+  out.push_back(gnx::TPoint(static_cast<TCoord>(line[corner].x + dx * beyond),
+                            static_cast<TCoord>(line[corner].y + dy * beyond)));
+  Drive(out, 15);
+  EXPECT_GE(m_Nav->GetRecalculationCount(), 1u) << "left more than 50 m off";
+  gnx::CRoute* fresh = m_Nav->GetRoute();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, m_Route);
+  // The new route, from where the user stands, to the finish.
+  Drive(Line(fresh), 15);
+  EXPECT_TRUE(m_Nav->HasArrived());
+
+  EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "no picture at the finish";
+  Strip().Update(nullptr, false);
+  EXPECT_TRUE(Strip().GetPictureRect().IsEmpty());
+  const uint32_t recalculations = m_Nav->GetRecalculationCount();
+  // Standing at the finish: nothing more is planned or said.
+  const size_t said = m_Played.size();
+  for (int i = 0; i < 5; ++i) Send(line.back().x, line.back().y, 0);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), recalculations);
+  EXPECT_EQ(m_Played.size(), said);
+  // The prompts: some were said, each node's distances once each and nearer after
+  // farther, none after arrival.
+  ASSERT_FALSE(m_Played.empty());
+  for (size_t i = 0; i < m_Played.size(); ++i) {
+    SCOPED_TRACE(m_Played[i].name);
+    EXPECT_FALSE(m_Played[i].arrived);
+    for (size_t j = 0; j < i; ++j)
+      if (m_Played[j].node == m_Played[i].node) {
+        EXPECT_NE(m_Played[j].name, m_Played[i].name) << "said twice for one manoeuvre";
+        EXPECT_GE(m_Played[j].metres, m_Played[i].metres);
+      }
+  }
+}
+
 }  // namespace
 }  // namespace testing
 }  // namespace qrl
