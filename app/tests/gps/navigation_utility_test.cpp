@@ -31,6 +31,7 @@
 #include "gps/navigation_utility.h"
 #include "gps/navigation_windows.h"
 #include "platform/gdi.h"
+#include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
 #include "shell/screen_scale.h"
 #include "platform/dialog.h"
@@ -857,7 +858,16 @@ class GuidanceDriveTest : public GuidanceScreenTest {
     for (size_t i = before; i < played.size(); ++i)
       m_Played.push_back({Base(played[i].path), m_Nav->GetNextNode(), m_Nav->GetDistanceToManeuver(),
                           m_Nav->HasArrived()});
-    ++m_Fixes;
+    if (++m_Fixes == 8) Shot("guidance-before-turn.png");
+  }
+  // The screen as a picture in GNX_E2E_KEEP's folder, for a person to look at.
+  static void Shot(const std::string& name) {
+    const char* keep = std::getenv("GNX_E2E_KEEP");
+    if (!keep) return;
+    Pump();
+    const HDC dc = GetDC(0);
+    platform::SavePng(dc, std::string(keep) + "/" + name);
+    ReleaseDC(0, dc);
   }
   struct TPlayed {
     std::string name;
@@ -887,12 +897,14 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
   out.push_back(gnx::TPoint(static_cast<TCoord>(line[corner].x + dx * beyond),
                             static_cast<TCoord>(line[corner].y + dy * beyond)));
   Drive(out, 15);
+  Shot("guidance-after-deviation.png");
   EXPECT_GE(m_Nav->GetRecalculationCount(), 1u) << "left more than 50 m off";
   gnx::CRoute* fresh = m_Nav->GetRoute();
   ASSERT_NE(fresh, nullptr);
   EXPECT_NE(fresh, m_Route);
   // The new route, from where the user stands, to the finish.
   Drive(Line(fresh), 15);
+  Shot("guidance-finish.png");
   EXPECT_TRUE(m_Nav->HasArrived());
 
   EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "no picture at the finish";
