@@ -530,8 +530,11 @@ TEST_F(AnnouncementTest, AMissingFilePlaysNothing) {
 
 // --- the guidance screen ---
 
-// What a user sees in the strip: the texts as the distance formatting gives them.
-TEST(RouteDistanceTest, MetresBelowAKilometreThenKilometresToTheNearestTenMetres) {
+// What a user sees in the strip: the texts as the distance formatting gives them (the
+// unit from the program's string table, through the program's start-up).
+class RouteDistanceTest : public AppKernelTest {};
+
+TEST_F(RouteDistanceTest, MetresBelowAKilometreThenKilometresToTheNearestTenMetres) {
   const struct {
     uint32_t metres;
     const char* number;
@@ -661,6 +664,19 @@ TEST_F(GuidanceScreenTest, TheFirstTickTakesTheWholeScreen) {
   // Leaving gives the screen back as it was.
   Command(1025);
   EXPECT_TRUE(platform::IsTaskBarShown());
+}
+
+// A view with sub-views is shown through the first one of its own name.
+TEST_F(GuidanceScreenTest, TheMapShowsTheSubViewOfTheViewsOwnName) {
+  gnx::CMapView* other = MapView0()->CreateSubMap(false);
+  other->GetName() = u"Other";
+  gnx::CMapView* named = MapView0()->CreateSubMap(false);
+  named->GetName() = MapView0()->GetName();
+  gnx::CMapView* later = MapView0()->CreateSubMap(false);
+  later->GetName() = MapView0()->GetName();
+  TakeScreen();
+  ASSERT_NE(Map().GetMapper(), nullptr);
+  EXPECT_EQ(Map().GetMapper()->GetMapView(), named);
 }
 
 TEST_F(GuidanceScreenTest, AFlatMapModeGivesThePlainRenderer) {
