@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/coord.h"
 #include "gnx/ptr.h"
@@ -122,6 +123,9 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   uint32_t m_DistanceToManeuver = 0;
   uint32_t m_DistanceToFinish = 0;
   int32_t m_LastAnnounced = -1;
+  // Every distance said for the manoeuvre ahead: driving back away from the node passes
+  // the same distances again, and none of them is worth a second prompt.
+  std::vector<int32_t> m_Announced;
   gnx::CPtr<gnx::CRouteNode> m_NextNode;
   gnx::CString m_NextRoadName;
   gnx::CPtr<gnx::CMapView> m_MapView;

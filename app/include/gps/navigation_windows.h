@@ -144,6 +144,7 @@ class CNavigationUtilityMapperWnd : public CWindow {
 
  private:
   qrl::CNavigationUtility* Tool() const;
+  void SetMarkerPlace(int32_t width, int32_t height);
   void DrawCorridor();
   void DrawMarker(CCanvas* canvas);
 

@@ -376,6 +376,9 @@ void CNavigationUtilityMapperWnd::InitMapper(int32_t width, int32_t height) {
   if (CScaler* scaler = GetCanvas()->GetScaler()) scaler->SetMaxScale(scaler->GetMaxScale() * 2);
   m_Mapper->SetCursorID(reinterpret_cast<uint16_t*>(static_cast<uintptr_t>(kArrowCursor)));
   m_Mapper->SetMode(CMapper::kNone);
+  // The window may already have its size (then no resize follows): the vehicle's place
+  // is the one the renderer was made for.
+  SetMarkerPlace(width, height);
 }
 
 bool CNavigationUtilityMapperWnd::OnDraw(CCanvas* canvas) {
@@ -384,12 +387,16 @@ bool CNavigationUtilityMapperWnd::OnDraw(CCanvas* canvas) {
   return true;
 }
 
+void CNavigationUtilityMapperWnd::SetMarkerPlace(int32_t width, int32_t height) {
+  m_MarkerX = width / 2;
+  m_MarkerY = height - height / 4;
+}
+
 void CNavigationUtilityMapperWnd::OnSize(WPARAM, uint32_t cx, uint32_t cy) {
   if (!m_Mapper) return;
   // The renderer takes the client area's last pixel, not its size.
   m_Mapper->DoResize(0, 0, static_cast<int32_t>(cx) - 1, static_cast<int32_t>(cy) - 1, 0);
-  m_MarkerX = static_cast<int32_t>(cx) / 2;
-  m_MarkerY = static_cast<int32_t>(cy) - static_cast<int32_t>(cy) / 4;
+  SetMarkerPlace(static_cast<int32_t>(cx), static_cast<int32_t>(cy));
 }
 
 void CNavigationUtilityMapperWnd::OnLButtonDown(WPARAM, CPoint) {

@@ -54,7 +54,10 @@ namespace qrl {
 // The manoeuvre ahead as a fix would leave it, without the geometry around it.
 struct GuidanceTestAccess {
   static void Ahead(CNavigationUtility& nav, gnx::CRouteNode* node, uint32_t metres) {
-    if (node != nav.m_NextNode.Get()) nav.m_LastAnnounced = -1;
+    if (node != nav.m_NextNode.Get()) {
+      nav.m_LastAnnounced = -1;
+      nav.m_Announced.clear();
+    }
     nav.m_NextNode = node;
     nav.m_DistanceToManeuver = metres;
     nav.m_State = CNavigationUtility::kOnRoute;
@@ -466,6 +469,9 @@ TEST_F(AnnouncementTest, ARightTurnApproachedAtTenKnots) {
   const Row rows[] = {
       {1200, {}, -1},        {1005, {"right_1000.wav"}, 1000}, {995, {}, 1000}, {300, {"right_300.wav"}, 300},
       {105, {"right_100.wav"}, 100}, {39, {"right.wav"}, 40},  {0, {}, 40},
+      // Past the node without the follower leaving its edge: the distances grow again
+      // and each was said already.
+      {100, {}, 40},         {300, {}, 40},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.metres);
