@@ -32,8 +32,9 @@ endfunction()
 # The libraries whose classes a test kernel registers by default: a library of the
 # catalogue's table registers itself.
 set(GNX_CATALOGUED_LIBRARIES GNXGraphics GNXGeoObject GNXGraph GNXForms)
-# The deliverables a test kernel's program folder holds.
-set(GNX_DELIVERABLES GNXSystem GNXKernel GNXGraphics GNXGeoObject GNXGraph GNXForms QuorlanApp QuorlanPDA)
+# The deliverables a test kernel's program folder holds (gnx_prompts: the voice prompts
+# of resources/CMakeLists.txt).
+set(GNX_DELIVERABLES GNXSystem GNXKernel GNXGraphics GNXGeoObject GNXGraph GNXForms QuorlanApp QuorlanPDA gnx_prompts)
 
 # gnx_tests(<library> [DEPS <extra targets...>]
 #           [KERNEL_LIBRARIES <catalogue names...>] [KERNEL_MODULES <module targets...>])

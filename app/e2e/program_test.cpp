@@ -10,11 +10,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "demomap/inventory.h"
@@ -209,6 +212,26 @@ class ProgramTest : public ::testing::Test {
     EXPECT_EQ(shot.At(left + 28 + 163 + 5, y), beige);
     EXPECT_NE(shot.At(left + 201 + 10, y), beige);
     EXPECT_EQ(shot.At(left + 201 + 163 + 5, y), beige);
+  }
+
+  // How far the pixels of colour within radius of the map window's centre (the work
+  // area between the caption and the command bar) lie from it, on average; false when
+  // there are none.
+  static bool OffMapCentre(const TPicture& p, uint32_t colour, int radius, double& dx, double& dy) {
+    const int bar = p.height / 12, cx = p.width / 2, cy = (bar + p.height - bar) / 2;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x)
+        if (p.At(x, y) == colour) {
+          sx += x - cx;
+          sy += y - cy;
+          ++n;
+        }
+    if (n == 0) return false;
+    dx = sx / n;
+    dy = sy / n;
+    return true;
   }
 
   // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
@@ -456,14 +479,16 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
 // The administration tool's tree on the default screen: rows 18 pixels apart from
 // y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
 // second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
-// keeps it; a double tap on the region opens it in the map window.
+// keeps it; a double tap on the region opens it in the map window. The region is
+// selected first: a selection fills the map's pages, and on a loaded machine the second
+// tap of a pair that also selects may come too late to make a double tap.
 TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
   const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
                           asked + "\ntap 325 427\nwait 1000\nshot " + kept +
-                          "\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+                          "\ntap 110 182\nwait 800\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
   ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(tree, picture));
@@ -498,6 +523,76 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   EXPECT_LT(map.Count(page, bar, map.height - bar), map.width * map.height / 20) << "the tree's page is gone";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
+}
+
+// The administration tool's "Attributes" and "Layers" pages on the default screen
+// (two-database folder): under the tab strip (y 57 to 101) the fact grids' rows are 43
+// pixels apart from y 101, the row header's picture at x 4 to 22, the value from x 205;
+// the tree's rows 18 apart from y 101. The database shows five facts, "Key" empty; the
+// town's map its name (image 1) and four corners; the map's name typed into its cell
+// renames the tree item, also after a restart; the layers list the town's views, the
+// settlements opened out over their kinds.
+TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap) {
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string database = m_Folder + "/attributes_database.png", before = m_Folder + "/rename_before.png",
+                    map = m_Folder + "/attributes_map.png", layers = m_Folder + "/layers.png",
+                    renamed = m_Folder + "/rename_after.png", restarted = m_Folder + "/rename_restarted.png";
+  const pid_t pid = Start("wait 2000\ntap 100 84\nwait 800\nshot " + database +
+                          // The "Maps" tab, the town's map, the "Attributes" tab.
+                          "\ntap 55 72\nwait 800\ntap 100 146\nwait 800\nshot " + before +
+                          "\ntap 180 72\nwait 800\nshot " + map +
+                          // Two taps on the name open its editor; "villa" and Enter.
+                          "\ntap 340 122\nwait 500\ntap 340 122\nwait 800\nkey 86\nkey 73\nkey 76\nkey 76\nkey 65\n"
+                          "key 13\nwait 800"
+                          // The "Layers" tab, the settlements' box opened.
+                          "\ntap 310 72\nwait 800\ntap 17 337\nwait 800\nshot " + layers +
+                          "\ntap 55 72\nwait 800\nshot " + renamed + "\n");
+  ASSERT_TRUE(WaitFor(renamed, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+
+  auto count = [](const TPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = left; x < right; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  constexpr uint32_t lock = 0xC09000, star = 0x20A040, ink = 0x000000, navy = 0x000080;
+  auto factRow = [&](const TPicture& p, int row, uint32_t image, bool value) {
+    const int top = 101 + row * 43 + 4, bottom = top + 35;
+    EXPECT_GT(count(p, image, 4, top, 22, bottom), 3) << "the picture of row " << row;
+    if (value)
+      EXPECT_GT(count(p, ink, 210, top, 470, bottom), 20) << "a value in row " << row;
+    else
+      EXPECT_EQ(count(p, ink, 210, top, 470, bottom), 0) << "no value in row " << row;
+  };
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(database, picture));
+  for (int row = 0; row < 5; ++row) factRow(picture, row, lock, row != 2);
+  ASSERT_TRUE(ReadPng(map, picture));
+  factRow(picture, 0, star, true);
+  for (int row = 1; row < 5; ++row) factRow(picture, row, lock, true);
+
+  // The layers: four views, then the settlements selected and opened out, a kind
+  // indented under them.
+  ASSERT_TRUE(ReadPng(layers, picture));
+  for (int row = 0; row < 4; ++row) EXPECT_GT(count(picture, ink, 25, 150 + row * 43, 250, 180 + row * 43), 20) << row;
+  EXPECT_GT(count(picture, 0x163792, 6, 322, 440, 352), 3000) << "the settlements' row selected";
+  EXPECT_GT(count(picture, ink, 45, 366, 250, 396), 20) << "a kind under the settlements";
+  EXPECT_EQ(count(picture, ink, 6, 366, 44, 396), 0) << "indented";
+
+  // The selected map item's highlight grew with its name, and is as wide after a restart.
+  TPicture town, villa;
+  ASSERT_TRUE(ReadPng(before, town));
+  ASSERT_TRUE(ReadPng(renamed, villa));
+  const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
+  EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
+  const pid_t again = Start("wait 2000\ntap 100 102\nwait 800\nshot " + restarted + "\n");
+  ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
+  ASSERT_TRUE(ReadPng(restarted, picture));
+  EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
+  kill(again, SIGTERM);
+  EXPECT_EQ(Exit(again, 60), 0);
 }
 
 // The windows a peer sees on the server's root that are mapped.
@@ -691,9 +786,129 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   EXPECT_GT(band(popped, 0x000080), 300) << "its text";
   EXPECT_EQ(band(before, 0xC0C0C0), 0);
   EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
-  // The list tool's window fills the work area; the map is gone.
-  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 100000) << "the list window";
+  // The list tool's window fills the work area: its empty grid inside a margin of the
+  // tool background; the map is gone.
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 2000) << "the margin";
+  EXPECT_GT(shown.Count(shown.At(240, 300), shown.height / 12, shown.height * 11 / 12), 150000) << "the grid";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
+  const std::string menu = m_Folder + "/notepad-menu.png", dialog = m_Folder + "/waypoint-dialog.png",
+                    marked = m_Folder + "/waypoint-marked.png", shown = m_Folder + "/waypoint-shown.png",
+                    list = m_Folder + "/waypoint-list.png";
+  // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
+  // offers the time as the name, Enter takes it.
+  const std::string town = m_Folder + "/town.png";
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 310 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 800\ntap 240 420\n"
+                    "wait 1500\nshot " + dialog + "\nkey 13\nwait 1500\nshot " + marked + "\n");
+  ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
+  TPicture popped, asked;
+  ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(dialog, asked));
+  EXPECT_GT(popped.Count(0xC0C0C0, 250, 460), 50000) << "the notepad's menu: marking, showing, the list";
+  // The dialog: its navy strip, the name edit holding a text, the white description.
+  EXPECT_GT(asked.Count(0x000080, 56, 96), 10000) << "the title strip";
+  EXPECT_GT(asked.Count(0x000000, 130, 165), 100) << "the name offered";
+  EXPECT_GT(asked.Count(0xFFFFFF, 205, 375), 50000) << "the description";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(Exit(pid, 60), 0);
+
+  // A second run: "Show waypoints" draws it where it was tapped, "Notepad..." lists it,
+  // its row current.
+  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap 240 355\nwait 1500\nshot " + shown +
+              "\ntap 310 607\nwait 800\ntap 240 431\nwait 1500\nshot " + list + "\n");
+  ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
+  TPicture before, after, listed;
+  ASSERT_TRUE(ReadPng(marked, before) && ReadPng(shown, after) && ReadPng(list, listed));
+  // Its name (in the labels' red, colour 215) to the lower right of the tap, in both
+  // runs: there the pictures differ from the town before it, and the text is reddish.
+  TPicture plain;
+  ASSERT_TRUE(ReadPng(town, plain));
+  for (const TPicture* p : {&before, &after}) {
+    int changed = 0, reddish = 0;
+    for (int y = 400; y < 460; ++y)
+      for (int x = 230; x < 470; ++x) {
+        const uint32_t c = p->At(x, y);
+        if (c == plain.At(x, y)) continue;
+        ++changed;
+        reddish += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 120 && (c & 0xFF) < 120;
+      }
+    EXPECT_GT(changed, 300) << "the waypoint's label";
+    EXPECT_GT(reddish, 150) << "in red";
+    EXPECT_LT(changed, 240 * 60 / 2) << "nothing else moved";
+  }
+  EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), 52, 586), 0) << "the list in the map's place";
+  // The browser: its tabs, the search field holding the chosen row's name, the grid's
+  // header, one record row in the selection's colour (the search field keeps the
+  // focus), the grid's empty rest.
+  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "the list";
+  EXPECT_GT(listed.Count(0x000000, 127, 162), 200) << "the name in the search field";
+  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the waypoint's row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 212, 250), 200) << "its name";
+  EXPECT_GT(listed.Count(0x000000, 555, 586), 500) << "the switch's text";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+// Black pixels of after that are not black in before, between the title and the bar.
+int NewBlack(const TPicture& before, const TPicture& after) {
+  int n = 0;
+  for (int y = 52; y < 586; ++y)
+    for (int x = 0; x < after.width; ++x) n += after.At(x, y) == 0 && before.At(x, y) != 0;
+  return n;
+}
+
+TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnTheMap) {
+  // A zigzag across the town, in the town's plane (metres), turned into degrees by PROJ
+  // and written as an OziExplorer track by gpsbabel.
+  const std::string plane = m_Folder + "/plane.txt", degrees = m_Folder + "/degrees.txt";
+  std::ofstream(plane) << "6498000 5481400\n6499200 5482800\n6500000 5483600\n6501000 5482600\n6502000 5484400\n";
+  ASSERT_EQ(std::system(("invproj -f %.7f " + std::string(demomap::kProjDefinition) + " < '" + plane + "' > '" +
+                         degrees + "'").c_str()), 0) << "scripts/setup installs proj-bin";
+  std::ifstream in(degrees);
+  std::string csv = "lat,lon,date,time\n";
+  int minute = 0;
+  for (std::string lon, lat; in >> lon >> lat; ++minute)
+    csv += lat + "," + lon + ",2026/05/17,12:0" + std::to_string(minute) + ":00\n";
+  ASSERT_EQ(minute, 5);
+  const std::string points = m_Folder + "/walk.csv", track = m_Folder + "/gpstraces/walk.plt";
+  std::ofstream(points) << csv;
+  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
+  ASSERT_EQ(std::system(("gpsbabel -i unicsv -f '" + points + "' -x transform,trk=wpt,del -x track,title=Walk -o ozi -F '" +
+                         track + "'").c_str()), 0) << "scripts/setup installs gpsbabel";
+
+  // The GPS button's "Tracks...", its "Load track from file...", the chooser's type
+  // "Track Point File (*.plt)", the file, OK; then "Show tracks" and the map button.
+  const std::string town = m_Folder + "/track-town.png", list = m_Folder + "/track-list.png",
+                    map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap 240 279\nwait 1500\n"
+                    "tap 404 607\nwait 800\ntap 240 279\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
+                    "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nshot " + list + "\n"
+                    "tap 404 607\nwait 800\ntap 240 399\nwait 1000\ntap 68 607\nwait 2000\nshot " + map + "\n");
+  ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
+  TPicture plain, listed, drawn;
+  ASSERT_TRUE(ReadPng(town, plain) && ReadPng(list, listed) && ReadPng(map, drawn));
+  // The list: the search field and the one row (chosen, in the selection's colour) name it.
+  EXPECT_GT(listed.Count(0x000000, 127, 162), 60) << "the track's name in the search field";
+  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "its row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 212, 250), 100) << "its name in the row";
+  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "no second row";
+  // The map: the town as before, and the track's black line across it.
+  CheckTown(drawn);
+  EXPECT_GT(NewBlack(plain, drawn), 800) << "the track's line";
+  kill(pid, SIGTERM);
+  ASSERT_EQ(Exit(pid, 60), 0);
+
+  // A second run draws the kept track at once: the layer stayed shown.
+  pid = Start("wait 2000\nshot " + again + "\n");
+  ASSERT_TRUE(WaitFor(again, 90)) << "no picture";
+  TPicture kept;
+  ASSERT_TRUE(ReadPng(again, kept));
+  EXPECT_GT(NewBlack(plain, kept), 800) << "the track kept and shown";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
@@ -736,13 +951,16 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
-  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png";
+TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndADoubleTapShowsItOnTheMap) {
+  const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png",
+                    mapped = m_Folder + "/settlement-mapped.png";
   // Find objects, its one item: the settlement tab with the whole layer listed and its
-  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed.
+  // first row (Hlynne) restored; then a tap into the name edit and "sos" typed; then a
+  // double tap on the row it selected.
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
-                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed + "\n");
-  ASSERT_TRUE(WaitFor(typed, 90)) << "no picture";
+                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed +
+                          "\ntap 200 392\ntap 200 392\nwait 4000\nshot " + mapped + "\n");
+  ASSERT_TRUE(WaitFor(mapped, 90)) << "no picture";
   TPicture before, after;
   ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
   // The rows of the list, 37 pixels apart, right of their text: the restored first row
@@ -762,19 +980,34 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatName) {
   EXPECT_GT(plain(after, 0), 2000);
   EXPECT_LT(plain(after, 1), 100) << "the first Sosnivka";
   EXPECT_GT(plain(after, 2), 2000);
+  // The map in place of the search, centred on the village: its icon (a village's
+  // colour) in the middle of the map window.
+  TPicture map;
+  ASSERT_TRUE(ReadPng(mapped, map));
+  const int bar = map.height / 12;
+  EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kIconColours[2]), 30, dx, dy)) << "no village icon in the middle";
+  EXPECT_LE(std::abs(dx), 3.0);
+  EXPECT_LE(std::abs(dy), 3.0);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTicksIt) {
-  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png";
+TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksItAndAHouseShowsOnTheMap) {
+  const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png",
+                    back = m_Folder + "/address-back.png", house = m_Folder + "/address-house.png";
   // Find objects, its one item, the address tab, "park" typed into the street edit; then
-  // a tap on the tick box of the selected row (Park Street, the fifth).
+  // a tap on the tick box of the selected row (Park Street, the fifth); back to the map
+  // by the search's Map button; Find objects again (the address tab as it was left) and
+  // a double tap on Park Street's house 10 (the fifth row of the house list).
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
                           "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
-                          "\ntap 24 381\nwait 800\nshot " + ticked + "\n");
-  ASSERT_TRUE(WaitFor(ticked, 90)) << "no picture";
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 4000\nshot " + back +
+                          "\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\n"
+                          "tap 320 381\ntap 320 381\nwait 4000\nshot " + house + "\n");
+  ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
   ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
   auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
@@ -799,6 +1032,44 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItAndATapTic
   EXPECT_GT(changed, 20) << "the tick";
   EXPECT_GT(count(after, 0x000000, 10, 178, 260, 204), 2 * count(shown, 0x000000, 10, 178, 260, 204))
       << "Park Street (Old Town)";
+  // Back on the map the ticked street carries the selection mark: the map view's select
+  // colour (red; the streets' own pen is duller) on Park Street alone, the town's west
+  // column, along its length.
+  TPicture town;
+  ASSERT_TRUE(ReadPng(back, town));
+  const int bar = town.height / 12;
+  EXPECT_EQ(town.Count(Rgb(0xD6BEB5), bar, town.height - bar), 0) << "the search window is gone";
+  int left = town.width, right = -1, rows = 0;
+  for (int y = bar; y < town.height - bar; ++y) {
+    bool inRow = false;
+    for (int x = 0; x < town.width; ++x)
+      if (town.At(x, y) == 0xFF0000) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        inRow = true;
+      }
+    rows += inRow;
+  }
+  EXPECT_GT(rows, 150) << "the selection mark along Park Street";
+  EXPECT_LE(right - left, 2 * demomap::kStreetWidth) << "one street marked";
+  EXPECT_LT(right, town.width / 3) << "the west column";
+  // The double tap: the map centred on the house (its icon in the middle), the marked
+  // street beside it along the whole height in view.
+  TPicture map;
+  ASSERT_TRUE(ReadPng(house, map));
+  EXPECT_EQ(map.Count(Rgb(0xD6BEB5), bar, map.height - bar), 0) << "the search window is gone";
+  double dx = 0, dy = 0;
+  ASSERT_TRUE(OffMapCentre(map, Rgb(demomap::kHouseIconColour), 30, dx, dy)) << "no house icon in the middle";
+  EXPECT_LE(std::abs(dx), 3.0);
+  EXPECT_LE(std::abs(dy), 3.0);
+  int markedRows = 0;
+  for (int y = bar + 5; y < map.height - bar - 5; ++y)
+    for (int x = 120; x < 236; ++x)
+      if (map.At(x, y) == 0xFF0000) {
+        ++markedRows;
+        break;
+      }
+  EXPECT_GT(markedRows, (map.height - 2 * bar) * 9 / 10) << "the selection mark along Park Street";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
@@ -814,7 +1085,7 @@ TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
                     again = m_Folder + "/nav-settings-again.png";
   // The GPS button, "Navigation settings..." in its menu; the tabs; "100 meters";
   // "Map..." closes the tool.
-  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap 200 355\nwait 1500\nwait_idle\n";
+  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap 200 415\nwait 1500\nwait_idle\n";
   const pid_t pid = Start(open + "shot " + view + "\ntap 130 72\nwait 800\nshot " + messages +
                           "\ntap 300 72\nwait 800\nshot " + recalc + "\ntap 110 221\nwait 800\nshot " + chosen +
                           "\ntap 68 607\nwait 1500\nwait_idle\n");
@@ -847,4 +1118,265 @@ TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWidth) {
+  // The handheld's small screen at 96 dpi, where the house label's measured width is
+  // doubled. Find objects, its one item, the address tab (that screen's places).
+  std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = 240\nScreenHeight = 320\nDpi = 96\n";
+  const std::string shot = m_Folder + "/small-address.png";
+  const pid_t pid = Start("wait 2000\ntap 134 303\nwait 800\ntap 120 139\nwait 1500\ntap 115 41\nwait 1000\nshot " +
+                          shot + "\n");
+  ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
+  TPicture p;
+  ASSERT_TRUE(ReadPng(shot, p));
+  ASSERT_EQ(p.width, 240);
+  ASSERT_EQ(p.height, 320);
+  // The two edits side by side on the row below the labels: white runs.
+  std::vector<std::pair<int, int>> edits;
+  for (int x = 0, y = 95; x < p.width;) {
+    if (p.At(x, y) != 0xFFFFFF) {
+      ++x;
+      continue;
+    }
+    int end = x;
+    while (end < p.width && p.At(end, y) == 0xFFFFFF) ++end;
+    if (end - x > 20) edits.emplace_back(x, end);
+    x = end;
+  }
+  ASSERT_EQ(edits.size(), 2u) << "the street and the house edit";
+  const auto [street0, street1] = edits[0];
+  const auto [house0, house1] = edits[1];
+  // The ink of "Number:" above the house edit.
+  int ink0 = p.width, ink1 = -1;
+  for (int y = 68; y < 88; ++y)
+    for (int x = house0; x < house1; ++x) {
+      const uint32_t c = p.At(x, y);
+      if ((c >> 16 & 0xFF) < 0x60 && (c >> 8 & 0xFF) < 0x60 && (c & 0xFF) < 0x60) {
+        ink0 = std::min(ink0, x);
+        ink1 = std::max(ink1, x);
+      }
+    }
+  ASSERT_GE(ink1, ink0) << "the house label's text";
+  const int ink = ink1 - ink0 + 1, house = house1 - house0;
+  // Twice the label's text (its advance a little wider than its ink), not once.
+  EXPECT_GE(house, 2 * ink);
+  EXPECT_LE(house, 2 * (ink + 10));
+  // The street column takes the rest: from the window's left (the caret at the start of
+  // its edit cuts off a few white pixels) to the house column.
+  EXPECT_LE(street0, 10);
+  EXPECT_LE(house0 - street1, 3);
+  EXPECT_GT(street1 - street0, house);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndDeleteTakesOneOut) {
+  const std::string ticked = m_Folder + "/list-ticked.png", menu = m_Folder + "/list-menu.png",
+                    list = m_Folder + "/list-shown.png", marked = m_Folder + "/list-marked.png",
+                    deleted = m_Folder + "/list-deleted.png", map = m_Folder + "/list-map.png",
+                    before = m_Folder + "/list-map-before.png";
+  // Find objects, its one item: on the settlement tab the town's tick (Yasnohirsk, the
+  // fourth row); the address tab, "park" typed and Park Street ticked; the map (its
+  // marks), the Selected objects button and the last item of its menu; a tap on the
+  // street's row, Delete, and the map again.
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 24 466\nwait 800\n"
+                          "tap 230 77\nwait 800\nkey 80\nkey 65\nkey 82\nkey 75\nwait 800\ntap 24 381\nwait 800\nshot " +
+                          ticked + "\ntap 68 607\nwait 2500\nwait_idle\nshot " + before + "\ntap 356 607\nwait 800\nshot " + menu + "\ntap 240 475\nwait 1500\nshot " + list +
+                          "\ntap 160 205\nwait 800\nshot " + marked + "\nkey 46\nwait 800\nshot " + deleted +
+                          "\ntap 68 607\nwait 2500\nwait_idle\nshot " + map + "\n");
+  ASSERT_TRUE(WaitFor(map, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  TPicture shown, gone, marks, cleared;
+  ASSERT_TRUE(ReadPng(list, shown) && ReadPng(deleted, gone) && ReadPng(before, marks) && ReadPng(map, cleared));
+  auto count = [](const TPicture& p, auto test, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += test(p.At(x, y));
+    return n;
+  };
+  auto black = [](uint32_t c) { return c == 0x000000; };
+  auto blue = [](uint32_t c) { return (c & 0xFF) > 0x80 && (c >> 16) < 0x80; };
+  // The longest run of black along a pixel row: an underline runs under a whole word.
+  auto underline = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int best = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0, run = 0; x < x1; ++x) best = std::max(best, run = p.At(x, y) == 0 ? run + 1 : 0);
+    return best;
+  };
+  // The list: two headers (the settlements', then the streets'), each with the layer
+  // icon and its name in black, bold and underlined, each over its one record, which
+  // has neither icon nor underline.
+  for (const int top : {66, 152}) {
+    EXPECT_GT(count(shown, black, 50, top, 300, top + 30), 300) << "the header at " << top;
+    EXPECT_GT(underline(shown, 50, top + 18, 200, top + 32), 60) << "its underline";
+    EXPECT_GT(count(shown, blue, 26, top, 52, top + 30), 100) << "its icon";
+    EXPECT_GT(count(shown, black, 40, top + 38, 400, top + 70), 100) << "its record";
+    EXPECT_LT(underline(shown, 40, top + 38, 400, top + 70), 30);
+    EXPECT_EQ(count(shown, blue, 26, top + 38, 52, top + 70), 0);
+  }
+  EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0) << "no map";
+  // Deleted: the streets' group is gone, the settlement's stays.
+  EXPECT_EQ(count(gone, black, 40, 150, 400, 230), 0);
+  EXPECT_GT(count(gone, black, 50, 66, 300, 96), 300);
+  // On the map: Park Street (the west column) was marked (or blinking in black), and is
+  // plain street again; the town's mark at its centre stays.
+  const uint32_t mark = 0xFF0000;
+  auto markOrBlink = [&](uint32_t c) { return c == mark || c == 0x000000; };
+  auto red = [&](uint32_t c) { return c == mark; };
+  EXPECT_GT(count(marks, markOrBlink, 78, 210, 85, 300), 300) << "Park Street marked";
+  EXPECT_EQ(count(cleared, markOrBlink, 78, 210, 85, 300), 0) << "its mark gone";
+  EXPECT_GT(count(cleared, [](uint32_t c) { return c == Rgb(demomap::kStreetPen); }, 78, 210, 85, 300), 300);
+  EXPECT_GT(count(marks, red, 232, 312, 249, 329), 20) << "the town's mark";
+  EXPECT_GT(count(cleared, red, 232, 312, 249, 329), 20) << "the town's mark stays";
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAroundIt) {
+  const std::string before = m_Folder + "/block-route.png", sections = m_Folder + "/block-sections.png",
+                    ticked = m_Folder + "/block-ticked.png", after = m_Folder + "/block-after.png",
+                    later = m_Folder + "/block-later.png", groups = m_Folder + "/block-groups.png",
+                    settled = m_Folder + "/block-settled.png";
+  // The route by taps (as above); then "Routes..." from the route menu, its "Segments"
+  // tab and the block box of the third row (Parkway, north from the start); then the
+  // route menu from the routes tool's "Find routes" button and "Recalculate route".
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
+                          "tap 150 292\nwait 500\nwait_idle\ntap 360 200\nwait 3000\nwait_idle\nshot " + before +
+                          "\nwait 2500\nwait_idle\nshot " + settled +
+                          "\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\n"
+                          "tap 280 71\nwait 1500\nwait_idle\nshot " + sections +
+                          "\ntap 331 246\nwait 1000\nwait_idle\nshot " + ticked +
+                          "\ntap 356 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 411\n"
+                          "wait 3000\nwait_idle\nshot " + after + "\nwait 3000\nwait_idle\nshot " + later + "\n");
+  ASSERT_TRUE(WaitFor(later, 150)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  TPicture route, still, listed, blocked, around, again;
+  ASSERT_TRUE(ReadPng(before, route) && ReadPng(settled, still) && ReadPng(sections, listed) &&
+              ReadPng(ticked, blocked) && ReadPng(after, around) && ReadPng(later, again));
+  auto count = [](const TPicture& p, uint32_t colour, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == colour;
+    return n;
+  };
+  // The segments page: the route's rows with their street names in black, and the
+  // passages grid below; the tick changes the box.
+  EXPECT_GT(count(listed, 0x000000, 20, 150, 300, 340), 500) << "the sections' names";
+  int changed = 0;
+  for (int y = 232; y < 262; ++y)
+    for (int x = 316; x < 346; ++x) changed += listed.At(x, y) != blocked.At(x, y);
+  EXPECT_GT(changed, 50) << "the tick";
+  // The first route runs north on Parkway (x 160) and never on the street east of it
+  // (x 240) south of Mill Street; the recalculated one takes that street (both are
+  // drawn: the first stays stored). A shot may catch the route blinking: the better one counts.
+  const uint32_t pen = Rgb(0xFF7E40);
+  EXPECT_GT(std::max(count(route, pen, 150, 370, 170, 430), count(still, pen, 150, 370, 170, 430)), 100)
+      << "the first route on Parkway";
+  EXPECT_EQ(count(route, pen, 230, 370, 250, 430) + count(still, pen, 230, 370, 250, 430), 0);
+  EXPECT_GT(std::max(count(around, pen, 230, 370, 250, 430), count(again, pen, 230, 370, 250, 430)), 100)
+      << "the new route on the next street";
+
+  // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
+  // group beside "No blockings", and its one blocked passage.
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 548\nwait 2500\n"
+                           "wait_idle\nshot " + groups + "\n");
+  ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+  TPicture shown;
+  ASSERT_TRUE(ReadPng(groups, shown));
+  EXPECT_GT(count(shown, 0x000000, 20, 92, 440, 122), 200) << "No blockings";
+  EXPECT_GT(count(shown, 0x000000, 20, 134, 440, 164), 300) << "the blocking group";
+  EXPECT_GT(count(shown, 0x000000, 90, 250, 380, 284), 300) << "its passage";
+  EXPECT_LT(count(shown, 0x000000, 90, 292, 380, 326), 20) << "one passage only";
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptForTheNextRun) {
+  const std::string points = m_Folder + "/points.png", list = m_Folder + "/routes-list.png",
+                    attributes = m_Folder + "/routes-attributes.png", renamed = m_Folder + "/routes-renamed.png",
+                    kept = m_Folder + "/routes-kept.png";
+  // The start by a tap; "Route points..." from the route menu; the route menu again from
+  // the points window's "Find routes" button for "Finish on map" and a tap, which
+  // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
+  // the name and "HOME" typed; back to the list.
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
+                          "tap 150 352\nwait 2000\nwait_idle\nshot " + points +
+                          "\ntap 308 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 404\n"
+                          "wait 800\nwait_idle\ntap 360 200\nwait 4500\nwait_idle\n"
+                          "tap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\nshot " + list +
+                          "\ntap 250 274\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
+                          "\ntap 300 119\nwait 500\nwait_idle\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\n"
+                          "wait 500\nwait_idle\ntap 45 71\nwait 1500\nwait_idle\nshot " + renamed + "\n");
+  ASSERT_TRUE(WaitFor(renamed, 150)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\n"
+                           "wait_idle\nshot " + kept + "\n");
+  ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
+  TPicture planned, stored, named, again;
+  ASSERT_TRUE(ReadPng(points, planned) && ReadPng(list, stored) && ReadPng(attributes, named) && ReadPng(kept, again));
+  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    return n;
+  };
+  // The points window: one row, the start's picture and its name.
+  EXPECT_GT(black(planned, 130, 105, 440, 135), 200) << "Start on map";
+  EXPECT_NE(planned.At(116, 120), planned.At(300, 160)) << "the start's picture";
+  EXPECT_LT(black(planned, 90, 143, 440, 180), 20) << "one row only";
+  // The routes list: the route by the points' names; the attributes page: the four
+  // headings and the route's values.
+  const int longName = black(stored, 95, 205, 445, 345);
+  EXPECT_GT(longName, 300) << "the route's name";
+  EXPECT_GT(black(named, 8, 105, 200, 245), 400) << "the headings";
+  EXPECT_GT(black(named, 208, 105, 470, 245), 600) << "the values";
+  // The next run lists the route by its new, shorter name.
+  const int shortName = black(again, 95, 205, 445, 345);
+  EXPECT_GT(shortName, 50) << "home";
+  EXPECT_LT(shortName, longName / 2);
+}
+
+TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingTool) {
+  const std::string picked = m_Folder + "/passages-picked.png", locked = m_Folder + "/passages-locked.png",
+                    page = m_Folder + "/passages-page.png";
+  // The route menu once (it brings the route tool up) and closed; "Passages selection" and
+  // a tap on Parkway between Mill Street and the square's south side; "Passages..." and
+  // the tool's second tab.
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle"
+                          "\nkey 27\nwait 500\nwait_idle\ncommand 425\nwait 800\nwait_idle\ntap 160 400\nwait 800\n"
+                          "wait_idle\nshot " + picked + "\ncommand 413\nwait 2500\nwait_idle\nshot " + locked +
+                          "\ntap 275 71\nwait 1500\nwait_idle\nshot " + page + "\n");
+  ASSERT_TRUE(WaitFor(page, 90)) << "no picture";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  TPicture map, groups, shown;
+  ASSERT_TRUE(ReadPng(picked, map) && ReadPng(locked, groups) && ReadPng(page, shown));
+  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    return n;
+  };
+  // The picked passage is drawn over its road, and only there.
+  EXPECT_GT(black(map, 155, 365, 166, 435), 200) << "Parkway picked";
+  EXPECT_LT(black(map, 315, 365, 326, 435), 20) << "the next road is not";
+  // The tool opens on its first page: "No blockings" alone, no blocked passage; its
+  // second tab lists the picked passage, one row, and is the bold one then.
+  EXPECT_GT(black(groups, 20, 135, 440, 168), 150) << "No blockings";
+  EXPECT_LT(black(groups, 90, 290, 380, 330), 20) << "nothing blocked";
+  EXPECT_GT(black(shown, 90, 145, 320, 180), 250) << "Yasnohirsk Parkway";
+  EXPECT_LT(black(shown, 90, 185, 320, 220), 20) << "one passage only";
+  EXPECT_GT(black(shown, 200, 58, 322, 86), black(groups, 200, 58, 322, 86) + 100) << "the passages tab shown";
 }

@@ -101,7 +101,14 @@ void Tick(HWND, UINT, UINT_PTR id, DWORD) {
     return;
   }
   if (StillWaiting(player->steps[player->next])) return;
-  Play(player->steps[player->next++]);
+  const ScriptStep& step = player->steps[player->next++];
+  Play(step);
+  // A second tap at the same point right after is a double tap: injected in the same
+  // tick, its gap from the first never depends on how loaded the machine is.
+  if (step.kind == ScriptStep::kTap && player->next < player->steps.size()) {
+    const ScriptStep& again = player->steps[player->next];
+    if (again.kind == ScriptStep::kTap && again.a == step.a && again.b == step.b) Play(player->steps[player->next++]);
+  }
 }
 
 }  // namespace

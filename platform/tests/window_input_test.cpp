@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+
 #include "platform/metrics.h"
 #include "platform/screen.h"
+#include "platform/settings.h"
+#include "platform/test_script.h"
 #include "platform/timers.h"
 #include "platform/testing/window_recorder.h"
 
@@ -266,6 +271,33 @@ TEST_F(WindowInput, ScreenModelAtBothSettings) {
     EXPECT_FALSE(SHSipInfo(SPI_GETSIPINFO, 0, &bad, 0));
     EXPECT_FALSE(SHSipInfo(0x1234, 0, &bad, 0));
   }
+}
+
+// A script's two taps at one point stay a double tap however long the program takes
+// over the first: they are played in the same tick. Taps at two points are two taps.
+TEST_F(WindowInput, AScriptsDoubleTapDoesNotDependOnTheLoad) {
+  const HWND dbl = Make(u"D", WS_POPUP | WS_VISIBLE, 0, 100, 200, 200, 0, 0, u"RecorderDbl");
+  (void)dbl;
+  Run();
+  const std::string path = ::testing::TempDir() + "double_tap_script.txt";
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fputs("tap 50 150\ntap 50 150\nwait 2000\ntap 50 150\ntap 60 150\n", file);
+  std::fclose(file);
+  platform::SetSetting("test_script", path);
+  ASSERT_TRUE(platform::StartTestScript());
+  platform::SetSetting("test_script", "");
+  Lines trace;
+  // Every tick finds the program a second slower, as on a loaded machine.
+  for (int i = 0; i < 12; ++i) {
+    platform::AdvanceClock(1000);
+    for (const std::string& line : Run()) trace.push_back(line);
+  }
+  std::remove(path.c_str());
+  Lines presses;
+  for (const std::string& line : trace)
+    if (line.rfind("D DOWN", 0) == 0 || line.rfind("D DBLCLK", 0) == 0) presses.push_back(line.substr(0, line.find(' ', 2)));
+  EXPECT_EQ(presses, (Lines{"D DOWN", "D DBLCLK", "D DOWN", "D DOWN"}));
 }
 
 }  // namespace

@@ -19,6 +19,8 @@
 
 #include <cstdint>
 
+#include "admin/dba_layers_wnd.h"
+#include "admin/dba_property_wnd.h"
 #include "admin/dba_windows.h"
 #include "gnx/database_proxy.h"
 #include "gnx/map_view.h"
@@ -64,6 +66,8 @@ class CQuorlanDBAUtilityWnd : public CWindow {
   CTabWindow* GetTabs() { return &m_Tabs; }
   int32_t GetCurTab() const { return m_CurTab; }
   CQuorlanDBAWnd* GetTreeWnd() { return &m_TreeWnd; }
+  CQuorlanDBPropertyWnd* GetDBPropertyWnd() { return &m_DBPropertyWnd; }
+  CQuorlanMapviewPropertyWnd* GetMapviewPropertyWnd() { return &m_MapviewPropertyWnd; }
   CQuorlanLayersWnd* GetLayersWnd() { return &m_LayersWnd; }
 
  private:

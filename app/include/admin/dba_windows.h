@@ -1,5 +1,6 @@
-// The pages of the administration tool's tab window: the tree of servers, databases and
-// maps, the database and map view properties and the layers of a map view.
+// The first page of the administration tool's tab window: the tree of servers,
+// databases and maps (the property and layers pages: admin/dba_property_wnd.h,
+// admin/dba_layers_wnd.h).
 //
 // The tree holds the local computer (root), its map databases with the maps of their
 // "Basic Maps" and sub-maps (the overview's "SchemeMap" sub-maps left out), and the
@@ -7,9 +8,6 @@
 // the server's proxy list or a map's position in its parent's array. Registering,
 // new sub-maps and deletions run in the transaction "qrl" and need the connected
 // user's right to administer (0x10); a refusal or failure rolls "qrl" back.
-//
-// The property and layers pages are least forms until they are built: they fill
-// nothing; the layers page reports the rows selected in its grid (none without one).
 #pragma once
 
 #include <cstdint>
@@ -97,34 +95,6 @@ class CQuorlanDBAWnd : public CWindow {
   HIMAGELIST m_Images;
   // The last selection change came from a tap, whose click notice follows it.
   bool m_TapSelected;
-};
-
-class CQuorlanDBPropertyWnd : public CWindow {
- public:
-  CQuorlanDBPropertyWnd() = default;
-  ~CQuorlanDBPropertyWnd() override;
-  // Shows the selected database's properties (none yet).
-  void Fill() {}
-};
-
-class CQuorlanMapviewPropertyWnd : public CWindow {
- public:
-  CQuorlanMapviewPropertyWnd() = default;
-  ~CQuorlanMapviewPropertyWnd() override;
-  void Fill() {}
-};
-
-class CQuorlanLayersWnd : public CWindow {
- public:
-  CQuorlanLayersWnd() = default;
-  ~CQuorlanLayersWnd() override;
-  bool HandleCommand(uint32_t id);
-  void Fill() {}
-  // Rows selected in the layers grid.
-  int32_t GetSelectedRowCount() const { return m_SelectedRows; }
-
-  // Stands in for the grid's selection until the grid exists.
-  int32_t m_SelectedRows = 0;
 };
 
 }  // namespace gnx

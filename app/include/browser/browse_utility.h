@@ -108,6 +108,12 @@ class CBrowseUtility : public CQuorlanUtility {
   // or the commit fails.
   bool DeleteSelected();
 
+  // Whether the manager holds a selection of the layer.
+  bool HasMarkedObjects();
+  // The holder's going: the selected-objects manager lets go of the tool, asking no one
+  // else (the owner chain may be half gone by then).
+  void ReleaseLinks();
+
   // --- captions (before the window is made) ---
   void SetListCaption(const char16_t* text) { m_Window.SetListCaption(text); }
   void SetPropertyCaption(const char16_t* text) { m_Window.SetPropertyCaption(text); }

@@ -20,6 +20,7 @@
 #include "gnx/string.h"
 #include "gnxsys/timer.h"
 #include "gps/gps_tools.h"
+#include "qrl/converter_service.h"
 #include "qrl/gps_display_options.h"
 #include "qrl/gps_position_follower.h"
 #include "qrl/nmea_service.h"
@@ -70,6 +71,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   gnx::CNmeaServiceCallBackWnd& GetCallBackWnd() { return *m_CallBackWnd; }
   CTrackManager& GetTrackManager() { return *m_TrackManager; }
   CWaypointManager& GetWaypointManager() { return *m_WaypointManager; }
+  CConverterService* GetConverterService() { return m_ConverterService.Get(); }
   TGpsDisplayOptions& GetDisplayOptions() { return m_DisplayOptions; }
   gnx::CMapView* GetMapView() const { return m_MapView; }
 
@@ -174,6 +176,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   gnx::CPtr<CWaypointManager> m_WaypointManager;
   CNmeaService m_NmeaService;
   gnx::CPtr<gnx::CNmeaServiceCallBackWnd> m_CallBackWnd;
+  gnx::CPtr<CConverterService> m_ConverterService;
   gnx::CBuffer<int32_t> m_SpeedLimits;
   gnx::CBuffer<int32_t> m_ViewRanges;
   int32_t m_SpeedClass = 0;

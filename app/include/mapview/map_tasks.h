@@ -1,6 +1,6 @@
-// The tools the map window tool starts besides its standing sub-tools: the notepad and
-// the map-click manager (the distance tool, the overview map and the legend have their
-// own headers). Here: the classes and their default constructors.
+// The tools the map window tool starts besides its standing sub-tools: the map-click
+// manager (the notepad, the distance tool, the overview map and the legend have their own
+// headers). Here: the classes and their default constructors.
 #pragma once
 
 #include <cstdint>
@@ -8,17 +8,11 @@
 #include "gnx/canvas.h"
 #include "gnx/event_source.h"
 #include "gnx/ptr.h"
+#include "gps/notepad_utility.h"
 #include "mapview/distance_utility.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
-
-class CQuorlanNotepadUtility : public CQuorlanUtility {
- public:
-  // A task of the map window tool, without a window of its own.
-  CQuorlanNotepadUtility() { SetStyle(1); }
-  ~CQuorlanNotepadUtility() override;
-};
 
 // Takes the map window's input for one tap: the next pen-down on the map is reported to
 // the receiver as "OnMapClick" (p1 a TPoint* in map coordinates, p2 0), and the tool then

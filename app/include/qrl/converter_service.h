@@ -68,7 +68,7 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   CConverterService();
   ~CConverterService() override;
 
-  // Held; the GPS utility sets itself when it activates.
+  // The GPS utility that owns the service (not held); it sets itself when it activates.
   void SetGpsUtility(CGpsUtility* utility);
   // Let the user choose a file of the kind (the file chooser on template 814, the last
   // type of the kind preselected); false when the user cancels. On OK the converter of
@@ -134,7 +134,8 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   TMessage m_Message;
   gnx::CPtr<gnx::CWindow> m_CallbackWnd;
   std::atomic<HWND> m_CallbackHandle;
-  gnx::CPtr<CGpsUtility> m_GpsUtility;
+  // Not counted: the GPS utility owns the service.
+  CGpsUtility* m_GpsUtility = nullptr;
   gnx::CPtr<CTrack> m_Track;
   gnx::CPtrArray<CWaypoint> m_Waypoints;
   uint32_t m_LastTrackType;

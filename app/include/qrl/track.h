@@ -44,6 +44,8 @@ class CTrack : public gnx::CPolyline {
   bool UpdateVisibility(double minX, double minY, double maxX, double maxY);
 
   int32_t GetType() override { return kTrackType; }
+  gnx::CArray<CTrackPoint>& GetTrackPoints() { return m_TrackPoints; }
+  gnx::CGeoTools& GetTools() { return m_Tools; }
   // Draws the line and then its vertices as points, last to first. Given parameters
   // take the track's tools (the caller's record is changed). A track partly outside
   // the visible box is clipped to the box widened by an eighth of its width on each

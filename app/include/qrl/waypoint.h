@@ -29,6 +29,7 @@ class CWaypoint : public CTrackPoint {
   // False when the stream does not hold the whole form.
   bool ObjectFromBuffer(gnx::CStream* stream) override;
   uint32_t GetPreferredSize() override;
+  gnx::CGeoTools& GetGeoTools() { return m_GeoTools; }
 
   gnx::CString m_Name;
   gnx::CString m_Comment;

@@ -151,6 +151,7 @@ class CQuorlanGraphUtility : public CQuorlanUtility,
   int32_t FindPassage(gnx::CGraphEdge* edge);
   gnx::CPtrArray<gnx::CGraphEdge>& GetSelectedPassages() { return m_SelectedPassages; }
   int32_t GetCurrentPassage() const { return m_CurrentPassage; }
+  void SetCurrentPassage(int32_t passage) { m_CurrentPassage = passage; }
   CSelectEdgeClickManager* GetEdgeClick() const;
 
  protected:
@@ -198,12 +199,6 @@ class CQuorlanGraphUtility : public CQuorlanUtility,
   gnx::CBitmap m_CurrentStartIcon;
   gnx::CBitmap m_CurrentEndIcon;
   gnx::CPtr<gnx::CBTreeIndex> m_RoutesIndex;
-};
-
-class CGraphEditUtility : public CQuorlanUtility {
- public:
-  CGraphEditUtility() = default;
-  ~CGraphEditUtility() override;
 };
 
 }  // namespace qrl

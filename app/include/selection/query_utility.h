@@ -39,10 +39,16 @@
 #include "gnx/object_view.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
+#include "gnx/rect.h"
 #include "gnx/subtable.h"
 #include "selection/mapper_wnd_event.h"
 #include "selection/select_list_utility.h"
 #include "shell/quorlan_utility.h"
+
+namespace gnx {
+class CDatabase;
+class CPackage;
+}  // namespace gnx
 
 namespace qrl {
 
@@ -166,6 +172,47 @@ class CQueryUtility : public CQuorlanUtility {
   // by one when the table has no layer view, appended to out.
   void CollectViews(gnx::CAnyCollection* out, gnx::CTable* table, gnx::CSubtable* set);
 
+  // --- figures and selecting by a geometry ---
+  // m_Figure and m_PrevFigure on the map canvas in the figure style (XOR of a dark
+  // brush and a white pen); area circles by their factors, as circles or ellipses.
+  void DrawFigures();
+  // The records of the cosmetic layer (when the map view has one) and of the active
+  // layer views in scale that meet a polygon, an area circle or a point: their
+  // selection replaced, or toggled while Ctrl is held. The map rectangle whose marks
+  // changed (inverted when none did), redrawn when asked; null without a map view.
+  gnx::CPtr<gnx::CRect> SelectByGeometry(gnx::CGeoType* geometry, bool redraw);
+  // The figure state the handler forwards events in (2 to 6), and the figures.
+  void SetState(int32_t state) { m_State = state; }
+  void SetFigures(gnx::CGeoType* figure, gnx::CGeoType* previous) {
+    m_Figure = figure;
+    m_PrevFigure = previous;
+  }
+  void SetFigureScale(double x, double y) {
+    m_FigureScaleX = x;
+    m_FigureScaleY = y;
+  }
+  void SetPrevFigureScale(double x, double y) {
+    m_PrevFigureScaleX = x;
+    m_PrevFigureScaleY = y;
+  }
+  double GetFigureScaleX() const { return m_FigureScaleX; }
+  double GetFigureScaleY() const { return m_FigureScaleY; }
+
+  // --- deleting selected objects and the tables list ---
+  // The selected cosmetic objects deleted; the selections of the map view's layers
+  // announced as removed, emptied and their area redrawn.
+  void DeleteSelected();
+  // table listed in the database's tables list through a new layer view with
+  // template's tools (none without a template), named "TableN" when unnamed, and every
+  // record selected; the new view.
+  gnx::CLayerView* AddTable(gnx::CTable* table, gnx::CDatabase* database, gnx::CLayerView* templateView);
+  void ListMapViewLayers(gnx::CMapView* view, gnx::CTable* target);
+  void ListTables(uint8_t database, gnx::CTable* target);
+  // Bitmap 153 of the program's resources, loaded on first use.
+  gnx::CBitmap* GetBitmap();
+  // The database's tables list ("gnx.Tables"), made when missing.
+  static gnx::CPackage* GetTablesList(gnx::CDatabase* database);
+
   // --- what the manager holds (read by the list tool and by tests) ---
   int32_t GetState() const { return m_State; }
   CSelectListUtility* GetSelectList() { return &m_SelectList; }
@@ -204,6 +251,10 @@ class CQueryUtility : public CQuorlanUtility {
   bool SetKindOf(gnx::CTable* table);
   // Empties the set of key (a table or a filter); "RemoveSelItems" when it held records.
   void ClearSetOf(gnx::CAnyObject* key, gnx::CSubtable* set);
+  // Steps A to F of SelectByGeometry for one layer.
+  void SelectInLayer(gnx::CLayer* layer, gnx::CGeoType* geometry, bool toggle, int32_t tolerance, gnx::CRect* changed);
+  // An area circle drawn about its centre by its factors.
+  static void DrawCircleFigure(gnx::CCanvas* canvas, gnx::CGeoType* figure, double kx, double ky);
 
   bool m_Changed = false;
   int32_t m_State = 0;

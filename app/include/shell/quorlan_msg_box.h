@@ -4,8 +4,9 @@
 // other kind keeps the template's texts and both buttons. The modal result is 1 for the
 // first button and 2 for the second; callers test for 1.
 //
-// The text is plain or three-language ("ru;uk;en"); like every text of the dialogs, a
-// plain one is the Russian part only and shows empty under the other languages.
+// The text is plain or three-language ("ru;uk;en"); the box shows the interface
+// language's part, or the whole text when it has no such part (a plain text, or one its
+// caller already cut to one language), so such a message never shows empty.
 //
 // Use: construct, Create from template 465 (the program's resources), SetOwner,
 // CenterOnScreen, ShowModal. Main thread only.

@@ -82,22 +82,22 @@ void CQuorlanDBAUtilityWnd::ShowObjectTabs(int32_t kind) {
   const CString attributes = qrl::LoadProgramString(kAttributesText);
   if (kind == 3) {
     m_Tabs.AppendTab(&m_DBPropertyWnd, attributes.GetBuffer(), nullptr, 0xFFFFFFFF);
-    m_DBPropertyWnd.Fill();
+    m_DBPropertyWnd.ShowProperties();
   } else if (kind == 4) {
     m_Tabs.AppendTab(&m_MapviewPropertyWnd, attributes.GetBuffer(), nullptr, 0xFFFFFFFF);
-    m_MapviewPropertyWnd.Fill();
+    m_MapviewPropertyWnd.ShowProperties();
     m_Tabs.AppendTab(&m_LayersWnd, qrl::LoadProgramString(kLayersText).GetBuffer(), nullptr, 0xFFFFFFFF);
-    m_LayersWnd.Fill();
+    m_LayersWnd.ShowLayers();
   }
   m_CurTab = m_Tabs.GetActiveTabIndex() < 0 ? 0 : m_Tabs.GetActiveTabIndex();
   if (IsValidWindow()) Refresh(true, static_cast<CRect*>(nullptr));
 }
 
 void CQuorlanDBAUtilityWnd::RefreshObjectTabs(int32_t kind) {
-  if (kind == 3) m_DBPropertyWnd.Fill();
+  if (kind == 3) m_DBPropertyWnd.ShowProperties();
   if (kind == 4) {
-    m_MapviewPropertyWnd.Fill();
-    m_LayersWnd.Fill();
+    m_MapviewPropertyWnd.ShowProperties();
+    m_LayersWnd.ShowLayers();
   }
 }
 
@@ -185,7 +185,7 @@ bool CQuorlanDBAUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
     const uint32_t id = static_cast<uint32_t>(command->GetCommandId());
     const int32_t tab = m_Window.GetCurTab();
     if (tab == 0 && m_Window.GetTreeWnd()->OnCommand(id)) return true;
-    if (tab == 2 && m_Window.GetLayersWnd()->HandleCommand(id)) return true;
+    if (tab == 2 && m_Window.GetLayersWnd()->OnCommand(id)) return true;
   }
   return CQuorlanUtility::OnCommand(command, object);
 }
@@ -224,14 +224,14 @@ bool CQuorlanDBAUtility::OnUpdateCommand(CQuorlanCommand* command) {
   const bool active = IsActive();
   const int32_t tab = m_Window.GetCurTab();
   const int32_t kind = m_Level;
-  const int32_t rows = m_Window.GetLayersWnd()->GetSelectedRowCount();
+  gnx::CQuorlanLayersWnd* layers = m_Window.GetLayersWnd();
   bool enabled = false;
   switch (command->GetCommandId()) {
     case 288:
-      enabled = active && kind >= 2 && ((tab == 0 && DeleteRuleAllows()) || (tab == 2 && rows >= 1));
+      enabled = active && kind >= 2 && ((tab == 0 && DeleteRuleAllows()) || (tab == 2 && layers->HasSelection()));
       break;
     case 290:
-      enabled = active && kind >= 2 && ((tab == 0 && kind == 4) || (tab == 2 && rows == 1));
+      enabled = active && kind >= 2 && ((tab == 0 && kind == 4) || (tab == 2 && layers->HasSingleSelection()));
       break;
     case 306: enabled = active && kind == 4; break;
     case 368: enabled = active && tab == 0; break;

@@ -2,6 +2,7 @@
 
 #include "admin/dba_utility.h"
 #include "admin/reg_database_dlg.h"
+#include "dba_common.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/modificator.h"
@@ -34,10 +35,6 @@ namespace {
 
 constexpr const char16_t* kBasicMaps = u"Basic Maps";
 constexpr const char16_t* kSchemeMap = u"SchemeMap";
-constexpr const char16_t* kTransaction = u"qrl";
-// The user's right to administer, which registering and changing maps asks for.
-constexpr uint32_t kAdministerRight = 0x10;
-constexpr const char16_t* kNoRightMessage = u"Недостаточно прав;Недостатньо прав;Not enough rights";
 constexpr uint32_t kTreeBackground = 14073525;
 constexpr TBorderStyle kTreeBorder = static_cast<TBorderStyle>(5);
 // Images 0 to 10 of the tree, in this order.
@@ -66,28 +63,9 @@ CArray<CDatabaseProxy>* Proxies() {
   return client && client->IsConnected() ? client->GetServer()->GetDatabaseProxies() : nullptr;
 }
 
-// The connected user may administer the server.
-bool MayAdminister() {
-  CClient* client = CAnyObject::GetClient();
-  if (!client || !client->IsConnected()) return false;
-  try {
-    CUser* user = client->GetUser();
-    return user && user->CheckRights(nullptr, kAdministerRight);
-  } catch (const gnxsys::CException&) {
-    return false;
-  }
-}
-
-// Modal boxes need a top-level parent: the window that holds this one.
-HWND TopLevel(HWND window) {
-  for (HWND parent = window; parent && (::GetWindowLongW(parent, GWL_STYLE) & WS_CHILD);) {
-    parent = ::GetParent(parent);
-    if (parent) window = parent;
-  }
-  return window;
-}
-
-CNamedTransaction* Transaction() { return CAnyObject::GetClient()->GetTransaction(kTransaction, nullptr); }
+using dba::MayAdminister;
+using dba::TopLevel;
+using dba::Transaction;
 
 // Deletes view from the array or from any sub-map array below it; true when found.
 bool DeleteFrom(CArray<CMapView>& maps, CMapView* view) {
@@ -504,11 +482,7 @@ void CQuorlanDBAWnd::DeleteMap() {
   DeleteTreeItem(nullptr);
 }
 
-void CQuorlanDBAWnd::Refuse() {
-  const CString message = InterfaceLanguagePart(CString(kNoRightMessage));
-  const CString caption = qrl::LoadProgramString(kAttentionText);
-  MsgBox(message.GetBuffer(), caption.GetBuffer(), TopLevel(GetHandle()), 0);
-}
+void CQuorlanDBAWnd::Refuse() { dba::ShowNoRights(GetHandle()); }
 
 void CQuorlanDBAWnd::MarkOpenedItem(HTREEITEM item) {
   if (m_OpenItem) {
@@ -602,10 +576,5 @@ bool CQuorlanDBAWnd::RegisterDatabase() {
   m_Tree.SelectItem(item);
   return true;
 }
-
-CQuorlanDBPropertyWnd::~CQuorlanDBPropertyWnd() = default;
-CQuorlanMapviewPropertyWnd::~CQuorlanMapviewPropertyWnd() = default;
-CQuorlanLayersWnd::~CQuorlanLayersWnd() = default;
-bool CQuorlanLayersWnd::HandleCommand(uint32_t) { return false; }
 
 }  // namespace gnx

@@ -194,7 +194,8 @@ CQueryUtility* CBrowseUtility::GetQueryUtility() {
   m_QueryUtility = nullptr;
   int64_t result = 0;
   if (RunMessage(u"GetUtility", this, &result, Whole(u"CQueryUtility")) && result != 0)
-    m_QueryUtility = reinterpret_cast<CQueryUtility*>(static_cast<intptr_t>(result));
+    // An owner's answer of another class is no manager.
+    m_QueryUtility = dynamic_cast<CQueryUtility*>(reinterpret_cast<gnx::CAnyObject*>(static_cast<intptr_t>(result)));
   return m_QueryUtility.Get();
 }
 
@@ -443,6 +444,21 @@ bool CBrowseUtility::DoMessage(gnx::CMessage* message) {
     return true;
   }
   return CQuorlanUtility::DoMessage(message);
+}
+
+bool CBrowseUtility::HasMarkedObjects() {
+  CQueryUtility* query = GetQueryUtility();
+  if (!query || !m_Table) return false;
+  gnx::CSubtable* set = query->FindSet(m_Table.Get());
+  return set && set->GetCount() > 0;
+}
+
+void CBrowseUtility::ReleaseLinks() {
+  if (m_QueryUtility) {
+    int64_t result = 0;
+    m_QueryUtility->RunMessage(u"DetachSelNotify", this, &result, Whole(this));
+  }
+  m_QueryUtility = nullptr;
 }
 
 bool CBrowseUtility::DoActivate() {

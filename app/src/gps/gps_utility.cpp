@@ -10,6 +10,7 @@
 #include "gnx/any_projection.h"
 #include "gnx/bitmap.h"
 #include "gnx/canvas.h"
+#include "gnx/language_link.h"
 #include "gnxsys/module_resources.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
@@ -22,6 +23,7 @@
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
 #include "mapview/map_tasks.h"
+#include "qrl/converter_service.h"
 #include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -57,6 +59,8 @@ constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;
 constexpr int32_t kMarkerBitmap = 180;
+constexpr uint32_t kWaypointsTitle = 220, kWaypointAttributes = 221, kSelectNewWaypoints = 244;
+constexpr uint32_t kTracksTitle = 224, kTrackAttributes = 225, kSelectNewTracks = 245;
 constexpr int32_t kMapDrawn = 0x52100003;
 constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
@@ -66,17 +70,34 @@ constexpr const char16_t* kNoTracingData =
 constexpr const char16_t* kNoNavigationData =
     u"Отмена навигации: нет GPS данных.;Відміна навігації: немає GPS даних.;Cancel  navigation: not GPS data. ";
 
-}  // namespace
+// The two lists' tab captions and switch texts, in the user's language. Given at
+// activation: the language is the connected user's, and the lists' windows are made only
+// after the utility runs.
+void GiveListCaptions(CBrowseUtility& waypoints, CBrowseUtility& tracks) {
+  // Strings come in the connected user's language; without a user there is none yet.
+  if (!gnx::GetUserLanguage()) return;
+  const auto text = [](uint32_t id) {
+    const gnx::CString s = LoadProgramString(id);
+    return std::u16string(s.GetBuffer() ? s.GetBuffer() : u"");
+  };
+  const auto caption = [&](CBrowseUtility& list, uint32_t title, uint32_t attributes, uint32_t selectNew) {
+    list.SetListCaption(text(title).c_str());
+    list.SetPropertyCaption(text(attributes).c_str());
+    list.SetSelectNewCaption(text(selectNew).c_str());
+  };
+  caption(waypoints, kWaypointsTitle, kWaypointAttributes, kSelectNewWaypoints);
+  caption(tracks, kTracksTitle, kTrackAttributes, kSelectNewTracks);
+}
 
-CTrackManager::~CTrackManager() = default;
-CWaypointManager::~CWaypointManager() = default;
+}  // namespace
 
 CQuorlanStartGpsUtility::~CQuorlanStartGpsUtility() = default;
 
 CGpsUtility::CGpsUtility()
     : m_TrackManager(new CTrackManager),
       m_WaypointManager(new CWaypointManager),
-      m_CallBackWnd(new gnx::CNmeaServiceCallBackWnd) {
+      m_CallBackWnd(new gnx::CNmeaServiceCallBackWnd),
+      m_ConverterService(new CConverterService) {
   SetStyle(1);
   for (int32_t v : {50, 100, 150, 150}) m_SpeedLimits.Append(v);
   for (int i = 0; i < 4; ++i) m_ViewRanges.Append(100);
@@ -97,9 +118,14 @@ CGpsUtility::~CGpsUtility() {
   if (m_CallBackWnd->GetHandle()) m_CallBackWnd->DestroyWindow();
   // The embedded tools live and die with the utility.
   m_Navigation.Remove();
+  m_TrackManager->ReleaseLinks();
+  m_WaypointManager->ReleaseLinks();
   m_TrackManager.Remove();
   m_WaypointManager.Remove();
   m_CallBackWnd.Remove();
+  m_ConverterService->SetGpsUtility(nullptr);
+  m_ConverterService->FinishPass();
+  m_ConverterService.Remove();
   DropMarkerBackground();
   m_MarkerBitmap.Remove();
 }
@@ -129,7 +155,9 @@ void CGpsUtility::SaveState(gnx::CStream* stream) {
   if (!stream) return;
   m_NmeaService.SaveState(stream);
   m_DisplayOptions.Save(*stream);
-  // The track and waypoint managers and the conversion service keep no state yet.
+  m_TrackManager->SaveState(stream);
+  m_WaypointManager->SaveState(stream);
+  m_ConverterService->SaveState(stream);
   m_ReferenceLayerName.ObjectToBuffer(stream);
   m_SpeedLimits.ObjectToBuffer(stream);
   m_ViewRanges.ObjectToBuffer(stream);
@@ -148,7 +176,13 @@ void CGpsUtility::LoadState(gnx::CStream* stream) {
   gnx::CBuffer<int32_t> limits, ranges, announce;
   uint64_t tolerance = 0, recalc = 0;
   uint32_t mapMode = 0;
-  if (!options.Load(*stream) || !layerName.ObjectFromBuffer(stream) || !limits.ObjectFromBuffer(stream) ||
+  if (!options.Load(*stream)) return;
+  // The managers and the service read their parts whole or leave them.
+  m_TrackManager->LoadState(stream);
+  if (stream->IsUnderflow()) return;
+  m_WaypointManager->LoadState(stream);
+  if (stream->IsUnderflow() || !m_ConverterService->LoadState(stream)) return;
+  if (!layerName.ObjectFromBuffer(stream) || !limits.ObjectFromBuffer(stream) ||
       !ranges.ObjectFromBuffer(stream) || !announce.ObjectFromBuffer(stream) || !stream->ReadU64(tolerance) ||
       !stream->ReadU64(recalc) || !stream->ReadU32(mapMode))
     return;
@@ -223,6 +257,8 @@ bool CGpsUtility::Acquire(gnx::CAnyUtility* source) {
 
 bool CGpsUtility::DoActivate() {
   if (!Acquire(GetOwner())) return false;
+  m_ConverterService->SetGpsUtility(this);
+  GiveListCaptions(*m_WaypointManager, *m_TrackManager);
   if (!m_TrackManager->Attach(this) || !m_WaypointManager->Attach(this)) return false;
   const gnx::CRect empty(0, 0, 0, 0);
   m_CallBackWnd->Create(nullptr, &empty, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder);
@@ -280,7 +316,9 @@ void CGpsUtility::CreateCommands() {
     add(kTracks);
   } else {
     add(kLoadTrack);
+    if (m_TrackManager->GetCurrentTrack()) add(kSaveTrack);
   }
+  if (gnx::CLayerView* tracks = m_TrackManager->GetTracksLayer()) add(tracks->IsVisible() ? kHideTracks : kShowTracks);
   if (active && typeid(*active) == typeid(CQuorlanStartGpsUtility)) {
     if (m_MenuCommands.GetCount() > 0) add(0);
     add(kNavigationSettings);

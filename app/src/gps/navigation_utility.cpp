@@ -17,6 +17,7 @@
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
 #include "gnx/sub_graph.h"
+#include "gnxsys/file_search.h"
 #include "gps/gps_utility.h"
 #include "platform/shell.h"
 #include "platform/sound.h"
@@ -543,6 +544,21 @@ void CNavigationUtility::LoadVoicePrompts() {
   gnx::CString folder;
   gnx::CClient::GetSysDir(folder);
   folder += u"msg/";
+  // The build speaks the prompts into a folder per interface language; a "msg" without
+  // one (a user's own recordings) is used as it is.
+  static const char16_t* const kLanguageFolders[] = {u"ru", u"uk", u"en"};
+  const int32_t language = gnx::CAnyObject::GetLangID();
+  if (language >= 0 && language < 3) {
+    gnx::CString mask(folder);
+    mask += kLanguageFolders[language];
+    gnxsys::CFileSearch search;
+    char16_t found[8] = {};
+    bool isFolder = false;
+    if (search.FindFirst(mask.GetBuffer(), found, 7, isFolder) && isFolder) {
+      folder += found;  // as stored: the search ignores case, the file system does not
+      folder += u"/";
+    }
+  }
   auto path = [&folder](const char16_t* name) {
     gnx::CString full(folder);
     full += name;

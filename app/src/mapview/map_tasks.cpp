@@ -7,7 +7,6 @@
 
 namespace qrl {
 
-CQuorlanNotepadUtility::~CQuorlanNotepadUtility() = default;
 CMapClickManager::~CMapClickManager() = default;
 
 namespace {

@@ -816,10 +816,14 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     ChangeMapView(PointerParam<gnx::CMapView>(p1));
     auto* objects = PointerParam<gnx::CAnyCollection>(message->GetParam2());
     if (objects && objects->GetCount() > 0) {
-      if (message->GetParam4() != 0)
+      if (message->GetParam4() != 0) {
         m_Wnd.ScaleToObjects(objects);
-      else
+      } else {
         m_Wnd.CenterOnObject(objects->DoGetInstance(0));
+        // Centring moves the scaler only: the picture (and the selection marks on it)
+        // would stay as it was drawn last.
+        if (m_Wnd.GetMapper()) m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
+      }
     } else if (message->GetParam3() != 0 && m_Wnd.GetMapper()) {
       m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
     }

@@ -27,6 +27,7 @@
 #include "gnx/window.h"
 #include "gnxsys/module_resources.h"
 #include "gps/gps_utility.h"
+#include "routes/graph_edit_utility.h"
 #include "routes/route_points_utility.h"
 #include "routes/route_task.h"
 #include "routes/route_utility.h"
@@ -94,8 +95,6 @@ bool Holds(gnx::CAnyCollection* objects, gnx::CAnyObject* object) {
 }
 
 }  // namespace
-
-CGraphEditUtility::~CGraphEditUtility() = default;
 
 bool CQuorlanGraphUtility::IsActive() { return static_cast<bool>(m_RouteTask); }
 bool CQuorlanGraphUtility::IsPassageSelectionRunning() const { return static_cast<bool>(m_EdgeClick); }
@@ -498,6 +497,7 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
     case kPassagesWindow: {
       auto* edit = new CGraphEditUtility;
       edit->SetOwner(this);
+      edit->SetEditGraph(GetGraph());
       RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(edit)));
       return true;
     }

@@ -75,6 +75,8 @@ const TWinrect* CRoutePointsUtilityWnd::GetLayoutMap() {
                     {1, 0, Scale(2, v)},     {1, kSelectNewRouteId, Scale(14, v)}, {240, 0, 0}, {0, 0, 0}};
     for (int i = 0; i < 8; ++i) {
       map[i] = TWinrect{};
+      // The layout passes over records not in use.
+      map[i].m_InUse = true;
       map[i].m_Flags = entries[i].kind;
       map[i].m_ID = entries[i].id;
       map[i].m_Param = entries[i].size;

@@ -1,6 +1,9 @@
 #include "routes/route_utility.h"
 
 #include "gnx/btree_index.h"
+#include <algorithm>
+
+#include "gnx/any_projection.h"
 #include "gnx/brush.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
@@ -10,6 +13,7 @@
 #include "gnx/grid_notify.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/route_edge.h"
@@ -78,6 +82,8 @@ void BuildMap(gnx::TWinrect (&map)[N], const TEntry (&entries)[N]) {
   const int32_t h = Dpi(LOGPIXELSX), v = Dpi(LOGPIXELSY);
   for (int i = 0; i < N; ++i) {
     map[i] = gnx::TWinrect{};
+    // The layout passes over records not in use.
+    map[i].m_InUse = true;
     map[i].m_Flags = entries[i].kind;
     map[i].m_Param = Scale(entries[i].size, v);
     map[i].m_ID = entries[i].id;
@@ -209,9 +215,10 @@ void CRouteListWnd::OnGetCellInfo(NMHDR* header, LRESULT* result) {
 }
 
 void CRouteListWnd::SetSearchText(const char16_t* text) {
+  const uint8_t before = m_Updating;
   m_Updating = 1;
   m_SearchField.SetText(text);
-  m_Updating = 0;
+  m_Updating = before;
 }
 
 void CRouteListWnd::OnItemChanged(NMHDR* header, LRESULT* result) {
@@ -235,14 +242,15 @@ void CRouteListWnd::OnItemChanged(NMHDR* header, LRESULT* result) {
         text = route->GetName();
       }
     }
-    SetSearchText(text.GetBuffer() ? text.GetBuffer() : u"");
+    // A selection the search made leaves the user's text alone.
+    if (!m_Updating) SetSearchText(text.GetBuffer() ? text.GetBuffer() : u"");
     if (routeTool) routeTool->SetCurrentRoute(route);
     tool->SetCurrentRoute(route);
     return;
   }
   tool->SetCurrentRoute(nullptr);
   if (routeTool) routeTool->SetCurrentRoute(nullptr);
-  SetSearchText(u"");
+  if (!m_Updating) SetSearchText(u"");
 }
 
 void CRouteListWnd::OnSearchChanged() {
@@ -251,12 +259,15 @@ void CRouteListWnd::OnSearchChanged() {
   CString text;
   m_SearchField.GetTitle(text);
   const int32_t position = tool && !text.IsEmpty() ? tool->IndexOfRouteName(&text) : -1;
+  // The selection below must not write the route's name over what the user types.
+  m_Updating = 1;
   if (position >= 0) {
     m_Grid.ScrollToRow(position + 1);
     m_Grid.SelectRow(position + 1, true, 2, true);
   } else {
     m_Grid.SelectRow(-1, true, 2, true);
   }
+  m_Updating = 0;
   m_Grid.Refresh(true, static_cast<CRect*>(nullptr));
 }
 
@@ -390,8 +401,8 @@ LRESULT CRoutePropertyWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetColumnType(1, static_cast<TCellClass>(7));
   m_Grid.GetMemoryFont()->SetHeight(kFontHeight);
   const uint32_t headers[4] = {232, 238, 239, 240};
-  for (int32_t row = 0; row < 4; ++row)
-    m_Grid.SetCellText(row, 0, qrl::LoadProgramString(headers[row]).GetBuffer());
+  // Column 0 is the row header: it shows the row's own text, not a cell's.
+  for (int32_t row = 0; row < 4; ++row) m_Grid.SetRowText(row, qrl::LoadProgramString(headers[row]).GetBuffer());
   m_Grid.SetCellType(0, 1, static_cast<TCellClass>(1));
   m_Grid.SetCellType(3, 1, static_cast<TCellClass>(1));
   RefreshCells();
@@ -481,6 +492,493 @@ bool CRoutePropertyWnd::SaveChanges() {
   return changed;
 }
 
+// --- route sections ---
+
+namespace {
+
+constexpr int32_t kRouteCalculated = 408, kRecalculate = 411, kMapViewChanged = 1047, kRouteDeleted = 1048;
+constexpr uint32_t kSectionText = 164, kSectionLengthText = 165, kRouteDistanceText = 166, kLengthText = 168,
+                   kPassagesText = 258;
+constexpr const char16_t* kGraphTransactionName = u"GraphTransaction";
+
+CTransaction* GraphTransaction() {
+  CClient* client = CAnyObject::GetClient();
+  return client ? client->GetTransaction(kGraphTransactionName, nullptr) : nullptr;
+}
+
+void LoadProgramBitmap(CBitmap& bitmap, int32_t id) {
+  if (const uint32_t handle = gnxsys::_LoadBitmap(static_cast<uint32_t>(qrl::GetResourceInstance()), id))
+    bitmap.AttachHandle(handle);
+}
+
+bool IsSection(CAnyObject* item) { return dynamic_cast<CRouteEdge*>(item) != nullptr; }
+
+}  // namespace
+
+GNX_BEGIN_MESSAGE_MAP(CRouteEdgesWnd, CWindow)
+  GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
+  GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
+  GNX_ON_MESSAGE(WM_SETFOCUS, kSigFocus, OnSetFocus)
+  GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
+  GNX_ON_NOTIFY(GRIDN_COLUMNRESIZED, kSectionsGridId, OnColumnResized)
+  GNX_ON_NOTIFY(NM_DBLCLK, kSectionsGridId, OnDoubleTap)
+  GNX_ON_NOTIFY(LVN_ITEMCHANGED, kSectionsGridId, OnSectionSelected)
+  GNX_ON_NOTIFY(LVN_GETDISPINFOW, kSectionsGridId, OnSectionCell)
+  GNX_ON_NOTIFY(GRIDN_CHECKCHANGED, kSectionsGridId, OnSectionBlock)
+  GNX_ON_NOTIFY(LVN_GETDISPINFOW, kPassagesGridId, OnPassageCell)
+  GNX_ON_NOTIFY(NM_DBLCLK, kPassagesGridId, OnDoubleTap)
+  GNX_ON_NOTIFY(LVN_ITEMCHANGED, kPassagesGridId, OnPassageSelected)
+  GNX_ON_NOTIFY(GRIDN_CHECKCHANGED, kPassagesGridId, OnPassageLock)
+  GNX_ON_NOTIFY(GRIDN_BEGINEDIT, kPassagesGridId, OnPassageMayChange)
+  GNX_ON_NOTIFY(GRIDN_BEGINEDIT, kSectionsGridId, OnSectionMayChange)
+GNX_END_MESSAGE_MAP()
+
+CRouteEdgesWnd::CRouteEdgesWnd() : m_SectionsGrid(0, 0, true, true), m_PassagesGrid(0, 0, true, true) {}
+
+CRouteEdgesWnd::~CRouteEdgesWnd() { gnxsys::CTimer::Stop(this); }
+
+qrl::CRouteUtility* CRouteEdgesWnd::Tool() { return dynamic_cast<qrl::CRouteUtility*>(GetOwner()); }
+
+qrl::CQuorlanGraphUtility* CRouteEdgesWnd::RouteTool() {
+  qrl::CRouteUtility* tool = Tool();
+  return tool ? tool->GetRouteTool() : nullptr;
+}
+
+const TWinrect* CRouteEdgesWnd::GetLayoutMap() {
+  static TWinrect map[10];
+  static bool built = false;
+  if (!built) {
+    // The passage name gets a row of its own under the caption: the window would
+    // otherwise create it without ever giving it a place.
+    BuildMap(map, {{20, 0, 0},
+                   {4, kSectionsGridId, 0},
+                   {1, 0, 1},
+                   {1, kPassagesLabelId, 14},
+                   {1, kPassageNameId, 14},
+                   {1, 0, 1},
+                   {1, kPassagesGridId, 80},
+                   {240, 0, 0},
+                   {0, 0, 0},
+                   {0, 0, 0}});
+    built = true;
+  }
+  return map;
+}
+
+void CRouteEdgesWnd::LoadBitmaps() {
+  if (!m_LockBitmap.GetHandle()) LoadProgramBitmap(m_LockBitmap, 218);
+  if (m_Icons.GetCount() == 0) {
+    for (int32_t id : {217, 216}) {
+      auto* bitmap = new CBitmap;
+      LoadProgramBitmap(*bitmap, id);
+      m_Icons.Append(bitmap);
+    }
+  }
+}
+
+LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
+  m_CachedIndex = -1;
+  m_Route = nullptr;
+  qrl::CRouteUtility* tool = Tool();
+  qrl::CQuorlanGraphUtility* routeTool = RouteTool();
+  CMapView* view = routeTool ? routeTool->GetMapView() : nullptr;
+  if (!view) return -1;
+  m_Graph = routeTool->GetGraph();
+  m_Projection = view->GetProjectionOrDefault();
+  LoadBitmaps();
+  const int32_t h = Dpi(LOGPIXELSX), v = Dpi(LOGPIXELSY);
+
+  CRect client;
+  GetClientRect(&client);
+  m_SectionsGrid.Create(nullptr, &client, this, kSectionsGridId, kChildWindow, kNoBorder);
+  m_SectionsGrid.SetRowHeader(false);
+  m_SectionsGrid.SetColumnCount(4);
+  m_SectionsGrid.SetRowCount(1);
+  m_SectionsGrid.SetHasSizeInfo(true);
+  const struct {
+    uint32_t text;
+    int32_t width;
+    int32_t alignment;
+  } columns[4] = {{kSectionText, 150, 9}, {0, 25, 0}, {kSectionLengthText, 70, 12}, {kRouteDistanceText, 70, 12}};
+  for (int32_t c = 0; c < 4; ++c) {
+    if (columns[c].text) m_SectionsGrid.SetColumnText(c, qrl::LoadProgramString(columns[c].text).GetBuffer());
+    m_SectionsGrid.SetColumnWidth(c, Scale(columns[c].width, h), false);
+    if (columns[c].alignment) m_SectionsGrid.SetColumnAlignment(c, static_cast<CFont::TAlignment>(columns[c].alignment));
+  }
+  CPtrArray<CBitmap>* icons = m_SectionsGrid.GetBitmapArray();
+  for (uint32_t i = 0; i < m_Icons.GetCount(); ++i) icons->Append(m_Icons.GetAt(i));
+  m_SectionsGrid.SetTransparentHeaderBitmaps(true, 0xFFFFFF);
+  m_SectionsGrid.SetTransparentBitmaps(false, 0xFFFFFF);
+  m_SectionsGrid.SetRowHeight(0, Scale(18, v));
+  m_SectionsGrid.SetColumnType(1, ccCheckBox);
+  m_SectionsGrid.SetColumnImage(1, 0);
+  m_SectionsGrid.EnableRowResize(false);
+  m_SectionsGrid.EnableSelection(true);
+  m_SectionsGrid.SetListMode(true);
+  m_SectionsGrid.SetCheckBitmaps(nullptr, nullptr, &m_LockBitmap);
+  m_SectionsGrid.SetOneRowHeight(false);
+  m_SectionsGrid.EnableWrapLines(true);
+  m_SectionsGrid.SetGridLines(false);
+  m_SectionsGrid.Refresh(true, static_cast<CRect*>(nullptr));
+  m_SectionsGrid.GetMemoryFont()->SetHeight(kFontHeight);
+
+  m_PassagesLabel.Create(nullptr, u"", this, kPassagesLabelId, false, static_cast<TBorderStyle>(5));
+  m_PassagesLabel.SetBackgroundColor(kPageColour);
+  m_PassagesLabel.GetFont()->SetHeight(kFontHeight);
+  m_PassagesLabel.SetText(qrl::LoadProgramString(kPassagesText).GetBuffer());
+  m_PassageName.Create(nullptr, u"", this, kPassageNameId, false, kStaticEdge);
+  m_PassageName.GetFont()->SetHeight(kFontHeight);
+  m_PassageName.SetBackgroundColor(kFieldColour);
+  m_PassageName.SetTextColor(0x800000);
+
+  m_PassagesGrid.Create(nullptr, nullptr, this, kPassagesGridId, kChildWindow, kStaticEdge);
+  if (tool) {
+    CPtrArray<CBitmap>* pictures = m_PassagesGrid.GetBitmapArray();
+    for (uint32_t i = 0; i < tool->GetPictures().GetCount(); ++i) pictures->Append(tool->GetPictures().GetAt(i));
+    m_PassagesGrid.SetCheckBitmaps(nullptr, nullptr, &tool->GetLockPicture());
+  }
+  m_PassagesGrid.SetTransparentBitmaps(true, 0xFFFFFF);
+  m_PassagesGrid.SetTransparentHeaderBitmaps(true, 0xFFFFFF);
+  m_PassagesGrid.SetHasSizeInfo(true);
+  m_PassagesGrid.EnableRowResize(false);
+  m_PassagesGrid.EnableColResize(false);
+  m_PassagesGrid.SetRowHeader(true);
+  m_PassagesGrid.SetColumnCount(4);
+  m_PassagesGrid.SetColumnAlignment(0, static_cast<CFont::TAlignment>(9));
+  m_PassagesGrid.SetColumnAlignment(1, static_cast<CFont::TAlignment>(9));
+  m_PassagesGrid.SetGridLines(false);
+  m_PassagesGrid.SetListMode(true);
+  m_PassagesGrid.EnableSelection(true);
+  const int32_t widths[4] = {40, 100, 40, 40};
+  for (int32_t c = 0; c < 4; ++c) m_PassagesGrid.SetColumnWidth(c, Scale(widths[c], h), false);
+  m_PassagesGrid.SetColumnText(1, qrl::LoadProgramString(kLengthText).GetBuffer());
+  m_PassagesGrid.SetColumnAlignment(1, static_cast<CFont::TAlignment>(12));
+  m_PassagesGrid.SetColumnType(2, ccCheckBox);
+  m_PassagesGrid.SetColumnType(3, ccCheckBox);
+  m_PassagesGrid.SetColumnImage(2, 1);
+  m_PassagesGrid.SetColumnImage(3, 4);
+  m_PassagesGrid.SetRowCount(1);
+  m_PassagesGrid.SetRowHeight(0, Scale(16, v));
+  m_PassagesGrid.Refresh(true, static_cast<CRect*>(nullptr));
+  m_PassagesGrid.GetMemoryFont()->SetHeight(kFontHeight);
+
+  gnxsys::CTimer::Run(this, 50);
+  return CWindow::OnCreate(createStruct);
+}
+
+void CRouteEdgesWnd::OnDestroy() {
+  // The grids count their pictures, which live in this page and in the routes tool: held
+  // past the window they would keep the tool alive.
+  for (CGridCtrl* grid : {&m_SectionsGrid, &m_PassagesGrid}) {
+    grid->SetCheckBitmaps(nullptr, nullptr, nullptr);
+    grid->GetBitmapArray()->Clear();
+  }
+  gnxsys::CTimer::Stop(this);
+  CWindow::OnDestroy();
+}
+
+bool CRouteEdgesWnd::OnEraseBkgnd(CCanvas* canvas) {
+  FillPage(this, canvas);
+  return true;
+}
+
+void CRouteEdgesWnd::OnSetFocus(CWindow*) {
+  if (m_SectionsGrid.IsValidWindow()) m_SectionsGrid.SetFocus();
+}
+
+void CRouteEdgesWnd::SizeSectionRows() {
+  for (int32_t row = 1; row < m_SectionsGrid.GetRowCount(); ++row) m_SectionsGrid.AutoSizeRow(row);
+}
+
+void CRouteEdgesWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
+  CWindow::OnSize(type, cx, cy);
+  SizeSectionRows();
+  m_PassagesGrid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CRouteEdgesWnd::OnColumnResized(NMHDR*, LRESULT* result) {
+  *result = 0;
+  SizeSectionRows();
+}
+
+CAnyObject* CRouteEdgesWnd::GetRowItem(int32_t row) {
+  if (row <= 0 || !m_Route || row > m_Route->GetItemCount()) return nullptr;
+  if (m_CachedIndex != row - 1) {
+    m_CachedItem = m_Route->GetItem(row - 1);
+    m_CachedIndex = row - 1;
+  }
+  return m_CachedItem.Get();
+}
+
+const qrl::TEdgePair* CRouteEdgesWnd::PairOfRow(int32_t row) {
+  qrl::CQuorlanGraphUtility* routeTool = RouteTool();
+  if (!routeTool || row < 1) return nullptr;
+  qrl::CEdgePairList& pairs = routeTool->GetRouteEdgePairs();
+  if (static_cast<uint32_t>(row - 1) >= pairs.GetCount()) return nullptr;
+  return &pairs[static_cast<uint32_t>(row - 1)];
+}
+
+void CRouteEdgesWnd::GetFocusedPair(qrl::TEdgePair& pair) {
+  pair = qrl::TEdgePair{};
+  if (const qrl::TEdgePair* focused = PairOfRow(m_PassagesGrid.GetFocusCell().m_Row)) pair = *focused;
+}
+
+void CRouteEdgesWnd::ShowRouteRows() {
+  m_SectionsGrid.SetRowCount(m_Route ? m_Route->GetItemCount() + 1 : 1);
+}
+
+void CRouteEdgesWnd::SetRoute(CRoute* route) {
+  if (m_Route.Get() == route) return;
+  CWaitCursor wait;
+  m_SectionsGrid.SetRowCount(1);
+  m_PassagesGrid.SetRowCount(1);
+  m_Route = route;
+  m_CachedIndex = -1;
+  if (m_Route) {
+    ShowRouteRows();
+  } else {
+    m_SectionRow = -1;
+    m_PassageRow = -1;
+  }
+  gnxsys::CTimer::Run(this, 5);
+}
+
+void CRouteEdgesWnd::RestoreSelection() {
+  if (!IsValidWindow()) return;
+  if (m_SectionRow >= 0 && m_SectionRow < m_SectionsGrid.GetRowCount()) m_SectionsGrid.ScrollToRow(m_SectionRow);
+  m_SectionsGrid.SelectRow(m_SectionRow, true, 0, true);
+  if (m_PassageRow >= 0 && m_PassageRow < m_PassagesGrid.GetRowCount()) m_PassagesGrid.ScrollToRow(m_PassageRow);
+  m_PassagesGrid.SelectRow(m_PassageRow, false, 2, true);
+  SizeSectionRows();
+  m_SectionsGrid.Refresh(true, static_cast<CRect*>(nullptr));
+  m_PassagesGrid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CRouteEdgesWnd::OnTimer(uint32_t) {
+  gnxsys::CTimer::Stop(this);
+  RestoreSelection();
+}
+
+bool CRouteEdgesWnd::HandleCommand(int32_t command, CAnyObject* parameter) {
+  if (!IsValidWindow()) return false;
+  int64_t ignored = 0;
+  switch (command) {
+    case kShowOnMap: {
+      CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
+      CollectSelectedObjects(*objects);
+      if (qrl::CRouteUtility* tool = Tool()) {
+        tool->RunMessage(u"RunMapper", this, &ignored, Whole(objects.Get()), 1, 0);
+        tool->RunMessage(u"Blink", this, &ignored, Whole(objects.Get()));
+      }
+      objects.Remove();
+      return true;
+    }
+    case kRouteCalculated:
+    case qrl::CRouteUtility::kRouteSelected:
+      m_SectionsGrid.SetRowCount(1);
+      m_PassagesGrid.SetRowCount(1);
+      m_Route = dynamic_cast<CRoute*>(parameter);
+      m_CachedIndex = -1;
+      ShowRouteRows();
+      RestoreSelection();
+      return true;
+    case kRecalculate: RestoreSelection(); return true;
+    case kMapViewChanged:
+    case kRouteDeleted:
+      if (parameter && parameter == m_Route.Get()) m_Route = nullptr;
+      m_CachedIndex = -1;
+      m_SectionsGrid.SetRowCount(1);
+      RestoreSelection();
+      return true;
+    default: return false;
+  }
+}
+
+void CRouteEdgesWnd::OnSectionCell(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  if (nm->iRow < 1 || nm->iRow >= m_SectionsGrid.GetRowCount()) return;
+  CAnyObject* item = GetRowItem(nm->iRow);
+  if (!item) return;
+  auto* section = dynamic_cast<CRouteEdge*>(item);
+  *result = 1;
+  if (nm->mask & GNF_TEXT) {
+    if (nm->iColumn == 0) {
+      m_Route->GetItemName(item, m_Text);
+      nm->pszText = const_cast<char16_t*>(m_Text.GetBuffer() ? m_Text.GetBuffer() : u"");
+    } else if (nm->iColumn == 2 || nm->iColumn == 3) {
+      // Written into the grid's own buffer: m_Text holds the name the grid may still show.
+      CString text = nm->iColumn == 3 ? CString::Format("%.0f ", m_Route->GetRouteDistanceInMeters(item, m_Projection.Get()))
+                     : section         ? CString::Format("%.0f", section->GetLengthInMeters(m_Projection.Get()))
+                                       : CString(u"---");
+      if (nm->pszText && nm->cchTextMax > 0) {
+        const int32_t n = std::min<int32_t>(static_cast<int32_t>(text.GetLength()), nm->cchTextMax - 1);
+        for (int32_t i = 0; i < n; ++i) nm->pszText[i] = text.GetBuffer()[i];
+        nm->pszText[n] = 0;
+      } else {
+        m_Text = text;
+        nm->pszText = const_cast<char16_t*>(m_Text.GetBuffer());
+      }
+    } else {
+      *result = 0;
+    }
+  } else if (nm->mask & GNF_CHECK) {
+    if (!section) {
+      nm->state = -1;
+    } else if (nm->iColumn == 1) {
+      nm->state = section->IsBlock(m_Graph.Get()) ? 1 : 0;
+    }
+  } else if (nm->mask & GNF_BITMAP) {
+    qrl::CRouteUtility* tool = Tool();
+    if (nm->iColumn == 0 && tool && tool->GetItemBitmap(nm->iRow - 1, m_RowBitmap))
+      nm->iImage = reinterpret_cast<intptr_t>(&m_RowBitmap);
+  }
+}
+
+void CRouteEdgesWnd::OnSectionSelected(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  const int32_t row = nm->iRow;
+  if (row > 0 && row < m_SectionsGrid.GetRowCount()) {
+    CAnyObject* item = GetRowItem(row);
+    if (!item) return;
+    *result = 1;
+    qrl::CQuorlanGraphUtility* routeTool = RouteTool();
+    if (auto* section = dynamic_cast<CRouteEdge*>(item); section && routeTool) {
+      CPtrArray<CGraphEdge> passages;
+      if (CArray<CGraphEdge>* list = section->GetPassages())
+        for (uint32_t i = 0; i < list->GetCount(); ++i) passages.Append(list->GetAt(i));
+      routeTool->BuildRouteEdgePairs(passages);
+      FillPassages(routeTool->GetRouteEdgePairs());
+    }
+    m_SectionRow = row;
+    return;
+  }
+  m_PassagesGrid.SetRowCount(1);
+}
+
+void CRouteEdgesWnd::FillPassages(qrl::CEdgePairList& pairs) {
+  m_PassagesGrid.UnselectAll(false, false);
+  m_PassagesGrid.ClearCheckBits(-1, -1);
+  m_PassagesGrid.SetRowCount(static_cast<int32_t>(pairs.GetCount()) + 1);
+  RecalcLayout(true);
+  m_PassagesGrid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CRouteEdgesWnd::OnPassageCell(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  const qrl::TEdgePair* pair = nm->iRow != 0 ? PairOfRow(nm->iRow) : nullptr;
+  if (!pair) return;
+  if (nm->mask & GNF_CHECK) {
+    CGraphEdge* edge = nm->iColumn == 2 ? pair->First.Get() : nm->iColumn == 3 ? pair->Second.Get() : nullptr;
+    if (nm->iColumn == 2 || nm->iColumn == 3) nm->state = !edge ? -1 : m_Graph && m_Graph->IsLock(edge) ? 1 : 0;
+    *result = 1;
+  } else if ((nm->mask & GNF_TEXT) && nm->iColumn == 1) {
+    CGraphEdge* edge = pair->Representative();
+    m_Text = CString::Format("%.0f  ", edge ? edge->GetLengthInMeters(m_Projection.Get()) : 0.0);
+    nm->pszText = const_cast<char16_t*>(m_Text.GetBuffer());
+    *result = 1;
+  }
+}
+
+void CRouteEdgesWnd::OnPassageSelected(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  qrl::TEdgePair pair;
+  GetFocusedPair(pair);
+  m_Text = CString();
+  if (CGraphEdge* edge = pair.Representative())
+    if (qrl::CQuorlanGraphUtility* routeTool = RouteTool()) routeTool->GetPassageName(edge, m_Text);
+  m_PassageName.SetText(m_Text.GetBuffer() ? m_Text.GetBuffer() : u"");
+  m_PassageRow = nm->iRow;
+}
+
+void CRouteEdgesWnd::OnDoubleTap(NMHDR*, LRESULT* result) {
+  *result = 1;
+  CPtr<CPtrArray<CAnyObject>> objects(new CPtrArray<CAnyObject>);
+  CollectSelectedObjects(*objects);
+  int64_t ignored = 0;
+  if (qrl::CRouteUtility* tool = Tool()) {
+    tool->RunMessage(u"RunMapper", this, &ignored, Whole(objects.Get()), 1, 1);
+    tool->RunMessage(u"Blink", this, &ignored, Whole(objects.Get()));
+  }
+  objects.Remove();
+}
+
+void CRouteEdgesWnd::CollectSelectedObjects(CAnyPtrArray& objects) {
+  CWindow* focus = CWindow::FindFocus();
+  CVector<int32_t> rows;
+  if (focus == &m_SectionsGrid) {
+    m_SectionsGrid.GetSelectedRows(rows);
+    for (uint32_t i = 0; i < rows.GetCount(); ++i)
+      if (CAnyObject* item = GetRowItem(rows[i])) objects.DoAppend(item);
+  } else if (focus == &m_PassagesGrid) {
+    m_PassagesGrid.GetSelectedRows(rows);
+    for (uint32_t i = 0; i < rows.GetCount(); ++i)
+      if (const qrl::TEdgePair* pair = PairOfRow(rows[i]); pair && pair->Representative())
+        objects.DoAppend(pair->Representative());
+  }
+}
+
+void CRouteEdgesWnd::OnSectionBlock(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  CTransactor scope(GraphTransaction());
+  auto* section = nm->iColumn == 1 ? dynamic_cast<CRouteEdge*>(GetRowItem(nm->iRow)) : nullptr;
+  if (!section || !m_Graph) return;
+  section->SetBlock(!section->IsBlock(m_Graph.Get()), m_Graph.Get());
+  *result = 1;
+  scope.Commit();
+  m_PassagesGrid.ClearCheckBits(-1, -1);
+  m_PassagesGrid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CRouteEdgesWnd::OnPassageLock(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  const qrl::TEdgePair* pair = nm->iRow != 0 ? PairOfRow(nm->iRow) : nullptr;
+  if (!pair || !m_Graph) return;
+  {
+    CTransactor scope(GraphTransaction());
+    CGraphEdge* edge = nm->iColumn == 2 ? pair->First.Get() : nm->iColumn == 3 ? pair->Second.Get() : nullptr;
+    if (!edge) return;
+    m_Graph->LockEdge(edge, !m_Graph->IsLock(edge));
+    *result = 1;
+    scope.Commit();
+  }
+  m_SectionsGrid.ClearCheckBits(-1, -1);
+  m_SectionsGrid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CRouteEdgesWnd::OnPassageMayChange(NMHDR* header, LRESULT* result) {
+  *result = 0;
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  if (nm->iRow == 0) return;
+  const qrl::TEdgePair* pair = PairOfRow(nm->iRow);
+  if ((nm->iColumn == 2 && !(pair && pair->First)) || (nm->iColumn == 3 && !(pair && pair->Second))) *result = 1;
+}
+
+void CRouteEdgesWnd::OnSectionMayChange(NMHDR* header, LRESULT* result) {
+  auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
+  *result = nm->iRow == 1 || nm->iRow == m_SectionsGrid.GetRowCount() - 1 ? 1 : 0;
+}
+
+bool CRouteEdgesWnd::SaveState(CStream* stream) {
+  if (!stream) return true;
+  stream->WriteI32(m_SectionRow);
+  stream->WriteI32(m_PassageRow);
+  return true;
+}
+
+bool CRouteEdgesWnd::LoadState(CStream* stream) {
+  int32_t row = -1;
+  if (stream && stream->ReadI32(row)) m_SectionRow = row;
+  if (stream && stream->ReadI32(row)) m_PassageRow = row;
+  return true;
+}
+
 // --- the tool's window ---
 
 GNX_BEGIN_MESSAGE_MAP(CRouteUtilityWnd, CWindow)
@@ -550,10 +1048,10 @@ void CRouteUtilityWnd::ChangePage(int32_t page) {
   }
 }
 
-bool CRouteUtilityWnd::HandleCommand(int32_t command) {
-  if (command == 421) return m_SectionsPage.HandleCommand(command);
+bool CRouteUtilityWnd::HandleCommand(int32_t command, CAnyObject* parameter) {
+  if (command == 421) return m_SectionsPage.HandleCommand(command, parameter);
   if (m_Page == 0 || m_Page == 1) return m_ListPage.HandleCommand(command);
-  return m_SectionsPage.HandleCommand(command);
+  return m_SectionsPage.HandleCommand(command, parameter);
 }
 
 void CRouteUtilityWnd::RefreshPage() {
@@ -565,8 +1063,7 @@ bool CRouteUtilityWnd::SaveState(CStream* stream) {
   if (!stream) return true;
   stream->WriteI32(m_Page);
   m_ListPage.SaveState(stream);
-  stream->WriteI32(m_SectionsPage.m_SectionRow);
-  stream->WriteI32(m_SectionsPage.m_PassageRow);
+  m_SectionsPage.SaveState(stream);
   return true;
 }
 
@@ -576,9 +1073,7 @@ bool CRouteUtilityWnd::LoadState(CStream* stream) {
   if (!stream->ReadI32(page)) return true;
   m_Page = page;
   m_ListPage.LoadState(stream);
-  int32_t row = -1;
-  if (stream->ReadI32(row)) m_SectionsPage.m_SectionRow = row;
-  if (stream->ReadI32(row)) m_SectionsPage.m_PassageRow = row;
+  m_SectionsPage.LoadState(stream);
   return true;
 }
 
@@ -674,12 +1169,14 @@ bool CRouteUtility::DoMessage(gnx::CMessage* message) {
 bool CRouteUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
   if (!command) return false;
   const int32_t id = command->GetCommandId();
-  if (m_Window.IsValidWindow() && m_Window.HandleCommand(id)) return true;
+  if (m_Window.IsValidWindow() && m_Window.HandleCommand(id, object)) return true;
   if (CQuorlanUtility::OnCommand(command, object)) return true;
   if (id == kDeleteMarked) {
     gnx::CVector<uint32_t> rows;
     m_Window.GetListPage().GetSelectedRows(rows);
-    const gnx::CString question = LoadProgramString(rows.GetCount() == 1 ? 235 : 236);
+    // The box picks the interface language's part itself: it gets the whole text.
+    gnx::CString question;
+    question.Load(GetResourceInstance(), rows.GetCount() == 1 ? 235 : 236);
     gnx::CQuorlanMsgBox box(gnx::CQuorlanMsgBox::kQuestion, question.GetBuffer());
     if (box.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanMsgBox::kTemplate}), HWND{0}, 0,
                    gnx::CDialog::kTopLevelDialog, GetResourceInstance())) {

@@ -100,10 +100,9 @@ bool CQueryUtility::RemoveSelItems(gnx::CTable* table, gnx::CSubtable* items) {
   set->RemoveItems(copy->GetFilter());
   m_SelectList.Refresh(false);
   if (copy->GetCount() > 0) Notify(u"RemoveSelItems", Whole(table), Whole(copy.Get()));
-  // The list shown with no row of it selected: the current object went with the rows.
-  // The list window has no rows of its own yet, so none of them is selected.
-  if (auto* window = dynamic_cast<gnx::CWindow*>(m_SelectList.GetWindow());
-      window && window->IsValidWindow() && window->IsVisible()) {
+  // The list shown with no row of it marked: the current object went with the rows.
+  if (gnx::CSelectListUtilityWnd* window = m_SelectList.GetListWnd();
+      window->IsValidWindow() && window->IsVisible() && window->GetGrid()->GetSelectedCount() == 0) {
     int64_t result = 0;
     if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"SetCurrentObject", this, &result, 0, 0, 0, 0);
   }

@@ -15,6 +15,15 @@ constexpr const char16_t* kClose = u"Закрыть;Закрити;Close";
 constexpr const char16_t* kYes = u"Да;Так;Yes";
 constexpr const char16_t* kNo = u"Нет;Ні;No";
 
+// Whether the text reaches the interface language's part: it has more ";" than the
+// language's number.
+bool HasLanguagePart(const CString& text) {
+  const int32_t language = CAnyObject::GetLangID();
+  int32_t separators = 0;
+  for (const char16_t* c = text.GetBuffer(); c && *c; ++c) separators += *c == u';';
+  return separators >= language;
+}
+
 void SetItemText(HWND item, const char16_t* text) {
   ::SetWindowTextW(item, InterfaceLanguagePart(CString(text)).GetBuffer());
 }
@@ -35,7 +44,9 @@ bool CQuorlanMsgBox::OnInitDialog() {
   m_Button1.Attach(GetDlgItem(kFirstButton));
   m_Button2.Attach(GetDlgItem(kSecondButton));
 
-  m_Text = InterfaceLanguagePart(m_Text);
+  // Callers that compose a message (a question naming a map) cut it to one language
+  // first: a text with no part for the interface language shows whole, never empty.
+  if (HasLanguagePart(m_Text)) m_Text = InterfaceLanguagePart(m_Text);
   ::SetWindowTextW(GetDlgItem(kTextItem), m_Text.GetBuffer());
   if (auto* message = dynamic_cast<CTextLabel*>(GetDlgItemCtrl(kTextItem))) {
     message->SetBackgroundColor(kDialogBackColor);

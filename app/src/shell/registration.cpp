@@ -9,6 +9,7 @@
 #include "gps/gps_classes.h"
 #include "gps/gps_utility.h"
 #include "mapview/map_util.h"
+#include "routes/graph_edit_utility.h"
 #include "routes/graph_utilities.h"
 #include "search/find_object_utilities.h"
 #include "selection/query_utility.h"

@@ -67,7 +67,7 @@ void CConverterService::SetGpsUtility(CGpsUtility* utility) { m_GpsUtility = uti
 void CConverterService::SetProjection(gnx::CAnyProjection* projection) { m_Projection = projection; }
 
 TTrackFilter* CConverterService::GetTrackFilter() {
-  return m_GpsUtility.IsExist() ? &m_GpsUtility->GetTrackManager().GetTrackFilter() : nullptr;
+  return m_GpsUtility ? &m_GpsUtility->GetTrackManager().GetTrackFilter() : nullptr;
 }
 
 bool CConverterService::ChooseFileToRead(bool tracks) { return ChooseFile(tracks, false); }

@@ -34,6 +34,14 @@ bool CTrackPoint::ConvertToProjection(gnx::CAnyProjection*, gnx::CAnyProjection*
   gnx::CGeoProjection geographic;
   double x = 0, y = 0;
   geographic.ConvertToProjection(m_Longitude, m_Latitude, x, y, to);
+  // A plane projection answers in its plane; the map's units are its to-database set
+  // away. The simple projection's conversion already is that set.
+  if (to && !dynamic_cast<gnx::CSimpleProjection*>(to)) {
+    const gnx::CAnyProjection::TTransformKoef k = to->GetToDBKoef();
+    const double planeX = x, planeY = y;
+    x = k.Cx + k.Ax * planeX + k.Bx * planeY;
+    y = k.Cy + k.By * planeX + k.Ay * planeY;
+  }
   SetValue(gnx::ToCoord(x), gnx::ToCoord(y));
   return true;
 }

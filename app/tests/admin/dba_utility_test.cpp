@@ -254,7 +254,9 @@ TEST_F(DBAUtilityTest, CommandStatesFollowTheTable) {
     if (c.kind) ASSERT_TRUE(SetObject(c.kind, Server(), c.kind >= 3 ? TownProxy() : nullptr, c.kind == 4 ? TownMap() : nullptr));
     tabs->SetActiveTab(c.tab, true);
     ASSERT_EQ(Tool()->GetDBAWnd()->GetCurTab(), c.tab);
-    layers->m_SelectedRows = c.rows;
+    gnx::CGridCtrl* grid = layers->GetLayerGrid();
+    grid->UnselectAll(false, false);
+    for (int row = 1; row <= c.rows; ++row) grid->SelectRow(row, false, 2, false);
     std::string states;
     for (int32_t id : {288, 290, 306, 368, 369, 370, 371, 372, 144, 999}) states += (states.empty() ? "" : " ") + State(id);
     EXPECT_EQ(states, c.states);

@@ -19,6 +19,9 @@
 
 #include "gnx/any_projection.h"
 #include "gnx/geo_projection.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view.h"
+#include "gnx/layer_view_ex.h"
 #include "gnx/map_view.h"
 #include "gnx/scaler.h"
 #include "gps/gps_utility.h"
@@ -43,6 +46,14 @@ class GpsFixRoadTest : public TownAppTest {
   void SetUp() override {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
+    // The waypoint manager binds its layer when the GPS utility activates; the town has none.
+    {
+      gnx::CPtr<gnx::CLayerViewEx> waypoints(new gnx::CLayerViewEx);
+      auto* layer = new gnx::CLayer;
+      *layer->GetName() = u"WAYPOINTS";
+      waypoints->SetLayer(layer);
+      MapView0()->AppendLayer(waypoints.Get());
+    }
     m_Master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(m_Master, 0);
     ASSERT_EQ(grantpt(m_Master), 0);

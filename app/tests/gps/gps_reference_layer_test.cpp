@@ -12,6 +12,7 @@
 #include "gnx/layer.h"
 #include "gnx/package.h"
 #include "gnx/layer_view.h"
+#include "gnx/layer_view_ex.h"
 #include "gnx/street.h"
 #include "gps/gps_utility.h"
 #include "qrl/testing/app_fixture.h"
@@ -27,6 +28,14 @@ class GpsReferenceLayerTest : public TownAppTest {
   void SetUp() override {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
+    // The waypoint manager binds its layer when the GPS utility activates; the town has none.
+    {
+      gnx::CPtr<gnx::CLayerViewEx> waypoints(new gnx::CLayerViewEx);
+      auto* layer = new gnx::CLayer;
+      *layer->GetName() = u"WAYPOINTS";
+      waypoints->SetLayer(layer);
+      MapView0()->AppendLayer(waypoints.Get());
+    }
     m_Map = std::make_unique<CFakeMapTool>();
     m_Map->FitCanvas(MapView0());
     m_Map->script.Answer(u"GetMapView", Whole(MapView0()));

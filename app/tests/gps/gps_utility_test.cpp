@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "gnx/client.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view_ex.h"
 #include "gnx/canvas.h"
 #include "gnx/geo_projection.h"
 #include "gnx/map_view.h"
@@ -121,6 +124,9 @@ class GpsUtilityTest : public NmeaServiceTest {
     Pump();  // the service's last posts point into its parser
     m_Gps.Remove();
     m_Got.clear();
+    // The managers' layers are made in named transactions of the client, which the
+    // light heap does not outlive.
+    if (gnx::CClient* client = gnx::CAnyObject::GetClient()) client->EndTransactions();
   }
   // The service reading a paced replay that waits on the stepped clock: it runs until
   // stopped. Its posts go to the test's recording window.
@@ -402,6 +408,12 @@ class GpsMarkerTest : public GpsUtilityTest {
     m_Canvas->SetScaler(m_Scaler.Get());
     m_View = new gnx::CMapView;
     m_View->GetProjection() = new CMilliDegrees;
+    // The waypoint manager binds its layer when the utility activates.
+    gnx::CPtr<gnx::CLayerViewEx> waypoints(new gnx::CLayerViewEx);
+    auto* layer = new gnx::CLayer;
+    *layer->GetName() = u"WAYPOINTS";
+    waypoints->SetLayer(layer);
+    m_View->AppendLayer(waypoints.Get());
     m_Owner.m_View = m_View.Get();
     m_Owner.m_Canvas = m_Canvas.Get();
     m_Owner.m_MapVisible = true;
@@ -560,11 +572,18 @@ TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
   };
   gnx::CStream service;
   ASSERT_TRUE(m_Gps->GetNmeaService().SaveState(&service));
+  gnx::CStream converter;
+  m_Gps->GetConverterService()->SaveState(&converter);
   gnx::CString layer(u"POI");
   const double tolerance = 25.0, recalc = 0.0;
+  // The track manager: interval 1000 ms, 1 m, by time, the reserved flag, no current
+  // row, the list page; the waypoint manager: no current row, the list page.
+  const std::string managers("\xE8\x03\0\0\0\0\0\0\x01\0\0\0\x01\x01\xFF\xFF\xFF\xFF\0\0\0\0"
+                             "\xFF\xFF\xFF\xFF\0\0\0\0", 30);
   const std::string golden =
       std::string(static_cast<const char*>(service.GetBuffer()), service.GetSize()) +
-      std::string("\0\x01\x01\x01", 4) + form(layer) + table({60, 100, 150, 150}) + table({100, 100, 100, 400}) +
+      std::string("\0\x01\x01\x01", 4) + managers +
+      std::string(static_cast<const char*>(converter.GetBuffer()), converter.GetSize()) + form(layer) + table({60, 100, 150, 150}) + table({100, 100, 100, 400}) +
       table({40, 100, 150, 300, 0, 1000}) + std::string(reinterpret_cast<const char*>(&tolerance), 8) +
       std::string(reinterpret_cast<const char*>(&recalc), 8) + std::string("\x02\0\0\0", 4);
   EXPECT_EQ(bytes, golden);

@@ -107,11 +107,15 @@ class GuidanceTest : public TownAppTest {
     CQuorlanCommand viewChanged(nullptr, nullptr, 327, nullptr);
     m_Gps->OnCommand(&viewChanged, MapView0());
     m_Gps->SetState(Navigating);
+    BeforeActivation();
     m_Nav = new CNavigationUtility;
     m_Nav->SetOwner(m_Gps.Get());
     ASSERT_TRUE(m_Nav->DoActivate());
     ASSERT_EQ(m_Nav->GetRoute(), m_Route);
   }
+  // What a fixture lays in the program folder before guidance starts (and so picks its
+  // prompts' folder).
+  virtual void BeforeActivation() {}
   void TearDown() override {
     if (m_Nav) m_Nav->DoDeactivate();
     gnxsys::CTimer::Stop(m_Nav.Get());
@@ -417,18 +421,34 @@ void WriteWave(const std::string& path) {
 
 std::string Base(const std::string& path) { return path.substr(path.find_last_of("/\\") + 1); }
 
+std::string SysDir() {
+  gnx::CString folder;
+  gnx::CClient::GetSysDir(folder);
+  return platform::ToUtf8(folder.GetBuffer());
+}
+
+// The folder's "msg" made a folder of its own instead of the link to the build's
+// prompts (which no test may write into), empty.
+std::string OwnPromptFolder() {
+  const std::filesystem::path msg = std::filesystem::path(SysDir()) / "msg";
+  std::error_code ec;
+  if (std::filesystem::is_symlink(msg, ec)) std::filesystem::remove(msg, ec);
+  std::filesystem::create_directories(msg, ec);
+  return msg.string() + "/";
+}
+
+// A user's own recordings in "msg" itself, without the language folders.
 class AnnouncementTest : public GuidanceTest {
  protected:
-  void SetUp() override {
-    GuidanceTest::SetUp();
-    if (HasFatalFailure()) return;
-    gnx::CString folder;
-    gnx::CClient::GetSysDir(folder);
-    m_Folder = platform::ToUtf8(folder.GetBuffer()) + "msg/";
-    std::filesystem::create_directories(m_Folder);
+  void BeforeActivation() override {
+    m_Folder = OwnPromptFolder();
     for (const char* group : {"left", "right", "take_right", "u_turn"})
       for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"})
         WriteWave(m_Folder + group + tail + ".wav");
+  }
+  void SetUp() override {
+    GuidanceTest::SetUp();
+    if (HasFatalFailure()) return;
     m_Node = new gnx::CRouteNode;
   }
   void TearDown() override {
@@ -950,6 +970,47 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
         EXPECT_GE(m_Played[j].metres, m_Played[i].metres);
       }
   }
+}
+
+// Guidance started under each interface language speaks the build's prompts of that
+// language; a "msg" without language folders (a user's own recordings) is used itself.
+TEST_F(GuidanceTest, PromptsComeFromTheInterfaceLanguagesFolder) {
+  const int32_t saved = gnx::CAnyObject::GetLangID();
+  m_Nav->DoDeactivate();
+  gnx::CPtr<gnx::CRouteNode> node(new gnx::CRouteNode);
+  node->SetTurnType(4);
+  auto playedAt1000 = [&](int32_t language) {
+    gnx::CAnyObject::SetLangID(language);
+    gnx::CPtr<CNavigationUtility> nav(new CNavigationUtility);
+    nav->SetOwner(m_Gps.Get());
+    std::vector<platform::PlayedSound> played;
+    if (nav->DoActivate()) {
+      platform::ClearPlayedSounds();
+      GuidanceTestAccess::Ahead(*nav, node.Get(), 1000);
+      if (nav->NewAnnouncement()) nav->ShowManeuver(CNavigationUtility::kModeAnnounce);
+      played = platform::PlayedSounds();
+      nav->DoDeactivate();
+    }
+    nav.Remove();
+    return played;
+  };
+  struct Row {
+    int32_t language;
+    const char* folder;
+  };
+  for (const Row& row : {Row{0, "msg/ru/"}, Row{1, "msg/uk/"}, Row{2, "msg/en/"}}) {
+    SCOPED_TRACE(row.folder);
+    const auto played = playedAt1000(row.language);
+    ASSERT_EQ(played.size(), 1u);
+    EXPECT_EQ(played[0].path, SysDir() + row.folder + "right_1000.wav");
+    EXPECT_EQ(played[0].rate, 22050);  // the build's file, not a stand-in
+  }
+  WriteWave(OwnPromptFolder() + "right_1000.wav");
+  const auto played = playedAt1000(2);
+  ASSERT_EQ(played.size(), 1u);
+  EXPECT_EQ(played[0].path, SysDir() + "msg/right_1000.wav");
+  gnx::CAnyObject::SetLangID(saved);
+  node.Remove();
 }
 
 }  // namespace

@@ -287,6 +287,15 @@ TEST_F(NmeaPortTest, StopStartAndPortChangesWhileBytesFlow) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   });
+  // A failed assertion returns at once: the feeder still stops and is joined.
+  struct TJoin {
+    std::atomic<bool>& feeding;
+    std::thread& feeder;
+    ~TJoin() {
+      feeding = false;
+      if (feeder.joinable()) feeder.join();
+    }
+  } join{feeding, feeder};
   for (int cycle = 0; cycle < 100; ++cycle) {
     const size_t before = m_Got.size();
     ASSERT_TRUE(service->Start()) << cycle;

@@ -31,6 +31,8 @@
 #include "shell/utility_manager.h"
 #include "shell/shell_fixture.h"
 #include "qrl/testing/app_fixture.h"
+#include "selection/mapper_wnd_event.h"
+#include "selection/query_utility.h"
 
 namespace shelltest {
 namespace {
@@ -355,6 +357,42 @@ TEST_F(MapUtilTest, DrawingNotificationsReachTasksThenTheHolder) {
   Send(u"DetachTask", Whole(static_cast<gnx::CWindowEventEx*>(holder)), holder);
   Send(u"ReleaseInput", Whole(static_cast<gnx::CWindowEventEx*>(holder)));
   EXPECT_EQ(m_Tool->GetMapWnd()->GetTaskOwners()->GetCount(), standing);
+}
+
+// Hears the selected-objects manager's handler pass events on.
+class HandlerListener : public gnx::CWindowEventEx {
+ public:
+  std::vector<std::string> heard;
+  bool OnMouseDown(gnx::CWindow* window, uint32_t, gnx::CPoint&) override { return Hear("down", window); }
+  bool OnMouseUp(gnx::CWindow* window, uint32_t, gnx::CPoint&) override { return Hear("up", window); }
+  bool OnDblClick(gnx::CWindow* window, uint32_t, gnx::CPoint&) override { return Hear("dbl", window); }
+
+ private:
+  bool Hear(const char* what, gnx::CWindow* window) {
+    heard.push_back(std::string(what) + (window ? "(window)" : ""));
+    return false;
+  }
+};
+
+TEST_F(MapUtilTest, TheSelectionManagersHandlerHearsTheMapWindowsPressesInEveryState) {
+  qrl::CMapperWndEvent* handler = nullptr;
+  for (gnx::CUIEventHandler* h : m_Tool->GetMapWnd()->GetEventSource()->Handlers())
+    if (auto* found = dynamic_cast<qrl::CMapperWndEvent*>(h)) handler = found;
+  ASSERT_NE(handler, nullptr) << "attached at the manager's activation";
+  ASSERT_NE(handler->GetManager(), nullptr);
+  HandlerListener listener;
+  handler->GetEventSource()->AttachEvent(&listener);
+  for (int32_t state : {1, 3}) {
+    SCOPED_TRACE(state);
+    handler->GetManager()->SetState(state);
+    listener.heard.clear();
+    Press(WM_RBUTTONDOWN);
+    SendMessageW(Wnd(), WM_RBUTTONUP, 0, MAKELPARAM(100, 100));
+    Press(WM_LBUTTONDBLCLK, 10, 10);
+    EXPECT_EQ(listener.heard, (std::vector<std::string>{"down", "up", "dbl"})) << "passed on without the window";
+  }
+  handler->GetManager()->SetState(1);
+  handler->GetEventSource()->DetachEvent(&listener);
 }
 
 TEST_F(MapUtilTest, CommandsSwitchDistanceAndFullScreen) {

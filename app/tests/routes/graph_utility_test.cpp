@@ -37,6 +37,7 @@
 #include "qrl/nmea_service.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "routes/graph_edit_utility.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "routes/select_edge_click_manager.h"
@@ -375,7 +376,8 @@ TEST_F(GraphUtilityTest, MenuByTheStateAroundTheTool) {
        {401, 402, 404, 405, 422, 0, 424, 425, 413, 412}},
       {"a windowed tool with nothing selected", false, false, &noSelection, true, false,
        {401, 404, 422, 0, 424, 425, 413, 412}},
-      {"graph editing active", false, false, &editing, true, false, {401, 404, 422, 0, 424, 425, 412}},
+      // A windowed tool that does not answer "GetCurSel", as the one above.
+      {"graph editing active", false, false, &editing, true, false, {401, 402, 404, 405, 422, 0, 424, 425, 412}},
       {"routes hidden", false, false, nullptr, false, false, {401, 404, 422, 0, 423, 425, 413, 412}},
       {"passage selection running", false, false, nullptr, true, true, {401, 404, 422, 0, 424, 426, 413, 412}},
   };

@@ -23,6 +23,7 @@
 #include "routes/route_points_utility.h"
 #include "routes/route_task.h"
 #include "shell/quorlan_command.h"
+#include "shell/resource_instance.h"
 
 namespace qrl::testing {
 namespace {
@@ -155,6 +156,17 @@ TEST_F(RoutePointsTest, OnlyAFinishIsOneRowWithTheFinishPictureAndName) {
   EXPECT_TRUE(Command(288));
   EXPECT_EQ(Task()->GetFinish().GetMapPoint(), nullptr);
   EXPECT_EQ(Wnd().GetGrid().GetRowCount(), 1);
+}
+
+// Taps with no named object near: the points are named by the language's texts.
+TEST_F(RoutePointsTest, TappedPointsWithNothingNamedNearAreStartAndFinishOnMap) {
+  Place(u"SetStart", kSouth);
+  Place(u"SetFinish", kNorth);
+  Open();
+  ASSERT_EQ(Wnd().GetGrid().GetRowCount(), 3);
+  EXPECT_EQ(Ask(1, 1, gnx::GNF_TEXT).text, platform::ToUtf8(LoadProgramString(151).GetBuffer()));
+  EXPECT_EQ(Ask(2, 1, gnx::GNF_TEXT).text, platform::ToUtf8(LoadProgramString(152).GetBuffer()));
+  EXPECT_EQ(Ask(2, 1, gnx::GNF_BITMAP).bitmap, Wnd().PointBitmap(1));
 }
 
 TEST_F(RoutePointsTest, DeleteMarkedClearsThePointsOfTheSelectedRows) {

@@ -29,6 +29,7 @@ void SelectionTest::SetUp() {
   m_Map->script.Answer(u"GetMapView", Whole(MapView0()));
   m_Manager = new CMarkRecordingManager;
   m_Manager->SetOwner(m_Map.Get());
+  m_Manager->GetSelectList()->TraceCalls(true);
 }
 
 void SelectionTest::ReleaseObjects() {
@@ -96,6 +97,11 @@ std::string SelectionTest::DescribeSets(CQueryUtility* manager) {
 }
 
 std::string SelectionTest::ListCalls() {
+  // A manager made by the case itself starts tracing at its first look.
+  if (!m_Manager->GetSelectList()->IsTracing()) {
+    m_Manager->GetSelectList()->TraceCalls(true);
+    return "";
+  }
   const char16_t* calls = m_Manager->GetSelectList()->GetCalls().GetBuffer();
   std::string s = platform::ToUtf8(calls ? calls : u"");
   if (!s.empty()) s.pop_back();

@@ -67,9 +67,10 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
       {gnx::CQuorlanMsgBox::kError, 1, u"Выйти?;Вийти?;Quit?", 1004, "Помилка!", "Вийти?", "Закрити", false, 115, 0, 1},
       {gnx::CQuorlanMsgBox::kError, 0, u"Выйти?;Вийти?;Quit?", 1004, "Ошибка!", "Выйти?", "Закрыть", false, 115, 0, 1},
       {gnx::CQuorlanMsgBox::kAttention, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Close", false, 115, 0, 1},
-      // A plain text is the Russian part only.
+      // A text with no part for the interface language (plain, or already cut to one
+      // language by its caller) shows whole rather than empty.
       {gnx::CQuorlanMsgBox::kAttention, 0, u"Только", 1004, "Внимание!", "Только", "Закрыть", false, 115, 0, 1},
-      {gnx::CQuorlanMsgBox::kAttention, 2, u"Только", 1004, "Attention!", "", "Close", false, 115, 0, 1},
+      {gnx::CQuorlanMsgBox::kAttention, 2, u"Only \"Town\"?", 1004, "Attention!", "Only \"Town\"?", "Close", false, 115, 0, 1},
       // Another kind keeps the template's texts and places.
       {7, 2, u"Выйти?;Вийти?;Quit?", 1006, "", "Quit?", "Ok", true, -1, -1, 2},
   };

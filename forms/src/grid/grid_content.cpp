@@ -40,6 +40,8 @@ bool CGridCtrl::SetRowCount(int32_t n) {
   } else {
     for (int32_t r = old; r-- > n;) m_Rows.Delete(static_cast<uint32_t>(r));
     if (n == 0) SetOption(goColHeader, false);
+    // The rebuild reads the states of the rows that remain: the count first.
+    m_RowCount = n;
     RebuildSelectedRows();
   }
   m_RowCount = n;

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <random>
+#include <vector>
 #include <string>
 
 #include "forms_fixture.h"
@@ -530,6 +531,36 @@ TEST_F(GridContentTest, RandomInsertsAndDeletesKeepEveryColumnInStep) {
     ASSERT_EQ(grid->Check(), "") << "step " << step;
   }
   grid.Remove();
+}
+
+}  // namespace
+}  // namespace gnx
+
+namespace gnx {
+namespace {
+
+TEST_F(GridContentTest, FewerRowsKeepOnlyTheMarksOfTheRowsThatRemain) {
+  CGridCtrl* grid = Make(0, 0, false, false);
+  grid->SetColumnCount(1);
+  grid->EnableSelection(true);
+  struct TCase {
+    int32_t rows;
+    std::vector<int32_t> marked;
+  } const cases[] = {{3, {1}}, {0, {}}};
+  for (const TCase& c : cases) {
+    grid->SetRowCount(6);
+    grid->UnselectAll(false, false);
+    for (int32_t r : {1, 4, 5}) grid->SelectRow(r, false, 0, false);
+    grid->SetRowCount(c.rows);
+    CVector<int32_t> rows;
+    grid->GetSelectedRows(rows);
+    EXPECT_EQ(std::vector<int32_t>(rows.GetCount() ? &rows[0] : nullptr, rows.GetCount() ? &rows[0] + rows.GetCount() : nullptr),
+              c.marked)
+        << c.rows;
+    // Grown again, the new rows start unmarked.
+    grid->SetRowCount(6);
+    EXPECT_EQ(grid->GetSelectedCount(), static_cast<int32_t>(c.marked.size())) << c.rows;
+  }
 }
 
 }  // namespace

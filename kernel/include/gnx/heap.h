@@ -172,11 +172,11 @@ class CHeap {
   THeapBlock* Header(uint32_t handle) const;
   THeapBlock* Contains(CBTreeEx& tree, uint32_t handle) const;
   bool IsLargeBlock(const void* address);
-  uint32_t ObjectLead(uint32_t freeRecord, bool isObject) const;
-  bool Fits(uint32_t freeRecord, uint32_t size, bool isObject) const;
+  uint32_t ObjectLead(uint32_t freeRecord, bool aligned) const;
+  bool Fits(uint32_t freeRecord, uint32_t size, bool aligned) const;
   void* AllocFromRegion(uint32_t size, bool zeroFill, bool isObject);
   void* AllocLarge(uint32_t size, bool zeroFill, bool isObject);
-  uint32_t FindFree(uint32_t size, bool isObject);
+  uint32_t FindFree(uint32_t size, bool aligned);
   bool StackHeldObjects(std::vector<uint32_t>& held);
   bool Grow(uint32_t need);
   void Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill);

@@ -178,16 +178,19 @@ void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
 
 // Objects hold pointers, so their data must lie on an 8-byte boundary; block sizes are
 // multiples of 4 only. A free block whose data lies 4 off gives an object the room
-// after a free 4-byte block of its own (12 bytes with its header).
-uint32_t CHeap::ObjectLead(uint32_t freeRecord, bool isObject) const {
-  if (!isObject) return 0;
+// after a free 4-byte block of its own (12 bytes with its header). Plain blocks whose
+// size is a multiple of 8 get the same: they are the buffers of arrays of pointers and
+// of 8-byte numbers (the memory buffers ask for such sizes), whose items would
+// otherwise lie 4 off whenever a block of 4 mod 8 bytes went before them.
+uint32_t CHeap::ObjectLead(uint32_t freeRecord, bool aligned) const {
+  if (!aligned) return 0;
   return reinterpret_cast<uintptr_t>(DataOf(Header(freeRecord))) % kObjectAlignment ? kMinSplit : 0;
 }
 
 // Whether the free block can hold size bytes (after its lead) with no remainder or
 // one that can stand as a free block.
-bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool isObject) const {
-  uint64_t need = uint64_t{size} + ObjectLead(freeRecord, isObject);
+bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool aligned) const {
+  uint64_t need = uint64_t{size} + ObjectLead(freeRecord, aligned);
   uint32_t have = Header(freeRecord)->size;
   return have == need || have >= need + kMinSplit;
 }
@@ -206,11 +209,11 @@ struct TCounted {
 }  // namespace
 
 // The best-fit free block for size bytes, 0 when none. A block 1 to 11 bytes too large
-// is passed over for one that splits; an object may need 12 more for its lead.
-uint32_t CHeap::FindFree(uint32_t size, bool isObject) {
+// is passed over for one that splits; an aligned block may need 12 more for its lead.
+uint32_t CHeap::FindFree(uint32_t size, bool aligned) {
   uint32_t found = m_FreeBlocks.Find(size, true);
-  if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + kMinSplit, true);
-  if (found && !Fits(found, size, isObject)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
+  if (found && !Fits(found, size, aligned)) found = m_FreeBlocks.Find(size + kMinSplit, true);
+  if (found && !Fits(found, size, aligned)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
   return found;
 }
 
@@ -233,19 +236,20 @@ bool CHeap::Grow(uint32_t need) {
 // Best fit. A miss collects at most once, and not before the threshold the last
 // collection left, then grows the region; null when even the reservation has no room.
 void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
-  uint32_t found = FindFree(size, isObject);
+  const bool aligned = isObject || size % kObjectAlignment == 0;
+  uint32_t found = FindFree(size, aligned);
   if (!found && m_SinceCollection >= m_Threshold) {
     ++m_MissCollections;
     TCounted missing(m_MissPasses);
     CollectGarbage();
-    found = FindFree(size, isObject);
+    found = FindFree(size, aligned);
     // A collection that did not make room for this request is not repeated at the next.
     if (!found) m_Threshold = std::max(m_Threshold, m_RegionSize / 2);
   }
   // Room for the request beside an object's lead and a remainder that can stand.
-  if (!found && Grow(size + 3 * kMinSplit)) found = FindFree(size, isObject);
+  if (!found && Grow(size + 3 * kMinSplit)) found = FindFree(size, aligned);
   if (!found) return nullptr;
-  uint32_t lead = ObjectLead(found, isObject);
+  uint32_t lead = ObjectLead(found, aligned);
   THeapBlock* h = Header(found);
   m_FreeBlocks.Delete(h->size);  // the found record is the head of its size
   if (lead) {

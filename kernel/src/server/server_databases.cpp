@@ -25,6 +25,7 @@
 #include "gnxsys/file.h"
 #include "gnxsys/file_search.h"
 #include "gnxsys/folders.h"
+#include "gnxsys/thread.h"
 #include "server/kernel_strings.h"
 
 namespace gnx {
@@ -107,6 +108,27 @@ CTransaction* DefaultTransaction() {
 bool Refuse(const CServer* server, uint32_t code, const char16_t* text) {
   CClient::RaiseException(server, code, u"%S", text);
   return false;
+}
+
+// A database detached a moment ago is written and closed by the next write pass, on
+// the file server's thread. A file read while that pass writes it has a page 0 that
+// announces pages not written yet, and passes for one whose write was cut off (its
+// copy would be put back under the writer). So a file is opened for attaching only
+// once no detached database has writes waiting. The pass holds the page-cache lock
+// from its start to its end: under that lock the list and the pending mark are
+// settled. Without a running file server nothing is written, and nothing is waited for.
+void AwaitDetachedWrites(CServer& server) {
+  CPageCache* cache = GetProcessPageCache();
+  if (!cache) return;
+  for (;;) {
+    {
+      CLock lock(cache->GetLock());
+      if (server.GetDetachedDatabases()->GetCount() == 0 || !cache->IsPending()) return;
+    }
+    if (!FindRunningFileServer()) return;
+    WakeFileServers();
+    gnxsys::CThread::Sleep(1);
+  }
 }
 
 bool FileExists(const std::u16string& path) { return gnxsys::CFile::IsExist(path.c_str()); }
@@ -200,6 +222,7 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   if (m_DatabaseProxies.GetCount() >= kMaxProxies)
     return Refuse(this, kTooManyDatabases,
                   u"notify.CServer.ConnectDatabase - You can't create more then 256 physical databases");
+  AwaitDetachedWrites(*this);
 
   CPtr<CLocalDatabase> proxy(new CLocalDatabase);
   proxy->SetStorageName(storage);

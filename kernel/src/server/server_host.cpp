@@ -9,6 +9,7 @@
 #include "gnx/gnml.h"
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
+#include "gnx/lock.h"
 #include "gnx/registry_host.h"
 #include "gnx/server.h"
 #include "gnx/server_links.h"
@@ -24,10 +25,27 @@ CServer* Server() { return g_KernelState ? g_KernelState->GetServer() : nullptr;
 // The class table of a database lives in its proxy's record copy.
 // The system database's proxy answers before its server is loaded (pre-registration
 // reads its class table).
+// A database detached since the last write pass stays connected until that pass has
+// written it. The transaction that detaches it has changed objects of it (letting go
+// of its root changes the root's count; changes made before it are still pending):
+// whoever stores into the pages, under the page-cache lock that also guards the
+// detached list, still finds its proxy, so those changes reach its file instead of
+// failing the whole commit. Every other question finds no detached database.
+CDatabaseProxy* DetachedProxy(CServer& server, uint16_t base) {
+  if (!CStoreMutex::IsHeldByThisThread()) return nullptr;
+  CPtrArray<CDatabaseProxy>& detached = *server.GetDetachedDatabases();
+  for (uint32_t i = detached.GetCount(); i-- > 0;)
+    if (CDatabaseProxy* proxy = detached.GetAt(i); proxy && proxy->IsConnected() && proxy->GetBaseID() == base)
+      return proxy;
+  return nullptr;
+}
+
 CDatabaseProxy* Proxy(uint16_t base) {
   if (base == 0) return g_KernelState ? g_KernelState->m_SystemDBProxy.Get() : nullptr;
   CServer* server = Server();
-  return server ? server->GetDatabaseProxy(base) : nullptr;
+  if (!server) return nullptr;
+  if (CDatabaseProxy* proxy = server->GetDatabaseProxy(base)) return proxy;
+  return DetachedProxy(*server, base);
 }
 
 class CServerHost final : public IClassRegistryHost, public IDatabaseDirectory {

@@ -203,9 +203,7 @@ CPtr<CAnyPtrArray> CTransaction::MakeList() {
   CPtr<CAnyPtrArray> list;
   {
     TUntracked untracked;
-    // The hashed list (CObjectList) corrupts the kernel heap under parallel load
-    // (misaligned slots seen in query tests); the plain array stands until that is found.
-    list = new CAnyPtrArray;
+    list = new CObjectList;
   }
   list->SetAsNotSerializable(true);
   return list;

@@ -23,6 +23,13 @@ bool IsModule(const fs::directory_entry& entry) {
   return access(entry.path().c_str(), X_OK) == 0;  // the program
 }
 
+// The voice prompts: many megabytes that no test writes, so every folder links to the
+// build's one copy rather than copying it for each test case.
+bool IsSharedData(const fs::directory_entry& entry) {
+  std::error_code ec;
+  return entry.is_directory(ec) && entry.path().filename() == "msg";
+}
+
 }  // namespace
 
 bool LayOutProgramFolder(const std::string& folder, const std::string& bin,
@@ -37,7 +44,7 @@ bool LayOutProgramFolder(const std::string& folder, const std::string& bin,
     const std::string name = entry.path().filename().string();
     if (IsRunState(name)) continue;
     const fs::path target = fs::path(folder) / name;
-    if (IsModule(entry))
+    if (IsModule(entry) || IsSharedData(entry))
       fs::create_symlink(fs::absolute(entry.path()), target, ec);
     else
       fs::copy(entry.path(), target, fs::copy_options::recursive, ec);

@@ -187,6 +187,28 @@ TEST_F(HeapTest, ReallocKeepsLargeEnoughBlocksAndMovesHeaderWithData) {
   ExpectSound();
 }
 
+// An array of pointers lives in a plain block: after a block of 4 mod 8 bytes the next
+// free room starts 4 off, and the array's items must not.
+TEST_F(HeapTest, PlainBlocksOfWholeEightsLieOnEightByteBoundaries) {
+  struct { uint32_t before; uint32_t ask; bool aligned; } cases[] = {
+      {4, 16, true}, {12, 64, true}, {20, 8, true}, {4, 40000, true},  // own reservation: page aligned
+      {8, 12, false},  // 4 mod 8 itself: placed as before, wherever it fits
+  };
+  for (auto c : cases) {
+    void* before = heap.Alloc(c.before, false, false);
+    void* p = heap.Alloc(c.ask, false, false);
+    ASSERT_NE(p, nullptr) << c.ask;
+    if (c.aligned) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << c.before << " then " << c.ask;
+    EXPECT_GE(heap.GetBlockSize(p), c.ask);
+    void* moved = heap.Realloc(p, 2 * c.ask + 8, false);
+    ASSERT_NE(moved, nullptr);
+    if (c.aligned) EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % 8, 0u) << "moved " << c.ask;
+    heap.Free(before);
+    heap.Free(moved);
+  }
+  ExpectSound();
+}
+
 TEST_F(HeapTest, BadAddressesRaiseTheReallocError) {
   void* p = heap.Alloc(16, false, false);
   heap.Free(p);

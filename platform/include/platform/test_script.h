@@ -1,7 +1,8 @@
 // The test script: the setting "test_script" (GNX_TEST_SCRIPT) names a file of lines
 // that the UI thread plays, one at a time, while the program runs:
 //   shot <png>               the screen into a PNG file
-//   tap <x> <y>              a stylus tap at screen pixels
+//   tap <x> <y>              a stylus tap at screen pixels; two tap lines in a row at
+//                            one point are a double tap, played in the same tick
 //   key <vk>                 a key pressed and released (decimal or 0x hex)
 //   answer <caption> <button> the next message box with that caption gets the button
 //                            (OK, Cancel, Yes, No or its number)

@@ -17,8 +17,9 @@
 namespace gnx::testing {
 
 // Lays out folder as a program folder over the build's program folder bin: a link for
-// every library and program, a copy of everything else but the system database and
-// its logs, and a link for each extra module (a library the tests build elsewhere).
+// every library and program and for the voice prompts' folder "msg" (shared: a test
+// must not write into it), a copy of everything else but the system database and its
+// logs, and a link for each extra module (a library the tests build elsewhere).
 // False with the reason in error.
 bool LayOutProgramFolder(const std::string& folder, const std::string& bin,
                          const std::vector<std::string>& extraModules, std::string& error);

@@ -1,0 +1,51 @@
+#include "dba_common.h"
+
+#include "gnx/client.h"
+#include "gnx/user.h"
+#include "gnx/window.h"
+#include "gnxsys/exception.h"
+#include "platform/window.h"
+#include "shell/quorlan_dlg.h"
+#include "shell/resource_instance.h"
+
+namespace gnx::dba {
+
+namespace {
+
+constexpr const char16_t* kTransaction = u"qrl";
+// The user's right to administer, which registering and changing maps asks for.
+constexpr uint32_t kAdministerRight = 0x10;
+// No string of the table says it: the three texts live here.
+constexpr const char16_t* kNoRightMessage = u"Недостаточно прав;Недостатньо прав;Not enough rights";
+constexpr uint32_t kAttentionText = 40;
+
+}  // namespace
+
+CNamedTransaction* Transaction() { return CAnyObject::GetClient()->GetTransaction(kTransaction, nullptr); }
+
+bool MayAdminister() {
+  CClient* client = CAnyObject::GetClient();
+  if (!client || !client->IsConnected()) return false;
+  try {
+    CUser* user = client->GetUser();
+    return user && user->CheckRights(nullptr, kAdministerRight);
+  } catch (const gnxsys::CException&) {
+    return false;
+  }
+}
+
+HWND TopLevel(HWND window) {
+  for (HWND parent = window; parent && (::GetWindowLongW(parent, GWL_STYLE) & WS_CHILD);) {
+    parent = ::GetParent(parent);
+    if (parent) window = parent;
+  }
+  return window;
+}
+
+void ShowNoRights(HWND owner) {
+  const CString message = InterfaceLanguagePart(CString(kNoRightMessage));
+  const CString caption = qrl::LoadProgramString(kAttentionText);
+  CWindow::MsgBox(message.GetBuffer(), caption.GetBuffer(), TopLevel(owner), 0);
+}
+
+}  // namespace gnx::dba

@@ -1,0 +1,22 @@
+// What the administration tool's pages share: the transaction their changes run in,
+// the right to administer that every change needs, and the boxes they raise.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/named_transaction.h"
+#include "platform/types.h"
+
+namespace gnx::dba {
+
+// The client's transaction "qrl".
+CNamedTransaction* Transaction();
+// The connected user may administer the server (the right 0x10); false without a
+// connected client or user.
+bool MayAdminister();
+// The window that holds this one at the top: modal boxes need a top-level parent.
+HWND TopLevel(HWND window);
+// Tells the user that the connected user lacks the right, in a message box over owner.
+void ShowNoRights(HWND owner);
+
+}  // namespace gnx::dba
