@@ -21,6 +21,8 @@
 
 #include "demomap/inventory.h"
 #include "gnx/client.h"
+#include "gnx/library.h"
+#include "gnx/server.h"
 #include "gnx/route_node.h"
 #include "gps/gps_utility.h"
 #include "gps/navigation_utility.h"
@@ -82,6 +84,11 @@ class GuidanceProgramDriveTest : public TownAppTest {
     ASSERT_EQ(grantpt(m_Master), 0);
     ASSERT_EQ(unlockpt(m_Master), 0);
     platform::SetSetting("COM1", ptsname(m_Master));
+    // The track and waypoint layers' record classes are the program's, connected as the
+    // program connects itself; without them the GPS utility does not start.
+    gnx::CLibrary* program = m_Client->GetServer()->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
+    ASSERT_NE(program, nullptr);
+    program->Connect();
     m_Tool = new CMapUtil;
     m_Tool->SetOwner(m_App->GetUtilityManager());
     int64_t result = 0;
