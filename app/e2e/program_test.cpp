@@ -965,8 +965,7 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
       sentence(body);
       // From the fourth second, while the satellite page shows: four satellites in view,
       // 05 and 12 in the fix; the signal changes each second (the service passes on only a
-      // list that changed). Only a few: a satellite record has no time, and the fix after it
-      // is replayed without the pause.
+      // list that changed).
       if (second < 4 || second > 9) continue;
       sentence("GPGSA,A,3,05,12,,,,,,,,,,,2.0,1.0,1.5");
       std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35",
@@ -974,12 +973,12 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
       sentence(body);
     }
   }
-  // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file, OK,
-  // "Start GPS"; then the "GPS data" tab.
+  // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file (third in
+  // the chooser, after the town's two drives), OK, "Start GPS"; then the "GPS data" tab.
   const std::string stopped = m_Folder + "/gps-page.png", running = m_Folder + "/gps-running.png",
                     data = m_Folder + "/gps-data.png", sky = m_Folder + "/gps-satellites.png";
   pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap 240 475\nwait 1500\nshot " + stopped +
-                    "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 278\nwait 500\ntap 143 465\n"
+                    "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 305\nwait 500\ntap 143 465\n"
                     "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data +
                     "\ntap 230 70\nwait 3000\nshot " + sky + "\n");
   ASSERT_TRUE(WaitFor(sky, 120)) << "no picture";
@@ -1171,6 +1170,51 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
   EXPECT_GT(markedRows, (map.height - 2 * bar) * 9 / 10) << "the selection mark along Park Street";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+// The navigation settings from the GPS menu: the view page with its grid and the map
+// buttons, the messages page, the recalculation page; a tap on "100 meters" there. The
+// next run keeps both the value (with the GPS utility's state) and the open page (the
+// tool's own state file).
+TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
+  const std::string view = m_Folder + "/nav-settings-view.png", messages = m_Folder + "/nav-settings-messages.png",
+                    recalc = m_Folder + "/nav-settings-recalc.png", chosen = m_Folder + "/nav-settings-chosen.png",
+                    again = m_Folder + "/nav-settings-again.png";
+  // The GPS button, "Navigation settings..." in its menu; the tabs; "100 meters";
+  // "Map..." closes the tool.
+  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap 200 415\nwait 1500\nwait_idle\n";
+  const pid_t pid = Start(open + "shot " + view + "\ntap 130 72\nwait 800\nshot " + messages +
+                          "\ntap 300 72\nwait 800\nshot " + recalc + "\ntap 110 221\nwait 800\nshot " + chosen +
+                          "\ntap 68 607\nwait 1500\nwait_idle\n");
+  ASSERT_TRUE(WaitFor(chosen, 120)) << "no picture";
+  TPicture page;
+  ASSERT_TRUE(ReadPng(view, page));
+  const int bar = page.height / 12;
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), bar, page.height - bar), 50000) << "the page colour";
+  // The radio dots: 3D checked on the view page; 50 m, then 100 m on the last page.
+  auto dot = [](const TPicture& p, int x, int y) { return p.At(x, y) == 0x000000; };
+  EXPECT_TRUE(dot(page, 15, 361)) << "3D mapper";
+  EXPECT_FALSE(dot(page, 15, 321)) << "2D mapper";
+  ASSERT_TRUE(ReadPng(messages, page));
+  EXPECT_TRUE(dot(page, 36, 478)) << "30 meters deviation";
+  ASSERT_TRUE(ReadPng(recalc, page));
+  EXPECT_TRUE(dot(page, 36, 187)) << "50 meters, the default";
+  EXPECT_FALSE(dot(page, 36, 221));
+  ASSERT_TRUE(ReadPng(chosen, page));
+  EXPECT_FALSE(dot(page, 36, 187));
+  EXPECT_TRUE(dot(page, 36, 221)) << "100 meters";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_TRUE(Exists(m_Folder + "/setting/qrlnavutil.cnf"));
+
+  const pid_t next = Start(open + "shot " + again + "\n");
+  ASSERT_TRUE(WaitFor(again, 120)) << "no picture";
+  ASSERT_TRUE(ReadPng(again, page));
+  EXPECT_TRUE(dot(page, 36, 221)) << "the recalculation page again, 100 meters kept";
+  EXPECT_FALSE(dot(page, 36, 187));
+  kill(next, SIGTERM);
+  EXPECT_EQ(Exit(next, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 

@@ -50,6 +50,22 @@ uintptr_t BaseOfHandle(void* handle) {
   return static_cast<uintptr_t>(map->l_addr);
 }
 
+// The module's own definition of name, or null. A lookup through a loader handle also
+// searches the module's dependencies, while an export lookup finds only what the module
+// itself exports: a module without an initializer would otherwise run the one of a
+// library it links, a second time, and a module without a registration function would
+// register its dependency's classes again.
+void* OwnSymbol(void* handle, const char* name) {
+  void* symbol = dlsym(handle, name);
+  if (symbol == nullptr) return nullptr;
+  link_map* own = nullptr;
+  if (dlinfo(handle, RTLD_DI_LINKMAP, &own) != 0 || own == nullptr) return nullptr;
+  Dl_info info{};
+  link_map* holder = nullptr;
+  if (dladdr1(symbol, &info, reinterpret_cast<void**>(&holder), RTLD_DL_LINKMAP) == 0 || holder != own) return nullptr;
+  return symbol;
+}
+
 // The file a walk reads for the stored name.
 std::string WalkPath(const char16_t* name) {
   const std::string text = Utf8(name);
@@ -225,7 +241,7 @@ void CLibrary::Disconnect() {
 void CLibrary::InitializeNamed(const char* const names[3]) {
   if (m_Handle == nullptr) return;
   for (int i = 0; i < 3; ++i) {
-    if (void* entry = dlsym(m_Handle, names[i])) {
+    if (void* entry = OwnSymbol(m_Handle, names[i])) {
       reinterpret_cast<void (*)()>(entry)();
       return;
     }
@@ -244,7 +260,7 @@ void CLibrary::Finalize() {
 
 void* CLibrary::GetFunction(const char16_t* name) const {
   if (m_Handle == nullptr || name == nullptr) return nullptr;
-  return dlsym(m_Handle, Utf8(name).c_str());
+  return OwnSymbol(m_Handle, Utf8(name).c_str());
 }
 
 void* CLibrary::GetFunction(void* offset) const {

@@ -233,6 +233,30 @@ TEST(CLibrary, ImageNumbers) {
   EXPECT_TRUE(CLibrary::IsValidImage(U(kBase).c_str()));
 }
 
+// A library that links another finds only its own exports: the one it links keeps its
+// initializer to itself (it ran once, when that library was connected).
+TEST(CLibrary, ALibrarysExportsAreItsOwnNotThoseOfTheLibrariesItLinks) {
+  CLibrary base;
+  base.Connect(U(kBase).c_str());
+  ASSERT_TRUE(base.IsConnected());
+  auto* initialized = static_cast<int*>(base.GetFunction(u"fixture_initialized"));
+  auto* finalized = static_cast<int*>(base.GetFunction(u"fixture_finalized"));
+  ASSERT_NE(initialized, nullptr);
+  const int initializedBefore = *initialized, finalizedBefore = *finalized;
+  CLibrary user;
+  user.Connect(U(kUser).c_str());
+  ASSERT_TRUE(user.IsConnected());
+  EXPECT_NE(user.GetFunction(u"user_value"), nullptr);
+  for (const char16_t* name : {u"alpha_value", u"fixture_initialized", u"InitializeLibrary", u"FinalizeLibrary"})
+    EXPECT_EQ(user.GetFunction(name), nullptr) << A(name);
+  user.Initialize();
+  user.Finalize();
+  EXPECT_EQ(*initialized, initializedBefore);
+  EXPECT_EQ(*finalized, finalizedBefore);
+  user.Disconnect();
+  base.Disconnect();
+}
+
 TEST(CLibrary, DataModulesAndInvalidImages) {
   platform::testing::TempFolder folder;
   folder.Write("notes.dll", "just text, no image");

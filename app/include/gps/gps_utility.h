@@ -128,6 +128,12 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   // The map's pixels back where the marker was drawn; the saved pixels are dropped.
   void HideMarker();
   void DropMarkerBackground();
+  // While navigating: the guidance map turned so that the direction of travel points
+  // up and shifted so that the position stands at the vehicle picture, with the view
+  // range of the fix's speed class.
+  void FollowInNavigation(CGpsData* fix);
+  int32_t GetSpeedClass() const { return m_SpeedClass; }
+  double GetRotation() const { return m_Rotation; }
   // Adds the way from the last position to the follower's new one (while receiving with
   // a position); the distance travelled.
   double AddTravelledDistance();
@@ -136,6 +142,8 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   bool HasMarkerBackground() const { return m_MarkerBackground != 0; }
 
  private:
+  friend struct GuidanceTestAccess;
+
   static void Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>& to);
   bool RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object);
   void Reset();

@@ -9,11 +9,13 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/coord.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
 #include "gnxsys/timer.h"
+#include "gps/navigation_windows.h"
 #include "platform/types.h"
 #include "shell/quorlan_utility.h"
 
@@ -42,8 +44,12 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   ~CNavigationUtility() override;
 
   bool DoMessage(gnx::CMessage* message) override;
+  // The program's title, " - " and the map view's alias.
+  bool GetName(gnx::CString& name) override;
+  gnx::CAnyObject* GetWindow() override { return &m_Window; }
   bool GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) override;
-  bool IsActive() override { return m_Active; }
+  // The guidance screen is shown and its map has a renderer.
+  bool IsActive() override;
   bool DoActivate() override;
   bool DoDeactivate() override;
   bool IsFullScreen() override { return true; }
@@ -63,6 +69,9 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   void ShowManeuver(int32_t mode);
   void PlayPrompt(int32_t mode);
   void LoadVoicePrompts();
+  // The tool's menu as a pop-up placed by the main frame.
+  void ShowMenu();
+  gnx::CNavigationUtilityWnd& GetToolWindow() { return m_Window; }
 
   // --- following ---
   void UpdatePosition(gnx::TPoint* point);
@@ -107,13 +116,16 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   void GiveScreenBack(CQuorlanCommand* command, gnx::CAnyObject* object);
   int32_t PromptGroup() const;
 
-  bool m_Active = false;
+  gnx::CNavigationUtilityWnd m_Window;
   uint32_t m_State = kStarted;
   uint32_t m_RecalcPeriod = 10;
   uint32_t m_TickCount = 0;
   uint32_t m_DistanceToManeuver = 0;
   uint32_t m_DistanceToFinish = 0;
   int32_t m_LastAnnounced = -1;
+  // Every distance said for the manoeuvre ahead: driving back away from the node passes
+  // the same distances again, and none of them is worth a second prompt.
+  std::vector<int32_t> m_Announced;
   gnx::CPtr<gnx::CRouteNode> m_NextNode;
   gnx::CString m_NextRoadName;
   gnx::CPtr<gnx::CMapView> m_MapView;

@@ -6,6 +6,7 @@
 #include <string>
 #include <typeinfo>
 
+#include "gnx/angle.h"
 #include "gnx/any_projection.h"
 #include "gnx/bitmap.h"
 #include "gnx/canvas.h"
@@ -17,6 +18,7 @@
 #include "platform/gdi/object.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/geo_point.h"
 #include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
@@ -25,6 +27,7 @@
 #include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
+#include "shell/screen_scale.h"
 
 namespace qrl {
 
@@ -87,8 +90,6 @@ void GiveListCaptions(CBrowseUtility& waypoints, CBrowseUtility& tracks) {
 }
 
 }  // namespace
-
-CQuorlanNavigationSettingUtility::~CQuorlanNavigationSettingUtility() = default;
 
 CGpsUtility::CGpsUtility()
     : m_TrackManager(new CTrackManager),
@@ -422,6 +423,7 @@ void CGpsUtility::OnFixShown(CGpsData* fix) {
   m_MarkerX = static_cast<int16_t>(x);
   m_MarkerY = static_cast<int16_t>(y);
   if (m_State == Navigating) {
+    FollowInNavigation(fix);
     ComputeSpeed();
     // A fix without a speed (empty field, or a position sentence before any course
     // sentence) carries FLT_MAX: no speed, so guidance falls back to the average.
@@ -432,6 +434,77 @@ void CGpsUtility::OnFixShown(CGpsData* fix) {
   }
   m_DrawnX = m_MarkerX;
   m_DrawnY = m_MarkerY;
+}
+
+void CGpsUtility::FollowInNavigation(CGpsData* fix) {
+  if (!m_Navigation || !m_Projection) return;
+  gnx::CNavigationUtilityMapperWnd& window = m_Navigation->GetToolWindow().GetMapWindow();
+  gnx::CMapper* mapper = window.GetMapper();
+  // The guidance renderer's canvas: the one the guidance tool hands out as its canvas.
+  gnx::CCanvas* canvas = mapper ? mapper->GetCanvas() : nullptr;
+  if (!canvas || !canvas->GetScaler()) return;
+  gnx::CScaler* scaler = canvas->GetScaler();
+  gnx::CacheScreenDpi();
+  const int32_t ax = window.GetMarkerX(), ay = window.GetMarkerY() + gnx::ScaleY(10);
+
+  auto* coord = dynamic_cast<CCoordGpsData*>(fix);
+  const double knots = coord && coord->m_Speed != FLT_MAX ? static_cast<double>(coord->m_Speed) : 0.0;
+  const auto kmh = static_cast<int64_t>(knots * 1.8532);
+  int32_t speedClass = 3;
+  for (uint32_t i = 0; i < 3 && i < m_SpeedLimits.GetCount(); ++i)
+    if (kmh < m_SpeedLimits.GetAt(i)) {
+      speedClass = static_cast<int32_t>(i);
+      break;
+    }
+  const double metres = static_cast<uint32_t>(speedClass) < m_ViewRanges.GetCount()
+                            ? static_cast<double>(m_ViewRanges.GetAt(static_cast<uint32_t>(speedClass)))
+                            : 100.0;
+  const double units = std::trunc(m_Projection->MetersToLocalUnits(metres));
+  uint32_t range = units >= 1.0 && units < 4294967295.0 ? static_cast<uint32_t>(units) : 0;
+  if (range == 0) range = 2;
+  const int32_t half = static_cast<int32_t>(range / 2);
+  const int32_t x = m_MarkerX, y = m_MarkerY;
+  auto showRange = [&] { mapper->SetVisibleRect(x - half, y - half, x + half, y + half, false); };
+
+  if (m_DrawnX == kNone || m_DrawnY == kNone) {
+    m_SpeedClass = speedClass;
+    showRange();
+    TCoord a = 0, b = 0;
+    scaler->ScreenToMapEx(ax, ay, a, b);
+    mapper->CenterMap(x, y + (y - b), true);
+    return;
+  }
+  if (speedClass != m_SpeedClass) {
+    m_SpeedClass = speedClass;
+    showRange();
+  }
+  double direction = DBL_MAX;
+  int32_t px = x, py = y;
+  const int32_t state = m_Follower.GetState();
+  if (state == CGpsPositionFollower::kMatched) {
+    direction = gnx::CAngle::GetAngle360(90.0 - m_Follower.GetHeading());
+  } else if (state == CGpsPositionFollower::kNoFix || state == 2) {
+    int32_t sx = 0, sy = 0, tx = 0, ty = 0;
+    m_Follower.GetSmoothedPosition(sx, sy);
+    m_Follower.GetBlendedPosition(tx, ty);
+    if (sx != tx || sy != ty) direction = gnx::CAngle::GetAngle360(90.0 - gnx::CGeoAngle::GetSegmentAngle(sx, sy, tx, ty));
+    px = sx;
+    py = sy;
+  } else {
+    return;
+  }
+  m_Direction = direction;
+  if (direction != DBL_MAX && direction != m_Rotation) {
+    m_Rotation = direction;
+    scaler->SetRotationAngle(direction);
+  }
+  TCoord a = 0, b = 0;
+  scaler->ScreenToMapEx(ax, ay, a, b);
+  if (px != a || py != b) {
+    int32_t dx = px - a, dy = py - b;
+    scaler->ScrollInMapCoords(canvas, dx, dy);
+  }
+  mapper->Redraw(nullptr, false);
 }
 
 void CGpsUtility::ComputeSpeed() {

@@ -106,10 +106,14 @@ uint32_t RoundHalfAway(double value) { return static_cast<uint32_t>(std::llround
 
 }  // namespace
 
-CNavigationUtility::CNavigationUtility() { SetStyle(0); }
+CNavigationUtility::CNavigationUtility() {
+  SetStyle(0);
+  m_Window.SetOwner(this);
+}
 
 CNavigationUtility::~CNavigationUtility() {
   gnxsys::CTimer::Stop(this);
+  if (m_Window.IsValidWindow()) m_Window.DestroyWindow();
   m_Corridor.Remove();
 }
 
@@ -118,7 +122,35 @@ bool CNavigationUtility::DoMessage(gnx::CMessage* message) {
     message->SetResult(Whole(m_MapView.Get()));
     return true;
   }
+  if (message->IsName(u"GetCanvas")) {
+    gnx::CNavigationUtilityMapperWnd& map = m_Window.GetMapWindow();
+    message->SetResult(map.IsValidWindow() ? Whole(map.GetCanvas()) : 0);
+    return true;
+  }
   return CQuorlanUtility::DoMessage(message);
+}
+
+bool CNavigationUtility::GetName(gnx::CString& name) {
+  name = LoadProgramString(kTitleText);
+  name += u" - ";
+  if (m_MapView) name += m_MapView->GetAlias();
+  return true;
+}
+
+bool CNavigationUtility::IsActive() {
+  gnx::CNavigationUtilityMapperWnd& map = m_Window.GetMapWindow();
+  return m_Window.IsValidWindow() && m_Window.IsVisible() && map.GetMapper() != nullptr;
+}
+
+void CNavigationUtility::ShowMenu() {
+  gnx::CArray<gnx::CAnyCommand> own;
+  GetMenuCommands(&own);
+  auto* frame = reinterpret_cast<gnx::CContainerFrame*>(Send(this, this, u"GetMainFrame"));
+  if (!frame) return;
+  auto* menu = new gnx::CArray<CQuorlanCommand>;
+  for (uint32_t i = 0; i < own.GetCount(); ++i)
+    if (auto* c = dynamic_cast<CQuorlanCommand*>(own.GetAt(i))) menu->Append(c);
+  frame->ShowCommandMenu(0, menu);
 }
 
 bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
@@ -165,7 +197,6 @@ bool CNavigationUtility::DoActivate() {
   BuildCorridor();
   LoadVoicePrompts();
   m_Arrived = false;
-  m_Active = true;
   return true;
 }
 
@@ -173,7 +204,9 @@ bool CNavigationUtility::DoDeactivate() {
   SetFollowerRoute(nullptr);
   m_State = kStarted;
   ShowManeuver(kModeOff);
-  m_Active = false;
+  // A run of guidance ends with its screen: hidden, its windows would keep the tool
+  // (and through it the GPS utility) alive.
+  if (m_Window.IsValidWindow()) m_Window.DestroyWindow();
   // The next activation asks for them again; held, they would keep the route tool and
   // the GPS utility alive after navigation.
   m_RouteTool = nullptr;
@@ -219,6 +252,8 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
         m_Arrived = true;
         gnxsys::CTimer::Stop(this);
         SetFollowerRoute(nullptr);
+        // The finish's picture goes now: no later fix refreshes the strip.
+        ShowManeuver(kModeDisplay);
         return true;
       }
       OnNavigationEvent(kPosition);
@@ -228,6 +263,7 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
       if (!m_Arrived) OnNavigationEvent(kTick);
       return true;
     case kSpeedRefresh:
+      m_Window.GetStatusWindow().UpdateSpeed(nullptr, false);
       return true;
     default:
       return false;
@@ -252,6 +288,7 @@ void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
   edge->GetDistanceInMetersToEndPoint(point, m_DistanceToManeuver, projection);
   if (node != m_NextNode.Get()) {
     m_LastAnnounced = -1;
+    m_Announced.clear();
     m_NextRoadName.Clear();
     gnx::CNameStrategy* names = m_RouteTool ? m_RouteTool->GetNameStrategy() : nullptr;
     if (names) names->GetAheadSectionName(m_Route.Get(), node, m_NextRoadName);
@@ -409,6 +446,8 @@ void CNavigationUtility::RecalculateRoute() {
       m_Route = task->GetRoute();
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();
+      // The new corridor on the guidance map at once, not with the next fix.
+      if (gnx::CMapper* mapper = m_Window.GetMapWindow().GetMapper()) mapper->Redraw(nullptr, false);
       if (back) {
         filter->IncludeEdge(back);
         filter->SetAsNotSerializable(serializable);
@@ -465,7 +504,10 @@ int32_t CNavigationUtility::GetAnnouncementDistance() {
 bool CNavigationUtility::NewAnnouncement() {
   const int32_t a = GetAnnouncementDistance();
   if (a < 0 || a == m_LastAnnounced) return false;
+  for (int32_t said : m_Announced)
+    if (said == a) return false;
   m_LastAnnounced = a;
+  m_Announced.push_back(a);
   return true;
 }
 
@@ -479,6 +521,7 @@ void CNavigationUtility::ShowManeuver(int32_t mode) {
     m_ManeuverBitmap = 0;
   else if (mode == kModeDisplay)
     m_ManeuverBitmap = GetManeuverBitmap();
+  m_Window.GetStatusWindow().Update(nullptr, false);
   PlayPrompt(mode);
 }
 

@@ -510,6 +510,15 @@ TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
   Command(1026);
   ASSERT_EQ(m_Gps->GetState(), 3);
   ASSERT_TRUE(m_Gps->GetNavigation()->DoActivate());  // as the utility manager runs it
+  // Fixes reach guidance only while its screen shows a map: as the windows manager
+  // shows the tool window, taken over at its first tick.
+  gnx::CNavigationUtilityWnd& screen = m_Gps->GetNavigation()->GetToolWindow();
+  const gnx::CRect area(0, 0, 240, 320);
+  ASSERT_TRUE(screen.Create(nullptr, &area, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  screen.Show(true);
+  EXPECT_FALSE(m_Gps->GetNavigation()->IsActive()) << "no map before the first tick";
+  screen.OnTimer(0);
+  ASSERT_TRUE(m_Gps->GetNavigation()->IsActive());
   CCoordGpsData fix;
   fix.m_Longitude = 0.5;
   fix.m_Latitude = 0.5;
@@ -521,6 +530,9 @@ TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
   Command(1030, &fix);
   EXPECT_EQ(m_Gps->GetFixSpeed(), 0.0);
   EXPECT_FALSE(m_Gps->HasMarkerBackground()) << "no marker of its own while navigating";
+  // The windows manager closes the screen of a stopped tool; the recording owner does
+  // not, and the open screen's windows hold their tool.
+  screen.DestroyWindow();
   // No data: the box, then guidance hands back 1027 and navigation stops to idle.
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));

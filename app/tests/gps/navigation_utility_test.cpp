@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "gnx/angle.h"
 #include "gnx/any_projection.h"
+#include "gnx/canvas.h"
+#include "gnx/mapper.h"
+#include "gnx/projective_mapper.h"
+#include "gnx/scaler.h"
 #include "gnx/client.h"
 #include "gnx/geo_graph.h"
 #include "gnx/geo_projection.h"
@@ -24,6 +29,11 @@
 #include "gnxsys/timer.h"
 #include "gps/gps_utility.h"
 #include "gps/navigation_utility.h"
+#include "gps/navigation_windows.h"
+#include "platform/gdi.h"
+#include "platform/gdi/screenshot.h"
+#include "platform/gdi/window_dc.h"
+#include "shell/screen_scale.h"
 #include "platform/dialog.h"
 #include "platform/message_queue.h"
 #include "platform/scripted_answers.h"
@@ -44,11 +54,22 @@ namespace qrl {
 // The manoeuvre ahead as a fix would leave it, without the geometry around it.
 struct GuidanceTestAccess {
   static void Ahead(CNavigationUtility& nav, gnx::CRouteNode* node, uint32_t metres) {
-    if (node != nav.m_NextNode.Get()) nav.m_LastAnnounced = -1;
+    if (node != nav.m_NextNode.Get()) {
+      nav.m_LastAnnounced = -1;
+      nav.m_Announced.clear();
+    }
     nav.m_NextNode = node;
     nav.m_DistanceToManeuver = metres;
     nav.m_State = CNavigationUtility::kOnRoute;
   }
+  static void Show(CNavigationUtility& nav, uint32_t maneuver, uint32_t finish, const char16_t* road, uint32_t picture) {
+    nav.m_DistanceToManeuver = maneuver;
+    nav.m_DistanceToFinish = finish;
+    nav.m_NextRoadName = road;
+    nav.m_ManeuverBitmap = picture;
+  }
+  // The GPS utility guides through nav, as after its navigation command.
+  static void Guide(CGpsUtility& gps, CNavigationUtility* nav) { gps.m_Navigation = nav; }
 };
 
 namespace testing {
@@ -468,6 +489,9 @@ TEST_F(AnnouncementTest, ARightTurnApproachedAtTenKnots) {
   const Row rows[] = {
       {1200, {}, -1},        {1005, {"right_1000.wav"}, 1000}, {995, {}, 1000}, {300, {"right_300.wav"}, 300},
       {105, {"right_100.wav"}, 100}, {39, {"right.wav"}, 40},  {0, {}, 40},
+      // Past the node without the follower leaving its edge: the distances grow again
+      // and each was said already.
+      {100, {}, 40},         {300, {}, 40},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.metres);
@@ -527,6 +551,425 @@ TEST_F(AnnouncementTest, AMissingFilePlaysNothing) {
   EXPECT_EQ(At(1000), Names{});
   EXPECT_EQ(m_Nav->GetLastAnnounced(), 1000);
   EXPECT_EQ(At(300), Names{"right_300.wav"});
+}
+
+
+// --- the guidance screen ---
+
+// What a user sees in the strip: the texts as the distance formatting gives them (the
+// unit from the program's string table, through the program's start-up).
+class RouteDistanceTest : public AppKernelTest {};
+
+TEST_F(RouteDistanceTest, MetresBelowAKilometreThenKilometresToTheNearestTenMetres) {
+  const struct {
+    uint32_t metres;
+    const char* number;
+    const char16_t* unit;
+  } rows[] = {{1, "1", u"m"},       {999, "999", u"m"},    {1000, "1.00", u"km"}, {1004, "1.00", u"km"},
+              {1005, "1.01", u"km"}, {1234, "1.23", u"km"}, {1295, "1.30", u"km"}, {1996, "2.00", u"km"},
+              {4294967295u, "4294967.30", u"km"}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.metres);
+    gnx::CString number, unit;
+    gnx::FormatRouteDistance(row.metres, number, unit);
+    EXPECT_EQ(platform::ToUtf8(number.GetBuffer()), row.number);
+    // The unit is the interface language's part; the tests run in English.
+    EXPECT_EQ(std::u16string(unit.GetBuffer()), row.unit);
+  }
+}
+
+TEST(StatusLayoutTest, AreasOfTheStripAtTwoResolutions) {
+  auto box = [](const gnx::CRect& r) {
+    return std::vector<int>{r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY()};
+  };
+  const gnx::TStatusLayout small = gnx::ComputeStatusLayout(240, 55, 96, 96);
+  EXPECT_EQ(box(small.picture), (std::vector<int>{0, 1, 40, 55}));
+  EXPECT_EQ(box(small.road), (std::vector<int>{41, 0, 240, 20}));
+  EXPECT_EQ(box(small.bars), (std::vector<int>{190, 21, 240, 55}));
+  EXPECT_EQ(small.k, 89);
+  EXPECT_EQ(box(small.maneuver), (std::vector<int>{41, 21, 130, 55}));
+  EXPECT_EQ(box(small.finish), (std::vector<int>{130, 21, 190, 39}));
+  EXPECT_EQ(box(small.speed), (std::vector<int>{130, 39, 190, 55}));
+  const gnx::TStatusLayout large = gnx::ComputeStatusLayout(480, 110, 192, 192);
+  EXPECT_EQ(box(large.picture), (std::vector<int>{0, 1, 80, 110}));
+  EXPECT_EQ(box(large.road), (std::vector<int>{82, 0, 480, 40}));
+  EXPECT_EQ(box(large.bars), (std::vector<int>{380, 42, 480, 110}));
+  EXPECT_EQ(large.k, 178);
+  EXPECT_EQ(box(large.maneuver), (std::vector<int>{82, 42, 260, 110}));
+  EXPECT_EQ(box(large.finish), (std::vector<int>{260, 42, 380, 78}));
+  EXPECT_EQ(box(large.speed), (std::vector<int>{260, 78, 380, 110}));
+}
+
+// The guidance screen as the windows manager shows the tool window, on the town's
+// route; the first tick of its timer takes the screen.
+class GuidanceScreenTest : public GuidanceTest {
+ protected:
+  void SetUp() override {
+    GuidanceTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_Frame = m_App->GetMainFrame();
+    ASSERT_NE(m_Frame, nullptr);
+    m_World->manager.script.Answer(u"GetMainFrame", Whole(m_Frame));
+    gnx::CacheScreenDpi();
+    HDC screen = GetDC(0);
+    m_W = GetDeviceCaps(screen, HORZRES);
+    m_H = GetDeviceCaps(screen, VERTRES);
+    ReleaseDC(0, screen);
+  }
+  void TearDown() override {
+    if (m_Nav && m_Nav->GetToolWindow().IsValidWindow()) m_Nav->GetToolWindow().DestroyWindow();
+    GuidanceTest::TearDown();
+  }
+  gnx::CNavigationUtilityWnd& Screen() { return m_Nav->GetToolWindow(); }
+  gnx::CNavigationUtilityStatusWnd& Strip() { return Screen().GetStatusWindow(); }
+  gnx::CNavigationUtilityMapperWnd& Map() { return Screen().GetMapWindow(); }
+  void Show() {
+    const gnx::CRect area(0, 30, 200, 250);
+    ASSERT_TRUE(Screen().Create(nullptr, &area, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+    Screen().Show(true);
+  }
+  void TakeScreen() {
+    Show();
+    Screen().OnTimer(0);
+    Pump();
+  }
+  // Paints and sizes as the program's loop would run them.
+  static void Pump() {
+    MSG msg;
+    while (PeekMessageW(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+  }
+  uint32_t StripPixel(int x, int y) { return static_cast<uint32_t>(Strip().GetCanvas()->GetPixel(x, y)) & 0xFFFFFF; }
+  // Every pixel of the rectangle in the strip's background.
+  bool Cleared(const gnx::CRect& r) {
+    for (int y = r.GetMinY(); y < r.GetMaxY(); ++y)
+      for (int x = r.GetMinX(); x < r.GetMaxX(); ++x)
+        if (StripPixel(x, y) != gnx::CNavigationUtilityStatusWnd::kBackground) return false;
+    return true;
+  }
+  bool HasText(const gnx::CRect& r) { return !r.IsEmpty() && !Cleared(r); }
+
+  gnx::CContainerFrame* m_Frame = nullptr;
+  int m_W = 0, m_H = 0;
+};
+
+TEST_F(GuidanceScreenTest, TheFirstTickTakesTheWholeScreen) {
+  RECT before{};
+  GetWindowRect(m_Frame->GetHandle(), &before);
+  Show();
+  EXPECT_FALSE(m_Nav->IsActive()) << "no renderer before the first tick";
+  EXPECT_TRUE(gnxsys::CTimer::IsRun(&Screen()));
+  Screen().OnTimer(0);
+  EXPECT_FALSE(gnxsys::CTimer::IsRun(&Screen()));
+  EXPECT_TRUE(m_Nav->IsActive());
+  EXPECT_FALSE(platform::IsTaskBarShown());
+  EXPECT_FALSE(platform::IsInputPanelButtonShown());
+  EXPECT_FALSE(platform::IsStartIconShown());
+  RECT frame{};
+  GetWindowRect(m_Frame->GetHandle(), &frame);
+  EXPECT_EQ(frame.left, 0);
+  EXPECT_EQ(frame.top, 0);
+  EXPECT_EQ(frame.right - frame.left, m_W);
+  EXPECT_EQ(frame.bottom - frame.top, m_H);
+  const RECT& saved = gnx::CNavigationUtilityWnd::SavedFrameRect();
+  EXPECT_EQ(std::vector<LONG>({saved.left, saved.top, saved.right, saved.bottom}),
+            std::vector<LONG>({before.left, before.top, before.right, before.bottom}));
+  gnx::CRect tool, map, strip;
+  Screen().GetClientRect(&tool);
+  Map().GetClientRect(&map);
+  Strip().GetClientRect(&strip);
+  EXPECT_EQ(map.GetWidth(), tool.GetWidth());
+  EXPECT_EQ(map.GetHeight(), tool.GetHeight() - gnx::ScaleY(55));
+  EXPECT_EQ(strip.GetHeight(), gnx::ScaleY(55));
+  EXPECT_EQ(Map().GetMarkerX(), map.GetWidth() / 2);
+  EXPECT_EQ(Map().GetMarkerY(), map.GetHeight() - map.GetHeight() / 4);
+  EXPECT_EQ(Map().GetMarkerBitmapId(), gnx::g_ScreenDpiX >= 130 ? 380u : 382u);
+  gnx::CMapper* mapper = Map().GetMapper();
+  ASSERT_NE(mapper, nullptr);
+  EXPECT_EQ(mapper->GetMode(), gnx::CMapper::kNone);
+  EXPECT_NE(dynamic_cast<gnx::CProjectiveMapper*>(mapper), nullptr) << "map mode 3 is the perspective view";
+  // Leaving gives the screen back as it was.
+  Command(1025);
+  EXPECT_TRUE(platform::IsTaskBarShown());
+}
+
+// A view with sub-views is shown through the first one of its own name.
+TEST_F(GuidanceScreenTest, TheMapShowsTheSubViewOfTheViewsOwnName) {
+  gnx::CMapView* other = MapView0()->CreateSubMap(false);
+  other->GetName() = u"Other";
+  gnx::CMapView* named = MapView0()->CreateSubMap(false);
+  named->GetName() = MapView0()->GetName();
+  gnx::CMapView* later = MapView0()->CreateSubMap(false);
+  later->GetName() = MapView0()->GetName();
+  TakeScreen();
+  ASSERT_NE(Map().GetMapper(), nullptr);
+  EXPECT_EQ(Map().GetMapper()->GetMapView(), named);
+}
+
+TEST_F(GuidanceScreenTest, AFlatMapModeGivesThePlainRenderer) {
+  m_Gps->SetMapMode(2);
+  TakeScreen();
+  ASSERT_NE(Map().GetMapper(), nullptr);
+  EXPECT_EQ(typeid(*Map().GetMapper()), typeid(gnx::CMapper));
+}
+
+// The strip after a fix on the route: the turn's picture, the distances centred in
+// their areas, the rest of the strip grey.
+TEST_F(GuidanceScreenTest, TheStripShowsTheManoeuvreAndClearsOnlyWhatChanged) {
+  TakeScreen();
+  const gnx::TPoint p = FirstEdgePoint();
+  Fix(p.x, p.y);
+  ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "the first fix shows no picture before it judged the route";
+  Fix(p.x, p.y);
+  Pump();
+  ASSERT_NE(m_Nav->GetManeuverBitmapId(), 0u);
+  EXPECT_TRUE(HasText(Strip().GetPictureRect()));
+  EXPECT_EQ(Strip().GetPictureRect().GetMinX(), gnx::ScaleX(2));
+  EXPECT_EQ(StripPixel(Strip().GetBarArea().GetMinX() + 2, Strip().GetBarArea().GetMinY() + 2),
+            gnx::CNavigationUtilityStatusWnd::kBackground);
+  for (const gnx::CRect* r : {&Strip().GetManeuverTextRect(), &Strip().GetFinishTextRect()}) {
+    EXPECT_TRUE(HasText(*r));
+  }
+  const gnx::CRect& area = Strip().GetManeuverArea();
+  const gnx::CRect text = Strip().GetManeuverTextRect();
+  EXPECT_LE(std::abs((text.GetMinX() - area.GetMinX()) - (area.GetMaxX() - text.GetMaxX())), 1) << "centred";
+
+  // A changed distance clears the old text first; an unchanged one keeps its place.
+  GuidanceTestAccess::Show(*m_Nav, 1234, 5000, u"", m_Nav->GetManeuverBitmapId());
+  Strip().Update(nullptr, false);
+  const gnx::CRect wide = Strip().GetManeuverTextRect();
+  GuidanceTestAccess::Show(*m_Nav, 7, 5000, u"", m_Nav->GetManeuverBitmapId());
+  Strip().Update(nullptr, false);
+  const gnx::CRect narrow = Strip().GetManeuverTextRect();
+  ASSERT_LT(narrow.GetWidth(), wide.GetWidth());
+  EXPECT_TRUE(Cleared(gnx::CRect(wide.GetMinX(), wide.GetMinY(), narrow.GetMinX(), wide.GetMaxY())))
+      << "the old text's left part is gone";
+  const gnx::CRect finish = Strip().GetFinishTextRect();
+  Strip().Update(nullptr, false);
+  EXPECT_EQ(Strip().GetFinishTextRect().GetMinX(), finish.GetMinX());
+  EXPECT_TRUE(HasText(Strip().GetFinishTextRect()));
+  // 0 leaves the fields empty, no picture clears the picture.
+  GuidanceTestAccess::Show(*m_Nav, 0, 0, u"", 0);
+  Strip().Update(nullptr, false);
+  EXPECT_TRUE(Strip().GetManeuverTextRect().IsEmpty());
+  EXPECT_TRUE(Strip().GetFinishTextRect().IsEmpty());
+  EXPECT_TRUE(Cleared(wide));
+  EXPECT_TRUE(Strip().GetPictureRect().IsEmpty());
+  // A road name too wide for its area starts at the area's left and its rectangle
+  // stops at the area's right.
+  GuidanceTestAccess::Show(*m_Nav, 0, 0, u"A very long name of a street that does not fit the strip at all", 0);
+  Strip().Update(nullptr, false);
+  EXPECT_EQ(Strip().GetRoadTextRect().GetMinX(), Strip().GetRoadArea().GetMinX() + gnx::ScaleX(1));
+  EXPECT_EQ(Strip().GetRoadTextRect().GetMaxX(), Strip().GetRoadArea().GetMaxX() - gnx::ScaleX(1));
+}
+
+TEST_F(GuidanceScreenTest, TheBarPhaseAdvancesOncePerUpdateAndWrapsAtTwelve) {
+  TakeScreen();
+  const uint32_t start = Strip().GetBarPhase();
+  Strip().Update(nullptr, false);
+  EXPECT_EQ(Strip().GetBarPhase(), (start + 1) % 12);
+  for (int i = 0; i < 11; ++i) Strip().Update(nullptr, false);
+  EXPECT_EQ(Strip().GetBarPhase(), start);
+  // The speed refresh does not move it.
+  Command(1069);
+  EXPECT_EQ(Strip().GetBarPhase(), start);
+}
+
+// Following while navigating: the first fix sets the view range and puts the position
+// at the vehicle's height; later fixes on the route turn the map by the edge's
+// direction and shift it so that the position stands at the vehicle picture.
+TEST_F(GuidanceScreenTest, TheMapTurnsAndShiftsUnderTheVehicle) {
+  TakeScreen();
+  GuidanceTestAccess::Guide(*m_Gps, m_Nav.Get());
+  gnx::CScaler* scaler = Map().GetCanvas()->GetScaler();
+  ASSERT_NE(scaler, nullptr);
+  const int32_t ax = Map().GetMarkerX(), ay = Map().GetMarkerY() + gnx::ScaleY(10);
+  auto fixAt = [&](TCoord x, TCoord y, float knots) {
+    const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+    const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+    const gnx::CGeoProjection geographic;
+    CCoordGpsData fix;
+    projection->ConvertToProjection(k.Cx + k.Ax * x + k.Bx * y, k.Cy + k.By * x + k.Ay * y, fix.m_Longitude,
+                                    fix.m_Latitude, &geographic);
+    fix.m_Speed = knots;
+    m_Gps->GetFollower().Update(&fix, DBL_MAX);
+    m_Gps->OnFixShown(&fix);
+  };
+  // An edge in the middle of the route, so that the view is not held at the town's edge.
+  std::vector<gnx::CRouteEdge*> edges;
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* e = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) edges.push_back(e);
+  ASSERT_FALSE(edges.empty());
+  gnx::CRouteEdge* edge = edges[edges.size() / 2];
+  gnx::TPoint a, b;
+  edge->GetPoints()->GetPoint(0, a);
+  edge->GetPoints()->GetPoint(1, b);
+  auto along = [&](double t) {
+    return gnx::TPoint(static_cast<TCoord>(a.x + (b.x - a.x) * t), static_cast<TCoord>(a.y + (b.y - a.y) * t));
+  };
+  const gnx::TPoint first = along(0.3);
+  fixAt(first.x, first.y, 10);
+  EXPECT_EQ(scaler->GetRotationAngle(), 0.0) << "the first fix does not turn";
+  TCoord mx = 0, my = 0;
+  scaler->ScreenToMapEx(ax, ay, mx, my);
+  TCoord px = 0, py = 0;
+  m_Gps->GetFollower().GetPosition(px, py);
+  EXPECT_NEAR(my, py, 2) << "the position at the vehicle's height";
+  const gnx::TPoint second = along(0.6);
+  fixAt(second.x, second.y, 10);
+  ASSERT_EQ(m_Gps->GetFollower().GetState(), CGpsPositionFollower::kMatched);
+  const double expected = gnx::CAngle::GetAngle360(90.0 - m_Gps->GetFollower().GetHeading());
+  EXPECT_DOUBLE_EQ(m_Gps->GetDirection(), expected);
+  EXPECT_DOUBLE_EQ(scaler->GetRotationAngle(), expected);
+  m_Gps->GetFollower().GetPosition(px, py);
+  int32_t sx = 0, sy = 0;
+  scaler->MapToScreenEx(px, py, sx, sy);
+  EXPECT_NEAR(sx, ax, 2);
+  EXPECT_NEAR(sy, ay, 2);
+  // Speed classes by the limits {50, 100, 150, 150} km/h (1.8532 km/h a knot).
+  const struct {
+    float knots;
+    int32_t speedClass;
+  } rows[] = {{0, 0}, {26, 0}, {27, 1}, {54, 2}, {81, 3}, {200, 3}};
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.knots);
+    fixAt(second.x, second.y, row.knots);
+    EXPECT_EQ(m_Gps->GetSpeedClass(), row.speedClass);
+  }
+}
+
+
+// A drive along the town's route through the GPS utility as its fixes come in while
+// navigating, on the guidance screen: a turn left out at the first corner (more than
+// the recalculation distance straight on), then the new route to its finish.
+class GuidanceDriveTest : public GuidanceScreenTest {
+ protected:
+  void SetUp() override {
+    GuidanceScreenTest::SetUp();
+    if (HasFatalFailure()) return;
+    gnx::CString folder;
+    gnx::CClient::GetSysDir(folder);
+    const std::string msg = platform::ToUtf8(folder.GetBuffer()) + "msg/";
+    std::filesystem::create_directories(msg);
+    for (const char* group : {"left", "right", "take_right", "u_turn"})
+      for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"}) WriteWave(msg + group + tail + ".wav");
+    // The prompts are found at activation: a new run of guidance.
+    m_Nav->DoDeactivate();
+    ASSERT_TRUE(m_Nav->DoActivate());
+    TakeScreen();
+    GuidanceTestAccess::Guide(*m_Gps, m_Nav.Get());
+  }
+  // The route's line from its start, edge after edge.
+  static std::vector<gnx::TPoint> Line(gnx::CRoute* route) {
+    std::vector<gnx::TPoint> line;
+    for (int32_t i = 0; i < route->GetItemCount(); ++i)
+      if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(route->GetItem(i)))
+        for (int32_t k = 0; k < edge->GetPoints()->GetCount(); ++k) {
+          gnx::TPoint p;
+          edge->GetPoints()->GetPoint(k, p);
+          if (line.empty() || line.back().x != p.x || line.back().y != p.y) line.push_back(p);
+        }
+    return line;
+  }
+  // One fix a second along the line at speed metres a second, through the GPS utility's
+  // navigation: what guidance played, with the node it was for.
+  void Drive(const std::vector<gnx::TPoint>& line, double metresPerSecond) {
+    const double step = metresPerSecond * UnitsPerMetre();
+    double carry = 0;
+    for (size_t i = 1; i < line.size(); ++i) {
+      const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
+      const double length = std::hypot(dx, dy);
+      for (double at = carry; at < length; at += step) Send(line[i - 1].x + dx * at / length, line[i - 1].y + dy * at / length, metresPerSecond);
+      carry = std::fmod(carry + std::ceil((length - carry) / step) * step - length, step);
+      if (carry < 0) carry += step;
+    }
+    Send(line.back().x, line.back().y, metresPerSecond);
+  }
+  void Send(double x, double y, double metresPerSecond) {
+    const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+    const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+    const gnx::CGeoProjection geographic;
+    CCoordGpsData fix;
+    projection->ConvertToProjection(k.Cx + k.Ax * x + k.Bx * y, k.Cy + k.By * x + k.Ay * y, fix.m_Longitude,
+                                    fix.m_Latitude, &geographic);
+    fix.m_Speed = static_cast<float>(metresPerSecond * 3.6 / 1.8532);
+    const size_t before = platform::PlayedSounds().size();
+    CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
+    m_Gps->OnCommand(&position, &fix);
+    const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
+    for (size_t i = before; i < played.size(); ++i)
+      m_Played.push_back({Base(played[i].path), m_Nav->GetNextNode(), m_Nav->GetDistanceToManeuver(),
+                          m_Nav->HasArrived()});
+    if (++m_Fixes == 8) Shot("guidance-before-turn.png");
+  }
+  // The screen as a picture in GNX_E2E_KEEP's folder, for a person to look at.
+  static void Shot(const std::string& name) {
+    const char* keep = std::getenv("GNX_E2E_KEEP");
+    if (!keep) return;
+    Pump();
+    const HDC dc = GetDC(0);
+    platform::SavePng(dc, std::string(keep) + "/" + name);
+    ReleaseDC(0, dc);
+  }
+  struct TPlayed {
+    std::string name;
+    gnx::CRouteNode* node;
+    uint32_t metres;
+    bool arrived;
+  };
+  std::vector<TPlayed> m_Played;
+  int m_Fixes = 0;
+};
+
+TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
+  const std::vector<gnx::TPoint> line = Line(m_Route);
+  ASSERT_GE(line.size(), 3u);
+  // Up to the first corner and 120 m straight on past it.
+  size_t corner = 1;
+  while (corner + 1 < line.size()) {
+    const double a = std::atan2(line[corner].y - line[corner - 1].y, line[corner].x - line[corner - 1].x);
+    const double b = std::atan2(line[corner + 1].y - line[corner].y, line[corner + 1].x - line[corner].x);
+    if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 4) break;
+    ++corner;
+  }
+  ASSERT_LT(corner + 1, line.size()) << "a route with a corner";
+  std::vector<gnx::TPoint> out(line.begin(), line.begin() + static_cast<long>(corner) + 1);
+  const double dx = line[corner].x - line[corner - 1].x, dy = line[corner].y - line[corner - 1].y;
+  const double beyond = 120 * UnitsPerMetre() / std::hypot(dx, dy);
+  out.push_back(gnx::TPoint(static_cast<TCoord>(line[corner].x + dx * beyond),
+                            static_cast<TCoord>(line[corner].y + dy * beyond)));
+  Drive(out, 15);
+  Shot("guidance-after-deviation.png");
+  EXPECT_GE(m_Nav->GetRecalculationCount(), 1u) << "left more than 50 m off";
+  gnx::CRoute* fresh = m_Nav->GetRoute();
+  ASSERT_NE(fresh, nullptr);
+  EXPECT_NE(fresh, m_Route);
+  // The new route, from where the user stands, to the finish.
+  Drive(Line(fresh), 15);
+  Shot("guidance-finish.png");
+  EXPECT_TRUE(m_Nav->HasArrived());
+
+  EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "no picture at the finish";
+  Strip().Update(nullptr, false);
+  EXPECT_TRUE(Strip().GetPictureRect().IsEmpty());
+  const uint32_t recalculations = m_Nav->GetRecalculationCount();
+  // Standing at the finish: nothing more is planned or said.
+  const size_t said = m_Played.size();
+  for (int i = 0; i < 5; ++i) Send(line.back().x, line.back().y, 0);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), recalculations);
+  EXPECT_EQ(m_Played.size(), said);
+  // The prompts: some were said, each node's distances once each and nearer after
+  // farther, none after arrival.
+  ASSERT_FALSE(m_Played.empty());
+  for (size_t i = 0; i < m_Played.size(); ++i) {
+    SCOPED_TRACE(m_Played[i].name);
+    EXPECT_FALSE(m_Played[i].arrived);
+    for (size_t j = 0; j < i; ++j)
+      if (m_Played[j].node == m_Played[i].node) {
+        EXPECT_NE(m_Played[j].name, m_Played[i].name) << "said twice for one manoeuvre";
+        EXPECT_GE(m_Played[j].metres, m_Played[i].metres);
+      }
+  }
 }
 
 // Guidance started under each interface language speaks the build's prompts of that

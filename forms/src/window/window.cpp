@@ -112,7 +112,15 @@ void CWindow::Detach() {
 
 void CWindow::SubclassWin(HWND hwnd) {
   PreSubclassWindow(hwnd);
-  m_PrevWndProc = reinterpret_cast<WNDPROC>(::GetWindowLongW(hwnd, GWL_WNDPROC));
+  const auto current = reinterpret_cast<WNDPROC>(::GetWindowLongW(hwnd, GWL_WNDPROC));
+  if (current == &CWindow::WndProc) {
+    // A window that runs the toolkit's procedure already (one the toolkit made, bound
+    // to a new object) has no procedure of its own to fall back on: chaining to ours
+    // would call itself for every message the object leaves.
+    m_PrevWndProc = nullptr;
+    return;
+  }
+  m_PrevWndProc = current;
   ::SetWindowLongW(hwnd, GWL_WNDPROC, reinterpret_cast<LONG_PTR>(&CWindow::WndProc));
 }
 

@@ -131,6 +131,30 @@ TEST_F(RegistryTest, ACreatedWindowGoesWithItsObjectAnAttachedOneStays) {
   EXPECT_EQ(CWindow::FromHandle(child), two.Get());
 }
 
+// A window of the toolkit's procedure that gets a new object (attached itself, or as the
+// parent of an attached child when no object is known for it) leaves what the object does
+// not handle to the default processing, and keeps the toolkit's procedure afterwards.
+TEST_F(RegistryTest, ANewObjectOnAWindowOfTheToolkitsProcedureFallsBackOnTheDefault) {
+  CCounted own;
+  const HWND made = MakeBound(&own, u"Made");
+  const HWND child = wmtest::Make(u"C", WS_CHILD, 0, 0, 10, 10, made, 0, u"Recorder", 7);
+  own.Detach();
+  ASSERT_EQ(CWindow::FromHandle(made), nullptr);
+  CPtr<CWindow> inner(new CWindow);
+  ASSERT_TRUE(inner->Attach(child));
+  CWindow* wrapper = CWindow::FromHandle(made);
+  ASSERT_NE(wrapper, nullptr) << "the parent got an object";
+  EXPECT_EQ(SendMessageW(made, WM_GETTEXTLENGTH, 0, 0), 4);
+  inner->Detach();
+  wrapper->Detach();
+  EXPECT_EQ(reinterpret_cast<WNDPROC>(GetWindowLongW(made, GWL_WNDPROC)), &CWindow::WndProc);
+  CPtr<CWindow> again(new CWindow);
+  ASSERT_TRUE(again->Attach(made));
+  EXPECT_EQ(SendMessageW(made, WM_GETTEXTLENGTH, 0, 0), 4);
+  again->Detach();
+  DestroyWindow(made);
+}
+
 TEST_F(RegistryTest, DescendantsFramesAndMenus) {
   const HWND top = wmtest::Make(u"T", WS_POPUP, 0, 0, 100, 100);
   CPtr<CFrame> frame(new CFrame);

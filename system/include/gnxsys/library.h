@@ -70,12 +70,13 @@ class CLibrary {
   // Undoes one Connect; the last one unloads the module.
   void Disconnect();
 
-  // Call the module's InitializeLibrary / FinalizeLibrary export, found under its three
-  // name forms; nothing when the module has none.
+  // Call the module's own InitializeLibrary / FinalizeLibrary export, found under its
+  // three name forms; nothing when the module has none.
   void Initialize();
   void Finalize();
 
-  // The export's address, or null (always null for a data module).
+  // The address of the module's own export, or null: never one of a library the module
+  // links (always null for a data module).
   void* GetFunction(const char16_t* name) const;
   // The load base plus offset: an address relative to the base made callable.
   void* GetFunction(void* offset) const;

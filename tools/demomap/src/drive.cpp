@@ -95,19 +95,30 @@ std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&
   return text;
 }
 
+namespace {
+
+void WriteDrive(const std::filesystem::path& traces, const char* name, const TGridCorner* corners, size_t count,
+                double speed, const gnx::CAnyProjection& projection) {
+  std::error_code ec;
+  const std::string path = (traces / name).string();
+  if (std::filesystem::exists(path, ec)) return;
+  const std::string text =
+      DriveSentences(PlanDrive(corners, count, speed, projection), kDriveStart, speed, kDriveElevation);
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) throw CBuildFailure("cannot write " + path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
+  if (std::fclose(file) != 0 || !written) throw CBuildFailure("cannot write " + path);
+}
+
+}  // namespace
+
 void WriteTownDrive(const std::string& folder, const gnx::CAnyProjection& projection) {
   const std::filesystem::path traces = std::filesystem::path(folder) / kTracesFolder;
   std::error_code ec;
   std::filesystem::create_directories(traces, ec);
   if (ec) throw CBuildFailure("cannot make " + traces.string() + ": " + ec.message());
-  const std::string path = (traces / kDriveFile).string();
-  if (std::filesystem::exists(path, ec)) return;
-  const std::string text = DriveSentences(PlanDrive(kDrive, std::size(kDrive), kDriveSpeed, projection), kDriveStart,
-                                          kDriveSpeed, kDriveElevation);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) throw CBuildFailure("cannot write " + path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-  if (std::fclose(file) != 0 || !written) throw CBuildFailure("cannot write " + path);
+  WriteDrive(traces, kDriveFile, kDrive, std::size(kDrive), kDriveSpeed, projection);
+  WriteDrive(traces, kGuidanceDriveFile, kGuidanceDrive, std::size(kGuidanceDrive), kGuidanceDriveSpeed, projection);
 }
 
 }  // namespace demomap

@@ -30,17 +30,29 @@ struct TRead {
   int32_t seconds;  // of the day
 };
 
+// The town's two recordings: the plain drive and the one guidance follows.
+struct TDrive {
+  const char* file;
+  const TGridCorner* corners;
+  size_t count;
+  double speed;
+};
+const TDrive kDrives[] = {{kDriveFile, kDrive, std::size(kDrive), kDriveSpeed},
+                          {kGuidanceDriveFile, kGuidanceDrive, std::size(kGuidanceDrive), kGuidanceDriveSpeed}};
+
 class TownDriveTest : public TownTest {
  protected:
-  std::string DrivePath() { return platform::ProgramFolder() + "/" + kTracesFolder + "/" + kDriveFile; }
+  std::string DrivePath(const TDrive& drive) {
+    return platform::ProgramFolder() + "/" + kTracesFolder + "/" + drive.file;
+  }
   // The drive as planned on the town's map view, its positions taken from PROJ.
-  std::vector<TDriveFix> Planned() {
+  std::vector<TDriveFix> Planned(const TDrive& drive) {
     gnx::CPackage* maps = Package(kMapsPackage);
     auto* town = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
     gnx::CAnyProjection* projection = town ? town->GetProjection().Get() : nullptr;
     EXPECT_NE(projection, nullptr);
     if (!projection) return {};
-    std::vector<TDriveFix> fixes = PlanDrive(kDrive, std::size(kDrive), kDriveSpeed, *projection);
+    std::vector<TDriveFix> fixes = PlanDrive(drive.corners, drive.count, drive.speed, *projection);
     PJ_CONTEXT* context = proj_context_create();
     PJ* tmerc = proj_create(context, kProjDefinition);
     EXPECT_NE(tmerc, nullptr);
@@ -69,103 +81,112 @@ class TownDriveTest : public TownTest {
 };
 
 TEST_F(TownDriveTest, TheDriveRunsAlongTheStreetsBetweenItsCornersAtItsSpeed) {
-  const std::vector<TDriveFix> fixes = Planned();
-  ASSERT_GT(fixes.size(), 2u);
-  const TIntersection first = Intersection(kDrive[0].column, kDrive[0].row);
-  const TIntersection last = Intersection(std::end(kDrive)[-1].column, std::end(kDrive)[-1].row);
-  EXPECT_EQ(fixes.front().x, first.x);
-  EXPECT_EQ(fixes.front().y, first.y);
-  EXPECT_EQ(fixes.back().x, last.x);
-  EXPECT_EQ(fixes.back().y, last.y);
-  double length = 0;
-  for (size_t i = 0; i + 1 < std::size(kDrive); ++i) {
-    const TIntersection a = Intersection(kDrive[i].column, kDrive[i].row);
-    const TIntersection b = Intersection(kDrive[i + 1].column, kDrive[i + 1].row);
-    length += std::hypot(b.x - a.x, b.y - a.y);
-  }
-  const double step = kDriveSpeed / kMetresInUnit;
-  EXPECT_EQ(fixes.size(), static_cast<size_t>(std::ceil(length / step)) + 1);
-  for (size_t i = 0; i < fixes.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(fixes[i].second, static_cast<int32_t>(i));
-    // On a street of the grid: a column's x or a row's y.
-    bool onStreet = false;
-    for (int32_t x : kColumnX) onStreet |= fixes[i].x == x;
-    for (int32_t y : kRowY) onStreet |= fixes[i].y == y;
-    EXPECT_TRUE(onStreet) << fixes[i].x << "," << fixes[i].y;
-    // A whole step apart along the grid (turns keep the distance travelled).
-    if (i > 0 && i + 1 < fixes.size()) {
-      EXPECT_NEAR(std::fabs(fixes[i].x - fixes[i - 1].x) + std::fabs(fixes[i].y - fixes[i - 1].y), step, 1e-9);
+  for (const TDrive& drive : kDrives) {
+    SCOPED_TRACE(drive.file);
+    const std::vector<TDriveFix> fixes = Planned(drive);
+    ASSERT_GT(fixes.size(), 2u);
+    const TIntersection first = Intersection(drive.corners[0].column, drive.corners[0].row);
+    const TIntersection last = Intersection(drive.corners[drive.count - 1].column, drive.corners[drive.count - 1].row);
+    EXPECT_EQ(fixes.front().x, first.x);
+    EXPECT_EQ(fixes.front().y, first.y);
+    EXPECT_EQ(fixes.back().x, last.x);
+    EXPECT_EQ(fixes.back().y, last.y);
+    double length = 0;
+    for (size_t i = 0; i + 1 < drive.count; ++i) {
+      const TIntersection a = Intersection(drive.corners[i].column, drive.corners[i].row);
+      const TIntersection b = Intersection(drive.corners[i + 1].column, drive.corners[i + 1].row);
+      length += std::hypot(b.x - a.x, b.y - a.y);
+    }
+    const double step = drive.speed / kMetresInUnit;
+    EXPECT_EQ(fixes.size(), static_cast<size_t>(std::ceil(length / step)) + 1);
+    for (size_t i = 0; i < fixes.size(); ++i) {
+      SCOPED_TRACE(i);
+      EXPECT_EQ(fixes[i].second, static_cast<int32_t>(i));
+      // On a street of the grid: a column's x or a row's y.
+      bool onStreet = false;
+      for (int32_t x : kColumnX) onStreet |= fixes[i].x == x;
+      for (int32_t y : kRowY) onStreet |= fixes[i].y == y;
+      EXPECT_TRUE(onStreet) << fixes[i].x << "," << fixes[i].y;
+      // A whole step apart along the grid (turns keep the distance travelled).
+      if (i > 0 && i + 1 < fixes.size()) {
+        EXPECT_NEAR(std::fabs(fixes[i].x - fixes[i - 1].x) + std::fabs(fixes[i].y - fixes[i - 1].y), step, 1e-9);
+      }
     }
   }
 }
 
 TEST_F(TownDriveTest, TheProgramsParserReadsEveryFixBackFromTheFile) {
-  const std::string text = ReadAll(DrivePath());
-  ASSERT_FALSE(text.empty()) << DrivePath();
-  qrl::CNmeaParser parser;
-  std::vector<TRead> gga, rmc;
-  uint32_t sentences = 0;
-  for (unsigned char byte : text) {
-    if (!parser.PutChar(byte)) continue;
-    ++sentences;
-    auto* fix = dynamic_cast<qrl::CCoordGpsData*>(parser.Parse());
-    ASSERT_NE(fix, nullptr) << parser.GetSentence();
-    int32_t year, month, day, hour, minute, second, ms;
-    fix->m_Time.GetValue(year, month, day, hour, minute, second, ms, true);
-    const TRead read{fix->m_Latitude, fix->m_Longitude, hour * 3600 + minute * 60 + second};
-    if (std::string(parser.GetSentence()).rfind("$GPGGA", 0) == 0) {
-      EXPECT_FLOAT_EQ(fix->m_Elevation, kDriveElevation);
-      gga.push_back(read);
-    } else {
-      EXPECT_EQ(year * 10000 + month * 100 + day, kDriveStart[0] * 10000 + kDriveStart[1] * 100 + kDriveStart[2]);
-      EXPECT_NEAR(fix->m_Speed * 1852.0 / 3600.0, kDriveSpeed, 0.05);
-      rmc.push_back(read);
+  for (const TDrive& drive : kDrives) {
+    SCOPED_TRACE(drive.file);
+    const std::string text = ReadAll(DrivePath(drive));
+    ASSERT_FALSE(text.empty()) << DrivePath(drive);
+    qrl::CNmeaParser parser;
+    std::vector<TRead> gga, rmc;
+    uint32_t sentences = 0;
+    for (unsigned char byte : text) {
+      if (!parser.PutChar(byte)) continue;
+      ++sentences;
+      auto* fix = dynamic_cast<qrl::CCoordGpsData*>(parser.Parse());
+      ASSERT_NE(fix, nullptr) << parser.GetSentence();
+      int32_t year, month, day, hour, minute, second, ms;
+      fix->m_Time.GetValue(year, month, day, hour, minute, second, ms, true);
+      const TRead read{fix->m_Latitude, fix->m_Longitude, hour * 3600 + minute * 60 + second};
+      if (std::string(parser.GetSentence()).rfind("$GPGGA", 0) == 0) {
+        EXPECT_FLOAT_EQ(fix->m_Elevation, kDriveElevation);
+        gga.push_back(read);
+      } else {
+        EXPECT_EQ(year * 10000 + month * 100 + day, kDriveStart[0] * 10000 + kDriveStart[1] * 100 + kDriveStart[2]);
+        EXPECT_NEAR(fix->m_Speed * 1852.0 / 3600.0, drive.speed, 0.05);
+        rmc.push_back(read);
+      }
     }
+    // Every line is one sentence with a valid checksum.
+    EXPECT_EQ(sentences, static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')));
+    const std::vector<TDriveFix> planned = Planned(drive);
+    ExpectDrive(gga, planned);
+    ExpectDrive(rmc, planned);
   }
-  // Every line is one sentence with a valid checksum.
-  EXPECT_EQ(sentences, static_cast<uint32_t>(std::count(text.begin(), text.end(), '\n')));
-  const std::vector<TDriveFix> planned = Planned();
-  ExpectDrive(gga, planned);
-  ExpectDrive(rmc, planned);
 }
 
 TEST_F(TownDriveTest, GpsbabelReadsTheDrivesPoints) {
-  const std::string command = "gpsbabel -t -i nmea -f '" + DrivePath() + "' -o unicsv,utc=0 -F - 2>&1";
-  std::string csv;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr) << command;
-  char buffer[4096];
-  for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) csv.append(buffer, n);
-  ASSERT_EQ(::pclose(pipe), 0) << command << " (scripts/setup installs gpsbabel): " << csv;
-  std::istringstream in(csv);
-  std::string line;
-  ASSERT_TRUE(std::getline(in, line));
-  std::vector<std::string> header;
-  {
-    std::stringstream cells(line);
-    for (std::string cell; std::getline(cells, cell, ',');) header.push_back(cell.substr(0, cell.find('\r')));
+  for (const TDrive& drive : kDrives) {
+    SCOPED_TRACE(drive.file);
+    const std::string command = "gpsbabel -t -i nmea -f '" + DrivePath(drive) + "' -o unicsv,utc=0 -F - 2>&1";
+    std::string csv;
+    std::FILE* pipe = ::popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr) << command;
+    char buffer[4096];
+    for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0;) csv.append(buffer, n);
+    ASSERT_EQ(::pclose(pipe), 0) << command << " (scripts/setup installs gpsbabel): " << csv;
+    std::istringstream in(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    std::vector<std::string> header;
+    {
+      std::stringstream cells(line);
+      for (std::string cell; std::getline(cells, cell, ',');) header.push_back(cell.substr(0, cell.find('\r')));
+    }
+    auto column = [&](const std::string& name) {
+      for (size_t i = 0; i < header.size(); ++i)
+        if (header[i] == name) return i;
+      ADD_FAILURE() << "no column " << name << " in " << line;
+      return size_t{0};
+    };
+    const size_t lat = column("Latitude"), lon = column("Longitude"), time = column("Time");
+    std::vector<TRead> read;
+    while (std::getline(in, line)) {
+      if (line.empty() || line == "\r") continue;
+      std::vector<std::string> cells;
+      std::stringstream row(line);
+      for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
+      ASSERT_GT(cells.size(), std::max({lat, lon, time})) << line;
+      int h = 0, m = 0, s = 0;
+      ASSERT_EQ(std::sscanf(cells[time].c_str(), "%d:%d:%d", &h, &m, &s), 3) << line;
+      read.push_back({std::stod(cells[lat]), std::stod(cells[lon]), h * 3600 + m * 60 + s});
+    }
+    // gpsbabel's CSV has six decimals.
+    ExpectDrive(read, Planned(drive), 5e-7);
   }
-  auto column = [&](const std::string& name) {
-    for (size_t i = 0; i < header.size(); ++i)
-      if (header[i] == name) return i;
-    ADD_FAILURE() << "no column " << name << " in " << line;
-    return size_t{0};
-  };
-  const size_t lat = column("Latitude"), lon = column("Longitude"), time = column("Time");
-  std::vector<TRead> read;
-  while (std::getline(in, line)) {
-    if (line.empty() || line == "\r") continue;
-    std::vector<std::string> cells;
-    std::stringstream row(line);
-    for (std::string cell; std::getline(row, cell, ',');) cells.push_back(cell);
-    ASSERT_GT(cells.size(), std::max({lat, lon, time})) << line;
-    int h = 0, m = 0, s = 0;
-    ASSERT_EQ(std::sscanf(cells[time].c_str(), "%d:%d:%d", &h, &m, &s), 3) << line;
-    read.push_back({std::stod(cells[lat]), std::stod(cells[lon]), h * 3600 + m * 60 + s});
-  }
-  // gpsbabel's CSV has six decimals.
-  ExpectDrive(read, Planned(), 5e-7);
 }
 
 }  // namespace

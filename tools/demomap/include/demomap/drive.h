@@ -35,8 +35,9 @@ std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, doubl
 std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&start)[6], double speed,
                            float elevation);
 
-// The town's drive (kDrive) written into folder's traces folder as kDriveFile, the
-// folder made when missing. An existing file is kept. Throws the builder's failures.
+// The town's drives written into folder's traces folder: kDrive as kDriveFile and
+// kGuidanceDrive as kGuidanceDriveFile, the folder made when missing. An existing file
+// is kept. Throws the builder's failures.
 void WriteTownDrive(const std::string& folder, const gnx::CAnyProjection& projection);
 
 }  // namespace demomap

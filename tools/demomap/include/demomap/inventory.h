@@ -124,6 +124,13 @@ inline constexpr double kDriveSpeed = 10.0;      // metres per second
 inline constexpr float kDriveElevation = 150.0f;  // metres
 // The first fix (UTC); one fix a second from then on.
 inline constexpr int32_t kDriveStart[6] = {2026, 5, 1, 9, 0, 0};
+// The drive that guidance follows (the same start time): from the first row's second
+// corner east, left up the middle column to where the route to the finish turns right,
+// straight on instead for a whole block (far beyond the 50 m at which guidance plans a
+// new route), the same way back, then right to the finish on the second row.
+inline constexpr char kGuidanceDriveFile[] = "GuidanceDrive.nmea";
+inline constexpr TGridCorner kGuidanceDrive[] = {{1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 1}, {3, 1}};
+inline constexpr double kGuidanceDriveSpeed = 30.0;  // metres per second
 
 // --- settlements ---
 // Settlement kinds (the records' m_Type); a city is labelled by its name alone.
