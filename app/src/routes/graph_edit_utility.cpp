@@ -24,10 +24,10 @@
 #include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "route_window_common.h"
 
 namespace {
 
-constexpr uint32_t kPageColour = 0xD6BEB5;  // RGB (181, 190, 214)
 constexpr int32_t kFontHeight = 8;
 constexpr uint32_t kLengthText = 168, kPriorityText = 169, kPassageNameText = 170, kPassagesTabText = 171,
                    kLockedTabText = 172, kToolNameText = 173, kNoBlockingText = 174, kGroupText = 196;
@@ -35,40 +35,16 @@ constexpr int32_t kNewGroup = 414, kCopyGroup = 415, kDeleteGroup = 416, kDelete
                   kUnlockSelected = 418, kShowOnMap = 306;
 constexpr const char16_t* kGraphTransactionName = u"GraphTransaction";
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-template <class T>
-T* PointerResult(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
-
-int32_t Dpi(int which) {
-  const HDC screen = ::GetDC(0);
-  const int32_t dpi = screen ? ::GetDeviceCaps(screen, which) : 96;
-  if (screen) ::ReleaseDC(0, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
-int32_t Scale(int32_t v, int32_t dpi) { return (v * dpi + 48) / 96; }
+using gnx::routewnd::Dpi;
+using gnx::routewnd::FillPage;
+using gnx::routewnd::kPageColour;
+using gnx::routewnd::Margins;
+using gnx::routewnd::PointerParam;
+using gnx::routewnd::Whole;
 
 gnx::CTransaction* GraphTransaction() {
   gnx::CClient* client = gnx::CAnyObject::GetClient();
   return client ? client->GetTransaction(kGraphTransactionName, nullptr) : nullptr;
-}
-
-void FillPage(gnx::CWindow* window, gnx::CCanvas* canvas) {
-  if (!canvas) return;
-  gnx::CBrush brush;
-  brush.Create(static_cast<gnx::CBrush::TBrushType>(1), static_cast<int32_t>(kPageColour),
-               static_cast<gnx::CBrush::TBrushStyle>(4));
-  gnx::CRect client;
-  window->GetClientRect(&client);
-  canvas->FillRect(client, &brush);
-}
-
-int32_t Margins() {
-  return static_cast<int32_t>((static_cast<uint32_t>(Scale(2, Dpi(LOGPIXELSY))) << 16) |
-                              (static_cast<uint32_t>(Scale(2, Dpi(LOGPIXELSX))) & 0xFFFF));
 }
 
 void SetEntry(gnx::TWinrect& entry, uint32_t kind, int32_t id, int32_t size) {
@@ -147,10 +123,10 @@ const TWinrect* CLockedEdgesWnd::GetLayoutMap() {
   if (!built) {
     const int32_t v = Dpi(LOGPIXELSY);
     SetEntry(map[0], 20, Margins(), 0);
-    SetEntry(map[1], 1, kLabelId, Scale(14, v));
-    SetEntry(map[2], 1, 0, Scale(1, v));
-    SetEntry(map[3], 1, kGroupsId, Scale(60, v));
-    SetEntry(map[4], 1, 0, Scale(1, v));
+    SetEntry(map[1], 1, kLabelId, gnx::ScaleDpi(14, v));
+    SetEntry(map[2], 1, 0, gnx::ScaleDpi(1, v));
+    SetEntry(map[3], 1, kGroupsId, gnx::ScaleDpi(60, v));
+    SetEntry(map[4], 1, 0, gnx::ScaleDpi(1, v));
     SetEntry(map[5], 4, kPassagesId, 0);
     SetEntry(map[6], 240, 0, 0);
     SetEntry(map[7], 0, 0, 0);
@@ -193,7 +169,7 @@ LRESULT CLockedEdgesWnd::OnCreate(LPARAM createStruct) {
   m_Passages.GetMemoryFont()->SetHeight(kFontHeight);
   m_Passages.SetOneRowHeight(false);
   const int32_t widths[5] = {40, 150, 60, 30, 30};
-  for (int32_t c = 0; c < 5; ++c) m_Passages.SetColumnWidth(c, Scale(widths[c], h), false);
+  for (int32_t c = 0; c < 5; ++c) m_Passages.SetColumnWidth(c, gnx::ScaleDpi(widths[c], h), false);
   m_Passages.SetColumnText(1, qrl::LoadProgramString(kPassageNameText).GetBuffer());
   m_Passages.SetColumnText(2, qrl::LoadProgramString(kLengthText).GetBuffer());
   m_Passages.SetColumnType(3, ccCheckBox);
@@ -201,7 +177,7 @@ LRESULT CLockedEdgesWnd::OnCreate(LPARAM createStruct) {
   m_Passages.SetColumnImage(3, 1);
   m_Passages.SetColumnImage(4, 4);
   m_Passages.SetRowCount(1);
-  m_Passages.SetRowHeight(0, Scale(18, v));
+  m_Passages.SetRowHeight(0, gnx::ScaleDpi(18, v));
 
   gnxsys::CTimer::Run(this, 50);
   return CWindow::OnCreate(createStruct);
@@ -487,14 +463,14 @@ LRESULT CEdgeWnd::OnCreate(LPARAM createStruct) {
   m_Grid.EnableWrapLines(true);
   m_Grid.GetMemoryFont()->SetHeight(kFontHeight);
   m_Grid.SetRowCount(1);
-  m_Grid.SetColumnWidth(0, Scale(40, h), false);
-  m_Grid.SetColumnWidth(1, Scale(120, h), false);
+  m_Grid.SetColumnWidth(0, gnx::ScaleDpi(40, h), false);
+  m_Grid.SetColumnWidth(1, gnx::ScaleDpi(120, h), false);
   m_Grid.SetColumnText(1, qrl::LoadProgramString(kPassageNameText).GetBuffer());
   m_Grid.SetColumnText(2, qrl::LoadProgramString(kLengthText).GetBuffer());
   const int32_t pictures[4] = {1, 2, 4, 5};
   for (int32_t c = 3; c <= 6; ++c) {
     m_Grid.SetColumnType(c, ccCheckBox);
-    m_Grid.SetColumnWidth(c, Scale(25, h), false);
+    m_Grid.SetColumnWidth(c, gnx::ScaleDpi(25, h), false);
     m_Grid.SetColumnImage(c, pictures[c - 3]);
   }
   m_Grid.SetColumnText(7, qrl::LoadProgramString(kPriorityText).GetBuffer());
@@ -807,7 +783,7 @@ void CGraphEditUtilityWnd::OnPageChange(NMHDR* header, LRESULT* result) {
 void CGraphEditUtilityWnd::ChangePage(int32_t page) {
   auto* tool = dynamic_cast<qrl::CGraphEditUtility*>(GetOwner());
   int64_t result = 0;
-  auto* frame = tool && tool->RunMessage(u"GetMainFrame", this, &result) ? PointerResult<CContainerFrame>(result) : nullptr;
+  auto* frame = tool && tool->RunMessage(u"GetMainFrame", this, &result) ? PointerParam<CContainerFrame>(result) : nullptr;
   m_ActivePage = page;
   if (page == 0) {
     m_LockedPage.RefreshGroups();
@@ -883,7 +859,7 @@ bool CGraphEditUtility::GetSettingName(gnx::CString& name) {
 
 bool CGraphEditUtility::DoActivate() {
   int64_t result = 0;
-  auto* view = RunMessage(u"GetMapView", this, &result) ? PointerResult<gnx::CMapView>(result) : nullptr;
+  auto* view = RunMessage(u"GetMapView", this, &result) ? PointerParam<gnx::CMapView>(result) : nullptr;
   m_Projection = view ? view->GetProjectionOrDefault() : nullptr;
   if (CQuorlanGraphUtility* routeTool = GetRouteTool()) {
     routeTool->GetEdgeWindowPairs().RemoveAll();

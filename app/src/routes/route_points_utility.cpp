@@ -15,6 +15,7 @@
 #include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "route_window_common.h"
 
 namespace gnx {
 
@@ -33,16 +34,8 @@ constexpr int32_t kStartByObject = 402;
 constexpr int32_t kFinishByObject = 405;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-int32_t Dpi(int which) {
-  const HDC screen = ::GetDC(0);
-  const int32_t dpi = screen ? ::GetDeviceCaps(screen, which) : 96;
-  if (screen) ::ReleaseDC(0, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
-int32_t Scale(int32_t v, int32_t dpi) { return (v * dpi + 48) / 96; }
+using gnx::routewnd::Dpi;
+using gnx::routewnd::Whole;
 
 }  // namespace
 
@@ -65,14 +58,14 @@ const TWinrect* CRoutePointsUtilityWnd::GetLayoutMap() {
   static bool built = false;
   if (!built) {
     const int32_t h = Dpi(LOGPIXELSX), v = Dpi(LOGPIXELSY);
-    const auto margins = static_cast<int32_t>((static_cast<uint32_t>(Scale(2, v)) << 16) |
-                                              (static_cast<uint32_t>(Scale(2, h)) & 0xFFFF));
+    const auto margins = static_cast<int32_t>((static_cast<uint32_t>(gnx::ScaleDpi(2, v)) << 16) |
+                                              (static_cast<uint32_t>(gnx::ScaleDpi(2, h)) & 0xFFFF));
     const struct {
       uint32_t kind;
       int32_t id;
       int32_t size;
-    } entries[8] = {{20, margins, 0},        {4, kGridId, 0}, {1, 0, Scale(2, v)}, {1, kScaleByRouteId, Scale(14, v)},
-                    {1, 0, Scale(2, v)},     {1, kSelectNewRouteId, Scale(14, v)}, {240, 0, 0}, {0, 0, 0}};
+    } entries[8] = {{20, margins, 0},        {4, kGridId, 0}, {1, 0, gnx::ScaleDpi(2, v)}, {1, kScaleByRouteId, gnx::ScaleDpi(14, v)},
+                    {1, 0, gnx::ScaleDpi(2, v)},     {1, kSelectNewRouteId, gnx::ScaleDpi(14, v)}, {240, 0, 0}, {0, 0, 0}};
     for (int i = 0; i < 8; ++i) {
       map[i] = TWinrect{};
       // The layout passes over records not in use.
@@ -109,7 +102,7 @@ LRESULT CRoutePointsUtilityWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetFittingColumn(1);
   m_Grid.SetTreeGrid(true);
   m_Grid.SetColumnAlignment(0, static_cast<CFont::TAlignment>(kPictureAlignment));
-  m_Grid.SetColumnWidth(0, Scale(kPictureColumnWidth, Dpi(LOGPIXELSX)), false);
+  m_Grid.SetColumnWidth(0, gnx::ScaleDpi(kPictureColumnWidth, Dpi(LOGPIXELSX)), false);
   m_Grid.SetTransparentBitmaps(true, kWhite);
   m_Grid.GetMemoryFont()->SetHeight(kFontHeight);
 
@@ -310,7 +303,7 @@ namespace qrl {
 
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::routewnd::Whole;
 
 }  // namespace
 

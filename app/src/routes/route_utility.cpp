@@ -30,45 +30,25 @@
 #include "shell/quorlan_msg_box.h"
 #include "gnx/dialog.h"
 #include "shell/resource_instance.h"
+#include "route_window_common.h"
 
 namespace {
 
-constexpr uint32_t kPageColour = 0xD6BEB5;
 constexpr uint32_t kFieldColour = 0xD8E9EC;
 constexpr int32_t kFontHeight = 8;
 constexpr uint32_t kNameText = 232;
 constexpr int32_t kDeleteMarked = 288, kShowOnMap = 306, kUnselectAll = 392;
 constexpr const char16_t* kRoutesName = u"ROUTES";
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
-
-int32_t Dpi(int which) {
-  const HDC screen = ::GetDC(0);
-  const int32_t dpi = screen ? ::GetDeviceCaps(screen, which) : 96;
-  if (screen) ::ReleaseDC(0, screen);
-  return dpi > 0 ? dpi : 96;
-}
-
-int32_t Scale(int32_t v, int32_t dpi) { return (v * dpi + 48) / 96; }
+using gnx::routewnd::Dpi;
+using gnx::routewnd::FillPage;
+using gnx::routewnd::kPageColour;
+using gnx::routewnd::PointerParam;
+using gnx::routewnd::Whole;
 
 gnx::CTransaction* Transaction() {
   gnx::CClient* client = gnx::CAnyObject::GetClient();
   return client ? client->GetTransaction(kRoutesName, nullptr) : nullptr;
-}
-
-void FillPage(gnx::CWindow* window, gnx::CCanvas* canvas) {
-  if (!canvas) return;
-  gnx::CBrush brush;
-  brush.Create(static_cast<gnx::CBrush::TBrushType>(1), static_cast<int32_t>(kPageColour),
-               static_cast<gnx::CBrush::TBrushStyle>(4));
-  gnx::CRect client;
-  window->GetClientRect(&client);
-  canvas->FillRect(client, &brush);
 }
 
 // A layout map of entries (kind, control, size), scaled vertically.
@@ -79,17 +59,15 @@ struct TEntry {
 };
 template <int N>
 void BuildMap(gnx::TWinrect (&map)[N], const TEntry (&entries)[N]) {
-  const int32_t h = Dpi(LOGPIXELSX), v = Dpi(LOGPIXELSY);
+  const int32_t v = Dpi(LOGPIXELSY);
   for (int i = 0; i < N; ++i) {
     map[i] = gnx::TWinrect{};
     // The layout passes over records not in use.
     map[i].m_InUse = true;
     map[i].m_Flags = entries[i].kind;
-    map[i].m_Param = Scale(entries[i].size, v);
+    map[i].m_Param = gnx::ScaleDpi(entries[i].size, v);
     map[i].m_ID = entries[i].id;
-    if (entries[i].kind == 20)
-      map[i].m_ID = static_cast<int32_t>((static_cast<uint32_t>(Scale(2, v)) << 16) |
-                                         (static_cast<uint32_t>(Scale(2, h)) & 0xFFFF));
+    if (entries[i].kind == 20) map[i].m_ID = gnx::routewnd::Margins();
   }
 }
 
@@ -155,7 +133,7 @@ LRESULT CRouteListWnd::OnCreate(LPARAM createStruct) {
   m_Grid.EnableSelection(true);
   m_Grid.SetListMode(true);
   m_Grid.SetFittingColumn(2);
-  m_Grid.SetColumnWidth(0, Scale(30, Dpi(LOGPIXELSX)), false);
+  m_Grid.SetColumnWidth(0, gnx::ScaleDpi(30, Dpi(LOGPIXELSX)), false);
   m_Grid.SetColumnType(1, static_cast<TCellClass>(3));
   m_Grid.SetOneRowHeight(false);
   m_Grid.EnableWrapLines(true);
@@ -391,9 +369,9 @@ LRESULT CRoutePropertyWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetHasSizeInfo(true);
   m_Grid.ShowScrollBar(static_cast<TOrientation>(4), false);
   m_Grid.ShowScrollBar(static_cast<TOrientation>(8), false);
-  m_Grid.SetColumnWidth(0, Scale(100, Dpi(LOGPIXELSX)), false);
+  m_Grid.SetColumnWidth(0, gnx::ScaleDpi(100, Dpi(LOGPIXELSX)), false);
   m_Grid.SetTransparentHeaderBitmaps(true, 0xFFFFFF);
-  m_Grid.SetRowHeight(0, Scale(18, Dpi(LOGPIXELSY)));
+  m_Grid.SetRowHeight(0, gnx::ScaleDpi(18, Dpi(LOGPIXELSY)));
   m_Grid.SetFittingColumn(1);
   m_Grid.SetEditable(true);
   m_Grid.SetColumnAlignment(0, static_cast<CFont::TAlignment>(17));
@@ -511,8 +489,6 @@ void LoadProgramBitmap(CBitmap& bitmap, int32_t id) {
     bitmap.AttachHandle(handle);
 }
 
-bool IsSection(CAnyObject* item) { return dynamic_cast<CRouteEdge*>(item) != nullptr; }
-
 }  // namespace
 
 GNX_BEGIN_MESSAGE_MAP(CRouteEdgesWnd, CWindow)
@@ -603,14 +579,14 @@ LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
   } columns[4] = {{kSectionText, 150, 9}, {0, 25, 0}, {kSectionLengthText, 70, 12}, {kRouteDistanceText, 70, 12}};
   for (int32_t c = 0; c < 4; ++c) {
     if (columns[c].text) m_SectionsGrid.SetColumnText(c, qrl::LoadProgramString(columns[c].text).GetBuffer());
-    m_SectionsGrid.SetColumnWidth(c, Scale(columns[c].width, h), false);
+    m_SectionsGrid.SetColumnWidth(c, gnx::ScaleDpi(columns[c].width, h), false);
     if (columns[c].alignment) m_SectionsGrid.SetColumnAlignment(c, static_cast<CFont::TAlignment>(columns[c].alignment));
   }
   CPtrArray<CBitmap>* icons = m_SectionsGrid.GetBitmapArray();
   for (uint32_t i = 0; i < m_Icons.GetCount(); ++i) icons->Append(m_Icons.GetAt(i));
   m_SectionsGrid.SetTransparentHeaderBitmaps(true, 0xFFFFFF);
   m_SectionsGrid.SetTransparentBitmaps(false, 0xFFFFFF);
-  m_SectionsGrid.SetRowHeight(0, Scale(18, v));
+  m_SectionsGrid.SetRowHeight(0, gnx::ScaleDpi(18, v));
   m_SectionsGrid.SetColumnType(1, ccCheckBox);
   m_SectionsGrid.SetColumnImage(1, 0);
   m_SectionsGrid.EnableRowResize(false);
@@ -651,7 +627,7 @@ LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
   m_PassagesGrid.SetListMode(true);
   m_PassagesGrid.EnableSelection(true);
   const int32_t widths[4] = {40, 100, 40, 40};
-  for (int32_t c = 0; c < 4; ++c) m_PassagesGrid.SetColumnWidth(c, Scale(widths[c], h), false);
+  for (int32_t c = 0; c < 4; ++c) m_PassagesGrid.SetColumnWidth(c, gnx::ScaleDpi(widths[c], h), false);
   m_PassagesGrid.SetColumnText(1, qrl::LoadProgramString(kLengthText).GetBuffer());
   m_PassagesGrid.SetColumnAlignment(1, static_cast<CFont::TAlignment>(12));
   m_PassagesGrid.SetColumnType(2, ccCheckBox);
@@ -659,7 +635,7 @@ LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
   m_PassagesGrid.SetColumnImage(2, 1);
   m_PassagesGrid.SetColumnImage(3, 4);
   m_PassagesGrid.SetRowCount(1);
-  m_PassagesGrid.SetRowHeight(0, Scale(16, v));
+  m_PassagesGrid.SetRowHeight(0, gnx::ScaleDpi(16, v));
   m_PassagesGrid.Refresh(true, static_cast<CRect*>(nullptr));
   m_PassagesGrid.GetMemoryFont()->SetHeight(kFontHeight);
 
