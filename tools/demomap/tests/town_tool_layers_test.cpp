@@ -151,25 +151,39 @@ TEST_F(TownToolLayersTest, TheSampleTrackFollowsTheDriveAndTheWaypointsStandWher
   EXPECT_EQ(Utf8(track->m_Name), Utf8(kSampleTrack));
   gnx::CArray<qrl::CTrackPoint>& points = track->GetTrackPoints();
   ASSERT_GT(points.GetCount(), 1u);
-  // On the streets driven, through every corner, in the drive's order of time.
+  // On the streets driven, through every corner, in the drive's order of time. The
+  // recording opens with a GGA, which carries no date, and the reader has no date
+  // before the first RMC: the first point has the drive's start time of day alone.
+  // Every later point carries the recording's date and time; the track's start date
+  // is the drive's date, taken back from the first dated point.
   std::vector<bool> passed(std::size(kDrive), false);
-  // The reader keeps each point's time of day (the recording's dates are not read);
-  // a fix's two sentences may make two points of one time.
-  constexpr int64_t kDayMs = 86400000;
-  const int64_t first = start.GetTotalMilliseconds() % kDayMs;
-  int64_t last = first;
+  int32_t startHour = 0, startMinute = 0, startSecond = 0, ignored = 0, y = 0, m = 0, d = 0;
+  start.GetValue(y, m, d, startHour, startMinute, startSecond, ignored, true);
+  int64_t last = start.GetTotalMilliseconds();
   for (uint32_t i = 0; i < points.GetCount(); ++i) {
     qrl::CTrackPoint* p = points.GetAt(i);
     SCOPED_TRACE(i);
     EXPECT_LE(FromDrive(p->GetX(), p->GetY()), 1.0);
-    EXPECT_GE(p->m_Time.GetTotalMilliseconds() % kDayMs, last);
-    last = p->m_Time.GetTotalMilliseconds() % kDayMs;
+    if (i == 0) {
+      EXPECT_FALSE(p->m_Time.IsDateExist());
+      int32_t year, month, day, hour, minute, second, ms;
+      p->m_Time.GetValue(year, month, day, hour, minute, second, ms, true);
+      EXPECT_EQ(hour * 3600 + minute * 60 + second, startHour * 3600 + startMinute * 60 + startSecond);
+    } else {
+      ASSERT_TRUE(p->m_Time.IsDateExist());
+      // A fix's GGA and RMC may give two points of one time.
+      EXPECT_GE(p->m_Time.GetTotalMilliseconds(), last);
+      last = p->m_Time.GetTotalMilliseconds();
+    }
     for (size_t c = 0; c < std::size(kDrive); ++c) {
       const TIntersection corner = Intersection(kDrive[c].column, kDrive[c].row);
       if (std::hypot(p->GetX() - corner.x, p->GetY() - corner.y) <= 1.0) passed[c] = true;
     }
   }
-  EXPECT_EQ(points.GetAt(0)->m_Time.GetTotalMilliseconds() % kDayMs, first);
+  EXPECT_LE(last - start.GetTotalMilliseconds(), int64_t{3600} * 1000) << "the drive's date";
+  int32_t year = 0, month = 0, day = 0;
+  track->m_StartDate.GetValue(year, month, day);
+  EXPECT_EQ(year * 10000 + month * 100 + day, kDriveStart[0] * 10000 + kDriveStart[1] * 100 + kDriveStart[2]);
   for (size_t c = 0; c < std::size(kDrive); ++c) EXPECT_TRUE(passed[c]) << "corner " << c;
 
   gnx::CLayer* waypoints = town->FindLayer(kWaypointsLayer, 0, true, false)->GetLayer();
