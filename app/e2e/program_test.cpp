@@ -194,10 +194,34 @@ class ProgramTest : public ::testing::Test {
   static int TownY(int32_t y) { return 318 - y / 5; }
 
   // What the builder adds to the town for the program's tools, as a fresh folder's
-  // first picture shows it: nothing of the road graph is drawn, so the middle of a
-  // street segment away from the drive keeps the street's own colour (a graph drawn
-  // over the streets would put its passages there).
+  // first picture shows it. The sample track in the track manager's pen (black, two
+  // pixels) on every leg of the drive; each sample waypoint's name in
+  // the waypoints' label red (colour 215) just to the lower right of its map point
+  // (the waypoint manager's tools draw a waypoint as its label: the point has no
+  // icon); and nothing of the road graph: the middle of a street segment away from
+  // the drive keeps the street's own colour (a graph drawn over the streets would put
+  // its passages there).
   static void CheckDemoContent(const TPicture& picture) {
+    // A point of each leg clear of the town's labels; the line's pixels round either
+    // way of a grid line, so a few pixels around the point are looked at.
+    const struct {
+      int32_t x, y;
+    } legs[] = {{-600, -600}, {0, 100}, {700, 200}, {800, 400}};
+    for (const auto& p : legs) {
+      const int x = TownX(p.x), y = TownY(p.y);
+      int black = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) black += picture.At(x + dx, y + dy) == 0x000000;
+      EXPECT_GE(black, 4) << "the track at map point " << p.x << " " << p.y;
+    }
+    constexpr uint32_t kLabelRed = 0xD70000;
+    for (const demomap::TSampleWaypoint& w : demomap::kSampleWaypoints) {
+      const int x = TownX(w.x), y = TownY(w.y);
+      int red = 0;
+      for (int dy = 0; dy < 30; ++dy)
+        for (int dx = 0; dx < 90; ++dx) red += picture.At(x + dx, y + dy) == kLabelRed;
+      EXPECT_GT(red, 60) << "the waypoint's label at pixel " << x << " " << y;
+    }
     const struct {
       int32_t x, y;
     } streets[] = {{-600, -200}, {-400, 400}, {600, 600}};
@@ -907,21 +931,24 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
                          track + "'").c_str()), 0) << "scripts/setup installs gpsbabel";
 
   // The GPS button's "Tracks...", its "Load track from file...", the chooser's type
-  // "Track Point File (*.plt)", the file, OK; then "Show tracks" and the map button.
+  // "Track Point File (*.plt)", the file, OK; then the map button (the town's tracks
+  // are shown already: "Show tracks" would hide them).
   const std::string town = m_Folder + "/track-town.png", list = m_Folder + "/track-list.png",
                     map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
   pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap 240 279\nwait 1500\n"
                     "tap 404 607\nwait 800\ntap 240 279\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
                     "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nshot " + list + "\n"
-                    "tap 404 607\nwait 800\ntap 240 399\nwait 1000\ntap 68 607\nwait 2000\nshot " + map + "\n");
+                    "tap 68 607\nwait 2000\nshot " + map + "\n");
   ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
   TPicture plain, listed, drawn;
   ASSERT_TRUE(ReadPng(town, plain) && ReadPng(list, listed) && ReadPng(map, drawn));
-  // The list: the search field and the one row (chosen, in the selection's colour) name it.
+  // The list: the search field and the second row (chosen, in the selection's colour)
+  // name it; the town's sample track is the first row.
   EXPECT_GT(listed.Count(0x000000, 127, 162), 60) << "the track's name in the search field";
-  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "its row, chosen";
-  EXPECT_GT(listed.Count(0x000000, 212, 250), 100) << "its name in the row";
-  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "no second row";
+  EXPECT_LT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the sample's row, not chosen";
+  EXPECT_GT(listed.Count(0xC0C0C0, 254, 294), 10000) << "its row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 254, 294), 100) << "its name in the row";
+  EXPECT_GT(listed.Count(0xF7F3E7, 298, 520), 90000) << "no third row";
   // The map: the town as before, and the track's black line across it.
   CheckTown(drawn);
   EXPECT_GT(NewBlack(plain, drawn), 800) << "the track's line";
@@ -1370,13 +1397,16 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
     for (int x = 316; x < 346; ++x) changed += listed.At(x, y) != blocked.At(x, y);
   EXPECT_GT(changed, 50) << "the tick";
   // The first route runs north on Parkway (x 160) and never on the street east of it
-  // (x 240) south of Mill Street; the recalculated one takes that street (both are
-  // drawn: the first stays stored). A shot may catch the route blinking: the better one counts.
+  // (x 240) north of apple Lane (it takes the street further east there); the
+  // recalculated one takes that street up to Zelena (both are drawn: the first stays
+  // stored). South of apple Lane the town's sample track is drawn over that street, so
+  // the new route is looked for north of it. A shot may catch the route blinking: the
+  // better one counts.
   const uint32_t pen = Rgb(0xFF7E40);
   EXPECT_GT(std::max(count(route, pen, 150, 370, 170, 430), count(still, pen, 150, 370, 170, 430)), 100)
       << "the first route on Parkway";
-  EXPECT_EQ(count(route, pen, 230, 370, 250, 430) + count(still, pen, 230, 370, 250, 430), 0);
-  EXPECT_GT(std::max(count(around, pen, 230, 370, 250, 430), count(again, pen, 230, 370, 250, 430)), 100)
+  EXPECT_EQ(count(route, pen, 230, 210, 250, 270) + count(still, pen, 230, 210, 250, 270), 0);
+  EXPECT_GT(std::max(count(around, pen, 230, 210, 250, 270), count(again, pen, 230, 210, 250, 270)), 100)
       << "the new route on the next street";
 
   // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
