@@ -1,8 +1,6 @@
 // The shortest-path search over the graph's records and its label queue.
 #include "gnx/dijkstra.h"
 
-#include <cstring>
-
 #include "gnx/graph.h"
 #include "gnx/graph_node.h"
 #include "gnx/path.h"
@@ -17,59 +15,60 @@ CDijkstraQueue::CDijkstraQueue() {
 }
 
 void CDijkstraQueue::Reset(uint32_t n) {
-  const uint32_t bytes = (n + 1) * static_cast<uint32_t>(sizeof(TDijkstraLabel*));
-  Resize(bytes, true);
-  std::memset(CAnyBuffer::GetBuffer(), 0, bytes);
+  // Slots past the count are never read, so what earlier searches left there stays.
+  const uint32_t bytes = (n + 1) * static_cast<uint32_t>(sizeof(TDijkstraQueueSlot));
+  if (GetSize() != bytes) Resize(bytes, true);
   m_Count = 0;
 }
 
-// Both sifts carry the moving label in hand and shift the others into the hole: the
+// Both sifts carry the moving slot in hand and shift the others into the hole: the
 // same comparisons as swapping it step by step, with one write per level.
 void CDijkstraQueue::SiftUp(uint32_t p) {
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* moving = a[p];
-  while (p > 1 && moving->Cost < a[p / 2]->Cost) {
+  TDijkstraQueueSlot* a = GetBuffer();
+  const TDijkstraQueueSlot moving = a[p];
+  while (p > 1 && moving.Cost < a[p / 2].Cost) {
     a[p] = a[p / 2];
-    a[p]->HeapIndex = p;
+    a[p].Label->HeapIndex = p;
     p /= 2;
   }
   a[p] = moving;
-  moving->HeapIndex = p;
+  moving.Label->HeapIndex = p;
 }
 
 void CDijkstraQueue::SiftDown(uint32_t p) {
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* moving = a[p];
-  while (p <= m_Count / 2) {
+  TDijkstraQueueSlot* a = GetBuffer();
+  const TDijkstraQueueSlot moving = a[p];
+  const uint32_t count = m_Count;
+  while (p <= count / 2) {
     uint32_t c = 2 * p;
     // Equal children: the right one.
-    if (c != m_Count && !(a[c]->Cost < a[c + 1]->Cost)) c = c + 1;
-    if (moving->Cost <= a[c]->Cost) break;
+    if (c != count && !(a[c].Cost < a[c + 1].Cost)) c = c + 1;
+    if (moving.Cost <= a[c].Cost) break;
     a[p] = a[c];
-    a[p]->HeapIndex = p;
+    a[p].Label->HeapIndex = p;
     p = c;
   }
   a[p] = moving;
-  moving->HeapIndex = p;
+  moving.Label->HeapIndex = p;
 }
 
 void CDijkstraQueue::Push(TDijkstraLabel* label) {
   ++m_Count;
   // Reset sized the array for every node; growing is a safeguard only.
-  if (m_Count >= GetCount()) Append(nullptr);
-  GetBuffer()[m_Count] = label;
+  if (m_Count >= GetCount()) Append(TDijkstraQueueSlot());
+  GetBuffer()[m_Count] = {label, label->Cost};
   label->HeapIndex = m_Count;
   SiftUp(m_Count);
 }
 
 TDijkstraLabel* CDijkstraQueue::PopMin() {
   if (m_Count == 0) return nullptr;
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* first = a[1];
+  TDijkstraQueueSlot* a = GetBuffer();
+  TDijkstraLabel* first = a[1].Label;
   if (m_Count != 1) {
     a[1] = a[m_Count];
     --m_Count;
-    a[1]->HeapIndex = 1;
+    a[1].Label->HeapIndex = 1;
     SiftDown(1);
   } else {
     --m_Count;
@@ -80,24 +79,77 @@ TDijkstraLabel* CDijkstraQueue::PopMin() {
 uint32_t CDijkstraQueue::Find(const TDijkstraLabel* label) const {
   const uint32_t p = label->HeapIndex;
   if (m_Count == 0 || p == 0 || p > m_Count) return kNotFound;
-  return GetBuffer()[p] == label ? p : kNotFound;
+  return GetBuffer()[p].Label == label ? p : kNotFound;
 }
 
 void CDijkstraQueue::Update(uint32_t p) {
   if (p == 0 || p > m_Count) return;
+  TDijkstraQueueSlot& slot = GetBuffer()[p];
+  slot.Cost = slot.Label->Cost;
   SiftUp(p);
   SiftDown(p);
 }
 
 // --- search ---
 
-void CDijkstra::Init(uint32_t nodes) {
-  m_Labels.SetSize(0);
-  m_Labels.Reserve(nodes + 1);
-  m_Labels.SetSize(nodes, TDijkstraLabel());
+CDijkstra::CDijkstra() {
+  // Working memory of the search, never stored.
+  m_Labels.SetAsNotSerializable(true);
+  m_TargetRanges.SetAsNotSerializable(true);
+  m_Targets.SetAsNotSerializable(true);
+}
+
+void CDijkstra::Init(CGraph* graph, uint32_t nodes) {
+  // A new stamp makes every label fresh; only when the stamps run round are they all
+  // cleared, so that an old one cannot pass for the new search's.
+  if (++m_Stamp == 0) {
+    for (uint32_t i = 0; i < m_Labels.GetCount(); ++i) m_Labels[i].Stamp = 0;
+    m_Stamp = 1;
+  }
+  if (m_Labels.GetCount() < nodes) {
+    m_Labels.Reserve(nodes + 1);
+    m_Labels.SetSize(nodes, TDijkstraLabel());
+  }
+  m_LabelCount = nodes;
   m_PathWeight = 0;
   m_Queue.Reset(nodes);
+
+  const uint64_t epoch = CGraphNode::GetIndexEpoch();
+  if (graph != m_TargetsGraph || epoch != m_TargetsEpoch) {
+    m_TargetRanges.SetSize(0);
+    m_Targets.SetSize(0);
+    m_TargetsGraph = graph;
+    m_TargetsEpoch = epoch;
+  }
+  if (m_TargetRanges.GetCount() < nodes) {
+    m_TargetRanges.Reserve(nodes);
+    m_TargetRanges.SetSize(nodes, TDijkstraTargetRange());
+  }
 }
+
+TDijkstraTarget* CDijkstra::TargetsOf(uint32_t node, uint32_t records) {
+  TDijkstraTargetRange& range = m_TargetRanges[node];
+  if (range.Count != records) {
+    // A node met for the first time, or whose records came or went: fresh room at the
+    // end (what the old room held is left unused until the targets are forgotten).
+    const uint32_t first = m_Targets.GetCount();
+    if (m_Targets.GetCapacity() < first + records) m_Targets.Reserve(2 * (first + records));
+    m_Targets.SetSize(first + records, TDijkstraTarget());
+    range.First = first;
+    range.Count = records;
+  }
+  return records ? &m_Targets[range.First] : nullptr;
+}
+
+namespace {
+
+// The reference's 8 bytes as one number: identical bytes name the same object.
+uint64_t ReferenceBytes(const CAbstractRef& ref) {
+  const CObjectID id = ref.GetObjectID();
+  return uint64_t(id.GetLow32()) | (uint64_t(id.GetBaseID()) << 32) | (uint64_t(id.GetFlags()) << 48);
+}
+
+}  // namespace
 
 bool CDijkstra::Run(CGraph* graph, CPath* path) {
   if (!graph || !path) return false;
@@ -114,7 +166,7 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
     if (terminal->GetIndex() >= n || nodes->GetAt(terminal->GetIndex()) != terminal) return false;
 
   // 4-5.
-  Init(n);
+  Init(graph, n);
   GetLabel(start->GetIndex())->IsFinal = true;
   CPtr<CGraphNode> current(start);
 
@@ -122,11 +174,32 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
   while (current.Get() != finish) {
     const uint32_t from = current->GetIndex();
     const int32_t base = GetLabel(from)->Cost;
-    for (uint32_t i = current->GetTopoEdgeCount(); i-- > 0;) {
-      const TTopoEdge* r = current->GetTopoEdge(i);
+    const uint32_t count = current->GetTopoEdgeCount();
+    TTopoEdge* records = current->GetTopoEdge(0);
+    // A node left memory while this one was loaded: what was learned may name other
+    // nodes now, so it is dropped before it is read again.
+    if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) {
+      m_TargetRanges.SetSize(0);
+      m_Targets.SetSize(0);
+      m_TargetRanges.SetSize(n, TDijkstraTargetRange());
+      m_TargetsEpoch = CGraphNode::GetIndexEpoch();
+    }
+    TDijkstraTarget* targets = TargetsOf(from, count);
+    for (uint32_t i = count; i-- > 0;) {
+      const TTopoEdge* r = &records[i];
       if (!lock->IsEdgeIncluded(*r)) continue;
-      CGraphNode* target = r->GetNodeTo();
-      TDijkstraLabel* label = target ? GetLabel(target->GetIndex()) : nullptr;
+      TDijkstraTarget& known = targets[i];
+      const uint64_t to = ReferenceBytes(r->m_NodeTo);
+      if (to == 0 || known.To != to) {
+        CGraphNode* target = r->GetNodeTo();
+        if (!target) {
+          known.To = 0;
+          continue;
+        }
+        known.Index = target->GetIndex();
+        known.To = to;
+      }
+      TDijkstraLabel* label = GetLabel(known.Index);
       if (!label || label->IsFinal) continue;
       // Signed 32-bit sums, wrapping rather than overflowing.
       const int32_t cost = static_cast<int32_t>(static_cast<uint32_t>(base) + r->m_Weight);
@@ -142,7 +215,7 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         label->PrevNode = from;
         label->PrevEdge = static_cast<uint8_t>(i);
         label->Cost = cost;
-        label->NodeIndex = target->GetIndex();
+        label->NodeIndex = known.Index;
         m_Queue.Push(label);
       }
     }
