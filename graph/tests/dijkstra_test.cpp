@@ -354,6 +354,110 @@ TEST_F(DijkstraTest, TheSamePathAfterTheGraphIsReadBackFromADatabase) {
   }
 }
 
+// One search object runs again and again while the graph changes under it: whatever
+// it kept of the records' to-nodes must never outlive the change. After each change
+// its answers are those of a fresh search.
+TEST_F(DijkstraTest, ASearchKeptAcrossRunsFollowsTheGraphsChanges) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(u"map"), nullptr, nullptr, 0));
+  // A 6 x 6 town, both directions of every street, seeded weights.
+  constexpr uint32_t kSide = 6;
+  std::mt19937 random(5);
+  std::vector<TRecord> records;
+  for (uint32_t j = 0; j < kSide; ++j)
+    for (uint32_t i = 0; i < kSide; ++i) {
+      const uint32_t at = j * kSide + i;
+      for (uint32_t to : {i + 1 < kSide ? at + 1 : at, j + 1 < kSide ? at + kSide : at})
+        if (to != at) {
+          records.push_back({at, to, uint16_t(1 + random() % 50)});
+          records.push_back({to, at, uint16_t(1 + random() % 50)});
+        }
+    }
+  m_Graph = BuildGraph(kSide * kSide, records);
+  CTransaction* transaction = Client()->GetDefaultTransaction();
+  {
+    CTransactor scope(transaction);
+    Server()->GetDatabase(CString(u"map"))->GetObjectPackage()->GetObjects()->Append(m_Graph);
+  }
+  ASSERT_TRUE(transaction->SynchronousCommit());
+
+  CPtr<CDijkstra> kept(new CDijkstra);
+  CPtr<CPath> path(new CPath);
+  auto keptSearch = [&](uint32_t start, uint32_t finish) {
+    kept->SetStartNode(Node(start));
+    kept->SetFinishNode(Node(finish));
+    if (!kept->Run(m_Graph, path)) return std::string("none");
+    return Edges(path) + " / " + std::to_string(kept->GetPathWeight());
+  };
+  auto compare = [&](const char* what) {
+    const uint32_t n = m_Graph->GetNodes()->GetCount();
+    for (uint32_t k = 0; k < 12; ++k) {
+      const uint32_t start = (k * 7) % n, finish = n - 1 - (k * 5) % n;
+      uint32_t weight = 0;
+      std::string fresh = Search(start, finish, &weight);
+      if (fresh != "none") fresh += " / " + std::to_string(weight);
+      EXPECT_EQ(keptSearch(start, finish), fresh) << what << ", " << start << " to " << finish;
+    }
+  };
+  // Moves the last record of node `from` to another to-node: same record count and
+  // position, another target.
+  auto retarget = [&](uint32_t from, uint32_t to) {
+    CGraphNode* node = Node(from);
+    CGraphEdge* last = node->GetGraphEdge(node->GetTopoEdgeCount() - 1);
+    const uint16_t weight = last->GetTopoEdge()->m_Weight;
+    ASSERT_TRUE(m_Graph->RemoveEdge(last));
+    m_Graph->CreateEdge(node, Node(to), nullptr)->GetTopoEdge()->m_Weight = weight;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool rollBack;  // the change is undone by a rollback before the searches
+  } steps[] = {
+      {"unchanged", [] {}, false},
+      {"a node in the middle removed", [&] { ASSERT_TRUE(m_Graph->RemoveNode(Node(14))); }, false},
+      {"a node inserted first",
+       [&] {
+         CPtr<CGraphNode> node(new CGraphNode);
+         m_Graph->InsertNode(0, node);
+         m_Graph->CreateEdge(node, Node(1), nullptr)->GetTopoEdge()->m_Weight = 1;
+         m_Graph->CreateEdge(Node(9), node, nullptr)->GetTopoEdge()->m_Weight = 1;
+       },
+       false},
+      {"records moved to other to-nodes", [&] { retarget(3, 30), retarget(20, 2), retarget(8, 33); }, false},
+      {"two nodes swap places", [&] {
+         CGraphNode* a = Node(4);
+         CGraphNode* b = Node(25);
+         CArray<CGraphNode>* nodes = m_Graph->GetNodes();
+         CPtr<CGraphNode> holdA(a), holdB(b);
+         nodes->SetAt(4, b), nodes->SetAt(25, a);
+         a->SetIndex(25), b->SetIndex(4);
+       },
+       false},
+      {"removals rolled back", [&] { ASSERT_TRUE(m_Graph->RemoveNode(Node(2))), retarget(11, 0); }, true},
+      {"weights and blocks", [&] {
+         for (uint32_t i = 0; i < m_Graph->GetEdges()->GetCount(); i += 3) {
+           EdgeAt(i)->GetTopoEdge()->m_Weight = uint16_t(random() % 40);
+           m_Graph->LockEdge(EdgeAt(i + 1 < m_Graph->GetEdges()->GetCount() ? i + 1 : i), true);
+         }
+       },
+       false},
+  };
+  for (const auto& step : steps) {
+    {
+      CTransactor scope(transaction);
+      step.change();
+      if (!step.rollBack) compare(step.what);
+    }
+    if (step.rollBack) {
+      compare((std::string(step.what) + ", before the rollback").c_str());
+      transaction->Rollback();
+      compare(step.what);
+    } else {
+      ASSERT_TRUE(transaction->SynchronousCommit()) << step.what;
+    }
+    compare((std::string(step.what) + ", committed").c_str());
+  }
+}
+
 TEST_F(DijkstraTest, CostsAndReachabilityAgreeWithBoostGraph) {
   using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                            boost::property<boost::edge_weight_t, int64_t>>;
