@@ -16,19 +16,22 @@
 // node count (damaged map data) is skipped.
 //
 // Following a record costs the resolution of its to-node, only to learn that node's
-// m_Index. The search keeps what it learned, from one Run to the next on the same
-// graph: per node, per record, the to-node's index and the reference (all 8 bytes) it
-// was read through. A record whose reference still holds those bytes reaches that
-// index without being resolved; any other is resolved again. All of it is forgotten
-// when another graph is searched or CGraphNode::GetIndexEpoch moves (a node's index
-// changed, or a node left memory, so the same bytes might name another node or
-// index). Weights and the lock filter are read from the records every time.
+// m_Index, and expanding a node the resolution of its element in the node array. The
+// search keeps what it learned, from one Run to the next on the same graph, beside
+// each node's label: the node itself with the array element's 8 bytes it was resolved
+// from, and per record the to-node's index with the reference's 8 bytes. Where the
+// bytes are still the same, the node and the index are taken as learned; anything
+// else is resolved again. All of it is forgotten when another graph is searched or
+// CGraphNode::GetIndexEpoch moves (an index changed, or a node left memory, so the
+// same bytes might name another node or index). Weights and the lock filter are read
+// from the records every time.
 //
 // Lives on the kernel heap; never registered, never stored.
 #pragma once
 
 #include <cstdint>
 
+#include "gnx/array.h"
 #include "gnx/buffer.h"
 #include "gnx/object.h"
 #include "gnx/ptr.h"
@@ -50,6 +53,14 @@ struct TDijkstraLabel {
   uint8_t PrevEdge = 0;         // the record of the predecessor used to get here
   bool IsFinal = false;
   uint32_t Stamp = 0;  // the search that reached the label; the fields above hold for it only
+
+  // Kept from one search to the next (see CDijkstra): the node, resolved from the node
+  // array's element whose bytes are NodeBytes (0: not learned), and where its records'
+  // targets are kept: TargetsCount of them from TargetsFirst.
+  uint64_t NodeBytes = 0;
+  CGraphNode* Node = nullptr;
+  uint32_t TargetsFirst = 0;
+  uint32_t TargetsCount = 0;
 };
 
 // What a search learned about one record: its to-node's index, read through the
@@ -57,12 +68,6 @@ struct TDijkstraLabel {
 struct TDijkstraTarget {
   uint64_t To = 0;
   uint32_t Index = 0;
-};
-
-// Where a node's records are kept in the targets: Count of them from First.
-struct TDijkstraTargetRange {
-  uint32_t First = 0;
-  uint32_t Count = 0;
 };
 
 // One heap slot: the label and a copy of its Cost, so that sifting compares costs side
@@ -131,20 +136,32 @@ class CDijkstra : public CAnyObject {
   TDijkstraLabel* GetLabel(uint32_t index) {
     if (index >= m_LabelCount) return nullptr;
     TDijkstraLabel* label = &m_Labels[index];
-    if (label->Stamp != m_Stamp) *label = TDijkstraLabel{.Stamp = m_Stamp};
+    if (label->Stamp != m_Stamp) {
+      label->HeapIndex = 0;
+      label->NodeIndex = 0;
+      label->Cost = 0;
+      label->PrevNode = TDijkstraLabel::kNoNode;
+      label->PrevEdge = 0;
+      label->IsFinal = false;
+      label->Stamp = m_Stamp;
+    }
     return label;
   }
-  // The kept targets of the node's records, made room for when the node is new to them
-  // or its record count changed.
-  TDijkstraTarget* TargetsOf(uint32_t node, uint32_t records);
+  // Forgets everything kept from earlier searches (see above).
+  void ForgetLearned(uint64_t epoch);
+  // The kept targets of the node's records (label's node), made room for when the node
+  // is new to them or its record count changed.
+  TDijkstraTarget* TargetsOf(TDijkstraLabel* label, uint32_t records);
+  // The node at position index of the array (label's node): the kept one while the
+  // element's bytes are those it was learned from, else resolved and kept.
+  CGraphNode* NodeAt(CArray<CGraphNode>* nodes, TDijkstraLabel* label, uint32_t index);
 
   CVector<TDijkstraLabel> m_Labels;
   uint32_t m_LabelCount = 0;
   uint32_t m_Stamp = 0;
   CDijkstraQueue m_Queue;
-  // What was learned of the records' to-nodes (see above), for m_TargetsGraph while
-  // the index epoch stays m_TargetsEpoch.
-  CVector<TDijkstraTargetRange> m_TargetRanges;
+  // What was learned (see above) holds for m_TargetsGraph while the index epoch stays
+  // m_TargetsEpoch.
   CVector<TDijkstraTarget> m_Targets;
   const CGraph* m_TargetsGraph = nullptr;
   uint64_t m_TargetsEpoch = 0;

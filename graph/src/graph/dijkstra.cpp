@@ -95,8 +95,18 @@ void CDijkstraQueue::Update(uint32_t p) {
 CDijkstra::CDijkstra() {
   // Working memory of the search, never stored.
   m_Labels.SetAsNotSerializable(true);
-  m_TargetRanges.SetAsNotSerializable(true);
   m_Targets.SetAsNotSerializable(true);
+}
+
+void CDijkstra::ForgetLearned(uint64_t epoch) {
+  for (uint32_t i = 0; i < m_Labels.GetCount(); ++i) {
+    TDijkstraLabel& label = m_Labels[i];
+    label.NodeBytes = 0;
+    label.Node = nullptr;
+    label.TargetsFirst = label.TargetsCount = 0;
+  }
+  m_Targets.SetSize(0);
+  m_TargetsEpoch = epoch;
 }
 
 void CDijkstra::Init(CGraph* graph, uint32_t nodes) {
@@ -113,32 +123,24 @@ void CDijkstra::Init(CGraph* graph, uint32_t nodes) {
   m_LabelCount = nodes;
   m_PathWeight = 0;
   m_Queue.Reset(nodes);
-
   const uint64_t epoch = CGraphNode::GetIndexEpoch();
   if (graph != m_TargetsGraph || epoch != m_TargetsEpoch) {
-    m_TargetRanges.SetSize(0);
-    m_Targets.SetSize(0);
+    ForgetLearned(epoch);
     m_TargetsGraph = graph;
-    m_TargetsEpoch = epoch;
-  }
-  if (m_TargetRanges.GetCount() < nodes) {
-    m_TargetRanges.Reserve(nodes);
-    m_TargetRanges.SetSize(nodes, TDijkstraTargetRange());
   }
 }
 
-TDijkstraTarget* CDijkstra::TargetsOf(uint32_t node, uint32_t records) {
-  TDijkstraTargetRange& range = m_TargetRanges[node];
-  if (range.Count != records) {
+TDijkstraTarget* CDijkstra::TargetsOf(TDijkstraLabel* label, uint32_t records) {
+  if (label->TargetsCount != records) {
     // A node met for the first time, or whose records came or went: fresh room at the
-    // end (what the old room held is left unused until the targets are forgotten).
+    // end (what the old room held is left unused until everything is forgotten).
     const uint32_t first = m_Targets.GetCount();
     if (m_Targets.GetCapacity() < first + records) m_Targets.Reserve(2 * (first + records));
     m_Targets.SetSize(first + records, TDijkstraTarget());
-    range.First = first;
-    range.Count = records;
+    label->TargetsFirst = first;
+    label->TargetsCount = records;
   }
-  return records ? &m_Targets[range.First] : nullptr;
+  return records ? &m_Targets[label->TargetsFirst] : nullptr;
 }
 
 namespace {
@@ -149,7 +151,24 @@ uint64_t ReferenceBytes(const CAbstractRef& ref) {
   return uint64_t(id.GetLow32()) | (uint64_t(id.GetBaseID()) << 32) | (uint64_t(id.GetFlags()) << 48);
 }
 
+// The bytes of the array's element at position i (< count).
+uint64_t ElementBytes(const CAnyArray* array, uint32_t i) {
+  const auto* elements = static_cast<const CAbstractRef*>(array->GetMemoryBuffer().GetBuffer());
+  return ReferenceBytes(elements[i]);
+}
+
 }  // namespace
+
+CGraphNode* CDijkstra::NodeAt(CArray<CGraphNode>* nodes, TDijkstraLabel* label, uint32_t index) {
+  const uint64_t bytes = ElementBytes(nodes, index);
+  if (bytes != 0 && bytes == label->NodeBytes && CGraphNode::GetIndexEpoch() == m_TargetsEpoch) return label->Node;
+  CGraphNode* node = nodes->GetAt(index);
+  // Loading it may have let other nodes go: then nothing kept is believed any more.
+  if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
+  label->Node = node;
+  label->NodeBytes = node ? bytes : 0;
+  return node;
+}
 
 bool CDijkstra::Run(CGraph* graph, CPath* path) {
   if (!graph || !path) return false;
@@ -173,25 +192,25 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
   // 6. Held in a CPtr while its records are read: loading a node may run a heap pass.
   while (current.Get() != finish) {
     const uint32_t from = current->GetIndex();
-    const int32_t base = GetLabel(from)->Cost;
+    TDijkstraLabel* fromLabel = GetLabel(from);
+    const int32_t base = fromLabel->Cost;
     const uint32_t count = current->GetTopoEdgeCount();
     TTopoEdge* records = current->GetTopoEdge(0);
-    // A node left memory while this one was loaded: what was learned may name other
+    // A node left memory or changed its index since: what was learned may name other
     // nodes now, so it is dropped before it is read again.
-    if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) {
-      m_TargetRanges.SetSize(0);
-      m_Targets.SetSize(0);
-      m_TargetRanges.SetSize(n, TDijkstraTargetRange());
-      m_TargetsEpoch = CGraphNode::GetIndexEpoch();
-    }
-    TDijkstraTarget* targets = TargetsOf(from, count);
+    if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
+    TDijkstraTarget* targets = TargetsOf(fromLabel, count);
+    // Set when a resolution below let a node go: the rest of this node's records are
+    // resolved, and the next expansion forgets what was kept.
+    bool distrust = false;
     for (uint32_t i = count; i-- > 0;) {
       const TTopoEdge* r = &records[i];
       if (!lock->IsEdgeIncluded(*r)) continue;
       TDijkstraTarget& known = targets[i];
       const uint64_t to = ReferenceBytes(r->m_NodeTo);
-      if (to == 0 || known.To != to) {
+      if (to == 0 || known.To != to || distrust) {
         CGraphNode* target = r->GetNodeTo();
+        distrust = distrust || CGraphNode::GetIndexEpoch() != m_TargetsEpoch;
         if (!target) {
           known.To = 0;
           continue;
@@ -228,7 +247,7 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         return false;
       }
       next->IsFinal = true;
-      node = nodes->GetAt(next->NodeIndex);
+      node = NodeAt(nodes, next, next->NodeIndex);
       if (node && node->GetIndex() != next->NodeIndex) node = nullptr;
     }
     current = node;
