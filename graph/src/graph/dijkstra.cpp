@@ -203,40 +203,58 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
     // Set when a resolution below let a node go: the rest of this node's records are
     // resolved, and the next expansion forgets what was kept.
     bool distrust = false;
-    for (uint32_t i = count; i-- > 0;) {
-      const TTopoEdge* r = &records[i];
-      if (!lock->IsEdgeIncluded(*r)) continue;
-      TDijkstraTarget& known = targets[i];
-      const uint64_t to = ReferenceBytes(r->m_NodeTo);
-      if (to == 0 || known.To != to || distrust) {
-        CGraphNode* target = r->GetNodeTo();
-        distrust = distrust || CGraphNode::GetIndexEpoch() != m_TargetsEpoch;
-        if (!target) {
-          known.To = 0;
-          continue;
+    // Two passes over the records, last to first both times (in batches of at most
+    // kBatch): the first learns each usable record's to-node index and asks for that
+    // label's memory, so that the labels' cache misses overlap instead of following one
+    // another; the second relaxes the same records in the same order.
+    constexpr uint32_t kBatch = 256;
+    uint32_t steps[kBatch];      // record positions
+    uint32_t stepIndex[kBatch];  // their to-nodes' indexes
+    for (uint32_t end = count; end > 0;) {
+      const uint32_t begin = end > kBatch ? end - kBatch : 0;
+      uint32_t stepCount = 0;
+      for (uint32_t i = end; i-- > begin;) {
+        const TTopoEdge* r = &records[i];
+        if (!lock->IsEdgeIncluded(*r)) continue;
+        TDijkstraTarget& known = targets[i];
+        const uint64_t to = ReferenceBytes(r->m_NodeTo);
+        if (to == 0 || known.To != to || distrust) {
+          CGraphNode* target = r->GetNodeTo();
+          distrust = distrust || CGraphNode::GetIndexEpoch() != m_TargetsEpoch;
+          if (!target) {
+            known.To = 0;
+            continue;
+          }
+          known.Index = target->GetIndex();
+          known.To = to;
         }
-        known.Index = target->GetIndex();
-        known.To = to;
+        if (known.Index < m_LabelCount) __builtin_prefetch(&m_Labels[known.Index], 1);
+        steps[stepCount] = i;
+        stepIndex[stepCount++] = known.Index;
       }
-      TDijkstraLabel* label = GetLabel(known.Index);
-      if (!label || label->IsFinal) continue;
-      // Signed 32-bit sums, wrapping rather than overflowing.
-      const int32_t cost = static_cast<int32_t>(static_cast<uint32_t>(base) + r->m_Weight);
-      if (label->PrevNode != TDijkstraLabel::kNoNode) {
-        if (label->Cost > cost) {
-          const uint32_t p = m_Queue.Find(label);
-          label->Cost = cost;
+      for (uint32_t k = 0; k < stepCount; ++k) {
+        const uint32_t i = steps[k];
+        TDijkstraLabel* label = GetLabel(stepIndex[k]);
+        if (!label || label->IsFinal) continue;
+        // Signed 32-bit sums, wrapping rather than overflowing.
+        const int32_t cost = static_cast<int32_t>(static_cast<uint32_t>(base) + records[i].m_Weight);
+        if (label->PrevNode != TDijkstraLabel::kNoNode) {
+          if (label->Cost > cost) {
+            const uint32_t p = m_Queue.Find(label);
+            label->Cost = cost;
+            label->PrevNode = from;
+            label->PrevEdge = static_cast<uint8_t>(i);
+            m_Queue.Update(p);
+          }
+        } else {
           label->PrevNode = from;
           label->PrevEdge = static_cast<uint8_t>(i);
-          m_Queue.Update(p);
+          label->Cost = cost;
+          label->NodeIndex = stepIndex[k];
+          m_Queue.Push(label);
         }
-      } else {
-        label->PrevNode = from;
-        label->PrevEdge = static_cast<uint8_t>(i);
-        label->Cost = cost;
-        label->NodeIndex = known.Index;
-        m_Queue.Push(label);
       }
+      end = begin;
     }
     // A node whose m_Index names another position (damaged data) is not expanded.
     CGraphNode* node = nullptr;
@@ -247,6 +265,13 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         return false;
       }
       next->IsFinal = true;
+      // The kept node, its array element and its records' targets are wanted at once:
+      // asking for all three together lets their cache misses overlap.
+      if (next->Node) __builtin_prefetch(next->Node);
+      if (next->TargetsCount) __builtin_prefetch(&m_Targets[next->TargetsFirst]);
+      if (next->NodeIndex < n)
+        __builtin_prefetch(static_cast<const char*>(nodes->GetMemoryBuffer().GetBuffer()) +
+                           uint64_t(CAnyArray::kElementSize) * next->NodeIndex);
       node = NodeAt(nodes, next, next->NodeIndex);
       if (node && node->GetIndex() != next->NodeIndex) node = nullptr;
     }
