@@ -56,9 +56,12 @@ struct TDijkstraLabel {
 
   // Kept from one search to the next (see CDijkstra): the node, resolved from the node
   // array's element whose bytes are NodeBytes (0: not learned), and where its records'
-  // targets are kept: TargetsCount of them from TargetsFirst.
+  // targets are kept: TargetsCount of them from TargetsFirst. RecordsHint is where the
+  // node's records were last seen; it is only ever prefetched, never read, as the
+  // records may have moved since.
   uint64_t NodeBytes = 0;
   CGraphNode* Node = nullptr;
+  const void* RecordsHint = nullptr;
   uint32_t TargetsFirst = 0;
   uint32_t TargetsCount = 0;
 };

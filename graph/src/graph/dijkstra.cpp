@@ -103,6 +103,7 @@ void CDijkstra::ForgetLearned(uint64_t epoch) {
     TDijkstraLabel& label = m_Labels[i];
     label.NodeBytes = 0;
     label.Node = nullptr;
+    label.RecordsHint = nullptr;
     label.TargetsFirst = label.TargetsCount = 0;
   }
   m_Targets.SetSize(0);
@@ -187,18 +188,25 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
   // 4-5.
   Init(graph, n);
   GetLabel(start->GetIndex())->IsFinal = true;
-  CPtr<CGraphNode> current(start);
-
-  // 6. Held in a CPtr while its records are read: loading a node may run a heap pass.
-  while (current.Get() != finish) {
+  CGraphNode* current = start;
+  // 6. The node is held in a CPtr while its records are read whenever something may
+  // load a node or take memory meanwhile, since either may run a heap pass. Served
+  // wholly from what the search kept, nothing does, and the count is left alone.
+  CPtr<CGraphNode> pinned;
+  auto pin = [&] {
+    if (pinned.Get() != current) pinned = current;
+  };
+  while (current != finish) {
     const uint32_t from = current->GetIndex();
     TDijkstraLabel* fromLabel = GetLabel(from);
     const int32_t base = fromLabel->Cost;
     const uint32_t count = current->GetTopoEdgeCount();
     TTopoEdge* records = current->GetTopoEdge(0);
+    fromLabel->RecordsHint = records;
     // A node left memory or changed its index since: what was learned may name other
     // nodes now, so it is dropped before it is read again.
     if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
+    if (fromLabel->TargetsCount != count) pin();
     TDijkstraTarget* targets = TargetsOf(fromLabel, count);
     // Set when a resolution below let a node go: the rest of this node's records are
     // resolved, and the next expansion forgets what was kept.
@@ -219,6 +227,7 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         TDijkstraTarget& known = targets[i];
         const uint64_t to = ReferenceBytes(r->m_NodeTo);
         if (to == 0 || known.To != to || distrust) {
+          pin();
           CGraphNode* target = r->GetNodeTo();
           distrust = distrust || CGraphNode::GetIndexEpoch() != m_TargetsEpoch;
           if (!target) {
@@ -265,9 +274,10 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         return false;
       }
       next->IsFinal = true;
-      // The kept node, its array element and its records' targets are wanted at once:
-      // asking for all three together lets their cache misses overlap.
+      // The kept node, its array element, its records and their kept targets are wanted
+      // at once: asking for all of them together lets their cache misses overlap.
       if (next->Node) __builtin_prefetch(next->Node);
+      if (next->RecordsHint) __builtin_prefetch(next->RecordsHint);
       if (next->TargetsCount) __builtin_prefetch(&m_Targets[next->TargetsFirst]);
       if (next->NodeIndex < n)
         __builtin_prefetch(static_cast<const char*>(nodes->GetMemoryBuffer().GetBuffer()) +
@@ -281,11 +291,11 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
   // 7. From the finish back to the start.
   path->SetGraph(graph);
   path->Clear();
-  current = finish;
-  while (current.Get() != start) {
-    const TDijkstraLabel* label = GetLabel(current->GetIndex());
-    current = nodes->GetAt(label->PrevNode);
-    const TTopoEdge* r = current->GetTopoEdge(label->PrevEdge);
+  CPtr<CGraphNode> at(finish);
+  while (at.Get() != start) {
+    const TDijkstraLabel* label = GetLabel(at->GetIndex());
+    at = nodes->GetAt(label->PrevNode);
+    const TTopoEdge* r = at->GetTopoEdge(label->PrevEdge);
     m_PathWeight += r->m_Weight;
     path->Append(r->GetEdge());
   }
