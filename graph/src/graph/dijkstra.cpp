@@ -188,15 +188,10 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
   // 4-5.
   Init(graph, n);
   GetLabel(start->GetIndex())->IsFinal = true;
-  CGraphNode* current = start;
-  // 6. The node is held in a CPtr while its records are read whenever something may
-  // load a node or take memory meanwhile, since either may run a heap pass. Served
-  // wholly from what the search kept, nothing does, and the count is left alone.
-  CPtr<CGraphNode> pinned;
-  auto pin = [&] {
-    if (pinned.Get() != current) pinned = current;
-  };
-  while (current != finish) {
+  CPtr<CGraphNode> current(start);
+
+  // 6. Held in a CPtr while its records are read: loading a node may run a heap pass.
+  while (current.Get() != finish) {
     const uint32_t from = current->GetIndex();
     TDijkstraLabel* fromLabel = GetLabel(from);
     const int32_t base = fromLabel->Cost;
@@ -206,7 +201,6 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
     // A node left memory or changed its index since: what was learned may name other
     // nodes now, so it is dropped before it is read again.
     if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
-    if (fromLabel->TargetsCount != count) pin();
     TDijkstraTarget* targets = TargetsOf(fromLabel, count);
     // Set when a resolution below let a node go: the rest of this node's records are
     // resolved, and the next expansion forgets what was kept.
@@ -227,7 +221,6 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         TDijkstraTarget& known = targets[i];
         const uint64_t to = ReferenceBytes(r->m_NodeTo);
         if (to == 0 || known.To != to || distrust) {
-          pin();
           CGraphNode* target = r->GetNodeTo();
           distrust = distrust || CGraphNode::GetIndexEpoch() != m_TargetsEpoch;
           if (!target) {
