@@ -155,6 +155,8 @@ class CDijkstra : public CAnyObject {
   // The kept targets of the node's records (label's node), made room for when the node
   // is new to them or its record count changed.
   TDijkstraTarget* TargetsOf(TDijkstraLabel* label, uint32_t records);
+  // Asks for the memory that expanding the label's node will read first.
+  void Prefetch(const CArray<CGraphNode>* nodes, const TDijkstraLabel* label) const;
   // The node at position index of the array (label's node): the kept one while the
   // element's bytes are those it was learned from, else resolved and kept.
   CGraphNode* NodeAt(CArray<CGraphNode>* nodes, TDijkstraLabel* label, uint32_t index);

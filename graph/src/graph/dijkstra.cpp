@@ -160,6 +160,19 @@ uint64_t ElementBytes(const CAnyArray* array, uint32_t i) {
 
 }  // namespace
 
+void CDijkstra::Prefetch(const CArray<CGraphNode>* nodes, const TDijkstraLabel* label) const {
+  // The kept node, its array element, its records and their kept targets are wanted at
+  // once when the label's node is expanded: asking for them together lets their cache
+  // misses overlap. Addresses kept from earlier are only hints here, never read.
+  if (label->Node) __builtin_prefetch(label->Node);
+  if (label->RecordsHint) __builtin_prefetch(label->RecordsHint);
+  if (label->TargetsCount && label->TargetsFirst < m_Targets.GetCount())
+    __builtin_prefetch(&m_Targets[label->TargetsFirst]);
+  if (label->NodeIndex < nodes->GetCount())
+    __builtin_prefetch(static_cast<const char*>(nodes->GetMemoryBuffer().GetBuffer()) +
+                       uint64_t(CAnyArray::kElementSize) * label->NodeIndex);
+}
+
 CGraphNode* CDijkstra::NodeAt(CArray<CGraphNode>* nodes, TDijkstraLabel* label, uint32_t index) {
   const uint64_t bytes = ElementBytes(nodes, index);
   if (bytes != 0 && bytes == label->NodeBytes && CGraphNode::GetIndexEpoch() == m_TargetsEpoch) return label->Node;
@@ -202,6 +215,9 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
     // nodes now, so it is dropped before it is read again.
     if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
     TDijkstraTarget* targets = TargetsOf(fromLabel, count);
+    // The queue's first label is most likely the next to be expanded: its memory is
+    // asked for now, and what it points to once this node's records are through.
+    if (m_Queue.GetQueued()) __builtin_prefetch(m_Queue.At(1));
     // Set when a resolution below let a node go: the rest of this node's records are
     // resolved, and the next expansion forgets what was kept.
     bool distrust = false;
@@ -234,6 +250,7 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         steps[stepCount] = i;
         stepIndex[stepCount++] = known.Index;
       }
+      if (begin == 0 && m_Queue.GetQueued()) Prefetch(nodes, m_Queue.At(1));
       for (uint32_t k = 0; k < stepCount; ++k) {
         const uint32_t i = steps[k];
         TDijkstraLabel* label = GetLabel(stepIndex[k]);
@@ -267,14 +284,7 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         return false;
       }
       next->IsFinal = true;
-      // The kept node, its array element, its records and their kept targets are wanted
-      // at once: asking for all of them together lets their cache misses overlap.
-      if (next->Node) __builtin_prefetch(next->Node);
-      if (next->RecordsHint) __builtin_prefetch(next->RecordsHint);
-      if (next->TargetsCount) __builtin_prefetch(&m_Targets[next->TargetsFirst]);
-      if (next->NodeIndex < n)
-        __builtin_prefetch(static_cast<const char*>(nodes->GetMemoryBuffer().GetBuffer()) +
-                           uint64_t(CAnyArray::kElementSize) * next->NodeIndex);
+      Prefetch(nodes, next);
       node = NodeAt(nodes, next, next->NodeIndex);
       if (node && node->GetIndex() != next->NodeIndex) node = nullptr;
     }
