@@ -458,6 +458,110 @@ TEST_F(DijkstraTest, ASearchKeptAcrossRunsFollowsTheGraphsChanges) {
   }
 }
 
+// The search as its tie rules state it, in the plainest form: labels by node, a
+// binary heap of node indexes that swaps step by step. Answers the edge positions from
+// the finish back to the start, or {kNoPath} when the finish is not reached.
+constexpr uint32_t kNoPath = 0xFFFFFFFFu;
+
+std::vector<uint32_t> PlainSearch(uint32_t n, const std::vector<TRecord>& records, const std::vector<bool>& blocked,
+                                  uint32_t start, uint32_t finish) {
+  std::vector<std::vector<uint32_t>> out(n);  // each node's records, as edge positions
+  for (uint32_t k = 0; k < records.size(); ++k) out[records[k].from].push_back(k);
+  struct TLabel {
+    int64_t cost = 0;
+    uint32_t prev = kNoPath;  // edge position
+    bool reached = false, final = false;
+    uint32_t place = 0;
+  };
+  std::vector<TLabel> label(n);
+  std::vector<uint32_t> heap(1);
+  auto less = [&](uint32_t a, uint32_t b) { return label[heap[a]].cost < label[heap[b]].cost; };
+  auto swap = [&](uint32_t a, uint32_t b) {
+    std::swap(heap[a], heap[b]);
+    label[heap[a]].place = a;
+    label[heap[b]].place = b;
+  };
+  auto up = [&](uint32_t p) {
+    for (; p > 1 && less(p, p / 2); p /= 2) swap(p, p / 2);
+  };
+  auto down = [&](uint32_t p) {
+    const uint32_t count = static_cast<uint32_t>(heap.size()) - 1;
+    while (p <= count / 2) {
+      uint32_t c = 2 * p;
+      if (c != count && !less(c, c + 1)) ++c;  // equal children: the right one
+      if (!less(c, p)) break;                   // an equal child stops it
+      swap(p, c);
+      p = c;
+    }
+  };
+  label[start].final = true;
+  for (uint32_t current = start; current != finish;) {
+    for (uint32_t j = static_cast<uint32_t>(out[current].size()); j-- > 0;) {
+      const uint32_t k = out[current][j];
+      if (blocked[k] || label[records[k].to].final) continue;
+      TLabel& l = label[records[k].to];
+      const int64_t cost = label[current].cost + records[k].weight;
+      if (l.reached && l.cost <= cost) continue;
+      l.cost = cost;
+      l.prev = k;
+      if (l.reached) {
+        up(l.place);
+        down(l.place);
+      } else {
+        l.reached = true;
+        heap.push_back(records[k].to);
+        l.place = static_cast<uint32_t>(heap.size()) - 1;
+        up(l.place);
+      }
+    }
+    if (heap.size() == 1) return {kNoPath};
+    current = heap[1];
+    swap(1, static_cast<uint32_t>(heap.size()) - 1);
+    heap.pop_back();
+    if (heap.size() > 1) down(1);
+    label[current].final = true;
+  }
+  std::vector<uint32_t> path;
+  for (uint32_t at = finish; at != start; at = records[label[at].prev].from) path.push_back(label[at].prev);
+  return path;
+}
+
+// Weights of 0 to 3 make equal-cost paths everywhere: the search, one object kept
+// across all pairs of a graph, must choose exactly the edges the plain form chooses.
+TEST_F(DijkstraTest, AmongEqualCostPathsTheSameEdgesAsThePlainSearch) {
+  std::mt19937 random(77);
+  uint32_t compared = 0;
+  for (uint32_t n : {30u, 120u, 400u}) {
+    std::vector<TRecord> records;
+    for (uint32_t k = 0; k < 3 * n; ++k)
+      records.push_back({uint32_t(random() % n), uint32_t(random() % n), uint16_t(random() % 4)});
+    m_Graph = BuildGraph(n, records);
+    CTransactor scope(Client()->GetDefaultTransaction());
+    std::vector<bool> blocked(records.size());
+    for (uint32_t k = 0; k < records.size(); ++k)
+      if (random() % 15 == 0) {
+        blocked[k] = true;
+        m_Graph->LockEdge(EdgeAt(k), true);
+      }
+    CPtr<CDijkstra> search(new CDijkstra);
+    CPtr<CPath> path(new CPath);
+    for (int pair = 0; pair < 60; ++pair) {
+      const uint32_t s = random() % n, f = random() % n;
+      const std::vector<uint32_t> expected = PlainSearch(n, records, blocked, s, f);
+      search->SetStartNode(Node(s));
+      search->SetFinishNode(Node(f));
+      std::vector<uint32_t> found = {kNoPath};
+      if (search->Run(m_Graph, path)) {
+        found.clear();
+        for (uint32_t i = 0; i < path->GetEdgeCount(); ++i) found.push_back(path->GetEdge(i)->GetIndex());
+      }
+      EXPECT_EQ(found, expected) << n << ": " << s << " to " << f;
+      compared += expected != std::vector<uint32_t>{kNoPath};
+    }
+  }
+  EXPECT_GT(compared, 100u);
+}
+
 TEST_F(DijkstraTest, CostsAndReachabilityAgreeWithBoostGraph) {
   using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                            boost::property<boost::edge_weight_t, int64_t>>;
