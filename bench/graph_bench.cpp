@@ -5,10 +5,11 @@
 // to 5 with the priority mode on, and about 2 % of the edges blocked through the lock
 // filter. Boost gets the usable edges only, with the same 16-bit weights.
 //
-// Each case runs seeded (start, finish) pairs of one distance class (1,000 in the
-// small town, 250 in the large one, whose figures are as steady with fewer): near
-// (within 20 blocks), middle (a quarter to a half of the town's side apart) and across
-// (between the outer tenths of the town, west and east). Boost runs twice: stopping
+// Each case runs seeded (start, finish) pairs of one distance class: near (within 20
+// blocks), middle (a quarter to a half of the town's side apart) and across (between
+// the outer tenths of the town, west and east). The longer a class's searches, the
+// fewer pairs it takes (see kPairs): a case's figure is as steady with a few seconds
+// of searches, and the whole program stays within a few minutes. Boost runs twice: stopping
 // when the finish is examined (our search's stopping rule) and the full single-source
 // search. Warm: the graph objects in memory. Cold: the small town committed to a
 // database, a fresh start of the kernel before each pass, so that the search loads the nodes
@@ -51,7 +52,8 @@ using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::direct
                                          boost::property<boost::edge_weight_t, uint16_t>>;
 using Vertex = boost::graph_traits<BoostGraph>::vertex_descriptor;
 
-constexpr uint32_t kSmallPairs = 1000, kLargePairs = 250;  // per class
+// Pairs per class (near, middle, across) in the small and the large town.
+constexpr uint32_t kPairs[2][3] = {{1000, 400, 150}, {250, 100, 40}};
 constexpr int kColdPasses = 3;  // each a start of the kernel and the small town's searches
 constexpr uint32_t kNear = 20;         // blocks, as the crow walks the streets
 // Map coordinates are 16 bits: the larger town spans most of their range.
@@ -75,7 +77,7 @@ constexpr const char* kClassNames[] = {"near", "middle", "across"};
 struct TTown {
   std::string name;
   uint32_t side = 0;
-  uint32_t count = 0;   // pairs per class
+  uint32_t count[3] = {};  // pairs per class
   uint32_t stored = 0;  // position in the database's objects, when committed
   gnx::CPtr<gnx::CGraph> graph;
   std::unique_ptr<BoostGraph> peer;
@@ -115,9 +117,9 @@ uint64_t MallocInUse() {
 double MiB(uint64_t bytes) { return static_cast<double>(bytes) / (1 << 20); }
 
 // The town of side x side jittered crossings; node j * side + i is crossing (i, j).
-void BuildTown(TTown& t, uint32_t side, uint32_t pairCount, uint32_t seed) {
+void BuildTown(TTown& t, uint32_t side, const uint32_t (&pairCounts)[3], uint32_t seed) {
   t.side = side;
-  t.count = pairCount;
+  for (int c = 0; c < 3; ++c) t.count[c] = pairCounts[c];
   t.name = std::to_string(side) + "x" + std::to_string(side);
   std::mt19937 random(seed);
   auto jitter = [&](int range) { return static_cast<int>(random() % (2 * range + 1)) - range; };
@@ -194,7 +196,7 @@ void BuildTown(TTown& t, uint32_t side, uint32_t pairCount, uint32_t seed) {
   auto node = [&](uint32_t i, uint32_t j) { return j * side + i; };
   for (int c = 0; c < 3; ++c) {
     std::vector<TPair>& pairs = t.pairs[c];
-    while (pairs.size() < t.count) {
+    while (pairs.size() < t.count[c]) {
       const uint32_t si = random() % side, sj = random() % side;
       const uint32_t fi = random() % side, fj = random() % side;
       const uint32_t blocks = (si > fi ? si - fi : fi - si) + (sj > fj ? sj - fj : fj - sj);
@@ -279,7 +281,7 @@ void Agree(TTown& t, int c) {
   gnx::CPtr<gnx::CPath> path(new gnx::CPath);
   TPeerState state(t.side * t.side);
   uint32_t reached = 0;
-  for (uint32_t k = 0; k < t.count; ++k) {
+  for (uint32_t k = 0; k < t.count[c]; ++k) {
     const TPair& p = t.pairs[c][k];
     const uint64_t ours = Ours(t.graph, p, search, path);
     const uint64_t early = Peer(*t.peer, p, true, state);
@@ -290,7 +292,7 @@ void Agree(TTown& t, int c) {
     t.costs[c].push_back(ours);
     reached += ours != kUnreachable;
   }
-  std::printf("town %s, %s: both sides agree on %u pairs (%u reachable)\n", t.name.c_str(), kClassNames[c], t.count,
+  std::printf("town %s, %s: both sides agree on %u pairs (%u reachable)\n", t.name.c_str(), kClassNames[c], t.count[c],
               reached);
 }
 
@@ -306,21 +308,21 @@ void Warm(benchmark::State& state, TTown* t, int c) {
     }
     for (const TPair& p : t->pairs[c]) benchmark::DoNotOptimize(Ours(t->graph, p, search, path));
   }
-  state.SetItemsProcessed(state.iterations() * t->count);
+  state.SetItemsProcessed(state.iterations() * t->count[c]);
 }
 
 void Boost(benchmark::State& state, TTown* t, int c, bool early) {
   TPeerState peer(t->side * t->side);
   for (auto _ : state)
     for (const TPair& p : t->pairs[c]) benchmark::DoNotOptimize(Peer(*t->peer, p, early, peer));
-  state.SetItemsProcessed(state.iterations() * t->count);
+  state.SetItemsProcessed(state.iterations() * t->count[c]);
 }
 
 // Each pass starts the kernel afresh on the committed towns; the pass's own answers are
 // checked against the agreed costs afterwards.
 void Cold(benchmark::State& state, TTown* t, int c) {
   for (TTown& town : g_Data->towns) town.graph = nullptr;  // objects of the start that goes now
-  std::vector<uint64_t> costs(t->count);
+  std::vector<uint64_t> costs(t->count[c]);
   for (auto _ : state) {
     state.PauseTiming();
     g_Data->kernel.Restart();
@@ -331,9 +333,9 @@ void Cold(benchmark::State& state, TTown* t, int c) {
     gnx::CPtr<gnx::CDijkstra> search(new gnx::CDijkstra);
     gnx::CPtr<gnx::CPath> path(new gnx::CPath);
     state.ResumeTiming();
-    for (uint32_t k = 0; k < t->count; ++k) costs[k] = Ours(graph, t->pairs[c][k], search, path);
+    for (uint32_t k = 0; k < t->count[c]; ++k) costs[k] = Ours(graph, t->pairs[c][k], search, path);
     state.PauseTiming();
-    for (uint32_t k = 0; k < t->count; ++k)
+    for (uint32_t k = 0; k < t->count[c]; ++k)
       if (costs[k] != t->costs[c][k])
         Fail(PairText(*t, c, k) + " read back: " + CostText(costs[k]) + ", agreed " + CostText(t->costs[c][k]));
     search = nullptr;
@@ -341,7 +343,7 @@ void Cold(benchmark::State& state, TTown* t, int c) {
     graph = nullptr;
     state.ResumeTiming();
   }
-  state.SetItemsProcessed(state.iterations() * t->count);
+  state.SetItemsProcessed(state.iterations() * t->count[c]);
 }
 
 std::string Name(const TTown& t, int c, const char* how, const char* side) {
@@ -358,11 +360,11 @@ int main(int argc, char** argv) {
   if (!kernel.Server()->CreateDatabase(gnx::CString(u"map"), nullptr, nullptr, 0)) Fail("no database");
 
   const uint64_t empty = HeapInUse();
-  const uint32_t sides[] = {160, 500}, pairCounts[] = {kSmallPairs, kLargePairs};
+  const uint32_t sides[] = {160, 500};
   for (uint32_t k = 0; k < 2; ++k) {
     TTown& t = g_Data->towns[k];
     const uint64_t before = HeapInUse();
-    BuildTown(t, sides[k], pairCounts[k], 1000 + k);
+    BuildTown(t, sides[k], kPairs[k], 1000 + k);
     std::printf("town %s: heap use %.1f MiB\n", t.name.c_str(), MiB(HeapInUse() - before));
   }
   std::printf("object heap %.0f MiB, in use %.1f MiB with both towns\n",
@@ -383,7 +385,7 @@ int main(int argc, char** argv) {
   }
   for (TTown& t : g_Data->towns)
     for (int c = 0; c < 3; ++c) Agree(t, c);
-  std::printf("goal (not asserted): warm near and middle CDijkstra / Boost stopping early within 2\n");
+  std::printf("goal (not asserted): CDijkstra / Boost stopping early within 1.5 warm, within 2 cold\n");
   std::fflush(stdout);
 
   std::vector<bench::TRatio> ratios;

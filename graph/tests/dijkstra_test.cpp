@@ -354,6 +354,214 @@ TEST_F(DijkstraTest, TheSamePathAfterTheGraphIsReadBackFromADatabase) {
   }
 }
 
+// One search object runs again and again while the graph changes under it: whatever
+// it kept of the records' to-nodes must never outlive the change. After each change
+// its answers are those of a fresh search.
+TEST_F(DijkstraTest, ASearchKeptAcrossRunsFollowsTheGraphsChanges) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(u"map"), nullptr, nullptr, 0));
+  // A 6 x 6 town, both directions of every street, seeded weights.
+  constexpr uint32_t kSide = 6;
+  std::mt19937 random(5);
+  std::vector<TRecord> records;
+  for (uint32_t j = 0; j < kSide; ++j)
+    for (uint32_t i = 0; i < kSide; ++i) {
+      const uint32_t at = j * kSide + i;
+      for (uint32_t to : {i + 1 < kSide ? at + 1 : at, j + 1 < kSide ? at + kSide : at})
+        if (to != at) {
+          records.push_back({at, to, uint16_t(1 + random() % 50)});
+          records.push_back({to, at, uint16_t(1 + random() % 50)});
+        }
+    }
+  m_Graph = BuildGraph(kSide * kSide, records);
+  CTransaction* transaction = Client()->GetDefaultTransaction();
+  {
+    CTransactor scope(transaction);
+    Server()->GetDatabase(CString(u"map"))->GetObjectPackage()->GetObjects()->Append(m_Graph);
+  }
+  ASSERT_TRUE(transaction->SynchronousCommit());
+
+  CPtr<CDijkstra> kept(new CDijkstra);
+  CPtr<CPath> path(new CPath);
+  auto keptSearch = [&](uint32_t start, uint32_t finish) {
+    kept->SetStartNode(Node(start));
+    kept->SetFinishNode(Node(finish));
+    if (!kept->Run(m_Graph, path)) return std::string("none");
+    return Edges(path) + " / " + std::to_string(kept->GetPathWeight());
+  };
+  auto compare = [&](const char* what) {
+    const uint32_t n = m_Graph->GetNodes()->GetCount();
+    for (uint32_t k = 0; k < 12; ++k) {
+      const uint32_t start = (k * 7) % n, finish = n - 1 - (k * 5) % n;
+      uint32_t weight = 0;
+      std::string fresh = Search(start, finish, &weight);
+      if (fresh != "none") fresh += " / " + std::to_string(weight);
+      EXPECT_EQ(keptSearch(start, finish), fresh) << what << ", " << start << " to " << finish;
+    }
+  };
+  // Moves the last record of node `from` to another to-node: same record count and
+  // position, another target.
+  auto retarget = [&](uint32_t from, uint32_t to) {
+    CGraphNode* node = Node(from);
+    CGraphEdge* last = node->GetGraphEdge(node->GetTopoEdgeCount() - 1);
+    const uint16_t weight = last->GetTopoEdge()->m_Weight;
+    ASSERT_TRUE(m_Graph->RemoveEdge(last));
+    m_Graph->CreateEdge(node, Node(to), nullptr)->GetTopoEdge()->m_Weight = weight;
+  };
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    bool rollBack;  // the change is undone by a rollback before the searches
+  } steps[] = {
+      {"unchanged", [] {}, false},
+      {"a node in the middle removed", [&] { ASSERT_TRUE(m_Graph->RemoveNode(Node(14))); }, false},
+      {"a node inserted first",
+       [&] {
+         CPtr<CGraphNode> node(new CGraphNode);
+         m_Graph->InsertNode(0, node);
+         m_Graph->CreateEdge(node, Node(1), nullptr)->GetTopoEdge()->m_Weight = 1;
+         m_Graph->CreateEdge(Node(9), node, nullptr)->GetTopoEdge()->m_Weight = 1;
+       },
+       false},
+      {"records moved to other to-nodes", [&] { retarget(3, 30), retarget(20, 2), retarget(8, 33); }, false},
+      {"two nodes swap places", [&] {
+         CGraphNode* a = Node(4);
+         CGraphNode* b = Node(25);
+         CArray<CGraphNode>* nodes = m_Graph->GetNodes();
+         CPtr<CGraphNode> holdA(a), holdB(b);
+         nodes->SetAt(4, b), nodes->SetAt(25, a);
+         a->SetIndex(25), b->SetIndex(4);
+       },
+       false},
+      {"removals rolled back", [&] { ASSERT_TRUE(m_Graph->RemoveNode(Node(2))), retarget(11, 0); }, true},
+      {"weights and blocks", [&] {
+         for (uint32_t i = 0; i < m_Graph->GetEdges()->GetCount(); i += 3) {
+           EdgeAt(i)->GetTopoEdge()->m_Weight = uint16_t(random() % 40);
+           m_Graph->LockEdge(EdgeAt(i + 1 < m_Graph->GetEdges()->GetCount() ? i + 1 : i), true);
+         }
+       },
+       false},
+  };
+  for (const auto& step : steps) {
+    {
+      CTransactor scope(transaction);
+      step.change();
+      if (!step.rollBack) compare(step.what);
+    }
+    if (step.rollBack) {
+      compare((std::string(step.what) + ", before the rollback").c_str());
+      transaction->Rollback();
+      compare(step.what);
+    } else {
+      ASSERT_TRUE(transaction->SynchronousCommit()) << step.what;
+    }
+    compare((std::string(step.what) + ", committed").c_str());
+  }
+}
+
+// The search as its tie rules state it, in the plainest form: labels by node, a
+// binary heap of node indexes that swaps step by step. Answers the edge positions from
+// the finish back to the start, or {kNoPath} when the finish is not reached.
+constexpr uint32_t kNoPath = 0xFFFFFFFFu;
+
+std::vector<uint32_t> PlainSearch(uint32_t n, const std::vector<TRecord>& records, const std::vector<bool>& blocked,
+                                  uint32_t start, uint32_t finish) {
+  std::vector<std::vector<uint32_t>> out(n);  // each node's records, as edge positions
+  for (uint32_t k = 0; k < records.size(); ++k) out[records[k].from].push_back(k);
+  struct TLabel {
+    int64_t cost = 0;
+    uint32_t prev = kNoPath;  // edge position
+    bool reached = false, final = false;
+    uint32_t place = 0;
+  };
+  std::vector<TLabel> label(n);
+  std::vector<uint32_t> heap(1);
+  auto less = [&](uint32_t a, uint32_t b) { return label[heap[a]].cost < label[heap[b]].cost; };
+  auto swap = [&](uint32_t a, uint32_t b) {
+    std::swap(heap[a], heap[b]);
+    label[heap[a]].place = a;
+    label[heap[b]].place = b;
+  };
+  auto up = [&](uint32_t p) {
+    for (; p > 1 && less(p, p / 2); p /= 2) swap(p, p / 2);
+  };
+  auto down = [&](uint32_t p) {
+    const uint32_t count = static_cast<uint32_t>(heap.size()) - 1;
+    while (p <= count / 2) {
+      uint32_t c = 2 * p;
+      if (c != count && !less(c, c + 1)) ++c;  // equal children: the right one
+      if (!less(c, p)) break;                   // an equal child stops it
+      swap(p, c);
+      p = c;
+    }
+  };
+  label[start].final = true;
+  for (uint32_t current = start; current != finish;) {
+    for (uint32_t j = static_cast<uint32_t>(out[current].size()); j-- > 0;) {
+      const uint32_t k = out[current][j];
+      if (blocked[k] || label[records[k].to].final) continue;
+      TLabel& l = label[records[k].to];
+      const int64_t cost = label[current].cost + records[k].weight;
+      if (l.reached && l.cost <= cost) continue;
+      l.cost = cost;
+      l.prev = k;
+      if (l.reached) {
+        up(l.place);
+        down(l.place);
+      } else {
+        l.reached = true;
+        heap.push_back(records[k].to);
+        l.place = static_cast<uint32_t>(heap.size()) - 1;
+        up(l.place);
+      }
+    }
+    if (heap.size() == 1) return {kNoPath};
+    current = heap[1];
+    swap(1, static_cast<uint32_t>(heap.size()) - 1);
+    heap.pop_back();
+    if (heap.size() > 1) down(1);
+    label[current].final = true;
+  }
+  std::vector<uint32_t> path;
+  for (uint32_t at = finish; at != start; at = records[label[at].prev].from) path.push_back(label[at].prev);
+  return path;
+}
+
+// Weights of 0 to 3 make equal-cost paths everywhere: the search, one object kept
+// across all pairs of a graph, must choose exactly the edges the plain form chooses.
+TEST_F(DijkstraTest, AmongEqualCostPathsTheSameEdgesAsThePlainSearch) {
+  std::mt19937 random(77);
+  uint32_t compared = 0;
+  for (uint32_t n : {30u, 120u, 400u}) {
+    std::vector<TRecord> records;
+    for (uint32_t k = 0; k < 3 * n; ++k)
+      records.push_back({uint32_t(random() % n), uint32_t(random() % n), uint16_t(random() % 4)});
+    m_Graph = BuildGraph(n, records);
+    CTransactor scope(Client()->GetDefaultTransaction());
+    std::vector<bool> blocked(records.size());
+    for (uint32_t k = 0; k < records.size(); ++k)
+      if (random() % 15 == 0) {
+        blocked[k] = true;
+        m_Graph->LockEdge(EdgeAt(k), true);
+      }
+    CPtr<CDijkstra> search(new CDijkstra);
+    CPtr<CPath> path(new CPath);
+    for (int pair = 0; pair < 60; ++pair) {
+      const uint32_t s = random() % n, f = random() % n;
+      const std::vector<uint32_t> expected = PlainSearch(n, records, blocked, s, f);
+      search->SetStartNode(Node(s));
+      search->SetFinishNode(Node(f));
+      std::vector<uint32_t> found = {kNoPath};
+      if (search->Run(m_Graph, path)) {
+        found.clear();
+        for (uint32_t i = 0; i < path->GetEdgeCount(); ++i) found.push_back(path->GetEdge(i)->GetIndex());
+      }
+      EXPECT_EQ(found, expected) << n << ": " << s << " to " << f;
+      compared += expected != std::vector<uint32_t>{kNoPath};
+    }
+  }
+  EXPECT_GT(compared, 100u);
+}
+
 TEST_F(DijkstraTest, CostsAndReachabilityAgreeWithBoostGraph) {
   using BoostGraph = boost::adjacency_list<boost::vecS, boost::vecS, boost::directedS, boost::no_property,
                                            boost::property<boost::edge_weight_t, int64_t>>;

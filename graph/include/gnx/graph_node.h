@@ -22,7 +22,7 @@ class CGraphNode : public CGeoPoint {
   static constexpr uint32_t kMaxTopoEdges = 255;
 
   CGraphNode() = default;
-  ~CGraphNode() override = default;
+  ~CGraphNode() override;
   CGraphNode(const CGraphNode&) = delete;
   CGraphNode& operator=(const CGraphNode&) = delete;
 
@@ -39,6 +39,11 @@ class CGraphNode : public CGeoPoint {
 
   uint32_t GetIndex() const { return m_Index; }
   void SetIndex(uint32_t index);
+  // A process-wide count that moves whenever some node's m_Index may have changed
+  // (SetIndex, a node read again over its old state) and whenever a node leaves
+  // memory. While it stands still, a reference that reached a node of some index
+  // still reaches a node of that index, so a search may keep what it learned.
+  static uint64_t GetIndexEpoch();
 
   uint32_t GetTopoEdgeCount() const { return m_arEdges.GetCount(); }
   // Null at or past the count.

@@ -1,8 +1,6 @@
 // The shortest-path search over the graph's records and its label queue.
 #include "gnx/dijkstra.h"
 
-#include <cstring>
-
 #include "gnx/graph.h"
 #include "gnx/graph_node.h"
 #include "gnx/path.h"
@@ -17,59 +15,60 @@ CDijkstraQueue::CDijkstraQueue() {
 }
 
 void CDijkstraQueue::Reset(uint32_t n) {
-  const uint32_t bytes = (n + 1) * static_cast<uint32_t>(sizeof(TDijkstraLabel*));
-  Resize(bytes, true);
-  std::memset(CAnyBuffer::GetBuffer(), 0, bytes);
+  // Slots past the count are never read, so what earlier searches left there stays.
+  const uint32_t bytes = (n + 1) * static_cast<uint32_t>(sizeof(TDijkstraQueueSlot));
+  if (GetSize() != bytes) Resize(bytes, true);
   m_Count = 0;
 }
 
-// Both sifts carry the moving label in hand and shift the others into the hole: the
+// Both sifts carry the moving slot in hand and shift the others into the hole: the
 // same comparisons as swapping it step by step, with one write per level.
 void CDijkstraQueue::SiftUp(uint32_t p) {
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* moving = a[p];
-  while (p > 1 && moving->Cost < a[p / 2]->Cost) {
+  TDijkstraQueueSlot* a = GetBuffer();
+  const TDijkstraQueueSlot moving = a[p];
+  while (p > 1 && moving.Cost < a[p / 2].Cost) {
     a[p] = a[p / 2];
-    a[p]->HeapIndex = p;
+    a[p].Label->HeapIndex = p;
     p /= 2;
   }
   a[p] = moving;
-  moving->HeapIndex = p;
+  moving.Label->HeapIndex = p;
 }
 
 void CDijkstraQueue::SiftDown(uint32_t p) {
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* moving = a[p];
-  while (p <= m_Count / 2) {
+  TDijkstraQueueSlot* a = GetBuffer();
+  const TDijkstraQueueSlot moving = a[p];
+  const uint32_t count = m_Count;
+  while (p <= count / 2) {
     uint32_t c = 2 * p;
     // Equal children: the right one.
-    if (c != m_Count && !(a[c]->Cost < a[c + 1]->Cost)) c = c + 1;
-    if (moving->Cost <= a[c]->Cost) break;
+    if (c != count && !(a[c].Cost < a[c + 1].Cost)) c = c + 1;
+    if (moving.Cost <= a[c].Cost) break;
     a[p] = a[c];
-    a[p]->HeapIndex = p;
+    a[p].Label->HeapIndex = p;
     p = c;
   }
   a[p] = moving;
-  moving->HeapIndex = p;
+  moving.Label->HeapIndex = p;
 }
 
 void CDijkstraQueue::Push(TDijkstraLabel* label) {
   ++m_Count;
   // Reset sized the array for every node; growing is a safeguard only.
-  if (m_Count >= GetCount()) Append(nullptr);
-  GetBuffer()[m_Count] = label;
+  if (m_Count >= GetCount()) Append(TDijkstraQueueSlot());
+  GetBuffer()[m_Count] = {label, label->Cost};
   label->HeapIndex = m_Count;
   SiftUp(m_Count);
 }
 
 TDijkstraLabel* CDijkstraQueue::PopMin() {
   if (m_Count == 0) return nullptr;
-  TDijkstraLabel** a = GetBuffer();
-  TDijkstraLabel* first = a[1];
+  TDijkstraQueueSlot* a = GetBuffer();
+  TDijkstraLabel* first = a[1].Label;
   if (m_Count != 1) {
     a[1] = a[m_Count];
     --m_Count;
-    a[1]->HeapIndex = 1;
+    a[1].Label->HeapIndex = 1;
     SiftDown(1);
   } else {
     --m_Count;
@@ -80,23 +79,109 @@ TDijkstraLabel* CDijkstraQueue::PopMin() {
 uint32_t CDijkstraQueue::Find(const TDijkstraLabel* label) const {
   const uint32_t p = label->HeapIndex;
   if (m_Count == 0 || p == 0 || p > m_Count) return kNotFound;
-  return GetBuffer()[p] == label ? p : kNotFound;
+  return GetBuffer()[p].Label == label ? p : kNotFound;
 }
 
 void CDijkstraQueue::Update(uint32_t p) {
   if (p == 0 || p > m_Count) return;
+  TDijkstraQueueSlot& slot = GetBuffer()[p];
+  slot.Cost = slot.Label->Cost;
   SiftUp(p);
   SiftDown(p);
 }
 
 // --- search ---
 
-void CDijkstra::Init(uint32_t nodes) {
-  m_Labels.SetSize(0);
-  m_Labels.Reserve(nodes + 1);
-  m_Labels.SetSize(nodes, TDijkstraLabel());
+CDijkstra::CDijkstra() {
+  // Working memory of the search, never stored.
+  m_Labels.SetAsNotSerializable(true);
+  m_Targets.SetAsNotSerializable(true);
+}
+
+void CDijkstra::ForgetLearned(uint64_t epoch) {
+  for (uint32_t i = 0; i < m_Labels.GetCount(); ++i) {
+    TDijkstraLabel& label = m_Labels[i];
+    label.NodeBytes = 0;
+    label.Node = nullptr;
+    label.RecordsHint = nullptr;
+    label.TargetsFirst = label.TargetsCount = 0;
+  }
+  m_Targets.SetSize(0);
+  m_TargetsEpoch = epoch;
+}
+
+void CDijkstra::Init(CGraph* graph, uint32_t nodes) {
+  // A new stamp makes every label fresh; only when the stamps run round are they all
+  // cleared, so that an old one cannot pass for the new search's.
+  if (++m_Stamp == 0) {
+    for (uint32_t i = 0; i < m_Labels.GetCount(); ++i) m_Labels[i].Stamp = 0;
+    m_Stamp = 1;
+  }
+  if (m_Labels.GetCount() < nodes) {
+    m_Labels.Reserve(nodes + 1);
+    m_Labels.SetSize(nodes, TDijkstraLabel());
+  }
+  m_LabelCount = nodes;
   m_PathWeight = 0;
   m_Queue.Reset(nodes);
+  const uint64_t epoch = CGraphNode::GetIndexEpoch();
+  if (graph != m_TargetsGraph || epoch != m_TargetsEpoch) {
+    ForgetLearned(epoch);
+    m_TargetsGraph = graph;
+  }
+}
+
+TDijkstraTarget* CDijkstra::TargetsOf(TDijkstraLabel* label, uint32_t records) {
+  if (label->TargetsCount != records) {
+    // A node met for the first time, or whose records came or went: fresh room at the
+    // end (what the old room held is left unused until everything is forgotten).
+    const uint32_t first = m_Targets.GetCount();
+    if (m_Targets.GetCapacity() < first + records) m_Targets.Reserve(2 * (first + records));
+    m_Targets.SetSize(first + records, TDijkstraTarget());
+    label->TargetsFirst = first;
+    label->TargetsCount = records;
+  }
+  return records ? &m_Targets[label->TargetsFirst] : nullptr;
+}
+
+namespace {
+
+// The reference's 8 bytes as one number: identical bytes name the same object.
+uint64_t ReferenceBytes(const CAbstractRef& ref) {
+  const CObjectID id = ref.GetObjectID();
+  return uint64_t(id.GetLow32()) | (uint64_t(id.GetBaseID()) << 32) | (uint64_t(id.GetFlags()) << 48);
+}
+
+// The bytes of the array's element at position i (< count).
+uint64_t ElementBytes(const CAnyArray* array, uint32_t i) {
+  const auto* elements = static_cast<const CAbstractRef*>(array->GetMemoryBuffer().GetBuffer());
+  return ReferenceBytes(elements[i]);
+}
+
+}  // namespace
+
+void CDijkstra::Prefetch(const CArray<CGraphNode>* nodes, const TDijkstraLabel* label) const {
+  // The kept node, its array element, its records and their kept targets are wanted at
+  // once when the label's node is expanded: asking for them together lets their cache
+  // misses overlap. Addresses kept from earlier are only hints here, never read.
+  if (label->Node) __builtin_prefetch(label->Node);
+  if (label->RecordsHint) __builtin_prefetch(label->RecordsHint);
+  if (label->TargetsCount && label->TargetsFirst < m_Targets.GetCount())
+    __builtin_prefetch(&m_Targets[label->TargetsFirst]);
+  if (label->NodeIndex < nodes->GetCount())
+    __builtin_prefetch(static_cast<const char*>(nodes->GetMemoryBuffer().GetBuffer()) +
+                       uint64_t(CAnyArray::kElementSize) * label->NodeIndex);
+}
+
+CGraphNode* CDijkstra::NodeAt(CArray<CGraphNode>* nodes, TDijkstraLabel* label, uint32_t index) {
+  const uint64_t bytes = ElementBytes(nodes, index);
+  if (bytes != 0 && bytes == label->NodeBytes && CGraphNode::GetIndexEpoch() == m_TargetsEpoch) return label->Node;
+  CGraphNode* node = nodes->GetAt(index);
+  // Loading it may have let other nodes go: then nothing kept is believed any more.
+  if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
+  label->Node = node;
+  label->NodeBytes = node ? bytes : 0;
+  return node;
 }
 
 bool CDijkstra::Run(CGraph* graph, CPath* path) {
@@ -114,37 +199,81 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
     if (terminal->GetIndex() >= n || nodes->GetAt(terminal->GetIndex()) != terminal) return false;
 
   // 4-5.
-  Init(n);
+  Init(graph, n);
   GetLabel(start->GetIndex())->IsFinal = true;
   CPtr<CGraphNode> current(start);
 
   // 6. Held in a CPtr while its records are read: loading a node may run a heap pass.
   while (current.Get() != finish) {
     const uint32_t from = current->GetIndex();
-    const int32_t base = GetLabel(from)->Cost;
-    for (uint32_t i = current->GetTopoEdgeCount(); i-- > 0;) {
-      const TTopoEdge* r = current->GetTopoEdge(i);
-      if (!lock->IsEdgeIncluded(*r)) continue;
-      CGraphNode* target = r->GetNodeTo();
-      TDijkstraLabel* label = target ? GetLabel(target->GetIndex()) : nullptr;
-      if (!label || label->IsFinal) continue;
-      // Signed 32-bit sums, wrapping rather than overflowing.
-      const int32_t cost = static_cast<int32_t>(static_cast<uint32_t>(base) + r->m_Weight);
-      if (label->PrevNode != TDijkstraLabel::kNoNode) {
-        if (label->Cost > cost) {
-          const uint32_t p = m_Queue.Find(label);
-          label->Cost = cost;
+    TDijkstraLabel* fromLabel = GetLabel(from);
+    const int32_t base = fromLabel->Cost;
+    const uint32_t count = current->GetTopoEdgeCount();
+    TTopoEdge* records = current->GetTopoEdge(0);
+    fromLabel->RecordsHint = records;
+    // A node left memory or changed its index since: what was learned may name other
+    // nodes now, so it is dropped before it is read again.
+    if (CGraphNode::GetIndexEpoch() != m_TargetsEpoch) ForgetLearned(CGraphNode::GetIndexEpoch());
+    TDijkstraTarget* targets = TargetsOf(fromLabel, count);
+    // The queue's first label is most likely the next to be expanded: its memory is
+    // asked for now, and what it points to once this node's records are through.
+    if (m_Queue.GetQueued()) __builtin_prefetch(m_Queue.At(1));
+    // Set when a resolution below let a node go: the rest of this node's records are
+    // resolved, and the next expansion forgets what was kept.
+    bool distrust = false;
+    // Two passes over the records, last to first both times (in batches of at most
+    // kBatch): the first learns each usable record's to-node index and asks for that
+    // label's memory, so that the labels' cache misses overlap instead of following one
+    // another; the second relaxes the same records in the same order.
+    constexpr uint32_t kBatch = 256;
+    uint32_t steps[kBatch];      // record positions
+    uint32_t stepIndex[kBatch];  // their to-nodes' indexes
+    for (uint32_t end = count; end > 0;) {
+      const uint32_t begin = end > kBatch ? end - kBatch : 0;
+      uint32_t stepCount = 0;
+      for (uint32_t i = end; i-- > begin;) {
+        const TTopoEdge* r = &records[i];
+        if (!lock->IsEdgeIncluded(*r)) continue;
+        TDijkstraTarget& known = targets[i];
+        const uint64_t to = ReferenceBytes(r->m_NodeTo);
+        if (to == 0 || known.To != to || distrust) {
+          CGraphNode* target = r->GetNodeTo();
+          distrust = distrust || CGraphNode::GetIndexEpoch() != m_TargetsEpoch;
+          if (!target) {
+            known.To = 0;
+            continue;
+          }
+          known.Index = target->GetIndex();
+          known.To = to;
+        }
+        if (known.Index < m_LabelCount) __builtin_prefetch(&m_Labels[known.Index], 1);
+        steps[stepCount] = i;
+        stepIndex[stepCount++] = known.Index;
+      }
+      if (begin == 0 && m_Queue.GetQueued()) Prefetch(nodes, m_Queue.At(1));
+      for (uint32_t k = 0; k < stepCount; ++k) {
+        const uint32_t i = steps[k];
+        TDijkstraLabel* label = GetLabel(stepIndex[k]);
+        if (!label || label->IsFinal) continue;
+        // Signed 32-bit sums, wrapping rather than overflowing.
+        const int32_t cost = static_cast<int32_t>(static_cast<uint32_t>(base) + records[i].m_Weight);
+        if (label->PrevNode != TDijkstraLabel::kNoNode) {
+          if (label->Cost > cost) {
+            const uint32_t p = m_Queue.Find(label);
+            label->Cost = cost;
+            label->PrevNode = from;
+            label->PrevEdge = static_cast<uint8_t>(i);
+            m_Queue.Update(p);
+          }
+        } else {
           label->PrevNode = from;
           label->PrevEdge = static_cast<uint8_t>(i);
-          m_Queue.Update(p);
+          label->Cost = cost;
+          label->NodeIndex = stepIndex[k];
+          m_Queue.Push(label);
         }
-      } else {
-        label->PrevNode = from;
-        label->PrevEdge = static_cast<uint8_t>(i);
-        label->Cost = cost;
-        label->NodeIndex = target->GetIndex();
-        m_Queue.Push(label);
       }
+      end = begin;
     }
     // A node whose m_Index names another position (damaged data) is not expanded.
     CGraphNode* node = nullptr;
@@ -155,7 +284,8 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
         return false;
       }
       next->IsFinal = true;
-      node = nodes->GetAt(next->NodeIndex);
+      Prefetch(nodes, next);
+      node = NodeAt(nodes, next, next->NodeIndex);
       if (node && node->GetIndex() != next->NodeIndex) node = nullptr;
     }
     current = node;
@@ -164,11 +294,11 @@ bool CDijkstra::Run(CGraph* graph, CPath* path) {
   // 7. From the finish back to the start.
   path->SetGraph(graph);
   path->Clear();
-  current = finish;
-  while (current.Get() != start) {
-    const TDijkstraLabel* label = GetLabel(current->GetIndex());
-    current = nodes->GetAt(label->PrevNode);
-    const TTopoEdge* r = current->GetTopoEdge(label->PrevEdge);
+  CPtr<CGraphNode> at(finish);
+  while (at.Get() != start) {
+    const TDijkstraLabel* label = GetLabel(at->GetIndex());
+    at = nodes->GetAt(label->PrevNode);
+    const TTopoEdge* r = at->GetTopoEdge(label->PrevEdge);
     m_PathWeight += r->m_Weight;
     path->Append(r->GetEdge());
   }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <typeinfo>
 
 #include "gnx/any_projection.h"
 #include "gnx/geo_point.h"
@@ -24,7 +25,13 @@ namespace {
 template <class T>
 T* Resolve(const CAbstractRef& ref) {
   if (!ref.IsExist()) return nullptr;
-  return dynamic_cast<T*>(const_cast<CAbstractRef&>(ref).DoGetInstance(nullptr, false));
+  CAnyObject* found = const_cast<CAbstractRef&>(ref).DoGetInstance(nullptr, false);
+  if (!found) return nullptr;
+  // A search resolves a target per record it follows, and the targets are nearly always
+  // of the declared class itself: one comparison of type records instead of a cast
+  // through the hierarchy, which stays for derived classes and damage.
+  if (&typeid(*found) == &typeid(T)) return static_cast<T*>(found);
+  return dynamic_cast<T*>(found);
 }
 
 // Assignment from an empty reference raises, so an empty one is copied as empty.

@@ -1,6 +1,8 @@
 // The graph's nodes: their records of the edges leaving them and their stored form.
 #include "gnx/graph_node.h"
 
+#include <atomic>
+
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 
@@ -11,10 +13,24 @@ GNX_MEMBER_TABLE(CGraphNode) {
   return {k, 2};
 }
 
+namespace {
+
+std::atomic<uint64_t> g_IndexEpoch{1};
+
+void IndexesMoved() { g_IndexEpoch.fetch_add(1, std::memory_order_acq_rel); }
+
+}  // namespace
+
+uint64_t CGraphNode::GetIndexEpoch() { return g_IndexEpoch.load(std::memory_order_acquire); }
+
+// Its handle or identifier may name another node from now on.
+CGraphNode::~CGraphNode() { IndexesMoved(); }
+
 void CGraphNode::SetIndex(uint32_t index) {
   if (index == m_Index) return;
   CModificator guard(this);
   m_Index = index;
+  IndexesMoved();
 }
 
 CGraphEdge* CGraphNode::GetGraphEdge(uint32_t i) {
@@ -94,6 +110,9 @@ bool CGraphNode::ObjectFromBuffer(CStream* stream) {
   m_arEdges.SetAsNotSerializable(before);
   for (uint32_t i = 0; i < count; ++i)
     if (!m_arEdges[i].ObjectFromBuffer(stream)) return false;
+  // A node read for the first time has no index yet; one read again over its old
+  // state (a rollback, a reload) may take another index, and its records other nodes.
+  if (m_Index != kNoIndex) IndexesMoved();
   return stream->ReadU32(m_Index);
 }
 
