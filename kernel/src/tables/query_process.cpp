@@ -83,7 +83,12 @@ thread_local TSpareFilters* TSpareFilters::t_Current = nullptr;
 // records a new one would be attached to, or a new one. The holder lets it go at the
 // end (freed unless the node keeps it as its result).
 CFilter* WorkingFilter(CTable* table, CPtr<CFilter>& holder) {
-  if (CFilter* spare = TSpareFilters::Take(table->GetBaseCollection(), holder)) {
+  // The records a table's new filter is attached to: its own, or those its own
+  // filter selects from.
+  CAnyCollection* records = table->GetRecords();
+  if (auto* inner = dynamic_cast<CFilter*>(records))
+    if (CAnyCollection* owner = inner->GetOwner()) records = owner;
+  if (CFilter* spare = TSpareFilters::Take(records, holder)) {
     const uint32_t count = spare->GetOwner()->GetCount();
     if (spare->GetBitsetReadOnly().GetCount() != count) spare->SetCount(count);
     return spare;
