@@ -397,7 +397,7 @@ CAnyObject* CBTreeLeaf::GetKey(void* item) {
   auto* element = static_cast<CBLeafKey*>(item);
   CAnyObject* object = Target(element->m_Object);
   if (element->m_Position != CBLeafKey::kKeyBuffer) return object;
-  auto* buffer = dynamic_cast<CKeyBuffer*>(object);
+  auto* buffer = AsKeyBuffer(object);
   return buffer && buffer->GetCount() ? Target(buffer->Element(0)->m_Object) : nullptr;
 }
 
@@ -435,7 +435,7 @@ void CBTreeLeaf::ShiftPositions(int32_t from, int32_t delta) {
   for (uint32_t i = 0; i < m_Count; ++i) {
     CBLeafKey* element = Element(i);
     if (element->m_Position == CBLeafKey::kKeyBuffer) {
-      if (auto* buffer = dynamic_cast<CKeyBuffer*>(Target(element->m_Object))) buffer->ShiftPositions(from, delta);
+      if (auto* buffer = AsKeyBuffer(Target(element->m_Object))) buffer->ShiftPositions(from, delta);
     } else if (element->m_Position >= from) {
       if (!guard) guard.emplace(this);
       element->m_Position += delta;

@@ -17,7 +17,7 @@ CBTreeLeaf* LeafOf(CAnyObject* node) { return static_cast<CBTreeLeaf*>(node); }
 
 CKeyBuffer* BufferOf(CBLeafKey* element) {
   if (element->m_Position != CBLeafKey::kKeyBuffer) return nullptr;
-  return dynamic_cast<CKeyBuffer*>(CBTreeNode::Target(element->m_Object));
+  return AsKeyBuffer(CBTreeNode::Target(element->m_Object));
 }
 
 // The element at the cursor; null when the cursor is off every element.

@@ -19,7 +19,7 @@ using Q = CQueryContext;
 
 CKeyBuffer* BufferOf(CBLeafKey* element) {
   if (element->m_Position != CBLeafKey::kKeyBuffer) return nullptr;
-  return dynamic_cast<CKeyBuffer*>(CBTreeNode::Target(element->m_Object));
+  return AsKeyBuffer(CBTreeNode::Target(element->m_Object));
 }
 
 // A place in the leaf chain. The index may stand one past either end of its leaf

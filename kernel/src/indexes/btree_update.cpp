@@ -60,7 +60,7 @@ void CBTreeLeaf::InsertElement(CAnyObject* object, CAnyDomain* value, CBTreeInde
       found = Element(i);
       found->m_Object.DoSetInstance(buffer.Get());
       found->m_Position = CBLeafKey::kKeyBuffer;
-    } else if (auto* buffer = dynamic_cast<CKeyBuffer*>(Target(found->m_Object))) {
+    } else if (auto* buffer = AsKeyBuffer(Target(found->m_Object))) {
       buffer->Append(object, position);
     }
     return;
@@ -127,7 +127,7 @@ int32_t CBTreeLeaf::DeleteElement(CAnyObject* object, CAnyDomain* value, CBTreeI
   if (Search(value, i, field) != 0) return CBLeafKey::kKeyBuffer;
   CBLeafKey* found = Element(i);
   if (found->m_Position == CBLeafKey::kKeyBuffer) {
-    CPtr<CKeyBuffer> buffer(dynamic_cast<CKeyBuffer*>(Target(found->m_Object)));
+    CPtr<CKeyBuffer> buffer(AsKeyBuffer(Target(found->m_Object)));
     if (!buffer.IsExist()) return CBLeafKey::kKeyBuffer;
     int32_t k = buffer->Find(object);
     if (k < 0) return CBLeafKey::kKeyBuffer;

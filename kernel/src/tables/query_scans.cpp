@@ -176,6 +176,22 @@ CAnyDomain* AsDomain(CAnyObject* object) {
   return last.found ? reinterpret_cast<CAnyDomain*>(reinterpret_cast<char*>(object) + last.offset) : nullptr;
 }
 
+// c against a value read (null when none was): the comparison rules of FieldCompare.
+bool ValueCompare(CAnyObject* read, CAnyDomain* c, int32_t& cmp) {
+  if (!read) {
+    cmp = c ? -1 : 0;
+    return true;
+  }
+  if (!c) {
+    cmp = 1;
+    return true;
+  }
+  auto* value = AsDomain(read);
+  if (!value || !Comparable(c, value)) return false;
+  cmp = c->Compare(value);
+  return true;
+}
+
 // The field comparison c.Compare(v): an absent value counts as above every value (-1;
 // 0 when c is null too); a null c with a present value gives 1. False when the path's
 // object cannot be read or the values are of different kinds: no match.
@@ -185,18 +201,7 @@ bool FieldCompare(const TOperand& op, CAnyObject* record, CAnyDomain* c, int32_t
     if (!op.m_Field->GetField(record, object) || !object.IsExist()) return false;
   }
   CAnyPtr read;
-  if (!ReadValue(op, record, read)) {
-    cmp = c ? -1 : 0;
-    return true;
-  }
-  if (!c) {
-    cmp = 1;
-    return true;
-  }
-  auto* value = AsDomain(read.DoGetInstance());
-  if (!value || !Comparable(c, value)) return false;
-  cmp = c->Compare(value);
-  return true;
+  return ValueCompare(ReadValue(op, record, read) ? read.DoGetInstance() : nullptr, c, cmp);
 }
 
 // c against a number computed for the record, both through their texts.
@@ -299,8 +304,16 @@ bool CQueryContext::ProcessBetween(CTable* table, CAnyObject* low, CAnyDomain* h
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* lower = dynamic_cast<CAnyDomain*>(low);
+  // A plain value field is read once for both bounds: a field read is most of a
+  // scan's cost per record.
+  const bool plainField = !op.m_Equation && !op.m_Function && !op.m_Inner && op.IsValueField();
   return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t below = 0, above = 0;
+    if (plainField) {
+      CAnyPtr read;
+      CAnyObject* value = ReadValue(op, record, read) ? read.DoGetInstance() : nullptr;
+      return ValueCompare(value, lower, below) && below == -1 && ValueCompare(value, high, above) && above == 1;
+    }
     return OperandCompare(this, table, op, record, lower, below) && below == -1 &&
            OperandCompare(this, table, op, record, high, above) && above == 1;
   });
