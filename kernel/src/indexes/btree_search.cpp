@@ -7,6 +7,7 @@
 #include "gnx/btree_node.h"
 #include "gnx/field.h"
 #include "gnx/ptr.h"
+#include "metadata/field_reads.h"
 
 namespace gnx {
 namespace {
@@ -40,6 +41,7 @@ CBTreeLeaf* CBTreeIndex::Find(CAnyDomain* value, uint32_t& index, int32_t& sign)
   CField* field = GetKeyField();
   CBTreeNode* root = GetRoot();
   if (!field || !root) return nullptr;
+  field_reads::TOwnerScope known(field);  // one resolution for every probe
   CBTreeLeaf* leaf = LeafOf(root->FindLeaf(this, value, field));
   if (leaf) sign = leaf->Search(value, index, field);
   return leaf;

@@ -11,6 +11,7 @@
 #include "gnx/metadata_link.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "metadata/field_reads.h"
 #include "registry/registry_tables.h"
 
 namespace gnx {
@@ -62,6 +63,30 @@ void CField::SetLayout(CType::TOriginal original, uint32_t position, uint32_t si
 CAnyMetadata* CField::OwnerClass() {
   return GetOwner().IsExist() ? GetOwner().Get() : nullptr;
 }
+
+namespace field_reads {
+namespace {
+thread_local const CField* t_KnownOwner = nullptr;
+}  // namespace
+
+TOwnerScope::TOwnerScope(CField* field) {
+  if (!field) return;
+  // The question OwnerClass answers.
+  CSoftRef<CAnyMetadata>& owner = field->GetOwner();
+  if (!owner.IsExist() || !owner.Get()) return;
+  m_Outer = t_KnownOwner;
+  t_KnownOwner = field;
+  m_Open = true;
+}
+
+TOwnerScope::~TOwnerScope() {
+  if (m_Open) t_KnownOwner = m_Outer;
+}
+
+bool IsOwnerKnown(const CField* field) { return t_KnownOwner == field; }
+
+}  // namespace field_reads
+
 
 void CField::EnsureLayout() {
   if (m_Size != 0) return;
@@ -123,7 +148,7 @@ bool CField::GetFieldEx(CAnyObject* object, CAnyPtr& value) {
 bool CField::SetField(CAnyObject* object, CAnyObject* value) { return DoSetField(object, value); }
 
 bool CField::DoGetField(CAnyObject* object, CAnyPtr& value) {
-  if (!object || !OwnerClass()) return false;
+  if (!object || !(field_reads::IsOwnerKnown(this) || OwnerClass())) return false;
   EnsureLayout();
   uint8_t* place = reinterpret_cast<uint8_t*>(object) + m_Position;
   CAnyObject* holder = value.DoGetInstance();
@@ -285,7 +310,7 @@ int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
   // the stored number is compared as CInteger::Compare compares it, without a value
   // object made and dropped at every step of a search.
   if ((origin & CType::kIntegerBit) && value && object && m_Size != 0 && typeid(*value) == typeid(CInteger) &&
-      OwnerClass()) {
+      (field_reads::IsOwnerKnown(this) || OwnerClass())) {
     int64_t stored = 0;
     if (ReadInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, stored)) {
       const int64_t mine = static_cast<CInteger*>(value)->GetValue();

@@ -18,6 +18,7 @@
 #include "gnx/server.h"
 #include "gnx/table.h"
 #include "gnx/type.h"
+#include "metadata/field_reads.h"
 
 namespace gnx {
 
@@ -235,11 +236,15 @@ bool OperandCompare(CQueryContext* node, CTable* table, const TOperand& op, CAny
   return op.IsValueField() && FieldCompare(op, record, c, cmp);
 }
 
-// Runs match over every record into a copy of bits, then ORs the copy in.
+// Runs match over every record into a copy of bits, then ORs the copy in. A plain
+// field operand's owner is resolved once for the whole pass: nothing but reads and
+// value comparisons runs between its reads.
 template <class TMatch>
-bool Scan(CTable* table, CAnyObject* bitsObject, TMatch match) {
+bool Scan(CTable* table, CAnyObject* bitsObject, const TOperand& op, TMatch match) {
   auto* bits = dynamic_cast<CBitset*>(bitsObject);
   if (!bits || !table) return false;
+  const bool plain = op.m_Field && !op.m_Inner && !op.m_Function && !op.m_Equation;
+  field_reads::TOwnerScope known(plain ? op.m_Field : nullptr);
   CBitset working(*bits);
   for (uint32_t i = 0, count = table->GetCount(); i < count; ++i)
     if (match(table->GetRecord(i), i, working)) working.SetBit(i, true);
@@ -255,7 +260,7 @@ bool CQueryContext::ProcessEqual(CTable* table, CAnyObject* c, CAnyObject* bits)
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     if (op.m_Equation || op.m_Function || op.IsValueField())
       return OperandCompare(this, table, op, record, constant, cmp) && cmp == 0;
@@ -270,7 +275,7 @@ bool CQueryContext::ProcessNotEqual(CTable* table, CAnyObject* c, CAnyObject* bi
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     if (op.m_Equation || op.m_Function || op.IsValueField())
       return OperandCompare(this, table, op, record, constant, cmp) && cmp != 0;
@@ -284,7 +289,7 @@ bool CQueryContext::ProcessLess(CTable* table, CAnyObject* c, CAnyObject* bits, 
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     return OperandCompare(this, table, op, record, constant, cmp) && (cmp == 1 || (inclusive && cmp == 0));
   });
@@ -294,7 +299,7 @@ bool CQueryContext::ProcessAbove(CTable* table, CAnyObject* c, CAnyObject* bits,
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     return OperandCompare(this, table, op, record, constant, cmp) && (cmp == -1 || (inclusive && cmp == 0));
   });
@@ -307,7 +312,7 @@ bool CQueryContext::ProcessBetween(CTable* table, CAnyObject* low, CAnyDomain* h
   // A plain value field is read once for both bounds: a field read is most of a
   // scan's cost per record.
   const bool plainField = !op.m_Equation && !op.m_Function && !op.m_Inner && op.IsValueField();
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t below = 0, above = 0;
     if (plainField) {
       CAnyPtr read;
@@ -330,7 +335,7 @@ bool CQueryContext::ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* 
   op.Compared()->GetValueClass(valueClass);
   const bool plainText = valueClass.IsExist() && valueClass->GetName()->IsEqual(u"CString", true);
   CString text;  // one buffer for the whole scan, not a block per record
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t i, CBitset& working) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t i, CBitset& working) {
     if (indexUsed && working.GetBit(i)) return true;
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
@@ -350,7 +355,7 @@ bool CQueryContext::ProcessIn(CTable* table, CAnyObject* c, CAnyObject* bits, TS
   auto* constant = dynamic_cast<CAnyDomain*>(c);
   if (!table || !constant || !Resolve(this, table, op) || !op.m_Field || op.m_Function) return false;
   auto* text = dynamic_cast<CString*>(constant);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
     auto* elements = dynamic_cast<CAnyCollection*>(value.DoGetInstance());
