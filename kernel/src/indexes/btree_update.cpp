@@ -18,6 +18,8 @@
 namespace gnx {
 namespace {
 
+constexpr uint32_t kFirstKeyBufferRoom = 4;  // elements a new key buffer has room for
+
 CAnyDomain* Domain(CAnyPtr& value) { return static_cast<CAnyDomain*>(value.DoGetInstance()); }
 
 void KeyValue(CField* field, CAnyObject* key, CAnyPtr& value) {
@@ -54,6 +56,9 @@ void CBTreeLeaf::InsertElement(CAnyObject* object, CAnyDomain* value, CBTreeInde
     CBLeafKey* found = Element(i);
     if (found->m_Position != CBLeafKey::kKeyBuffer) {
       CPtr<CKeyBuffer> buffer(new CKeyBuffer);
+      // Room for a few at once: a value filed twice is mostly filed again, and each
+      // growth of the block is a reallocation.
+      buffer->GetMemoryBuffer().Reserve(kFirstKeyBufferRoom * CKeyBuffer::kElementSize);
       buffer->Append(*found);
       buffer->Append(object, position);
       CModificator guard(this);
