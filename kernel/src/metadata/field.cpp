@@ -317,23 +317,33 @@ int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
       return mine == stored ? 0 : mine > stored ? 1 : -1;
     }
   }
-  CInteger integer;
-  CFloat floating;
-  CString text;
-  CAnyPtr holder;
+  // The field is read into a holder of its kind, made only for the kind it is (a
+  // search compares at every probe); a reference is read as what it names.
+  auto compare = [&](CAnyObject* start) -> int32_t {
+    CAnyPtr holder(start);
+    if (!DoGetField(object, holder)) return value ? -1 : 0;
+    if (!value) return 1;
+    CAnyObject* read = holder.DoGetInstance();
+    CAnyDomain* domain = nullptr;
+    if (read && typeid(*read) == typeid(CInteger)) domain = static_cast<CInteger*>(read);
+    else if (read && typeid(*read) == typeid(CString)) domain = static_cast<CString*>(read);
+    else domain = dynamic_cast<CAnyDomain*>(read);
+    return value->Compare(domain);
+  };
   if (origin & CType::kIntegerBit) {
-    holder.DoSetInstance(&integer);
-  } else if (origin & CType::kFloatBit) {
-    holder.DoSetInstance(&floating);
-  } else if (origin == CType::kStringValue) {
-    holder.DoSetInstance(&text);
-  } else {
-    if (!m_CachedValue.IsExist()) CreateValue(m_CachedValue);
-    holder.DoSetInstance(m_CachedValue.Get());
+    CInteger integer;
+    return compare(&integer);
   }
-  if (!DoGetField(object, holder)) return value ? -1 : 0;
-  if (!value) return 1;
-  return value->Compare(dynamic_cast<CAnyDomain*>(holder.DoGetInstance()));
+  if (origin & CType::kFloatBit) {
+    CFloat floating;
+    return compare(&floating);
+  }
+  if (origin == CType::kStringValue) {
+    CString text;
+    return compare(&text);
+  }
+  if (!m_CachedValue.IsExist()) CreateValue(m_CachedValue);
+  return compare(m_CachedValue.Get());
 }
 
 bool CField::ObjectToString(CString& text, CAnyObject* object) {
