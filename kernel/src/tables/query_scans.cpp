@@ -187,6 +187,13 @@ bool ValueCompare(CAnyObject* read, CAnyDomain* c, int32_t& cmp) {
     cmp = 1;
     return true;
   }
+  // Two plain integers, a scan's commonest comparison: CInteger::Compare's rule at once.
+  if (typeid(*read) == typeid(CInteger) && typeid(*c) == typeid(CInteger)) {
+    const int64_t mine = static_cast<CInteger*>(c)->GetValue();
+    const int64_t theirs = static_cast<CInteger*>(read)->GetValue();
+    cmp = mine == theirs ? 0 : mine > theirs ? 1 : -1;
+    return true;
+  }
   auto* value = AsDomain(read);
   if (!value || !Comparable(c, value)) return false;
   cmp = c->Compare(value);
@@ -246,8 +253,13 @@ bool Scan(CTable* table, CAnyObject* bitsObject, const TOperand& op, TMatch matc
   const bool plain = op.m_Field && !op.m_Inner && !op.m_Function && !op.m_Equation;
   field_reads::TOwnerScope known(plain ? op.m_Field : nullptr);
   CBitset working(*bits);
-  for (uint32_t i = 0, count = table->GetCount(); i < count; ++i)
-    if (match(table->GetRecord(i), i, working)) working.SetBit(i, true);
+  // A plain table's record i is element i of its records (CTable::GetRecord): asked of
+  // them directly, without the table's two virtual steps per record.
+  CAnyCollection* records = typeid(*table) == typeid(CTable) ? table->GetRecords() : nullptr;
+  for (uint32_t i = 0, count = table->GetCount(); i < count; ++i) {
+    CAnyObject* record = !records ? table->GetRecord(i) : i < records->GetCount() ? records->DoGetInstance(i) : nullptr;
+    if (match(record, i, working)) working.SetBit(i, true);
+  }
   bits->UnaryOR(working);
   return true;
 }
