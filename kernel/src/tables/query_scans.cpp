@@ -347,8 +347,18 @@ bool CQueryContext::ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* 
   op.Compared()->GetValueClass(valueClass);
   const bool plainText = valueClass.IsExist() && valueClass->GetName()->IsEqual(u"CString", true);
   CString text;  // one buffer for the whole scan, not a block per record
+  // A text field of a plain CField is read straight into that buffer: GetFieldEx would
+  // read it into the field's cached value, to be copied once more.
+  const bool direct = plainText && !op.m_Inner && !op.m_Function && !op.m_Equation &&
+                      typeid(*op.m_Field) == typeid(CField) && op.m_Field->GetOriginal() == CType::kStringValue;
+  CAnyPtr buffer(&text);
   return Scan(table, bits, op, [&](CAnyObject* record, uint32_t i, CBitset& working) {
     if (indexUsed && working.GetBit(i)) return true;
+    if (direct) {
+      if (!op.m_Field->DoGetField(record, buffer)) return false;
+      if (!caseSensitive) text.Lower();
+      return CGNXRegEx::MatchNameByMask(text.GetBuffer(), mask->GetBuffer());
+    }
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
     text.Clear();
