@@ -24,6 +24,7 @@
 #pragma once
 
 #include <cstdint>
+#include <typeinfo>
 
 #include "gnx/buffer.h"
 #include "gnx/memory_buffer.h"
@@ -227,5 +228,12 @@ class CKeyBuffer : public CBuffer<CBLeafKey> {
   // Adds delta to every position at least from; whether any changed.
   bool ShiftPositions(int32_t from, int32_t delta);
 };
+
+// object as a key buffer, or null. Every probe of a search asks it of a leaf element,
+// so the exact type is tested before the cast, which walks the class tree.
+inline CKeyBuffer* AsKeyBuffer(CAnyObject* object) {
+  if (object && typeid(*object) == typeid(CKeyBuffer)) return static_cast<CKeyBuffer*>(object);
+  return dynamic_cast<CKeyBuffer*>(object);
+}
 
 }  // namespace gnx

@@ -171,7 +171,14 @@ CAnyObject* CReferenceCache::GetInstance(CAbstractRef* ref, CAnyFactory* factory
 
 void CReferenceCache::SetInstance(CAbstractRef* ref, const CAnyObject* constObject) {
   auto* object = const_cast<CAnyObject*>(constObject);
-  Holder holder = HolderOf(ref);
+  // The block that holds the reference is asked of the heap's block trees; it matters
+  // only to the change guard, which records nothing while no transaction records
+  // changes, and to a strong reference taking an object with a stored identity. An
+  // index build outside a transaction sets one reference per record and would ask
+  // for every one.
+  const bool recording = CModificator::GetHook() != &CModificator::DoSkipModificated;
+  const bool needsHolder = recording || (object && !ref->IsSoft() && HasIdentifier(object));
+  Holder holder = needsHolder ? HolderOf(ref) : Holder{};
   bool wasModified = holder.block && (holder.block->flags & object_heap::kBlockModified);
   CModificator guard(holder.object);
   if (wasModified) guard.Clear();  // already recorded before this change

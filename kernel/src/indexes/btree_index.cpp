@@ -7,6 +7,7 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
+#include "metadata/field_reads.h"
 
 namespace gnx {
 namespace {
@@ -101,6 +102,7 @@ CBTreeLeaf* LeafOf(CBTreeIndex* index, CField* field, CAnyObject* object, CAnyPt
 bool CBTreeIndex::Append(CAnyObject* object, uint32_t position, bool shift) {
   CField* field = GetKeyField();
   if (!field || !object) return true;
+  field_reads::TOwnerScope known(field);  // one resolution for every comparison
   CPtr<CBTreeIndex> self(this);
   CPtr<CAnyObject> hold(object);
   const auto p = static_cast<int32_t>(position);
@@ -118,6 +120,7 @@ bool CBTreeIndex::Append(CAnyObject* object, uint32_t position, bool shift) {
 bool CBTreeIndex::Delete(CAnyObject* object, bool shift) {
   CField* field = GetKeyField();
   if (!field || !object || !m_Root.IsExist()) return true;
+  field_reads::TOwnerScope known(field);  // one resolution for every comparison
   CPtr<CBTreeIndex> self(this);
   CPtr<CAnyObject> hold(object);
   CAnyPtr value;
@@ -130,6 +133,7 @@ bool CBTreeIndex::Delete(CAnyObject* object, bool shift) {
 bool CBTreeIndex::UpdateItem(CAnyObject* object) {
   CField* field = GetKeyField();
   if (!field || !object || !m_Root.IsExist()) return false;
+  field_reads::TOwnerScope known(field);  // one resolution for every comparison
   CPtr<CBTreeIndex> self(this);
   CPtr<CAnyObject> hold(object);
   CAnyPtr value;

@@ -3,6 +3,7 @@
 #include "gnx/btree_node.h"
 
 #include <optional>
+#include <typeinfo>
 
 #include "gnx/btree_index.h"
 #include "gnx/field.h"
@@ -54,7 +55,16 @@ CAnyObject* CBTreeNode::Target(CAbstractRef& ref) {
   return ref.IsExist() ? ref.DoGetInstance(nullptr, false) : nullptr;
 }
 
-CBTreeNode* CBTreeNode::NodeOf(CAbstractRef& ref) { return dynamic_cast<CBTreeNode*>(Target(ref)); }
+CBTreeNode* CBTreeNode::NodeOf(CAbstractRef& ref) {
+  // Every step down the tree asks this: the two exact types are tested before the
+  // cast, which walks the class tree.
+  CAnyObject* target = Target(ref);
+  if (!target) return nullptr;
+  const std::type_info& type = typeid(*target);
+  if (type == typeid(CBTreeLeaf)) return static_cast<CBTreeLeaf*>(target);
+  if (type == typeid(CBTreeNode)) return static_cast<CBTreeNode*>(target);
+  return dynamic_cast<CBTreeNode*>(target);
+}
 
 void CBTreeNode::CopyRef(CAbstractRef& target, CAbstractRef& source) {
   if (&target == &source) return;
@@ -110,7 +120,7 @@ void CBTreeNode::SetItem(uint32_t i, const void* source) {
   }
 }
 
-CBTreeNode* CBTreeNode::GetParentNode() { return dynamic_cast<CBTreeNode*>(Target(m_Owner)); }
+CBTreeNode* CBTreeNode::GetParentNode() { return NodeOf(m_Owner); }
 
 void CBTreeNode::SetOwner(CAnyObject* object) {
   if (m_Owner.IsEqual(object)) return;
@@ -397,7 +407,7 @@ CAnyObject* CBTreeLeaf::GetKey(void* item) {
   auto* element = static_cast<CBLeafKey*>(item);
   CAnyObject* object = Target(element->m_Object);
   if (element->m_Position != CBLeafKey::kKeyBuffer) return object;
-  auto* buffer = dynamic_cast<CKeyBuffer*>(object);
+  auto* buffer = AsKeyBuffer(object);
   return buffer && buffer->GetCount() ? Target(buffer->Element(0)->m_Object) : nullptr;
 }
 
@@ -417,8 +427,16 @@ void CBTreeLeaf::SetItem(uint32_t i, const void* source) {
 
 CBTreeNode* CBTreeLeaf::FindLeaf(CBTreeIndex*, CAnyDomain*, CField*) { return this; }
 
-CBTreeLeaf* CBTreeLeaf::GetLeftLeaf() { return dynamic_cast<CBTreeLeaf*>(Target(m_LeftLeaf)); }
-CBTreeLeaf* CBTreeLeaf::GetRightLeaf() { return dynamic_cast<CBTreeLeaf*>(Target(m_RightLeaf)); }
+namespace {
+CBTreeLeaf* LeafOf(CAbstractRef& ref) {
+  CAnyObject* target = CBTreeNode::Target(ref);
+  if (target && typeid(*target) == typeid(CBTreeLeaf)) return static_cast<CBTreeLeaf*>(target);
+  return dynamic_cast<CBTreeLeaf*>(target);
+}
+}  // namespace
+
+CBTreeLeaf* CBTreeLeaf::GetLeftLeaf() { return LeafOf(m_LeftLeaf); }
+CBTreeLeaf* CBTreeLeaf::GetRightLeaf() { return LeafOf(m_RightLeaf); }
 
 void CBTreeLeaf::SetLeftLeaf(CBTreeLeaf* leaf) {
   CModificator guard(this);
@@ -435,7 +453,7 @@ void CBTreeLeaf::ShiftPositions(int32_t from, int32_t delta) {
   for (uint32_t i = 0; i < m_Count; ++i) {
     CBLeafKey* element = Element(i);
     if (element->m_Position == CBLeafKey::kKeyBuffer) {
-      if (auto* buffer = dynamic_cast<CKeyBuffer*>(Target(element->m_Object))) buffer->ShiftPositions(from, delta);
+      if (auto* buffer = AsKeyBuffer(Target(element->m_Object))) buffer->ShiftPositions(from, delta);
     } else if (element->m_Position >= from) {
       if (!guard) guard.emplace(this);
       element->m_Position += delta;

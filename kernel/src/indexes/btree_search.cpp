@@ -7,6 +7,7 @@
 #include "gnx/btree_node.h"
 #include "gnx/field.h"
 #include "gnx/ptr.h"
+#include "metadata/field_reads.h"
 
 namespace gnx {
 namespace {
@@ -17,7 +18,7 @@ CBTreeLeaf* LeafOf(CAnyObject* node) { return static_cast<CBTreeLeaf*>(node); }
 
 CKeyBuffer* BufferOf(CBLeafKey* element) {
   if (element->m_Position != CBLeafKey::kKeyBuffer) return nullptr;
-  return dynamic_cast<CKeyBuffer*>(CBTreeNode::Target(element->m_Object));
+  return AsKeyBuffer(CBTreeNode::Target(element->m_Object));
 }
 
 // The element at the cursor; null when the cursor is off every element.
@@ -40,6 +41,7 @@ CBTreeLeaf* CBTreeIndex::Find(CAnyDomain* value, uint32_t& index, int32_t& sign)
   CField* field = GetKeyField();
   CBTreeNode* root = GetRoot();
   if (!field || !root) return nullptr;
+  field_reads::TOwnerScope known(field);  // one resolution for every probe
   CBTreeLeaf* leaf = LeafOf(root->FindLeaf(this, value, field));
   if (leaf) sign = leaf->Search(value, index, field);
   return leaf;

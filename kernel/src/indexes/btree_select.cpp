@@ -10,6 +10,7 @@
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
 #include "gnx/string.h"
+#include "gnxsys/string.h"
 
 namespace gnx {
 namespace {
@@ -18,7 +19,7 @@ using Q = CQueryContext;
 
 CKeyBuffer* BufferOf(CBLeafKey* element) {
   if (element->m_Position != CBLeafKey::kKeyBuffer) return nullptr;
-  return dynamic_cast<CKeyBuffer*>(CBTreeNode::Target(element->m_Object));
+  return AsKeyBuffer(CBTreeNode::Target(element->m_Object));
 }
 
 // A place in the leaf chain. The index may stand one past either end of its leaf
@@ -115,6 +116,14 @@ CString TextOf(CAnyObject* value) {
   CString inscription;
   if (value) value->GetInscription(inscription);
   return inscription;
+}
+
+// Whether value's text opens with the first n units of text, case aside. A string is
+// read where it lies: a copy per candidate was most of a prefix selection.
+bool OpensWith(CAnyObject* value, const CString& text, uint32_t n) {
+  if (auto* string = dynamic_cast<CString*>(value))
+    return gnxsys::CString::Compare(string->GetBuffer(), text.GetBuffer(), n, false) == 0;
+  return TextOf(value).IsEqualN(text, n, false);
 }
 
 }  // namespace
@@ -299,7 +308,7 @@ void CBTreeIndex::SelectLike(CAnyDomain* prefix, CAnyCollection* result, TSort s
   for (CAnyObject* object = SetCurrent(prefix, it, true); object; object = GetNext(it)) {
     CAnyPtr value;
     field->GetFieldEx(object, value);  // read at once: the field's cached value serves
-    if (!TextOf(value.DoGetInstance()).IsEqualN(text, n, false)) break;
+    if (!OpensWith(value.DoGetInstance(), text, n)) break;
     if (intoFilter) {
       CBLeafKey* element = it.m_Leaf->Element(uint32_t(it.m_KeyIndex));
       if (CKeyBuffer* buffer = BufferOf(element)) element = buffer->Element(uint32_t(it.m_ElementIndex));

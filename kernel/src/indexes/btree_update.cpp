@@ -18,6 +18,8 @@
 namespace gnx {
 namespace {
 
+constexpr uint32_t kFirstKeyBufferRoom = 4;  // elements a new key buffer has room for
+
 CAnyDomain* Domain(CAnyPtr& value) { return static_cast<CAnyDomain*>(value.DoGetInstance()); }
 
 void KeyValue(CField* field, CAnyObject* key, CAnyPtr& value) {
@@ -54,13 +56,16 @@ void CBTreeLeaf::InsertElement(CAnyObject* object, CAnyDomain* value, CBTreeInde
     CBLeafKey* found = Element(i);
     if (found->m_Position != CBLeafKey::kKeyBuffer) {
       CPtr<CKeyBuffer> buffer(new CKeyBuffer);
+      // Room for a few at once: a value filed twice is mostly filed again, and each
+      // growth of the block is a reallocation.
+      buffer->GetMemoryBuffer().Reserve(kFirstKeyBufferRoom * CKeyBuffer::kElementSize);
       buffer->Append(*found);
       buffer->Append(object, position);
       CModificator guard(this);
       found = Element(i);
       found->m_Object.DoSetInstance(buffer.Get());
       found->m_Position = CBLeafKey::kKeyBuffer;
-    } else if (auto* buffer = dynamic_cast<CKeyBuffer*>(Target(found->m_Object))) {
+    } else if (auto* buffer = AsKeyBuffer(Target(found->m_Object))) {
       buffer->Append(object, position);
     }
     return;
@@ -127,7 +132,7 @@ int32_t CBTreeLeaf::DeleteElement(CAnyObject* object, CAnyDomain* value, CBTreeI
   if (Search(value, i, field) != 0) return CBLeafKey::kKeyBuffer;
   CBLeafKey* found = Element(i);
   if (found->m_Position == CBLeafKey::kKeyBuffer) {
-    CPtr<CKeyBuffer> buffer(dynamic_cast<CKeyBuffer*>(Target(found->m_Object)));
+    CPtr<CKeyBuffer> buffer(AsKeyBuffer(Target(found->m_Object)));
     if (!buffer.IsExist()) return CBLeafKey::kKeyBuffer;
     int32_t k = buffer->Find(object);
     if (k < 0) return CBLeafKey::kKeyBuffer;

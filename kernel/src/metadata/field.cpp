@@ -11,6 +11,7 @@
 #include "gnx/metadata_link.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "metadata/field_reads.h"
 #include "registry/registry_tables.h"
 
 namespace gnx {
@@ -62,6 +63,30 @@ void CField::SetLayout(CType::TOriginal original, uint32_t position, uint32_t si
 CAnyMetadata* CField::OwnerClass() {
   return GetOwner().IsExist() ? GetOwner().Get() : nullptr;
 }
+
+namespace field_reads {
+namespace {
+thread_local const CField* t_KnownOwner = nullptr;
+}  // namespace
+
+TOwnerScope::TOwnerScope(CField* field) {
+  if (!field) return;
+  // The question OwnerClass answers.
+  CSoftRef<CAnyMetadata>& owner = field->GetOwner();
+  if (!owner.IsExist() || !owner.Get()) return;
+  m_Outer = t_KnownOwner;
+  t_KnownOwner = field;
+  m_Open = true;
+}
+
+TOwnerScope::~TOwnerScope() {
+  if (m_Open) t_KnownOwner = m_Outer;
+}
+
+bool IsOwnerKnown(const CField* field) { return t_KnownOwner == field; }
+
+}  // namespace field_reads
+
 
 void CField::EnsureLayout() {
   if (m_Size != 0) return;
@@ -123,7 +148,7 @@ bool CField::GetFieldEx(CAnyObject* object, CAnyPtr& value) {
 bool CField::SetField(CAnyObject* object, CAnyObject* value) { return DoSetField(object, value); }
 
 bool CField::DoGetField(CAnyObject* object, CAnyPtr& value) {
-  if (!object || !OwnerClass()) return false;
+  if (!object || !(field_reads::IsOwnerKnown(this) || OwnerClass())) return false;
   EnsureLayout();
   uint8_t* place = reinterpret_cast<uint8_t*>(object) + m_Position;
   CAnyObject* holder = value.DoGetInstance();
@@ -285,30 +310,40 @@ int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
   // the stored number is compared as CInteger::Compare compares it, without a value
   // object made and dropped at every step of a search.
   if ((origin & CType::kIntegerBit) && value && object && m_Size != 0 && typeid(*value) == typeid(CInteger) &&
-      OwnerClass()) {
+      (field_reads::IsOwnerKnown(this) || OwnerClass())) {
     int64_t stored = 0;
     if (ReadInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, stored)) {
       const int64_t mine = static_cast<CInteger*>(value)->GetValue();
       return mine == stored ? 0 : mine > stored ? 1 : -1;
     }
   }
-  CInteger integer;
-  CFloat floating;
-  CString text;
-  CAnyPtr holder;
+  // The field is read into a holder of its kind, made only for the kind it is (a
+  // search compares at every probe); a reference is read as what it names.
+  auto compare = [&](CAnyObject* start) -> int32_t {
+    CAnyPtr holder(start);
+    if (!DoGetField(object, holder)) return value ? -1 : 0;
+    if (!value) return 1;
+    CAnyObject* read = holder.DoGetInstance();
+    CAnyDomain* domain = nullptr;
+    if (read && typeid(*read) == typeid(CInteger)) domain = static_cast<CInteger*>(read);
+    else if (read && typeid(*read) == typeid(CString)) domain = static_cast<CString*>(read);
+    else domain = dynamic_cast<CAnyDomain*>(read);
+    return value->Compare(domain);
+  };
   if (origin & CType::kIntegerBit) {
-    holder.DoSetInstance(&integer);
-  } else if (origin & CType::kFloatBit) {
-    holder.DoSetInstance(&floating);
-  } else if (origin == CType::kStringValue) {
-    holder.DoSetInstance(&text);
-  } else {
-    if (!m_CachedValue.IsExist()) CreateValue(m_CachedValue);
-    holder.DoSetInstance(m_CachedValue.Get());
+    CInteger integer;
+    return compare(&integer);
   }
-  if (!DoGetField(object, holder)) return value ? -1 : 0;
-  if (!value) return 1;
-  return value->Compare(dynamic_cast<CAnyDomain*>(holder.DoGetInstance()));
+  if (origin & CType::kFloatBit) {
+    CFloat floating;
+    return compare(&floating);
+  }
+  if (origin == CType::kStringValue) {
+    CString text;
+    return compare(&text);
+  }
+  if (!m_CachedValue.IsExist()) CreateValue(m_CachedValue);
+  return compare(m_CachedValue.Get());
 }
 
 bool CField::ObjectToString(CString& text, CAnyObject* object) {

@@ -1,9 +1,9 @@
 // Evaluation of a query tree over a table: the logical nodes combine working bitsets,
 // conditions go to the field's index or to the record scans, and the outcome is
 // delivered as bits or as records (optionally built as records of a result class).
-#include <memory>
 #include <string>
 #include <typeinfo>
+#include <vector>
 
 #include "gnx/bitset.h"
 #include "gnx/class.h"
@@ -35,10 +35,75 @@ void OrComplement(CBitset& bits, CBitset& fresh) {
   bits.UnaryOR(fresh);
 }
 
+// Every node evaluated into bits keeps its selection as a filter of one bit per
+// record, and every evaluation starts by letting those go: a query run again and again
+// (type-ahead, a map's layers) would make and free two filters of the table's size per
+// node and run. Instead, an evaluation takes the filters its nodes kept last time as
+// its working filters. Only a filter that nothing but its node holds is taken (no
+// other pointer, no stored identity), so no holder of a node's result sees it change;
+// what is not taken again is freed when the evaluation ends.
+class TSpareFilters {
+ public:
+  TSpareFilters() : m_Outer(t_Current) { t_Current = this; }
+  ~TSpareFilters() {
+    t_Current = m_Outer;
+    for (CPtr<CFilter>& filter : m_Filters) filter.Remove();
+  }
+  TSpareFilters(const TSpareFilters&) = delete;
+  TSpareFilters& operator=(const TSpareFilters&) = delete;
+
+  // Takes result aside when only its node holds it.
+  static void Keep(CAnyCollection* result) {
+    if (!t_Current || !result || typeid(*result) != typeid(CFilter) || result->GetPtrCount() != 1) return;
+    if (result->GetObjectID()->IsExist() && !(result->GetLocalFlags() & CAnyObject::kPending)) return;
+    t_Current->m_Filters.emplace_back(static_cast<CFilter*>(result));
+  }
+  // A filter kept aside over owner's records, now held by holder alone; null when
+  // there is none.
+  static CFilter* Take(CAnyCollection* owner, CPtr<CFilter>& holder) {
+    if (!t_Current || !owner) return nullptr;
+    std::vector<CPtr<CFilter>>& filters = t_Current->m_Filters;
+    for (size_t i = filters.size(); i-- > 0;) {
+      if (filters[i]->GetOwner() != owner) continue;
+      holder = filters[i];
+      filters.erase(filters.begin() + static_cast<std::ptrdiff_t>(i));
+      return holder.Get();
+    }
+    return nullptr;
+  }
+
+ private:
+  static thread_local TSpareFilters* t_Current;
+  TSpareFilters* m_Outer;
+  std::vector<CPtr<CFilter>> m_Filters;
+};
+thread_local TSpareFilters* TSpareFilters::t_Current = nullptr;
+
+// The working filter of one node's evaluation over table: a spare one over the
+// records a new one would be attached to, or a new one. The holder lets it go at the
+// end (freed unless the node keeps it as its result).
+CFilter* WorkingFilter(CTable* table, CPtr<CFilter>& holder) {
+  // The records a table's new filter is attached to: its own, or those its own
+  // filter selects from.
+  CAnyCollection* records = table->GetRecords();
+  if (auto* inner = dynamic_cast<CFilter*>(records))
+    if (CAnyCollection* owner = inner->GetOwner()) records = owner;
+  if (CFilter* spare = TSpareFilters::Take(records, holder)) {
+    const uint32_t count = spare->GetOwner()->GetCount();
+    if (spare->GetBitsetReadOnly().GetCount() != count) spare->SetCount(count);
+    return spare;
+  }
+  holder = table->CreateFilter(false);
+  return holder.Get();
+}
+
 }  // namespace
 
 void CQueryContext::ResetResults() {
-  if (m_Result.IsExist()) ResetResult();
+  if (m_Result.IsExist()) {
+    TSpareFilters::Keep(m_Result.Get());
+    ResetResult();
+  }
   for (int32_t n = 0; n < kOperandCount; ++n)
     if (CQueryContext* nested = GetOperandEquation(n)) nested->ResetResults();
 }
@@ -46,6 +111,7 @@ void CQueryContext::ResetResults() {
 bool CQueryContext::Process(CTable* table, TSort sort, CAnyObject* result, CClass* cls, bool negate,
                             CDictionary<CField>* fields) {
   CPtr<CQueryContext> self(this);
+  TSpareFilters spares;
   ResetResults();
   return Evaluate(table, sort, result, cls, negate, fields);
 }
@@ -54,19 +120,21 @@ bool CQueryContext::Evaluate(CTable* table, TSort sort, CAnyObject* result, CCla
                              CDictionary<CField>* fields) {
   auto* resultBits = dynamic_cast<CBitset*>(result);
   if (!table || !result || (!resultBits && !dynamic_cast<CAnyCollection*>(result))) return false;
-  std::unique_ptr<CFilter> owned(table->CreateFilter(false));
-  CFilter* filter = owned.get();
+  if (resultBits && m_Result.IsExist())
+    if (auto* cached = dynamic_cast<CFilter*>(m_Result.Get())) {
+      resultBits->SetBits(cached->GetBitset());
+      return true;
+    }
+  // Let go on every way out: freed at once unless this node keeps it as its result.
+  struct TWorking {
+    CPtr<CFilter> holder;
+    ~TWorking() { holder.Remove(); }
+  } working;
+  CFilter* filter = WorkingFilter(table, working.holder);
   if (!filter) return false;
   CBitset& w = filter->GetBitset();
   w.SetBits(false);
-  if (resultBits) {
-    if (m_Result.IsExist())
-      if (auto* cached = dynamic_cast<CFilter*>(m_Result.Get())) {
-        resultBits->SetBits(cached->GetBitset());
-        return true;
-      }
-    w.SetBits(*resultBits);
-  }
+  if (resultBits) w.SetBits(*resultBits);
 
   // A sub-node into bits, with the caller's sort and class.
   auto sub = [&](int32_t n, CBitset& into, bool subNegate) {
@@ -94,6 +162,14 @@ bool CQueryContext::Evaluate(CTable* table, TSort sort, CAnyObject* result, CCla
     OrComplement(w, fresh);
   } else {
     return false;
+  }
+  if (resultBits) {
+    // The node keeps its working filter as its result: a copy of it is what
+    // ProcessResult would keep.
+    resultBits->SetBits(filter->GetBitset());
+    ResetResult();
+    SetResult(filter);
+    return true;
   }
   ProcessResult(result, cls, table, filter, fields);
   return true;

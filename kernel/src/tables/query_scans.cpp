@@ -18,6 +18,7 @@
 #include "gnx/server.h"
 #include "gnx/table.h"
 #include "gnx/type.h"
+#include "metadata/field_reads.h"
 
 namespace gnx {
 
@@ -176,6 +177,29 @@ CAnyDomain* AsDomain(CAnyObject* object) {
   return last.found ? reinterpret_cast<CAnyDomain*>(reinterpret_cast<char*>(object) + last.offset) : nullptr;
 }
 
+// c against a value read (null when none was): the comparison rules of FieldCompare.
+bool ValueCompare(CAnyObject* read, CAnyDomain* c, int32_t& cmp) {
+  if (!read) {
+    cmp = c ? -1 : 0;
+    return true;
+  }
+  if (!c) {
+    cmp = 1;
+    return true;
+  }
+  // Two plain integers, a scan's commonest comparison: CInteger::Compare's rule at once.
+  if (typeid(*read) == typeid(CInteger) && typeid(*c) == typeid(CInteger)) {
+    const int64_t mine = static_cast<CInteger*>(c)->GetValue();
+    const int64_t theirs = static_cast<CInteger*>(read)->GetValue();
+    cmp = mine == theirs ? 0 : mine > theirs ? 1 : -1;
+    return true;
+  }
+  auto* value = AsDomain(read);
+  if (!value || !Comparable(c, value)) return false;
+  cmp = c->Compare(value);
+  return true;
+}
+
 // The field comparison c.Compare(v): an absent value counts as above every value (-1;
 // 0 when c is null too); a null c with a present value gives 1. False when the path's
 // object cannot be read or the values are of different kinds: no match.
@@ -185,18 +209,7 @@ bool FieldCompare(const TOperand& op, CAnyObject* record, CAnyDomain* c, int32_t
     if (!op.m_Field->GetField(record, object) || !object.IsExist()) return false;
   }
   CAnyPtr read;
-  if (!ReadValue(op, record, read)) {
-    cmp = c ? -1 : 0;
-    return true;
-  }
-  if (!c) {
-    cmp = 1;
-    return true;
-  }
-  auto* value = AsDomain(read.DoGetInstance());
-  if (!value || !Comparable(c, value)) return false;
-  cmp = c->Compare(value);
-  return true;
+  return ValueCompare(ReadValue(op, record, read) ? read.DoGetInstance() : nullptr, c, cmp);
 }
 
 // c against a number computed for the record, both through their texts.
@@ -230,14 +243,23 @@ bool OperandCompare(CQueryContext* node, CTable* table, const TOperand& op, CAny
   return op.IsValueField() && FieldCompare(op, record, c, cmp);
 }
 
-// Runs match over every record into a copy of bits, then ORs the copy in.
+// Runs match over every record into a copy of bits, then ORs the copy in. A plain
+// field operand's owner is resolved once for the whole pass: nothing but reads and
+// value comparisons runs between its reads.
 template <class TMatch>
-bool Scan(CTable* table, CAnyObject* bitsObject, TMatch match) {
+bool Scan(CTable* table, CAnyObject* bitsObject, const TOperand& op, TMatch match) {
   auto* bits = dynamic_cast<CBitset*>(bitsObject);
   if (!bits || !table) return false;
+  const bool plain = op.m_Field && !op.m_Inner && !op.m_Function && !op.m_Equation;
+  field_reads::TOwnerScope known(plain ? op.m_Field : nullptr);
   CBitset working(*bits);
-  for (uint32_t i = 0, count = table->GetCount(); i < count; ++i)
-    if (match(table->GetRecord(i), i, working)) working.SetBit(i, true);
+  // A plain table's record i is element i of its records (CTable::GetRecord): asked of
+  // them directly, without the table's two virtual steps per record.
+  CAnyCollection* records = typeid(*table) == typeid(CTable) ? table->GetRecords() : nullptr;
+  for (uint32_t i = 0, count = table->GetCount(); i < count; ++i) {
+    CAnyObject* record = !records ? table->GetRecord(i) : i < records->GetCount() ? records->DoGetInstance(i) : nullptr;
+    if (match(record, i, working)) working.SetBit(i, true);
+  }
   bits->UnaryOR(working);
   return true;
 }
@@ -250,7 +272,7 @@ bool CQueryContext::ProcessEqual(CTable* table, CAnyObject* c, CAnyObject* bits)
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     if (op.m_Equation || op.m_Function || op.IsValueField())
       return OperandCompare(this, table, op, record, constant, cmp) && cmp == 0;
@@ -265,7 +287,7 @@ bool CQueryContext::ProcessNotEqual(CTable* table, CAnyObject* c, CAnyObject* bi
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     if (op.m_Equation || op.m_Function || op.IsValueField())
       return OperandCompare(this, table, op, record, constant, cmp) && cmp != 0;
@@ -279,7 +301,7 @@ bool CQueryContext::ProcessLess(CTable* table, CAnyObject* c, CAnyObject* bits, 
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     return OperandCompare(this, table, op, record, constant, cmp) && (cmp == 1 || (inclusive && cmp == 0));
   });
@@ -289,7 +311,7 @@ bool CQueryContext::ProcessAbove(CTable* table, CAnyObject* c, CAnyObject* bits,
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* constant = dynamic_cast<CAnyDomain*>(c);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t cmp = 0;
     return OperandCompare(this, table, op, record, constant, cmp) && (cmp == -1 || (inclusive && cmp == 0));
   });
@@ -299,8 +321,16 @@ bool CQueryContext::ProcessBetween(CTable* table, CAnyObject* low, CAnyDomain* h
   TOperand op;
   if (!table || !Resolve(this, table, op)) return false;
   auto* lower = dynamic_cast<CAnyDomain*>(low);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  // A plain value field is read once for both bounds: a field read is most of a
+  // scan's cost per record.
+  const bool plainField = !op.m_Equation && !op.m_Function && !op.m_Inner && op.IsValueField();
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t below = 0, above = 0;
+    if (plainField) {
+      CAnyPtr read;
+      CAnyObject* value = ReadValue(op, record, read) ? read.DoGetInstance() : nullptr;
+      return ValueCompare(value, lower, below) && below == -1 && ValueCompare(value, high, above) && above == 1;
+    }
     return OperandCompare(this, table, op, record, lower, below) && below == -1 &&
            OperandCompare(this, table, op, record, high, above) && above == 1;
   });
@@ -317,8 +347,18 @@ bool CQueryContext::ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* 
   op.Compared()->GetValueClass(valueClass);
   const bool plainText = valueClass.IsExist() && valueClass->GetName()->IsEqual(u"CString", true);
   CString text;  // one buffer for the whole scan, not a block per record
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t i, CBitset& working) {
+  // A text field of a plain CField is read straight into that buffer: GetFieldEx would
+  // read it into the field's cached value, to be copied once more.
+  const bool direct = plainText && !op.m_Inner && !op.m_Function && !op.m_Equation &&
+                      typeid(*op.m_Field) == typeid(CField) && op.m_Field->GetOriginal() == CType::kStringValue;
+  CAnyPtr buffer(&text);
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t i, CBitset& working) {
     if (indexUsed && working.GetBit(i)) return true;
+    if (direct) {
+      if (!op.m_Field->DoGetField(record, buffer)) return false;
+      if (!caseSensitive) text.Lower();
+      return CGNXRegEx::MatchNameByMask(text.GetBuffer(), mask->GetBuffer());
+    }
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
     text.Clear();
@@ -337,7 +377,7 @@ bool CQueryContext::ProcessIn(CTable* table, CAnyObject* c, CAnyObject* bits, TS
   auto* constant = dynamic_cast<CAnyDomain*>(c);
   if (!table || !constant || !Resolve(this, table, op) || !op.m_Field || op.m_Function) return false;
   auto* text = dynamic_cast<CString*>(constant);
-  return Scan(table, bits, [&](CAnyObject* record, uint32_t, CBitset&) {
+  return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     CAnyPtr value;
     if (!ReadValue(op, record, value)) return false;
     auto* elements = dynamic_cast<CAnyCollection*>(value.DoGetInstance());

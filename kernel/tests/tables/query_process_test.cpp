@@ -362,6 +362,49 @@ TEST_F(QueryProcessTest, AnEvaluationNeverAnswersFromAnEarlierOne) {
   EXPECT_EQ(Places(other, rows.Get()), Positions{1});
 }
 
+// Each node keeps its selection as a filter, and the next evaluation works in the
+// filters kept before: nothing of an earlier selection may show through, over the same
+// table changed, over another table, or into bits that hold less; a kept selection that
+// someone else holds stays as it was; a run into records starts from none.
+TEST_F(QueryProcessTest, KeptSelectionsAreReusedOnlyWhenNothingElseHoldsThem) {
+  auto* first = Add(m_Table, 5);
+  Add(m_Table, 6);
+  Add(m_Table, 5);
+  Add(m_Table, 8);
+  Q* tree = Logic(Q::opOr, Num(Q::opEqual, 5), Logic(Q::opAnd, Num(Q::opAbove, 5), Num(Q::opLess, 7)));
+  auto run = [&](CTable* table, std::vector<uint32_t> preset = {}) {
+    CBitset bits(table->GetCount());
+    for (uint32_t p : preset) bits.SetBit(p, true);
+    EXPECT_TRUE(tree->Process(table, kSortNone, &bits, nullptr, false, nullptr));
+    return Bits(bits);
+  };
+  EXPECT_EQ(run(m_Table, {3}), (Positions{0, 1, 2, 3}));
+  EXPECT_EQ(run(m_Table), (Positions{0, 1, 2}));
+  first->Number = new CInteger(4);
+  EXPECT_EQ(run(m_Table), (Positions{1, 2}));
+
+  // A selection held elsewhere is left as it was; the node keeps a new one.
+  Q* equal = tree->GetOperandEquation(0);
+  CPtr<CFilter> held(dynamic_cast<CFilter*>(equal->GetResult()));
+  ASSERT_TRUE(held.IsExist());
+  const Positions before = Bits(held->GetBitsetReadOnly());
+  Add(m_Table, 5);
+  EXPECT_EQ(run(m_Table), (Positions{1, 2, 4}));
+  EXPECT_EQ(Bits(held->GetBitsetReadOnly()), before);
+  EXPECT_NE(equal->GetResult(), held.Get());
+
+  // Another table: its own records, of its own count.
+  CTable* other = NewTable();
+  Add(other, 6);
+  Add(other, 7);
+  EXPECT_EQ(run(other), Positions{0});
+  EXPECT_EQ(run(m_Table), (Positions{1, 2, 4}));
+  first->Number = new CInteger(9);
+  CPtr<CAnyArray> rows(new CAnyArray);
+  ASSERT_TRUE(tree->Process(m_Table, kSortNone, rows.Get(), nullptr, false, nullptr));
+  EXPECT_EQ(Places(m_Table, rows.Get()), (Positions{1, 2, 4}));
+}
+
 TEST_F(QueryProcessTest, ResultRecordsAndAggregatesOverGroups) {
   const char16_t* names[] = {u"a", u"b", u"c", u"d", u"e", u"f"};
   const int32_t groups[] = {1, 1, 2, 2, 2, 3};
