@@ -320,6 +320,11 @@ class CGeoIndex : public CAnyIndex {
   bool DescendsEverything() const { return m_CheckRequest == &CGeoIndex::IsApart; }
   // Whether the running query's leaf test is "meets" (Accepts answers as Meets).
   bool AcceptsMeeting() const { return m_CheckRequest == &CGeoIndex::IsMeeting; }
+  // Whether the running query appends records to a collection, or sets bits in a
+  // filter; the filter's bits of count leaf entries' positions at once.
+  bool HandsOverRecords() const { return m_AppendResultFunc == &CGeoIndex::AppendToCollection; }
+  bool HandsOverPositions() const { return m_AppendResultFunc == &CGeoIndex::AppendToFilter; }
+  void HandOverPositions(const uint32_t* positions, uint32_t count);
 
   // --- the tree, for its nodes and for tests ---
   CGeoNode* GetRoot();

@@ -34,6 +34,8 @@ CGeoNode* NodeOf(CAbstractRef& ref) {
   return dynamic_cast<CGeoNode*>(child);
 }
 
+constexpr uint32_t kBatchOfPositions = 64;
+
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 }  // namespace
@@ -48,10 +50,8 @@ void CGeoNode::PrefetchEntries() {
   const char* entries = static_cast<const char*>(m_Buffer.GetBuffer());
   __builtin_prefetch(entries);
   __builtin_prefetch(entries + 64);
-  if (&typeid(*this) == &typeid(CGeoLeaf))
-    __builtin_prefetch(static_cast<CGeoLeaf*>(this)->m_Rects.GetBuffer());
-  else
-    __builtin_prefetch(m_Targets.GetBuffer());
+  __builtin_prefetch(m_Targets.GetBuffer());
+  if (&typeid(*this) == &typeid(CGeoLeaf)) __builtin_prefetch(static_cast<CGeoLeaf*>(this)->m_Rects.GetBuffer());
 }
 
 void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
@@ -89,7 +89,37 @@ void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
   if (const TRect* kept = RecordRects(index)) {
     // The rectangles are read before any hand-over, which may append to a collection
     // but changes no leaf.
-    if (index->AcceptsMeeting()) {
+    if (index->HandsOverRecords()) {
+      // A collection counts each record it takes, the first touch of the record: the
+      // records that pass are chosen first and asked for together.
+      const bool meeting = index->AcceptsMeeting();
+      constexpr int32_t kBatch = 16;
+      int32_t chosen[kBatch];
+      for (int32_t from = 0; from < m_Count;) {
+        int32_t n = 0;
+        for (; from < m_Count && n < kBatch; ++from) {
+          if (IsEmptyRect(kept[from]) || !(meeting ? Meets(rect, kept[from]) : index->Accepts(rect, kept[from])))
+            continue;
+          __builtin_prefetch(Record(from));
+          chosen[n++] = from;
+        }
+        for (int32_t k = 0; k < n; ++k) index->HandOver(this, chosen[k]);
+      }
+    } else if (index->HandsOverPositions()) {
+      // A filter takes the leaf's positions at once, under one change guard.
+      const bool meeting = index->AcceptsMeeting();
+      uint32_t positions[kBatchOfPositions];
+      uint32_t n = 0;
+      for (int32_t i = 0; i < m_Count; ++i) {
+        if (IsEmptyRect(kept[i]) || !(meeting ? Meets(rect, kept[i]) : index->Accepts(rect, kept[i]))) continue;
+        positions[n++] = LeafKey(static_cast<uint32_t>(i))->m_Position;
+        if (n == kBatchOfPositions) {
+          index->HandOverPositions(positions, n);
+          n = 0;
+        }
+      }
+      if (n > 0) index->HandOverPositions(positions, n);
+    } else if (index->AcceptsMeeting()) {
       // The common test, without a call through the member pointer per entry.
       for (int32_t i = 0; i < m_Count; ++i)
         if (!IsEmptyRect(kept[i]) && Meets(rect, kept[i])) index->HandOver(this, i);
@@ -112,6 +142,10 @@ bool CGeoIndex::IsApart(const TRect& query, const TRect& entry) { return !Meets(
 void CGeoIndex::AppendToFilter(CGeoLeaf* leaf, int32_t slot) {
   geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()),
                          leaf->LeafKey(static_cast<uint32_t>(slot))->m_Position);
+}
+
+void CGeoIndex::HandOverPositions(const uint32_t* positions, uint32_t count) {
+  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count);
 }
 
 void CGeoIndex::AppendToCollection(CGeoLeaf* leaf, int32_t slot) {

@@ -53,6 +53,12 @@ void SetFilterBit(CFilter* filter, uint32_t position) {
   bits.SetBit(position, true);
 }
 
+void SetFilterBits(CFilter* filter, const uint32_t* positions, uint32_t count) {
+  CBitset& bits = filter->GetBitset();
+  if (bits.IsPacked()) return;
+  bits.SetBitsAt(positions, count);
+}
+
 bool HasItems(CAnyCollection* result) {
   if (auto* filter = dynamic_cast<CFilter*>(result)) {
     uint32_t position = 0;

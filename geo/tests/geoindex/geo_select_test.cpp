@@ -348,13 +348,18 @@ TEST_F(GeoSelectTest, QueriesAgreeWithBoostAfterChurn) {
       if (!meets.count(i)) apart.insert(i);
     ASSERT_EQ(positions(Select(q, CQueryContext::opOutside)), apart) << w;
 
-    CPtr<CFilter> filter(new CFilter(count));
-    CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
-    m_Index->SelectByRect(rect.Get(), filter.Get(), CQueryContext::opIntersect);
-    std::set<uint32_t> bits;
-    for (uint32_t i = 0; i < count; ++i)
-      if (filter->GetBitset().GetBit(i)) bits.insert(i);
-    ASSERT_EQ(bits, meets) << w;
+    // Into a filter, which takes a leaf's positions at once, for each leaf test.
+    const std::pair<CQueryContext::TOperationType, const std::set<uint32_t>*> intoFilter[] = {
+        {CQueryContext::opIntersect, &meets}, {CQueryContext::opInside, &covered}, {CQueryContext::opOutside, &apart}};
+    for (const auto& [op, expected] : intoFilter) {
+      CPtr<CFilter> filter(new CFilter(count));
+      CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+      m_Index->SelectByRect(rect.Get(), filter.Get(), op);
+      std::set<uint32_t> bits;
+      for (uint32_t i = 0; i < count; ++i)
+        if (filter->GetBitset().GetBit(i)) bits.insert(i);
+      ASSERT_EQ(bits, *expected) << w << " operation " << op;
+    }
   }
 }
 
