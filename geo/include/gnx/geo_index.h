@@ -343,6 +343,9 @@ class CGeoIndex : public CAnyIndex {
   CPtr<CAnyObject> m_ResultContainer;
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
+  // Whether the running (or last) pass set a bit of its filter: then the selection's
+  // answer needs no search through the bits.
+  bool m_PassSetBits = false;
 
   // GroupSelect's answer for its operand and operation; the selections call it without
   // building a query node, which costs a heap object and a reference per query.

@@ -145,7 +145,8 @@ void CGeoIndex::AppendToFilter(CGeoLeaf* leaf, int32_t slot) {
 }
 
 void CGeoIndex::HandOverPositions(const uint32_t* positions, uint32_t count) {
-  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count);
+  if (geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count))
+    m_PassSetBits = true;
 }
 
 void CGeoIndex::AppendToCollection(CGeoLeaf* leaf, int32_t slot) {
@@ -165,6 +166,7 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
 
 void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CAnyCollection* result) {
   CPtr<CGeoIndex> self(this);
+  m_PassSetBits = false;
   const bool exact = CGeoQueryContext::IsExactOperation(op);
   // The query rectangle; an operand of another kind (or none) finds nothing.
   TRect q;
@@ -202,6 +204,8 @@ void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CA
 bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
   if (!result) return false;
   Answer(rect, operation, result);
+  // A bit the index pass set stays unless an exact pass follows.
+  if (m_PassSetBits && !CGeoQueryContext::IsExactOperation(operation)) return true;
   return geoindex::HasItems(result);
 }
 

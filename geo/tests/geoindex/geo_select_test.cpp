@@ -122,10 +122,16 @@ TEST_F(GeoSelectTest, RectangleQueriesAreClosedAndFollowTheTree) {
   // Into a filter: the bits of the stored positions; one beyond the bit count is left out.
   CPtr<CFilter> filter(new CFilter(4));
   CPtr<CRect> rect(new CRect(window.MinX, window.MinY, window.MaxX, window.MaxY));
-  m_Index->SelectByRect(rect.Get(), filter.Get(), CQueryContext::opIntersect);
+  EXPECT_TRUE(m_Index->SelectByRect(rect.Get(), filter.Get(), CQueryContext::opIntersect));
   CBitset& bits = filter->GetBitset();
   EXPECT_EQ(bits.GetCount(), 4u);
   for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(bits.GetBit(p), p != 3) << p;
+  // The answer of a filter is its bits after the call, whatever the call before set.
+  CPtr<CRect> away(new CRect(-500, -500, -400, -400));
+  EXPECT_TRUE(m_Index->SelectByRect(away.Get(), filter.Get(), CQueryContext::opIntersect));
+  bits.SetBits(false);
+  EXPECT_FALSE(m_Index->SelectByRect(away.Get(), filter.Get(), CQueryContext::opIntersect));
+  EXPECT_FALSE(m_Index->SelectByRect(nullptr, filter.Get(), CQueryContext::opIntersect));
 
   // The answer counts what the result held before.
   CPtr<CAnyPtrArray> held(new CAnyPtrArray);
