@@ -430,6 +430,7 @@ void CGeoNodeNew::Search(CGeoIndexNew* index, const TRect& rect) {
     if (n > 1) {
       for (int32_t k = 0; k < n; ++k) {
         CGeoNodeNew* child = ChildOf(NodeKey(static_cast<uint32_t>(chosen[k]))->m_Child);
+        if (!child) continue;
         const char* entries = static_cast<const char*>(child->m_Buffer.GetBuffer());
         __builtin_prefetch(entries);
         __builtin_prefetch(entries + 64);

@@ -75,7 +75,8 @@ void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
     }
     // The addresses found hold while no object has left the cache since.
     if (n > 1 && CReferenceCache::InstanceEpoch() == epoch)
-      for (int32_t k = 0; k < n; ++k) ChildNode(chosen[k])->PrefetchEntries();
+      for (int32_t k = 0; k < n; ++k)
+        if (CGeoNode* child = ChildNode(chosen[k])) child->PrefetchEntries();
     // Each child is asked for again: a search below one of them may append to a
     // collection, and that may run a heap pass that unloads another.
     for (int32_t k = 0; k < n; ++k)
