@@ -595,6 +595,7 @@ int main(int argc, char** argv) {
       const std::string query = "Query/" + n + "/" + City::SizeName(s);
       benchmark::RegisterBenchmark((query + "/boost").c_str(), [city, s](benchmark::State& state) {
         std::vector<BValue> hits;
+        city->QueryBoost(s, hits);  // warm, as our warm cases are
         for (auto _ : state) benchmark::DoNotOptimize(city->QueryBoost(s, hits));
       })->Unit(benchmark::kMillisecond);
       for (bool cold : {false, true}) {
@@ -604,6 +605,9 @@ int main(int argc, char** argv) {
           auto run = [city, s, cold, intoFilter](benchmark::State& state) {
             CPtr<gnx::CFilter> filter(intoFilter ? new gnx::CFilter(city->Count()) : nullptr);
             CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
+            // Warm means the object cache holds what the windows reach: an earlier cold
+            // case unloaded it, and a query into a filter reads no records.
+            if (!cold) city->Query(s, filter.Get(), array.Get());
             for (auto _ : state) {
               if (cold) {
                 state.PauseTiming();
@@ -625,6 +629,7 @@ int main(int argc, char** argv) {
               CPtr<gnx::CFilter> filter(intoFilter ? new gnx::CFilter(city->Count()) : nullptr);
               CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
               CPtr<gnx::CAnyIndex> index = City::CanBeCold(t) ? CPtr<gnx::CAnyIndex>(city->Other(t)) : city->NewOther(t);
+              if (!cold) city->QueryOther(index.Get(), s, filter.Get(), array.Get());
               for (auto _ : state) {
                 if (cold) {
                   state.PauseTiming();

@@ -27,6 +27,13 @@ Reservations& Regions() {
   return *r;
 }
 
+// A reservation this large (the object heap, the page cache) is laid on huge-page
+// boundaries and asked to be backed by huge pages where the system allows it: a
+// search through objects spread over a large heap otherwise waits on the address
+// translation of nearly every object it touches. Only the backing changes.
+constexpr uint64_t kHugeReservation = uint64_t(32) << 20;
+constexpr uint64_t kHugePageSize = uint64_t(2) << 20;
+
 uint64_t AlignUp(uint64_t n, uint64_t unit) { return (n + unit - 1) / unit * unit; }
 uint32_t Clamp32(uint64_t v) { return v > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(v); }
 
@@ -39,14 +46,17 @@ void SubtractClamped(std::atomic<uint64_t>& counter, uint64_t n) {
 // Address space of length bytes (a multiple of 64 KB) at a 64 KB boundary: map a
 // little more than asked, then give back the head and the tail.
 void* MapAligned(uint64_t length) {
-  const uint64_t slack = CMemory::kGranularitySize - CMemory::kPageSize;
+  const bool large = length >= kHugeReservation;
+  const uint64_t unit = large ? kHugePageSize : CMemory::kGranularitySize;
+  const uint64_t slack = unit - CMemory::kPageSize;
   void* raw = mmap(nullptr, length + slack, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (raw == MAP_FAILED) return nullptr;
   uintptr_t start = reinterpret_cast<uintptr_t>(raw);
-  uintptr_t base = AlignUp(start, CMemory::kGranularitySize);
+  uintptr_t base = AlignUp(start, unit);
   if (base > start) munmap(raw, base - start);
   uintptr_t tail = start + length + slack - (base + length);
   if (tail > 0) munmap(reinterpret_cast<void*>(base + length), tail);
+  if (large) madvise(reinterpret_cast<void*>(base), length, MADV_HUGEPAGE);
   return reinterpret_cast<void*>(base);
 }
 

@@ -8,7 +8,9 @@
 // Every node is a persistent kernel object: CGeoNode (inner: rectangle and child per
 // entry) and CGeoLeaf (record and position per entry; for the tree's upkeep the
 // rectangle is asked of the record's geometry whenever it is needed, for queries once
-// and then kept in memory with the node, see RecordRect). Nodes hold at most m_Width
+// and then kept in memory with the node, see RecordRect). For queries a node also
+// keeps the objects its entries refer to, once resolved (ChildNode, Record); nothing
+// kept is stored, and all of it goes when an entry changes. Nodes hold at most m_Width
 // (8) entries and, except the root, at least (m_Width + 1) >> 1; all leaves lie at one
 // depth; a node's m_Owner is its parent, the root's the index. Insertion chooses by
 // least enlargement and splits linearly; an underfull node's entries go to its siblings.
@@ -77,7 +79,7 @@ class CGeoNode : public CAnyObject {
   // The position answer for an object the tree does not hold.
   static constexpr int32_t kNotFound = -2;
 
-  CGeoNode() = default;
+  CGeoNode() { m_Targets.SetAsNotSerializable(true); }
   // Lets go of every entry's reference.
   ~CGeoNode() override;
   CGeoNode(const CGeoNode&) = delete;
@@ -151,17 +153,38 @@ class CGeoNode : public CAnyObject {
   // A reference's target without creating one; null when it is empty.
   static CAnyObject* Target(CAbstractRef& ref);
 
+  // Entry i's child as a node (null when it is empty or no node), as the queries reach
+  // it: resolved once and then kept beside the entry, so that a descent does not ask
+  // the reference cache at every step. Nothing of it is stored. A kept child is
+  // believed while no object has left the object cache since it was resolved (the
+  // reference cache's instance epoch), and forgotten, with every other, when an entry
+  // is set or the node is read again. REQUIRES: an inner node, i below the count.
+  CGeoNode* ChildNode(int32_t i);
+
  protected:
   // Removes object's entry from this node (when object is given) and repairs the tree.
   int32_t DeleteKey(CGeoIndex* index, CAnyObject* object, int32_t width);
   // Destroys the references of every entry in place.
   virtual void DestroyItems();
+  // The kept target of entry i under the current epoch, resolved by resolve when none
+  // is kept (see ChildNode); null when resolve answers null.
+  void* KeptTarget(int32_t i, void* (*resolve)(CGeoNode* node, int32_t i));
+  // Forgets every kept target: an entry changed.
+  void ForgetTargets();
+  // Asks the processor for the memory a search of this node reads first (its entries,
+  // its kept targets or rectangles), ahead of the search.
+  void PrefetchEntries();
   // Moves entry slot of this node to target (appended there, deleted here).
   void MoveEntry(uint32_t slot, CGeoNode* target);
 
   int32_t m_Count = 0;
   CAnyMemoryBuffer m_Buffer;
   CSoftRef<CAnyObject> m_Owner;
+  // One object address per entry (null where not yet resolved) once any was asked for,
+  // and the instance epoch they hold under. Kernel heap memory that reports no
+  // changes: filling it is no change of the node.
+  CAnyMemoryBuffer m_Targets;
+  uint64_t m_TargetEpoch = 0;
 
   GNX_MEMBERS(CGeoNode);
 };
@@ -188,6 +211,8 @@ class CGeoLeaf : public CGeoNode {
   void Search(CGeoIndex* index, const TRect& rect) override;
 
   CLeafKey* LeafKey(uint32_t i) { return static_cast<CLeafKey*>(GetInstance(i)); }
+  // Entry i's record as the queries reach it, kept like ChildNode's children.
+  CAnyObject* Record(int32_t i);
 
   // The rectangle of entry i's record (the empty rectangle when it has none), read from
   // its geometry once and then kept: a query tests the entries without loading their
@@ -196,6 +221,10 @@ class CGeoLeaf : public CGeoNode {
   // whose geometry changes must be filed again, as the rectangles of the nodes above it
   // already require; filing goes through a delete and an append, which renews its entry.
   TRect RecordRect(CGeoIndex* index, int32_t i);
+  // Every entry's rectangle as RecordRect gives it, in slot order; null when the leaf
+  // got no memory to keep them (RecordRect then answers live). The address holds until
+  // the leaf changes or a record is read.
+  const TRect* RecordRects(CGeoIndex* index);
   // For the node's entry changes: a slot opened at slot, or slot removed.
   void RectOpened(uint32_t slot);
   void RectRemoved(uint32_t slot);
@@ -204,6 +233,7 @@ class CGeoLeaf : public CGeoNode {
   void DestroyItems() override;
 
  private:
+  friend class CGeoNode;  // PrefetchEntries
   // A TRect per entry once any was asked for (else empty), with an inverted marker where
   // the record was not yet asked. Kernel heap memory that reports no changes: filling it
   // is no change of the node.
@@ -215,8 +245,9 @@ class CGeoIndex : public CAnyIndex {
   static constexpr int32_t kDefaultWidth = 8;
   static constexpr uint32_t kStoredSize = 20;
 
-  // What a running query does with a leaf entry that passed, and its leaf test.
-  using TAppendResult = void (CGeoIndex::*)(CLeafKey* entry);
+  // What a running query does with a leaf entry that passed (entry slot of leaf), and
+  // its leaf test.
+  using TAppendResult = void (CGeoIndex::*)(CGeoLeaf* leaf, int32_t slot);
   using TCheckRequest = bool (CGeoIndex::*)(const TRect& query, const TRect& entry);
 
   CGeoIndex() = default;
@@ -283,10 +314,17 @@ class CGeoIndex : public CAnyIndex {
   bool SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, double* distance, bool nearest);
 
   // The running query's hand-over and leaf test (for the nodes' Search).
-  void HandOver(CLeafKey* entry) { (this->*m_AppendResultFunc)(entry); }
+  void HandOver(CGeoLeaf* leaf, int32_t slot) { (this->*m_AppendResultFunc)(leaf, slot); }
   bool Accepts(const TRect& query, const TRect& entry) { return (this->*m_CheckRequest)(query, entry); }
   // Whether the running query descends every inner entry (the "does not meet" codes).
   bool DescendsEverything() const { return m_CheckRequest == &CGeoIndex::IsApart; }
+  // Whether the running query's leaf test is "meets" (Accepts answers as Meets).
+  bool AcceptsMeeting() const { return m_CheckRequest == &CGeoIndex::IsMeeting; }
+  // Whether the running query appends records to a collection, or sets bits in a
+  // filter; the filter's bits of count leaf entries' positions at once.
+  bool HandsOverRecords() const { return m_AppendResultFunc == &CGeoIndex::AppendToCollection; }
+  bool HandsOverPositions() const { return m_AppendResultFunc == &CGeoIndex::AppendToFilter; }
+  void HandOverPositions(const uint32_t* positions, uint32_t count);
 
   // --- the tree, for its nodes and for tests ---
   CGeoNode* GetRoot();
@@ -305,12 +343,15 @@ class CGeoIndex : public CAnyIndex {
   CPtr<CAnyObject> m_ResultContainer;
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
+  // Whether the running (or last) pass set a bit of its filter: then the selection's
+  // answer needs no search through the bits.
+  bool m_PassSetBits = false;
 
   // GroupSelect's answer for its operand and operation; the selections call it without
   // building a query node, which costs a heap object and a reference per query.
   void Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CAnyCollection* result);
-  void AppendToFilter(CLeafKey* entry);
-  void AppendToCollection(CLeafKey* entry);
+  void AppendToFilter(CGeoLeaf* leaf, int32_t slot);
+  void AppendToCollection(CGeoLeaf* leaf, int32_t slot);
   bool IsMeeting(const TRect& query, const TRect& entry);
   bool IsEnclosed(const TRect& query, const TRect& entry);
   bool IsApart(const TRect& query, const TRect& entry);

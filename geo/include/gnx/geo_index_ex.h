@@ -14,7 +14,10 @@
 // kind and released node records are kept on free lists and taken again first.
 // A leaf key holds no rectangle: the record's geometry gives it (the indexed field's
 // value when the index has a field), and an object whose geometry has no rectangle
-// is refused.
+// is refused. For queries the index keeps each leaf key's rectangle in memory once
+// read (never stored), and forgets them all when a leaf key changes or the buffer is
+// read again; a record whose geometry changes must be filed again (Delete, Append),
+// as the rectangles of the keys above it already require.
 //
 // Stored form: m_Root, m_Width, m_FreeNode, m_FreeNodeKey, m_FreeLeafKey (i32 each),
 // the buffer (u32 byte count, then the bytes, each record reference in its 8-byte
@@ -87,7 +90,7 @@ class CGeoIndexEx : public CAnyIndex {
   static constexpr uint32_t kLeafKeySize = 12;
   static constexpr uint32_t kHeaderSize = 20;
 
-  CGeoIndexEx() = default;
+  CGeoIndexEx() { m_KeptRects.SetAsNotSerializable(true); }
   // Lets go of every record reference in the buffer.
   ~CGeoIndexEx() override;
   CGeoIndexEx(const CGeoIndexEx&) = delete;
@@ -182,6 +185,10 @@ class CGeoIndexEx : public CAnyIndex {
   int32_t m_FreeNodeKey = kNone;
   int32_t m_FreeLeafKey = kNone;
   CAnyBuffer m_Buffer;
+  // A TRect per 4 bytes of the buffer once a query asked (else empty): at a leaf key's
+  // offset / 4 its record's rectangle, an inverted marker where not read yet. Kernel
+  // heap memory that reports no changes: filling it is no change of the index.
+  CAnyMemoryBuffer m_KeptRects;
 
   friend struct CGeoNodeEx;
 
@@ -192,6 +199,10 @@ class CGeoIndexEx : public CAnyIndex {
   // The rectangle of key i of node (a leaf's: its record's, or the empty rectangle).
   TRect KeyRect(int32_t node, int32_t i);
   void SetKeyRect(int32_t key, const TRect& r);
+  // The rectangle of the record of leaf key key for a query (see m_KeptRects).
+  TRect KeptLeafRect(int32_t key);
+  // Forgets the kept rectangles: a leaf key changed.
+  void ForgetRects();
   // The leaf keys of the tree below m_Root, by offset.
   std::vector<int32_t> LeafKeys() const;
   // Lets go of the references of the given leaf keys in place.

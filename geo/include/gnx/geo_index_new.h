@@ -248,6 +248,11 @@ class CGeoIndexNew : public CAnyIndex {
   void HandOver(CLeafKeyNew* entry) { (this->*m_AppendResultFunc)(entry); }
   bool Accepts(const TRect& query, const TRect& entry) { return (this->*m_CheckRequest)(query, entry); }
   bool DescendsEverything() const { return m_CheckRequest == &CGeoIndexNew::IsApart; }
+  // Whether the leaf test is "meets"; whether results go to a filter, and the filter's
+  // bits of count positions at once.
+  bool AcceptsMeeting() const { return m_CheckRequest == &CGeoIndexNew::IsMeeting; }
+  bool HandsOverPositions() const { return m_AppendResultFunc == &CGeoIndexNew::AppendToFilter; }
+  void HandOverPositions(const uint32_t* positions, uint32_t count);
 
  private:
   CRef<CGeoNodeNew> m_Root;

@@ -256,6 +256,7 @@ void CGeoIndexEx::DeleteBlock(int32_t node, int32_t i) {
   else
     SetI32(GetNodeKey(node, i - 1), next);
   if (IsLeafNode(node)) {
+    ForgetRects();
     GetLeafKey(key)->m_Record.DoSetInstance(nullptr);
     SetI32(key, m_FreeLeafKey);
     m_FreeLeafKey = key;
@@ -271,6 +272,7 @@ void CGeoIndexEx::DeleteBlock(int32_t node, int32_t i) {
 void CGeoIndexEx::SetKey(int32_t node, int32_t key, CAnyObject* record, const CNodeKeyEx* source) {
   CModificator guard(this);
   if (IsLeafNode(node)) {
+    ForgetRects();
     GetLeafKey(key)->SetRef(record);
     return;
   }
@@ -321,6 +323,37 @@ TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) {
   // A record that lost its rectangle since it was filed adds nothing and meets nothing.
   if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
   return r;
+}
+
+namespace {
+
+// Inverted, so never a rectangle a geometry reports, and distinct from the empty one.
+const TRect kUnread(1, 1, 0, 0);
+
+bool IsUnread(const TRect& r) { return r.MinX == 1 && r.MinY == 1 && r.MaxX == 0 && r.MaxY == 0; }
+
+}  // namespace
+
+TRect CGeoIndexEx::KeptLeafRect(int32_t key) {
+  const uint32_t slots = m_Buffer.GetMemoryBuffer().GetSize() / 4;
+  const uint32_t bytes = slots * static_cast<uint32_t>(sizeof(TRect));
+  if (m_KeptRects.GetSize() != bytes) {
+    m_KeptRects.Resize(bytes, false);
+    if (m_KeptRects.GetSize() == bytes)
+      for (uint32_t k = 0; k < slots; ++k) static_cast<TRect*>(m_KeptRects.GetBuffer())[k] = kUnread;
+  }
+  const uint32_t slot = static_cast<uint32_t>(key) / 4;
+  TRect r;
+  if (m_KeptRects.GetSize() == bytes && !IsUnread(r = static_cast<TRect*>(m_KeptRects.GetBuffer())[slot])) return r;
+  // A record that lost its rectangle since it was filed adds nothing and meets nothing.
+  if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
+  // Reading a record changes no key; the size is looked at again all the same.
+  if (m_KeptRects.GetSize() == bytes) static_cast<TRect*>(m_KeptRects.GetBuffer())[slot] = r;
+  return r;
+}
+
+void CGeoIndexEx::ForgetRects() {
+  if (m_KeptRects.GetSize() != 0) m_KeptRects.Clear();
 }
 
 bool CGeoIndexEx::CalculateMbr(int32_t node, CNodeKeyEx* key) {
@@ -560,15 +593,17 @@ bool CGeoIndexEx::IsExist(CAnyObject* object) {
 }
 
 void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect) {
+  // The keys in chain order, the chain walked once. The buffer does not change during
+  // a query: appending to result changes no key.
   const bool leaf = IsLeafNode(node);
-  for (int32_t i = 0; i < GetKeysCount(node); ++i) {
-    const TRect r = KeyRect(node, i);
-    if (!Meets(r, rect)) continue;
-    const int32_t key = GetNodeKey(node, i);
-    if (!leaf)
-      Search(I32(key + 4), result, rect);
-    else if (CAnyObject* record = GetLeafKey(key)->GetRef())
-      result->DoAppend(record);
+  const int32_t count = GetKeysCount(node);
+  int32_t key = I32(node + 4);
+  for (int32_t i = 0; i < count; ++i, key = I32(key)) {
+    if (!leaf) {
+      if (Meets(GetInnerKey(key).GetRect(), rect)) Search(I32(key + 4), result, rect);
+    } else if (Meets(KeptLeafRect(key), rect)) {
+      if (CAnyObject* record = GetLeafKey(key)->GetRef()) result->DoAppend(record);
+    }
   }
 }
 
@@ -612,6 +647,7 @@ CGeoIndexEx::~CGeoIndexEx() { ReleaseRecords(LeafKeys()); }
 void CGeoIndexEx::Clear() {
   CPtr<CGeoIndexEx> self(this);
   CModificator guard(this);
+  ForgetRects();
   for (int32_t key : LeafKeys()) GetLeafKey(key)->SetRef(nullptr);
   m_Buffer.Clear();
   m_Root = m_FreeNode = m_FreeNodeKey = m_FreeLeafKey = kNone;
@@ -682,6 +718,7 @@ bool CGeoIndexEx::ObjectFromBuffer(CStream* stream) {
   // The old tree lets go of its records; the new bytes come in with their reference
   // slots empty, and each reference is then read by its own reader.
   ReleaseRecords(LeafKeys());
+  ForgetRects();
   CAnyMemoryBuffer& memory = m_Buffer.GetMemoryBuffer();
   const bool wasNotSerializable = memory.SetAsNotSerializable(true);
   memory.Resize(size, false);

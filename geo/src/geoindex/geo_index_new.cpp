@@ -3,6 +3,7 @@
 #include "gnx/geo_index_new.h"
 
 #include <new>
+#include <typeinfo>
 #include <vector>
 
 #include "geoindex/index_values.h"
@@ -32,6 +33,18 @@ namespace {
 CAnyObject* Target(CAbstractRef& ref) { return ref.IsExist() ? ref.DoGetInstance(nullptr, false) : nullptr; }
 
 CGeoNodeNew* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNodeNew*>(Target(ref)); }
+
+// NodeOf for a descent: a node or a leaf of this library is told by its exact type at
+// once, where the cast walks the hierarchy.
+CGeoNodeNew* ChildOf(CAbstractRef& ref) {
+  CAnyObject* child = Target(ref);
+  if (!child) return nullptr;
+  const std::type_info& type = typeid(*child);
+  if (&type == &typeid(CGeoLeafNew) || &type == &typeid(CGeoNodeNew)) return static_cast<CGeoNodeNew*>(child);
+  return dynamic_cast<CGeoNodeNew*>(child);
+}
+
+constexpr uint32_t kBatchOfPositions = 64;
 
 void CopyRef(CAbstractRef& target, CAbstractRef& source) {
   if (&target != &source) target.DoSetInstance(Target(source));
@@ -400,17 +413,59 @@ bool CGeoNodeNew::DeleteKey(CGeoIndexNew* index, CAnyObject* object, int32_t wid
 
 void CGeoNodeNew::Search(CGeoIndexNew* index, const TRect& rect) {
   const bool everything = index->DescendsEverything();
-  for (int32_t i = 0; i < m_Count; ++i) {
-    if (!everything && !Meets(GetMbr(i), rect)) continue;
-    if (CGeoNodeNew* child = NodeOf(NodeKey(static_cast<uint32_t>(i))->m_Child)) child->Search(index, rect);
+  // The children to descend are chosen first and their memory (the object, then its
+  // entries) asked for ahead, so that the waits for siblings overlap.
+  constexpr int32_t kBatch = 16;
+  int32_t chosen[kBatch];
+  for (int32_t from = 0; from < m_Count;) {
+    int32_t n = 0;
+    for (; from < m_Count && n < kBatch; ++from) {
+      if (!everything && !Meets(NodeKey(static_cast<uint32_t>(from))->GetRect(), rect)) continue;
+      if (CGeoNodeNew* child = ChildOf(NodeKey(static_cast<uint32_t>(from))->m_Child)) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+        chosen[n++] = from;
+      }
+    }
+    if (n > 1) {
+      for (int32_t k = 0; k < n; ++k) {
+        CGeoNodeNew* child = ChildOf(NodeKey(static_cast<uint32_t>(chosen[k]))->m_Child);
+        if (!child) continue;
+        const char* entries = static_cast<const char*>(child->m_Buffer.GetBuffer());
+        __builtin_prefetch(entries);
+        __builtin_prefetch(entries + 64);
+        __builtin_prefetch(entries + 128);
+      }
+    }
+    // Each child is asked for again: a search below one of them may append to a
+    // collection, and that may run a heap pass.
+    for (int32_t k = 0; k < n; ++k)
+      if (CGeoNodeNew* child = ChildOf(NodeKey(static_cast<uint32_t>(chosen[k]))->m_Child)) child->Search(index, rect);
   }
 }
 
 void CGeoLeafNew::Search(CGeoIndexNew* index, const TRect& rect) {
   CPtr<CGeoNodeNew> self(this);
+  const bool meeting = index->AcceptsMeeting();
+  if (index->HandsOverPositions()) {
+    // A filter takes the leaf's positions at once, under one change guard.
+    uint32_t positions[kBatchOfPositions];
+    uint32_t n = 0;
+    for (int32_t i = 0; i < m_Count; ++i) {
+      CLeafKeyNew* key = LeafKey(static_cast<uint32_t>(i));
+      if (!(meeting ? Meets(rect, key->GetRect()) : index->Accepts(rect, key->GetRect()))) continue;
+      positions[n++] = key->m_Position;
+      if (n == kBatchOfPositions) {
+        index->HandOverPositions(positions, n);
+        n = 0;
+      }
+    }
+    if (n > 0) index->HandOverPositions(positions, n);
+    return;
+  }
   for (int32_t i = 0; i < m_Count; ++i) {
     CLeafKeyNew* key = LeafKey(static_cast<uint32_t>(i));
-    if (index->Accepts(rect, key->GetRect())) index->HandOver(key);
+    if (meeting ? Meets(rect, key->GetRect()) : index->Accepts(rect, key->GetRect())) index->HandOver(key);
   }
 }
 
@@ -595,6 +650,10 @@ bool CGeoIndexNew::IsApart(const TRect& query, const TRect& entry) { return !Mee
 
 void CGeoIndexNew::AppendToFilter(CLeafKeyNew* entry) {
   geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), entry->m_Position);
+}
+
+void CGeoIndexNew::HandOverPositions(const uint32_t* positions, uint32_t count) {
+  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count);
 }
 
 void CGeoIndexNew::AppendToCollection(CLeafKeyNew* entry) {

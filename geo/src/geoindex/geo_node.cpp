@@ -6,6 +6,7 @@
 #include "gnx/geo_index.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
+#include "gnx/reference_cache.h"
 #include "gnx/stream.h"
 
 namespace gnx {
@@ -40,6 +41,7 @@ CGeoNode::~CGeoNode() { DestroyItems(); }
 void CGeoNode::DestroyItems() {
   for (int32_t i = 0; i < m_Count; ++i) NodeKey(i)->~CNodeKey();
   m_Count = 0;
+  ForgetTargets();
 }
 
 CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
@@ -48,6 +50,7 @@ void CGeoLeaf::DestroyItems() {
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
   m_Count = 0;
   m_Rects.Clear();
+  ForgetTargets();
 }
 
 namespace {
@@ -80,6 +83,20 @@ TRect CGeoLeaf::RecordRect(CGeoIndex* index, int32_t i) {
   return read;
 }
 
+const TRect* CGeoLeaf::RecordRects(CGeoIndex* index) {
+  const uint32_t bytes = static_cast<uint32_t>(m_Count) * kRectSize;
+  if (m_Count == 0) return nullptr;
+  if (m_Rects.GetSize() == bytes) {
+    // A leaf asked before has every rectangle read, unless an entry changed since.
+    const TRect* kept = Rects(m_Rects);
+    int32_t i = 0;
+    while (i < m_Count && !IsUnread(kept[i])) ++i;
+    if (i == m_Count) return kept;
+  }
+  for (int32_t i = 0; i < m_Count; ++i) RecordRect(index, i);
+  return m_Rects.GetSize() == bytes ? Rects(m_Rects) : nullptr;
+}
+
 void CGeoLeaf::RectOpened(uint32_t slot) {
   // Called with the count already raised: kept rectangles of the old count take a slot;
   // a leaf that keeps none starts none (building a tree asks no query).
@@ -98,6 +115,35 @@ void CGeoLeaf::RectRemoved(uint32_t slot) {
     m_Rects.Clear();
 }
 
+void* CGeoNode::KeptTarget(int32_t i, void* (*resolve)(CGeoNode* node, int32_t i)) {
+  // The epoch is read before anything is resolved: an object that leaves the cache
+  // after this read leaves every address kept under it void.
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  const uint32_t bytes = static_cast<uint32_t>(m_Count) * sizeof(void*);
+  if (m_TargetEpoch == epoch && m_Targets.GetSize() == bytes) {
+    if (void* kept = static_cast<void**>(m_Targets.GetBuffer())[i]) return kept;
+  } else {
+    m_Targets.Resize(bytes, false);
+    if (m_Targets.GetSize() == bytes) m_Targets.Fill(0u, bytes);
+    m_TargetEpoch = epoch;
+  }
+  void* target = resolve(this, i);
+  // Resolving may read the child, and a read may run a heap pass: what is kept is
+  // looked at again, and a buffer that got no memory only resolves live.
+  if (m_TargetEpoch == epoch && m_Targets.GetSize() == bytes) static_cast<void**>(m_Targets.GetBuffer())[i] = target;
+  return target;
+}
+
+void CGeoNode::ForgetTargets() {
+  if (m_Targets.GetSize() != 0) m_Targets.Clear();
+}
+
+CAnyObject* CGeoLeaf::Record(int32_t i) {
+  return static_cast<CAnyObject*>(KeptTarget(i, [](CGeoNode* node, int32_t k) -> void* {
+    return Target(static_cast<CGeoLeaf*>(node)->LeafKey(static_cast<uint32_t>(k))->m_Record);
+  }));
+}
+
 // --- slots ---
 
 void* CGeoNode::GetInstance(uint32_t slot) {
@@ -111,6 +157,7 @@ void* CGeoLeaf::GetInstance(uint32_t slot) {
 void CGeoNode::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
+  ForgetTargets();
   CNodeKey* key = NodeKey(slot);
   if (!entry) {
     key->m_Child.DoSetInstance(nullptr);
@@ -131,6 +178,7 @@ void CGeoLeaf::SetInstance(uint32_t slot, const void* entry) {
   CModificator guard(this);
   CLeafKey* key = LeafKey(slot);
   if ((slot + 1) * kRectSize <= m_Rects.GetSize()) Rects(m_Rects)[slot] = kUnread;
+  ForgetTargets();
   if (!entry) {
     key->m_Record.DoSetInstance(nullptr);
     key->m_Position = CLeafKey::kCleared;
@@ -377,6 +425,7 @@ bool CGeoNode::EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask
 
 void CGeoNode::DoRemoveFromDB() {
   m_Buffer.UnselectBufferFlags(CHeap::kStored);
+  ForgetTargets();
   for (int32_t i = 0; i < m_Count; ++i) {
     if (IsLeaf())
       static_cast<CGeoLeaf*>(this)->LeafKey(i)->m_Record.ToPtr();

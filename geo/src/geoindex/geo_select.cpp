@@ -14,6 +14,7 @@
 #include "gnx/polygon.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
+#include "gnx/reference_cache.h"
 
 namespace gnx {
 
@@ -33,25 +34,105 @@ CGeoNode* NodeOf(CAbstractRef& ref) {
   return dynamic_cast<CGeoNode*>(child);
 }
 
+constexpr uint32_t kBatchOfPositions = 64;
+
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 }  // namespace
 
+CGeoNode* CGeoNode::ChildNode(int32_t i) {
+  return static_cast<CGeoNode*>(KeptTarget(i, [](CGeoNode* node, int32_t k) -> void* {
+    return NodeOf(node->NodeKey(static_cast<uint32_t>(k))->m_Child);
+  }));
+}
+
+void CGeoNode::PrefetchEntries() {
+  const char* entries = static_cast<const char*>(m_Buffer.GetBuffer());
+  __builtin_prefetch(entries);
+  __builtin_prefetch(entries + 64);
+  __builtin_prefetch(m_Targets.GetBuffer());
+  if (&typeid(*this) == &typeid(CGeoLeaf)) __builtin_prefetch(static_cast<CGeoLeaf*>(this)->m_Rects.GetBuffer());
+}
+
 void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
   const bool everything = index->DescendsEverything();
-  for (int32_t i = 0; i < m_Count; ++i) {
-    const CNodeKey* key = NodeKey(static_cast<uint32_t>(i));
-    if (!everything && !Meets(TRect(key->MinX, key->MinY, key->MaxX, key->MaxY), rect)) continue;
-    if (CGeoNode* child = NodeOf(NodeKey(static_cast<uint32_t>(i))->m_Child)) child->Search(index, rect);
+  // Each node lives in blocks of its own (the object, its entries, what it keeps), so
+  // a descent waits for memory at every step. The children to descend are chosen
+  // first and their memory asked for ahead, so that the waits for siblings overlap.
+  constexpr int32_t kBatch = 16;
+  int32_t chosen[kBatch];
+  for (int32_t from = 0; from < m_Count;) {
+    int32_t n = 0;
+    const uint64_t epoch = CReferenceCache::InstanceEpoch();
+    for (; from < m_Count && n < kBatch; ++from) {
+      const CNodeKey* key = NodeKey(static_cast<uint32_t>(from));
+      if (!everything && !Meets(TRect(key->MinX, key->MinY, key->MaxX, key->MaxY), rect)) continue;
+      if (CGeoNode* child = ChildNode(from)) {
+        __builtin_prefetch(child);
+        __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+        chosen[n++] = from;
+      }
+    }
+    // The addresses found hold while no object has left the cache since.
+    if (n > 1 && CReferenceCache::InstanceEpoch() == epoch)
+      for (int32_t k = 0; k < n; ++k)
+        if (CGeoNode* child = ChildNode(chosen[k])) child->PrefetchEntries();
+    // Each child is asked for again: a search below one of them may append to a
+    // collection, and that may run a heap pass that unloads another.
+    for (int32_t k = 0; k < n; ++k)
+      if (CGeoNode* child = ChildNode(chosen[k])) child->Search(index, rect);
   }
 }
 
 void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
   CPtr<CGeoNode> self(this);
+  // A record without a rectangle matches no query, "does not meet" included.
+  if (const TRect* kept = RecordRects(index)) {
+    // The rectangles are read before any hand-over, which may append to a collection
+    // but changes no leaf.
+    if (index->HandsOverRecords()) {
+      // A collection counts each record it takes, the first touch of the record: the
+      // records that pass are chosen first and asked for together.
+      const bool meeting = index->AcceptsMeeting();
+      constexpr int32_t kBatch = 16;
+      int32_t chosen[kBatch];
+      for (int32_t from = 0; from < m_Count;) {
+        int32_t n = 0;
+        for (; from < m_Count && n < kBatch; ++from) {
+          if (IsEmptyRect(kept[from]) || !(meeting ? Meets(rect, kept[from]) : index->Accepts(rect, kept[from])))
+            continue;
+          __builtin_prefetch(Record(from));
+          chosen[n++] = from;
+        }
+        for (int32_t k = 0; k < n; ++k) index->HandOver(this, chosen[k]);
+      }
+    } else if (index->HandsOverPositions()) {
+      // A filter takes the leaf's positions at once, under one change guard.
+      const bool meeting = index->AcceptsMeeting();
+      uint32_t positions[kBatchOfPositions];
+      uint32_t n = 0;
+      for (int32_t i = 0; i < m_Count; ++i) {
+        if (IsEmptyRect(kept[i]) || !(meeting ? Meets(rect, kept[i]) : index->Accepts(rect, kept[i]))) continue;
+        positions[n++] = LeafKey(static_cast<uint32_t>(i))->m_Position;
+        if (n == kBatchOfPositions) {
+          index->HandOverPositions(positions, n);
+          n = 0;
+        }
+      }
+      if (n > 0) index->HandOverPositions(positions, n);
+    } else if (index->AcceptsMeeting()) {
+      // The common test, without a call through the member pointer per entry.
+      for (int32_t i = 0; i < m_Count; ++i)
+        if (!IsEmptyRect(kept[i]) && Meets(rect, kept[i])) index->HandOver(this, i);
+    } else {
+      for (int32_t i = 0; i < m_Count; ++i)
+        if (!IsEmptyRect(kept[i]) && index->Accepts(rect, kept[i])) index->HandOver(this, i);
+    }
+    return;
+  }
   for (int32_t i = 0; i < m_Count; ++i) {
     const TRect r = RecordRect(index, i);
-    // A record without a rectangle matches no query, "does not meet" included.
-    if (!IsEmptyRect(r) && index->Accepts(rect, r)) index->HandOver(LeafKey(static_cast<uint32_t>(i)));
+    if (!IsEmptyRect(r) && index->Accepts(rect, r)) index->HandOver(this, i);
   }
 }
 
@@ -59,13 +140,19 @@ bool CGeoIndex::IsMeeting(const TRect& query, const TRect& entry) { return Meets
 bool CGeoIndex::IsEnclosed(const TRect& query, const TRect& entry) { return Encloses(query, entry); }
 bool CGeoIndex::IsApart(const TRect& query, const TRect& entry) { return !Meets(query, entry); }
 
-void CGeoIndex::AppendToFilter(CLeafKey* entry) {
-  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), entry->m_Position);
+void CGeoIndex::AppendToFilter(CGeoLeaf* leaf, int32_t slot) {
+  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()),
+                         leaf->LeafKey(static_cast<uint32_t>(slot))->m_Position);
 }
 
-void CGeoIndex::AppendToCollection(CLeafKey* entry) {
+void CGeoIndex::HandOverPositions(const uint32_t* positions, uint32_t count) {
+  if (geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count))
+    m_PassSetBits = true;
+}
+
+void CGeoIndex::AppendToCollection(CGeoLeaf* leaf, int32_t slot) {
   auto* result = static_cast<CAnyCollection*>(m_ResultContainer.DoGetInstance());
-  if (CAnyObject* record = CGeoNode::Target(entry->m_Record)) result->DoAppend(record);
+  if (CAnyObject* record = leaf->Record(slot)) result->DoAppend(record);
 }
 
 CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) { return geoindex::GeometryOf(this, record, hold); }
@@ -80,6 +167,7 @@ void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort)
 
 void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CAnyCollection* result) {
   CPtr<CGeoIndex> self(this);
+  m_PassSetBits = false;
   const bool exact = CGeoQueryContext::IsExactOperation(op);
   // The query rectangle; an operand of another kind (or none) finds nothing.
   TRect q;
@@ -117,6 +205,8 @@ void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CA
 bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
   if (!result) return false;
   Answer(rect, operation, result);
+  // A bit the index pass set stays unless an exact pass follows.
+  if (m_PassSetBits && !CGeoQueryContext::IsExactOperation(operation)) return true;
   return geoindex::HasItems(result);
 }
 

@@ -53,6 +53,15 @@ void SetFilterBit(CFilter* filter, uint32_t position) {
   bits.SetBit(position, true);
 }
 
+bool SetFilterBits(CFilter* filter, const uint32_t* positions, uint32_t count) {
+  CBitset& bits = filter->GetBitset();
+  if (bits.IsPacked()) return false;
+  bits.SetBitsAt(positions, count);
+  for (uint32_t k = 0; k < count; ++k)
+    if (positions[k] < bits.GetCount()) return true;
+  return false;
+}
+
 bool HasItems(CAnyCollection* result) {
   if (auto* filter = dynamic_cast<CFilter*>(result)) {
     uint32_t position = 0;

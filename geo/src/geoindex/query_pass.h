@@ -30,8 +30,10 @@ bool QueryRectOf(CAnyDomain* operand, bool exact, TRect& rect, CPolygon*& polygo
 void ExactPass(CAnyIndex* index, CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType op);
 
 // Sets the filter's bit at position; nothing for a position not below the bit count or
-// a packed bitset.
+// a packed bitset. SetFilterBits: the same for count positions at once; whether it set
+// any bit.
 void SetFilterBit(CFilter* filter, uint32_t position);
+bool SetFilterBits(CFilter* filter, const uint32_t* positions, uint32_t count);
 
 // Whether result holds an item. A filter answers from its bits: its count would first
 // list every selected position, a pass over the whole table after each query.

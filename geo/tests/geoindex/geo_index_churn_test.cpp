@@ -1,8 +1,12 @@
-// The rectangles a tree keeps in memory for its leaf entries follow every change: a
-// seeded churn of inserts, deletes, geometry moves, rollbacks and commits of a tree in
-// a real map database, whose window answers are compared after every step with Boost's
+// What a tree keeps in memory beside its nodes (each leaf entry's rectangle and record,
+// each inner entry's child) follows every change: a seeded churn of inserts, deletes,
+// geometry moves, rollbacks, commits and unloads of the map's objects, of a tree in a
+// real map database, whose window answers are compared after every step with Boost's
 // R-tree and with a tree built afresh over the same records, and at the end with what
-// a fresh process reads back.
+// a fresh process reads back. Across an unload the root and one leaf stay loaded, so
+// that the children and records they kept are read again while they stay. Both stored
+// forms of the tree go through it: CGeoIndex (a node per object) and CGeoIndexEx (the
+// whole tree in one buffer object, whose moves are a delete and an append).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -20,7 +24,11 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
+#include "gnx/geo_query_context.h"
 #include "gnx/geo_point.h"
+#include "gnx/heap.h"
+#include "gnx/kernel_state.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
 #include "gnx/query_context.h"
@@ -51,10 +59,18 @@ std::vector<TRect> Windows() {
 }
 
 // The points a window finds, as "x,y" in order: what both processes print.
-std::set<std::string> Found(CGeoIndex* index, const TRect& w) {
+std::set<std::string> Found(CAnyIndex* index, const TRect& w) {
   CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
   CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
-  index->SelectByRect(window.Get(), hits.Get(), CQueryContext::opIntersect);
+  if (auto* geo = dynamic_cast<CGeoIndex*>(index)) {
+    geo->SelectByRect(window.Get(), hits.Get(), CQueryContext::opIntersect);
+  } else {
+    CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+    node->SetOperandType(0, CQueryContext::otConstant);
+    node->SetOperandConst(0, window.Get());
+    node->SetOperationType(CQueryContext::opIntersect);
+    index->GroupSelect(node.Get(), hits.Get(), TSort{});
+  }
   std::set<std::string> out;
   for (uint32_t i = 0; i < hits->GetCount(); ++i) {
     auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
@@ -63,7 +79,7 @@ std::set<std::string> Found(CGeoIndex* index, const TRect& w) {
   return out;
 }
 
-std::string Describe(CGeoIndex* index) {
+std::string Describe(CAnyIndex* index) {
   std::string out;
   for (const TRect& w : Windows()) {
     const std::set<std::string> found = Found(index, w);
@@ -82,7 +98,7 @@ std::string Describe(CGeoIndex* index) {
   if (client->Connect(nullptr, nullptr, nullptr, nullptr, false)) {
     CDatabase* map = client->GetServer()->GetDatabase(CString(kMap));
     CArray<CAnyObject>* objects = map ? map->GetObjectPackage()->GetObjects() : nullptr;
-    auto* index = dynamic_cast<CGeoIndex*>(objects && objects->GetCount() ? objects->GetAt(0) : nullptr);
+    auto* index = dynamic_cast<CAnyIndex*>(objects && objects->GetCount() ? objects->GetAt(0) : nullptr);
     report = index ? Describe(index) : "no index";
   }
   client->Disconnect();
@@ -91,24 +107,64 @@ std::string Describe(CGeoIndex* index) {
   std::exit(0);
 }
 
-// A record of the model: the point object and where it should be.
+// A record of the model: the point's place in the stored array of every point made,
+// and where it should be. Nothing else holds the point, so an unload drops it.
 struct TEntry {
-  CPtr<CGeoPoint> point;
+  uint32_t at;
   TCoord x, y;
 };
 
-class GeoIndexChurnTest : public testing::StartedKernelTest {
+// The tree's calls by its form: filing, removal, a move in place, a tree built afresh.
+bool IsEx(CAnyIndex* index) { return dynamic_cast<CGeoIndexEx*>(index) != nullptr; }
+
+bool Add(CAnyIndex* index, CGeoPoint* point) {
+  return IsEx(index) ? static_cast<CGeoIndexEx*>(index)->Append(point) : index->Append(point, 0, false);
+}
+
+bool Remove(CAnyIndex* index, CGeoPoint* point) {
+  return IsEx(index) ? static_cast<CGeoIndexEx*>(index)->Delete(point) : index->Delete(point, false);
+}
+
+// CGeoIndex: the geometry moves in place, then is filed again under its old rectangle;
+// CGeoIndexEx: out, moved, in again.
+void Move(CAnyIndex* index, CGeoPoint* point, TCoord x, TCoord y) {
+  CRect old(point->GetX(), point->GetY(), point->GetX(), point->GetY());
+  if (IsEx(index)) {
+    auto* ex = static_cast<CGeoIndexEx*>(index);
+    ex->Delete(point);
+    point->SetValue(x, y);
+    ex->Append(point);
+    return;
+  }
+  point->SetValue(x, y);
+  static_cast<CGeoIndex*>(index)->UpdateIndex(point, old, nullptr);
+}
+
+class GeoIndexChurnTest : public testing::StartedKernelTest, public ::testing::WithParamInterface<const char16_t*> {
  protected:
+  CPtr<CAnyArray> m_Points;
+
+  // The array goes before the kernel does, also when a step fails.
+  void TearDown() override {
+    m_Points = nullptr;
+    StartedKernelTest::TearDown();
+  }
+
+  CGeoPoint* Point(const TEntry& e) { return dynamic_cast<CGeoPoint*>(m_Points->DoGetInstance(e.at)); }
+
   // Every window against Boost over the model and against a tree built afresh.
-  std::string Compare(CGeoIndex* index, const std::vector<TEntry>& model) {
+  std::string Compare(CAnyIndex* index, const std::vector<TEntry>& model) {
     testing::BoostOracle boost;
-    CPtr<CGeoIndex> fresh(new CGeoIndex);
-    std::map<std::string, int> names;
+    CPtr<CAnyIndex> fresh(IsEx(index) ? static_cast<CAnyIndex*>(new CGeoIndexEx) : new CGeoIndex);
     for (size_t i = 0; i < model.size(); ++i) {
       const TEntry& e = model[i];
-      if (e.point->GetX() != e.x || e.point->GetY() != e.y) return "record " + std::to_string(i) + " moved";
+      CGeoPoint* point = Point(e);
+      if (!point || point->GetX() != e.x || point->GetY() != e.y) return "record " + std::to_string(i) + " moved";
       boost.Insert(TRect(e.x, e.y, e.x, e.y), static_cast<uint32_t>(i));
-      fresh->Append(e.point.Get(), static_cast<uint32_t>(i), false);
+      if (IsEx(index))
+        static_cast<CGeoIndexEx*>(fresh.Get())->Append(point);
+      else
+        fresh->Append(point, static_cast<uint32_t>(i), false);
     }
     for (const TRect& w : Windows()) {
       const std::set<std::string> ours = Found(index, w);
@@ -123,30 +179,35 @@ class GeoIndexChurnTest : public testing::StartedKernelTest {
   }
 };
 
-TEST_F(GeoIndexChurnTest, KeptRectanglesFollowChangesRollbacksAndAFreshProcess) {
+TEST_P(GeoIndexChurnTest, KeptRectanglesFollowChangesRollbacksAndAFreshProcess) {
   ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
   CDatabase* map = Server()->GetDatabase(CString(kMap));
-  CClass* indexClass = Server()->FindClass(CString(u"CGeoIndex"), true);
+  CClass* indexClass = Server()->FindClass(CString(GetParam()), true);
   CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
-  ASSERT_TRUE(map && indexClass && pointClass);
+  CClass* arrayClass = Server()->FindClass(CString(u"CAnyArray"), true);
+  ASSERT_TRUE(map && indexClass && pointClass && arrayClass);
   CTransaction* t = Client()->GetDefaultTransaction();
   std::mt19937 random(20261217);
   std::uniform_int_distribution<int> coord(-kSpan, kSpan);
-  auto make = [&]() {
+  // A new point, filed in the array and in the index. REQUIRES: inside a transaction.
+  auto make = [&](CAnyIndex* index) {
     CPtr<CGeoPoint> p(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
-    const TEntry e{p, static_cast<TCoord>(coord(random)), static_cast<TCoord>(coord(random))};
+    const TEntry e{m_Points->GetCount(), static_cast<TCoord>(coord(random)), static_cast<TCoord>(coord(random))};
     p->SetValue(e.x, e.y);
-    return e;
+    m_Points->DoAppend(p.Get());
+    return Add(index, p.Get()) ? e : TEntry{~0u, 0, 0};
   };
-  CPtr<CGeoIndex> index(static_cast<CGeoIndex*>(indexClass->CreateInstance()));
+  CPtr<CAnyIndex> index(static_cast<CAnyIndex*>(indexClass->CreateInstance()));
+  m_Points = static_cast<CAnyArray*>(arrayClass->CreateInstance());
   std::vector<TEntry> model;
   {
     CTransactor scope(t);
-    for (int i = 0; i < 150; ++i) {
-      model.push_back(make());
-      ASSERT_TRUE(index->Append(model.back().point.Get(), 0, false));
-    }
     map->GetObjectPackage()->GetObjects()->Append(index.Get());
+    map->GetObjectPackage()->GetObjects()->Append(m_Points.Get());
+    for (int i = 0; i < 150; ++i) {
+      model.push_back(make(index.Get()));
+      ASSERT_NE(model.back().at, ~0u);
+    }
   }
   ASSERT_TRUE(t->SynchronousCommit());
   std::vector<TEntry> committed = model;
@@ -161,20 +222,18 @@ TEST_F(GeoIndexChurnTest, KeptRectanglesFollowChangesRollbacksAndAFreshProcess) 
       {
         CTransactor scope(t);
         if (op == 0 || model.size() < 20) {
-          model.push_back(make());
-          ASSERT_TRUE(index->Append(model.back().point.Get(), 0, false));
+          model.push_back(make(index.Get()));
+          ASSERT_NE(model.back().at, ~0u);
         } else if (op == 1) {
           const size_t at = std::uniform_int_distribution<size_t>(0, model.size() - 1)(random);
-          ASSERT_TRUE(index->Delete(model[at].point.Get(), false));
+          ASSERT_TRUE(Remove(index.Get(), Point(model[at])));
           model.erase(model.begin() + static_cast<std::ptrdiff_t>(at));
         } else {
-          // The geometry moves in place, then is filed again under its old rectangle.
           TEntry& e = model[std::uniform_int_distribution<size_t>(0, model.size() - 1)(random)];
-          CRect old(e.x, e.y, e.x, e.y);
           e.x = static_cast<TCoord>(coord(random));
           e.y = static_cast<TCoord>(coord(random));
-          e.point->SetValue(e.x, e.y);
-          index->UpdateIndex(e.point.Get(), old, nullptr);
+          CPtr<CGeoPoint> point(Point(e));
+          Move(index.Get(), point.Get(), e.x, e.y);
         }
       }
       ASSERT_EQ(Compare(index.Get(), model), "") << "round " << round << " step " << step;
@@ -187,14 +246,39 @@ TEST_F(GeoIndexChurnTest, KeptRectanglesFollowChangesRollbacksAndAFreshProcess) 
       committed = model;
     }
     ASSERT_EQ(Compare(index.Get(), model), "") << "after round " << round;
+    if (round % 3 == 2) {
+      // Every object of the map that nothing holds leaves the cache, except (in a tree
+      // of node objects) the root and the leaf of the first record, which keep what
+      // they resolved before.
+      CPtr<CGeoNode> root;
+      CPtr<CGeoLeaf> leaf;
+      if (auto* geo = dynamic_cast<CGeoIndex*>(index.Get())) {
+        root = geo->GetRoot();
+        leaf = root->FindLeaf(TRect(model[0].x, model[0].y, model[0].x, model[0].y));
+        ASSERT_TRUE(leaf.IsExist());
+      }
+      // The trees built afresh by Compare are garbage that still holds the records.
+      g_KernelState->m_ObjectCache->CollectGarbage();
+      g_KernelState->m_ObjectCache->UnloadObjects(index->GetObjectID()->GetBaseID());
+      uint32_t loaded = 0;
+      for (const TEntry& e : model) loaded += m_Points->IsLoaded(e.at) ? 1 : 0;
+      ASSERT_LT(loaded, model.size()) << "the unload left every record loaded";
+      ASSERT_EQ(Compare(index.Get(), model), "") << "after the unload of round " << round;
+    }
   }
   const std::string expected = Describe(index.Get());
   index = nullptr;
+  m_Points = nullptr;
   model.clear();
   committed.clear();
   Stop();
   EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
 }
+
+INSTANTIATE_TEST_SUITE_P(BothStoredForms, GeoIndexChurnTest, ::testing::Values(u"CGeoIndex", u"CGeoIndexEx"),
+                         [](const ::testing::TestParamInfo<const char16_t*>& info) {
+                           return info.index == 0 ? std::string("CGeoIndex") : std::string("CGeoIndexEx");
+                         });
 
 }  // namespace
 }  // namespace gnx

@@ -122,10 +122,16 @@ TEST_F(GeoSelectTest, RectangleQueriesAreClosedAndFollowTheTree) {
   // Into a filter: the bits of the stored positions; one beyond the bit count is left out.
   CPtr<CFilter> filter(new CFilter(4));
   CPtr<CRect> rect(new CRect(window.MinX, window.MinY, window.MaxX, window.MaxY));
-  m_Index->SelectByRect(rect.Get(), filter.Get(), CQueryContext::opIntersect);
+  EXPECT_TRUE(m_Index->SelectByRect(rect.Get(), filter.Get(), CQueryContext::opIntersect));
   CBitset& bits = filter->GetBitset();
   EXPECT_EQ(bits.GetCount(), 4u);
   for (uint32_t p = 0; p < 4; ++p) EXPECT_EQ(bits.GetBit(p), p != 3) << p;
+  // The answer of a filter is its bits after the call, whatever the call before set.
+  CPtr<CRect> away(new CRect(-500, -500, -400, -400));
+  EXPECT_TRUE(m_Index->SelectByRect(away.Get(), filter.Get(), CQueryContext::opIntersect));
+  bits.SetBits(false);
+  EXPECT_FALSE(m_Index->SelectByRect(away.Get(), filter.Get(), CQueryContext::opIntersect));
+  EXPECT_FALSE(m_Index->SelectByRect(nullptr, filter.Get(), CQueryContext::opIntersect));
 
   // The answer counts what the result held before.
   CPtr<CAnyPtrArray> held(new CAnyPtrArray);
@@ -348,13 +354,18 @@ TEST_F(GeoSelectTest, QueriesAgreeWithBoostAfterChurn) {
       if (!meets.count(i)) apart.insert(i);
     ASSERT_EQ(positions(Select(q, CQueryContext::opOutside)), apart) << w;
 
-    CPtr<CFilter> filter(new CFilter(count));
-    CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
-    m_Index->SelectByRect(rect.Get(), filter.Get(), CQueryContext::opIntersect);
-    std::set<uint32_t> bits;
-    for (uint32_t i = 0; i < count; ++i)
-      if (filter->GetBitset().GetBit(i)) bits.insert(i);
-    ASSERT_EQ(bits, meets) << w;
+    // Into a filter, which takes a leaf's positions at once, for each leaf test.
+    const std::pair<CQueryContext::TOperationType, const std::set<uint32_t>*> intoFilter[] = {
+        {CQueryContext::opIntersect, &meets}, {CQueryContext::opInside, &covered}, {CQueryContext::opOutside, &apart}};
+    for (const auto& [op, expected] : intoFilter) {
+      CPtr<CFilter> filter(new CFilter(count));
+      CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+      m_Index->SelectByRect(rect.Get(), filter.Get(), op);
+      std::set<uint32_t> bits;
+      for (uint32_t i = 0; i < count; ++i)
+        if (filter->GetBitset().GetBit(i)) bits.insert(i);
+      ASSERT_EQ(bits, *expected) << w << " operation " << op;
+    }
   }
 }
 

@@ -68,6 +68,9 @@ class CBitset : public CAnyDomain {
   bool GetBit(uint32_t position) const;
   // Nothing at or above the count.
   void SetBit(uint32_t position, bool value);
+  // SetBit(position, true) for each of count positions, under one change guard: what
+  // a search that finds many positions at a time hands over.
+  void SetBitsAt(const uint32_t* positions, uint32_t count);
   // Positions from .. to (inclusive) take value; nothing unless from <= to < count.
   void SetBits(uint32_t from, uint32_t to, bool value);
   // Every position takes value; nothing for count 0.

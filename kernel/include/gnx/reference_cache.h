@@ -72,6 +72,10 @@ class CReferenceCache {
   // memory may be freed. Entering a new key needs no call: a memo only ever holds
   // answers the table gave.
   static void InstancesDropped();
+  // How many times InstancesDropped ran. While it reads the same, every answer the
+  // instance table gave since it was read still holds: a pointer resolved by
+  // identifier may be kept beside its reference and believed under this value.
+  static uint64_t InstanceEpoch();
 
  protected:
   // The instance table; null when this cache keeps none.

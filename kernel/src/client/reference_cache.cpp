@@ -112,6 +112,8 @@ CReferenceCache::~CReferenceCache() { InstancesDropped(); }
 
 void CReferenceCache::InstancesDropped() { g_InstanceEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
+uint64_t CReferenceCache::InstanceEpoch() { return g_InstanceEpoch.load(std::memory_order_acquire); }
+
 CReferenceCache* GetReferenceCache() {
   static CReferenceCache bare;  // no instance table, no storage
   CHeap* heap = object_heap::Heap();

@@ -166,6 +166,18 @@ void CBitset::SetBit(uint32_t position, bool value) {
   SetWord(w, value ? Word(w) | Bit(position) : Word(w) & ~Bit(position));
 }
 
+void CBitset::SetBitsAt(const uint32_t* positions, uint32_t count) {
+  uint32_t k = 0;
+  while (k < count && positions[k] >= m_BitCount) ++k;
+  if (k == count) return;
+  CModificator guard(this);
+  if (m_Packed) return;
+  for (; k < count; ++k) {
+    const uint32_t p = positions[k];
+    if (p < m_BitCount) SetWord(p / kWordBits, Word(p / kWordBits) | Bit(p));
+  }
+}
+
 void CBitset::SetBits(uint32_t from, uint32_t to, bool value) {
   if (from >= m_BitCount || to >= m_BitCount || from > to) return;
   CModificator guard(this);
