@@ -103,6 +103,13 @@ class CBTreeEx {
   // record that took head's place, or nothing. REQUIRES: head stands in the tree.
   bool DeleteHead(uint32_t head, TIterator* hint = nullptr);
 
+  // Indirect mode: puts record with (links cleared, not in the tree) in the place of
+  // head, a record that stands in the tree without a chain, when with's key lies
+  // strictly between the keys of head's neighbours in key order: what Delete of head's
+  // key then Append of with leave, without either. False, and nothing changed, when
+  // head has a chain, is not in the tree, or with's key belongs elsewhere.
+  bool ReplaceAlone(uint32_t head, uint32_t with);
+
   // First value in key order; false when empty.
   bool GetFirst(uint32_t& value, TIterator& it) const;
   // Next value in key order; false at the end.
@@ -131,6 +138,7 @@ class CBTreeEx {
   THead* Neighbour(THead* n, bool next) const;
   void FixSeparator(THead* n);
   void RemoveAt(TLeaf* leaf, uint32_t pos, TIterator* hint = nullptr);
+  static uint32_t PositionIn(const TLeaf* leaf, uint32_t value);
 
   TLeaf* TakeLeaf();
   TNode* TakeNode();

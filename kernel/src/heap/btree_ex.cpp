@@ -420,28 +420,48 @@ bool CBTreeEx::Delete(uint32_t key) {
   return true;
 }
 
+// The position of value in leaf, kSlots when it is not there.
+uint32_t CBTreeEx::PositionIn(const TLeaf* leaf, uint32_t value) {
+  const uint32_t count = leaf->head.isLeaf ? leaf->head.count : 0;
+  for (uint32_t pos = 0; pos < count && pos < kSlots; ++pos)
+    if (leaf->values[pos] == value) return pos;
+  return kSlots;
+}
+
 // The leaf is found by the hint or by the key, the position by the value itself: no
 // record of the leaf but the head is read.
 bool CBTreeEx::DeleteHead(uint32_t head, TIterator* hint) {
   if (!m_Root) return true;
-  auto at = [head](const TLeaf* leaf) -> uint32_t {
-    const uint32_t count = leaf->head.isLeaf ? leaf->head.count : 0;
-    for (uint32_t pos = 0; pos < count && pos < kSlots; ++pos)
-      if (leaf->values[pos] == head) return pos;
-    return kSlots;
-  };
   TLeaf* leaf = hint ? hint->leaf : nullptr;
   uint32_t pos = kSlots;
   if (leaf) {
     const uint32_t was = hint->index - 1;  // where the head stood, unless the leaf changed
-    pos = leaf->head.isLeaf && was < leaf->head.count && leaf->values[was] == head ? was : at(leaf);
+    pos = leaf->head.isLeaf && was < leaf->head.count && leaf->values[was] == head ? was : PositionIn(leaf, head);
   }
   if (pos == kSlots) {
     leaf = DescendTo(KeyOf(head));
-    pos = at(leaf);
+    pos = PositionIn(leaf, head);
   }
   if (hint) *hint = TIterator{};
   if (pos < kSlots) RemoveAt(leaf, pos, hint);
+  return true;
+}
+
+bool CBTreeEx::ReplaceAlone(uint32_t head, uint32_t with) {
+  if (!m_Root || !m_Indirect || RecordOf(head)->nextDuplicate) return false;
+  TLeaf* leaf = DescendTo(KeyOf(head));
+  const uint32_t pos = PositionIn(leaf, head);
+  if (pos == kSlots) return false;
+  const uint32_t key = KeyOf(with);
+  const TLeaf* before = pos > 0 ? leaf : leaf->prev;
+  if (before && KeyOf(before->values[before == leaf ? pos - 1 : before->head.count - 1u]) >= key) return false;
+  const TLeaf* after = pos + 1u < leaf->head.count ? leaf : leaf->next;
+  if (after && KeyOf(after->values[after == leaf ? pos + 1 : 0]) <= key) return false;
+  TRecord* r = RecordOf(with);
+  r->lastDuplicate = 0;
+  r->nextDuplicate = 0;
+  leaf->values[pos] = with;
+  if (pos == 0) FixSeparator(&leaf->head);
   return true;
 }
 

@@ -315,22 +315,29 @@ void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   // Room for the request beside an object's lead and a remainder that can stand.
   if (!found && Grow(size + 3 * kMinSplit)) found = FindFree(size, aligned);
   if (!found) return nullptr;
-  uint32_t lead = ObjectLead(found, aligned);
-  THeapBlock* h = Header(found);
-  FromFreeTree(found);  // the found record is the head of its size
+  const uint32_t lead = ObjectLead(found, aligned);
+  THeapBlock* front = Header(found);
+  THeapBlock* h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
+  const uint32_t have = front->size - lead;  // from h's header on
+  THeapBlock* rest = have == size ? nullptr : reinterpret_cast<THeapBlock*>(DataOf(h) + size);
+  // A large block split into a large remainder: the remainder takes the block's place
+  // in the free tree when no other size lies between theirs (carving from the region's
+  // big free tail), where leaving and entering would both descend and rebalance.
+  bool replaced = false;
+  if (rest) {
+    rest->size = have - size - kHeaderSize;
+    if (rest->size >= kSizeTable) {
+      ClearLinks(rest);
+      replaced = m_FreeBlocks.ReplaceAlone(found, PtrToHandle(rest));
+    }
+  }
+  if (!replaced) FromFreeTree(found);  // the found record is the head of its size
   if (lead) {
-    THeapBlock* front = h;
-    h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
-    h->size = front->size - lead;
     front->size = lead - kHeaderSize;
     ToFreeTree(front);
   }
-  if (h->size != size) {
-    THeapBlock* rest = reinterpret_cast<THeapBlock*>(DataOf(h) + size);
-    rest->size = h->size - size - kHeaderSize;
-    ToFreeTree(rest);
-    h->size = size;
-  }
+  if (rest && !replaced) ToFreeTree(rest);
+  h->size = size;
   ClearLinks(h);
   void* data = DataOf(h);
   Enter(data, h, isObject, zeroFill);
