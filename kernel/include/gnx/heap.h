@@ -28,7 +28,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,7 +215,8 @@ class CHeap {
   };
   static constexpr uint32_t kSizeTable = 8192;
   static constexpr uint32_t kSizeSlots = kSizeTable / 4;
-  std::unique_ptr<TSizeEntry[]> m_Sizes;
+  static constexpr uint32_t kSizeTableBytes = kSizeSlots * sizeof(TSizeEntry);
+  TSizeEntry* m_Sizes;  // kSizeSlots entries, from Initialize on
   uint64_t m_SizeBits[kSizeSlots / 64];
   uint64_t m_SizeWords;
   static_assert(kSizeSlots / 64 <= 64, "one word of word bits");

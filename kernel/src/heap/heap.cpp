@@ -21,6 +21,7 @@
 #include "gnx/startup_record.h"
 #include "gnxsys/thread.h"
 #include "heap/heap_settings.h"
+#include "heap/virtual_memory.h"
 #include "platform/settings.h"
 
 namespace gnx {
@@ -68,7 +69,7 @@ void BlocksDropped() { g_BlockEpoch.fetch_add(1, std::memory_order_acq_rel); }
 CHeap::CHeap()
     : m_RegionBase(nullptr), m_RegionSize(0), m_Reserved(0), m_MissPasses(0), m_MissCollections(0),
       m_SinceCollection(0), m_Threshold(0), m_YoungThread(0), m_MixedYoung(false),
-      m_Sizes(new TSizeEntry[kSizeSlots]()), m_SizeBits{}, m_SizeWords(0) {}
+      m_Sizes(nullptr), m_SizeBits{}, m_SizeWords(0) {}
 
 CHeap::~CHeap() { ReleaseRegion(); }
 
@@ -78,6 +79,11 @@ void CHeap::ReleaseRegion() {
   m_PlainBlocks.Clear(true);
   ClearFreeTree();
   m_FreeBlocks.Clear(true);
+  if (m_Sizes) {
+    vm::Decommit(m_Sizes, kSizeTableBytes);
+    vm::Release(m_Sizes, kSizeTableBytes);
+    m_Sizes = nullptr;
+  }
   if (m_RegionBase) window::Release(m_RegionBase);
   m_RegionBase = nullptr;
   m_RegionSize = 0;
@@ -112,6 +118,14 @@ bool CHeap::Initialize(uint32_t size) {
     base = window::Reserve(static_cast<uint32_t>(reserved), size);
   }
   if (!base) return false;
+  // The size table lives beside the trees' nodes, in memory of its own, zero-filled.
+  void* table = vm::Reserve(kSizeTableBytes);
+  if (!table || !vm::Commit(table, kSizeTableBytes)) {
+    if (table) vm::Release(table, kSizeTableBytes);
+    window::Release(base);
+    return false;
+  }
+  m_Sizes = static_cast<TSizeEntry*>(table);
   m_RegionBase = static_cast<char*>(base);
   m_RegionSize = size;
   m_Reserved = static_cast<uint32_t>(reserved);
@@ -225,7 +239,7 @@ uint32_t CHeap::CeilingFree(uint32_t size) const {
 void CHeap::ClearFreeTree() {
   m_FreeBlocks.Clear(false);
   for (uint32_t word = 0; word < kSizeSlots / 64; ++word) {
-    for (uint64_t bits = m_SizeBits[word]; bits; bits &= bits - 1)
+    for (uint64_t bits = m_SizeBits[word]; bits && m_Sizes; bits &= bits - 1)
       m_Sizes[word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))] = TSizeEntry{};
     m_SizeBits[word] = 0;
   }
