@@ -176,7 +176,6 @@ void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) 
   (isObject ? m_ObjectBlocks : m_PlainBlocks).Append(PtrToHandle(data));
 }
 
-
 // A new free block joins its size's chain when the table knows the size: that is where
 // the tree's own insertion would put it, without the descent.
 void CHeap::ToFreeTree(THeapBlock* header) {
