@@ -98,9 +98,10 @@ class CBTreeEx {
   bool Delete(uint32_t key);
 
   // Indirect mode: Delete of head's key, for an owner that knows the record standing
-  // in the tree for it. hint, when given, is a position this call left before: its
-  // leaf is looked at before any descent; afterwards it holds the position of the
-  // record that took head's place, or nothing. REQUIRES: head stands in the tree.
+  // in the tree for it. hint, when given, is empty or a position this call left since
+  // the tree was last emptied: its leaf is looked at before any descent; afterwards it
+  // holds the position of the record that took head's place, or nothing. REQUIRES: head
+  // stands in the tree.
   bool DeleteHead(uint32_t head, TIterator* hint = nullptr);
 
   // Indirect mode: puts record with (links cleared, not in the tree) in the place of
