@@ -88,9 +88,28 @@ class CBTreeEx {
   // Inserts value (indirect: the record's duplicate links are cleared first). Always
   // true; raises on exhaustion.
   bool Append(uint32_t value);
+  // Indirect mode: puts record value (its links cleared first) at the end of the chain
+  // of head, a record that stands in the tree under the same key, whose chain ends at
+  // last (head itself while alone). What Append does for a present key, for an owner
+  // that already knows the chain. REQUIRES: all three as said.
+  void Chain(uint32_t head, uint32_t last, uint32_t value);
   // Removes the value with that key (indirect: the head of its chain; the next record
   // takes its place). Always true; nothing when absent.
   bool Delete(uint32_t key);
+
+  // Indirect mode: Delete of head's key, for an owner that knows the record standing
+  // in the tree for it. hint, when given, is empty or a position this call left since
+  // the tree was last emptied: its leaf is looked at before any descent; afterwards it
+  // holds the position of the record that took head's place, or nothing. REQUIRES: head
+  // stands in the tree.
+  bool DeleteHead(uint32_t head, TIterator* hint = nullptr);
+
+  // Indirect mode: puts record with (links cleared, not in the tree) in the place of
+  // head, a record that stands in the tree without a chain, when with's key lies
+  // strictly between the keys of head's neighbours in key order: what Delete of head's
+  // key then Append of with leave, without either. False, and nothing changed, when
+  // head has a chain, is not in the tree, or with's key belongs elsewhere.
+  bool ReplaceAlone(uint32_t head, uint32_t with);
 
   // First value in key order; false when empty.
   bool GetFirst(uint32_t& value, TIterator& it) const;
@@ -119,6 +138,8 @@ class CBTreeEx {
   uint32_t LowerBound(const TLeaf* leaf, uint32_t key) const;
   THead* Neighbour(THead* n, bool next) const;
   void FixSeparator(THead* n);
+  void RemoveAt(TLeaf* leaf, uint32_t pos, TIterator* hint = nullptr);
+  static uint32_t PositionIn(const TLeaf* leaf, uint32_t value);
 
   TLeaf* TakeLeaf();
   TNode* TakeNode();

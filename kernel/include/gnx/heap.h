@@ -185,6 +185,9 @@ class CHeap {
   bool Grow(uint32_t need);
   void Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill);
   void ToFreeTree(THeapBlock* header);
+  void FromFreeTree(uint32_t record);
+  uint32_t CeilingFree(uint32_t size) const;
+  void ClearFreeTree();
   void ReleaseRegion();
   // Runs one collector pass: decide says for each constructed object whether to
   // delete it (and may change what it keeps). True when the pass deleted an object.
@@ -204,6 +207,23 @@ class CHeap {
   uint32_t m_Threshold;         // of m_SinceCollection, before a miss may collect
   uintptr_t m_YoungThread;      // the thread that made the young objects
   bool m_MixedYoung;            // another thread made young objects too
+  // What the free tree holds for each size below kSizeTable, by size / 4: the record
+  // standing in the tree (0: no free block of that size), the last of its chain, and
+  // where the tree last had it; a bit per size that has a record and a bit per nonzero
+  // word of those bits. The tree's answers for small sizes without its descents; kept
+  // with every change of the tree, which stays whole.
+  struct TSizeEntry {
+    uint32_t head;
+    uint32_t last;
+    CBTreeEx::TIterator hint;
+  };
+  static constexpr uint32_t kSizeTable = 8192;
+  static constexpr uint32_t kSizeSlots = kSizeTable / 4;
+  static constexpr uint32_t kSizeTableBytes = kSizeSlots * sizeof(TSizeEntry);
+  TSizeEntry* m_Sizes;  // kSizeSlots entries, from Initialize on
+  uint64_t m_SizeBits[kSizeSlots / 64];
+  uint64_t m_SizeWords;
+  static_assert(kSizeSlots / 64 <= 64, "one word of word bits");
 
   friend struct CHeapProbe;  // the tests' walk of the region
 };

@@ -120,40 +120,63 @@ void CBTreeEx::Clear(bool release) {
   }
 }
 
-CBTreeEx::THead* CBTreeEx::Child(const TNode* n, uint32_t i) {
+inline CBTreeEx::THead* CBTreeEx::Child(const TNode* n, uint32_t i) {
   return i == 0 ? n->entries[0].left : n->entries[i - 1].right;
 }
 
-uint32_t CBTreeEx::IndexOf(const TNode* parent, const THead* child) {
+inline uint32_t CBTreeEx::IndexOf(const TNode* parent, const THead* child) {
   for (uint32_t i = 0; i <= parent->head.count; ++i)
     if (Child(parent, i) == child) return i;
   return 0;
 }
 
-uint32_t CBTreeEx::SmallestUnder(const THead* n) const {
+inline uint32_t CBTreeEx::SmallestUnder(const THead* n) const {
   while (!n->isLeaf) n = Child(reinterpret_cast<const TNode*>(n), 0);
   return KeyOf(reinterpret_cast<const TLeaf*>(n)->values[0]);
 }
 
-CBTreeEx::TLeaf* CBTreeEx::DescendTo(uint32_t key) const {
+// The searches below bisect without branches on the data (the heap asks them for
+// every block it hands out or takes back, with keys no predictor follows). Each returns
+// how many of the n items pass the test: n > 0, and the items pass from the front.
+namespace {
+
+template <class TItems, class TPasses>
+uint32_t CountPassing(TItems items, uint32_t n, TPasses passes) {
+  uint32_t base = 0;
+  while (n > 1) {
+    const uint32_t half = n / 2;
+    base = passes(items[base + half]) ? base + half : base;
+    n -= half;
+  }
+  return base + (passes(items[base]) ? 1 : 0);
+}
+
+}  // namespace
+
+inline CBTreeEx::TLeaf* CBTreeEx::DescendTo(uint32_t key) const {
   THead* n = m_Root;
   while (!n->isLeaf) {
     const TNode* node = reinterpret_cast<const TNode*>(n);
-    uint32_t lo = 0, hi = node->head.count;  // entries with key <= search go right
-    while (lo < hi) {
-      uint32_t mid = (lo + hi) / 2;
-      if (node->entries[mid].key <= key) lo = mid + 1; else hi = mid;
-    }
-    n = Child(node, lo);
+    const uint32_t count = node->head.count;  // entries with key <= search go right
+    const uint32_t right = count ? CountPassing(node->entries, count, [key](const TEntry& e) { return e.key <= key; }) : 0;
+    n = Child(node, right);
   }
   return reinterpret_cast<TLeaf*>(n);
 }
 
-uint32_t CBTreeEx::LowerBound(const TLeaf* leaf, uint32_t key) const {
-  uint32_t lo = 0, hi = leaf->head.count;
+inline uint32_t CBTreeEx::LowerBound(const TLeaf* leaf, uint32_t key) const {
+  const uint32_t count = leaf->head.count;
+  if (!count) return 0;
+  if (!m_Indirect) {
+    // A leaf's values lie side by side: counting all slots at once beats bisecting.
+    uint32_t below = 0;
+    for (uint32_t i = 0; i < kSlots; ++i) below += (i < count) & (leaf->values[i] < key);
+    return below;
+  }
+  uint32_t lo = 0, hi = count;
   while (lo < hi) {
     uint32_t mid = (lo + hi) / 2;
-    if (KeyOf(leaf->values[mid]) < key) lo = mid + 1; else hi = mid;
+    if (RecordOf(leaf->values[mid])->key < key) lo = mid + 1; else hi = mid;
   }
   return lo;
 }
@@ -277,11 +300,11 @@ bool CBTreeEx::Append(uint32_t value) {
   TLeaf* leaf = DescendTo(key);
   uint32_t pos = LowerBound(leaf, key);
   if (pos < leaf->head.count && KeyOf(leaf->values[pos]) == key) {
-    if (!m_Indirect) return true;
-    TRecord* head = RecordOf(leaf->values[pos]);
-    if (head->lastDuplicate) RecordOf(head->lastDuplicate)->nextDuplicate = value;
-    else head->nextDuplicate = value;
-    head->lastDuplicate = value;
+    if (m_Indirect) {
+      const uint32_t head = leaf->values[pos];
+      const uint32_t last = RecordOf(head)->lastDuplicate;
+      Chain(head, last ? last : head, value);
+    }
     return true;
   }
   CheckRoom(leaf);
@@ -290,6 +313,14 @@ bool CBTreeEx::Append(uint32_t value) {
   ++leaf->head.count;
   if (leaf->head.count == kSlots) OverflowLeaf(leaf);
   return true;
+}
+
+void CBTreeEx::Chain(uint32_t head, uint32_t last, uint32_t value) {
+  TRecord* r = RecordOf(value);
+  r->lastDuplicate = 0;
+  r->nextDuplicate = 0;
+  RecordOf(last)->nextDuplicate = value;
+  RecordOf(head)->lastDuplicate = value;
 }
 
 void CBTreeEx::OverflowLeaf(TLeaf* leaf) {
@@ -385,6 +416,56 @@ bool CBTreeEx::Delete(uint32_t key) {
   TLeaf* leaf = DescendTo(key);
   uint32_t pos = LowerBound(leaf, key);
   if (pos >= leaf->head.count || KeyOf(leaf->values[pos]) != key) return true;
+  RemoveAt(leaf, pos);
+  return true;
+}
+
+// The position of value in leaf, kSlots when it is not there.
+uint32_t CBTreeEx::PositionIn(const TLeaf* leaf, uint32_t value) {
+  const uint32_t count = leaf->head.isLeaf ? leaf->head.count : 0;
+  for (uint32_t pos = 0; pos < count && pos < kSlots; ++pos)
+    if (leaf->values[pos] == value) return pos;
+  return kSlots;
+}
+
+// The leaf is found by the hint or by the key, the position by the value itself: no
+// record of the leaf but the head is read.
+bool CBTreeEx::DeleteHead(uint32_t head, TIterator* hint) {
+  if (!m_Root) return true;
+  TLeaf* leaf = hint ? hint->leaf : nullptr;
+  uint32_t pos = kSlots;
+  if (leaf) {
+    const uint32_t was = hint->index - 1;  // where the head stood, unless the leaf changed
+    pos = leaf->head.isLeaf && was < leaf->head.count && leaf->values[was] == head ? was : PositionIn(leaf, head);
+  }
+  if (pos == kSlots) {
+    leaf = DescendTo(KeyOf(head));
+    pos = PositionIn(leaf, head);
+  }
+  if (hint) *hint = TIterator{};
+  if (pos < kSlots) RemoveAt(leaf, pos, hint);
+  return true;
+}
+
+bool CBTreeEx::ReplaceAlone(uint32_t head, uint32_t with) {
+  if (!m_Root || !m_Indirect || RecordOf(head)->nextDuplicate) return false;
+  TLeaf* leaf = DescendTo(KeyOf(head));
+  const uint32_t pos = PositionIn(leaf, head);
+  if (pos == kSlots) return false;
+  const uint32_t key = KeyOf(with);
+  const TLeaf* before = pos > 0 ? leaf : leaf->prev;
+  if (before && KeyOf(before->values[before == leaf ? pos - 1 : before->head.count - 1u]) >= key) return false;
+  const TLeaf* after = pos + 1u < leaf->head.count ? leaf : leaf->next;
+  if (after && KeyOf(after->values[after == leaf ? pos + 1 : 0]) <= key) return false;
+  TRecord* r = RecordOf(with);
+  r->lastDuplicate = 0;
+  r->nextDuplicate = 0;
+  leaf->values[pos] = with;
+  if (pos == 0) FixSeparator(&leaf->head);
+  return true;
+}
+
+void CBTreeEx::RemoveAt(TLeaf* leaf, uint32_t pos, TIterator* hint) {
   if (m_Indirect) {
     TRecord* head = RecordOf(leaf->values[pos]);
     if (head->nextDuplicate) {
@@ -396,12 +477,13 @@ bool CBTreeEx::Delete(uint32_t key) {
         first->lastDuplicate = head->lastDuplicate;
       }
       leaf->values[pos] = head->nextDuplicate;
-      return true;
+      if (hint) *hint = TIterator{leaf, pos + 1};
+      return;
     }
   }
   std::memmove(leaf->values + pos, leaf->values + pos + 1, (leaf->head.count - pos - 1) * sizeof(uint32_t));
   --leaf->head.count;
-  if (&leaf->head == m_Root) return true;
+  if (&leaf->head == m_Root) return;
 
   uint32_t count = leaf->head.count;
   if (count >= 1 && count < kMinFill) {
@@ -432,7 +514,6 @@ bool CBTreeEx::Delete(uint32_t key) {
   } else if (pos == 0) {
     FixSeparator(&leaf->head);
   }
-  return true;
 }
 
 // Takes child (an emptied leaf or a merged node) out of node, then rebalances node.

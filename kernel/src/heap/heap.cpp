@@ -21,6 +21,7 @@
 #include "gnx/startup_record.h"
 #include "gnxsys/thread.h"
 #include "heap/heap_settings.h"
+#include "heap/virtual_memory.h"
 #include "platform/settings.h"
 
 namespace gnx {
@@ -67,7 +68,8 @@ void BlocksDropped() { g_BlockEpoch.fetch_add(1, std::memory_order_acq_rel); }
 
 CHeap::CHeap()
     : m_RegionBase(nullptr), m_RegionSize(0), m_Reserved(0), m_MissPasses(0), m_MissCollections(0),
-      m_SinceCollection(0), m_Threshold(0), m_YoungThread(0), m_MixedYoung(false) {}
+      m_SinceCollection(0), m_Threshold(0), m_YoungThread(0), m_MixedYoung(false),
+      m_Sizes(nullptr), m_SizeBits{}, m_SizeWords(0) {}
 
 CHeap::~CHeap() { ReleaseRegion(); }
 
@@ -75,7 +77,13 @@ void CHeap::ReleaseRegion() {
   BlocksDropped();
   m_ObjectBlocks.Clear(true);
   m_PlainBlocks.Clear(true);
+  ClearFreeTree();
   m_FreeBlocks.Clear(true);
+  if (m_Sizes) {
+    vm::Decommit(m_Sizes, kSizeTableBytes);
+    vm::Release(m_Sizes, kSizeTableBytes);
+    m_Sizes = nullptr;
+  }
   if (m_RegionBase) window::Release(m_RegionBase);
   m_RegionBase = nullptr;
   m_RegionSize = 0;
@@ -110,6 +118,14 @@ bool CHeap::Initialize(uint32_t size) {
     base = window::Reserve(static_cast<uint32_t>(reserved), size);
   }
   if (!base) return false;
+  // The size table lives beside the trees' nodes, in memory of its own, zero-filled.
+  void* table = vm::Reserve(kSizeTableBytes);
+  if (!table || !vm::Commit(table, kSizeTableBytes)) {
+    if (table) vm::Release(table, kSizeTableBytes);
+    window::Release(base);
+    return false;
+  }
+  m_Sizes = static_cast<TSizeEntry*>(table);
   m_RegionBase = static_cast<char*>(base);
   m_RegionSize = size;
   m_Reserved = static_cast<uint32_t>(reserved);
@@ -122,8 +138,7 @@ bool CHeap::Initialize(uint32_t size) {
   m_FreeBlocks.SetIndirect(true);
   THeapBlock* all = reinterpret_cast<THeapBlock*>(m_RegionBase);
   all->size = size - kHeaderSize;
-  ClearLinks(all);
-  m_FreeBlocks.Append(PtrToHandle(all));
+  ToFreeTree(all);
   return true;
 }
 
@@ -132,7 +147,7 @@ bool CHeap::InRegion(const void* address) const {
   return m_RegionBase && p >= m_RegionBase + kHeaderSize && p < m_RegionBase + m_RegionSize;
 }
 
-THeapBlock* CHeap::Header(uint32_t handle) const { return static_cast<THeapBlock*>(HandleToPtr(handle)); }
+inline THeapBlock* CHeap::Header(uint32_t handle) const { return static_cast<THeapBlock*>(HandleToPtr(handle)); }
 
 // The block of tree whose data contains the address with that handle, or null.
 THeapBlock* CHeap::Contains(CBTreeEx& tree, uint32_t handle) const {
@@ -161,9 +176,73 @@ void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) 
   (isObject ? m_ObjectBlocks : m_PlainBlocks).Append(PtrToHandle(data));
 }
 
+// A new free block joins its size's chain when the table knows the size: that is where
+// the tree's own insertion would put it, without the descent.
 void CHeap::ToFreeTree(THeapBlock* header) {
   ClearLinks(header);
-  m_FreeBlocks.Append(PtrToHandle(header));
+  const uint32_t record = PtrToHandle(header);
+  if (header->size >= kSizeTable) {
+    m_FreeBlocks.Append(record);
+    return;
+  }
+  const uint32_t slot = header->size / 4;
+  TSizeEntry& entry = m_Sizes[slot];
+  if (entry.head) {
+    m_FreeBlocks.Chain(entry.head, entry.last, record);
+    entry.last = record;
+    return;
+  }
+  m_FreeBlocks.Append(record);
+  entry = TSizeEntry{record, record, {}};
+  m_SizeBits[slot / 64] |= uint64_t{1} << (slot % 64);
+  m_SizeWords |= uint64_t{1} << (slot / 64);
+}
+
+// Takes record, the head of its size, out of the free tree; the next of its chain, if
+// any, stands in its place.
+void CHeap::FromFreeTree(uint32_t record) {
+  CBTreeEx::TRecord* r = static_cast<CBTreeEx::TRecord*>(HandleToPtr(record));
+  const uint32_t size = r->key;
+  if (size >= kSizeTable) {
+    m_FreeBlocks.DeleteHead(record);
+    return;
+  }
+  const uint32_t slot = size / 4;
+  TSizeEntry& entry = m_Sizes[slot];
+  const uint32_t next = r->nextDuplicate;
+  m_FreeBlocks.DeleteHead(record, &entry.hint);
+  if (next) {
+    entry.head = next;
+    return;
+  }
+  entry = TSizeEntry{};
+  uint64_t& bits = m_SizeBits[slot / 64];
+  bits &= ~(uint64_t{1} << (slot % 64));
+  if (!bits) m_SizeWords &= ~(uint64_t{1} << (slot / 64));
+}
+
+// The free tree's ceiling search: the head of the smallest free size at or above size.
+uint32_t CHeap::CeilingFree(uint32_t size) const {
+  if (size >= kSizeTable) return m_FreeBlocks.Find(size, true);
+  uint32_t word = size / 4 / 64;
+  uint64_t bits = m_SizeBits[word] & (~uint64_t{0} << (size / 4 % 64));
+  if (!bits) {
+    const uint64_t words = m_SizeWords & ~((uint64_t{2} << word) - 1);  // the words after it
+    if (!words) return m_FreeBlocks.Find(kSizeTable, true);
+    word = static_cast<uint32_t>(__builtin_ctzll(words));
+    bits = m_SizeBits[word];
+  }
+  return m_Sizes[word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))].head;
+}
+
+void CHeap::ClearFreeTree() {
+  m_FreeBlocks.Clear(false);
+  for (uint32_t word = 0; word < kSizeSlots / 64; ++word) {
+    for (uint64_t bits = m_SizeBits[word]; bits && m_Sizes; bits &= bits - 1)
+      m_Sizes[word * 64 + static_cast<uint32_t>(__builtin_ctzll(bits))] = TSizeEntry{};
+    m_SizeBits[word] = 0;
+  }
+  m_SizeWords = 0;
 }
 
 void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
@@ -182,14 +261,14 @@ void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
 // size is a multiple of 8 get the same: they are the buffers of arrays of pointers and
 // of 8-byte numbers (the memory buffers ask for such sizes), whose items would
 // otherwise lie 4 off whenever a block of 4 mod 8 bytes went before them.
-uint32_t CHeap::ObjectLead(uint32_t freeRecord, bool aligned) const {
+inline uint32_t CHeap::ObjectLead(uint32_t freeRecord, bool aligned) const {
   if (!aligned) return 0;
   return reinterpret_cast<uintptr_t>(DataOf(Header(freeRecord))) % kObjectAlignment ? kMinSplit : 0;
 }
 
 // Whether the free block can hold size bytes (after its lead) with no remainder or
 // one that can stand as a free block.
-bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool aligned) const {
+inline bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool aligned) const {
   uint64_t need = uint64_t{size} + ObjectLead(freeRecord, aligned);
   uint32_t have = Header(freeRecord)->size;
   return have == need || have >= need + kMinSplit;
@@ -211,9 +290,9 @@ struct TCounted {
 // The best-fit free block for size bytes, 0 when none. A block 1 to 11 bytes too large
 // is passed over for one that splits; an aligned block may need 12 more for its lead.
 uint32_t CHeap::FindFree(uint32_t size, bool aligned) {
-  uint32_t found = m_FreeBlocks.Find(size, true);
-  if (found && !Fits(found, size, aligned)) found = m_FreeBlocks.Find(size + kMinSplit, true);
-  if (found && !Fits(found, size, aligned)) found = m_FreeBlocks.Find(size + 2 * kMinSplit, true);
+  uint32_t found = CeilingFree(size);
+  if (found && !Fits(found, size, aligned)) found = CeilingFree(size + kMinSplit);
+  if (found && !Fits(found, size, aligned)) found = CeilingFree(size + 2 * kMinSplit);
   return found;
 }
 
@@ -249,22 +328,29 @@ void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   // Room for the request beside an object's lead and a remainder that can stand.
   if (!found && Grow(size + 3 * kMinSplit)) found = FindFree(size, aligned);
   if (!found) return nullptr;
-  uint32_t lead = ObjectLead(found, aligned);
-  THeapBlock* h = Header(found);
-  m_FreeBlocks.Delete(h->size);  // the found record is the head of its size
+  const uint32_t lead = ObjectLead(found, aligned);
+  THeapBlock* front = Header(found);
+  THeapBlock* h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
+  const uint32_t have = front->size - lead;  // from h's header on
+  THeapBlock* rest = have == size ? nullptr : reinterpret_cast<THeapBlock*>(DataOf(h) + size);
+  // A large block split into a large remainder: the remainder takes the block's place
+  // in the free tree when no other size lies between theirs (carving from the region's
+  // big free tail), where leaving and entering would both descend and rebalance.
+  bool replaced = false;
+  if (rest) {
+    rest->size = have - size - kHeaderSize;
+    if (rest->size >= kSizeTable) {
+      ClearLinks(rest);
+      replaced = m_FreeBlocks.ReplaceAlone(found, PtrToHandle(rest));
+    }
+  }
+  if (!replaced) FromFreeTree(found);  // the found record is the head of its size
   if (lead) {
-    THeapBlock* front = h;
-    h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
-    h->size = front->size - lead;
     front->size = lead - kHeaderSize;
     ToFreeTree(front);
   }
-  if (h->size != size) {
-    THeapBlock* rest = reinterpret_cast<THeapBlock*>(DataOf(h) + size);
-    rest->size = h->size - size - kHeaderSize;
-    ToFreeTree(rest);
-    h->size = size;
-  }
+  if (rest && !replaced) ToFreeTree(rest);
+  h->size = size;
   ClearLinks(h);
   void* data = DataOf(h);
   Enter(data, h, isObject, zeroFill);
@@ -429,7 +515,7 @@ void CHeap::CollectGarbage() {
   const uint32_t threshold = m_Threshold;
   m_Threshold = UINT32_MAX;
   DoCollectGarbage();
-  m_FreeBlocks.Clear(false);
+  ClearFreeTree();
   uint64_t off = 0, free = 0;
   while (off + kHeaderSize <= m_RegionSize) {
     THeapBlock* h = reinterpret_cast<THeapBlock*>(m_RegionBase + off);
@@ -442,7 +528,7 @@ void CHeap::CollectGarbage() {
         h->size += n->size + kHeaderSize;
         next += kHeaderSize + n->size;
       }
-      m_FreeBlocks.Append(PtrToHandle(h));
+      ToFreeTree(h);
       free += h->size;
     }
     off = next;

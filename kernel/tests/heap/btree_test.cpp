@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <map>
 #include <random>
@@ -279,6 +280,84 @@ void DifferentialRun(bool indirect, uint32_t seed) {
   }
   EXPECT_EQ(Values(tree).size(), 0u);
   ASSERT_TRUE(tree.GetRoot()->isLeaf);
+}
+
+// The owner's shortcuts (Chain with the chain's end, DeleteHead with a kept position,
+// ReplaceAlone) against a multimap of record queues: the same heads in the same order,
+// the same chains, a sound structure after every step, and ReplaceAlone refusing
+// exactly where the new key would not stand in the old one's place.
+TEST(BTreeEx, OwnerShortcutsLeaveWhatAppendAndDeleteLeave) {
+  std::mt19937 rng(7);
+  CBTreeEx tree;
+  tree.InitializeByElementsCount(8000);
+  tree.SetIndirect(true);
+  constexpr uint32_t kRecords = 8000;
+  Records recs(kRecords);
+  std::vector<uint32_t> freeRecs;
+  for (uint32_t i = kRecords; i-- > 0;) freeRecs.push_back(i);
+  std::map<uint32_t, std::deque<uint32_t>> chains;  // key -> record indexes, head first
+  std::map<uint32_t, CBTreeEx::TIterator> kept;     // key -> the position DeleteHead left
+  auto pick = [&]() { return std::next(chains.begin(), rng() % chains.size()); };
+  for (uint32_t op = 0; op < 12000; ++op) {
+    const uint32_t roll = rng() % 100;
+    if ((roll < 50 || chains.empty()) && !freeRecs.empty()) {
+      const uint32_t key = 1 + rng() % (op % 3000 < 1500 ? 400 : 100000);
+      const uint32_t r = freeRecs.back();
+      freeRecs.pop_back();
+      recs.at(r)->key = key;
+      auto it = chains.find(key);
+      if (it == chains.end()) {
+        tree.Append(recs.handle(r));
+        chains[key].push_back(r);
+      } else {
+        tree.Chain(recs.handle(it->second.front()), recs.handle(it->second.back()), recs.handle(r));
+        it->second.push_back(r);
+      }
+    } else if (roll < 85) {
+      auto it = pick();
+      const uint32_t key = it->first;
+      tree.DeleteHead(recs.handle(it->second.front()), &kept[key]);
+      freeRecs.push_back(it->second.front());
+      it->second.pop_front();
+      if (it->second.empty()) {
+        chains.erase(it);
+        kept.erase(key);
+      }
+    } else if (!freeRecs.empty()) {
+      auto it = pick();
+      const uint32_t key = it->first;
+      const uint32_t with = std::max<uint32_t>(1, roll % 2 ? key + rng() % 64 - 32 : rng() % 100000);
+      const bool alone = it->second.size() == 1;
+      const bool below = it == chains.begin() || std::prev(it)->first < with;
+      const bool above = std::next(it) == chains.end() || std::next(it)->first > with;
+      const uint32_t r = freeRecs.back();
+      recs.at(r)->key = with;
+      const bool done = tree.ReplaceAlone(recs.handle(it->second.front()), recs.handle(r));
+      ASSERT_EQ(done, alone && below && above) << "op " << op;
+      if (done) {
+        freeRecs.pop_back();
+        freeRecs.push_back(it->second.front());
+        chains.erase(it);
+        kept.erase(key);
+        chains[with].push_back(r);
+      }
+    }
+    ASSERT_EQ(CBTreeExProbe::Check(tree), "") << "op " << op;
+    if (op % 100 == 0 || op == 11999) {
+      std::vector<uint32_t> heads = Values(tree);
+      ASSERT_EQ(heads.size(), chains.size()) << "op " << op;
+      size_t i = 0;
+      for (auto& [key, queue] : chains) {
+        uint32_t h = heads[i++];
+        ASSERT_EQ(recs.at(queue.front())->lastDuplicate, queue.size() > 1 ? recs.handle(queue.back()) : 0u);
+        for (uint32_t r : queue) {
+          ASSERT_EQ(recs.index(h), r) << "op " << op << " key " << key;
+          h = recs.at(r)->nextDuplicate;
+        }
+        ASSERT_EQ(h, 0u);
+      }
+    }
+  }
 }
 
 TEST(BTreeEx, DifferentialAgainstStdSetDirect) { DifferentialRun(false, 1234); }

@@ -3,6 +3,7 @@
 // in the free tree (as a head or in its size's chain) and nowhere else.
 #pragma once
 
+#include <map>
 #include <set>
 #include <string>
 
@@ -61,9 +62,71 @@ struct CHeapProbe {
   }
 
   static const CBTreeEx& FreeTree(CHeap& heap) { return heap.m_FreeBlocks; }
+  // Free sizes below this are also kept in the heap's table.
+  static constexpr uint32_t kSizeTable = CHeap::kSizeTable;
+
+  // The data address best fit gives an allocation of size bytes, asked of the free tree
+  // alone (smallest fitting size, the head of its chain; 1 to 11 bytes over passed over;
+  // data of objects and of whole eights on 8-byte boundaries); null when the tree holds
+  // no such block.
+  static char* BestFit(CHeap& heap, uint32_t size, bool isObject) {
+    size = (size + 3) & ~3u;
+    const bool aligned = isObject || size % 8 == 0;
+    auto lead = [&](uint32_t rec) -> uint32_t {
+      return aligned && reinterpret_cast<uintptr_t>(Data(rec)) % 8 ? 12 : 0;
+    };
+    auto fits = [&](uint32_t rec) {
+      const uint64_t need = uint64_t{size} + lead(rec);
+      return Rec(rec)->key == need || Rec(rec)->key >= need + 12;
+    };
+    uint32_t found = heap.m_FreeBlocks.Find(size, true);
+    if (found && !fits(found)) found = heap.m_FreeBlocks.Find(size + 12, true);
+    if (found && !fits(found)) found = heap.m_FreeBlocks.Find(size + 24, true);
+    return found ? Data(found) + lead(found) : nullptr;
+  }
+
+  // The heap's table of small free sizes against its free tree: each size's head and
+  // chain end, and the bits of the sizes that have free blocks.
+  static std::string SizeTable(CHeap& heap) {
+    std::map<uint32_t, uint32_t> heads;  // size -> record in the tree
+    CBTreeEx::TIterator it;
+    uint32_t head;
+    for (bool ok = heap.m_FreeBlocks.GetFirst(head, it); ok; ok = heap.m_FreeBlocks.GetNext(head, it))
+      if (Rec(head)->key < CHeap::kSizeTable) heads[Rec(head)->key] = head;
+    uint64_t words = 0;
+    for (uint32_t slot = 0; slot < CHeap::kSizeSlots; ++slot) {
+      const CHeap::TSizeEntry& e = heap.m_Sizes[slot];
+      auto h = heads.find(slot * 4);
+      const uint32_t want = h == heads.end() ? 0 : h->second;
+      if (e.head != want) return "size " + std::to_string(slot * 4) + ": head is not the tree's";
+      const bool bit = heap.m_SizeBits[slot / 64] >> (slot % 64) & 1;
+      if (bit != (want != 0)) return "size " + std::to_string(slot * 4) + ": bit wrong";
+      if (bit) words |= uint64_t{1} << (slot / 64);
+      if (!want) continue;
+      uint32_t last = want;
+      while (Rec(last)->nextDuplicate) last = Rec(last)->nextDuplicate;
+      if (e.last != last) return "size " + std::to_string(slot * 4) + ": chain end wrong";
+    }
+    if (words != heap.m_SizeWords) return "word bits wrong";
+    return "";
+  }
+
+  // After a collection: no free block lies right after another.
+  static std::string Coalesced(CHeap& heap) {
+    bool previousFree = false;
+    for (uint64_t off = 0; off + 8 <= heap.m_RegionSize;) {
+      THeapBlock* h = reinterpret_cast<THeapBlock*>(heap.m_RegionBase + off);
+      const bool isFree = !(h->flags & CHeap::kAllocated);
+      if (isFree && previousFree) return "free neighbours at offset " + std::to_string(off);
+      previousFree = isFree;
+      off += 8 + static_cast<uint64_t>(h->size);
+    }
+    return "";
+  }
 
  private:
   static CBTreeEx::TRecord* Rec(uint32_t h) { return static_cast<CBTreeEx::TRecord*>(HandleToPtr(h)); }
+  static char* Data(uint32_t h) { return static_cast<char*>(HandleToPtr(h)) + 8; }
 };
 
 }  // namespace gnx

@@ -17,6 +17,7 @@
 #include "gnx/page_cache.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
+#include "heap/btree_probe.h"
 #include "heap/heap_probe.h"
 #include "heap/heap_settings.h"
 #include "platform/settings.h"
@@ -391,6 +392,58 @@ TEST(HeapChurn, RegionStaysTiledAndTreesMatchFlags) {
   ASSERT_EQ(CHeapProbe::Walk(heap, &counts), "");
   EXPECT_EQ(counts.allocated, 0u);
   EXPECT_EQ(counts.free, 1u);
+}
+
+// Each step of a churn on a small region that fills, collects and grows: the block
+// handed out is the one best fit over the free tree names, the region stays tiled with
+// every free block in the tree, the tree is in order, the heap's table of free sizes
+// agrees with it, and after each collection no free block follows another. Sizes cross
+// the table's edge; large blocks split into large remainders.
+TEST(HeapChurn, EveryStepTakesTheFreeTreesBestFitAndKeepsTheTreeWhole) {
+  CHeap heap;
+  ASSERT_TRUE(heap.Initialize(96 * 1024));
+  std::mt19937 rng(11);
+  std::vector<std::pair<char*, uint32_t>> live;
+  for (int step = 0; step < 2400; ++step) {
+    const uint32_t roll = rng() % 100;
+    if ((roll < 50 && live.size() < 120) || live.empty()) {
+      const uint32_t size = roll % 10 == 0   ? CHeapProbe::kSizeTable - 600 + rng() % 1200
+                            : roll % 10 == 1 ? 9000 + rng() % 20000
+                                             : 1 + rng() % 300;
+      const bool object = rng() % 3 == 0;
+      char* want = CHeapProbe::BestFit(heap, size, object);
+      char* p = static_cast<char*>(heap.Alloc(size, false, object));
+      ASSERT_NE(p, nullptr) << "step " << step;
+      if (want) ASSERT_EQ(p, want) << "step " << step << ", size " << size;
+      live.push_back({p, size});
+    } else {
+      const size_t i = rng() % live.size();
+      char* p = live[i].first;
+      if (roll < 60 && !(heap.GetBlockFlags(p) & CHeap::kObject)) {
+        live[i].second += 1 + rng() % 400;
+        live[i].first = static_cast<char*>(heap.Realloc(p, live[i].second, false));
+        ASSERT_NE(live[i].first, nullptr) << "step " << step;
+      } else {
+        heap.Free(p);
+        live[i] = live.back();
+        live.pop_back();
+      }
+    }
+    if (step % 400 == 0) {
+      heap.CollectGarbage();
+      ASSERT_EQ(CHeapProbe::Coalesced(heap), "") << "step " << step;
+    }
+    if (step >= 600 && step % 4) continue;  // every step at first, then every fourth
+    ASSERT_EQ(CHeapProbe::Walk(heap), "") << "step " << step;
+    ASSERT_EQ(CHeapProbe::SizeTable(heap), "") << "step " << step;
+    ASSERT_EQ(CBTreeExProbe::Check(CHeapProbe::FreeTree(heap)), "") << "step " << step;
+  }
+  for (auto& [p, size] : live) heap.Free(p);
+  heap.CollectGarbage();
+  CHeapProbe::Counts counts;
+  ASSERT_EQ(CHeapProbe::Walk(heap, &counts), "");
+  EXPECT_EQ(counts.free, 1u);
+  EXPECT_EQ(CHeapProbe::SizeTable(heap), "");
 }
 
 TEST(HeapDump, HeaderThenRegionInANewPrivateFile) {
