@@ -6,6 +6,7 @@
 #include <termios.h>
 
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -145,6 +146,23 @@ TSpot Find(const TPicture& p, uint32_t colour, int left, int top, int right, int
         s.bottom = std::max(s.bottom, y);
       }
   return s;
+}
+
+// Where fix i of the guidance drive lies, in map units: the drive goes along its
+// corners at its speed, a fix a second.
+std::pair<double, double> DrivePoint(size_t i) {
+  double along = static_cast<double>(i) * demomap::kGuidanceDriveSpeed / demomap::kMetresInUnit;
+  for (size_t k = 1; k < std::size(demomap::kGuidanceDrive); ++k) {
+    const auto a = demomap::Intersection(demomap::kGuidanceDrive[k - 1].column, demomap::kGuidanceDrive[k - 1].row);
+    const auto b = demomap::Intersection(demomap::kGuidanceDrive[k].column, demomap::kGuidanceDrive[k].row);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (along <= length || k + 1 == std::size(demomap::kGuidanceDrive)) {
+      const double t = std::min(1.0, along / length);
+      return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    }
+    along -= length;
+  }
+  return {0, 0};
 }
 
 int Differing(const TPicture& a, const TPicture& b, int left, int top, int right, int bottom) {
@@ -309,6 +327,88 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
             0);
   EXPECT_EQ(static_cast<size_t>(CountOf(ReadText(count), "\n")), fixes.size() + 1) << "a heading and a row per fix";
   EXPECT_EQ(m_Feeder.Answered(), fixes.size());
+}
+
+// Tracing in the running program: the receiver started from the start tool (the GPS
+// menu's "Tracing" alone waits for a first sentence that only the start tool hears),
+// the map zoomed in three times at its middle, and the guidance drive's first 70 fixes:
+// east along the first row, then north up the middle column. The screen after each fix
+// is the script's answer shot.
+TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAtItsMargin) {
+  std::vector<std::string> fixes =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  ASSERT_GT(fixes.size(), 70u);
+  fixes.resize(70);
+  const std::string page = m_Folder + "/tracing-gps-page.png";
+  std::string script = StartGps(page) + "tap 115 607\nwait 800\nwait_idle\n";
+  for (int zoom = 0; zoom < 3; ++zoom) script += "tap 240 320\nwait 1000\nwait_idle\n";
+  script += Drive(fixes.size(), {});
+  m_Feeder.Start(fixes, m_Signals);
+  const pid_t pid = Start(script);
+  const std::string last = m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".png";
+  ASSERT_TRUE(WaitFor(last, 200)) << "fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The map window between the caption and the command bar; the marker's red, 131
+  // pixels of its 24 x 24 picture.
+  constexpr int kTop = 53, kBottom = 587, kMargin = (kBottom - kTop) / 32;
+  std::vector<TSpot> markers(fixes.size());
+  std::vector<TPicture> shots(fixes.size());
+  for (size_t i = 1; i < fixes.size(); ++i) {
+    ASSERT_TRUE(ReadPng(m_Signals + "/ack-" + std::to_string(i) + ".png", shots[i])) << i;
+    markers[i] = Find(shots[i], kMarker, 0, kTop, 480, kBottom);
+    ASSERT_EQ(markers[i].count, 131) << "one whole marker after fix " << i;
+  }
+  auto centre = [&](size_t i) {
+    return std::pair<double, double>{(markers[i].left + markers[i].right) / 2.0, (markers[i].top + markers[i].bottom) / 2.0};
+  };
+  // The map's scale, from the first row (fixes 1 to 26 lie on it, 15 units apart).
+  const double unitsPerPixel = 25 * 15.0 / (centre(26).first - centre(1).first);
+  ASSERT_GT(unitsPerPixel, 0.5);
+  ASSERT_LT(unitsPerPixel, 5.0);
+  // The first fix after the zoom lay outside the view: the map centred on it.
+  EXPECT_NEAR(centre(1).first, 240, 1.5);
+  EXPECT_NEAR(centre(1).second, (kTop + kBottom) / 2.0, 1.5);
+  size_t anchor = 1;
+  int recentred = 0;
+  for (size_t i = 2; i < fixes.size(); ++i) {
+    SCOPED_TRACE("fix " + std::to_string(i));
+    const auto [x, y] = DrivePoint(i);
+    const auto [cx, cy] = centre(i);
+    const auto [wx, wy] = centre(i - 1);
+    // Where the fix maps with the view unchanged since the last centring.
+    const auto [ax, ay] = DrivePoint(anchor);
+    const double ex = centre(anchor).first + (x - ax) / unitsPerPixel, ey = centre(anchor).second - (y - ay) / unitsPerPixel;
+    if (std::abs(cx - ex) + std::abs(cy - ey) > 10) {
+      // The map moved under the marker: only when the fix came within the margin of
+      // the view, and then it shows the fix in the middle.
+      ++recentred;
+      EXPECT_LE(ey - kTop, kMargin + 1) << "recentred at the margin only";
+      EXPECT_NEAR(cx, 240, 1.5);
+      EXPECT_NEAR(cy, (kTop + kBottom) / 2.0, 1.5);
+      anchor = i;
+      continue;
+    }
+    // Within 3 pixels: the scale is measured to a pixel in 176.
+    EXPECT_NEAR(cx, ex, 3) << "the marker where the fix maps";
+    EXPECT_NEAR(cy, ey, 3);
+    EXPECT_GT(ey - kTop, kMargin - 1) << "outside the margin";
+    // No redraw: nothing changed but the marker's old and new boxes; the old place
+    // shows the map again.
+    int outside = 0;
+    for (int v = kTop; v < kBottom; ++v)
+      for (int u = 0; u < 480; ++u) {
+        if (shots[i].At(u, v) == shots[i - 1].At(u, v)) continue;
+        const bool inOld = std::abs(u - wx) <= 12.5 && std::abs(v - wy) <= 12.5;
+        const bool inNew = std::abs(u - cx) <= 12.5 && std::abs(v - cy) <= 12.5;
+        outside += !inOld && !inNew;
+      }
+    EXPECT_EQ(outside, 0) << "pixels changed away from the marker";
+  }
+  EXPECT_EQ(recentred, 1) << "once, at the top margin of the middle column";
 }
 
 }  // namespace
