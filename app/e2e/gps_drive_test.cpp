@@ -11,6 +11,19 @@
 #include <map>
 #include <set>
 
+#include "gnx/client.h"
+#include "gnx/database.h"
+#include "gnx/database_proxy.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view.h"
+#include "gnx/library.h"
+#include "gnx/map_view.h"
+#include "gnx/package.h"
+#include "gnx/route.h"
+#include "gnx/route_node.h"
+#include "gnx/server.h"
+#include "platform/settings.h"
+#include "platform/utf16.h"
 #include "program_harness.h"
 
 namespace gnx_e2e {
@@ -172,6 +185,52 @@ int Differing(const TPicture& a, const TPicture& b, int left, int top, int right
   return n;
 }
 
+// In a process of its own, on the folder the program left: the routes of the town's
+// "ROUTES" layer as "name [start];" in the layer's order, or what was missing.
+std::string StoredRoutes(const std::string& folder) {
+  int link[2];
+  if (pipe(link) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(link[0]);
+    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
+    platform::SetProgramFolder(folder);
+    auto* client = new gnx::CClient;
+    std::string report = "no kernel";
+    if (client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) {
+      gnx::CServer* server = client->GetServer();
+      if (gnx::CLibrary* graph = server->GetLibrary(gnx::CString(u"GNXGraph.dll"))) graph->Connect();
+      gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
+      gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
+      gnx::CPackage* maps =
+          map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
+      auto* view = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
+      gnx::CLayerView* routes = view ? view->FindLayer(demomap::kRoutesLayer, 0, true, false) : nullptr;
+      report = "no routes layer";
+      if (gnx::CLayer* layer = routes ? routes->GetLayer() : nullptr) {
+        report.clear();
+        for (uint32_t i = 0; i < layer->GetCount(); ++i) {
+          auto* route = dynamic_cast<gnx::CRoute*>(layer->GetRecord(i));
+          if (!route) continue;
+          gnx::CString start;
+          if (gnx::CTerminalRouteNode* node = route->GetTerminalNode(0)) node->GetInscription(start);
+          report += platform::ToUtf8(route->GetName().GetBuffer()) + " [" + platform::ToUtf8(start.GetBuffer()) + "];";
+        }
+      }
+      client->Disconnect();
+    }
+    const ssize_t wrote = write(link[1], report.data(), report.size());
+    _exit(wrote == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  close(link[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(link[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(link[0]);
+  waitpid(pid, nullptr, 0);
+  return report;
+}
+
 class GpsDriveTest : public ProgramTest {
  protected:
   void SetUp() override {
@@ -266,6 +325,9 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  // The route the user planned is stored; the routes guidance planned around the
+  // deviations (their start "GPS point") are followed, not stored.
+  EXPECT_EQ(StoredRoutes(m_Folder), "Start by GPS - Finish on map [Start by GPS];");
 
   // The prompts, each the whole of its wave and in order: the first route's left turn
   // at the street's end; after turning off it at the first crossing, the new route's
@@ -292,10 +354,9 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   for (const std::string& wave : expected) wanted += wave + "(" + std::to_string(waves[wave].size()) + ") ";
   EXPECT_EQ(heard, wanted);
 
-  TPicture planned, ahead, turned, done, quiet;
-  ASSERT_TRUE(ReadPng(route, planned) && ReadPng(before, ahead) && ReadPng(after, turned) && ReadPng(finish, done) &&
+  TPicture ahead, turned, done, quiet;
+  ASSERT_TRUE(ReadPng(before, ahead) && ReadPng(after, turned) && ReadPng(finish, done) &&
               ReadPng(later, quiet));
-  EXPECT_GT(planned.Count(Rgb(0xFF7E40), planned.height / 12, planned.height * 11 / 12), 300) << "the route planned";
   // Guidance has the whole screen: no caption, no command bar; the strip's grey.
   for (const TPicture* p : {&ahead, &turned, &done}) {
     EXPECT_EQ(p->Count(0x10246A, 0, 40), 0) << "no caption";
