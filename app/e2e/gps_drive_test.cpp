@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <map>
 #include <set>
+#include <sstream>
 
 #include "gnx/client.h"
 #include "gnx/database.h"
@@ -254,10 +255,26 @@ class GpsDriveTest : public ProgramTest {
   }
 
   // The user's way to a running receiver on "COM1" at 4800 (the start tool's defaults),
-  // shot as the tool shows it, then back to the map.
-  std::string StartGps(const std::string& page) const {
-    return "wait 2000\nwait_idle\ntap 438 607\nwait 800\nwait_idle\ntap 240 475\nwait 1500\nwait_idle\nshot " + page +
-           "\ntap 147 447\nwait_file " + m_Signals + "/fed-0\nwait_idle\ntap 67 607\nwait 1500\nwait_idle\n";
+  // shot as the tool shows it, then back to the map. With recording, the recording
+  // file's "..." first, "rec" typed as its name and OK: the receiver's sentences go to
+  // "gpstraces/rec.nmea".
+  std::string StartGps(const std::string& page, bool recording = false) const {
+    const std::string record = recording ? "tap 452 243\nwait 1500\nwait_idle\nkey 82\nkey 69\nkey 67\nwait 500\n"
+                                           "wait_idle\ntap 143 465\nwait 1000\nwait_idle\n"
+                                         : "";
+    return "wait 2000\nwait_idle\ntap 438 607\nwait 800\nwait_idle\ntap 240 475\nwait 1500\nwait_idle\n" + record +
+           "shot " + page + "\ntap 147 447\nwait_file " + m_Signals + "/fed-0\nwait_idle\ntap 67 607\nwait 1500\nwait_idle\n";
+  }
+  // The fixes of an NMEA file as gpsbabel reads them: the distinct fix times.
+  std::set<std::string> GpsbabelFixTimes(const std::string& nmea) const {
+    const std::string csv = m_Temp->path() + "/fixes.csv";
+    std::set<std::string> times;
+    if (std::system(("gpsbabel -t -i nmea -f '" + nmea + "' -o unicsv -F '" + csv + "'").c_str()) != 0) return times;
+    std::istringstream rows(ReadText(csv));
+    std::string row;
+    std::getline(rows, row);  // the heading
+    while (std::getline(rows, row)) times.insert(row.substr(row.find_last_of(',') + 1));
+    return times;
   }
   // The drive's part of the script: every fix waited for and answered, the shots taken
   // after the fixes that name them.
@@ -312,7 +329,7 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   // third; the finish crossing (column 3, row 1) where the start shows it.
   const demomap::TIntersection end = demomap::Intersection(3, 1);
   const std::string script =
-      StartGps(page) + "tap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 1000\nwait_idle\n" +
+      StartGps(page, true) + "tap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 1000\nwait_idle\n" +
       "tap 404 607\nwait 800\nwait_idle\ntap 150 292\nwait 800\nwait_idle\ntap " + std::to_string(TownX(end.x)) + " " +
       std::to_string(TownY(end.y)) + "\nwait 1000\nwait_idle\nshot " + route +
       "\ntap 438 607\nwait 800\nwait_idle\ntap 150 276\nwait 1000\nwait_idle\n" +
@@ -380,14 +397,13 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
   EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
 
-  // An independent reader of NMEA counts the fixes that were fed.
-  const std::string count = m_Temp->path() + "/fixes.csv";
-  ASSERT_EQ(std::system(("gpsbabel -t -i nmea -f '" + m_Folder + "/" + demomap::kTracesFolder + "/" +
-                         demomap::kGuidanceDriveFile + "' -o unicsv -F '" + count + "'")
-                            .c_str()),
-            0);
-  EXPECT_EQ(static_cast<size_t>(CountOf(ReadText(count), "\n")), fixes.size() + 1) << "a heading and a row per fix";
+  // An independent reader of NMEA: the drive file's fixes are the ones fed, and the
+  // program recorded every one of them as it read them (repeats aside).
+  const std::set<std::string> fed =
+      GpsbabelFixTimes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  EXPECT_EQ(fed.size(), fixes.size());
   EXPECT_EQ(m_Feeder.Answered(), fixes.size());
+  EXPECT_EQ(GpsbabelFixTimes(m_Folder + "/" + demomap::kTracesFolder + "/rec.nmea"), fed) << "the recording";
 }
 
 // Tracing in the running program: the receiver started from the start tool (the GPS
