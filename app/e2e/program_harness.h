@@ -188,10 +188,34 @@ class ProgramTest : public ::testing::Test {
   static int TownY(int32_t y) { return 318 - y / 5; }
 
   // What the builder adds to the town for the program's tools, as a fresh folder's
-  // first picture shows it: nothing of the road graph is drawn, so the middle of a
-  // street segment away from the drive keeps the street's own colour (a graph drawn
-  // over the streets would put its passages there).
+  // first picture shows it. The sample track in the track manager's pen (black, two
+  // pixels) on every leg of the drive; each sample waypoint's name in
+  // the waypoints' label red (colour 215) just to the lower right of its map point
+  // (the waypoint manager's tools draw a waypoint as its label: the point has no
+  // icon); and nothing of the road graph: the middle of a street segment away from
+  // the drive keeps the street's own colour (a graph drawn over the streets would put
+  // its passages there).
   static void CheckDemoContent(const TPicture& picture) {
+    // A point of each leg clear of the town's labels; the line's pixels round either
+    // way of a grid line, so a few pixels around the point are looked at.
+    const struct {
+      int32_t x, y;
+    } legs[] = {{-600, -600}, {0, 100}, {700, 200}, {800, 400}};
+    for (const auto& p : legs) {
+      const int x = TownX(p.x), y = TownY(p.y);
+      int black = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) black += picture.At(x + dx, y + dy) == 0x000000;
+      EXPECT_GE(black, 4) << "the track at map point " << p.x << " " << p.y;
+    }
+    constexpr uint32_t kLabelRed = 0xD70000;
+    for (const demomap::TSampleWaypoint& w : demomap::kSampleWaypoints) {
+      const int x = TownX(w.x), y = TownY(w.y);
+      int red = 0;
+      for (int dy = 0; dy < 30; ++dy)
+        for (int dx = 0; dx < 90; ++dx) red += picture.At(x + dx, y + dy) == kLabelRed;
+      EXPECT_GT(red, 60) << "the waypoint's label at pixel " << x << " " << y;
+    }
     const struct {
       int32_t x, y;
     } streets[] = {{-600, -200}, {-400, 400}, {600, 600}};

@@ -673,21 +673,24 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
                          track + "'").c_str()), 0) << "scripts/setup installs gpsbabel";
 
   // The GPS button's "Tracks...", its "Load track from file...", the chooser's type
-  // "Track Point File (*.plt)", the file, OK; then "Show tracks" and the map button.
+  // "Track Point File (*.plt)", the file, OK; then the map button (the town's tracks
+  // are shown already: "Show tracks" would hide them).
   const std::string town = m_Folder + "/track-town.png", list = m_Folder + "/track-list.png",
                     map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
   pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap 240 279\nwait 1500\n"
                     "tap 404 607\nwait 800\ntap 240 279\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
                     "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nshot " + list + "\n"
-                    "tap 404 607\nwait 800\ntap 240 399\nwait 1000\ntap 68 607\nwait 2000\nshot " + map + "\n");
+                    "tap 68 607\nwait 2000\nshot " + map + "\n");
   ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
   TPicture plain, listed, drawn;
   ASSERT_TRUE(ReadPng(town, plain) && ReadPng(list, listed) && ReadPng(map, drawn));
-  // The list: the search field and the one row (chosen, in the selection's colour) name it.
+  // The list: the search field and the second row (chosen, in the selection's colour)
+  // name it; the town's sample track is the first row.
   EXPECT_GT(listed.Count(0x000000, 127, 162), 60) << "the track's name in the search field";
-  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "its row, chosen";
-  EXPECT_GT(listed.Count(0x000000, 212, 250), 100) << "its name in the row";
-  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "no second row";
+  EXPECT_LT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the sample's row, not chosen";
+  EXPECT_GT(listed.Count(0xC0C0C0, 254, 294), 10000) << "its row, chosen";
+  EXPECT_GT(listed.Count(0x000000, 254, 294), 100) << "its name in the row";
+  EXPECT_GT(listed.Count(0xF7F3E7, 298, 520), 90000) << "no third row";
   // The map: the town as before, and the track's black line across it.
   CheckTown(drawn);
   EXPECT_GT(NewBlack(plain, drawn), 800) << "the track's line";
@@ -1136,13 +1139,16 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
     for (int x = 316; x < 346; ++x) changed += listed.At(x, y) != blocked.At(x, y);
   EXPECT_GT(changed, 50) << "the tick";
   // The first route runs north on Parkway (x 160) and never on the street east of it
-  // (x 240) south of Mill Street; the recalculated one takes that street (both are
-  // drawn: the first stays stored). A shot may catch the route blinking: the better one counts.
+  // (x 240) north of apple Lane (it takes the street further east there); the
+  // recalculated one takes that street up to Zelena (both are drawn: the first stays
+  // stored). South of apple Lane the town's sample track is drawn over that street, so
+  // the new route is looked for north of it. A shot may catch the route blinking: the
+  // better one counts.
   const uint32_t pen = Rgb(0xFF7E40);
   EXPECT_GT(std::max(count(route, pen, 150, 370, 170, 430), count(still, pen, 150, 370, 170, 430)), 100)
       << "the first route on Parkway";
-  EXPECT_EQ(count(route, pen, 230, 370, 250, 430) + count(still, pen, 230, 370, 250, 430), 0);
-  EXPECT_GT(std::max(count(around, pen, 230, 370, 250, 430), count(again, pen, 230, 370, 250, 430)), 100)
+  EXPECT_EQ(count(route, pen, 230, 210, 250, 270) + count(still, pen, 230, 210, 250, 270), 0);
+  EXPECT_GT(std::max(count(around, pen, 230, 210, 250, 270), count(again, pen, 230, 210, 250, 270)), 100)
       << "the new route on the next street";
 
   // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking

@@ -60,6 +60,12 @@ class CTrackManager : public CBrowseUtility, public gnxsys::CTimeObserver, publi
   // A point of the current track becomes current and goes to the GPS utility (1036).
   void SelectTrackPoint(int32_t index);
   gnx::CGeoTools& GetDefaultTools() { return m_DefaultTools; }
+  // A track read from a file, as loading makes it one of the manager's: its points'
+  // visibility within the bounds of the GPS utility's map view, then the track
+  // stored in "TRACKS" (transaction "TRACKS") with the layer's tools; a stored track
+  // stays where it is.
+  void UpdateVisibility(CTrack* track);
+  void StoreTrack(CTrack* track);
 
   bool GetName(gnx::CString& name) override;
   bool GetToolBars(gnx::CAnyArray* toolBars) override;
@@ -87,8 +93,6 @@ class CTrackManager : public CBrowseUtility, public gnxsys::CTimeObserver, publi
   void SaveTrack();
   void ShowTracks(bool show);
   void DeleteTracks();
-  void UpdateVisibility(CTrack* track);
-  void StoreTrack(CTrack* track);
   void ConvertLayer(gnx::CAnyObject* mapView);
 
   uint8_t m_Reserved = 1;

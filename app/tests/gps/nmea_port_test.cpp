@@ -273,6 +273,9 @@ TEST_F(NmeaPortTest, StopStartAndPortChangesWhileBytesFlow) {
   ASSERT_EQ(unlockpt(other), 0);
   platform::SetSetting("COM4", ptsname(other));
   std::unique_ptr<CNmeaService> service = MakePortService();
+  // The port not being read fills its pty; a blocking write would then stall the
+  // feeder (and the port being read) and hang the join below. Drop what does not fit.
+  for (int fd : {m_Master, other}) ASSERT_EQ(fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK), 0);
   std::atomic<bool> feeding{true};
   std::thread feeder([&] {
     int i = 0;

@@ -48,21 +48,16 @@ TEST_F(TownSearchTest, TheSearchToolsFindTheirLayersByTheNamesTheyTry) {
 }
 
 TEST_F(TownSearchTest, MapViewZeroHasAHiddenAutomaticallyLabelledViewAndStreetsWithZones) {
-  // The tools' layers are as the tools make them (the tracks' hidden until shown).
-  auto isToolLayer = [](gnx::CLayerView* view) {
-    for (const char16_t* name : demomap::kToolLayers)
-      if (view->GetLayer() && view->GetLayer()->GetName()->IsEqual(name, false)) return true;
-    return false;
-  };
   int hidden = 0;
   for (uint32_t i = 0; i < MapView0()->GetLayers().GetCount(); ++i) {
     gnx::CLayerView* view = MapView0()->GetLayers().GetAt(i);
-    if (!view->IsVisible() && !isToolLayer(view)) {
+    if (!view->IsVisible()) {
       ++hidden;
       EXPECT_TRUE(view->IsAutoSign());
     }
   }
-  EXPECT_EQ(hidden, 1);
+  // The road graph's view, and the waypoints', which draw by their labels alone.
+  EXPECT_EQ(hidden, 2);
 
   gnx::CLayerView* streets = MapView0()->FindLayer(demomap::kStreetLayer, 0, false, false);
   ASSERT_NE(streets, nullptr);

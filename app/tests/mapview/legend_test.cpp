@@ -106,24 +106,25 @@ TEST_F(LegendTest, ListsTheLayersWithAnObjectOnScreenUnderEachKindTheyDraw) {
   qrl::CQuorlanMapLegendUtility* tool = Open();
   ASSERT_NE(tool, nullptr);
   gnx::CQuorlanMapLegendUtilityWnd* wnd = tool->GetLegendWnd();
-  // The whole town: the districts' areas; roads and streets; the houses and the
-  // settlements' kinds as points, each with its inscription (the streets' too). The
-  // road graph, hidden and without a style, is not listed.
+  // The whole town: the districts' areas; roads, streets and the sample track's line;
+  // the houses, the settlements' kinds, the sample waypoints and the track's vertices
+  // as points, each with its inscription (the streets' too). The road graph, hidden
+  // and without a style, is not listed.
   const std::vector<Names> whole{{u"DISTRICTS"},
-                                 {u"ROADS", u"STREETS"},
-                                 {u"ADDRESS", u"Settlments", u"admincenter"},
-                                 {u"STREETS", u"ADDRESS", u"Settlments", u"admincenter"}};
+                                 {u"ROADS", u"STREETS", u"TRACKS"},
+                                 {u"ADDRESS", u"Settlments", u"admincenter", u"WAYPOINTS", u"TRACKS"},
+                                 {u"STREETS", u"ADDRESS", u"Settlments", u"admincenter", u"WAYPOINTS"}};
   EXPECT_EQ(Listed(wnd), whole);
   EXPECT_EQ(wnd->m_Samples.GetCount(), whole[3].size());
   // A heading per group, 5 pixels taller than the rows, with its text.
-  const int32_t headings[] = {0, 2, 5, 9};
-  EXPECT_EQ(wnd->GetRowCount(), 14);
+  const int32_t headings[] = {0, 2, 6, 12};
+  EXPECT_EQ(wnd->GetRowCount(), 18);
   for (int g = 0; g < 4; ++g) {
     EXPECT_EQ(wnd->m_HeaderRows[g], headings[g]);
     EXPECT_EQ(wnd->GetRowHeight(headings[g]), wnd->GetRowHeight(1) + 5) << g;
     EXPECT_EQ(std::u16string(wnd->GetCellText(headings[g], 1)), qrl::LoadProgramString(185 + g).GetBuffer());
   }
-  EXPECT_EQ(std::u16string(wnd->GetCellText(8, 1)), u"Cities") << "a row: its layer view's alias";
+  EXPECT_EQ(std::u16string(wnd->GetCellText(9, 1)), u"Cities") << "a row: its layer view's alias";
   EXPECT_EQ(std::u16string(wnd->GetCellText(0, 0)), u"") << "no text in the sample column";
   Close(tool);
 
@@ -151,7 +152,7 @@ TEST_F(LegendTest, AHiddenViewIsListedOnlyWithItsAutomaticLabels) {
   roads->SetVisible(false);
   qrl::CQuorlanMapLegendUtility* tool = Open();
   ASSERT_NE(tool, nullptr);
-  EXPECT_EQ(Listed(tool->GetLegendWnd())[1], (Names{u"STREETS", u"GRAPH"}));
+  EXPECT_EQ(Listed(tool->GetLegendWnd())[1], (Names{u"STREETS", u"GRAPH", u"TRACKS"}));
   Close(tool);
   roads->SetVisible(true);
 }

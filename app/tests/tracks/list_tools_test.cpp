@@ -89,8 +89,8 @@ class ListToolsTest : public selectiontest::SelectionTest {
     gnx::CLibrary* program = m_Client->GetServer()->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
     ASSERT_NE(program, nullptr);
     program->Connect();
-    // The town comes with both layers; these cases begin on a town without them, so
-    // the managers make their layers as on a map of the user's.
+    // The town comes with both layers and their samples; these cases begin on a town
+    // without them, so the managers make their layers as on a map of the user's.
     for (const char16_t* name : {demomap::kTracksLayer, demomap::kWaypointsLayer}) {
       m_TownLayers.emplace_back(MapView0()->FindLayer(name, 0, true, false));
       ASSERT_TRUE(m_TownLayers.back());
@@ -349,9 +349,9 @@ TEST_F(ListToolsTest, LayersAreMadeOnceOnTheMapViewAndReadBackInAFreshProcess) {
   }, std::string("<") + kTracksForm + " \\| " + kWaypointsForm + ">");
 }
 
-// On the town as the builder makes it, the managers take its layers: nothing is made
-// again.
-TEST_F(ListToolsTest, TheTownsOwnLayersAreTaken) {
+// On the town as the builder makes it, the managers take its layers and list their
+// samples: nothing is made again.
+TEST_F(ListToolsTest, TheTownsOwnLayersAreTakenWithTheirSamples) {
   Stop();
   // The waypoints layer the start made goes; the town's come back.
   for (const char16_t* name : {u"TRACKS", u"WAYPOINTS"})
@@ -362,6 +362,12 @@ TEST_F(ListToolsTest, TheTownsOwnLayersAreTaken) {
   EXPECT_EQ(Points().GetWaypointsLayer(), m_TownLayers[1].Get());
   EXPECT_EQ(CountLayers(MapView0(), u"TRACKS"), 1);
   EXPECT_EQ(CountLayers(MapView0(), u"WAYPOINTS"), 1);
+  ShowList(Tracks());
+  EXPECT_EQ(Tracks().GetBrowseWnd().GetObjectListWnd()->GetRowCount() - 1, 1);
+  EXPECT_EQ(Utf8(static_cast<CTrack*>(Tracks().GetObjectByRow(0))->m_Name.GetBuffer()), "DemoDrive");
+  ShowList(Points());
+  EXPECT_EQ(Points().GetBrowseWnd().GetObjectListWnd()->GetRowCount() - 1,
+            static_cast<int>(std::size(demomap::kSampleWaypoints)));
 }
 
 TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {

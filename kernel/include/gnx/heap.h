@@ -154,7 +154,11 @@ class CHeap {
   // Blocks whose object was never constructed are passed over. A heap that is not the
   // kernel's object heap holds no objects: its passes do nothing.
   //   DoReset: deletes the objects no pointer holds and unmarks the modified others
-  //   (after a failed commit).
+  //   (after a failed commit, and when the object cache goes). The walk runs again
+  //   while it deleted something: an object deleted late in the walk may let go of
+  //   the last pointer into one already passed (a pointer to an embedded object
+  //   never deletes on release), and what a reset leaves behind at the cache's end is
+  //   never destroyed, whatever it holds outside the heap.
   //   DoCollectGarbage: deletes the objects no pointer holds, except modified ones
   //   that a stored reference still names.
   // A pass run because an allocation missed may run inside a constructor whose object
@@ -183,9 +187,9 @@ class CHeap {
   void ToFreeTree(THeapBlock* header);
   void ReleaseRegion();
   // Runs one collector pass: decide says for each constructed object whether to
-  // delete it (and may change what it keeps).
+  // delete it (and may change what it keeps). True when the pass deleted an object.
   template <class TDecide>
-  void RunPass(TDecide decide);
+  bool RunPass(TDecide decide);
   std::string DumpPath() const;
 
   CBTreeEx m_ObjectBlocks;

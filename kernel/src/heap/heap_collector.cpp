@@ -125,9 +125,10 @@ bool IsSpared(const CAnyObject* object, uint8_t flags, bool missed, bool byAge,
 }  // namespace
 
 template <class TDecide>
-void CHeap::RunPass(TDecide decide) {
+bool CHeap::RunPass(TDecide decide) {
   CLock guard(m_Lock);
-  if (!g_KernelState || g_KernelState->m_ObjectCache != this) return;
+  if (!g_KernelState || g_KernelState->m_ObjectCache != this) return false;
+  bool deleted = false;
   TCollecting collecting;
   const bool missed = m_MissPasses != 0;
   std::vector<uint32_t> held;
@@ -144,6 +145,7 @@ void CHeap::RunPass(TDecide decide) {
     } else if (decide(object, static_cast<uint8_t>(header->flags & ~kYoung))) {
       object->IncPtrCount();  // its own releases must not delete it a second time
       delete object;
+      deleted = true;
     } else if (!missed) {
       header->flags &= static_cast<uint8_t>(~kYoung);
     }
@@ -158,6 +160,7 @@ void CHeap::RunPass(TDecide decide) {
     m_YoungThread = 0;
     m_MixedYoung = false;
   }
+  return deleted;
 }
 
 void CHeap::DoCollectGarbage() {
@@ -168,11 +171,14 @@ void CHeap::DoCollectGarbage() {
 }
 
 void CHeap::DoReset() {
-  RunPass([](CAnyObject* object, uint8_t flags) {
+  auto decide = [](CAnyObject* object, uint8_t flags) {
     if (object->GetPtrCount() == 0) return true;
     if (flags & kModified) object->Unmodify();
     return false;
-  });
+  };
+  // Each walk that deletes an object may have freed the last hold on one it passed.
+  while (RunPass(decide)) {
+  }
 }
 
 void CHeap::UnloadObjects(uint16_t baseId) {

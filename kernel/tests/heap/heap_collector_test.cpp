@@ -20,6 +20,7 @@ class TNamed : public CAnyObject {
   std::string* m_Log;
   char m_Name;
   CPtr<CAnyObject> m_Next;
+  CAnyObject m_Part;
 };
 
 class CollectorTest : public testing::TransactionTest {
@@ -81,6 +82,21 @@ TEST_F(CollectorTest, ResetDeletesLooseObjectsAndUnmarksHeldOnes) {
   EXPECT_EQ(m_Cache->GetBlockFlags(kept) & CHeap::kModified, 0);
   EXPECT_EQ(m_Cache->FindBlock(kept)->mark, 0);
   m_Cache->Free(raw);
+}
+
+// The walk goes in address order and a pointer to an embedded object never deletes on
+// release: an object whose last hold goes when a later object is deleted is already
+// passed. The reset walks again, so at the object cache's end nothing is left that
+// nothing holds (it would never be destroyed, nor what it owns outside the heap).
+TEST_F(CollectorTest, ResetAlsoDeletesWhatALaterObjectsDeletionLetsGo) {
+  auto* owner = new TNamed(&log, 'a');
+  auto* holder = new TNamed(&log, 'z');
+  ASSERT_LT(static_cast<void*>(owner), static_cast<void*>(holder)) << "the walk must pass the owner first";
+  holder->m_Next = &owner->m_Part;
+  ASSERT_EQ(owner->GetPtrCount(), 1);
+  m_Cache->DoReset();
+  EXPECT_EQ(log, "za");
+  EXPECT_EQ(g_KernelState->m_Collecting, 0);
 }
 
 TEST_F(CollectorTest, UnloadTakesOnlyTheDatabasesLooseObjects) {

@@ -20,16 +20,20 @@ namespace {
 constexpr double kKnotsPerMetrePerSecond = 3600.0 / 1852.0;
 
 TDriveFix Fix(int32_t second, double x, double y, float course, const gnx::CAnyProjection& projection) {
-  // Map units to the plane through the map's own coefficients, then to degrees.
-  const gnx::CAnyProjection::TTransformKoef k = projection.GetFromDBKoef();
-  const double easting = k.Cx + k.Ax * x + k.Bx * y;
-  const double northing = k.Cy + k.By * x + k.Ay * y;
   TDriveFix fix{second, x, y, 0, 0, course};
-  projection.ConvertToGeoProjection(easting, northing, fix.longitude, fix.latitude);
+  MapToDegrees(projection, x, y, fix.longitude, fix.latitude);
   return fix;
 }
 
 }  // namespace
+
+void MapToDegrees(const gnx::CAnyProjection& projection, double x, double y, double& longitude, double& latitude) {
+  // Map units to the plane through the map's own coefficients, then to degrees.
+  const gnx::CAnyProjection::TTransformKoef k = projection.GetFromDBKoef();
+  const double easting = k.Cx + k.Ax * x + k.Bx * y;
+  const double northing = k.Cy + k.By * x + k.Ay * y;
+  projection.ConvertToGeoProjection(easting, northing, longitude, latitude);
+}
 
 std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, double speed,
                                  const gnx::CAnyProjection& projection) {
@@ -93,6 +97,11 @@ std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&
     text += platform::ToUtf8(sentence.GetBuffer());
   }
   return text;
+}
+
+std::string TownDriveSentences(const gnx::CAnyProjection& projection) {
+  return DriveSentences(PlanDrive(kDrive, std::size(kDrive), kDriveSpeed, projection), kDriveStart, kDriveSpeed,
+                        kDriveElevation);
 }
 
 namespace {

@@ -1,8 +1,9 @@
 // The layers in which the program's tools keep what a user makes, made in the town's
 // map view by those tools' own code: the route tool's "ROUTES", the track manager's
-// "TRACKS" and the waypoint manager's "WAYPOINTS". So the tools find their layers
-// (name, class, presentation, alias, field formats and name index as they make them)
-// and never make a second one. The town's other map views get none: there the tools make their
+// "TRACKS" with the drive as a sample track, and the waypoint manager's "WAYPOINTS"
+// with two sample waypoints. So the tools find their layers (name, class,
+// presentation, alias, field formats and name index as they make them) and never make
+// a second one. The town's other map views get none: there the tools make their
 // layers on first use.
 #pragma once
 
@@ -12,7 +13,7 @@ class CMapView;
 
 namespace demomap {
 
-// Makes the tools' layers in view, each committed in the tool's own
+// Makes the tools' layers and their samples in view, each committed in the tool's own
 // named transaction. REQUIRES: the program's classes registered, the map the active
 // database in its own language, no transaction open; throws the builder's failures.
 void MakeProgramLayers(gnx::CMapView* view);

@@ -1,11 +1,15 @@
 // The layers the program's tools keep what a user makes in, read back in a fresh
 // process: found by name in the town's map view once each and nowhere else, of the
 // tool's table class, with the alias, presentation and name index the tool gives a
-// layer it makes; and the program's classes catalogued under the program.
+// layer it makes; the sample track along the drive and the sample waypoints where the
+// inventory places them; and the program's classes catalogued under the program.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "gnx/btree_index.h"
 #include "gnx/field.h"
@@ -15,6 +19,10 @@
 #include "gnx/library.h"
 #include "gnx/map_view.h"
 #include "gnx/pen.h"
+#include "gnx/timestamp.h"
+#include "qrl/track.h"
+#include "qrl/track_point.h"
+#include "qrl/waypoint.h"
 #include "town_fixture.h"
 
 namespace demomap::testing {
@@ -22,7 +30,7 @@ namespace {
 
 class TownToolLayersTest : public TownTest {
  protected:
-  // The tracks' and waypoints' tables are of the program's classes: the test program
+  // The tracks' and waypoints' records are of the program's classes: the test program
   // connects itself as the program, as the program's start-up does.
   void SetUp() override {
     TownTest::SetUp();
@@ -72,10 +80,11 @@ TEST_F(TownToolLayersTest, EachToolLayerIsInTheTownOnceAsItsToolMakesIt) {
   } cases[] = {
       {kRoutesLayer, u"CRoute", "Routes... visible Name! Comment! Time! m_Distance!", 0xFF7E40, 2, 0},
       {kTracksLayer, u"CTrack",
-       "Tracks m_Name m_StartDate=dd-MMM-yy m_StartTime=hh:mm:ss m_Time=hh:mm:ss m_Distance m_SpeedOnTrack", 0, 2, 0},
+       "Tracks visible m_Name m_StartDate=dd-MMM-yy m_StartTime=hh:mm:ss m_Time=hh:mm:ss m_Distance m_SpeedOnTrack", 0,
+       2, 1},
       {kWaypointsLayer, u"CWaypoint",
        "Waypoints labels m_Latitude=GGG.MM.SS m_Longitude=GGG.MM.SS m_Time=DD/MM/YYYY hh:mm:ss m_Name m_Comment", 0, 1,
-       0},
+       std::size(kSampleWaypoints)},
   };
   gnx::CMapView* town = MapAt(0);
   gnx::CMapView* region = MapAt(1);
@@ -111,6 +120,83 @@ TEST_F(TownToolLayersTest, EachToolLayerIsInTheTownOnceAsItsToolMakesIt) {
     gnx::CField* inscription = layer->GetFieldByDBType(u"inscription", nullptr);
     const gnx::CString indexed(inscription ? *inscription->GetName() : *layer->GetField(0u)->GetName());
     EXPECT_NE(dynamic_cast<gnx::CBTreeIndex*>(layer->GetIndex(indexed.GetBuffer())), nullptr);
+  }
+}
+
+// Distance in map units from (x, y) to the drive's line through its corners.
+double FromDrive(double x, double y) {
+  double best = 1e300;
+  for (size_t i = 0; i + 1 < std::size(kDrive); ++i) {
+    const TIntersection a = Intersection(kDrive[i].column, kDrive[i].row);
+    const TIntersection b = Intersection(kDrive[i + 1].column, kDrive[i + 1].row);
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    double t = ((x - a.x) * dx + (y - a.y) * dy) / (dx * dx + dy * dy);
+    t = std::clamp(t, 0.0, 1.0);
+    best = std::min(best, std::hypot(x - (a.x + t * dx), y - (a.y + t * dy)));
+  }
+  return best;
+}
+
+TEST_F(TownToolLayersTest, TheSampleTrackFollowsTheDriveAndTheWaypointsStandWherePlaced) {
+  gnx::CMapView* town = MapAt(0);
+  ASSERT_NE(town, nullptr);
+  gnx::CTimestamp start;
+  start.SetValue(kDriveStart[0], kDriveStart[1], kDriveStart[2], kDriveStart[3], kDriveStart[4], kDriveStart[5], 0,
+                 true);
+
+  gnx::CLayer* tracks = town->FindLayer(kTracksLayer, 0, true, false)->GetLayer();
+  ASSERT_EQ(tracks->GetCount(), 1u);
+  auto* track = dynamic_cast<qrl::CTrack*>(tracks->GetRecord(0));
+  ASSERT_NE(track, nullptr);
+  EXPECT_EQ(Utf8(track->m_Name), Utf8(kSampleTrack));
+  gnx::CArray<qrl::CTrackPoint>& points = track->GetTrackPoints();
+  ASSERT_GT(points.GetCount(), 1u);
+  // On the streets driven, through every corner, in the drive's order of time. The
+  // recording opens with a GGA, which carries no date, and the reader has no date
+  // before the first RMC: the first point has the drive's start time of day alone.
+  // Every later point carries the recording's date and time; the track's start date
+  // is the drive's date, taken back from the first dated point.
+  std::vector<bool> passed(std::size(kDrive), false);
+  int32_t startHour = 0, startMinute = 0, startSecond = 0, ignored = 0, y = 0, m = 0, d = 0;
+  start.GetValue(y, m, d, startHour, startMinute, startSecond, ignored, true);
+  int64_t last = start.GetTotalMilliseconds();
+  for (uint32_t i = 0; i < points.GetCount(); ++i) {
+    qrl::CTrackPoint* p = points.GetAt(i);
+    SCOPED_TRACE(i);
+    EXPECT_LE(FromDrive(p->GetX(), p->GetY()), 1.0);
+    if (i == 0) {
+      EXPECT_FALSE(p->m_Time.IsDateExist());
+      int32_t year, month, day, hour, minute, second, ms;
+      p->m_Time.GetValue(year, month, day, hour, minute, second, ms, true);
+      EXPECT_EQ(hour * 3600 + minute * 60 + second, startHour * 3600 + startMinute * 60 + startSecond);
+    } else {
+      ASSERT_TRUE(p->m_Time.IsDateExist());
+      // A fix's GGA and RMC may give two points of one time.
+      EXPECT_GE(p->m_Time.GetTotalMilliseconds(), last);
+      last = p->m_Time.GetTotalMilliseconds();
+    }
+    for (size_t c = 0; c < std::size(kDrive); ++c) {
+      const TIntersection corner = Intersection(kDrive[c].column, kDrive[c].row);
+      if (std::hypot(p->GetX() - corner.x, p->GetY() - corner.y) <= 1.0) passed[c] = true;
+    }
+  }
+  EXPECT_LE(last - start.GetTotalMilliseconds(), int64_t{3600} * 1000) << "the drive's date";
+  int32_t year = 0, month = 0, day = 0;
+  track->m_StartDate.GetValue(year, month, day);
+  EXPECT_EQ(year * 10000 + month * 100 + day, kDriveStart[0] * 10000 + kDriveStart[1] * 100 + kDriveStart[2]);
+  for (size_t c = 0; c < std::size(kDrive); ++c) EXPECT_TRUE(passed[c]) << "corner " << c;
+
+  gnx::CLayer* waypoints = town->FindLayer(kWaypointsLayer, 0, true, false)->GetLayer();
+  ASSERT_EQ(waypoints->GetCount(), std::size(kSampleWaypoints));
+  for (uint32_t i = 0; i < waypoints->GetCount(); ++i) {
+    const TSampleWaypoint& sample = kSampleWaypoints[i];
+    SCOPED_TRACE(Utf8(sample.name));
+    auto* waypoint = dynamic_cast<qrl::CWaypoint*>(waypoints->GetRecord(i));
+    ASSERT_NE(waypoint, nullptr);
+    EXPECT_EQ(Utf8(waypoint->m_Name), Utf8(sample.name));
+    EXPECT_EQ(Utf8(waypoint->m_Comment), Utf8(sample.comment));
+    EXPECT_LE(std::hypot(waypoint->GetX() - sample.x, waypoint->GetY() - sample.y), 1.0);
+    EXPECT_EQ(waypoint->m_Time.GetTotalMilliseconds(), start.GetTotalMilliseconds());
   }
 }
 

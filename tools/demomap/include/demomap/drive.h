@@ -18,6 +18,10 @@ class CAnyProjection;
 
 namespace demomap {
 
+// A map point in WGS 84 degrees: through the map's own coefficients to the plane, then
+// the projection's inverse.
+void MapToDegrees(const gnx::CAnyProjection& projection, double x, double y, double& longitude, double& latitude);
+
 struct TDriveFix {
   int32_t second;              // after the drive's start
   double x, y;                 // map units
@@ -34,6 +38,9 @@ std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, doubl
 // counted from start (year, month, day, hour, minute, second in UTC).
 std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&start)[6], double speed,
                            float elevation);
+
+// The NMEA text of the town's drive (kDrive at kDriveSpeed from kDriveStart).
+std::string TownDriveSentences(const gnx::CAnyProjection& projection);
 
 // The town's drives written into folder's traces folder: kDrive as kDriveFile and
 // kGuidanceDrive as kGuidanceDriveFile, the folder made when missing. An existing file

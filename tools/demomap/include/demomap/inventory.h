@@ -132,6 +132,21 @@ inline constexpr char kGuidanceDriveFile[] = "GuidanceDrive.nmea";
 inline constexpr TGridCorner kGuidanceDrive[] = {{1, 0}, {2, 0}, {2, 1}, {2, 2}, {2, 1}, {3, 1}};
 inline constexpr double kGuidanceDriveSpeed = 30.0;  // metres per second
 
+// The sample track: the drive read from its recording as the track manager reads a
+// track file, named as it names one (the file's name before its extension).
+inline constexpr char16_t kSampleTrack[] = u"DemoDrive";
+// The sample waypoints, placed at map points inside blocks away from the drive, with
+// the time of the drive's start.
+struct TSampleWaypoint {
+  const char16_t* name;
+  const char16_t* comment;
+  int32_t x, y;  // map units
+};
+inline constexpr TSampleWaypoint kSampleWaypoints[] = {
+    {u"Market", u"Saturday market", -600, 400},
+    {u"Station", u"Bus station", 600, -400},
+};
+
 // --- settlements ---
 // Settlement kinds (the records' m_Type); a city is labelled by its name alone.
 inline constexpr int32_t kCity = 41100000;
