@@ -61,8 +61,13 @@ Player* g_Player = nullptr;
 void Play(const ScriptStep& step) {
   switch (step.kind) {
     case ScriptStep::kShot: {
+      // Written beside and renamed: a test waiting for the file never reads half a picture.
+      const std::string part = step.text + ".part";
       const HDC dc = GetDC(0);
-      if (!SavePng(dc, step.text)) std::fprintf(stderr, "test script: cannot write %s\n", step.text.c_str());
+      if (!SavePng(dc, part) || std::rename(part.c_str(), step.text.c_str()) != 0) {
+        std::fprintf(stderr, "test script: cannot write %s\n", step.text.c_str());
+        std::remove(part.c_str());
+      }
       ReleaseDC(0, dc);
       break;
     }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <string>
 
@@ -298,6 +300,42 @@ TEST_F(WindowInput, AScriptsDoubleTapDoesNotDependOnTheLoad) {
   for (const std::string& line : trace)
     if (line.rfind("D DOWN", 0) == 0 || line.rfind("D DBLCLK", 0) == 0) presses.push_back(line.substr(0, line.find(' ', 2)));
   EXPECT_EQ(presses, (Lines{"D DOWN", "D DBLCLK", "D DOWN", "D DOWN"}));
+}
+
+// A script's shot appears whole under its name (written beside it, then renamed), so
+// a test that waits for the file never reads a picture still being written; a shot
+// that cannot be written leaves nothing behind.
+TEST_F(WindowInput, AScriptsShotAppearsWholeUnderItsName) {
+  Make(u"S", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
+  Run();
+  const std::string folder = ::testing::TempDir(), path = folder + "script_shot.txt", shot = folder + "script_shot.png",
+                    missing = folder + "no_such_folder/shot.png";
+  std::remove(shot.c_str());
+  std::FILE* file = std::fopen(path.c_str(), "w");
+  ASSERT_NE(file, nullptr);
+  std::fprintf(file, "shot %s\nshot %s\n", shot.c_str(), missing.c_str());
+  std::fclose(file);
+  platform::SetSetting("test_script", path);
+  ASSERT_TRUE(platform::StartTestScript());
+  platform::SetSetting("test_script", "");
+  for (int i = 0; i < 4; ++i) {
+    platform::AdvanceClock(100);
+    Run();
+  }
+  std::remove(path.c_str());
+  std::FILE* png = std::fopen(shot.c_str(), "rb");
+  ASSERT_NE(png, nullptr) << "the shot under its name";
+  unsigned char signature[8] = {};
+  EXPECT_EQ(std::fread(signature, 1, 8, png), 8u);
+  std::fseek(png, -12, SEEK_END);
+  char tail[12] = {};
+  EXPECT_EQ(std::fread(tail, 1, 12, png), 12u);
+  std::fclose(png);
+  EXPECT_EQ(signature[1], 'P');
+  EXPECT_EQ(std::string(tail + 4, 4), "IEND") << "written to its end";
+  EXPECT_EQ(access((shot + ".part").c_str(), F_OK), -1) << "nothing left beside it";
+  EXPECT_EQ(access((missing + ".part").c_str(), F_OK), -1);
+  std::remove(shot.c_str());
 }
 
 }  // namespace

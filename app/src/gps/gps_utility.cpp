@@ -16,6 +16,8 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/painting.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/geo_point.h"
@@ -606,6 +608,10 @@ void CGpsUtility::PaintMarker(int16_t x, int16_t y) {
   if (bw <= 0 || bh <= 0) return;
   const int32_t left = sx - bw / 2, top = sy - bh / 2;
   const HDC dc = static_cast<HDC>(m_Canvas->GetDevice());
+  // A window that has just come back (a tool's page closed over it) still shows the
+  // other page until it paints: its paint first, or the saved background would be that
+  // page's pixels, put back on the map when the marker moves on.
+  if (const HWND window = WindowFromDC(dc)) ::UpdateWindow(window);
   m_MarkerBackground = static_cast<uint32_t>(CreateCompatibleBitmap(dc, bw, bh));
   if (m_MarkerBackground) {
     const HDC memory = CreateCompatibleDC(dc);

@@ -19,6 +19,9 @@
 #include "gnx/message.h"
 #include "gnx/scaler.h"
 #include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/input.h"
+#include "platform/painting.h"
 #include "mapview/map_tasks.h"
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
@@ -501,6 +504,72 @@ TEST_F(GpsMarkerTest, MarkerMovesWithoutRedrawAndRecentresAtTheMargin) {
   EXPECT_FALSE(m_Gps->HasMarkerBackground());
   EXPECT_FALSE(MarkerAt(x3, y3));
   EXPECT_TRUE(m_Gps->DoDeactivate());
+}
+
+// Windows that paint themselves in one colour: the map and another tool's page.
+LRESULT PaintIn(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam, COLORREF colour) {
+  if (message != WM_PAINT) return DefWindowProcW(hwnd, message, wParam, lParam);
+  PAINTSTRUCT paint{};
+  const HDC dc = BeginPaint(hwnd, &paint);
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  const HBRUSH brush = CreateSolidBrush(colour);
+  FillRect(dc, &client, brush);
+  DeleteObject(brush);
+  EndPaint(hwnd, &paint);
+  return 0;
+}
+LRESULT PaintMap(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PaintIn(hwnd, message, wParam, lParam, 0x808080);
+}
+LRESULT PaintPage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  return PaintIn(hwnd, message, wParam, lParam, 0xFF0000);
+}
+
+// A map window that another tool's page covered still shows the page until it paints:
+// a fix taken before that paint saves the map under the marker, not the page, so the
+// marker moving on leaves the map behind.
+TEST_F(GpsMarkerTest, AFixOnAMapJustUncoveredSavesTheMapUnderTheMarker) {
+  for (const auto& [name, procedure] : {std::pair<const char16_t*, WNDPROC>{u"GpsMarkerMap", PaintMap},
+                                        {u"GpsMarkerPage", PaintPage}}) {
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = procedure;
+    wc.lpszClassName = name;
+    RegisterClassW(&wc);
+  }
+  const HWND map = CreateWindowExW(0, u"GpsMarkerMap", u"", WS_POPUP | WS_VISIBLE, 0, 0, kSize, kSize, 0, 0, 0, nullptr);
+  const HWND page = CreateWindowExW(0, u"GpsMarkerPage", u"", WS_POPUP | WS_VISIBLE, 0, 0, kSize, kSize, 0, 0, 0, nullptr);
+  ASSERT_TRUE(map && page);
+  platform::PumpMessages();
+  const HDC dc = GetDC(map), screen = GetDC(0);
+  ASSERT_EQ(GetPixel(screen, 10, 10), 0xFF0000u) << "the page covers the map";
+  DestroyWindow(page);
+  gnx::CPtr<gnx::CCanvas> canvas(new gnx::CCanvas);
+  canvas->AttachToDevice(dc, false, false, false);
+  canvas->SetScaler(m_Scaler.Get());
+  m_Owner.m_Canvas = canvas.Get();
+  ASSERT_TRUE(m_Gps->DoActivate());
+  m_Gps->SetState(2);
+  // Two fixes before the map's own paint gets its turn, as fixes queued ahead of it do.
+  Fix(0.5, 0.5);
+  int x1 = 0, y1 = 0;
+  Screen(x1, y1);
+  Fix(0.7, 0.5);
+  int blue = 0, grey = 0;
+  for (int y = y1 - 12; y < y1 + 12; ++y)
+    for (int x = x1 - 12; x < x1 + 12; ++x) {
+      blue += GetPixel(screen, x, y) == 0xFF0000u;
+      grey += GetPixel(screen, x, y) == 0x808080u;
+    }
+  EXPECT_EQ(blue, 0) << "the page's pixels put back on the map";
+  EXPECT_EQ(grey, 24 * 24) << "the map where the marker was";
+  EXPECT_TRUE(m_Gps->DoDeactivate());
+  m_Owner.m_Canvas = m_Canvas.Get();
+  canvas->Release(false);
+  canvas.Remove();
+  ReleaseDC(map, dc);
+  ReleaseDC(0, screen);
+  DestroyWindow(map);
 }
 
 TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {

@@ -1,0 +1,492 @@
+// The GPS in the running program: "COM1" is a pty whose master the test feeds with a
+// drive, fix by fix, in step with the program's test script; the voice prompts go to an
+// ALSA file PCM that HOME's .asoundrc defines, one numbered file per prompt.
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "gnx/client.h"
+#include "gnx/database.h"
+#include "gnx/database_proxy.h"
+#include "gnx/layer.h"
+#include "gnx/layer_view.h"
+#include "gnx/library.h"
+#include "gnx/map_view.h"
+#include "gnx/package.h"
+#include "gnx/route.h"
+#include "gnx/route_node.h"
+#include "gnx/server.h"
+#include "platform/settings.h"
+#include "platform/utf16.h"
+#include "program_harness.h"
+
+namespace gnx_e2e {
+namespace {
+
+// A drive file's fixes: each its GGA and RMC lines, as a receiver sends them.
+std::vector<std::string> ReadFixes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<std::string> fixes;
+  std::string gga, rmc;
+  auto strip = [](std::string& line) {
+    while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
+  };
+  while (std::getline(in, gga) && std::getline(in, rmc)) {
+    strip(gga);
+    strip(rmc);
+    fixes.push_back(gga + "\r\n" + rmc + "\r\n");
+  }
+  return fixes;
+}
+
+// A receiver on a pty, feeding a drive in step with the program. Fix i is written and,
+// once the program has read it (the slave's input queue is empty again), announced by
+// the file "fed-<i>" in the signal folder; the program's script waits for that file,
+// then until its queue is idle, and answers with the screen shot "ack-<i>.png", upon
+// which the next fix goes. Meanwhile the current fix is repeated, as a receiver keeps
+// talking, so the reader's two-second silence rule never fires; the program drops a
+// repeated fix. The first fix counts as read only when the program has read it twice:
+// the start tool takes the first sentence for itself. After the last fix the feeder
+// keeps repeating it until it is stopped.
+class CPtyFeeder {
+ public:
+  ~CPtyFeeder() {
+    Stop();
+    if (m_Master >= 0) close(m_Master);
+    if (m_Slave >= 0) close(m_Slave);
+  }
+  // The slave's path, for GNX_COM1; empty when no pty could be had.
+  std::string Open() {
+    char name[128] = {};
+    if (openpty(&m_Master, &m_Slave, name, nullptr, nullptr) != 0) return "";
+    termios raw{};
+    tcgetattr(m_Slave, &raw);
+    cfmakeraw(&raw);  // no echo into a master nobody reads
+    tcsetattr(m_Slave, TCSANOW, &raw);
+    fcntl(m_Master, F_SETFD, FD_CLOEXEC);
+    fcntl(m_Slave, F_SETFD, FD_CLOEXEC);
+    fcntl(m_Master, F_SETFL, fcntl(m_Master, F_GETFL) | O_NONBLOCK);
+    return name;
+  }
+  void Start(std::vector<std::string> fixes, const std::string& signals) {
+    m_Fixes = std::move(fixes);
+    m_Signals = signals;
+    m_Thread = std::thread([this] { Run(); });
+  }
+  void Stop() {
+    m_Quit = true;
+    if (m_Thread.joinable()) m_Thread.join();
+  }
+  // How many fixes the script has answered.
+  size_t Answered() const { return m_Answered; }
+
+ private:
+  int Unread() const {
+    int n = 0;
+    return ioctl(m_Slave, FIONREAD, &n) == 0 ? n : 0;
+  }
+  // Writes the fix when the program has read all before it; true when written.
+  bool Say(const std::string& fix) {
+    if (Unread() > 0) return false;
+    return write(m_Master, fix.data(), fix.size()) == static_cast<ssize_t>(fix.size());
+  }
+  void Run() {
+    using namespace std::chrono;
+    constexpr auto kRepeat = milliseconds(250);
+    for (size_t i = 0; !m_Quit; i = std::min(i + 1, m_Fixes.size() - 1)) {
+      const std::string& fix = m_Fixes[i];
+      // Written and read (twice for the first fix).
+      for (int reads = 0; reads < (i == 0 ? 2 : 1) && !m_Quit;) {
+        if (!Say(fix)) {
+          std::this_thread::sleep_for(milliseconds(5));
+          continue;
+        }
+        const auto written = steady_clock::now();
+        while (!m_Quit && Unread() > 0 && steady_clock::now() - written < kRepeat)
+          std::this_thread::sleep_for(milliseconds(2));
+        if (Unread() == 0) ++reads;
+      }
+      std::ofstream(m_Signals + "/fed-" + std::to_string(i));
+      const std::string answer = m_Signals + "/ack-" + std::to_string(i) + ".png";
+      auto said = steady_clock::now();
+      while (!m_Quit && !Exists(answer)) {
+        std::this_thread::sleep_for(milliseconds(5));
+        if (steady_clock::now() - said >= kRepeat && Say(fix)) said = steady_clock::now();
+      }
+      if (!m_Quit) m_Answered = i + 1;
+    }
+  }
+
+  int m_Master = -1, m_Slave = -1;
+  std::vector<std::string> m_Fixes;
+  std::string m_Signals;
+  std::thread m_Thread;
+  std::atomic<bool> m_Quit{false};
+  std::atomic<size_t> m_Answered{0};
+};
+
+// A wave file's samples (its "data" chunk); empty when it has none.
+std::string WaveData(const std::string& path) {
+  const std::string bytes = ReadText(path);
+  for (size_t at = 12; at + 8 <= bytes.size();) {
+    uint32_t size = 0;
+    for (int k = 0; k < 4; ++k) size |= uint32_t{static_cast<uint8_t>(bytes[at + 4 + k])} << (8 * k);
+    if (bytes.compare(at, 4, "data") == 0) return bytes.substr(at + 8, size);
+    at += 8 + size + (size & 1);
+  }
+  return "";
+}
+
+// The pixels of the colour inside the rectangle, and their bounding box.
+struct TSpot {
+  int count = 0, left = 1 << 20, top = 1 << 20, right = -1, bottom = -1;
+};
+TSpot Find(const TPicture& p, uint32_t colour, int left, int top, int right, int bottom) {
+  TSpot s;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x)
+      if (p.At(x, y) == colour) {
+        ++s.count;
+        s.left = std::min(s.left, x);
+        s.right = std::max(s.right, x);
+        s.top = std::min(s.top, y);
+        s.bottom = std::max(s.bottom, y);
+      }
+  return s;
+}
+
+// Where fix i of the guidance drive lies, in map units: the drive goes along its
+// corners at its speed, a fix a second.
+std::pair<double, double> DrivePoint(size_t i) {
+  double along = static_cast<double>(i) * demomap::kGuidanceDriveSpeed / demomap::kMetresInUnit;
+  for (size_t k = 1; k < std::size(demomap::kGuidanceDrive); ++k) {
+    const auto a = demomap::Intersection(demomap::kGuidanceDrive[k - 1].column, demomap::kGuidanceDrive[k - 1].row);
+    const auto b = demomap::Intersection(demomap::kGuidanceDrive[k].column, demomap::kGuidanceDrive[k].row);
+    const double length = std::hypot(b.x - a.x, b.y - a.y);
+    if (along <= length || k + 1 == std::size(demomap::kGuidanceDrive)) {
+      const double t = std::min(1.0, along / length);
+      return {a.x + t * (b.x - a.x), a.y + t * (b.y - a.y)};
+    }
+    along -= length;
+  }
+  return {0, 0};
+}
+
+int Differing(const TPicture& a, const TPicture& b, int left, int top, int right, int bottom) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += a.At(x, y) != b.At(x, y);
+  return n;
+}
+
+// In a process of its own, on the folder the program left: the routes of the town's
+// "ROUTES" layer as "name [start];" in the layer's order, or what was missing.
+std::string StoredRoutes(const std::string& folder) {
+  int link[2];
+  if (pipe(link) != 0) return "no pipe";
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(link[0]);
+    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
+    platform::SetProgramFolder(folder);
+    auto* client = new gnx::CClient;
+    std::string report = "no kernel";
+    if (client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) {
+      gnx::CServer* server = client->GetServer();
+      if (gnx::CLibrary* graph = server->GetLibrary(gnx::CString(u"GNXGraph.dll"))) graph->Connect();
+      gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
+      gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
+      gnx::CPackage* maps =
+          map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
+      auto* view = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
+      gnx::CLayerView* routes = view ? view->FindLayer(demomap::kRoutesLayer, 0, true, false) : nullptr;
+      report = "no routes layer";
+      if (gnx::CLayer* layer = routes ? routes->GetLayer() : nullptr) {
+        report.clear();
+        for (uint32_t i = 0; i < layer->GetCount(); ++i) {
+          auto* route = dynamic_cast<gnx::CRoute*>(layer->GetRecord(i));
+          if (!route) continue;
+          gnx::CString start;
+          if (gnx::CTerminalRouteNode* node = route->GetTerminalNode(0)) node->GetInscription(start);
+          report += platform::ToUtf8(route->GetName().GetBuffer()) + " [" + platform::ToUtf8(start.GetBuffer()) + "];";
+        }
+      }
+      client->Disconnect();
+    }
+    const ssize_t wrote = write(link[1], report.data(), report.size());
+    _exit(wrote == static_cast<ssize_t>(report.size()) ? 0 : 1);
+  }
+  close(link[1]);
+  std::string report;
+  char buffer[256];
+  for (ssize_t n; (n = read(link[0], buffer, sizeof buffer)) > 0;) report.append(buffer, static_cast<size_t>(n));
+  close(link[0]);
+  waitpid(pid, nullptr, 0);
+  return report;
+}
+
+class GpsDriveTest : public ProgramTest {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    if (HasFatalFailure()) return;
+    m_Signals = m_Temp->path() + "/signals";
+    m_Home = m_Temp->path() + "/home";
+    m_Prompts = m_Temp->path() + "/prompts";
+    for (const std::string& folder : {m_Signals, m_Home, m_Prompts}) ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+    const std::string port = m_Feeder.Open();
+    ASSERT_FALSE(port.empty()) << "no pty";
+    // Every prompt the program plays lands whole in a file of its own: "prompt", then
+    // "prompt.0001" and on, in play order.
+    std::ofstream(m_Home + "/.asoundrc") << "pcm.prompts {\n  type file\n  slave.pcm null\n  file \"" << m_Prompts
+                                         << "/prompt\"\n  format raw\n  truncate false\n}\n";
+    m_Environment = {{"GNX_COM1", port}, {"HOME", m_Home}, {"GNX_SOUNDOUTPUT", "alsa"}, {"GNX_SOUNDDEVICE", "prompts"}};
+  }
+  void TearDown() override {
+    m_Feeder.Stop();
+    ProgramTest::TearDown();
+  }
+
+  // The user's way to a running receiver on "COM1" at 4800 (the start tool's defaults),
+  // shot as the tool shows it, then back to the map. With recording, the recording
+  // file's "..." first, "rec" typed as its name and OK: the receiver's sentences go to
+  // "gpstraces/rec.nmea".
+  std::string StartGps(const std::string& page, bool recording = false) const {
+    const std::string record = recording ? "tap 452 243\nwait 1500\nwait_idle\nkey 82\nkey 69\nkey 67\nwait 500\n"
+                                           "wait_idle\ntap 143 465\nwait 1000\nwait_idle\n"
+                                         : "";
+    return "wait 2000\nwait_idle\ntap 438 607\nwait 800\nwait_idle\ntap 240 475\nwait 1500\nwait_idle\n" + record +
+           "shot " + page + "\ntap 147 447\nwait_file " + m_Signals + "/fed-0\nwait_idle\ntap 67 607\nwait 1500\nwait_idle\n";
+  }
+  // The fixes of an NMEA file as gpsbabel reads them: the distinct fix times.
+  std::set<std::string> GpsbabelFixTimes(const std::string& nmea) const {
+    const std::string csv = m_Temp->path() + "/fixes.csv";
+    std::set<std::string> times;
+    if (std::system(("gpsbabel -t -i nmea -f '" + nmea + "' -o unicsv -F '" + csv + "'").c_str()) != 0) return times;
+    std::istringstream rows(ReadText(csv));
+    std::string row;
+    std::getline(rows, row);  // the heading
+    while (std::getline(rows, row)) times.insert(row.substr(row.find_last_of(',') + 1));
+    return times;
+  }
+  // The drive's part of the script: every fix waited for and answered, the shots taken
+  // after the fixes that name them.
+  std::string Drive(size_t fixes, const std::map<size_t, std::string>& shots) const {
+    std::string script;
+    for (size_t i = 0; i < fixes; ++i) {
+      script += "wait_file " + m_Signals + "/fed-" + std::to_string(i) + "\nwait_idle\n";
+      if (const auto shot = shots.find(i); shot != shots.end()) script += "wait 300\nwait_idle\nshot " + shot->second + "\n";
+      script += "shot " + m_Signals + "/ack-" + std::to_string(i) + ".png\n";
+    }
+    return script;
+  }
+  // The prompt files in play order.
+  std::vector<std::string> Prompts() const {
+    std::vector<std::string> files;
+    if (Exists(m_Prompts + "/prompt")) files.push_back(m_Prompts + "/prompt");
+    for (int n = 1;; ++n) {
+      char name[32];
+      std::snprintf(name, sizeof name, "/prompt.%04d", n);
+      if (!Exists(m_Prompts + name)) break;
+      files.push_back(m_Prompts + name);
+    }
+    return files;
+  }
+
+  CPtyFeeder m_Feeder;
+  std::string m_Signals, m_Home, m_Prompts;
+};
+
+// The screen under guidance at 480 x 640 (192 dpi): the map above the status strip of
+// 2 x 55 pixels; in the strip the manoeuvre's picture at (0, 2)-(80, 110) and the
+// distance to it at (82, 42)-(260, 110), on the strip's grey.
+constexpr int kStripTop = 640 - 110, kMapHeight = kStripTop;
+constexpr uint32_t kStripGrey = 0xC0C0C0, kNavy = 0x000080, kCorridor = 0xFF8000, kMarker = 0xE01010;
+constexpr uint32_t kArrowBlue = 0x1F4FA8;
+
+// The user's guided drive through the program: the start tool starts the receiver on
+// the pty, the route goes from the GPS position to a tap on the finish crossing, and
+// the GPS menu's "Navigation" hands the screen to guidance, which guides the town's
+// guidance drive (4 km at 108 km/h, fed faster than real time) to the finish.
+TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFinish) {
+  const std::vector<std::string> fixes =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  ASSERT_GT(fixes.size(), 100u);
+  const std::string page = m_Folder + "/drive-gps-page.png", route = m_Folder + "/drive-route.png",
+                    before = m_Folder + "/drive-before-turn.png", after = m_Folder + "/drive-after-deviation.png",
+                    finish = m_Folder + "/drive-finish.png", later = m_Folder + "/drive-later.png";
+  // Fix 10 is on the first street, the route's left turn 1.3 km ahead; fix 45 is on the
+  // middle column after the first deviation, the new route's right turn 250 m ahead.
+  constexpr size_t kBeforeTurn = 10, kAfterDeviation = 45;
+  // The route menu with a running receiver: "Start by GPS" second, "Finish on map"
+  // third; the finish crossing (column 3, row 1) where the start shows it.
+  const demomap::TIntersection end = demomap::Intersection(3, 1);
+  const std::string script =
+      StartGps(page, true) + "tap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 1000\nwait_idle\n" +
+      "tap 404 607\nwait 800\nwait_idle\ntap 150 292\nwait 800\nwait_idle\ntap " + std::to_string(TownX(end.x)) + " " +
+      std::to_string(TownY(end.y)) + "\nwait 1000\nwait_idle\nshot " + route +
+      "\ntap 438 607\nwait 800\nwait_idle\ntap 150 276\nwait 1000\nwait_idle\n" +
+      Drive(fixes.size(), {{kBeforeTurn, before}, {kAfterDeviation, after}, {fixes.size() - 1, finish}}) +
+      "wait 3000\nwait_idle\nshot " + later + "\n";
+  m_Feeder.Start(fixes, m_Signals);
+  const pid_t pid = Start(script);
+  ASSERT_TRUE(WaitFor(later, 240)) << "no picture; fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  // The route the user planned is stored; the routes guidance planned around the
+  // deviations (their start "GPS point") are followed, not stored.
+  EXPECT_EQ(StoredRoutes(m_Folder), "Start by GPS - Finish on map [Start by GPS];");
+
+  // The prompts, each the whole of its wave and in order: the first route's left turn
+  // at the street's end; after turning off it at the first crossing, the new route's
+  // right turn at the middle row; after going straight on there, the right turn at the
+  // one-way row; on the way back (along that route's own street, so on route) nothing;
+  // after turning east at the middle row, the left turn just before the finish. The
+  // finish itself has no prompt, and nothing comes after it.
+  const std::string language = std::vector<std::string>{"ru", "uk", "en"}[demomap::kLanguage];
+  const std::vector<std::string> expected = {"left_1000", "right_300", "right_100", "right", "right_300",
+                                             "right_100", "right",     "left_300",  "left_100",  "left"};
+  const std::vector<std::string> played = Prompts();
+  std::string heard;
+  std::map<std::string, std::string> waves;
+  for (const std::string& file : played) {
+    const std::string samples = ReadText(file);
+    std::string name = "?";
+    for (const std::string& wave : expected) {
+      if (!waves.count(wave)) waves[wave] = WaveData(m_Folder + "/msg/" + language + "/" + wave + ".wav");
+      if (!waves[wave].empty() && waves[wave] == samples) name = wave;
+    }
+    heard += name + "(" + std::to_string(samples.size()) + ") ";
+  }
+  std::string wanted;
+  for (const std::string& wave : expected) wanted += wave + "(" + std::to_string(waves[wave].size()) + ") ";
+  EXPECT_EQ(heard, wanted);
+
+  TPicture ahead, turned, done, quiet;
+  ASSERT_TRUE(ReadPng(before, ahead) && ReadPng(after, turned) && ReadPng(finish, done) &&
+              ReadPng(later, quiet));
+  // Guidance has the whole screen: no caption, no command bar; the strip's grey.
+  for (const TPicture* p : {&ahead, &turned, &done}) {
+    EXPECT_EQ(p->Count(0x10246A, 0, 40), 0) << "no caption";
+    EXPECT_GT(Find(*p, kStripGrey, 0, kStripTop, 480, 640).count, 20000) << "the strip";
+  }
+  // Before the turn: the turn's picture, the distance, the vehicle's marker at (cx / 2,
+  // cy - cy / 4) of the map, the corridor straight ahead of it.
+  EXPECT_GT(Find(ahead, kArrowBlue, 0, kStripTop, 80, 640).count, 3000) << "the turn's picture";
+  EXPECT_GT(Find(ahead, kNavy, 86, kStripTop + 46, 254, 636).count, 200) << "the distance";
+  const TSpot marker = Find(ahead, kMarker, 0, 0, 480, kMapHeight);
+  EXPECT_GT(marker.count, 100) << "the marker";
+  EXPECT_NEAR(marker.left + marker.right, 480, 2) << "at the map's middle";
+  EXPECT_NEAR(marker.top, kMapHeight - kMapHeight / 4, 1) << "a quarter above the map's bottom";
+  EXPECT_LT(Find(ahead, kCorridor, 270, 0, 480, kMapHeight).count, 50) << "the road ahead goes straight";
+  // After the deviation: the new route's manoeuvre, another picture, and its corridor
+  // turning right ahead.
+  EXPECT_GT(Find(turned, kArrowBlue, 0, kStripTop, 80, 640).count, 3000);
+  EXPECT_GT(Differing(ahead, turned, 0, kStripTop, 80, 640), 1000) << "the other turn's picture";
+  EXPECT_GT(Find(turned, kCorridor, 270, 0, 480, kMapHeight).count, 500) << "the new route turns right";
+  // At the finish: no picture; the same screen seconds later (nothing recalculated).
+  EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
+  EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
+
+  // An independent reader of NMEA: the drive file's fixes are the ones fed, and the
+  // program recorded every one of them as it read them (repeats aside).
+  const std::set<std::string> fed =
+      GpsbabelFixTimes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  EXPECT_EQ(fed.size(), fixes.size());
+  EXPECT_EQ(m_Feeder.Answered(), fixes.size());
+  EXPECT_EQ(GpsbabelFixTimes(m_Folder + "/" + demomap::kTracesFolder + "/rec.nmea"), fed) << "the recording";
+}
+
+// Tracing in the running program: the receiver started from the start tool (the GPS
+// menu's "Tracing" alone waits for a first sentence that only the start tool hears),
+// the map zoomed in three times at its middle, and the guidance drive's first 70 fixes:
+// east along the first row, then north up the middle column. The screen after each fix
+// is the script's answer shot.
+TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAtItsMargin) {
+  std::vector<std::string> fixes =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  ASSERT_GT(fixes.size(), 70u);
+  fixes.resize(70);
+  const std::string page = m_Folder + "/tracing-gps-page.png";
+  std::string script = StartGps(page) + "tap 115 607\nwait 800\nwait_idle\n";
+  for (int zoom = 0; zoom < 3; ++zoom) script += "tap 240 320\nwait 1000\nwait_idle\n";
+  script += Drive(fixes.size(), {});
+  m_Feeder.Start(fixes, m_Signals);
+  const pid_t pid = Start(script);
+  const std::string last = m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".png";
+  ASSERT_TRUE(WaitFor(last, 200)) << "fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The map window between the caption and the command bar; the marker's red, 131
+  // pixels of its 24 x 24 picture.
+  constexpr int kTop = 53, kBottom = 587, kMargin = (kBottom - kTop) / 32;
+  std::vector<TSpot> markers(fixes.size());
+  std::vector<TPicture> shots(fixes.size());
+  for (size_t i = 1; i < fixes.size(); ++i) {
+    ASSERT_TRUE(ReadPng(m_Signals + "/ack-" + std::to_string(i) + ".png", shots[i])) << i;
+    markers[i] = Find(shots[i], kMarker, 0, kTop, 480, kBottom);
+    ASSERT_EQ(markers[i].count, 131) << "one whole marker after fix " << i;
+  }
+  auto centre = [&](size_t i) {
+    return std::pair<double, double>{(markers[i].left + markers[i].right) / 2.0, (markers[i].top + markers[i].bottom) / 2.0};
+  };
+  // The map's scale, from the first row (fixes 1 to 26 lie on it, 15 units apart).
+  const double unitsPerPixel = 25 * 15.0 / (centre(26).first - centre(1).first);
+  ASSERT_GT(unitsPerPixel, 0.5);
+  ASSERT_LT(unitsPerPixel, 5.0);
+  // The first fix after the zoom lay outside the view: the map centred on it.
+  EXPECT_NEAR(centre(1).first, 240, 1.5);
+  EXPECT_NEAR(centre(1).second, (kTop + kBottom) / 2.0, 1.5);
+  size_t anchor = 1;
+  int recentred = 0;
+  for (size_t i = 2; i < fixes.size(); ++i) {
+    SCOPED_TRACE("fix " + std::to_string(i));
+    const auto [x, y] = DrivePoint(i);
+    const auto [cx, cy] = centre(i);
+    const auto [wx, wy] = centre(i - 1);
+    // Where the fix maps with the view unchanged since the last centring.
+    const auto [ax, ay] = DrivePoint(anchor);
+    const double ex = centre(anchor).first + (x - ax) / unitsPerPixel, ey = centre(anchor).second - (y - ay) / unitsPerPixel;
+    if (std::abs(cx - ex) + std::abs(cy - ey) > 10) {
+      // The map moved under the marker: only when the fix came within the margin of
+      // the view, and then it shows the fix in the middle.
+      ++recentred;
+      EXPECT_LE(ey - kTop, kMargin + 1) << "recentred at the margin only";
+      EXPECT_NEAR(cx, 240, 1.5);
+      EXPECT_NEAR(cy, (kTop + kBottom) / 2.0, 1.5);
+      anchor = i;
+      continue;
+    }
+    // Within 3 pixels: the scale is measured to a pixel in 176.
+    EXPECT_NEAR(cx, ex, 3) << "the marker where the fix maps";
+    EXPECT_NEAR(cy, ey, 3);
+    EXPECT_GT(ey - kTop, kMargin - 1) << "outside the margin";
+    // No redraw: nothing changed but the marker's old and new boxes; the old place
+    // shows the map again.
+    int outside = 0;
+    for (int v = kTop; v < kBottom; ++v)
+      for (int u = 0; u < 480; ++u) {
+        if (shots[i].At(u, v) == shots[i - 1].At(u, v)) continue;
+        const bool inOld = std::abs(u - wx) <= 12.5 && std::abs(v - wy) <= 12.5;
+        const bool inNew = std::abs(u - cx) <= 12.5 && std::abs(v - cy) <= 12.5;
+        outside += !inOld && !inNew;
+      }
+    EXPECT_EQ(outside, 0) << "pixels changed away from the marker";
+  }
+  EXPECT_EQ(recentred, 1) << "once, at the top margin of the middle column";
+}
+
+}  // namespace
+}  // namespace gnx_e2e

@@ -1,0 +1,295 @@
+// The harness of the program's end-to-end tests: a program folder of its own with the
+// town the builder program made, the real binary started there headless (or on an X
+// display) with a test script, and its screen shots read back from the PNG files it wrote.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <png.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "demomap/inventory.h"
+#include "gnx/testing/program_folder.h"
+#include "platform/testing/temp_folder.h"
+
+namespace gnx_e2e {
+
+struct TPicture {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;  // 0xRRGGBB
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+  int Count(uint32_t colour, int top, int bottom) const {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < width; ++x) n += At(x, y) == colour;
+    return n;
+  }
+};
+
+inline bool ReadPng(const std::string& path, TPicture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> bytes(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, bytes.data(), 0, nullptr)) return false;
+  picture.width = static_cast<int>(image.width);
+  picture.height = static_cast<int>(image.height);
+  picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+  for (size_t i = 0; i < picture.pixels.size(); ++i)
+    picture.pixels[i] = uint32_t{bytes[3 * i]} << 16 | uint32_t{bytes[3 * i + 1]} << 8 | bytes[3 * i + 2];
+  return true;
+}
+
+// Name, size and change time of the folder's database files (.gnx, .bkp).
+inline std::vector<std::string> DatabaseFiles(const std::string& folder) {
+  std::vector<std::string> files;
+  DIR* dir = opendir(folder.c_str());
+  while (dirent* entry = dir ? readdir(dir) : nullptr) {
+    const std::string name = entry->d_name;
+    const size_t dot = name.rfind('.');
+    const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+    if (extension != ".gnx" && extension != ".bkp") continue;
+    struct stat info {};
+    stat((folder + "/" + name).c_str(), &info);
+    files.push_back(name + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) + "." +
+                    std::to_string(info.st_mtim.tv_nsec) + " " + std::to_string(info.st_ctim.tv_nsec));
+  }
+  if (dir) closedir(dir);
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+inline std::string ReadText(const std::string& path) {
+  std::ifstream in(path);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline int CountOf(const std::string& text, const std::string& part) {
+  int n = 0;
+  for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++n;
+  return n;
+}
+
+inline bool Exists(const std::string& path) {
+  struct stat info {};
+  return stat(path.c_str(), &info) == 0;
+}
+
+// 0x00BBGGRR colours of the map as 0xRRGGBB.
+constexpr uint32_t Rgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_Temp = std::make_unique<platform::testing::TempFolder>();
+    m_Folder = m_Temp->path() + "/Program";
+    ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
+    std::string error;
+    ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
+    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+
+  // Starts the program with a script, headless or on an X display; its process id.
+  // errors names a file for its standard error (empty: the test's own).
+  pid_t Start(const std::string& script, const std::string& display = "", const std::string& errors = "") {
+    const std::string path = m_Folder + "/script.txt";
+    std::ofstream(path) << script;
+    const pid_t pid = fork();
+    if (pid == 0) {
+      if (!errors.empty()) {
+        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        if (fd >= 0) dup2(fd, 2);
+      }
+      setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
+      setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
+      if (display.empty()) {
+        setenv("GNX_DISPLAY_BACKEND", "headless", 1);
+        unsetenv("DISPLAY");
+      } else {
+        // As a person's start: the program chooses X11 itself.
+        setenv("GNX_DISPLAY_BACKEND", "auto", 1);
+        setenv("DISPLAY", display.c_str(), 1);
+        setenv("GNX_INTERACTIVE", "1", 1);
+      }
+      // The kernel keeps a transaction list to the process's end: not this test's
+      // business (the in-process tests check leaks).
+      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      for (const auto& [key, value] : m_Environment) setenv(key.c_str(), value.c_str(), 1);
+      const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
+      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    m_Started.push_back(pid);
+    return pid;
+  }
+  // Waits (real time) for a file; false after the limit.
+  static bool WaitFor(const std::string& path, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      if (Exists(path)) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    return false;
+  }
+  static int Exit(pid_t pid, int seconds) {
+    for (int i = 0; i < seconds * 10; ++i) {
+      int status = 0;
+      if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+    return -1;
+  }
+
+  void CheckTown(const std::string& shot) {
+    TPicture picture;
+    ASSERT_TRUE(ReadPng(shot, picture)) << shot;
+    CheckTown(picture);
+  }
+  void CheckTown(const TPicture& picture) {
+    ASSERT_GT(picture.height, 100);
+    const int bar = picture.height / 12;
+    // The command bar's buttons along the bottom: more than its face colour there.
+    std::vector<uint32_t> colours;
+    for (int x = 0; x < picture.width; ++x) {
+      const uint32_t c = picture.At(x, picture.height - bar / 2);
+      if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
+    }
+    EXPECT_GT(colours.size(), 5u) << "buttons along the bottom";
+    // The town in the map window: streets and districts.
+    EXPECT_GT(picture.Count(Rgb(demomap::kStreetPen), bar, picture.height - bar), 1000);
+    EXPECT_GT(picture.Count(Rgb(0xC8E6C8), bar, picture.height - bar), 10000);
+  }
+
+  // Where a map point of the town shows at the start on the default 480 x 640 screen:
+  // the town's scaler fits the town into the map window, map point (0, 0) at pixel
+  // (240, 318) and 5 map units to a pixel (the grid's crossings 80 pixels apart, where
+  // the measuring case taps them).
+  static int TownX(int32_t x) { return 240 + x / 5; }
+  static int TownY(int32_t y) { return 318 - y / 5; }
+
+  // What the builder adds to the town for the program's tools, as a fresh folder's
+  // first picture shows it. The sample track in the track manager's pen (black, two
+  // pixels) on every leg of the drive; each sample waypoint's name in
+  // the waypoints' label red (colour 215) just to the lower right of its map point
+  // (the waypoint manager's tools draw a waypoint as its label: the point has no
+  // icon); and nothing of the road graph: the middle of a street segment away from
+  // the drive keeps the street's own colour (a graph drawn over the streets would put
+  // its passages there).
+  static void CheckDemoContent(const TPicture& picture) {
+    // A point of each leg clear of the town's labels; the line's pixels round either
+    // way of a grid line, so a few pixels around the point are looked at.
+    const struct {
+      int32_t x, y;
+    } legs[] = {{-600, -600}, {0, 100}, {700, 200}, {800, 400}};
+    for (const auto& p : legs) {
+      const int x = TownX(p.x), y = TownY(p.y);
+      int black = 0;
+      for (int dy = -2; dy <= 2; ++dy)
+        for (int dx = -2; dx <= 2; ++dx) black += picture.At(x + dx, y + dy) == 0x000000;
+      EXPECT_GE(black, 4) << "the track at map point " << p.x << " " << p.y;
+    }
+    constexpr uint32_t kLabelRed = 0xD70000;
+    for (const demomap::TSampleWaypoint& w : demomap::kSampleWaypoints) {
+      const int x = TownX(w.x), y = TownY(w.y);
+      int red = 0;
+      for (int dy = 0; dy < 30; ++dy)
+        for (int dx = 0; dx < 90; ++dx) red += picture.At(x + dx, y + dy) == kLabelRed;
+      EXPECT_GT(red, 60) << "the waypoint's label at pixel " << x << " " << y;
+    }
+    const struct {
+      int32_t x, y;
+    } streets[] = {{-600, -200}, {-400, 400}, {600, 600}};
+    for (const auto& p : streets)
+      EXPECT_EQ(picture.At(TownX(p.x), TownY(p.y)), Rgb(demomap::kStreetPen))
+          << "street at map point " << p.x << " " << p.y << ": the graph is hidden";
+  }
+
+  // The exit question as the message box lays it out on the default screen: the dialog
+  // (393 x 303) centred, its navy title strip (40 pixels at 192 dpi) with white text
+  // over the whole top, on the beige face; "Yes" and "No" at client x 28 and 201, 163
+  // wide, 10 pixels apart.
+  static void CheckQuestion(const TPicture& shot) {
+    constexpr int left = 43, top = 168, width = 393, height = 303;
+    constexpr uint32_t navy = 0x000080, beige = 0xECE9D8, white = 0xFFFFFF;
+    int strip = 0, text = 0;
+    for (int y = top; y < top + 40; ++y)
+      for (int x = left; x < left + width; ++x) {
+        strip += shot.At(x, y) == navy;
+        text += shot.At(x, y) == white;
+      }
+    EXPECT_GT(strip, width * 40 * 3 / 4) << "the navy strip";
+    EXPECT_GT(text, 100) << "its white title";
+    EXPECT_NE(shot.At(left, top + 41), navy) << "the strip's height";
+    EXPECT_EQ(shot.At(left + 5, top + 60), beige) << "the dialog's face";
+    EXPECT_EQ(shot.At(left + width - 1, top + height - 1), beige);
+    // At the buttons' middle row: a button face at each one's middle, beige left of the
+    // first and in the gap between them.
+    const int y = top + 238 + 22;
+    EXPECT_EQ(shot.At(left + 20, y), beige);
+    EXPECT_NE(shot.At(left + 28 + 10, y), beige);
+    EXPECT_EQ(shot.At(left + 28 + 163 + 5, y), beige);
+    EXPECT_NE(shot.At(left + 201 + 10, y), beige);
+    EXPECT_EQ(shot.At(left + 201 + 163 + 5, y), beige);
+  }
+
+  // How far the pixels of colour within radius of the map window's centre (the work
+  // area between the caption and the command bar) lie from it, on average; false when
+  // there are none.
+  static bool OffMapCentre(const TPicture& p, uint32_t colour, int radius, double& dx, double& dy) {
+    const int bar = p.height / 12, cx = p.width / 2, cy = (bar + p.height - bar) / 2;
+    double sx = 0, sy = 0;
+    int n = 0;
+    for (int y = cy - radius; y <= cy + radius; ++y)
+      for (int x = cx - radius; x <= cx + radius; ++x)
+        if (p.At(x, y) == colour) {
+          sx += x - cx;
+          sy += y - cy;
+          ++n;
+        }
+    if (n == 0) return false;
+    dx = sx / n;
+    dy = sy / n;
+    return true;
+  }
+
+  // GNX_E2E_KEEP names a folder that keeps the shots for a person to look at.
+  void TearDown() override {
+    // A case that stopped at a failed assertion leaves its program running, and the
+    // program holds the test's output open: the whole run would wait for ctest's limit.
+    for (const pid_t pid : m_Started)
+      if (waitpid(pid, nullptr, WNOHANG) == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, nullptr, 0);
+      }
+    if (const char* keep = std::getenv("GNX_E2E_KEEP"))
+      std::system(("cp '" + m_Folder + "'/*.png '" + keep + "'/ 2>/dev/null").c_str());
+  }
+
+  std::unique_ptr<platform::testing::TempFolder> m_Temp;
+  std::string m_Folder;
+  std::vector<pid_t> m_Started;
+  // Further variables of the program's environment (a case's devices and HOME).
+  std::vector<std::pair<std::string, std::string>> m_Environment;
+};
+
+}  // namespace gnx_e2e
