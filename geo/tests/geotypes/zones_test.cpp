@@ -271,6 +271,17 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
        Closed({{6152, -9181}, {-2402, -4238}, {5941, -2460}, {5304, -2485}, {498, -3056}, {-7953, -2764}, {-3800, -2867},
                {-9228, 2360}, {-9775, 1469}, {-5912, 8711}, {6294, 17}, {6271, -1230}, {7330, -5329}}),
        1252},
+      // Holes of the band told by a point strictly inside them, not by their corners:
+      // judged by corners between pieces, the first zone had its closed bay filled and
+      // the second kept most of the polygon's inside open.
+      {"growth closing a bay at a vertex near the opposite side",
+       Closed({{-224, -4321}, {-6451, 6145}, {3521, 9539}, {8531, 5290}, {9886, -8469}, {-5894, -7224}, {7171, -1253},
+               {1335, -1310}}),
+       735},
+      {"growth with the polygon's inside split by crossing pieces",
+       Closed({{-3077, 1237}, {-6377, -1949}, {-1544, -5928}, {3055, 8375}, {-6726, 6757}, {9744, 9523}, {9751, 3403},
+               {-3169, -9703}, {-8852, 3175}, {-2256, 6873}}),
+       1373},
       // The band closes a notch between a spike and the rest outside the polygon, with
       // every corner of that hole on the ring: no zone.
       {"shrink by a notch the band closes",
