@@ -25,15 +25,13 @@ TPoint NextVertex(const CPoints* points, uint32_t index) {
   return TPoint(x, y);
 }
 
-constexpr int32_t kIntervalRoom = 32;
-
 // Segments in the order of the interval list, each once even where intervals overlap.
-std::vector<int32_t> SegmentsOf(const CPoints& intervals, int32_t segments) {
+std::vector<int32_t> SegmentsOf(const std::vector<TPoint>& intervals, int32_t segments) {
   std::vector<int32_t> out;
   std::vector<char> seen(static_cast<size_t>(std::max(segments, 0)), 0);
-  for (uint32_t k = 0; k < intervals.GetCount(); ++k) {
-    const int32_t first = std::max<int32_t>(intervals.GetPointX(k), 0);
-    const int32_t last = std::min<int32_t>(intervals.GetPointY(k), segments - 1);
+  for (const TPoint& run : intervals) {
+    const int32_t first = std::max<int32_t>(run.x, 0);
+    const int32_t last = std::min<int32_t>(run.y, segments - 1);
     for (int32_t s = first; s <= last; ++s) {
       if (seen[static_cast<size_t>(s)]) continue;
       seen[static_cast<size_t>(s)] = 1;
@@ -172,18 +170,15 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
   // rectangle is taken whole.
   const TRect common(std::max(ra.MinX, rb.MinX), std::max(ra.MinY, rb.MinY), std::min(ra.MaxX, rb.MaxX),
                      std::min(ra.MaxY, rb.MaxY));
-  CPoints intervalsA(false), intervalsB(false);
-  // Room for the usual few runs at once: each growth step is a block of the object heap.
-  intervalsA.Reserve(kIntervalRoom, false);
-  intervalsB.Reserve(kIntervalRoom, false);
-  if (rb.IsInside(ra)) intervalsA.Append(0, static_cast<TCoord>(nA - 2));
+  std::vector<TPoint> intervalsA, intervalsB;
+  if (rb.IsInside(ra)) intervalsA.emplace_back(0, static_cast<TCoord>(nA - 2));
   else FindCriticalIntervals(intervalsA, common);
-  if (ra.IsInside(rb)) intervalsB.Append(0, static_cast<TCoord>(nB - 2));
+  if (ra.IsInside(rb)) intervalsB.emplace_back(0, static_cast<TCoord>(nB - 2));
   else other->FindCriticalIntervals(intervalsB, common);
   // 3.
   headA.Resize(static_cast<uint32_t>(nA) * sizeof(int32_t), false);
   headB.Resize(static_cast<uint32_t>(nB) * sizeof(int32_t), false);
-  if (intervalsA.GetCount() == 0 || intervalsB.GetCount() == 0) return false;
+  if (intervalsA.empty() || intervalsB.empty()) return false;
   for (int32_t s = 0; s < nA; ++s) headA[static_cast<uint32_t>(s)] = -1;
   for (int32_t s = 0; s < nB; ++s) headB[static_cast<uint32_t>(s)] = -1;
 
