@@ -85,6 +85,10 @@ class CPolygon : public CPoly {
    public:
     explicit TInsideTest(CPolygon* polygon);
     bool IsInside(TCoord x, TCoord y) const;
+    // IsInside for a point off the ring, by exact side tests alone (several times
+    // cheaper than the segment intersections IsInside takes); either answer for a point
+    // on the ring. For callers that settle points on the ring by another test.
+    bool Encloses(TCoord x, TCoord y) const;
 
    private:
     size_t ColumnOf(TCoord x) const;

@@ -1,6 +1,7 @@
 // The exact tests of the polygon on integer coordinates: point in polygon, containment
 // of values, the intersection kinds, and the self-intersection test.
 #include <algorithm>
+#include <utility>
 
 #include "gnx/array.h"
 #include "gnx/client.h"
@@ -142,6 +143,24 @@ bool CPolygon::TInsideTest::IsInside(TCoord x, TCoord y) const {
       if (std::max(a, b) >= low && std::min(a, b) <= high) return i;
     }
   });
+}
+
+bool CPolygon::TInsideTest::Encloses(TCoord x, TCoord y) const {
+  if (m_Count == 0 || x < m_Box.MinX || x > m_Box.MaxX || y > m_Box.MaxY) return false;
+  // The edges that cross the vertical line just right of x (each end on its own side of
+  // it, a vertical edge never), counted where they pass above the point.
+  bool inside = false;
+  auto edge = [&](uint32_t i) {
+    TPoint a = m_Points[i - 1], b = m_Points[i];
+    if ((a.x > x) == (b.x > x)) return;
+    if (a.x > b.x) std::swap(a, b);
+    const int64_t above = (static_cast<int64_t>(x) - a.x) * (static_cast<int64_t>(b.y) - a.y) -
+                          (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(y) - a.y);
+    if (above > 0) inside = !inside;
+  };
+  for (const uint32_t i : m_Columns[ColumnOf(x)]) edge(i);
+  for (const uint32_t i : m_Wide) edge(i);
+  return inside;
 }
 
 bool CPolygon::IsInside(CGeoType* value) {

@@ -486,9 +486,11 @@ class CPolygonZone {
   }
 
   // The given ring's point test, made once for the many points the holes ask about.
+  // Every caller also asks the distance to the ring, and a point on the ring is near
+  // it whichever way this answers, so the side tests do.
   bool Inside(TCoord x, TCoord y) {
     if (!m_Inside) m_Inside.emplace(m_Given);
-    return m_Inside->IsInside(x, y);
+    return m_Inside->Encloses(x, y);
   }
 
   bool Near(CPolygon* contour, double limit, bool inside) {

@@ -217,7 +217,8 @@ TEST_F(PolygonTest, PointInPolygonAgreesWithGeosEverywhere) {
   EXPECT_GT(rings, 40);
 }
 
-// The point test made once for many points must answer as IsInside on every ring:
+// The point test made once for many points must answer as IsInside on every ring (its
+// side-test form at every point off the ring):
 // the boundary cases, small random rings (vertical edges, repeated points, collinear
 // runs) at every grid point of their box, and a comb of 300 teeth under one long edge
 // (an edge kept apart from the columns) at its vertices, their neighbours and random
@@ -225,8 +226,12 @@ TEST_F(PolygonTest, PointInPolygonAgreesWithGeosEverywhere) {
 TEST_F(PolygonTest, ThePointTestForManyPointsAnswersAsIsInside) {
   auto compare = [](CPolygon* polygon, const std::vector<TPoint>& points) {
     const CPolygon::TInsideTest test(polygon);
-    for (const TPoint& p : points)
-      ASSERT_EQ(test.IsInside(p.x, p.y), polygon->IsInside(p.x, p.y, nullptr)) << p.x << "," << p.y;
+    for (const TPoint& p : points) {
+      bool onRing = false;
+      const bool inside = polygon->IsInside(p.x, p.y, &onRing);
+      ASSERT_EQ(test.IsInside(p.x, p.y), inside) << p.x << "," << p.y;
+      if (!onRing) ASSERT_EQ(test.Encloses(p.x, p.y), inside) << "side tests at " << p.x << "," << p.y;
+    }
   };
   auto boxPoints = [](CPolygon* polygon) {
     TRect box;
