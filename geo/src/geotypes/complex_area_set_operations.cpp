@@ -5,6 +5,7 @@
 // contour of a result is a new object, so a result never shares a contour with an
 // operand.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "gnx/area_circle.h"
@@ -423,10 +424,14 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   for (int pass = first; pass < end; ++pass) {
     CComplexArea* holed = pass == 0 ? this : b;
     CPolygon* other = pass == 0 ? ob : oa;
+    // Every hole against the same outer contour: the contour's grid and point test are
+    // made once, where each hole's own test would look through all of the contour.
+    std::optional<CPolygon::TIntersectTest> againstOther;
     for (uint32_t i = 1; i < holed->m_Polygons.GetCount(); ++i) {
       auto* q = AsPolygon(holed->Contour(i));
       TIntersect kq = itNone;
-      if (!q->IsIntersect(other, &kq)) {
+      if (!againstOther) againstOther.emplace(other);
+      if (!againstOther->IsIntersect(q, &kq)) {
         out->DoAppend(CloneOf(q));  // the hole stays
         continue;
       }
