@@ -378,11 +378,28 @@ TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
         const int d = distance(random);
         const int quads = CCircle::GetOptimalAccuracy(9, d);
         CPtr<CGeoType> zone = polygon->CreateBufferZone(sign * d, 9);
-        GEOSBufferParams* params = GEOSBufferParams_create_r(h);
-        GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
-        GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
-        GEOSGeometry* truth = GEOSBufferWithParams_r(h, g, params, sign * d);
-        GEOSBufferParams_destroy_r(h, params);
+        auto buffer = [&](int segments) {
+          GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+          GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+          GEOSBufferParams_setQuadrantSegments_r(h, params, segments);
+          GEOSGeometry* made = GEOSBufferWithParams_r(h, g, params, sign * d);
+          GEOSBufferParams_destroy_r(h, params);
+          return made;
+        };
+        GEOSGeometry* truth = buffer(quads);
+        // GEOS can lose a whole inner buffer at some counts of points per quarter circle
+        // (rings of 6 vertices here: shrunk by 1,472, empty at 8 and ours within 0.1 % at
+        // 16; shrunk by 1,051, empty at 9 and 18, ours within 0.1 % at 36): an empty
+        // shrink is asked again with finer arcs.
+        for (int finer = 2 * quads; sign < 0 && GEOSisEmpty_r(h, truth) == 1 && finer <= 4 * quads; finer *= 2) {
+          GEOSGeometry* again = buffer(finer);
+          if (GEOSisEmpty_r(h, again) == 1) {
+            GEOSGeom_destroy_r(h, again);
+            continue;
+          }
+          GEOSGeom_destroy_r(h, truth);
+          truth = again;
+        }
         AreaResult ours(geos, zone);
         ours.Geometry();
         double perimeter = 0;
