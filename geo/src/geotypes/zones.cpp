@@ -22,8 +22,8 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr uint32_t kExceedsBounds = 1205;
 constexpr const char16_t* kExceedsText = u"notify.CPolygon.CreateBufferZone - Exceeds TCoord bounds";
-// How far inside the polygon a hole of the band must start to be kept (shrink) or
-// how near its boundary it may start and still be filled (growth).
+// How far inside the polygon a hole of the band must start to be kept (shrink), and
+// the least snap distance within which a sliver's corners lie (growth).
 constexpr double kShrinkHoleDistance = 0.53;
 constexpr double kGrowthHoleDistance = 0.76;
 
