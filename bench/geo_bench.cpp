@@ -12,9 +12,13 @@
 // compare) and the run stops on a case that does not. The run ends with each case's
 // ratio.
 //
-// A polygon's zone unites one piece per vertex into the result, which grows about
-// quadratically with the vertex count; a line's pieces are united in neighbouring pairs.
-// Every size is kept, as each zone finishes within one timed iteration.
+// A zone's pieces (one per vertex or segment) are united in neighbouring pairs, so its
+// cost should grow as n log n in the pieces plus the crossings of the pieces. The
+// random walk crosses itself more often the longer it is, so its zone's vertices grow
+// faster than its segments; a serpentine line of rows that never come near each other
+// keeps the zone's size in proportion to the segments. The run prints each line zone's
+// vertex count beside its figures and the growth from 100 to 1,000 and 10,000
+// segments on each side (n log n: 15 and 200).
 #include <benchmark/benchmark.h>
 #include <geos_c.h>
 
@@ -85,6 +89,28 @@ Ring WalkLine(std::mt19937& random, int n) {
   return line;
 }
 
+// A serpentine line of n segments: rows from x = -30,000 eastward and back, 200
+// segments of 300 units to a row, each vertex 40 units above or below the row's axis
+// in turn (so that no two segments run straight on), the rows 1,200 units apart,
+// joined by one segment up: at 200 units the zone of a row never meets another row's.
+Ring SerpentineLine(int n) {
+  constexpr int kRow = 200;
+  Ring line;
+  int x = -30000, y = -30000, dir = 1;
+  line.emplace_back(gnx::ToCoord(x), gnx::ToCoord(y));
+  for (int k = 1; k <= n; ++k) {
+    if (k % (kRow + 1) == 0) {
+      y += 1200;
+      dir = -dir;
+    } else {
+      x += dir * 300;
+    }
+    const int wiggle = k % (kRow + 1) == 0 ? 0 : (k % 2 ? 40 : -40);
+    line.emplace_back(gnx::ToCoord(x), gnx::ToCoord(y + wiggle));
+  }
+  return line;
+}
+
 // One case: our operation and GEOS's on the same inputs, and the agreement bound given
 // our result's perimeter; a set operation keeps its operands' rings (every contour of
 // an area with holes, one after the other), so that the comparison can tell a result
@@ -113,6 +139,11 @@ void BetweenOperations(benchmark::State& state, bool collect) {
   state.PauseTiming();
   if (collect) gnx::g_KernelState->m_ObjectCache->CollectGarbage();
   state.ResumeTiming();
+}
+
+// The line of a line zone case, as its name gives it.
+std::string LineOf(bool walk, int n) {
+  return "line " + std::to_string(n) + " segments" + (walk ? "" : " serpentine") + " at 200";
 }
 
 // The kernel, the inputs on both sides and the cases over them.
@@ -177,6 +208,9 @@ class TData {
     }
     if (areaOnly)
       std::printf("%s: compared by area only (grid snapping made our result invalid for GEOS)\n", c.name.c_str());
+    if (c.name.rfind("zone line ", 0) == 0)
+      std::printf("%s: our zone has %d vertices in %zu parts\n", c.name.c_str(), GEOSGetNumCoordinates_r(h, ours),
+                  mine.parts.size());
     gnx::g_KernelState->m_ObjectCache->CollectGarbage();
   }
 
@@ -282,13 +316,15 @@ class TData {
   }
 
   void AddLineZones() {
-    for (int n : {100, 1000, 10000}) {
-      std::mt19937 random(static_cast<uint32_t>(n) * 31337u);
-      const Ring points = WalkLine(random, n);
-      CPtr<gnx::CPolyline> line(static_cast<gnx::CPolyline*>(m_Polyline->CreateInstance()));
-      line->GetPoints()->SetPoints(points.data(), static_cast<uint32_t>(points.size()));
-      m_Values.emplace_back(line.Get());
-      AddZone("line " + std::to_string(n) + " segments at 200", line.Get(), m_Geos.Line(points), 200, points.size());
+    for (const bool walk : {true, false}) {
+      for (int n : {100, 1000, 10000}) {
+        std::mt19937 random(static_cast<uint32_t>(n) * 31337u);
+        const Ring points = walk ? WalkLine(random, n) : SerpentineLine(n);
+        CPtr<gnx::CPolyline> line(static_cast<gnx::CPolyline*>(m_Polyline->CreateInstance()));
+        line->GetPoints()->SetPoints(points.data(), static_cast<uint32_t>(points.size()));
+        m_Values.emplace_back(line.Get());
+        AddZone(LineOf(walk, n), line.Get(), m_Geos.Line(points), 200, points.size());
+      }
     }
   }
 
@@ -336,6 +372,16 @@ int main(int argc, char** argv) {
       }
     })->Unit(benchmark::kMicrosecond);
     ratios.push_back({c.name + ": ours / GEOS", ours, peer});
+  }
+  // The growth of the line zones with the segments, on each side.
+  for (const bool walk : {true, false}) {
+    for (const int n : {1000, 10000}) {
+      const std::string what = "zone " + LineOf(walk, n) + " / 100 segments";
+      const char* nlogn = n == 1000 ? "15" : "200";
+      for (const std::string side : {"Ours", "GEOS"})
+        ratios.push_back({what + ", " + side + " (n log n: " + nlogn + ")", side + "/zone " + LineOf(walk, n),
+                          side + "/zone " + LineOf(walk, 100)});
+    }
   }
   const int code = bench::RunWithRatios(argc, argv, ratios);
   delete data;

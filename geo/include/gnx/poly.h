@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/geo_type.h"
 #include "gnx/points.h"
@@ -133,6 +134,9 @@ class CPoly : public CGeoType {
   // Appends the runs of this value's segments that may meet rect, each as (first
   // segment, last segment).
   void FindCriticalIntervals(CPoints& intervals, const TRect& rect);
+  // The same runs as (first, last) points in process memory, for a caller that keeps
+  // them for one operation and spares the object heap their block.
+  void FindCriticalIntervals(std::vector<TPoint>& intervals, const TRect& rect);
   // Ray parity of vertex from of a closed contour against the edges strictly between
   // from and to in ring order (indices modulo the m distinct vertices), each once:
   // true for an odd count of crossings. Fewer than 5 distinct vertices: false.

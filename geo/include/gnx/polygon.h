@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "gnx/cross_node.h"
@@ -18,6 +19,7 @@ namespace gnx {
 
 class CPolyline;
 class CPolygonOverlay;
+class TSegmentGrid;
 
 class CPolygon : public CPoly {
  public:
@@ -85,6 +87,10 @@ class CPolygon : public CPoly {
    public:
     explicit TInsideTest(CPolygon* polygon);
     bool IsInside(TCoord x, TCoord y) const;
+    // IsInside for a point off the ring, by exact side tests alone (several times
+    // cheaper than the segment intersections IsInside takes); either answer for a point
+    // on the ring. For callers that settle points on the ring by another test.
+    bool Encloses(TCoord x, TCoord y) const;
 
    private:
     size_t ColumnOf(TCoord x) const;
@@ -98,6 +104,28 @@ class CPolygon : public CPoly {
     static constexpr size_t kWideColumns = 64;
     std::vector<std::vector<uint32_t>> m_Columns;  // edge ends (1 to count - 1), ascending
     std::vector<uint32_t> m_Wide;                  // the same, of the wide edges
+  };
+  // polygon->IsIntersect(ring, kind) for many polygons against one ring that does not
+  // change meanwhile: the ring's segments are kept in a grid, so that each polygon's
+  // segments meet only the ring's segments near them, and its point test is made once.
+  // Every answer is IsIntersect's own: a pair of segments that LineInters finds
+  // touching lies in both rings' critical runs of the common rectangle.
+  class TIntersectTest {
+   public:
+    explicit TIntersectTest(CPolygon* ring);
+    ~TIntersectTest();
+    TIntersectTest(const TIntersectTest&) = delete;
+    TIntersectTest& operator=(const TIntersectTest&) = delete;
+    // REQUIRES: polygon is not null.
+    bool IsIntersect(CPolygon* polygon, TIntersect* kind);
+
+   private:
+    CPolygon* m_Ring;
+    TRect m_Box{};
+    std::vector<int32_t> m_Segments;
+    std::unique_ptr<TSegmentGrid> m_Grid;
+    TInsideTest m_Inside;
+    std::vector<int32_t> m_Near;
   };
   // A and other (a polygon or an area circle, taken as its polygon) overlap: the part
   // of both; null when nothing is common.

@@ -5,6 +5,7 @@
 // contour of a result is a new object, so a result never shares a contour with an
 // operand.
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "gnx/area_circle.h"
@@ -423,10 +424,14 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   for (int pass = first; pass < end; ++pass) {
     CComplexArea* holed = pass == 0 ? this : b;
     CPolygon* other = pass == 0 ? ob : oa;
+    // Every hole against the same outer contour: the contour's grid and point test are
+    // made once, where each hole's own test would look through all of the contour.
+    std::optional<CPolygon::TIntersectTest> againstOther;
     for (uint32_t i = 1; i < holed->m_Polygons.GetCount(); ++i) {
       auto* q = AsPolygon(holed->Contour(i));
       TIntersect kq = itNone;
-      if (!q->IsIntersect(other, &kq)) {
+      if (!againstOther) againstOther.emplace(other);
+      if (!againstOther->IsIntersect(q, &kq)) {
         out->DoAppend(CloneOf(q));  // the hole stays
         continue;
       }
@@ -441,12 +446,30 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
     }
   }
   // The gaps both areas leave: where a hole of each meets one of the other, nested
-  // holes included.
-  for (uint32_t i = 1; i < m_Polygons.GetCount(); ++i)
-    for (uint32_t j = 1; j < b->m_Polygons.GetCount(); ++j) {
+  // holes included. The holes and their rectangles are taken out once: every pair is
+  // asked, and holes whose rectangles do not meet cannot meet.
+  struct THole {
+    CPolygon* contour;
+    TRect box;
+    bool plain;  // a polygon, whose test begins with the rectangles
+  };
+  auto holesOf = [](CComplexArea* area) {
+    std::vector<THole> holes;
+    for (uint32_t i = 1; i < area->m_Polygons.GetCount(); ++i) {
+      CPolygon* contour = AsPolygon(area->Contour(i));
+      THole hole{contour, TRect(), contour && contour->GetType() == kArea};
+      if (hole.plain) contour->GetMbr(hole.box);
+      holes.push_back(hole);
+    }
+    return holes;
+  };
+  const std::vector<THole> holesA = holesOf(this), holesB = holesOf(b);
+  for (const THole& ha : holesA)
+    for (const THole& hb : holesB) {
+      if (ha.plain && hb.plain && !ha.box.IsIntersect(hb.box)) continue;
       TIntersect kh = itNone;
-      if (!Contour(i)->IsIntersect(b->Contour(j), &kh)) continue;
-      CPtr<CGeoType> x = Contour(i)->Intersect(b->Contour(j));
+      if (!ha.contour->IsIntersect(hb.contour, &kh)) continue;
+      CPtr<CGeoType> x = ha.contour->Intersect(hb.contour);
       std::vector<TAreaPiece> pieces;
       AreaPiecesOf(x, pieces);
       for (const auto& piece : pieces) out->DoAppend(piece.outer.Get());

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "geotypes/segment_grid.h"
 #include "gnx/points.h"
 #include "gnx/polygon.h"
 
@@ -25,15 +26,13 @@ TPoint NextVertex(const CPoints* points, uint32_t index) {
   return TPoint(x, y);
 }
 
-constexpr int32_t kIntervalRoom = 32;
-
 // Segments in the order of the interval list, each once even where intervals overlap.
-std::vector<int32_t> SegmentsOf(const CPoints& intervals, int32_t segments) {
+std::vector<int32_t> SegmentsOf(const std::vector<TPoint>& intervals, int32_t segments) {
   std::vector<int32_t> out;
   std::vector<char> seen(static_cast<size_t>(std::max(segments, 0)), 0);
-  for (uint32_t k = 0; k < intervals.GetCount(); ++k) {
-    const int32_t first = std::max<int32_t>(intervals.GetPointX(k), 0);
-    const int32_t last = std::min<int32_t>(intervals.GetPointY(k), segments - 1);
+  for (const TPoint& run : intervals) {
+    const int32_t first = std::max<int32_t>(run.x, 0);
+    const int32_t last = std::min<int32_t>(run.y, segments - 1);
     for (int32_t s = first; s <= last; ++s) {
       if (seen[static_cast<size_t>(s)]) continue;
       seen[static_cast<size_t>(s)] = 1;
@@ -42,95 +41,6 @@ std::vector<int32_t> SegmentsOf(const CPoints& intervals, int32_t segments) {
   }
   return out;
 }
-
-// The segments of B whose rectangles can meet a segment's, kept in cells of a grid over
-// B's segments so that a long pair of rings is not compared segment by segment. A
-// segment over many cells is kept apart and offered to every query.
-class TSegmentGrid {
- public:
-  TSegmentGrid(const TPoint* pb, const std::vector<int32_t>& segments) : m_Pb(pb), m_Segments(segments) {
-    if (segments.empty()) return;
-    m_Box = BoxOf(segments[0]);
-    for (const int32_t j : segments) {
-      const TRect r = BoxOf(j);
-      m_Box = TRect(std::min(m_Box.MinX, r.MinX), std::min(m_Box.MinY, r.MinY), std::max(m_Box.MaxX, r.MaxX),
-                    std::max(m_Box.MaxY, r.MaxY));
-    }
-    // A short ring is looked through whole: cells would cost more than they spare.
-    if (segments.size() <= kDirectSegments) return;
-    m_Side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(segments.size()) / 2)), 1, 256);
-    m_Cells.resize(static_cast<size_t>(m_Side) * static_cast<size_t>(m_Side));
-    m_Stamp.assign(segments.size(), 0);
-    for (size_t k = 0; k < segments.size(); ++k) {
-      int32_t x0, x1, y0, y1;
-      CellsOf(BoxOf(segments[k]), x0, x1, y0, y1);
-      if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
-        m_Wide.push_back(static_cast<int32_t>(k));
-        continue;
-      }
-      for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x) m_Cells[Cell(x, y)].push_back(static_cast<int32_t>(k));
-    }
-  }
-
-  // The places in B's segment list (ascending, so in that list's order) of the segments
-  // whose rectangles meet r, touching included.
-  void Candidates(const TRect& r, std::vector<int32_t>& out) {
-    out.clear();
-    if (m_Segments.empty() || !Meets(r, m_Box)) return;
-    if (m_Cells.empty()) {
-      for (size_t k = 0; k < m_Segments.size(); ++k)
-        if (Meets(r, BoxOf(m_Segments[k]))) out.push_back(static_cast<int32_t>(k));
-      return;
-    }
-    ++m_Query;
-    auto offer = [&](int32_t k) {
-      if (m_Stamp[static_cast<size_t>(k)] == m_Query) return;
-      m_Stamp[static_cast<size_t>(k)] = m_Query;
-      if (Meets(r, BoxOf(m_Segments[static_cast<size_t>(k)]))) out.push_back(k);
-    };
-    int32_t x0, x1, y0, y1;
-    CellsOf(r, x0, x1, y0, y1);
-    for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x)
-        for (const int32_t k : m_Cells[Cell(x, y)]) offer(k);
-    for (const int32_t k : m_Wide) offer(k);
-    std::sort(out.begin(), out.end());
-  }
-
-  static bool Meets(const TRect& a, const TRect& b) {
-    return !(a.MaxX < b.MinX || b.MaxX < a.MinX || a.MaxY < b.MinY || b.MaxY < a.MinY);
-  }
-  static TRect BoxOf(const TPoint& p, const TPoint& q) {
-    return TRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y));
-  }
-
- private:
-  static constexpr int32_t kWideCells = 64;
-  static constexpr size_t kDirectSegments = 32;
-  TRect BoxOf(int32_t j) const { return BoxOf(m_Pb[j], m_Pb[j + 1]); }
-  size_t Cell(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_Side) + static_cast<size_t>(x); }
-  int32_t Column(int32_t v, int32_t min, int32_t max) const {
-    const int64_t span = static_cast<int64_t>(max) - min + 1;
-    const int64_t c = (static_cast<int64_t>(v) - min) * m_Side / span;
-    return static_cast<int32_t>(std::clamp<int64_t>(c, 0, m_Side - 1));
-  }
-  void CellsOf(const TRect& r, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) const {
-    x0 = Column(r.MinX, m_Box.MinX, m_Box.MaxX);
-    x1 = Column(r.MaxX, m_Box.MinX, m_Box.MaxX);
-    y0 = Column(r.MinY, m_Box.MinY, m_Box.MaxY);
-    y1 = Column(r.MaxY, m_Box.MinY, m_Box.MaxY);
-  }
-
-  const TPoint* m_Pb;
-  const std::vector<int32_t>& m_Segments;
-  TRect m_Box;
-  int32_t m_Side = 1;
-  std::vector<std::vector<int32_t>> m_Cells;
-  std::vector<int32_t> m_Wide;
-  std::vector<uint32_t> m_Stamp;
-  uint32_t m_Query = 0;
-};
 
 int64_t Cross(int64_t ax, int64_t ay, int64_t bx, int64_t by) { return ax * by - ay * bx; }
 
@@ -172,18 +82,15 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
   // rectangle is taken whole.
   const TRect common(std::max(ra.MinX, rb.MinX), std::max(ra.MinY, rb.MinY), std::min(ra.MaxX, rb.MaxX),
                      std::min(ra.MaxY, rb.MaxY));
-  CPoints intervalsA(false), intervalsB(false);
-  // Room for the usual few runs at once: each growth step is a block of the object heap.
-  intervalsA.Reserve(kIntervalRoom, false);
-  intervalsB.Reserve(kIntervalRoom, false);
-  if (rb.IsInside(ra)) intervalsA.Append(0, static_cast<TCoord>(nA - 2));
+  std::vector<TPoint> intervalsA, intervalsB;
+  if (rb.IsInside(ra)) intervalsA.emplace_back(0, static_cast<TCoord>(nA - 2));
   else FindCriticalIntervals(intervalsA, common);
-  if (ra.IsInside(rb)) intervalsB.Append(0, static_cast<TCoord>(nB - 2));
+  if (ra.IsInside(rb)) intervalsB.emplace_back(0, static_cast<TCoord>(nB - 2));
   else other->FindCriticalIntervals(intervalsB, common);
   // 3.
   headA.Resize(static_cast<uint32_t>(nA) * sizeof(int32_t), false);
   headB.Resize(static_cast<uint32_t>(nB) * sizeof(int32_t), false);
-  if (intervalsA.GetCount() == 0 || intervalsB.GetCount() == 0) return false;
+  if (intervalsA.empty() || intervalsB.empty()) return false;
   for (int32_t s = 0; s < nA; ++s) headA[static_cast<uint32_t>(s)] = -1;
   for (int32_t s = 0; s < nB; ++s) headB[static_cast<uint32_t>(s)] = -1;
 

@@ -1,7 +1,10 @@
 // The exact tests of the polygon on integer coordinates: point in polygon, containment
 // of values, the intersection kinds, and the self-intersection test.
 #include <algorithm>
+#include <memory>
+#include <utility>
 
+#include "geotypes/segment_grid.h"
 #include "gnx/array.h"
 #include "gnx/client.h"
 #include "gnx/complex_area.h"
@@ -142,6 +145,77 @@ bool CPolygon::TInsideTest::IsInside(TCoord x, TCoord y) const {
       if (std::max(a, b) >= low && std::min(a, b) <= high) return i;
     }
   });
+}
+
+bool CPolygon::TInsideTest::Encloses(TCoord x, TCoord y) const {
+  if (m_Count == 0 || x < m_Box.MinX || x > m_Box.MaxX || y > m_Box.MaxY) return false;
+  // The edges that cross the vertical line just right of x (each end on its own side of
+  // it, a vertical edge never), counted where they pass above the point.
+  bool inside = false;
+  auto edge = [&](uint32_t i) {
+    TPoint a = m_Points[i - 1], b = m_Points[i];
+    if ((a.x > x) == (b.x > x)) return;
+    if (a.x > b.x) std::swap(a, b);
+    const int64_t above = (static_cast<int64_t>(x) - a.x) * (static_cast<int64_t>(b.y) - a.y) -
+                          (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(y) - a.y);
+    if (above > 0) inside = !inside;
+  };
+  for (const uint32_t i : m_Columns[ColumnOf(x)]) edge(i);
+  for (const uint32_t i : m_Wide) edge(i);
+  return inside;
+}
+
+CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring), m_Inside(ring) {
+  CPoints* points = ring->GetPoints();
+  const int32_t n = static_cast<int32_t>(points->GetCount());
+  if (n > 0) points->GetMbr(m_Box);
+  for (int32_t s = 0; s + 1 < n; ++s) m_Segments.push_back(s);
+  m_Grid = std::make_unique<TSegmentGrid>(points->GetPoints(), m_Segments);
+}
+
+CPolygon::TIntersectTest::~TIntersectTest() = default;
+
+// DoIsIntersect's steps with the ring's side taken from the grid and its point test.
+bool CPolygon::TIntersectTest::IsIntersect(CPolygon* polygon, TIntersect* kind) {
+  if (polygon->GetType() != kArea || m_Ring->GetType() != kArea || m_Ring->GetPoints()->GetCount() == 0)
+    return polygon->IsIntersect(m_Ring, kind);
+  if (kind) *kind = itCross;
+  TRect a;
+  polygon->GetMbr(a);
+  const TRect& b = m_Box;
+  if (!a.IsIntersect(b)) {
+    if (kind) *kind = itNone;
+    return false;
+  }
+  CPoints* own = polygon->GetPoints();
+  const int32_t n = static_cast<int32_t>(own->GetCount());
+  const TPoint* p = own->GetPoints();
+  const TPoint* q = m_Ring->GetPoints()->GetPoints();
+  for (int32_t s = 0; s + 1 < n; ++s) {
+    const TPoint& s1 = p[s];
+    const TPoint& s2 = p[s + 1];
+    if (s1 == s2) continue;
+    m_Grid->Candidates(TSegmentGrid::BoxOf(s1, s2), m_Near);
+    for (const int32_t t : m_Near) {
+      const TPoint& t1 = q[t];
+      const TPoint& t2 = q[t + 1];
+      if (t1 == t2) continue;
+      if (LineInters(s1.x, s1.y, s2.x, s2.y, t1.x, t1.y, t2.x, t2.y, nullptr, nullptr, nullptr, nullptr) != 0) {
+        if (kind) *kind = itCross;
+        return true;
+      }
+    }
+  }
+  if (kind) *kind = itNone;
+  if (a.IsInside(b) && polygon->IsInside(q[0].x, q[0].y, nullptr)) {
+    if (kind) *kind = itContain;
+    return true;
+  }
+  if (b.IsInside(a) && n > 0 && m_Inside.IsInside(p[0].x, p[0].y)) {
+    if (kind) *kind = itInside;
+    return true;
+  }
+  return false;
 }
 
 bool CPolygon::IsInside(CGeoType* value) {

@@ -4,6 +4,7 @@
 // operations and the ray parity of contours.
 #include <algorithm>
 #include <cmath>
+#include <vector>
 #include <cstdlib>
 
 #include "gnx/circle.h"
@@ -275,8 +276,20 @@ void CPoly::FromCircle(TCoord cx, TCoord cy, int32_t radius, CPoints& out) {
   out.UpdateMbr();
 }
 
-void CPoly::FindCriticalIntervals(CPoints& intervals, const TRect& rect) {
-  CPoints* points = GetPoints();
+namespace {
+
+// The runs as a list of (first, last) in process memory, for an overlay that needs
+// them for one operation only.
+struct TRunList {
+  std::vector<TPoint>& runs;
+  uint32_t GetCount() const { return static_cast<uint32_t>(runs.size()); }
+  void Append(TCoord first, TCoord last) { runs.emplace_back(first, last); }
+  TCoord GetPointY(uint32_t i) const { return runs[i].y; }
+  void SetPointY(uint32_t i, TCoord last) { runs[i].y = last; }
+};
+
+template <class TRuns>
+void CriticalRuns(CPoints* points, TRuns& intervals, const TRect& rect) {
   const int32_t n = static_cast<int32_t>(points->GetCount());
   if (n < 2) return;
   const TPoint* p = points->GetPoints();
@@ -363,6 +376,15 @@ void CPoly::FindCriticalIntervals(CPoints& intervals, const TRect& rect) {
     }
     if (listed && !unless) append(i, i);
   }
+}
+
+}  // namespace
+
+void CPoly::FindCriticalIntervals(CPoints& intervals, const TRect& rect) { CriticalRuns(GetPoints(), intervals, rect); }
+
+void CPoly::FindCriticalIntervals(std::vector<TPoint>& intervals, const TRect& rect) {
+  TRunList runs{intervals};
+  CriticalRuns(GetPoints(), runs, rect);
 }
 
 bool CPoly::CGcontEmbrace(CPoints* contour, int32_t from, int32_t to) {

@@ -22,8 +22,8 @@ namespace {
 constexpr double kHalfPi = 1.5707963267948966;
 constexpr uint32_t kExceedsBounds = 1205;
 constexpr const char16_t* kExceedsText = u"notify.CPolygon.CreateBufferZone - Exceeds TCoord bounds";
-// How far inside the polygon a hole of the band must start to be kept (shrink) or
-// how near its boundary it may start and still be filled (growth).
+// How far inside the polygon a hole of the band must start to be kept (shrink), and
+// the least snap distance within which a sliver's corners lie (growth).
 constexpr double kShrinkHoleDistance = 0.53;
 constexpr double kGrowthHoleDistance = 0.76;
 
@@ -70,17 +70,6 @@ CPolygon* MakePiece(std::vector<TPoint>& points) {
   return piece;
 }
 
-// Unites a piece into the accumulated value.
-void Accumulate(CPtr<CGeoType>& acc, CPolygon* piece) {
-  CPtr<CGeoType> hold(piece);
-  if (!acc.IsExist()) {
-    acc = piece;
-    return;
-  }
-  CPtr<CGeoType> u = acc->Unite(piece);
-  if (u.IsExist()) acc = u;
-}
-
 // The union of a zone's pieces, each meeting the next along their seam, taken in
 // neighbouring pairs round by round: every union then costs about the size of its two
 // halves, where uniting piece by piece into one growing zone costs the zone's size for
@@ -116,6 +105,59 @@ void OffsetInt(double dx, double dy, double w, int32_t& ex, int32_t& ey) { CPoly
 double DistanceToRing(CPolygon* polygon, TCoord x, TCoord y) {
   int32_t segment = 0, nx = 0, ny = 0;
   return polygon->Distance(x, y, &segment, &nx, &ny);
+}
+
+// Where the edges of a closed ring cross the horizontal line at height y, a half-unit
+// height that passes through no vertex, so that every crossing is a plain one.
+void CrossingsAt(const TPoint* p, uint32_t n, double y, std::vector<double>& xs) {
+  xs.clear();
+  for (uint32_t i = 1; i < n; ++i) {
+    const TPoint& a = p[i - 1];
+    const TPoint& b = p[i];
+    if ((a.y < y) == (b.y < y)) continue;
+    xs.push_back(a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y));
+  }
+}
+
+// A point strictly inside a closed ring of some area: the middle of the widest stretch
+// the ring encloses along a few horizontal lines across its box. False for a ring too
+// flat to enclose anything at half-unit heights.
+bool PointWithin(const TPoint* p, uint32_t n, double& x, double& y) {
+  if (n < 4) return false;
+  int32_t low = p[0].y, high = p[0].y;
+  for (uint32_t i = 1; i < n; ++i) {
+    low = std::min<int32_t>(low, p[i].y);
+    high = std::max<int32_t>(high, p[i].y);
+  }
+  if (high == low) return false;
+  std::vector<double> xs;
+  double widest = 0;
+  for (int32_t k = 1; k <= 3; ++k) {
+    const double at = low + static_cast<int32_t>(static_cast<int64_t>(high - low) * k / 4) + 0.5;
+    if (at >= high) continue;
+    CrossingsAt(p, n, at, xs);
+    std::sort(xs.begin(), xs.end());
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+      if (xs[i + 1] - xs[i] <= widest) continue;
+      widest = xs[i + 1] - xs[i];
+      x = (xs[i] + xs[i + 1]) / 2;
+      y = at;
+    }
+  }
+  return widest > 0;
+}
+
+// Whether a closed ring encloses (x, y), a point at a half-unit height: the crossings of
+// the ring to the right of it, counted.
+bool Encloses(const TPoint* p, uint32_t n, double x, double y) {
+  bool inside = false;
+  for (uint32_t i = 1; i < n; ++i) {
+    const TPoint& a = p[i - 1];
+    const TPoint& b = p[i];
+    if ((a.y < y) == (b.y < y)) continue;
+    if (a.x + (y - a.y) * (b.x - a.x) / (b.y - a.y) > x) inside = !inside;
+  }
+  return inside;
 }
 
 }  // namespace
@@ -376,7 +418,6 @@ class CPolygonZone {
     double dx1 = at(1).x - prev.x, dy1 = at(1).y - prev.y;
     int32_t o1x = 0, o1y = 0;
     OffsetInt(dx1, dy1, m_D, o1x, o1y);
-    bool first = true;
     for (int32_t k = 0; k <= lastK; ++k) {
       const TPoint cur = at(k + 1), next = at(k + 2);
       if (next == cur) continue;
@@ -404,21 +445,15 @@ class CPolygonZone {
       } else if (!(next == prev)) {
         piece.push_back(prev);
       }
-      CPolygon* made = MakePiece(piece);
-      if (grow) {
-        Accumulate(m_Acc, made);
-        if (!first) Prune();
-        first = false;
-      } else {
-        m_Pieces.emplace_back(made);
-      }
+      m_Pieces.emplace_back(MakePiece(piece));
       prev = cur;
       o1x = o2x;
       o1y = o2y;
       dx1 = dx2;
       dy1 = dy2;
     }
-    if (!grow) m_Acc = UniteInPairs(m_Pieces);
+    m_Acc = UniteInPairs(m_Pieces);
+    if (grow) Fill();
     return m_Acc.Get();
   }
 
@@ -451,9 +486,11 @@ class CPolygonZone {
   }
 
   // The given ring's point test, made once for the many points the holes ask about.
+  // Every caller also asks the distance to the ring, and a point on the ring is near
+  // it whichever way this answers, so the side tests do.
   bool Inside(TCoord x, TCoord y) {
     if (!m_Inside) m_Inside.emplace(m_Given);
-    return m_Inside->IsInside(x, y);
+    return m_Inside->Encloses(x, y);
   }
 
   bool Near(CPolygon* contour, double limit, bool inside) {
@@ -482,16 +519,22 @@ class CPolygonZone {
     return true;
   }
 
-  // The growth fills the band's inside with the polygon itself. Until the pieces are
-  // all in, a hole of the band can be part polygon and part a bay outside it that the
-  // pieces never cover: such a hole is kept, for later pieces to split. (The growth's
-  // pieces go in one by one: its holes are judged between pieces, by their corners.)
-  void Prune() {
+  // The growth fills the band's inside with the polygon itself. The pieces cover the
+  // ring, so a hole of the finished band lies wholly in the polygon (filled) or wholly
+  // outside it, in a bay the band closed (kept). Its corners cannot tell which: a hole
+  // in the polygon may have corners off the ring where pieces crossed, so a point
+  // strictly inside the hole is asked. A sliver that snapped crossings left between
+  // pieces, every corner of it within the snap distance of the ring, is filled too.
+  void Fill() {
     if (!m_Acc.IsExist() || m_Acc->GetType() != CGeoType::kComplexArea) return;
     CAnyArray* contours = static_cast<CComplexArea*>(m_Acc.Get())->GetPolygons();
+    CPoints* given = m_Given->GetPoints();
     for (uint32_t i = contours->GetCount(); i-- > 1;) {
-      auto* hole = static_cast<CPolygon*>(contours->DoGetInstance(i));
-      if (Near(hole, kGrowthHoleDistance, false) && Within(hole, m_Snap, false)) contours->DoDelete(i);
+      CPoints* hole = static_cast<CPolygon*>(contours->DoGetInstance(i))->GetPoints();
+      double x = 0, y = 0;
+      const bool inPolygon = PointWithin(hole->GetPoints(), hole->GetCount(), x, y) &&
+                             Encloses(given->GetPoints(), given->GetCount(), x, y);
+      if (inPolygon || Within(static_cast<CPolygon*>(contours->DoGetInstance(i)), m_Snap, false)) contours->DoDelete(i);
     }
     if (contours->GetCount() == 1) m_Acc = static_cast<CGeoType*>(contours->DoGetInstance(0));
   }

@@ -3,12 +3,14 @@
 #include <cmath>
 #include <random>
 #include <sstream>
+#include <string>
 #include <vector>
 
 #include "geo_fixture.h"
 #include "geos_oracle.h"
 #include "gnx/client_event.h"
 #include "gnx/geo_point.h"
+#include "overlay_fixtures.h"
 
 namespace gnx {
 namespace {
@@ -217,7 +219,8 @@ TEST_F(PolygonTest, PointInPolygonAgreesWithGeosEverywhere) {
   EXPECT_GT(rings, 40);
 }
 
-// The point test made once for many points must answer as IsInside on every ring:
+// The point test made once for many points must answer as IsInside on every ring (its
+// side-test form at every point off the ring):
 // the boundary cases, small random rings (vertical edges, repeated points, collinear
 // runs) at every grid point of their box, and a comb of 300 teeth under one long edge
 // (an edge kept apart from the columns) at its vertices, their neighbours and random
@@ -225,8 +228,12 @@ TEST_F(PolygonTest, PointInPolygonAgreesWithGeosEverywhere) {
 TEST_F(PolygonTest, ThePointTestForManyPointsAnswersAsIsInside) {
   auto compare = [](CPolygon* polygon, const std::vector<TPoint>& points) {
     const CPolygon::TInsideTest test(polygon);
-    for (const TPoint& p : points)
-      ASSERT_EQ(test.IsInside(p.x, p.y), polygon->IsInside(p.x, p.y, nullptr)) << p.x << "," << p.y;
+    for (const TPoint& p : points) {
+      bool onRing = false;
+      const bool inside = polygon->IsInside(p.x, p.y, &onRing);
+      ASSERT_EQ(test.IsInside(p.x, p.y), inside) << p.x << "," << p.y;
+      if (!onRing) ASSERT_EQ(test.Encloses(p.x, p.y), inside) << "side tests at " << p.x << "," << p.y;
+    }
   };
   auto boxPoints = [](CPolygon* polygon) {
     TRect box;
@@ -265,6 +272,43 @@ TEST_F(PolygonTest, ThePointTestForManyPointsAnswersAsIsInside) {
   std::uniform_int_distribution<int> x(-2, 1202), y(-2, 102);
   for (int k = 0; k < 20000; ++k) points.emplace_back(ToCoord(x(random)), ToCoord(y(random)));
   compare(polygon, points);
+}
+
+// The test of many polygons against one ring must answer as IsIntersect, kind and all:
+// the touching, shared and nested pairs both ways round, and small random rings (also
+// with repeated points and vertical edges) about random places in and around random
+// rings of up to 300 vertices, whose segments the grid sorts into cells.
+TEST_F(PolygonTest, ManyPolygonsAgainstOneRingAnswerAsIsIntersect) {
+  auto compare = [](CPolygon* ring, const std::vector<CPolygon*>& polygons, const std::string& what) {
+    CPolygon::TIntersectTest test(ring);
+    for (size_t k = 0; k < polygons.size(); ++k) {
+      CGeoType::TIntersect expected = CGeoType::itNone, got = CGeoType::itNone;
+      const bool answer = polygons[k]->IsIntersect(ring, &expected);
+      ASSERT_EQ(test.IsIntersect(polygons[k], &got), answer) << what << ", polygon " << k;
+      ASSERT_EQ(got, expected) << what << ", polygon " << k;
+    }
+  };
+  for (const testing::OverlayCase& c : testing::DegenerateOverlayCases()) {
+    compare(Ring(c.b), {Ring(c.a)}, c.name);
+    compare(Ring(c.a), {Ring(c.b)}, c.name + ", swapped");
+  }
+  std::mt19937 random(29);
+  std::uniform_int_distribution<int> place(-12000, 12000), size(50, 4000);
+  for (int i = 0; i < 30; ++i) {
+    std::vector<TPoint> outer;
+    while (outer.size() < 4) outer = testing::RandomSimpleRing(random, 20000, 300);
+    std::vector<CPolygon*> polygons;
+    for (int k = 0; k < 150; ++k) {
+      std::vector<TPoint> ring = k % 3 ? testing::RandomSimpleRing(random, size(random), 12) : RandomRing(random, size(random));
+      if (ring.size() < 4) continue;
+      const int dx = place(random), dy = place(random);
+      for (TPoint& p : ring) p = TPoint(ToCoord(p.x + dx), ToCoord(p.y + dy));
+      polygons.push_back(Ring(ring));
+    }
+    // A ring's own vertices and edges as polygons too: touches of every kind.
+    polygons.push_back(Ring({outer[0], outer[1], outer[2], outer[0]}));
+    compare(Ring(outer), polygons, "ring " + std::to_string(i));
+  }
 }
 
 TEST_F(PolygonTest, SelfIntersectionCases) {

@@ -271,6 +271,17 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
        Closed({{6152, -9181}, {-2402, -4238}, {5941, -2460}, {5304, -2485}, {498, -3056}, {-7953, -2764}, {-3800, -2867},
                {-9228, 2360}, {-9775, 1469}, {-5912, 8711}, {6294, 17}, {6271, -1230}, {7330, -5329}}),
        1252},
+      // Holes of the band told by a point strictly inside them, not by their corners:
+      // judged by corners between pieces, the first zone had its closed bay filled and
+      // the second kept most of the polygon's inside open.
+      {"growth closing a bay at a vertex near the opposite side",
+       Closed({{-224, -4321}, {-6451, 6145}, {3521, 9539}, {8531, 5290}, {9886, -8469}, {-5894, -7224}, {7171, -1253},
+               {1335, -1310}}),
+       735},
+      {"growth with the polygon's inside split by crossing pieces",
+       Closed({{-3077, 1237}, {-6377, -1949}, {-1544, -5928}, {3055, 8375}, {-6726, 6757}, {9744, 9523}, {9751, 3403},
+               {-3169, -9703}, {-8852, 3175}, {-2256, 6873}}),
+       1373},
       // The band closes a notch between a spike and the rest outside the polygon, with
       // every corner of that hole on the ring: no zone.
       {"shrink by a notch the band closes",
@@ -367,11 +378,28 @@ TEST_F(ZonesTest, RandomZonesAgreeWithGeos) {
         const int d = distance(random);
         const int quads = CCircle::GetOptimalAccuracy(9, d);
         CPtr<CGeoType> zone = polygon->CreateBufferZone(sign * d, 9);
-        GEOSBufferParams* params = GEOSBufferParams_create_r(h);
-        GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
-        GEOSBufferParams_setQuadrantSegments_r(h, params, quads);
-        GEOSGeometry* truth = GEOSBufferWithParams_r(h, g, params, sign * d);
-        GEOSBufferParams_destroy_r(h, params);
+        auto buffer = [&](int segments) {
+          GEOSBufferParams* params = GEOSBufferParams_create_r(h);
+          GEOSBufferParams_setJoinStyle_r(h, params, GEOSBUF_JOIN_ROUND);
+          GEOSBufferParams_setQuadrantSegments_r(h, params, segments);
+          GEOSGeometry* made = GEOSBufferWithParams_r(h, g, params, sign * d);
+          GEOSBufferParams_destroy_r(h, params);
+          return made;
+        };
+        GEOSGeometry* truth = buffer(quads);
+        // GEOS can lose a whole inner buffer at some counts of points per quarter circle
+        // (rings of 6 vertices here: shrunk by 1,472, empty at 8 and ours within 0.1 % at
+        // 16; shrunk by 1,051, empty at 9 and 18, ours within 0.1 % at 36): an empty
+        // shrink is asked again with finer arcs.
+        for (int finer = 2 * quads; sign < 0 && GEOSisEmpty_r(h, truth) == 1 && finer <= 4 * quads; finer *= 2) {
+          GEOSGeometry* again = buffer(finer);
+          if (GEOSisEmpty_r(h, again) == 1) {
+            GEOSGeom_destroy_r(h, again);
+            continue;
+          }
+          GEOSGeom_destroy_r(h, truth);
+          truth = again;
+        }
         AreaResult ours(geos, zone);
         ours.Geometry();
         double perimeter = 0;
