@@ -38,6 +38,13 @@ CDatabaseProxy* LoadedProxy(CArray<CDatabaseProxy>& proxies, uint32_t i) {
 uint64_t CCacheL2::BeginCommit() {
   CLock lock(GetLock());
   if (m_CommitInProgress || m_WrittenGeneration != m_HandedGeneration) return 0;
+  // Stores made outside a commit (a registration, a database's first objects) are
+  // written first: a commit that fails drops the pages it modified, and they must be
+  // its own. The next pass signals the event again.
+  if (CPageCache::IsPending()) {
+    SignalCommitDone(false);
+    return 0;
+  }
   m_CommitInProgress = true;
   SignalCommitDone(false);
   return ++m_BegunGeneration;

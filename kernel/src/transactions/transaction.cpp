@@ -277,6 +277,47 @@ void CTransaction::ReleaseLists() {
   DetachDeletedObjects();
 }
 
+void CTransaction::RollbackFailedCommit(std::vector<CDetachedList>& taken) {
+  CPtr<CTransaction> hold(this);
+  {
+    TRollingBack flag(m_RollingBack);
+    taken.push_back(DetachModifiedObjects());
+    taken.push_back(DetachDeletedObjects());
+    for (CDetachedList& list : taken) {
+      if (!list) continue;
+      for (uint32_t i = 0; i < list->GetCount(); ++i) {
+        CAnyObject* object = list->DoGetInstance(i);
+        if (!object) continue;
+        list->DoSetInstance(i, nullptr);
+        const CObjectID* id = object->GetObjectID();
+        if (!id->IsExist() || (object->GetLocalFlags() & CAnyObject::kPending)) {
+          WriteMark(object, 0);  // placed by the failed commit only: pending again
+          continue;
+        }
+        UnlockInDatabase(object);
+        if (object->GetPtrCount() == 0 && (object->GetLocalFlags() & CAnyObject::kOwnBlock)) {
+          object->IncPtrCount();
+          delete object;
+          continue;
+        }
+        // Its database may be the one whose missing proxy failed the commit.
+        try {
+          object->Reload();
+        } catch (...) {
+        }
+        object->Unmodify();
+        WriteMark(object, 0);
+      }
+    }
+    taken.clear();
+    DetachModifiedObjects();  // whatever the re-reading recorded meanwhile
+  }
+  ForEachLoadedProxy([](CDatabaseProxy* proxy) {
+    proxy->DoFlushUnlocks();
+    return true;
+  });
+}
+
 void CTransaction::NotifyCommit() {
   CEventSite::FireEvent(GetEvents(), &CTransactionEvent::OnCommit, this);
 }
