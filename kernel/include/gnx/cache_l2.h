@@ -148,7 +148,9 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // and nothing is pending, marks a commit in progress, resets the object cache's
   // commit-done event and returns the commit's generation (from 1); else 0 (the caller
   // waits and asks again; with only stores pending, the event is reset too, and the
-  // next pass signals it).
+  // next pass signals it). A caller that already holds the page-cache lock is not held
+  // back by pending stores (no pass can write them meanwhile); should its commit fail,
+  // they are dropped with its own pages.
   uint64_t BeginCommit();
   // The commit of that generation has moved its objects (or failed): it is no longer
   // in progress, it counts as handed off, and the commit event is signalled.

@@ -165,10 +165,11 @@ class CTransaction : public CAnyObject, public ITransaction {
   void ReleaseLists();
   // After a commit that failed while moving its objects (CCacheL1::Commit): the objects
   // of the lists it took (taken, emptied here) and of the lists still held return to
-  // their stored state as Rollback leaves them (unlocked; deleted when nothing points
-  // to them, else re-read and unmarked). An object that has no stored state (new) or
-  // whose database is gone keeps its values, unmarked. No observer is told: the
-  // commit's own notice follows.
+  // their stored state: each is unlocked, re-read and unmarked (unlike Rollback, an
+  // object no pointer counts on is not deleted: the failed commit's caller may hold it
+  // by a plain pointer). An object that has no stored state (new) or whose database is
+  // gone keeps its values, unmarked. No observer is told: the commit's own notice
+  // follows.
   void RollbackFailedCommit(std::vector<CDetachedList>& taken);
 
   // The position of object in list; list's count when it is not there.

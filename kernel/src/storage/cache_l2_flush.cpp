@@ -36,12 +36,14 @@ CDatabaseProxy* LoadedProxy(CArray<CDatabaseProxy>& proxies, uint32_t i) {
 // --- the hand-off ---
 
 uint64_t CCacheL2::BeginCommit() {
+  // A thread that already holds the lock keeps the pass out: it cannot wait for it.
+  const bool passCanRun = !CStoreMutex::IsHeldByThisThread();
   CLock lock(GetLock());
   if (m_CommitInProgress || m_WrittenGeneration != m_HandedGeneration) return 0;
   // Stores made outside a commit (a registration, a database's first objects) are
   // written first: a commit that fails drops the pages it modified, and they must be
   // its own. The next pass signals the event again.
-  if (CPageCache::IsPending()) {
+  if (passCanRun && CPageCache::IsPending()) {
     SignalCommitDone(false);
     return 0;
   }
