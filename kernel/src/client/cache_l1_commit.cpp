@@ -13,6 +13,7 @@
 #include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnx/running_services.h"
+#include "server/detach_holds.h"
 #include "storage/move_log.h"
 
 namespace gnx {
@@ -68,6 +69,9 @@ bool CCacheL1::Commit(CTransaction* transaction) {
     }
     store->SetMoveLog(nullptr);
     if (result) taken.clear();
+    // The databases this thread detached have their last changes now: the next pass
+    // writes them and lets them go.
+    if (internal::ReleaseDetachedOfThisThread()) store->SetPending(true);
   }
   store->EndCommit(generation);
   t_LastGeneration = generation;

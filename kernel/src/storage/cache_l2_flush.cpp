@@ -9,6 +9,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
 #include "gnx/server.h"
+#include "server/detach_holds.h"
 #include "storage/block_checks.h"
 
 namespace gnx {
@@ -135,11 +136,13 @@ void CCacheL2::WriteDetachedDatabases() {
   CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
   if (!server) return;
   // DetachDatabase appends under this same lock (the page-cache lock).
+  // One whose detaching transaction is still to commit stays for a later pass.
   CPtrArray<CDatabaseProxy>& detached = *server->GetDetachedDatabases();
   for (uint32_t i = detached.GetCount(); i-- > 0;)
-    if (CDatabaseProxy* proxy = detached.GetAt(i)) CommitDatabase(proxy);
+    if (CDatabaseProxy* proxy = detached.GetAt(i); proxy && !internal::IsDetachedHeld(proxy)) CommitDatabase(proxy);
   for (uint32_t i = detached.GetCount(); i-- > 0;) {
     CPtr<CDatabaseProxy> proxy(detached.GetAt(i));
+    if (proxy.Get() && internal::IsDetachedHeld(proxy.Get())) continue;
     if (proxy.Get()) {
       proxy->DoBeforeDetach();
       proxy->Disconnect();

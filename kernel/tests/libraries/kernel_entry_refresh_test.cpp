@@ -29,7 +29,8 @@ TEST_F(KernelEntryRefreshTest, AnOutdatedKernelEntryIsRefreshedAtStartAndListsAN
   {
     // The entry as another image left it, and the import no longer listed.
     gnxsys::CLibrary other;
-    ASSERT_TRUE(other.Connect(u"GNXSystem.dll"));
+    other.Connect(u"GNXSystem.dll");
+    ASSERT_TRUE(other.IsConnected());
     CTransactor scope(Client()->GetDefaultTransaction());
     ASSERT_TRUE(kernel->Refresh(&other));
     GetLibraryList()->GetLibraries()->Remove(import);
