@@ -386,5 +386,33 @@ TEST_F(ServerCommitTest, AFailedCommitLeavesOtherDatabasesWritesAndOtherObjectsA
   delete loose;
 }
 
+
+// The commit of the transaction that detached a database may wait for a pass first
+// (here for a store made outside a commit): that pass leaves the detached database to
+// the pass after the commit, which writes the transaction's change into it.
+TEST_F(ServerCommitTest, ADetachedDatabaseWaitsForTheCommitOfTheTransactionThatDetachedIt) {
+  CPtr<CLocalDatabase> holdTown(m_Town);
+  auto* record = new TRecord;
+  record->m_Size = 20;
+  record->AddRef();
+  record->GetObjectID()->SetBaseID(kTown);
+  CPtr<TRecord> inTown(record);
+  m_Store->StoreObject(record);
+  ASSERT_TRUE(Default()->SynchronousCommit());
+  CPtr<TRecord> inCity(StoredRecord(20));
+  inCity->m_Round = 8;
+  m_Store->StoreObject(inCity.Get());  // pending, outside a commit
+  {
+    CTransactor scope(Default());
+    inTown->Set(5, 20);
+    ASSERT_TRUE(m_Server->DetachDatabase(CString(u"town")));
+  }
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 5u);
+  EXPECT_EQ(RoundInFile(*inCity->GetObjectID()), 8u);
+  CLock lock(m_Store->GetLock());
+  EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 0u);
+}
+
 }  // namespace
 }  // namespace gnx::testing
