@@ -370,6 +370,7 @@ TEST_F(ServerCommitTest, AFailedCommitLeavesOtherDatabasesWritesAndOtherObjectsA
   EXPECT_FALSE(Default()->SynchronousCommit());
   EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 3u);
   EXPECT_EQ(m_Town->GetStartup()->GetStoredLastPage(), m_Town->GetStartup()->GetLastPage());
+  ASSERT_NE(m_Objects->FindBlock(loose), nullptr) << "the loose record's block was freed";
   EXPECT_EQ(loose->m_Round, 7u);
   EXPECT_EQ(inCity->m_Round, 0u);
   EXPECT_EQ(RoundInFile(*inCity->GetObjectID()), 0u);
