@@ -2,10 +2,10 @@
 // and the list of remote servers.
 #include <algorithm>
 #include <memory>
-#include <thread>
-#include <vector>
-#include <type_traits>
 #include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "gnx/backup_copy.h"
 #include "gnx/class.h"
@@ -29,9 +29,8 @@
 #include "gnxsys/file_search.h"
 #include "gnxsys/folders.h"
 #include "gnxsys/thread.h"
-#include "server/kernel_strings.h"
-
 #include "server/detach_holds.h"
+#include "server/kernel_strings.h"
 
 namespace gnx {
 namespace {
