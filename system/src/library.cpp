@@ -276,7 +276,12 @@ uint32_t CLibrary::GetFullName(char16_t* buffer, uint32_t size) const {
 }
 
 bool CLibrary::OpenView(TView& view) const {
-  switch (view.mapping.Open(WalkPath(m_Name))) {
+  // A connected library is read from the file the loader took: the stored name resolves
+  // against the current folder only, which is the program's folder in the program but not
+  // in a tool that runs elsewhere (the demo-map builder).
+  std::string path = m_Handle && !platform::IsProgramName(Utf8(m_Name)) ? FileOfHandle(m_Handle) : std::string();
+  if (path.empty()) path = WalkPath(m_Name);
+  switch (view.mapping.Open(path)) {
     case 0: break;
     case 1: CException::Debug(u"Cannot open file\n"); return false;
     case 2: CException::Debug(u"Couldn't open file mapping with CreateFileMapping()\n"); return false;

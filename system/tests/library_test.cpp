@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -201,6 +202,22 @@ TEST(CLibrary, SectionsAgreeWithReadelf) {
   EXPECT_EQ(events.sections[".symtab"].kind, "Unknown");
   EXPECT_FALSE(events.sections[".data"].not_writable);
   EXPECT_TRUE(events.sections[".text"].not_writable);
+}
+
+// A library the loader found by its search path is read from that file, whatever folder
+// the process stands in.
+TEST(CLibrary, ALoadedLibrarysImageIsReadOutsideItsFolder) {
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  ASSERT_EQ(chdir("/"), 0);
+  CLibrary library;
+  library.Connect(u"GNXSystem.dll");
+  uint32_t base = 7, stamp = 0, sum = 0, code = 0, data = 0, stack = 9;
+  bool debug = true;
+  const bool read = library.GetPublicInfo(base, stamp, sum, code, data, stack, debug);
+  ASSERT_EQ(chdir(here), 0);
+  ASSERT_TRUE(read);
+  EXPECT_GT(code, 0u);
 }
 
 TEST(CLibrary, ImageNumbers) {

@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "gnx/hash.h"
 #include "gnx/heap.h"
@@ -31,6 +32,9 @@
 namespace gnx {
 
 class CCacheL2;
+namespace internal {
+struct TMoveLog;
+}
 
 class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
  public:
@@ -58,9 +62,12 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
   // commit in progress, every earlier one written); then, under the page-cache lock
   // and the heap lock, stores the transaction's changed objects, deletes the dropped
   // ones nothing refers to any more, and stores what that changed; then hands the work
-  // to the write-behind (the commit event). An exception while moving: the heap's
-  // reset (ResetAfterFailure) and the store's Rollback (every modified page dropped
-  // unwritten, files untouched), and false. False without an object store.
+  // to the write-behind (the commit event). An exception while moving undoes the move
+  // alone: the pages it modified are dropped unwritten (files untouched; no other work
+  // has pages waiting then), its databases end where they ended, what it placed or
+  // released is as before, and the transaction's objects are rolled back to their
+  // stored state (CTransaction::RollbackFailedCommit); the answer is false. Objects
+  // outside the transaction are not touched. False without an object store.
   // Waiting with no file server running raises
   // "internal.gnx.CCacheL1.Commit.no_file_server": nothing would ever end the wait.
   bool Commit(CTransaction* transaction) override;
@@ -111,10 +118,13 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
   // One timed wait for the commit-done event; raises when no file server runs.
   // REQUIRES: the calling thread holds no object store's lock; asserted in Debug builds.
   void WaitForWriteBehind();
-  // REQUIRES: the page-cache lock and the heap lock.
-  void MoveObjects(CTransaction* transaction);
-  void StoreChangedObjects(CTransaction* transaction);
-  void DeleteDroppedObjects(CTransaction* transaction);
+  // REQUIRES: the page-cache lock and the heap lock. Every list taken off the
+  // transaction is appended to taken.
+  void MoveObjects(CTransaction* transaction, std::vector<CDetachedList>& taken);
+  void StoreChangedObjects(CTransaction* transaction, std::vector<CDetachedList>& taken);
+  void DeleteDroppedObjects(CTransaction* transaction, std::vector<CDetachedList>& taken);
+  // After a failed move, what the log holds is put back. REQUIRES: both locks.
+  void UndoMove(internal::TMoveLog& log);
   // The transaction's changed objects locked on the remote servers that have changes;
   // true when every such server agreed (and when none has changes).
   bool LockOnRemoteServers(CTransaction* transaction);

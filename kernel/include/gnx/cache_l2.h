@@ -29,7 +29,8 @@
 // lock: whether a commit is between its start and its hand-off, the generation of the
 // last commit begun, of the last handed off and of the last written, and the pending
 // flag. A commit begins only when no other is in progress and every commit handed off
-// is written; the write-behind writes only when no commit is in progress, so it never
+// is written, and nothing stored outside a commit is left unwritten either, so the
+// pages a commit leaves modified are its own; the write-behind writes only when no commit is in progress, so it never
 // writes half a commit; the object cache's commit-done event is signalled exactly when
 // no commit is in progress and every handed-off commit is written. Neither side waits
 // without a time-out.
@@ -53,6 +54,9 @@ class CAnyCodec;
 class CAnyFactory;
 class CClass;
 class CDatabaseProxy;
+namespace internal {
+struct TMoveLog;
+}
 
 class CCacheL2 : public CPageCache, public IWriteBehind {
  public:
@@ -140,10 +144,13 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
 
   // --- the hand-off (each under the page-cache lock) ---
   static constexpr uint32_t kCommitWaitMs = 100;
-  // A commit's turn: when no commit is in progress and every handed-off commit is
-  // written, marks a commit in progress, resets the object cache's commit-done event
-  // and returns the commit's generation (from 1); else 0 (the caller waits and asks
-  // again).
+  // A commit's turn: when no commit is in progress, every handed-off commit is written
+  // and nothing is pending, marks a commit in progress, resets the object cache's
+  // commit-done event and returns the commit's generation (from 1); else 0 (the caller
+  // waits and asks again; with only stores pending, the event is reset too, and the
+  // next pass signals it). A caller that already holds the page-cache lock is not held
+  // back by pending stores (no pass can write them meanwhile); should its commit fail,
+  // they are dropped with its own pages.
   uint64_t BeginCommit();
   // The commit of that generation has moved its objects (or failed): it is no longer
   // in progress, it counts as handed off, and the commit event is signalled.
@@ -151,6 +158,11 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // Whether the write-behind has finished with the commit of that generation.
   bool IsWritten(uint64_t generation);
   bool IsCommitInProgress();
+  // While a log is installed, every database the store touches and every object it
+  // places is noted in it (move_log.h); null removes it. REQUIRES: the page-cache lock,
+  // held until the log is removed.
+  void SetMoveLog(internal::TMoveLog* log) { m_MoveLog = log; }
+  internal::TMoveLog* GetMoveLog() const { return m_MoveLog; }
 
   // The calling thread's depth of nested reads.
   uint32_t GetReadDepth() const;
@@ -218,6 +230,10 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   uint64_t m_BegunGeneration;
   uint64_t m_HandedGeneration;
   uint64_t m_WrittenGeneration;
+  internal::TMoveLog* m_MoveLog;
+  // Notes for the installed log, if any.
+  void NoteDatabase(CDatabaseProxy* proxy);
+  void NotePlaced(CAnyObject* object);
 };
 
 // The process's object store (g_KernelState->m_PageCache); null before it exists.

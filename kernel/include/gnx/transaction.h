@@ -23,6 +23,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/event.h"
 #include "gnx/object.h"
@@ -162,6 +163,14 @@ class CTransaction : public CAnyObject, public ITransaction {
   CDetachedList DetachDeletedObjects();
   // Releases and frees both lists (the client does so when it disconnects).
   void ReleaseLists();
+  // After a commit that failed while moving its objects (CCacheL1::Commit): the objects
+  // of the lists it took (taken, emptied here) and of the lists still held return to
+  // their stored state: each is unlocked, re-read and unmarked (unlike Rollback, an
+  // object no pointer counts on is not deleted: the failed commit's caller may hold it
+  // by a plain pointer). An object that has no stored state (new) or whose database is
+  // gone keeps its values, unmarked. No observer is told: the commit's own notice
+  // follows.
+  void RollbackFailedCommit(std::vector<CDetachedList>& taken);
 
   // The position of object in list; list's count when it is not there.
   static uint32_t IndexOf(CAnyPtrArray* list, CAnyObject* object);

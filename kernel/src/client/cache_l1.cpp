@@ -7,6 +7,7 @@
 #include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnxsys/memory.h"
+#include "storage/move_log.h"
 
 namespace gnx {
 
@@ -76,6 +77,7 @@ void CCacheL1::ResetAfterFailure() {
 bool CCacheL1::MakeMemoryDump() { return WriteDumpHeader() && WriteDumpImage(); }
 
 void CCacheL1::DoBeforeFreeObject(void* address) {
+  if (internal::TMoveLog* log = m_PageCache ? m_PageCache->GetMoveLog() : nullptr) log->Forget(address);
   ForgetInstance(address);
   CHeap::DoBeforeFreeObject(address);
 }

@@ -4,13 +4,17 @@
 #include "gnx/cache_l1.h"
 
 #include <cassert>
+#include <vector>
 
 #include "gnx/cache_l2.h"
 #include "gnx/client.h"
+#include "gnx/database_proxy.h"
 #include "gnx/file_server.h"
 #include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnx/running_services.h"
+#include "server/detach_holds.h"
+#include "storage/move_log.h"
 
 namespace gnx {
 namespace {
@@ -44,22 +48,36 @@ bool CCacheL1::Commit(CTransaction* transaction) {
   if (!store || !transaction) return false;
   uint64_t generation = AwaitTurn(store);
   bool result = true;
+  // The lists the move takes off the transaction stay here until the commit is over,
+  // so that a failed move still knows every object it handled.
+  std::vector<CDetachedList> taken;
   {
     CLock storeLock(store->GetLock());
     CLock heapLock(m_Lock);
+    internal::TMoveLog log;
+    store->SetMoveLog(&log);
     try {
-      MoveObjects(transaction);
+      MoveObjects(transaction, taken);
     } catch (...) {
-      // Nothing of this commit reaches a file: the objects nothing else holds leave
-      // memory, the others keep their values unmarked, and every modified page goes.
-      transaction->ReleaseLists();
-      ResetAfterFailure();
-      store->Rollback();
+      // Nothing of this commit reaches a file, and nothing else is lost: the pages it
+      // modified go unwritten (no other work has pages waiting: BeginCommit saw to
+      // that), its databases end where they ended, and what it placed or released
+      // returns to where it was.
+      store->SetMoveLog(nullptr);
+      UndoMove(log);
       result = false;
     }
+    store->SetMoveLog(nullptr);
+    if (result) taken.clear();
+    // The databases this thread detached have their last changes now: the next pass
+    // writes them and lets them go.
+    if (internal::ReleaseDetachedOfThisThread()) store->SetPending(true);
   }
   store->EndCommit(generation);
   t_LastGeneration = generation;
+  // Its objects return to their last committed state, read from the files; other
+  // objects in memory are left alone. Outside the locks: a reader may connect a library.
+  if (!result) transaction->RollbackFailedCommit(taken);
   // The write-behind takes the handed-off objects now rather than after its pause.
   WakeFileServers();
   return result;
@@ -75,6 +93,7 @@ void CCacheL1::WaitForCommitDone() {
 uint64_t CCacheL1::AwaitTurn(CCacheL2* store) {
   for (;;) {
     if (uint64_t generation = store->BeginCommit()) return generation;
+    WakeFileServers();
     WaitForWriteBehind();
   }
 }
@@ -87,18 +106,19 @@ void CCacheL1::WaitForWriteBehind() {
   m_CommitDoneEvent.WaitForEvent(kWriteBehindWaitMs);
 }
 
-void CCacheL1::MoveObjects(CTransaction* transaction) {
-  StoreChangedObjects(transaction);
+void CCacheL1::MoveObjects(CTransaction* transaction, std::vector<CDetachedList>& taken) {
+  StoreChangedObjects(transaction, taken);
   // Deleting may change further objects (DoRemoveFromDB): they are stored after it.
-  DeleteDroppedObjects(transaction);
-  StoreChangedObjects(transaction);
+  DeleteDroppedObjects(transaction, taken);
+  StoreChangedObjects(transaction, taken);
 }
 
-void CCacheL1::StoreChangedObjects(CTransaction* transaction) {
+void CCacheL1::StoreChangedObjects(CTransaction* transaction, std::vector<CDetachedList>& taken) {
   while (transaction->HasModifiedObjects()) {
     if (!LockOnRemoteServers(transaction)) return;
     // Objects changed while storing land in the transaction's new list: the next round.
-    auto changed = transaction->DetachModifiedObjects();
+    taken.push_back(transaction->DetachModifiedObjects());
+    CAnyPtrArray* changed = taken.back().Get();
     for (uint32_t i = 0; i < changed->GetCount(); ++i) {
       CAnyObject* object = EntryAt(*changed, i);
       if (!object) continue;
@@ -111,14 +131,17 @@ void CCacheL1::StoreChangedObjects(CTransaction* transaction) {
   }
 }
 
-void CCacheL1::DeleteDroppedObjects(CTransaction* transaction) {
+void CCacheL1::DeleteDroppedObjects(CTransaction* transaction, std::vector<CDetachedList>& taken) {
+  internal::TMoveLog* log = m_PageCache->GetMoveLog();
   for (;;) {
-    auto dropped = transaction->DetachDeletedObjects();
+    taken.push_back(transaction->DetachDeletedObjects());
+    CAnyPtrArray* dropped = taken.back().Get();
     if (!dropped || dropped->GetCount() == 0) return;
     for (uint32_t i = 0; i < dropped->GetCount(); ++i) {
       CAnyObject* object = EntryAt(*dropped, i);
       if (!object || !NamesStoredObject(object) || object->GetRefCount() != 0) continue;
       CObjectID* id = object->GetObjectID();
+      if (log) log->NoteRemoved(object);
       if (!m_PageCache->FreeObject(*id)) continue;
       m_Instances.Delete(id->GetHashID());
       InstancesDropped();
@@ -127,6 +150,31 @@ void CCacheL1::DeleteDroppedObjects(CTransaction* transaction) {
       ClearBlockFlags(object, kStored);
       object->DoRemoveFromDB();
     }
+  }
+}
+
+void CCacheL1::UndoMove(internal::TMoveLog& log) {
+  m_PageCache->DiscardModified();
+  for (const internal::TMoveLog::TExtent& extent : log.extents) {
+    TStartup* record = extent.proxy->GetStartupCopy();
+    record->SetLastPage(extent.lastPage);
+    record->SetFreePage(extent.freePage);
+  }
+  // Released first: an object released after the move placed it goes back to pending.
+  for (auto& [object, before] : log.removed) {
+    *object->GetObjectID() = before;
+    SetBlockFlags(object, kStored);
+    AppendInstance(&m_Instances, before.GetHashID(), object);
+  }
+  for (auto& [object, before] : log.placed) {
+    CObjectID* id = object->GetObjectID();
+    const int64_t key = id->GetHashID();
+    if (key != 0 && key != before.GetHashID() && m_Instances.GetInstance(key) == reinterpret_cast<intptr_t>(object)) {
+      m_Instances.Delete(key);
+      InstancesDropped();
+    }
+    *id = before;
+    if (!before.IsExist() || (before.GetFlags() & CAnyObject::kPending)) ClearBlockFlags(object, kStored);
   }
 }
 

@@ -2,8 +2,10 @@
 
 #include <vector>
 
+#include "gnx/class.h"
 #include "gnx/library_list.h"
 #include "gnx/modificator.h"
+#include "gnx/registry_host.h"
 #include "gnx/resource.h"
 #include "gnx/section.h"
 
@@ -19,6 +21,13 @@ CString* NewName(const char16_t* text) {
   thread_local std::vector<char16_t> buffer(CLibrary::kTextCapacity + 1);
   gnxsys::CLibrary::GetFunctionName(buffer.data(), text ? text : u"", CLibrary::kTextCapacity);
   return new CString(buffer.data());
+}
+
+// Whether the store can give the object's block its class (it refuses objects whose
+// class is not registered while classes are registered at all).
+bool HasStorableClass(const CAnyObject* object) {
+  const CClass* cls = object->GetClass();
+  return !GetClassRegistryHost() || (cls && cls->GetClassIDIndex() != 0);
 }
 
 template <class T>
@@ -53,7 +62,12 @@ void CLibraryEvents::OnEnumImports(char16_t* function, char16_t* library, bool d
         candidate->GetOwner() = filling;
         candidate->m_IsDelayLoaded = delayLoaded;
       }
-      candidate->CommitObject(kSystemBase, false);
+      // At start-up the kernel's own entry is connected (and so refreshed) before the
+      // kernel's classes are registered, which that connection does: an entry made
+      // then has no class to be stored by yet. It joins the server's list inside the
+      // connection's registration transaction, whose commit stores it, classes
+      // registered by then.
+      if (HasStorableClass(candidate)) candidate->CommitObject(kSystemBase, false);
       // Listed once, at the end of the server's list.
       if (ILibraryList* list = GetLibraryList())
         if (CArray<CLibrary>* libraries = list->GetLibraries()) {

@@ -1,8 +1,11 @@
 // The in-process server's databases: create, attach, find, enumerate and detach them,
 // and the list of remote servers.
+#include <algorithm>
 #include <memory>
-#include <type_traits>
 #include <string>
+#include <thread>
+#include <type_traits>
+#include <vector>
 
 #include "gnx/backup_copy.h"
 #include "gnx/class.h"
@@ -26,6 +29,7 @@
 #include "gnxsys/file_search.h"
 #include "gnxsys/folders.h"
 #include "gnxsys/thread.h"
+#include "server/detach_holds.h"
 #include "server/kernel_strings.h"
 
 namespace gnx {
@@ -129,6 +133,18 @@ void AwaitDetachedWrites(CServer& server) {
     WakeFileServers();
     gnxsys::CThread::Sleep(1);
   }
+}
+
+// Detached databases held for their detaching transaction, with the thread that
+// detached them (the transaction's thread). Guarded by the page-cache lock.
+struct TDetachHold {
+  const CDatabaseProxy* proxy;
+  std::thread::id thread;
+};
+
+std::vector<TDetachHold>& DetachHolds() {
+  static std::vector<TDetachHold> holds;
+  return holds;
 }
 
 bool FileExists(const std::u16string& path) { return gnxsys::CFile::IsExist(path.c_str()); }
@@ -396,6 +412,26 @@ bool CServer::CreateDatabase(const CString& name, const CString& protocolClass, 
 
 // --- detach and the name list ---
 
+namespace internal {
+
+void HoldDetached(const CDatabaseProxy* proxy) { DetachHolds().push_back({proxy, std::this_thread::get_id()}); }
+
+bool ReleaseDetachedOfThisThread() {
+  auto& holds = DetachHolds();
+  const auto before = holds.size();
+  const std::thread::id self = std::this_thread::get_id();
+  holds.erase(std::remove_if(holds.begin(), holds.end(), [&](const TDetachHold& hold) { return hold.thread == self; }),
+              holds.end());
+  return holds.size() != before;
+}
+
+bool IsDetachedHeld(const CDatabaseProxy* proxy) {
+  const auto& holds = DetachHolds();
+  return std::any_of(holds.begin(), holds.end(), [&](const TDetachHold& hold) { return hold.proxy == proxy; });
+}
+
+}  // namespace internal
+
 bool CServer::DetachDatabase(const CString& name) {
   CLock lock(m_Lock);
   CPtr<CDatabaseProxy> proxy(GetDatabaseProxy(name));
@@ -421,6 +457,7 @@ bool CServer::DetachDatabase(const CString& name) {
     std::unique_ptr<CLock> cacheLock(cache ? new CLock(cache->GetLock()) : nullptr);
     m_DatabaseProxies.Remove(proxy.Get());
     m_DetachedDatabases.Append(proxy.Get());
+    internal::HoldDetached(proxy.Get());
     // A remote proxy also leaves its server's list of attached databases, which the
     // write-behind reads under the same lock.
     if (proxy->IsRemote()) {

@@ -12,6 +12,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
 #include "storage/block_checks.h"
+#include "storage/move_log.h"
 
 namespace gnx {
 
@@ -39,7 +40,8 @@ CCacheL2::CCacheL2()
       m_CommitInProgress(false),
       m_BegunGeneration(0),
       m_HandedGeneration(0),
-      m_WrittenGeneration(0) {}
+      m_WrittenGeneration(0),
+      m_MoveLog(nullptr) {}
 
 CCacheL2::~CCacheL2() {
   if (GetWriteBehind() == this) SetWriteBehind(nullptr);
@@ -162,6 +164,7 @@ bool CCacheL2::FreeChain(CObjectID id, bool head) {
   CLock lock(GetLock());
   CDatabaseProxy* proxy = FindDatabaseProxy(id.GetBaseID());
   if (!proxy) return true;
+  NoteDatabase(proxy);
   block_checks::TChainWalk walk;
   uint16_t pageNumber = id.GetPageID();
   int32_t number = id.GetBlockID();
@@ -192,9 +195,19 @@ bool CCacheL2::FreeChain(CObjectID id, bool head) {
 
 // --- reservation ---
 
+void CCacheL2::NoteDatabase(CDatabaseProxy* proxy) {
+  if (m_MoveLog && proxy) m_MoveLog->NoteDatabase(proxy, *proxy->GetStartupCopy());
+}
+
+void CCacheL2::NotePlaced(CAnyObject* object) {
+  if (m_MoveLog && object) m_MoveLog->NotePlaced(object);
+}
+
 CObjectID* CCacheL2::ReserveObjectID(CObjectID* result, CAnyObject* object, CDatabaseProxy* proxy, uint32_t size) {
   result->Clear();
   if (!proxy) return result;
+  NoteDatabase(proxy);
+  NotePlaced(object);
   uint32_t wanted = object ? object->GetPreferredSize() + object->GetReservedSize() : size;
   wanted = std::min(wanted, kMaxBlockCapacity);
   bool reservedRoom = object && object->GetReservedSize() != 0;
@@ -224,6 +237,8 @@ CObjectID* CCacheL2::ReserveObjectIDInPage(CObjectID* result, CAnyObject* object
   CLock lock(GetLock());
   result->Clear();
   if (pageNumber == 0) return result;
+  NoteDatabase(FindDatabaseProxy(baseID));
+  NotePlaced(object);
   TPage* page = GetPage(pageNumber, baseID);
   if (!page || !page->HasFlags(kPageCluster)) return result;
   uint32_t wanted = object ? object->GetPreferredSize() + object->GetReservedSize() : size;
@@ -266,6 +281,7 @@ uint16_t CCacheL2::ReservePage(CAnyObject* object, uint16_t baseID) {
   CLock lock(GetLock());
   CDatabaseProxy* proxy = FindDatabaseProxy(baseID);
   if (!proxy) return 0;
+  NoteDatabase(proxy);
   TStartup* record = proxy->GetStartup();
   uint32_t last = record->GetLastPage();
   if (last >= kMaxPageNumber) RaiseBadBlock(u"the database has no page numbers left", last, 0);

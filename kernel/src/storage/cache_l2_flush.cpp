@@ -9,6 +9,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/lock.h"
 #include "gnx/server.h"
+#include "server/detach_holds.h"
 #include "storage/block_checks.h"
 
 namespace gnx {
@@ -36,8 +37,17 @@ CDatabaseProxy* LoadedProxy(CArray<CDatabaseProxy>& proxies, uint32_t i) {
 // --- the hand-off ---
 
 uint64_t CCacheL2::BeginCommit() {
+  // A thread that already holds the lock keeps the pass out: it cannot wait for it.
+  const bool passCanRun = !CStoreMutex::IsHeldByThisThread();
   CLock lock(GetLock());
   if (m_CommitInProgress || m_WrittenGeneration != m_HandedGeneration) return 0;
+  // Stores made outside a commit (a registration, a database's first objects) are
+  // written first: a commit that fails drops the pages it modified, and they must be
+  // its own. The next pass signals the event again.
+  if (passCanRun && CPageCache::IsPending()) {
+    SignalCommitDone(false);
+    return 0;
+  }
   m_CommitInProgress = true;
   SignalCommitDone(false);
   return ++m_BegunGeneration;
@@ -126,11 +136,13 @@ void CCacheL2::WriteDetachedDatabases() {
   CServer* server = g_KernelState ? g_KernelState->GetServer() : nullptr;
   if (!server) return;
   // DetachDatabase appends under this same lock (the page-cache lock).
+  // One whose detaching transaction is still to commit stays for a later pass.
   CPtrArray<CDatabaseProxy>& detached = *server->GetDetachedDatabases();
   for (uint32_t i = detached.GetCount(); i-- > 0;)
-    if (CDatabaseProxy* proxy = detached.GetAt(i)) CommitDatabase(proxy);
+    if (CDatabaseProxy* proxy = detached.GetAt(i); proxy && !internal::IsDetachedHeld(proxy)) CommitDatabase(proxy);
   for (uint32_t i = detached.GetCount(); i-- > 0;) {
     CPtr<CDatabaseProxy> proxy(detached.GetAt(i));
+    if (proxy.Get() && internal::IsDetachedHeld(proxy.Get())) continue;
     if (proxy.Get()) {
       proxy->DoBeforeDetach();
       proxy->Disconnect();

@@ -277,6 +277,46 @@ void CTransaction::ReleaseLists() {
   DetachDeletedObjects();
 }
 
+void CTransaction::RollbackFailedCommit(std::vector<CDetachedList>& taken) {
+  CPtr<CTransaction> hold(this);
+  {
+    TRollingBack flag(m_RollingBack);
+    taken.push_back(DetachModifiedObjects());
+    taken.push_back(DetachDeletedObjects());
+    // The lists keep their objects until the end, so none is collected while re-read.
+    for (CDetachedList& list : taken) {
+      if (!list) continue;
+      for (uint32_t i = 0; i < list->GetCount(); ++i) {
+        CAnyObject* object = list->DoGetInstance(i);
+        if (!object) continue;
+        const CObjectID* id = object->GetObjectID();
+        if (!id->IsExist() || (object->GetLocalFlags() & CAnyObject::kPending)) {
+          WriteMark(object, 0);  // placed by the failed commit only: pending again
+          continue;
+        }
+        UnlockInDatabase(object);
+        // Re-read even when no pointer counts on it, unlike Rollback: the caller of the
+        // failed commit may still hold it by a plain pointer (a package's list, a
+        // proxy), and the collector frees it in its time once nothing does. Its
+        // database may be the one whose missing proxy failed the commit: then it keeps
+        // its values.
+        try {
+          object->Reload();
+        } catch (...) {
+        }
+        object->Unmodify();
+        WriteMark(object, 0);
+      }
+    }
+    taken.clear();
+    DetachModifiedObjects();  // whatever the re-reading recorded meanwhile
+  }
+  ForEachLoadedProxy([](CDatabaseProxy* proxy) {
+    proxy->DoFlushUnlocks();
+    return true;
+  });
+}
+
 void CTransaction::NotifyCommit() {
   CEventSite::FireEvent(GetEvents(), &CTransactionEvent::OnCommit, this);
 }

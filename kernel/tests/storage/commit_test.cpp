@@ -58,9 +58,9 @@ TEST_F(HandOffTest, ACommitBeginsOnlyOnceThePreviousOneIsWritten) {
 
 TEST_F(HandOffTest, ThePassWritesNothingOfACommitBetweenItsStartAndItsHandOff) {
   CPtr<CLocalDatabase> holdDatabase(m_Database);
+  uint64_t generation = m_Store->BeginCommit();
   TBlob* blob = StoredBlob(100, 9);
   const CObjectID id = *blob->GetObjectID();
-  uint64_t generation = m_Store->BeginCommit();
   EXPECT_TRUE(m_Store->Flush());  // waits a little for the hand-off, then gives up
   EXPECT_TRUE(m_Store->IsPending());
   EXPECT_TRUE(Page(id.GetPageID()).HasFlags(kPageModified));
@@ -70,6 +70,22 @@ TEST_F(HandOffTest, ThePassWritesNothingOfACommitBetweenItsStartAndItsHandOff) {
   EXPECT_FALSE(m_Store->IsPending());
   EXPECT_TRUE(m_Store->IsWritten(generation));
   EXPECT_FALSE(Page(id.GetPageID()).HasFlags(kPageModified));
+}
+
+// A commit that fails drops the pages it modified: so none may hold what was stored
+// outside a commit and is not written yet.
+TEST_F(HandOffTest, ACommitBeginsOnlyOnceWhatWasStoredOutsideACommitIsWritten) {
+  CPtr<CLocalDatabase> holdDatabase(m_Database);
+  gnxsys::CEvent& done = m_Objects->GetCommitDoneEvent();
+  StoredBlob(100, 9);
+  ASSERT_TRUE(m_Store->IsPending());
+  EXPECT_EQ(m_Store->BeginCommit(), 0u);
+  EXPECT_FALSE(Signalled(done));  // the pass that writes the store signals it
+  EXPECT_TRUE(m_Store->Flush());
+  EXPECT_TRUE(Signalled(done));
+  uint64_t generation = m_Store->BeginCommit();
+  EXPECT_NE(generation, 0u);
+  m_Store->EndCommit(generation);
 }
 
 TEST_F(HandOffTest, ACommitThatWouldWaitWithNoFileServerRaises) {
@@ -204,8 +220,9 @@ TEST_F(CommitTest, AnObjectLosingItsLastReferenceIsFreedAndWhatItsRemovalChanges
   EXPECT_TRUE(freed);
 }
 
+// The fixture's database proxy is held by nothing but the fixture's raw pointer: a
+// failed commit must not free it either.
 TEST_F(CommitTest, AFailureWhileMovingLeavesTheFileUntouchedAndTheNextCommitWorks) {
-  CPtr<CLocalDatabase> holdDatabase(m_Database);  // the heap's reset frees what nothing holds
   CPtr<TRecord> record(StoredRecord(64));
   const CObjectID id = *record->GetObjectID();
   const std::string before = FileBytes(DatabasePath());
@@ -215,8 +232,10 @@ TEST_F(CommitTest, AFailureWhileMovingLeavesTheFileUntouchedAndTheNextCommitWork
   EXPECT_FALSE(Default()->SynchronousCommit());
   EXPECT_FALSE(m_Store->IsPending());
   EXPECT_FALSE(record->IsModified());
+  EXPECT_EQ(record->m_Round, 0u) << "read back as the file holds it";
+  EXPECT_EQ(m_Objects->FindBlock(record.Get())->mark, 0);
   EXPECT_FALSE(Default()->HasModifiedObjects());
-  EXPECT_FALSE(m_Store->IsPageLoaded(id.GetPageID(), kBase));  // dropped unwritten
+  EXPECT_FALSE(Page(id.GetPageID()).HasFlags(kPageModified));  // dropped unwritten
   EXPECT_EQ(FileBytes(DatabasePath()), before);
 
   record->m_FailWrites = false;
@@ -326,6 +345,72 @@ TEST_F(ServerCommitTest, TheServersModifiedDatabasesAreWrittenAndADetachedOneOnc
   }
   EXPECT_TRUE(Default()->SynchronousCommit());
   EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 2u);
+  CLock lock(m_Store->GetLock());
+  EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 0u);
+}
+
+
+// A commit that fails in one database leaves the rest alone: what another database
+// had stored and not yet written still reaches its file, and an object in memory that
+// the transaction never held (here held only by a raw pointer) is still there.
+TEST_F(ServerCommitTest, AFailedCommitLeavesOtherDatabasesWritesAndOtherObjectsAlone) {
+  CPtr<TRecord> inCity(StoredRecord(20));
+  auto* record = new TRecord;
+  record->m_Size = 40;
+  record->m_Round = 3;
+  record->AddRef();
+  record->GetObjectID()->SetBaseID(kTown);
+  CPtr<TRecord> inTown(record);
+  auto* loose = new TRecord;
+  loose->m_Round = 7;
+
+  m_Store->StoreObject(inTown.Get());  // outside a commit: the write-behind's to write
+  Change(inCity.Get(), 1);
+  inCity->m_FailWrites = true;
+  EXPECT_FALSE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 3u);
+  EXPECT_EQ(m_Town->GetStartup()->GetStoredLastPage(), m_Town->GetStartup()->GetLastPage());
+  ASSERT_NE(m_Objects->FindBlock(loose), nullptr) << "the loose record's block was freed";
+  EXPECT_EQ(loose->m_Round, 7u);
+  EXPECT_EQ(inCity->m_Round, 0u);
+  EXPECT_EQ(RoundInFile(*inCity->GetObjectID()), 0u);
+
+  inCity->m_FailWrites = false;
+  Change(inCity.Get(), 2);
+  {
+    CTransactor scope(Default());
+    inTown->Set(4, 40);
+  }
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInFile(*inCity->GetObjectID()), 2u);
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 4u);
+  delete loose;
+}
+
+
+// The commit of the transaction that detached a database may wait for a pass first
+// (here for a store made outside a commit): that pass leaves the detached database to
+// the pass after the commit, which writes the transaction's change into it.
+TEST_F(ServerCommitTest, ADetachedDatabaseWaitsForTheCommitOfTheTransactionThatDetachedIt) {
+  CPtr<CLocalDatabase> holdTown(m_Town);
+  auto* record = new TRecord;
+  record->m_Size = 20;
+  record->AddRef();
+  record->GetObjectID()->SetBaseID(kTown);
+  CPtr<TRecord> inTown(record);
+  m_Store->StoreObject(record);
+  ASSERT_TRUE(Default()->SynchronousCommit());
+  CPtr<TRecord> inCity(StoredRecord(20));
+  inCity->m_Round = 8;
+  m_Store->StoreObject(inCity.Get());  // pending, outside a commit
+  {
+    CTransactor scope(Default());
+    inTown->Set(5, 20);
+    ASSERT_TRUE(m_Server->DetachDatabase(CString(u"town")));
+  }
+  EXPECT_TRUE(Default()->SynchronousCommit());
+  EXPECT_EQ(RoundInTown(*inTown->GetObjectID()), 5u);
+  EXPECT_EQ(RoundInFile(*inCity->GetObjectID()), 8u);
   CLock lock(m_Store->GetLock());
   EXPECT_EQ(m_Server->GetDetachedDatabases()->GetCount(), 0u);
 }
