@@ -25,37 +25,20 @@
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
+#include "server/child_start.h"
 
 namespace gnx {
 namespace {
 
+using testing::InChild;
+using testing::kDone;
+using testing::kRaised;
+using testing::kRefused;
+
 constexpr char16_t kCity[] = u"city";
-constexpr int kDone = 0;
-constexpr int kRefused = 1;
-constexpr int kRaised = 2;
 
 // A compiled class no library hands to the registry: storing one fails the commit.
 class CUnlisted : public CAnyObject {};
-
-// Runs work in a process of its own, on the kernel's start-up and shutdown; the child's
-// exit code, or 100 plus the signal that ended it.
-int InChild(const std::function<bool(CClient&)>& work) {
-  pid_t child = fork();
-  if (child == 0) {
-    int code = kRaised;
-    try {
-      CClient client;
-      if (client.Connect(nullptr, nullptr, nullptr, nullptr, false)) code = work(client) ? kDone : kRefused;
-      client.Disconnect();
-    } catch (const gnxsys::CException& e) {
-      std::fprintf(stderr, "raised %u %s\n", e.GetCode(), platform::ToUtf8(e.GetText()).c_str());
-    }
-    _exit(code);
-  }
-  int status = 0;
-  waitpid(child, &status, 0);
-  return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
-}
 
 CArray<CAnyObject>* Objects(CClient& client, uint16_t base) {
   CDatabase* database = client.GetServer()->GetDatabase(base);
