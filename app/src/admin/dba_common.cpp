@@ -1,9 +1,11 @@
 #include "dba_common.h"
 
 #include "gnx/client.h"
+#include "gnx/grid_ctrl.h"
 #include "gnx/user.h"
 #include "gnx/window.h"
 #include "gnxsys/exception.h"
+#include "platform/gdi/sys_color.h"
 #include "platform/window.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
@@ -46,6 +48,15 @@ void ShowNoRights(HWND owner) {
   const CString message = InterfaceLanguagePart(CString(kNoRightMessage));
   const CString caption = qrl::LoadProgramString(kAttentionText);
   CWindow::MsgBox(message.GetBuffer(), caption.GetBuffer(), TopLevel(owner), 0);
+}
+
+void SetHeaderColours(CGridCtrl& grid) {
+  TGridColor colours;
+  grid.GetGridColor(colours);
+  colours.HeaderBackColor = ::GetSysColor(COLOR_BTNFACE);
+  colours.HeaderTextColor = 0;
+  colours.HeaderLineColor = colours.GridLineColor;
+  grid.SetGridColor(colours);
 }
 
 }  // namespace gnx::dba

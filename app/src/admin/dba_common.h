@@ -7,6 +7,10 @@
 #include "gnx/named_transaction.h"
 #include "platform/types.h"
 
+namespace gnx {
+class CGridCtrl;
+}  // namespace gnx
+
 namespace gnx::dba {
 
 // The client's transaction "qrl".
@@ -18,5 +22,8 @@ bool MayAdminister();
 HWND TopLevel(HWND window);
 // Tells the user that the connected user lacks the right, in a message box over owner.
 void ShowNoRights(HWND owner);
+// The pages' grid colours: the header on the button face with black text, its lines
+// those of the cells.
+void SetHeaderColours(CGridCtrl& grid);
 
 }  // namespace gnx::dba

@@ -32,17 +32,6 @@ constexpr TBorderStyle kLabelBorder = static_cast<TBorderStyle>(5);
 // The column title ("Name:"), the label ("Attributes") and the delete question.
 constexpr uint32_t kNameText = 22, kAttributesText = 249, kDeleteQuestion = 56;
 
-// The colours of both grids: the header on the button face with black text, its lines
-// those of the cells.
-void SetHeaderColours(CGridCtrl& grid) {
-  TGridColor colours;
-  grid.GetGridColor(colours);
-  colours.HeaderBackColor = ::GetSysColor(COLOR_BTNFACE);
-  colours.HeaderTextColor = 0;
-  colours.HeaderLineColor = colours.GridLineColor;
-  grid.SetGridColor(colours);
-}
-
 }  // namespace
 
 GNX_BEGIN_MESSAGE_MAP(CQuorlanLayersWnd, CWindow)
@@ -100,7 +89,7 @@ const TWinrect* CQuorlanLayersWnd::GetLayoutMap() {
 LRESULT CQuorlanLayersWnd::OnCreate(LPARAM createStruct) {
   CacheScreenDpi();
   if (!m_LayerGrid.Create(nullptr, this, kLayerGridID)) return -1;
-  SetHeaderColours(m_LayerGrid);
+  dba::SetHeaderColours(m_LayerGrid);
   m_LayerGrid.SetColHeader(true);
   m_LayerGrid.SetRowHeader(false);
   m_LayerGrid.SetColumnCount(1);
@@ -132,7 +121,7 @@ LRESULT CQuorlanLayersWnd::OnCreate(LPARAM createStruct) {
   m_AttrLabel.SetText(label.GetBuffer());
 
   if (!m_AttrGrid.Create(nullptr, this, kAttrGridID)) return -1;
-  SetHeaderColours(m_AttrGrid);
+  dba::SetHeaderColours(m_AttrGrid);
   m_AttrGrid.SetColHeader(true);
   m_AttrGrid.SetRowHeader(false);
   m_AttrGrid.SetColumnCount(2);

@@ -80,12 +80,7 @@ const TWinrect* FactLayout(TWinrect (&map)[4], bool& built, int32_t gridID) {
 // is read-only here: the one that may be edited is opened by its page.
 bool BuildFactGrid(CWindow* page, CGridCtrl& grid, int32_t id, const uint32_t (&texts)[5], bool mapView) {
   if (!grid.Create(nullptr, page, id)) return false;
-  TGridColor colours;
-  grid.GetGridColor(colours);
-  colours.HeaderBackColor = ::GetSysColor(COLOR_BTNFACE);
-  colours.HeaderTextColor = 0;
-  colours.HeaderLineColor = colours.GridLineColor;
-  grid.SetGridColor(colours);
+  dba::SetHeaderColours(grid);
   grid.SetColHeader(false);
   grid.SetRowHeader(true);
   grid.SetColumnCount(2);
