@@ -1181,7 +1181,7 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
                           "\ntap 308 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 404\n"
                           "wait 800\nwait_idle\ntap 360 200\nwait 4500\nwait_idle\n"
                           "tap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\nshot " + list +
-                          "\ntap 250 274\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
+                          "\ntap 250 224\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
                           "\ntap 300 119\nwait 500\nwait_idle\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\n"
                           "wait 500\nwait_idle\ntap 45 71\nwait 1500\nwait_idle\nshot " + renamed + "\n");
   ASSERT_TRUE(WaitFor(renamed, 150)) << "no picture";

@@ -63,6 +63,10 @@ class CRouteListWnd : public CWindow, public gnxsys::CTimeObserver {
   void OnDoubleTap(NMHDR* header, LRESULT* result);
   void OnGetCellInfo(NMHDR* header, LRESULT* result);
   void OnItemChanged(NMHDR* header, LRESULT* result);
+  // The name column took its fitting width: the wrapped names get their row heights again.
+  void OnColumnResized(NMHDR* header, LRESULT* result);
+  // Each route row as high as its wrapped name.
+  void SizeRows();
   void OnCheckSwitched(NMHDR* header, LRESULT* result);
   void OnSearchChanged();
 

@@ -84,6 +84,7 @@ GNX_BEGIN_MESSAGE_MAP(CRouteListWnd, CWindow)
   GNX_ON_NOTIFY(NM_DBLCLK, kGridId, OnDoubleTap)
   GNX_ON_NOTIFY(LVN_GETDISPINFOW, kGridId, OnGetCellInfo)
   GNX_ON_NOTIFY(LVN_ITEMCHANGED, kGridId, OnItemChanged)
+  GNX_ON_NOTIFY(GRIDN_COLUMNRESIZED, kGridId, OnColumnResized)
   GNX_ON_NOTIFY(kCheckSwitched, kGridId, OnCheckSwitched)
   GNX_ON_CONTROL(EN_CHANGE, kSearchId, OnSearchChanged)
 GNX_END_MESSAGE_MAP()
@@ -150,9 +151,21 @@ bool CRouteListWnd::OnEraseBkgnd(CCanvas* canvas) {
   return true;
 }
 
+void CRouteListWnd::SizeRows() {
+  for (int32_t row = 1; row < m_Grid.GetRowCount(); ++row) m_Grid.AutoSizeRow(row);
+}
+
 void CRouteListWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   CWindow::OnSize(type, cx, cy);
-  for (int32_t row = 1; row < m_Grid.GetRowCount(); ++row) m_Grid.AutoSizeRow(row);
+  SizeRows();
+  m_Grid.Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+// The grid fits its name column on a timer after its own resize, so rows sized in OnSize
+// or by a refill before that wrapped the names at the old, narrower width.
+void CRouteListWnd::OnColumnResized(NMHDR*, LRESULT* result) {
+  *result = 0;
+  SizeRows();
   m_Grid.Refresh(true, static_cast<CRect*>(nullptr));
 }
 
@@ -161,7 +174,7 @@ void CRouteListWnd::RefreshList() {
   m_Grid.ClearCheckBits(-1, -1);
   CTable* table = tool ? tool->GetRoutesTable() : nullptr;
   m_Grid.SetRowCount(static_cast<int32_t>(table ? table->GetCount() : 0) + 1);
-  for (int32_t row = 1; row < m_Grid.GetRowCount(); ++row) m_Grid.AutoSizeRow(row);
+  SizeRows();
   const int32_t position = tool ? tool->IndexOfRoute(nullptr) : -1;
   int32_t row = -1;
   if (position >= 0) {
