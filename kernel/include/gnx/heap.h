@@ -11,8 +11,11 @@
 // half the region's size has been allocated again: the region grows its committed part
 // within the reservation instead. Larger requests, and requests the full reservation cannot
 // serve, get a reservation of their own. Freed neighbours are merged only by
-// CollectGarbage. Two trees hold the data addresses of the object blocks and of the
-// other blocks, so any address finds the block that contains it.
+// CollectGarbage. Any address finds the block that contains it: in the region, whose
+// blocks lie end to end, through a table of where blocks start and a short walk along
+// their headers; outside it, through the trees of the data addresses of the large object
+// blocks and of the other large blocks. The object-block tree also holds the region's
+// object blocks, in address order for the collector's passes.
 //
 // An object block's data starts on an 8-byte boundary (objects hold pointers): when a
 // free block's data lies 4 off, a free 4-byte block is left in front of the object.
@@ -27,6 +30,7 @@
 // passes may allocate and free from inside destructors.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -175,6 +179,9 @@ class CHeap {
   bool InRegion(const void* address) const;
   THeapBlock* Header(uint32_t handle) const;
   THeapBlock* Contains(CBTreeEx& tree, uint32_t handle) const;
+  THeapBlock* RegionBlock(const void* address) const;
+  void NoteStart(const THeapBlock* header);
+  void BlocksDropped();
   bool IsLargeBlock(const void* address);
   uint32_t ObjectLead(uint32_t freeRecord, bool aligned) const;
   bool Fits(uint32_t freeRecord, uint32_t size, bool aligned) const;
@@ -224,6 +231,18 @@ class CHeap {
   uint64_t m_SizeBits[kSizeSlots / 64];
   uint64_t m_SizeWords;
   static_assert(kSizeSlots / 64 <= 64, "one word of word bits");
+
+  // Where the region's blocks start: for each kStartChunk bytes of the reservation,
+  // 1 + (offset in the chunk) / 4 of the first block header that starts in it, 0 when
+  // none. Splits add starts; only a collection's merging takes them away, and it
+  // writes the table anew. Zero-filled memory of its own, from Initialize on.
+  static constexpr uint32_t kStartChunk = 128;
+  uint8_t* m_Starts;
+  uint32_t m_StartsBytes;
+  // Advanced under the heap lock whenever a block leaves the heap: FindBlock's memo of
+  // the last answer is believed only under the epoch it was found in. Each heap starts
+  // a range of its own, so a memo never outlives its heap.
+  std::atomic<uint64_t> m_BlockEpoch;
 
   friend struct CHeapProbe;  // the tests' walk of the region
 };

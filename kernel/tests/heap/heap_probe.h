@@ -1,6 +1,8 @@
-// Walks a CHeap's region for the tests: the blocks must tile the region, every
-// allocated block must stand in the tree its flags name, and every free block must be
-// in the free tree (as a head or in its size's chain) and nowhere else.
+// Walks a CHeap's region for the tests: the blocks must tile the region, the table of
+// block starts must name the first block starting in each chunk, every object block must
+// stand in the object tree, no other block of the region in a tree, every allocated block
+// must be found from its first and last data byte, and every free block must be in the
+// free tree (as a head or in its size's chain) and nowhere else.
 #pragma once
 
 #include <map>
@@ -32,6 +34,8 @@ struct CHeapProbe {
       }
     }
     Counts c;
+    uint32_t startsChecked = 0;
+    uint8_t firstInChunk = 0;
     uint64_t off = 0;
     char* base = heap.m_RegionBase;
     while (off < heap.m_RegionSize) {
@@ -40,12 +44,21 @@ struct CHeapProbe {
       uint32_t hh = PtrToHandle(h);
       uint32_t data = PtrToHandle(base + off + 8);
       if (h->size % 4) return "size not a multiple of 4";
+      // The table of starts names the first block that starts in each chunk.
+      const uint32_t chunk = static_cast<uint32_t>(off / CHeap::kStartChunk);
+      for (; startsChecked < chunk; ++startsChecked) {
+        if (heap.m_Starts[startsChecked] != firstInChunk) return "table of starts wrong before offset " + std::to_string(off);
+        firstInChunk = 0;
+      }
+      if (!firstInChunk) firstInChunk = static_cast<uint8_t>(off % CHeap::kStartChunk / 4 + 1);
       if (h->flags & CHeap::kAllocated) {
+        // Object blocks stand in the object tree; the region's plain blocks in no tree.
         bool object = h->flags & CHeap::kObject;
-        if ((object ? heap.m_ObjectBlocks : heap.m_PlainBlocks).Find(data, false) != data)
-          return "allocated block missing from its tree";
-        if ((object ? heap.m_PlainBlocks : heap.m_ObjectBlocks).Find(data, false) == data)
+        if (object && heap.m_ObjectBlocks.Find(data, false) != data) return "allocated block missing from its tree";
+        if (heap.m_PlainBlocks.Find(data, false) == data || (!object && heap.m_ObjectBlocks.Find(data, false) == data))
           return "allocated block in the wrong tree";
+        if (heap.RegionBlock(base + off + 8) != h || heap.RegionBlock(base + off + 7 + h->size) != h)
+          return "block not found from its data";
         if (freeInTree.count(hh)) return "allocated block in the free tree";
         ++c.allocated;
       } else {
@@ -56,6 +69,10 @@ struct CHeapProbe {
       off += 8 + static_cast<uint64_t>(h->size);
     }
     if (off != heap.m_RegionSize) return "blocks do not tile the region";
+    for (; startsChecked * uint64_t{CHeap::kStartChunk} < heap.m_RegionSize; ++startsChecked) {
+      if (heap.m_Starts[startsChecked] != firstInChunk) return "table of starts wrong in the last block";
+      firstInChunk = 0;
+    }
     if (!freeInTree.empty()) return "free tree holds a record that is no free block";
     if (counts) *counts = c;
     return "";
