@@ -77,7 +77,7 @@ uint32_t StartsBytesFor(uint32_t reserved, uint32_t chunk) {
 }  // namespace
 
 // Writers hold the heap lock; FindBlock's memo reads without it.
-void CHeap::BlocksDropped() {
+inline void CHeap::BlocksDropped() {
   m_BlockEpoch.store(m_BlockEpoch.load(std::memory_order_relaxed) + 1, std::memory_order_release);
 }
 
@@ -172,7 +172,7 @@ bool CHeap::Initialize(uint32_t size) {
   return true;
 }
 
-bool CHeap::InRegion(const void* address) const {
+inline bool CHeap::InRegion(const void* address) const {
   const char* p = static_cast<const char*>(address);
   return m_RegionBase && p >= m_RegionBase + kHeaderSize && p < m_RegionBase + m_RegionSize;
 }
@@ -227,7 +227,7 @@ bool CHeap::IsLargeBlock(const void* address) {
   return m_ObjectBlocks.Find(h, false) == h || m_PlainBlocks.Find(h, false) == h;
 }
 
-void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
+inline void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
   if (zeroFill) std::memset(data, 0, header->size);
   header->flags = isObject ? (kAllocated | kObject | kYoung) : kAllocated;
   if (isObject) {
@@ -244,7 +244,7 @@ void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) 
 
 // A new free block joins its size's chain when the table knows the size: that is where
 // the tree's own insertion would put it, without the descent.
-void CHeap::ToFreeTree(THeapBlock* header) {
+inline void CHeap::ToFreeTree(THeapBlock* header) {
   ClearLinks(header);
   const uint32_t record = PtrToHandle(header);
   if (header->size >= kSizeTable) {
@@ -266,7 +266,7 @@ void CHeap::ToFreeTree(THeapBlock* header) {
 
 // Takes record, the head of its size, out of the free tree; the next of its chain, if
 // any, stands in its place.
-void CHeap::FromFreeTree(uint32_t record) {
+inline void CHeap::FromFreeTree(uint32_t record) {
   CBTreeEx::TRecord* r = static_cast<CBTreeEx::TRecord*>(HandleToPtr(record));
   const uint32_t size = r->key;
   if (size >= kSizeTable) {
@@ -288,7 +288,7 @@ void CHeap::FromFreeTree(uint32_t record) {
 }
 
 // The free tree's ceiling search: the head of the smallest free size at or above size.
-uint32_t CHeap::CeilingFree(uint32_t size) const {
+inline uint32_t CHeap::CeilingFree(uint32_t size) const {
   if (size >= kSizeTable) return m_FreeBlocks.Find(size, true);
   uint32_t word = size / 4 / 64;
   uint64_t bits = m_SizeBits[word] & (~uint64_t{0} << (size / 4 % 64));
@@ -355,7 +355,7 @@ struct TCounted {
 
 // The best-fit free block for size bytes, 0 when none. A block 1 to 11 bytes too large
 // is passed over for one that splits; an aligned block may need 12 more for its lead.
-uint32_t CHeap::FindFree(uint32_t size, bool aligned) {
+inline uint32_t CHeap::FindFree(uint32_t size, bool aligned) {
   uint32_t found = CeilingFree(size);
   if (found && !Fits(found, size, aligned)) found = CeilingFree(size + kMinSplit);
   if (found && !Fits(found, size, aligned)) found = CeilingFree(size + 2 * kMinSplit);
@@ -381,7 +381,7 @@ bool CHeap::Grow(uint32_t need) {
 
 // Best fit. A miss collects at most once, and not before the threshold the last
 // collection left, then grows the region; null when even the reservation has no room.
-void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
+inline void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   const bool aligned = isObject || size % kObjectAlignment == 0;
   uint32_t found = FindFree(size, aligned);
   if (!found && m_SinceCollection >= m_Threshold) {
