@@ -3,9 +3,11 @@
 //
 // One region ("Heap size" of "memory.ini", 4 MB by default) is committed whole at
 // Initialize, inside a reservation of kGrowth times its size where the window has the
-// room. Requests below 32,760 bytes are served from it by best fit over a tree of free
-// blocks keyed by size; a block 1 to 11 bytes too large is passed over for one that
-// can be split, so no free fragment under 12 bytes arises. A request that finds no
+// room. Requests below 32,760 bytes are served from it by best fit over the free blocks
+// keyed by size (a table of the sizes below 8 KB, a tree of the larger ones; the blocks
+// of one size chain behind the first freed, through their records); a block 1 to 11
+// bytes too large is passed over for one that can be split, so no free fragment under
+// 12 bytes arises. A request that finds no
 // block runs at most one collection; after a miss's collection that did not make room
 // for its request, or left less than a quarter of the region free, none runs before
 // half the region's size has been allocated again: the region grows its committed part
@@ -214,15 +216,15 @@ class CHeap {
   uint32_t m_Threshold;         // of m_SinceCollection, before a miss may collect
   uintptr_t m_YoungThread;      // the thread that made the young objects
   bool m_MixedYoung;            // another thread made young objects too
-  // What the free tree holds for each size below kSizeTable, by size / 4: the record
-  // standing in the tree (0: no free block of that size), the last of its chain, and
-  // where the tree last had it; a bit per size that has a record and a bit per nonzero
-  // word of those bits. The tree's answers for small sizes without its descents; kept
-  // with every change of the tree, which stays whole.
+  // The free blocks of each size below kSizeTable, by size / 4: the head of the size's
+  // chain (0: no free block of that size) and the last of it; a bit per size that has
+  // a block and a bit per nonzero word of those bits. The free tree holds the larger
+  // sizes only. The chains are the ones the free tree keeps for its keys: the head's
+  // last-duplicate link names the last record, the next-duplicate links run from the
+  // head to it.
   struct TSizeEntry {
     uint32_t head;
     uint32_t last;
-    CBTreeEx::TIterator hint;
   };
   static constexpr uint32_t kSizeTable = 8192;
   static constexpr uint32_t kSizeSlots = kSizeTable / 4;

@@ -242,8 +242,7 @@ inline void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zer
   else if (!InRegion(data)) m_PlainBlocks.Append(PtrToHandle(data));
 }
 
-// A new free block joins its size's chain when the table knows the size: that is where
-// the tree's own insertion would put it, without the descent.
+// A freed block goes to the end of its size's chain, or stands for its size alone.
 inline void CHeap::ToFreeTree(THeapBlock* header) {
   ClearLinks(header);
   const uint32_t record = PtrToHandle(header);
@@ -258,14 +257,14 @@ inline void CHeap::ToFreeTree(THeapBlock* header) {
     entry.last = record;
     return;
   }
-  m_FreeBlocks.Append(record);
-  entry = TSizeEntry{record, record, {}};
+  entry = TSizeEntry{record, record};
   m_SizeBits[slot / 64] |= uint64_t{1} << (slot % 64);
   m_SizeWords |= uint64_t{1} << (slot / 64);
 }
 
-// Takes record, the head of its size, out of the free tree; the next of its chain, if
-// any, stands in its place.
+// Takes record, the head of its size, out of the free set; the next of its chain, if
+// any, takes the head's place and its link to the chain's last record (the removed
+// head's own links are left as they were).
 inline void CHeap::FromFreeTree(uint32_t record) {
   CBTreeEx::TRecord* r = static_cast<CBTreeEx::TRecord*>(HandleToPtr(record));
   const uint32_t size = r->key;
@@ -275,9 +274,14 @@ inline void CHeap::FromFreeTree(uint32_t record) {
   }
   const uint32_t slot = size / 4;
   TSizeEntry& entry = m_Sizes[slot];
-  const uint32_t next = r->nextDuplicate;
-  m_FreeBlocks.DeleteHead(record, &entry.hint);
-  if (next) {
+  if (const uint32_t next = r->nextDuplicate) {
+    CBTreeEx::TRecord* first = static_cast<CBTreeEx::TRecord*>(HandleToPtr(next));
+    if (entry.last == next) {  // alone now; only written, so its line is not waited for
+      first->lastDuplicate = 0;
+      first->nextDuplicate = 0;
+    } else {
+      first->lastDuplicate = entry.last;
+    }
     entry.head = next;
     return;
   }
@@ -287,7 +291,8 @@ inline void CHeap::FromFreeTree(uint32_t record) {
   if (!bits) m_SizeWords &= ~(uint64_t{1} << (slot / 64));
 }
 
-// The free tree's ceiling search: the head of the smallest free size at or above size.
+// The ceiling search over the free set: the head of the smallest free size at or above
+// size.
 inline uint32_t CHeap::CeilingFree(uint32_t size) const {
   if (size >= kSizeTable) return m_FreeBlocks.Find(size, true);
   uint32_t word = size / 4 / 64;
