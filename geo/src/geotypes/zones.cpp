@@ -509,6 +509,7 @@ class CPolygonZone {
   // pieces cost far fewer unions. A run that does not make such a ring keeps its
   // pieces one by one.
   void Chain() {
+    // A run that fails the test goes back to its pieces whole: short runs lose little.
     constexpr size_t kMostPoints = 64;
     const size_t n = m_Corners.size();
     std::vector<TPoint> ring, side;
