@@ -210,8 +210,6 @@ int32_t CBTreeNode::Search(CAnyDomain* value, uint32_t& index, CField* field) {
   const int32_t n = static_cast<int32_t>(m_Count);
   index = 0;
   if (n == 0) return -1;
-  // Halve first, then walk one item at a time until the value is passed or an end
-  // is reached.
   // While a build runs, an integer key is compared as CompareField compares it, from
   // the item's entry when the item still names the object it was read from.
   btree_keys::TEntry* keys = nullptr;
@@ -237,6 +235,8 @@ int32_t CBTreeNode::Search(CAnyDomain* value, uint32_t& index, CField* field) {
     }
     return mine == entry.m_Value ? 0 : mine > entry.m_Value ? 1 : -1;
   };
+  // Halve first, then walk one item at a time until the value is passed or an end
+  // is reached.
   int32_t step = n, dir = -1, last = 5, at = 0, c = 0;
   for (;;) {
     step >>= 1;
