@@ -581,10 +581,16 @@ struct TKeptHead {
 };
 struct TKeptEntry {
   TRect m_Rect;
-  int32_t m_At;    // inner: the child's node offset; leaf: the key's offset
-  uint32_t m_Kept;  // inner: the child's block, 0 until reached
+  int32_t m_Child;  // the child's node offset
+  uint32_t m_Kept;  // the child's block, 0 until reached
 };
-static_assert(sizeof(TKeptHead) == 16 && sizeof(TKeptEntry) == 16);
+// A leaf's entry: the record, null until resolved under the head's epoch; the keys'
+// offsets follow the entries, for the records that must be resolved.
+struct TKeptLeaf {
+  TRect m_Rect;
+  CAnyObject* m_Record;
+};
+static_assert(sizeof(TKeptHead) == 16 && sizeof(TKeptEntry) == 16 && sizeof(TKeptLeaf) == 16);
 
 // Blocks are no larger than this, so that no sum of offsets passes 32 bits.
 constexpr uint64_t kMostKept = 0x7FFFFFFF;
@@ -595,9 +601,18 @@ TKeptHead* Head(CAnyMemoryBuffer& kept, uint32_t block) {
 TKeptEntry* Entries(CAnyMemoryBuffer& kept, uint32_t block) {
   return reinterpret_cast<TKeptEntry*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
 }
-// A leaf block's records, after its entries.
-CAnyObject** Records(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
-  return reinterpret_cast<CAnyObject**>(Entries(kept, block) + count);
+TKeptLeaf* Leaves(CAnyMemoryBuffer& kept, uint32_t block) {
+  return reinterpret_cast<TKeptLeaf*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
+}
+// A leaf block's key offsets, after its entries.
+int32_t* Keys(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
+  return reinterpret_cast<int32_t*>(Leaves(kept, block) + count);
+}
+// The first lines of a block that a query is about to enter.
+void PrefetchBlock(const uint8_t* at) {
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + 128);
 }
 
 }  // namespace
@@ -652,8 +667,8 @@ uint32_t CGeoIndexEx::KeepNode(int32_t node) {
   const uint32_t count = GetKeysCount(node);
   const bool leaf = IsLeafNode(node);
   const uint32_t at = std::max<uint32_t>(m_Kept.GetSize(), sizeof(TKeptHead));
-  const uint64_t end =
-      uint64_t(at) + sizeof(TKeptHead) + uint64_t(count) * (sizeof(TKeptEntry) + (leaf ? sizeof(CAnyObject*) : 0));
+  // Entries of 16 bytes, and for a leaf its keys, rounded up to 8 bytes.
+  const uint64_t end = uint64_t(at) + sizeof(TKeptHead) + uint64_t(count) * 16 + (leaf ? (uint64_t(count) * 4 + 7) / 8 * 8 : 0);
   if (end > kMostKept) return 0;
   if (m_Kept.GetLimit() < end) m_Kept.Reserve(static_cast<uint32_t>(std::max<uint64_t>(end + end / 2, 4096)));
   m_Kept.Resize(static_cast<uint32_t>(end), true);
@@ -661,30 +676,29 @@ uint32_t CGeoIndexEx::KeepNode(int32_t node) {
   TKeptHead* head = Head(m_Kept, at);
   head->m_Count = count;
   head->m_Leaf = leaf ? 1 : 0;
-  TKeptEntry* entries = Entries(m_Kept, at);
   int32_t key = I32(node + 4);
-  for (uint32_t i = 0; i < count; ++i, key = I32(key)) {
-    if (leaf) {
-      entries[i].m_At = key;
-    } else {
+  if (!leaf) {
+    TKeptEntry* entries = Entries(m_Kept, at);
+    for (uint32_t i = 0; i < count; ++i, key = I32(key)) {
       entries[i].m_Rect = GetInnerKey(key).GetRect();
-      entries[i].m_At = I32(key + 4);
+      entries[i].m_Child = I32(key + 4);
     }
+    return at;
   }
-  if (!leaf) return at;
+  int32_t* keys = Keys(m_Kept, at, count);
+  for (uint32_t i = 0; i < count; ++i, key = I32(key)) keys[i] = key;
   // The epoch is read before anything is resolved: an instance that leaves the cache
   // after this read leaves every record kept under it void. Reading a record changes
   // no key, but a read may run a heap pass: the block is looked up again each time.
   const uint32_t drops = m_KeptDrops;
   const uint64_t epoch = CReferenceCache::InstanceEpoch();
   for (uint32_t i = 0; i < count; ++i) {
-    CAnyObject* record = GetLeafKey(Entries(m_Kept, at)[i].m_At)->GetRef();
+    CAnyObject* record = GetLeafKey(Keys(m_Kept, at, count)[i])->GetRef();
     TRect r;
     // A record that lost its rectangle since it was filed adds nothing and meets nothing.
     if (!GetValueMbr(record, r)) r = EmptyRect();
     if (m_KeptDrops != drops) return 0;
-    Entries(m_Kept, at)[i].m_Rect = r;
-    Records(m_Kept, at, count)[i] = record;
+    Leaves(m_Kept, at)[i] = {r, record};
   }
   Head(m_Kept, at)->m_Epoch = CReferenceCache::InstanceEpoch() == epoch ? epoch : 0;
   return at;
@@ -696,15 +710,20 @@ bool CGeoIndexEx::SearchKept(uint32_t block, const TRect& rect, THits& hits) {
   const uint32_t drops = m_KeptDrops;
   const uint32_t count = Head(m_Kept, block)->m_Count;
   if (!Head(m_Kept, block)->m_Leaf) {
+    // The children to enter are asked for first, so that their misses overlap.
+    const TKeptEntry* entries = Entries(m_Kept, block);
+    for (uint32_t i = 0; i < count; ++i)
+      if (entries[i].m_Kept != 0 && Meets(entries[i].m_Rect, rect))
+        PrefetchBlock(static_cast<const uint8_t*>(m_Kept.GetBuffer()) + entries[i].m_Kept);
     for (uint32_t i = 0; i < count; ++i) {
       const TKeptEntry entry = Entries(m_Kept, block)[i];
       if (!Meets(entry.m_Rect, rect)) continue;
       uint32_t child = entry.m_Kept;
       if (child == 0) {
-        child = KeepNode(entry.m_At);
+        child = KeepNode(entry.m_Child);
         if (m_KeptDrops != drops) return false;
         if (child == 0) {
-          if (!SearchLive(entry.m_At, rect, hits)) return false;
+          if (!SearchLive(entry.m_Child, rect, hits)) return false;
           continue;
         }
         Entries(m_Kept, block)[i].m_Kept = child;
@@ -722,20 +741,21 @@ bool CGeoIndexEx::SearchKept(uint32_t block, const TRect& rect, THits& hits) {
     epoch = now;
     TKeptHead* head = Head(m_Kept, block);
     if (head->m_Epoch == now) return;
-    std::fill_n(Records(m_Kept, block, count), count, nullptr);
+    TKeptLeaf* leaves = Leaves(m_Kept, block);
+    for (uint32_t i = 0; i < count; ++i) leaves[i].m_Record = nullptr;
     head->m_Epoch = now;
   };
   refresh();
   for (uint32_t i = 0; i < count; ++i) {
-    const TKeptEntry& entry = Entries(m_Kept, block)[i];
+    const TKeptLeaf entry = Leaves(m_Kept, block)[i];
     if (!Meets(entry.m_Rect, rect)) continue;
-    const int32_t key = entry.m_At;
-    CAnyObject* record = Records(m_Kept, block, count)[i];
+    const int32_t key = Keys(m_Kept, block, count)[i];
+    CAnyObject* record = entry.m_Record;
     const uint64_t resolvedUnder = epoch;
     if (!record) {
       record = GetLeafKey(key)->GetRef();
       if (m_KeptDrops != drops) return false;
-      if (CReferenceCache::InstanceEpoch() == epoch) Records(m_Kept, block, count)[i] = record;
+      if (CReferenceCache::InstanceEpoch() == epoch) Leaves(m_Kept, block)[i].m_Record = record;
       refresh();
     }
     if (!record) continue;
