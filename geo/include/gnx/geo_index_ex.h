@@ -218,6 +218,10 @@ class CGeoIndexEx : public CAnyIndex {
   void Grow(uint32_t bytes);
   // The rectangle of key i of node (a leaf's: its record's, or the empty rectangle).
   TRect KeyRect(int32_t node, int32_t i);
+  // The same by the key's offset.
+  TRect KeyRectAt(int32_t key, bool leaf);
+  // The rectangles of all keys of node in chain order.
+  void KeyRects(int32_t node, std::vector<TRect>& rects);
   void SetKeyRect(int32_t key, const TRect& r);
   // Forgets the kept nodes: the tree changed.
   void ForgetKept();

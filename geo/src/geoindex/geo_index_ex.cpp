@@ -324,20 +324,32 @@ bool CGeoIndexEx::GetValueMbr(CAnyObject* object, CRect& rect) {
   return true;
 }
 
-TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) {
-  const int32_t key = GetNodeKey(node, i);
-  if (!IsLeafNode(node)) return GetInnerKey(key).GetRect();
+TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) { return KeyRectAt(GetNodeKey(node, i), IsLeafNode(node)); }
+
+TRect CGeoIndexEx::KeyRectAt(int32_t key, bool leaf) {
+  if (!leaf) return GetInnerKey(key).GetRect();
   TRect r;
   // A record that lost its rectangle since it was filed adds nothing and meets nothing.
   if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
   return r;
 }
 
+void CGeoIndexEx::KeyRects(int32_t node, std::vector<TRect>& rects) {
+  // The chain is walked once; reading a record changes no key.
+  const bool leaf = IsLeafNode(node);
+  const int32_t count = GetKeysCount(node);
+  rects.clear();
+  int32_t key = I32(node + 4);
+  for (int32_t i = 0; i < count; ++i, key = I32(key)) rects.push_back(KeyRectAt(key, leaf));
+}
+
 bool CGeoIndexEx::CalculateMbr(int32_t node, CNodeKeyEx* key) {
+  const bool leaf = IsLeafNode(node);
   const int32_t count = GetKeysCount(node);
   if (count == 0) return false;
   TRect all = EmptyRect();
-  for (int32_t i = 0; i < count; ++i) all = Union(all, KeyRect(node, i));
+  int32_t at = I32(node + 4);
+  for (int32_t i = 0; i < count; ++i, at = I32(at)) all = Union(all, KeyRectAt(at, leaf));
   key->SetRect(all);
   return true;
 }
@@ -354,8 +366,9 @@ int32_t CGeoIndexEx::ChooseLeaf(int32_t node, const TRect& rect, bool descend) {
   if (IsLeafNode(node)) return node;
   const int32_t count = GetKeysCount(node);
   if (count == 0) return kNone;
-  std::vector<TRect> rects;
-  for (int32_t i = 0; i < count; ++i) rects.push_back(KeyRect(node, i));
+  // An inner node's keys: no record is read, so one list serves every level.
+  thread_local std::vector<TRect> rects;
+  KeyRects(node, rects);
   const int32_t child = I32(GetNodeKey(node, geoindex::LeastEnlargement(rects, rect)) + 4);
   return descend ? ChooseLeaf(child, rect, true) : child;
 }
@@ -370,7 +383,8 @@ void CGeoIndexEx::AppendKey(int32_t node, CAnyObject* record, const CNodeKeyEx* 
   }
   // The new rectangle travels up until an ancestor's key already encloses it.
   const bool leaf = IsLeafNode(node);
-  TRect r = KeyRect(node, before);
+  TRect r = EmptyRect();
+  if (!leaf || !GetValueMbr(record, r)) r = KeyRectAt(added, leaf);
   int32_t child = node;
   for (int32_t parent = GetNodeOwner(node); parent != kNone; parent = GetNodeOwner(child)) {
     int32_t at = 0;
@@ -407,9 +421,8 @@ void CGeoIndexEx::Split(int32_t node, int32_t width) {
   const int32_t parentKey = Find(parent, slotInParent, node, nullptr);
   if (parentKey == kNone) return;
   // 2. The extent of all width + 1 keys.
-  const int32_t count = GetKeysCount(node);
   std::vector<TRect> rects;
-  for (int32_t i = 0; i < count; ++i) rects.push_back(KeyRect(node, i));
+  KeyRects(node, rects);
   TRect extent = GetInnerKey(parentKey).GetRect();
   if (!wasRoot) extent = Union(extent, rects.back());
   // 3-8. The new node takes the keys the linear split gives it, seed B first.
@@ -428,12 +441,16 @@ void CGeoIndexEx::Split(int32_t node, int32_t width) {
     SetKey(sibling, AppendBlock(sibling), record.Get(), &source);
     DeleteBlock(node, slot);
   }
-  // 9. The parent's key for this node shrinks to it; 10. the new node joins the parent.
-  CNodeKeyEx shrunk;
-  CalculateMbr(node, &shrunk);
+  // 9. The parent's key for this node shrinks to it (the keys that stayed, read once
+  // above); 10. the new node joins the parent.
+  std::vector<bool> moved(rects.size(), false);
+  for (int32_t m : plan.m_Moved) moved[static_cast<size_t>(m)] = true;
+  TRect shrunk = EmptyRect();
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (!moved[i]) shrunk = Union(shrunk, rects[i]);
   {
     CModificator guard(this);
-    SetKeyRect(parentKey, shrunk.GetRect());
+    SetKeyRect(parentKey, shrunk);
   }
   CNodeKeyEx key;
   key.SetRect(plan.m_Rect);
