@@ -3,6 +3,7 @@
 #include "gnx/geo_index_ex.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <new>
 
@@ -625,6 +626,11 @@ TKeptLeaf* Leaves(CAnyMemoryBuffer& kept, uint32_t block) {
 int32_t* Keys(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
   return reinterpret_cast<int32_t*>(Leaves(kept, block) + count);
 }
+// Meets, with every comparison made: no branch to mispredict per key.
+bool MeetsAtOnce(const TRect& a, const TRect& b) {
+  return (a.MinX <= b.MaxX) & (b.MinX <= a.MaxX) & (a.MinY <= b.MaxY) & (b.MinY <= a.MaxY);
+}
+
 // The first lines of a block that a query is about to enter.
 void PrefetchBlock(const uint8_t* at) {
   __builtin_prefetch(at);
@@ -723,29 +729,36 @@ uint32_t CGeoIndexEx::KeepNode(int32_t node) {
 
 bool CGeoIndexEx::SearchKept(uint32_t block, const TRect& rect, THits& hits) {
   // The buffer and m_Kept do not change during a query (appending to a result changes
-  // no key), but m_Kept grows as nodes are reached, and may move when it does.
+  // no key), but m_Kept grows as nodes are reached, and may move when it does. Keys
+  // are tested 64 at a time without a branch per key, and then only the keys that
+  // meet the window are visited, in chain order.
   const uint32_t drops = m_KeptDrops;
   const uint32_t count = Head(m_Kept, block)->m_Count;
   if (!Head(m_Kept, block)->m_Leaf) {
-    // The children to enter are asked for first, so that their misses overlap.
-    const TKeptEntry* entries = Entries(m_Kept, block);
-    for (uint32_t i = 0; i < count; ++i)
-      if (entries[i].m_Kept != 0 && Meets(entries[i].m_Rect, rect))
-        PrefetchBlock(static_cast<const uint8_t*>(m_Kept.GetBuffer()) + entries[i].m_Kept);
-    for (uint32_t i = 0; i < count; ++i) {
-      const TKeptEntry entry = Entries(m_Kept, block)[i];
-      if (!Meets(entry.m_Rect, rect)) continue;
-      uint32_t child = entry.m_Kept;
-      if (child == 0) {
-        child = KeepNode(entry.m_Child);
-        if (m_KeptDrops != drops) return false;
+    for (uint32_t first = 0; first < count; first += 64) {
+      const uint32_t n = std::min(count - first, 64u);
+      uint64_t meeting = 0;
+      const TKeptEntry* entries = Entries(m_Kept, block) + first;
+      for (uint32_t i = 0; i < n; ++i) meeting |= uint64_t(MeetsAtOnce(entries[i].m_Rect, rect)) << i;
+      // The children to enter are asked for first, so that their misses overlap.
+      for (uint64_t m = meeting; m != 0; m &= m - 1)
+        if (const uint32_t child = entries[std::countr_zero(m)].m_Kept)
+          PrefetchBlock(static_cast<const uint8_t*>(m_Kept.GetBuffer()) + child);
+      for (uint64_t m = meeting; m != 0; m &= m - 1) {
+        const uint32_t i = first + static_cast<uint32_t>(std::countr_zero(m));
+        const TKeptEntry entry = Entries(m_Kept, block)[i];
+        uint32_t child = entry.m_Kept;
         if (child == 0) {
-          if (!SearchLive(entry.m_Child, rect, hits)) return false;
-          continue;
+          child = KeepNode(entry.m_Child);
+          if (m_KeptDrops != drops) return false;
+          if (child == 0) {
+            if (!SearchLive(entry.m_Child, rect, hits)) return false;
+            continue;
+          }
+          Entries(m_Kept, block)[i].m_Kept = child;
         }
-        Entries(m_Kept, block)[i].m_Kept = child;
+        if (!SearchKept(child, rect, hits)) return false;
       }
-      if (!SearchKept(child, rect, hits)) return false;
     }
     return true;
   }
@@ -763,23 +776,28 @@ bool CGeoIndexEx::SearchKept(uint32_t block, const TRect& rect, THits& hits) {
     head->m_Epoch = now;
   };
   refresh();
-  for (uint32_t i = 0; i < count; ++i) {
-    const TKeptLeaf entry = Leaves(m_Kept, block)[i];
-    if (!Meets(entry.m_Rect, rect)) continue;
-    const int32_t key = Keys(m_Kept, block, count)[i];
-    CAnyObject* record = entry.m_Record;
-    const uint64_t resolvedUnder = epoch;
-    if (!record) {
-      record = GetLeafKey(key)->GetRef();
-      if (m_KeptDrops != drops) return false;
-      if (CReferenceCache::InstanceEpoch() == epoch) Leaves(m_Kept, block)[i].m_Record = record;
-      refresh();
-    }
-    if (!record) continue;
-    hits.Add(record, key, resolvedUnder);
-    if (hits.IsFull()) {
-      if (!hits.Flush()) return false;
-      refresh();
+  for (uint32_t first = 0; first < count; first += 64) {
+    const uint32_t n = std::min(count - first, 64u);
+    uint64_t meeting = 0;
+    const TKeptLeaf* leaves = Leaves(m_Kept, block) + first;
+    for (uint32_t i = 0; i < n; ++i) meeting |= uint64_t(MeetsAtOnce(leaves[i].m_Rect, rect)) << i;
+    for (uint64_t m = meeting; m != 0; m &= m - 1) {
+      const uint32_t i = first + static_cast<uint32_t>(std::countr_zero(m));
+      const int32_t key = Keys(m_Kept, block, count)[i];
+      CAnyObject* record = Leaves(m_Kept, block)[i].m_Record;
+      const uint64_t resolvedUnder = epoch;
+      if (!record) {
+        record = GetLeafKey(key)->GetRef();
+        if (m_KeptDrops != drops) return false;
+        if (CReferenceCache::InstanceEpoch() == epoch) Leaves(m_Kept, block)[i].m_Record = record;
+        refresh();
+      }
+      if (!record) continue;
+      hits.Add(record, key, resolvedUnder);
+      if (hits.IsFull()) {
+        if (!hits.Flush()) return false;
+        refresh();
+      }
     }
   }
   return true;
