@@ -211,6 +211,11 @@ class CGeoIndexEx : public CAnyIndex {
     const uint8_t* p = static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at;
     return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
   }
+  // The rectangle of the inner key at key.
+  TRect InnerRect(int32_t key) const {
+    return TRect(static_cast<TCoord>(U16(key + 8)), static_cast<TCoord>(U16(key + 10)),
+                 static_cast<TCoord>(U16(key + 12)), static_cast<TCoord>(U16(key + 14)));
+  }
   // Every write into the buffer drops the kept nodes first.
   void SetU16(int32_t at, uint16_t v);
   void SetI32(int32_t at, int32_t v);

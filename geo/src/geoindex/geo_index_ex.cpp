@@ -328,7 +328,7 @@ bool CGeoIndexEx::GetValueMbr(CAnyObject* object, CRect& rect) {
 TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) { return KeyRectAt(GetNodeKey(node, i), IsLeafNode(node)); }
 
 TRect CGeoIndexEx::KeyRectAt(int32_t key, bool leaf) {
-  if (!leaf) return GetInnerKey(key).GetRect();
+  if (!leaf) return InnerRect(key);
   TRect r;
   // A record that lost its rectangle since it was filed adds nothing and meets nothing.
   if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
@@ -393,7 +393,7 @@ void CGeoIndexEx::AppendKey(int32_t node, CAnyObject* record, const CNodeKeyEx* 
     if (parentKey == kNone) break;
     CNodeKeyEx grown;
     if (!leaf && CalculateMbr(child, &grown)) r = grown.GetRect();
-    const TRect was = GetInnerKey(parentKey).GetRect(), now = Union(was, r);
+    const TRect was = InnerRect(parentKey), now = Union(was, r);
     if (SameRect(was, now)) break;
     CModificator guard(this);
     SetKeyRect(parentKey, now);
@@ -424,7 +424,7 @@ void CGeoIndexEx::Split(int32_t node, int32_t width) {
   // 2. The extent of all width + 1 keys.
   std::vector<TRect> rects;
   KeyRects(node, rects);
-  TRect extent = GetInnerKey(parentKey).GetRect();
+  TRect extent = InnerRect(parentKey);
   if (!wasRoot) extent = Union(extent, rects.back());
   // 3-8. The new node takes the keys the linear split gives it, seed B first.
   const geoindex::TSplitPlan plan = geoindex::PlanSplit(rects, extent, width);
@@ -558,7 +558,7 @@ bool CGeoIndexEx::DeleteKey(int32_t node, CAnyObject* object, int32_t width) {
   while (above != kNone) {
     CNodeKeyEx now(32767, 32767, -32768, -32768);
     CalculateMbr(child, &now);
-    if (Encloses(now.GetRect(), GetInnerKey(parentKey).GetRect())) break;
+    if (Encloses(now.GetRect(), InnerRect(parentKey))) break;
     {
       CModificator guard(this);
       SetKeyRect(parentKey, now.GetRect());
@@ -703,7 +703,7 @@ uint32_t CGeoIndexEx::KeepNode(int32_t node) {
   if (!leaf) {
     TKeptEntry* entries = Entries(m_Kept, at);
     for (uint32_t i = 0; i < count; ++i, key = I32(key)) {
-      entries[i].m_Rect = GetInnerKey(key).GetRect();
+      entries[i].m_Rect = InnerRect(key);
       entries[i].m_Child = I32(key + 4);
     }
     return at;
@@ -810,7 +810,7 @@ bool CGeoIndexEx::SearchLive(int32_t node, const TRect& rect, THits& hits) {
   int32_t key = I32(node + 4);
   for (int32_t i = 0; i < count; ++i, key = I32(key)) {
     if (!leaf) {
-      if (Meets(GetInnerKey(key).GetRect(), rect) && !SearchLive(I32(key + 4), rect, hits)) return false;
+      if (Meets(InnerRect(key), rect) && !SearchLive(I32(key + 4), rect, hits)) return false;
       continue;
     }
     const uint64_t epoch = CReferenceCache::InstanceEpoch();
