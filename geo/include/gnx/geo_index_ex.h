@@ -189,11 +189,11 @@ class CGeoIndexEx : public CAnyIndex {
   CAnyBuffer m_Buffer;
   // The nodes queries reached, one block each (empty until a query asks): a head
   // (key count, kind, and for a leaf the instance epoch of its kept records), then per
-  // key in chain order its rectangle and what it names (the child node's offset and
-  // that child's block, 0 until reached; a leaf key's offset), then for a leaf the
-  // records resolved so far (null where not yet). Block 0 is none: the buffer starts
-  // with an empty head. Kernel heap memory that reports no changes: filling it is no
-  // change of the index.
+  // key in chain order its rectangle beside, for an inner key, the child node's offset
+  // and that child's block (0 until reached), for a leaf key its record (null until
+  // resolved); a leaf's block ends with its keys' offsets. Block 0 is none: the buffer
+  // starts with an empty head. Kernel heap memory that reports no changes: filling it
+  // is no change of the index.
   CAnyMemoryBuffer m_Kept;
   // The root's block; 0 until a query reaches it.
   uint32_t m_KeptRoot = 0;
