@@ -174,7 +174,8 @@ void CGeoIndexEx::Grow(uint32_t bytes) {
   // Blocks come one at a time: a buffer that took exactly what each asked would be
   // copied whole for every key a tree is built with.
   const uint64_t need = uint64_t(m_Buffer.GetSize()) + bytes;
-  if (m_Buffer.GetLimit() < need) m_Buffer.Reserve(static_cast<uint32_t>(std::min<uint64_t>(need + need / 2, 0xFFFFFFF0u)));
+  if (m_Buffer.GetLimit() < need)
+    m_Buffer.Reserve(static_cast<uint32_t>(std::min<uint64_t>(need + need / 2, 0xFFFFFFF0u)));
   m_Buffer.Resize(static_cast<uint32_t>(need), true);
 }
 
@@ -691,7 +692,8 @@ uint32_t CGeoIndexEx::KeepNode(int32_t node) {
   const bool leaf = IsLeafNode(node);
   const uint32_t at = std::max<uint32_t>(m_Kept.GetSize(), sizeof(TKeptHead));
   // Entries of 16 bytes, and for a leaf its keys, rounded up to 8 bytes.
-  const uint64_t end = uint64_t(at) + sizeof(TKeptHead) + uint64_t(count) * 16 + (leaf ? (uint64_t(count) * 4 + 7) / 8 * 8 : 0);
+  const uint64_t end =
+      uint64_t(at) + sizeof(TKeptHead) + uint64_t(count) * 16 + (leaf ? (uint64_t(count) * 4 + 7) / 8 * 8 : 0);
   if (end > kMostKept) return 0;
   if (m_Kept.GetLimit() < end) m_Kept.Reserve(static_cast<uint32_t>(std::max<uint64_t>(end + end / 2, 4096)));
   m_Kept.Resize(static_cast<uint32_t>(end), true);
