@@ -362,6 +362,31 @@ int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
       return mine == stored ? 0 : mine > stored ? 1 : -1;
     }
   }
+  // A reference or text field against a plain integer or text, an index's key read at
+  // every probe: the value compared where it lies, a reference's target or the
+  // record's own text, without a holder counting it (nothing runs between the read
+  // and the comparison).
+  if ((origin == CType::kReference || origin == CType::kSoftReference || origin == CType::kStringValue) && value &&
+      object && m_Size != 0 && (typeid(*value) == typeid(CInteger) || typeid(*value) == typeid(CString)) &&
+      (field_reads::IsOwnerKnown(this) || OwnerClass())) {
+    uint8_t* place = reinterpret_cast<uint8_t*>(object) + m_Position;
+    CAnyObject* read = nullptr;
+    if (origin == CType::kStringValue) {
+      if (!registry::IsBuilt(place)) return -1;
+      read = reinterpret_cast<CAnyObject*>(place);
+    } else {
+      auto* reference = reinterpret_cast<CAbstractRef*>(place);
+      if (!reference->IsExist()) return -1;
+      read = reference->DoGetInstance(nullptr, false);
+    }
+    if (read && typeid(*read) == typeid(*value)) {
+      if (typeid(*value) == typeid(CString))
+        return static_cast<CString*>(value)->CString::Compare(static_cast<CString*>(read));
+      const int64_t mine = static_cast<CInteger*>(value)->GetValue();
+      const int64_t theirs = static_cast<CInteger*>(read)->GetValue();
+      return mine == theirs ? 0 : mine > theirs ? 1 : -1;
+    }
+  }
   // The field is read into a holder of its kind, made only for the kind it is (a
   // search compares at every probe); a reference is read as what it names.
   auto compare = [&](CAnyObject* start) -> int32_t {

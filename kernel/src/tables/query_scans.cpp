@@ -314,12 +314,22 @@ bool Scan(CTable* table, CAnyObject* bitsObject, const TOperand& op, TMatch matc
   CAnyCollection* records = typeid(*table) == typeid(CTable) ? table->GetRecords() : nullptr;
   CPtr<CAnyCollection> held(records);
   auto* array = records && typeid(*records) == typeid(CAnyArray) ? static_cast<CAnyArray*>(records) : nullptr;
+  // Matches are set a batch at a time: each SetBit opens a change guard of its own.
+  constexpr uint32_t kBatch = 256;
+  uint32_t matched[kBatch];
+  uint32_t pending = 0;
   for (uint32_t i = 0, count = table->GetCount(); i < count; ++i) {
     CAnyObject* record = nullptr;
     if (array) record = i < array->GetCount() ? array->ResolveHeld(i) : nullptr;
     else record = !records ? table->GetRecord(i) : i < records->GetCount() ? records->DoGetInstance(i) : nullptr;
-    if (match(record, i, working)) working.SetBit(i, true);
+    if (!match(record, i, working)) continue;
+    matched[pending++] = i;
+    if (pending == kBatch) {
+      working.SetBitsAt(matched, pending);
+      pending = 0;
+    }
   }
+  working.SetBitsAt(matched, pending);
   bits->UnaryOR(working);
   return true;
 }
