@@ -80,6 +80,15 @@ class CAnyArray : public CAnyCollection {
   virtual CAnyObject* DoGetFirstInstance();
   virtual CAnyObject* DoGetLastInstance();
 
+  // The element at position resolved as DoGetInstance resolves it, without the counted
+  // pointer to the array each DoGetInstance takes: for a pass over many elements whose
+  // caller holds the array for the whole pass. REQUIRES: position < count.
+  CAnyObject* ResolveHeld(uint32_t position) const {
+    // An element that holds an address is followed at once, as resolution follows it.
+    CAnyRef* element = Element(position);
+    return element->IsPointerForm() ? element->GetPointerTarget() : Resolve(position);
+  }
+
   // Capacity for n elements.
   void Reserve(uint32_t n);
   // When n < count: elements from n on emptied, count n, buffer 8 × n bytes.

@@ -87,6 +87,79 @@ TOwnerScope::~TOwnerScope() {
 
 bool IsOwnerKnown(const CField* field) { return t_KnownOwner == field; }
 
+bool StoredInteger(int32_t original, const uint8_t* place, int64_t& number) {
+  switch (original) {
+    case CType::kInt8:
+      number = ReadAt<int8_t>(place);
+      return true;
+    case CType::kInt16:
+    case CType::kCoord:
+      number = ReadAt<int16_t>(place);
+      return true;
+    case CType::kInt32:
+      number = ReadAt<int32_t>(place);
+      return true;
+    case CType::kInt64:
+      number = ReadAt<int64_t>(place);
+      return true;
+    case CType::kBool:
+      number = static_cast<int64_t>(ReadAt<uint8_t>(place));
+      return true;
+    default:
+      return false;
+  }
+}
+
+TInPlace::TInPlace(CField* field) {
+  // A field of a derived kind reads its own way; one without an owner reads nothing.
+  if (!field || typeid(*field) != typeid(CField)) return;
+  CSoftRef<CAnyMetadata>& owner = field->GetOwner();
+  if (!owner.IsExist() || !owner.Get()) return;
+  const int32_t original = field->GetOriginal();  // lays the class out when it is not yet
+  if (field->GetSlotSize() == 0 || original != field->GetLaidOutOriginal()) return;
+  int64_t probe = 0;
+  const uint8_t zeros[8] = {};
+  if (original == CType::kReference || original == CType::kSoftReference) {
+    m_Kind = kReference;
+  } else if (StoredInteger(original, zeros, probe)) {  // an integer origin
+    m_Kind = kNumber;
+  } else if (original == CType::kStringValue) {
+    // GetFieldEx reads a text into a value of the field's value class: in place only
+    // where that is a text too.
+    CPtr<CClass> valueClass;
+    field->GetValueClass(valueClass);
+    if (!valueClass.IsExist() || !valueClass->GetName()->IsEqual(u"CString", true)) return;
+    m_Kind = kText;
+  } else {
+    return;
+  }
+  m_Original = original;
+  m_Position = field->GetPosition();
+}
+
+bool TInPlace::Object(CAnyObject* record, CAnyObject*& value) const {
+  value = nullptr;
+  if (!record) return m_Kind == kReference || m_Kind == kText;
+  uint8_t* place = reinterpret_cast<uint8_t*>(record) + m_Position;
+  if (m_Kind == kReference) {
+    auto* reference = reinterpret_cast<CAbstractRef*>(place);
+    if (reference->IsExist()) value = reference->DoGetInstance(nullptr, false);
+    return true;
+  }
+  if (m_Kind != kText) return false;
+  if (!registry::IsBuilt(place)) return true;
+  auto* text = reinterpret_cast<CAnyObject*>(place);
+  if (typeid(*text) != typeid(CString)) return false;
+  value = text;
+  return true;
+}
+
+int64_t TInPlace::Number(const CAnyObject* record) const {
+  int64_t number = 0;
+  StoredInteger(m_Original, Place(record), number);
+  return number;
+}
+
 }  // namespace field_reads
 
 
@@ -283,34 +356,6 @@ bool CField::DoSetField(CAnyObject* object, CAnyObject* value) {
   }
 }
 
-namespace {
-
-// The stored number of an integer field, as DoGetField hands it to a CInteger.
-bool ReadInteger(int32_t original, const uint8_t* place, int64_t& number) {
-  switch (original) {
-    case CType::kInt8:
-      number = ReadAt<int8_t>(place);
-      return true;
-    case CType::kInt16:
-    case CType::kCoord:
-      number = ReadAt<int16_t>(place);
-      return true;
-    case CType::kInt32:
-      number = ReadAt<int32_t>(place);
-      return true;
-    case CType::kInt64:
-      number = ReadAt<int64_t>(place);
-      return true;
-    case CType::kBool:
-      number = static_cast<int64_t>(ReadAt<uint8_t>(place));
-      return true;
-    default:
-      return false;
-  }
-}
-
-}  // namespace
-
 namespace field_reads {
 
 bool TIntegerKey::Open(CField* field) {
@@ -326,7 +371,7 @@ bool TIntegerKey::Open(CField* field) {
 }
 
 bool TIntegerKey::Read(const CAnyObject* object, int64_t& number) const {
-  return ReadInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, number);
+  return StoredInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, number);
 }
 
 }  // namespace field_reads
@@ -339,9 +384,34 @@ int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
   if ((origin & CType::kIntegerBit) && value && object && m_Size != 0 && typeid(*value) == typeid(CInteger) &&
       (field_reads::IsOwnerKnown(this) || OwnerClass())) {
     int64_t stored = 0;
-    if (ReadInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, stored)) {
+    if (field_reads::StoredInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, stored)) {
       const int64_t mine = static_cast<CInteger*>(value)->GetValue();
       return mine == stored ? 0 : mine > stored ? 1 : -1;
+    }
+  }
+  // A reference or text field against a plain integer or text, an index's key read at
+  // every probe: the value compared where it lies, a reference's target or the
+  // record's own text, without a holder counting it (nothing runs between the read
+  // and the comparison).
+  if ((origin == CType::kReference || origin == CType::kSoftReference || origin == CType::kStringValue) && value &&
+      object && m_Size != 0 && (typeid(*value) == typeid(CInteger) || typeid(*value) == typeid(CString)) &&
+      (field_reads::IsOwnerKnown(this) || OwnerClass())) {
+    uint8_t* place = reinterpret_cast<uint8_t*>(object) + m_Position;
+    CAnyObject* read = nullptr;
+    if (origin == CType::kStringValue) {
+      if (!registry::IsBuilt(place)) return -1;
+      read = reinterpret_cast<CAnyObject*>(place);
+    } else {
+      auto* reference = reinterpret_cast<CAbstractRef*>(place);
+      if (!reference->IsExist()) return -1;
+      read = reference->DoGetInstance(nullptr, false);
+    }
+    if (read && typeid(*read) == typeid(*value)) {
+      if (typeid(*value) == typeid(CString))
+        return static_cast<CString*>(value)->CString::Compare(static_cast<CString*>(read));
+      const int64_t mine = static_cast<CInteger*>(value)->GetValue();
+      const int64_t theirs = static_cast<CInteger*>(read)->GetValue();
+      return mine == theirs ? 0 : mine > theirs ? 1 : -1;
     }
   }
   // The field is read into a holder of its kind, made only for the kind it is (a

@@ -51,5 +51,43 @@ class TIntegerKey {
   uint32_t m_Position = 0;
 };
 
+// The stored number of an integer origin at place, as DoGetField hands it to a CInteger;
+// false for every other origin.
+bool StoredInteger(int32_t original, const uint8_t* place, int64_t& number);
+
+// Reads of a plain field (a CField of its own kind, with an owner, laid out) where the
+// value lies in the record, without a value holder: the object a reference names, the
+// text the record holds by value, the number it stores. Each read answers what
+// GetFieldEx would have read, or that it must be read the ordinary way; a text is the
+// record's own, not the copy GetFieldEx makes. Nothing counts what is read: the caller
+// holds it while anything that could let it go runs (anything but a comparison of
+// plain integers or texts).
+// REQUIRES: while reads go on, nothing takes the field's owner away or lays the class
+// out again (as for TOwnerScope).
+class TInPlace {
+ public:
+  enum TKind { kNone, kReference, kText, kNumber };
+
+  TInPlace() = default;
+  // Opens for field when it can be read in place; GetKind() is kNone otherwise.
+  explicit TInPlace(CField* field);
+
+  TKind GetKind() const { return m_Kind; }
+  // kReference and kText: false when the record must be read the ordinary way; value is
+  // null where GetFieldEx reads nothing (an empty or unresolved reference, a text not
+  // built).
+  bool Object(CAnyObject* record, CAnyObject*& value) const;
+  // kNumber: the stored number.
+  int64_t Number(const CAnyObject* record) const;
+
+ private:
+  const uint8_t* Place(const CAnyObject* record) const {
+    return reinterpret_cast<const uint8_t*>(record) + m_Position;
+  }
+  TKind m_Kind = kNone;
+  int32_t m_Original = 0;
+  uint32_t m_Position = 0;
+};
+
 }  // namespace field_reads
 }  // namespace gnx

@@ -133,7 +133,9 @@ bool CQueryContext::Evaluate(CTable* table, TSort sort, CAnyObject* result, CCla
   CFilter* filter = WorkingFilter(table, working.holder);
   if (!filter) return false;
   CBitset& w = filter->GetBitset();
-  w.SetBits(false);
+  // A copy of the bits that came in replaces every word (a packed source copies
+  // nothing, so the filter is cleared first then).
+  if (!resultBits || resultBits->IsPacked()) w.SetBits(false);
   if (resultBits) w.SetBits(*resultBits);
 
   // A sub-node into bits, with the caller's sort and class.

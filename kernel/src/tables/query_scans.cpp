@@ -1,9 +1,12 @@
 // The record scans of a condition node: the frame every scan shares (operand 0's field
 // or field path, function or nested node; a working copy of the bits; the matches ORed
 // in at the end), the comparison rules, and the arithmetic value of a nested node.
-#include <memory>
 #include <cstddef>
+#include <memory>
+#include <string>
 #include <typeinfo>
+
+#include "gnx/array.h"
 
 #include "gnx/bitset.h"
 #include "gnx/class.h"
@@ -18,6 +21,7 @@
 #include "gnx/server.h"
 #include "gnx/table.h"
 #include "gnx/type.h"
+#include "gnxsys/string.h"
 #include "metadata/field_reads.h"
 
 namespace gnx {
@@ -111,6 +115,8 @@ struct TOperand {
   // Whether the compared field holds a value (a domain type), told once by Resolve: the
   // type test reads class names, and a scan asks it for every record.
   bool m_ValueField = false;
+  // A plain field's reads where its values lie (kNone for any other operand).
+  field_reads::TInPlace m_InPlace;
   // The field whose value is compared.
   CField* Compared() const { return m_Inner ? m_Inner : m_Field; }
   bool IsValueField() const { return m_ValueField; }
@@ -130,6 +136,7 @@ bool Resolve(CQueryContext* node, CTable* table, TOperand& op) {
     }
   }
   op.m_ValueField = op.Compared() && op.Compared()->GetType()->IsDomain();
+  if (op.m_Field && !op.m_Inner && !op.m_Function && !op.m_Equation) op.m_InPlace = field_reads::TInPlace(op.m_Field);
   return op.m_Field || op.m_Function || op.m_Equation;
 }
 
@@ -194,16 +201,64 @@ bool ValueCompare(CAnyObject* read, CAnyDomain* c, int32_t& cmp) {
     cmp = mine == theirs ? 0 : mine > theirs ? 1 : -1;
     return true;
   }
+  if (typeid(*read) == typeid(CString) && typeid(*c) == typeid(CString)) {
+    cmp = static_cast<CString*>(c)->CString::Compare(static_cast<CString*>(read));
+    return true;
+  }
   auto* value = AsDomain(read);
   if (!value || !Comparable(c, value)) return false;
   cmp = c->Compare(value);
   return true;
 }
 
+// The integer comparison of CInteger::Compare: c against a stored number.
+int32_t IntegerCompare(const CInteger* c, int64_t stored) {
+  const int64_t mine = c->GetValue();
+  return mine == stored ? 0 : mine > stored ? 1 : -1;
+}
+
+// ValueCompare of a value read in place, which nothing holds: a comparison of other
+// than two plain integers or two texts may run code that could let it go, so for
+// those it is held while they run.
+bool InPlaceCompare(CAnyObject* read, CAnyDomain* c, int32_t& cmp) {
+  if (read && c &&
+      !(typeid(*read) == typeid(*c) && (typeid(*c) == typeid(CInteger) || typeid(*c) == typeid(CString)))) {
+    CAnyPtr hold(read);
+    return ValueCompare(read, c, cmp);
+  }
+  return ValueCompare(read, c, cmp);
+}
+
+// c against a plain field's value read in place; false when it is read the ordinary
+// way instead (done is then false too).
+bool PlainCompare(const TOperand& op, CAnyObject* record, CAnyDomain* c, int32_t& cmp, bool& done) {
+  done = false;
+  switch (op.m_InPlace.GetKind()) {
+    case field_reads::TInPlace::kNumber:
+      // A number field is read into a CInteger, always found.
+      if (!record || !c || typeid(*c) != typeid(CInteger)) return false;
+      cmp = IntegerCompare(static_cast<CInteger*>(c), op.m_InPlace.Number(record));
+      done = true;
+      return true;
+    case field_reads::TInPlace::kReference:
+    case field_reads::TInPlace::kText: {
+      CAnyObject* read = nullptr;
+      if (!op.m_InPlace.Object(record, read)) return false;
+      done = true;
+      return InPlaceCompare(read, c, cmp);
+    }
+    default:
+      return false;
+  }
+}
+
 // The field comparison c.Compare(v): an absent value counts as above every value (-1;
 // 0 when c is null too); a null c with a present value gives 1. False when the path's
 // object cannot be read or the values are of different kinds: no match.
 bool FieldCompare(const TOperand& op, CAnyObject* record, CAnyDomain* c, int32_t& cmp) {
+  bool done = false;
+  const bool matched = PlainCompare(op, record, c, cmp, done);
+  if (done) return matched;
   if (op.m_Inner) {
     CAnyPtr object;
     if (!op.m_Field->GetField(record, object) || !object.IsExist()) return false;
@@ -254,12 +309,27 @@ bool Scan(CTable* table, CAnyObject* bitsObject, const TOperand& op, TMatch matc
   field_reads::TOwnerScope known(plain ? op.m_Field : nullptr);
   CBitset working(*bits);
   // A plain table's record i is element i of its records (CTable::GetRecord): asked of
-  // them directly, without the table's two virtual steps per record.
+  // them directly, without the table's two virtual steps per record; records in a
+  // plain array are resolved under one hold of the array for the whole pass.
   CAnyCollection* records = typeid(*table) == typeid(CTable) ? table->GetRecords() : nullptr;
+  CPtr<CAnyCollection> held(records);
+  auto* array = records && typeid(*records) == typeid(CAnyArray) ? static_cast<CAnyArray*>(records) : nullptr;
+  // Matches are set a batch at a time: each SetBit opens a change guard of its own.
+  constexpr uint32_t kBatch = 256;
+  uint32_t matched[kBatch];
+  uint32_t pending = 0;
   for (uint32_t i = 0, count = table->GetCount(); i < count; ++i) {
-    CAnyObject* record = !records ? table->GetRecord(i) : i < records->GetCount() ? records->DoGetInstance(i) : nullptr;
-    if (match(record, i, working)) working.SetBit(i, true);
+    CAnyObject* record = nullptr;
+    if (array) record = i < array->GetCount() ? array->ResolveHeld(i) : nullptr;
+    else record = !records ? table->GetRecord(i) : i < records->GetCount() ? records->DoGetInstance(i) : nullptr;
+    if (!match(record, i, working)) continue;
+    matched[pending++] = i;
+    if (pending == kBatch) {
+      working.SetBitsAt(matched, pending);
+      pending = 0;
+    }
   }
+  working.SetBitsAt(matched, pending);
   bits->UnaryOR(working);
   return true;
 }
@@ -327,6 +397,17 @@ bool CQueryContext::ProcessBetween(CTable* table, CAnyObject* low, CAnyDomain* h
   return Scan(table, bits, op, [&](CAnyObject* record, uint32_t, CBitset&) {
     int32_t below = 0, above = 0;
     if (plainField) {
+      // Read in place where it can be: a number once for both bounds, an object once.
+      if (op.m_InPlace.GetKind() == field_reads::TInPlace::kNumber && record && lower && high &&
+          typeid(*lower) == typeid(CInteger) && typeid(*high) == typeid(CInteger)) {
+        const int64_t stored = op.m_InPlace.Number(record);
+        return IntegerCompare(static_cast<CInteger*>(lower), stored) == -1 &&
+               IntegerCompare(static_cast<CInteger*>(high), stored) == 1;
+      }
+      CAnyObject* inPlace = nullptr;
+      if (op.m_InPlace.GetKind() != field_reads::TInPlace::kNumber && op.m_InPlace.Object(record, inPlace))
+        return InPlaceCompare(inPlace, lower, below) && below == -1 && InPlaceCompare(inPlace, high, above) &&
+               above == 1;
       CAnyPtr read;
       CAnyObject* value = ReadValue(op, record, read) ? read.DoGetInstance() : nullptr;
       return ValueCompare(value, lower, below) && below == -1 && ValueCompare(value, high, above) && above == 1;
@@ -352,8 +433,19 @@ bool CQueryContext::ProcessLike(CTable* table, CAnyObject* pattern, CAnyObject* 
   const bool direct = plainText && !op.m_Inner && !op.m_Function && !op.m_Equation &&
                       typeid(*op.m_Field) == typeid(CField) && op.m_Field->GetOriginal() == CType::kStringValue;
   CAnyPtr buffer(&text);
+  std::u16string lowered;  // a record's text lowered, where it is read in place
   return Scan(table, bits, op, [&](CAnyObject* record, uint32_t i, CBitset& working) {
     if (indexUsed && working.GetBit(i)) return true;
+    CAnyObject* held = nullptr;
+    if (direct && op.m_InPlace.Object(record, held)) {
+      // The record's own text, not a copy; nothing is held or made while it is tested.
+      if (!held) return false;
+      const char16_t* units = static_cast<CString*>(held)->GetBuffer();
+      if (caseSensitive) return CGNXRegEx::MatchNameByMask(units, mask->GetBuffer());
+      lowered.assign(units, CString::GetLength(units));
+      gnxsys::CString::Lower(lowered.data());
+      return CGNXRegEx::MatchNameByMask(lowered.c_str(), mask->GetBuffer());
+    }
     if (direct) {
       if (!op.m_Field->DoGetField(record, buffer)) return false;
       if (!caseSensitive) text.Lower();

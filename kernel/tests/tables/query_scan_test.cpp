@@ -190,6 +190,11 @@ TEST_F(QueryScanTest, ComparisonRules) {
       {"not equal, absent included", Q::opNotEqual, u"Number", Number(1), nullptr, {}, {1, 2, 3, 4, 5, 6, 7}},
       {"between excludes the bounds", Q::opBetween, u"Number", Number(1), Number(3), {}, {1}},
       {"doubles", Q::opAbove, u"Size", Real(3.0), nullptr, {}, {2, 4, 6}},
+      {"an integer field", Q::opAbove, u"Width", Number(3), nullptr, {}, {3, 4, 6}},
+      {"an integer field between", Q::opBetween, u"Width", Number(1), Number(5), {}, {0, 1, 4}},
+      {"an integer field against a real", Q::opLess, u"Width", Real(2.5), nullptr, {}, {1, 2, 5, 7}},
+      {"an integer field between reals", Q::opBetween, u"Width", Real(0.5), Real(3.5), {}, {0, 1, 2, 7}},
+      {"texts between without case", Q::opBetween, u"Name", Text(u"AB"), Text(u"b"), {}, {2, 3, 5, 6}},
       {"like a*", Q::opLike, u"Name", Text(u"A*"), nullptr, {}, {2, 3, 5, 6}},
       {"like a?c", Q::opLike, u"Name", Text(u"a?c"), nullptr, {}, {2, 3, 5}},
       {"in a collection", Q::opIn, u"Colours", Text(u"red"), nullptr, {}, {0, 4}},
@@ -226,7 +231,7 @@ TEST_F(QueryScanTest, ComparisonRules) {
     EXPECT_EQ(SetPositions(bits), c.expected);
   }
   // LIKE lowers the node's own pattern.
-  EXPECT_TRUE(static_cast<CString*>(cases[12].low)->IsEqual(u"a*", true));
+  EXPECT_TRUE(static_cast<CString*>(cases[17].low)->IsEqual(u"a*", true));
 }
 
 TEST_F(QueryScanTest, NestedNodesCompareThroughTheirTexts) {
