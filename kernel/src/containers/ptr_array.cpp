@@ -6,6 +6,7 @@
 #include "gnx/class_query.h"
 #include "gnx/client.h"
 #include "gnx/message.h"
+#include "heap/object_heap.h"
 
 namespace gnx {
 
@@ -19,6 +20,19 @@ void CAnyPtrArray::ReleaseAll() {
   // finds a consistent prefix. Each release writes its object's count, the first touch
   // of that object: the objects a few slots further down are asked for ahead.
   constexpr uint32_t kAhead = 16;
+  if (!object_heap::Collecting()) {
+    // Then no release deletes, so no destructor runs while the slots are released:
+    // each count is lowered as its pointer's release would lower it, and the slots,
+    // cut off below, are left as they are (a growth zeroes them again).
+    for (uint32_t i = GetCount(); i-- > 0;) {
+      if (i >= kAhead)
+        if (CAnyObject* next = Slot(i - kAhead)->DoGetInstance()) __builtin_prefetch(next, 1);
+      if (CAnyObject* object = Slot(i)->DoGetInstance())
+        if (CAnyObject* counted = CAnyPtr::CountedObject(object)) counted->DecPtrCount();
+    }
+    m_Buffer.Clear();
+    return;
+  }
   for (uint32_t i = GetCount(); i-- > 0;) {
     if (i >= kAhead)
       if (CAnyObject* next = Slot(i - kAhead)->DoGetInstance()) __builtin_prefetch(next, 1);
