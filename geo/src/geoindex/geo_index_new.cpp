@@ -717,8 +717,8 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
   m_ResultContainer = result;
   m_AppendResultFunc =
       dynamic_cast<CFilter*>(result) ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
-  m_ResultArray = typeid(*result) == typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result)
-                                                                                   : nullptr;
+  m_ResultArray = &typeid(*result) == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result)
+                                                                                     : nullptr;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:

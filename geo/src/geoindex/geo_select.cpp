@@ -36,6 +36,43 @@ CGeoNode* NodeOf(CAbstractRef& ref) {
 
 constexpr uint32_t kBatchOfPositions = 64;
 
+// The entries of a node that pass a query's test, as bits in slot order, computed
+// for all of them before any is followed: which entries meet a window follows no
+// pattern the processor could learn, so the tests are made without a branch each.
+// Slots beyond the bits held (never, for the widths a reader accepts) count as
+// passing: an inner node may descend a child too many, whose leaves test again; a
+// leaf that wide is searched entry by entry.
+class TPassing {
+ public:
+  static constexpr int32_t kSlots = 320;
+  // Bit i of the first count slots: passes(i).
+  template <class TTest>
+  void Fill(int32_t count, TTest passes) {
+    for (int32_t base = 0; base < count && base < kSlots; base += 64) {
+      const int32_t end = count < base + 64 ? count : base + 64;
+      uint64_t word = 0;
+      for (int32_t i = base; i < end; ++i) word |= uint64_t(passes(i)) << (i - base);
+      m_Bits[base >> 6] = word;
+    }
+  }
+  // The first passing slot at or after from; count when none.
+  int32_t Next(int32_t from, int32_t count) const {
+    while (from < count) {
+      if (from >= kSlots) return from;
+      if (const uint64_t w = m_Bits[from >> 6] >> (from & 63)) return from + __builtin_ctzll(w);
+      from = (from | 63) + 1;
+    }
+    return count;
+  }
+
+ private:
+  uint64_t m_Bits[kSlots / 64] = {};
+};
+
+inline bool MeetsFlat(const TRect& q, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
+  return (minX <= q.MaxX) & (q.MinX <= maxX) & (minY <= q.MaxY) & (q.MinY <= maxY);
+}
+
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 }  // namespace
@@ -110,14 +147,18 @@ void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
   const bool plain = &typeid(*this) == &typeid(CGeoNode);
   const CNodeKey* keys = plain ? static_cast<const CNodeKey*>(m_Buffer.GetBuffer()) : nullptr;
   const bool records = index->HandsOverRecords();
-  for (int32_t from = 0; from < m_Count;) {
+  const TRect q = rect;
+  TPassing passing;
+  passing.Fill(m_Count, [&](int32_t i) {
+    const CNodeKey* key = keys ? keys + i : NodeKey(static_cast<uint32_t>(i));
+    return everything | MeetsFlat(q, key->MinX, key->MinY, key->MaxX, key->MaxY);
+  });
+  for (int32_t from = passing.Next(0, m_Count); from < m_Count;) {
     int32_t n = 0;
     const uint64_t epoch = CReferenceCache::InstanceEpoch();
     TKeptChild* kept = KeptChildren(epoch);
     bool hinted = kept != nullptr;
-    for (; from < m_Count && n < kBatch; ++from) {
-      const CNodeKey* key = keys ? keys + from : NodeKey(static_cast<uint32_t>(from));
-      if (!everything && !Meets(TRect(key->MinX, key->MinY, key->MaxX, key->MaxY), rect)) continue;
+    for (; from < m_Count && n < kBatch; from = passing.Next(from + 1, m_Count)) {
       CGeoNode* child = kept ? kept[from].node : nullptr;
       if (child) {
         PrefetchHinted(kept[from]);
@@ -125,10 +166,9 @@ void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
       } else {
         child = ChildNode(from);
         hinted = false;
-        // A resolve may have read the child and moved the epoch: the blocks are asked
+        // A resolve may have read the child and moved the epoch: the block is asked
         // for again.
         kept = KeptChildren(CReferenceCache::InstanceEpoch());
-        keys = plain ? static_cast<const CNodeKey*>(m_Buffer.GetBuffer()) : nullptr;
       }
       if (child) {
         __builtin_prefetch(child);
@@ -164,13 +204,20 @@ void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
 void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
   CPtr<CGeoNode> self(this);
   // A record without a rectangle matches no query, "does not meet" included.
-  if (const TKeptEntry* kept = KeptEntries(index)) {
+  if (const TKeptEntry* kept = m_Count <= TPassing::kSlots ? KeptEntries(index) : nullptr) {
     // The rectangles are read before any hand-over, which may append to a collection
     // but changes no leaf.
-    const bool meeting = index->AcceptsMeeting();
-    auto passes = [&](int32_t i) {
-      return !IsEmptyRect(kept[i].rect) && (meeting ? Meets(rect, kept[i].rect) : index->Accepts(rect, kept[i].rect));
-    };
+    TPassing passing;
+    if (index->AcceptsMeeting()) {
+      const TRect q = rect;
+      passing.Fill(m_Count, [&](int32_t i) {
+        const TRect& r = kept[i].rect;
+        const bool filled = (r.MinX <= r.MaxX) & (r.MinY <= r.MaxY);
+        return filled & MeetsFlat(q, r.MinX, r.MinY, r.MaxX, r.MaxY);
+      });
+    } else {
+      passing.Fill(m_Count, [&](int32_t i) { return !IsEmptyRect(kept[i].rect) && index->Accepts(rect, kept[i].rect); });
+    }
     if (index->HandsOverRecords()) {
       // A collection counts each record it takes, the first touch of the record: the
       // records that pass are chosen first and asked for together.
@@ -178,11 +225,9 @@ void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
       constexpr int32_t kBatch = 16;
       int32_t chosen[kBatch];
       CAnyObject* records[kBatch];
-      for (int32_t from = 0; from < m_Count;) {
+      for (int32_t from = passing.Next(0, m_Count); from < m_Count;) {
         int32_t n = 0;
-        for (; from < m_Count && n < kBatch; ++from)
-          if (passes(from)) chosen[n++] = from;
-        if (n == 0) continue;
+        for (; from < m_Count && n < kBatch; from = passing.Next(from + 1, m_Count)) chosen[n++] = from;
         if (batch) {
           // Room first: growing the array may run a heap pass, which would void the
           // addresses resolved before it. Then the records, and they go in at once
@@ -209,8 +254,7 @@ void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
       // A filter takes the leaf's positions at once, under one change guard.
       uint32_t positions[kBatchOfPositions];
       uint32_t n = 0;
-      for (int32_t i = 0; i < m_Count; ++i) {
-        if (!passes(i)) continue;
+      for (int32_t i = passing.Next(0, m_Count); i < m_Count; i = passing.Next(i + 1, m_Count)) {
         positions[n++] = kept[i].position;
         if (n == kBatchOfPositions) {
           index->HandOverPositions(positions, n);
@@ -219,8 +263,7 @@ void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
       }
       if (n > 0) index->HandOverPositions(positions, n);
     } else {
-      for (int32_t i = 0; i < m_Count; ++i)
-        if (passes(i)) index->HandOver(this, i);
+      for (int32_t i = passing.Next(0, m_Count); i < m_Count; i = passing.Next(i + 1, m_Count)) index->HandOver(this, i);
     }
     return;
   }
@@ -280,11 +323,13 @@ void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CA
     }
   } passEnd{this};
   m_ResultContainer = result;
-  const std::type_info& kind = typeid(*result);
-  m_AppendResultFunc = kind == typeid(CFilter) || (kind != typeid(CAnyPtrArray) && dynamic_cast<CFilter*>(result))
+  // The common results told by their type records' addresses, where an equality of
+  // type records compares names; any other answers through the cast.
+  const std::type_info* kind = &typeid(*result);
+  m_AppendResultFunc = kind == &typeid(CFilter) || (kind != &typeid(CAnyPtrArray) && dynamic_cast<CFilter*>(result))
                            ? &CGeoIndex::AppendToFilter
                            : &CGeoIndex::AppendToCollection;
-  m_ResultArray = kind == typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result) : nullptr;
+  m_ResultArray = kind == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result) : nullptr;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:

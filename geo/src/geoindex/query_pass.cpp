@@ -17,9 +17,10 @@ bool QueryRectOf(CAnyDomain* operand, bool exact, TRect& rect, CPolygon*& polygo
   polygon = nullptr;
   TRect q;
   if (!operand) return false;
-  if (!exact && typeid(*operand) == typeid(CRect)) {
-    // The common operand, told by its exact class at once where the casts would walk
-    // the hierarchy twice on every query.
+  if (!exact && &typeid(*operand) == &typeid(CRect)) {
+    // The common operand, told by its type record at once where the casts would walk
+    // the hierarchy twice on every query (another record of the same class, from
+    // another library, takes the casts).
     auto* r = static_cast<CRect*>(operand);
     q = TRect(r->GetMinX(), r->GetMinY(), r->GetMaxX(), r->GetMaxY());
   } else if (exact) {
@@ -71,7 +72,7 @@ bool SetFilterBits(CFilter* filter, const uint32_t* positions, uint32_t count) {
 }
 
 bool HasItems(CAnyCollection* result) {
-  if (auto* filter = typeid(*result) == typeid(CFilter) ? static_cast<CFilter*>(result) : dynamic_cast<CFilter*>(result)) {
+  if (auto* filter = &typeid(*result) == &typeid(CFilter) ? static_cast<CFilter*>(result) : dynamic_cast<CFilter*>(result)) {
     uint32_t position = 0;
     return filter->GetBitsetReadOnly().FindNext(true, 0, position);
   }
