@@ -49,6 +49,7 @@
 namespace gnx {
 
 class CAnyCollection;
+class CAnyPtrArray;
 class CGeoIndex;
 class CGeoLeaf;
 class CGeoNode;
@@ -79,7 +80,7 @@ class CGeoNode : public CAnyObject {
   // The position answer for an object the tree does not hold.
   static constexpr int32_t kNotFound = -2;
 
-  CGeoNode() { m_Targets.SetAsNotSerializable(true); }
+  CGeoNode() { m_Kept.SetAsNotSerializable(true); }
   // Lets go of every entry's reference.
   ~CGeoNode() override;
   CGeoNode(const CGeoNode&) = delete;
@@ -166,25 +167,44 @@ class CGeoNode : public CAnyObject {
   int32_t DeleteKey(CGeoIndex* index, CAnyObject* object, int32_t width);
   // Destroys the references of every entry in place.
   virtual void DestroyItems();
-  // The kept target of entry i under the current epoch, resolved by resolve when none
-  // is kept (see ChildNode); null when resolve answers null.
-  void* KeptTarget(int32_t i, void* (*resolve)(CGeoNode* node, int32_t i));
-  // Forgets every kept target: an entry changed.
+  // What an inner node keeps per entry: the child once resolved (null before), and
+  // where the child's entries and kept block were when it was last searched. Those two
+  // are hints for the processor's prefetch only, never read through: a child that
+  // changed since leaves them pointing anywhere, which costs a wasted prefetch.
+  struct TKeptChild {
+    CGeoNode* node;
+    const void* entries;
+    const void* kept;
+  };
+  // An inner node's kept children valid under epoch: forgotten first when the epoch
+  // moved since they were kept. Null when the block got no memory. The rectangles stay
+  // in the entries, which the tree's upkeep changes in place.
+  TKeptChild* KeptChildren(uint64_t epoch);
+  // Forgets every kept child (a leaf: record): an entry changed, or the node leaves the
+  // database.
   void ForgetTargets();
-  // Asks the processor for the memory a search of this node reads first (its entries,
-  // its kept targets or rectangles), ahead of the search.
+  // Asks the processor for the memory a search of this node reads first (the node's
+  // kept block, or its entries while it keeps none), ahead of the search.
   void PrefetchEntries();
+  // The same from a parent's hints, without touching the child.
+  static void PrefetchHinted(const TKeptChild& child);
+  // For a leaf whose records were kept under epoch: asks the processor for them (a
+  // query appending to a collection touches each), ahead of the leaf's search.
+  void PrefetchRecords(uint64_t epoch);
   // Moves entry slot of this node to target (appended there, deleted here).
   void MoveEntry(uint32_t slot, CGeoNode* target);
 
   int32_t m_Count = 0;
+  // What a query reads of the node, in one block once a query asked (else empty),
+  // so that a leaf's search touches the leaf and this block and nothing else of it: a
+  // leaf's TKeptEntry per entry then its records (see CGeoLeaf), an inner node's
+  // children. The addresses in it hold under m_KeptEpoch, the reference cache's
+  // instance epoch when they were kept. Kernel heap memory that reports no changes:
+  // filling it is no change of the node. Beside the count, for the same cache line.
+  CAnyMemoryBuffer m_Kept;
+  uint64_t m_KeptEpoch = 0;
   CAnyMemoryBuffer m_Buffer;
   CSoftRef<CAnyObject> m_Owner;
-  // One object address per entry (null where not yet resolved) once any was asked for,
-  // and the instance epoch they hold under. Kernel heap memory that reports no
-  // changes: filling it is no change of the node.
-  CAnyMemoryBuffer m_Targets;
-  uint64_t m_TargetEpoch = 0;
 
   GNX_MEMBERS(CGeoNode);
 };
@@ -193,7 +213,7 @@ class CGeoLeaf : public CGeoNode {
  public:
   static constexpr uint32_t kItemSize = 12;
 
-  CGeoLeaf() { m_Rects.SetAsNotSerializable(true); }
+  CGeoLeaf() = default;
   ~CGeoLeaf() override;
 
   CGeoNode* GetNewInstance() override;
@@ -214,6 +234,14 @@ class CGeoLeaf : public CGeoNode {
   // Entry i's record as the queries reach it, kept like ChildNode's children.
   CAnyObject* Record(int32_t i);
 
+  // What a query reads of a leaf entry: its record's rectangle and its position. The
+  // leaf's block holds one per entry, then (at an 8-byte boundary) one record address
+  // per entry, null until resolved.
+  struct TKeptEntry {
+    TRect rect;
+    uint32_t position;
+  };
+
   // The rectangle of entry i's record (the empty rectangle when it has none), read from
   // its geometry once and then kept: a query tests the entries without loading their
   // records. Nothing of it is stored. An entry's rectangle is forgotten when the entry
@@ -221,23 +249,38 @@ class CGeoLeaf : public CGeoNode {
   // whose geometry changes must be filed again, as the rectangles of the nodes above it
   // already require; filing goes through a delete and an append, which renews its entry.
   TRect RecordRect(CGeoIndex* index, int32_t i);
-  // Every entry's rectangle as RecordRect gives it, in slot order; null when the leaf
-  // got no memory to keep them (RecordRect then answers live). The address holds until
-  // the leaf changes or a record is read.
-  const TRect* RecordRects(CGeoIndex* index);
-  // For the node's entry changes: a slot opened at slot, or slot removed.
+  // Every entry's rectangle as RecordRect gives it, with its position, in slot order;
+  // null when the leaf got no memory to keep them (RecordRect then answers live). The
+  // address holds until the leaf changes or a record is read.
+  const TKeptEntry* KeptEntries(CGeoIndex* index);
+  // The kept record addresses of a leaf whose KeptEntries were given, valid under
+  // epoch (forgotten first when the epoch moved since they were kept); null when the
+  // leaf keeps nothing.
+  CAnyObject** KeptRecords(uint64_t epoch);
+  // For the node's entry changes: a slot opened at slot, or slot removed (the count
+  // already changed).
   void RectOpened(uint32_t slot);
   void RectRemoved(uint32_t slot);
+  // The kept positions taken again from the entries (they were shifted in place).
+  void PositionsChanged();
 
  protected:
   void DestroyItems() override;
 
  private:
-  friend class CGeoNode;  // PrefetchEntries
-  // A TRect per entry once any was asked for (else empty), with an inverted marker where
-  // the record was not yet asked. Kernel heap memory that reports no changes: filling it
-  // is no change of the node.
-  CAnyMemoryBuffer m_Rects;
+  friend class CGeoNode;  // ForgetTargets, PrefetchRecords
+  // Bytes of the kept block for count entries, and where its record addresses start.
+  static uint32_t RecordsOffset(int32_t count) { return (static_cast<uint32_t>(count) * 12u + 7) & ~7u; }
+  static uint32_t KeptBytes(int32_t count) {
+    return RecordsOffset(count) + static_cast<uint32_t>(count) * static_cast<uint32_t>(sizeof(void*));
+  }
+  TKeptEntry* Entries() { return static_cast<TKeptEntry*>(m_Kept.GetBuffer()); }
+  CAnyObject** Records() {
+    return reinterpret_cast<CAnyObject**>(static_cast<uint8_t*>(m_Kept.GetBuffer()) + RecordsOffset(m_Count));
+  }
+  // Makes the block for the current count when it has another size: every rectangle
+  // unread, the positions from the entries, no record; false when it got no memory.
+  bool EnsureKept();
 };
 
 class CGeoIndex : public CAnyIndex {
@@ -323,6 +366,10 @@ class CGeoIndex : public CAnyIndex {
   // Whether the running query appends records to a collection, or sets bits in a
   // filter; the filter's bits of count leaf entries' positions at once.
   bool HandsOverRecords() const { return m_AppendResultFunc == &CGeoIndex::AppendToCollection; }
+  // The running query's result when it is a plain in-memory array with no event sinks:
+  // its appends run no code of anyone else's and, given room first, allocate nothing,
+  // so a leaf may hand it the records it resolved in one batch. Null otherwise.
+  CAnyPtrArray* RecordBatchTarget() const { return m_ResultArray; }
   bool HandsOverPositions() const { return m_AppendResultFunc == &CGeoIndex::AppendToFilter; }
   void HandOverPositions(const uint32_t* positions, uint32_t count);
 
@@ -341,6 +388,7 @@ class CGeoIndex : public CAnyIndex {
   int32_t m_Width = kDefaultWidth;
   uint32_t m_Count = 0;  // declared by the class; nothing counts with it
   CPtr<CAnyObject> m_ResultContainer;
+  CAnyPtrArray* m_ResultArray = nullptr;  // see RecordBatchTarget; held as m_ResultContainer
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
   // Whether the running (or last) pass set a bit of its filter: then the selection's

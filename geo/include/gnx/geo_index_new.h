@@ -40,6 +40,7 @@
 namespace gnx {
 
 class CAnyCollection;
+class CAnyPtrArray;
 class CGeoIndexNew;
 class CGeoLeafNew;
 class CGeoNodeNew;
@@ -252,12 +253,16 @@ class CGeoIndexNew : public CAnyIndex {
   // bits of count positions at once.
   bool AcceptsMeeting() const { return m_CheckRequest == &CGeoIndexNew::IsMeeting; }
   bool HandsOverPositions() const { return m_AppendResultFunc == &CGeoIndexNew::AppendToFilter; }
+  // The running query's result when it is a plain in-memory array with no event sinks
+  // (as CGeoIndex::RecordBatchTarget); null otherwise, and for a filter.
+  CAnyPtrArray* RecordBatchTarget() const { return m_ResultArray; }
   void HandOverPositions(const uint32_t* positions, uint32_t count);
 
  private:
   CRef<CGeoNodeNew> m_Root;
   int32_t m_Width = kDefaultWidth;
   CPtr<CAnyObject> m_ResultContainer;
+  CAnyPtrArray* m_ResultArray = nullptr;  // see RecordBatchTarget; held as m_ResultContainer
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
 

@@ -17,7 +17,9 @@
 #include "gnx/geo_type.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
+#include "gnx/ptr_array.h"
 #include "gnx/rect.h"
+#include "gnx/reference_cache.h"
 #include "gnx/stream.h"
 
 namespace gnx {
@@ -463,6 +465,37 @@ void CGeoLeafNew::Search(CGeoIndexNew* index, const TRect& rect) {
     if (n > 0) index->HandOverPositions(positions, n);
     return;
   }
+  if (CAnyPtrArray* batch = index->RecordBatchTarget()) {
+    // The objects that pass go into the array in runs: room first, since growing the
+    // array may run a heap pass that would void addresses resolved before it; then the
+    // objects, appended at once when no object left the cache while they were resolved.
+    constexpr int32_t kBatch = 16;
+    int32_t chosen[kBatch];
+    CAnyObject* objects[kBatch];
+    for (int32_t from = 0; from < m_Count;) {
+      int32_t n = 0;
+      for (; from < m_Count && n < kBatch; ++from) {
+        CLeafKeyNew* key = LeafKey(static_cast<uint32_t>(from));
+        if (meeting ? Meets(rect, key->GetRect()) : index->Accepts(rect, key->GetRect())) chosen[n++] = from;
+      }
+      if (n == 0) continue;
+      const uint32_t need = batch->GetCount() + static_cast<uint32_t>(n);
+      if (batch->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) batch->Reserve(2 * need);
+      const uint64_t epoch = CReferenceCache::InstanceEpoch();
+      int32_t m = 0;
+      for (int32_t k = 0; k < n; ++k)
+        if (CAnyObject* object = LeafKey(static_cast<uint32_t>(chosen[k]))->GetGeo()) {
+          __builtin_prefetch(object, 1);
+          objects[m++] = object;
+        }
+      if (CReferenceCache::InstanceEpoch() == epoch) {
+        batch->AppendObjects(objects, static_cast<uint32_t>(m));
+        continue;
+      }
+      for (int32_t k = 0; k < n; ++k) index->HandOver(LeafKey(static_cast<uint32_t>(chosen[k])));
+    }
+    return;
+  }
   for (int32_t i = 0; i < m_Count; ++i) {
     CLeafKeyNew* key = LeafKey(static_cast<uint32_t>(i));
     if (meeting ? Meets(rect, key->GetRect()) : index->Accepts(rect, key->GetRect())) index->HandOver(key);
@@ -676,6 +709,7 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
     CGeoIndexNew* index;
     ~TPassEnd() {
       index->m_ResultContainer = nullptr;
+      index->m_ResultArray = nullptr;
       index->m_AppendResultFunc = nullptr;
       index->m_CheckRequest = nullptr;
     }
@@ -683,6 +717,8 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
   m_ResultContainer = result;
   m_AppendResultFunc =
       dynamic_cast<CFilter*>(result) ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
+  m_ResultArray = &typeid(*result) == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result)
+                                                                                     : nullptr;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:

@@ -49,8 +49,7 @@ CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
 void CGeoLeaf::DestroyItems() {
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
   m_Count = 0;
-  m_Rects.Clear();
-  ForgetTargets();
+  m_Kept.Clear();
 }
 
 namespace {
@@ -58,90 +57,154 @@ namespace {
 // Inverted, so it is never a rectangle a geometry reports, and distinct from the empty
 // rectangle a record without geometry gets.
 const TRect kUnread(1, 1, 0, 0);
-constexpr uint32_t kRectSize = sizeof(TRect);
-static_assert(kRectSize == 8);
-
-TRect* Rects(CAnyMemoryBuffer& buffer) { return static_cast<TRect*>(buffer.GetBuffer()); }
+static_assert(sizeof(CGeoLeaf::TKeptEntry) == 12);  // as RecordsOffset counts them
 
 bool IsUnread(const TRect& r) { return r.MinX == 1 && r.MinY == 1 && r.MaxX == 0 && r.MaxY == 0; }
 
 }  // namespace
 
+bool CGeoLeaf::EnsureKept() {
+  const uint32_t bytes = KeptBytes(m_Count);
+  if (m_Kept.GetSize() == bytes) return bytes != 0;
+  m_Kept.Resize(bytes, false);
+  if (m_Kept.GetSize() != bytes || bytes == 0) return false;
+  TKeptEntry* entries = Entries();
+  for (int32_t k = 0; k < m_Count; ++k) entries[k] = {kUnread, LeafKey(static_cast<uint32_t>(k))->m_Position};
+  for (int32_t k = 0; k < m_Count; ++k) Records()[k] = nullptr;
+  return true;
+}
+
 TRect CGeoLeaf::RecordRect(CGeoIndex* index, int32_t i) {
-  const uint32_t bytes = static_cast<uint32_t>(m_Count) * kRectSize;
-  if (m_Rects.GetSize() != bytes) {
-    m_Rects.Resize(bytes, false);
-    if (m_Rects.GetSize() == bytes)
-      for (int32_t k = 0; k < m_Count; ++k) Rects(m_Rects)[k] = kUnread;
-  }
   TRect read;
-  if (m_Rects.GetSize() == bytes && !IsUnread(read = Rects(m_Rects)[i])) return read;
+  if (EnsureKept() && !IsUnread(read = Entries()[i].rect)) return read;
   index->GetRecordMbr(Target(LeafKey(static_cast<uint32_t>(i))->m_Record), read);
   // Reading a record does not change the leaf; the size is looked at again so that
-  // nothing rests on that (and a buffer that got no memory only reads live).
-  if (m_Rects.GetSize() == bytes) Rects(m_Rects)[i] = read;
+  // nothing rests on that (and a block that got no memory only reads live).
+  if (m_Kept.GetSize() == KeptBytes(m_Count) && m_Count > 0) Entries()[i].rect = read;
   return read;
 }
 
-const TRect* CGeoLeaf::RecordRects(CGeoIndex* index) {
-  const uint32_t bytes = static_cast<uint32_t>(m_Count) * kRectSize;
+const CGeoLeaf::TKeptEntry* CGeoLeaf::KeptEntries(CGeoIndex* index) {
   if (m_Count == 0) return nullptr;
-  if (m_Rects.GetSize() == bytes) {
+  if (m_Kept.GetSize() == KeptBytes(m_Count)) {
     // A leaf asked before has every rectangle read, unless an entry changed since.
-    const TRect* kept = Rects(m_Rects);
+    const TKeptEntry* kept = Entries();
     int32_t i = 0;
-    while (i < m_Count && !IsUnread(kept[i])) ++i;
+    while (i < m_Count && !IsUnread(kept[i].rect)) ++i;
     if (i == m_Count) return kept;
   }
   for (int32_t i = 0; i < m_Count; ++i) RecordRect(index, i);
-  return m_Rects.GetSize() == bytes ? Rects(m_Rects) : nullptr;
+  return m_Kept.GetSize() == KeptBytes(m_Count) ? Entries() : nullptr;
+}
+
+CAnyObject** CGeoLeaf::KeptRecords(uint64_t epoch) {
+  if (m_Count == 0 || m_Kept.GetSize() != KeptBytes(m_Count)) return nullptr;
+  CAnyObject** records = Records();
+  if (m_KeptEpoch != epoch) {
+    for (int32_t k = 0; k < m_Count; ++k) records[k] = nullptr;
+    m_KeptEpoch = epoch;
+  }
+  return records;
 }
 
 void CGeoLeaf::RectOpened(uint32_t slot) {
   // Called with the count already raised: kept rectangles of the old count take a slot;
-  // a leaf that keeps none starts none (building a tree asks no query).
-  const uint32_t size = m_Rects.GetSize();
-  if (size > 0 && size + kRectSize == static_cast<uint32_t>(m_Count) * kRectSize && slot * kRectSize <= size)
-    m_Rects.DoInsert(slot * kRectSize, kRectSize, &kUnread);
-  else
-    m_Rects.Clear();
+  // a leaf that keeps none starts none (building a tree asks no query). The block is
+  // laid out anew; its records are forgotten, as at every entry change.
+  const int32_t before = m_Count - 1;
+  if (before <= 0 || before > 257 || m_Kept.GetSize() != KeptBytes(before) || slot > static_cast<uint32_t>(before)) {
+    m_Kept.Clear();
+    return;
+  }
+  TRect rects[258];
+  for (int32_t k = 0; k < before; ++k) rects[k] = Entries()[k].rect;
+  m_Kept.Resize(KeptBytes(m_Count), false);
+  if (m_Kept.GetSize() != KeptBytes(m_Count)) {
+    m_Kept.Clear();
+    return;
+  }
+  TKeptEntry* entries = Entries();
+  for (int32_t k = m_Count - 1; k >= 0; --k) {
+    const uint32_t u = static_cast<uint32_t>(k);
+    const TRect r = u == slot ? kUnread : rects[u < slot ? u : u - 1];
+    entries[k] = {r, LeafKey(u)->m_Position};
+  }
+  for (int32_t k = 0; k < m_Count; ++k) Records()[k] = nullptr;
 }
 
 void CGeoLeaf::RectRemoved(uint32_t slot) {
   // Called with the count already lowered.
-  if (m_Rects.GetSize() == (static_cast<uint32_t>(m_Count) + 1) * kRectSize)
-    m_Rects.DoDelete(slot * kRectSize, kRectSize);
-  else
-    m_Rects.Clear();
+  const int32_t before = m_Count + 1;
+  if (m_Count == 0 || before > 258 || m_Kept.GetSize() != KeptBytes(before) || slot >= static_cast<uint32_t>(before)) {
+    m_Kept.Clear();
+    return;
+  }
+  TRect rects[258];
+  for (int32_t k = 0; k < before; ++k) rects[k] = Entries()[k].rect;
+  m_Kept.Resize(KeptBytes(m_Count), false);
+  if (m_Kept.GetSize() != KeptBytes(m_Count)) {
+    m_Kept.Clear();
+    return;
+  }
+  TKeptEntry* entries = Entries();
+  for (int32_t k = 0; k < m_Count; ++k) {
+    const uint32_t u = static_cast<uint32_t>(k);
+    entries[k] = {rects[u < slot ? u : u + 1], LeafKey(u)->m_Position};
+  }
+  for (int32_t k = 0; k < m_Count; ++k) Records()[k] = nullptr;
 }
 
-void* CGeoNode::KeptTarget(int32_t i, void* (*resolve)(CGeoNode* node, int32_t i)) {
-  // The epoch is read before anything is resolved: an object that leaves the cache
-  // after this read leaves every address kept under it void.
-  const uint64_t epoch = CReferenceCache::InstanceEpoch();
-  const uint32_t bytes = static_cast<uint32_t>(m_Count) * sizeof(void*);
-  if (m_TargetEpoch == epoch && m_Targets.GetSize() == bytes) {
-    if (void* kept = static_cast<void**>(m_Targets.GetBuffer())[i]) return kept;
-  } else {
-    m_Targets.Resize(bytes, false);
-    if (m_Targets.GetSize() == bytes) m_Targets.Fill(0u, bytes);
-    m_TargetEpoch = epoch;
+void CGeoLeaf::PositionsChanged() {
+  if (m_Count == 0 || m_Kept.GetSize() != KeptBytes(m_Count)) return;
+  for (int32_t k = 0; k < m_Count; ++k) Entries()[k].position = LeafKey(static_cast<uint32_t>(k))->m_Position;
+}
+
+CGeoNode::TKeptChild* CGeoNode::KeptChildren(uint64_t epoch) {
+  const uint32_t bytes = static_cast<uint32_t>(m_Count) * static_cast<uint32_t>(sizeof(TKeptChild));
+  if (bytes == 0) return nullptr;
+  if (m_Kept.GetSize() != bytes) {
+    m_Kept.Resize(bytes, false);
+    if (m_Kept.GetSize() != bytes) {
+      m_Kept.Clear();
+      return nullptr;
+    }
+    m_KeptEpoch = epoch + 1;  // filled below
   }
-  void* target = resolve(this, i);
-  // Resolving may read the child, and a read may run a heap pass: what is kept is
-  // looked at again, and a buffer that got no memory only resolves live.
-  if (m_TargetEpoch == epoch && m_Targets.GetSize() == bytes) static_cast<void**>(m_Targets.GetBuffer())[i] = target;
-  return target;
+  auto* kept = static_cast<TKeptChild*>(m_Kept.GetBuffer());
+  if (m_KeptEpoch != epoch) {
+    for (int32_t k = 0; k < m_Count; ++k) kept[k] = {nullptr, nullptr, nullptr};
+    m_KeptEpoch = epoch;
+  }
+  return kept;
 }
 
 void CGeoNode::ForgetTargets() {
-  if (m_Targets.GetSize() != 0) m_Targets.Clear();
+  if (m_Kept.GetSize() == 0) return;
+  if (IsLeaf()) {
+    // The rectangles and positions stay: they are the entries', kept up slot by slot.
+    auto* leaf = static_cast<CGeoLeaf*>(this);
+    if (m_Kept.GetSize() == CGeoLeaf::KeptBytes(m_Count))
+      for (int32_t k = 0; k < m_Count; ++k) leaf->Records()[k] = nullptr;
+    else
+      m_Kept.Clear();
+    return;
+  }
+  m_Kept.Clear();
 }
 
 CAnyObject* CGeoLeaf::Record(int32_t i) {
-  return static_cast<CAnyObject*>(KeptTarget(i, [](CGeoNode* node, int32_t k) -> void* {
-    return Target(static_cast<CGeoLeaf*>(node)->LeafKey(static_cast<uint32_t>(k))->m_Record);
-  }));
+  // The epoch is read before anything is resolved: an object that leaves the cache
+  // after this read leaves every address kept under it void.
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  if (CAnyObject** kept = KeptRecords(epoch))
+    if (CAnyObject* record = kept[i]) return record;
+  CAnyObject* record = Target(LeafKey(static_cast<uint32_t>(i))->m_Record);
+  // Resolving may read the record, and a read may run a heap pass: the address is kept
+  // only when no object left the cache meanwhile, and a leaf that keeps no block only
+  // resolves live.
+  if (CReferenceCache::InstanceEpoch() == epoch)
+    if (CAnyObject** kept = KeptRecords(epoch)) kept[i] = record;
+  return record;
 }
 
 // --- slots ---
@@ -177,16 +240,17 @@ void CGeoLeaf::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
   CLeafKey* key = LeafKey(slot);
-  if ((slot + 1) * kRectSize <= m_Rects.GetSize()) Rects(m_Rects)[slot] = kUnread;
   ForgetTargets();
   if (!entry) {
     key->m_Record.DoSetInstance(nullptr);
     key->m_Position = CLeafKey::kCleared;
-    return;
+  } else {
+    auto* from = const_cast<CLeafKey*>(static_cast<const CLeafKey*>(entry));
+    CopyRef(key->m_Record, from->m_Record);
+    key->m_Position = from->m_Position;
   }
-  auto* from = const_cast<CLeafKey*>(static_cast<const CLeafKey*>(entry));
-  CopyRef(key->m_Record, from->m_Record);
-  key->m_Position = from->m_Position;
+  if (slot < static_cast<uint32_t>(m_Count) && m_Kept.GetSize() == KeptBytes(m_Count))
+    Entries()[slot] = {kUnread, key->m_Position};
 }
 
 uint32_t CGeoNode::Append(const void* entry) { return Insert(static_cast<uint32_t>(m_Count), entry); }
@@ -353,6 +417,7 @@ void CGeoLeaf::UpdateIndexes(uint32_t position, bool insert, CAnyObject* except)
     CLeafKey* key = LeafKey(i);
     if (moves(key)) key->m_Position += insert ? 1 : static_cast<uint32_t>(-1);
   }
+  PositionsChanged();
 }
 
 // --- storage ---

@@ -36,97 +36,234 @@ CGeoNode* NodeOf(CAbstractRef& ref) {
 
 constexpr uint32_t kBatchOfPositions = 64;
 
+// The entries of a node that pass a query's test, as bits in slot order, computed
+// for all of them before any is followed: which entries meet a window follows no
+// pattern the processor could learn, so the tests are made without a branch each.
+// Slots beyond the bits held (never, for the widths a reader accepts) count as
+// passing: an inner node may descend a child too many, whose leaves test again; a
+// leaf that wide is searched entry by entry.
+class TPassing {
+ public:
+  static constexpr int32_t kSlots = 320;
+  // Bit i of the first count slots: passes(i).
+  template <class TTest>
+  void Fill(int32_t count, TTest passes) {
+    for (int32_t base = 0; base < count && base < kSlots; base += 64) {
+      const int32_t end = count < base + 64 ? count : base + 64;
+      uint64_t word = 0;
+      for (int32_t i = base; i < end; ++i) word |= uint64_t(passes(i)) << (i - base);
+      m_Bits[base >> 6] = word;
+    }
+  }
+  // The first passing slot at or after from; count when none.
+  int32_t Next(int32_t from, int32_t count) const {
+    while (from < count) {
+      if (from >= kSlots) return from;
+      if (const uint64_t w = m_Bits[from >> 6] >> (from & 63)) return from + __builtin_ctzll(w);
+      from = (from | 63) + 1;
+    }
+    return count;
+  }
+
+ private:
+  uint64_t m_Bits[kSlots / 64] = {};
+};
+
+inline bool MeetsFlat(const TRect& q, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
+  return (minX <= q.MaxX) & (q.MinX <= maxX) & (minY <= q.MaxY) & (q.MinY <= maxY);
+}
+
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
 
 }  // namespace
 
 CGeoNode* CGeoNode::ChildNode(int32_t i) {
-  return static_cast<CGeoNode*>(KeptTarget(i, [](CGeoNode* node, int32_t k) -> void* {
-    return NodeOf(node->NodeKey(static_cast<uint32_t>(k))->m_Child);
-  }));
+  // The epoch is read before anything is resolved: an object that leaves the cache
+  // after this read leaves every address kept under it void.
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  if (TKeptChild* kept = KeptChildren(epoch))
+    if (CGeoNode* child = kept[i].node) return child;
+  CGeoNode* child = NodeOf(NodeKey(static_cast<uint32_t>(i))->m_Child);
+  // Resolving may read the child, and a read may run a heap pass: the address is kept
+  // only when no object left the cache meanwhile, and a node whose block got no memory
+  // only resolves live.
+  if (CReferenceCache::InstanceEpoch() == epoch)
+    if (TKeptChild* kept = KeptChildren(epoch)) kept[i] = {child, nullptr, nullptr};
+  return child;
 }
 
 void CGeoNode::PrefetchEntries() {
+  // A leaf that keeps its block is searched from it alone; an inner node reads its
+  // entries (the rectangles) and its kept children.
+  const char* kept = static_cast<const char*>(m_Kept.GetBuffer());
+  if (&typeid(*this) == &typeid(CGeoLeaf) && kept) {
+    for (uint32_t at = 0; at < m_Kept.GetSize(); at += 64) __builtin_prefetch(kept + at);
+    return;
+  }
   const char* entries = static_cast<const char*>(m_Buffer.GetBuffer());
   __builtin_prefetch(entries);
   __builtin_prefetch(entries + 64);
-  __builtin_prefetch(m_Targets.GetBuffer());
-  if (&typeid(*this) == &typeid(CGeoLeaf)) __builtin_prefetch(static_cast<CGeoLeaf*>(this)->m_Rects.GetBuffer());
+  if (kept) {
+    __builtin_prefetch(kept);
+    __builtin_prefetch(kept + 64);
+    __builtin_prefetch(kept + 128);
+  }
+}
+
+void CGeoNode::PrefetchHinted(const TKeptChild& child) {
+  // An inner child's entries and kept block (24 bytes an entry), or a leaf's kept block
+  // (20 bytes an entry): three lines each hold a node of the default width.
+  if (const char* entries = static_cast<const char*>(child.entries)) {
+    __builtin_prefetch(entries);
+    __builtin_prefetch(entries + 64);
+  }
+  if (const char* kept = static_cast<const char*>(child.kept)) {
+    __builtin_prefetch(kept);
+    __builtin_prefetch(kept + 64);
+    __builtin_prefetch(kept + 128);
+  }
+}
+
+void CGeoNode::PrefetchRecords(uint64_t epoch) {
+  if (&typeid(*this) != &typeid(CGeoLeaf) || m_KeptEpoch != epoch) return;
+  auto* leaf = static_cast<CGeoLeaf*>(this);
+  if (m_Count == 0 || m_Kept.GetSize() != CGeoLeaf::KeptBytes(m_Count)) return;
+  CAnyObject* const* kept = leaf->Records();
+  for (int32_t i = 0; i < m_Count; ++i)
+    if (kept[i]) __builtin_prefetch(kept[i], 1);
 }
 
 void CGeoNode::Search(CGeoIndex* index, const TRect& rect) {
   const bool everything = index->DescendsEverything();
   // Each node lives in blocks of its own (the object, its entries, what it keeps), so
   // a descent waits for memory at every step. The children to descend are chosen
-  // first and their memory asked for ahead, so that the waits for siblings overlap.
+  // first and their memory asked for ahead, so that the waits for siblings overlap:
+  // the objects and, from the hints kept here, their blocks at once.
   constexpr int32_t kBatch = 16;
   int32_t chosen[kBatch];
-  for (int32_t from = 0; from < m_Count;) {
+  CGeoNode* found[kBatch];
+  // The entries are read in place for a node of this very class, without the slot
+  // call per entry.
+  const bool plain = &typeid(*this) == &typeid(CGeoNode);
+  const CNodeKey* keys = plain ? static_cast<const CNodeKey*>(m_Buffer.GetBuffer()) : nullptr;
+  const bool records = index->HandsOverRecords();
+  const TRect q = rect;
+  TPassing passing;
+  passing.Fill(m_Count, [&](int32_t i) {
+    const CNodeKey* key = keys ? keys + i : NodeKey(static_cast<uint32_t>(i));
+    return everything | MeetsFlat(q, key->MinX, key->MinY, key->MaxX, key->MaxY);
+  });
+  for (int32_t from = passing.Next(0, m_Count); from < m_Count;) {
     int32_t n = 0;
     const uint64_t epoch = CReferenceCache::InstanceEpoch();
-    for (; from < m_Count && n < kBatch; ++from) {
-      const CNodeKey* key = NodeKey(static_cast<uint32_t>(from));
-      if (!everything && !Meets(TRect(key->MinX, key->MinY, key->MaxX, key->MaxY), rect)) continue;
-      if (CGeoNode* child = ChildNode(from)) {
+    TKeptChild* kept = KeptChildren(epoch);
+    bool hinted = kept != nullptr;
+    for (; from < m_Count && n < kBatch; from = passing.Next(from + 1, m_Count)) {
+      CGeoNode* child = kept ? kept[from].node : nullptr;
+      if (child) {
+        PrefetchHinted(kept[from]);
+        hinted = hinted && kept[from].kept;
+      } else {
+        child = ChildNode(from);
+        hinted = false;
+        // A resolve may have read the child and moved the epoch: the block is asked
+        // for again.
+        kept = KeptChildren(CReferenceCache::InstanceEpoch());
+      }
+      if (child) {
         __builtin_prefetch(child);
         __builtin_prefetch(reinterpret_cast<const char*>(child) + 64);
+        found[n] = child;
         chosen[n++] = from;
       }
     }
-    // The addresses found hold while no object has left the cache since.
-    if (n > 1 && CReferenceCache::InstanceEpoch() == epoch)
-      for (int32_t k = 0; k < n; ++k)
-        if (CGeoNode* child = ChildNode(chosen[k])) child->PrefetchEntries();
-    // Each child is asked for again: a search below one of them may append to a
-    // collection, and that may run a heap pass that unloads another.
-    for (int32_t k = 0; k < n; ++k)
-      if (CGeoNode* child = ChildNode(chosen[k])) child->Search(index, rect);
+    // The addresses found hold while no object has left the cache since the first of
+    // them was read. Without hints for all, the children are asked themselves.
+    if (n > 1 && !hinted && CReferenceCache::InstanceEpoch() == epoch)
+      for (int32_t k = 0; k < n; ++k) found[k]->PrefetchEntries();
+    // Each child is asked for again unless nothing can have left the cache: a search
+    // below one of them may append to a collection, and that may run a heap pass that
+    // unloads another. Into a collection, the records of the next leaf are asked for
+    // while this one is searched: each append is the first touch of its record.
+    for (int32_t k = 0; k < n; ++k) {
+      const bool same = CReferenceCache::InstanceEpoch() == epoch;
+      CGeoNode* child = same ? found[k] : ChildNode(chosen[k]);
+      if (!child) continue;
+      if (records && same && k + 1 < n) found[k + 1]->PrefetchRecords(epoch);
+      child->Search(index, rect);
+      // The hints for the next search: where the child's blocks are now.
+      if (CReferenceCache::InstanceEpoch() == epoch)
+        if (TKeptChild* now = KeptChildren(epoch); now && now[chosen[k]].node == child) {
+          now[chosen[k]].entries = &typeid(*child) == &typeid(CGeoLeaf) ? nullptr : child->m_Buffer.GetBuffer();
+          now[chosen[k]].kept = child->m_Kept.GetBuffer();
+        }
+    }
   }
 }
 
 void CGeoLeaf::Search(CGeoIndex* index, const TRect& rect) {
   CPtr<CGeoNode> self(this);
   // A record without a rectangle matches no query, "does not meet" included.
-  if (const TRect* kept = RecordRects(index)) {
+  if (const TKeptEntry* kept = m_Count <= TPassing::kSlots ? KeptEntries(index) : nullptr) {
     // The rectangles are read before any hand-over, which may append to a collection
     // but changes no leaf.
+    TPassing passing;
+    if (index->AcceptsMeeting()) {
+      const TRect q = rect;
+      passing.Fill(m_Count, [&](int32_t i) {
+        const TRect& r = kept[i].rect;
+        const bool filled = (r.MinX <= r.MaxX) & (r.MinY <= r.MaxY);
+        return filled & MeetsFlat(q, r.MinX, r.MinY, r.MaxX, r.MaxY);
+      });
+    } else {
+      passing.Fill(m_Count, [&](int32_t i) { return !IsEmptyRect(kept[i].rect) && index->Accepts(rect, kept[i].rect); });
+    }
     if (index->HandsOverRecords()) {
       // A collection counts each record it takes, the first touch of the record: the
       // records that pass are chosen first and asked for together.
-      const bool meeting = index->AcceptsMeeting();
+      CAnyPtrArray* batch = index->RecordBatchTarget();
       constexpr int32_t kBatch = 16;
       int32_t chosen[kBatch];
-      for (int32_t from = 0; from < m_Count;) {
+      CAnyObject* records[kBatch];
+      for (int32_t from = passing.Next(0, m_Count); from < m_Count;) {
         int32_t n = 0;
-        for (; from < m_Count && n < kBatch; ++from) {
-          if (IsEmptyRect(kept[from]) || !(meeting ? Meets(rect, kept[from]) : index->Accepts(rect, kept[from])))
+        for (; from < m_Count && n < kBatch; from = passing.Next(from + 1, m_Count)) chosen[n++] = from;
+        if (batch) {
+          // Room first: growing the array may run a heap pass, which would void the
+          // addresses resolved before it. Then the records, and they go in at once
+          // when no object left the cache while they were resolved.
+          const uint32_t need = batch->GetCount() + static_cast<uint32_t>(n);
+          if (batch->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) batch->Reserve(2 * need);
+          const uint64_t epoch = CReferenceCache::InstanceEpoch();
+          int32_t m = 0;
+          for (int32_t k = 0; k < n; ++k)
+            if (CAnyObject* record = Record(chosen[k])) {
+              __builtin_prefetch(record, 1);
+              records[m++] = record;
+            }
+          if (CReferenceCache::InstanceEpoch() == epoch) {
+            batch->AppendObjects(records, static_cast<uint32_t>(m));
             continue;
-          __builtin_prefetch(Record(from));
-          chosen[n++] = from;
+          }
+        } else {
+          for (int32_t k = 0; k < n; ++k) __builtin_prefetch(Record(chosen[k]), 1);
         }
         for (int32_t k = 0; k < n; ++k) index->HandOver(this, chosen[k]);
       }
     } else if (index->HandsOverPositions()) {
       // A filter takes the leaf's positions at once, under one change guard.
-      const bool meeting = index->AcceptsMeeting();
       uint32_t positions[kBatchOfPositions];
       uint32_t n = 0;
-      for (int32_t i = 0; i < m_Count; ++i) {
-        if (IsEmptyRect(kept[i]) || !(meeting ? Meets(rect, kept[i]) : index->Accepts(rect, kept[i]))) continue;
-        positions[n++] = LeafKey(static_cast<uint32_t>(i))->m_Position;
+      for (int32_t i = passing.Next(0, m_Count); i < m_Count; i = passing.Next(i + 1, m_Count)) {
+        positions[n++] = kept[i].position;
         if (n == kBatchOfPositions) {
           index->HandOverPositions(positions, n);
           n = 0;
         }
       }
       if (n > 0) index->HandOverPositions(positions, n);
-    } else if (index->AcceptsMeeting()) {
-      // The common test, without a call through the member pointer per entry.
-      for (int32_t i = 0; i < m_Count; ++i)
-        if (!IsEmptyRect(kept[i]) && Meets(rect, kept[i])) index->HandOver(this, i);
     } else {
-      for (int32_t i = 0; i < m_Count; ++i)
-        if (!IsEmptyRect(kept[i]) && index->Accepts(rect, kept[i])) index->HandOver(this, i);
+      for (int32_t i = passing.Next(0, m_Count); i < m_Count; i = passing.Next(i + 1, m_Count)) index->HandOver(this, i);
     }
     return;
   }
@@ -180,12 +317,19 @@ void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CA
     CGeoIndex* index;
     ~TPassEnd() {
       index->m_ResultContainer = nullptr;
+      index->m_ResultArray = nullptr;
       index->m_AppendResultFunc = nullptr;
       index->m_CheckRequest = nullptr;
     }
   } passEnd{this};
   m_ResultContainer = result;
-  m_AppendResultFunc = dynamic_cast<CFilter*>(result) ? &CGeoIndex::AppendToFilter : &CGeoIndex::AppendToCollection;
+  // The common results told by their type records' addresses, where an equality of
+  // type records compares names; any other answers through the cast.
+  const std::type_info* kind = &typeid(*result);
+  m_AppendResultFunc = kind == &typeid(CFilter) || (kind != &typeid(CAnyPtrArray) && dynamic_cast<CFilter*>(result))
+                           ? &CGeoIndex::AppendToFilter
+                           : &CGeoIndex::AppendToCollection;
+  m_ResultArray = kind == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result) : nullptr;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:

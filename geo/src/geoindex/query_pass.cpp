@@ -1,5 +1,7 @@
 #include "geoindex/query_pass.h"
 
+#include <typeinfo>
+
 #include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/bitset.h"
@@ -14,7 +16,14 @@ namespace gnx::geoindex {
 bool QueryRectOf(CAnyDomain* operand, bool exact, TRect& rect, CPolygon*& polygon) {
   polygon = nullptr;
   TRect q;
-  if (exact) {
+  if (!operand) return false;
+  if (!exact && &typeid(*operand) == &typeid(CRect)) {
+    // The common operand, told by its type record at once where the casts would walk
+    // the hierarchy twice on every query (another record of the same class, from
+    // another library, takes the casts).
+    auto* r = static_cast<CRect*>(operand);
+    q = TRect(r->GetMinX(), r->GetMinY(), r->GetMaxX(), r->GetMaxY());
+  } else if (exact) {
     polygon = dynamic_cast<CPolygon*>(operand);
     if (!polygon || !polygon->GetMbr(q)) return false;
   } else if (auto* geometry = dynamic_cast<CGeoType*>(operand)) {
@@ -63,7 +72,7 @@ bool SetFilterBits(CFilter* filter, const uint32_t* positions, uint32_t count) {
 }
 
 bool HasItems(CAnyCollection* result) {
-  if (auto* filter = dynamic_cast<CFilter*>(result)) {
+  if (auto* filter = &typeid(*result) == &typeid(CFilter) ? static_cast<CFilter*>(result) : dynamic_cast<CFilter*>(result)) {
     uint32_t position = 0;
     return filter->GetBitsetReadOnly().FindNext(true, 0, position);
   }

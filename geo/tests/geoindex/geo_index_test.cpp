@@ -1,11 +1,13 @@
 // The R-tree index: splits, deletion, positions, the transaction's view of an append,
 // stored forms, and a seeded property test against a brute-force list.
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "geoindex/geo_index_fixture.h"
+#include "gnx/filter.h"
 #include "gnx/geo_index.h"
 #include "gnx/geo_point.h"
 #include "gnx/polygon.h"
@@ -428,9 +430,42 @@ TEST_F(GeoIndexTest, CorruptNodeFormsFailCleanly) {
 
 // About 2,000 random appends, insertions, deletions, moves and re-indexings against a
 // brute-force list of records and positions; the tree's rules hold after every one.
+// Queries run between the changes, so that the leaves keep what queries read (the
+// rectangles, the positions, the records) across the changes that shift or replace it:
+// a window into a filter and into an in-memory array agrees with the list each time.
 TEST_F(GeoIndexTest, RandomChurnAgreesWithABruteForceList) {
   testing::RectGenerator gen(20250611);
   auto& random = gen.Random();
+  auto query = [&](int step) {
+    const int size = std::array<int, 3>{300, 6000, 65535}[static_cast<size_t>(step) % 3];
+    const int x = std::uniform_int_distribution<int>(-32768, 32767 - std::min(size, 65535))(random);
+    const int y = std::uniform_int_distribution<int>(-32768, 32767 - std::min(size, 65535))(random);
+    const TRect q(static_cast<TCoord>(x), static_cast<TCoord>(y), static_cast<TCoord>(std::min(32767, x + size)),
+                  static_cast<TCoord>(std::min(32767, y + size)));
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < m_Records.size(); ++i) {
+      const TRect r = RectOf(m_Records[i].Get());
+      if (r.MinX <= q.MaxX && q.MinX <= r.MaxX && r.MinY <= q.MaxY && q.MinY <= r.MaxY) expected.push_back(i);
+    }
+    CPtr<CRect> window(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+    CPtr<CFilter> filter(new CFilter(static_cast<uint32_t>(m_Records.size())));
+    m_Index->SelectByRect(window.Get(), filter.Get(), CQueryContext::opIntersect);
+    std::vector<uint32_t> bits;
+    for (uint32_t i = 0; i < m_Records.size(); ++i)
+      if (filter->GetBitset().GetBit(i)) bits.push_back(i);
+    EXPECT_EQ(bits, expected) << "filter, step " << step;
+    CPtr<CAnyPtrArray> array(new CAnyPtrArray);
+    m_Index->SelectByRect(window.Get(), array.Get(), CQueryContext::opIntersect);
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < array->GetCount(); ++i) {
+      CAnyObject* hit = array->DoGetInstance(i);
+      const auto at = std::find_if(m_Records.begin(), m_Records.end(),
+                                   [hit](const CPtr<CGeoType>& r) { return static_cast<CAnyObject*>(r.Get()) == hit; });
+      found.push_back(static_cast<uint32_t>(at - m_Records.begin()));
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << "array, step " << step;
+  };
   for (int step = 0; step < 2000; ++step) {
     const int op = std::uniform_int_distribution<int>(0, 9)(random);
     const size_t n = m_Records.size();
@@ -460,6 +495,8 @@ TEST_F(GeoIndexTest, RandomChurnAgreesWithABruteForceList) {
     }
     ASSERT_EQ(Check(), "") << "step " << step;
     if (step % 100 == 99) ASSERT_EQ(CheckPositions(), "") << "step " << step;
+    if (step % 5 == 4) query(step);
+    if (HasFailure()) return;
   }
   EXPECT_EQ(CheckPositions(), "");
   EXPECT_GT(m_Records.size(), 300u);

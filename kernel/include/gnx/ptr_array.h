@@ -68,6 +68,13 @@ class CAnyPtrArray : public CAnyCollection {
 
   // Capacity for n pointers.
   void Reserve(uint32_t n);
+  // Appends count objects in order, as DoAppend would one by one, except that the
+  // slots are made kAppendBatch at a time: the insert hooks of such a run all run
+  // before its objects are placed (one a hook refuses is left out). The buffer grows
+  // as DoAppend grows it, so an array given room first (Reserve) takes them without
+  // an allocation. What the buffer cannot grow for is not placed.
+  static constexpr uint32_t kAppendBatch = 64;
+  void AppendObjects(CAnyObject* const* objects, uint32_t count);
   // n slots: new ones empty; cut-off ones released.
   void Resize(uint32_t n);
   // False for null or different counts; else whether both hold the same objects in

@@ -1,10 +1,12 @@
 #include "gnx/ptr_array.h"
 
+#include <cstdint>
 #include <typeinfo>
 
 #include "gnx/class_query.h"
 #include "gnx/client.h"
 #include "gnx/message.h"
+#include "heap/object_heap.h"
 
 namespace gnx {
 
@@ -15,8 +17,27 @@ CAnyPtrArray::~CAnyPtrArray() { ReleaseAll(); }
 
 void CAnyPtrArray::ReleaseAll() {
   // From the last slot down: a release that runs a destructor touching this array
-  // finds a consistent prefix.
-  for (uint32_t i = GetCount(); i-- > 0;) Slot(i)->DoSetInstance(nullptr);
+  // finds a consistent prefix. Each release writes its object's count, the first touch
+  // of that object: the objects a few slots further down are asked for ahead.
+  constexpr uint32_t kAhead = 16;
+  if (!object_heap::Collecting()) {
+    // Then no release deletes, so no destructor runs while the slots are released:
+    // each count is lowered as its pointer's release would lower it, and the slots,
+    // cut off below, are left as they are (a growth zeroes them again).
+    for (uint32_t i = GetCount(); i-- > 0;) {
+      if (i >= kAhead)
+        if (CAnyObject* next = Slot(i - kAhead)->DoGetInstance()) __builtin_prefetch(next, 1);
+      if (CAnyObject* object = Slot(i)->DoGetInstance())
+        if (CAnyObject* counted = CAnyPtr::CountedObject(object)) counted->DecPtrCount();
+    }
+    m_Buffer.Clear();
+    return;
+  }
+  for (uint32_t i = GetCount(); i-- > 0;) {
+    if (i >= kAhead)
+      if (CAnyObject* next = Slot(i - kAhead)->DoGetInstance()) __builtin_prefetch(next, 1);
+    Slot(i)->DoSetInstance(nullptr);
+  }
   m_Buffer.Clear();
 }
 
@@ -151,6 +172,28 @@ CAnyObject* CAnyPtrArray::DoGetLastInstance() {
 }
 
 void CAnyPtrArray::Reserve(uint32_t n) { m_Buffer.Reserve(n * kSlotSize); }
+
+void CAnyPtrArray::AppendObjects(CAnyObject* const* objects, uint32_t count) {
+  if (!objects || count == 0) return;
+  CPtr<CAnyPtrArray> self(this);
+  const uint32_t have = GetCount();
+  uint32_t taken = 0;
+  CAnyObject* accepted[kAppendBatch];
+  for (uint32_t from = 0; from < count;) {
+    // The hooks of a run, then its slots in one resize.
+    uint32_t n = 0;
+    for (; from < count && n < kAppendBatch; ++from)
+      if (DoInsert(this, objects[from])) accepted[n++] = objects[from];
+    if (n == 0) continue;
+    const uint64_t need = uint64_t(have + taken + n) * kSlotSize;
+    if (need > UINT32_MAX / 2) return;
+    if (m_Buffer.GetLimit() < need) m_Buffer.Reserve(static_cast<uint32_t>(2 * need));
+    m_Buffer.Resize(static_cast<uint32_t>(need), true);
+    if (m_Buffer.GetSize() != need) return;  // no memory: nothing more is placed
+    for (uint32_t k = 0; k < n; ++k) Slot(have + taken + k)->DoSetInstance(accepted[k]);
+    taken += n;
+  }
+}
 
 void CAnyPtrArray::Resize(uint32_t n) {
   CPtr<CAnyPtrArray> self(this);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -99,6 +100,58 @@ TEST_F(PtrArrayTest, ResizeCopyAndCompare) {
   delete array;
   delete other;
   EXPECT_EQ(items[2]->GetPtrCount(), 0);  // the destructor releases
+  for (TElement* item : items) delete item;
+}
+
+// An array whose insert hook refuses the objects it was told to.
+class TPickyArray : public CAnyPtrArray {
+ public:
+  using CAnyPtrArray::DoInsert;
+  std::vector<CAnyObject*> m_Refused;
+
+ protected:
+  bool DoInsert(const CAnyObject* collection, CAnyObject* item) override {
+    if (std::find(m_Refused.begin(), m_Refused.end(), item) != m_Refused.end()) return false;
+    return CAnyPtrArray::DoInsert(collection, item);
+  }
+};
+
+// A batch is what appends one at a time make: the same slots in the same order after
+// what the array held, each object counted once per slot, what the hook refuses left
+// out, and every taken object told to the sinks; across more than one run of the
+// batch's size, and with room given first.
+TEST_F(PtrArrayTest, AppendObjectsTakesWhatAppendsOneByOneTake) {
+  std::vector<TElement*> items;
+  for (int i = 0; i < 150; ++i) items.push_back(new TElement);
+  std::vector<CAnyObject*> batch(items.begin(), items.end());
+  batch[7] = nullptr;  // an empty slot, as an append of null makes
+  batch[90] = items[3];  // the same object twice
+  for (bool roomFirst : {false, true}) {
+    auto* one = new TPickyArray;
+    auto* all = new TPickyArray;
+    for (TPickyArray* a : {one, all}) {
+      a->m_Refused = {items[0], items[64], items[149]};
+      a->DoAppend(items[5]);
+    }
+    TRecordingSink sink;
+    all->AttachCollectionEvent(&sink);
+    if (roomFirst) all->Reserve(1 + 150);
+    for (CAnyObject* o : batch) one->DoAppend(o);
+    all->AppendObjects(batch.data(), static_cast<uint32_t>(batch.size()));
+    EXPECT_EQ(all->GetCount(), 1u + 150 - 3) << roomFirst;
+    EXPECT_TRUE(all->IsEqual(one)) << roomFirst;
+    EXPECT_EQ(sink.Count(true), 150 - 3) << roomFirst;
+    EXPECT_EQ(items[3]->GetPtrCount(), 4);  // twice in each array
+    EXPECT_EQ(items[5]->GetPtrCount(), 4);
+    EXPECT_EQ(items[0]->GetPtrCount(), 0);
+    all->DetachCollectionEvent(&sink);
+    all->AppendObjects(nullptr, 3);
+    all->AppendObjects(batch.data(), 0);
+    EXPECT_EQ(all->GetCount(), 1u + 150 - 3);
+    delete one;
+    delete all;
+    for (TElement* item : items) EXPECT_EQ(item->GetPtrCount(), 0);
+  }
   for (TElement* item : items) delete item;
 }
 
