@@ -15,17 +15,21 @@ constexpr size_t kMaxFaces = 64;
 
 using FaceKey = std::tuple<bool, bool, bool, LONG, int32_t>;  // test, bold, italic, height, angle
 
+}  // namespace
+
 bool TestFontOn() {
-  const std::string value = GetSetting("TestFont");
+  // Read for every text drawn and measured: the watch goes to the settings only when
+  // they or the environment variable may have changed.
+  thread_local WatchedSetting setting("TestFont");
+  const std::string& value = setting.value();
   return !value.empty() && value != "0" && value != "false" && value != "off";
 }
 
-}  // namespace
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font) { return FaceFor(font, TestFontOn()); }
 
-std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font) {
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font, bool test) {
   static std::mutex lock;
   static auto* faces = new std::map<FaceKey, std::shared_ptr<TextFace>>;
-  const bool test = TestFontOn();
   const bool bold = font.lfWeight >= FW_BOLD;
   const bool italic = font.lfItalic != 0;
   const int32_t angle = NormalAngle(font.lfEscapement);

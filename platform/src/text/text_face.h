@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/gdi/font.h"
+#include "text/ink_cache.h"
 #include "text/text_image.h"
 
 namespace platform {
@@ -41,12 +42,21 @@ class TextFace {
   virtual void draw_glyph(char16_t unit, double pen_x, double pen_y, TextImage& image) = 0;
   // True for the fixed-metric test font.
   virtual bool is_test_font() const = 0;
+  // The inks of the runs drawn in this face lately.
+  InkCache& inks() { return inks_; }
+
+ private:
+  InkCache inks_;
 };
 
 // The face for font: its style from weight and italic, its size from lfHeight, its
 // escapement from lfEscapement; the test font while the "TestFont" setting is on.
 // Never null: when a DejaVu file cannot be read, the test font stands in.
 std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font);
+// The same with the test font on or off as test says.
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font, bool test);
+// True while the "TestFont" setting is on (read afresh whenever it may have changed).
+bool TestFontOn();
 
 // The em height in pixels that lfHeight asks of a face whose cell is cell_per_em ems
 // high, within [1, kMaxEm].

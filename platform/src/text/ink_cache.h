@@ -1,0 +1,56 @@
+// InkCache: the ink of runs a face drew lately, so that a text drawn again (a house
+// number among thousands, a street name on every redraw) is laid out and rasterised
+// once and only painted after that.
+//
+// A run's ink is decided by its face (each face keeps its own cache), its units, their
+// advances, its lines and its escapement; the key holds all of them that the face
+// does not. Bounded: past kMaxEntries entries or kMaxBytes of coverage the cache starts
+// afresh, and inks still held by callers live on. Safe from any thread.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <unordered_map>
+
+#include "platform/types.h"
+#include "text/text_image.h"
+
+namespace platform {
+
+struct RunLines;
+
+// A run's ink as painting needs it: the coverage cut to the pixels that have any (the
+// others paint nothing), and the run's width.
+struct CachedInk {
+  TextImage ink;
+  int64_t width = 0;
+};
+
+class InkCache {
+ public:
+  static constexpr size_t kMaxEntries = 4096;
+  static constexpr size_t kMaxBytes = size_t{4} << 20;
+  // An ink larger than this is not kept: such a text is rare and would crowd out many.
+  static constexpr size_t kMaxInkBytes = size_t{64} << 10;
+
+  // The key of the run of count units of text with lines and angle_tenths; advances
+  // are part of it only when dx gives them (else the face decides them from the units).
+  static std::u16string Key(const char16_t* text, size_t count, const INT* dx, RunLines lines,
+                            int32_t angle_tenths);
+
+  // The ink kept under key, or null.
+  std::shared_ptr<const CachedInk> find(const std::u16string& key);
+  // Keeps ink under key (unless it is too large) and answers it.
+  std::shared_ptr<const CachedInk> keep(const std::u16string& key, CachedInk ink);
+  size_t size();
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<std::u16string, std::shared_ptr<const CachedInk>> entries_;
+  size_t bytes_ = 0;
+};
+
+}  // namespace platform
