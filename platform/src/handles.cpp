@@ -31,12 +31,36 @@ struct Recent {
   std::weak_ptr<HandleObject> object;
 };
 constexpr size_t kRecent = 16;
-thread_local Recent t_Recent[kRecent];
+struct Recents {
+  Recent entries[kRecent];
+};
+
+// Plain thread-locals, released when the thread ends; look-ups after that on the
+// ending thread (static destructors, libraries unloaded at exit) go to the table.
+thread_local Recents* t_Recents = nullptr;
+thread_local bool t_RecentsGone = false;
+struct RecentsRelease {
+  ~RecentsRelease() {
+    delete t_Recents;
+    t_Recents = nullptr;
+    t_RecentsGone = true;
+  }
+};
+thread_local RecentsRelease t_RecentsRelease;
+
+Recent* RecentFor(uint32_t handle) {
+  if (!t_Recents) {
+    if (t_RecentsGone) return nullptr;
+    t_Recents = new Recents;
+    (void)&t_RecentsRelease;  // registers the release for this thread
+  }
+  return &t_Recents->entries[handle % kRecent];
+}
 
 std::shared_ptr<HandleObject> Find(uint32_t handle) {
-  Recent& recent = t_Recent[handle % kRecent];
-  if (recent.id == handle && recent.closes == g_Closes.load(std::memory_order_acquire))
-    if (auto object = recent.object.lock()) return object;
+  Recent* recent = RecentFor(handle);
+  if (recent && recent->id == handle && recent->closes == g_Closes.load(std::memory_order_acquire))
+    if (auto object = recent->object.lock()) return object;
   Table& t = TheTable();
   std::shared_ptr<HandleObject> object;
   uint64_t closes = 0;
@@ -47,9 +71,11 @@ std::shared_ptr<HandleObject> Find(uint32_t handle) {
     object = it->second;
     closes = g_Closes.load(std::memory_order_relaxed);
   }
-  recent.id = handle;
-  recent.closes = closes;
-  recent.object = object;
+  if (recent) {
+    recent->id = handle;
+    recent->closes = closes;
+    recent->object = object;
+  }
   return object;
 }
 
@@ -69,6 +95,8 @@ std::shared_ptr<HandleObject> LookupHandle(uint32_t handle, HandleKind kind) {
   if (!object || object->kind() != kind) return nullptr;
   return object;
 }
+
+std::shared_ptr<HandleObject> LookupAnyHandle(uint32_t handle) { return handle == 0 ? nullptr : Find(handle); }
 
 HandleKind KindOfHandle(uint32_t handle) {
   if (handle == 0) return HandleKind::kOther;
