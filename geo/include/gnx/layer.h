@@ -152,10 +152,15 @@ class CLayer : public CTable {
   // GeometryOf for the records of one pass, asking each class once whether it is a
   // geometry class.
   CGeoType* GeometryOf(CAnyObject* record, CAnyPtr& hold, CGeoClassMemo& memo);
-  // Record i of a drawing pass's records into record, and its geometry; through the
-  // kept draw targets when records is the layer's own array of geometry records.
+  // Record i of a drawing pass's records into record, and its geometry.
   CGeoType* DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CAnyPtr& hold,
                           CGeoClassMemo& memo);
+  // Record i of a drawing pass's records into record, through the kept draw targets
+  // when records is the layer's own array (true then); geometry, when not null, gets
+  // what geometryOf(record) answers, kept beside it.
+  template <class Geometry>
+  bool DrawnRecord(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CGeoType** geometry,
+                   Geometry&& geometryOf);
   // A node of operation over the geometry field with constant as its operand 1,
   // evaluated over the layer into result.
   bool SelectByConstant(CAnyDomain* constant, CAnyCollection* result, CQueryContext::TOperationType operation);

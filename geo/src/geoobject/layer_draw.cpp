@@ -94,18 +94,30 @@ struct TDrawTarget {
 
 CGeoType* CLayer::DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CAnyPtr& hold,
                                 CGeoClassMemo& memo) {
+  // Only a record that is its own geometry keeps it: a geometry value of a field is
+  // kept alive by hold, which a kept entry has not.
+  CGeoType* geometry = nullptr;
+  if (DrawnRecord(records, i, record, m_IsGeoTypeMembers ? &geometry : nullptr,
+                  [&](CAnyObject* resolved) { return memo.GeoTypeOf(resolved); }) &&
+      m_IsGeoTypeMembers)
+    return geometry;
+  return GeometryOf(record.Get(), hold, memo);
+}
+
+template <class Geometry>
+bool CLayer::DrawnRecord(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CGeoType** geometry,
+                         Geometry&& geometryOf) {
   // A redraw of the whole map asks for every record twice (painted, then labelled), and
   // the next redraw again, and each answer of the reference cache costs a memory miss.
   // So the records of the layer's own array are kept beside its elements: an entry is
   // believed while the instance epoch is the one the entries were filled under and the
   // element still holds the same bytes. Only references by identifier are kept (a
-  // pointer resolves at once), and only records that are their own geometry (a
-  // geometry value is kept alive by hold, which a kept entry has not).
-  auto* own = records == GetRecords() && m_IsGeoTypeMembers ? dynamic_cast<CAnyArray*>(records) : nullptr;
+  // pointer resolves at once).
+  auto* own = records == GetRecords() ? dynamic_cast<CAnyArray*>(records) : nullptr;
   const uint32_t count = own ? own->GetCount() : 0;
   if (!own || i >= count || count > UINT32_MAX / sizeof(TDrawTarget)) {
     record = records->DoGetInstance(i);
-    return GeometryOf(record.Get(), hold, memo);
+    return false;
   }
   // The epoch is read before anything is resolved: an object that leaves the cache
   // after this read leaves every entry kept under it void.
@@ -121,7 +133,9 @@ CGeoType* CLayer::DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyOb
     const TDrawTarget& kept = static_cast<const TDrawTarget*>(m_DrawTargets.GetBuffer())[i];
     if (kept.record && kept.element == element()) {
       record = kept.record;
-      return kept.geometry;
+      // An entry kept by a pass that did not ask for the geometry has none.
+      if (geometry) *geometry = kept.geometry ? kept.geometry : geometryOf(kept.record);
+      return true;
     }
   } else {
     m_DrawTargets.Resize(bytes, false);
@@ -129,7 +143,8 @@ CGeoType* CLayer::DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyOb
     m_DrawEpoch = epoch;
   }
   record = own->DoGetInstance(i);
-  CGeoType* geometry = GeometryOf(record.Get(), hold, memo);
+  CGeoType* found = record && geometry ? geometryOf(record.Get()) : nullptr;
+  if (geometry) *geometry = found;
   // Resolving may read the record, and a read may run a heap pass: the epoch, the
   // buffer and the element are looked at again, and a buffer that got no memory only
   // resolves live.
@@ -137,8 +152,8 @@ CGeoType* CLayer::DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyOb
                                                           uint64_t(CAnyArray::kElementSize) * i);
   if (record && !ref->IsPointerForm() && own->GetCount() == count && m_DrawEpoch == epoch &&
       CReferenceCache::InstanceEpoch() == epoch && m_DrawTargets.GetSize() == bytes)
-    static_cast<TDrawTarget*>(m_DrawTargets.GetBuffer())[i] = TDrawTarget{element(), record.Get(), geometry};
-  return geometry;
+    static_cast<TDrawTarget*>(m_DrawTargets.GetBuffer())[i] = TDrawTarget{element(), record.Get(), found};
+  return true;
 }
 
 CAnyCollection* CLayer::RecordsToDraw(CQueryContext* query, TDrawParams* params, bool& indexed) {
@@ -252,7 +267,8 @@ void CLayer::DrawAutoText(CCanvas* canvas, CAnyCollection* records, TDrawParams*
   PrepareLabelOffsets(canvas, params);
   CGeoClassMemo memo;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
-    CPtr<CAnyObject> record(records->DoGetInstance(i));
+    CPtr<CAnyObject> record;
+    DrawnRecord(records, i, record, nullptr, [](CAnyObject*) -> CGeoType* { return nullptr; });
     CAnyPtr hold, value;
     CGeoType* geometry = GeometryOf(record.Get(), hold, memo);
     if (!geometry) continue;

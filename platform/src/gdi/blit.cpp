@@ -139,6 +139,16 @@ void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, i
       const int step = from.bits_per_pixel() / 8;
       const uint8_t* s = from.row(fy) + static_cast<size_t>(x0 + shift) * step;
       uint8_t* t = target.row(ty) + 4 * static_cast<size_t>(x0 + ox);
+      if (step == 4) {
+        // Whole pixels with the unused byte cleared, as below.
+        for (int32_t x = x0; x < x1; ++x, s += 4, t += 4) {
+          uint32_t v;
+          std::memcpy(&v, s, sizeof v);
+          v &= 0x00FFFFFFu;
+          std::memcpy(t, &v, sizeof v);
+        }
+        return;
+      }
       for (int32_t x = x0; x < x1; ++x, s += step, t += 4) {
         t[0] = s[0];
         t[1] = s[1];

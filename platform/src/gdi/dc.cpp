@@ -104,6 +104,7 @@ HDC NewDC(DeviceContext::Kind kind, std::shared_ptr<DeviceContext>* out) {
   Swap(dc->pen, GetStockObject(BLACK_PEN), HandleKind::kPen);
   Swap(dc->brush, GetStockObject(WHITE_BRUSH), HandleKind::kBrush);
   Swap(dc->font, GetStockObject(SYSTEM_FONT), HandleKind::kFont);
+  dc->font_object = LookupFont(dc->font);
   Swap(dc->palette, GetStockObject(DEFAULT_PALETTE), HandleKind::kPalette);
   if (kind == DeviceContext::Kind::kMemory) {
     dc->bitmap = DefaultBitmap();
@@ -119,6 +120,7 @@ void ReleaseDCObjects(DeviceContext& dc) {
   Swap(dc.pen, 0, HandleKind::kPen);
   Swap(dc.brush, 0, HandleKind::kBrush);
   Swap(dc.font, 0, HandleKind::kFont);
+  dc.font_object.reset();
   Swap(dc.palette, 0, HandleKind::kPalette);
   if (auto bitmap = LookupBitmap(dc.bitmap)) {
     if (!bitmap->is_stock()) {
@@ -309,7 +311,10 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
     switch (target->kind()) {
       case HandleKind::kPen: previous = platform::Swap(object->pen, handle, *target, HandleKind::kPen); break;
       case HandleKind::kBrush: previous = platform::Swap(object->brush, handle, *target, HandleKind::kBrush); break;
-      case HandleKind::kFont: previous = platform::Swap(object->font, handle, *target, HandleKind::kFont); break;
+      case HandleKind::kFont:
+        previous = platform::Swap(object->font, handle, *target, HandleKind::kFont);
+        object->font_object = std::static_pointer_cast<platform::FontObject>(target);
+        break;
       case HandleKind::kRegion: previous = static_cast<HGDIOBJ>(SelectClipRgn(dc, handle)); break;
       case HandleKind::kBitmap: {
         auto bitmap = std::static_pointer_cast<platform::BitmapObject>(target);

@@ -1,5 +1,8 @@
 #include "text/ink_cache.h"
 
+#include <atomic>
+
+#include "text/text_face.h"
 #include "text/text_run.h"
 
 namespace platform {
@@ -37,6 +40,42 @@ std::shared_ptr<const CachedInk> InkCache::keep(const std::u16string& key, Cache
   }
   if (entries_.emplace(key, kept).second) bytes_ += bytes;
   return kept;
+}
+
+uint64_t TextFace::NextSerial() {
+  static std::atomic<uint64_t> next{1};
+  return next.fetch_add(1, std::memory_order_relaxed);
+}
+
+namespace {
+
+// Plain thread-locals, released when the thread ends (as the handle table's memo is).
+thread_local InkMemo* t_InkMemo = nullptr;
+thread_local bool t_InkMemoGone = false;
+struct InkMemoRelease {
+  ~InkMemoRelease() {
+    delete t_InkMemo;
+    t_InkMemo = nullptr;
+    t_InkMemoGone = true;
+  }
+};
+thread_local InkMemoRelease t_InkMemoRelease;
+
+}  // namespace
+
+InkMemo* InkMemo::Mine() {
+  if (!t_InkMemo) {
+    if (t_InkMemoGone) return nullptr;
+    t_InkMemo = new InkMemo;
+    (void)&t_InkMemoRelease;  // registers the release for this thread
+  }
+  return t_InkMemo;
+}
+
+size_t InkMemo::SlotOf(uint64_t face, const std::u16string& key) {
+  uint64_t h = face * 0x9E3779B97F4A7C15ull;
+  for (char16_t unit : key) h = (h ^ unit) * 0x100000001B3ull;
+  return static_cast<size_t>((h ^ (h >> 29)) % kSlots);
 }
 
 size_t InkCache::size() {

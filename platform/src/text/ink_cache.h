@@ -43,6 +43,7 @@ class InkCache {
 
   // The ink kept under key, or null.
   std::shared_ptr<const CachedInk> find(const std::u16string& key);
+
   // Keeps ink under key (unless it is too large) and answers it.
   std::shared_ptr<const CachedInk> keep(const std::u16string& key, CachedInk ink);
   size_t size();
@@ -51,6 +52,21 @@ class InkCache {
   std::mutex lock_;
   std::unordered_map<std::u16string, std::shared_ptr<const CachedInk>> entries_;
   size_t bytes_ = 0;
+};
+
+// The calling thread's memo of the inks it painted lately, by face serial and key: asked
+// before a face's cache, without a lock (see InkOf).
+struct InkMemo {
+  static constexpr size_t kSlots = 64;
+  struct Slot {
+    uint64_t face = 0;  // the face's serial; 0 for an empty slot
+    std::u16string key;
+    std::shared_ptr<const CachedInk> ink;
+  };
+  Slot slots[kSlots];
+  static size_t SlotOf(uint64_t face, const std::u16string& key);
+  // Null once the thread's memo was released (a thread that is ending).
+  static InkMemo* Mine();
 };
 
 }  // namespace platform

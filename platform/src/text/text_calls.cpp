@@ -27,10 +27,12 @@ namespace {
 // Coverage at or above this is ink where a surface has no shades for it.
 constexpr uint8_t kSolidCoverage = 128;
 
-// The font selected in dc; the system font when none is (a DC always holds one).
-std::shared_ptr<FontObject> FontOf(const DeviceContext& dc) {
-  auto font = LookupFont(dc.font);
-  return font ? font : LookupFont(GetStockObject(SYSTEM_FONT));
+// The font selected in dc; the system font when none is (a DC always holds one). The
+// DC keeps it while it is selected, and a stock font lives as long as the process.
+const FontObject* FontOf(const DeviceContext& dc) {
+  if (dc.font_object) return dc.font_object.get();
+  static const std::shared_ptr<FontObject> system = LookupFont(GetStockObject(SYSTEM_FONT));
+  return system.get();
 }
 
 bool Smooth(const Surface& surface) {
@@ -170,12 +172,11 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   const int32_t angle = platform::NormalAngle(font->logfont.lfEscapement);
   const platform::RunLines lines{font->logfont.lfUnderline != 0, font->logfont.lfStrikeOut != 0};
   const std::u16string key = platform::InkCache::Key(text, count, dx, lines, angle);
-  std::shared_ptr<const platform::CachedInk> run = face.inks().find(key);
-  if (!run) {
+  const platform::CachedInk& run = platform::InkOf(face, key, [&] {
     const std::vector<int32_t> advances = platform::RunAdvances(face, text, count, dx);
-    run = face.inks().keep(key, platform::CachedInk{platform::RunInk(face, text, advances, lines, angle).trimmed(),
-                                                    platform::RunWidth(advances)});
-  }
+    return platform::CachedInk{platform::RunInk(face, text, advances, lines, angle).trimmed(),
+                               platform::RunWidth(advances)};
+  });
   // ETO_CLIPPED narrows the clip for this call only; the painter keeps what it reaches.
   const bool narrowed = rect && (options & ETO_CLIPPED);
   std::optional<platform::Region> saved;
@@ -188,8 +189,8 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   platform::Painter painter(d);
   if (narrowed) d.clip = std::move(saved);
   if (d.bk_mode == OPAQUE)
-    platform::PaintImage(painter, platform::RunBox(face, run->width, angle), x, y, d.bk_color);
-  platform::PaintImage(painter, run->ink, x, y, d.text_color);
+    platform::PaintImage(painter, platform::RunBox(face, run.width, angle), x, y, d.bk_color);
+  platform::PaintImage(painter, run.ink, x, y, d.text_color);
   return TRUE;
 }
 

@@ -33,7 +33,10 @@ struct FaceMetrics {
 
 class TextFace {
  public:
+  TextFace() : serial_(NextSerial()) {}
   virtual ~TextFace() = default;
+  TextFace(const TextFace&) = delete;
+  TextFace& operator=(const TextFace&) = delete;
   virtual const FaceMetrics& metrics() const = 0;
   // The whole-pixel advance of unit (its missing-glyph box's when the face lacks it).
   virtual int32_t advance(char16_t unit) = 0;
@@ -44,10 +47,36 @@ class TextFace {
   virtual bool is_test_font() const = 0;
   // The inks of the runs drawn in this face lately.
   InkCache& inks() { return inks_; }
+  // Tells this face from every other made in the process, including later ones at the
+  // same address.
+  uint64_t serial() const { return serial_; }
 
  private:
+  static uint64_t NextSerial();
+  const uint64_t serial_;
   InkCache inks_;
 };
+
+// The ink of the run with key in face (see InkCache::Key), made by make() (a CachedInk)
+// when face keeps none. Good until the calling thread's next call.
+template <class Make>
+const CachedInk& InkOf(TextFace& face, const std::u16string& key, Make&& make) {
+  InkMemo* memo = InkMemo::Mine();
+  InkMemo::Slot* slot = memo ? &memo->slots[InkMemo::SlotOf(face.serial(), key)] : nullptr;
+  if (slot && slot->face == face.serial() && slot->key == key) return *slot->ink;
+  std::shared_ptr<const CachedInk> ink = face.inks().find(key);
+  if (!ink) ink = face.inks().keep(key, make());
+  if (!slot) {
+    // No memo on an ending thread: the answer lives in a last slot of its own.
+    thread_local std::shared_ptr<const CachedInk> last;
+    last = std::move(ink);
+    return *last;
+  }
+  slot->face = face.serial();
+  slot->key = key;
+  slot->ink = std::move(ink);
+  return *slot->ink;
+}
 
 // The face for font: its style from weight and italic, its size from lfHeight, its
 // escapement from lfEscapement; the test font while the "TestFont" setting is on.
