@@ -32,7 +32,7 @@ struct CachedInk {
 class InkCache {
  public:
   static constexpr size_t kMaxEntries = 4096;
-  static constexpr size_t kMaxBytes = size_t{4} << 20;
+  static constexpr size_t kMaxBytes = size_t{1} << 20;
   // An ink larger than this is not kept: such a text is rare and would crowd out many.
   static constexpr size_t kMaxInkBytes = size_t{64} << 10;
 
