@@ -149,6 +149,17 @@ void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, i
         }
         return;
       }
+      if (step == 3) {
+        // Four bytes read at each pixel but the last (the fourth is the next pixel's and
+        // is cleared), the last byte by byte below.
+        for (int32_t x = x0; x + 1 < x1; ++x, s += 3, t += 4) {
+          uint32_t v;
+          std::memcpy(&v, s, sizeof v);
+          v &= 0x00FFFFFFu;
+          std::memcpy(t, &v, sizeof v);
+        }
+        x0 = x1 - 1;
+      }
       for (int32_t x = x0; x < x1; ++x, s += step, t += 4) {
         t[0] = s[0];
         t[1] = s[1];
