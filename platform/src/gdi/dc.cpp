@@ -317,7 +317,7 @@ HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
         break;
       case HandleKind::kRegion: previous = static_cast<HGDIOBJ>(SelectClipRgn(dc, handle)); break;
       case HandleKind::kBitmap: {
-        auto bitmap = std::static_pointer_cast<platform::BitmapObject>(target);
+        auto* bitmap = static_cast<platform::BitmapObject*>(target.get());
         if (object->kind() != DeviceContext::Kind::kMemory) break;
         if (!bitmap->is_stock() && bitmap->selected_in != 0 && bitmap->selected_in != dc) break;
         if (object->bitmap == handle) {
