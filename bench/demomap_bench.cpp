@@ -48,6 +48,7 @@
 #include "gnx/server.h"
 #include "gnx/testing/program_folder.h"
 #include "platform/gdi.h"
+#include "platform/gdi/screenshot.h"
 #include "platform/gdi/trace.h"
 #include "platform/settings.h"
 #include "ratio_report.h"
@@ -341,6 +342,11 @@ class CTown {
   }
   size_t Records() const { return m_Records; }
   CCairoPeer& Peer() { return *m_Peer; }
+  // One redraw as a PNG file, to compare the pictures of two builds pixel for pixel.
+  void Save(const std::string& path) {
+    Redraw();
+    if (!platform::SavePng(m_Dc, path)) Fail("cannot write " + path);
+  }
 
  private:
   void MakeCanvas() {
@@ -461,8 +467,18 @@ BENCHMARK(BM_QueryBoost)->Name("Query/tenth/boost")->Unit(benchmark::kMillisecon
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --save_png=<file>: the redraw's picture is written there before anything is timed.
+  std::string png;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--save_png=", 0) == 0) png = arg.substr(11);
+    else argv[kept++] = argv[i];
+  }
+  argc = kept;
   CTown town;
   g_Town = &town;
+  if (!png.empty()) town.Save(png);
   const int result = bench::RunWithRatios(
       argc, argv,
       {{"full redraw of map view 0: CMapper / Cairo and FreeType drawing its primitives", "Redraw/480x640/ours",

@@ -1,5 +1,6 @@
 #include "platform/handles.h"
 
+#include <atomic>
 #include <mutex>
 #include <unordered_map>
 
@@ -17,6 +18,67 @@ Table& TheTable() {
   return *table;
 }
 
+// Each thread remembers the objects it found last: a redraw asks for the same DC, font
+// and bitmap many thousand times. Ids are never reused, so only a close can make a
+// remembered answer wrong, and every close counts itself (inside the table's lock,
+// after the entry is gone): an answer holds while the count is what it was when the
+// answer was found. Weak, so a closed handle's object does not live on in here.
+std::atomic<uint64_t> g_Closes{0};
+
+struct Recent {
+  uint32_t id = 0;
+  uint64_t closes = 0;
+  std::weak_ptr<HandleObject> object;
+};
+constexpr size_t kRecent = 16;
+struct Recents {
+  Recent entries[kRecent];
+};
+
+// Plain thread-locals, released when the thread ends; look-ups after that on the
+// ending thread (static destructors, libraries unloaded at exit) go to the table.
+thread_local Recents* t_Recents = nullptr;
+thread_local bool t_RecentsGone = false;
+struct RecentsRelease {
+  ~RecentsRelease() {
+    delete t_Recents;
+    t_Recents = nullptr;
+    t_RecentsGone = true;
+  }
+};
+thread_local RecentsRelease t_RecentsRelease;
+
+Recent* RecentFor(uint32_t handle) {
+  if (!t_Recents) {
+    if (t_RecentsGone) return nullptr;
+    t_Recents = new Recents;
+    (void)&t_RecentsRelease;  // registers the release for this thread
+  }
+  return &t_Recents->entries[handle % kRecent];
+}
+
+std::shared_ptr<HandleObject> Find(uint32_t handle) {
+  Recent* recent = RecentFor(handle);
+  if (recent && recent->id == handle && recent->closes == g_Closes.load(std::memory_order_acquire))
+    if (auto object = recent->object.lock()) return object;
+  Table& t = TheTable();
+  std::shared_ptr<HandleObject> object;
+  uint64_t closes = 0;
+  {
+    std::lock_guard<std::mutex> guard(t.lock);
+    auto it = t.objects.find(handle);
+    if (it == t.objects.end()) return nullptr;
+    object = it->second;
+    closes = g_Closes.load(std::memory_order_relaxed);
+  }
+  if (recent) {
+    recent->id = handle;
+    recent->closes = closes;
+    recent->object = object;
+  }
+  return object;
+}
+
 }  // namespace
 
 uint32_t RegisterHandle(std::shared_ptr<HandleObject> object) {
@@ -29,19 +91,17 @@ uint32_t RegisterHandle(std::shared_ptr<HandleObject> object) {
 
 std::shared_ptr<HandleObject> LookupHandle(uint32_t handle, HandleKind kind) {
   if (handle == 0) return nullptr;
-  Table& t = TheTable();
-  std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(handle);
-  if (it == t.objects.end() || it->second->kind() != kind) return nullptr;
-  return it->second;
+  std::shared_ptr<HandleObject> object = Find(handle);
+  if (!object || object->kind() != kind) return nullptr;
+  return object;
 }
+
+std::shared_ptr<HandleObject> LookupAnyHandle(uint32_t handle) { return handle == 0 ? nullptr : Find(handle); }
 
 HandleKind KindOfHandle(uint32_t handle) {
   if (handle == 0) return HandleKind::kOther;
-  Table& t = TheTable();
-  std::lock_guard<std::mutex> guard(t.lock);
-  auto it = t.objects.find(handle);
-  return it == t.objects.end() ? HandleKind::kOther : it->second->kind();
+  std::shared_ptr<HandleObject> object = Find(handle);
+  return object ? object->kind() : HandleKind::kOther;
 }
 
 std::shared_ptr<HandleObject> CloseHandleEntry(uint32_t handle) {
@@ -51,6 +111,7 @@ std::shared_ptr<HandleObject> CloseHandleEntry(uint32_t handle) {
   if (it == t.objects.end()) return nullptr;
   std::shared_ptr<HandleObject> object = std::move(it->second);
   t.objects.erase(it);
+  g_Closes.fetch_add(1, std::memory_order_release);
   return object;
 }
 

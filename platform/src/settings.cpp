@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <atomic>
 #include <cctype>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <utility>
 
 namespace platform {
 namespace {
@@ -18,6 +21,10 @@ struct SettingsState {
   std::map<std::string, std::string> file;
   bool file_loaded = false;
 };
+
+// Counts the changes made through this file's calls; bumped inside the lock after the
+// change, so that a reader who sees the old count reads again later.
+std::atomic<uint64_t> g_Generation{0};
 
 SettingsState& State() {
   static SettingsState* state = new SettingsState;  // outlives every static destructor
@@ -93,6 +100,7 @@ void SetProgramFolder(const std::string& folder) {
   st.program_folder = folder;
   while (st.program_folder.size() > 1 && st.program_folder.back() == '/') st.program_folder.pop_back();
   st.file_loaded = false;
+  g_Generation.fetch_add(1, std::memory_order_release);
 }
 
 std::string GetSetting(const std::string& key, const std::string& def) {
@@ -120,12 +128,32 @@ void SetSetting(const std::string& key, const std::string& value) {
     st.overrides.erase(key);
   else
     st.overrides[key] = value;
+  g_Generation.fetch_add(1, std::memory_order_release);
 }
 
 void ReloadSettings() {
   SettingsState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   st.file_loaded = false;
+  g_Generation.fetch_add(1, std::memory_order_release);
+}
+
+WatchedSetting::WatchedSetting(std::string key) : key_(std::move(key)), env_name_(EnvName(key_)) {}
+
+const std::string& WatchedSetting::value() {
+  // The count is taken before the sources are read: a change that lands in between
+  // leaves a newer count behind, and the next call reads again.
+  const uint64_t generation = g_Generation.load(std::memory_order_acquire);
+  const char* env = std::getenv(env_name_.c_str());
+  // The text decides, not the pointer: putenv's buffer may be changed in place.
+  const bool same_env = env ? had_env_ && std::strcmp(env, env_text_.c_str()) == 0 : !had_env_;
+  if (read_ && generation == generation_ && same_env) return value_;
+  value_ = GetSetting(key_);
+  generation_ = generation;
+  had_env_ = env != nullptr;
+  env_text_ = env ? env : "";
+  read_ = true;
+  return value_;
 }
 
 }  // namespace platform

@@ -4,6 +4,7 @@
 
 #include <map>
 #include <random>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -73,6 +74,32 @@ TEST(Handles, RandomChurnKeepsEveryOpenHandleFindable) {
   }
   EXPECT_GT(open.rbegin()->first - open.begin()->first, 20000u);
   for (const auto& [id, object] : open) platform::CloseHandleEntry(id);
+}
+
+// A thread that found a handle before finds nothing once any thread closed it, even
+// while the object lives on in another holder; and what the table let go is not kept
+// alive by having been found.
+TEST(Handles, AClosedHandleIsGoneForEveryThreadThatFoundItBefore) {
+  auto object = std::make_shared<Thing>();
+  const uint32_t id = platform::RegisterHandle(object);
+  for (int i = 0; i < 3; ++i) ASSERT_EQ(platform::LookupHandle(id, platform::HandleKind::kPen), object);
+  std::thread([id] {
+    EXPECT_NE(platform::LookupHandle(id, platform::HandleKind::kPen), nullptr);
+    EXPECT_NE(platform::CloseHandleEntry(id), nullptr);
+    EXPECT_EQ(platform::LookupHandle(id, platform::HandleKind::kPen), nullptr);
+  }).join();
+  EXPECT_EQ(platform::LookupHandle(id, platform::HandleKind::kPen), nullptr);
+  EXPECT_EQ(platform::KindOfHandle(id), platform::HandleKind::kOther);
+  EXPECT_EQ(platform::LookupAnyHandle(id), nullptr);
+  std::weak_ptr<Thing> watch = object;
+  object.reset();
+  EXPECT_TRUE(watch.expired());
+  // Found and closed on this thread: the same.
+  auto other = std::make_shared<Thing>();
+  const uint32_t second = platform::RegisterHandle(other);
+  ASSERT_EQ(platform::KindOfHandle(second), platform::HandleKind::kPen);
+  platform::CloseHandleEntry(second);
+  EXPECT_EQ(platform::KindOfHandle(second), platform::HandleKind::kOther);
 }
 
 }  // namespace

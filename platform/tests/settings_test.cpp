@@ -29,4 +29,37 @@ TEST(Settings, ProgramFolderFollowsTheTestFolder) {
   EXPECT_EQ(platform::ProgramFolder(), folder.path());
 }
 
+// A watched key answers what GetSetting answers after every kind of change: an
+// override, the environment (set, changed, changed in place, removed) and the file.
+TEST(Settings, AWatchedKeyAnswersWhatGetSettingAnswers) {
+  platform::testing::TempFolder folder;
+  folder.Write("platform.ini", "Watched = file\n");
+  platform::ReloadSettings();
+  platform::WatchedSetting watched("Watched");
+  auto same = [&](const char* want) {
+    EXPECT_EQ(watched.value(), want);
+    EXPECT_EQ(watched.value(), platform::GetSetting("Watched"));
+  };
+  same("file");
+  setenv("GNX_WATCHED", "env", 1);
+  same("env");
+  setenv("GNX_WATCHED", "other", 1);
+  same("other");
+  static char entry[] = "GNX_WATCHED=aaaa";
+  putenv(entry);
+  same("aaaa");
+  entry[12] = 'b';  // the same buffer, another text
+  same("baaa");
+  platform::SetSetting("Watched", "override");
+  same("override");
+  platform::SetSetting("Watched", "");
+  same("baaa");
+  unsetenv("GNX_WATCHED");
+  same("file");
+  folder.Write("platform.ini", "Watched = rewritten\n");
+  same("file");  // the file is read once until reloaded
+  platform::ReloadSettings();
+  same("rewritten");
+}
+
 }  // namespace

@@ -92,10 +92,18 @@ class CAddress : public CGeoPoint {
   bool ReadAddress(CStream* stream);
 
  private:
+  // m_Geo's target for drawing: the one kept below while it still holds.
+  CGeoType* DrawnGeo();
+
   int16_t m_Street1 = 0;
   int16_t m_Street2 = 0;
   CStringTable m_Address;
   CRef<CGeoType> m_Geo;
+  // In memory only, never stored: m_Geo's target as the last drawing resolved it, with
+  // m_Geo's bytes and the instance epoch then (see DrawnGeo).
+  CGeoType* m_KeptGeo = nullptr;
+  uint64_t m_KeptGeoBytes = 0;
+  uint64_t m_KeptGeoEpoch = 0;
 
   GNX_MEMBERS(CAddress);
 };

@@ -41,7 +41,7 @@ struct TDrawParams;
 
 class CLayer : public CTable {
  public:
-  CLayer() = default;
+  CLayer() { m_DrawTargets.SetAsNotSerializable(true); }
   ~CLayer() override;
 
   // --- kernel slots ---
@@ -152,6 +152,15 @@ class CLayer : public CTable {
   // GeometryOf for the records of one pass, asking each class once whether it is a
   // geometry class.
   CGeoType* GeometryOf(CAnyObject* record, CAnyPtr& hold, CGeoClassMemo& memo);
+  // Record i of a drawing pass's records into record, and its geometry.
+  CGeoType* DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CAnyPtr& hold,
+                          CGeoClassMemo& memo);
+  // Record i of a drawing pass's records into record, through the kept draw targets
+  // when records is the layer's own array (true then); geometry, when not null, gets
+  // what geometryOf(record) answers, kept beside it.
+  template <class Geometry>
+  bool DrawnRecord(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CGeoType** geometry,
+                   Geometry&& geometryOf);
   // A node of operation over the geometry field with constant as its operand 1,
   // evaluated over the layer into result.
   bool SelectByConstant(CAnyDomain* constant, CAnyCollection* result, CQueryContext::TOperationType operation);
@@ -168,6 +177,11 @@ class CLayer : public CTable {
   int16_t m_Reserved2 = 0;
   CRef<CAnyArray> m_Sublayers;
   uint32_t m_GeometryChanges = 0;  // in memory only; see GetGeometryChanges
+  // In memory only, never stored: the records of the layer's own array as drawing
+  // passes resolved them, one entry per element, and the instance epoch they hold under
+  // (see DrawnGeometry). Kernel heap memory that reports no changes.
+  CAnyMemoryBuffer m_DrawTargets;
+  uint64_t m_DrawEpoch = 0;
 
   GNX_MEMBERS(CLayer);
 };

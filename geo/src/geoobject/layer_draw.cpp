@@ -1,6 +1,7 @@
 // The map layer's drawing: the records of a query rectangle painted and labelled, the
 // labels taken from the inscription field, and text along a line.
 #include <climits>
+#include <cstring>
 
 #include "geotypes/canvas_access.h"
 #include "geotypes/geo_class_memo.h"
@@ -17,6 +18,7 @@
 #include "gnx/poly.h"
 #include "gnx/points.h"
 #include "gnx/rect.h"
+#include "gnx/reference_cache.h"
 #include "gnx/scaler.h"
 #include "gnx/string.h"
 #include "gnx/string_table.h"
@@ -81,7 +83,78 @@ bool InscriptionText(CAnyObject* value, bool table, CString& text) {
   return text.GetLength() > 0;
 }
 
+// A record of the layer's own array as a drawing pass resolved it, and its geometry.
+struct TDrawTarget {
+  uint64_t element;  // the element's eight bytes then: the same bytes, the same reference
+  CAnyObject* record;
+  CGeoType* geometry;
+};
+
 }  // namespace
+
+CGeoType* CLayer::DrawnGeometry(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CAnyPtr& hold,
+                                CGeoClassMemo& memo) {
+  // Only a record that is its own geometry keeps it: a geometry value of a field is
+  // kept alive by hold, which a kept entry has not.
+  CGeoType* geometry = nullptr;
+  if (DrawnRecord(records, i, record, m_IsGeoTypeMembers ? &geometry : nullptr,
+                  [&](CAnyObject* resolved) { return memo.GeoTypeOf(resolved); }) &&
+      m_IsGeoTypeMembers)
+    return geometry;
+  return GeometryOf(record.Get(), hold, memo);
+}
+
+template <class Geometry>
+bool CLayer::DrawnRecord(CAnyCollection* records, uint32_t i, CPtr<CAnyObject>& record, CGeoType** geometry,
+                         Geometry&& geometryOf) {
+  // A redraw of the whole map asks for every record twice (painted, then labelled), and
+  // the next redraw again, and each answer of the reference cache costs a memory miss.
+  // So the records of the layer's own array are kept beside its elements: an entry is
+  // believed while the instance epoch is the one the entries were filled under and the
+  // element still holds the same bytes. Only references by identifier are kept (a
+  // pointer resolves at once).
+  auto* own = records == GetRecords() ? dynamic_cast<CAnyArray*>(records) : nullptr;
+  const uint32_t count = own ? own->GetCount() : 0;
+  if (!own || i >= count || count > UINT32_MAX / sizeof(TDrawTarget)) {
+    record = records->DoGetInstance(i);
+    return false;
+  }
+  // The epoch is read before anything is resolved: an object that leaves the cache
+  // after this read leaves every entry kept under it void.
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  const uint32_t bytes = count * static_cast<uint32_t>(sizeof(TDrawTarget));
+  auto element = [&] {
+    uint64_t raw = 0;
+    std::memcpy(&raw, static_cast<const uint8_t*>(own->GetMemoryBuffer().GetBuffer()) + uint64_t(CAnyArray::kElementSize) * i,
+                sizeof raw);
+    return raw;
+  };
+  if (m_DrawEpoch == epoch && m_DrawTargets.GetSize() == bytes) {
+    const TDrawTarget& kept = static_cast<const TDrawTarget*>(m_DrawTargets.GetBuffer())[i];
+    if (kept.record && kept.element == element()) {
+      record = kept.record;
+      // An entry kept by a pass that did not ask for the geometry has none.
+      if (geometry) *geometry = kept.geometry ? kept.geometry : geometryOf(kept.record);
+      return true;
+    }
+  } else {
+    m_DrawTargets.Resize(bytes, false);
+    if (m_DrawTargets.GetSize() == bytes) m_DrawTargets.Fill(0u, bytes);
+    m_DrawEpoch = epoch;
+  }
+  record = own->DoGetInstance(i);
+  CGeoType* found = record && geometry ? geometryOf(record.Get()) : nullptr;
+  if (geometry) *geometry = found;
+  // Resolving may read the record, and a read may run a heap pass: the epoch, the
+  // buffer and the element are looked at again, and a buffer that got no memory only
+  // resolves live.
+  const auto* ref = reinterpret_cast<const CAbstractRef*>(static_cast<const uint8_t*>(own->GetMemoryBuffer().GetBuffer()) +
+                                                          uint64_t(CAnyArray::kElementSize) * i);
+  if (record && !ref->IsPointerForm() && own->GetCount() == count && m_DrawEpoch == epoch &&
+      CReferenceCache::InstanceEpoch() == epoch && m_DrawTargets.GetSize() == bytes)
+    static_cast<TDrawTarget*>(m_DrawTargets.GetBuffer())[i] = TDrawTarget{element(), record.Get(), found};
+  return true;
+}
 
 CAnyCollection* CLayer::RecordsToDraw(CQueryContext* query, TDrawParams* params, bool& indexed) {
   CGeoIndex* index = GetGeoIndex();
@@ -127,8 +200,8 @@ bool CLayer::DoPaint(CCanvas* canvas, CAnyCollection* records, TDrawParams* para
   const CBitmap::CCopyScope icons;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CAnyPtr hold;
-    CPtr<CAnyObject> record(records->DoGetInstance(i));
-    if (CGeoType* geometry = GeometryOf(record.Get(), hold, memo)) geometry->DoPaint(canvas, params);
+    CPtr<CAnyObject> record;
+    if (CGeoType* geometry = DrawnGeometry(records, i, record, hold, memo)) geometry->DoPaint(canvas, params);
   }
   return true;
 }
@@ -176,8 +249,8 @@ bool CLayer::DoSign(CCanvas* canvas, CAnyCollection* records, TDrawParams* param
   CGeoClassMemo memo;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CAnyPtr hold;
-    CPtr<CAnyObject> record(records->DoGetInstance(i));
-    if (CGeoType* geometry = GeometryOf(record.Get(), hold, memo)) geometry->DoSign(canvas, params);
+    CPtr<CAnyObject> record;
+    if (CGeoType* geometry = DrawnGeometry(records, i, record, hold, memo)) geometry->DoSign(canvas, params);
   }
   return true;
 }
@@ -194,7 +267,8 @@ void CLayer::DrawAutoText(CCanvas* canvas, CAnyCollection* records, TDrawParams*
   PrepareLabelOffsets(canvas, params);
   CGeoClassMemo memo;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
-    CPtr<CAnyObject> record(records->DoGetInstance(i));
+    CPtr<CAnyObject> record;
+    DrawnRecord(records, i, record, nullptr, [](CAnyObject*) -> CGeoType* { return nullptr; });
     CAnyPtr hold, value;
     CGeoType* geometry = GeometryOf(record.Get(), hold, memo);
     if (!geometry) continue;

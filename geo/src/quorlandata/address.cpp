@@ -1,11 +1,14 @@
 #include "gnx/address.h"
 
+#include <cstring>
+
 #include "geotypes/canvas_access.h"
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/font.h"
 #include "gnx/modificator.h"
 #include "gnx/rect.h"
+#include "gnx/reference_cache.h"
 #include "gnx/stream.h"
 #include "quorlandata/house_number.h"
 #include "quorlandata/map_links.h"
@@ -201,9 +204,32 @@ bool CAddress::GetMbr(CRect& rect) {
   return false;
 }
 
+CGeoType* CAddress::DrawnGeo() {
+  // Every redraw resolves every house's geometry, and each answer of the reference
+  // cache costs a memory miss. The target is kept here and believed while the instance
+  // epoch is the one it was resolved under and m_Geo holds the same bytes (the same
+  // reference); only a reference by identifier is kept, a pointer resolves at once.
+  static_assert(sizeof(m_Geo) == sizeof(uint64_t));
+  auto bytesOf = [this] {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, static_cast<const void*>(&m_Geo), sizeof bytes);
+    return bytes;
+  };
+  // The epoch is read before anything is resolved: an object that leaves the cache
+  // after this read leaves what is kept under it void.
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  if (m_KeptGeo && m_KeptGeoEpoch == epoch && m_KeptGeoBytes == bytesOf()) return m_KeptGeo;
+  CGeoType* geo = records::Resolved(m_Geo);
+  const bool keep = geo && !m_Geo.IsPointerForm() && CReferenceCache::InstanceEpoch() == epoch;
+  m_KeptGeo = keep ? geo : nullptr;
+  m_KeptGeoBytes = keep ? bytesOf() : 0;
+  m_KeptGeoEpoch = epoch;
+  return geo;
+}
+
 bool CAddress::DoPaint(CCanvas* canvas, TDrawParams* params) {
   if (!m_Geo.IsExist()) return CGeoPoint::DoPaint(canvas, params);
-  CGeoType* geo = records::Resolved(m_Geo);
+  CGeoType* geo = DrawnGeo();
   return geo && geo->DoPaint(canvas, params);
 }
 

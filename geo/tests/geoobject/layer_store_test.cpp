@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "gnx/address.h"
 #include "gnx/array.h"
+#include "gnx/canvas.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
@@ -25,6 +27,7 @@
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "platform/gdi.h"
 #include "platform/utf16.h"
 
 namespace gnx {
@@ -151,6 +154,105 @@ TEST_F(LayerStoreTest, AViewReadsBackWithItsSublayerViewsInAFreshProcess) {
   view = nullptr;
   Stop();
   EXPECT_EXIT(ReadBack(&DescribeView), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+}
+
+// The pixels a layer's points leave on a 64 x 64 surface, as "x,y" in row order.
+class CPointPicture {
+ public:
+  CPointPicture() {
+    BITMAPINFOHEADER h{};
+    h.biSize = sizeof h;
+    h.biWidth = kSize;
+    h.biHeight = -kSize;
+    h.biPlanes = 1;
+    h.biBitCount = 32;
+    m_Dc = CreateCompatibleDC(0);
+    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(&h), DIB_RGB_COLORS, &m_Bits, 0, 0);
+    m_Before = SelectObject(m_Dc, m_Surface);
+    m_Canvas = new CCanvas;
+    m_Canvas->AttachToDevice(m_Dc, false, false, false);
+  }
+  ~CPointPicture() {
+    m_Canvas->Release(false);
+    SelectObject(m_Dc, m_Before);
+    DeleteObject(m_Surface);
+    DeleteDC(m_Dc);
+  }
+  std::string Draw(CLayer* layer) {
+    PatBlt(m_Dc, 0, 0, kSize, kSize, WHITENESS);
+    layer->DoPaint(m_Canvas.Get(), nullptr);
+    std::string out;
+    const auto* p = static_cast<const uint32_t*>(m_Bits);
+    for (int y = 0; y < kSize; ++y)
+      for (int x = 0; x < kSize; ++x)
+        if ((p[y * kSize + x] & 0xFFFFFF) != 0xFFFFFF) out += (out.empty() ? "" : " ") + std::to_string(x) + "," + std::to_string(y);
+    return out;
+  }
+
+ private:
+  static constexpr int kSize = 64;
+  HDC m_Dc = 0;
+  HBITMAP m_Surface = 0;
+  HGDIOBJ m_Before = 0;
+  void* m_Bits = nullptr;
+  CPtr<CCanvas> m_Canvas;
+};
+
+// A redraw keeps the records it resolved (and an address the geometry it stands for):
+// read back by a fresh process, the layer is drawn, drawn again, and drawn after an
+// element of its array and an address's geometry were changed in place; each picture
+// is what the records then hold.
+std::string DrawnAfterChanges(CLayer* layer) {
+  CPointPicture picture;
+  std::string report = picture.Draw(layer) + " | " + picture.Draw(layer);
+  auto* records = dynamic_cast<CAnyArray*>(layer->GetRecords());
+  CAddress* address = nullptr;
+  for (uint32_t i = 0; records && !address && i < records->GetCount(); ++i)
+    address = dynamic_cast<CAddress*>(records->DoGetInstance(i));
+  if (!records || !address) return "no records or no address";
+  {
+    CTransactor scope(CAnyObject::GetClient()->GetDefaultTransaction());
+    records->DoSetInstance(0, records->DoGetInstance(1));  // the first point leaves, the second is there twice
+    CPtr<CGeoPoint> moved(new CGeoPoint);
+    moved->SetValue(50, 50);
+    address->GetGeo() = moved.Get();
+    report += " | " + picture.Draw(layer);
+  }
+  return report;
+}
+
+TEST_F(LayerStoreTest, ARedrawFollowsRecordsAndAddressGeometriesChangedSinceTheLastOne) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
+  CDatabase* map = Server()->GetDatabase(CString(kMap));
+  ASSERT_NE(map, nullptr);
+  CClass* layerClass = Server()->FindClass(CString(u"CLayer"), true);
+  CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
+  CClass* addressClass = Server()->FindClass(CString(u"CAddress"), true);
+  ASSERT_TRUE(layerClass && pointClass && addressClass);
+  CPtr<CLayer> layer(static_cast<CLayer*>(layerClass->CreateInstance()));
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    layer->SetTableClass(pointClass, true);
+    for (int i = 1; i <= 3; ++i) {
+      CPtr<CGeoPoint> point(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+      point->SetValue(static_cast<TCoord>(i * 10), static_cast<TCoord>(i * 10));
+      layer->AppendRecord(point.Get());
+    }
+    // An address drawn where its geometry stands, not at its own point.
+    CPtr<CAddress> address(static_cast<CAddress*>(addressClass->CreateInstance()));
+    address->SetValue(5, 40);
+    CPtr<CGeoPoint> place(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+    place->SetValue(40, 40);
+    address->GetGeo() = place.Get();
+    layer->AppendRecord(address.Get());
+    map->GetObjectPackage()->GetObjects()->Append(place.Get());
+    map->GetObjectPackage()->GetObjects()->Append(layer.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  layer = nullptr;
+  Stop();
+  EXPECT_EXIT(ReadBack(&DrawnAfterChanges), ::testing::ExitedWithCode(0),
+              "\\[10,10 20,20 30,30 40,40 \\| 10,10 20,20 30,30 40,40 \\| 20,20 30,30 50,50\\]");
 }
 
 }  // namespace

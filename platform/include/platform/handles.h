@@ -35,6 +35,9 @@ uint32_t RegisterHandle(std::shared_ptr<HandleObject> object);
 // The object behind handle, or null when the handle is 0, closed, or of another kind.
 std::shared_ptr<HandleObject> LookupHandle(uint32_t handle, HandleKind kind);
 
+// The object behind handle whatever its kind; null when the handle is 0 or closed.
+std::shared_ptr<HandleObject> LookupAnyHandle(uint32_t handle);
+
 // The kind of the object behind handle; kOther when the handle is 0 or closed.
 HandleKind KindOfHandle(uint32_t handle);
 

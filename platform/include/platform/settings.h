@@ -5,6 +5,7 @@
 // with SetSetting, which wins over both. Safe to call from any thread.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace platform {
@@ -27,5 +28,25 @@ void SetSetting(const std::string& key, const std::string& value);
 
 // Forgets the cached settings file, so that the next read loads it again.
 void ReloadSettings();
+
+// A key read very often (text calls read one for every text they draw): value()
+// answers what GetSetting(key) answers now, but goes through the sources again only
+// when one may have changed since its last read: a SetSetting, ReloadSettings or
+// SetProgramFolder anywhere, or another text in the key's environment variable (set,
+// changed or removed). Not shared between threads: keep one per thread.
+class WatchedSetting {
+ public:
+  explicit WatchedSetting(std::string key);
+  const std::string& value();
+
+ private:
+  std::string key_;
+  std::string env_name_;
+  bool read_ = false;
+  uint64_t generation_ = 0;
+  bool had_env_ = false;  // the environment variable was set at the last read
+  std::string env_text_;  // to this text
+  std::string value_;
+};
 
 }  // namespace platform

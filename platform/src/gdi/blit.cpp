@@ -127,33 +127,49 @@ void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, i
   const bool packed = source.packed_to_32();
   const int32_t ox = painter.dc().origin.x;
   const POINT so = source.origin();
-  const RECT within = painter.reach().bounds();
-  const int32_t top = std::max(box.top, within.top), bottom = std::min(box.bottom, within.bottom);
-  for (int32_t y = top; y < bottom; ++y) {
+  painter.visible_block(box, [&](int32_t ty, int32_t y, int32_t x0, int32_t x1) {
     const int32_t fy = y + dy + so.y;
-    if (fy < 0 || fy >= from.height()) continue;
-    painter.visible_spans(y, box.left, box.right, [&](int32_t ty, int32_t, int32_t x0, int32_t x1) {
-      // Pixels with no source pixel behind them are left alone.
-      const int32_t shift = dx + so.x;
-      x0 = std::max(x0, -shift);
-      x1 = std::min(x1, from.width() - shift);
-      if (x0 >= x1) return;
-      if (packed) {
-        const int step = from.bits_per_pixel() / 8;
-        const uint8_t* s = from.row(fy) + static_cast<size_t>(x0 + shift) * step;
-        uint8_t* t = target.row(ty) + 4 * static_cast<size_t>(x0 + ox);
-        for (int32_t x = x0; x < x1; ++x, s += step, t += 4) {
-          t[0] = s[0];
-          t[1] = s[1];
-          t[2] = s[2];
-          t[3] = 0;
+    if (fy < 0 || fy >= from.height()) return;
+    // Pixels with no source pixel behind them are left alone.
+    const int32_t shift = dx + so.x;
+    x0 = std::max(x0, -shift);
+    x1 = std::min(x1, from.width() - shift);
+    if (x0 >= x1) return;
+    if (packed) {
+      const int step = from.bits_per_pixel() / 8;
+      const uint8_t* s = from.row(fy) + static_cast<size_t>(x0 + shift) * step;
+      uint8_t* t = target.row(ty) + 4 * static_cast<size_t>(x0 + ox);
+      if (step == 4) {
+        // Whole pixels with the unused byte cleared, as below.
+        for (int32_t x = x0; x < x1; ++x, s += 4, t += 4) {
+          uint32_t v;
+          std::memcpy(&v, s, sizeof v);
+          v &= 0x00FFFFFFu;
+          std::memcpy(t, &v, sizeof v);
         }
         return;
       }
-      for (int32_t x = x0; x < x1; ++x)
-        target.set_value(x + ox, ty, source.convert(from.value(x + shift, fy)) & mask);
-    });
-  }
+      if (step == 3) {
+        // Four bytes read at each pixel but the last (the fourth is the next pixel's and
+        // is cleared), the last byte by byte below.
+        for (int32_t x = x0; x + 1 < x1; ++x, s += 3, t += 4) {
+          uint32_t v;
+          std::memcpy(&v, s, sizeof v);
+          v &= 0x00FFFFFFu;
+          std::memcpy(t, &v, sizeof v);
+        }
+        x0 = x1 - 1;
+      }
+      for (int32_t x = x0; x < x1; ++x, s += step, t += 4) {
+        t[0] = s[0];
+        t[1] = s[1];
+        t[2] = s[2];
+        t[3] = 0;
+      }
+      return;
+    }
+    for (int32_t x = x0; x < x1; ++x) target.set_value(x + ox, ty, source.convert(from.value(x + shift, fy)) & mask);
+  });
 }
 
 // painter draws on the destination DC.

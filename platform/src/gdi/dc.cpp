@@ -48,6 +48,15 @@ uint32_t Swap(uint32_t& slot, uint32_t object, HandleKind kind) {
   return previous;
 }
 
+// The same with the object already looked up (selections look it up once).
+uint32_t Swap(uint32_t& slot, uint32_t handle, HandleObject& object, HandleKind kind) {
+  const uint32_t previous = slot;
+  static_cast<GdiObject&>(object).add_selection();
+  RemoveSelection(previous, kind);
+  slot = handle;
+  return previous;
+}
+
 }  // namespace
 
 DeviceContext::DeviceContext(Kind kind) : HandleObject(HandleKind::kDC), kind_(kind) {}
@@ -95,6 +104,7 @@ HDC NewDC(DeviceContext::Kind kind, std::shared_ptr<DeviceContext>* out) {
   Swap(dc->pen, GetStockObject(BLACK_PEN), HandleKind::kPen);
   Swap(dc->brush, GetStockObject(WHITE_BRUSH), HandleKind::kBrush);
   Swap(dc->font, GetStockObject(SYSTEM_FONT), HandleKind::kFont);
+  dc->font_object = LookupFont(dc->font);
   Swap(dc->palette, GetStockObject(DEFAULT_PALETTE), HandleKind::kPalette);
   if (kind == DeviceContext::Kind::kMemory) {
     dc->bitmap = DefaultBitmap();
@@ -110,6 +120,7 @@ void ReleaseDCObjects(DeviceContext& dc) {
   Swap(dc.pen, 0, HandleKind::kPen);
   Swap(dc.brush, 0, HandleKind::kBrush);
   Swap(dc.font, 0, HandleKind::kFont);
+  dc.font_object.reset();
   Swap(dc.palette, 0, HandleKind::kPalette);
   if (auto bitmap = LookupBitmap(dc.bitmap)) {
     if (!bitmap->is_stock()) {
@@ -293,14 +304,20 @@ int IntersectClipRect(HDC dc, int left, int top, int right, int bottom) {
 HGDIOBJ SelectObject(HDC dc, HGDIOBJ handle) {
   auto object = LookupDC(dc);
   HGDIOBJ previous = 0;
-  if (object) {
-    switch (platform::GdiKindOf(handle)) {
-      case HandleKind::kPen: previous = platform::Swap(object->pen, handle, HandleKind::kPen); break;
-      case HandleKind::kBrush: previous = platform::Swap(object->brush, handle, HandleKind::kBrush); break;
-      case HandleKind::kFont: previous = platform::Swap(object->font, handle, HandleKind::kFont); break;
+  // One look into the handle table for what is selected: icons are selected by the
+  // thousand in a redraw.
+  const auto target = object ? platform::LookupAnyHandle(handle) : nullptr;
+  if (target) {
+    switch (target->kind()) {
+      case HandleKind::kPen: previous = platform::Swap(object->pen, handle, *target, HandleKind::kPen); break;
+      case HandleKind::kBrush: previous = platform::Swap(object->brush, handle, *target, HandleKind::kBrush); break;
+      case HandleKind::kFont:
+        previous = platform::Swap(object->font, handle, *target, HandleKind::kFont);
+        object->font_object = std::static_pointer_cast<platform::FontObject>(target);
+        break;
       case HandleKind::kRegion: previous = static_cast<HGDIOBJ>(SelectClipRgn(dc, handle)); break;
       case HandleKind::kBitmap: {
-        auto bitmap = platform::LookupBitmap(handle);
+        auto* bitmap = static_cast<platform::BitmapObject*>(target.get());
         if (object->kind() != DeviceContext::Kind::kMemory) break;
         if (!bitmap->is_stock() && bitmap->selected_in != 0 && bitmap->selected_in != dc) break;
         if (object->bitmap == handle) {

@@ -15,6 +15,8 @@
 
 namespace platform {
 
+class FontObject;
+
 class DeviceContext : public HandleObject {
  public:
   enum class Kind { kMemory, kScreen, kWindow };
@@ -39,6 +41,8 @@ class DeviceContext : public HandleObject {
   HPEN pen = 0;
   HBRUSH brush = 0;
   HFONT font = 0;
+  // The object behind font while it is selected (text calls ask for it per text).
+  std::shared_ptr<FontObject> font_object;
   HBITMAP bitmap = 0;
   HPALETTE palette = 0;
   COLORREF text_color = 0;

@@ -68,6 +68,10 @@ class Painter {
     reach_->for_each_span(y, x0, x1, [&](int32_t a, int32_t b) { fn(y + dc_.origin.y, y, a, b); });
   }
   bool visible(int32_t x, int32_t y) const { return reach_->contains(x, y); }
+  // The same for every row of rect, [rect.left, rect.right) each; when the reach is one
+  // rectangle (as it mostly is) it is cut once instead of row by row.
+  template <class Fn>
+  void visible_block(const RECT& rect, Fn&& fn) const;
 
   // Every visible pixel of area through the mix mode rop2 with ink.
   void fill(const Region& area, const Ink& ink, int rop2);
@@ -84,6 +88,20 @@ class Painter {
   Surface* surface_;
   std::shared_ptr<const Region> reach_;  // what the DC reached when the painter was made
 };
+
+template <class Fn>
+void Painter::visible_block(const RECT& rect, Fn&& fn) const {
+  const RECT within = reach_->bounds();
+  const int32_t top = std::max(rect.top, within.top), bottom = std::min(rect.bottom, within.bottom);
+  const std::vector<Region::Band>& bands = reach_->bands();
+  if (bands.size() == 1 && bands[0].xs.size() == 2) {
+    const int32_t x0 = std::max(rect.left, within.left), x1 = std::min(rect.right, within.right);
+    if (x0 >= x1) return;
+    for (int32_t y = top; y < bottom; ++y) fn(y + dc_.origin.y, y, x0, x1);
+    return;
+  }
+  for (int32_t y = top; y < bottom; ++y) visible_spans(y, rect.left, rect.right, fn);
+}
 
 template <class Source>
 void Painter::raster(const RECT& rect, const Ink& pattern, uint32_t rop, Source&& source) {

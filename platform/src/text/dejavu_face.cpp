@@ -15,6 +15,7 @@
 #include FT_TRUETYPE_TABLES_H
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <map>
 #include <mutex>
@@ -75,6 +76,7 @@ struct Glyph {
 class DejaVuFace : public TextFace {
  public:
   DejaVuFace(FT_Face face, LONG height, int32_t angle) : face_(face), angle_(angle) {
+    for (auto& a : quick_advances_) a.store(-1, std::memory_order_relaxed);
     const double upem = face->units_per_EM;
     const double ascender = face->ascender, descender = -face->descender;
     const double cell_per_em = (ascender + descender) / upem;
@@ -114,12 +116,20 @@ class DejaVuFace : public TextFace {
   bool is_test_font() const override { return false; }
 
   int32_t advance(char16_t unit) override {
+    // Texts are measured unit by unit: the common units' advances are read without the
+    // engine lock once known.
+    const bool quick = unit < kQuickUnits;
+    if (quick) {
+      const int32_t known = quick_advances_[unit].load(std::memory_order_relaxed);
+      if (known >= 0) return known;
+    }
     std::lock_guard<std::mutex> hold(Engine::Get().lock());
     auto found = advances_.find(unit);
     if (found != advances_.end()) return found->second;
     int32_t adv = 0;
     if (load(unit)) adv = static_cast<int32_t>((face_->glyph->advance.x + 32) >> 6);
     advances_[unit] = adv;
+    if (quick) quick_advances_[unit].store(adv, std::memory_order_relaxed);
     return adv;
   }
 
@@ -185,6 +195,8 @@ class DejaVuFace : public TextFace {
   int32_t angle_;
   FaceMetrics metrics_;
   std::unordered_map<char16_t, int32_t> advances_;
+  static constexpr char16_t kQuickUnits = 0x500;  // Latin, Greek and Cyrillic
+  std::atomic<int32_t> quick_advances_[kQuickUnits];  // -1 until known
   std::unordered_map<uint32_t, Glyph> glyphs_;
 };
 

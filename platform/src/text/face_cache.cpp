@@ -15,17 +15,39 @@ constexpr size_t kMaxFaces = 64;
 
 using FaceKey = std::tuple<bool, bool, bool, LONG, int32_t>;  // test, bold, italic, height, angle
 
-bool TestFontOn() {
-  const std::string value = GetSetting("TestFont");
-  return !value.empty() && value != "0" && value != "false" && value != "off";
-}
+// The calling thread's watch of the setting: plain thread-locals, released when the
+// thread ends; text calls after that on the ending thread read the setting itself.
+thread_local WatchedSetting* t_TestFont = nullptr;
+thread_local bool t_TestFontGone = false;
+struct TestFontRelease {
+  ~TestFontRelease() {
+    delete t_TestFont;
+    t_TestFont = nullptr;
+    t_TestFontGone = true;
+  }
+};
+thread_local TestFontRelease t_TestFontRelease;
 
 }  // namespace
 
-std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font) {
+bool TestFontOn() {
+  // Read for every text drawn and measured: the watch goes to the settings only when
+  // they or the environment variable may have changed.
+  if (!t_TestFont && !t_TestFontGone) {
+    t_TestFont = new WatchedSetting("TestFont");
+    (void)&t_TestFontRelease;  // registers the release for this thread
+  }
+  std::string unwatched;
+  if (!t_TestFont) unwatched = GetSetting("TestFont");
+  const std::string& value = t_TestFont ? t_TestFont->value() : unwatched;
+  return !value.empty() && value != "0" && value != "false" && value != "off";
+}
+
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font) { return FaceFor(font, TestFontOn()); }
+
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font, bool test) {
   static std::mutex lock;
   static auto* faces = new std::map<FaceKey, std::shared_ptr<TextFace>>;
-  const bool test = TestFontOn();
   const bool bold = font.lfWeight >= FW_BOLD;
   const bool italic = font.lfItalic != 0;
   const int32_t angle = NormalAngle(font.lfEscapement);

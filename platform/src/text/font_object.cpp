@@ -19,6 +19,17 @@ constexpr BYTE kSwiss = 0x20;
 
 }  // namespace
 
+TextFace& FontObject::face() const {
+  const int test = TestFontOn() ? 1 : 0;
+  if (TextFace* face = ready_[test].load(std::memory_order_acquire)) return *face;
+  std::lock_guard<std::mutex> hold(lock_);
+  if (!faces_[test]) {
+    faces_[test] = FaceFor(logfont, test != 0);
+    ready_[test].store(faces_[test].get(), std::memory_order_release);
+  }
+  return *faces_[test];
+}
+
 std::shared_ptr<FontObject> LookupFont(HFONT font) {
   return LookupAs<FontObject>(font, HandleKind::kFont);
 }

@@ -1,10 +1,13 @@
 // The GDI object behind a font handle: the description it was made from.
 //
-// The face that draws it is looked up at each use (FaceFor), so that switching the
-// test font on or off takes effect on fonts already made.
+// The face that draws it follows the "TestFont" setting at each use, so that switching
+// the test font on or off takes effect on fonts already made; the face for each state
+// is found once and kept.
 #pragma once
 
+#include <atomic>
 #include <memory>
+#include <mutex>
 
 #include "gdi/object.h"
 #include "platform/gdi/font.h"
@@ -17,7 +20,13 @@ class FontObject : public GdiObject {
  public:
   explicit FontObject(const LOGFONTW& logfont) : GdiObject(HandleKind::kFont), logfont(logfont) {}
   const LOGFONTW logfont;
-  std::shared_ptr<TextFace> face() const { return FaceFor(logfont); }
+  // The face that draws the font now; it lives as long as this object.
+  TextFace& face() const;
+
+ private:
+  mutable std::mutex lock_;
+  mutable std::shared_ptr<TextFace> faces_[2];  // with the test font off, on
+  mutable std::atomic<TextFace*> ready_[2] = {nullptr, nullptr};
 };
 
 std::shared_ptr<FontObject> LookupFont(HFONT font);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "gdi/dc.h"
 #include "gdi/objects.h"
@@ -16,6 +17,7 @@
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/text.h"
 #include "text/font_object.h"
+#include "text/ink_cache.h"
 #include "text/text_run.h"
 
 namespace platform {
@@ -25,10 +27,12 @@ namespace {
 // Coverage at or above this is ink where a surface has no shades for it.
 constexpr uint8_t kSolidCoverage = 128;
 
-// The font selected in dc; the system font when none is (a DC always holds one).
-std::shared_ptr<FontObject> FontOf(const DeviceContext& dc) {
-  auto font = LookupFont(dc.font);
-  return font ? font : LookupFont(GetStockObject(SYSTEM_FONT));
+// The font selected in dc; the system font when none is (a DC always holds one). The
+// DC keeps it while it is selected, and a stock font lives as long as the process.
+const FontObject* FontOf(const DeviceContext& dc) {
+  if (dc.font_object) return dc.font_object.get();
+  static const std::shared_ptr<FontObject> system = LookupFont(GetStockObject(SYSTEM_FONT));
+  return system.get();
 }
 
 bool Smooth(const Surface& surface) {
@@ -87,58 +91,56 @@ void PaintImage(Painter& painter, const TextImage& image, int32_t x, int32_t y, 
   auto mix = [](uint32_t a, uint32_t fore, uint32_t back) { return (fore * a + back * (255 - a) + 127) / 255; };
   const int32_t ox = painter.dc().origin.x;
   const RECT box = image.box();
-  for (int32_t row = box.top; row < box.bottom; ++row) {
-    const uint8_t* coverage = image.row(row);
-    const int32_t at = x + box.left;  // the DC column of coverage[0]
-    painter.visible_spans(y + row, x + box.left, x + box.right,
-                          [&](int32_t sy, int32_t, int32_t x0, int32_t x1) {
-      if (direct) {
-        // A 32-bit pixel is B, G, R and an unused byte kept 0: the packing of values.
-        uint8_t* line = surface.row(sy);
-        int32_t px = x0;
-        if (smooth) px += BlendFours(line + 4 * static_cast<size_t>(x0 + ox), coverage + (x0 - at), x1 - x0, fore);
-        for (; px < x1; ++px) {
-          // Most of a text's box is bare: eight bare pixels are passed at once.
-          if (px + 8 <= x1) {
-            uint64_t eight;
-            std::memcpy(&eight, coverage + (px - at), sizeof eight);
-            if (eight == 0) {
-              px += 7;
-              continue;
-            }
-          }
-          const uint32_t a = coverage[px - at];
-          if (a == 0) continue;
-          uint8_t* p = line + 4 * static_cast<size_t>(px + ox);
-          if (!smooth || a == 255) {
-            if (a >= kSolidCoverage) {
-              p[0] = static_cast<uint8_t>(solid);
-              p[1] = static_cast<uint8_t>(solid >> 8);
-              p[2] = static_cast<uint8_t>(solid >> 16);
-              p[3] = 0;
-            }
+  const RECT at_dc{x + box.left, y + box.top, x + box.right, y + box.bottom};
+  painter.visible_block(at_dc, [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {
+    const uint8_t* coverage = image.row(dy - y);
+    const int32_t at = at_dc.left;  // the DC column of coverage[0]
+    if (direct) {
+      // A 32-bit pixel is B, G, R and an unused byte kept 0: the packing of values.
+      uint8_t* line = surface.row(sy);
+      int32_t px = x0;
+      if (smooth) px += BlendFours(line + 4 * static_cast<size_t>(x0 + ox), coverage + (x0 - at), x1 - x0, fore);
+      for (; px < x1; ++px) {
+        // Most of a text's box is bare: eight bare pixels are passed at once.
+        if (px + 8 <= x1) {
+          uint64_t eight;
+          std::memcpy(&eight, coverage + (px - at), sizeof eight);
+          if (eight == 0) {
+            px += 7;
             continue;
           }
-          for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(mix(a, fore[k], p[k]));
-          p[3] = 0;
         }
-        return;
-      }
-      for (int32_t px = x0; px < x1; ++px) {
-        const uint8_t a = coverage[px - at];
+        const uint32_t a = coverage[px - at];
         if (a == 0) continue;
+        uint8_t* p = line + 4 * static_cast<size_t>(px + ox);
         if (!smooth || a == 255) {
-          if (a >= kSolidCoverage) surface.set_value(px + ox, sy, solid);
+          if (a >= kSolidCoverage) {
+            p[0] = static_cast<uint8_t>(solid);
+            p[1] = static_cast<uint8_t>(solid >> 8);
+            p[2] = static_cast<uint8_t>(solid >> 16);
+            p[3] = 0;
+          }
           continue;
         }
-        const COLORREF under = surface.value_to_color(surface.value(px + ox, sy));
-        const COLORREF mixed = RGB(static_cast<BYTE>(mix(a, GetRValue(color), GetRValue(under))),
-                                   static_cast<BYTE>(mix(a, GetGValue(color), GetGValue(under))),
-                                   static_cast<BYTE>(mix(a, GetBValue(color), GetBValue(under))));
-        surface.set_value(px + ox, sy, surface.color_to_value(mixed));
+        for (int k = 0; k < 3; ++k) p[k] = static_cast<uint8_t>(mix(a, fore[k], p[k]));
+        p[3] = 0;
       }
-    });
-  }
+      return;
+    }
+    for (int32_t px = x0; px < x1; ++px) {
+      const uint8_t a = coverage[px - at];
+      if (a == 0) continue;
+      if (!smooth || a == 255) {
+        if (a >= kSolidCoverage) surface.set_value(px + ox, sy, solid);
+        continue;
+      }
+      const COLORREF under = surface.value_to_color(surface.value(px + ox, sy));
+      const COLORREF mixed = RGB(static_cast<BYTE>(mix(a, GetRValue(color), GetRValue(under))),
+                                 static_cast<BYTE>(mix(a, GetGValue(color), GetGValue(under))),
+                                 static_cast<BYTE>(mix(a, GetBValue(color), GetBValue(under))));
+      surface.set_value(px + ox, sy, surface.color_to_value(mixed));
+    }
+  });
 }
 
 RECT Ordered(const RECT& r) {
@@ -166,24 +168,29 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if (count == 0) return TRUE;
   auto font = platform::FontOf(d);
   if (!font) return FALSE;
-  auto face = font->face();
+  platform::TextFace& face = font->face();
   const int32_t angle = platform::NormalAngle(font->logfont.lfEscapement);
-  const std::vector<int32_t> advances = platform::RunAdvances(*face, text, count, dx);
+  const platform::RunLines lines{font->logfont.lfUnderline != 0, font->logfont.lfStrikeOut != 0};
+  const std::u16string key = platform::InkCache::Key(text, count, dx, lines, angle);
+  const platform::CachedInk& run = platform::InkOf(face, key, [&] {
+    const std::vector<int32_t> advances = platform::RunAdvances(face, text, count, dx);
+    return platform::CachedInk{platform::RunInk(face, text, advances, lines, angle).trimmed(),
+                               platform::RunWidth(advances)};
+  });
   // ETO_CLIPPED narrows the clip for this call only; the painter keeps what it reaches.
-  const std::optional<platform::Region> saved = d.clip;
-  if (rect && (options & ETO_CLIPPED)) {
+  const bool narrowed = rect && (options & ETO_CLIPPED);
+  std::optional<platform::Region> saved;
+  if (narrowed) {
+    saved = d.clip;
     platform::Region within(platform::Ordered(*rect));
     if (d.clip) within.intersect(*d.clip);
     d.clip = within;
   }
   platform::Painter painter(d);
-  d.clip = saved;
+  if (narrowed) d.clip = std::move(saved);
   if (d.bk_mode == OPAQUE)
-    platform::PaintImage(painter, platform::RunBox(*face, platform::RunWidth(advances), angle), x, y,
-                         d.bk_color);
-  const platform::RunLines lines{font->logfont.lfUnderline != 0, font->logfont.lfStrikeOut != 0};
-  platform::PaintImage(painter, platform::RunInk(*face, text, advances, lines, angle), x, y,
-                       d.text_color);
+    platform::PaintImage(painter, platform::RunBox(face, run.width, angle), x, y, d.bk_color);
+  platform::PaintImage(painter, run.ink, x, y, d.text_color);
   return TRUE;
 }
 
@@ -193,17 +200,17 @@ BOOL GetTextExtentExPointW(HDC dc, LPCWSTR text, int count, int max_extent, INT*
   if (!context || !size || count < 0 || (count > 0 && !text)) return FALSE;
   auto font = platform::FontOf(*context);
   if (!font) return FALSE;
-  auto face = font->face();
+  platform::TextFace& face = font->face();
   int64_t width = 0;
   int fitting = 0;
   for (int i = 0; i < count; ++i) {
-    width += face->advance(text[i]);
+    width += face.advance(text[i]);
     if (width <= max_extent && fitting == i) ++fitting;
     if (dx) dx[i] = static_cast<INT>(std::min<int64_t>(width, INT32_MAX));
   }
   if (fit) *fit = fitting;
   size->cx = static_cast<LONG>(std::min<int64_t>(width, INT32_MAX));
-  size->cy = face->metrics().height();
+  size->cy = face.metrics().height();
   return TRUE;
 }
 
@@ -216,6 +223,6 @@ BOOL GetTextMetricsW(HDC dc, TEXTMETRICW* metrics) {
   if (!context || !metrics) return FALSE;
   auto font = platform::FontOf(*context);
   if (!font) return FALSE;
-  *metrics = platform::TextMetricsOf(*font->face(), font->logfont);
+  *metrics = platform::TextMetricsOf(font->face(), font->logfont);
   return TRUE;
 }

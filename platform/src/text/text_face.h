@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/gdi/font.h"
+#include "text/ink_cache.h"
 #include "text/text_image.h"
 
 namespace platform {
@@ -32,7 +33,10 @@ struct FaceMetrics {
 
 class TextFace {
  public:
+  TextFace() : serial_(NextSerial()) {}
   virtual ~TextFace() = default;
+  TextFace(const TextFace&) = delete;
+  TextFace& operator=(const TextFace&) = delete;
   virtual const FaceMetrics& metrics() const = 0;
   // The whole-pixel advance of unit (its missing-glyph box's when the face lacks it).
   virtual int32_t advance(char16_t unit) = 0;
@@ -41,12 +45,47 @@ class TextFace {
   virtual void draw_glyph(char16_t unit, double pen_x, double pen_y, TextImage& image) = 0;
   // True for the fixed-metric test font.
   virtual bool is_test_font() const = 0;
+  // The inks of the runs drawn in this face lately.
+  InkCache& inks() { return inks_; }
+  // Tells this face from every other made in the process, including later ones at the
+  // same address.
+  uint64_t serial() const { return serial_; }
+
+ private:
+  static uint64_t NextSerial();
+  const uint64_t serial_;
+  InkCache inks_;
 };
+
+// The ink of the run with key in face (see InkCache::Key), made by make() (a CachedInk)
+// when face keeps none. Good until the calling thread's next call.
+template <class Make>
+const CachedInk& InkOf(TextFace& face, const std::u16string& key, Make&& make) {
+  InkMemo* memo = InkMemo::Mine();
+  InkMemo::Slot* slot = memo ? &memo->slots[InkMemo::SlotOf(face.serial(), key)] : nullptr;
+  if (slot && slot->face == face.serial() && slot->key == key) return *slot->ink;
+  std::shared_ptr<const CachedInk> ink = face.inks().find(key);
+  if (!ink) ink = face.inks().keep(key, make());
+  if (!slot) {
+    // No memo on an ending thread: the answer lives in a last slot of its own.
+    thread_local std::shared_ptr<const CachedInk> last;
+    last = std::move(ink);
+    return *last;
+  }
+  slot->face = face.serial();
+  slot->key = key;
+  slot->ink = std::move(ink);
+  return *slot->ink;
+}
 
 // The face for font: its style from weight and italic, its size from lfHeight, its
 // escapement from lfEscapement; the test font while the "TestFont" setting is on.
 // Never null: when a DejaVu file cannot be read, the test font stands in.
 std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font);
+// The same with the test font on or off as test says.
+std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font, bool test);
+// True while the "TestFont" setting is on (read afresh whenever it may have changed).
+bool TestFontOn();
 
 // The em height in pixels that lfHeight asks of a face whose cell is cell_per_em ems
 // high, within [1, kMaxEm].

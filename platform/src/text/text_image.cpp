@@ -186,4 +186,30 @@ int64_t TextImage::count(uint8_t threshold) const {
                        [threshold](uint8_t c) { return c >= threshold; });
 }
 
+TextImage TextImage::trimmed() const {
+  int32_t x0 = width_, x1 = 0, y0 = height_, y1 = 0;
+  for (int32_t y = 0; y < height_; ++y) {
+    const uint8_t* r = coverage_.data() + static_cast<size_t>(y) * width_;
+    int32_t a = 0, b = width_;
+    while (a < b && r[a] == 0) ++a;
+    if (a == b) continue;
+    while (r[b - 1] == 0) --b;
+    x0 = std::min(x0, a);
+    x1 = std::max(x1, b);
+    y0 = std::min(y0, y);
+    y1 = y + 1;
+  }
+  TextImage cut;
+  if (x0 >= x1) return cut;
+  cut.left_ = left_ + x0;
+  cut.top_ = top_ + y0;
+  cut.width_ = x1 - x0;
+  cut.height_ = y1 - y0;
+  cut.coverage_.resize(static_cast<size_t>(cut.width_) * cut.height_);
+  for (int32_t y = y0; y < y1; ++y)
+    std::copy_n(coverage_.begin() + static_cast<size_t>(y) * width_ + x0, cut.width_,
+                cut.coverage_.begin() + static_cast<size_t>(y - y0) * cut.width_);
+  return cut;
+}
+
 }  // namespace platform

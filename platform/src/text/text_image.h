@@ -72,6 +72,9 @@ class TextImage {
   uint8_t at(int32_t x, int32_t y) const;
   // How many pixels have coverage at or above threshold.
   int64_t count(uint8_t threshold = 1) const;
+  // The same coverage cut to the box of the pixels that have any (empty when none has).
+  TextImage trimmed() const;
+  size_t bytes() const { return coverage_.size(); }
   // The coverage of row y from column left of the box on (box().right - box().left
   // values). REQUIRES: y in the box.
   const uint8_t* row(int32_t y) const { return coverage_.data() + static_cast<size_t>(y - top_) * width_; }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include "gdi_fixture.h"
 
 namespace {
@@ -285,6 +287,39 @@ TEST(GdiBlit, DibPatternBrushTilesFromTheBrushOrigin) {
   DeleteObject(brush);
   dib[14] = 3;  // a bad header gives no brush
   EXPECT_EQ(CreateDIBPatternBrushPt(dib.data(), DIB_RGB_COLORS), 0u);
+}
+
+// One-to-one copies out of 24- and 32-bit surfaces into a 32-bit one, at every width
+// from one pixel up and cut by the target's edge: each pixel's colour arrives whole and
+// the unused byte is 0 (even where the 32-bit source has one set).
+TEST(GdiBlit, OneToOneCopiesOfTwentyFourAndThirtyTwoBitsMoveEveryPixelWhole) {
+  for (int bpp : {24, 32})
+    for (int width = 1; width <= 6; ++width) {
+      Canvas source(6, 2, bpp), target(8, 3);
+      const int stride = ((6 * bpp / 8) + 3) & ~3;
+      for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 6; ++x) {
+          uint8_t* p = source.bits() + y * stride + x * (bpp / 8);
+          p[0] = static_cast<uint8_t>(10 + x);       // blue
+          p[1] = static_cast<uint8_t>(100 + y);      // green
+          p[2] = static_cast<uint8_t>(200 + x + y);  // red
+          if (bpp == 32) p[3] = 0x5A;
+        }
+      for (int i = 0; i < 8 * 3; ++i) std::memset(target.bits() + i * 4, 0x77, 4);
+      // From column 0 to column 3 of the target: wider copies run past its edge.
+      ASSERT_TRUE(BitBlt(target.dc(), 3, 1, width, 2, source.dc(), 0, 0, SRCCOPY));
+      for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 8; ++x) {
+          const uint8_t* t = target.bits() + (y * 8 + x) * 4;
+          const bool copied = y >= 1 && x >= 3 && x < 3 + width;
+          const int sx = x - 3, sy = y - 1;
+          const uint8_t want[4] = {copied ? static_cast<uint8_t>(10 + sx) : uint8_t{0x77},
+                                   copied ? static_cast<uint8_t>(100 + sy) : uint8_t{0x77},
+                                   copied ? static_cast<uint8_t>(200 + sx + sy) : uint8_t{0x77},
+                                   copied ? uint8_t{0} : uint8_t{0x77}};
+          EXPECT_EQ(std::memcmp(t, want, 4), 0) << bpp << " bits, width " << width << " at " << x << "," << y;
+        }
+    }
 }
 
 }  // namespace

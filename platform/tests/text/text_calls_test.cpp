@@ -345,4 +345,73 @@ TEST(TextCalls, ClippedByTheDCAndByTheOptionRectangle) {
   EXPECT_LT(Changed(canvas).left, 10);
 }
 
+// A run drawn again is painted from what its face kept of the first drawing: every
+// variant that draws other ink (advances given, lines, another escapement) must come
+// out as it does when drawn alone, however the variants alternate.
+TEST(TextCalls, RunsDrawnAgainLookAsWhenFirstDrawn) {
+  struct Variant {
+    const char* name;
+    LONG escapement;
+    bool underline;
+    bool strike_out;
+    std::vector<INT> dx;
+  };
+  const std::vector<Variant> variants = {
+      {"plain", 0, false, false, {}},         {"underlined", 0, true, false, {}},
+      {"struck out", 0, false, true, {}},     {"both lines", 0, true, true, {}},
+      {"spread", 0, false, false, {14, 14}},  {"spread wider", 0, false, false, {20, 20}},
+      {"turned", 900, false, false, {}},      {"turned spread", 900, false, false, {14, 14}},
+  };
+  auto draw = [](const Variant& v) {
+    Canvas canvas(64, 64);
+    PatBlt(canvas.dc(), 0, 0, 64, 64, WHITENESS);
+    LOGFONTW lf = Font(-16, v.escapement);
+    lf.lfUnderline = v.underline;
+    lf.lfStrikeOut = v.strike_out;
+    ScopedFont font(canvas.dc(), lf);
+    SetBkMode(canvas.dc(), TRANSPARENT);
+    const int y = v.escapement ? 50 : 10;
+    EXPECT_TRUE(ExtTextOutW(canvas.dc(), 10, y, 0, nullptr, u"4W", 2, v.dx.empty() ? nullptr : v.dx.data()));
+    std::vector<uint32_t> pixels;
+    for (int py = 0; py < 64; ++py)
+      for (int px = 0; px < 64; ++px) pixels.push_back(canvas.at(px, py));
+    return pixels;
+  };
+  std::vector<std::vector<uint32_t>> first;
+  for (const Variant& v : variants) first.push_back(draw(v));
+  for (size_t i = 0; i < variants.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(first[i], first[j]) << variants[i].name << " / " << variants[j].name;
+  for (int round = 0; round < 2; ++round)
+    for (size_t k = 0; k < variants.size(); ++k) {
+      const size_t i = round == 0 ? k : variants.size() - 1 - k;
+      EXPECT_EQ(draw(variants[i]), first[i]) << variants[i].name;
+    }
+}
+
+// The test font follows its environment variable at once, set, changed or removed while
+// fonts are selected and their texts have been drawn and measured.
+TEST(TextCalls, TheTestFontFollowsItsEnvironmentVariable) {
+  Canvas canvas(160, 40);
+  ScopedFont font(canvas.dc(), Font(-16));
+  auto ink = [&] {
+    PatBlt(canvas.dc(), 0, 0, 160, 40, WHITENESS);
+    Out(canvas.dc(), 4, 4, u"Wi");
+    return Changed(canvas);
+  };
+  const SIZE dejavu = Extent(canvas.dc(), u"Wi");
+  const RECT dejavu_ink = ink();
+  ASSERT_NE(dejavu.cx, 16);
+  setenv("GNX_TESTFONT", "1", 1);
+  EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, 16);  // two cells of em / 2
+  ExpectRect(ink(), RECT{4, 4, 20, 4 + 16});
+  setenv("GNX_TESTFONT", "off", 1);
+  EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, dejavu.cx);
+  ExpectRect(ink(), dejavu_ink);
+  setenv("GNX_TESTFONT", "yes", 1);
+  EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, 16);
+  unsetenv("GNX_TESTFONT");
+  EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, dejavu.cx);
+  ExpectRect(ink(), dejavu_ink);
+}
+
 }  // namespace

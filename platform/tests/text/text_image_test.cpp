@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "text/ink_cache.h"
 #include "text/text_image.h"
+#include "text/text_run.h"
 
 namespace {
 
@@ -105,6 +107,54 @@ TEST(TextImage, AnImageWithinABoxDropsWhatFallsOutside) {
   TextImage none = TextImage::Within(RECT{0, 0, 0, 0});
   none.add_block(0, 0, 10, 10, 10, ink.data());
   EXPECT_TRUE(none.empty());
+}
+
+// Trimming keeps every inked pixel where it was and only those rows and columns.
+TEST(TextImage, TrimmedKeepsTheInkedPixelsInPlace) {
+  TextImage image = TextImage::Within(RECT{-5, -4, 12, 9});
+  const uint8_t block[6] = {0, 7, 0, 0, 0, 200};
+  image.add_block(2, 1, 3, 2, 3, block);  // ink at (3, 1) and (4, 2)
+  const TextImage cut = image.trimmed();
+  const RECT b = cut.box();
+  EXPECT_EQ(b.left, 3);
+  EXPECT_EQ(b.top, 1);
+  EXPECT_EQ(b.right, 5);
+  EXPECT_EQ(b.bottom, 3);
+  for (int32_t y = -4; y < 9; ++y)
+    for (int32_t x = -5; x < 12; ++x) EXPECT_EQ(cut.at(x, y), image.at(x, y)) << x << "," << y;
+  EXPECT_TRUE(TextImage::Within(RECT{0, 0, 4, 4}).trimmed().empty());
+}
+
+// The cache keeps what it is given up to its bounds, then starts afresh; an ink too
+// large is answered but not kept; keys tell lines, advances and angles apart.
+TEST(InkCache, KeepsWithinItsBoundsAndKeysEverythingThatDecidesTheInk) {
+  platform::InkCache cache;
+  auto ink = [](int32_t side) {
+    TextImage image;
+    image.add_turned_rect(0, 0, side, side, 0);
+    return platform::CachedInk{image, side};
+  };
+  for (size_t i = 0; i < platform::InkCache::kMaxEntries + 10; ++i) {
+    const char16_t unit = static_cast<char16_t>(0x100 + i);
+    cache.keep(platform::InkCache::Key(&unit, 1, nullptr, {}, 0), ink(2));
+    ASSERT_LE(cache.size(), platform::InkCache::kMaxEntries);
+  }
+  EXPECT_GT(cache.size(), 0u);
+  const char16_t big[] = u"B";
+  const auto key = platform::InkCache::Key(big, 1, nullptr, {}, 0);
+  EXPECT_EQ(cache.keep(key, ink(300))->width, 300);  // 90,000 bytes
+  EXPECT_EQ(cache.find(key), nullptr);
+
+  const INT dx[] = {5, 6}, other[] = {5, 7};
+  const char16_t two[] = u"ab";
+  const std::vector<std::u16string> keys = {
+      platform::InkCache::Key(two, 2, nullptr, {}, 0),          platform::InkCache::Key(two, 2, nullptr, {true, false}, 0),
+      platform::InkCache::Key(two, 2, nullptr, {false, true}, 0), platform::InkCache::Key(two, 2, dx, {}, 0),
+      platform::InkCache::Key(two, 2, other, {}, 0),            platform::InkCache::Key(two, 2, nullptr, {}, 900),
+      platform::InkCache::Key(two, 1, nullptr, {}, 0),
+  };
+  for (size_t i = 0; i < keys.size(); ++i)
+    for (size_t j = 0; j < i; ++j) EXPECT_NE(keys[i], keys[j]) << i << " " << j;
 }
 
 }  // namespace
