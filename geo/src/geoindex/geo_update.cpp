@@ -1,10 +1,13 @@
-// The R-tree's insertion (least enlargement, linear split, growth at the root) and
-// deletion (removal, the re-adding of an underfull node's entries into its siblings,
-// shrinking rectangles, the collapse of the root).
+// The R-tree's building from a collection, insertion (least enlargement, linear
+// split, growth at the root) and deletion (removal, the re-adding of an underfull
+// node's entries into its siblings, shrinking rectangles, the collapse of the root).
+#include <new>
 #include <vector>
 
+#include "geoindex/insertion_plan.h"
 #include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
+#include "gnx/collection.h"
 #include "gnx/geo_index.h"
 #include "gnx/modificator.h"
 
@@ -29,6 +32,87 @@ void SetKeyRect(CNodeKey* key, const TRect& r) {
 }
 
 }  // namespace
+
+void CGeoIndex::Create(CAnyCollection* collection) {
+  Clear();
+  if (!collection) return;
+  // The objects that have a rectangle, held until the tree holds them.
+  std::vector<CPtr<CAnyObject>> records;
+  std::vector<TRect> rects;
+  std::vector<uint32_t> positions;
+  CAnyDomain::TIterator it;
+  uint32_t n = 0;
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it), ++n) {
+    TRect r;
+    if (!GetValueMbr(object, r)) continue;
+    records.emplace_back(object);
+    rects.push_back(r);
+    positions.push_back(n);
+  }
+  if (records.empty()) return;
+  // Appending them one by one would move entries between node objects at every split;
+  // the plan gives the same tree, and each node is made once.
+  const geoindex::TInsertionPlan plan = geoindex::PlanInsertions(rects.data(), rects.size(), m_Width);
+  CPtr<CGeoIndex> self(this);
+  std::vector<CPtr<CGeoNode>> nodes(plan.m_Nodes.size());
+  for (size_t k = 0; k < nodes.size(); ++k)
+    nodes[k] = plan.m_Nodes[k].m_Leaf ? static_cast<CGeoNode*>(new CGeoLeaf) : new CGeoNode;
+  std::vector<CAnyObject*> objects;
+  std::vector<uint32_t> at;
+  std::vector<CGeoNode*> children;
+  for (size_t k = 0; k < nodes.size(); ++k) {
+    const geoindex::TPlannedNode& planned = plan.m_Nodes[k];
+    const int32_t count = static_cast<int32_t>(planned.m_Targets.size());
+    if (planned.m_Leaf) {
+      objects.clear();
+      at.clear();
+      for (int32_t item : planned.m_Targets) {
+        objects.push_back(records[static_cast<size_t>(item)].Get());
+        at.push_back(positions[static_cast<size_t>(item)]);
+      }
+      static_cast<CGeoLeaf*>(nodes[k].Get())->FillEntries(objects.data(), at.data(), count);
+    } else {
+      children.clear();
+      for (int32_t child : planned.m_Targets) children.push_back(nodes[static_cast<size_t>(child)].Get());
+      nodes[k]->FillEntries(planned.m_Rects.data(), children.data(), count);
+    }
+  }
+  SetRoot(nodes[static_cast<size_t>(plan.m_Root)].Get());
+}
+
+void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count) {
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
+  m_Buffer.Resize(bytes, true);
+  if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
+  for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CNodeKey;
+  m_Count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    CNodeKey* key = NodeKey(static_cast<uint32_t>(i));
+    SetKeyRect(key, rects[i]);
+    children[i]->SetOwner(this);
+    key->m_Child.DoSetInstance(children[i]);
+  }
+  ForgetTargets();
+}
+
+void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions, int32_t count) {
+  CPtr<CGeoNode> self(this);
+  CModificator guard(this);
+  const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
+  m_Buffer.Resize(bytes, true);
+  if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
+  for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CLeafKey;
+  m_Count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    CLeafKey* key = LeafKey(static_cast<uint32_t>(i));
+    key->m_Record.DoSetInstance(records[i]);
+    key->m_Position = positions[i];
+  }
+  m_Rects.Clear();
+  ForgetTargets();
+}
 
 CGeoNode* CGeoNode::ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend) {
   if (m_Count == 0) return nullptr;
