@@ -144,7 +144,9 @@ class CGeoNode : public CAnyObject {
   void Split(CGeoIndex* index, int32_t width);
   // Fills this new node, which holds no entries, with count entries at once, as
   // appending them one by one would leave it (for building a tree): rects[k] and
-  // children[k], each child getting this node as its owner.
+  // children[k], each child getting this node as its owner. No change guard is
+  // opened: a node that was never stored records nothing in a transaction.
+  // REQUIRES: this node and the children were made by the running build.
   void FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count);
 
   // The parent node; null for the root (whose owner is the index) or a detached node.

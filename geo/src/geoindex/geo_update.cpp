@@ -82,16 +82,17 @@ void CGeoIndex::Create(CAnyCollection* collection) {
 
 void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count) {
   CPtr<CGeoNode> self(this);
-  CModificator guard(this);
   const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
+  const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);  // nothing to report
   m_Buffer.Resize(bytes, true);
+  m_Buffer.SetAsNotSerializable(wasNotSerializable);
   if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CNodeKey;
   m_Count = count;
   for (int32_t i = 0; i < count; ++i) {
     CNodeKey* key = NodeKey(static_cast<uint32_t>(i));
     SetKeyRect(key, rects[i]);
-    children[i]->SetOwner(this);
+    children[i]->m_Owner = this;
     key->m_Child.DoSetInstance(children[i]);
   }
   ForgetTargets();
@@ -99,9 +100,12 @@ void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_
 
 void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions, int32_t count) {
   CPtr<CGeoNode> self(this);
-  CModificator guard(this);
+  // The records lie anywhere in the heap: their first touches overlap.
+  for (int32_t i = 0; i < count; ++i) __builtin_prefetch(records[i]);
   const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
+  const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);  // nothing to report
   m_Buffer.Resize(bytes, true);
+  m_Buffer.SetAsNotSerializable(wasNotSerializable);
   if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CLeafKey;
   m_Count = count;

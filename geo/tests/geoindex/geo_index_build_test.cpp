@@ -95,7 +95,9 @@ TEST_F(GeoIndexBuildTest, CreateLeavesTheTreeThatAppendsLeave) {
     for (uint32_t i = 0; i < records->GetCount(); ++i) appended->Append(records->DoGetInstance(i), i, false);
 
     ASSERT_EQ(Compare(built->GetRoot(), appended->GetRoot(), "root"), "");
-    if (CGeoNode* root = built->GetRoot()) EXPECT_EQ(CGeoNode::Target(root->GetOwner()), built.Get());
+    if (CGeoNode* root = built->GetRoot()) {
+      EXPECT_EQ(CGeoNode::Target(root->GetOwner()), built.Get());
+    }
     uint32_t entries = 0;
     EXPECT_EQ(TreeChecker(built.Get()).Check(entries), "");
     // Each tree counts a record once per entry, as often as the collection holds it.
