@@ -41,43 +41,44 @@ void CGeoIndex::Create(CAnyCollection* collection) {
   std::vector<TRect> rects;
   std::vector<uint32_t> positions;
   CAnyDomain::TIterator it;
-  uint32_t n = 0;
-  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it), ++n) {
+  uint32_t place = 0;
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it), ++place) {
     TRect r;
     if (!GetValueMbr(object, r)) continue;
     records.emplace_back(object);
     rects.push_back(r);
-    positions.push_back(n);
+    positions.push_back(place);
   }
   if (records.empty()) return;
   // Appending them one by one would move entries between node objects at every split;
   // the plan gives the same tree, and each node is made once.
   const geoindex::TInsertionPlan plan = geoindex::PlanInsertions(rects.data(), rects.size(), m_Width);
   CPtr<CGeoIndex> self(this);
-  std::vector<CPtr<CGeoNode>> nodes(plan.m_Nodes.size());
-  for (size_t k = 0; k < nodes.size(); ++k)
-    nodes[k] = plan.m_Nodes[k].m_Leaf ? static_cast<CGeoNode*>(new CGeoLeaf) : new CGeoNode;
+  std::vector<CPtr<CGeoNode>> nodes(static_cast<size_t>(plan.NodeCount()));
+  for (int32_t n = 0; n < plan.NodeCount(); ++n)
+    nodes[static_cast<size_t>(n)] = plan.Node(n).m_Leaf ? static_cast<CGeoNode*>(new CGeoLeaf) : new CGeoNode;
   std::vector<CAnyObject*> objects;
   std::vector<uint32_t> at;
   std::vector<CGeoNode*> children;
-  for (size_t k = 0; k < nodes.size(); ++k) {
-    const geoindex::TPlannedNode& planned = plan.m_Nodes[k];
-    const int32_t count = static_cast<int32_t>(planned.m_Targets.size());
-    if (planned.m_Leaf) {
+  for (int32_t n = 0; n < plan.NodeCount(); ++n) {
+    const geoindex::TInsertionPlan::TNode& node = plan.Node(n);
+    const size_t k = static_cast<size_t>(n);
+    const int32_t* targets = plan.Targets(n);
+    if (node.m_Leaf) {
       objects.clear();
       at.clear();
-      for (int32_t item : planned.m_Targets) {
-        objects.push_back(records[static_cast<size_t>(item)].Get());
-        at.push_back(positions[static_cast<size_t>(item)]);
+      for (int32_t i = 0; i < node.m_Count; ++i) {
+        objects.push_back(records[static_cast<size_t>(targets[i])].Get());
+        at.push_back(positions[static_cast<size_t>(targets[i])]);
       }
-      static_cast<CGeoLeaf*>(nodes[k].Get())->FillEntries(objects.data(), at.data(), count);
+      static_cast<CGeoLeaf*>(nodes[k].Get())->FillEntries(objects.data(), at.data(), node.m_Count);
     } else {
       children.clear();
-      for (int32_t child : planned.m_Targets) children.push_back(nodes[static_cast<size_t>(child)].Get());
-      nodes[k]->FillEntries(planned.m_Rects.data(), children.data(), count);
+      for (int32_t i = 0; i < node.m_Count; ++i) children.push_back(nodes[static_cast<size_t>(targets[i])].Get());
+      nodes[k]->FillEntries(plan.Rects(n), children.data(), node.m_Count);
     }
   }
-  SetRoot(nodes[static_cast<size_t>(plan.m_Root)].Get());
+  SetRoot(nodes[static_cast<size_t>(plan.Root())].Get());
 }
 
 void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count) {

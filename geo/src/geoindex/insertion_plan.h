@@ -12,19 +12,33 @@
 
 namespace gnx::geoindex {
 
-struct TPlannedNode {
-  bool m_Leaf = true;
-  int32_t m_Parent = -1;  // node index; -1 for the root
-  // Per entry, in slot order: the rectangle (a leaf entry's is its item's, an inner
-  // entry's the key rectangle the insertions left) and what it holds (a leaf: the
-  // item's index in the input; an inner node: the child's node index).
+class TInsertionPlan {
+ public:
+  struct TNode {
+    bool m_Leaf = true;
+    int32_t m_Parent = -1;  // node index; -1 for the root
+    int32_t m_Count = 0;
+  };
+
+  int32_t NodeCount() const { return static_cast<int32_t>(m_Nodes.size()); }
+  const TNode& Node(int32_t k) const { return m_Nodes[static_cast<size_t>(k)]; }
+  // Node k's entries, in slot order: the rectangle (a leaf entry's is its item's, an
+  // inner entry's the key rectangle the insertions left) and what it holds (a leaf:
+  // the item's index in the input; an inner node: the child's node index).
+  const TRect* Rects(int32_t k) const { return &m_Rects[Offset(k)]; }
+  const int32_t* Targets(int32_t k) const { return &m_Targets[Offset(k)]; }
+  int32_t Root() const { return m_Root; }  // -1 when nothing was added
+
+ private:
+  friend class CPlanner;
+  size_t Offset(int32_t k) const { return static_cast<size_t>(k) * m_Stride; }
+
+  std::vector<TNode> m_Nodes;
+  // width + 1 slots per node, side by side: a descent reads one run per node.
   std::vector<TRect> m_Rects;
   std::vector<int32_t> m_Targets;
-};
-
-struct TInsertionPlan {
-  std::vector<TPlannedNode> m_Nodes;
-  int32_t m_Root = -1;  // -1 when nothing was added
+  size_t m_Stride = 0;
+  int32_t m_Root = -1;
 };
 
 // The tree of width width (2..256) after rects[0], rects[1], ... were added to an

@@ -36,6 +36,45 @@ class GeoIndexBuildTest : public testing::HeapTest {
     return index;
   }
 
+  template <class TIndex>
+  static CPtr<TIndex> NewIndexOf(int32_t width) {
+    CPtr<TIndex> index(new TIndex);
+    std::vector<uint8_t> form(20, 0);
+    for (int k = 0; k < 4; ++k) form[8 + k] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * k));
+    CStream s;
+    s.Write(form.data(), 20);
+    s.Seek(0);
+    EXPECT_TRUE(index->ObjectFromBuffer(&s));
+    EXPECT_EQ(index->GetWidth(), width);
+    return index;
+  }
+
+  // The same for the tree whose leaves keep their rectangles.
+  static std::string Compare(CGeoNodeNew* a, CGeoNodeNew* b, const std::string& at) {
+    if (!a || !b) return a == b ? "" : at + ": one node missing";
+    if (a->IsLeaf() != b->IsLeaf()) return at + ": kinds";
+    if (a->GetCount() != b->GetCount()) return at + ": counts";
+    if (a->GetPtrCount() != b->GetPtrCount()) return at + ": pointer counts";
+    for (int32_t i = 0; i < a->GetCount(); ++i) {
+      const std::string slot = at + "/" + std::to_string(i);
+      if (a->GetMbr(i) != b->GetMbr(i)) return slot + ": rectangles";
+      if (a->IsLeaf()) {
+        CLeafKeyNew* ka = static_cast<CGeoLeafNew*>(a)->LeafKey(static_cast<uint32_t>(i));
+        CLeafKeyNew* kb = static_cast<CGeoLeafNew*>(b)->LeafKey(static_cast<uint32_t>(i));
+        if (ka->GetGeo() != kb->GetGeo()) return slot + ": objects";
+        if (ka->m_Position != kb->m_Position) return slot + ": positions";
+        continue;
+      }
+      auto* ca = dynamic_cast<CGeoNodeNew*>(a->NodeKey(static_cast<uint32_t>(i))->m_Child.DoGetInstance(nullptr, false));
+      auto* cb = dynamic_cast<CGeoNodeNew*>(b->NodeKey(static_cast<uint32_t>(i))->m_Child.DoGetInstance(nullptr, false));
+      if (!ca || !cb) return slot + ": a child missing";
+      if (!ca->GetOwner().IsEqual(a) || !cb->GetOwner().IsEqual(b)) return slot + ": owners";
+      std::string problem = Compare(ca, cb, slot);
+      if (!problem.empty()) return problem;
+    }
+    return "";
+  }
+
   // "" when the two subtrees are the same, else where they part.
   static std::string Compare(CGeoNode* a, CGeoNode* b, const std::string& at) {
     if (!a || !b) return a == b ? "" : at + ": one node missing";
@@ -112,6 +151,32 @@ TEST_F(GeoIndexBuildTest, CreateLeavesTheTreeThatAppendsLeave) {
       for (uint32_t k = 0; k < records->GetCount(); ++k) times += records->DoGetInstance(k) == record ? 1 : 0;
       EXPECT_EQ(record->GetPtrCount(), before[i] + 2 * times) << "record " << i;
     }
+  }
+}
+
+// The same for the tree whose leaves keep their rectangles: there a geometry without
+// a rectangle is filed under 0, 0, 0, 0, and something that is no geometry is refused.
+TEST_F(GeoIndexBuildTest, CreateOfTheRectangleLeafTreeLeavesTheTreeThatAppendsLeave) {
+  for (const int32_t width : {8, 3, 16}) {
+    SCOPED_TRACE("width " + std::to_string(width));
+    RectGenerator generator(20 + static_cast<uint32_t>(width));
+    CPtr<CAnyPtrArray> records(new CAnyPtrArray);
+    CPtr<CAnyPtrArray> other(new CAnyPtrArray);  // no geometry
+    for (uint32_t i = 0; i < 1200; ++i) {
+      CPtr<CAnyObject> g(i % 97 == 50   ? static_cast<CAnyObject*>(new CPolygon)
+                         : i % 89 == 7 ? static_cast<CAnyObject*>(other.Get())
+                                       : MakeGeometry(generator.Next()));
+      records->DoAppend(g.Get());
+      if (i % 211 == 100) records->DoAppend(g.Get());
+    }
+    CPtr<CGeoIndexNew> built = NewIndexOf<CGeoIndexNew>(width), appended = NewIndexOf<CGeoIndexNew>(width);
+    built->Create(records.Get());
+    for (uint32_t i = 0; i < records->GetCount(); ++i) appended->Append(records->DoGetInstance(i), i);
+    ASSERT_NE(built->GetRoot(), nullptr);
+    EXPECT_TRUE(built->GetRoot()->GetOwner().IsEqual(built.Get()));
+    EXPECT_EQ(Compare(built->GetRoot(), appended->GetRoot(), "root"), "");
+    uint32_t entries = 0;
+    EXPECT_EQ(testing::NewTreeChecker(testing::GeoIndexNewView{built.Get()}).Check(entries), "");
   }
 }
 
