@@ -67,6 +67,36 @@ void BM_Churn_GlibcMalloc(benchmark::State& state) {
 }
 BENCHMARK(BM_Churn_GlibcMalloc);
 
+// The block that holds an address inside a live block (a reference's holder), for random
+// addresses of a churned heap's live blocks, plain and object blocks alike, so that the
+// last answer a thread keeps seldom answers the next question.
+void BM_FindBlock_KernelHeap(benchmark::State& state) {
+  const Churn& c = TheChurn();
+  gnx::CHeap heap;
+  heap.Initialize(16 << 20);
+  std::vector<void*> live(4096, nullptr);
+  std::vector<uint32_t> sizes(4096, 0);
+  for (size_t i = 0; i < c.sizes.size(); ++i) {
+    const uint32_t slot = c.slots[i];
+    heap.Free(live[slot]);
+    live[slot] = heap.Alloc(c.sizes[i], false, i % 3 == 0);
+    sizes[slot] = c.sizes[i];
+  }
+  std::vector<const char*> probes;
+  std::mt19937 rng(4);
+  for (int i = 0; i < 1 << 16; ++i) {
+    const uint32_t slot = rng() % 4096;
+    if (live[slot]) probes.push_back(static_cast<const char*>(live[slot]) + rng() % sizes[slot]);
+  }
+  size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(heap.FindBlock(probes[i]));
+    if (++i == probes.size()) i = 0;
+  }
+  for (void* p : live) heap.Free(p);
+}
+BENCHMARK(BM_FindBlock_KernelHeap);
+
 // Blocks of 16-300 bytes, all kept, twice the 4 MB region's worth: past the full
 // region the heap collects (finding nothing to free) and grows. The peer makes the same
 // allocations into a region that holds them all; each iteration starts a new heap

@@ -871,9 +871,9 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
   // a double tap on Park Street's house 10 (the fifth row of the house list).
   const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
                           "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
-                          "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 4000\nshot " + back +
+                          "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 1500\nwait_idle\nshot " + back +
                           "\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\n"
-                          "tap 320 381\ntap 320 381\nwait 4000\nshot " + house + "\n");
+                          "tap 320 381\ntap 320 381\nwait 1500\nwait_idle\nshot " + house + "\n");
   ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
   ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));

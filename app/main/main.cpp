@@ -65,7 +65,9 @@ void StopWatch(HWND, UINT, UINT_PTR, DWORD) {
 int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
   return qrl::RunProgramEntry<gnx::CContainerApp>(instance, [&](gnx::CContainerApp& app) {
     g_App = &app;
-    SetTimer(0, 0, 100, StopWatch);
+    // A quarter second is soon enough for a signal, and slower than the quick timers a
+    // test script's idle wait waits out.
+    SetTimer(0, 0, 250, StopWatch);
     platform::StartTestScript();
     // The command line and the show command are not interpreted.
     (void)commandLine;

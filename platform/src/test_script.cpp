@@ -26,6 +26,11 @@ namespace platform {
 namespace {
 
 constexpr UINT kTickMs = 20;
+// A window-less timer this quick is work under way, not the program's steady beat (the
+// GPS and guidance ticks are a second): a selection's blink, a list filled shortly.
+// How long such a blink lasts grows with the machine's load, so a shot after it waits
+// for it instead of for a fixed time.
+constexpr UINT kAnimationMs = 100;
 
 // A whole number in range; false for anything else.
 bool Number(const std::string& word, long low, long high, int& out) {
@@ -86,13 +91,16 @@ void Play(const ScriptStep& step) {
   }
 }
 
+void Tick(HWND, UINT, UINT_PTR id, DWORD);
+
 // Whether a waiting line is still waiting.
 bool StillWaiting(const ScriptStep& step) {
   if (step.kind == ScriptStep::kWaitFile) {
     struct stat info {};
     return stat(step.text.c_str(), &info) != 0;
   }
-  return step.kind == ScriptStep::kWaitIdle && CurrentQueue().HasWork();
+  if (step.kind != ScriptStep::kWaitIdle) return false;
+  return CurrentQueue().HasWork() || CurrentQueue().HasShortTimer(kAnimationMs, Tick);
 }
 
 void Tick(HWND, UINT, UINT_PTR id, DWORD) {

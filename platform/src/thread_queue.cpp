@@ -231,6 +231,13 @@ bool ThreadQueue::HasWork() {
   return wm::NextWindowToPaint(thread_, 0) != 0;
 }
 
+bool ThreadQueue::HasShortTimer(UINT max_period, TIMERPROC skip) {
+  std::lock_guard<std::mutex> guard(lock_);
+  for (const TimerEntry& t : timers_)
+    if (t.hwnd == 0 && t.proc != skip && t.period <= max_period) return true;
+  return false;
+}
+
 DWORD ThreadQueue::NextTimerDelay() {
   std::lock_guard<std::mutex> guard(lock_);
   const DWORD now = GetTickCount();

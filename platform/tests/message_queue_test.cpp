@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/timers.h"
+#include "thread_queue.h"
 
 namespace {
 
@@ -164,6 +165,25 @@ TEST_F(MessageQueue, KillingATimerDropsItsPendingTick) {
   EXPECT_TRUE(KillTimer(0, id2));
   DispatchMessageW(&m);
   EXPECT_TRUE(g_ticks.empty());
+}
+
+// What the test script's idle wait waits out: a quick timer without a window (a blink)
+// until it is killed, but neither a slow one (the GPS beat) nor the one it names (its
+// own).
+void OtherTick(HWND, UINT, UINT_PTR, DWORD) {}
+
+TEST_F(MessageQueue, OnlyQuickWindowlessTimersCountAsWorkUnderWay) {
+  platform::ThreadQueue& queue = platform::CurrentQueue();
+  EXPECT_FALSE(queue.HasShortTimer(100, OtherTick));
+  const UINT_PTR beat = SetTimer(0, 0, 1000, RecordTick);
+  const UINT_PTR own = SetTimer(0, 0, 20, OtherTick);
+  EXPECT_FALSE(queue.HasShortTimer(100, OtherTick));
+  const UINT_PTR blink = SetTimer(0, 0, 100, RecordTick);
+  EXPECT_TRUE(queue.HasShortTimer(100, OtherTick));
+  EXPECT_TRUE(KillTimer(0, blink));
+  EXPECT_FALSE(queue.HasShortTimer(100, OtherTick));
+  EXPECT_TRUE(KillTimer(0, beat));
+  EXPECT_TRUE(KillTimer(0, own));
 }
 
 TEST_F(MessageQueue, PostedMessagesComeBeforeDueTimers) {

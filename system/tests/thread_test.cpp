@@ -6,6 +6,7 @@
 #include <chrono>
 #include <memory>
 #include <thread>
+#include <vector>
 
 #include "gnxsys/event.h"
 #include "gnxsys/info.h"
@@ -240,6 +241,30 @@ TEST(Mutex, IsRecursiveAndCountsNestedEntries) {
   mutex.Unlock();
   other.join();
   EXPECT_TRUE(entered);
+  EXPECT_FALSE(mutex.IsLocked());
+}
+
+// Threads that take the lock, nested, many times over while the others wait on it: no
+// increment is lost and no waiter sleeps on after the lock was given back.
+TEST(Mutex, ContendedThreadsLoseNoUpdateAndAllFinish) {
+  CMutex mutex;
+  int64_t counter = 0;
+  constexpr int kThreads = 6, kRounds = 20000;
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&] {
+      for (int i = 0; i < kRounds; ++i) {
+        mutex.Lock();
+        mutex.Lock();
+        const int64_t seen = counter;
+        if (i % 64 == 0) std::this_thread::yield();  // hold it a while, so that others sleep
+        counter = seen + 1;
+        mutex.Unlock();
+        mutex.Unlock();
+      }
+    });
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(counter, int64_t{kThreads} * kRounds);
   EXPECT_FALSE(mutex.IsLocked());
 }
 

@@ -14,10 +14,12 @@
 // kind and released node records are kept on free lists and taken again first.
 // A leaf key holds no rectangle: the record's geometry gives it (the indexed field's
 // value when the index has a field), and an object whose geometry has no rectangle
-// is refused. For queries the index keeps each leaf key's rectangle in memory once
-// read (never stored), and forgets them all when a leaf key changes or the buffer is
-// read again; a record whose geometry changes must be filed again (Delete, Append),
-// as the rectangles of the keys above it already require.
+// is refused. For queries the index keeps, in memory and never stored, a copy of each
+// node a query reached: its keys' rectangles (a leaf's read from its records) and
+// children side by side, and the records once resolved (believed only under the
+// reference cache's instance epoch). All of it goes on any change of the tree and
+// when the buffer is read again; a record whose geometry changes must be filed again
+// (Delete, Append), as the rectangles of the keys above it already require.
 //
 // Stored form: m_Root, m_Width, m_FreeNode, m_FreeNodeKey, m_FreeLeafKey (i32 each),
 // the buffer (u32 byte count, then the bytes, each record reference in its 8-byte
@@ -90,7 +92,7 @@ class CGeoIndexEx : public CAnyIndex {
   static constexpr uint32_t kLeafKeySize = 12;
   static constexpr uint32_t kHeaderSize = 20;
 
-  CGeoIndexEx() { m_KeptRects.SetAsNotSerializable(true); }
+  CGeoIndexEx() { m_Kept.SetAsNotSerializable(true); }
   // Lets go of every record reference in the buffer.
   ~CGeoIndexEx() override;
   CGeoIndexEx(const CGeoIndexEx&) = delete;
@@ -185,24 +187,58 @@ class CGeoIndexEx : public CAnyIndex {
   int32_t m_FreeNodeKey = kNone;
   int32_t m_FreeLeafKey = kNone;
   CAnyBuffer m_Buffer;
-  // A TRect per 4 bytes of the buffer once a query asked (else empty): at a leaf key's
-  // offset / 4 its record's rectangle, an inverted marker where not read yet. Kernel
-  // heap memory that reports no changes: filling it is no change of the index.
-  CAnyMemoryBuffer m_KeptRects;
+  // The nodes queries reached, one block each (empty until a query asks): a head
+  // (key count, kind, and for a leaf the instance epoch of its kept records), then per
+  // key in chain order its rectangle beside, for an inner key, the child node's offset
+  // and that child's block (0 until reached), for a leaf key its record (null until
+  // resolved); a leaf's block ends with its keys' offsets. Block 0 is none: the buffer
+  // starts with an empty head. Kernel heap memory that reports no changes: filling it
+  // is no change of the index.
+  CAnyMemoryBuffer m_Kept;
+  // The root's block; 0 until a query reaches it.
+  uint32_t m_KeptRoot = 0;
+  // Counts the times m_Kept was dropped: a query that sees it move stops.
+  uint32_t m_KeptDrops = 0;
 
   friend struct CGeoNodeEx;
+  struct THits;
 
-  uint16_t U16(int32_t at) const;
-  int32_t I32(int32_t at) const;
+  uint16_t U16(int32_t at) const {
+    const uint8_t* p = static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
+  }
+  int32_t I32(int32_t at) const {
+    const uint8_t* p = static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at;
+    return static_cast<int32_t>(p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24);
+  }
+  // The rectangle of the inner key at key.
+  TRect InnerRect(int32_t key) const {
+    return TRect(static_cast<TCoord>(U16(key + 8)), static_cast<TCoord>(U16(key + 10)),
+                 static_cast<TCoord>(U16(key + 12)), static_cast<TCoord>(U16(key + 14)));
+  }
+  // Every write into the buffer drops the kept nodes first.
   void SetU16(int32_t at, uint16_t v);
   void SetI32(int32_t at, int32_t v);
+  // The buffer grows by bytes zero bytes (its capacity by half as much again at least).
+  void Grow(uint32_t bytes);
   // The rectangle of key i of node (a leaf's: its record's, or the empty rectangle).
   TRect KeyRect(int32_t node, int32_t i);
+  // The same by the key's offset.
+  TRect KeyRectAt(int32_t key, bool leaf);
+  // The rectangles of all keys of node in chain order.
+  void KeyRects(int32_t node, std::vector<TRect>& rects);
   void SetKeyRect(int32_t key, const TRect& r);
-  // The rectangle of the record of leaf key key for a query (see m_KeptRects).
-  TRect KeptLeafRect(int32_t key);
-  // Forgets the kept rectangles: a leaf key changed.
-  void ForgetRects();
+  // Forgets the kept nodes: the tree changed.
+  void ForgetKept();
+  // A new block of m_Kept for node, filled; 0 when there is no memory for it or the
+  // tree changed while it was filled.
+  uint32_t KeepNode(int32_t node);
+  // The query below a kept block, its hits handed over through hits; false when the
+  // tree changed under it (the query then stops).
+  bool SearchKept(uint32_t block, const TRect& rect, THits& hits);
+  // The query below node from the buffer and the records themselves, for a node whose
+  // block got no memory.
+  bool SearchLive(int32_t node, const TRect& rect, THits& hits);
   // The leaf keys of the tree below m_Root, by offset.
   std::vector<int32_t> LeafKeys() const;
   // Lets go of the references of the given leaf keys in place.

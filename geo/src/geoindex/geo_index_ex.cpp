@@ -3,6 +3,7 @@
 #include "gnx/geo_index_ex.h"
 
 #include <algorithm>
+#include <bit>
 #include <memory>
 #include <new>
 
@@ -16,6 +17,7 @@
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
 #include "gnx/rect.h"
+#include "gnx/reference_cache.h"
 #include "gnx/stream.h"
 #include "gnxsys/exception.h"
 
@@ -154,20 +156,27 @@ int32_t CGeoNodeEx::FindLeaf(CGeoIndexEx* index, const TRect& rect) const {
 
 // --- blocks ---
 
-uint16_t CGeoIndexEx::U16(int32_t at) const { return LoadU16(static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at); }
-
-int32_t CGeoIndexEx::I32(int32_t at) const { return LoadI32(static_cast<const uint8_t*>(m_Buffer.GetBuffer()) + at); }
-
 void CGeoIndexEx::SetU16(int32_t at, uint16_t v) {
+  ForgetKept();
   uint8_t* p = static_cast<uint8_t*>(m_Buffer.GetBuffer()) + at;
   p[0] = static_cast<uint8_t>(v);
   p[1] = static_cast<uint8_t>(v >> 8);
 }
 
 void CGeoIndexEx::SetI32(int32_t at, int32_t v) {
+  ForgetKept();
   uint8_t* p = static_cast<uint8_t*>(m_Buffer.GetBuffer()) + at;
   const auto u = static_cast<uint32_t>(v);
   for (int b = 0; b < 4; ++b) p[b] = static_cast<uint8_t>(u >> (8 * b));
+}
+
+void CGeoIndexEx::Grow(uint32_t bytes) {
+  // Blocks come one at a time: a buffer that took exactly what each asked would be
+  // copied whole for every key a tree is built with.
+  const uint64_t need = uint64_t(m_Buffer.GetSize()) + bytes;
+  if (m_Buffer.GetLimit() < need)
+    m_Buffer.Reserve(static_cast<uint32_t>(std::min<uint64_t>(need + need / 2, 0xFFFFFFF0u)));
+  m_Buffer.Resize(static_cast<uint32_t>(need), true);
 }
 
 CNodeKeyEx CGeoIndexEx::GetInnerKey(int32_t key) const {
@@ -205,7 +214,7 @@ int32_t CGeoIndexEx::AppendNode() {
   CModificator guard(this);
   if (m_FreeNode == kNone) {
     const auto at = static_cast<int32_t>(m_Buffer.GetSize());
-    m_Buffer.Resize(m_Buffer.GetSize() + kNodeSize, true);
+    Grow(kNodeSize);
     return at;
   }
   const int32_t at = m_FreeNode;
@@ -231,7 +240,7 @@ int32_t CGeoIndexEx::AppendBlock(int32_t node) {
     freeList = I32(key);
   } else {
     key = static_cast<int32_t>(m_Buffer.GetSize());
-    m_Buffer.Resize(m_Buffer.GetSize() + (leaf ? kLeafKeySize : kNodeKeySize), true);
+    Grow(leaf ? kLeafKeySize : kNodeKeySize);
     if (leaf) new (&GetLeafKey(key)->m_Record) CRef<CAnyObject>;
   }
   const int32_t count = GetKeysCount(node);
@@ -256,7 +265,7 @@ void CGeoIndexEx::DeleteBlock(int32_t node, int32_t i) {
   else
     SetI32(GetNodeKey(node, i - 1), next);
   if (IsLeafNode(node)) {
-    ForgetRects();
+    ForgetKept();
     GetLeafKey(key)->m_Record.DoSetInstance(nullptr);
     SetI32(key, m_FreeLeafKey);
     m_FreeLeafKey = key;
@@ -272,7 +281,7 @@ void CGeoIndexEx::DeleteBlock(int32_t node, int32_t i) {
 void CGeoIndexEx::SetKey(int32_t node, int32_t key, CAnyObject* record, const CNodeKeyEx* source) {
   CModificator guard(this);
   if (IsLeafNode(node)) {
-    ForgetRects();
+    ForgetKept();
     GetLeafKey(key)->SetRef(record);
     return;
   }
@@ -289,6 +298,7 @@ void CGeoIndexEx::SetKey(int32_t node, int32_t key, CAnyObject* record, const CN
 
 void CGeoIndexEx::SetRoot(int32_t node) {
   CModificator guard(this);
+  ForgetKept();
   m_Root = node;
   if (node != kNone) SetI32(node + 8, kNone);
 }
@@ -316,51 +326,32 @@ bool CGeoIndexEx::GetValueMbr(CAnyObject* object, CRect& rect) {
   return true;
 }
 
-TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) {
-  const int32_t key = GetNodeKey(node, i);
-  if (!IsLeafNode(node)) return GetInnerKey(key).GetRect();
+TRect CGeoIndexEx::KeyRect(int32_t node, int32_t i) { return KeyRectAt(GetNodeKey(node, i), IsLeafNode(node)); }
+
+TRect CGeoIndexEx::KeyRectAt(int32_t key, bool leaf) {
+  if (!leaf) return InnerRect(key);
   TRect r;
   // A record that lost its rectangle since it was filed adds nothing and meets nothing.
   if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
   return r;
 }
 
-namespace {
-
-// Inverted, so never a rectangle a geometry reports, and distinct from the empty one.
-const TRect kUnread(1, 1, 0, 0);
-
-bool IsUnread(const TRect& r) { return r.MinX == 1 && r.MinY == 1 && r.MaxX == 0 && r.MaxY == 0; }
-
-}  // namespace
-
-TRect CGeoIndexEx::KeptLeafRect(int32_t key) {
-  const uint32_t slots = m_Buffer.GetMemoryBuffer().GetSize() / 4;
-  const uint32_t bytes = slots * static_cast<uint32_t>(sizeof(TRect));
-  if (m_KeptRects.GetSize() != bytes) {
-    m_KeptRects.Resize(bytes, false);
-    if (m_KeptRects.GetSize() == bytes)
-      for (uint32_t k = 0; k < slots; ++k) static_cast<TRect*>(m_KeptRects.GetBuffer())[k] = kUnread;
-  }
-  const uint32_t slot = static_cast<uint32_t>(key) / 4;
-  TRect r;
-  if (m_KeptRects.GetSize() == bytes && !IsUnread(r = static_cast<TRect*>(m_KeptRects.GetBuffer())[slot])) return r;
-  // A record that lost its rectangle since it was filed adds nothing and meets nothing.
-  if (!GetValueMbr(GetLeafKey(key)->GetRef(), r)) r = EmptyRect();
-  // Reading a record changes no key; the size is looked at again all the same.
-  if (m_KeptRects.GetSize() == bytes) static_cast<TRect*>(m_KeptRects.GetBuffer())[slot] = r;
-  return r;
-}
-
-void CGeoIndexEx::ForgetRects() {
-  if (m_KeptRects.GetSize() != 0) m_KeptRects.Clear();
+void CGeoIndexEx::KeyRects(int32_t node, std::vector<TRect>& rects) {
+  // The chain is walked once; reading a record changes no key.
+  const bool leaf = IsLeafNode(node);
+  const int32_t count = GetKeysCount(node);
+  rects.clear();
+  int32_t key = I32(node + 4);
+  for (int32_t i = 0; i < count; ++i, key = I32(key)) rects.push_back(KeyRectAt(key, leaf));
 }
 
 bool CGeoIndexEx::CalculateMbr(int32_t node, CNodeKeyEx* key) {
+  const bool leaf = IsLeafNode(node);
   const int32_t count = GetKeysCount(node);
   if (count == 0) return false;
   TRect all = EmptyRect();
-  for (int32_t i = 0; i < count; ++i) all = Union(all, KeyRect(node, i));
+  int32_t at = I32(node + 4);
+  for (int32_t i = 0; i < count; ++i, at = I32(at)) all = Union(all, KeyRectAt(at, leaf));
   key->SetRect(all);
   return true;
 }
@@ -377,8 +368,9 @@ int32_t CGeoIndexEx::ChooseLeaf(int32_t node, const TRect& rect, bool descend) {
   if (IsLeafNode(node)) return node;
   const int32_t count = GetKeysCount(node);
   if (count == 0) return kNone;
-  std::vector<TRect> rects;
-  for (int32_t i = 0; i < count; ++i) rects.push_back(KeyRect(node, i));
+  // An inner node's keys: no record is read, so one list serves every level.
+  thread_local std::vector<TRect> rects;
+  KeyRects(node, rects);
   const int32_t child = I32(GetNodeKey(node, geoindex::LeastEnlargement(rects, rect)) + 4);
   return descend ? ChooseLeaf(child, rect, true) : child;
 }
@@ -393,7 +385,8 @@ void CGeoIndexEx::AppendKey(int32_t node, CAnyObject* record, const CNodeKeyEx* 
   }
   // The new rectangle travels up until an ancestor's key already encloses it.
   const bool leaf = IsLeafNode(node);
-  TRect r = KeyRect(node, before);
+  TRect r = EmptyRect();
+  if (!leaf || !GetValueMbr(record, r)) r = KeyRectAt(added, leaf);
   int32_t child = node;
   for (int32_t parent = GetNodeOwner(node); parent != kNone; parent = GetNodeOwner(child)) {
     int32_t at = 0;
@@ -401,7 +394,7 @@ void CGeoIndexEx::AppendKey(int32_t node, CAnyObject* record, const CNodeKeyEx* 
     if (parentKey == kNone) break;
     CNodeKeyEx grown;
     if (!leaf && CalculateMbr(child, &grown)) r = grown.GetRect();
-    const TRect was = GetInnerKey(parentKey).GetRect(), now = Union(was, r);
+    const TRect was = InnerRect(parentKey), now = Union(was, r);
     if (SameRect(was, now)) break;
     CModificator guard(this);
     SetKeyRect(parentKey, now);
@@ -430,10 +423,9 @@ void CGeoIndexEx::Split(int32_t node, int32_t width) {
   const int32_t parentKey = Find(parent, slotInParent, node, nullptr);
   if (parentKey == kNone) return;
   // 2. The extent of all width + 1 keys.
-  const int32_t count = GetKeysCount(node);
   std::vector<TRect> rects;
-  for (int32_t i = 0; i < count; ++i) rects.push_back(KeyRect(node, i));
-  TRect extent = GetInnerKey(parentKey).GetRect();
+  KeyRects(node, rects);
+  TRect extent = InnerRect(parentKey);
   if (!wasRoot) extent = Union(extent, rects.back());
   // 3-8. The new node takes the keys the linear split gives it, seed B first.
   const geoindex::TSplitPlan plan = geoindex::PlanSplit(rects, extent, width);
@@ -451,12 +443,16 @@ void CGeoIndexEx::Split(int32_t node, int32_t width) {
     SetKey(sibling, AppendBlock(sibling), record.Get(), &source);
     DeleteBlock(node, slot);
   }
-  // 9. The parent's key for this node shrinks to it; 10. the new node joins the parent.
-  CNodeKeyEx shrunk;
-  CalculateMbr(node, &shrunk);
+  // 9. The parent's key for this node shrinks to it (the keys that stayed, read once
+  // above); 10. the new node joins the parent.
+  std::vector<bool> moved(rects.size(), false);
+  for (int32_t m : plan.m_Moved) moved[static_cast<size_t>(m)] = true;
+  TRect shrunk = EmptyRect();
+  for (size_t i = 0; i < rects.size(); ++i)
+    if (!moved[i]) shrunk = Union(shrunk, rects[i]);
   {
     CModificator guard(this);
-    SetKeyRect(parentKey, shrunk.GetRect());
+    SetKeyRect(parentKey, shrunk);
   }
   CNodeKeyEx key;
   key.SetRect(plan.m_Rect);
@@ -563,7 +559,7 @@ bool CGeoIndexEx::DeleteKey(int32_t node, CAnyObject* object, int32_t width) {
   while (above != kNone) {
     CNodeKeyEx now(32767, 32767, -32768, -32768);
     CalculateMbr(child, &now);
-    if (Encloses(now.GetRect(), GetInnerKey(parentKey).GetRect())) break;
+    if (Encloses(now.GetRect(), InnerRect(parentKey))) break;
     {
       CModificator guard(this);
       SetKeyRect(parentKey, now.GetRect());
@@ -592,19 +588,256 @@ bool CGeoIndexEx::IsExist(CAnyObject* object) {
   return m_Root != kNone && GetValueMbr(object, r) && IsExistBelow(m_Root, object, r);
 }
 
-void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect) {
-  // The keys in chain order, the chain walked once. The buffer does not change during
-  // a query: appending to result changes no key.
+// --- the kept nodes ---
+
+namespace {
+
+struct TKeptHead {
+  uint32_t m_Count;
+  uint32_t m_Leaf;
+  // A leaf's: the instance epoch its kept records were resolved under; 0 for none.
+  uint64_t m_Epoch;
+};
+struct TKeptEntry {
+  TRect m_Rect;
+  int32_t m_Child;  // the child's node offset
+  uint32_t m_Kept;  // the child's block, 0 until reached
+};
+// A leaf's entry: the record, null until resolved under the head's epoch; the keys'
+// offsets follow the entries, for the records that must be resolved.
+struct TKeptLeaf {
+  TRect m_Rect;
+  CAnyObject* m_Record;
+};
+static_assert(sizeof(TKeptHead) == 16 && sizeof(TKeptEntry) == 16 && sizeof(TKeptLeaf) == 16);
+
+// Blocks are no larger than this, so that no sum of offsets passes 32 bits.
+constexpr uint64_t kMostKept = 0x7FFFFFFF;
+
+TKeptHead* Head(CAnyMemoryBuffer& kept, uint32_t block) {
+  return reinterpret_cast<TKeptHead*>(static_cast<uint8_t*>(kept.GetBuffer()) + block);
+}
+TKeptEntry* Entries(CAnyMemoryBuffer& kept, uint32_t block) {
+  return reinterpret_cast<TKeptEntry*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
+}
+TKeptLeaf* Leaves(CAnyMemoryBuffer& kept, uint32_t block) {
+  return reinterpret_cast<TKeptLeaf*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
+}
+// A leaf block's key offsets, after its entries.
+int32_t* Keys(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
+  return reinterpret_cast<int32_t*>(Leaves(kept, block) + count);
+}
+// Meets, with every comparison made: no branch to mispredict per key.
+bool MeetsAtOnce(const TRect& a, const TRect& b) {
+  return (a.MinX <= b.MaxX) & (b.MinX <= a.MaxX) & (a.MinY <= b.MaxY) & (b.MinY <= a.MaxY);
+}
+
+// The first lines of a block that a query is about to enter.
+void PrefetchBlock(const uint8_t* at) {
+  __builtin_prefetch(at);
+  __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + 128);
+}
+
+}  // namespace
+
+// The records a query found, handed to the result in batches in the order found: the
+// records of a batch are fetched into the cache together before their appends touch
+// them. A record is appended as it was resolved while no instance left the reference
+// cache since, and resolved again otherwise.
+struct CGeoIndexEx::THits {
+  static constexpr uint32_t kBatch = 64;
+
+  CGeoIndexEx* m_Index;
+  CAnyCollection* m_Result;
+  uint32_t m_Count = 0;
+  CAnyObject* m_Record[kBatch];
+  int32_t m_Key[kBatch];
+  uint64_t m_Epoch[kBatch];
+
+  bool IsFull() const { return m_Count == kBatch; }
+  void Add(CAnyObject* record, int32_t key, uint64_t epoch) {
+    __builtin_prefetch(record, 1);
+    m_Record[m_Count] = record;
+    m_Key[m_Count] = key;
+    m_Epoch[m_Count] = epoch;
+    ++m_Count;
+  }
+  // False when the tree changed meanwhile: the keys left are then no longer known.
+  bool Flush() {
+    const uint32_t drops = m_Index->m_KeptDrops;
+    for (uint32_t i = 0; i < m_Count; ++i) {
+      CAnyObject* record = m_Record[i];
+      if (CReferenceCache::InstanceEpoch() != m_Epoch[i]) record = m_Index->GetLeafKey(m_Key[i])->GetRef();
+      if (record) m_Result->DoAppend(record);
+      if (m_Index->m_KeptDrops != drops) {
+        m_Count = 0;
+        return false;
+      }
+    }
+    m_Count = 0;
+    return true;
+  }
+};
+
+void CGeoIndexEx::ForgetKept() {
+  if (m_Kept.GetSize() == 0) return;
+  m_Kept.Clear();
+  m_KeptRoot = 0;
+  ++m_KeptDrops;
+}
+
+uint32_t CGeoIndexEx::KeepNode(int32_t node) {
+  const uint32_t count = GetKeysCount(node);
+  const bool leaf = IsLeafNode(node);
+  const uint32_t at = std::max<uint32_t>(m_Kept.GetSize(), sizeof(TKeptHead));
+  // Entries of 16 bytes, and for a leaf its keys, rounded up to 8 bytes.
+  const uint64_t end =
+      uint64_t(at) + sizeof(TKeptHead) + uint64_t(count) * 16 + (leaf ? (uint64_t(count) * 4 + 7) / 8 * 8 : 0);
+  if (end > kMostKept) return 0;
+  if (m_Kept.GetLimit() < end) m_Kept.Reserve(static_cast<uint32_t>(std::max<uint64_t>(end + end / 2, 4096)));
+  m_Kept.Resize(static_cast<uint32_t>(end), true);
+  if (m_Kept.GetSize() != end) return 0;
+  TKeptHead* head = Head(m_Kept, at);
+  head->m_Count = count;
+  head->m_Leaf = leaf ? 1 : 0;
+  int32_t key = I32(node + 4);
+  if (!leaf) {
+    TKeptEntry* entries = Entries(m_Kept, at);
+    for (uint32_t i = 0; i < count; ++i, key = I32(key)) {
+      entries[i].m_Rect = InnerRect(key);
+      entries[i].m_Child = I32(key + 4);
+    }
+    return at;
+  }
+  int32_t* keys = Keys(m_Kept, at, count);
+  for (uint32_t i = 0; i < count; ++i, key = I32(key)) keys[i] = key;
+  // The epoch is read before anything is resolved: an instance that leaves the cache
+  // after this read leaves every record kept under it void. Reading a record changes
+  // no key, but a read may run a heap pass: the block is looked up again each time.
+  const uint32_t drops = m_KeptDrops;
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  for (uint32_t i = 0; i < count; ++i) {
+    CAnyObject* record = GetLeafKey(Keys(m_Kept, at, count)[i])->GetRef();
+    TRect r;
+    // A record that lost its rectangle since it was filed adds nothing and meets nothing.
+    if (!GetValueMbr(record, r)) r = EmptyRect();
+    if (m_KeptDrops != drops) return 0;
+    Leaves(m_Kept, at)[i] = {r, record};
+  }
+  Head(m_Kept, at)->m_Epoch = CReferenceCache::InstanceEpoch() == epoch ? epoch : 0;
+  return at;
+}
+
+bool CGeoIndexEx::SearchKept(uint32_t block, const TRect& rect, THits& hits) {
+  // The buffer and m_Kept do not change during a query (appending to a result changes
+  // no key), but m_Kept grows as nodes are reached, and may move when it does. Keys
+  // are tested 64 at a time without a branch per key, and then only the keys that
+  // meet the window are visited, in chain order.
+  const uint32_t drops = m_KeptDrops;
+  const uint32_t count = Head(m_Kept, block)->m_Count;
+  if (!Head(m_Kept, block)->m_Leaf) {
+    for (uint32_t first = 0; first < count; first += 64) {
+      const uint32_t n = std::min(count - first, 64u);
+      uint64_t meeting = 0;
+      const TKeptEntry* entries = Entries(m_Kept, block) + first;
+      for (uint32_t i = 0; i < n; ++i) meeting |= uint64_t(MeetsAtOnce(entries[i].m_Rect, rect)) << i;
+      // The children to enter are asked for first, so that their misses overlap.
+      for (uint64_t m = meeting; m != 0; m &= m - 1)
+        if (const uint32_t child = entries[std::countr_zero(m)].m_Kept)
+          PrefetchBlock(static_cast<const uint8_t*>(m_Kept.GetBuffer()) + child);
+      for (uint64_t m = meeting; m != 0; m &= m - 1) {
+        const uint32_t i = first + static_cast<uint32_t>(std::countr_zero(m));
+        const TKeptEntry entry = Entries(m_Kept, block)[i];
+        uint32_t child = entry.m_Kept;
+        if (child == 0) {
+          child = KeepNode(entry.m_Child);
+          if (m_KeptDrops != drops) return false;
+          if (child == 0) {
+            if (!SearchLive(entry.m_Child, rect, hits)) return false;
+            continue;
+          }
+          Entries(m_Kept, block)[i].m_Kept = child;
+        }
+        if (!SearchKept(child, rect, hits)) return false;
+      }
+    }
+    return true;
+  }
+  // A leaf's records are believed under the epoch they were kept under; after any call
+  // that may let an instance go, the epoch is read again.
+  uint64_t epoch = 0;
+  auto refresh = [&] {
+    const uint64_t now = CReferenceCache::InstanceEpoch();
+    if (now == epoch) return;
+    epoch = now;
+    TKeptHead* head = Head(m_Kept, block);
+    if (head->m_Epoch == now) return;
+    TKeptLeaf* leaves = Leaves(m_Kept, block);
+    for (uint32_t i = 0; i < count; ++i) leaves[i].m_Record = nullptr;
+    head->m_Epoch = now;
+  };
+  refresh();
+  for (uint32_t first = 0; first < count; first += 64) {
+    const uint32_t n = std::min(count - first, 64u);
+    uint64_t meeting = 0;
+    const TKeptLeaf* leaves = Leaves(m_Kept, block) + first;
+    for (uint32_t i = 0; i < n; ++i) meeting |= uint64_t(MeetsAtOnce(leaves[i].m_Rect, rect)) << i;
+    for (uint64_t m = meeting; m != 0; m &= m - 1) {
+      const uint32_t i = first + static_cast<uint32_t>(std::countr_zero(m));
+      const int32_t key = Keys(m_Kept, block, count)[i];
+      CAnyObject* record = Leaves(m_Kept, block)[i].m_Record;
+      const uint64_t resolvedUnder = epoch;
+      if (!record) {
+        record = GetLeafKey(key)->GetRef();
+        if (m_KeptDrops != drops) return false;
+        if (CReferenceCache::InstanceEpoch() == epoch) Leaves(m_Kept, block)[i].m_Record = record;
+        refresh();
+      }
+      if (!record) continue;
+      hits.Add(record, key, resolvedUnder);
+      if (hits.IsFull()) {
+        if (!hits.Flush()) return false;
+        refresh();
+      }
+    }
+  }
+  return true;
+}
+
+bool CGeoIndexEx::SearchLive(int32_t node, const TRect& rect, THits& hits) {
+  const uint32_t drops = m_KeptDrops;
   const bool leaf = IsLeafNode(node);
   const int32_t count = GetKeysCount(node);
   int32_t key = I32(node + 4);
   for (int32_t i = 0; i < count; ++i, key = I32(key)) {
     if (!leaf) {
-      if (Meets(GetInnerKey(key).GetRect(), rect)) Search(I32(key + 4), result, rect);
-    } else if (Meets(KeptLeafRect(key), rect)) {
-      if (CAnyObject* record = GetLeafKey(key)->GetRef()) result->DoAppend(record);
+      if (Meets(InnerRect(key), rect) && !SearchLive(I32(key + 4), rect, hits)) return false;
+      continue;
     }
+    const uint64_t epoch = CReferenceCache::InstanceEpoch();
+    CAnyObject* record = GetLeafKey(key)->GetRef();
+    TRect r;
+    const bool meets = GetValueMbr(record, r) && Meets(r, rect);
+    if (m_KeptDrops != drops) return false;
+    if (!meets) continue;
+    hits.Add(record, key, epoch);
+    if (hits.IsFull() && !hits.Flush()) return false;
   }
+  return true;
+}
+
+void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect) {
+  // The keys in chain order, depth first, from the kept copy of each node reached.
+  THits hits{this, result};
+  const uint32_t drops = m_KeptDrops;
+  uint32_t block = node == m_Root ? m_KeptRoot : 0;
+  if (block == 0) {
+    block = KeepNode(node);
+    if (m_KeptDrops != drops) return;
+    if (node == m_Root) m_KeptRoot = block;
+  }
+  if (block != 0 ? SearchKept(block, rect, hits) : SearchLive(node, rect, hits)) hits.Flush();
 }
 
 void CGeoIndexEx::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
@@ -647,7 +880,7 @@ CGeoIndexEx::~CGeoIndexEx() { ReleaseRecords(LeafKeys()); }
 void CGeoIndexEx::Clear() {
   CPtr<CGeoIndexEx> self(this);
   CModificator guard(this);
-  ForgetRects();
+  ForgetKept();
   for (int32_t key : LeafKeys()) GetLeafKey(key)->SetRef(nullptr);
   m_Buffer.Clear();
   m_Root = m_FreeNode = m_FreeNodeKey = m_FreeLeafKey = kNone;
@@ -718,7 +951,7 @@ bool CGeoIndexEx::ObjectFromBuffer(CStream* stream) {
   // The old tree lets go of its records; the new bytes come in with their reference
   // slots empty, and each reference is then read by its own reader.
   ReleaseRecords(LeafKeys());
-  ForgetRects();
+  ForgetKept();
   CAnyMemoryBuffer& memory = m_Buffer.GetMemoryBuffer();
   const bool wasNotSerializable = memory.SetAsNotSerializable(true);
   memory.Resize(size, false);

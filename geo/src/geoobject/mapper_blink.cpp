@@ -32,7 +32,8 @@ CPtrArray<CGeoType>* CMapper::GetBlinkObjects() {
 
 void CMapper::Blink(CPtrArray<CGeoType>* objects) {
   if (!objects || objects->GetCount() == 0) return;
-  m_RedrawAfterBlink = false;
+  // A blink under way that owes the window a redraw still owes it after the restart.
+  m_RedrawAfterBlink = m_RedrawAfterBlink && m_StaticMapper == this && m_BlinkCount > 0;
   m_BlinkImageValid = true;
   StopBlinking();
   // Reversed through a copy, so that the renderer's own array may be handed in.
@@ -127,6 +128,9 @@ void CMapper::DrawBlinkOverlay() {
   for (uint32_t i = 0; i < objects->GetCount(); ++i)
     if (CGeoType* geometry = objects->GetAt(i)) geometry->CheckSelf(m_Canvas, &params);
   background->SetRop(rop);
+  // The geometries now show in the select colour, not inverted: the ticks left would
+  // end the blink with them inverted, so its end redraws the window.
+  m_RedrawAfterBlink = true;
 }
 
 }  // namespace gnx

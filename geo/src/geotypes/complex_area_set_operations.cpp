@@ -404,8 +404,13 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   if (!BoxesMeet(this, b)) return apart();
   CPolygon* oa = AsPolygon(Contour(0));
   CPolygon* ob = AsPolygon(b->Contour(0));
+  // The outer contours' test and every hole of this area against b's outer contour:
+  // that contour's grid and point test are made once, where each test of its own would
+  // look through all of the contour (two large contours that meet near their ends
+  // only, pair by pair in ring order).
+  CPolygon::TIntersectTest againstB(ob);
   TIntersect k = itNone;
-  if (!oa->IsIntersect(ob, &k)) return apart();
+  if (!againstB.IsIntersect(oa, &k)) return apart();
   CPtr<CComplexArea> r = new CComplexArea;
   int first = 0, end = 2;
   if (k == itInside) {
@@ -424,14 +429,13 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   for (int pass = first; pass < end; ++pass) {
     CComplexArea* holed = pass == 0 ? this : b;
     CPolygon* other = pass == 0 ? ob : oa;
-    // Every hole against the same outer contour: the contour's grid and point test are
-    // made once, where each hole's own test would look through all of the contour.
-    std::optional<CPolygon::TIntersectTest> againstOther;
+    std::optional<CPolygon::TIntersectTest> againstA;
     for (uint32_t i = 1; i < holed->m_Polygons.GetCount(); ++i) {
       auto* q = AsPolygon(holed->Contour(i));
       TIntersect kq = itNone;
-      if (!againstOther) againstOther.emplace(other);
-      if (!againstOther->IsIntersect(q, &kq)) {
+      if (pass == 1 && !againstA) againstA.emplace(oa);
+      CPolygon::TIntersectTest& againstOther = pass == 0 ? againstB : *againstA;
+      if (!againstOther.IsIntersect(q, &kq)) {
         out->DoAppend(CloneOf(q));  // the hole stays
         continue;
       }

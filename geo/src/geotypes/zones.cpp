@@ -439,25 +439,185 @@ class CPolygonZone {
       }
       std::vector<TPoint> piece{prev, Add(prev, o1x, o1y), Add(cur, o1x, o1y)};
       if (cross <= 0) Join(piece, cur, next, o1x, o1y, o2x, o2y);
+      if (cross < 0) {
+        // The next edge's strip is the next piece's: a copy of it here would meet a mitre
+        // of that piece, rounded to the grid a little off the offset line, at a sliver
+        // of an angle.
+        piece.pop_back();
+        piece.pop_back();
+      }
       if (cross != 0) {
         piece.push_back(cur);
         piece.push_back(prev);
       } else if (!(next == prev)) {
         piece.push_back(prev);
       }
-      m_Pieces.emplace_back(MakePiece(piece));
+      TCorner corner;
+      corner.kind = cross > 0 ? TCorner::kMitre : cross < 0 ? TCorner::kRound : TCorner::kAlone;
+      if (corner.kind == TCorner::kMitre)
+        corner.mitreOk = Mitre(piece[1], dx1, dy1, Add(cur, o2x, o2y), dx2, dy2, cross, corner.mitre);
+      corner.dx = dx1;
+      corner.dy = dy1;
+      corner.points = std::move(piece);
+      m_Corners.push_back(std::move(corner));
       prev = cur;
       o1x = o2x;
       o1y = o2y;
       dx1 = dx2;
       dy1 = dy2;
     }
+    Chain();
     m_Acc = UniteInPairs(m_Pieces);
     if (grow) Fill();
     return m_Acc.Get();
   }
 
  private:
+  // The piece of one vertex as Run made it (the strip of the edge that ends there, and
+  // at a turn away from the zone's side the round join), and how it meets the next
+  // piece: at a turn towards the zone's side the two strips overlap and their offset
+  // lines meet at a mitre; at a turn away the join ends on the next strip's seam.
+  struct TCorner {
+    enum { kMitre, kRound, kAlone };
+    int kind = kAlone;
+    bool mitreOk = false;
+    TPoint mitre;
+    double dx = 0, dy = 0;  // the piece's edge
+    std::vector<TPoint> points;
+  };
+
+  // Where the offset line of the edge (dx1, dy1) from a meets the one of (dx2, dy2)
+  // from b, at a turn of cross > 0 towards the zone's side: true when the two strips
+  // then make one mitred strip. That holds for a turn of at most a right angle where
+  // each strip's end corner lies within the other strip, d sin(turn) within both edges
+  // (a unit of room left for the grid); a sharper turn leaves a strip's corner outside.
+  bool Mitre(const TPoint& a, double dx1, double dy1, const TPoint& b, double dx2, double dy2, double cross,
+             TPoint& out) const {
+    if (dx1 * dx2 + dy1 * dy2 < 0) return false;
+    const double l1 = std::hypot(dx1, dy1), l2 = std::hypot(dx2, dy2);
+    if (m_D * cross / (l1 * l2) > std::min(l1, l2) - 1) return false;
+    const double t = ((b.x - a.x) * dy2 - (b.y - a.y) * dx2) / cross;
+    const double mx = RoundHalfAway(a.x + t * dx1), my = RoundHalfAway(a.y + t * dy1);
+    if (mx < -32768 || mx > 32767 || my < -32768 || my > 32767) return false;
+    out = TPoint(static_cast<TCoord>(mx), static_cast<TCoord>(my));
+    return true;
+  }
+
+  // The pieces of a run of vertices as one piece where that piece is plainly their
+  // union: the vertices' edges on one side, the offset lines (cut at the mitres) and
+  // the round joins on the other, a ring that does not touch itself. Fewer and larger
+  // pieces cost far fewer unions. A run that does not make such a ring keeps its
+  // pieces one by one.
+  void Chain() {
+    // A run that fails the test goes back to its pieces whole: short runs lose little.
+    constexpr size_t kMostPoints = 64;
+    const size_t n = m_Corners.size();
+    std::vector<TPoint> ring, side;
+    size_t s = 0;
+    while (s < n) {
+      size_t t = s;  // the run s..t
+      size_t points = m_Corners[s].points.size();
+      while (t + 1 < n && Links(m_Corners[t]) && m_Corners[t + 1].kind != TCorner::kAlone &&
+             points + m_Corners[t + 1].points.size() <= kMostPoints) {
+        ++t;
+        points += m_Corners[t].points.size();
+      }
+      if (t > s && RunRing(s, t, ring, side) && IsPlainRing(ring)) {
+        m_Pieces.emplace_back(MakePiece(ring));
+      } else {
+        for (size_t k = s; k <= t; ++k) m_Pieces.emplace_back(MakePiece(m_Corners[k].points));
+      }
+      s = t + 1;
+    }
+    m_Corners.clear();
+  }
+
+  static bool Links(const TCorner& c) {
+    return c.kind == TCorner::kRound || (c.kind == TCorner::kMitre && c.mitreOk);
+  }
+
+  // The ring of the run s..t: from the first piece's start along the offset side to the
+  // last piece's end, and back along the vertices. False where a mitre does not lie
+  // ahead of the point before it on its offset line.
+  bool RunRing(size_t s, size_t t, std::vector<TPoint>& ring, std::vector<TPoint>& side) const {
+    ring.clear();
+    side.clear();
+    ring.push_back(m_Corners[s].points[0]);
+    side.push_back(m_Corners[s].points[0]);
+    bool mitred = false;  // the last point put is the mitre of the piece before
+    for (size_t k = s; k <= t; ++k) {
+      const TCorner& c = m_Corners[k];
+      const std::vector<TPoint>& p = c.points;
+      const size_t count = p.size();
+      // The offset side of the piece: from its start to its corner's offset (a mitre
+      // piece) or to the next edge's offset start (a round one); then the vertex and
+      // the start again.
+      const size_t last = count - 3;
+      if (mitred) {
+        // The mitre before lies behind this piece's first point on its offset line.
+        const TPoint& m = ring.back();
+        if (static_cast<double>(p[2].x - m.x) * c.dx + static_cast<double>(p[2].y - m.y) * c.dy <= 0) return false;
+      }
+      for (size_t i = mitred ? 2 : 1; i <= last; ++i) PutDistinct(ring, p[i]);
+      side.push_back(p[count - 2]);
+      mitred = false;
+      if (k == t) break;
+      if (c.kind == TCorner::kMitre) {
+        // The mitre in place of the corner's offset point: ahead of the point before it.
+        ring.pop_back();
+        const TPoint& before = ring.back();
+        if (static_cast<double>(c.mitre.x - before.x) * c.dx + static_cast<double>(c.mitre.y - before.y) * c.dy <= 0)
+          return false;
+        PutDistinct(ring, c.mitre);
+        mitred = true;
+      }
+    }
+    for (size_t i = side.size(); i-- > 0;) PutDistinct(ring, side[i]);
+    return ring.size() >= 4 && ring.front() == ring.back();
+  }
+
+  // Whether a closed ring is simple: no two sides meet but neighbours at their common
+  // end, and no side turns straight back over the one before. Exact integer tests.
+  static bool IsPlainRing(const std::vector<TPoint>& r) {
+    const size_t n = r.size() - 1;
+    auto orient = [](const TPoint& a, const TPoint& b, const TPoint& c) {
+      const int64_t v = Cross(b.x - a.x, b.y - a.y, c.x - a.x, c.y - a.y);
+      return (v > 0) - (v < 0);
+    };
+    auto within = [](const TPoint& a, const TPoint& b, const TPoint& c) {  // c on the line ab: in the segment
+      return std::min(a.x, b.x) <= c.x && c.x <= std::max(a.x, b.x) && std::min(a.y, b.y) <= c.y &&
+             c.y <= std::max(a.y, b.y);
+    };
+    for (size_t i = 0; i < n; ++i) {
+      const TPoint &a = r[i], &b = r[i + 1], &c = r[i + 1 == n ? 1 : i + 2];
+      if (a == b) return false;
+      const int64_t along = static_cast<int64_t>(b.x - a.x) * (c.x - b.x) + static_cast<int64_t>(b.y - a.y) * (c.y - b.y);
+      if (orient(a, b, c) == 0 && along < 0) return false;
+    }
+    std::vector<uint32_t> order(n);
+    for (size_t i = 0; i < n; ++i) order[i] = static_cast<uint32_t>(i);
+    auto lowX = [&](uint32_t i) { return std::min(r[i].x, r[i + 1].x); };
+    std::sort(order.begin(), order.end(), [&](uint32_t i, uint32_t j) { return lowX(i) < lowX(j); });
+    for (size_t oi = 0; oi < n; ++oi) {
+      const uint32_t i = order[oi];
+      const TPoint &a = r[i], &b = r[i + 1];
+      const TCoord highX = std::max(a.x, b.x), lowY = std::min(a.y, b.y), highY = std::max(a.y, b.y);
+      for (size_t oj = oi + 1; oj < n && lowX(order[oj]) <= highX; ++oj) {
+        const uint32_t j = order[oj];
+        const TPoint &c = r[j], &d = r[j + 1];
+        if (std::max(c.y, d.y) < lowY || std::min(c.y, d.y) > highY) continue;
+        const uint32_t gap = i > j ? i - j : j - i;
+        if (gap == 1 || gap == n - 1) continue;  // neighbours: their common end, checked above
+        const int o1 = orient(a, b, c), o2 = orient(a, b, d), o3 = orient(c, d, a), o4 = orient(c, d, b);
+        if (o1 * o2 < 0 && o3 * o4 < 0) return false;
+        if ((o1 == 0 && within(a, b, c)) || (o2 == 0 && within(a, b, d)) || (o3 == 0 && within(c, d, a)) ||
+            (o4 == 0 && within(c, d, b)))
+          return false;
+      }
+    }
+    return true;
+  }
+
   void Join(std::vector<TPoint>& piece, const TPoint& cur, const TPoint& next, int32_t o1x, int32_t o1y, int32_t o2x,
             int32_t o2y) {
     double c = static_cast<double>(o1x) * o2y - static_cast<double>(o1y) * o2x;
@@ -602,6 +762,7 @@ class CPolygonZone {
   // the distance away, is never taken for one inside.
   double m_Snap;
   std::optional<CPolygon::TInsideTest> m_Inside;
+  std::vector<TCorner> m_Corners;
   std::vector<CPtr<CGeoType>> m_Pieces;
   CPtr<CGeoType> m_Acc;
 };

@@ -12,6 +12,7 @@
 
 #include "geoindex/boost_oracle.h"
 #include "geoindex/geo_index_fixture.h"
+#include "geoindex/rect_ops.h"
 #include "gnx/geo_point.h"
 #include "gnx/geo_query_context.h"
 #include "gnx/polygon.h"
@@ -450,6 +451,59 @@ TEST_F(GeoIndexExTest, RandomChurnAgreesWithABruteForceListAndBoost) {
   for (int i = 0; i < 300; ++i) Add(gen.Next());
   EXPECT_EQ(Check(), "");
   EXPECT_LE(Size(), peak);
+}
+
+
+// A stored tree may be up to 256 keys wide, more than a query tests in one pass: its
+// answers are those of a walk over the buffer itself, in that walk's depth-first
+// order, and stay so as records come and go between the queries.
+TEST_F(GeoIndexExTest, AWideTreeAnswersInDepthFirstOrder) {
+  std::vector<uint8_t> form = StoredForm(m_Index.Get());
+  form[4] = 150;  // the width
+  CStream s;
+  s.Write(form.data(), static_cast<uint32_t>(form.size()));
+  s.Seek(0);
+  ASSERT_TRUE(m_Index->ObjectFromBuffer(&s));
+  ASSERT_EQ(m_Index->GetWidth(), 150);
+  // The walk: every key of a node in chain order, a leaf key by its record's rectangle.
+  int32_t widest = 0;
+  std::function<void(int32_t, const TRect&, std::vector<CAnyObject*>&)> walk = [&](int32_t node, const TRect& q,
+                                                                                   std::vector<CAnyObject*>& out) {
+    widest = std::max(widest, m_Index->GetKeysCount(node));
+    for (int32_t i = 0; i < m_Index->GetKeysCount(node); ++i) {
+      const int32_t key = m_Index->GetNodeKey(node, i);
+      if (!m_Index->IsLeafNode(node)) {
+        const CNodeKeyEx k = m_Index->GetInnerKey(key);
+        if (geoindex::Meets(k.GetRect(), q)) walk(k.m_Child, q, out);
+      } else if (CAnyObject* record = m_Index->GetLeafKey(key)->GetRef();
+                 geoindex::Meets(RectOf(static_cast<CGeoType*>(record)), q)) {
+        out.push_back(record);
+      }
+    }
+  };
+  testing::RectGenerator gen(616);
+  auto& random = gen.Random();
+  const TRect windows[] = {TRect(-32768, -32768, 32767, 32767), TRect(-3000, -3000, 3000, 3000),
+                           TRect(1000, -20000, 1300, 30000)};
+  for (int round = 0; round < 8; ++round) {
+    for (int i = 0; i < 400; ++i) Add(gen.Next());
+    for (int i = 0; i < 150; ++i) {
+      const size_t at = std::uniform_int_distribution<size_t>(0, m_Records.size() - 1)(random);
+      ASSERT_TRUE(m_Index->Delete(m_Records[at].Get()));
+      m_Records.erase(m_Records.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    ASSERT_EQ(Check(), "") << round;
+    for (const TRect& q : windows) {
+      std::vector<CAnyObject*> expected;
+      walk(m_Index->GetRoot(), q, expected);
+      ASSERT_EQ(Select(q), expected) << "round " << round << " window " << q.MinX;
+      ASSERT_EQ(Select(q), expected) << "again, round " << round << " window " << q.MinX;
+    }
+  }
+  std::vector<CAnyObject*> all;
+  walk(m_Index->GetRoot(), windows[0], all);
+  EXPECT_EQ(all.size(), m_Records.size());
+  EXPECT_GT(widest, 64);
 }
 
 }  // namespace

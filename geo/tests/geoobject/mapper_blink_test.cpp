@@ -84,6 +84,22 @@ TEST_F(MapperBlinkTest, ARedrawInALitPhaseDrawsTheGeometriesInTheSelectColour) {
   }
 }
 
+// The overlay draws the select colour, not the inversion the ticks undo: after a redraw
+// in a lit phase the window is out of step with the ticks, and only a redraw at the end
+// puts it back as it was.
+TEST_F(MapperBlinkTest, ARedrawInALitPhaseEndsTheBlinkWithARedraw) {
+  CMapper* mapper = DrawnMapper();
+  const std::vector<uint32_t> before = Surface();
+  mapper->Blink(m_Set);
+  Tick();
+  mapper->Redraw(nullptr, false);
+  m_Owner->Take();
+  Tick(19);
+  EXPECT_EQ(mapper->GetBlinkCount(), 0);
+  EXPECT_EQ(m_Owner->Take(), "1") << "the blink ends with a redraw";
+  ExpectSameSurface(before, Surface(), "lit_redraw_end");
+}
+
 TEST_F(MapperBlinkTest, AViewChangeRedrawsTheImageAndTheWindowAtTheEnd) {
   CMapper* mapper = DrawnMapper();
   mapper->Blink(m_Set);

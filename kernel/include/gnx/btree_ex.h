@@ -165,4 +165,13 @@ class CBTreeEx {
   friend struct CBTreeExProbe;  // the tests' structural checks
 };
 
+// In the header: the heap chains a freed block at every release of a size it holds.
+inline void CBTreeEx::Chain(uint32_t head, uint32_t last, uint32_t value) {
+  TRecord* r = static_cast<TRecord*>(HandleToPtr(value));
+  r->lastDuplicate = 0;
+  r->nextDuplicate = 0;
+  static_cast<TRecord*>(HandleToPtr(last))->nextDuplicate = value;
+  static_cast<TRecord*>(HandleToPtr(head))->lastDuplicate = value;
+}
+
 }  // namespace gnx

@@ -33,6 +33,11 @@
 
 namespace gnx {
 
+namespace btree_keys {
+class TBuildScope;
+struct TEntry;
+}
+
 class CAnyDomain;
 class CBTreeIndex;
 class CBTreeNode;
@@ -149,6 +154,19 @@ class CBTreeNode : public CAnyObject {
   CSoftRef<CAnyObject> m_Owner;
 
   GNX_MEMBERS(CBTreeNode);
+
+ private:
+  // Memory only, never stored: the keys an index build of this thread read for the
+  // items (src/indexes/btree_keys.h), one entry per item in item order; they count only
+  // while m_KeysBuild is the open build.
+  btree_keys::TEntry* m_Keys = nullptr;
+  uint64_t m_KeysBuild = 0;
+
+  // The entries of build, when they can cover the items; null otherwise.
+  btree_keys::TEntry* BuildKeys(btree_keys::TBuildScope* build);
+  // Keeps the entries in step with an item opened (or removed) at at, after the count
+  // changed.
+  void MoveKeys(uint32_t at, bool opened);
 };
 
 class CBTreeLeaf : public CBTreeNode {
@@ -230,9 +248,10 @@ class CKeyBuffer : public CBuffer<CBLeafKey> {
 };
 
 // object as a key buffer, or null. Every probe of a search asks it of a leaf element,
-// so the exact type is tested before the cast, which walks the class tree.
+// so the exact type is tested (by the type record's address) before the cast, which
+// walks the class tree.
 inline CKeyBuffer* AsKeyBuffer(CAnyObject* object) {
-  if (object && typeid(*object) == typeid(CKeyBuffer)) return static_cast<CKeyBuffer*>(object);
+  if (object && &typeid(*object) == &typeid(CKeyBuffer)) return static_cast<CKeyBuffer*>(object);
   return dynamic_cast<CKeyBuffer*>(object);
 }
 

@@ -3,16 +3,21 @@
 //
 // One region ("Heap size" of "memory.ini", 4 MB by default) is committed whole at
 // Initialize, inside a reservation of kGrowth times its size where the window has the
-// room. Requests below 32,760 bytes are served from it by best fit over a tree of free
-// blocks keyed by size; a block 1 to 11 bytes too large is passed over for one that
-// can be split, so no free fragment under 12 bytes arises. A request that finds no
+// room. Requests below 32,760 bytes are served from it by best fit over the free blocks
+// keyed by size (a table of the sizes below 8 KB, a tree of the larger ones; the blocks
+// of one size chain behind the first freed, through their records); a block 1 to 11
+// bytes too large is passed over for one that can be split, so no free fragment under
+// 12 bytes arises. A request that finds no
 // block runs at most one collection; after a miss's collection that did not make room
 // for its request, or left less than a quarter of the region free, none runs before
 // half the region's size has been allocated again: the region grows its committed part
 // within the reservation instead. Larger requests, and requests the full reservation cannot
 // serve, get a reservation of their own. Freed neighbours are merged only by
-// CollectGarbage. Two trees hold the data addresses of the object blocks and of the
-// other blocks, so any address finds the block that contains it.
+// CollectGarbage. Any address finds the block that contains it: in the region, whose
+// blocks lie end to end, through a table of where blocks start and a short walk along
+// their headers; outside it, through the trees of the data addresses of the large object
+// blocks and of the other large blocks. The object-block tree also holds the region's
+// object blocks, in address order for the collector's passes.
 //
 // An object block's data starts on an 8-byte boundary (objects hold pointers): when a
 // free block's data lies 4 off, a free 4-byte block is left in front of the object.
@@ -27,6 +32,7 @@
 // passes may allocate and free from inside destructors.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -175,6 +181,9 @@ class CHeap {
   bool InRegion(const void* address) const;
   THeapBlock* Header(uint32_t handle) const;
   THeapBlock* Contains(CBTreeEx& tree, uint32_t handle) const;
+  THeapBlock* RegionBlock(const void* address) const;
+  void NoteStart(const THeapBlock* header);
+  void BlocksDropped();
   bool IsLargeBlock(const void* address);
   uint32_t ObjectLead(uint32_t freeRecord, bool aligned) const;
   bool Fits(uint32_t freeRecord, uint32_t size, bool aligned) const;
@@ -207,15 +216,15 @@ class CHeap {
   uint32_t m_Threshold;         // of m_SinceCollection, before a miss may collect
   uintptr_t m_YoungThread;      // the thread that made the young objects
   bool m_MixedYoung;            // another thread made young objects too
-  // What the free tree holds for each size below kSizeTable, by size / 4: the record
-  // standing in the tree (0: no free block of that size), the last of its chain, and
-  // where the tree last had it; a bit per size that has a record and a bit per nonzero
-  // word of those bits. The tree's answers for small sizes without its descents; kept
-  // with every change of the tree, which stays whole.
+  // The free blocks of each size below kSizeTable, by size / 4: the head of the size's
+  // chain (0: no free block of that size) and the last of it; a bit per size that has
+  // a block and a bit per nonzero word of those bits. The free tree holds the larger
+  // sizes only. The chains are the ones the free tree keeps for its keys: the head's
+  // last-duplicate link names the last record, the next-duplicate links run from the
+  // head to it.
   struct TSizeEntry {
     uint32_t head;
     uint32_t last;
-    CBTreeEx::TIterator hint;
   };
   static constexpr uint32_t kSizeTable = 8192;
   static constexpr uint32_t kSizeSlots = kSizeTable / 4;
@@ -224,6 +233,18 @@ class CHeap {
   uint64_t m_SizeBits[kSizeSlots / 64];
   uint64_t m_SizeWords;
   static_assert(kSizeSlots / 64 <= 64, "one word of word bits");
+
+  // Where the region's blocks start: for each kStartChunk bytes of the reservation,
+  // 1 + (offset in the chunk) / 4 of the first block header that starts in it, 0 when
+  // none. Splits add starts; only a collection's merging takes them away, and it
+  // writes the table anew. Zero-filled memory of its own, from Initialize on.
+  static constexpr uint32_t kStartChunk = 128;
+  uint8_t* m_Starts;
+  uint32_t m_StartsBytes;
+  // Advanced under the heap lock whenever a block leaves the heap: FindBlock's memo of
+  // the last answer is believed only under the epoch it was found in. Each heap starts
+  // a range of its own, so a memo never outlives its heap.
+  std::atomic<uint64_t> m_BlockEpoch;
 
   friend struct CHeapProbe;  // the tests' walk of the region
 };

@@ -121,7 +121,9 @@ CReferenceCache* GetReferenceCache() {
   // Every reference resolved asks this; the process's object cache is a CCacheL1, and
   // its exact type is told from the vtable at once, where the cross cast below walks
   // the class hierarchy comparing type names.
-  if (typeid(*heap) == typeid(CCacheL1)) return static_cast<CCacheL1*>(heap);
+  // The type records are compared by address: type equality compares names once the
+  // addresses differ, i.e. at every set under any other heap.
+  if (&typeid(*heap) == &typeid(CCacheL1)) return static_cast<CCacheL1*>(heap);
   // Another heap type: the cross cast is remembered per dynamic type (the same type
   // always puts its cache part at the same distance from its heap part).
   struct TCrossCast {

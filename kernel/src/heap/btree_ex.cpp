@@ -315,14 +315,6 @@ bool CBTreeEx::Append(uint32_t value) {
   return true;
 }
 
-void CBTreeEx::Chain(uint32_t head, uint32_t last, uint32_t value) {
-  TRecord* r = RecordOf(value);
-  r->lastDuplicate = 0;
-  r->nextDuplicate = 0;
-  RecordOf(last)->nextDuplicate = value;
-  RecordOf(head)->lastDuplicate = value;
-}
-
 void CBTreeEx::OverflowLeaf(TLeaf* leaf) {
   TLeaf* prev = leaf->prev;
   TLeaf* next = leaf->next;

@@ -47,11 +47,13 @@ uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
 // Every reference assigned asks which block holds it (FindBlock), and consecutive
 // questions mostly name the same holder: each thread remembers the last block it
 // found. An allocated block keeps its place and size until it is freed or moved, so
-// the answer stays right until a block leaves a tree; each such removal, in any heap,
-// advances one epoch, and an answer is believed only under the epoch it was found in.
-// The epoch is read before the trees are asked, so a block freed while the answer is
-// being kept leaves a memo that is void from the start.
-std::atomic<uint64_t> g_BlockEpoch{1};
+// the answer stays right until a block leaves the heap; each such removal advances the
+// heap's epoch, and an answer is believed only under the epoch it was found in. The
+// epoch is read before the heap is asked, so a block freed while the answer is being
+// kept leaves a memo that is void from the start. Each heap counts in a range of its
+// own (2^40 removals wide), so a heap made where another was never meets its memos.
+std::atomic<uint64_t> g_EpochRanges{0};
+uint64_t NewEpochRange() { return (g_EpochRanges.fetch_add(1, std::memory_order_relaxed) + 1) << 40; }
 
 struct TLastBlock {
   const CHeap* heap = nullptr;
@@ -62,14 +64,28 @@ struct TLastBlock {
 };
 thread_local TLastBlock t_LastBlock;
 
-void BlocksDropped() { g_BlockEpoch.fetch_add(1, std::memory_order_acq_rel); }
+// An allocated block of the region is shorter than kLargeBlock, so one that holds an
+// address and began before the address's chunk began within this many chunks before it.
+constexpr uint32_t StartChunksBack(uint32_t chunk) { return (CHeap::kLargeBlock + kHeaderSize + chunk - 1) / chunk; }
+
+// Bytes of the table of starts for a reservation, in whole pages.
+uint32_t StartsBytesFor(uint32_t reserved, uint32_t chunk) {
+  const uint64_t chunks = (uint64_t{reserved} + chunk - 1) / chunk;
+  return static_cast<uint32_t>((chunks + window::kPageSize - 1) & ~uint64_t{window::kPageSize - 1});
+}
 
 }  // namespace
+
+// Writers hold the heap lock; FindBlock's memo reads without it.
+inline void CHeap::BlocksDropped() {
+  m_BlockEpoch.store(m_BlockEpoch.load(std::memory_order_relaxed) + 1, std::memory_order_release);
+}
 
 CHeap::CHeap()
     : m_RegionBase(nullptr), m_RegionSize(0), m_Reserved(0), m_MissPasses(0), m_MissCollections(0),
       m_SinceCollection(0), m_Threshold(0), m_YoungThread(0), m_MixedYoung(false),
-      m_Sizes(nullptr), m_SizeBits{}, m_SizeWords(0) {}
+      m_Sizes(nullptr), m_SizeBits{}, m_SizeWords(0), m_Starts(nullptr), m_StartsBytes(0),
+      m_BlockEpoch(NewEpochRange()) {}
 
 CHeap::~CHeap() { ReleaseRegion(); }
 
@@ -83,6 +99,12 @@ void CHeap::ReleaseRegion() {
     vm::Decommit(m_Sizes, kSizeTableBytes);
     vm::Release(m_Sizes, kSizeTableBytes);
     m_Sizes = nullptr;
+  }
+  if (m_Starts) {
+    vm::Decommit(m_Starts, m_StartsBytes);
+    vm::Release(m_Starts, m_StartsBytes);
+    m_Starts = nullptr;
+    m_StartsBytes = 0;
   }
   if (m_RegionBase) window::Release(m_RegionBase);
   m_RegionBase = nullptr;
@@ -118,14 +140,21 @@ bool CHeap::Initialize(uint32_t size) {
     base = window::Reserve(static_cast<uint32_t>(reserved), size);
   }
   if (!base) return false;
-  // The size table lives beside the trees' nodes, in memory of its own, zero-filled.
+  // The size table and the table of block starts live beside the trees' nodes, in
+  // memory of their own, zero-filled (the pages of the starts of a region that has not
+  // grown yet are never touched).
+  const uint32_t startsBytes = StartsBytesFor(static_cast<uint32_t>(reserved), kStartChunk);
   void* table = vm::Reserve(kSizeTableBytes);
-  if (!table || !vm::Commit(table, kSizeTableBytes)) {
+  void* starts = vm::Reserve(startsBytes);
+  if (!table || !starts || !vm::Commit(table, kSizeTableBytes) || !vm::Commit(starts, startsBytes)) {
     if (table) vm::Release(table, kSizeTableBytes);
+    if (starts) vm::Release(starts, startsBytes);
     window::Release(base);
     return false;
   }
   m_Sizes = static_cast<TSizeEntry*>(table);
+  m_Starts = static_cast<uint8_t*>(starts);
+  m_StartsBytes = startsBytes;
   m_RegionBase = static_cast<char*>(base);
   m_RegionSize = size;
   m_Reserved = static_cast<uint32_t>(reserved);
@@ -138,11 +167,12 @@ bool CHeap::Initialize(uint32_t size) {
   m_FreeBlocks.SetIndirect(true);
   THeapBlock* all = reinterpret_cast<THeapBlock*>(m_RegionBase);
   all->size = size - kHeaderSize;
+  NoteStart(all);
   ToFreeTree(all);
   return true;
 }
 
-bool CHeap::InRegion(const void* address) const {
+inline bool CHeap::InRegion(const void* address) const {
   const char* p = static_cast<const char*>(address);
   return m_RegionBase && p >= m_RegionBase + kHeaderSize && p < m_RegionBase + m_RegionSize;
 }
@@ -157,13 +187,47 @@ THeapBlock* CHeap::Contains(CBTreeEx& tree, uint32_t handle) const {
   return handle - start < h->size ? h : nullptr;
 }
 
+inline void CHeap::NoteStart(const THeapBlock* header) {
+  const uint32_t off = static_cast<uint32_t>(reinterpret_cast<const char*>(header) - m_RegionBase);
+  uint8_t& first = m_Starts[off / kStartChunk];
+  const uint8_t at = static_cast<uint8_t>(off % kStartChunk / 4 + 1);
+  if (!first || at < first) first = at;
+}
+
+// The allocated block of the region whose data holds address, or null: the last block
+// that starts at or before it, walked to along the headers from the first start of its
+// chunk, or of the nearest earlier chunk that has one. REQUIRES: InRegion(address).
+THeapBlock* CHeap::RegionBlock(const void* address) const {
+  const uint32_t off = static_cast<uint32_t>(static_cast<const char*>(address) - m_RegionBase);
+  uint32_t chunk = off / kStartChunk;
+  auto firstStart = [this](uint32_t c) { return uint64_t{c} * kStartChunk + (m_Starts[c] - 1u) * 4u; };
+  if (!m_Starts[chunk] || firstStart(chunk) > off) {
+    // The block began before this chunk, at the last start of an earlier one.
+    constexpr uint32_t kBack = StartChunksBack(kStartChunk);
+    const uint32_t stop = chunk > kBack ? chunk - kBack : 0;
+    do {
+      if (chunk == stop) return nullptr;  // a block that long is no allocated one
+      --chunk;
+    } while (!m_Starts[chunk]);
+  }
+  uint64_t at = firstStart(chunk);
+  for (;;) {
+    const uint64_t next = at + kHeaderSize + reinterpret_cast<const THeapBlock*>(m_RegionBase + at)->size;
+    if (next > off) break;
+    at = next;
+  }
+  THeapBlock* h = reinterpret_cast<THeapBlock*>(m_RegionBase + at);
+  if (!(h->flags & kAllocated) || off < at + kHeaderSize || off - at - kHeaderSize >= h->size) return nullptr;
+  return h;
+}
+
 bool CHeap::IsLargeBlock(const void* address) {
   if (!window::Contains(address) || InRegion(address)) return false;
   uint32_t h = FindHandle(address);
   return m_ObjectBlocks.Find(h, false) == h || m_PlainBlocks.Find(h, false) == h;
 }
 
-void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
+inline void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) {
   if (zeroFill) std::memset(data, 0, header->size);
   header->flags = isObject ? (kAllocated | kObject | kYoung) : kAllocated;
   if (isObject) {
@@ -173,12 +237,13 @@ void CHeap::Enter(void* data, THeapBlock* header, bool isObject, bool zeroFill) 
       m_YoungThread = self;
     }
   }
-  (isObject ? m_ObjectBlocks : m_PlainBlocks).Append(PtrToHandle(data));
+  // The region's plain blocks are found through the table of starts alone.
+  if (isObject) m_ObjectBlocks.Append(PtrToHandle(data));
+  else if (!InRegion(data)) m_PlainBlocks.Append(PtrToHandle(data));
 }
 
-// A new free block joins its size's chain when the table knows the size: that is where
-// the tree's own insertion would put it, without the descent.
-void CHeap::ToFreeTree(THeapBlock* header) {
+// A freed block goes to the end of its size's chain, or stands for its size alone.
+inline void CHeap::ToFreeTree(THeapBlock* header) {
   ClearLinks(header);
   const uint32_t record = PtrToHandle(header);
   if (header->size >= kSizeTable) {
@@ -192,15 +257,15 @@ void CHeap::ToFreeTree(THeapBlock* header) {
     entry.last = record;
     return;
   }
-  m_FreeBlocks.Append(record);
-  entry = TSizeEntry{record, record, {}};
+  entry = TSizeEntry{record, record};
   m_SizeBits[slot / 64] |= uint64_t{1} << (slot % 64);
   m_SizeWords |= uint64_t{1} << (slot / 64);
 }
 
-// Takes record, the head of its size, out of the free tree; the next of its chain, if
-// any, stands in its place.
-void CHeap::FromFreeTree(uint32_t record) {
+// Takes record, the head of its size, out of the free set; the next of its chain, if
+// any, takes the head's place and its link to the chain's last record (the removed
+// head's own links are left as they were).
+inline void CHeap::FromFreeTree(uint32_t record) {
   CBTreeEx::TRecord* r = static_cast<CBTreeEx::TRecord*>(HandleToPtr(record));
   const uint32_t size = r->key;
   if (size >= kSizeTable) {
@@ -209,9 +274,14 @@ void CHeap::FromFreeTree(uint32_t record) {
   }
   const uint32_t slot = size / 4;
   TSizeEntry& entry = m_Sizes[slot];
-  const uint32_t next = r->nextDuplicate;
-  m_FreeBlocks.DeleteHead(record, &entry.hint);
-  if (next) {
+  if (const uint32_t next = r->nextDuplicate) {
+    CBTreeEx::TRecord* first = static_cast<CBTreeEx::TRecord*>(HandleToPtr(next));
+    if (entry.last == next) {  // alone now; only written, so its line is not waited for
+      first->lastDuplicate = 0;
+      first->nextDuplicate = 0;
+    } else {
+      first->lastDuplicate = entry.last;
+    }
     entry.head = next;
     return;
   }
@@ -221,8 +291,9 @@ void CHeap::FromFreeTree(uint32_t record) {
   if (!bits) m_SizeWords &= ~(uint64_t{1} << (slot / 64));
 }
 
-// The free tree's ceiling search: the head of the smallest free size at or above size.
-uint32_t CHeap::CeilingFree(uint32_t size) const {
+// The ceiling search over the free set: the head of the smallest free size at or above
+// size.
+inline uint32_t CHeap::CeilingFree(uint32_t size) const {
   if (size >= kSizeTable) return m_FreeBlocks.Find(size, true);
   uint32_t word = size / 4 / 64;
   uint64_t bits = m_SizeBits[word] & (~uint64_t{0} << (size / 4 % 64));
@@ -289,7 +360,7 @@ struct TCounted {
 
 // The best-fit free block for size bytes, 0 when none. A block 1 to 11 bytes too large
 // is passed over for one that splits; an aligned block may need 12 more for its lead.
-uint32_t CHeap::FindFree(uint32_t size, bool aligned) {
+inline uint32_t CHeap::FindFree(uint32_t size, bool aligned) {
   uint32_t found = CeilingFree(size);
   if (found && !Fits(found, size, aligned)) found = CeilingFree(size + kMinSplit);
   if (found && !Fits(found, size, aligned)) found = CeilingFree(size + 2 * kMinSplit);
@@ -308,13 +379,14 @@ bool CHeap::Grow(uint32_t need) {
   THeapBlock* tail = reinterpret_cast<THeapBlock*>(m_RegionBase + m_RegionSize);
   tail->size = static_cast<uint32_t>(step) - kHeaderSize;
   m_RegionSize += static_cast<uint32_t>(step);
+  NoteStart(tail);
   ToFreeTree(tail);
   return true;
 }
 
 // Best fit. A miss collects at most once, and not before the threshold the last
 // collection left, then grows the region; null when even the reservation has no room.
-void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
+inline void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   const bool aligned = isObject || size % kObjectAlignment == 0;
   uint32_t found = FindFree(size, aligned);
   if (!found && m_SinceCollection >= m_Threshold) {
@@ -333,6 +405,8 @@ void* CHeap::AllocFromRegion(uint32_t size, bool zeroFill, bool isObject) {
   THeapBlock* h = reinterpret_cast<THeapBlock*>(reinterpret_cast<char*>(front) + lead);
   const uint32_t have = front->size - lead;  // from h's header on
   THeapBlock* rest = have == size ? nullptr : reinterpret_cast<THeapBlock*>(DataOf(h) + size);
+  if (lead) NoteStart(h);
+  if (rest) NoteStart(rest);
   // A large block split into a large remainder: the remainder takes the block's place
   // in the free tree when no other size lies between theirs (carving from the region's
   // big free tail), where leaving and entering would both descend and rebalance.
@@ -377,8 +451,10 @@ void* CHeap::Free(void* address) {
     THeapBlock* h = HeaderOf(address);
     if (!(h->flags & kAllocated)) return nullptr;
     bool isObject = h->flags & kObject;
-    if (isObject) DoBeforeFreeObject(address);
-    (isObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+    if (isObject) {
+      DoBeforeFreeObject(address);
+      m_ObjectBlocks.Delete(PtrToHandle(address));
+    }
     BlocksDropped();
     ToFreeTree(h);
     return nullptr;
@@ -415,7 +491,7 @@ void* CHeap::Realloc(void* address, uint32_t newSize, bool zeroFill) {
   h->size = capacity;
   h->flags = static_cast<uint8_t>((h->flags & ~kObject) | kAllocated);  // it is in the plain tree
   if (inRegion) {
-    (old->flags & kObject ? m_ObjectBlocks : m_PlainBlocks).Delete(PtrToHandle(address));
+    if (old->flags & kObject) m_ObjectBlocks.Delete(PtrToHandle(address));
     BlocksDropped();
     ToFreeTree(old);
   } else {
@@ -444,16 +520,21 @@ bool CHeap::Copy(void* destination, const void* source, uint32_t size) {
 
 THeapBlock* CHeap::FindBlock(const void* address) {
   if (!window::Contains(address)) return nullptr;
-  const uint64_t epoch = g_BlockEpoch.load(std::memory_order_acquire);
+  const uint64_t epoch = m_BlockEpoch.load(std::memory_order_acquire);
   TLastBlock& last = t_LastBlock;
   if (last.heap == this && last.epoch == epoch) {
     const uint32_t handle = PtrToHandle(address);
     if (handle && handle - last.start < last.size) return last.header;
   }
   CLock guard(m_Lock);
-  uint32_t h = FindHandle(address);
-  THeapBlock* b = Contains(m_ObjectBlocks, h);
-  if (!b) b = Contains(m_PlainBlocks, h);
+  THeapBlock* b = nullptr;
+  if (InRegion(address)) {
+    b = RegionBlock(address);
+  } else {
+    uint32_t h = FindHandle(address);
+    b = Contains(m_ObjectBlocks, h);
+    if (!b) b = Contains(m_PlainBlocks, h);
+  }
   if (b) last = TLastBlock{this, epoch, PtrToHandle(DataOf(b)), b->size, b};
   return b;
 }
@@ -494,6 +575,10 @@ bool CHeap::ClearBlockFlags(const void* address, uint8_t bits) {
 bool CHeap::IsValidObject(const void* address) {
   if (!window::Contains(address)) return false;
   CLock guard(m_Lock);
+  if (InRegion(address)) {
+    const THeapBlock* b = RegionBlock(address);
+    return b && DataOf(const_cast<THeapBlock*>(b)) == address && (b->flags & kObject);
+  }
   uint32_t h = FindHandle(address);
   return h && m_ObjectBlocks.Find(h, false) == h;
 }
@@ -516,9 +601,12 @@ void CHeap::CollectGarbage() {
   m_Threshold = UINT32_MAX;
   DoCollectGarbage();
   ClearFreeTree();
+  // Merging takes starts away: the table is written anew, block by block.
+  if (m_Starts) std::memset(m_Starts, 0, (m_RegionSize + kStartChunk - 1) / kStartChunk);
   uint64_t off = 0, free = 0;
   while (off + kHeaderSize <= m_RegionSize) {
     THeapBlock* h = reinterpret_cast<THeapBlock*>(m_RegionBase + off);
+    NoteStart(h);
     uint64_t next = off + kHeaderSize + h->size;
     if (!(h->flags & kAllocated)) {
       ClearLinks(h);

@@ -7,6 +7,7 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
+#include "indexes/btree_keys.h"
 #include "metadata/field_reads.h"
 
 namespace gnx {
@@ -72,7 +73,15 @@ void CBTreeIndex::ShiftPositions(int32_t from, int32_t delta) {
 void CBTreeIndex::Create(CAnyCollection* collection) {
   Clear();
   if (!collection) return;
+  CField* field = GetKeyField();
+  btree_keys::TBuildScope build(m_Width, field);  // each record's key is read once
   CAnyDomain::TIterator it;
+  if (const field_reads::TIntegerKey* reader = build.KeyOf(field)) {
+    // How many records share each number, so that each key buffer is made whole.
+    int64_t number = 0;
+    for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
+      if (reader->Read(object, number)) build.Count(number);
+  }
   uint32_t n = 0;
   for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
     Append(object, n++, false);

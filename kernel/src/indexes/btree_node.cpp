@@ -2,19 +2,27 @@
 // storage hooks and the item primitives that insertion and search share.
 #include "gnx/btree_node.h"
 
+#include <cstddef>
+#include <cstring>
 #include <optional>
 #include <typeinfo>
 
 #include "gnx/btree_index.h"
 #include "gnx/field.h"
 #include "gnx/heap.h"
+#include "gnx/integer.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
+#include "indexes/btree_keys.h"
 
 namespace gnx {
 namespace {
+
+// A search tells an item's object by the item's first 8 bytes.
+static_assert(offsetof(CBNodeKey, m_Key) == 0 && offsetof(CBLeafKey, m_Object) == 0);
+static_assert(sizeof(CAbstractRef) == sizeof(uint64_t));
 
 constexpr int32_t kOwningMask = 1;  // EnumSubObjects: owning references
 constexpr int32_t kSoftMask = 2;    // ... non-owning ones
@@ -57,12 +65,13 @@ CAnyObject* CBTreeNode::Target(CAbstractRef& ref) {
 
 CBTreeNode* CBTreeNode::NodeOf(CAbstractRef& ref) {
   // Every step down the tree asks this: the two exact types are tested before the
-  // cast, which walks the class tree.
+  // cast, which walks the class tree. The type records are compared by address (the
+  // kernel's own), as type equality compares names once the addresses differ.
   CAnyObject* target = Target(ref);
   if (!target) return nullptr;
-  const std::type_info& type = typeid(*target);
-  if (type == typeid(CBTreeLeaf)) return static_cast<CBTreeLeaf*>(target);
-  if (type == typeid(CBTreeNode)) return static_cast<CBTreeNode*>(target);
+  const std::type_info* type = &typeid(*target);
+  if (type == &typeid(CBTreeLeaf)) return static_cast<CBTreeLeaf*>(target);
+  if (type == &typeid(CBTreeNode)) return static_cast<CBTreeNode*>(target);
   return dynamic_cast<CBTreeNode*>(target);
 }
 
@@ -77,6 +86,34 @@ void CBTreeNode::DestroyItems() {
   // A leaf destroys its own elements first and leaves the count at 0.
   for (uint32_t i = 0; i < m_Count; ++i) NodeItem(i)->~CBNodeKey();
   m_Count = 0;
+  m_KeysBuild = 0;
+}
+
+btree_keys::TEntry* CBTreeNode::BuildKeys(btree_keys::TBuildScope* build) {
+  if (m_Count > build->GetCapacity()) return nullptr;
+  if (m_KeysBuild != build->GetID()) {
+    m_Keys = build->NewEntries();
+    m_KeysBuild = build->GetID();
+  }
+  return m_Keys;
+}
+
+void CBTreeNode::MoveKeys(uint32_t at, bool opened) {
+  if (m_KeysBuild == 0) return;
+  btree_keys::TBuildScope* build = btree_keys::TBuildScope::Current();
+  if (!build || m_KeysBuild != build->GetID()) return;
+  if (m_Count > build->GetCapacity() || at > m_Count) {
+    m_KeysBuild = 0;
+    return;
+  }
+  // Item numbers moved by one from at on; the entries move with them.
+  if (opened) {
+    std::memmove(m_Keys + at + 1, m_Keys + at, (m_Count - 1 - at) * sizeof(btree_keys::TEntry));
+    m_Keys[at] = {};
+  } else {
+    std::memmove(m_Keys + at, m_Keys + at + 1, (m_Count - at) * sizeof(btree_keys::TEntry));
+    m_Keys[m_Count] = {};
+  }
 }
 
 bool CBTreeNode::IsItem(const void* address) {
@@ -146,6 +183,7 @@ void* CBTreeNode::InsertItem(uint32_t i, const void* source) {
   if (i > m_Count) i = m_Count;
   m_Buffer.DoInsert(i * size, size, nullptr);
   ++m_Count;
+  MoveKeys(i, true);
   if (inside) source = GetItem(own >= i ? own + 1 : own);
   SetItem(i, source);
   return GetItem(i);
@@ -159,6 +197,7 @@ void CBTreeNode::DeleteItem(uint32_t i) {
   const uint32_t size = GetItemSize();
   m_Buffer.DoDelete(i * size, size);
   --m_Count;
+  MoveKeys(i, false);
 }
 
 void CBTreeNode::ClearItems() {
@@ -171,13 +210,38 @@ int32_t CBTreeNode::Search(CAnyDomain* value, uint32_t& index, CField* field) {
   const int32_t n = static_cast<int32_t>(m_Count);
   index = 0;
   if (n == 0) return -1;
+  // While a build runs, an integer key is compared as CompareField compares it, from
+  // the item's entry when the item still names the object it was read from.
+  btree_keys::TEntry* keys = nullptr;
+  const field_reads::TIntegerKey* reader = nullptr;
+  int64_t mine = 0;
+  if (btree_keys::TBuildScope* build = btree_keys::TBuildScope::Current()) {
+    reader = build->KeyOf(field);
+    if (reader && value && &typeid(*value) == &typeid(CInteger) && (keys = BuildKeys(build)))
+      mine = static_cast<CInteger*>(value)->GetValue();
+  }
+  auto compare = [&](uint32_t i) -> int32_t {
+    void* item = GetItem(i);
+    if (!keys) return field->CompareField(GetKey(item), value);
+    uint64_t ref = 0;
+    std::memcpy(&ref, item, sizeof ref);  // m_Key or m_Object, the item's first member
+    btree_keys::TEntry& entry = keys[i];
+    if (ref == 0 || entry.m_Ref != ref) {
+      CAnyObject* key = GetKey(item);
+      int64_t stored = 0;
+      if (!key || !reader->Read(key, stored)) return field->CompareField(key, value);
+      entry.m_Ref = ref;
+      entry.m_Value = stored;
+    }
+    return mine == entry.m_Value ? 0 : mine > entry.m_Value ? 1 : -1;
+  };
   // Halve first, then walk one item at a time until the value is passed or an end
   // is reached.
   int32_t step = n, dir = -1, last = 5, at = 0, c = 0;
   for (;;) {
     step >>= 1;
     at -= step * dir;
-    c = field->CompareField(GetKey(GetItem(static_cast<uint32_t>(at))), value);
+    c = compare(static_cast<uint32_t>(at));
     dir = -c;
     if (step == 0 || c == 0) break;
     if (step != 1) continue;
@@ -430,7 +494,7 @@ CBTreeNode* CBTreeLeaf::FindLeaf(CBTreeIndex*, CAnyDomain*, CField*) { return th
 namespace {
 CBTreeLeaf* LeafOf(CAbstractRef& ref) {
   CAnyObject* target = CBTreeNode::Target(ref);
-  if (target && typeid(*target) == typeid(CBTreeLeaf)) return static_cast<CBTreeLeaf*>(target);
+  if (target && &typeid(*target) == &typeid(CBTreeLeaf)) return static_cast<CBTreeLeaf*>(target);
   return dynamic_cast<CBTreeLeaf*>(target);
 }
 }  // namespace

@@ -8,12 +8,15 @@
 // and otherwise stays as it is. Separators name objects, so whenever the smallest key
 // of a subtree changes, the separator naming the old one is replaced (ReplaceKey).
 #include <cstdint>
+#include <typeinfo>
 
 #include "gnx/btree_index.h"
 #include "gnx/btree_node.h"
 #include "gnx/field.h"
+#include "gnx/integer.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
+#include "indexes/btree_keys.h"
 
 namespace gnx {
 namespace {
@@ -57,8 +60,14 @@ void CBTreeLeaf::InsertElement(CAnyObject* object, CAnyDomain* value, CBTreeInde
     if (found->m_Position != CBLeafKey::kKeyBuffer) {
       CPtr<CKeyBuffer> buffer(new CKeyBuffer);
       // Room for a few at once: a value filed twice is mostly filed again, and each
-      // growth of the block is a reallocation.
-      buffer->GetMemoryBuffer().Reserve(kFirstKeyBufferRoom * CKeyBuffer::kElementSize);
+      // growth of the block is a reallocation. A build counted its records first and
+      // gives the buffer its whole size.
+      uint32_t room = kFirstKeyBufferRoom;
+      btree_keys::TBuildScope* build = btree_keys::TBuildScope::Current();
+      if (build && build->KeyOf(field) && value && &typeid(*value) == &typeid(CInteger))
+        if (uint32_t counted = build->CountOf(static_cast<CInteger*>(value)->GetValue()); counted > 1)
+          room = counted;
+      buffer->GetMemoryBuffer().Reserve(room * CKeyBuffer::kElementSize);
       buffer->Append(*found);
       buffer->Append(object, position);
       CModificator guard(this);

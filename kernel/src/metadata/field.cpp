@@ -66,7 +66,9 @@ CAnyMetadata* CField::OwnerClass() {
 
 namespace field_reads {
 namespace {
-thread_local const CField* t_KnownOwner = nullptr;
+// Asked at every read of a scan or a search; the kernel is loaded with the program, so
+// its thread variables can take the static model (no look-up call per access).
+__attribute__((tls_model("initial-exec"))) thread_local const CField* t_KnownOwner = nullptr;
 }  // namespace
 
 TOwnerScope::TOwnerScope(CField* field) {
@@ -156,8 +158,13 @@ bool CField::DoGetField(CAnyObject* object, CAnyPtr& value) {
   // tree comparing type names, and a scan reads a field for every record.
   const bool numeric = (m_Original >= CType::kInt8 && m_Original <= CType::kBool) || m_Original == CType::kCoord;
   const bool real = m_Original == CType::kDouble || m_Original == CType::kFloat;
-  auto* integer = numeric ? dynamic_cast<CInteger*>(holder) : nullptr;
-  auto* floating = real ? dynamic_cast<CFloat*>(holder) : nullptr;
+  // The holder's exact type is tested (by the type record's address) before the cast.
+  auto* integer = !numeric ? nullptr
+                  : holder && &typeid(*holder) == &typeid(CInteger) ? static_cast<CInteger*>(holder)
+                                                                    : dynamic_cast<CInteger*>(holder);
+  auto* floating = !real ? nullptr
+                   : holder && &typeid(*holder) == &typeid(CFloat) ? static_cast<CFloat*>(holder)
+                                                                   : dynamic_cast<CFloat*>(holder);
   switch (m_Original) {
     case CType::kInt8:
       if (!integer) return false;
@@ -303,6 +310,26 @@ bool ReadInteger(int32_t original, const uint8_t* place, int64_t& number) {
 }
 
 }  // namespace
+
+namespace field_reads {
+
+bool TIntegerKey::Open(CField* field) {
+  // The conditions of CompareField's integer path that do not depend on the object.
+  if (!field || !(field->GetOriginal() & CType::kIntegerBit) || field->GetSlotSize() == 0) return false;
+  if (!IsOwnerKnown(field)) {
+    CSoftRef<CAnyMetadata>& owner = field->GetOwner();
+    if (!owner.IsExist() || !owner.Get()) return false;
+  }
+  m_Original = field->GetLaidOutOriginal();
+  m_Position = field->GetPosition();
+  return true;
+}
+
+bool TIntegerKey::Read(const CAnyObject* object, int64_t& number) const {
+  return ReadInteger(m_Original, reinterpret_cast<const uint8_t*>(object) + m_Position, number);
+}
+
+}  // namespace field_reads
 
 int32_t CField::CompareField(CAnyObject* object, CAnyDomain* value) {
   int32_t origin = GetOriginal();

@@ -6,8 +6,11 @@
 // Thread safety: a scope belongs to the thread that opened it and counts only there.
 #pragma once
 
+#include <cstdint>
+
 namespace gnx {
 
+class CAnyObject;
 class CField;
 
 namespace field_reads {
@@ -30,6 +33,23 @@ class TOwnerScope {
 
 // Whether an open scope of this thread stands for field's owner.
 bool IsOwnerKnown(const CField* field);
+
+// The read by which CompareField compares an integer field with a plain integer value:
+// the number stored at the field's place. For a search that compares one value with
+// the field of many objects and keeps what it read.
+class TIntegerKey {
+ public:
+  // Whether CompareField compares field so, with a plain integer value and any object:
+  // an integer origin, laid out, with an owner (found now or known by a scope).
+  bool Open(CField* field);
+  // The number CompareField compares for object; false when the origin has no such
+  // read, and CompareField then compares otherwise. REQUIRES: Open answered true.
+  bool Read(const CAnyObject* object, int64_t& number) const;
+
+ private:
+  int32_t m_Original = 0;
+  uint32_t m_Position = 0;
+};
 
 }  // namespace field_reads
 }  // namespace gnx

@@ -122,8 +122,8 @@ TEST_F(HeapTest, FreeingTwiceChangesNothingAndNeighboursMergeOnlyInCollect) {
   heap.Free(b);
   CHeapProbe::Counts before;
   ASSERT_EQ(CHeapProbe::Walk(heap, &before), "");
-  EXPECT_EQ(CHeapProbe::FreeTree(heap).Find(40, false) != 0, true);
-  EXPECT_EQ(CHeapProbe::FreeTree(heap).Find(60, false) != 0, true);
+  EXPECT_EQ(CHeapProbe::HeadOf(heap, 40), PtrToHandle(static_cast<char*>(a) - 8));
+  EXPECT_EQ(CHeapProbe::HeadOf(heap, 60), PtrToHandle(static_cast<char*>(b) - 8));
   heap.CollectGarbage();
   EXPECT_EQ(heap.collections, 1);
   CHeapProbe::Counts after;
@@ -395,11 +395,12 @@ TEST(HeapChurn, RegionStaysTiledAndTreesMatchFlags) {
 }
 
 // Each step of a churn on a small region that fills, collects and grows: the block
-// handed out is the one best fit over the free tree names, the region stays tiled with
-// every free block in the tree, the tree is in order, the heap's table of free sizes
-// agrees with it, and after each collection no free block follows another. Sizes cross
+// handed out is the one best fit over the region's free blocks names (the head of the
+// smallest fitting size's chain), the region stays tiled with every free block in the
+// free set, the tree of large sizes is in order, the heap's table of small sizes agrees
+// with the chains, and after each collection no free block follows another. Sizes cross
 // the table's edge; large blocks split into large remainders.
-TEST(HeapChurn, EveryStepTakesTheFreeTreesBestFitAndKeepsTheTreeWhole) {
+TEST(HeapChurn, EveryStepTakesBestFitAndKeepsTheFreeSetWhole) {
   CHeap heap;
   ASSERT_TRUE(heap.Initialize(96 * 1024));
   std::mt19937 rng(11);

@@ -10,7 +10,8 @@
 //   wait_file <path>         the next line once that file exists (an outside feeder
 //                            creates it when it has fed what the script waits for)
 //   wait_idle                the next line once the UI thread has no posted message,
-//                            input or paint waiting
+//                            input or paint waiting and no window-less timer of at
+//                            most 100 ms (a blink, a short delay) runs
 //   command <id>             WM_COMMAND with that id (1..65535) to the active window,
 //                            as a menu item of that id would send it
 // Empty lines and lines starting with '#' are skipped. A line that is not one of these
