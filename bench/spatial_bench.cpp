@@ -4,8 +4,8 @@
 //   short lines, small polygons and a few large areas) kept as geometry values in a
 //   collection of a real map database and indexed without a field, against
 //   boost::geometry::index::rtree with linear<8,4> over the same rectangles as int16
-//   boxes: building (our Create inside one transaction against one-by-one insertion in
-//   the same order), the commit of a new tree (a case of its own, no peer), and 1,000
+//   boxes: building (our Create inside one transaction over the loaded records against
+//   one-by-one insertion in the same order), the commit of a new tree (a case of its own, no peer), and 1,000
 //   seeded windows each of street, district and whole-map size (SelectByRect into a
 //   filter and into an array, warm and cold object cache, against query(intersects));
 //   the same for the two other forms of the tree over the same records, CGeoIndexEx
@@ -311,6 +311,17 @@ class City {
     return found;
   }
 
+  // Every record, loaded and held for as long as the answer lives. The builds run
+  // under it: Boost's tree is built from boxes in memory, and ours from records in
+  // memory. Without it the release of each built tree (the only holder of the records'
+  // counts) would delete the records, and every next build would read them all from
+  // the pages again, which is a cold read, not a build.
+  std::vector<CPtr<gnx::CAnyObject>> HoldRecords() {
+    std::vector<CPtr<gnx::CAnyObject>> held;
+    for (uint32_t i = 0; i < m_Count; ++i) held.emplace_back(m_Records->DoGetInstance(i));
+    return held;
+  }
+
   // Every record and node of this database that no pointer holds leaves the object
   // cache; answers how many records are still loaded.
   uint32_t MakeCold() {
@@ -563,6 +574,7 @@ int main(int argc, char** argv) {
     const std::string n = std::to_string(city->Count());
     const std::string build = "Build/" + n;
     benchmark::RegisterBenchmark((build + "/ours").c_str(), [city](benchmark::State& state) {
+      const auto held = city->HoldRecords();
       for (auto _ : state) {
         CPtr<gnx::CGeoIndex> index = city->NewIndex();
         benchmark::DoNotOptimize(index.Get());
@@ -579,6 +591,7 @@ int main(int argc, char** argv) {
     for (int t = 1; t < City::kTrees; ++t) {
       const std::string name = build + "/" + City::TreeName(t);
       benchmark::RegisterBenchmark(name.c_str(), [city, t](benchmark::State& state) {
+        const auto held = city->HoldRecords();
         for (auto _ : state) {
           CPtr<gnx::CAnyIndex> index = city->NewOther(t);
           benchmark::DoNotOptimize(index.Get());

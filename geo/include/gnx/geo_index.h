@@ -143,6 +143,12 @@ class CGeoNode : public CAnyObject {
   void AppendKey(CGeoIndex* index, const void* entry, int32_t width);
   // Splits this node, which holds width + 1 entries, into two.
   void Split(CGeoIndex* index, int32_t width);
+  // Fills this new node, which holds no entries, with count entries at once, as
+  // appending them one by one would leave it (for building a tree): rects[k] and
+  // children[k], each child getting this node as its owner. No change guard is
+  // opened: a node that was never stored records nothing in a transaction.
+  // REQUIRES: this node and the children were made by the running build.
+  void FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count);
 
   // The parent node; null for the root (whose owner is the index) or a detached node.
   CGeoNode* GetParentNode();
@@ -231,6 +237,8 @@ class CGeoLeaf : public CGeoNode {
   void Search(CGeoIndex* index, const TRect& rect) override;
 
   CLeafKey* LeafKey(uint32_t i) { return static_cast<CLeafKey*>(GetInstance(i)); }
+  // As FillEntries: a new leaf takes records[k] at positions[k].
+  void FillEntries(CAnyObject* const* records, const uint32_t* positions, int32_t count);
   // Entry i's record as the queries reach it, kept like ChildNode's children.
   CAnyObject* Record(int32_t i);
 
@@ -308,6 +316,9 @@ class CGeoIndex : public CAnyIndex {
   // --- index slots ---
   bool IsExist(CAnyObject* object) override;
   void Clear() override;
+  // Clear, then every object of collection in its order as Append(object, i, false)
+  // would add it, i counting from 0. The tree is worked out in memory first and each
+  // node is made once with its final entries; the tree is the same.
   void Create(CAnyCollection* collection) override;
   // False, nothing changed, for an object without a rectangle.
   bool Append(CAnyObject* object, uint32_t position, bool insert) override;

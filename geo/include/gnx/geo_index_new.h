@@ -143,6 +143,12 @@ class CGeoNodeNew : public CAnyObject {
   void AppendKey(CGeoIndexNew* index, const void* entry, int32_t width);
   // Splits this node, which holds width + 1 entries, into two.
   void Split(CGeoIndexNew* index, int32_t width);
+  // Fills this new node, which holds no entries, with count entries at once, as
+  // appending them one by one would leave it (for building a tree): rects[k] and
+  // children[k], each child getting this node as its owner. No change guard is
+  // opened: a node that was never stored records nothing in a transaction.
+  // REQUIRES: this node and the children were made by the running build.
+  void FillEntries(const TRect* rects, CGeoNodeNew* const* children, int32_t count);
 
   // The parent node; null for the root (whose owner is the index) or a detached node.
   CGeoNodeNew* GetParentNode();
@@ -186,6 +192,8 @@ class CGeoLeafNew : public CGeoNodeNew {
   uint32_t GetItemSize() override { return kItemSize; }
 
   CLeafKeyNew* LeafKey(uint32_t i) { return static_cast<CLeafKeyNew*>(GetInstance(i)); }
+  // As FillEntries: a new leaf takes objects[k] under rects[k] at positions[k].
+  void FillEntries(const TRect* rects, CAnyObject* const* objects, const uint32_t* positions, int32_t count);
 
  protected:
   void DestroyItems() override;
@@ -217,6 +225,8 @@ class CGeoIndexNew : public CAnyIndex {
   bool IsExist(CAnyObject* object) override;
   void Clear() override;
   // Clear, then Append of every element with its position in the collection's order.
+  // The tree is worked out in memory first and each node is made once with its final
+  // entries; the tree is the same.
   void Create(CAnyCollection* collection) override;
   // The index pass on stored rectangles, then for the codes with bit 24 the exact pass
   // (as CGeoIndex::GroupSelect). The operand is constant 0 alone: for bit 24 a polygon,

@@ -101,15 +101,6 @@ void CGeoIndex::Clear() {
   m_Root.DoSetInstance(nullptr);
 }
 
-void CGeoIndex::Create(CAnyCollection* collection) {
-  Clear();
-  if (!collection) return;
-  CAnyDomain::TIterator it;
-  uint32_t n = 0;
-  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
-    Append(object, n++, false);
-}
-
 bool CGeoIndex::Append(CAnyObject* object, uint32_t position, bool insert) {
   TRect r;
   if (!GetValueMbr(object, r)) return false;

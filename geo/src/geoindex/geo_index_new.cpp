@@ -635,15 +635,6 @@ void CGeoIndexNew::Clear() {
   m_Root.DoSetInstance(nullptr);
 }
 
-void CGeoIndexNew::Create(CAnyCollection* collection) {
-  Clear();
-  if (!collection) return;
-  CAnyDomain::TIterator it;
-  uint32_t n = 0;
-  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
-    Append(object, n++);
-}
-
 bool CGeoIndexNew::Append(CAnyObject* object, uint32_t position) {
   // 1. The entry, with the object's rectangle as it is now.
   TRect r(0, 0, 0, 0);

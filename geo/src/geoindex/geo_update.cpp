@@ -1,10 +1,13 @@
-// The R-tree's insertion (least enlargement, linear split, growth at the root) and
-// deletion (removal, the re-adding of an underfull node's entries into its siblings,
-// shrinking rectangles, the collapse of the root).
+// The R-tree's building from a collection, insertion (least enlargement, linear
+// split, growth at the root) and deletion (removal, the re-adding of an underfull
+// node's entries into its siblings, shrinking rectangles, the collapse of the root).
+#include <new>
 #include <vector>
 
+#include "geoindex/insertion_plan.h"
 #include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
+#include "gnx/collection.h"
 #include "gnx/geo_index.h"
 #include "gnx/modificator.h"
 
@@ -29,6 +32,92 @@ void SetKeyRect(CNodeKey* key, const TRect& r) {
 }
 
 }  // namespace
+
+void CGeoIndex::Create(CAnyCollection* collection) {
+  Clear();
+  if (!collection) return;
+  // The objects that have a rectangle, held until the tree holds them.
+  std::vector<CPtr<CAnyObject>> records;
+  std::vector<TRect> rects;
+  std::vector<uint32_t> positions;
+  CAnyDomain::TIterator it;
+  uint32_t place = 0;
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it), ++place) {
+    TRect r;
+    if (!GetValueMbr(object, r)) continue;
+    records.emplace_back(object);
+    rects.push_back(r);
+    positions.push_back(place);
+  }
+  if (records.empty()) return;
+  // Appending them one by one would move entries between node objects at every split;
+  // the plan gives the same tree, and each node is made once.
+  const geoindex::TInsertionPlan plan = geoindex::PlanInsertions(rects.data(), rects.size(), m_Width);
+  CPtr<CGeoIndex> self(this);
+  std::vector<CPtr<CGeoNode>> nodes(static_cast<size_t>(plan.NodeCount()));
+  for (int32_t n = 0; n < plan.NodeCount(); ++n)
+    nodes[static_cast<size_t>(n)] = plan.Node(n).m_Leaf ? static_cast<CGeoNode*>(new CGeoLeaf) : new CGeoNode;
+  std::vector<CAnyObject*> objects;
+  std::vector<uint32_t> at;
+  std::vector<CGeoNode*> children;
+  for (int32_t n = 0; n < plan.NodeCount(); ++n) {
+    const geoindex::TInsertionPlan::TNode& node = plan.Node(n);
+    const size_t k = static_cast<size_t>(n);
+    const int32_t* targets = plan.Targets(n);
+    if (node.m_Leaf) {
+      objects.clear();
+      at.clear();
+      for (int32_t i = 0; i < node.m_Count; ++i) {
+        objects.push_back(records[static_cast<size_t>(targets[i])].Get());
+        at.push_back(positions[static_cast<size_t>(targets[i])]);
+      }
+      static_cast<CGeoLeaf*>(nodes[k].Get())->FillEntries(objects.data(), at.data(), node.m_Count);
+    } else {
+      children.clear();
+      for (int32_t i = 0; i < node.m_Count; ++i) children.push_back(nodes[static_cast<size_t>(targets[i])].Get());
+      nodes[k]->FillEntries(plan.Rects(n), children.data(), node.m_Count);
+    }
+  }
+  SetRoot(nodes[static_cast<size_t>(plan.Root())].Get());
+}
+
+void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count) {
+  CPtr<CGeoNode> self(this);
+  const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
+  const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);  // nothing to report
+  m_Buffer.Resize(bytes, true);
+  m_Buffer.SetAsNotSerializable(wasNotSerializable);
+  if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
+  for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CNodeKey;
+  m_Count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    CNodeKey* key = NodeKey(static_cast<uint32_t>(i));
+    SetKeyRect(key, rects[i]);
+    children[i]->m_Owner = this;
+    key->m_Child.DoSetInstance(children[i]);
+  }
+  ForgetTargets();
+}
+
+void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions, int32_t count) {
+  CPtr<CGeoNode> self(this);
+  // The records lie anywhere in the heap: their first touches overlap.
+  for (int32_t i = 0; i < count; ++i) __builtin_prefetch(records[i]);
+  const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
+  const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);  // nothing to report
+  m_Buffer.Resize(bytes, true);
+  m_Buffer.SetAsNotSerializable(wasNotSerializable);
+  if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
+  for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CLeafKey;
+  m_Count = count;
+  for (int32_t i = 0; i < count; ++i) {
+    CLeafKey* key = LeafKey(static_cast<uint32_t>(i));
+    key->m_Record.DoSetInstance(records[i]);
+    key->m_Position = positions[i];
+  }
+  m_Rects.Clear();
+  ForgetTargets();
+}
 
 CGeoNode* CGeoNode::ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend) {
   if (m_Count == 0) return nullptr;

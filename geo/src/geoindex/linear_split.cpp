@@ -7,9 +7,13 @@
 namespace gnx::geoindex {
 
 int32_t LeastEnlargement(const std::vector<TRect>& rects, const TRect& rect) {
+  return LeastEnlargement(rects.data(), static_cast<int32_t>(rects.size()), rect);
+}
+
+int32_t LeastEnlargement(const TRect* rects, int32_t count, const TRect& rect) {
   int32_t best = 0;
   int64_t bestGrowth = 0, bestArea = 0;
-  for (size_t i = 0; i < rects.size(); ++i) {
+  for (int32_t i = 0; i < count; ++i) {
     const int64_t area = Area(Union(rect, rects[i]));
     const int64_t growth = area - Area(rects[i]);
     if (i == 0 || growth < bestGrowth || (growth == bestGrowth && area < bestArea)) {

@@ -13,6 +13,8 @@ namespace gnx::geoindex {
 // The entry whose rectangle rect enlarges least; ties go to the smaller enlarged area,
 // then to the earlier entry. REQUIRES: rects is not empty.
 int32_t LeastEnlargement(const std::vector<TRect>& rects, const TRect& rect);
+// The same over count rectangles side by side. REQUIRES: count > 0.
+int32_t LeastEnlargement(const TRect* rects, int32_t count, const TRect& rect);
 
 // How a node of width + 1 entries splits: the entries (by their slot before the split)
 // that go to the new node, in the order they are moved there, and the rectangle of

@@ -76,6 +76,9 @@ class CAnyArray : public CAnyCollection {
   // --- slots of the arrays ---
   // position < count and the element is not empty.
   virtual bool IsExist(uint32_t position);
+  // Whether the element at position is a reference to object, told without resolving
+  // it (false past the count).
+  bool HoldsAt(uint32_t position, const CAnyObject* object) const;
   // The instance at 0 / at count - 1; null for an empty array.
   virtual CAnyObject* DoGetFirstInstance();
   virtual CAnyObject* DoGetLastInstance();

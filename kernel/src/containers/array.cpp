@@ -231,6 +231,10 @@ void CAnyArray::CommitCollection(uint16_t baseID) {
 
 bool CAnyArray::IsExist(uint32_t position) { return position < m_Count && Element(position)->IsExist(); }
 
+bool CAnyArray::HoldsAt(uint32_t position, const CAnyObject* object) const {
+  return position < m_Count && Element(position)->IsEqual(object);
+}
+
 CAnyObject* CAnyArray::DoGetFirstInstance() { return m_Count == 0 ? nullptr : DoGetInstance(0); }
 
 CAnyObject* CAnyArray::DoGetLastInstance() { return m_Count == 0 ? nullptr : DoGetInstance(m_Count - 1); }

@@ -190,6 +190,17 @@ CAbstractRef& CAbstractRef::operator=(const CAbstractRef& other) {
 
 CAbstractRef::~CAbstractRef() {
   if (!IsExist() || IsSoft()) return;
+  // An address of an object with a block of its own drops its count wherever the
+  // reference lives: only the other forms depend on whether the holder is stored, and
+  // asking the heap for the holder block costs a search of its block trees.
+  if (IsPointerForm()) {
+    CAnyObject* target = GetPointerTarget();
+    if (!target) return;
+    if (ref_rules::HasOwnBlock(target)) {
+      ref_rules::DropCount(target, true);
+      return;
+    }
+  }
   Holder holder = HolderOf(this);
   if (!holder.stored) {
     CAnyObject* target = IsPointerForm() ? GetPointerTarget()

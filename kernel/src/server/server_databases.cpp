@@ -21,6 +21,7 @@
 #include "gnx/net_protocol.h"
 #include "gnx/page_cache.h"
 #include "gnx/ptr.h"
+#include "gnx/reference_cache.h"
 #include "gnx/remote_database.h"
 #include "gnx/remote_server.h"
 #include "gnx/server.h"
@@ -160,12 +161,39 @@ CObjectID StoredID(CAnyObject* object) {
 
 // --- lookups ---
 
+namespace {
+
+// Every object read asks for the proxy of its database, and reads come in runs from
+// one database: each thread remembers its last answer. It is believed while the list
+// still holds that proxy in that slot under the same base id, and while no object left
+// the object cache since (a proxy reached by its identifier is in the instance table,
+// so it cannot have been freed meanwhile; one held in pointer form is kept alive by the
+// slot that still names it). A database's base id is unique among the proxies.
+struct TLastProxy {
+  const CServer* server = nullptr;
+  uint64_t epoch = 0;
+  CDatabaseProxy* proxy = nullptr;
+  uint32_t slot = 0;
+  uint16_t base = 0;
+};
+thread_local TLastProxy t_LastProxy;
+
+}  // namespace
+
 CDatabaseProxy* CServer::GetDatabaseProxy(uint16_t baseID) {
   if (baseID == 0) return SystemProxy();
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  TLastProxy& last = t_LastProxy;
+  if (last.server == this && last.base == baseID && last.epoch == epoch &&
+      m_DatabaseProxies.HoldsAt(last.slot, last.proxy) && last.proxy->GetBaseID() == baseID)
+    return last.proxy;
   for (uint32_t i = 0; i < m_DatabaseProxies.GetCount(); ++i) {
     if (!m_DatabaseProxies.IsExist(i)) continue;
     CDatabaseProxy* proxy = m_DatabaseProxies.GetAt(i);
-    if (proxy && proxy->GetBaseID() == baseID) return proxy;
+    if (proxy && proxy->GetBaseID() == baseID) {
+      last = TLastProxy{this, epoch, proxy, i, baseID};
+      return proxy;
+    }
   }
   return nullptr;
 }

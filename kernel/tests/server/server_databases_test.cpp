@@ -228,6 +228,30 @@ TEST_F(ServerDatabasesTest, OnlyHandedOutDatabasesStayInUse) {
   EXPECT_TRUE(m_Server->DetachDatabase(CString(u"b")));
 }
 
+// A look-up by base id answers from the list as it is now: a proxy asked for just
+// before stays alive on the detached list, and is no longer found by its id; others
+// move up in the list and are still found.
+TEST_F(ServerDatabasesTest, ABaseIDFindsItsProxyOnlyWhileTheDatabaseIsAttached) {
+  ASSERT_TRUE(Create(u"a"));
+  ASSERT_TRUE(Create(u"b"));
+  ASSERT_TRUE(Create(u"c"));
+  const uint16_t a = BaseOf(u"a"), b = BaseOf(u"b"), c = BaseOf(u"c");
+  CDatabaseProxy* proxyA = m_Server->GetDatabaseProxy(CString(u"a"));
+  CDatabaseProxy* proxyC = m_Server->GetDatabaseProxy(CString(u"c"));
+  for (int twice = 0; twice < 2; ++twice) {
+    EXPECT_EQ(m_Server->GetDatabaseProxy(a), proxyA);
+    EXPECT_EQ(m_Server->GetDatabaseProxy(c), proxyC);
+  }
+  EXPECT_EQ(m_Server->GetDatabaseProxy(a), proxyA);
+  ASSERT_TRUE(m_Server->DetachDatabase(CString(u"a")));
+  EXPECT_EQ(m_Server->GetDatabaseProxy(a), nullptr);
+  EXPECT_EQ(m_Server->GetDatabaseProxy(c), proxyC);
+  ASSERT_TRUE(m_Server->DetachDatabase(CString(u"b")));
+  EXPECT_EQ(m_Server->GetDatabaseProxy(b), nullptr);
+  EXPECT_EQ(m_Server->GetDatabaseProxy(c), proxyC);
+  EXPECT_EQ(m_Server->GetDatabaseProxy(static_cast<uint16_t>(c + 100)), nullptr);
+}
+
 TEST_F(ServerDatabasesTest, EnumerationsListAttachedAndUnregisteredDatabases) {
   ASSERT_TRUE(Create(u"a"));
   EXPECT_EQ(Names(false), (std::vector<std::string>{"before", "gnxkernel", "a"}));
