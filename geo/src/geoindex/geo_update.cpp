@@ -115,8 +115,7 @@ void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions
     key->m_Record.DoSetInstance(records[i]);
     key->m_Position = positions[i];
   }
-  m_Rects.Clear();
-  ForgetTargets();
+  m_Kept.Clear();  // rectangles, positions and records alike: every entry is new
 }
 
 CGeoNode* CGeoNode::ChooseLeaf(CGeoIndex* index, const TRect& rect, bool descend) {
