@@ -289,49 +289,17 @@ class CHoldingCanvas : public CCanvas {
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
-// The memory DC of the outermost CCopyScope living on this thread; 0 when none.
-thread_local uint32_t t_SharedCopySource = 0;
-
-// The memory DC a copy out of a bitmap reads through, without a canvas around it:
-// point icons are copied by the thousand in a redraw, and a canvas for each cost more
-// than the copy. The scope's DC when one lives, else one made for this copy.
-class CCopySource {
- public:
-  CCopySource() : m_Own(t_SharedCopySource == 0), m_Dc(m_Own ? CreateCompatibleDC(0) : t_SharedCopySource) {}
-  ~CCopySource() {
-    if (m_Own && m_Dc != 0) DeleteDC(m_Dc);
-  }
-  CCopySource(const CCopySource&) = delete;
-  CCopySource& operator=(const CCopySource&) = delete;
-  uint32_t Get() const { return m_Dc; }
-
- private:
-  bool m_Own;
-  uint32_t m_Dc;
-};
-
 }  // namespace
-
-CBitmap::CCopyScope::CCopyScope() {
-  if (t_SharedCopySource != 0) return;
-  t_SharedCopySource = CreateCompatibleDC(0);
-  m_Outermost = t_SharedCopySource != 0;
-}
-
-CBitmap::CCopyScope::~CCopyScope() {
-  if (!m_Outermost) return;
-  DeleteDC(t_SharedCopySource);
-  t_SharedCopySource = 0;
-}
 
 void CBitmap::BitBlt(CCanvas* target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                      int32_t sourceY, TRop rop) {
   if (!target) return;
   if (!target->IsPrinterDevice()) {
-    const CCopySource source;
-    graphics::CScopedSelect hold(source.Get(), GetHandle());
-    // A copy that fails is not reported.
-    ::BitBlt(target->GetDevice(), x, y, width, height, source.Get(), sourceX, sourceY, GetRopCode(rop));
+    // Straight from the bitmap, selected nowhere: point icons are copied by the
+    // thousand in a redraw, and a DC with two selections per copy cost more than the
+    // copy. A copy that fails is not reported.
+    platform::BitBltFromBitmap(target->GetDevice(), x, y, width, height, GetHandle(), sourceX, sourceY,
+                               GetRopCode(rop));
     return;
   }
   // Printers take their pictures as 24-bit DIBs.

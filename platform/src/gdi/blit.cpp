@@ -223,6 +223,23 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
              ? TRUE : FALSE;
 }
 
+BOOL platform::BitBltFromBitmap(HDC destination, int x, int y, int width, int height, HBITMAP source,
+                                int source_x, int source_y, DWORD rop) {
+  auto dc = LookupDC(destination);
+  if (!dc || !dc->surface) return FALSE;
+  Painter painter(*dc);
+  std::optional<SourceView> view;
+  if (Rop3UsesSource(rop)) {
+    auto bitmap = LookupBitmap(source);
+    if (!bitmap) return FALSE;
+    // A memory DC's (0, 0) is the bitmap's (0, 0).
+    view.emplace(bitmap->surface, POINT{0, 0}, *dc, painter);
+  }
+  return Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, width, height, rop,
+                 std::nullopt)
+             ? TRUE : FALSE;
+}
+
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (platform::Rop3UsesSource(rop)) return FALSE;
   auto object = LookupDC(dc);
