@@ -156,10 +156,18 @@ class CBitmap : public CAnyObject {
   void HoldNew(uint32_t handle);
   // The header of the DIB copy is readable and sound, and the copy holds its picture.
   bool HasWholeDib();
+  // The DIB copy's buffer for reading; null without one. The buffer kept below while
+  // it still holds.
+  CAnyBuffer* ReadDib();
 
   CRef<CAnyBuffer> m_Buffer;
   uint32_t m_Handle = 0;
   bool m_Attached = false;
+  // In memory only, never stored: m_Buffer's target as ReadDib last resolved it, with
+  // m_Buffer's bytes and the instance epoch then (see ReadDib).
+  CAnyBuffer* m_KeptDib = nullptr;
+  uint64_t m_KeptDibBytes = 0;
+  uint64_t m_KeptDibEpoch = 0;
 
   GNX_MEMBERS(CBitmap);
 };
