@@ -325,7 +325,8 @@ TEST(GdiBlit, OneToOneCopiesOfTwentyFourAndThirtyTwoBitsMoveEveryPixelWhole) {
 // A copy straight from a bitmap leaves the pixels that a copy through a memory DC
 // holding the bitmap leaves, for every kind of source and several raster operations,
 // with the target clipped, the source offset and the copy running past both edges.
-// The bitmap is selected nowhere: one held by another DC is copied all the same.
+// The bitmap is selected nowhere: one held by another DC is copied all the same, and
+// a free one stays free.
 TEST(GdiBlit, CopiesStraightFromABitmapMatchCopiesThroughADc) {
   Canvas deep(5, 4, 24), full(5, 4, 32);
   for (Canvas* c : {&deep, &full}) {
@@ -335,6 +336,7 @@ TEST(GdiBlit, CopiesStraightFromABitmapMatchCopiesThroughADc) {
   const uint16_t mono_rows[4] = {0x00A0, 0x0050, 0x00F0, 0x0010};
   HBITMAP mono = CreateBitmap(5, 4, 1, 1, mono_rows);
   ASSERT_NE(mono, 0u);
+  // The canvases' bitmaps are held by their DCs, the monochrome one by none.
   const HBITMAP sources[] = {deep.bitmap(), full.bitmap(), mono};
   HBRUSH pattern = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
   for (HBITMAP source : sources)
@@ -348,15 +350,17 @@ TEST(GdiBlit, CopiesStraightFromABitmapMatchCopiesThroughADc) {
         IntersectClipRect(c->dc(), 0, 1, 5, 5);
       }
       ASSERT_TRUE(platform::BitBltFromBitmap(straight.dc(), -1, 0, 6, 5, source, 1, 1, rop));
-      HDC holder = CreateCompatibleDC(0);
-      HGDIOBJ before = SelectObject(holder, source);
-      ASSERT_NE(before, 0u);
-      // Held by holder: straight from the bitmap it is still read, as a DC reads it.
       ASSERT_TRUE(platform::BitBltFromBitmap(straight.dc(), 3, 3, 3, 2, source, 0, 0, rop));
+      // The straight copies left the free bitmap free: a DC takes it at once.
+      HDC holder = source == mono ? CreateCompatibleDC(0) : (source == deep.bitmap() ? deep.dc() : full.dc());
+      HGDIOBJ before = source == mono ? SelectObject(holder, mono) : 0;
+      if (source == mono) ASSERT_NE(before, 0u);
       ASSERT_TRUE(BitBlt(through.dc(), -1, 0, 6, 5, holder, 1, 1, rop));
       ASSERT_TRUE(BitBlt(through.dc(), 3, 3, 3, 2, holder, 0, 0, rop));
-      SelectObject(holder, before);
-      DeleteDC(holder);
+      if (source == mono) {
+        SelectObject(holder, before);
+        DeleteDC(holder);
+      }
       for (int y = 0; y < 5; ++y)
         for (int x = 0; x < 6; ++x)
           EXPECT_EQ(straight.at(x, y), through.at(x, y))
@@ -365,12 +369,6 @@ TEST(GdiBlit, CopiesStraightFromABitmapMatchCopiesThroughADc) {
       SelectObject(through.dc(), GetStockObject(WHITE_BRUSH));
     }
   DeleteObject(pattern);
-  // Nothing kept the bitmaps selected: another DC takes one at once.
-  HDC other = CreateCompatibleDC(0);
-  HGDIOBJ before = SelectObject(other, mono);
-  EXPECT_NE(before, 0u);
-  SelectObject(other, before);
-  DeleteDC(other);
   DeleteObject(mono);
 }
 
