@@ -197,7 +197,6 @@ bool CLayer::DoPaint(CCanvas* canvas, CAnyCollection* records, TDrawParams* para
     }
   }
   CGeoClassMemo memo;
-  const CBitmap::CCopyScope icons;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CAnyPtr hold;
     CPtr<CAnyObject> record;

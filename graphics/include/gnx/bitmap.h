@@ -43,21 +43,6 @@ class CBitmap : public CAnyObject {
   // The platform's code of rop; the copy for a value outside the table.
   static uint32_t GetRopCode(TRop rop);
 
-  // While one lives on a thread, BitBlt onto canvases on that thread selects its
-  // bitmaps into one shared memory DC instead of making a DC for each copy: for loops
-  // that copy many pictures (the point icons of a map redraw). Scopes nest; the
-  // outermost one deletes the DC.
-  class CCopyScope {
-   public:
-    CCopyScope();
-    ~CCopyScope();
-    CCopyScope(const CCopyScope&) = delete;
-    CCopyScope& operator=(const CCopyScope&) = delete;
-
-   private:
-    bool m_Outermost = false;
-  };
-
   CBitmap() = default;
   // Deletes the handle unless it was attached.
   ~CBitmap() override;
@@ -135,6 +120,8 @@ class CBitmap : public CAnyObject {
   static CBitmap* GetPatternBitmap();
 
   // --- copies (device pixels) ---
+  // Onto a display canvas the pixels are read straight from the handle, which is
+  // selected into no DC for it (and stays free for others).
   void BitBlt(CCanvas* target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
               int32_t sourceY, TRop rop);
   // The source bitmap into this one at (x, y).
@@ -169,10 +156,18 @@ class CBitmap : public CAnyObject {
   void HoldNew(uint32_t handle);
   // The header of the DIB copy is readable and sound, and the copy holds its picture.
   bool HasWholeDib();
+  // The DIB copy's buffer for reading; null without one. The buffer kept below while
+  // it still holds.
+  CAnyBuffer* ReadDib();
 
   CRef<CAnyBuffer> m_Buffer;
   uint32_t m_Handle = 0;
   bool m_Attached = false;
+  // In memory only, never stored: m_Buffer's target as ReadDib last resolved it, with
+  // m_Buffer's bytes and the instance epoch then (see ReadDib).
+  CAnyBuffer* m_KeptDib = nullptr;
+  uint64_t m_KeptDibBytes = 0;
+  uint64_t m_KeptDibEpoch = 0;
 
   GNX_MEMBERS(CBitmap);
 };

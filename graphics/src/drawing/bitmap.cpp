@@ -9,6 +9,7 @@
 #include "gnx/canvas.h"
 #include "gnx/dib_section.h"
 #include "gnx/modificator.h"
+#include "gnx/reference_cache.h"
 #include "gnx/stream.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
@@ -157,6 +158,31 @@ bool IsWholeDib(CAnyBuffer* buffer, TDibHeader& h) {
 
 }  // namespace
 
+CAnyBuffer* CBitmap::ReadDib() {
+  // A map's point icon is measured for every point drawn, and each answer of the
+  // reference cache costs more than the measuring. The target is kept and believed
+  // while the instance epoch is the one it was resolved under and m_Buffer holds the
+  // same bytes (the same reference); only a reference by identifier is kept, a pointer
+  // resolves at once. The buffer's bytes are read afresh at every use.
+  static_assert(sizeof(m_Buffer) == sizeof(uint64_t));
+  auto bytesOf = [this] {
+    uint64_t bytes = 0;
+    std::memcpy(&bytes, static_cast<const void*>(&m_Buffer), sizeof bytes);
+    return bytes;
+  };
+  if (!m_Buffer.IsExist()) return nullptr;
+  // The epoch is read before anything is resolved: an object that leaves the cache
+  // after this read leaves what is kept under it void.
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  if (m_KeptDib && m_KeptDibEpoch == epoch && m_KeptDibBytes == bytesOf()) return m_KeptDib;
+  CAnyBuffer* buffer = m_Buffer.Get();
+  const bool keep = buffer && !m_Buffer.IsPointerForm() && CReferenceCache::InstanceEpoch() == epoch;
+  m_KeptDib = keep ? buffer : nullptr;
+  m_KeptDibBytes = keep ? bytesOf() : 0;
+  m_KeptDibEpoch = epoch;
+  return buffer;
+}
+
 uint8_t* CBitmap::GetBIH() { return m_Buffer.IsExist() ? HeaderOf(m_Buffer.Get()) : nullptr; }
 
 bool CBitmap::HasWholeDib() {
@@ -213,8 +239,7 @@ void CBitmap::GetSize(int32_t& width, int32_t& height) {
   // A stored copy whose header does not describe the pixels stored with it is damage:
   // its sides are not taken (a lying height would have a copy run over millions of
   // rows), only the device bitmap's when there is one.
-  // The buffer is looked up once: a point's icon is measured for every point drawn.
-  if (TDibHeader h; m_Buffer.IsExist() && IsWholeDib(m_Buffer.Get(), h)) {
+  if (TDibHeader h; IsWholeDib(ReadDib(), h)) {
     width = h.biWidth;
     height = h.biHeight;
     return;
@@ -289,49 +314,17 @@ class CHoldingCanvas : public CCanvas {
 
 int32_t Abs(int32_t v) { return v < 0 ? -v : v; }
 
-// The memory DC of the outermost CCopyScope living on this thread; 0 when none.
-thread_local uint32_t t_SharedCopySource = 0;
-
-// The memory DC a copy out of a bitmap reads through, without a canvas around it:
-// point icons are copied by the thousand in a redraw, and a canvas for each cost more
-// than the copy. The scope's DC when one lives, else one made for this copy.
-class CCopySource {
- public:
-  CCopySource() : m_Own(t_SharedCopySource == 0), m_Dc(m_Own ? CreateCompatibleDC(0) : t_SharedCopySource) {}
-  ~CCopySource() {
-    if (m_Own && m_Dc != 0) DeleteDC(m_Dc);
-  }
-  CCopySource(const CCopySource&) = delete;
-  CCopySource& operator=(const CCopySource&) = delete;
-  uint32_t Get() const { return m_Dc; }
-
- private:
-  bool m_Own;
-  uint32_t m_Dc;
-};
-
 }  // namespace
-
-CBitmap::CCopyScope::CCopyScope() {
-  if (t_SharedCopySource != 0) return;
-  t_SharedCopySource = CreateCompatibleDC(0);
-  m_Outermost = t_SharedCopySource != 0;
-}
-
-CBitmap::CCopyScope::~CCopyScope() {
-  if (!m_Outermost) return;
-  DeleteDC(t_SharedCopySource);
-  t_SharedCopySource = 0;
-}
 
 void CBitmap::BitBlt(CCanvas* target, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sourceX,
                      int32_t sourceY, TRop rop) {
   if (!target) return;
   if (!target->IsPrinterDevice()) {
-    const CCopySource source;
-    graphics::CScopedSelect hold(source.Get(), GetHandle());
-    // A copy that fails is not reported.
-    ::BitBlt(target->GetDevice(), x, y, width, height, source.Get(), sourceX, sourceY, GetRopCode(rop));
+    // Straight from the bitmap, selected nowhere: point icons are copied by the
+    // thousand in a redraw, and a DC with two selections per copy cost more than the
+    // copy. A copy that fails is not reported.
+    platform::BitBltFromBitmap(target->GetDevice(), x, y, width, height, GetHandle(), sourceX, sourceY,
+                               GetRopCode(rop));
     return;
   }
   // Printers take their pictures as 24-bit DIBs.

@@ -288,23 +288,25 @@ TEST_F(BitmapTest, AttachedHandlesOutliveTheBitmapOwnedOnesGoWithIt) {
   DeleteObject(outside);
 }
 
-// Copies inside a copy scope share one DC: the same pixels, a bitmap still free to be
-// selected elsewhere between copies, and nothing left once the outermost scope ends.
-TEST_F(BitmapTest, CopiesInACopyScopeShareOneDcAndLeaveNothing) {
+// Copies onto a canvas read the bitmap without selecting it: no DC is made for them,
+// the bitmap stays free to be selected elsewhere between copies (and is copied while
+// another DC holds it), and nothing is left afterwards.
+TEST_F(BitmapTest, CopiesSelectTheBitmapNowhereAndLeaveNothing) {
   auto* icon = new CTestBitmap;
   ASSERT_TRUE(icon->CreateCompatible(3, 2, nullptr));
   icon->Fill(0x0000FF);
   {
-    const CBitmap::CCopyScope outer;
     const size_t dcs = platform::CountHandles(platform::HandleKind::kDC);
-    {
-      const CBitmap::CCopyScope inner;
-      for (int i = 0; i < 5; ++i) icon->BitBlt(&m_Canvas, 10 * i, 1, 3, 2, 0, 0, CBitmap::kCopy);
-      icon->Fill(0x00FF00);  // selects the bitmap into a DC of its own: it is not held
-      icon->BitBlt(&m_Canvas, 0, 20, 3, 2, 0, 0, CBitmap::kCopy);
-    }
+    for (int i = 0; i < 5; ++i) icon->BitBlt(&m_Canvas, 10 * i, 1, 3, 2, 0, 0, CBitmap::kCopy);
     EXPECT_EQ(platform::CountHandles(platform::HandleKind::kDC), dcs);
+    icon->Fill(0x00FF00);  // selects the bitmap into a DC of its own: it is not held
+    icon->BitBlt(&m_Canvas, 0, 20, 3, 2, 0, 0, CBitmap::kCopy);
     icon->BitBlt(&m_Canvas, 30, 20, 3, 2, 0, 0, CBitmap::kSrcInvert);
+    CCanvas holder;
+    holder.CreateMemoryCanvas();
+    holder.AssignBitmap(icon);
+    icon->BitBlt(&m_Canvas, 40, 20, 3, 2, 1, 0, CBitmap::kCopy);
+    holder.AssignBitmap(nullptr);
   }
   for (int i = 0; i < 5; ++i) {
     EXPECT_EQ(m_Canvas.GetPixel(10 * i, 1), 0x0000FF);
@@ -313,6 +315,8 @@ TEST_F(BitmapTest, CopiesInACopyScopeShareOneDcAndLeaveNothing) {
   }
   EXPECT_EQ(m_Canvas.GetPixel(2, 21), 0x00FF00);
   EXPECT_EQ(m_Canvas.GetPixel(30, 20), 0xFF00FF);  // white xor green
+  EXPECT_EQ(m_Canvas.GetPixel(41, 21), 0x00FF00);
+  EXPECT_EQ(m_Canvas.GetPixel(42, 21), 0xFFFFFF);  // a source offset of 1: two columns
   delete icon;
   ExpectNothingLeft();
 }

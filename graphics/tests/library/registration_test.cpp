@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "gnx/bitmap.h"
@@ -93,6 +94,7 @@ TEST_F(GraphicsRegistrationTest, PatternBitmapLivesFromInitialisationToFinalisat
 
 #include "gnx/library.h"
 #include "gnx/testing/kernel_fixture.h"
+#include "gnx/stream.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 
@@ -157,6 +159,63 @@ TEST_F(GraphicsStartedTest, ClassesTakeIndicesAfterTheKernelsAndABitmapStoresIts
   EXPECT_EQ(canvas.GetPixel(0, 1), 0xFF0000);  // the bottom row: blue, green
   EXPECT_EQ(canvas.GetPixel(1, 0), 0xFFFFFF);
   canvas.AssignBitmap(nullptr);
+}
+
+// A bitmap read back from its database keeps its DIB copy's buffer for measuring: its
+// size follows a new picture, an emptied copy, a rollback of either, and its reference
+// read anew to name another bitmap's copy.
+TEST_F(GraphicsStartedTest, AStoredBitmapsSizeFollowsItsCopyThroughChangesAndRollbacks) {
+  Server()->GetLibrary(CString(u"GNXGraphics.dll"))->Connect();
+  std::vector<uint8_t> wide = SmallDib();  // 3 x 1: one row of 12 bytes, as long as two of 8
+  wide[4] = 3;
+  wide[8] = 1;
+  CObjectID ids[2];
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    for (int i = 0; i < 2; ++i) {
+      auto* bitmap = static_cast<CBitmap*>(Server()->FindClass(CString(u"CBitmap"), true)->CreateInstance());
+      ASSERT_NE(bitmap, nullptr);
+      bitmap->AddRef();  // a root of the database
+      ASSERT_TRUE(bitmap->Create(i == 0 ? SmallDib().data() : wide.data()));
+      bitmap->CommitObject(0, false);
+      ASSERT_TRUE(scope.GetTransaction()->SynchronousCommit());
+      ids[i] = *bitmap->GetObjectID();
+    }
+  }
+  ASSERT_TRUE(Restart());
+  Server()->GetLibrary(CString(u"GNXGraphics.dll"))->Connect();
+  CBitmap* back[2] = {};
+  CAnySoftRef refs[2];
+  for (int i = 0; i < 2; ++i) {
+    *refs[i].GetRawID() = ids[i];
+    refs[i].GetRawID()->SetFlags(static_cast<uint16_t>(ids[i].GetFlags() | CAbstractRef::kSoft));
+    back[i] = static_cast<CBitmap*>(refs[i].DoGetInstance(nullptr, false));
+    ASSERT_NE(back[i], nullptr);
+  }
+  auto size = [&back] {
+    int32_t w = 0, h = 0;
+    back[0]->GetSize(w, h);
+    return std::to_string(w) + "x" + std::to_string(h);
+  };
+  std::string seen = size() + " " + size();
+  CTransaction* transaction = Client()->GetDefaultTransaction();
+  transaction->Begin();
+  ASSERT_TRUE(back[0]->Create(wide.data()));
+  seen += " " + size();
+  transaction->Rollback();
+  seen += " " + size();
+  transaction->Begin();
+  back[0]->Clear();
+  seen += " " + size();
+  transaction->Rollback();
+  seen += " " + size();
+  // The second bitmap's stored form read into the first: both name one copy now.
+  CStream stream;
+  ASSERT_TRUE(back[1]->ObjectToBuffer(&stream));
+  stream.Seek(0);
+  ASSERT_TRUE(back[0]->ObjectFromBuffer(&stream));
+  seen += " " + size();
+  EXPECT_EQ(seen, "2x2 2x2 3x1 2x2 0x0 2x2 3x1");
 }
 
 }  // namespace

@@ -18,17 +18,19 @@ namespace {
 // its values become values of the destination surface.
 class SourceView {
  public:
-  SourceView(std::shared_ptr<Surface> surface, POINT origin, const DeviceContext& destination,
-             const Painter& painter)
-      : origin_(origin) {
+  // owner keeps surface alive for the view's life; null when the caller holds it for
+  // the whole copy (a copy per point icon spares the count's two atomic steps).
+  SourceView(const Surface& surface, std::shared_ptr<const Surface> owner, POINT origin,
+             const DeviceContext& destination, const Painter& painter)
+      : surface_(&surface), owner_(std::move(owner)), origin_(origin) {
     const Surface& target = *destination.surface;
     // Copies within one surface read a snapshot, so overlapping moves come out whole.
-    if (surface.get() == &target) {
-      snapshot_ = Surface::Create(surface->format(), surface->colors());
-      std::memcpy(snapshot_->bits(), surface->bits(), surface->size_bytes());
-      surface = snapshot_;
+    if (surface_ == &target) {
+      auto snapshot = Surface::Create(surface.format(), surface.colors());
+      std::memcpy(snapshot->bits(), surface.bits(), surface.size_bytes());
+      surface_ = snapshot.get();
+      owner_ = std::move(snapshot);
     }
-    surface_ = std::move(surface);
     if (surface_->monochrome() && !target.monochrome()) {
       mode_ = Mode::kMonoToColor;
       fore_ = painter.color_ink(destination.text_color).value;
@@ -73,8 +75,8 @@ class SourceView {
 
  private:
   enum class Mode { kSame, kMonoToColor, kColorToMono, kColor };
-  std::shared_ptr<Surface> surface_;
-  std::shared_ptr<Surface> snapshot_;
+  const Surface* surface_;
+  std::shared_ptr<const Surface> owner_;
   const Surface* target_ = nullptr;
   POINT origin_;
   Mode mode_ = Mode::kColor;
@@ -85,12 +87,13 @@ class SourceView {
 std::optional<SourceView> ViewOfDC(HDC source, const DeviceContext& destination, const Painter& painter) {
   auto dc = LookupDC(source);
   if (!dc || !dc->surface) return std::nullopt;
-  return SourceView(dc->surface, dc->origin, destination, painter);
+  return SourceView(*dc->surface, dc->surface, dc->origin, destination, painter);
 }
 
 std::optional<SourceView> ViewOfHandle(HANDLE source, const DeviceContext& destination,
                                        const Painter& painter) {
-  if (auto bitmap = LookupBitmap(source)) return SourceView(bitmap->surface, POINT{0, 0}, destination, painter);
+  if (auto bitmap = LookupBitmap(source))
+    return SourceView(*bitmap->surface, bitmap->surface, POINT{0, 0}, destination, painter);
   return ViewOfDC(source, destination, painter);
 }
 
@@ -223,6 +226,24 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
              ? TRUE : FALSE;
 }
 
+BOOL platform::BitBltFromBitmap(HDC destination, int x, int y, int width, int height, HBITMAP source,
+                                int source_x, int source_y, DWORD rop) {
+  auto dc = LookupDC(destination);
+  if (!dc || !dc->surface) return FALSE;
+  Painter painter(*dc);
+  std::shared_ptr<BitmapObject> bitmap;  // holds the view's surface until the copy ends
+  std::optional<SourceView> view;
+  if (Rop3UsesSource(rop)) {
+    bitmap = LookupBitmap(source);
+    if (!bitmap) return FALSE;
+    // A memory DC's (0, 0) is the bitmap's (0, 0).
+    view.emplace(*bitmap->surface, nullptr, POINT{0, 0}, *dc, painter);
+  }
+  return Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, width, height, rop,
+                 std::nullopt)
+             ? TRUE : FALSE;
+}
+
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {
   if (platform::Rop3UsesSource(rop)) return FALSE;
   auto object = LookupDC(dc);
@@ -302,7 +323,7 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
   moved.offset(dx, dy);
   moved.intersect(area);
   moved.intersect(reach);
-  platform::SourceView view(object->surface, object->origin, *object, painter);
+  platform::SourceView view(*object->surface, object->surface, object->origin, *object, painter);
   for (const RECT& r : moved.rects()) {
     painter.raster(r, platform::Ink::None(), SRCCOPY, [&](int32_t px, int32_t py, uint32_t* s) {
       uint32_t raw;

@@ -322,4 +322,69 @@ TEST(GdiBlit, OneToOneCopiesOfTwentyFourAndThirtyTwoBitsMoveEveryPixelWhole) {
     }
 }
 
+// A copy straight from a bitmap leaves the pixels that a copy through a memory DC
+// holding the bitmap leaves, for every kind of source and several raster operations,
+// with the target clipped, the source offset and the copy running past both edges.
+// The bitmap is selected nowhere: one held by another DC is copied all the same, and
+// a free one stays free.
+TEST(GdiBlit, CopiesStraightFromABitmapMatchCopiesThroughADc) {
+  Canvas deep(5, 4, 24), full(5, 4, 32);
+  for (Canvas* c : {&deep, &full}) {
+    const int bytes = 4 * (c == &deep ? 16 : 20);  // 24-bit rows are padded to 16 bytes
+    for (int i = 0; i < bytes; ++i) c->bits()[i] = static_cast<uint8_t>(i * 37 + 11);
+  }
+  const uint16_t mono_rows[4] = {0x00A0, 0x0050, 0x00F0, 0x0010};
+  HBITMAP mono = CreateBitmap(5, 4, 1, 1, mono_rows);
+  ASSERT_NE(mono, 0u);
+  // The canvases' bitmaps are held by their DCs, the monochrome one by none.
+  const HBITMAP sources[] = {deep.bitmap(), full.bitmap(), mono};
+  HBRUSH pattern = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+  for (HBITMAP source : sources)
+    for (DWORD rop : {SRCCOPY, SRCINVERT, SRCAND, NOTSRCCOPY, MERGECOPY}) {
+      Canvas straight(6, 5), through(6, 5);
+      for (Canvas* c : {&straight, &through}) {
+        for (int i = 0; i < 6 * 5 * 4; ++i) c->bits()[i] = static_cast<uint8_t>(i * 13 + 5);
+        SetTextColor(c->dc(), RGB(0x10, 0x20, 0x30));
+        SetBkColor(c->dc(), RGB(0xF0, 0xE0, 0xD0));
+        SelectObject(c->dc(), pattern);
+        IntersectClipRect(c->dc(), 0, 1, 5, 5);
+      }
+      ASSERT_TRUE(platform::BitBltFromBitmap(straight.dc(), -1, 0, 6, 5, source, 1, 1, rop));
+      ASSERT_TRUE(platform::BitBltFromBitmap(straight.dc(), 3, 3, 3, 2, source, 0, 0, rop));
+      // The straight copies left the free bitmap free: a DC takes it at once.
+      HDC holder = source == mono ? CreateCompatibleDC(0) : (source == deep.bitmap() ? deep.dc() : full.dc());
+      HGDIOBJ before = source == mono ? SelectObject(holder, mono) : 0;
+      if (source == mono) ASSERT_NE(before, 0u);
+      ASSERT_TRUE(BitBlt(through.dc(), -1, 0, 6, 5, holder, 1, 1, rop));
+      ASSERT_TRUE(BitBlt(through.dc(), 3, 3, 3, 2, holder, 0, 0, rop));
+      if (source == mono) {
+        SelectObject(holder, before);
+        DeleteDC(holder);
+      }
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+          EXPECT_EQ(straight.at(x, y), through.at(x, y))
+              << "source " << source << " rop " << std::hex << rop << std::dec << " at " << x << "," << y;
+      SelectObject(straight.dc(), GetStockObject(WHITE_BRUSH));
+      SelectObject(through.dc(), GetStockObject(WHITE_BRUSH));
+    }
+  DeleteObject(pattern);
+  DeleteObject(mono);
+}
+
+TEST(GdiBlit, ACopyStraightFromABitmapNeedsATargetAndABitmapWhenItReadsOne) {
+  Canvas target(2, 2), source(2, 2);
+  target.clear(RGB(0, 0, 0));
+  HBRUSH brush = CreateSolidBrush(RGB(1, 2, 3));
+  EXPECT_FALSE(platform::BitBltFromBitmap(0, 0, 0, 2, 2, source.bitmap(), 0, 0, SRCCOPY));
+  EXPECT_FALSE(platform::BitBltFromBitmap(target.dc(), 0, 0, 2, 2, source.dc(), 0, 0, SRCCOPY));
+  EXPECT_FALSE(platform::BitBltFromBitmap(target.dc(), 0, 0, 2, 2, brush, 0, 0, SRCCOPY));
+  EXPECT_FALSE(platform::BitBltFromBitmap(target.dc(), 0, 0, 2, 2, 0, 0, 0, SRCINVERT));
+  EXPECT_EQ(target.count(0), 4);  // nothing drawn by the refused copies
+  // An operation that reads no source needs none.
+  EXPECT_TRUE(platform::BitBltFromBitmap(target.dc(), 0, 0, 2, 2, 0, 0, 0, DSTINVERT));
+  EXPECT_EQ(target.count(0xFFFFFF), 4);
+  DeleteObject(brush);
+}
+
 }  // namespace

@@ -47,3 +47,15 @@ BOOL PlgBlt(HDC destination, const POINT* points, HDC source, int source_x, int 
 // scroll rectangle means the whole surface, a null clip rectangle no limit.
 BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update_region,
               RECT* update_rect);
+
+namespace platform {
+
+// BitBlt with a bitmap as the source: the pixels are those BitBlt reads from a fresh
+// memory DC holding source, but the bitmap is not selected anywhere, so it stays free
+// for other DCs (and one held by another DC is read all the same). For loops that copy
+// many small pictures, such as a map's point icons. FALSE when destination is no DC
+// with a surface, or when rop reads the source and source is no bitmap.
+BOOL BitBltFromBitmap(HDC destination, int x, int y, int width, int height, HBITMAP source,
+                      int source_x, int source_y, DWORD rop);
+
+}  // namespace platform
