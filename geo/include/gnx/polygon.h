@@ -118,6 +118,13 @@ class CPolygon : public CPoly {
     TIntersectTest& operator=(const TIntersectTest&) = delete;
     // REQUIRES: polygon is not null.
     bool IsIntersect(CPolygon* polygon, TIntersect* kind);
+    // polygon->Subtract(ring) with the ring's grid in the crossing search: the same
+    // result, at the cost of polygon's size near the ring rather than the ring's.
+    // REQUIRES: polygon is not null.
+    CGeoType* SubtractFrom(CPolygon* polygon);
+    // polygon->Intersect(ring), the same way.
+    // REQUIRES: polygon is not null.
+    CGeoType* IntersectWith(CPolygon* polygon);
 
    private:
     CPolygon* m_Ring;
@@ -165,8 +172,14 @@ class CPolygon : public CPoly {
   // cross: a node of kind 2-5 was made; shared: a node of kind 6-8 was made or a
   // collinear contact met. Points are equal only when both coordinates are; no
   // tolerance anywhere. True when a node was made.
+  //
+  // gridOfB, when given, is a grid over every segment of B (place k is segment k): B's
+  // segments are then taken from it, where otherwise B's critical runs of the common
+  // rectangle are found over all of B. The same pairs meet in the same order, since a
+  // pair that touches lies in those runs; so a ring of few points against a large B
+  // whose grid is kept costs its own size, not B's.
   bool FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB, bool& cross,
-                            bool& shared);
+                            bool& shared, TSegmentGrid* gridOfB = nullptr);
   // Links node (whose point equals that of the group starting at first) into the A list
   // (onA) or the B list; other is the ring whose segments the nodes are compared by (B
   // for A's lists, A for B's lists), start the start point of the list's segment.

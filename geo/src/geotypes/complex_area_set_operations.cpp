@@ -5,6 +5,7 @@
 // contour of a result is a new object, so a result never shares a contour with an
 // operand.
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -428,7 +429,6 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   CAnyArray* out = r->GetPolygons();
   for (int pass = first; pass < end; ++pass) {
     CComplexArea* holed = pass == 0 ? this : b;
-    CPolygon* other = pass == 0 ? ob : oa;
     std::optional<CPolygon::TIntersectTest> againstA;
     for (uint32_t i = 1; i < holed->m_Polygons.GetCount(); ++i) {
       auto* q = AsPolygon(holed->Contour(i));
@@ -441,7 +441,7 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
       }
       if (kq == itContain) return apart();  // the other area lies in this hole
       if (kq == itInside) continue;         // covered by the other area
-      CPtr<CGeoType> x = q->Subtract(other);
+      CPtr<CGeoType> x = againstOther.SubtractFrom(q);
       if (!x.IsExist()) continue;
       if (x->GetType() == kComplexArea) return apart();
       std::vector<TAreaPiece> pieces;
@@ -451,29 +451,48 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   }
   // The gaps both areas leave: where a hole of each meets one of the other, nested
   // holes included. The holes and their rectangles are taken out once: every pair is
-  // asked, and holes whose rectangles do not meet cannot meet.
+  // asked, and holes whose rectangles do not meet cannot meet. A pair with a large hole
+  // is asked through that hole's segment grid, made once for all its pairs: the test of
+  // two rings on their own compares their segments pair by pair, so two large holes
+  // that meet late, or not at all, cost the product of their sizes.
   struct THole {
     CPolygon* contour;
     TRect box;
     bool plain;  // a polygon, whose test begins with the rectangles
+    uint32_t points;
+    std::unique_ptr<CPolygon::TIntersectTest> test;
+    CPolygon::TIntersectTest& Test() {
+      if (!test) test = std::make_unique<CPolygon::TIntersectTest>(contour);
+      return *test;
+    }
   };
   auto holesOf = [](CComplexArea* area) {
     std::vector<THole> holes;
     for (uint32_t i = 1; i < area->m_Polygons.GetCount(); ++i) {
       CPolygon* contour = AsPolygon(area->Contour(i));
-      THole hole{contour, TRect(), contour && contour->GetType() == kArea};
-      if (hole.plain) contour->GetMbr(hole.box);
-      holes.push_back(hole);
+      THole hole{contour, TRect(), contour && contour->GetType() == kArea, 0, nullptr};
+      if (hole.plain) {
+        contour->GetMbr(hole.box);
+        hole.points = contour->GetPoints()->GetCount();
+      }
+      holes.push_back(std::move(hole));
     }
     return holes;
   };
-  const std::vector<THole> holesA = holesOf(this), holesB = holesOf(b);
-  for (const THole& ha : holesA)
-    for (const THole& hb : holesB) {
+  // Below this many points a ring's own test is cheaper than making its grid.
+  constexpr uint32_t kGridPoints = 64;
+  std::vector<THole> holesA = holesOf(this), holesB = holesOf(b);
+  for (THole& ha : holesA)
+    for (THole& hb : holesB) {
       if (ha.plain && hb.plain && !ha.box.IsIntersect(hb.box)) continue;
       TIntersect kh = itNone;
-      if (!ha.contour->IsIntersect(hb.contour, &kh)) continue;
-      CPtr<CGeoType> x = ha.contour->Intersect(hb.contour);
+      // Whether the holes meet does not depend on which one asks.
+      const bool gridded = ha.plain && hb.plain && std::max(ha.points, hb.points) >= kGridPoints;
+      const bool meet = !gridded                   ? ha.contour->IsIntersect(hb.contour, &kh)
+                        : hb.points >= ha.points ? hb.Test().IsIntersect(ha.contour, &kh)
+                                                 : ha.Test().IsIntersect(hb.contour, &kh);
+      if (!meet) continue;
+      CPtr<CGeoType> x = hb.points >= kGridPoints ? hb.Test().IntersectWith(ha.contour) : ha.contour->Intersect(hb.contour);
       std::vector<TAreaPiece> pieces;
       AreaPiecesOf(x, pieces);
       for (const auto& piece : pieces) out->DoAppend(piece.outer.Get());

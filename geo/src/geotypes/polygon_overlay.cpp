@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 #include "geotypes/segment_grid.h"
@@ -66,7 +67,7 @@ struct TListView {
 }  // namespace
 
 bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB,
-                                    bool& cross, bool& shared) {
+                                    bool& cross, bool& shared, TSegmentGrid* gridOfB) {
   cross = false;
   shared = false;
   CPoints* a = GetPoints();
@@ -85,7 +86,7 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
   std::vector<TPoint> intervalsA, intervalsB;
   if (rb.IsInside(ra)) intervalsA.emplace_back(0, static_cast<TCoord>(nA - 2));
   else FindCriticalIntervals(intervalsA, common);
-  if (ra.IsInside(rb)) intervalsB.emplace_back(0, static_cast<TCoord>(nB - 2));
+  if (gridOfB || ra.IsInside(rb)) intervalsB.emplace_back(0, static_cast<TCoord>(nB - 2));
   else other->FindCriticalIntervals(intervalsB, common);
   // 3.
   headA.Resize(static_cast<uint32_t>(nA) * sizeof(int32_t), false);
@@ -349,16 +350,23 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
     }
   };
 
-  const std::vector<int32_t> segmentsA = SegmentsOf(intervalsA, nA - 1), segmentsB = SegmentsOf(intervalsB, nB - 1);
+  const std::vector<int32_t> segmentsA = SegmentsOf(intervalsA, nA - 1);
   // Only pairs whose rectangles meet can touch (LineInters answers 0 for the others), so
-  // the grid's candidates, in B's order, stand for all of B.
-  TSegmentGrid grid(pb, segmentsB);
+  // the grid's candidates, in B's order, stand for all of B. B's runs ascend, so its
+  // segments come in index order from either grid.
+  std::vector<int32_t> segmentsB;
+  std::optional<TSegmentGrid> ownGrid;
+  if (!gridOfB) {
+    segmentsB = SegmentsOf(intervalsB, nB - 1);
+    ownGrid.emplace(pb, segmentsB);
+  }
+  TSegmentGrid& grid = gridOfB ? *gridOfB : *ownGrid;
   std::vector<int32_t> candidates;
   for (const int32_t i : segmentsA) {
     if (pa[i] == pa[i + 1]) continue;
     grid.Candidates(TSegmentGrid::BoxOf(pa[i], pa[i + 1]), candidates);
     for (const int32_t place : candidates) {
-      const int32_t j = segmentsB[static_cast<size_t>(place)];
+      const int32_t j = gridOfB ? place : segmentsB[static_cast<size_t>(place)];
       if (pb[j] == pb[j + 1]) continue;
       bool again = true;
       while (again) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "geotypes/segment_grid.h"
 #include "gnx/complex_area.h"
 #include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
@@ -64,13 +65,15 @@ struct TUnionResult {
 // One polygon-with-polygon operation: the operands, the node table and the results.
 class CPolygonOverlay {
  public:
-  CPolygonOverlay(CPolygon* a, CPolygon* other, TOperation operation)
-      : m_A(a), m_Operation(operation), m_Nodes(), m_HeadA(), m_HeadB() {
+  // gridOfB: a grid over every segment of other, a polygon (see FindContourCrossings).
+  CPolygonOverlay(CPolygon* a, CPolygon* other, TOperation operation, TSegmentGrid* gridOfB = nullptr)
+      : m_A(a), m_Operation(operation), m_Nodes(), m_HeadA(), m_HeadB(), m_GridOfB(gridOfB) {
     // An area circle takes part as the polygon of its circle, and that polygon stands
     // for the copy of B in the results.
     if (other->GetType() != CGeoType::kArea) {
       m_Replaced = static_cast<CPolygon*>(other->ToPolygon(true));
       m_B = m_Replaced.Get();
+      m_GridOfB = nullptr;  // the grid is of other's own points
     } else {
       m_B = other;
     }
@@ -80,7 +83,7 @@ class CPolygonOverlay {
     if (traced) *traced = false;
     if (!m_B.IsExist()) return nullptr;
     bool cross = false, shared = false;
-    const bool made = m_A->FindContourCrossings(m_B, m_Nodes, m_HeadA, m_HeadB, cross, shared);
+    const bool made = m_A->FindContourCrossings(m_B, m_Nodes, m_HeadA, m_HeadB, cross, shared, m_GridOfB);
     if (!made) return NoNode(shared);
     if (!cross) return TouchingOnly();
     CGeoType* result = Trace();
@@ -420,6 +423,7 @@ class CPolygonOverlay {
   CPtr<CGeoObject> m_Multi;
   TUnionResult m_Union;
   bool m_Failed = false;
+  TSegmentGrid* m_GridOfB;
 };
 
 CGeoType* CPolygon::DoSubtract(CPolygon* other, bool* traced) {
@@ -427,6 +431,18 @@ CGeoType* CPolygon::DoSubtract(CPolygon* other, bool* traced) {
   if (!other) return static_cast<CGeoType*>(Clone(nullptr));
   CPolygonOverlay overlay(this, other, TOperation::kSubtract);
   return overlay.Run(traced);
+}
+
+CGeoType* CPolygon::TIntersectTest::SubtractFrom(CPolygon* polygon) {
+  if (polygon->GetType() != kArea || m_Ring->GetType() != kArea) return polygon->Subtract(m_Ring);
+  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kSubtract, m_Grid.get());
+  return overlay.Run(nullptr);
+}
+
+CGeoType* CPolygon::TIntersectTest::IntersectWith(CPolygon* polygon) {
+  if (polygon->GetType() != kArea || m_Ring->GetType() != kArea) return polygon->Intersect(m_Ring);
+  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kIntersect, m_Grid.get());
+  return overlay.Run(nullptr);
 }
 
 CGeoType* CPolygon::DoIntersect(CPolygon* other) {

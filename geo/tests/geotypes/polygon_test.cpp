@@ -9,6 +9,8 @@
 #include "geo_fixture.h"
 #include "geos_oracle.h"
 #include "gnx/client_event.h"
+#include "gnx/complex_area.h"
+#include "gnx/geo_object.h"
 #include "gnx/geo_point.h"
 #include "overlay_fixtures.h"
 
@@ -274,18 +276,50 @@ TEST_F(PolygonTest, ThePointTestForManyPointsAnswersAsIsInside) {
   compare(polygon, points);
 }
 
-// The test of many polygons against one ring must answer as IsIntersect, kind and all:
-// the touching, shared and nested pairs both ways round, and small random rings (also
-// with repeated points and vertical edges) about random places in and around random
-// rings of up to 300 vertices, whose segments the grid sorts into cells.
+// A set operation's result written out point by point: contours in their order.
+std::string Written(CGeoType* g) {
+  if (!g) return "none";
+  std::ostringstream out;
+  const int32_t t = g->GetType();
+  if (t == CGeoType::kArea) {
+    CPoints* points = static_cast<CPolygon*>(g)->GetPoints();
+    for (uint32_t i = 0; i < points->GetCount(); ++i)
+      out << points->GetPoints()[i].x << ',' << points->GetPoints()[i].y << ' ';
+  } else if (t == CGeoType::kComplexArea) {
+    CAnyArray* contours = static_cast<CComplexArea*>(g)->GetPolygons();
+    for (uint32_t i = 0; i < contours->GetCount(); ++i)
+      out << '[' << Written(static_cast<CGeoType*>(contours->DoGetInstance(i))) << ']';
+  } else if (t & CGeoType::kComposite) {
+    CAnyArray* group = static_cast<CGeoObject*>(g)->FindGroup(CGeoObject::kAreaGroup, false);
+    for (uint32_t i = 0; group && i < group->GetCount(); ++i)
+      out << '{' << Written(static_cast<CGeoType*>(group->DoGetInstance(i))) << '}';
+  } else {
+    out << "type " << t;
+  }
+  return out.str();
+}
+
+// The test of many polygons against one ring must answer as IsIntersect, kind and all,
+// and its subtraction and intersection, which search the ring's segments through its
+// grid, must give the plain operations' results point for point: the touching, shared
+// and nested pairs both ways round, and small random rings (also with repeated points
+// and vertical edges) about random places in and around random rings of up to 300
+// vertices, whose segments the grid sorts into cells.
 TEST_F(PolygonTest, ManyPolygonsAgainstOneRingAnswerAsIsIntersect) {
   auto compare = [](CPolygon* ring, const std::vector<CPolygon*>& polygons, const std::string& what) {
+    // The operations hold their operands for a while: these are held here throughout.
+    CPtr<CPolygon> heldRing(ring);
+    std::vector<CPtr<CPolygon>> held(polygons.begin(), polygons.end());
     CPolygon::TIntersectTest test(ring);
     for (size_t k = 0; k < polygons.size(); ++k) {
       CGeoType::TIntersect expected = CGeoType::itNone, got = CGeoType::itNone;
       const bool answer = polygons[k]->IsIntersect(ring, &expected);
       ASSERT_EQ(test.IsIntersect(polygons[k], &got), answer) << what << ", polygon " << k;
       ASSERT_EQ(got, expected) << what << ", polygon " << k;
+      CPtr<CGeoType> rest = polygons[k]->Subtract(ring), restByGrid = test.SubtractFrom(polygons[k]);
+      ASSERT_EQ(Written(restByGrid), Written(rest)) << what << ", polygon " << k << " minus the ring";
+      CPtr<CGeoType> common = polygons[k]->Intersect(ring), commonByGrid = test.IntersectWith(polygons[k]);
+      ASSERT_EQ(Written(commonByGrid), Written(common)) << what << ", polygon " << k << " and the ring";
     }
   };
   for (const testing::OverlayCase& c : testing::DegenerateOverlayCases()) {
