@@ -4,6 +4,8 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "thread_owned.h"
+
 namespace platform {
 namespace {
 
@@ -35,26 +37,10 @@ struct Recents {
   Recent entries[kRecent];
 };
 
-// Plain thread-locals, released when the thread ends; look-ups after that on the
-// ending thread (static destructors, libraries unloaded at exit) go to the table.
-thread_local Recents* t_Recents = nullptr;
-thread_local bool t_RecentsGone = false;
-struct RecentsRelease {
-  ~RecentsRelease() {
-    delete t_Recents;
-    t_Recents = nullptr;
-    t_RecentsGone = true;
-  }
-};
-thread_local RecentsRelease t_RecentsRelease;
-
+// Look-ups on a thread whose memo is gone (at its end) go to the table.
 Recent* RecentFor(uint32_t handle) {
-  if (!t_Recents) {
-    if (t_RecentsGone) return nullptr;
-    t_Recents = new Recents;
-    (void)&t_RecentsRelease;  // registers the release for this thread
-  }
-  return &t_Recents->entries[handle % kRecent];
+  Recents* recents = ThreadOwned<Recents>::Get();
+  return recents ? &recents->entries[handle % kRecent] : nullptr;
 }
 
 std::shared_ptr<HandleObject> Find(uint32_t handle) {

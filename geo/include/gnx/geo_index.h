@@ -289,6 +289,7 @@ class CGeoLeaf : public CGeoNode {
   // Makes the block for the current count when it has another size: every rectangle
   // unread, the positions from the entries, no record; false when it got no memory.
   bool EnsureKept();
+  bool RelayOutKept(int32_t before, TRect* rects);
 };
 
 class CGeoIndex : public CAnyIndex {

@@ -107,6 +107,16 @@ CAnyObject** CGeoLeaf::KeptRecords(uint64_t epoch) {
   return records;
 }
 
+// The kept rectangles of before entries into rects, and the block made for the current
+// count; false (the block cleared) when it got no memory.
+bool CGeoLeaf::RelayOutKept(int32_t before, TRect* rects) {
+  for (int32_t k = 0; k < before; ++k) rects[k] = Entries()[k].rect;
+  m_Kept.Resize(KeptBytes(m_Count), false);
+  if (m_Kept.GetSize() == KeptBytes(m_Count)) return true;
+  m_Kept.Clear();
+  return false;
+}
+
 void CGeoLeaf::RectOpened(uint32_t slot) {
   // Called with the count already raised: kept rectangles of the old count take a slot;
   // a leaf that keeps none starts none (building a tree asks no query). The block is
@@ -117,12 +127,7 @@ void CGeoLeaf::RectOpened(uint32_t slot) {
     return;
   }
   TRect rects[258];
-  for (int32_t k = 0; k < before; ++k) rects[k] = Entries()[k].rect;
-  m_Kept.Resize(KeptBytes(m_Count), false);
-  if (m_Kept.GetSize() != KeptBytes(m_Count)) {
-    m_Kept.Clear();
-    return;
-  }
+  if (!RelayOutKept(before, rects)) return;
   TKeptEntry* entries = Entries();
   for (int32_t k = m_Count - 1; k >= 0; --k) {
     const uint32_t u = static_cast<uint32_t>(k);
@@ -140,12 +145,7 @@ void CGeoLeaf::RectRemoved(uint32_t slot) {
     return;
   }
   TRect rects[258];
-  for (int32_t k = 0; k < before; ++k) rects[k] = Entries()[k].rect;
-  m_Kept.Resize(KeptBytes(m_Count), false);
-  if (m_Kept.GetSize() != KeptBytes(m_Count)) {
-    m_Kept.Clear();
-    return;
-  }
+  if (!RelayOutKept(before, rects)) return;
   TKeptEntry* entries = Entries();
   for (int32_t k = 0; k < m_Count; ++k) {
     const uint32_t u = static_cast<uint32_t>(k);

@@ -23,19 +23,9 @@ class GeoIndexBuildTest : public testing::HeapTest {
  protected:
   GeoIndexBuildTest() { m_HeapSize = 1 << 25; }
 
-  // An empty index of the given width, read from its stored form.
-  static CPtr<CGeoIndex> NewIndex(int32_t width) {
-    CPtr<CGeoIndex> index(new CGeoIndex);
-    std::vector<uint8_t> form(20, 0);
-    for (int k = 0; k < 4; ++k) form[8 + k] = static_cast<uint8_t>(static_cast<uint32_t>(width) >> (8 * k));
-    CStream s;
-    s.Write(form.data(), 20);
-    s.Seek(0);
-    EXPECT_TRUE(index->ObjectFromBuffer(&s));
-    EXPECT_EQ(index->GetWidth(), width);
-    return index;
-  }
+  static CPtr<CGeoIndex> NewIndex(int32_t width) { return NewIndexOf<CGeoIndex>(width); }
 
+  // An empty index of the given width, read from its stored form.
   template <class TIndex>
   static CPtr<TIndex> NewIndexOf(int32_t width) {
     CPtr<TIndex> index(new TIndex);

@@ -4,6 +4,7 @@
 
 #include "platform/settings.h"
 #include "text/text_face.h"
+#include "thread_owned.h"
 
 namespace platform {
 
@@ -15,31 +16,17 @@ constexpr size_t kMaxFaces = 64;
 
 using FaceKey = std::tuple<bool, bool, bool, LONG, int32_t>;  // test, bold, italic, height, angle
 
-// The calling thread's watch of the setting: plain thread-locals, released when the
-// thread ends; text calls after that on the ending thread read the setting itself.
-thread_local WatchedSetting* t_TestFont = nullptr;
-thread_local bool t_TestFontGone = false;
-struct TestFontRelease {
-  ~TestFontRelease() {
-    delete t_TestFont;
-    t_TestFont = nullptr;
-    t_TestFontGone = true;
-  }
-};
-thread_local TestFontRelease t_TestFontRelease;
 
 }  // namespace
 
 bool TestFontOn() {
   // Read for every text drawn and measured: the watch goes to the settings only when
   // they or the environment variable may have changed.
-  if (!t_TestFont && !t_TestFontGone) {
-    t_TestFont = new WatchedSetting("TestFont");
-    (void)&t_TestFontRelease;  // registers the release for this thread
-  }
+  // The calling thread's watch; at the thread's end the setting itself is read.
+  WatchedSetting* watch = ThreadOwned<WatchedSetting>::Get("TestFont");
   std::string unwatched;
-  if (!t_TestFont) unwatched = GetSetting("TestFont");
-  const std::string& value = t_TestFont ? t_TestFont->value() : unwatched;
+  if (!watch) unwatched = GetSetting("TestFont");
+  const std::string& value = watch ? watch->value() : unwatched;
   return !value.empty() && value != "0" && value != "false" && value != "off";
 }
 

@@ -4,6 +4,7 @@
 
 #include "text/text_face.h"
 #include "text/text_run.h"
+#include "thread_owned.h"
 
 namespace platform {
 
@@ -47,30 +48,7 @@ uint64_t TextFace::NextSerial() {
   return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-namespace {
-
-// Plain thread-locals, released when the thread ends (as the handle table's memo is).
-thread_local InkMemo* t_InkMemo = nullptr;
-thread_local bool t_InkMemoGone = false;
-struct InkMemoRelease {
-  ~InkMemoRelease() {
-    delete t_InkMemo;
-    t_InkMemo = nullptr;
-    t_InkMemoGone = true;
-  }
-};
-thread_local InkMemoRelease t_InkMemoRelease;
-
-}  // namespace
-
-InkMemo* InkMemo::Mine() {
-  if (!t_InkMemo) {
-    if (t_InkMemoGone) return nullptr;
-    t_InkMemo = new InkMemo;
-    (void)&t_InkMemoRelease;  // registers the release for this thread
-  }
-  return t_InkMemo;
-}
+InkMemo* InkMemo::Mine() { return ThreadOwned<InkMemo>::Get(); }
 
 size_t InkMemo::SlotOf(uint64_t face, const std::u16string& key) {
   uint64_t h = face * 0x9E3779B97F4A7C15ull;
