@@ -40,6 +40,7 @@
 #include <cstdint>
 
 #include "gnx/coord.h"
+#include "gnx/geo_query_copy.h"
 #include "gnx/index.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/ptr.h"
@@ -302,8 +303,8 @@ class CGeoIndex : public CAnyIndex {
   using TAppendResult = void (CGeoIndex::*)(CGeoLeaf* leaf, int32_t slot);
   using TCheckRequest = bool (CGeoIndex::*)(const TRect& query, const TRect& entry);
 
-  CGeoIndex() = default;
-  ~CGeoIndex() override = default;
+  CGeoIndex();
+  ~CGeoIndex() override;
   CGeoIndex(const CGeoIndex&) = delete;
   CGeoIndex& operator=(const CGeoIndex&) = delete;
 
@@ -406,6 +407,8 @@ class CGeoIndex : public CAnyIndex {
   // Whether the running (or last) pass set a bit of its filter: then the selection's
   // answer needs no search through the bits.
   bool m_PassSetBits = false;
+  // What queries into a filter or a plain array keep of the tree (geo_query_copy.h).
+  geoindex::CQueryCopy m_QueryCopy;
 
   // GroupSelect's answer for its operand and operation; the selections call it without
   // building a query node, which costs a heap object and a reference per query.

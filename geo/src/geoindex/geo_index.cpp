@@ -4,6 +4,7 @@
 
 #include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_changes.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
 #include "gnx/geo_type.h"
@@ -33,6 +34,9 @@ GNX_MEMBER_TABLE(CGeoIndex) {
   return {k, 6};
 }
 
+CGeoIndex::CGeoIndex() = default;
+CGeoIndex::~CGeoIndex() = default;
+
 bool CGeoIndex::ObjectToBuffer(CStream* stream) {
   m_Root.ObjectToBuffer(stream);
   stream->WriteI32(m_Width);
@@ -42,6 +46,7 @@ bool CGeoIndex::ObjectToBuffer(CStream* stream) {
 bool CGeoIndex::ObjectFromBuffer(CStream* stream) {
   int32_t width = m_Width;
   if (!geoindex::ReadRootAndWidth(stream, m_Root, width)) return false;
+  geoindex::NoteTreeChange();
   m_Width = width;
   return CAnyIndex::ObjectFromBuffer(stream);
 }
@@ -55,6 +60,7 @@ CGeoNode* CGeoIndex::GetRoot() { return dynamic_cast<CGeoNode*>(CGeoNode::Target
 void CGeoIndex::SetRoot(CGeoNode* node) {
   CPtr<CGeoNode> hold(node);
   CModificator guard(this);
+  geoindex::NoteTreeChange();
   m_Root = node;
   if (node) node->SetOwner(this);
 }
@@ -98,6 +104,7 @@ int32_t CGeoIndex::GetPositionInContainer(CAnyObject* object) {
 void CGeoIndex::Clear() {
   if (!m_Root.IsExist()) return;
   CModificator guard(this);
+  geoindex::NoteTreeChange();
   m_Root.DoSetInstance(nullptr);
 }
 

@@ -2,6 +2,7 @@
 #include <new>
 
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_changes.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/geo_index.h"
 #include "gnx/heap.h"
@@ -39,6 +40,7 @@ CAnyObject* CGeoNode::Target(CAbstractRef& ref) { return ref.IsExist() ? ref.DoG
 CGeoNode::~CGeoNode() { DestroyItems(); }
 
 void CGeoNode::DestroyItems() {
+  if (m_Count > 0) geoindex::NoteTreeChange();
   for (int32_t i = 0; i < m_Count; ++i) NodeKey(i)->~CNodeKey();
   m_Count = 0;
   ForgetTargets();
@@ -47,6 +49,7 @@ void CGeoNode::DestroyItems() {
 CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
 
 void CGeoLeaf::DestroyItems() {
+  if (m_Count > 0) geoindex::NoteTreeChange();
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
   m_Count = 0;
   m_Kept.Clear();
@@ -220,6 +223,7 @@ void* CGeoLeaf::GetInstance(uint32_t slot) {
 void CGeoNode::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
+  geoindex::NoteTreeChange();
   ForgetTargets();
   CNodeKey* key = NodeKey(slot);
   if (!entry) {
@@ -239,6 +243,7 @@ void CGeoNode::SetInstance(uint32_t slot, const void* entry) {
 void CGeoLeaf::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
+  geoindex::NoteTreeChange();
   CLeafKey* key = LeafKey(slot);
   ForgetTargets();
   if (!entry) {
@@ -332,6 +337,7 @@ bool CGeoNode::CalculateMbr(CGeoIndex* index, TRect& rect) {
 bool CGeoNode::CalculateMbr(CGeoIndex* index, CNodeKey* key) {
   TRect r;
   if (!CalculateMbr(index, r)) return false;
+  geoindex::NoteTreeChange();  // key may be an entry of a node
   key->MinX = r.MinX;
   key->MinY = r.MinY;
   key->MaxX = r.MaxX;
@@ -413,6 +419,7 @@ void CGeoLeaf::UpdateIndexes(uint32_t position, bool insert, CAnyObject* except)
   for (int32_t i = 0; i < m_Count && !any; ++i) any = moves(LeafKey(i));
   if (!any) return;  // an unchanged leaf is not recorded
   CModificator guard(this);
+  geoindex::NoteTreeChange();
   for (int32_t i = 0; i < m_Count; ++i) {
     CLeafKey* key = LeafKey(i);
     if (moves(key)) key->m_Position += insert ? 1 : static_cast<uint32_t>(-1);
@@ -449,6 +456,8 @@ bool CGeoNode::ObjectFromBuffer(CStream* stream) {
   int32_t count = 0;
   const uint32_t size = GetItemSize();
   if (!geoindex::ReadEntryCount(stream, size, count)) return false;
+  // Read again (a rollback, a reload): whatever was kept of the node is void.
+  geoindex::NoteTreeChange();
   DestroyItems();
   const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);
   m_Buffer.Resize(static_cast<uint32_t>(count) * size, true);

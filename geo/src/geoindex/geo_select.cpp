@@ -4,6 +4,7 @@
 #include <typeinfo>
 
 #include "geoindex/index_values.h"
+#include "geoindex/passing.h"
 #include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/filter.h"
@@ -21,6 +22,9 @@ namespace gnx {
 using geoindex::Encloses;
 using geoindex::IsEmptyRect;
 using geoindex::Meets;
+using geoindex::MeetsFlat;
+using geoindex::TPassing;
+using geoindex::kBatchOfPositions;
 
 namespace {
 
@@ -32,45 +36,6 @@ CGeoNode* NodeOf(CAbstractRef& ref) {
   const std::type_info& type = typeid(*child);
   if (&type == &typeid(CGeoLeaf) || &type == &typeid(CGeoNode)) return static_cast<CGeoNode*>(child);
   return dynamic_cast<CGeoNode*>(child);
-}
-
-constexpr uint32_t kBatchOfPositions = 64;
-
-// The entries of a node that pass a query's test, as bits in slot order, computed
-// for all of them before any is followed: which entries meet a window follows no
-// pattern the processor could learn, so the tests are made without a branch each.
-// Slots beyond the bits held (never, for the widths a reader accepts) count as
-// passing: an inner node may descend a child too many, whose leaves test again; a
-// leaf that wide is searched entry by entry.
-class TPassing {
- public:
-  static constexpr int32_t kSlots = 320;
-  // Bit i of the first count slots: passes(i).
-  template <class TTest>
-  void Fill(int32_t count, TTest passes) {
-    for (int32_t base = 0; base < count && base < kSlots; base += 64) {
-      const int32_t end = count < base + 64 ? count : base + 64;
-      uint64_t word = 0;
-      for (int32_t i = base; i < end; ++i) word |= uint64_t(passes(i)) << (i - base);
-      m_Bits[base >> 6] = word;
-    }
-  }
-  // The first passing slot at or after from; count when none.
-  int32_t Next(int32_t from, int32_t count) const {
-    while (from < count) {
-      if (from >= kSlots) return from;
-      if (const uint64_t w = m_Bits[from >> 6] >> (from & 63)) return from + __builtin_ctzll(w);
-      from = (from | 63) + 1;
-    }
-    return count;
-  }
-
- private:
-  uint64_t m_Bits[kSlots / 64] = {};
-};
-
-inline bool MeetsFlat(const TRect& q, TCoord minX, TCoord minY, TCoord maxX, TCoord maxY) {
-  return (minX <= q.MaxX) & (q.MinX <= maxX) & (minY <= q.MaxY) & (q.MinY <= maxY);
 }
 
 TCoord Saturate(int32_t v) { return static_cast<TCoord>(v < -32768 ? -32768 : v > 32767 ? 32767 : v); }
@@ -342,7 +307,13 @@ void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CA
     default:
       m_CheckRequest = &CGeoIndex::IsMeeting;
   }
-  if (CGeoNode* root = GetRoot()) root->Search(this, q);
+  // Hand-overs that run nothing of anyone else's go through the copy of the tree; any
+  // other collection may change the tree from its hooks, and is served by the nodes.
+  if (HandsOverPositions() || m_ResultArray) {
+    m_QueryCopy.Search(this, q);
+  } else if (CGeoNode* root = GetRoot()) {
+    root->Search(this, q);
+  }
   if (exact) geoindex::ExactPass(this, polygon, result, op);
 }
 

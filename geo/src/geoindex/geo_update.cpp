@@ -7,6 +7,7 @@
 #include "geoindex/insertion_plan.h"
 #include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
+#include "geoindex/tree_changes.h"
 #include "gnx/collection.h"
 #include "gnx/geo_index.h"
 #include "gnx/modificator.h"
@@ -25,6 +26,7 @@ CGeoNode* NodeOf(CAbstractRef& ref) { return dynamic_cast<CGeoNode*>(CGeoNode::T
 TRect KeyRect(const CNodeKey* key) { return TRect(key->MinX, key->MinY, key->MaxX, key->MaxY); }
 
 void SetKeyRect(CNodeKey* key, const TRect& r) {
+  geoindex::NoteTreeChange();
   key->MinX = r.MinX;
   key->MinY = r.MinY;
   key->MaxX = r.MaxX;
@@ -101,6 +103,7 @@ void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_
 
 void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions, int32_t count) {
   CPtr<CGeoNode> self(this);
+  geoindex::NoteTreeChange();
   // The records lie anywhere in the heap: their first touches overlap.
   for (int32_t i = 0; i < count; ++i) __builtin_prefetch(records[i]);
   const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;

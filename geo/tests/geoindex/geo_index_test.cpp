@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,33 @@ class GeoIndexTest : public testing::HeapTest {
     std::vector<CAnyObject*> out;
     for (int i : which) out.push_back(m_Records[i].Get());
     return out;
+  }
+
+  // A window query into a filter and into an array finds what the model holds there.
+  void ExpectQueryAgrees(const TRect& q, const std::string& what) {
+    std::vector<uint32_t> expected;
+    for (uint32_t i = 0; i < m_Records.size(); ++i) {
+      const TRect r = RectOf(m_Records[i].Get());
+      if (r.MinX <= q.MaxX && q.MinX <= r.MaxX && r.MinY <= q.MaxY && q.MinY <= r.MaxY) expected.push_back(i);
+    }
+    CPtr<CRect> window(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+    CPtr<CFilter> filter(new CFilter(static_cast<uint32_t>(m_Records.size())));
+    m_Index->SelectByRect(window.Get(), filter.Get(), CQueryContext::opIntersect);
+    std::vector<uint32_t> bits;
+    for (uint32_t i = 0; i < m_Records.size(); ++i)
+      if (filter->GetBitset().GetBit(i)) bits.push_back(i);
+    EXPECT_EQ(bits, expected) << "filter, " << what;
+    CPtr<CAnyPtrArray> array(new CAnyPtrArray);
+    m_Index->SelectByRect(window.Get(), array.Get(), CQueryContext::opIntersect);
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < array->GetCount(); ++i) {
+      CAnyObject* hit = array->DoGetInstance(i);
+      const auto at = std::find_if(m_Records.begin(), m_Records.end(),
+                                   [hit](const CPtr<CGeoType>& r) { return static_cast<CAnyObject*>(r.Get()) == hit; });
+      found.push_back(static_cast<uint32_t>(at - m_Records.begin()));
+    }
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, expected) << "array, " << what;
   }
 
   CPtr<CGeoIndex> m_Index;
@@ -442,29 +470,7 @@ TEST_F(GeoIndexTest, RandomChurnAgreesWithABruteForceList) {
     const int y = std::uniform_int_distribution<int>(-32768, 32767 - std::min(size, 65535))(random);
     const TRect q(static_cast<TCoord>(x), static_cast<TCoord>(y), static_cast<TCoord>(std::min(32767, x + size)),
                   static_cast<TCoord>(std::min(32767, y + size)));
-    std::vector<uint32_t> expected;
-    for (uint32_t i = 0; i < m_Records.size(); ++i) {
-      const TRect r = RectOf(m_Records[i].Get());
-      if (r.MinX <= q.MaxX && q.MinX <= r.MaxX && r.MinY <= q.MaxY && q.MinY <= r.MaxY) expected.push_back(i);
-    }
-    CPtr<CRect> window(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
-    CPtr<CFilter> filter(new CFilter(static_cast<uint32_t>(m_Records.size())));
-    m_Index->SelectByRect(window.Get(), filter.Get(), CQueryContext::opIntersect);
-    std::vector<uint32_t> bits;
-    for (uint32_t i = 0; i < m_Records.size(); ++i)
-      if (filter->GetBitset().GetBit(i)) bits.push_back(i);
-    EXPECT_EQ(bits, expected) << "filter, step " << step;
-    CPtr<CAnyPtrArray> array(new CAnyPtrArray);
-    m_Index->SelectByRect(window.Get(), array.Get(), CQueryContext::opIntersect);
-    std::vector<uint32_t> found;
-    for (uint32_t i = 0; i < array->GetCount(); ++i) {
-      CAnyObject* hit = array->DoGetInstance(i);
-      const auto at = std::find_if(m_Records.begin(), m_Records.end(),
-                                   [hit](const CPtr<CGeoType>& r) { return static_cast<CAnyObject*>(r.Get()) == hit; });
-      found.push_back(static_cast<uint32_t>(at - m_Records.begin()));
-    }
-    std::sort(found.begin(), found.end());
-    EXPECT_EQ(found, expected) << "array, step " << step;
+    ExpectQueryAgrees(q, "step " + std::to_string(step));
   };
   for (int step = 0; step < 2000; ++step) {
     const int op = std::uniform_int_distribution<int>(0, 9)(random);
@@ -500,6 +506,52 @@ TEST_F(GeoIndexTest, RandomChurnAgreesWithABruteForceList) {
   }
   EXPECT_EQ(CheckPositions(), "");
   EXPECT_GT(m_Records.size(), 300u);
+}
+
+// Queries answer from what they kept of the tree until the tree changes: each kind of
+// change, made right after a query kept everything, is seen by the next query. The
+// covered append and the removal without shrinking change a leaf alone; the others
+// shift positions or move entries between nodes.
+TEST_F(GeoIndexTest, EveryKindOfChangeReachesTheNextQuery) {
+  const TRect whole(-32768, -32768, 32767, 32767), corner(0, 0, 1000, 1000);
+  struct TCase {
+    const char* what;
+    std::function<void()> change;
+  };
+  const TCase cases[] = {
+      {"a covered append", [this] { Add(TRect(505, 505, 506, 506)); }},
+      {"a removal that shrinks nothing",
+       [this] {
+         CPtr<CGeoType> gone = m_Records[44];
+         m_Records.erase(m_Records.begin() + 44);
+         ASSERT_TRUE(m_Index->Delete(gone.Get(), true));
+       }},
+      {"an insertion that shifts positions",
+       [this] {
+         m_Records.insert(m_Records.begin() + 3, CPtr<CGeoType>(MakeGeometry(TRect(20000, 20000, 20010, 20010))));
+         ASSERT_TRUE(m_Index->Append(m_Records[3].Get(), 3, true));
+       }},
+      {"a record filed again", [this] { ASSERT_TRUE(m_Index->UpdateItem(m_Records[7].Get())); }},
+      {"a record moved",
+       [this] {
+         const TRect was = RectOf(m_Records[12].Get());
+         CRect old(was.MinX, was.MinY, was.MaxX, was.MaxY);
+         CPtr<CGeoType> next(MakeGeometry(TRect(-9000, -9000, -8990, -8990)));
+         m_Index->UpdateIndex(m_Records[12].Get(), old, next.Get());
+         m_Records[12] = next;
+       }},
+      {"a new tree", [this] { m_Index->Create(nullptr); m_Records.clear(); }},
+  };
+  for (const TCase& c : cases) {
+    m_Records.clear();
+    m_Index = new CGeoIndex;
+    for (int i = 0; i < 100; ++i) AddPoint(static_cast<TCoord>(i % 10 * 100 + 5), static_cast<TCoord>(i / 10 * 100 + 5));
+    ExpectQueryAgrees(whole, std::string("before ") + c.what);
+    ExpectQueryAgrees(corner, std::string("before ") + c.what);
+    c.change();
+    ExpectQueryAgrees(whole, std::string("after ") + c.what);
+    ExpectQueryAgrees(corner, std::string("after ") + c.what);
+  }
 }
 
 }  // namespace

@@ -25,7 +25,10 @@ class CAnyPtr {
     DoSetInstance(other.m_Object);
     return *this;
   }
-  ~CAnyPtr() { DoSetInstance(nullptr); }
+  // An empty pointer lets go of nothing: no call for the many that end empty.
+  ~CAnyPtr() {
+    if (m_Object) DoSetInstance(nullptr);
+  }
 
   bool IsExist() const { return m_Object != nullptr; }
   bool IsEqual(const CAnyObject* object) const { return m_Object == object; }

@@ -1,5 +1,6 @@
 #include "gnx/bitset.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gnx/modificator.h"
@@ -192,7 +193,10 @@ void CBitset::SetBits(bool value) {
   if (m_BitCount == 0) return;
   CModificator guard(this);
   if (m_Packed) return;
-  for (uint32_t w = 0; w < StoredWords(); ++w) SetWord(w, value ? kAllOnes : 0);
+  // The words through one pointer: a store through SetWord may alias the buffer's own
+  // fields, so the loop would read them again at every word.
+  int64_t* words = m_Bits.GetBuffer();
+  std::fill(words, words + StoredWords(), value ? static_cast<int64_t>(kAllOnes) : 0);
   TrimTrailingBits();
 }
 
@@ -437,7 +441,8 @@ bool CBitset::FindNext(bool value, uint32_t from, uint32_t& position) const {
   uint64_t flip = value ? 0 : kAllOnes;
   uint32_t w = from / kWordBits;
   // The word holding from, without the positions before it, then whole words.
-  uint64_t word = (Word(w) ^ flip) & ~Below(from % kWordBits);
+  const int64_t* words = m_Bits.GetBuffer();
+  uint64_t word = (static_cast<uint64_t>(words[w]) ^ flip) & ~Below(from % kWordBits);
   uint32_t lastWord = (m_BitCount - 1) / kWordBits;
   while (true) {
     if (word != 0) {
@@ -446,8 +451,12 @@ bool CBitset::FindNext(bool value, uint32_t from, uint32_t& position) const {
       position = at;
       return true;
     }
+    // Whole words that hold nothing are passed four at a time.
+    while (w + 4 <= lastWord && ((static_cast<uint64_t>(words[w + 1]) ^ flip) | (static_cast<uint64_t>(words[w + 2]) ^ flip) |
+                                 (static_cast<uint64_t>(words[w + 3]) ^ flip) | (static_cast<uint64_t>(words[w + 4]) ^ flip)) == 0)
+      w += 4;
     if (++w > lastWord) break;
-    word = Word(w) ^ flip;
+    word = static_cast<uint64_t>(words[w]) ^ flip;
   }
   position = m_BitCount;
   return false;

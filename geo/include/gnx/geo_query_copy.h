@@ -1,0 +1,114 @@
+// What an index of node objects keeps of its tree for queries, outside its nodes: a
+// copy of each node a query reached, one block after another in one kernel memory
+// block (which reports no changes: filling it is no change of the index). An
+// inner node's block holds its entries' rectangles and the blocks of the children
+// reached so far; a leaf's, its entries' rectangles (its records', as the leaf keeps
+// them) and positions, and the records. A query that finds its nodes copied reads
+// nothing else: no node object, no reference, no kernel block per node.
+//
+// The copy is believed only while no tree of the process changed (TreeChanges) and no
+// object left the object cache (the reference cache's instance epoch: the node and
+// record addresses in it) since it was begun; a query that finds either moved starts
+// a new one. A query that sees either move while it runs (it read a node or a record,
+// and a heap pass may have dropped others) finishes from what it copied, which a read
+// does not change, resolving what it still needs through the nodes themselves, and the
+// copy is dropped when it ends. Nothing of it is stored.
+//
+// Thread safety: none; the copy belongs to its index's thread.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/coord.h"
+#include "gnx/memory_buffer.h"
+#include "gnx/ptr.h"
+
+namespace gnx {
+class CGeoIndex;
+class CGeoNode;
+}  // namespace gnx
+
+namespace gnx::geoindex {
+
+class CQueryCopy {
+ public:
+  CQueryCopy() { m_Buffer.SetAsNotSerializable(true); }
+  CQueryCopy(const CQueryCopy&) = delete;
+  CQueryCopy& operator=(const CQueryCopy&) = delete;
+
+  // The index pass of index's running query below its root, as the root's Search would
+  // run it, with the same hand-overs in the same order. REQUIRES: the running query
+  // hands over positions to a filter, or records to a plain array (RecordBatchTarget).
+  void Search(CGeoIndex* index, const TRect& q);
+  // Forgets every block.
+  void Drop();
+
+ private:
+  // A node on the way down: its block, and where it hangs, so that its node object can
+  // be resolved again from the root once the addresses of the copy are no longer
+  // believed.
+  struct TLevel {
+    TLevel* parent;
+    int32_t slot;
+    uint32_t block;
+    CPtr<CGeoNode> held;  // the node, once resolved without the copy
+  };
+
+  // Whether the copy's addresses still hold: nothing changed and nothing left the
+  // cache since the copy was begun. Once false it stays false for the running query.
+  bool Believed();
+  // The node of level: the block's address while believed, else resolved from its
+  // parent and held.
+  CGeoNode* Node(CGeoIndex* index, TLevel& level);
+  void Visit(CGeoIndex* index, TLevel& level, const TRect& q);
+  void VisitInner(CGeoIndex* index, TLevel& level, const TRect& q);
+  void VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q);
+  // A new block for node, or 0 when it cannot be copied now (the copy is no longer
+  // believed, the node is too wide or its leaf keeps no rectangles); parent's entry slot
+  // then points to it.
+  uint32_t Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int32_t slot);
+
+  // --- blocks (offsets in words; block 0 is none) ---
+  // word 0: the entry count, and bit 32 for a leaf; word 1: the node's address; then
+  // the rectangles by eights of entries, each eight as four rows of eight 16-bit
+  // values (the minimum x of each, the minimum y, the maximum x, the maximum y: eight
+  // words), so that one comparison tests a bound of eight entries; then an inner
+  // node's child blocks, or a leaf's positions, two to a word; then a leaf's record
+  // addresses, a word each.
+  static constexpr uint32_t kHead = 2;
+  static constexpr uint32_t kEight = 8;  // words of an eight's rectangles
+  uint64_t* Words() const { return static_cast<uint64_t*>(m_Buffer.GetBuffer()); }
+  uint32_t Size() const { return m_Buffer.GetSize() / 8; }
+  int32_t Count(uint32_t block) const { return static_cast<int32_t>(Words()[block] & 0xFFFFFFFFu); }
+  bool IsLeaf(uint32_t block) const { return (Words()[block] >> 32) != 0; }
+  static uint32_t Eights(int32_t count) { return (static_cast<uint32_t>(count) + 7) / 8; }
+  uint32_t HalvesAt(uint32_t block) const { return block + kHead + kEight * Eights(Count(block)); }
+  uint32_t RecordsAt(uint32_t block) const {
+    return HalvesAt(block) + static_cast<uint32_t>((Count(block) + 1) / 2);
+  }
+  uint32_t Half(uint32_t at, int32_t i) const {
+    return static_cast<uint32_t>(Words()[at + static_cast<uint32_t>(i) / 2] >> (32 * (i & 1)));
+  }
+  void SetHalf(uint32_t at, int32_t i, uint32_t v) {
+    uint64_t& word = Words()[at + static_cast<uint32_t>(i) / 2];
+    const int shift = 32 * (i & 1);
+    word = (word & ~(uint64_t{0xFFFFFFFFu} << shift)) | (uint64_t{v} << shift);
+  }
+  // Entry i's rectangle, and the rectangles of count entries written.
+  TRect Rect(uint32_t block, int32_t i) const;
+  void SetRects(uint32_t block, const TRect* rects, int32_t count);
+  // The entries of block whose rectangle meets q, as bits in bits (a word per 64
+  // entries); with filled, only those whose rectangle is no empty one.
+  void Meeting(uint32_t block, const TRect& q, bool filled, uint64_t* bits) const;
+
+  // A new block of words zero words at the end; 0 when there is no memory for it.
+  uint32_t Grow(uint32_t words);
+
+  CAnyMemoryBuffer m_Buffer;
+  uint32_t m_Root = 0;
+  uint64_t m_Changes = 0;
+  uint64_t m_Epoch = 0;
+  bool m_Believed = false;
+};
+
+}  // namespace gnx::geoindex
