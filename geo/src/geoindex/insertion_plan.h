@@ -2,7 +2,8 @@
 // (least enlargement, the linear split, growth at the root), worked out on plain
 // memory. A tree built from a collection has this shape entry for entry, so the
 // forms of the tree that store node objects can make each node once, with its final
-// entries, instead of moving entries between kernel objects at every split.
+// entries, instead of moving entries between kernel objects at every split, and the
+// form kept in one buffer can write its buffer once.
 #pragma once
 
 #include <cstdint>

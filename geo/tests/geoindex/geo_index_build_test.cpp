@@ -1,7 +1,7 @@
 // Building a tree from a collection: Create works the tree out in memory and makes
 // each node once, and must leave exactly the tree that appending the records one by
 // one leaves: the same nodes, entries in the same slots, the same key rectangles,
-// owners and counts.
+// owners and counts (for the buffer-kept tree: the same bytes).
 #include <string>
 #include <vector>
 
