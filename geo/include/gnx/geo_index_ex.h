@@ -36,12 +36,17 @@
 #include "gnx/buffer.h"
 #include "gnx/coord.h"
 #include "gnx/index.h"
+#include "gnx/ptr.h"
 #include "gnx/reference.h"
 
 namespace gnx {
 
 class CAnyCollection;
 class CGeoIndexEx;
+namespace geoindex {
+class TBufferLayout;
+class TInsertionPlan;
+}  // namespace geoindex
 class CQueryContext;
 class CRect;
 
@@ -111,7 +116,8 @@ class CGeoIndexEx : public CAnyIndex {
   bool IsExist(CAnyObject* object) override;
   // An empty buffer, no root, empty free lists.
   void Clear() override;
-  // Clear, then Append of every element in the collection's order.
+  // Clear, then Append of every element in the collection's order. The buffer is
+  // written once, block for block as those appends leave it.
   void Create(CAnyCollection* collection) override;
   // The records whose rectangle meets constant operand 0 (a CRect as it is, a geometry
   // by its rectangle; anything else finds nothing), appended to result in the tree's
@@ -239,6 +245,10 @@ class CGeoIndexEx : public CAnyIndex {
   // The query below node from the buffer and the records themselves, for a node whose
   // block got no memory.
   bool SearchLive(int32_t node, const TRect& rect, THits& hits);
+  // Writes the tree of plan into the empty buffer at the offsets of layout, each leaf
+  // key of record i referring to records[i].
+  void WriteTree(const geoindex::TInsertionPlan& plan, const geoindex::TBufferLayout& layout,
+                 const std::vector<CPtr<CAnyObject>>& records);
   // The leaf keys of the tree below m_Root, by offset.
   std::vector<int32_t> LeafKeys() const;
   // Lets go of the references of the given leaf keys in place.

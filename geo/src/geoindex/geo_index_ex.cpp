@@ -7,7 +7,9 @@
 #include <memory>
 #include <new>
 
+#include "geoindex/buffer_layout.h"
 #include "geoindex/index_values.h"
+#include "geoindex/insertion_plan.h"
 #include "geoindex/linear_split.h"
 #include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
@@ -889,8 +891,75 @@ void CGeoIndexEx::Clear() {
 void CGeoIndexEx::Create(CAnyCollection* collection) {
   Clear();
   if (!collection) return;
+  // The objects Append files, held until the tree holds them; the others are refused
+  // as Append refuses them.
+  std::vector<CPtr<CAnyObject>> records;
+  std::vector<TRect> rects;
   CAnyDomain::TIterator it;
-  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it)) Append(object);
+  for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it)) {
+    TRect r;
+    if (!GetValueMbr(object, r)) {
+      gnxsys::CException::Debug(kNoMbrText);
+      continue;
+    }
+    records.emplace_back(object);
+    rects.push_back(r);
+  }
+  if (records.empty()) return;
+  // Appending them one by one would rewrite keys, and move records between keys, at
+  // every split; the plan gives the same tree, and its steps the same offsets.
+  geoindex::TBufferLayout layout(m_Width, records.size());
+  const geoindex::TInsertionPlan plan = geoindex::PlanInsertions(rects.data(), rects.size(), m_Width, &layout);
+  WriteTree(plan, layout, records);
+}
+
+void CGeoIndexEx::WriteTree(const geoindex::TInsertionPlan& plan, const geoindex::TBufferLayout& layout,
+                            const std::vector<CPtr<CAnyObject>>& records) {
+  CPtr<CGeoIndexEx> self(this);
+  CModificator guard(this);
+  ForgetKept();
+  m_Buffer.Reserve(layout.Size());
+  m_Buffer.Resize(layout.Size(), true);
+  if (m_Buffer.GetSize() != layout.Size()) return;
+  std::vector<int32_t> keyOf(records.size(), kNone);
+  for (int32_t k = 0; k < plan.NodeCount(); ++k) {
+    const geoindex::TInsertionPlan::TNode& node = plan.Node(k);
+    const int32_t at = layout.NodeAt(k);
+    SetU16(at, static_cast<uint16_t>(node.m_Count));
+    SetU16(at + 2, node.m_Leaf ? 0 : kInner);
+    SetI32(at + 4, node.m_Count > 0 ? layout.KeyAt(k, 0) : kNone);
+    SetI32(at + 8, node.m_Parent < 0 ? kNone : layout.NodeAt(node.m_Parent));
+    const int32_t* targets = plan.Targets(k);
+    for (int32_t i = 0; i < node.m_Count; ++i) {
+      const int32_t key = layout.KeyAt(k, i);
+      SetI32(key, i + 1 < node.m_Count ? layout.KeyAt(k, i + 1) : kNone);
+      if (node.m_Leaf) {
+        new (&GetLeafKey(key)->m_Record) CRef<CAnyObject>;
+        keyOf[static_cast<size_t>(targets[i])] = key;
+      } else {
+        SetI32(key + 4, layout.NodeAt(targets[i]));
+        SetKeyRect(key, plan.Rects(k)[i]);
+      }
+    }
+  }
+  // The released keys, as DeleteBlock leaves them.
+  const std::vector<int32_t>& freeInner = layout.FreeInnerKeys();
+  for (size_t j = 0; j < freeInner.size(); ++j) {
+    SetI32(freeInner[j], j > 0 ? freeInner[j - 1] : kNone);
+    SetI32(freeInner[j] + 4, kNone);
+    SetKeyRect(freeInner[j], TRect(0, 0, 0, 0));
+  }
+  const std::vector<int32_t>& freeLeaf = layout.FreeLeafKeys();
+  for (size_t j = 0; j < freeLeaf.size(); ++j) {
+    SetI32(freeLeaf[j], j > 0 ? freeLeaf[j - 1] : kNone);
+    new (&GetLeafKey(freeLeaf[j])->m_Record) CRef<CAnyObject>;
+  }
+  m_FreeNodeKey = freeInner.empty() ? kNone : freeInner.back();
+  m_FreeLeafKey = freeLeaf.empty() ? kNone : freeLeaf.back();
+  m_Root = layout.NodeAt(plan.Root());
+  // The records last, in the collection's order as the appends first refer to them;
+  // each reference counts its record.
+  for (size_t i = 0; i < records.size(); ++i) GetLeafKey(keyOf[i])->SetRef(records[i].Get());
 }
 
 void CGeoIndexEx::DoCommitObject() {

@@ -9,7 +9,8 @@ namespace gnx::geoindex {
 // ChooseLeaf, AppendKey and Split).
 class CPlanner {
  public:
-  CPlanner(TInsertionPlan& plan, int32_t width, size_t count) : m_Plan(plan), m_Width(width) {
+  CPlanner(TInsertionPlan& plan, int32_t width, size_t count, TPlanSteps* steps)
+      : m_Plan(plan), m_Width(width), m_Steps(steps) {
     m_Plan.m_Stride = static_cast<size_t>(width) + 1;
     const size_t nodes = count / 4 + 4;
     m_Plan.m_Nodes.reserve(nodes);
@@ -34,7 +35,9 @@ class CPlanner {
     m_Plan.m_Nodes.back().m_Leaf = leaf;
     m_Plan.m_Rects.resize(m_Plan.m_Nodes.size() * m_Plan.m_Stride);
     m_Plan.m_Targets.resize(m_Plan.m_Nodes.size() * m_Plan.m_Stride);
-    return static_cast<int32_t>(m_Plan.m_Nodes.size() - 1);
+    const auto k = static_cast<int32_t>(m_Plan.m_Nodes.size() - 1);
+    if (m_Steps) m_Steps->NodeMade(k, leaf);
+    return k;
   }
 
   void Push(int32_t node, const TRect& rect, int32_t target) {
@@ -42,6 +45,7 @@ class CPlanner {
     Rects(node)[at] = rect;
     Targets(node)[at] = target;
     if (!Node(node).m_Leaf) Node(target).m_Parent = node;
+    if (m_Steps) m_Steps->EntryAdded(node);
   }
 
   void Erase(int32_t node, int32_t at) {
@@ -52,6 +56,7 @@ class CPlanner {
       rects[i] = rects[i + 1];
       targets[i] = targets[i + 1];
     }
+    if (m_Steps) m_Steps->EntryRemoved(node, at);
   }
 
   // The slot of child in parent; -1 when it holds none.
@@ -114,8 +119,8 @@ class CPlanner {
       const int32_t from = SlotAfterMoves(plan, k, plan.m_Moved[k]);
       const TRect r = Rects(node)[from];
       const int32_t t = Targets(node)[from];
-      Erase(node, from);
       Push(sibling, r, t);
+      Erase(node, from);
     }
     if (Node(node).m_Count > 0) Rects(parent)[slot] = Extent(node);
     AppendKey(parent, plan.m_Rect, sibling);
@@ -123,12 +128,13 @@ class CPlanner {
 
   TInsertionPlan& m_Plan;
   const int32_t m_Width;
+  TPlanSteps* const m_Steps;
   std::vector<TRect> m_Split;
 };
 
-TInsertionPlan PlanInsertions(const TRect* rects, size_t count, int32_t width) {
+TInsertionPlan PlanInsertions(const TRect* rects, size_t count, int32_t width, TPlanSteps* steps) {
   TInsertionPlan plan;
-  CPlanner planner(plan, width, count);
+  CPlanner planner(plan, width, count, steps);
   for (size_t i = 0; i < count; ++i) planner.Add(rects[i], static_cast<int32_t>(i));
   return plan;
 }

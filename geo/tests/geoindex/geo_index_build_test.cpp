@@ -1,16 +1,20 @@
 // Building a tree from a collection: Create works the tree out in memory and makes
 // each node once, and must leave exactly the tree that appending the records one by
 // one leaves: the same nodes, entries in the same slots, the same key rectangles,
-// owners and counts.
+// owners and counts (for the buffer-kept tree: the same bytes).
 #include <string>
 #include <vector>
 
 #include "geoindex/geo_index_fixture.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_index_ex.h"
+#include "gnx/geo_point.h"
 #include "gnx/polygon.h"
 #include "gnx/ptr_array.h"
 #include "gnx/stream.h"
+#include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "platform/debug_output.h"
 
 namespace gnx {
 namespace {
@@ -37,6 +41,36 @@ class GeoIndexBuildTest : public testing::HeapTest {
     EXPECT_TRUE(index->ObjectFromBuffer(&s));
     EXPECT_EQ(index->GetWidth(), width);
     return index;
+  }
+
+  // An empty buffer-kept index of the given width, read from its stored form.
+  static CPtr<CGeoIndexEx> NewExIndex(int32_t width) {
+    CPtr<CGeoIndexEx> index(new CGeoIndexEx);
+    CStream s;
+    for (int32_t v : {-1, width, -1, -1, -1}) s.WriteI32(v);
+    s.WriteU32(0);  // no buffer bytes
+    const uint8_t field[8] = {};
+    s.Write(field, 8);
+    s.Seek(0);
+    EXPECT_TRUE(index->ObjectFromBuffer(&s));
+    EXPECT_EQ(index->GetWidth(), width);
+    return index;
+  }
+
+  // "" when the two buffer-kept trees are the same byte for byte, else what differs.
+  static std::string CompareBuffers(CGeoIndexEx* a, CGeoIndexEx* b) {
+    if (a->GetRoot() != b->GetRoot()) return "roots";
+    if (a->GetFreeNode() != b->GetFreeNode()) return "free nodes";
+    if (a->GetFreeNodeKey() != b->GetFreeNodeKey()) return "free inner keys";
+    if (a->GetFreeLeafKey() != b->GetFreeLeafKey()) return "free leaf keys";
+    const uint32_t size = a->GetBuffer().GetSize();
+    if (size != b->GetBuffer().GetSize())
+      return "sizes " + std::to_string(size) + " / " + std::to_string(b->GetBuffer().GetSize());
+    const auto* pa = static_cast<const uint8_t*>(a->GetBuffer().GetBuffer());
+    const auto* pb = static_cast<const uint8_t*>(b->GetBuffer().GetBuffer());
+    for (uint32_t i = 0; i < size; ++i)
+      if (pa[i] != pb[i]) return "byte " + std::to_string(i);
+    return "";
   }
 
   // The same for the tree whose leaves keep their rectangles.
@@ -141,6 +175,65 @@ TEST_F(GeoIndexBuildTest, CreateLeavesTheTreeThatAppendsLeave) {
       for (uint32_t k = 0; k < records->GetCount(); ++k) times += records->DoGetInstance(k) == record ? 1 : 0;
       EXPECT_EQ(record->GetPtrCount(), before[i] + 2 * times) << "record " << i;
     }
+  }
+}
+
+// The buffer-kept tree: Create writes the buffer once, and must leave the bytes that
+// Clear and one Append per record leave (offsets, key chains, free lists, references),
+// refuse what Append refuses with its debug text, and count each record as often.
+TEST_F(GeoIndexBuildTest, CreateOfTheBufferKeptTreeLeavesTheBytesThatAppendsLeave) {
+  enum TPattern { kMixed, kOneRectangle, kRow };
+  struct TCase {
+    int32_t width;
+    TPattern pattern;
+    uint32_t count;
+  } const cases[] = {{8, kMixed, 1},   {8, kMixed, 2500},      {2, kMixed, 400}, {3, kMixed, 700},
+                     {5, kRow, 600},   {8, kOneRectangle, 300}, {17, kMixed, 1500}, {256, kMixed, 1200},
+                     {256, kRow, 700}, {2, kOneRectangle, 100}};
+  CPtr<CString> text(new CString(u"no geometry"));
+  for (const TCase& c : cases) {
+    SCOPED_TRACE("width " + std::to_string(c.width) + ", pattern " + std::to_string(c.pattern) + ", " +
+                 std::to_string(c.count) + " records");
+    RectGenerator generator(c.count + static_cast<uint32_t>(c.width));
+    CPtr<CAnyPtrArray> records(new CAnyPtrArray);
+    for (uint32_t i = 0; i < c.count; ++i) {
+      CPtr<CAnyObject> g;
+      if (c.pattern == kOneRectangle)
+        g = MakeGeometry(TRect(-5, -5, 5, 5));
+      else if (c.pattern == kRow)
+        g = new CGeoPoint(static_cast<TCoord>(i * 7 % 60000 - 30000), 3);
+      else
+        g = i % 97 == 50 ? static_cast<CAnyObject*>(new CPolygon)
+            : i % 89 == 7 ? static_cast<CAnyObject*>(text.Get())
+                          : MakeGeometry(generator.Next());
+      records->DoAppend(g.Get());
+      if (i % 211 == 100) records->DoAppend(g.Get());  // the same record again
+    }
+    std::vector<int32_t> before;
+    for (uint32_t i = 0; i < records->GetCount(); ++i) before.push_back(records->DoGetInstance(i)->GetPtrCount());
+    CPtr<CGeoIndexEx> built = NewExIndex(c.width), appended = NewExIndex(c.width);
+    platform::ClearRecentDebugOutput();
+    built->Create(records.Get());
+    const size_t builtWarnings = platform::RecentDebugOutput().size();
+    platform::ClearRecentDebugOutput();
+    appended->Clear();
+    for (uint32_t i = 0; i < records->GetCount(); ++i) appended->Append(records->DoGetInstance(i));
+    EXPECT_EQ(builtWarnings, platform::RecentDebugOutput().size());
+    ASSERT_NE(built->GetRoot(), CGeoIndexEx::kNone);
+    ASSERT_EQ(CompareBuffers(built.Get(), appended.Get()), "");
+    uint32_t entries = 0;
+    EXPECT_EQ(testing::ExTreeChecker(testing::GeoIndexExView{built.Get()}).Check(entries), "");
+    for (uint32_t i = 0; i < records->GetCount(); ++i) {
+      CAnyObject* record = records->DoGetInstance(i);
+      TRect r;
+      if (!built->GetValueMbr(record, r)) continue;
+      int32_t times = 0;
+      for (uint32_t k = 0; k < records->GetCount(); ++k) times += records->DoGetInstance(k) == record ? 1 : 0;
+      EXPECT_EQ(record->GetPtrCount(), before[i] + 2 * times) << "record " << i;
+    }
+    // A second Create starts over: the same bytes again.
+    built->Create(records.Get());
+    EXPECT_EQ(CompareBuffers(built.Get(), appended.Get()), "");
   }
 }
 
