@@ -12,6 +12,7 @@
 
 #include "gnx/library.h"
 #include "gnx/library_list.h"
+#include "gnx/ptr.h"
 #include "gnxsys/library.h"
 #include "metadata/metadata_fixture.h"
 #include "platform/utf16.h"
@@ -55,8 +56,12 @@ inline std::vector<std::string> Texts(CArray<CString>* list) {
 
 class TestLibraryList : public ILibraryList {
  public:
-  CArray<CLibrary>* GetLibraries() override { return m_List; }
-  CArray<CLibrary>* m_List = nullptr;  // on the kernel heap, made by the test's set-up
+  CArray<CLibrary>* GetLibraries() override { return m_List.Get(); }
+  // On the kernel heap, made by the test's set-up and let go by its tear-down, before
+  // the heap goes. Counted, as the server counts its own list: a collection run because
+  // an allocation missed (a long export list walked) frees every object nothing counts,
+  // and the fixture's own memory is no kernel stack it would search.
+  CPtr<CArray<CLibrary>> m_List;
 };
 
 // A kernel with a server library list and modules connected by file name.
@@ -69,6 +74,7 @@ class CatalogueTest : public MetadataTest {
   }
   void TearDown() override {
     SetLibraryList(nullptr);
+    m_List.m_List = nullptr;
     for (gnxsys::CLibrary* module : m_Modules) delete module;
     MetadataTest::TearDown();
   }

@@ -134,7 +134,7 @@ TEST_F(CatalogueWalk, ImportedModuleKeepsItsFirstImporterAsOwner) {
   CLibrary* base = FindListedLibrary(CString(platform::FromUtf8(kBase).c_str()));
   ASSERT_NE(base, nullptr);
   EXPECT_EQ(base->GetOwner().Get(), user);
-  std::vector<std::string> names = Names(m_List.m_List);
+  std::vector<std::string> names = Names(m_List.m_List.Get());
   EXPECT_EQ(std::count(names.begin(), names.end(), kBase), 1);
   std::vector<std::string> seconds = Names(second->GetLibraries());
   EXPECT_NE(std::find(seconds.begin(), seconds.end(), kBase), seconds.end());
@@ -142,6 +142,20 @@ TEST_F(CatalogueWalk, ImportedModuleKeepsItsFirstImporterAsOwner) {
   // The list finds names without regard to case and without a folder.
   EXPECT_EQ(FindListedLibrary(CString(u"/some/where/LIBKFIX_CATALOGUE_BASE.SO")), base);
   EXPECT_EQ(FindListedLibrary(CString(u"")), nullptr);
+}
+
+// The walk of a long export list can fill the heap, and the collection the miss runs
+// frees whatever nothing counts: what the list holds stays listed.
+TEST_F(CatalogueWalk, ListedEntriesOutliveACollection) {
+  CPtr<CLibrary> user = Refreshed(kUser);
+  const CString baseName(platform::FromUtf8(kBase).c_str());
+  CLibrary* base = FindListedLibrary(baseName);
+  ASSERT_NE(base, nullptr);
+  const std::vector<std::string> listed = Names(GetLibraryList()->GetLibraries());
+  Heap()->CollectGarbage();
+  EXPECT_EQ(Names(GetLibraryList()->GetLibraries()), listed);
+  EXPECT_EQ(FindListedLibrary(baseName), base);
+  EXPECT_EQ(Names(user->GetLibraries()).size(), listed.size());
 }
 
 TEST_F(CatalogueWalk, VersionlessImageGivesADebugMessageOnly) {

@@ -79,6 +79,7 @@ class ConnectionTest : public RegistryTest {
     }
     g_KernelState->m_ConnectedLibraries.Clear();  // the test's own objects go with it
     SetLibraryList(nullptr);
+    m_List.m_List = nullptr;
     m_Client.EndTransactions();
     SetTransactionDirectory(&m_Directory);
     RegistryTest::TearDown();
