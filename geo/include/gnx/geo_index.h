@@ -212,6 +212,10 @@ class CGeoNode : public CAnyObject {
   uint64_t m_KeptEpoch = 0;
   CAnyMemoryBuffer m_Buffer;
   CSoftRef<CAnyObject> m_Owner;
+  // Whether the node ever held entries (set or read): a read into a filled node is a
+  // reload or a rollback, which changes the tree; a first read only brings the stored
+  // node into memory, which changes nothing that anything kept.
+  bool m_Filled = false;
 
   GNX_MEMBERS(CGeoNode);
 };

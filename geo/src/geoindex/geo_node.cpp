@@ -224,6 +224,7 @@ void CGeoNode::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
   geoindex::NoteTreeChange();
+  m_Filled = true;
   ForgetTargets();
   CNodeKey* key = NodeKey(slot);
   if (!entry) {
@@ -244,6 +245,7 @@ void CGeoLeaf::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNode> self(this);
   CModificator guard(this);
   geoindex::NoteTreeChange();
+  m_Filled = true;
   CLeafKey* key = LeafKey(slot);
   ForgetTargets();
   if (!entry) {
@@ -456,8 +458,10 @@ bool CGeoNode::ObjectFromBuffer(CStream* stream) {
   int32_t count = 0;
   const uint32_t size = GetItemSize();
   if (!geoindex::ReadEntryCount(stream, size, count)) return false;
-  // Read again (a rollback, a reload): whatever was kept of the node is void.
-  geoindex::NoteTreeChange();
+  // Read into a node that held entries (a rollback, a reload): whatever was kept of the
+  // tree is void.
+  if (m_Filled) geoindex::NoteTreeChange();
+  m_Filled = true;
   DestroyItems();
   const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);
   m_Buffer.Resize(static_cast<uint32_t>(count) * size, true);

@@ -85,6 +85,7 @@ void CGeoIndex::Create(CAnyCollection* collection) {
 
 void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_t count) {
   CPtr<CGeoNode> self(this);
+  m_Filled = true;
   const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
   const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);  // nothing to report
   m_Buffer.Resize(bytes, true);
@@ -104,6 +105,7 @@ void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_
 void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions, int32_t count) {
   CPtr<CGeoNode> self(this);
   geoindex::NoteTreeChange();
+  m_Filled = true;
   // The records lie anywhere in the heap: their first touches overlap.
   for (int32_t i = 0; i < count; ++i) __builtin_prefetch(records[i]);
   const uint32_t bytes = static_cast<uint32_t>(count) * kItemSize;
