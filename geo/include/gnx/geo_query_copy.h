@@ -54,6 +54,14 @@ class CQueryCopy {
     CPtr<CGeoNode> held;  // the node, once resolved without the copy
   };
 
+  // Positions for a filter, gathered over the leaves a query passes and handed over
+  // together: a hand-over marks the filter changed, once per batch.
+  struct TPositions {
+    static constexpr uint32_t kSize = 512;
+    uint32_t at[kSize];
+    uint32_t count = 0;
+  };
+
   // Whether the copy's addresses still hold: nothing changed and nothing left the
   // cache since the copy was begun. Once false it stays false for the running query.
   bool Believed();
@@ -63,6 +71,8 @@ class CQueryCopy {
   void Visit(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitInner(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q);
+  // Hands over the gathered positions, if any.
+  void Flush(CGeoIndex* index);
   // A new block for node, or 0 when it cannot be copied now (the copy is no longer
   // believed, the node is too wide or its leaf keeps no rectangles); parent's entry slot
   // then points to it.
@@ -109,6 +119,7 @@ class CQueryCopy {
   uint64_t m_Changes = 0;
   uint64_t m_Epoch = 0;
   bool m_Believed = false;
+  TPositions* m_Positions = nullptr;  // the running query's, on its stack
 };
 
 }  // namespace gnx::geoindex

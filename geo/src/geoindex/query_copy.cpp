@@ -20,13 +20,19 @@ namespace {
 
 constexpr int32_t kWords = TPassing::kSlots / 64;
 
-// The first set bit at or after from; count when none.
-int32_t NextSet(const uint64_t* bits, int32_t from, int32_t count) {
-  while (from < count) {
-    if (const uint64_t w = bits[from >> 6] >> (from & 63)) return from + __builtin_ctzll(w);
-    from = (from | 63) + 1;
+// Calls f with each set bit's number, in order; bits hold none at or past count.
+template <class TEach>
+void ForEachSet(const uint64_t* bits, int32_t count, TEach f) {
+  for (int32_t k = 0; k * 64 < count; ++k)
+    for (uint64_t w = bits[k]; w; w &= w - 1) f(64 * k + __builtin_ctzll(w));
+}
+
+// The first count bits set, the others clear.
+void SetFirst(uint64_t* bits, int32_t count) {
+  for (int32_t k = 0; k < kWords; ++k) {
+    const int32_t n = count - 64 * k;
+    bits[k] = n >= 64 ? ~uint64_t{0} : n > 0 ? ~uint64_t{0} >> (64 - n) : 0;
   }
-  return count;
 }
 
 __m128i Row(const uint64_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
@@ -106,6 +112,12 @@ void CQueryCopy::Search(CGeoIndex* index, const TRect& q) {
     Grow(1);  // block 0 is none
   }
   m_Believed = true;
+  TPositions positions;
+  m_Positions = &positions;
+  struct TEnd {
+    CQueryCopy* copy;
+    ~TEnd() { copy->m_Positions = nullptr; }
+  } end{this};
   TLevel top{nullptr, 0, m_Root, {}};
   if (!top.block) {
     top.held = index->GetRoot();
@@ -113,6 +125,7 @@ void CQueryCopy::Search(CGeoIndex* index, const TRect& q) {
     if (top.held && !top.block) top.held->Search(index, q);
   }
   if (top.block) Visit(index, top, q);
+  Flush(index);
   // What this query read or dropped may have left the copy's addresses void.
   if (!Believed()) Drop();
 }
@@ -127,6 +140,12 @@ CGeoNode* CQueryCopy::Node(CGeoIndex* index, TLevel& level) {
   return level.held.Get();
 }
 
+void CQueryCopy::Flush(CGeoIndex* index) {
+  if (m_Positions->count == 0) return;
+  index->HandOverPositions(m_Positions->at, m_Positions->count);
+  m_Positions->count = 0;
+}
+
 void CQueryCopy::Visit(CGeoIndex* index, TLevel& level, const TRect& q) {
   if (IsLeaf(level.block))
     VisitLeaf(index, level, q);
@@ -139,19 +158,22 @@ void CQueryCopy::VisitInner(CGeoIndex* index, TLevel& level, const TRect& q) {
   const int32_t count = Count(block);
   uint64_t passing[kWords];
   if (index->DescendsEverything())
-    for (int32_t k = 0; k < kWords; ++k) passing[k] = ~uint64_t{0};
+    SetFirst(passing, count);
   else
     Meeting(block, q, false, passing);
   // The children's blocks lie apart in the copy: asked for together before the first
-  // is searched.
+  // is searched, each for the three lines a search of a node of the default width
+  // reads (its head, its first eight rectangles, its child blocks or positions).
   const uint32_t children = HalvesAt(block);
-  for (int32_t i = NextSet(passing, 0, count); i < count; i = NextSet(passing, i + 1, count))
+  ForEachSet(passing, count, [&](int32_t i) {
     if (const uint32_t child = Half(children, i)) {
-      // Its head and first eight rectangles, and the child blocks or positions after.
-      __builtin_prefetch(&Words()[child]);
-      __builtin_prefetch(&Words()[child] + 8);
+      const uint64_t* at = &Words()[child];
+      __builtin_prefetch(at);
+      __builtin_prefetch(at + 8);
+      __builtin_prefetch(at + 16);
     }
-  for (int32_t i = NextSet(passing, 0, count); i < count; i = NextSet(passing, i + 1, count)) {
+  });
+  ForEachSet(passing, count, [&](int32_t i) {
     TLevel next{&level, i, Half(children, i), {}};
     if (!next.block) {
       // Not reached before: the node is resolved and copied (a read of it, or of the
@@ -159,16 +181,16 @@ void CQueryCopy::VisitInner(CGeoIndex* index, TLevel& level, const TRect& q) {
       // searched from the nodes).
       CPtr<CGeoNode> parent(Node(index, level));
       CPtr<CGeoNode> node(parent ? parent->ChildNode(i) : nullptr);
-      if (!node) continue;
+      if (!node) return;
       next.block = Copy(index, node.Get(), block, i);
       if (!next.block) {
         node->Search(index, q);
-        continue;
+        return;
       }
       next.held = node;
     }
     Visit(index, next, q);
-  }
+  });
 }
 
 void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
@@ -185,22 +207,17 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
     }
   }
   if (index->HandsOverPositions()) {
-    const uint32_t positions = HalvesAt(block);
-    uint32_t batch[kBatchOfPositions];
-    uint32_t n = 0;
-    for (int32_t i = NextSet(passing, 0, count); i < count; i = NextSet(passing, i + 1, count)) {
-      batch[n++] = Half(positions, i);
-      if (n == kBatchOfPositions) {
-        index->HandOverPositions(batch, n);
-        n = 0;
-      }
-    }
-    if (n > 0) index->HandOverPositions(batch, n);
+    const uint64_t* pairs = &Words()[HalvesAt(block)];
+    TPositions& batch = *m_Positions;
+    if (batch.count + static_cast<uint32_t>(count) > TPositions::kSize) Flush(index);
+    ForEachSet(passing, count, [&](int32_t i) {
+      batch.at[batch.count++] = static_cast<uint32_t>(pairs[i >> 1] >> (32 * (i & 1)));
+    });
     return;
   }
   int32_t chosen[TPassing::kSlots];
   uint32_t n = 0;
-  for (int32_t i = NextSet(passing, 0, count); i < count; i = NextSet(passing, i + 1, count)) chosen[n++] = i;
+  ForEachSet(passing, count, [&](int32_t i) { chosen[n++] = i; });
   if (n == 0) return;
   // Room first: growing the array may run a heap pass, which would void the records'
   // addresses; the leaf is then searched as a node.
