@@ -178,12 +178,15 @@ void CAnyPtrArray::AppendObjects(CAnyObject* const* objects, uint32_t count) {
   CPtr<CAnyPtrArray> self(this);
   const uint32_t have = GetCount();
   uint32_t taken = 0;
+  // An array of this very class without event sinks has hooks that do nothing: they
+  // are passed over.
+  const bool plain = &typeid(*this) == &typeid(CAnyPtrArray) && !GetEvents();
   CAnyObject* accepted[kAppendBatch];
   for (uint32_t from = 0; from < count;) {
     // The hooks of a run, then its slots in one resize.
     uint32_t n = 0;
     for (; from < count && n < kAppendBatch; ++from)
-      if (DoInsert(this, objects[from])) accepted[n++] = objects[from];
+      if (plain || DoInsert(this, objects[from])) accepted[n++] = objects[from];
     if (n == 0) continue;
     const uint64_t need = uint64_t(have + taken + n) * kSlotSize;
     if (need > UINT32_MAX / 2) return;
