@@ -291,8 +291,9 @@ class CGeoIndexNew : public CAnyIndex {
  private:
   CRef<CGeoNodeNew> m_Root;
   int32_t m_Width = kDefaultWidth;
-  CPtr<CAnyObject> m_ResultContainer;
-  CAnyPtrArray* m_ResultArray = nullptr;  // see RecordBatchTarget; held as m_ResultContainer
+  // The running pass's result, held by GroupSelect for the pass.
+  CAnyCollection* m_ResultContainer = nullptr;
+  CAnyPtrArray* m_ResultArray = nullptr;  // see RecordBatchTarget
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
   // The nodes queries into a filter or a plain array reached, one block each, never
@@ -315,8 +316,11 @@ class CGeoIndexNew : public CAnyIndex {
   // The pass below the kept block of the node at path[0..depth); false when the tree
   // changed meanwhile (the pass then stops).
   bool SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth);
-  // The hits of a kept leaf into the batch target, the leaf entries chosen[0..n).
-  bool AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, const int32_t* chosen, int32_t n);
+  // The hits of a kept leaf into the batch target: the entries first + k for the bits
+  // k of taken.
+  bool AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, uint32_t first, uint64_t taken);
+  // Hands the pass's waiting positions or records to the result.
+  void HandOverWaiting(TKeptPass& pass);
   // The node at path[0..depth) below the root, null when the path leads nowhere.
   CGeoNodeNew* NodeAt(const uint32_t* path, int32_t depth);
 

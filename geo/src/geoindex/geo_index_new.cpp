@@ -690,15 +690,15 @@ bool CGeoIndexNew::IsEnclosed(const TRect& query, const TRect& entry) { return E
 bool CGeoIndexNew::IsApart(const TRect& query, const TRect& entry) { return !Meets(query, entry); }
 
 void CGeoIndexNew::AppendToFilter(CLeafKeyNew* entry) {
-  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), entry->m_Position);
+  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer), entry->m_Position);
 }
 
 void CGeoIndexNew::HandOverPositions(const uint32_t* positions, uint32_t count) {
-  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count);
+  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer), positions, count);
 }
 
 void CGeoIndexNew::AppendToCollection(CLeafKeyNew* entry) {
-  auto* result = static_cast<CAnyCollection*>(m_ResultContainer.DoGetInstance());
+  CAnyCollection* result = m_ResultContainer;
   if (CAnyObject* object = entry->GetGeo()) result->DoAppend(object);
 }
 
@@ -723,8 +723,9 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
     }
   } passEnd{this};
   m_ResultContainer = result;
-  m_AppendResultFunc =
-      dynamic_cast<CFilter*>(result) ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
+  // A filter told by its exact type at once, where the cast walks the hierarchy.
+  const bool filter = &typeid(*result) == &typeid(CFilter) || dynamic_cast<CFilter*>(result);
+  m_AppendResultFunc = filter ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
   m_ResultArray = &typeid(*result) == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result)
                                                                                      : nullptr;
   switch (op) {

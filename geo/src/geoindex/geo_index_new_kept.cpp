@@ -18,30 +18,32 @@ namespace gnx {
 
 namespace {
 
-// A block: the head, then count entries of the node's kind.
+// A block: the head, then the entries' rectangles side by side (what a pass reads of
+// every entry), then per entry a 32-bit word: an inner entry's child block (0 until a
+// query reaches it), a leaf entry's position; a leaf's block ends with its records
+// (each null until resolved under the head's epoch). The rectangles and the words run
+// to a multiple of 8 entries (the rest zero), so that entries are tested 8 at a time
+// with no branch on the count; blocks are 8-byte aligned.
 struct TKeptHead {
   uint32_t m_Count;
   uint32_t m_Leaf;
   // A leaf's: the instance epoch its records were resolved under; 0 for none.
   uint64_t m_Epoch;
 };
-struct TKeptInner {
-  TRect m_Rect;
-  uint32_t m_Kept;  // the child's block, 0 until a query reaches it
-};
-struct TKeptLeaf {
-  TRect m_Rect;
-  uint32_t m_Position;
-  uint32_t m_Unused;
-  CAnyObject* m_Record;  // null until resolved under the head's epoch
-};
-static_assert(sizeof(TKeptHead) == 16 && sizeof(TKeptInner) == 12 && sizeof(TKeptLeaf) == 24);
+static_assert(sizeof(TKeptHead) == 16 && sizeof(TRect) == 8);
+
+uint64_t Padded(uint64_t count) { return (count + 7) / 8 * 8; }
 
 // Blocks end below this, so that no offset passes 31 bits.
 constexpr uint64_t kMostKept = 0x7FFFFFFF;
 // Deeper nodes (a tree of width 2 over billions of entries) are searched as they are.
 constexpr int32_t kDeepest = 64;
 constexpr uint32_t kChunk = 64;
+// Hits waiting for their hand-over: two chunks, so that a chunk always fits.
+constexpr uint32_t kWaiting = 2 * kChunk;
+
+// The bits of the first n (at most 64) of bits.
+uint64_t FirstBits(uint32_t n) { return n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1; }
 
 // The leaf tests of the three kinds of pass.
 enum : uint32_t { kMeeting = 0, kEnclosed = 1, kApart = 2 };
@@ -59,18 +61,21 @@ bool EnclosesAtOnce(const TRect& outer, const TRect& inner) {
 TKeptHead* Head(CAnyMemoryBuffer& kept, uint32_t block) {
   return reinterpret_cast<TKeptHead*>(static_cast<uint8_t*>(kept.GetBuffer()) + block);
 }
-TKeptInner* Inner(CAnyMemoryBuffer& kept, uint32_t block) {
-  return reinterpret_cast<TKeptInner*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
+TRect* Rects(CAnyMemoryBuffer& kept, uint32_t block) {
+  return reinterpret_cast<TRect*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
 }
-TKeptLeaf* Leaves(CAnyMemoryBuffer& kept, uint32_t block) {
-  return reinterpret_cast<TKeptLeaf*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
+// The children's blocks of an inner block, the positions of a leaf's.
+uint32_t* Words(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
+  return reinterpret_cast<uint32_t*>(Rects(kept, block) + Padded(count));
+}
+CAnyObject** Records(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
+  return reinterpret_cast<CAnyObject**>(Words(kept, block, count) + Padded(count));
 }
 
 // The first lines of a block a pass is about to enter.
 void PrefetchBlock(const uint8_t* at) {
   __builtin_prefetch(at);
   __builtin_prefetch(at + 64);
-  __builtin_prefetch(at + 128);
 }
 
 }  // namespace
@@ -84,20 +89,27 @@ struct CGeoIndexNew::TKeptPass {
   CAnyPtrArray* m_Array = nullptr;  // null: into the filter
   uint64_t m_Epoch = 0;
   uint32_t m_Path[kDeepest];
-  uint32_t m_Positions[kChunk];
-  uint32_t m_PositionCount = 0;
+  // A filter's positions, or the records for the array, found under m_Epoch.
+  uint32_t m_Positions[kWaiting];
+  CAnyObject* m_Records[kWaiting];
+  uint32_t m_Waiting = 0;
 
-  // The entries of rects[0..n) the leaf test takes, as bits.
-  uint64_t Taken(const TKeptLeaf* leaves, uint32_t n) const {
+  // The entries of rects[0..n) (n at most 64, rects padded to 8) that meet the
+  // window, as bits.
+  uint64_t Meeting(const TRect* rects, uint32_t n) const {
     uint64_t taken = 0;
-    for (uint32_t i = 0; i < n; ++i) {
-      const TRect& r = leaves[i].m_Rect;
-      const bool take = m_Test == kMeeting    ? MeetsAtOnce(m_Rect, r)
-                        : m_Test == kEnclosed ? EnclosesAtOnce(m_Rect, r)
-                                              : !MeetsAtOnce(m_Rect, r);
-      taken |= uint64_t(take) << i;
-    }
-    return taken;
+    for (uint32_t g = 0; g < n; g += 8)
+      for (uint32_t j = 0; j < 8; ++j) taken |= uint64_t(MeetsAtOnce(m_Rect, rects[g + j])) << (g + j);
+    return taken & FirstBits(n);
+  }
+  // The same for the leaf test.
+  uint64_t Taken(const TRect* rects, uint32_t n) const {
+    if (m_Test == kMeeting) return Meeting(rects, n);
+    if (m_Test == kApart) return ~Meeting(rects, n) & FirstBits(n);
+    uint64_t taken = 0;
+    for (uint32_t g = 0; g < n; g += 8)
+      for (uint32_t j = 0; j < 8; ++j) taken |= uint64_t(EnclosesAtOnce(m_Rect, rects[g + j])) << (g + j);
+    return taken & FirstBits(n);
   }
 };
 
@@ -123,23 +135,24 @@ uint32_t CGeoIndexNew::KeepNode(CGeoNodeNew* node) {
   // Block 0 is none: the first block starts after an unused head. Blocks stay 8-byte
   // aligned.
   const uint32_t at = std::max<uint32_t>(m_Kept.GetSize(), sizeof(TKeptHead));
-  const uint64_t entries = leaf ? uint64_t(count) * sizeof(TKeptLeaf) : (uint64_t(count) * sizeof(TKeptInner) + 7) / 8 * 8;
+  const uint64_t entries = Padded(count) * (sizeof(TRect) + 4) + (leaf ? uint64_t(count) * 8 : 0);
   const uint64_t end = uint64_t(at) + sizeof(TKeptHead) + entries;
   if (end > kMostKept) return 0;
   if (m_Kept.GetLimit() < end) m_Kept.Reserve(static_cast<uint32_t>(std::max<uint64_t>(end + end / 2, 4096)));
   m_Kept.Resize(static_cast<uint32_t>(end), true);
   if (m_Kept.GetSize() != end) return 0;
   *Head(m_Kept, at) = {count, leaf ? 1u : 0u, 0};
+  TRect* rects = Rects(m_Kept, at);
+  uint32_t* words = Words(m_Kept, at, count);
   if (leaf) {
     auto* from = static_cast<CGeoLeafNew*>(node);
-    TKeptLeaf* to = Leaves(m_Kept, at);
     for (uint32_t i = 0; i < count; ++i) {
       const CLeafKeyNew* key = from->LeafKey(i);
-      to[i] = {key->GetRect(), key->m_Position, 0, nullptr};
+      rects[i] = key->GetRect();
+      words[i] = key->m_Position;
     }
   } else {
-    TKeptInner* to = Inner(m_Kept, at);
-    for (uint32_t i = 0; i < count; ++i) to[i] = {node->NodeKey(i)->GetRect(), 0};
+    for (uint32_t i = 0; i < count; ++i) rects[i] = node->NodeKey(i)->GetRect();
   }
   return at;
 }
@@ -164,7 +177,18 @@ void CGeoIndexNew::SearchKept(const TRect& rect) {
   }
   pass.m_Epoch = CReferenceCache::InstanceEpoch();
   SearchKeptBlock(m_KeptRoot, pass, 0);
-  if (pass.m_PositionCount > 0) HandOverPositions(pass.m_Positions, pass.m_PositionCount);
+  HandOverWaiting(pass);
+}
+
+void CGeoIndexNew::HandOverWaiting(TKeptPass& pass) {
+  if (pass.m_Waiting == 0) return;
+  if (pass.m_Array) {
+    pass.m_Array->AppendObjects(pass.m_Records, pass.m_Waiting);
+    pass.m_Epoch = CReferenceCache::InstanceEpoch();
+  } else {
+    HandOverPositions(pass.m_Positions, pass.m_Waiting);
+  }
+  pass.m_Waiting = 0;
 }
 
 bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth) {
@@ -176,20 +200,19 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
   if (!head.m_Leaf) {
     for (uint32_t first = 0; first < head.m_Count; first += kChunk) {
       const uint32_t n = std::min(head.m_Count - first, kChunk);
-      const TKeptInner* entries = Inner(m_Kept, block) + first;
-      uint64_t taken = 0;
-      if (pass.m_Test == kApart)
-        taken = n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1;
-      else
-        for (uint32_t i = 0; i < n; ++i) taken |= uint64_t(MeetsAtOnce(entries[i].m_Rect, pass.m_Rect)) << i;
+      const TRect* rects = Rects(m_Kept, block) + first;
+      const uint32_t* children = Words(m_Kept, block, head.m_Count) + first;
+      const uint64_t taken = pass.m_Test == kApart ? FirstBits(n) : pass.Meeting(rects, n);
       // The children to enter are asked for first, so that their misses overlap.
       for (uint64_t m = taken; m != 0; m &= m - 1)
-        if (const uint32_t child = entries[std::countr_zero(m)].m_Kept)
+        if (const uint32_t child = children[std::countr_zero(m)])
           PrefetchBlock(static_cast<const uint8_t*>(m_Kept.GetBuffer()) + child);
       for (uint64_t m = taken; m != 0; m &= m - 1) {
         const uint32_t i = first + static_cast<uint32_t>(std::countr_zero(m));
-        uint32_t child = Inner(m_Kept, block)[i].m_Kept;
+        uint32_t child = Words(m_Kept, block, head.m_Count)[i];
         if (child == 0) {
+          // What waits was found under the epoch, which what follows may move.
+          HandOverWaiting(pass);
           if (depth + 1 >= kDeepest) {
             CGeoNodeNew* parent = NodeAt(pass.m_Path, depth);
             if (CGeoNodeNew* node = parent ? parent->GetChildNode(i) : nullptr) node->Search(this, pass.m_Rect);
@@ -210,7 +233,7 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
             pass.m_Epoch = CReferenceCache::InstanceEpoch();
             continue;
           }
-          Inner(m_Kept, block)[i].m_Kept = child;
+          Words(m_Kept, block, head.m_Count)[i] = child;
         }
         pass.m_Path[depth] = i;
         if (!SearchKeptBlock(child, pass, depth + 1)) return false;
@@ -220,84 +243,91 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
   }
   for (uint32_t first = 0; first < head.m_Count; first += kChunk) {
     const uint32_t n = std::min(head.m_Count - first, kChunk);
-    const uint64_t taken = pass.Taken(Leaves(m_Kept, block) + first, n);
+    const uint64_t taken = pass.Taken(Rects(m_Kept, block) + first, n);
     if (taken == 0) continue;
     if (!pass.m_Array) {
-      // A filter takes positions only, in runs across leaves.
-      const TKeptLeaf* leaves = Leaves(m_Kept, block) + first;
-      for (uint64_t m = taken; m != 0; m &= m - 1) {
-        pass.m_Positions[pass.m_PositionCount++] = leaves[std::countr_zero(m)].m_Position;
-        if (pass.m_PositionCount == kChunk) {
-          HandOverPositions(pass.m_Positions, kChunk);
-          pass.m_PositionCount = 0;
-          leaves = Leaves(m_Kept, block) + first;
+      // A filter takes positions only, in runs across leaves, gathered without a
+      // branch per entry.
+      if (pass.m_Waiting > kWaiting - kChunk) HandOverWaiting(pass);
+      const uint32_t* positions = Words(m_Kept, block, head.m_Count) + first;
+      uint32_t at = pass.m_Waiting;
+      for (uint32_t g = 0; g < n; g += 8)
+        for (uint32_t j = 0; j < 8; ++j) {
+          pass.m_Positions[at] = positions[g + j];
+          at += static_cast<uint32_t>(taken >> (g + j)) & 1;
         }
-      }
+      pass.m_Waiting = at;
       continue;
     }
-    int32_t chosen[kChunk];
-    int32_t k = 0;
-    for (uint64_t m = taken; m != 0; m &= m - 1) chosen[k++] = static_cast<int32_t>(first) + std::countr_zero(m);
-    if (!AppendKeptRecords(block, pass, depth, chosen, k)) return false;
+    if (!AppendKeptRecords(block, pass, depth, first, taken)) return false;
   }
   return CGeoNodeNew::ChangeCount() == changes;
 }
 
-bool CGeoIndexNew::AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, const int32_t* chosen,
-                                     int32_t n) {
+bool CGeoIndexNew::AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, uint32_t first,
+                                     uint64_t taken) {
+  const int32_t n = std::popcount(taken);
+  if (pass.m_Waiting > kWaiting - kChunk) HandOverWaiting(pass);
   // Room first: growing the array may run a heap pass that would void the records
-  // resolved before it.
+  // resolved before it (those waiting go in first, into the room made for them).
   CAnyPtrArray* batch = pass.m_Array;
-  const uint32_t need = batch->GetCount() + static_cast<uint32_t>(n);
+  const uint32_t need = batch->GetCount() + pass.m_Waiting + static_cast<uint32_t>(n);
   if (batch->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) {
+    HandOverWaiting(pass);
     batch->Reserve(2 * need);
     pass.m_Epoch = CReferenceCache::InstanceEpoch();
   }
   TKeptHead* head = Head(m_Kept, block);
-  TKeptLeaf* leaves = Leaves(m_Kept, block);
+  CAnyObject** records = Records(m_Kept, block, head->m_Count);
   if (head->m_Epoch != pass.m_Epoch) {
     // An instance left the cache since these records were resolved.
-    for (uint32_t i = 0; i < head->m_Count; ++i) leaves[i].m_Record = nullptr;
+    std::fill(records, records + head->m_Count, nullptr);
     head->m_Epoch = pass.m_Epoch;
   }
-  CAnyObject* objects[kChunk];
-  int32_t m = 0;
-  for (; m < n; ++m) {
-    CAnyObject* record = leaves[chosen[m]].m_Record;
+  uint32_t at = pass.m_Waiting;
+  uint64_t m = taken;
+  for (; m != 0; m &= m - 1) {
+    CAnyObject* record = records[first + static_cast<uint32_t>(std::countr_zero(m))];
     if (!record) break;
     __builtin_prefetch(record, 1);
-    objects[m] = record;
+    pass.m_Records[at++] = record;
   }
-  if (m < n) {
-    // Some are not resolved: through the leaf itself, as the live pass does; they are
-    // kept when no instance left the cache while they were resolved.
-    CPtr<CGeoNodeNew> leaf(NodeAt(pass.m_Path, depth));
-    if (!leaf.IsExist() || !leaf->IsLeaf()) return false;
-    auto* from = static_cast<CGeoLeafNew*>(leaf.Get());
-    const uint64_t epoch = CReferenceCache::InstanceEpoch();
-    CAnyObject* resolved[kChunk];
-    m = 0;
-    for (int32_t k = 0; k < n; ++k) {
-      resolved[k] = from->LeafKey(static_cast<uint32_t>(chosen[k]))->GetGeo();
-      if (resolved[k]) {
-        __builtin_prefetch(resolved[k], 1);
-        objects[m++] = resolved[k];
-      }
+  if (m == 0) {
+    pass.m_Waiting = at;
+    return true;
+  }
+  // Some are not resolved: through the leaf itself, as the live pass does; they are
+  // kept when no instance left the cache while they were resolved.
+  HandOverWaiting(pass);
+  CPtr<CGeoNodeNew> leaf(NodeAt(pass.m_Path, depth));
+  if (!leaf.IsExist() || !leaf->IsLeaf()) return false;
+  auto* from = static_cast<CGeoLeafNew*>(leaf.Get());
+  const uint64_t epoch = CReferenceCache::InstanceEpoch();
+  uint32_t chosen[kChunk];
+  CAnyObject* resolved[kChunk];
+  CAnyObject* objects[kChunk];
+  uint32_t count = 0, found = 0;
+  for (m = taken; m != 0; m &= m - 1) {
+    chosen[count] = first + static_cast<uint32_t>(std::countr_zero(m));
+    resolved[count] = from->LeafKey(chosen[count])->GetGeo();
+    if (resolved[count]) {
+      __builtin_prefetch(resolved[count], 1);
+      objects[found++] = resolved[count];
     }
-    if (CReferenceCache::InstanceEpoch() != epoch) {
-      for (int32_t k = 0; k < n; ++k) HandOver(from->LeafKey(static_cast<uint32_t>(chosen[k])));
-      pass.m_Epoch = CReferenceCache::InstanceEpoch();
-      return CGeoNodeNew::ChangeCount() == m_KeptChanges;
-    }
+    ++count;
+  }
+  if (CReferenceCache::InstanceEpoch() != epoch) {
+    for (uint32_t k = 0; k < count; ++k) HandOver(from->LeafKey(chosen[k]));
+  } else {
     head = Head(m_Kept, block);
-    leaves = Leaves(m_Kept, block);
+    records = Records(m_Kept, block, head->m_Count);
     if (head->m_Epoch != epoch) {
-      for (uint32_t i = 0; i < head->m_Count; ++i) leaves[i].m_Record = nullptr;
+      std::fill(records, records + head->m_Count, nullptr);
       head->m_Epoch = epoch;
     }
-    for (int32_t k = 0; k < n; ++k) leaves[chosen[k]].m_Record = resolved[k];
+    for (uint32_t k = 0; k < count; ++k) records[chosen[k]] = resolved[k];
+    batch->AppendObjects(objects, found);
   }
-  batch->AppendObjects(objects, static_cast<uint32_t>(m));
   pass.m_Epoch = CReferenceCache::InstanceEpoch();
   return CGeoNodeNew::ChangeCount() == m_KeptChanges;
 }
