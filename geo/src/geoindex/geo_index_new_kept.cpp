@@ -7,6 +7,9 @@
 // as soon as that count moves, so it never differs from the tree it answers for.
 #include <algorithm>
 #include <bit>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "geoindex/rect_ops.h"
 #include "gnx/geo_index_new.h"
@@ -18,21 +21,26 @@ namespace gnx {
 
 namespace {
 
-// A block: the head, then the entries' rectangles side by side (what a pass reads of
+// A block: the head, then the entries' rectangles in groups of 8 (what a pass reads of
 // every entry), then per entry a 32-bit word: an inner entry's child block (0 until a
 // query reaches it), a leaf entry's position; a leaf's block ends with its records
-// (each null until resolved under the head's epoch). The rectangles and the words run
-// to a multiple of 8 entries (the rest zero), so that entries are tested 8 at a time
-// with no branch on the count; blocks are 8-byte aligned.
+// (each null until resolved under the head's epoch). The groups and the words run to a
+// multiple of 8 entries (the rest zero), so that a group is tested at once with no
+// branch on the count; blocks are 8-byte aligned.
 struct TKeptHead {
   uint32_t m_Count;
   uint32_t m_Leaf;
   // A leaf's: the instance epoch its records were resolved under; 0 for none.
   uint64_t m_Epoch;
 };
-static_assert(sizeof(TKeptHead) == 16 && sizeof(TRect) == 8);
+// 8 entries' rectangles, coordinate by coordinate: one vector compare per coordinate.
+constexpr uint32_t kGroup = 8;
+struct TGroup {
+  TCoord m_MinX[kGroup], m_MinY[kGroup], m_MaxX[kGroup], m_MaxY[kGroup];
+};
+static_assert(sizeof(TKeptHead) == 16 && sizeof(TGroup) == 64 && sizeof(TCoord) == 2);
 
-uint64_t Padded(uint64_t count) { return (count + 7) / 8 * 8; }
+uint64_t Padded(uint64_t count) { return (count + kGroup - 1) / kGroup * kGroup; }
 
 // Blocks end below this, so that no offset passes 31 bits.
 constexpr uint64_t kMostKept = 0x7FFFFFFF;
@@ -48,25 +56,72 @@ uint64_t FirstBits(uint32_t n) { return n == 64 ? ~uint64_t(0) : (uint64_t(1) <<
 // The leaf tests of the three kinds of pass.
 enum : uint32_t { kMeeting = 0, kEnclosed = 1, kApart = 2 };
 
-// Meets, with every comparison made: no branch to mispredict per entry.
-bool MeetsAtOnce(const TRect& a, const TRect& b) {
-  return (a.MinX <= b.MaxX) & (b.MinX <= a.MaxX) & (a.MinY <= b.MaxY) & (b.MinY <= a.MaxY);
+// The window, spread for the group tests.
+struct TWindow {
+#if defined(__SSE2__)
+  explicit TWindow(const TRect& r)
+      : m_MinX(_mm_set1_epi16(r.MinX)),
+        m_MinY(_mm_set1_epi16(r.MinY)),
+        m_MaxX(_mm_set1_epi16(r.MaxX)),
+        m_MaxY(_mm_set1_epi16(r.MaxY)) {}
+  __m128i m_MinX, m_MinY, m_MaxX, m_MaxY;
+#else
+  explicit TWindow(const TRect& r) : m_Rect(r) {}
+  TRect m_Rect;
+#endif
+};
+
+#if defined(__SSE2__)
+__m128i Lanes(const TCoord* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
+// One bit per lane of a mask of 16-bit lanes.
+uint32_t LaneBits(__m128i mask) {
+  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128())));
+}
+#endif
+
+// The entries of a group whose rectangles meet the window, as bits.
+uint32_t MeetingOf(const TGroup& g, const TWindow& w) {
+#if defined(__SSE2__)
+  const __m128i apart = _mm_or_si128(
+      _mm_or_si128(_mm_cmpgt_epi16(Lanes(g.m_MinX), w.m_MaxX), _mm_cmpgt_epi16(Lanes(g.m_MinY), w.m_MaxY)),
+      _mm_or_si128(_mm_cmpgt_epi16(w.m_MinX, Lanes(g.m_MaxX)), _mm_cmpgt_epi16(w.m_MinY, Lanes(g.m_MaxY))));
+  return ~LaneBits(apart) & 0xFF;
+#else
+  uint32_t bits = 0;
+  for (uint32_t j = 0; j < kGroup; ++j)
+    bits |= uint32_t((g.m_MinX[j] <= w.m_Rect.MaxX) & (w.m_Rect.MinX <= g.m_MaxX[j]) & (g.m_MinY[j] <= w.m_Rect.MaxY) &
+                     (w.m_Rect.MinY <= g.m_MaxY[j]))
+            << j;
+  return bits;
+#endif
 }
 
-bool EnclosesAtOnce(const TRect& outer, const TRect& inner) {
-  return (outer.MinX <= inner.MinX) & (outer.MinY <= inner.MinY) & (inner.MaxX <= outer.MaxX) &
-         (inner.MaxY <= outer.MaxY);
+// The entries of a group whose rectangles lie inside the window, as bits.
+uint32_t EnclosedOf(const TGroup& g, const TWindow& w) {
+#if defined(__SSE2__)
+  const __m128i out = _mm_or_si128(
+      _mm_or_si128(_mm_cmpgt_epi16(w.m_MinX, Lanes(g.m_MinX)), _mm_cmpgt_epi16(w.m_MinY, Lanes(g.m_MinY))),
+      _mm_or_si128(_mm_cmpgt_epi16(Lanes(g.m_MaxX), w.m_MaxX), _mm_cmpgt_epi16(Lanes(g.m_MaxY), w.m_MaxY)));
+  return ~LaneBits(out) & 0xFF;
+#else
+  uint32_t bits = 0;
+  for (uint32_t j = 0; j < kGroup; ++j)
+    bits |= uint32_t((w.m_Rect.MinX <= g.m_MinX[j]) & (w.m_Rect.MinY <= g.m_MinY[j]) & (g.m_MaxX[j] <= w.m_Rect.MaxX) &
+                     (g.m_MaxY[j] <= w.m_Rect.MaxY))
+            << j;
+  return bits;
+#endif
 }
 
 TKeptHead* Head(CAnyMemoryBuffer& kept, uint32_t block) {
   return reinterpret_cast<TKeptHead*>(static_cast<uint8_t*>(kept.GetBuffer()) + block);
 }
-TRect* Rects(CAnyMemoryBuffer& kept, uint32_t block) {
-  return reinterpret_cast<TRect*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
+TGroup* Groups(CAnyMemoryBuffer& kept, uint32_t block) {
+  return reinterpret_cast<TGroup*>(static_cast<uint8_t*>(kept.GetBuffer()) + block + sizeof(TKeptHead));
 }
 // The children's blocks of an inner block, the positions of a leaf's.
 uint32_t* Words(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
-  return reinterpret_cast<uint32_t*>(Rects(kept, block) + Padded(count));
+  return reinterpret_cast<uint32_t*>(Groups(kept, block) + Padded(count) / kGroup);
 }
 CAnyObject** Records(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
   return reinterpret_cast<CAnyObject**>(Words(kept, block, count) + Padded(count));
@@ -84,7 +139,10 @@ void PrefetchBlock(const uint8_t* at) {
 // from the root to the block being searched, the positions not yet handed to a filter
 // and the instance epoch, read again after every call that may let an instance go.
 struct CGeoIndexNew::TKeptPass {
+  explicit TKeptPass(const TRect& rect) : m_Rect(rect), m_Window(rect) {}
+
   TRect m_Rect;
+  TWindow m_Window;
   uint32_t m_Test = kMeeting;
   CAnyPtrArray* m_Array = nullptr;  // null: into the filter
   uint64_t m_Epoch = 0;
@@ -94,21 +152,18 @@ struct CGeoIndexNew::TKeptPass {
   CAnyObject* m_Records[kWaiting];
   uint32_t m_Waiting = 0;
 
-  // The entries of rects[0..n) (n at most 64, rects padded to 8) that meet the
-  // window, as bits.
-  uint64_t Meeting(const TRect* rects, uint32_t n) const {
+  // The first n (at most 64) entries of groups that meet the window, as bits.
+  uint64_t Meeting(const TGroup* groups, uint32_t n) const {
     uint64_t taken = 0;
-    for (uint32_t g = 0; g < n; g += 8)
-      for (uint32_t j = 0; j < 8; ++j) taken |= uint64_t(MeetsAtOnce(m_Rect, rects[g + j])) << (g + j);
+    for (uint32_t g = 0; g * kGroup < n; ++g) taken |= uint64_t(MeetingOf(groups[g], m_Window)) << (g * kGroup);
     return taken & FirstBits(n);
   }
   // The same for the leaf test.
-  uint64_t Taken(const TRect* rects, uint32_t n) const {
-    if (m_Test == kMeeting) return Meeting(rects, n);
-    if (m_Test == kApart) return ~Meeting(rects, n) & FirstBits(n);
+  uint64_t Taken(const TGroup* groups, uint32_t n) const {
+    if (m_Test == kMeeting) return Meeting(groups, n);
+    if (m_Test == kApart) return ~Meeting(groups, n) & FirstBits(n);
     uint64_t taken = 0;
-    for (uint32_t g = 0; g < n; g += 8)
-      for (uint32_t j = 0; j < 8; ++j) taken |= uint64_t(EnclosesAtOnce(m_Rect, rects[g + j])) << (g + j);
+    for (uint32_t g = 0; g * kGroup < n; ++g) taken |= uint64_t(EnclosedOf(groups[g], m_Window)) << (g * kGroup);
     return taken & FirstBits(n);
   }
 };
@@ -135,24 +190,21 @@ uint32_t CGeoIndexNew::KeepNode(CGeoNodeNew* node) {
   // Block 0 is none: the first block starts after an unused head. Blocks stay 8-byte
   // aligned.
   const uint32_t at = std::max<uint32_t>(m_Kept.GetSize(), sizeof(TKeptHead));
-  const uint64_t entries = Padded(count) * (sizeof(TRect) + 4) + (leaf ? uint64_t(count) * 8 : 0);
+  const uint64_t entries = Padded(count) * (sizeof(TGroup) / kGroup + 4) + (leaf ? uint64_t(count) * 8 : 0);
   const uint64_t end = uint64_t(at) + sizeof(TKeptHead) + entries;
   if (end > kMostKept) return 0;
   if (m_Kept.GetLimit() < end) m_Kept.Reserve(static_cast<uint32_t>(std::max<uint64_t>(end + end / 2, 4096)));
   m_Kept.Resize(static_cast<uint32_t>(end), true);
   if (m_Kept.GetSize() != end) return 0;
   *Head(m_Kept, at) = {count, leaf ? 1u : 0u, 0};
-  TRect* rects = Rects(m_Kept, at);
+  TGroup* groups = Groups(m_Kept, at);
   uint32_t* words = Words(m_Kept, at, count);
-  if (leaf) {
-    auto* from = static_cast<CGeoLeafNew*>(node);
-    for (uint32_t i = 0; i < count; ++i) {
-      const CLeafKeyNew* key = from->LeafKey(i);
-      rects[i] = key->GetRect();
-      words[i] = key->m_Position;
-    }
-  } else {
-    for (uint32_t i = 0; i < count; ++i) rects[i] = node->NodeKey(i)->GetRect();
+  for (uint32_t i = 0; i < count; ++i) {
+    const TRect r = leaf ? static_cast<CGeoLeafNew*>(node)->LeafKey(i)->GetRect() : node->NodeKey(i)->GetRect();
+    TGroup& g = groups[i / kGroup];
+    const uint32_t j = i % kGroup;
+    g.m_MinX[j] = r.MinX, g.m_MinY[j] = r.MinY, g.m_MaxX[j] = r.MaxX, g.m_MaxY[j] = r.MaxY;
+    if (leaf) words[i] = static_cast<CGeoLeafNew*>(node)->LeafKey(i)->m_Position;
   }
   return at;
 }
@@ -162,8 +214,7 @@ void CGeoIndexNew::SearchKept(const TRect& rect) {
     ForgetKept();
     m_KeptChanges = CGeoNodeNew::ChangeCount();
   }
-  TKeptPass pass;
-  pass.m_Rect = rect;
+  TKeptPass pass(rect);
   pass.m_Test = AcceptsMeeting() ? kMeeting : DescendsEverything() ? kApart : kEnclosed;
   pass.m_Array = HandsOverPositions() ? nullptr : m_ResultArray;
   if (m_KeptRoot == 0) {
@@ -200,9 +251,9 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
   if (!head.m_Leaf) {
     for (uint32_t first = 0; first < head.m_Count; first += kChunk) {
       const uint32_t n = std::min(head.m_Count - first, kChunk);
-      const TRect* rects = Rects(m_Kept, block) + first;
+      const TGroup* groups = Groups(m_Kept, block) + first / kGroup;
       const uint32_t* children = Words(m_Kept, block, head.m_Count) + first;
-      const uint64_t taken = pass.m_Test == kApart ? FirstBits(n) : pass.Meeting(rects, n);
+      const uint64_t taken = pass.m_Test == kApart ? FirstBits(n) : pass.Meeting(groups, n);
       // The children to enter are asked for first, so that their misses overlap.
       for (uint64_t m = taken; m != 0; m &= m - 1)
         if (const uint32_t child = children[std::countr_zero(m)])
@@ -243,7 +294,7 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
   }
   for (uint32_t first = 0; first < head.m_Count; first += kChunk) {
     const uint32_t n = std::min(head.m_Count - first, kChunk);
-    const uint64_t taken = pass.Taken(Rects(m_Kept, block) + first, n);
+    const uint64_t taken = pass.Taken(Groups(m_Kept, block) + first / kGroup, n);
     if (taken == 0) continue;
     if (!pass.m_Array) {
       // A filter takes positions only, in runs across leaves, gathered without a
@@ -251,8 +302,8 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
       if (pass.m_Waiting > kWaiting - kChunk) HandOverWaiting(pass);
       const uint32_t* positions = Words(m_Kept, block, head.m_Count) + first;
       uint32_t at = pass.m_Waiting;
-      for (uint32_t g = 0; g < n; g += 8)
-        for (uint32_t j = 0; j < 8; ++j) {
+      for (uint32_t g = 0; g < n; g += kGroup)
+        for (uint32_t j = 0; j < kGroup; ++j) {
           pass.m_Positions[at] = positions[g + j];
           at += static_cast<uint32_t>(taken >> (g + j)) & 1;
         }
