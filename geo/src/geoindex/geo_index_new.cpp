@@ -723,11 +723,13 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
     }
   } passEnd{this};
   m_ResultContainer = result;
-  // A filter told by its exact type at once, where the cast walks the hierarchy.
-  const bool filter = &typeid(*result) == &typeid(CFilter) || dynamic_cast<CFilter*>(result);
+  // A filter, or the plain array, told by its exact type at once, where the cast walks
+  // the hierarchy.
+  const std::type_info& type = typeid(*result);
+  const bool filter =
+      &type == &typeid(CFilter) || (&type != &typeid(CAnyPtrArray) && dynamic_cast<CFilter*>(result) != nullptr);
   m_AppendResultFunc = filter ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
-  m_ResultArray = &typeid(*result) == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result)
-                                                                                     : nullptr;
+  m_ResultArray = &type == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result) : nullptr;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:

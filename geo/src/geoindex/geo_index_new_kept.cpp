@@ -50,6 +50,15 @@ constexpr uint32_t kChunk = 64;
 // Hits waiting for their hand-over: two chunks, so that a chunk always fits.
 constexpr uint32_t kWaiting = 2 * kChunk;
 
+// The set bits of bits, without the library call that std::popcount is on a CPU of
+// the base instruction set.
+uint32_t BitCount(uint64_t bits) {
+  bits -= (bits >> 1) & 0x5555555555555555u;
+  bits = (bits & 0x3333333333333333u) + ((bits >> 2) & 0x3333333333333333u);
+  bits = (bits + (bits >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+  return static_cast<uint32_t>((bits * 0x0101010101010101u) >> 56);
+}
+
 // The bits of the first n (at most 64) of bits.
 uint64_t FirstBits(uint32_t n) { return n == 64 ? ~uint64_t(0) : (uint64_t(1) << n) - 1; }
 
@@ -127,10 +136,11 @@ CAnyObject** Records(CAnyMemoryBuffer& kept, uint32_t block, uint32_t count) {
   return reinterpret_cast<CAnyObject**>(Words(kept, block, count) + Padded(count));
 }
 
-// The first lines of a block a pass is about to enter.
+// The first lines of a block a pass is about to enter (a leaf of 8: its records too).
 void PrefetchBlock(const uint8_t* at) {
   __builtin_prefetch(at);
   __builtin_prefetch(at + 64);
+  __builtin_prefetch(at + 128);
 }
 
 }  // namespace
@@ -317,12 +327,12 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
 
 bool CGeoIndexNew::AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, uint32_t first,
                                      uint64_t taken) {
-  const int32_t n = std::popcount(taken);
+  const uint32_t n = BitCount(taken);
   if (pass.m_Waiting > kWaiting - kChunk) HandOverWaiting(pass);
   // Room first: growing the array may run a heap pass that would void the records
   // resolved before it (those waiting go in first, into the room made for them).
   CAnyPtrArray* batch = pass.m_Array;
-  const uint32_t need = batch->GetCount() + pass.m_Waiting + static_cast<uint32_t>(n);
+  const uint32_t need = batch->GetCount() + pass.m_Waiting + n;
   if (batch->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) {
     HandOverWaiting(pass);
     batch->Reserve(2 * need);
