@@ -14,6 +14,15 @@
 // indexed field holds no value, or an object that is no geometry) is refused; a
 // geometry that reports no rectangle is filed under 0, 0, 0, 0.
 //
+// Queries into a filter or into a plain in-memory array (no event sinks) run on a copy
+// the index keeps in memory and never stores: each node a query reached, its entries'
+// rectangles beside their children (a leaf's: beside positions and the records once
+// resolved, believed only under the reference cache's instance epoch). The copy goes
+// whenever any node of this kind changes (an entry, its owner, a re-read after a
+// change, as a rollback does), when the root changes and when the index is read; its
+// answers and their order are the nodes' own. Other collections are searched on the
+// nodes themselves.
+//
 // The classes are not registered: nothing makes them by name.
 //
 // Stored forms (little-endian, field by field, references 8 bytes):
@@ -26,7 +35,8 @@
 // remaining; the index reader refuses a width outside 2..256.
 //
 // Thread safety: none; every change runs under the changed node's guard, inside the
-// caller's transaction.
+// caller's transaction. The nodes' change count is shared by every tree of the process
+// and counted atomically.
 #pragma once
 
 #include <atomic>
