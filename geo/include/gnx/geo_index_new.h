@@ -14,6 +14,15 @@
 // indexed field holds no value, or an object that is no geometry) is refused; a
 // geometry that reports no rectangle is filed under 0, 0, 0, 0.
 //
+// Queries into a filter or into a plain in-memory array (no event sinks) run on a copy
+// the index keeps in memory and never stores: each node a query reached, its entries'
+// rectangles beside their children (a leaf's: beside positions and the records once
+// resolved, believed only under the reference cache's instance epoch). The copy goes
+// whenever any node of this kind changes (an entry, its owner, a re-read after a
+// change, as a rollback does), when the root changes and when the index is read; its
+// answers and their order are the nodes' own. Other collections are searched on the
+// nodes themselves.
+//
 // The classes are not registered: nothing makes them by name.
 //
 // Stored forms (little-endian, field by field, references 8 bytes):
@@ -26,9 +35,11 @@
 // remaining; the index reader refuses a width outside 2..256.
 //
 // Thread safety: none; every change runs under the changed node's guard, inside the
-// caller's transaction.
+// caller's transaction. The nodes' change count is shared by every tree of the process
+// and counted atomically.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "gnx/coord.h"
@@ -150,13 +161,26 @@ class CGeoNodeNew : public CAnyObject {
   // REQUIRES: this node and the children were made by the running build.
   void FillEntries(const TRect* rects, CGeoNodeNew* const* children, int32_t count);
 
+  // The node below inner entry i; null when there is none.
+  CGeoNodeNew* GetChildNode(uint32_t i);
   // The parent node; null for the root (whose owner is the index) or a detached node.
   CGeoNodeNew* GetParentNode();
   bool IsRoot();
   void SetOwner(CAnyObject* owner);
   CSoftRef<CAnyObject>& GetOwner() { return m_Owner; }
 
+  // Counts the changes of every node of this kind in the process (an entry, the
+  // owner, a re-read after a change): an index's kept copy of its nodes is believed
+  // only while the count stays.
+  static uint64_t ChangeCount() { return s_Changes.load(std::memory_order_relaxed); }
+
  protected:
+  // Counts a change of this node. Called before or after the change, never between
+  // a kept copy's fill and its use.
+  void NoteChange() {
+    m_Changed = true;
+    s_Changes.fetch_add(1, std::memory_order_relaxed);
+  }
   // Removes object's entry (when object is given) and repairs the tree; false when an
   // object is given and not held here.
   bool DeleteKey(CGeoIndexNew* index, CAnyObject* object, int32_t width);
@@ -168,6 +192,12 @@ class CGeoNodeNew : public CAnyObject {
   int32_t m_Count = 0;
   CAnyMemoryBuffer m_Buffer;
   CSoftRef<CAnyObject> m_Owner;
+  // Whether this node changed since it was made or read: only such a node is read
+  // again by a rollback, where a first read (a load) changes nothing a copy holds.
+  bool m_Changed = false;
+
+ private:
+  static std::atomic<uint64_t> s_Changes;
 };
 
 class CGeoLeafNew : public CGeoNodeNew {
@@ -207,7 +237,7 @@ class CGeoIndexNew : public CAnyIndex {
   using TAppendResult = void (CGeoIndexNew::*)(CLeafKeyNew* entry);
   using TCheckRequest = bool (CGeoIndexNew::*)(const TRect& query, const TRect& entry);
 
-  CGeoIndexNew() = default;
+  CGeoIndexNew() { m_Kept.SetAsNotSerializable(true); }
   ~CGeoIndexNew() override = default;
   CGeoIndexNew(const CGeoIndexNew&) = delete;
   CGeoIndexNew& operator=(const CGeoIndexNew&) = delete;
@@ -271,10 +301,38 @@ class CGeoIndexNew : public CAnyIndex {
  private:
   CRef<CGeoNodeNew> m_Root;
   int32_t m_Width = kDefaultWidth;
-  CPtr<CAnyObject> m_ResultContainer;
-  CAnyPtrArray* m_ResultArray = nullptr;  // see RecordBatchTarget; held as m_ResultContainer
+  // The running pass's result, held by GroupSelect for the pass.
+  CAnyCollection* m_ResultContainer = nullptr;
+  CAnyPtrArray* m_ResultArray = nullptr;  // see RecordBatchTarget
   TAppendResult m_AppendResultFunc = nullptr;
   TCheckRequest m_CheckRequest = nullptr;
+  // The nodes queries into a filter or a plain array reached, one block each, never
+  // stored (see geo_index_new_kept.cpp): made under the nodes' change count
+  // m_KeptChanges, dropped when that count moves, when the root changes and when the
+  // index is read. Kernel heap memory that reports no changes.
+  CAnyMemoryBuffer m_Kept;
+  uint32_t m_KeptRoot = 0;  // the root's block, 0 until a query reaches it
+  uint64_t m_KeptChanges = 0;
+
+  struct TKeptPass;
+  // Forgets the kept copy.
+  void ForgetKept();
+  // The index pass from the kept copy, into a filter or the batch target; the nodes a
+  // block cannot be had for are searched as they are.
+  void SearchKept(const TRect& rect);
+  // A new block for node, filled with its entries (a leaf's records unresolved); 0
+  // when there is no memory for it.
+  uint32_t KeepNode(CGeoNodeNew* node);
+  // The pass below the kept block of the node at path[0..depth); false when the tree
+  // changed meanwhile (the pass then stops).
+  bool SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth);
+  // The hits of a kept leaf into the batch target: the entries first + k for the bits
+  // k of taken.
+  bool AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, uint32_t first, uint64_t taken);
+  // Hands the pass's waiting positions or records to the result.
+  void HandOverWaiting(TKeptPass& pass);
+  // The node at path[0..depth) below the root, null when the path leads nowhere.
+  CGeoNodeNew* NodeAt(const uint32_t* path, int32_t depth);
 
   void AppendToFilter(CLeafKeyNew* entry);
   void AppendToCollection(CLeafKeyNew* entry);

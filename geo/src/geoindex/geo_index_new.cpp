@@ -119,6 +119,7 @@ void* CGeoLeafNew::GetInstance(uint32_t slot) {
 void CGeoNodeNew::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNodeNew> self(this);
   CModificator guard(this);
+  NoteChange();
   CNodeKeyNew* key = NodeKey(slot);
   if (!entry) {
     key->m_Child.DoSetInstance(nullptr);
@@ -133,6 +134,7 @@ void CGeoNodeNew::SetInstance(uint32_t slot, const void* entry) {
 void CGeoLeafNew::SetInstance(uint32_t slot, const void* entry) {
   CPtr<CGeoNodeNew> self(this);
   CModificator guard(this);
+  NoteChange();
   CLeafKeyNew* key = LeafKey(slot);
   if (!entry) {
     key->m_Geo.DoSetInstance(nullptr);
@@ -152,6 +154,7 @@ void* CGeoNodeNew::Insert(uint32_t slot, const void* entry) {
   CModificator guard(this);
   const uint32_t size = GetItemSize();
   if (slot > static_cast<uint32_t>(m_Count)) slot = static_cast<uint32_t>(m_Count);
+  NoteChange();
   m_Buffer.DoInsert(slot * size, size, nullptr);
   ++m_Count;
   SetInstance(slot, entry);
@@ -163,6 +166,7 @@ void CGeoNodeNew::Delete(uint32_t slot) {
   CPtr<CGeoNodeNew> self(this);
   CModificator guard(this);
   SetInstance(slot, nullptr);
+  NoteChange();
   const uint32_t size = GetItemSize();
   m_Buffer.DoDelete(slot * size, size);
   --m_Count;
@@ -182,6 +186,10 @@ void CGeoNodeNew::MoveEntry(uint32_t slot, CGeoNodeNew* target) {
 CGeoNodeNew* CGeoNodeNew::GetNewInstance() { return new CGeoNodeNew; }
 CGeoNodeNew* CGeoLeafNew::GetNewInstance() { return new CGeoLeafNew; }
 
+std::atomic<uint64_t> CGeoNodeNew::s_Changes{0};
+
+CGeoNodeNew* CGeoNodeNew::GetChildNode(uint32_t i) { return ChildOf(NodeKey(i)->m_Child); }
+
 CGeoNodeNew* CGeoNodeNew::GetParentNode() { return dynamic_cast<CGeoNodeNew*>(Target(m_Owner)); }
 
 bool CGeoNodeNew::IsRoot() { return dynamic_cast<CGeoIndexNew*>(Target(m_Owner)) != nullptr; }
@@ -189,6 +197,7 @@ bool CGeoNodeNew::IsRoot() { return dynamic_cast<CGeoIndexNew*>(Target(m_Owner))
 void CGeoNodeNew::SetOwner(CAnyObject* owner) {
   if (m_Owner.IsEqual(owner)) return;
   CModificator guard(this);
+  NoteChange();
   m_Owner = owner;
 }
 
@@ -293,6 +302,7 @@ void CGeoNodeNew::AppendKey(CGeoIndexNew* index, const void* entry, int32_t widt
       guard.Clear();
       break;
     }
+    parent->NoteChange();
     key->SetRect(&grown);
     child = parent;
     parent = child->GetParentNode();
@@ -330,6 +340,7 @@ void CGeoNodeNew::Split(CGeoIndexNew* index, int32_t width) {
   // 9. The parent's entry for this node shrinks to it.
   {
     CModificator guard(parent.Get());
+    parent->NoteChange();
     CalculateMbr(parent->NodeKey(static_cast<uint32_t>(slotInParent)));
   }
   // 10. The new node joins the parent, which may split in turn.
@@ -402,6 +413,7 @@ bool CGeoNodeNew::DeleteKey(CGeoIndexNew* index, CAnyObject* object, int32_t wid
     if (Encloses(now.GetRect(), key->GetRect())) break;
     {
       CModificator guard(parent.Get());
+      parent->NoteChange();
       key->SetRect(now.MinX, now.MinY, now.MaxX, now.MaxY);
     }
     child = parent;
@@ -526,6 +538,8 @@ bool CGeoNodeNew::ObjectFromBuffer(CStream* stream) {
   int32_t count = 0;
   const uint32_t size = GetItemSize();
   if (!geoindex::ReadEntryCount(stream, size, count)) return false;
+  // A node read again after it changed is rolled back: the copies that met it go.
+  if (m_Changed) NoteChange();
   DestroyItems();
   const bool wasNotSerializable = m_Buffer.SetAsNotSerializable(true);
   m_Buffer.Resize(static_cast<uint32_t>(count) * size, true);
@@ -584,6 +598,7 @@ bool CGeoIndexNew::ObjectToBuffer(CStream* stream) {
 bool CGeoIndexNew::ObjectFromBuffer(CStream* stream) {
   int32_t width = m_Width;
   if (!geoindex::ReadRootAndWidth(stream, m_Root, width)) return false;
+  ForgetKept();
   m_Width = width;
   return CAnyIndex::ObjectFromBuffer(stream);
 }
@@ -597,6 +612,7 @@ CGeoNodeNew* CGeoIndexNew::GetRoot() { return NodeOf(m_Root); }
 void CGeoIndexNew::SetRoot(CGeoNodeNew* node) {
   CPtr<CGeoNodeNew> hold(node);
   CModificator guard(this);
+  ForgetKept();
   m_Root = node;
   if (node) node->SetOwner(this);
 }
@@ -632,6 +648,7 @@ bool CGeoIndexNew::IsExist(CAnyObject* object) {
 void CGeoIndexNew::Clear() {
   if (!m_Root.IsExist()) return;
   CModificator guard(this);
+  ForgetKept();
   m_Root.DoSetInstance(nullptr);
 }
 
@@ -673,15 +690,15 @@ bool CGeoIndexNew::IsEnclosed(const TRect& query, const TRect& entry) { return E
 bool CGeoIndexNew::IsApart(const TRect& query, const TRect& entry) { return !Meets(query, entry); }
 
 void CGeoIndexNew::AppendToFilter(CLeafKeyNew* entry) {
-  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), entry->m_Position);
+  geoindex::SetFilterBit(static_cast<CFilter*>(m_ResultContainer), entry->m_Position);
 }
 
 void CGeoIndexNew::HandOverPositions(const uint32_t* positions, uint32_t count) {
-  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer.DoGetInstance()), positions, count);
+  geoindex::SetFilterBits(static_cast<CFilter*>(m_ResultContainer), positions, count);
 }
 
 void CGeoIndexNew::AppendToCollection(CLeafKeyNew* entry) {
-  auto* result = static_cast<CAnyCollection*>(m_ResultContainer.DoGetInstance());
+  CAnyCollection* result = m_ResultContainer;
   if (CAnyObject* object = entry->GetGeo()) result->DoAppend(object);
 }
 
@@ -706,10 +723,13 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
     }
   } passEnd{this};
   m_ResultContainer = result;
-  m_AppendResultFunc =
-      dynamic_cast<CFilter*>(result) ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
-  m_ResultArray = &typeid(*result) == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result)
-                                                                                     : nullptr;
+  // A filter, or the plain array, told by its exact type at once, where the cast walks
+  // the hierarchy.
+  const std::type_info& type = typeid(*result);
+  const bool filter =
+      &type == &typeid(CFilter) || (&type != &typeid(CAnyPtrArray) && dynamic_cast<CFilter*>(result) != nullptr);
+  m_AppendResultFunc = filter ? &CGeoIndexNew::AppendToFilter : &CGeoIndexNew::AppendToCollection;
+  m_ResultArray = &type == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result) : nullptr;
   switch (op) {
     case CQueryContext::opInside:
     case CQueryContext::opInsideExact:
@@ -722,7 +742,12 @@ void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSo
     default:
       m_CheckRequest = &CGeoIndexNew::IsMeeting;
   }
-  if (CGeoNodeNew* root = GetRoot()) root->Search(this, q);
+  // A filter and a plain array take what they get without running code of their own:
+  // their passes run on the kept copy.
+  if (HandsOverPositions() || m_ResultArray)
+    SearchKept(q);
+  else if (CGeoNodeNew* root = GetRoot())
+    root->Search(this, q);
   if (exact) geoindex::ExactPass(this, polygon, result, op);
 }
 

@@ -63,6 +63,7 @@ void CGeoNodeNew::FillEntries(const TRect* rects, CGeoNodeNew* const* children, 
   m_Buffer.Resize(bytes, true);
   m_Buffer.SetAsNotSerializable(wasNotSerializable);
   if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
+  NoteChange();
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CNodeKeyNew;
   m_Count = count;
   for (int32_t i = 0; i < count; ++i) {
@@ -83,6 +84,7 @@ void CGeoLeafNew::FillEntries(const TRect* rects, CAnyObject* const* objects, co
   m_Buffer.Resize(bytes, true);
   m_Buffer.SetAsNotSerializable(wasNotSerializable);
   if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
+  NoteChange();
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CLeafKeyNew;
   m_Count = count;
   for (int32_t i = 0; i < count; ++i) {

@@ -12,6 +12,7 @@
 
 #include "geoindex/boost_oracle.h"
 #include "geoindex/geo_index_fixture.h"
+#include "geoindex/rect_ops.h"
 #include "gnx/bitset.h"
 #include "gnx/filter.h"
 #include "gnx/geo_point.h"
@@ -444,6 +445,86 @@ TEST_F(GeoIndexNewTest, RandomChurnAgreesWithABruteForceListAndBoost) {
       if (filter->GetBitset().GetBit(i)) bits.insert(i);
     ASSERT_EQ(bits, meets) << w;
   }
+}
+
+// The kept copy that queries into a filter or a plain array run on follows every
+// change: appends and deletions with queries of the three codes between the steps, and
+// a transaction that renumbers a leaf's positions and is rolled back (the leaf read
+// again from the form it had). Each answer is compared, in order, with the entries
+// that a walk of the nodes themselves finds, and as a set with the brute-force list.
+TEST_F(GeoIndexNewTest, QueriesFollowChurnAndARollbackInOrder) {
+  testing::RectGenerator gen(4242);
+  auto& random = gen.Random();
+  constexpr uint32_t kRenumbered = 1000;  // above every position the churn gives
+  const std::pair<uint32_t, bool (*)(const TRect&, const TRect&)> codes[] = {
+      {CQueryContext::opIntersect, [](const TRect& q, const TRect& e) { return geoindex::Meets(q, e); }},
+      {CQueryContext::opInside, [](const TRect& q, const TRect& e) { return geoindex::Encloses(q, e); }},
+      {CQueryContext::opOutside, [](const TRect& q, const TRect& e) { return !geoindex::Meets(q, e); }}};
+  // Every code's answer into an array and into a filter for a few windows.
+  auto compare = [&](int step) -> std::string {
+    const int sizes[] = {300, 6000, 65535};
+    for (int size : sizes) {
+      const int x = std::uniform_int_distribution<int>(-32768, 32767 - std::min(size, 65535))(random);
+      const int y = std::uniform_int_distribution<int>(-32768, 32767 - std::min(size, 65535))(random);
+      const TRect q(static_cast<TCoord>(x), static_cast<TCoord>(y), static_cast<TCoord>(std::min(32767, x + size)),
+                    static_cast<TCoord>(std::min(32767, y + size)));
+      for (const auto& [code, takes] : codes) {
+        const std::string where = "step " + std::to_string(step) + " code " + std::to_string(code);
+        std::vector<CAnyObject*> walked;
+        std::set<uint32_t> positions;
+        for (CLeafKeyNew* e : Entries())
+          if (takes(q, e->GetRect())) walked.push_back(e->GetGeo()), positions.insert(e->m_Position);
+        std::vector<CAnyObject*> listed;
+        for (const auto& r : m_Records)
+          if (takes(q, RectOf(r.Get()))) listed.push_back(r.Get());
+        if (Sorted(walked) != Sorted(listed)) return where + ": the walk differs from the list";
+        if (Select(q, code) != walked) return where + ": the array differs from the walk";
+        CPtr<CFilter> filter(new CFilter(2 * kRenumbered));
+        CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+        Run(rect.Get(), nullptr, code, filter.Get());
+        std::set<uint32_t> bits;
+        for (uint32_t at = 0; filter->GetBitsetReadOnly().FindNext(true, at, at); ++at) bits.insert(at);
+        if (bits != positions) return where + ": the filter differs from the walk";
+      }
+    }
+    return "";
+  };
+  for (int step = 0; step < 400; ++step) {
+    const size_t n = m_Records.size();
+    if (n < 5 || std::uniform_int_distribution<int>(0, 9)(random) <= 5) {
+      Add(gen.Next());
+    } else {
+      const size_t at = std::uniform_int_distribution<size_t>(0, n - 1)(random);
+      ASSERT_TRUE(m_Index->Delete(m_Records[at].Get()));
+      m_Records.erase(m_Records.begin() + static_cast<std::ptrdiff_t>(at));
+    }
+    ASSERT_EQ(compare(step), "");
+  }
+
+  // A transaction renumbers the positions of one leaf; queries between see it.
+  CPtr<CGeoLeafNew> leaf(m_Index->GetRoot()->FindLeaf(RectOf(m_Records[0].Get())));
+  ASSERT_TRUE(leaf.IsExist());
+  CStream before;
+  leaf->ObjectToBuffer(&before);
+  MarkStored(leaf.Get());
+  testing::RecordingTransaction& t = BeginRecording();
+  for (uint32_t i = 0; i < static_cast<uint32_t>(leaf->GetCount()); ++i) {
+    CLeafKeyNew e;
+    e.SetRect(leaf->LeafKey(i)->GetRect());
+    e.SetGeo(leaf->LeafKey(i)->GetGeo());
+    e.m_Position = kRenumbered + i;
+    leaf->SetInstance(i, &e);
+  }
+  EXPECT_TRUE(t.Recorded(leaf.Get()));
+  ASSERT_EQ(compare(1000), "");
+  // The rollback reads the leaf again as it was stored.
+  t.Rollback();
+  EndRecording();
+  before.Seek(0);
+  ASSERT_TRUE(leaf->ObjectFromBuffer(&before));
+  for (CLeafKeyNew* e : Entries()) ASSERT_LT(e->m_Position, kRenumbered);
+  ASSERT_EQ(compare(1001), "");
+  ASSERT_EQ(Check(), "");
 }
 
 }  // namespace
