@@ -30,6 +30,8 @@ class CGeoNode;
 
 namespace gnx::geoindex {
 
+struct TGroup;
+
 class CQueryCopy {
  public:
   CQueryCopy() { m_Buffer.SetAsNotSerializable(true); }
@@ -54,11 +56,17 @@ class CQueryCopy {
     CPtr<CGeoNode> held;  // the node, once resolved without the copy
   };
 
-  // Positions for a filter, gathered over the leaves a query passes and handed over
-  // together: a hand-over marks the filter changed, once per batch.
-  struct TPositions {
+  // What a query hands over, gathered over the leaves it passes and handed over
+  // together: positions for a filter (a hand-over marks the filter changed, once per
+  // batch), or records for an array, which has room for them before the first is
+  // gathered, so that nothing it does between gathering and placing them can drop
+  // one. A query that must resolve anything hands over what it gathered first.
+  struct TPending {
     static constexpr uint32_t kSize = 512;
-    uint32_t at[kSize];
+    union {
+      uint32_t positions[kSize];
+      CAnyObject* records[kSize];
+    };
     uint32_t count = 0;
   };
 
@@ -71,8 +79,11 @@ class CQueryCopy {
   void Visit(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitInner(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q);
-  // Hands over the gathered positions, if any.
+  // Hands over what was gathered, if anything.
   void Flush(CGeoIndex* index);
+  // For an array: hands over what was gathered and makes room for a whole batch more;
+  // false when the copy's addresses no longer hold afterwards.
+  bool MakeRoom(CGeoIndex* index);
   // A new block for node, or 0 when it cannot be copied now (the copy is no longer
   // believed, the node is too wide or its leaf keeps no rectangles); parent's entry slot
   // then points to it.
@@ -104,6 +115,8 @@ class CQueryCopy {
     const int shift = 32 * (i & 1);
     word = (word & ~(uint64_t{0xFFFFFFFFu} << shift)) | (uint64_t{v} << shift);
   }
+  // A block's eights of rectangles.
+  const TGroup* Groups(uint32_t block) const;
   // Entry i's rectangle, and the rectangles of count entries written.
   TRect Rect(uint32_t block, int32_t i) const;
   void SetRects(uint32_t block, const TRect* rects, int32_t count);
@@ -119,7 +132,7 @@ class CQueryCopy {
   uint64_t m_Changes = 0;
   uint64_t m_Epoch = 0;
   bool m_Believed = false;
-  TPositions* m_Positions = nullptr;  // the running query's, on its stack
+  TPending* m_Pending = nullptr;  // the running query's, on its stack
 };
 
 }  // namespace gnx::geoindex

@@ -7,10 +7,8 @@
 // as soon as that count moves, so it never differs from the tree it answers for.
 #include <algorithm>
 #include <bit>
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
+#include "geoindex/rect_groups.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/geo_index_new.h"
 #include "gnx/ptr.h"
@@ -18,6 +16,12 @@
 #include "gnx/reference_cache.h"
 
 namespace gnx {
+
+using geoindex::EnclosedOf;
+using geoindex::kGroup;
+using geoindex::MeetingOf;
+using geoindex::TGroup;
+using geoindex::TWindow;
 
 namespace {
 
@@ -33,12 +37,7 @@ struct TKeptHead {
   // A leaf's: the instance epoch its records were resolved under; 0 for none.
   uint64_t m_Epoch;
 };
-// 8 entries' rectangles, coordinate by coordinate: one vector compare per coordinate.
-constexpr uint32_t kGroup = 8;
-struct TGroup {
-  TCoord m_MinX[kGroup], m_MinY[kGroup], m_MaxX[kGroup], m_MaxY[kGroup];
-};
-static_assert(sizeof(TKeptHead) == 16 && sizeof(TGroup) == 64 && sizeof(TCoord) == 2);
+static_assert(sizeof(TKeptHead) == 16);
 
 uint64_t Padded(uint64_t count) { return (count + kGroup - 1) / kGroup * kGroup; }
 
@@ -64,63 +63,6 @@ uint64_t FirstBits(uint32_t n) { return n == 64 ? ~uint64_t(0) : (uint64_t(1) <<
 
 // The leaf tests of the three kinds of pass.
 enum : uint32_t { kMeeting = 0, kEnclosed = 1, kApart = 2 };
-
-// The window, spread for the group tests.
-struct TWindow {
-#if defined(__SSE2__)
-  explicit TWindow(const TRect& r)
-      : m_MinX(_mm_set1_epi16(r.MinX)),
-        m_MinY(_mm_set1_epi16(r.MinY)),
-        m_MaxX(_mm_set1_epi16(r.MaxX)),
-        m_MaxY(_mm_set1_epi16(r.MaxY)) {}
-  __m128i m_MinX, m_MinY, m_MaxX, m_MaxY;
-#else
-  explicit TWindow(const TRect& r) : m_Rect(r) {}
-  TRect m_Rect;
-#endif
-};
-
-#if defined(__SSE2__)
-__m128i Lanes(const TCoord* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-// One bit per lane of a mask of 16-bit lanes.
-uint32_t LaneBits(__m128i mask) {
-  return static_cast<uint32_t>(_mm_movemask_epi8(_mm_packs_epi16(mask, _mm_setzero_si128())));
-}
-#endif
-
-// The entries of a group whose rectangles meet the window, as bits.
-uint32_t MeetingOf(const TGroup& g, const TWindow& w) {
-#if defined(__SSE2__)
-  const __m128i apart = _mm_or_si128(
-      _mm_or_si128(_mm_cmpgt_epi16(Lanes(g.m_MinX), w.m_MaxX), _mm_cmpgt_epi16(Lanes(g.m_MinY), w.m_MaxY)),
-      _mm_or_si128(_mm_cmpgt_epi16(w.m_MinX, Lanes(g.m_MaxX)), _mm_cmpgt_epi16(w.m_MinY, Lanes(g.m_MaxY))));
-  return ~LaneBits(apart) & 0xFF;
-#else
-  uint32_t bits = 0;
-  for (uint32_t j = 0; j < kGroup; ++j)
-    bits |= uint32_t((g.m_MinX[j] <= w.m_Rect.MaxX) & (w.m_Rect.MinX <= g.m_MaxX[j]) & (g.m_MinY[j] <= w.m_Rect.MaxY) &
-                     (w.m_Rect.MinY <= g.m_MaxY[j]))
-            << j;
-  return bits;
-#endif
-}
-
-// The entries of a group whose rectangles lie inside the window, as bits.
-uint32_t EnclosedOf(const TGroup& g, const TWindow& w) {
-#if defined(__SSE2__)
-  const __m128i out = _mm_or_si128(
-      _mm_or_si128(_mm_cmpgt_epi16(w.m_MinX, Lanes(g.m_MinX)), _mm_cmpgt_epi16(w.m_MinY, Lanes(g.m_MinY))),
-      _mm_or_si128(_mm_cmpgt_epi16(Lanes(g.m_MaxX), w.m_MaxX), _mm_cmpgt_epi16(Lanes(g.m_MaxY), w.m_MaxY)));
-  return ~LaneBits(out) & 0xFF;
-#else
-  uint32_t bits = 0;
-  for (uint32_t j = 0; j < kGroup; ++j)
-    bits |= uint32_t((w.m_Rect.MinX <= g.m_MinX[j]) & (w.m_Rect.MinY <= g.m_MinY[j]) & (g.m_MaxX[j] <= w.m_Rect.MaxX) &
-                     (g.m_MaxY[j] <= w.m_Rect.MaxY))
-            << j;
-  return bits;
-#endif
-}
 
 TKeptHead* Head(CAnyMemoryBuffer& kept, uint32_t block) {
   return reinterpret_cast<TKeptHead*>(static_cast<uint8_t*>(kept.GetBuffer()) + block);

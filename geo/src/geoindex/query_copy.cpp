@@ -1,11 +1,10 @@
 // Queries of CGeoIndex through the copy of the nodes they reached.
 #include "gnx/geo_query_copy.h"
 
-#include <emmintrin.h>
-
 #include <cstring>
 
 #include "geoindex/passing.h"
+#include "geoindex/rect_groups.h"
 #include "geoindex/rect_ops.h"
 #include "geoindex/tree_changes.h"
 #include "gnx/geo_index.h"
@@ -13,6 +12,8 @@
 #include "gnx/reference_cache.h"
 
 namespace gnx::geoindex {
+
+static_assert(sizeof(TGroup) == 8 * sizeof(uint64_t));  // an eight is kEight words
 
 std::atomic<uint64_t> g_TreeChanges{1};
 
@@ -35,49 +36,42 @@ void SetFirst(uint64_t* bits, int32_t count) {
   }
 }
 
-__m128i Row(const uint64_t* at) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at)); }
-
 }  // namespace
 
+const TGroup* CQueryCopy::Groups(uint32_t block) const {
+  return reinterpret_cast<const TGroup*>(&Words()[block + kHead]);
+}
+
 TRect CQueryCopy::Rect(uint32_t block, int32_t i) const {
-  const uint64_t* eight = &Words()[block + kHead + kEight * (static_cast<uint32_t>(i) / 8)];
-  const uint32_t lane = static_cast<uint32_t>(i) % 8;
-  TCoord v[4];
-  for (uint32_t row = 0; row < 4; ++row)
-    std::memcpy(&v[row], reinterpret_cast<const char*>(eight + 2 * row) + 2 * lane, sizeof(TCoord));
-  return TRect(v[0], v[1], v[2], v[3]);
+  const TGroup& g = Groups(block)[static_cast<uint32_t>(i) / kGroup];
+  const uint32_t lane = static_cast<uint32_t>(i) % kGroup;
+  return TRect(g.m_MinX[lane], g.m_MinY[lane], g.m_MaxX[lane], g.m_MaxY[lane]);
 }
 
 void CQueryCopy::SetRects(uint32_t block, const TRect* rects, int32_t count) {
   for (uint32_t e = 0; e < Eights(count); ++e) {
     // Lanes past the count hold the empty rectangle; the tests mask them anyway.
-    TCoord rows[4][8];
-    for (uint32_t lane = 0; lane < 8; ++lane) {
-      const uint32_t i = 8 * e + lane;
+    TGroup g;
+    for (uint32_t lane = 0; lane < kGroup; ++lane) {
+      const uint32_t i = kGroup * e + lane;
       const TRect r = i < static_cast<uint32_t>(count) ? rects[i] : TRect(32767, 32767, -32768, -32768);
-      rows[0][lane] = r.MinX;
-      rows[1][lane] = r.MinY;
-      rows[2][lane] = r.MaxX;
-      rows[3][lane] = r.MaxY;
+      g.m_MinX[lane] = r.MinX;
+      g.m_MinY[lane] = r.MinY;
+      g.m_MaxX[lane] = r.MaxX;
+      g.m_MaxY[lane] = r.MaxY;
     }
-    std::memcpy(&Words()[block + kHead + kEight * e], rows, sizeof rows);
+    std::memcpy(&Words()[block + kHead + kEight * e], &g, sizeof g);
   }
 }
 
 void CQueryCopy::Meeting(uint32_t block, const TRect& q, bool filled, uint64_t* bits) const {
   const int32_t count = Count(block);
   for (int32_t k = 0; k < kWords; ++k) bits[k] = 0;
-  const __m128i minX = _mm_set1_epi16(q.MinX), minY = _mm_set1_epi16(q.MinY);
-  const __m128i maxX = _mm_set1_epi16(q.MaxX), maxY = _mm_set1_epi16(q.MaxY);
-  const uint64_t* eight = &Words()[block + kHead];
-  for (uint32_t e = 0; e < Eights(count); ++e, eight += kEight) {
-    const __m128i eMinX = Row(eight), eMinY = Row(eight + 2), eMaxX = Row(eight + 4), eMaxY = Row(eight + 6);
-    // Apart on some axis: one bound beyond the window's opposite bound.
-    __m128i apart = _mm_or_si128(_mm_or_si128(_mm_cmpgt_epi16(eMinX, maxX), _mm_cmpgt_epi16(minX, eMaxX)),
-                                 _mm_or_si128(_mm_cmpgt_epi16(eMinY, maxY), _mm_cmpgt_epi16(minY, eMaxY)));
-    if (filled)
-      apart = _mm_or_si128(apart, _mm_or_si128(_mm_cmpgt_epi16(eMinX, eMaxX), _mm_cmpgt_epi16(eMinY, eMaxY)));
-    const auto lanes = static_cast<uint64_t>(~_mm_movemask_epi8(_mm_packs_epi16(apart, apart)) & 0xFF);
+  const TWindow window(q);
+  const TGroup* groups = Groups(block);
+  for (uint32_t e = 0; e < Eights(count); ++e) {
+    uint64_t lanes = MeetingOf(groups[e], window);
+    if (filled) lanes &= FilledOf(groups[e]);
     bits[e / 8] |= lanes << (8 * (e % 8));
   }
   // Lanes past the count pass nothing.
@@ -112,11 +106,11 @@ void CQueryCopy::Search(CGeoIndex* index, const TRect& q) {
     Grow(1);  // block 0 is none
   }
   m_Believed = true;
-  TPositions positions;
-  m_Positions = &positions;
+  TPending pending;
+  m_Pending = &pending;
   struct TEnd {
     CQueryCopy* copy;
-    ~TEnd() { copy->m_Positions = nullptr; }
+    ~TEnd() { copy->m_Pending = nullptr; }
   } end{this};
   TLevel top{nullptr, 0, m_Root, {}};
   if (!top.block) {
@@ -141,9 +135,22 @@ CGeoNode* CQueryCopy::Node(CGeoIndex* index, TLevel& level) {
 }
 
 void CQueryCopy::Flush(CGeoIndex* index) {
-  if (m_Positions->count == 0) return;
-  index->HandOverPositions(m_Positions->at, m_Positions->count);
-  m_Positions->count = 0;
+  TPending& pending = *m_Pending;
+  if (pending.count == 0) return;
+  if (index->HandsOverPositions())
+    index->HandOverPositions(pending.positions, pending.count);
+  else
+    index->RecordBatchTarget()->AppendObjects(pending.records, pending.count);
+  pending.count = 0;
+}
+
+bool CQueryCopy::MakeRoom(CGeoIndex* index) {
+  Flush(index);
+  // Growing may run a heap pass, which would void the records' addresses.
+  CAnyPtrArray* result = index->RecordBatchTarget();
+  const uint32_t need = result->GetCount() + TPending::kSize;
+  if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
+  return Believed();
 }
 
 void CQueryCopy::Visit(CGeoIndex* index, TLevel& level, const TRect& q) {
@@ -179,6 +186,7 @@ void CQueryCopy::VisitInner(CGeoIndex* index, TLevel& level, const TRect& q) {
       // Not reached before: the node is resolved and copied (a read of it, or of the
       // records of a leaf, may void the copy's addresses; its part below is then
       // searched from the nodes).
+      Flush(index);
       CPtr<CGeoNode> parent(Node(index, level));
       CPtr<CGeoNode> node(parent ? parent->ChildNode(i) : nullptr);
       if (!node) return;
@@ -208,35 +216,28 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
   }
   if (index->HandsOverPositions()) {
     const uint64_t* pairs = &Words()[HalvesAt(block)];
-    TPositions& batch = *m_Positions;
-    if (batch.count + static_cast<uint32_t>(count) > TPositions::kSize) Flush(index);
+    TPending& batch = *m_Pending;
+    if (batch.count + static_cast<uint32_t>(count) > TPending::kSize) Flush(index);
     ForEachSet(passing, count, [&](int32_t i) {
-      batch.at[batch.count++] = static_cast<uint32_t>(pairs[i >> 1] >> (32 * (i & 1)));
+      batch.positions[batch.count++] = static_cast<uint32_t>(pairs[i >> 1] >> (32 * (i & 1)));
     });
     return;
   }
-  int32_t chosen[TPassing::kSlots];
-  uint32_t n = 0;
-  ForEachSet(passing, count, [&](int32_t i) { chosen[n++] = i; });
-  if (n == 0) return;
-  // Room first: growing the array may run a heap pass, which would void the records'
-  // addresses; the leaf is then searched as a node.
-  CAnyPtrArray* result = index->RecordBatchTarget();
-  const uint32_t need = result->GetCount() + n;
-  if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
-  if (!Believed()) {
+  // Into the array: the passing records join the batch, which has room for them in the
+  // array (made before the batch's first record was gathered).
+  TPending& batch = *m_Pending;
+  const bool room = batch.count > 0 && batch.count + static_cast<uint32_t>(count) <= TPending::kSize;
+  if (!room && !MakeRoom(index)) {
     if (CPtr<CGeoNode> leaf{Node(index, level)}) leaf->Search(index, q);
     return;
   }
-  CAnyObject* records[TPassing::kSlots];
-  uint32_t m = 0;
-  const uint32_t at = RecordsAt(block);
-  for (uint32_t k = 0; k < n; ++k)
-    if (auto* record = reinterpret_cast<CAnyObject*>(static_cast<uintptr_t>(Words()[at + uint32_t(chosen[k])]))) {
+  const uint64_t* records = &Words()[RecordsAt(block)];
+  ForEachSet(passing, count, [&](int32_t i) {
+    if (auto* record = reinterpret_cast<CAnyObject*>(static_cast<uintptr_t>(records[i]))) {
       __builtin_prefetch(record, 1);
-      records[m++] = record;
+      batch.records[batch.count++] = record;
     }
-  result->AppendObjects(records, m);
+  });
 }
 
 uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int32_t slot) {
