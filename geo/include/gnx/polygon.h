@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gnx/cross_node.h"
@@ -102,8 +103,12 @@ class CPolygon : public CPoly {
     // An edge over this many columns or more is kept once, apart, and offered to every
     // point, so that long edges cannot fill every column.
     static constexpr size_t kWideColumns = 64;
-    std::vector<std::vector<uint32_t>> m_Columns;  // edge ends (1 to count - 1), ascending
-    std::vector<uint32_t> m_Wide;                  // the same, of the wide edges
+    // Column c holds m_ColumnEdges[m_ColumnStart[c], m_ColumnStart[c + 1]): edge ends (1
+    // to count - 1), ascending.
+    size_t m_Columns = 1;
+    std::vector<uint32_t> m_ColumnStart;
+    std::vector<uint32_t> m_ColumnEdges;
+    std::vector<uint32_t> m_Wide;  // the same, of the wide edges
   };
   // polygon->IsIntersect(ring, kind) for many polygons against one ring that does not
   // change meanwhile: the ring's segments are kept in a grid, so that each polygon's
@@ -125,13 +130,19 @@ class CPolygon : public CPoly {
     // polygon->Intersect(ring), the same way.
     // REQUIRES: polygon is not null.
     CGeoType* IntersectWith(CPolygon* polygon);
+    // polygon->Unite(ring), the same way.
+    // REQUIRES: polygon is not null.
+    CGeoType* UniteWith(CPolygon* polygon);
 
    private:
     CPolygon* m_Ring;
     TRect m_Box{};
     std::vector<int32_t> m_Segments;
     std::unique_ptr<TSegmentGrid> m_Grid;
-    TInsideTest m_Inside;
+    // Made at the first containment question: most rings asked cross the ring, and the
+    // test costs as much to make as the grid.
+    const TInsideTest& Inside();
+    std::optional<TInsideTest> m_Inside;
     std::vector<int32_t> m_Near;
   };
   // A and other (a polygon or an area circle, taken as its polygon) overlap: the part

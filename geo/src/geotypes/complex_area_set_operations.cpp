@@ -405,10 +405,10 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   if (!BoxesMeet(this, b)) return apart();
   CPolygon* oa = AsPolygon(Contour(0));
   CPolygon* ob = AsPolygon(b->Contour(0));
-  // The outer contours' test and every hole of this area against b's outer contour:
-  // that contour's grid and point test are made once, where each test of its own would
-  // look through all of the contour (two large contours that meet near their ends
-  // only, pair by pair in ring order).
+  // The outer contours' test, their union and every hole of this area against b's
+  // outer contour: that contour's grid and point test are made once, where each test
+  // of its own would look through all of the contour (two large contours that meet
+  // near their ends only, pair by pair in ring order).
   CPolygon::TIntersectTest againstB(ob);
   TIntersect k = itNone;
   if (!againstB.IsIntersect(oa, &k)) return apart();
@@ -421,7 +421,7 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
     r->GetPolygons()->DoAppend(CloneOf(oa));
     end = 1;
   } else {
-    CPtr<CGeoType> u = oa->Unite(ob);
+    CPtr<CGeoType> u = againstB.UniteWith(oa);
     if (u.IsExist() && u->GetType() == kComplexArea) r = static_cast<CComplexArea*>(u.Get());
     else if (IsPolygonKind(u)) r->GetPolygons()->DoAppend(u.Get());
     else return apart();

@@ -445,6 +445,12 @@ CGeoType* CPolygon::TIntersectTest::IntersectWith(CPolygon* polygon) {
   return overlay.Run(nullptr);
 }
 
+CGeoType* CPolygon::TIntersectTest::UniteWith(CPolygon* polygon) {
+  if (polygon->GetType() != kArea || m_Ring->GetType() != kArea) return polygon->Unite(m_Ring);
+  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kUnite, m_Grid.get());
+  return overlay.Run(nullptr);
+}
+
 CGeoType* CPolygon::DoIntersect(CPolygon* other) {
   if (!other) return nullptr;
   CPolygonOverlay overlay(this, other, TOperation::kIntersect);

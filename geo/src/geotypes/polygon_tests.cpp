@@ -110,34 +110,51 @@ CPolygon::TInsideTest::TInsideTest(CPolygon* polygon) {
   if (m_Count == 0) return;
   points->GetMbr(m_Box);
   m_Span = static_cast<int64_t>(m_Box.MaxX) - m_Box.MinX + 1;
-  // About two edges a column; an edge is kept in every column its x-range reaches.
-  m_Columns.resize(std::clamp<size_t>(m_Count / 2, 1, 8192));
-  for (uint32_t i = 1; i < m_Count; ++i) {
-    const TPoint& a = m_Points[i - 1];
-    const TPoint& b = m_Points[i];
-    const size_t from = ColumnOf(std::min(a.x, b.x)), to = ColumnOf(std::max(a.x, b.x));
-    if (to - from >= kWideColumns) {
-      m_Wide.push_back(i);
-      continue;
+  // About two edges a column; an edge is kept in every column its x-range reaches. The
+  // columns lie one after the other in one list, counted first, so that a ring's test
+  // costs a few allocations rather than one or more a column.
+  const size_t columns = std::clamp<size_t>(m_Count / 2, 1, 8192);
+  m_Columns = columns;
+  m_ColumnStart.assign(columns + 1, 0);
+  auto each = [&](auto&& visit) {
+    for (uint32_t i = 1; i < m_Count; ++i) {
+      const TPoint& a = m_Points[i - 1];
+      const TPoint& b = m_Points[i];
+      const size_t from = ColumnOf(std::min(a.x, b.x)), to = ColumnOf(std::max(a.x, b.x));
+      if (to - from >= kWideColumns) {
+        visit(i, columns, columns);
+        continue;
+      }
+      for (size_t c = from; c <= to; ++c) visit(i, c, c);
     }
-    for (size_t c = from; c <= to; ++c) m_Columns[c].push_back(i);
-  }
+  };
+  each([&](uint32_t, size_t c, size_t) {
+    if (c < columns) ++m_ColumnStart[c + 1];
+  });
+  for (size_t c = 0; c < columns; ++c) m_ColumnStart[c + 1] += m_ColumnStart[c];
+  m_ColumnEdges.resize(m_ColumnStart[columns]);
+  std::vector<uint32_t> fill(m_ColumnStart.begin(), m_ColumnStart.end() - 1);
+  each([&](uint32_t i, size_t c, size_t) {
+    if (c < columns) m_ColumnEdges[fill[c]++] = i;
+    else m_Wide.push_back(i);
+  });
 }
 
 size_t CPolygon::TInsideTest::ColumnOf(TCoord x) const {
-  return static_cast<size_t>((static_cast<int64_t>(x) - m_Box.MinX) * static_cast<int64_t>(m_Columns.size()) / m_Span);
+  return static_cast<size_t>((static_cast<int64_t>(x) - m_Box.MinX) * static_cast<int64_t>(m_Columns) / m_Span);
 }
 
 bool CPolygon::TInsideTest::IsInside(TCoord x, TCoord y) const {
   if (m_Count == 0 || x < m_Box.MinX || x > m_Box.MaxX) return false;
   // The column's edges and the wide ones, merged into ring order.
-  const std::vector<uint32_t>& edges = m_Columns[ColumnOf(x)];
-  size_t k = 0, w = 0;
+  const size_t column = ColumnOf(x);
+  size_t k = m_ColumnStart[column], w = 0;
+  const size_t end = m_ColumnStart[column + 1];
   return RayTest(m_Points, m_Count, m_Box, x, y, nullptr, [&](TCoord low, TCoord high) -> uint32_t {
     for (;;) {
-      const bool fromColumn = k < edges.size(), fromWide = w < m_Wide.size();
+      const bool fromColumn = k < end, fromWide = w < m_Wide.size();
       uint32_t i = 0;
-      if (fromColumn && (!fromWide || edges[k] < m_Wide[w])) i = edges[k++];
+      if (fromColumn && (!fromWide || m_ColumnEdges[k] < m_Wide[w])) i = m_ColumnEdges[k++];
       else if (fromWide) i = m_Wide[w++];
       else return 0;
       // An edge wholly above or below the ray is one LineInters answers 0 for.
@@ -160,12 +177,13 @@ bool CPolygon::TInsideTest::Encloses(TCoord x, TCoord y) const {
                           (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(y) - a.y);
     if (above > 0) inside = !inside;
   };
-  for (const uint32_t i : m_Columns[ColumnOf(x)]) edge(i);
+  const size_t column = ColumnOf(x);
+  for (size_t k = m_ColumnStart[column]; k < m_ColumnStart[column + 1]; ++k) edge(m_ColumnEdges[k]);
   for (const uint32_t i : m_Wide) edge(i);
   return inside;
 }
 
-CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring), m_Inside(ring) {
+CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring) {
   CPoints* points = ring->GetPoints();
   const int32_t n = static_cast<int32_t>(points->GetCount());
   if (n > 0) points->GetMbr(m_Box);
@@ -174,6 +192,11 @@ CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring), m_Insid
 }
 
 CPolygon::TIntersectTest::~TIntersectTest() = default;
+
+const CPolygon::TInsideTest& CPolygon::TIntersectTest::Inside() {
+  if (!m_Inside) m_Inside.emplace(m_Ring);
+  return *m_Inside;
+}
 
 // DoIsIntersect's steps with the ring's side taken from the grid and its point test.
 bool CPolygon::TIntersectTest::IsIntersect(CPolygon* polygon, TIntersect* kind) {
@@ -211,7 +234,7 @@ bool CPolygon::TIntersectTest::IsIntersect(CPolygon* polygon, TIntersect* kind) 
     if (kind) *kind = itContain;
     return true;
   }
-  if (b.IsInside(a) && n > 0 && m_Inside.IsInside(p[0].x, p[0].y)) {
+  if (b.IsInside(a) && n > 0 && Inside().IsInside(p[0].x, p[0].y)) {
     if (kind) *kind = itInside;
     return true;
   }

@@ -28,18 +28,34 @@ class TSegmentGrid {
     // A short ring is looked through whole: cells would cost more than they spare.
     if (segments.size() <= kDirectSegments) return;
     m_Side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(segments.size()) / 2)), 1, 256);
-    m_Cells.resize(static_cast<size_t>(m_Side) * static_cast<size_t>(m_Side));
     m_Stamp.assign(segments.size(), 0);
-    for (size_t k = 0; k < segments.size(); ++k) {
-      int32_t x0, x1, y0, y1;
-      CellsOf(BoxOf(segments[k]), x0, x1, y0, y1);
-      if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
-        m_Wide.push_back(static_cast<int32_t>(k));
-        continue;
+    // The cells are laid out one after the other in one list, counted first: a list of
+    // its own for each cell would cost an allocation or more a cell, and grids are made
+    // for every large pair of rings.
+    const size_t cells = static_cast<size_t>(m_Side) * static_cast<size_t>(m_Side);
+    m_CellStart.assign(cells + 1, 0);
+    auto each = [&](auto&& visit) {
+      for (size_t k = 0; k < segments.size(); ++k) {
+        int32_t x0, x1, y0, y1;
+        CellsOf(BoxOf(segments[k]), x0, x1, y0, y1);
+        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+          visit(k, -1, -1);
+          continue;
+        }
+        for (int32_t y = y0; y <= y1; ++y)
+          for (int32_t x = x0; x <= x1; ++x) visit(k, x, y);
       }
-      for (int32_t y = y0; y <= y1; ++y)
-        for (int32_t x = x0; x <= x1; ++x) m_Cells[Cell(x, y)].push_back(static_cast<int32_t>(k));
-    }
+    };
+    each([&](size_t, int32_t x, int32_t y) {
+      if (x >= 0) ++m_CellStart[Cell(x, y) + 1];
+    });
+    for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
+    m_CellItems.resize(m_CellStart[cells]);
+    std::vector<uint32_t> fill(m_CellStart.begin(), m_CellStart.end() - 1);
+    each([&](size_t k, int32_t x, int32_t y) {
+      if (x < 0) m_Wide.push_back(static_cast<int32_t>(k));
+      else m_CellItems[fill[Cell(x, y)]++] = static_cast<int32_t>(k);
+    });
   }
 
   // The places in B's segment list (ascending, so in that list's order) of the segments
@@ -47,9 +63,20 @@ class TSegmentGrid {
   void Candidates(const TRect& r, std::vector<int32_t>& out) {
     out.clear();
     if (m_Segments.empty() || !Meets(r, m_Box)) return;
-    if (m_Cells.empty()) {
+    if (m_CellStart.empty()) {
       for (size_t k = 0; k < m_Segments.size(); ++k)
         if (Meets(r, BoxOf(m_Segments[k]))) out.push_back(static_cast<int32_t>(k));
+      return;
+    }
+    int32_t x0, x1, y0, y1;
+    CellsOf(r, x0, x1, y0, y1);
+    if (x0 == x1 && y0 == y1 && m_Wide.empty()) {
+      // One cell holds each segment once and in list order: nothing to merge.
+      const size_t c = Cell(x0, y0);
+      for (uint32_t i = m_CellStart[c]; i < m_CellStart[c + 1]; ++i) {
+        const int32_t k = m_CellItems[i];
+        if (Meets(r, BoxOf(m_Segments[static_cast<size_t>(k)]))) out.push_back(k);
+      }
       return;
     }
     ++m_Query;
@@ -58,11 +85,11 @@ class TSegmentGrid {
       m_Stamp[static_cast<size_t>(k)] = m_Query;
       if (Meets(r, BoxOf(m_Segments[static_cast<size_t>(k)]))) out.push_back(k);
     };
-    int32_t x0, x1, y0, y1;
-    CellsOf(r, x0, x1, y0, y1);
     for (int32_t y = y0; y <= y1; ++y)
-      for (int32_t x = x0; x <= x1; ++x)
-        for (const int32_t k : m_Cells[Cell(x, y)]) offer(k);
+      for (int32_t x = x0; x <= x1; ++x) {
+        const size_t c = Cell(x, y);
+        for (uint32_t i = m_CellStart[c]; i < m_CellStart[c + 1]; ++i) offer(m_CellItems[i]);
+      }
     for (const int32_t k : m_Wide) offer(k);
     std::sort(out.begin(), out.end());
   }
@@ -95,7 +122,10 @@ class TSegmentGrid {
   const std::vector<int32_t>& m_Segments;
   TRect m_Box;
   int32_t m_Side = 1;
-  std::vector<std::vector<int32_t>> m_Cells;
+  // Cell c holds m_CellItems[m_CellStart[c], m_CellStart[c + 1]), ascending; no cells
+  // (empty) for a short ring.
+  std::vector<uint32_t> m_CellStart;
+  std::vector<int32_t> m_CellItems;
   std::vector<int32_t> m_Wide;
   std::vector<uint32_t> m_Stamp;
   uint32_t m_Query = 0;
