@@ -99,7 +99,7 @@ class CPolygon : public CPoly {
     const TPoint* m_Points = nullptr;
     uint32_t m_Count = 0;
     TRect m_Box{};
-    int64_t m_Span = 1;
+    double m_Scale = 0;  // columns per unit of the box's width
     // An edge over this many columns or more is kept once, apart, and offered to every
     // point, so that long edges cannot fill every column.
     static constexpr size_t kWideColumns = 64;

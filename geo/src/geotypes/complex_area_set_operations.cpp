@@ -488,11 +488,21 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
       TIntersect kh = itNone;
       // Whether the holes meet does not depend on which one asks.
       const bool gridded = ha.plain && hb.plain && std::max(ha.points, hb.points) >= kGridPoints;
-      const bool meet = !gridded                   ? ha.contour->IsIntersect(hb.contour, &kh)
-                        : hb.points >= ha.points ? hb.Test().IsIntersect(ha.contour, &kh)
-                                                 : ha.Test().IsIntersect(hb.contour, &kh);
+      const bool haAsks = !gridded || hb.points >= ha.points;
+      const bool meet = !gridded ? ha.contour->IsIntersect(hb.contour, &kh)
+                        : haAsks ? hb.Test().IsIntersect(ha.contour, &kh)
+                                 : ha.Test().IsIntersect(hb.contour, &kh);
       if (!meet) continue;
-      CPtr<CGeoType> x = hb.points >= kGridPoints ? hb.Test().IntersectWith(ha.contour) : ha.contour->Intersect(hb.contour);
+      CPtr<CGeoType> x;
+      if (ha.plain && hb.plain && kh != itCross) {
+        // Polygons that meet without a contact nest, and the overlay of such a pair
+        // finds no node and answers a copy of the inner one: taken here at once, where
+        // the overlay would look through both rings.
+        const bool haInner = haAsks ? kh == itInside : kh == itContain;
+        x = CloneOf(haInner ? ha.contour : hb.contour);
+      } else {
+        x = hb.points >= kGridPoints ? hb.Test().IntersectWith(ha.contour) : ha.contour->Intersect(hb.contour);
+      }
       std::vector<TAreaPiece> pieces;
       AreaPiecesOf(x, pieces);
       for (const auto& piece : pieces) out->DoAppend(piece.outer.Get());

@@ -109,12 +109,12 @@ CPolygon::TInsideTest::TInsideTest(CPolygon* polygon) {
   m_Count = points->GetCount();
   if (m_Count == 0) return;
   points->GetMbr(m_Box);
-  m_Span = static_cast<int64_t>(m_Box.MaxX) - m_Box.MinX + 1;
   // About two edges a column; an edge is kept in every column its x-range reaches. The
   // columns lie one after the other in one list, counted first, so that a ring's test
   // costs a few allocations rather than one or more a column.
   const size_t columns = std::clamp<size_t>(m_Count / 2, 1, 8192);
   m_Columns = columns;
+  m_Scale = static_cast<double>(columns) / (static_cast<double>(m_Box.MaxX) - m_Box.MinX + 1);
   m_ColumnStart.assign(columns + 1, 0);
   auto each = [&](auto&& visit) {
     for (uint32_t i = 1; i < m_Count; ++i) {
@@ -141,7 +141,10 @@ CPolygon::TInsideTest::TInsideTest(CPolygon* polygon) {
 }
 
 size_t CPolygon::TInsideTest::ColumnOf(TCoord x) const {
-  return static_cast<size_t>((static_cast<int64_t>(x) - m_Box.MinX) * static_cast<int64_t>(m_Columns) / m_Span);
+  // Any mapping that never decreases serves, edges and points sharing it; a
+  // multiplication spares the division.
+  const auto c = static_cast<size_t>((static_cast<double>(x) - m_Box.MinX) * m_Scale);
+  return std::min(c, m_Columns - 1);
 }
 
 bool CPolygon::TInsideTest::IsInside(TCoord x, TCoord y) const {

@@ -28,6 +28,8 @@ class TSegmentGrid {
     // A short ring is looked through whole: cells would cost more than they spare.
     if (segments.size() <= kDirectSegments) return;
     m_Side = std::clamp(static_cast<int32_t>(std::sqrt(static_cast<double>(segments.size()) / 2)), 1, 256);
+    m_ScaleX = m_Side / (static_cast<double>(m_Box.MaxX) - m_Box.MinX + 1);
+    m_ScaleY = m_Side / (static_cast<double>(m_Box.MaxY) - m_Box.MinY + 1);
     m_Stamp.assign(segments.size(), 0);
     // The cells are laid out one after the other in one list, counted first: a list of
     // its own for each cell would cost an allocation or more a cell, and grids are made
@@ -106,22 +108,25 @@ class TSegmentGrid {
   static constexpr size_t kDirectSegments = 32;
   TRect BoxOf(int32_t j) const { return BoxOf(m_Pb[j], m_Pb[j + 1]); }
   size_t Cell(int32_t x, int32_t y) const { return static_cast<size_t>(y) * static_cast<size_t>(m_Side) + static_cast<size_t>(x); }
-  int32_t Column(int32_t v, int32_t min, int32_t max) const {
-    const int64_t span = static_cast<int64_t>(max) - min + 1;
-    const int64_t c = (static_cast<int64_t>(v) - min) * m_Side / span;
-    return static_cast<int32_t>(std::clamp<int64_t>(c, 0, m_Side - 1));
+  // Any mapping that never decreases serves, if the segments and the queries share it:
+  // a rectangle that meets a segment's shares a coordinate with it on each axis, and
+  // that coordinate falls in both cell ranges. A multiplication spares the divisions.
+  int32_t Column(int32_t v, int32_t min, double scale) const {
+    const double c = (static_cast<double>(v) - min) * scale;
+    return static_cast<int32_t>(std::clamp(c, 0.0, static_cast<double>(m_Side - 1)));
   }
   void CellsOf(const TRect& r, int32_t& x0, int32_t& x1, int32_t& y0, int32_t& y1) const {
-    x0 = Column(r.MinX, m_Box.MinX, m_Box.MaxX);
-    x1 = Column(r.MaxX, m_Box.MinX, m_Box.MaxX);
-    y0 = Column(r.MinY, m_Box.MinY, m_Box.MaxY);
-    y1 = Column(r.MaxY, m_Box.MinY, m_Box.MaxY);
+    x0 = Column(r.MinX, m_Box.MinX, m_ScaleX);
+    x1 = Column(r.MaxX, m_Box.MinX, m_ScaleX);
+    y0 = Column(r.MinY, m_Box.MinY, m_ScaleY);
+    y1 = Column(r.MaxY, m_Box.MinY, m_ScaleY);
   }
 
   const TPoint* m_Pb;
   const std::vector<int32_t>& m_Segments;
   TRect m_Box;
   int32_t m_Side = 1;
+  double m_ScaleX = 0, m_ScaleY = 0;  // cells per unit of the box
   // Cell c holds m_CellItems[m_CellStart[c], m_CellStart[c + 1]), ascending; no cells
   // (empty) for a short ring.
   std::vector<uint32_t> m_CellStart;
