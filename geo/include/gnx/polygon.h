@@ -139,6 +139,11 @@ class CPolygon : public CPoly {
     TRect m_Box{};
     std::vector<int32_t> m_Segments;
     std::unique_ptr<TSegmentGrid> m_Grid;
+    // The ring's node heads for the operations above, every entry -1 between them: each
+    // overlay clears only the entries its nodes took, where a table of its own would be
+    // filled over all of the ring.
+    TNodeHeads& ClearHeads();
+    TNodeHeads m_Heads;
     // Made at the first containment question: most rings asked cross the ring, and the
     // test costs as much to make as the grid.
     const TInsideTest& Inside();
@@ -188,9 +193,11 @@ class CPolygon : public CPoly {
   // segments are then taken from it, where otherwise B's critical runs of the common
   // rectangle are found over all of B. The same pairs meet in the same order, since a
   // pair that touches lies in those runs; so a ring of few points against a large B
-  // whose grid is kept costs its own size, not B's.
+  // whose grid is kept costs its own size, not B's. headBClear: headB already holds
+  // an entry for every point of B, each -1 (a table kept beside such a grid), so that
+  // it is not filled again.
   bool FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB, bool& cross,
-                            bool& shared, TSegmentGrid* gridOfB = nullptr);
+                            bool& shared, TSegmentGrid* gridOfB = nullptr, bool headBClear = false);
   // Links node (whose point equals that of the group starting at first) into the A list
   // (onA) or the B list; other is the ring whose segments the nodes are compared by (B
   // for A's lists, A for B's lists), start the start point of the list's segment.

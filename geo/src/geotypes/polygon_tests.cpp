@@ -196,6 +196,15 @@ CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring) {
 
 CPolygon::TIntersectTest::~TIntersectTest() = default;
 
+TNodeHeads& CPolygon::TIntersectTest::ClearHeads() {
+  const uint32_t n = m_Ring->GetPoints()->GetCount();
+  if (m_Heads.GetCount() != n) {
+    m_Heads.Resize(n * static_cast<uint32_t>(sizeof(int32_t)), false);
+    for (uint32_t s = 0; s < n; ++s) m_Heads[s] = -1;
+  }
+  return m_Heads;
+}
+
 const CPolygon::TInsideTest& CPolygon::TIntersectTest::Inside() {
   if (!m_Inside) m_Inside.emplace(m_Ring);
   return *m_Inside;

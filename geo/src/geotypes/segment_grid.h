@@ -36,28 +36,32 @@ class TSegmentGrid {
     // for every large pair of rings.
     const size_t cells = static_cast<size_t>(m_Side) * static_cast<size_t>(m_Side);
     m_CellStart.assign(cells + 1, 0);
-    auto each = [&](auto&& visit) {
-      for (size_t k = 0; k < segments.size(); ++k) {
-        int32_t x0, x1, y0, y1;
-        CellsOf(BoxOf(segments[k]), x0, x1, y0, y1);
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
-          visit(k, -1, -1);
-          continue;
-        }
-        for (int32_t y = y0; y <= y1; ++y)
-          for (int32_t x = x0; x <= x1; ++x) visit(k, x, y);
-      }
-    };
-    each([&](size_t, int32_t x, int32_t y) {
-      if (x >= 0) ++m_CellStart[Cell(x, y) + 1];
-    });
+    // Each segment's cell range (a side is at most 256 cells, so a byte a bound), kept
+    // from the count for the fill.
+    std::vector<uint32_t> ranges(segments.size());
+    for (size_t k = 0; k < segments.size(); ++k) {
+      int32_t x0, x1, y0, y1;
+      CellsOf(BoxOf(segments[k]), x0, x1, y0, y1);
+      ranges[k] = static_cast<uint32_t>(x0) | static_cast<uint32_t>(x1) << 8 | static_cast<uint32_t>(y0) << 16 |
+                  static_cast<uint32_t>(y1) << 24;
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) continue;
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) ++m_CellStart[Cell(x, y) + 1];
+    }
     for (size_t c = 0; c < cells; ++c) m_CellStart[c + 1] += m_CellStart[c];
     m_CellItems.resize(m_CellStart[cells]);
     std::vector<uint32_t> fill(m_CellStart.begin(), m_CellStart.end() - 1);
-    each([&](size_t k, int32_t x, int32_t y) {
-      if (x < 0) m_Wide.push_back(static_cast<int32_t>(k));
-      else m_CellItems[fill[Cell(x, y)]++] = static_cast<int32_t>(k);
-    });
+    for (size_t k = 0; k < segments.size(); ++k) {
+      const uint32_t r = ranges[k];
+      const auto x0 = static_cast<int32_t>(r & 0xFF), x1 = static_cast<int32_t>(r >> 8 & 0xFF);
+      const auto y0 = static_cast<int32_t>(r >> 16 & 0xFF), y1 = static_cast<int32_t>(r >> 24);
+      if ((x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells) {
+        m_Wide.push_back(static_cast<int32_t>(k));
+        continue;
+      }
+      for (int32_t y = y0; y <= y1; ++y)
+        for (int32_t x = x0; x <= x1; ++x) m_CellItems[fill[Cell(x, y)]++] = static_cast<int32_t>(k);
+    }
   }
 
   // The places in B's segment list (ascending, so in that list's order) of the segments
