@@ -1,8 +1,10 @@
 // The exact tests of the polygon on integer coordinates: point in polygon, containment
 // of values, the intersection kinds, and the self-intersection test.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "geotypes/segment_grid.h"
 #include "gnx/array.h"
@@ -116,25 +118,27 @@ CPolygon::TInsideTest::TInsideTest(CPolygon* polygon) {
   m_Columns = columns;
   m_Scale = static_cast<double>(columns) / (static_cast<double>(m_Box.MaxX) - m_Box.MinX + 1);
   m_ColumnStart.assign(columns + 1, 0);
+  // The column of each point, found once: the mapping never decreases, so an edge's
+  // columns run from its ends' lower column to their higher one.
+  std::vector<uint16_t> columnOf(m_Count);
+  for (uint32_t i = 0; i < m_Count; ++i) columnOf[i] = static_cast<uint16_t>(ColumnOf(m_Points[i].x));
   auto each = [&](auto&& visit) {
     for (uint32_t i = 1; i < m_Count; ++i) {
-      const TPoint& a = m_Points[i - 1];
-      const TPoint& b = m_Points[i];
-      const size_t from = ColumnOf(std::min(a.x, b.x)), to = ColumnOf(std::max(a.x, b.x));
+      const size_t from = std::min(columnOf[i - 1], columnOf[i]), to = std::max(columnOf[i - 1], columnOf[i]);
       if (to - from >= kWideColumns) {
-        visit(i, columns, columns);
+        visit(i, columns);
         continue;
       }
-      for (size_t c = from; c <= to; ++c) visit(i, c, c);
+      for (size_t c = from; c <= to; ++c) visit(i, c);
     }
   };
-  each([&](uint32_t, size_t c, size_t) {
+  each([&](uint32_t, size_t c) {
     if (c < columns) ++m_ColumnStart[c + 1];
   });
   for (size_t c = 0; c < columns; ++c) m_ColumnStart[c + 1] += m_ColumnStart[c];
   m_ColumnEdges.resize(m_ColumnStart[columns]);
   std::vector<uint32_t> fill(m_ColumnStart.begin(), m_ColumnStart.end() - 1);
-  each([&](uint32_t i, size_t c, size_t) {
+  each([&](uint32_t i, size_t c) {
     if (c < columns) m_ColumnEdges[fill[c]++] = i;
     else m_Wide.push_back(i);
   });
@@ -190,6 +194,7 @@ CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring) {
   CPoints* points = ring->GetPoints();
   const int32_t n = static_cast<int32_t>(points->GetCount());
   if (n > 0) points->GetMbr(m_Box);
+  m_Segments.reserve(n > 1 ? static_cast<size_t>(n - 1) : 0);
   for (int32_t s = 0; s + 1 < n; ++s) m_Segments.push_back(s);
   m_Grid = std::make_unique<TSegmentGrid>(points->GetPoints(), m_Segments);
 }
