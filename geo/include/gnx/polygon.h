@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "gnx/cross_node.h"
@@ -98,12 +99,16 @@ class CPolygon : public CPoly {
     const TPoint* m_Points = nullptr;
     uint32_t m_Count = 0;
     TRect m_Box{};
-    int64_t m_Span = 1;
+    double m_Scale = 0;  // columns per unit of the box's width
     // An edge over this many columns or more is kept once, apart, and offered to every
     // point, so that long edges cannot fill every column.
     static constexpr size_t kWideColumns = 64;
-    std::vector<std::vector<uint32_t>> m_Columns;  // edge ends (1 to count - 1), ascending
-    std::vector<uint32_t> m_Wide;                  // the same, of the wide edges
+    // Column c holds m_ColumnEdges[m_ColumnStart[c], m_ColumnStart[c + 1]): edge ends (1
+    // to count - 1), ascending.
+    size_t m_Columns = 1;
+    std::vector<uint32_t> m_ColumnStart;
+    std::vector<uint32_t> m_ColumnEdges;
+    std::vector<uint32_t> m_Wide;  // the same, of the wide edges
   };
   // polygon->IsIntersect(ring, kind) for many polygons against one ring that does not
   // change meanwhile: the ring's segments are kept in a grid, so that each polygon's
@@ -125,13 +130,24 @@ class CPolygon : public CPoly {
     // polygon->Intersect(ring), the same way.
     // REQUIRES: polygon is not null.
     CGeoType* IntersectWith(CPolygon* polygon);
+    // polygon->Unite(ring), the same way.
+    // REQUIRES: polygon is not null.
+    CGeoType* UniteWith(CPolygon* polygon);
 
    private:
     CPolygon* m_Ring;
     TRect m_Box{};
     std::vector<int32_t> m_Segments;
     std::unique_ptr<TSegmentGrid> m_Grid;
-    TInsideTest m_Inside;
+    // The ring's node heads for the operations above, every entry -1 between them: each
+    // overlay clears only the entries its nodes took, where a table of its own would be
+    // filled over all of the ring.
+    TNodeHeads& ClearHeads();
+    TNodeHeads m_Heads;
+    // Made at the first containment question: most rings asked cross the ring, and the
+    // test costs as much to make as the grid.
+    const TInsideTest& Inside();
+    std::optional<TInsideTest> m_Inside;
     std::vector<int32_t> m_Near;
   };
   // A and other (a polygon or an area circle, taken as its polygon) overlap: the part
@@ -177,9 +193,11 @@ class CPolygon : public CPoly {
   // segments are then taken from it, where otherwise B's critical runs of the common
   // rectangle are found over all of B. The same pairs meet in the same order, since a
   // pair that touches lies in those runs; so a ring of few points against a large B
-  // whose grid is kept costs its own size, not B's.
+  // whose grid is kept costs its own size, not B's. headBClear: headB already holds
+  // an entry for every point of B, each -1 (a table kept beside such a grid), so that
+  // it is not filled again.
   bool FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB, bool& cross,
-                            bool& shared, TSegmentGrid* gridOfB = nullptr);
+                            bool& shared, TSegmentGrid* gridOfB = nullptr, bool headBClear = false);
   // Links node (whose point equals that of the group starting at first) into the A list
   // (onA) or the B list; other is the ring whose segments the nodes are compared by (B
   // for A's lists, A for B's lists), start the start point of the list's segment.

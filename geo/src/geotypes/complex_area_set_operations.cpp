@@ -405,10 +405,10 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
   if (!BoxesMeet(this, b)) return apart();
   CPolygon* oa = AsPolygon(Contour(0));
   CPolygon* ob = AsPolygon(b->Contour(0));
-  // The outer contours' test and every hole of this area against b's outer contour:
-  // that contour's grid and point test are made once, where each test of its own would
-  // look through all of the contour (two large contours that meet near their ends
-  // only, pair by pair in ring order).
+  // The outer contours' test, their union and every hole of this area against b's
+  // outer contour: that contour's grid and point test are made once, where each test
+  // of its own would look through all of the contour (two large contours that meet
+  // near their ends only, pair by pair in ring order).
   CPolygon::TIntersectTest againstB(ob);
   TIntersect k = itNone;
   if (!againstB.IsIntersect(oa, &k)) return apart();
@@ -421,7 +421,7 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
     r->GetPolygons()->DoAppend(CloneOf(oa));
     end = 1;
   } else {
-    CPtr<CGeoType> u = oa->Unite(ob);
+    CPtr<CGeoType> u = againstB.UniteWith(oa);
     if (u.IsExist() && u->GetType() == kComplexArea) r = static_cast<CComplexArea*>(u.Get());
     else if (IsPolygonKind(u)) r->GetPolygons()->DoAppend(u.Get());
     else return apart();
@@ -488,11 +488,21 @@ CGeoType* CComplexArea::DoUnite(CComplexArea* b) {
       TIntersect kh = itNone;
       // Whether the holes meet does not depend on which one asks.
       const bool gridded = ha.plain && hb.plain && std::max(ha.points, hb.points) >= kGridPoints;
-      const bool meet = !gridded                   ? ha.contour->IsIntersect(hb.contour, &kh)
-                        : hb.points >= ha.points ? hb.Test().IsIntersect(ha.contour, &kh)
-                                                 : ha.Test().IsIntersect(hb.contour, &kh);
+      const bool haAsks = !gridded || hb.points >= ha.points;
+      const bool meet = !gridded ? ha.contour->IsIntersect(hb.contour, &kh)
+                        : haAsks ? hb.Test().IsIntersect(ha.contour, &kh)
+                                 : ha.Test().IsIntersect(hb.contour, &kh);
       if (!meet) continue;
-      CPtr<CGeoType> x = hb.points >= kGridPoints ? hb.Test().IntersectWith(ha.contour) : ha.contour->Intersect(hb.contour);
+      CPtr<CGeoType> x;
+      if (ha.plain && hb.plain && kh != itCross) {
+        // Polygons that meet without a contact nest, and the overlay of such a pair
+        // finds no node and answers a copy of the inner one: taken here at once, where
+        // the overlay would look through both rings.
+        const bool haInner = haAsks ? kh == itInside : kh == itContain;
+        x = CloneOf(haInner ? ha.contour : hb.contour);
+      } else {
+        x = hb.points >= kGridPoints ? hb.Test().IntersectWith(ha.contour) : ha.contour->Intersect(hb.contour);
+      }
       std::vector<TAreaPiece> pieces;
       AreaPiecesOf(x, pieces);
       for (const auto& piece : pieces) out->DoAppend(piece.outer.Get());

@@ -67,7 +67,7 @@ struct TListView {
 }  // namespace
 
 bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHeads& headA, TNodeHeads& headB,
-                                    bool& cross, bool& shared, TSegmentGrid* gridOfB) {
+                                    bool& cross, bool& shared, TSegmentGrid* gridOfB, bool headBClear) {
   cross = false;
   shared = false;
   CPoints* a = GetPoints();
@@ -93,7 +93,8 @@ bool CPolygon::FindContourCrossings(CPolygon* other, TCrossNodes& nodes, TNodeHe
   headB.Resize(static_cast<uint32_t>(nB) * sizeof(int32_t), false);
   if (intervalsA.empty() || intervalsB.empty()) return false;
   for (int32_t s = 0; s < nA; ++s) headA[static_cast<uint32_t>(s)] = -1;
-  for (int32_t s = 0; s < nB; ++s) headB[static_cast<uint32_t>(s)] = -1;
+  if (!headBClear)
+    for (int32_t s = 0; s < nB; ++s) headB[static_cast<uint32_t>(s)] = -1;
 
   const TPoint* pa = a->GetPoints();
   const TPoint* pb = b->GetPoints();

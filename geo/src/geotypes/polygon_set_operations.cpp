@@ -36,6 +36,9 @@ CGeoType* ComplexAreaUnite(CComplexArea* holed, CPolygon* polygon) { return hole
 struct TUnionResult {
   CPtr<CPolygon> single;
   CPtr<CComplexArea> complex;
+  // The area of the first contour, once asked: a union that leaves many holes would
+  // otherwise sum the outer ring again for each of them.
+  double outerArea = -1;
   void Add(CPolygon* polygon) {
     if (!single.IsExist() && !complex.IsExist()) {
       single = polygon;
@@ -49,10 +52,18 @@ struct TUnionResult {
     CAnyArray* contours = complex->GetPolygons();
     auto* outer = static_cast<CPolygon*>(contours->DoGetInstance(0));
     const auto area = [](CPolygon* p) { return std::fabs(p->GetArea(static_cast<CAnyProjection*>(nullptr))); };
-    if (outer && area(polygon) > area(outer))
-      contours->DoInsert(0u, polygon);
-    else
+    if (!outer) {
       contours->DoAppend(polygon);
+      return;
+    }
+    if (outerArea < 0) outerArea = area(outer);
+    const double own = area(polygon);
+    if (own > outerArea) {
+      contours->DoInsert(0u, polygon);
+      outerArea = own;
+    } else {
+      contours->DoAppend(polygon);
+    }
   }
   CGeoType* Get() const {
     if (complex.IsExist()) return complex.Get();
@@ -65,25 +76,42 @@ struct TUnionResult {
 // One polygon-with-polygon operation: the operands, the node table and the results.
 class CPolygonOverlay {
  public:
-  // gridOfB: a grid over every segment of other, a polygon (see FindContourCrossings).
-  CPolygonOverlay(CPolygon* a, CPolygon* other, TOperation operation, TSegmentGrid* gridOfB = nullptr)
-      : m_A(a), m_Operation(operation), m_Nodes(), m_HeadA(), m_HeadB(), m_GridOfB(gridOfB) {
+  // gridOfB: a grid over every segment of other, a polygon (see FindContourCrossings);
+  // keptHeadsOfB: beside it, node heads of other with every entry -1, left so again.
+  CPolygonOverlay(CPolygon* a, CPolygon* other, TOperation operation, TSegmentGrid* gridOfB = nullptr,
+                  TNodeHeads* keptHeadsOfB = nullptr)
+      : m_A(a),
+        m_Operation(operation),
+        m_Nodes(),
+        m_HeadA(),
+        m_HeadB(keptHeadsOfB && other->GetType() == CGeoType::kArea ? *keptHeadsOfB : m_OwnHeadB),
+        m_HeadBKept(&m_HeadB != &m_OwnHeadB),
+        m_GridOfB(gridOfB) {
     // An area circle takes part as the polygon of its circle, and that polygon stands
     // for the copy of B in the results.
     if (other->GetType() != CGeoType::kArea) {
       m_Replaced = static_cast<CPolygon*>(other->ToPolygon(true));
       m_B = m_Replaced.Get();
-      m_GridOfB = nullptr;  // the grid is of other's own points
+      m_GridOfB = nullptr;  // the grid and any kept heads are of other's own points
     } else {
       m_B = other;
     }
   }
 
+  ~CPolygonOverlay() {
+    // Only the segments of B that held a node have an entry other than -1.
+    if (m_HeadBKept)
+      for (uint32_t n = 0; n < m_Nodes.GetCount(); ++n) m_HeadB[static_cast<uint32_t>(m_Nodes[n].segB)] = -1;
+  }
+  CPolygonOverlay(const CPolygonOverlay&) = delete;
+  CPolygonOverlay& operator=(const CPolygonOverlay&) = delete;
+
   CGeoType* Run(bool* traced) {
     if (traced) *traced = false;
     if (!m_B.IsExist()) return nullptr;
     bool cross = false, shared = false;
-    const bool made = m_A->FindContourCrossings(m_B, m_Nodes, m_HeadA, m_HeadB, cross, shared, m_GridOfB);
+    const bool made =
+        m_A->FindContourCrossings(m_B, m_Nodes, m_HeadA, m_HeadB, cross, shared, m_GridOfB, m_HeadBKept);
     if (!made) return NoNode(shared);
     if (!cross) return TouchingOnly();
     CGeoType* result = Trace();
@@ -418,7 +446,9 @@ class CPolygonOverlay {
   CPtr<CPolygon> m_Replaced;
   TOperation m_Operation;
   TCrossNodes m_Nodes;
-  TNodeHeads m_HeadA, m_HeadB;
+  TNodeHeads m_HeadA, m_OwnHeadB;
+  TNodeHeads& m_HeadB;
+  bool m_HeadBKept;
   CPtr<CGeoType> m_Single;
   CPtr<CGeoObject> m_Multi;
   TUnionResult m_Union;
@@ -435,13 +465,19 @@ CGeoType* CPolygon::DoSubtract(CPolygon* other, bool* traced) {
 
 CGeoType* CPolygon::TIntersectTest::SubtractFrom(CPolygon* polygon) {
   if (polygon->GetType() != kArea || m_Ring->GetType() != kArea) return polygon->Subtract(m_Ring);
-  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kSubtract, m_Grid.get());
+  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kSubtract, m_Grid.get(), &ClearHeads());
   return overlay.Run(nullptr);
 }
 
 CGeoType* CPolygon::TIntersectTest::IntersectWith(CPolygon* polygon) {
   if (polygon->GetType() != kArea || m_Ring->GetType() != kArea) return polygon->Intersect(m_Ring);
-  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kIntersect, m_Grid.get());
+  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kIntersect, m_Grid.get(), &ClearHeads());
+  return overlay.Run(nullptr);
+}
+
+CGeoType* CPolygon::TIntersectTest::UniteWith(CPolygon* polygon) {
+  if (polygon->GetType() != kArea || m_Ring->GetType() != kArea) return polygon->Unite(m_Ring);
+  CPolygonOverlay overlay(polygon, m_Ring, TOperation::kUnite, m_Grid.get(), &ClearHeads());
   return overlay.Run(nullptr);
 }
 

@@ -1,8 +1,10 @@
 // The exact tests of the polygon on integer coordinates: point in polygon, containment
 // of values, the intersection kinds, and the self-intersection test.
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <utility>
+#include <vector>
 
 #include "geotypes/segment_grid.h"
 #include "gnx/array.h"
@@ -109,35 +111,57 @@ CPolygon::TInsideTest::TInsideTest(CPolygon* polygon) {
   m_Count = points->GetCount();
   if (m_Count == 0) return;
   points->GetMbr(m_Box);
-  m_Span = static_cast<int64_t>(m_Box.MaxX) - m_Box.MinX + 1;
-  // About two edges a column; an edge is kept in every column its x-range reaches.
-  m_Columns.resize(std::clamp<size_t>(m_Count / 2, 1, 8192));
-  for (uint32_t i = 1; i < m_Count; ++i) {
-    const TPoint& a = m_Points[i - 1];
-    const TPoint& b = m_Points[i];
-    const size_t from = ColumnOf(std::min(a.x, b.x)), to = ColumnOf(std::max(a.x, b.x));
-    if (to - from >= kWideColumns) {
-      m_Wide.push_back(i);
-      continue;
+  // About two edges a column; an edge is kept in every column its x-range reaches. The
+  // columns lie one after the other in one list, counted first, so that a ring's test
+  // costs a few allocations rather than one or more a column.
+  const size_t columns = std::clamp<size_t>(m_Count / 2, 1, 8192);
+  m_Columns = columns;
+  m_Scale = static_cast<double>(columns) / (static_cast<double>(m_Box.MaxX) - m_Box.MinX + 1);
+  m_ColumnStart.assign(columns + 1, 0);
+  // The column of each point, found once: the mapping never decreases, so an edge's
+  // columns run from its ends' lower column to their higher one.
+  std::vector<uint16_t> columnOf(m_Count);
+  for (uint32_t i = 0; i < m_Count; ++i) columnOf[i] = static_cast<uint16_t>(ColumnOf(m_Points[i].x));
+  auto each = [&](auto&& visit) {
+    for (uint32_t i = 1; i < m_Count; ++i) {
+      const size_t from = std::min(columnOf[i - 1], columnOf[i]), to = std::max(columnOf[i - 1], columnOf[i]);
+      if (to - from >= kWideColumns) {
+        visit(i, columns);
+        continue;
+      }
+      for (size_t c = from; c <= to; ++c) visit(i, c);
     }
-    for (size_t c = from; c <= to; ++c) m_Columns[c].push_back(i);
-  }
+  };
+  each([&](uint32_t, size_t c) {
+    if (c < columns) ++m_ColumnStart[c + 1];
+  });
+  for (size_t c = 0; c < columns; ++c) m_ColumnStart[c + 1] += m_ColumnStart[c];
+  m_ColumnEdges.resize(m_ColumnStart[columns]);
+  std::vector<uint32_t> fill(m_ColumnStart.begin(), m_ColumnStart.end() - 1);
+  each([&](uint32_t i, size_t c) {
+    if (c < columns) m_ColumnEdges[fill[c]++] = i;
+    else m_Wide.push_back(i);
+  });
 }
 
 size_t CPolygon::TInsideTest::ColumnOf(TCoord x) const {
-  return static_cast<size_t>((static_cast<int64_t>(x) - m_Box.MinX) * static_cast<int64_t>(m_Columns.size()) / m_Span);
+  // Any mapping that never decreases serves, edges and points sharing it; a
+  // multiplication spares the division.
+  const auto c = static_cast<size_t>((static_cast<double>(x) - m_Box.MinX) * m_Scale);
+  return std::min(c, m_Columns - 1);
 }
 
 bool CPolygon::TInsideTest::IsInside(TCoord x, TCoord y) const {
   if (m_Count == 0 || x < m_Box.MinX || x > m_Box.MaxX) return false;
   // The column's edges and the wide ones, merged into ring order.
-  const std::vector<uint32_t>& edges = m_Columns[ColumnOf(x)];
-  size_t k = 0, w = 0;
+  const size_t column = ColumnOf(x);
+  size_t k = m_ColumnStart[column], w = 0;
+  const size_t end = m_ColumnStart[column + 1];
   return RayTest(m_Points, m_Count, m_Box, x, y, nullptr, [&](TCoord low, TCoord high) -> uint32_t {
     for (;;) {
-      const bool fromColumn = k < edges.size(), fromWide = w < m_Wide.size();
+      const bool fromColumn = k < end, fromWide = w < m_Wide.size();
       uint32_t i = 0;
-      if (fromColumn && (!fromWide || edges[k] < m_Wide[w])) i = edges[k++];
+      if (fromColumn && (!fromWide || m_ColumnEdges[k] < m_Wide[w])) i = m_ColumnEdges[k++];
       else if (fromWide) i = m_Wide[w++];
       else return 0;
       // An edge wholly above or below the ray is one LineInters answers 0 for.
@@ -160,20 +184,36 @@ bool CPolygon::TInsideTest::Encloses(TCoord x, TCoord y) const {
                           (static_cast<int64_t>(b.x) - a.x) * (static_cast<int64_t>(y) - a.y);
     if (above > 0) inside = !inside;
   };
-  for (const uint32_t i : m_Columns[ColumnOf(x)]) edge(i);
+  const size_t column = ColumnOf(x);
+  for (size_t k = m_ColumnStart[column]; k < m_ColumnStart[column + 1]; ++k) edge(m_ColumnEdges[k]);
   for (const uint32_t i : m_Wide) edge(i);
   return inside;
 }
 
-CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring), m_Inside(ring) {
+CPolygon::TIntersectTest::TIntersectTest(CPolygon* ring) : m_Ring(ring) {
   CPoints* points = ring->GetPoints();
   const int32_t n = static_cast<int32_t>(points->GetCount());
   if (n > 0) points->GetMbr(m_Box);
+  m_Segments.reserve(n > 1 ? static_cast<size_t>(n - 1) : 0);
   for (int32_t s = 0; s + 1 < n; ++s) m_Segments.push_back(s);
   m_Grid = std::make_unique<TSegmentGrid>(points->GetPoints(), m_Segments);
 }
 
 CPolygon::TIntersectTest::~TIntersectTest() = default;
+
+TNodeHeads& CPolygon::TIntersectTest::ClearHeads() {
+  const uint32_t n = m_Ring->GetPoints()->GetCount();
+  if (m_Heads.GetCount() != n) {
+    m_Heads.Resize(n * static_cast<uint32_t>(sizeof(int32_t)), false);
+    for (uint32_t s = 0; s < n; ++s) m_Heads[s] = -1;
+  }
+  return m_Heads;
+}
+
+const CPolygon::TInsideTest& CPolygon::TIntersectTest::Inside() {
+  if (!m_Inside) m_Inside.emplace(m_Ring);
+  return *m_Inside;
+}
 
 // DoIsIntersect's steps with the ring's side taken from the grid and its point test.
 bool CPolygon::TIntersectTest::IsIntersect(CPolygon* polygon, TIntersect* kind) {
@@ -211,7 +251,7 @@ bool CPolygon::TIntersectTest::IsIntersect(CPolygon* polygon, TIntersect* kind) 
     if (kind) *kind = itContain;
     return true;
   }
-  if (b.IsInside(a) && n > 0 && m_Inside.IsInside(p[0].x, p[0].y)) {
+  if (b.IsInside(a) && n > 0 && Inside().IsInside(p[0].x, p[0].y)) {
     if (kind) *kind = itInside;
     return true;
   }

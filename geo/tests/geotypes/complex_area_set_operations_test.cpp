@@ -412,6 +412,42 @@ TEST_F(ComplexAreaSetOperationsTest, CompositesUniteKindByKind) {
 // A chain of squares, each meeting only its neighbours, split between two composites in
 // every order, or united one composite at a time: a square may meet only what the others
 // have already become, so the merging has to go on until nothing meets.
+// Two areas whose holes nest without touching: the union's hole is the inner hole,
+// whichever area is asked and whichever hole is large enough to be tested through its
+// grid (rings of 80 points).
+TEST_F(ComplexAreaSetOperationsTest, NestedHolesOfTwoAreasLeaveTheInnerOneAsTheUnionsHole) {
+  // A ring around (550, 550), clockwise as Square's.
+  auto round = [](int radius, int n) {
+    std::vector<TPoint> ring;
+    for (int k = 0; k < n; ++k) {
+      const double a = -2 * 3.141592653589793 * k / n;
+      ring.emplace_back(static_cast<TCoord>(std::lround(550 + radius * std::cos(a))),
+                        static_cast<TCoord>(std::lround(550 + radius * std::sin(a))));
+    }
+    ring.push_back(ring.front());
+    return ring;
+  };
+  const struct {
+    const char* what;
+    std::vector<TPoint> inner, outer;
+  } holes[] = {{"squares", Square(450, 450, 650, 650), Square(300, 300, 800, 800)},
+               {"rings of 80 points", round(150, 80), round(300, 80)}};
+  CPtr<CGeoType> outers = Ring(Square(0, 0, 1000, 1000))->Unite(Ring(Square(100, 100, 1100, 1100)));
+  for (const auto& h : holes) {
+    CPtr<CPolygon> inner = Ring(h.inner);
+    const double expected = AreaOf(outers.Get()) - AreaOf(inner.Get());
+    for (bool innerFirst : {true, false}) {
+      CPtr<CComplexArea> a = Holed({Square(0, 0, 1000, 1000), h.inner});
+      CPtr<CComplexArea> b = Holed({Square(100, 100, 1100, 1100), h.outer});
+      CPtr<CGeoType> u = innerFirst ? a->Unite(b.Get()) : b->Unite(a.Get());
+      const std::string what = std::string(h.what) + (innerFirst ? ", the inner hole's area asks" : ", the outer's asks");
+      ASSERT_EQ(Kind(u), CGeoType::kComplexArea) << what;
+      EXPECT_EQ(Contours(u).size(), 2u) << what;
+      EXPECT_DOUBLE_EQ(AreaOf(u), expected) << what;
+    }
+  }
+}
+
 TEST_F(ComplexAreaSetOperationsTest, AChainOfAreasMergesWhateverTheOrder) {
   const std::vector<std::vector<TPoint>> chain = {Square(0, 0, 10, 10), Square(8, 0, 18, 10), Square(16, 0, 26, 10),
                                                    Square(24, 0, 34, 10)};
