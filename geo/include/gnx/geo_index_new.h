@@ -39,10 +39,10 @@
 // and counted atomically.
 #pragma once
 
-#include <atomic>
 #include <cstdint>
 
 #include "gnx/coord.h"
+#include "gnx/geo_tree_changes.h"
 #include "gnx/index.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/ptr.h"
@@ -169,17 +169,17 @@ class CGeoNodeNew : public CAnyObject {
   void SetOwner(CAnyObject* owner);
   CSoftRef<CAnyObject>& GetOwner() { return m_Owner; }
 
-  // Counts the changes of every node of this kind in the process (an entry, the
-  // owner, a re-read after a change): an index's kept copy of its nodes is believed
-  // only while the count stays.
-  static uint64_t ChangeCount() { return s_Changes.load(std::memory_order_relaxed); }
+  // The changes of every node-object tree in the process (here: an entry, the owner,
+  // a re-read after a change; see geo_tree_changes.h): an index's kept copy of its
+  // nodes is believed only while the count stays.
+  static uint64_t ChangeCount() { return geoindex::TreeChanges(); }
 
  protected:
   // Counts a change of this node. Called before or after the change, never between
   // a kept copy's fill and its use.
   void NoteChange() {
     m_Changed = true;
-    s_Changes.fetch_add(1, std::memory_order_relaxed);
+    geoindex::NoteTreeChange();
   }
   // Removes object's entry (when object is given) and repairs the tree; false when an
   // object is given and not held here.
@@ -195,9 +195,6 @@ class CGeoNodeNew : public CAnyObject {
   // Whether this node changed since it was made or read: only such a node is read
   // again by a rollback, where a first read (a load) changes nothing a copy holds.
   bool m_Changed = false;
-
- private:
-  static std::atomic<uint64_t> s_Changes;
 };
 
 class CGeoLeafNew : public CGeoNodeNew {

@@ -4,9 +4,9 @@
 
 #include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
-#include "geoindex/tree_changes.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
+#include "gnx/geo_tree_changes.h"
 #include "gnx/geo_type.h"
 #include "gnx/modificator.h"
 #include "gnx/rect.h"

@@ -186,8 +186,6 @@ void CGeoNodeNew::MoveEntry(uint32_t slot, CGeoNodeNew* target) {
 CGeoNodeNew* CGeoNodeNew::GetNewInstance() { return new CGeoNodeNew; }
 CGeoNodeNew* CGeoLeafNew::GetNewInstance() { return new CGeoLeafNew; }
 
-std::atomic<uint64_t> CGeoNodeNew::s_Changes{0};
-
 CGeoNodeNew* CGeoNodeNew::GetChildNode(uint32_t i) { return ChildOf(NodeKey(i)->m_Child); }
 
 CGeoNodeNew* CGeoNodeNew::GetParentNode() { return dynamic_cast<CGeoNodeNew*>(Target(m_Owner)); }

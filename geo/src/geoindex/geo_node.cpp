@@ -2,9 +2,9 @@
 #include <new>
 
 #include "geoindex/rect_ops.h"
-#include "geoindex/tree_changes.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_tree_changes.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/reference_cache.h"

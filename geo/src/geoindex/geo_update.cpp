@@ -7,9 +7,9 @@
 #include "geoindex/insertion_plan.h"
 #include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
-#include "geoindex/tree_changes.h"
 #include "gnx/collection.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_tree_changes.h"
 #include "gnx/modificator.h"
 
 namespace gnx {

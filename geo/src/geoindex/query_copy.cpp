@@ -6,16 +6,14 @@
 #include "geoindex/passing.h"
 #include "geoindex/rect_groups.h"
 #include "geoindex/rect_ops.h"
-#include "geoindex/tree_changes.h"
 #include "gnx/geo_index.h"
+#include "gnx/geo_tree_changes.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference_cache.h"
 
 namespace gnx::geoindex {
 
 static_assert(sizeof(TGroup) == 8 * sizeof(uint64_t));  // an eight is kEight words
-
-std::atomic<uint64_t> g_TreeChanges{1};
 
 namespace {
 

@@ -1,7 +1,8 @@
-// One count of the changes of every node-object R-tree in the process. A node's entries,
-// its stored form read again (a rollback, a reload) and an index's root each advance
-// it; what a query keeps of a tree outside its nodes is believed only while the count
-// stands where it stood when that was kept. A count for all trees, not one per tree: a
+// One count of the changes of every node-object R-tree in the process (CGeoIndex's
+// nodes and CGeoIndexNew's alike). A node's entries, its stored form read again (a
+// rollback, a reload) and an index's root each advance it; what a query keeps of a
+// tree outside its nodes is believed only while the count stands where it stood when
+// that was kept. A count for all trees, not one per tree: a
 // node cannot always name its index (a node being split has no parent yet), and trees
 // change seldom next to how often they are asked.
 #pragma once
