@@ -1,9 +1,11 @@
 // Bitset logic on 1M-bit sets, as query evaluation combines record selections: our
-// word-wise AND, OR, NOT and byte-table one-counting against CRoaring on the same
-// bits (about a third of them set, at random); the run ends with each pair's ratio.
+// word-wise AND, OR and NOT against CRoaring on the same bits (about a third of them
+// set, at random), and one-counting against a plain popcount loop; the run ends with
+// each pair's ratio.
 #include <benchmark/benchmark.h>
 #include <roaring/roaring.h>
 
+#include <bit>
 #include <random>
 #include <vector>
 
@@ -148,6 +150,20 @@ void BM_Count_Roaring(benchmark::State& state) {
 }
 BENCHMARK(BM_Count_Roaring);
 
+// The floor of one-counting: a plain loop of word popcounts over the same bits.
+// CRoaring keeps its cardinality as it goes, so its count is no fair peer.
+void BM_Count_Popcount(benchmark::State& state) {
+  const Operands& o = TheOperands();
+  std::vector<uint64_t> words(kBits / 64);
+  for (uint32_t p : o.a) words[p / 64] |= uint64_t{1} << (p % 64);
+  for (auto _ : state) {
+    uint32_t ones = 0;
+    for (uint64_t w : words) ones += static_cast<uint32_t>(std::popcount(w));
+    benchmark::DoNotOptimize(ones);
+  }
+}
+BENCHMARK(BM_Count_Popcount);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -155,5 +171,5 @@ int main(int argc, char** argv) {
                               {{"AND: CBitset / CRoaring", "BM_And_CBitset", "BM_And_Roaring"},
                                {"OR: CBitset / CRoaring", "BM_Or_CBitset", "BM_Or_Roaring"},
                                {"NOT: CBitset / CRoaring", "BM_Not_CBitset", "BM_Not_Roaring"},
-                               {"one-count: CBitset / CRoaring", "BM_Count_CBitset", "BM_Count_Roaring"}});
+                               {"one-count: CBitset / word popcount loop", "BM_Count_CBitset", "BM_Count_Popcount"}});
 }

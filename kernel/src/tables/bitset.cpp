@@ -1,6 +1,7 @@
 #include "gnx/bitset.h"
 
 #include <algorithm>
+#include <bit>
 #include <string>
 
 #include "gnx/modificator.h"
@@ -17,14 +18,6 @@ uint64_t Bit(uint32_t position) { return uint64_t{1} << (position % CBitset::kWo
 // The bits below bit b of a word (b < 64).
 uint64_t Below(uint32_t b) { return (uint64_t{1} << b) - 1; }
 
-// The number of set bits of every byte value, for counting.
-struct TOnesTable {
-  uint8_t m_Ones[256];
-  constexpr TOnesTable() : m_Ones() {
-    for (int i = 0; i < 256; ++i) m_Ones[i] = static_cast<uint8_t>((i & 1) + m_Ones[i / 2]);
-  }
-};
-constexpr TOnesTable kOnes;
 }  // namespace
 
 GNX_MEMBER_TABLE(CBitset) {
@@ -422,9 +415,15 @@ CBitset* CBitset::BinaryShiftRight(uint32_t n) {
 // ---------------------------------------------------------------- counting, searching
 
 uint32_t CBitset::GetOneCount() const {
+  // Whole bytes are counted straight from the words, a word at a time; the last few
+  // positions of a partial byte are read as bits, so a packed set counts them as zeros.
   uint32_t ones = 0;
-  uint32_t bytes = m_BitCount / 8;
-  for (uint32_t i = 0; i < bytes; ++i) ones += kOnes.m_Ones[(Word(i / kWordBytes) >> (8 * (i % kWordBytes))) & 0xFF];
+  const uint32_t bytes = m_BitCount / 8;
+  const uint32_t wholeWords = bytes / kWordBytes;
+  const int64_t* words = m_Bits.GetBuffer();
+  for (uint32_t w = 0; w < wholeWords; ++w) ones += static_cast<uint32_t>(std::popcount(static_cast<uint64_t>(words[w])));
+  if (const uint32_t tailBytes = bytes % kWordBytes)
+    ones += static_cast<uint32_t>(std::popcount(Word(wholeWords) & Below(8 * tailBytes)));
   for (uint32_t at = bytes * 8; at < m_BitCount; ++at) ones += GetBit(at) ? 1 : 0;
   return ones;
 }
