@@ -42,27 +42,32 @@ Ink Painter::brush_ink(HBRUSH handle) const {
   return ink;
 }
 
+void Painter::fill_row(int32_t y, int32_t x0, int32_t x1, const Ink& ink, int rop2) {
+  const int32_t ox = dc_.origin.x;
+  if (rop2 == R2_COPYPEN && ink.kind == Ink::Kind::kSolid) {
+    visible_spans(y, x0, x1, [&](int32_t sy, int32_t, int32_t a, int32_t b) { surface_->fill_span(sy, a + ox, b + ox, ink.value); });
+    return;
+  }
+  const uint32_t mask = surface_->value_mask();
+  visible_spans(y, x0, x1, [&](int32_t sy, int32_t dy, int32_t a, int32_t b) {
+    for (int32_t x = a; x < b; ++x) {
+      const uint32_t d = surface_->value(x + ox, sy);
+      surface_->set_value(x + ox, sy, ApplyRop2(rop2, ink.at(x, dy), d) & mask);
+    }
+  });
+}
+
 void Painter::fill(const Region& area, const Ink& ink, int rop2) {
   if (!surface_ || ink.empty() || rop2 == R2_NOP) return;
-  const uint32_t mask = surface_->value_mask();
-  const bool plain = rop2 == R2_COPYPEN && ink.kind == Ink::Kind::kSolid;
-  const int32_t ox = dc_.origin.x;
-  for (const Region::Band& band : area.bands()) {
-    for (int32_t y = band.top; y < band.bottom; ++y) {
-      for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
-        visible_spans(y, band.xs[k], band.xs[k + 1], [&](int32_t sy, int32_t dy, int32_t x0, int32_t x1) {
-          if (plain) {
-            surface_->fill_span(sy, x0 + ox, x1 + ox, ink.value);
-            return;
-          }
-          for (int32_t x = x0; x < x1; ++x) {
-            const uint32_t d = surface_->value(x + ox, sy);
-            surface_->set_value(x + ox, sy, ApplyRop2(rop2, ink.at(x, dy), d) & mask);
-          }
-        });
-      }
-    }
-  }
+  for (const Region::Band& band : area.bands())
+    for (int32_t y = band.top; y < band.bottom; ++y)
+      for (size_t k = 0; k + 1 < band.xs.size(); k += 2) fill_row(y, band.xs[k], band.xs[k + 1], ink, rop2);
+}
+
+void Painter::fill_spans(const std::vector<Region::Span>& spans, const Ink& ink, int rop2) {
+  if (!surface_ || ink.empty() || rop2 == R2_NOP) return;
+  for (const Region::Span& s : spans)
+    if (s.x0 < s.x1) fill_row(s.y, s.x0, s.x1, ink, rop2);
 }
 
 void Painter::fill_rect(const RECT& rect, const Ink& ink, int rop2) {

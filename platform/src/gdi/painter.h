@@ -75,6 +75,10 @@ class Painter {
 
   // Every visible pixel of area through the mix mode rop2 with ink.
   void fill(const Region& area, const Ink& ink, int rop2);
+  // The same for spans that share no pixel, in any order: no region is built, which is
+  // what makes a shape's fill cheap. REQUIRES: no pixel in two spans (a mix mode would
+  // apply twice there).
+  void fill_spans(const std::vector<Region::Span>& spans, const Ink& ink, int rop2);
   void fill_rect(const RECT& rect, const Ink& ink, int rop2);
 
   // A ternary raster operation over rect: at each visible pixel, source(x, y, &value)
@@ -84,6 +88,9 @@ class Painter {
   void raster(const RECT& rect, const Ink& pattern, uint32_t rop, Source&& source);
 
  private:
+  // Row y's visible pixels of [x0, x1) through rop2 with ink.
+  void fill_row(int32_t y, int32_t x0, int32_t x1, const Ink& ink, int rop2);
+
   DeviceContext& dc_;
   Surface* surface_;
   std::shared_ptr<const Region> reach_;  // what the DC reached when the painter was made

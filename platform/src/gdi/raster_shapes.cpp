@@ -138,9 +138,8 @@ Region WideLine(const std::vector<POINT>& points, bool closed, int width, const 
   return Region::FromSpans(std::move(spans));
 }
 
-Region PolygonFill(const std::vector<POINT>& points, const RECT& limit) {
-  Spans spans;
-  if (points.size() < 3) return Region();
+void PolygonSpans(const std::vector<POINT>& points, const RECT& limit, Spans& spans) {
+  if (points.size() < 3) return;
   int32_t top = points[0].y, bottom = points[0].y;
   for (const POINT& p : points) {
     top = std::min(top, p.y);
@@ -166,6 +165,11 @@ Region PolygonFill(const std::vector<POINT>& points, const RECT& limit) {
       if (a < b) spans.push_back(Region::Span{y, static_cast<int32_t>(a), static_cast<int32_t>(b)});
     }
   }
+}
+
+Region PolygonFill(const std::vector<POINT>& points, const RECT& limit) {
+  Spans spans;
+  PolygonSpans(points, limit, spans);
   return Region::FromSpans(std::move(spans));
 }
 

@@ -20,7 +20,11 @@ void LinePixels(POINT a, POINT b, const RECT& limit, std::vector<POINT>& out);
 // and joins); closed adds the segment from the last point back to the first.
 Region WideLine(const std::vector<POINT>& points, bool closed, int width, const RECT& limit);
 
-// The pixels whose centres lie inside the polygon by the alternate rule.
+// The pixels whose centres lie inside the polygon by the alternate rule, as spans
+// appended to out row by row, top row first: no pixel is in two spans.
+void PolygonSpans(const std::vector<POINT>& points, const RECT& limit, std::vector<Region::Span>& out);
+
+// The same pixels as a region.
 Region PolygonFill(const std::vector<POINT>& points, const RECT& limit);
 
 // The pixels whose centres lie inside the ellipse inscribed in [l, r) x [t, b), its

@@ -54,6 +54,18 @@ void Stroke(Painter& painter, const std::vector<POINT>& points, bool closed) {
   std::vector<POINT> pixels;
   for (size_t i = 0; i + 1 < points.size(); ++i) LinePixels(points[i], points[i + 1], limit, pixels);
   if (closed && points.size() > 2) LinePixels(points.back(), points.front(), limit, pixels);
+  if (pen.style != PS_DASH && dc.rop2 == R2_COPYPEN) {
+    // A pixel the path passes twice is simply written twice: no region is needed to
+    // make it once. Runs along a row become one span.
+    std::vector<Region::Span> runs;
+    for (const POINT& p : pixels) {
+      if (!runs.empty() && runs.back().y == p.y && runs.back().x1 == p.x) ++runs.back().x1;
+      else if (!runs.empty() && runs.back().y == p.y && runs.back().x0 == p.x + 1) --runs.back().x0;
+      else runs.push_back(Region::Span{p.y, p.x, p.x + 1});
+    }
+    painter.fill_spans(runs, painter.color_ink(pen.color), R2_COPYPEN);
+    return;
+  }
   std::vector<Region::Span> on, off;
   for (size_t k = 0; k < pixels.size(); ++k) {
     const bool drawn = pen.style != PS_DASH || static_cast<int>(k % (kDashOn + kDashOff)) < kDashOn;
@@ -136,7 +148,9 @@ BOOL Polygon(HDC dc, const POINT* points, int count) {
   if (platform::TracingDrawing()) platform::TraceDraw("Polygon", dc, std::vector<POINT>(points, points + count));
   Painter painter(*object);
   std::vector<POINT> path(points, points + count);
-  painter.fill(platform::PolygonFill(path, platform::Limit(painter)), painter.brush_ink(), object->rop2);
+  std::vector<Region::Span> inside;
+  platform::PolygonSpans(path, platform::Limit(painter), inside);
+  painter.fill_spans(inside, painter.brush_ink(), object->rop2);
   platform::Stroke(painter, path, true);
   return TRUE;
 }
