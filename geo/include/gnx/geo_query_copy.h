@@ -6,13 +6,16 @@
 // them) and positions, and the records. A query that finds its nodes copied reads
 // nothing else: no node object, no reference, no kernel block per node.
 //
-// The copy is believed only while no tree of the process changed (TreeChanges) and no
-// object left the object cache (the reference cache's instance epoch: the node and
-// record addresses in it) since it was begun; a query that finds either moved starts
-// a new one. A query that sees either move while it runs (it read a node or a record,
-// and a heap pass may have dropped others) finishes from what it copied, which a read
-// does not change, resolving what it still needs through the nodes themselves, and the
-// copy is dropped when it ends. Nothing of it is stored.
+// Two things are believed apart. The tree the copy shows (rectangles, positions, which
+// block is whose child) stands while no tree of the process changed (TreeChanges); a
+// query that finds the count moved starts a new copy, and one that sees it move while
+// it runs finishes resolving through the nodes themselves and drops the copy at its
+// end. The addresses in a block (its node's, a leaf's records') hold only under the
+// reference cache's instance epoch they were taken in, which moves whenever an object
+// leaves the object cache: each block keeps that epoch beside them. A query into a
+// filter needs no address where the blocks reach, so it runs on a copy whose objects
+// all left memory; one into an array takes a leaf's records again, under the epoch
+// that stands, when the block's are older. Nothing of it is stored.
 //
 // Thread safety: none; the copy belongs to its index's thread.
 #pragma once
@@ -70,33 +73,48 @@ class CQueryCopy {
     uint32_t count = 0;
   };
 
-  // Whether the copy's addresses still hold: nothing changed and nothing left the
-  // cache since the copy was begun. Once false it stays false for the running query.
-  bool Believed();
-  // The node of level: the block's address while believed, else resolved from its
-  // parent and held.
+  // Whether the tree the copy shows still stands: no tree changed since it was begun.
+  // Once false it stays false for the running query.
+  bool Standing();
+  // Whether a block's node address, or its leaf's record addresses, hold: the tree
+  // stands and nothing left the object cache since they were taken.
+  bool NodeAddressed(uint32_t block);
+  bool RecordsAddressed(uint32_t block);
+  // The node of level: the block's address while it holds, else resolved from its
+  // parent and held (and its address kept in the block under the epoch that stands).
   CGeoNode* Node(CGeoIndex* index, TLevel& level);
+  // Takes the records of level's leaf again into its block, under the epoch that
+  // stands, when every one is in memory (so none is read for it); false otherwise, or
+  // when that epoch moved meanwhile, or the tree changed.
+  bool Readdress(CGeoIndex* index, TLevel& level);
+  // For an array, from a leaf whose block holds no addresses that hold: the records of
+  // the passing entries, each placed in the array as soon as it is read, so that a heap
+  // pass the next read runs cannot drop one that nothing holds yet. The others are not
+  // read.
+  void PlaceOneByOne(CGeoIndex* index, TLevel& level, const uint64_t* passing, const TRect& q);
   void Visit(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitInner(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q);
   // Hands over what was gathered, if anything.
   void Flush(CGeoIndex* index);
-  // For an array: hands over what was gathered and makes room for a whole batch more;
-  // false when the copy's addresses no longer hold afterwards.
-  bool MakeRoom(CGeoIndex* index);
-  // A new block for node, or 0 when it cannot be copied now (the copy is no longer
-  // believed, the node is too wide or its leaf keeps no rectangles); parent's entry slot
-  // then points to it.
+  // For an array: hands over what was gathered and makes room for a whole batch more
+  // (which may run a heap pass: ask RecordsAddressed again afterwards).
+  void MakeRoom(CGeoIndex* index);
+  // A new block for node, or 0 when it cannot be copied now (the tree changed, the node
+  // is too wide or its leaf keeps no rectangles); parent's entry slot then points to
+  // it. A leaf's records are taken only for a query into an array.
   uint32_t Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int32_t slot);
 
   // --- blocks (offsets in words; block 0 is none) ---
-  // word 0: the entry count, and bit 32 for a leaf; word 1: the node's address; then
+  // word 0: the entry count, and bit 32 for a leaf; word 1: the node's address; word
+  // 2: the instance epoch it was taken under; word 3: the epoch a leaf's record
+  // addresses were taken under (0: none taken); then
   // the rectangles by eights of entries, each eight as four rows of eight 16-bit
   // values (the minimum x of each, the minimum y, the maximum x, the maximum y: eight
   // words), so that one comparison tests a bound of eight entries; then an inner
   // node's child blocks, or a leaf's positions, two to a word; then a leaf's record
   // addresses, a word each.
-  static constexpr uint32_t kHead = 2;
+  static constexpr uint32_t kHead = 4;
   static constexpr uint32_t kEight = 8;  // words of an eight's rectangles
   uint64_t* Words() const { return static_cast<uint64_t*>(m_Buffer.GetBuffer()); }
   uint32_t Size() const { return m_Buffer.GetSize() / 8; }
@@ -130,8 +148,7 @@ class CQueryCopy {
   CAnyMemoryBuffer m_Buffer;
   uint32_t m_Root = 0;
   uint64_t m_Changes = 0;
-  uint64_t m_Epoch = 0;
-  bool m_Believed = false;
+  bool m_Standing = false;
   TPending* m_Pending = nullptr;  // the running query's, on its stack
 };
 

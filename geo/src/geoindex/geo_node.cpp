@@ -39,8 +39,11 @@ CAnyObject* CGeoNode::Target(CAbstractRef& ref) { return ref.IsExist() ? ref.DoG
 
 CGeoNode::~CGeoNode() { DestroyItems(); }
 
+// An unchanged node that leaves memory changes no tree: it reads back as it was. One
+// that goes with changes no store holds (a reset, a database unloaded before its
+// commit) leaves a tree that reads back otherwise.
 void CGeoNode::DestroyItems() {
-  if (m_Count > 0) geoindex::NoteTreeChange();
+  if (m_Count > 0 && IsModified()) geoindex::NoteTreeChange();
   for (int32_t i = 0; i < m_Count; ++i) NodeKey(i)->~CNodeKey();
   m_Count = 0;
   ForgetTargets();
@@ -49,7 +52,7 @@ void CGeoNode::DestroyItems() {
 CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
 
 void CGeoLeaf::DestroyItems() {
-  if (m_Count > 0) geoindex::NoteTreeChange();
+  if (m_Count > 0 && IsModified()) geoindex::NoteTreeChange();
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
   m_Count = 0;
   m_Kept.Clear();

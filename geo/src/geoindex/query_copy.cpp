@@ -90,20 +90,29 @@ uint32_t CQueryCopy::Grow(uint32_t words) {
   return m_Buffer.GetSize() == bytes ? static_cast<uint32_t>(at) : 0;
 }
 
-bool CQueryCopy::Believed() {
-  if (m_Believed && (TreeChanges() != m_Changes || CReferenceCache::InstanceEpoch() != m_Epoch)) m_Believed = false;
-  return m_Believed;
+bool CQueryCopy::Standing() {
+  if (m_Standing && TreeChanges() != m_Changes) m_Standing = false;
+  return m_Standing;
 }
 
+namespace {
+// What a block keeps of the epoch its addresses were taken under: never 0, which is
+// "none taken".
+uint64_t Stamp() { return CReferenceCache::InstanceEpoch() + 1; }
+}  // namespace
+
+bool CQueryCopy::NodeAddressed(uint32_t block) { return Standing() && Words()[block + 2] == Stamp(); }
+
+bool CQueryCopy::RecordsAddressed(uint32_t block) { return Standing() && Words()[block + 3] == Stamp(); }
+
 void CQueryCopy::Search(CGeoIndex* index, const TRect& q) {
-  const uint64_t changes = TreeChanges(), epoch = CReferenceCache::InstanceEpoch();
-  if (changes != m_Changes || epoch != m_Epoch || Size() == 0) {
+  const uint64_t changes = TreeChanges();
+  if (changes != m_Changes || Size() == 0) {
     Drop();
     m_Changes = changes;
-    m_Epoch = epoch;
     Grow(1);  // block 0 is none
   }
-  m_Believed = true;
+  m_Standing = true;
   TPending pending;
   m_Pending = &pending;
   struct TEnd {
@@ -118,18 +127,43 @@ void CQueryCopy::Search(CGeoIndex* index, const TRect& q) {
   }
   if (top.block) Visit(index, top, q);
   Flush(index);
-  // What this query read or dropped may have left the copy's addresses void.
-  if (!Believed()) Drop();
+  // A tree changed while this query ran: what it copied may show the tree before.
+  if (!Standing()) Drop();
 }
 
 CGeoNode* CQueryCopy::Node(CGeoIndex* index, TLevel& level) {
   if (level.held) return level.held.Get();
-  if (Believed()) return reinterpret_cast<CGeoNode*>(static_cast<uintptr_t>(Words()[level.block + 1]));
+  if (NodeAddressed(level.block)) return reinterpret_cast<CGeoNode*>(static_cast<uintptr_t>(Words()[level.block + 1]));
   if (!level.parent)
     level.held = index->GetRoot();
   else if (CPtr<CGeoNode> parent{Node(index, *level.parent)})
     level.held = parent->ChildNode(level.slot);
+  if (level.held && Standing()) {
+    Words()[level.block + 1] = reinterpret_cast<uintptr_t>(level.held.Get());
+    Words()[level.block + 2] = Stamp();
+  }
   return level.held.Get();
+}
+
+bool CQueryCopy::Readdress(CGeoIndex* index, TLevel& level) {
+  Flush(index);
+  CPtr<CGeoNode> node(Node(index, level));
+  const int32_t count = Count(level.block);
+  if (!node || !node->IsLeaf() || node->GetCount() != count) return false;
+  auto* leaf = static_cast<CGeoLeaf*>(node.Get());
+  for (int32_t i = 0; i < count; ++i)
+    if (!leaf->LeafKey(static_cast<uint32_t>(i))->m_Record.IsLoaded()) return false;
+  const uint64_t stamp = Stamp();
+  CAnyObject* records[TPassing::kSlots];
+  for (int32_t i = 0; i < count; ++i) records[i] = leaf->Record(i);
+  // A record read may have run a heap pass that dropped those read before it.
+  if (!Standing() || Stamp() != stamp) return false;
+  const uint32_t at = RecordsAt(level.block);
+  for (int32_t i = 0; i < count; ++i) Words()[at + static_cast<uint32_t>(i)] = reinterpret_cast<uintptr_t>(records[i]);
+  Words()[level.block + 1] = reinterpret_cast<uintptr_t>(leaf);
+  Words()[level.block + 2] = stamp;
+  Words()[level.block + 3] = stamp;
+  return true;
 }
 
 void CQueryCopy::Flush(CGeoIndex* index) {
@@ -142,13 +176,31 @@ void CQueryCopy::Flush(CGeoIndex* index) {
   pending.count = 0;
 }
 
-bool CQueryCopy::MakeRoom(CGeoIndex* index) {
+void CQueryCopy::PlaceOneByOne(CGeoIndex* index, TLevel& level, const uint64_t* passing, const TRect& q) {
+  Flush(index);
+  CPtr<CGeoNode> node(Node(index, level));
+  if (!node) return;
+  const int32_t count = Count(level.block);
+  if (!Standing() || !node->IsLeaf() || node->GetCount() != count) {
+    node->Search(index, q);
+    return;
+  }
+  auto* leaf = static_cast<CGeoLeaf*>(node.Get());
+  CAnyPtrArray* result = index->RecordBatchTarget();
+  ForEachSet(passing, count, [&](int32_t i) {
+    // Room first: growing may run a heap pass, which must find nothing unheld.
+    const uint32_t need = result->GetCount() + 1;
+    if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
+    if (CAnyObject* record = leaf->Record(i)) result->AppendObjects(&record, 1);
+  });
+}
+
+void CQueryCopy::MakeRoom(CGeoIndex* index) {
   Flush(index);
   // Growing may run a heap pass, which would void the records' addresses.
   CAnyPtrArray* result = index->RecordBatchTarget();
   const uint32_t need = result->GetCount() + TPending::kSize;
   if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
-  return Believed();
 }
 
 void CQueryCopy::Visit(CGeoIndex* index, TLevel& level, const TRect& q) {
@@ -182,8 +234,8 @@ void CQueryCopy::VisitInner(CGeoIndex* index, TLevel& level, const TRect& q) {
     TLevel next{&level, i, Half(children, i), {}};
     if (!next.block) {
       // Not reached before: the node is resolved and copied (a read of it, or of the
-      // records of a leaf, may void the copy's addresses; its part below is then
-      // searched from the nodes).
+      // records of a leaf, may void the copy's addresses, which are then resolved
+      // again; a changed tree is searched from the nodes).
       Flush(index);
       CPtr<CGeoNode> parent(Node(index, level));
       CPtr<CGeoNode> node(parent ? parent->ChildNode(i) : nullptr);
@@ -222,11 +274,16 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
     return;
   }
   // Into the array: the passing records join the batch, which has room for them in the
-  // array (made before the batch's first record was gathered).
+  // array (made before the batch's first record was gathered), from the block's
+  // addresses taken under the epoch that stands.
   TPending& batch = *m_Pending;
-  const bool room = batch.count > 0 && batch.count + static_cast<uint32_t>(count) <= TPending::kSize;
-  if (!room && !MakeRoom(index)) {
-    if (CPtr<CGeoNode> leaf{Node(index, level)}) leaf->Search(index, q);
+  bool addressed = RecordsAddressed(block) || Readdress(index, level);
+  if (addressed && !(batch.count > 0 && batch.count + static_cast<uint32_t>(count) <= TPending::kSize)) {
+    MakeRoom(index);
+    addressed = RecordsAddressed(block);
+  }
+  if (!addressed) {
+    PlaceOneByOne(index, level, passing, q);
     return;
   }
   const uint64_t* records = &Words()[RecordsAt(block)];
@@ -240,7 +297,7 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
 
 uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int32_t slot) {
   const int32_t count = node->GetCount();
-  if (count <= 0 || count > TPassing::kSlots || !Believed()) return 0;
+  if (count <= 0 || count > TPassing::kSlots || !Standing()) return 0;
   const bool leaf = node->IsLeaf();
   TRect rects[TPassing::kSlots];
   uint32_t halves[TPassing::kSlots] = {};
@@ -254,20 +311,26 @@ uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int
       rects[i] = kept[i].rect;
       halves[i] = kept[i].position;
     }
-    for (int32_t i = 0; i < count; ++i) records[i] = l->Record(i);
   } else {
     for (int32_t i = 0; i < count; ++i) {
       const CNodeKey* key = node->NodeKey(static_cast<uint32_t>(i));
       rects[i] = TRect(key->MinX, key->MinY, key->MaxX, key->MaxY);
     }
   }
-  if (!Believed()) return 0;
+  // A filter needs a leaf's positions only: its records are read when an array asks.
+  const bool withRecords = leaf && !index->HandsOverPositions();
+  const uint64_t before = Stamp();
+  if (withRecords)
+    for (int32_t i = 0; i < count; ++i) records[i] = static_cast<CGeoLeaf*>(node)->Record(i);
   const uint32_t u = static_cast<uint32_t>(count);
   // Growing may run a heap pass, which may drop the records whose addresses were taken.
   const uint32_t block = Size() ? Grow(kHead + kEight * Eights(count) + (u + 1) / 2 + (leaf ? u : 0)) : 0;
-  if (!block || !Believed()) return 0;
+  if (!block || !Standing()) return 0;
+  const uint64_t now = Stamp();
   Words()[block] = u | (leaf ? uint64_t{1} << 32 : 0);
-  Words()[block + 1] = reinterpret_cast<uintptr_t>(node);
+  Words()[block + 1] = reinterpret_cast<uintptr_t>(node);  // held by the caller
+  Words()[block + 2] = now;
+  Words()[block + 3] = withRecords && now == before ? now : 0;
   SetRects(block, rects, count);
   const uint32_t halvesAt = HalvesAt(block);
   for (int32_t i = 0; i < count; ++i) SetHalf(halvesAt, i, halves[i]);
