@@ -83,13 +83,17 @@ void RunCase(std::mt19937& random) {
   CPtr<CGeoType> band = line->CreateBandZone(static_cast<int32_t>(std::abs(distance(random))) + 1);
 }
 
-class HostileRingsTest : public testing::GeoTest {};
+// The batches are cut into groups, one test each, so that no test runs long on a
+// loaded machine; a batch keeps its seed whatever group runs it.
+constexpr int kGroups = 6, kBatchesPerGroup = 4;
 
-TEST_F(HostileRingsTest, EveryOperationEnds) {
-  constexpr int kBatches = 24, kPerBatch = 25;
+class HostileRingsTest : public testing::GeoTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(HostileRingsTest, EveryOperationEnds) {
+  constexpr int kPerBatch = 25;
   constexpr unsigned kWatchdogSeconds = 60;
-  const int batches = kBatches * static_cast<int>(testing::Repeat());
-  for (int batch = 0; batch < batches; ++batch) {
+  const int groups = kGroups * static_cast<int>(testing::Repeat());
+  for (int batch = GetParam(); batch < groups * kBatchesPerGroup; batch += kGroups) {
     const uint32_t seed = testing::CaseSeed(static_cast<uint32_t>(batch) * 40503u + 11u);
     const pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -110,6 +114,8 @@ TEST_F(HostileRingsTest, EveryOperationEnds) {
                                                : "exit " + std::to_string(WEXITSTATUS(status)));
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(Groups, HostileRingsTest, ::testing::Range(0, kGroups));
 
 }  // namespace
 }  // namespace gnx
