@@ -209,8 +209,14 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // Under the page-cache lock: the head's fields and the object's bytes (of its one
   // block or its chain); false when the page cannot be had.
   bool CopyObject(const CObjectID& id, THeadCopy& head, std::vector<uint8_t>& body);
+  // Writes size bytes of stream along the chain at id, reserving blocks where it ends
+  // early; growing: the object was stored before, and its new blocks get room to grow.
+  // rest: the old chain's surplus, to be released.
   void WriteChain(TPage* page, const CObjectID& id, CDatabaseProxy* proxy, CStream& stream, uint32_t size,
-                  CObjectID& rest);
+                  CObjectID& rest, bool growing);
+  // A chain at id whose blocks hold fewer than size bytes ends after its head and the
+  // whole-page blocks that follow it; the rest of it is released.
+  void CutChainToGrow(const CObjectID& id, uint32_t size);
   CClass* FindClass(CDatabaseProxy* proxy, uint16_t index, bool userDefined);
   CAnyObject* CreateInstance(CClass* cls, uint16_t index, CAnyFactory* factory);
   // The body read from stream by the block flags; cls only for a user-defined class.

@@ -58,6 +58,8 @@ class CDatabaseFiles : public IDatabaseFiles {
     uint64_t m_CopyWrites = 0;      // write calls of a copy
     uint64_t m_FileSyncs = 0;       // data syncs of a database file or a copy
     uint64_t m_FolderSyncs = 0;     // syncs of a folder's names
+    uint64_t m_DatabaseBytes = 0;   // bytes given to write calls of a database file
+    uint64_t m_CopyBytes = 0;       // bytes given to write calls of a copy
   };
   static TCounts GetCounts();
 

@@ -75,7 +75,8 @@ void CCacheL2::StoreObject(CAnyObject* object) {
   proxy->SetModified(true);
 
   // 2. An object without its place gets one.
-  if (!id->IsExist() || (object->GetLocalFlags() & CAnyObject::kPending)) {
+  const bool placedNow = !id->IsExist() || (object->GetLocalFlags() & CAnyObject::kPending);
+  if (placedNow) {
     if (!(object->GetLocalFlags() & CAnyObject::kOwnBlock)) CClient::RaiseException(object, kEmbeddedKey, kEmbeddedText);
     CObjectID fresh;
     ReserveObjectID(&fresh, object, proxy, 0);
@@ -91,6 +92,9 @@ void CCacheL2::StoreObject(CAnyObject* object) {
   TPage* page = PageOf(where.GetPageID(), base);
   if (!page) RaiseBadBlock(u"the object's page cannot be had", where.GetPageID(), where.GetBlockID());
   TBlock head = block_checks::CheckedUsed(*page, where.GetBlockID());
+  // Written before: its head names its class or leads a chain. A block reserved ahead
+  // of the object's first store holds neither.
+  const bool storedBefore = !placedNow && (head.GetClassIndex() != 0 || head.GetNextPage() != 0);
   if (head.GetClassIndex() == 0 && cls && cls->GetClassIDIndex() != 0) {
     head.SetClassIndex(cls->GetClassIDIndex());
     if (cls->IsUserDefined()) head.AddFlags(TBlock::kUserDefined);
@@ -147,8 +151,11 @@ void CCacheL2::StoreObject(CAnyObject* object) {
       }
     }
   } else {
-    // 10. A chain.
-    WriteChain(page, where, proxy, stream, size, rest);
+    // 10. A chain; one that was stored before and must now grow is re-placed first.
+    if (storedBefore) CutChainToGrow(where, size);
+    page = PageOf(where.GetPageID(), base);
+    if (!page) RaiseBadBlock(u"the object's page cannot be had", where.GetPageID(), where.GetBlockID());
+    WriteChain(page, where, proxy, stream, size, rest, storedBefore);
   }
 
   // 11-12.
@@ -157,8 +164,45 @@ void CCacheL2::StoreObject(CAnyObject* object) {
   if (!rest.IsEqual(where)) FreeChain(rest, false);
 }
 
+// Every continuation's size field counts the object's bytes from that block on, so a
+// chain is written whole, every block of it, whenever the object changes length. A
+// chain that grew by a block just large enough for the bytes that did not fit would
+// have a small block in each page the database filled since (a table's list of
+// records grows by one reference per record appended, and its records fill the
+// pages): every record stored would write all those pages again. So a chain that must
+// grow keeps its head and the whole-page blocks after it and gives up the rest, which
+// WriteChain places again in one block with room to grow: the chain stays within a few
+// pages, and the pages it touches do not depend on how long it has been growing.
+void CCacheL2::CutChainToGrow(const CObjectID& id, uint32_t size) {
+  block_checks::TChainWalk walk;
+  CObjectID at = id, keep = id, cut;
+  uint32_t room = 0;
+  for (bool first = true;; first = false) {
+    TPage* page = PageOf(at.GetPageID(), at.GetBaseID());
+    if (!page) RaiseBadBlock(u"a page of the chain cannot be had", at.GetPageID(), at.GetBlockID());
+    TBlock block = block_checks::CheckedUsed(*page, at.GetBlockID());
+    walk.Visit(at.GetPageID(), at.GetBlockID());
+    room += block.GetCapacity();
+    if (!cut.IsExist()) {
+      if (first || block.GetCapacity() >= kMaxBlockCapacity) keep = at;
+      else cut = at;
+    }
+    if (block.GetNextPage() == 0) break;
+    at.SetPageID(block.GetNextPage());
+    at.SetBlockID(uint16_t(block.GetNextBlock()));
+  }
+  if (room >= size || !cut.IsExist()) return;
+  TPage* page = PageOf(keep.GetPageID(), keep.GetBaseID());
+  if (!page) RaiseBadBlock(u"a page of the chain cannot be had", keep.GetPageID(), keep.GetBlockID());
+  TBlock last = block_checks::CheckedUsed(*page, keep.GetBlockID());
+  last.SetNextPage(0);
+  last.SetNextBlock(0);
+  page->AddFlags(kPageModified);
+  if (!FreeChain(cut, false)) RaiseBadBlock(u"the chain's tail cannot be released", cut.GetPageID(), cut.GetBlockID());
+}
+
 void CCacheL2::WriteChain(TPage* page, const CObjectID& id, CDatabaseProxy* proxy, CStream& stream, uint32_t size,
-                          CObjectID& rest) {
+                          CObjectID& rest, bool growing) {
   uint16_t base = id.GetBaseID();
   uint16_t pageNumber = id.GetPageID();
   int32_t number = id.GetBlockID();
@@ -177,9 +221,12 @@ void CCacheL2::WriteChain(TPage* page, const CObjectID& id, CDatabaseProxy* prox
     if (stream.GetPosition() >= size) break;
     uint32_t remaining = size - stream.GetPosition();
     if (block.GetNextPage() == 0) {
+      // An object that has grown once is likely to grow again: its new block has half
+      // as much again as it needs, so that the next few growths stay in it.
+      const uint32_t wanted = growing ? std::min(kMaxBlockCapacity, remaining + remaining / 2) : remaining;
       CObjectID more;
-      if (page->HasFlags(kPageCluster)) ReserveObjectIDInPage(&more, nullptr, base, pageNumber, remaining);
-      else ReserveObjectID(&more, nullptr, proxy, remaining);
+      if (page->HasFlags(kPageCluster)) ReserveObjectIDInPage(&more, nullptr, base, pageNumber, wanted);
+      else ReserveObjectID(&more, nullptr, proxy, wanted);
       if (!more.IsExist()) RaiseBadBlock(u"no block can be reserved for the chain", pageNumber, uint32_t(number));
       // The reservation may have moved frames; this one is dirty and stays.
       block.SetNextPage(more.GetPageID());

@@ -26,9 +26,12 @@ std::u16string NameOf(CFileProtocol& file) {
 }
 
 std::atomic<uint64_t> g_DatabaseWrites{0}, g_CopyWrites{0}, g_FileSyncs{0}, g_FolderSyncs{0};
+std::atomic<uint64_t> g_DatabaseBytes{0}, g_CopyBytes{0};
 
-void CountWrite(IDatabaseFiles::TFile file) {
-  ++(file == IDatabaseFiles::kDatabase ? g_DatabaseWrites : g_CopyWrites);
+void CountWrite(IDatabaseFiles::TFile file, uint64_t bytes) {
+  const bool database = file == IDatabaseFiles::kDatabase;
+  ++(database ? g_DatabaseWrites : g_CopyWrites);
+  (database ? g_DatabaseBytes : g_CopyBytes) += bytes;
 }
 
 // Writes every byte of the vector at offset, going on after a short write.
@@ -65,6 +68,8 @@ CDatabaseFiles::TCounts CDatabaseFiles::GetCounts() {
   counts.m_CopyWrites = g_CopyWrites.load();
   counts.m_FileSyncs = g_FileSyncs.load();
   counts.m_FolderSyncs = g_FolderSyncs.load();
+  counts.m_DatabaseBytes = g_DatabaseBytes.load();
+  counts.m_CopyBytes = g_CopyBytes.load();
   return counts;
 }
 
@@ -84,7 +89,7 @@ bool CDatabaseFiles::Read(TFile file, uint32_t offset, uint32_t size, void* buff
 }
 
 bool CDatabaseFiles::Write(TFile file, uint32_t offset, uint32_t size, const void* buffer) {
-  CountWrite(file);
+  CountWrite(file, size);
   return Of(file).Write(offset, size, buffer);
 }
 
@@ -104,7 +109,7 @@ bool CDatabaseFiles::WriteRun(TFile file, uint32_t offset, uint32_t count, const
       parts[i].iov_base = const_cast<uint8_t*>(pages[done + i]);
       parts[i].iov_len = kPageSize;
     }
-    CountWrite(file);
+    CountWrite(file, uint64_t(n) * kPageSize);
     if (!WriteVectorFully(fd, parts, int(n), off_t(offset) + off_t(done) * kPageSize)) return false;
     done += n;
   }

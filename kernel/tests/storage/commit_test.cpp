@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -197,6 +201,35 @@ TEST_F(CommitTest, CommitsOfTwoThreadsEachFindTheirPageInTheFileWhenTheyReturn) 
   other.join();
   EXPECT_EQ(myFaults, 0u);
   EXPECT_EQ(theirFaults, 0u);
+}
+
+// A commit made while its own change guard is still open, on a database of more pages
+// than the page cache has frames: it either returns or fails, within a generous bound.
+TEST_F(CommitTest, ASynchronousCommitInsideItsOwnScopeReturnsOnADatabaseLargerThanTheCache) {
+  std::vector<CPtr<TRecord>> records;
+  for (int i = 0; i < 1200; ++i) {
+    auto* record = new TRecord;
+    record->m_Size = 3000;
+    record->AddRef();
+    record->GetObjectID()->SetBaseID(kBase);
+    m_Store->StoreObject(record);
+    records.emplace_back(record);
+  }
+  m_Store->CommitDatabase(m_Database);
+  std::promise<bool> result;
+  std::future<bool> returned = result.get_future();
+  std::thread committer([&] {
+    CTransactor scope(Default());
+    for (auto& record : records) record->Set(1, 3000);
+    result.set_value(Default()->SynchronousCommit());
+  });
+  if (returned.wait_for(std::chrono::seconds(120)) != std::future_status::ready) {
+    std::fprintf(stderr, "the commit did not return within 120 s\n");
+    std::_Exit(1);
+  }
+  committer.join();
+  EXPECT_TRUE(returned.get());
+  for (auto& record : records) ASSERT_EQ(RoundInFile(*record->GetObjectID()), 1u);
 }
 
 TEST_F(CommitTest, AnObjectLosingItsLastReferenceIsFreedAndWhatItsRemovalChangesIsStored) {

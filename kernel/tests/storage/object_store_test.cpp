@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -165,6 +167,37 @@ TEST_F(ObjectStoreTest, ChainsGrowIntoTheFreePageAndShrinkToTheirHead) {
   EXPECT_EQ(Block(id).GetCapacity(), 108);
   EXPECT_EQ(ReadBack(id)->m_Bytes, big->m_Bytes);
   delete big;
+}
+
+// A list that grows by one reference for each record stored beside it (a table's
+// records): its chain keeps to its head and one block with room to grow, wherever the
+// records went, so storing it writes the same few pages however long it has grown.
+// Each block still says how many of the object's bytes run from it to the end.
+TEST_F(ObjectStoreTest, AChainGrowingALittleAtATimeKeepsToTwoBlocksWhileRecordsFillPages) {
+  TBlob* list = StoredBlob(100, 3);
+  const CObjectID id = *list->GetObjectID();
+  std::vector<TBlob*> records;
+  std::set<uint16_t> recordPages;
+  for (uint32_t n = 1; n <= 300; ++n) {
+    records.push_back(StoredBlob(3000, uint8_t(n)));
+    recordPages.insert(records.back()->GetObjectID()->GetPageID());
+    list->Fill(100 + 8 * n, 3);
+    m_Store->StoreObject(list);
+    std::vector<TBlock> chain{Block(id)};
+    while (chain.back().GetNextPage() != 0)
+      chain.emplace_back(Page(chain.back().GetNextPage()), uint16_t(chain.back().GetNextBlock()));
+    ASSERT_LE(chain.size(), 2u) << "after " << n << " records";
+    uint32_t left = uint32_t(list->m_Bytes.size());
+    for (const TBlock& block : chain) {
+      ASSERT_EQ(block.GetSize(), left) << n;
+      left -= std::min<uint32_t>(left, block.GetCapacity());
+    }
+    ASSERT_EQ(left, 0u) << n;
+  }
+  EXPECT_GE(recordPages.size(), 10u);
+  EXPECT_EQ(ReadBack(id)->m_Bytes, list->m_Bytes);
+  for (TBlob* record : records) delete record;
+  delete list;
 }
 
 TEST_F(ObjectStoreTest, ClusterObjectsGrowAlongTheClusterChain) {
