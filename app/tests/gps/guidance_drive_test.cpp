@@ -152,7 +152,9 @@ class GuidanceProgramDriveTest : public TownAppTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  // Sends the fix until the GPS utility's position moved (a few seconds at most).
+  // Sends the fix until the GPS utility's position moved (a few seconds at most), then
+  // lets the driven clock make up the drive's second between two fixes, so that the
+  // prompts take the time they take on the road.
   bool Take(const std::string& fix) {
     TCoord x0 = 0, y0 = 0;
     m_Gps->GetPosition(x0, y0);
@@ -162,7 +164,13 @@ class GuidanceProgramDriveTest : public TownAppTest {
       platform::PumpMessages();
       TCoord x = 0, y = 0;
       m_Gps->GetPosition(x, y);
-      if (x != x0 || y != y0) return true;
+      if (x != x0 || y != y0) {
+        for (int ms = 20 * (i + 1); ms < 1000; ms += 50) {
+          platform::AdvanceClock(50);
+          platform::PumpMessages();
+        }
+        return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -234,16 +242,19 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   std::vector<TSaid> said;
   bool turnShown = false;
   uint32_t recalculationsBack = 0;
-  for (size_t i = 1; i < fixes.size(); ++i) {
-    SCOPED_TRACE(i);
-    const size_t before = platform::PlayedSounds().size();
-    ASSERT_TRUE(Take(fixes[i])) << "the fix reached the GPS utility";
+  // The prompts started since the last look.
+  auto listen = [&] {
     const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
-    for (size_t k = before; k < played.size(); ++k) {
+    for (size_t k = said.size(); k < played.size(); ++k) {
       const std::string path = played[k].path;
       said.push_back({path.substr(path.find_last_of('/') + 1), nav->GetRecalculationCount(), nav->GetNextNode(),
                       nav->HasArrived()});
     }
+  };
+  for (size_t i = 1; i < fixes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Take(fixes[i])) << "the fix reached the GPS utility";
+    listen();
     if (!turnShown && nav->GetManeuverBitmapId() != 0) {
       turnShown = true;
       Shot("guidance-drive-before-turn.png");
@@ -261,6 +272,7 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   EXPECT_EQ(nav->GetManeuverBitmapId(), 0u);
   const uint32_t recalculations = nav->GetRecalculationCount();
   Run(15000);
+  listen();
   EXPECT_EQ(nav->GetRecalculationCount(), recalculations) << "nothing planned after the finish";
   ASSERT_FALSE(said.empty());
   std::string heard;
@@ -271,8 +283,22 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   int rightTurns = 0;
   for (const TSaid& s : said) rightTurns += s.name == "right_100.wav";
   EXPECT_EQ(rightTurns, 2);
+  // One prompt at a time: each one played whole before the next began.
+  const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
+  for (size_t k = 0; k < played.size(); ++k) {
+    SCOPED_TRACE(played[k].path);
+    EXPECT_EQ(played[k].frames, played[k].total_frames) << "cut off";
+  }
+  // Guidance's events in order, among the turns: it began, and every time it left the
+  // route the way back was planned and taken; at the end, the arrival.
+  std::string events;
+  for (const TSaid& s : said)
+    if (s.name.find("left") == std::string::npos && s.name.find("right") == std::string::npos) events += s.name + " ";
+  EXPECT_EQ(events.substr(0, events.find(' ')), "begin_navigation.wav");
+  EXPECT_EQ(said.back().name, "finish.wav");
   for (size_t i = 0; i < said.size(); ++i) {
     SCOPED_TRACE(said[i].name);
+    if (said[i].name == "finish.wav") continue;
     EXPECT_FALSE(said[i].arrived);
     for (size_t j = 0; j < i; ++j)
       if (said[j].route == said[i].route && said[j].node == said[i].node) {
