@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,17 @@ namespace qrl::testing {
 namespace {
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+// The fix at which the guidance drive reaches its corner k (a fix a second).
+size_t FixAtCorner(size_t k) {
+  double along = 0;
+  for (size_t i = 1; i <= k; ++i) {
+    const auto a = demomap::Intersection(demomap::kGuidanceDrive[i - 1].column, demomap::kGuidanceDrive[i - 1].row);
+    const auto b = demomap::Intersection(demomap::kGuidanceDrive[i].column, demomap::kGuidanceDrive[i].row);
+    along += std::hypot(b.x - a.x, b.y - a.y) * demomap::kMetresInUnit;
+  }
+  return static_cast<size_t>(along / demomap::kGuidanceDriveSpeed);
+}
 
 void WriteWave(const std::string& path) {
   const uint32_t rate = 8000, frames = 400;
@@ -251,10 +263,20 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
                       nav->HasArrived()});
     }
   };
+  // At its fourth corner the drive turns back along the street the route came up.
+  const size_t uTurn = FixAtCorner(3), backHalfway = (FixAtCorner(3) + FixAtCorner(4)) / 2;
+  uint32_t recalculationsAtUTurn = 0;
   for (size_t i = 1; i < fixes.size(); ++i) {
     SCOPED_TRACE(i);
     ASSERT_TRUE(Take(fixes[i])) << "the fix reached the GPS utility";
     listen();
+    if (i == uTurn) recalculationsAtUTurn = nav->GetRecalculationCount();
+    if (i == backHalfway) {
+      EXPECT_GT(nav->GetRecalculationCount(), recalculationsAtUTurn) << "driving against the route is planned around";
+      EXPECT_EQ(nav->GetState(), CNavigationUtility::kOnRoute);
+      ASSERT_NE(nav->GetNextNode(), nullptr);
+      EXPECT_EQ(nav->GetNextNode()->GetTurnType(), 2) << "the route from there turns left at the middle row";
+    }
     if (!turnShown && nav->GetManeuverBitmapId() != 0) {
       turnShown = true;
       Shot("guidance-drive-before-turn.png");
@@ -290,16 +312,23 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
     SCOPED_TRACE(played[k].path);
     EXPECT_EQ(played[k].frames, played[k].total_frames) << "cut off";
   }
-  // Guidance's events in order, among the turns: it began, and every time it left the
-  // route the way back was planned and taken; at the end, the arrival.
+  // Guidance's events in order, among the turns: it began; every time it left the
+  // route (turned off it at the first crossing, straight on at the middle row, back
+  // against it from the one-way row) the user was told, and the way from there was
+  // planned and taken; at the end, the arrival.
+  auto isTurn = [](const std::string& name) {
+    return name.find("left") != std::string::npos || name.find("right") != std::string::npos;
+  };
   std::string events;
   for (const TSaid& s : said)
-    if (s.name.find("left") == std::string::npos && s.name.find("right") == std::string::npos) events += s.name + " ";
-  EXPECT_EQ(events.substr(0, events.find(' ')), "begin_navigation.wav");
+    if (!isTurn(s.name)) events += s.name + " ";
+  std::string left;
+  for (int n = 0; n < 3; ++n) left += "deviat_30.wav recalc.wav we_on_route.wav ";
+  EXPECT_EQ(events, "begin_navigation.wav " + left + "finish.wav ");
   EXPECT_EQ(said.back().name, "finish.wav");
   for (size_t i = 0; i < said.size(); ++i) {
     SCOPED_TRACE(said[i].name);
-    if (said[i].name == "finish.wav") continue;
+    if (!isTurn(said[i].name)) continue;
     EXPECT_FALSE(said[i].arrived);
     for (size_t j = 0; j < i; ++j)
       if (said[j].route == said[i].route && said[j].node == said[i].node) {
