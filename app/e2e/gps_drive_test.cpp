@@ -399,6 +399,8 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_GT(Find(turned, kCorridor, 270, 0, 480, kMapHeight).count, 500) << "the new route turns right";
   // At the finish: no picture; the same screen seconds later (nothing recalculated).
   EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
+  EXPECT_EQ(Find(done, kNavy, 86, kStripTop + 46, 254, 636).count, 0) << "no distance left to the manoeuvre";
+  EXPECT_EQ(Find(done, kNavy, 266, kStripTop + 46, 374, kStripTop + 74).count, 0) << "nor to the finish";
   EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
 
   // An independent reader of NMEA: the drive file's fixes are the ones fed, and the

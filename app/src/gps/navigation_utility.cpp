@@ -21,7 +21,6 @@
 #include "gnxsys/file_search.h"
 #include "gps/gps_utility.h"
 #include "platform/shell.h"
-#include "platform/sound.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "shell/container_frame.h"
@@ -257,7 +256,11 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
         m_Arrived = true;
         gnxsys::CTimer::Stop(this);
         SetFollowerRoute(nullptr);
-        // The finish's picture goes now: no later fix refreshes the strip.
+        // Nothing is left to drive: the strip would otherwise show the last few metres
+        // to the finish for ever, as if it were still ahead. The finish's picture goes
+        // now too: no later fix refreshes the strip.
+        m_DistanceToManeuver = 0;
+        m_DistanceToFinish = 0;
         ShowManeuver(kModeDisplay);
         PlayPrompt(kModeFinish);
         return true;

@@ -335,8 +335,9 @@ TEST_F(GuidanceTest, AFinishUpASideStreetIsReachedAtTheCrossing) {
   Fix(static_cast<TCoord>(crossingX - 2), crossingY);
   ASSERT_NE(m_Nav->GetNextNode(), nullptr);
   EXPECT_NE(m_Nav->GetNextNode()->GetTurnType(), 1) << "the crossing's turn, not the finish";
-  EXPECT_LE(m_Nav->GetDistanceToFinish(), 30u);
   EXPECT_TRUE(m_Nav->HasArrived());
+  EXPECT_EQ(m_Nav->GetDistanceToManeuver(), 0u) << "nothing left to drive";
+  EXPECT_EQ(m_Nav->GetDistanceToFinish(), 0u);
   EXPECT_EQ(m_Gps->GetFollower().GetCurrentEdge(), nullptr) << "the follower let go of the route";
   Drain();
   EXPECT_EQ(Heard(), std::vector<std::string>{"finish.wav"});
