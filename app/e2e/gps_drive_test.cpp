@@ -346,15 +346,19 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   // deviations (their start "GPS point") are followed, not stored.
   EXPECT_EQ(StoredRoutes(m_Folder), "Start by GPS - Finish on map [Start by GPS];");
 
-  // The prompts, each the whole of its wave and in order: the first route's left turn
-  // at the street's end; after turning off it at the first crossing, the new route's
-  // right turn at the middle row; after going straight on there, the right turn at the
-  // one-way row; on the way back (along that route's own street, so on route) nothing;
-  // after turning east at the middle row, the left turn just before the finish. The
-  // finish itself has no prompt, and nothing comes after it.
+  // The prompts, each the whole of its wave (none cut off by the next) and in order:
+  // guidance begins; the first route's left turn at the street's end; after turning off
+  // it at the first crossing, off the route by the deviation setting (30 m), the route
+  // recalculated and back on it, then the new route's right turn at the middle row;
+  // after going straight on there the same three, then the right turn at the one-way
+  // row; after the U-turn there, driving back against the route is a deviation too,
+  // and the route from there turns left at the middle row and left again into the
+  // finish's side street; at the finish, the arrival. Nothing comes after it.
   const std::string language = std::vector<std::string>{"ru", "uk", "en"}[demomap::kLanguage];
-  const std::vector<std::string> expected = {"left_1000", "right_300", "right_100", "right", "right_300",
-                                             "right_100", "right",     "left_300",  "left_100",  "left"};
+  const std::vector<std::string> expected = {
+      "begin_navigation", "left_1000", "deviat_30", "recalc",    "we_on_route", "right_300", "right_100", "right",
+      "deviat_30",        "recalc",    "we_on_route", "right_300", "right_100", "right",       "deviat_30", "recalc",
+      "we_on_route",      "left_300",  "left_100",  "left",      "left_300",    "left_100",  "left",      "finish"};
   const std::vector<std::string> played = Prompts();
   std::string heard;
   std::map<std::string, std::string> waves;
@@ -395,6 +399,8 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_GT(Find(turned, kCorridor, 270, 0, 480, kMapHeight).count, 500) << "the new route turns right";
   // At the finish: no picture; the same screen seconds later (nothing recalculated).
   EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
+  EXPECT_EQ(Find(done, kNavy, 86, kStripTop + 46, 254, 636).count, 0) << "no distance left to the manoeuvre";
+  EXPECT_EQ(Find(done, kNavy, 266, kStripTop + 46, 374, kStripTop + 74).count, 0) << "nor to the finish";
   EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
 
   // An independent reader of NMEA: the drive file's fixes are the ones fed, and the

@@ -163,6 +163,22 @@ TEST_F(SoundTest, AsyncCallReturnsAtOnceAndANewSoundStopsTheOld) {
   EXPECT_EQ(played[1].frames, 2205u);
 }
 
+// SND_NOSTOP waits its turn: refused with EBUSY while a sound plays, played once the
+// clock has passed its end.
+TEST_F(SoundTest, NoStopLeavesASoundStillPlayingAlone) {
+  ASSERT_TRUE(PlaySoundW(Path("one.wav").c_str(), 0, SND_FILENAME | SND_ASYNC));
+  errno = 0;
+  EXPECT_FALSE(PlaySoundW(Path("two.wav").c_str(), 0, SND_FILENAME | SND_ASYNC | SND_NOSTOP));
+  EXPECT_EQ(errno, EBUSY);
+  ASSERT_EQ(platform::PlayedSounds().size(), 1u);
+  // Its end is the clock's: free at once, whether or not the player thread looked.
+  platform::AdvanceClock(1000);
+  EXPECT_TRUE(PlaySoundW(Path("two.wav").c_str(), 0, SND_FILENAME | SND_ASYNC | SND_NOSTOP));
+  const auto played = platform::PlayedSounds();
+  ASSERT_EQ(played.size(), 2u);
+  EXPECT_EQ(played[0].frames, played[0].total_frames) << "played whole";
+}
+
 TEST_F(SoundTest, UnplayableFilesPlayNothingAndStopNothing) {
   ASSERT_TRUE(PlaySoundW(Path("one.wav").c_str(), 0, SND_FILENAME | SND_ASYNC));
   folder_.Write("bad.wav", std::string("RIFF\x10\0\0\0WAVEjunk", 16));

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
 #include <vector>
 
 #include "gnx/coord.h"
@@ -16,6 +17,7 @@
 #include "gnx/string.h"
 #include "gnxsys/timer.h"
 #include "gps/navigation_windows.h"
+#include "gps/prompt_queue.h"
 #include "platform/types.h"
 #include "shell/quorlan_utility.h"
 
@@ -38,7 +40,14 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   // Guidance states.
   enum : uint32_t { kStarted = 0, kOnRoute = 1, kDeviating = 2, kFarOff = 3 };
   // ShowManeuver / PlayPrompt modes.
-  enum : int32_t { kModeOff = 0, kModeAnnounce = 1, kModeDisplay = 2, kModeNoRoute = 4 };
+  enum : int32_t {
+    kModeOff = 0,
+    kModeAnnounce = 1,
+    kModeDisplay = 2,
+    kModeNoRoute = 4,
+    kModeBegin = 5,
+    kModeFinish = 6
+  };
 
   CNavigationUtility();
   ~CNavigationUtility() override;
@@ -75,6 +84,8 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
 
   // --- following ---
   void UpdatePosition(gnx::TPoint* point);
+  // The finish is at most 30 m ahead: the next node is the route's end, or the only
+  // way left is the last edge, which the finish lies on.
   bool IsArrived();
   void RecalculateRoute();
   void OnNavigationEvent(int32_t event);
@@ -115,6 +126,10 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   bool AskCancelRecalculation();
   void GiveScreenBack(CQuorlanCommand* command, gnx::CAnyObject* object);
   int32_t PromptGroup() const;
+  // The event prompts said as the state moves from before to m_State.
+  void SayStateChange(uint32_t before);
+  // The deviation prompt nearest the deviation tolerance among the recordings there are.
+  const gnx::CString* DeviationPrompt() const;
 
   gnx::CNavigationUtilityWnd m_Window;
   uint32_t m_State = kStarted;
@@ -145,7 +160,15 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   };
   TPromptRow m_Prompts[6];
   bool m_PromptsLoaded = false;
-  gnx::CString m_FurtherPrompts[6];
+  // The event prompts, in the order of kFurtherPromptNames.
+  enum { kBeginPrompt, kFinishPrompt, kRecalcPrompt, kOnRoutePrompt, kFurtherPrompts };
+  gnx::CString m_FurtherPrompts[kFurtherPrompts];
+  // "You are n metres off the route", for each deviation tolerance offered (and 100 m).
+  static constexpr int32_t kDeviationMetres[] = {10, 20, 30, 50, 100};
+  gnx::CString m_DeviationPrompts[std::size(kDeviationMetres)];
+  CPromptQueue m_Voice;
+  // Guidance said that it began: once per run (a run is a tool object).
+  bool m_Begun = false;
   uint32_t m_ManeuverBitmap = 0;
   bool m_Arrived = false;
   uint32_t m_Recalculations = 0;

@@ -32,6 +32,13 @@ class CGpsPositionFollower {
   static constexpr int32_t kLeft = 2;
   // The tolerance until SetTolerance: the GPS utility's default deviation tolerance.
   static constexpr uint32_t kDefaultTolerance = 30;
+  // Driving against the route: the fix's course more than kWrongWayDegrees off the
+  // matched segment's direction, at more than kWrongWaySpeed metres a second, for
+  // kWrongWayFixes fixes in a row. Below that speed a receiver's course is noise, and a
+  // single fix is a swerve, not a way.
+  static constexpr double kWrongWayDegrees = 120.0;
+  static constexpr double kWrongWaySpeed = 2.0;
+  static constexpr int32_t kWrongWayFixes = 3;
 
   CGpsPositionFollower() = default;
   CGpsPositionFollower(const CGpsPositionFollower&) = delete;
@@ -50,7 +57,8 @@ class CGpsPositionFollower {
 
   // Takes a fix: false for anything but a position record with a latitude, or without
   // a projection, changing nothing; false also for a fix matched to an edge before the
-  // one reached (the match is kept, the position is not). True when the position was
+  // one reached (the match is kept, the position is not), unless the fixes go the wrong
+  // way: then it is taken, so that guidance hears of them. True when the position was
   // renewed. heading: degrees, DBL_MAX when none.
   bool Update(CGpsData* record, double heading);
 
@@ -65,14 +73,24 @@ class CGpsPositionFollower {
   // The direction of the matched segment (of the whole edge without one); DBL_MAX
   // without a matched edge.
   double GetHeading();
+  // The direction of segment (the whole edge when negative) of edge, in degrees
+  // counter-clockwise from east.
+  static double GetEdgeAngle(gnx::CRouteEdge* edge, int32_t segment);
   // Metres from the nearest edge found by the last fix; DBL_MAX when none was found.
   double GetDistance() const { return m_Distance; }
+  // The last kWrongWayFixes fixes were matched and went against the route.
+  bool IsWrongWay() const { return m_WrongWayFixes >= kWrongWayFixes; }
+  // The course of the last fix, degrees clockwise from north; DBL_MAX when it had none.
+  double GetFixCourse() const { return m_FixCourse; }
 
   int32_t GetState() const { return m_State; }
   gnx::CRouteEdge* GetCurrentEdge() const { return m_CurrentEdge.Get(); }
   gnx::CRouteNode* GetNextNode() const { return m_NextNode.Get(); }
 
  private:
+  // Counts a matched fix going against the route, and resets the count for any other.
+  void CountWrongWay(bool matched, gnx::CRouteEdge* edge, int32_t segment, double course, double speed);
+
   int32_t m_State = kNoFix;
   gnx::CPtr<gnx::CPoly> m_GuidePolyline;
   gnx::CPtr<gnx::CRoute> m_Route;
@@ -87,6 +105,8 @@ class CGpsPositionFollower {
   CSampleAverage<int32_t> m_YAverage{3};
   TCoord m_X = 32767;
   TCoord m_Y = 32767;
+  int32_t m_WrongWayFixes = 0;
+  double m_FixCourse = DBL_MAX;
 };
 
 }  // namespace qrl

@@ -8,6 +8,12 @@
 
 namespace qrl {
 
+namespace {
+
+constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
+
+}  // namespace
+
 bool CGpsPositionFollower::SetMapView(gnx::CMapView* view) {
   gnx::CAnyProjection* projection = view ? view->GetProjectionOrDefault() : nullptr;
   if (!projection) return false;
@@ -21,6 +27,7 @@ void CGpsPositionFollower::Reset() {
   m_YAverage.Reset();
   m_X = m_Y = 32767;
   m_State = kNoFix;
+  m_WrongWayFixes = 0;
 }
 
 void CGpsPositionFollower::SetTolerance(double metres) {
@@ -35,6 +42,7 @@ void CGpsPositionFollower::SetTolerance(double metres) {
 }
 
 void CGpsPositionFollower::SetRoute(gnx::CRoute* route) {
+  m_WrongWayFixes = 0;
   m_GuidePolyline = nullptr;
   m_Route = route;
   m_CurrentEdge = nullptr;
@@ -46,12 +54,14 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
   // 1. The fix in map units, truncated toward zero and held at the coordinate limits.
   auto* fix = dynamic_cast<CCoordGpsData*>(record);
   if (!fix || !m_Projection) return false;
-  double longitude, latitude;
+  double longitude, latitude, course, speed;
   {
     gnx::CLock lock(*fix->GetClassMutex());
     if (fix->m_Latitude == DBL_MAX) return false;
     longitude = fix->m_Longitude;
     latitude = fix->m_Latitude;
+    course = fix->m_Course == FLT_MAX ? DBL_MAX : fix->m_Course;
+    speed = fix->m_Speed == FLT_MAX ? DBL_MAX : fix->m_Speed * kMetresPerSecondInKnot;
   }
   gnx::CGeoProjection geographic;
   double mapX = 0, mapY = 0;
@@ -76,6 +86,7 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
   // 3. Matching onto the route.
   bool matched = false;
   gnx::CRouteEdge* edge = nullptr;
+  int32_t matchedSegment = -1;
   if (m_Route) {
     const double metresPerUnit = m_Projection->GetMetresInUnit();
     gnx::TPoint position{x, y};
@@ -89,6 +100,7 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
       if (m_Distance <= m_Tolerance) {
         m_CurrentEdge = edge;
         m_SegmentIndex = segment;
+        matchedSegment = segment;
         x = gnx::TruncToCoord(nearX);
         y = gnx::TruncToCoord(nearY);
         matched = true;
@@ -96,8 +108,12 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
     }
   }
 
-  // 4. Never back to an edge earlier on the route.
-  if (matched && edge != remembered) {
+  m_FixCourse = course;
+  CountWrongWay(matched, edge, matchedSegment, course, speed);
+
+  // 4. Never back to an edge earlier on the route; but a wrong way is no going back
+  // by a mismatch, and guidance has to see it.
+  if (matched && edge != remembered && !IsWrongWay()) {
     int32_t position = -1;
     for (int32_t i = 1; i < m_Route->GetItemCount() - 1; ++i) {
       if (m_Route->GetItem(i) == edge) {
@@ -134,12 +150,31 @@ void CGpsPositionFollower::GetBlendedPosition(int32_t& x, int32_t& y) const {
 double CGpsPositionFollower::GetHeading() {
   gnx::CRouteEdge* edge = m_CurrentEdge.Get();
   if (!edge) return DBL_MAX;
+  return GetEdgeAngle(edge, m_SegmentIndex);
+}
+
+double CGpsPositionFollower::GetEdgeAngle(gnx::CRouteEdge* edge, int32_t segment) {
   gnx::CPoints* points = edge->GetPoints();
-  if (m_SegmentIndex < 0 || static_cast<uint32_t>(m_SegmentIndex) + 1 >= points->GetCount())
-    return edge->GetAngle(true);
-  const uint32_t i = static_cast<uint32_t>(m_SegmentIndex);
+  if (segment < 0 || static_cast<uint32_t>(segment) + 1 >= points->GetCount()) return edge->GetAngle(true);
+  const uint32_t i = static_cast<uint32_t>(segment);
   return gnx::CGeoAngle::GetSegmentAngle(points->GetPointX(i), points->GetPointY(i), points->GetPointX(i + 1),
                                          points->GetPointY(i + 1));
+}
+
+void CGpsPositionFollower::CountWrongWay(bool matched, gnx::CRouteEdge* edge, int32_t segment, double course,
+                                         double speed) {
+  if (!matched || !edge || course == DBL_MAX || speed == DBL_MAX || !(speed > kWrongWaySpeed)) {
+    m_WrongWayFixes = 0;
+    return;
+  }
+  // The segment's direction as a course: clockwise from north.
+  const double along = 90.0 - GetEdgeAngle(edge, segment);
+  double off = std::fmod(std::fabs(course - along), 360.0);
+  if (off > 180.0) off = 360.0 - off;
+  if (off > kWrongWayDegrees) {
+    if (m_WrongWayFixes < kWrongWayFixes) ++m_WrongWayFixes;
+  } else
+    m_WrongWayFixes = 0;
 }
 
 }  // namespace qrl

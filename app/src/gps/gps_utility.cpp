@@ -483,7 +483,11 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
   double direction = DBL_MAX;
   int32_t px = x, py = y;
   const int32_t state = m_Follower.GetState();
-  if (state == CGpsPositionFollower::kMatched) {
+  if (state == CGpsPositionFollower::kMatched && m_Follower.IsWrongWay() && m_Follower.GetFixCourse() != DBL_MAX) {
+    // Against the route the edge's direction is the way back: the map, and the new
+    // route's search, take the way actually driven.
+    direction = gnx::CAngle::GetAngle360(m_Follower.GetFixCourse());
+  } else if (state == CGpsPositionFollower::kMatched) {
     direction = gnx::CAngle::GetAngle360(90.0 - m_Follower.GetHeading());
   } else if (state == CGpsPositionFollower::kNoFix || state == 2) {
     int32_t sx = 0, sy = 0, tx = 0, ty = 0;

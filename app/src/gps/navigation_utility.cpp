@@ -17,10 +17,10 @@
 #include "gnx/route_edge.h"
 #include "gnx/route_node.h"
 #include "gnx/sub_graph.h"
+#include "gnxsys/file.h"
 #include "gnxsys/file_search.h"
 #include "gps/gps_utility.h"
 #include "platform/shell.h"
-#include "platform/sound.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "shell/container_frame.h"
@@ -197,6 +197,10 @@ bool CNavigationUtility::DoActivate() {
   BuildCorridor();
   LoadVoicePrompts();
   m_Arrived = false;
+  if (m_Route && !m_Begun) {
+    m_Begun = true;
+    PlayPrompt(kModeBegin);
+  }
   return true;
 }
 
@@ -252,8 +256,13 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
         m_Arrived = true;
         gnxsys::CTimer::Stop(this);
         SetFollowerRoute(nullptr);
-        // The finish's picture goes now: no later fix refreshes the strip.
+        // Nothing is left to drive: the strip would otherwise show the last few metres
+        // to the finish for ever, as if it were still ahead. The finish's picture goes
+        // now too: no later fix refreshes the strip.
+        m_DistanceToManeuver = 0;
+        m_DistanceToFinish = 0;
         ShowManeuver(kModeDisplay);
+        PlayPrompt(kModeFinish);
         return true;
       }
       OnNavigationEvent(kPosition);
@@ -299,12 +308,20 @@ void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
 }
 
 bool CNavigationUtility::IsArrived() {
-  return m_NextNode && m_NextNode->GetTurnType() == 1 && m_DistanceToManeuver <= kArrivalMetres;
+  if (!m_NextNode) return false;
+  if (m_NextNode->GetTurnType() == 1) return m_DistanceToManeuver <= kArrivalMetres;
+  // A finish placed up a side street: at the crossing the edge that ends there is as
+  // near as the finish's own, so the next node may stay the crossing's turn while the
+  // finish lies only the last short edge away. Only a distance measured for this fix
+  // counts: off the route it is stale, or cleared to 0.
+  const bool measured = m_GpsUtility && m_GpsUtility->GetFollower().GetCurrentEdge();
+  return measured && m_DistanceToFinish <= kArrivalMetres;
 }
 
 bool CNavigationUtility::IsOffRoute() {
   if (!m_GpsUtility) return true;
   CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
+  if (follower.IsWrongWay()) return true;
   const double tolerance = m_GpsUtility->GetDeviationTolerance();
   const double d = follower.GetDistance() == DBL_MAX ? tolerance : follower.GetDistance();
   return tolerance <= d;
@@ -315,6 +332,8 @@ bool CNavigationUtility::IsFarOffRoute() {
   CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
   const double recalc = m_GpsUtility->GetRecalcDistance();
   if (recalc == 0) return false;
+  // Against the route every metre driven leads further off it.
+  if (follower.IsWrongWay()) return true;
   const double d = follower.GetDistance() == DBL_MAX ? recalc : follower.GetDistance();
   return recalc <= d;
 }
@@ -371,6 +390,7 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
         break;
     }
     if (m_State == before) return;
+    SayStateChange(before);
     event = kStateEntry;
   }
 }
@@ -446,6 +466,7 @@ void CNavigationUtility::RecalculateRoute() {
       m_Route = task->GetRoute();
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();
+      m_Voice.Say(m_FurtherPrompts[kRecalcPrompt].GetBuffer(), CPromptQueue::kEvent);
       // The new corridor on the guidance map at once, not with the next fix.
       if (gnx::CMapper* mapper = m_Window.GetMapWindow().GetMapper()) mapper->Redraw(nullptr, false);
       if (back) {
@@ -527,14 +548,47 @@ void CNavigationUtility::ShowManeuver(int32_t mode) {
 
 int32_t CNavigationUtility::PromptGroup() const { return m_NextNode ? GroupOf(m_NextNode->GetTurnType()) : -1; }
 
+void CNavigationUtility::SayStateChange(uint32_t before) {
+  const bool wasOff = before == kDeviating || before == kFarOff;
+  const bool isOff = m_State == kDeviating || m_State == kFarOff;
+  if (!wasOff && isOff) {
+    if (const gnx::CString* prompt = DeviationPrompt()) m_Voice.Say(prompt->GetBuffer(), CPromptQueue::kEvent);
+  } else if (wasOff && m_State == kOnRoute) {
+    m_Voice.Say(m_FurtherPrompts[kOnRoutePrompt].GetBuffer(), CPromptQueue::kEvent);
+  }
+}
+
+const gnx::CString* CNavigationUtility::DeviationPrompt() const {
+  if (!m_PromptsLoaded || !m_GpsUtility) return nullptr;
+  const double tolerance = m_GpsUtility->GetDeviationTolerance();
+  // Nearest first; of two as near, the longer: the user is at the tolerance or beyond.
+  const gnx::CString* best = nullptr;
+  double bestOff = 0;
+  for (size_t i = std::size(kDeviationMetres); i-- > 0;) {
+    const double off = std::fabs(kDeviationMetres[i] - tolerance);
+    if (best && off >= bestOff) continue;
+    // A user's own recordings may have only some of them.
+    if (!gnxsys::CFile::IsExist(m_DeviationPrompts[i].GetBuffer())) continue;
+    best = &m_DeviationPrompts[i];
+    bestOff = off;
+  }
+  return best;
+}
+
 void CNavigationUtility::PlayPrompt(int32_t mode) {
-  if (mode != kModeAnnounce || !m_NextNode || !m_PromptsLoaded) return;
+  if (!m_PromptsLoaded) return;
+  if (mode == kModeBegin || mode == kModeFinish) {
+    const int which = mode == kModeBegin ? kBeginPrompt : kFinishPrompt;
+    m_Voice.Say(m_FurtherPrompts[which].GetBuffer(), CPromptQueue::kEvent);
+    return;
+  }
+  if (mode != kModeAnnounce || !m_NextNode) return;
   static const int32_t kGroups[4] = {2, 4, 9, 5};
   const int32_t group = PromptGroup();
   for (const TPromptRow& row : m_Prompts) {
     if (row.distance != m_LastAnnounced) continue;
     for (int g = 0; g < 4; ++g)
-      if (kGroups[g] == group) PlaySoundW(row.files[g].GetBuffer(), 0, SND_FILENAME | SND_ASYNC);
+      if (kGroups[g] == group) m_Voice.Say(row.files[g].GetBuffer(), CPromptQueue::kTurn);
     return;
   }
 }
@@ -580,11 +634,13 @@ void CNavigationUtility::LoadVoicePrompts() {
     for (int g = 0; g < 4; ++g) m_Prompts[r].files[g] = path(kTable[r].names[g]);
   }
   m_PromptsLoaded = true;
-  // Made beside the table; no event of guidance plays them.
-  int32_t key = 0;
-  for (const char16_t* name : {u"begin_navigation.wav", u"finish.wav", u"recalc.wav", u"we_on_route.wav",
-                               u"deviat_50.wav", u"deviat_100.wav"})
-    m_FurtherPrompts[key++] = path(name);
+  static const char16_t* const kFurtherPromptNames[kFurtherPrompts] = {u"begin_navigation.wav", u"finish.wav",
+                                                                     u"recalc.wav", u"we_on_route.wav"};
+  for (int i = 0; i < kFurtherPrompts; ++i) m_FurtherPrompts[i] = path(kFurtherPromptNames[i]);
+  static const char16_t* const kDeviationNames[] = {u"deviat_10.wav", u"deviat_20.wav", u"deviat_30.wav",
+                                                    u"deviat_50.wav", u"deviat_100.wav"};
+  static_assert(std::size(kDeviationNames) == std::size(kDeviationMetres));
+  for (size_t i = 0; i < std::size(kDeviationNames); ++i) m_DeviationPrompts[i] = path(kDeviationNames[i]);
 }
 
 }  // namespace qrl

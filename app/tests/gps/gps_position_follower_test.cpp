@@ -142,6 +142,51 @@ TEST_F(FollowerTest, FixesFollowTheRoute) {
   EXPECT_EQ(y, 32767);
 }
 
+// Up the second section (north), then back down it: a fix counts against the route
+// when its course is more than 120 degrees off the section's and it moves faster than
+// 2 m/s; three in a row are the wrong way, and any other fix starts the count afresh.
+TEST_F(FollowerTest, ThreeFixesAgainstTheRouteAreTheWrongWay) {
+  CGpsPositionFollower follower;
+  ASSERT_TRUE(follower.SetMapView(m_View));
+  follower.SetTolerance(30);
+  follower.SetRoute(m_Route);
+  constexpr float kNone = FLT_MAX;
+  struct {
+    double m_Lon, m_Lat;
+    float m_Course, m_Knots;
+    bool m_Result, m_WrongWay;
+    int m_Section;
+  } const cases[] = {
+      {100, 40, 0, 10, true, false, 2},      // along the route
+      {100, 80, 180, 10, true, false, 2},    // turned: one
+      {100, 70, 180, 10, true, false, 2},    // two
+      {100, 65, 180, 3, true, false, 2},     // 1.5 m/s: a receiver's course is noise, the row ends
+      {100, 60, 180, 10, true, false, 2},    // one
+      {100, 55, 300, 10, true, false, 2},    // 60 degrees off: not against, the row ends
+      {100, 50, 235, 10, true, false, 2},    // 125 off: one
+      {100, 45, 180, 4, true, false, 2},     // 2.06 m/s: two
+      {100, 40, kNone, 10, true, false, 2},  // no course: the row ends
+      {100, 45, 180, 10, true, false, 2},
+      {100, 40, 181, 10, true, false, 2},
+      {100, 35, 179, 10, true, true, 2},  // three: the wrong way
+      // On back to the first section, behind the progress: taken all the same, so that
+      // guidance hears of it.
+      {50, 0, 270, 10, true, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m_Lon << " " << c.m_Lat << " " << c.m_Course);
+    CCoordGpsData fix;
+    fix.m_Course = c.m_Course;
+    fix.m_Speed = c.m_Knots;
+    EXPECT_EQ(follower.Update(Fix(fix, c.m_Lon / 1000, c.m_Lat / 1000), DBL_MAX), c.m_Result);
+    EXPECT_EQ(follower.IsWrongWay(), c.m_WrongWay);
+    EXPECT_EQ(SectionNumber(follower.GetCurrentEdge()), c.m_Section);
+  }
+  // A new route (a recalculation) starts the count afresh.
+  follower.SetRoute(m_Route);
+  EXPECT_FALSE(follower.IsWrongWay());
+}
+
 TEST_F(FollowerTest, OnlyPositionsAreTakenAndSmoothed) {
   CGpsPositionFollower follower;
   CCoordGpsData fix;

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -45,6 +46,17 @@ namespace qrl::testing {
 namespace {
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+
+// The fix at which the guidance drive reaches its corner k (a fix a second).
+size_t FixAtCorner(size_t k) {
+  double along = 0;
+  for (size_t i = 1; i <= k; ++i) {
+    const auto a = demomap::Intersection(demomap::kGuidanceDrive[i - 1].column, demomap::kGuidanceDrive[i - 1].row);
+    const auto b = demomap::Intersection(demomap::kGuidanceDrive[i].column, demomap::kGuidanceDrive[i].row);
+    along += std::hypot(b.x - a.x, b.y - a.y) * demomap::kMetresInUnit;
+  }
+  return static_cast<size_t>(along / demomap::kGuidanceDriveSpeed);
+}
 
 void WriteWave(const std::string& path) {
   const uint32_t rate = 8000, frames = 400;
@@ -152,7 +164,9 @@ class GuidanceProgramDriveTest : public TownAppTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  // Sends the fix until the GPS utility's position moved (a few seconds at most).
+  // Sends the fix until the GPS utility's position moved (a few seconds at most), then
+  // lets the driven clock make up the drive's second between two fixes, so that the
+  // prompts take the time they take on the road.
   bool Take(const std::string& fix) {
     TCoord x0 = 0, y0 = 0;
     m_Gps->GetPosition(x0, y0);
@@ -162,7 +176,13 @@ class GuidanceProgramDriveTest : public TownAppTest {
       platform::PumpMessages();
       TCoord x = 0, y = 0;
       m_Gps->GetPosition(x, y);
-      if (x != x0 || y != y0) return true;
+      if (x != x0 || y != y0) {
+        for (int ms = 20 * (i + 1); ms < 1000; ms += 50) {
+          platform::AdvanceClock(50);
+          platform::PumpMessages();
+        }
+        return true;
+      }
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     return false;
@@ -234,15 +254,28 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   std::vector<TSaid> said;
   bool turnShown = false;
   uint32_t recalculationsBack = 0;
-  for (size_t i = 1; i < fixes.size(); ++i) {
-    SCOPED_TRACE(i);
-    const size_t before = platform::PlayedSounds().size();
-    ASSERT_TRUE(Take(fixes[i])) << "the fix reached the GPS utility";
+  // The prompts started since the last look.
+  auto listen = [&] {
     const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
-    for (size_t k = before; k < played.size(); ++k) {
+    for (size_t k = said.size(); k < played.size(); ++k) {
       const std::string path = played[k].path;
       said.push_back({path.substr(path.find_last_of('/') + 1), nav->GetRecalculationCount(), nav->GetNextNode(),
                       nav->HasArrived()});
+    }
+  };
+  // At its fourth corner the drive turns back along the street the route came up.
+  const size_t uTurn = FixAtCorner(3), backHalfway = (FixAtCorner(3) + FixAtCorner(4)) / 2;
+  uint32_t recalculationsAtUTurn = 0;
+  for (size_t i = 1; i < fixes.size(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_TRUE(Take(fixes[i])) << "the fix reached the GPS utility";
+    listen();
+    if (i == uTurn) recalculationsAtUTurn = nav->GetRecalculationCount();
+    if (i == backHalfway) {
+      EXPECT_GT(nav->GetRecalculationCount(), recalculationsAtUTurn) << "driving against the route is planned around";
+      EXPECT_EQ(nav->GetState(), CNavigationUtility::kOnRoute);
+      ASSERT_NE(nav->GetNextNode(), nullptr);
+      EXPECT_EQ(nav->GetNextNode()->GetTurnType(), 2) << "the route from there turns left at the middle row";
     }
     if (!turnShown && nav->GetManeuverBitmapId() != 0) {
       turnShown = true;
@@ -261,6 +294,7 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   EXPECT_EQ(nav->GetManeuverBitmapId(), 0u);
   const uint32_t recalculations = nav->GetRecalculationCount();
   Run(15000);
+  listen();
   EXPECT_EQ(nav->GetRecalculationCount(), recalculations) << "nothing planned after the finish";
   ASSERT_FALSE(said.empty());
   std::string heard;
@@ -271,8 +305,30 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   int rightTurns = 0;
   for (const TSaid& s : said) rightTurns += s.name == "right_100.wav";
   EXPECT_EQ(rightTurns, 2);
+  // One prompt at a time: each one played whole before the next began (the player's
+  // thread is joined then, so its count is final).
+  const std::vector<platform::PlayedSound> played = platform::PlayedSounds();
+  for (size_t k = 0; k + 1 < played.size(); ++k) {
+    SCOPED_TRACE(played[k].path);
+    EXPECT_EQ(played[k].frames, played[k].total_frames) << "cut off";
+  }
+  // Guidance's events in order, among the turns: it began; every time it left the
+  // route (turned off it at the first crossing, straight on at the middle row, back
+  // against it from the one-way row) the user was told, and the way from there was
+  // planned and taken; at the end, the arrival.
+  auto isTurn = [](const std::string& name) {
+    return name.find("left") != std::string::npos || name.find("right") != std::string::npos;
+  };
+  std::string events;
+  for (const TSaid& s : said)
+    if (!isTurn(s.name)) events += s.name + " ";
+  std::string left;
+  for (int n = 0; n < 3; ++n) left += "deviat_30.wav recalc.wav we_on_route.wav ";
+  EXPECT_EQ(events, "begin_navigation.wav " + left + "finish.wav ");
+  EXPECT_EQ(said.back().name, "finish.wav");
   for (size_t i = 0; i < said.size(); ++i) {
     SCOPED_TRACE(said[i].name);
+    if (!isTurn(said[i].name)) continue;
     EXPECT_FALSE(said[i].arrived);
     for (size_t j = 0; j < i; ++j)
       if (said[j].route == said[i].route && said[j].node == said[i].node) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "demomap/inventory.h"
 #include "gnx/angle.h"
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
@@ -34,7 +35,9 @@
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
 #include "shell/screen_scale.h"
+#include "platform/clock.h"
 #include "platform/dialog.h"
+#include "platform/input.h"
 #include "platform/message_queue.h"
 #include "platform/scripted_answers.h"
 #include "platform/sound.h"
@@ -166,6 +169,21 @@ class GuidanceTest : public TownAppTest {
     CQuorlanCommand command(nullptr, nullptr, id, nullptr);
     return m_Nav->OnCommand(&command, nullptr);
   }
+  // Ten seconds of the driven clock: every prompt asked has been started (none of the
+  // program's is that long).
+  static void Drain() {
+    for (int i = 0; i < 200; ++i) {
+      platform::AdvanceClock(50);
+      platform::PumpMessages();
+    }
+  }
+  // The files started since the sounds were last cleared, by name.
+  static std::vector<std::string> Heard() {
+    std::vector<std::string> names;
+    for (const platform::PlayedSound& sound : platform::PlayedSounds())
+      names.push_back(sound.path.substr(sound.path.find_last_of("/\\") + 1));
+    return names;
+  }
   void Ticks(int n) {
     for (int i = 0; i < n; ++i) Command(1051);
   }
@@ -260,6 +278,69 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
   m_Gps->GetFollower().SetRoute(nullptr);
   FixOff(0);
   EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+}
+
+// Leaving the route says the recording nearest the deviation setting (of two as near,
+// the longer: the user is at the setting or beyond); back on it, that they are.
+TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
+  m_Gps->SetRecalcDistance(0);
+  m_Gps->GetFollower().SetTolerance(10000);
+  Drain();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"begin_navigation.wav"});
+  struct Row {
+    int32_t tolerance;
+    const char* file;
+  };
+  const Row rows[] = {{10, "deviat_10.wav"}, {20, "deviat_20.wav"}, {30, "deviat_30.wav"},  {50, "deviat_50.wav"},
+                      {40, "deviat_50.wav"}, {75, "deviat_100.wav"}, {100, "deviat_100.wav"}};
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.tolerance);
+    m_Gps->SetDeviationTolerance(row.tolerance);
+    FixOff(0);
+    ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+    Drain();
+    platform::ClearPlayedSounds();
+    FixOff(row.tolerance + 5);
+    ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+    FixOff(row.tolerance + 10);  // still off: said once
+    FixOff(0);
+    Drain();
+    EXPECT_EQ(Heard(), (std::vector<std::string>{row.file, "we_on_route.wav"}));
+  }
+}
+
+// A finish put up a side street 22 m from the last crossing: at the crossing the edge
+// that ends there is as near as the finish's own, so the next node stays the crossing's
+// turn; the finish is within 30 m all the same, and guidance says that it arrived.
+TEST_F(GuidanceTest, AFinishUpASideStreetIsReachedAtTheCrossing) {
+  const TCoord crossingX = demomap::kColumnX[3], crossingY = demomap::kRowY[1];
+  const TCoord upTheSide = static_cast<TCoord>(std::lround(22 * UnitsPerMetre()));
+  gnx::TPoint start(static_cast<TCoord>(crossingX - 300), crossingY);
+  gnx::TPoint finish(crossingX, static_cast<TCoord>(crossingY + upTheSide));
+  int64_t result = 0;
+  ASSERT_TRUE(m_RouteTool->RunMessage(u"SetStart", nullptr, &result, Whole(&start)));
+  ASSERT_TRUE(m_RouteTool->RunMessage(u"SetFinish", nullptr, &result, Whole(&finish)));
+  m_Nav->DoDeactivate();
+  m_Nav.Remove();
+  m_Nav = new CNavigationUtility;
+  m_Nav->SetOwner(m_Gps.Get());
+  ASSERT_TRUE(m_Nav->DoActivate());
+  ASSERT_NE(m_Nav->GetRoute(), m_Route) << "the route up the side street";
+  Drain();
+  platform::ClearPlayedSounds();
+  Fix(static_cast<TCoord>(crossingX - 150), crossingY);
+  ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  EXPECT_FALSE(m_Nav->HasArrived());
+  // Two units short of the crossing, on the row.
+  Fix(static_cast<TCoord>(crossingX - 2), crossingY);
+  ASSERT_NE(m_Nav->GetNextNode(), nullptr);
+  EXPECT_NE(m_Nav->GetNextNode()->GetTurnType(), 1) << "the crossing's turn, not the finish";
+  EXPECT_TRUE(m_Nav->HasArrived());
+  EXPECT_EQ(m_Nav->GetDistanceToManeuver(), 0u) << "nothing left to drive";
+  EXPECT_EQ(m_Nav->GetDistanceToFinish(), 0u);
+  EXPECT_EQ(m_Gps->GetFollower().GetCurrentEdge(), nullptr) << "the follower let go of the route";
+  Drain();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"finish.wav"});
 }
 
 TEST_F(GuidanceTest, FarOffRecalculatesAtOnceThenOnTheEleventhTick) {
@@ -542,6 +623,20 @@ TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
     EXPECT_EQ(m_Nav->GetLastAnnounced(), row.recorded);
     EXPECT_EQ(m_Nav->GetManeuverBitmap(), row.picture);
   }
+}
+
+// A user's own recordings with only the two deviations of old: the nearer of them.
+TEST_F(AnnouncementTest, OwnRecordingsWithoutTheSettingsDeviationSayTheNearest) {
+  for (const char* name : {"deviat_50.wav", "deviat_100.wav"}) WriteWave(m_Folder + name);
+  m_Gps->SetRecalcDistance(0);
+  m_Gps->GetFollower().SetTolerance(10000);
+  FixOff(0);
+  Drain();
+  platform::ClearPlayedSounds();
+  FixOff(35);
+  ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+  Drain();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"deviat_50.wav"}) << "the setting's 30 m is nearer 50 than 100";
 }
 
 TEST_F(AnnouncementTest, AMissingFilePlaysNothing) {

@@ -19,14 +19,15 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The 24 manoeuvre prompts and the six further ones.
+// The 24 manoeuvre prompts, the four event prompts and the five deviation prompts (one
+// for each deviation tolerance offered, and 100 m).
 std::set<std::string> PromptNames() {
   std::set<std::string> names;
   for (const char* group : {"left", "right", "take_right", "u_turn"})
     for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"})
       names.insert(std::string(group) + tail + ".wav");
-  for (const char* name : {"begin_navigation.wav", "finish.wav", "recalc.wav", "we_on_route.wav", "deviat_50.wav",
-                           "deviat_100.wav"})
+  for (const char* name : {"begin_navigation.wav", "finish.wav", "recalc.wav", "we_on_route.wav", "deviat_10.wav",
+                           "deviat_20.wav", "deviat_30.wav", "deviat_50.wav", "deviat_100.wav"})
     names.insert(name);
   return names;
 }
@@ -72,7 +73,7 @@ class VoicePromptFilesTest : public ::testing::Test {
 
 TEST_F(VoicePromptFilesTest, EveryLanguageHasEveryPromptAsSpokenPcm) {
   const std::set<std::string> expected = PromptNames();
-  ASSERT_EQ(expected.size(), 30u);
+  ASSERT_EQ(expected.size(), 33u);
   for (const char* language : {"ru", "uk", "en"}) {
     SCOPED_TRACE(language);
     const fs::path folder = fs::path(m_Folder) / language;

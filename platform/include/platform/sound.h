@@ -17,13 +17,15 @@
 constexpr DWORD SND_SYNC = 0x0000;
 constexpr DWORD SND_ASYNC = 0x0001;
 constexpr DWORD SND_NODEFAULT = 0x0002;
+constexpr DWORD SND_NOSTOP = 0x0010;
 constexpr DWORD SND_FILENAME = 0x00020000;
 
 // With SND_FILENAME, plays the wave file at name (asynchronously with SND_ASYNC,
 // else returns when it ends); name null stops what plays. TRUE when the sound
 // started (or, for null, always). A missing, unreadable or malformed file plays
 // nothing, stops nothing and answers FALSE (errno set); there is no default sound.
-// module must be 0.
+// With SND_NOSTOP a sound still playing is left alone: FALSE with errno EBUSY, and
+// nothing starts. module must be 0.
 BOOL PlaySoundW(LPCWSTR name, HMODULE module, DWORD flags);
 
 namespace platform {

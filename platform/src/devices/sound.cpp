@@ -144,6 +144,18 @@ void StopPlayer(State& st) {
   st.stop = false;
 }
 
+// Whether the player still plays its sound. The sink's sound ends when the platform
+// clock says so, whether or not its thread has looked yet: a driven clock decides.
+// REQUIRES: st.player_lock held.
+bool IsPlaying(State& st) {
+  if (!st.player.joinable()) return false;
+  std::lock_guard<std::mutex> guard(st.lock);
+  if (st.played.empty() || st.played.back().finished) return false;
+  const PlayedSound& p = st.played.back();
+  if (p.output != "sink" || p.rate <= 0) return true;
+  return uint64_t{GetTickCount() - p.start_ms} * static_cast<uint64_t>(p.rate) / 1000 < p.total_frames;
+}
+
 bool ReadWave(const std::string& path, Sound* sound) {
   std::FILE* f = std::fopen(path.c_str(), "rb");
   if (!f) return false;
@@ -208,6 +220,10 @@ BOOL PlaySoundW(LPCWSTR name, HMODULE module, DWORD flags) {
 
   State& st = GetState();
   std::lock_guard<std::mutex> guard(st.player_lock);
+  if ((flags & SND_NOSTOP) && IsPlaying(st)) {
+    errno = EBUSY;
+    return FALSE;
+  }
   StopPlayer(st);
   PlayedSound record;
   record.path = path;
