@@ -5,6 +5,7 @@
 #include "gnx/ptr.h"
 #include "qrl/gps_data.h"
 #include "qrl/nmea_parser.h"
+#include "shell/resource_instance.h"
 #include "qrl/track_point.h"
 
 namespace qrl {
@@ -30,6 +31,9 @@ TTrackFilter* CNmeaFileConverter::Filter() {
 
 namespace {
 
+// Strings of the program's table: the progress of a read, with the filter's rule.
+constexpr uint32_t kByTimeString = 298, kByDistanceString = 299;
+
 // A receiver sends one fix as several sentences (GGA with the altitude, RMC with the
 // date, speed and course), each with the fix's time of day: they are one moment.
 bool IsSameMoment(const CTrackPoint* point, const CGpsData* record) {
@@ -54,6 +58,22 @@ void Complete(CTrackPoint* point, CGpsData* record) {
   point->SetGpsData(&merged);
 }
 
+// The progress text names the filter's rule, so that a person who sees fewer points
+// than the file has fixes knows why (a 1 Hz log gives a point every two seconds).
+gnx::CString FilterProgressFormat(const TTrackFilter& filter) {
+  const bool byTime = filter.m_ByTime != 0;
+  gnx::CString format = LoadProgramString(byTime ? kByTimeString : kByDistanceString);
+  if (format.IsEmpty())
+    format.SetBuffer(byTime ? u"%d points: the track filter takes points more than %d s apart"
+                            : u"%d points: the track filter takes points at least %d m apart");
+  return format;
+}
+
+int32_t FilterValue(const TTrackFilter& filter) {
+  if (!filter.m_ByTime) return static_cast<int32_t>(filter.m_MinDistance);
+  return static_cast<int32_t>(filter.m_MinInterval.GetTotalMilliseconds() / 1000);
+}
+
 }  // namespace
 
 bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
@@ -67,13 +87,14 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   // altitude), and the first point was written twice when the track was saved.
   gnx::CPtr<CTrackPoint> point;
   bool accepted = false;
-  const gnx::CString format = ProgressFormat();
   TTrackFilter* filter = Filter();
   filter->Reset();
+  const gnx::CString format = FilterProgressFormat(*filter);
+  const int32_t rule = FilterValue(*filter);
   auto append = [&]() {
     if (point.IsExist() && accepted) {
       track->AppendPoint(point.Get(), m_TargetProjection.Get());
-      Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(GetTrackPointCount(track))));
+      Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(GetTrackPointCount(track)), rule));
     } else {
       point.Remove();  // refused: nobody's
     }

@@ -262,12 +262,12 @@ TEST_F(ConverterServiceTest, PassesThroughTheProgressDialog) {
     std::string text;  // what item 1085 shows at the end
   };
   const Case cases[] = {
-      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points have been processed"},
+      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points more than 1 s apart"},
       {"missing file", CConverterService::kReadTrack, u"gone", IDCANCEL, 0, "",
        std::string("No such file or directory") + "Can't open file:" + TracePath("gone.nmea")},
       // An unknown operation fails without opening (so without emptying) the file.
       {"no operation", CConverterService::kNoOperation, u"trip.2004", IDCANCEL, 0, "", ""},
-      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points have been processed"},
+      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points more than 1 s apart"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,7 +313,7 @@ TEST_F(ConverterServiceTest, StopDuringALongReadKeepsThePointsRead) {
   gnx::CPtr<CTrack> track(new CTrack);
   m_Service->SetTrack(track.Get());
   m_Service->SetOperation(CConverterService::kReadTrack);
-  const TRun run = RunDialog(" points have been processed");
+  const TRun run = RunDialog(" points: the track filter");
   EXPECT_EQ(run.result, IDCANCEL) << "a stopped pass is no success";
   EXPECT_TRUE(run.ended) << "the pass ended before the results were read";
   const uint32_t points = CFileConverter::GetTrackPointCount(track.Get());
