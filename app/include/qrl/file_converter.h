@@ -106,6 +106,9 @@ class CFileConverter : public gnx::CAnyLanguage {
   // (with a progress text in the interface language), and stops when the owner's run
   // ends.
   bool LoadFile(gnxsys::CTextFile* file);
+  // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
+  // Base: nothing.
+  virtual void PrepareText() {}
   // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
   static uint32_t GetFileLimitMB();
   void BeginPoint();

@@ -165,7 +165,10 @@ bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   m_Track = track;
   m_Waypoints = nullptr;
   bool loaded = LoadFile(file);
-  if (loaded) RunText();
+  if (loaded) {
+    PrepareText();
+    RunText();
+  }
   m_Track = nullptr;
   return loaded && GetTrackPointCount(track) > 0;
 }
@@ -175,7 +178,10 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
   m_Waypoints = list;
   m_Track = nullptr;
   bool loaded = LoadFile(file);
-  if (loaded) RunText();
+  if (loaded) {
+    PrepareText();
+    RunText();
+  }
   m_Waypoints = nullptr;
   return loaded && list->GetCount() > 0;
 }
