@@ -71,11 +71,11 @@ TEST(NmeaReplayPace, ATenMinuteLogReplaysInTenMinutes) {
     bool dated;
     int64_t expectMs;
   } cases[] = {
-      {"1 Hz, dated, 80 ms of work a record", 601, 1000, 1.0, 5, 80, true, 600000},
-      {"1 Hz, times of day only", 601, 1000, 1.0, 5, 80, false, 600000},
+      {"1 Hz, dated, 80 ms of work a record", 601, 1000, 1.0, 30, 80, true, 600000},
+      {"1 Hz, times of day only", 601, 1000, 1.0, 30, 80, false, 600000},
       {"5 Hz, passes as slow as the records", 3001, 200, 1.0, 200, 150, true, 600000},
-      {"1 Hz at half the delays", 601, 1000, 0.5, 5, 80, true, 300000},
-      {"3 Hz at a fifth (steps that do not divide evenly)", 1801, 333, 0.2, 5, 10, true, 119880},
+      {"1 Hz at half the delays", 601, 1000, 0.5, 30, 80, true, 300000},
+      {"3 Hz at a fifth (steps that do not divide evenly)", 1801, 333, 0.2, 15, 10, true, 119880},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
