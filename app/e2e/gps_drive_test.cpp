@@ -412,9 +412,8 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_EQ(GpsbabelFixTimes(m_Folder + "/" + demomap::kTracesFolder + "/rec.nmea"), fed) << "the recording";
 }
 
-// Tracing in the running program: the receiver started from the start tool (the GPS
-// menu's "Tracing" alone waits for a first sentence that only the start tool hears),
-// the map zoomed in three times at its middle, and the guidance drive's first 70 fixes:
+// Tracing in the running program: the receiver started from the start tool, the map
+// zoomed in three times at its middle, and the guidance drive's first 70 fixes:
 // east along the first row, then north up the middle column. The screen after each fix
 // is the script's answer shot.
 TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAtItsMargin) {

@@ -655,22 +655,40 @@ int NewBlack(const TPicture& before, const TPicture& after) {
 
 TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnTheMap) {
   // A zigzag across the town, in the town's plane (metres), turned into degrees by PROJ
-  // and written as an OziExplorer track by gpsbabel.
+  // and written as an OziExplorer track by gpsbabel: a point every second along its four
+  // legs, 2,401 points, a file beyond the handheld's old 100 KB limit.
   const std::string plane = m_Folder + "/plane.txt", degrees = m_Folder + "/degrees.txt";
-  std::ofstream(plane) << "6498000 5481400\n6499200 5482800\n6500000 5483600\n6501000 5482600\n6502000 5484400\n";
+  {
+    const double corners[5][2] = {{6498000, 5481400}, {6499200, 5482800}, {6500000, 5483600}, {6501000, 5482600},
+                                  {6502000, 5484400}};
+    std::ofstream out(plane);
+    out.precision(10);
+    for (int leg = 0; leg < 4; ++leg)
+      for (int k = 0; k < (leg == 3 ? 601 : 600); ++k) {
+        const double t = k / 600.0;
+        out << corners[leg][0] + t * (corners[leg + 1][0] - corners[leg][0]) << " "
+            << corners[leg][1] + t * (corners[leg + 1][1] - corners[leg][1]) << "\n";
+      }
+  }
   ASSERT_EQ(std::system(("invproj -f %.7f " + std::string(demomap::kProjDefinition) + " < '" + plane + "' > '" +
                          degrees + "'").c_str()), 0) << "scripts/setup installs proj-bin";
   std::ifstream in(degrees);
   std::string csv = "lat,lon,date,time\n";
-  int minute = 0;
-  for (std::string lon, lat; in >> lon >> lat; ++minute)
-    csv += lat + "," + lon + ",2026/05/17,12:0" + std::to_string(minute) + ":00\n";
-  ASSERT_EQ(minute, 5);
+  int second = 0;
+  for (std::string lon, lat; in >> lon >> lat; ++second) {
+    char time[16];
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", 12 + second / 3600, second / 60 % 60, second % 60);
+    csv += lat + "," + lon + ",2026/05/17," + time + "\n";
+  }
+  ASSERT_EQ(second, 2401);
   const std::string points = m_Folder + "/walk.csv", track = m_Folder + "/gpstraces/walk.plt";
   std::ofstream(points) << csv;
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
   ASSERT_EQ(std::system(("gpsbabel -i unicsv -f '" + points + "' -x transform,trk=wpt,del -x track,title=Walk -o ozi -F '" +
                          track + "'").c_str()), 0) << "scripts/setup installs gpsbabel";
+  struct stat written {};
+  ASSERT_EQ(stat(track.c_str(), &written), 0);
+  ASSERT_GT(written.st_size, 102400) << "beyond the old limit";
 
   // The GPS button's "Tracks...", its "Load track from file...", the chooser's type
   // "Track Point File (*.plt)", the file, OK; then the map button (the town's tracks
@@ -679,7 +697,7 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
                     map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
   pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap 240 279\nwait 1500\n"
                     "tap 404 607\nwait 800\ntap 240 279\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
-                    "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nshot " + list + "\n"
+                    "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nwait_idle\nshot " + list + "\n"
                     "tap 68 607\nwait 2000\nshot " + map + "\n");
   ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
   TPicture plain, listed, drawn;

@@ -69,7 +69,13 @@ class CFileConverter : public gnx::CAnyLanguage {
     kNameWord = 7, kCommentWord = 9, kSymbols = 11, kTrackNameWord = 4101,
     kEndOfText = 30583,  // no event: closes the last field at the end of a run
   };
-  static constexpr uint32_t kMaxFileSize = 102400;
+  // The largest file a grammar reads: 64 MiB, so that every file the program writes
+  // comes back (a 20,000-point track is under 1 MB). The platform setting
+  // "TrackFileLimitMB" may lower it (whole MiB, at least 1), for a small machine.
+  static constexpr uint32_t kMaxFileSizeMB = 64;
+  static constexpr const char* kFileLimitSetting = "TrackFileLimitMB";
+  // String of the program's table: the refusal, with the limit in MiB.
+  static constexpr uint32_t kTooLargeString = 297;
   static constexpr uint32_t kPieceSize = 1000;  // 999 characters and the terminator
   static constexpr int kMaxAttempts = 8;        // runs of a text that is refused
 
@@ -96,9 +102,15 @@ class CFileConverter : public gnx::CAnyLanguage {
   virtual const char16_t* GetTimeFormat();
 
   // --- the steps of a read ---
-  // Reads the whole file into m_Text: refuses an empty file and one over 100 KB (with
-  // a progress text), and stops when the owner's run ends.
+  // Reads the whole file into m_Text: refuses an empty file and one over the limit
+  // (with a progress text in the interface language), and stops when the owner's run
+  // ends.
   bool LoadFile(gnxsys::CTextFile* file);
+  // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
+  // Base: nothing.
+  virtual void PrepareText() {}
+  // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
+  static uint32_t GetFileLimitMB();
   void BeginPoint();
   void EndPoint();
   bool SetDatum(const gnx::CString& text);

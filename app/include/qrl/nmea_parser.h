@@ -1,7 +1,8 @@
 // CNmeaParser: turns the byte stream of a GPS receiver, or of a recorded NMEA 0183
 // file, into GPS records. PutChar collects bytes into a sentence and checks its
-// checksum; Parse reads a completed sentence (GGA, RMC, GLL, GSA, GSV, ZDA of any
-// talker) into the parser's own records and returns the record it changed.
+// checksum; Parse reads a completed sentence (GGA, RMC, GLL, ZDA of any talker; GSA
+// and GSV of the GPS talker "GP" or the combined one "GN", since the satellite record
+// is the GPS group's) into the parser's own records and returns the record it changed.
 //
 // Bad input is refused without a report: a wrong checksum or a sentence longer than
 // 511 bytes clears the sentence; an unknown sentence, one with too few fields, a void
@@ -81,7 +82,8 @@ class CNmeaParser : public gnx::CAnyObject {
   CGpsData* ParseGGA();
   CGpsData* ParseRMC();
   CGpsData* ParseGLL();
-  CGpsData* ParseGSA();
+  // continuesRun: the sentence before was a GSA too (of any talker).
+  CGpsData* ParseGSA(bool continuesRun);
   CGpsData* ParseGSV();
   CGpsData* ParseZDA();
   // Signs the position by the hemisphere letters; a fix with one coordinate read and
@@ -92,7 +94,10 @@ class CNmeaParser : public gnx::CAnyObject {
   CCoordGpsData m_CoordData;
   CSatteliteGpsData m_SatteliteData;
   CPrecisionGpsData m_PrecisionData;
-  uint32_t m_UsedSatellites[kUsedListSize];
+  // By satellite number: 1 when the current solution (the last run of GSA sentences)
+  // uses it. Entry 0 stays 0.
+  uint8_t m_UsedSatellites[TSatelliteList::kCapacity];
+  bool m_AfterGSA;
   TSatelliteInfo m_Satellites[TSatelliteList::kCapacity];
   gnx::CString m_Sentence;
   gnx::CString m_Field;

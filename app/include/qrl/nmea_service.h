@@ -36,18 +36,24 @@ class CWindow;
 
 namespace qrl {
 
-// Paces a replay: each record is due when its time gap to the previous record, times
-// the factor, has passed since the previous one was due. "Now" is the system clock.
+// Paces a replay: each record is due at its time offset from the first record of the
+// replay, times the factor, after the moment the first one was due; so the replay keeps
+// the recording's pace whatever each step's own work takes. "Now" is the system
+// clock (gnxsys::Clock, which a test may replace).
 struct TNmeaReplayClock {
-  gnx::CTimestamp m_PrevTime;
-  gnx::CTimestamp m_CurrTime;
-  gnx::CTimestamp m_DueTime;
-  gnx::CTimeinterval m_Delay;
+  gnx::CTimestamp m_PrevTime;  // the record time taken before the current one
+  gnx::CTimestamp m_CurrTime;  // the latest record time taken
+  gnx::CTimestamp m_DueTime;   // when the first record was due: the schedule's origin
+  gnx::CTimeinterval m_Delay;  // the current record's scaled offset from the first
   double m_Factor = 1.0;
+  // The recording's time from the first record to the current one, unscaled, so that
+  // rounding the scaled steps does not add up.
+  int64_t m_OffsetMs = 0;
 
   void Reset();
   void SetFactor(double factor);
-  // Takes the next record's time; returns the milliseconds it still has to wait.
+  // Takes the next record's time; returns the milliseconds it still has to wait. The
+  // same time taken again (the record offered once more) changes nothing.
   int64_t Advance(const gnx::CTimestamp& recordTime);
   int64_t GetRemaining() const;
 };

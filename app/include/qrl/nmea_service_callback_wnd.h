@@ -2,8 +2,8 @@
 // the reader service's messages in normal operation. For a new fix (1030) or a new
 // satellite list (1034) it copies the record the message points to, under the
 // record's class lock, and hands its copy on with the message number as the command
-// id; "source closed" (1032) and "no data" (1053) go on with no record. Every other
-// message, 1031 included, is left to the window core.
+// id; "first sentence" (1031), "source closed" (1032) and "no data" (1053) go on with
+// no record. Every other message is left to the window core.
 //
 // The commands go to the GPS command receiver set with SetGpsUtility; while it runs
 // one, the busy flag is set (the service is handed its address with SetHandlers).

@@ -25,8 +25,15 @@ class CPltFileConverter : public CFileConverter {
   // at the end of a line leaves the next line's latitude alone.
   bool OnCheckEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;
   const char16_t* GetDateFormat() override;
+  // Line 5 has eight fields, the fourth the track's name. Other programs write a name
+  // with its commas, and the grammar then refused the whole file: a line 5 with more
+  // fields keeps the name up to its first comma (an empty one leaves the file's name).
+  void PrepareText() override;
 
   void DoPrepare() override;
+
+  static constexpr uint32_t kHeaderFields = 8;
+  static constexpr uint32_t kNameField = 3;
 
   uint32_t m_PrevPltEvent = 0;
   gnx::CString m_Line;

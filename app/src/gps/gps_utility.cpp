@@ -781,6 +781,8 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         if (id == kStateEntry) {
           m_NmeaService.SetHandlers(m_CallBackWnd.Get(), m_CallBackWnd->GetPositionCopy(),
                                     m_CallBackWnd->GetSatelliteCopy(), m_CallBackWnd->GetBusyFlag());
+          // The first sentence (1031, through the callback window) ends the wait.
+          m_NmeaService.SetAwaitingData();
           if (!m_NmeaService.Start()) m_State = Idle;
         } else if (id == kTracing || id == kNavigation || id == kStopNavigation || id == kStopTracing) {
           m_State = Idle;

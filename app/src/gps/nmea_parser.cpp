@@ -18,6 +18,15 @@ enum TKind { kUnknown, kGGA, kRMC, kGLL, kGSA, kGSV, kZDA };
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
+// The satellite record is the GPS group's: only the GPS talker and the combined one
+// speak for it. Every other constellation numbers its satellites from 1 as well (or
+// beyond the table), so its sentences would show its satellites under GPS numbers.
+bool IsGpsTalker(const char* s) { return s[1] == 'G' && (s[2] == 'P' || s[2] == 'N'); }
+
+// The system-ID field that NMEA 4.10 puts after the three dilutions of GSA.
+constexpr uint32_t kGsaSystemField = 18;
+constexpr uint32_t kGpsSystem = 1;
+
 // "$", a talker of two upper-case letters ("GP", "GN", "GL", "GA", "GB", "BD" ...),
 // then the code. Proprietary sentences ("$P" and the maker's letters) are none of ours.
 TKind KindOf(const char* s) {
@@ -48,10 +57,11 @@ bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
 
 }  // namespace
 
-CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_Count(0) { Reset(); }
+CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_Count(0), m_AfterGSA(false) { Reset(); }
 
 void CNmeaParser::Reset() {
   std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+  m_AfterGSA = false;
   std::memset(m_Satellites, 0, sizeof(m_Satellites));
   m_Sentence.Clear();
   m_Field.Clear();
@@ -221,7 +231,10 @@ CGpsData* CNmeaParser::Parse() {
   if (m_Count < kMinSentence) return nullptr;
   m_Sentence = m_Buffer;
   // 3. Its kind; the satellite sentences and the date only when asked for.
-  switch (KindOf(m_Buffer)) {
+  const TKind kind = KindOf(m_Buffer);
+  const bool afterGSA = m_AfterGSA;
+  m_AfterGSA = kind == kGSA;
+  switch (kind) {
     case kGGA:
       return ParseGGA();
     case kRMC:
@@ -229,7 +242,7 @@ CGpsData* CNmeaParser::Parse() {
     case kGLL:
       return ParseGLL();
     case kGSA:
-      return m_CoordinatesOnly ? nullptr : ParseGSA();
+      return m_CoordinatesOnly ? nullptr : ParseGSA(afterGSA);
     case kGSV:
       return m_CoordinatesOnly ? nullptr : ParseGSV();
     case kZDA:
@@ -326,19 +339,36 @@ CGpsData* CNmeaParser::ParseGLL() {
   return counted ? &d : nullptr;
 }
 
-CGpsData* CNmeaParser::ParseGSA() {
-  for (uint32_t i = 0; i < kUsedListSize; ++i) m_UsedSatellites[i] = ReadUnsigned(3 + i);
+CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
+  // A receiver of several constellations sends one GSA per talker (or several $GNGSA)
+  // one after another: together they are the epoch's solution. A GSA after any other
+  // sentence begins a new solution; the GPS group's marks come from the GPS talker's
+  // and the combined talker's sentences of the run only.
+  if (!continuesRun) std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+  if (!IsGpsTalker(m_Buffer)) return nullptr;
+  // Fields 3 to 14 hold the satellites; NMEA 4.10 names the system after the
+  // dilutions, and a combined talker's GSA of another system is none of the group's.
+  if (CountCommas() >= kGsaSystemField && ReadUnsigned(kGsaSystemField) != kGpsSystem) return nullptr;
+  for (uint32_t i = 0; i < kUsedListSize; ++i) {
+    const uint32_t number = ReadUnsigned(3 + i);
+    // A number the record cannot hold (another system's) marks nothing.
+    if (number >= 1 && number <= kMaxSatellite) m_UsedSatellites[number] = 1;
+  }
   return nullptr;
 }
 
 CGpsData* CNmeaParser::ParseGSV() {
+  // Other constellations' groups would replace the GPS list between the GPS groups.
+  if (!IsGpsTalker(m_Buffer)) return nullptr;
   // 1.
   const uint32_t messages = ReadUnsigned(1);
   const uint32_t message = ReadUnsigned(2);
-  // 2. Four blocks per message, each at the entry of its satellite number.
+  // 2. Four blocks per message, each at the entry of its satellite number. Only whole
+  // blocks are satellites: NMEA 4.10 puts a signal ID after the last block.
+  const uint32_t lastField = CountCommas();
   for (uint32_t field : {4u, 8u, 12u, 16u}) {
     TSatelliteInfo info{};
-    if (ReadSatellite(field, info)) m_Satellites[info.m_PRN] = info;
+    if (field + 3 <= lastField && ReadSatellite(field, info)) m_Satellites[info.m_PRN] = info;
   }
   // 3. The group's last message makes the list: the whole fill under the class lock.
   CSatteliteGpsData& d = m_SatteliteData;
@@ -346,8 +376,8 @@ CGpsData* CNmeaParser::ParseGSV() {
     gnx::CLock lock(*d.GetClassMutex());
     d.m_Time.Clear();
     d.m_Info.m_Count = 0;
-    for (uint32_t used : m_UsedSatellites)
-      if (used >= 1 && used <= kMaxSatellite) m_Satellites[used].m_Used = 1;
+    for (uint32_t number = 1; number <= kMaxSatellite; ++number)
+      if (m_UsedSatellites[number]) m_Satellites[number].m_Used = 1;
     std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
     for (uint32_t i = 1; i <= kMaxSatellite; ++i)
       if (m_Satellites[i].m_PRN != 0) d.m_Info.m_Satellites[d.m_Info.m_Count++] = m_Satellites[i];

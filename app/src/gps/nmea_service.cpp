@@ -59,6 +59,7 @@ void TNmeaReplayClock::Reset() {
   m_CurrTime.Clear();
   m_DueTime.Clear();
   m_Delay = Milliseconds(0);
+  m_OffsetMs = 0;
 }
 
 void TNmeaReplayClock::SetFactor(double factor) {
@@ -71,28 +72,26 @@ int64_t TNmeaReplayClock::Advance(const gnx::CTimestamp& recordTime) {
   // to the fixes: taken as a record time, it zeroed the next fix's gap, and a recording
   // with satellites every second replayed at full speed.
   if (!recordTime.IsDefinite()) return 0;
-  if (m_Delay.GetTotalMilliseconds() != 0)
-    m_DueTime += m_Delay;
-  else
+  // The schedule runs from the first record. Each record was once due one gap after
+  // the previous one had been posted, so every step's reading and posting came on top
+  // of the recording's time, and a 1 Hz replay ran some per cent slow.
+  if (!m_DueTime.IsDefinite()) {
     m_DueTime = Now();
+    m_OffsetMs = 0;
+  } else if (m_CurrTime.IsDefinite()) {
+    // A step back in time (or past midnight without dates) adds nothing.
+    const int64_t gap = Gap(m_CurrTime, recordTime);
+    if (gap > 0) m_OffsetMs += gap;
+  }
   m_PrevTime = m_CurrTime;
   m_CurrTime = recordTime;
-  int64_t delay = 0;
-  if (m_PrevTime.IsDefinite() && m_CurrTime.IsDefinite())
-    delay = static_cast<int64_t>(static_cast<double>(Gap(m_PrevTime, m_CurrTime)) * m_Factor);
-  m_Delay = Milliseconds(delay);
+  m_Delay = Milliseconds(static_cast<int64_t>(static_cast<double>(m_OffsetMs) * m_Factor));
   return GetRemaining();
 }
 
 int64_t TNmeaReplayClock::GetRemaining() const {
-  int64_t elapsed = 0;
-  if (m_DueTime.IsDefinite()) {
-    const gnx::CTimestamp now = Now();
-    if (m_PrevTime.IsDateExist() && m_CurrTime.IsDateExist())
-      elapsed = now.GetTotalMilliseconds() - m_DueTime.GetTotalMilliseconds();
-    else
-      elapsed = Gap(m_DueTime, now);
-  }
+  if (!m_DueTime.IsDefinite()) return 0;
+  const int64_t elapsed = Now().GetTotalMilliseconds() - m_DueTime.GetTotalMilliseconds();
   return m_Delay.GetTotalMilliseconds() - elapsed;
 }
 

@@ -27,6 +27,9 @@ int32_t CNmeaServiceCallBackWnd::OnWndMessage(UINT message, WPARAM wParam, LPARA
       if (result) *result = 0;
       return 1;
     }
+    // The first sentence too: the GPS utility's connecting state waits for it when
+    // tracing starts from the menu without the GPS start tool.
+    case CNmeaService::kMsgFirstSentence:
     case CNmeaService::kMsgSourceClosed:
     case CNmeaService::kMsgNoData:
       Forward(static_cast<int32_t>(message), reinterpret_cast<CAnyObject*>(wParam));

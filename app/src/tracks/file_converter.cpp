@@ -8,6 +8,8 @@
 #include "gnx/geo_projection.h"
 #include "gnx/language_link.h"
 #include "gnx/timestamp.h"
+#include "platform/settings.h"
+#include "shell/resource_instance.h"
 
 namespace qrl {
 
@@ -15,6 +17,8 @@ namespace {
 
 // Progress after each point when the program's string table has no entry 100.
 constexpr char16_t kProcessedFallback[] = u"%d points have been processed";
+constexpr char16_t kTooLargeFallback[] = u"The file is larger than %d MB";
+constexpr uint32_t kBytesPerMB = 1024 * 1024;
 
 // A picture without its "UTC" prefix (the parser reads fields only; the values of
 // these formats are always universal time).
@@ -94,6 +98,12 @@ void CFileConverter::Report(const gnx::CString& text) {
   if (m_Owner) m_Owner->ReportProgress(text);
 }
 
+uint32_t CFileConverter::GetFileLimitMB() {
+  const int setting = platform::GetSettingInt(kFileLimitSetting, static_cast<int>(kMaxFileSizeMB));
+  if (setting < 1 || setting > static_cast<int>(kMaxFileSizeMB)) return kMaxFileSizeMB;
+  return static_cast<uint32_t>(setting);
+}
+
 bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
   if (!file || !file->IsOpen()) return false;
   uint32_t size = file->GetSize();
@@ -101,8 +111,11 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
     Report(gnx::CString(u"Файл пустой"));
     return false;
   }
-  if (size > kMaxFileSize) {
-    Report(gnx::CString(u"Размер файла больше 100 кб"));
+  const uint32_t limit = GetFileLimitMB();
+  if (size > limit * kBytesPerMB) {
+    gnx::CString format = LoadProgramString(kTooLargeString);
+    if (format.IsEmpty()) format.SetBuffer(kTooLargeFallback);
+    Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(limit)));
     return false;
   }
   m_Text.SetBuffer(u"");
@@ -152,7 +165,10 @@ bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   m_Track = track;
   m_Waypoints = nullptr;
   bool loaded = LoadFile(file);
-  if (loaded) RunText();
+  if (loaded) {
+    PrepareText();
+    RunText();
+  }
   m_Track = nullptr;
   return loaded && GetTrackPointCount(track) > 0;
 }
@@ -162,7 +178,10 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
   m_Waypoints = list;
   m_Track = nullptr;
   bool loaded = LoadFile(file);
-  if (loaded) RunText();
+  if (loaded) {
+    PrepareText();
+    RunText();
+  }
   m_Waypoints = nullptr;
   return loaded && list->GetCount() > 0;
 }

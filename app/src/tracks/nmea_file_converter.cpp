@@ -1,7 +1,11 @@
 #include "qrl/nmea_file_converter.h"
 
+#include <cfloat>
+
 #include "gnx/ptr.h"
+#include "qrl/gps_data.h"
 #include "qrl/nmea_parser.h"
+#include "shell/resource_instance.h"
 #include "qrl/track_point.h"
 
 namespace qrl {
@@ -25,16 +29,81 @@ TTrackFilter* CNmeaFileConverter::Filter() {
   return &m_OwnFilter;
 }
 
+namespace {
+
+// Strings of the program's table: the progress of a read, with the filter's rule.
+constexpr uint32_t kByTimeString = 298, kByDistanceString = 299;
+
+// A receiver sends one fix as several sentences (GGA with the altitude, RMC with the
+// date, speed and course), each with the fix's time of day: they are one moment.
+bool IsSameMoment(const CTrackPoint* point, const CGpsData* record) {
+  const int32_t time = record->m_Time.GetRawTime();
+  return time >= 0 && point->m_Time.GetRawTime() == time;
+}
+
+// Takes what the record says into the point of the same moment, keeping what the
+// point has and the record does not carry (the altitude when an RMC follows the GGA).
+void Complete(CTrackPoint* point, CGpsData* record) {
+  auto* fix = dynamic_cast<CCoordGpsData*>(record);
+  if (!fix) return;
+  CCoordGpsData merged;
+  fix->CopyTo(&merged);
+  if (merged.m_Elevation == FLT_MAX) merged.m_Elevation = point->GetElevation();
+  if (merged.m_Speed == FLT_MAX) merged.m_Speed = point->GetSpeed();
+  if (merged.m_Course == FLT_MAX) merged.m_Course = point->GetCourse();
+  if (merged.m_Latitude == DBL_MAX || merged.m_Longitude == DBL_MAX) {
+    merged.m_Latitude = point->m_Latitude;
+    merged.m_Longitude = point->m_Longitude;
+  }
+  point->SetGpsData(&merged);
+}
+
+// The progress text names the filter's rule, so that a person who sees fewer points
+// than the file has fixes knows why (a 1 Hz log gives a point every two seconds).
+gnx::CString FilterProgressFormat(const TTrackFilter& filter) {
+  const bool byTime = filter.m_ByTime != 0;
+  gnx::CString format = LoadProgramString(byTime ? kByTimeString : kByDistanceString);
+  if (format.IsEmpty())
+    format.SetBuffer(byTime ? u"%d points: the track filter takes points more than %d s apart"
+                            : u"%d points: the track filter takes points at least %d m apart");
+  return format;
+}
+
+int32_t FilterValue(const TTrackFilter& filter) {
+  if (!filter.m_ByTime) return static_cast<int32_t>(filter.m_MinDistance);
+  return static_cast<int32_t>(filter.m_MinInterval.GetTotalMilliseconds() / 1000);
+}
+
+}  // namespace
+
 bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   if (!file || !track) return false;
   CNmeaParser parser;
   parser.SetCoordinatesOnly(true);
+  // The point of the latest moment; it goes into the track once the filter passed it
+  // and a record of another moment (or the end of the file) shows it complete. Records
+  // of its own moment complete it: before, a GGA's point that passed was closed, the
+  // RMC of the same second began a second point at the same place (without the
+  // altitude), and the first point was written twice when the track was saved.
   gnx::CPtr<CTrackPoint> point;
-  const gnx::CString format = ProgressFormat();
+  bool accepted = false;
   TTrackFilter* filter = Filter();
   filter->Reset();
+  const gnx::CString format = FilterProgressFormat(*filter);
+  const int32_t rule = FilterValue(*filter);
+  auto append = [&]() {
+    if (point.IsExist() && accepted) {
+      track->AppendPoint(point.Get(), m_TargetProjection.Get());
+      Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(GetTrackPointCount(track)), rule));
+    } else {
+      point.Remove();  // refused: nobody's
+    }
+    point = nullptr;
+    accepted = false;
+  };
   char byte = 0;
   while (file->ReadChar(byte)) {
+    // Stopped: the points appended so far stay; the one not yet appended is nobody's.
     if (m_Owner && !m_Owner->IsRunning()) {
       point.Remove();
       return false;
@@ -42,16 +111,22 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     if (!parser.PutChar(static_cast<uint8_t>(byte))) continue;
     CGpsData* record = parser.Parse();
     if (!record) continue;
-    if (!point.IsExist()) point = new CTrackPoint;
-    point->SetGpsData(record);
-    if (!filter->Accept(point.Get())) continue;
-    track->AppendPoint(point.Get(), m_TargetProjection.Get());
-    point = nullptr;
-    Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(GetTrackPointCount(track))));
-    if (m_Owner && !m_Owner->IsRunning()) return false;
+    if (point.IsExist() && IsSameMoment(point.Get(), record)) {
+      Complete(point.Get(), record);
+      // The moment the filter took may have gained its date.
+      if (accepted && filter->m_ByTime) filter->m_LastTime = point->m_Time;
+    } else {
+      append();
+      point = new CTrackPoint;
+      point->SetGpsData(record);
+    }
+    if (!accepted) accepted = filter->Accept(point.Get());
+    if (m_Owner && !m_Owner->IsRunning()) {
+      point.Remove();
+      return false;
+    }
   }
-  // A point the filter never passed is nobody's.
-  point.Remove();
+  append();
   return GetTrackPointCount(track) > 0;
 }
 

@@ -2,6 +2,7 @@
 #include "qrl/ozi_file_converter.h"
 
 #include <cmath>
+#include <vector>
 
 #include "gnx/geo_tools.h"
 #include "gnx/pen.h"
@@ -122,6 +123,31 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
   return CFileConverter::OnEvent(code, query, word);
 }
 
+void CPltFileConverter::PrepareText() {
+  // Line 5: after the fourth line end.
+  const char16_t* text = m_Text.GetBuffer();
+  const uint32_t length = m_Text.GetLength();
+  uint32_t begin = 0;
+  for (int lines = 0; lines < 4; ++lines) {
+    while (begin < length && text[begin] != u'\n') ++begin;
+    if (begin >= length) return;
+    ++begin;
+  }
+  uint32_t end = begin;
+  while (end < length && text[end] != u'\n' && text[end] != u'\r') ++end;
+  std::vector<uint32_t> commas;
+  for (uint32_t i = begin; i < end; ++i)
+    if (text[i] == u',') commas.push_back(i);
+  if (commas.size() + 1 <= kHeaderFields) return;
+  // Fields 1-4 up to the name's first comma, then the last four fields.
+  const uint32_t nameEnd = commas[kNameField];
+  const uint32_t tail = commas[commas.size() - (kHeaderFields - kNameField - 1)];
+  gnx::CString mended;
+  mended.Append(text, nameEnd);
+  mended.Append(text + tail, length - tail);
+  m_Text = mended;
+}
+
 bool CPltFileConverter::WriteTrack(CTrack* track, gnxsys::CTextFile* file) {
   if (!track) return false;
   Write(file, u"OziExplorer Track Point File Version 2.1\n");
@@ -141,12 +167,18 @@ bool CPltFileConverter::WriteTrack(CTrack* track, gnxsys::CTextFile* file) {
     if (!point) continue;
     Write(file, gnx::CString::Format(u"%.6f,  %.6f,", point->m_Latitude, point->m_Longitude));
     Write(file, gnx::CString::Format(u"%d,%d", i == 0 ? 1 : 0, ElevationFeet(GetElevation(point))));
+    int32_t y, mo, d, h, mi, s, ms;
+    point->m_Time.GetValue(y, mo, d, h, mi, s, ms, true);
     if (point->m_Time.IsDateExist()) {
-      int32_t y, mo, d, h, mi, s, ms;
-      point->m_Time.GetValue(y, mo, d, h, mi, s, ms, true);
       Write(file, gnx::CString::Format(u",%.7f,%02d-%S-%02d, %02d:%02d:%02d", DayNumber(point->m_Time), d,
                                        kMonths[(mo - 1) % 12], y % 100, h < 0 ? 0 : h, mi < 0 ? 0 : mi,
                                        s < 0 ? 0 : s));
+    } else if (point->m_Time.GetRawTime() >= 0) {
+      // Every line has its seven fields: without a date the day number is 0 (no
+      // moment) and the time of day stands alone.
+      Write(file, gnx::CString::Format(u",0,, %02d:%02d:%02d", h, mi, s));
+    } else {
+      Write(file, u",0,,");
     }
     Write(file, u"\n");
   }
@@ -176,7 +208,8 @@ void CWptFileConverter::DoPrepare() {
   AddCommand(u"string_list", u"[string_stub] [,string_list] [,]", nullptr, false);
   AddCommand(u"waypoint_define",
              u"point_number_tag,[point_name_tag], latitude_tag, longitude_tag, [delphi_time_tag],[string_stub], "
-             u"[string_stub], [string_stub], [string_stub],[string_stub],[point_comment_tag],string_list",
+             u"[string_stub], [string_stub], [string_stub],[string_stub],[point_comment_tag] [, [string_stub] [, "
+             u"[string_stub] [, [string_stub] [, [elevation_tag] [, string_list] ] ] ] ]",
              nullptr, false);
   AddCommand(u"waypoint_list", u"waypoint_define [waypoint_list]", nullptr, false);
   // Line 4 is one word, or "Reserved" and a word as other programs write it.
@@ -193,7 +226,9 @@ bool CWptFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
     m_PrevWptEvent = code;
     if (code == kDelphiTime) {
       m_Line.SetBuffer(word);
-      if (m_Point.IsExist()) SetDayNumber(m_Point->m_Time, Number(m_Line), true);
+      // The moment as the file gives it (it was cut to its day, and every waypoint came
+      // back at midnight).
+      if (m_Point.IsExist()) SetDayNumber(m_Point->m_Time, Number(m_Line), false);
     } else if (code == kPointNumber) {
       if (!CFileConverter::OnEvent(code, query, word)) return false;
       BeginPoint();

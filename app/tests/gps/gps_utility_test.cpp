@@ -345,6 +345,31 @@ TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
   EXPECT_EQ(std::u16string(name.GetBuffer()), u"qrlgpsutility");
 }
 
+// "Tracing" from the menu without the GPS start tool: the utility starts the service
+// through its callback window, and the first sentence ends the connecting state.
+TEST_F(GpsUtilityTest, TracingFromTheMenuConnects) {
+  // The second fix is ten minutes later: the replay does not end while the test runs.
+  const std::string path =
+      WriteFile("menu.nmea", Sentence("GPRMC,120000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,") +
+                                 Sentence("GPRMC,121000,A,4807.038,N,01131.000,E,10.0,90.0,170526,,"));
+  gnx::CNmeaServiceCallBackWnd& window = m_Gps->GetCallBackWnd();
+  const gnx::CRect rect(0, 0, 0, 0);
+  ASSERT_TRUE(window.Create(u"GpsCallBack", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+  window.SetGpsUtility(m_Gps.Get());
+  CNmeaService& service = m_Gps->GetNmeaService();
+  service.SetEmulation(1);
+  service.SetEmulationFile(Text(path));
+  m_Gps->SetState(1);
+  Command(1025);
+  EXPECT_EQ(m_Gps->GetState(), 4) << "connecting";
+  ASSERT_TRUE(PumpUntil([&] { return m_Gps->GetState() != 4; }));
+  EXPECT_EQ(m_Gps->GetState(), 2) << "tracing, not given up";
+  EXPECT_EQ(m_Owner.m_Messages.back(), "GpsConnect");
+  service.Stop(false);
+  Pump();
+  window.DestroyWindow();
+}
+
 TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
   RunService();
   gnx::CNmeaServiceCallBackWnd& window = m_Gps->GetCallBackWnd();

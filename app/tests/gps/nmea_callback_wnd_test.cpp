@@ -65,13 +65,16 @@ TEST_F(NmeaCallBackWndTest, HandsCopiesAndEventsToTheGpsUtility) {
   service->SetEmulationSpeed(0);
   service->SetAwaitingData();
   ASSERT_TRUE(service->Start());
-  ASSERT_TRUE(PumpUntil([&] { return m_Utility.m_Calls.size() == 3; }));
-  service->Stop(true);
   ASSERT_TRUE(PumpUntil([&] { return m_Utility.m_Calls.size() == 4; }));
+  service->Stop(true);
+  ASSERT_TRUE(PumpUntil([&] { return m_Utility.m_Calls.size() == 5; }));
   PumpFor(50);
-  EXPECT_FALSE(service->IsAwaitingData()) << "1031 was posted, and the window left it alone";
-  const auto& calls = m_Utility.m_Calls;
-  ASSERT_EQ(calls.size(), 4u);
+  EXPECT_FALSE(service->IsAwaitingData());
+  std::vector<CRecordingUtility::TCall> calls = m_Utility.m_Calls;
+  ASSERT_EQ(calls.size(), 5u);
+  EXPECT_EQ(calls[0].id, 1031) << "the first sentence goes on to the GPS utility";
+  EXPECT_EQ(calls[0].object, nullptr);
+  calls.erase(calls.begin());
   EXPECT_EQ(calls[0].id, 1030);
   EXPECT_EQ(calls[0].object, m_CallBack->GetPositionCopy()) << "the window's copy, not the parser's record";
   EXPECT_NEAR(calls[0].latitude, 48.1173, 1e-9);
@@ -90,11 +93,11 @@ TEST_F(NmeaCallBackWndTest, HandsCopiesAndEventsToTheGpsUtility) {
     UINT message;
     WPARAM wParam;
   };
-  for (const Case& c : {Case{1031, 0}, Case{1033, 0}, Case{1030, 0}, Case{1034, 0}}) {
+  for (const Case& c : {Case{1033, 0}, Case{1030, 0}, Case{1034, 0}}) {
     LRESULT result = 0;
     EXPECT_EQ(m_CallBack->OnWndMessage(c.message, c.wParam, 0, &result), 0) << c.message;
   }
-  EXPECT_EQ(calls.size(), 4u);
+  EXPECT_EQ(m_Utility.m_Calls.size(), 5u);
 }
 
 }  // namespace

@@ -34,6 +34,10 @@ const std::vector<std::string>& Seeds() {
       Sentence("GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00", "\r\n"),
       Sentence("GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,00,,,,", "\r\n"),
       Sentence("GLGSV,1,1,02,65,40,083,46,70,17,308,41", "\r\n"),
+      // NMEA 4.10: a system ID after the dilutions, a signal ID after the last block.
+      Sentence("GNGSA,A,3,02,05,13,,,,,,,,,,1.5,0.9,1.2,1", "\r\n"),
+      Sentence("BDGSA,A,3,01,03,,,,,,,,,,,1.5,0.9,1.2,4", "\r\n"),
+      Sentence("GPGSV,1,1,03,02,40,083,46,05,17,308,41,13,07,344,39,1", "\r\n"),
       Sentence("GPZDA,201530.00,04,07,2002,00,00", "\r\n"),
   };
   return seeds;

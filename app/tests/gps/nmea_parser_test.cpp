@@ -340,6 +340,89 @@ TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {
   EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,1,1,01,40,10,100,20")), nullptr);  // only PRN 40
 }
 
+// The GPS list (numbers and used marks) that a log leaves in the satellite record.
+std::string GpsList(CNmeaParser& parser, const std::string& log) {
+  std::string out;
+  for (CGpsData* record : Feed(parser, log)) {
+    auto* satellites = dynamic_cast<CSatteliteGpsData*>(record);
+    if (!satellites) continue;
+    out.clear();
+    for (uint32_t i = 0; i < satellites->m_Info.m_Count; ++i) {
+      const TSatelliteInfo& s = satellites->m_Info.m_Satellites[i];
+      out += std::to_string(s.m_PRN) + (s.m_Used ? "* " : " ");
+    }
+  }
+  return out;
+}
+
+// A receiver of several constellations: one GSA and one GSV group per talker. The GPS
+// group's list and marks are those of the GPS sentences alone, whatever the others
+// send between them and in whatever order.
+TEST_F(NmeaParserTest, OtherConstellationsLeaveTheGpsGroupAlone) {
+  const std::string gga = Sentence("GPGGA,120000,4807.038,N,01131.000,E,1,14,0.9,545.4,M,46.9,M,,");
+  const std::string gpgsa = Sentence("GPGSA,A,3,02,05,13,15,18,20,29,,,,,,1.5,0.9,1.2");
+  const std::string gpgsv = Sentence("GPGSV,2,1,07,02,40,083,46,05,17,308,41,13,07,344,39,15,22,228,45") +
+                            Sentence("GPGSV,2,2,07,18,12,100,30,20,55,200,44,29,10,010,33");
+  const std::string gpsOnly = gga + gpgsa + gpgsv;
+  const std::string expected = "2* 5* 13* 15* 18* 20* 29* ";
+  const std::string bdgsa = Sentence("BDGSA,A,3,01,03,06,08,11,,,,,,,,1.5,0.9,1.2");
+  const std::string glgsa = Sentence("GLGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2");
+  const std::string qzgsa = Sentence("QZGSA,A,1,,,,,,,,,,,,,1.5,0.9,1.2");
+  const std::string gagsa = Sentence("GAGSA,A,3,04,09,11,,,,,,,,,,1.5,0.9,1.2");
+  const std::string glgsv = Sentence("GLGSV,2,1,05,65,40,083,46,66,17,308,41,72,07,344,39,81,22,228,45") +
+                            Sentence("GLGSV,2,2,05,82,12,100,30");
+  const std::string gagsv = Sentence("GAGSV,1,1,03,04,40,083,46,09,17,308,41,11,07,344,39");
+  const std::string bdgsv = Sentence("GBGSV,1,1,02,01,40,083,46,03,17,308,41");
+  struct Case {
+    const char* what;
+    std::string log;
+  } cases[] = {
+      {"GPS alone", gpsOnly},
+      {"BeiDou and GLONASS solutions after the GPS one", gga + gpgsa + bdgsa + glgsa + gpgsv + glgsv},
+      {"an empty QZSS solution last", gga + gpgsa + bdgsa + glgsa + qzgsa + gpgsv + glgsv + gagsv},
+      {"other solutions first", gga + bdgsa + gagsa + gpgsa + glgsa + gpgsv + glgsv},
+      {"other groups before and after", gga + gpgsa + glgsa + glgsv + gagsv + gpgsv + bdgsv + glgsv},
+      {"combined talker, one GSA per system (NMEA 4.10)",
+       gga + Sentence("GNGSA,A,3,02,05,13,15,18,20,29,,,,,,1.5,0.9,1.2,1") +
+           Sentence("GNGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2,2") +
+           Sentence("GNGSA,A,3,04,09,11,,,,,,,,,,1.5,0.9,1.2,3") + Sentence("GNGSA,A,3,01,03,06,,,,,,,,,,1.5,0.9,1.2,4") +
+           gpgsv + glgsv + gagsv},
+      {"combined talker before NMEA 4.10: GPS and GLONASS numbers",
+       gga + Sentence("GNGSA,A,3,02,05,13,15,18,20,29,,,,,,1.5,0.9,1.2") +
+           Sentence("GNGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2") + gpgsv + glgsv},
+      {"signal IDs after the last block (NMEA 4.10)",
+       gga + gpgsa + Sentence("GPGSV,2,1,07,02,40,083,46,05,17,308,41,13,07,344,39,15,22,228,45,1") +
+           Sentence("GPGSV,2,2,07,18,12,100,30,20,55,200,44,29,10,010,33,1") +
+           Sentence("GLGSV,1,1,01,65,40,083,46,1")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(false);
+    EXPECT_EQ(GpsList(parser, c.log), expected);
+    // The next epoch: a GPS solution of two satellites, then the others; the marks
+    // are the new solution's.
+    EXPECT_EQ(GpsList(parser, Sentence("GPGSA,A,3,02,29,,,,,,,,,,,1.5,0.9,1.2") + glgsa + bdgsa + gpgsv + glgsv),
+              "2* 5 13 15 18 20 29* ");
+  }
+
+  // Signal IDs: a block cut to its number is no satellite, so no phantom satellite 1
+  // (or 8) appears in any message of the group.
+  CNmeaParser parser;
+  parser.SetCoordinatesOnly(false);
+  EXPECT_EQ(GpsList(parser, Sentence("GPGSV,1,1,01,07,40,083,46,1")), "7 ");
+  EXPECT_EQ(GpsList(parser, Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41,8")), "7 9 ");
+  EXPECT_EQ(GpsList(parser, Sentence("GPGSV,1,1,04,07,40,083,46,09,17,308,41,11,1,2,3,12,4,5,6,8")),
+            "7 9 11 12 ");
+  // A solution of a system that is not GPS on the combined talker marks nothing.
+  EXPECT_EQ(GpsList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,4") +
+                                Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41")),
+            "7 9 ");
+  EXPECT_EQ(GpsList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,1") +
+                                Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41")),
+            "7* 9* ");
+}
+
 // The user-interface thread copies while the reader thread parses: every copy holds
 // one fix, never one fix's latitude with another's longitude.
 TEST_F(NmeaParserTest, CopiesNeverMixTwoFixes) {

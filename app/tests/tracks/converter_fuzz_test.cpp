@@ -27,6 +27,10 @@ const char* const kSamples[] = {
     "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
     "0,2,255,Walk,0,0,2,0\r\n2\r\n50.45,  30.52,1,328, 0,23-May-05, 12:30:05\r\n"
     "50.46,30.53,0,331.4,38495.5210069,,\r\n",
+    // A name with commas, as other programs write it, and a point without a date.
+    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+    "0,2,255,Walk, north, end,0,0,2,8421376\r\n0\r\n50.45,30.52,1,328.1,38495.5208912,,\r\n"
+    "50.46,  30.53,0,-777,0,,\r\n",
     "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n"
     "1,Home,50.45,  30.52,38495.75, 0, 1, 3, 0,  65535,old mill, 0, 0, 0, 328,6, 0, 17 \r\n"
     "2,,50.46,30.53,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n",

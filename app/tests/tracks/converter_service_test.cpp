@@ -262,12 +262,12 @@ TEST_F(ConverterServiceTest, PassesThroughTheProgressDialog) {
     std::string text;  // what item 1085 shows at the end
   };
   const Case cases[] = {
-      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points have been processed"},
+      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points more than 1 s apart"},
       {"missing file", CConverterService::kReadTrack, u"gone", IDCANCEL, 0, "",
        std::string("No such file or directory") + "Can't open file:" + TracePath("gone.nmea")},
       // An unknown operation fails without opening (so without emptying) the file.
       {"no operation", CConverterService::kNoOperation, u"trip.2004", IDCANCEL, 0, "", ""},
-      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points have been processed"},
+      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points more than 1 s apart"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -313,7 +313,7 @@ TEST_F(ConverterServiceTest, StopDuringALongReadKeepsThePointsRead) {
   gnx::CPtr<CTrack> track(new CTrack);
   m_Service->SetTrack(track.Get());
   m_Service->SetOperation(CConverterService::kReadTrack);
-  const TRun run = RunDialog(" points have been processed");
+  const TRun run = RunDialog(" points: the track filter");
   EXPECT_EQ(run.result, IDCANCEL) << "a stopped pass is no success";
   EXPECT_TRUE(run.ended) << "the pass ended before the results were read";
   const uint32_t points = CFileConverter::GetTrackPointCount(track.Get());
@@ -321,6 +321,42 @@ TEST_F(ConverterServiceTest, StopDuringALongReadKeepsThePointsRead) {
   EXPECT_LT(points, static_cast<uint32_t>(total));
   // The points kept are the file's first ones, in order.
   EXPECT_NEAR(CFileConverter::GetTrackPoint(track.Get(), 0)->m_Latitude, 50.45, 1e-9);
+}
+
+// The program's own 20,000-point track (about 1 MB as .plt, ten times the handheld's
+// old limit) written through the service and read back on its thread, whole.
+TEST_F(ConverterServiceTest, ALargeTrackWrittenAsPltReadsBack) {
+  constexpr int kPoints = 20000;
+  gnx::CPtr<CTrack> track(new CTrack);
+  track->m_Name = u"Long walk";
+  for (int i = 0; i < kPoints; ++i) {
+    auto* point = new CTrackPoint;
+    point->SetGeoPosition(30.52 + (i % 100) * 1e-6, 50.45 + i * 1e-5);
+    point->m_Time.SetValue(2005, 5, 23, 8, 0, 0, 0, true);
+    gnx::CTimeinterval step;
+    step.SetTotalMilliseconds(int64_t{i} * 1000);
+    point->m_Time += step;
+    track->AppendPoint(point, nullptr);
+  }
+  ASSERT_TRUE(Choose(true, true, 1, u"long"));
+  m_Service->SetTrack(track.Get());
+  m_Service->SetOperation(CConverterService::kWriteTrack);
+  ASSERT_EQ(RunDialog().result, IDOK);
+  m_Service->SetTrack(nullptr);
+  struct stat written {};
+  ASSERT_EQ(stat(TracePath("long.plt").c_str(), &written), 0);
+  EXPECT_GT(written.st_size, 900 * 1024) << "about 1 MB";
+
+  ASSERT_TRUE(Choose(true, false, 1, u"long"));
+  gnx::CPtr<CTrack> back(new CTrack);
+  m_Service->SetTrack(back.Get());
+  m_Service->SetOperation(CConverterService::kReadTrack);
+  const TRun run = RunDialog();
+  EXPECT_EQ(run.result, IDOK) << run.text;
+  ASSERT_EQ(CFileConverter::GetTrackPointCount(back.Get()), static_cast<uint32_t>(kPoints));
+  EXPECT_NEAR(CFileConverter::GetTrackPoint(back.Get(), kPoints - 1)->m_Latitude, 50.45 + (kPoints - 1) * 1e-5, 1e-6);
+  EXPECT_EQ(Utf8(back->m_Name), "Long walk");
+  m_Service->SetTrack(nullptr);
 }
 
 // A converter that fails the way the kernel raises errors.

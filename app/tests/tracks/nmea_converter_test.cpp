@@ -1,5 +1,5 @@
 // NMEA track files and the track-point filter: reading sentence by sentence through the
-// filter (a point refused goes on being updated, a point passed closes), writing one
+// filter (a moment's sentences make one point, offered until it passes), writing one
 // sentence per point, stopping, noise bytes, and damaged files; the filter's decisions
 // by time and by distance and its range check.
 #include <gtest/gtest.h>
@@ -159,10 +159,11 @@ TEST_F(NmeaConverterTest, FileTypesAreForTracksOnly) {
 }
 
 TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
-  // 12:30:00 RMC starts and passes the first point; the GGA of the same second starts a
-  // second point, refused; the GGA of 12:30:01 updates it (1000 ms: refused); the RMC
-  // of 12:30:02 completes it. A comment, a blank line, a bad checksum, a GSV (not read
-  // in coordinates-only mode) and a noise byte 0xFF change nothing.
+  // 12:30:00 RMC starts and passes the first point; the GGA of the same second
+  // completes it with its altitude; the GGA of 12:30:01 starts a point the filter
+  // refuses (1000 ms); the RMC of 12:30:02 starts the next, which passes. A comment, a
+  // blank line, a bad checksum, a GSV (not read in coordinates-only mode) and a noise
+  // byte 0xFF change nothing.
   std::string bad = Gga("123005", "5028.000", "03032.000");
   bad[bad.size() - 3] ^= 1;
   const std::string file = "# recorded\n\n" + Rmc("123000", "5027.000", "03031.000") +
@@ -174,10 +175,12 @@ TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
   ASSERT_EQ(Count(&track), 2u);
   EXPECT_EQ(Time(At(&track, 0)), "2005-05-23 12:30:00");
   EXPECT_NEAR(At(&track, 0)->m_Latitude, 50.45, 1e-9);
+  EXPECT_FLOAT_EQ(Elevation(At(&track, 0)), 120.5f);
   EXPECT_EQ(Time(At(&track, 1)), "2005-05-23 12:30:02");
+  EXPECT_EQ(Elevation(At(&track, 1)), FLT_MAX) << "not the refused GGA's";
   EXPECT_NEAR(At(&track, 1)->m_Latitude, 50 + 27.2 / 60, 1e-9);
   EXPECT_EQ(m_FilterOwner.m_Texts.size(), 2u);
-  EXPECT_EQ(m_FilterOwner.m_Texts.back(), "2 points have been processed");
+  EXPECT_EQ(m_FilterOwner.m_Texts.back(), "2 points: the track filter takes points more than 1 s apart");
 
   // Reading resets the filter: the same file again gives the same points.
   CTrack again;
@@ -188,6 +191,45 @@ TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
   CTrack none;
   EXPECT_FALSE(ReadTrack(m_Converter, "no sentences here\n" + bad, &none));
   EXPECT_EQ(Count(&none), 0u);
+}
+
+// A receiver's 1 Hz log: each second a GGA (altitude, no date) and then an RMC (date,
+// speed, course), the first GGA before any date. Each moment is one point with what
+// both sentences say; at its default the filter keeps the points more than a second
+// apart, so every other second; a filter that passes every moment keeps all 135.
+TEST_F(NmeaConverterTest, TheSentencesOfAMomentMakeOnePoint) {
+  std::string log;
+  char time[16], alt[16], lat[16];
+  for (int i = 0; i < 135; ++i) {
+    std::snprintf(time, sizeof time, "12%02d%02d.00", 30 + i / 60, i % 60);
+    std::snprintf(alt, sizeof alt, "%d.0", 150 + i);
+    std::snprintf(lat, sizeof lat, "5027.%03d", i);
+    log += Gga(time, lat, "03031.000", alt) + Rmc(time, lat, "03031.000");
+  }
+  struct Case {
+    const char* what;
+    int64_t intervalMs;
+    uint32_t points;
+    int step;
+  } cases[] = {{"the filter at its default", 1000, 68, 2}, {"a filter that passes every moment", 0, 135, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_FilterOwner.m_Filter.m_MinInterval.SetTotalMilliseconds(c.intervalMs);
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(m_Converter, log, &track));
+    ASSERT_EQ(Count(&track), c.points);
+    for (uint32_t k = 0; k < c.points; ++k) {
+      const int i = static_cast<int>(k) * c.step;
+      char expected[32];
+      std::snprintf(expected, sizeof expected, "2005-05-23 12:%02d:%02d", 30 + i / 60, i % 60);
+      CTrackPoint* point = At(&track, k);
+      EXPECT_EQ(Time(point), expected) << k;
+      EXPECT_NEAR(point->m_Latitude, 50 + (27 + i / 1000.0) / 60, 1e-9) << k;
+      EXPECT_FLOAT_EQ(Elevation(point), 150.0f + i) << "the GGA's altitude, kept when the RMC completes the point";
+      EXPECT_FLOAT_EQ(point->GetSpeed(), 0.5f) << k;
+    }
+  }
+  m_FilterOwner.m_Filter.m_MinInterval.SetTotalMilliseconds(1000);
 }
 
 TEST_F(NmeaConverterTest, StoppingKeepsThePointsRead) {

@@ -11,6 +11,8 @@
 #include "converter_support.h"
 #include "qrl/gps_data.h"
 #include "qrl/nmea_file_converter.h"
+#include "qrl/ozi_file_converter.h"
+#include "../gps/nmea_test_support.h"
 
 namespace qrl {
 namespace {
@@ -36,10 +38,25 @@ class NmeaTrackGpsbabelTest : public testing::ConverterTest {
   // Rows of unicsv after the header: latitude, longitude, date, time.
   struct TRow {
     double lat = 0, lon = 0;
+    double alt = -1e9;  // none
     std::string date, time;
   };
   static std::vector<TRow> Rows(const std::string& csv) {
     std::vector<TRow> rows;
+    // The column of the altitude, from the header.
+    int altColumn = -1;
+    {
+      const std::string header = csv.substr(0, csv.find('\n'));
+      int column = 0;
+      for (size_t from = 0;; ++column) {
+        const size_t comma = header.find(',', from);
+        std::string name = header.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        if (!name.empty() && name.back() == '\r') name.pop_back();
+        if (name == "alt" || name == "Altitude") altColumn = column;
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+      }
+    }
     size_t at = csv.find('\n');
     while (at != std::string::npos && at + 1 < csv.size()) {
       const size_t end = csv.find('\n', at + 1);
@@ -54,6 +71,8 @@ class NmeaTrackGpsbabelTest : public testing::ConverterTest {
       TRow row;
       row.lat = std::atof(fields[1].c_str());
       row.lon = std::atof(fields[2].c_str());
+      if (altColumn >= 0 && altColumn < static_cast<int>(fields.size()) && !fields[altColumn].empty())
+        row.alt = std::atof(fields[altColumn].c_str());
       for (const std::string& f : fields) {
         if (f.size() == 10 && f[4] == '/') row.date = f;
         if (f.size() >= 8 && f[2] == ':') row.time = f.substr(0, 8);
@@ -136,6 +155,43 @@ TEST_F(NmeaTrackGpsbabelTest, GpsbabelsFilesReadHere) {
     char time[32];
     std::snprintf(time, sizeof time, "2005-05-23 12:30:%02d", 5 + 2 * i);
     EXPECT_EQ(Time(At(&track, i)), time) << i;
+    EXPECT_NEAR(Elevation(At(&track, i)), 100.0 + i, 0.05) << "the GGA's altitude, whichever sentence came last";
+  }
+}
+
+// A receiver's log (GGA before RMC each second, the first GGA before any date) loaded
+// and saved as an OziExplorer track: gpsbabel reads each point once, each with its
+// date, time and altitude.
+TEST_F(NmeaTrackGpsbabelTest, AReceiversLogSavedAsPltReadsWhole) {
+  std::string log;
+  for (int i = 0; i < 10; ++i) {
+    char gga[128], rmc[128];
+    std::snprintf(gga, sizeof gga, "GPGGA,1230%02d.00,4928.147,N,03259.338,E,1,08,0.9,%d.0,M,,M,,", 2 * i, 150 + i);
+    std::snprintf(rmc, sizeof rmc, "GPRMC,1230%02d.00,A,4928.147,N,03259.338,E,0.5,54.7,230505,,", 2 * i);
+    log += testing::Sentence(gga) + testing::Sentence(rmc);
+  }
+  FilterOwner owner;
+  CNmeaFileConverter nmea;
+  nmea.SetOwner(&owner);
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(nmea, log, &track));
+  ASSERT_EQ(Count(&track), 10u);
+  CPltFileConverter plt;
+  const std::string written = WriteTrack(plt, &track);
+  WriteFile(Path("ours.plt"), written);
+  EXPECT_EQ(written.find(",-777"), std::string::npos) << written;
+  const std::string csv = Babel("ozi", Path("ours.plt"));
+  const std::vector<TRow> rows = Rows(csv);
+  ASSERT_EQ(rows.size(), 10u) << csv;
+  for (int i = 0; i < 10; ++i) {
+    EXPECT_EQ(rows[i].date, "2005/05/23") << i;
+    // gpsbabel reads the day number to within a second.
+    ASSERT_EQ(rows[i].time.size(), 8u) << i;
+    const int seconds = std::atoi(rows[i].time.c_str()) * 3600 + std::atoi(rows[i].time.c_str() + 3) * 60 +
+                        std::atoi(rows[i].time.c_str() + 6);
+    EXPECT_NEAR(seconds, 12 * 3600 + 30 * 60 + 2 * i, 1) << rows[i].time;
+    // Feet, whole, and back: within a foot of the GGA's metres.
+    EXPECT_NEAR(rows[i].alt, 150.0 + i, 0.31) << i;
   }
 }
 

@@ -96,22 +96,53 @@ TEST_F(OziConverterTest, TrackWriterLines) {
   ASSERT_EQ(Count(&back), 2u);
   EXPECT_EQ(Time(At(&back, 1)), "2005-05-23 12:30:15");
   EXPECT_DOUBLE_EQ(At(&back, 1)->m_Longitude, -2.25);
+  // Every line has its seven fields: a point without a date has day number 0 (and its
+  // time of day when it has one); each reads back as written.
+  CTrack undated;
+  auto* clock = new testing::OpenTrackPoint;
+  clock->SetGeoPosition(30.52, 50.45);
+  clock->m_Time.SetValue(-1, -1, -1, 12, 30, 5, 0, true);
+  clock->m_Elevation = 150.0f;
+  undated.AppendPoint(clock, nullptr);
+  auto* bare = new testing::OpenTrackPoint;
+  bare->SetGeoPosition(30.53, 50.46);
+  undated.AppendPoint(bare, nullptr);
+  const std::string lines = WriteTrack(converter, &undated);
+  EXPECT_NE(lines.find("\n50.450000,  30.520000,1,492,0,, 12:30:05\n50.460000,  30.530000,0,-777,0,,\n"),
+            std::string::npos)
+      << lines;
+  CTrack read;
+  ASSERT_TRUE(ReadTrack(converter, lines, &read));
+  ASSERT_EQ(Count(&read), 2u);
+  int32_t y, mo, d, h, mi, sec, ms;
+  At(&read, 0)->m_Time.GetValue(y, mo, d, h, mi, sec, ms, true);
+  EXPECT_FALSE(At(&read, 0)->m_Time.IsDateExist());
+  EXPECT_EQ(h * 3600 + mi * 60 + sec, 12 * 3600 + 30 * 60 + 5) << "the time of day";
+  EXPECT_EQ(Time(At(&read, 1)), "none");
+  EXPECT_NEAR(Elevation(At(&read, 0)), 492 * 0.3048, 1e-4);
 }
 
 TEST_F(OziConverterTest, WaypointLines) {
   const std::string header = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
+  // The moment and the altitude (feet, -777 none) as the line gives them; a line cut
+  // after its comment or its altitude still reads.
   struct TCase {
     std::string text;
     int count;
     const char* time;
+    double elevation;  // < -1000: none
   } cases[] = {
-      {header + "2,Home,50.45,30.52,38495.75,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n", 1, "2005-05-23 00:00:00"},
-      {header + "2,Home,50.45,30.52,,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n", 1, "none"},
+      {header + "2,Home,50.45,30.52,38495.75,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n", 1, "2005-05-23 18:00:00",
+       328 * 0.3048},
+      {header + "2,Home,50.45,30.52,,0,1,3,0,65535,old mill,0,0,0,-777,6,0,17\r\n", 1, "none", -2000},
       // Another program's line 4.
       {"OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\nReserved 3\r\n"
-       "1,Home,50.450000,30.520000,38495.5208912,0,1,3,0,65535,old mill,0,0,0,328,6,0,17\r\n",
-       1, "2005-05-23 00:00:00"},
-      {header + "2,Home,50.45,30.52\r\n", 0, ""},
+       "1,Home,50.450000,30.520000,38495.5208912,0,1,3,0,65535,old mill,0,0,0,-33,6,0,17\r\n",
+       1, "2005-05-23 12:30:05", -33 * 0.3048},
+      {header + "2,Home,50.45,30.52,38495.75,0,1,3,0,65535,old mill\r\n", 1, "2005-05-23 18:00:00", -2000},
+      {header + "2,Home,50.45,30.52,38495.75,0,1,3,0,65535,old mill,0,0,0,100\r\n", 1, "2005-05-23 18:00:00",
+       30.48},
+      {header + "2,Home,50.45,30.52\r\n", 0, "", 0},
   };
   for (const TCase& c : cases) {
     CWptFileConverter converter;
@@ -123,7 +154,21 @@ TEST_F(OziConverterTest, WaypointLines) {
     EXPECT_EQ(Utf8(list.GetAt(0)->m_Comment), "old mill");
     EXPECT_DOUBLE_EQ(list.GetAt(0)->m_Latitude, 50.45);
     EXPECT_EQ(Time(list.GetAt(0)), c.time) << c.text;
+    if (c.elevation < -1000) EXPECT_EQ(Elevation(list.GetAt(0)), FLT_MAX) << c.text;
+    else EXPECT_NEAR(Elevation(list.GetAt(0)), c.elevation, 1e-4) << c.text;
   }
+  // Two lines: the second's number is no field of the first.
+  CWptFileConverter converter;
+  gnx::CPtrArray<CWaypoint> two;
+  ASSERT_TRUE(ReadWaypoints(converter,
+                            header + "1,A,50.45,30.52,38495.75,0,1,3,0,65535,x,0,0,0,100\r\n"
+                                     "2,B,50.46,30.53,38495.5,0,1,3,0,65535,y,0,0,0,200,6,0,17\r\n",
+                            &two));
+  ASSERT_EQ(two.GetCount(), 2u);
+  EXPECT_EQ(Utf8(two.GetAt(1)->m_Name), "B");
+  EXPECT_NEAR(Elevation(two.GetAt(0)), 30.48, 1e-4);
+  EXPECT_NEAR(Elevation(two.GetAt(1)), 60.96, 1e-4);
+  EXPECT_EQ(Time(two.GetAt(1)), "2005-05-23 12:00:00");
 }
 
 TEST_F(OziConverterTest, WaypointWriterLines) {
@@ -199,7 +244,53 @@ TEST_F(OziConverterTest, GpsbabelReadsAndWritesTheSameData) {
   ASSERT_TRUE(ReadWaypoints(wpt, ReadFile(Path("babel.wpt")), &list));
   ASSERT_EQ(list.GetCount(), 1u);
   EXPECT_EQ(Utf8(list.GetAt(0)->m_Name), "Home");
-  EXPECT_EQ(Time(list.GetAt(0)), "2005-05-23 00:00:00");
+  EXPECT_EQ(Time(list.GetAt(0)), "2005-05-23 12:30:05") << "the moment, not its day";
+  EXPECT_NEAR(Elevation(list.GetAt(0)), 100.0, 0.31) << "in whole feet";
+}
+
+// gpsbabel writes a track's name with its commas into line 5: the points read, and the
+// name up to its first comma. 1,200 points, as a walk of twenty minutes.
+TEST_F(OziConverterTest, ATrackNameWithCommasFromGpsbabelReads) {
+  std::string gpx =
+      "<?xml version=\"1.0\"?>\n<gpx version=\"1.1\" creator=\"t\" xmlns=\"http://www.topografix.com/GPX/1/1\">\n"
+      "<trk><name>Walk, north, and back</name><trkseg>\n";
+  for (int i = 0; i < 1200; ++i) {
+    char point[200];
+    std::snprintf(point, sizeof point,
+                  "<trkpt lat=\"%.6f\" lon=\"30.52\"><ele>100</ele><time>2005-05-23T12:%02d:%02dZ</time></trkpt>\n",
+                  50.45 + i * 1e-5, 30 + i / 60 % 30, i % 60);
+    gpx += point;
+  }
+  gpx += "</trkseg></trk></gpx>\n";
+  WriteFile(Path("named.gpx"), gpx);
+  ASSERT_TRUE(Babel("-t -i gpx -f " + Path("named.gpx") + " -o ozi -F " + Path("named.plt")));
+  const std::string plt = ReadFile(Path("named.plt"));
+  ASSERT_NE(plt.find(",Walk, north, and back,"), std::string::npos) << plt.substr(0, 200);
+  CPltFileConverter converter;
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(converter, plt, &track));
+  EXPECT_EQ(Count(&track), 1200u);
+  EXPECT_EQ(Utf8(track.m_Name), "Walk");
+  EXPECT_NEAR(At(&track, 1199)->m_Latitude, 50.45 + 1199 * 1e-5, 1e-6);
+  // A name that is only commas leaves the track's own name (the file's, in the program).
+  CTrack unnamed;
+  unnamed.m_Name = u"from the file";
+  ASSERT_TRUE(ReadTrack(converter, Plt("0,2,255,,,,0,0,2,8421376", "50.45,30.52,1,328\r\n"), &unnamed));
+  EXPECT_EQ(Count(&unnamed), 1u);
+  EXPECT_EQ(Utf8(unnamed.m_Name), "from the file");
+  // Fuzz-style: line 5 with any number of commas anywhere never crashes and never
+  // loses the point when the eight fields can be found.
+  for (int extra = 0; extra < 12; ++extra) {
+    std::string line5 = "0,2,255,A" + std::string(extra, ',') + "B,0,0,2,0";
+    CTrack fuzz;
+    EXPECT_TRUE(ReadTrack(converter, Plt(line5, "50.45,30.52,1,328\r\n"), &fuzz)) << line5;
+    EXPECT_EQ(Count(&fuzz), 1u) << line5;
+  }
+  for (const char* line5 : {",,,,,,,,,,,,", "", ",", "0,2,255"}) {
+    CTrack odd;
+    ReadTrack(converter, Plt(line5, "50.45,30.52,1,328\r\n"), &odd);
+    EXPECT_LE(Count(&odd), 1u) << line5;
+  }
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "converter_support.h"
+#include "platform/settings.h"
 
 namespace qrl {
 namespace {
@@ -118,24 +119,48 @@ TEST_F(TextConverterTest, SharedFieldRules) {
   EXPECT_EQ(Count(&again), 2u);
   EXPECT_DOUBLE_EQ(At(&again, 1)->m_Latitude, 50.46);
 
-  // The empty file and the size limit.
+  // The empty file and the size limit: far above the handheld's 100 KB by default, and
+  // lowered here by the setting to 1 MB so that the test reads little.
   m_Owner.m_Texts.clear();
   CTrack empty;
   EXPECT_FALSE(ReadTrack(converter, "", &empty));
+  EXPECT_EQ(CFileConverter::GetFileLimitMB(), 64u);
+  platform::SetSetting(CFileConverter::kFileLimitSetting, "1");
+  EXPECT_EQ(CFileConverter::GetFileLimitMB(), 1u);
   std::string line = "TP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0\n";
   std::string big;
-  while (big.size() + line.size() <= 102400) big += line;
-  big += std::string(102400 - big.size() - 1, ' ') + "\n";
-  ASSERT_EQ(big.size(), 102400u);
+  while (big.size() + line.size() <= 300000) big += line;
   CTrack full;
-  EXPECT_TRUE(ReadTrack(converter, big, &full));
+  EXPECT_TRUE(ReadTrack(converter, big, &full)) << "three times the old limit";
   EXPECT_EQ(Count(&full), big.size() / line.size());
   CTrack over;
-  EXPECT_FALSE(ReadTrack(converter, big + " ", &over));
+  EXPECT_FALSE(ReadTrack(converter, big + std::string((1u << 20) - big.size(), ' ') + " ", &over));
   EXPECT_EQ(Count(&over), 0u);
   ASSERT_GE(m_Owner.m_Texts.size(), 2u);
   EXPECT_EQ(m_Owner.m_Texts.front(), "Файл пустой");
-  EXPECT_EQ(m_Owner.m_Texts.back(), "Размер файла больше 100 кб");
+  EXPECT_EQ(m_Owner.m_Texts.back(), "The file is larger than 1 MB and is not read") << "the limit, in the language";
+  // A setting above the limit, or no number, keeps 64 MB; a file of 64 MB and a byte
+  // (sparse: nothing is written) is refused before anything is read.
+  for (const char* setting : {"65", "0", "x", ""}) {
+    platform::SetSetting(CFileConverter::kFileLimitSetting, setting);
+    EXPECT_EQ(CFileConverter::GetFileLimitMB(), 64u) << setting;
+  }
+  {
+    WriteFile(Path("huge"), "");
+    std::filesystem::resize_file(Path("huge"), (64u << 20) + 1);
+    gnxsys::CTextFile file;
+    ASSERT_TRUE(OpenRead(file, Path("huge")));
+    const int32_t language = gnx::CAnyObject::GetLangID();
+    const char* texts[] = {"Файл больше 64 МБ: такой файл не читается", "Файл більше 64 МБ: такий файл не читається",
+                           "The file is larger than 64 MB and is not read"};
+    for (int32_t id = 0; id < 3; ++id) {
+      gnx::CAnyObject::SetLangID(id);
+      CTrack huge;
+      EXPECT_FALSE(converter.ReadTrack(&file, &huge));
+      EXPECT_EQ(m_Owner.m_Texts.back(), texts[id]);
+    }
+    gnx::CAnyObject::SetLangID(language);
+  }
 
   // Cancelled while loading: nothing read.
   m_Owner.m_Running = false;

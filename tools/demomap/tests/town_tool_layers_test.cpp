@@ -152,27 +152,20 @@ TEST_F(TownToolLayersTest, TheSampleTrackFollowsTheDriveAndTheWaypointsStandWher
   gnx::CArray<qrl::CTrackPoint>& points = track->GetTrackPoints();
   ASSERT_GT(points.GetCount(), 1u);
   // On the streets driven, through every corner, in the drive's order of time. The
-  // recording opens with a GGA, which carries no date, and the reader has no date
-  // before the first RMC: the first point has the drive's start time of day alone.
-  // Every later point carries the recording's date and time; the track's start date
-  // is the drive's date, taken back from the first dated point.
+  // recording opens with a GGA, which carries no date; the RMC of the same fix
+  // completes its point, so every point carries the recording's date and time, the
+  // first the drive's start, and a fix's two sentences give one point.
   std::vector<bool> passed(std::size(kDrive), false);
-  int32_t startHour = 0, startMinute = 0, startSecond = 0, ignored = 0, y = 0, m = 0, d = 0;
-  start.GetValue(y, m, d, startHour, startMinute, startSecond, ignored, true);
   int64_t last = start.GetTotalMilliseconds();
   for (uint32_t i = 0; i < points.GetCount(); ++i) {
     qrl::CTrackPoint* p = points.GetAt(i);
     SCOPED_TRACE(i);
     EXPECT_LE(FromDrive(p->GetX(), p->GetY()), 1.0);
+    ASSERT_TRUE(p->m_Time.IsDateExist());
     if (i == 0) {
-      EXPECT_FALSE(p->m_Time.IsDateExist());
-      int32_t year, month, day, hour, minute, second, ms;
-      p->m_Time.GetValue(year, month, day, hour, minute, second, ms, true);
-      EXPECT_EQ(hour * 3600 + minute * 60 + second, startHour * 3600 + startMinute * 60 + startSecond);
+      EXPECT_EQ(p->m_Time.GetTotalMilliseconds(), start.GetTotalMilliseconds());
     } else {
-      ASSERT_TRUE(p->m_Time.IsDateExist());
-      // A fix's GGA and RMC may give two points of one time.
-      EXPECT_GE(p->m_Time.GetTotalMilliseconds(), last);
+      EXPECT_GT(p->m_Time.GetTotalMilliseconds(), last);
       last = p->m_Time.GetTotalMilliseconds();
     }
     for (size_t c = 0; c < std::size(kDrive); ++c) {
