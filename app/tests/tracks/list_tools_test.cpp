@@ -540,7 +540,7 @@ TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
     } else {
       EXPECT_EQ(seen.name, c.expected) << c.label;
     }
-    EXPECT_EQ(seen.caption, "Start by current object");
+    EXPECT_EQ(seen.caption, "Waypoint attributes");
     EXPECT_TRUE(seen.okAtStart);
     EXPECT_FALSE(seen.okWhenEmpty) << "OK while the name is empty";
     ASSERT_EQ(WaypointLayer()->GetCount(), ++count) << c.label;
