@@ -101,9 +101,14 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
     std::string error;
     ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
-    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + m_Folder + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    if (!MakesItsOwnTown()) {
+      // The cases read the town's English texts, whatever the desktop's language.
+      const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --language en '" + m_Folder + "' 2>/dev/null";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+    }
   }
+  // A case that makes the town itself (in a language of its own) answers true.
+  virtual bool MakesItsOwnTown() const { return false; }
 
   // Starts the program with a script, headless or on an X display; its process id.
   // errors names a file for its standard error (empty: the test's own).
