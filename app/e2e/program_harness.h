@@ -135,6 +135,7 @@ class ProgramTest : public ::testing::Test {
       // The kernel keeps a transaction list to the process's end: not this test's
       // business (the in-process tests check leaks).
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      for (const std::string& key : m_Unset) unsetenv(key.c_str());
       for (const auto& [key, value] : m_Environment) setenv(key.c_str(), value.c_str(), 1);
       const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -295,6 +296,8 @@ class ProgramTest : public ::testing::Test {
   std::vector<pid_t> m_Started;
   // Further variables of the program's environment (a case's devices and HOME).
   std::vector<std::pair<std::string, std::string>> m_Environment;
+  // Variables the program is started without (the desktop's language of a case).
+  std::vector<std::string> m_Unset;
 };
 
 }  // namespace gnx_e2e
