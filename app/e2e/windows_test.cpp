@@ -127,3 +127,108 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<TLanguageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+class WindowsScreenTest : public WindowsTest, public ::testing::WithParamInterface<TScreen> {};
+
+void PrintTo(const TScreen& s, std::ostream* os) { *os << s.name; }
+
+// --- the title strip ---
+
+// Each tool started from a menu names itself in the shell's strip at once, with the OK
+// button beside it: the command bar that comes with the tool never takes the
+// activation from the frame. Placing a waypoint asks in a dialog under the
+// waypoint's own title.
+TEST_P(WindowsScreenTest, EveryToolFromAMenuNamesItselfInTheTitleStripAtOnce) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  const struct {
+    const char* shot;
+    int button, item;
+    std::u16string title;
+  } tools[] = {
+      {"about", kMenuButton, 0, u"Quorlan"},           {"legend", kMapButton, kLegendItem, u"Map legend"},
+      {"browsing", kMapButton, 3, u"Map browsing"},    {"search", kFindButton, 0, u"Settlement search"},
+      {"selected", kSelectedButton, 0, u"Selected objects"}, {"points", kRouteButton, 2, u"Route points"},
+  };
+  // Each tool's second button is "Map...", which brings the map tool back.
+  std::string script = "wait 2000\nwait_idle\n";
+  for (const auto& t : tools)
+    script += s.TapButton(t.button) + s.TapItem(t.item) + "shot " + m_Folder + "/title-" + t.shot + ".png\n" +
+              s.TapButton(kMapButton);
+  const std::string waypoint = m_Folder + "/title-waypoint.png";
+  script += s.TapButton(kNotepadButton) + s.TapItem(0) + "tap " + std::to_string(s.width / 2) + " " +
+            std::to_string(s.height / 2) + "\nwait 1500\nwait_idle\nshot " + waypoint + "\nkey 27\nwait 500\n";
+  ASSERT_TRUE(Play(script, waypoint));
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.shot);
+    const TPicture shot = Read(m_Folder + "/title-" + t.shot + ".png");
+    EXPECT_TRUE(TitleShows(shot, t.title)) << "the tool's name";
+    EXPECT_TRUE(TitleHasOk(shot)) << "the OK button";
+  }
+  const TPicture asked = Read(waypoint);
+  EXPECT_TRUE(TitleShows(asked, u"Waypoint attributes"));
+  EXPECT_FALSE(TitleShows(asked, u"Start by current object"));
+}
+
+// --- menus by their button ---
+
+struct TBox {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool Empty() const { return right < 0; }
+};
+
+// Where two shots differ between rows top and bottom.
+TBox Differing(const TPicture& a, const TPicture& b, int top, int bottom) {
+  TBox box;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+// Each command menu of the map tool rises from just above the button pressed, at that
+// button's left (or as far left as it must to stay on the screen), stays below the
+// task bar and leaves the command bar as it was but for the pressed button; the route
+// menu, taller than the room above most buttons, slides down beside the bar instead
+// of covering it.
+TEST_P(WindowsScreenTest, EachCommandMenuRisesAboveItsButtonAndNeverCoversTheBars) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  const int buttons[] = {kMenuButton, kMapButton, kFindButton, kNotepadButton, kSelectedButton, kRouteButton, kGpsButton};
+  const std::string start = m_Folder + "/menu-start.png";
+  std::string script = "wait 2000\nwait_idle\nshot " + start + "\n";
+  for (int b : buttons)
+    script += s.TapButton(b) + "shot " + m_Folder + "/menu-" + std::to_string(b) + ".png\nkey 27\nwait 500\nwait_idle\n";
+  const std::string last = m_Folder + "/menu-" + std::to_string(kGpsButton) + ".png";
+  ASSERT_TRUE(Play(script, last));
+  const TPicture before = Read(start);
+  for (int b : buttons) {
+    SCOPED_TRACE(b);
+    const TPicture shot = Read(m_Folder + "/menu-" + std::to_string(b) + ".png");
+    const TBox menu = Differing(before, shot, 0, s.BarTop());
+    ASSERT_FALSE(menu.Empty()) << "a menu";
+    const int x = s.S(10) + b * s.S(24);
+    EXPECT_GE(menu.top, s.TaskBarBottom()) << "below the task bar";
+    EXPECT_GE(menu.bottom, s.BarTop() - s.S(3)) << "down to the bar";
+    EXPECT_LE(menu.left, x) << "from the button's left";
+    EXPECT_TRUE(menu.left >= x - s.S(24) || menu.right >= s.width - 2)
+        << "at the button, or pushed onto the screen (its last column may match the map's)";
+    EXPECT_GT(menu.right - menu.left, s.S(150)) << "a menu's width";
+    const TBox bar = Differing(before, shot, s.BarTop(), s.height);
+    EXPECT_TRUE(bar.Empty() || (bar.left >= x - s.S(24) && bar.right <= x + s.S(24))) << "only the pressed button changed";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, WindowsScreenTest, ::testing::Values(kLarge, kSmall),
+                         [](const ::testing::TestParamInfo<TScreen>& info) {
+                           return std::string(info.param.name[0] == '4' ? "Large" : "Small");
+                         });
+
+}  // namespace
