@@ -459,7 +459,7 @@ TEST_F(DBATabsTest, DeletingLayerViewsKeepsTheListsStateAndIsReadBack) {
 
   // Declined, and refused to a user without rights: nothing changes.
   EXPECT_TRUE(DeleteCommand(gnx::CQuorlanMsgBox::kSecondButton));
-  EXPECT_EQ(m_Question, "Are you sure you want to delete marked  layers?");
+  EXPECT_EQ(m_Question, "Are you sure you want to delete marked layers?");
   gnx::CPtr<gnx::CUser> clerk(new gnx::CUser);
   gnx::CUser* admin = m_Client->GetUser();
   m_Client->SetUser(clerk.Get());
