@@ -226,6 +226,58 @@ TEST_P(WindowsScreenTest, EachCommandMenuRisesAboveItsButtonAndNeverCoversTheBar
   }
 }
 
+// --- modes that show ---
+
+constexpr uint32_t kCheckedFill = 0xB5BED6;  // a checked bar button's face
+constexpr uint32_t kBarFace = 0xC0C0C0, kTaskBarBlue = kTaskBarNavy;
+constexpr int kZoomInButton = 2, kZoomOutButton = 3;
+
+// The bar buttons drawn checked, by index.
+std::vector<int> CheckedButtons(const TPicture& shot, const TScreen& s) {
+  std::vector<int> checked;
+  for (int i = 0; i * s.S(24) < s.width; ++i) {
+    int fill = 0;
+    for (int y = s.BarTop(); y < s.height; ++y)
+      for (int x = i * s.S(24); x < std::min(s.width, (i + 1) * s.S(24)); ++x) fill += shot.At(x, y) == kCheckedFill;
+    if (fill > s.S(24) * s.S(26) / 4) checked.push_back(i);
+  }
+  return checked;
+}
+
+// The zoom buttons show the mode in force, one at most: each tap checks its own and
+// takes the other's check, a second tap on the checked one leaves both unchecked.
+// Full screen leaves no bar and no strip of the closed menu behind, and a double tap
+// on the map brings both bars back.
+TEST_P(WindowsScreenTest, TheModeInForceShowsAloneAndFullScreenLeavesNothingBehind) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  auto shot = [&](const char* name) { return "shot " + m_Folder + "/mode-" + name + ".png\n"; };
+  const std::string middle = "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) + "\n";
+  const std::string last = m_Folder + "/mode-back.png";
+  ASSERT_TRUE(Play("wait 2000\nwait_idle\n" + s.TapButton(kZoomInButton) + shot("in") + s.TapButton(kZoomOutButton) +
+                       shot("out") + s.TapButton(kZoomOutButton) + shot("none") + s.TapButton(kMapButton) +
+                       s.TapItem(2) + shot("full") + middle + middle + "wait 1500\nwait_idle\n" + shot("back"),
+                   last));
+  auto read = [&](const char* name) { return Read(m_Folder + "/mode-" + name + ".png"); };
+  EXPECT_EQ(CheckedButtons(read("in"), s), std::vector<int>{kZoomInButton});
+  EXPECT_EQ(CheckedButtons(read("out"), s), std::vector<int>{kZoomOutButton});
+  EXPECT_EQ(CheckedButtons(read("none"), s), std::vector<int>{});
+  const TPicture full = read("full"), back = read("back");
+  // The frame's own one-pixel border round the screen aside, nothing of the bars or
+  // of the menu is left in their strips.
+  auto inside = [&](uint32_t colour, int top, int bottom) {
+    int n = 0;
+    for (int y = std::max(top, 1); y < std::min(bottom, s.height - 1); ++y)
+      for (int x = 1; x < s.width - 1; ++x) n += full.At(x, y) == colour;
+    return n;
+  };
+  EXPECT_EQ(inside(kBarFace, s.BarTop(), s.height), 0) << "no bar, no menu strip";
+  EXPECT_EQ(inside(kTaskBarBlue, 0, s.TaskBarBottom()), 0) << "no task bar";
+  EXPECT_GT(full.Count(Rgb(demomap::kStreetPen), 0, s.height), 100) << "the map";
+  EXPECT_GT(back.Count(kBarFace, s.BarTop(), s.height), s.width * s.S(26) / 3) << "the command bar is back";
+  EXPECT_GT(back.Count(kTaskBarBlue, 0, s.TaskBarBottom()), s.width * s.S(26) / 2) << "the task bar is back";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothScreens, WindowsScreenTest, ::testing::Values(kLarge, kSmall),
                          [](const ::testing::TestParamInfo<TScreen>& info) {
                            return std::string(info.param.name[0] == '4' ? "Large" : "Small");

@@ -306,7 +306,10 @@ void CContainerFrame::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
       m_FullScreen = true;
       const CRect screen(0, 0, width, height);
       Move(&screen, true);
-      return;
+      // The move's own size message laid the windows out; a frame that had the
+      // screen's size already got none, and lays them out now, or the tool's window
+      // would keep the bars' strips uncovered.
+      if (!m_FullScreen) return;
     }
   }
   m_FullScreen = false;
