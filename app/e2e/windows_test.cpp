@@ -23,8 +23,8 @@ struct TScreen {
   // The command bar along the bottom and the task bar along the top.
   int BarTop() const { return height - S(26); }
   int TaskBarBottom() const { return S(26); }
-  // A tap on the bar's button at index (its buttons S(24) wide from S(0)... at the
-  // left: the first button's middle at S(10)).
+  // A tap on the bar's button at index: the buttons are S(24) wide from the left edge,
+  // so the first one's middle is at S(10).
   std::string TapButton(int index) const {
     return "tap " + std::to_string(S(10) + index * S(24)) + " " + std::to_string(BarTop() + S(10)) +
            "\nwait 800\nwait_idle\n";

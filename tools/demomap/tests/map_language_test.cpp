@@ -51,16 +51,16 @@ int LanguageOf(const std::string& map) {
   return bytes.size() > kLanguageByte ? static_cast<unsigned char>(bytes[kLanguageByte]) : -1;
 }
 
-TEST(MapLanguage, ANewMapTakesTheDevicesLanguageOrTheOneItIsTold) {
+// (--language, the builder's own choice, makes every test harness's town.)
+TEST(MapLanguage, ANewMapTakesTheDevicesLanguage) {
   const struct {
     const char* how;
     const char* env;
     const char* ini;  // the folder's platform.ini
-    const char* option;  // the builder's own (the harnesses' towns are made with it)
     int language;
   } cases[] = {
-      {"a Russian desktop", "LANG=ru_RU.UTF-8", "", "", 0},
-      {"the folder's setting over the desktop", "LC_ALL=uk_UA.UTF-8", "language = en\n", "", 2},
+      {"a Russian desktop", "LANG=ru_RU.UTF-8", "", 0},
+      {"the folder's setting over the desktop", "LC_ALL=uk_UA.UTF-8", "language = en\n", 2},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -68,7 +68,7 @@ TEST(MapLanguage, ANewMapTakesTheDevicesLanguageOrTheOneItIsTold) {
     const std::string folder = FreshFolder(temp);
     if (*c.ini) std::ofstream(folder + "/platform.ini") << c.ini;
     std::string errors;
-    ASSERT_EQ(Builder(c.env, std::string(c.option) + " '" + folder + "'", errors), 0) << errors;
+    ASSERT_EQ(Builder(c.env, "'" + folder + "'", errors), 0) << errors;
     EXPECT_EQ(LanguageOf(folder + "/" + kDatabaseFile), c.language);
   }
 }
