@@ -262,7 +262,7 @@ class GpsDriveTest : public ProgramTest {
     const std::string record = recording ? "tap 452 243\nwait 1500\nwait_idle\nkey 82\nkey 69\nkey 67\nwait 500\n"
                                            "wait_idle\ntap 143 465\nwait 1000\nwait_idle\n"
                                          : "";
-    return "wait 2000\nwait_idle\ntap 438 607\nwait 800\nwait_idle\ntap 240 475\nwait 1500\nwait_idle\n" + record +
+    return "wait 2000\nwait_idle\ntap 438 607\nwait 800\nwait_idle\ntap_menu 200 226\nwait 1500\nwait_idle\n" + record +
            "shot " + page + "\ntap 147 447\nwait_file " + m_Signals + "/fed-0\nwait_idle\ntap 67 607\nwait 1500\nwait_idle\n";
   }
   // The fixes of an NMEA file as gpsbabel reads them: the distinct fix times.
@@ -329,10 +329,10 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   // third; the finish crossing (column 3, row 1) where the start shows it.
   const demomap::TIntersection end = demomap::Intersection(3, 1);
   const std::string script =
-      StartGps(page, true) + "tap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 1000\nwait_idle\n" +
-      "tap 404 607\nwait 800\nwait_idle\ntap 150 292\nwait 800\nwait_idle\ntap " + std::to_string(TownX(end.x)) + " " +
+      StartGps(page, true) + "tap 404 607\nwait 800\nwait_idle\ntap_menu 110 91\nwait 1000\nwait_idle\n" +
+      "tap 404 607\nwait 800\nwait_idle\ntap_menu 110 151\nwait 800\nwait_idle\ntap " + std::to_string(TownX(end.x)) + " " +
       std::to_string(TownY(end.y)) + "\nwait 1000\nwait_idle\nshot " + route +
-      "\ntap 438 607\nwait 800\nwait_idle\ntap 150 276\nwait 1000\nwait_idle\n" +
+      "\ntap 438 607\nwait 800\nwait_idle\ntap_menu 110 27\nwait 1000\nwait_idle\n" +
       Drive(fixes.size(), {{kBeforeTurn, before}, {kAfterDeviation, after}, {fixes.size() - 1, finish}}) +
       "wait 3000\nwait_idle\nshot " + later + "\n";
   m_Feeder.Start(fixes, m_Signals);

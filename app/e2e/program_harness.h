@@ -101,9 +101,14 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
     std::string error;
     ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
-    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' '" + m_Folder + "' 2>/dev/null";
-    ASSERT_EQ(std::system(command.c_str()), 0);
+    if (!MakesItsOwnTown()) {
+      // The cases read the town's English texts, whatever the desktop's language.
+      const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --language en '" + m_Folder + "' 2>/dev/null";
+      ASSERT_EQ(std::system(command.c_str()), 0);
+    }
   }
+  // A case that makes the town itself (in a language of its own) answers true.
+  virtual bool MakesItsOwnTown() const { return false; }
 
   // Starts the program with a script, headless or on an X display; its process id.
   // errors names a file for its standard error (empty: the test's own).
@@ -130,6 +135,7 @@ class ProgramTest : public ::testing::Test {
       // The kernel keeps a transaction list to the process's end: not this test's
       // business (the in-process tests check leaks).
       setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      for (const std::string& key : m_Unset) unsetenv(key.c_str());
       for (const auto& [key, value] : m_Environment) setenv(key.c_str(), value.c_str(), 1);
       const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
       execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
@@ -290,6 +296,8 @@ class ProgramTest : public ::testing::Test {
   std::vector<pid_t> m_Started;
   // Further variables of the program's environment (a case's devices and HOME).
   std::vector<std::pair<std::string, std::string>> m_Environment;
+  // Variables the program is started without (the desktop's language of a case).
+  std::vector<std::string> m_Unset;
 };
 
 }  // namespace gnx_e2e

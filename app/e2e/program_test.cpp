@@ -44,7 +44,7 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   // screen's places) and the About page.
   const std::string errors = m_Folder + "/first.err";
   const std::string raised = m_Folder + "/raised.png", back = m_Folder + "/back.png";
-  const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap 128 279\nwait 1500\nshot " +
+  const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap_menu 88 30\nwait 1500\nshot " +
                               about + "\nwait_file " + m_Folder + "/second.err\nwait 3000\nshot " + raised +
                               // The About page's "Map..." button brings the map back.
                               "\ntap 68 607\nwait 1500\nshot " + back + "\n",
@@ -86,15 +86,15 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(CountOf(ReadText(errors), "brought forward at a second start's request (1)"), 1) << ReadText(errors);
   EXPECT_EQ(DatabaseFiles(m_Folder), before);
-  // Brought forward, the frame is the active window again: the shell's strip shows
-  // its caption where the shot before had none.
+  // The frame stayed the active window when the About tool's command bar came, so its
+  // caption showed at once; brought forward, it stays as it was.
   ASSERT_TRUE(WaitFor(raised, 30)) << "no picture after the second start";
   TPicture forward;
   ASSERT_TRUE(ReadPng(raised, forward));
   int forwardChanges = 0;
   for (int y = 0; y < bar / 2; ++y)
     for (int x = 0; x < page.width; ++x) forwardChanges += forward.At(x, y) != page.At(x, y);
-  EXPECT_GT(forwardChanges, 20) << "the caption came back";
+  EXPECT_EQ(forwardChanges, 0) << "the caption was there before";
   int namedChanges = 0;
   for (int y = 0; y < bar / 2; ++y)
     for (int x = 0; x < page.width; ++x) namedChanges += forward.At(x, y) != town.At(x, y);
@@ -138,7 +138,7 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
   // The Map button's pop-up, its "Map browsing..." (the default 480 x 640 screen's
   // places); the rectangle, the whole town at first, made smaller three times ("Zoom
   // in", the third button); then a tap on the overview's upper-left part.
-  const pid_t pid = Start("wait 2000\nshot " + start + "\ntap 66 607\nwait 800\ntap 170 475\nwait 2000\n" +
+  const pid_t pid = Start("wait 2000\nshot " + start + "\ntap 66 607\nwait 800\ntap_menu 130 226\nwait 2000\n" +
                           std::string("tap 116 607\nwait 300\ntap 116 607\nwait 300\ntap 116 607\nwait 1000\nshot ") +
                           overview +
                           "\ntap 120 160\nwait 2000\nshot " + moved + "\n");
@@ -173,7 +173,7 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
 TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
   const std::string legend = m_Folder + "/legend.png";
   // The Map button's pop-up and its "Map legend..." (the default 480 x 640 screen's places).
-  const pid_t pid = Start("wait 2000\ntap 66 607\nwait 800\ntap 160 535\nwait 2000\nshot " + legend + "\n");
+  const pid_t pid = Start("wait 2000\ntap 66 607\nwait 800\ntap_menu 120 286\nwait 2000\nshot " + legend + "\n");
   ASSERT_TRUE(WaitFor(legend, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(legend, picture));
@@ -527,8 +527,8 @@ TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
   // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
   // its menu and a tap on the south street; then "Finish on map" and a tap on the
   // north street, which calculates the route.
-  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap 150 232\nwait 500\ntap 120 437\nwait 800\n"
-                          "tap 404 607\nwait 800\ntap 150 292\nwait 500\ntap 360 200\nwait 3000\nshot " +
+  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap_menu 110 31\nwait 500\ntap 120 437\nwait 800\n"
+                          "tap 404 607\nwait 800\ntap_menu 110 91\nwait 500\ntap 360 200\nwait 3000\nshot " +
                           route + "\nwait 6000\nshot " + later + "\n");
   ASSERT_TRUE(WaitFor(later, 120)) << "no picture";
   // The route's pen along the streets between the two taps; on a loaded machine the
@@ -562,21 +562,22 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   // The map tool's "Selected objects" button (the default 480 x 640 screen's places),
   // then the only item with nothing selected, "Selected objects...", in its pop-up.
   const pid_t pid = Start("wait 2000\nshot " + town + "\ntap 356 607\nwait 800\nshot " + menu +
-                          "\ntap 240 279\nwait 1500\nshot " + list + "\n");
+                          "\ntap_menu 200 30\nwait 1500\nshot " + list + "\n");
   ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
   TPicture before, popped, shown;
   ASSERT_TRUE(ReadPng(town, before) && ReadPng(menu, popped) && ReadPng(list, shown));
-  // The pop-up: one item across the middle of the map, its text in navy on grey.
+  // The pop-up: one item rising from the button's left (pushed left to fit the screen),
+  // its text in navy on grey.
   auto band = [](const TPicture& p, uint32_t colour) {
     int n = 0;
-    for (int y = 252; y < 308; ++y)
-      for (int x = 40; x < 440; ++x) n += p.At(x, y) == colour;
+    for (int y = 528; y < 584; ++y)
+      for (int x = 80; x < 476; ++x) n += p.At(x, y) == colour;
     return n;
   };
   EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
   EXPECT_GT(band(popped, 0x000080), 300) << "its text";
   EXPECT_EQ(band(before, 0xC0C0C0), 0);
-  EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
+  EXPECT_LT(popped.Count(0xC0C0C0, 60, 522), 100) << "one item only";
   // The list tool's window fills the work area: its empty grid inside a margin of the
   // tool background; the map is gone.
   EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 2000) << "the margin";
@@ -594,12 +595,12 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
   // offers the time as the name, Enter takes it.
   const std::string town = m_Folder + "/town.png";
-  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 310 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 800\ntap 240 420\n"
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 310 607\nwait 800\nshot " + menu + "\ntap_menu 200 30\nwait 800\ntap 240 420\n"
                     "wait 1500\nshot " + dialog + "\nkey 13\nwait 1500\nshot " + marked + "\n");
   ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
   TPicture popped, asked;
   ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(dialog, asked));
-  EXPECT_GT(popped.Count(0xC0C0C0, 250, 460), 50000) << "the notepad's menu: marking, showing, the list";
+  EXPECT_GT(popped.Count(0xC0C0C0, 376, 584), 50000) << "the notepad's menu: marking, showing, the list";
   // The dialog: its navy strip, the name edit holding a text, the white description.
   EXPECT_GT(asked.Count(0x000080, 56, 96), 10000) << "the title strip";
   EXPECT_GT(asked.Count(0x000000, 130, 165), 100) << "the name offered";
@@ -609,8 +610,8 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
 
   // A second run: "Show waypoints" draws it where it was tapped, "Notepad..." lists it,
   // its row current.
-  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap 240 355\nwait 1500\nshot " + shown +
-              "\ntap 310 607\nwait 800\ntap 240 431\nwait 1500\nshot " + list + "\n");
+  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap_menu 200 106\nwait 1500\nshot " + shown +
+              "\ntap 310 607\nwait 800\ntap_menu 200 182\nwait 1500\nshot " + list + "\n");
   ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
   TPicture before, after, listed;
   ASSERT_TRUE(ReadPng(marked, before) && ReadPng(shown, after) && ReadPng(list, listed));
@@ -695,8 +696,8 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   // are shown already: "Show tracks" would hide them).
   const std::string town = m_Folder + "/track-town.png", list = m_Folder + "/track-list.png",
                     map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
-  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap 240 279\nwait 1500\n"
-                    "tap 404 607\nwait 800\ntap 240 279\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
+  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap_menu 200 30\nwait 1500\n"
+                    "tap 404 607\nwait 800\ntap_menu 200 30\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
                     "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nwait_idle\nshot " + list + "\n"
                     "tap 68 607\nwait 2000\nshot " + map + "\n");
   ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
@@ -764,7 +765,7 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // the chooser, after the town's two drives), OK, "Start GPS"; then the "GPS data" tab.
   const std::string stopped = m_Folder + "/gps-page.png", running = m_Folder + "/gps-running.png",
                     data = m_Folder + "/gps-data.png", sky = m_Folder + "/gps-satellites.png";
-  pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap 240 475\nwait 1500\nshot " + stopped +
+  pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap_menu 200 226\nwait 1500\nshot " + stopped +
                     "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 305\nwait 500\ntap 143 465\n"
                     "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data +
                     "\ntap 230 70\nwait 3000\nshot " + sky + "\n");
@@ -803,20 +804,20 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
   // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
   // the one item of its pop-up, named after the settlement search.
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\nshot " + menu + "\ntap 240 279\nwait 1500\nshot " +
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\nshot " + menu + "\ntap_menu 200 30\nwait 1500\nshot " +
                           window + "\n");
   ASSERT_TRUE(WaitFor(window, 90)) << "no picture";
   TPicture popped, shown;
   ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(window, shown));
   auto band = [](const TPicture& p, uint32_t colour) {
     int n = 0;
-    for (int y = 252; y < 308; ++y)
-      for (int x = 40; x < 440; ++x) n += p.At(x, y) == colour;
+    for (int y = 528; y < 584; ++y)
+      for (int x = 80; x < 476; ++x) n += p.At(x, y) == colour;
     return n;
   };
   EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
   EXPECT_GT(band(popped, 0x000080), 300) << "its text";
-  EXPECT_LT(popped.Count(0xC0C0C0, 310, 580), 100) << "one item only";
+  EXPECT_LT(popped.Count(0xC0C0C0, 60, 522), 100) << "one item only";
   // The object search fills the work area: the tool background behind its labels, the map gone.
   EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 20000) << "the search window";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
@@ -842,7 +843,7 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndAD
   // Find objects, its one item: the settlement tab with the whole layer listed and its
   // first row (Hlynne) restored; then a tap into the name edit and "sos" typed; then a
   // double tap on the row it selected.
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\nshot " + opened +
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\nshot " + opened +
                           "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed +
                           "\ntap 200 392\ntap 200 392\nwait 4000\nshot " + mapped + "\n");
   ASSERT_TRUE(WaitFor(mapped, 90)) << "no picture";
@@ -887,10 +888,10 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
   // a tap on the tick box of the selected row (Park Street, the fifth); back to the map
   // by the search's Map button; Find objects again (the address tab as it was left) and
   // a double tap on Park Street's house 10 (the fifth row of the house list).
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 230 77\nwait 800\n"
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\ntap 230 77\nwait 800\n"
                           "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
                           "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 1500\nwait_idle\nshot " + back +
-                          "\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\n"
+                          "\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\n"
                           "tap 320 381\ntap 320 381\nwait 1500\nwait_idle\nshot " + house + "\n");
   ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
@@ -970,7 +971,7 @@ TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
                     again = m_Folder + "/nav-settings-again.png";
   // The GPS button, "Navigation settings..." in its menu; the tabs; "100 meters";
   // "Map..." closes the tool.
-  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap 200 415\nwait 1500\nwait_idle\n";
+  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap_menu 160 166\nwait 1500\nwait_idle\n";
   const pid_t pid = Start(open + "shot " + view + "\ntap 130 72\nwait 800\nshot " + messages +
                           "\ntap 300 72\nwait 800\nshot " + recalc + "\ntap 110 221\nwait 800\nshot " + chosen +
                           "\ntap 68 607\nwait 1500\nwait_idle\n");
@@ -1010,7 +1011,7 @@ TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWid
   // doubled. Find objects, its one item, the address tab (that screen's places).
   std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = 240\nScreenHeight = 320\nDpi = 96\n";
   const std::string shot = m_Folder + "/small-address.png";
-  const pid_t pid = Start("wait 2000\ntap 134 303\nwait 800\ntap 120 139\nwait 1500\ntap 115 41\nwait 1000\nshot " +
+  const pid_t pid = Start("wait 2000\ntap 134 303\nwait 800\ntap_menu 100 15\nwait 1500\ntap 115 41\nwait 1000\nshot " +
                           shot + "\n");
   ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
   TPicture p;
@@ -1066,9 +1067,9 @@ TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndD
   // fourth row); the address tab, "park" typed and Park Street ticked; the map (its
   // marks), the Selected objects button and the last item of its menu; a tap on the
   // street's row, Delete, and the map again.
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap 240 279\nwait 1500\ntap 24 466\nwait 800\n"
+  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\ntap 24 466\nwait 800\n"
                           "tap 230 77\nwait 800\nkey 80\nkey 65\nkey 82\nkey 75\nwait 800\ntap 24 381\nwait 800\nshot " +
-                          ticked + "\ntap 68 607\nwait 2500\nwait_idle\nshot " + before + "\ntap 356 607\nwait 800\nshot " + menu + "\ntap 240 475\nwait 1500\nshot " + list +
+                          ticked + "\ntap 68 607\nwait 2500\nwait_idle\nshot " + before + "\ntap 356 607\nwait 800\nshot " + menu + "\ntap_menu 200 226\nwait 1500\nshot " + list +
                           "\ntap 160 205\nwait 800\nshot " + marked + "\nkey 46\nwait 800\nshot " + deleted +
                           "\ntap 68 607\nwait 2500\nwait_idle\nshot " + map + "\n");
   ASSERT_TRUE(WaitFor(map, 90)) << "no picture";
@@ -1127,11 +1128,11 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   // The route by taps (as above); then "Routes..." from the route menu, its "Segments"
   // tab and the block box of the third row (Parkway, north from the start); then the
   // route menu from the routes tool's "Find routes" button and "Recalculate route".
-  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 31\nwait 500\n"
                           "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
-                          "tap 150 292\nwait 500\nwait_idle\ntap 360 200\nwait 3000\nwait_idle\nshot " + before +
+                          "tap_menu 110 91\nwait 500\nwait_idle\ntap 360 200\nwait 3000\nwait_idle\nshot " + before +
                           "\nwait 2500\nwait_idle\nshot " + settled +
-                          "\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\n"
+                          "\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 483\nwait 2000\nwait_idle\n"
                           "tap 280 71\nwait 1500\nwait_idle\nshot " + sections +
                           "\ntap 331 246\nwait 1000\nwait_idle\nshot " + ticked +
                           "\ntap 356 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 411\n"
@@ -1171,7 +1172,7 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
 
   // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
   // group beside "No blockings", and its one blocked passage.
-  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 548\nwait 2500\n"
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 347\nwait 2500\n"
                            "wait_idle\nshot " + groups + "\n");
   ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
   kill(next, SIGTERM);
@@ -1193,12 +1194,12 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   // the points window's "Find routes" button for "Finish on map" and a tap, which
   // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
   // the name and "HOME" typed; back to the list.
-  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 232\nwait 500\n"
+  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 31\nwait 500\n"
                           "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
-                          "tap 150 352\nwait 2000\nwait_idle\nshot " + points +
+                          "tap_menu 110 151\nwait 2000\nwait_idle\nshot " + points +
                           "\ntap 308 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 404\n"
                           "wait 800\nwait_idle\ntap 360 200\nwait 4500\nwait_idle\n"
-                          "tap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\nwait_idle\nshot " + list +
+                          "tap 404 607\nwait 800\nwait_idle\ntap_menu 110 483\nwait 2000\nwait_idle\nshot " + list +
                           "\ntap 250 224\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
                           "\ntap 300 119\nwait 500\nwait_idle\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\n"
                           "wait 500\nwait_idle\ntap 45 71\nwait 1500\nwait_idle\nshot " + renamed + "\n");
@@ -1206,7 +1207,7 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
-  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap 150 608\nwait 2000\n"
+  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 407\nwait 2000\n"
                            "wait_idle\nshot " + kept + "\n");
   ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
   kill(next, SIGTERM);
@@ -1264,7 +1265,12 @@ TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingT
   // second tab lists the picked passage, one row, and is the bold one then.
   EXPECT_GT(black(groups, 20, 135, 440, 168), 150) << "No blockings";
   EXPECT_LT(black(groups, 90, 290, 380, 330), 20) << "nothing blocked";
-  EXPECT_GT(black(shown, 90, 145, 320, 180), 250) << "Yasnohirsk Parkway";
+  // The grid has the focus once the frame is the active window: its first row then
+  // shows in the selection's colours, the name white.
+  int white = 0;
+  for (int y = 145; y < 180; ++y)
+    for (int x = 90; x < 320; ++x) white += shown.At(x, y) == 0xFFFFFF;
+  EXPECT_GT(std::max(black(shown, 90, 145, 320, 180), white), 250) << "Yasnohirsk Parkway";
   EXPECT_LT(black(shown, 90, 185, 320, 220), 20) << "one passage only";
   EXPECT_GT(black(shown, 200, 58, 322, 86), black(groups, 200, 58, 322, 86) + 100) << "the passages tab shown";
 }

@@ -224,9 +224,9 @@ TEST(GraphStringTableTest, EachTextInEachLanguageAsStored) {
   } cases[] = {
       {102, "Not blocking", "Нет блокировки", "Немає блокування"},
       {103, "Blocking", "Блокировка", "Блокування"},
-      // The English word keeps its Latin n with tilde; the Ukrainian entry is the
-      // Russian word.
-      {104, "ñrossroad", "развилка", "развилка"},
+      // Each language's own word: not an n with tilde in English, nor the Russian
+      // word in Ukrainian.
+      {104, "crossroad", "развилка", "розвилка"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.id);

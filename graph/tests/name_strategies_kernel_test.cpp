@@ -258,7 +258,7 @@ TEST_F(StrategyKernelTest, CountrySectionsJoinTheSettlementsOfTheirEnds) {
 
   Client()->GetUser()->SetGUILangID(gnxsys::CLocale::kEnglish);
   EXPECT_EQ(PassageName(country, ab), "Alderby - Brookmere");
-  EXPECT_EQ(PassageName(country, fromOutside), "ñrossroad - Cobham (Vale)");
+  EXPECT_EQ(PassageName(country, fromOutside), "crossroad - Cobham (Vale)");
   EXPECT_EQ(PassageName(country, nullptr), "");
   // The texts of the library's own table, in the user's language.
   const struct {
@@ -266,9 +266,9 @@ TEST_F(StrategyKernelTest, CountrySectionsJoinTheSettlementsOfTheirEnds) {
     const char* passage;
     const char* section;
   } cases[] = {
-      {gnxsys::CLocale::kEnglish, "Brookmere - ñrossroad", "Alderby - ñrossroad"},
+      {gnxsys::CLocale::kEnglish, "Brookmere - crossroad", "Alderby - crossroad"},
       {gnxsys::CLocale::kRussian, "Brookmere - развилка", "Alderby - развилка"},
-      {gnxsys::CLocale::kUkrainian, "Brookmere - развилка", "Alderby - развилка"},
+      {gnxsys::CLocale::kUkrainian, "Brookmere - розвилка", "Alderby - розвилка"},
   };
   for (const auto& c : cases) {
     Client()->GetUser()->SetGUILangID(c.language);

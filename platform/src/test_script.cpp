@@ -8,6 +8,7 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/focus.h"
@@ -19,6 +20,8 @@
 #include "platform/settings.h"
 #include "platform/timers.h"
 #include "platform/utf16.h"
+#include "platform/window.h"
+#include "platform/window_position.h"
 #include "thread_queue.h"
 
 namespace platform {
@@ -63,6 +66,27 @@ struct Player {
 };
 Player* g_Player = nullptr;
 
+// Where the first level of the open pop-up menu lies; false when none is open.
+bool OpenMenuRect(RECT& rect) {
+  struct TFound {
+    bool any = false;
+    RECT rect{};
+  } found;
+  // Listed from the top down: the last one found is the first level.
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) {
+        char16_t name[16] = {};
+        GetClassNameW(hwnd, name, 16);
+        if (std::u16string(name) != u"#32768" || !IsWindowVisible(hwnd)) return TRUE;
+        auto* f = reinterpret_cast<TFound*>(data);
+        f->any = GetWindowRect(hwnd, &f->rect) != FALSE;
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  rect = found.rect;
+  return found.any;
+}
+
 void Play(const ScriptStep& step) {
   switch (step.kind) {
     case ScriptStep::kShot: {
@@ -77,6 +101,12 @@ void Play(const ScriptStep& step) {
       break;
     }
     case ScriptStep::kTap: InjectTap(step.a, step.b); break;
+    case ScriptStep::kTapMenu: {
+      RECT menu{};
+      if (OpenMenuRect(menu)) InjectTap(menu.left + step.a, menu.top + step.b);
+      else std::fprintf(stderr, "test script: no menu is open for tap_menu %d %d\n", step.a, step.b);
+      break;
+    }
     case ScriptStep::kKey: InjectKey(step.a); break;
     case ScriptStep::kAnswer: AnswerNextMessageBox(FromUtf8(step.text), step.a); break;
     case ScriptStep::kWait: g_Player->due = GetTickCount() + static_cast<DWORD>(step.a); break;
@@ -164,6 +194,9 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     } else if (verb == "wait_idle" && args.empty()) {
       step.kind = ScriptStep::kWaitIdle;
       ok = true;
+    } else if (verb == "tap_menu" && args.size() == 2) {
+      step.kind = ScriptStep::kTapMenu;
+      ok = Number(args[0], 0, 65535, step.a) && Number(args[1], 0, 65535, step.b);
     } else if (verb == "command" && args.size() == 1) {
       step.kind = ScriptStep::kCommand;
       ok = Number(args[0], 1, 65535, step.a);

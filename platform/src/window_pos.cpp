@@ -60,7 +60,9 @@ bool Place(Window& w, const Placement& p) {
     if (was_visible) InvalidateScreenArea(below, old_screen, true);
     if (visible) InvalidateScreenArea(w.hwnd, WindowRectOnScreen(w), true);
   }
-  return !(p.flags & SWP_NOACTIVATE) && !w.is_child() && visible;
+  // A pop-up that never takes the activation (the shell's bars, tool tips) leaves the
+  // active window as it was: the shell's strip keeps showing that window's caption.
+  return !(p.flags & SWP_NOACTIVATE) && !(w.ex_style & WS_EX_NOACTIVATE) && !w.is_child() && visible;
 }
 
 void AfterPlacing(const Placement& p, bool activate) {
@@ -124,7 +126,12 @@ BOOL ShowWindow(HWND hwnd, int command) {
   }
   const bool activate = command == SW_SHOW || command == SW_SHOWNORMAL ||
                         command == SW_SHOWMAXIMIZED || command == SW_RESTORE;
-  if (activate && !w->is_child() && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
+  bool never_active;
+  {
+    TreeGuard guard(TreeLock());
+    never_active = (w->ex_style & WS_EX_NOACTIVATE) != 0;
+  }
+  if (activate && !never_active && !w->is_child() && IsWindowEnabled(hwnd)) SetActiveWindow(hwnd);
   return was;
 }
 

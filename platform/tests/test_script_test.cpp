@@ -23,7 +23,8 @@ TEST(TestScriptTest, ReadsEveryVerb) {
       "wait 1500\n"
       "wait_file /tmp/fed.flag\n"
       "wait_idle\n"
-      "command 1025\n";
+      "command 1025\n"
+      "tap_menu 30 0x1F\n";
   std::vector<ScriptStep> steps;
   std::string error;
   // "shot" with a space in the path is two words: refused, the lines before kept.
@@ -33,7 +34,7 @@ TEST(TestScriptTest, ReadsEveryVerb) {
 
   steps.clear();
   ASSERT_TRUE(platform::ParseTestScript(text.substr(text.find("shot /tmp/x")), steps, error)) << error;
-  ASSERT_EQ(steps.size(), 9u);
+  ASSERT_EQ(steps.size(), 10u);
   EXPECT_EQ(steps[0].kind, ScriptStep::kShot);
   EXPECT_EQ(steps[0].text, "/tmp/x.png");
   EXPECT_EQ(steps[1].kind, ScriptStep::kTap);
@@ -52,6 +53,9 @@ TEST(TestScriptTest, ReadsEveryVerb) {
   EXPECT_EQ(steps[7].kind, ScriptStep::kWaitIdle);
   EXPECT_EQ(steps[8].kind, ScriptStep::kCommand);
   EXPECT_EQ(steps[8].a, 1025);
+  EXPECT_EQ(steps[9].kind, ScriptStep::kTapMenu);
+  EXPECT_EQ(steps[9].a, 30);
+  EXPECT_EQ(steps[9].b, 31);
 }
 
 TEST(TestScriptTest, BadLinesStopTheScriptThere) {
@@ -61,6 +65,7 @@ TEST(TestScriptTest, BadLinesStopTheScriptThere) {
       "wait 99999999", "answer OK",    "answer X Maybe", "shot",       "shot a b",       "click 1 2",
       "SHOT a.png",    "tap 1 2x",     "wait 99999999999999999999", "wait_file", "wait_file a b",
       "wait_idle 5",   "command",      "command 0",    "command 65536", "command 0x", "command 1 2",
+      "tap_menu 1",    "tap_menu -1 2", "tap_menu 1 2 3",
   };
   for (const char* line : bad) {
     std::vector<ScriptStep> steps;

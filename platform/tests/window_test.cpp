@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <thread>
 
 #include "platform/debug_output.h"
@@ -219,6 +220,38 @@ TEST_F(Windows, SetWindowPosSendsOnlyChanges) {
   SetWindowPos(p, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
   EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), q);
   EXPECT_TRUE(GetWindowLongW(q, GWL_EXSTYLE) & WS_EX_TOPMOST);
+}
+
+// A pop-up that never takes the activation (the shell's bars) is shown, raised and
+// moved on top while the window the user works in stays active; asked by name it
+// still becomes active.
+TEST_F(Windows, APopupThatNeverActivatesLeavesTheActiveWindowWhereverItIsShown) {
+  const HWND frame = Make(u"F", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  ASSERT_EQ(GetActiveWindow(), frame);
+  const HWND created = Make(u"B", WS_POPUP | WS_VISIBLE, 0, 90, 100, 10, frame, WS_EX_NOACTIVATE);
+  EXPECT_TRUE(IsWindowVisible(created));
+  EXPECT_EQ(GetActiveWindow(), frame) << "created visible";
+  const HWND bar = Make(u"M", WS_POPUP, 0, 90, 100, 10, frame, WS_EX_NOACTIVATE);
+  const struct {
+    const char* how;
+    std::function<void()> act;
+  } ways[] = {
+      {"ShowWindow SW_SHOW", [&] { ShowWindow(bar, SW_SHOW); }},
+      {"BringWindowToTop", [&] { BringWindowToTop(bar); }},
+      {"SetWindowPos HWND_TOP", [&] { SetWindowPos(bar, HWND_TOP, 0, 80, 100, 10, SWP_SHOWWINDOW); }},
+      {"ShowWindow SW_SHOWNORMAL after a hide", [&] {
+         ShowWindow(bar, SW_HIDE);
+         ShowWindow(bar, SW_SHOWNORMAL);
+       }},
+  };
+  for (const auto& way : ways) {
+    way.act();
+    EXPECT_TRUE(IsWindowVisible(bar)) << way.how;
+    EXPECT_EQ(GetActiveWindow(), frame) << way.how;
+  }
+  EXPECT_EQ(GetWindow(GetDesktopWindow(), GW_CHILD), bar) << "raised all the same";
+  SetActiveWindow(bar);
+  EXPECT_EQ(GetActiveWindow(), bar);
 }
 
 TEST_F(Windows, DeferredBatchPlacesEveryWindowBeforeNotifying) {

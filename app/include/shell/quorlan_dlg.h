@@ -28,7 +28,9 @@ constexpr uint32_t kTitleTextColor = 0xFFFFFF;
 // has no such part.
 CString InterfaceLanguagePart(const CString& text);
 
-// Replaces the item's text by its part for the interface language.
+// Replaces the item's text by its part for the interface language; a text without
+// ";" (one language, or cut already) stays as it is. CQuorlanDlg's OnInitDialog cuts
+// every item of its template so.
 void LocalizeDlgItemText(HWND dialog, int32_t item);
 // Moves the item (keeping size and z-order) so that its right edge lies at right and
 // its bottom edge at bottom, both in the dialog's client coordinates; 0 keeps that

@@ -1,5 +1,8 @@
 #include "qrl/gps_display_options.h"
 
+#include "gnx/object.h"
+
+#include <algorithm>
 #include <cmath>
 
 namespace qrl {
@@ -26,6 +29,16 @@ void FormatCoordinate(double value, char16_t positive, char16_t negative, bool d
   const double seconds = (f - minutes) * 60;
   // "%2.0f" prints no decimals, so 59.5 seconds and more show as 60: nothing carries.
   text = gnx::CString::Format(u"%C %d° %d'%2.0f\"", letter, degrees, minutes, seconds);
+}
+
+}  // namespace
+
+namespace {
+
+// A unit's name in the interface language, as every other text of the windows.
+gnx::CString Unit(const char16_t* texts) {
+  const uint32_t language = static_cast<uint32_t>(std::clamp(gnx::CAnyObject::GetLangID(), 0, 2));
+  return gnx::CString(texts).GetPartOfString(language, u";");
 }
 
 }  // namespace
@@ -58,16 +71,16 @@ void TGpsDisplayOptions::FormatLongitude(double longitude, gnx::CString& text) c
 
 void TGpsDisplayOptions::FormatDistance(double metres, gnx::CString& text) const {
   if (metres > 1000)
-    text = gnx::CString::Format(u"%.2f км", metres / 1000);
+    text = gnx::CString::Format(u"%.2f %S", metres / 1000, Unit(u"км;км;km").GetBuffer());
   else
-    text = gnx::CString::Format(u"%.2f м", metres);
+    text = gnx::CString::Format(u"%.2f %S", metres, Unit(u"м;м;m").GetBuffer());
 }
 
 void TGpsDisplayOptions::FormatAltitude(double metres, gnx::CString& text) const {
   if (m_Metres)
-    text = gnx::CString::Format(u"%.1f м", metres);
+    text = gnx::CString::Format(u"%.1f %S", metres, Unit(u"м;м;m").GetBuffer());
   else
-    text = gnx::CString::Format(u"%.1f фут", metres * kFeetPerMetre);
+    text = gnx::CString::Format(u"%.1f %S", metres * kFeetPerMetre, Unit(u"фут;фут;ft").GetBuffer());
 }
 
 void TGpsDisplayOptions::FormatTime(const gnx::CTimestamp& time, gnx::CString& text) const {
@@ -85,10 +98,8 @@ void TGpsDisplayOptions::FormatTime(const gnx::CTimestamp& time, gnx::CString& t
 
 void TGpsDisplayOptions::FormatSpeed(double knots, gnx::CString& text) const {
   const double kmPerHour = knots * kKmPerHourPerKnot;
-  if (m_KmPerHour)
-    text = gnx::CString::Format(u"%.1f км/ч", kmPerHour);
-  else
-    text = gnx::CString::Format(u"%.1f м/с", kmPerHour * 10 / 36);
+  text = gnx::CString::Format(u"%.1f %S", m_KmPerHour ? kmPerHour : kmPerHour * 10 / 36,
+                              Unit(m_KmPerHour ? u"км/ч;км/год;km/h" : u"м/с;м/с;m/s").GetBuffer());
 }
 
 }  // namespace qrl

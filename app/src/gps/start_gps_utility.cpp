@@ -53,7 +53,9 @@ constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
 constexpr const char16_t* kNmeaMask = u"*.nmea";
 constexpr const char16_t* kBaudRates[] = {u"1200",  u"2400",  u"4800",   u"9600",   u"14400",  u"19200",
                                           u"38400", u"56000", u"57600", u"115200", u"128000", u"256000"};
-constexpr const char16_t* kSpeeds[] = {u"Реальная", u"x2", u"x5", u"x10", u"Максимальная"};
+// The replay speeds; the first and the last are words, in the interface language.
+constexpr const char16_t* kSpeeds[] = {u"Реальная;Реальна;Real time", u"x2", u"x5", u"x10",
+                                       u"Максимальная;Максимальна;Maximum"};
 
 // The screen as it is now (tests change it within one process).
 struct TScreen {
@@ -182,7 +184,7 @@ bool CGpsSettingWnd::OnInitDialog() {
     if (Same(baud, kBaudRates[i])) baudIndex = i;
   }
   m_BaudList.SetSelection(baudIndex);
-  for (const char16_t* speed : kSpeeds) m_SpeedList.Append(speed, nullptr);
+  for (const char16_t* speed : kSpeeds) m_SpeedList.Append(InterfaceLanguagePart(CString(speed)).GetBuffer(), nullptr);
   int speedIndex = -1;
   switch (static_cast<uint32_t>(m_NmeaService->GetEmulationSpeed()) / 10) {
     case 10: speedIndex = 0; break;

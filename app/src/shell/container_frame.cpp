@@ -46,6 +46,19 @@ T* PointerResult(int64_t value) {
   return reinterpret_cast<T*>(static_cast<intptr_t>(value));
 }
 
+// The bar's button that runs the command of that id: the bar numbers its buttons by
+// their place in its list (the first 255, then 2, 3, ...) while a tool asks for a
+// menu by its command's own id. The id itself when no command of the bar has it.
+uint32_t ButtonOfCommand(CCeUtilityToolBar* bar, uint32_t id) {
+  constexpr uint32_t kFirstButtonId = 255;
+  for (int i = 0; i < bar->GetCount(); ++i) {
+    auto* own = dynamic_cast<qrl::CQuorlanCommand*>(bar->GetCommand(i));
+    if (own && static_cast<uint32_t>(own->GetCommandId()) == id)
+      return i == 0 ? kFirstButtonId : static_cast<uint32_t>(i) + 1;
+  }
+  return id;
+}
+
 // Half of a difference cut to 16 signed bits.
 int32_t HalfOf16(int32_t difference) { return static_cast<int16_t>(difference) / 2; }
 
@@ -245,7 +258,7 @@ void CContainerFrame::ShowCommandMenu(uint32_t id, CArray<qrl::CQuorlanCommand>*
   CCeUtilityToolBar* bar = GetUtilityToolBar();
   if (id != 0 && bar && bar->m_MenuToolBar && bar->m_MenuToolBar->IsValidWindow()) {
     RECT button{};
-    if (bar->m_MenuToolBar->SendMessageW(TB_GETRECT, id, reinterpret_cast<LPARAM>(&button))) {
+    if (bar->m_MenuToolBar->SendMessageW(TB_GETRECT, ButtonOfCommand(bar, id), reinterpret_cast<LPARAM>(&button))) {
       CRect rect(button.left, button.top, button.right, button.bottom);
       bar->m_MenuToolBar->ClientToScreen(&rect);
       ScreenToClient(&rect);
@@ -293,7 +306,10 @@ void CContainerFrame::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
       m_FullScreen = true;
       const CRect screen(0, 0, width, height);
       Move(&screen, true);
-      return;
+      // The move's own size message laid the windows out; a frame that had the
+      // screen's size already got none, and lays them out now, or the tool's window
+      // would keep the bars' strips uncovered.
+      if (!m_FullScreen) return;
     }
   }
   m_FullScreen = false;

@@ -29,14 +29,24 @@ CString InterfaceLanguagePart(const CString& text) {
   return text.GetPartOfString(language < 0 ? 0u : static_cast<uint32_t>(language), u";");
 }
 
-void LocalizeDlgItemText(HWND dialog, int32_t item) {
-  const HWND window = ::GetDlgItem(dialog, item);
-  if (!window) return;
+namespace {
+
+// Cuts the window's text to its interface-language part; a text without ";" is in
+// one language already (or was cut before) and stays.
+void LocalizeWindowText(HWND window) {
   const int length = ::GetWindowTextLengthW(window);
   std::vector<char16_t> buffer(static_cast<size_t>(length < 0 ? 0 : length) + 2, u'\0');
   ::GetWindowTextW(window, buffer.data(), length + 1);
-  const CString part = InterfaceLanguagePart(CString(buffer.data()));
-  ::SetWindowTextW(window, part.GetBuffer());
+  const CString text(buffer.data());
+  bool parts = false;
+  for (const char16_t* c = text.GetBuffer(); c && *c && !parts; ++c) parts = *c == u';';
+  if (parts) ::SetWindowTextW(window, InterfaceLanguagePart(text).GetBuffer());
+}
+
+}  // namespace
+
+void LocalizeDlgItemText(HWND dialog, int32_t item) {
+  if (const HWND window = ::GetDlgItem(dialog, item)) LocalizeWindowText(window);
 }
 
 void AlignDlgItem(HWND dialog, int32_t right, int32_t bottom, int32_t item, int32_t& dx, int32_t& dy) {
@@ -71,7 +81,10 @@ GNX_END_MESSAGE_MAP()
 bool CQuorlanDlg::OnInitDialog() {
   CDialog::OnInitDialog();
   SetBackgroundColor(kDialogBackColor);
-  LocalizeDlgItemText(GetHandle(), kTitleItem);
+  // Every template text is three-language: a button or label the dialog never names
+  // ("OK;OK;OK") would show all three.
+  for (HWND item = ::GetWindow(GetHandle(), GW_CHILD); item; item = ::GetWindow(item, GW_HWNDNEXT))
+    LocalizeWindowText(item);
   if (auto* title = dynamic_cast<CTextLabel*>(GetDlgItemCtrl(kTitleItem))) {
     title->SetBackgroundColor(kTitleBackColor);
     title->SetTextColor(kTitleTextColor);

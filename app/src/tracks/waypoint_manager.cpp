@@ -126,7 +126,7 @@ namespace {
 
 constexpr int32_t kDelete = 288, kMap = 306, kUnselectAll = 392, kPosition = 1030;
 constexpr int32_t kWaypointOnMap = 1054, kWaypointByGps = 1055, kLoadWaypoints = 1058, kSaveWaypoints = 1059;
-constexpr uint32_t kWaypointsAlias = 220, kLoadTitle = 141, kSaveTitle = 142, kCaption = 156;
+constexpr uint32_t kWaypointsAlias = 220, kLoadTitle = 141, kSaveTitle = 142, kCaption = 221;
 constexpr uint32_t kDeleteOne = 146, kDeleteSeveral = 228;
 constexpr const char16_t* kWaypointsTransaction = u"WAYPOINTS";
 constexpr const char16_t* kDegrees = u"GGG.MM.SS";
@@ -261,6 +261,8 @@ bool CWaypointManager::EditWaypointAttributes(CWaypoint* waypoint) {
     dialog.SetWindowPos(desk.left + (desk.right - desk.left - width) / 2, desk.top + kDialogTop, width,
                         sip.rcSipRect.top - desk.top - kDialogGap, nullptr, 0, SWP_NOZORDER);
   }
+  // The attributes' own title: the route tool's "Start by current object" would tell
+  // the person placing a waypoint that a route is being started.
   dialog.SetText(LoadProgramString(kCaption).GetBuffer());
   SHSipPreference(dialog.GetHandle(), SIP_UP);
   const bool ok = dialog.ShowModal() == IDOK;

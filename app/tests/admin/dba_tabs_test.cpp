@@ -254,7 +254,7 @@ TEST_F(DBATabsTest, TheMapPageShowsTheNameAndTheCornersWherePROJPutsThem) {
     const std::vector<std::string> min = corner(c.bounds.MinX, c.bounds.MinY), max = corner(c.bounds.MaxX, c.bounds.MaxY);
     const std::vector<std::string> expected = {
         "Name|" + c.path.back() + "|1", "Min X|" + min[0] + "|3", "Min Y|" + min[1] + "|3",
-        " Max X|" + max[0] + "|3",      "Max Y|" + max[1] + "|3",
+        "Max X|" + max[0] + "|3",      "Max Y|" + max[1] + "|3",
     };
     EXPECT_EQ(Rows(grid), expected);
     EXPECT_EQ(min[0].substr(0, 2), "E ");
@@ -276,7 +276,7 @@ TEST_F(DBATabsTest, TheMapPageShowsTheNameAndTheCornersWherePROJPutsThem) {
       "Name||2",
       "Min X|W 30\u00B0 15'0.00\"|3",
       "Min Y|S 20\u00B0 30'0.00\"|3",
-      " Max X|W 10\u00B0 0'0.00\"|3",
+      "Max X|W 10\u00B0 0'0.00\"|3",
       "Max Y|S 5\u00B0 0'0.00\"|3",
   };
   EXPECT_EQ(Rows(grid), expected);
@@ -459,7 +459,7 @@ TEST_F(DBATabsTest, DeletingLayerViewsKeepsTheListsStateAndIsReadBack) {
 
   // Declined, and refused to a user without rights: nothing changes.
   EXPECT_TRUE(DeleteCommand(gnx::CQuorlanMsgBox::kSecondButton));
-  EXPECT_EQ(m_Question, "Are you sure you want to delete marked  layers?");
+  EXPECT_EQ(m_Question, "Are you sure you want to delete marked layers?");
   gnx::CPtr<gnx::CUser> clerk(new gnx::CUser);
   gnx::CUser* admin = m_Client->GetUser();
   m_Client->SetUser(clerk.Get());

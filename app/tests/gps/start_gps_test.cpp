@@ -325,19 +325,19 @@ TEST_F(StartGpsTest, TheDataPageShowsTheFixInTheChosenUnits) {
   TGpsDisplayOptions& options = m_Gps->GetDisplayOptions();
   options.m_LocalTime = false;
   EXPECT_TRUE(m_Tool->OnCommand(&position, &fix));
-  EXPECT_EQ(cells(), "Latitude=N 49° 30' 0\";Longitude=W 33° 15' 0\";Height=120.0 м;Time=12:30:15  UTC;"
-                     "Speed=18.5 км/ч;");
+  EXPECT_EQ(cells(), "Latitude=N 49° 30' 0\";Longitude=W 33° 15' 0\";Height=120.0 m;Time=12:30:15  UTC;"
+                     "Speed=18.5 km/h;");
   // The other units; a fix with only a position keeps the other three cells.
   options.m_Metres = options.m_KmPerHour = options.m_DegMinSec = false;
   CCoordGpsData bare;
   bare.m_Latitude = -10.0;
   bare.m_Longitude = 20.0;
   EXPECT_TRUE(m_Tool->OnCommand(&position, &bare));
-  EXPECT_EQ(cells(), "Latitude=S 10.000000;Longitude=E 20.000000;Height=120.0 м;Time=12:30:15  UTC;"
-                     "Speed=18.5 км/ч;");
+  EXPECT_EQ(cells(), "Latitude=S 10.000000;Longitude=E 20.000000;Height=120.0 m;Time=12:30:15  UTC;"
+                     "Speed=18.5 km/h;");
   EXPECT_TRUE(m_Tool->OnCommand(&position, &fix));
-  EXPECT_EQ(cells(), "Latitude=N 49.500000;Longitude=W 33.250000;Height=393.7 фут;"
-                     "Time=12:30:15  UTC;Speed=5.1 м/с;");
+  EXPECT_EQ(cells(), "Latitude=N 49.500000;Longitude=W 33.250000;Height=393.7 ft;"
+                     "Time=12:30:15  UTC;Speed=5.1 m/s;");
 
   // A track point, and on the first page nothing.
   gnx::CPtr<CTrackPoint> point(new CTrackPoint);
@@ -563,7 +563,7 @@ TEST_F(StartGpsTest, StartFirstSentenceAndStopWithAReceiver) {
   EXPECT_TRUE(m_Tool->IsGpsStarted());
   EXPECT_EQ(Settings().GetStateBitmapId(), 184) << "waiting for the first sentence";
   EXPECT_EQ(Enabled(), "001100000") << "only recording while it runs";
-  EXPECT_EQ(ItemText(Settings().GetHandle(), Page::kStartButton), "Stop GPS ");
+  EXPECT_EQ(ItemText(Settings().GetHandle(), Page::kStartButton), "Stop GPS");
 
   Feed(Sentence("GPRMC,120000,A,4928.700,N,03300.000,E,0.0,0.0,170526,,"));
   ASSERT_TRUE(PumpUntil([&] { return m_Gps->GetState() == Tracing; })) << "1031 reached the GPS utility";

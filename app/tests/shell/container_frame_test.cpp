@@ -298,7 +298,7 @@ TEST_F(ContainerFrameTest, OnlyADelayedLayoutSendsTheToolWindowTheSizeParentMess
 
 TEST_F(ContainerFrameTest, CommandMenusMeasureAndRunTheirCommands) {
   BarTool* tool = NewTool();
-  tool->m_BarIds = {144};
+  tool->m_BarIds = {144, 0, 147};
   ASSERT_TRUE(Run(tool));
 
   platform::AnswerNextPopupMenu(0);
@@ -377,16 +377,24 @@ TEST_F(ContainerFrameTest, CommandMenusMeasureAndRunTheirCommands) {
     EXPECT_EQ(centred.left, (cx - gnx::ScaleX(200)) / 2);
     EXPECT_EQ(centred.top, (cy - gnx::ScaleY(70)) / 2 - 1);
   }
+  // The tools ask by their command's id (the first button is 255, the third 3), a
+  // button's own id finds it too.
   gnx::CCeUtilityToolBar* bar = Frame()->GetUtilityToolBar();
   ASSERT_NE(bar, nullptr);
-  RECT button{};
-  ASSERT_TRUE(bar->m_MenuToolBar->SendMessageW(TB_GETRECT, 255, reinterpret_cast<LPARAM>(&button)));
-  POINT corner{button.left, button.top};
-  ClientToScreen(bar->m_MenuToolBar->GetHandle(), &corner);
-  const RECT above = OpenedAt([&]() { Frame()->ShowCommandMenu(255, Commands(tool, {353})); });
-  EXPECT_EQ(above.left, corner.x);
-  EXPECT_EQ(above.bottom, corner.y - 1);
-  Pump();
+  const struct {
+    uint32_t asked, button;
+  } buttons[] = {{144, 255}, {147, 3}, {255, 255}};
+  for (const auto& b : buttons) {
+    SCOPED_TRACE(b.asked);
+    RECT button{};
+    ASSERT_TRUE(bar->m_MenuToolBar->SendMessageW(TB_GETRECT, b.button, reinterpret_cast<LPARAM>(&button)));
+    POINT corner{button.left, button.top};
+    ClientToScreen(bar->m_MenuToolBar->GetHandle(), &corner);
+    const RECT above = OpenedAt([&]() { Frame()->ShowCommandMenu(b.asked, Commands(tool, {353})); });
+    EXPECT_EQ(above.left, corner.x);
+    EXPECT_EQ(above.bottom, corner.y - 1);
+    Pump();
+  }
   EXPECT_EQ(Frame()->GetPopupCommandId(), 0u);  // back to none when the loop ended
 
   // The next menu replaces the first; choosing "About..." runs the About tool.

@@ -56,9 +56,9 @@ TEST_F(QuorlanCommandTest, NamesComeInTheInterfaceLanguageAsWritten) {
       {144, 0, "Меню"},
       {145, 1, "Вибрані об'єкти"},
       {304, 2, "Exit"},
-      {425, 2, "Passages selection "},
-      {1058, 2, "Load  waypoints from file..."},
-      {1028, 2, " Start GPS..."},
+      {425, 2, "Passages selection"},
+      {1058, 2, "Load waypoints from file..."},
+      {1028, 2, "Start GPS..."},
       {352, 0, "О программе..."},
   };
   for (const Case& c : cases) EXPECT_EQ(Name(c.id, c.language), c.name) << c.id;

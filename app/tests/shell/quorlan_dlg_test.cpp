@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gnx/label.h"
+#include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/utf16.h"
 #include "platform/window.h"
@@ -72,7 +73,8 @@ TEST_F(QuorlanDlgTest, ItemTextsTakeThePartOfTheInterfaceLanguage) {
   };
   const Case cases[] = {
       {u"Да;Так;Yes", 0, "Да"}, {u"Да;Так;Yes", 1, "Так"},   {u"Да;Так;Yes", 2, "Yes"},
-      {u"Только", 0, "Только"}, {u"Только", 1, ""},           {u"Только", 2, ""},
+      // A text of one part is in one language already, or was cut before: it stays.
+      {u"Только", 0, "Только"}, {u"Только", 1, "Только"},     {u"Только", 2, "Только"},
       {u"OK;OK;OK", 2, "OK"},   {u"Один;Два", 2, ""},         {u"", 0, ""},
   };
   for (const Case& c : cases) {
@@ -81,6 +83,33 @@ TEST_F(QuorlanDlgTest, ItemTextsTakeThePartOfTheInterfaceLanguage) {
     SetWindowTextW(GetDlgItem(Dialog(), kItem), c.text);
     gnx::LocalizeDlgItemText(Dialog(), kItem);
     EXPECT_EQ(Text(kItem), c.shown);
+  }
+}
+
+// The dialog cuts every item of its template, also those its class never names (the
+// register-database template's OK button), each once.
+TEST_F(QuorlanDlgTest, EveryTemplateItemShowsItsInterfaceLanguagePart) {
+  constexpr uintptr_t kRegisterDatabase = 808;
+  const struct {
+    int32_t language;
+    const char *ok, *cancel, *name;
+  } cases[] = {{0, "OK", "Отменить", "Название"}, {1, "OK", "Відмінити", "Назва"}, {2, "OK", "Cancel", "Name"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.language);
+    gnx::CAnyObject::SetLangID(c.language);
+    gnx::CQuorlanDlg dialog;
+    ASSERT_TRUE(dialog.Create(reinterpret_cast<const char16_t*>(kRegisterDatabase), static_cast<HWND>(0), 0,
+                              gnx::CDialog::kTopLevelDialog, qrl::GetResourceInstance()));
+    char16_t text[64] = {};
+    const struct {
+      int id;
+      const char* shown;
+    } items[] = {{IDOK, c.ok}, {IDCANCEL, c.cancel}, {1017, c.name}};
+    for (const auto& item : items) {
+      GetWindowTextW(GetDlgItem(dialog.GetHandle(), item.id), text, 64);
+      EXPECT_EQ(platform::ToUtf8(text), item.shown) << item.id;
+    }
+    dialog.DestroyWindow();
   }
 }
 

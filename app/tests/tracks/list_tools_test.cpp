@@ -449,7 +449,7 @@ TEST_F(ListToolsTest, ShowHideAndDeleteTracks) {
     uint32_t left;
   } cases[] = {
       {{0}, false, "Are you sure you want to delete track?", 3},
-      {{0, 2}, true, "Are you sure you want to delete marked  tracks?", 1},
+      {{0, 2}, true, "Are you sure you want to delete marked tracks?", 1},
       {{0}, true, "Are you sure you want to delete track?", 0},
   };
   CQuorlanCommand remove(&Tracks(), nullptr, 288, nullptr);
@@ -540,7 +540,7 @@ TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
     } else {
       EXPECT_EQ(seen.name, c.expected) << c.label;
     }
-    EXPECT_EQ(seen.caption, "Start by current object");
+    EXPECT_EQ(seen.caption, "Waypoint attributes");
     EXPECT_TRUE(seen.okAtStart);
     EXPECT_FALSE(seen.okWhenEmpty) << "OK while the name is empty";
     ASSERT_EQ(WaypointLayer()->GetCount(), ++count) << c.label;

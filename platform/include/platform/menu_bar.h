@@ -71,4 +71,7 @@ namespace platform {
 constexpr int kFirstMenuButtonId = 0xF000;
 // The bar's tool bar (bar itself when it is one); 0 when there is none.
 HWND MenuBarToolBar(HWND bar);
+// Where pop-up menus go: the screen below the task bar while it shows and above the
+// menu-bar strip while a menu bar shows, so that a menu never covers either.
+RECT MenuWorkArea();
 }  // namespace platform

@@ -14,6 +14,9 @@
 //                            most 100 ms (a blink, a short delay) runs
 //   command <id>             WM_COMMAND with that id (1..65535) to the active window,
 //                            as a menu item of that id would send it
+//   tap_menu <dx> <dy>       a stylus tap on the open pop-up menu (its first level), dx
+//                            and dy pixels from its upper-left corner: a menu opens
+//                            where its button and the room on the screen put it
 // Empty lines and lines starting with '#' are skipped. A line that is not one of these
 // stops the script there, with a message on stderr. Without the setting nothing runs.
 #pragma once
@@ -25,9 +28,9 @@ namespace platform {
 
 // One parsed line.
 struct ScriptStep {
-  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand } kind = kWait;
+  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand, kTapMenu } kind = kWait;
   std::string text;  // shot, wait_file: the path; answer: the caption (UTF-8)
-  int a = 0, b = 0;  // tap: x, y; key: vk; answer: button; wait: ms; command: id
+  int a = 0, b = 0;  // tap, tap_menu: x, y; key: vk; answer: button; wait: ms; command: id
 };
 
 // Parses the lines; false (error says which line and why) at the first bad one, with

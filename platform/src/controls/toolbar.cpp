@@ -392,6 +392,9 @@ void DrawButton(HDC dc, const ToolBar& bar, size_t i) {
 void Paint(HWND hwnd, ToolBar& bar) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
+  // The buttons' faces first: a button drawn checked before and unchecked now would
+  // keep the checked fill its custom drawing put there (the bar has no class brush).
+  FillRect(dc, &ps.rcPaint, controls::ControlBrush(hwnd, dc, WM_CTLCOLORBTN));
   HWND owner = Owner(hwnd, bar);
   NMTBCUSTOMDRAW cd{};
   cd.nmcd.dwDrawStage = CDDS_PREPAINT;

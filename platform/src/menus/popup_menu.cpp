@@ -7,6 +7,7 @@
 #include "menu_model.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
+#include "platform/menu_bar.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"
@@ -209,15 +210,17 @@ void RegisterPopupClass() {
   (void)done;
 }
 
-// Where the menu goes: aligned to (x, y) as flags say, then pushed onto the screen.
+// Where the menu goes: aligned to (x, y) as flags say, then pushed into the work area
+// (a menu taller than the room above a bar slides down beside it, never over the bar;
+// one taller than the whole area starts at its top).
 POINT Place(UINT flags, int x, int y, int w, int h) {
   if (flags & TPM_RIGHTALIGN) x -= w;
   else if (flags & TPM_CENTERALIGN) x -= w / 2;
   if (flags & TPM_BOTTOMALIGN) y -= h;
   else if (flags & TPM_VCENTERALIGN) y -= h / 2;
-  const RECT screen = ScreenRect();
-  x = std::max<int>(screen.left, std::min<int>(x, screen.right - w));
-  y = std::max<int>(screen.top, std::min<int>(y, screen.bottom - h));
+  const RECT area = MenuWorkArea();
+  x = std::max<int>(area.left, std::min<int>(x, area.right - w));
+  y = std::max<int>(area.top, std::min<int>(y, area.bottom - h));
   return {x, y};
 }
 

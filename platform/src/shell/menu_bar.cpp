@@ -249,6 +249,23 @@ HWND MenuBarToolBar(HWND bar) {
   return state ? state->tool_bar : 0;
 }
 
+RECT MenuWorkArea() {
+  RECT area = ScreenRect();
+  if (const HWND task = TaskBarWindow(); task != 0 && IsWindowVisible(task)) area.top = TaskBarRect().bottom;
+  bool bar_shown = false;
+  EnumWindows(
+      [](HWND hwnd, LPARAM shown) {
+        char16_t name[32] = {};
+        GetClassNameW(hwnd, name, 32);
+        if (Utf16Compare(name, kMenuBarClass) != 0 || !IsWindowVisible(hwnd)) return TRUE;
+        *reinterpret_cast<bool*>(shown) = true;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&bar_shown));
+  if (bar_shown) area.bottom = MenuBarRect().top;
+  return area;
+}
+
 }  // namespace platform
 
 BOOL SHCreateMenuBar(SHMENUBARINFO* info) {

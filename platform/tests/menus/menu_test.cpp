@@ -6,10 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "platform/testing/screen_settings.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/controls.h"
 #include "platform/libraries.h"
 #include "platform/menu.h"
+#include "platform/menu_bar.h"
+#include "platform/shell.h"
 #include "platform/resources.h"
 #include "platform/scripted_answers.h"
 #include "platform/screen.h"
@@ -204,6 +207,77 @@ TEST_F(MenuTest, PopupStaysOnTheScreenAndTapsChoose) {
   EXPECT_EQ(g_trace.back(), "EXITMENULOOP 1");
   for (const std::string& line : g_trace) EXPECT_NE(line.rfind("COMMAND", 0), 0u) << line;
   DestroyMenu(menu);
+}
+
+// Where a bottom-aligned pop-up opened at (x, y) lies while it is open.
+RECT OpenedRect(HMENU menu, HWND owner, int x, int y) {
+  RECT placed{};
+  platform::SetIdleHook([&] {
+    EnumWindows([](HWND h, LPARAM l) {
+      char16_t cls[16];
+      GetClassNameW(h, cls, 16);
+      if (std::u16string(cls) == u"#32768") GetWindowRect(h, reinterpret_cast<RECT*>(l));
+      return TRUE;
+    }, reinterpret_cast<LPARAM>(&placed));
+    platform::SetIdleHook({});
+    platform::InjectKey(VK_ESCAPE);
+    return true;
+  });
+  TrackPopupMenu(menu, TPM_BOTTOMALIGN, x, y, 0, owner, nullptr);
+  platform::PumpMessages();
+  return placed;
+}
+
+// A menu taller than the room above the menu bar slides down into the work area
+// between the task bar and the menu bar instead of covering either; one taller than
+// the whole area starts at the area's top. Without the bars the whole screen is the
+// area.
+TEST_F(MenuTest, PopupsStayInsideTheWorkAreaBetweenTheShellsBars) {
+  for (const auto& size : {std::pair{480, 640}, std::pair{240, 320}}) {
+    SCOPED_TRACE(size.first);
+    const platform::testing::ScreenSettings screenSize(size.first, size.second, size.first == 480 ? 192 : 96);
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = OwnerProc;
+    wc.hInstance = wmtest::kModule;
+    wc.lpszClassName = u"MenuOwner3";
+    RegisterClassW(&wc);
+    HWND owner = CreateWindowExW(0, u"MenuOwner3", u"", WS_POPUP | WS_VISIBLE, 0, 0, size.first, size.second, 0, 0,
+                                 wmtest::kModule, nullptr);
+    const RECT screen = platform::ScreenRect(), task = platform::TaskBarRect(), strip = platform::MenuBarRect();
+    const int item = platform::ScaleToScreen(30);
+    const int room = strip.top - task.bottom;
+    auto items = [&](int n) {
+      HMENU menu = CreatePopupMenu();
+      for (int i = 1; i <= n; ++i) AppendMenuW(menu, MF_OWNERDRAW, i, reinterpret_cast<LPCWSTR>(uintptr_t(10 + i)));
+      return menu;
+    };
+    HMENU eight = items(8), many = items(room / item + 2);
+    const RECT bare = OpenedRect(eight, owner, 5, strip.top - 1);
+    EXPECT_EQ(bare.bottom, strip.top - 1) << "no bars: it rises from the point";
+
+    ASSERT_NE(platform::StartTaskBar(), 0u);
+    SHMENUBARINFO info{};
+    info.cbSize = sizeof info;
+    info.hwndParent = owner;
+    info.dwFlags = SHCMBF_EMPTYBAR;
+    ASSERT_TRUE(SHCreateMenuBar(&info));
+    // Pressed from a button low on the bar's strip: the room above is too small.
+    const RECT low = OpenedRect(eight, owner, 5, task.bottom + 3 * item);
+    EXPECT_EQ(low.top, task.bottom) << "below the task bar";
+    EXPECT_LE(low.bottom, strip.top) << "above the menu bar";
+    const RECT fits = OpenedRect(eight, owner, 5, strip.top - 1);
+    EXPECT_EQ(fits.bottom, strip.top - 1) << "with room it still rises from the point";
+    const RECT tall = OpenedRect(many, owner, 5, strip.top - 1);
+    EXPECT_EQ(tall.top, task.bottom) << "taller than the area";
+    ShowWindow(info.hwndMB, SW_HIDE);
+    const RECT hidden = OpenedRect(eight, owner, 5, screen.bottom);
+    EXPECT_EQ(hidden.bottom, screen.bottom) << "a hidden bar takes no room";
+    DestroyMenu(eight);
+    DestroyMenu(many);
+    DestroyWindow(info.hwndMB);
+    DestroyWindow(platform::TaskBarWindow());
+    DestroyWindow(owner);
+  }
 }
 
 // The open pop-up windows, the deepest (newest, topmost) first.

@@ -44,6 +44,7 @@
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnxsys/exception.h"
+#include "gnxsys/locale.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 #include "program_layers.h"
@@ -139,8 +140,9 @@ std::vector<uint8_t> IconDib(int32_t size, uint32_t colour) {
 
 class CTownBuilder {
  public:
-  CTownBuilder(gnx::CClient* client, std::string folder, bool large)
-      : m_Client(client), m_Server(client->GetServer()), m_Folder(std::move(folder)), m_Large(large) {}
+  CTownBuilder(gnx::CClient* client, std::string folder, bool large, int32_t language)
+      : m_Client(client), m_Server(client->GetServer()), m_Folder(std::move(folder)), m_Large(large),
+        m_Language(language) {}
 
   void Build() {
     for (const char16_t* library : kLibraries) Register(library);
@@ -154,7 +156,7 @@ class CTownBuilder {
     // language is the one its texts are set in.
     gnx::CDatabaseProxy* proxy = m_Server->GetDatabaseProxy(CString(kDatabaseName));
     gnx::CClient::SetActiveDBProxy(proxy);
-    proxy->SetLangID(kLanguage);
+    proxy->SetLangID(m_Language);
 
     MakeIcons();
     Commit();
@@ -442,6 +444,7 @@ class CTownBuilder {
   gnx::CServer* m_Server;
   std::string m_Folder;
   bool m_Large;
+  int32_t m_Language;
   gnx::CDatabase* m_Map = nullptr;
   std::vector<gnx::CBitmap*> m_Icons;
   gnx::CPtr<gnx::CLayer> m_Settlements, m_Streets, m_Houses, m_Districts, m_Regions, m_Roads;
@@ -560,9 +563,13 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
   try {
     LayMemorySettings(folder);
     platform::SetProgramFolder(folder);
+    // Read once the folder is the program's: its platform.ini may name the language.
+    const int32_t language =
+        options.language == kDeviceLanguage ? gnxsys::CLocale::GetUserDefaultLanguage() : options.language;
+    if (language < 0 || language > 2) throw CBuildFailure("no interface language " + std::to_string(language));
     if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
       throw CBuildFailure("the kernel did not start");
-    CTownBuilder(client, folder, options.large).Build();
+    CTownBuilder(client, folder, options.large, language).Build();
     built = true;
   } catch (const CBuildFailure& failure) {
     error = failure.Why();

@@ -1,34 +1,57 @@
-// demomap: makes the demo town's map database in a program folder.
+// demomap: makes the demo town's map database in a program folder, or sets the
+// interface language of the one it made.
 //
-//   demomap [--large] <program folder>
+//   demomap [--large] [--language ru|uk|en] <program folder>
+//   demomap --set-language ru|uk|en <program folder>
 //
-// --large adds the generated district the benchmarks draw and query. Exit code 0 when
-// the map was made; otherwise the reason goes to stderr (an existing map database is
-// never replaced).
+// --large adds the generated district the benchmarks draw and query. --language names
+// the map's interface language; without it the map takes the device's (the folder's
+// platform.ini "language", GNX_LANGUAGE, LC_ALL, LC_MESSAGES, LANG: Russian and
+// Ukrainian locales give theirs, any other English). --set-language changes only that
+// language of the folder's existing map. Exit code 0 when done; otherwise the reason
+// goes to stderr (an existing map database is never replaced).
 #include <cstdio>
 #include <string>
 
 #include "demomap/builder.h"
+#include "demomap/map_language.h"
+
+namespace {
+
+constexpr char kUsage[] =
+    "usage: demomap [--large] [--language ru|uk|en] <program folder>\n"
+    "       demomap --set-language ru|uk|en <program folder>\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
   demomap::TBuildOptions options;
-  for (int i = 1; i < argc; ++i) {
+  options.language = demomap::kDeviceLanguage;
+  int32_t setLanguage = demomap::kDeviceLanguage;
+  bool bad = false;
+  for (int i = 1; i < argc && !bad; ++i) {
     const std::string argument = argv[i];
     if (argument == "--large") {
       options.large = true;
+    } else if ((argument == "--language" || argument == "--set-language") && i + 1 < argc) {
+      const int32_t language = demomap::LanguageFromName(argv[++i]);
+      bad = language < 0;
+      (argument == "--language" ? options.language : setLanguage) = language;
     } else if (options.folder.empty() && !argument.empty() && argument[0] != '-') {
       options.folder = argument;
     } else {
-      options.folder.clear();
-      break;
+      bad = true;
     }
   }
-  if (options.folder.empty()) {
-    std::fprintf(stderr, "usage: demomap [--large] <program folder>\n");
+  const bool setting = setLanguage != demomap::kDeviceLanguage;
+  if (bad || options.folder.empty() || (setting && (options.large || options.language != demomap::kDeviceLanguage))) {
+    std::fputs(kUsage, stderr);
     return 2;
   }
   std::string error;
-  if (!demomap::BuildDemoMap(options, error)) {
+  const bool done = setting ? demomap::SetMapLanguage(options.folder, setLanguage, error)
+                            : demomap::BuildDemoMap(options, error);
+  if (!done) {
     std::fprintf(stderr, "demomap: %s\n", error.c_str());
     return 1;
   }

@@ -26,13 +26,24 @@
 // platform's program folder to the folder and leaves it so.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "demomap/inventory.h"
+
 namespace demomap {
+
+// The language of TBuildOptions that stands for the device's: the setting "language"
+// of the folder's platform.ini or GNX_LANGUAGE, else LC_ALL, LC_MESSAGES, LANG.
+inline constexpr int32_t kDeviceLanguage = -1;
 
 struct TBuildOptions {
   std::string folder;  // the program folder
   bool large = false;  // adds the generated district of the benchmarks
+  // The map's interface language (0 Russian, 1 Ukrainian, 2 English, or
+  // kDeviceLanguage): the program shows its texts in it, and the town's view names
+  // are set in it.
+  int32_t language = kLanguage;
 };
 
 // Builds the map; false with the reason in error (nothing is replaced, and a failure

@@ -21,8 +21,9 @@ namespace demomap {
 // --- the map database and its program folder ---
 inline constexpr char16_t kDatabaseName[] = u"DemoTown";
 inline constexpr char kDatabaseFile[] = "DemoTown.gnx";
-// The map's language (0 Russian, 1 Ukrainian, 2 English): the texts of its string
-// tables and aliases are this language's.
+// The map's language (0 Russian, 1 Ukrainian, 2 English) where the builder is not told
+// another (the tests' and benchmarks' towns): the texts of its aliases are this
+// language's. The builder program takes the device's language instead.
 inline constexpr int32_t kLanguage = 2;
 // The heap the builder lays into "memory.ini" when the folder has none.
 inline constexpr uint32_t kHeapSize = 256u << 20;

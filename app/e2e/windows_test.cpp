@@ -1,0 +1,286 @@
+// The program's windows as a person meets them, at both screen sizes: the interface in
+// the desktop's language, the title strip naming the tool at once, the command menus
+// rising above their button without covering the bar.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "demomap/inventory.h"
+#include "program_harness.h"
+#include "screen_text.h"
+
+using namespace gnx_e2e;
+
+namespace {
+
+struct TScreen {
+  const char* name;
+  int width, height, dpi;
+  int S(int v96) const { return v96 * dpi / 96; }
+  // The command bar along the bottom and the task bar along the top.
+  int BarTop() const { return height - S(26); }
+  int TaskBarBottom() const { return S(26); }
+  // A tap on the bar's button at index: the buttons are S(24) wide from the left edge,
+  // so the first one's middle is at S(10).
+  std::string TapButton(int index) const {
+    return "tap " + std::to_string(S(10) + index * S(24)) + " " + std::to_string(BarTop() + S(10)) +
+           "\nwait 800\nwait_idle\n";
+  }
+  // A tap on the open menu's item (0 the first), counted at S(30) an item from its top,
+  // with no separator above it.
+  std::string TapItem(int item) const {
+    return "tap_menu " + std::to_string(S(50)) + " " + std::to_string(1 + item * S(30) + S(15)) +
+           "\nwait 1500\nwait_idle\n";
+  }
+};
+constexpr TScreen kLarge{"480x640", 480, 640, 192}, kSmall{"240x320", 240, 320, 96};
+
+// The bar buttons of the map tool, by index.
+constexpr int kMenuButton = 0, kMapButton = 1, kFindButton = 5, kNotepadButton = 6, kSelectedButton = 7,
+              kRouteButton = 8, kGpsButton = 9;
+// "Map legend..." is the fifth item of the map button's menu.
+constexpr int kLegendItem = 4;
+
+class WindowsTest : public ProgramTest {
+ protected:
+  void UseScreen(const TScreen& screen, const std::string& more = std::string()) {
+    std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << screen.width << "\nScreenHeight = " << screen.height
+                                               << "\nDpi = " << screen.dpi << "\n"
+                                               << more;
+  }
+  // Runs the script to its last shot; false when it never came.
+  bool Play(const std::string& script, const std::string& last) {
+    const pid_t pid = Start(script);
+    const bool shot = WaitFor(last, 120);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Exit(pid, 60), 0);
+    return shot;
+  }
+  TPicture Read(const std::string& path) {
+    TPicture p;
+    EXPECT_TRUE(ReadPng(path, p)) << path;
+    return p;
+  }
+};
+
+// --- the interface language ---
+
+// The texts looked for: the frame's caption at the start, the legend's title.
+constexpr char16_t kProgram[] = u"Кворлан;Кворлан;Quorlan";
+constexpr char16_t kLegend[] = u"Легенда карты;Легенда карти;Map legend";
+
+struct TLanguageCase {
+  const char* name;
+  TScreen screen;
+  const char* variable;  // the desktop's language as the environment gives it
+  const char* value;
+  const char* setting;   // or the folder's platform.ini
+  const char* switchTo;  // a map made in English, then switched with --set-language
+  int language;
+};
+
+void PrintTo(const TLanguageCase& c, std::ostream* os) { *os << c.name; }
+
+class InterfaceLanguageTest : public WindowsTest, public ::testing::WithParamInterface<TLanguageCase> {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+};
+
+// A fresh folder's town made under the desktop's language, the program started there
+// under the same desktop: the frame's caption and the legend's title in that language
+// and in no other.
+TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
+  const TLanguageCase& c = GetParam();
+  UseScreen(c.screen, c.setting);
+  const std::string desktop = std::string(c.variable) + "=" + c.value;
+  const std::string bare = "env -u LANG -u LC_ALL -u LC_MESSAGES -u GNX_LANGUAGE ";
+  const std::string tool = std::string("'") + GNX_DEMOMAP_TOOL + "'";
+  ASSERT_EQ(std::system((bare + (*c.switchTo ? "" : desktop) + " " + tool + " '" + m_Folder + "' 2>/dev/null").c_str()), 0);
+  if (*c.switchTo)
+    ASSERT_EQ(std::system((bare + tool + " --set-language " + c.switchTo + " '" + m_Folder + "'").c_str()), 0);
+  m_Unset = {"LANG", "LC_ALL", "LC_MESSAGES", "GNX_LANGUAGE"};
+  if (*c.variable) m_Environment.emplace_back(c.variable, c.value);
+  const std::string start = m_Folder + "/language-start.png", legend = m_Folder + "/language-legend.png";
+  const TScreen& s = c.screen;
+  ASSERT_TRUE(Play("wait 2000\nwait_idle\nshot " + start + "\n" + s.TapButton(kMapButton) + s.TapItem(kLegendItem) +
+                       "shot " + legend + "\n",
+                   legend));
+  const TPicture first = Read(start), shown = Read(legend);
+  EXPECT_TRUE(TitleShows(first, PartOf(kProgram, c.language))) << "the program's name";
+  for (int other = 0; other < 3; ++other) {
+    const std::u16string title = PartOf(kLegend, other);
+    EXPECT_EQ(TitleShows(shown, title), other == c.language) << "the legend's title in language " << other;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    DesktopLanguages, InterfaceLanguageTest,
+    ::testing::Values(TLanguageCase{"RussianLang", kLarge, "LANG", "ru_RU.UTF-8", "", "", 0},
+                      TLanguageCase{"UkrainianLcAll", kSmall, "LC_ALL", "uk_UA.UTF-8", "", "", 1},
+                      TLanguageCase{"EnglishLang", kLarge, "LANG", "en_US.UTF-8", "", "", 2},
+                      TLanguageCase{"RussianSetting", kSmall, "GNX_LANGUAGE", "ru", "", "", 0},
+                      TLanguageCase{"UkrainianPlatformIni", kLarge, "LANG", "en_US.UTF-8", "language = uk\n", "", 1},
+                      TLanguageCase{"SwitchedToUkrainian", kSmall, "", "", "", "uk", 1}),
+    [](const ::testing::TestParamInfo<TLanguageCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class WindowsScreenTest : public WindowsTest, public ::testing::WithParamInterface<TScreen> {};
+
+void PrintTo(const TScreen& s, std::ostream* os) { *os << s.name; }
+
+// --- the title strip ---
+
+// Each tool started from a menu names itself in the shell's strip at once, with the OK
+// button beside it: the command bar that comes with the tool never takes the
+// activation from the frame. Placing a waypoint asks in a dialog under the
+// waypoint's own title.
+TEST_P(WindowsScreenTest, EveryToolFromAMenuNamesItselfInTheTitleStripAtOnce) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  const struct {
+    const char* shot;
+    int button, item;
+    std::u16string title;
+  } tools[] = {
+      {"about", kMenuButton, 0, u"Quorlan"},           {"legend", kMapButton, kLegendItem, u"Map legend"},
+      {"browsing", kMapButton, 3, u"Map browsing"},    {"search", kFindButton, 0, u"Settlement search"},
+      {"selected", kSelectedButton, 0, u"Selected objects"}, {"points", kRouteButton, 2, u"Route points"},
+  };
+  // Each tool's second button is "Map...", which brings the map tool back.
+  std::string script = "wait 2000\nwait_idle\n";
+  for (const auto& t : tools)
+    script += s.TapButton(t.button) + s.TapItem(t.item) + "shot " + m_Folder + "/title-" + t.shot + ".png\n" +
+              s.TapButton(kMapButton);
+  const std::string waypoint = m_Folder + "/title-waypoint.png";
+  script += s.TapButton(kNotepadButton) + s.TapItem(0) + "tap " + std::to_string(s.width / 2) + " " +
+            std::to_string(s.height / 2) + "\nwait 1500\nwait_idle\nshot " + waypoint + "\nkey 27\nwait 500\n";
+  ASSERT_TRUE(Play(script, waypoint));
+  for (const auto& t : tools) {
+    SCOPED_TRACE(t.shot);
+    const TPicture shot = Read(m_Folder + "/title-" + t.shot + ".png");
+    EXPECT_TRUE(TitleShows(shot, t.title)) << "the tool's name";
+    EXPECT_TRUE(TitleHasOk(shot)) << "the OK button";
+  }
+  const TPicture asked = Read(waypoint);
+  EXPECT_TRUE(TitleShows(asked, u"Waypoint attributes"));
+  EXPECT_FALSE(TitleShows(asked, u"Start by current object"));
+}
+
+// --- menus by their button ---
+
+struct TBox {
+  int left = 1 << 30, top = 1 << 30, right = -1, bottom = -1;
+  bool Empty() const { return right < 0; }
+};
+
+// Where two shots differ between rows top and bottom.
+TBox Differing(const TPicture& a, const TPicture& b, int top, int bottom) {
+  TBox box;
+  for (int y = top; y < bottom; ++y)
+    for (int x = 0; x < a.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        box.left = std::min(box.left, x);
+        box.top = std::min(box.top, y);
+        box.right = std::max(box.right, x);
+        box.bottom = std::max(box.bottom, y);
+      }
+  return box;
+}
+
+// Each command menu of the map tool rises from just above the button pressed, at that
+// button's left (or as far left as it must to stay on the screen), stays below the
+// task bar and leaves the command bar as it was but for the pressed button; the route
+// menu, taller than the room above most buttons, slides down beside the bar instead
+// of covering it.
+TEST_P(WindowsScreenTest, EachCommandMenuRisesAboveItsButtonAndNeverCoversTheBars) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  const int buttons[] = {kMenuButton, kMapButton, kFindButton, kNotepadButton, kSelectedButton, kRouteButton, kGpsButton};
+  const std::string start = m_Folder + "/menu-start.png";
+  std::string script = "wait 2000\nwait_idle\nshot " + start + "\n";
+  for (int b : buttons)
+    script += s.TapButton(b) + "shot " + m_Folder + "/menu-" + std::to_string(b) + ".png\nkey 27\nwait 500\nwait_idle\n";
+  const std::string last = m_Folder + "/menu-" + std::to_string(kGpsButton) + ".png";
+  ASSERT_TRUE(Play(script, last));
+  const TPicture before = Read(start);
+  for (int b : buttons) {
+    SCOPED_TRACE(b);
+    const TPicture shot = Read(m_Folder + "/menu-" + std::to_string(b) + ".png");
+    const TBox menu = Differing(before, shot, 0, s.BarTop());
+    ASSERT_FALSE(menu.Empty()) << "a menu";
+    const int x = s.S(10) + b * s.S(24);
+    EXPECT_GE(menu.top, s.TaskBarBottom()) << "below the task bar";
+    EXPECT_GE(menu.bottom, s.BarTop() - s.S(3)) << "down to the bar";
+    EXPECT_LE(menu.left, x) << "from the button's left";
+    EXPECT_TRUE(menu.left >= x - s.S(24) || menu.right >= s.width - 2)
+        << "at the button, or pushed onto the screen (its last column may match the map's)";
+    EXPECT_GT(menu.right - menu.left, s.S(150)) << "a menu's width";
+    const TBox bar = Differing(before, shot, s.BarTop(), s.height);
+    EXPECT_TRUE(bar.Empty() || (bar.left >= x - s.S(24) && bar.right <= x + s.S(24))) << "only the pressed button changed";
+  }
+}
+
+// --- modes that show ---
+
+constexpr uint32_t kCheckedFill = 0xB5BED6;  // a checked bar button's face
+constexpr uint32_t kBarFace = 0xC0C0C0, kTaskBarBlue = kTaskBarNavy;
+constexpr int kZoomInButton = 2, kZoomOutButton = 3;
+
+// The bar buttons drawn checked, by index.
+std::vector<int> CheckedButtons(const TPicture& shot, const TScreen& s) {
+  std::vector<int> checked;
+  for (int i = 0; i * s.S(24) < s.width; ++i) {
+    int fill = 0;
+    for (int y = s.BarTop(); y < s.height; ++y)
+      for (int x = i * s.S(24); x < std::min(s.width, (i + 1) * s.S(24)); ++x) fill += shot.At(x, y) == kCheckedFill;
+    if (fill > s.S(24) * s.S(26) / 4) checked.push_back(i);
+  }
+  return checked;
+}
+
+// The zoom buttons show the mode in force, one at most: each tap checks its own and
+// takes the other's check, a second tap on the checked one leaves both unchecked.
+// Full screen leaves no bar and no strip of the closed menu behind, and a double tap
+// on the map brings both bars back.
+TEST_P(WindowsScreenTest, TheModeInForceShowsAloneAndFullScreenLeavesNothingBehind) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  auto shot = [&](const char* name) { return "shot " + m_Folder + "/mode-" + name + ".png\n"; };
+  const std::string middle = "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) + "\n";
+  const std::string last = m_Folder + "/mode-back.png";
+  ASSERT_TRUE(Play("wait 2000\nwait_idle\n" + s.TapButton(kZoomInButton) + shot("in") + s.TapButton(kZoomOutButton) +
+                       shot("out") + s.TapButton(kZoomOutButton) + shot("none") + s.TapButton(kMapButton) +
+                       s.TapItem(2) + shot("full") + middle + middle + "wait 1500\nwait_idle\n" + shot("back"),
+                   last));
+  auto read = [&](const char* name) { return Read(m_Folder + "/mode-" + name + ".png"); };
+  EXPECT_EQ(CheckedButtons(read("in"), s), std::vector<int>{kZoomInButton});
+  EXPECT_EQ(CheckedButtons(read("out"), s), std::vector<int>{kZoomOutButton});
+  EXPECT_EQ(CheckedButtons(read("none"), s), std::vector<int>{});
+  const TPicture full = read("full"), back = read("back");
+  // The frame's own one-pixel border round the screen aside, nothing of the bars or
+  // of the menu is left in their strips.
+  auto inside = [&](uint32_t colour, int top, int bottom) {
+    int n = 0;
+    for (int y = std::max(top, 1); y < std::min(bottom, s.height - 1); ++y)
+      for (int x = 1; x < s.width - 1; ++x) n += full.At(x, y) == colour;
+    return n;
+  };
+  EXPECT_EQ(inside(kBarFace, s.BarTop(), s.height), 0) << "no bar, no menu strip";
+  EXPECT_EQ(inside(kTaskBarBlue, 0, s.TaskBarBottom()), 0) << "no task bar";
+  EXPECT_GT(full.Count(Rgb(demomap::kStreetPen), 0, s.height), 100) << "the map";
+  EXPECT_GT(back.Count(kBarFace, s.BarTop(), s.height), s.width * s.S(26) / 3) << "the command bar is back";
+  EXPECT_GT(back.Count(kTaskBarBlue, 0, s.TaskBarBottom()), s.width * s.S(26) / 2) << "the task bar is back";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, WindowsScreenTest, ::testing::Values(kLarge, kSmall),
+                         [](const ::testing::TestParamInfo<TScreen>& info) {
+                           return std::string(info.param.name[0] == '4' ? "Large" : "Small");
+                         });
+
+}  // namespace

@@ -1,0 +1,155 @@
+// The map's interface language through the builder program: a new map takes the
+// device's language (the environment, or the folder's platform.ini) unless told one;
+// --set-language rewrites that one byte of an existing map and the sum of its page,
+// nothing else, and refuses (the map untouched) whatever it cannot do safely.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gnx/page_format.h"
+#include "gnx/startup_record.h"
+#include "gnx/testing/program_folder.h"
+#include "platform/testing/temp_folder.h"
+#include "town_fixture.h"
+
+namespace demomap::testing {
+namespace {
+
+constexpr size_t kLanguageByte = gnx::kStartupInPage + gnx::TStartup::kLanguageAt;
+
+// The builder program with arguments, the environment cleared of the language
+// variables and given env ("NAME=value ..."); its exit code, errors in errors.
+int Builder(const std::string& env, const std::string& arguments, std::string& errors) {
+  platform::testing::TempFolder logs;
+  const std::string log = logs.File("errors.log");
+  const std::string command = "env -u LANG -u LC_ALL -u LC_MESSAGES -u GNX_LANGUAGE " + env + " '" +
+                              GNX_DEMOMAP_TOOL + "' " + arguments + " 2>'" + log + "'";
+  const int status = std::system(command.c_str());
+  errors = ReadAll(log);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+std::string FreshFolder(const platform::testing::TempFolder& temp) {
+  const std::string folder = temp.File("program");
+  std::filesystem::create_directory(folder);
+  const char* bin = std::getenv("GNX_BUILD_PROGRAM_FOLDER");
+  std::string error;
+  EXPECT_TRUE(bin && gnx::testing::LayOutProgramFolder(folder, bin, {}, error)) << error;
+  return folder;
+}
+
+int LanguageOf(const std::string& map) {
+  const std::string bytes = ReadAll(map);
+  return bytes.size() > kLanguageByte ? static_cast<unsigned char>(bytes[kLanguageByte]) : -1;
+}
+
+// (--language, the builder's own choice, makes every test harness's town.)
+TEST(MapLanguage, ANewMapTakesTheDevicesLanguage) {
+  const struct {
+    const char* how;
+    const char* env;
+    const char* ini;  // the folder's platform.ini
+    int language;
+  } cases[] = {
+      {"a Russian desktop", "LANG=ru_RU.UTF-8", "", 0},
+      {"the folder's setting over the desktop", "LC_ALL=uk_UA.UTF-8", "language = en\n", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    platform::testing::TempFolder temp;
+    const std::string folder = FreshFolder(temp);
+    if (*c.ini) std::ofstream(folder + "/platform.ini") << c.ini;
+    std::string errors;
+    ASSERT_EQ(Builder(c.env, "'" + folder + "'", errors), 0) << errors;
+    EXPECT_EQ(LanguageOf(folder + "/" + kDatabaseFile), c.language);
+  }
+}
+
+TEST(MapLanguage, ASwitchRewritesOnlyTheLanguageOfTheMap) {
+  platform::testing::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), folder.path(), error)) << error;
+  const std::string map = folder.File(kDatabaseFile);
+  const std::string before = ReadAll(map);
+  ASSERT_EQ(LanguageOf(map), kLanguage);
+  std::string errors;
+  for (const auto& [name, language] : std::vector<std::pair<std::string, int>>{{"uk", 1}, {"RU", 0}, {"en", 2}}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(Builder("LANG=uk_UA.UTF-8", "--set-language " + name + " '" + folder.path() + "'", errors), 0) << errors;
+    const std::string after = ReadAll(map);
+    ASSERT_EQ(after.size(), before.size());
+    // The byte and the page's sum in its first eight bytes; all else as it was.
+    for (size_t i = 0; i < after.size(); ++i)
+      if (after[i] != before[i]) ASSERT_TRUE(i < 8 || i == kLanguageByte) << "byte " << i;
+    EXPECT_EQ(LanguageOf(map), language);
+    auto page = std::make_unique<gnx::TPage>();
+    std::copy(after.begin(), after.begin() + gnx::kPageSize, page->m_Bytes);
+    EXPECT_TRUE(gnx::HasSoundChecksum(*page));
+  }
+  EXPECT_EQ(ReadAll(map), before) << "back to English: the same file";
+}
+
+TEST(MapLanguage, ASwitchItCannotMakeSafelyLeavesTheMapAsItWas) {
+  platform::testing::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), folder.path(), error)) << error;
+  const std::string map = folder.File(kDatabaseFile), path = "'" + folder.path() + "'";
+  const std::string before = ReadAll(map);
+  std::string errors;
+  // Not a language, or both a build and a switch: the usage.
+  for (const std::string& arguments : {"--set-language fr " + path, "--set-language " + path,
+                                       "--large --set-language ru " + path, "--language xx " + path}) {
+    EXPECT_EQ(Builder("", arguments, errors), 2) << arguments;
+    EXPECT_NE(errors.find("usage"), std::string::npos) << errors;
+  }
+  // The program runs on the folder: it holds the lock.
+  {
+    const int lock = ::open((folder.path() + "/.quorlanpda.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX), 0);
+    EXPECT_EQ(Builder("", "--set-language ru " + path, errors), 1);
+    EXPECT_NE(errors.find("the program is running"), std::string::npos) << errors;
+    ::close(lock);
+  }
+  EXPECT_EQ(ReadAll(map), before);
+  // A damaged first page, a commit not finished, a folder without a map.
+  const struct {
+    const char* how;
+    size_t at;
+    char value;
+    const char* reason;
+  } spoilt[] = {
+      {"a byte of page 0 changed", 300, '\x5A', "does not match its sum"},
+      {"a pending commit", gnx::kStartupInPage + gnx::TStartup::kBackupCountAt, '\x01', "not finished"},
+  };
+  for (const auto& s : spoilt) {
+    SCOPED_TRACE(s.how);
+    std::string bytes = before;
+    bytes[s.at] = s.value;
+    if (s.at != 300) {
+      auto page = std::make_unique<gnx::TPage>();
+      std::copy(bytes.begin(), bytes.begin() + gnx::kPageSize, page->m_Bytes);
+      gnx::StampPageChecksum(*page);
+      std::copy(page->m_Bytes, page->m_Bytes + gnx::kPageSize, bytes.begin());
+    }
+    std::ofstream(map, std::ios::binary | std::ios::trunc) << bytes;
+    EXPECT_EQ(Builder("", "--set-language ru " + path, errors), 1);
+    EXPECT_NE(errors.find(s.reason), std::string::npos) << errors;
+    EXPECT_EQ(ReadAll(map), bytes);
+  }
+  std::filesystem::remove(map);
+  EXPECT_EQ(Builder("", "--set-language ru " + path, errors), 1);
+  EXPECT_NE(errors.find("no map"), std::string::npos) << errors;
+  EXPECT_FALSE(std::filesystem::exists(map));
+}
+
+}  // namespace
+}  // namespace demomap::testing
