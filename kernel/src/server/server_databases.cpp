@@ -213,11 +213,21 @@ CDatabaseProxy* CServer::GetDatabaseProxy(const CString& name) {
   return nullptr;
 }
 
+namespace {
+
+// A database whose object loaded is accepted: a copy left beside its file can go.
+CDatabase* Accepted(CDatabaseProxy* proxy, CDatabase* database) {
+  if (auto* local = dynamic_cast<CLocalDatabase*>(proxy); local && database) local->DeleteLeftoverCopy();
+  return database;
+}
+
+}  // namespace
+
 CDatabase* CServer::GetDatabase(uint16_t baseID) {
   CDatabaseProxy* proxy = GetDatabaseProxy(baseID);
   if (!proxy) return nullptr;
   if (!proxy->IsConnected()) proxy->Connect();
-  return proxy->GetDatabase();
+  return Accepted(proxy, proxy->GetDatabase());
 }
 
 CDatabaseProxy* CServer::FindDatabaseProxy(const CString& name) {
@@ -242,7 +252,7 @@ CDatabase* CServer::GetDatabase(const CString& name) {
   if (!proxy) return nullptr;
   if (!proxy->IsConnected()) proxy->Connect();
   proxy->AddSession();
-  return proxy->GetDatabase();
+  return Accepted(proxy, proxy->GetDatabase());
 }
 
 // --- attach ---
@@ -322,6 +332,12 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   protocol->IncPtrCount();
   proxy->SetConnected(true);
   scope.Commit();
+  if (cache) {
+    // Attached: a copy left beside the file by a finished write can go (the write-behind
+    // makes and deletes copies under the cache's lock).
+    CLock cacheLock(cache->GetLock());
+    DeleteLeftoverCopy(*protocol.Get());
+  }
   return true;
 }
 
