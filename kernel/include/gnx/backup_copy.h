@@ -97,6 +97,13 @@ bool IsCopyAnnounced(CFileProtocol& file);
 bool RestoreDatabase(CFileProtocol& file, uint16_t baseID);
 bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID);
 
+// The start-up record the database will hold once RestoreDatabase has run: record 0 of
+// the copy (fromCopy true) when page 0 announces one, or fails its checks while a copy
+// exists; else page 0's own (zero when it cannot be read). Nothing is checked or
+// written: an open that may refuse the database for its record decides before the
+// restore changes anything. REQUIRES: file is connected.
+TStartup RecordToOpen(CFileProtocol& file, bool& fromCopy);
+
 // Deletes a copy that a sound page 0 does not announce (left by a write that finished,
 // or never began, before a crash: nothing needs it) and syncs its folder; true when one
 // was deleted. The open of a database calls it only once the database is accepted: a

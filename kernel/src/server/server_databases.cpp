@@ -2,6 +2,7 @@
 // and the list of remote servers.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -290,28 +291,36 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
     return Refuse(this, kBadFileName, u"notify.CServer.ConnectDatabase - Invalid file name or path");
   proxy->SetProtocol(protocol.Get());
 
-  auto page0 = std::make_unique<TPage>();
-  proxy->ReadPage(0, page0.get());
-  TStartup record;
-  record.CopyFromPage(*page0);
   // A file whose last write was cut off goes back to its copy before its record is
-  // taken: the record read here later replaces the cached page 0.
+  // taken, but only once the record it will then hold passes the checks below: a
+  // refused file keeps its bytes and its copy. The record read after the restore
+  // later replaces the cached page 0.
+  CDatabaseProxy* system = SystemProxy();
+  const uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;
+  // Nothing when the record may be taken; else the refusal's result (false).
+  auto refusal = [&](const TStartup& taken) -> std::optional<bool> {
+    if (taken.GetStamp() != systemStamp) {
+      CString text = KernelText(kStringVersionError);
+      CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
+      return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");
+    }
+    if (taken.GetBaseID() == 0 || GetDatabaseProxy(taken.GetBaseID()))
+      return Refuse(this, kBaseIDTaken,
+                    u"notify.CServer.ConnectDatabase - Database with such BaseID allready exists");
+    return std::nullopt;
+  };
+  bool fromCopy = false;
+  TStartup record = RecordToOpen(*protocol.Get(), fromCopy);
+  if (fromCopy)
+    if (auto refused = refusal(record)) return *refused;
+  // Without a copy to put back the restore writes nothing (a damaged page 0 raises).
   if (RestoreDatabase(*protocol.Get(), record.GetBaseID())) {
+    auto page0 = std::make_unique<TPage>();
     proxy->ReadPage(0, page0.get());
     record.CopyFromPage(*page0);
   }
-
-  CDatabaseProxy* system = SystemProxy();
-  uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;
-  if (record.GetStamp() != systemStamp) {
-    CString text = KernelText(kStringVersionError);
-    CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
-    return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");
-  }
-  uint16_t baseID = record.GetBaseID();
-  if (baseID == 0 || GetDatabaseProxy(baseID))
-    return Refuse(this, kBaseIDTaken,
-                  u"notify.CServer.ConnectDatabase - Database with such BaseID allready exists");
+  if (auto refused = refusal(record)) return *refused;
+  const uint16_t baseID = record.GetBaseID();
 
   proxy->SetBaseID(baseID);
   AppendUnderCacheLock(m_DatabaseProxies, proxy.Get());

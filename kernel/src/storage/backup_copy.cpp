@@ -334,6 +334,19 @@ bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID) {
   return true;
 }
 
+TStartup RecordToOpen(CFileProtocol& file, bool& fromCopy) {
+  CDatabaseFiles files(file);
+  TPageZeroState state = ReadPageZeroState(files);
+  auto page0 = NewPage();
+  fromCopy =
+      !state.fresh && (state.fault || state.announced != 0) && files.OpenCopy() && ReadPage(files, kCopy, 0, *page0);
+  files.CloseCopy();
+  if (!fromCopy && !ReadPage(files, kDatabase, 0, *page0)) std::memset(page0->m_Bytes, 0, kPageSize);
+  TStartup record;
+  record.CopyFromPage(*page0);
+  return record;
+}
+
 bool DeleteLeftoverCopy(CFileProtocol& file) {
   CDatabaseFiles files(file);
   return DeleteLeftoverCopy(files);
