@@ -201,7 +201,8 @@ void CGpsUtility::LoadState(gnx::CStream* stream) {
   if (!stream) return;
   // The service reads its own part whole or not at all.
   if (!m_NmeaService.LoadState(stream)) return;
-  TGpsDisplayOptions options;
+  // A stored flag that is neither 0 nor 1 keeps the one held.
+  TGpsDisplayOptions options = m_DisplayOptions;
   gnx::CString layerName;
   gnx::CBuffer<int32_t> limits, ranges, announce;
   uint64_t tolerance = 0, recalc = 0;

@@ -755,8 +755,6 @@ TEST_F(GpsUtilityTest, StateValuesTheSettingsCouldNotHaveSetAreRefusedOneByOne) 
       {"a negative announcement", [](S& s) { s.announce[0] = -40; }},
       {"a layer name with a control", [](S& s) { s.layer = u"PO\x02I"; }},
       {"a layer name too long", [](S& s) { s.layer = std::u16string(kMaxStoredPath, u'L'); }},
-      {"display flag 2", [](S& s) { s.display[0] = 2; }},
-      {"display flag 0xFF", [](S& s) { s.display[0] = '\xFF'; }},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
@@ -778,19 +776,20 @@ TEST_F(GpsUtilityTest, StateValuesTheSettingsCouldNotHaveSetAreRefusedOneByOne) 
     EXPECT_EQ(ranges.GetCount() == 4 ? ranges[3] : -1, damaged("range") ? 100 : 400);
     EXPECT_EQ(announce.GetCount() == 6 ? announce[2] : -1, damaged("announce") ? 0 : 150);
     EXPECT_EQ(std::u16string(fresh->GetReferenceLayerName().GetBuffer()), damaged("layer") ? u"" : u"POI");
-    EXPECT_TRUE(fresh->GetDisplayOptions().m_LocalTime) << "the default, and 1 in the stream";
-    EXPECT_TRUE(fresh->GetDisplayOptions().m_Metres);
     fresh.Remove();
   }
-  // A display flag is taken as 0 or 1 only.
+  // A display flag is taken as 0 or 1 only: 3 and 0xFF were never written, and the
+  // switches hold what they held.
   TUtilityState state;
-  state.display = std::string("\0\x03\0\0", 4);
+  state.display = std::string("\0\x03\0\xFF", 4);
   gnx::CPtr<CGpsUtility> fresh(new CGpsUtility);
+  fresh->GetDisplayOptions().m_Metres = false;
   gnx::CStream stream = state.Stream(*fresh);
   fresh->LoadState(&stream);
   EXPECT_FALSE(fresh->GetDisplayOptions().m_LocalTime);
-  EXPECT_TRUE(fresh->GetDisplayOptions().m_Metres) << "3 was never written: the default stays";
+  EXPECT_FALSE(fresh->GetDisplayOptions().m_Metres);
   EXPECT_FALSE(fresh->GetDisplayOptions().m_KmPerHour);
+  EXPECT_TRUE(fresh->GetDisplayOptions().m_DegMinSec);
   fresh.Remove();
 }
 
