@@ -17,6 +17,7 @@
 // proxy lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -103,8 +104,9 @@ class CLocalDatabase : public CDatabaseProxy {
   // What this proxy made, so that a temporary database deletes only that.
   bool m_MadeFile;
   bool m_MadeFolder;
-  // Connect found no copy to put back; one may still lie beside the file.
-  bool m_LeftoverCopyUnchecked = false;
+  // Connect found no copy to put back; one may still lie beside the file. Atomic: the
+  // open asks it from any thread without waiting for the cache's lock.
+  std::atomic<bool> m_LeftoverCopyUnchecked{false};
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CLocalDatabase);

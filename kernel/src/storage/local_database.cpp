@@ -208,11 +208,11 @@ bool CLocalDatabase::Connect() {
 }
 
 void CLocalDatabase::DeleteLeftoverCopy() {
-  if (!m_LeftoverCopyUnchecked || !m_IsConnected) return;
+  if (!m_LeftoverCopyUnchecked.load()) return;
   // The write-behind makes and deletes the copy under these locks.
   CLock cacheLock(Cache(this).GetLock());
   CLock lock(m_Lock);
-  m_LeftoverCopyUnchecked = false;
+  if (!m_IsConnected || !m_LeftoverCopyUnchecked.exchange(false)) return;
   gnx::DeleteLeftoverCopy(File());
 }
 
