@@ -92,10 +92,14 @@ class CPtyFeeder {
     int n = 0;
     return ioctl(m_Slave, FIONREAD, &n) == 0 ? n : 0;
   }
-  // Writes the fix when the program has read all before it; true when written.
+  // Writes the fix when the program has read all before it; true when written. A line
+  // feed follows the fix, which the parser passes over: the reader reads it only after
+  // it has posted the fix, so once nothing is unread the fix is in the program's queue
+  // (the fix's own last byte read would leave the post still to come).
   bool Say(const std::string& fix) {
     if (Unread() > 0) return false;
-    return write(m_Master, fix.data(), fix.size()) == static_cast<ssize_t>(fix.size());
+    const std::string bytes = fix + "\n";
+    return write(m_Master, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
   }
   void Run() {
     using namespace std::chrono;

@@ -266,6 +266,11 @@ int32_t CTextFile::GetStringNum() {
   return count;
 }
 
+bool CTextFile::Flush() {
+  if (!m_Stream) return false;
+  return !m_Writable || std::fflush(m_Stream) == 0;
+}
+
 uint32_t CTextFile::GetSize() {
   if (!m_Stream) return 0;
   // Written bytes still in the buffer count; a read-only stream keeps its buffer.

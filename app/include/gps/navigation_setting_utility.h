@@ -73,6 +73,10 @@ class CNavigationScaleWnd : public CWindow {
 class CNavigationMessageWnd : public CDialog {
  public:
   static constexpr int32_t kTemplate = 358;
+  // The distances the check boxes announce at, in slot order (an unchecked box keeps
+  // 0), and the deviation tolerances the radio buttons offer, in metres.
+  static constexpr int32_t kAnnouncementMetres[6] = {40, 100, 150, 300, 500, 1000};
+  static constexpr int32_t kDeviationMetres[4] = {10, 20, 30, 50};
 
   CNavigationMessageWnd();
   ~CNavigationMessageWnd() override;
@@ -96,6 +100,8 @@ class CNavigationMessageWnd : public CDialog {
 class CNavigationRecalcRouteWnd : public CDialog {
  public:
   static constexpr int32_t kTemplate = 819;
+  // The recalculation distances the radio buttons offer, in metres.
+  static constexpr int32_t kRecalcMetres[9] = {0, 50, 100, 150, 200, 250, 300, 350, 400};
 
   CNavigationRecalcRouteWnd();
   ~CNavigationRecalcRouteWnd() override;

@@ -18,7 +18,8 @@ struct TGpsDisplayOptions {
 
   // Saved form: the four flags as four single bytes, in member order.
   void Save(gnx::CStream& stream) const;
-  // False, with the flags unchanged, when the stream does not hold four bytes.
+  // False, with the flags unchanged, when the stream does not hold four bytes; a byte
+  // other than 0 and 1 leaves its flag unchanged.
   bool Load(gnx::CStream& stream);
 
   // "N 48° 7' 2\"" (degrees, minutes, seconds) or "N 48.117300" (decimal degrees);

@@ -83,6 +83,22 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   static constexpr uint32_t kSentencesPerPass = 32;
   // How long Stop waits for the reader to leave its pass.
   static constexpr int32_t kStopWaitMs = 2000;
+  // The longest a traced byte waits in the trace file's buffer: a program killed while
+  // tracing loses no more than the last second read.
+  static constexpr double kTraceFlushSeconds = 0.5;
+
+  // The ports and rates the settings page offers ("COM1" ... "COM10"), and the largest
+  // replay factor a state file may give (ten times slower than recorded; the page sets
+  // 0, "at once", up to 1).
+  static constexpr uint32_t kPortCount = 10;
+  static constexpr const char16_t* kBaudRates[12] = {u"1200",  u"2400",  u"4800",   u"9600",
+                                                     u"14400", u"19200", u"38400",  u"56000",
+                                                     u"57600", u"115200", u"128000", u"256000"};
+  static constexpr double kMaxFactor = 10.0;
+  static bool IsOfferedPort(const gnx::CString& port);
+  static bool IsOfferedBaudRate(const gnx::CString& rate);
+  // NaN, the infinities and negative factors are refused too.
+  static bool IsOfferedFactor(double factor);
 
   CNmeaService();
   ~CNmeaService() override;
@@ -95,6 +111,8 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   using gnx::CClient::DetachEvent;
 
   virtual bool SaveState(gnx::CStream* stream);
+  // False (nothing changed) for a cut stream; values the settings page could not have
+  // set are refused one by one (above) and the ones held kept.
   virtual bool LoadState(gnx::CStream* stream);
 
   void SetEmulation(int32_t mode);
@@ -148,6 +166,11 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   // Reads port bytes until a sentence completes (true); false when the port went
   // away, or after the empty reads allowed (one when endWhenEmpty).
   bool ReadPortSentence(bool endWhenEmpty);
+  // A byte read goes to the trace file when it is open; the file's buffer is handed to
+  // the system at most kTraceFlushSeconds after its first byte was written.
+  void TraceByte(uint8_t byte);
+  void FlushTraceWhenDue();
+  void FlushTrace();
   // The completed sentence: 1031 when awaited, then the parsed record offered.
   void TakeSentence();
   // 1053 after more than kSilentReads empty reads; the count starts again.
@@ -167,6 +190,9 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   std::atomic<HANDLE> m_PortHandle;
   gnxsys::CTextFile m_EmulationFile;
   gnxsys::CTextFile m_TraceFile;
+  // Traced bytes not yet flushed, and the timestamp of the first of them.
+  bool m_TraceWaiting = false;
+  int64_t m_TraceWaitingSince = 0;
   CNmeaParser m_Parser;
   uint32_t m_EmptyReads = 0;
   CGpsData* m_Pending = nullptr;

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "qrl/state_values.h"
+
 namespace qrl {
 namespace {
 
@@ -54,10 +56,10 @@ bool TGpsDisplayOptions::Load(gnx::CStream& stream) {
   if (!stream.Expect(4)) return false;
   uint8_t flags[4] = {};
   for (uint8_t& flag : flags) stream.ReadU8(flag);
-  m_LocalTime = flags[0] != 0;
-  m_Metres = flags[1] != 0;
-  m_KmPerHour = flags[2] != 0;
-  m_DegMinSec = flags[3] != 0;
+  // A byte other than 0 and 1 was never written: that switch keeps its value.
+  bool* options[4] = {&m_LocalTime, &m_Metres, &m_KmPerHour, &m_DegMinSec};
+  for (int i = 0; i < 4; ++i)
+    if (IsStoredFlag(flags[i])) *options[i] = flags[i] != 0;
   return true;
 }
 

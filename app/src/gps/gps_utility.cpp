@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <typeinfo>
 
@@ -24,8 +25,10 @@
 #include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
+#include "gps/navigation_setting_utility.h"
 #include "mapview/map_tasks.h"
 #include "qrl/converter_service.h"
+#include "qrl/state_values.h"
 #include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -151,6 +154,33 @@ void CGpsUtility::Copy(const gnx::CBuffer<int32_t>& from, gnx::CBuffer<int32_t>&
   for (uint32_t i = 0; i < from.GetCount(); ++i) to.Append(from[i]);
 }
 
+namespace {
+
+// The speed limits' grid keeps four, the first three rising; the fourth ("more than")
+// is any whole number its cell takes.
+bool IsOfferedSpeedLimits(const gnx::CBuffer<int32_t>& limits) {
+  return limits.GetCount() == 4 && limits.GetAt(0) >= 0 && limits.GetAt(0) < limits.GetAt(1) &&
+         limits.GetAt(1) < limits.GetAt(2) && limits.GetAt(3) >= 0;
+}
+
+bool IsOfferedViewRanges(const gnx::CBuffer<int32_t>& ranges) {
+  if (ranges.GetCount() != 4) return false;
+  for (uint32_t i = 0; i < 4; ++i)
+    if (ranges.GetAt(i) < 0) return false;
+  return true;
+}
+
+// Each check box announces at its own distance or not at all (0).
+bool IsOfferedAnnouncements(const gnx::CBuffer<int32_t>& distances) {
+  constexpr const auto& metres = gnx::CNavigationMessageWnd::kAnnouncementMetres;
+  if (distances.GetCount() != std::size(metres)) return false;
+  for (uint32_t i = 0; i < std::size(metres); ++i)
+    if (distances.GetAt(i) != 0 && distances.GetAt(i) != metres[i]) return false;
+  return true;
+}
+
+}  // namespace
+
 void CGpsUtility::SaveState(gnx::CStream* stream) {
   if (!stream) return;
   m_NmeaService.SaveState(stream);
@@ -171,7 +201,8 @@ void CGpsUtility::LoadState(gnx::CStream* stream) {
   if (!stream) return;
   // The service reads its own part whole or not at all.
   if (!m_NmeaService.LoadState(stream)) return;
-  TGpsDisplayOptions options;
+  // A stored flag that is neither 0 nor 1 keeps the one held.
+  TGpsDisplayOptions options = m_DisplayOptions;
   gnx::CString layerName;
   gnx::CBuffer<int32_t> limits, ranges, announce;
   uint64_t tolerance = 0, recalc = 0;
@@ -187,13 +218,18 @@ void CGpsUtility::LoadState(gnx::CStream* stream) {
       !stream->ReadU64(recalc) || !stream->ReadU32(mapMode))
     return;
   m_DisplayOptions = options;
-  SetReferenceLayerName(layerName);
-  Copy(limits, m_SpeedLimits);
-  Copy(ranges, m_ViewRanges);
-  Copy(announce, m_AnnounceDistances);
-  std::memcpy(&m_DeviationTolerance, &tolerance, 8);
-  std::memcpy(&m_RecalcDistance, &recalc, 8);
-  m_MapMode = mapMode;
+  // Values the navigation settings could not have set are refused one by one; the
+  // utility keeps its own (the defaults on a fresh start).
+  if (IsStoredPath(layerName)) SetReferenceLayerName(layerName);
+  if (IsOfferedSpeedLimits(limits)) Copy(limits, m_SpeedLimits);
+  if (IsOfferedViewRanges(ranges)) Copy(ranges, m_ViewRanges);
+  if (IsOfferedAnnouncements(announce)) Copy(announce, m_AnnounceDistances);
+  double value = 0;
+  std::memcpy(&value, &tolerance, 8);
+  if (IsOfferedNumber(value, gnx::CNavigationMessageWnd::kDeviationMetres)) m_DeviationTolerance = value;
+  std::memcpy(&value, &recalc, 8);
+  if (IsOfferedNumber(value, gnx::CNavigationRecalcRouteWnd::kRecalcMetres)) m_RecalcDistance = value;
+  if (mapMode == 2 || mapMode == 3) m_MapMode = mapMode;
 }
 
 void CGpsUtility::StartTimer(uint32_t ms) {

@@ -27,11 +27,11 @@ constexpr int32_t kFontHeight = 8;
 
 // The announcement check boxes in slot order, with their distances.
 constexpr int32_t kAnnouncementIds[6] = {1063, 1064, 1066, 1067, 1068, 1069};
-constexpr int32_t kAnnouncementMetres[6] = {40, 100, 150, 300, 500, 1000};
+constexpr const auto& kAnnouncementMetres = gnx::CNavigationMessageWnd::kAnnouncementMetres;
 constexpr int32_t kDeviationIds[4] = {1073, 1074, 1097, 1070};
-constexpr int32_t kDeviationMetres[4] = {10, 20, 30, 50};
+constexpr const auto& kDeviationMetres = gnx::CNavigationMessageWnd::kDeviationMetres;
 constexpr int32_t kRecalcIds[9] = {1077, 1070, 1072, 1073, 1078, 1079, 1074, 1080, 1081};
-constexpr int32_t kRecalcMetres[9] = {0, 50, 100, 150, 200, 250, 300, 350, 400};
+constexpr const auto& kRecalcMetres = gnx::CNavigationRecalcRouteWnd::kRecalcMetres;
 
 int32_t Sx(int32_t v) {
   gnx::CacheScreenDpi();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "gnx/client.h"
@@ -12,6 +13,7 @@
 #include "gnxsys/timestamp.h"
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
+#include "qrl/state_values.h"
 
 namespace qrl {
 
@@ -127,8 +129,28 @@ bool CNmeaService::SaveState(gnx::CStream* stream) {
   return true;
 }
 
+bool CNmeaService::IsOfferedPort(const gnx::CString& port) {
+  for (uint32_t n = 1; n <= kPortCount; ++n) {
+    gnx::CString name(u"COM");
+    name += gnx::CString(std::to_string(n).c_str());
+    if (Same(port, name)) return true;
+  }
+  return false;
+}
+
+bool CNmeaService::IsOfferedBaudRate(const gnx::CString& rate) {
+  for (const char16_t* offered : kBaudRates)
+    if (Same(rate, gnx::CString(offered))) return true;
+  return false;
+}
+
+bool CNmeaService::IsOfferedFactor(double factor) { return factor >= 0.0 && factor <= kMaxFactor; }
+
 bool CNmeaService::LoadState(gnx::CStream* stream) {
-  // Read into locals first: a cut stream changes nothing.
+  // Read into locals first: a cut stream changes nothing. A whole stream may still
+  // hold values that the settings page could not have set (an edited or damaged
+  // file): each of those is refused and the value held kept, the default on a fresh
+  // start, so that a bad factor, say, cannot replay a recording at once or overflow.
   int32_t mode = 0;
   gnx::CString port, rate, emulation, trace;
   uint8_t tracing = 0;
@@ -139,14 +161,16 @@ bool CNmeaService::LoadState(gnx::CStream* stream) {
     return false;
   double factor;
   std::memcpy(&factor, &bits, sizeof(factor));
+  const bool traceTaken = IsStoredPath(trace);
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
-  m_Mode = mode;
-  m_Port = port;
-  m_BaudRate = rate;
-  m_EmulationPath = emulation;
-  m_TracePath = trace;
-  m_Tracing = tracing != 0;
-  m_Clock.SetFactor(factor);
+  if (mode == 0 || mode == 1) m_Mode = mode;
+  if (IsOfferedPort(port)) m_Port = port;
+  if (IsOfferedBaudRate(rate)) m_BaudRate = rate;
+  if (IsStoredPath(emulation)) m_EmulationPath = emulation;
+  if (traceTaken) m_TracePath = trace;
+  // The page turns tracing on only with a trace file chosen.
+  if (tracing == 0 || (tracing == 1 && traceTaken && !trace.IsEmpty())) m_Tracing = tracing != 0;
+  m_Clock.SetFactor(IsOfferedFactor(factor) ? factor : m_Clock.m_Factor);
   return true;
 }
 
@@ -201,6 +225,7 @@ void CNmeaService::SetTraceFile(const gnx::CString& path) {
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
   m_TracePath = path;
   m_TraceFile.Close();
+  m_TraceWaiting = false;
   if (m_Tracing) OpenTraceFile();
 }
 
@@ -208,6 +233,8 @@ void CNmeaService::SetTracing(bool on) {
   if (on == m_Tracing) return;
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
   m_Tracing = on;
+  // The file stays open and goes on filling; what it holds so far is complete on disk.
+  if (!on) FlushTrace();
   if (on && IsOpen() && !m_TraceFile.IsOpen()) OpenTraceFile();
 }
 
@@ -259,6 +286,8 @@ void CNmeaService::StopSource(bool notify) {
   m_Pending = nullptr;
   m_Posted = nullptr;
   Close();
+  // The trace stays open for the next start, but a stopped reader's trace is complete.
+  FlushTrace();
   if (notify) Post(kMsgSourceClosed, nullptr);
   m_Clock.Reset();
   m_StartTime = 0;
@@ -446,15 +475,35 @@ bool CNmeaService::ReadPortSentence(bool endWhenEmpty) {
       return false;
     }
     if (got == 0) {
+      FlushTraceWhenDue();
       ++m_EmptyReads;
       if (!endWhenEmpty && m_EmptyReads <= kImmediateRetries) continue;
       return false;
     }
     m_EmptyReads = 0;
-    if (m_TraceFile.IsOpen()) m_TraceFile.WriteChar(static_cast<char>(byte));
+    TraceByte(byte);
     if (m_Parser.PutChar(byte)) return true;
   }
   return false;
+}
+
+void CNmeaService::TraceByte(uint8_t byte) {
+  if (!m_TraceFile.IsOpen()) return;
+  m_TraceFile.WriteChar(static_cast<char>(byte));
+  if (!m_TraceWaiting) {
+    m_TraceWaiting = true;
+    m_TraceWaitingSince = gnxsys::CTimestamp::GetTimestamp();
+  }
+  FlushTraceWhenDue();
+}
+
+void CNmeaService::FlushTraceWhenDue() {
+  if (m_TraceWaiting && gnxsys::CTimestamp::GetInterval(m_TraceWaitingSince) >= kTraceFlushSeconds) FlushTrace();
+}
+
+void CNmeaService::FlushTrace() {
+  m_TraceWaiting = false;
+  if (m_TraceFile.IsOpen()) m_TraceFile.Flush();
 }
 
 void CNmeaService::TakeSentence() {

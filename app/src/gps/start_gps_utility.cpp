@@ -51,8 +51,7 @@ constexpr int32_t kDataRowHeight = 18, kLabelColumnWidth = 100;
 constexpr auto kDataAlignment = static_cast<CFont::TAlignment>(9);
 constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
 constexpr const char16_t* kNmeaMask = u"*.nmea";
-constexpr const char16_t* kBaudRates[] = {u"1200",  u"2400",  u"4800",   u"9600",   u"14400",  u"19200",
-                                          u"38400", u"56000", u"57600", u"115200", u"128000", u"256000"};
+constexpr const auto& kBaudRates = qrl::CNmeaService::kBaudRates;
 // The replay speeds; the first and the last are words, in the interface language.
 constexpr const char16_t* kSpeeds[] = {u"Реальная;Реальна;Real time", u"x2", u"x5", u"x10",
                                        u"Максимальная;Максимальна;Maximum"};

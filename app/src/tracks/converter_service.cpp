@@ -9,6 +9,7 @@
 #include "gnxsys/exception.h"
 #include "gps/gps_tools.h"
 #include "gps/gps_utility.h"
+#include "qrl/state_values.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
 #include "platform/window.h"
@@ -211,9 +212,10 @@ bool CConverterService::LoadState(gnx::CStream* stream) {
   gnx::CString name;
   if (!stream || !stream->ReadU32(trackType) || !stream->ReadU32(waypointType) || !name.ObjectFromBuffer(stream))
     return false;
+  // The type indexes are clamped by the file dialog; a name no dialog gives is refused.
   m_LastTrackType = trackType;
   m_LastWaypointType = waypointType;
-  m_FileName = name;
+  if (IsStoredPath(name)) m_FileName = name;
   return true;
 }
 

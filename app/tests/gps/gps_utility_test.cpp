@@ -7,6 +7,7 @@
 
 #include <cfloat>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/scripted_answers.h"
+#include "qrl/state_values.h"
 #include "qrl/track_point.h"
 #include "shell/quorlan_msg_box.h"
 
@@ -644,7 +646,7 @@ TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
   m_Gps->SetSpeedLimit(0, 60);
   m_Gps->SetViewRange(3, 400);
   m_Gps->SetAnnounceDistance(2, 150);
-  m_Gps->SetDeviationTolerance(25);
+  m_Gps->SetDeviationTolerance(20);
   m_Gps->SetRecalcDistance(0);
   m_Gps->SetMapMode(2);
   m_Gps->GetDisplayOptions().m_LocalTime = false;
@@ -669,7 +671,7 @@ TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
   gnx::CStream converter;
   m_Gps->GetConverterService()->SaveState(&converter);
   gnx::CString layer(u"POI");
-  const double tolerance = 25.0, recalc = 0.0;
+  const double tolerance = 20.0, recalc = 0.0;
   // The track manager: interval 1000 ms, 1 m, by time, the reserved flag, no current
   // row, the list page; the waypoint manager: no current row, the list page.
   const std::string managers("\xE8\x03\0\0\0\0\0\0\x01\0\0\0\x01\x01\xFF\xFF\xFF\xFF\0\0\0\0"
@@ -689,7 +691,7 @@ TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
   other->GetViewRanges(ranges);
   ASSERT_EQ(ranges.GetCount(), 4u);
   EXPECT_EQ(ranges[3], 400);
-  EXPECT_EQ(other->GetDeviationTolerance(), 25.0);
+  EXPECT_EQ(other->GetDeviationTolerance(), 20.0);
   EXPECT_EQ(other->GetRecalcDistance(), 0.0);
   EXPECT_EQ(other->GetMapMode(), 2u);
   EXPECT_EQ(std::u16string(other->GetReferenceLayerName().GetBuffer()), u"POI");
@@ -709,6 +711,111 @@ TEST_F(GpsUtilityTest, SavedStateInOrderAndCutStreamsRefused) {
     EXPECT_TRUE(fresh->GetDisplayOptions().m_LocalTime) << cut;
     fresh.Remove();
   }
+}
+
+// The utility's own values as a state stream holds them, after the parts of the
+// service, the managers and the conversion service as a fresh utility writes them.
+struct TUtilityState {
+  std::string display = std::string("\x01\x01\x01\x01", 4);
+  std::u16string layer = u"POI";
+  std::vector<int32_t> limits = {60, 100, 150, 150}, ranges = {100, 100, 100, 400},
+                       announce = {40, 100, 150, 300, 0, 1000};
+  double tolerance = 20, recalc = 0;
+  uint32_t mapMode = 2;
+
+  gnx::CStream Stream(CGpsUtility& fresh) const {
+    gnx::CStream parts;
+    fresh.GetNmeaService().SaveState(&parts);
+    const std::string managers("\xE8\x03\0\0\0\0\0\0\x01\0\0\0\x01\x01\xFF\xFF\xFF\xFF\0\0\0\0"
+                               "\xFF\xFF\xFF\xFF\0\0\0\0", 30);
+    gnx::CStream out;
+    out.Write(parts.GetBuffer(), parts.GetSize());
+    out.Write(display.data(), 4);
+    out.Write(managers.data(), static_cast<uint32_t>(managers.size()));
+    fresh.GetConverterService()->SaveState(&out);
+    gnx::CString(layer.c_str()).ObjectToBuffer(&out);
+    for (const std::vector<int32_t>* table : {&limits, &ranges, &announce}) {
+      out.WriteU32(static_cast<uint32_t>(table->size() * 4));
+      for (int32_t v : *table) out.WriteI32(v);
+    }
+    out.Write(&tolerance, 8);
+    out.Write(&recalc, 8);
+    out.WriteU32(mapMode);
+    out.Seek(0);
+    return out;
+  }
+};
+
+// A value the navigation settings or the display options could not have set is
+// refused and the utility's default kept; the other values of the stream are taken.
+TEST_F(GpsUtilityTest, StateValuesTheSettingsCouldNotHaveSetAreRefusedOneByOne) {
+  constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+  using S = TUtilityState;
+  struct Row {
+    const char* what;
+    void (*damage)(TUtilityState&);
+  } rows[] = {
+      {"sound", [](S&) {}},
+      {"tolerance NaN", [](S& s) { s.tolerance = kNaN; }},
+      {"tolerance infinite", [](S& s) { s.tolerance = std::numeric_limits<double>::infinity(); }},
+      {"tolerance 1e300", [](S& s) { s.tolerance = 1e300; }},
+      {"tolerance -20", [](S& s) { s.tolerance = -20; }},
+      {"tolerance 25", [](S& s) { s.tolerance = 25; }},
+      {"tolerance 20.5", [](S& s) { s.tolerance = 20.5; }},
+      {"recalc NaN", [](S& s) { s.recalc = kNaN; }},
+      {"recalc 1e10", [](S& s) { s.recalc = 1e10; }},
+      {"recalc -50", [](S& s) { s.recalc = -50; }},
+      {"recalc 450", [](S& s) { s.recalc = 450; }},
+      {"map mode 0", [](S& s) { s.mapMode = 0; }},
+      {"map mode 4", [](S& s) { s.mapMode = 4; }},
+      {"map mode all ones", [](S& s) { s.mapMode = 0xFFFFFFFF; }},
+      {"three limits", [](S& s) { s.limits.pop_back(); }},
+      {"five limits", [](S& s) { s.limits.push_back(200); }},
+      {"falling limits", [](S& s) { s.limits = {100, 60, 150, 150}; }},
+      {"a negative limit", [](S& s) { s.limits = {-1, 100, 150, 150}; }},
+      {"no ranges", [](S& s) { s.ranges.clear(); }},
+      {"a negative range", [](S& s) { s.ranges[2] = -100; }},
+      {"five announcements", [](S& s) { s.announce.pop_back(); }},
+      {"an announcement at another distance", [](S& s) { s.announce[2] = 151; }},
+      {"a negative announcement", [](S& s) { s.announce[0] = -40; }},
+      {"a layer name with a control", [](S& s) { s.layer = u"PO\x02I"; }},
+      {"a layer name too long", [](S& s) { s.layer = std::u16string(kMaxStoredPath, u'L'); }},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TUtilityState state;
+    row.damage(state);
+    const std::string what = row.what;
+    auto damaged = [&](const char* field) { return what.find(field) != std::string::npos; };
+    gnx::CPtr<CGpsUtility> fresh(new CGpsUtility);
+    gnx::CStream stream = state.Stream(*fresh);
+    fresh->LoadState(&stream);
+    EXPECT_EQ(fresh->GetDeviationTolerance(), damaged("tolerance") ? 30.0 : 20.0);
+    EXPECT_EQ(fresh->GetRecalcDistance(), damaged("recalc") ? 50.0 : 0.0);
+    EXPECT_EQ(fresh->GetMapMode(), damaged("map mode") ? 3u : 2u);
+    gnx::CBuffer<int32_t> limits, ranges, announce;
+    fresh->GetSpeedLimits(limits);
+    fresh->GetViewRanges(ranges);
+    fresh->GetAnnounceDistances(announce);
+    EXPECT_EQ(limits.GetCount() == 4 ? limits[0] : -1, damaged("limit") ? 50 : 60);
+    EXPECT_EQ(ranges.GetCount() == 4 ? ranges[3] : -1, damaged("range") ? 100 : 400);
+    EXPECT_EQ(announce.GetCount() == 6 ? announce[2] : -1, damaged("announce") ? 0 : 150);
+    EXPECT_EQ(std::u16string(fresh->GetReferenceLayerName().GetBuffer()), damaged("layer") ? u"" : u"POI");
+    fresh.Remove();
+  }
+  // A display flag is taken as 0 or 1 only: 3 and 0xFF were never written, and the
+  // switches hold what they held.
+  TUtilityState state;
+  state.display = std::string("\0\x03\0\xFF", 4);
+  gnx::CPtr<CGpsUtility> fresh(new CGpsUtility);
+  fresh->GetDisplayOptions().m_Metres = false;
+  gnx::CStream stream = state.Stream(*fresh);
+  fresh->LoadState(&stream);
+  EXPECT_FALSE(fresh->GetDisplayOptions().m_LocalTime);
+  EXPECT_FALSE(fresh->GetDisplayOptions().m_Metres);
+  EXPECT_FALSE(fresh->GetDisplayOptions().m_KmPerHour);
+  EXPECT_TRUE(fresh->GetDisplayOptions().m_DegMinSec);
+  fresh.Remove();
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <atomic>
 #include <cstdlib>
 #include <string>
@@ -153,6 +154,44 @@ TEST_F(NmeaPortTest, ReceivesASplitStreamInOrderTracesItAndReportsTheLostDevice)
   EXPECT_EQ(closed, 1u);
   service.reset();  // closes the trace file
   EXPECT_EQ(ReadFile(trace), log) << "the trace holds exactly the bytes read";
+}
+
+// The trace is complete on disk once tracing is switched off or the reader stops, and
+// while the reader runs a byte waits in the file's buffer less than a second of the
+// service's clock (which stands still here until the test moves it). Each part ends
+// with a fix of its own latitude: once the window has that fix, every byte of the
+// part has been read and written to the trace.
+TEST_F(NmeaPortTest, TheTraceOnDiskHoldsEveryByteReadWithinASecondAndAtTheEnd) {
+  CSteppedClock& clock = InstallClock();
+  const std::string trace = SysDir() + "gpstraces/complete.nmea";
+  std::unique_ptr<CNmeaService> service = MakePortService();
+  service->SetTraceFile(Text(trace));
+  service->SetTracing(true);
+  ASSERT_TRUE(service->Start());
+  auto part = [](double latitude) {
+    char body[128];
+    std::snprintf(body, sizeof body, "GPGGA,123600,%02d%06.3f,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+                  static_cast<int>(latitude), (latitude - static_cast<int>(latitude)) * 60);
+    return Log(5) + Sentence(body, "\r\n");  // 21 sentences, about 1,400 bytes
+  };
+  auto read = [&](const std::string& bytes, double latitude) {
+    ASSERT_EQ(write(m_Master, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_TRUE(PumpUntil([&] { return !m_Got.empty() && m_Got.back().message == kFix &&
+                                       std::fabs(m_Got.back().latitude - latitude) < 1e-6; }, 20000));
+  };
+  const std::string a = part(50.5), b = part(51.5), c = part(52.5);
+  read(a, 50.5);
+  service->SetTracing(false);
+  EXPECT_EQ(ReadFile(trace), a) << "tracing switched off";
+
+  // Switched off, the open trace goes on filling; the clock moves a second on.
+  read(b, 51.5);
+  clock.AdvanceMs(1000);
+  EXPECT_TRUE(PumpUntil([&] { return ReadFile(trace) == a + b; }, 20000)) << ReadFile(trace).size();
+
+  read(c, 52.5);
+  service->Stop(false);
+  EXPECT_EQ(ReadFile(trace), a + b + c) << "the reader stopped";
 }
 
 // socat makes the pair and stays the peer, fed from a pipe at receiver pace; the end of

@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/message_box.h"
+#include "qrl/state_values.h"
 
 namespace qrl::testing {
 namespace {
@@ -214,6 +217,105 @@ TEST_F(NmeaServiceTest, ConstructionAndStateStream) {
     EXPECT_FALSE(fresh->LoadState(&part)) << cut;
     EXPECT_FALSE(fresh->IsEmulation()) << cut;
     EXPECT_EQ(fresh->GetEmulationSpeed(), 100) << cut;
+  }
+}
+
+// A whole state stream, each value as given (a damaged or edited file may hold any).
+struct TServiceState {
+  int32_t mode = 1;
+  std::u16string port = u"COM3", rate = u"9600", emulation = u"/a.nmea", trace = u"/t.nmea";
+  uint8_t tracing = 1;
+  double factor = 0.5;
+
+  gnx::CStream Stream() const {
+    gnx::CStream stream;
+    stream.WriteI32(mode);
+    for (const std::u16string* text : {&port, &rate, &emulation, &trace})
+      gnx::CString(text->c_str()).ObjectToBuffer(&stream);
+    stream.WriteU8(tracing);
+    uint64_t bits;
+    std::memcpy(&bits, &factor, 8);
+    stream.WriteU64(bits);
+    stream.Seek(0);
+    return stream;
+  }
+};
+
+// A value the settings page could not have set is refused and the default kept; the
+// stream's other values are still taken.
+TEST_F(NmeaServiceTest, StateValuesThePageCouldNotHaveSetAreRefusedOneByOne) {
+  constexpr double kInf = std::numeric_limits<double>::infinity();
+  // A path of kMaxStoredPath units: one more than any file dialog gives.
+  static const std::u16string longPath = u"/" + std::u16string(kMaxStoredPath - 1, u'a');
+  struct Row {
+    const char* what;
+    void (*damage)(TServiceState&);
+    int32_t speed;  // expected; 100 is the default
+    const char* port;
+    const char* rate;
+    bool emulation, tracing;
+    const char* trace;
+  };
+  using S = TServiceState;
+  const Row rows[] = {
+      {"sound", [](S&) {}, 50, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor -5", [](S& s) { s.factor = -5; }, 100, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor 1e300", [](S& s) { s.factor = 1e300; }, 100, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor 1e10", [](S& s) { s.factor = 1e10; }, 100, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor +inf", [](S& s) { s.factor = kInf; }, 100, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor -inf", [](S& s) { s.factor = -kInf; }, 100, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor NaN", [](S& s) { s.factor = std::numeric_limits<double>::quiet_NaN(); }, 100, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor just above 10", [](S& s) { s.factor = std::nextafter(10.0, 11.0); }, 100, "COM3",
+       "9600", true, true, "/t.nmea"},
+      {"factor 0 (at once)", [](S& s) { s.factor = 0; }, 0, "COM3", "9600", true, true, "/t.nmea"},
+      {"factor 10", [](S& s) { s.factor = 10; }, 1000, "COM3", "9600", true, true, "/t.nmea"},
+      {"mode 2", [](S& s) { s.mode = 2; }, 50, "COM3", "9600", false, true, "/t.nmea"},
+      {"mode -1", [](S& s) { s.mode = -1; }, 50, "COM3", "9600", false, true, "/t.nmea"},
+      {"port COM0", [](S& s) { s.port = u"COM0"; }, 50, "COM1", "9600", true, true, "/t.nmea"},
+      {"port COM11", [](S& s) { s.port = u"COM11"; }, 50, "COM1", "9600", true, true, "/t.nmea"},
+      {"port com3", [](S& s) { s.port = u"com3"; }, 50, "COM1", "9600", true, true, "/t.nmea"},
+      {"port a device", [](S& s) { s.port = u"/dev/ttyS0"; }, 50, "COM1", "9600", true, true,
+       "/t.nmea"},
+      {"port empty", [](S& s) { s.port = u""; }, 50, "COM1", "9600", true, true, "/t.nmea"},
+      {"port COM10", [](S& s) { s.port = u"COM10"; }, 50, "COM10", "9600", true, true, "/t.nmea"},
+      {"rate 4801", [](S& s) { s.rate = u"4801"; }, 50, "COM3", "4800", true, true, "/t.nmea"},
+      {"rate 0", [](S& s) { s.rate = u"0"; }, 50, "COM3", "4800", true, true, "/t.nmea"},
+      {"rate huge", [](S& s) { s.rate = u"99999999999"; }, 50, "COM3", "4800", true, true,
+       "/t.nmea"},
+      {"rate with a space", [](S& s) { s.rate = u"9600 "; }, 50, "COM3", "4800", true, true,
+       "/t.nmea"},
+      {"rate 256000", [](S& s) { s.rate = u"256000"; }, 50, "COM3", "256000", true, true,
+       "/t.nmea"},
+      {"trace with a line feed", [](S& s) { s.trace = u"/t\n.nmea"; }, 50, "COM3", "9600", true,
+       false, ""},
+      {"trace too long", [](S& s) { s.trace = longPath; }, 50, "COM3", "9600", true, false, ""},
+      {"trace the longest", [](S& s) { s.trace = longPath.substr(1); }, 50, "COM3", "9600", true, true,
+       nullptr},
+      {"tracing without a file", [](S& s) { s.trace = u""; }, 50, "COM3", "9600", true, false, ""},
+      {"tracing 2", [](S& s) { s.tracing = 2; }, 50, "COM3", "9600", true, false, "/t.nmea"},
+      {"replay file with a control", [](S& s) { s.emulation = u"/a\x01.nmea"; }, 50, "COM3",
+       "9600", true, true, "/t.nmea"},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.what);
+    TServiceState state;
+    row.damage(state);
+    gnx::CStream stream = state.Stream();
+    std::unique_ptr<CNmeaService> service = MakeService();
+    ASSERT_TRUE(service->LoadState(&stream));
+    EXPECT_EQ(service->GetEmulationSpeed(), row.speed);
+    EXPECT_EQ(platform::ToUtf8(service->GetPort().GetBuffer()), row.port);
+    EXPECT_EQ(platform::ToUtf8(service->GetBaudRate().GetBuffer()), row.rate);
+    EXPECT_EQ(service->IsEmulation(), row.emulation);
+    EXPECT_EQ(service->IsTracing(), row.tracing);
+    const std::string trace = platform::ToUtf8(service->GetTraceFile().GetBuffer());
+    if (row.trace) {
+      EXPECT_EQ(trace, row.trace);
+    } else {
+      EXPECT_EQ(trace.size(), kMaxStoredPath - 1);
+    }
+    const std::string emulation = platform::ToUtf8(service->GetEmulationFile().GetBuffer());
+    EXPECT_EQ(emulation, std::string(row.what).rfind("replay", 0) == 0 ? "" : "/a.nmea");
   }
 }
 

@@ -49,7 +49,8 @@ void SetWriteStepHook(TWriteStepHook hook);
 // synced; (3) every modified page, ascending, each run of adjacent pages in one write,
 // then the file synced; (4) count 0, stored-last = last, stored free head = free head;
 // page 0 written and synced; (5) the copy deleted (the folder is not synced for it: a
-// copy page 0 does not announce is deleted at the next open). Five syncs in all,
+// copy page 0 does not announce is deleted by the next accepted open, or replaced by
+// the next write's copy). Five syncs in all,
 // whatever the number of pages. A failure anywhere raises
 // "internal.gnx.CPageCache.WriteDatabase" and stops there, the copy kept, so that the
 // next open puts the file back.
@@ -88,12 +89,27 @@ bool IsCopyAnnounced(CFileProtocol& file);
 // say how many records there are: when a copy exists, the copy's length tells, and
 // the database goes back as the copy holds it (a write was under way while a copy
 // exists). An empty file (a database not yet written) is left alone.
-// Returns false when nothing was restored (a copy left beside a sound page 0 that
-// announces none is then deleted: nothing needs it). A missing or damaged copy, or a
-// damaged page 0 without a copy, raises "internal.gnx.CLocalDatabase.Restore" and
-// touches neither file.
+// Returns false when nothing was restored; a copy left beside a sound page 0 that
+// announces none stays (DeleteLeftoverCopy, once the open is accepted). A missing or
+// damaged copy, or a damaged page 0 without a copy, raises
+// "internal.gnx.CLocalDatabase.Restore" and touches neither file.
 // REQUIRES: file is connected and names the database file.
 bool RestoreDatabase(CFileProtocol& file, uint16_t baseID);
 bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID);
+
+// The start-up record the database will hold once RestoreDatabase has run: record 0 of
+// the copy (fromCopy true) when page 0 announces one, or fails its checks while a copy
+// exists; else page 0's own (zero when it cannot be read). Nothing is checked or
+// written: an open that may refuse the database for its record decides before the
+// restore changes anything. REQUIRES: file is connected.
+TStartup RecordToOpen(CFileProtocol& file, bool& fromCopy);
+
+// Deletes a copy that a sound page 0 does not announce (left by a write that finished,
+// or never began, before a crash: nothing needs it) and syncs its folder; true when one
+// was deleted. The open of a database calls it only once the database is accepted: a
+// database the kernel refuses keeps both its files as they were, so that the user can
+// still copy them away or repair them. REQUIRES: file is connected.
+bool DeleteLeftoverCopy(CFileProtocol& file);
+bool DeleteLeftoverCopy(IDatabaseFiles& files);
 
 }  // namespace gnx

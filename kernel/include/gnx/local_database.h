@@ -17,6 +17,7 @@
 // proxy lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -73,6 +74,12 @@ class CLocalDatabase : public CDatabaseProxy {
   bool WritePage(uint16_t pageNumber, TPage* frame) override;
   void WriteDatabase(TPage& page0, const std::vector<TPage*>& modified) override;
 
+  // Deletes the copy that a write which finished (or never began) before a crash left
+  // beside the file, once after each Connect (backup_copy.h). The open calls it once
+  // the database is accepted: the system database when its server has connected, a
+  // map when its database object has loaded; a refused database keeps its files.
+  void DeleteLeftoverCopy();
+
   // The file's path: folder as above, the storage name and ".gnx".
   CString GetFilePath();
   CString* GetDirectory() { return &m_Path; }
@@ -97,6 +104,9 @@ class CLocalDatabase : public CDatabaseProxy {
   // What this proxy made, so that a temporary database deletes only that.
   bool m_MadeFile;
   bool m_MadeFolder;
+  // Connect found no copy to put back; one may still lie beside the file. Atomic: the
+  // open asks it from any thread without waiting for the cache's lock.
+  std::atomic<bool> m_LeftoverCopyUnchecked{false};
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CLocalDatabase);

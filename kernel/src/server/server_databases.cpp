@@ -2,6 +2,7 @@
 // and the list of remote servers.
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <type_traits>
@@ -213,11 +214,21 @@ CDatabaseProxy* CServer::GetDatabaseProxy(const CString& name) {
   return nullptr;
 }
 
+namespace {
+
+// A database whose object loaded is accepted: a copy left beside its file can go.
+CDatabase* Accepted(CDatabaseProxy* proxy, CDatabase* database) {
+  if (auto* local = dynamic_cast<CLocalDatabase*>(proxy); local && database) local->DeleteLeftoverCopy();
+  return database;
+}
+
+}  // namespace
+
 CDatabase* CServer::GetDatabase(uint16_t baseID) {
   CDatabaseProxy* proxy = GetDatabaseProxy(baseID);
   if (!proxy) return nullptr;
   if (!proxy->IsConnected()) proxy->Connect();
-  return proxy->GetDatabase();
+  return Accepted(proxy, proxy->GetDatabase());
 }
 
 CDatabaseProxy* CServer::FindDatabaseProxy(const CString& name) {
@@ -242,7 +253,7 @@ CDatabase* CServer::GetDatabase(const CString& name) {
   if (!proxy) return nullptr;
   if (!proxy->IsConnected()) proxy->Connect();
   proxy->AddSession();
-  return proxy->GetDatabase();
+  return Accepted(proxy, proxy->GetDatabase());
 }
 
 // --- attach ---
@@ -280,28 +291,36 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
     return Refuse(this, kBadFileName, u"notify.CServer.ConnectDatabase - Invalid file name or path");
   proxy->SetProtocol(protocol.Get());
 
-  auto page0 = std::make_unique<TPage>();
-  proxy->ReadPage(0, page0.get());
-  TStartup record;
-  record.CopyFromPage(*page0);
   // A file whose last write was cut off goes back to its copy before its record is
-  // taken: the record read here later replaces the cached page 0.
+  // taken, but only once the record it will then hold passes the checks below: a
+  // refused file keeps its bytes and its copy. The record read after the restore
+  // later replaces the cached page 0.
+  CDatabaseProxy* system = SystemProxy();
+  const uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;
+  // Nothing when the record may be taken; else the refusal's result (false).
+  auto refusal = [&](const TStartup& taken) -> std::optional<bool> {
+    if (taken.GetStamp() != systemStamp) {
+      CString text = KernelText(kStringVersionError);
+      CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
+      return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");
+    }
+    if (taken.GetBaseID() == 0 || GetDatabaseProxy(taken.GetBaseID()))
+      return Refuse(this, kBaseIDTaken,
+                    u"notify.CServer.ConnectDatabase - Database with such BaseID allready exists");
+    return std::nullopt;
+  };
+  bool fromCopy = false;
+  TStartup record = RecordToOpen(*protocol.Get(), fromCopy);
+  if (fromCopy)
+    if (auto refused = refusal(record)) return *refused;
+  // Without a copy to put back the restore writes nothing (a damaged page 0 raises).
   if (RestoreDatabase(*protocol.Get(), record.GetBaseID())) {
+    auto page0 = std::make_unique<TPage>();
     proxy->ReadPage(0, page0.get());
     record.CopyFromPage(*page0);
   }
-
-  CDatabaseProxy* system = SystemProxy();
-  uint64_t systemStamp = system ? system->GetStartupCopy()->GetStamp() : 0;
-  if (record.GetStamp() != systemStamp) {
-    CString text = KernelText(kStringVersionError);
-    CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
-    return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");
-  }
-  uint16_t baseID = record.GetBaseID();
-  if (baseID == 0 || GetDatabaseProxy(baseID))
-    return Refuse(this, kBaseIDTaken,
-                  u"notify.CServer.ConnectDatabase - Database with such BaseID allready exists");
+  if (auto refused = refusal(record)) return *refused;
+  const uint16_t baseID = record.GetBaseID();
 
   proxy->SetBaseID(baseID);
   AppendUnderCacheLock(m_DatabaseProxies, proxy.Get());
@@ -322,6 +341,12 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   protocol->IncPtrCount();
   proxy->SetConnected(true);
   scope.Commit();
+  if (cache) {
+    // Attached: a copy left beside the file by a finished write can go (the write-behind
+    // makes and deletes copies under the cache's lock).
+    CLock cacheLock(cache->GetLock());
+    DeleteLeftoverCopy(*protocol.Get());
+  }
   return true;
 }
 

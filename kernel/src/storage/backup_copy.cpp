@@ -309,8 +309,7 @@ bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID) {
     count = uint32_t(copySize / kPageSize);
   } else if (count == 0) {
     // A copy that page 0 does not announce is left from a write that finished or never
-    // began: nothing needs it.
-    if (files.DeleteCopy()) files.SyncFolder();
+    // began: nothing needs it, but it goes only with an open that is accepted.
     return false;
   }
   if (!files.OpenCopy()) Fail(kRestoreKey, u"the copy is missing", 0);
@@ -331,6 +330,32 @@ bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID) {
   if (!files.Cut(kDatabase, uint64_t(restored.GetStoredLastPage() + 1) * kPageSize) || !files.Sync(kDatabase))
     Fail(kRestoreKey, u"the database cannot be cut", 0);
   files.DeleteCopy();
+  files.SyncFolder();
+  return true;
+}
+
+TStartup RecordToOpen(CFileProtocol& file, bool& fromCopy) {
+  CDatabaseFiles files(file);
+  TPageZeroState state = ReadPageZeroState(files);
+  auto page0 = NewPage();
+  fromCopy =
+      !state.fresh && (state.fault || state.announced != 0) && files.OpenCopy() && ReadPage(files, kCopy, 0, *page0);
+  files.CloseCopy();
+  if (!fromCopy && !ReadPage(files, kDatabase, 0, *page0)) std::memset(page0->m_Bytes, 0, kPageSize);
+  TStartup record;
+  record.CopyFromPage(*page0);
+  return record;
+}
+
+bool DeleteLeftoverCopy(CFileProtocol& file) {
+  CDatabaseFiles files(file);
+  return DeleteLeftoverCopy(files);
+}
+
+bool DeleteLeftoverCopy(IDatabaseFiles& files) {
+  if (files.GetSize(kCopy) < 0) return false;
+  TPageZeroState state = ReadPageZeroState(files);
+  if (state.fresh || state.fault || state.announced != 0 || !files.DeleteCopy()) return false;
   files.SyncFolder();
   return true;
 }

@@ -164,7 +164,10 @@ bool CLocalDatabase::Connect() {
   if (m_BaseID == 0 && g_KernelState) g_KernelState->m_SystemDBProxy.DoSetInstance(this);
   // Whoever made the proxy, a file whose write was cut off goes back first.
   CDatabaseFiles files(file);
-  if (RestoreDatabase(files, m_BaseID)) cache.DropDatabase(m_BaseID);
+  if (RestoreDatabase(files, m_BaseID))
+    cache.DropDatabase(m_BaseID);
+  else
+    m_LeftoverCopyUnchecked = true;
 
   m_IsConnected = true;  // so that reading page 0 does not connect again
   m_IsDetached = false;
@@ -200,7 +203,17 @@ bool CLocalDatabase::Connect() {
   }
   m_IsConnected = true;
   ConnectSystemServer(*this);
+  DeleteLeftoverCopy();
   return true;
+}
+
+void CLocalDatabase::DeleteLeftoverCopy() {
+  if (!m_LeftoverCopyUnchecked.load()) return;
+  // The write-behind makes and deletes the copy under these locks.
+  CLock cacheLock(Cache(this).GetLock());
+  CLock lock(m_Lock);
+  if (!m_IsConnected || !m_LeftoverCopyUnchecked.exchange(false)) return;
+  gnx::DeleteLeftoverCopy(File());
 }
 
 // The connection ends with the file: a proxy that still said connected would neither

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 
@@ -195,6 +196,53 @@ TEST_F(ServerDatabasesTest, AnAttachPutsACutOffWriteBackBeforeTakingTheRecord) {
   EXPECT_EQ(record->GetBackupCount(), 0u);
   EXPECT_EQ(record->GetLastPage(), 0u);
   EXPECT_FALSE(Exists("cut.bkp"));
+}
+
+// An attach that refuses the record the file's copy would put back (another system's
+// file, a base id of none or in use) leaves the file and its copy as they were: the
+// copy is looked at before it is put back.
+TEST_F(ServerDatabasesTest, AnAttachRefusedForTheRecordItWouldTakeLeavesTheFileAndItsCopy) {
+  ASSERT_NE(m_Server->GetResourceDatabase(), nullptr);
+  struct Case {
+    const char* what;
+    uint16_t baseID;
+    uint64_t stamp;
+    const char* refusal;
+  } cases[] = {
+      {"another system", 9, testing::kSystemStamp + 1, "1019 notify.CServer.ConnectDatabase - invalid database version"},
+      {"base id 0", 0, testing::kSystemStamp,
+       "1004 notify.CServer.ConnectDatabase - Database with such BaseID allready exists"},
+      {"the resource database's base id", 254, testing::kSystemStamp,
+       "1004 notify.CServer.ConnectDatabase - Database with such BaseID allready exists"},
+  };
+  auto bytes = [&](const char* name) {
+    std::ifstream in(Path(name), std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  };
+  for (const Case& c : cases) {
+    WriteDatabaseFile("held.gnx", c.baseID, c.stamp);
+    std::filesystem::copy_file(Path("held.gnx"), Path("held.bkp"), std::filesystem::copy_options::overwrite_existing);
+    {
+      std::fstream file(Path("held.gnx"), std::ios::binary | std::ios::in | std::ios::out);
+      auto page = std::make_unique<TPage>();
+      file.read(reinterpret_cast<char*>(page->m_Bytes), kPageSize);
+      TStartup announced;
+      announced.CopyFromPage(*page);
+      announced.SetBackupCount(1);  // a write was cut off: the copy would go back
+      announced.SetLastPage(5);
+      announced.CopyToPage(*page);
+      StampPageChecksum(*page);
+      file.seekp(0);
+      file.write(reinterpret_cast<const char*>(page->m_Bytes), kPageSize);
+    }
+    const std::string file = bytes("held.gnx"), copy = bytes("held.bkp");
+    Refusal();
+    EXPECT_FALSE(Attach(u"held")) << c.what;
+    EXPECT_EQ(Refusal(), c.refusal) << c.what;
+    EXPECT_TRUE(bytes("held.gnx") == file) << c.what;
+    ASSERT_TRUE(Exists("held.bkp")) << c.what;
+    EXPECT_TRUE(bytes("held.bkp") == copy) << c.what;
+  }
 }
 
 TEST_F(ServerDatabasesTest, AResourceFileOfAnotherSystemBlocksEveryAttach) {

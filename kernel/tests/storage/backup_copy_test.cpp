@@ -257,7 +257,8 @@ TEST_F(BackupCopyTest, ModifiedPageOutsideTheDatabaseIsRefusedBeforeAnything) {
 
 // A writer killed at every boundary of the write: reopening puts the file back, byte
 // for byte, as it stood before, or leaves it as after once page 0 said the write was
-// finished; either way the copy is gone and page 0 announces none.
+// finished; either way the copy is gone once the open is accepted, and page 0 announces
+// none.
 TEST_F(BackupCopyTest, WriterKilledAtEveryStepLeavesBeforeOrAfter) {
   const Bytes after = After();
   m_File.Disconnect();
@@ -291,6 +292,9 @@ TEST_F(BackupCopyTest, WriterKilledAtEveryStepLeavesBeforeOrAfter) {
     CFileProtocol file;
     Open(file);
     EXPECT_EQ(RestoreDatabase(file, kBase), stop >= 1 && stop < 8) << stop;
+    // A copy page 0 does not announce waits for the open to be accepted.
+    EXPECT_EQ(Exists(m_CopyPath), stop == 0 || stop == 8) << stop;
+    EXPECT_EQ(DeleteLeftoverCopy(file), stop == 0 || stop == 8) << stop;
     file.Disconnect();
     Bytes now = ReadFile(m_Path);
     EXPECT_TRUE(now == (finished ? after : m_Before)) << "stopped at boundary " << stop;

@@ -133,6 +133,8 @@ class CommitCrashTest : public CommitTest {
       int64_t round = whole ? int64_t(read->m_Round) : -1;
       common = (common == -2 || common == round) ? round : -1;
     }
+    // Every record read: the open is accepted, and a copy left by a finished write goes.
+    db->DeleteLeftoverCopy();
     Release(db);
     return common;
   }

@@ -120,10 +120,12 @@ class CrashRecoveryTest : public testing::StorageTest {
     close(done[0]);
     return run;
   }
-  // After a run: the file is whole, before or after, and the copy is gone.
+  // After a run: the file is whole, before or after, and the copy is gone once the
+  // open is accepted.
   void ExpectWhole(const TRun& run, const std::string& what) {
     CLocalDatabase db;
     Reconnect(db);
+    db.DeleteLeftoverCopy();
     db.Disconnect();
     Bytes now = ReadFile(m_Path);
     if (run.done) {

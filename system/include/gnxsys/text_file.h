@@ -70,6 +70,9 @@ class CTextFile {
   // The number of line feeds before the position; the position does not change. -1
   // when the file cannot be rewound or ends before the position.
   int32_t GetStringNum();
+  // Hands the bytes written so far to the operating system, so that another reader of
+  // the file (or what remains after the process is killed) sees them; true on success.
+  bool Flush();
   // The size of the file in bytes (written text included).
   uint32_t GetSize();
   // The stream position in bytes, -1 on failure.
