@@ -440,5 +440,27 @@ TEST_F(MapUtilTest, CommandsSwitchDistanceAndFullScreen) {
   EXPECT_FALSE(gnx::SameBox(Visible(), left)) << "the next one centres the map";
 }
 
+TEST_F(MapUtilTest, ADistanceToolStoppedByAnotherInputHolderIsForgotten) {
+  qrl::CQuorlanCommand distance(m_Tool, nullptr, qrl::CMapUtil::kDistance, nullptr);
+  m_Tool->OnCommand(&distance, nullptr);
+  gnx::CPtr<gnx::CAnyUtility> first(m_Tool->GetDistanceUtility());
+  ASSERT_TRUE(first && first->IsActive());
+  // Another tool takes the pen: the measurement stops itself.
+  auto* click = new RecordingClick;
+  gnx::CPtr<qrl::CQuorlanUtility> keepClick(click);
+  Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(click)), click);
+  EXPECT_FALSE(first->IsActive());
+  m_Tool->OnUpdateCommand(&distance);
+  EXPECT_FALSE(distance.IsChecked()) << "the button no longer shows a measurement";
+  // One press starts a new measurement.
+  m_Tool->OnCommand(&distance, nullptr);
+  ASSERT_NE(m_Tool->GetDistanceUtility(), nullptr);
+  EXPECT_NE(m_Tool->GetDistanceUtility(), first.Get());
+  EXPECT_TRUE(m_Tool->GetDistanceUtility()->IsActive());
+  m_Tool->OnUpdateCommand(&distance);
+  EXPECT_TRUE(distance.IsChecked());
+  Send(u"ReleaseInput", Whole(static_cast<gnx::CWindowEventEx*>(click)));
+}
+
 }  // namespace
 }  // namespace shelltest
