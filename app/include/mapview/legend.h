@@ -51,8 +51,9 @@ class CQuorlanMapLegendUtilityWnd : public CGridCtrl {
   // The layer view of a row that is not a heading, and its group; null past the groups
   // and for a heading.
   CLayerView* RowToLayer(int32_t row, int32_t& kind);
-  // The text an inscription layer's sample shows.
-  void SampleText(CLayerView* view, CString& text);
+  // The text an inscription layer's sample shows, measured on the canvas it is drawn
+  // on (the window's own without one) against room (column 0's width when negative).
+  void SampleText(CLayerView* view, CString& text, CCanvas* drawing = nullptr, int32_t room = -1);
 
   CCanvas m_HeaderCanvas;
   CPtrArray<CLayerView> m_Groups[kGroups];

@@ -230,6 +230,9 @@ class CMapUtil : public CQuorlanUtility {
   gnx::CAnyUtility* Ensure(gnx::CPtr<gnx::CAnyUtility>& member, const char16_t* className);
   void RunSubTool(gnx::CAnyUtility* tool);
   void SwitchDistance();
+  // The distance tool stops itself when another tool takes the input ("InputChanged");
+  // a stopped one held here would make the next measurement take two taps.
+  void ForgetStoppedDistance();
   // Sends the current view's change to the sub-tools.
   void TellSubTools();
 

@@ -223,7 +223,7 @@ void CQuorlanMapLegendUtilityWnd::OnDrawCell(NMHDR* header, LRESULT* result) {
       const int32_t height = canvas->GetFont()->GetHeight();
       tools->ExportToCanvas(static_cast<int32_t>(kGroupKinds[3]), canvas);
       canvas->GetFont()->SetHeight(height);
-      SampleText(view, m_Text);
+      SampleText(view, m_Text, canvas, cell->GetMaxX() - r.GetMinX());
       canvas->OutText(&m_Text, r.GetMinX(), r.GetMinY());
       break;
     }
@@ -231,7 +231,7 @@ void CQuorlanMapLegendUtilityWnd::OnDrawCell(NMHDR* header, LRESULT* result) {
   }
 }
 
-void CQuorlanMapLegendUtilityWnd::SampleText(CLayerView* view, CString& text) {
+void CQuorlanMapLegendUtilityWnd::SampleText(CLayerView* view, CString& text, CCanvas* drawing, int32_t room) {
   uint32_t at = 0;
   while (at < m_Groups[3].GetCount() && m_Groups[3].GetAt(at) != view) ++at;
   if (at >= m_Groups[3].GetCount() || at >= m_Samples.GetCount()) return;
@@ -241,7 +241,11 @@ void CQuorlanMapLegendUtilityWnd::SampleText(CLayerView* view, CString& text) {
   } else if (!object || !object->GetInscription(text) || text.IsEmpty()) {
     text = kFallbackSample;
   }
-  if (GetCanvas()->GetTextWidth(&text) > GetColumnWidth(0)) text = kFallbackSample;
+  // Measured in the font it is drawn in: the layer's face and weight can be wider than
+  // the window's.
+  CCanvas* measure = drawing ? drawing : GetCanvas();
+  if (room < 0) room = GetColumnWidth(0);
+  if (measure->GetTextWidth(&text) > room) text = kFallbackSample;
 }
 
 void CQuorlanMapLegendUtilityWnd::OnPrepareCell(NMHDR* header, LRESULT* result) {

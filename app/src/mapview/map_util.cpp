@@ -672,8 +672,13 @@ gnx::CAnyUtility* CMapUtil::GetGraphUtility() {
   return m_GraphUtility.Get();
 }
 
+void CMapUtil::ForgetStoppedDistance() {
+  if (m_DistanceUtility && !m_DistanceUtility->IsActive()) m_DistanceUtility.Remove();
+}
+
 void CMapUtil::SwitchDistance() {
   int64_t result = 0;
+  ForgetStoppedDistance();
   if (!m_DistanceUtility) {
     if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
     m_DistanceUtility = gnx::CPtr<gnx::CAnyUtility>(new CDistanceUtility);
@@ -785,6 +790,7 @@ bool CMapUtil::OnUpdateCommand(CQuorlanCommand* command) {
       command->SetChecked(false);
       return true;
     case kDistance:
+      ForgetStoppedDistance();
       command->SetEnabled(active);
       command->SetChecked(static_cast<bool>(m_DistanceUtility));
       return true;
@@ -936,6 +942,7 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     return true;
   }
   if (message->IsName(u"StopDistanceUtility")) {
+    ForgetStoppedDistance();
     if (!m_DistanceUtility) return CQuorlanUtility::DoMessage(message);
     SwitchDistance();
     return true;

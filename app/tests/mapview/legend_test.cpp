@@ -10,6 +10,7 @@
 #include "gnx/bitmap.h"
 #include "gnx/canvas.h"
 #include "gnx/font.h"
+#include "gnx/grid_notify.h"
 #include "gnx/pen.h"
 #include "gnx/ce_utility_tool_bar.h"
 #include "gnx/layer.h"
@@ -270,6 +271,46 @@ TEST_F(LegendTest, SamplesDrawTheStylesInTheirColumn) {
   gnx::CString untouched(u"kept");
   wnd->SampleText(FindView(m_View, demomap::kDistrictLayer), untouched);
   EXPECT_EQ(std::u16string(untouched.GetBuffer()), u"kept");
+  Close(tool);
+}
+
+TEST_F(LegendTest, AnInscriptionSampleIsMeasuredInTheFontItIsDrawnIn) {
+  qrl::CQuorlanMapLegendUtility* tool = Open();
+  ASSERT_NE(tool, nullptr);
+  gnx::CQuorlanMapLegendUtilityWnd* wnd = tool->GetLegendWnd();
+  // A cell canvas whose font is far taller than the window's: the layer's style keeps
+  // that height, so a sample that fits in the window's font does not fit there.
+  gnx::CCanvas canvas;
+  canvas.CreateMemoryCanvas();
+  gnx::CPtr<gnx::CBitmap> image(new gnx::CBitmap);
+  image->CreateCompatible(400, 100, nullptr);
+  canvas.AssignBitmap(image.Get());
+  canvas.GetFont()->SetHeight(60);
+  int fitInTheWindowsFont = 0;
+  for (int32_t row = 0; row < wnd->GetRowCount(); ++row) {
+    int32_t kind = -1;
+    gnx::CLayerView* view = wnd->RowToLayer(row, kind);
+    if (!view || kind != 3) continue;
+    SCOPED_TRACE(row);
+    gnx::CString plain;
+    wnd->SampleText(view, plain);
+    fitInTheWindowsFont += std::u16string(plain.GetBuffer()) != u"ABCabc";
+    gnx::CRect cell(0, 0, wnd->GetColumnWidth(0), 80);
+    gnx::GRID_NOTIFY nm;
+    nm.iRow = row;
+    nm.iColumn = 0;
+    nm.lParam = reinterpret_cast<intptr_t>(&canvas);
+    nm.lParam2 = reinterpret_cast<intptr_t>(&cell);
+    LRESULT result = 0;
+    wnd->OnDrawCell(&nm.hdr, &result);
+    EXPECT_EQ(result, 1);
+    const std::u16string drawn(wnd->m_Text.GetBuffer());
+    if (drawn != u"ABCabc") {
+      EXPECT_LE(canvas.GetTextWidth(&wnd->m_Text), cell.GetMaxX() - cell.GetMinX() - 4) << platform::ToUtf8(drawn.c_str());
+    }
+  }
+  EXPECT_GT(fitInTheWindowsFont, 0) << "no sample shows the difference";
+  canvas.AssignBitmap(nullptr);
   Close(tool);
 }
 

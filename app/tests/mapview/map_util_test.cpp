@@ -151,6 +151,10 @@ class MapUtilTest : public qrl::testing::TownAppTest {
 
 TEST_F(MapUtilTest, OpensTheTownAndAnswersTheMapMessages) {
   EXPECT_TRUE(m_Tool->IsActive());
+  // The renderer and the tools draw on the window's own canvas outside paints too.
+  const HDC own = static_cast<HDC>(m_Tool->GetMapWnd()->GetCanvas()->GetDevice());
+  ASSERT_NE(own, HDC{0});
+  EXPECT_EQ(WindowFromDC(own), Wnd());
   // The town is on the window: a street's pen and a district's fill.
   platform::PumpMessages();
   const HDC dc = GetDC(Wnd());
@@ -438,6 +442,45 @@ TEST_F(MapUtilTest, CommandsSwitchDistanceAndFullScreen) {
   const gnx::TLongRect left = Visible();
   Press(WM_LBUTTONDBLCLK, 10, 10);
   EXPECT_FALSE(gnx::SameBox(Visible(), left)) << "the next one centres the map";
+}
+
+TEST_F(MapUtilTest, EveryNewMapWindowCarriesItsOwnDeviceContext) {
+  // Closed and run again, the tool makes a new system window: the canvas follows it.
+  qrl::CUtilityManager* manager = m_App->GetUtilityManager();
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    const HDC own = static_cast<HDC>(m_Tool->GetMapWnd()->GetCanvas()->GetDevice());
+    ASSERT_NE(own, HDC{0});
+    EXPECT_EQ(WindowFromDC(own), Wnd());
+    ASSERT_TRUE(manager->RunMessage(u"StopUtility", nullptr, &m_Result, Whole(m_Tool), 0, 1));
+    platform::PumpMessages();
+    EXPECT_FALSE(m_Tool->GetMapWnd()->IsValidWindow());
+    ASSERT_TRUE(manager->RunMessage(u"RunUtility", nullptr, &m_Result, Whole(m_Tool)));
+    platform::PumpMessages();
+    ASSERT_TRUE(m_Tool->GetMapWnd()->IsValidWindow());
+  }
+}
+
+TEST_F(MapUtilTest, ADistanceToolStoppedByAnotherInputHolderIsForgotten) {
+  qrl::CQuorlanCommand distance(m_Tool, nullptr, qrl::CMapUtil::kDistance, nullptr);
+  m_Tool->OnCommand(&distance, nullptr);
+  gnx::CPtr<gnx::CAnyUtility> first(m_Tool->GetDistanceUtility());
+  ASSERT_TRUE(first && first->IsActive());
+  // Another tool takes the pen: the measurement stops itself.
+  auto* click = new RecordingClick;
+  gnx::CPtr<qrl::CQuorlanUtility> keepClick(click);
+  Send(u"GetInput", Whole(static_cast<gnx::CWindowEventEx*>(click)), click);
+  EXPECT_FALSE(first->IsActive());
+  m_Tool->OnUpdateCommand(&distance);
+  EXPECT_FALSE(distance.IsChecked()) << "the button no longer shows a measurement";
+  // One press starts a new measurement.
+  m_Tool->OnCommand(&distance, nullptr);
+  ASSERT_NE(m_Tool->GetDistanceUtility(), nullptr);
+  EXPECT_NE(m_Tool->GetDistanceUtility(), first.Get());
+  EXPECT_TRUE(m_Tool->GetDistanceUtility()->IsActive());
+  m_Tool->OnUpdateCommand(&distance);
+  EXPECT_TRUE(distance.IsChecked());
+  Send(u"ReleaseInput", Whole(static_cast<gnx::CWindowEventEx*>(click)));
 }
 
 }  // namespace

@@ -6,13 +6,13 @@
 #include <cstdlib>
 
 #include "gnx/canvas.h"
-#include "gnx/class.h"
 #include "gnx/dock_bar.h"
 #include "gnx/dock_context.h"
 #include "gnx/dock_state.h"
 #include "gnx/frame_window.h"
 #include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnx/tool_bar.h"
 #include "gnx/window_library.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/sys_color.h"
@@ -358,11 +358,10 @@ void CControlBar::DrawBorders(CCanvas* canvas, CRect& rect) {
   if (style & BarBorderBottom) r2Bottom -= 1;
   const int r2Height = r2Bottom - r2Top;
 
-  if (style & BarBorderBottom) {
-    CClass* cls = GetClass();
-    if (cls && cls->IsClass(u"CToolBar"))
-      FillSolidRect(canvas, 0, top, right, bottom - top, ::GetBkColor(canvas->GetDevice()));
-  }
+  // Window classes are not in the kernel's class registry, so the tool bar is told by
+  // its C++ type: a registry lookup by name would never find it.
+  if ((style & BarBorderBottom) && dynamic_cast<const CToolBar*>(this))
+    FillSolidRect(canvas, 0, top, right, bottom - top, ::GetBkColor(canvas->GetDevice()));
   if (style & BarBorderLeft) FillSolidRect(canvas, 0, r2Top, 2, r2Height, shadow);
   if (style & BarBorderTop) FillSolidRect(canvas, 0, 0, right, 1, shadow);
   if (style & BarBorderRight) FillSolidRect(canvas, r1Right, r2Top, -2, r2Height, shadow);

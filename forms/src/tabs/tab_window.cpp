@@ -137,15 +137,18 @@ void CTabWindow::SetFont(CFont* font) {
 
 int CTabWindow::AppendTab(CWindow* page, const char16_t* caption, const char16_t* description, uint32_t bitmap) {
   const uint32_t count = m_Tabs.GetCount();
-  // The id: 123 for the first page, else the largest among the pages.
-  int32_t id = kFirstPageId;
-  if (count > 0) {
-    id = std::numeric_limits<int32_t>::min();
-    for (uint32_t i = 0; i < count; ++i) {
-      if (CWindow* p = Tab(i)->m_Page.Get()) id = std::max(id, p->GetID());
+  // A page made with an id of its own keeps it: its owner finds it by that id. One
+  // without gets 123 as the first page, else the largest id among the pages.
+  if (page && page->GetID() <= 0) {
+    int32_t id = kFirstPageId;
+    if (count > 0) {
+      id = std::numeric_limits<int32_t>::min();
+      for (uint32_t i = 0; i < count; ++i) {
+        if (CWindow* p = Tab(i)->m_Page.Get()) id = std::max(id, p->GetID());
+      }
     }
+    page->SetID(id);
   }
-  if (page) page->SetID(id);
   // Below the strip when one shows; later pages start disabled and hidden.
   CRect place(0, 0, static_cast<TCoord>(GetClientWidth()), static_cast<TCoord>(GetClientHeight()));
   if (count > 0) {

@@ -9,6 +9,7 @@
 
 #include "frames/frame_fixture.h"
 #include "gnx/bitmap.h"
+#include "gnx/canvas.h"
 #include "gnx/cmd_ui.h"
 #include "gnx/stream.h"
 #include "gnx/tool_bar.h"
@@ -483,6 +484,31 @@ TEST_F(ToolBarTest, TheUnboundCustomDrawShowsTheButtonsOwnImages) {
   ::DeleteObject(static_cast<HBITMAP>(picture->DetachHandle()));
   picture.Remove();
   bar->DestroyWindow();
+}
+
+TEST_F(ToolBarTest, ABottomBorderFillsAToolBarsBackgroundButNotAnotherBars) {
+  const HDC dc = ::CreateCompatibleDC(0);
+  const HBITMAP surface = ::CreateBitmap(40, 20, 1, 32, nullptr);
+  const HGDIOBJ old = ::SelectObject(dc, surface);
+  gnx::CCanvas canvas;
+  canvas.AttachToDevice(dc, false, false, false);
+  auto drawn = [&](CControlBar& bar) {
+    bar.m_BarStyle = CControlBar::BarBorderBottom;
+    gnx::FillSolidRect(&canvas, 0, 0, 40, 20, 0x00FFFFFF);
+    ::SetBkColor(dc, RGB(0, 128, 0));
+    CRect rect(0, 0, 40, 20);
+    bar.DrawBorders(&canvas, rect);
+    return ::GetPixel(dc, 20, 8);
+  };
+  CToolBar* toolBar = MakeToolBar();
+  EXPECT_EQ(drawn(*toolBar), RGB(0, 128, 0));
+  CPtr<frametest::CTestBar> plain(new frametest::CTestBar);
+  EXPECT_EQ(drawn(*plain), RGB(255, 255, 255));
+  canvas.Release(false);
+  ::SelectObject(dc, old);
+  ::DeleteObject(surface);
+  ::DeleteDC(dc);
+  toolBar->DestroyWindow();
 }
 
 }  // namespace

@@ -23,6 +23,7 @@
 #include "platform/message_queue.h"
 #include "platform/settings.h"
 #include "platform/testing/screen_settings.h"
+#include "platform/window.h"
 #include "platform/window_position.h"
 
 namespace {
@@ -125,9 +126,9 @@ class TabWindowTest : public gnx::testing::FormsTest {
     ASSERT_TRUE(m_Tabs->Create(u"Tabs", &place, m_Parent.Get(), 7, gnx::kChildWindow, gnx::kNoBorder));
     m_Tabs->Show(true);
   }
-  CWindow* Page(const char16_t* caption, uint32_t bitmap = 0) {
+  CWindow* Page(const char16_t* caption, uint32_t bitmap = 0, int32_t id = -1) {
     CPtr<CWindow> page(new CWindow);
-    EXPECT_TRUE(page->Create(caption, nullptr, m_Tabs.Get(), -1, gnx::kChildWindow, gnx::kNoBorder));
+    EXPECT_TRUE(page->Create(caption, nullptr, m_Tabs.Get(), id, gnx::kChildWindow, gnx::kNoBorder));
     m_Tabs->AppendTab(page.Get(), caption, nullptr, bitmap);
     m_Pages.push_back(page);
     return page.Get();
@@ -322,6 +323,20 @@ TEST_F(TabWindowTest, CtrlTabWrapsAroundAndSkipsWhatCannotBeActive) {
   EXPECT_FALSE(m_Tabs->SetActiveTab(3, false));
   EXPECT_FALSE(m_Tabs->SetActiveTab(-1, false));
   EXPECT_TRUE(m_Tabs->SetActiveTab(2, false));
+}
+
+TEST_F(TabWindowTest, PagesMadeWithAnIdKeepIt) {
+  // The owner finds its pages by the ids it made them with; a page without one takes
+  // the largest id among the pages.
+  MakeTabs(240);
+  CWindow* list = Page(u"List", 0, 545);
+  CWindow* properties = Page(u"Properties", 0, 546);
+  CWindow* plain = Page(u"Plain");
+  EXPECT_EQ(list->GetID(), 545);
+  EXPECT_EQ(properties->GetID(), 546);
+  EXPECT_EQ(plain->GetID(), 546);
+  EXPECT_EQ(GetDlgItem(m_Tabs->GetHandle(), 545), list->GetHandle());
+  EXPECT_EQ(GetDlgItem(m_Tabs->GetHandle(), 546), properties->GetHandle());
 }
 
 TEST_F(TabWindowTest, RemovingAndHidingTabsKeepsOneActive) {
