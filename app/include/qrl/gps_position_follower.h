@@ -35,10 +35,12 @@ class CGpsPositionFollower {
   // Driving against the route: the fix's course more than kWrongWayDegrees off the
   // matched segment's direction, at more than kWrongWaySpeed metres a second, for
   // kWrongWayFixes fixes in a row. Below that speed a receiver's course is noise, and a
-  // single fix is a swerve, not a way.
+  // single fix is a swerve, not a way. A fix is a moment: the sentences that tell one
+  // moment count once, judged by the latest of them.
   static constexpr double kWrongWayDegrees = 120.0;
   static constexpr double kWrongWaySpeed = 2.0;
   static constexpr int32_t kWrongWayFixes = 3;
+  static constexpr int64_t kNoMoment = INT64_MIN;
 
   CGpsPositionFollower() = default;
   CGpsPositionFollower(const CGpsPositionFollower&) = delete;
@@ -89,7 +91,9 @@ class CGpsPositionFollower {
 
  private:
   // Counts a matched fix going against the route, and resets the count for any other.
-  void CountWrongWay(bool matched, gnx::CRouteEdge* edge, int32_t segment, double course, double speed);
+  void CountWrongWay(bool matched, gnx::CRouteEdge* edge, int32_t segment, double course, double speed,
+                     int64_t moment);
+  void ForgetWrongWay();
 
   int32_t m_State = kNoFix;
   gnx::CPtr<gnx::CPoly> m_GuidePolyline;
@@ -106,6 +110,10 @@ class CGpsPositionFollower {
   TCoord m_X = 32767;
   TCoord m_Y = 32767;
   int32_t m_WrongWayFixes = 0;
+  // The moment the count last judged (kNoMoment: none, or a fix without a time) and
+  // the count before it, so that a later sentence of that moment judges it again.
+  int64_t m_WrongWayMoment = kNoMoment;
+  int32_t m_WrongWayBefore = 0;
   double m_FixCourse = DBL_MAX;
 };
 

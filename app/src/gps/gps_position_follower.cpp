@@ -27,7 +27,13 @@ void CGpsPositionFollower::Reset() {
   m_YAverage.Reset();
   m_X = m_Y = 32767;
   m_State = kNoFix;
+  ForgetWrongWay();
+}
+
+void CGpsPositionFollower::ForgetWrongWay() {
   m_WrongWayFixes = 0;
+  m_WrongWayBefore = 0;
+  m_WrongWayMoment = kNoMoment;
 }
 
 void CGpsPositionFollower::SetTolerance(double metres) {
@@ -42,7 +48,7 @@ void CGpsPositionFollower::SetTolerance(double metres) {
 }
 
 void CGpsPositionFollower::SetRoute(gnx::CRoute* route) {
-  m_WrongWayFixes = 0;
+  ForgetWrongWay();
   m_GuidePolyline = nullptr;
   m_Route = route;
   m_CurrentEdge = nullptr;
@@ -55,9 +61,11 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
   auto* fix = dynamic_cast<CCoordGpsData*>(record);
   if (!fix || !m_Projection) return false;
   double longitude, latitude, course, speed;
+  int64_t moment = kNoMoment;
   {
     gnx::CLock lock(*fix->GetClassMutex());
     if (fix->m_Latitude == DBL_MAX) return false;
+    if (fix->m_Time.IsDefinite()) moment = fix->m_Time.GetTotalMilliseconds();
     longitude = fix->m_Longitude;
     latitude = fix->m_Latitude;
     course = fix->m_Course == FLT_MAX ? DBL_MAX : fix->m_Course;
@@ -109,7 +117,7 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
   }
 
   m_FixCourse = course;
-  CountWrongWay(matched, edge, matchedSegment, course, speed);
+  CountWrongWay(matched, edge, matchedSegment, course, speed, moment);
 
   // 4. Never back to an edge earlier on the route; but a wrong way is no going back
   // by a mismatch, and guidance has to see it.
@@ -162,7 +170,15 @@ double CGpsPositionFollower::GetEdgeAngle(gnx::CRouteEdge* edge, int32_t segment
 }
 
 void CGpsPositionFollower::CountWrongWay(bool matched, gnx::CRouteEdge* edge, int32_t segment, double course,
-                                         double speed) {
+                                         double speed, int64_t moment) {
+  // A receiver tells a moment in several sentences (GGA, then RMC) and the reader posts
+  // each as it is read, so how many of them reach here depends on how busy the program
+  // is: the count goes by moments, each judged again by its latest sentence.
+  if (moment != kNoMoment && moment == m_WrongWayMoment)
+    m_WrongWayFixes = m_WrongWayBefore;
+  else
+    m_WrongWayBefore = m_WrongWayFixes;
+  m_WrongWayMoment = moment;
   if (!matched || !edge || course == DBL_MAX || speed == DBL_MAX || !(speed > kWrongWaySpeed)) {
     m_WrongWayFixes = 0;
     return;

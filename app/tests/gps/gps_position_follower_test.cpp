@@ -187,6 +187,42 @@ TEST_F(FollowerTest, ThreeFixesAgainstTheRouteAreTheWrongWay) {
   EXPECT_FALSE(follower.IsWrongWay());
 }
 
+// A receiver tells each second in a GGA and an RMC, and a busy program may be handed
+// a second once, twice or three times: the count goes by seconds, each judged by the
+// last of its sentences.
+TEST_F(FollowerTest, TheWrongWayCountsMomentsNotSentences) {
+  CGpsPositionFollower follower;
+  ASSERT_TRUE(follower.SetMapView(m_View));
+  follower.SetTolerance(30);
+  follower.SetRoute(m_Route);
+  constexpr float kNone = FLT_MAX;
+  struct {
+    int m_Second;
+    double m_Lat;
+    float m_Course;
+    bool m_WrongWay;
+  } const cases[] = {
+      {0, 40, 0, false},      // along the route
+      {1, 80, 180, false},    // against: one
+      {1, 80, 180, false},    // the same second again: still one
+      {1, 80, 180, false},
+      {2, 70, kNone, false},  // a GGA without a course ends the row...
+      {2, 70, 180, false},    // ...until the second's RMC brings it back: two
+      {3, 65, 180, true},     // three seconds against
+      {3, 65, 0, false},      // the second's later sentence goes along: the row ends
+      {3, 65, 180, true},     // and back again it is the third second
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << "second " << c.m_Second << " course " << c.m_Course);
+    CCoordGpsData fix;
+    fix.m_Time.SetValue(2026, 12, 19, 12, 0, c.m_Second, 0, true);
+    fix.m_Course = c.m_Course;
+    fix.m_Speed = 10;
+    ASSERT_TRUE(follower.Update(Fix(fix, 0.1, c.m_Lat / 1000), DBL_MAX));
+    EXPECT_EQ(follower.IsWrongWay(), c.m_WrongWay);
+  }
+}
+
 TEST_F(FollowerTest, OnlyPositionsAreTakenAndSmoothed) {
   CGpsPositionFollower follower;
   CCoordGpsData fix;
