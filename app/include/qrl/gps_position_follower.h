@@ -107,6 +107,7 @@ class CGpsPositionFollower {
   gnx::CPtr<gnx::CAnyProjection> m_Projection;
   CSampleAverage<int32_t> m_XAverage{3};
   CSampleAverage<int32_t> m_YAverage{3};
+  int64_t m_SmoothedMoment = kNoMoment;  // the moment of the averages' last samples
   TCoord m_X = 32767;
   TCoord m_Y = 32767;
   int32_t m_WrongWayFixes = 0;

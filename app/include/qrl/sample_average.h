@@ -24,7 +24,7 @@ class CSampleAverage {
 
   // Value 0 and an empty ring.
   void Reset() {
-    m_Value = 0;
+    m_Value = m_Before = 0;
     m_Next = 0;
     m_Samples.Clear();
   }
@@ -33,6 +33,7 @@ class CSampleAverage {
   // new value: the ring's mean for the first sample, else (mean + value) / 2.
   T Add(T x) {
     const bool hadSamples = m_Samples.GetCount() > 0;
+    m_Before = m_Value;
     if (static_cast<int32_t>(m_Samples.GetCount()) >= m_Capacity) {
       m_Samples[static_cast<uint32_t>(m_Next)] = x;
       ++m_Next;
@@ -42,6 +43,20 @@ class CSampleAverage {
     m_Next %= m_Capacity;
     const T mean = Mean();
     m_Value = hadSamples ? Half(mean, m_Value) : mean;
+    return m_Value;
+  }
+
+  // The last sample taken back and x put in its place, with the value Add(x) would
+  // have given instead of it: the same moment told again is still one sample.
+  T ReplaceLast(T x) {
+    const uint32_t count = m_Samples.GetCount();
+    if (count == 0) return Add(x);
+    const uint32_t last = static_cast<int32_t>(count) < m_Capacity
+                              ? count - 1
+                              : static_cast<uint32_t>((m_Next + m_Capacity - 1) % m_Capacity);
+    m_Samples[last] = x;
+    const T mean = Mean();
+    m_Value = count > 1 ? Half(mean, m_Before) : mean;
     return m_Value;
   }
 
@@ -73,6 +88,7 @@ class CSampleAverage {
   }
 
   T m_Value = 0;
+  T m_Before = 0;  // the value before the last Add
   int32_t m_Capacity;
   int32_t m_Next = 0;
   gnx::CBuffer<T> m_Samples;

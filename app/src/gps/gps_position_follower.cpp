@@ -27,6 +27,7 @@ void CGpsPositionFollower::Reset() {
   m_YAverage.Reset();
   m_X = m_Y = 32767;
   m_State = kNoFix;
+  m_SmoothedMoment = kNoMoment;
   ForgetWrongWay();
 }
 
@@ -138,8 +139,16 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
     m_State = kMatched;
   else if (m_State == kMatched)
     m_State = kLeft;
-  m_XAverage.Add(x);
-  m_YAverage.Add(y);
+  // A moment told again (its RMC after its GGA) replaces its own sample: the smoothing
+  // goes over moments, however many of a moment's sentences reach here.
+  if (moment != kNoMoment && moment == m_SmoothedMoment) {
+    m_XAverage.ReplaceLast(x);
+    m_YAverage.ReplaceLast(y);
+  } else {
+    m_XAverage.Add(x);
+    m_YAverage.Add(y);
+  }
+  m_SmoothedMoment = moment;
   m_X = x;
   m_Y = y;
   return true;

@@ -223,6 +223,30 @@ TEST_F(FollowerTest, TheWrongWayCountsMomentsNotSentences) {
   }
 }
 
+// Off any route the marker goes by the smoothed position: a second told again, even
+// first with another position, is smoothed as one sample, its last.
+TEST_F(FollowerTest, ASecondToldAgainIsSmoothedOnce) {
+  CGpsPositionFollower once, again;
+  ASSERT_TRUE(once.SetMapView(m_View));
+  ASSERT_TRUE(again.SetMapView(m_View));
+  const double lats[] = {10, 40, 45, 90, 120, 121};
+  for (int second = 0; second < 6; ++second) {
+    SCOPED_TRACE(testing::Message() << "second " << second);
+    CCoordGpsData fix;
+    fix.m_Time.SetValue(2026, 12, 19, 12, 0, second, 0, true);
+    if (second % 2) ASSERT_TRUE(again.Update(Fix(fix, 0.5, 0.9), DBL_MAX));  // a stray first
+    ASSERT_TRUE(once.Update(Fix(fix, 0.5, lats[second] / 1000), DBL_MAX));
+    for (int told = 0; told < 1 + second % 3; ++told) ASSERT_TRUE(again.Update(&fix, DBL_MAX));
+    int32_t x1, y1, x2, y2;
+    once.GetSmoothedPosition(x1, y1);
+    again.GetSmoothedPosition(x2, y2);
+    EXPECT_EQ(std::make_pair(x1, y1), std::make_pair(x2, y2));
+    once.GetBlendedPosition(x1, y1);
+    again.GetBlendedPosition(x2, y2);
+    EXPECT_EQ(std::make_pair(x1, y1), std::make_pair(x2, y2));
+  }
+}
+
 TEST_F(FollowerTest, OnlyPositionsAreTakenAndSmoothed) {
   CGpsPositionFollower follower;
   CCoordGpsData fix;

@@ -35,6 +35,27 @@ TEST_F(SampleAverageTest, WholeNumbersTruncateTowardZero) {
   }
 }
 
+// A sample replaced gives what adding its replacement in its place would have given,
+// wherever the ring stands: empty, filling, just full, wrapped.
+TEST_F(SampleAverageTest, AReplacedSampleIsAsIfItsReplacementHadComeInstead) {
+  const std::vector<int32_t> samples = {10, 20, 30, 40, -25, 5, 7};
+  for (size_t n = 0; n <= samples.size(); ++n) {
+    SCOPED_TRACE(testing::Message() << n << " samples before");
+    CSampleAverage<int32_t> replaced(3), straight(3);
+    for (size_t i = 0; i < n; ++i) {
+      replaced.Add(samples[i]);
+      straight.Add(samples[i]);
+    }
+    if (n > 0) replaced.Add(1000);
+    replaced.ReplaceLast(-60);
+    replaced.ReplaceLast(3);  // told a third time
+    straight.Add(3);
+    EXPECT_EQ(replaced.GetValue(), straight.GetValue());
+    EXPECT_EQ(replaced.GetEstimate(), straight.GetEstimate());
+    EXPECT_EQ(replaced.Add(11), straight.Add(11));
+  }
+}
+
 TEST_F(SampleAverageTest, ResetStartsAfresh) {
   CSampleAverage<int32_t> whole(3);
   whole.Add(100);
