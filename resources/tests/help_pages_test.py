@@ -88,7 +88,9 @@ def render(chromium, urls, scratch):
     command = [chromium, "--headless", "--no-sandbox", "--disable-gpu", "--no-first-run",
                "--user-data-dir=" + os.path.join(scratch, "profile"),
                "--allow-file-access-from-files", "--dump-dom", "file://" + frame]
-    done = subprocess.run(command, capture_output=True, text=True, timeout=240)
+    # The browser keeps everything it writes in the scratch folder, never in the user's home.
+    environment = dict(os.environ, HOME=scratch)
+    done = subprocess.run(command, capture_output=True, text=True, timeout=240, env=environment)
     match = re.search(r'<pre id="results">(.*?)</pre>', done.stdout, re.S)
     if done.returncode != 0 or not match:
         raise SystemExit("chromium gave no results (exit %d):\n%s" % (done.returncode, done.stderr[-2000:]))
