@@ -1,9 +1,8 @@
 #include "platform/shell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
-
-#include <signal.h>
 
 #include <atomic>
 #include <cstdlib>
