@@ -2,6 +2,7 @@
 // the desktop's language, the title strip naming the tool at once, the command menus
 // rising above their button without covering the bar.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <fstream>
@@ -282,5 +283,61 @@ INSTANTIATE_TEST_SUITE_P(BothScreens, WindowsScreenTest, ::testing::Values(kLarg
                          [](const ::testing::TestParamInfo<TScreen>& info) {
                            return std::string(info.param.name[0] == '4' ? "Large" : "Small");
                          });
+
+}  // namespace
+
+namespace {
+
+// --- help ---
+
+struct THelpCase {
+  const char* name;
+  TScreen screen;
+  const char* language;  // the town switched to it (made in English)
+  bool inFile;           // the opener named in platform.ini, else in GNX_BROWSEROPENER
+};
+
+void PrintTo(const THelpCase& c, std::ostream* os) { *os << c.name; }
+
+class HelpTest : public WindowsTest, public ::testing::WithParamInterface<THelpCase> {};
+
+// "Help..." of the Menu button hands the browser opener the map window's help page in
+// the interface language, as its one argument, and the program carries on.
+TEST_P(HelpTest, HelpOpensTheMapWindowsPageInTheInterfaceLanguage) {
+  const THelpCase& c = GetParam();
+  const std::string opener = m_Folder + "/record-opener", opened = m_Folder + "/opened.txt";
+  std::ofstream(opener) << "#!/bin/sh\n{ echo $#; for a in \"$@\"; do printf '%s\\n' \"$a\"; done; } > '" << opened
+                        << ".part' && mv '" << opened << ".part' '" << opened << "'\n";
+  ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
+  UseScreen(c.screen, c.inFile ? "BrowserOpener = " + opener + "\n" : std::string());
+  if (!c.inFile) m_Environment.emplace_back("GNX_BROWSEROPENER", opener);
+  if (std::string(c.language) != "en")
+    ASSERT_EQ(std::system((std::string("'") + GNX_DEMOMAP_TOOL + "' --set-language " + c.language + " '" + m_Folder +
+                           "' >/dev/null")
+                              .c_str()),
+              0);
+  const TScreen& s = c.screen;
+  constexpr int kHelpItem = 1;  // the Menu button's menu: "About...", "Help...", "Exit"
+  const std::string before = m_Folder + "/help-before.png", after = m_Folder + "/help-after.png";
+  ASSERT_TRUE(Play("wait 2000\nwait_idle\nshot " + before + "\n" + s.TapButton(kMenuButton) + s.TapItem(kHelpItem) + "wait_file " + opened +
+                       "\nwait_idle\nshot " + after + "\n",
+                   after));
+  char* bin = realpath(GNX_PROGRAM_BIN, nullptr);
+  ASSERT_NE(bin, nullptr);
+  const std::string page = std::string(bin) + "/help/" + c.language + "/quor210.htm";
+  free(bin);
+  EXPECT_EQ(ReadText(opened), "1\n" + page + "\n");
+  EXPECT_TRUE(Exists(page));
+  // The menu closed, and the screen is as it was before the tap.
+  const TPicture first = Read(before), last = Read(after);
+  EXPECT_TRUE(first.pixels == last.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreensAndLanguages, HelpTest,
+                         ::testing::Values(THelpCase{"LargeRussian", kLarge, "ru", true},
+                                           THelpCase{"SmallUkrainian", kSmall, "uk", false},
+                                           THelpCase{"LargeEnglish", kLarge, "en", false},
+                                           THelpCase{"SmallEnglish", kSmall, "en", true}),
+                         [](const ::testing::TestParamInfo<THelpCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -1,14 +1,17 @@
 #include "platform/shell.h"
 
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "platform/debug_output.h"
+#include "platform/display.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 
@@ -47,18 +50,48 @@ bool IsInputPanelButtonShown() { return g_sip_button.load(); }
 bool IsStartIconShown() { return g_start_icon.load(); }
 
 bool RunOpener(const std::string& program, const std::string& argument) {
-  // posix_spawn runs the program itself: no shell reads the path.
+  // posix_spawn runs the program itself: no shell reads the path. A bare name is looked
+  // up on PATH, as a desktop's opener ("xdg-open") is named.
   std::vector<char*> argv{const_cast<char*>(program.c_str()), const_cast<char*>(argument.c_str()),
                           nullptr};
+  // The opener outlives the program, so it gets no signal mask of ours (the UI thread
+  // blocks the stop signals) and a session of its own, out of reach of the terminal's
+  // Ctrl+C that stops the program.
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   pid_t pid = 0;
-  if (posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-    return false;
+  const bool bare = program.find('/') == std::string::npos;
+  const int error = bare ? posix_spawnp(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ)
+                         : posix_spawn(&pid, program.c_str(), nullptr, &attributes, argv.data(), environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return false;
   // The opener runs on its own; a thread collects its end so that it leaves no zombie.
   std::thread([pid] {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
   return true;
+}
+
+std::string BrowserOpener(std::u16string& reason) {
+  std::string opener = GetSetting("BrowserOpener");
+  if (!opener.empty()) return opener;
+  const char* display = std::getenv("DISPLAY");
+  if (!display || !*display) {
+    reason = u"there is no desktop (DISPLAY is not set)";
+    return {};
+  }
+  // Only a program that shows its screen on the desktop sends pages there: a headless
+  // run (a test on a developer's desktop) opens no browser window.
+  if (ChosenDisplayBackend() != DisplayBackend::kX11) {
+    reason = u"the program runs headless (display_backend)";
+    return {};
+  }
+  return kDesktopBrowserOpener;
 }
 
 }  // namespace platform
@@ -119,7 +152,13 @@ BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void*, void*, BOOL
   for (char16_t& c : lower)
     if (c >= u'A' && c <= u'Z') c = static_cast<char16_t>(c - u'A' + u'a');
   if (lower.size() < 12 || lower.compare(lower.size() - 12, 12, u"iexplore.exe") != 0) return TRUE;
-  std::string opener = platform::GetSetting("BrowserOpener");
-  if (opener.empty()) return TRUE;
-  return platform::RunOpener(opener, platform::ToUtf8(platform::Unquote(arguments))) ? TRUE : FALSE;
+  std::u16string reason;
+  const std::string opener = platform::BrowserOpener(reason);
+  if (opener.empty()) {
+    platform::Log(u"No browser started: " + reason);
+    return TRUE;
+  }
+  if (platform::RunOpener(opener, platform::ToUtf8(platform::Unquote(arguments)))) return TRUE;
+  platform::Log(u"The browser opener " + platform::FromUtf8(opener) + u" cannot be started");
+  return FALSE;
 }

@@ -68,8 +68,9 @@ class CQuorlanUtility : public gnx::CAnyUtility {
   // The menu of the tool of that class (found through "GetUtility"), shown by the
   // frame as the menu of button id; false when no such tool answers.
   bool ShowToolMenu(const char16_t* className, uint32_t id, bool mapPart);
-  // The help page (program folder + GetHelpFile) to the browser; nothing for a page
-  // outside the program's help folder.
+  // The help page (program folder + GetHelpFile) to the browser, in the interface
+  // language's folder of help/ ("help/en/quor210.htm" for "help/quor210.htm") when that
+  // page is there; nothing for a page outside the program's help folder.
   void OpenHelp();
 };
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "about/about_utility.h"
+#include "gnxsys/file.h"
 #include "gnxsys/folders.h"
 #include "mapview/map_util.h"
 #include "platform/shell.h"
@@ -38,6 +39,14 @@ std::u16string HelpPagePath(const char16_t* relative) {
     start = end + 1;
   }
   return page;
+}
+
+// The page of the interface language: "help/<ru|uk|en>/<page>" for "help/<page>".
+std::u16string LanguagePage(const std::u16string& page) {
+  static const char16_t* const kLanguageFolders[] = {u"ru/", u"uk/", u"en/"};
+  const int32_t language = gnx::CAnyObject::GetLangID();
+  if (language < 0 || language >= 3) return page;
+  return page.substr(0, 5) + kLanguageFolders[language] + page.substr(5);
 }
 
 // The menu commands of tool (the map part of the map window tool's menu when mapPart),
@@ -119,9 +128,11 @@ void CQuorlanUtility::OpenHelp() {
   if (page.empty()) return;
   char16_t module[kModulePathCapacity + 1] = {};
   gnxsys::_GetModuleFileName(0, module, kModulePathCapacity);
-  std::u16string path(module);
-  const size_t slash = path.find_last_of(u"/\\");
-  path = (slash == std::u16string::npos ? std::u16string() : path.substr(0, slash + 1)) + page;
+  std::u16string folder(module);
+  const size_t slash = folder.find_last_of(u"/\\");
+  folder = slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
+  std::u16string path = folder + LanguagePage(page);
+  if (!gnxsys::CFile::IsExist(path.c_str())) path = folder + page;
   PROCESS_INFORMATION process{};
   // A failure to start the browser is ignored.
   ::CreateProcessW(u"iexplore.exe", path.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, nullptr,

@@ -442,20 +442,39 @@ TEST_F(ContainerFrameTest, TheToolBaseOpensThePrincipalMenusTheMapAndHelp) {
   EXPECT_TRUE(owner->Heard("RunMapper"));
   EXPECT_FALSE(Execute(tool, 264));
 
-  platform::ClearRecentDebugOutput();
-  EXPECT_TRUE(Execute(tool, 353));
-  tool->m_HelpFile = u"help\\..\\..\\secret.htm";  // outside the help folder: not opened
-  EXPECT_TRUE(Execute(tool, 353));
-  std::vector<std::string> opened;
-  for (const std::u16string& line : platform::RecentDebugOutput()) {
-    const std::string text = platform::ToUtf8(line.c_str());
-    if (text.rfind("CreateProcess", 0) == 0) opened.push_back(text);
+  // The page of the interface language when the build installed it (help/<language>/),
+  // else the page as the tool names it; nothing outside the help folder.
+  const char* language = gnx::CAnyObject::GetLangID() == 0 ? "ru" : gnx::CAnyObject::GetLangID() == 1 ? "uk" : "en";
+  const struct {
+    const char16_t* helpFile;  // null: the base's
+    std::string opened;        // the end of the path handed to the browser; empty: none
+  } pages[] = {
+      {nullptr, std::string("/help/") + language + "/quor001.htm"},
+      {u"help\\quor210.htm", std::string("/help/") + language + "/quor210.htm"},
+      {u"help\\quor999.htm", "/help/quor999.htm"},  // no page of the language
+      {u"help\\..\\..\\secret.htm", ""},
+      {u"setting\\secret.htm", ""},
+  };
+  for (const auto& c : pages) {
+    SCOPED_TRACE(c.opened);
+    tool->m_HelpFile = c.helpFile;
+    platform::ClearRecentDebugOutput();
+    EXPECT_TRUE(Execute(tool, 353));
+    std::vector<std::string> opened;
+    for (const std::u16string& line : platform::RecentDebugOutput()) {
+      std::string text = platform::ToUtf8(line.c_str());
+      while (!text.empty() && text.back() == '\n') text.pop_back();
+      if (text.rfind("CreateProcess ", 0) == 0) opened.push_back(text);
+    }
+    if (c.opened.empty()) {
+      EXPECT_TRUE(opened.empty());
+      continue;
+    }
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0].rfind("CreateProcess iexplore.exe /", 0), 0u) << opened[0];
+    ASSERT_GE(opened[0].size(), c.opened.size());
+    EXPECT_EQ(opened[0].substr(opened[0].size() - c.opened.size()), c.opened) << opened[0];
   }
-  ASSERT_EQ(opened.size(), 1u);
-  while (!opened[0].empty() && opened[0].back() == '\n') opened[0].pop_back();
-  const std::string page = "/help/quor001.htm";
-  EXPECT_EQ(opened[0].rfind("CreateProcess iexplore.exe ", 0), 0u) << opened[0];
-  EXPECT_EQ(opened[0].substr(opened[0].size() - page.size()), page) << opened[0];
 }
 
 }  // namespace

@@ -2,10 +2,13 @@
 // documents and web pages.
 //
 // Opening is logged ("ShellExecuteEx open <file>", "CreateProcess <program> <args>" on
-// the debugger output) and answers success. Nothing is started unless a setting names
-// a local program for it ("DocumentOpener" for documents, "BrowserOpener" for web
-// pages); that program is then executed directly, with the path as its one argument,
-// never through a command interpreter, so no character of a path can start anything.
+// the debugger output) and answers success. A document is opened only when the setting
+// "DocumentOpener" names a local program for it; a web page goes to "BrowserOpener",
+// which defaults to the desktop's opener (xdg-open) when the program shows its screen
+// on a desktop, and to nothing headless (the log says why). The opener is executed
+// directly, with the path as its one argument, never through a command interpreter, so
+// no character of a path can start anything; it is not waited for, and a thread of ours
+// collects its end.
 #pragma once
 
 #include <string>
@@ -71,8 +74,9 @@ struct PROCESS_INFORMATION {
   DWORD dwThreadId;
 };
 // Logs the program and its arguments; for the browser ("iexplore.exe") starts the
-// "BrowserOpener" program on the arguments (one path) when one is set. Other programs
-// are only logged. Answers TRUE unless a set opener cannot be started.
+// browser opener (BrowserOpener below) on the arguments (one path), or logs why none
+// is started. Other programs are only logged. Answers TRUE unless the opener cannot be
+// started (that is logged too).
 BOOL CreateProcessW(LPCWSTR application, LPWSTR command_line, void* process_attributes,
                     void* thread_attributes, BOOL inherit_handles, DWORD creation_flags,
                     void* environment, LPCWSTR directory, void* startup_info,
@@ -100,6 +104,14 @@ void TaskBarCloseRequest();
 bool IsTaskBarShown();
 bool IsInputPanelButtonShown();
 bool IsStartIconShown();
-// Starts program with the one argument, directly (no shell); false when it cannot.
+// Starts program with the one argument, directly (no shell; a name without '/' is
+// looked up on PATH), in a session of its own, without waiting; false when it cannot.
 bool RunOpener(const std::string& program, const std::string& argument);
+
+// The desktop's opener of web pages and documents.
+inline constexpr const char* kDesktopBrowserOpener = "xdg-open";
+// The program that opens web pages: the "BrowserOpener" setting when one is set, else
+// kDesktopBrowserOpener when DISPLAY is set and the program shows its screen there (the
+// X11 backend is chosen); empty otherwise, with reason saying why.
+std::string BrowserOpener(std::u16string& reason);
 }  // namespace platform
