@@ -111,6 +111,7 @@ TEST_F(FollowerTest, FixesFollowTheRoute) {
   } const cases[] = {
       {50.9, 5.9, 90, true, 1, 1, 10, 50, 0},  // right after SetRoute any edge is accepted
       {100, 50, 0, true, 1, 2, 0, 100, 50},
+      {115, 60, 0, true, 1, 2, 30, 100, 60},      // 30 m off at tolerance 30: still matched
       {120.7, 55.9, 0, true, 2, 0, 40, 120, 55},  // 40 m off at tolerance 30: not matched, truncated
       {120.7, 65, 0, true, 2, 0, 40, 120, 65},    // still off: the state stays 2
       {105, 90, 0, false, 2, 2, 10, 120, 65},     // back on the edge left: not beyond the progress

@@ -239,6 +239,41 @@ TEST_F(GuidanceTest, ArrivalHoldsUntilTheUserRecalculates) {
   EXPECT_FALSE(m_Nav->HasArrived());
 }
 
+// Arrival is 30 m from the finish or less, whether the finish is the next node or the
+// crossing before it is (with the follower on the route).
+TEST_F(GuidanceTest, ArrivalIsThirtyMetresFromTheFinishOrLess) {
+  const gnx::TPoint p = FirstEdgePoint();
+  Fix(p.x, p.y);
+  ASSERT_NE(m_Gps->GetFollower().GetCurrentEdge(), nullptr);
+  gnx::CRouteEdge* last = nullptr;
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) last = edge;
+  ASSERT_NE(last, nullptr);
+  auto* finish = dynamic_cast<gnx::CRouteNode*>(last->GetNodeTo());
+  auto* crossing = dynamic_cast<gnx::CRouteNode*>(last->GetNodeFrom());
+  ASSERT_TRUE(finish && crossing);
+  ASSERT_EQ(finish->GetTurnType(), 1);
+  ASSERT_NE(crossing->GetTurnType(), 1);
+  struct Row {
+    const char* name;
+    gnx::CRouteNode* next;
+    uint32_t maneuver, finish;
+    bool arrived;
+  };
+  const Row rows[] = {
+      {"the finish next, at the limit", finish, 30, 1000, true},
+      {"the finish next, a metre beyond", finish, 31, 1000, false},
+      {"the crossing next, the finish at the limit", crossing, 5, 30, true},
+      {"the crossing next, the finish a metre beyond", crossing, 5, 31, false},
+  };
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    GuidanceTestAccess::Ahead(*m_Nav, row.next, row.maneuver);
+    GuidanceTestAccess::Show(*m_Nav, row.maneuver, row.finish, u"", 0);
+    EXPECT_EQ(m_Nav->IsArrived(), row.arrived);
+  }
+}
+
 // The first judgement of a fix d metres from the route, by the tolerance T and the
 // recalculation distance R around d: d = T is off the route, d = R far off, R = 0 never.
 TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {

@@ -9,12 +9,15 @@
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/any_projection.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
+#include "gnx/geo_point.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/package.h"
+#include "gnx/ptr_array.h"
 #include "gnx/scaler.h"
 #include "gnx/server.h"
 #include "mapview/map_tasks.h"
@@ -258,6 +261,35 @@ TEST_F(MapUtilTest, SetVisibleRectOrdersAndWidens) {
     EXPECT_LT(v.MaxX - v.MinX, 4 * (c.wanted.MaxX - c.wanted.MinX)) << "not the whole town";
   }
   EXPECT_TRUE(m_Tool->GetMapWnd()->GetHistory().HasPrevious());
+}
+
+// Scaling to objects gives each side the margin of its own extent: a wide, flat pair
+// wants three quarters of its width left and right and the fixed margin above and
+// below, a tall, narrow one the other way round.
+TEST_F(MapUtilTest, ScalingToObjectsTakesEachMarginFromItsOwnExtent) {
+  const gnx::TLongRect whole = Visible();
+  const int32_t cx = (whole.MinX + whole.MaxX) / 2, cy = (whole.MinY + whole.MaxY) / 2;
+  const double metres = m_View->GetProjectionOrDefault()->GetMetresInUnit();
+  struct TCase {
+    const char* name;
+    int32_t dx, dy;  // from the first object to the second
+  } const cases[] = {{"wide and flat", 600, 10}, {"tall and narrow", 10, 600}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    gnx::CPtr<gnx::CPtrArray<gnx::CGeoType>> objects(new gnx::CPtrArray<gnx::CGeoType>);
+    objects->Append(new gnx::CGeoPoint(static_cast<TCoord>(cx - c.dx / 2), static_cast<TCoord>(cy - c.dy / 2)));
+    objects->Append(new gnx::CGeoPoint(static_cast<TCoord>(cx + c.dx / 2), static_cast<TCoord>(cy + c.dy / 2)));
+    ASSERT_TRUE(Send(u"Scale", Whole(objects.Get())));
+    const int32_t mx = gnx::CMapUtilWnd::ScaleMargin(metres, c.dx);
+    const int32_t my = gnx::CMapUtilWnd::ScaleMargin(metres, c.dy);
+    ASSERT_GT(std::abs(mx - my), 100) << "the two margins tell apart";
+    const gnx::TLongRect v = Visible();
+    EXPECT_LE(v.MinX, cx - c.dx / 2 - mx);
+    EXPECT_GE(v.MaxX, cx + c.dx / 2 + mx);
+    EXPECT_LE(v.MinY, cy - c.dy / 2 - my);
+    EXPECT_GE(v.MaxY, cy + c.dy / 2 + my);
+    objects.Remove();
+  }
 }
 
 TEST_F(MapUtilTest, MapViewChangesSaveBoxesAndClearTheHistory) {

@@ -112,6 +112,10 @@ TEST_F(SelectionSetsTest, EachChangeTellsTheReceiversWithACopyAndRefreshesTheLis
        "OnAppendTable STREETS; AppendSelItems STREETS set[0,1] items[0,1]; RemoveSelItems STREETS items[0,1]; "
        "AppendSelItems STREETS set[2] items[2]",
        "STREETS:[2]", "Refresh(1) Refresh(0) Refresh(1)", true},
+      {"an append without replace: the set holds both, the notice only the new records",
+       [](SelectionSetsTest& t) { return t.Append({1}) && t.Append({3}); }, true,
+       "OnAppendTable STREETS; AppendSelItems STREETS set[1] items[1]; AppendSelItems STREETS set[1,3] items[3]",
+       "STREETS:[1,3]", "Refresh(1) Refresh(1)", true},
       {"empty items: the set is made, nothing appended", [](SelectionSetsTest& t) { return t.Append({}); }, true,
        "OnAppendTable STREETS", "STREETS:[]", "Refresh(1)", true},
       {"removing what is not selected still tells the request",

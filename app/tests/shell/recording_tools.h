@@ -60,6 +60,7 @@ class RecordingTool : public qrl::CQuorlanUtility {
   int32_t m_Activations = 0;
   int32_t m_Deactivations = 0;
   bool m_Active = false;
+  bool m_RefuseStop = false;  // a deactivation is refused
   gnx::CAnyUtility* m_Sub[2] = {nullptr, nullptr};
 
  protected:
@@ -69,6 +70,7 @@ class RecordingTool : public qrl::CQuorlanUtility {
     return true;
   }
   bool DoDeactivate() override {
+    if (m_RefuseStop) return false;
     m_Active = false;
     ++m_Deactivations;
     return true;

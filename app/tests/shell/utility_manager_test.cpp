@@ -145,6 +145,30 @@ TEST_F(UtilityManagerTest, MessagesFindTheActiveToolTheMapToolAndTheMainFrame) {
   EXPECT_EQ(List().front(), mapper);
 }
 
+TEST_F(UtilityManagerTest, ASubToolThatRefusesToStopKeepsItsOwnerListedAndRunning) {
+  RecordingTool* owner = NewTool(true, u"owner");
+  RecordingTool* sub = NewTool(false);
+  owner->m_Sub[0] = sub;
+  ASSERT_TRUE(Run(sub));
+  ASSERT_TRUE(Run(owner));
+  sub->m_RefuseStop = true;
+  for (int64_t close : {0, 1}) {
+    SCOPED_TRACE(close);
+    EXPECT_FALSE(Stop(owner, close));
+    EXPECT_EQ(List(), (std::vector<gnx::CAnyUtility*>{owner, sub}));
+    EXPECT_TRUE(owner->m_Active);
+    EXPECT_EQ(owner->m_Deactivations, 0);
+    EXPECT_TRUE(owner->Window()->IsVisible());
+    EXPECT_EQ(m_App->GetWindowsManager()->GetCurrentUtility(), owner);
+    EXPECT_TRUE(sub->m_Active);
+  }
+  sub->m_RefuseStop = false;
+  EXPECT_TRUE(Stop(owner, 1));
+  EXPECT_EQ(List(), (std::vector<gnx::CAnyUtility*>{sub})) << "the sub-tool was stopped without the close flag";
+  EXPECT_FALSE(owner->m_Active);
+  EXPECT_FALSE(sub->m_Active);
+}
+
 TEST_F(UtilityManagerTest, ARefusedCloseKeepsThatToolAndTheLaterOnesRunning) {
   RecordingTool* a = NewTool(true, u"a");
   RecordingTool* b = NewTool(true, u"B");

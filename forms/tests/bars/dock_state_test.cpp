@@ -2,6 +2,7 @@
 // damaged streams that must be refused whole.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
 #include <random>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "forms_fixture.h"
 #include "gnx/dock_state.h"
 #include "gnx/stream.h"
+#include "gnxsys/info.h"
 #include "platform/metrics.h"
 
 namespace {
@@ -52,6 +54,20 @@ void AddRecords(CDockState& state) {
   docked->m_MRUFloatPos.SetValue(-5, 6);
   for (int64_t id : {int64_t(0), int64_t(0xE800), int64_t(0x10065), int64_t(0)}) docked->m_BarIDs.Append(id);
 }
+
+// The largest memory commit the process asked for while it is listening.
+class CLargestCommit : public gnxsys::CInfoEvents {
+ public:
+  CLargestCommit() { EXPECT_TRUE(gnxsys::CInfo::AppendEvents(this)); }
+  ~CLargestCommit() override { gnxsys::CInfo::RemoveEvents(this); }
+  bool OnMemoryCommit(uint32_t size) override {
+    uint32_t seen = largest.load();
+    while (size > seen && !largest.compare_exchange_weak(seen, size)) {
+    }
+    return true;
+  }
+  std::atomic<uint32_t> largest{0};
+};
 
 class DockStateTest : public gnx::testing::FormsTest {};
 
@@ -189,11 +205,14 @@ TEST_F(DockStateTest, DamagedStreamsAreRefusedWhole) {
   const size_t list = 16 + 20 + 36;  // the docked record's list length
   for (const Patch& p : {Patch{"count beyond the stream", 12, 0xFFFFFFFF}, Patch{"count one too many", 12, 3},
                          Patch{"length beyond the stream", list, 40}, Patch{"length not whole entries", list, 31},
-                         Patch{"huge length", list, 0xFFFFFFF8}}) {
+                         Patch{"huge length", list, 0xFFFFFFF8}, Patch{"64 MiB of entries", list, 64u << 20}}) {
     SCOPED_TRACE(p.what);
     Bytes damaged = bytes;
     for (int k = 0; k < 4; ++k) damaged[p.at + k] = static_cast<uint8_t>(p.value >> (8 * k));
+    // A length the stream cannot hold is refused before any room is made for it.
+    CLargestCommit commits;
     EXPECT_TRUE(refused(damaged));
+    EXPECT_LT(commits.largest.load(), 4u << 20);
   }
   EXPECT_FALSE(refused(bytes));
   EXPECT_EQ(target.m_BarInfos.GetCount(), 2u);

@@ -248,6 +248,18 @@ TEST_F(GridKeysTest, PageKeysMoveByTheRowsScrolledAndStopAtTheEnds) {
   Key(VK_END);
   EXPECT_EQ(grid->GetFocusCell().m_Row, 39);
   EXPECT_TRUE(grid->IsCellVisible(39, 1));
+  // The view at the top and the focus near the end: the page the view moves (several
+  // rows on a taller grid) would take the focus past the last row, which is where it
+  // stops.
+  grid->DestroyWindow();
+  m_Grid.Remove();
+  grid = MakeGrid(320, 40);
+  grid->SetListMode(true);
+  ASSERT_EQ(grid->GetTopleftNonHeaderCell().m_Row, 1);
+  grid->ForceFocus(CCellID(37, 1));
+  Key(VK_NEXT);
+  EXPECT_GT(grid->GetTopleftNonHeaderCell().m_Row, 3) << "the view moved a page of several rows";
+  EXPECT_EQ(grid->GetFocusCell(), CCellID(39, 1));
 }
 
 TEST_F(GridKeysTest, TreeRowsFoldByEnterAndHiddenRowsAreSkipped) {

@@ -101,7 +101,10 @@ void CClient::EndTransactions() {
   CClient* process = internal::GetProcessClient();
   bool processEnd = !process || process == this;
   if (processEnd) DisconnectRemoteServers();
-  m_TransactionStack.clear();
+  // Its storage goes too, not only its entries: the process client lives in a region
+  // of its own that the kernel's end leaves in place, undestroyed, so a buffer kept
+  // here would stay allocated to the process's end with nothing left to free it.
+  std::vector<CPtr<CTransaction>>().swap(m_TransactionStack);
   for (CPtr<CNamedTransaction>& transaction : made) transaction.Remove();
   m_NamedTransactions.Remove();
   m_CurTransaction = nullptr;
