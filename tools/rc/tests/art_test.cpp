@@ -20,6 +20,8 @@ using platform::ResourceKey;
 
 const std::string kResources = GNX_RESOURCES;
 const char* const kModules[] = {"GNXForms", "GNXGraph", "QuorlanPDA"};
+// Descriptions whose pictures are compiled in as headers (the platform has no resources).
+const char* const kHeaderModules[] = {"platform"};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,6 +59,13 @@ bool KeyOnlyOutside(const art::Picture& p) {
 }
 
 TEST(Art, CommittedPicturesAreTheDescriptionsAndKeepTheirKey) {
+  for (const char* module : kHeaderModules) {
+    for (const art::Picture& p : Pictures(module)) {
+      const std::string file = kResources + "/" + module + "/art/" + p.file;
+      EXPECT_EQ(ReadText(file), art::HeaderFile(p)) << file << " (run target gnx_art)";
+      EXPECT_EQ(p.pixels[0] & 0xFFFFFF, p.key) << file;
+    }
+  }
   for (const char* module : kModules) {
     for (const art::Picture& p : Pictures(module)) {
       const std::string file = kResources + "/" + module + "/art/" + p.file;
