@@ -96,6 +96,20 @@ const std::vector<ThemePicture>& ThemePictures() {
       {1066, 525, {"non-starred-symbolic"}, kGps, "Hide waypoints: an empty star, the marks gone"},
       {1067, 527, {"media-playlist-consecutive-symbolic"}, kGps, "Show tracks: lines running on, the tracks drawn"},
       {1068, 526, {"format-text-strikethrough-symbolic"}, kGps, "Hide tracks: a line struck out"},
+      // The administrator's tree (images 0 to 10 of its list; the tree shows 0, 1, 2, 3,
+      // 5 and 6, image 1 being 368's server) and the list of database files found.
+      {0, 118, {"computer"}, 0, "My computer: a computer"},
+      {0, 144, {"drive-harddisk-symbolic"}, kProgram, "A database: a disk, where it lives (as 369 registers one)"},
+      {0, 145, {"drive-harddisk-symbolic"}, kMap, "The opened map's database: the disk in the map's blue"},
+      {0, 146, {"view-paged-symbolic"}, kProgram, "A layer: stacked sheets"},
+      {0, 147, {"image-x-generic"}, 0, "A map: a picture of land"},
+      {0, 513, {"image-x-generic-symbolic"}, kMap, "The opened map: the picture in the map's blue"},
+      {0, 124, {"package-x-generic"}, 0, "A class: a parcel of its kind"},
+      {0, 148, {"application-x-addon"}, 0, "An object: a piece that fits"},
+      {0, 514, {"text-x-generic"}, 0, "A field: a line of text"},
+      {0, 515, {"x-office-address-book"}, 0, "An index: a book to look things up in"},
+      {0, 122, {"drive-harddisk-symbolic", "image-x-generic", "view-paged-symbolic", "network-server"}, kProgram,
+       "Database files (a strip: database, map, layer, server, as the tree above)"},
   };
   return pictures;
 }

@@ -144,16 +144,14 @@ TEST(Art, EveryNamedBitmapResolvesInItsModuleAtItsSize) {
       {"QuorlanPDA", {"166"}, 5, 5},
       {"QuorlanPDA", {"153"}, 12, 12, 8},
       {"QuorlanPDA", {"180"}, 24, 24, 8},
-      {"QuorlanPDA", {"122"}, 64, 16},
       {"QuorlanPDA", {"219", "220", "388", "389"}, 8, 8},
       {"QuorlanPDA", {"216", "217", "218"}, 13, 13},
       {"QuorlanPDA", {"369", "370", "371", "372", "374", "375", "376"}, 48, 48},
       {"QuorlanPDA", {"380"}, 32, 32},
-      // The administrator's tree, the object lists' states, the receiver's state and
-      // the guidance marker: 16 x 16 (the command pictures come from the icon theme).
-      {"QuorlanPDA",
-       {"118", "144", "145", "146", "147", "513", "124", "148", "514", "515", "127", "128", "129", "130", "221",
-        "222", "223", "225", "226", "227", "183", "382"},
+      // The object lists' states, the passage grids' pictures, the receiver's state and
+      // the guidance marker: 16 x 16 (the command and tree pictures come from the icon
+      // theme).
+      {"QuorlanPDA", {"127", "128", "129", "130", "221", "222", "223", "225", "226", "227", "183", "382"},
        16, 16},
   };
   std::map<std::string, std::vector<uint8_t>> blobs;
