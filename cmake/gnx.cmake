@@ -123,3 +123,11 @@ function(gnx_resources target script)
     VERBATIM)
   target_sources(${target} PRIVATE ${out})
 endfunction()
+
+# gnx_program_resources(<target>): the program's resources (resources/QuorlanPDA) and
+# its command pictures converted from the icon theme (tools/CMakeLists.txt).
+function(gnx_program_resources target)
+  gnx_resources(${target} ${PROJECT_SOURCE_DIR}/resources/QuorlanPDA/QuorlanPDA.rc)
+  gnx_resources(${target} ${GNX_THEME_PICTURES}/icons.rc)
+  add_dependencies(${target} gnx_theme_pictures)
+endfunction()

@@ -279,6 +279,48 @@ TEST_P(WindowsScreenTest, TheModeInForceShowsAloneAndFullScreenLeavesNothingBehi
   EXPECT_GT(back.Count(kTaskBarBlue, 0, s.TaskBarBottom()), s.width * s.S(26) / 2) << "the task bar is back";
 }
 
+// --- pictures ---
+
+// The map tool's first screen: each bar button shows its theme icon in its tool
+// family's colour (tools/art/src/theme_table.cpp), the start button the project's
+// compass rose (resources/platform/art.txt) and nothing of a vendor's four panes.
+TEST_P(WindowsScreenTest, TheFirstScreenShowsTheThemesIconsAndTheProjectsCompass) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  const std::string first = m_Folder + "/first-" + s.name + ".png";
+  ASSERT_TRUE(Play("wait 2000\nwait_idle\nshot " + first + "\n", first));
+  const TPicture shot = Read(first);
+  constexpr uint32_t kProgramGrey = 0x303030, kMapBlue = 0x1F4FA8, kSelectionPurple = 0x7030A0,
+                     kRoutesGreen = 0x207030, kGpsAmber = 0xA04E00;
+  // Menu, Map, Zoom in, Zoom out, Distance, Find objects, Notepad, Selected objects,
+  // Find routes, GPS.
+  const uint32_t tints[] = {kProgramGrey, kMapBlue,         kMapBlue,     kMapBlue,  kMapBlue,
+                            kMapBlue,     kGpsAmber,        kSelectionPurple, kRoutesGreen, kGpsAmber};
+  for (int i = 0; i < 10; ++i) {
+    int n = 0, white = 0;
+    for (int y = s.BarTop(); y < s.height; ++y)
+      for (int x = i * s.S(24); x < (i + 1) * s.S(24); ++x) {
+        n += shot.At(x, y) == tints[i];
+        white += shot.At(x, y) == 0xFFFFFF;
+      }
+    // An icon of 16 pixels drawn at the screen's density: a shape of some pixels, and
+    // no white initials on a tile (the key colour white is never drawn).
+    EXPECT_GE(n, 12 * s.S(1) * s.S(1)) << "button " << i << "'s icon";
+    EXPECT_LT(white, 2 * s.S(24)) << "button " << i;
+  }
+  int red = 0, rose = 0, vendor = 0;
+  for (int y = 0; y < s.TaskBarBottom(); ++y)
+    for (int x = 0; x < s.S(26); ++x) {
+      const uint32_t c = shot.At(x, y);
+      red += c == 0xE04040;
+      rose += c == 0xFFFFFF || c == 0xF0F0F0;
+      vendor += c == 0xF05022 || c == 0x7FBA00 || c == 0x00A4EF || c == 0xFFB900;
+    }
+  EXPECT_GE(red, 6 * s.S(1) * s.S(1)) << "the compass needle's north";
+  EXPECT_GE(rose, 20 * s.S(1) * s.S(1)) << "the compass ring";
+  EXPECT_EQ(vendor, 0) << "no vendor's panes";
+}
+
 INSTANTIATE_TEST_SUITE_P(BothScreens, WindowsScreenTest, ::testing::Values(kLarge, kSmall),
                          [](const ::testing::TestParamInfo<TScreen>& info) {
                            return std::string(info.param.name[0] == '4' ? "Large" : "Small");

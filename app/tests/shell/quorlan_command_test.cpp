@@ -1,6 +1,9 @@
 // Commands: names in the interface language from the program's strings, icons from its
 // bitmaps, state and execution through the owner tool.
+#include <set>
 #include <string>
+
+#include "art/theme.h"
 
 #include "gnx/server.h"
 #include "platform/utf16.h"
@@ -76,6 +79,27 @@ TEST_F(QuorlanCommandTest, IconsAreTheProgramsBitmaps) {
   EXPECT_EQ(qrl::CQuorlanCommand(nullptr, nullptr, 306, nullptr).GetDefaultIcon(), icon);
   qrl::CQuorlanCommand unknown(nullptr, nullptr, 264, nullptr);
   EXPECT_EQ(unknown.GetDefaultIcon(), 0);
+}
+
+// The art tool's table of theme icons names every command of the program once, with
+// the bitmap the command shows, so no command keeps an old picture or none.
+TEST_F(QuorlanCommandTest, EveryCommandHasItsPictureInTheThemeTable) {
+  std::set<int32_t> listed;
+  for (const art::ThemePicture& row : art::ThemePictures()) {
+    if (row.command == 0) continue;
+    uint32_t stringId = 0;
+    int32_t bitmapId = 0;
+    ASSERT_TRUE(qrl::CQuorlanCommand::FindCommand(row.command, stringId, bitmapId)) << row.command;
+    EXPECT_EQ(bitmapId, row.bitmap) << row.command;
+    EXPECT_TRUE(listed.insert(row.command).second) << row.command;
+  }
+  for (int32_t id = 0; id < 0x10000; ++id) {
+    uint32_t stringId = 0;
+    int32_t bitmapId = 0;
+    if (qrl::CQuorlanCommand::FindCommand(id, stringId, bitmapId)) {
+      EXPECT_TRUE(listed.count(id)) << id;
+    }
+  }
 }
 
 TEST_F(QuorlanCommandTest, StateAndExecutionAreTheOwners) {

@@ -10,6 +10,8 @@
 #include "platform/message_box.h"
 #include "platform/screen.h"
 #include "platform/shell.h"
+#include "start16.h"
+#include "start32.h"
 #include "window_hooks.h"
 #include "window_tree.h"
 
@@ -47,20 +49,20 @@ RECT OkRect(HWND bar) {
 
 int StartIconRight() { return IsStartIconShown() ? ScaleToScreen(kStartIconWidth96) : 0; }
 
+// The start button: the project's compass rose (resources/platform/art.txt), the large
+// one once the screen has room for it, centred in the button's place.
 void DrawStartIcon(HDC dc, const RECT& client) {
-  // Four coloured panes in a square.
-  const int side = (client.bottom - client.top) / 2;
+  const bool large = ScaleToScreen(kStart16Width) >= kStart32Width;
+  const int side = large ? kStart32Width : kStart16Width;
+  const uint32_t* pixels = large ? kStart32Pixels : kStart16Pixels;
+  const uint32_t key = large ? kStart32Key : kStart16Key;
   const int x = (ScaleToScreen(kStartIconWidth96) - side) / 2;
-  const int y = (client.bottom - side) / 2;
-  const COLORREF panes[4] = {RGB(0xF0, 0x50, 0x22), RGB(0x7F, 0xBA, 0x00), RGB(0x00, 0xA4, 0xEF),
-                             RGB(0xFF, 0xB9, 0x00)};
-  const int half = side / 2;
-  for (int i = 0; i < 4; ++i) {
-    RECT pane{x + (i % 2) * half, y + (i / 2) * half, x + (i % 2) * half + half - 1,
-              y + (i / 2) * half + half - 1};
-    HBRUSH brush = CreateSolidBrush(panes[i]);
-    FillRect(dc, &pane, brush);
-    DeleteObject(brush);
+  const int y = (client.bottom - client.top - side) / 2;
+  for (int row = 0; row < side; ++row) {
+    for (int column = 0; column < side; ++column) {
+      const uint32_t rgb = pixels[row * side + column];
+      if (rgb != key) SetPixel(dc, x + column, y + row, RGB(rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF));
+    }
   }
 }
 

@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -330,7 +331,45 @@ std::vector<uint8_t> BmpFile(const Picture& picture) {
   return out;
 }
 
+std::string HeaderFile(const Picture& picture) {
+  // "start16.h" names kStart16Width, kStart16Height, kStart16Key, kStart16Pixels.
+  std::string stem = picture.file.substr(0, picture.file.rfind('.'));
+  std::string name = "k";
+  bool upper = true;
+  for (char c : stem) {
+    if (c == '_' || c == '-') {
+      upper = true;
+      continue;
+    }
+    name += upper ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    upper = false;
+  }
+  char hex[16];
+  std::string out = "// " + picture.file + ", drawn by gnxart from its description. Generated: do not edit.\n";
+  out += "#pragma once\n\n#include <cstdint>\n\n";
+  out += "constexpr int " + name + "Width = " + std::to_string(picture.width) + ", " + name +
+         "Height = " + std::to_string(picture.height) + ";\n";
+  std::snprintf(hex, sizeof hex, "0x%06X", picture.key & 0xFFFFFFu);
+  out += "// 0xRRGGBB, top row first; the key colour is not drawn.\n";
+  out += "constexpr uint32_t " + name + "Key = " + hex + ";\n";
+  out += "constexpr uint32_t " + name + "Pixels[] = {";
+  for (size_t i = 0; i < picture.pixels.size(); ++i) {
+    out += i % static_cast<size_t>(picture.width) == 0 ? "\n   " : "";
+    std::snprintf(hex, sizeof hex, " 0x%06X,", picture.pixels[i] & 0xFFFFFFu);
+    out += hex;
+  }
+  out += "\n};\n";
+  return out;
+}
+
 bool WriteFile(const Picture& picture, const std::string& path) {
+  if (path.size() > 2 && path.compare(path.size() - 2, 2, ".h") == 0) {
+    const std::string text = HeaderFile(picture);
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+    return std::fclose(f) == 0 && ok;
+  }
   if (path.size() > 4 && path.compare(path.size() - 4, 4, ".bmp") == 0) {
     const std::vector<uint8_t> bytes = BmpFile(picture);
     FILE* f = std::fopen(path.c_str(), "wb");

@@ -20,6 +20,8 @@ using platform::ResourceKey;
 
 const std::string kResources = GNX_RESOURCES;
 const char* const kModules[] = {"GNXForms", "GNXGraph", "QuorlanPDA"};
+// Descriptions whose pictures are compiled in as headers (the platform has no resources).
+const char* const kHeaderModules[] = {"platform"};
 
 std::string ReadText(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -57,6 +59,13 @@ bool KeyOnlyOutside(const art::Picture& p) {
 }
 
 TEST(Art, CommittedPicturesAreTheDescriptionsAndKeepTheirKey) {
+  for (const char* module : kHeaderModules) {
+    for (const art::Picture& p : Pictures(module)) {
+      const std::string file = kResources + "/" + module + "/art/" + p.file;
+      EXPECT_EQ(ReadText(file), art::HeaderFile(p)) << file << " (run target gnx_art)";
+      EXPECT_EQ(p.pixels[0] & 0xFFFFFF, p.key) << file;
+    }
+  }
   for (const char* module : kModules) {
     for (const art::Picture& p : Pictures(module)) {
       const std::string file = kResources + "/" + module + "/art/" + p.file;
@@ -135,20 +144,14 @@ TEST(Art, EveryNamedBitmapResolvesInItsModuleAtItsSize) {
       {"QuorlanPDA", {"166"}, 5, 5},
       {"QuorlanPDA", {"153"}, 12, 12, 8},
       {"QuorlanPDA", {"180"}, 24, 24, 8},
-      {"QuorlanPDA", {"122"}, 64, 16},
       {"QuorlanPDA", {"219", "220", "388", "389"}, 8, 8},
       {"QuorlanPDA", {"216", "217", "218"}, 13, 13},
       {"QuorlanPDA", {"369", "370", "371", "372", "374", "375", "376"}, 48, 48},
       {"QuorlanPDA", {"380"}, 32, 32},
-      // Command pictures, tool icons and picture lists: 16 x 16.
-      {"QuorlanPDA",
-       {"244", "246", "179", "518", "245", "248", "521", "240", "116", "359", "109", "516", "511", "134", "135",
-        "140", "141", "139", "137", "238", "239", "508", "509", "119", "112", "512", "113", "114", "156", "157",
-        "158", "159", "160", "161", "162", "163", "152", "383", "213", "211", "210", "208", "231", "530", "205",
-        "206", "228", "229", "230", "250", "251", "345", "528", "529", "386", "531", "136", "519", "142", "151",
-        "177", "174", "171", "523", "168", "175", "522", "198", "202", "199", "172", "520", "176", "192", "193",
-        "194", "384", "524", "525", "527", "526", "118", "144", "145", "146", "147", "513", "124", "148", "514",
-        "515", "127", "128", "129", "130", "221", "222", "223", "225", "226", "227", "183", "382"},
+      // The object lists' states, the passage grids' pictures, the receiver's state and
+      // the guidance marker: 16 x 16 (the command and tree pictures come from the icon
+      // theme).
+      {"QuorlanPDA", {"127", "128", "129", "130", "221", "222", "223", "225", "226", "227", "183", "382"},
        16, 16},
   };
   std::map<std::string, std::vector<uint8_t>> blobs;

@@ -11,7 +11,8 @@
 // and is never drawn by a figure (a figure colour equal to it is nudged by one in
 // blue), so a figure never shows through. With "alpha yes" (icons, cursors) the key
 // colour is written fully transparent. A file ending in ".bmp" is written as a 24-bit
-// BMP file, any other as PNG. Drawing lines, colours as RRGGBB:
+// BMP file, one ending in ".h" as a C++ header of its pixels (for the platform, which
+// has no resources of its own), any other as PNG. Drawing lines, colours as RRGGBB:
 //   rect  x y w h C              filled rectangle
 //   frame x y w h t C            rectangle outline of thickness t
 //   disc  cx cy r C              filled circle
@@ -48,7 +49,11 @@ bool WritePng(const Picture& picture, const std::string& path);
 // The 24-bit BMP file of picture (bottom-up rows).
 std::vector<uint8_t> BmpFile(const Picture& picture);
 
-// Writes a ".bmp" path as a BMP file and any other as a PNG.
+// The C++ header of picture: its size, key and 0xRRGGBB pixels as constants named
+// after the file ("start16.h": kStart16Width, kStart16Height, kStart16Key, kStart16Pixels).
+std::string HeaderFile(const Picture& picture);
+
+// Writes a ".bmp" path as a BMP file, a ".h" path as HeaderFile and any other as a PNG.
 bool WriteFile(const Picture& picture, const std::string& path);
 
 }  // namespace art
