@@ -59,7 +59,12 @@ void CAnyService::WakeRun() {
 bool CAnyService::WaitForService(int32_t milliseconds) {
   const uint32_t ms = milliseconds < 0 ? gnxsys::CThread::kInfinite : static_cast<uint32_t>(milliseconds);
   // CThread's 0 only looks, as asked.
-  return m_Thread.WaitForThread(ms);
+  if (!m_Thread.WaitForThread(ms)) return false;
+  // The thread has ended: its run record goes now, as in Terminate, since the kernel
+  // heap that holds this service never runs its destructor. The thread's own last use
+  // of it came before its end, and the waiter's join orders the two.
+  if (!m_Thread.IsConnected()) m_Run.reset();
+  return true;
 }
 
 void CAnyService::Terminate() {

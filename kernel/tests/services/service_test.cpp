@@ -96,6 +96,20 @@ TEST_F(ServiceTest, RunsUntilDisconnectedAndLeavesTheList) {
   EXPECT_TRUE(GetRunningServices().empty());
 }
 
+// A service on the kernel heap is never destroyed (the heap's end takes it without its
+// destructor), as the program's readers are: once its thread has ended and been waited
+// for, nothing it started may be left behind. The leak check at the process's end
+// tells.
+TEST_F(ServiceTest, AServiceWaitedForAfterItsEndKeepsNothingOfItsRun) {
+  auto* service = new TestService;
+  service->Connect();
+  ASSERT_TRUE(Eventually([&] { return service->passes >= 1; }));
+  service->Disconnect();
+  EXPECT_TRUE(service->WaitForService(CAnyService::kWaitForever));
+  EXPECT_FALSE(service->IsThreadRunning());
+  EXPECT_TRUE(service->WaitForService(0));  // asked again: ended still
+}
+
 TEST_F(ServiceTest, AThrowingPassIsFollowedByTheNext) {
   TestService service;
   service.throwOnPass = 1;
