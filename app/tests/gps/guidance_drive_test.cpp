@@ -136,14 +136,16 @@ class GuidanceProgramDriveTest : public TownAppTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  // Sends the fix until the GPS utility's position moved (a few seconds at most), then
-  // lets the driven clock make up the drive's second between two fixes, so that the
-  // prompts take the time they take on the road.
+  // Sends the fix until the GPS utility's position moved (at most half a minute of real
+  // time, a bound only a hung reader reaches), then lets the driven clock make up the
+  // drive's second between two fixes, so that the prompts take the time they take on
+  // the road.
   bool Take(const std::string& fix) {
     TCoord x0 = 0, y0 = 0;
     m_Gps->GetPosition(x0, y0);
     Say(fix);
-    for (int i = 0; i < 400; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
       platform::AdvanceClock(20);
       platform::PumpMessages();
       TCoord x = 0, y = 0;
