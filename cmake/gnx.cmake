@@ -62,9 +62,11 @@ function(gnx_tests library)
   if("kernel_testing" IN_LIST ARG_DEPS)
     gnx_kernel_template(${target} ${library} "${ARG_KERNEL_LIBRARIES}" "${ARG_KERNEL_MODULES}")
   endif()
+  # The limit finds a hung test only: the slowest (two hundred tool switches, the
+  # guidance drive) take near 100 s when the whole suite runs on a loaded machine.
   gtest_discover_tests(${target}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 120
+    PROPERTIES ENVIRONMENT "GNX_BUILD_PROGRAM_FOLDER=${GNX_PROGRAM_FOLDER}" TIMEOUT 300
                LABELS ${library})
 endfunction()
 

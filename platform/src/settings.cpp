@@ -1,11 +1,13 @@
 #include "platform/settings.h"
 
+#include <sys/auxv.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
@@ -31,14 +33,38 @@ SettingsState& State() {
   return *state;
 }
 
-std::string ExecutableFolder() {
-  char path[4096];
-  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-  if (n <= 0) return ".";
-  std::string s(path, static_cast<size_t>(n));
-  size_t slash = s.rfind('/');
-  return slash == std::string::npos ? "." : (slash == 0 ? "/" : s.substr(0, slash));
+// The folder of the path the program was started by, as execve was given it: for a
+// program started through a symbolic link, the link's folder, not its target's. A
+// folder of links to one build's files is a program folder of its own (its system
+// database, settings and lock beside the map it holds); the target's folder would
+// make every such folder share the build's. Taken when the library loads, before
+// anything can change the working folder that a relative path is read against.
+std::string StartFolder() {
+  std::string path;
+  if (const auto* started = reinterpret_cast<const char*>(getauxval(AT_EXECFN))) path = started;
+  if (path.empty()) {
+    char resolved[4096];
+    const ssize_t n = readlink("/proc/self/exe", resolved, sizeof resolved - 1);
+    if (n <= 0) return ".";
+    path.assign(resolved, static_cast<size_t>(n));
+  }
+  std::error_code ec;
+  std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  if (parent.empty()) parent = ".";
+  std::filesystem::path folder = std::filesystem::absolute(parent, ec);
+  if (ec) return ".";
+  std::string text = folder.lexically_normal().string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
 }
+
+const std::string& ExecutableFolder() {
+  static const std::string* folder = new std::string(StartFolder());  // outlives every static destructor
+  return *folder;
+}
+
+// Made when the library loads (see StartFolder).
+[[maybe_unused]] const std::string& g_StartFolder = ExecutableFolder();
 
 std::string Trim(const std::string& s) {
   size_t b = 0, e = s.size();

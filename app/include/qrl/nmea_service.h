@@ -10,7 +10,8 @@
 // Threads: Main runs on the service's thread, everything else on the user-interface
 // thread. A pass holds the source lock while it uses the port, the files and the
 // parser; the setters change them only under that lock, and Stop waits for the reader
-// to leave before it closes the source, so a pass never touches a closed handle.
+// to leave before it closes the source, so a pass never touches a closed handle. A
+// pass leaves as soon as one of them waits, so neither waits on the receiver's bytes.
 #pragma once
 
 #include <atomic>
@@ -150,6 +151,11 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void Main() override;
 
  private:
+  class TSourceHold;
+  // True while the controlling thread waits for the source lock (a setter, Stop): a
+  // receiver pass then ends at once, so no change waits for bytes that keep coming.
+  bool IsSourceWanted() const { return m_SourceWanted.load() > 0; }
+
   // REQUIRES: m_SourceLock held (or the reader not running).
   bool Open();
   bool OpenPort();
@@ -204,6 +210,8 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   std::atomic<bool> m_EmulationOpen{false};
   // Held by a pass while it uses the source, the trace file and the parser.
   std::recursive_mutex m_SourceLock;
+  // The controlling thread's waits for m_SourceLock (and Stop's for the reader).
+  std::atomic<int32_t> m_SourceWanted{0};
 };
 
 }  // namespace qrl

@@ -99,6 +99,23 @@ int64_t TNmeaReplayClock::GetRemaining() const {
 
 // --- service ---
 
+// The source lock taken on the controlling thread: a receiver pass, which holds it
+// while bytes keep coming, sees the wait and leaves.
+class CNmeaService::TSourceHold {
+ public:
+  explicit TSourceHold(CNmeaService& service) : m_Service(service) {
+    m_Service.m_SourceWanted.fetch_add(1);
+    m_Service.m_SourceLock.lock();
+    m_Service.m_SourceWanted.fetch_sub(1);
+  }
+  ~TSourceHold() { m_Service.m_SourceLock.unlock(); }
+  TSourceHold(const TSourceHold&) = delete;
+  TSourceHold& operator=(const TSourceHold&) = delete;
+
+ private:
+  CNmeaService& m_Service;
+};
+
 CNmeaService::CNmeaService() : m_Port(u"COM1"), m_BaudRate(u"4800"), m_PortHandle(INVALID_HANDLE_VALUE) {
   m_Parser.SetCoordinatesOnly(true);
   gnx::CString folder;
@@ -162,7 +179,7 @@ bool CNmeaService::LoadState(gnx::CStream* stream) {
   double factor;
   std::memcpy(&factor, &bits, sizeof(factor));
   const bool traceTaken = IsStoredPath(trace);
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   if (mode == 0 || mode == 1) m_Mode = mode;
   if (IsOfferedPort(port)) m_Port = port;
   if (IsOfferedBaudRate(rate)) m_BaudRate = rate;
@@ -183,7 +200,7 @@ void CNmeaService::SetEmulation(int32_t mode) {
       if (!static_cast<CNmeaServiceEvent*>(site->GetSink(i))->CanChangeSource(mode)) return;
     }
   }
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   const bool wasOpen = IsOpen();
   Close();
   m_Mode = mode;
@@ -192,7 +209,7 @@ void CNmeaService::SetEmulation(int32_t mode) {
 
 void CNmeaService::SetPort(const gnx::CString& port) {
   if (Same(port, m_Port)) return;
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_Port = port;
   if (IsOpen()) {
     Close();
@@ -202,7 +219,7 @@ void CNmeaService::SetPort(const gnx::CString& port) {
 
 void CNmeaService::SetBaudRate(const gnx::CString& rate) {
   if (Same(rate, m_BaudRate)) return;
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_BaudRate = rate;
   if (IsOpen()) {
     Close();
@@ -212,7 +229,7 @@ void CNmeaService::SetBaudRate(const gnx::CString& rate) {
 
 void CNmeaService::SetEmulationFile(const gnx::CString& path) {
   if (Same(path, m_EmulationPath)) return;
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_EmulationPath = path;
   if (IsOpen()) {
     Close();
@@ -222,7 +239,7 @@ void CNmeaService::SetEmulationFile(const gnx::CString& path) {
 
 void CNmeaService::SetTraceFile(const gnx::CString& path) {
   if (Same(path, m_TracePath)) return;
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_TracePath = path;
   m_TraceFile.Close();
   m_TraceWaiting = false;
@@ -231,7 +248,7 @@ void CNmeaService::SetTraceFile(const gnx::CString& path) {
 
 void CNmeaService::SetTracing(bool on) {
   if (on == m_Tracing) return;
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_Tracing = on;
   // The file stays open and goes on filling; what it holds so far is complete on disk.
   if (!on) FlushTrace();
@@ -239,7 +256,7 @@ void CNmeaService::SetTracing(bool on) {
 }
 
 void CNmeaService::SetEmulationSpeed(int32_t percent) {
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_Clock.SetFactor(static_cast<double>(percent) / 100.0);
 }
 
@@ -247,7 +264,7 @@ int32_t CNmeaService::GetEmulationSpeed() const { return static_cast<int32_t>(m_
 
 void CNmeaService::SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CSatteliteGpsData* satellites,
                                bool* busy) {
-  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  TSourceHold hold(*this);
   m_Window = window;
   m_WindowPosition = position;
   m_WindowSatellites = satellites;
@@ -259,7 +276,7 @@ bool CNmeaService::Start() {
   // A reader that stopped itself may still be leaving; Connect would start nothing.
   if (IsThreadRunning() && !IsRunFlagSet() && !WaitForService(kStopWaitMs)) Terminate();
   {
-    std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+    TSourceHold hold(*this);
     if (!IsOpen() && !Open()) return false;
     m_EmptyReads = 0;
   }
@@ -269,9 +286,13 @@ bool CNmeaService::Start() {
 }
 
 bool CNmeaService::Stop(bool notify) {
+  // Asked before the wait: the reader leaves its pass after the byte it is reading,
+  // however long the bytes would keep it there.
+  m_SourceWanted.fetch_add(1);
   Disconnect();
   if (!WaitForService(kStopWaitMs)) Terminate();  // logged; the thread is left detached
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_SourceWanted.fetch_sub(1);
   StopSource(notify);
   return true;
 }
@@ -442,7 +463,7 @@ void CNmeaService::Main() {
     // A receiver sends in bursts: a pass goes on while bytes wait, so that a fast
     // receiver (10 Hz with satellite sentences) does not fall behind one sentence a
     // pass; the first empty read after a sentence ends the pass.
-    for (uint32_t sentences = 0; sentences < kSentencesPerPass; ++sentences) {
+    for (uint32_t sentences = 0; sentences < kSentencesPerPass && !IsSourceWanted(); ++sentences) {
       if (!ReadPortSentence(sentences > 0)) {
         if (sentences == 0) ReportSilence();
         return;
@@ -466,7 +487,8 @@ void CNmeaService::Main() {
 }
 
 bool CNmeaService::ReadPortSentence(bool endWhenEmpty) {
-  while (IsOpen()) {
+  // A sentence left half read goes on in the next pass: the parser keeps its bytes.
+  while (IsOpen() && !IsSourceWanted()) {
     uint8_t byte = 0;
     DWORD got = 0;
     if (!ReadFile(m_PortHandle.load(), &byte, 1, &got, nullptr)) {

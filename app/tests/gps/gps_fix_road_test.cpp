@@ -117,13 +117,15 @@ class GpsFixRoadTest : public TownAppTest {
     if (m_Receiver.joinable()) m_Receiver.join();
   }
   // Makes the receiver send the sentence and pumps the UI thread until the marker stands
-  // at (x, y), for a few seconds at most.
+  // at (x, y), for at most half a minute of real time (a bound only a hung reader
+  // reaches).
   bool MarkerReaches(const std::string& sentence, int32_t x, int32_t y) {
     {
       std::lock_guard<std::mutex> hold(m_SentenceLock);
       m_Sentence = sentence;
     }
-    for (int i = 0; i < 300; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
       // The service's pauses run on the driven clock.
       platform::AdvanceClock(20);
       platform::PumpMessages();

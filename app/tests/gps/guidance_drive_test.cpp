@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <mutex>
 #include <string>
@@ -58,39 +57,12 @@ size_t FixAtCorner(size_t k) {
   return static_cast<size_t>(along / demomap::kGuidanceDriveSpeed);
 }
 
-void WriteWave(const std::string& path) {
-  const uint32_t rate = 8000, frames = 400;
-  std::vector<uint8_t> data(frames * 2, 0);
-  std::ofstream out(path, std::ios::binary);
-  auto u32 = [&out](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
-  auto u16 = [&out](uint16_t v) { out.write(reinterpret_cast<const char*>(&v), 2); };
-  out.write("RIFF", 4);
-  u32(36 + static_cast<uint32_t>(data.size()));
-  out.write("WAVEfmt ", 8);
-  u32(16);
-  u16(1);
-  u16(1);
-  u32(rate);
-  u32(rate * 2);
-  u16(2);
-  u16(16);
-  out.write("data", 4);
-  u32(static_cast<uint32_t>(data.size()));
-  out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
-}
-
 class GuidanceProgramDriveTest : public TownAppTest {
  protected:
   void SetUp() override {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
     platform::ClearPlayedSounds();
-    gnx::CString sys;
-    gnx::CClient::GetSysDir(sys);
-    const std::string msg = platform::ToUtf8(sys.GetBuffer()) + "msg/";
-    std::filesystem::create_directories(msg);
-    for (const char* group : {"left", "right", "take_right", "u_turn"})
-      for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"}) WriteWave(msg + group + tail + ".wav");
     m_Master = posix_openpt(O_RDWR | O_NOCTTY);
     ASSERT_GE(m_Master, 0);
     ASSERT_EQ(grantpt(m_Master), 0);
@@ -164,14 +136,16 @@ class GuidanceProgramDriveTest : public TownAppTest {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   }
-  // Sends the fix until the GPS utility's position moved (a few seconds at most), then
-  // lets the driven clock make up the drive's second between two fixes, so that the
-  // prompts take the time they take on the road.
+  // Sends the fix until the GPS utility's position moved (at most half a minute of real
+  // time, a bound only a hung reader reaches), then lets the driven clock make up the
+  // drive's second between two fixes, so that the prompts take the time they take on
+  // the road.
   bool Take(const std::string& fix) {
     TCoord x0 = 0, y0 = 0;
     m_Gps->GetPosition(x0, y0);
     Say(fix);
-    for (int i = 0; i < 400; ++i) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (int i = 0; std::chrono::steady_clock::now() < until; ++i) {
       platform::AdvanceClock(20);
       platform::PumpMessages();
       TCoord x = 0, y = 0;

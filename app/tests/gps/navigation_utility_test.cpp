@@ -543,12 +543,12 @@ std::string SysDir() {
   return platform::ToUtf8(folder.GetBuffer());
 }
 
-// The folder's "msg" made a folder of its own instead of the link to the build's
-// prompts (which no test may write into), empty.
+// The folder's "msg" emptied of its links to the build's prompts (which no test may
+// write into): a folder of the test's own recordings.
 std::string OwnPromptFolder() {
   const std::filesystem::path msg = std::filesystem::path(SysDir()) / "msg";
   std::error_code ec;
-  if (std::filesystem::is_symlink(msg, ec)) std::filesystem::remove(msg, ec);
+  std::filesystem::remove_all(msg, ec);  // the links, never what they point at
   std::filesystem::create_directories(msg, ec);
   return msg.string() + "/";
 }
@@ -977,15 +977,6 @@ class GuidanceDriveTest : public GuidanceScreenTest {
   void SetUp() override {
     GuidanceScreenTest::SetUp();
     if (HasFatalFailure()) return;
-    gnx::CString folder;
-    gnx::CClient::GetSysDir(folder);
-    const std::string msg = platform::ToUtf8(folder.GetBuffer()) + "msg/";
-    std::filesystem::create_directories(msg);
-    for (const char* group : {"left", "right", "take_right", "u_turn"})
-      for (const char* tail : {"", "_100", "_150", "_300", "_500", "_1000"}) WriteWave(msg + group + tail + ".wav");
-    // The prompts are found at activation: a new run of guidance.
-    m_Nav->DoDeactivate();
-    ASSERT_TRUE(m_Nav->DoActivate());
     TakeScreen();
     GuidanceTestAccess::Guide(*m_Gps, m_Nav.Get());
   }

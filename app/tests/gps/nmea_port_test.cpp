@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <thread>
@@ -212,7 +213,9 @@ TEST_F(NmeaPortTest, AnIndependentPeerIsReadToItsEnd) {
   }
   close(feed[0]);
   struct stat st {};
-  for (int i = 0; i < 300 && lstat(link.c_str(), &st) != 0; ++i) usleep(10000);
+  // socat makes the link once it runs: at most half a minute, however loaded the machine.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (lstat(link.c_str(), &st) != 0 && std::chrono::steady_clock::now() < until) usleep(10000);
   ASSERT_EQ(lstat(link.c_str(), &st), 0) << "socat made no pty";
   platform::SetSetting("COM3", link);
 

@@ -141,9 +141,10 @@ class NmeaServiceTest : public gnx::testing::HeapTest {
     MSG msg;
     while (PeekMessageW(&msg, 0, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
   }
-  // Pumps until done() holds, for at most ms of real time.
+  // Pumps until done() holds, for at most ms of real time: by default a bound only a
+  // hung reader reaches, however loaded the machine.
   template <class F>
-  static bool PumpUntil(F done, int ms = 5000) {
+  static bool PumpUntil(F done, int ms = 30000) {
     const auto start = std::chrono::steady_clock::now();
     for (;;) {
       Pump();

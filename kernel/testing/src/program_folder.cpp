@@ -10,9 +10,26 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// What a start writes: never taken from the build folder, every test has its own.
+// What a run of the program writes into its folder: never taken from the build folder
+// (a person may have started the program there, and a test must start as from a fresh
+// build), every test has its own. Map databases go too: one is read only beside the
+// system database that wrote it.
 bool IsRunState(const std::string& name) {
-  return name == "gnxkernel.gnx" || name == "gnxkernel.bkp" || name == "Errors.txt" || name == "Log";
+  static const char* const kNames[] = {"Errors.txt", "Log", "setting", "gpstraces", "platform.ini",
+                                       ".quorlanpda.lock", ".quorlanpda.sock"};
+  for (const char* run : kNames)
+    if (name == run) return true;
+  const size_t dot = name.rfind('.');
+  const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
+  return extension == ".gnx" || extension == ".bkp";
+}
+
+// What the build ships is files and folders; a socket, a pipe or a link there is what
+// some run left.
+bool IsShipped(const fs::directory_entry& entry) {
+  std::error_code ec;
+  const fs::file_status status = entry.symlink_status(ec);
+  return !ec && (fs::is_regular_file(status) || fs::is_directory(status));
 }
 
 bool IsModule(const fs::directory_entry& entry) {
@@ -23,11 +40,22 @@ bool IsModule(const fs::directory_entry& entry) {
   return access(entry.path().c_str(), X_OK) == 0;  // the program
 }
 
-// The voice prompts: many megabytes that no test writes, so every folder links to the
+// The voice prompts: many megabytes that no test writes, so every folder shares the
 // build's one copy rather than copying it for each test case.
 bool IsSharedData(const fs::directory_entry& entry) {
   std::error_code ec;
   return entry.is_directory(ec) && entry.path().filename() == "msg";
+}
+
+// A folder of the folder's own with a link for each entry of the shared one: what a
+// test writes there (its own recordings, say) stays in its folder, and the build's
+// prompts stay as the build made them.
+void LinkEntries(const fs::path& shared, const fs::path& target, std::error_code& ec) {
+  fs::create_directory(target, ec);
+  for (const fs::directory_entry& entry : fs::directory_iterator(shared, ec)) {
+    fs::create_symlink(fs::absolute(entry.path()), target / entry.path().filename(), ec);
+    if (ec) return;
+  }
 }
 
 }  // namespace
@@ -42,10 +70,12 @@ bool LayOutProgramFolder(const std::string& folder, const std::string& bin,
   }
   for (const fs::directory_entry& entry : fs::directory_iterator(bin, ec)) {
     const std::string name = entry.path().filename().string();
-    if (IsRunState(name)) continue;
+    if (IsRunState(name) || !IsShipped(entry)) continue;
     const fs::path target = fs::path(folder) / name;
-    if (IsModule(entry) || IsSharedData(entry))
+    if (IsModule(entry))
       fs::create_symlink(fs::absolute(entry.path()), target, ec);
+    else if (IsSharedData(entry))
+      LinkEntries(entry.path(), target, ec);
     else
       fs::copy(entry.path(), target, fs::copy_options::recursive, ec);
     if (ec) {

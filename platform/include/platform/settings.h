@@ -12,7 +12,8 @@ namespace platform {
 
 // The program's folder: where the executable, the libraries, the system database and
 // the log live. GNX_PROGRAM_DIR overrides it (tests give every case a folder of its
-// own); otherwise it is the folder of the running executable. No trailing '/'.
+// own); otherwise it is the folder of the path the program was started by: for an
+// executable started through a symbolic link, the link's folder. No trailing '/'.
 std::string ProgramFolder();
 
 // REQUIRES: folder exists. Used by tests; an empty folder restores the default.

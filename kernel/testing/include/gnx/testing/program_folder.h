@@ -17,10 +17,13 @@
 namespace gnx::testing {
 
 // Lays out folder as a program folder over the build's program folder bin: a link for
-// every library and program and for the voice prompts' folder "msg" (shared: a test
-// must not write into it), a copy of everything else but the system database and its
-// logs, and a link for each extra module (a library the tests build elsewhere).
-// False with the reason in error.
+// every library and program, a folder "msg" of links to the build's voice prompts (a
+// file written there stays in folder; one written through a link into a language's
+// folder would change the build's), a copy of every other regular file and folder the
+// build ships, and a link for each extra module (a library the tests build elsewhere).
+// What a run leaves in bin is not taken: databases (".gnx", ".bkp"), "setting",
+// "gpstraces", "Errors.txt", "Log", "platform.ini", the lock, sockets and other
+// special files. False with the reason in error.
 bool LayOutProgramFolder(const std::string& folder, const std::string& bin,
                          const std::vector<std::string>& extraModules, std::string& error);
 
