@@ -37,9 +37,14 @@ namespace demomap {
 // of the folder's platform.ini or GNX_LANGUAGE, else LC_ALL, LC_MESSAGES, LANG.
 inline constexpr int32_t kDeviceLanguage = -1;
 
+// Which town: the small grid town of the inventory (the tests' and benchmarks'
+// fixture), or the town a person is shown (demomap/town_plan.h).
+enum class TTown { kGrid, kDemo };
+
 struct TBuildOptions {
   std::string folder;  // the program folder
-  bool large = false;  // adds the generated district of the benchmarks
+  TTown town = TTown::kGrid;
+  bool large = false;  // adds the generated district of the benchmarks (grid town only)
   // The map's interface language (0 Russian, 1 Ukrainian, 2 English, or
   // kDeviceLanguage): the program shows its texts in it, and the town's view names
   // are set in it.
