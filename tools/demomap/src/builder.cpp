@@ -29,7 +29,9 @@
 #include "gnx/field.h"
 #include "gnx/float.h"
 #include "gnx/geo_point.h"
+#include "gnx/geo_tools.h"
 #include "gnx/layer.h"
+#include "gnx/layer_view.h"
 #include "gnx/name_strategy.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
@@ -564,6 +566,16 @@ class CTownBuilder {
     const std::vector<TSampleWaypoint> waypoints = {{u"Market", u"Saturday market", plan.market.x, plan.market.y},
                                                     {u"Station", u"Railway station", plan.station.x, plan.station.y}};
     MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints);
+    // The waypoints' names go through the automatic pass too, so that none lies on a
+    // street's or district's name.
+    {
+      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+      gnx::CLayerView* view = town->FindLayer(kWaypointsLayer, 0, true, false);
+      if (!view) throw CBuildFailure("the waypoint manager made no layer view");
+      gnx::CModificator guard(view);
+      view->GetTools()->GetInscriptionTool()->SetStyle(gnx::CInscriptionTool::isAutomatic);
+    }
+    Commit();
     WritePathDrive(m_Folder, plan.drive, kDemoDriveSpeed, *projection);
   }
 
