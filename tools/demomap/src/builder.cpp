@@ -29,9 +29,7 @@
 #include "gnx/field.h"
 #include "gnx/float.h"
 #include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
 #include "gnx/layer.h"
-#include "gnx/layer_view.h"
 #include "gnx/name_strategy.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
@@ -187,7 +185,7 @@ class CTownBuilder {
     }
     Commit();
     MakeProgramLayers(town, TownDriveSentences(*dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get())),
-                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)));
+                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)), false);
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
     WriteTownDrive(m_Folder, *projection);
@@ -565,17 +563,7 @@ class CTownBuilder {
     if (!projection) throw CBuildFailure("the town's map view has no projection");
     const std::vector<TSampleWaypoint> waypoints = {{u"Market", u"Saturday market", plan.market.x, plan.market.y},
                                                     {u"Station", u"Railway station", plan.station.x, plan.station.y}};
-    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints);
-    // The waypoints' names go through the automatic pass too, so that none lies on a
-    // street's or district's name.
-    {
-      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
-      gnx::CLayerView* view = town->FindLayer(kWaypointsLayer, 0, true, false);
-      if (!view) throw CBuildFailure("the waypoint manager made no layer view");
-      gnx::CModificator guard(view);
-      view->GetTools()->GetInscriptionTool()->SetStyle(gnx::CInscriptionTool::isAutomatic);
-    }
-    Commit();
+    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints, true);
     WritePathDrive(m_Folder, plan.drive, kDemoDriveSpeed, *projection);
   }
 

@@ -11,9 +11,11 @@
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
+#include "gnx/geo_tools.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/map_view.h"
+#include "gnx/modificator.h"
 #include "gnx/message.h"
 #include "gnx/ptr.h"
 #include "gnx/scaler.h"
@@ -155,7 +157,8 @@ void AddSampleWaypoints(qrl::CWaypointManager& manager, gnx::CAnyProjection* pro
 
 }  // namespace
 
-void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& samples) {
+void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& samples,
+                       bool automaticLabels) {
   auto* projection = dynamic_cast<gnx::CAnyProjection*>(view->GetProjection().Get());
   if (!projection) throw CBuildFailure("the town's map view has no projection");
   MakeRoutesLayer(view);
@@ -172,6 +175,16 @@ void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std:
     made = tracks.GetTracksLayer() && waypoints.GetWaypointsLayer();
     if (made) {
       StoreSampleTrack(tracks, projection, drive);
+      if (automaticLabels) {
+        gnx::CTransaction* transaction = gnx::CAnyObject::GetClient()->GetTransaction(kWaypointsTransaction, nullptr);
+        {
+          gnx::CTransactor scope(transaction);
+          gnx::CLayerView* layer = waypoints.GetWaypointsLayer();
+          gnx::CModificator guard(layer);
+          layer->GetTools()->GetInscriptionTool()->SetStyle(gnx::CInscriptionTool::isAutomatic);
+        }
+        if (!transaction || !transaction->Commit()) throw CBuildFailure("the waypoints' labels were not committed");
+      }
       AddSampleWaypoints(waypoints, projection, samples);
       // A new tracks layer stays hidden until the user shows the tracks; the town's
       // sample is shown, as "Show tracks" shows it.

@@ -22,6 +22,9 @@ namespace demomap {
 // named transaction. REQUIRES: the program's classes registered, the map the active
 // database in its own language, no transaction open; throws the builder's failures.
 // The sample track is read from the NMEA text drive; the waypoints stand where told.
-void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& waypoints);
+// With automaticLabels the waypoints' names go through the automatic label pass (each
+// waypoint takes its tools from its layer when it is added).
+void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& waypoints,
+                       bool automaticLabels);
 
 }  // namespace demomap
