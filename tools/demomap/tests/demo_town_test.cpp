@@ -14,7 +14,16 @@
 #include <vector>
 
 #include "demomap/town_plan.h"
+#include "gnx/array.h"
 #include "gnx/canvas.h"
+#include "gnx/geo_graph.h"
+#include "gnx/geo_point.h"
+#include "gnx/name_strategies.h"
+#include "gnx/passage.h"
+#include "gnx/path.h"
+#include "gnx/polyline.h"
+#include "gnx/route_node.h"
+#include "gnx/temp_node_manager.h"
 #include "gnx/map_view.h"
 #include "gnx/mapper.h"
 #include "gnx/scaler.h"
@@ -273,6 +282,78 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
     }
     EXPECT_EQ(classes.size(), kStreetClasses);
   }
+}
+
+class DemoTownGraphTest : public TownTest {
+ protected:
+  std::string TemplateToCopy() const override { return gnx::testing::TemplateFolder() + ".demo"; }
+  gnx::CGeoGraph* Graph() {
+    gnx::CLayer* layer = Layer(kGraphLayer);
+    return layer && layer->GetCount() == 1 ? dynamic_cast<gnx::CGeoGraph*>(layer->GetRecord(0)) : nullptr;
+  }
+};
+
+// A node at each street's ends and wherever streets meet, and each way along every
+// street between two of them a passage carrying its number, on the street's points.
+TEST_F(DemoTownGraphTest, HasANodeAtEveryCrossingAndPassagesAlongEveryStreet) {
+  gnx::CGeoGraph* graph = Graph();
+  ASSERT_NE(graph, nullptr);
+  const TTownPlan& plan = DemoTownPlan();
+  std::map<std::pair<int32_t, int32_t>, int> uses;
+  for (const TPlanStreet& s : plan.streets)
+    for (const TIntersection& p : s.points) ++uses[{p.x, p.y}];
+  std::set<std::pair<int32_t, int32_t>> expected;
+  size_t pieces = 0;
+  for (const TPlanStreet& s : plan.streets)
+    for (size_t i = 0; i < s.points.size(); ++i)
+      if (i == 0 || i + 1 == s.points.size() || uses[{s.points[i].x, s.points[i].y}] > 1) {
+        expected.insert({s.points[i].x, s.points[i].y});
+        pieces += i > 0;
+      }
+  std::set<std::pair<int32_t, int32_t>> found;
+  gnx::CArray<gnx::CGraphNode>* nodes = graph->GetNodes();
+  for (uint32_t i = 0; i < nodes->GetCount(); ++i) found.insert({nodes->GetAt(i)->GetX(), nodes->GetAt(i)->GetY()});
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(nodes->GetCount(), expected.size());
+  gnx::CArray<gnx::CGraphEdge>* edges = graph->GetEdges();
+  EXPECT_EQ(edges->GetCount(), 2 * pieces);
+  for (uint32_t i = 0; i < edges->GetCount(); ++i) {
+    auto* e = dynamic_cast<gnx::CCityPassage*>(edges->GetAt(i));
+    ASSERT_NE(e, nullptr);
+    gnx::CPolyline* line = e->GetPolyline();
+    ASSERT_NE(line, nullptr);
+    const uint32_t n = line->GetPoints()->GetCount();
+    ASSERT_GE(n, 2u);
+    const gnx::TPoint* p = line->GetPoints()->GetPoints();
+    const std::set<std::pair<int32_t, int32_t>> ends = {{p[0].x, p[0].y}, {p[n - 1].x, p[n - 1].y}};
+    EXPECT_EQ(ends, (std::set<std::pair<int32_t, int32_t>>{{e->GetNodeFrom()->GetX(), e->GetNodeFrom()->GetY()},
+                                                           {e->GetNodeTo()->GetX(), e->GetNodeTo()->GetY()}}));
+    EXPECT_GE(e->GetStreetID(), 1);
+    EXPECT_LE(e->GetStreetID(), static_cast<int32_t>(plan.streets.size()));
+  }
+}
+
+// The route tool finds its way from the drive's start to its end through the town.
+TEST_F(DemoTownGraphTest, ARouteRunsFromTheDrivesStartToItsEnd) {
+  gnx::CGeoGraph* graph = Graph();
+  auto* town = dynamic_cast<gnx::CMapView*>(Package(kMapsPackage)->GetObjects()->GetAt(0));
+  ASSERT_TRUE(graph && town);
+  const TTownPlan& plan = DemoTownPlan();
+  gnx::CTempNodeManager manager;
+  manager.SetGraph(graph);
+  manager.SetMapView(town);
+  gnx::CPtr<gnx::CTerminalRouteNode> start(new gnx::CTerminalRouteNode);
+  gnx::CPtr<gnx::CTerminalRouteNode> finish(new gnx::CTerminalRouteNode);
+  const TIntersection from = plan.drive.front(), to = plan.drive.back();
+  start->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(from.x), static_cast<TCoord>(from.y))));
+  finish->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(to.x), static_cast<TCoord>(to.y))));
+  gnx::CPath path;
+  manager.DoPrepare();
+  const bool found = manager.SetStartPoint(start) && manager.SetFinishPoint(finish) && manager.Run(path);
+  const uint32_t passages = found ? path.GetEdgeCount() : 0;
+  manager.DoRelease();
+  ASSERT_TRUE(found);
+  EXPECT_GT(passages, 5u);
 }
 
 }  // namespace
