@@ -1,6 +1,7 @@
-// The demo-map builder: makes the demo town's map database (demomap/inventory.h) in a
-// program folder, through the kernel's public operations only, as the program itself
-// would make one.
+// The demo-map builder: makes the demo town's map database in a program folder (the
+// grid town of demomap/inventory.h, or the town a person is shown, laid out by
+// demomap/town_plan.h), through the kernel's public operations only, as the program
+// itself would make one.
 //
 // The folder must be a program folder: its libraries beside the system database
 // "gnxkernel.gnx" (made when missing, as on a fresh machine). The builder starts the
