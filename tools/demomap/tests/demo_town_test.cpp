@@ -93,6 +93,28 @@ TEST(DemoTownPlan, HasTheStreetsHousesAndSettlementsOfATown) {
   EXPECT_EQ(kinds.size(), std::size(kPlaceKinds));
 }
 
+// Each language's part of a name is in one script: no Latin letter in the Russian and
+// Ukrainian parts, no Cyrillic one in the English part.
+TEST(DemoTownPlan, EachLanguageNamesInItsOwnScript) {
+  const TTownPlan& plan = DemoTownPlan();
+  std::vector<std::u16string> names;
+  for (const TPlanStreet& s : plan.streets) names.push_back(s.name);
+  for (const TPlanSettlement& s : plan.settlements) names.insert(names.end(), {s.name, s.district, s.region});
+  for (const auto* shapes : {&plan.districts, &plan.parks, &plan.water, &plan.industry, &plan.squares, &plan.railways})
+    for (const TPlanShape& shape : *shapes) names.push_back(shape.name);
+  for (const TPlanPlace& p : plan.places) names.push_back(p.name);
+  for (const TPlanHouse& h : plan.houses) names.push_back(h.number);
+  for (const std::u16string& name : names)
+    for (int32_t language = 0; language < 3; ++language) {
+      const std::u16string part = LanguagePart(name, language);
+      for (char16_t c : part) {
+        const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        const bool cyrillic = c >= 0x400 && c <= 0x4FF;
+        EXPECT_FALSE(language < 2 ? latin : cyrillic) << Utf8(name.c_str()) << " in language " << language;
+      }
+    }
+}
+
 // A street that passes from one side of the river's water to the other crosses it on
 // a bridge.
 TEST(DemoTownPlan, TheRiverHasAtLeastThreeBridges) {
