@@ -184,10 +184,10 @@ class CTownBuilder {
       graph.names->SetMapView(town);
     }
     Commit();
-    MakeProgramLayers(town, TownDriveSentences(*dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get())),
-                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)), false);
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
+    MakeProgramLayers(town, TownDriveSentences(*projection),
+                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)), false);
     WriteTownDrive(m_Folder, *projection);
   }
 
@@ -391,10 +391,16 @@ class CTownBuilder {
     gnx::CField* open = cls->GetField(CString(kSightOpen));
     gnx::CField* height = cls->GetField(CString(kSightHeight));
     gnx::CField* longitude = cls->GetField(CString(kSightLongitude));
-    for (const TSight& s : kSights) {
+    // The demo town a person is shown names its sights in the map's language.
+    static const char16_t* const kDemoComments[] = {u"Старая водонапорная башня;Стара водонапірна вежа;Old water tower",
+                                                    u"Разрушенная мельница;Зруйнований млин;Ruined mill",
+                                                    u"Мост;Міст;Bridge"};
+    static_assert(std::size(kDemoComments) == std::size(kSights));
+    for (size_t i = 0; i < std::size(kSights); ++i) {
+      const TSight& s = kSights[i];
       gnx::CAnyObject* record = cls->CreateInstance();
       if (!record) throw CBuildFailure("no sight could be made");
-      CString text(s.comment);
+      CString text(m_Demo ? Text(kDemoComments[i]).c_str() : s.comment);
       gnx::CBoolean isOpen;
       isOpen.SetValue(s.open);
       gnx::CFloat metres, degrees;
