@@ -557,7 +557,7 @@ class CTownBuilder {
     {
       gnx::CTransactor scope(m_Client->GetDefaultTransaction());
       std::vector<TGraphStreet> along;
-      for (const TPlanStreet& s : plan.streets) along.push_back({s.id, s.points, false});
+      for (const TPlanStreet& s : plan.streets) along.push_back({s.branchOf ? s.branchOf : s.id, s.points, s.oneWay});
       TRoadGraph graph = MakeRoadGraph(m_Server, Layers(), m_Streets.Get(), along);
       layers.town = {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(),
                      m_Roads.Get(),       graph.layer,     m_Icons,        false};

@@ -274,21 +274,29 @@ class CPlanner {
     }
   }
 
-  // A slip lane leaves the eastern avenue at a slant beyond the ring road and meets
-  // the next ring on its arc: a fork to the right for a driver heading out.
+  // Beyond the ring road the eastern highway runs one way, outward, to the next ring,
+  // and forks on the way: its slip branch leaves it at a slant to the right and meets
+  // that ring on its arc. Both branches are the highway's, so a driver heading out is
+  // told to take right there.
   void SlipLanes() {
     constexpr int32_t d = 8;
     const TIntersection a = Node(kRingRoad, d), b = Node(kRingRoad + 1, d);
     m_Fork = {(a.x * 2 + b.x) / 3, (a.y * 2 + b.y) / 3};
     m_SlipEnd = Arc(kRingRoad + 1, d, NextOnRing(kRingRoad + 1, d))[1];
-    // The fork is a point of the avenue's line.
     for (TPlanStreet& s : m_Plan.streets)
-      for (size_t i = 0; i + 1 < s.points.size(); ++i)
-        if (s.points[i].x == a.x && s.points[i].y == a.y && s.points[i + 1].x == b.x && s.points[i + 1].y == b.y) {
-          s.points.insert(s.points.begin() + static_cast<std::ptrdiff_t>(i) + 1, m_Fork);
-          break;
-        }
-    NewStreet(PersonLane(NextPerson()), TStreetClass::kLane, {m_Fork, m_SlipEnd});
+      if (s.points.size() > 2 && s.points[0].x == a.x && s.points[0].y == a.y && s.points[1].x == b.x &&
+          s.points[1].y == b.y) {
+        // The highway from the next ring on; its one-way stretch and branch are streets
+        // of their own name.
+        s.points.erase(s.points.begin());
+        const std::u16string name = s.name;
+        const int16_t stretch = NewStreet(name, TStreetClass::kAvenue, {a, m_Fork, b});
+        m_Plan.streets.back().oneWay = true;
+        NewStreet(name, TStreetClass::kAvenue, {m_Fork, m_SlipEnd});
+        m_Plan.streets.back().oneWay = true;
+        m_Plan.streets.back().branchOf = stretch;
+        return;
+      }
   }
 
   // Dead-end lanes off the middle of rings 3 and 6, outward.
@@ -360,7 +368,7 @@ class CPlanner {
       NewStreet(Three(u"Центральная улица", u"Центральна вулиця", u"Tsentralna Street"), TStreetClass::kAvenue, main,
                 v.id);
       // The side streets cross the main street at its points.
-      for (int32_t s : {-3, -1, 1, 3}) {
+      for (int32_t s : {-4, -3, -1, 1, 3}) {
         const TIntersection cross = main[static_cast<size_t>(s + 4)];
         const TIntersection left = at(s * 100.0 + 20, -260), right = at(s * 100.0 - 20, 260);
         const TNameForms& n = NextAdjective();

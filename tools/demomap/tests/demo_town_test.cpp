@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -22,6 +23,7 @@
 #include "gnx/passage.h"
 #include "gnx/path.h"
 #include "gnx/polyline.h"
+#include "gnx/route.h"
 #include "gnx/route_node.h"
 #include "gnx/temp_node_manager.h"
 #include "gnx/map_view.h"
@@ -316,7 +318,8 @@ class DemoTownGraphTest : public TownTest {
 };
 
 // A node at each street's ends and wherever streets meet, and each way along every
-// street between two of them a passage carrying its number, on the street's points.
+// street between two of them (one way along a one-way street) a passage carrying its
+// number, on the street's points.
 TEST_F(DemoTownGraphTest, HasANodeAtEveryCrossingAndPassagesAlongEveryStreet) {
   gnx::CGeoGraph* graph = Graph();
   ASSERT_NE(graph, nullptr);
@@ -330,7 +333,7 @@ TEST_F(DemoTownGraphTest, HasANodeAtEveryCrossingAndPassagesAlongEveryStreet) {
     for (size_t i = 0; i < s.points.size(); ++i)
       if (i == 0 || i + 1 == s.points.size() || uses[{s.points[i].x, s.points[i].y}] > 1) {
         expected.insert({s.points[i].x, s.points[i].y});
-        pieces += i > 0;
+        if (i > 0) pieces += s.oneWay ? 1 : 2;
       }
   std::set<std::pair<int32_t, int32_t>> found;
   gnx::CArray<gnx::CGraphNode>* nodes = graph->GetNodes();
@@ -338,7 +341,7 @@ TEST_F(DemoTownGraphTest, HasANodeAtEveryCrossingAndPassagesAlongEveryStreet) {
   EXPECT_EQ(found, expected);
   EXPECT_EQ(nodes->GetCount(), expected.size());
   gnx::CArray<gnx::CGraphEdge>* edges = graph->GetEdges();
-  EXPECT_EQ(edges->GetCount(), 2 * pieces);
+  EXPECT_EQ(edges->GetCount(), pieces);
   for (uint32_t i = 0; i < edges->GetCount(); ++i) {
     auto* e = dynamic_cast<gnx::CCityPassage*>(edges->GetAt(i));
     ASSERT_NE(e, nullptr);
@@ -353,6 +356,55 @@ TEST_F(DemoTownGraphTest, HasANodeAtEveryCrossingAndPassagesAlongEveryStreet) {
     EXPECT_GE(e->GetStreetID(), 1);
     EXPECT_LE(e->GetStreetID(), static_cast<int32_t>(plan.streets.size()));
   }
+}
+
+// The turn types of the route the route tool plans between two map points, in order.
+std::vector<int32_t> RouteTurns(gnx::CGeoGraph* graph, gnx::CMapView* town, TIntersection from, TIntersection to) {
+  gnx::CTempNodeManager manager;
+  manager.SetGraph(graph);
+  manager.SetMapView(town);
+  gnx::CPtr<gnx::CTerminalRouteNode> start(new gnx::CTerminalRouteNode);
+  gnx::CPtr<gnx::CTerminalRouteNode> finish(new gnx::CTerminalRouteNode);
+  start->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(from.x), static_cast<TCoord>(from.y))));
+  finish->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(to.x), static_cast<TCoord>(to.y))));
+  gnx::CPath path;
+  manager.DoPrepare();
+  std::vector<int32_t> turns;
+  if (manager.SetStartPoint(start) && manager.SetFinishPoint(finish) && manager.Run(path)) {
+    auto* a = new gnx::CTerminalRouteNode;
+    a->Copy(start.Get(), true);
+    auto* b = new gnx::CTerminalRouteNode;
+    b->Copy(finish.Get(), true);
+    path.SetNodeFrom(a);
+    path.SetNodeTo(b);
+    auto* names = dynamic_cast<gnx::CNameStrategy*>(graph->GetNameStrategy());
+    gnx::CPtr<gnx::CRoute> route(names ? names->CreateRoute(&path) : nullptr);
+    for (gnx::CRouteNode* node = route.IsExist() ? route->GetTerminalNode(0) : nullptr;
+         node && (node = route->GetNextNode(node));)
+      turns.push_back(node->GetTurnType());
+  }
+  manager.DoRelease();
+  return turns;
+}
+
+// Where the drive takes the highway's slip branch, a route the same way is told to take
+// right (a slight right at a fork).
+TEST_F(DemoTownGraphTest, TheSlipLaneIsAForkToTheRight) {
+  gnx::CGeoGraph* graph = Graph();
+  auto* town = dynamic_cast<gnx::CMapView*>(Package(kMapsPackage)->GetObjects()->GetAt(0));
+  ASSERT_TRUE(graph && town);
+  const TTownPlan& plan = DemoTownPlan();
+  // The slip branch: the street that is a branch of another, where the drive takes it.
+  size_t fork = 0;
+  for (size_t i = 1; i + 3 < plan.drive.size() && fork == 0; ++i)
+    for (const TPlanStreet& s : plan.streets)
+      if (s.branchOf != 0 && s.points.size() == 2 && s.points[0].x == plan.drive[i].x &&
+          s.points[0].y == plan.drive[i].y && s.points[1].x == plan.drive[i + 1].x && s.points[1].y == plan.drive[i + 1].y)
+        fork = i;
+  ASSERT_GT(fork, 0u);
+  const std::vector<int32_t> turns = RouteTurns(graph, town, plan.drive[fork - 1], plan.drive[fork + 3]);
+  // 9: a slight turn to the right at a fork, which guidance announces as "take right".
+  EXPECT_NE(std::find(turns.begin(), turns.end(), 9), turns.end()) << ::testing::PrintToString(turns);
 }
 
 // The route tool finds its way from the drive's start to its end through the town.

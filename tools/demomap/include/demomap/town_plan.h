@@ -42,6 +42,10 @@ struct TPlanStreet {
   uint32_t settlement;
   TStreetClass kind;
   std::vector<TIntersection> points;  // in the order the street runs
+  // Driven only the way it runs.
+  bool oneWay = false;
+  // The street whose number its passages carry (a branch of another street), else 0.
+  int16_t branchOf = 0;
 };
 
 struct TPlanHouse {
