@@ -1,6 +1,8 @@
 // The demo town's larger variant (the town with a generated district of about 100,000
 // objects), made by the demo-map builder in a program folder of its own and opened by
-// a kernel started there as the program starts it:
+// a kernel started there as the program starts it; built as bench_demotown, the same
+// on the town a person is shown (demomap/town_plan.h) at its base scale, whose goal is
+// 50 ms:
 //   Redraw: a full redraw of map view 0 by the map renderer at 480 x 640 into a memory
 //     canvas (automatic labels on), as the map window redraws; the goal is 16 ms.
 //   Redraw peer: the primitives of that redraw, recorded once through the platform's
@@ -32,6 +34,7 @@
 
 #include "demomap/builder.h"
 #include "demomap/inventory.h"
+#include "demomap/town_plan.h"
 #include "gnx/bitset.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
@@ -277,7 +280,11 @@ class CTown {
     if (!gnx::testing::LayOutProgramFolder(m_Folder, GNX_BENCH_PROGRAM_FOLDER, {}, error)) Fail(error);
     demomap::TBuildOptions options;
     options.folder = m_Folder;
+#ifdef GNX_BENCH_DEMO_TOWN
+    options.town = demomap::TTown::kDemo;
+#else
     options.large = true;
+#endif
     if (!demomap::BuildDemoMap(options, error)) Fail(error);
     platform::SetProgramFolder(m_Folder);
     m_Client = new gnx::CClient;
@@ -370,7 +377,11 @@ class CTown {
 
   // Seeded windows of a tenth of the town's area, inside its bounds.
   void MakeWindows() {
+#ifdef GNX_BENCH_DEMO_TOWN
+    const demomap::TBox& b = demomap::kDemoTownBounds;
+#else
     const demomap::TBox& b = demomap::kLargeBounds;
+#endif
     const int32_t w = static_cast<int32_t>((b.MaxX - b.MinX) / std::sqrt(10.0));
     const int32_t h = static_cast<int32_t>((b.MaxY - b.MinY) / std::sqrt(10.0));
     uint32_t seed = 12345;

@@ -103,7 +103,7 @@ class ProgramTest : public ::testing::Test {
     ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
     if (!MakesItsOwnTown()) {
       // The cases read the town's English texts, whatever the desktop's language.
-      const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --language en '" + m_Folder + "' 2>/dev/null";
+      const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --grid --language en '" + m_Folder + "' 2>/dev/null";
       ASSERT_EQ(std::system(command.c_str()), 0);
     }
   }

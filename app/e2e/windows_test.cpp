@@ -98,7 +98,7 @@ TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
   UseScreen(c.screen, c.setting);
   const std::string desktop = std::string(c.variable) + "=" + c.value;
   const std::string bare = "env -u LANG -u LC_ALL -u LC_MESSAGES -u GNX_LANGUAGE ";
-  const std::string tool = std::string("'") + GNX_DEMOMAP_TOOL + "'";
+  const std::string tool = std::string("'") + GNX_DEMOMAP_TOOL + "' --grid";
   ASSERT_EQ(std::system((bare + (*c.switchTo ? "" : desktop) + " " + tool + " '" + m_Folder + "' 2>/dev/null").c_str()), 0);
   if (*c.switchTo)
     ASSERT_EQ(std::system((bare + tool + " --set-language " + c.switchTo + " '" + m_Folder + "'").c_str()), 0);

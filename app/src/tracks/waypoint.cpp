@@ -1,6 +1,8 @@
 #include "qrl/waypoint.h"
 
 #include "gnx/canvas.h"
+#include "gnx/geo_tools.h"
+#include "gnx/text_label_position.h"
 #include "gnx/rect.h"
 #include "gnx/stream.h"
 
@@ -27,6 +29,14 @@ void CWaypoint::CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
 
 bool CWaypoint::DoSign(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   if (!canvas) return true;
+  // In the automatic pass of a layer labelled automatically the name finds its room on
+  // the mask, so that it never lies on another label.
+  if (params && params->m_LabelPosition && params->m_Tools && params->m_Tools->GetInscriptionToolRef().IsExist() &&
+      params->m_Tools->GetInscriptionToolRef()->GetStyle() == gnx::CInscriptionTool::isAutomatic) {
+    gnx::CString name(m_Name);
+    params->m_LabelPosition->PlaceLabel(this, &name, 0);
+    return true;
+  }
   gnx::TRect r{};
   GetRedrawMbr(r, canvas, params ? params->m_Tools : nullptr, false);
   canvas->OutText(&m_Name, r.MaxX, r.MaxY);

@@ -25,6 +25,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "gnx/canvas.h"
 #include "gnx/coord.h"
@@ -51,6 +53,17 @@ class CTextLabelPosition {
 
   // The side of the square box a point stands for, in pixels.
   static constexpr int32_t kPointBox = 18;
+
+  // A label as it was drawn: its text and the block of cells it took (screen pixels;
+  // the text's own size is rounded to whole cells, so it may reach half a cell out).
+  struct TPlacedLabel {
+    std::u16string text;
+    TLongRect box;
+  };
+  // Where every placer of the process appends the labels it draws, for a test that
+  // checks what was placed; null (the default) records nothing. The user-interface
+  // thread only.
+  static void SetPlacedRecord(std::vector<TPlacedLabel>* record);
 
   // An empty mask: no bitmap, both rectangles (0, 0, 0, 0), polygon number 0.
   CTextLabelPosition();
@@ -130,6 +143,8 @@ class CTextLabelPosition {
   int32_t m_Height = 0;
   int32_t m_Width = 0;
   int32_t m_RowSize = 0;
+  // The size in cells of the label being placed (working, for the record).
+  int32_t m_PlacedWidth = 0, m_PlacedHeight = 0;
   TLongRect m_Bounds;
   TLongRect m_ClipBox;
   int32_t m_ClipWidth = 0;

@@ -116,6 +116,8 @@ bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) 
   int32_t width = 0, height = 0;
   m_Canvas->GetTextSize(text, width, height);
   const int32_t labelWidth = ToCells(width, m_Divisor), labelHeight = ToCells(height, m_Divisor);
+  m_PlacedWidth = labelWidth;
+  m_PlacedHeight = labelHeight;
   if (labelWidth == 0 || labelHeight == 0) return false;
   const int32_t kind = type & 0xFFFF;
   if (kind != CGeoType::kArea && kind != CGeoType::kComplexArea) {
@@ -158,10 +160,22 @@ bool CTextLabelPosition::PlaceComplexObjectLabels(CGeoType* geometry, CString* t
   return true;
 }
 
+namespace {
+
+std::vector<CTextLabelPosition::TPlacedLabel>* g_PlacedRecord = nullptr;
+
+}  // namespace
+
+void CTextLabelPosition::SetPlacedRecord(std::vector<TPlacedLabel>* record) { g_PlacedRecord = record; }
+
 void CTextLabelPosition::DrawAt(CString* text, const TLongPoint& position) {
   const bool before = m_Canvas->SetPretranslation(false);
   m_Canvas->OutText(text, position.x, position.y);
   m_Canvas->SetPretranslation(before);
+  if (g_PlacedRecord)
+    g_PlacedRecord->push_back({std::u16string(text->GetBuffer()),
+                               TLongRect(position.x, position.y, position.x + m_PlacedWidth * m_Divisor,
+                                         position.y + m_PlacedHeight * m_Divisor)});
 }
 
 int32_t CTextLabelPosition::PrepareRing(const TPoint* points, int32_t count, uint32_t offset) {

@@ -6,10 +6,12 @@
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/font.h"
+#include "gnx/geo_tools.h"
 #include "gnx/modificator.h"
 #include "gnx/rect.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
+#include "gnx/text_label_position.h"
 #include "quorlandata/house_number.h"
 #include "quorlandata/map_links.h"
 #include "quorlandata/stored_items.h"
@@ -253,6 +255,14 @@ bool CAddress::DoSign(CCanvas* canvas, TDrawParams* params) {
     params->m_SrcProjection->ConvertToProjection(x, y, cx, cy, params->m_DstProjection);
     x = ToLong(cx);
     y = ToLong(cy);
+  }
+  // In the automatic pass the number finds its room on the mask as every other label
+  // does, and is left out where there is none.
+  if (params && params->m_LabelPosition && params->m_Tools && params->m_Tools->GetInscriptionToolRef().IsExist() &&
+      params->m_Tools->GetInscriptionToolRef()->GetStyle() == CInscriptionTool::isAutomatic && !params->m_SrcProjection) {
+    CString number(m_Address);
+    params->m_LabelPosition->PlaceLabel(this, &number, 0);
+    return true;
   }
   // Read in place: a copy per house number cost a heap block. A text holding a 0 unit
   // is still copied, since a copy ends there.

@@ -9,11 +9,13 @@ namespace gnx::testing {
 
 void StartedKernelTest::SetUp() {
   m_Folder = std::make_unique<platform::testing::TempFolder>();
-  const std::string from = TemplateFolder();
+  const std::string from = TemplateToCopy();
   std::string error;
   ASSERT_TRUE(CopyProgramFolder(from, m_Folder->path(), error)) << error;
   ASSERT_TRUE(Start());
 }
+
+std::string StartedKernelTest::TemplateToCopy() const { return TemplateFolder(); }
 
 void StartedKernelTest::TearDown() {
   Stop();

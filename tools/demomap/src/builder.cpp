@@ -15,6 +15,7 @@
 #include "build_support.h"
 #include "demomap/drive.h"
 #include "demomap/inventory.h"
+#include "demomap/town_plan.h"
 #include "gnx/any_projection.h"
 #include "gnx/address.h"
 #include "gnx/array.h"
@@ -140,8 +141,8 @@ std::vector<uint8_t> IconDib(int32_t size, uint32_t colour) {
 
 class CTownBuilder {
  public:
-  CTownBuilder(gnx::CClient* client, std::string folder, bool large, int32_t language)
-      : m_Client(client), m_Server(client->GetServer()), m_Folder(std::move(folder)), m_Large(large),
+  CTownBuilder(gnx::CClient* client, std::string folder, bool large, bool demo, int32_t language)
+      : m_Client(client), m_Server(client->GetServer()), m_Folder(std::move(folder)), m_Large(large), m_Demo(demo),
         m_Language(language) {}
 
   void Build() {
@@ -160,6 +161,10 @@ class CTownBuilder {
 
     MakeIcons();
     Commit();
+    if (m_Demo) {
+      BuildDemoTown();
+      return;
+    }
     {
       gnx::CTransactor scope(m_Client->GetDefaultTransaction());
       MakeLayers();
@@ -179,9 +184,10 @@ class CTownBuilder {
       graph.names->SetMapView(town);
     }
     Commit();
-    MakeProgramLayers(town);
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
+    MakeProgramLayers(town, TownDriveSentences(*projection),
+                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)), false);
     WriteTownDrive(m_Folder, *projection);
   }
 
@@ -213,6 +219,8 @@ class CTownBuilder {
     std::vector<std::pair<int32_t, uint32_t>> icons;
     for (uint32_t colour : kIconColours) icons.emplace_back(kIconSize, colour);
     icons.emplace_back(kHouseIconSize, kHouseIconColour);
+    if (m_Demo)
+      for (const TPlaceKind& kind : kPlaceKinds) icons.emplace_back(kIconSize, kind.colour);
     for (auto [size, colour] : icons) {
       auto* icon = Make<gnx::CBitmap>(u"CBitmap");
       const std::vector<uint8_t> dib = IconDib(size, colour);
@@ -383,10 +391,16 @@ class CTownBuilder {
     gnx::CField* open = cls->GetField(CString(kSightOpen));
     gnx::CField* height = cls->GetField(CString(kSightHeight));
     gnx::CField* longitude = cls->GetField(CString(kSightLongitude));
-    for (const TSight& s : kSights) {
+    // The demo town a person is shown names its sights in the map's language.
+    static const char16_t* const kDemoComments[] = {u"Старая водонапорная башня;Стара водонапірна вежа;Old water tower",
+                                                    u"Разрушенная мельница;Зруйнований млин;Ruined mill",
+                                                    u"Мост;Міст;Bridge"};
+    static_assert(std::size(kDemoComments) == std::size(kSights));
+    for (size_t i = 0; i < std::size(kSights); ++i) {
+      const TSight& s = kSights[i];
       gnx::CAnyObject* record = cls->CreateInstance();
       if (!record) throw CBuildFailure("no sight could be made");
-      CString text(s.comment);
+      CString text(m_Demo ? Text(kDemoComments[i]).c_str() : s.comment);
       gnx::CBoolean isOpen;
       isOpen.SetValue(s.open);
       gnx::CFloat metres, degrees;
@@ -440,10 +454,130 @@ class CTownBuilder {
     }
   }
 
+  // --- the demo town a person is shown ---
+  std::u16string Text(const std::u16string& threeLanguages) const { return LanguagePart(threeLanguages, m_Language); }
+  gnx::CPolygon* Ring(const std::vector<TIntersection>& points) {
+    auto* polygon = Make<gnx::CPolygon>(u"CPolygon");
+    std::vector<gnx::TPoint> copy;
+    for (const TIntersection& p : points) copy.push_back(Point(p.x, p.y));
+    polygon->GetPoints()->SetPoints(copy.data(), static_cast<uint32_t>(copy.size()));
+    return polygon;
+  }
+  static std::vector<gnx::TPoint> Points(const std::vector<TIntersection>& points) {
+    std::vector<gnx::TPoint> made;
+    for (const TIntersection& p : points) made.push_back(Point(p.x, p.y));
+    return made;
+  }
+  gnx::CLayer* Shapes(const char16_t* name, const std::vector<TPlanShape>& shapes, bool lines) {
+    gnx::CLayer* layer = NewLayer(name, u"CDistrict");
+    for (const TPlanShape& shape : shapes) {
+      auto* record = Make<gnx::CDistrict>(u"CDistrict");
+      record->GetName() = new gnx::CStringTable(CString(Text(shape.name).c_str()));
+      if (lines)
+        record->GetGeo() = Line(Points(shape.points));
+      else
+        record->GetGeo() = Ring(shape.points);
+      layer->AppendRecord(record);
+    }
+    layer->SetGeoIndex();
+    return layer;
+  }
+
+  void MakeDemoLayers(TDemoLayers& made) {
+    const TTownPlan& plan = DemoTownPlan();
+    m_Settlements = NewLayer(kSettlementLayer, u"CSettlement");
+    for (const TPlanSettlement& s : plan.settlements) {
+      auto* record = Make<gnx::CSettlement>(u"CSettlement");
+      auto* point = Make<gnx::CGeoPoint>(u"CGeoPoint");
+      point->SetValue(static_cast<TCoord>(s.x), static_cast<TCoord>(s.y));
+      record->GetGeo() = point;
+      record->GetName().SetBuffer(Text(s.name).c_str());
+      record->GetDistrict().SetBuffer(Text(s.district).c_str());
+      record->GetRegion().SetBuffer(Text(s.region).c_str());
+      record->SetID(s.id, s.type);
+      m_Settlements->AppendRecord(record);
+    }
+    m_Streets = NewLayer(kStreetLayer, u"CStreetEx");
+    m_Houses = NewLayer(kHouseLayer, u"CAddress");
+    std::vector<gnx::CStreetEx*> streets;
+    for (const TPlanStreet& s : plan.streets)
+      streets.push_back(NewStreet(s.id, Text(s.name).c_str(), s.settlement, Points(s.points)));
+    for (const TPlanHouse& h : plan.houses)
+      NewHouse(streets[static_cast<size_t>(h.street - 1)], h.street, 0, Text(h.number).c_str(), h.x, h.y);
+    m_Districts = Shapes(kDistrictLayer, plan.districts, false);
+    made.parks = Shapes(u"PARKS", plan.parks, false);
+    made.water = Shapes(u"WATER", plan.water, false);
+    made.industry = Shapes(u"INDUSTRY", plan.industry, false);
+    made.squares = Shapes(u"SQUARES", plan.squares, false);
+    made.railways = Shapes(u"RAILWAYS", plan.railways, true);
+    m_Regions = NewLayer(kRegionLayer, u"CUkrRegion");
+    const std::u16string regions[] = {u"Северная;Північна;Northern", u"Южная;Південна;Southern"};
+    for (size_t i = 0; i < 2; ++i) {
+      auto* region = Make<gnx::CUkrRegion>(u"CUkrRegion");
+      region->GetName().SetBuffer(Text(regions[i]).c_str());
+      region->GetGeo() = Box(i == 0 ? TBox{-15000, 0, 15000, 15000} : TBox{-15000, -15000, 15000, 0});
+      m_Regions->AppendRecord(region);
+    }
+    m_Roads = NewLayer(kRoadLayer, u"CRoads");
+    for (const TPlanShape& r : plan.roads) {
+      auto* road = Make<gnx::CRoads>(u"CRoads");
+      road->GetNumber().SetBuffer(r.name.c_str());
+      road->GetGeo() = Line(Points(r.points));
+      m_Roads->AppendRecord(road);
+    }
+    made.places = NewLayer(u"PLACES", u"CParking");
+    for (const TPlanPlace& p : plan.places) {
+      auto* record = Make<gnx::CParking>(u"CParking");
+      auto* point = Make<gnx::CGeoPoint>(u"CGeoPoint");
+      point->SetValue(static_cast<TCoord>(p.x), static_cast<TCoord>(p.y));
+      record->GetGeo() = point;
+      record->GetName() = new gnx::CStringTable(CString(Text(p.name).c_str()));
+      made.places->AppendRecord(record);
+    }
+    made.places->SetGeoIndex();
+    for (gnx::CLayer* layer : {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Regions.Get(), m_Roads.Get()})
+      layer->SetGeoIndex();
+    m_Settlements->SetIndex(u"m_ID");
+    m_Settlements->SetIndex(u"m_Name");
+    m_Streets->SetIndex(u"m_ID");
+    m_Streets->SetIndex(u"m_Name");
+    m_Streets->SetIndex(u"m_SettlementID");
+  }
+
+  void BuildDemoTown() {
+    const TTownPlan& plan = DemoTownPlan();
+    TDemoLayers layers{};
+    {
+      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+      MakeDemoLayers(layers);
+      MakeSights();
+    }
+    Commit();
+    gnx::CMapView* town = nullptr;
+    {
+      gnx::CTransactor scope(m_Client->GetDefaultTransaction());
+      std::vector<TGraphStreet> along;
+      for (const TPlanStreet& s : plan.streets) along.push_back({s.branchOf ? s.branchOf : s.id, s.points, s.oneWay});
+      TRoadGraph graph = MakeRoadGraph(m_Server, Layers(), m_Streets.Get(), along);
+      layers.town = {m_Settlements.Get(), m_Streets.Get(), m_Houses.Get(), m_Districts.Get(), m_Regions.Get(),
+                     m_Roads.Get(),       graph.layer,     m_Icons,        false};
+      town = MakeDemoMapViews(m_Server, m_Map, layers);
+      graph.names->SetMapView(town);
+    }
+    Commit();
+    auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
+    if (!projection) throw CBuildFailure("the town's map view has no projection");
+    const std::vector<TSampleWaypoint> waypoints = {{u"Market", u"Saturday market", plan.market.x, plan.market.y},
+                                                    {u"Station", u"Railway station", plan.station.x, plan.station.y}};
+    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints, true);
+    WritePathDrive(m_Folder, plan.drive, kDemoDriveSpeed, *projection);
+  }
+
   gnx::CClient* m_Client;
   gnx::CServer* m_Server;
   std::string m_Folder;
   bool m_Large;
+  bool m_Demo;
   int32_t m_Language;
   gnx::CDatabase* m_Map = nullptr;
   std::vector<gnx::CBitmap*> m_Icons;
@@ -569,7 +703,8 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
     if (language < 0 || language > 2) throw CBuildFailure("no interface language " + std::to_string(language));
     if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
       throw CBuildFailure("the kernel did not start");
-    CTownBuilder(client, folder, options.large, language).Build();
+    CTownBuilder(client, folder, options.large && options.town == TTown::kGrid, options.town == TTown::kDemo, language)
+        .Build();
     built = true;
   } catch (const CBuildFailure& failure) {
     error = failure.Why();

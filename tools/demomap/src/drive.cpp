@@ -37,10 +37,18 @@ void MapToDegrees(const gnx::CAnyProjection& projection, double x, double y, dou
 
 std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, double speed,
                                  const gnx::CAnyProjection& projection) {
+  std::vector<TIntersection> points;
+  for (size_t i = 0; i < count; ++i) points.push_back(Intersection(corners[i].column, corners[i].row));
+  return PlanPath(points, speed, projection);
+}
+
+std::vector<TDriveFix> PlanPath(const std::vector<TIntersection>& points, double speed,
+                                const gnx::CAnyProjection& projection) {
   std::vector<TDriveFix> fixes;
+  const size_t count = points.size();
   if (count == 0) return fixes;
   const double step = speed / projection.GetMetresInUnit();  // map units a second
-  const TIntersection first = Intersection(corners[0].column, corners[0].row);
+  const TIntersection first = points[0];
   if (count == 1) {
     fixes.push_back(Fix(0, first.x, first.y, 0.0f, projection));
     return fixes;
@@ -49,8 +57,8 @@ std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, doubl
   double travelled = 0;
   int32_t second = 0;
   for (size_t leg = 0; leg + 1 < count; ++leg) {
-    const TIntersection a = Intersection(corners[leg].column, corners[leg].row);
-    const TIntersection b = Intersection(corners[leg + 1].column, corners[leg + 1].row);
+    const TIntersection a = points[leg];
+    const TIntersection b = points[leg + 1];
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double length = std::hypot(dx, dy);
     double bearing = std::atan2(dx, dy) * 180.0 / M_PI;
@@ -64,15 +72,74 @@ std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, doubl
     }
     travelled += length;
   }
-  // The drive ends at the last corner even between two whole seconds.
-  const TIntersection end = Intersection(corners[count - 1].column, corners[count - 1].row);
+  // The drive ends at the last point even between two whole seconds.
+  const TIntersection end = points[count - 1];
   if (fixes.back().x != end.x || fixes.back().y != end.y)
     fixes.push_back(Fix(second, end.x, end.y, fixes.back().course, projection));
   return fixes;
 }
 
+namespace {
+
+// A sentence with its checksum and line end.
+std::string Sentence(const std::string& body) {
+  uint8_t sum = 0;
+  for (char c : body) sum ^= static_cast<uint8_t>(c);
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\n", sum);
+  return "$" + body + tail;
+}
+
+// The satellites a receiver sees at a second of the drive: GPS and GLONASS, each with
+// an elevation, an azimuth and a signal that drift slowly.
+struct TSatellite {
+  int32_t prn, elevation, azimuth, snr;
+};
+std::vector<TSatellite> SatellitesAt(int32_t second, int32_t firstPrn, int32_t count, int32_t seed) {
+  std::vector<TSatellite> seen;
+  for (int32_t i = 0; i < count; ++i) {
+    const int32_t elevation = 15 + (i * 37 + seed * 11) % 70;
+    const int32_t azimuth = (i * 83 + seed * 29 + second / 20) % 360;
+    const int32_t snr = 28 + (i * 7 + seed + second / 15) % 18;
+    seen.push_back({firstPrn + i * 3 + seed, elevation, azimuth, snr});
+  }
+  return seen;
+}
+
+// GSA with the GPS satellites used, then the GSV pages of each constellation.
+std::string SatelliteSentences(int32_t second) {
+  const std::vector<TSatellite> gps = SatellitesAt(second, 2, 8, 1);
+  const std::vector<TSatellite> glonass = SatellitesAt(second, 65, 6, 2);
+  std::string text;
+  std::string gsa = "GPGSA,A,3";
+  for (size_t i = 0; i < 12; ++i) {
+    char field[8] = "";
+    if (i < gps.size()) std::snprintf(field, sizeof field, "%02d", gps[i].prn);
+    gsa += std::string(",") + field;
+  }
+  text += Sentence(gsa + ",1.6,0.9,1.3");
+  for (const auto& [talker, seen] : {std::pair{"GP", &gps}, std::pair{"GL", &glonass}}) {
+    const size_t pages = (seen->size() + 3) / 4;
+    for (size_t page = 0; page < pages; ++page) {
+      char head[32];
+      std::snprintf(head, sizeof head, "%sGSV,%zu,%zu,%02zu", talker, pages, page + 1, seen->size());
+      std::string body = head;
+      for (size_t i = page * 4; i < std::min(seen->size(), page * 4 + 4); ++i) {
+        char field[32];
+        const TSatellite& s = (*seen)[i];
+        std::snprintf(field, sizeof field, ",%02d,%02d,%03d,%02d", s.prn, s.elevation, s.azimuth, s.snr);
+        body += field;
+      }
+      text += Sentence(body);
+    }
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&start)[6], double speed,
-                           float elevation) {
+                           float elevation, bool satellites) {
   gnx::CTimestamp first;
   first.SetValue(start[0], start[1], start[2], start[3], start[4], start[5], 0, true);
   std::string text;
@@ -95,6 +162,7 @@ std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&
     rmc.SetGpsData(&record);
     qrl::CNmeaParser::WriteNmeaSentence(&rmc, sentence);
     text += platform::ToUtf8(sentence.GetBuffer());
+    if (satellites) text += SatelliteSentences(f.second);
   }
   return text;
 }
@@ -106,28 +174,46 @@ std::string TownDriveSentences(const gnx::CAnyProjection& projection) {
 
 namespace {
 
-void WriteDrive(const std::filesystem::path& traces, const char* name, const TGridCorner* corners, size_t count,
-                double speed, const gnx::CAnyProjection& projection) {
+void WriteDrive(const std::filesystem::path& traces, const char* name, const std::string& text) {
   std::error_code ec;
   const std::string path = (traces / name).string();
   if (std::filesystem::exists(path, ec)) return;
-  const std::string text =
-      DriveSentences(PlanDrive(corners, count, speed, projection), kDriveStart, speed, kDriveElevation);
   std::FILE* file = std::fopen(path.c_str(), "wb");
   if (!file) throw CBuildFailure("cannot write " + path + ": " + std::strerror(errno));
   const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
   if (std::fclose(file) != 0 || !written) throw CBuildFailure("cannot write " + path);
 }
 
-}  // namespace
-
-void WriteTownDrive(const std::string& folder, const gnx::CAnyProjection& projection) {
+std::filesystem::path TracesFolder(const std::string& folder) {
   const std::filesystem::path traces = std::filesystem::path(folder) / kTracesFolder;
   std::error_code ec;
   std::filesystem::create_directories(traces, ec);
   if (ec) throw CBuildFailure("cannot make " + traces.string() + ": " + ec.message());
-  WriteDrive(traces, kDriveFile, kDrive, std::size(kDrive), kDriveSpeed, projection);
-  WriteDrive(traces, kGuidanceDriveFile, kGuidanceDrive, std::size(kGuidanceDrive), kGuidanceDriveSpeed, projection);
+  return traces;
+}
+
+}  // namespace
+
+void WriteTownDrive(const std::string& folder, const gnx::CAnyProjection& projection) {
+  const std::filesystem::path traces = TracesFolder(folder);
+  auto text = [&](const TGridCorner* corners, size_t count, double speed) {
+    return DriveSentences(PlanDrive(corners, count, speed, projection), kDriveStart, speed, kDriveElevation);
+  };
+  WriteDrive(traces, kDriveFile, text(kDrive, std::size(kDrive), kDriveSpeed));
+  WriteDrive(traces, kGuidanceDriveFile, text(kGuidanceDrive, std::size(kGuidanceDrive), kGuidanceDriveSpeed));
+}
+
+std::string PathSentences(const std::vector<TIntersection>& points, double speed,
+                          const gnx::CAnyProjection& projection) {
+  return DriveSentences(PlanPath(points, speed, projection), kDriveStart, speed, kDriveElevation, true);
+}
+
+void WritePathDrive(const std::string& folder, const std::vector<TIntersection>& points, double speed,
+                    const gnx::CAnyProjection& projection) {
+  const std::filesystem::path traces = TracesFolder(folder);
+  const std::string text = PathSentences(points, speed, projection);
+  WriteDrive(traces, kDriveFile, text);
+  WriteDrive(traces, kGuidanceDriveFile, text);
 }
 
 }  // namespace demomap

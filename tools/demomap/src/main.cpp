@@ -1,10 +1,12 @@
 // demomap: makes the demo town's map database in a program folder, or sets the
 // interface language of the one it made.
 //
-//   demomap [--large] [--language ru|uk|en] <program folder>
+//   demomap [--grid [--large]] [--language ru|uk|en] <program folder>
 //   demomap --set-language ru|uk|en <program folder>
 //
-// --large adds the generated district the benchmarks draw and query. --language names
+// The map is the demo town a person is shown (demomap/town_plan.h); --grid makes the
+// small grid town the tests know instead, and --large adds to it the generated
+// district the benchmarks draw and query. --language names
 // the map's interface language; without it the map takes the device's (the folder's
 // platform.ini "language", GNX_LANGUAGE, LC_ALL, LC_MESSAGES, LANG: Russian and
 // Ukrainian locales give theirs, any other English). --set-language changes only that
@@ -19,7 +21,7 @@
 namespace {
 
 constexpr char kUsage[] =
-    "usage: demomap [--large] [--language ru|uk|en] <program folder>\n"
+    "usage: demomap [--grid [--large]] [--language ru|uk|en] <program folder>\n"
     "       demomap --set-language ru|uk|en <program folder>\n";
 
 }  // namespace
@@ -27,12 +29,15 @@ constexpr char kUsage[] =
 int main(int argc, char** argv) {
   demomap::TBuildOptions options;
   options.language = demomap::kDeviceLanguage;
+  options.town = demomap::TTown::kDemo;
   int32_t setLanguage = demomap::kDeviceLanguage;
   bool bad = false;
   for (int i = 1; i < argc && !bad; ++i) {
     const std::string argument = argv[i];
     if (argument == "--large") {
       options.large = true;
+    } else if (argument == "--grid") {
+      options.town = demomap::TTown::kGrid;
     } else if ((argument == "--language" || argument == "--set-language") && i + 1 < argc) {
       const int32_t language = demomap::LanguageFromName(argv[++i]);
       bad = language < 0;
@@ -44,7 +49,9 @@ int main(int argc, char** argv) {
     }
   }
   const bool setting = setLanguage != demomap::kDeviceLanguage;
-  if (bad || options.folder.empty() || (setting && (options.large || options.language != demomap::kDeviceLanguage))) {
+  const bool grid = options.town == demomap::TTown::kGrid;
+  if (bad || options.folder.empty() || (options.large && !grid) ||
+      (setting && (options.large || options.language != demomap::kDeviceLanguage))) {
     std::fputs(kUsage, stderr);
     return 2;
   }

@@ -11,9 +11,11 @@
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
+#include "gnx/geo_tools.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/map_view.h"
+#include "gnx/modificator.h"
 #include "gnx/message.h"
 #include "gnx/ptr.h"
 #include "gnx/scaler.h"
@@ -99,11 +101,10 @@ void MakeRoutesLayer(gnx::CMapView* view) {
 // The drive's recording read by the program's NMEA track reader, from a file of the
 // builder's own (a recording the folder already holds is the user's), then stored by
 // the track manager as it stores a loaded track.
-void StoreSampleTrack(qrl::CTrackManager& manager, gnx::CAnyProjection* projection) {
+void StoreSampleTrack(qrl::CTrackManager& manager, gnx::CAnyProjection* projection, const std::string& text) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("demomap-drive-" + std::to_string(::getpid()) + ".nmea")).string();
   {
-    const std::string text = TownDriveSentences(*projection);
     std::FILE* out = std::fopen(path.c_str(), "wb");
     const bool written = out && std::fwrite(text.data(), 1, text.size(), out) == text.size();
     if (!out || std::fclose(out) != 0 || !written) throw CBuildFailure("cannot write " + path);
@@ -132,14 +133,15 @@ void StoreSampleTrack(qrl::CTrackManager& manager, gnx::CAnyProjection* projecti
 
 // Placed at their map points in degrees, as a tap places one, and added by the
 // waypoint manager without its dialog: their names are given.
-void AddSampleWaypoints(qrl::CWaypointManager& manager, gnx::CAnyProjection* projection) {
+void AddSampleWaypoints(qrl::CWaypointManager& manager, gnx::CAnyProjection* projection,
+                        const std::vector<TSampleWaypoint>& samples) {
   gnx::CTimestamp start;
   start.SetValue(kDriveStart[0], kDriveStart[1], kDriveStart[2], kDriveStart[3], kDriveStart[4], kDriveStart[5], 0,
                  true);
   gnx::CTransaction* transaction = gnx::CAnyObject::GetClient()->GetTransaction(kWaypointsTransaction, nullptr);
   {
     gnx::CTransactor scope(transaction);
-    for (const TSampleWaypoint& sample : kSampleWaypoints) {
+    for (const TSampleWaypoint& sample : samples) {
       gnx::CPtr<qrl::CWaypoint> waypoint(new qrl::CWaypoint);
       double longitude = 0, latitude = 0;
       MapToDegrees(*projection, sample.x, sample.y, longitude, latitude);
@@ -155,7 +157,8 @@ void AddSampleWaypoints(qrl::CWaypointManager& manager, gnx::CAnyProjection* pro
 
 }  // namespace
 
-void MakeProgramLayers(gnx::CMapView* view) {
+void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& samples,
+                       bool automaticLabels) {
   auto* projection = dynamic_cast<gnx::CAnyProjection*>(view->GetProjection().Get());
   if (!projection) throw CBuildFailure("the town's map view has no projection");
   MakeRoutesLayer(view);
@@ -171,8 +174,18 @@ void MakeProgramLayers(gnx::CMapView* view) {
     qrl::CWaypointManager& waypoints = gps->GetWaypointManager();
     made = tracks.GetTracksLayer() && waypoints.GetWaypointsLayer();
     if (made) {
-      StoreSampleTrack(tracks, projection);
-      AddSampleWaypoints(waypoints, projection);
+      StoreSampleTrack(tracks, projection, drive);
+      if (automaticLabels) {
+        gnx::CTransaction* transaction = gnx::CAnyObject::GetClient()->GetTransaction(kWaypointsTransaction, nullptr);
+        {
+          gnx::CTransactor scope(transaction);
+          gnx::CLayerView* layer = waypoints.GetWaypointsLayer();
+          gnx::CModificator guard(layer);
+          layer->GetTools()->GetInscriptionTool()->SetStyle(gnx::CInscriptionTool::isAutomatic);
+        }
+        if (!transaction || !transaction->Commit()) throw CBuildFailure("the waypoints' labels were not committed");
+      }
+      AddSampleWaypoints(waypoints, projection, samples);
       // A new tracks layer stays hidden until the user shows the tracks; the town's
       // sample is shown, as "Show tracks" shows it.
       qrl::CQuorlanCommand show(&tracks, nullptr, kShowTracks, nullptr);

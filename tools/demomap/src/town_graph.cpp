@@ -17,6 +17,13 @@
 namespace demomap {
 
 TRoadGraph MakeRoadGraph(gnx::CServer* server, gnx::CPackage* layers, gnx::CLayer* streets) {
+  std::vector<TGraphStreet> along;
+  for (const TStreet& s : kStreets) along.push_back({s.id, StreetCorners(s), s.id == kOneWayStreet});
+  return MakeRoadGraph(server, layers, streets, along);
+}
+
+TRoadGraph MakeRoadGraph(gnx::CServer* server, gnx::CPackage* layers, gnx::CLayer* streets,
+                         const std::vector<TGraphStreet>& along) {
   auto* layer = MakeObject<gnx::CLayer>(server, u"CLayer");
   layer->SetTableClass(ClassOf(server, u"CGeoGraph"), true);
   *layer->GetName() = kGraphLayer;
@@ -42,18 +49,29 @@ TRoadGraph MakeRoadGraph(gnx::CServer* server, gnx::CPackage* layers, gnx::CLaye
     graph->SetPolyline(edge, line);
     edge->SetStreetID(street);
   };
-  for (const TStreet& s : kStreets) {
-    const std::vector<TIntersection> corners = StreetCorners(s);
-    for (size_t i = 0; i + 1 < corners.size(); ++i) {
-      gnx::CGraphNode* a = node(corners[i]);
-      gnx::CGraphNode* b = node(corners[i + 1]);
-      // Both directions share the segment's line, so each finds the other.
-      auto* line = MakeObject<gnx::CPolyline>(server, u"CPolyline");
-      gnx::CPtr<gnx::CPolyline> keep(line);
-      line->Append(a->GetX(), a->GetY());
-      line->Append(b->GetX(), b->GetY());
-      passage(a, b, line, s.id);
-      if (s.id != kOneWayStreet) passage(b, a, line, s.id);
+  std::map<std::pair<int32_t, int32_t>, int32_t> uses;
+  for (const TGraphStreet& s : along)
+    for (const TIntersection& p : s.points) ++uses[{p.x, p.y}];
+  for (const TGraphStreet& s : along) {
+    gnx::CGraphNode* from = nullptr;
+    gnx::CPtr<gnx::CPolyline> line;
+    for (size_t i = 0; i < s.points.size(); ++i) {
+      const TIntersection& p = s.points[i];
+      const bool isNode = i == 0 || i + 1 == s.points.size() || uses[{p.x, p.y}] > 1;
+      if (!isNode) {
+        line->Append(static_cast<TCoord>(p.x), static_cast<TCoord>(p.y));
+        continue;
+      }
+      gnx::CGraphNode* at = node(p);
+      if (from) {
+        line->Append(at->GetX(), at->GetY());
+        // Both directions share the segment's line, so each finds the other.
+        passage(from, at, line.Get(), s.id);
+        if (!s.oneWay) passage(at, from, line.Get(), s.id);
+      }
+      from = at;
+      line = MakeObject<gnx::CPolyline>(server, u"CPolyline");
+      line->Append(at->GetX(), at->GetY());
     }
   }
 

@@ -2,6 +2,11 @@
 // streets of the inventory, named through the street table.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
+#include "demomap/inventory.h"
+
 namespace gnx {
 class CLayer;
 class CNameStrategy;
@@ -21,5 +26,17 @@ struct TRoadGraph {
 // both ways except on the one-way street; the passages' names come from streets.
 // REQUIRES: an open transaction; throws the builder's failures.
 TRoadGraph MakeRoadGraph(gnx::CServer* server, gnx::CPackage* layers, gnx::CLayer* streets);
+
+// A street as the graph is laid along it.
+struct TGraphStreet {
+  int16_t id;
+  std::vector<TIntersection> points;
+  bool oneWay;
+};
+// The same along any streets: a node at each end of a street and at every point two
+// streets share (or a street passes twice), a passage between two nodes along the
+// street's points between them.
+TRoadGraph MakeRoadGraph(gnx::CServer* server, gnx::CPackage* layers, gnx::CLayer* streets,
+                         const std::vector<TGraphStreet>& along);
 
 }  // namespace demomap

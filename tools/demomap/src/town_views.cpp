@@ -2,6 +2,7 @@
 
 #include "build_support.h"
 #include "demomap/inventory.h"
+#include "demomap/town_plan.h"
 #include "gnx/bitmap.h"
 #include "gnx/brush.h"
 #include "gnx/database.h"
@@ -192,6 +193,155 @@ class CViews {
   const TTownLayers& m_Layers;
 };
 
+constexpr char16_t kDistrictsAlias[] = u"Районы;Райони;Districts";
+
+// The views of the demo town a person is shown.
+class CDemoViews {
+ public:
+  CDemoViews(gnx::CServer* server, const TDemoLayers& layers) : m_Server(server), m_Layers(layers) {}
+
+  gnx::CLayerView* View(gnx::CLayer* layer) {
+    auto* view = MakeObject<gnx::CLayerView>(m_Server, u"CLayerView");
+    view->SetLayer(layer);
+    view->SetVisible(true);
+    return view;
+  }
+  // A view named in the legend by the current language's part of alias.
+  gnx::CLayerView* Named(gnx::CLayer* layer, const char16_t* alias) {
+    gnx::CLayerView* view = View(layer);
+    view->SetAlias(CurrentLanguagePart(alias), -1);
+    return view;
+  }
+  gnx::CLayerView* Area(gnx::CLayer* layer, const char16_t* alias, uint32_t pen, uint32_t fill, bool labelled) {
+    gnx::CLayerView* view = Named(layer, alias);
+    AreaStyle(view->GetTools(), pen, fill);
+    if (labelled) {
+      LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kSettlementLabel, 8, kWholeRange);
+      Labelled(view);
+    }
+    return view;
+  }
+  gnx::CLayerView* Line(gnx::CLayer* layer, const char16_t* alias, uint32_t pen, int32_t width) {
+    gnx::CLayerView* view = Named(layer, alias);
+    LineStyle(view->GetTools(), pen, width);
+    return view;
+  }
+  // One sublayer view per street class, each with its pen; every street name goes
+  // through the automatic pass, the lanes' only closer up.
+  gnx::CLayerView* Streets(int32_t max = kWholeRange) {
+    gnx::CLayer* layer = m_Layers.town.streets;
+    gnx::CLayerView* view = Named(layer, u"Улицы города;Вулиці міста;Town streets");
+    LineStyle(view->GetTools(), kStreetPen, kStreetWidth, max);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max);
+    Labelled(view);
+    struct TClassStyle {
+      uint32_t pen;
+      int32_t width, labels;
+      const char16_t* alias;
+    };
+    const TClassStyle styles[kStreetClasses] = {
+        {kMainStreetPen, kAvenueWidth, max, u"Проспекты;Проспекти;Avenues"},
+        {kStreetPen, kTownStreetWidth, max, u"Улицы;Вулиці;Streets"},
+        {kLanePen, kLaneWidth, std::min(max, kDemoLaneLabelRange), u"Переулки;Провулки;Lanes"}};
+    const TTownPlan& plan = DemoTownPlan();
+    for (size_t c = 0; c < kStreetClasses; ++c) {
+      gnx::CFilter* filter = layer->CreateFilter(false);
+      for (uint32_t i = 0; i < layer->GetCount() && i < plan.streets.size(); ++i)
+        if (static_cast<size_t>(plan.streets[i].kind) == c) filter->GetBitset().SetBit(i, true);
+      filter->ResetIndex();
+      gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
+      if (!sub) throw CBuildFailure("a street class's sublayer could not be made");
+      LineStyle(sub->GetTools(), styles[c].pen, styles[c].width, max);
+      LabelStyle(sub->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, styles[c].labels);
+      sub->SetAlias(CurrentLanguagePart(styles[c].alias), -1);
+    }
+    return view;
+  }
+  gnx::CLayerView* Houses() {
+    gnx::CLayerView* view = Named(m_Layers.town.houses, u"Дома;Будинки;Houses");
+    PointStyle(view->GetTools(), m_Layers.town.icons[std::size(kIconColours)]);
+    Range(view->GetTools()->GetPointTool(), view->GetTools(), kDemoHouseIconRange);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kHouseLabel, 6, kDemoHouseLabelRange);
+    Labelled(view);
+    return view;
+  }
+  // A sublayer view per kind of a point layer, each with its icon and the kind's name.
+  template <class TKinds, class TOf>
+  gnx::CLayerView* Points(gnx::CLayer* layer, const char16_t* alias, const TKinds& kinds, size_t firstIcon, TOf kindOf,
+                          uint32_t colour) {
+    gnx::CLayerView* view = Named(layer, alias);
+    PointStyle(view->GetTools(), m_Layers.town.icons[firstIcon]);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, colour, 8, kWholeRange);
+    Labelled(view);
+    for (size_t k = 0; k < std::size(kinds); ++k) {
+      gnx::CFilter* filter = layer->CreateFilter(false);
+      for (uint32_t i = 0; i < layer->GetCount(); ++i)
+        if (kindOf(i) == k) filter->GetBitset().SetBit(i, true);
+      filter->ResetIndex();
+      gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
+      if (!sub || !sub->GetLayer()) throw CBuildFailure("a sublayer of points could not be made");
+      *sub->GetLayer()->GetName() = kinds[k].table;
+      sub->SetAlias(CurrentLanguagePart(kinds[k].alias), -1);
+      sub->GetTools()->GetPointTool()->SetIcon(m_Layers.town.icons[firstIcon + k]);
+    }
+    return view;
+  }
+  gnx::CLayerView* Settlements() {
+    gnx::CLayer* layer = m_Layers.town.settlements;
+    return Points(layer, u"Населённые пункты;Населені пункти;Settlements", kSettlementKinds, 0, [layer](uint32_t i) {
+      auto* record = dynamic_cast<gnx::CSettlement*>(layer->GetRecord(i));
+      size_t k = 0;
+      while (record && k < std::size(kSettlementKinds) && kSettlementKinds[k].type != record->GetType()) ++k;
+      return k;
+    }, kSettlementLabel);
+  }
+  gnx::CLayerView* Places() {
+    const TTownPlan& plan = DemoTownPlan();
+    return Points(m_Layers.places, u"Места;Місця;Places", kPlaceKinds, std::size(kIconColours) + 1,
+                  [&plan](uint32_t i) { return i < plan.places.size() ? plan.places[i].kind : ~size_t{0}; }, 0x202060);
+  }
+  gnx::CLayerView* Graph() {
+    gnx::CLayerView* view = View(m_Layers.town.graph);
+    view->SetVisible(false);
+    Labelled(view);
+    return view;
+  }
+  // The avenues alone: the scheme's streets.
+  gnx::CLayerView* Avenues() {
+    gnx::CLayer* layer = m_Layers.town.streets;
+    const TTownPlan& plan = DemoTownPlan();
+    gnx::CFilter* filter = layer->CreateFilter(false);
+    for (uint32_t i = 0; i < layer->GetCount() && i < plan.streets.size(); ++i)
+      if (plan.streets[i].kind == TStreetClass::kAvenue) filter->GetBitset().SetBit(i, true);
+    filter->ResetIndex();
+    gnx::CPtr<gnx::CLayerView> helper(View(layer));
+    gnx::CLayerView* view = helper->CreateSublayer(layer->CreateSubtable(filter, true));
+    if (!view) throw CBuildFailure("the avenues could not be made");
+    LineStyle(view->GetTools(), kMainStreetPen, kMainStreetWidth);
+    return view;
+  }
+
+  // The town's ground: districts, park, industry, the square, the river, the railway.
+  std::vector<gnx::CLayerView*> Ground() {
+    return {Area(m_Layers.town.districts, kDistrictsAlias, kTownPen, kTownFill, true),
+            Area(m_Layers.industry, u"Промзона;Промзона;Industry", kIndustryFill, kIndustryFill, false),
+            Area(m_Layers.parks, u"Парки;Парки;Parks", kParkFill, kParkFill, true),
+            Area(m_Layers.squares, u"Площади;Площі;Squares", kSquareFill, kSquareFill, false),
+            Water(),
+            Railways()};
+  }
+  gnx::CLayerView* Water() { return Area(m_Layers.water, u"Реки;Річки;Rivers", kWaterPen, kWaterFill, false); }
+  gnx::CLayerView* Railways() {
+    return Line(m_Layers.railways, u"Железные дороги;Залізниці;Railways", kRailwayPen, kRailwayWidth);
+  }
+  gnx::CLayerView* Roads() { return Line(m_Layers.town.roads, u"Дороги;Дороги;Roads", kRoadPen, kRoadWidth);
+  }
+
+ private:
+  gnx::CServer* m_Server;
+  const TDemoLayers& m_Layers;
+};
+
 }  // namespace
 
 gnx::CMapView* MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers) {
@@ -224,6 +374,46 @@ gnx::CMapView* MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTo
   for (gnx::CLayerView* view :
        {views.Regions(), views.Districts(), views.Roads(), views.Streets(kRegionStreetRange), views.Settlements()})
     region->AppendLayer(view);
+  maps->GetObjects()->Append(region);
+  return town;
+}
+
+}  // namespace demomap
+
+namespace demomap {
+
+gnx::CMapView* MakeDemoMapViews(gnx::CServer* server, gnx::CDatabase* map, const TDemoLayers& layers) {
+  CDemoViews views(server, layers);
+  gnx::CPackage* maps = map->GetObjectPackage()->GetPackage(CString(kMapsPackage), true);
+  gnx::CAnyProjection* projection = MakeProjection(server);
+
+  auto* town = MakeObject<gnx::CMapView>(server, u"CMapView");
+  Describe(town, kTownMap, kTownAlias, kDemoTownBounds, gnx::CMapView::mtCity);
+  town->GetProjection() = projection;
+  for (gnx::CLayerView* view : views.Ground()) town->AppendLayer(view);
+  for (gnx::CLayerView* view :
+       {views.Roads(), views.Streets(), views.Houses(), views.Places(),
+        views.Settlements(), views.Graph()})
+    town->AppendLayer(view);
+  maps->GetObjects()->Append(town);
+
+  gnx::CMapView* scheme = town->CreateSubMap(false);
+  Describe(scheme, kSchemeMap, kTownAlias, kDemoTownBounds, gnx::CMapView::mtCity);
+  scheme->AppendLayer(views.Area(layers.town.districts, kDistrictsAlias, kTownPen, kTownFill, false));
+  scheme->AppendLayer(views.Water());
+  scheme->AppendLayer(views.Avenues());
+  gnx::CMapView* centre = town->CreateSubMap(true);
+  Describe(centre, kCentreMap, kCentreAlias, kDemoCentreBounds, gnx::CMapView::mtCity);
+
+  auto* region = MakeObject<gnx::CMapView>(server, u"CMapView");
+  Describe(region, kRegionMap, kRegionAlias, kRegionBounds, gnx::CMapView::mtRegion);
+  region->GetProjection() = projection;
+  region->AppendLayer(views.Area(layers.town.regions, u"Области;Області;Regions", kRegionPen, kRegionFill, false));
+  region->AppendLayer(views.Water());
+  region->AppendLayer(views.Railways());
+  region->AppendLayer(views.Roads());
+  region->AppendLayer(views.Streets(kRegionStreetRange));
+  region->AppendLayer(views.Settlements());
   maps->GetObjects()->Append(region);
   return town;
 }

@@ -31,4 +31,20 @@ struct TTownLayers {
 // town's. REQUIRES: an open transaction; throws the builder's failures.
 gnx::CMapView* MakeMapViews(gnx::CServer* server, gnx::CDatabase* map, const TTownLayers& layers);
 
+// The layers of the demo town a person is shown (demomap/town_plan.h), beyond those of
+// TTownLayers; icons holds the settlement kinds', the house's, then the place kinds'.
+struct TDemoLayers {
+  TTownLayers town;
+  gnx::CLayer* parks;
+  gnx::CLayer* water;
+  gnx::CLayer* industry;
+  gnx::CLayer* squares;
+  gnx::CLayer* railways;
+  gnx::CLayer* places;
+};
+
+// Makes that town's map views: the town with its scheme and centre, and the region.
+// Every name is labelled by the automatic label pass; house numbers only close up.
+gnx::CMapView* MakeDemoMapViews(gnx::CServer* server, gnx::CDatabase* map, const TDemoLayers& layers);
+
 }  // namespace demomap

@@ -29,7 +29,7 @@ int RunBuilder(const std::string& folder, std::string& errors, const std::string
   platform::testing::TempFolder logs;
   const std::string log = logs.File("errors.log");
   const std::string command = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "'" + GNX_DEMOMAP_TOOL +
-                              "' --language en '" + folder + "' 2>'" + log + "'";
+                              "' --grid --language en '" + folder + "' 2>'" + log + "'";
   const int status = std::system(command.c_str());
   errors = ReadAll(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

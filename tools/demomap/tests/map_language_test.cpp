@@ -31,7 +31,7 @@ int Builder(const std::string& env, const std::string& arguments, std::string& e
   platform::testing::TempFolder logs;
   const std::string log = logs.File("errors.log");
   const std::string command = "env -u LANG -u LC_ALL -u LC_MESSAGES -u GNX_LANGUAGE " + env + " '" +
-                              GNX_DEMOMAP_TOOL + "' " + arguments + " 2>'" + log + "'";
+                              GNX_DEMOMAP_TOOL + "' --grid " + arguments + " 2>'" + log + "'";
   const int status = std::system(command.c_str());
   errors = ReadAll(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;

@@ -1,6 +1,7 @@
-// The demo-map builder: makes the demo town's map database (demomap/inventory.h) in a
-// program folder, through the kernel's public operations only, as the program itself
-// would make one.
+// The demo-map builder: makes the demo town's map database in a program folder (the
+// grid town of demomap/inventory.h, or the town a person is shown, laid out by
+// demomap/town_plan.h), through the kernel's public operations only, as the program
+// itself would make one.
 //
 // The folder must be a program folder: its libraries beside the system database
 // "gnxkernel.gnx" (made when missing, as on a fresh machine). The builder starts the
@@ -37,9 +38,14 @@ namespace demomap {
 // of the folder's platform.ini or GNX_LANGUAGE, else LC_ALL, LC_MESSAGES, LANG.
 inline constexpr int32_t kDeviceLanguage = -1;
 
+// Which town: the small grid town of the inventory (the tests' and benchmarks'
+// fixture), or the town a person is shown (demomap/town_plan.h).
+enum class TTown { kGrid, kDemo };
+
 struct TBuildOptions {
   std::string folder;  // the program folder
-  bool large = false;  // adds the generated district of the benchmarks
+  TTown town = TTown::kGrid;
+  bool large = false;  // adds the generated district of the benchmarks (grid town only)
   // The map's interface language (0 Russian, 1 Ukrainian, 2 English, or
   // kDeviceLanguage): the program shows its texts in it, and the town's view names
   // are set in it.

@@ -34,10 +34,16 @@ struct TDriveFix {
 std::vector<TDriveFix> PlanDrive(const TGridCorner* corners, size_t count, double speed,
                                  const gnx::CAnyProjection& projection);
 
+// The same along any points (map units) in their order.
+std::vector<TDriveFix> PlanPath(const std::vector<TIntersection>& points, double speed,
+                                const gnx::CAnyProjection& projection);
+
 // The NMEA text of the fixes: per fix a GGA then an RMC, line-feed ended, times
-// counted from start (year, month, day, hour, minute, second in UTC).
+// counted from start (year, month, day, hour, minute, second in UTC); with satellites,
+// as a modern receiver writes them, a GSA and the GSV pages of the GPS and GLONASS
+// satellites in view after each fix.
 std::string DriveSentences(const std::vector<TDriveFix>& fixes, const int32_t (&start)[6], double speed,
-                           float elevation);
+                           float elevation, bool satellites = false);
 
 // The NMEA text of the town's drive (kDrive at kDriveSpeed from kDriveStart).
 std::string TownDriveSentences(const gnx::CAnyProjection& projection);
@@ -46,5 +52,12 @@ std::string TownDriveSentences(const gnx::CAnyProjection& projection);
 // kGuidanceDrive as kGuidanceDriveFile, the folder made when missing. An existing file
 // is kept. Throws the builder's failures.
 void WriteTownDrive(const std::string& folder, const gnx::CAnyProjection& projection);
+
+// The NMEA text of a drive along points at speed from kDriveStart, with satellites.
+std::string PathSentences(const std::vector<TIntersection>& points, double speed,
+                          const gnx::CAnyProjection& projection);
+// That drive written as kDriveFile and as kGuidanceDriveFile (existing files kept).
+void WritePathDrive(const std::string& folder, const std::vector<TIntersection>& points, double speed,
+                    const gnx::CAnyProjection& projection);
 
 }  // namespace demomap

@@ -43,6 +43,8 @@ class StartedKernelTest : public ::testing::Test {
  protected:
   // Copies the template into a new folder and starts the kernel there.
   void SetUp() override;
+  // The folder SetUp copies: the test binary's template unless a fixture has another.
+  virtual std::string TemplateToCopy() const;
   // Stops the kernel (when started) and removes the folder.
   void TearDown() override;
 

@@ -1,0 +1,60 @@
+// The demo town a person is shown, opened by the program as scripts/run opens it (the
+// builder program without --grid), at both screen sizes and in the three languages:
+// the map is on screen with its avenues, river, park and districts.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <string>
+
+#include "demomap/town_plan.h"
+#include "program_harness.h"
+
+using namespace gnx_e2e;
+
+namespace {
+
+struct TDemoCase {
+  const char* name;
+  int width, height, dpi;
+  const char* language;
+};
+
+class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+};
+
+TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
+  const TDemoCase& c = GetParam();
+  std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << c.width << "\nScreenHeight = " << c.height
+                                             << "\nDpi = " << c.dpi << "\n";
+  const std::string make =
+      std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + c.language + " '" + m_Folder + "' 2>/dev/null";
+  ASSERT_EQ(std::system(make.c_str()), 0);
+  const std::string shot = m_Folder + "/demo-town-" + c.name + ".png";
+  const pid_t pid = Start("wait 2000\nwait_idle\nshot " + shot + "\n");
+  ASSERT_TRUE(WaitFor(shot, 120));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(shot, picture)) << shot;
+  // Between the task bar and the command bar, in proportion to the screen.
+  const int bar = 26 * c.dpi / 96, area = picture.width * (picture.height - 2 * bar);
+  EXPECT_GT(picture.Count(Rgb(demomap::kMainStreetPen), bar, picture.height - bar), area / 100);
+  EXPECT_GT(picture.Count(Rgb(demomap::kWaterFill), bar, picture.height - bar), area / 200);
+  EXPECT_GT(picture.Count(Rgb(demomap::kParkFill), bar, picture.height - bar), area / 200);
+  EXPECT_GT(picture.Count(Rgb(demomap::kTownFill), bar, picture.height - bar), area / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DemoTownTest,
+                         ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en"},
+                                           TDemoCase{"480x640_ru", 480, 640, 192, "ru"},
+                                           TDemoCase{"480x640_uk", 480, 640, 192, "uk"},
+                                           TDemoCase{"240x320_en", 240, 320, 96, "en"},
+                                           TDemoCase{"240x320_ru", 240, 320, 96, "ru"},
+                                           TDemoCase{"240x320_uk", 240, 320, 96, "uk"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

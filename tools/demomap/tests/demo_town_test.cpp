@@ -1,0 +1,434 @@
+// The demo town a person is shown (demomap/town_plan.h): its plan has what a town has
+// (streets of every class, houses on both sides, villages, a river with bridges, a
+// drive with every manoeuvre), the builder program makes the same map every run, and
+// the map drawn at both screens and four scales has no two labels on one another.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "demomap/town_plan.h"
+#include "gnx/array.h"
+#include "gnx/canvas.h"
+#include "gnx/geo_graph.h"
+#include "gnx/geo_point.h"
+#include "gnx/name_strategies.h"
+#include "gnx/passage.h"
+#include "gnx/path.h"
+#include "gnx/polyline.h"
+#include "gnx/route.h"
+#include "gnx/route_node.h"
+#include "gnx/temp_node_manager.h"
+#include "gnx/map_view.h"
+#include "gnx/mapper.h"
+#include "gnx/scaler.h"
+#include "gnx/testing/program_folder.h"
+#include "gnx/text_label_position.h"
+#include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/gdi/screenshot.h"
+#include "platform/testing/screen_settings.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/testing/window_recorder.h"
+#include "platform/window.h"
+#include "town_fixture.h"
+
+namespace demomap::testing {
+namespace {
+
+size_t Parts(const std::u16string& text) {
+  size_t parts = 1;
+  for (char16_t c : text) parts += c == u';';
+  return parts;
+}
+
+TEST(DemoTownPlan, HasTheStreetsHousesAndSettlementsOfATown) {
+  const TTownPlan& plan = DemoTownPlan();
+  std::set<std::u16string> names;
+  std::map<uint32_t, int> streetsOf;
+  size_t classes[kStreetClasses] = {};
+  for (const TPlanStreet& s : plan.streets) {
+    EXPECT_EQ(Parts(s.name), 3u) << Utf8(s.name.c_str());
+    EXPECT_GE(s.points.size(), 2u);
+    names.insert(s.name + u"@" + static_cast<char16_t>(u'0' + s.settlement));
+    ++streetsOf[s.settlement];
+    ++classes[static_cast<size_t>(s.kind)];
+  }
+  EXPECT_GE(names.size(), 150u);
+  for (size_t c : classes) EXPECT_GT(c, 10u);
+  // Odd and even numbers, a letter, a corner number.
+  EXPECT_GE(plan.houses.size(), 3000u);
+  std::set<int16_t> odd, even;
+  bool letter = false, corner = false;
+  for (const TPlanHouse& h : plan.houses) {
+    const std::u16string n = LanguagePart(h.number, 2);
+    (n.back() % 2 == 1 ? odd : even).insert(h.street);
+    letter |= n.back() == u'a';
+    corner |= n.find(u'/') != std::u16string::npos;
+  }
+  EXPECT_GT(odd.size(), 100u);
+  EXPECT_GT(even.size(), 100u);
+  EXPECT_TRUE(letter);
+  EXPECT_TRUE(corner);
+  // The town and at least five more settlements, each with streets of its own.
+  ASSERT_GE(plan.settlements.size(), 6u);
+  for (const TPlanSettlement& s : plan.settlements) {
+    EXPECT_EQ(Parts(s.name), 3u);
+    EXPECT_GE(streetsOf[s.id], s.id == kTownID ? 100 : 3) << Utf8(s.name.c_str());
+    EXPECT_TRUE(s.type == kAdminCentre || s.type == kUrbanVillage || s.type == kVillage);
+  }
+  for (const auto* shapes : {&plan.districts, &plan.parks, &plan.water, &plan.industry, &plan.railways})
+    for (const TPlanShape& shape : *shapes) EXPECT_EQ(Parts(shape.name), 3u) << Utf8(shape.name.c_str());
+  EXPECT_GE(plan.districts.size(), 5u);
+  std::set<size_t> kinds;
+  for (const TPlanPlace& p : plan.places) {
+    EXPECT_EQ(Parts(p.name), 3u);
+    kinds.insert(p.kind);
+  }
+  EXPECT_EQ(kinds.size(), std::size(kPlaceKinds));
+}
+
+// Each language's part of a name is in one script: no Latin letter in the Russian and
+// Ukrainian parts, no Cyrillic one in the English part.
+TEST(DemoTownPlan, EachLanguageNamesInItsOwnScript) {
+  const TTownPlan& plan = DemoTownPlan();
+  std::vector<std::u16string> names;
+  for (const TPlanStreet& s : plan.streets) names.push_back(s.name);
+  for (const TPlanSettlement& s : plan.settlements) names.insert(names.end(), {s.name, s.district, s.region});
+  for (const auto* shapes : {&plan.districts, &plan.parks, &plan.water, &plan.industry, &plan.squares, &plan.railways})
+    for (const TPlanShape& shape : *shapes) names.push_back(shape.name);
+  for (const TPlanPlace& p : plan.places) names.push_back(p.name);
+  for (const TPlanHouse& h : plan.houses) names.push_back(h.number);
+  for (const std::u16string& name : names)
+    for (int32_t language = 0; language < 3; ++language) {
+      const std::u16string part = LanguagePart(name, language);
+      for (char16_t c : part) {
+        const bool latin = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+        const bool cyrillic = c >= 0x400 && c <= 0x4FF;
+        EXPECT_FALSE(language < 2 ? latin : cyrillic) << Utf8(name.c_str()) << " in language " << language;
+      }
+    }
+}
+
+// A street that passes from one side of the river's water to the other crosses it on
+// a bridge.
+TEST(DemoTownPlan, TheRiverHasAtLeastThreeBridges) {
+  const TTownPlan& plan = DemoTownPlan();
+  ASSERT_EQ(plan.water.size(), 1u);
+  const std::vector<TIntersection>& water = plan.water[0].points;
+  // The upper bank runs west to east, then the lower one back: the middle's y at x.
+  const size_t half = water.size() / 2;
+  auto middleY = [&](double x) {
+    for (size_t i = 0; i + 1 < half; ++i) {
+      const TIntersection a = water[i], b = water[i + 1];
+      const TIntersection c = water[water.size() - 1 - i], d = water[water.size() - 2 - i];
+      if (a.x <= x && x <= b.x) {
+        const double t = (x - a.x) / std::max(1.0, static_cast<double>(b.x - a.x));
+        return (a.y + (b.y - a.y) * t + c.y + (d.y - c.y) * t) / 2;
+      }
+    }
+    return 0.0;
+  };
+  std::set<int16_t> bridges;
+  for (const TPlanStreet& s : plan.streets)
+    for (size_t i = 0; i + 1 < s.points.size(); ++i) {
+      const TIntersection a = s.points[i], b = s.points[i + 1];
+      if ((a.y > middleY(a.x)) != (b.y > middleY(b.x))) bridges.insert(s.id);
+    }
+  EXPECT_GE(bridges.size(), 3u);
+}
+
+// The drive keeps to the streets, lasts ten minutes and turns every way guidance
+// announces: left, right, a slight right at a fork and back the way it came.
+TEST(DemoTownPlan, TheDriveKeepsToTheStreetsAndTurnsEveryWay) {
+  const TTownPlan& plan = DemoTownPlan();
+  std::set<std::pair<std::pair<int32_t, int32_t>, std::pair<int32_t, int32_t>>> segments;
+  for (const TPlanStreet& s : plan.streets)
+    for (size_t i = 0; i + 1 < s.points.size(); ++i) {
+      const std::pair a{s.points[i].x, s.points[i].y}, b{s.points[i + 1].x, s.points[i + 1].y};
+      segments.insert({a, b});
+      segments.insert({b, a});
+    }
+  double length = 0;
+  for (size_t i = 0; i + 1 < plan.drive.size(); ++i) {
+    const TIntersection a = plan.drive[i], b = plan.drive[i + 1];
+    EXPECT_TRUE(segments.count({{a.x, a.y}, {b.x, b.y}})) << a.x << "," << a.y << " -> " << b.x << "," << b.y;
+    length += std::hypot(b.x - a.x, b.y - a.y);
+  }
+  EXPECT_GE(length * kMetresInUnit / kDemoDriveSpeed, 600.0);
+  // Turns between successive segments, degrees to the right.
+  bool left = false, right = false, slightRight = false, uTurn = false;
+  for (size_t i = 1; i + 1 < plan.drive.size(); ++i) {
+    const TIntersection a = plan.drive[i - 1], b = plan.drive[i], c = plan.drive[i + 1];
+    const double in = std::atan2(b.x - a.x, b.y - a.y), out = std::atan2(c.x - b.x, c.y - b.y);
+    double turn = (out - in) * 180.0 / M_PI;
+    while (turn > 180) turn -= 360;
+    while (turn < -180) turn += 360;
+    left |= turn < -60 && turn > -120;
+    right |= turn > 60 && turn < 120;
+    slightRight |= turn > 20 && turn < 40;
+    uTurn |= std::fabs(turn) > 170;
+  }
+  EXPECT_TRUE(left);
+  EXPECT_TRUE(right);
+  EXPECT_TRUE(slightRight);
+  EXPECT_TRUE(uTurn);
+}
+
+// The builder program's town on a fresh folder is the template's, page for page, and
+// its recorded drive is written as a modern receiver writes: per second a GGA, an RMC,
+// a GSA and GSV pages of GPS and GLONASS, each with its checksum.
+TEST(DemoTownBuilder, MakesTheSameTownEveryRunWithADriveOfEverySentence) {
+  platform::testing::TempFolder temp;
+  const std::string folder = temp.File("program");
+  std::filesystem::create_directory(folder);
+  const char* bin = std::getenv("GNX_BUILD_PROGRAM_FOLDER");
+  ASSERT_NE(bin, nullptr);
+  std::string error;
+  ASSERT_TRUE(gnx::testing::LayOutProgramFolder(folder, bin, {}, error)) << error;
+  const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --language en '" + folder + "' 2>/dev/null";
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  const std::string demo = gnx::testing::TemplateFolder() + ".demo";
+  const std::string map = ReadAll(folder + "/" + kDatabaseFile), other = ReadAll(demo + "/" + kDatabaseFile);
+  constexpr size_t kPage = 65536;
+  ASSERT_EQ(map.size(), other.size());
+  EXPECT_LT(map.size(), 20u << 20);
+  EXPECT_TRUE(map.compare(kPage, std::string::npos, other, kPage, std::string::npos) == 0);
+
+  const std::string drive = ReadAll(folder + "/" + kTracesFolder + "/" + kDriveFile);
+  EXPECT_EQ(drive, ReadAll(demo + "/" + kTracesFolder + "/" + kDriveFile));
+  std::map<std::string, int> counts;
+  size_t start = 0;
+  for (size_t end; (end = drive.find('\n', start)) != std::string::npos; start = end + 1) {
+    const std::string line = drive.substr(start, end - start);
+    const size_t star = line.rfind('*');
+    ASSERT_TRUE(line.size() > 7 && line[0] == '$' && star != std::string::npos) << line;
+    uint8_t sum = 0;
+    for (size_t i = 1; i < star; ++i) sum ^= static_cast<uint8_t>(line[i]);
+    EXPECT_EQ(std::stoi(line.substr(star + 1, 2), nullptr, 16), sum) << line;
+    ++counts[line.substr(1, 5)];
+  }
+  EXPECT_GE(counts["GPGGA"], 600);
+  for (const char* kind : {"GPRMC", "GPGSA"}) EXPECT_EQ(counts[kind], counts["GPGGA"]) << kind;
+  EXPECT_GE(counts["GPGSV"], counts["GPGGA"]);
+  EXPECT_GE(counts["GLGSV"], counts["GPGGA"]);
+}
+
+// The town drawn as the map window draws it, with the label placer's record on.
+class DemoTownLabelsTest : public TownTest {
+ protected:
+  std::string TemplateToCopy() const override { return gnx::testing::TemplateFolder() + ".demo"; }
+  void SetUp() override {
+    TownTest::SetUp();
+    wmtest::BeginWindowTest();
+    gnx::CTextLabelPosition::SetPlacedRecord(&m_Placed);
+  }
+  void TearDown() override {
+    gnx::CTextLabelPosition::SetPlacedRecord(nullptr);
+    wmtest::EndWindowTest();
+    TownTest::TearDown();
+  }
+
+  // Draws the town with a part of its bounds in view (1 the whole; closer up around a
+  // place north-west of the centre where streets of every class meet) and keeps the
+  // labels placed.
+  void Draw(int width, int height, int dpi, int part) {
+    m_Placed.clear();
+    platform::testing::ScreenSettings settings(width, height, dpi);
+    HWND window = wmtest::Make(u"Map", WS_POPUP | WS_VISIBLE, 0, 0, width, height);
+    platform::PumpMessages();
+    const HDC dc = GetDC(window);
+    gnx::CPtr<gnx::CCanvas> canvas(new gnx::CCanvas);
+    canvas->AttachToDevice(dc, false, false, false);
+    {
+      auto* town = dynamic_cast<gnx::CMapView*>(Package(kMapsPackage)->GetObjects()->GetAt(0));
+      gnx::CMapper mapper;
+      mapper.Initialize(town, canvas.Get(), nullptr, gnx::TSize(width, height), gnx::TSize(width, height), true);
+      const int32_t halfX = (kDemoTownBounds.MaxX - kDemoTownBounds.MinX) / 2 / part;
+      const int32_t halfY = (kDemoTownBounds.MaxY - kDemoTownBounds.MinY) / 2 / part;
+      const int32_t x = part == 1 ? 0 : -420, y = part == 1 ? 0 : 420;
+      canvas->GetScaler()->SetVisibleBox(x - halfX, y - halfY, x + halfX, y + halfY, true);
+      mapper.Redraw(nullptr, false);
+      std::filesystem::create_directories(GNX_DEMOMAP_PICTURES);
+      platform::SavePng(dc, std::string(GNX_DEMOMAP_PICTURES) + "/demo_town_" + std::to_string(width) + "x" +
+                                std::to_string(height) + "_" + std::to_string(part) + ".png");
+      mapper.DeInitialize();
+    }
+    canvas->Release(false);
+    ReleaseDC(window, dc);
+    DestroyWindow(window);
+  }
+
+  std::vector<gnx::CTextLabelPosition::TPlacedLabel> m_Placed;
+};
+
+TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabelled) {
+  const TTownPlan& plan = DemoTownPlan();
+  // The English name of each street (the template's language) and its class.
+  std::map<std::u16string, size_t> classOf;
+  for (const TPlanStreet& s : plan.streets) classOf[LanguagePart(s.name, kLanguage)] = static_cast<size_t>(s.kind);
+  std::set<std::u16string> numbers;
+  for (const TPlanHouse& h : plan.houses) numbers.insert(LanguagePart(h.number, kLanguage));
+  struct TScreen {
+    int width, height, dpi;
+  };
+  for (const TScreen& screen : {TScreen{480, 640, 192}, TScreen{240, 320, 96}}) {
+    std::set<size_t> classes;
+    for (int part : {1, 2, 4, 10}) {
+      SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " 1/" + std::to_string(part));
+      Draw(screen.width, screen.height, screen.dpi, part);
+      EXPECT_GT(m_Placed.size(), 5u);
+      int houses = 0;
+      for (size_t i = 0; i < m_Placed.size(); ++i) {
+        const gnx::TLongRect& a = m_Placed[i].box;
+        for (size_t j = i + 1; j < m_Placed.size(); ++j) {
+          const gnx::TLongRect& b = m_Placed[j].box;
+          EXPECT_FALSE(a.MinX < b.MaxX && b.MinX < a.MaxX && a.MinY < b.MaxY && b.MinY < a.MaxY)
+              << Utf8(m_Placed[i].text.c_str()) << " on " << Utf8(m_Placed[j].text.c_str());
+        }
+        if (auto found = classOf.find(m_Placed[i].text); found != classOf.end()) classes.insert(found->second);
+        houses += numbers.count(m_Placed[i].text) ? 1 : 0;
+      }
+      // House numbers only close up.
+      if (part == 1) {
+        EXPECT_EQ(houses, 0);
+      } else if (part == 10) {
+        EXPECT_GT(houses, 0);
+      }
+    }
+    EXPECT_EQ(classes.size(), kStreetClasses);
+  }
+}
+
+class DemoTownGraphTest : public TownTest {
+ protected:
+  std::string TemplateToCopy() const override { return gnx::testing::TemplateFolder() + ".demo"; }
+  gnx::CGeoGraph* Graph() {
+    gnx::CLayer* layer = Layer(kGraphLayer);
+    return layer && layer->GetCount() == 1 ? dynamic_cast<gnx::CGeoGraph*>(layer->GetRecord(0)) : nullptr;
+  }
+};
+
+// A node at each street's ends and wherever streets meet, and each way along every
+// street between two of them (one way along a one-way street) a passage carrying its
+// number, on the street's points.
+TEST_F(DemoTownGraphTest, HasANodeAtEveryCrossingAndPassagesAlongEveryStreet) {
+  gnx::CGeoGraph* graph = Graph();
+  ASSERT_NE(graph, nullptr);
+  const TTownPlan& plan = DemoTownPlan();
+  std::map<std::pair<int32_t, int32_t>, int> uses;
+  for (const TPlanStreet& s : plan.streets)
+    for (const TIntersection& p : s.points) ++uses[{p.x, p.y}];
+  std::set<std::pair<int32_t, int32_t>> expected;
+  size_t pieces = 0;
+  for (const TPlanStreet& s : plan.streets)
+    for (size_t i = 0; i < s.points.size(); ++i)
+      if (i == 0 || i + 1 == s.points.size() || uses[{s.points[i].x, s.points[i].y}] > 1) {
+        expected.insert({s.points[i].x, s.points[i].y});
+        if (i > 0) pieces += s.oneWay ? 1 : 2;
+      }
+  std::set<std::pair<int32_t, int32_t>> found;
+  gnx::CArray<gnx::CGraphNode>* nodes = graph->GetNodes();
+  for (uint32_t i = 0; i < nodes->GetCount(); ++i) found.insert({nodes->GetAt(i)->GetX(), nodes->GetAt(i)->GetY()});
+  EXPECT_EQ(found, expected);
+  EXPECT_EQ(nodes->GetCount(), expected.size());
+  gnx::CArray<gnx::CGraphEdge>* edges = graph->GetEdges();
+  EXPECT_EQ(edges->GetCount(), pieces);
+  for (uint32_t i = 0; i < edges->GetCount(); ++i) {
+    auto* e = dynamic_cast<gnx::CCityPassage*>(edges->GetAt(i));
+    ASSERT_NE(e, nullptr);
+    gnx::CPolyline* line = e->GetPolyline();
+    ASSERT_NE(line, nullptr);
+    const uint32_t n = line->GetPoints()->GetCount();
+    ASSERT_GE(n, 2u);
+    const gnx::TPoint* p = line->GetPoints()->GetPoints();
+    const std::set<std::pair<int32_t, int32_t>> ends = {{p[0].x, p[0].y}, {p[n - 1].x, p[n - 1].y}};
+    EXPECT_EQ(ends, (std::set<std::pair<int32_t, int32_t>>{{e->GetNodeFrom()->GetX(), e->GetNodeFrom()->GetY()},
+                                                           {e->GetNodeTo()->GetX(), e->GetNodeTo()->GetY()}}));
+    EXPECT_GE(e->GetStreetID(), 1);
+    EXPECT_LE(e->GetStreetID(), static_cast<int32_t>(plan.streets.size()));
+  }
+}
+
+// The turn types of the route the route tool plans between two map points, in order.
+std::vector<int32_t> RouteTurns(gnx::CGeoGraph* graph, gnx::CMapView* town, TIntersection from, TIntersection to) {
+  gnx::CTempNodeManager manager;
+  manager.SetGraph(graph);
+  manager.SetMapView(town);
+  gnx::CPtr<gnx::CTerminalRouteNode> start(new gnx::CTerminalRouteNode);
+  gnx::CPtr<gnx::CTerminalRouteNode> finish(new gnx::CTerminalRouteNode);
+  start->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(from.x), static_cast<TCoord>(from.y))));
+  finish->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(to.x), static_cast<TCoord>(to.y))));
+  gnx::CPath path;
+  manager.DoPrepare();
+  std::vector<int32_t> turns;
+  if (manager.SetStartPoint(start) && manager.SetFinishPoint(finish) && manager.Run(path)) {
+    auto* a = new gnx::CTerminalRouteNode;
+    a->Copy(start.Get(), true);
+    auto* b = new gnx::CTerminalRouteNode;
+    b->Copy(finish.Get(), true);
+    path.SetNodeFrom(a);
+    path.SetNodeTo(b);
+    auto* names = dynamic_cast<gnx::CNameStrategy*>(graph->GetNameStrategy());
+    gnx::CPtr<gnx::CRoute> route(names ? names->CreateRoute(&path) : nullptr);
+    for (gnx::CRouteNode* node = route.IsExist() ? route->GetTerminalNode(0) : nullptr;
+         node && (node = route->GetNextNode(node));)
+      turns.push_back(node->GetTurnType());
+  }
+  manager.DoRelease();
+  return turns;
+}
+
+// Where the drive takes the highway's slip branch, a route the same way is told to take
+// right (a slight right at a fork).
+TEST_F(DemoTownGraphTest, TheSlipLaneIsAForkToTheRight) {
+  gnx::CGeoGraph* graph = Graph();
+  auto* town = dynamic_cast<gnx::CMapView*>(Package(kMapsPackage)->GetObjects()->GetAt(0));
+  ASSERT_TRUE(graph && town);
+  const TTownPlan& plan = DemoTownPlan();
+  // The slip branch: the street that is a branch of another, where the drive takes it.
+  size_t fork = 0;
+  for (size_t i = 1; i + 3 < plan.drive.size() && fork == 0; ++i)
+    for (const TPlanStreet& s : plan.streets)
+      if (s.branchOf != 0 && s.points.size() == 2 && s.points[0].x == plan.drive[i].x &&
+          s.points[0].y == plan.drive[i].y && s.points[1].x == plan.drive[i + 1].x && s.points[1].y == plan.drive[i + 1].y)
+        fork = i;
+  ASSERT_GT(fork, 0u);
+  const std::vector<int32_t> turns = RouteTurns(graph, town, plan.drive[fork - 1], plan.drive[fork + 3]);
+  // 9: a slight turn to the right at a fork, which guidance announces as "take right".
+  EXPECT_NE(std::find(turns.begin(), turns.end(), 9), turns.end()) << ::testing::PrintToString(turns);
+}
+
+// The route tool finds its way from the drive's start to its end through the town.
+TEST_F(DemoTownGraphTest, ARouteRunsFromTheDrivesStartToItsEnd) {
+  gnx::CGeoGraph* graph = Graph();
+  auto* town = dynamic_cast<gnx::CMapView*>(Package(kMapsPackage)->GetObjects()->GetAt(0));
+  ASSERT_TRUE(graph && town);
+  const TTownPlan& plan = DemoTownPlan();
+  gnx::CTempNodeManager manager;
+  manager.SetGraph(graph);
+  manager.SetMapView(town);
+  gnx::CPtr<gnx::CTerminalRouteNode> start(new gnx::CTerminalRouteNode);
+  gnx::CPtr<gnx::CTerminalRouteNode> finish(new gnx::CTerminalRouteNode);
+  const TIntersection from = plan.drive.front(), to = plan.drive.back();
+  start->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(from.x), static_cast<TCoord>(from.y))));
+  finish->SetMapPoint(gnx::CPtr<gnx::CGeoPoint>(new gnx::CGeoPoint(static_cast<TCoord>(to.x), static_cast<TCoord>(to.y))));
+  gnx::CPath path;
+  manager.DoPrepare();
+  const bool found = manager.SetStartPoint(start) && manager.SetFinishPoint(finish) && manager.Run(path);
+  const uint32_t passages = found ? path.GetEdgeCount() : 0;
+  manager.DoRelease();
+  ASSERT_TRUE(found);
+  EXPECT_GT(passages, 5u);
+}
+
+}  // namespace
+}  // namespace demomap::testing
