@@ -10,14 +10,26 @@
 //   Pan: a drag of a quarter screen to the left in pan mode, from the view one zoom step
 //     in (the view as it opens may show the whole town, which does not move).
 //   Redraw: a full redraw of the view as it opens.
+//   Exec: the Release program started in the town's folder (headless, with a test script
+//     that waits for the first idle moment and shoots the screen): the wall time from
+//     the fork to the shot's file, the program's CPU time until it is ended as a
+//     counter. The goal of 0.5 s after exec is for this figure. No peer.
 // Each case's peer is Cairo and FreeType drawing the primitives of that case (recorded
 // once through the platform's drawing trace) into an image surface of the same size.
 // CPU times, medians of three repetitions; the goals are 0.5 s for the first draw (of
 // which this is the part inside the process) and 50 ms for each of the others.
 #include <benchmark/benchmark.h>
+#include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cstdint>
+#include <fstream>
+#include <thread>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -114,6 +126,7 @@ class CTownProgram {
     m_Client = nullptr;
   }
 
+  const std::string& Folder() const { return m_Folder; }
   gnx::TLongRect Box() const { return m_Mapper->GetCanvas()->GetScaler()->GetVisibleBox(); }
   // The view shows box, drawn afresh.
   void Show(const gnx::TLongRect& box) {
@@ -208,6 +221,46 @@ void BM_Redraw(benchmark::State& state) {
   for (auto _ : state) g_Town->Redraw();
 }
 BENCHMARK(BM_Redraw)->Name("Redraw/480x640/ours")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+
+// One start of the program: the seconds from the fork to its first shot; the CPU
+// seconds it spent until it was ended go to cpu.
+double StartProgram(double& cpu) {
+  const std::string folder = g_Town->Folder();
+  const std::string shot = folder + "/first.png", script = folder + "/first.txt";
+  unlink(shot.c_str());
+  std::ofstream(script) << "wait_idle\nshot " << shot << "\n";
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
+    setenv("GNX_TEST_SCRIPT", script.c_str(), 1);
+    setenv("GNX_DISPLAY_BACKEND", "headless", 1);
+    unsetenv("DISPLAY");
+    const std::string program = folder + "/QuorlanPDA";
+    execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  struct stat info {};
+  while (stat(shot.c_str(), &info) != 0) {
+    if (waitpid(pid, nullptr, WNOHANG) == pid) Fail("the program ended before its first shot");
+    std::this_thread::sleep_for(std::chrono::microseconds(500));
+  }
+  const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  kill(pid, SIGTERM);
+  int status = 0;
+  rusage usage{};
+  wait4(pid, &status, 0, &usage);
+  cpu = usage.ru_utime.tv_sec + usage.ru_stime.tv_sec + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+  return seconds;
+}
+
+void BM_Exec(benchmark::State& state) {
+  g_Town->Close();  // the program's kernel opens the folder's databases alone
+  double cpu = 0;
+  for (auto _ : state) state.SetIterationTime(StartProgram(cpu));
+  state.counters["cpu_ms_to_exit"] = cpu * 1000;
+}
+BENCHMARK(BM_Exec)->Name("Exec/480x640/program")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions);
 
 void Peer(benchmark::State& state, std::unique_ptr<bench::CCairoPeer>* peer) {
   for (auto _ : state) (*peer)->Draw();
