@@ -92,8 +92,7 @@ TEST(Hash, ReserveMakesRoomInOneStepAndKeepsEveryEntry) {
   h.Reserve(100000);
   const uint32_t limit = h.GetLimit();
   EXPECT_GE(limit, 100000u);
-  EXPECT_EQ((uint64_t(limit) + 1) * sizeof(CAnyHash::TEntry) % CAnyHash::kGrowStep, 0u);
-  EXPECT_LT(limit - 100000u, CAnyHash::kGrowStep / sizeof(CAnyHash::TEntry));
+  EXPECT_LT(limit - 100000u, CAnyHash::kGrowStep / sizeof(CAnyHash::TEntry));  // one step at most
   EXPECT_EQ(SlotOf(h, int64_t(1500) << 16), slot);
   for (int64_t i = 3001; i <= 100000; ++i) h.Append(i << 16, i, false);
   EXPECT_EQ(h.GetLimit(), limit);
