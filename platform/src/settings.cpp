@@ -164,20 +164,15 @@ void ReloadSettings() {
   g_Generation.fetch_add(1, std::memory_order_release);
 }
 
-WatchedSetting::WatchedSetting(std::string key) : key_(std::move(key)), env_name_(EnvName(key_)) {}
+WatchedSetting::WatchedSetting(std::string key) : key_(std::move(key)) {}
 
 const std::string& WatchedSetting::value() {
   // The count is taken before the sources are read: a change that lands in between
   // leaves a newer count behind, and the next call reads again.
   const uint64_t generation = g_Generation.load(std::memory_order_acquire);
-  const char* env = std::getenv(env_name_.c_str());
-  // The text decides, not the pointer: putenv's buffer may be changed in place.
-  const bool same_env = env ? had_env_ && std::strcmp(env, env_text_.c_str()) == 0 : !had_env_;
-  if (read_ && generation == generation_ && same_env) return value_;
+  if (read_ && generation == generation_) return value_;
   value_ = GetSetting(key_);
   generation_ = generation;
-  had_env_ = env != nullptr;
-  env_text_ = env ? env : "";
   read_ = true;
   return value_;
 }

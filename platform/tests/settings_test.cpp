@@ -29,32 +29,28 @@ TEST(Settings, ProgramFolderFollowsTheTestFolder) {
   EXPECT_EQ(platform::ProgramFolder(), folder.path());
 }
 
-// A watched key answers what GetSetting answers after every kind of change: an
-// override, the environment (set, changed, changed in place, removed) and the file.
-TEST(Settings, AWatchedKeyAnswersWhatGetSettingAnswers) {
+// A watched key answers what GetSetting answers after a change of the settings (an
+// override, a reloaded file) at once; it takes the environment as it stood at its first
+// read, and a variable changed later only with the next change of the settings.
+TEST(Settings, AWatchedKeyFollowsTheSettingsAndTakesTheEnvironmentOnce) {
   platform::testing::TempFolder folder;
   folder.Write("platform.ini", "Watched = file\n");
   platform::ReloadSettings();
+  setenv("GNX_WATCHED", "env", 1);  // before the first read: honoured
   platform::WatchedSetting watched("Watched");
   auto same = [&](const char* want) {
     EXPECT_EQ(watched.value(), want);
     EXPECT_EQ(watched.value(), platform::GetSetting("Watched"));
   };
-  same("file");
-  setenv("GNX_WATCHED", "env", 1);
   same("env");
   setenv("GNX_WATCHED", "other", 1);
-  same("other");
-  static char entry[] = "GNX_WATCHED=aaaa";
-  putenv(entry);
-  same("aaaa");
-  entry[12] = 'b';  // the same buffer, another text
-  same("baaa");
+  EXPECT_EQ(watched.value(), "env");  // the environment is not read again for each value
   platform::SetSetting("Watched", "override");
   same("override");
   platform::SetSetting("Watched", "");
-  same("baaa");
+  same("other");  // the settings changed, so the sources are read again
   unsetenv("GNX_WATCHED");
+  platform::ReloadSettings();
   same("file");
   folder.Write("platform.ini", "Watched = rewritten\n");
   same("file");  // the file is read once until reloaded

@@ -60,6 +60,11 @@ class CAnyHash : public gnxsys::CSysObject {
   // Gives the entry memory back and empties every bucket; the next Append takes slot 1.
   void Clear();
 
+  // Makes room for at least entries slots in one step (rounded up to the growth step),
+  // so that appends up to that many take no growth step each; entries stay where they
+  // are. Nothing when the memory holds them already or more cannot be had.
+  void Reserve(uint32_t entries);
+
   virtual uint32_t* GetTable() { return nullptr; }
   virtual uint32_t GetTableSize() const { return 0; }
   // The bucket of a key. Keys are bucketed by their unsigned value, so a negative key
@@ -69,6 +74,8 @@ class CAnyHash : public gnxsys::CSysObject {
  private:
   uint32_t TakeSlot();
   void Grow();
+  // Moves the entries into fresh memory of size bytes; false when it cannot be had.
+  bool Regrow(uint64_t size);
   void DeleteLocked(int64_t key);
 
   gnxsys::CMutex m_Lock;

@@ -66,6 +66,11 @@ class CReferenceCache {
   void EnterInstance(CAnyObject* object);
   void ForgetInstance(const void* object);
   CAnyObject* FindInstance(int64_t hashId);
+  // Makes room in the instance table for count more objects at once (a database about
+  // to be read, counted when it connects), so that they arrive without the table
+  // growing step by step. At most kMaxReservedInstances are made room for in one call.
+  void ReserveInstances(uint32_t count);
+  static constexpr uint32_t kMaxReservedInstances = 1u << 22;
 
   // Every memo of an earlier answer is void from now on. REQUIRES: called after any
   // entry left the instance table or was replaced in it, and before the object's

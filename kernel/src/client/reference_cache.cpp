@@ -1,5 +1,6 @@
 #include "gnx/reference_cache.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
@@ -303,6 +304,14 @@ void CReferenceCache::ForgetInstance(const void* address) {
     table->Delete(key);
     InstancesDropped();
   }
+}
+
+void CReferenceCache::ReserveInstances(uint32_t count) {
+  CAnyHash* table = GetInstanceTable();
+  if (!table || count == 0) return;
+  // New entries take fresh slots past the used ones first.
+  const uint64_t wanted = uint64_t(table->GetSize()) + std::min(count, kMaxReservedInstances);
+  table->Reserve(static_cast<uint32_t>(std::min<uint64_t>(wanted, UINT32_MAX / sizeof(CAnyHash::TEntry) - 1)));
 }
 
 CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {

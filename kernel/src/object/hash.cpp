@@ -50,11 +50,12 @@ uint32_t CAnyHash::TakeSlot() {
   return ++m_Size;
 }
 
-void CAnyHash::Grow() {
-  uint64_t newSize = uint64_t(m_MemorySize) + kGrowStep;
-  if (newSize > UINT32_MAX) return;
+void CAnyHash::Grow() { Regrow(uint64_t(m_MemorySize) + kGrowStep); }
+
+bool CAnyHash::Regrow(uint64_t newSize) {
+  if (newSize > UINT32_MAX) return false;
   auto* fresh = static_cast<TEntry*>(hash_memory::Obtain(static_cast<uint32_t>(newSize)));
-  if (!fresh) return;  // the table stays as it is; the append is dropped
+  if (!fresh) return false;  // the table stays as it is
   if (m_Entries) {
     std::memcpy(fresh, m_Entries, m_MemorySize);
     hash_memory::Release(m_Entries, m_MemorySize);
@@ -62,6 +63,15 @@ void CAnyHash::Grow() {
   m_Entries = fresh;
   m_MemorySize = static_cast<uint32_t>(newSize);
   m_Limit = m_MemorySize / sizeof(TEntry) - 1;
+  return true;
+}
+
+void CAnyHash::Reserve(uint32_t entries) {
+  CLock lock(m_Lock);
+  if (entries <= m_Limit) return;
+  // Slot 0 is never used: entries slots take entries + 1 of memory.
+  const uint64_t bytes = (uint64_t(entries) + 1) * sizeof(TEntry);
+  Regrow((bytes + kGrowStep - 1) / kGrowStep * kGrowStep);
 }
 
 void CAnyHash::Delete(int64_t key) {

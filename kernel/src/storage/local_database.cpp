@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -14,8 +15,10 @@
 #include "gnx/database_files.h"
 #include "gnx/file_protocol.h"
 #include "gnx/kernel_state.h"
+#include "gnx/little_endian.h"
 #include "gnx/lock.h"
 #include "gnx/page_cache.h"
+#include "gnx/reference_cache.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
 #include "storage/free_page_chain.h"
@@ -59,6 +62,20 @@ bool HasFreeBlock(TPage& page, uint32_t size) {
     block = int16_t(LoadU16(header + kBlockNextAt));
   }
   return false;
+}
+
+// The objects the database file holds: the object counts of its pages' headers, read
+// header by header (a few bytes a page) rather than the pages themselves.
+uint32_t StoredObjectCount(IDatabaseFiles& files) {
+  const int64_t size = files.GetSize(IDatabaseFiles::kDatabase);
+  const uint32_t pages = size > 0 ? static_cast<uint32_t>(std::min<int64_t>(size / kPageSize, UINT16_MAX)) : 0;
+  uint64_t count = 0;
+  for (uint32_t page = 1; page < pages; ++page) {
+    uint8_t bytes[2];
+    if (!files.Read(IDatabaseFiles::kDatabase, page * kPageSize + TPage::kObjectCountAt, 2, bytes)) break;
+    count += LoadU16(bytes);
+  }
+  return static_cast<uint32_t>(std::min<uint64_t>(count, UINT32_MAX));
 }
 
 bool FileExists(const std::string& path) {
@@ -189,6 +206,8 @@ bool CLocalDatabase::Connect() {
   }
   IncPtrCount();  // the connection pins the proxy; Disconnect lets it go
   m_Startup.CopyFromPage(*page0);
+  // The objects about to be read get their room in the instance table at once.
+  GetReferenceCache()->ReserveInstances(StoredObjectCount(files));
   if (m_BaseID != 0) {
     m_IsConnected = true;
     return true;

@@ -82,6 +82,26 @@ TEST(Hash, GrowthAtTheFirstBlocksEnd) {
   for (int64_t i = 1; i <= 2730; ++i) ASSERT_EQ(h.GetInstance(i), i);
 }
 
+// Room made up front: the entries already there stay where they were and findable, the
+// ones that follow land in fresh slots without a growth step, and a reservation below
+// what the memory holds changes nothing.
+TEST(Hash, ReserveMakesRoomInOneStepAndKeepsEveryEntry) {
+  CIdentifierHash<1024> h;
+  for (int64_t i = 1; i <= 3000; ++i) h.Append(i << 16, i, false);
+  const uint32_t slot = SlotOf(h, int64_t(1500) << 16);
+  h.Reserve(100000);
+  const uint32_t limit = h.GetLimit();
+  EXPECT_GE(limit, 100000u);
+  EXPECT_LT(limit - 100000u, CAnyHash::kGrowStep / sizeof(CAnyHash::TEntry));  // one step at most
+  EXPECT_EQ(SlotOf(h, int64_t(1500) << 16), slot);
+  for (int64_t i = 3001; i <= 100000; ++i) h.Append(i << 16, i, false);
+  EXPECT_EQ(h.GetLimit(), limit);
+  EXPECT_EQ(h.GetCount(), 100000u);
+  for (int64_t i = 1; i <= 100000; ++i) ASSERT_EQ(h.GetInstance(i << 16), i) << i;
+  h.Reserve(50);
+  EXPECT_EQ(h.GetLimit(), limit);
+}
+
 TEST(Hash, FreedSlotsAreReusedLowestFirst) {
   CHash<1024> h;
   for (int64_t i = 1; i <= 2729; ++i) h.Append(i * 10, i, false);  // size == limit

@@ -31,10 +31,11 @@ void SetSetting(const std::string& key, const std::string& value);
 void ReloadSettings();
 
 // A key read very often (text calls read one for every text they draw): value()
-// answers what GetSetting(key) answers now, but goes through the sources again only
-// when one may have changed since its last read: a SetSetting, ReloadSettings or
-// SetProgramFolder anywhere, or another text in the key's environment variable (set,
-// changed or removed). Not shared between threads: keep one per thread.
+// answers what GetSetting(key) answered at its first read, and goes to the sources
+// again only after a SetSetting, ReloadSettings or SetProgramFolder anywhere. The
+// environment is taken as it stood then (as a program takes it at its start): a
+// variable changed later is seen after the next of those changes. Not shared between
+// threads: keep one per thread.
 class WatchedSetting {
  public:
   explicit WatchedSetting(std::string key);
@@ -42,11 +43,8 @@ class WatchedSetting {
 
  private:
   std::string key_;
-  std::string env_name_;
   bool read_ = false;
   uint64_t generation_ = 0;
-  bool had_env_ = false;  // the environment variable was set at the last read
-  std::string env_text_;  // to this text
   std::string value_;
 };
 

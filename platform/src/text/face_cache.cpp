@@ -21,7 +21,7 @@ using FaceKey = std::tuple<bool, bool, bool, LONG, int32_t>;  // test, bold, ita
 
 bool TestFontOn() {
   // Read for every text drawn and measured: the watch goes to the settings only when
-  // they or the environment variable may have changed.
+  // they may have changed, never to the environment for each text.
   // The calling thread's watch; at the thread's end the setting itself is read.
   WatchedSetting* watch = ThreadOwned<WatchedSetting>::Get("TestFont");
   std::string unwatched;

@@ -84,7 +84,7 @@ const CachedInk& InkOf(TextFace& face, const std::u16string& key, Make&& make) {
 std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font);
 // The same with the test font on or off as test says.
 std::shared_ptr<TextFace> FaceFor(const LOGFONTW& font, bool test);
-// True while the "TestFont" setting is on (read afresh whenever it may have changed).
+// True while the "TestFont" setting is on (read afresh whenever the settings change).
 bool TestFontOn();
 
 // The em height in pixels that lfHeight asks of a face whose cell is cell_per_em ems

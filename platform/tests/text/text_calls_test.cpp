@@ -2,6 +2,7 @@
 
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "gdi/gdi_fixture.h"
@@ -388,9 +389,9 @@ TEST(TextCalls, RunsDrawnAgainLookAsWhenFirstDrawn) {
     }
 }
 
-// The test font follows its environment variable at once, set, changed or removed while
-// fonts are selected and their texts have been drawn and measured.
-TEST(TextCalls, TheTestFontFollowsItsEnvironmentVariable) {
+// The test font follows its setting at once, switched on, off and on again while fonts
+// are selected and their texts have been drawn and measured.
+TEST(TextCalls, TheTestFontFollowsItsSetting) {
   Canvas canvas(160, 40);
   ScopedFont font(canvas.dc(), Font(-16));
   auto ink = [&] {
@@ -401,17 +402,34 @@ TEST(TextCalls, TheTestFontFollowsItsEnvironmentVariable) {
   const SIZE dejavu = Extent(canvas.dc(), u"Wi");
   const RECT dejavu_ink = ink();
   ASSERT_NE(dejavu.cx, 16);
-  setenv("GNX_TESTFONT", "1", 1);
+  platform::SetSetting("TestFont", "1");
   EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, 16);  // two cells of em / 2
   ExpectRect(ink(), RECT{4, 4, 20, 4 + 16});
-  setenv("GNX_TESTFONT", "off", 1);
+  platform::SetSetting("TestFont", "off");
   EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, dejavu.cx);
   ExpectRect(ink(), dejavu_ink);
-  setenv("GNX_TESTFONT", "yes", 1);
+  platform::SetSetting("TestFont", "yes");
   EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, 16);
-  unsetenv("GNX_TESTFONT");
+  platform::SetSetting("TestFont", "");
   EXPECT_EQ(Extent(canvas.dc(), u"Wi").cx, dejavu.cx);
   ExpectRect(ink(), dejavu_ink);
+}
+
+// The environment variable set before a thread's first text (as before the program's
+// start) is honoured there; texts do not read the environment again each time.
+TEST(TextCalls, TheTestFontTakesItsEnvironmentVariableAtTheFirstText) {
+  setenv("GNX_TESTFONT", "1", 1);
+  LONG before = 0, after = 0;
+  std::thread([&] {
+    Canvas canvas(160, 40);
+    ScopedFont font(canvas.dc(), Font(-16));
+    before = Extent(canvas.dc(), u"Wi").cx;
+    unsetenv("GNX_TESTFONT");
+    after = Extent(canvas.dc(), u"Wi").cx;
+  }).join();
+  unsetenv("GNX_TESTFONT");
+  EXPECT_EQ(before, 16);
+  EXPECT_EQ(after, 16);
 }
 
 }  // namespace

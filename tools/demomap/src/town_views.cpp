@@ -137,7 +137,8 @@ class CViews {
   gnx::CLayerView* Houses() {
     gnx::CLayerView* view = View(m_Layers.houses);
     PointStyle(view->GetTools(), m_Layers.icons.back());
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kHouseLabel, 6, kHouseLabelRange);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kHouseLabel, 6,
+               m_Layers.large ? kLargeHouseLabelRange : kHouseLabelRange);
     Labelled(view);
     return view;
   }

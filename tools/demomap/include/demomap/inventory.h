@@ -327,6 +327,10 @@ inline constexpr uint32_t kHouseIconColour = 0x808080;
 // The ratios (per mille of the whole map in view) within which a style draws.
 inline constexpr int32_t kWholeRange = 1000;
 inline constexpr int32_t kHouseLabelRange = 1000;
+// In the larger variant house numbers show only at the closest scales: with at most this
+// share of the map's width in view (about 500 units, where the district's houses stand
+// some 16 units apart).
+inline constexpr int32_t kLargeHouseLabelRange = 30;
 // On the region's map the streets show only once a third of the region or less is in
 // view.
 inline constexpr int32_t kRegionStreetRange = 300;
