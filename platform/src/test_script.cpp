@@ -121,9 +121,12 @@ bool Shown(bool title, const std::string& wanted) {
   EnumWindows(
       [](HWND hwnd, LPARAM data) {
         auto* s = reinterpret_cast<TSearch*>(data);
-        // Only this window and what it holds: the walk over the top level is EnumWindows'.
+        // A class is looked for at the top level (a pop-up menu, a dialog, a frame, a
+        // logo: what comes and goes on the screen); a text also inside, in a tab's
+        // caption or an edit. The walk over the top level is EnumWindows' own.
         if (IsWindowVisible(hwnd) &&
-            (TextOf(hwnd, s->title) == *s->wanted || ShownAmong(GetWindow(hwnd, GW_CHILD), s->title, *s->wanted)))
+            (TextOf(hwnd, s->title) == *s->wanted ||
+             (s->title && ShownAmong(GetWindow(hwnd, GW_CHILD), s->title, *s->wanted))))
           s->found = true;
         return s->found ? FALSE : TRUE;
       },

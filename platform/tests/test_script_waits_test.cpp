@@ -96,24 +96,25 @@ class ScriptWaits : public wmtest::WindowTest {
   std::vector<std::string> m_Files;
 };
 
-// A window of the class, also a child deep inside, counts while it and its parents are
-// shown; the script goes on when one shows, and on again when none is left.
-TEST_F(ScriptWaits, WaitWindowAndWaitGoneFollowTheWindowsOfAClass) {
+// A top-level window of the class counts while it is shown; a child of the class (a
+// dialog's page inside a tool) does not. The script goes on when one shows, and on
+// again when none is left.
+TEST_F(ScriptWaits, WaitWindowAndWaitGoneFollowTheTopLevelWindowsOfAClass) {
   const std::string shown = Shot("shown"), gone = Shot("gone");
   Start("wait_window RecorderDbl\nshot " + shown + "\nwait_gone RecorderDbl\nshot " + gone + "\n");
   const HWND top = Make(u"Top", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
-  const HWND middle = Make(u"Middle", WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, top);
-  const HWND inner = Make(u"Inner", WS_CHILD, 0, 0, 50, 50, middle, 0, u"RecorderDbl");
+  Make(u"Page", WS_CHILD | WS_VISIBLE, 0, 0, 80, 80, top, 0, u"RecorderDbl");
+  const HWND dialog = Make(u"Dialog", WS_POPUP, 0, 0, 50, 50, 0, 0, u"RecorderDbl");
   Step(100);
-  EXPECT_FALSE(Exists(shown)) << "a hidden window does not count";
-  ShowWindow(inner, SW_SHOW);
+  EXPECT_FALSE(Exists(shown)) << "a child and a hidden window do not count";
+  ShowWindow(dialog, SW_SHOW);
   Step(100);
-  EXPECT_TRUE(Exists(shown)) << "a shown child two levels down";
+  EXPECT_TRUE(Exists(shown));
   Step(100);
-  EXPECT_FALSE(Exists(gone));
-  ShowWindow(top, SW_HIDE);
+  EXPECT_FALSE(Exists(gone)) << "still shown";
+  ShowWindow(dialog, SW_HIDE);
   Step(100);
-  EXPECT_TRUE(Exists(gone)) << "inside a hidden window it is not shown";
+  EXPECT_TRUE(Exists(gone)) << "the child inside the other window is no such window";
 }
 
 // The title is the active window's text; a text is any shown window's.

@@ -17,9 +17,11 @@
 //   tap_menu <dx> <dy>       a stylus tap on the open pop-up menu (its first level), dx
 //                            and dy pixels from its upper-left corner: a menu opens
 //                            where its button and the room on the screen put it
-//   wait_window <class>      the next line once a visible window of that class shows
-//                            (#32768 an open pop-up menu, #32770 a dialog)
-//   wait_gone <class>        the next line once no visible window of that class is left
+//   wait_window <class>      the next line once a visible top-level window of that
+//                            class shows (#32768 an open pop-up menu, #32770 a dialog;
+//                            a dialog's page inside a tool's window is no such window)
+//   wait_gone <class>        the next line once no visible top-level window of that
+//                            class is left
 //   wait_title <text>        the next line once the active window's text, the title
 //                            the task bar shows, is the rest of the line (UTF-8)
 //   wait_text <text>         the next line once a visible window's text is the rest of
