@@ -175,6 +175,7 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
                               .Apart()
                               .Press(kZoomInButton)
                               .Shot(overview)
+                              // The overview's upper-left part.
                               .Tap(kLarge.P(60, 80))
                               .Titled("Quorlan - Yasnohirsk")
                               .MapDrawn()
@@ -446,7 +447,9 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
   ASSERT_TRUE(ReadPng(renamed, villa));
   const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
   EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
-  const pid_t again = Start(CScript().Started(false).Titled("Administrator").Tap(s.P(50, 51)).Shot(restarted));
+  // The town's map, where the tree shows it first (no tab strip yet).
+  const TPlace townMapFirst = s.P(50, 51);
+  const pid_t again = Start(CScript().Started(false).Titled("Administrator").Tap(townMapFirst).Shot(restarted));
   ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
   ASSERT_TRUE(ReadPng(restarted, picture));
   EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
@@ -820,6 +823,7 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   // type "Track Point File (*.plt)" in it, the file and OK.
   constexpr int kTrackFileButton = 8;
   const TScreen& s = kLarge;
+  const TPlace typeList = s.P(206, 181), plotType = s.P(80, 211), walkFile = s.P(100, 92), chooserOk = s.P(71, 202);
   pid_t pid = Start(CScript()
                         .Started()
                         .Shot(town)
@@ -827,10 +831,10 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
                         .Titled("Tracks")
                         .Menu(kTrackFileButton, {0})
                         .DialogShown()
-                        .Tap(s.P(206, 181))
-                        .Tap(s.P(80, 211))
-                        .Tap(s.P(100, 92))
-                        .Tap(s.P(71, 202))
+                        .Tap(typeList)
+                        .Tap(plotType)
+                        .Tap(walkFile)
+                        .Tap(chooserOk)
                         .DialogGone()
                         // The loaded track is the chosen row, named in the search field.
                         .Shows("Walk")
@@ -906,25 +910,28 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // On the receiver page: "Emulation", the reading file's "...", the file in the
   // chooser and its OK, "Start GPS"; the tabs "GPS data" and "Satellites".
   const TScreen& s = kLarge;
+  const TPlace emulation = s.P(20, 143), readingFile = s.P(226, 163), replayFile = s.P(35, 152),
+               chooserOk = s.P(71, 232), startButton = s.P(73, 223), dataTab = s.P(60, 35),
+               satellitesTab = s.P(115, 35);
   pid_t pid = Start(CScript()
                         .Started()
                         .Menu(kGpsButton, {3, 1})
                         .Titled("Start GPS")
                         .Shot(stopped)
-                        .Tap(s.P(20, 143))
-                        .Tap(s.P(226, 163))
+                        .Tap(emulation)
+                        .Tap(readingFile)
                         .DialogShown()
-                        .Tap(s.P(35, 152))
-                        .Tap(s.P(71, 232))
+                        .Tap(replayFile)
+                        .Tap(chooserOk)
                         .DialogGone()
-                        .Tap(s.P(73, 223))
+                        .Tap(startButton)
                         .Shows("Stop GPS")
                         .Event("gps_position")
                         .Shot(running)
-                        .Tap(s.P(60, 35))
+                        .Tap(dataTab)
                         .Event("gps_position")
                         .Shot(data)
-                        .Tap(s.P(115, 35))
+                        .Tap(satellitesTab)
                         .Event("gps_satellites")
                         .Shot(sky));
   ASSERT_TRUE(WaitFor(sky, 120)) << "no picture";
@@ -1369,6 +1376,7 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   // tab and the block box of the third row (Parkway, north from the start); then the
   // route menu from the routes tool's "Find routes" button and "Recalculate route".
   // A shot may catch the route blinking: two are taken, the better one counts.
+  const TPlace segmentsTab = kLarge.P(140, 35), thirdRowBlock = kLarge.P(165, 123);
   const pid_t pid = Start(CScript()
                               .Started()
                               .Menu(kRouteButton, kStartOnMapItem)
@@ -1380,9 +1388,9 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
                               .Shot(settled)
                               .Menu(kRouteButton, kRoutesItemWithRoute)
                               .Titled("Routes")
-                              .Tap(kLarge.P(140, 35))
+                              .Tap(segmentsTab)
                               .Shot(sections)
-                              .Tap(kLarge.P(165, 123))
+                              .Tap(thirdRowBlock)
                               .Shot(ticked)
                               .OpenMenu(kRoutesFindButton)
                               .Key(27)
@@ -1524,7 +1532,7 @@ TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingT
                               .Shot(picked)
                               .Command(413)
                               .Shot(locked)
-                              .Tap(kLarge.P(137, 35))
+                              .Tap(kLarge.P(137, 35))  // the passages tab
                               .Shot(page));
   ASSERT_TRUE(WaitFor(page, 90)) << "no picture";
   kill(pid, SIGTERM);
