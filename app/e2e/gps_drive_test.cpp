@@ -288,10 +288,7 @@ class GpsDriveTest : public ProgramTest {
     std::string script;
     for (size_t i = 0; i < fixes; ++i) {
       script += "wait_file " + m_Signals + "/fed-" + std::to_string(i) + "\nwait_idle\n";
-      // The pause before a named shot is kept as it was: guidance's one-second timers run
-      // in real time beside the fed fixes, and without it the third deviation is
-      // recalculated twice (a dependence on the pace that is not mended here).
-      if (const auto shot = shots.find(i); shot != shots.end()) script += "wait 300\nwait_idle\nshot " + shot->second + "\n";
+      if (const auto shot = shots.find(i); shot != shots.end()) script += "shot " + shot->second + "\n";
       script += "shot " + m_Signals + "/ack-" + std::to_string(i) + ".png\n";
     }
     return script;
