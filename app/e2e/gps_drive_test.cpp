@@ -26,6 +26,7 @@
 #include "platform/settings.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
+#include "screen_places.h"
 
 namespace gnx_e2e {
 namespace {
@@ -263,11 +264,12 @@ class GpsDriveTest : public ProgramTest {
   // file's "..." first, "rec" typed as its name and OK: the receiver's sentences go to
   // "gpstraces/rec.nmea".
   std::string StartGps(const std::string& page, bool recording = false) const {
-    const std::string record = recording ? "tap 452 243\nwait 1500\nwait_idle\nkey 82\nkey 69\nkey 67\nwait 500\n"
-                                           "wait_idle\ntap 143 465\nwait 1000\nwait_idle\n"
-                                         : "";
-    return "wait 2000\nwait_idle\ntap 438 607\nwait 800\nwait_idle\ntap_menu 200 226\nwait 1500\nwait_idle\n" + record +
-           "shot " + page + "\ntap 147 447\nwait_file " + m_Signals + "/fed-0\nwait_idle\ntap 67 607\nwait 1500\nwait_idle\n";
+    const TScreen& s = kLarge;
+    const TPlace recordingFile = s.P(226, 121), chooserOk = s.P(71, 232), startButton = s.P(73, 223);
+    CScript script;
+    script.Started().Menu(kGpsButton, {3, 1}).Titled("Start GPS");
+    if (recording) script.Tap(recordingFile).DialogShown().Type("REC").Tap(chooserOk).DialogGone();
+    return script.Shot(page).Tap(startButton).File(m_Signals + "/fed-0").Press(kMapButton).MapDrawn();
   }
   // The fixes of an NMEA file as gpsbabel reads them: the distinct fix times.
   std::set<std::string> GpsbabelFixTimes(const std::string& nmea) const {
@@ -286,7 +288,7 @@ class GpsDriveTest : public ProgramTest {
     std::string script;
     for (size_t i = 0; i < fixes; ++i) {
       script += "wait_file " + m_Signals + "/fed-" + std::to_string(i) + "\nwait_idle\n";
-      if (const auto shot = shots.find(i); shot != shots.end()) script += "wait 300\nwait_idle\nshot " + shot->second + "\n";
+      if (const auto shot = shots.find(i); shot != shots.end()) script += "shot " + shot->second + "\n";
       script += "shot " + m_Signals + "/ack-" + std::to_string(i) + ".png\n";
     }
     return script;
@@ -333,12 +335,11 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   // third; the finish crossing (column 3, row 1) where the start shows it.
   const demomap::TIntersection end = demomap::Intersection(3, 1);
   const std::string script =
-      StartGps(page, true) + "tap 404 607\nwait 800\nwait_idle\ntap_menu 110 91\nwait 1000\nwait_idle\n" +
-      "tap 404 607\nwait 800\nwait_idle\ntap_menu 110 151\nwait 800\nwait_idle\ntap " + std::to_string(TownX(end.x)) + " " +
-      std::to_string(TownY(end.y)) + "\nwait 1000\nwait_idle\nshot " + route +
-      "\ntap 438 607\nwait 800\nwait_idle\ntap_menu 110 27\nwait 1000\nwait_idle\n" +
+      StartGps(page, true) +
+      CScript().Menu(kRouteButton, {1}).Menu(kRouteButton, {2}).TapTown(end).MapDrawn().Shot(route).Menu(kGpsButton, {0}).Text() +
       Drive(fixes.size(), {{kBeforeTurn, before}, {kAfterDeviation, after}, {fixes.size() - 1, finish}}) +
-      "wait 3000\nwait_idle\nshot " + later + "\n";
+      // Nothing is to change after the finish: a while without a moment to wait for.
+      CScript().Meanwhile(3000).Idle().Shot(later).Text();
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
   ASSERT_TRUE(WaitFor(later, 240)) << "no picture; fixes answered: " << m_Feeder.Answered();
@@ -426,8 +427,11 @@ TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAt
   ASSERT_GT(fixes.size(), 70u);
   fixes.resize(70);
   const std::string page = m_Folder + "/tracing-gps-page.png";
-  std::string script = StartGps(page) + "tap 115 607\nwait 800\nwait_idle\n";
-  for (int zoom = 0; zoom < 3; ++zoom) script += "tap 240 320\nwait 1000\nwait_idle\n";
+  // Three taps at the map's middle, each a tap of its own (not a double tap).
+  CScript zoom;
+  zoom.Press(kZoomInButton);
+  for (int i = 0; i < 3; ++i) (i > 0 ? zoom.Apart() : zoom).Tap(kLarge.Middle()).MapDrawn();
+  std::string script = StartGps(page) + zoom.Text();
   script += Drive(fixes.size(), {});
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);

@@ -29,6 +29,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/xvfb.h"
 #include "program_harness.h"
+#include "screen_places.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -44,10 +45,20 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   // screen's places) and the About page.
   const std::string errors = m_Folder + "/first.err";
   const std::string raised = m_Folder + "/raised.png", back = m_Folder + "/back.png";
-  const pid_t pid = Start("wait 2000\nshot " + first + "\ntap 20 607\nwait 800\ntap_menu 88 30\nwait 1500\nshot " +
-                              about + "\nwait_file " + m_Folder + "/second.err\nwait 3000\nshot " + raised +
+  const std::string brought = m_Folder + "/brought.flag";
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Shot(first)
+                              .Menu(kMenuButton, {0})
+                              .Titled("Quorlan")
+                              .Shot(about)
+                              // The test has seen the second start bring it forward.
+                              .File(brought)
+                              .Shot(raised)
                               // The About page's "Map..." button brings the map back.
-                              "\ntap 68 607\nwait 1500\nshot " + back + "\n",
+                              .Press(kMapButton)
+                              .MapDrawn()
+                              .Shot(back),
                           "", errors);
   ASSERT_TRUE(WaitFor(first, 90)) << "no picture";
   CheckTown(first);
@@ -85,6 +96,7 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
   EXPECT_EQ(CountOf(ReadText(errors), "brought forward at a second start's request (1)"), 1) << ReadText(errors);
+  std::ofstream(brought) << "seen";
   EXPECT_EQ(DatabaseFiles(m_Folder), before);
   // The frame stayed the active window when the About tool's command bar came, so its
   // caption showed at once; brought forward, it stays as it was.
@@ -115,8 +127,21 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   // screen's places: the question's buttons side by side, centred, 10 pixels apart).
   std::ofstream(m_Folder + "/setting/qrlroutepoints.cnf") << "points";
   const std::string again = m_Folder + "/again.png", asked = m_Folder + "/asked.png", kept = m_Folder + "/kept.png";
-  const pid_t next = Start("wait 2000\nshot " + again + "\ntap 449 25\nwait 1000\nshot " + asked +
-                           "\ntap 325 427\nwait 1000\nshot " + kept + "\ntap 449 25\nwait 1000\ntap 150 427\nbogus line\n");
+  const TScreen& s = kLarge;
+  const TPlace yes = s.P(75, 213), no = s.P(162, 213);
+  const pid_t next = Start(CScript()
+                               .Started()
+                               .Shot(again)
+                               .Tap(s.TitleOk())
+                               .DialogShown()
+                               .Shot(asked)
+                               .Tap(no)
+                               .DialogGone()
+                               .Shot(kept)
+                               .Tap(s.TitleOk())
+                               .DialogShown()
+                               .Tap(yes)
+                               .Line("bogus line"));
   ASSERT_TRUE(WaitFor(again, 90));
   CheckTown(again);
   ASSERT_TRUE(WaitFor(asked, 30));
@@ -138,10 +163,23 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
   // The Map button's pop-up, its "Map browsing..." (the default 480 x 640 screen's
   // places); the rectangle, the whole town at first, made smaller three times ("Zoom
   // in", the third button); then a tap on the overview's upper-left part.
-  const pid_t pid = Start("wait 2000\nshot " + start + "\ntap 66 607\nwait 800\ntap_menu 130 226\nwait 2000\n" +
-                          std::string("tap 116 607\nwait 300\ntap 116 607\nwait 300\ntap 116 607\nwait 1000\nshot ") +
-                          overview +
-                          "\ntap 120 160\nwait 2000\nshot " + moved + "\n");
+  // Three taps on one button: each a tap of its own, not a double tap.
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Shot(start)
+                              .Menu(kMapButton, kBrowsingItem)
+                              .Titled("Map browsing")
+                              .Press(kZoomInButton)
+                              .Apart()
+                              .Press(kZoomInButton)
+                              .Apart()
+                              .Press(kZoomInButton)
+                              .Shot(overview)
+                              // The overview's upper-left part.
+                              .Tap(kLarge.P(60, 80))
+                              .Titled("Quorlan - Yasnohirsk")
+                              .MapDrawn()
+                              .Shot(moved));
   ASSERT_TRUE(WaitFor(overview, 90)) << "no picture";
   TPicture scheme;
   ASSERT_TRUE(ReadPng(overview, scheme));
@@ -173,7 +211,7 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
 TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
   const std::string legend = m_Folder + "/legend.png";
   // The Map button's pop-up and its "Map legend..." (the default 480 x 640 screen's places).
-  const pid_t pid = Start("wait 2000\ntap 66 607\nwait 800\ntap_menu 120 286\nwait 2000\nshot " + legend + "\n");
+  const pid_t pid = Start(CScript().Started().Menu(kMapButton, kLegendItem).Titled("Map legend").Shot(legend));
   ASSERT_TRUE(WaitFor(legend, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(legend, picture));
@@ -241,7 +279,7 @@ bool RegisterSecondDatabase(const std::string& folder) {
 TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string shot = m_Folder + "/admin.png";
-  const pid_t pid = Start("wait 2000\nshot " + shot + "\n");
+  const pid_t pid = Start(CScript().Started(false).Titled("Administrator").Shot(shot));
   ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(shot, picture));
@@ -277,9 +315,25 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
-  const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
-                          asked + "\ntap 325 427\nwait 1000\nshot " + kept +
-                          "\ntap 110 182\nwait 800\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+  // The centre's row, the tool's "Delete" button, the question's "No"; the region's row.
+  const TPlace centre = kLarge.P(62, 60), region = kLarge.P(55, 91), no = kLarge.P(162, 213);
+  constexpr int kDeleteButton = 6;
+  const pid_t pid = Start(CScript()
+                              .Started(false)
+                              .Titled("Administrator")
+                              .Shot(tree)
+                              .Tap(centre)
+                              .Press(kDeleteButton)
+                              .DialogShown()
+                              .Shot(asked)
+                              .Tap(no)
+                              .DialogGone()
+                              .Shot(kept)
+                              .Tap(region)
+                              .Apart()
+                              .DoubleTap(region)
+                              .MapDrawn()
+                              .Shot(opened));
   ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(tree, picture));
@@ -328,16 +382,31 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
   const std::string database = m_Folder + "/attributes_database.png", before = m_Folder + "/rename_before.png",
                     map = m_Folder + "/attributes_map.png", layers = m_Folder + "/layers.png",
                     renamed = m_Folder + "/rename_after.png", restarted = m_Folder + "/rename_restarted.png";
-  const pid_t pid = Start("wait 2000\ntap 100 84\nwait 800\nshot " + database +
-                          // The "Maps" tab, the town's map, the "Attributes" tab.
-                          "\ntap 55 72\nwait 800\ntap 100 146\nwait 800\nshot " + before +
-                          "\ntap 180 72\nwait 800\nshot " + map +
-                          // Two taps on the name open its editor; "villa" and Enter.
-                          "\ntap 340 122\nwait 500\ntap 340 122\nwait 800\nkey 86\nkey 73\nkey 76\nkey 76\nkey 65\n"
-                          "key 13\nwait 800"
-                          // The "Layers" tab, the settlements' box opened.
-                          "\ntap 310 72\nwait 800\ntap 17 337\nwait 800\nshot " + layers +
-                          "\ntap 55 72\nwait 800\nshot " + renamed + "\n");
+  const TScreen& s = kLarge;
+  const TPlace database_ = s.P(50, 42), mapsTab = s.P(27, 36), townMap = s.P(50, 73), attributesTab = s.P(90, 36),
+               nameCell = s.P(170, 61), layersTab = s.P(155, 36), settlementsBox = s.P(8, 168);
+  const pid_t pid = Start(CScript()
+                              .Started(false)
+                              .Titled("Administrator")
+                              .Tap(database_)
+                              .Shot(database)
+                              .Tap(mapsTab)
+                              .Tap(townMap)
+                              .Shot(before)
+                              .Tap(attributesTab)
+                              .Shot(map)
+                              // Two taps on the name (not a double tap) open its editor;
+                              // "villa" and Enter.
+                              .Tap(nameCell)
+                              .Apart()
+                              .Tap(nameCell)
+                              .Type("VILLA")
+                              .Key(13)
+                              .Tap(layersTab)
+                              .Tap(settlementsBox)
+                              .Shot(layers)
+                              .Tap(mapsTab)
+                              .Shot(renamed));
   ASSERT_TRUE(WaitFor(renamed, 90)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -378,7 +447,9 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
   ASSERT_TRUE(ReadPng(renamed, villa));
   const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
   EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
-  const pid_t again = Start("wait 2000\ntap 100 102\nwait 800\nshot " + restarted + "\n");
+  // The town's map, where the tree shows it first (no tab strip yet).
+  const TPlace townMapFirst = s.P(50, 51);
+  const pid_t again = Start(CScript().Started(false).Titled("Administrator").Tap(townMapFirst).Shot(restarted));
   ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
   ASSERT_TRUE(ReadPng(restarted, picture));
   EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
@@ -427,7 +498,8 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
   // The shot tells when the town is drawn; the second is taken while the question the
   // close request asked is open, and "Yes" is then tapped (the default screen's place).
   const std::string drawn = m_Folder + "/drawn.png", asked = m_Folder + "/asked.png";
-  const pid_t pid = Start("wait 2000\nshot " + drawn + "\nwait 5000\nshot " + asked + "\ntap 147 427\n", server.name());
+  const pid_t pid =
+      Start(CScript().Started().Shot(drawn).DialogShown().Shot(asked).Tap(kLarge.P(75, 213)), server.name());
   ASSERT_TRUE(WaitFor(drawn, 90)) << "no picture";
 
   const std::vector<Window> windows = MappedWindows(peer);
@@ -468,10 +540,21 @@ TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
                     after = m_Folder + "/after.png";
   // The script waits for the test to have read the measurement before it stops the tool.
   const std::string seen = m_Folder + "/seen.flag";
-  const pid_t pid = Start("wait 2000\nshot " + before + "\ntap 210 607\nwait 1000\ntap 160 438\nwait 800\n" +
-                          "tap 240 438\nwait 800\ntap 240 438\ntap 240 438\nwait 1500\nwait_idle\nshot " +
-                          measured + "\nwait_file " + seen + "\ntap 210 607\nwait 1500\nwait_idle\nshot " + after +
-                          "\n");
+  const demomap::TIntersection from = Crossing(u"Parkway", u"Центральна"),
+                                to = Crossing(u"вулиця Шевченка", u"Центральна");
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Shot(before)
+                              .Press(kDistanceButton)
+                              .TapTown(from)
+                              .TapTown(to)
+                              .Apart()
+                              .DoubleTap(kLarge.Town(to.x, to.y))
+                              .Shot(measured)
+                              .File(seen)
+                              .Press(kDistanceButton)
+                              .MapDrawn()
+                              .Shot(after));
   ASSERT_TRUE(WaitFor(measured, 120)) << "no picture of the measurement";
   TPicture first, line, last;
   ASSERT_TRUE(ReadPng(before, first));
@@ -510,8 +593,14 @@ TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
 // item's command (352) as the pop-up would send it.
 TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
   const std::string about = m_Folder + "/about.png";
-  const pid_t pid = Start("wait 2000\ntap 20 607\nwait 800\nkey 27\nwait 500\nwait_idle\ncommand 352\nwait 1500\n"
-                          "wait_idle\nshot " + about + "\n");
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .OpenMenu(kMenuButton)
+                              .Key(27)
+                              .Line("wait_gone #32768")
+                              .Command(352)
+                              .Titled("Quorlan")
+                              .Shot(about));
   ASSERT_TRUE(WaitFor(about, 120)) << "no picture";
   TPicture page;
   ASSERT_TRUE(ReadPng(about, page));
@@ -527,9 +616,18 @@ TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
   // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
   // its menu and a tap on the south street; then "Finish on map" and a tap on the
   // north street, which calculates the route.
-  const pid_t pid = Start("wait 2000\ntap 404 607\nwait 800\ntap_menu 110 31\nwait 500\ntap 120 437\nwait 800\n"
-                          "tap 404 607\nwait 800\ntap_menu 110 91\nwait 500\ntap 360 200\nwait 3000\nshot " +
-                          route + "\nwait 6000\nshot " + later + "\n");
+  const demomap::TIntersection south = Between(Crossing(u"Park Street", u"Центральна"), Crossing(u"Parkway", u"Центральна")),
+                                north = Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kRouteButton, {0})
+                              .TapTown(south)
+                              .Menu(kRouteButton, {1})
+                              .TapTown(north)
+                              .MapDrawn()
+                              .Shot(route)
+                              .MapDrawn()
+                              .Shot(later));
   ASSERT_TRUE(WaitFor(later, 120)) << "no picture";
   // The route's pen along the streets between the two taps; on a loaded machine the
   // first picture may catch the map still drawing or the route blinking.
@@ -547,7 +645,7 @@ TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 
   // The next run shows it without a tap: it was stored in the layer "ROUTES".
-  const pid_t next = Start("wait 2000\nshot " + kept + "\n");
+  const pid_t next = Start(CScript().Started().Shot(kept));
   ASSERT_TRUE(WaitFor(kept, 90));
   TPicture again;
   ASSERT_TRUE(ReadPng(kept, again));
@@ -561,8 +659,14 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
                     list = m_Folder + "/selection-list.png";
   // The map tool's "Selected objects" button (the default 480 x 640 screen's places),
   // then the only item with nothing selected, "Selected objects...", in its pop-up.
-  const pid_t pid = Start("wait 2000\nshot " + town + "\ntap 356 607\nwait 800\nshot " + menu +
-                          "\ntap_menu 200 30\nwait 1500\nshot " + list + "\n");
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Shot(town)
+                              .OpenMenu(kSelectedButton)
+                              .Shot(menu)
+                              .Choose({0})
+                              .Titled("Selected objects")
+                              .Shot(list));
   ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
   TPicture before, popped, shown;
   ASSERT_TRUE(ReadPng(town, before) && ReadPng(menu, popped) && ReadPng(list, shown));
@@ -595,8 +699,21 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
   // offers the time as the name, Enter takes it.
   const std::string town = m_Folder + "/town.png";
-  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 310 607\nwait 800\nshot " + menu + "\ntap_menu 200 30\nwait 800\ntap 240 420\n"
-                    "wait 1500\nshot " + dialog + "\nkey 13\nwait 1500\nshot " + marked + "\n");
+  // The tap: on вулиця Шевченка, a little north of Центральна.
+  const demomap::TIntersection tapped{demomap::kColumnX[Street(u"вулиця Шевченка").line], -510};
+  pid_t pid = Start(CScript()
+                        .Started()
+                        .Shot(town)
+                        .OpenMenu(kNotepadButton)
+                        .Shot(menu)
+                        .Choose({0})
+                        .TapTown(tapped)
+                        .DialogShown()
+                        .Shot(dialog)
+                        .Key(13)
+                        .DialogGone()
+                        .MapDrawn()
+                        .Shot(marked));
   ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
   TPicture popped, asked;
   ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(dialog, asked));
@@ -610,8 +727,14 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
 
   // A second run: "Show waypoints" draws it where it was tapped, "Notepad..." lists it,
   // its row current.
-  pid = Start("wait 2000\ntap 310 607\nwait 800\ntap_menu 200 106\nwait 1500\nshot " + shown +
-              "\ntap 310 607\nwait 800\ntap_menu 200 182\nwait 1500\nshot " + list + "\n");
+  pid = Start(CScript()
+                  .Started()
+                  .Menu(kNotepadButton, {1, 1})
+                  .MapDrawn()
+                  .Shot(shown)
+                  .Menu(kNotepadButton, {2, 2})
+                  .Titled("Waypoints")
+                  .Shot(list));
   ASSERT_TRUE(WaitFor(list, 90)) << "no picture";
   TPicture before, after, listed;
   ASSERT_TRUE(ReadPng(marked, before) && ReadPng(shown, after) && ReadPng(list, listed));
@@ -696,10 +819,29 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   // are shown already: "Show tracks" would hide them).
   const std::string town = m_Folder + "/track-town.png", list = m_Folder + "/track-list.png",
                     map = m_Folder + "/track-map.png", again = m_Folder + "/track-again.png";
-  pid_t pid = Start("wait 2000\nshot " + town + "\ntap 438 607\nwait 800\ntap_menu 200 30\nwait 1500\n"
-                    "tap 404 607\nwait 800\ntap_menu 200 30\nwait 1500\ntap 412 362\nwait 800\ntap 160 423\nwait 800\n"
-                    "tap 200 185\nwait 800\ntap 143 404\nwait 3000\nwait_idle\nshot " + list + "\n"
-                    "tap 68 607\nwait 2000\nshot " + map + "\n");
+  // The tracks tool's button of the file commands; in the chooser its type list, the
+  // type "Track Point File (*.plt)" in it, the file and OK.
+  constexpr int kTrackFileButton = 8;
+  const TScreen& s = kLarge;
+  const TPlace typeList = s.P(206, 181), plotType = s.P(80, 211), walkFile = s.P(100, 92), chooserOk = s.P(71, 202);
+  pid_t pid = Start(CScript()
+                        .Started()
+                        .Shot(town)
+                        .Menu(kGpsButton, {0})
+                        .Titled("Tracks")
+                        .Menu(kTrackFileButton, {0})
+                        .DialogShown()
+                        .Tap(typeList)
+                        .Tap(plotType)
+                        .Tap(walkFile)
+                        .Tap(chooserOk)
+                        .DialogGone()
+                        // The loaded track is the chosen row, named in the search field.
+                        .Shows("Walk")
+                        .Shot(list)
+                        .Press(kMapButton)
+                        .MapDrawn()
+                        .Shot(map));
   ASSERT_TRUE(WaitFor(map, 120)) << "no picture";
   TPicture plain, listed, drawn;
   ASSERT_TRUE(ReadPng(town, plain) && ReadPng(list, listed) && ReadPng(map, drawn));
@@ -717,7 +859,7 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   ASSERT_EQ(Exit(pid, 60), 0);
 
   // A second run draws the kept track at once: the layer stayed shown.
-  pid = Start("wait 2000\nshot " + again + "\n");
+  pid = Start(CScript().Started().Shot(again));
   ASSERT_TRUE(WaitFor(again, 90)) << "no picture";
   TPicture kept;
   ASSERT_TRUE(ReadPng(again, kept));
@@ -765,10 +907,33 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // the chooser, after the town's two drives), OK, "Start GPS"; then the "GPS data" tab.
   const std::string stopped = m_Folder + "/gps-page.png", running = m_Folder + "/gps-running.png",
                     data = m_Folder + "/gps-data.png", sky = m_Folder + "/gps-satellites.png";
-  pid_t pid = Start("wait 2000\ntap 438 607\nwait 800\ntap_menu 200 226\nwait 1500\nshot " + stopped +
-                    "\ntap 40 286\nwait 500\ntap 452 327\nwait 1500\ntap 70 305\nwait 500\ntap 143 465\n"
-                    "wait 1000\ntap 147 447\nwait 2000\nshot " + running + "\ntap 120 70\nwait 1500\nshot " + data +
-                    "\ntap 230 70\nwait 3000\nshot " + sky + "\n");
+  // On the receiver page: "Emulation", the reading file's "...", the file in the
+  // chooser and its OK, "Start GPS"; the tabs "GPS data" and "Satellites".
+  const TScreen& s = kLarge;
+  const TPlace emulation = s.P(20, 143), readingFile = s.P(226, 163), replayFile = s.P(35, 152),
+               chooserOk = s.P(71, 232), startButton = s.P(73, 223), dataTab = s.P(60, 35),
+               satellitesTab = s.P(115, 35);
+  pid_t pid = Start(CScript()
+                        .Started()
+                        .Menu(kGpsButton, {3, 1})
+                        .Titled("Start GPS")
+                        .Shot(stopped)
+                        .Tap(emulation)
+                        .Tap(readingFile)
+                        .DialogShown()
+                        .Tap(replayFile)
+                        .Tap(chooserOk)
+                        .DialogGone()
+                        .Tap(startButton)
+                        .Shows("Stop GPS")
+                        .Event("gps_position")
+                        .Shot(running)
+                        .Tap(dataTab)
+                        .Event("gps_position")
+                        .Shot(data)
+                        .Tap(satellitesTab)
+                        .Event("gps_satellites")
+                        .Shot(sky));
   ASSERT_TRUE(WaitFor(sky, 120)) << "no picture";
   TPicture page, started, values;
   ASSERT_TRUE(ReadPng(stopped, page) && ReadPng(running, started) && ReadPng(data, values));
@@ -804,8 +969,13 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
   // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
   // the one item of its pop-up, named after the settlement search.
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\nshot " + menu + "\ntap_menu 200 30\nwait 1500\nshot " +
-                          window + "\n");
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .OpenMenu(kFindButton)
+                              .Shot(menu)
+                              .Choose({0})
+                              .Titled("Settlement search")
+                              .Shot(window));
   ASSERT_TRUE(WaitFor(window, 90)) << "no picture";
   TPicture popped, shown;
   ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(window, shown));
@@ -843,9 +1013,19 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndAD
   // Find objects, its one item: the settlement tab with the whole layer listed and its
   // first row (Hlynne) restored; then a tap into the name edit and "sos" typed; then a
   // double tap on the row it selected.
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\nshot " + opened +
-                          "\ntap 240 314\nwait 300\nkey 83\nkey 79\nkey 83\nwait 800\nshot " + typed +
-                          "\ntap 200 392\ntap 200 392\nwait 4000\nshot " + mapped + "\n");
+  const TPlace nameEdit = kLarge.P(120, 157), secondRow = kLarge.P(100, 196);
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kFindButton, {0})
+                              .Titled("Settlement search")
+                              .Shot(opened)
+                              .Tap(nameEdit)
+                              .Type("SOS")
+                              .Shot(typed)
+                              .DoubleTap(secondRow)
+                              .Titled("Quorlan - Yasnohirsk")
+                              .MapDrawn()
+                              .Shot(mapped));
   ASSERT_TRUE(WaitFor(mapped, 90)) << "no picture";
   TPicture before, after;
   ASSERT_TRUE(ReadPng(opened, before) && ReadPng(typed, after));
@@ -888,11 +1068,28 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
   // a tap on the tick box of the selected row (Park Street, the fifth); back to the map
   // by the search's Map button; Find objects again (the address tab as it was left) and
   // a double tap on Park Street's house 10 (the fifth row of the house list).
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\ntap 230 77\nwait 800\n"
-                          "key 80\nkey 65\nkey 82\nkey 75\nwait 800\nshot " + typed +
-                          "\ntap 24 381\nwait 800\nshot " + ticked + "\ntap 68 607\nwait 1500\nwait_idle\nshot " + back +
-                          "\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\n"
-                          "tap 320 381\ntap 320 381\nwait 1500\nwait_idle\nshot " + house + "\n");
+  // The address tab; the tick box of the fifth street row; the fifth row of the house list.
+  const TPlace addressTab = kLarge.P(115, 38), streetTick = kLarge.P(12, 190), fifthHouse = kLarge.P(160, 190);
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kFindButton, {0})
+                              .Titled("Settlement search")
+                              .Tap(addressTab)
+                              .Type("PARK")
+                              .Shot(typed)
+                              .Tap(streetTick)
+                              .Shows("Park Street (Old Town)")
+                              .Shot(ticked)
+                              .Press(kMapButton)
+                              .Titled("Quorlan - Yasnohirsk")
+                              .MapDrawn()
+                              .Shot(back)
+                              .Menu(kFindButton, {0})
+                              .Titled("Settlement search")
+                              .DoubleTap(fifthHouse)
+                              .Titled("Quorlan - Yasnohirsk")
+                              .MapDrawn()
+                              .Shot(house));
   ASSERT_TRUE(WaitFor(house, 90)) << "no picture";
   TPicture shown, after;
   ASSERT_TRUE(ReadPng(typed, shown) && ReadPng(ticked, after));
@@ -971,10 +1168,21 @@ TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
                     again = m_Folder + "/nav-settings-again.png";
   // The GPS button, "Navigation settings..." in its menu; the tabs; "100 meters";
   // "Map..." closes the tool.
-  const std::string open = "wait 2000\ntap 452 607\nwait 800\ntap_menu 160 166\nwait 1500\nwait_idle\n";
-  const pid_t pid = Start(open + "shot " + view + "\ntap 130 72\nwait 800\nshot " + messages +
-                          "\ntap 300 72\nwait 800\nshot " + recalc + "\ntap 110 221\nwait 800\nshot " + chosen +
-                          "\ntap 68 607\nwait 1500\nwait_idle\n");
+  // The tabs "Messages" and "Recalculation", and "100 meters" on the last.
+  const TScreen& s = kLarge;
+  const TPlace messagesTab = s.P(65, 36), recalculationTab = s.P(150, 36), hundredMetres = s.P(55, 110);
+  const std::string open = CScript().Started().Menu(kGpsButton, {2, 1}).Titled("Navigation settings");
+  const pid_t pid = Start(open + CScript()
+                                     .Shot(view)
+                                     .Tap(messagesTab)
+                                     .Shot(messages)
+                                     .Tap(recalculationTab)
+                                     .Shot(recalc)
+                                     .Tap(hundredMetres)
+                                     .Shot(chosen)
+                                     .Press(kMapButton)
+                                     .MapDrawn()
+                                     .Text());
   ASSERT_TRUE(WaitFor(chosen, 120)) << "no picture";
   TPicture page;
   ASSERT_TRUE(ReadPng(view, page));
@@ -996,7 +1204,7 @@ TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_TRUE(Exists(m_Folder + "/setting/qrlnavutil.cnf"));
 
-  const pid_t next = Start(open + "shot " + again + "\n");
+  const pid_t next = Start(open + CScript().Shot(again).Text());
   ASSERT_TRUE(WaitFor(again, 120)) << "no picture";
   ASSERT_TRUE(ReadPng(again, page));
   EXPECT_TRUE(dot(page, 36, 221)) << "the recalculation page again, 100 meters kept";
@@ -1011,8 +1219,12 @@ TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWid
   // doubled. Find objects, its one item, the address tab (that screen's places).
   std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = 240\nScreenHeight = 320\nDpi = 96\n";
   const std::string shot = m_Folder + "/small-address.png";
-  const pid_t pid = Start("wait 2000\ntap 134 303\nwait 800\ntap_menu 100 15\nwait 1500\ntap 115 41\nwait 1000\nshot " +
-                          shot + "\n");
+  const pid_t pid = Start(CScript(kSmall)
+                              .Started()
+                              .Menu(kFindButton, {0})
+                              .Titled("Settlement search")
+                              .Tap(kSmall.P(115, 38))
+                              .Shot(shot));
   ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
   TPicture p;
   ASSERT_TRUE(ReadPng(shot, p));
@@ -1067,11 +1279,36 @@ TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndD
   // fourth row); the address tab, "park" typed and Park Street ticked; the map (its
   // marks), the Selected objects button and the last item of its menu; a tap on the
   // street's row, Delete, and the map again.
-  const pid_t pid = Start("wait 2000\ntap 268 607\nwait 800\ntap_menu 200 30\nwait 1500\ntap 24 466\nwait 800\n"
-                          "tap 230 77\nwait 800\nkey 80\nkey 65\nkey 82\nkey 75\nwait 800\ntap 24 381\nwait 800\nshot " +
-                          ticked + "\ntap 68 607\nwait 2500\nwait_idle\nshot " + before + "\ntap 356 607\nwait 800\nshot " + menu + "\ntap_menu 200 226\nwait 1500\nshot " + list +
-                          "\ntap 160 205\nwait 800\nshot " + marked + "\nkey 46\nwait 800\nshot " + deleted +
-                          "\ntap 68 607\nwait 2500\nwait_idle\nshot " + map + "\n");
+  // On the settlement tab the fourth row's tick box; on the address tab the street's;
+  // in the list the street's row.
+  const TPlace townTick = kLarge.P(12, 233), addressTab = kLarge.P(115, 38), streetTick = kLarge.P(12, 190),
+               streetRow = kLarge.P(80, 102);
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kFindButton, {0})
+                              .Titled("Settlement search")
+                              .Tap(townTick)
+                              .Tap(addressTab)
+                              .Type("PARK")
+                              .Tap(streetTick)
+                              .Shot(ticked)
+                              .Press(kMapButton)
+                              .Titled("Quorlan - Yasnohirsk")
+                              .MapDrawn()
+                              .Shot(before)
+                              .OpenMenu(kSelectedButton)
+                              .Shot(menu)
+                              .Choose({3, 1})
+                              .Titled("Selected objects")
+                              .Shot(list)
+                              .Tap(streetRow)
+                              .Shot(marked)
+                              .Key(46)
+                              .Shot(deleted)
+                              .Press(kMapButton)
+                              .Titled("Quorlan - Yasnohirsk")
+                              .MapDrawn()
+                              .Shot(map));
   ASSERT_TRUE(WaitFor(map, 90)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -1120,6 +1357,16 @@ TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndD
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// The route cases' taps: the start on Центральна between Park Street and Parkway, the
+// finish on Zelena between apple Lane and Birch Road; the route menu's items with no
+// route yet and with one calculated.
+const demomap::TIntersection kRouteStart = Between(Crossing(u"Park Street", u"Центральна"), Crossing(u"Parkway", u"Центральна")),
+                             kRouteFinish = Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
+constexpr TMenuItem kStartOnMapItem{0}, kFinishOnMapItem{1}, kRoutePointsItem{2}, kPassagesItem{5, 1}, kRoutesItem{6, 1},
+    kRoutesItemWithRoute{7, 2};
+// The "Find routes" button of the routes tool and of the route points window.
+constexpr int kRoutesFindButton = 7, kPointsFindButton = 6;
+
 TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAroundIt) {
   const std::string before = m_Folder + "/block-route.png", sections = m_Folder + "/block-sections.png",
                     ticked = m_Folder + "/block-ticked.png", after = m_Folder + "/block-after.png",
@@ -1128,15 +1375,30 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   // The route by taps (as above); then "Routes..." from the route menu, its "Segments"
   // tab and the block box of the third row (Parkway, north from the start); then the
   // route menu from the routes tool's "Find routes" button and "Recalculate route".
-  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 31\nwait 500\n"
-                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
-                          "tap_menu 110 91\nwait 500\nwait_idle\ntap 360 200\nwait 3000\nwait_idle\nshot " + before +
-                          "\nwait 2500\nwait_idle\nshot " + settled +
-                          "\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 483\nwait 2000\nwait_idle\n"
-                          "tap 280 71\nwait 1500\nwait_idle\nshot " + sections +
-                          "\ntap 331 246\nwait 1000\nwait_idle\nshot " + ticked +
-                          "\ntap 356 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 411\n"
-                          "wait 3000\nwait_idle\nshot " + after + "\nwait 3000\nwait_idle\nshot " + later + "\n");
+  // A shot may catch the route blinking: two are taken, the better one counts.
+  const TPlace segmentsTab = kLarge.P(140, 35), thirdRowBlock = kLarge.P(165, 123);
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kRouteButton, kStartOnMapItem)
+                              .TapTown(kRouteStart)
+                              .Menu(kRouteButton, kFinishOnMapItem)
+                              .TapTown(kRouteFinish)
+                              .MapDrawn()
+                              .Shot(before)
+                              .Shot(settled)
+                              .Menu(kRouteButton, kRoutesItemWithRoute)
+                              .Titled("Routes")
+                              .Tap(segmentsTab)
+                              .Shot(sections)
+                              .Tap(thirdRowBlock)
+                              .Shot(ticked)
+                              .OpenMenu(kRoutesFindButton)
+                              .Key(27)
+                              .Line("wait_gone #32768")
+                              .Command(411)
+                              .MapDrawn()
+                              .Shot(after)
+                              .Shot(later));
   ASSERT_TRUE(WaitFor(later, 150)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -1172,8 +1434,7 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
 
   // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
   // group beside "No blockings", and its one blocked passage.
-  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 347\nwait 2500\n"
-                           "wait_idle\nshot " + groups + "\n");
+  const pid_t next = Start(CScript().Started().Menu(kRouteButton, kPassagesItem).Shot(groups));
   ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
@@ -1194,21 +1455,37 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   // the points window's "Find routes" button for "Finish on map" and a tap, which
   // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
   // the name and "HOME" typed; back to the list.
-  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 31\nwait 500\n"
-                          "wait_idle\ntap 120 437\nwait 800\nwait_idle\ntap 404 607\nwait 800\nwait_idle\n"
-                          "tap_menu 110 151\nwait 2000\nwait_idle\nshot " + points +
-                          "\ntap 308 607\nwait 800\nwait_idle\nkey 27\nwait 500\nwait_idle\ncommand 404\n"
-                          "wait 800\nwait_idle\ntap 360 200\nwait 4500\nwait_idle\n"
-                          "tap 404 607\nwait 800\nwait_idle\ntap_menu 110 483\nwait 2000\nwait_idle\nshot " + list +
-                          "\ntap 250 224\nwait 800\nwait_idle\ntap 160 71\nwait 1500\nwait_idle\nshot " + attributes +
-                          "\ntap 300 119\nwait 500\nwait_idle\nkey 72\nkey 79\nkey 77\nkey 69\nkey 13\n"
-                          "wait 500\nwait_idle\ntap 45 71\nwait 1500\nwait_idle\nshot " + renamed + "\n");
+  const TScreen& s = kLarge;
+  const TPlace routeRow = s.P(125, 112), listTab = s.P(22, 35), attributesTab = s.P(80, 35), nameCell = s.P(150, 59);
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kRouteButton, kStartOnMapItem)
+                              .TapTown(kRouteStart)
+                              .Menu(kRouteButton, kRoutePointsItem)
+                              .Titled("Route points")
+                              .Shot(points)
+                              .OpenMenu(kPointsFindButton)
+                              .Key(27)
+                              .Line("wait_gone #32768")
+                              .Command(404)
+                              .TapTown(kRouteFinish)
+                              .MapDrawn()
+                              .Menu(kRouteButton, kRoutesItemWithRoute)
+                              .Titled("Routes")
+                              .Shot(list)
+                              .Tap(routeRow)
+                              .Tap(attributesTab)
+                              .Shot(attributes)
+                              .Tap(nameCell)
+                              .Type("HOME")
+                              .Key(13)
+                              .Tap(listTab)
+                              .Shot(renamed));
   ASSERT_TRUE(WaitFor(renamed, 150)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
-  const pid_t next = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle\ntap_menu 110 407\nwait 2000\n"
-                           "wait_idle\nshot " + kept + "\n");
+  const pid_t next = Start(CScript().Started().Menu(kRouteButton, kRoutesItem).Titled("Routes").Shot(kept));
   ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
@@ -1242,10 +1519,21 @@ TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingT
   // The route menu once (it brings the route tool up) and closed; "Passages selection" and
   // a tap on Parkway between Mill Street and the square's south side; "Passages..." and
   // the tool's second tab.
-  const pid_t pid = Start("wait 2000\nwait_idle\ntap 404 607\nwait 800\nwait_idle"
-                          "\nkey 27\nwait 500\nwait_idle\ncommand 425\nwait 800\nwait_idle\ntap 160 400\nwait 800\n"
-                          "wait_idle\nshot " + picked + "\ncommand 413\nwait 2500\nwait_idle\nshot " + locked +
-                          "\ntap 275 71\nwait 1500\nwait_idle\nshot " + page + "\n");
+  const demomap::TIntersection onParkway =
+      Between(Crossing(u"Parkway", u"Центральна"), Crossing(u"Parkway", u"Mill Street"));
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .OpenMenu(kRouteButton)
+                              .Key(27)
+                              .Line("wait_gone #32768")
+                              .Command(425)
+                              .TapTown(onParkway)
+                              .MapDrawn()
+                              .Shot(picked)
+                              .Command(413)
+                              .Shot(locked)
+                              .Tap(kLarge.P(137, 35))  // the passages tab
+                              .Shot(page));
   ASSERT_TRUE(WaitFor(page, 90)) << "no picture";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);

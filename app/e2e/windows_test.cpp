@@ -11,39 +11,12 @@
 
 #include "demomap/inventory.h"
 #include "program_harness.h"
+#include "screen_places.h"
 #include "screen_text.h"
 
 using namespace gnx_e2e;
 
 namespace {
-
-struct TScreen {
-  const char* name;
-  int width, height, dpi;
-  int S(int v96) const { return v96 * dpi / 96; }
-  // The command bar along the bottom and the task bar along the top.
-  int BarTop() const { return height - S(26); }
-  int TaskBarBottom() const { return S(26); }
-  // A tap on the bar's button at index: the buttons are S(24) wide from the left edge,
-  // so the first one's middle is at S(10).
-  std::string TapButton(int index) const {
-    return "tap " + std::to_string(S(10) + index * S(24)) + " " + std::to_string(BarTop() + S(10)) +
-           "\nwait 800\nwait_idle\n";
-  }
-  // A tap on the open menu's item (0 the first), counted at S(30) an item from its top,
-  // with no separator above it.
-  std::string TapItem(int item) const {
-    return "tap_menu " + std::to_string(S(50)) + " " + std::to_string(1 + item * S(30) + S(15)) +
-           "\nwait 1500\nwait_idle\n";
-  }
-};
-constexpr TScreen kLarge{"480x640", 480, 640, 192}, kSmall{"240x320", 240, 320, 96};
-
-// The bar buttons of the map tool, by index.
-constexpr int kMenuButton = 0, kMapButton = 1, kFindButton = 5, kNotepadButton = 6, kSelectedButton = 7,
-              kRouteButton = 8, kGpsButton = 9;
-// "Map legend..." is the fifth item of the map button's menu.
-constexpr int kLegendItem = 4;
 
 class WindowsTest : public ProgramTest {
  protected:
@@ -106,9 +79,8 @@ TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
   if (*c.variable) m_Environment.emplace_back(c.variable, c.value);
   const std::string start = m_Folder + "/language-start.png", legend = m_Folder + "/language-legend.png";
   const TScreen& s = c.screen;
-  ASSERT_TRUE(Play("wait 2000\nwait_idle\nshot " + start + "\n" + s.TapButton(kMapButton) + s.TapItem(kLegendItem) +
-                       "shot " + legend + "\n",
-                   legend));
+  // The legend's title is in the case's language: the legend's own drawing tells it came.
+  ASSERT_TRUE(Play(CScript(s).Started().Shot(start).Menu(kMapButton, kLegendItem).Shot(legend), legend));
   const TPicture first = Read(start), shown = Read(legend);
   EXPECT_TRUE(TitleShows(first, PartOf(kProgram, c.language))) << "the program's name";
   for (int other = 0; other < 3; ++other) {
@@ -146,21 +118,23 @@ TEST_P(WindowsScreenTest, EveryToolFromAMenuNamesItselfInTheTitleStripAtOnce) {
   UseScreen(s);
   const struct {
     const char* shot;
-    int button, item;
+    int button;
+    TMenuItem item;
     std::u16string title;
   } tools[] = {
-      {"about", kMenuButton, 0, u"Quorlan"},           {"legend", kMapButton, kLegendItem, u"Map legend"},
-      {"browsing", kMapButton, 3, u"Map browsing"},    {"search", kFindButton, 0, u"Settlement search"},
-      {"selected", kSelectedButton, 0, u"Selected objects"}, {"points", kRouteButton, 2, u"Route points"},
+      {"about", kMenuButton, {0}, u"Quorlan"},           {"legend", kMapButton, kLegendItem, u"Map legend"},
+      {"browsing", kMapButton, kBrowsingItem, u"Map browsing"}, {"search", kFindButton, {0}, u"Settlement search"},
+      {"selected", kSelectedButton, {0}, u"Selected objects"}, {"points", kRouteButton, {2}, u"Route points"},
   };
-  // Each tool's second button is "Map...", which brings the map tool back.
-  std::string script = "wait 2000\nwait_idle\n";
+  // Each tool's second button is "Map...", which brings the map tool back. The shot is
+  // taken once the tool's choice has been handled, without waiting for its title: the
+  // title showing at once is what is checked.
+  CScript script(s);
+  script.Started();
   for (const auto& t : tools)
-    script += s.TapButton(t.button) + s.TapItem(t.item) + "shot " + m_Folder + "/title-" + t.shot + ".png\n" +
-              s.TapButton(kMapButton);
+    script.Menu(t.button, t.item).Shot(m_Folder + "/title-" + t.shot + ".png").Press(kMapButton).MapDrawn();
   const std::string waypoint = m_Folder + "/title-waypoint.png";
-  script += s.TapButton(kNotepadButton) + s.TapItem(0) + "tap " + std::to_string(s.width / 2) + " " +
-            std::to_string(s.height / 2) + "\nwait 1500\nwait_idle\nshot " + waypoint + "\nkey 27\nwait 500\n";
+  script.Menu(kNotepadButton, {0}).Tap(s.Middle()).DialogShown().Shot(waypoint).Key(27).DialogGone();
   ASSERT_TRUE(Play(script, waypoint));
   for (const auto& t : tools) {
     SCOPED_TRACE(t.shot);
@@ -204,9 +178,10 @@ TEST_P(WindowsScreenTest, EachCommandMenuRisesAboveItsButtonAndNeverCoversTheBar
   UseScreen(s);
   const int buttons[] = {kMenuButton, kMapButton, kFindButton, kNotepadButton, kSelectedButton, kRouteButton, kGpsButton};
   const std::string start = m_Folder + "/menu-start.png";
-  std::string script = "wait 2000\nwait_idle\nshot " + start + "\n";
+  CScript script(s);
+  script.Started().Shot(start);
   for (int b : buttons)
-    script += s.TapButton(b) + "shot " + m_Folder + "/menu-" + std::to_string(b) + ".png\nkey 27\nwait 500\nwait_idle\n";
+    script.OpenMenu(b).Shot(m_Folder + "/menu-" + std::to_string(b) + ".png").Key(27).Line("wait_gone #32768\nwait_idle");
   const std::string last = m_Folder + "/menu-" + std::to_string(kGpsButton) + ".png";
   ASSERT_TRUE(Play(script, last));
   const TPicture before = Read(start);
@@ -231,7 +206,6 @@ TEST_P(WindowsScreenTest, EachCommandMenuRisesAboveItsButtonAndNeverCoversTheBar
 
 constexpr uint32_t kCheckedFill = 0xB5BED6;  // a checked bar button's face
 constexpr uint32_t kBarFace = 0xC0C0C0, kTaskBarBlue = kTaskBarNavy;
-constexpr int kZoomInButton = 2, kZoomOutButton = 3;
 
 // The bar buttons drawn checked, by index.
 std::vector<int> CheckedButtons(const TPicture& shot, const TScreen& s) {
@@ -253,11 +227,23 @@ TEST_P(WindowsScreenTest, TheModeInForceShowsAloneAndFullScreenLeavesNothingBehi
   const TScreen& s = GetParam();
   UseScreen(s);
   auto shot = [&](const char* name) { return "shot " + m_Folder + "/mode-" + name + ".png\n"; };
-  const std::string middle = "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) + "\n";
   const std::string last = m_Folder + "/mode-back.png";
-  ASSERT_TRUE(Play("wait 2000\nwait_idle\n" + s.TapButton(kZoomInButton) + shot("in") + s.TapButton(kZoomOutButton) +
-                       shot("out") + s.TapButton(kZoomOutButton) + shot("none") + s.TapButton(kMapButton) +
-                       s.TapItem(2) + shot("full") + middle + middle + "wait 1500\nwait_idle\n" + shot("back"),
+  // The zoom out button twice: two taps of their own, not a double tap.
+  ASSERT_TRUE(Play(CScript(s)
+                       .Started()
+                       .Press(kZoomInButton)
+                       .Line(shot("in"))
+                       .Press(kZoomOutButton)
+                       .Line(shot("out"))
+                       .Apart()
+                       .Press(kZoomOutButton)
+                       .Line(shot("none"))
+                       .Menu(kMapButton, kFullScreenItem)
+                       .MapDrawn()
+                       .Line(shot("full"))
+                       .DoubleTap(s.Middle())
+                       .MapDrawn()
+                       .Line(shot("back")),
                    last));
   auto read = [&](const char* name) { return Read(m_Folder + "/mode-" + name + ".png"); };
   EXPECT_EQ(CheckedButtons(read("in"), s), std::vector<int>{kZoomInButton});

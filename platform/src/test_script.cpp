@@ -16,6 +16,7 @@
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
+#include "platform/script_events.h"
 #include "platform/scripted_answers.h"
 #include "platform/settings.h"
 #include "platform/timers.h"
@@ -29,11 +30,15 @@ namespace platform {
 namespace {
 
 constexpr UINT kTickMs = 20;
-// A window-less timer this quick is work under way, not the program's steady beat (the
-// GPS and guidance ticks are a second): a selection's blink, a list filled shortly.
+// A timer this quick is work under way, not the program's steady beat (the GPS and
+// guidance ticks are a second): a selection's blink, a list filled shortly, a grid's
+// repaint or a search's selection deferred on a window timer.
 // How long such a blink lasts grows with the machine's load, so a shot after it waits
 // for it instead of for a fixed time.
 constexpr UINT kAnimationMs = 100;
+// How long a waiting line waits for its moment: far beyond any step of a loaded
+// machine, so only a moment that never comes runs into it.
+constexpr DWORD kWaitBoundMs = 60000;
 
 // A whole number in range; false for anything else.
 bool Number(const std::string& word, long low, long high, int& out) {
@@ -63,6 +68,9 @@ struct Player {
   std::vector<ScriptStep> steps;
   size_t next = 0;
   DWORD due = 0;
+  uint64_t acted = 0;        // the announcements' mark at the last tap, key, command or answer
+  bool waiting = false;      // the current line has been found waiting
+  DWORD waiting_since = 0;   // since then
 };
 Player* g_Player = nullptr;
 
@@ -85,6 +93,45 @@ bool OpenMenuRect(RECT& rect) {
       reinterpret_cast<LPARAM>(&found));
   rect = found.rect;
   return found.any;
+}
+
+std::string TextOf(HWND hwnd, bool title) {
+  char16_t text[256] = {};
+  if (title) GetWindowTextW(hwnd, text, 256);
+  else GetClassNameW(hwnd, text, 256);
+  return ToUtf8(text);
+}
+
+// Whether a visible window among hwnd and its next siblings, or inside them, has that
+// class name (title false) or text (title true).
+bool ShownAmong(HWND hwnd, bool title, const std::string& wanted) {
+  for (; hwnd != 0; hwnd = GetWindow(hwnd, GW_HWNDNEXT)) {
+    if (!IsWindowVisible(hwnd)) continue;
+    if (TextOf(hwnd, title) == wanted || ShownAmong(GetWindow(hwnd, GW_CHILD), title, wanted)) return true;
+  }
+  return false;
+}
+
+bool Shown(bool title, const std::string& wanted) {
+  struct TSearch {
+    bool title;
+    const std::string* wanted;
+    bool found = false;
+  } search{title, &wanted};
+  EnumWindows(
+      [](HWND hwnd, LPARAM data) {
+        auto* s = reinterpret_cast<TSearch*>(data);
+        // A class is looked for at the top level (a pop-up menu, a dialog, a frame, a
+        // logo: what comes and goes on the screen); a text also inside, in a tab's
+        // caption or an edit. The walk over the top level is EnumWindows' own.
+        if (IsWindowVisible(hwnd) &&
+            (TextOf(hwnd, s->title) == *s->wanted ||
+             (s->title && ShownAmong(GetWindow(hwnd, GW_CHILD), s->title, *s->wanted))))
+          s->found = true;
+        return s->found ? FALSE : TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
 }
 
 void Play(const ScriptStep& step) {
@@ -117,7 +164,12 @@ void Play(const ScriptStep& step) {
       break;
     }
     case ScriptStep::kWaitFile:
-    case ScriptStep::kWaitIdle: break;
+    case ScriptStep::kWaitIdle:
+    case ScriptStep::kWaitWindow:
+    case ScriptStep::kWaitGone:
+    case ScriptStep::kWaitTitle:
+    case ScriptStep::kWaitText:
+    case ScriptStep::kWaitEvent: break;
   }
 }
 
@@ -129,8 +181,24 @@ bool StillWaiting(const ScriptStep& step) {
     struct stat info {};
     return stat(step.text.c_str(), &info) != 0;
   }
-  if (step.kind != ScriptStep::kWaitIdle) return false;
-  return CurrentQueue().HasWork() || CurrentQueue().HasShortTimer(kAnimationMs, Tick);
+  switch (step.kind) {
+    case ScriptStep::kWaitIdle: return CurrentQueue().HasWork() || CurrentQueue().HasShortTimer(kAnimationMs, Tick);
+    case ScriptStep::kWaitWindow: return !Shown(false, step.text);
+    case ScriptStep::kWaitGone: return Shown(false, step.text);
+    case ScriptStep::kWaitTitle: {
+      const HWND active = GetActiveWindow();
+      return active == 0 || TextOf(active, true) != step.text;
+    }
+    case ScriptStep::kWaitText: return !Shown(true, step.text);
+    case ScriptStep::kWaitEvent: return !ScriptEventSince(step.text, g_Player->acted);
+    default: return false;
+  }
+}
+
+// Whether the line acts on the program: a moment awaited after it must come after it.
+bool Acts(const ScriptStep& step) {
+  return step.kind == ScriptStep::kTap || step.kind == ScriptStep::kTapMenu || step.kind == ScriptStep::kKey ||
+         step.kind == ScriptStep::kAnswer || step.kind == ScriptStep::kCommand;
 }
 
 void Tick(HWND, UINT, UINT_PTR id, DWORD) {
@@ -143,8 +211,21 @@ void Tick(HWND, UINT, UINT_PTR id, DWORD) {
     if (!MessageBoxAnswerWaiting()) KillTimer(0, id);
     return;
   }
-  if (StillWaiting(player->steps[player->next])) return;
+  if (StillWaiting(player->steps[player->next])) {
+    const DWORD now = GetTickCount();
+    if (!player->waiting) {
+      player->waiting = true;
+      player->waiting_since = now;
+    } else if (now - player->waiting_since > kWaitBoundMs) {
+      std::fprintf(stderr, "test script: line %d still waiting after %u s; the script stops there\n",
+                   player->steps[player->next].line, static_cast<unsigned>(kWaitBoundMs / 1000));
+      player->next = player->steps.size();
+    }
+    return;
+  }
+  player->waiting = false;
   const ScriptStep& step = player->steps[player->next++];
+  if (Acts(step)) player->acted = ScriptEventMark();
   Play(step);
   // A second tap at the same point right after is a double tap: injected in the same
   // tick, its gap from the first never depends on how loaded the machine is.
@@ -167,7 +248,12 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     std::vector<std::string> args;
     for (std::string w; words >> w;) args.push_back(w);
     ScriptStep step;
+    step.line = number;
     bool ok = false;
+    // The rest of the line after the verb, for the lines whose text may hold spaces.
+    const size_t restStart = line.find_first_not_of(" \t", line.find(verb) + verb.size());
+    const std::string rest =
+        restStart == std::string::npos ? "" : line.substr(restStart, line.find_last_not_of(" \t") - restStart + 1);
     if (verb == "shot" && args.size() == 1) {
       step.kind = ScriptStep::kShot;
       step.text = args[0];
@@ -200,6 +286,26 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     } else if (verb == "command" && args.size() == 1) {
       step.kind = ScriptStep::kCommand;
       ok = Number(args[0], 1, 65535, step.a);
+    } else if (verb == "wait_window" && args.size() == 1) {
+      step.kind = ScriptStep::kWaitWindow;
+      step.text = args[0];
+      ok = true;
+    } else if (verb == "wait_gone" && args.size() == 1) {
+      step.kind = ScriptStep::kWaitGone;
+      step.text = args[0];
+      ok = true;
+    } else if (verb == "wait_title" && !args.empty()) {
+      step.kind = ScriptStep::kWaitTitle;
+      step.text = rest;
+      ok = true;
+    } else if (verb == "wait_text" && !args.empty()) {
+      step.kind = ScriptStep::kWaitText;
+      step.text = rest;
+      ok = true;
+    } else if (verb == "wait_event" && args.size() == 1) {
+      step.kind = ScriptStep::kWaitEvent;
+      step.text = args[0];
+      ok = true;
     }
     if (!ok) {
       error = "line " + std::to_string(number) + ": not understood: " + line;
@@ -228,6 +334,7 @@ bool StartTestScript() {
   delete g_Player;
   g_Player = player.release();
   g_Player->due = GetTickCount();
+  g_Player->acted = ScriptEventMark();
   SetTimer(0, 0, kTickMs, Tick);
   return true;
 }

@@ -234,7 +234,7 @@ bool ThreadQueue::HasWork() {
 bool ThreadQueue::HasShortTimer(UINT max_period, TIMERPROC skip) {
   std::lock_guard<std::mutex> guard(lock_);
   for (const TimerEntry& t : timers_)
-    if (t.hwnd == 0 && t.proc != skip && t.period <= max_period) return true;
+    if (t.proc != skip && t.period <= max_period) return true;
   return false;
 }
 

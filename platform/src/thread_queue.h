@@ -55,8 +55,9 @@ class ThreadQueue {
   // Owner thread. Whether a posted message, input or a paint is waiting (timers do not
   // count): false means the thread has nothing left to do but its timers.
   bool HasWork();
-  // Owner thread. Whether a timer without a window, other than one calling skip, runs
-  // with a period of at most max_period ms: a blink or a "shortly" delay under way.
+  // Owner thread. Whether a timer, other than one calling skip, runs with a period of
+  // at most max_period ms: a blink, a grid's deferred repaint or a "shortly" delay
+  // under way, with or without a window.
   bool HasShortTimer(UINT max_period, TIMERPROC skip);
 
   // Owner thread. Blocks until another thread posts, the clock moves, or real_ms

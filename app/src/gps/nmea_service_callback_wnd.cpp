@@ -1,5 +1,6 @@
 #include "qrl/nmea_service_callback_wnd.h"
 
+#include "platform/script_events.h"
 #include "qrl/nmea_service.h"
 
 namespace gnx {
@@ -24,6 +25,8 @@ int32_t CNmeaServiceCallBackWnd::OnWndMessage(UINT message, WPARAM wParam, LPARA
         reinterpret_cast<qrl::CSatteliteGpsData*>(wParam)->CopyTo(&m_Satellites);
         Forward(static_cast<int32_t>(message), &m_Satellites);
       }
+      // A test script may wait for the tools to have taken the receiver's news.
+      platform::AnnounceScriptEvent(message == CNmeaService::kMsgPosition ? "gps_position" : "gps_satellites");
       if (result) *result = 0;
       return 1;
     }

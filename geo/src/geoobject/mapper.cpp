@@ -12,6 +12,7 @@
 #include "gnx/region.h"
 #include "gnx/text_label_position.h"
 #include "platform/clipboard.h"
+#include "platform/script_events.h"
 #include "platform/timers.h"
 
 namespace gnx {
@@ -202,6 +203,8 @@ void CMapper::Redraw(TLongRect* rect, bool direct) {
   Notify(kMsgRedrawn, Param(&drawn));
   DrawBlinkOverlay();
   m_Canvas->GetRegion()->SetNullRegion(m_Canvas);
+  // A test script may wait for the map on the screen to be whole again.
+  platform::AnnounceScriptEvent("map_drawn");
 }
 
 void CMapper::CopyImageToWindow(int32_t x, int32_t y, int32_t width, int32_t height, bool unchanged) {
