@@ -99,8 +99,9 @@ TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
   const std::string bare = "env -u LANG -u LC_ALL -u LC_MESSAGES -u GNX_LANGUAGE ";
   const std::string tool = std::string("'") + GNX_DEMOMAP_TOOL + "'";
   ASSERT_EQ(std::system((bare + (*c.switchTo ? "" : desktop) + " " + tool + " '" + m_Folder + "' 2>/dev/null").c_str()), 0);
-  if (*c.switchTo)
+  if (*c.switchTo) {
     ASSERT_EQ(std::system((bare + tool + " --set-language " + c.switchTo + " '" + m_Folder + "'").c_str()), 0);
+  }
   m_Unset = {"LANG", "LC_ALL", "LC_MESSAGES", "GNX_LANGUAGE"};
   if (*c.variable) m_Environment.emplace_back(c.variable, c.value);
   const std::string start = m_Folder + "/language-start.png", legend = m_Folder + "/language-legend.png";
