@@ -421,9 +421,12 @@ void DrawButton(HDC dc, const ToolBar& bar, size_t i) {
   const std::u16string* text = TextOf(bar, b);
   const bool image = HasImage(bar, b);
   if (image) {
+    // Centred by the picture's own size: an image list's pictures need not be the size
+    // TB_SETBITMAPSIZE gave.
+    const SIZE picture = ImageSize(bar);
     const int width = r.right - r.left;
-    int x = r.left + (width - bar.bitmap_w) / 2 + shift;
-    int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + shift;
+    int x = r.left + (width - picture.cx) / 2 + shift;
+    int y = r.top + (bar.button_h - picture.cy) / 2 + shift;
     if (text != nullptr) y = r.top + ScaleToScreen(2) + shift;  // the text goes below
     if (enabled)
       DrawImage(dc, bar, b.iBitmap, x, y);
