@@ -4,12 +4,15 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "platform/gdi/sys_color.h"
 #include "program_harness.h"
 #include "screen_places.h"
 #include "screen_text.h"
@@ -73,8 +76,9 @@ TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
   const std::string bare = "env -u LANG -u LC_ALL -u LC_MESSAGES -u GNX_LANGUAGE ";
   const std::string tool = std::string("'") + GNX_DEMOMAP_TOOL + "' --grid";
   ASSERT_EQ(std::system((bare + (*c.switchTo ? "" : desktop) + " " + tool + " '" + m_Folder + "' 2>/dev/null").c_str()), 0);
-  if (*c.switchTo)
+  if (*c.switchTo) {
     ASSERT_EQ(std::system((bare + tool + " --set-language " + c.switchTo + " '" + m_Folder + "'").c_str()), 0);
+  }
   m_Unset = {"LANG", "LC_ALL", "LC_MESSAGES", "GNX_LANGUAGE"};
   if (*c.variable) m_Environment.emplace_back(c.variable, c.value);
   const std::string start = m_Folder + "/language-start.png", legend = m_Folder + "/language-legend.png";
@@ -308,6 +312,121 @@ TEST_P(WindowsScreenTest, TheFirstScreenShowsTheThemesIconsAndTheProjectsCompass
 }
 
 INSTANTIATE_TEST_SUITE_P(BothScreens, WindowsScreenTest, ::testing::Values(kLarge, kSmall),
+                         [](const ::testing::TestParamInfo<TScreen>& info) {
+                           return std::string(info.param.name[0] == '4' ? "Large" : "Small");
+                         });
+
+// --- the administration tool ---
+
+// A folder without any map: the program opens the administration tool.
+class AdministrationScreenTest : public WindowsTest, public ::testing::WithParamInterface<TScreen> {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+  // The computer is the tree's first row, just below the task bar.
+ public:
+  static std::string TapComputer(const TScreen& s) {
+    return "tap " + std::to_string(s.S(50)) + " " + std::to_string(s.TaskBarBottom() + s.S(7)) + "\nwait 800\nwait_idle\n";
+  }
+};
+
+// The administration tool's bar buttons, by index (each S(24) wide from the left).
+constexpr int kOpenMapButton = 1, kRegisterButton = 2, kNewMapButton = 3, kNewLayerButton = 4,
+              kPropertiesButton = 5, kDeleteButton = 6;
+
+// How many pixels of the bar button at index are none of the shades the bar draws a
+// face, an edge or an etched picture in: a button that cannot act has none.
+int OwnColours(const TPicture& p, const TScreen& s, int index) {
+  const uint32_t shades[] = {Rgb(GetSysColor(COLOR_BTNFACE)), Rgb(GetSysColor(COLOR_BTNSHADOW)),
+                             Rgb(GetSysColor(COLOR_BTNHIGHLIGHT)), Rgb(GetSysColor(COLOR_3DDKSHADOW)),
+                             Rgb(GetSysColor(COLOR_3DLIGHT))};
+  int n = 0;
+  for (int y = s.BarTop(); y < s.height; ++y)
+    for (int x = index * s.S(24); x < (index + 1) * s.S(24); ++x)
+      n += std::find(std::begin(shades), std::end(shades), p.At(x, y)) == std::end(shades);
+  return n;
+}
+
+// With nothing selected and with "My computer" selected, the buttons that cannot act
+// there (open map, new map, new layer, properties, delete) are drawn disabled, their
+// pictures etched in the bar's shades; "Register database" can act on the computer
+// and shows its picture's own colours then.
+TEST_P(AdministrationScreenTest, ButtonsThatCannotActOnTheComputerAreDrawnDisabled) {
+  const TScreen& s = GetParam();
+  UseScreen(s);
+  const std::string start = m_Folder + "/admin-start.png", computer = m_Folder + "/admin-computer.png";
+  ASSERT_TRUE(Play("wait 1500\nwait_idle\nshot " + start + "\n" + TapComputer(s) + "shot " + computer + "\n", computer));
+  const TPicture before = Read(start), after = Read(computer);
+  for (int b : {kOpenMapButton, kRegisterButton, kNewMapButton, kNewLayerButton, kPropertiesButton, kDeleteButton})
+    EXPECT_EQ(OwnColours(before, s, b), 0) << "nothing selected: button " << b;
+  for (int b : {kOpenMapButton, kNewMapButton, kNewLayerButton, kPropertiesButton, kDeleteButton})
+    EXPECT_EQ(OwnColours(after, s, b), 0) << "the computer: button " << b;
+  EXPECT_GT(OwnColours(after, s, kRegisterButton), 20) << "registering can act on the computer";
+}
+
+// Where the registration dialog, centred on the screen, has its list's first file and
+// its OK button.
+struct TRegistrationDialog {
+  int fileX, fileY, okX, okY;
+};
+TRegistrationDialog RegistrationDialogOn(const TScreen& s) {
+  return s.dpi == 192 ? TRegistrationDialog{120, 258, 110, 502} : TRegistrationDialog{60, 126, 50, 262};
+}
+
+struct TRefusalCase {
+  const char* name;
+  TScreen screen;
+  const char* language;
+  const char* caption;
+  const char* text;
+};
+
+void PrintTo(const TRefusalCase& c, std::ostream* os) { *os << c.name; }
+
+class AdministrationRefusalTest : public WindowsTest, public ::testing::WithParamInterface<TRefusalCase> {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+};
+
+// A file of "db" made beside another system database (the town of another program
+// folder), registered from the computer: the refusal says why in a message box in the
+// interface language, which the headless screen reports on stderr.
+TEST_P(AdministrationRefusalTest, RegisteringADatabaseOfAnotherSystemDatabaseSaysWhy) {
+  const TScreen& s = GetParam().screen;
+  UseScreen(s, std::string("language = ") + GetParam().language + "\n");
+  const std::string other = m_Temp->path() + "/Other";
+  ASSERT_EQ(mkdir(other.c_str(), 0755), 0);
+  std::string error;
+  ASSERT_TRUE(gnx::testing::LayOutProgramFolder(other, GNX_PROGRAM_BIN, {}, error)) << error;
+  ASSERT_EQ(std::system(("'" + std::string(GNX_DEMOMAP_TOOL) + "' --language en '" + other + "' 2>/dev/null").c_str()), 0);
+  ASSERT_EQ(mkdir((m_Folder + "/db").c_str(), 0755), 0);
+  ASSERT_EQ(std::system(("cp '" + other + "/DemoTown.gnx' '" + m_Folder + "/db/Foreign.gnx'").c_str()), 0);
+  const TRegistrationDialog d = RegistrationDialogOn(s);
+  const std::string asked = m_Folder + "/register-asked.png", refused = m_Folder + "/register-refused.png";
+  const std::string errors = m_Folder + "/errors.txt";
+  const pid_t pid = Start("wait 1500\nwait_idle\n" + AdministrationScreenTest::TapComputer(s) + "tap " + std::to_string(kRegisterButton * s.S(24) + s.S(12)) +
+                              " " + std::to_string(s.BarTop() + s.S(12)) + "\nwait 800\nwait_idle\ntap " +
+                              std::to_string(d.fileX) + " " + std::to_string(d.fileY) + "\nwait 500\nwait_idle\nshot " +
+                              asked + "\ntap " + std::to_string(d.okX) + " " + std::to_string(d.okY) +
+                              "\nwait 800\nwait_idle\nshot " + refused + "\n",
+                          "", errors);
+  const bool shot = WaitFor(refused, 120);
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  ASSERT_TRUE(shot);
+  const std::string box = std::string("[") + GetParam().caption + "] " + GetParam().text + "\n";
+  EXPECT_EQ(CountOf(ReadText(errors), box), 1) << ReadText(errors);
+  EXPECT_EQ(CountOf(ReadText(errors), "] "), 1) << "one box, not the base identifier the copy shares";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Languages, AdministrationRefusalTest,
+    ::testing::Values(
+        TRefusalCase{"LargeEnglish", kLarge, "en", "Attention", "The database was made for another system database"},
+        TRefusalCase{"SmallRussian", kSmall, "ru", "Внимание", "База данных создана для другой системной базы данных"},
+        TRefusalCase{"SmallUkrainian", kSmall, "uk", "Увага", "База даних створена для іншої системної бази даних"}),
+    [](const ::testing::TestParamInfo<TRefusalCase>& info) { return std::string(info.param.name); });
+
+INSTANTIATE_TEST_SUITE_P(BothScreens, AdministrationScreenTest, ::testing::Values(kLarge, kSmall),
                          [](const ::testing::TestParamInfo<TScreen>& info) {
                            return std::string(info.param.name[0] == '4' ? "Large" : "Small");
                          });

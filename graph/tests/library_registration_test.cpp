@@ -155,7 +155,7 @@ TEST_F(GraphRegistrationTest, ClassesStandInTableOrderWithTheirTextsAndFieldsOnE
   std::vector<int64_t> first_ids;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start == 0 ? "first start" : "after a restart");
-    if (start == 1) ASSERT_TRUE(Restart());
+    if (start == 1) { ASSERT_TRUE(Restart()); }
     CArray<CClass>* classes = ConnectedClasses();
     ASSERT_NE(classes, nullptr);
     ASSERT_EQ(classes->GetCount(), std::size(kTable));
@@ -187,7 +187,7 @@ TEST_F(GraphRegistrationTest, ClassesStandInTableOrderWithTheirTextsAndFieldsOnE
       EXPECT_EQ(Server()->FindClass(Name(row.m_Name), true), c);
       indices.push_back(c->GetClassIDIndex());
       ids.push_back(c->GetObjectID()->GetID());
-      if (i > 0) EXPECT_EQ(indices[i], indices[i - 1] + 1);  // registered in table order
+      if (i > 0) { EXPECT_EQ(indices[i], indices[i - 1] + 1); }  // registered in table order
     }
     if (start == 0) {
       first_indices = indices;

@@ -253,7 +253,7 @@ class RoutePipelineTest : public GraphTest {
     CArray<CAnyObject>* items = &m_Route->GetItems();
     for (uint32_t i = 0; i < items->GetCount(); ++i)
       if (auto* s = dynamic_cast<CRouteEdge*>(items->DoGetInstance(i))) {
-        if (!out.empty()) EXPECT_EQ(out.back()->GetNodeTo(), s->GetNodeFrom()) << i;
+        if (!out.empty()) { EXPECT_EQ(out.back()->GetNodeTo(), s->GetNodeFrom()) << i; }
         out.push_back(s);
       }
     return out;
@@ -311,7 +311,7 @@ TEST_F(RoutePipelineTest, ATownGridRouteBreaksAtItsManoeuvres) {
     ASSERT_TRUE(end) << i;
     EXPECT_EQ(end->GetTurnType(), turns[i]) << i;
     EXPECT_EQ(end->GetShortCount(), shorts[i]) << i;
-    if (i + 1 < sections.size()) EXPECT_EQ(end->GetRealNode(), Point(ends[i][0].x, ends[i][0].y)) << i;
+    if (i + 1 < sections.size()) { EXPECT_EQ(end->GetRealNode(), Point(ends[i][0].x, ends[i][0].y)) << i; }
     EXPECT_EQ(end->GetPrevRouteEdge(), sections[i]) << i;
     const std::vector<CGraphEdge*> own = Passages(sections[i]);
     EXPECT_EQ(own.size(), passages[i]) << i;

@@ -192,14 +192,14 @@ TEST_F(RouteRequestTest, RoutesOfRandomRequestsFollowTheirPaths) {
     std::vector<CGraphEdge*> passages;
     TLine joined;
     for (size_t k = 0; k < sections.size(); ++k) {
-      if (k > 0) EXPECT_EQ(sections[k - 1]->GetNodeTo(), sections[k]->GetNodeFrom()) << label << " section " << k;
+      if (k > 0) { EXPECT_EQ(sections[k - 1]->GetNodeTo(), sections[k]->GetNodeFrom()) << label << " section " << k; }
       CArray<CGraphEdge>* own = sections[k]->GetPassages();
       for (uint32_t p = 0; own && p < own->GetCount(); ++p) passages.push_back(own->GetAt(p));
       for (auto [x, y] : PointsOf(sections[k])) Join(joined, static_cast<TCoord>(x), static_cast<TCoord>(y));
     }
     EXPECT_EQ(passages, edges) << label;
     EXPECT_EQ(PointsOf(route), joined) << label;
-    if (!edges.empty()) EXPECT_EQ(joined, expected) << label;
+    if (!edges.empty()) { EXPECT_EQ(joined, expected) << label; }
   }
   EXPECT_GT(routes, 15);
 }

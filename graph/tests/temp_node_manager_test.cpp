@@ -88,7 +88,7 @@ class TempNodeManagerTest : public testing::RequestTest {
       EXPECT_EQ(manager.GetTempNodeCount() + manager.GetTempEdgeCount(), 0u) << label;
       // A terminal keeps only a stored node: none of the request's own outlives it.
       for (CTerminalRouteNode* t : {start.Get(), finish.Get()})
-        if (CGraphNode* node = t->GetRealNode()) EXPECT_TRUE(m_Graph->GetNodes()->IsExist(node)) << label;
+        if (CGraphNode* node = t->GetRealNode()) { EXPECT_TRUE(m_Graph->GetNodes()->IsExist(node)) << label; }
     }
   }
 

@@ -35,7 +35,7 @@ class Reader {
     key.id = 0;
     key.name.resize(length);
     for (uint16_t i = 0; i < length; ++i) {
-      uint16_t unit;
+      uint16_t unit = 0;  // in range: the length was checked against the size above
       U16(ref + 2 + 2u * i, unit);
       key.name[i] = static_cast<char16_t>(unit);
     }
@@ -90,12 +90,11 @@ bool ParseResourceBlobs(const uint8_t* data, size_t size, std::vector<ResourceIt
     std::vector<ResourceItem> items;
     for (uint32_t i = 0; i < count; ++i) {
       const size_t e = kBlobHeaderSize + static_cast<size_t>(i) * kBlobEntrySize;
-      uint32_t type_ref, name_ref, offset, length, language;
-      blob.U32(e, type_ref);
-      blob.U32(e + 4, name_ref);
-      blob.U32(e + 8, offset);
-      blob.U32(e + 12, length);
-      blob.U32(e + 16, language);
+      uint32_t type_ref = 0, name_ref = 0, offset = 0, length = 0, language = 0;
+      // An entry cut off by the blob's end is a damaged table, not one of zeros.
+      if (!blob.U32(e, type_ref) || !blob.U32(e + 4, name_ref) || !blob.U32(e + 8, offset) ||
+          !blob.U32(e + 12, length) || !blob.U32(e + 16, language))
+        return false;
       ResourceItem item;
       if (!blob.Key(type_ref, item.type) || !blob.Key(name_ref, item.name)) return false;
       if (offset > total || length > total - offset) return false;

@@ -325,10 +325,8 @@ bool CLibrary::GetVersionInfo(uint32_t& imageMajor, uint32_t& imageMinor, uint32
                               uint32_t& linkerMinor, uint32_t& systemMajor, uint32_t& systemMinor) {
   TView view;
   if (!OpenView(view)) return false;
-  imageMajor = imageMinor = 0;
-  view.image->ImageVersion(imageMajor, imageMinor);
-  linkerMajor = linkerMinor = systemMajor = systemMinor = 0;
-  return true;
+  imageMajor = imageMinor = linkerMajor = linkerMinor = systemMajor = systemMinor = 0;
+  return view.image->ImageVersion(imageMajor, imageMinor);
 }
 
 bool CLibrary::GetProcessorInfo(char16_t* buffer, uint32_t size) {

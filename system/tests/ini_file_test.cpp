@@ -16,6 +16,8 @@
 
 #include "gnxsys/exception.h"
 #include "gnxsys/info.h"
+#include "platform/debug_output.h"
+#include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 
@@ -32,12 +34,16 @@ class Probe : public CIniFile {
 
 class IniFileTest : public ::testing::Test {
  protected:
+  // The warnings go to the debugger output, which the cases read on stderr.
+  void SetUp() override { platform::SetSetting(platform::kDebugOutputKey, "stderr"); }
+  void TearDown() override { platform::SetSetting(platform::kDebugOutputKey, ""); }
   std::u16string Path(const std::string& name) { return platform::FromUtf8(folder_.File(name)); }
-  // The names in the folder, to see that no temporary file stays.
+  // The names in the folder, to see that no temporary file stays (the folder is the
+  // program folder too: its debug log is no temporary).
   std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(folder_.path()))
-      names.push_back(entry.path().filename().string());
+      if (entry.path().filename() != platform::kDebugLogName) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
   }

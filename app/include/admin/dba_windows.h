@@ -34,7 +34,7 @@ class CQuorlanDBAWnd : public CWindow {
   static constexpr uint32_t kComputer = 1, kRemoteServer = 2, kDatabase = 3, kMap = 4;
   // Texts: "My computer", the delete question, the registration refusals and their caption.
   static constexpr uint32_t kComputerText = 21, kDeleteText = 28, kTooManyText = 37, kBadNameText = 38,
-                            kTakenText = 39, kAttentionText = 40;
+                            kTakenText = 39, kAttentionText = 40, kForeignText = 300;
 
   CQuorlanDBAWnd();
   ~CQuorlanDBAWnd() override;

@@ -2,7 +2,8 @@
 // system directory that the server does not hold yet, and the display name to give it.
 // It only chooses; the caller attaches the file and names the new proxy.
 //
-// The list shows the "*.gnx" files without their last four characters; a file counts
+// The list shows the "*.gnx" files without their last four characters, and the text
+// under it says where they are looked for; a file counts
 // as registered when a local proxy's storage name equals that text exactly. OK is
 // enabled only with a listed file selected and a non-empty name that no local proxy
 // carries as its display name (compared exactly, letter case counting), from the start.
@@ -23,7 +24,8 @@ namespace gnx {
 class CQuorlanRegLocalDatabaseDlg : public CQuorlanDlg {
  public:
   static constexpr uint32_t kTemplate = 808;
-  static constexpr int32_t kNameLabel = 1017, kNameEdit = 1018, kStorageLabel = 1179, kFileTree = 1181;
+  static constexpr int32_t kNameLabel = 1017, kNameEdit = 1018, kStorageLabel = 1179, kFileTree = 1181,
+                           kWhereLabel = 1182;
   static constexpr int32_t kFileBitmap = 122;
 
   // REQUIRES: both strings outlive the dialog.

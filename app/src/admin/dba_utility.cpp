@@ -107,8 +107,6 @@ namespace qrl {
 
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
 template <class T>
 T* PointerParam(int64_t value) {
   return reinterpret_cast<T*>(static_cast<intptr_t>(value));

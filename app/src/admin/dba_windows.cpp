@@ -552,9 +552,12 @@ bool CQuorlanDBAWnd::RegisterDatabase() {
       Refuse();
       return false;
     }
-    const uint32_t text = code == 1002 ? kTooManyText
-                          : code == 1003        ? kBadNameText
-                                                : kTakenText;
+    // The server's refusal codes: too many databases, a bad file name, a file made
+    // under another system database; anything else is a base id in use.
+    const uint32_t text = code == 1002   ? kTooManyText
+                          : code == 1003 ? kBadNameText
+                          : code == 1019 ? kForeignText
+                                         : kTakenText;
     const CString message = qrl::LoadProgramString(text);
     const CString caption = qrl::LoadProgramString(kAttentionText);
     MsgBox(message.GetBuffer(), caption.GetBuffer(), TopLevel(GetHandle()), 0);

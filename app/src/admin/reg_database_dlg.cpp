@@ -64,8 +64,9 @@ bool CQuorlanRegLocalDatabaseDlg::OnInitDialog() {
     ImageList_AddMasked(m_Images, static_cast<HBITMAP>(bitmap), 0xFFFFFF);
     m_Tree.SetImageList(m_Images, 0);
   }
-  for (int32_t item : {kNameLabel, kStorageLabel, static_cast<int32_t>(IDCANCEL)}) LocalizeDlgItemText(GetHandle(), item);
-  for (int32_t item : {kNameLabel, kStorageLabel})
+  for (int32_t item : {kNameLabel, kStorageLabel, kWhereLabel, static_cast<int32_t>(IDCANCEL)})
+    LocalizeDlgItemText(GetHandle(), item);
+  for (int32_t item : {kNameLabel, kStorageLabel, kWhereLabel})
     if (CWindow* control = GetDlgItemCtrl(item)) control->SetBackgroundColor(kDialogBackColor);
   FillTree();
   // OK only once a file and a free name are there: an OK with nothing chosen would

@@ -36,11 +36,6 @@ constexpr const char16_t* kLongitudeField = u"m_Longitude";
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
-bool IsOf(const gnx::CAnyObject* object, const char16_t* name) {
-  gnx::CClass* cls = object ? object->GetClass() : nullptr;
-  return cls && cls->IsClass(name);
-}
-
 bool NameIs(gnx::CType* type, const char16_t* name) { return type && type->GetName()->IsEqual(name, true); }
 
 }  // namespace

@@ -33,8 +33,6 @@ constexpr uint16_t kArrowCursor = 0x7F00;
 
 RECT g_SavedFrameRect{};
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
 int32_t DpiX() {
   CacheScreenDpi();
   return g_ScreenDpiX > 0 ? g_ScreenDpiX : 96;

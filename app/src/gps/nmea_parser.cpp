@@ -57,7 +57,7 @@ bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
 
 }  // namespace
 
-CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_Count(0), m_AfterGSA(false) { Reset(); }
+CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_AfterGSA(false), m_Count(0) { Reset(); }
 
 void CNmeaParser::Reset() {
   std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));

@@ -39,8 +39,6 @@ constexpr int kButtonFaceIndex = 15;
 // The shell's activation record, one for the process.
 SHACTIVATEINFO g_ActivateInfo{};
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
 template <class T>
 T* PointerResult(int64_t value) {
   return reinterpret_cast<T*>(static_cast<intptr_t>(value));

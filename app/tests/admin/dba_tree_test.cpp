@@ -19,7 +19,9 @@
 #include "gnx/database.h"
 #include "gnx/library.h"
 #include "gnx/package.h"
+#include "gnx/page_format.h"
 #include "gnx/server.h"
+#include "gnx/startup_record.h"
 #include "gnx/transactor.h"
 #include "gnx/user.h"
 #include "platform/controls.h"
@@ -104,7 +106,7 @@ class DBATreeTest : public qrl::testing::AppKernelTest {
     ASSERT_TRUE(m_App->GetUtilityManager()->RunMessage(u"RunUtility", nullptr, &result, Whole(m_Start.Get())));
     platform::PumpMessages();
     ASSERT_NE(m_Start->GetDBAUtility(), nullptr);
-    if (toolShown) ASSERT_TRUE(Tool()->IsActive());
+    if (toolShown) { ASSERT_TRUE(Tool()->IsActive()); }
   }
   qrl::CQuorlanDBAUtility* Tool() { return m_Start->GetDBAUtility(); }
   CQuorlanDBAWnd* TreeWnd() { return Tool()->GetDBAWnd()->GetTreeWnd(); }
@@ -351,6 +353,8 @@ struct DialogRun {
   bool okAtStart = true;
   bool ok = false;  // OK's state after the steps
   bool shown = false;
+  std::string where;  // the text under the list
+  bool whereFits = false;  // it lies between the list and the buttons, inside the dialog
 };
 
 // Drives the next registration dialog from the idle loop: selects the entry (when not
@@ -365,6 +369,17 @@ platform::IdleHook DriveRegistration(DialogRun& run, std::string select, const c
     if (!tree || run.shown) return false;
     run.shown = true;
     run.okAtStart = ::IsWindowEnabled(::GetDlgItem(dialog, IDOK));
+    const HWND where = ::GetDlgItem(dialog, gnx::CQuorlanRegLocalDatabaseDlg::kWhereLabel);
+    char16_t text[128] = {};
+    ::GetWindowTextW(where, text, 128);
+    run.where = platform::ToUtf8(text);
+    RECT list{}, label{}, ok{}, frame{};
+    ::GetWindowRect(treeWindow, &list);
+    ::GetWindowRect(where, &label);
+    ::GetWindowRect(::GetDlgItem(dialog, IDOK), &ok);
+    ::GetWindowRect(dialog, &frame);
+    run.whereFits = ::IsWindowVisible(where) && label.top >= list.bottom && label.bottom <= ok.top &&
+                    label.left >= frame.left && label.right <= frame.right;
     for (HTREEITEM item = tree->GetRootItem(); item; item = tree->GetNextSiblingItem(item)) {
       gnx::CString text;
       tree->GetItemText(item, text);
@@ -389,6 +404,21 @@ class DBARegistrationTest : public DBATreeTest {
     else
       std::filesystem::copy_file(from, DbFolder() + "/" + name, std::filesystem::copy_options::overwrite_existing);
   }
+  // A copy of the town that names another system database: its start-up record's stamp
+  // is not the system database's.
+  void PutForeignTown(const std::string& name) {
+    Put(name, Folder() + "/DemoTown.gnx");
+    std::fstream file(DbFolder() + "/" + name, std::ios::binary | std::ios::in | std::ios::out);
+    auto page = std::make_unique<gnx::TPage>();
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(page->m_Bytes), gnx::kPageSize));
+    gnx::TStartup record;
+    record.CopyFromPage(*page);
+    record.SetStamp(record.GetStamp() + 1);
+    record.CopyToPage(*page);
+    gnx::StampPageChecksum(*page);
+    file.seekp(0);
+    ASSERT_TRUE(file.write(reinterpret_cast<const char*>(page->m_Bytes), gnx::kPageSize));
+  }
   // A database file of "db" that no proxy names: made, then detached. Its base
   // identifier is one a later new database does not take.
   void PutFreshDatabase(const char16_t* name) {
@@ -412,6 +442,7 @@ TEST_F(DBARegistrationTest, ARegisteredFileIsNamedAsTypedAndRefusalsChangeNothin
   PutFreshDatabase(u"Extra");
   Put("Twin.gnx", Folder() + "/DemoTown.gnx");
   Put("Gone.gnx");
+  PutForeignTown("Foreign.gnx");
   StartProgram();
   const std::vector<std::string> before = ProxyNames();
   HTREEITEM root = Tree()->GetRootItem();
@@ -424,6 +455,8 @@ TEST_F(DBARegistrationTest, ARegisteredFileIsNamedAsTypedAndRefusalsChangeNothin
   const Case cases[] = {
       // The copy of the town carries the town's base identifier.
       {"Twin", u"Twin town", false, "Database with such ID allready exists"},
+      // The reason is the other system database, not the base identifier it also shares.
+      {"Foreign", u"Foreign town", false, "The database was made for another system database"},
       // Listed when the dialog opened, gone when it is attached.
       {"Gone", u"Gone", false, "Invalid file name or path"},
       {"Extra", u"Extra maps", true, ""},
@@ -504,6 +537,8 @@ TEST_F(DBARegistrationTest, OkNeedsAListedFileAndAFreeName) {
       if (dialog.IsValidWindow()) dialog.DestroyWindow();
     }
     ASSERT_TRUE(run.shown);
+    EXPECT_EQ(run.where, "Listed: the files *.gnx in the folder db beside the program");
+    EXPECT_TRUE(run.whereFits);
     EXPECT_EQ(run.files, std::vector<std::string>{"region"});
     EXPECT_FALSE(run.okAtStart);
     EXPECT_EQ(run.ok, c.ok);

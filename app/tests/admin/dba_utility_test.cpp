@@ -251,7 +251,9 @@ TEST_F(DBAUtilityTest, CommandStatesFollowTheTable) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    if (c.kind) ASSERT_TRUE(SetObject(c.kind, Server(), c.kind >= 3 ? TownProxy() : nullptr, c.kind == 4 ? TownMap() : nullptr));
+    if (c.kind) {
+      ASSERT_TRUE(SetObject(c.kind, Server(), c.kind >= 3 ? TownProxy() : nullptr, c.kind == 4 ? TownMap() : nullptr));
+    }
     tabs->SetActiveTab(c.tab, true);
     ASSERT_EQ(Tool()->GetDBAWnd()->GetCurTab(), c.tab);
     gnx::CGridCtrl* grid = layers->GetLayerGrid();

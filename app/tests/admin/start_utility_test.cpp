@@ -221,7 +221,7 @@ TEST_F(StartUtilityTest, StartDecisionsPerFolder) {
       ASSERT_NE(Town(), nullptr);
       ASSERT_NE(Server()->GetResourceDatabase(), nullptr);
     }
-    if (c.second) ASSERT_TRUE(Server()->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0));
+    if (c.second) { ASSERT_TRUE(Server()->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0)); }
     if (c.emptyMaps) {
       ASSERT_TRUE(Server()->CreateDatabase(gnx::CString(u"Empty"), nullptr, nullptr, 0));
       gnx::CTransactor scope(m_Client->GetDefaultTransaction());
@@ -248,8 +248,9 @@ TEST_F(StartUtilityTest, StartDecisionsPerFolder) {
     EXPECT_EQ(Joined(), c.log);
     ASSERT_NE(m_Start->GetDBAUtility(), nullptr);
     EXPECT_EQ(m_Start->GetDBAUtility()->GetStyle(), c.style);
-    if (std::string(c.log).find("RunUtility dba") != std::string::npos)
+    if (std::string(c.log).find("RunUtility dba") != std::string::npos) {
       EXPECT_EQ(m_Start->GetDBAUtility()->GetOwner(), m_Start.Get());
+    }
     Log().clear();
   } catch (const gnxsys::CException& e) {
     ADD_FAILURE() << c.what << ": " << Text(e.GetText());

@@ -985,7 +985,7 @@ class GuidanceDriveTest : public GuidanceScreenTest {
     std::vector<gnx::TPoint> line;
     for (int32_t i = 0; i < route->GetItemCount(); ++i)
       if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(route->GetItem(i)))
-        for (int32_t k = 0; k < edge->GetPoints()->GetCount(); ++k) {
+        for (uint32_t k = 0; k < edge->GetPoints()->GetCount(); ++k) {
           gnx::TPoint p;
           edge->GetPoints()->GetPoint(k, p);
           if (line.empty() || line.back().x != p.x || line.back().y != p.y) line.push_back(p);

@@ -689,9 +689,10 @@ TEST_F(GraphEditTest, WithoutPickedPassagesOnlyTheLockedTabExistsAndASavedPageBe
     bars.Clear();
     const std::vector<int32_t> own =
         c.shown == 0 ? std::vector<int32_t>{414, 415, 416} : std::vector<int32_t>{288, 417, 418};
+    // Appended one by one: GCC 12 takes the range inserts for an overflow.
     std::vector<int32_t> expected = {144, 0, 306, 0};
-    expected.insert(expected.end(), own.begin(), own.end());
-    expected.insert(expected.end(), {0, 149, 145, 147, 146});
+    for (int32_t id : own) expected.push_back(id);
+    for (int32_t id : {0, 149, 145, 147, 146}) expected.push_back(id);
     EXPECT_EQ(bar, expected);
     gnx::CPtr<gnx::CStream> stream(new gnx::CStream);
     m_Edit->SaveState(stream.Get());

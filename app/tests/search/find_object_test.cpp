@@ -249,7 +249,7 @@ TEST_F(FindObjectTest, TheMapCommandShowsTheCurrentObjectWithTheManagersFlags) {
   } const cases[] = {{nullptr, false, 0, 0, 0}, {street, false, 1, 0, 0}, {street, true, 1, 1, 1}};
   for (const TCase& c : cases) {
     probe->script.Answer(u"GetCurrentObject", Whole(c.current));
-    if (c.select) ASSERT_TRUE(m_Manager->AppendItem(streets, street, false, 0, false));
+    if (c.select) { ASSERT_TRUE(m_Manager->AppendItem(streets, street, false, 0, false)); }
     probe->log.clear();
     CQuorlanCommand map(FindTool(), nullptr, CQuorlanFindObjectUtility::kMap, nullptr);
     EXPECT_TRUE(FindTool()->OnCommand(&map, nullptr));

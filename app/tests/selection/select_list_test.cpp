@@ -259,9 +259,6 @@ class SelectListTest : public SelectionTest {
   std::vector<gnx::CPtr<gnx::CSubtable>> m_Items;
 };
 
-// The names the rows show.
-std::string Name(gnx::CTable* table) { return U8(table->GetName()->GetBuffer()); }
-
 TEST_F(SelectListTest, EachSetWithRecordsGivesAHeaderAndItsRecords) {
   SelectUsual();
   gnx::CLayerView* streetView = m_Manager->FindLayerView(m_Streets);
@@ -327,7 +324,7 @@ TEST_F(SelectListTest, EachSetWithRecordsGivesAHeaderAndItsRecords) {
     auto* canvas = reinterpret_cast<gnx::CCanvas*>(nm.lParam);
     EXPECT_EQ(result, row == 2 ? 1 : 0) << row;
     EXPECT_EQ(canvas != &cell, row == 2) << row;
-    if (row == 2) EXPECT_TRUE(canvas->GetFont()->GetBold() && canvas->GetFont()->GetUnderlined());
+    if (row == 2) { EXPECT_TRUE(canvas->GetFont()->GetBold() && canvas->GetFont()->GetUnderlined()); }
   }
   // The windows manager's question for the window's tool.
   int64_t result = 0;
@@ -506,7 +503,7 @@ TEST_F(SelectListTest, DeleteTakesTheMarkedRowsOutOfTheSelection) {
     gnx::CVector<int32_t> marked;
     Grid()->GetSelectedRows(marked);
     ASSERT_EQ(marked.GetCount(), c.marked < 0 ? 0u : 1u) << Rows();
-    if (c.marked >= 0) EXPECT_EQ(marked[0], c.marked) << Rows();
+    if (c.marked >= 0) { EXPECT_EQ(marked[0], c.marked) << Rows(); }
   }
 }
 

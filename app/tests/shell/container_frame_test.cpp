@@ -223,7 +223,7 @@ TEST_F(ContainerFrameTest, EachStartedToolGetsAFreshBarOfItsCommands) {
     EXPECT_EQ(Frame()->m_CommandBarHandle, bar->GetHandle());
     EXPECT_TRUE(IsWindow(bar->GetHandle()));
     // The bar of the tool before is gone.
-    if (previous) EXPECT_FALSE(IsWindow(previous));
+    if (previous) { EXPECT_FALSE(IsWindow(previous)); }
     previous = bar->GetHandle();
   }
 }

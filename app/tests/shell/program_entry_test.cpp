@@ -142,7 +142,7 @@ TEST_F(RunningInstanceTest, TheEntryRunsTheApplicationAndDisconnectsOnlyAfterARu
     EXPECT_EQ(FakeApp::made, c.made);
     EXPECT_EQ(FakeApp::destroyed, c.made);
     EXPECT_EQ(g_Disconnects, c.disconnects);
-    if (c.made) EXPECT_EQ(FakeApp::seen, HINSTANCE{4242}) << "stored before the object was made";
+    if (c.made) { EXPECT_EQ(FakeApp::seen, HINSTANCE{4242}) << "stored before the object was made"; }
     for (HWND window : windows) DestroyWindow(window);
   }
   qrl::SetResourceInstance(0);
@@ -220,7 +220,7 @@ TEST(RaiseRequestTest, OneByteBringsOneRequestAndAnythingElseIsIgnored) {
   for (const std::string& bytes : {std::string("X"), std::string("RR"), std::string()}) {
     const int peer = ConnectRaw(path);
     ASSERT_GE(peer, 0);
-    if (!bytes.empty()) ASSERT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    if (!bytes.empty()) { ASSERT_EQ(write(peer, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size())); }
     close(peer);
   }
   ASSERT_TRUE(qrl::SendRaiseRequest(folder));

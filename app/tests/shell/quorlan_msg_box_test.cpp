@@ -120,7 +120,7 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
     EXPECT_EQ(strip.right, client.right + 1);
     EXPECT_EQ(client.right, 393);
     EXPECT_EQ(button1.right - button1.left, 163);
-    if (c.firstX >= 0) EXPECT_EQ(button1.left, c.firstX);
+    if (c.firstX >= 0) { EXPECT_EQ(button1.left, c.firstX); }
     if (c.secondX > 0) {
       EXPECT_EQ(button2.left, c.secondX);
       EXPECT_EQ(button2.top, button1.top);

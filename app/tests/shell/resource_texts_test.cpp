@@ -46,8 +46,8 @@ std::vector<TText> ReadTexts(const std::string& file) {
     const size_t open = line.find('"'), close = line.rfind('"');
     if (open == std::string::npos || close == open) continue;
     const bool entry = table != -2 && std::isdigit(static_cast<unsigned char>(first[0]));
-    const bool item = first == "ITEM" && line.find(" static ") != std::string::npos ||
-                      first == "ITEM" && line.find(" button ") != std::string::npos;
+    const bool item = first == "ITEM" && (line.find(" static ") != std::string::npos ||
+                                          line.find(" button ") != std::string::npos);
     if (!entry && !item) continue;
     const std::string quoted = line.substr(open + 1, close - open - 1);
     if (quoted.empty() || quoted[0] == '#') continue;  // a picture's number

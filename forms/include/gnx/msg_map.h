@@ -285,7 +285,7 @@ const TMsgMapEntry* FindMessageEntry(const TMsgMapEntry* entries, uint32_t messa
 #define GNX_BEGIN_MESSAGE_MAP(Class, Base)                                        \
   const ::gnx::TMsgMap* Class::GetMessageMap() { return GetThisMessageMap(); }    \
   const ::gnx::TMsgMap* Class::GetThisMessageMap() {                              \
-    using ThisClass = Class;                                                      \
+    using ThisClass [[maybe_unused]] = Class; /* a map without entries names none */ \
     using TheBase = Base;                                                         \
     static const ::gnx::TMsgMapEntry entries[] = {
 #define GNX_ON_MESSAGE(message, code, handler) \

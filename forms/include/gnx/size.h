@@ -15,6 +15,7 @@ class CSize : public CAnyDomain {
   CSize() = default;
   CSize(int32_t width, int32_t height) : m_Width(width), m_Height(height) {}
   CSize(const CSize& other) : CAnyDomain(), m_Width(other.m_Width), m_Height(other.m_Height) {}
+  CSize& operator=(const CSize&) = default;  // the sizes; no object header is copied
   ~CSize() override = default;
 
   int32_t GetWidth() const { return m_Width; }

@@ -78,7 +78,7 @@ TEST_F(FrameLayoutTest, BarsTakeStripsInChildOrder) {
     EXPECT_EQ(Text(first->Place()), c.first);
     EXPECT_EQ(Text(second->Place()), c.second);
     EXPECT_EQ(Text(PlaceOf(pane)), c.pane);
-    if (c.pass == 1) EXPECT_EQ(Text(param), c.param);
+    if (c.pass == 1) { EXPECT_EQ(Text(param), c.param); }
     EXPECT_EQ(first->m_StateFlags, c.delayAfter);
     EXPECT_EQ((first->GetStyle() & WS_VISIBLE) != 0, c.visibleAfter);
     EXPECT_EQ(first->IsVisible(), c.delayAfter == 0 ? c.visibleAfter : c.delayAfter == kShow);

@@ -78,7 +78,7 @@ class CKeysProbe : public CGridCtrl {
       for (int32_t c = GetFixedColumnCount(); c < m_ColumnCount; ++c)
         EXPECT_EQ(listed, (GetState(r, c) & GCS_SELECTED) != 0) << r << "," << c;
     }
-    if (HasColHeader()) EXPECT_FALSE(IsRowSelected(0));
+    if (HasColHeader()) { EXPECT_FALSE(IsRowSelected(0)); }
   }
   // Parents and child lists agree, children are in row order, every subtree follows
   // its row, and a row is shown when its parent is shown and open.
@@ -109,7 +109,7 @@ class CKeysProbe : public CGridCtrl {
       }
       const int32_t size = GetRowChildrenCount(r, true);
       for (int32_t d = r + 1; d <= r + size; ++d) EXPECT_TRUE(IsUnder(d, r)) << d << " under " << r;
-      if (r + size + 1 < m_RowCount) EXPECT_FALSE(IsUnder(r + size + 1, r)) << r;
+      if (r + size + 1 < m_RowCount) { EXPECT_FALSE(IsUnder(r + size + 1, r)) << r; }
     }
   }
   bool IsUnder(int32_t row, int32_t ancestor) const {
@@ -226,7 +226,7 @@ TEST_F(GridKeysTest, KeysMoveTheFocusWithTheSelectionStep) {
     }
     EXPECT_EQ(grid->GetFocusCell(), c.m_Focus);
     EXPECT_EQ(grid->Selected(), c.m_Selected);
-    if (!c.m_LastTrace.empty()) EXPECT_EQ(g_Trace, c.m_LastTrace);
+    if (!c.m_LastTrace.empty()) { EXPECT_EQ(g_Trace, c.m_LastTrace); }
     grid->DestroyWindow();
     m_Grid.Remove();
   }

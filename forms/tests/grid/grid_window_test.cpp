@@ -495,7 +495,7 @@ TEST_F(GridWindowTest, TopLeftRowsBeyondSixteenBitsMatchABruteForceWalk) {
     const int64_t before = row == 1 ? 0 : after - grid->GetRowHeight(row) + grid->GetRowHeight(1);
     const CCellID tl = grid->GetTopleftNonHeaderCell();
     EXPECT_EQ(tl.m_Row, row) << pos;
-    if (pos > 0) EXPECT_EQ(grid->Origin().y, after - grid->GetRowHeight(row)) << pos;
+    if (pos > 0) { EXPECT_EQ(grid->Origin().y, after - grid->GetRowHeight(row)) << pos; }
     TLongPoint position;
     grid->GetCellPosition(row, 1, &position);
     EXPECT_EQ(position.y, grid->GetColHeaderHeight() + before) << pos;
@@ -574,13 +574,10 @@ TEST_F(GridWindowTest, ScrollStepsMoveThePositionAndRedraw) {
     grid->m_Draws = 0;
     grid->SendMessageW(WM_VSCROLL, static_cast<WPARAM>(c.m_Code), 0);
     EXPECT_EQ(grid->GetScrollPos32(SB_VERT, false), c.m_Pos);
-    if (c.m_DrawsAtOnce >= 0) EXPECT_EQ(grid->m_Draws > 0, c.m_DrawsAtOnce == 1);
+    if (c.m_DrawsAtOnce >= 0) { EXPECT_EQ(grid->m_Draws > 0, c.m_DrawsAtOnce == 1); }
     Settle();
   }
   // Thumb tracking moves without drawing, the release draws (deferred).
-  SCROLLINFO track{};
-  track.cbSize = 28;
-  track.fMask = SIF_TRACKPOS;
   grid->SetScrollPos32(SB_VERT, 0, false);
   grid->m_Draws = 0;
   grid->SendMessageW(WM_VSCROLL, SB_THUMBTRACK, 0);

@@ -396,7 +396,7 @@ TEST_F(LayoutTest, RandomNestedMapsKeepTheirRulesAtEverySize) {
       // One batch: no control hears of more than one size change.
       std::map<std::string, int> sized;
       for (const std::string& line : wmtest::TakeTrace()) {
-        if (line.find(" SIZE ") != std::string::npos) EXPECT_EQ(++sized[line.substr(0, line.find(' '))], 1) << line;
+        if (line.find(" SIZE ") != std::string::npos) { EXPECT_EQ(++sized[line.substr(0, line.find(' '))], 1) << line; }
       }
       for (uint32_t g = 0; g < count; ++g) {
         const TWinrect& group = records[g];
@@ -425,11 +425,11 @@ TEST_F(LayoutTest, RandomNestedMapsKeepTheirRulesAtEverySize) {
           // Minimums always; fixed sizes exactly; a shrinking one never beyond its size.
           const gnx::TSize m = Minimum(c, vertical);
           EXPECT_GE(along, vertical ? m.cy : m.cx) << "record " << (c - records);
-          if ((c->m_Flags & 0xFF) == 1 && c->m_Param >= 0) EXPECT_EQ(along, c->m_Param);
-          if ((c->m_Flags & 0xFF) == 1 && c->m_Param < 0) EXPECT_LE(along, -c->m_Param);
+          if ((c->m_Flags & 0xFF) == 1 && c->m_Param >= 0) { EXPECT_EQ(along, c->m_Param); }
+          if ((c->m_Flags & 0xFF) == 1 && c->m_Param < 0) { EXPECT_LE(along, -c->m_Param); }
         }
         // Inside the group's inner rectangle whenever the minimums fit.
-        if (fits) EXPECT_LE(position, vertical ? inner.MaxY : inner.MaxX) << "group " << g;
+        if (fits) { EXPECT_LE(position, vertical ? inner.MaxY : inner.MaxX) << "group " << g; }
       }
       // Every control stands where its record says.
       for (uint32_t i = 0; i < count; ++i) {

@@ -98,7 +98,7 @@ TEST_F(FormsRegistrationTest, ClassesStandInTableOrderWithTheirTextsOnEveryStart
   std::vector<uint16_t> first_indices;
   for (int start = 0; start < 2; ++start) {
     SCOPED_TRACE(start == 0 ? "first start" : "after a restart");
-    if (start == 1) ASSERT_TRUE(Restart());
+    if (start == 1) { ASSERT_TRUE(Restart()); }
     CArray<CClass>* classes = ConnectedClasses();
     ASSERT_NE(classes, nullptr);
     ASSERT_EQ(classes->GetCount(), rows.size());
@@ -126,7 +126,7 @@ TEST_F(FormsRegistrationTest, ClassesStandInTableOrderWithTheirTextsOnEveryStart
       EXPECT_EQ(Server()->FindClass(CString(platform::FromUtf8(row.m_Name).c_str()), true), c);
       // Registration order is class-table order: the indices follow one another.
       indices.push_back(c->GetClassIDIndex());
-      if (i > 0) EXPECT_EQ(indices[i], indices[i - 1] + 1);
+      if (i > 0) { EXPECT_EQ(indices[i], indices[i - 1] + 1); }
     }
     if (start == 0)
       first_indices = indices;
@@ -134,8 +134,9 @@ TEST_F(FormsRegistrationTest, ClassesStandInTableOrderWithTheirTextsOnEveryStart
       EXPECT_EQ(indices, first_indices);
   }
   for (const TClassRow& row : kTable)
-    if (!row.m_Registered)
+    if (!row.m_Registered) {
       EXPECT_EQ(Server()->FindClass(CString(platform::FromUtf8(row.m_Name).c_str()), true), nullptr) << row.m_Name;
+    }
 }
 
 TEST_F(FormsRegistrationTest, EachClassIsMadeByNameAsItsConstructorMakesIt) {

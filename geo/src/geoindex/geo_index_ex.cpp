@@ -831,7 +831,7 @@ bool CGeoIndexEx::SearchLive(int32_t node, const TRect& rect, THits& hits) {
 
 void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect) {
   // The keys in chain order, depth first, from the kept copy of each node reached.
-  THits hits{this, result};
+  THits hits{this, result, 0, {}, {}, {}};
   const uint32_t drops = m_KeptDrops;
   uint32_t block = node == m_Root ? m_KeptRoot : 0;
   if (block == 0) {

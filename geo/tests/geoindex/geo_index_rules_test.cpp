@@ -133,7 +133,7 @@ TEST_F(GeoIndexRulesTest, AStoredNodeAboveTheStoredWidthIsRefused) {
     s.Seek(0);
     CPtr<CGeoIndexEx> back(new CGeoIndexEx);
     EXPECT_EQ(back->ObjectFromBuffer(&s), width >= 5) << "width " << width;
-    if (width < 5) EXPECT_EQ(back->GetRoot(), CGeoIndexEx::kNone) << "a refused form leaves the tree empty";
+    if (width < 5) { EXPECT_EQ(back->GetRoot(), CGeoIndexEx::kNone) << "a refused form leaves the tree empty"; }
   }
 }
 

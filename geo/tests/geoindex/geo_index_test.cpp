@@ -200,7 +200,7 @@ TEST_F(GeoIndexTest, ACoveredAppendRecordsOnlyTheLeaf) {
   ASSERT_NE(leaf, nullptr);
   EXPECT_TRUE(t.Recorded(leaf));
   for (CGeoNode* n : nodes)
-    if (n != leaf) EXPECT_FALSE(t.Recorded(n));
+    if (n != leaf) { EXPECT_FALSE(t.Recorded(n)); }
   EXPECT_FALSE(t.Recorded(m_Index.Get()));
 
   // One that grows the leaf's entry records the parent as well.
@@ -500,7 +500,7 @@ TEST_F(GeoIndexTest, RandomChurnAgreesWithABruteForceList) {
       ASSERT_TRUE(m_Index->UpdateItem(m_Records[at].Get()));
     }
     ASSERT_EQ(Check(), "") << "step " << step;
-    if (step % 100 == 99) ASSERT_EQ(CheckPositions(), "") << "step " << step;
+    if (step % 100 == 99) { ASSERT_EQ(CheckPositions(), "") << "step " << step; }
     if (step % 5 == 4) query(step);
     if (HasFailure()) return;
   }

@@ -156,8 +156,8 @@ TEST_F(CircleValueTest, SegmentMeetsTheCircleLine) {
     int32_t kind = -1;
     EXPECT_EQ(circle.IntersectSegment(c.x1, c.y1, c.x2, c.y2, ax, ay, bx, by, &kind), c.count) << c.what;
     EXPECT_EQ(kind, c.kind) << c.what;
-    if (c.count >= 1) EXPECT_EQ(TPoint(ax, ay), c.a) << c.what;
-    if (c.count == 2) EXPECT_EQ(TPoint(bx, by), c.b) << c.what;
+    if (c.count >= 1) { EXPECT_EQ(TPoint(ax, ay), c.a) << c.what; }
+    if (c.count == 2) { EXPECT_EQ(TPoint(bx, by), c.b) << c.what; }
   }
 }
 
@@ -266,8 +266,8 @@ TEST_F(CircleValueTest, DiscAgainstLinesAndPolygonsAgreesWithGeos) {
       K kind = CGeoType::itNone;
       const bool meets = circle.DoIsIntersect(line, &kind);
       EXPECT_EQ(meets, geos.Intersects(disc, g)) << geos.Wkt(g) << " r " << circle.GetRadius();
-      if (meets && kind == CGeoType::itContain) EXPECT_TRUE(geos.Contains(disc, g)) << geos.Wkt(g);
-      if (!meets) EXPECT_TRUE(kind == CGeoType::itNone || kind == CGeoType::itApart) << kind;
+      if (meets && kind == CGeoType::itContain) { EXPECT_TRUE(geos.Contains(disc, g)) << geos.Wkt(g); }
+      if (!meets) { EXPECT_TRUE(kind == CGeoType::itNone || kind == CGeoType::itApart) << kind; }
       ++lines;
     } else {
       if (points.size() < 3) continue;
@@ -281,9 +281,10 @@ TEST_F(CircleValueTest, DiscAgainstLinesAndPolygonsAgreesWithGeos) {
       K kind = CGeoType::itNone;
       const bool meets = circle.DoIsIntersect(polygon, &kind);
       EXPECT_EQ(meets, geos.Intersects(disc, g)) << geos.Wkt(g) << " r " << circle.GetRadius();
-      if (meets && kind == CGeoType::itInside) EXPECT_TRUE(geos.Contains(g, disc)) << geos.Wkt(g);
-      if (meets && kind == CGeoType::itContain && !geos.Contains(g, centre))
+      if (meets && kind == CGeoType::itInside) { EXPECT_TRUE(geos.Contains(g, disc)) << geos.Wkt(g); }
+      if (meets && kind == CGeoType::itContain && !geos.Contains(g, centre)) {
         EXPECT_TRUE(geos.Contains(disc, g)) << geos.Wkt(g);
+      }
       ++polygons;
     }
   }

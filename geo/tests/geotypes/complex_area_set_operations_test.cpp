@@ -132,9 +132,9 @@ TEST_F(ComplexAreaSetOperationsTest, FixtureAThroughEveryOperation) {
     CPtr<CGeoType> result = c.run(a);
     ASSERT_EQ(Kind(result), c.kind);
     EXPECT_NE(result.Get(), a.Get());
-    if (c.area >= 0) EXPECT_DOUBLE_EQ(AreaOf(result), c.area);
-    if (c.kind == CGeoType::kComposite) EXPECT_TRUE(result->GetType() & CGeoType::kArea);
-    if (!c.contours.empty()) EXPECT_EQ(Contours(result), c.contours);
+    if (c.area >= 0) { EXPECT_DOUBLE_EQ(AreaOf(result), c.area); }
+    if (c.kind == CGeoType::kComposite) { EXPECT_TRUE(result->GetType() & CGeoType::kArea); }
+    if (!c.contours.empty()) { EXPECT_EQ(Contours(result), c.contours); }
     // A is unchanged.
     EXPECT_EQ(Contours(a), (std::vector<std::vector<TPoint>>{Square(0, 0, 20, 20), Square(8, 8, 12, 12)}));
   }
@@ -239,9 +239,10 @@ TEST_F(ComplexAreaSetOperationsTest, SubtractionByAHoleThatCrossesItselfEnds) {
     CPtr<CComplexArea> area = Holed({c.outer, c.hole});
     CPtr<CPolygon> operand = Ring(c.operand);
     CPtr<CGeoType> rest = area->Subtract(operand);
-    if (rest.IsExist())
+    if (rest.IsExist()) {
       EXPECT_DOUBLE_EQ(rest->GetArea(static_cast<CAnyProjection*>(nullptr)),
                        area->GetArea(static_cast<CAnyProjection*>(nullptr)));
+    }
     EXPECT_EQ(Contours(area), (std::vector<std::vector<TPoint>>{c.outer, c.hole}));
     EXPECT_EQ(PointsOf(operand), c.operand);
   }

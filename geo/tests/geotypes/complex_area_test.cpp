@@ -94,7 +94,7 @@ TEST_F(ComplexAreaTest, RingWithAHole) {
                        Tap{11, 5, 1, outer, 1}}) {
     double distance = -1;
     EXPECT_EQ(area->Identify(t.x, t.y, t.tolerance, &distance), t.hit) << t.x << "," << t.y << " " << t.tolerance;
-    if (t.hit) EXPECT_DOUBLE_EQ(distance, t.distance);
+    if (t.hit) { EXPECT_DOUBLE_EQ(distance, t.distance); }
   }
   EXPECT_DOUBLE_EQ(area->GetArea(nullptr), 96);
   EXPECT_DOUBLE_EQ(area->GetPerim(), 48);
@@ -261,7 +261,7 @@ TEST_F(ComplexAreaTest, InclusionAgreesWithGeos) {
     }
     const TCoord px = static_cast<TCoord>(x), py = static_cast<TCoord>(y);
     const GEOSGeometry* pt = geos.Point(px, py);
-    if (geos.Distance(boundary, pt) > 0.5) EXPECT_EQ(area->IsInside(px, py, nullptr), geos.Contains(g, pt));
+    if (geos.Distance(boundary, pt) > 0.5) { EXPECT_EQ(area->IsInside(px, py, nullptr), geos.Contains(g, pt)); }
     GEOSGeom_destroy_r(h, boundary);
     GEOSGeom_destroy_r(h, g);
   }

@@ -88,7 +88,7 @@ TEST_F(DamagedReferencesTest, RecordsAnswerNothingForADamagedGeometry) {
       EXPECT_FALSE(geo->GetMbr(rect));
       EXPECT_EQ(rect.GetMaxX(), 0);
       EXPECT_FALSE(geo->DoPaint(nullptr, nullptr));
-      if (dynamic_cast<CStreetInscrip*>(geo)) EXPECT_FALSE(geo->DoSign(nullptr, nullptr));
+      if (dynamic_cast<CStreetInscrip*>(geo)) { EXPECT_FALSE(geo->DoSign(nullptr, nullptr)); }
       EXPECT_TRUE(m_Canvas.m_Calls.empty());
       delete geo;
     }

@@ -122,9 +122,9 @@ TEST_F(GeoObjectOpsTest, BoundsMeasuresAndReductions) {
   for (const Case& c : cases) {
     CGeoObject* x = c.make();
     CGeoType* s = x->Simplify();
-    if (c.expect == 0) EXPECT_EQ(s, nullptr) << c.what;
-    if (c.expect == 1) EXPECT_EQ(s, lone) << c.what;
-    if (c.expect == 2) EXPECT_EQ(s, x) << c.what;
+    if (c.expect == 0) { EXPECT_EQ(s, nullptr) << c.what; }
+    if (c.expect == 1) { EXPECT_EQ(s, lone) << c.what; }
+    if (c.expect == 2) { EXPECT_EQ(s, x) << c.what; }
   }
   // Packing: one area with holes of one contour gives the contour.
   auto* holed = new CComplexArea;

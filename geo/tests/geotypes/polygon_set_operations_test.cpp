@@ -379,7 +379,7 @@ TEST_F(PolygonSetOperationsTest, RandomPairsAgreeWithGeos) {
         }
         if (reason) GEOSFree_r(h, reason);
         if (location) GEOSGeom_destroy_r(h, location);
-        if (exact || regime != 1) EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt;
+        if (exact || regime != 1) { EXPECT_TRUE(ours.directionsOk) << op.op << " ours " << mineWkt << "\n" << wkt; }
         if (regime != 1) {
           // The same components (slivers the grid cannot hold left out), matched by
           // area, with the same holes. A part or hole near the sliver threshold (area about

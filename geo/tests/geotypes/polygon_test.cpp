@@ -234,7 +234,7 @@ TEST_F(PolygonTest, ThePointTestForManyPointsAnswersAsIsInside) {
       bool onRing = false;
       const bool inside = polygon->IsInside(p.x, p.y, &onRing);
       ASSERT_EQ(test.IsInside(p.x, p.y), inside) << p.x << "," << p.y;
-      if (!onRing) ASSERT_EQ(test.Encloses(p.x, p.y), inside) << "side tests at " << p.x << "," << p.y;
+      if (!onRing) { ASSERT_EQ(test.Encloses(p.x, p.y), inside) << "side tests at " << p.x << "," << p.y; }
     }
   };
   auto boxPoints = [](CPolygon* polygon) {

@@ -74,7 +74,7 @@ TEST(SegmentIntersectionTest, ResultsKindsAndOverlapCodes) {
     EXPECT_EQ(got.result, c.result) << c.what;
     EXPECT_EQ(got.kind, c.kind) << c.what;
     EXPECT_EQ(got.code, c.code) << c.what;
-    if (c.point.x != -1) EXPECT_EQ(got.point, c.point) << c.what;
+    if (c.point.x != -1) { EXPECT_EQ(got.point, c.point) << c.what; }
   }
 }
 
@@ -167,7 +167,7 @@ TEST_F(CircleTest, EveryRadiusGivesAClosedClockwiseConvexRingOnTheCircle) {
     const uint32_t n = out.GetCount();
     ASSERT_EQ(p[0], p[n - 1]) << r;
     ASSERT_EQ(p[0], TPoint(cx + r, cy)) << r;
-    if (r >= 58) ASSERT_EQ(n, 37u) << r;
+    if (r >= 58) { ASSERT_EQ(n, 37u) << r; }
     auto* ring = new CPolygon;
     ring->GetPoints()->SetPoints(p, n);
     ASSERT_EQ(ring->GetDirection(0, -1), cdPositive) << r;  // clockwise with y up

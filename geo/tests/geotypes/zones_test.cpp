@@ -93,7 +93,7 @@ TEST_F(ZonesTest, LinePiecesAndCaps) {
     CPtr<CGeoType> zone = line->CreateBufferBandZone(c.radius, c.halfBand, c.accuracy);
     ASSERT_EQ(seen.pieces.size(), c.pieces);
     for (size_t k = 0; k < c.expected.size(); ++k)
-      if (!c.expected[k].empty()) EXPECT_EQ(seen.pieces[k], c.expected[k]) << "piece " << k;
+      if (!c.expected[k].empty()) { EXPECT_EQ(seen.pieces[k], c.expected[k]) << "piece " << k; }
     // The union: one area without holes, close to GEOS's buffer of the same kind.
     ASSERT_EQ(Kind(zone), CGeoType::kArea);
     EXPECT_EQ(PointsOf(line), c.line);
@@ -306,7 +306,7 @@ TEST_F(ZonesTest, ZonesOfTheseRingsAgreeWithGeos) {
     GEOSGeometry* truth = GEOSBufferWithParams_r(h, geos.Polygon(c.ring), params, c.d);
     GEOSBufferParams_destroy_r(h, params);
     const double area = polygon->GetArea(static_cast<CAnyProjection*>(nullptr));
-    if (c.d < 0 && zone.IsExist()) EXPECT_LE(zone->GetArea(static_cast<CAnyProjection*>(nullptr)), area);
+    if (c.d < 0 && zone.IsExist()) { EXPECT_LE(zone->GetArea(static_cast<CAnyProjection*>(nullptr)), area); }
     AreaResult ours(geos, zone);
     ours.Geometry();
     double perimeter = 0;

@@ -41,7 +41,7 @@ const TBytes kCornerNumber = {5, 0, 0, 0, 1, '1', 0, '2', 0, 0x10, 0x04, '/', 0,
 // The 8-bit forms of short Latin texts.
 TBytes Latin(const std::string& text) {
   TBytes out = {static_cast<uint8_t>(text.size()), 0, 0, 0, 0};
-  out.insert(out.end(), text.begin(), text.end());
+  for (char c : text) out.push_back(static_cast<uint8_t>(c));  // GCC 12 takes a range insert here for an overflow
   return out;
 }
 

@@ -167,7 +167,7 @@ TEST_F(XmlDocumentTest, RefusesHostileAndDamagedFiles) {
   for (int round = 0; round < 200; ++round) {
     std::string garbled = good;
     for (int flips = 0; flips < 4; ++flips) garbled[random() % garbled.size()] = static_cast<char>(random());
-    if (Load(garbled)) EXPECT_FALSE(Text(m_Document, u"GetName").empty());
+    if (Load(garbled)) { EXPECT_FALSE(Text(m_Document, u"GetName").empty()); }
   }
 }
 

@@ -26,6 +26,7 @@ class CPoint : public CAnyDomain {
   CPoint() : m_X(0), m_Y(0) {}
   CPoint(TCoord x, TCoord y) : m_X(x), m_Y(y) {}
   CPoint(const CPoint& other) : CAnyDomain(), m_X(other.m_X), m_Y(other.m_Y) {}
+  CPoint& operator=(const CPoint&) = default;  // the coordinates; no object header is copied
   ~CPoint() override = default;
 
   TCoord GetX() const { return m_X; }

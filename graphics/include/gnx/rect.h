@@ -34,6 +34,7 @@ class CRect : public CAnyDomain {
   // Each bound held at the TCoord limits.
   explicit CRect(const TLongRect& r);
   CRect(const CRect& other) : CRect(other.m_MinX, other.m_MinY, other.m_MaxX, other.m_MaxY) {}
+  CRect& operator=(const CRect&) = default;  // the corners; no object header is copied
   ~CRect() override = default;
 
   // --- bounds ---

@@ -165,6 +165,17 @@ class CBTreeEx {
   friend struct CBTreeExProbe;  // the tests' structural checks
 };
 
+// In the header: the tests' structural checks walk the tree with these too, and an
+// inline function defined in the .cpp alone has no body for them once it is inlined.
+inline CBTreeEx::THead* CBTreeEx::Child(const TNode* n, uint32_t i) {
+  return i == 0 ? n->entries[0].left : n->entries[i - 1].right;
+}
+
+inline uint32_t CBTreeEx::SmallestUnder(const THead* n) const {
+  while (!n->isLeaf) n = Child(reinterpret_cast<const TNode*>(n), 0);
+  return KeyOf(reinterpret_cast<const TLeaf*>(n)->values[0]);
+}
+
 // In the header: the heap chains a freed block at every release of a size it holds.
 inline void CBTreeEx::Chain(uint32_t head, uint32_t last, uint32_t value) {
   TRecord* r = static_cast<TRecord*>(HandleToPtr(value));

@@ -78,7 +78,7 @@ bool CEnglishLocale::GetTime(CTimestamp& value, const CString& text) {
 bool CEnglishLocale::GetTime(CString& text, const CTimestamp& value) {
   TParts p = LocalParts(value);
   if (p.hour < 0) return false;
-  char buffer[16];
+  char buffer[36];  // room for any three ints: the compiler cannot know they are a time
   std::snprintf(buffer, sizeof buffer, "%02d:%02d:%02d", p.hour, p.minute, p.second);
   SetAscii(text, buffer);
   return true;

@@ -120,19 +120,10 @@ void CBTreeEx::Clear(bool release) {
   }
 }
 
-inline CBTreeEx::THead* CBTreeEx::Child(const TNode* n, uint32_t i) {
-  return i == 0 ? n->entries[0].left : n->entries[i - 1].right;
-}
-
 inline uint32_t CBTreeEx::IndexOf(const TNode* parent, const THead* child) {
   for (uint32_t i = 0; i <= parent->head.count; ++i)
     if (Child(parent, i) == child) return i;
   return 0;
-}
-
-inline uint32_t CBTreeEx::SmallestUnder(const THead* n) const {
-  while (!n->isLeaf) n = Child(reinterpret_cast<const TNode*>(n), 0);
-  return KeyOf(reinterpret_cast<const TLeaf*>(n)->values[0]);
 }
 
 // The searches below bisect without branches on the data (the heap asks them for

@@ -44,8 +44,10 @@ bool CLibrary::Refresh(gnxsys::CLibrary* module) {
     return false;
 
   uint32_t versions[6] = {};
-  if (!module->GetVersionInfo(versions[0], versions[1], versions[2], versions[3], versions[4], versions[5]))
-    for (uint32_t& v : versions) v = 0;
+  // Only our own modules carry a version field (0 without one): the checks below are
+  // about them, never about a system library.
+  const bool ours =
+      module->GetVersionInfo(versions[0], versions[1], versions[2], versions[3], versions[4], versions[5]);
   std::vector<char16_t> text(kTextCapacity + 1, 0);
   CString directory, drive;
   if (module->GetFullName(text.data(), kTextCapacity + 1) != 0)
@@ -70,10 +72,11 @@ bool CLibrary::Refresh(gnxsys::CLibrary* module) {
     SetNumbers(GetLinkerVersion(), versions[2], versions[3]);
     SetNumbers(GetSystemVersion(), versions[4], versions[5]);
   }
-  if (versions[0] == 0)
+  // Debug messages, for the developer's debug log (not the user's language).
+  if (ours && versions[0] == 0)
     CClient::RaiseException(nullptr, kLoadKey, u"Warning:  В библиотеке '%S' номер версии не определен!",
                             GetNameText().GetBuffer());
-  if (info.base == kUndefinedBase)
+  if (ours && info.base == kUndefinedBase)
     CClient::RaiseException(nullptr, kLoadKey,
                             u"Warning:  В библиотеке '%S' предпочтительный базовый адрес не определен!",
                             GetNameText().GetBuffer());

@@ -27,7 +27,7 @@ class TStuckService : public CAnyService {
   void Main() override {
     ++g_StuckInside;
     while (!g_Released) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    ++m_Passes;
+    m_Passes = m_Passes + 1;
     g_Touched = true;
     for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
   }

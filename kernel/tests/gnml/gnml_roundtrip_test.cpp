@@ -134,7 +134,7 @@ void ExpectSameClass(CClass* a, CClass* b) {
       << where;
   EXPECT_EQ(Utf8(va->GetVersion().GetBuffer()), Utf8(vb->GetVersion().GetBuffer())) << where;
   EXPECT_EQ(a->GetParent(), b->GetParent()) << where;
-  if (a->GetParent()) EXPECT_EQ(a->GetInheritanceAccess(), b->GetInheritanceAccess()) << where;
+  if (a->GetParent()) { EXPECT_EQ(a->GetInheritanceAccess(), b->GetInheritanceAccess()) << where; }
   ExpectSameFields(a->GetArguments(), b->GetArguments(), where + " arguments");
   ExpectSameFields(a->GetFields(), b->GetFields(), where);
   ASSERT_EQ(a->GetAssociationRef().IsExist(), b->GetAssociationRef().IsExist()) << where;

@@ -199,11 +199,11 @@ TEST_F(HeapTest, PlainBlocksOfWholeEightsLieOnEightByteBoundaries) {
     void* before = heap.Alloc(c.before, false, false);
     void* p = heap.Alloc(c.ask, false, false);
     ASSERT_NE(p, nullptr) << c.ask;
-    if (c.aligned) EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << c.before << " then " << c.ask;
+    if (c.aligned) { EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % 8, 0u) << c.before << " then " << c.ask; }
     EXPECT_GE(heap.GetBlockSize(p), c.ask);
     void* moved = heap.Realloc(p, 2 * c.ask + 8, false);
     ASSERT_NE(moved, nullptr);
-    if (c.aligned) EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % 8, 0u) << "moved " << c.ask;
+    if (c.aligned) { EXPECT_EQ(reinterpret_cast<uintptr_t>(moved) % 8, 0u) << "moved " << c.ask; }
     heap.Free(before);
     heap.Free(moved);
   }
@@ -370,7 +370,7 @@ TEST(HeapChurn, RegionStaysTiledAndTreesMatchFlags) {
         uint32_t size = 1 + rng() % 2000;
         char* q = static_cast<char*>(heap.Realloc(p, size, false));
         ASSERT_TRUE(intact(q, std::min(size, meta.first), meta.second)) << "op " << op;
-        if (q != p) ASSERT_EQ(heap.FindBlock(p), nullptr) << "op " << op;
+        if (q != p) { ASSERT_EQ(heap.FindBlock(p), nullptr) << "op " << op; }
         fill(q, size, meta.second);
         live[q] = {size, meta.second};
       } else {
@@ -415,7 +415,7 @@ TEST(HeapChurn, EveryStepTakesBestFitAndKeepsTheFreeSetWhole) {
       char* want = CHeapProbe::BestFit(heap, size, object);
       char* p = static_cast<char*>(heap.Alloc(size, false, object));
       ASSERT_NE(p, nullptr) << "step " << step;
-      if (want) ASSERT_EQ(p, want) << "step " << step << ", size " << size;
+      if (want) { ASSERT_EQ(p, want) << "step " << step << ", size " << size; }
       live.push_back({p, size});
     } else {
       const size_t i = rng() % live.size();

@@ -400,7 +400,7 @@ TEST_F(BTreeUpdateTest, EveryChangedPartIsRecorded) {
       CStream s;
       part->ObjectToBuffer(&s);
       auto* p = static_cast<const uint8_t*>(s.GetBuffer());
-      if (std::vector<uint8_t>(p, p + s.GetSize()) != bytes[part]) EXPECT_TRUE(t.Recorded(part)) << round;
+      if (std::vector<uint8_t>(p, p + s.GetSize()) != bytes[part]) { EXPECT_TRUE(t.Recorded(part)) << round; }
     }
     ASSERT_EQ(BTreeIndexProbe::Check(*index), "");
   }

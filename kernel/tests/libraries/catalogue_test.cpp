@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <map>
 #include <set>
 
@@ -11,6 +12,7 @@
 #include "gnx/section.h"
 #include "platform/debug_output.h"
 #include "platform/library_names.h"
+#include "platform/message_box.h"
 #include "platform/settings.h"
 
 namespace gnx {
@@ -158,14 +160,39 @@ TEST_F(CatalogueWalk, ListedEntriesOutliveACollection) {
   EXPECT_EQ(Names(user->GetLibraries()).size(), listed.size());
 }
 
-TEST_F(CatalogueWalk, VersionlessImageGivesADebugMessageOnly) {
-  platform::ClearRecentDebugOutput();
-  Refreshed(kUser);
-  std::vector<std::u16string> out = platform::RecentDebugOutput();
-  const std::u16string expected = u"Warning:  В библиотеке 'libkfix_catalogue_user.so' номер версии не определен!";
-  EXPECT_EQ(std::count_if(out.begin(), out.end(),
-                          [&](const std::u16string& line) { return line.find(expected) != std::u16string::npos; }),
-            1);
+// The version check is about our own modules: one whose note says 0.0 gets one debug
+// message (and no message box); an image without the note, as every system library
+// is, gets none.
+TEST_F(CatalogueWalk, OnlyOurModuleWithoutAVersionGivesADebugMessage) {
+  Dl_info info{};
+  ASSERT_NE(dladdr(reinterpret_cast<void*>(&strlen), &info), 0);
+  const std::string libc = info.dli_fname;
+  ASSERT_EQ(libc.front(), '/') << libc;
+  const struct {
+    std::string path;  // a fixture's file name or a full path
+    int messages;
+  } cases[] = {{kUser, 1}, {kSecond, 0}, {libc, 0}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    platform::ClearRecentDebugOutput();
+    platform::ClearRecentMessageBoxes();
+    auto* module = new gnxsys::CLibrary;
+    module->Connect(platform::FromUtf8(c.path.front() == '/' ? c.path : FixturePath(c.path)).c_str());
+    m_Modules.push_back(module);
+    ASSERT_TRUE(module->IsConnected());
+    auto* entry = new CLibrary;
+    const std::string name = c.path.substr(c.path.rfind('/') + 1);
+    entry->GetName()->SetBuffer(platform::FromUtf8(name).c_str());
+    EXPECT_TRUE(entry->Refresh(module));
+    const std::u16string expected = u"Warning:  В библиотеке '" + platform::FromUtf8(name) + u"' номер версии не определен!";
+    std::vector<std::u16string> out = platform::RecentDebugOutput();
+    EXPECT_EQ(std::count_if(out.begin(), out.end(),
+                            [&](const std::u16string& line) { return line.find(expected) != std::u16string::npos; }),
+              c.messages);
+    for (const std::u16string& line : out) EXPECT_EQ(line.find(u"базовый адрес"), std::u16string::npos);
+    EXPECT_TRUE(platform::RecentMessageBoxes().empty());
+    EXPECT_EQ(entry->GetVersion()->GetVersionHi()->GetValue(), 0);
+  }
 }
 
 TEST_F(CatalogueWalk, VersionedImageGivesNoMessage) {

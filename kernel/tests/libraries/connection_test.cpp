@@ -188,7 +188,7 @@ TEST_F(ConnectionTest, NamesThatAreSkippedOrRefused) {
     entry->Connect();
     gnxsys::CLibrary* module = Recorded(entry);
     EXPECT_EQ(module != nullptr, c.m_Tried);
-    if (module) EXPECT_FALSE(module->IsConnected());
+    if (module) { EXPECT_FALSE(module->IsConnected()); }
     EXPECT_EQ(entry->GetModule(), nullptr);
   }
   CLibrary* unnamed = Listed("");

@@ -8,6 +8,7 @@
 #include "gnx/factory.h"
 #include "gnxsys/exception.h"
 #include "platform/utf16.h"
+#include "registry/registry_tables.h"
 #include "registry_fixture.h"
 #include "gnx/testing/sink_capture.h"
 
@@ -156,7 +157,7 @@ TEST_F(RegistrationTest, PreregistrationHandsOutIndicesInCallOrder) {
   TKernelState* state = g_KernelState;
   EXPECT_EQ(m_Host.m_Table.m_Count, 3);
   CProbe<2> probe;
-  EXPECT_EQ(state->m_ClassIndexByTypeKey.GetInstance(*reinterpret_cast<int64_t*>(&probe)), 2);
+  EXPECT_EQ(state->m_ClassIndexByTypeKey.GetInstance(registry::TypeKeyOf(&probe)), 2);
   EXPECT_EQ(state->m_FactoryByClassIndex.GetInstance(3), reinterpret_cast<intptr_t>(factories[2]));
   // The probe's class is now known: a second call changes nothing.
   CClass::Preregister(factories[0]);
@@ -170,7 +171,7 @@ TEST_F(RegistrationTest, PreregistrationHandsOutIndicesInCallOrder) {
   state->m_PreregisterIndex = 1;
   for (CAnyFactory* f : factories) CClass::Preregister(f);
   EXPECT_EQ(state->m_PreregisterIndex, 4);
-  EXPECT_EQ(state->m_ClassIndexByTypeKey.GetInstance(*reinterpret_cast<int64_t*>(&probe)), 2);
+  EXPECT_EQ(state->m_ClassIndexByTypeKey.GetInstance(registry::TypeKeyOf(&probe)), 2);
   EXPECT_EQ(state->m_FactoryByClassObjID.GetInstance((int64_t(0x43) << 16) | 1), reinterpret_cast<intptr_t>(factories[2]));
   EXPECT_EQ(m_Host.m_Table.m_Count, 3);  // nothing new allocated
 }

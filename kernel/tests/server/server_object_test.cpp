@@ -206,7 +206,7 @@ TEST_F(ServerStoredFormTest, DamagedFormsAreRefusedCleanly) {
     in.Write(damaged.data(), uint32_t(damaged.size()));
     in.Seek(0);
     // A form that reads whole never took a byte beyond its end.
-    if (server->ObjectFromBuffer(&in)) EXPECT_LE(in.GetPosition(), in.GetSize()) << round;
+    if (server->ObjectFromBuffer(&in)) { EXPECT_LE(in.GetPosition(), in.GetSize()) << round; }
   }
 }
 

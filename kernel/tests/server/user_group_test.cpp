@@ -299,7 +299,7 @@ TEST_F(Users, StoredFormsOfUsersAndGroups) {
   std::vector<uint8_t> adminForm;
   Put(adminForm, 1, 4);
   const std::vector<uint8_t> adminUser = UserForm(2, {});
-  adminForm.insert(adminForm.end(), adminUser.begin(), adminUser.end());
+  for (uint8_t b : adminUser) adminForm.push_back(b);  // GCC 12 takes a range insert here for an overflow
   EXPECT_EQ(Bytes(*admin), adminForm);
   EXPECT_EQ(admin->GetPreferredSize(), adminForm.size());
   auto* adminBack = new CPredefinedUser;

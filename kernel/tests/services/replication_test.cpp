@@ -90,8 +90,9 @@ TEST(ChangeNoticeTest, DamagedNoticesNeverReadPastTheirBytes) {
   for (int i = 0; i < 2000; ++i) {
     Bytes m = good;
     for (int flips = 1 + int(random() % 4); flips > 0; --flips) m[random() % m.size()] ^= uint8_t(1u << (random() % 8));
-    if (ParseChangeNotice(m.data(), uint32_t(m.size()), notice))
+    if (ParseChangeNotice(m.data(), uint32_t(m.size()), notice)) {
       EXPECT_LE(56 + 8 * notice.m_Objects.size() + 4 * notice.m_Pages.size(), m.size());
+    }
   }
 }
 

@@ -240,7 +240,7 @@ TEST_F(ObjectCacheTest, ALookUpFollowsTheTableOnceAnInstanceLeavesOrIsReplaced) 
     CAnyObject* expected = c.act(blob);
     EXPECT_EQ(m_Objects->FindInstance(id.GetHashID()), expected) << c.what;
     EXPECT_EQ(ref.IsLoaded(), expected != nullptr) << c.what;
-    if (expected) EXPECT_EQ(ref.DoGetInstance(nullptr, false), expected) << c.what;
+    if (expected) { EXPECT_EQ(ref.DoGetInstance(nullptr, false), expected) << c.what; }
     if (c.blobLives) delete blob;  // no longer the key's instance: what the table has stays
     EXPECT_EQ(m_Objects->FindInstance(id.GetHashID()), expected) << c.what;
     delete expected;

@@ -171,7 +171,7 @@ TEST_F(TableSchemaTest, FieldsAndTheFirstFieldOfATableWithoutClass) {
     ASSERT_NE(cls->GetParent(), nullptr);
     EXPECT_EQ(Utf8(*cls->GetParent()->GetName()), c.parent);
     EXPECT_EQ(target->GetFields(false)->GetCount(), c.tableFields);
-    if (c.domainFirst) EXPECT_NE(dynamic_cast<CDomainField*>(target->GetField(0u)), nullptr);
+    if (c.domainFirst) { EXPECT_NE(dynamic_cast<CDomainField*>(target->GetField(0u)), nullptr); }
     if (c.withClass) {
       EXPECT_EQ(target->GetField(u"extra"), field);
       EXPECT_EQ(field->GetAccess(), CAnyMetadata::kPublic);

@@ -58,7 +58,7 @@ TEST_F(ObjectListTest, AnswersAsAWalkWouldThroughEveryKindOfChange) {
       CAnyDomain::TIterator it;
       ASSERT_EQ(list->IsExist(probe), at != model.end()) << step;
       ASSERT_EQ(list->DoFind(it, probe), at != model.end()) << step;
-      if (at != model.end()) ASSERT_EQ(it.m_Position, uint32_t(at - model.begin())) << step;
+      if (at != model.end()) { ASSERT_EQ(it.m_Position, uint32_t(at - model.begin())) << step; }
     }
   }
   delete list;

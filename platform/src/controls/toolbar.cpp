@@ -344,6 +344,55 @@ void DrawImage(HDC dc, const ToolBar& bar, int index, int x, int y) {
   }
 }
 
+// The picture's size: the image list's when the bar has one, else the strips'.
+SIZE ImageSize(const ToolBar& bar) {
+  int cx = bar.bitmap_w, cy = bar.bitmap_h;
+  if (bar.image_list != 0 && !ImageList_GetIconSize(bar.image_list, &cx, &cy)) cx = cy = 0;
+  return SIZE{cx, cy};
+}
+
+// Below this (0 to 255) a pixel of a picture counts as drawn and is etched when the
+// button is disabled; lighter pixels drop out into the face.
+constexpr int kEtchedBelow = 192;
+
+int Luminance(COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; }
+
+// A disabled button's picture, as the handheld's bar draws one that has no picture of
+// its own for the state: the picture's darker pixels etched into the face (a shadow,
+// with a highlight one pixel below and to the right), in no colour of their own; so a
+// button that cannot act never looks like one that can.
+void DrawDisabledImage(HDC dc, const ToolBar& bar, int index, int x, int y) {
+  const SIZE size = ImageSize(bar);
+  if (size.cx <= 0 || size.cy <= 0) return;
+  HDC memory = CreateCompatibleDC(dc);
+  HBITMAP picture = CreateCompatibleBitmap(dc, size.cx, size.cy);
+  HGDIOBJ old = SelectObject(memory, picture);
+  const COLORREF face = GetSysColor(COLOR_BTNFACE);
+  std::vector<bool> drawn(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy), false);
+  if (old != 0) {
+    const RECT all{0, 0, size.cx, size.cy};
+    FillRect(memory, &all, GetSysColorBrush(COLOR_BTNFACE));
+    DrawImage(memory, bar, index, 0, 0);
+    for (int py = 0; py < size.cy; ++py)
+      for (int px = 0; px < size.cx; ++px) {
+        const COLORREF c = GetPixel(memory, px, py);
+        drawn[static_cast<size_t>(py) * static_cast<size_t>(size.cx) + static_cast<size_t>(px)] =
+            c != face && Luminance(c) < kEtchedBelow;
+      }
+    SelectObject(memory, old);
+  }
+  DeleteObject(picture);
+  DeleteDC(memory);
+  const COLORREF highlight = GetSysColor(COLOR_BTNHIGHLIGHT), shadow = GetSysColor(COLOR_BTNSHADOW);
+  for (int pass = 0; pass < 2; ++pass)
+    for (int py = 0; py < size.cy; ++py)
+      for (int px = 0; px < size.cx; ++px)
+        if (drawn[static_cast<size_t>(py) * static_cast<size_t>(size.cx) + static_cast<size_t>(px)]) {
+          if (pass == 0) SetPixel(dc, x + px + 1, y + py + 1, highlight);
+          else SetPixel(dc, x + px, y + py, shadow);
+        }
+}
+
 bool HasImage(const ToolBar& bar, const TBBUTTON& b) {
   return b.iBitmap >= 0 && (bar.image_list != 0 || b.iBitmap < bar.image_count);
 }
@@ -372,11 +421,17 @@ void DrawButton(HDC dc, const ToolBar& bar, size_t i) {
   const std::u16string* text = TextOf(bar, b);
   const bool image = HasImage(bar, b);
   if (image) {
+    // Centred by the picture's own size: an image list's pictures need not be the size
+    // TB_SETBITMAPSIZE gave.
+    const SIZE picture = ImageSize(bar);
     const int width = r.right - r.left;
-    int x = r.left + (width - bar.bitmap_w) / 2 + shift;
-    int y = r.top + (bar.button_h - bar.bitmap_h) / 2 + shift;
+    int x = r.left + (width - picture.cx) / 2 + shift;
+    int y = r.top + (bar.button_h - picture.cy) / 2 + shift;
     if (text != nullptr) y = r.top + ScaleToScreen(2) + shift;  // the text goes below
-    DrawImage(dc, bar, b.iBitmap, x, y);
+    if (enabled)
+      DrawImage(dc, bar, b.iBitmap, x, y);
+    else
+      DrawDisabledImage(dc, bar, b.iBitmap, x, y);
   }
   if (text != nullptr) {
     RECT area{r.left + shift, r.top + shift, r.right + shift, r.bottom + shift};

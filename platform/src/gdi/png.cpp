@@ -7,6 +7,30 @@
 #include "platform/gdi/screenshot.h"
 
 namespace platform {
+namespace {
+
+// The libpng part alone: libpng reports an error by a long jump back into this frame,
+// which holds no object with a destructor, and the one variable changed after the
+// jump was armed is volatile.
+bool WriteRows(FILE* file, png_bytep* rows, int32_t w, int32_t h) {
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png ? png_create_info_struct(png) : nullptr;
+  volatile bool ok = false;
+  if (info && setjmp(png_jmpbuf(png)) == 0) {
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, info);
+    ok = true;
+  }
+  png_destroy_write_struct(&png, info ? &info : nullptr);
+  return ok;
+}
+
+}  // namespace
 
 bool SavePng(HDC dc, const std::string& path) {
   std::shared_ptr<Surface> surface;
@@ -16,13 +40,6 @@ bool SavePng(HDC dc, const std::string& path) {
     surface = object->surface;
   }
   if (!surface) return false;
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  bool ok = false;
-  // Rows are built before libpng's error jump is armed, so nothing with a destructor
-  // is skipped by it.
   const int32_t w = surface->width(), h = surface->height();
   std::vector<png_byte> pixels(static_cast<size_t>(w) * h * 3);
   std::vector<png_bytep> rows(h);
@@ -35,19 +52,10 @@ bool SavePng(HDC dc, const std::string& path) {
       rows[y][3 * x + 2] = static_cast<png_byte>((c >> 16) & 0xFF);
     }
   }
-  if (info && setjmp(png_jmpbuf(png)) == 0) {
-    png_init_io(png, file);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(w), static_cast<png_uint_32>(h), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-                 PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows.data());
-    png_write_end(png, info);
-    ok = true;
-  }
-  png_destroy_write_struct(&png, info ? &info : nullptr);
-  ok = (std::fclose(file) == 0) && ok;
-  return ok;
+  FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = WriteRows(file, rows.data(), w, h);
+  return (std::fclose(file) == 0) && written;
 }
 
 }  // namespace platform

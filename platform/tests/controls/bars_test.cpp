@@ -1,10 +1,13 @@
 // Tool bar, status bar, progress bar and tab control.
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
 #include <random>
 
 #include "controls_fixture.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/image_list.h"
 #include "platform/libraries.h"
 #include "platform/status_bar.h"
 #include "platform/tab_control.h"
@@ -292,6 +295,51 @@ TEST_F(ToolBarTest, CustomDrawAsksPerButtonAndCanSkipOurDrawing) {
   EXPECT_EQ(draws[2].dwItemSpec, 6u);
   EXPECT_EQ(draws[2].uItemState & CDIS_CHECKED, CDIS_CHECKED);
   EXPECT_EQ(draws[2].rc.left, 29);
+}
+
+// A button that cannot act shows its picture etched in the face's shades, never in the
+// picture's colours; the enabled one beside it shows them.
+TEST_F(ToolBarTest, ADisabledButtonsPictureIsEtchedInGrey) {
+  constexpr COLORREF kRed = RGB(200, 0, 0), kKey = RGB(255, 255, 255);
+  HIMAGELIST list = ImageList_Create(16, 16, ILC_MASK | ILC_COLOR32, 1, 1);
+  ASSERT_NE(list, 0u);
+  {
+    HDC source = CreateCompatibleDC(0);
+    HBITMAP picture = CreateBitmap(16, 16, 1, 32, nullptr);
+    HGDIOBJ old = SelectObject(source, picture);
+    for (int y = 0; y < 16; ++y)
+      for (int x = 0; x < 16; ++x) SetPixel(source, x, y, x >= 3 && x < 13 && y >= 3 && y < 13 ? kRed : kKey);
+    SelectObject(source, old);
+    DeleteDC(source);
+    ASSERT_EQ(ImageList_AddMasked(list, picture, kKey), 0);
+    DeleteObject(picture);
+  }
+  HWND bar = MakeBar({Button(0, 1), Button(0, 2, 0)});
+  SendMessageW(bar, TB_SETIMAGELIST, 0, static_cast<LPARAM>(list));
+  InvalidateRect(bar, nullptr, TRUE);
+  UpdateWindow(bar);
+  const std::vector<RECT> rects = Rects(bar);
+  const COLORREF shades[] = {GetSysColor(COLOR_BTNFACE), GetSysColor(COLOR_BTNSHADOW), GetSysColor(COLOR_BTNHIGHLIGHT)};
+  HDC dc = GetDC(bar);
+  for (size_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i == 0 ? "enabled" : "disabled");
+    int red = 0, shadow = 0, other = 0;
+    for (LONG y = rects[i].top + 2; y < rects[i].bottom - 2; ++y)
+      for (LONG x = rects[i].left + 2; x < rects[i].right - 2; ++x) {
+        const COLORREF c = GetPixel(dc, x, y);
+        if (c == kRed) ++red;
+        else if (c == shades[1]) ++shadow;
+        else if (std::find(std::begin(shades), std::end(shades), c) == std::end(shades)) ++other;
+      }
+    EXPECT_EQ(red, i == 0 ? 100 : 0);
+    if (i == 1) {
+      EXPECT_EQ(shadow, 100) << "the square etched where it was drawn";
+      EXPECT_EQ(other, 0) << "in no colour of its own";
+    }
+  }
+  ReleaseDC(bar, dc);
+  DestroyWindow(bar);
+  ImageList_Destroy(list);
 }
 
 TEST_F(ToolBarTest, ButtonTextsWidenAutoSizeButtonsAndTipsShowWhileTheStylusRests) {

@@ -310,7 +310,7 @@ TEST(MenuBarTemplate, DamagedTemplatesAreRefusedAndNeverReadPastTheirEnd) {
     std::vector<uint8_t> bytes = good;
     bytes[random() % bytes.size()] ^= static_cast<uint8_t>(1u << (random() % 8));
     auto read = platform::ReadMenuBarTemplate(bytes.data(), bytes.size());
-    if (read) EXPECT_LE(read->buttons.size() * 12 + 4, bytes.size());
+    if (read) { EXPECT_LE(read->buttons.size() * 12 + 4, bytes.size()); }
   }
   EXPECT_FALSE(platform::ReadMenuBarTemplate(nullptr, 10));
 }

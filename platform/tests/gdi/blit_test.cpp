@@ -354,7 +354,7 @@ TEST(GdiBlit, CopiesStraightFromABitmapMatchCopiesThroughADc) {
       // The straight copies left the free bitmap free: a DC takes it at once.
       HDC holder = source == mono ? CreateCompatibleDC(0) : (source == deep.bitmap() ? deep.dc() : full.dc());
       HGDIOBJ before = source == mono ? SelectObject(holder, mono) : 0;
-      if (source == mono) ASSERT_NE(before, 0u);
+      if (source == mono) { ASSERT_NE(before, 0u); }
       ASSERT_TRUE(BitBlt(through.dc(), -1, 0, 6, 5, holder, 1, 1, rop));
       ASSERT_TRUE(BitBlt(through.dc(), 3, 3, 3, 2, holder, 0, 0, rop));
       if (source == mono) {

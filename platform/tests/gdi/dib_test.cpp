@@ -196,10 +196,11 @@ namespace {
 std::vector<uint8_t> SmallBmpFile() {
   Info info(3, 2, 24);
   std::vector<uint8_t> file = {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0};
-  file.insert(file.end(), info.bytes.begin(), info.bytes.begin() + 40);
   const uint8_t rows[24] = {0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,   // bottom row: red green blue
                             9, 9, 9, 8, 8, 8, 7, 7, 7, 0, 0, 0};       // top row: greys
-  file.insert(file.end(), rows, rows + 24);
+  // Byte by byte: GCC 12 takes a range insert behind a short list for an overflow.
+  for (size_t i = 0; i < 40; ++i) file.push_back(info.bytes[i]);
+  for (uint8_t b : rows) file.push_back(b);
   return file;
 }
 

@@ -91,8 +91,9 @@ class CLibrary {
   // present. False when the file cannot be mapped or is no valid image.
   bool GetPublicInfo(uint32_t& imageBase, uint32_t& timeDateStamp, uint32_t& checkSum, uint32_t& codeSize,
                      uint32_t& dataSize, uint32_t& stackReserve, bool& hasDebugInfo);
-  // The image version from the note our build adds (0.0 without one); linker and
-  // system versions are 0.
+  // The image version from the note our build adds; linker and system versions are 0.
+  // False, with every number 0, when the image has no such note (it is not one of our
+  // modules: every system library) or cannot be mapped.
   bool GetVersionInfo(uint32_t& imageMajor, uint32_t& imageMinor, uint32_t& linkerMajor, uint32_t& linkerMinor,
                       uint32_t& systemMajor, uint32_t& systemMinor);
   // The processor name of the image's machine, at most size units and a terminator.

@@ -88,7 +88,7 @@ TEST(MapLanguage, ASwitchRewritesOnlyTheLanguageOfTheMap) {
     ASSERT_EQ(after.size(), before.size());
     // The byte and the page's sum in its first eight bytes; all else as it was.
     for (size_t i = 0; i < after.size(); ++i)
-      if (after[i] != before[i]) ASSERT_TRUE(i < 8 || i == kLanguageByte) << "byte " << i;
+      if (after[i] != before[i]) { ASSERT_TRUE(i < 8 || i == kLanguageByte) << "byte " << i; }
     EXPECT_EQ(LanguageOf(map), language);
     auto page = std::make_unique<gnx::TPage>();
     std::copy(after.begin(), after.begin() + gnx::kPageSize, page->m_Bytes);

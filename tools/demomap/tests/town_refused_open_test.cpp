@@ -156,7 +156,7 @@ class TownRefusedOpenTest : public TownTest {
         ++refused;
         EXPECT_TRUE(ReadAll(path) == files.file) << "the refused file was written: " << verdict;
         EXPECT_EQ(Exists(copyPath), files.hasCopy) << verdict;
-        if (files.hasCopy) EXPECT_TRUE(ReadAll(copyPath) == files.copy) << "the copy was written: " << verdict;
+        if (files.hasCopy) { EXPECT_TRUE(ReadAll(copyPath) == files.copy) << "the copy was written: " << verdict; }
       }
     }
     EXPECT_GE(refused, 10) << "most of the damage is refused";
