@@ -14,6 +14,7 @@
 #include "platform/focus.h"
 #include "platform/message_queue.h"
 #include "platform/gdi/screenshot.h"
+#include "platform/gdi/text_record.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
 #include "platform/scripted_answers.h"
@@ -87,6 +88,18 @@ bool OpenMenuRect(RECT& rect) {
   return found.any;
 }
 
+// The texts drawn since the last texts line (or the script's start), a line each;
+// written beside and renamed as a shot is.
+void WriteTexts(const std::string& path) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    for (const TextRecordEntry& e : TakeTextRecord()) out << TextRecordLine(e) << '\n';
+    if (!out) std::fprintf(stderr, "test script: cannot write %s\n", path.c_str());
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) std::remove(part.c_str());
+}
+
 void Play(const ScriptStep& step) {
   switch (step.kind) {
     case ScriptStep::kShot: {
@@ -116,6 +129,7 @@ void Play(const ScriptStep& step) {
         std::fprintf(stderr, "test script: no window takes command %d\n", step.a);
       break;
     }
+    case ScriptStep::kTexts: WriteTexts(step.text); break;
     case ScriptStep::kWaitFile:
     case ScriptStep::kWaitIdle: break;
   }
@@ -197,6 +211,10 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     } else if (verb == "tap_menu" && args.size() == 2) {
       step.kind = ScriptStep::kTapMenu;
       ok = Number(args[0], 0, 65535, step.a) && Number(args[1], 0, 65535, step.b);
+    } else if (verb == "texts" && args.size() == 1) {
+      step.kind = ScriptStep::kTexts;
+      step.text = args[0];
+      ok = true;
     } else if (verb == "command" && args.size() == 1) {
       step.kind = ScriptStep::kCommand;
       ok = Number(args[0], 1, 65535, step.a);
@@ -225,6 +243,9 @@ bool StartTestScript() {
   // A bad line ends the script there: the lines before it still play.
   if (!ParseTestScript(text.str(), player->steps, error))
     std::fprintf(stderr, "test script %s: %s; the script stops before it\n", path.c_str(), error.c_str());
+  // The record runs from the start, so the first texts line holds the first windows.
+  for (const ScriptStep& step : player->steps)
+    if (step.kind == ScriptStep::kTexts) SetTextRecord(true);
   delete g_Player;
   g_Player = player.release();
   g_Player->due = GetTickCount();

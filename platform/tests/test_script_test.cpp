@@ -103,4 +103,19 @@ TEST(TestScriptTest, NoiseNeverBreaksTheReader) {
   }
 }
 
+// "texts" takes one path; a texts line without one, or with two words, stops there.
+TEST(TestScriptTest, ReadsTheTextsLine) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(platform::ParseTestScript("texts /tmp/about.txt\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::kTexts);
+  EXPECT_EQ(steps[0].text, "/tmp/about.txt");
+  for (const char* bad : {"texts\n", "texts /tmp/a b.txt\n"}) {
+    steps.clear();
+    EXPECT_FALSE(platform::ParseTestScript(bad, steps, error)) << bad;
+    EXPECT_TRUE(steps.empty());
+  }
+}
+
 }  // namespace

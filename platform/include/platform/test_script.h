@@ -17,6 +17,10 @@
 //   tap_menu <dx> <dy>       a stylus tap on the open pop-up menu (its first level), dx
 //                            and dy pixels from its upper-left corner: a menu opens
 //                            where its button and the room on the screen put it
+//   texts <file>             the texts drawn since the last texts line (or the
+//                            script's start) into a file, a line each: drawn, cut
+//                            and overlapping dialog controls (platform/gdi/text_record.h);
+//                            a script with a texts line records from its start
 // Empty lines and lines starting with '#' are skipped. A line that is not one of these
 // stops the script there, with a message on stderr. Without the setting nothing runs.
 #pragma once
@@ -28,8 +32,8 @@ namespace platform {
 
 // One parsed line.
 struct ScriptStep {
-  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand, kTapMenu } kind = kWait;
-  std::string text;  // shot, wait_file: the path; answer: the caption (UTF-8)
+  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand, kTapMenu, kTexts } kind = kWait;
+  std::string text;  // shot, wait_file, texts: the path; answer: the caption (UTF-8)
   int a = 0, b = 0;  // tap, tap_menu: x, y; key: vk; answer: button; wait: ms; command: id
 };
 
