@@ -130,6 +130,12 @@ void Play(const ScriptStep& step) {
       break;
     }
     case ScriptStep::kTexts: WriteTexts(step.text); break;
+    case ScriptStep::kTapText: {
+      RECT place{};
+      if (TextPlace(FromUtf8(step.text), place)) InjectTap((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+      else std::fprintf(stderr, "test script: no text \"%s\" drawn for tap_text\n", step.text.c_str());
+      break;
+    }
     case ScriptStep::kWaitFile:
     case ScriptStep::kWaitIdle: break;
   }
@@ -215,6 +221,11 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
       step.kind = ScriptStep::kTexts;
       step.text = args[0];
       ok = true;
+    } else if (verb == "tap_text" && !args.empty()) {
+      step.kind = ScriptStep::kTapText;
+      const size_t start = line.find_first_not_of(" \t", line.find(verb) + verb.size());
+      step.text = line.substr(start, line.find_last_not_of(" \t") - start + 1);
+      ok = true;
     } else if (verb == "command" && args.size() == 1) {
       step.kind = ScriptStep::kCommand;
       ok = Number(args[0], 1, 65535, step.a);
@@ -243,9 +254,10 @@ bool StartTestScript() {
   // A bad line ends the script there: the lines before it still play.
   if (!ParseTestScript(text.str(), player->steps, error))
     std::fprintf(stderr, "test script %s: %s; the script stops before it\n", path.c_str(), error.c_str());
-  // The record runs from the start, so the first texts line holds the first windows.
+  // The record runs from the start, so the first texts line holds the first windows
+  // and tap_text finds what was drawn before it.
   for (const ScriptStep& step : player->steps)
-    if (step.kind == ScriptStep::kTexts) SetTextRecord(true);
+    if (step.kind == ScriptStep::kTexts || step.kind == ScriptStep::kTapText) SetTextRecord(true);
   delete g_Player;
   g_Player = player.release();
   g_Player->due = GetTickCount();

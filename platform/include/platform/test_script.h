@@ -21,6 +21,9 @@
 //                            script's start) into a file, a line each: drawn, cut
 //                            and overlapping dialog controls (platform/gdi/text_record.h);
 //                            a script with a texts line records from its start
+//   tap_text <text>          a stylus tap on the middle of the text (the rest of the
+//                            line, UTF-8) where a window last drew it: a tab's or a
+//                            button's caption, whatever the language moves it to
 // Empty lines and lines starting with '#' are skipped. A line that is not one of these
 // stops the script there, with a message on stderr. Without the setting nothing runs.
 #pragma once
@@ -32,8 +35,8 @@ namespace platform {
 
 // One parsed line.
 struct ScriptStep {
-  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand, kTapMenu, kTexts } kind = kWait;
-  std::string text;  // shot, wait_file, texts: the path; answer: the caption (UTF-8)
+  enum Kind { kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand, kTapMenu, kTexts, kTapText } kind = kWait;
+  std::string text;  // shot, wait_file, texts: the path; tap_text: the text; answer: the caption (UTF-8)
   int a = 0, b = 0;  // tap, tap_menu: x, y; key: vk; answer: button; wait: ms; command: id
 };
 

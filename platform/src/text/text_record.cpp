@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <map>
 #include <set>
 
 #include "gdi/dc.h"
@@ -24,6 +25,7 @@ struct Record {
   std::mutex lock;
   std::vector<TextRecordEntry> entries;
   std::set<std::string> seen;  // the lines of entries, each case once
+  std::map<std::u16string, RECT> places;  // where each text was last drawn on the screen
 };
 Record& TheRecord() {
   static Record* record = new Record;  // drawn into until the process ends
@@ -43,6 +45,15 @@ SIZE SizeOf(const RECT& r) { return SIZE{r.right - r.left, r.bottom - r.top}; }
 
 void Add(Record& record, const TextRecordEntry& entry) {
   if (record.seen.insert(TextRecordLine(entry)).second) record.entries.push_back(entry);
+}
+
+// Whether a memory DC's clip holds the whole of its bitmap: then the clip is the
+// bitmap's edge (a map's labels run off it), not a place a text was given.
+bool HoldsTheBitmap(const DeviceContext& dc, const Region& clip) {
+  if (dc.kind() != DeviceContext::Kind::kMemory || !dc.surface) return false;
+  Region bitmap(RECT{-dc.origin.x, -dc.origin.y, dc.surface->width() - dc.origin.x, dc.surface->height() - dc.origin.y});
+  bitmap.subtract(clip);
+  return bitmap.is_empty();
 }
 
 // Where the DC's text may go, in DC coordinates; false when nothing bounds it.
@@ -73,7 +84,7 @@ bool RoomOf(const DeviceContext& dc, const RECT* clipped, Region& room) {
       chosen.unite(outside);
     }
     room.intersect(chosen);
-    bounded = bounded || !dc.paint_region;
+    bounded = bounded || (!dc.paint_region && !HoldsTheBitmap(dc, chosen));
   }
   return bounded;
 }
@@ -121,6 +132,7 @@ void SetTextRecord(bool on) {
   std::lock_guard<std::mutex> hold(record.lock);
   record.entries.clear();
   record.seen.clear();
+  record.places.clear();
   g_On = on;
 }
 
@@ -178,10 +190,22 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
   Add(record, e);
+  if (dc->kind() != DeviceContext::Kind::kMemory && ink.right > ink.left)
+    record.places[text] = RECT{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x,
+                               ink.bottom + dc->origin.y};
   if (cut) {
     e.kind = TextRecordEntry::Kind::kCut;
     Add(record, e);
   }
+}
+
+bool TextPlace(const std::u16string& text, RECT& place) {
+  Record& record = TheRecord();
+  std::lock_guard<std::mutex> hold(record.lock);
+  const auto found = record.places.find(text);
+  if (found == record.places.end()) return false;
+  place = found->second;
+  return true;
 }
 
 void MarkPaintClip(HDC handle) {

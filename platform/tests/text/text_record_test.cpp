@@ -17,6 +17,7 @@
 #include "platform/settings.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/window.h"
+#include "platform/window_position.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ class TextRecordTest : public wmtest::WindowTest {
 
 // One window DC, one text, in each kind of room: the window holds it or not, a
 // clipped call's rectangle replaces the window, a clip region the code chose narrows
-// either; text that fits in all of them is only drawn.
+// either; text that fits in all of them is only drawn. Its place on the screen is kept.
 TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   HDC dc = GetDC(wide);
@@ -116,6 +117,18 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
     EXPECT_EQ(lines[0], "drawn RecordProbe 0 \"Wide text\"");
     EXPECT_EQ(CutLines(lines), c.cut);
   }
+  // Where the text was drawn last on a window, on the screen: its ink's box.
+  SetWindowPos(wide, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  HDC moved = GetDC(wide);
+  Out(moved, 2, 2, u"Wide text");
+  ReleaseDC(wide, moved);
+  RECT place{};
+  ASSERT_TRUE(platform::TextPlace(u"Wide text", place));
+  EXPECT_GE(place.left, 52);
+  EXPECT_GE(place.top, 62);
+  EXPECT_LE(place.right, 52 + text.cx);
+  EXPECT_LE(place.bottom, 62 + text.cy);
+  EXPECT_FALSE(platform::TextPlace(u"Never drawn", place));
   DestroyWindow(wide);
   DestroyWindow(narrow);
 }
@@ -123,7 +136,8 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
 // The update region of a paint says what is repainted, not where the text belongs: a
 // small invalidated strip across a text that fits its window is no cut, while the
 // same paint in a window too narrow is one, noted once however often it is painted.
-// A memory DC has no window: its bitmap's edge is no room, and off, nothing is noted.
+// A memory DC has no window: its bitmap's edge is no room, a clip inside it is; and
+// with the record off, nothing is noted.
 TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   UpdateWindow(wide);
@@ -147,6 +161,15 @@ TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
   HGDIOBJ old = SelectObject(memory, bitmap);
   Out(memory, 2, 2, u"Off \"the\" edge");
   EXPECT_EQ(Lines(), std::vector<std::string>{"drawn (memory) 0 \"Off \\\"the\\\" edge\""});
+  // A clip round the whole bitmap is its edge still; a clip inside it is room.
+  for (const int right : {10, 5}) {
+    HRGN r = CreateRectRgn(0, 0, right, 10);
+    SelectClipRgn(memory, r);
+    DeleteObject(r);
+    Out(memory, 2, 2, u"Clipped");
+    EXPECT_EQ(CutLines(Lines()), right == 10 ? 0 : 1) << right;
+  }
+  SelectClipRgn(memory, 0);
   platform::SetTextRecord(false);
   Out(memory, 2, 2, u"Unrecorded");
   platform::SetTextRecord(true);

@@ -7,8 +7,8 @@
 // draws on (its client area, or the whole window for a window DC), narrowed by a clip
 // region the drawing code chose. The update region that BeginPaint puts in the clip
 // says what is repainted, not where a text belongs: it is not room. A memory DC has no
-// window of its own, so only an ETO_CLIPPED rectangle or a chosen clip gives it room:
-// a label that runs off the edge of a map's bitmap is not cut. Text that is shortened
+// window of its own, so only an ETO_CLIPPED rectangle or a chosen clip smaller than
+// its bitmap gives it room: a label that runs off the edge of a map's bitmap is not cut. Text that is shortened
 // to fit and ends in "..." is drawn whole, so it is never cut.
 #pragma once
 
@@ -43,6 +43,10 @@ std::vector<TextRecordEntry> TakeTextRecord();
 //   overlap <class> <id> <w>x<h> <other id> <w>x<h>
 // the text as UTF-8, with '"' and '\' escaped by '\'.
 std::string TextRecordLine(const TextRecordEntry& entry);
+
+// Where on the screen the text was last drawn whole on a window (its ink); false when
+// it was not drawn on one since the record started.
+bool TextPlace(const std::u16string& text, RECT& place);
 
 // Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint.
 void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
