@@ -5,6 +5,7 @@
 // shots of the last run stay in the build folder (sweep/<language>-<size>/).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -112,7 +113,8 @@ std::set<std::u16string> TownWords() {
 
 // What is foreign in a text drawn in a window of the language: a text of the
 // interface in another language (where this language says it otherwise), and in an
-// English window a Cyrillic word that is none of the town's names.
+// English window a Cyrillic word that is none of the town's names. A text made of the
+// town's names alone is the town's ("Yasnohirsk" is a settlement and a map's alias).
 std::string Foreign(const std::u16string& text, int language, const std::vector<TParts>& texts,
                     const std::set<std::u16string>& town) {
   bool own = false, other = false;
@@ -122,6 +124,11 @@ std::string Foreign(const std::u16string& text, int language, const std::vector<
       if (k != language && parts[static_cast<size_t>(k)] == text && parts[static_cast<size_t>(language)] != text)
         other = true;
   }
+  const std::vector<std::u16string> words = Words(text);
+  const bool theTowns = !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::u16string& w) {
+    return town.count(w) != 0;
+  });
+  if (theTowns) return std::string();
   if (other && !own) return "an interface text of another language";
   if (language == 2)
     for (const std::u16string& w : Words(text))
@@ -253,12 +260,16 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
   std::vector<std::string> m_Windows;
 };
 
-// The title strip names every window: white text on its navy left of the OK button.
+// The title strip names every window: white text on its navy left of the OK button
+// (smoothed, so light pixels are counted).
 bool TitleShown(const TPicture& shot, const TSweep& s) {
-  int white = 0;
+  int light = 0;
   for (int y = s.S(4); y < s.S(22); ++y)
-    for (int x = s.S(30); x < s.width - s.S(30); ++x) white += shot.At(x, y) == 0xFFFFFF;
-  return white > s.S(20);
+    for (int x = s.S(30); x < s.width - s.S(30); ++x) {
+      const uint32_t c = shot.At(x, y);
+      light += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) > 600;
+    }
+  return light > s.S(40);
 }
 
 TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
