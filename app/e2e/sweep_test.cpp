@@ -234,7 +234,7 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
         {"passages", kRoute, 5, 1, {}},
         {"routes", kRoute, 6, 1, {u"Attributes", u"Segments"}},
         {"tracks", kGps, 0, 0, {u"Track attributes"}},
-        {"gps", kGps, 3, 1, {}},
+        {"gps", kGps, 3, 1, {u"GPS data", u"Satellites"}},
     };
     for (const auto& t : tools) {
       script += Button(t.button) + Item(t.item, t.separators) + Look(t.name);
@@ -245,7 +245,8 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
     }
     // The navigation settings open as a dialog over the map; a waypoint placed on the
     // map asks for its attributes in one.
-    script += Button(kGps) + Item(2, 1) + Look("navigation") + Escape();
+    script += Button(kGps) + Item(2, 1) + Look("navigation") + TapText(u"Messages") + Look("navigation-page2") +
+              TapText(u"Route recalculation") + Look("navigation-page3") + Escape();
     script += Button(kNotepad) + Item(0, 0) + "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) +
               "\nwait 600\nwait_idle\n" + Look("waypoint") + Escape();
     return script;
