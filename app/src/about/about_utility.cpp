@@ -14,6 +14,7 @@
 #include "shell/screen_scale.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/controls.h"
 #include "platform/window.h"
 #include "platform/window_messages.h"
 
@@ -50,6 +51,8 @@ LRESULT CQuorlanAboutUtilityWnd::OnCreate(LPARAM createStruct) {
     CTextLabel* label = GetLabel(i);
     const CString text = kLabelTexts[i] ? qrl::LoadProgramString(kLabelTexts[i]) : CString(kWebAddress);
     label->Create(nullptr, text.GetBuffer(), this, kLabelID, false, kNoBorder);
+    // Left text that wraps at blanks: OnSize gives each label the lines it takes.
+    label->ModifyStyle(SS_TYPEMASK, SS_LEFT);
     if (CFont* font = label->GetFont()) {
       font->SetHeight(kLabelFontHeight);
       label->SetFont(font);
