@@ -79,10 +79,12 @@ std::vector<TParts> InterfaceTexts() {
     for (auto& [id, parts] : tables)
       if (!parts[0].empty() && !parts[1].empty() && !parts[2].empty()) texts.push_back(parts);
   }
-  // The town's own three-language texts: its maps and its settlement kinds.
+  // The town's own three-language texts: its maps, its layer views and its settlement
+  // kinds.
   for (const char16_t* alias : {demomap::kTownAlias, demomap::kRegionAlias, demomap::kCentreAlias})
     texts.push_back(Split(alias));
   for (const demomap::TSettlementKind& k : demomap::kSettlementKinds) texts.push_back(Split(k.alias));
+  for (const char16_t* alias : demomap::kViewAliases) texts.push_back(Split(alias));
   return texts;
 }
 
