@@ -267,8 +267,11 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
-// The administration tool's tree on the default screen: rows 18 pixels apart from
-// y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
+// A tree row on the default screen: a line of the system font at 192 dpi and two pixels.
+constexpr int kTreeRow = 31;
+
+// The administration tool's tree on the default screen: rows a line of the tree's text
+// apart (kTreeRow) from y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
 // second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
 // keeps it; a double tap on the region opens it in the map window. The region is
 // selected first: a selection fills the map's pages, and on a loaded machine the second
@@ -277,9 +280,12 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
-  const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap 125 120\nwait 800\ntap 308 610\nwait 1000\nshot " +
-                          asked + "\ntap 325 427\nwait 1000\nshot " + kept +
-                          "\ntap 110 182\nwait 800\ntap 110 182\ntap 110 182\nwait 3000\nshot " + opened + "\n");
+  // The centre (row 3) for "Delete", then the region (row 4, under the tab strip).
+  const std::string centre = "125 " + std::to_string(57 + 3 * kTreeRow + kTreeRow / 2),
+                    region = "110 " + std::to_string(101 + 4 * kTreeRow + kTreeRow / 2);
+  const pid_t pid = Start("wait 2000\nshot " + tree + "\ntap " + centre + "\nwait 800\ntap 308 610\nwait 1000\nshot " +
+                          asked + "\ntap 325 427\nwait 1000\nshot " + kept + "\ntap " + region + "\nwait 800\ntap " +
+                          region + "\ntap " + region + "\nwait 3000\nshot " + opened + "\n");
   ASSERT_TRUE(WaitFor(tree, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(tree, picture));
@@ -288,7 +294,7 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   // With a map selected the tab strip shows and the rows start 44 pixels lower.
   auto rowUsed = [&](const TPicture& p, int row, int top = 57) {
     int marks = 0;
-    for (int y = top + row * 18 + 3; y < top + row * 18 + 15; ++y)
+    for (int y = top + row * kTreeRow + 3; y < top + row * kTreeRow + kTreeRow - 3; ++y)
       for (int x = 20; x < 300; ++x) marks += p.At(x, y) != page;
     return marks > 20;
   };
@@ -319,7 +325,7 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
 // The administration tool's "Attributes" and "Layers" pages on the default screen
 // (two-database folder): under the tab strip (y 57 to 101) the fact grids' rows are 43
 // pixels apart from y 101, the row header's picture at x 4 to 22, the value from x 205;
-// the tree's rows 18 apart from y 101. The database shows five facts, "Key" empty; the
+// the tree's rows kTreeRow apart from y 101. The database shows five facts, "Key" empty; the
 // town's map its name (image 1) and four corners; the map's name typed into its cell
 // renames the tree item, also after a restart; the layers list the town's views, the
 // settlements opened out over their kinds.
@@ -328,9 +334,13 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
   const std::string database = m_Folder + "/attributes_database.png", before = m_Folder + "/rename_before.png",
                     map = m_Folder + "/attributes_map.png", layers = m_Folder + "/layers.png",
                     renamed = m_Folder + "/rename_after.png", restarted = m_Folder + "/rename_restarted.png";
-  const pid_t pid = Start("wait 2000\ntap 100 84\nwait 800\nshot " + database +
+  // The town's database (row 1 from y 57), then its map (row 2 under the tab strip).
+  const std::string townRow = "100 " + std::to_string(57 + kTreeRow + kTreeRow / 2),
+                    townMap = "100 " + std::to_string(101 + 2 * kTreeRow + kTreeRow / 2);
+  // The selection brings the tab strip; its "Attributes" tab shows the database's facts.
+  const pid_t pid = Start("wait 2000\ntap " + townRow + "\nwait 800\ntap 180 72\nwait 800\nshot " + database +
                           // The "Maps" tab, the town's map, the "Attributes" tab.
-                          "\ntap 55 72\nwait 800\ntap 100 146\nwait 800\nshot " + before +
+                          "\ntap 55 72\nwait 800\ntap " + townMap + "\nwait 800\nshot " + before +
                           "\ntap 180 72\nwait 800\nshot " + map +
                           // Two taps on the name open its editor; "villa" and Enter.
                           "\ntap 340 122\nwait 500\ntap 340 122\nwait 800\nkey 86\nkey 73\nkey 76\nkey 76\nkey 65\n"
@@ -376,12 +386,15 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
   TPicture town, villa;
   ASSERT_TRUE(ReadPng(before, town));
   ASSERT_TRUE(ReadPng(renamed, villa));
-  const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
+  const int mapTop = 101 + 2 * kTreeRow + 2, mapBottom = 101 + 3 * kTreeRow - 2;
+  const int short_ = count(town, navy, 60, mapTop, 300, mapBottom), long_ = count(villa, navy, 60, mapTop, 300, mapBottom);
   EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
-  const pid_t again = Start("wait 2000\ntap 100 102\nwait 800\nshot " + restarted + "\n");
+  // The map again, row 2 from y 57 before a selection brings the tab strip.
+  const pid_t again =
+      Start("wait 2000\ntap 100 " + std::to_string(57 + 2 * kTreeRow + kTreeRow / 2) + "\nwait 800\nshot " + restarted + "\n");
   ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
   ASSERT_TRUE(ReadPng(restarted, picture));
-  EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
+  EXPECT_NEAR(count(picture, navy, 60, mapTop, 300, mapBottom), long_, 60) << "the name survived the restart";
   kill(again, SIGTERM);
   EXPECT_EQ(Exit(again, 60), 0);
 }
@@ -640,7 +653,7 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   EXPECT_GT(listed.Count(0x000000, 127, 162), 200) << "the name in the search field";
   EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the waypoint's row, chosen";
   EXPECT_GT(listed.Count(0x000000, 212, 250), 200) << "its name";
-  EXPECT_GT(listed.Count(0x000000, 555, 586), 500) << "the switch's text";
+  EXPECT_GT(listed.Count(0x000000, 555, 586), 250) << "the switch's text, in the list's font";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
