@@ -268,10 +268,11 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
       // The tool's own menu, then its second button brings the map tool back.
       script += Button(kMenu) + Look(std::string(t.name) + "-menu") + Escape() + Button(kMap);
     }
-    // The navigation settings open as a dialog over the map; a waypoint placed on the
-    // map asks for its attributes in one.
+    // The navigation settings are a tool of their own with three pages; a waypoint
+    // placed on the map asks for its attributes in a dialog.
     script += Button(kGps) + Item(2, 1) + Look("navigation") + TapText(u"Messages") + Look("navigation-page2") +
-              TapText(u"Route recalculation") + Look("navigation-page3") + Escape();
+              TapText(u"Route recalculation") + Look("navigation-page3") + Button(kMenu) + Look("navigation-menu") +
+              Escape() + Button(kMap);
     script += Button(kNotepad) + Item(0, 0) + "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) +
               "\nwait 600\nwait_idle\n" + Look("waypoint") + Escape();
     return script;
