@@ -311,7 +311,8 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
   m_Unset = {"LANG", "LC_ALL", "LC_MESSAGES"};
   m_Environment.emplace_back("GNX_LANGUAGE", s.language);
   const std::string script = Script();
-  const pid_t pid = Start(script);
+  const std::string errors = m_Folder + "/errors.txt";
+  const pid_t pid = Start(script, "", errors);
   const std::string last = m_Folder + "/" + m_Windows.back() + ".txt";
   const bool finished = WaitFor(last, 240);
   kill(pid, SIGTERM);
@@ -323,6 +324,8 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
                "'/*.txt '" + keep + "'/ 2>/dev/null")
                   .c_str());
   ASSERT_TRUE(finished) << "the script's last window never came";
+  // Every line played: a tab or menu item not found would leave its window unseen.
+  EXPECT_EQ(ReadText(errors).find("test script"), std::string::npos) << ReadText(errors);
 
   const std::set<std::u16string> town = TownWords();
   for (const std::string& window : m_Windows) {

@@ -202,7 +202,15 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
 bool TextPlace(const std::u16string& text, RECT& place) {
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
-  const auto found = record.places.find(text);
+  auto found = record.places.find(text);
+  // A caption squeezed to its room is drawn as its start and "…".
+  if (found == record.places.end())
+    for (auto it = record.places.begin(); it != record.places.end(); ++it) {
+      const std::u16string& drawn = it->first;
+      if (drawn.size() >= 2 && drawn.back() == u'\u2026' && text.size() >= drawn.size() &&
+          text.compare(0, drawn.size() - 1, drawn, 0, drawn.size() - 1) == 0)
+        found = it;
+    }
   if (found == record.places.end()) return false;
   place = found->second;
   return true;

@@ -77,7 +77,8 @@ class TextRecordTest : public wmtest::WindowTest {
 
 // One window DC, one text, in each kind of room: the window holds it or not, a
 // clipped call's rectangle replaces the window, a clip region the code chose narrows
-// either; text that fits in all of them is only drawn. Its place on the screen is kept.
+// either; text that fits in all of them is only drawn. Its place on the screen is kept,
+// and a caption ended in "…" is found there by its whole text.
 TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   HDC dc = GetDC(wide);
@@ -129,6 +130,13 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   EXPECT_LE(place.right, 52 + text.cx);
   EXPECT_LE(place.bottom, 62 + text.cy);
   EXPECT_FALSE(platform::TextPlace(u"Never drawn", place));
+  // A caption shortened to its room is found by its whole text.
+  moved = GetDC(wide);
+  Out(moved, 2, 40, u"Route recal\u2026");
+  ReleaseDC(wide, moved);
+  ASSERT_TRUE(platform::TextPlace(u"Route recalculation", place));
+  EXPECT_GE(place.top, 100);
+  EXPECT_FALSE(platform::TextPlace(u"Route", place));
   DestroyWindow(wide);
   DestroyWindow(narrow);
 }

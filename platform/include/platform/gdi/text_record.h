@@ -44,8 +44,8 @@ std::vector<TextRecordEntry> TakeTextRecord();
 // the text as UTF-8, with '"' and '\' escaped by '\'.
 std::string TextRecordLine(const TextRecordEntry& entry);
 
-// Where on the screen the text was last drawn whole on a window (its ink); false when
-// it was not drawn on one since the record started.
+// Where on the screen the text was last drawn on a window (its ink), whole or as its
+// start ended in "…"; false when it was not drawn on one since the record started.
 bool TextPlace(const std::u16string& text, RECT& place);
 
 // Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint.
