@@ -305,8 +305,11 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
-// The administration tool's tree on the default screen: rows 18 pixels apart from
-// y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
+// A tree row on the default screen: a line of the system font at 192 dpi and two pixels.
+constexpr int kTreeRow = 31;
+
+// The administration tool's tree on the default screen: rows a line of the tree's text
+// apart (kTreeRow) from y 57 (101 once the tab strip shows; the computer, the town with its two maps and the centre under the town, the
 // second database), "SchemeMap" not among them. "Delete" on the centre answered "No"
 // keeps it; a double tap on the region opens it in the map window. The region is
 // selected first: a selection fills the map's pages, and on a loaded machine the second
@@ -315,8 +318,10 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string tree = m_Folder + "/tree.png", asked = m_Folder + "/delete_asked.png",
                     kept = m_Folder + "/delete_kept.png", opened = m_Folder + "/opened.png";
-  // The centre's row, the tool's "Delete" button, the question's "No"; the region's row.
-  const TPlace centre = kLarge.P(62, 60), region = kLarge.P(55, 91), no = kLarge.P(162, 213);
+  // The centre's row (row 3 from y 57), the tool's "Delete" button, the question's "No";
+  // the region's row (row 4 from y 101, under the tab strip).
+  const TPlace centre{125, 57 + 3 * kTreeRow + kTreeRow / 2}, region{110, 101 + 4 * kTreeRow + kTreeRow / 2},
+      no = kLarge.P(162, 213);
   constexpr int kDeleteButton = 6;
   const pid_t pid = Start(CScript()
                               .Started(false)
@@ -342,7 +347,7 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
   // With a map selected the tab strip shows and the rows start 44 pixels lower.
   auto rowUsed = [&](const TPicture& p, int row, int top = 57) {
     int marks = 0;
-    for (int y = top + row * 18 + 3; y < top + row * 18 + 15; ++y)
+    for (int y = top + row * kTreeRow + 3; y < top + row * kTreeRow + kTreeRow - 3; ++y)
       for (int x = 20; x < 300; ++x) marks += p.At(x, y) != page;
     return marks > 20;
   };
@@ -373,7 +378,7 @@ TEST_F(ProgramTest, TheAdministrationTreeListsTheMapsAndADoubleTapOpensOne) {
 // The administration tool's "Attributes" and "Layers" pages on the default screen
 // (two-database folder): under the tab strip (y 57 to 101) the fact grids' rows are 43
 // pixels apart from y 101, the row header's picture at x 4 to 22, the value from x 205;
-// the tree's rows 18 apart from y 101. The database shows five facts, "Key" empty; the
+// the tree's rows kTreeRow apart from y 101. The database shows five facts, "Key" empty; the
 // town's map its name (image 1) and four corners; the map's name typed into its cell
 // renames the tree item, also after a restart; the layers list the town's views, the
 // settlements opened out over their kinds.
@@ -383,12 +388,17 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
                     map = m_Folder + "/attributes_map.png", layers = m_Folder + "/layers.png",
                     renamed = m_Folder + "/rename_after.png", restarted = m_Folder + "/rename_restarted.png";
   const TScreen& s = kLarge;
-  const TPlace database_ = s.P(50, 42), mapsTab = s.P(27, 36), townMap = s.P(50, 73), attributesTab = s.P(90, 36),
-               nameCell = s.P(170, 61), layersTab = s.P(155, 36), settlementsBox = s.P(8, 168);
+  // The town's database (row 1 from y 57), then its map (row 2 under the tab strip).
+  const TPlace database_{100, 57 + kTreeRow + kTreeRow / 2}, townMap{100, 101 + 2 * kTreeRow + kTreeRow / 2};
+  const TPlace mapsTab = s.P(27, 36), attributesTab = s.P(90, 36), nameCell = s.P(170, 61), layersTab = s.P(155, 36),
+               settlementsBox = s.P(8, 168);
   const pid_t pid = Start(CScript()
                               .Started(false)
                               .Titled("Administrator")
                               .Tap(database_)
+                              // The selection brings the tab strip; its "Attributes" tab
+                              // shows the database's facts.
+                              .Tap(attributesTab)
                               .Shot(database)
                               .Tap(mapsTab)
                               .Tap(townMap)
@@ -445,14 +455,15 @@ TEST_F(ProgramTest, TheAdministrationPagesShowTheFactsAndATypedNameRenamesTheMap
   TPicture town, villa;
   ASSERT_TRUE(ReadPng(before, town));
   ASSERT_TRUE(ReadPng(renamed, villa));
-  const int short_ = count(town, navy, 60, 138, 300, 156), long_ = count(villa, navy, 60, 138, 300, 156);
+  const int mapTop = 101 + 2 * kTreeRow + 2, mapBottom = 101 + 3 * kTreeRow - 2;
+  const int short_ = count(town, navy, 60, mapTop, 300, mapBottom), long_ = count(villa, navy, 60, mapTop, 300, mapBottom);
   EXPECT_GT(long_, short_ + 200) << "the tree item reads the new name";
-  // The town's map, where the tree shows it first (no tab strip yet).
-  const TPlace townMapFirst = s.P(50, 51);
+  // The town's map, row 2 from y 57, where the tree shows it first (no tab strip yet).
+  const TPlace townMapFirst{100, 57 + 2 * kTreeRow + kTreeRow / 2};
   const pid_t again = Start(CScript().Started(false).Titled("Administrator").Tap(townMapFirst).Shot(restarted));
   ASSERT_TRUE(WaitFor(restarted, 90)) << "no picture";
   ASSERT_TRUE(ReadPng(restarted, picture));
-  EXPECT_NEAR(count(picture, navy, 60, 138, 300, 156), long_, 60) << "the name survived the restart";
+  EXPECT_NEAR(count(picture, navy, 60, mapTop, 300, mapBottom), long_, 60) << "the name survived the restart";
   kill(again, SIGTERM);
   EXPECT_EQ(Exit(again, 60), 0);
 }
@@ -763,7 +774,7 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   EXPECT_GT(listed.Count(0x000000, 127, 162), 200) << "the name in the search field";
   EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the waypoint's row, chosen";
   EXPECT_GT(listed.Count(0x000000, 212, 250), 200) << "its name";
-  EXPECT_GT(listed.Count(0x000000, 555, 586), 500) << "the switch's text";
+  EXPECT_GT(listed.Count(0x000000, 555, 586), 250) << "the switch's text, in the list's font";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

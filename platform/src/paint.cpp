@@ -16,6 +16,9 @@ extern int ReleaseDC(HWND hwnd, HDC dc) __attribute__((weak));
 extern int SelectClipRgn(HDC dc, HRGN region) __attribute__((weak));
 extern int FillRect(HDC dc, const RECT* rect, HBRUSH brush) __attribute__((weak));
 extern HBRUSH GetSysColorBrush(int index) __attribute__((weak));
+namespace platform {
+void MarkPaintClip(HDC dc) __attribute__((weak));
+}
 
 namespace platform {
 namespace {
@@ -268,6 +271,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     const HRGN clip = platform::NewRegionHandle(update);
     SelectClipRgn(paint->hdc, clip);
     DeleteObject(clip);
+    if (platform::MarkPaintClip) platform::MarkPaintClip(paint->hdc);
   }
   // The frame holds nothing but the window's own scroll bars: drawn with each paint.
   const DWORD bars = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);

@@ -14,6 +14,7 @@
 #include "platform/focus.h"
 #include "platform/message_queue.h"
 #include "platform/gdi/screenshot.h"
+#include "platform/gdi/text_record.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
 #include "platform/script_events.h"
@@ -134,6 +135,18 @@ bool Shown(bool title, const std::string& wanted) {
   return search.found;
 }
 
+// The texts drawn since the last texts line (or the script's start), a line each;
+// written beside and renamed as a shot is.
+void WriteTexts(const std::string& path) {
+  const std::string part = path + ".part";
+  {
+    std::ofstream out(part, std::ios::binary);
+    for (const TextRecordEntry& e : TakeTextRecord()) out << TextRecordLine(e) << '\n';
+    if (!out) std::fprintf(stderr, "test script: cannot write %s\n", path.c_str());
+  }
+  if (std::rename(part.c_str(), path.c_str()) != 0) std::remove(part.c_str());
+}
+
 void Play(const ScriptStep& step) {
   switch (step.kind) {
     case ScriptStep::kShot: {
@@ -161,6 +174,13 @@ void Play(const ScriptStep& step) {
       const HWND target = GetActiveWindow();
       if (target == 0 || !PostMessageW(target, WM_COMMAND, static_cast<WPARAM>(step.a), 0))
         std::fprintf(stderr, "test script: no window takes command %d\n", step.a);
+      break;
+    }
+    case ScriptStep::kTexts: WriteTexts(step.text); break;
+    case ScriptStep::kTapText: {
+      RECT place{};
+      if (TextPlace(FromUtf8(step.text), place)) InjectTap((place.left + place.right) / 2, (place.top + place.bottom) / 2);
+      else std::fprintf(stderr, "test script: no text \"%s\" drawn for tap_text\n", step.text.c_str());
       break;
     }
     case ScriptStep::kWaitFile:
@@ -283,6 +303,15 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     } else if (verb == "tap_menu" && args.size() == 2) {
       step.kind = ScriptStep::kTapMenu;
       ok = Number(args[0], 0, 65535, step.a) && Number(args[1], 0, 65535, step.b);
+    } else if (verb == "texts" && args.size() == 1) {
+      step.kind = ScriptStep::kTexts;
+      step.text = args[0];
+      ok = true;
+    } else if (verb == "tap_text" && !args.empty()) {
+      step.kind = ScriptStep::kTapText;
+      const size_t start = line.find_first_not_of(" \t", line.find(verb) + verb.size());
+      step.text = line.substr(start, line.find_last_not_of(" \t") - start + 1);
+      ok = true;
     } else if (verb == "command" && args.size() == 1) {
       step.kind = ScriptStep::kCommand;
       ok = Number(args[0], 1, 65535, step.a);
@@ -331,6 +360,10 @@ bool StartTestScript() {
   // A bad line ends the script there: the lines before it still play.
   if (!ParseTestScript(text.str(), player->steps, error))
     std::fprintf(stderr, "test script %s: %s; the script stops before it\n", path.c_str(), error.c_str());
+  // The record runs from the start, so the first texts line holds the first windows
+  // and tap_text finds what was drawn before it.
+  for (const ScriptStep& step : player->steps)
+    if (step.kind == ScriptStep::kTexts || step.kind == ScriptStep::kTapText) SetTextRecord(true);
   delete g_Player;
   g_Player = player.release();
   g_Player->due = GetTickCount();

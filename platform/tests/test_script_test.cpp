@@ -103,4 +103,25 @@ TEST(TestScriptTest, NoiseNeverBreaksTheReader) {
   }
 }
 
+// "texts" takes one path, "tap_text" the rest of its line; a texts line without a
+// path or with two words, or a tap_text without a text, stops there.
+TEST(TestScriptTest, ReadsTheTextsLines) {
+  std::vector<ScriptStep> steps;
+  std::string error;
+  ASSERT_TRUE(platform::ParseTestScript("texts /tmp/about.txt\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::kTexts);
+  EXPECT_EQ(steps[0].text, "/tmp/about.txt");
+  steps.clear();
+  ASSERT_TRUE(platform::ParseTestScript("tap_text  Track attributes \n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::kTapText);
+  EXPECT_EQ(steps[0].text, "Track attributes");
+  for (const char* bad : {"texts\n", "texts /tmp/a b.txt\n", "tap_text\n"}) {
+    steps.clear();
+    EXPECT_FALSE(platform::ParseTestScript(bad, steps, error)) << bad;
+    EXPECT_TRUE(steps.empty());
+  }
+}
+
 }  // namespace

@@ -1,5 +1,8 @@
 #include "about/about_utility.h"
 
+#include <algorithm>
+#include <string>
+
 #include "gnx/brush.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
@@ -9,6 +12,11 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "platform/gdi.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/controls.h"
+#include "platform/window.h"
+#include "platform/window_messages.h"
 
 namespace gnx {
 
@@ -43,6 +51,8 @@ LRESULT CQuorlanAboutUtilityWnd::OnCreate(LPARAM createStruct) {
     CTextLabel* label = GetLabel(i);
     const CString text = kLabelTexts[i] ? qrl::LoadProgramString(kLabelTexts[i]) : CString(kWebAddress);
     label->Create(nullptr, text.GetBuffer(), this, kLabelID, false, kNoBorder);
+    // Left text that wraps at blanks: OnSize gives each label the lines it takes.
+    label->ModifyStyle(SS_TYPEMASK, SS_LEFT);
     if (CFont* font = label->GetFont()) {
       font->SetHeight(kLabelFontHeight);
       label->SetFont(font);
@@ -52,14 +62,62 @@ LRESULT CQuorlanAboutUtilityWnd::OnCreate(LPARAM createStruct) {
   return CWindow::OnCreate(createStruct);
 }
 
+namespace {
+
+// How many lines the label's text takes at width, wrapped at blanks as the label
+// wraps it, and how high one of them is.
+int32_t LinesOf(CTextLabel* label, int32_t width, int32_t& lineHeight) {
+  const HWND hwnd = label->GetHandle();
+  const HDC dc = ::GetDC(hwnd);
+  const HGDIOBJ old = ::SelectObject(dc, static_cast<HGDIOBJ>(::SendMessageW(hwnd, WM_GETFONT, 0, 0)));
+  TEXTMETRICW tm{};
+  ::GetTextMetricsW(dc, &tm);
+  lineHeight = tm.tmHeight;
+  char16_t buffer[256] = {};
+  ::GetWindowTextW(hwnd, buffer, 256);
+  const std::u16string text(buffer);
+  auto widthOf = [&](const std::u16string& t) {
+    SIZE size{0, 0};
+    ::GetTextExtentPoint32W(dc, t.c_str(), static_cast<int>(t.size()), &size);
+    return static_cast<int32_t>(size.cx);
+  };
+  int32_t lines = 1;
+  std::u16string line;
+  for (size_t i = 0; i < text.size();) {
+    size_t j = text.find(u' ', i);
+    if (j == std::u16string::npos) j = text.size();
+    const std::u16string word = text.substr(i, j - i);
+    const std::u16string candidate = line.empty() ? word : line + u' ' + word;
+    if (!line.empty() && widthOf(candidate) > width) {
+      ++lines;
+      line = word;
+    } else {
+      line = candidate;
+    }
+    i = j + 1;
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(hwnd, dc);
+  return lines;
+}
+
+}  // namespace
+
+// Each label as high as its wrapped lines: a text wider than the screen goes on in
+// a second line instead of running off the edge.
 void CQuorlanAboutUtilityWnd::OnSize(WPARAM, uint32_t cx, uint32_t) {
   if (!m_TitleLabel.IsValidWindow()) return;
   const int32_t left = ScaleX(kMargin);
   const int32_t width = static_cast<int32_t>(cx) - ScaleX(2 * kMargin);
-  const int32_t height = ScaleY(kLineHeight);
   const int32_t gap = ScaleY(kLineGap);
   int32_t top = ScaleY(kFirstTop);
-  for (int32_t i = 0; i < kLabelCount; ++i, top += height + gap) GetLabel(i)->Move(left, top, width, height, true);
+  for (int32_t i = 0; i < kLabelCount; ++i) {
+    int32_t line = 0;
+    const int32_t lines = LinesOf(GetLabel(i), width, line);
+    const int32_t height = lines == 1 ? std::max(ScaleY(kLineHeight), line) : lines * line;
+    GetLabel(i)->Move(left, top, width, height, true);
+    top += height + gap;
+  }
 }
 
 bool CQuorlanAboutUtilityWnd::OnDraw(CCanvas* canvas) {

@@ -223,9 +223,10 @@ LRESULT CObjectListWnd::OnCreate(LPARAM createStruct) {
   font->SetHeight(kFontHeight);
   m_Label.SetFont(font);
   m_SearchEdit.SetFont(font);
-  m_SelectNewBox.GetFont()->SetHeight(kFontHeight);
-
+  // The box's font is made with its window: its height is set after, so that the
+  // tick box's text is the list's size, not the default's.
   m_SelectNewBox.Create(nullptr, u"", this, kSelectNewID, kNoBorder);
+  m_SelectNewBox.GetFont()->SetHeight(kFontHeight);
   m_SelectNewBox.SetFont(m_SelectNewBox.GetFont());
   m_SelectNewBox.SetBackgroundColor(kBrowseWindowColor);
   m_SelectNewBox.SetLabel(m_SelectNewCaption.GetBuffer() ? m_SelectNewCaption.GetBuffer() : u"");

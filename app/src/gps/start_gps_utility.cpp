@@ -516,7 +516,10 @@ void CGpsDataWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
     const TScreen screen = Screen();
     const auto sx = [&](int32_t v) { return (v * screen.dpiX + 48) / 96; };
     const auto sy = [&](int32_t v) { return (v * screen.dpiY + 48) / 96; };
-    m_Grid.Move(sx(4), sy(4), static_cast<int32_t>(cx) - sx(8), 5 * sy(kDataRowHeight) + 4, true);
+    // The page's whole height: the five rows and the grid's frame never need a scroll
+    // bar, whose room would hide the last row.
+    m_Grid.Move(sx(4), sy(4), static_cast<int32_t>(cx) - sx(8),
+                std::max(5 * sy(kDataRowHeight) + 4, static_cast<int32_t>(cy) - sy(8)), true);
   }
   CWindow::OnSize(type, cx, cy);
 }

@@ -82,12 +82,28 @@ TEST_F(AboutTest, LabelsAreLaidOutForTheResolution) {
     ASSERT_TRUE(wnd->IsValidWindow());
     EXPECT_TRUE(about->IsActive());
     wnd->Move(0, 0, 240, 400, true);
+    // Each label under the one before, a line high at least, and as many lines as its
+    // text wraps into: the text never runs past the label's right edge.
+    int32_t top = c.firstTop;
     for (int32_t i = 0; i < gnx::CQuorlanAboutUtilityWnd::kLabelCount; ++i) {
       const RECT r = InParent(wnd->GetLabel(i));
       EXPECT_EQ(r.left, c.left) << i;
       EXPECT_EQ(r.right - r.left, c.width) << i;
-      EXPECT_EQ(r.top, c.firstTop + i * c.step) << i;
-      EXPECT_EQ(r.bottom - r.top, c.height) << i;
+      EXPECT_EQ(r.top, top) << i;
+      EXPECT_GE(r.bottom - r.top, c.height) << i;
+      top = r.bottom + c.step - c.height;
+      const HWND label = wnd->GetLabel(i)->GetHandle();
+      HDC dc = GetDC(label);
+      const HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>(SendMessageW(label, WM_GETFONT, 0, 0)));
+      TEXTMETRICW tm{};
+      GetTextMetricsW(dc, &tm);
+      const gnx::CString text = wnd->GetLabel(i)->GetValue();
+      SIZE size{0, 0};
+      GetTextExtentPoint32W(dc, text.GetBuffer(), static_cast<int>(text.GetLength()), &size);
+      SelectObject(dc, old);
+      ReleaseDC(label, dc);
+      const bool words = std::u16string(text.GetBuffer()).find(u' ') != std::u16string::npos;
+      if (words && size.cx > r.right - r.left) EXPECT_GE(r.bottom - r.top, 2 * tm.tmHeight) << i << ": wrapped";
     }
     EXPECT_EQ(platform::ToUtf8(wnd->GetLabel(1)->GetValue().GetBuffer()), "Version 2.0");
     EXPECT_EQ(platform::ToUtf8(wnd->GetLabel(7)->GetValue().GetBuffer()), "https://quorlan.example.org");

@@ -390,6 +390,8 @@ TEST_F(DBATabsTest, TheLayersPageListsTheViewsWithTheirSublayersAsATree) {
     gnx::CLayerView* nested = kind->CreateSublayer(layer->CreateSubtable(layer->CreateFilter(true), true));
     ASSERT_NE(nested, nullptr);
     nested->SetAlias(gnx::CString(u"Capital"), -1);
+    // The town names its views; this one is made nameless, as a map may leave them.
+    settlements->SetAlias(gnx::CString(u""), -1);
   }
   ASSERT_TRUE(m_Client->GetTransaction(u"qrl", nullptr)->Commit());
 

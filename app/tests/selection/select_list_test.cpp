@@ -263,6 +263,8 @@ TEST_F(SelectListTest, EachSetWithRecordsGivesAHeaderAndItsRecords) {
   SelectUsual();
   gnx::CLayerView* streetView = m_Manager->FindLayerView(m_Streets);
   ASSERT_TRUE(streetView);
+  // The town names its views; this one is made nameless, as a map may leave them.
+  streetView->SetAlias(gnx::CString(u""), -1);
   gnx::CString alias;
   streetView->GetAlias(alias, -1);
   Show();

@@ -9,6 +9,7 @@
 #include "gnx/grid_cell.h"
 #include "gnx/grid_ctrl.h"
 #include "gnx/grid_editors.h"
+#include "gnx/text_fit.h"
 #include "gnx/window_library.h"
 #include "platform/focus.h"
 #include "platform/icons.h"
@@ -271,7 +272,7 @@ void CGridCell::DrawText(CCanvas* canvas, int32_t row, int32_t column, CRect& re
   if (ownerDrew) return;
 
   CString text(grid->GetCellText(row, column));
-  const int32_t margin = grid->GetCharHeight() / 4 != 0 ? grid->GetCharHeight() / 4 : 2;
+  int32_t margin = grid->GetCharHeight() / 4 != 0 ? grid->GetCharHeight() / 4 : 2;
   const int32_t image = grid->GetCellImage(row, column);
   CBitmap* bitmap = nullptr;
   if (grid->HasBitmapArray() && image != -1)
@@ -292,7 +293,16 @@ void CGridCell::DrawText(CCanvas* canvas, int32_t row, int32_t column, CRect& re
   if (!text.IsEmpty()) {
     const int32_t left = rect.GetMinX() + indent + 4 + (bw > 0 ? 2 + bw : 0);
     const int32_t right = rect.GetMaxX() - 2;
-    if (grid->CanWrapLines()) WrapCellText(canvas, text, right - left);
+    if (grid->CanWrapLines()) {
+      WrapCellText(canvas, text, right - left);
+    } else if (canvas->GetTextWidth(&text) > right - left) {
+      // A line too long for its column ends in an ellipsis, not mid-letter.
+      const std::u16string fitted = FitText(canvas->GetDevice(), text.GetBuffer(), text.GetLength(), right - left);
+      text.SetBuffer(fitted.c_str());
+    }
+    // The margins give way to the line: a row as high as its text shows it whole.
+    const int32_t line = canvas->GetTextHeight(&text);
+    margin = std::max(0, std::min(margin, (rect.GetHeight() - line) / 2));
     canvas->OutText(left, rect.GetMinY() + margin, right, rect.GetMaxY() - margin, &text);
     if (selected) font->SetTextColor(static_cast<int32_t>(colours.CellTextColor));
   }

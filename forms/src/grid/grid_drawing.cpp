@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "gnx/grid_ctrl.h"
+#include "gnx/text_fit.h"
 #include "platform/painting.h"
 
 namespace {
@@ -204,7 +205,15 @@ bool CGridCtrl::DrawHeaderCell(CCanvas* canvas, int32_t row, int32_t col, CRect&
   const bool bold = IsValid(m_FocusCell) && (m_FocusCell.m_Row == row || m_FocusCell.m_Col == col);
   const bool wasBold = font->GetBold();
   font->SetBold(bold);
-  if (!text.IsEmpty()) canvas->OutText(x, top + 2, rect.GetMaxX() - 2, rect.GetMaxY() - 2, &text);
+  if (!text.IsEmpty()) {
+    // A heading of one line too long for its column ends in an ellipsis.
+    const int32_t room = rect.GetMaxX() - 2 - x;
+    bool oneLine = true;
+    for (uint32_t i = 0; i < text.GetLength(); ++i) oneLine = oneLine && text.GetBuffer()[i] != u'\n';
+    if (oneLine && canvas->GetTextWidth(&text) > room)
+      text.SetBuffer(FitText(canvas->GetDevice(), text.GetBuffer(), text.GetLength(), room).c_str());
+    canvas->OutText(x, top + 2, rect.GetMaxX() - 2, rect.GetMaxY() - 2, &text);
+  }
   font->SetBold(wasBold);
   if (bitmap) DrawHeaderCellBitmap(canvas, rect, bitmap, childMark, boxRight, text);
   return true;

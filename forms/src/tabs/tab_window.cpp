@@ -9,6 +9,7 @@
 #include "gnx/window_library.h"
 #include "gnx/message.h"
 #include "gnx/rect.h"
+#include "gnx/text_fit.h"
 #include "platform/common_controls.h"
 #include "platform/focus.h"
 #include "platform/gdi/dc.h"
@@ -484,9 +485,11 @@ void CTabWindow::DrawTabContent(CCanvas* canvas, uint32_t index, const RECT& r) 
   canvas->GetFont()->ApplyFont(font);
   const HGDIOBJ old = ::SelectObject(dc, canvas->GetFont()->GetHandle(canvas, false));
   ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
-  const RECT clip{x, y, r.right - TextSpacing() / 2, r.bottom};
-  const char16_t* text = tab->m_Caption.GetBuffer();
-  ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text, static_cast<UINT>(tab->m_Caption.GetLength()), nullptr);
+  // The width measured the caption from x on: its last column is the tab's, right of
+  // the spacing's half. A tab squeezed by its neighbours ends its caption in "…".
+  const RECT clip{x, y, r.right - TextSpacing() / 2 + 1, r.bottom};
+  const std::u16string text = FitText(dc, tab->m_Caption.GetBuffer(), tab->m_Caption.GetLength(), clip.right - x);
+  ::ExtTextOutW(dc, x, y, ETO_CLIPPED, &clip, text.c_str(), static_cast<UINT>(text.size()), nullptr);
   ::SelectObject(dc, old);
 }
 

@@ -251,8 +251,10 @@ TEST_F(TreeCtrlTest, RectanglesCarryTheItemAndPointsOnTheEdgesHit) {
   ASSERT_TRUE(m_Tree->GetItemRect(roots[1], &whole, false));
   EXPECT_EQ(asked, (std::vector<HTREEITEM>{roots[1], roots[1], roots[1]}));
   EXPECT_TRUE(text.IsEqual(bounds));
-  EXPECT_EQ(text.GetMinY(), platform::kTreeRowHeight);
-  EXPECT_EQ(text.GetHeight(), platform::kTreeRowHeight);
+  // A row is a line of the tree's text high: the second starts where the first ends.
+  const int row = text.GetHeight();
+  EXPECT_GE(row, platform::kTreeRowHeight);
+  EXPECT_EQ(text.GetMinY(), row);
   EXPECT_LE(whole.GetMinX(), text.GetMinX());
   log.Peek({});
   struct Case {
@@ -265,7 +267,7 @@ TEST_F(TreeCtrlTest, RectanglesCarryTheItemAndPointsOnTheEdgesHit) {
       {text.GetMaxX() + 1, text.GetMinY() + 1, nullptr},
       {text.GetMinX() - 1, text.GetMinY() + 1, nullptr},
       {text.GetMinX(), text.GetMinY(), roots[0]},  // the edge both rows share: the upper one first
-      {text.GetMinX(), 3 * platform::kTreeRowHeight + 1, nullptr},
+      {text.GetMinX(), 3 * row + 1, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.x << "," << c.y);

@@ -29,6 +29,13 @@
 //   wait_event <name>        the next line once the program announced the moment name
 //                            (platform/script_events.h) after the script's last tap,
 //                            key, command or answer
+//   texts <file>             the texts drawn since the last texts line (or the
+//                            script's start) into a file, a line each: drawn, cut
+//                            and overlapping dialog controls (platform/gdi/text_record.h);
+//                            a script with a texts line records from its start
+//   tap_text <text>          a stylus tap on the middle of the text (the rest of the
+//                            line, UTF-8) where a window last drew it: a tab's or a
+//                            button's caption, whatever the language moves it to
 // Every waiting line (wait_file, wait_idle and the ones above) gives up after a minute
 // on the platform clock: the script stops there with a message on stderr, so a test
 // whose awaited moment never comes fails instead of hanging.
@@ -50,9 +57,11 @@ struct ScriptStep {
     kWaitTitle,
     kWaitText,
     kWaitEvent,
+    kTexts,
+    kTapText,
   } kind = kWait;
-  // shot, wait_file: the path; answer: the caption; wait_window, wait_gone: the class;
-  // wait_title, wait_text: the text; wait_event: the name (UTF-8)
+  // shot, wait_file, texts: the path; answer: the caption; wait_window, wait_gone: the
+  // class; wait_title, wait_text, tap_text: the text; wait_event: the name (UTF-8)
   std::string text;
   int a = 0, b = 0;  // tap, tap_menu: x, y; key: vk; answer: button; wait: ms; command: id
   int line = 0;      // where it stands in the script, for the message of a wait given up

@@ -1,10 +1,12 @@
 // The tree view ("SysTreeView32"): items under items, one of them the caret.
 //
-// Items are handles the control hands out (never reused while it lives). Rows are
-// kTreeRowHeight high in the order of the expanded tree; an item is indented by
-// its depth (one more with TVS_LINESATROOT). Moving the caret sends TVN_SELCHANGED
-// to the parent with its action: TVC_BYMOUSE for a tap, TVC_BYKEYBOARD for the arrow
-// keys, TVC_UNKNOWN for TVM_SELECTITEM.
+// Items are handles the control hands out (never reused while it lives). Rows follow
+// the order of the expanded tree, each a line of the tree's font high at the screen's
+// dpi (the font's height and two pixels; at least kTreeRowHeight, and at least the
+// picture's height and two); an item is indented by its depth (one more with
+// TVS_LINESATROOT). The selected item's label is drawn in the highlight colours.
+// Moving the caret sends TVN_SELCHANGED to the parent with its action: TVC_BYMOUSE
+// for a tap, TVC_BYKEYBOARD for the arrow keys, TVC_UNKNOWN for TVM_SELECTITEM.
 #pragma once
 
 #include "platform/common_controls.h"
@@ -127,6 +129,7 @@ constexpr UINT TVN_DELETEITEMW = static_cast<UINT>(-458);
 constexpr UINT TVN_SELCHANGED = TVN_SELCHANGEDW;
 
 namespace platform {
+// The lowest a row is: a row holds a line of the tree's text at the screen's dpi.
 constexpr int kTreeRowHeight = 18;
 constexpr int kTreeIndent = 16;
 }  // namespace platform

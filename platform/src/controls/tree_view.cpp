@@ -37,6 +37,7 @@ struct Tree {
   ItemId first_visible = 0;
   UINT indent = kTreeIndent;
   HIMAGELIST images[2] = {0, 0};
+  mutable int row_height = 0;  // measured at the first use: the font and the dpi stay
 };
 
 ItemId IdOf(HTREEITEM item) { return reinterpret_cast<ItemId>(item); }
@@ -76,6 +77,20 @@ int TextWidth(HWND hwnd, const std::u16string& text) {
   return size.cx;
 }
 
+// A row holds a line of the tree's text at the screen's dpi and its picture, and is
+// never lower than the tree's classic row.
+int RowHeight(HWND hwnd, const Tree& tree) {
+  if (tree.row_height > 0) return tree.row_height;
+  HDC dc = GetDC(hwnd);
+  TEXTMETRICW tm{};
+  GetTextMetricsW(dc, &tm);
+  ReleaseDC(hwnd, dc);
+  int cx = 0, cy = 0;
+  if (tree.images[0] != 0) ImageList_GetIconSize(tree.images[0], &cx, &cy);
+  tree.row_height = std::max({kTreeRowHeight, static_cast<int>(tm.tmHeight) + 2, cy + 2});
+  return tree.row_height;
+}
+
 int LabelLeft(HWND hwnd, const Tree& tree, ItemId id) {
   int level = Depth(tree, id) + ((GetWindowLongW(hwnd, GWL_STYLE) & TVS_LINESATROOT) ? 1 : 0);
   int left = level * static_cast<int>(tree.indent);
@@ -94,8 +109,9 @@ bool ItemRect(HWND hwnd, const Tree& tree, ItemId id, bool text_only, RECT* out)
   if (row < 0) return false;
   RECT client{};
   GetClientRect(hwnd, &client);
-  int top = (row - top_row) * kTreeRowHeight;
-  *out = RECT{0, top, client.right, top + kTreeRowHeight};
+  const int height = RowHeight(hwnd, tree);
+  int top = (row - top_row) * height;
+  *out = RECT{0, top, client.right, top + height};
   if (text_only) {
     out->left = LabelLeft(hwnd, tree, id);
     out->right = out->left + TextWidth(hwnd, tree.nodes.at(id).text) + 4;
@@ -264,7 +280,7 @@ void HitTest(HWND hwnd, const Tree& tree, TVHITTESTINFO& hit) {
   std::vector<ItemId> rows = Visible(tree);
   int top_row = std::max(0, RowOf(tree, tree.first_visible));
   if (hit.pt.y < 0) return;
-  size_t row = static_cast<size_t>(hit.pt.y / kTreeRowHeight + top_row);
+  size_t row = static_cast<size_t>(hit.pt.y / RowHeight(hwnd, tree) + top_row);
   if (row >= rows.size()) return;
   ItemId id = rows[row];
   hit.hItem = HandleOf(id);
@@ -285,12 +301,14 @@ void Paint(HWND hwnd, const Tree& tree) {
     RECT label{};
     if (!ItemRect(hwnd, tree, id, true, &label)) continue;
     const Node& node = tree.nodes.at(id);
-    if (node.state & TVIS_SELECTED) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+    const bool selected = (node.state & TVIS_SELECTED) != 0;
+    if (selected) FillRect(dc, &label, GetSysColorBrush(COLOR_HIGHLIGHT));
+    SetTextColor(dc, GetSysColor(selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
     if (tree.images[0] != 0) {
       int cx = 0, cy = 0;
       ImageList_GetIconSize(tree.images[0], &cx, &cy);
       int image = (node.state & TVIS_SELECTED) ? node.selected_image : node.image;
-      ImageList_Draw(tree.images[0], image, dc, label.left - cx - 2, label.top + (kTreeRowHeight - cy) / 2, ILD_TRANSPARENT);
+      ImageList_Draw(tree.images[0], image, dc, label.left - cx - 2, label.top + (label.bottom - label.top - cy) / 2, ILD_TRANSPARENT);
     }
     DrawLabel(dc, label, node.text);
   }
@@ -427,7 +445,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case TVM_GETVISIBLECOUNT: {
       RECT client{};
       GetClientRect(hwnd, &client);
-      return client.bottom / kTreeRowHeight;
+      return client.bottom / RowHeight(hwnd, *tree);
     }
     case TVM_HITTEST: {
       auto* hit = reinterpret_cast<TVHITTESTINFO*>(lParam);
@@ -453,7 +471,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       RECT client{};
       GetClientRect(hwnd, &client);
       int row = RowOf(*tree, id), top = std::max(0, RowOf(*tree, tree->first_visible));
-      int shown = std::max(1, static_cast<int>(client.bottom / kTreeRowHeight));
+      int shown = std::max(1, static_cast<int>(client.bottom / RowHeight(hwnd, *tree)));
       if (row < top || row >= top + shown) {
         std::vector<ItemId> rows = Visible(*tree);
         tree->first_visible = rows[std::max(0, row < top ? row : row - shown + 1)];

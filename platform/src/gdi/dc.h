@@ -37,6 +37,9 @@ class DeviceContext : public HandleObject {
 
   // The clip region, in DC coordinates; none when drawing is not clipped.
   std::optional<Region> clip;
+  // The clip BeginPaint chose (the update region), kept while the text record runs:
+  // it says what is repainted, not where a text belongs.
+  std::optional<Region> paint_region;
 
   HPEN pen = 0;
   HBRUSH brush = 0;
@@ -72,6 +75,9 @@ class DeviceContext : public HandleObject {
     POINT origin{0, 0};
     std::optional<Region> visible;
     std::optional<Region> clip;
+  // The clip BeginPaint chose (the update region), kept while the text record runs:
+  // it says what is repainted, not where a text belongs.
+  std::optional<Region> paint_region;
   };
   mutable ReachKey reach_key_;
   mutable std::shared_ptr<const Region> reach_;

@@ -16,6 +16,7 @@
 #include "platform/gdi/object.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/text.h"
+#include "platform/gdi/text_record.h"
 #include "text/font_object.h"
 #include "text/ink_cache.h"
 #include "text/text_run.h"
@@ -191,6 +192,11 @@ BOOL ExtTextOutW(HDC dc, int x, int y, UINT options, const RECT* rect, LPCWSTR t
   if (d.bk_mode == OPAQUE)
     platform::PaintImage(painter, platform::RunBox(face, run.width, angle), x, y, d.bk_color);
   platform::PaintImage(painter, run.ink, x, y, d.text_color);
+  if (platform::TextRecordOn()) {
+    const RECT box = run.ink.box();
+    platform::NoteText(dc, RECT{x + box.left, y + box.top, x + box.right, y + box.bottom}, narrowed ? rect : nullptr,
+                       std::u16string(text, count));
+  }
   return TRUE;
 }
 

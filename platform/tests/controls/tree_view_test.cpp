@@ -1,8 +1,12 @@
 // Tree view: insertion places, long texts, selection notices and item rectangles.
+#include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "controls_fixture.h"
+#include "platform/gdi.h"
+#include "platform/gdi/text_record.h"
+#include "platform/gdi/window_dc.h"
 #include "platform/tree_view.h"
 
 namespace ctltest {
@@ -41,6 +45,20 @@ class TreeViewTest : public CommonControlsTest {
       out += text;
     }
     return out;
+  }
+  RECT ItemRect(HTREEITEM item, bool label = true) {
+    RECT rect{};
+    std::memcpy(&rect, &item, sizeof(item));
+    SendMessageW(tree, TVM_GETITEMRECT, label, reinterpret_cast<LPARAM>(&rect));
+    return rect;
+  }
+  // The tree's line of text at the screen's dpi.
+  int LineHeight() {
+    HDC dc = GetDC(tree);
+    TEXTMETRICW tm{};
+    GetTextMetricsW(dc, &tm);
+    ReleaseDC(tree, dc);
+    return tm.tmHeight;
   }
   HWND tree = 0;
 };
@@ -95,7 +113,7 @@ TEST_F(TreeViewTest, SelectionChangedCarriesHowItCameAbout) {
   RECT rect{};
   std::memcpy(&rect, &second, sizeof(second));
   ASSERT_TRUE(SendMessageW(tree, TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&rect)));
-  EXPECT_EQ(rect.top, platform::kTreeRowHeight);
+  EXPECT_EQ(rect.top, std::max(platform::kTreeRowHeight, LineHeight() + 2));
   SendMessageW(tree, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(rect.left + 1, rect.top + 1));
   SendMessageW(tree, WM_KEYDOWN, VK_UP, 0);
   auto changes = Records<NMTREEVIEWW>(TVN_SELCHANGED);
@@ -130,8 +148,40 @@ TEST_F(TreeViewTest, CollapsedChildrenAreNotShown) {
   EXPECT_TRUE(SendMessageW(tree, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(top)));
   EXPECT_EQ(NextItem(TVGN_NEXTVISIBLE, top), child);
   TVHITTESTINFO hit{};
-  hit.pt = POINT{60, platform::kTreeRowHeight + 2};
+  hit.pt = POINT{60, ItemRect(child).top + 2};
   EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessageW(tree, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), child);
+}
+
+// Rows hold a line of the tree's text at the screen's dpi, one below the other, and
+// no label is drawn cut; the selected label is the highlight's text colour on its
+// colour, not the window's text colour.
+TEST_F(TreeViewTest, RowsHoldALineOfTextAndTheSelectionShowsInItsColours) {
+  platform::SetTextRecord(true);
+  HTREEITEM first = Add(TVI_ROOT, TVI_LAST, u"Urban villages");
+  HTREEITEM second = Add(TVI_ROOT, TVI_LAST, u"Villages");
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(second));
+  InvalidateRect(tree, nullptr, TRUE);
+  UpdateWindow(tree);
+  const RECT a = ItemRect(first), b = ItemRect(second);
+  EXPECT_EQ(b.top, a.bottom);
+  EXPECT_GE(a.bottom - a.top, LineHeight());
+  EXPECT_GE(a.bottom - a.top, platform::kTreeRowHeight);
+  for (const platform::TextRecordEntry& e : platform::TakeTextRecord())
+    EXPECT_NE(e.kind, platform::TextRecordEntry::Kind::kCut) << platform::TextRecordLine(e);
+  platform::SetTextRecord(false);
+  HDC dc = GetDC(tree);
+  int highlight = 0, text = 0, plain = 0;
+  for (int y = b.top; y < b.bottom; ++y)
+    for (int x = b.left; x < b.right; ++x) {
+      const COLORREF c = GetPixel(dc, x, y);
+      highlight += c == GetSysColor(COLOR_HIGHLIGHT);
+      text += c == GetSysColor(COLOR_HIGHLIGHTTEXT);
+      plain += c == GetSysColor(COLOR_WINDOWTEXT);
+    }
+  ReleaseDC(tree, dc);
+  EXPECT_GT(highlight, 0);
+  EXPECT_GT(text, 0);
+  EXPECT_EQ(plain, 0);
 }
 
 }  // namespace

@@ -104,38 +104,40 @@ class CViews {
  public:
   CViews(gnx::CServer* server, const TTownLayers& layers) : m_Server(server), m_Layers(layers) {}
 
-  gnx::CLayerView* View(gnx::CLayer* layer) {
+  // A view of the layer under its name in the builder's language.
+  gnx::CLayerView* View(gnx::CLayer* layer, const char16_t* alias) {
     auto* view = MakeObject<gnx::CLayerView>(m_Server, u"CLayerView");
     view->SetLayer(layer);
     view->SetVisible(true);
+    view->SetAlias(CurrentLanguagePart(alias), -1);
     return view;
   }
 
   gnx::CLayerView* Districts() {
-    gnx::CLayerView* view = View(m_Layers.districts);
+    gnx::CLayerView* view = View(m_Layers.districts, kDistrictViewAlias);
     AreaStyle(view->GetTools(), kDistrictPen, kDistrictFill);
     return view;
   }
   gnx::CLayerView* Regions() {
-    gnx::CLayerView* view = View(m_Layers.regions);
+    gnx::CLayerView* view = View(m_Layers.regions, kRegionViewAlias);
     AreaStyle(view->GetTools(), kRegionPen, kRegionFill);
     return view;
   }
   gnx::CLayerView* Roads() {
-    gnx::CLayerView* view = View(m_Layers.roads);
+    gnx::CLayerView* view = View(m_Layers.roads, kRoadViewAlias);
     LineStyle(view->GetTools(), kRoadPen, kRoadWidth);
     return view;
   }
   // The streets are labelled by the label placer; they show up to ratio max.
   gnx::CLayerView* Streets(int32_t max = kWholeRange) {
-    gnx::CLayerView* view = View(m_Layers.streets);
+    gnx::CLayerView* view = View(m_Layers.streets, kStreetViewAlias);
     LineStyle(view->GetTools(), kStreetPen, kStreetWidth, max);
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max);
     Labelled(view);
     return view;
   }
   gnx::CLayerView* Houses() {
-    gnx::CLayerView* view = View(m_Layers.houses);
+    gnx::CLayerView* view = View(m_Layers.houses, kHouseViewAlias);
     PointStyle(view->GetTools(), m_Layers.icons.back());
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kHouseLabel, 6,
                m_Layers.large ? kLargeHouseLabelRange : kHouseLabelRange);
@@ -144,7 +146,7 @@ class CViews {
   }
   // One sublayer view per settlement kind, each with the kind's icon.
   gnx::CLayerView* Settlements() {
-    gnx::CLayerView* view = View(m_Layers.settlements);
+    gnx::CLayerView* view = View(m_Layers.settlements, kSettlementViewAlias);
     PointStyle(view->GetTools(), m_Layers.icons.front());
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kSettlementLabel, 8, kWholeRange);
     Labelled(view);
@@ -167,7 +169,7 @@ class CViews {
   // The road graph is not drawn: the route tool shows it while passages are picked. Its
   // labels are automatic, so that a legend lists a hidden view with its flags.
   gnx::CLayerView* Graph() {
-    gnx::CLayerView* view = View(m_Layers.graph);
+    gnx::CLayerView* view = View(m_Layers.graph, kGraphViewAlias);
     view->SetVisible(false);
     Labelled(view);
     return view;
@@ -182,10 +184,11 @@ class CViews {
           filter->GetBitset().SetBit(i, true);
     filter->ResetIndex();
     // The sublayer view is taken out of the helper view that made it.
-    gnx::CPtr<gnx::CLayerView> helper(View(layer));
+    gnx::CPtr<gnx::CLayerView> helper(View(layer, kStreetViewAlias));
     gnx::CLayerView* view = helper->CreateSublayer(layer->CreateSubtable(filter, true));
     if (!view) throw CBuildFailure("the main streets could not be made");
     LineStyle(view->GetTools(), kMainStreetPen, kMainStreetWidth);
+    view->SetAlias(CurrentLanguagePart(kMainStreetViewAlias), -1);
     return view;
   }
 

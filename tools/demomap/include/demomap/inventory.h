@@ -75,6 +75,19 @@ inline constexpr char16_t kRoadLayer[] = u"ROADS";
 // end, a passage along every street segment in each direction the street may be
 // driven.
 inline constexpr char16_t kGraphLayer[] = u"GRAPH";
+// The names the town's layer views show in the legend, in three languages (a view
+// keeps the part of the builder's language).
+inline constexpr char16_t kDistrictViewAlias[] = u"Районы;Райони;Districts";
+inline constexpr char16_t kRegionViewAlias[] = u"Области;Області;Regions";
+inline constexpr char16_t kRoadViewAlias[] = u"Дороги;Дороги;Roads";
+inline constexpr char16_t kStreetViewAlias[] = u"Улицы;Вулиці;Streets";
+inline constexpr char16_t kMainStreetViewAlias[] = u"Главные улицы;Головні вулиці;Main streets";
+inline constexpr char16_t kHouseViewAlias[] = u"Дома;Будинки;Houses";
+inline constexpr char16_t kSettlementViewAlias[] = u"Населённые пункты;Населені пункти;Settlements";
+inline constexpr char16_t kGraphViewAlias[] = u"Граф дорог;Граф доріг;Road graph";
+inline constexpr const char16_t* kViewAliases[] = {kDistrictViewAlias, kRegionViewAlias,     kRoadViewAlias,
+                                                   kStreetViewAlias,   kMainStreetViewAlias, kHouseViewAlias,
+                                                   kSettlementViewAlias, kGraphViewAlias};
 // The layers the program's tools keep what a user makes in, made in the town's map view
 // (map view 0) by the tools' own code after the sub-maps; the region's map view gets
 // none. The tools name them; these are their names.

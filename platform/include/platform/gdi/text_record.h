@@ -1,0 +1,55 @@
+// The record of texts as windows draw them, for tests that look at every window of a
+// program: which texts were drawn, which of them were drawn cut (their ink reaches past
+// the room they were given) and which controls of a dialog overlap a sibling. It costs
+// one flag test per text until it is started (the test script's `texts` line starts it).
+//
+// A text's room is the rectangle an ETO_CLIPPED call gives, else the window the DC
+// draws on (its client area, or the whole window for a window DC), narrowed by a clip
+// region the drawing code chose. The update region that BeginPaint puts in the clip
+// says what is repainted, not where a text belongs: it is not room. A memory DC has no
+// window of its own, so only an ETO_CLIPPED rectangle or a chosen clip smaller than
+// its bitmap gives it room: a label that runs off the edge of a map's bitmap is not cut. Text that is shortened
+// to fit and ends in "..." is drawn whole, so it is never cut.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/gdi/types.h"
+
+namespace platform {
+
+struct TextRecordEntry {
+  enum class Kind { kDrawn, kCut, kOverlap } kind = Kind::kDrawn;
+  std::string window_class;  // UTF-8; "(memory)" for a memory DC
+  int id = 0;                // the control id of the DC's window (GetDlgCtrlID)
+  std::u16string text;       // kOverlap: empty
+  // kDrawn, kCut: the ink of the text and its room. kOverlap: the two controls' sizes.
+  SIZE size{0, 0};
+  SIZE room{0, 0};
+  int other_id = 0;  // kOverlap: the sibling's id
+};
+
+// Starts recording (clearing what was kept) or stops it.
+void SetTextRecord(bool on);
+bool TextRecordOn();
+// What was noted since the start or the last take, each case once, in the order first
+// noted; then the overlaps of the controls of every visible dialog as they stand now.
+// Clears what was kept (recording goes on).
+std::vector<TextRecordEntry> TakeTextRecord();
+// A line per entry:
+//   drawn <class> <id> "<text>"
+//   cut <class> <id> "<text>" <w>x<h> in <w>x<h>
+//   overlap <class> <id> <w>x<h> <other id> <w>x<h>
+// the text as UTF-8, with '"' and '\' escaped by '\'.
+std::string TextRecordLine(const TextRecordEntry& entry);
+
+// Where on the screen the text was last drawn on a window (its ink), whole or as its
+// start ended in "…"; false when it was not drawn on one since the record started.
+bool TextPlace(const std::u16string& text, RECT& place);
+
+// Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint.
+void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
+void MarkPaintClip(HDC dc);
+
+}  // namespace platform

@@ -1,0 +1,214 @@
+// The record of texts drawn cut: what counts as a text's room (the rectangle of a
+// clipped call, the window, a clip the drawing code chose, never the update region),
+// and dialog controls lying over each other.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "dialogs/template_builder.h"
+#include "platform/controls.h"
+#include "platform/dialog.h"
+#include "platform/gdi.h"
+#include "platform/gdi/text_record.h"
+#include "platform/gdi/window_dc.h"
+#include "platform/painting.h"
+#include "platform/settings.h"
+#include "platform/testing/window_recorder.h"
+#include "platform/window.h"
+#include "platform/window_position.h"
+
+namespace {
+
+std::vector<std::string> Lines() {
+  std::vector<std::string> lines;
+  for (const platform::TextRecordEntry& e : platform::TakeTextRecord()) lines.push_back(platform::TextRecordLine(e));
+  return lines;
+}
+
+int CutLines(const std::vector<std::string>& lines) {
+  int n = 0;
+  for (const std::string& l : lines) n += l.rfind("cut ", 0) == 0;
+  return n;
+}
+
+BOOL Out(HDC dc, int x, int y, std::u16string_view text, UINT options = 0, const RECT* rect = nullptr) {
+  return ExtTextOutW(dc, x, y, options, rect, text.data(), static_cast<UINT>(text.size()), nullptr);
+}
+
+// A window whose paint draws "Wide text" at (2, 2); a class of its own.
+LRESULT Painting(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  if (message != WM_PAINT) return DefWindowProcW(hwnd, message, w, l);
+  PAINTSTRUCT ps;
+  HDC dc = BeginPaint(hwnd, &ps);
+  Out(dc, 2, 2, u"Wide text");
+  EndPaint(hwnd, &ps);
+  return 0;
+}
+
+class TextRecordTest : public wmtest::WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    platform::SetSetting("TestFont", "1");
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = Painting;
+    wc.hInstance = wmtest::kModule;
+    wc.lpszClassName = u"RecordProbe";
+    RegisterClassW(&wc);
+    platform::SetTextRecord(true);
+  }
+  void TearDown() override {
+    platform::SetTextRecord(false);
+    platform::SetSetting("TestFont", "");
+    WindowTest::TearDown();
+  }
+  HWND Probe(int width, int height) {
+    return CreateWindowExW(0, u"RecordProbe", u"", WS_POPUP | WS_VISIBLE, 0, 0, width, height, 0, 0, wmtest::kModule,
+                           nullptr);
+  }
+  static SIZE Extent(HDC dc, std::u16string_view text) {
+    SIZE s{};
+    GetTextExtentPoint32W(dc, text.data(), static_cast<int>(text.size()), &s);
+    return s;
+  }
+};
+
+// One window DC, one text, in each kind of room: the window holds it or not, a
+// clipped call's rectangle replaces the window, a clip region the code chose narrows
+// either; text that fits in all of them is only drawn. Its place on the screen is kept,
+// and a caption ended in "…" is found there by its whole text.
+TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
+  HWND wide = Probe(400, 100), narrow = Probe(30, 100);
+  HDC dc = GetDC(wide);
+  const SIZE text = Extent(dc, u"Wide text");
+  ASSERT_GT(text.cx, 40);
+  const RECT fits{0, 0, text.cx + 10, text.cy + 10}, thin{0, 0, text.cx / 2, text.cy + 10},
+      low{0, 0, text.cx + 10, text.cy / 2};
+  struct {
+    const char* what;
+    HWND window;
+    const RECT* clipped;
+    RECT chosen;  // a clip region the drawing code selects; empty for none
+    int cut;
+  } cases[] = {
+      {"in the window", wide, nullptr, {}, 0},
+      {"wider than the window", narrow, nullptr, {}, 1},
+      {"a rectangle that holds it, in a narrow window", narrow, &fits, {}, 0},
+      {"a rectangle too narrow", wide, &thin, {}, 1},
+      {"a rectangle too low", wide, &low, {}, 1},
+      {"a chosen clip too narrow", wide, nullptr, thin, 1},
+      {"a chosen clip that holds it", wide, &fits, fits, 0},
+  };
+  ReleaseDC(wide, dc);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines();
+    HDC d = GetDC(c.window);
+    if (c.chosen.right > 0) {
+      HRGN r = CreateRectRgn(c.chosen.left, c.chosen.top, c.chosen.right, c.chosen.bottom);
+      SelectClipRgn(d, r);
+      DeleteObject(r);
+    }
+    Out(d, 2, 2, u"Wide text", c.clipped ? ETO_CLIPPED : 0, c.clipped);
+    ReleaseDC(c.window, d);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "drawn RecordProbe 0 \"Wide text\"");
+    EXPECT_EQ(CutLines(lines), c.cut);
+  }
+  // Where the text was drawn last on a window, on the screen: its ink's box.
+  SetWindowPos(wide, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  HDC moved = GetDC(wide);
+  Out(moved, 2, 2, u"Wide text");
+  ReleaseDC(wide, moved);
+  RECT place{};
+  ASSERT_TRUE(platform::TextPlace(u"Wide text", place));
+  EXPECT_GE(place.left, 52);
+  EXPECT_GE(place.top, 62);
+  EXPECT_LE(place.right, 52 + text.cx);
+  EXPECT_LE(place.bottom, 62 + text.cy);
+  EXPECT_FALSE(platform::TextPlace(u"Never drawn", place));
+  // A caption shortened to its room is found by its whole text.
+  moved = GetDC(wide);
+  Out(moved, 2, 40, u"Route recal\u2026");
+  ReleaseDC(wide, moved);
+  ASSERT_TRUE(platform::TextPlace(u"Route recalculation", place));
+  EXPECT_GE(place.top, 100);
+  EXPECT_FALSE(platform::TextPlace(u"Route", place));
+  DestroyWindow(wide);
+  DestroyWindow(narrow);
+}
+
+// The update region of a paint says what is repainted, not where the text belongs: a
+// small invalidated strip across a text that fits its window is no cut, while the
+// same paint in a window too narrow is one, noted once however often it is painted.
+// A memory DC has no window: its bitmap's edge is no room, a clip inside it is; and
+// with the record off, nothing is noted.
+TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
+  HWND wide = Probe(400, 100), narrow = Probe(30, 100);
+  UpdateWindow(wide);
+  UpdateWindow(narrow);
+  Lines();
+  const RECT strip{10, 0, 14, 100};
+  InvalidateRect(wide, &strip, FALSE);
+  UpdateWindow(wide);
+  EXPECT_EQ(Lines(), std::vector<std::string>{"drawn RecordProbe 0 \"Wide text\""});
+  for (int i = 0; i < 3; ++i) {
+    InvalidateRect(narrow, &strip, FALSE);
+    UpdateWindow(narrow);
+  }
+  const std::vector<std::string> lines = Lines();
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].rfind("cut RecordProbe 0 \"Wide text\" ", 0), 0u) << lines[1];
+  EXPECT_NE(lines[1].find(" in 30x100"), std::string::npos) << lines[1];
+
+  HDC memory = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 10, 10);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  Out(memory, 2, 2, u"Off \"the\" edge");
+  EXPECT_EQ(Lines(), std::vector<std::string>{"drawn (memory) 0 \"Off \\\"the\\\" edge\""});
+  // A clip round the whole bitmap is its edge still; a clip inside it is room.
+  for (const int right : {10, 5}) {
+    HRGN r = CreateRectRgn(0, 0, right, 10);
+    SelectClipRgn(memory, r);
+    DeleteObject(r);
+    Out(memory, 2, 2, u"Clipped");
+    EXPECT_EQ(CutLines(Lines()), right == 10 ? 0 : 1) << right;
+  }
+  SelectClipRgn(memory, 0);
+  platform::SetTextRecord(false);
+  Out(memory, 2, 2, u"Unrecorded");
+  platform::SetTextRecord(true);
+  EXPECT_TRUE(Lines().empty());
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  DestroyWindow(wide);
+  DestroyWindow(narrow);
+}
+
+// A dialog's static control too narrow for its label is noted under its class and id,
+// and two of its controls that lie over each other are noted as a pair; a group box
+// round them and a control apart are not.
+TEST_F(TextRecordTest, ADialogsCutLabelAndOverlappingControlsAreNoted) {
+  dlgtest::TemplateBuilder t(DS_SETFONT | WS_POPUP | WS_VISIBLE, 0, 0, 160, 100, u"Record", 8, u"Tahoma");
+  t.Item(dlgtest::kButtonAtom, 20, BS_GROUPBOX | WS_VISIBLE, 2, 2, 156, 60, u"")
+      .Item(dlgtest::kStaticAtom, 21, SS_LEFT | WS_VISIBLE, 7, 8, 12, 10, u"Overlong")
+      .Item(dlgtest::kStaticAtom, 22, SS_LEFT | WS_VISIBLE, 15, 12, 40, 10, u"Over")
+      .Item(dlgtest::kStaticAtom, 23, SS_LEFT | WS_VISIBLE, 80, 70, 40, 10, u"Apart");
+  HWND dialog = CreateDialogIndirectParamW(wmtest::kModule, t.data(), 0, nullptr, 0);
+  ASSERT_NE(dialog, 0u);
+  UpdateWindow(dialog);
+  for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) UpdateWindow(c);
+  const std::vector<std::string> lines = Lines();
+  std::vector<std::string> noted;
+  for (const std::string& l : lines)
+    if (l.rfind("drawn ", 0) != 0) noted.push_back(l.substr(0, l.find(" ", l.find(" ", l.find(" ") + 1) + 1)));
+  EXPECT_EQ(noted, (std::vector<std::string>{"cut STATIC 21", "overlap #32770 21"})) << ::testing::PrintToString(lines);
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "drawn STATIC 23 \"Apart\""), lines.end());
+  DestroyWindow(dialog);
+}
+
+}  // namespace
