@@ -109,8 +109,6 @@ namespace {
 
 class WindowsScreenTest : public WindowsTest, public ::testing::WithParamInterface<TScreen> {};
 
-void PrintTo(const TScreen& s, std::ostream* os) { *os << s.name; }
-
 // --- the title strip ---
 
 // Each tool started from a menu names itself in the shell's strip at once, with the OK
@@ -458,16 +456,16 @@ TEST_P(HelpTest, HelpOpensTheMapWindowsPageInTheInterfaceLanguage) {
   ASSERT_EQ(chmod(opener.c_str(), 0700), 0);
   UseScreen(c.screen, c.inFile ? "BrowserOpener = " + opener + "\n" : std::string());
   if (!c.inFile) m_Environment.emplace_back("GNX_BROWSEROPENER", opener);
-  if (std::string(c.language) != "en")
+  if (std::string(c.language) != "en") {
     ASSERT_EQ(std::system((std::string("'") + GNX_DEMOMAP_TOOL + "' --set-language " + c.language + " '" + m_Folder +
                            "' >/dev/null")
                               .c_str()),
               0);
+  }
   const TScreen& s = c.screen;
   constexpr int kHelpItem = 1;  // the Menu button's menu: "About...", "Help...", "Exit"
   const std::string before = m_Folder + "/help-before.png", after = m_Folder + "/help-after.png";
-  ASSERT_TRUE(Play("wait 2000\nwait_idle\nshot " + before + "\n" + s.TapButton(kMenuButton) + s.TapItem(kHelpItem) + "wait_file " + opened +
-                       "\nwait_idle\nshot " + after + "\n",
+  ASSERT_TRUE(Play(CScript(s).Started().Shot(before).Menu(kMenuButton, TMenuItem{kHelpItem}).File(opened).Shot(after),
                    after));
   char* bin = realpath(GNX_PROGRAM_BIN, nullptr);
   ASSERT_NE(bin, nullptr);

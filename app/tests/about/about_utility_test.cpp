@@ -103,7 +103,9 @@ TEST_F(AboutTest, LabelsAreLaidOutForTheResolution) {
       SelectObject(dc, old);
       ReleaseDC(label, dc);
       const bool words = std::u16string(text.GetBuffer()).find(u' ') != std::u16string::npos;
-      if (words && size.cx > r.right - r.left) EXPECT_GE(r.bottom - r.top, 2 * tm.tmHeight) << i << ": wrapped";
+      if (words && size.cx > r.right - r.left) {
+        EXPECT_GE(r.bottom - r.top, 2 * tm.tmHeight) << i << ": wrapped";
+      }
     }
     EXPECT_EQ(platform::ToUtf8(wnd->GetLabel(1)->GetValue().GetBuffer()), "Version 2.0");
     EXPECT_EQ(platform::ToUtf8(wnd->GetLabel(7)->GetValue().GetBuffer()), "https://quorlan.example.org");

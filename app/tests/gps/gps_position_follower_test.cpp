@@ -235,7 +235,9 @@ TEST_F(FollowerTest, ASecondToldAgainIsSmoothedOnce) {
     SCOPED_TRACE(testing::Message() << "second " << second);
     CCoordGpsData fix;
     fix.m_Time.SetValue(2026, 12, 19, 12, 0, second, 0, true);
-    if (second % 2) ASSERT_TRUE(again.Update(Fix(fix, 0.5, 0.9), DBL_MAX));  // a stray first
+    if (second % 2) {
+      ASSERT_TRUE(again.Update(Fix(fix, 0.5, 0.9), DBL_MAX));  // a stray first
+    }
     ASSERT_TRUE(once.Update(Fix(fix, 0.5, lats[second] / 1000), DBL_MAX));
     for (int told = 0; told < 1 + second % 3; ++told) ASSERT_TRUE(again.Update(&fix, DBL_MAX));
     int32_t x1, y1, x2, y2;

@@ -121,7 +121,7 @@ std::string SatelliteSentences(int32_t second) {
   for (const auto& [talker, seen] : {std::pair{"GP", &gps}, std::pair{"GL", &glonass}}) {
     const size_t pages = (seen->size() + 3) / 4;
     for (size_t page = 0; page < pages; ++page) {
-      char head[32];
+      char head[80];  // room for any three counts
       std::snprintf(head, sizeof head, "%sGSV,%zu,%zu,%02zu", talker, pages, page + 1, seen->size());
       std::string body = head;
       for (size_t i = page * 4; i < std::min(seen->size(), page * 4 + 4); ++i) {
