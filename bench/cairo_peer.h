@@ -21,6 +21,7 @@
 
 #include "platform/gdi.h"
 #include "platform/gdi/trace.h"
+#include "platform/utf16.h"
 
 namespace bench {
 
@@ -56,29 +57,7 @@ inline void ReadBrush(const std::string& look, TPrimitive& p) {
   p.brush = kind == "solid" && !colour.empty() ? static_cast<uint32_t>(std::stoul(colour, nullptr, 16)) : 0x808080;
 }
 
-inline std::string Utf8(const std::u16string& text) {
-  std::string out;
-  for (size_t i = 0; i < text.size(); ++i) {
-    uint32_t c = text[i];
-    if (c >= 0xD800 && c < 0xDC00 && i + 1 < text.size()) c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+inline std::string Utf8(const std::u16string& text) { return platform::ToUtf8(text); }
 
 // The peer: Cairo on an image surface of the screen's size, texts through FreeType.
 class CCairoPeer {
