@@ -132,9 +132,8 @@ class ProgramTest : public ::testing::Test {
         setenv("DISPLAY", display.c_str(), 1);
         setenv("GNX_INTERACTIVE", "1", 1);
       }
-      // The kernel keeps a transaction list to the process's end: not this test's
-      // business (the in-process tests check leaks).
-      setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+      // A leak at the end aborts the program, so a case that waits for its exit goes red.
+      setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 1);
       for (const std::string& key : m_Unset) unsetenv(key.c_str());
       for (const auto& [key, value] : m_Environment) setenv(key.c_str(), value.c_str(), 1);
       const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";

@@ -84,7 +84,9 @@ void CTextFile::Close() {
     std::fclose(m_Stream);
   }
   m_Stream = nullptr;
-  m_Path.clear();
+  // Its storage too: a file kept in an object of the kernel heap, whose end runs no
+  // destructor, would hold it to the process's end.
+  std::u16string().swap(m_Path);
   m_HasPath = false;
   m_PendingLow = m_PendingHigh = 0;
 }

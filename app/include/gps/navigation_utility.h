@@ -10,11 +10,11 @@
 
 #include <cstdint>
 #include <iterator>
-#include <vector>
 
 #include "gnx/coord.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
+#include "gnx/vector.h"
 #include "gnxsys/timer.h"
 #include "gps/navigation_windows.h"
 #include "gps/prompt_queue.h"
@@ -139,8 +139,9 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   uint32_t m_DistanceToFinish = 0;
   int32_t m_LastAnnounced = -1;
   // Every distance said for the manoeuvre ahead: driving back away from the node passes
-  // the same distances again, and none of them is worth a second prompt.
-  std::vector<int32_t> m_Announced;
+  // the same distances again, and none of them is worth a second prompt. A kernel
+  // vector: the tool lives in the kernel heap, whose end runs no destructor.
+  gnx::CVector<int32_t> m_Announced;
   gnx::CPtr<gnx::CRouteNode> m_NextNode;
   gnx::CString m_NextRoadName;
   gnx::CPtr<gnx::CMapView> m_MapView;

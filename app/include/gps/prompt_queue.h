@@ -13,7 +13,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <deque>
+#include <list>
 #include <string>
 
 #include "gnxsys/timer.h"
@@ -47,7 +47,9 @@ class CPromptQueue : public gnxsys::CTimeObserver {
   // prompt waits.
   void Pump();
 
-  std::deque<TPrompt> m_Waiting;
+  // A list holds nothing while empty: the queue's owner lives in the kernel heap,
+  // whose end runs no destructor.
+  std::list<TPrompt> m_Waiting;
 };
 
 }  // namespace qrl

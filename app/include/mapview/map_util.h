@@ -99,6 +99,8 @@ class CMapUtilWnd : public CWindow {
 
   // --- handlers ---
   LRESULT OnCreate(LPARAM createStruct);
+  // The renderer and the device context go with the window, whoever destroys it.
+  void OnDestroy();
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   void OnLButtonDown(WPARAM keys, CPoint point);
   void OnLButtonUp(WPARAM keys, CPoint point);
@@ -150,6 +152,7 @@ class CMapUtilWnd : public CWindow {
   bool Forward(CMessage* message);
   void DrawIcon(uint32_t id, bool right, TLongRect& where);
   void ReleaseOwnDC();
+  void ReleaseMapper();
 
   HCURSOR m_DragCursor = 0;
   HCURSOR m_PanCursor = 0;

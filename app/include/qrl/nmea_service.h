@@ -122,6 +122,8 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void SetEmulationFile(const gnx::CString& path);
   void SetTraceFile(const gnx::CString& path);
   void SetTracing(bool on);
+  // Closes the trace file; the next start of a port opens it again when tracing.
+  void CloseTrace();
   void SetEmulationSpeed(int32_t percent);
   void SetHandlers(gnx::CWindow* window, CCoordGpsData* position, CSatteliteGpsData* satellites,
                    bool* busy);

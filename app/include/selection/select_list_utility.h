@@ -86,6 +86,7 @@ class CSelectListUtilityWnd : public CWindow {
 
   // --- handlers ---
   LRESULT OnCreate(LPARAM createStruct);
+  void OnDestroy();
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   bool OnEraseBkgnd(CCanvas* canvas);
   void OnGridKeyDown(NMHDR* header, LRESULT* result);

@@ -308,6 +308,9 @@ bool CGpsUtility::DoDeactivate() {
     m_NmeaService.Stop(false);
     m_State = Off;
   }
+  // The service lives in this tool in the kernel heap, whose end runs no destructor:
+  // an open trace would keep its file and path to the process's end.
+  m_NmeaService.CloseTrace();
   Reset();
   if (m_CallBackWnd->GetHandle()) m_CallBackWnd->DestroyWindow();
   return true;

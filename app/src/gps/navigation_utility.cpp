@@ -297,7 +297,7 @@ void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
   edge->GetDistanceInMetersToEndPoint(point, m_DistanceToManeuver, projection);
   if (node != m_NextNode.Get()) {
     m_LastAnnounced = -1;
-    m_Announced.clear();
+    m_Announced.RemoveAll();
     m_NextRoadName.Clear();
     gnx::CNameStrategy* names = m_RouteTool ? m_RouteTool->GetNameStrategy() : nullptr;
     if (names) names->GetAheadSectionName(m_Route.Get(), node, m_NextRoadName);
@@ -525,10 +525,10 @@ int32_t CNavigationUtility::GetAnnouncementDistance() {
 bool CNavigationUtility::NewAnnouncement() {
   const int32_t a = GetAnnouncementDistance();
   if (a < 0 || a == m_LastAnnounced) return false;
-  for (int32_t said : m_Announced)
-    if (said == a) return false;
+  uint32_t at = 0;
+  if (m_Announced.Find(a, at)) return false;
   m_LastAnnounced = a;
-  m_Announced.push_back(a);
+  m_Announced.Append(a);
   return true;
 }
 

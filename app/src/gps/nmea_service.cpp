@@ -255,6 +255,12 @@ void CNmeaService::SetTracing(bool on) {
   if (on && IsOpen() && !m_TraceFile.IsOpen()) OpenTraceFile();
 }
 
+void CNmeaService::CloseTrace() {
+  std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  m_TraceWaiting = false;
+  m_TraceFile.Close();
+}
+
 void CNmeaService::SetEmulationSpeed(int32_t percent) {
   TSourceHold hold(*this);
   m_Clock.SetFactor(static_cast<double>(percent) / 100.0);

@@ -120,6 +120,7 @@ void CBoxMap::Clear() {
 
 GNX_BEGIN_MESSAGE_MAP(CMapUtilWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
   GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_MESSAGE(WM_LBUTTONDOWN, kSigMouse, OnLButtonDown)
   GNX_ON_MESSAGE(WM_LBUTTONUP, kSigMouse, OnLButtonUp)
@@ -137,9 +138,15 @@ CMapUtilWnd::CMapUtilWnd() = default;
 CMapUtilWnd::~CMapUtilWnd() {
   m_InputOwner.Remove();
   m_InputHandler = nullptr;
+  ReleaseMapper();
+  ReleaseOwnDC();
+}
+
+// The renderer lives in the kernel heap, whose end runs no destructor: its label
+// placer (on the ordinary heap) is given back here, not left to the renderer's end.
+void CMapUtilWnd::ReleaseMapper() {
   if (m_Mapper) m_Mapper->DeInitialize();
   m_Mapper.Remove();
-  ReleaseOwnDC();
 }
 
 void CMapUtilWnd::ReleaseOwnDC() {
@@ -184,6 +191,7 @@ LRESULT CMapUtilWnd::OnCreate(LPARAM createStruct) {
     m_OwnDC = ::GetDC(GetHandle());
     GetCanvas()->AttachToDevice(m_OwnDC, false, false, false);
   }
+  ReleaseMapper();  // a window created again keeps no renderer of its last life
   m_Mapper = CPtr<CMapper>(new CMapper);
   if (!m_Mapper->Initialize(view, GetCanvas(), this, size, size, true)) {
     m_Mapper.Remove();
@@ -219,11 +227,16 @@ bool CMapUtilWnd::OnDraw(CCanvas* canvas) {
 bool CMapUtilWnd::OnClose() {
   CAnyUtility* tool = OwnerTool();
   if (tool && !tool->Deactivate()) return false;
-  if (m_Mapper) m_Mapper->DeInitialize();
-  m_Mapper.Remove();
+  ReleaseMapper();
   ReleaseOwnDC();
   DestroyWindow();
   return CWindow::OnClose();
+}
+
+void CMapUtilWnd::OnDestroy() {
+  ReleaseMapper();
+  ReleaseOwnDC();
+  CWindow::OnDestroy();
 }
 
 // --- input ---

@@ -224,6 +224,9 @@ void CAddressWnd::OnDestroy() {
     int64_t result = 0;
     manager->RunMessage(u"DetachSelNotify", search, &result, Whole(search));
   }
+  // The lists' column cells are on the ordinary heap, and this window lives in its
+  // tool in the kernel heap, whose end runs no destructor: they go with the window.
+  for (CGridCtrl* list : {&m_StreetList, &m_HouseList}) list->SetColumnCount(0);
   CWindow::OnDestroy();
 }
 

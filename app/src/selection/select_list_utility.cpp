@@ -54,6 +54,7 @@ bool Holds(CAnyPtrArray& objects, CAnyObject* object) {
 
 GNX_BEGIN_MESSAGE_MAP(CSelectListUtilityWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
+  GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
   GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
   GNX_ON_NOTIFY(kKeyDown, kGridID, OnGridKeyDown)
@@ -101,6 +102,13 @@ LRESULT CSelectListUtilityWnd::OnCreate(LPARAM createStruct) {
                 g_ScreenDpiX < kLargeIconDpi ? kSmallIcon : kLargeIcon);
   Fill(true);
   return CWindow::OnCreate(createStruct);
+}
+
+void CSelectListUtilityWnd::OnDestroy() {
+  // The grid's column cells are on the ordinary heap, and this window lives in its
+  // tool in the kernel heap, whose end runs no destructor: they go with the window.
+  m_Grid.SetColumnCount(0);
+  CWindow::OnDestroy();
 }
 
 void CSelectListUtilityWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {

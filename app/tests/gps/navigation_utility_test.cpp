@@ -59,7 +59,7 @@ struct GuidanceTestAccess {
   static void Ahead(CNavigationUtility& nav, gnx::CRouteNode* node, uint32_t metres) {
     if (node != nav.m_NextNode.Get()) {
       nav.m_LastAnnounced = -1;
-      nav.m_Announced.clear();
+      nav.m_Announced.RemoveAll();
     }
     nav.m_NextNode = node;
     nav.m_DistanceToManeuver = metres;

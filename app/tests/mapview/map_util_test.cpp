@@ -493,6 +493,16 @@ TEST_F(MapUtilTest, EveryNewMapWindowCarriesItsOwnDeviceContext) {
   }
 }
 
+TEST_F(MapUtilTest, AMapWindowDestroyedWithoutClosingLetsGoOfItsRenderer) {
+  // As at the program's end: the window goes without a close, and the tool holding it
+  // lives in the kernel heap, whose end runs no destructor.
+  ASSERT_NE(m_Tool->GetMapWnd()->GetMapper(), nullptr);
+  m_Tool->GetMapWnd()->DestroyWindow();
+  platform::PumpMessages();
+  EXPECT_FALSE(m_Tool->GetMapWnd()->IsValidWindow());
+  EXPECT_EQ(m_Tool->GetMapWnd()->GetMapper(), nullptr);
+}
+
 TEST_F(MapUtilTest, ADistanceToolStoppedByAnotherInputHolderIsForgotten) {
   qrl::CQuorlanCommand distance(m_Tool, nullptr, qrl::CMapUtil::kDistance, nullptr);
   m_Tool->OnCommand(&distance, nullptr);

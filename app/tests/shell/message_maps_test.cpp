@@ -46,7 +46,7 @@ TEST(MessageMapsTest, EachTableListsItsMessagesInOrderOverItsBase) {
        {{WM_ACTIVATE, 40}, {WM_SETTINGCHANGE, 44}, {WM_SIZE, 24}, {WM_EXITMENULOOP, 19}, {WM_MEASUREITEM, 45},
         {WM_DRAWITEM, 45}}},
       {"map window", gnx::CMapUtilWnd::GetThisMessageMap(), &gnx::CWindow::GetThisMessageMap,
-       {{WM_CREATE, 14}, {WM_SIZE, 24}, {WM_LBUTTONDOWN, 52}, {WM_LBUTTONUP, 52}, {WM_MOUSEWHEEL, 54},
+       {{WM_CREATE, 14}, {WM_DESTROY, 17}, {WM_SIZE, 24}, {WM_LBUTTONDOWN, 52}, {WM_LBUTTONUP, 52}, {WM_MOUSEWHEEL, 54},
         {WM_RBUTTONDOWN, 52}, {WM_RBUTTONUP, 52}, {WM_MOUSEMOVE, 52}, {WM_LBUTTONDBLCLK, 52},
         {WM_SETCURSOR, 6}, {WM_KEYDOWN, 23}}},
       {"background window", gnx::CBackgroundWnd::GetThisMessageMap(), &gnx::CWindow::GetThisMessageMap,
