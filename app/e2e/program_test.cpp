@@ -290,13 +290,14 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   EXPECT_EQ(picture.Count(Rgb(0xC8E6C8), 0, picture.height), 0) << "no districts";
   const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
   EXPECT_GT(picture.Count(page, bar, picture.height - bar), picture.width * (picture.height - 2 * bar) * 95 / 100);
-  // Its command bar: the tool's buttons and, at the right, the input panel's.
+  // Its command bar: the tool's buttons and, at the right, the input panel's. With "My
+  // computer" selected the buttons that cannot act are etched in the bar's own shades.
   std::vector<uint32_t> colours;
   for (int x = 0; x < picture.width; ++x) {
     const uint32_t c = picture.At(x, picture.height - bar / 2);
     if (std::find(colours.begin(), colours.end(), c) == colours.end()) colours.push_back(c);
   }
-  EXPECT_GT(colours.size(), 5u);
+  EXPECT_GE(colours.size(), 4u);
   int panelButton = 0;
   for (int y = picture.height - bar; y < picture.height; ++y)
     for (int x = picture.width - 40; x < picture.width; ++x) panelButton += picture.At(x, y) == 0;

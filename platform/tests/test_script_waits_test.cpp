@@ -61,6 +61,9 @@ TEST(TestScriptWaitsTest, ReadsTheWaitLines) {
 // Plays scripts on the driven clock; a line "shot <name>" tells how far a script got.
 class ScriptWaits : public wmtest::WindowTest {
  protected:
+  // The cases run side by side, each in a process of its own: their files are the
+  // process's.
+  static std::string Scratch() { return ::testing::TempDir() + "script_waits_" + std::to_string(getpid()) + "_"; }
   void TearDown() override {
     // Whatever a case left running ends with the script over.
     for (int i = 0; i < 5; ++i) Step(100);
@@ -68,13 +71,13 @@ class ScriptWaits : public wmtest::WindowTest {
     wmtest::WindowTest::TearDown();
   }
   std::string Shot(const std::string& name) {
-    const std::string path = ::testing::TempDir() + "script_waits_" + name + ".png";
+    const std::string path = Scratch() + name + ".png";
     std::remove(path.c_str());
     m_Files.push_back(path);
     return path;
   }
   void Start(const std::string& script) {
-    const std::string path = ::testing::TempDir() + "script_waits.txt";
+    const std::string path = Scratch() + "script.txt";
     m_Files.push_back(path);
     std::FILE* file = std::fopen(path.c_str(), "w");
     ASSERT_NE(file, nullptr);

@@ -281,7 +281,8 @@ TEST_F(WindowInput, AScriptsDoubleTapDoesNotDependOnTheLoad) {
   const HWND dbl = Make(u"D", WS_POPUP | WS_VISIBLE, 0, 100, 200, 200, 0, 0, u"RecorderDbl");
   (void)dbl;
   Run();
-  const std::string path = ::testing::TempDir() + "double_tap_script.txt";
+  // Named for the process: another run of the suite may play its own beside.
+  const std::string path = ::testing::TempDir() + "double_tap_script_" + std::to_string(getpid()) + ".txt";
   std::FILE* file = std::fopen(path.c_str(), "w");
   ASSERT_NE(file, nullptr);
   std::fputs("tap 50 150\ntap 50 150\nwait 2000\ntap 50 150\ntap 60 150\n", file);
@@ -308,7 +309,8 @@ TEST_F(WindowInput, AScriptsDoubleTapDoesNotDependOnTheLoad) {
 TEST_F(WindowInput, AScriptsShotAppearsWholeUnderItsName) {
   Make(u"S", WS_POPUP | WS_VISIBLE, 0, 0, 200, 200);
   Run();
-  const std::string folder = ::testing::TempDir(), path = folder + "script_shot.txt", shot = folder + "script_shot.png",
+  const std::string folder = ::testing::TempDir() + "script_shot_" + std::to_string(getpid()) + "_",
+                    path = folder + "script.txt", shot = folder + "shot.png",
                     missing = folder + "no_such_folder/shot.png";
   std::remove(shot.c_str());
   std::FILE* file = std::fopen(path.c_str(), "w");
