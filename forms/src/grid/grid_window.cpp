@@ -100,6 +100,10 @@ void CGridCtrl::OnDestroy() {
   m_MemCanvas.Release(true);
   if (m_MemBitmap) m_MemBitmap->Clear();
   m_MemBitmap.Remove();
+  // A grid in the kernel heap never sees its destructor: its cells, which live on the
+  // C++ heap, go with its window. An owner that makes the window again sets its
+  // columns again.
+  SetColumnCount(0);
   CWindow::OnDestroy();
 }
 
