@@ -1,9 +1,9 @@
 // Every text of resources/ read as a person reads it in each language: the strings of
 // the program's table and the texts of its dialogs hold a Russian, a Ukrainian and an
 // English part; the libraries' tables one text per language. No part is empty, none
-// has doubled or edge blanks, each is in its own language: no Cyrillic letter in an
-// English text, no Latin-only word in a Cyrillic part that the English part
-// translates, no letter of the other Cyrillic language.
+// has doubled or edge blanks or a blank before a colon, each is in its own language:
+// no Cyrillic letter in an English text, no Latin-only word in a Cyrillic part that
+// the English part translates, no letter of the other Cyrillic language.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -82,6 +82,7 @@ std::string Fault(const std::u16string& part, int language, const std::u16string
   if (part.empty()) return "an empty part";
   if (part.front() == u' ' || part.back() == u' ') return "a blank at its edge";
   if (part.find(u"  ") != std::u16string::npos) return "a doubled blank";
+  if (part.find(u" :") != std::u16string::npos) return "a blank before a colon";
   static const std::u16string kRussianOnly = u"ыэъёЫЭЪЁ", kUkrainianOnly = u"іїєґІЇЄҐ";
   for (char16_t c : part) {
     if (language == 2 && IsCyrillic(c)) return "a Cyrillic letter in English";
@@ -146,6 +147,7 @@ TEST(ResourceTexts, TheScriptsAreRead) {
   // The checks find what they are for.
   EXPECT_EQ(Fault(u"Load  waypoints", 2, u""), "a doubled blank");
   EXPECT_EQ(Fault(u" Start GPS...", 2, u""), "a blank at its edge");
+  EXPECT_EQ(Fault(u"Назва :", 1, u"Name:"), "a blank before a colon");
   EXPECT_EQ(Fault(u"Реальная", 2, u""), "a Cyrillic letter in English");
   EXPECT_EQ(Fault(u"Настройки Routes", 1, u"Route settings"), "an English word left in a Cyrillic part");
   EXPECT_EQ(Fault(u"COM-порт", 1, u"COM-port"), "");
