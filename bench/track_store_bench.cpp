@@ -23,6 +23,7 @@
 
 #include "demomap/builder.h"
 #include "demomap/inventory.h"
+#include "demomap/town_window.h"
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
@@ -88,35 +89,6 @@ struct TPoint {
 };
 using TTrackPoints = std::vector<TPoint>;
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-// The map window the GPS utility works in: the town's map view and a canvas on it.
-class CTownWindow : public qrl::CQuorlanUtility {
- public:
-  explicit CTownWindow(gnx::CMapView* view) : m_View(view) {
-    m_Canvas = new gnx::CCanvas;
-    m_Canvas->CreateMemoryCanvas();
-    m_Canvas->SetScaler(new gnx::CScaler);
-    view->InitCanvas(m_Canvas.Get(), gnx::TSize(480, 640), gnx::TSize(480, 640));
-  }
-
- protected:
-  bool DoMessage(gnx::CMessage* message) override {
-    if (message->IsName(u"GetMapView")) {
-      message->SetResult(Whole(m_View));
-      return true;
-    }
-    if (message->IsName(u"GetCanvas")) {
-      message->SetResult(Whole(m_Canvas.Get()));
-      return true;
-    }
-    return qrl::CQuorlanUtility::DoMessage(message);
-  }
-
- private:
-  gnx::CMapView* m_View;
-  gnx::CPtr<gnx::CCanvas> m_Canvas;
-};
 
 // The figures of one side's run: per window of 100 tracks, seconds and bytes.
 struct TFigures {
@@ -159,7 +131,7 @@ class CTown {
     m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
     if (!m_View) Fail("no map view 0");
     gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
-    m_Window = new CTownWindow(m_View);
+    m_Window = new demomap::CTownWindow(m_View);
     m_Gps = new qrl::CGpsUtility;
     m_Gps->SetOwner(m_Window.Get());
     if (!m_Gps->Activate() || !m_Gps->GetTrackManager().GetTracksLayer() ||
@@ -222,7 +194,7 @@ class CTown {
   std::string m_Folder;
   gnx::CClient* m_Client = nullptr;
   gnx::CMapView* m_View = nullptr;
-  gnx::CPtr<CTownWindow> m_Window;
+  gnx::CPtr<demomap::CTownWindow> m_Window;
   gnx::CPtr<qrl::CGpsUtility> m_Gps;
   double m_MinLon = 0, m_MinLat = 0, m_MaxLon = 0, m_MaxLat = 0;
 };

@@ -8,6 +8,7 @@
 
 #include "build_support.h"
 #include "demomap/drive.h"
+#include "demomap/town_window.h"
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/client.h"
@@ -37,42 +38,10 @@
 namespace demomap {
 namespace {
 
-// The default screen, which the canvas of the town's window stands for.
-constexpr int32_t kScreenWidth = 480, kScreenHeight = 640;
 constexpr char16_t kWaypointsTransaction[] = u"WAYPOINTS";
 // The track manager's "Show tracks".
 constexpr int32_t kShowTracks = 1067;
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-// What the GPS utility asks of the map window it works in: the town's map view and a
-// canvas fitted to it.
-class CTownWindow : public qrl::CQuorlanUtility {
- public:
-  explicit CTownWindow(gnx::CMapView* view) : m_View(view) {
-    m_Canvas = new gnx::CCanvas;
-    m_Canvas->CreateMemoryCanvas();
-    m_Canvas->SetScaler(new gnx::CScaler);
-    view->InitCanvas(m_Canvas.Get(), gnx::TSize(kScreenWidth, kScreenHeight), gnx::TSize(kScreenWidth, kScreenHeight));
-  }
-
- protected:
-  bool DoMessage(gnx::CMessage* message) override {
-    if (message->IsName(u"GetMapView")) {
-      message->SetResult(Whole(m_View));
-      return true;
-    }
-    if (message->IsName(u"GetCanvas")) {
-      message->SetResult(Whole(m_Canvas.Get()));
-      return true;
-    }
-    return qrl::CQuorlanUtility::DoMessage(message);
-  }
-
- private:
-  gnx::CMapView* m_View;
-  gnx::CPtr<gnx::CCanvas> m_Canvas;
-};
 
 // The reading runs to its end here; its points pass the track manager's filter, as a
 // track file loaded by a user does.
