@@ -16,6 +16,7 @@
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/mapper.h"
+#include "gnx/message_param.h"
 #include "gnx/projective_mapper.h"
 #include "gnx/scaler.h"
 #include "gnx/client.h"
@@ -78,7 +79,7 @@ struct GuidanceTestAccess {
 namespace testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600), kIsland(-8500, -5000);
 

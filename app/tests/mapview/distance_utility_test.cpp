@@ -12,6 +12,7 @@
 #include "distance_support.h"
 #include "gnx/mapper.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "qrl/testing/app_fixture.h"
@@ -22,7 +23,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 std::u16string Text(const gnx::CString& text) { return text.GetBuffer() ? text.GetBuffer() : u""; }
 
 // Stops a tool on "StopUtility" as the utility manager does, after recording it.

@@ -8,6 +8,7 @@
 
 #include "gnx/coord.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "mapview/map_tasks.h"
@@ -17,7 +18,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 // Stops a tool on "StopUtility" as the utility manager does, after recording it.
 class CStoppingOwner : public CRecordingOwner {

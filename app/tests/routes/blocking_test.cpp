@@ -23,6 +23,7 @@
 #include "gnx/grid_notify.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/route.h"
 #include "gnx/route_edge.h"
@@ -43,7 +44,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 

@@ -12,6 +12,7 @@
 #include "gnx/graph.h"
 #include "gnx/grid_notify.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/route.h"
 #include "gnx/stream.h"
 #include "platform/input.h"
@@ -28,7 +29,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
 

@@ -14,6 +14,7 @@
 #include "gnx/geo_point.h"
 #include "gnx/layer_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "gnx/route.h"
@@ -35,7 +36,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 

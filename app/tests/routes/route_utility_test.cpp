@@ -15,6 +15,7 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/grid_notify.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/geo_graph.h"
@@ -43,7 +44,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 
