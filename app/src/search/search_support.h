@@ -1,5 +1,5 @@
 // Small helpers the search tools' sources share: the two-row state records of their
-// windows, the tool background and whole-pointer parameters.
+// windows, and the kernel's whole-pointer parameters under the search namespace.
 #pragma once
 
 #include <cstdint>

@@ -46,6 +46,7 @@
 #include "qrl/gps_data.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/route_tool_world.h"
 #include "routes/graph_utilities.h"
 #include "platform/shell.h"
 #include "shell/container_app.h"
@@ -89,16 +90,8 @@ class GuidanceTest : public TownAppTest {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
     platform::ClearPlayedSounds();
-    m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
-    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
-    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
-    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
-    m_RouteTool = new CQuorlanGraphUtility;
-    m_RouteTool->SetOwner(&m_World->map);
-    ASSERT_TRUE(m_RouteTool->Activate());
+    m_World = std::make_unique<TRouteToolWorld>();
+    ASSERT_TRUE(m_World->RunRouteTool(MapView0(), m_RouteTool));
     m_World->map.script.Answer(u"GetUtility", Whole(m_RouteTool.Get()));
     gnx::TPoint start = kSouth, finish = kNorth;
     int64_t result = 0;
@@ -189,11 +182,7 @@ class GuidanceTest : public TownAppTest {
     for (int i = 0; i < n; ++i) Command(1051);
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
-  };
-  std::unique_ptr<TWorld> m_World;
+  std::unique_ptr<TRouteToolWorld> m_World;
   gnx::CPtr<CQuorlanGraphUtility> m_RouteTool;
   gnx::CRoute* m_Route = nullptr;
   gnx::CPtr<CGpsUtility> m_Gps;

@@ -17,6 +17,7 @@
 #include "gnx/rect.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/map_tool_world.h"
 #include "shell/quorlan_command.h"
 #include "shell/screen_scale.h"
 
@@ -25,17 +26,6 @@ namespace {
 
 using gnx::Whole;
 std::u16string Text(const gnx::CString& text) { return text.GetBuffer() ? text.GetBuffer() : u""; }
-
-// Stops a tool on "StopUtility" as the utility manager does, after recording it.
-class CStoppingOwner : public CRecordingOwner {
- protected:
-  bool DoMessage(gnx::CMessage* message) override {
-    CRecordingOwner::DoMessage(message);
-    if (!message->IsName(u"StopUtility")) return false;
-    reinterpret_cast<gnx::CAnyUtility*>(static_cast<intptr_t>(message->GetParam1()))->Deactivate();
-    return true;
-  }
-};
 
 // Keeps the rectangle of every "Redraw" while it is answered ({0, 0, 0, 0} for the
 // whole map).
@@ -64,7 +54,6 @@ class DistanceUtilityTest : public TownAppTest {
     if (HasFatalFailure()) return;
     gnx::CacheScreenDpi();
     m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
     m_World->tool.SetOwner(&m_World->map);
     m_View = new gnx::CMapView;
     UseProjection(1.0);
@@ -117,9 +106,7 @@ class DistanceUtilityTest : public TownAppTest {
   }
   uint32_t Vertices() { return Tool().GetCurrent() ? Tool().GetCurrent()->GetPoints()->GetCount() : 0; }
 
-  struct TWorld {
-    CStoppingOwner manager;
-    CMapDouble map;
+  struct TWorld : TMapToolWorld<CStoppingOwner, CMapDouble> {
     CDistanceUtility tool;
     CSurface surface{kWidth, kHeight};
   };

@@ -28,6 +28,7 @@
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/map_tool_world.h"
 #include "routes/route_task.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
@@ -85,10 +86,8 @@ class RouteTaskTest : public TownAppTest {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
     m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
     m_World->tool.SetOwner(&m_World->map);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
+    m_World->ShowMap(MapView0());
     gnx::CLayerView* view = MapView0()->FindLayer(demomap::kGraphLayer, 0, true, false);
     ASSERT_NE(view, nullptr);
     m_Graph = dynamic_cast<gnx::CGeoGraph*>(view->GetTable()->GetRecord(0));
@@ -139,9 +138,7 @@ class RouteTaskTest : public TownAppTest {
     return count;
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
+  struct TWorld : TMapToolWorld<> {
     CRouteToolDouble tool;
   };
   std::unique_ptr<TWorld> m_World;
