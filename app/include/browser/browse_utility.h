@@ -146,6 +146,9 @@ class CBrowseUtility : public CQuorlanUtility {
   // Attached to the manager's notices (nothing without a manager); true.
   bool DoActivate() override;
   bool DoDeactivate() override;
+  // The track and waypoint lists' commands: their tool bar (the list and map commands)
+  // and the application menu.
+  void CreateListCommands();
 
   gnx::CBrowseUtilityWnd m_Window;
   uint32_t m_SelectNew = 0;

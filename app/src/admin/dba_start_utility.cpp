@@ -7,6 +7,7 @@
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
@@ -17,12 +18,8 @@ namespace qrl {
 
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
+using gnx::PointerParam;
+using gnx::Whole;
 
 // The first map of the database's "Basic Maps"; null when it has none.
 gnx::CMapView* FirstBasicMap(gnx::CDatabaseProxy* proxy) {

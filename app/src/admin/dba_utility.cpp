@@ -5,6 +5,7 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/rect.h"
 #include "gnx/transaction.h"
@@ -107,10 +108,7 @@ namespace qrl {
 
 namespace {
 
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
+using gnx::PointerParam;
 
 gnx::CPackage* SettingsPackage(bool create) {
   gnx::CDatabase* system = gnx::CClient::GetDatabase(0);

@@ -5,6 +5,7 @@
 #include "dba_common.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
+#include "gnx/message_param.h"
 #include "gnx/modificator.h"
 #include "gnx/remote_server.h"
 #include "gnx/transaction.h"
@@ -42,7 +43,7 @@ constexpr int32_t kBitmaps[] = {118, 119, 144, 145, 146, 147, 513, 124, 148, 514
 constexpr int kDatabaseImage = 2, kOpenedDatabaseImage = 3, kMapImage = 5, kOpenedMapImage = 6;
 
 void* AsData(uint32_t data) { return reinterpret_cast<void*>(static_cast<uintptr_t>(data)); }
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 // The proxy's database, connected first: a database nobody opened yet in this run is
 // not connected.

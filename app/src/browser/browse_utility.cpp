@@ -11,6 +11,7 @@
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/ptr_array.h"
 #include "gnx/stream.h"
 #include "gnx/subtable.h"
@@ -22,6 +23,7 @@
 #include "gnxsys/string.h"
 #include "platform/window_messages.h"
 #include "selection/query_utility.h"
+#include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
 namespace {
@@ -34,7 +36,7 @@ constexpr const char16_t* kNoTable = u"No valid Table";
 // The one field whose degrees are written east or west instead of north or south.
 constexpr const char16_t* kLongitudeField = u"m_Longitude";
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 bool NameIs(gnx::CType* type, const char16_t* name) { return type && type->GetName()->IsEqual(name, true); }
 
@@ -454,6 +456,14 @@ void CBrowseUtility::ReleaseLinks() {
     m_QueryUtility->RunMessage(u"DetachSelNotify", this, &result, Whole(this));
   }
   m_QueryUtility = nullptr;
+}
+
+void CBrowseUtility::CreateListCommands() {
+  m_ToolBarCommands.Clear();
+  for (int32_t id : {144, 0, 306, 392, 288, 0, 150, 149, 145, 147, 146})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  m_MenuCommands.Clear();
+  AppendApplicationMenu({352, 353, 0, 304});
 }
 
 bool CBrowseUtility::DoActivate() {

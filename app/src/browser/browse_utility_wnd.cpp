@@ -6,6 +6,7 @@
 #include "gnx/class.h"
 #include "gnx/field.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
 #include "gnx/table.h"
@@ -16,6 +17,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/window_background.h"
 
 namespace gnx {
 
@@ -35,7 +37,7 @@ constexpr uint32_t kCaptionString = 156;
 // The property page's images: blank, green star, red star, padlock.
 constexpr uint32_t kPropertyBitmaps[] = {130, 127, 128, 129};
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
   TWinrect r{};
@@ -50,15 +52,6 @@ GRID_NOTIFY* Notice(NMHDR* header) { return reinterpret_cast<GRID_NOTIFY*>(heade
 
 void Handled(LRESULT* result, bool handled) {
   if (result) *result = handled ? 1 : 0;
-}
-
-void FillClient(CWindow* window, CCanvas* canvas) {
-  CRect client;
-  window->GetClientRect(&client);
-  CPtr<CBrush> brush(new CBrush);
-  brush->Create(CBrush::kSolid, static_cast<int32_t>(kBrowseWindowColor), 0);
-  canvas->FillRect(client, brush.Get());
-  brush.Remove();
 }
 
 // A field information's title: its alias in the interface language, else its name.
@@ -251,7 +244,7 @@ void CObjectListWnd::OnTimer(uint32_t) {
 }
 
 bool CObjectListWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillClient(this, canvas);
+  qrl::FillBackground(this, canvas, kBrowseWindowColor);
   return true;
 }
 
@@ -491,7 +484,7 @@ LRESULT CObjectPropertyWnd::OnCreate(LPARAM createStruct) {
 }
 
 bool CObjectPropertyWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillClient(this, canvas);
+  qrl::FillBackground(this, canvas, kBrowseWindowColor);
   return true;
 }
 

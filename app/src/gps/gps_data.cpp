@@ -1,6 +1,5 @@
 #include "qrl/gps_data.h"
 
-#include <bit>
 #include <cstring>
 #include <typeinfo>
 
@@ -19,21 +18,6 @@ gnxsys::CMutex g_PrecisionGpsDataMutex;
 constexpr uint32_t kTimeSize = 8;
 constexpr uint32_t kCoordSize = 8 + 8 + 4 + 4 + 4;
 constexpr uint32_t kPrecisionSize = 4 + 4 + 4;
-
-void WriteDouble(gnx::CStream* stream, double value) { stream->WriteU64(std::bit_cast<uint64_t>(value)); }
-void WriteFloat(gnx::CStream* stream, float value) { stream->WriteU32(std::bit_cast<uint32_t>(value)); }
-
-// REQUIRES: the caller checked that the bytes are there.
-double ReadDouble(gnx::CStream* stream) {
-  uint64_t bits = 0;
-  stream->ReadU64(bits);
-  return std::bit_cast<double>(bits);
-}
-float ReadFloat(gnx::CStream* stream) {
-  uint32_t bits = 0;
-  stream->ReadU32(bits);
-  return std::bit_cast<float>(bits);
-}
 
 template <class T>
 bool IsOfClass(CGpsData* record) {
@@ -111,21 +95,21 @@ void CCoordGpsData::CopyTo(CCoordGpsData* target) {
 
 bool CCoordGpsData::ObjectToBuffer(gnx::CStream* stream) {
   if (!stream) return false;
-  WriteDouble(stream, m_Latitude);
-  WriteDouble(stream, m_Longitude);
-  WriteFloat(stream, m_Elevation);
-  WriteFloat(stream, m_Speed);
-  WriteFloat(stream, m_Course);
+  stream->WriteDouble(m_Latitude);
+  stream->WriteDouble(m_Longitude);
+  stream->WriteFloat(m_Elevation);
+  stream->WriteFloat(m_Speed);
+  stream->WriteFloat(m_Course);
   return CGpsData::ObjectToBuffer(stream);
 }
 
 bool CCoordGpsData::ObjectFromBuffer(gnx::CStream* stream) {
   if (!stream || !stream->Expect(kCoordSize + kTimeSize)) return false;
-  m_Latitude = ReadDouble(stream);
-  m_Longitude = ReadDouble(stream);
-  m_Elevation = ReadFloat(stream);
-  m_Speed = ReadFloat(stream);
-  m_Course = ReadFloat(stream);
+  stream->ReadDouble(m_Latitude);
+  stream->ReadDouble(m_Longitude);
+  stream->ReadFloat(m_Elevation);
+  stream->ReadFloat(m_Speed);
+  stream->ReadFloat(m_Course);
   return CGpsData::ObjectFromBuffer(stream);
 }
 
@@ -180,17 +164,17 @@ gnxsys::CMutex* CPrecisionGpsData::GetClassMutex() { return &g_PrecisionGpsDataM
 
 bool CPrecisionGpsData::ObjectToBuffer(gnx::CStream* stream) {
   if (!stream) return false;
-  WriteFloat(stream, m_HDOP);
-  WriteFloat(stream, m_PDOP);
-  WriteFloat(stream, m_VDOP);
+  stream->WriteFloat(m_HDOP);
+  stream->WriteFloat(m_PDOP);
+  stream->WriteFloat(m_VDOP);
   return CGpsData::ObjectToBuffer(stream);
 }
 
 bool CPrecisionGpsData::ObjectFromBuffer(gnx::CStream* stream) {
   if (!stream || !stream->Expect(kPrecisionSize + kTimeSize)) return false;
-  m_HDOP = ReadFloat(stream);
-  m_PDOP = ReadFloat(stream);
-  m_VDOP = ReadFloat(stream);
+  stream->ReadFloat(m_HDOP);
+  stream->ReadFloat(m_PDOP);
+  stream->ReadFloat(m_VDOP);
   return CGpsData::ObjectFromBuffer(stream);
 }
 

@@ -22,6 +22,7 @@
 #include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/geo_point.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "gnxsys/timestamp.h"
@@ -38,7 +39,7 @@ namespace qrl {
 
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 constexpr int32_t kStateEntry = 262;
 constexpr int32_t kMapViewChanged = 327;
@@ -719,6 +720,53 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
   }
 }
 
+// The GPS work's state machine. Every command the utility does not take itself comes
+// here. A step that changes the state runs the machine again with kStateEntry in the
+// new state, until a step leaves the state as it was or ends the run ("no entry":
+// the new state's kStateEntry step is skipped). kMapViewChanged, in every state and
+// before the step, resets the fix filter and takes the view shown, its projection, and
+// the reference layer afresh. An event the table does not list leaves the state alone.
+//
+// clang-format off
+//   state       event               next state                         performed by
+//   ----------  ------------------  ---------------------------------  ------------------------------------------
+//   Off         kStateEntry         Off                                StopTimer, "DetachTask" to itself, Reset
+//   Off         kTracing            Tracing if the reader runs,        StartTracing ("AttachTask", StartTimer)
+//                                   else Connecting
+//   Idle        kStateEntry         Idle                               StartTimer, Reset
+//   Idle        kTracing            Tracing or Connecting, as above    StartTracing
+//   Idle        kNavigation         Navigating if the reader runs,     StartNavigation (the guidance tool run);
+//                                   else Idle                          no entry
+//   Idle        kPosition           Idle                               TakeFix
+//   Idle        kTick               Off                                -
+//   Idle        kShowTrackPoint     Idle                               the marker set at the track point
+//   Tracing     kStateEntry         Tracing                            the follower and filter reset,
+//                                                                      ForwardNew(kTracing), the tracing start
+//   Tracing     kNavigation         Navigating if the reader runs,     StartNavigation; no entry
+//                                   else Tracing
+//   Tracing     kPosition           Tracing                            FollowFix, ForwardCommand
+//   Tracing     kSatellites         Tracing                            ForwardCommand
+//   Tracing     kDisconnected       Idle                               ForwardNew(kDisconnected)
+//   Tracing     kStopTracing        Idle                               ForwardNew(kStopTracing); no entry
+//   Tracing     kNoData             Idle                               ShowNoData(Tracing)
+//   Navigating  kTracing            Tracing                            StopNavigation(Tracing); no entry
+//   Navigating  kStopNavigation     Idle                               StopNavigation(Idle); no entry
+//   Navigating  kPosition           Navigating                         while guidance runs: the fix time kept,
+//                                                                      FollowFix, then the guidance tool's
+//                                                                      kPosition (fix taken) and kSpeedRefresh
+//   Navigating  kDisconnected       Idle                               ForwardNew(kDisconnected)
+//   Navigating  kNoData             Navigating                         ShowNoData(Navigating), kStopNavigation
+//                                                                      to the guidance tool
+//   Connecting  kStateEntry         Connecting; Idle when the          the reader's handlers set, awaiting its
+//                                   reader does not start              first sentence, the reader started
+//   Connecting  kTracing,           Idle                               -
+//               kNavigation,
+//               kStopNavigation,
+//               kStopTracing
+//   Connecting  kConnected          Tracing                            "GpsConnect" to the owner
+//   Connecting  kTick               Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
+//                                   bad clock), else Connecting
+// clang-format on
 bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
   for (;;) {
     const int32_t before = m_State;

@@ -18,6 +18,7 @@
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/window_background.h"
 
 namespace {
 
@@ -60,15 +61,6 @@ gnx::CString Number(int32_t value) {
   char text[16];
   std::snprintf(text, sizeof text, "%d", value);
   return gnx::CString(text);
-}
-
-void FillBackground(gnx::CWindow* window, gnx::CCanvas* canvas) {
-  if (!canvas) return;
-  gnx::CBrush brush;
-  brush.Create(gnx::CBrush::kSolid, static_cast<int32_t>(kPageColour), 0);
-  gnx::CRect client;
-  window->GetClientRect(&client);
-  canvas->FillRect(client, &brush);
 }
 
 qrl::CQuorlanNavigationSettingUtility* ToolOf(gnx::CWindow* window) {
@@ -181,7 +173,7 @@ LRESULT CNavigationScaleWnd::OnCreate(LPARAM createStruct) {
 }
 
 bool CNavigationScaleWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillBackground(this, canvas);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 

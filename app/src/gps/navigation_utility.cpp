@@ -11,6 +11,7 @@
 #include "gnx/geo_graph.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/name_strategy.h"
 #include "gnx/point.h"
 #include "gnx/route.h"
@@ -94,7 +95,7 @@ uint32_t PictureOf(int32_t turnType) {
   }
 }
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 int64_t Send(gnx::CAnyObject* target, gnx::CAnyObject* sender, const char16_t* name, int64_t p1 = 0) {
   int64_t result = 0;
@@ -338,6 +339,31 @@ bool CNavigationUtility::IsFarOffRoute() {
   return recalc <= d;
 }
 
+// The guidance tool's state machine, run by the fixes the GPS utility hands on
+// (kPosition, once the fix is not the arrival) and the tool's own timer (kTick, before
+// arrival). A step that changes the state says the change (SayStateChange: the
+// deviation prompt on leaving the route, the on-route prompt on coming back to it) and
+// runs the machine again with kStateEntry in the new state, until the state stays.
+// "Off" is IsOffRoute (at the deviation tolerance or beyond, or the wrong way), "far
+// off" IsFarOffRoute (the same against the recalculation distance; never while that
+// distance is 0). Arrival and deactivation put the state back to kStarted outside this
+// machine. An event the table does not list leaves the state alone.
+//
+// clang-format off
+//   state       event        next state                             performed by
+//   ----------  -----------  -------------------------------------  --------------------------------------------
+//   kStarted    kPosition    kFarOff if far off, else kDeviating    -
+//                            if off, else kOnRoute
+//   kOnRoute    kPosition    kFarOff if far off, else kDeviating    ShowManeuver(kModeAnnounce) when
+//                            if off, else kOnRoute                  NewAnnouncement (in every case)
+//   kDeviating  kPosition    kFarOff if far off, else kOnRoute      to kFarOff: the next road's name and both
+//                            if not off, else kDeviating            distances cleared
+//   kFarOff     kStateEntry  kFarOff                                RecalculateRoute, the tick count reset
+//   kFarOff     kTick        kFarOff                                RecalculateRoute every m_RecalcPeriod + 1
+//                                                                   ticks
+//   kFarOff     kPosition    kOnRoute if not off, else kDeviating   the timer stopped on leaving; staying, the
+//                            if not far off, else kFarOff           timer started when the tick count is 0
+// clang-format on
 void CNavigationUtility::OnNavigationEvent(int32_t event) {
   for (;;) {
     const uint32_t before = m_State;

@@ -7,6 +7,7 @@
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnx/transactor.h"
@@ -25,7 +26,7 @@ constexpr int32_t kWaypointOnMap = 1054, kWaypointByGps = 1055, kWaypointByObjec
 constexpr int32_t kLoadWaypoints = 1058, kSaveWaypoints = 1059, kShowWaypoints = 1065, kHideWaypoints = 1066;
 constexpr uint32_t kNotepadName = 199;
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 }  // namespace
 

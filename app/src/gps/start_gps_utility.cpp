@@ -32,6 +32,7 @@
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_file_dlg.h"
 #include "shell/resource_instance.h"
+#include "shell/window_background.h"
 
 namespace gnx {
 
@@ -525,12 +526,7 @@ void CGpsDataWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 }
 
 bool CGpsDataWnd::OnEraseBkgnd(CCanvas* canvas) {
-  CRect client;
-  GetClientRect(&client);
-  CPtr<CBrush> brush(new CBrush);
-  brush->Create(CBrush::kSolid, static_cast<int32_t>(kStartGpsColor), 0);
-  canvas->FillRect(client, brush.Get());
-  brush.Remove();
+  qrl::FillBackground(this, canvas, kStartGpsColor);
   return true;
 }
 
@@ -709,12 +705,7 @@ void CSatelliteWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 }
 
 bool CSatelliteWnd::OnEraseBkgnd(CCanvas* canvas) {
-  CRect client;
-  GetClientRect(&client);
-  CPtr<CBrush> brush(new CBrush);
-  brush->Create(CBrush::kSolid, static_cast<int32_t>(kStartGpsColor), 0);
-  canvas->FillRect(client, brush.Get());
-  brush.Remove();
+  qrl::FillBackground(this, canvas, kStartGpsColor);
   return true;
 }
 

@@ -6,6 +6,7 @@
 
 #include "gnx/mapper.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "gnx/scaler.h"
@@ -17,7 +18,7 @@ namespace qrl {
 
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 // The low 16 bits of a 32-bit map coordinate, taken as signed.
 TCoord Low16(int32_t value) { return static_cast<TCoord>(static_cast<uint16_t>(value & 0xFFFF)); }

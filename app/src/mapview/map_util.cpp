@@ -12,6 +12,7 @@
 #include "gnx/geo_type.h"
 #include "gnx/library.h"
 #include "gnx/map_view.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/message.h"
 #include "gnx/rect.h"
@@ -39,13 +40,6 @@
 namespace gnx {
 
 namespace {
-
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
 
 RECT g_SavedFrameRect = {0, 0, 0, 0};
 
@@ -584,7 +578,7 @@ using gnx::PointerParam;
 constexpr const char16_t* kMapUtilityKey = u"CMapUtility";
 constexpr const char16_t* kFindStartKey = u"CQuorlanFindObjStartUtility";
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 }  // namespace
 

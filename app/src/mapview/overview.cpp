@@ -6,6 +6,7 @@
 #include "gnx/bitmap.h"
 #include "gnx/mapper.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "mapview/map_util.h"
@@ -17,7 +18,7 @@ namespace gnx {
 
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 constexpr char16_t kSchemeMapName[] = u"SchemeMap";
 

@@ -24,6 +24,7 @@
 #include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/window_background.h"
 #include "route_window_common.h"
 
 namespace {
@@ -36,7 +37,6 @@ constexpr int32_t kNewGroup = 414, kCopyGroup = 415, kDeleteGroup = 416, kDelete
 constexpr const char16_t* kGraphTransactionName = u"GraphTransaction";
 
 using gnx::routewnd::Dpi;
-using gnx::routewnd::FillPage;
 using gnx::routewnd::kPageColour;
 using gnx::routewnd::Margins;
 using gnx::routewnd::PointerParam;
@@ -190,7 +190,7 @@ void CLockedEdgesWnd::OnDestroy() {
 }
 
 bool CLockedEdgesWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillPage(this, canvas);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 
@@ -489,7 +489,7 @@ void CEdgeWnd::OnDestroy() {
 }
 
 bool CEdgeWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillPage(this, canvas);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 

@@ -12,6 +12,7 @@
 #include "gnx/geo_tools.h"
 #include "gnx/layer.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/name_strategy.h"
 #include "gnx/pen.h"
 #include "gnx/point.h"
@@ -40,12 +41,8 @@ namespace qrl {
 
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
+using gnx::PointerParam;
+using gnx::Whole;
 
 constexpr const char16_t* kRoutesName = u"ROUTES";
 constexpr const char16_t* kLayerTransaction = u"LAYER";

@@ -15,6 +15,7 @@
 #include "shell/map_databases.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/window_background.h"
 #include "route_window_common.h"
 
 namespace gnx {
@@ -136,13 +137,7 @@ LRESULT CRoutePointsUtilityWnd::OnCreate(LPARAM createStruct) {
 }
 
 bool CRoutePointsUtilityWnd::OnEraseBkgnd(CCanvas* canvas) {
-  if (!canvas) return true;
-  CBrush brush;
-  brush.Create(static_cast<CBrush::TBrushType>(1), static_cast<int32_t>(kPageColour),
-               static_cast<CBrush::TBrushStyle>(4));
-  CRect client;
-  GetClientRect(&client);
-  canvas->FillRect(client, &brush);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 

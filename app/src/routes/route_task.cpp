@@ -8,6 +8,7 @@
 #include "gnx/geo_type.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/name_strategy.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
@@ -21,12 +22,8 @@ namespace qrl {
 
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
+using gnx::PointerParam;
+using gnx::Whole;
 
 // The repaint rectangle before anything is united into it.
 gnx::CRect EmptyRect() { return gnx::CRect(32767, 32767, -32768, -32768); }

@@ -30,6 +30,7 @@
 #include "shell/quorlan_msg_box.h"
 #include "gnx/dialog.h"
 #include "shell/resource_instance.h"
+#include "shell/window_background.h"
 #include "route_window_common.h"
 
 namespace {
@@ -41,7 +42,6 @@ constexpr int32_t kDeleteMarked = 288, kShowOnMap = 306, kUnselectAll = 392;
 constexpr const char16_t* kRoutesName = u"ROUTES";
 
 using gnx::routewnd::Dpi;
-using gnx::routewnd::FillPage;
 using gnx::routewnd::kPageColour;
 using gnx::routewnd::PointerParam;
 using gnx::routewnd::Whole;
@@ -147,7 +147,7 @@ LRESULT CRouteListWnd::OnCreate(LPARAM createStruct) {
 }
 
 bool CRouteListWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillPage(this, canvas);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 
@@ -401,7 +401,7 @@ LRESULT CRoutePropertyWnd::OnCreate(LPARAM createStruct) {
 }
 
 bool CRoutePropertyWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillPage(this, canvas);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 
@@ -668,7 +668,7 @@ void CRouteEdgesWnd::OnDestroy() {
 }
 
 bool CRouteEdgesWnd::OnEraseBkgnd(CCanvas* canvas) {
-  FillPage(this, canvas);
+  qrl::FillBackground(this, canvas, kPageColour);
   return true;
 }
 

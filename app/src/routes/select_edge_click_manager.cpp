@@ -2,6 +2,7 @@
 
 #include "gnx/coord.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "routes/graph_utilities.h"
@@ -10,7 +11,7 @@ namespace qrl {
 
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 }  // namespace
 

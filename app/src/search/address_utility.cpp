@@ -5,6 +5,7 @@
 #include "gnx/layer.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/ptr_array.h"
 #include "gnx/query_context.h"
 #include "gnx/string_table.h"
@@ -23,7 +24,7 @@ constexpr const char16_t* kNameField = u"m_Name";
 constexpr const char16_t* kSettlementField = u"m_SettlementID";
 constexpr int32_t kIconBitmap = 151;
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 gnx::CLayer* LayerOf(gnx::CLayerView* view) { return view ? view->GetLayer() : nullptr; }
 

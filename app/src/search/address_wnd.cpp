@@ -20,6 +20,7 @@
 #include "selection/query_utility.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/window_background.h"
 
 namespace gnx {
 
@@ -231,7 +232,7 @@ void CAddressWnd::OnDestroy() {
 }
 
 bool CAddressWnd::OnEraseBkgnd(CCanvas* canvas) {
-  qrl::search::FillBackground(this, canvas, kBackgroundColor);
+  qrl::FillBackground(this, canvas, kBackgroundColor);
   return true;
 }
 

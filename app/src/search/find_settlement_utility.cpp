@@ -25,6 +25,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/window_background.h"
 
 namespace gnx {
 
@@ -239,7 +240,7 @@ void CQuorlanFindSettlementWnd::OnDestroy() {
 }
 
 bool CQuorlanFindSettlementWnd::OnEraseBkgnd(CCanvas* canvas) {
-  qrl::search::FillBackground(this, canvas, kBackgroundColor);
+  qrl::FillBackground(this, canvas, kBackgroundColor);
   return true;
 }
 

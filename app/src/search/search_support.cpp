@@ -1,8 +1,5 @@
 #include "search/search_support.h"
 
-#include "gnx/brush.h"
-#include "gnx/rect.h"
-
 namespace qrl::search {
 
 void WriteRows(gnx::CStream* stream, int32_t first, int32_t second) {
@@ -18,15 +15,6 @@ void ReadRows(gnx::CStream* stream, int32_t& first, int32_t& second) {
     first = a;
     second = b;
   }
-}
-
-void FillBackground(gnx::CWindow* window, gnx::CCanvas* canvas, uint32_t colour) {
-  gnx::CRect client;
-  window->GetClientRect(&client);
-  gnx::CPtr<gnx::CBrush> brush(new gnx::CBrush);
-  brush->Create(gnx::CBrush::kSolid, static_cast<int32_t>(colour), 0);
-  canvas->FillRect(client, brush.Get());
-  brush.Remove();
 }
 
 }  // namespace qrl::search

@@ -6,16 +6,13 @@
 
 #include "gnx/array.h"
 #include "gnx/class.h"
+#include "gnx/message_param.h"
 #include "gnx/object.h"
 
 namespace qrl::selection {
 
-inline intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
+using gnx::PointerParam;
+using gnx::Whole;
 
 // Whether the object's registered class, or an ancestor, bears the name (case ignored).
 inline bool IsOf(const gnx::CAnyObject* object, const char16_t* name) {

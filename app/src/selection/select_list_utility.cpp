@@ -19,6 +19,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/window_background.h"
 
 namespace gnx {
 
@@ -121,12 +122,7 @@ void CSelectListUtilityWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 }
 
 bool CSelectListUtilityWnd::OnEraseBkgnd(CCanvas* canvas) {
-  CRect client;
-  GetClientRect(&client);
-  CPtr<CBrush> brush(new CBrush);
-  brush->Create(1, static_cast<int32_t>(kBackgroundColor), 4);
-  canvas->FillRect(client, brush.Get());
-  brush.Remove();
+  qrl::FillBackground(this, canvas, kBackgroundColor);
   return true;
 }
 

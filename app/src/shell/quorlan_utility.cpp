@@ -3,6 +3,7 @@
 #include <string>
 
 #include "about/about_utility.h"
+#include "gnx/message_param.h"
 #include "gnxsys/file.h"
 #include "gnxsys/folders.h"
 #include "mapview/map_util.h"
@@ -17,7 +18,7 @@ namespace {
 
 constexpr uint32_t kModulePathCapacity = 260;
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 template <class T>
 T* PointerResult(int64_t value) {

@@ -3,6 +3,7 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
 #include "shell/container_app.h"
@@ -15,12 +16,8 @@ namespace {
 
 constexpr int32_t kNoCode = 0;
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
-template <class T>
-T* PointerParam(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
+using gnx::PointerParam;
+using gnx::Whole;
 
 }  // namespace
 

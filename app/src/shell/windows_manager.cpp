@@ -2,6 +2,7 @@
 
 #include "gnx/canvas.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "platform/focus.h"
@@ -64,7 +65,7 @@ namespace {
 
 constexpr gnx::TBorderStyle kNoBorderAdded = static_cast<gnx::TBorderStyle>(5);
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 gnx::CAnyUtility* ToolOf(const gnx::CMessage* message) {
   return reinterpret_cast<gnx::CAnyUtility*>(static_cast<intptr_t>(message->GetParam1()));

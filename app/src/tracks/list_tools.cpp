@@ -1,5 +1,6 @@
 #include "tracks/list_tools.h"
 
+#include "browser/browse_utility.h"
 #include "gnx/any_projection.h"
 #include "gnx/field.h"
 #include "gnx/geo_projection.h"
@@ -83,12 +84,6 @@ void MapToGeo(const gnx::CAnyProjection* projection, double x, double y, double&
   projection->ConvertToProjection(planeX, planeY, lon, lat, &geographic);
 }
 
-void FillListToolBar(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar) {
-  toolBar.Clear();
-  for (int32_t id : {144, 0, 306, 392, 288, 0, 150, 149, 145, 147, 146})
-    toolBar.Append(new CQuorlanCommand(tool, nullptr, id, nullptr));
-}
-
 int32_t RunConversion(CConverterService* service, const gnx::CString& title) {
   int32_t result = 2;
   {
@@ -124,6 +119,30 @@ bool AskToDelete(gnx::CAnyUtility* owner, uint32_t textId) {
   gnx::CString text;
   text.Load(GetResourceInstance(), textId);
   return ShowMessage(owner, gnx::CQuorlanMsgBox::kQuestion, text.GetBuffer()) == 1;
+}
+
+void DeleteSelectedAfterAsking(CBrowseUtility* list, uint32_t oneId, uint32_t severalId) {
+  gnx::CVector<uint32_t> rows;
+  list->GetSelectedRecords(rows);
+  if (!AskToDelete(list->GetOwner(), rows.GetCount() == 1 ? oneId : severalId)) return;
+  list->DeleteSelected();
+}
+
+bool HasSelectedRecords(CBrowseUtility* list) {
+  gnx::CVector<uint32_t> rows;
+  list->GetSelectedRecords(rows);
+  return rows.GetCount() > 0;
+}
+
+bool IsListShown(CBrowseUtility* list) {
+  gnx::CBrowseUtilityWnd& window = list->GetBrowseWnd();
+  return window.IsValidWindow() && window.IsVisible();
+}
+
+bool AnswerCommandState(CQuorlanCommand* command, bool enabled) {
+  command->SetEnabled(enabled);
+  command->SetChecked(false);
+  return true;
 }
 
 }  // namespace qrl::listtools

@@ -1,7 +1,5 @@
 #include "qrl/track.h"
 
-#include <bit>
-
 #include "gnx/canvas.h"
 #include "gnx/geo_projection.h"
 #include "gnx/modificator.h"
@@ -11,14 +9,6 @@ namespace qrl {
 namespace {
 
 constexpr int64_t kMillisecondsPerDay = gnx::CTimestamp::kMillisecondsPerDay;
-
-void WriteDouble(gnx::CStream* stream, double value) { stream->WriteU64(std::bit_cast<uint64_t>(value)); }
-bool ReadDouble(gnx::CStream* stream, double& value) {
-  uint64_t bits = 0;
-  if (!stream->ReadU64(bits)) return false;
-  value = std::bit_cast<double>(bits);
-  return true;
-}
 
 // The calendar date of a day number into date.
 void SetDayNumber(gnx::CDate& date, int32_t dayNumber) {
@@ -158,8 +148,8 @@ bool CTrack::ObjectToBuffer(gnx::CStream* stream) {
   m_StartTime.ObjectToBuffer(stream);
   m_Time.ObjectToBuffer(stream);
   m_Distance.ObjectToBuffer(stream);
-  WriteDouble(stream, m_SpeedOnTrack);
-  for (double v : {m_GeoMinX, m_GeoMinY, m_GeoMaxX, m_GeoMaxY}) WriteDouble(stream, v);
+  stream->WriteDouble(m_SpeedOnTrack);
+  for (double v : {m_GeoMinX, m_GeoMinY, m_GeoMaxX, m_GeoMaxY}) stream->WriteDouble(v);
   m_TrackPoints.ObjectToBuffer(stream);
   m_Tools.ObjectToBuffer(stream);
   return true;
@@ -171,10 +161,10 @@ bool CTrack::ObjectFromBuffer(gnx::CStream* stream) {
   if (!stream->ReadU8(visible)) return false;
   m_IsVisible = visible != 0;
   if (!m_StartDate.ObjectFromBuffer(stream) || !m_StartTime.ObjectFromBuffer(stream) ||
-      !m_Time.ObjectFromBuffer(stream) || !m_Distance.ObjectFromBuffer(stream) || !ReadDouble(stream, m_SpeedOnTrack))
+      !m_Time.ObjectFromBuffer(stream) || !m_Distance.ObjectFromBuffer(stream) || !stream->ReadDouble(m_SpeedOnTrack))
     return false;
   for (double* v : {&m_GeoMinX, &m_GeoMinY, &m_GeoMaxX, &m_GeoMaxY})
-    if (!ReadDouble(stream, *v)) return false;
+    if (!stream->ReadDouble(*v)) return false;
   return m_TrackPoints.ObjectFromBuffer(stream) && m_Tools.ObjectFromBuffer(stream) && !stream->IsUnderflow();
 }
 

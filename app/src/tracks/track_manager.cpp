@@ -171,11 +171,7 @@ bool CTrackManager::GetName(gnx::CString& name) {
   return true;
 }
 
-void CTrackManager::CreateCommands() {
-  FillListToolBar(this, m_ToolBarCommands);
-  m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
-}
+void CTrackManager::CreateCommands() { CreateListCommands(); }
 
 bool CTrackManager::GetToolBars(gnx::CAnyArray* toolBars) { return HandOutToolBar(toolBars); }
 
@@ -226,24 +222,17 @@ bool CTrackManager::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object)
 bool CTrackManager::OnUpdateCommand(CQuorlanCommand* command) {
   if (!command) return false;
   if (CBrowseUtility::OnUpdateCommand(command)) return true;
-  const bool listShown = m_Window.IsValidWindow() && m_Window.IsVisible();
+  const bool listShown = IsListShown(this);
   bool enabled = false;
   switch (command->GetCommandId()) {
-    case kDelete: {
-      gnx::CVector<uint32_t> rows;
-      GetSelectedRecords(rows);
-      enabled = m_CurrentTrack || rows.GetCount() > 0;
-      break;
-    }
+    case kDelete: enabled = m_CurrentTrack || HasSelectedRecords(this); break;
     case kMap:
     case kLoadTrack: enabled = listShown; break;
     case kSaveTrack: enabled = listShown && m_CurrentTrack; break;
     case kUnselectAll: enabled = HasMarkedObjects(); break;
     default: return false;
   }
-  command->SetEnabled(enabled);
-  command->SetChecked(false);
-  return true;
+  return AnswerCommandState(command, enabled);
 }
 
 void CTrackManager::SaveState(gnx::CStream* stream) {
@@ -334,12 +323,7 @@ void CTrackManager::ShowTracks(bool show) {
   SendTo(m_GpsUtility, u"Redraw", nullptr);
 }
 
-void CTrackManager::DeleteTracks() {
-  gnx::CVector<uint32_t> rows;
-  GetSelectedRecords(rows);
-  if (!AskToDelete(GetOwner(), rows.GetCount() == 1 ? kDeleteOne : kDeleteSeveral)) return;
-  DeleteSelected();
-}
+void CTrackManager::DeleteTracks() { DeleteSelectedAfterAsking(this, kDeleteOne, kDeleteSeveral); }
 
 void CTrackManager::UpdateVisibility(CTrack* track) {
   gnx::CMapView* view = m_GpsUtility ? m_GpsUtility->GetMapView() : nullptr;

@@ -1,7 +1,5 @@
 #include "qrl/track_point.h"
 
-#include <bit>
-
 #include "gnx/geo_projection.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
@@ -10,19 +8,6 @@ namespace qrl {
 namespace {
 
 constexpr uint32_t kOwnSize = 8 + 8 + 8 + 4 + 4 + 4 + 8 + 8;  // time, values, two references
-
-void WriteDouble(gnx::CStream* stream, double value) { stream->WriteU64(std::bit_cast<uint64_t>(value)); }
-void WriteFloat(gnx::CStream* stream, float value) { stream->WriteU32(std::bit_cast<uint32_t>(value)); }
-double ReadDouble(gnx::CStream* stream) {
-  uint64_t bits = 0;
-  stream->ReadU64(bits);
-  return std::bit_cast<double>(bits);
-}
-float ReadFloat(gnx::CStream* stream) {
-  uint32_t bits = 0;
-  stream->ReadU32(bits);
-  return std::bit_cast<float>(bits);
-}
 
 }  // namespace
 
@@ -85,11 +70,11 @@ bool CTrackPoint::ObjectToBuffer(gnx::CStream* stream) {
   if (!stream) return false;
   gnx::CGeoPoint::ObjectToBuffer(stream);
   m_Time.ObjectToBuffer(stream);
-  WriteDouble(stream, m_Latitude);
-  WriteDouble(stream, m_Longitude);
-  WriteFloat(stream, m_Elevation);
-  WriteFloat(stream, m_Course);
-  WriteFloat(stream, m_Speed);
+  stream->WriteDouble(m_Latitude);
+  stream->WriteDouble(m_Longitude);
+  stream->WriteFloat(m_Elevation);
+  stream->WriteFloat(m_Course);
+  stream->WriteFloat(m_Speed);
   m_SatteliteData.ObjectToBuffer(stream);
   m_PrecisionData.ObjectToBuffer(stream);
   return true;
@@ -99,11 +84,11 @@ bool CTrackPoint::ObjectFromBuffer(gnx::CStream* stream) {
   // This class's own size: a derived form has read its part already.
   if (!stream || !stream->Expect(CTrackPoint::GetPreferredSize())) return false;
   if (!gnx::CGeoPoint::ObjectFromBuffer(stream) || !m_Time.ObjectFromBuffer(stream)) return false;
-  m_Latitude = ReadDouble(stream);
-  m_Longitude = ReadDouble(stream);
-  m_Elevation = ReadFloat(stream);
-  m_Course = ReadFloat(stream);
-  m_Speed = ReadFloat(stream);
+  stream->ReadDouble(m_Latitude);
+  stream->ReadDouble(m_Longitude);
+  stream->ReadFloat(m_Elevation);
+  stream->ReadFloat(m_Course);
+  stream->ReadFloat(m_Speed);
   return m_SatteliteData.ObjectFromBuffer(stream) && m_PrecisionData.ObjectFromBuffer(stream);
 }
 

@@ -394,18 +394,9 @@ void CWaypointManager::SaveWaypoints() {
   service->GetWaypoints().Clear();
 }
 
-void CWaypointManager::DeleteWaypoints() {
-  gnx::CVector<uint32_t> rows;
-  GetSelectedRecords(rows);
-  if (!AskToDelete(GetOwner(), rows.GetCount() == 1 ? kDeleteOne : kDeleteSeveral)) return;
-  DeleteSelected();
-}
+void CWaypointManager::DeleteWaypoints() { DeleteSelectedAfterAsking(this, kDeleteOne, kDeleteSeveral); }
 
-void CWaypointManager::CreateCommands() {
-  FillListToolBar(this, m_ToolBarCommands);
-  m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
-}
+void CWaypointManager::CreateCommands() { CreateListCommands(); }
 
 bool CWaypointManager::GetToolBars(gnx::CAnyArray* toolBars) { return HandOutToolBar(toolBars); }
 
@@ -455,15 +446,10 @@ bool CWaypointManager::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* obje
 bool CWaypointManager::OnUpdateCommand(CQuorlanCommand* command) {
   if (!command) return false;
   if (CBrowseUtility::OnUpdateCommand(command)) return true;
-  const bool listShown = m_Window.IsValidWindow() && m_Window.IsVisible();
+  const bool listShown = IsListShown(this);
   bool enabled = false;
   switch (command->GetCommandId()) {
-    case kDelete: {
-      gnx::CVector<uint32_t> rows;
-      GetSelectedRecords(rows);
-      enabled = rows.GetCount() > 0;
-      break;
-    }
+    case kDelete: enabled = HasSelectedRecords(this); break;
     case kMap:
     case kLoadWaypoints: enabled = listShown; break;
     case kUnselectAll: enabled = HasMarkedObjects(); break;
@@ -474,9 +460,7 @@ bool CWaypointManager::OnUpdateCommand(CQuorlanCommand* command) {
     case kSaveWaypoints: enabled = listShown && (GetRowCount() - 1) > 0; break;
     default: return false;
   }
-  command->SetEnabled(enabled);
-  command->SetChecked(false);
-  return true;
+  return AnswerCommandState(command, enabled);
 }
 
 void CWaypointManager::SaveState(gnx::CStream* stream) {

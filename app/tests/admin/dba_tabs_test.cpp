@@ -18,6 +18,7 @@
 #include "gnx/grid_notify.h"
 #include "gnx/layer.h"
 #include "gnx/library.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/subtable.h"
@@ -37,7 +38,7 @@
 
 namespace {
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
 std::string Text(const char16_t* text) { return platform::ToUtf8(text ? text : u""); }
 

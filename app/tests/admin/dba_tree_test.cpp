@@ -18,6 +18,7 @@
 #include "demomap/inventory.h"
 #include "gnx/database.h"
 #include "gnx/library.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/page_format.h"
 #include "gnx/server.h"
@@ -43,7 +44,7 @@ namespace {
 
 using gnx::CQuorlanDBAWnd;
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
 
 class DBATreeTest : public qrl::testing::AppKernelTest {

@@ -16,6 +16,7 @@
 #include "demomap/inventory.h"
 #include "gnx/database.h"
 #include "gnx/library.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
 
 std::string ReadBytes(const std::string& path) {

@@ -17,6 +17,7 @@
 #include "gnx/database.h"
 #include "gnx/library.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
@@ -29,7 +30,7 @@
 
 namespace {
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 std::string Text(const char16_t* text) { return text ? platform::ToUtf8(text) : std::string(); }
 
 // One log for the owner and the map tool, so their order shows.

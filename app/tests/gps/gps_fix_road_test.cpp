@@ -23,6 +23,7 @@
 #include "gnx/layer_view.h"
 #include "gnx/layer_view_ex.h"
 #include "gnx/map_view.h"
+#include "gnx/message_param.h"
 #include "gnx/scaler.h"
 #include "gps/gps_utility.h"
 #include "mapview/map_util.h"
@@ -39,7 +40,7 @@
 namespace qrl::testing {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 class GpsFixRoadTest : public TownAppTest {
  protected:

@@ -10,6 +10,7 @@
 #include "demomap/inventory.h"
 #include "gnx/database.h"
 #include "gnx/layer.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/layer_view.h"
 #include "gnx/layer_view_ex.h"
@@ -21,7 +22,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 class GpsReferenceLayerTest : public TownAppTest {
  protected:

@@ -18,6 +18,7 @@
 #include "gnx/geo_projection.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/scaler.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
@@ -34,7 +35,7 @@
 namespace qrl::testing {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 // A tool that notes the commands handed to it.
 class CRecordingTool : public CQuorlanUtility {

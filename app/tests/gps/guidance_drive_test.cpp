@@ -22,6 +22,7 @@
 #include "demomap/inventory.h"
 #include "gnx/client.h"
 #include "gnx/library.h"
+#include "gnx/message_param.h"
 #include "gnx/server.h"
 #include "gnx/route_node.h"
 #include "gps/gps_utility.h"
@@ -44,7 +45,7 @@
 namespace qrl::testing {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 // The fix at which the guidance drive reaches its corner k (a fix a second).
 size_t FixAtCorner(size_t k) {

@@ -16,6 +16,7 @@
 #include "gnx/any_projection.h"
 #include "gnx/canvas.h"
 #include "gnx/mapper.h"
+#include "gnx/message_param.h"
 #include "gnx/projective_mapper.h"
 #include "gnx/scaler.h"
 #include "gnx/client.h"
@@ -45,6 +46,7 @@
 #include "qrl/gps_data.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/route_tool_world.h"
 #include "routes/graph_utilities.h"
 #include "platform/shell.h"
 #include "shell/container_app.h"
@@ -78,7 +80,7 @@ struct GuidanceTestAccess {
 namespace testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600), kIsland(-8500, -5000);
 
@@ -88,16 +90,8 @@ class GuidanceTest : public TownAppTest {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
     platform::ClearPlayedSounds();
-    m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
-    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
-    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
-    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
-    m_RouteTool = new CQuorlanGraphUtility;
-    m_RouteTool->SetOwner(&m_World->map);
-    ASSERT_TRUE(m_RouteTool->Activate());
+    m_World = std::make_unique<TRouteToolWorld>();
+    ASSERT_TRUE(m_World->RunRouteTool(MapView0(), m_RouteTool));
     m_World->map.script.Answer(u"GetUtility", Whole(m_RouteTool.Get()));
     gnx::TPoint start = kSouth, finish = kNorth;
     int64_t result = 0;
@@ -188,11 +182,7 @@ class GuidanceTest : public TownAppTest {
     for (int i = 0; i < n; ++i) Command(1051);
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
-  };
-  std::unique_ptr<TWorld> m_World;
+  std::unique_ptr<TRouteToolWorld> m_World;
   gnx::CPtr<CQuorlanGraphUtility> m_RouteTool;
   gnx::CRoute* m_Route = nullptr;
   gnx::CPtr<CGpsUtility> m_Gps;

@@ -9,6 +9,7 @@
 #include "gnx/filter.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/message_param.h"
 #include "gnx/scaler.h"
 #include "gnx/testing/heap_fixture.h"
 #include "platform/utf16.h"
@@ -18,7 +19,7 @@
 namespace qrl::testing {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 class OwnerChainTest : public gnx::testing::HeapTest {};
 

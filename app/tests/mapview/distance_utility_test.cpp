@@ -12,29 +12,20 @@
 #include "distance_support.h"
 #include "gnx/mapper.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/map_tool_world.h"
 #include "shell/quorlan_command.h"
 #include "shell/screen_scale.h"
 
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 std::u16string Text(const gnx::CString& text) { return text.GetBuffer() ? text.GetBuffer() : u""; }
-
-// Stops a tool on "StopUtility" as the utility manager does, after recording it.
-class CStoppingOwner : public CRecordingOwner {
- protected:
-  bool DoMessage(gnx::CMessage* message) override {
-    CRecordingOwner::DoMessage(message);
-    if (!message->IsName(u"StopUtility")) return false;
-    reinterpret_cast<gnx::CAnyUtility*>(static_cast<intptr_t>(message->GetParam1()))->Deactivate();
-    return true;
-  }
-};
 
 // Keeps the rectangle of every "Redraw" while it is answered ({0, 0, 0, 0} for the
 // whole map).
@@ -63,7 +54,6 @@ class DistanceUtilityTest : public TownAppTest {
     if (HasFatalFailure()) return;
     gnx::CacheScreenDpi();
     m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
     m_World->tool.SetOwner(&m_World->map);
     m_View = new gnx::CMapView;
     UseProjection(1.0);
@@ -116,9 +106,7 @@ class DistanceUtilityTest : public TownAppTest {
   }
   uint32_t Vertices() { return Tool().GetCurrent() ? Tool().GetCurrent()->GetPoints()->GetCount() : 0; }
 
-  struct TWorld {
-    CStoppingOwner manager;
-    CMapDouble map;
+  struct TWorld : TMapToolWorld<CStoppingOwner, CMapDouble> {
     CDistanceUtility tool;
     CSurface surface{kWidth, kHeight};
   };

@@ -11,6 +11,7 @@
 #include "gnx/canvas.h"
 #include "gnx/font.h"
 #include "gnx/grid_notify.h"
+#include "gnx/message_param.h"
 #include "gnx/pen.h"
 #include "gnx/ce_utility_tool_bar.h"
 #include "gnx/layer.h"
@@ -37,7 +38,7 @@
 namespace shelltest {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 std::u16string LayerName(gnx::CLayerView* view) {
   gnx::CLayer* layer = view ? view->GetLayer() : nullptr;

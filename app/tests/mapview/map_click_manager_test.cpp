@@ -8,27 +8,18 @@
 
 #include "gnx/coord.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/scaler.h"
 #include "mapview/map_tasks.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/map_tool_world.h"
 
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
-// Stops a tool on "StopUtility" as the utility manager does, after recording it.
-class CStoppingOwner : public CRecordingOwner {
- protected:
-  bool DoMessage(gnx::CMessage* message) override {
-    CRecordingOwner::DoMessage(message);
-    if (!message->IsName(u"StopUtility")) return false;
-    reinterpret_cast<gnx::CAnyUtility*>(static_cast<intptr_t>(message->GetParam1()))->Deactivate();
-    return true;
-  }
-};
+using gnx::Whole;
 
 // Copies the reported point while the message is being answered.
 class CClickReceiver : public gnx::CAnyObject {
@@ -53,7 +44,6 @@ class MapClickManagerTest : public TownAppTest {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
     m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
     m_World->clicks.SetOwner(&m_World->map);
     m_World->clicks.SetReceiver(&m_World->receiver);
   }
@@ -75,9 +65,7 @@ class MapClickManagerTest : public TownAppTest {
     return names;
   }
 
-  struct TWorld {
-    CStoppingOwner manager;
-    CFakeMapTool map;
+  struct TWorld : TMapToolWorld<CStoppingOwner> {
     CClickReceiver receiver;
     CMapClickManager clicks;
   };

@@ -16,6 +16,7 @@
 #include "gnx/geo_point.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
 #include "gnx/scaler.h"
@@ -40,7 +41,7 @@
 namespace shelltest {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 // --- the box history, without a window ---
 

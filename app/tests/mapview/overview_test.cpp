@@ -13,6 +13,7 @@
 #include "gnx/ce_utility_tool_bar.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/database.h"
 #include "gnx/scaler.h"
@@ -34,7 +35,7 @@
 namespace shelltest {
 namespace {
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 std::vector<int32_t> Ids(gnx::CArray<gnx::CAnyCommand>& commands) {
   std::vector<int32_t> ids;

@@ -23,6 +23,7 @@
 #include "gnx/grid_notify.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/route.h"
 #include "gnx/route_edge.h"
@@ -33,6 +34,7 @@
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/route_tool_world.h"
 #include "routes/graph_edit_utility.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_utility.h"
@@ -43,7 +45,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 
@@ -122,26 +124,16 @@ TCell Notify(gnx::CWindow& page, gnx::CGridCtrl& grid, UINT code, int32_t row, i
   std::_Exit(0);
 }
 
-class BlockingTest : public TownAppTest {
+class BlockingTest : public RouteToolTest {
  protected:
   void SetUp() override {
-    TownAppTest::SetUp();
+    RouteToolTest::SetUp();
     if (HasFatalFailure()) return;
-    m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
-    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
-    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
-    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
-    m_Route = new CQuorlanGraphUtility;
-    m_Route->SetOwner(&m_World->map);
-    ASSERT_TRUE(m_Route->Activate());
     m_Graph = m_Route->GetGraph();
     ASSERT_NE(m_Graph, nullptr);
   }
 
-  void TearDown() override { Stop(); TownAppTest::TearDown(); }
+  void TearDown() override { Stop(); RouteToolTest::TearDown(); }
 
   // Every tool stopped and the kernel let go of, so that another process reads the folder.
   void Stop() {
@@ -239,12 +231,6 @@ class BlockingTest : public TownAppTest {
     return out;
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
-  };
-  std::unique_ptr<TWorld> m_World;
-  gnx::CPtr<CQuorlanGraphUtility> m_Route;
   gnx::CPtr<gnx::CGeoGraph> m_Graph;
   gnx::CPtr<CRouteUtility> m_Routes;
   gnx::CPtr<CGraphEditUtility> m_Edit;

@@ -19,6 +19,7 @@
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/pen.h"
 #include "gnx/ptr_array.h"
@@ -37,6 +38,7 @@
 #include "qrl/nmea_service.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/map_tool_world.h"
 #include "routes/graph_edit_utility.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
@@ -48,7 +50,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 
@@ -134,13 +136,8 @@ class GraphUtilityTest : public TownAppTest {
   void SetUp() override {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
-    m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
-    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
-    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
-    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
+    m_World = std::make_unique<TMapToolWorld<>>();
+    m_World->ShowMapper(MapView0());
     m_TownGraph = MapView0()->FindLayer(demomap::kGraphLayer, 0, true, false);
     ASSERT_NE(m_TownGraph, nullptr);
   }
@@ -213,11 +210,7 @@ class GraphUtilityTest : public TownAppTest {
     return ids;
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
-  };
-  std::unique_ptr<TWorld> m_World;
+  std::unique_ptr<TMapToolWorld<>> m_World;
   std::vector<gnx::CPtr<CQuorlanGraphUtility>> m_Tools;
   gnx::CLayerView* m_TownGraph = nullptr;
 };

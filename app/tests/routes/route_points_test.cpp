@@ -12,6 +12,7 @@
 #include "gnx/graph.h"
 #include "gnx/grid_notify.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/route.h"
 #include "gnx/stream.h"
 #include "platform/input.h"
@@ -19,6 +20,7 @@
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/route_tool_world.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_points_utility.h"
 #include "routes/route_task.h"
@@ -28,25 +30,15 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
 
-class RoutePointsTest : public TownAppTest {
+class RoutePointsTest : public RouteToolTest {
  protected:
   void SetUp() override {
-    TownAppTest::SetUp();
+    RouteToolTest::SetUp();
     if (HasFatalFailure()) return;
-    m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
-    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
-    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
-    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
-    m_Route = new CQuorlanGraphUtility;
-    m_Route->SetOwner(&m_World->map);
-    ASSERT_TRUE(m_Route->Activate());
     m_Points = new CRoutePointsUtility;
     m_Points->SetOwner(m_Route.Get());
   }
@@ -57,12 +49,7 @@ class RoutePointsTest : public TownAppTest {
       m_Points->SetOwner(nullptr);
       m_Points.Remove();
     }
-    if (m_Route) {
-      m_Route->Deactivate();
-      m_Route.Remove();
-    }
-    m_World.reset();
-    TownAppTest::TearDown();
+    RouteToolTest::TearDown();
   }
 
   gnx::CRoutePointsUtilityWnd& Wnd() { return m_Points->GetPointsWnd(); }
@@ -123,12 +110,6 @@ class RoutePointsTest : public TownAppTest {
     return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u"");
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
-  };
-  std::unique_ptr<TWorld> m_World;
-  gnx::CPtr<CQuorlanGraphUtility> m_Route;
   gnx::CPtr<CRoutePointsUtility> m_Points;
 };
 

@@ -14,6 +14,7 @@
 #include "gnx/geo_point.h"
 #include "gnx/layer_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/point.h"
 #include "gnx/rect.h"
 #include "gnx/route.h"
@@ -27,6 +28,7 @@
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/map_tool_world.h"
 #include "routes/route_task.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
@@ -35,7 +37,7 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 
@@ -84,10 +86,8 @@ class RouteTaskTest : public TownAppTest {
     TownAppTest::SetUp();
     if (HasFatalFailure()) return;
     m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
     m_World->tool.SetOwner(&m_World->map);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
+    m_World->ShowMap(MapView0());
     gnx::CLayerView* view = MapView0()->FindLayer(demomap::kGraphLayer, 0, true, false);
     ASSERT_NE(view, nullptr);
     m_Graph = dynamic_cast<gnx::CGeoGraph*>(view->GetTable()->GetRecord(0));
@@ -138,9 +138,7 @@ class RouteTaskTest : public TownAppTest {
     return count;
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
+  struct TWorld : TMapToolWorld<> {
     CRouteToolDouble tool;
   };
   std::unique_ptr<TWorld> m_World;

@@ -15,6 +15,7 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/grid_notify.h"
+#include "gnx/message_param.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/geo_graph.h"
@@ -32,6 +33,7 @@
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "qrl/testing/route_tool_world.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_utility.h"
 #include "selection/query_utility.h"
@@ -43,41 +45,21 @@
 namespace qrl::testing {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
 
-class RouteUtilityTest : public TownAppTest {
+class RouteUtilityTest : public RouteToolTest {
  protected:
-  void SetUp() override {
-    TownAppTest::SetUp();
-    if (HasFatalFailure()) return;
-    m_World = std::make_unique<TWorld>();
-    m_World->map.SetOwner(&m_World->manager);
-    m_World->map.FitCanvas(MapView0());
-    m_World->map.script.Answer(u"GetInput", 1);
-    m_World->map.script.Answer(u"GetMapView", Whole(MapView0()));
-    m_World->manager.script.Answer(u"FindMapperUtility", Whole(&m_World->map));
-    m_World->manager.script.Answer(u"GetActiveUtility", Whole(&m_World->map));
-    m_Route = new CQuorlanGraphUtility;
-    m_Route->SetOwner(&m_World->map);
-    ASSERT_TRUE(m_Route->Activate());
-  }
-
   void TearDown() override {
     if (m_Routes) {
       m_Routes->GetRoutesWnd().DestroyWindow();
       m_Routes->SetOwner(nullptr);
       m_Routes.Remove();
     }
-    if (m_Route) {
-      m_Route->Deactivate();
-      m_Route.Remove();
-    }
-    m_World.reset();
-    TownAppTest::TearDown();
+    RouteToolTest::TearDown();
   }
 
   // One calculated route per name, renamed in "ROUTES".
@@ -129,12 +111,6 @@ class RouteUtilityTest : public TownAppTest {
     return out;
   }
 
-  struct TWorld {
-    CRecordingOwner manager;
-    CFakeMapTool map;
-  };
-  std::unique_ptr<TWorld> m_World;
-  gnx::CPtr<CQuorlanGraphUtility> m_Route;
   gnx::CPtr<CRouteUtility> m_Routes;
 };
 

@@ -10,6 +10,7 @@
 
 #include "gnx/layer.h"
 #include "gnx/map_view.h"
+#include "gnx/message_param.h"
 #include "gnx/ptr.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
@@ -20,7 +21,7 @@
 
 namespace qrl::searchtest {
 
-inline intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 class SearchTest : public qrl::testing::TownAppTest {
  public:

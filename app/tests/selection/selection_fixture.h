@@ -15,6 +15,7 @@
 #include "gnx/filter.h"
 #include "gnx/layer.h"
 #include "gnx/map_view.h"
+#include "gnx/message_param.h"
 #include "gnx/ptr.h"
 #include "gnx/subtable.h"
 #include "qrl/testing/app_fixture.h"
@@ -23,7 +24,7 @@
 
 namespace qrl::selectiontest {
 
-inline intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 // The manager with every selection mark recorded: the geometry's type, the tools and
 // the colour and mode of its parameters, in drawing order.

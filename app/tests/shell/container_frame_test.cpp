@@ -7,6 +7,7 @@
 
 #include "about/about_utility.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "platform/controls.h"
 #include "platform/debug_output.h"
 #include "platform/gdi.h"
@@ -31,7 +32,7 @@
 namespace shelltest {
 namespace {
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 
 // A window tool with command lists, the answers the frame and the base ask for, and a
 // record of the messages that reach it.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "gnx/message_param.h"
 #include "mapview/legend.h"
 #include "mapview/map_util.h"
 #include "platform/handles.h"
@@ -23,7 +24,7 @@ namespace {
 
 using platform::HandleKind;
 
-intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
+using gnx::Whole;
 
 constexpr std::array<HandleKind, 10> kGdiKinds = {
     HandleKind::kDC,      HandleKind::kBitmap, HandleKind::kPen,    HandleKind::kBrush,     HandleKind::kFont,

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "recording_tools.h"
 #include "shell/container_frame.h"
 #include "shell/utility_manager.h"
@@ -13,7 +14,7 @@
 namespace shelltest {
 namespace {
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 
 class UtilityManagerTest : public ManagerTest {
  protected:

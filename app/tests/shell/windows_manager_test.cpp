@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/rect.h"
 #include "platform/focus.h"
 #include "platform/window.h"
@@ -19,7 +20,7 @@
 namespace shelltest {
 namespace {
 
-intptr_t Whole(const void* p) { return reinterpret_cast<intptr_t>(p); }
+using gnx::Whole;
 
 std::vector<int> Box(const gnx::CRect& r) { return {r.GetMinX(), r.GetMinY(), r.GetMaxX(), r.GetMaxY()}; }
 

@@ -18,6 +18,7 @@
 #include "gnx/library.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/modificator.h"
 #include "gnx/page_format.h"
 #include "gnx/rect.h"
@@ -36,7 +37,7 @@
 namespace qrl {
 namespace {
 
-int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
+using gnx::Whole;
 
 // The map window the GPS utility works in: the town's map view and a canvas on it.
 class CTownWindow : public CQuorlanUtility {

@@ -73,12 +73,17 @@ class CStream : public CAnyDomain {
   void WriteU64(uint64_t value);
   void WriteI32(int32_t value) { WriteU32(static_cast<uint32_t>(value)); }
   void WriteI64(int64_t value) { WriteU64(static_cast<uint64_t>(value)); }
+  // IEEE bits as they are (NaN payloads and -0.0 included), least significant first.
+  void WriteFloat(float value);
+  void WriteDouble(double value);
   bool ReadU8(uint8_t& value);
   bool ReadU16(uint16_t& value);
   bool ReadU32(uint32_t& value);
   bool ReadU64(uint64_t& value);
   bool ReadI32(int32_t& value);
   bool ReadI64(int64_t& value);
+  bool ReadFloat(float& value);
+  bool ReadDouble(double& value);
 
   // The stream's bytes in the byte-buffer form (u32 count, then the bytes); the
   // position is neither written nor changed by reading.

@@ -1,6 +1,7 @@
 #include "gnx/stream.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 namespace gnx {
@@ -71,6 +72,10 @@ void CStream::WriteU64(uint64_t value) {
   Write(bytes, 8);
 }
 
+void CStream::WriteFloat(float value) { WriteU32(std::bit_cast<uint32_t>(value)); }
+
+void CStream::WriteDouble(double value) { WriteU64(std::bit_cast<uint64_t>(value)); }
+
 namespace {
 
 // Reads count little-endian bytes into value; false (value 0) when they were not all
@@ -120,6 +125,20 @@ bool CStream::ReadI64(int64_t& value) {
   uint64_t v;
   bool ok = ReadU64(v);
   value = static_cast<int64_t>(v);
+  return ok;
+}
+
+bool CStream::ReadFloat(float& value) {
+  uint32_t bits;
+  bool ok = ReadU32(bits);
+  value = std::bit_cast<float>(bits);
+  return ok;
+}
+
+bool CStream::ReadDouble(double& value) {
+  uint64_t bits;
+  bool ok = ReadU64(bits);
+  value = std::bit_cast<double>(bits);
   return ok;
 }
 

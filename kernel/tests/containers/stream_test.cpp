@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -145,6 +146,40 @@ TEST_F(StreamTest, LittleEndianFieldsGoldenBytes) {
   EXPECT_EQ(f, -3);
   EXPECT_FALSE(s.ReadU32(c));
   EXPECT_EQ(c, 0u);
+
+  // Floating fields keep their IEEE bits exactly: the sign of -0.0 and a NaN's payload
+  // survive the round trip, since stored points and GPS records compare them bytewise.
+  CStream ieee;
+  ieee.WriteDouble(-2.5);
+  ieee.WriteDouble(-0.0);
+  ieee.WriteDouble(std::bit_cast<double>(0x7FF8000000000123ull));
+  ieee.WriteFloat(1.5f);
+  ieee.WriteFloat(-0.0f);
+  ieee.WriteFloat(std::bit_cast<float>(0x7FC00045u));
+  std::vector<uint8_t> ieeeGolden = {0, 0, 0, 0, 0, 0, 0x04, 0xC0,           // -2.5
+                                     0, 0, 0, 0, 0, 0, 0, 0x80,              // -0.0
+                                     0x23, 0x01, 0, 0, 0, 0, 0xF8, 0x7F,     // NaN 0x123
+                                     0, 0, 0xC0, 0x3F,                       // 1.5f
+                                     0, 0, 0, 0x80,                          // -0.0f
+                                     0x45, 0, 0xC0, 0x7F};                   // NaN 0x45
+  EXPECT_EQ(BytesOf(ieee), ieeeGolden);
+  ieee.Seek(0);
+  double d1, d2, d3;
+  float f1, f2, f3;
+  ASSERT_TRUE(ieee.ReadDouble(d1) && ieee.ReadDouble(d2) && ieee.ReadDouble(d3) && ieee.ReadFloat(f1) &&
+              ieee.ReadFloat(f2) && ieee.ReadFloat(f3));
+  EXPECT_EQ(d1, -2.5);
+  EXPECT_EQ(std::bit_cast<uint64_t>(d2), 0x8000000000000000ull);
+  EXPECT_EQ(std::bit_cast<uint64_t>(d3), 0x7FF8000000000123ull);
+  EXPECT_EQ(f1, 1.5f);
+  EXPECT_EQ(std::bit_cast<uint32_t>(f2), 0x80000000u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(f3), 0x7FC00045u);
+  d1 = 7.0;
+  f1 = 7.0f;
+  EXPECT_FALSE(ieee.ReadDouble(d1));
+  EXPECT_FALSE(ieee.ReadFloat(f1));
+  EXPECT_EQ(std::bit_cast<uint64_t>(d1), 0u);
+  EXPECT_EQ(std::bit_cast<uint32_t>(f1), 0u);
 }
 
 TEST_F(StreamTest, StreamInsideAStream) {

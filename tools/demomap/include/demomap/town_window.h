@@ -8,6 +8,7 @@
 #include "gnx/canvas.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnx/ptr.h"
 #include "gnx/scaler.h"
 #include "shell/quorlan_utility.h"
@@ -27,19 +28,17 @@ class CTownWindow : public qrl::CQuorlanUtility {
  protected:
   bool DoMessage(gnx::CMessage* message) override {
     if (message->IsName(u"GetMapView")) {
-      message->SetResult(Whole(m_View));
+      message->SetResult(gnx::Whole(m_View));
       return true;
     }
     if (message->IsName(u"GetCanvas")) {
-      message->SetResult(Whole(m_Canvas.Get()));
+      message->SetResult(gnx::Whole(m_Canvas.Get()));
       return true;
     }
     return qrl::CQuorlanUtility::DoMessage(message);
   }
 
  private:
-  static int64_t Whole(const void* pointer) { return static_cast<int64_t>(reinterpret_cast<intptr_t>(pointer)); }
-
   gnx::CMapView* m_View;
   gnx::CPtr<gnx::CCanvas> m_Canvas;
 };

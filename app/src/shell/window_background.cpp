@@ -1,0 +1,17 @@
+#include "shell/window_background.h"
+
+#include "gnx/brush.h"
+#include "gnx/rect.h"
+
+namespace qrl {
+
+void FillBackground(gnx::CWindow* window, gnx::CCanvas* canvas, uint32_t colour) {
+  if (!canvas) return;
+  gnx::CBrush brush;
+  brush.Create(gnx::CBrush::kSolid, static_cast<int32_t>(colour), 0);
+  gnx::CRect client;
+  window->GetClientRect(&client);
+  canvas->FillRect(client, &brush);
+}
+
+}  // namespace qrl

@@ -1,0 +1,14 @@
+#include "qrl/testing/map_tool_world.h"
+
+#include "gnx/utility.h"
+
+namespace qrl::testing {
+
+bool CStoppingOwner::DoMessage(gnx::CMessage* message) {
+  CRecordingOwner::DoMessage(message);
+  if (!message->IsName(u"StopUtility")) return false;
+  gnx::PointerParam<gnx::CAnyUtility>(message->GetParam1())->Deactivate();
+  return true;
+}
+
+}  // namespace qrl::testing
