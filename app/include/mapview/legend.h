@@ -16,6 +16,7 @@
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -75,7 +76,7 @@ namespace qrl {
 class CQuorlanMapLegendUtility : public CQuorlanUtility {
  public:
   static constexpr uint32_t kNameText = 208;
-  static constexpr int32_t kShowMap = 306;
+  static constexpr int32_t kShowMap = qrl::kCmdShowOnMap;
 
   CQuorlanMapLegendUtility();
   ~CQuorlanMapLegendUtility() override;

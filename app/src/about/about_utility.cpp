@@ -9,6 +9,7 @@
 #include "gnx/message.h"
 #include "gnx/rect.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -180,7 +181,8 @@ bool CQuorlanAboutUtility::OnUpdateCommand(CQuorlanCommand* command) {
 void CQuorlanAboutUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {144, 0, kMapCommand, 150, 149, 145, 147, 146})
+  for (int32_t id :
+       {kCmdMenu, 0, kMapCommand, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   AppendApplicationMenu({353, 0, 304});
 }

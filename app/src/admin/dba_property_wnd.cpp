@@ -1,11 +1,15 @@
 #include "admin/dba_property_wnd.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "admin/dba_utility.h"
 #include "dba_common.h"
 #include "gnx/bitmap.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
 #include "gnx/geo_projection.h"
+#include "gnx/layout_map.h"
 #include "gnx/map_view.h"
 #include "gnx/modificator.h"
 #include "gnx/package.h"
@@ -58,20 +62,11 @@ void FillPage(CWindow* window, CCanvas* canvas) {
 const TWinrect* FactLayout(TWinrect (&map)[4], bool& built, int32_t gridID) {
   if (built) return map;
   CacheScreenDpi();
-  const struct {
-    uint32_t flags;
-    int32_t id;
-  } entries[4] = {{20, static_cast<int32_t>((static_cast<uint32_t>(ScaleY(2)) << 16) |
-                                            (static_cast<uint32_t>(ScaleX(2)) & 0xFFFF))},
-                  {8, gridID},
-                  {240, -1},
-                  {0, -1}};
-  for (int i = 0; i < 4; ++i) {
-    map[i] = TWinrect{};
-    map[i].m_Flags = entries[i].flags;
-    map[i].m_ID = entries[i].id;
-    map[i].m_InUse = true;
-  }
+  using namespace layout;
+  // The closing records carry the spacer id -1, as the page's first maps had them.
+  const TWinrect records[4] = {Column(Margins(ScaleX(2), ScaleY(2))), ToFit(gridID), Record(kWinrectGroupEnd, -1),
+                               Record(0, -1)};
+  std::copy(std::begin(records), std::end(records), map);
   built = true;
   return map;
 }

@@ -5,6 +5,7 @@
 #include "browser/browse_utility.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
@@ -36,15 +37,6 @@ constexpr uint32_t kCaptionString = 156;
 constexpr uint32_t kPropertyBitmaps[] = {130, 127, 128, 129};
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
-
-TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
-  TWinrect r{};
-  r.m_Flags = flags;
-  r.m_ID = id;
-  r.m_Param = param;
-  r.m_InUse = true;
-  return r;
-}
 
 GRID_NOTIFY* Notice(NMHDR* header) { return reinterpret_cast<GRID_NOTIFY*>(header); }
 
@@ -175,21 +167,23 @@ CObjectListWnd::~CObjectListWnd() { gnxsys::CTimer::Stop(this); }
 qrl::CBrowseUtility* CObjectListWnd::Tool() const { return dynamic_cast<qrl::CBrowseUtility*>(GetOwner()); }
 
 const TWinrect* CObjectListWnd::GetLayoutMap() {
-  // Made on first use, at the screen's resolution; the margins stay 2 pixels.
+  // Made on first use, at the screen's resolution. The root's margins sit in its
+  // parameter, which the layout does not read, so the list has none.
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
     return std::vector<TWinrect>{
-        Rec(0x14, 0, 2 << 16 | 2),
-        Rec(0x01, kLabelID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kSearchID, ScaleY(18)),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0x04, kGridID),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0x01, kSelectNewID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0xF0),
-        Rec(0),
+        Column(0, kWinrectRest, Margins(2, 2)),
+        Fixed(kLabelID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kSearchID, ScaleY(18)),
+        Fixed(kSpacer, ScaleY(2)),
+        Rest(kGridID),
+        Fixed(kSpacer, ScaleY(2)),
+        Fixed(kSelectNewID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(2)),
+        End(),
+        Last(),
     };
   }();
   return map.data();
@@ -440,12 +434,14 @@ qrl::CBrowseUtility* CObjectPropertyWnd::Tool() const { return dynamic_cast<qrl:
 
 const TWinrect* CObjectPropertyWnd::GetLayoutMap() {
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
     return std::vector<TWinrect>{
-        Rec(0x14, 0, ScaleY(2) << 16 | (ScaleX(2) & 0xFFFF)),
-        Rec(0x08, kGridID),
-        Rec(0xF0),
-        Rec(0),
+        // The margins in the parameter, as the list's: the layout does not read them.
+        Column(0, kWinrectRest, Margins(ScaleX(2), ScaleY(2))),
+        ToFit(kGridID),
+        End(),
+        Last(),
     };
   }();
   return map.data();

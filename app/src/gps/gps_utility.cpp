@@ -30,6 +30,7 @@
 #include "qrl/converter_service.h"
 #include "qrl/state_values.h"
 #include "qrl/track_point.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -41,25 +42,25 @@ namespace {
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 
 constexpr int32_t kStateEntry = 262;
-constexpr int32_t kMapViewChanged = 327;
-constexpr int32_t kNavigationSettings = 1024;
-constexpr int32_t kTracing = 1025;
-constexpr int32_t kNavigation = 1026;
-constexpr int32_t kStopNavigation = 1027;
-constexpr int32_t kStartGps = 1028;
-constexpr int32_t kTracks = 1029;
-constexpr int32_t kPosition = 1030;
-constexpr int32_t kConnected = 1031;
-constexpr int32_t kDisconnected = 1032;
+constexpr int32_t kMapViewChanged = qrl::kCmdMapViewChanged;
+constexpr int32_t kNavigationSettings = qrl::kCmdNavigationSettings;
+constexpr int32_t kTracing = qrl::kCmdTracing;
+constexpr int32_t kNavigation = qrl::kCmdNavigation;
+constexpr int32_t kStopNavigation = qrl::kCmdStopNavigation;
+constexpr int32_t kStartGps = qrl::kCmdStartGps;
+constexpr int32_t kTracks = qrl::kCmdTracks;
+constexpr int32_t kPosition = qrl::kCmdPosition;
+constexpr int32_t kConnected = qrl::kCmdGpsConnected;
+constexpr int32_t kDisconnected = qrl::kCmdGpsDisconnected;
 constexpr int32_t kTick = 1033;
 constexpr int32_t kSatellites = 1034;
-constexpr int32_t kShowTrackPoint = 1036;
-constexpr int32_t kStopTracing = 1038;
+constexpr int32_t kShowTrackPoint = qrl::kCmdTrackPoint;
+constexpr int32_t kStopTracing = qrl::kCmdStopTracing;
 constexpr int32_t kNoData = 1053;
-constexpr int32_t kLoadTrack = 1060;
-constexpr int32_t kSaveTrack = 1061;
-constexpr int32_t kShowTracks = 1067;
-constexpr int32_t kHideTracks = 1068;
+constexpr int32_t kLoadTrack = qrl::kCmdLoadTrack;
+constexpr int32_t kSaveTrack = qrl::kCmdSaveTrackToFile;
+constexpr int32_t kShowTracks = qrl::kCmdShowTracks;
+constexpr int32_t kHideTracks = qrl::kCmdHideTracks;
 constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;

@@ -24,6 +24,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_msg_box.h"
@@ -34,12 +35,12 @@ namespace qrl {
 namespace {
 
 constexpr int32_t kStateEntry = 262;
-constexpr int32_t kExit = 304;
-constexpr int32_t kRecalculate = 411;
-constexpr int32_t kNavigationSettings = 1024;
-constexpr int32_t kTracing = 1025;
-constexpr int32_t kStopNavigation = 1027;
-constexpr int32_t kPosition = 1030;
+constexpr int32_t kExit = qrl::kCmdExit;
+constexpr int32_t kRecalculate = qrl::kCmdRecalculateRoute;
+constexpr int32_t kNavigationSettings = qrl::kCmdNavigationSettings;
+constexpr int32_t kTracing = qrl::kCmdTracing;
+constexpr int32_t kStopNavigation = qrl::kCmdStopNavigation;
+constexpr int32_t kPosition = qrl::kCmdPosition;
 constexpr int32_t kTick = 1051;
 constexpr int32_t kSpeedRefresh = 1069;
 

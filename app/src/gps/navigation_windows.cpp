@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <iterator>
 
 #include "gnx/canvas.h"
 #include "gnx/font.h"
 #include "gnx/geo_type.h"
+#include "gnx/layout_map.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/pen.h"
@@ -455,19 +458,10 @@ CNavigationUtilityWnd::~CNavigationUtilityWnd() { gnxsys::CTimer::Stop(this); }
 const RECT& CNavigationUtilityWnd::SavedFrameRect() { return g_SavedFrameRect; }
 
 const TWinrect* CNavigationUtilityWnd::GetLayoutMap() {
+  using namespace layout;
   static TWinrect map[5];
-  const struct {
-    uint32_t kind;
-    int32_t id;
-    int32_t size;
-  } entries[5] = {{20, 0, 0}, {4, kMapId, 0}, {1, kStatusId, Sy(kStripHeight)}, {240, 0, 0}, {0, 0, 0}};
-  for (int i = 0; i < 5; ++i) {
-    map[i] = TWinrect{};
-    map[i].m_Flags = entries[i].kind;
-    map[i].m_ID = entries[i].id;
-    map[i].m_Param = entries[i].size;
-    map[i].m_InUse = true;
-  }
+  const TWinrect records[5] = {Column(), Rest(kMapId), Fixed(kStatusId, Sy(kStripHeight)), End(), Last()};
+  std::copy(std::begin(records), std::end(records), map);
   return map;
 }
 

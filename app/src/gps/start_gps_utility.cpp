@@ -28,6 +28,7 @@
 #include "qrl/track_point.h"
 #include "platform/gdi/sys_color.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_file_dlg.h"
@@ -38,13 +39,13 @@ namespace gnx {
 namespace {
 
 constexpr UINT kClicked = 0;
-constexpr int32_t kFirstSentence = 1031, kSourceClosed = 1032;
+constexpr int32_t kFirstSentence = qrl::kCmdGpsConnected, kSourceClosed = qrl::kCmdGpsDisconnected;
 constexpr uint32_t kStartText = 101, kStopText = 102;
 constexpr uint32_t kSettingTab = 103, kDataTab = 94, kSatelliteTab = 134;
 constexpr auto kPageBorder = static_cast<TBorderStyle>(5);
 constexpr int32_t kScrollStep = 50;
 constexpr int32_t kLargePicturesDpi = 130;
-constexpr int32_t kPositionCommand = 1030, kTrackPointCommand = 1036;
+constexpr int32_t kPositionCommand = qrl::kCmdPosition, kTrackPointCommand = qrl::kCmdTrackPoint;
 constexpr uint32_t kLocationText = 128;
 constexpr uint32_t kRowTexts[5] = {129, 130, 131, 132, 133};
 constexpr int32_t kDataRowHeight = 18, kLabelColumnWidth = 100;
@@ -1016,7 +1017,7 @@ void CQuorlanStartGpsUtilityWnd::OnTabChange(NMHDR* header, LRESULT* result) {
 namespace qrl {
 
 namespace {
-constexpr int32_t kMapCommand = 306;
+constexpr int32_t kMapCommand = qrl::kCmdShowOnMap;
 constexpr uint32_t kToolName = 136;
 }  // namespace
 
@@ -1051,7 +1052,8 @@ gnx::CString CQuorlanStartGpsUtility::GetHelpFile() { return gnx::CString(u"help
 void CQuorlanStartGpsUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {144, 0, 306, 0, 150, 149, 145, 147, 146})
+  for (int32_t id :
+       {kCmdMenu, 0, kCmdShowOnMap, 0, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   AppendApplicationMenu({352, 353, 0, 304});
 }

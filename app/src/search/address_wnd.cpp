@@ -7,6 +7,7 @@
 #include "gnx/btree_index.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
@@ -37,15 +38,6 @@ constexpr int32_t kCheckColumnChars = 20;
 // Column 1 of the lists: left aligned, vertically centred.
 constexpr auto kTextAlignment = static_cast<CFont::TAlignment>(9);
 constexpr int32_t kSpacer = -1;
-
-TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
-  TWinrect r{};
-  r.m_Flags = flags;
-  r.m_ID = id;
-  r.m_Param = param;
-  r.m_InUse = true;
-  return r;
-}
 
 GRID_NOTIFY* Notice(NMHDR* header) { return reinterpret_cast<GRID_NOTIFY*>(header); }
 
@@ -119,32 +111,33 @@ bool CAddressWnd::LoadState(CStream* stream) {
 const TWinrect* CAddressWnd::GetLayoutMap() {
   // Made on first use, at the screen's resolution.
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
-    const int32_t margins = ScaleY(1) << 16 | (ScaleX(1) & 0xFFFF);
+    const int32_t margins = Margins(ScaleX(1), ScaleY(1));
     return std::vector<TWinrect>{
-        Rec(0x14, margins),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x01, kTitleID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x24),
-        Rec(0x14),
-        Rec(0x01, kStreetLabelID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kStreetEditID, ScaleY(17)),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x04, kStreetListID),
-        Rec(0xF0),
-        Rec(0x01, kSpacer, ScaleX(1)),
-        Rec(0x18),
-        Rec(0x08, kHouseLabelID),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kHouseEditID, ScaleY(17)),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x04, kHouseListID),
-        Rec(0xF0),
-        Rec(0xF0),
-        Rec(0xF0),
-        Rec(0),
+        Column(margins),
+        Fixed(kSpacer, ScaleY(3)),
+        Fixed(kTitleID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(3)),
+        Row(),
+        Column(),
+        Fixed(kStreetLabelID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kStreetEditID, ScaleY(17)),
+        Fixed(kSpacer, ScaleY(3)),
+        Rest(kStreetListID),
+        End(),
+        Fixed(kSpacer, ScaleX(1)),
+        Column(0, kWinrectToFit),
+        ToFit(kHouseLabelID),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kHouseEditID, ScaleY(17)),
+        Fixed(kSpacer, ScaleY(3)),
+        Rest(kHouseListID),
+        End(),
+        End(),
+        End(),
+        Last(),
     };
   }();
   return map.data();

@@ -16,6 +16,7 @@
 #include "query_internal.h"
 #include "selection/query_utility.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -521,14 +522,15 @@ bool CSelectListUtility::DoDeactivate() {
 
 void CSelectListUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, kMapCommand, kDeleteCommand, 0, 150, 149})
+  for (int32_t id : {kCmdMenu, 0, kMapCommand, kDeleteCommand, 0, kCmdFindObjects, kCmdNotepad})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   if (CQueryUtility* manager = GetManager()) {
     gnx::CPtrArray<gnx::CAnyObject> selected;
     manager->GatherSelected(&selected);
     if (selected.GetCount() > 0) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, kSelectedCommand, nullptr));
   }
-  for (int32_t id : {147, 146}) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  for (int32_t id : {kCmdFindRoutes, kCmdGps})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
   AppendApplicationMenu({352, 353, 0, 304});
 }

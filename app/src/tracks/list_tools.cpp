@@ -10,6 +10,7 @@
 #include "gnx/message.h"
 #include "gnx/table_view.h"
 #include "qrl/converter_service.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -85,7 +86,9 @@ void MapToGeo(const gnx::CAnyProjection* projection, double x, double y, double&
 
 void FillListToolBar(gnx::CAnyUtility* tool, gnx::CArray<gnx::CAnyCommand>& toolBar) {
   toolBar.Clear();
-  for (int32_t id : {144, 0, 306, 392, 288, 0, 150, 149, 145, 147, 146})
+  for (int32_t id :
+       {qrl::kCmdMenu, 0, qrl::kCmdShowOnMap, qrl::kCmdUnselectAll, qrl::kCmdDeleteMarked, 0, qrl::kCmdFindObjects,
+        qrl::kCmdNotepad, qrl::kCmdSelectedObjects, qrl::kCmdFindRoutes, qrl::kCmdGps})
     toolBar.Append(new CQuorlanCommand(tool, nullptr, id, nullptr));
 }
 
