@@ -79,7 +79,7 @@ namespace qrl {
 
 class CQuorlanNavigationSchemeUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 181;
+  static constexpr uint32_t kNameText = qrl::kStrMapBrowsingTitle;
   static constexpr int32_t kShowMap = qrl::kCmdShowOnMap, kShrink = qrl::kCmdZoomInStep, kGrow = qrl::kCmdZoomOutStep;
 
   CQuorlanNavigationSchemeUtility();

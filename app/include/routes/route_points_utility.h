@@ -96,7 +96,7 @@ namespace qrl {
 
 class CRoutePointsUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 217;
+  static constexpr uint32_t kNameText = qrl::kStrRoutePointsTitle;
   static constexpr int32_t kRouteSelected = qrl::kCmdRouteSelected;
 
   CRoutePointsUtility();

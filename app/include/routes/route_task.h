@@ -45,8 +45,8 @@ class CRouteTask : public CQuorlanUtility, public gnx::CWindowEventEx, public gn
                            kStartCleared = 419, kFinishCleared = 420, kRouteSelected = qrl::kCmdRouteSelected,
                            kRouteDeleted = qrl::kCmdRouteDeleted, kStateEntry = 262;
   // The strings of the three naming texts and of the failure message.
-  static constexpr uint32_t kNoRouteText = 150, kStartOnMapText = 151, kFinishOnMapText = 152,
-                            kStartByGpsText = 197;
+  static constexpr uint32_t kNoRouteText = qrl::kStrNoRoute, kStartOnMapText = qrl::kStrStartOnMapText,
+                            kFinishOnMapText = qrl::kStrFinishOnMapText, kStartByGpsText = qrl::kStrStartByGps;
 
   // owner: the route tool (may be null in a test); it becomes the owner of the task and
   // the task that of its click managers, which report their taps to the task.

@@ -251,7 +251,7 @@ namespace qrl {
 
 class CRouteUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 216;
+  static constexpr uint32_t kNameText = qrl::kStrRoutesTitle;
   static constexpr int32_t kRouteSelected = qrl::kCmdRouteSelected;
 
   CRouteUtility();

@@ -148,7 +148,7 @@ CQuorlanAboutUtility::CQuorlanAboutUtility() {
 CQuorlanAboutUtility::~CQuorlanAboutUtility() = default;
 
 bool CQuorlanAboutUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(1);
+  name = LoadProgramString(kStrQuorlan);
   return true;
 }
 

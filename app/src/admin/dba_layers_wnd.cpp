@@ -19,6 +19,7 @@
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -32,7 +33,8 @@ constexpr int32_t kFontHeight = 8;
 constexpr auto kAlignment = static_cast<CFont::TAlignment>(17);
 constexpr TBorderStyle kLabelBorder = static_cast<TBorderStyle>(5);
 // The column title ("Name:"), the label ("Attributes") and the delete question.
-constexpr uint32_t kNameText = 22, kAttributesText = 249, kDeleteQuestion = 56;
+constexpr uint32_t kNameText = qrl::kStrNameLabel, kAttributesText = qrl::kStrAttributesTab,
+                   kDeleteQuestion = qrl::kStrDeleteMarkedLayers;
 
 }  // namespace
 

@@ -22,6 +22,7 @@
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/window.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
@@ -34,14 +35,14 @@ constexpr int32_t kFontHeight = 8;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr auto kFactAlignment = static_cast<CFont::TAlignment>(17);
 // Images 0 to 3 of both grids.
-constexpr int32_t kBitmaps[] = {130, 127, 128, 129};
+constexpr int32_t kBitmaps[] = {qrl::kBmpBlank, qrl::kBmpGreenStar, qrl::kBmpRedStar, qrl::kBmpPadlock};
 constexpr int32_t kFactImage = 3;
 constexpr const char16_t* kBasicMaps = u"Basic Maps";
 // Row texts: the name (string 22 less its colon), then the database's code, key,
 // storage and version, or the map view's corners.
-constexpr uint32_t kNameText = 22;
-constexpr uint32_t kDatabaseTexts[] = {kNameText, 43, 24, 58, 44};
-constexpr uint32_t kMapviewTexts[] = {kNameText, 45, 47, 48, 49};
+constexpr uint32_t kNameText = qrl::kStrNameLabel;
+constexpr uint32_t kDatabaseTexts[] = {kNameText, qrl::kStrCode, qrl::kStrKey, qrl::kStrStorage, qrl::kStrVersion};
+constexpr uint32_t kMapviewTexts[] = {kNameText, qrl::kStrMinX, qrl::kStrMinY, qrl::kStrMaxX, qrl::kStrMaxY};
 
 CString RowText(uint32_t id) {
   CString text = qrl::LoadProgramString(id);

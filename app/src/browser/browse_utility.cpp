@@ -22,11 +22,12 @@
 #include "gnxsys/string.h"
 #include "platform/window_messages.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 
 namespace {
 
-constexpr uint32_t kDefaultName = 138, kYes = 139, kNo = 140;
+constexpr uint32_t kDefaultName = qrl::kStrViewObjects, kYes = qrl::kStrYes, kNo = qrl::kStrNo;
 constexpr const char16_t* kLayerTransaction = u"LAYER";
 constexpr const char16_t* kFieldTransaction = u"FIELDUPDATE";
 constexpr const char16_t* kDegreesFormat = u"GGG.MM.SS";

@@ -14,6 +14,7 @@
 #include "gnx/type.h"
 #include "platform/gdi/sys_color.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -32,9 +33,9 @@ constexpr int32_t kSpacer = -1;
 constexpr auto kLabelHeaderAlignment = static_cast<CFont::TAlignment>(17);
 constexpr auto kPropertyAlignment = static_cast<CFont::TAlignment>(9);
 constexpr auto kPropertyBorder = static_cast<TBorderStyle>(5);
-constexpr uint32_t kCaptionString = 156;
+constexpr uint32_t kCaptionString = qrl::kStrStartByObject;
 // The property page's images: blank, green star, red star, padlock.
-constexpr uint32_t kPropertyBitmaps[] = {130, 127, 128, 129};
+constexpr uint32_t kPropertyBitmaps[] = {qrl::kBmpBlank, qrl::kBmpGreenStar, qrl::kBmpRedStar, qrl::kBmpPadlock};
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 

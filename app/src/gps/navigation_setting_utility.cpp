@@ -26,7 +26,7 @@
 namespace {
 
 constexpr uint32_t kPageColour = qrl::CQuorlanNavigationSettingUtility::kPageColour;
-constexpr uint32_t kNameText = 108;
+constexpr uint32_t kNameText = qrl::kStrNavigationSettingsTitle;
 constexpr int32_t kFontHeight = 8;
 
 // The announcement check boxes in slot order, with their distances.
@@ -176,8 +176,8 @@ LRESULT CNavigationScaleWnd::OnCreate(LPARAM createStruct) {
     ShowValue(r, 1);
     ShowValue(r, 2);
   }
-  m_2D.Create(nullptr, qrl::LoadProgramString(255).GetBuffer(), this, k2DId, kNoBorder);
-  m_3D.Create(nullptr, qrl::LoadProgramString(256).GetBuffer(), this, k3DId, kNoBorder);
+  m_2D.Create(nullptr, qrl::LoadProgramString(qrl::kStr2DMapper).GetBuffer(), this, k2DId, kNoBorder);
+  m_3D.Create(nullptr, qrl::LoadProgramString(qrl::kStr3DMapper).GetBuffer(), this, k3DId, kNoBorder);
   RefreshChecks();
   return CWindow::OnCreate(createStruct);
 }
@@ -410,16 +410,16 @@ LRESULT CQuorlanNavigationSettingUtilityWnd::OnCreate(LPARAM createStruct) {
   m_RecalcPage.SetGpsUtility(gps);
   m_ScalePage.SetOwner(GetOwner());
   m_ScalePage.Create(nullptr, nullptr, &m_Tabs, 1, kChildWindow, kNoBorder);
-  m_Tabs.AppendTab(&m_ScalePage, qrl::LoadProgramString(104).GetBuffer(), nullptr, 0);
+  m_Tabs.AppendTab(&m_ScalePage, qrl::LoadProgramString(qrl::kStrView).GetBuffer(), nullptr, 0);
   const HMODULE module = qrl::GetResourceInstance();
   m_MessagePage.SetOwner(GetOwner());
   m_MessagePage.Create(reinterpret_cast<const char16_t*>(uintptr_t{CNavigationMessageWnd::kTemplate}), &m_Tabs, 2,
                        CDialog::kChildDialog, module);
-  m_Tabs.AppendTab(&m_MessagePage, qrl::LoadProgramString(86).GetBuffer(), nullptr, 0);
+  m_Tabs.AppendTab(&m_MessagePage, qrl::LoadProgramString(qrl::kStrMessages).GetBuffer(), nullptr, 0);
   m_RecalcPage.SetOwner(GetOwner());
   m_RecalcPage.Create(reinterpret_cast<const char16_t*>(uintptr_t{CNavigationRecalcRouteWnd::kTemplate}), &m_Tabs, 3,
                       CDialog::kChildDialog, module);
-  m_Tabs.AppendTab(&m_RecalcPage, qrl::LoadProgramString(153).GetBuffer(), nullptr, 0);
+  m_Tabs.AppendTab(&m_RecalcPage, qrl::LoadProgramString(qrl::kStrRouteRecalculation).GetBuffer(), nullptr, 0);
   // A state file from elsewhere may name a page this window does not have.
   if (m_Page < 0 || m_Page >= kPages) m_Page = 0;
   m_Tabs.SetActiveTab(m_Page, true);

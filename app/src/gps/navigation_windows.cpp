@@ -21,6 +21,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/shell.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -29,7 +30,8 @@ namespace gnx {
 
 namespace {
 
-constexpr uint32_t kMetresText = 252, kKilometresText = 253, kKmPerHourText = 251;
+constexpr uint32_t kMetresText = qrl::kStrMetresUnit, kKilometresText = qrl::kStrKmUnit,
+                   kKmPerHourText = qrl::kStrKmPerHour;
 constexpr int32_t kBarLevels[12] = {4, 3, 5, 4, 6, 3, 3, 4, 4, 5, 3, 4};
 constexpr DWORD kFullScreenFlags = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;
 constexpr uint16_t kArrowCursor = 0x7F00;

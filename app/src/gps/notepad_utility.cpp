@@ -26,7 +26,7 @@ constexpr int32_t kWaypointOnMap = qrl::kCmdWaypointOnMap, kWaypointByGps = qrl:
                   kWaypointByObject = qrl::kCmdWaypointByObject, kNotepad = qrl::kCmdNotepadWindow;
 constexpr int32_t kLoadWaypoints = qrl::kCmdLoadWaypoints, kSaveWaypoints = qrl::kCmdSaveWaypoints,
                   kShowWaypoints = qrl::kCmdShowWaypoints, kHideWaypoints = qrl::kCmdHideWaypoints;
-constexpr uint32_t kNotepadName = 199;
+constexpr uint32_t kNotepadName = kStrNotepadTitle;
 
 intptr_t Whole(const void* pointer) { return reinterpret_cast<intptr_t>(pointer); }
 

@@ -40,14 +40,15 @@ namespace {
 
 constexpr UINT kClicked = 0;
 constexpr int32_t kFirstSentence = qrl::kCmdGpsConnected, kSourceClosed = qrl::kCmdGpsDisconnected;
-constexpr uint32_t kStartText = 101, kStopText = 102;
-constexpr uint32_t kSettingTab = 103, kDataTab = 94, kSatelliteTab = 134;
+constexpr uint32_t kStartText = qrl::kStrStartReceiver, kStopText = qrl::kStrStopReceiver;
+constexpr uint32_t kSettingTab = qrl::kStrGpsTitle, kDataTab = qrl::kStrGpsData, kSatelliteTab = qrl::kStrSatellites;
 constexpr auto kPageBorder = static_cast<TBorderStyle>(5);
 constexpr int32_t kScrollStep = 50;
 constexpr int32_t kLargePicturesDpi = 130;
 constexpr int32_t kPositionCommand = qrl::kCmdPosition, kTrackPointCommand = qrl::kCmdTrackPoint;
-constexpr uint32_t kLocationText = 128;
-constexpr uint32_t kRowTexts[5] = {129, 130, 131, 132, 133};
+constexpr uint32_t kLocationText = qrl::kStrLocation;
+constexpr uint32_t kRowTexts[5] = {qrl::kStrLatitude, qrl::kStrLongitude, qrl::kStrHeight, qrl::kStrTime,
+                                   qrl::kStrSpeed};
 constexpr int32_t kDataRowHeight = 18, kLabelColumnWidth = 100;
 constexpr auto kDataAlignment = static_cast<CFont::TAlignment>(9);
 constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
@@ -573,12 +574,14 @@ bool CGpsDataWnd::DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter
 namespace {
 
 constexpr int32_t kSatellitesCommand = 1034;
-constexpr uint32_t kDirectionsText = 135;
+constexpr uint32_t kDirectionsText = qrl::kStrCompassPoints;
 constexpr uint32_t kUsedColour = 0xC00000, kUnusedColour = 0x808080;
 constexpr uint32_t kBarFrameColour = 0x7F7F7F, kBarAreaColour = 0xE7F3F7;
 // Pictures by size (80, 110, 220 pixels): the sky plot per language, the dial.
-constexpr uint32_t kSkyBitmaps[3][3] = {{320, 329, 332}, {321, 330, 333}, {322, 331, 334}};
-constexpr uint32_t kDialBitmaps[3] = {317, 318, 319};
+constexpr uint32_t kSkyBitmaps[3][3] = {{qrl::kBmpSkyRu80, qrl::kBmpSkyUk80, qrl::kBmpSkyEn80},
+                                        {qrl::kBmpSkyRu110, qrl::kBmpSkyUk110, qrl::kBmpSkyEn110},
+                                        {qrl::kBmpSkyRu220, qrl::kBmpSkyUk220, qrl::kBmpSkyEn220}};
+constexpr uint32_t kDialBitmaps[3] = {qrl::kBmpDial80, qrl::kBmpDial110, qrl::kBmpDial220};
 constexpr double kPi = 3.14159265358979323846;
 
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
@@ -1018,7 +1021,7 @@ namespace qrl {
 
 namespace {
 constexpr int32_t kMapCommand = qrl::kCmdShowOnMap;
-constexpr uint32_t kToolName = 136;
+constexpr uint32_t kToolName = kStrStartGpsTitle;
 }  // namespace
 
 CQuorlanStartGpsUtility::CQuorlanStartGpsUtility() {

@@ -610,7 +610,7 @@ CMapUtil::~CMapUtil() {
 }
 
 bool CMapUtil::GetName(gnx::CString& name) {
-  name = LoadProgramString(1);
+  name = LoadProgramString(kStrQuorlan);
   if (m_MapView) {
     name += u" - ";
     name += m_MapView->GetAlias()

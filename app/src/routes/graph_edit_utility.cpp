@@ -32,8 +32,10 @@
 namespace {
 
 constexpr int32_t kFontHeight = 8;
-constexpr uint32_t kLengthText = 168, kPriorityText = 169, kPassageNameText = 170, kPassagesTabText = 171,
-                   kLockedTabText = 172, kToolNameText = 173, kNoBlockingText = 174, kGroupText = 196;
+constexpr uint32_t kLengthText = qrl::kStrLength, kPriorityText = qrl::kStrPriority,
+                   kPassageNameText = qrl::kStrPassageName, kPassagesTabText = qrl::kStrPassagesTab,
+                   kLockedTabText = qrl::kStrLockedPassages, kToolNameText = qrl::kStrGraphSettings,
+                   kNoBlockingText = qrl::kStrNoBlockings, kGroupText = qrl::kStrGroup;
 constexpr int32_t kNewGroup = qrl::kCmdNewGroup, kCopyGroup = qrl::kCmdCopyGroup, kDeleteGroup = qrl::kCmdDeleteGroup,
                   kDeleteMarked = qrl::kCmdDeleteMarked, kLockSelected = qrl::kCmdLockPassages,
                   kUnlockSelected = qrl::kCmdUnlockPassages, kShowOnMap = qrl::kCmdShowOnMap;
@@ -858,7 +860,8 @@ bool CGraphEditUtility::DoActivate() {
   }
   if (m_Images.GetCount() == 0) {
     const auto instance = static_cast<uint32_t>(GetResourceInstance());
-    for (int32_t id : {221, 223, 225, 222, 226, 227}) {
+    for (int32_t id : {qrl::kBmpPassagePicture0, qrl::kBmpPassagePicture1, qrl::kBmpPassagePicture2,
+                       qrl::kBmpPassagePicture3, qrl::kBmpPassagePicture4, qrl::kBmpPassagePicture5}) {
       auto* bitmap = new gnx::CBitmap;
       if (const uint32_t handle = gnxsys::_LoadBitmap(instance, id)) bitmap->AttachHandle(handle);
       m_Images.Append(bitmap);

@@ -53,9 +53,9 @@ constexpr const char16_t* kLayerTransaction = u"LAYER";
 constexpr uint32_t kRoutesColour = 0xFF7E40;
 constexpr int32_t kRoutesPenWidth = 2;
 constexpr int32_t kWholeRange = 1000;
-constexpr uint32_t kNoBlockingsText = 174, kRoutesText = 207;
-constexpr int32_t kPassageStartBitmap = 219, kPassageEndBitmap = 220, kCurrentStartBitmap = 388,
-                  kCurrentEndBitmap = 389;
+constexpr uint32_t kNoBlockingsText = kStrNoBlockings, kRoutesText = kStrRoutes;
+constexpr int32_t kPassageStartBitmap = kBmpPassageStart, kPassageEndBitmap = kBmpPassageEnd,
+                  kCurrentStartBitmap = kBmpCurrentPassageStart, kCurrentEndBitmap = kBmpCurrentPassageEnd;
 constexpr int32_t kPickRadiusPixels = 4;
 constexpr int32_t kDrawData = 0x52100002;
 

@@ -24,9 +24,9 @@ namespace gnx {
 
 namespace {
 
-constexpr uint32_t kNameColumnText = 232;
-constexpr uint32_t kScaleByRouteText = 233;
-constexpr uint32_t kSelectNewRouteText = 234;
+constexpr uint32_t kNameColumnText = qrl::kStrNameColumn;
+constexpr uint32_t kScaleByRouteText = qrl::kStrScaleRoute;
+constexpr uint32_t kSelectNewRouteText = qrl::kStrSelectNewRoute;
 constexpr int32_t kTextAlignment = 9;
 constexpr int32_t kPictureAlignment = 12;
 constexpr int32_t kPictureColumnWidth = 40;

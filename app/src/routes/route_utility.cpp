@@ -37,7 +37,7 @@ namespace {
 
 constexpr uint32_t kFieldColour = 0xD8E9EC;
 constexpr int32_t kFontHeight = 8;
-constexpr uint32_t kNameText = 232;
+constexpr uint32_t kNameText = qrl::kStrNameColumn;
 constexpr int32_t kDeleteMarked = qrl::kCmdDeleteMarked, kShowOnMap = qrl::kCmdShowOnMap,
                   kUnselectAll = qrl::kCmdUnselectAll;
 constexpr const char16_t* kRoutesName = u"ROUTES";
@@ -483,8 +483,9 @@ namespace {
 
 constexpr int32_t kRouteCalculated = qrl::kCmdRouteCalculated, kRecalculate = qrl::kCmdRecalculateRoute,
                   kMapViewChanged = 1047, kRouteDeleted = qrl::kCmdRouteDeleted;
-constexpr uint32_t kSectionText = 164, kSectionLengthText = 165, kRouteDistanceText = 166, kLengthText = 168,
-                   kPassagesText = 258;
+constexpr uint32_t kSectionText = qrl::kStrSegment, kSectionLengthText = qrl::kStrLengthM,
+                   kRouteDistanceText = qrl::kStrRouteM, kLengthText = qrl::kStrLength,
+                   kPassagesText = qrl::kStrPassagesLabel;
 constexpr const char16_t* kGraphTransactionName = u"GraphTransaction";
 
 CTransaction* GraphTransaction() {
@@ -544,9 +545,9 @@ const TWinrect* CRouteEdgesWnd::GetLayoutMap() {
 }
 
 void CRouteEdgesWnd::LoadBitmaps() {
-  if (!m_LockBitmap.GetHandle()) LoadProgramBitmap(m_LockBitmap, 218);
+  if (!m_LockBitmap.GetHandle()) LoadProgramBitmap(m_LockBitmap, qrl::kBmpThirdState);
   if (m_Icons.GetCount() == 0) {
-    for (int32_t id : {217, 216}) {
+    for (int32_t id : {qrl::kBmpUnchecked, qrl::kBmpChecked}) {
       auto* bitmap = new CBitmap;
       LoadProgramBitmap(*bitmap, id);
       m_Icons.Append(bitmap);
@@ -1096,7 +1097,8 @@ void CRouteUtility::SendToQuery(const char16_t* name, int64_t p1, int64_t p2, in
 void CRouteUtility::LoadBitmaps() {
   if (m_Pictures.GetCount() > 0) return;
   const auto instance = static_cast<uint32_t>(GetResourceInstance());
-  for (int32_t id : {221, 223, 225, 222, 226, 227}) {
+  for (int32_t id : {kBmpPassagePicture0, kBmpPassagePicture1, kBmpPassagePicture2, kBmpPassagePicture3,
+                     kBmpPassagePicture4, kBmpPassagePicture5}) {
     auto* bitmap = new gnx::CBitmap;
     if (const uint32_t handle = gnxsys::_LoadBitmap(instance, id)) bitmap->AttachHandle(handle);
     m_Pictures.Append(bitmap);

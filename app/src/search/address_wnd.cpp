@@ -19,6 +19,7 @@
 #include "search/find_object_utilities.h"
 #include "search/search_support.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
@@ -174,7 +175,7 @@ LRESULT CAddressWnd::OnCreate(LPARAM createStruct) {
   }
   m_StreetEdit.Create(nullptr, this, kStreetEditID, kStaticEdge);
   m_HouseEdit.Create(nullptr, this, kHouseEditID, kStaticEdge);
-  const CString street = qrl::LoadProgramString(69), house = qrl::LoadProgramString(70);
+  const CString street = qrl::LoadProgramString(qrl::kStrStreet), house = qrl::LoadProgramString(qrl::kStrNumber);
   m_StreetLabel.Create(nullptr, street.GetBuffer(), this, kStreetLabelID, false, kLabelBorder);
   m_HouseLabel.Create(nullptr, house.GetBuffer(), this, kHouseLabelID, false, kLabelBorder);
   m_StreetLabel.SetBackgroundColor(kBackgroundColor);

@@ -122,7 +122,7 @@ CQuorlanFindObjectStartUtility::~CQuorlanFindObjectStartUtility() {
 }
 
 bool CQuorlanFindObjectStartUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(98);
+  name = LoadProgramString(kStrFindObjectsTitle);
   return true;
 }
 
@@ -296,7 +296,7 @@ bool CQuorlanFindObjectUtility::GetSettingName(gnx::CString& name) {
 bool CQuorlanFindObjectUtility::GetName(gnx::CString& name) {
   gnx::CPtrArray<CQuorlanUtility>& tools = GetSearchTools();
   if (CQuorlanUtility* first = tools.GetCount() > 0 ? tools.GetAt(0) : nullptr) return first->GetName(name);
-  name = LoadProgramString(98);
+  name = LoadProgramString(kStrFindObjectsTitle);
   return true;
 }
 

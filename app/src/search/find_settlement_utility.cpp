@@ -155,7 +155,8 @@ bool CQuorlanFindSettlementWnd::GetSizeInfo(TSizeinfo& info, int32_t id) {
 
 LRESULT CQuorlanFindSettlementWnd::OnCreate(LPARAM createStruct) {
   SetBackgroundColor(kBackgroundColor);
-  const CString kind = qrl::LoadProgramString(73), name = qrl::LoadProgramString(22);
+  const CString kind = qrl::LoadProgramString(qrl::kStrSettlementType),
+                name = qrl::LoadProgramString(qrl::kStrNameLabel);
   m_KindLabel.Create(nullptr, kind.GetBuffer(), this, kKindLabelID, false, kLabelBorder);
   m_KindLabel.GetFont()->SetHeight(kFontHeight);
   m_KindLabel.SetFont(m_KindLabel.GetFont());
@@ -554,12 +555,12 @@ void CQuorlanFindSettlementUtility::SaveState(gnx::CStream* stream) { m_Window.S
 void CQuorlanFindSettlementUtility::LoadState(gnx::CStream* stream) { m_Window.LoadState(stream); }
 
 bool CQuorlanFindSettlementUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(72);
+  name = LoadProgramString(kStrSettlementSearch);
   return true;
 }
 
 bool CQuorlanFindSettlementUtility::GetDescription(gnx::CString& text) {
-  text = LoadProgramString(212);
+  text = LoadProgramString(kStrSettlements);
   return true;
 }
 

@@ -37,7 +37,7 @@ constexpr auto kColumnAlignment = static_cast<CFont::TAlignment>(9);
 constexpr auto kHeaderAlignment = static_cast<CFont::TAlignment>(33);
 constexpr int32_t kFontHeight = 8;
 // The layer icon: 16 x 16 on screens below 130 dots per inch, else 24 x 24.
-constexpr int32_t kSmallIcon = 325, kLargeIcon = 327, kLargeIconDpi = 130;
+constexpr int32_t kSmallIcon = qrl::kBmpLayerSmall, kLargeIcon = qrl::kBmpLayerLarge, kLargeIconDpi = 130;
 // The cause of a row the window marks itself after a deletion.
 constexpr uint32_t kCauseFollow = 2;
 constexpr const char16_t* kUnknown = u"Unknown";
@@ -477,7 +477,7 @@ using selection::PointerParam;
 using selection::Whole;
 
 namespace {
-constexpr uint32_t kNameText = 76;
+constexpr uint32_t kNameText = kStrSelectedObjectsTitle;
 }  // namespace
 
 CSelectListUtility::CSelectListUtility(CQueryUtility* owner) {

@@ -41,8 +41,9 @@ constexpr int32_t kMapClick = qrl::kCmdMapClick, kDelete = qrl::kCmdDeleteMarked
                   kMapViewChanged = qrl::kCmdMapViewChanged, kUnselectAll = qrl::kCmdUnselectAll,
                   kMap = qrl::kCmdShowOnMap;
 constexpr int32_t kShowTrackPoint = qrl::kCmdTrackPoint;
-constexpr uint32_t kTracksName = 226, kTracksAlias = 224, kLoadTitle = 143, kSaveTitle = 144;
-constexpr uint32_t kDeleteOne = 149, kDeleteSeveral = 227;
+constexpr uint32_t kTracksName = kStrTracksName, kTracksAlias = kStrTracksAlias, kLoadTitle = kStrLoadTrack,
+                   kSaveTitle = kStrSaveTrackToFile;
+constexpr uint32_t kDeleteOne = kStrDeleteTrack, kDeleteSeveral = kStrDeleteMarkedTracks;
 constexpr const char16_t* kTracksTransaction = u"TRACKS";
 constexpr const char16_t* kEmptyTrack = u"Пустой трек;Пустий трек;Track is empty";
 constexpr int32_t kMaxScale = 1000;

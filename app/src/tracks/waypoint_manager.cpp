@@ -129,8 +129,9 @@ constexpr int32_t kDelete = qrl::kCmdDeleteMarked, kMap = qrl::kCmdShowOnMap, kU
                   kPosition = qrl::kCmdPosition;
 constexpr int32_t kWaypointOnMap = qrl::kCmdWaypointOnMap, kWaypointByGps = qrl::kCmdWaypointByGps,
                   kLoadWaypoints = qrl::kCmdLoadWaypoints, kSaveWaypoints = qrl::kCmdSaveWaypoints;
-constexpr uint32_t kWaypointsAlias = 220, kLoadTitle = 141, kSaveTitle = 142, kCaption = 221;
-constexpr uint32_t kDeleteOne = 146, kDeleteSeveral = 228;
+constexpr uint32_t kWaypointsAlias = kStrWaypoints, kLoadTitle = kStrLoadWaypoints, kSaveTitle = kStrSaveWaypoints,
+                   kCaption = kStrWaypointAttributes;
+constexpr uint32_t kDeleteOne = kStrDeleteWaypoint, kDeleteSeveral = kStrDeleteMarkedWaypoints;
 constexpr const char16_t* kWaypointsTransaction = u"WAYPOINTS";
 constexpr const char16_t* kDegrees = u"GGG.MM.SS";
 constexpr uint32_t kLabelColour = 215;

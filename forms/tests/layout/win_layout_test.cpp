@@ -202,7 +202,8 @@ TEST_F(LayoutTest, EveryResizeMovesEachControlOnceInOneBatch) {
 TEST_F(LayoutTest, InitGivesTabStopsAndChoosesTheFirstTabStopForTheFocus) {
   // Control 2 is missing: the controls after it still take part.
   CLayoutOwner* owner = MakeOwner(
-      {Column(), Fixed(1, 10), Fixed(2, 10), Fixed(3, 10), Record(kWinrectKeepTabStop | kWinrectFixed, 4, 10), Fixed(5, 10), End(), Last()},
+      {Column(), Fixed(1, 10), Fixed(2, 10), Fixed(3, 10), Record(kWinrectKeepTabStop | kWinrectFixed, 4, 10),
+       Fixed(5, 10), End(), Last()},
       100, 100, [](HWND parent) {
         CreateWindowExW(0, u"sTaTiC", u"S", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent, 1, 0, nullptr);
         MakeControl(parent, u"C", 3);

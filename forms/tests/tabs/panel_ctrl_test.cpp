@@ -66,11 +66,13 @@ class PanelTest : public gnx::testing::LayoutTest {
     CPtr<CWindow> child(new CWindow);
     m_Panel->SetChild(child.Get());
     CPanelCtrl* panel = m_Panel.Get();
-    m_Owner = MakeOwner({Record(direction | kWinrectRest), ToFit(5), Rest(6), End(), Last()}, 200, 200, [panel](HWND parent) {
-      const CRect place(0, 0, 100, 100);
-      ASSERT_TRUE(panel->Create(nullptr, &place, CWindow::FromHandle(parent), 5, gnx::kChildWindow, gnx::kNoBorder));
-      MakeControl(parent, u"R", 6);
-    });
+    m_Owner = MakeOwner({Record(direction | kWinrectRest), ToFit(5), Rest(6), End(), Last()}, 200, 200,
+                        [panel](HWND parent) {
+                          const CRect place(0, 0, 100, 100);
+                          ASSERT_TRUE(panel->Create(nullptr, &place, CWindow::FromHandle(parent), 5,
+                                                    gnx::kChildWindow, gnx::kNoBorder));
+                          MakeControl(parent, u"R", 6);
+                        });
     m_Panel->GetChild()->SetText(u"Title");
     m_Rest = GetDlgItem(m_Owner->GetHandle(), 6);
   }
