@@ -30,6 +30,7 @@
 #include "platform/testing/xvfb.h"
 #include "program_harness.h"
 #include "screen_places.h"
+#include "shell/program_ids.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -544,7 +545,7 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
   XCloseDisplay(peer);
 }
 
-// Measuring: the ruler button (command 325), a tap on two intersections of the town's
+// Measuring: the ruler button (qrl::kCmdDistance), a tap on two intersections of the town's
 // southern street one grid step apart, a double tap; then the button again (the default
 // 480 x 640 screen's places: the grid's crossings lie 80 pixels apart).
 TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
@@ -602,7 +603,7 @@ TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
 }
 
 // A menu item by its id: the Menu button's pop-up closed again (Escape), then the About
-// item's command (352) as the pop-up would send it.
+// item's command (qrl::kCmdAbout) as the pop-up would send it.
 TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
   const std::string about = m_Folder + "/about.png";
   const pid_t pid = Start(CScript()
@@ -610,7 +611,7 @@ TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
                               .OpenMenu(kMenuButton)
                               .Key(27)
                               .Line("wait_gone #32768")
-                              .Command(352)
+                              .Command(qrl::kCmdAbout)
                               .Titled("Quorlan")
                               .Shot(about));
   ASSERT_TRUE(WaitFor(about, 120)) << "no picture";
@@ -1407,7 +1408,7 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
                               .OpenMenu(kRoutesFindButton)
                               .Key(27)
                               .Line("wait_gone #32768")
-                              .Command(411)
+                              .Command(qrl::kCmdRecalculateRoute)
                               .MapDrawn()
                               .Shot(after)
                               .Shot(later));
@@ -1479,7 +1480,7 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
                               .OpenMenu(kPointsFindButton)
                               .Key(27)
                               .Line("wait_gone #32768")
-                              .Command(404)
+                              .Command(qrl::kCmdFinishOnMap)
                               .TapTown(kRouteFinish)
                               .MapDrawn()
                               .Menu(kRouteButton, kRoutesItemWithRoute)
@@ -1538,11 +1539,11 @@ TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingT
                               .OpenMenu(kRouteButton)
                               .Key(27)
                               .Line("wait_gone #32768")
-                              .Command(425)
+                              .Command(qrl::kCmdSelectPassages)
                               .TapTown(onParkway)
                               .MapDrawn()
                               .Shot(picked)
-                              .Command(413)
+                              .Command(qrl::kCmdPassages)
                               .Shot(locked)
                               .Tap(kLarge.P(137, 35))  // the passages tab
                               .Shot(page));

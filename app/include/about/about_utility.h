@@ -10,6 +10,7 @@
 #include "gnx/dib_section.h"
 #include "gnx/label.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -59,7 +60,7 @@ namespace qrl {
 class CQuorlanAboutUtility : public CQuorlanUtility {
  public:
   // "Map...": the map window tool comes back.
-  static constexpr int32_t kMapCommand = 306;
+  static constexpr int32_t kMapCommand = qrl::kCmdShowOnMap;
 
   // A tool with a window of its own, which it owns.
   CQuorlanAboutUtility();

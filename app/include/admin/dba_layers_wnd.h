@@ -30,6 +30,7 @@
 #include "gnx/vector.h"
 #include "gnx/win_layout.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 
 namespace qrl {
 class CQuorlanDBAUtility;
@@ -40,7 +41,7 @@ namespace gnx {
 class CQuorlanLayersWnd : public CWindow {
  public:
   static constexpr int32_t kLayerGridID = 265, kAttrLabelID = 266, kAttrGridID = 267;
-  static constexpr uint32_t kDeleteCommand = 288;
+  static constexpr uint32_t kDeleteCommand = qrl::kCmdDeleteMarked;
 
   // The parameter of one data row.
   struct TLayerRow {

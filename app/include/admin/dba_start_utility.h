@@ -23,6 +23,7 @@
 #include "gnx/collection.h"
 #include "gnx/map_view.h"
 #include "gnx/ptr.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -36,7 +37,7 @@ class CQuorlanDBAStartUtility : public CQuorlanUtility {
   static constexpr const char16_t* kSettingName = u"qrldbastartutility";
   static constexpr const char16_t* kMapUtilClass = u"CMapUtil";
   static constexpr const char16_t* kDistributionUtilityClass = u"CQuorlanDistributionUtility";
-  static constexpr uint32_t kNameText = 51;
+  static constexpr uint32_t kNameText = qrl::kStrVersionNumber;
 
   // A tool without a window of its own.
   CQuorlanDBAStartUtility();

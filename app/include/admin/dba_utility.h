@@ -29,6 +29,7 @@
 #include "gnx/server.h"
 #include "gnx/tab_window.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -43,7 +44,8 @@ class CQuorlanDBAUtilityWnd : public CWindow {
                            kLayersID = 261;
   // The tabs' fill and background (red 181, green 190, blue 214).
   static constexpr uint32_t kTabColor = 14073525;
-  static constexpr uint32_t kMapsText = 42, kAttributesText = 249, kLayersText = 59;
+  static constexpr uint32_t kMapsText = qrl::kStrMaps, kAttributesText = qrl::kStrAttributesTab,
+                            kLayersText = qrl::kStrLayers;
 
   CQuorlanDBAUtilityWnd();
   ~CQuorlanDBAUtilityWnd() override;
@@ -87,7 +89,7 @@ class CQuorlanDBAUtility : public CQuorlanUtility {
  public:
   static constexpr const char16_t* kSettingsPackage = u"quorlan.dba_utility.setting";
   static constexpr const char16_t* kTransaction = u"qrl";
-  static constexpr uint32_t kNameText = 50;
+  static constexpr uint32_t kNameText = qrl::kStrAdministratorTitle;
 
   // Style 1 (no window shown) when exactly one map database is registered, else 0;
   // the opened object read from the settings.

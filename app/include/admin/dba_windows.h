@@ -20,6 +20,7 @@
 #include "gnx/tree_ctrl.h"
 #include "gnx/window.h"
 #include "platform/image_list.h"
+#include "shell/program_ids.h"
 
 namespace qrl {
 class CQuorlanDBAUtility;
@@ -33,8 +34,10 @@ class CQuorlanDBAWnd : public CWindow {
   // Item kinds: the local computer, a remote server, a database, a map view.
   static constexpr uint32_t kComputer = 1, kRemoteServer = 2, kDatabase = 3, kMap = 4;
   // Texts: "My computer", the delete question, the registration refusals and their caption.
-  static constexpr uint32_t kComputerText = 21, kDeleteText = 28, kTooManyText = 37, kBadNameText = 38,
-                            kTakenText = 39, kAttentionText = 40, kForeignText = 300;
+  static constexpr uint32_t kComputerText = qrl::kStrMyComputer, kDeleteText = qrl::kStrDeleteDatabase,
+                            kTooManyText = qrl::kStrTooManyDatabases, kBadNameText = qrl::kStrInvalidPath,
+                            kTakenText = qrl::kStrDatabaseIdTaken, kAttentionText = qrl::kStrAttention,
+                            kForeignText = qrl::kStrForeignDatabase;
 
   CQuorlanDBAWnd();
   ~CQuorlanDBAWnd() override;

@@ -29,6 +29,7 @@
 #include "gnx/win_layout.h"
 #include "gnx/window.h"
 #include "gnxsys/timer.h"
+#include "shell/program_ids.h"
 
 namespace qrl {
 class CBrowseUtility;
@@ -50,7 +51,7 @@ class CObjectListWnd : public CWindow, public gnxsys::CTimeObserver {
   static constexpr uint32_t kCauseRestore = 0, kCauseFollow = 2;
   static constexpr uint32_t kFillDelay = 5;
   // Command "Map...".
-  static constexpr int32_t kMapCommand = 306;
+  static constexpr int32_t kMapCommand = qrl::kCmdShowOnMap;
 
   CObjectListWnd();
   ~CObjectListWnd() override;

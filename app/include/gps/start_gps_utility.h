@@ -33,6 +33,7 @@
 #include "gnxsys/timer.h"
 #include "gnx/timestamp.h"
 #include "qrl/gps_data.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -57,7 +58,10 @@ class CGpsSettingWnd : public CDialog {
                            kStatePicture = 1087, kReceiverBox = 1089;
   // The state pictures: stopped, receiving, waiting for the first sentence, failed;
   // the second four from 130 dpi on.
-  static constexpr int32_t kStateBitmaps[8] = {183, 191, 184, 185, 259, 263, 261, 264};
+  static constexpr int32_t kStateBitmaps[8] = {qrl::kBmpReceiverIdle,         qrl::kBmpReceiverReceiving,
+                                               qrl::kBmpReceiverWaiting,      qrl::kBmpReceiverFailed,
+                                               qrl::kBmpReceiverIdleLarge,    qrl::kBmpReceiverReceivingLarge,
+                                               qrl::kBmpReceiverWaitingLarge, qrl::kBmpReceiverFailedLarge};
   // The speed list's delay factors as percentages, by entry.
   static constexpr int32_t kSpeedPercent[5] = {100, 50, 20, 10, 0};
 

@@ -22,15 +22,16 @@
 #include "gnx/polyline.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
+#include "shell/program_ids.h"
 
 namespace qrl {
 
 class CDistanceObject : public gnx::CPolyline {
  public:
   // The program's bitmap drawn on every vertex of a finished measurement.
-  static constexpr int32_t kVertexBitmapID = 166;
+  static constexpr int32_t kVertexBitmapID = qrl::kBmpVertexMark;
   // The string of the word in front of the length of GetInscription.
-  static constexpr uint32_t kInscriptionStringID = 87;
+  static constexpr uint32_t kInscriptionStringID = qrl::kStrDistanceTitle;
 
   // An empty measurement; lengths in projection, positions through the scaler of
   // canvas, the finished look from tools (the line tool's pen, the point tool's icon).

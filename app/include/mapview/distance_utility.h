@@ -28,6 +28,7 @@
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
 #include "mapview/distance_object.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -36,8 +37,8 @@ class CDistanceUtility : public CQuorlanUtility, public gnx::CWindowEventEx {
  public:
   static constexpr int32_t kPenDown = 256, kMove = 257, kPenUp = 258, kDoubleTap = 259, kStateChanged = 262,
                            kStart = 264, kStop = 265;
-  static constexpr int32_t kIconBitmapID = 137, kVertexBitmapID = 166, kCursorID = 167;
-  static constexpr uint32_t kNameStringID = 35;
+  static constexpr int32_t kIconBitmapID = qrl::kBmpDistance, kVertexBitmapID = qrl::kBmpVertexMark, kCursorID = 167;
+  static constexpr uint32_t kNameStringID = qrl::kStrDistance;
   static constexpr uint32_t kFinishedPenColour = 0xF00F55;
   static constexpr int32_t kFinishedPenWidth = 2;
   // The saved background under the live label; it grows when a label is larger.

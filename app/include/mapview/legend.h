@@ -16,6 +16,7 @@
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -25,7 +26,7 @@ class CQuorlanMapLegendUtilityWnd : public CGridCtrl {
   static constexpr int kGroups = 4;
   // Drawing-kind bits of a layer's styles, one per group.
   static constexpr uint32_t kGroupKinds[kGroups] = {0x400, 0x800, 0x1000, 0x10000};
-  static constexpr uint32_t kFirstHeadingText = 185;
+  static constexpr uint32_t kFirstHeadingText = qrl::kStrAreas;
   static constexpr int32_t kHeadingExtra = 5;
   static constexpr int32_t kWidestSampleLine = 4;
   static constexpr int32_t kSelectIntersecting = static_cast<int32_t>(0xA0000012);
@@ -74,8 +75,8 @@ namespace qrl {
 
 class CQuorlanMapLegendUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 208;
-  static constexpr int32_t kShowMap = 306;
+  static constexpr uint32_t kNameText = qrl::kStrMapLegendTitle;
+  static constexpr int32_t kShowMap = qrl::kCmdShowOnMap;
 
   CQuorlanMapLegendUtility();
   ~CQuorlanMapLegendUtility() override;

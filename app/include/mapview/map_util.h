@@ -25,6 +25,7 @@
 #include "gnx/ptr_array.h"
 #include "gnx/scaler.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -178,8 +179,10 @@ namespace qrl {
 class CMapUtil : public CQuorlanUtility {
  public:
   // Command ids of the tool.
-  static constexpr int32_t kFullScreen = 151, kZoomIn = 320, kZoomOut = 321, kPrevFragment = 322, kBaseScale = 323,
-                           kRedraw = 324, kDistance = 325, kBrowse = 544, kLegend = 545;
+  static constexpr int32_t kFullScreen = qrl::kCmdFullScreen, kZoomIn = qrl::kCmdZoomIn, kZoomOut = qrl::kCmdZoomOut,
+                           kPrevFragment = qrl::kCmdPreviousFragment, kBaseScale = qrl::kCmdBaseScale,
+                           kRedraw = qrl::kCmdRedraw, kDistance = qrl::kCmdDistance, kBrowse = qrl::kCmdMapBrowsing,
+                           kLegend = qrl::kCmdMapLegend;
   // More remembered views than this forget them all.
   static constexpr uint32_t kMaxSavedBoxes = 100;
 

@@ -18,6 +18,7 @@
 #include "gnx/ptr.h"
 #include "gnx/scaler.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -78,8 +79,8 @@ namespace qrl {
 
 class CQuorlanNavigationSchemeUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 181;
-  static constexpr int32_t kShowMap = 306, kShrink = 328, kGrow = 329;
+  static constexpr uint32_t kNameText = qrl::kStrMapBrowsingTitle;
+  static constexpr int32_t kShowMap = qrl::kCmdShowOnMap, kShrink = qrl::kCmdZoomInStep, kGrow = qrl::kCmdZoomOutStep;
 
   CQuorlanNavigationSchemeUtility();
   ~CQuorlanNavigationSchemeUtility() override;

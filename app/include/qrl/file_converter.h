@@ -23,6 +23,7 @@
 #include "gnxsys/text_file.h"
 #include "qrl/track.h"
 #include "qrl/waypoint.h"
+#include "shell/program_ids.h"
 
 namespace qrl {
 
@@ -75,7 +76,7 @@ class CFileConverter : public gnx::CAnyLanguage {
   static constexpr uint32_t kMaxFileSizeMB = 64;
   static constexpr const char* kFileLimitSetting = "TrackFileLimitMB";
   // String of the program's table: the refusal, with the limit in MiB.
-  static constexpr uint32_t kTooLargeString = 297;
+  static constexpr uint32_t kTooLargeString = qrl::kStrFileTooLarge;
   static constexpr uint32_t kPieceSize = 1000;  // 999 characters and the terminator
   static constexpr int kMaxAttempts = 8;        // runs of a text that is refused
 

@@ -29,6 +29,7 @@
 #include "platform/types.h"
 #include "qrl/gps_data.h"
 #include "qrl/nmea_parser.h"
+#include "shell/program_ids.h"
 
 namespace gnx {
 class CStream;
@@ -71,9 +72,9 @@ class CNmeaServiceEvent : public gnx::CAnyEvent {
 
 class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
  public:
-  static constexpr uint32_t kMsgPosition = 1030;
-  static constexpr uint32_t kMsgFirstSentence = 1031;
-  static constexpr uint32_t kMsgSourceClosed = 1032;
+  static constexpr uint32_t kMsgPosition = qrl::kCmdPosition;
+  static constexpr uint32_t kMsgFirstSentence = qrl::kCmdGpsConnected;
+  static constexpr uint32_t kMsgSourceClosed = qrl::kCmdGpsDisconnected;
   static constexpr uint32_t kMsgSatellites = 1034;
   static constexpr uint32_t kMsgNoData = 1053;
   // Empty reads tried at once in one pass, and the count that means silence.

@@ -23,6 +23,7 @@
 #include "gnx/win_layout.h"
 #include "gnx/window.h"
 #include "gnxsys/timer.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -95,8 +96,8 @@ namespace qrl {
 
 class CRoutePointsUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 217;
-  static constexpr int32_t kRouteSelected = 421;
+  static constexpr uint32_t kNameText = qrl::kStrRoutePointsTitle;
+  static constexpr int32_t kRouteSelected = qrl::kCmdRouteSelected;
 
   CRoutePointsUtility();
   ~CRoutePointsUtility() override;

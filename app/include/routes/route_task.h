@@ -25,6 +25,7 @@
 #include "gnx/temp_node_manager.h"
 #include "gnxsys/timer.h"
 #include "mapview/map_tasks.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -37,13 +38,15 @@ namespace qrl {
 class CRouteTask : public CQuorlanUtility, public gnx::CWindowEventEx, public gnxsys::CTimeObserver {
  public:
   // Command ids of the route commands the task handles or sends.
-  static constexpr int32_t kStartByGps = 400, kStartByObject = 402, kStartSet = 403, kFinishByObject = 405,
-                           kFinishSet = 406, kReady = 407, kRouteCalculated = 408, kGraphChosen = 409,
-                           kCalculate = 410, kRecalculate = 411, kStartCleared = 419, kFinishCleared = 420,
-                           kRouteSelected = 421, kRouteDeleted = 1048, kStateEntry = 262;
+  static constexpr int32_t kStartByGps = qrl::kCmdStartByGps, kStartByObject = qrl::kCmdStartByObject, kStartSet = 403,
+                           kFinishByObject = qrl::kCmdFinishByObject, kFinishSet = 406, kReady = 407,
+                           kRouteCalculated = qrl::kCmdRouteCalculated, kGraphChosen = qrl::kCmdGraphChosen,
+                           kCalculate = qrl::kCmdCalculateRoute, kRecalculate = qrl::kCmdRecalculateRoute,
+                           kStartCleared = 419, kFinishCleared = 420, kRouteSelected = qrl::kCmdRouteSelected,
+                           kRouteDeleted = qrl::kCmdRouteDeleted, kStateEntry = 262;
   // The strings of the three naming texts and of the failure message.
-  static constexpr uint32_t kNoRouteText = 150, kStartOnMapText = 151, kFinishOnMapText = 152,
-                            kStartByGpsText = 197;
+  static constexpr uint32_t kNoRouteText = qrl::kStrNoRoute, kStartOnMapText = qrl::kStrStartOnMapText,
+                            kFinishOnMapText = qrl::kStrFinishOnMapText, kStartByGpsText = qrl::kStrStartByGps;
 
   // owner: the route tool (may be null in a test); it becomes the owner of the task and
   // the task that of its click managers, which report their taps to the task.

@@ -31,6 +31,7 @@
 #include "gnx/window.h"
 #include "gnxsys/timer.h"
 #include "routes/graph_utilities.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -250,8 +251,8 @@ namespace qrl {
 
 class CRouteUtility : public CQuorlanUtility {
  public:
-  static constexpr uint32_t kNameText = 216;
-  static constexpr int32_t kRouteSelected = 421;
+  static constexpr uint32_t kNameText = qrl::kStrRoutesTitle;
+  static constexpr int32_t kRouteSelected = qrl::kCmdRouteSelected;
 
   CRouteUtility();
   ~CRouteUtility() override;

@@ -25,6 +25,7 @@
 #include "gnx/settlement.h"
 #include "gnx/street.h"
 #include "search/address_wnd.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -39,7 +40,7 @@ class CQuorlanFindObjectUtility;
 
 class CAddressUtility : public CQuorlanUtility {
  public:
-  static constexpr int32_t kUnselectAll = 392;
+  static constexpr int32_t kUnselectAll = qrl::kCmdUnselectAll;
 
   // Style 0; the tool owns its window.
   CAddressUtility();

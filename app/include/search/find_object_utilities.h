@@ -26,6 +26,7 @@
 #include "gnx/stream.h"
 #include "gnx/tab_window.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -70,7 +71,7 @@ namespace qrl {
 
 class CQuorlanFindObjectStartUtility : public CQuorlanUtility {
  public:
-  static constexpr int32_t kRunFindObject = 560;
+  static constexpr int32_t kRunFindObject = qrl::kCmdFindObjectsStart;
 
   // A task of the map window tool, without a window of its own.
   CQuorlanFindObjectStartUtility() { SetStyle(1); }
@@ -112,7 +113,7 @@ class CQuorlanFindObjectStartUtility : public CQuorlanUtility {
 class CQuorlanFindObjectUtility : public CQuorlanUtility {
  public:
   // Commands handed to the active search tool.
-  static constexpr int32_t kMap = 306, kUnselectAll = 392;
+  static constexpr int32_t kMap = qrl::kCmdShowOnMap, kUnselectAll = qrl::kCmdUnselectAll;
 
   CQuorlanFindObjectUtility();
   // The window and the search tools go.

@@ -43,6 +43,7 @@
 #include "gnx/subtable.h"
 #include "selection/mapper_wnd_event.h"
 #include "selection/select_list_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {
@@ -64,9 +65,11 @@ class CQueryUtility : public CQuorlanUtility {
   // The map renderer's notice after each drawing of the map.
   static constexpr int32_t kDrawDataCode = 0x52100002;
   // Command ids.
-  static constexpr int32_t kIdentify = 384, kSelectObject = 385, kSelectRect = 386, kSelectCircle = 387,
-                           kSelectPolygon = 388, kShowList = 389, kScaleToSelection = 390, kBlinkSelection = 391,
-                           kUnselectAll = 392;
+  static constexpr int32_t kIdentify = qrl::kCmdIdentify, kSelectObject = qrl::kCmdSelectObject,
+                           kSelectRect = qrl::kCmdSelectByRectangle, kSelectCircle = qrl::kCmdSelectByCircle,
+                           kSelectPolygon = qrl::kCmdSelectByPolygon, kShowList = qrl::kCmdSelectedObjectsList,
+                           kScaleToSelection = qrl::kCmdScaleBySelection, kBlinkSelection = qrl::kCmdHighlightSelected,
+                           kUnselectAll = qrl::kCmdUnselectAll;
   // Set kinds.
   static constexpr bool kLayerSet = false, kTableSet = true;
 

@@ -31,6 +31,7 @@
 #include "gnx/table.h"
 #include "gnx/vector.h"
 #include "gnx/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {
@@ -137,7 +138,8 @@ namespace qrl {
 
 class CSelectListUtility : public CQuorlanUtility {
  public:
-  static constexpr int32_t kMapCommand = 306, kDeleteCommand = 288, kSelectedCommand = 145;
+  static constexpr int32_t kMapCommand = qrl::kCmdShowOnMap, kDeleteCommand = qrl::kCmdDeleteMarked,
+                           kSelectedCommand = qrl::kCmdSelectedObjects;
 
   // A windowed tool (style 0) owned by owner, the manager.
   explicit CSelectListUtility(CQueryUtility* owner);

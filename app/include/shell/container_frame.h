@@ -18,6 +18,7 @@
 #include "gnx/ptr.h"
 #include "platform/shell.h"
 #include "shell/container_unit.h"
+#include "shell/program_ids.h"
 
 namespace gnx {
 
@@ -44,7 +45,7 @@ class CContainerFrame : public CFrameWindow, public IContainerUnit {
   static constexpr uint32_t kBarControlStyle = 0x800, kBarID = 0xE800;
   // SHFullScreen: task bar, input-panel button and start icon hidden.
   static constexpr uint32_t kFullScreenFlags = 42;
-  static constexpr uint32_t kExitCommand = 304, kAdministratorCommand = 305;
+  static constexpr uint32_t kExitCommand = qrl::kCmdExit, kAdministratorCommand = qrl::kCmdAdministrator;
   static constexpr const char16_t* kExitQuestion =
       u"Вы уверены, что желаете завершить работу \"КВОРЛАН\"?;"
       u"Ви впевнені, що бажаєте завершити роботу \"КВОРЛАН\"?;"

@@ -9,6 +9,7 @@
 #include "gnx/message.h"
 #include "gnx/rect.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -147,7 +148,7 @@ CQuorlanAboutUtility::CQuorlanAboutUtility() {
 CQuorlanAboutUtility::~CQuorlanAboutUtility() = default;
 
 bool CQuorlanAboutUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(1);
+  name = LoadProgramString(kStrQuorlan);
   return true;
 }
 
@@ -180,9 +181,10 @@ bool CQuorlanAboutUtility::OnUpdateCommand(CQuorlanCommand* command) {
 void CQuorlanAboutUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {144, 0, kMapCommand, 150, 149, 145, 147, 146})
+  for (int32_t id :
+       {kCmdMenu, 0, kMapCommand, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  AppendApplicationMenu({353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CQuorlanAboutUtility::DoMessage(gnx::CMessage* message) {

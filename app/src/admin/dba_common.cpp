@@ -7,6 +7,7 @@
 #include "gnxsys/exception.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
 
@@ -19,7 +20,7 @@ constexpr const char16_t* kTransaction = u"qrl";
 constexpr uint32_t kAdministerRight = 0x10;
 // No string of the table says it: the three texts live here.
 constexpr const char16_t* kNoRightMessage = u"Недостаточно прав;Недостатньо прав;Not enough rights";
-constexpr uint32_t kAttentionText = 40;
+constexpr uint32_t kAttentionText = qrl::kStrAttention;
 
 }  // namespace
 

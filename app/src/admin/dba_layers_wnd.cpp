@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <vector>
+#include <iterator>
 
 #include "admin/dba_utility.h"
 #include "dba_common.h"
+#include "gnx/layout_map.h"
 #include "gnx/map_view.h"
 #include "gnx/table.h"
 #include "gnx/table_view.h"
@@ -17,6 +19,7 @@
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -30,7 +33,8 @@ constexpr int32_t kFontHeight = 8;
 constexpr auto kAlignment = static_cast<CFont::TAlignment>(17);
 constexpr TBorderStyle kLabelBorder = static_cast<TBorderStyle>(5);
 // The column title ("Name:"), the label ("Attributes") and the delete question.
-constexpr uint32_t kNameText = 22, kAttributesText = 249, kDeleteQuestion = 56;
+constexpr uint32_t kNameText = qrl::kStrNameLabel, kAttributesText = qrl::kStrAttributesTab,
+                   kDeleteQuestion = qrl::kStrDeleteMarkedLayers;
 
 }  // namespace
 
@@ -59,28 +63,19 @@ const TWinrect* CQuorlanLayersWnd::GetLayoutMap() {
   static bool built = false;
   if (!built) {
     CacheScreenDpi();
-    const struct {
-      uint32_t flags;
-      int32_t id;
-      int32_t param;
-    } entries[8] = {
-        {20, static_cast<int32_t>((static_cast<uint32_t>(ScaleY(2)) << 16) | (static_cast<uint32_t>(ScaleX(2)) & 0xFFFF)),
-         0},
-        {8, kLayerGridID, 0},
-        {1, -1, ScaleY(2)},
-        {1, kAttrLabelID, ScaleY(16)},
-        {1, -1, ScaleY(1)},
-        {4, kAttrGridID, 0},
-        {240, -1, 0},
-        {0, -1, 0},
+    using namespace layout;
+    // The closing records carry the spacer id -1, as the page's first maps had them.
+    const TWinrect records[8] = {
+        Column(Margins(ScaleX(2), ScaleY(2))),
+        ToFit(kLayerGridID),
+        Fixed(-1, ScaleY(2)),
+        Fixed(kAttrLabelID, ScaleY(16)),
+        Fixed(-1, ScaleY(1)),
+        Rest(kAttrGridID),
+        Record(kWinrectGroupEnd, -1),
+        Record(0, -1),
     };
-    for (int i = 0; i < 8; ++i) {
-      map[i] = TWinrect{};
-      map[i].m_Flags = entries[i].flags;
-      map[i].m_ID = entries[i].id;
-      map[i].m_Param = entries[i].param;
-      map[i].m_InUse = true;
-    }
+    std::copy(std::begin(records), std::end(records), map);
     built = true;
   }
   return map;

@@ -1,11 +1,15 @@
 #include "admin/dba_property_wnd.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "admin/dba_utility.h"
 #include "dba_common.h"
 #include "gnx/bitmap.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
 #include "gnx/geo_projection.h"
+#include "gnx/layout_map.h"
 #include "gnx/map_view.h"
 #include "gnx/modificator.h"
 #include "gnx/package.h"
@@ -18,6 +22,7 @@
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/window.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
@@ -30,14 +35,14 @@ constexpr int32_t kFontHeight = 8;
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr auto kFactAlignment = static_cast<CFont::TAlignment>(17);
 // Images 0 to 3 of both grids.
-constexpr int32_t kBitmaps[] = {130, 127, 128, 129};
+constexpr int32_t kBitmaps[] = {qrl::kBmpBlank, qrl::kBmpGreenStar, qrl::kBmpRedStar, qrl::kBmpPadlock};
 constexpr int32_t kFactImage = 3;
 constexpr const char16_t* kBasicMaps = u"Basic Maps";
 // Row texts: the name (string 22 less its colon), then the database's code, key,
 // storage and version, or the map view's corners.
-constexpr uint32_t kNameText = 22;
-constexpr uint32_t kDatabaseTexts[] = {kNameText, 43, 24, 58, 44};
-constexpr uint32_t kMapviewTexts[] = {kNameText, 45, 47, 48, 49};
+constexpr uint32_t kNameText = qrl::kStrNameLabel;
+constexpr uint32_t kDatabaseTexts[] = {kNameText, qrl::kStrCode, qrl::kStrKey, qrl::kStrStorage, qrl::kStrVersion};
+constexpr uint32_t kMapviewTexts[] = {kNameText, qrl::kStrMinX, qrl::kStrMinY, qrl::kStrMaxX, qrl::kStrMaxY};
 
 CString RowText(uint32_t id) {
   CString text = qrl::LoadProgramString(id);
@@ -58,20 +63,11 @@ void FillPage(CWindow* window, CCanvas* canvas) {
 const TWinrect* FactLayout(TWinrect (&map)[4], bool& built, int32_t gridID) {
   if (built) return map;
   CacheScreenDpi();
-  const struct {
-    uint32_t flags;
-    int32_t id;
-  } entries[4] = {{20, static_cast<int32_t>((static_cast<uint32_t>(ScaleY(2)) << 16) |
-                                            (static_cast<uint32_t>(ScaleX(2)) & 0xFFFF))},
-                  {8, gridID},
-                  {240, -1},
-                  {0, -1}};
-  for (int i = 0; i < 4; ++i) {
-    map[i] = TWinrect{};
-    map[i].m_Flags = entries[i].flags;
-    map[i].m_ID = entries[i].id;
-    map[i].m_InUse = true;
-  }
+  using namespace layout;
+  // The closing records carry the spacer id -1, as the page's first maps had them.
+  const TWinrect records[4] = {Column(Margins(ScaleX(2), ScaleY(2))), ToFit(gridID), Record(kWinrectGroupEnd, -1),
+                               Record(0, -1)};
+  std::copy(std::begin(records), std::end(records), map);
   built = true;
   return map;
 }

@@ -12,6 +12,7 @@
 #include "gnx/transactor.h"
 #include "gnxsys/exception.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -159,9 +160,10 @@ bool CQuorlanDBAUtility::IsActive() { return m_Window.IsValidWindow() && m_Windo
 void CQuorlanDBAUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {144, 0, 306, 0, 370, 371, 372, 0, 290, 288})
+  for (int32_t id :
+       {kCmdMenu, 0, kCmdShowOnMap, 0, kCmdRegisterMap, kCmdNewMap, kCmdNewLayer, 0, kCmdCopy, kCmdDeleteMarked})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 304, nullptr));
+  m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, kCmdExit, nullptr));
 }
 
 bool CQuorlanDBAUtility::GetToolBars(gnx::CAnyArray* bars) {
@@ -223,19 +225,19 @@ bool CQuorlanDBAUtility::OnUpdateCommand(CQuorlanCommand* command) {
   gnx::CQuorlanLayersWnd* layers = m_Window.GetLayersWnd();
   bool enabled = false;
   switch (command->GetCommandId()) {
-    case 288:
+    case kCmdDeleteMarked:
       enabled = active && kind >= 2 && ((tab == 0 && DeleteRuleAllows()) || (tab == 2 && layers->HasSelection()));
       break;
-    case 290:
+    case kCmdCopy:
       enabled = active && kind >= 2 && ((tab == 0 && kind == 4) || (tab == 2 && layers->HasSingleSelection()));
       break;
-    case 306: enabled = active && kind == 4; break;
-    case 368: enabled = active && tab == 0; break;
-    case 369:
-    case 370: enabled = active && tab == 0 && (kind == 1 || kind == 2); break;
-    case 371: enabled = active && tab == 0 && (kind == 3 || kind == 4); break;
+    case kCmdShowOnMap: enabled = active && kind == 4; break;
+    case kCmdRegisterServer: enabled = active && tab == 0; break;
+    case kCmdNewDatabase:
+    case kCmdRegisterMap: enabled = active && tab == 0 && (kind == 1 || kind == 2); break;
+    case kCmdNewMap: enabled = active && tab == 0 && (kind == 3 || kind == 4); break;
     // "New layer" has no handler: never enabled.
-    case 372: enabled = false; break;
+    case kCmdNewLayer: enabled = false; break;
     default: return false;
   }
   command->SetChecked(false);

@@ -24,6 +24,7 @@
 #include "platform/gdi/sys_color.h"
 #include "platform/icons.h"
 #include "platform/tree_view.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_msg_box.h"
@@ -272,7 +273,7 @@ void CQuorlanDBAWnd::OnClick(NMHDR*, LRESULT* result) {
 }
 
 void CQuorlanDBAWnd::OnDoubleClick(NMHDR*, LRESULT* result) {
-  if (ItemKind(m_Tree.GetSelectedItem()) == kMap) OnCommand(306);
+  if (ItemKind(m_Tree.GetSelectedItem()) == kMap) OnCommand(qrl::kCmdShowOnMap);
   if (result) *result = 0;
 }
 
@@ -343,21 +344,21 @@ bool CQuorlanDBAWnd::OnSelChanged() {
 bool CQuorlanDBAWnd::OnCommand(uint32_t id) {
   const uint32_t kind = ItemKind(m_Tree.GetSelectedItem());
   switch (id) {
-    case 288:
+    case qrl::kCmdDeleteMarked:
       if (kind != kMap) return false;
       DeleteMap();
       return true;
-    case 290: return kind == kMap;
-    case 306:
+    case qrl::kCmdCopy: return kind == kMap;
+    case qrl::kCmdShowOnMap:
       m_OpenItem = m_LastItem;
       Send(u"RunMapper");
       return true;
-    case 368:
-    case 369: return true;
-    case 370:
+    case qrl::kCmdRegisterServer:
+    case qrl::kCmdNewDatabase: return true;
+    case qrl::kCmdRegisterMap:
       if (kind == kComputer) return RegisterDatabase();
       return kind == kRemoteServer;
-    case 371:
+    case qrl::kCmdNewMap:
       if (kind == kMap) NewSubMap();
       return true;
     default: return false;

@@ -24,11 +24,12 @@
 #include "platform/window_messages.h"
 #include "selection/query_utility.h"
 #include "shell/quorlan_command.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 
 namespace {
 
-constexpr uint32_t kDefaultName = 138, kYes = 139, kNo = 140;
+constexpr uint32_t kDefaultName = qrl::kStrViewObjects, kYes = qrl::kStrYes, kNo = qrl::kStrNo;
 constexpr const char16_t* kLayerTransaction = u"LAYER";
 constexpr const char16_t* kFieldTransaction = u"FIELDUPDATE";
 constexpr const char16_t* kDegreesFormat = u"GGG.MM.SS";
@@ -460,10 +461,11 @@ void CBrowseUtility::ReleaseLinks() {
 
 void CBrowseUtility::CreateListCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, 306, 392, 288, 0, 150, 149, 145, 147, 146})
+  for (int32_t id : {qrl::kCmdMenu, 0, qrl::kCmdShowOnMap, qrl::kCmdUnselectAll, qrl::kCmdDeleteMarked, 0, qrl::kCmdFindObjects,
+                      qrl::kCmdNotepad, qrl::kCmdSelectedObjects, qrl::kCmdFindRoutes, qrl::kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CBrowseUtility::DoActivate() {

@@ -5,6 +5,7 @@
 #include "browser/browse_utility.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
 #include "gnx/ptr_array.h"
@@ -14,6 +15,7 @@
 #include "gnx/type.h"
 #include "platform/gdi/sys_color.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -33,20 +35,11 @@ constexpr int32_t kSpacer = -1;
 constexpr auto kLabelHeaderAlignment = static_cast<CFont::TAlignment>(17);
 constexpr auto kPropertyAlignment = static_cast<CFont::TAlignment>(9);
 constexpr auto kPropertyBorder = static_cast<TBorderStyle>(5);
-constexpr uint32_t kCaptionString = 156;
+constexpr uint32_t kCaptionString = qrl::kStrStartByObject;
 // The property page's images: blank, green star, red star, padlock.
-constexpr uint32_t kPropertyBitmaps[] = {130, 127, 128, 129};
+constexpr uint32_t kPropertyBitmaps[] = {qrl::kBmpBlank, qrl::kBmpGreenStar, qrl::kBmpRedStar, qrl::kBmpPadlock};
 
 using gnx::Whole;
-
-TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
-  TWinrect r{};
-  r.m_Flags = flags;
-  r.m_ID = id;
-  r.m_Param = param;
-  r.m_InUse = true;
-  return r;
-}
 
 GRID_NOTIFY* Notice(NMHDR* header) { return reinterpret_cast<GRID_NOTIFY*>(header); }
 
@@ -168,21 +161,23 @@ CObjectListWnd::~CObjectListWnd() { gnxsys::CTimer::Stop(this); }
 qrl::CBrowseUtility* CObjectListWnd::Tool() const { return dynamic_cast<qrl::CBrowseUtility*>(GetOwner()); }
 
 const TWinrect* CObjectListWnd::GetLayoutMap() {
-  // Made on first use, at the screen's resolution; the margins stay 2 pixels.
+  // Made on first use, at the screen's resolution. The root's margins sit in its
+  // parameter, which the layout does not read, so the list has none.
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
     return std::vector<TWinrect>{
-        Rec(0x14, 0, 2 << 16 | 2),
-        Rec(0x01, kLabelID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kSearchID, ScaleY(18)),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0x04, kGridID),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0x01, kSelectNewID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0xF0),
-        Rec(0),
+        Column(0, kWinrectRest, Margins(2, 2)),
+        Fixed(kLabelID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kSearchID, ScaleY(18)),
+        Fixed(kSpacer, ScaleY(2)),
+        Rest(kGridID),
+        Fixed(kSpacer, ScaleY(2)),
+        Fixed(kSelectNewID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(2)),
+        End(),
+        Last(),
     };
   }();
   return map.data();
@@ -433,12 +428,14 @@ qrl::CBrowseUtility* CObjectPropertyWnd::Tool() const { return dynamic_cast<qrl:
 
 const TWinrect* CObjectPropertyWnd::GetLayoutMap() {
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
     return std::vector<TWinrect>{
-        Rec(0x14, 0, ScaleY(2) << 16 | (ScaleX(2) & 0xFFFF)),
-        Rec(0x08, kGridID),
-        Rec(0xF0),
-        Rec(0),
+        // The margins in the parameter, as the list's: the layout does not read them.
+        Column(0, kWinrectRest, Margins(ScaleX(2), ScaleY(2))),
+        ToFit(kGridID),
+        End(),
+        Last(),
     };
   }();
   return map.data();

@@ -31,6 +31,7 @@
 #include "qrl/converter_service.h"
 #include "qrl/state_values.h"
 #include "qrl/track_point.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -42,31 +43,17 @@ namespace {
 using gnx::Whole;
 
 constexpr int32_t kStateEntry = 262;
-constexpr int32_t kMapViewChanged = 327;
-constexpr int32_t kNavigationSettings = 1024;
-constexpr int32_t kTracing = 1025;
-constexpr int32_t kNavigation = 1026;
-constexpr int32_t kStopNavigation = 1027;
-constexpr int32_t kStartGps = 1028;
-constexpr int32_t kTracks = 1029;
-constexpr int32_t kPosition = 1030;
-constexpr int32_t kConnected = 1031;
-constexpr int32_t kDisconnected = 1032;
 constexpr int32_t kTick = 1033;
 constexpr int32_t kSatellites = 1034;
-constexpr int32_t kShowTrackPoint = 1036;
-constexpr int32_t kStopTracing = 1038;
 constexpr int32_t kNoData = 1053;
-constexpr int32_t kLoadTrack = 1060;
-constexpr int32_t kSaveTrack = 1061;
-constexpr int32_t kShowTracks = 1067;
-constexpr int32_t kHideTracks = 1068;
 constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;
-constexpr int32_t kMarkerBitmap = 180;
-constexpr uint32_t kWaypointsTitle = 220, kWaypointAttributes = 221, kSelectNewWaypoints = 244;
-constexpr uint32_t kTracksTitle = 224, kTrackAttributes = 225, kSelectNewTracks = 245;
+constexpr int32_t kMarkerBitmap = kBmpGpsMarker;
+constexpr uint32_t kWaypointsTitle = kStrWaypoints, kWaypointAttributes = kStrWaypointAttributes,
+                   kSelectNewWaypoints = kStrSelectNewWaypoints;
+constexpr uint32_t kTracksTitle = kStrTracksAlias, kTrackAttributes = kStrTrackAttributes,
+                   kSelectNewTracks = kStrSelectNewTracks;
 constexpr int32_t kMapDrawn = 0x52100003;
 constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
@@ -336,16 +323,16 @@ void CGpsUtility::CreateCommands() {
     const bool route = Send(routeTool, u"GetRoute") != 0;
     switch (m_State) {
       case Idle:
-        if (route) add(kNavigation);
-        add(kTracing);
+        if (route) add(kCmdNavigation);
+        add(kCmdTracing);
         break;
       case Tracing:
-        if (route) add(kNavigation);
-        add(kStopTracing);
+        if (route) add(kCmdNavigation);
+        add(kCmdStopTracing);
         break;
       case Navigating:
-        add(kStopNavigation);
-        add(kTracing);
+        add(kCmdStopNavigation);
+        add(kCmdTracing);
         break;
       default:
         break;
@@ -353,22 +340,23 @@ void CGpsUtility::CreateCommands() {
   }
   if (m_MenuCommands.GetCount() > 0) add(0);
   if (!m_TrackManager->IsActive()) {
-    add(kTracks);
+    add(kCmdTracks);
   } else {
-    add(kLoadTrack);
-    if (m_TrackManager->GetCurrentTrack()) add(kSaveTrack);
+    add(kCmdLoadTrack);
+    if (m_TrackManager->GetCurrentTrack()) add(kCmdSaveTrackToFile);
   }
-  if (gnx::CLayerView* tracks = m_TrackManager->GetTracksLayer()) add(tracks->IsVisible() ? kHideTracks : kShowTracks);
+  if (gnx::CLayerView* tracks = m_TrackManager->GetTracksLayer())
+    add(tracks->IsVisible() ? kCmdHideTracks : kCmdShowTracks);
   if (active && typeid(*active) == typeid(CQuorlanStartGpsUtility)) {
     if (m_MenuCommands.GetCount() > 0) add(0);
-    add(kNavigationSettings);
+    add(kCmdNavigationSettings);
   } else {
     if (m_MenuCommands.GetCount() > 0) add(0);
     if (active && typeid(*active) == typeid(CQuorlanNavigationSettingUtility)) {
-      add(kStartGps);
+      add(kCmdStartGps);
     } else {
-      add(kNavigationSettings);
-      add(kStartGps);
+      add(kCmdNavigationSettings);
+      add(kCmdStartGps);
     }
   }
 }
@@ -683,7 +671,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
   if (!command) return true;
   if (CQuorlanUtility::OnCommand(command, object)) return true;
   switch (command->GetCommandId()) {
-    case kNavigationSettings: {
+    case kCmdNavigationSettings: {
       if (m_State == Navigating) {
         m_Rotation = 0.0;
         Send(GetOwner(), u"StopUtility", Whole(m_Navigation.Get()));
@@ -699,20 +687,20 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
       Send(GetOwner(), u"RunUtility", Whole(tool.Get()));
       return true;
     }
-    case kStartGps: {
+    case kCmdStartGps: {
       gnx::CPtr<CQuorlanStartGpsUtility> tool(new CQuorlanStartGpsUtility);
       tool->SetOwner(this);
       Send(GetOwner(), u"RunUtility", Whole(tool.Get()));
       return true;
     }
-    case kTracks:
+    case kCmdTracks:
       m_TrackManager->SetOwner(this);
       Send(GetOwner(), u"RunUtility", Whole(m_TrackManager.Get()));
       return true;
-    case kLoadTrack:
-    case kSaveTrack:
-    case kShowTracks:
-    case kHideTracks:
+    case kCmdLoadTrack:
+    case kCmdSaveTrackToFile:
+    case kCmdShowTracks:
+    case kCmdHideTracks:
       m_TrackManager->OnCommand(command, object);
       return true;
     default:
@@ -771,7 +759,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
   for (;;) {
     const int32_t before = m_State;
     const int32_t id = command->GetCommandId();
-    if (id == kMapViewChanged) {
+    if (id == kCmdMapViewChanged) {
       Reset();
       auto* view = dynamic_cast<gnx::CMapView*>(object);
       // The reference layer is looked up again, in the view now shown.
@@ -787,7 +775,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           StopTimer();
           Send(this, u"DetachTask");
           Reset();
-        } else if (id == kTracing) {
+        } else if (id == kCmdTracing) {
           StartTracing();
         }
         break;
@@ -795,16 +783,16 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         if (id == kStateEntry) {
           StartTimer(kTimerMs);
           Reset();
-        } else if (id == kTracing) {
+        } else if (id == kCmdTracing) {
           StartTracing();
-        } else if (id == kNavigation) {
+        } else if (id == kCmdNavigation) {
           if (m_NmeaService.IsRunning()) StartNavigation();
           end = true;
-        } else if (id == kPosition) {
+        } else if (id == kCmdPosition) {
           TakeFix(command, object);
         } else if (id == kTick) {
           m_State = Off;
-        } else if (id == kShowTrackPoint) {
+        } else if (id == kCmdTrackPoint) {
           if (auto* point = dynamic_cast<CTrackPoint*>(object)) {
             m_MarkerX = static_cast<int16_t>(point->GetX());
             m_MarkerY = static_cast<int16_t>(point->GetY());
@@ -815,22 +803,22 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         if (id == kStateEntry) {
           m_Follower.Reset();
           Reset();
-          ForwardNew(kTracing);
+          ForwardNew(kCmdTracing);
           m_TracingStart = gnxsys::CTimestamp::GetTimestamp();
-        } else if (id == kNavigation) {
+        } else if (id == kCmdNavigation) {
           if (m_NmeaService.IsRunning()) StartNavigation();
           end = true;
-        } else if (id == kPosition) {
+        } else if (id == kCmdPosition) {
           FollowFix(object);
           ForwardCommand(command, object);
-        } else if (id == kDisconnected) {
+        } else if (id == kCmdGpsDisconnected) {
           m_State = Idle;
-          ForwardNew(kDisconnected);
+          ForwardNew(kCmdGpsDisconnected);
         } else if (id == kSatellites) {
           ForwardCommand(command, object);
-        } else if (id == kStopTracing) {
+        } else if (id == kCmdStopTracing) {
           m_State = Idle;
-          ForwardNew(kStopTracing);
+          ForwardNew(kCmdStopTracing);
           end = true;
         } else if (id == kNoData) {
           m_State = Idle;
@@ -838,29 +826,29 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         }
         break;
       case Navigating:
-        if (id == kTracing) {
+        if (id == kCmdTracing) {
           StopNavigation(Tracing);
           end = true;
-        } else if (id == kStopNavigation) {
+        } else if (id == kCmdStopNavigation) {
           StopNavigation(Idle);
           end = true;
-        } else if (id == kPosition) {
+        } else if (id == kCmdPosition) {
           if (m_Navigation && m_Navigation->IsActive()) {
             auto* fix = dynamic_cast<CGpsData*>(object);
             if (fix && fix->m_Time.IsDefinite()) m_FixTime = fix->m_Time;
             if (FollowFix(object)) {
-              CQuorlanCommand position(nullptr, nullptr, kPosition, nullptr);
+              CQuorlanCommand position(nullptr, nullptr, kCmdPosition, nullptr);
               m_Navigation->OnCommand(&position, nullptr);
             }
             CQuorlanCommand refresh(nullptr, nullptr, kSpeedRefresh, nullptr);
             m_Navigation->OnCommand(&refresh, nullptr);
           }
-        } else if (id == kDisconnected) {
+        } else if (id == kCmdGpsDisconnected) {
           m_State = Idle;
-          ForwardNew(kDisconnected);
+          ForwardNew(kCmdGpsDisconnected);
         } else if (id == kNoData) {
           ShowNoData(Navigating);
-          CQuorlanCommand stop(nullptr, nullptr, kStopNavigation, nullptr);
+          CQuorlanCommand stop(nullptr, nullptr, kCmdStopNavigation, nullptr);
           if (m_Navigation) m_Navigation->OnCommand(&stop, nullptr);
         }
         break;
@@ -871,9 +859,9 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           // The first sentence (1031, through the callback window) ends the wait.
           m_NmeaService.SetAwaitingData();
           if (!m_NmeaService.Start()) m_State = Idle;
-        } else if (id == kTracing || id == kNavigation || id == kStopNavigation || id == kStopTracing) {
+        } else if (id == kCmdTracing || id == kCmdNavigation || id == kCmdStopNavigation || id == kCmdStopTracing) {
           m_State = Idle;
-        } else if (id == kConnected) {
+        } else if (id == kCmdGpsConnected) {
           Send(GetOwner(), u"GpsConnect", 0, false);
           m_State = Tracing;
         } else if (id == kTick) {
@@ -896,7 +884,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
 
 bool CGpsUtility::DoMessage(gnx::CMessage* message) {
   const int32_t code = message->GetCode();
-  if (code == kPosition || code == kConnected || code == kDisconnected || code == kSatellites) {
+  if (code == kCmdPosition || code == kCmdGpsConnected || code == kCmdGpsDisconnected || code == kSatellites) {
     CQuorlanCommand command(this, nullptr, code, nullptr);
     OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
     return true;
@@ -913,7 +901,7 @@ bool CGpsUtility::DoMessage(gnx::CMessage* message) {
     }
   }
   if (message->IsName(u"UpdateMapView")) {
-    CQuorlanCommand command(this, nullptr, kMapViewChanged, nullptr);
+    CQuorlanCommand command(this, nullptr, kCmdMapViewChanged, nullptr);
     OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
     return true;
   }

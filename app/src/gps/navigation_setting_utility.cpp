@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <iterator>
 
 #include "gnx/canvas.h"
 #include "gnx/font.h"
 #include "gnx/grid_notify.h"
+#include "gnx/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/stream.h"
 #include "gps/gps_utility.h"
@@ -14,6 +17,7 @@
 #include "platform/dialog.h"
 #include "platform/gdi/dc.h"
 #include "platform/window.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
@@ -23,7 +27,7 @@
 namespace {
 
 constexpr uint32_t kPageColour = qrl::CQuorlanNavigationSettingUtility::kPageColour;
-constexpr uint32_t kNameText = 108;
+constexpr uint32_t kNameText = qrl::kStrNavigationSettingsTitle;
 constexpr int32_t kFontHeight = 8;
 
 // The announcement check boxes in slot order, with their distances.
@@ -109,21 +113,19 @@ bool CNavigationScaleWnd::GetSizeInfo(TSizeinfo& info, int32_t id) {
 }
 
 const TWinrect* CNavigationScaleWnd::GetLayoutMap() {
+  using namespace layout;
   static TWinrect map[8];
-  const struct {
-    uint32_t kind;
-    int32_t id;
-    int32_t size;
-  } entries[8] = {{20, 0, 0},     {8, kGridId, 0}, {1, 0, Sy(8)},  {1, k2DId, Sy(16)},
-                  {1, 0, Sy(4)}, {1, k3DId, Sy(16)}, {240, 0, 0}, {0, 0, 0}};
-  for (int i = 0; i < 8; ++i) {
-    map[i] = TWinrect{};
-    map[i].m_Flags = entries[i].kind;
-    map[i].m_ID = entries[i].id;
-    map[i].m_Param = entries[i].size;
-    map[i].m_InUse = true;
-  }
-  map[0].m_ID = static_cast<int32_t>((static_cast<uint32_t>(Sy(2)) << 16) | (static_cast<uint32_t>(Sx(2)) & 0xFFFF));
+  const TWinrect records[8] = {
+      Column(Margins(Sx(2), Sy(2))),
+      ToFit(kGridId),
+      Fixed(0, Sy(8)),
+      Fixed(k2DId, Sy(16)),
+      Fixed(0, Sy(4)),
+      Fixed(k3DId, Sy(16)),
+      End(),
+      Last(),
+  };
+  std::copy(std::begin(records), std::end(records), map);
   return map;
 }
 
@@ -166,8 +168,8 @@ LRESULT CNavigationScaleWnd::OnCreate(LPARAM createStruct) {
     ShowValue(r, 1);
     ShowValue(r, 2);
   }
-  m_2D.Create(nullptr, qrl::LoadProgramString(255).GetBuffer(), this, k2DId, kNoBorder);
-  m_3D.Create(nullptr, qrl::LoadProgramString(256).GetBuffer(), this, k3DId, kNoBorder);
+  m_2D.Create(nullptr, qrl::LoadProgramString(qrl::kStr2DMapper).GetBuffer(), this, k2DId, kNoBorder);
+  m_3D.Create(nullptr, qrl::LoadProgramString(qrl::kStr3DMapper).GetBuffer(), this, k3DId, kNoBorder);
   RefreshChecks();
   return CWindow::OnCreate(createStruct);
 }
@@ -400,16 +402,16 @@ LRESULT CQuorlanNavigationSettingUtilityWnd::OnCreate(LPARAM createStruct) {
   m_RecalcPage.SetGpsUtility(gps);
   m_ScalePage.SetOwner(GetOwner());
   m_ScalePage.Create(nullptr, nullptr, &m_Tabs, 1, kChildWindow, kNoBorder);
-  m_Tabs.AppendTab(&m_ScalePage, qrl::LoadProgramString(104).GetBuffer(), nullptr, 0);
+  m_Tabs.AppendTab(&m_ScalePage, qrl::LoadProgramString(qrl::kStrView).GetBuffer(), nullptr, 0);
   const HMODULE module = qrl::GetResourceInstance();
   m_MessagePage.SetOwner(GetOwner());
   m_MessagePage.Create(reinterpret_cast<const char16_t*>(uintptr_t{CNavigationMessageWnd::kTemplate}), &m_Tabs, 2,
                        CDialog::kChildDialog, module);
-  m_Tabs.AppendTab(&m_MessagePage, qrl::LoadProgramString(86).GetBuffer(), nullptr, 0);
+  m_Tabs.AppendTab(&m_MessagePage, qrl::LoadProgramString(qrl::kStrMessages).GetBuffer(), nullptr, 0);
   m_RecalcPage.SetOwner(GetOwner());
   m_RecalcPage.Create(reinterpret_cast<const char16_t*>(uintptr_t{CNavigationRecalcRouteWnd::kTemplate}), &m_Tabs, 3,
                       CDialog::kChildDialog, module);
-  m_Tabs.AppendTab(&m_RecalcPage, qrl::LoadProgramString(153).GetBuffer(), nullptr, 0);
+  m_Tabs.AppendTab(&m_RecalcPage, qrl::LoadProgramString(qrl::kStrRouteRecalculation).GetBuffer(), nullptr, 0);
   // A state file from elsewhere may name a page this window does not have.
   if (m_Page < 0 || m_Page >= kPages) m_Page = 0;
   m_Tabs.SetActiveTab(m_Page, true);
@@ -489,11 +491,12 @@ bool CQuorlanNavigationSettingUtility::DoMessage(gnx::CMessage* message) {
 
 void CQuorlanNavigationSettingUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, 306, 0, 150, 149, 145, 147, 146})
+  for (int32_t id :
+       {kCmdMenu, 0, kCmdShowOnMap, 0, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   // Emptied first: the menu is made again each time it is handed out.
   m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CQuorlanNavigationSettingUtility::GetToolBars(gnx::CAnyArray* bars) { return HandOutToolBar(bars); }

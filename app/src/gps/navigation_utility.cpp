@@ -25,6 +25,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_msg_box.h"
@@ -35,18 +36,12 @@ namespace qrl {
 namespace {
 
 constexpr int32_t kStateEntry = 262;
-constexpr int32_t kExit = 304;
-constexpr int32_t kRecalculate = 411;
-constexpr int32_t kNavigationSettings = 1024;
-constexpr int32_t kTracing = 1025;
-constexpr int32_t kStopNavigation = 1027;
-constexpr int32_t kPosition = 1030;
 constexpr int32_t kTick = 1051;
 constexpr int32_t kSpeedRefresh = 1069;
 
-constexpr uint32_t kTitleText = 1;
-constexpr uint32_t kGpsPointText = 254;
-constexpr uint32_t kCancelRecalcText = 260;
+constexpr uint32_t kTitleText = kStrQuorlan;
+constexpr uint32_t kGpsPointText = kStrGpsPoint;
+constexpr uint32_t kCancelRecalcText = kStrNoRouteCancelRecalculation;
 constexpr uint32_t kTimerMs = 1000;
 constexpr uint32_t kArrivalMetres = 30;
 constexpr double kNoHeadingBelowMetres = 10.0;
@@ -75,21 +70,21 @@ uint32_t PictureOf(int32_t turnType) {
   switch (turnType) {
     case 0:
     case 1:
-      return 369;
+      return kBmpTurnStraight;
     case 2:
-      return 370;
+      return kBmpTurnLeft;
     case 3:
-      return 371;
+      return kBmpTurnRoundabout;
     case 4:
-      return 372;
+      return kBmpTurnRight;
     case 5:
     case 6:
     case 7:
-      return 374;
+      return kBmpTurnBack;
     case 8:
-      return 375;
+      return kBmpTurnBearLeft;
     case 9:
-      return 376;
+      return kBmpTurnBearRight;
     default:
       return 0;
   }
@@ -165,7 +160,7 @@ bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands
 void CNavigationUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {kStopNavigation, kTracing, kNavigationSettings, 0, kRecalculate, 0, kExit})
+  for (int32_t id : {kCmdStopNavigation, kCmdTracing, kCmdNavigationSettings, 0, kCmdRecalculateRoute, 0, kCmdExit})
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
 }
 
@@ -234,18 +229,18 @@ void CNavigationUtility::GiveScreenBack(CQuorlanCommand* command, gnx::CAnyObjec
 bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
   if (!command) return false;
   switch (command->GetCommandId()) {
-    case kRecalculate:
+    case kCmdRecalculateRoute:
       // A recalculation asked by the user also ends the rest after arrival.
       m_Arrived = false;
       RecalculateRoute();
       m_TickCount = 0;
       return true;
-    case kNavigationSettings:
-    case kTracing:
-    case kStopNavigation:
+    case kCmdNavigationSettings:
+    case kCmdTracing:
+    case kCmdStopNavigation:
       GiveScreenBack(command, object);
       return true;
-    case kPosition: {
+    case kCmdPosition: {
       // After arrival the follower has no route: a fix would count as far off and
       // send a route to the same finish again and again.
       if (m_Arrived) return true;
@@ -266,7 +261,7 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
         PlayPrompt(kModeFinish);
         return true;
       }
-      OnNavigationEvent(kPosition);
+      OnNavigationEvent(kCmdPosition);
       return true;
     }
     case kTick:
@@ -369,10 +364,10 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
     const uint32_t before = m_State;
     switch (m_State) {
       case kStarted:
-        if (event == kPosition) m_State = IsFarOffRoute() ? kFarOff : IsOffRoute() ? kDeviating : kOnRoute;
+        if (event == kCmdPosition) m_State = IsFarOffRoute() ? kFarOff : IsOffRoute() ? kDeviating : kOnRoute;
         break;
       case kOnRoute:
-        if (event == kPosition) {
+        if (event == kCmdPosition) {
           if (IsFarOffRoute())
             m_State = kFarOff;
           else if (IsOffRoute())
@@ -381,7 +376,7 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
         }
         break;
       case kDeviating:
-        if (event == kPosition) {
+        if (event == kCmdPosition) {
           if (!IsOffRoute()) m_State = kOnRoute;
           if (IsFarOffRoute()) {
             m_State = kFarOff;
@@ -400,7 +395,7 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
             RecalculateRoute();
             m_TickCount = 0;
           }
-        } else if (event == kPosition) {
+        } else if (event == kCmdPosition) {
           if (!IsOffRoute()) {
             gnxsys::CTimer::Stop(this);
             m_State = kOnRoute;

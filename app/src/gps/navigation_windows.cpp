@@ -3,10 +3,13 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <algorithm>
+#include <iterator>
 
 #include "gnx/canvas.h"
 #include "gnx/font.h"
 #include "gnx/geo_type.h"
+#include "gnx/layout_map.h"
 #include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/pen.h"
@@ -18,6 +21,7 @@
 #include "platform/gdi/window_dc.h"
 #include "platform/shell.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -26,7 +30,8 @@ namespace gnx {
 
 namespace {
 
-constexpr uint32_t kMetresText = 252, kKilometresText = 253, kKmPerHourText = 251;
+constexpr uint32_t kMetresText = qrl::kStrMetresUnit, kKilometresText = qrl::kStrKmUnit,
+                   kKmPerHourText = qrl::kStrKmPerHour;
 constexpr int32_t kBarLevels[12] = {4, 3, 5, 4, 6, 3, 3, 4, 4, 5, 3, 4};
 constexpr DWORD kFullScreenFlags = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;
 constexpr uint16_t kArrowCursor = 0x7F00;
@@ -455,19 +460,10 @@ CNavigationUtilityWnd::~CNavigationUtilityWnd() { gnxsys::CTimer::Stop(this); }
 const RECT& CNavigationUtilityWnd::SavedFrameRect() { return g_SavedFrameRect; }
 
 const TWinrect* CNavigationUtilityWnd::GetLayoutMap() {
+  using namespace layout;
   static TWinrect map[5];
-  const struct {
-    uint32_t kind;
-    int32_t id;
-    int32_t size;
-  } entries[5] = {{20, 0, 0}, {4, kMapId, 0}, {1, kStatusId, Sy(kStripHeight)}, {240, 0, 0}, {0, 0, 0}};
-  for (int i = 0; i < 5; ++i) {
-    map[i] = TWinrect{};
-    map[i].m_Flags = entries[i].kind;
-    map[i].m_ID = entries[i].id;
-    map[i].m_Param = entries[i].size;
-    map[i].m_InUse = true;
-  }
+  const TWinrect records[5] = {Column(), Rest(kMapId), Fixed(kStatusId, Sy(kStripHeight)), End(), Last()};
+  std::copy(std::begin(records), std::end(records), map);
   return map;
 }
 

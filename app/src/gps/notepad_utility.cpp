@@ -14,6 +14,7 @@
 #include "gps/gps_utility.h"
 #include "qrl/waypoint.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "tracks/waypoint_manager.h"
@@ -22,9 +23,11 @@ namespace qrl {
 
 namespace {
 
-constexpr int32_t kWaypointOnMap = 1054, kWaypointByGps = 1055, kWaypointByObject = 1056, kNotepad = 1057;
-constexpr int32_t kLoadWaypoints = 1058, kSaveWaypoints = 1059, kShowWaypoints = 1065, kHideWaypoints = 1066;
-constexpr uint32_t kNotepadName = 199;
+constexpr int32_t kWaypointOnMap = qrl::kCmdWaypointOnMap, kWaypointByGps = qrl::kCmdWaypointByGps,
+                  kWaypointByObject = qrl::kCmdWaypointByObject, kNotepad = qrl::kCmdNotepadWindow;
+constexpr int32_t kLoadWaypoints = qrl::kCmdLoadWaypoints, kSaveWaypoints = qrl::kCmdSaveWaypoints,
+                  kShowWaypoints = qrl::kCmdShowWaypoints, kHideWaypoints = qrl::kCmdHideWaypoints;
+constexpr uint32_t kNotepadName = kStrNotepadTitle;
 
 using gnx::Whole;
 

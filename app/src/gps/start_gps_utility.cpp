@@ -28,6 +28,7 @@
 #include "qrl/track_point.h"
 #include "platform/gdi/sys_color.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_file_dlg.h"
@@ -39,15 +40,16 @@ namespace gnx {
 namespace {
 
 constexpr UINT kClicked = 0;
-constexpr int32_t kFirstSentence = 1031, kSourceClosed = 1032;
-constexpr uint32_t kStartText = 101, kStopText = 102;
-constexpr uint32_t kSettingTab = 103, kDataTab = 94, kSatelliteTab = 134;
+constexpr int32_t kFirstSentence = qrl::kCmdGpsConnected, kSourceClosed = qrl::kCmdGpsDisconnected;
+constexpr uint32_t kStartText = qrl::kStrStartReceiver, kStopText = qrl::kStrStopReceiver;
+constexpr uint32_t kSettingTab = qrl::kStrGpsTitle, kDataTab = qrl::kStrGpsData, kSatelliteTab = qrl::kStrSatellites;
 constexpr auto kPageBorder = static_cast<TBorderStyle>(5);
 constexpr int32_t kScrollStep = 50;
 constexpr int32_t kLargePicturesDpi = 130;
-constexpr int32_t kPositionCommand = 1030, kTrackPointCommand = 1036;
-constexpr uint32_t kLocationText = 128;
-constexpr uint32_t kRowTexts[5] = {129, 130, 131, 132, 133};
+constexpr int32_t kPositionCommand = qrl::kCmdPosition, kTrackPointCommand = qrl::kCmdTrackPoint;
+constexpr uint32_t kLocationText = qrl::kStrLocation;
+constexpr uint32_t kRowTexts[5] = {qrl::kStrLatitude, qrl::kStrLongitude, qrl::kStrHeight, qrl::kStrTime,
+                                   qrl::kStrSpeed};
 constexpr int32_t kDataRowHeight = 18, kLabelColumnWidth = 100;
 constexpr auto kDataAlignment = static_cast<CFont::TAlignment>(9);
 constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
@@ -568,12 +570,14 @@ bool CGpsDataWnd::DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter
 namespace {
 
 constexpr int32_t kSatellitesCommand = 1034;
-constexpr uint32_t kDirectionsText = 135;
+constexpr uint32_t kDirectionsText = qrl::kStrCompassPoints;
 constexpr uint32_t kUsedColour = 0xC00000, kUnusedColour = 0x808080;
 constexpr uint32_t kBarFrameColour = 0x7F7F7F, kBarAreaColour = 0xE7F3F7;
 // Pictures by size (80, 110, 220 pixels): the sky plot per language, the dial.
-constexpr uint32_t kSkyBitmaps[3][3] = {{320, 329, 332}, {321, 330, 333}, {322, 331, 334}};
-constexpr uint32_t kDialBitmaps[3] = {317, 318, 319};
+constexpr uint32_t kSkyBitmaps[3][3] = {{qrl::kBmpSkyRu80, qrl::kBmpSkyUk80, qrl::kBmpSkyEn80},
+                                        {qrl::kBmpSkyRu110, qrl::kBmpSkyUk110, qrl::kBmpSkyEn110},
+                                        {qrl::kBmpSkyRu220, qrl::kBmpSkyUk220, qrl::kBmpSkyEn220}};
+constexpr uint32_t kDialBitmaps[3] = {qrl::kBmpDial80, qrl::kBmpDial110, qrl::kBmpDial220};
 constexpr double kPi = 3.14159265358979323846;
 
 int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
@@ -1007,8 +1011,8 @@ void CQuorlanStartGpsUtilityWnd::OnTabChange(NMHDR* header, LRESULT* result) {
 namespace qrl {
 
 namespace {
-constexpr int32_t kMapCommand = 306;
-constexpr uint32_t kToolName = 136;
+constexpr int32_t kMapCommand = qrl::kCmdShowOnMap;
+constexpr uint32_t kToolName = kStrStartGpsTitle;
 }  // namespace
 
 CQuorlanStartGpsUtility::CQuorlanStartGpsUtility() {
@@ -1042,9 +1046,10 @@ gnx::CString CQuorlanStartGpsUtility::GetHelpFile() { return gnx::CString(u"help
 void CQuorlanStartGpsUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {144, 0, 306, 0, 150, 149, 145, 147, 146})
+  for (int32_t id :
+       {kCmdMenu, 0, kCmdShowOnMap, 0, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CQuorlanStartGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* parameter) {

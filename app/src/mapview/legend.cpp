@@ -17,6 +17,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -286,10 +287,10 @@ bool CQuorlanMapLegendUtility::DoDeactivate() {
 
 void CQuorlanMapLegendUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, kShowMap, 0, 150, 149, 145, 146})
+  for (int32_t id : {kCmdMenu, 0, kShowMap, 0, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CQuorlanMapLegendUtility::GetToolBars(gnx::CAnyArray* bars) {

@@ -33,6 +33,7 @@
 #include "gps/gps_utility.h"
 #include "shell/container_frame.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -522,12 +523,14 @@ bool CMapUtilWnd::ExecuteCommand(int32_t id) {
     case qrl::CMapUtil::kRedraw:
       if (m_Mapper) m_Mapper->UpdateWindow(nullptr, false);
       return true;
-    case 544: case 546: case 1025: return true;
-    case 1032:
+    case qrl::kCmdMapBrowsing:
+    case qrl::kCmdLayersSettings:
+    case qrl::kCmdTracing: return true;
+    case qrl::kCmdGpsDisconnected:
       if (m_Mapper) m_Mapper->Redraw(&m_GpsIconRect, false);
       return true;
-    case 1037: DrawGpsIcon(); return true;
-    case 1038: {
+    case qrl::kCmdGpsIcon: DrawGpsIcon(); return true;
+    case qrl::kCmdStopTracing: {
       int64_t result = 0;
       if (CAnyUtility* gps = GpsTool()) gps->RunMessage(u"DrawCursor", this, &result);
       return true;
@@ -601,7 +604,7 @@ CMapUtil::~CMapUtil() {
 }
 
 bool CMapUtil::GetName(gnx::CString& name) {
-  name = LoadProgramString(1);
+  name = LoadProgramString(kStrQuorlan);
   if (m_MapView) {
     name += u" - ";
     name += m_MapView->GetAlias()
@@ -726,14 +729,15 @@ void CMapUtil::ChangeMapView(gnx::CMapView* view) {
 void CMapUtil::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
-  for (int32_t id : {144, 0, 148, kZoomIn, kZoomOut, kDistance, 0, 150, 149, 145, 147, 146})
+  for (int32_t id : {kCmdMenu, 0, kCmdMap, kZoomIn, kZoomOut, kDistance, 0, kCmdFindObjects, kCmdNotepad,
+                     kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, kBaseScale, nullptr));
   if (IsActive() && m_Wnd.GetHistory().HasPrevious())
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, kPrevFragment, nullptr));
   for (int32_t id : {kRedraw, kFullScreen, 0, kBrowse, kLegend})
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CMapUtil::GetToolBars(gnx::CAnyArray* bars) {
@@ -767,7 +771,7 @@ bool CMapUtil::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
     case kDistance: SwitchDistance(); break;
     case kBrowse: RunSubTool(new CQuorlanNavigationSchemeUtility); break;
     case kLegend: RunSubTool(new CQuorlanMapLegendUtility); break;
-    case 1038:
+    case kCmdStopTracing:
       if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(u"DrawCursor", this, &result);
       break;
     default:
@@ -783,7 +787,12 @@ bool CMapUtil::OnUpdateCommand(CQuorlanCommand* command) {
   const bool active = IsActive();
   gnx::CMapper* mapper = m_Wnd.GetMapper();
   switch (command->GetCommandId()) {
-    case 150: case kBaseScale: case kRedraw: case kBrowse: case kLegend: case 546:
+    case kCmdFindObjects:
+    case kBaseScale:
+    case kRedraw:
+    case kBrowse:
+    case kLegend:
+    case kCmdLayersSettings:
       command->SetEnabled(active);
       command->SetChecked(false);
       return true;

@@ -11,6 +11,7 @@
 #include "gnx/rect.h"
 #include "mapview/map_util.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -221,10 +222,11 @@ bool CQuorlanNavigationSchemeUtility::GetName(gnx::CString& name) {
 
 void CQuorlanNavigationSchemeUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, kShowMap, kShrink, kGrow, 0, 150, 149, 145, 146})
+  for (int32_t id :
+       {kCmdMenu, 0, kShowMap, kShrink, kGrow, 0, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 bool CQuorlanNavigationSchemeUtility::GetToolBars(gnx::CAnyArray* bars) {

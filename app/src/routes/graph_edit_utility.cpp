@@ -1,5 +1,7 @@
 #include "routes/graph_edit_utility.h"
 
+#include <vector>
+
 #include "gnx/any_projection.h"
 #include "gnx/bitset.h"
 #include "gnx/brush.h"
@@ -22,6 +24,7 @@
 #include "platform/gdi/window_dc.h"
 #include "shell/container_frame.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/window_background.h"
@@ -30,10 +33,13 @@
 namespace {
 
 constexpr int32_t kFontHeight = 8;
-constexpr uint32_t kLengthText = 168, kPriorityText = 169, kPassageNameText = 170, kPassagesTabText = 171,
-                   kLockedTabText = 172, kToolNameText = 173, kNoBlockingText = 174, kGroupText = 196;
-constexpr int32_t kNewGroup = 414, kCopyGroup = 415, kDeleteGroup = 416, kDeleteMarked = 288, kLockSelected = 417,
-                  kUnlockSelected = 418, kShowOnMap = 306;
+constexpr uint32_t kLengthText = qrl::kStrLength, kPriorityText = qrl::kStrPriority,
+                   kPassageNameText = qrl::kStrPassageName, kPassagesTabText = qrl::kStrPassagesTab,
+                   kLockedTabText = qrl::kStrLockedPassages, kToolNameText = qrl::kStrGraphSettings,
+                   kNoBlockingText = qrl::kStrNoBlockings, kGroupText = qrl::kStrGroup;
+constexpr int32_t kNewGroup = qrl::kCmdNewGroup, kCopyGroup = qrl::kCmdCopyGroup, kDeleteGroup = qrl::kCmdDeleteGroup,
+                  kDeleteMarked = qrl::kCmdDeleteMarked, kLockSelected = qrl::kCmdLockPassages,
+                  kUnlockSelected = qrl::kCmdUnlockPassages, kShowOnMap = qrl::kCmdShowOnMap;
 constexpr const char16_t* kGraphTransactionName = u"GraphTransaction";
 
 using gnx::routewnd::Dpi;
@@ -45,15 +51,6 @@ using gnx::routewnd::Whole;
 gnx::CTransaction* GraphTransaction() {
   gnx::CClient* client = gnx::CAnyObject::GetClient();
   return client ? client->GetTransaction(kGraphTransactionName, nullptr) : nullptr;
-}
-
-void SetEntry(gnx::TWinrect& entry, uint32_t kind, int32_t id, int32_t size) {
-  entry = gnx::TWinrect{};
-  // The layout passes over records not in use.
-  entry.m_InUse = true;
-  entry.m_Flags = kind;
-  entry.m_ID = id;
-  entry.m_Param = size;
 }
 
 void FillImages(gnx::CGridCtrl& grid, qrl::CGraphEditUtility* tool) {
@@ -118,21 +115,21 @@ CLockedEdgesWnd::~CLockedEdgesWnd() { gnxsys::CTimer::Stop(this); }
 qrl::CGraphEditUtility* CLockedEdgesWnd::Tool() { return dynamic_cast<qrl::CGraphEditUtility*>(GetOwner()); }
 
 const TWinrect* CLockedEdgesWnd::GetLayoutMap() {
-  static TWinrect map[8];
-  static bool built = false;
-  if (!built) {
+  static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     const int32_t v = Dpi(LOGPIXELSY);
-    SetEntry(map[0], 20, Margins(), 0);
-    SetEntry(map[1], 1, kLabelId, gnx::ScaleDpi(14, v));
-    SetEntry(map[2], 1, 0, gnx::ScaleDpi(1, v));
-    SetEntry(map[3], 1, kGroupsId, gnx::ScaleDpi(60, v));
-    SetEntry(map[4], 1, 0, gnx::ScaleDpi(1, v));
-    SetEntry(map[5], 4, kPassagesId, 0);
-    SetEntry(map[6], 240, 0, 0);
-    SetEntry(map[7], 0, 0, 0);
-    built = true;
-  }
-  return map;
+    return std::vector<TWinrect>{
+        Column(routewnd::Margins()),
+        Fixed(kLabelId, ScaleDpi(14, v)),
+        Fixed(0, ScaleDpi(1, v)),
+        Fixed(kGroupsId, ScaleDpi(60, v)),
+        Fixed(0, ScaleDpi(1, v)),
+        Rest(kPassagesId),
+        End(),
+        Last(),
+    };
+  }();
+  return map.data();
 }
 
 LRESULT CLockedEdgesWnd::OnCreate(LPARAM createStruct) {
@@ -436,16 +433,11 @@ CEdgeWnd::~CEdgeWnd() { gnxsys::CTimer::Stop(this); }
 qrl::CGraphEditUtility* CEdgeWnd::Tool() { return dynamic_cast<qrl::CGraphEditUtility*>(GetOwner()); }
 
 const TWinrect* CEdgeWnd::GetLayoutMap() {
-  static TWinrect map[4];
-  static bool built = false;
-  if (!built) {
-    SetEntry(map[0], 20, Margins(), 0);
-    SetEntry(map[1], 4, kGridId, 0);
-    SetEntry(map[2], 240, 0, 0);
-    SetEntry(map[3], 0, 0, 0);
-    built = true;
-  }
-  return map;
+  static const std::vector<TWinrect> map = [] {
+    using namespace layout;
+    return std::vector<TWinrect>{Column(routewnd::Margins()), Rest(kGridId), End(), Last()};
+  }();
+  return map.data();
 }
 
 LRESULT CEdgeWnd::OnCreate(LPARAM createStruct) {
@@ -868,7 +860,8 @@ bool CGraphEditUtility::DoActivate() {
   }
   if (m_Images.GetCount() == 0) {
     const auto instance = static_cast<uint32_t>(GetResourceInstance());
-    for (int32_t id : {221, 223, 225, 222, 226, 227}) {
+    for (int32_t id : {qrl::kBmpPassagePicture0, qrl::kBmpPassagePicture1, qrl::kBmpPassagePicture2,
+                       qrl::kBmpPassagePicture3, qrl::kBmpPassagePicture4, qrl::kBmpPassagePicture5}) {
       auto* bitmap = new gnx::CBitmap;
       if (const uint32_t handle = gnxsys::_LoadBitmap(instance, id)) bitmap->AttachHandle(handle);
       m_Images.Append(bitmap);
@@ -899,18 +892,21 @@ void CGraphEditUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
   m_MenuCommands.Clear();
   const bool locked = m_Window.GetActivePage() == 0;
-  for (int32_t id : {144, 0, 306, 0}) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  for (int32_t id : {kCmdMenu, 0, kCmdShowOnMap, 0})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   static constexpr int32_t kLockedCommands[] = {kNewGroup, kCopyGroup, kDeleteGroup};
   static constexpr int32_t kPassageCommands[] = {kDeleteMarked, kLockSelected, kUnlockSelected};
   for (int32_t id : locked ? kLockedCommands : kPassageCommands)
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
-  for (int32_t id : {0, 149, 145, 147, 146}) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  for (int32_t id : {0, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   // The administration belongs to no tool: the main frame runs it.
   if (HasSeveralMapDatabases()) {
-    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, kCmdAdministrator, nullptr));
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
   }
-  for (int32_t id : {352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  for (int32_t id : {kCmdAbout, kCmdHelp, 0, kCmdExit})
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
 }
 
 bool CGraphEditUtility::GetToolBars(gnx::CAnyArray* bars) { return HandOutToolBar(bars); }

@@ -33,6 +33,7 @@
 #include "routes/route_task.h"
 #include "routes/route_utility.h"
 #include "routes/select_edge_click_manager.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -49,17 +50,31 @@ constexpr const char16_t* kLayerTransaction = u"LAYER";
 constexpr uint32_t kRoutesColour = 0xFF7E40;
 constexpr int32_t kRoutesPenWidth = 2;
 constexpr int32_t kWholeRange = 1000;
-constexpr uint32_t kNoBlockingsText = 174, kRoutesText = 207;
-constexpr int32_t kPassageStartBitmap = 219, kPassageEndBitmap = 220, kCurrentStartBitmap = 388,
-                  kCurrentEndBitmap = 389;
+constexpr uint32_t kNoBlockingsText = kStrNoBlockings, kRoutesText = kStrRoutes;
+constexpr int32_t kPassageStartBitmap = kBmpPassageStart, kPassageEndBitmap = kBmpPassageEnd,
+                  kCurrentStartBitmap = kBmpCurrentPassageStart, kCurrentEndBitmap = kBmpCurrentPassageEnd;
 constexpr int32_t kPickRadiusPixels = 4;
 constexpr int32_t kDrawData = 0x52100002;
 
 enum : int32_t {
-  kStartByGps = 400, kStartOnMap = 401, kStartByObject = 402, kFinishOnMap = 404, kFinishByObject = 405,
-  kRouteCalculated = 408, kGraphChosen = 409, kCalculate = 410, kRecalculate = 411, kRoutesWindow = 412,
-  kPassagesWindow = 413, kRouteSelected = 421, kRoutePoints = 422, kShowRoutes = 423, kHideRoutes = 424,
-  kPassageSelection = 425, kDropPassageSelection = 426, kRouteDeleted = 1048
+  kStartByGps = qrl::kCmdStartByGps,
+  kStartOnMap = qrl::kCmdStartOnMap,
+  kStartByObject = qrl::kCmdStartByObject,
+  kFinishOnMap = qrl::kCmdFinishOnMap,
+  kFinishByObject = qrl::kCmdFinishByObject,
+  kRouteCalculated = qrl::kCmdRouteCalculated,
+  kGraphChosen = qrl::kCmdGraphChosen,
+  kCalculate = qrl::kCmdCalculateRoute,
+  kRecalculate = qrl::kCmdRecalculateRoute,
+  kRoutesWindow = qrl::kCmdRoutes,
+  kPassagesWindow = qrl::kCmdPassages,
+  kRouteSelected = qrl::kCmdRouteSelected,
+  kRoutePoints = qrl::kCmdRoutePoints,
+  kShowRoutes = qrl::kCmdShowRoutes,
+  kHideRoutes = qrl::kCmdHideRoutes,
+  kPassageSelection = qrl::kCmdSelectPassages,
+  kDropPassageSelection = qrl::kCmdDropPassageSelection,
+  kRouteDeleted = qrl::kCmdRouteDeleted
 };
 
 template <class T>

@@ -1,5 +1,7 @@
 #include "routes/route_points_utility.h"
 
+#include <vector>
+
 #include "gnx/font.h"
 #include "gnx/grid_notify.h"
 #include "gnx/message.h"
@@ -13,6 +15,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/window_background.h"
@@ -22,17 +25,17 @@ namespace gnx {
 
 namespace {
 
-constexpr uint32_t kNameColumnText = 232;
-constexpr uint32_t kScaleByRouteText = 233;
-constexpr uint32_t kSelectNewRouteText = 234;
+constexpr uint32_t kNameColumnText = qrl::kStrNameColumn;
+constexpr uint32_t kScaleByRouteText = qrl::kStrScaleRoute;
+constexpr uint32_t kSelectNewRouteText = qrl::kStrSelectNewRoute;
 constexpr int32_t kTextAlignment = 9;
 constexpr int32_t kPictureAlignment = 12;
 constexpr int32_t kPictureColumnWidth = 40;
 constexpr int32_t kFontHeight = 8;
-constexpr int32_t kDeleteMarked = 288;
-constexpr int32_t kShowOnMap = 306;
-constexpr int32_t kStartByObject = 402;
-constexpr int32_t kFinishByObject = 405;
+constexpr int32_t kDeleteMarked = qrl::kCmdDeleteMarked;
+constexpr int32_t kShowOnMap = qrl::kCmdShowOnMap;
+constexpr int32_t kStartByObject = qrl::kCmdStartByObject;
+constexpr int32_t kFinishByObject = qrl::kCmdFinishByObject;
 constexpr uint32_t kWhite = 0xFFFFFF;
 
 using gnx::routewnd::Dpi;
@@ -55,29 +58,21 @@ CRoutePointsUtilityWnd::CRoutePointsUtilityWnd() : m_Grid(0, 0, true, true) {}
 CRoutePointsUtilityWnd::~CRoutePointsUtilityWnd() { gnxsys::CTimer::Stop(this); }
 
 const TWinrect* CRoutePointsUtilityWnd::GetLayoutMap() {
-  static TWinrect map[8];
-  static bool built = false;
-  if (!built) {
+  static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     const int32_t h = Dpi(LOGPIXELSX), v = Dpi(LOGPIXELSY);
-    const auto margins = static_cast<int32_t>((static_cast<uint32_t>(gnx::ScaleDpi(2, v)) << 16) |
-                                              (static_cast<uint32_t>(gnx::ScaleDpi(2, h)) & 0xFFFF));
-    const struct {
-      uint32_t kind;
-      int32_t id;
-      int32_t size;
-    } entries[8] = {{20, margins, 0},        {4, kGridId, 0}, {1, 0, gnx::ScaleDpi(2, v)}, {1, kScaleByRouteId, gnx::ScaleDpi(14, v)},
-                    {1, 0, gnx::ScaleDpi(2, v)},     {1, kSelectNewRouteId, gnx::ScaleDpi(14, v)}, {240, 0, 0}, {0, 0, 0}};
-    for (int i = 0; i < 8; ++i) {
-      map[i] = TWinrect{};
-      // The layout passes over records not in use.
-      map[i].m_InUse = true;
-      map[i].m_Flags = entries[i].kind;
-      map[i].m_ID = entries[i].id;
-      map[i].m_Param = entries[i].size;
-    }
-    built = true;
-  }
-  return map;
+    return std::vector<TWinrect>{
+        Column(Margins(ScaleDpi(2, h), ScaleDpi(2, v))),
+        Rest(kGridId),
+        Fixed(0, ScaleDpi(2, v)),
+        Fixed(kScaleByRouteId, ScaleDpi(14, v)),
+        Fixed(0, ScaleDpi(2, v)),
+        Fixed(kSelectNewRouteId, ScaleDpi(14, v)),
+        End(),
+        Last(),
+    };
+  }();
+  return map.data();
 }
 
 LRESULT CRoutePointsUtilityWnd::OnCreate(LPARAM createStruct) {
@@ -349,7 +344,7 @@ bool CRoutePointsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* o
 
 bool CRoutePointsUtility::OnUpdateCommand(CQuorlanCommand* command) {
   if (CQuorlanUtility::OnUpdateCommand(command)) return true;
-  if (!command || command->GetCommandId() != 288) return false;
+  if (!command || command->GetCommandId() != kCmdDeleteMarked) return false;
   command->SetEnabled(m_Window.IsVisible() && m_Window.GetGrid().GetSelectedCount() > 0);
   command->SetChecked(false);
   return true;
@@ -357,15 +352,19 @@ bool CRoutePointsUtility::OnUpdateCommand(CQuorlanCommand* command) {
 
 void CRoutePointsUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, 306, 288, 0, 150, 149, 145, 147})
+  for (int32_t id : {kCmdMenu, 0, kCmdShowOnMap, kCmdDeleteMarked, 0, kCmdFindObjects, kCmdNotepad, kCmdSelectedObjects,
+                     kCmdFindRoutes})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   auto* route = dynamic_cast<CQuorlanGraphUtility*>(GetOwner());
   auto* gps = route ? dynamic_cast<CGpsUtility*>(route->GetGpsUtility()) : nullptr;
-  if (gps && gps->GetNmeaService().IsRunning()) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, 146, nullptr));
+  if (gps && gps->GetNmeaService().IsRunning())
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, kCmdGps, nullptr));
   m_MenuCommands.Clear();
   // The administration belongs to no tool: the main frame runs it.
-  if (HasSeveralMapDatabases()) m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
-  for (int32_t id : {0, 352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  if (HasSeveralMapDatabases())
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, kCmdAdministrator, nullptr));
+  for (int32_t id : {0, kCmdAbout, kCmdHelp, 0, kCmdExit})
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
 }
 
 bool CRoutePointsUtility::GetToolBars(gnx::CAnyArray* bars) {

@@ -26,6 +26,7 @@
 #include "platform/gdi/window_dc.h"
 #include "routes/graph_utilities.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "gnx/dialog.h"
@@ -37,8 +38,9 @@ namespace {
 
 constexpr uint32_t kFieldColour = 0xD8E9EC;
 constexpr int32_t kFontHeight = 8;
-constexpr uint32_t kNameText = 232;
-constexpr int32_t kDeleteMarked = 288, kShowOnMap = 306, kUnselectAll = 392;
+constexpr uint32_t kNameText = qrl::kStrNameColumn;
+constexpr int32_t kDeleteMarked = qrl::kCmdDeleteMarked, kShowOnMap = qrl::kCmdShowOnMap,
+                  kUnselectAll = qrl::kCmdUnselectAll;
 constexpr const char16_t* kRoutesName = u"ROUTES";
 
 using gnx::routewnd::Dpi;
@@ -51,23 +53,13 @@ gnx::CTransaction* Transaction() {
   return client ? client->GetTransaction(kRoutesName, nullptr) : nullptr;
 }
 
-// A layout map of entries (kind, control, size), scaled vertically.
-struct TEntry {
-  uint32_t kind;
-  int32_t id;
-  int32_t size;
-};
+// A layout map of records (gnx/layout_map.h) whose sizes are scaled vertically.
 template <int N>
-void BuildMap(gnx::TWinrect (&map)[N], const TEntry (&entries)[N]) {
+void BuildMap(gnx::TWinrect (&map)[N], const gnx::TWinrect (&records)[N]) {
   const int32_t v = Dpi(LOGPIXELSY);
   for (int i = 0; i < N; ++i) {
-    map[i] = gnx::TWinrect{};
-    // The layout passes over records not in use.
-    map[i].m_InUse = true;
-    map[i].m_Flags = entries[i].kind;
-    map[i].m_Param = gnx::ScaleDpi(entries[i].size, v);
-    map[i].m_ID = entries[i].id;
-    if (entries[i].kind == 20) map[i].m_ID = gnx::routewnd::Margins();
+    map[i] = records[i];
+    map[i].m_Param = gnx::ScaleDpi(records[i].m_Param, v);
   }
 }
 
@@ -105,8 +97,9 @@ const TWinrect* CRouteListWnd::GetLayoutMap() {
   static TWinrect map[8];
   static bool built = false;
   if (!built) {
-    BuildMap(map, {{20, 0, 0}, {1, kLabelId, 12}, {1, 0, 1}, {1, kSearchId, 16}, {1, 0, 1}, {4, kGridId, 0},
-                   {240, 0, 0}, {0, 0, 0}});
+    using namespace layout;
+    BuildMap(map, {Column(routewnd::Margins()), Fixed(kLabelId, 12), Fixed(0, 1), Fixed(kSearchId, 16), Fixed(0, 1),
+                   Rest(kGridId), End(), Last()});
     built = true;
   }
   return map;
@@ -367,7 +360,8 @@ const TWinrect* CRoutePropertyWnd::GetLayoutMap() {
   static TWinrect map[4];
   static bool built = false;
   if (!built) {
-    BuildMap(map, {{20, 0, 0}, {8, kGridId, 0}, {240, 0, 0}, {0, 0, 0}});
+    using namespace layout;
+    BuildMap(map, {Column(routewnd::Margins()), ToFit(kGridId), End(), Last()});
     built = true;
   }
   return map;
@@ -487,9 +481,11 @@ bool CRoutePropertyWnd::SaveChanges() {
 
 namespace {
 
-constexpr int32_t kRouteCalculated = 408, kRecalculate = 411, kMapViewChanged = 1047, kRouteDeleted = 1048;
-constexpr uint32_t kSectionText = 164, kSectionLengthText = 165, kRouteDistanceText = 166, kLengthText = 168,
-                   kPassagesText = 258;
+constexpr int32_t kRouteCalculated = qrl::kCmdRouteCalculated, kRecalculate = qrl::kCmdRecalculateRoute,
+                  kMapViewChanged = 1047, kRouteDeleted = qrl::kCmdRouteDeleted;
+constexpr uint32_t kSectionText = qrl::kStrSegment, kSectionLengthText = qrl::kStrLengthM,
+                   kRouteDistanceText = qrl::kStrRouteM, kLengthText = qrl::kStrLength,
+                   kPassagesText = qrl::kStrPassagesLabel;
 constexpr const char16_t* kGraphTransactionName = u"GraphTransaction";
 
 CTransaction* GraphTransaction() {
@@ -540,25 +536,18 @@ const TWinrect* CRouteEdgesWnd::GetLayoutMap() {
   if (!built) {
     // The passage name gets a row of its own under the caption: the window would
     // otherwise create it without ever giving it a place.
-    BuildMap(map, {{20, 0, 0},
-                   {4, kSectionsGridId, 0},
-                   {1, 0, 1},
-                   {1, kPassagesLabelId, 14},
-                   {1, kPassageNameId, 14},
-                   {1, 0, 1},
-                   {1, kPassagesGridId, 80},
-                   {240, 0, 0},
-                   {0, 0, 0},
-                   {0, 0, 0}});
+    using namespace layout;
+    BuildMap(map, {Column(routewnd::Margins()), Rest(kSectionsGridId), Fixed(0, 1), Fixed(kPassagesLabelId, 14),
+                   Fixed(kPassageNameId, 14), Fixed(0, 1), Fixed(kPassagesGridId, 80), End(), Last(), Last()});
     built = true;
   }
   return map;
 }
 
 void CRouteEdgesWnd::LoadBitmaps() {
-  if (!m_LockBitmap.GetHandle()) LoadProgramBitmap(m_LockBitmap, 218);
+  if (!m_LockBitmap.GetHandle()) LoadProgramBitmap(m_LockBitmap, qrl::kBmpThirdState);
   if (m_Icons.GetCount() == 0) {
-    for (int32_t id : {217, 216}) {
+    for (int32_t id : {qrl::kBmpUnchecked, qrl::kBmpChecked}) {
       auto* bitmap = new CBitmap;
       LoadProgramBitmap(*bitmap, id);
       m_Icons.Append(bitmap);
@@ -1108,7 +1097,8 @@ void CRouteUtility::SendToQuery(const char16_t* name, int64_t p1, int64_t p2, in
 void CRouteUtility::LoadBitmaps() {
   if (m_Pictures.GetCount() > 0) return;
   const auto instance = static_cast<uint32_t>(GetResourceInstance());
-  for (int32_t id : {221, 223, 225, 222, 226, 227}) {
+  for (int32_t id : {kBmpPassagePicture0, kBmpPassagePicture1, kBmpPassagePicture2, kBmpPassagePicture3,
+                     kBmpPassagePicture4, kBmpPassagePicture5}) {
     auto* bitmap = new gnx::CBitmap;
     if (const uint32_t handle = gnxsys::_LoadBitmap(instance, id)) bitmap->AttachHandle(handle);
     m_Pictures.Append(bitmap);
@@ -1212,12 +1202,15 @@ bool CRouteUtility::OnUpdateCommand(CQuorlanCommand* command) {
 
 void CRouteUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, 306, 392, 288, 0, 150, 149, 145, 147, 146})
+  for (int32_t id : {kCmdMenu, 0, kCmdShowOnMap, kCmdUnselectAll, kCmdDeleteMarked, 0, kCmdFindObjects, kCmdNotepad,
+                     kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
   // The administration belongs to no tool: the main frame runs it.
-  if (HasSeveralMapDatabases()) m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
-  for (int32_t id : {0, 352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  if (HasSeveralMapDatabases())
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, kCmdAdministrator, nullptr));
+  for (int32_t id : {0, kCmdAbout, kCmdHelp, 0, kCmdExit})
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
 }
 
 bool CRouteUtility::GetToolBars(gnx::CAnyArray* bars) {

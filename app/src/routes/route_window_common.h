@@ -9,6 +9,7 @@
 
 #include "gnx/brush.h"
 #include "gnx/canvas.h"
+#include "gnx/layout_map.h"
 #include "gnx/message_param.h"
 #include "gnx/window.h"
 #include "platform/gdi.h"
@@ -31,9 +32,6 @@ inline int32_t Dpi(int which) {
 }
 
 // A layout map's margins record: 2 pixels at 96 dpi, vertical in the high half.
-inline int32_t Margins() {
-  return static_cast<int32_t>((static_cast<uint32_t>(ScaleDpi(2, Dpi(LOGPIXELSY))) << 16) |
-                              (static_cast<uint32_t>(ScaleDpi(2, Dpi(LOGPIXELSX))) & 0xFFFF));
-}
+inline int32_t Margins() { return layout::Margins(ScaleDpi(2, Dpi(LOGPIXELSX)), ScaleDpi(2, Dpi(LOGPIXELSY))); }
 
 }  // namespace gnx::routewnd

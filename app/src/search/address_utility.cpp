@@ -13,6 +13,7 @@
 #include "gnx/subtable.h"
 #include "search/find_object_utilities.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -55,12 +56,12 @@ void CAddressUtility::SaveState(gnx::CStream* stream) { m_Window.SaveState(strea
 void CAddressUtility::LoadState(gnx::CStream* stream) { m_Window.LoadState(stream); }
 
 bool CAddressUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(71);
+  name = LoadProgramString(kStrAddressSearch);
   return true;
 }
 
 bool CAddressUtility::GetDescription(gnx::CString& text) {
-  text = LoadProgramString(211);
+  text = LoadProgramString(kStrAddresses);
   return true;
 }
 

@@ -7,6 +7,7 @@
 #include "gnx/btree_index.h"
 #include "gnx/layer.h"
 #include "gnx/layer_view.h"
+#include "gnx/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
@@ -18,6 +19,7 @@
 #include "search/find_object_utilities.h"
 #include "search/search_support.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 #include "shell/window_background.h"
@@ -38,15 +40,6 @@ constexpr int32_t kCheckColumnChars = 20;
 // Column 1 of the lists: left aligned, vertically centred.
 constexpr auto kTextAlignment = static_cast<CFont::TAlignment>(9);
 constexpr int32_t kSpacer = -1;
-
-TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
-  TWinrect r{};
-  r.m_Flags = flags;
-  r.m_ID = id;
-  r.m_Param = param;
-  r.m_InUse = true;
-  return r;
-}
 
 GRID_NOTIFY* Notice(NMHDR* header) { return reinterpret_cast<GRID_NOTIFY*>(header); }
 
@@ -120,32 +113,33 @@ bool CAddressWnd::LoadState(CStream* stream) {
 const TWinrect* CAddressWnd::GetLayoutMap() {
   // Made on first use, at the screen's resolution.
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
-    const int32_t margins = ScaleY(1) << 16 | (ScaleX(1) & 0xFFFF);
+    const int32_t margins = Margins(ScaleX(1), ScaleY(1));
     return std::vector<TWinrect>{
-        Rec(0x14, margins),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x01, kTitleID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x24),
-        Rec(0x14),
-        Rec(0x01, kStreetLabelID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kStreetEditID, ScaleY(17)),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x04, kStreetListID),
-        Rec(0xF0),
-        Rec(0x01, kSpacer, ScaleX(1)),
-        Rec(0x18),
-        Rec(0x08, kHouseLabelID),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kHouseEditID, ScaleY(17)),
-        Rec(0x01, kSpacer, ScaleY(3)),
-        Rec(0x04, kHouseListID),
-        Rec(0xF0),
-        Rec(0xF0),
-        Rec(0xF0),
-        Rec(0),
+        Column(margins),
+        Fixed(kSpacer, ScaleY(3)),
+        Fixed(kTitleID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(3)),
+        Row(),
+        Column(),
+        Fixed(kStreetLabelID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kStreetEditID, ScaleY(17)),
+        Fixed(kSpacer, ScaleY(3)),
+        Rest(kStreetListID),
+        End(),
+        Fixed(kSpacer, ScaleX(1)),
+        Column(0, kWinrectToFit),
+        ToFit(kHouseLabelID),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kHouseEditID, ScaleY(17)),
+        Fixed(kSpacer, ScaleY(3)),
+        Rest(kHouseListID),
+        End(),
+        End(),
+        End(),
+        Last(),
     };
   }();
   return map.data();
@@ -182,7 +176,7 @@ LRESULT CAddressWnd::OnCreate(LPARAM createStruct) {
   }
   m_StreetEdit.Create(nullptr, this, kStreetEditID, kStaticEdge);
   m_HouseEdit.Create(nullptr, this, kHouseEditID, kStaticEdge);
-  const CString street = qrl::LoadProgramString(69), house = qrl::LoadProgramString(70);
+  const CString street = qrl::LoadProgramString(qrl::kStrStreet), house = qrl::LoadProgramString(qrl::kStrNumber);
   m_StreetLabel.Create(nullptr, street.GetBuffer(), this, kStreetLabelID, false, kLabelBorder);
   m_HouseLabel.Create(nullptr, house.GetBuffer(), this, kHouseLabelID, false, kLabelBorder);
   m_StreetLabel.SetBackgroundColor(kBackgroundColor);

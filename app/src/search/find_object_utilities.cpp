@@ -11,6 +11,7 @@
 #include "search/search_support.h"
 #include "selection/query_utility.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -121,7 +122,7 @@ CQuorlanFindObjectStartUtility::~CQuorlanFindObjectStartUtility() {
 }
 
 bool CQuorlanFindObjectStartUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(98);
+  name = LoadProgramString(kStrFindObjectsTitle);
   return true;
 }
 
@@ -295,7 +296,7 @@ bool CQuorlanFindObjectUtility::GetSettingName(gnx::CString& name) {
 bool CQuorlanFindObjectUtility::GetName(gnx::CString& name) {
   gnx::CPtrArray<CQuorlanUtility>& tools = GetSearchTools();
   if (CQuorlanUtility* first = tools.GetCount() > 0 ? tools.GetAt(0) : nullptr) return first->GetName(name);
-  name = LoadProgramString(98);
+  name = LoadProgramString(kStrFindObjectsTitle);
   return true;
 }
 
@@ -366,14 +367,15 @@ bool CQuorlanFindObjectUtility::DoMessage(gnx::CMessage* message) {
 
 void CQuorlanFindObjectUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, kMap, kUnselectAll, 0, 149, 145, 147, 146})
+  for (int32_t id : {kCmdMenu, 0, kMap, kUnselectAll, 0, kCmdNotepad, kCmdSelectedObjects, kCmdFindRoutes, kCmdGps})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
   if (HasSeveralMapDatabases()) {
-    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, kCmdAdministrator, nullptr));
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
   }
-  for (int32_t id : {352, 353, 0, 304}) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  for (int32_t id : {kCmdAbout, kCmdHelp, 0, kCmdExit})
+    m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
 }
 
 bool CQuorlanFindObjectUtility::GetToolBars(gnx::CAnyArray* bars) {

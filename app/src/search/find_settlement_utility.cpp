@@ -5,6 +5,7 @@
 
 #include "gnx/field.h"
 #include "gnx/layer.h"
+#include "gnx/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/rect.h"
@@ -22,6 +23,7 @@
 #include "search/find_object_utilities.h"
 #include "search/search_support.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -48,15 +50,6 @@ constexpr auto kTextAlignment = static_cast<CFont::TAlignment>(9);
 constexpr int32_t kSpacer = -1;
 // The transaction the "m_Name" index a kind layer gets on first use is kept in.
 constexpr const char16_t* kIndexTransaction = u"qrl_settlement_index";
-
-TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
-  TWinrect r{};
-  r.m_Flags = flags;
-  r.m_ID = id;
-  r.m_Param = param;
-  r.m_InUse = true;
-  return r;
-}
 
 GRID_NOTIFY* Notice(NMHDR* header) { return reinterpret_cast<GRID_NOTIFY*>(header); }
 
@@ -132,21 +125,22 @@ bool CQuorlanFindSettlementWnd::LoadState(CStream* stream) {
 
 const TWinrect* CQuorlanFindSettlementWnd::GetLayoutMap() {
   static const std::vector<TWinrect> map = [] {
+    using namespace layout;
     CacheScreenDpi();
-    const int32_t margins = ScaleY(1) << 16 | (ScaleX(1) & 0xFFFF);
+    const int32_t margins = Margins(ScaleX(1), ScaleY(1));
     return std::vector<TWinrect>{
-        Rec(0x14, margins),
-        Rec(0x01, kKindLabelID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x08, kKindTreeID),
-        Rec(0x101, kSizerID, ScaleX(3)),
-        Rec(0x01, kNameLabelID, ScaleY(14)),
-        Rec(0x01, kSpacer, ScaleY(1)),
-        Rec(0x01, kNameEditID, ScaleY(17)),
-        Rec(0x01, kSpacer, ScaleY(2)),
-        Rec(0x04, kListID),
-        Rec(0xF0),
-        Rec(0),
+        Column(margins),
+        Fixed(kKindLabelID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(1)),
+        ToFit(kKindTreeID),
+        Splitter(kSizerID, ScaleX(3)),
+        Fixed(kNameLabelID, ScaleY(14)),
+        Fixed(kSpacer, ScaleY(1)),
+        Fixed(kNameEditID, ScaleY(17)),
+        Fixed(kSpacer, ScaleY(2)),
+        Rest(kListID),
+        End(),
+        Last(),
     };
   }();
   return map.data();
@@ -162,7 +156,8 @@ bool CQuorlanFindSettlementWnd::GetSizeInfo(TSizeinfo& info, int32_t id) {
 
 LRESULT CQuorlanFindSettlementWnd::OnCreate(LPARAM createStruct) {
   SetBackgroundColor(kBackgroundColor);
-  const CString kind = qrl::LoadProgramString(73), name = qrl::LoadProgramString(22);
+  const CString kind = qrl::LoadProgramString(qrl::kStrSettlementType),
+                name = qrl::LoadProgramString(qrl::kStrNameLabel);
   m_KindLabel.Create(nullptr, kind.GetBuffer(), this, kKindLabelID, false, kLabelBorder);
   m_KindLabel.GetFont()->SetHeight(kFontHeight);
   m_KindLabel.SetFont(m_KindLabel.GetFont());
@@ -561,12 +556,12 @@ void CQuorlanFindSettlementUtility::SaveState(gnx::CStream* stream) { m_Window.S
 void CQuorlanFindSettlementUtility::LoadState(gnx::CStream* stream) { m_Window.LoadState(stream); }
 
 bool CQuorlanFindSettlementUtility::GetName(gnx::CString& name) {
-  name = LoadProgramString(72);
+  name = LoadProgramString(kStrSettlementSearch);
   return true;
 }
 
 bool CQuorlanFindSettlementUtility::GetDescription(gnx::CString& text) {
-  text = LoadProgramString(212);
+  text = LoadProgramString(kStrSettlements);
   return true;
 }
 
@@ -593,7 +588,7 @@ CQueryUtility* ManagerOf(gnx::CAnyUtility* tool) {
 }  // namespace
 
 bool CQuorlanFindSettlementUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
-  if (command && command->GetCommandId() == 392) {
+  if (command && command->GetCommandId() == kCmdUnselectAll) {
     if (CQueryUtility* manager = ManagerOf(this)) {
       for (gnx::CTable* layer : KindLayers()) manager->ClearSet(layer);
       m_Window.RefreshChecks();
@@ -605,7 +600,7 @@ bool CQuorlanFindSettlementUtility::OnCommand(CQuorlanCommand* command, gnx::CAn
 
 bool CQuorlanFindSettlementUtility::OnUpdateCommand(CQuorlanCommand* command) {
   if (CQuorlanUtility::OnUpdateCommand(command)) return true;
-  if (!command || command->GetCommandId() != 392) return false;
+  if (!command || command->GetCommandId() != kCmdUnselectAll) return false;
   bool enabled = false;
   if (CQueryUtility* manager = ManagerOf(this))
     for (gnx::CTable* layer : KindLayers())

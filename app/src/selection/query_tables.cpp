@@ -11,6 +11,7 @@
 #include "gnx/transactor.h"
 #include "query_internal.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 
 namespace qrl {
@@ -21,7 +22,7 @@ using selection::Whole;
 
 namespace {
 
-constexpr int32_t kBitmapID = 153;
+constexpr int32_t kBitmapID = kBmpSelectionMark;
 
 void AddRedrawRect(gnx::CRect* rect, gnx::CAnyObject* record) {
   gnx::CGeoType* geometry = record ? gnx::CGeoType::GetGeoType(record) : nullptr;

@@ -14,6 +14,7 @@
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "query_internal.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -28,7 +29,7 @@ using selection::Whole;
 
 namespace {
 
-constexpr uint32_t kNameText = 76;
+constexpr uint32_t kNameText = kStrSelectedObjectsTitle;
 
 // The pair start of the last table pair of the store; -1 when the store is too short.
 int64_t LastPairStart(const gnx::CAnyArray* store) {

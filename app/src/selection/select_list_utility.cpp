@@ -16,6 +16,7 @@
 #include "query_internal.h"
 #include "selection/query_utility.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
@@ -37,7 +38,7 @@ constexpr auto kColumnAlignment = static_cast<CFont::TAlignment>(9);
 constexpr auto kHeaderAlignment = static_cast<CFont::TAlignment>(33);
 constexpr int32_t kFontHeight = 8;
 // The layer icon: 16 x 16 on screens below 130 dots per inch, else 24 x 24.
-constexpr int32_t kSmallIcon = 325, kLargeIcon = 327, kLargeIconDpi = 130;
+constexpr int32_t kSmallIcon = qrl::kBmpLayerSmall, kLargeIcon = qrl::kBmpLayerLarge, kLargeIconDpi = 130;
 // The cause of a row the window marks itself after a deletion.
 constexpr uint32_t kCauseFollow = 2;
 constexpr const char16_t* kUnknown = u"Unknown";
@@ -472,7 +473,7 @@ using selection::PointerParam;
 using selection::Whole;
 
 namespace {
-constexpr uint32_t kNameText = 76;
+constexpr uint32_t kNameText = kStrSelectedObjectsTitle;
 }  // namespace
 
 CSelectListUtility::CSelectListUtility(CQueryUtility* owner) {
@@ -517,16 +518,17 @@ bool CSelectListUtility::DoDeactivate() {
 
 void CSelectListUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
-  for (int32_t id : {144, 0, kMapCommand, kDeleteCommand, 0, 150, 149})
+  for (int32_t id : {kCmdMenu, 0, kMapCommand, kDeleteCommand, 0, kCmdFindObjects, kCmdNotepad})
     m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   if (CQueryUtility* manager = GetManager()) {
     gnx::CPtrArray<gnx::CAnyObject> selected;
     manager->GatherSelected(&selected);
     if (selected.GetCount() > 0) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, kSelectedCommand, nullptr));
   }
-  for (int32_t id : {147, 146}) m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
+  for (int32_t id : {kCmdFindRoutes, kCmdGps})
+    m_ToolBarCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));
   m_MenuCommands.Clear();
-  AppendApplicationMenu({352, 353, 0, 304});
+  AppendApplicationMenu({qrl::kCmdAbout, qrl::kCmdHelp, 0, qrl::kCmdExit});
 }
 
 gnx::CAnyObject* CSelectListUtility::CurrentObject() {

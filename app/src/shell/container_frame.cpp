@@ -19,6 +19,7 @@
 #include "platform/shell.h"
 #include "platform/toolbar.h"
 #include "shell/container_app.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/quorlan_utility.h"
@@ -90,7 +91,7 @@ bool CContainerFrame::Init() {
   // has no user to give the language (the string table cannot be read then).
   CString caption(u"Quorlan");
   try {
-    caption = qrl::LoadProgramString(1);
+    caption = qrl::LoadProgramString(qrl::kStrQuorlan);
   } catch (const gnxsys::CException&) {
   }
   if (!CFrameWindow::Create(caption.GetBuffer(), nullptr, kNoBorder)) return false;

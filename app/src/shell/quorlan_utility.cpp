@@ -10,6 +10,7 @@
 #include "platform/shell.h"
 #include "shell/container_frame.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 
 namespace qrl {
@@ -83,21 +84,19 @@ bool CQuorlanUtility::IsFullScreen() { return false; }
 bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
   if (!command) return false;
   switch (command->GetCommandId()) {
-    case 144:  // Menu
-      ShowMenuOf(this, this, 144);
-      return true;
-    case 145: return ShowToolMenu(u"CQueryUtility", 145, false);
-    case 146: return ShowToolMenu(u"CGpsUtility", 146, false);
-    case 147: return ShowToolMenu(u"CQuorlanGraphUtility", 147, false);
-    case 148: ShowToolMenu(u"CMapUtility", 148, true); return true;
-    case 149: ShowToolMenu(u"CQuorlanNotepadUtility", 149, false); return true;
-    case 150: ShowToolMenu(u"CQuorlanFindObjStartUtility", 150, false); return true;
-    case 306: {  // Map...
+    case kCmdMenu: ShowMenuOf(this, this, kCmdMenu); return true;
+    case kCmdSelectedObjects: return ShowToolMenu(u"CQueryUtility", kCmdSelectedObjects, false);
+    case kCmdGps: return ShowToolMenu(u"CGpsUtility", kCmdGps, false);
+    case kCmdFindRoutes: return ShowToolMenu(u"CQuorlanGraphUtility", kCmdFindRoutes, false);
+    case kCmdMap: ShowToolMenu(u"CMapUtility", kCmdMap, true); return true;
+    case kCmdNotepad: ShowToolMenu(u"CQuorlanNotepadUtility", kCmdNotepad, false); return true;
+    case kCmdFindObjects: ShowToolMenu(u"CQuorlanFindObjStartUtility", kCmdFindObjects, false); return true;
+    case kCmdShowOnMap: {  // Map...
       int64_t result = 0;
       if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunMapper", nullptr, &result);
       return true;
     }
-    case 352: {  // About...
+    case kCmdAbout: {  // About...
       auto* about = new CQuorlanAboutUtility;
       about->SetOwner(this);
       int64_t result = 0;
@@ -109,7 +108,7 @@ bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
       }
       return true;
     }
-    case 353:  // Help...
+    case kCmdHelp:  // Help...
       OpenHelp();
       return true;
     default:
@@ -143,11 +142,11 @@ void CQuorlanUtility::OpenHelp() {
 bool CQuorlanUtility::OnUpdateCommand(CQuorlanCommand* command) {
   if (!command) return false;
   switch (command->GetCommandId()) {
-    case 144:  // Menu
-    case 145:  // Selected objects
-    case 146:  // GPS
-    case 147:  // Find routes
-    case 148:  // Map
+    case kCmdMenu:
+    case kCmdSelectedObjects:
+    case kCmdGps:
+    case kCmdFindRoutes:
+    case kCmdMap:
       command->SetEnabled(true);
       command->SetChecked(false);
       return true;
@@ -180,7 +179,7 @@ bool CQuorlanUtility::HandOutMenu(gnx::CArray<gnx::CAnyCommand>* commands) {
 
 void CQuorlanUtility::AppendApplicationMenu(std::initializer_list<int32_t> ids) {
   if (HasSeveralMapDatabases()) {
-    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, 305, nullptr));
+    m_MenuCommands.Append(new CQuorlanCommand(nullptr, nullptr, kCmdAdministrator, nullptr));
     m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, 0, nullptr));
   }
   for (int32_t id : ids) m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr));

@@ -11,6 +11,7 @@
 #include "gnx/message.h"
 #include "gnx/table_view.h"
 #include "qrl/converter_service.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"

@@ -5,6 +5,7 @@
 #include "gnx/ptr.h"
 #include "qrl/gps_data.h"
 #include "qrl/nmea_parser.h"
+#include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "qrl/track_point.h"
 
@@ -32,7 +33,7 @@ TTrackFilter* CNmeaFileConverter::Filter() {
 namespace {
 
 // Strings of the program's table: the progress of a read, with the filter's rule.
-constexpr uint32_t kByTimeString = 298, kByDistanceString = 299;
+constexpr uint32_t kByTimeString = kStrFilterByTime, kByDistanceString = kStrFilterByDistance;
 
 // A receiver sends one fix as several sentences (GGA with the altitude, RMC with the
 // date, speed and course), each with the fix's time of day: they are one moment.

@@ -22,6 +22,7 @@
 #include "qrl/converter_service.h"
 #include "qrl/track.h"
 #include "qrl/track_point.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_msg_box.h"
@@ -34,11 +35,15 @@ using namespace listtools;
 
 namespace {
 
-constexpr int32_t kLoadTrack = 1060, kSaveTrack = 1061, kShowTracks = 1067, kHideTracks = 1068;
-constexpr int32_t kMapClick = 256, kDelete = 288, kMapViewChanged = 327, kUnselectAll = 392, kMap = 306;
-constexpr int32_t kShowTrackPoint = 1036;
-constexpr uint32_t kTracksName = 226, kTracksAlias = 224, kLoadTitle = 143, kSaveTitle = 144;
-constexpr uint32_t kDeleteOne = 149, kDeleteSeveral = 227;
+constexpr int32_t kLoadTrack = qrl::kCmdLoadTrack, kSaveTrack = qrl::kCmdSaveTrackToFile,
+                  kShowTracks = qrl::kCmdShowTracks, kHideTracks = qrl::kCmdHideTracks;
+constexpr int32_t kMapClick = qrl::kCmdMapClick, kDelete = qrl::kCmdDeleteMarked,
+                  kMapViewChanged = qrl::kCmdMapViewChanged, kUnselectAll = qrl::kCmdUnselectAll,
+                  kMap = qrl::kCmdShowOnMap;
+constexpr int32_t kShowTrackPoint = qrl::kCmdTrackPoint;
+constexpr uint32_t kTracksName = kStrTracksName, kTracksAlias = kStrTracksAlias, kLoadTitle = kStrLoadTrack,
+                   kSaveTitle = kStrSaveTrackToFile;
+constexpr uint32_t kDeleteOne = kStrDeleteTrack, kDeleteSeveral = kStrDeleteMarkedTracks;
 constexpr const char16_t* kTracksTransaction = u"TRACKS";
 constexpr const char16_t* kEmptyTrack = u"Пустой трек;Пустий трек;Track is empty";
 constexpr int32_t kMaxScale = 1000;

@@ -34,6 +34,7 @@
 #include "qrl/converter_service.h"
 #include "qrl/waypoint.h"
 #include "selection/query_utility.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -124,10 +125,13 @@ using namespace listtools;
 
 namespace {
 
-constexpr int32_t kDelete = 288, kMap = 306, kUnselectAll = 392, kPosition = 1030;
-constexpr int32_t kWaypointOnMap = 1054, kWaypointByGps = 1055, kLoadWaypoints = 1058, kSaveWaypoints = 1059;
-constexpr uint32_t kWaypointsAlias = 220, kLoadTitle = 141, kSaveTitle = 142, kCaption = 221;
-constexpr uint32_t kDeleteOne = 146, kDeleteSeveral = 228;
+constexpr int32_t kDelete = qrl::kCmdDeleteMarked, kMap = qrl::kCmdShowOnMap, kUnselectAll = qrl::kCmdUnselectAll,
+                  kPosition = qrl::kCmdPosition;
+constexpr int32_t kWaypointOnMap = qrl::kCmdWaypointOnMap, kWaypointByGps = qrl::kCmdWaypointByGps,
+                  kLoadWaypoints = qrl::kCmdLoadWaypoints, kSaveWaypoints = qrl::kCmdSaveWaypoints;
+constexpr uint32_t kWaypointsAlias = kStrWaypoints, kLoadTitle = kStrLoadWaypoints, kSaveTitle = kStrSaveWaypoints,
+                   kCaption = kStrWaypointAttributes;
+constexpr uint32_t kDeleteOne = kStrDeleteWaypoint, kDeleteSeveral = kStrDeleteMarkedWaypoints;
 constexpr const char16_t* kWaypointsTransaction = u"WAYPOINTS";
 constexpr const char16_t* kDegrees = u"GGG.MM.SS";
 constexpr uint32_t kLabelColour = 215;

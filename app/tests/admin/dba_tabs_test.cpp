@@ -33,6 +33,7 @@
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/utility_manager.h"
 
@@ -189,7 +190,7 @@ class DBATabsTest : public qrl::testing::AppKernelTest {
       asked = true;
       return platform::AnswerPending();
     });
-    EXPECT_TRUE(LayersPage()->OnCommand(288));
+    EXPECT_TRUE(LayersPage()->OnCommand(qrl::kCmdDeleteMarked));
     platform::SetIdleHook({});
     platform::ClearAnswers();
     return asked;

@@ -36,6 +36,7 @@
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/utility_manager.h"
@@ -249,12 +250,12 @@ TEST_F(DBATreeTest, ANewSubMapCopiesItsParentAndADeleteRenumbersTheLaterSiblings
   const uint32_t layers = centre->GetLayers().GetCount();
   // On a database item nothing is made.
   Tree()->SelectItem(Find({"My computer", Town()}));
-  EXPECT_TRUE(TreeWnd()->OnCommand(371));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdNewMap));
   EXPECT_FALSE(centre->GetSubMapViews().IsExist() && centre->GetSubMapViews().Get()->GetCount() > 0);
   // On the centre: a child showing the centre's alias, selected.
   HTREEITEM centreItem = Find({"My computer", Town(), TownName(), CentreName()});
   Tree()->SelectItem(centreItem);
-  EXPECT_TRUE(TreeWnd()->OnCommand(371));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdNewMap));
   ASSERT_TRUE(centre->GetSubMapViews().IsExist());
   ASSERT_EQ(centre->GetSubMapViews().Get()->GetCount(), 1u);
   gnx::CMapView* made = centre->GetSubMapViews().Get()->GetAt(0);
@@ -272,11 +273,11 @@ TEST_F(DBATreeTest, ANewSubMapCopiesItsParentAndADeleteRenumbersTheLaterSiblings
   Tree()->SelectItem(Find({"My computer", Town(), TownName()}));
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kSecondButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  EXPECT_TRUE(TreeWnd()->OnCommand(288));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdDeleteMarked));
   EXPECT_EQ(TownMaps()->GetCount(), 2u);
   const std::string town = TownName(), region = RegionName();
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
-  EXPECT_TRUE(TreeWnd()->OnCommand(288));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdDeleteMarked));
   platform::SetIdleHook({});
   ASSERT_EQ(TownMaps()->GetCount(), 1u);
   EXPECT_EQ(Find({"My computer", Town(), town}), nullptr);
@@ -296,8 +297,8 @@ TEST_F(DBATreeTest, AMapTwoLevelsDownIsDeletedAndTheSubMapIsReadBack) {
   StartProgram();
   HTREEITEM centreItem = Find({"My computer", Town(), TownName(), CentreName()});
   Tree()->SelectItem(centreItem);
-  ASSERT_TRUE(TreeWnd()->OnCommand(371));
-  ASSERT_TRUE(TreeWnd()->OnCommand(371));  // a grandchild of the centre
+  ASSERT_TRUE(TreeWnd()->OnCommand(qrl::kCmdNewMap));
+  ASSERT_TRUE(TreeWnd()->OnCommand(qrl::kCmdNewMap));  // a grandchild of the centre
   ASSERT_EQ(Centre()->GetSubMapViews().Get()->GetCount(), 1u);
   gnx::CMapView* child = Centre()->GetSubMapViews().Get()->GetAt(0);
   ASSERT_TRUE(child->GetSubMapViews().IsExist());
@@ -306,7 +307,7 @@ TEST_F(DBATreeTest, AMapTwoLevelsDownIsDeletedAndTheSubMapIsReadBack) {
   // The grandchild (three levels below the database) is selected: deleting it works.
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  EXPECT_TRUE(TreeWnd()->OnCommand(288));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdDeleteMarked));
   platform::SetIdleHook({});
   EXPECT_EQ(child->GetSubMapViews().Get()->GetCount(), 0u);
   Reconnect();
@@ -328,11 +329,11 @@ TEST_F(DBATreeTest, AUserWithoutTheRightToAdministerIsRefused) {
   platform::ClearRecentMessageBoxes();
   HTREEITEM centreItem = Find({"My computer", Town(), TownName(), CentreName()});
   Tree()->SelectItem(centreItem);
-  EXPECT_TRUE(TreeWnd()->OnCommand(371));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdNewMap));
   Tree()->SelectItem(Find({"My computer", Town(), RegionName()}));
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  EXPECT_TRUE(TreeWnd()->OnCommand(288));
+  EXPECT_TRUE(TreeWnd()->OnCommand(qrl::kCmdDeleteMarked));
   platform::SetIdleHook({});
   m_Client->SetUser(previous);
   const auto boxes = platform::RecentMessageBoxes();
@@ -470,7 +471,7 @@ TEST_F(DBARegistrationTest, ARegisteredFileIsNamedAsTypedAndRefusalsChangeNothin
     std::function<void()> press;
     if (std::string(c.file) == "Gone") press = [this]() { std::filesystem::remove(DbFolder() + "/Gone.gnx"); };
     platform::SetIdleHook(DriveRegistration(run, c.file, c.name, press));
-    EXPECT_EQ(TreeWnd()->OnCommand(370), c.answer);
+    EXPECT_EQ(TreeWnd()->OnCommand(qrl::kCmdRegisterMap), c.answer);
     platform::SetIdleHook({});
     ASSERT_TRUE(run.shown);
     EXPECT_FALSE(run.okAtStart) << "nothing chosen yet";

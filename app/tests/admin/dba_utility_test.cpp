@@ -26,6 +26,7 @@
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/utility_manager.h"
 
@@ -299,13 +300,13 @@ TEST_F(DBAUtilityTest, TheOpenedMapsDatabaseAndItsMapsAboveASubMapCannotBeDelete
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ASSERT_TRUE(SetObject(c.kind, Server(), c.proxy, c.view));
-    EXPECT_EQ(State(288), c.state);
+    EXPECT_EQ(State(qrl::kCmdDeleteMarked), c.state);
   }
   // With the town itself opened (no basic map above it), its other maps may go.
   ASSERT_FALSE(town->GetBasicMap().IsExist());
   Tool()->SetMapView(town);
   ASSERT_TRUE(SetObject(4, Server(), TownProxy(), sub));
-  EXPECT_EQ(State(288), "1");
+  EXPECT_EQ(State(qrl::kCmdDeleteMarked), "1");
 }
 
 // The texts live on the kernel heap.

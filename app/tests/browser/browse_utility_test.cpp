@@ -24,6 +24,7 @@
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/utf16.h"
+#include "shell/program_ids.h"
 #include "shell/windows_manager.h"
 #include "shell/container_frame.h"
 #include "gnx/grid_notify.h"
@@ -159,7 +160,7 @@ TEST_F(BrowseUtilityTest, StreetsAreLabelledByNameInTheOrderOfTheirIndex) {
   gnx::CString alias;
   m_StreetView->GetAlias(alias, -1);
   m_Browser->GetName(title);
-  EXPECT_EQ(U8(title), alias.GetLength() ? U8(alias) : U8(LoadProgramString(138)))
+  EXPECT_EQ(U8(title), alias.GetLength() ? U8(alias) : U8(LoadProgramString(qrl::kStrViewObjects)))
       << "the alias replaces a title given before";
   EXPECT_EQ(U8(m_Browser->InscriptionName()), "m_Name");
   ASSERT_TRUE(m_Browser->Index());
@@ -220,7 +221,7 @@ TEST_F(BrowseUtilityTest, SightsWithoutInscriptionOrIndexGoInRecordOrder) {
 TEST_F(BrowseUtilityTest, MessagesInTheirOrderAndTheRestToTheOwner) {
   gnx::CString name;
   m_Browser->GetName(name);
-  EXPECT_EQ(U8(name), U8(LoadProgramString(138))) << "unbound and untitled";
+  EXPECT_EQ(U8(name), U8(LoadProgramString(qrl::kStrViewObjects))) << "unbound and untitled";
   Show(m_SightView.Get());
   bool answer = false;
   EXPECT_EQ(Send(u"GetGrid", 0, &answer), Whole(Grid()));

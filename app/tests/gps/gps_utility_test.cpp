@@ -30,6 +30,7 @@
 #include "platform/scripted_answers.h"
 #include "qrl/state_values.h"
 #include "qrl/track_point.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 
 namespace qrl::testing {
@@ -251,7 +252,7 @@ TEST_F(GpsUtilityTest, ConnectingGivesUpOnlyAfterFourSeconds) {
 TEST_F(GpsUtilityTest, NavigationStartsAndStopsOnRunningService) {
   RunService();
   m_Gps->SetState(1);
-  Command(1026);
+  Command(qrl::kCmdNavigation);
   EXPECT_EQ(m_Gps->GetState(), 3);
   ASSERT_NE(m_Gps->GetNavigation(), nullptr);
   ASSERT_EQ(m_Owner.m_Run.size(), 1u);
@@ -259,14 +260,14 @@ TEST_F(GpsUtilityTest, NavigationStartsAndStopsOnRunningService) {
   EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
   // While guidance is held, 1024 stops it first.
   m_Owner.m_Messages.clear();
-  Command(1024);
+  Command(qrl::kCmdNavigationSettings);
   EXPECT_EQ(m_Gps->GetState(), 1);
   EXPECT_EQ(m_Gps->GetNavigation(), nullptr);
   EXPECT_EQ(m_Owner.m_Messages, (Strings{"StopUtility", "GetMapView", "SetVisibleRect", "RunUtility"}));
   // Again, and stop back to tracing with 1025: no entry action, nothing forwarded.
-  Command(1026);
+  Command(qrl::kCmdNavigation);
   m_Owner.m_Messages.clear();
-  Command(1025);
+  Command(qrl::kCmdTracing);
   EXPECT_EQ(m_Gps->GetState(), 2);
   EXPECT_EQ(m_Owner.m_Messages, (Strings{"StopUtility", "GetMapView", "RunMapper", "SetVisibleRect"}));
   EXPECT_TRUE(m_Tool.m_Commands.empty());
@@ -315,14 +316,14 @@ TEST_F(GpsUtilityTest, FixesGoToTheActiveToolUnlessAClickManager) {
   fix.m_Latitude = 48.1;
   fix.m_Longitude = 11.5;
   m_Gps->SetState(2);
-  Command(1030, &fix);
+  Command(qrl::kCmdPosition, &fix);
   EXPECT_EQ(m_Tool.m_Commands, std::vector<int32_t>{1030});
   m_Owner.m_Active = &clicks;
-  Command(1030, &fix);  // a click manager of exactly that class gets nothing
+  Command(qrl::kCmdPosition, &fix);  // a click manager of exactly that class gets nothing
   m_Owner.m_Active = &derived;
-  EXPECT_NO_FATAL_FAILURE(Command(1030, &fix));
+  EXPECT_NO_FATAL_FAILURE(Command(qrl::kCmdPosition, &fix));
   m_Owner.m_Active = &m_Gps->GetTrackManager();
-  Command(1030, &fix);
+  Command(qrl::kCmdPosition, &fix);
   EXPECT_EQ(m_Gps->GetState(), 2);
 }
 
@@ -338,7 +339,7 @@ TEST_F(GpsUtilityTest, CallbackEventsAndMessagesReachTheStateMachine) {
   EXPECT_EQ(m_Gps->GetState(), 1);
   CTrackPoint point;
   point.SetValue(120, -40);
-  Command(1036, &point);  // idle: the marker's place becomes the track point's
+  Command(qrl::kCmdTrackPoint, &point);  // idle: the marker's place becomes the track point's
   int16_t x = 0, y = 0;
   m_Gps->GetMarkerPos(x, y);
   EXPECT_EQ(x, 120);
@@ -363,7 +364,7 @@ TEST_F(GpsUtilityTest, TracingFromTheMenuConnects) {
   service.SetEmulation(1);
   service.SetEmulationFile(Text(path));
   m_Gps->SetState(1);
-  Command(1025);
+  Command(qrl::kCmdTracing);
   EXPECT_EQ(m_Gps->GetState(), 4) << "connecting";
   ASSERT_TRUE(PumpUntil([&] { return m_Gps->GetState() != 4; }));
   EXPECT_EQ(m_Gps->GetState(), 2) << "tracing, not given up";
@@ -464,7 +465,7 @@ class GpsMarkerTest : public GpsUtilityTest {
     CCoordGpsData fix;
     fix.m_Longitude = lon;
     fix.m_Latitude = lat;
-    Command(1030, &fix);
+    Command(qrl::kCmdPosition, &fix);
   }
   void Screen(int& sx, int& sy) {
     int16_t x = 0, y = 0;
@@ -604,7 +605,7 @@ TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
   RunService();
   ASSERT_TRUE(m_Gps->DoActivate());
   m_Gps->SetState(1);
-  Command(1026);
+  Command(qrl::kCmdNavigation);
   ASSERT_EQ(m_Gps->GetState(), 3);
   ASSERT_TRUE(m_Gps->GetNavigation()->DoActivate());  // as the utility manager runs it
   // Fixes reach guidance only while its screen shows a map: as the windows manager
@@ -620,11 +621,11 @@ TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
   fix.m_Longitude = 0.5;
   fix.m_Latitude = 0.5;
   fix.m_Speed = 20.0f;
-  Command(1030, &fix);
+  Command(qrl::kCmdPosition, &fix);
   EXPECT_EQ(m_Gps->GetFixSpeed(), 20.0);
   fix.m_Longitude = 0.6;
   fix.m_Speed = FLT_MAX;  // an empty speed field
-  Command(1030, &fix);
+  Command(qrl::kCmdPosition, &fix);
   EXPECT_EQ(m_Gps->GetFixSpeed(), 0.0);
   EXPECT_FALSE(m_Gps->HasMarkerBackground()) << "no marker of its own while navigating";
   // The windows manager closes the screen of a stopped tool; the recording owner does

@@ -35,6 +35,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
+#include "shell/program_ids.h"
 #include "shell/screen_scale.h"
 #include "platform/clock.h"
 #include "platform/dialog.h"
@@ -140,7 +141,7 @@ class GuidanceTest : public TownAppTest {
     fix.m_Longitude = lon;
     fix.m_Latitude = lat;
     m_Gps->GetFollower().Update(&fix, DBL_MAX);
-    Command(1030);
+    Command(qrl::kCmdPosition);
   }
   // A fix beside the first point of the route's first edge, metres to the side.
   void FixOff(double metres) {
@@ -224,7 +225,7 @@ TEST_F(GuidanceTest, ArrivalHoldsUntilTheUserRecalculates) {
   EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kStarted);
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
   EXPECT_FALSE(gnxsys::CTimer::IsRun(m_Nav.Get()));
-  Command(411);
+  Command(qrl::kCmdRecalculateRoute);
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u);
   EXPECT_FALSE(m_Nav->HasArrived());
 }
@@ -386,7 +387,7 @@ TEST_F(GuidanceTest, FarOffRecalculatesAtOnceThenOnTheEleventhTick) {
   EXPECT_EQ(m_Nav->GetTickCount(), 0u);
   // 411 recalculates in any state and restarts the count.
   Ticks(3);
-  Command(411);
+  Command(qrl::kCmdRecalculateRoute);
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 3u);
   EXPECT_EQ(m_Nav->GetTickCount(), 0u);
 }
@@ -442,7 +443,7 @@ TEST_F(GuidanceTest, TheWayBackIsClosedForTheSearchOnly) {
     const bool blocked = graph->IsLock(back);
     ASSERT_EQ(blocked, row.userBlocked);
     const uint32_t before = m_Nav->GetRecalculationCount();
-    Command(411);
+    Command(qrl::kCmdRecalculateRoute);
     EXPECT_EQ(m_Nav->GetRecalculationCount(), before + 1);
     EXPECT_EQ(graph->GetFilters()->GetCount(), filters);
     EXPECT_EQ(graph->GetLockFilter(), active);
@@ -462,7 +463,7 @@ TEST_F(GuidanceTest, LeavingCommandsGiveTheScreenBack) {
   m_Nav->SaveFrameRect(saved);
   SHFullScreen(frame->GetHandle(), SHFS_HIDETASKBAR | SHFS_HIDESTARTICON);
   ASSERT_FALSE(platform::IsTaskBarShown());
-  Command(1025);
+  Command(qrl::kCmdTracing);
   EXPECT_TRUE(platform::IsTaskBarShown());
   RECT r{};
   GetWindowRect(frame->GetHandle(), &r);
@@ -808,7 +809,7 @@ TEST_F(GuidanceScreenTest, TheFirstTickTakesTheWholeScreen) {
   EXPECT_EQ(mapper->GetMode(), gnx::CMapper::kNone);
   EXPECT_NE(dynamic_cast<gnx::CProjectiveMapper*>(mapper), nullptr) << "map mode 3 is the perspective view";
   // Leaving gives the screen back as it was.
-  Command(1025);
+  Command(qrl::kCmdTracing);
   EXPECT_TRUE(platform::IsTaskBarShown());
 }
 

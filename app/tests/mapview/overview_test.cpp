@@ -26,6 +26,7 @@
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/map_databases.h"
 #include "shell/resource_instance.h"
@@ -124,7 +125,7 @@ TEST_F(OverviewCommandsTest, DescribesItselfAsAToolWithAWindow) {
   EXPECT_EQ(std::u16string(m_Tool->GetHelpFile().GetBuffer()), u"help\\quor280.htm");
   gnx::CString name;
   EXPECT_TRUE(m_Tool->GetName(name));
-  EXPECT_EQ(std::u16string(name.GetBuffer()), qrl::LoadProgramString(181).GetBuffer());
+  EXPECT_EQ(std::u16string(name.GetBuffer()), qrl::LoadProgramString(qrl::kStrMapBrowsingTitle).GetBuffer());
   EXPECT_FALSE(name.IsEmpty());
 
   gnx::CAnyArray bars;

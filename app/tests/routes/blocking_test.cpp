@@ -39,6 +39,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_utility.h"
 #include "shell/container_app.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -301,12 +302,12 @@ TEST_F(BlockingTest, TheSectionsPageListsTheRouteAndBlocksASectionUntilRecalcula
   for (gnx::CGraphEdge* edge : Passages(around)) EXPECT_EQ(blocked.count(edge), 0u) << "a blocked passage taken";
 
   // 1047 for a route the page does not show still empties its list.
-  EXPECT_TRUE(page.HandleCommand(408, around));
+  EXPECT_TRUE(page.HandleCommand(qrl::kCmdRouteCalculated, around));
   EXPECT_EQ(sections.GetRowCount(), around->GetItemCount() + 1);
   EXPECT_TRUE(page.HandleCommand(1047, route));
   EXPECT_EQ(sections.GetRowCount(), 1);
   EXPECT_EQ(page.GetRoute(), around);
-  EXPECT_TRUE(page.HandleCommand(1048, around));
+  EXPECT_TRUE(page.HandleCommand(qrl::kCmdRouteDeleted, around));
   EXPECT_EQ(page.GetRoute(), nullptr);
 
   std::string expected;
@@ -408,7 +409,7 @@ TEST_F(BlockingTest, MapAndDoubleTapShowTheFocusedGridsSelectionAndTheRowsComeBa
   // "Map..." centres the map (p3 0), a double tap fits it (p3 1); both blink.
   m_World->map.log.clear();
   m_World->manager.log.clear();
-  EXPECT_TRUE(page.HandleCommand(306));
+  EXPECT_TRUE(page.HandleCommand(qrl::kCmdShowOnMap));
   TRecordedMessage mapper = LastOf(m_World->map.log, m_World->manager.log, u"RunMapper");
   EXPECT_EQ(mapper.p[1], 1);
   EXPECT_EQ(mapper.p[2], 0);
@@ -422,7 +423,7 @@ TEST_F(BlockingTest, MapAndDoubleTapShowTheFocusedGridsSelectionAndTheRowsComeBa
   EXPECT_EQ(page.m_PassageRow, 1);
   EXPECT_TRUE(page.HandleCommand(1047, nullptr));
   EXPECT_EQ(sections.GetRowCount(), 1);
-  EXPECT_TRUE(page.HandleCommand(421, route));
+  EXPECT_TRUE(page.HandleCommand(qrl::kCmdRouteSelected, route));
   EXPECT_EQ(sections.GetRowCount(), route->GetItemCount() + 1);
   EXPECT_TRUE(sections.IsRowSelected(3));
   EXPECT_TRUE(passages.IsRowSelected(1));
@@ -509,20 +510,20 @@ TEST_F(GraphEditTest, GroupsAreMadeCopiedRenamedDeletedAndActivated) {
   };
   const Step steps[] = {
       {"at first", [] {}, "*-"},
-      {"create", [&] { Command(414); }, "- *new:0"},
+      {"create", [&] { Command(qrl::kCmdNewGroup); }, "- *new:0"},
       {"rename", [&] { rename(u"A"); }, "- *A:0"},
       {"block one direction", [&] { tick(3); }, "- *A:1"},
-      {"copy", [&] { Command(415); }, "- A:1 *A copy:1"},
+      {"copy", [&] { Command(qrl::kCmdCopyGroup); }, "- A:1 *A copy:1"},
       {"same name", [&] { rename(u"A copy"); }, "- A:1 *A copy:1"},
       {"rename the copy", [&] { rename(u"B"); }, "- A:1 *B:1"},
       {"block the other direction", [&] { tick(5); }, "- A:1 *B:2"},
       {"activate by its row", [&] { pick(1); }, "- *A:1 B:2"},
-      {"delete one inside", [&] { Command(416); }, "- *B:2"},
-      {"copy again", [&] { Command(415); }, "- B:2 *B copy:2"},
-      {"delete the last", [&] { Command(416); }, "- *B:2"},
+      {"delete one inside", [&] { Command(qrl::kCmdDeleteGroup); }, "- *B:2"},
+      {"copy again", [&] { Command(qrl::kCmdCopyGroup); }, "- B:2 *B copy:2"},
+      {"delete the last", [&] { Command(qrl::kCmdDeleteGroup); }, "- *B:2"},
       {"no blockings", [&] { pick(0); }, "*- B:2"},
-      {"delete the null filter", [&] { Command(416); }, "*- B:2"},
-      {"copy the null filter", [&] { Command(415); }, "- B:2 *new:0"},
+      {"delete the null filter", [&] { Command(qrl::kCmdDeleteGroup); }, "*- B:2"},
+      {"copy the null filter", [&] { Command(qrl::kCmdCopyGroup); }, "- B:2 *new:0"},
       {"back to B", [&] { pick(1); }, "- *B:2 new:0"},
   };
   for (const Step& s : steps) {
@@ -530,13 +531,13 @@ TEST_F(GraphEditTest, GroupsAreMadeCopiedRenamedDeletedAndActivated) {
     EXPECT_EQ(Groups(), s.groups) << s.what;
   }
   EXPECT_EQ(Utf8(gnx::CString(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 0, 0, gnx::GNF_TEXT).text.c_str())),
-            Utf8(LoadProgramString(174)));
+            Utf8(LoadProgramString(qrl::kStrNoBlockings)));
   EXPECT_EQ(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 1, 0, gnx::GNF_TEXT).text, "B");
   EXPECT_EQ(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 3, 0, gnx::GNF_TEXT).handled, 0);
   // Copy and delete follow the groups grid's focus row.
-  EXPECT_TRUE(Enabled(415) && Enabled(416) && Enabled(414));
+  EXPECT_TRUE(Enabled(qrl::kCmdCopyGroup) && Enabled(qrl::kCmdDeleteGroup) && Enabled(qrl::kCmdNewGroup));
   pick(0);
-  EXPECT_FALSE(Enabled(415) || Enabled(416));
+  EXPECT_FALSE(Enabled(qrl::kCmdCopyGroup) || Enabled(qrl::kCmdDeleteGroup));
   pick(1);
 
   // The locked page lists B's pair; its second box opens only the reverse direction.
@@ -605,28 +606,28 @@ TEST_F(GraphEditTest, PickedPassagesGetLevelsFlagsBlocksAndLeaveTheSelection) {
   grid.SelectRow(1, true, 2, true);
   grid.SelectRow(2, false, 2, true);
   EXPECT_EQ(m_Route->GetCurrentPassage(), 1);
-  EXPECT_TRUE(Enabled(417));
-  EXPECT_TRUE(Enabled(418));  // the flag of row 2
-  EXPECT_FALSE(Enabled(414));
-  Command(417);
+  EXPECT_TRUE(Enabled(qrl::kCmdLockPassages));
+  EXPECT_TRUE(Enabled(qrl::kCmdUnlockPassages));  // the flag of row 2
+  EXPECT_FALSE(Enabled(qrl::kCmdNewGroup));
+  Command(qrl::kCmdLockPassages);
   for (gnx::CGraphEdge* edge : {one.First.Get(), one.Second.Get(), two.First.Get(), two.Second.Get()})
     EXPECT_TRUE(m_Graph->IsLock(edge));
   EXPECT_FALSE(m_Graph->IsLock(three.First.Get()));
-  EXPECT_FALSE(Enabled(417));
-  Command(418);
+  EXPECT_FALSE(Enabled(qrl::kCmdLockPassages));
+  Command(qrl::kCmdUnlockPassages);
   for (gnx::CGraphEdge* edge : {one.First.Get(), one.Second.Get(), two.First.Get(), two.Second.Get()})
     EXPECT_FALSE(m_Graph->IsLock(edge));
-  Command(417);
+  Command(qrl::kCmdLockPassages);
 
   // Deleting the marked rows takes both directions of those roads out of the selection.
   grid.SelectRow(2, true, 2, true);
-  EXPECT_TRUE(Enabled(288));
+  EXPECT_TRUE(Enabled(qrl::kCmdDeleteMarked));
   const std::vector<gnx::CGraphEdge*> before = [&] {
     std::vector<gnx::CGraphEdge*> out;
     for (uint32_t i = 0; i < m_Route->GetSelectedPassages().GetCount(); ++i) out.push_back(m_Route->GetSelectedPassages().GetAt(i));
     return out;
   }();
-  Command(288);
+  Command(qrl::kCmdDeleteMarked);
   std::vector<gnx::CGraphEdge*> expected;
   for (gnx::CGraphEdge* edge : before)
     if (edge != two.First.Get() && edge != two.Second.Get()) expected.push_back(edge);

@@ -45,6 +45,7 @@
 #include "routes/select_edge_click_manager.h"
 #include "selection/query_utility.h"
 #include "shell/container_app.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 
 namespace qrl::testing {
@@ -456,8 +457,8 @@ TEST_F(GraphUtilityTest, HidingRoutesTurnsTheirLabelsOffShowingLeavesThem) {
   CQuorlanGraphUtility* tool = NewTool();
   gnx::CLayerView* routes = tool->GetRoutesLayer();
   routes->SetAutoSign(true);
-  gnx::CPtr<CQuorlanCommand> hide(new CQuorlanCommand(tool, nullptr, 424, nullptr));
-  gnx::CPtr<CQuorlanCommand> show(new CQuorlanCommand(tool, nullptr, 423, nullptr));
+  gnx::CPtr<CQuorlanCommand> hide(new CQuorlanCommand(tool, nullptr, qrl::kCmdHideRoutes, nullptr));
+  gnx::CPtr<CQuorlanCommand> show(new CQuorlanCommand(tool, nullptr, qrl::kCmdShowRoutes, nullptr));
   tool->OnCommand(hide.Get(), nullptr);
   EXPECT_FALSE(routes->IsVisible());
   EXPECT_FALSE(routes->IsAutoSign());
@@ -573,7 +574,7 @@ TEST_F(GraphUtilityTest, PassageSelectionByTapsPicksDropsAndMarks) {
   // Not one of the fake map tool's own: it reaches the manager.
   m_World->manager.script.Answer(u"GetMapCanvas", Whole(canvas));
   ASSERT_FALSE(m_TownGraph->IsVisible());
-  gnx::CPtr<CQuorlanCommand> start(new CQuorlanCommand(tool, nullptr, 425, nullptr));
+  gnx::CPtr<CQuorlanCommand> start(new CQuorlanCommand(tool, nullptr, qrl::kCmdSelectPassages, nullptr));
   tool->OnCommand(start.Get(), nullptr);
   start.Remove();
   ASSERT_TRUE(tool->IsPassageSelectionRunning());

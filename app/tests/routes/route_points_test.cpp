@@ -24,6 +24,7 @@
 #include "routes/graph_utilities.h"
 #include "routes/route_points_utility.h"
 #include "routes/route_task.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 
@@ -134,7 +135,7 @@ TEST_F(RoutePointsTest, OnlyAFinishIsOneRowWithTheFinishPictureAndName) {
   EXPECT_EQ(Ask(-1, 1, gnx::GNF_TEXT).handled, 0);
 
   Select({1});
-  EXPECT_TRUE(Command(288));
+  EXPECT_TRUE(Command(qrl::kCmdDeleteMarked));
   EXPECT_EQ(Task()->GetFinish().GetMapPoint(), nullptr);
   EXPECT_EQ(Wnd().GetGrid().GetRowCount(), 1);
 }
@@ -145,8 +146,8 @@ TEST_F(RoutePointsTest, TappedPointsWithNothingNamedNearAreStartAndFinishOnMap) 
   Place(u"SetFinish", kNorth);
   Open();
   ASSERT_EQ(Wnd().GetGrid().GetRowCount(), 3);
-  EXPECT_EQ(Ask(1, 1, gnx::GNF_TEXT).text, platform::ToUtf8(LoadProgramString(151).GetBuffer()));
-  EXPECT_EQ(Ask(2, 1, gnx::GNF_TEXT).text, platform::ToUtf8(LoadProgramString(152).GetBuffer()));
+  EXPECT_EQ(Ask(1, 1, gnx::GNF_TEXT).text, platform::ToUtf8(LoadProgramString(qrl::kStrStartOnMapText).GetBuffer()));
+  EXPECT_EQ(Ask(2, 1, gnx::GNF_TEXT).text, platform::ToUtf8(LoadProgramString(qrl::kStrFinishOnMapText).GetBuffer()));
   EXPECT_EQ(Ask(2, 1, gnx::GNF_BITMAP).bitmap, Wnd().PointBitmap(1));
 }
 
@@ -169,7 +170,7 @@ TEST_F(RoutePointsTest, DeleteMarkedClearsThePointsOfTheSelectedRows) {
     EXPECT_EQ(Wnd().PointObject(1), &Task()->GetFinish());
     EXPECT_NE(Wnd().PointBitmap(0), Wnd().PointBitmap(1));
     Select(c.rows);
-    EXPECT_TRUE(Command(288));
+    EXPECT_TRUE(Command(qrl::kCmdDeleteMarked));
     EXPECT_EQ(Task()->GetStart().GetMapPoint() != nullptr, c.startLeft);
     EXPECT_EQ(Task()->GetFinish().GetMapPoint() != nullptr, c.finishLeft);
     EXPECT_EQ(Wnd().GetGrid().GetRowCount(), 1 + int(c.startLeft) + int(c.finishLeft));
@@ -295,11 +296,11 @@ TEST_F(RoutePointsTest, DoubleTapAndMapShowThePointsOnTheMap) {
   EXPECT_EQ(runMappers()[0].p[2], 1);
 
   Select({1});
-  EXPECT_TRUE(Command(306));
+  EXPECT_TRUE(Command(qrl::kCmdShowOnMap));
   ASSERT_EQ(runMappers().size(), 2u);
   EXPECT_EQ(runMappers()[1].p[1], 1);
   EXPECT_EQ(runMappers()[1].p[2], 0);
-  EXPECT_FALSE(Command(410));
+  EXPECT_FALSE(Command(qrl::kCmdCalculateRoute));
 }
 
 }  // namespace

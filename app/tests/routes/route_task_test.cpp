@@ -30,6 +30,7 @@
 #include "qrl/testing/doubles.h"
 #include "qrl/testing/map_tool_world.h"
 #include "routes/route_task.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -208,9 +209,10 @@ TEST_F(RouteTaskTest, TheRouteIsMadeOfCopiesNamedAfterItsEnds) {
   ASSERT_EQ(Tool().routes.size(), 1u);
   gnx::CRoute* route = Tool().routes[0].Get();
   EXPECT_EQ(m_Task->GetRoute(), route);
-  const std::string expected = Utf8(LoadProgramString(151)) + " - " + Utf8(LoadProgramString(152));
+  const std::string expected =
+      Utf8(LoadProgramString(qrl::kStrStartOnMapText)) + " - " + Utf8(LoadProgramString(qrl::kStrFinishOnMapText));
   EXPECT_EQ(Utf8(route->GetName()), expected);
-  EXPECT_EQ(Utf8(LoadProgramString(151)), "Start on map") << "the town's language is English";
+  EXPECT_EQ(Utf8(LoadProgramString(qrl::kStrStartOnMapText)), "Start on map") << "the town's language is English";
   EXPECT_GE(route->GetTime().GetTotalMilliseconds(), before.GetTotalMilliseconds());
   EXPECT_LE(route->GetTime().GetTotalMilliseconds(), after.GetTotalMilliseconds());
 

@@ -38,6 +38,7 @@
 #include "routes/route_utility.h"
 #include "selection/query_utility.h"
 #include "shell/container_app.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -398,11 +399,11 @@ TEST_F(RouteListTest, QuestionMarksMapAndDoubleTapFollowTheSelectionAndTheSelect
     return platform::AnswerPending();
   });
   List().SelectRouteRow(1, true);
-  EXPECT_TRUE(Command(288));
-  EXPECT_EQ(Utf8(gnx::CString(asked.c_str())), Utf8(LoadProgramString(235)));
+  EXPECT_TRUE(Command(qrl::kCmdDeleteMarked));
+  EXPECT_EQ(Utf8(gnx::CString(asked.c_str())), Utf8(LoadProgramString(qrl::kStrDeleteRoute)));
   List().SelectRouteRow(2, false);
-  EXPECT_TRUE(Command(288));
-  EXPECT_EQ(Utf8(gnx::CString(asked.c_str())), Utf8(LoadProgramString(236)));
+  EXPECT_TRUE(Command(qrl::kCmdDeleteMarked));
+  EXPECT_EQ(Utf8(gnx::CString(asked.c_str())), Utf8(LoadProgramString(qrl::kStrDeleteMarkedRoutes)));
   platform::SetIdleHook({});
   EXPECT_EQ(Order(), (std::vector<std::string>{"one", "two"}));
 
@@ -411,15 +412,15 @@ TEST_F(RouteListTest, QuestionMarksMapAndDoubleTapFollowTheSelectionAndTheSelect
   gnx::CRoute* one = m_Routes->GetRouteAt(0);
   List().SelectRouteRow(1, true);
   ClearLogs();
-  EXPECT_TRUE(Command(306));
+  EXPECT_TRUE(Command(qrl::kCmdShowOnMap));
   EXPECT_EQ(Last(u"RunMapper").p[2], 0);
   m_Route->ToggleRouteSelection(one);
   ASSERT_TRUE(manager->IsExist(m_Route->GetRoutesTable(), one));
-  EXPECT_TRUE(Command(306));
+  EXPECT_TRUE(Command(qrl::kCmdShowOnMap));
   EXPECT_EQ(Last(u"RunMapper").p[1], 1);
   EXPECT_EQ(Last(u"RunMapper").p[2], 1);
   List().SelectRouteRow(2, false);
-  EXPECT_TRUE(Command(306));
+  EXPECT_TRUE(Command(qrl::kCmdShowOnMap));
   EXPECT_EQ(Last(u"RunMapper").p[2], 0);
   // A double tap fits the map to the selected routes and then blinks them.
   ClearLogs();
@@ -445,10 +446,10 @@ TEST_F(RouteListTest, QuestionMarksMapAndDoubleTapFollowTheSelectionAndTheSelect
   check.mask = gnx::GNF_CHECK;
   SendMessageW(List().GetHandle(), WM_NOTIFY, check.hdr.idFrom, reinterpret_cast<LPARAM>(&check));
   EXPECT_EQ(check.state, 1) << "one is among the selected objects";
-  EXPECT_TRUE(Enabled(392));
+  EXPECT_TRUE(Enabled(qrl::kCmdUnselectAll));
   m_Routes->GetRoutesWnd().GetTabs().SetActiveTab(1, true);
   ASSERT_EQ(m_Routes->GetRoutesWnd().GetPage(), 1);
-  EXPECT_FALSE(Enabled(392));
+  EXPECT_FALSE(Enabled(qrl::kCmdUnselectAll));
   m_Routes->GetRoutesWnd().GetTabs().SetActiveTab(0, true);
   // Taken out of the selected objects (as another tool would): the manager's notice
   // makes the grid ask again.
@@ -457,7 +458,7 @@ TEST_F(RouteListTest, QuestionMarksMapAndDoubleTapFollowTheSelectionAndTheSelect
   gnx::CVector<int32_t> marked;
   List().GetCheckedRows(marked);
   EXPECT_EQ(marked.GetCount(), 0u);
-  EXPECT_FALSE(Enabled(392));
+  EXPECT_FALSE(Enabled(qrl::kCmdUnselectAll));
 
   m_Routes->Deactivate();
   m_Routes->GetRoutesWnd().DestroyWindow();
@@ -478,7 +479,7 @@ TEST_F(RouteListTest, TheAttributesPageShowsTheTimeInTheRoutesLayersFormat) {
   const std::string time = platform::ToUtf8(grid.GetCellText(2, 1));
   // Day, month and year, then the time of day, as the layer's view shows the field.
   EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d\d\.\d\d\.\d\d +\d\d:\d\d:\d\d)"))) << time;
-  EXPECT_EQ(platform::ToUtf8(grid.GetCellText(0, 0)), Utf8(LoadProgramString(232)));
+  EXPECT_EQ(platform::ToUtf8(grid.GetCellText(0, 0)), Utf8(LoadProgramString(qrl::kStrNameColumn)));
 }
 
 }  // namespace

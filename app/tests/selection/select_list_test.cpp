@@ -23,6 +23,7 @@
 #include "platform/window_messages.h"
 #include "selection_fixture.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/utility_manager.h"
 #include "shell/windows_manager.h"
@@ -537,15 +538,15 @@ TEST_F(SelectListTest, TheToolsCommandsMenuStateAndCurrentSelection) {
   EXPECT_EQ(U8(text.GetBuffer()), "qrlslutility");
   EXPECT_EQ(U8(Tool()->GetHelpFile().GetBuffer()), "help\\quor430.htm");
   EXPECT_EQ(Tool()->GetStyle(), 0);
-  EXPECT_EQ(State(288), "0") << "hidden";
-  EXPECT_EQ(State(400), "-");
+  EXPECT_EQ(State(qrl::kCmdDeleteMarked), "0") << "hidden";
+  EXPECT_EQ(State(qrl::kCmdStartByGps), "-");
 
   SelectUsual();
   Show();
   EXPECT_TRUE(Tool()->IsActive());
-  EXPECT_EQ(State(288), "0") << "nothing marked";
+  EXPECT_EQ(State(qrl::kCmdDeleteMarked), "0") << "nothing marked";
   Mark({3});
-  EXPECT_EQ(State(288), "1");
+  EXPECT_EQ(State(qrl::kCmdDeleteMarked), "1");
 
   // 306 and "GetCurSel" by the current object.
   gnx::CAnyObject* park = m_Streets->GetRecord(3);

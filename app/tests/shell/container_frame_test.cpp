@@ -23,6 +23,7 @@
 #include "platform/window_position.h"
 #include "recording_tools.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/screen_scale.h"
@@ -305,7 +306,7 @@ TEST_F(ContainerFrameTest, CommandMenusMeasureAndRunTheirCommands) {
   platform::AnswerNextPopupMenu(0);
   Frame()->ShowCommandMenu(0, Commands(tool, {353, 0, 352}));
   EXPECT_FALSE(platform::AnswerPending());
-  EXPECT_EQ(Frame()->IndexOfMenuCommand(352), 2);
+  EXPECT_EQ(Frame()->IndexOfMenuCommand(qrl::kCmdAbout), 2);
   EXPECT_EQ(Frame()->IndexOfMenuCommand(0), 1);
   EXPECT_EQ(Frame()->FindMenuCommand(999), nullptr);
 
@@ -400,8 +401,8 @@ TEST_F(ContainerFrameTest, CommandMenusMeasureAndRunTheirCommands) {
 
   // The next menu replaces the first; choosing "About..." runs the About tool.
   platform::AnswerNextPopupMenu(352);
-  Frame()->ShowCommandMenu(144, Commands(tool, {352}));
-  EXPECT_EQ(Frame()->IndexOfMenuCommand(353), -1);
+  Frame()->ShowCommandMenu(qrl::kCmdMenu, Commands(tool, {352}));
+  EXPECT_EQ(Frame()->IndexOfMenuCommand(qrl::kCmdHelp), -1);
   Pump();
   int64_t active = 0;
   ASSERT_TRUE(Manager()->RunMessage(u"GetActiveUtility", nullptr, &active));
@@ -419,8 +420,8 @@ TEST_F(ContainerFrameTest, TheToolBaseOpensThePrincipalMenusTheMapAndHelp) {
   BarTool* found = NewTool();
   found->m_MenuIds = {306, 0, 353};
 
-  EXPECT_FALSE(Execute(tool, 145));  // nobody answers: not handled
-  EXPECT_TRUE(Execute(tool, 148));   // handled all the same, no menu
+  EXPECT_FALSE(Execute(tool, qrl::kCmdSelectedObjects));  // nobody answers: not handled
+  EXPECT_TRUE(Execute(tool, qrl::kCmdMap));               // handled all the same, no menu
   EXPECT_EQ(Frame()->FindMenuCommand(306), nullptr);
 
   struct Case {
@@ -435,11 +436,11 @@ TEST_F(ContainerFrameTest, TheToolBaseOpensThePrincipalMenusTheMapAndHelp) {
     platform::AnswerNextPopupMenu(0);
     EXPECT_TRUE(Execute(tool, c.id));
     EXPECT_EQ(owner->m_AskedFor, c.className);
-    EXPECT_EQ(Frame()->IndexOfMenuCommand(353), 2);
+    EXPECT_EQ(Frame()->IndexOfMenuCommand(qrl::kCmdHelp), 2);
     EXPECT_EQ(Frame()->IndexOfMenuCommand(0), 1);
   }
 
-  EXPECT_TRUE(Execute(tool, 306));
+  EXPECT_TRUE(Execute(tool, qrl::kCmdShowOnMap));
   EXPECT_TRUE(owner->Heard("RunMapper"));
   EXPECT_FALSE(Execute(tool, 264));
 
@@ -460,7 +461,7 @@ TEST_F(ContainerFrameTest, TheToolBaseOpensThePrincipalMenusTheMapAndHelp) {
     SCOPED_TRACE(c.opened);
     tool->m_HelpFile = c.helpFile;
     platform::ClearRecentDebugOutput();
-    EXPECT_TRUE(Execute(tool, 353));
+    EXPECT_TRUE(Execute(tool, qrl::kCmdHelp));
     std::vector<std::string> opened;
     for (const std::u16string& line : platform::RecentDebugOutput()) {
       std::string text = platform::ToUtf8(line.c_str());

@@ -15,6 +15,7 @@
 #include "platform/message_queue.h"
 #include "platform/scripted_answers.h"
 #include "qrl/testing/app_fixture.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/utility_manager.h"
 #include "shell/windows_manager.h"
@@ -71,7 +72,7 @@ class GdiHandlesTest : public qrl::testing::TownAppTest {
   // The map tool's menu, closed without a choice.
   void OpenMenu(qrl::CQuorlanUtility* tool) {
     platform::AnswerNextPopupMenu(0);
-    ASSERT_TRUE(Execute(tool, 144));
+    ASSERT_TRUE(Execute(tool, qrl::kCmdMenu));
   }
   // Two switches: the legend over the map, its menu, and the map again.
   void SwitchTwice() {

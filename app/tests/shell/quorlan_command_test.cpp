@@ -8,6 +8,7 @@
 #include "gnx/server.h"
 #include "platform/utf16.h"
 #include "shell/map_databases.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_utility.h"
 #include "shell_fixture.h"
@@ -76,7 +77,7 @@ TEST_F(QuorlanCommandTest, IconsAreTheProgramsBitmaps) {
   EXPECT_NE(icon, 0);
   EXPECT_EQ(known.GetDefaultIcon(), icon);  // loaded once
   // Shared by every command of the id, until the program frees them.
-  EXPECT_EQ(qrl::CQuorlanCommand(nullptr, nullptr, 306, nullptr).GetDefaultIcon(), icon);
+  EXPECT_EQ(qrl::CQuorlanCommand(nullptr, nullptr, qrl::kCmdShowOnMap, nullptr).GetDefaultIcon(), icon);
   qrl::CQuorlanCommand unknown(nullptr, nullptr, 264, nullptr);
   EXPECT_EQ(unknown.GetDefaultIcon(), 0);
 }

@@ -45,7 +45,7 @@ std::vector<TText> ReadTexts(const std::string& file) {
     if (first == "END") table = -2;
     const size_t open = line.find('"'), close = line.rfind('"');
     if (open == std::string::npos || close == open) continue;
-    const bool entry = table != -2 && std::isdigit(static_cast<unsigned char>(first[0]));
+    const bool entry = table != -2;  // an id, by number or by its name of the ids file
     const bool item = first == "ITEM" && (line.find(" static ") != std::string::npos ||
                                           line.find(" button ") != std::string::npos);
     if (!entry && !item) continue;

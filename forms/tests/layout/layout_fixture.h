@@ -1,6 +1,6 @@
-// Test support for window layouts: map records, and an owner window that makes its
-// child controls when it is created (before the window core reads its map, as the
-// program's windows do) and may answer size queries for them.
+// Test support for window layouts (their maps are built with gnx/layout_map.h): an
+// owner window that makes its child controls when it is created (before the window
+// core reads its map, as the program's windows do) and may answer size queries for them.
 #pragma once
 
 #include <functional>
@@ -9,33 +9,13 @@
 #include <vector>
 
 #include "forms_fixture.h"
+#include "gnx/layout_map.h"
 #include "gnx/rect.h"
 #include "gnx/win_layout.h"
 #include "gnx/window.h"
 #include "platform/common_controls.h"
 
 namespace gnx::testing {
-
-// A record in use.
-inline TWinrect Rec(uint32_t flags, int32_t id = 0, int32_t param = 0) {
-  TWinrect r{};
-  r.m_Flags = flags;
-  r.m_ID = id;
-  r.m_Param = param;
-  r.m_InUse = true;
-  return r;
-}
-// A group's margins in its id field.
-inline int32_t Margins(int16_t horizontal, int16_t vertical) {
-  return static_cast<int32_t>((static_cast<uint32_t>(static_cast<uint16_t>(vertical)) << 16) |
-                              static_cast<uint16_t>(horizontal));
-}
-// A remembered size in a to-fit record's parameter.
-inline int32_t Packed(int32_t width, int32_t height) {
-  return static_cast<int32_t>((static_cast<uint32_t>(height) << 16) | (static_cast<uint32_t>(width) & 0xFFFF));
-}
-inline TWinrect End() { return Rec(0xF0); }
-inline TWinrect Last() { return Rec(0); }
 
 class CLayoutOwner : public CWindow {
  public:

@@ -24,13 +24,10 @@ namespace {
 using gnx::CSizerBar;
 using gnx::TLongRect;
 using gnx::testing::CLayoutOwner;
-using gnx::testing::End;
 using gnx::testing::FitClient;
-using gnx::testing::Last;
 using gnx::testing::MakeControl;
-using gnx::testing::Packed;
 using gnx::testing::PlaceOf;
-using gnx::testing::Rec;
+using namespace gnx::layout;
 using gnx::testing::Show;
 
 class SizerBarTest : public gnx::testing::LayoutTest {
@@ -38,16 +35,16 @@ class SizerBarTest : public gnx::testing::LayoutTest {
   // Two to-fit lists that answer no size query, 80 and 100 wide, with a bar of 4 between
   // them, in a 200 x 100 client area.
   void MakeRow() {
-    MakeTwo({Rec(0x24), Rec(8, 1, Packed(80, 0)), Rec(0x101, 10, 4), Rec(8, 2, Packed(100, 0)), End(), Last()});
+    MakeTwo({Row(), ToFit(1, Packed(80, 0)), Splitter(10, 4), ToFit(2, Packed(100, 0)), End(), Last()});
   }
   // A list 80 wide, the bar, 60 pixels of the owner's own area and a rest list.
   void MakeRowWithGap() {
-    MakeTwo({Rec(0x24), Rec(8, 1, Packed(80, 0)), Rec(0x101, 10, 4), Rec(8, -1, Packed(60, 0)), Rec(4, 2), End(),
+    MakeTwo({Row(), ToFit(1, Packed(80, 0)), Splitter(10, 4), ToFit(-1, Packed(60, 0)), Rest(2), End(),
              Last()});
   }
   // The same stacked: lists 40 and 30 high.
   void MakeColumn() {
-    MakeTwo({Rec(0x14), Rec(8, 1, Packed(0, 40)), Rec(0x101, 10, 4), Rec(8, 2, Packed(0, 30)), End(), Last()});
+    MakeTwo({Column(), ToFit(1, Packed(0, 40)), Splitter(10, 4), ToFit(2, Packed(0, 30)), End(), Last()});
   }
   // An owner laid out by the records, with lists A (1) and B (2) as its children.
   void MakeTwo(std::vector<gnx::TWinrect> records) {

@@ -27,13 +27,53 @@ using gnx::testing::CLayoutOwner;
 using gnx::testing::LayoutTest;
 using gnx::testing::PlaceOf;
 using gnx::testing::Show;
-using gnx::testing::End;
 using gnx::testing::FitClient;
-using gnx::testing::Last;
 using gnx::testing::MakeControl;
-using gnx::testing::Margins;
-using gnx::testing::Packed;
-using gnx::testing::Rec;
+using gnx::kWinrectFixed;
+using gnx::kWinrectHorizontal;
+using gnx::kWinrectKeepTabStop;
+using gnx::kWinrectKindMask;
+using gnx::kWinrectPercent;
+using gnx::kWinrectRest;
+using gnx::kWinrectToFit;
+using gnx::kWinrectVertical;
+using namespace gnx::layout;
+
+// --- the record builders ---
+
+// The builders give the records a map has always held, number for number.
+TEST(LayoutMapTest, EachBuilderGivesTheFlagsIdAndParameterOfItsRecord) {
+  struct Case {
+    const char* name;
+    TWinrect record;
+    uint32_t flags;
+    int32_t id, param;
+  };
+  const Case cases[] = {
+      {"column with margins 2, 3", Column(Margins(2, 3)), 0x14, 0x00030002, 0},
+      {"column with negative margins", Column(Margins(-4, -2)), 0x14, static_cast<int32_t>(0xFFFEFFFC), 0},
+      {"row of a fixed 30", Row(0, kWinrectFixed, 30), 0x21, 0, 30},
+      {"row of half its parent", Row(0, kWinrectPercent, 50), 0x22, 0, 50},
+      {"column to fit", Column(Margins(5, 3), kWinrectToFit), 0x18, 0x00030005, 0},
+      {"fixed", Fixed(7, -20), 0x01, 7, -20},
+      {"percent", Percent(8, 40), 0x02, 8, 40},
+      {"rest", Rest(9), 0x04, 9, 0},
+      {"to fit, remembered 50 x 80", ToFit(2, Packed(50, 80)), 0x08, 2, 0x00500032},
+      {"splitter", Splitter(10, 4), 0x101, 10, 4},
+      {"keeping its tab stop", Record(kWinrectKeepTabStop | kWinrectFixed, 4, 10), 0x201, 4, 10},
+      {"group end", End(), 0xF0, 0, 0},
+      {"map end", Last(), 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(c.record.m_Flags, c.flags);
+    EXPECT_EQ(c.record.m_ID, c.id);
+    EXPECT_EQ(c.record.m_Param, c.param);
+    EXPECT_TRUE(c.record.m_InUse);
+    EXPECT_EQ(c.record.m_Next, nullptr);
+    EXPECT_EQ(c.record.m_Prev, nullptr);
+  }
+}
 
 // --- rectangles of hand-worked maps ---
 
@@ -47,52 +87,52 @@ struct TLayoutCase {
 TEST_F(LayoutTest, MapsGiveTheirRecordsTheRectanglesWorkedByHand) {
   const std::vector<TLayoutCase> cases = {
       {"margins, a fixed label, a fixed spacer and a rest list",
-       {Rec(0x14, Margins(2, 2)), Rec(1, 1, 14), Rec(1, -1, 3), Rec(4, 2), End(), Last()},
+       {Column(Margins(2, 2)), Fixed(1, 14), Fixed(-1, 3), Rest(2), End(), Last()},
        240,
        300,
        {{1, {2, 2, 238, 16}}, {2, {2, 16, 238, 19}}, {3, {2, 19, 238, 298}}}},
       {"without room a shrinking fixed item gives way, a plain one does not",
-       {Rec(0x14), Rec(1, 1, 30), Rec(1, 2, -20), Rec(1, 3, 20), End(), Last()},
+       {Column(), Fixed(1, 30), Fixed(2, -20), Fixed(3, 20), End(), Last()},
        50,
        40,
        {{1, {0, 0, 50, 30}}, {2, {0, 30, 50, 30}}, {3, {0, 30, 50, 50}}}},
       {"with room the shrinking fixed item has its size",
-       {Rec(0x14), Rec(1, 1, 30), Rec(1, 2, -20), Rec(1, 3, 20), End(), Last()},
+       {Column(), Fixed(1, 30), Fixed(2, -20), Fixed(3, 20), End(), Last()},
        50,
        100,
        {{2, {0, 30, 50, 50}}, {3, {0, 50, 50, 70}}}},
       {"two halves of a row",
-       {Rec(0x24), Rec(2, 1, 50), Rec(2, 2, 50), End(), Last()},
+       {Row(), Percent(1, 50), Percent(2, 50), End(), Last()},
        200,
        50,
        {{1, {0, 0, 100, 50}}, {2, {100, 0, 200, 50}}}},
       {"a fixed-height row whatever its children want",
-       {Rec(0x14), Rec(0x21, 0, 30), Rec(4, 1), Rec(8, 2, Packed(50, 80)), End(), Rec(4, 3), End(), Last()},
+       {Column(), Row(0, kWinrectFixed, 30), Rest(1), ToFit(2, Packed(50, 80)), End(), Rest(3), End(), Last()},
        100,
        200,
        {{1, {0, 0, 100, 30}}, {2, {0, 0, 50, 30}}, {3, {50, 0, 100, 30}}, {5, {0, 30, 100, 200}}}},
       {"a nested rest row with negative margins",
-       {Rec(0x14), Rec(0x24, Margins(-4, -2)), Rec(1, 1, 20), Rec(4, 2), End(), Rec(1, 3, 10), End(), Last()},
+       {Column(), Row(Margins(-4, -2)), Fixed(1, 20), Rest(2), End(), Fixed(3, 10), End(), Last()},
        100,
        60,
        {{1, {0, 0, 100, 50}}, {2, {4, 2, 24, 48}}, {3, {24, 2, 96, 48}}, {5, {0, 50, 100, 60}}}},
       {"a to-fit column's margins count in its minimum; insets stop at half the width",
-       {Rec(0x24), Rec(0x18, Margins(5, 3)), Rec(1, 1, 20), End(), Rec(4, 2), End(), Last()},
+       {Row(), Column(Margins(5, 3), kWinrectToFit), Fixed(1, 20), End(), Rest(2), End(), Last()},
        100,
        40,
        {{1, {0, 0, 10, 40}}, {2, {5, 3, 5, 23}}, {4, {10, 0, 100, 40}}}},
       {"a percentage of a percentage",
-       {Rec(0x24), Rec(0x22, 0, 50), Rec(2, 1, 50), Rec(4, 2), End(), Rec(4, 3), End(), Last()},
+       {Row(), Row(0, kWinrectPercent, 50), Percent(1, 50), Rest(2), End(), Rest(3), End(), Last()},
        200,
        40,
        {{1, {0, 0, 100, 40}}, {2, {0, 0, 50, 40}}, {3, {50, 0, 100, 40}}, {5, {100, 0, 200, 40}}}},
       {"of several rest children only the last is sized",
-       {Rec(0x14), Rec(4, 1), Rec(1, 2, 10), Rec(4, 3), End(), Last()},
+       {Column(), Rest(1), Fixed(2, 10), Rest(3), End(), Last()},
        50,
        100,
        {{1, {0, 0, 50, 0}}, {2, {0, 0, 50, 10}}, {3, {0, 10, 50, 93}}}},
       {"controls that answer no size query keep 7 x 7 in too little room",
-       {Rec(0x24), Rec(8, 1), Rec(8, 2), End(), Last()},
+       {Row(), ToFit(1), ToFit(2), End(), Last()},
        10,
        5,
        {{1, {0, 0, 7, 5}}, {2, {7, 0, 14, 5}}}},
@@ -114,7 +154,7 @@ TEST_F(LayoutTest, MapsGiveTheirRecordsTheRectanglesWorkedByHand) {
 
 TEST_F(LayoutTest, AGroupLinksItsChildrenAndFindsItsParent) {
   CLayoutOwner* owner =
-      MakeOwner({Rec(0x14), Rec(0x24), Rec(1, 1, 5), Rec(1, 2, 5), End(), Rec(4, 3), End(), Last()}, 50, 50);
+      MakeOwner({Column(), Row(), Fixed(1, 5), Fixed(2, 5), End(), Rest(3), End(), Last()}, 50, 50);
   CWinLayout* layout = owner->GetLayout();
   TWinrect* r = layout->GetRecords();
   EXPECT_EQ(r[1].m_Next, &r[5]);
@@ -133,7 +173,7 @@ TEST_F(LayoutTest, AGroupLinksItsChildrenAndFindsItsParent) {
 
 TEST_F(LayoutTest, EveryResizeMovesEachControlOnceInOneBatch) {
   CLayoutOwner* owner =
-      MakeOwner({Rec(0x14, Margins(2, 2)), Rec(1, 1, 14), Rec(1, -1, 3), Rec(4, 2), End(), Last()}, 240, 300,
+      MakeOwner({Column(Margins(2, 2)), Fixed(1, 14), Fixed(-1, 3), Rest(2), End(), Last()}, 240, 300,
                 [](HWND parent) {
                   MakeControl(parent, u"L", 1);
                   MakeControl(parent, u"V", 2);
@@ -162,7 +202,8 @@ TEST_F(LayoutTest, EveryResizeMovesEachControlOnceInOneBatch) {
 TEST_F(LayoutTest, InitGivesTabStopsAndChoosesTheFirstTabStopForTheFocus) {
   // Control 2 is missing: the controls after it still take part.
   CLayoutOwner* owner = MakeOwner(
-      {Rec(0x14), Rec(1, 1, 10), Rec(1, 2, 10), Rec(1, 3, 10), Rec(0x201, 4, 10), Rec(1, 5, 10), End(), Last()},
+      {Column(), Fixed(1, 10), Fixed(2, 10), Fixed(3, 10), Record(kWinrectKeepTabStop | kWinrectFixed, 4, 10),
+       Fixed(5, 10), End(), Last()},
       100, 100, [](HWND parent) {
         CreateWindowExW(0, u"sTaTiC", u"S", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, parent, 1, 0, nullptr);
         MakeControl(parent, u"C", 3);
@@ -182,7 +223,7 @@ TEST_F(LayoutTest, InitGivesTabStopsAndChoosesTheFirstTabStopForTheFocus) {
 
 TEST_F(LayoutTest, ReCreationKeepsRememberedSizesUntilTheMapChanges) {
   CLayoutOwner* owner =
-      MakeOwner({Rec(0x24), Rec(8, 1), Rec(0x101, 10, 4), Rec(4, 2), End(), Last()}, 200, 100);
+      MakeOwner({Row(), ToFit(1), Splitter(10, 4), Rest(2), End(), Last()}, 200, 100);
   CWinLayout* layout = owner->GetLayout();
   ASSERT_EQ(layout->GetSizerBarCount(), 1u);
   CPtr<gnx::CSizerBar> bar(layout->GetSizerBar(0));
@@ -218,7 +259,7 @@ TEST_F(LayoutTest, ReCreationKeepsRememberedSizesUntilTheMapChanges) {
 
 TEST_F(LayoutTest, EnablingRecordsTakesControlsAndTheirSplittersInAndOut) {
   CLayoutOwner* owner =
-      MakeOwner({Rec(0x24), Rec(8, 1, Packed(50, 0)), Rec(0x101, 10, 4), Rec(4, 2), End(), Last()}, 200, 100,
+      MakeOwner({Row(), ToFit(1, Packed(50, 0)), Splitter(10, 4), Rest(2), End(), Last()}, 200, 100,
                 [](HWND parent) {
                   MakeControl(parent, u"A", 1);
                   MakeControl(parent, u"B", 2);
@@ -257,7 +298,7 @@ TEST_F(LayoutTest, EnablingRecordsTakesControlsAndTheirSplittersInAndOut) {
 
 TEST_F(LayoutTest, AMovedSplitterKeepsItsToFitNeighboursSizeThroughAResize) {
   CLayoutOwner* owner =
-      MakeOwner({Rec(0x24), Rec(8, 1, Packed(50, 0)), Rec(0x101, 10, 4), Rec(8, 2, Packed(100, 0)), End(), Last()},
+      MakeOwner({Row(), ToFit(1, Packed(50, 0)), Splitter(10, 4), ToFit(2, Packed(100, 0)), End(), Last()},
                 200, 100, [](HWND parent) {
                   MakeControl(parent, u"A", 1);
                   MakeControl(parent, u"B", 2);
@@ -281,7 +322,7 @@ TEST_F(LayoutTest, AMovedSplitterKeepsItsToFitNeighboursSizeThroughAResize) {
 }
 
 TEST_F(LayoutTest, ToFitSizesCanBeTakenFromWhereTheControlsAre) {
-  CLayoutOwner* owner = MakeOwner({Rec(0x14), Rec(8, 1), Rec(4, 2), End(), Last()}, 100, 100,
+  CLayoutOwner* owner = MakeOwner({Column(), ToFit(1), Rest(2), End(), Last()}, 100, 100,
                                   [](HWND parent) {
                                     MakeControl(parent, u"A", 1);
                                     MakeControl(parent, u"B", 2);
@@ -305,7 +346,7 @@ class CMapMaker {
   std::vector<TWinrect> Make() {
     m_Map.clear();
     m_NextId = 1;
-    Group(0, (Pick(0, 1) ? 0x10 : 0x20) | 4);
+    Group(0, (Pick(0, 1) ? kWinrectVertical : kWinrectHorizontal) | kWinrectRest);
     m_Map.push_back(Last());
     return m_Map;
   }
@@ -313,25 +354,25 @@ class CMapMaker {
  private:
   int Pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_Random); }
   void Group(int depth, uint32_t flags) {
-    m_Map.push_back(Rec(flags, Margins(static_cast<int16_t>(Pick(-3, 5)), static_cast<int16_t>(Pick(-3, 5))),
-                        (flags & 0xF) == 8 ? Packed(Pick(0, 40), Pick(0, 40)) : 0));
+    m_Map.push_back(Record(flags, Margins(static_cast<int16_t>(Pick(-3, 5)), static_cast<int16_t>(Pick(-3, 5))),
+                           (flags & kWinrectKindMask) == kWinrectToFit ? Packed(Pick(0, 40), Pick(0, 40)) : 0));
     bool rest = false;
     const int children = Pick(1, 4);
     for (int i = 0; i < children; ++i) {
       const int what = Pick(0, depth < 2 ? 5 : 4);
       if (what == 5) {
-        const uint32_t axis = Pick(0, 1) ? 0x10 : 0x20;
-        Group(depth + 1, axis | (rest ? 8 : 4));
+        const uint32_t axis = Pick(0, 1) ? kWinrectVertical : kWinrectHorizontal;
+        Group(depth + 1, axis | (rest ? kWinrectToFit : kWinrectRest));
         rest = true;
       } else if (what == 4 && !rest) {
-        m_Map.push_back(Rec(4, m_NextId++));
+        m_Map.push_back(Rest(m_NextId++));
         rest = true;
       } else if (what == 3) {
-        m_Map.push_back(Rec(2, m_NextId++, Pick(0, 40)));
+        m_Map.push_back(Percent(m_NextId++, Pick(0, 40)));
       } else if (what == 2) {
-        m_Map.push_back(Rec(8, m_NextId++, Pick(0, 1) ? Packed(Pick(0, 60), Pick(0, 60)) : 0));
+        m_Map.push_back(ToFit(m_NextId++, Pick(0, 1) ? Packed(Pick(0, 60), Pick(0, 60)) : 0));
       } else {
-        m_Map.push_back(Rec(1, Pick(0, 1) ? m_NextId++ : -1, Pick(-20, 30)));
+        m_Map.push_back(Fixed(Pick(0, 1) ? m_NextId++ : -1, Pick(-20, 30)));
       }
     }
     m_Map.push_back(End());

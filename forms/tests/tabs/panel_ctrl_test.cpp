@@ -30,11 +30,12 @@ using gnx::CRect;
 using gnx::CWindow;
 using gnx::TLongRect;
 using gnx::testing::CLayoutOwner;
-using gnx::testing::End;
-using gnx::testing::Last;
 using gnx::testing::MakeControl;
 using gnx::testing::PlaceOf;
-using gnx::testing::Rec;
+using gnx::kWinrectHorizontal;
+using gnx::kWinrectRest;
+using gnx::kWinrectVertical;
+using namespace gnx::layout;
 using gnx::testing::Show;
 
 // A handler that notes the mouse-down events of the window it is attached to.
@@ -65,11 +66,13 @@ class PanelTest : public gnx::testing::LayoutTest {
     CPtr<CWindow> child(new CWindow);
     m_Panel->SetChild(child.Get());
     CPanelCtrl* panel = m_Panel.Get();
-    m_Owner = MakeOwner({Rec(direction | 4), Rec(8, 5), Rec(4, 6), End(), Last()}, 200, 200, [panel](HWND parent) {
-      const CRect place(0, 0, 100, 100);
-      ASSERT_TRUE(panel->Create(nullptr, &place, CWindow::FromHandle(parent), 5, gnx::kChildWindow, gnx::kNoBorder));
-      MakeControl(parent, u"R", 6);
-    });
+    m_Owner = MakeOwner({Record(direction | kWinrectRest), ToFit(5), Rest(6), End(), Last()}, 200, 200,
+                        [panel](HWND parent) {
+                          const CRect place(0, 0, 100, 100);
+                          ASSERT_TRUE(panel->Create(nullptr, &place, CWindow::FromHandle(parent), 5,
+                                                    gnx::kChildWindow, gnx::kNoBorder));
+                          MakeControl(parent, u"R", 6);
+                        });
     m_Panel->GetChild()->SetText(u"Title");
     m_Rest = GetDlgItem(m_Owner->GetHandle(), 6);
   }
@@ -105,7 +108,7 @@ class PanelTest : public gnx::testing::LayoutTest {
 };
 
 TEST_F(PanelTest, CreationMeasuresTheCaptionAndNeedsAChild) {
-  MakePanel(0x10);
+  MakePanel(kWinrectVertical);
   char16_t name[32] = {};
   GetClassNameW(m_Panel->GetHandle(), name, 32);
   EXPECT_EQ(std::u16string(name), u"CPanelCtrl");
@@ -121,7 +124,7 @@ TEST_F(PanelTest, CreationMeasuresTheCaptionAndNeedsAChild) {
 }
 
 TEST_F(PanelTest, ATapOnTheStripCollapsesAStackedPanelToItsCaption) {
-  MakePanel(0x10);
+  MakePanel(kWinrectVertical);
   const int cap = m_Panel->GetCaptionHeight();
   // Expanded: the frame around the child, the child inside the margins.
   EXPECT_EQ(Show(PlaceOf(m_Panel->GetHandle())), "0,0,200," + std::to_string(cap + 21));
@@ -151,7 +154,7 @@ TEST_F(PanelTest, ATapOnTheStripCollapsesAStackedPanelToItsCaption) {
 }
 
 TEST_F(PanelTest, TheStripGlyphAndCaptionAreDrawnInThePanelsColours) {
-  MakePanel(0x10);
+  MakePanel(kWinrectVertical);
   const int cap = m_Panel->GetCaptionHeight();
   const int side = GlyphSide();
   EXPECT_EQ(Pixel(0, 0), COLORREF{CPanelCtrl::kCaptionInk});                   // the outline
@@ -182,7 +185,7 @@ TEST_F(PanelTest, TheStripGlyphAndCaptionAreDrawnInThePanelsColours) {
 }
 
 TEST_F(PanelTest, SideBySideACollapsedPanelIsItsCaptionWideAndWritesUpwards) {
-  MakePanel(0x20);
+  MakePanel(kWinrectHorizontal);
   const int cap = m_Panel->GetCaptionHeight();
   TapPanel(2, 2);
   ASSERT_FALSE(m_Panel->IsExpanded());
@@ -212,7 +215,10 @@ TEST_F(PanelTest, TheGlyphFollowsTheStateAndTheScreensResolution) {
     bool collapse;
     uint32_t at96, at192;
   };
-  const Case cases[] = {{0x10, false, 109, 266}, {0x10, true, 110, 268}, {0x20, false, 111, 265}, {0x20, true, 112, 267}};
+  const Case cases[] = {{kWinrectVertical, false, 109, 266},
+                       {kWinrectVertical, true, 110, 268},
+                       {kWinrectHorizontal, false, 111, 265},
+                       {kWinrectHorizontal, true, 112, 267}};
   for (const int dpi : {96, 192}) {
     platform::testing::ScreenSettings screen(dpi == 96 ? 240 : 480, dpi == 96 ? 320 : 640, dpi);
     FinalizeLibrary();
@@ -233,7 +239,7 @@ TEST_F(PanelTest, TheGlyphFollowsTheStateAndTheScreensResolution) {
 }
 
 TEST_F(PanelTest, TheStateStreamKeepsTheCollapsedState) {
-  MakePanel(0x10);
+  MakePanel(kWinrectVertical);
   TapPanel(100, 2);
   gnx::CStream stream;
   ASSERT_TRUE(m_Panel->SaveState(&stream));
@@ -253,7 +259,7 @@ TEST_F(PanelTest, TheStateStreamKeepsTheCollapsedState) {
 }
 
 TEST_F(PanelTest, AChildsNotificationReachesThePanelsParent) {
-  MakePanel(0x10);
+  MakePanel(kWinrectVertical);
   m_Owner->m_NotifyAnswer = 55;
   NMHDR header{m_Panel->GetChild()->GetHandle(), 5, 0xFFFFFF10u};
   EXPECT_EQ(SendMessageW(m_Panel->GetHandle(), WM_NOTIFY, 5, reinterpret_cast<LPARAM>(&header)), LRESULT{55});

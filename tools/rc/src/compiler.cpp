@@ -107,11 +107,21 @@ bool IsNumber(const Token& t) {
   return std::stoul(t.text) <= 0xFFFF;
 }
 
+// A symbol's name is a constant's name of the code: "k" and a capital (kCmdMenu), so
+// that no keyword, class word or text name of a script can be one.
+bool IsSymbolName(const std::string& word) {
+  if (word.size() < 2 || word[0] != 'k' || word[1] < 'A' || word[1] > 'Z') return false;
+  for (char c : word)
+    if (!(c == '_' || (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) return false;
+  return true;
+}
+
 ResourceKey KeyOf(const Token& t, const std::string& where) {
   if (IsNumber(t)) return ResourceKey::Number(static_cast<uint16_t>(std::stoul(t.text)));
   if (!t.quoted && !t.text.empty() && t.text[0] >= '0' && t.text[0] <= '9')
     throw Failure(where, "bad number " + t.text + " (0 to 65535)");
   if (t.text.empty()) throw Failure(where, "empty name");
+  if (!t.quoted && IsSymbolName(t.text)) throw Failure(where, t.text + " is not in the ids file");
   std::u16string name = platform::FromUtf8(t.text);
   if (name.size() > 255) throw Failure(where, "name longer than 255 characters");
   return ResourceKey::Text(std::move(name));
@@ -215,6 +225,47 @@ constexpr uint16_t kMfGrayed = 0x1, kMfDisabled = 0x2, kMfChecked = 0x8, kMfPopu
 constexpr uint16_t kToolBarVersion = 1;
 constexpr size_t kMaxItems = 65535;
 
+// The lines of an ids file in order: its comments and blank lines (name empty) and
+// its symbols. Throws a Failure naming the file and line.
+std::vector<Symbol> ParseSymbols(const std::string& text, const std::string& path) {
+  std::vector<Symbol> symbols;
+  std::map<std::string, bool> seen;
+  std::istringstream stream(text);
+  std::string line;
+  int number = 0;
+  while (std::getline(stream, line)) {
+    ++number;
+    const std::string where = path + ":" + std::to_string(number);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    const size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos) {
+      symbols.push_back(Symbol{});
+      continue;
+    }
+    if (line[start] == '#') {
+      symbols.push_back(Symbol{"", 0, line.substr(start + 1)});
+      continue;
+    }
+    const std::vector<Token> tokens = Tokenize(line, where);
+    if (tokens.size() != 2 || tokens[0].quoted || !IsSymbolName(tokens[0].text))
+      throw Failure(where, "an ids line is: <name> <number>, the name k and a capital (kCmdMenu)");
+    if (seen[tokens[0].text]) throw Failure(where, tokens[0].text + " named twice");
+    seen[tokens[0].text] = true;
+    const auto value = static_cast<uint16_t>(NumberOf(tokens[1], 0, 0xFFFF, tokens[0].text, where));
+    std::string comment;
+    const size_t hash = line.find('#');
+    if (hash != std::string::npos) comment = line.substr(hash + 1);
+    symbols.push_back(Symbol{tokens[0].text, value, comment});
+  }
+  return symbols;
+}
+
+void ReadSymbols(const std::string& path, const std::string& where, std::map<std::string, uint16_t>& symbols) {
+  const std::vector<uint8_t> bytes = ReadFile(path, where);
+  for (const Symbol& s : ParseSymbols(std::string(bytes.begin(), bytes.end()), path))
+    if (!s.name.empty()) symbols[s.name] = s.value;
+}
+
 class Compiler {
  public:
   Compiler(const std::string& path, Output& out) : path_(path), folder_(Folder(path)), out_(out) {}
@@ -227,8 +278,21 @@ class Compiler {
       ++number;
       const std::string where = path_ + ":" + std::to_string(number);
       std::vector<Token> tokens = Tokenize(line, where);
-      if (!tokens.empty()) lines_.push_back(Line{std::move(tokens), where});
+      if (tokens.empty()) continue;
+      if (!tokens[0].quoted && tokens[0].text == "IDS") {
+        if (tokens.size() != 2) throw Failure(where, "IDS takes 1 operands");
+        ReadSymbols(File(tokens[1], where), where, symbols_);
+        continue;
+      }
+      lines_.push_back(Line{std::move(tokens), where});
     }
+    // A name of the ids file stands for its number wherever it is written.
+    for (Line& l : lines_)
+      for (Token& t : l.tokens) {
+        if (t.quoted) continue;
+        const auto found = symbols_.find(t.text);
+        if (found != symbols_.end()) t.text = std::to_string(found->second);
+      }
     while (at_ < lines_.size()) Statement(lines_[at_++]);
     Strings();
     out_.blob = writer_.Finish();
@@ -630,6 +694,7 @@ class Compiler {
 
   std::string path_, folder_;
   Output& out_;
+  std::map<std::string, uint16_t> symbols_;
   platform::ResourceBlobWriter writer_;
   std::vector<std::pair<ResourceKey, ResourceKey>> seen_;
   std::map<uint32_t, std::map<uint16_t, std::u16string>> strings_;  // language -> id -> text
@@ -648,6 +713,36 @@ bool Compile(const std::string& text, const std::string& path, Output& out, std:
     error = f.message;
     return false;
   }
+}
+
+bool ReadIds(const std::string& text, const std::string& path, std::vector<Symbol>& symbols, std::string& error) {
+  try {
+    symbols = ParseSymbols(text, path);
+    return true;
+  } catch (const Failure& f) {
+    error = f.message;
+    return false;
+  }
+}
+
+std::string EmitHeader(const std::vector<Symbol>& symbols, const std::string& source_name,
+                       const std::string& name_space) {
+  std::string out;
+  out += "// The program's ids by name, written by gnxrc from " + source_name + ", which the\n";
+  out += "// resource scripts read too. Generated: do not edit; change " + source_name + " and\n";
+  out += "// build the target gnx_ids.\n";
+  out += "#pragma once\n\n#include <cstdint>\n\nnamespace " + name_space + " {\n\n";
+  for (const Symbol& s : symbols) {
+    if (s.name.empty()) {
+      out += s.comment.empty() ? "\n" : "//" + s.comment + "\n";
+      continue;
+    }
+    out += "constexpr int32_t " + s.name + " = " + std::to_string(s.value) + ";";
+    if (!s.comment.empty()) out += "  //" + s.comment;
+    out += "\n";
+  }
+  out += "\n}  // namespace " + name_space + "\n";
+  return out;
 }
 
 std::string EmitC(const std::vector<uint8_t>& blob, const std::string& source_name) {

@@ -31,7 +31,11 @@
 //     BUTTON <id>
 //     SEPARATOR
 //   END
+//   IDS "file.ids"                   names for numbers: lines <name> <number>, "#"
+//                                    comments; the name is k and a capital (kCmdMenu)
 // <name> and <type> are a number 0-65535, a bare word (OBM_DNARROW) or a quoted text.
+// A name of an IDS file stands for its number wherever it is written, in any order to
+// the IDS line; a bare word shaped like one that no IDS file names is an error.
 // Other numbers are decimal or 0x hex, styles up to 0xFFFFFFFF, positions signed 16-bit.
 // The stored layouts are given at each statement's code in compiler.cpp. Paths are
 // relative to the script's folder. Errors name the file and the line; the same input
@@ -72,6 +76,22 @@ struct Output {
 
 // Compiles script text read from path. False with error "path:line: message".
 bool Compile(const std::string& text, const std::string& path, Output& out, std::string& error);
+
+// One line of an ids file: a symbol, or (name empty) a comment or blank line. comment
+// is the text after "#", without it.
+struct Symbol {
+  std::string name;
+  uint16_t value = 0;
+  std::string comment;
+};
+
+// The lines of an ids file read from path. False with error "path:line: message".
+bool ReadIds(const std::string& text, const std::string& path, std::vector<Symbol>& symbols, std::string& error);
+
+// The C++ header of constants of an ids file, in namespace name_space, with its
+// comments; source_name is the file's name.
+std::string EmitHeader(const std::vector<Symbol>& symbols, const std::string& source_name,
+                       const std::string& name_space);
 
 // The C source that links blob into a module and registers it at load.
 std::string EmitC(const std::vector<uint8_t>& blob, const std::string& source_name);
