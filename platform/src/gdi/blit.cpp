@@ -314,10 +314,21 @@ namespace {
 // The bytes of [x0, x1) of a row whose value bits a pixel copy keeps: 32-bit pixels lose
 // their unused byte and 16-bit ones their top bit, as a copy by values leaves them.
 void ClearUnusedBits(uint8_t* span, int32_t count, int bits_per_pixel) {
+  // Whole pixels at a time, which the compiler turns into vector steps.
   if (bits_per_pixel == 32) {
-    for (int32_t i = 0; i < count; ++i) span[4 * i + 3] = 0;
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t v;
+      std::memcpy(&v, span + 4 * i, 4);
+      v &= 0x00FFFFFFu;
+      std::memcpy(span + 4 * i, &v, 4);
+    }
   } else if (bits_per_pixel == 16) {
-    for (int32_t i = 0; i < count; ++i) span[2 * i + 1] &= 0x7F;
+    for (int32_t i = 0; i < count; ++i) {
+      uint16_t v;
+      std::memcpy(&v, span + 2 * i, 2);
+      v &= 0x7FFFu;
+      std::memcpy(span + 2 * i, &v, 2);
+    }
   }
 }
 
