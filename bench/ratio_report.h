@@ -4,6 +4,9 @@
 // shared machine the wall time of a run swings with the load (a benchmark that asks for
 // real time, because its cost is waiting on the disk, keeps wall time). With repetitions each side
 // is the median of its repetitions, so one unlucky repetition does not make the figure.
+// A benchmark that asks for its own repetitions is named with "/repeats:N"; a ratio finds
+// its runs with or without that part, so the same ratio reads the medians whether the
+// repetitions come from the code or from --benchmark_repetitions.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -30,7 +33,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
-      const std::string name = r.run_name.str();
+      const std::string name = WithoutRepeats(r.run_name.str());
       const bool wall = name.size() >= 10 && name.compare(name.size() - 10, 10, "/real_time") == 0;
       const double t = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
       if (r.run_type == Run::RT_Iteration)
@@ -50,7 +53,23 @@ class RatioReporter : public benchmark::ConsoleReporter {
   }
 
  private:
-  bool Median(const std::string& name, double* out) {
+  // name without its "/repeats:N" part.
+  static std::string WithoutRepeats(std::string name) {
+    static const std::string kPart = "/repeats:";
+    for (size_t at = name.find(kPart); at != std::string::npos; at = name.find(kPart, at)) {
+      size_t end = at + kPart.size();
+      while (end < name.size() && name[end] >= '0' && name[end] <= '9') ++end;
+      if (end < name.size() && name[end] != '/') {
+        at = end;
+        continue;
+      }
+      name.erase(at, end - at);
+    }
+    return name;
+  }
+
+  bool Median(const std::string& full, double* out) {
+    const std::string name = WithoutRepeats(full);
     auto it = times_.find(name);
     if (it != times_.end() && !it->second.empty()) {
       std::vector<double>& v = it->second;

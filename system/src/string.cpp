@@ -71,22 +71,36 @@ uint32_t DigitValue(char16_t c) {
 
 constexpr uint32_t kMinRadix = 2, kMaxRadix = 16;
 
+// Each comparison runs with its folding known where it is compiled (a lambda of its own),
+// so that the folding is inlined instead of called through a pointer at every unit: the
+// language matcher compares rule words with every word it tries.
+template <class Unit>
+int CompareFolded(const Unit* a, const Unit* b, uint64_t n, bool caseSensitive) {
+  if constexpr (sizeof(Unit) == 2) {
+    if (caseSensitive) return CompareUnits(a, b, n, [](char16_t c) { return Exact16(c); });
+    return CompareUnits(a, b, n, [](char16_t c) { return Folded16(c); });
+  } else {
+    if (caseSensitive) return CompareUnits(a, b, n, [](char c) { return Exact8(c); });
+    return CompareUnits(a, b, n, [](char c) { return Folded8(c); });
+  }
+}
+
 }  // namespace
 
 int CString::Compare(const char16_t* a, const char16_t* b, bool caseSensitive) {
-  return CompareUnits(OrEmpty(a), OrEmpty(b), kUnbounded, caseSensitive ? Exact16 : Folded16);
+  return CompareFolded(OrEmpty(a), OrEmpty(b), kUnbounded, caseSensitive);
 }
 
 int CString::Compare(const char16_t* a, const char16_t* b, uint32_t n, bool caseSensitive) {
-  return CompareUnits(OrEmpty(a), OrEmpty(b), n, caseSensitive ? Exact16 : Folded16);
+  return CompareFolded(OrEmpty(a), OrEmpty(b), n, caseSensitive);
 }
 
 int CString::Compare(const char* a, const char* b, bool caseSensitive) {
-  return CompareUnits(a ? a : "", b ? b : "", kUnbounded, caseSensitive ? Exact8 : Folded8);
+  return CompareFolded(a ? a : "", b ? b : "", kUnbounded, caseSensitive);
 }
 
 bool CString::IsEqual(const char16_t* a, const char16_t* b, uint32_t n) {
-  return CompareUnits(OrEmpty(a), OrEmpty(b), n, Exact16) == 0;
+  return CompareFolded(OrEmpty(a), OrEmpty(b), n, true) == 0;
 }
 
 bool CString::IsEqual(const char* a, const char* b, uint32_t n) {

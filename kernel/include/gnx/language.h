@@ -172,6 +172,8 @@ class CAnyLanguage : public CAnyCartridge {
   void Highlight(CQuery* query, CCommandMarker* root, CLanguageEvent* onHighlight, bool lexicalOnly);
   // Frees the markers the matcher kept.
   void ReleaseMarkers();
+  // Empties every pooled marker (no command, parent or chain) and keeps it pooled.
+  void ResetMarkers();
   struct TMarkerRelease;
   // The end of a word for highlighting: its position plus its text and markers.
   int32_t HighlightEnd(CQuery* query, const TWord& word);

@@ -32,11 +32,17 @@ void CAnyLanguage::ReleaseMarkers() {
   m_MarkerPool.clear();
 }
 
-// Releases the matcher's markers when a run ends, also when a handler's error passes
-// out of it: markers kept past the run would outlive the root they were entered under.
+void CAnyLanguage::ResetMarkers() {
+  for (CCommandMarker* marker : m_MarkerPool) marker->Reset();
+}
+
+// Empties the matcher's markers when a run ends, also when a handler's error passes out
+// of it: a marker kept past the run must not link to the root it was entered under. The
+// markers themselves stay in the pool for the next run (making them anew at every
+// descriptor read was a good part of its cost); the language deletes them.
 struct CAnyLanguage::TMarkerRelease {
   CAnyLanguage* language;
-  ~TMarkerRelease() { language->ReleaseMarkers(); }
+  ~TMarkerRelease() { language->ResetMarkers(); }
 };
 
 // --- defaults of the virtual operations ---
@@ -227,7 +233,7 @@ void CAnyLanguage::RunQuery(CQuery* query) {
   }
   // 5.
   DoEndQuery();
-  ReleaseMarkers();
+  ResetMarkers();
   query->m_WorkTime = gnxsys::CTimestamp::GetInterval(query->m_StartTime);
 }
 
@@ -256,7 +262,7 @@ bool CAnyLanguage::CheckQuery(CQuery* query, CQueryContext& node) {
     }
   }
   DoEndQuery();
-  ReleaseMarkers();
+  ResetMarkers();
   DoCheckQuery(query, node);
   return accepted;
 }
@@ -299,7 +305,7 @@ void CAnyLanguage::HighlightQuery(CQuery* query, CLanguageEvent* onHighlight, in
     // An error while highlighting ends it; the caller only loses the rest of the ranges.
   }
   // 5.
-  ReleaseMarkers();
+  ResetMarkers();
 }
 
 void CAnyLanguage::Highlight(CQuery* query, CCommandMarker* root, CLanguageEvent* onHighlight, bool lexicalOnly) {

@@ -155,6 +155,27 @@ TEST_F(LanguageTest, HandlerErrorsPassOutAndTheLanguageRunsAgain) {
   EXPECT_TRUE(query.GetError()->IsEmpty());
 }
 
+// The matcher keeps its markers from run to run: a run that a handler's error ends deep
+// in a recursive rule leaves none of them entered, so the runs after it match as the
+// first run of a new language does.
+TEST_F(LanguageTest, RunsAfterAnErrorDeepInARecursiveRuleMatchAsAFreshLanguage) {
+  const std::vector<TRuleSpec> rules{{"", "A R B"}, {"R", "[R x] | y"}};
+  const char16_t* const texts[] = {u"A y x x B", u"A y B", u"A y x", u"A x B", u"A y x x x B"};
+  TTestLanguage used(rules);
+  used.m_Handler.m_ThrowAtCheck = "x";
+  CQuery failing(u"A y x x B", false);
+  EXPECT_THROW(used.RunQuery(&failing), std::string);
+  used.m_Handler.m_ThrowAtCheck.clear();
+  m_Big->CollectGarbage();
+  for (const char16_t* text : texts) {
+    TTestLanguage fresh(rules);
+    CQuery expected(text, false), again(text, false);
+    fresh.RunQuery(&expected);
+    used.RunQuery(&again);
+    EXPECT_EQ(Utf8(again.GetError()->GetBuffer()), Utf8(expected.GetError()->GetBuffer())) << Utf8(text);
+  }
+}
+
 TEST_F(LanguageTest, CheckQueryRunsTheExecutePassAndHandsOnTheNode) {
   TTestLanguage language(Sentences());
   CQuery query(u"B C", false);

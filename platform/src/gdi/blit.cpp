@@ -308,6 +308,67 @@ BOOL PlgBlt(HDC destination, const POINT* points, HDC source, int source_x, int 
   return TRUE;
 }
 
+namespace platform {
+namespace {
+
+// The bytes of [x0, x1) of a row whose value bits a pixel copy keeps: 32-bit pixels lose
+// their unused byte and 16-bit ones their top bit, as a copy by values leaves them.
+void ClearUnusedBits(uint8_t* span, int32_t count, int bits_per_pixel) {
+  // Whole pixels at a time, which the compiler turns into vector steps.
+  if (bits_per_pixel == 32) {
+    for (int32_t i = 0; i < count; ++i) {
+      uint32_t v;
+      std::memcpy(&v, span + 4 * i, 4);
+      v &= 0x00FFFFFFu;
+      std::memcpy(span + 4 * i, &v, 4);
+    }
+  } else if (bits_per_pixel == 16) {
+    for (int32_t i = 0; i < count; ++i) {
+      uint16_t v;
+      std::memcpy(&v, span + 2 * i, 2);
+      v &= 0x7FFFu;
+      std::memcpy(span + 2 * i, &v, 2);
+    }
+  }
+}
+
+// Moves the pixels of moved (DC coordinates, every pixel and its source inside the
+// surface) by (dx, dy) in place, one row's span at a time. Each row is read before it
+// is written: rows go from the bottom up when moving down, and the spans of one row
+// from the right when moving right; memmove takes a span over its own source. False
+// for pixels smaller than a byte, which the caller copies pixel by pixel.
+bool MoveRows(Surface& surface, POINT origin, const Region& moved, int32_t dx, int32_t dy) {
+  const int bpp = surface.bits_per_pixel();
+  if (bpp % 8 != 0) return false;
+  const size_t bytes = static_cast<size_t>(bpp / 8);
+  const std::vector<Region::Band>& bands = moved.bands();
+  const bool down = dy > 0, fromRight = dy == 0 && dx > 0;
+  auto moveRow = [&](const Region::Band& band, int32_t y) {
+    uint8_t* to = surface.row(y + origin.y);
+    const uint8_t* from = surface.row(y - dy + origin.y);
+    const std::vector<int32_t>& xs = band.xs;
+    const size_t spans = xs.size() / 2;
+    for (size_t n = 0; n < spans; ++n) {
+      const size_t k = 2 * (fromRight ? spans - 1 - n : n);
+      const int32_t x0 = xs[k] + origin.x, count = xs[k + 1] - xs[k];
+      uint8_t* span = to + bytes * static_cast<size_t>(x0);
+      std::memmove(span, from + bytes * static_cast<size_t>(x0 - dx), bytes * static_cast<size_t>(count));
+      ClearUnusedBits(span, count, bpp);
+    }
+  };
+  if (down) {
+    for (size_t b = bands.size(); b-- > 0;)
+      for (int32_t y = bands[b].bottom; y-- > bands[b].top;) moveRow(bands[b], y);
+  } else {
+    for (const Region::Band& band : bands)
+      for (int32_t y = band.top; y < band.bottom; ++y) moveRow(band, y);
+  }
+  return true;
+}
+
+}  // namespace
+}  // namespace platform
+
 BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN update_region,
               RECT* update_rect) {
   auto object = LookupDC(dc);
@@ -323,14 +384,16 @@ BOOL ScrollDC(HDC dc, int dx, int dy, const RECT* scroll, const RECT* clip, HRGN
   moved.offset(dx, dy);
   moved.intersect(area);
   moved.intersect(reach);
-  platform::SourceView view(*object->surface, object->surface, object->origin, *object, painter);
-  for (const RECT& r : moved.rects()) {
-    painter.raster(r, platform::Ink::None(), SRCCOPY, [&](int32_t px, int32_t py, uint32_t* s) {
-      uint32_t raw;
-      if (!view.read(px - dx, py - dy, &raw)) return false;
-      *s = raw;
-      return true;
-    });
+  if (!platform::MoveRows(*object->surface, object->origin, moved, dx, dy)) {
+    platform::SourceView view(*object->surface, object->surface, object->origin, *object, painter);
+    for (const RECT& r : moved.rects()) {
+      painter.raster(r, platform::Ink::None(), SRCCOPY, [&](int32_t px, int32_t py, uint32_t* s) {
+        uint32_t raw;
+        if (!view.read(px - dx, py - dy, &raw)) return false;
+        *s = raw;
+        return true;
+      });
+    }
   }
   Region uncovered = area;
   uncovered.subtract(moved);

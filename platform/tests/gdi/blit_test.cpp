@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "gdi_fixture.h"
 
@@ -253,6 +254,87 @@ TEST(GdiBlit, ScrollDcMovesInsideTheRectangleAndReportsTheUncovered) {
   EXPECT_TRUE(PtInRegion(update, 4, 0));   // the row on top
   EXPECT_FALSE(PtInRegion(update, 3, 1));  // filled by the move
   DeleteObject(update);
+}
+
+// The pixel copy ScrollDC made before it moved whole rows, as the reference: each pixel of
+// the area the DC reaches takes the value of the pixel (dx, dy) back when that one lies
+// there too, read from the picture before the scroll; values keep only their value bits
+// (the unused byte of 32 bits and the top bit of 16 come out 0).
+class PixelRows {
+ public:
+  PixelRows(int width, int height, int bpp)
+      : width_(width), bpp_(bpp), stride_(((width * bpp + 31) / 32) * 4), bytes_(stride_ * height) {}
+  size_t size() const { return bytes_; }
+  uint32_t value(const uint8_t* bits, int x, int y) const {
+    const uint8_t* r = bits + static_cast<size_t>(y) * stride_;
+    switch (bpp_) {
+      case 1: return (r[x >> 3] >> (7 - (x & 7))) & 1;
+      case 4: return (x & 1) ? (r[x >> 1] & 0x0F) : (r[x >> 1] >> 4);
+      case 8: return r[x];
+      case 16: return (r[2 * x] | (r[2 * x + 1] << 8)) & 0x7FFFu;
+      case 24: return r[3 * x] | (r[3 * x + 1] << 8) | (r[3 * x + 2] << 16);
+      default: return r[4 * x] | (r[4 * x + 1] << 8) | (r[4 * x + 2] << 16);
+    }
+  }
+  void set(uint8_t* bits, int x, int y, uint32_t v) const {
+    uint8_t* r = bits + static_cast<size_t>(y) * stride_;
+    switch (bpp_) {
+      case 1: r[x >> 3] = static_cast<uint8_t>((r[x >> 3] & ~(0x80 >> (x & 7))) | ((v & 1) << (7 - (x & 7)))); break;
+      case 4: r[x >> 1] = static_cast<uint8_t>((x & 1) ? (r[x >> 1] & 0xF0) | v : (r[x >> 1] & 0x0F) | (v << 4)); break;
+      case 8: r[x] = static_cast<uint8_t>(v); break;
+      case 16: r[2 * x] = static_cast<uint8_t>(v), r[2 * x + 1] = static_cast<uint8_t>(v >> 8); break;
+      case 24: std::memcpy(r + 3 * x, &v, 3); break;
+      default: std::memcpy(r + 4 * x, &v, 4); break;
+    }
+  }
+
+ private:
+  int width_, bpp_;
+  size_t stride_, bytes_;
+};
+
+TEST(GdiBlit, ScrollDcMovesRowsAsThePixelCopyDidInEveryDirection) {
+  constexpr int kWidth = 19, kHeight = 9;
+  struct Move {
+    int dx, dy;
+  };
+  const Move moves[] = {{3, 0}, {-3, 0}, {5, 0}, {-5, 0}, {0, 2}, {0, -2}, {4, 1}, {-2, -3}, {1, 3}, {-5, 2}};
+  const RECT scroll{1, 1, 18, 8};
+  const RECT clip{0, 0, 16, 9};
+  for (int bpp : {32, 24, 16, 8, 4, 1}) {
+    for (bool clipped : {false, true}) {
+      for (const Move& move : moves) {
+        SCOPED_TRACE(::testing::Message() << bpp << " bits, clipped " << clipped << ", by " << move.dx << ","
+                                          << move.dy);
+        Canvas canvas(kWidth, kHeight, bpp);
+        const PixelRows rows(kWidth, kHeight, bpp);
+        // Every byte differs, unused bits included.
+        for (size_t i = 0; i < rows.size(); ++i) canvas.bits()[i] = static_cast<uint8_t>(i * 37 + 11);
+        // A clip region of two pieces, so that rows hold two spans and a gap.
+        HRGN reach = CreateRectRgn(0, 0, kWidth, kHeight);
+        if (clipped) {
+          HRGN right = CreateRectRgn(11, 2, kWidth, 7);
+          SetRectRgn(reach, 0, 0, 8, kHeight);
+          CombineRgn(reach, reach, right, RGN_OR);
+          DeleteObject(right);
+          SelectClipRgn(canvas.dc(), reach);
+        }
+        std::vector<uint8_t> before(canvas.bits(), canvas.bits() + rows.size());
+        std::vector<uint8_t> expected = before;
+        auto inArea = [&](int x, int y) {
+          const POINT p{x, y};
+          return PtInRect(&scroll, p) && PtInRect(&clip, p) && PtInRegion(reach, x, y);
+        };
+        for (int y = 0; y < kHeight; ++y)
+          for (int x = 0; x < kWidth; ++x)
+            if (inArea(x, y) && inArea(x - move.dx, y - move.dy))
+              rows.set(expected.data(), x, y, rows.value(before.data(), x - move.dx, y - move.dy));
+        ASSERT_TRUE(ScrollDC(canvas.dc(), move.dx, move.dy, &scroll, &clip, 0, nullptr));
+        EXPECT_EQ(std::vector<uint8_t>(canvas.bits(), canvas.bits() + rows.size()), expected);
+        DeleteObject(reach);
+      }
+    }
+  }
 }
 
 }  // namespace
