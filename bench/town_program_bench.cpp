@@ -12,8 +12,8 @@
 //   Redraw: a full redraw of the view as it opens.
 //   Exec: the Release program started in the town's folder (headless, with a test script
 //     that waits for the first idle moment and shoots the screen): the wall time from
-//     the fork to the shot's file, the program's CPU time until it is ended as a
-//     counter. The goal of 0.5 s after exec is for this figure. No peer.
+//     the fork to the shot's file, the program's CPU time until the shot and until it
+//     is ended as counters. The goal of 0.5 s after exec is for the wall time. No peer.
 // Each case's peer is Cairo and FreeType drawing the primitives of that case (recorded
 // once through the platform's drawing trace) into an image surface of the same size.
 // CPU times, medians of three repetitions; the goals are 0.5 s for the first draw (of
@@ -24,6 +24,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -222,9 +223,19 @@ void BM_Redraw(benchmark::State& state) {
 }
 BENCHMARK(BM_Redraw)->Name("Redraw/480x640/ours")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
 
+// The CPU seconds the process has spent so far, all its threads; 0 when it cannot be
+// asked.
+double CpuSeconds(pid_t pid) {
+  clockid_t clock = 0;
+  timespec spent{};
+  if (clock_getcpuclockid(pid, &clock) != 0 || clock_gettime(clock, &spent) != 0) return 0;
+  return spent.tv_sec + spent.tv_nsec / 1e9;
+}
+
 // One start of the program: the seconds from the fork to its first shot; the CPU
-// seconds it spent until it was ended go to cpu.
-double StartProgram(double& cpu) {
+// seconds it spent until the shot go to cpuToShot (a figure the machine's load
+// disturbs less than the wall time), those until it was ended to cpu.
+double StartProgram(double& cpuToShot, double& cpu) {
   const std::string folder = g_Town->Folder();
   const std::string shot = folder + "/first.png", script = folder + "/first.txt";
   unlink(shot.c_str());
@@ -246,6 +257,7 @@ double StartProgram(double& cpu) {
     std::this_thread::sleep_for(std::chrono::microseconds(500));
   }
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  cpuToShot = CpuSeconds(pid);
   kill(pid, SIGTERM);
   int status = 0;
   rusage usage{};
@@ -256,8 +268,9 @@ double StartProgram(double& cpu) {
 
 void BM_Exec(benchmark::State& state) {
   g_Town->Close();  // the program's kernel opens the folder's databases alone
-  double cpu = 0;
-  for (auto _ : state) state.SetIterationTime(StartProgram(cpu));
+  double cpuToShot = 0, cpu = 0;
+  for (auto _ : state) state.SetIterationTime(StartProgram(cpuToShot, cpu));
+  state.counters["cpu_ms_to_shot"] = cpuToShot * 1000;
   state.counters["cpu_ms_to_exit"] = cpu * 1000;
 }
 BENCHMARK(BM_Exec)->Name("Exec/480x640/program")->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(1)->Repetitions(kRepetitions);

@@ -19,11 +19,9 @@ bool HoldsForm(CStream* stream, std::initializer_list<TItem> items) {
   bool whole = true;
   for (TItem item : items) {
     switch (item) {
-      case TItem::kString: {
-        CString text;
-        whole = text.ObjectFromBuffer(stream);
+      case TItem::kString:
+        whole = CString::SkipStoredForm(stream);
         break;
-      }
       case TItem::kReference:
         whole = Skip(stream, 8);
         break;

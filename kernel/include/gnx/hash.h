@@ -40,6 +40,9 @@ class CAnyHash : public gnxsys::CSysObject {
   // Inserts (key, value) at the front of its bucket's chain. With deleteFirst, an entry
   // with that key is deleted before.
   void Append(int64_t key, int64_t value, bool deleteFirst);
+  // Append with deleteFirst in one walk of the chain: true when an entry with that key
+  // was deleted.
+  bool Replace(int64_t key, int64_t value);
   // Removes the first entry with that key; nothing when there is none.
   void Delete(int64_t key);
   // The value of the first entry with that key, 0 when absent.
@@ -76,7 +79,8 @@ class CAnyHash : public gnxsys::CSysObject {
   void Grow();
   // Moves the entries into fresh memory of size bytes; false when it cannot be had.
   bool Regrow(uint64_t size);
-  void DeleteLocked(int64_t key);
+  // Deletes the first entry with that key; false when there is none.
+  bool DeleteLocked(int64_t key);
 
   gnxsys::CMutex m_Lock;
   uint32_t m_Count;
@@ -108,15 +112,22 @@ class CHash : public CAnyHash {
 // A table keyed by object identifiers (base × 2^32 + page × 2^16 + block). Taken modulo
 // a power of two such keys keep only the block and the low bits of the page, so the
 // objects of pages that far apart share one chain and a large database's lookups walk
-// long chains. The bucket here mixes every bit of the key; N must be a power of two.
+// long chains. The bucket here mixes every bit of the base and page into a start, and
+// the block counts on from it: the objects of one page, read one after another as a
+// map is drawn, find their buckets side by side in memory instead of one cache line
+// each. N must be a power of two.
 template <uint32_t N>
 class CIdentifierHash : public CHash<N> {
  public:
   static_assert(N > 1 && (N & (N - 1)) == 0);
-  uint32_t GetHashKey(int64_t key) const override {
+  uint32_t GetHashKey(int64_t key) const override { return IdentifierBucket(key, std::countr_zero(N)); }
+
+  // The bucket of key among 2^bits. REQUIRES: 0 < bits < 32.
+  static uint32_t IdentifierBucket(int64_t key, int bits) {
     constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-    constexpr int kShift = 64 - std::countr_zero(N);
-    return static_cast<uint32_t>((static_cast<uint64_t>(key) * kGolden) >> kShift);
+    const uint64_t unit = static_cast<uint64_t>(key);
+    const uint64_t start = ((unit >> 16) * kGolden) >> (64 - bits);
+    return static_cast<uint32_t>((start + (unit & 0xFFFF)) & ((uint64_t{1} << bits) - 1));
   }
 };
 

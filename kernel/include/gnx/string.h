@@ -338,6 +338,10 @@ class CString : public CAnyDomain {
   bool ObjectToBuffer(CStream* stream) override;
   // False, with the text untouched, when the stream does not hold a whole form.
   bool ObjectFromBuffer(CStream* stream) override;
+  // Passes over one stored form without taking its text (a reader checking a record's
+  // whole form before it reads any field): true exactly when ObjectFromBuffer would
+  // read one there. The position ends where that read would leave it.
+  static bool SkipStoredForm(CStream* stream);
 
   // Appends the stored form to out.
   void WriteStoredForm(std::vector<uint8_t>& out) const;

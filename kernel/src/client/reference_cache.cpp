@@ -12,6 +12,7 @@
 #include "gnx/cache_l1.h"
 #include "gnx/client.h"
 #include "gnx/handle.h"
+#include "gnx/hash.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/object.h"
@@ -56,10 +57,8 @@ struct TResolutionMemo {
   uint64_t base;  // entries count their epoch from here
   TMemoEntry entries[kSize];
 
-  static uint32_t Slot(int64_t key) {
-    constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
-    return static_cast<uint32_t>((static_cast<uint64_t>(key) * kGolden) >> (64 - kBits));
-  }
+  // Placed as the instance table places its buckets: a page's objects side by side.
+  static uint32_t Slot(int64_t key) { return CIdentifierHash<2>::IdentifierBucket(key, kBits); }
   // The packed word of key under epoch; 0 (never equal to a filled entry) when the key
   // does not fit or epoch is not after the base. REQUIRES: epoch - base < kEpochSpan.
   uint64_t Word(int64_t key, uint64_t epoch) const {
@@ -289,9 +288,7 @@ void CReferenceCache::EnterInstance(CAnyObject* object) {
 
 void CReferenceCache::AppendInstance(CAnyHash* table, int64_t key, CAnyObject* object) {
   // Only a key already in the table voids the memos: the entry it had goes.
-  bool replaces = table->GetInstance(key) != 0;
-  table->Append(key, reinterpret_cast<intptr_t>(object), true);
-  if (replaces) InstancesDropped();
+  if (table->Replace(key, reinterpret_cast<intptr_t>(object))) InstancesDropped();
 }
 
 void CReferenceCache::ForgetInstance(const void* address) {

@@ -5,6 +5,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <unordered_map>
@@ -42,6 +43,19 @@ struct WindowState {
   uint32_t slots_used = 0;
   uint32_t slots_committed = 0;  // bytes
 };
+
+// How many slots the addresses of each of a few thousand classes hold: every object
+// off the window (each text or stream on the stack) asks at its end whether it held a
+// slot, and nearly none did, so the answer "none" needs neither the lock nor the map.
+// Changed under the window's lock only; an object's own slot was given before its end
+// began (on its thread, or on one that handed the object over).
+constexpr uint32_t kFilterBits = 12;
+std::atomic<uint32_t> g_SlotFilter[1u << kFilterBits];
+
+std::atomic<uint32_t>& FilterOf(const void* target) {
+  constexpr uint64_t kGolden = 0x9E3779B97F4A7C15ull;
+  return g_SlotFilter[(reinterpret_cast<uintptr_t>(target) * kGolden) >> (64 - kFilterBits)];
+}
 
 WindowState& State() {
   static WindowState* st = new WindowState;  // lives as long as the window
@@ -197,6 +211,7 @@ uint32_t AssignSlot(const void* target) {
   uint32_t h = kSlotsBegin + index * static_cast<uint32_t>(sizeof(void*));
   *reinterpret_cast<const void**>(g_WindowBase + h) = target;
   st.slot_of[target] = h;
+  FilterOf(target).fetch_add(1, std::memory_order_release);
   return h;
 }
 
@@ -212,6 +227,7 @@ uint32_t FindHandle(const void* p) {
 }
 
 void ReleaseHandleSlot(const void* target) {
+  if (FilterOf(target).load(std::memory_order_acquire) == 0) return;
   WindowState& st = State();
   std::lock_guard<std::mutex> guard(st.lock);
   auto it = st.slot_of.find(target);
@@ -220,6 +236,7 @@ void ReleaseHandleSlot(const void* target) {
   *reinterpret_cast<const void**>(g_WindowBase + h) = nullptr;
   st.free_slots.push_back((h - kSlotsBegin) / static_cast<uint32_t>(sizeof(void*)));
   st.slot_of.erase(it);
+  FilterOf(target).fetch_sub(1, std::memory_order_release);
 }
 
 }  // namespace gnx

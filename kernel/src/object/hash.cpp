@@ -17,7 +17,7 @@ CAnyHash::~CAnyHash() {
 
 void CAnyHash::Append(int64_t key, int64_t value, bool deleteFirst) {
   CLock lock(m_Lock);
-  if (deleteFirst) Delete(key);  // the lock is re-entrant
+  if (deleteFirst) DeleteLocked(key);
   uint32_t* table = GetTable();
   if (!table) return;
   uint32_t slot = TakeSlot();
@@ -30,6 +30,13 @@ void CAnyHash::Append(int64_t key, int64_t value, bool deleteFirst) {
   uint32_t bucket = GetHashKey(key);
   e.m_Next = table[bucket];
   table[bucket] = slot;
+}
+
+bool CAnyHash::Replace(int64_t key, int64_t value) {
+  CLock lock(m_Lock);
+  const bool deleted = DeleteLocked(key);
+  Append(key, value, false);  // the lock is re-entrant
+  return deleted;
 }
 
 // Picks the slot for a new entry: a fresh one while the memory has room, else the
@@ -79,9 +86,9 @@ void CAnyHash::Delete(int64_t key) {
   DeleteLocked(key);
 }
 
-void CAnyHash::DeleteLocked(int64_t key) {
+bool CAnyHash::DeleteLocked(int64_t key) {
   uint32_t* table = GetTable();
-  if (!table || !m_Entries) return;
+  if (!table || !m_Entries) return false;
   uint32_t bucket = GetHashKey(key);
   uint32_t prev = 0;
   for (uint32_t s = table[bucket]; s != 0; prev = s, s = m_Entries[s].m_Next) {
@@ -92,8 +99,9 @@ void CAnyHash::DeleteLocked(int64_t key) {
     --m_Count;
     e = TEntry{};
     if (s < m_FreeHint) m_FreeHint = s;
-    return;
+    return true;
   }
+  return false;
 }
 
 int64_t CAnyHash::GetInstance(int64_t key) {

@@ -516,21 +516,51 @@ bool CString::ObjectToBuffer(CStream* stream) {
   return true;
 }
 
+namespace {
+
+// The header of a stored text: its unit count and how many text bytes follow. False,
+// the underflow state set, when the stream does not hold the header and those bytes.
+bool ReadTextHeader(CStream* stream, uint32_t& length, uint8_t& flag, uint64_t& textBytes) {
+  if (!stream->ReadU32(length) || !stream->ReadU8(flag)) return false;
+  textBytes = length == 0 ? 0 : (flag == kFlagBytes ? uint64_t(length) : 2 * uint64_t(length));
+  return length <= kMaxCapacity && stream->Expect(textBytes);
+}
+
+}  // namespace
+
 // The header tells how many text bytes follow; they are checked against what the
-// stream holds before anything is taken.
+// stream holds before anything is taken. Texts of a record's size pass through the
+// stack: a map read takes tens of thousands of them.
 bool CString::ObjectFromBuffer(CStream* stream) {
   if (!stream) return false;
   uint32_t length = 0;
   uint8_t flag = 0;
-  if (!stream->ReadU32(length) || !stream->ReadU8(flag)) return false;
-  uint64_t textBytes = length == 0 ? 0 : (flag == kFlagBytes ? uint64_t(length) : 2 * uint64_t(length));
-  if (length > kMaxCapacity || !stream->Expect(textBytes)) return false;
-  std::vector<uint8_t> form(5 + textBytes);
+  uint64_t textBytes = 0;
+  if (!ReadTextHeader(stream, length, flag, textBytes)) return false;
+  constexpr size_t kOnStack = 256;
+  uint8_t small[kOnStack];
+  std::vector<uint8_t> large;
+  const size_t size = 5 + static_cast<size_t>(textBytes);
+  uint8_t* form = small;
+  if (size > kOnStack) {
+    large.resize(size);
+    form = large.data();
+  }
   for (int i = 0; i < 4; ++i) form[i] = static_cast<uint8_t>(length >> (8 * i));
   form[4] = flag;
-  stream->Read(form.data() + 5, static_cast<uint32_t>(textBytes));
+  stream->Read(form + 5, static_cast<uint32_t>(textBytes));
   size_t used = 0;
-  return !stream->IsUnderflow() && ReadStoredForm(form.data(), form.size(), used);
+  return !stream->IsUnderflow() && ReadStoredForm(form, size, used);
+}
+
+bool CString::SkipStoredForm(CStream* stream) {
+  if (!stream) return false;
+  uint32_t length = 0;
+  uint8_t flag = 0;
+  uint64_t textBytes = 0;
+  if (!ReadTextHeader(stream, length, flag, textBytes)) return false;
+  stream->Read(nullptr, static_cast<uint32_t>(textBytes));
+  return !stream->IsUnderflow();
 }
 
 }  // namespace gnx

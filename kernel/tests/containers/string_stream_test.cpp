@@ -76,5 +76,38 @@ TEST_F(StringStreamTest, BrokenFormsLeaveTheTextAlone) {
   }
 }
 
+// Texts short and long (past what a read keeps on the stack), in both stored forms,
+// come back whole; passing over a form, whole or cut anywhere, answers as reading it
+// does and leaves the stream where the read leaves it.
+TEST_F(StringStreamTest, SkippingAFormAgreesWithReadingIt) {
+  std::u16string longBytes(300, u'\u0416'), longUnits(300, u'\u20AC');
+  for (size_t i = 0; i < longBytes.size(); i += 7) longBytes[i] = u'a' + i % 26;
+  for (size_t i = 0; i < longUnits.size(); i += 5) longUnits[i] = u'\u00E9';
+  const std::u16string texts[] = {u"", u"Ab", u"\u00E9\u20AC", longBytes, longUnits};
+  for (const std::u16string& text : texts) {
+    CString source(text.c_str());
+    CStream s;
+    source.ObjectToBuffer(&s);
+    const std::vector<uint8_t> form = BytesOf(s);
+    std::vector<std::vector<uint8_t>> feeds;
+    for (size_t cut = 0; cut <= form.size(); ++cut) feeds.emplace_back(form.begin(), form.begin() + cut);
+    feeds.push_back({0xFF, 0xFF, 0xFF, 0x7F, 1, 0x41, 0});  // more units than a text holds
+    for (size_t f = 0; f < feeds.size(); ++f) {
+      const std::vector<uint8_t>& bytes = feeds[f];
+      CStream read, skip;
+      for (CStream* in : {&read, &skip}) {
+        in->Write(bytes.data(), static_cast<uint32_t>(bytes.size()));
+        in->Seek(0);
+      }
+      CString back(u"old");
+      const bool whole = back.ObjectFromBuffer(&read);
+      EXPECT_EQ(CString::SkipStoredForm(&skip), whole) << text.size() << " " << bytes.size();
+      EXPECT_EQ(skip.GetPosition(), read.GetPosition()) << text.size() << " " << bytes.size();
+      EXPECT_EQ(whole, f == form.size()) << text.size() << " " << bytes.size();  // the uncut form only
+      if (whole) EXPECT_TRUE(back.IsEqual(text.c_str(), true)) << text.size();
+    }
+  }
+}
+
 }  // namespace
 }  // namespace gnx

@@ -38,5 +38,25 @@ TEST(Handles, WindowAddressesAreOffsetsOthersGetSlots) {
   EXPECT_EQ(window::SizeOf(block), 0u);
 }
 
+// Many addresses off the window hold slots at once (more than the kinds of address the
+// release tells apart without its lock): giving back some leaves every other one found,
+// and each given back is gone.
+TEST(Handles, SlotsOfManyAddressesAreGivenBackOneByOne) {
+  static int cells[10000];
+  for (int& cell : cells) ASSERT_NE(PtrToHandle(&cell), 0u);
+  for (int i = 0; i < 10000; i += 2) ReleaseHandleSlot(&cells[i]);
+  for (int i = 0; i < 10000; ++i) {
+    const uint32_t h = FindHandle(&cells[i]);
+    if (i % 2 == 0) {
+      ASSERT_EQ(h, 0u) << i;
+    } else {
+      ASSERT_NE(h, 0u) << i;
+      ASSERT_EQ(HandleToPtr(h), &cells[i]) << i;
+    }
+  }
+  for (int i = 1; i < 10000; i += 2) ReleaseHandleSlot(&cells[i]);
+  for (int& cell : cells) ASSERT_EQ(FindHandle(&cell), 0u);
+}
+
 }  // namespace
 }  // namespace gnx

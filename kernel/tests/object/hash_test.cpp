@@ -208,6 +208,31 @@ TEST(Hash, IdentifierTableSpreadsPagesOverBuckets) {
   EXPECT_EQ(h->GetInstance(id(3, 17, 3)), 173);
   EXPECT_EQ(h->GetCount(), 16383u);
   EXPECT_LT(CIdentifierHash<2>().GetHashKey(-1), 2u);
+  // A page's blocks lie side by side, wrapping at the end of the table.
+  for (int64_t page : {int64_t(1), int64_t(77), int64_t(4096)}) {
+    const uint32_t first = h->GetHashKey(id(3, page, 1));
+    for (int64_t block = 2; block <= 4000; ++block)
+      ASSERT_EQ(h->GetHashKey(id(3, page, block)), (first + block - 1) % 524288u) << page << " " << block;
+  }
+}
+
+// Replace enters a key in one step: true when an entry of that key went (the newest;
+// older duplicates stay behind it), false for a new key.
+TEST(Hash, ReplaceTellsWhetherAnEntryWent) {
+  CIdentifierHash<1024> h;
+  EXPECT_FALSE(h.Replace(5, 50));
+  EXPECT_EQ(h.GetInstance(5), 50);
+  EXPECT_TRUE(h.Replace(5, 51));
+  EXPECT_EQ(h.GetInstance(5), 51);
+  EXPECT_EQ(h.GetCount(), 1u);
+  h.Append(5, 52, false);  // a duplicate in front
+  EXPECT_TRUE(h.Replace(5, 53));
+  EXPECT_EQ(h.GetCount(), 2u);
+  EXPECT_EQ(h.GetInstance(5), 53);
+  h.Delete(5);
+  EXPECT_EQ(h.GetInstance(5), 51);
+  EXPECT_FALSE(h.Replace(6, 60));
+  EXPECT_EQ(h.GetCount(), 2u);
 }
 
 TEST(Hash, TwoThreadsAppendAtOnce) {
