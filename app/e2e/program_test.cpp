@@ -1003,12 +1003,16 @@ TEST_P(ProgramOnEachScreenTest, TheFindObjectsButtonOffersTheFirstSearchToolAndS
   // The object search fills the work area: the tool background behind its labels, the map gone.
   EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), Area(20000)) << "the search window";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
-  // A strip of two tabs across the top, their captions in black: the settlement search
-  // (active, bold) on the left, the address search beside it.
+  // A strip of two tabs across the top, their captions in black (smoothed: the dark
+  // pixels count): the settlement search (active, bold) on the left, the address
+  // search beside it.
   auto black = [&](int x0, int x1) {
     int n = 0;
     for (int y = s.S(30); y < s.S(48); ++y)
-      for (int x = x0; x < x1; ++x) n += shown.At(x, y) == 0x000000;
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t c = shown.At(x, y);
+        n += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 200;
+      }
     return n;
   };
   EXPECT_GT(black(s.S(5), s.S(80)), Area(300)) << "the first caption";
