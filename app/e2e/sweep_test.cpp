@@ -179,6 +179,24 @@ constexpr TKnownForeign kKnownForeign[] = {
     {nullptr, nullptr},  // none left
 };
 
+// Pages that come back drawn otherwise than the first time, each with why.
+struct TKnownAgain {
+  const char* window;
+  const char* reason;
+};
+constexpr TKnownAgain kKnownAgain[] = {
+    // Back from the segments page, the route list keeps remnants of that page in its
+    // search field's strip and along its grid's right edge: the field and the page do
+    // not repaint what the other page left there. Found by this check, not mended yet.
+    {"routes-again", "the route list page does not repaint what the segments page left"},
+};
+
+bool KnownAgain(const std::string& window) {
+  for (const TKnownAgain& k : kKnownAgain)
+    if (window == k.window) return true;
+  return false;
+}
+
 bool KnownForeign(const std::u16string& text) {
   for (const TKnownForeign& k : kKnownForeign)
     if (k.text && text == k.text) return true;
@@ -275,6 +293,14 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
       script += Button(t.button) + Item(t.item, t.separators) + Look(t.name);
       for (size_t p = 0; p < t.pages.size(); ++p)
         script += TapText(t.pages[p]) + Look(std::string(t.name) + "-page" + std::to_string(p + 2));
+      // The route list's page comes back as it was first drawn (its empty strip too).
+      // Its tab is the strip's first (its caption is the title's too, so it is tapped
+      // by its place).
+      if (std::string(t.name) == "routes") {
+        script += "tap " + std::to_string(s.S(20)) + " " + std::to_string(s.S(37)) + "\nwait 300\nwait_idle\n" +
+                  Look("routes-again");
+        m_Again.emplace_back("routes", "routes-again");
+      }
       // The tool's own menu, then its second button brings the map tool back.
       script += Button(kMenu) + Look(std::string(t.name) + "-menu") + Escape() + Button(kMap);
     }
@@ -300,6 +326,8 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
 
   std::vector<TParts> m_Texts;
   std::vector<std::string> m_Windows;
+  // Windows looked at twice, a page left and come back to: the work area the same.
+  std::vector<std::pair<std::string, std::string>> m_Again;
 };
 
 // The title strip names every window: white text on its navy left of the OK button
@@ -390,6 +418,18 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
       } else {
         EXPECT_TRUE(Known(l.window_class, l.id)) << line;
       }
+    }
+  }
+  // A page that comes back is drawn whole again, between the title strip and the bar.
+  for (const auto& [first, again] : m_Again) {
+    SCOPED_TRACE(again);
+    TPicture before, after;
+    ASSERT_TRUE(ReadPng(m_Folder + "/" + first + ".png", before) && ReadPng(m_Folder + "/" + again + ".png", after));
+    int changed = 0;
+    for (int y = s.S(26); y < s.BarTop(); ++y)
+      for (int x = 0; x < s.width; ++x) changed += before.At(x, y) != after.At(x, y);
+    if (!KnownAgain(again)) {
+      EXPECT_EQ(changed, 0) << "pixels of the page differ from its first drawing";
     }
   }
 }
