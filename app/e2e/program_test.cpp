@@ -30,6 +30,7 @@
 #include "platform/testing/xvfb.h"
 #include "program_harness.h"
 #include "screen_places.h"
+#include "second_database.h"
 #include "shell/program_ids.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -39,6 +40,24 @@
 using namespace gnx_e2e;
 
 namespace {
+
+// A case that holds on both screens: the folder's platform.ini names the screen, and the
+// case's places and counts come from it (screen_places.h).
+class ProgramOnEachScreenTest : public ProgramTest, public ::testing::WithParamInterface<TScreen> {
+ protected:
+  void SetUp() override {
+    ProgramTest::SetUp();
+    const TScreen& s = GetParam();
+    std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << s.width << "\nScreenHeight = " << s.height
+                                               << "\nDpi = " << s.dpi << "\n";
+  }
+  static const TScreen& Screen() { return GetParam(); }
+  // A count of pixels that fill a part of the screen, given for the large screen.
+  static int Area(int onLarge) { return static_cast<int>(int64_t{onLarge} * Screen().width * Screen().height / (480 * 640)); }
+  // A count of pixels along a line, given for the large screen.
+  static int Length(int onLarge) { return onLarge * Screen().width / 480; }
+};
+
 
 TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   const std::string first = m_Folder + "/first.png", about = m_Folder + "/about.png";
@@ -158,14 +177,13 @@ TEST_F(ProgramTest, StartsWithTheTownAndEndsOnASignal) {
   EXPECT_FALSE(Exists(m_Folder + "/setting/qrlroutepoints.cnf"));
 }
 
-TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
+TEST_P(ProgramOnEachScreenTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
   const std::string start = m_Folder + "/start.png", overview = m_Folder + "/overview.png",
                     moved = m_Folder + "/moved.png";
-  // The Map button's pop-up, its "Map browsing..." (the default 480 x 640 screen's
-  // places); the rectangle, the whole town at first, made smaller three times ("Zoom
+  // The Map button's pop-up, its "Map browsing..."; the rectangle, the whole town at first, made smaller three times ("Zoom
   // in", the third button); then a tap on the overview's upper-left part.
   // Three taps on one button: each a tap of its own, not a double tap.
-  const pid_t pid = Start(CScript()
+  const pid_t pid = Start(CScript(Screen())
                               .Started()
                               .Shot(start)
                               .Menu(kMapButton, kBrowsingItem)
@@ -177,7 +195,7 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
                               .Press(kZoomInButton)
                               .Shot(overview)
                               // The overview's upper-left part.
-                              .Tap(kLarge.P(60, 80))
+                              .Tap(Screen().P(60, 80))
                               .Titled("Quorlan - Yasnohirsk")
                               .MapDrawn()
                               .Shot(moved));
@@ -187,18 +205,18 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
   const int bar = scheme.height / 12;
   // The scheme on the overview's background: the districts' fill and the main streets,
   // and none of the other streets; the rectangle of the main map in exclusive or.
-  EXPECT_GT(scheme.Count(Rgb(0xE7F3F7), bar, scheme.height - bar), 1000) << "the overview's background";
-  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill), bar, scheme.height - bar), 5000);
-  EXPECT_GT(scheme.Count(Rgb(demomap::kMainStreetPen), bar, scheme.height - bar), 300);
+  EXPECT_GT(scheme.Count(Rgb(0xE7F3F7), bar, scheme.height - bar), Area(1000)) << "the overview's background";
+  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill), bar, scheme.height - bar), Area(5000));
+  EXPECT_GT(scheme.Count(Rgb(demomap::kMainStreetPen), bar, scheme.height - bar), Length(300));
   EXPECT_EQ(scheme.Count(Rgb(demomap::kStreetPen), bar, scheme.height - bar), 0);
-  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, scheme.height - bar), 1000) << "the rectangle";
+  EXPECT_GT(scheme.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, scheme.height - bar), Area(1000)) << "the rectangle";
 
   ASSERT_TRUE(WaitFor(moved, 30)) << "no picture after the tap";
   TPicture map;
   ASSERT_TRUE(ReadPng(moved, map));
   // The main map is back, on another place than the whole town it started with.
   EXPECT_EQ(map.Count(Rgb(demomap::kDistrictFill ^ 0x2E2E2E), bar, map.height - bar), 0) << "the overview is gone";
-  EXPECT_GT(map.Count(Rgb(demomap::kStreetPen), bar, map.height - bar), 1000) << "the main map's streets";
+  EXPECT_GT(map.Count(Rgb(demomap::kStreetPen), bar, map.height - bar), Area(1000)) << "the main map's streets";
   TPicture town;
   ASSERT_TRUE(ReadPng(start, town));
   int changed = 0;
@@ -209,17 +227,18 @@ TEST_F(ProgramTest, TheOverviewShowsTheSchemeAndATapMovesTheMap) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
-TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
+TEST_P(ProgramOnEachScreenTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
   const std::string legend = m_Folder + "/legend.png";
-  // The Map button's pop-up and its "Map legend..." (the default 480 x 640 screen's places).
-  const pid_t pid = Start(CScript().Started().Menu(kMapButton, kLegendItem).Titled("Map legend").Shot(legend));
+  // The Map button's pop-up and its "Map legend...".
+  const pid_t pid =
+      Start(CScript(Screen()).Started().Menu(kMapButton, kLegendItem).Titled("Map legend").Shot(legend));
   ASSERT_TRUE(WaitFor(legend, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(legend, picture));
   const int bar = picture.height / 12;
-  // The samples' column ((55 x dpi + 48) / 96 wide: 110 pixels on this screen): the
-  // districts' fill and the streets' pen, at the left only.
-  const int column = 110;
+  // The samples' column ((55 x dpi + 48) / 96 wide): the districts' fill and the
+  // streets' pen, at the left only.
+  const int column = (55 * Screen().dpi + 48) / 96;
   int fill = 0, streets = 0, rightOfColumn = 0;
   for (int y = bar; y < picture.height - bar; ++y)
     for (int x = 0; x < picture.width; ++x) {
@@ -232,8 +251,8 @@ TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
         rightOfColumn += sample;
       }
     }
-  EXPECT_GT(fill, 200) << "the area sample";
-  EXPECT_GT(streets, 50) << "the line sample";
+  EXPECT_GT(fill, Area(200)) << "the area sample";
+  EXPECT_GT(streets, Length(50)) << "the line sample";
   EXPECT_EQ(rightOfColumn, 0) << "no map behind the legend";
   // The headings' dark text in the name column, in four rows of text.
   int textRows = 0;
@@ -252,35 +271,10 @@ TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
-// Registers a second, empty map database in the folder, from a process of its own.
-bool RegisterSecondDatabase(const std::string& folder) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
-    platform::SetProgramFolder(folder);
-    auto* client = new gnx::CClient;
-    bool ok = client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false);
-    if (ok) {
-      gnx::CServer* server = client->GetServer();
-      // Every registered database open first: the kernel reads them while it makes one.
-      const bool town = server->GetDatabase(gnx::CString(demomap::kDatabaseName)) != nullptr;
-      const bool resource = server->GetResourceDatabase() != nullptr;
-      ok = town && resource && server->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0);
-
-    }
-    if (!ok) std::fprintf(stderr, "the second database could not be registered in %s\n", folder.c_str());
-    client->Disconnect();
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
+TEST_P(ProgramOnEachScreenTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string shot = m_Folder + "/admin.png";
-  const pid_t pid = Start(CScript().Started(false).Titled("Administrator").Shot(shot));
+  const pid_t pid = Start(CScript(Screen()).Started(false).Titled("Administrator").Shot(shot));
   ASSERT_TRUE(WaitFor(shot, 90)) << "no picture";
   TPicture picture;
   ASSERT_TRUE(ReadPng(shot, picture));
@@ -301,8 +295,8 @@ TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   EXPECT_GE(colours.size(), 4u);
   int panelButton = 0;
   for (int y = picture.height - bar; y < picture.height; ++y)
-    for (int x = picture.width - 40; x < picture.width; ++x) panelButton += picture.At(x, y) == 0;
-  EXPECT_GT(panelButton, 20) << "the input panel's button (the tool asks for it)";
+    for (int x = picture.width - Screen().S(20); x < picture.width; ++x) panelButton += picture.At(x, y) == 0;
+  EXPECT_GT(panelButton, Area(20)) << "the input panel's button (the tool asks for it)";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 }
@@ -604,9 +598,9 @@ TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
 
 // A menu item by its id: the Menu button's pop-up closed again (Escape), then the About
 // item's command (qrl::kCmdAbout) as the pop-up would send it.
-TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
+TEST_P(ProgramOnEachScreenTest, AScriptSendsAMenuCommandById) {
   const std::string about = m_Folder + "/about.png";
-  const pid_t pid = Start(CScript()
+  const pid_t pid = Start(CScript(Screen())
                               .Started()
                               .OpenMenu(kMenuButton)
                               .Key(27)
@@ -617,21 +611,25 @@ TEST_F(ProgramTest, AScriptSendsAMenuCommandById) {
   ASSERT_TRUE(WaitFor(about, 120)) << "no picture";
   TPicture page;
   ASSERT_TRUE(ReadPng(about, page));
-  EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), 100000) << "the About page";
+  EXPECT_GT(page.Count(Rgb(0xD6BEB5), page.height / 12, page.height * 11 / 12), Area(100000)) << "the About page";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
+INSTANTIATE_TEST_SUITE_P(BothScreens, ProgramOnEachScreenTest, ::testing::Values(kLarge, kSmall),
+                         [](const ::testing::TestParamInfo<TScreen>& info) {
+                           return std::string(info.param.width == 480 ? "Large" : "Small");
+                         });
+
 }  // namespace
 
-TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
+TEST_P(ProgramOnEachScreenTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
   const std::string route = m_Folder + "/route.png", later = m_Folder + "/later.png", kept = m_Folder + "/kept.png";
-  // The route tool's button (the default 480 x 640 screen's places), "Start on map" in
-  // its menu and a tap on the south street; then "Finish on map" and a tap on the
-  // north street, which calculates the route.
+  // The route tool's button, "Start on map" in its menu and a tap on the south street;
+  // then "Finish on map" and a tap on the north street, which calculates the route.
   const demomap::TIntersection south = Between(Crossing(u"Park Street", u"Центральна"), Crossing(u"Parkway", u"Центральна")),
                                 north = Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
-  const pid_t pid = Start(CScript()
+  const pid_t pid = Start(CScript(Screen())
                               .Started()
                               .Menu(kRouteButton, {0})
                               .TapTown(south)
@@ -651,18 +649,18 @@ TEST_F(ProgramTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRoutes) {
     drawn = std::max(drawn, picture.Count(Rgb(0xFF7E40), picture.height / 12, picture.height * 11 / 12));
   }
   const int bar = picture.height / 12;
-  EXPECT_GT(drawn, 300) << "the route on the map";
+  EXPECT_GT(drawn, Length(300)) << "the route on the map";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_TRUE(Exists(m_Folder + "/setting/qrlgraphutil.cnf"));
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 
   // The next run shows it without a tap: it was stored in the layer "ROUTES".
-  const pid_t next = Start(CScript().Started().Shot(kept));
+  const pid_t next = Start(CScript(Screen()).Started().Shot(kept));
   ASSERT_TRUE(WaitFor(kept, 90));
   TPicture again;
   ASSERT_TRUE(ReadPng(kept, again));
-  EXPECT_GT(again.Count(Rgb(0xFF7E40), bar, again.height - bar), 300) << "the stored route";
+  EXPECT_GT(again.Count(Rgb(0xFF7E40), bar, again.height - bar), Length(300)) << "the stored route";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
 }
@@ -978,11 +976,12 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
+TEST_P(ProgramOnEachScreenTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
-  // The map tool's "Find objects" button (the default 480 x 640 screen's places), then
-  // the one item of its pop-up, named after the settlement search.
-  const pid_t pid = Start(CScript()
+  // The map tool's "Find objects" button, then the one item of its pop-up, named after
+  // the settlement search.
+  const TScreen& s = Screen();
+  const pid_t pid = Start(CScript(s)
                               .Started()
                               .OpenMenu(kFindButton)
                               .Shot(menu)
@@ -992,29 +991,34 @@ TEST_F(ProgramTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerT
   ASSERT_TRUE(WaitFor(window, 90)) << "no picture";
   TPicture popped, shown;
   ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(window, shown));
-  auto band = [](const TPicture& p, uint32_t colour) {
+  // The menu's one item, risen above the bar.
+  auto band = [&](const TPicture& p, uint32_t colour) {
     int n = 0;
-    for (int y = 528; y < 584; ++y)
-      for (int x = 80; x < 476; ++x) n += p.At(x, y) == colour;
+    for (int y = s.S(264); y < s.S(292); ++y)
+      for (int x = s.S(40); x < s.S(238); ++x) n += p.At(x, y) == colour;
     return n;
   };
-  EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
-  EXPECT_GT(band(popped, 0x000080), 300) << "its text";
-  EXPECT_LT(popped.Count(0xC0C0C0, 60, 522), 100) << "one item only";
+  EXPECT_GT(band(popped, 0xC0C0C0), Area(10000)) << "the menu's face";
+  EXPECT_GT(band(popped, 0x000080), Area(300)) << "its text";
+  EXPECT_LT(popped.Count(0xC0C0C0, s.S(30), s.S(261)), Area(100)) << "one item only";
   // The object search fills the work area: the tool background behind its labels, the map gone.
-  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), 20000) << "the search window";
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 6, shown.height * 11 / 12), Area(20000)) << "the search window";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
-  // A strip of two tabs across the top, their captions in black: the settlement search
-  // (active, bold) on the left, the address search beside it.
+  // A strip of two tabs across the top, their captions in black (smoothed: the dark
+  // pixels count): the settlement search (active, bold) on the left, the address
+  // search beside it.
   auto black = [&](int x0, int x1) {
     int n = 0;
-    for (int y = 60; y < 96; ++y)
-      for (int x = x0; x < x1; ++x) n += shown.At(x, y) == 0x000000;
+    for (int y = s.S(30); y < s.S(48); ++y)
+      for (int x = x0; x < x1; ++x) {
+        const uint32_t c = shown.At(x, y);
+        n += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 200;
+      }
     return n;
   };
-  EXPECT_GT(black(10, 160), 300) << "the first caption";
-  EXPECT_GT(black(170, 290), 100) << "the second caption";
-  EXPECT_EQ(black(300, 470), 0) << "two tabs only";
+  EXPECT_GT(black(s.S(5), s.S(80)), Area(300)) << "the first caption";
+  EXPECT_GT(black(s.S(85), s.S(145)), Area(100)) << "the second caption";
+  EXPECT_EQ(black(s.S(150), s.S(235)), 0) << "two tabs only";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";

@@ -17,6 +17,7 @@
 #include "demomap/inventory.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
+#include "second_database.h"
 
 using namespace gnx_e2e;
 
@@ -100,7 +101,7 @@ std::vector<std::u16string> Words(const std::u16string& text) {
   return words;
 }
 
-// The words of the town's own names (settlements, districts, streets, houses): a
+// The words of the town's own names (settlements, districts, streets, houses, maps): a
 // Ukrainian street name is the town's, in every language.
 std::set<std::u16string> TownWords() {
   std::set<std::u16string> words;
@@ -110,6 +111,10 @@ std::set<std::u16string> TownWords() {
   for (const demomap::TSettlement& s : demomap::kSettlements) add(s.name), add(s.district), add(s.region);
   for (const demomap::TStreet& s : demomap::kStreets) add(s.name);
   for (const demomap::THouse& h : demomap::kHouses) add(h.number);
+  // The databases' and maps' own names, which the administration tool's tree shows
+  // (an alias's English part may read the same: "Centre").
+  for (const char16_t* name : {demomap::kDatabaseName, demomap::kTownMap, demomap::kRegionMap, demomap::kCentreMap, u"Second"})
+    add(name);
   return words;
 }
 
@@ -171,14 +176,30 @@ struct TKnownForeign {
   const char* reason;
 };
 constexpr TKnownForeign kKnownForeign[] = {
-    {u"Name", "the waypoint and track lists title their column with the name field's English alias: the "
-              "stored class descriptors' Russian and Ukrainian aliases are not found by the field's lookup"},
-    {u"Name:", "the same title above the lists"},
+    {nullptr, nullptr},  // none left
 };
+
+// Pages that come back drawn otherwise than the first time, each with why.
+struct TKnownAgain {
+  const char* window;
+  const char* reason;
+};
+constexpr TKnownAgain kKnownAgain[] = {
+    // Back from the segments page, the route list keeps remnants of that page in its
+    // search field's strip and along its grid's right edge: the field and the page do
+    // not repaint what the other page left there. Found by this check, not mended yet.
+    {"routes-again", "the route list page does not repaint what the segments page left"},
+};
+
+bool KnownAgain(const std::string& window) {
+  for (const TKnownAgain& k : kKnownAgain)
+    if (window == k.window) return true;
+  return false;
+}
 
 bool KnownForeign(const std::u16string& text) {
   for (const TKnownForeign& k : kKnownForeign)
-    if (text == k.text) return true;
+    if (k.text && text == k.text) return true;
   return false;
 }
 
@@ -272,6 +293,14 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
       script += Button(t.button) + Item(t.item, t.separators) + Look(t.name);
       for (size_t p = 0; p < t.pages.size(); ++p)
         script += TapText(t.pages[p]) + Look(std::string(t.name) + "-page" + std::to_string(p + 2));
+      // The route list's page comes back as it was first drawn (its empty strip too).
+      // Its tab is the strip's first (its caption is the title's too, so it is tapped
+      // by its place).
+      if (std::string(t.name) == "routes") {
+        script += "tap " + std::to_string(s.S(20)) + " " + std::to_string(s.S(37)) + "\nwait 300\nwait_idle\n" +
+                  Look("routes-again");
+        m_Again.emplace_back("routes", "routes-again");
+      }
       // The tool's own menu, then its second button brings the map tool back.
       script += Button(kMenu) + Look(std::string(t.name) + "-menu") + Escape() + Button(kMap);
     }
@@ -285,13 +314,20 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
     return script;
   }
 
+  // The administration tool's windows: its tree, its pages for a database and a map,
+  // its menu and the dialogs of its bar.
+  std::string AdminScript();
+
   void SetUp() override {
     ProgramTest::SetUp();
     m_Texts = InterfaceTexts();
   }
+  void Sweep(const std::string& script, bool secondDatabase);
 
   std::vector<TParts> m_Texts;
   std::vector<std::string> m_Windows;
+  // Windows looked at twice, a page left and come back to: the work area the same.
+  std::vector<std::pair<std::string, std::string>> m_Again;
 };
 
 // The title strip names every window: white text on its navy left of the OK button
@@ -306,7 +342,33 @@ bool TitleShown(const TPicture& shot, const TSweep& s) {
   return light > s.S(40);
 }
 
-TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
+// The tree's rows by the names it shows (the databases' and maps' own names, the
+// computer's in the interface language), its pages by their tabs; the bar's buttons:
+// the menu, "Open map", "Register database" and, last, "Delete".
+std::string SweepTest::AdminScript() {
+  constexpr int kMenu = 0, kRegister = 2, kDelete = 6;
+  auto tapName = [](const std::u16string& name) {
+    return "tap_text " + platform::ToUtf8(name) + "\nwait 300\nwait_idle\n";
+  };
+  std::string script = "wait 2000\nwait_idle\n" + Look("admin") + Button(kMenu) + Look("admin-menu") + Escape();
+  // A database selected brings the tab strip: its facts on "Attributes".
+  script += tapName(demomap::kDatabaseName) + Look("admin-database") + TapText(u"Attributes") +
+            Look("admin-database-page2") + TapText(u"Maps");
+  // A map (the centre, which is not open, so it may go): its facts and its layers.
+  script += tapName(demomap::kCentreMap) + Look("admin-map") + TapText(u"Attributes") + Look("admin-map-page2") +
+            TapText(u"Layers") + Look("admin-map-page3") + TapText(u"Maps");
+  // "Delete" asks first; "No" keeps the map.
+  script += Button(kDelete) + "wait_window #32770\nwait_idle\n" + Look("admin-delete") + TapText(u"No");
+  // The computer selected: "Register database" opens its dialog.
+  script += tapName(Tr(u"My computer")) + Button(kRegister) + "wait_window #32770\nwait_idle\n" +
+            Look("admin-register") + Escape();
+  return script;
+}
+
+// Plays a script on a town of the run's language and size (with a second map database
+// when asked: the program then starts in its administration tool) and checks every
+// window it looked at.
+void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   const TSweep& s = GetParam();
   std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << s.width << "\nScreenHeight = " << s.height
                                              << "\nDpi = " << s.dpi << "\n";
@@ -315,9 +377,11 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
                          "' 2>/dev/null")
                             .c_str()),
             0);
+  if (secondDatabase) {
+    ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  }
   m_Unset = {"LANG", "LC_ALL", "LC_MESSAGES"};
   m_Environment.emplace_back("GNX_LANGUAGE", s.language);
-  const std::string script = Script();
   const std::string errors = m_Folder + "/errors.txt";
   const pid_t pid = Start(script, "", errors);
   const std::string last = m_Folder + "/" + m_Windows.back() + ".txt";
@@ -325,11 +389,15 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 
-  // The shots stay for a reviewer, a folder per language and size.
+  // The shots stay for a reviewer, a folder per language and size; each case replaces
+  // its own (the administration tool's are named "admin-...").
   const std::string keep = std::string(GNX_SWEEP_SHOTS) + "/" + s.Name();
-  std::system(("rm -rf '" + keep + "' && mkdir -p '" + keep + "' && cp '" + m_Folder + "'/*.png '" + m_Folder +
-               "'/*.txt '" + keep + "'/ 2>/dev/null")
-                  .c_str());
+  const std::string own = secondDatabase ? "-name 'admin-*'" : "! -name 'admin-*'";
+  std::system(("mkdir -p '" + keep + "' && find '" + keep + "' -type f " + own + " -delete").c_str());
+  for (const std::string& window : m_Windows)
+    std::system(("cp '" + m_Folder + "/" + window + ".png' '" + m_Folder + "/" + window + ".txt' '" + keep +
+                 "'/ 2>/dev/null")
+                    .c_str());
   ASSERT_TRUE(finished) << "the script's last window never came";
   // Every line played: a tab or menu item not found would leave its window unseen.
   EXPECT_EQ(ReadText(errors).find("test script"), std::string::npos) << ReadText(errors);
@@ -352,7 +420,23 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
       }
     }
   }
+  // A page that comes back is drawn whole again, between the title strip and the bar.
+  for (const auto& [first, again] : m_Again) {
+    SCOPED_TRACE(again);
+    TPicture before, after;
+    ASSERT_TRUE(ReadPng(m_Folder + "/" + first + ".png", before) && ReadPng(m_Folder + "/" + again + ".png", after));
+    int changed = 0;
+    for (int y = s.S(26); y < s.BarTop(); ++y)
+      for (int x = 0; x < s.width; ++x) changed += before.At(x, y) != after.At(x, y);
+    if (!KnownAgain(again)) {
+      EXPECT_EQ(changed, 0) << "pixels of the page differ from its first drawing";
+    }
+  }
 }
+
+TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) { Sweep(Script(), false); }
+
+TEST_P(SweepTest, TheAdministrationToolShowsItsTextsWholeAndInItsLanguage) { Sweep(AdminScript(), true); }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguagesBothScreens, SweepTest,
                          ::testing::Values(TSweep{"ru", 0, 480, 640, 192}, TSweep{"uk", 1, 480, 640, 192},

@@ -32,6 +32,10 @@ CString InterfaceLanguagePart(const CString& text);
 // ";" (one language, or cut already) stays as it is. CQuorlanDlg's OnInitDialog cuts
 // every item of its template so.
 void LocalizeDlgItemText(HWND dialog, int32_t item);
+// The task bar shows the active window's text: a dialog with none whose title strip
+// (item CQuorlanDlg::kTitleItem) has a text takes that text, so the task bar names it
+// (a message box, the database registration) instead of standing empty.
+void NameAfterTitleStrip(HWND dialog);
 // Moves the item (keeping size and z-order) so that its right edge lies at right and
 // its bottom edge at bottom, both in the dialog's client coordinates; 0 keeps that
 // direction. dx and dy receive the offsets applied.

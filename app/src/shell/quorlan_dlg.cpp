@@ -45,6 +45,15 @@ void LocalizeWindowText(HWND window) {
 
 }  // namespace
 
+void NameAfterTitleStrip(HWND dialog) {
+  const HWND strip = ::GetDlgItem(dialog, CQuorlanDlg::kTitleItem);
+  if (!strip || ::GetWindowTextLengthW(dialog) > 0) return;
+  const int length = ::GetWindowTextLengthW(strip);
+  std::vector<char16_t> buffer(static_cast<size_t>(length < 0 ? 0 : length) + 2, u'\0');
+  ::GetWindowTextW(strip, buffer.data(), length + 1);
+  ::SetWindowTextW(dialog, buffer.data());
+}
+
 void LocalizeDlgItemText(HWND dialog, int32_t item) {
   if (const HWND window = ::GetDlgItem(dialog, item)) LocalizeWindowText(window);
 }
@@ -89,6 +98,7 @@ bool CQuorlanDlg::OnInitDialog() {
     title->SetBackgroundColor(kTitleBackColor);
     title->SetTextColor(kTitleTextColor);
   }
+  NameAfterTitleStrip(GetHandle());
   // The dialog's first size message came before its items existed: lay the strip over
   // the top now, or it would keep the template's place until the dialog is resized.
   RECT client{};

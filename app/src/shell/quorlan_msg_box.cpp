@@ -85,6 +85,7 @@ bool CQuorlanMsgBox::OnInitDialog() {
     default:
       break;
   }
+  NameAfterTitleStrip(GetHandle());
   return true;
 }
 

@@ -384,7 +384,13 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
 
   CString library;
   bool hasLibrary = host && host->GetCurrentLibrary(library);
-  uint64_t hashsum = descriptor.GetHashsum();
+  // A descriptor is read in the interface language in force: its field aliases keep that
+  // language's text alone. The sum covers the language too, so that a start in another
+  // language reads the descriptor again and the stored aliases take its texts.
+  CString read(descriptor);
+  read += u"\nlanguage ";
+  read += static_cast<char16_t>(u'0' + (CAnyObject::GetLangID() & 0xFF));
+  uint64_t hashsum = read.GetHashsum();
   CClass* registered = nullptr;
   CRegisteringFactory registering;
   if (hasLibrary)

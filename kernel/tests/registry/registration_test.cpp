@@ -376,6 +376,38 @@ TEST_F(RegistrationTest, DescriptorTextsOfSuccessiveBuilds) {
   }
 }
 
+// A descriptor's field aliases are kept in the language the registry read it in; a
+// start in another interface language (the folder's map switched to it) must read the
+// descriptor again, else the lists title their columns in the first language for good.
+TEST_F(RegistrationTest, AStartInAnotherLanguageReadsTheFieldAliasesAgain) {
+  m_Host.m_ReadTexts = true;
+  const std::string length =
+      "<field name='m_Length'> <alias lang_id='ru' value='Длина'/> <alias lang_id='ua' value='Довжина'/> "
+      "<alias lang_id='en' value='Length'/> <type name='long'/> </field>";
+  const std::u16string text = platform::FromUtf8(RoadText("package='gnx.graph'", length + kName + kDeep, "Draw"));
+  const struct {
+    TLangID language;
+    bool read;
+    const char16_t* alias;
+  } starts[] = {{2, true, u"Length"}, {2, false, u"Length"}, {0, true, u"Длина"}, {1, true, u"Довжина"},
+                {1, false, u"Довжина"}, {2, true, u"Length"}};
+  int parses = 0;
+  CClass* road = nullptr;
+  for (const auto& start : starts) {
+    SCOPED_TRACE(start.language);
+    m_Language.m_Language = start.language;
+    CClass::Register(new CFactory<CTestRoad>, CString(text.c_str()));
+    parses += start.read;
+    EXPECT_EQ(m_Host.m_Parses, parses);
+    if (!road) road = Registered(u"CTestRoad");
+    ASSERT_NE(road, nullptr);
+    EXPECT_EQ(Registered(u"CTestRoad"), road) << "the stored class, updated in place";
+    CString alias;
+    road->GetField(CString(u"m_Length"))->GetAlias(alias, kCurrentLanguage, false);
+    EXPECT_EQ(Text(alias), start.alias);
+  }
+}
+
 TEST_F(RegistrationTest, CartridgesAndServicesAreFiled) {
   AddKind(u"codec", u"CAnyCodec", m_Cartridge);
   AddKind(u"lzo", u"CLzoCodec", m_Codec);

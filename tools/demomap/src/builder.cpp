@@ -146,6 +146,10 @@ class CTownBuilder {
         m_Language(language) {}
 
   void Build() {
+    // The system database (active until the map is made) takes the map's language
+    // first: the registry reads the class descriptors' field aliases in it, and the
+    // program's lists title their columns with those aliases.
+    gnx::CAnyObject::SetLangID(m_Language);
     for (const char16_t* library : kLibraries) Register(library);
     if (!m_Server->FindClass(CString(kProgramClass), true))
       throw CBuildFailure("the program's classes were not registered: the builder must export AutoRegister");

@@ -57,10 +57,12 @@ TEST(MapLanguage, ANewMapTakesTheDevicesLanguage) {
     const char* how;
     const char* env;
     const char* ini;  // the folder's platform.ini
+    const char* told;  // the builder's own choice
     int language;
   } cases[] = {
-      {"a Russian desktop", "LANG=ru_RU.UTF-8", "", 0},
-      {"the folder's setting over the desktop", "LC_ALL=uk_UA.UTF-8", "language = en\n", 2},
+      {"a Russian desktop", "LANG=ru_RU.UTF-8", "", "", 0},
+      {"the folder's setting over the desktop", "LC_ALL=uk_UA.UTF-8", "language = en\n", "", 2},
+      {"told one on an English desktop", "LANG=en_US.UTF-8", "", "--language uk ", 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.how);
@@ -68,8 +70,11 @@ TEST(MapLanguage, ANewMapTakesTheDevicesLanguage) {
     const std::string folder = FreshFolder(temp);
     if (*c.ini) std::ofstream(folder + "/platform.ini") << c.ini;
     std::string errors;
-    ASSERT_EQ(Builder(c.env, "'" + folder + "'", errors), 0) << errors;
+    ASSERT_EQ(Builder(c.env, std::string(c.told) + "'" + folder + "'", errors), 0) << errors;
     EXPECT_EQ(LanguageOf(folder + "/" + kDatabaseFile), c.language);
+    // The system database too: the registry reads the class descriptors' field aliases
+    // in its language, and the program's lists title their columns with them.
+    EXPECT_EQ(LanguageOf(folder + "/gnxkernel.gnx"), c.language);
   }
 }
 
