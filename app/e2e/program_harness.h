@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -23,7 +24,10 @@
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/client.h"
+#include "gnx/server.h"
 #include "gnx/testing/program_folder.h"
+#include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
 
 namespace gnx_e2e {
@@ -92,6 +96,31 @@ inline bool Exists(const std::string& path) {
 
 // 0x00BBGGRR colours of the map as 0xRRGGBB.
 constexpr uint32_t Rgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
+
+// Registers a second, empty map database in the folder, from a process of its own.
+inline bool RegisterSecondDatabase(const std::string& folder) {
+  const pid_t pid = fork();
+  if (pid == 0) {
+    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
+    platform::SetProgramFolder(folder);
+    auto* client = new gnx::CClient;
+    bool ok = client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false);
+    if (ok) {
+      gnx::CServer* server = client->GetServer();
+      // Every registered database open first: the kernel reads them while it makes one.
+      const bool town = server->GetDatabase(gnx::CString(demomap::kDatabaseName)) != nullptr;
+      const bool resource = server->GetResourceDatabase() != nullptr;
+      ok = town && resource && server->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0);
+
+    }
+    if (!ok) std::fprintf(stderr, "the second database could not be registered in %s\n", folder.c_str());
+    client->Disconnect();
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
 
 class ProgramTest : public ::testing::Test {
  protected:

@@ -251,31 +251,6 @@ TEST_F(ProgramTest, TheLegendShowsItsHeadingsAndTheSamplesOfTheLayersOnScreen) {
   EXPECT_EQ(Exit(pid, 60), 0);
 }
 
-// Registers a second, empty map database in the folder, from a process of its own.
-bool RegisterSecondDatabase(const std::string& folder) {
-  const pid_t pid = fork();
-  if (pid == 0) {
-    setenv("GNX_PROGRAM_DIR", folder.c_str(), 1);
-    platform::SetProgramFolder(folder);
-    auto* client = new gnx::CClient;
-    bool ok = client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false);
-    if (ok) {
-      gnx::CServer* server = client->GetServer();
-      // Every registered database open first: the kernel reads them while it makes one.
-      const bool town = server->GetDatabase(gnx::CString(demomap::kDatabaseName)) != nullptr;
-      const bool resource = server->GetResourceDatabase() != nullptr;
-      ok = town && resource && server->CreateDatabase(gnx::CString(u"Second"), nullptr, nullptr, 0);
-
-    }
-    if (!ok) std::fprintf(stderr, "the second database could not be registered in %s\n", folder.c_str());
-    client->Disconnect();
-    _exit(ok ? 0 : 1);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 TEST_F(ProgramTest, WithASecondMapDatabaseTheAdministrationToolShows) {
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string shot = m_Folder + "/admin.png";
