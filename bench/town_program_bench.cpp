@@ -1,6 +1,7 @@
-// The map renderer driven as the program drives it, on the demo town (bench_town_large:
-// the larger variant of about 100,000 objects; bench_town_small: the town scripts/run
-// lays out), at 480 x 640, the cases a person waits for:
+// The map renderer driven as the program drives it, on a demo town (bench_town_large:
+// the grid town's larger variant of about 100,000 objects; bench_town_small: the small
+// grid town the tests use; bench_town_demo: the town scripts/run makes), at 480 x 640,
+// the cases a person waits for:
 //   FirstDraw: the kernel connected in the town's program folder, map view 0 found and
 //     its first picture drawn (the memory image made), as the program does after start.
 //     The connection is closed again outside the timing, so each draw finds the
@@ -13,7 +14,8 @@
 //   Exec: the Release program started in the town's folder (headless, with a test script
 //     that waits for the first idle moment and shoots the screen): the wall time from
 //     the fork to the shot's file, the program's CPU time until the shot and until it
-//     is ended as counters. The goal of 0.5 s after exec is for the wall time. No peer.
+//     is ended as counters. The goal of 0.5 s after exec is for the wall time (on the
+//     town scripts/run makes, the map is to be on screen within 1 s of the start). No peer.
 // Each case's peer is Cairo and FreeType drawing the primitives of that case (recorded
 // once through the platform's drawing trace) into an image surface of the same size.
 // CPU times, medians of three repetitions; the goals are 0.5 s for the first draw (of
@@ -66,7 +68,7 @@ constexpr int kRepetitions = 3;  // the ratios below name the runs with it
 // The town in a program folder of its own, and one connection to it at a time.
 class CTownProgram {
  public:
-  explicit CTownProgram(bool large) {
+  CTownProgram(bool large, bool demo) {
     char name[] = "/tmp/gnx_town_XXXXXX";
     if (!mkdtemp(name)) Fail("no temporary folder");
     m_Folder = name;
@@ -75,6 +77,7 @@ class CTownProgram {
     demomap::TBuildOptions options;
     options.folder = m_Folder;
     options.large = large;
+    options.town = demo ? demomap::TTown::kDemo : demomap::TTown::kGrid;
     if (!demomap::BuildDemoMap(options, error)) Fail(error);
     platform::SetProgramFolder(m_Folder);
   }
@@ -287,7 +290,7 @@ BENCHMARK_CAPTURE(Peer, redraw, &g_RedrawPeer)->Name("Redraw/480x640/cairo")->Un
 }  // namespace
 
 int main(int argc, char** argv) {
-  CTownProgram town(GNX_BENCH_LARGE_TOWN != 0);
+  CTownProgram town(GNX_BENCH_LARGE_TOWN != 0, GNX_BENCH_DEMO_TOWN != 0);
   g_Town = &town;
   town.Open();
   MakePeers();

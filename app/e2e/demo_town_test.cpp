@@ -1,6 +1,7 @@
 // The demo town a person is shown, opened by the program as scripts/run opens it (the
 // builder program without --grid), at both screen sizes and in the three languages:
-// the map is on screen with its avenues, river, park and districts.
+// the map is on screen with its avenues, river, park and districts, and the region
+// map around it.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -9,7 +10,9 @@
 #include <string>
 
 #include "demomap/town_plan.h"
+#include "platform/utf16.h"
 #include "program_harness.h"
+#include "screen_places.h"
 
 using namespace gnx_e2e;
 
@@ -24,15 +27,20 @@ struct TDemoCase {
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
  protected:
   bool MakesItsOwnTown() const override { return true; }
+  // The case's screen in platform.ini, the town made in its language.
+  void MakeTown() {
+    const TDemoCase& c = GetParam();
+    std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << c.width << "\nScreenHeight = " << c.height
+                                               << "\nDpi = " << c.dpi << "\n";
+    const std::string make =
+        std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + c.language + " '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  }
 };
 
 TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   const TDemoCase& c = GetParam();
-  std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << c.width << "\nScreenHeight = " << c.height
-                                             << "\nDpi = " << c.dpi << "\n";
-  const std::string make =
-      std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + c.language + " '" + m_Folder + "' 2>/dev/null";
-  ASSERT_EQ(std::system(make.c_str()), 0);
+  ASSERT_NO_FATAL_FAILURE(MakeTown());
   const std::string shot = m_Folder + "/demo-town-" + c.name + ".png";
   const pid_t pid = Start("wait 2000\nwait_idle\nshot " + shot + "\n");
   ASSERT_TRUE(WaitFor(shot, 120));
@@ -46,6 +54,38 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   EXPECT_GT(picture.Count(Rgb(demomap::kWaterFill), bar, picture.height - bar), area / 200);
   EXPECT_GT(picture.Count(Rgb(demomap::kParkFill), bar, picture.height - bar), area / 200);
   EXPECT_GT(picture.Count(Rgb(demomap::kTownFill), bar, picture.height - bar), area / 20);
+}
+
+// The region map: the town and the villages around it, joined by roads, across the
+// river. With one map database the program opens the town itself and no menu leads to
+// another map; with a second one the administration tool comes first, and a double
+// tap on the region's name in its tree opens the region (selected first, as a person
+// taps an item before its double tap). Before a map is open the tool is in English
+// and its tree names the maps by their stored names, whatever the town's language.
+TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
+  const TDemoCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(MakeTown());
+  ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
+  const std::string shot = m_Folder + "/demo-region-" + c.name + ".png";
+  const std::string tap = "tap_text " + platform::ToUtf8(demomap::kRegionMap) + "\n";
+  const pid_t pid = Start(CScript()
+                              .Started(false)
+                              .Titled("Administrator")
+                              .Line(tap + "wait_idle")
+                              .Apart()
+                              .Line(tap + tap + "wait_idle")
+                              .MapDrawn()
+                              .Shot(shot));
+  ASSERT_TRUE(WaitFor(shot, 120));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  TPicture picture;
+  ASSERT_TRUE(ReadPng(shot, picture)) << shot;
+  const int bar = 26 * c.dpi / 96, area = picture.width * (picture.height - 2 * bar);
+  EXPECT_GT(picture.Count(Rgb(demomap::kRegionFill), bar, picture.height - bar), area / 4) << "the region's fill";
+  EXPECT_GT(picture.Count(Rgb(demomap::kWaterFill), bar, picture.height - bar), 0) << "the river";
+  EXPECT_GT(picture.Count(Rgb(demomap::kRoadPen), bar, picture.height - bar), 0) << "the roads";
+  EXPECT_GT(picture.Count(Rgb(demomap::kTownFill), bar, picture.height - bar), area / 1000) << "the town's patch";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DemoTownTest,

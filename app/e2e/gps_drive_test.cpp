@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,24 +26,23 @@
 #include "gnx/server.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
+#include "demomap/town_plan.h"
 #include "program_harness.h"
 #include "screen_places.h"
 
 namespace gnx_e2e {
 namespace {
 
-// A drive file's fixes: each its GGA and RMC lines, as a receiver sends them.
+// A drive file's fixes: each its lines from its GGA up to the next fix's GGA (its RMC,
+// and the satellites' sentences where the receiver writes them), as a receiver sends
+// them.
 std::vector<std::string> ReadFixes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<std::string> fixes;
-  std::string gga, rmc;
-  auto strip = [](std::string& line) {
+  for (std::string line; std::getline(in, line);) {
     while (!line.empty() && (line.back() == '\r' || line.back() == '\n')) line.pop_back();
-  };
-  while (std::getline(in, gga) && std::getline(in, rmc)) {
-    strip(gga);
-    strip(rmc);
-    fixes.push_back(gga + "\r\n" + rmc + "\r\n");
+    if ((line.size() > 6 && line.compare(3, 3, "GGA") == 0) || fixes.empty()) fixes.emplace_back();
+    fixes.back() += line + "\r\n";
   }
   return fixes;
 }
@@ -76,15 +76,21 @@ class CPtyFeeder {
     fcntl(m_Master, F_SETFL, fcntl(m_Master, F_GETFL) | O_NONBLOCK);
     return name;
   }
-  void Start(std::vector<std::string> fixes, const std::string& signals) {
+  // answered, when given, is called (on the feeder's thread) with each fix's number
+  // once the script has answered it.
+  void Start(std::vector<std::string> fixes, const std::string& signals,
+             std::function<void(size_t)> answered = nullptr) {
     m_Fixes = std::move(fixes);
     m_Signals = signals;
+    m_OnAnswer = std::move(answered);
     m_Thread = std::thread([this] { Run(); });
   }
   void Stop() {
     m_Quit = true;
     if (m_Thread.joinable()) m_Thread.join();
   }
+  // The script answers with a file of this ending ("ack-<i>" and it).
+  void AnswerWith(const std::string& ending) { m_Answer = ending; }
   // How many fixes the script has answered.
   size_t Answered() const { return m_Answered; }
 
@@ -119,19 +125,23 @@ class CPtyFeeder {
         if (Unread() == 0) ++reads;
       }
       std::ofstream(m_Signals + "/fed-" + std::to_string(i));
-      const std::string answer = m_Signals + "/ack-" + std::to_string(i) + ".png";
+      const std::string answer = m_Signals + "/ack-" + std::to_string(i) + m_Answer;
       auto said = steady_clock::now();
       while (!m_Quit && !Exists(answer)) {
         std::this_thread::sleep_for(milliseconds(5));
         if (steady_clock::now() - said >= kRepeat && Say(fix)) said = steady_clock::now();
       }
-      if (!m_Quit) m_Answered = i + 1;
+      if (m_Quit) break;
+      if (m_OnAnswer && m_Answered == i) m_OnAnswer(i);
+      m_Answered = i + 1;
     }
   }
 
   int m_Master = -1, m_Slave = -1;
   std::vector<std::string> m_Fixes;
   std::string m_Signals;
+  std::function<void(size_t)> m_OnAnswer;
+  std::string m_Answer = ".png";
   std::thread m_Thread;
   std::atomic<bool> m_Quit{false};
   std::atomic<size_t> m_Answered{0};
@@ -283,13 +293,14 @@ class GpsDriveTest : public ProgramTest {
     return times;
   }
   // The drive's part of the script: every fix waited for and answered, the shots taken
-  // after the fixes that name them.
-  std::string Drive(size_t fixes, const std::map<size_t, std::string>& shots) const {
+  // after the fixes that name them. The answer is the screen's shot, or with byTexts
+  // the texts drawn meanwhile (a file far quicker to write; the feeder is told so).
+  std::string Drive(size_t fixes, const std::map<size_t, std::string>& shots, bool byTexts = false) const {
     std::string script;
     for (size_t i = 0; i < fixes; ++i) {
       script += "wait_file " + m_Signals + "/fed-" + std::to_string(i) + "\nwait_idle\n";
       if (const auto shot = shots.find(i); shot != shots.end()) script += "shot " + shot->second + "\n";
-      script += "shot " + m_Signals + "/ack-" + std::to_string(i) + ".png\n";
+      script += (byTexts ? "texts " : "shot ") + m_Signals + "/ack-" + std::to_string(i) + (byTexts ? ".txt\n" : ".png\n");
     }
     return script;
   }
@@ -499,6 +510,175 @@ TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAt
     EXPECT_EQ(outside, 0) << "pixels changed away from the marker";
   }
   EXPECT_EQ(recentred, 1) << "once, at the top margin of the middle column";
+}
+
+// --- the guided drive through the town scripts/run makes ---
+
+// The town's drive: its points, and the fix at which it passes each (a fix a second
+// at the drive's speed, as the builder plans it).
+struct TTownDrive {
+  const std::vector<demomap::TIntersection>& points = demomap::DemoTownPlan().drive;
+  size_t FixAt(size_t k) const {
+    double along = 0;
+    for (size_t i = 1; i <= k; ++i)
+      along += std::hypot(points[i].x - points[i - 1].x, points[i].y - points[i - 1].y);
+    return static_cast<size_t>(std::ceil(along / (demomap::kDemoDriveSpeed / demomap::kMetresInUnit)));
+  }
+  // Where the drive turns back on itself: the end of the dead end it drives up.
+  size_t DeadEnd() const {
+    for (size_t k = 1; k + 1 < points.size(); ++k)
+      if (points[k - 1].x == points[k + 1].x && points[k - 1].y == points[k + 1].y) return k;
+    return 0;
+  }
+  // Where the one-way highway forks (its slip branch leaves to the right).
+  size_t Fork() const {
+    for (const demomap::TPlanStreet& s : demomap::DemoTownPlan().streets)
+      if (s.oneWay && s.branchOf == 0)
+        for (size_t k = 0; k < points.size(); ++k)
+          if (points[k].x == s.points[1].x && points[k].y == s.points[1].y) return k;
+    return 0;
+  }
+};
+
+class TownGuidanceDriveTest : public GpsDriveTest {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+  void SetUp() override {
+    GpsDriveTest::SetUp();
+    if (HasFatalFailure()) return;
+    // The town scripts/run makes, in the test's own program folder.
+    const std::string make = std::string("'") + GNX_DEMOMAP_TOOL + "' --language en '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  }
+  // Where a map point of the town shows at the start on the 480 x 640 screen: the
+  // town's scaler fits its 3000 map units across the map window's 480 pixels, map
+  // point (0, 0) at the window's middle.
+  static TPlace TownPlace(demomap::TIntersection p) { return {240 + p.x * 4 / 25, 318 - p.y * 4 / 25}; }
+  // The name of each wave the program may play, by its samples.
+  std::map<std::string, std::string> Waves() const {
+    std::map<std::string, std::string> waves;
+    const std::string folder = m_Folder + "/msg/en/";
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0)
+        waves[WaveData(folder + name)] = name.substr(0, name.size() - 4);
+    }
+    if (dir) closedir(dir);
+    return waves;
+  }
+
+  // The prompts begun by the time each fix was answered (the feeder's thread writes
+  // them; the fixture outlives it).
+  std::vector<size_t> m_Begun;
+};
+
+// The user's guided drive on the town a person is shown: the receiver started, the
+// route planned from the GPS position to a tap on the drive's destination (the
+// square's southern corner), guidance started, and the town's drive (22 minutes, every
+// second's GGA, RMC, GSA and GSV) replayed fix by fix. Each prompt is heard whole, in
+// the drive's order: turns left and right, the fork's "take right", the U-turn up the
+// dead end (off the route: the deviation, the recalculation, back on the route), the
+// arrival, and nothing after it. At 480 x 640 only: the drive's 1,300 fixes are each
+// waited for and answered, minutes under the sanitizers for one screen.
+TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSquare) {
+  const std::vector<std::string> fixes = ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" +
+                                                   demomap::kGuidanceDriveFile);
+  const TTownDrive drive;
+  ASSERT_GT(fixes.size(), 600u) << "ten minutes at least";
+  // The dead end's lane: its root on the ring, its end, the root again; the fork.
+  const size_t entry = drive.FixAt(drive.DeadEnd() - 2), deadEnd = drive.FixAt(drive.DeadEnd()),
+               out = drive.FixAt(drive.DeadEnd() + 2), fork = drive.FixAt(drive.Fork());
+  ASSERT_GT(drive.DeadEnd(), 2u);
+  ASSERT_GT(fork, out);
+  const std::string page = m_Folder + "/town-drive-gps-page.png", route = m_Folder + "/town-drive-route.png",
+                    uTurn = m_Folder + "/town-drive-dead-end.png", atFork = m_Folder + "/town-drive-fork.png",
+                    finish = m_Folder + "/town-drive-finish.png", later = m_Folder + "/town-drive-later.png";
+  // The route menu with a running receiver: "Start by GPS" second, "Finish on map" third.
+  const std::string script = StartGps(page) +
+                             CScript()
+                                 .Menu(kRouteButton, {1})
+                                 .Menu(kRouteButton, {2})
+                                 .Tap(TownPlace(drive.points.back()))
+                                 .MapDrawn()
+                                 .Shot(route)
+                                 .Menu(kGpsButton, {0})
+                                 .Text() +
+                             Drive(fixes.size(), {{deadEnd, uTurn}, {fork - 2, atFork}, {fixes.size() - 1, finish}},
+                                   true) +
+                             // Nothing is to change after the finish: a while without a moment to wait for.
+                             CScript().Meanwhile(3000).Idle().Shot(later).Text();
+  m_Begun.assign(fixes.size(), 0);
+  m_Feeder.AnswerWith(".txt");
+  m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
+  const pid_t pid = Start(script);
+  ASSERT_TRUE(WaitFor(later, 840)) << "no picture; fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_EQ(m_Feeder.Answered(), fixes.size());
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  EXPECT_EQ(StoredRoutes(m_Folder), "Start by GPS - Finish on map [Start by GPS];");
+
+  // Each prompt by its wave, whole, with the fix after which it was heard.
+  const std::map<std::string, std::string> waves = Waves();
+  struct THeard {
+    std::string name;
+    size_t fix;
+  };
+  std::vector<THeard> heard;
+  std::string said;
+  const std::vector<std::string> played = Prompts();
+  for (size_t k = 0; k < played.size(); ++k) {
+    const auto wave = waves.find(ReadText(played[k]));
+    const size_t fix = static_cast<size_t>(std::upper_bound(m_Begun.begin(), m_Begun.end(), k) - m_Begun.begin());
+    heard.push_back({wave == waves.end() ? "?" : wave->second, fix});
+    said += heard.back().name + "@" + std::to_string(fix) + " ";
+  }
+  SCOPED_TRACE(said);
+  ASSERT_FALSE(heard.empty());
+  for (const THeard& h : heard) EXPECT_NE(h.name, "?") << "a prompt cut off or mixed with another";
+  EXPECT_EQ(heard.front().name, "begin_navigation");
+  EXPECT_EQ(heard.back().name, "finish") << "nothing after the arrival";
+  EXPECT_GE(heard.back().fix, fixes.size() - 10) << "at the drive's end";
+  // The first prompt of a kind (its name's start) heard from fix from on.
+  auto first = [&](const std::string& kind, size_t from) {
+    size_t k = 0;
+    while (k < heard.size() && (heard[k].fix < from || heard[k].name.rfind(kind, 0) != 0)) ++k;
+    return k;
+  };
+  // Up the dead end, against the only way on: told, and planned round with a turn back
+  // (no route without one, no question whether to stop); back on the route by the
+  // time the drive is out of it again.
+  const size_t deviation = first("deviat_", entry);
+  ASSERT_LT(deviation + 1, heard.size());
+  EXPECT_LE(heard[deviation].fix, deadEnd) << "on the way up";
+  EXPECT_EQ(heard[deviation + 1].name, "recalc");
+  EXPECT_LE(heard[deviation + 1].fix, deadEnd);
+  const size_t back = first("we_on_route", deadEnd);
+  ASSERT_LT(back, heard.size());
+  EXPECT_LE(heard[back].fix, out);
+  TPicture tip;
+  ASSERT_TRUE(ReadPng(uTurn, tip));
+  EXPECT_LT(Find(tip, kNavy, 43, 168, 436, 208).count, 100) << "no message box at the dead end";
+  // The turns in the drive's order: right before the dead end, the fork's "take
+  // right" after it, counted down to it with the last just before it, then left.
+  const size_t right = first("right", 0), takeRight = first("take_right", out);
+  ASSERT_LT(right, heard.size());
+  EXPECT_LT(heard[right].fix, entry);
+  ASSERT_LT(takeRight, heard.size());
+  size_t atTheFork = takeRight;
+  while (atTheFork < heard.size() && heard[atTheFork].name != "take_right") ++atTheFork;
+  ASSERT_LT(atTheFork, heard.size());
+  EXPECT_LE(heard[atTheFork].fix, fork + 1);
+  EXPECT_GE(heard[atTheFork].fix + 15, fork);
+  EXPECT_LT(first("left", fork), heard.size()) << "a left turn after the fork";
+  EXPECT_EQ(first("take_right", fork + 2), heard.size()) << "the fork's prompt once past it, never again";
+
+  TPicture done, quiet;
+  ASSERT_TRUE(ReadPng(finish, done) && ReadPng(later, quiet));
+  EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
+  EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
 }
 
 }  // namespace

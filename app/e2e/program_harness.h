@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -23,8 +24,12 @@
 #include <vector>
 
 #include "demomap/inventory.h"
+#include "gnx/client.h"
+#include "gnx/server.h"
 #include "gnx/testing/program_folder.h"
+#include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
+#include "second_database.h"
 
 namespace gnx_e2e {
 

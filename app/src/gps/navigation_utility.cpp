@@ -483,7 +483,15 @@ void CNavigationUtility::RecalculateRoute() {
   const bool placed = SetStartAtGps() && SetFinishFromRoute();
   if (placed) {
     CRouteTask* task = m_RouteTool->GetRouteTask();
-    if (task->Calculate(false)) {
+    bool found = task->Calculate(false);
+    // Up a dead end the way back is the only way on: the search may then take it.
+    if (!found && back) {
+      filter->IncludeEdge(back);
+      filter->SetAsNotSerializable(serializable);
+      back = nullptr;
+      found = task->Calculate(false);
+    }
+    if (found) {
       m_Route = task->GetRoute();
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();

@@ -413,6 +413,8 @@ gnx::CMapView* MakeDemoMapViews(gnx::CServer* server, gnx::CDatabase* map, const
   Describe(region, kRegionMap, kRegionAlias, kRegionBounds, gnx::CMapView::mtRegion);
   region->GetProjection() = projection;
   region->AppendLayer(views.Area(layers.town.regions, u"Области;Області;Regions", kRegionPen, kRegionFill, false));
+  // The town as its districts' patch: at the region's scales its streets are not drawn.
+  region->AppendLayer(views.Area(layers.town.districts, kDistrictsAlias, kTownPen, kTownFill, false));
   region->AppendLayer(views.Water());
   region->AppendLayer(views.Railways());
   region->AppendLayer(views.Roads());
