@@ -104,7 +104,9 @@ TEST_F(StringStreamTest, SkippingAFormAgreesWithReadingIt) {
       EXPECT_EQ(CString::SkipStoredForm(&skip), whole) << text.size() << " " << bytes.size();
       EXPECT_EQ(skip.GetPosition(), read.GetPosition()) << text.size() << " " << bytes.size();
       EXPECT_EQ(whole, f == form.size()) << text.size() << " " << bytes.size();  // the uncut form only
-      if (whole) EXPECT_TRUE(back.IsEqual(text.c_str(), true)) << text.size();
+      if (whole) {
+        EXPECT_TRUE(back.IsEqual(text.c_str(), true)) << text.size();
+      }
     }
   }
 }
