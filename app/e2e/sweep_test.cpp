@@ -238,9 +238,13 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
   std::string TapText(const std::u16string& english) const {
     return "tap_text " + platform::ToUtf8(Tr(english)) + "\nwait 300\nwait_idle\n";
   }
+  // The window's shot and texts, then a shot of the whole screen painted anew: what
+  // the steps before left on the screen must be what a fresh paint draws.
   std::string Look(const std::string& name) {
     m_Windows.push_back(name);
-    return "shot " + m_Folder + "/" + name + ".png\ntexts " + m_Folder + "/" + name + ".txt\n";
+    const std::string at = m_Folder + "/" + name;
+    return "shot " + at + ".png\ntexts " + at + ".txt\nredraw\nwait_idle\nshot " + at + "-fresh.png\ntexts " + at +
+           "-fresh.txt\n";
   }
   static std::string Escape() { return "key 27\nwait 300\nwait_idle\n"; }
 
@@ -306,6 +310,23 @@ bool TitleShown(const TPicture& shot, const TSweep& s) {
   return light > s.S(40);
 }
 
+// Where the screen differs from its fresh paint: the count of pixels and their
+// bounds, or nothing when it is the same.
+std::string Stale(const TPicture& shot, const TPicture& fresh) {
+  if (shot.width != fresh.width || shot.height != fresh.height) return "another size";
+  int n = 0, left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (shot.At(x, y) != fresh.At(x, y)) {
+        ++n;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (n == 0) return std::string();
+  return std::to_string(n) + " pixels in " + std::to_string(left) + "," + std::to_string(top) + " - " +
+         std::to_string(right) + "," + std::to_string(bottom);
+}
+
 TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
   const TSweep& s = GetParam();
   std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << s.width << "\nScreenHeight = " << s.height
@@ -320,7 +341,7 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
   const std::string script = Script();
   const std::string errors = m_Folder + "/errors.txt";
   const pid_t pid = Start(script, "", errors);
-  const std::string last = m_Folder + "/" + m_Windows.back() + ".txt";
+  const std::string last = m_Folder + "/" + m_Windows.back() + "-fresh.txt";
   const bool finished = WaitFor(last, 240);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -337,9 +358,11 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) {
   const std::set<std::u16string> town = TownWords();
   for (const std::string& window : m_Windows) {
     SCOPED_TRACE(window);
-    TPicture shot;
+    TPicture shot, fresh;
     ASSERT_TRUE(ReadPng(m_Folder + "/" + window + ".png", shot));
+    ASSERT_TRUE(ReadPng(m_Folder + "/" + window + "-fresh.png", fresh));
     EXPECT_TRUE(TitleShown(shot, s)) << "an empty title strip";
+    EXPECT_EQ(Stale(shot, fresh), "") << "pixels a fresh paint does not draw";
     std::ifstream in(m_Folder + "/" + window + ".txt");
     ASSERT_TRUE(in);
     for (std::string line; std::getline(in, line);) {
