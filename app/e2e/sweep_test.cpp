@@ -156,13 +156,6 @@ constexpr TKnown kKnown[] = {
     // The map's own labels run off the map window's edge wherever the map is moved:
     // they are the map, not text laid out in a window.
     {"GNX:2", 1929, "the map's labels cross the map window's edge"},
-    // The waypoint dialog's labels touch the edits under them in the template (9 units
-    // high at y 14 and 38, the edits at 23 and 47); the dialog manager maps an item's
-    // size apart from its place, so at 96 dpi each label lies a pixel over its edit.
-    // Mapping the corners moves the message box's buttons by a pixel from the sizes
-    // its tests hold: left for a step of its own.
-    {"#32770", 1075, "the waypoint dialog's name label over its edit by a rounded pixel"},
-    {"#32770", 1073, "the waypoint dialog's description label over its edit by a rounded pixel"},
 };
 
 // Texts of another language that stay, each with why.
