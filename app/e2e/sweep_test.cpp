@@ -161,13 +161,6 @@ constexpr TKnown kKnown[] = {
     // The map's own labels run off the map window's edge wherever the map is moved:
     // they are the map, not text laid out in a window.
     {"GNX:2", 1929, "the map's labels cross the map window's edge"},
-    // The waypoint dialog's labels touch the edits under them in the template (9 units
-    // high at y 14 and 38, the edits at 23 and 47); the dialog manager maps an item's
-    // size apart from its place, so at 96 dpi each label lies a pixel over its edit.
-    // Mapping the corners moves the message box's buttons by a pixel from the sizes
-    // its tests hold: left for a step of its own.
-    {"#32770", 1075, "the waypoint dialog's name label over its edit by a rounded pixel"},
-    {"#32770", 1073, "the waypoint dialog's description label over its edit by a rounded pixel"},
 };
 
 // Texts of another language that stay, each with why.
@@ -259,9 +252,13 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
   std::string TapText(const std::u16string& english) const {
     return "tap_text " + platform::ToUtf8(Tr(english)) + "\nwait 300\nwait_idle\n";
   }
+  // The window's shot and texts, then a shot of the whole screen painted anew: what
+  // the steps before left on the screen must be what a fresh paint draws.
   std::string Look(const std::string& name) {
     m_Windows.push_back(name);
-    return "shot " + m_Folder + "/" + name + ".png\ntexts " + m_Folder + "/" + name + ".txt\n";
+    const std::string at = m_Folder + "/" + name;
+    return "shot " + at + ".png\ntexts " + at + ".txt\nredraw\nwait_idle\nshot " + at + "-fresh.png\ntexts " + at +
+           "-fresh.txt\n";
   }
   static std::string Escape() { return "key 27\nwait 300\nwait_idle\n"; }
 
@@ -365,6 +362,23 @@ std::string SweepTest::AdminScript() {
   return script;
 }
 
+// Where the screen differs from its fresh paint: the count of pixels and their
+// bounds, or nothing when it is the same.
+std::string Stale(const TPicture& shot, const TPicture& fresh) {
+  if (shot.width != fresh.width || shot.height != fresh.height) return "another size";
+  int n = 0, left = shot.width, top = shot.height, right = -1, bottom = -1;
+  for (int y = 0; y < shot.height; ++y)
+    for (int x = 0; x < shot.width; ++x)
+      if (shot.At(x, y) != fresh.At(x, y)) {
+        ++n;
+        left = std::min(left, x), right = std::max(right, x);
+        top = std::min(top, y), bottom = std::max(bottom, y);
+      }
+  if (n == 0) return std::string();
+  return std::to_string(n) + " pixels in " + std::to_string(left) + "," + std::to_string(top) + " - " +
+         std::to_string(right) + "," + std::to_string(bottom);
+}
+
 // Plays a script on a town of the run's language and size (with a second map database
 // when asked: the program then starts in its administration tool) and checks every
 // window it looked at.
@@ -384,7 +398,7 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   m_Environment.emplace_back("GNX_LANGUAGE", s.language);
   const std::string errors = m_Folder + "/errors.txt";
   const pid_t pid = Start(script, "", errors);
-  const std::string last = m_Folder + "/" + m_Windows.back() + ".txt";
+  const std::string last = m_Folder + "/" + m_Windows.back() + "-fresh.txt";
   const bool finished = WaitFor(last, 240);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -395,7 +409,7 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   const std::string own = secondDatabase ? "-name 'admin-*'" : "! -name 'admin-*'";
   std::system(("mkdir -p '" + keep + "' && find '" + keep + "' -type f " + own + " -delete").c_str());
   for (const std::string& window : m_Windows)
-    std::system(("cp '" + m_Folder + "/" + window + ".png' '" + m_Folder + "/" + window + ".txt' '" + keep +
+    std::system(("cp '" + m_Folder + "/" + window + ".png' '" + m_Folder + "/" + window + ".txt' '" + m_Folder + "/" + window + "-fresh.png' '" + keep +
                  "'/ 2>/dev/null")
                     .c_str());
   ASSERT_TRUE(finished) << "the script's last window never came";
@@ -405,9 +419,11 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   const std::set<std::u16string> town = TownWords();
   for (const std::string& window : m_Windows) {
     SCOPED_TRACE(window);
-    TPicture shot;
+    TPicture shot, fresh;
     ASSERT_TRUE(ReadPng(m_Folder + "/" + window + ".png", shot));
+    ASSERT_TRUE(ReadPng(m_Folder + "/" + window + "-fresh.png", fresh));
     EXPECT_TRUE(TitleShown(shot, s)) << "an empty title strip";
+    EXPECT_EQ(Stale(shot, fresh), "") << "pixels a fresh paint does not draw";
     std::ifstream in(m_Folder + "/" + window + ".txt");
     ASSERT_TRUE(in);
     for (std::string line; std::getline(in, line);) {

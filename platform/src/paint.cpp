@@ -1,6 +1,7 @@
 // Update regions, WM_PAINT and BeginPaint.
 #include "platform/painting.h"
 
+#include "controls/window_frame.h"
 #include "gdi/object.h"
 #include "gdi/region_object.h"
 #include "platform/gdi/region.h"
@@ -273,9 +274,10 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     DeleteObject(clip);
     if (platform::MarkPaintClip) platform::MarkPaintClip(paint->hdc);
   }
-  // The frame holds nothing but the window's own scroll bars: drawn with each paint.
+  // The frame holds a child's border and edges and the window's own scroll bars: drawn
+  // with each paint, as nothing else draws there.
   const DWORD bars = static_cast<DWORD>(GetWindowLongW(hwnd, GWL_STYLE)) & (WS_HSCROLL | WS_VSCROLL);
-  if (bars != 0) SendMessageW(hwnd, WM_NCPAINT, 1, 0);
+  if (bars != 0 || platform::frames::HasChildFrame(hwnd)) SendMessageW(hwnd, WM_NCPAINT, 1, 0);
   if (erase) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, paint->hdc, 0) ? FALSE : TRUE;
   return paint->hdc;
 }

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/focus.h"
 #include "platform/message_queue.h"
+#include "platform/painting.h"
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/text_record.h"
 #include "platform/gdi/window_dc.h"
@@ -177,6 +178,7 @@ void Play(const ScriptStep& step) {
       break;
     }
     case ScriptStep::kTexts: WriteTexts(step.text); break;
+    case ScriptStep::kRedraw: InvalidateRect(0, nullptr, TRUE); break;
     case ScriptStep::kTapText: {
       RECT place{};
       if (TextPlace(FromUtf8(step.text), place)) InjectTap((place.left + place.right) / 2, (place.top + place.bottom) / 2);
@@ -311,6 +313,9 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
       step.kind = ScriptStep::kTapText;
       const size_t start = line.find_first_not_of(" \t", line.find(verb) + verb.size());
       step.text = line.substr(start, line.find_last_not_of(" \t") - start + 1);
+      ok = true;
+    } else if (verb == "redraw" && args.empty()) {
+      step.kind = ScriptStep::kRedraw;
       ok = true;
     } else if (verb == "command" && args.size() == 1) {
       step.kind = ScriptStep::kCommand;

@@ -8,6 +8,7 @@
 #include "platform/utf16.h"
 #include "platform/window_position.h"
 #include "controls/scroll_bar_parts.h"
+#include "controls/window_frame.h"
 #include "thread_queue.h"
 #include "window_hooks.h"
 #include "window_tree.h"
@@ -283,6 +284,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (GetCapture() == hwnd) ReleaseCapture();
       return 0;
     case WM_NCPAINT:
+      platform::frames::PaintChildFrame(hwnd);
       platform::scrollbars::PaintWindowBars(hwnd);
       return 0;
     case WM_NCLBUTTONDOWN:

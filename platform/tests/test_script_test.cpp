@@ -103,8 +103,9 @@ TEST(TestScriptTest, NoiseNeverBreaksTheReader) {
   }
 }
 
-// "texts" takes one path, "tap_text" the rest of its line; a texts line without a
-// path or with two words, or a tap_text without a text, stops there.
+// "texts" takes one path, "tap_text" the rest of its line, "redraw" nothing; a texts
+// line without a path or with two words, a tap_text without a text, or a redraw with
+// a word after it, stops there.
 TEST(TestScriptTest, ReadsTheTextsLines) {
   std::vector<ScriptStep> steps;
   std::string error;
@@ -117,7 +118,11 @@ TEST(TestScriptTest, ReadsTheTextsLines) {
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].kind, ScriptStep::kTapText);
   EXPECT_EQ(steps[0].text, "Track attributes");
-  for (const char* bad : {"texts\n", "texts /tmp/a b.txt\n", "tap_text\n"}) {
+  steps.clear();
+  ASSERT_TRUE(platform::ParseTestScript("redraw\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::kRedraw);
+  for (const char* bad : {"texts\n", "texts /tmp/a b.txt\n", "tap_text\n", "redraw now\n"}) {
     steps.clear();
     EXPECT_FALSE(platform::ParseTestScript(bad, steps, error)) << bad;
     EXPECT_TRUE(steps.empty());

@@ -61,9 +61,9 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
     int result;
   };
   const Case cases[] = {
-      {gnx::CQuorlanMsgBox::kQuestion, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Yes", true, 28, 201, 1},
-      {gnx::CQuorlanMsgBox::kQuestion, 0, u"Выйти?;Вийти?;Quit?", 1006, "Внимание!", "Выйти?", "Да", true, 28, 201, 2},
-      {gnx::CQuorlanMsgBox::kQuestion, 1, u"Выйти?;Вийти?;Quit?", 1006, "Увага!", "Вийти?", "Так", true, 28, 201, 2},
+      {gnx::CQuorlanMsgBox::kQuestion, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Yes", true, 29, 201, 1},
+      {gnx::CQuorlanMsgBox::kQuestion, 0, u"Выйти?;Вийти?;Quit?", 1006, "Внимание!", "Выйти?", "Да", true, 29, 201, 2},
+      {gnx::CQuorlanMsgBox::kQuestion, 1, u"Выйти?;Вийти?;Quit?", 1006, "Увага!", "Вийти?", "Так", true, 29, 201, 2},
       {gnx::CQuorlanMsgBox::kError, 1, u"Выйти?;Вийти?;Quit?", 1004, "Помилка!", "Вийти?", "Закрити", false, 115, 0, 1},
       {gnx::CQuorlanMsgBox::kError, 0, u"Выйти?;Вийти?;Quit?", 1004, "Ошибка!", "Выйти?", "Закрыть", false, 115, 0, 1},
       {gnx::CQuorlanMsgBox::kAttention, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Close", false, 115, 0, 1},
@@ -119,12 +119,13 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
     EXPECT_EQ(strip.top, 0);
     EXPECT_EQ(strip.right, client.right + 1);
     EXPECT_EQ(client.right, 393);
-    EXPECT_EQ(button1.right - button1.left, 163);
+    // The template's button, its corners mapped from dialog units: 162 pixels wide.
+    EXPECT_EQ(button1.right - button1.left, 162);
     if (c.firstX >= 0) { EXPECT_EQ(button1.left, c.firstX); }
     if (c.secondX > 0) {
       EXPECT_EQ(button2.left, c.secondX);
       EXPECT_EQ(button2.top, button1.top);
-      EXPECT_EQ(button2.right - button2.left, 163);
+      EXPECT_EQ(button2.right - button2.left, 162);
     } else if (!c.second) {
       EXPECT_EQ(button2.right - button2.left, 0) << "hidden with no size";
     }

@@ -166,8 +166,9 @@ class CToolBar : public CControlBar {
 
  protected:
   // The custom-draw stages: the pre-paint asks for items; an item, when the control
-  // has an image list, gets its background (checked: a pen-and-brush rectangle, or
-  // both drop-down parts) and its picture from picture, and no default drawing. The
+  // has an image list, gets its background (checked or held down: a pen-and-brush
+  // rectangle, or both drop-down parts) and its picture from picture, and no default
+  // drawing; a disabled button is left to the control. The
   // drop-down style of a normal button is read from normalStyleSource.
   void CustomDrawButtons(NMHDR* header, LRESULT* result, HWND normalStyleSource,
                          const std::function<void(CCanvas*, const NMCUSTOMDRAW&)>& picture);

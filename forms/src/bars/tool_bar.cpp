@@ -863,7 +863,12 @@ void CToolBar::CustomDrawButtons(NMHDR* header, LRESULT* result, HWND normalStyl
   }
   if (draw.dwDrawStage != CDDS_ITEMPREPAINT) return;
   if (!SendMessageW(TB_GETIMAGELIST)) return;
-  if (draw.uItemState != 0 && draw.uItemState != CDIS_CHECKED) return;
+  // A button held down (the stylus on it, a mode button's tap) is drawn as a checked
+  // one, its picture where it always is: the control's own drawing would centre it
+  // and sink it a pixel, below the line of the bar's other pictures.
+  const UINT state = draw.uItemState & ~CDIS_SELECTED;
+  if (state != 0 && state != CDIS_CHECKED) return;
+  const bool down = draw.uItemState != 0;
   CCanvas canvas;
   canvas.AttachToDevice(static_cast<uint32_t>(draw.hdc), false, false, false);
   canvas.GetBrush()->SetType(CBrush::kSolid);
@@ -871,7 +876,7 @@ void CToolBar::CustomDrawButtons(NMHDR* header, LRESULT* result, HWND normalStyl
   canvas.GetPen()->SetType(CPen::kSolid);
   canvas.GetPen()->SetColor(kCheckedPenColour);
   const int index = CommandIndexOfButton(static_cast<uint32_t>(draw.dwItemSpec));
-  if (draw.uItemState == 0) {
+  if (!down) {
     if (HasDropDownStyle(normalStyleSource, index)) DrawDropDown(&canvas, draw.rc, false);
   } else if (HasDropDownStyle(GetHandle(), index)) {
     DrawDropDown(&canvas, draw.rc, true);

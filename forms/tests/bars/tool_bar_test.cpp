@@ -478,6 +478,15 @@ TEST_F(ToolBarTest, TheUnboundCustomDrawShowsTheButtonsOwnImages) {
   EXPECT_EQ(::GetPixel(dc, 22, 22), COLORREF{0xB46446});
   EXPECT_EQ(::GetPixel(dc, 2, 2), COLORREF{0xD6BEB5});
   EXPECT_EQ(::GetPixel(dc, 4, 5), RGB(255, 0, 0));
+  // Held down, checked or not, the picture stays where the others are, framed as a
+  // checked one; a disabled button is the control's to draw.
+  for (const UINT held : {0x01u, 0x09u}) {
+    EXPECT_EQ(draw(CDDS_ITEMPREPAINT, 1, held), 0x4) << held;
+    EXPECT_EQ(::GetPixel(dc, 0, 0), COLORREF{0xB46446}) << held;
+    EXPECT_EQ(::GetPixel(dc, 4, 5), RGB(255, 0, 0)) << held;
+    EXPECT_EQ(::GetPixel(dc, 2, 2), COLORREF{0xD6BEB5}) << held;
+  }
+  EXPECT_EQ(draw(CDDS_ITEMPREPAINT, 1, 0x04), 0);
   ::SelectObject(dc, old);
   ::DeleteObject(surface);
   ::DeleteDC(dc);

@@ -36,6 +36,9 @@
 //   tap_text <text>          a stylus tap on the middle of the text (the rest of the
 //                            line, UTF-8) where a window last drew it: a tab's or a
 //                            button's caption, whatever the language moves it to
+//   redraw                   every window on the screen painted anew, backgrounds
+//                            erased: a shot after it (and wait_idle) is a fresh paint
+//                            to hold against one of what the steps before left
 // Every waiting line (wait_file, wait_idle and the ones above) gives up after a minute
 // on the platform clock: the script stops there with a message on stderr, so a test
 // whose awaited moment never comes fails instead of hanging.
@@ -59,6 +62,7 @@ struct ScriptStep {
     kWaitEvent,
     kTexts,
     kTapText,
+    kRedraw,
   } kind = kWait;
   // shot, wait_file, texts: the path; answer: the caption; wait_window, wait_gone: the
   // class; wait_title, wait_text, tap_text: the text; wait_event: the name (UTF-8)

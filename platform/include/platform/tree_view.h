@@ -5,6 +5,8 @@
 // dpi (the font's height and two pixels; at least kTreeRowHeight, and at least the
 // picture's height and two); an item is indented by its depth (one more with
 // TVS_LINESATROOT). The selected item's label is drawn in the highlight colours.
+// While its rows do not all fit, the tree shows a vertical scroll bar (none with
+// TVS_NOSCROLL), and the top row stays where the last page is full.
 // Moving the caret sends TVN_SELCHANGED to the parent with its action: TVC_BYMOUSE
 // for a tap, TVC_BYKEYBOARD for the arrow keys, TVC_UNKNOWN for TVM_SELECTITEM.
 #pragma once
@@ -61,6 +63,7 @@ constexpr DWORD TVS_HASLINES = 0x0002;
 constexpr DWORD TVS_LINESATROOT = 0x0004;
 constexpr DWORD TVS_EDITLABELS = 0x0008;
 constexpr DWORD TVS_SHOWSELALWAYS = 0x0020;
+constexpr DWORD TVS_NOSCROLL = 0x2000;
 
 constexpr UINT TVIF_TEXT = 0x0001;
 constexpr UINT TVIF_IMAGE = 0x0002;

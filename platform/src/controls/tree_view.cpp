@@ -11,6 +11,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/painting.h"
+#include "platform/scroll_bar.h"
 
 namespace platform {
 namespace {
@@ -67,6 +68,62 @@ int RowOf(const Tree& tree, ItemId id) {
   std::vector<ItemId> rows = Visible(tree);
   auto it = std::find(rows.begin(), rows.end(), id);
   return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
+}
+
+int RowHeight(HWND hwnd, const Tree& tree);
+
+// How many whole rows the client area shows (at least one).
+int ShownRows(HWND hwnd, const Tree& tree) {
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  return std::max(1, static_cast<int>(client.bottom / RowHeight(hwnd, tree)));
+}
+
+// The bar shows while rows are hidden; the top row stays where the last page is full.
+void UpdateBar(HWND hwnd, Tree& tree) {
+  const std::vector<ItemId> rows = Visible(tree);
+  const int n = static_cast<int>(rows.size());
+  if (!(GetWindowLongW(hwnd, GWL_STYLE) & TVS_NOSCROLL)) {
+    const bool need = n > ShownRows(hwnd, tree);
+    if (need != ((GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL) != 0)) ShowScrollBar(hwnd, SB_VERT, need);
+  }
+  const int shown = ShownRows(hwnd, tree);
+  const int top = std::clamp(RowOf(tree, tree.first_visible), 0, std::max(0, n - shown));
+  tree.first_visible = n > 0 ? rows[static_cast<size_t>(top)] : 0;
+  if (!(GetWindowLongW(hwnd, GWL_STYLE) & WS_VSCROLL)) return;
+  SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, n - 1), static_cast<UINT>(shown), top, 0};
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+}
+
+// The rows changed: the bar follows and the tree is drawn anew.
+void Changed(HWND hwnd, Tree& tree) {
+  UpdateBar(hwnd, tree);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// WM_VSCROLL from the tree's own bar.
+void Scroll(HWND hwnd, Tree& tree, WORD code) {
+  const std::vector<ItemId> rows = Visible(tree);
+  if (rows.empty()) return;
+  int top = std::max(0, RowOf(tree, tree.first_visible));
+  const int shown = ShownRows(hwnd, tree);
+  switch (code) {
+    case SB_LINEUP: --top; break;
+    case SB_LINEDOWN: ++top; break;
+    case SB_PAGEUP: top -= shown; break;
+    case SB_PAGEDOWN: top += shown; break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO si{sizeof(si), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if (GetScrollInfo(hwnd, SB_VERT, &si)) top = si.nTrackPos;
+      break;
+    }
+    case SB_TOP: top = 0; break;
+    case SB_BOTTOM: top = static_cast<int>(rows.size()); break;
+    default: return;
+  }
+  tree.first_visible = rows[static_cast<size_t>(std::clamp(top, 0, static_cast<int>(rows.size()) - 1))];
+  Changed(hwnd, tree);
 }
 
 int TextWidth(HWND hwnd, const std::u16string& text) {
@@ -173,7 +230,7 @@ LRESULT Insert(HWND hwnd, Tree& tree, const TVINSERTSTRUCTW* insert) {
   }
   siblings.insert(siblings.begin() + static_cast<long>(at), id);
   tree.nodes.emplace(id, std::move(node));
-  InvalidateRect(hwnd, nullptr, TRUE);
+  Changed(hwnd, tree);
   return reinterpret_cast<LRESULT>(HandleOf(id));
 }
 
@@ -184,6 +241,15 @@ void Notify(HWND hwnd, UINT code, UINT action, ItemId old_id, ItemId new_id, con
   if (Exists(tree, old_id)) FillItem(tree, old_id, nm.itemOld);
   if (Exists(tree, new_id)) FillItem(tree, new_id, nm.itemNew);
   SendNotify(hwnd, 0, code, &nm.hdr);
+}
+
+// Scrolls as little as needed for the item's row to be in view.
+void ShowRow(HWND hwnd, Tree& tree, ItemId id) {
+  const std::vector<ItemId> rows = Visible(tree);
+  const int row = RowOf(tree, id), top = std::max(0, RowOf(tree, tree.first_visible));
+  const int shown = ShownRows(hwnd, tree);
+  if (row < 0 || (row >= top && row < top + shown)) return;
+  tree.first_visible = rows[static_cast<size_t>(std::max(0, row < top ? row : row - shown + 1))];
 }
 
 bool Select(HWND hwnd, Tree& tree, ItemId id, UINT action) {
@@ -197,8 +263,9 @@ bool Select(HWND hwnd, Tree& tree, ItemId id, UINT action) {
     // The caret is always shown: its ancestors open.
     for (ItemId p = tree.nodes.at(id).parent; p != kRootId; p = tree.nodes.at(p).parent)
       tree.nodes.at(p).state |= TVIS_EXPANDED;
+    ShowRow(hwnd, tree, id);
   }
-  InvalidateRect(hwnd, nullptr, TRUE);
+  Changed(hwnd, tree);
   Notify(hwnd, TVN_SELCHANGEDW, action, old, id, tree);
   return true;
 }
@@ -227,7 +294,7 @@ bool Expand(HWND hwnd, Tree& tree, ItemId id, UINT code) {
   if (want) node.state |= TVIS_EXPANDED;
   else node.state &= ~TVIS_EXPANDED;
   Notify(hwnd, TVN_ITEMEXPANDEDW, action, 0, id, tree);
-  InvalidateRect(hwnd, nullptr, TRUE);
+  Changed(hwnd, tree);
   return true;
 }
 
@@ -360,6 +427,12 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       Paint(hwnd, *tree);
       return 0;
+    case WM_SIZE:
+      Changed(hwnd, *tree);
+      return 0;
+    case WM_VSCROLL:
+      if (lParam == 0) Scroll(hwnd, *tree, LOWORD(wParam));
+      return 0;
     case WM_LBUTTONDOWN:
       Tap(hwnd, *tree, lParam, false);
       return 0;
@@ -383,7 +456,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       } else {
         return FALSE;
       }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Changed(hwnd, *tree);
       return TRUE;
     }
     case TVM_EXPAND:
@@ -403,7 +476,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       return tree->indent;
     case TVM_SETINDENT:
       tree->indent = static_cast<UINT>(wParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Changed(hwnd, *tree);
       return 0;
     case TVM_GETIMAGELIST:
       return wParam < 2 ? tree->images[wParam] : 0;
@@ -411,7 +484,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam >= 2) return 0;
       HIMAGELIST old = tree->images[wParam];
       tree->images[wParam] = static_cast<HIMAGELIST>(lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Changed(hwnd, *tree);
       return old;
     }
     case TVM_GETNEXTITEM:
@@ -427,12 +500,12 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
           if (Exists(*tree, tree->drop)) tree->nodes.at(tree->drop).state &= ~TVIS_DROPHILITED;
           tree->drop = id;
           if (id) tree->nodes.at(id).state |= TVIS_DROPHILITED;
-          InvalidateRect(hwnd, nullptr, TRUE);
+          Changed(hwnd, *tree);
           return TRUE;
         case TVGN_FIRSTVISIBLE:
           if (RowOf(*tree, id) < 0) return FALSE;
           tree->first_visible = id;
-          InvalidateRect(hwnd, nullptr, TRUE);
+          Changed(hwnd, *tree);
           return TRUE;
         default:
           return FALSE;
@@ -460,7 +533,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       std::stable_sort(kids.begin(), kids.end(), [&](ItemId a, ItemId b) {
         return tree->nodes.at(a).text < tree->nodes.at(b).text;
       });
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Changed(hwnd, *tree);
       return TRUE;
     }
     case TVM_ENSUREVISIBLE: {
@@ -468,15 +541,8 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (!Exists(*tree, id)) return FALSE;
       for (ItemId p = tree->nodes.at(id).parent; p != kRootId; p = tree->nodes.at(p).parent)
         tree->nodes.at(p).state |= TVIS_EXPANDED;
-      RECT client{};
-      GetClientRect(hwnd, &client);
-      int row = RowOf(*tree, id), top = std::max(0, RowOf(*tree, tree->first_visible));
-      int shown = std::max(1, static_cast<int>(client.bottom / RowHeight(hwnd, *tree)));
-      if (row < top || row >= top + shown) {
-        std::vector<ItemId> rows = Visible(*tree);
-        tree->first_visible = rows[std::max(0, row < top ? row : row - shown + 1)];
-      }
-      InvalidateRect(hwnd, nullptr, TRUE);
+      ShowRow(hwnd, *tree, id);
+      Changed(hwnd, *tree);
       return TRUE;
     }
     case TVM_GETITEMW:
@@ -486,7 +552,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case TVM_SETITEMW:
       if (item == nullptr || !Exists(*tree, IdOf(item->hItem))) return FALSE;
       ApplyItem(tree->nodes.at(IdOf(item->hItem)), *item);
-      InvalidateRect(hwnd, nullptr, TRUE);
+      Changed(hwnd, *tree);
       return TRUE;
     default:
       return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -108,9 +108,11 @@ bool CreateItems(HWND dialog, HINSTANCE module, const DialogTemplate& t, const D
       cls = item.window_class.text;
     }
     const std::u16string title = NameText(item.title);
+    // Both corners from dialog units, the size their difference: an item that ends
+    // where the next begins in the template never lies a rounded pixel over it.
     const int x = Scale(item.x, s.base_width, 4), y = Scale(item.y, s.base_height, 8);
-    const int cx = Scale(item.cx, s.base_width, 4);
-    int cy = Scale(item.cy, s.base_height, 8);
+    const int cx = Scale(item.x + item.cx, s.base_width, 4) - x;
+    int cy = Scale(item.y + item.cy, s.base_height, 8) - y;
     DWORD style = item.style | WS_CHILD;
     if (IsDropDownCombo(cls, style)) {
       // A drop-down combo box's height in a template is the extent of its dropped list:

@@ -1,5 +1,6 @@
 // Tree view: insertion places, long texts, selection notices and item rectangles.
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <string>
 
@@ -7,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/text_record.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/scroll_bar.h"
 #include "platform/tree_view.h"
 
 namespace ctltest {
@@ -182,6 +184,47 @@ TEST_F(TreeViewTest, RowsHoldALineOfTextAndTheSelectionShowsInItsColours) {
   EXPECT_GT(highlight, 0);
   EXPECT_GT(text, 0);
   EXPECT_EQ(plain, 0);
+}
+
+// Rows that do not fit bring the vertical bar; scrolling it, or selecting a row out of
+// view, moves the top row, never past a full last page; the bar goes when the rows fit
+// again, and TVS_NOSCROLL never shows one.
+TEST_F(TreeViewTest, RowsThatDoNotFitBringAScrollBar) {
+  const auto style = [&](HWND h) { return static_cast<DWORD>(GetWindowLongW(h, GWL_STYLE)); };
+  HTREEITEM first = Add(TVI_ROOT, TVI_LAST, u"Settlements");
+  EXPECT_FALSE(style(tree) & WS_VSCROLL);
+  const int row = ItemRect(first).bottom - ItemRect(first).top;
+  SetWindowPos(tree, 0, 0, 0, 200, row * 3 + row / 2, SWP_NOZORDER | SWP_NOMOVE);
+  std::vector<HTREEITEM> items{first};
+  for (const char16_t* text : {u"Cities", u"Towns", u"Urban villages", u"Villages"})
+    items.push_back(Add(TVI_ROOT, TVI_LAST, text));
+  EXPECT_TRUE(style(tree) & WS_VSCROLL);
+  SCROLLINFO si{sizeof(si), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 4);
+  EXPECT_EQ(si.nPage, 3u);
+  EXPECT_EQ(si.nPos, 0);
+
+  SendMessageW(tree, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(NextItem(TVGN_FIRSTVISIBLE, nullptr), items[2]);  // the last page is full
+  EXPECT_EQ(ItemRect(items[4]).top, 2 * row);
+  SendMessageW(tree, WM_VSCROLL, SB_LINEUP, 0);
+  EXPECT_EQ(NextItem(TVGN_FIRSTVISIBLE, nullptr), items[1]);
+  SendMessageW(tree, TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(first));
+  EXPECT_EQ(NextItem(TVGN_FIRSTVISIBLE, nullptr), first);
+  ASSERT_TRUE(GetScrollInfo(tree, SB_VERT, &si));
+  EXPECT_EQ(si.nPos, 0);
+
+  SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(items[4]));
+  SendMessageW(tree, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(items[3]));
+  EXPECT_FALSE(style(tree) & WS_VSCROLL);
+
+  HWND plain = Child(WC_TREEVIEWW, TVS_NOSCROLL, 0, 0, 200, row * 2, 22);
+  ASSERT_NE(plain, 0u);
+  std::swap(plain, tree);
+  for (const char16_t* text : {u"a", u"b", u"c", u"d"}) Add(TVI_ROOT, TVI_LAST, text);
+  EXPECT_FALSE(style(tree) & WS_VSCROLL);
+  std::swap(plain, tree);
 }
 
 }  // namespace
