@@ -60,8 +60,15 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
 // river. With one map database the program opens the town itself and no menu leads to
 // another map; with a second one the administration tool comes first, and a double
 // tap on the region's name in its tree opens the region (selected first, as a person
-// taps an item before its double tap). Before a map is open the tool is in English
-// and its tree names the maps by their stored names, whatever the town's language.
+// taps an item before its double tap). Before a map is open the tool speaks the
+// town's language and its tree names the maps by their stored names.
+// The administration tool's title in the town's language.
+std::string AdministratorTitle(const std::string& language) {
+  if (language == "ru") return "Администратор";
+  if (language == "uk") return "Адміністратор";
+  return "Administrator";
+}
+
 TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   const TDemoCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(MakeTown());
@@ -70,7 +77,7 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   const std::string tap = "tap_text " + platform::ToUtf8(demomap::kRegionMap) + "\n";
   const pid_t pid = Start(CScript()
                               .Started(false)
-                              .Titled("Administrator")
+                              .Titled(AdministratorTitle(c.language))
                               .Line(tap + "wait_idle")
                               .Apart()
                               .Line(tap + tap + "wait_idle")

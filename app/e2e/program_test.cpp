@@ -280,11 +280,11 @@ TEST_P(ProgramOnEachScreenTest, WithASecondMapDatabaseTheAdministrationToolShows
   ASSERT_TRUE(ReadPng(shot, picture));
   const int bar = picture.height / 12;
   // No map: the administration tool's one page (the tree's tab alone shows no tab
-  // strip) fills the work area in one colour.
+  // strip) fills the work area in one colour but for the tree's texts and frame.
   EXPECT_EQ(picture.Count(Rgb(demomap::kStreetPen), 0, picture.height), 0) << "no map opened";
   EXPECT_EQ(picture.Count(Rgb(0xC8E6C8), 0, picture.height), 0) << "no districts";
   const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
-  EXPECT_GT(picture.Count(page, bar, picture.height - bar), picture.width * (picture.height - 2 * bar) * 95 / 100);
+  EXPECT_GT(picture.Count(page, bar, picture.height - bar), picture.width * (picture.height - 2 * bar) * 90 / 100);
   // Its command bar: the tool's buttons and, at the right, the input panel's. With "My
   // computer" selected the buttons that cannot act are etched in the bar's own shades.
   std::vector<uint32_t> colours;
