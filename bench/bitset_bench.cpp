@@ -50,6 +50,8 @@ const Operands& TheOperands() {
   return operands;
 }
 
+// Every bitset made here is given back with delete: Remove only finalises an object,
+// and a result kept per iteration would fill the kernel's address window.
 gnx::CBitset* Ours(const std::vector<uint32_t>& positions) {
   auto* bits = new gnx::CBitset(kBits);
   for (uint32_t p : positions) bits->SetBit(p, true);
@@ -65,10 +67,10 @@ void BM_And_CBitset(benchmark::State& state) {
   for (auto _ : state) {
     gnx::CBitset* r = a->BinaryAND(*b);
     benchmark::DoNotOptimize(r);
-    r->Remove(true);
+    delete r;
   }
-  a->Remove(true);
-  b->Remove(true);
+  delete a;
+  delete b;
 }
 BENCHMARK(BM_And_CBitset);
 
@@ -91,10 +93,10 @@ void BM_Or_CBitset(benchmark::State& state) {
   for (auto _ : state) {
     gnx::CBitset* r = a->BinaryOR(*b);
     benchmark::DoNotOptimize(r);
-    r->Remove(true);
+    delete r;
   }
-  a->Remove(true);
-  b->Remove(true);
+  delete a;
+  delete b;
 }
 BENCHMARK(BM_Or_CBitset);
 
@@ -119,7 +121,7 @@ void BM_Not_CBitset(benchmark::State& state) {
     a->UnaryNOT();
     benchmark::ClobberMemory();
   }
-  a->Remove(true);
+  delete a;
 }
 BENCHMARK(BM_Not_CBitset);
 
@@ -138,7 +140,7 @@ void BM_Count_CBitset(benchmark::State& state) {
   const Operands& o = TheOperands();
   gnx::CBitset* a = Ours(o.a);
   for (auto _ : state) benchmark::DoNotOptimize(a->GetOneCount());
-  a->Remove(true);
+  delete a;
 }
 BENCHMARK(BM_Count_CBitset);
 

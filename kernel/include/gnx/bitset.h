@@ -10,7 +10,9 @@
 // comparing see only the count.
 //
 // A unary operation changes this bitset; a binary one leaves both operands alone and
-// returns a new bitset on the kernel heap that the caller owns. Every change runs
+// returns a new bitset on the kernel heap that the caller owns. Storage that cannot be
+// had raises "internal.gnx.CBitset.Resize.memory_error", as a text's does: no count
+// stands without the words behind it. Every change runs
 // under a change guard on the bitset (the copy constructor opens none), so a bitset
 // held in a persistent object joins the current transaction.
 //
@@ -170,6 +172,9 @@ class CBitset : public CAnyDomain {
  private:
   // Bytes of storage for count positions: whole words, none for 0.
   static uint32_t StorageBytes(uint32_t count);
+  // The storage resized to bytes (new bytes 0); raises the memory error when it cannot
+  // have them, so no count ever stands without its words.
+  void SizeStorage(uint32_t bytes);
   uint32_t StoredWords() const { return m_Bits.GetCount(); }
   uint64_t Word(uint32_t i) const { return static_cast<uint64_t>(m_Bits.GetBuffer()[i]); }
   void SetWord(uint32_t i, uint64_t value) { m_Bits.GetBuffer()[i] = static_cast<int64_t>(value); }

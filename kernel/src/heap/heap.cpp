@@ -34,6 +34,15 @@ constexpr uint32_t kHeaderSize = sizeof(THeapBlock);
 // Large blocks the block trees have room for beside the region's own blocks.
 constexpr uint32_t kLargeBlockRoom = 16384;
 
+// Counts a collection run because an allocation missed, for as long as it runs.
+struct TCounted {
+  explicit TCounted(uint32_t& count) : m_Count(count) { ++m_Count; }
+  ~TCounted() { --m_Count; }
+  TCounted(const TCounted&) = delete;
+  TCounted& operator=(const TCounted&) = delete;
+  uint32_t& m_Count;
+};
+
 THeapBlock* HeaderOf(const void* data) {
   return reinterpret_cast<THeapBlock*>(static_cast<char*>(const_cast<void*>(data)) - kHeaderSize);
 }
@@ -320,6 +329,10 @@ void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
   if (size == 0 || size > 0xFFFFFFFFu - 2 * window::kPageSize) return nullptr;
   size = Aligned4(size);
   CLock guard(m_Lock);
+  // A commit the system refuses has the kernel's memory observer collect from inside
+  // this call: that pass counts as a miss, so it spares the loose objects the caller
+  // still holds, among them the one whose constructor is asking.
+  TCounted missing(m_MissPasses);
   if (size < kLargeBlock && m_RegionBase) {
     if (void* p = AllocFromRegion(size, zeroFill, isObject)) return p;
   }
@@ -344,19 +357,6 @@ inline bool CHeap::Fits(uint32_t freeRecord, uint32_t size, bool aligned) const 
   uint32_t have = Header(freeRecord)->size;
   return have == need || have >= need + kMinSplit;
 }
-
-namespace {
-
-// Counts a collection run because an allocation missed, for as long as it runs.
-struct TCounted {
-  explicit TCounted(uint32_t& count) : m_Count(count) { ++m_Count; }
-  ~TCounted() { --m_Count; }
-  TCounted(const TCounted&) = delete;
-  TCounted& operator=(const TCounted&) = delete;
-  uint32_t& m_Count;
-};
-
-}  // namespace
 
 // The best-fit free block for size bytes, 0 when none. A block 1 to 11 bytes too large
 // is passed over for one that splits; an aligned block may need 12 more for its lead.

@@ -4,6 +4,7 @@
 #include <bit>
 #include <string>
 
+#include "gnx/client.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
@@ -18,6 +19,12 @@ uint64_t Bit(uint32_t position) { return uint64_t{1} << (position % CBitset::kWo
 // The bits below bit b of a word (b < 64).
 uint64_t Below(uint32_t b) { return (uint64_t{1} << b) - 1; }
 
+// Storage that cannot be had would leave the count without words behind it, and the
+// next write would go through a buffer that is not there.
+void RaiseNoMemory() {
+  CClient::RaiseException(nullptr, u"internal.gnx.CBitset.Resize.memory_error", u"Not enough memory for the bits of a set");
+}
+
 }  // namespace
 
 GNX_MEMBER_TABLE(CBitset) {
@@ -29,12 +36,13 @@ GNX_MEMBER_TABLE(CBitset) {
 // ---------------------------------------------------------------- construction
 
 CBitset::CBitset(uint32_t count) : m_BitCount(count) {
-  if (count) m_Bits.Resize(StorageBytes(count), true);
+  if (count) SizeStorage(StorageBytes(count));
 }
 
 // The buffer's own copy: a new value is no change of anything, so no guard opens.
 CBitset::CBitset(const CBitset& other)
     : CAnyDomain(), m_Bits(other.m_Bits), m_BitCount(other.m_BitCount), m_Packed(other.m_Packed) {
+  if (m_Bits.GetSize() != other.m_Bits.GetSize()) RaiseNoMemory();
   if (!m_Packed) return;
   // A packed source is not copied.
   m_Bits.Clear();
@@ -51,7 +59,7 @@ void CBitset::CopyFrom(const CBitset& other) {
   if (&other == this || other.m_Packed) return;
   if (other.StoredWords() != 0) {
     uint32_t bytes = other.m_Bits.GetSize();
-    m_Bits.Resize(bytes, true);
+    SizeStorage(bytes);
     m_Bits.Write(0, bytes, other.m_Bits.GetBuffer());
   }
   m_BitCount = other.m_BitCount;
@@ -70,7 +78,7 @@ void CBitset::CopyBitset(CBitset& target) {
   CModificator guard(&target);
   target.Clear();
   if (StoredWords() != 0) {
-    target.m_Bits.Resize(m_Bits.GetSize(), true);
+    target.SizeStorage(m_Bits.GetSize());
     target.m_Bits.Write(0, m_Bits.GetSize(), m_Bits.GetBuffer());
   }
   target.m_BitCount = m_BitCount;
@@ -80,6 +88,11 @@ void CBitset::CopyBitset(CBitset& target) {
 
 uint32_t CBitset::StorageBytes(uint32_t count) {
   return (count / kWordBits + (count % kWordBits != 0 ? 1 : 0)) * kWordBytes;
+}
+
+void CBitset::SizeStorage(uint32_t bytes) {
+  m_Bits.Resize(bytes, true);
+  if (m_Bits.GetSize() != bytes) RaiseNoMemory();
 }
 
 void CBitset::SetRange(uint32_t from, uint32_t to) {
@@ -108,7 +121,7 @@ void CBitset::Resize(uint32_t count, bool fill) {
   }
   CModificator guard(this);
   ClearFrom(m_BitCount);
-  m_Bits.Resize(StorageBytes(count), true);
+  SizeStorage(StorageBytes(count));
   uint32_t old = m_BitCount;
   m_BitCount = count;
   if (count > old && fill) SetRange(old, count);
@@ -122,7 +135,7 @@ void CBitset::Trim(uint32_t last) {
     // Only position 0 stays: read it, start over and put it back.
     bool first = GetBit(0);
     Clear();
-    m_Bits.Resize(kWordBytes, true);
+    SizeStorage(kWordBytes);
     m_BitCount = 1;
     SetWord(0, first ? 1 : 0);
     return;
@@ -195,7 +208,7 @@ void CBitset::SetBits(bool value) {
 
 void CBitset::PushBit(bool value) {
   ClearFrom(m_BitCount);
-  if (StorageBytes(m_BitCount + 1) > m_Bits.GetSize()) m_Bits.Resize(StorageBytes(m_BitCount + 1), true);
+  if (StorageBytes(m_BitCount + 1) > m_Bits.GetSize()) SizeStorage(StorageBytes(m_BitCount + 1));
   uint32_t position = m_BitCount++;
   if (value && !m_Packed) SetWord(position / kWordBits, Word(position / kWordBits) | Bit(position));
 }
@@ -296,7 +309,7 @@ void CBitset::InsertBitset(uint32_t position, CBitset& other) {
 void CBitset::FromLongInteger(int64_t value) {
   CModificator guard(this);
   Clear();
-  m_Bits.Resize(kWordBytes, true);
+  SizeStorage(kWordBytes);
   m_BitCount = kWordBits;
   SetWord(0, static_cast<uint64_t>(value));
 }
@@ -570,6 +583,7 @@ bool CBitset::ObjectFromBuffer(CStream* stream) {
   if (!stream->ReadU32(bytes) || bytes % kWordBytes != 0 || !stream->Expect(bytes)) return false;
   CBuffer<int64_t> words;
   words.Resize(bytes, true);
+  if (words.GetSize() != bytes) RaiseNoMemory();
   for (uint32_t w = 0; w < bytes / kWordBytes; ++w) {
     uint64_t word = 0;
     if (!stream->ReadU64(word)) return false;
@@ -581,7 +595,7 @@ bool CBitset::ObjectFromBuffer(CStream* stream) {
   // Only the words the count needs are kept, without bits above the count.
   uint32_t keep = StorageBytes(count);
   if (keep != 0) {
-    m_Bits.Resize(keep, true);
+    SizeStorage(keep);
     m_Bits.Write(0, keep, words.GetBuffer());
   }
   m_BitCount = count;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -12,6 +13,9 @@
 #include "../metadata/metadata_fixture.h"
 #include "gnx/bitset.h"
 #include "gnx/string.h"
+#include "gnxsys/exception.h"
+#include "gnxsys/info.h"
+#include "gnxsys/message_record.h"
 
 namespace gnx {
 namespace {
@@ -529,6 +533,47 @@ TEST_F(BitsetTest, EveryChangeRunsUnderAGuard) {
   EXPECT_EQ(t.m_Checks, 0);
   delete copy;
   delete bits;
+}
+
+// Refuses every memory commit of kRefused bytes or more while it listens, so the
+// kernel heap cannot have a large block.
+class CRefuseLargeCommits : public gnxsys::CInfoEvents {
+ public:
+  static constexpr uint32_t kRefused = 1u << 20;
+  CRefuseLargeCommits() { EXPECT_TRUE(gnxsys::CInfo::AppendEvents(this)); }
+  ~CRefuseLargeCommits() override { gnxsys::CInfo::RemoveEvents(this); }
+  bool OnMemoryCommit(uint32_t size) override { return size < kRefused; }
+};
+
+// Words that cannot be had are raised as the memory error, never left out behind a
+// count that the next write would go through; a bitset that could not grow keeps its
+// value.
+TEST_F(BitsetTest, StorageThatCannotBeHadRaisesTheMemoryError) {
+  constexpr uint32_t kCount = 8 * CRefuseLargeCommits::kRefused;  // words of kRefused bytes
+  CBitset a(kCount), b(kCount);
+  a.SetBits(true);
+  b.SetBit(kCount - 1, true);
+  CBitset small = Make("101");
+  CBitset stored = Make("11");
+  CRefuseLargeCommits refuse;
+  const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+      {"BinaryAND", [&] { delete a.BinaryAND(b); }},
+      {"BinaryOR", [&] { delete a.BinaryOR(b); }},
+      {"BinaryNOT (a copy)", [&] { delete a.BinaryNOT(); }},
+      {"constructor", [&] { CBitset made(kCount); }},
+      {"Resize", [&] { small.Resize(kCount, true); }},
+      {"SetBits from a large one", [&] { stored.SetBits(a); }},
+  };
+  for (const auto& [step, run] : cases) {
+    gnxsys::ClearRecentMessages();
+    EXPECT_THROW(run(), gnxsys::CException) << step;
+    bool reported = false;
+    for (const auto& m : gnxsys::RecentMessages()) reported = reported || m.key == u"internal.gnx.CBitset.Resize.memory_error";
+    EXPECT_TRUE(reported) << step;
+  }
+  EXPECT_EQ(Bits(small), "101");
+  EXPECT_EQ(Bits(stored), "11");
+  EXPECT_EQ(a.GetOneCount(), kCount);
 }
 
 }  // namespace
