@@ -178,15 +178,12 @@ struct TKnownAgain {
   const char* reason;
 };
 constexpr TKnownAgain kKnownAgain[] = {
-    // Back from the segments page, the route list keeps remnants of that page in its
-    // search field's strip and along its grid's right edge: the field and the page do
-    // not repaint what the other page left there. Found by this check, not mended yet.
-    {"routes-again", "the route list page does not repaint what the segments page left"},
+    {nullptr, nullptr},  // none left
 };
 
 bool KnownAgain(const std::string& window) {
   for (const TKnownAgain& k : kKnownAgain)
-    if (window == k.window) return true;
+    if (k.window && window == k.window) return true;
   return false;
 }
 
