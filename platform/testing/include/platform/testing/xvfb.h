@@ -21,7 +21,7 @@ class Xvfb {
       close(fds[0]);
       const std::string fd = std::to_string(fds[1]);
       // -noreset: the server would otherwise reset when a test's last connection closes,
-      // and the next test's connection, made during that reset, would be refused.
+      // and the next test's connection, made during that reset, would fail.
       execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x800x24", "-nolisten", "tcp", "-noreset",
              static_cast<char*>(nullptr));
       _exit(127);
