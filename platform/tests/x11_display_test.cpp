@@ -54,13 +54,14 @@ class X11DisplayTest : public wmtest::WindowTest {
     wmtest::WindowTest::TearDown();
   }
 
-  // Sends e from the peer connection and lets the backend read it.
+  // Sends e from the peer connection and lets the backend read it. Once the peer's sync
+  // returns the server has queued e for the backend, so the backend's pump reads it
+  // (events the window had already, its Expose, come with it).
   void Send(XEvent e, long mask) {
     e.xany.window = window_;
     XSendEvent(peer_, window_, False, mask, &e);
     XSync(peer_, False);
-    for (int i = 0; i < 20 && !platform::PumpDisplay(100); ++i) {
-    }
+    platform::PumpDisplay(0);
     platform::PumpMessages();
   }
   XEvent Button(int type, unsigned button, int x, int y) {
@@ -90,7 +91,8 @@ class X11DisplayTest : public wmtest::WindowTest {
 };
 Xvfb* X11DisplayTest::server_ = nullptr;
 
-// Compares the window's pixels with the screen surface's.
+// Compares the window's pixels with the screen surface's. The backend's pump has
+// finished its puts when it returns, so the peer's read comes after them.
 int Mismatches(Display* peer, Window window, const platform::Surface& screen) {
   XImage* image = XGetImage(peer, window, 0, 0, static_cast<unsigned>(screen.width()),
                             static_cast<unsigned>(screen.height()), AllPlanes, ZPixmap);
@@ -104,18 +106,6 @@ int Mismatches(Display* peer, Window window, const platform::Surface& screen) {
     }
   }
   XDestroyImage(image);
-  return bad;
-}
-
-// The backend's puts and the peer's read travel on two connections, which the server
-// may serve in either order: look again for a bounded while before calling it a
-// mismatch.
-int SettledMismatches(Display* peer, Window window, const platform::Surface& screen) {
-  int bad = Mismatches(peer, window, screen);
-  for (int i = 0; i < 50 && bad != 0; ++i) {
-    platform::PumpDisplay(10);
-    bad = Mismatches(peer, window, screen);
-  }
   return bad;
 }
 
@@ -134,12 +124,12 @@ TEST_F(X11DisplayTest, WindowShowsTheScreenSurface) {
   XGetWindowAttributes(peer_, window_, &attributes);
   EXPECT_EQ(attributes.width, 240);
   EXPECT_EQ(attributes.height, 320);
-  EXPECT_EQ(SettledMismatches(peer_, window_, *screen), 0);
+  EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
 
   // A small change later: only it goes out, and the window still matches.
   for (int y = 100; y < 110; ++y) std::fill(screen->row(y) + 40, screen->row(y) + 80, uint8_t{0xEE});
   platform::PumpDisplay(0);
-  EXPECT_EQ(SettledMismatches(peer_, window_, *screen), 0);
+  EXPECT_EQ(Mismatches(peer_, window_, *screen), 0);
 
   // The wait cursor follows SetCursor (an X error here would end the test).
   SetCursor(static_cast<HCURSOR>(1));

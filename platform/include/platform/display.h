@@ -34,8 +34,11 @@ bool IsX11DisplayOpen();
 // The X window's id (0 when headless), for tests that talk to the X server.
 uint64_t X11WindowId();
 
-// Waits up to wait_ms (real time) for X events, turns those that came into input and
-// pushes the changed screen area to the window. true when it handled an event.
+// Reads every event the X server holds for the window (a round trip: what another
+// client sent and synced before the call is among them), waits up to wait_ms (real
+// time) for one when there was none, turns those that came into input and pushes the
+// changed screen area to the window, which the server has drawn when it returns. true
+// when it handled an event.
 // REQUIRES: the calling thread opened the display (else it does nothing).
 bool PumpDisplay(int wait_ms);
 

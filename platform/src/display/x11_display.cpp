@@ -298,7 +298,9 @@ uint64_t X11WindowId() { return g_x11 ? g_x11->window : 0; }
 bool PumpDisplay(int wait_ms) {
   if (!OnDisplayThread()) return false;
   X11& x = *g_x11;
-  XFlush(x.display);
+  // The server answers a round trip after every event it queued for this connection
+  // before it, so what another client sent (and synced) before this call is read now.
+  XSync(x.display, False);
   if (XPending(x.display) == 0 && wait_ms > 0) {
     pollfd p{ConnectionNumber(x.display), POLLIN, 0};
     poll(&p, 1, wait_ms);
@@ -306,7 +308,7 @@ bool PumpDisplay(int wait_ms) {
   const bool any = HandlePending(x);
   FollowCursor(x);
   PushChanges(x, false);
-  XFlush(x.display);
+  XSync(x.display, False);  // the puts are done before another client looks
   return any;
 }
 
