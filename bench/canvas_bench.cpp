@@ -12,11 +12,11 @@
 #include <random>
 #include <vector>
 
-#include "gnx/canvas.h"
 #include "gnx/client.h"
 #include "gnx/kernel_state.h"
-#include "gnx/points.h"
 #include "gnx/small_object_cache.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/points.h"
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "platform/gdi.h"

@@ -12,8 +12,8 @@
 
 #include "gnx/client.h"
 #include "gnx/kernel_state.h"
-#include "gnx/points.h"
 #include "gnx/small_object_cache.h"
+#include "gnxgraphics/points.h"
 #include "gnxsys/info.h"
 #include "gnxsys/thread.h"
 #include "ratio_report.h"

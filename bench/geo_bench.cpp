@@ -35,12 +35,12 @@
 #include "bench_started_kernel.h"
 #include "geos_oracle.h"
 #include "geotypes/geos_area.h"
-#include "gnx/circle.h"
-#include "gnx/complex_area.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 #include "ratio_report.h"
 
 namespace {

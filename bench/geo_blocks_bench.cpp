@@ -20,7 +20,7 @@
 #include "bench_started_kernel.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/polygon.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "bench_started_kernel.h"
+#include "gps/nmea_service.h"
 #include "platform/settings.h"
-#include "qrl/nmea_service.h"
 #include "ratio_report.h"
 
 namespace {

@@ -16,15 +16,15 @@
 #include "gnx/ptr_array.h"
 #include "gnxsys/text_file.h"
 #include "platform/utf16.h"
-#include "qrl/file_converter.h"
-#include "qrl/nmea_file_converter.h"
-#include "qrl/ozi_file_converter.h"
-#include "qrl/text_file_converter.h"
-#include "qrl/track.h"
-#include "qrl/track_filter.h"
-#include "qrl/track_point.h"
-#include "qrl/waypoint.h"
 #include "ratio_report.h"
+#include "tracks/file_converter.h"
+#include "tracks/nmea_file_converter.h"
+#include "tracks/ozi_file_converter.h"
+#include "tracks/text_file_converter.h"
+#include "tracks/track.h"
+#include "tracks/track_filter.h"
+#include "tracks/track_point.h"
+#include "tracks/waypoint.h"
 
 namespace {
 

@@ -15,8 +15,8 @@
 #include <gtest/gtest.h>
 
 #include "gnx/testing/heap_fixture.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
 #include "platform/testing/window_recorder.h"
 
 namespace gnx::testing {

@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/any_projection.h"
-#include "gnx/coord.h"
-#include "gnx/scaler.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/scaler.h"
 
 namespace gnx {
 

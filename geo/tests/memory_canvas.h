@@ -12,9 +12,9 @@
 
 #include "geo_fixture.h"
 #include "geotypes/canvas_access.h"
-#include "gnx/canvas.h"
-#include "gnx/coord.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/coord.h"
 #include "platform/gdi.h"
 
 namespace gnx::testing {

@@ -3,17 +3,17 @@
 // (the order is a stored format: the system database files the classes by it).
 #include "gnx/class_table.h"
 #include "gnx/factory.h"
-#include "gnx/geo_graph.h"
-#include "gnx/graph.h"
-#include "gnx/name_strategies.h"
-#include "gnx/name_strategy.h"
-#include "gnx/passage.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
 #include "gnx/string.h"
-#include "gnx/sub_graph.h"
-#include "gnx/temp_edge.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/name_strategies.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraph/passage.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/sub_graph.h"
+#include "gnxgraph/temp_edge.h"
 
 namespace gnx {
 namespace {

@@ -17,15 +17,15 @@
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/database.h"
-#include "gnx/dijkstra.h"
-#include "gnx/graph.h"
 #include "gnx/package.h"
-#include "gnx/path.h"
 #include "gnx/server.h"
 #include "gnx/testing/heap_fixture.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgraph/dijkstra.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/path.h"
 
 namespace gnx {
 namespace {

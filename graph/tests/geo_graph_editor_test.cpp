@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "gnx/class.h"
-#include "gnx/geo_graph.h"
-#include "gnx/geo_graph_editor.h"
-#include "gnx/point.h"
-#include "gnx/polyline.h"
 #include "gnx/query_context.h"
-#include "gnx/rect.h"
 #include "gnx/server.h"
 #include "gnx/testing/kernel_fixture.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/geo_graph_editor.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "graph_fixture.h"
 
 namespace gnx {

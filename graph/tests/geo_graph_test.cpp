@@ -11,24 +11,24 @@
 #include <set>
 #include <vector>
 
-#include "gnx/canvas.h"
 #include "gnx/class.h"
 #include "gnx/database.h"
 #include "gnx/field.h"
-#include "gnx/geo_graph.h"
 #include "gnx/package.h"
-#include "gnx/pen.h"
-#include "gnx/point.h"
-#include "gnx/poly.h"
-#include "gnx/polyline.h"
-#include "gnx/polyline_operations.h"
 #include "gnx/query_context.h"
-#include "gnx/rect.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/poly.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/pen.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi.h"
 
 namespace gnx {

@@ -10,12 +10,12 @@
 #include <utility>
 #include <vector>
 
-#include "gnx/graph.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
-#include "gnx/route_bitmaps.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/route_bitmaps.h"
 
 namespace gnx::testing {
 

@@ -10,13 +10,13 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
-#include "gnx/graph.h"
 #include "gnx/package.h"
-#include "gnx/polyline.h"
 #include "gnx/server.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/graph.h"
 
 namespace gnx {
 namespace {

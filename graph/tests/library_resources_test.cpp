@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "gnx/bitmap.h"
-#include "gnx/route.h"
-#include "gnx/route_node.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraphics/bitmap.h"
 #include "gnxsys/module_resources.h"
 #include "graph_fixture.h"
 #include "library/entry.h"

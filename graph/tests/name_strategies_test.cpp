@@ -6,19 +6,19 @@
 #include <utility>
 #include <vector>
 
-#include "gnx/geo_graph.h"
-#include "gnx/geo_projection.h"
-#include "gnx/map_view.h"
-#include "gnx/name_strategies.h"
-#include "gnx/passage.h"
-#include "gnx/path.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_ex.h"
-#include "gnx/route_node.h"
-#include "gnx/settlement.h"
 #include "gnx/stream.h"
-#include "gnx/temp_edge.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/name_strategies.h"
+#include "gnxgraph/passage.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_ex.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/temp_edge.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

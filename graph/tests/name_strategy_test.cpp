@@ -6,13 +6,13 @@
 #include <utility>
 #include <vector>
 
-#include "gnx/geo_graph.h"
-#include "gnx/name_strategy.h"
-#include "gnx/path.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
 #include "gnx/stream.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

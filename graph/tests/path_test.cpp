@@ -1,6 +1,6 @@
 // Paths: reversal, equality across graphs and shared polylines, weights and lengths.
-#include "gnx/path.h"
-#include "gnx/temp_edge.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/temp_edge.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

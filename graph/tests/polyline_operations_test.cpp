@@ -7,11 +7,11 @@
 #include <cmath>
 #include <random>
 
-#include "gnx/geo_point.h"
-#include "gnx/point.h"
-#include "gnx/poly.h"
-#include "gnx/polyline_operations.h"
 #include "gnx/ptr_array.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/poly.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraphics/point.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

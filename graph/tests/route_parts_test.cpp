@@ -5,12 +5,12 @@
 #include <cmath>
 #include <vector>
 
-#include "gnx/any_projection.h"
-#include "gnx/bitmap.h"
-#include "gnx/passage.h"
-#include "gnx/route_bitmaps.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgraph/passage.h"
+#include "gnxgraph/route_bitmaps.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraphics/bitmap.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

@@ -11,15 +11,15 @@
 #include <utility>
 #include <vector>
 
-#include "gnx/geo_graph.h"
-#include "gnx/name_strategy.h"
-#include "gnx/path.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
-#include "gnx/temp_edge.h"
-#include "gnx/temp_node_manager.h"
 #include "gnx/transactor.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/temp_edge.h"
+#include "gnxgraph/temp_node_manager.h"
 #include "request_fixture.h"
 
 namespace gnx {

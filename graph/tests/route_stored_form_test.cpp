@@ -3,9 +3,9 @@
 #include <functional>
 #include <vector>
 
-#include "gnx/passage.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
+#include "gnxgraph/passage.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

@@ -6,14 +6,14 @@
 #include <random>
 #include <vector>
 
-#include "gnx/any_projection.h"
-#include "gnx/geo_index.h"
-#include "gnx/name_strategy.h"
 #include "gnx/query_context.h"
-#include "gnx/rect.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraphics/rect.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

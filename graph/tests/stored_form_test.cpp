@@ -2,7 +2,7 @@
 // kinds, every cut of a form failing cleanly, and bounded garbage.
 #include <random>
 
-#include "gnx/temp_edge.h"
+#include "gnxgraph/temp_edge.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

@@ -1,7 +1,7 @@
 // Temporary edges: the chain to the road edge, the exact-class test, hooking into a node
 // without recording it, their own weight, and their stored form.
-#include "gnx/path.h"
-#include "gnx/temp_edge.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/temp_edge.h"
 #include "graph_fixture.h"
 
 namespace gnx::testing {

@@ -22,17 +22,17 @@
 #include <string>
 #include <vector>
 
-#include "gnx/any_projection.h"
 #include "gnx/client.h"
-#include "gnx/geo_graph.h"
-#include "gnx/map_view.h"
-#include "gnx/path.h"
-#include "gnx/route_node.h"
 #include "gnx/server.h"
-#include "gnx/temp_edge.h"
-#include "gnx/temp_node_manager.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/temp_edge.h"
+#include "gnxgraph/temp_node_manager.h"
 #include "gnxsys/exception.h"
 #include "request_fixture.h"
 

@@ -23,9 +23,9 @@
 #include <vector>
 
 #include "geometry/range_report.h"
-#include "gnx/coord.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 

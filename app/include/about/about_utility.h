@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-#include "gnx/dib_section.h"
-#include "gnx/label.h"
-#include "gnx/window.h"
+#include "gnxforms/label.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/dib_section.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 

@@ -23,13 +23,13 @@
 #include <cstdint>
 
 #include "gnx/array.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/label.h"
-#include "gnx/layer_view.h"
 #include "gnx/ptr.h"
 #include "gnx/vector.h"
-#include "gnx/win_layout.h"
-#include "gnx/window.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/label.h"
+#include "gnxforms/win_layout.h"
+#include "gnxforms/window.h"
+#include "gnxgeo/layer_view.h"
 #include "shell/program_ids.h"
 
 namespace qrl {

@@ -20,10 +20,10 @@
 
 #include <cstdint>
 
-#include "gnx/grid_ctrl.h"
 #include "gnx/string.h"
-#include "gnx/win_layout.h"
-#include "gnx/window.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/win_layout.h"
+#include "gnxforms/window.h"
 
 namespace qrl {
 class CQuorlanDBAUtility;

@@ -21,8 +21,8 @@
 
 #include "admin/dba_utility.h"
 #include "gnx/collection.h"
-#include "gnx/map_view.h"
 #include "gnx/ptr.h"
+#include "gnxgeo/map_view.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 

@@ -13,12 +13,12 @@
 #include <cstdint>
 
 #include "gnx/database_proxy.h"
-#include "gnx/map_view.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/string.h"
-#include "gnx/tree_ctrl.h"
-#include "gnx/window.h"
+#include "gnxforms/tree_ctrl.h"
+#include "gnxforms/window.h"
+#include "gnxgeo/map_view.h"
 #include "platform/image_list.h"
 #include "shell/program_ids.h"
 

@@ -16,7 +16,7 @@
 #include <cstdint>
 
 #include "gnx/string.h"
-#include "gnx/tree_ctrl.h"
+#include "gnxforms/tree_ctrl.h"
 #include "shell/quorlan_dlg.h"
 
 namespace gnx {

@@ -19,11 +19,11 @@
 #include <cstdint>
 
 #include "browser/browse_utility_wnd.h"
-#include "gnx/grid_ctrl.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
 #include "gnx/vector.h"
-#include "gnx/window.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/window.h"
 #include "shell/quorlan_utility.h"
 
 namespace gnx {

@@ -5,9 +5,9 @@
 // Main thread only.
 #pragma once
 
-#include "gps/navigation_setting_utility.h"
-#include "gps/navigation_utility.h"
 #include "gps/start_gps_utility.h"
+#include "guidance/navigation_setting_utility.h"
+#include "guidance/navigation_utility.h"
 #include "shell/quorlan_utility.h"
 #include "tracks/track_manager.h"
 #include "tracks/waypoint_manager.h"

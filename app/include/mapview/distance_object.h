@@ -14,14 +14,14 @@
 
 #include <cstdint>
 
-#include "gnx/any_projection.h"
 #include "gnx/buffer.h"
-#include "gnx/canvas.h"
-#include "gnx/coord.h"
-#include "gnx/geo_tools.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/coord.h"
 #include "shell/program_ids.h"
 
 namespace qrl {

@@ -18,15 +18,15 @@
 
 #include <cstdint>
 
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
-#include "gnx/coord.h"
-#include "gnx/event_source.h"
-#include "gnx/geo_tools.h"
-#include "gnx/map_view.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
+#include "gnxforms/event_source.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/coord.h"
 #include "mapview/distance_object.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"

@@ -8,14 +8,14 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/layer_view.h"
-#include "gnx/map_view.h"
-#include "gnx/msg_map.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/msg_map.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/canvas.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 

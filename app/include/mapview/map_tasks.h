@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/event_source.h"
 #include "gnx/ptr.h"
+#include "gnxforms/event_source.h"
+#include "gnxgraphics/canvas.h"
 #include "gps/notepad_utility.h"
 #include "mapview/distance_utility.h"
 #include "shell/quorlan_utility.h"

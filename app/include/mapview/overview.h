@@ -11,13 +11,13 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/coord.h"
-#include "gnx/map_view.h"
-#include "gnx/msg_map.h"
 #include "gnx/ptr.h"
-#include "gnx/scaler.h"
-#include "gnx/window.h"
+#include "gnxforms/msg_map.h"
+#include "gnxforms/window.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/scaler.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 

@@ -17,20 +17,20 @@
 
 #include <cstdint>
 
-#include "gnx/bitmap.h"
 #include "gnx/btree_index.h"
-#include "gnx/canvas.h"
-#include "gnx/event_source.h"
-#include "gnx/graph_edge.h"
-#include "gnx/layer_view.h"
-#include "gnx/map_view.h"
 #include "gnx/pair.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
-#include "gnx/route.h"
 #include "gnx/string.h"
 #include "gnx/table.h"
 #include "gnx/vector.h"
+#include "gnxforms/event_source.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraph/graph_edge.h"
+#include "gnxgraph/route.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 #include "gnxsys/timer.h"
 #include "shell/quorlan_utility.h"
 

@@ -15,14 +15,14 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/event_source.h"
-#include "gnx/path.h"
 #include "gnx/ptr.h"
-#include "gnx/route.h"
-#include "gnx/route_node.h"
 #include "gnx/string.h"
-#include "gnx/temp_node_manager.h"
+#include "gnxforms/event_source.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/temp_node_manager.h"
+#include "gnxgraphics/canvas.h"
 #include "gnxsys/timer.h"
 #include "mapview/map_tasks.h"
 #include "shell/program_ids.h"

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/event_source.h"
 #include "gnx/ptr.h"
+#include "gnxforms/event_source.h"
+#include "gnxgraphics/canvas.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl {

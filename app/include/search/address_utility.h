@@ -18,12 +18,12 @@
 
 #include <cstdint>
 
-#include "gnx/bitmap.h"
 #include "gnx/btree_index.h"
-#include "gnx/layer_view.h"
 #include "gnx/ptr.h"
-#include "gnx/settlement.h"
-#include "gnx/street.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
+#include "gnxgraphics/bitmap.h"
 #include "search/address_wnd.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"

@@ -19,14 +19,14 @@
 
 #include <cstdint>
 
-#include "gnx/grid_ctrl.h"
-#include "gnx/grid_notify.h"
-#include "gnx/label.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
-#include "gnx/text_ctrl.h"
-#include "gnx/win_layout.h"
-#include "gnx/window.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/grid_notify.h"
+#include "gnxforms/label.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxforms/win_layout.h"
+#include "gnxforms/window.h"
 #include "gnxsys/timer.h"
 
 namespace qrl {

@@ -20,12 +20,12 @@
 #include <cstdint>
 #include <typeinfo>
 
-#include "gnx/map_view.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/stream.h"
-#include "gnx/tab_window.h"
-#include "gnx/window.h"
+#include "gnxforms/tab_window.h"
+#include "gnxforms/window.h"
+#include "gnxgeo/map_view.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "gnx/event_source.h"
+#include "gnxforms/event_source.h"
 
 namespace gnx {
 class CAnyObject;

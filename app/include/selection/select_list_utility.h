@@ -20,17 +20,17 @@
 #include <cstdint>
 
 #include "gnx/array.h"
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
 #include "gnx/filter.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/grid_notify.h"
 #include "gnx/ptr_array.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/table.h"
 #include "gnx/vector.h"
-#include "gnx/window.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/grid_notify.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_utility.h"
 

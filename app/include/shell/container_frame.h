@@ -12,10 +12,10 @@
 #include <cstdint>
 
 #include "gnx/array.h"
-#include "gnx/ce_utility_tool_bar.h"
-#include "gnx/frame_window.h"
-#include "gnx/menu.h"
 #include "gnx/ptr.h"
+#include "gnxforms/ce_utility_tool_bar.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/menu.h"
 #include "platform/shell.h"
 #include "shell/container_unit.h"
 #include "shell/program_ids.h"

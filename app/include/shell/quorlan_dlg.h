@@ -13,8 +13,8 @@
 
 #include <cstdint>
 
-#include "gnx/dialog.h"
 #include "gnx/string.h"
+#include "gnxforms/dialog.h"
 #include "platform/types.h"
 
 namespace gnx {

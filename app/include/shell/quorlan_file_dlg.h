@@ -17,11 +17,11 @@
 
 #include <cstdint>
 
-#include "gnx/combo_box.h"
-#include "gnx/list_box.h"
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
-#include "gnx/text_ctrl.h"
+#include "gnxforms/combo_box.h"
+#include "gnxforms/list_box.h"
+#include "gnxforms/text_ctrl.h"
 #include "shell/quorlan_dlg.h"
 
 namespace gnx {

@@ -14,8 +14,8 @@
 
 #include <cstdint>
 
-#include "gnx/button.h"
 #include "gnx/string.h"
+#include "gnxforms/button.h"
 #include "shell/quorlan_dlg.h"
 
 namespace gnx {

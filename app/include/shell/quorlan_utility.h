@@ -13,9 +13,9 @@
 
 #include "gnx/any_command.h"
 #include "gnx/array.h"
-#include "gnx/ce_utility_tool_bar.h"
 #include "gnx/string.h"
 #include "gnx/utility.h"
+#include "gnxforms/ce_utility_tool_bar.h"
 
 namespace qrl {
 

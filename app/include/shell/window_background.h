@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/canvas.h"
 
 namespace qrl {
 

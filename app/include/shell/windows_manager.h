@@ -26,7 +26,7 @@
 #include "gnx/object.h"
 #include "gnx/ptr.h"
 #include "gnx/utility.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "shell/container_unit.h"
 
 namespace gnx {

@@ -14,12 +14,12 @@
 #include <cstdint>
 
 #include "browser/browse_utility.h"
-#include "gnx/geo_tools.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
+#include "gnxgeo/geo_tools.h"
 #include "gnxsys/timer.h"
-#include "qrl/nmea_service.h"
-#include "qrl/track_filter.h"
+#include "gps/nmea_service.h"
+#include "tracks/track_filter.h"
 
 namespace gnx {
 class CAnyProjection;

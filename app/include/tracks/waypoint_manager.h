@@ -16,11 +16,11 @@
 #include <cstdint>
 
 #include "browser/browse_utility.h"
-#include "gnx/geo_tools.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
+#include "gnxgeo/geo_tools.h"
+#include "gps/gps_data.h"
 #include "mapview/map_tasks.h"
-#include "qrl/gps_data.h"
 #include "shell/quorlan_dlg.h"
 
 namespace gnx {

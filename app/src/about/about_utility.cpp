@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <string>
 
-#include "gnx/brush.h"
-#include "gnx/canvas.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/canvas.h"
 #include "gnx/client.h"
 #include "gnx/message.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "shell/map_databases.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"

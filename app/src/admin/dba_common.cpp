@@ -1,9 +1,9 @@
 #include "dba_common.h"
 
 #include "gnx/client.h"
-#include "gnx/grid_ctrl.h"
 #include "gnx/user.h"
-#include "gnx/window.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/window.h"
 #include "gnxsys/exception.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/window.h"

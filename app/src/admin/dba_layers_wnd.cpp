@@ -6,11 +6,11 @@
 
 #include "admin/dba_utility.h"
 #include "dba_common.h"
-#include "gnx/layout_map.h"
-#include "gnx/map_view.h"
 #include "gnx/table.h"
 #include "gnx/table_view.h"
 #include "gnx/transactor.h"
+#include "gnxforms/layout_map.h"
+#include "gnxgeo/map_view.h"
 #include "gnxsys/exception.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"

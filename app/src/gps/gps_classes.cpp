@@ -4,8 +4,8 @@
 
 #include "gnx/class_table.h"
 #include "gnx/factory.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_parser.h"
+#include "gps/gps_data.h"
+#include "gps/nmea_parser.h"
 
 namespace qrl {
 namespace {

@@ -1,4 +1,4 @@
-#include "qrl/gps_data.h"
+#include "gps/gps_data.h"
 
 #include <cstring>
 #include <typeinfo>

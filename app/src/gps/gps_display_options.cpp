@@ -1,11 +1,11 @@
-#include "qrl/gps_display_options.h"
+#include "gps/gps_display_options.h"
 
 #include "gnx/object.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "qrl/state_values.h"
+#include "gps/state_values.h"
 
 namespace qrl {
 namespace {

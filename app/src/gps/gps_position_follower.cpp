@@ -1,10 +1,10 @@
-#include "qrl/gps_position_follower.h"
+#include "gps/gps_position_follower.h"
 
 #include <cmath>
 
-#include "gnx/geo_point.h"
-#include "gnx/geo_projection.h"
 #include "gnx/lock.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_projection.h"
 
 namespace qrl {
 

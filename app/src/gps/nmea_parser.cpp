@@ -1,4 +1,4 @@
-#include "qrl/nmea_parser.h"
+#include "gps/nmea_parser.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,8 +1,8 @@
 // The sentence writer: one track point as one NMEA sentence.
 #include <cmath>
 
-#include "qrl/nmea_parser.h"
-#include "qrl/track_point.h"
+#include "gps/nmea_parser.h"
+#include "tracks/track_point.h"
 
 namespace qrl {
 namespace {

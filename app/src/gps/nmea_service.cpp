@@ -1,4 +1,4 @@
-#include "qrl/nmea_service.h"
+#include "gps/nmea_service.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -7,13 +7,13 @@
 
 #include "gnx/client.h"
 #include "gnx/stream.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/folders.h"
 #include "gnxsys/timestamp.h"
+#include "gps/state_values.h"
 #include "platform/message_box.h"
 #include "platform/serial_port.h"
-#include "qrl/state_values.h"
 
 namespace qrl {
 

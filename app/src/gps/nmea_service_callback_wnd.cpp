@@ -1,7 +1,7 @@
-#include "qrl/nmea_service_callback_wnd.h"
+#include "gps/nmea_service_callback_wnd.h"
 
+#include "gps/nmea_service.h"
 #include "platform/script_events.h"
-#include "qrl/nmea_service.h"
 
 namespace gnx {
 

@@ -3,20 +3,20 @@
 #include <typeinfo>
 
 #include "gnx/client.h"
-#include "gnx/geo_type.h"
-#include "gnx/layer.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view.h"
 #include "gps/gps_utility.h"
-#include "qrl/waypoint.h"
 #include "selection/query_utility.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "tracks/waypoint.h"
 #include "tracks/waypoint_manager.h"
 
 namespace qrl {

@@ -3,10 +3,10 @@
 #include <cmath>
 #include <cstdint>
 
-#include "gnx/bitmap.h"
-#include "gnx/geo_point.h"
-#include "gnx/poly.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/poly.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/scaler.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 

@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gnx/mapper.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "platform/icons.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"

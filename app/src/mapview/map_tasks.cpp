@@ -1,10 +1,10 @@
 #include "mapview/map_tasks.h"
 
-#include "gnx/coord.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/point.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/scaler.h"
 
 namespace qrl {
 

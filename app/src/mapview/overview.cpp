@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "gnx/bitmap.h"
-#include "gnx/mapper.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "mapview/map_util.h"
 #include "shell/map_databases.h"
 #include "shell/program_ids.h"

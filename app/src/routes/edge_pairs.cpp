@@ -2,11 +2,11 @@
 // ordered into chains of connected roads for the passage lists.
 #include <vector>
 
-#include "gnx/geo_graph.h"
-#include "gnx/geo_index.h"
-#include "gnx/graph_node.h"
-#include "gnx/polyline.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/graph_node.h"
 #include "routes/graph_utilities.h"
 
 namespace qrl {

@@ -2,14 +2,14 @@
 
 #include <vector>
 
-#include "gnx/font.h"
-#include "gnx/grid_notify.h"
+#include "gnxgraphics/font.h"
+#include "gnxforms/grid_notify.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnx/stream.h"
 #include "gps/gps_utility.h"
-#include "gnx/geo_graph.h"
-#include "gnx/graph.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/graph.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "routes/graph_utilities.h"

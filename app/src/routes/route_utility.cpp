@@ -3,21 +3,21 @@
 #include "gnx/btree_index.h"
 #include <algorithm>
 
-#include "gnx/any_projection.h"
-#include "gnx/brush.h"
-#include "gnx/canvas.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/canvas.h"
 #include "gnx/client.h"
-#include "gnx/font.h"
-#include "gnx/geo_graph.h"
-#include "gnx/graph.h"
-#include "gnx/grid_notify.h"
-#include "gnx/layer.h"
-#include "gnx/layer_view.h"
-#include "gnx/map_view.h"
+#include "gnxgraphics/font.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/graph.h"
+#include "gnxforms/grid_notify.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/map_view.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
 #include "gnx/stream.h"
 #include "gnx/table_view.h"
 #include "gnx/transactor.h"
@@ -29,7 +29,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
-#include "gnx/dialog.h"
+#include "gnxforms/dialog.h"
 #include "shell/resource_instance.h"
 #include "shell/window_background.h"
 #include "route_window_common.h"
@@ -53,7 +53,7 @@ gnx::CTransaction* Transaction() {
   return client ? client->GetTransaction(kRoutesName, nullptr) : nullptr;
 }
 
-// A layout map of records (gnx/layout_map.h) whose sizes are scaled vertically.
+// A layout map of records (gnxforms/layout_map.h) whose sizes are scaled vertically.
 template <int N>
 void BuildMap(gnx::TWinrect (&map)[N], const gnx::TWinrect (&records)[N]) {
   const int32_t v = Dpi(LOGPIXELSY);

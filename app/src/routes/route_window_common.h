@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "gnx/brush.h"
-#include "gnx/canvas.h"
-#include "gnx/layout_map.h"
 #include "gnx/message_param.h"
-#include "gnx/window.h"
+#include "gnxforms/layout_map.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "shell/screen_scale.h"

@@ -1,10 +1,10 @@
 #include "routes/select_edge_click_manager.h"
 
-#include "gnx/coord.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/point.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/scaler.h"
 #include "routes/graph_utilities.h"
 
 namespace qrl {

@@ -3,9 +3,9 @@
 #include <initializer_list>
 
 #include "gnx/class.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
-#include "gnx/settlement.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
 #include "search/address_utility.h"
 #include "search/find_settlement_utility.h"
 #include "search/search_support.h"

@@ -4,13 +4,13 @@
 #include <vector>
 
 #include "gnx/field.h"
-#include "gnx/layer.h"
-#include "gnx/layout_map.h"
+#include "gnxgeo/layer.h"
+#include "gnxforms/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "gnx/string_table.h"
-#include "gnx/sublayer.h"
+#include "gnxgeo/sublayer.h"
 #include "gnx/subtable.h"
 #include "gnx/transaction.h"
 #include "gnxsys/locale.h"

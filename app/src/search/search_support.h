@@ -4,10 +4,10 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
 #include "gnx/message_param.h"
 #include "gnx/stream.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/canvas.h"
 
 namespace qrl::search {
 

@@ -4,7 +4,7 @@
 
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "query_internal.h"
 #include "selection/query_utility.h"
 #include "shell/quorlan_command.h"

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-#include "gnx/brush.h"
 #include "gnx/class.h"
-#include "gnx/geo_type.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
-#include "gnx/object_view.h"
-#include "gnx/rect.h"
 #include "gnx/subtable.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/object_view.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/rect.h"
 #include "platform/scroll_bar.h"
 #include "query_internal.h"
 #include "selection/query_utility.h"

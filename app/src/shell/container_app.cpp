@@ -8,7 +8,7 @@
 #include "gnx/library.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/file.h"
 #include "gnxsys/folders.h"

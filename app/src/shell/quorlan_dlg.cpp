@@ -2,8 +2,8 @@
 
 #include <vector>
 
-#include "gnx/label.h"
 #include "gnx/object.h"
+#include "gnxforms/label.h"
 #include "platform/window.h"
 #include "platform/window_position.h"
 #include "shell/screen_scale.h"

@@ -1,7 +1,7 @@
 #include "shell/quorlan_msg_box.h"
 
-#include "gnx/font.h"
-#include "gnx/label.h"
+#include "gnxforms/label.h"
+#include "gnxgraphics/font.h"
 #include "platform/window.h"
 #include "platform/window_position.h"
 

@@ -1,7 +1,7 @@
 #include "shell/window_background.h"
 
-#include "gnx/brush.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/rect.h"
 
 namespace qrl {
 

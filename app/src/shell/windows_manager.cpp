@@ -1,10 +1,10 @@
 #include "shell/windows_manager.h"
 
-#include "gnx/canvas.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 #include "shell/container_app.h"
 #include "shell/container_frame.h"

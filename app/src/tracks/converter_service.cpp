@@ -1,21 +1,21 @@
-#include "qrl/converter_service.h"
+#include "tracks/converter_service.h"
 
 #include <chrono>
 #include <climits>
 #include <exception>
 
-#include "gnx/any_projection.h"
-#include "gnx/label.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxforms/label.h"
 #include "gnxsys/exception.h"
 #include "gps/gps_tools.h"
 #include "gps/gps_utility.h"
-#include "qrl/state_values.h"
+#include "gps/state_values.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
 #include "platform/window.h"
-#include "qrl/nmea_file_converter.h"
-#include "qrl/ozi_file_converter.h"
-#include "qrl/text_file_converter.h"
+#include "tracks/nmea_file_converter.h"
+#include "tracks/ozi_file_converter.h"
+#include "tracks/text_file_converter.h"
 #include "shell/quorlan_file_dlg.h"
 #include "shell/resource_instance.h"
 

@@ -1,13 +1,13 @@
 // The shared part of the track and waypoint file formats: loading the file, the base
 // grammar and the field state machine.
-#include "qrl/file_converter.h"
+#include "tracks/file_converter.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "gnx/geo_projection.h"
 #include "gnx/language_link.h"
 #include "gnx/timestamp.h"
+#include "gnxgeo/geo_projection.h"
 #include "platform/settings.h"
 #include "shell/resource_instance.h"
 

@@ -1,20 +1,20 @@
 #include "tracks/list_tools.h"
 
 #include "browser/browse_utility.h"
-#include "gnx/any_projection.h"
 #include "gnx/field.h"
-#include "gnx/geo_projection.h"
-#include "gnx/geo_tools.h"
-#include "gnx/layer.h"
-#include "gnx/layer_view.h"
-#include "gnx/layer_view_ex.h"
 #include "gnx/message.h"
 #include "gnx/table_view.h"
-#include "qrl/converter_service.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/layer_view_ex.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
+#include "tracks/converter_service.h"
 
 namespace qrl::listtools {
 

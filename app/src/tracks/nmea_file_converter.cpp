@@ -1,13 +1,13 @@
-#include "qrl/nmea_file_converter.h"
+#include "tracks/nmea_file_converter.h"
 
 #include <cfloat>
 
 #include "gnx/ptr.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_parser.h"
+#include "gps/gps_data.h"
+#include "gps/nmea_parser.h"
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
-#include "qrl/track_point.h"
+#include "tracks/track_point.h"
 
 namespace qrl {
 

@@ -1,12 +1,12 @@
 // The OziExplorer track and waypoint formats.
-#include "qrl/ozi_file_converter.h"
+#include "tracks/ozi_file_converter.h"
 
 #include <cmath>
 #include <vector>
 
-#include "gnx/geo_tools.h"
-#include "gnx/pen.h"
 #include "gnx/timestamp.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgraphics/pen.h"
 
 namespace qrl {
 

@@ -1,5 +1,5 @@
 // The plain text track and waypoint format.
-#include "qrl/text_file_converter.h"
+#include "tracks/text_file_converter.h"
 
 namespace qrl {
 

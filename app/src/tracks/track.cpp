@@ -1,9 +1,9 @@
-#include "qrl/track.h"
+#include "tracks/track.h"
 
-#include "gnx/canvas.h"
-#include "gnx/geo_projection.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgraphics/canvas.h"
 
 namespace qrl {
 namespace {

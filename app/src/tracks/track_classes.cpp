@@ -4,9 +4,9 @@
 
 #include "gnx/class_table.h"
 #include "gnx/factory.h"
-#include "qrl/track.h"
-#include "qrl/track_point.h"
-#include "qrl/waypoint.h"
+#include "tracks/track.h"
+#include "tracks/track_point.h"
+#include "tracks/waypoint.h"
 
 namespace qrl {
 namespace {

@@ -1,7 +1,7 @@
-#include "qrl/track_filter.h"
+#include "tracks/track_filter.h"
 
-#include "gnx/geo_projection.h"
-#include "qrl/track_point.h"
+#include "gnxgeo/geo_projection.h"
+#include "tracks/track_point.h"
 
 namespace qrl {
 

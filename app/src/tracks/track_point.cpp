@@ -1,8 +1,8 @@
-#include "qrl/track_point.h"
+#include "tracks/track_point.h"
 
-#include "gnx/geo_projection.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_projection.h"
 
 namespace qrl {
 namespace {

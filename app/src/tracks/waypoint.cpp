@@ -1,9 +1,9 @@
-#include "qrl/waypoint.h"
+#include "tracks/waypoint.h"
 
-#include "gnx/canvas.h"
-#include "gnx/geo_tools.h"
-#include "gnx/text_label_position.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/rect.h"
 #include "gnx/stream.h"
 
 namespace qrl {

@@ -1,6 +1,6 @@
 #include "qrl/testing/doubles.h"
 
-#include "gnx/scaler.h"
+#include "gnxgraphics/scaler.h"
 
 namespace qrl::testing {
 

@@ -7,7 +7,7 @@
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
 #include "gnxsys/time_source.h"
-#include "qrl/gps_display_options.h"
+#include "gps/gps_display_options.h"
 
 namespace qrl {
 namespace {

@@ -1,6 +1,6 @@
 // The GPS records: equality, stored forms (golden bytes, cut forms), copies, and their
 // registration with the kernel's class registry.
-#include "qrl/gps_data.h"
+#include "gps/gps_data.h"
 
 #include <gtest/gtest.h>
 
@@ -15,8 +15,8 @@
 #include "gnx/testing/registry_fixture.h"
 #include "gnxsys/exception.h"
 #include "gps/gps_classes.h"
+#include "gps/nmea_parser.h"
 #include "platform/utf16.h"
-#include "qrl/nmea_parser.h"
 
 namespace qrl {
 namespace {

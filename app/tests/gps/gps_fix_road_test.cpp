@@ -17,14 +17,14 @@
 #include <tuple>
 #include <vector>
 
-#include "gnx/any_projection.h"
-#include "gnx/geo_projection.h"
-#include "gnx/layer.h"
-#include "gnx/layer_view.h"
-#include "gnx/layer_view_ex.h"
-#include "gnx/map_view.h"
 #include "gnx/message_param.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/layer_view_ex.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/scaler.h"
 #include "gps/gps_utility.h"
 #include "mapview/map_util.h"
 #include "nmea_test_support.h"

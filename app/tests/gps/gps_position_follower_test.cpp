@@ -1,18 +1,18 @@
 // The position follower on a small staircase route: conversion, smoothing, matching
 // with its tolerance and progress, and saturation of far fixes.
-#include "qrl/gps_position_follower.h"
+#include "gps/gps_position_follower.h"
 
 #include <gtest/gtest.h>
 
 #include <cfloat>
 
-#include "gnx/geo_projection.h"
-#include "gnx/map_view.h"
 #include "gnx/ptr_array.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
 
 namespace qrl {
 namespace {

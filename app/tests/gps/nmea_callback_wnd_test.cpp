@@ -1,6 +1,6 @@
 // The callback window between the reader service and the GPS utility (a recording
 // stand-in here): copies, command ids, the busy flag, and what it leaves alone.
-#include "qrl/nmea_service_callback_wnd.h"
+#include "gps/nmea_service_callback_wnd.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "gnx/testing/heap_fixture.h"
+#include "gps/gps_data.h"
+#include "gps/nmea_parser.h"
 #include "nmea_test_support.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_parser.h"
 
 namespace qrl {
 namespace {

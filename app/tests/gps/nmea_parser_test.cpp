@@ -1,6 +1,6 @@
 // The NMEA parser: collecting bytes, checksums, the six sentence kinds, and state
 // carried between sentences.
-#include "qrl/nmea_parser.h"
+#include "gps/nmea_parser.h"
 
 #include <gtest/gtest.h>
 
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "gnx/testing/heap_fixture.h"
+#include "gps/gps_data.h"
 #include "nmea_test_support.h"
-#include "qrl/gps_data.h"
 
 namespace qrl {
 namespace {

@@ -18,10 +18,10 @@
 #include <thread>
 #include <vector>
 
+#include "gps/nmea_service.h"
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/settings.h"
-#include "qrl/nmea_service.h"
 
 namespace qrl::testing {
 namespace {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "gnxsys/time_source.h"
+#include "gps/nmea_service.h"
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
-#include "qrl/nmea_service.h"
 
 namespace qrl::testing {
 namespace {

@@ -14,16 +14,16 @@
 #include <vector>
 
 #include "gnx/client.h"
-#include "gnx/rect.h"
 #include "gnx/testing/heap_fixture.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/time_source.h"
+#include "gps/gps_data.h"
+#include "gps/nmea_service.h"
 #include "platform/message_queue.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/utf16.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_service.h"
 
 namespace qrl::testing {
 

@@ -1,6 +1,6 @@
 // The reader service over replayed files: pacing on the system clock, the end of the
 // file, duplicates, open failures, the state stream and the start/stop life cycle.
-#include "qrl/nmea_service.h"
+#include "gps/nmea_service.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -13,10 +13,10 @@
 
 #include "gnx/stream.h"
 #include "gnx/testing/sink_capture.h"
+#include "gps/state_values.h"
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/message_box.h"
-#include "qrl/state_values.h"
 
 namespace qrl::testing {
 namespace {

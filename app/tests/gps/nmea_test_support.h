@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "qrl/nmea_parser.h"
+#include "gps/nmea_parser.h"
 
 namespace qrl::testing {
 

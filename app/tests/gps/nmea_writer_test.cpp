@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "gnx/testing/heap_fixture.h"
+#include "gps/nmea_parser.h"
 #include "nmea_test_support.h"
-#include "qrl/nmea_parser.h"
 #include "tracks/open_track_point.h"
 
 namespace qrl {

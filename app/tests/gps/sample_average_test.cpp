@@ -1,5 +1,5 @@
 // The three-sample averagers in both forms.
-#include "qrl/sample_average.h"
+#include "gps/sample_average.h"
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 
 #include "demomap/inventory.h"
 #include "distance_support.h"
-#include "gnx/datum.h"
-#include "gnx/map_view.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/map_view.h"
 #include "qrl/testing/app_fixture.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "gnx/any_projection.h"
-#include "gnx/canvas.h"
 #include "gnx/ptr.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/scaler.h"
 #include "platform/gdi.h"
 
 namespace qrl::testing {

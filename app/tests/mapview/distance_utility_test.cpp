@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "distance_support.h"
-#include "gnx/mapper.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "qrl/testing/map_tool_world.h"

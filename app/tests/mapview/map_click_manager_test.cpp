@@ -6,11 +6,11 @@
 #include <memory>
 #include <vector>
 
-#include "gnx/coord.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/point.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/scaler.h"
 #include "mapview/map_tasks.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"

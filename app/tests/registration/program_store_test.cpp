@@ -19,9 +19,9 @@
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "platform/utf16.h"
-#include "qrl/track.h"
-#include "qrl/track_point.h"
-#include "qrl/waypoint.h"
+#include "tracks/track.h"
+#include "tracks/track_point.h"
+#include "tracks/waypoint.h"
 
 namespace {
 

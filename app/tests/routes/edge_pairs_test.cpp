@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "gnx/geo_graph.h"
-#include "gnx/graph_node.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/graph_node.h"
 #include "qrl/testing/app_fixture.h"
 #include "routes/graph_utilities.h"
 

@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "gnx/geo_graph.h"
-#include "gnx/graph.h"
-#include "gnx/grid_notify.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/route.h"
 #include "gnx/stream.h"
+#include "gnxforms/grid_notify.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/route.h"
 #include "platform/input.h"
 #include "platform/utf16.h"
 #include "platform/window.h"

@@ -6,11 +6,11 @@
 #include <string>
 
 #include "demomap/inventory.h"
-#include "gnx/address.h"
+#include "gnxgeo/address.h"
 #include "gnx/btree_index.h"
-#include "gnx/layer_view.h"
-#include "gnx/settlement.h"
-#include "gnx/street.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
 #include "gnx/transactor.h"
 #include "gnx/client.h"
 #include "platform/utf16.h"

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "gnx/address.h"
-#include "gnx/grid_notify.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
-#include "gnx/settlement.h"
-#include "gnx/street.h"
+#include "gnxforms/grid_notify.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
+#include "gnxgraphics/rect.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/utf16.h"

@@ -9,11 +9,11 @@
 
 #include "gnx/any_command.h"
 #include "gnx/array.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
-#include "gnx/settlement.h"
 #include "gnx/stream.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
 #include "platform/utf16.h"
 #include "search_fixture.h"
 #include "shell/quorlan_command.h"

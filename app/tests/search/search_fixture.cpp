@@ -2,10 +2,10 @@
 
 #include "demomap/inventory.h"
 #include "gnx/database.h"
-#include "gnx/layer_view.h"
 #include "gnx/package.h"
-#include "gnx/street.h"
 #include "gnx/string_table.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/street.h"
 #include "platform/utf16.h"
 
 namespace qrl::searchtest {

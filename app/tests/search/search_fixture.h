@@ -8,10 +8,10 @@
 
 #include <string>
 
-#include "gnx/layer.h"
-#include "gnx/map_view.h"
 #include "gnx/message_param.h"
 #include "gnx/ptr.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/map_view.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "search/address_utility.h"

@@ -9,9 +9,9 @@
 
 #include "demomap/inventory.h"
 #include "gnx/btree_index.h"
-#include "gnx/layer_view.h"
-#include "gnx/settlement.h"
 #include "gnx/string_table.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
 #include "platform/utf16.h"
 #include "search_fixture.h"
 #include "shell/quorlan_command.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "gnx/btree_index.h"
-#include "gnx/grid_notify.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
-#include "gnx/settlement.h"
 #include "gnx/stream.h"
+#include "gnxforms/grid_notify.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/settlement.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/utf16.h"

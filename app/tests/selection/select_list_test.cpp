@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "demomap/inventory.h"
-#include "gnx/geo_point.h"
-#include "gnx/layer_view.h"
 #include "gnx/message.h"
-#include "gnx/object_view.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/object_view.h"
 #include "platform/clock.h"
 #include "platform/input.h"
 #include "platform/scroll_bar.h"

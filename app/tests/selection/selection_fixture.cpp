@@ -8,9 +8,9 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
-#include "gnx/layer_view.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
+#include "gnxgeo/layer_view.h"
 #include "platform/utf16.h"
 #include "shell/container_app.h"
 

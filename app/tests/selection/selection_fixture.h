@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "gnx/filter.h"
-#include "gnx/layer.h"
-#include "gnx/map_view.h"
 #include "gnx/message_param.h"
 #include "gnx/ptr.h"
 #include "gnx/subtable.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/map_view.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "selection/query_utility.h"

@@ -9,9 +9,9 @@
 
 #include "demomap/inventory.h"
 #include "gnx/client.h"
-#include "gnx/bitmap.h"
+#include "gnxgraphics/bitmap.h"
 #include "gnx/database.h"
-#include "gnx/geo_point.h"
+#include "gnxgeo/geo_point.h"
 #include "gnx/message.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "about/about_utility.h"
-#include "gnx/frame_window.h"
-#include "gnx/msg_map.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/msg_map.h"
 #include "mapview/map_util.h"
 #include "platform/screen.h"
 #include "platform/shell.h"

@@ -3,7 +3,7 @@
 // strip laid over the whole top at the screen's resolution.
 #include <string>
 
-#include "gnx/label.h"
+#include "gnxforms/label.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/utf16.h"

@@ -3,8 +3,8 @@
 // pressed.
 #include <string>
 
-#include "gnx/font.h"
-#include "gnx/label.h"
+#include "gnxforms/label.h"
+#include "gnxgraphics/font.h"
 #include "platform/message_queue.h"
 #include "platform/utf16.h"
 #include "platform/window.h"

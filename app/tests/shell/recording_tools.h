@@ -7,7 +7,7 @@
 
 #include "gnx/stream.h"
 #include "gnx/testing/registry_fixture.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "shell/quorlan_utility.h"
 
 namespace shelltest {

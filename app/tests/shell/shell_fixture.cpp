@@ -7,8 +7,8 @@
 
 #include "gnx/class_table.h"
 #include "gnx/testing/program_folder.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
 #include "platform/clock.h"
 #include "platform/settings.h"
 #include "platform/testing/window_recorder.h"

@@ -8,7 +8,7 @@
 
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 #include "platform/window.h"
 #include "recording_tools.h"

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "converter_support.h"
-#include "qrl/ozi_file_converter.h"
-#include "qrl/text_file_converter.h"
+#include "tracks/ozi_file_converter.h"
+#include "tracks/text_file_converter.h"
 
 namespace qrl {
 namespace {

@@ -28,13 +28,13 @@
 #include "platform/window.h"
 #include "platform/window_messages.h"
 #include "platform/window_position.h"
-#include "qrl/converter_service.h"
-#include "qrl/nmea_file_converter.h"
-#include "qrl/ozi_file_converter.h"
 #include "qrl/testing/app_fixture.h"
-#include "qrl/text_file_converter.h"
 #include "shell/quorlan_file_dlg.h"
 #include "shell/resource_instance.h"
+#include "tracks/converter_service.h"
+#include "tracks/nmea_file_converter.h"
+#include "tracks/ozi_file_converter.h"
+#include "tracks/text_file_converter.h"
 
 namespace qrl {
 namespace {

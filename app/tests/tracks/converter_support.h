@@ -15,7 +15,7 @@
 #include "gnx/language_link.h"
 #include "gnx/testing/heap_fixture.h"
 #include "platform/utf16.h"
-#include "qrl/file_converter.h"
+#include "tracks/file_converter.h"
 
 namespace qrl::testing {
 

@@ -11,10 +11,10 @@
 
 #include "../gps/nmea_test_support.h"
 #include "converter_support.h"
-#include "gnx/geo_projection.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_file_converter.h"
-#include "qrl/track_filter.h"
+#include "gnxgeo/geo_projection.h"
+#include "gps/gps_data.h"
+#include "tracks/nmea_file_converter.h"
+#include "tracks/track_filter.h"
 
 namespace qrl {
 namespace {

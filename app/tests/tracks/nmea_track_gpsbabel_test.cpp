@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "converter_support.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_file_converter.h"
-#include "qrl/ozi_file_converter.h"
+#include "gps/gps_data.h"
+#include "tracks/nmea_file_converter.h"
+#include "tracks/ozi_file_converter.h"
 #include "../gps/nmea_test_support.h"
 
 namespace qrl {

@@ -1,7 +1,7 @@
 // A track point whose protected values a test may set and read.
 #pragma once
 
-#include "qrl/track_point.h"
+#include "tracks/track_point.h"
 
 namespace qrl::testing {
 

@@ -1,6 +1,6 @@
 // The OziExplorer formats: header fields, point lines with and without dates, day
 // numbers, the writers' exact lines, and gpsbabel as the oracle both ways.
-#include "qrl/ozi_file_converter.h"
+#include "tracks/ozi_file_converter.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 
 #include "converter_support.h"
 #include "open_track_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/pen.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgraphics/pen.h"
 
 namespace qrl {
 namespace {

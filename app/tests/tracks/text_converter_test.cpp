@@ -1,7 +1,7 @@
 // The text format: exact writer lines, a table of lines in every notation read into
 // points, the shared field rules (datum, names, elevations, literals) and the limits
 // of a file.
-#include "qrl/text_file_converter.h"
+#include "tracks/text_file_converter.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "converter_support.h"
-#include "qrl/text_file_converter.h"
+#include "tracks/text_file_converter.h"
 
 namespace qrl {
 namespace {

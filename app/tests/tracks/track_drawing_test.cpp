@@ -6,11 +6,11 @@
 #include <cstring>
 #include <vector>
 
-#include "gnx/canvas.h"
-#include "gnx/scaler.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/scaler.h"
 #include "platform/gdi.h"
-#include "qrl/track.h"
+#include "tracks/track.h"
 
 namespace qrl {
 namespace {

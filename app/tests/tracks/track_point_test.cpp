@@ -1,6 +1,6 @@
 // Track points: construction, stored form, conversion into map units, filling from GPS
 // records, and registration after the geographic library's classes.
-#include "qrl/track_point.h"
+#include "tracks/track_point.h"
 
 #include <gtest/gtest.h>
 
@@ -8,10 +8,10 @@
 #include <string>
 
 #include "gnx/class.h"
-#include "gnx/geo_projection.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
 #include "gnx/testing/registry_fixture.h"
+#include "gnxgeo/geo_projection.h"
 #include "gnxsys/exception.h"
 #include "gps/gps_classes.h"
 #include "platform/utf16.h"

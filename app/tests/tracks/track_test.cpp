@@ -1,6 +1,6 @@
 // Tracks: statistics as points are appended, visibility, finding points, and the
 // stored form. Segment lengths are checked against PROJ's geod on the mean sphere.
-#include "qrl/track.h"
+#include "tracks/track.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <cstring>
 #include <string>
 
-#include "gnx/geo_projection.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
-#include "qrl/waypoint.h"
+#include "gnxgeo/geo_projection.h"
+#include "tracks/waypoint.h"
 
 namespace qrl {
 namespace {

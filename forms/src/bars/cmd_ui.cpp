@@ -1,8 +1,8 @@
 // The command-update objects: menu items and control windows, and tool-bar buttons.
-#include "gnx/cmd_ui.h"
+#include "gnxforms/cmd_ui.h"
 
-#include "gnx/substitutes.h"
-#include "gnx/tool_bar.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/tool_bar.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"

@@ -2,7 +2,7 @@
 #include "bars/command_list.h"
 
 #include "gnx/any_command.h"
-#include "gnx/cmd_ui.h"
+#include "gnxforms/cmd_ui.h"
 #include "platform/image_list.h"
 #include "platform/toolbar.h"
 

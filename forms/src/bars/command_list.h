@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "gnx/bitmap.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
-#include "gnx/tool_bar.h"
 #include "gnx/vector.h"
+#include "gnxforms/tool_bar.h"
+#include "gnxgraphics/bitmap.h"
 
 namespace gnx {
 

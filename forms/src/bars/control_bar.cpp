@@ -1,19 +1,19 @@
 // The control bar: styles, borders and gripper, the bar side of the size-parent pass,
 // delayed showing, the idle update and the status-text record.
-#include "gnx/control_bar.h"
+#include "gnxforms/control_bar.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "gnx/canvas.h"
-#include "gnx/dock_bar.h"
-#include "gnx/dock_context.h"
-#include "gnx/dock_state.h"
-#include "gnx/frame_window.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
-#include "gnx/tool_bar.h"
-#include "gnx/window_library.h"
+#include "gnxforms/dock_bar.h"
+#include "gnxforms/dock_context.h"
+#include "gnxforms/dock_state.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/tool_bar.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/window_dc.h"

@@ -1,13 +1,13 @@
 // The dock bar: rows of docked bars, their placeholders and their layout.
-#include "gnx/dock_bar.h"
+#include "gnxforms/dock_bar.h"
 
 #include <algorithm>
 #include <string>
 
-#include "gnx/dock_context.h"
-#include "gnx/dock_state.h"
-#include "gnx/frame_window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/dock_context.h"
+#include "gnxforms/dock_state.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/window_library.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

@@ -1,11 +1,11 @@
 // The remembered places of a dockable bar.
-#include "gnx/dock_context.h"
+#include "gnxforms/dock_context.h"
 
-#include "gnx/canvas.h"
-#include "gnx/dock_bar.h"
-#include "gnx/frame_window.h"
-#include "gnx/mini_frame.h"
-#include "gnx/window.h"
+#include "gnxforms/dock_bar.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/mini_frame.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/focus.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/message_queue.h"

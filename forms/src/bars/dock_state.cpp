@@ -1,12 +1,12 @@
 // The dock state: bar records, their stored form and the rescaling of saved positions.
-#include "gnx/dock_state.h"
+#include "gnxforms/dock_state.h"
 
 #include <algorithm>
 #include <climits>
 #include <cstdint>
 
-#include "gnx/control_bar.h"
 #include "gnx/stream.h"
+#include "gnxforms/control_bar.h"
 #include "platform/metrics.h"
 
 namespace gnx {

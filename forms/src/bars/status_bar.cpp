@@ -1,14 +1,14 @@
 // The status bar: panes, their edges and texts, the window text of pane 0, the height,
 // and the idle update through the status-pane update object.
-#include "gnx/status_bar.h"
+#include "gnxforms/status_bar.h"
 
 #include <algorithm>
 #include <new>
 #include <vector>
 
-#include "gnx/cmd_ui.h"
-#include "gnx/rect.h"
-#include "gnx/window_library.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/metrics.h"

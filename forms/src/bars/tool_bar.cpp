@@ -1,6 +1,6 @@
 // The tool bar: creation over the platform control, button records and style words,
 // and the idle update of its buttons.
-#include "gnx/tool_bar.h"
+#include "gnxforms/tool_bar.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,18 +8,18 @@
 #include <string>
 #include <vector>
 
-#include "gnx/bars.h"
-#include "gnx/bitmap.h"
-#include "gnx/brush.h"
-#include "gnx/canvas.h"
-#include "gnx/ce_command_bar.h"
-#include "gnx/cmd_ui.h"
 #include "gnx/dictionary.h"
-#include "gnx/dock_state.h"
 #include "gnx/integer.h"
-#include "gnx/pen.h"
 #include "gnx/stream.h"
-#include "gnx/window_library.h"
+#include "gnxforms/bars.h"
+#include "gnxforms/ce_command_bar.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxforms/dock_state.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/pen.h"
 #include "gnxsys/string.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/object.h"

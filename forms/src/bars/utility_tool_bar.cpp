@@ -1,6 +1,6 @@
 // The command-list tool bar: buttons from commands, their pictures, tips, taps and the
 // idle update.
-#include "gnx/utility_tool_bar.h"
+#include "gnxforms/utility_tool_bar.h"
 
 #include "bars/command_list.h"
 #include "gnx/any_command.h"

@@ -1,7 +1,7 @@
 // The edit control's auto-completion: the rebuild of the offered strings as the user
 // types, and the pop-up list that shows them under the field.
-#include "gnx/rect.h"
-#include "gnx/text_ctrl.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"

@@ -1,11 +1,11 @@
 // The tool bar's and the status bar's wrappers.
-#include "gnx/bars.h"
+#include "gnxforms/bars.h"
 
 #include "controls/control_support.h"
-#include "gnx/bitmap.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -1,8 +1,8 @@
 // The button wrappers: check states, labels and creation.
-#include "gnx/button.h"
+#include "gnxforms/button.h"
 
-#include "gnx/canvas.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"

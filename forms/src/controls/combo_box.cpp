@@ -1,9 +1,9 @@
 // The combo box's wrapper: its one-message members, items with data, the edit field
 // as a CTextCtrl, and its selection notifications.
-#include "gnx/combo_box.h"
+#include "gnxforms/combo_box.h"
 
 #include "controls/control_support.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -7,7 +7,7 @@
 
 #include "gnx/buffer.h"
 #include "gnx/string.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "platform/controls.h"
 #include "platform/window_messages.h"
 

@@ -1,14 +1,14 @@
 // The hyperlink label: colours by state, the link font, sizing to the text, and the
 // shell's document opener.
-#include "gnx/hyperlink.h"
+#include "gnxforms/hyperlink.h"
 
 #include <cstdio>
 #include <string>
 
 #include "controls/control_support.h"
-#include "gnx/canvas.h"
-#include "gnx/rect.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"

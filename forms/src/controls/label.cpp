@@ -1,9 +1,9 @@
 // The text and image labels over the platform's static control.
-#include "gnx/label.h"
+#include "gnxforms/label.h"
 
 #include "controls/control_support.h"
-#include "gnx/canvas.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"

@@ -1,9 +1,9 @@
 // The list box's wrapper: its one-message members, items with data, and single and
 // multiple selection behind one interface.
-#include "gnx/list_box.h"
+#include "gnxforms/list_box.h"
 
 #include "controls/control_support.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -1,11 +1,11 @@
 // The list view's wrapper: its one-message members, items and columns by fields,
 // sub-item texts, the view style switch and owner drawing.
-#include "gnx/list_ctrl.h"
+#include "gnxforms/list_ctrl.h"
 
 #include "controls/control_support.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/text_ctrl.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -1,5 +1,5 @@
 // The scroll-bar control's range, page and position, and the progress bar's messages.
-#include "gnx/scroll_bar.h"
+#include "gnxforms/scroll_bar.h"
 
 #include "platform/scroll_bar.h"
 #include "platform/status_bar.h"

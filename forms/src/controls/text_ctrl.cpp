@@ -1,9 +1,9 @@
 // The edit control's wrapper: its one-message members, the members that combine them,
 // and its change notifications.
-#include "gnx/text_ctrl.h"
+#include "gnxforms/text_ctrl.h"
 
 #include "controls/control_support.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/clipboard.h"
 
 namespace gnx {

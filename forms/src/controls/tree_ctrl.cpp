@@ -1,14 +1,14 @@
 // The tree view's wrapper: one-message members, item fields, insertion at a place or a
 // position, texts of any length, hit testing by text rectangles and the multiple
 // selection kept in the object.
-#include "gnx/tree_ctrl.h"
+#include "gnxforms/tree_ctrl.h"
 
 #include <cstring>
 #include <string>
 
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/text_ctrl.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 
 namespace gnx {

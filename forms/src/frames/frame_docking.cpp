@@ -4,13 +4,13 @@
 #include <memory>
 
 #include "gnx/client.h"
-#include "gnx/dock_bar.h"
-#include "gnx/dock_context.h"
-#include "gnx/dock_state.h"
-#include "gnx/frame_window.h"
-#include "gnx/mini_frame.h"
-#include "gnx/tool_bar.h"
-#include "gnx/utility_tool_bar.h"
+#include "gnxforms/dock_bar.h"
+#include "gnxforms/dock_context.h"
+#include "gnxforms/dock_state.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/mini_frame.h"
+#include "gnxforms/tool_bar.h"
+#include "gnxforms/utility_tool_bar.h"
 #include "platform/painting.h"
 #include "platform/window_position.h"
 

@@ -1,17 +1,17 @@
 // The frame window: its bar list, the layout pass over bars and pane, showing and
 // hiding bars, the idle update and the update of pop-up menus as they open.
-#include "gnx/frame_window.h"
+#include "gnxforms/frame_window.h"
 
 #include <cstdio>
 
-#include "gnx/bars.h"
-#include "gnx/cmd_ui.h"
-#include "gnx/dock_bar.h"
-#include "gnx/menu.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
-#include "gnx/substitutes.h"
-#include "gnx/window_library.h"
+#include "gnxforms/bars.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxforms/dock_bar.h"
+#include "gnxforms/menu.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/window_library.h"
 #include "gnxsys/string.h"
 #include "platform/controls.h"
 #include "platform/focus.h"

@@ -1,7 +1,7 @@
 // Mini frames and the floating frame of docking bars.
-#include "gnx/mini_frame.h"
+#include "gnxforms/mini_frame.h"
 
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
 #include "platform/focus.h"
 #include "platform/metrics.h"
 

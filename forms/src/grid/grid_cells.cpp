@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <memory>
 
-#include "gnx/bitmap.h"
-#include "gnx/brush.h"
-#include "gnx/canvas.h"
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/grid_editors.h"
-#include "gnx/text_fit.h"
-#include "gnx/window_library.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/grid_editors.h"
+#include "gnxforms/text_fit.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/focus.h"
 #include "platform/icons.h"
 #include "platform/input.h"

@@ -1,7 +1,7 @@
 // The grid's content: the row and column counts, inserting and deleting rows and
 // columns, and what each cell shows (text, image, check value, kind), with the
 // per-row and per-column parameters and alignments.
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 namespace {

@@ -1,5 +1,5 @@
 // The grid's construction, options, header switches, image list and stored-data mode.
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 #include "platform/gdi/font.h"
 #include "platform/gdi/object.h"

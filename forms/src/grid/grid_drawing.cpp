@@ -4,8 +4,8 @@
 // draws only what a larger client area uncovers.
 #include <algorithm>
 
-#include "gnx/grid_ctrl.h"
-#include "gnx/text_fit.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/text_fit.h"
 #include "platform/painting.h"
 
 namespace {

@@ -1,9 +1,9 @@
 // The in-place editors of the grid's cells.
-#include "gnx/grid_editors.h"
+#include "gnxforms/grid_editors.h"
 
 #include <algorithm>
 
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
 #include "platform/metrics.h"

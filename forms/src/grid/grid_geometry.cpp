@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 namespace {

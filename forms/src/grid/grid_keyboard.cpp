@@ -1,9 +1,9 @@
 // The grid's keys: the focus cell moves with the arrow, page, Home and End keys (with
 // the selection step), Enter folds tree rows, typed characters go to the focus cell or
 // begin its edit; the keyboard focus switches the selection colour.
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/window_library.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/window_library.h"
 #include "platform/focus.h"
 #include "platform/window_messages.h"
 

@@ -3,9 +3,9 @@
 // the right button and the wheel. Pointer movement is not handled.
 #include <algorithm>
 
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/window_library.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/window_library.h"
 #include "platform/focus.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/window_dc.h"

@@ -1,8 +1,8 @@
 // The row and column records: construction, copying and destruction.
-#include "gnx/grid_records.h"
+#include "gnxforms/grid_records.h"
 
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 namespace {

@@ -2,7 +2,7 @@
 // choose the first data row and column in view; header cells never scroll.
 #include <algorithm>
 
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 namespace {

@@ -1,6 +1,6 @@
 // The selection of whole rows: the cells' selection bits and the list of selected rows
 // change together.
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/focus.h"
 
 namespace gnx {

@@ -2,7 +2,7 @@
 // measuring and whether a cell is in view.
 #include <algorithm>
 
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 

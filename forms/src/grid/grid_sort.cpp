@@ -2,7 +2,7 @@
 // bisection search for a text's prefix in a column sorted that way.
 #include <algorithm>
 
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 

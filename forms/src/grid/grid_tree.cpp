@@ -1,7 +1,7 @@
 // Tree rows: child rows kept in the flat row vector, each row's descendants directly
 // after it; parents, child lists, folding and the renumbering of every stored row
 // reference when rows come and go.
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 
 namespace gnx {
 

@@ -1,7 +1,7 @@
 // The grid's window: creation, the message map, the timers, update locking, the
 // fitting column, the font, the layout protocol and the delivery of notifications.
-#include "gnx/dialog.h"
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/dialog.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/dialog.h"
 #include "platform/gdi/object.h"
 #include "platform/metrics.h"

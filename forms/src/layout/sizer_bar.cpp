@@ -1,11 +1,11 @@
 // The sizer bar: a drag between limits with an inverted tracker, applied to the layout
 // on release.
-#include "gnx/sizer_bar.h"
+#include "gnxforms/sizer_bar.h"
 
 #include <algorithm>
 
-#include "gnx/point.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/point.h"
 #include "platform/focus.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/object.h"

@@ -1,12 +1,12 @@
 // The window layout: the working copy of a map, the size computation of its records,
 // the placing of groups and the one deferred batch that moves the controls.
-#include "gnx/win_layout.h"
+#include "gnxforms/win_layout.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "gnx/sizer_bar.h"
-#include "gnx/window.h"
+#include "gnxforms/sizer_bar.h"
+#include "gnxforms/window.h"
 #include "platform/window.h"
 #include "platform/window_position.h"
 

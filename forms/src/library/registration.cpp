@@ -3,16 +3,16 @@
 // order below (the order is a stored format: the system database files the classes by
 // it).
 #include "gnx/class_table.h"
-#include "gnx/combo_box.h"
-#include "gnx/dialog.h"
 #include "gnx/factory.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/label.h"
-#include "gnx/size.h"
 #include "gnx/string.h"
-#include "gnx/text_ctrl.h"
-#include "gnx/tree_ctrl.h"
-#include "gnx/window.h"
+#include "gnxforms/combo_box.h"
+#include "gnxforms/dialog.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/label.h"
+#include "gnxforms/size.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxforms/tree_ctrl.h"
+#include "gnxforms/window.h"
 
 namespace gnx {
 namespace {

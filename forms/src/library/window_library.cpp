@@ -1,6 +1,6 @@
 // The window library's start and stop, its window classes and control groups, and
 // the wrappers the library shares.
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
 
 #include <new>
 
@@ -8,7 +8,7 @@
 #include "gnx/client.h"
 #include "gnx/library.h"
 #include "gnx/server.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "library/entry.h"
 #include "library/seams.h"
 #include "platform/gdi/sys_color.h"

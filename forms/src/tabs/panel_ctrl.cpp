@@ -1,12 +1,12 @@
 // The panel control: a collapsible frame around one child, and the group control.
-#include "gnx/panel_ctrl.h"
+#include "gnxforms/panel_ctrl.h"
 
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"

@@ -1,8 +1,8 @@
 // The tab control's wrapper.
-#include "gnx/tab_ctrl.h"
+#include "gnxforms/tab_ctrl.h"
 
 #include "controls/control_support.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
 
 namespace gnx {
 

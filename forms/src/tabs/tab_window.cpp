@@ -1,15 +1,15 @@
 // The tab window: pages, the strip's geometry and drawing, switching by tap and key.
-#include "gnx/tab_window.h"
+#include "gnxforms/tab_window.h"
 
 #include <algorithm>
 #include <limits>
 
-#include "gnx/canvas.h"
-#include "gnx/point.h"
-#include "gnx/window_library.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/point.h"
+#include "gnxforms/window_library.h"
 #include "gnx/message.h"
-#include "gnx/rect.h"
-#include "gnx/text_fit.h"
+#include "gnxgraphics/rect.h"
+#include "gnxforms/text_fit.h"
 #include "platform/common_controls.h"
 #include "platform/focus.h"
 #include "platform/gdi/dc.h"

@@ -1,4 +1,4 @@
-#include "gnx/size.h"
+#include "gnxforms/size.h"
 
 #include "gnx/modificator.h"
 #include "gnx/stream.h"

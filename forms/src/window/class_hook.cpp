@@ -4,9 +4,9 @@
 // procedure back.
 #include <string>
 
-#include "gnx/substitutes.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
 #include "platform/dialog.h"
 #include "platform/gdi/window_dc.h"
 #include "window/registries.h"

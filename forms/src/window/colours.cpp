@@ -3,7 +3,7 @@
 // control gets the platform's.
 #include <string>
 
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "gnxsys/exception.h"
 #include "platform/focus.h"
 #include "platform/gdi/dc.h"

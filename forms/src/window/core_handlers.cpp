@@ -1,7 +1,7 @@
 // The root map's own handlers: creation with the layout, focus memory, painting,
 // sizing and owner-drawn items.
-#include "gnx/rect.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/rect.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"
 #include "platform/painting.h"

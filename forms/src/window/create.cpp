@@ -4,10 +4,10 @@
 #include <map>
 #include <typeindex>
 
-#include "gnx/rect.h"
-#include "gnx/substitutes.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 #include "library/seams.h"
 #include "platform/gdi/object.h"

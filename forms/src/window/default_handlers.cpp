@@ -1,8 +1,8 @@
 // The base bodies of the window's message handlers: default processing, eleven of them
 // after firing the matching event to the attached handlers.
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

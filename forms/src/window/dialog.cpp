@@ -1,11 +1,11 @@
 // Dialogs: creation from template resources, the dialog procedure, and the modal loop.
-#include "gnx/dialog.h"
+#include "gnxforms/dialog.h"
 
 #include <vector>
 
 #include "gnx/language_link.h"
-#include "gnx/rect.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/locale.h"
 #include "gnxsys/module_resources.h"
 #include "platform/focus.h"

@@ -2,9 +2,9 @@
 #include <bit>
 #include <string>
 
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/common_controls.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"

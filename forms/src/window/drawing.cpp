@@ -1,5 +1,5 @@
 // Two drawing utilities of the window core: the halftone brush and the dragged frame.
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"

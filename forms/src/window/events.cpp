@@ -1,9 +1,9 @@
 // Event sources, handlers and the window handler interface's dispatch.
 #include <algorithm>
 
-#include "gnx/event_source.h"
-#include "gnx/point.h"
-#include "gnx/window.h"
+#include "gnxforms/event_source.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/point.h"
 #include "window/registries.h"
 
 namespace gnx {

@@ -4,9 +4,9 @@
 #include <string>
 
 #include "gnx/message.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 #include "platform/metrics.h"
 #include "platform/window_position.h"

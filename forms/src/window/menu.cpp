@@ -1,13 +1,13 @@
 // Menus as kernel objects: the binding to platform menu handles through the menu map,
 // and the item operations over the held menu.
-#include "gnx/menu.h"
+#include "gnxforms/menu.h"
 
 #include <vector>
 
-#include "gnx/bitmap.h"
-#include "gnx/substitutes.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/bitmap.h"
 #include "gnxsys/locale.h"
 #include "gnxsys/module_resources.h"
 #include "window/registries.h"

@@ -1,9 +1,9 @@
 // Invalidation, fonts and text measures, regions, cursors, owner-drawn items and two
 // drawing functions of the bars' borders.
-#include "gnx/rect.h"
-#include "gnx/region.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/region.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
 #include "platform/gdi/dc.h"

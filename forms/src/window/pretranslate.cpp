@@ -1,6 +1,6 @@
 // Pre-translation: a message taken from the queue is offered to its window and that
 // window's ancestors before it is dispatched, so windows can consume keys first.
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"
 

@@ -4,7 +4,7 @@
 #include "gnx/map.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
 #include "platform/message_queue.h"
 
 namespace gnx {

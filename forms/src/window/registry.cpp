@@ -2,8 +2,8 @@
 // and pending windows, and their release at shutdown.
 #include <vector>
 
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
 #include "window/registries.h"
 
 namespace gnx {

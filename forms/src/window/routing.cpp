@@ -1,8 +1,8 @@
 // Command, notification and reflection routing: a control may take what it sent (or
 // what the platform asks its parent about it) first; then the receiving window's
 // command entries, found by message, notification code and identifier.
-#include "gnx/cmd_ui.h"
-#include "gnx/window.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxforms/window.h"
 #include "platform/common_controls.h"
 #include "window/registries.h"
 

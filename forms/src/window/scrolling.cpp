@@ -1,8 +1,8 @@
 // Scroll bars, update locking and the layout of control bars in a frame.
-#include "gnx/rect.h"
-#include "gnx/size.h"
-#include "gnx/substitutes.h"
-#include "gnx/window.h"
+#include "gnxforms/size.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/metrics.h"

@@ -1,5 +1,5 @@
 // The platform substitutes: menus, brushes and scroll bars.
-#include "gnx/substitutes.h"
+#include "gnxforms/substitutes.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "gnx/text_fit.h"
+#include "gnxforms/text_fit.h"
 
 #include <vector>
 

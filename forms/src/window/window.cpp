@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "gnx/language_link.h"
-#include "gnx/window.h"
-#include "gnx/window_library.h"
+#include "gnxforms/window.h"
+#include "gnxforms/window_library.h"
 #include "gnxsys/locale.h"
 #include "gnxsys/module_resources.h"
 #include "platform/focus.h"

@@ -1,14 +1,14 @@
 // The shell's menu bar as a frame's command bar: creation, menu buttons, combo boxes
 // and wraps, the rebuild in place, the detaching destructor and the frame-level
 // functions.
-#include "gnx/ce_command_bar.h"
+#include "gnxforms/ce_command_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "frames/frame_fixture.h"
-#include "gnx/menu.h"
+#include "gnxforms/menu.h"
 #include "platform/image_list.h"
 #include "platform/menu_bar.h"
 #include "platform/menu.h"

@@ -1,6 +1,6 @@
 // The command-list bar over recording commands: ids, tool tips, taps, the idle update,
 // the custom drawing of the pictures at 96 and 192 dpi and repeated rebuilds.
-#include "gnx/ce_utility_tool_bar.h"
+#include "gnxforms/ce_utility_tool_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "frames/frame_fixture.h"
-#include "gnx/dock_bar.h"
-#include "gnx/dock_context.h"
-#include "gnx/dock_state.h"
+#include "gnxforms/dock_bar.h"
+#include "gnxforms/dock_context.h"
+#include "gnxforms/dock_state.h"
 #include "gnxsys/message_record.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/dock_state.h"
 #include "gnx/stream.h"
+#include "gnxforms/dock_state.h"
 #include "gnxsys/info.h"
 #include "platform/metrics.h"
 

@@ -1,7 +1,7 @@
 // The status bar: pane edges against the control's parts, texts and the pending rule,
 // the window text of pane 0, creation and height, the idle update, and a failed
 // reallocation of the panes.
-#include "gnx/status_bar.h"
+#include "gnxforms/status_bar.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "frames/frame_fixture.h"
-#include "gnx/cmd_ui.h"
+#include "gnxforms/cmd_ui.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/metrics.h"

@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "frames/frame_fixture.h"
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
-#include "gnx/cmd_ui.h"
 #include "gnx/stream.h"
-#include "gnx/tool_bar.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxforms/tool_bar.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/debug_output.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"

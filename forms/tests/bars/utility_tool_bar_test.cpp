@@ -1,6 +1,6 @@
 // The command-list tool bar over recording commands: ids, taps, tool tips, the idle
 // state, refused commands and pictures, and the icons that stay the commands'.
-#include "gnx/utility_tool_bar.h"
+#include "gnxforms/utility_tool_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
-#include "gnx/text_ctrl.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxgraphics/rect.h"
 #include "platform/controls.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"

@@ -1,14 +1,14 @@
 // The tool bar and status bar wrappers on the platform's real controls: button records
 // by index, resources found in the loaded modules, rectangles and texts.
-#include "gnx/bars.h"
+#include "gnxforms/bars.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "forms_fixture.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/libraries.h"
 
 namespace {

@@ -1,13 +1,13 @@
 // The button wrappers on the platform's real buttons: creation styles, check states
 // both ways, labels and the owner-draw hook.
-#include "gnx/button.h"
+#include "gnxforms/button.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/window_dc.h"

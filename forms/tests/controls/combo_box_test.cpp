@@ -1,6 +1,6 @@
 // The combo box's wrapper on the platform's real combo box: what each member sends and
 // makes of the answer, items with data, deletion, the edit field and notifications.
-#include "gnx/combo_box.h"
+#include "gnxforms/combo_box.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "message_log.h"
 #include "platform/controls.h"
 #include "platform/input.h"

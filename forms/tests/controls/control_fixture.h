@@ -4,8 +4,8 @@
 #pragma once
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
-#include "gnx/window.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/rect.h"
 #include "platform/common_controls.h"
 
 namespace ctltest {

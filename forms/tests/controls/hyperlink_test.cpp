@@ -1,14 +1,14 @@
 // The hyperlink attached to the platform's static control: set-up from the control,
 // taps that mark it visited (and open nothing), colours by pixels in test-font mode,
 // the error boxes, cursors, fonts and sizing to the text.
-#include "gnx/hyperlink.h"
+#include "gnxforms/hyperlink.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/controls.h"
 #include "platform/debug_output.h"
 #include "platform/gdi/dc.h"

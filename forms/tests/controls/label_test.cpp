@@ -1,7 +1,7 @@
 // The text and image labels on the platform's real static control, checked by pixels
 // on the headless screen in test-font mode: colours, the parent's repainting, alignment,
 // fonts and pictures.
-#include "gnx/label.h"
+#include "gnxforms/label.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/font.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/font.h"
+#include "gnxgraphics/rect.h"
 #include "platform/controls.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/draw.h"

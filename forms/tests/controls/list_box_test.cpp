@@ -1,7 +1,7 @@
 // The list box's wrapper on the platform's real list box: what each member sends and
 // makes of the answer, single and multiple selection behind one interface, and the
 // requests its parent hands back to it.
-#include "gnx/list_box.h"
+#include "gnxforms/list_box.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "message_log.h"
 #include "platform/controls.h"
 

@@ -1,7 +1,7 @@
 // The list view's wrapper on the platform's real list view: what each member sends and
 // makes of the answer, columns and items by fields, sub-item texts, rectangles, the
 // view style switch and owner drawing.
-#include "gnx/list_ctrl.h"
+#include "gnxforms/list_ctrl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "control_fixture.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "message_log.h"
 #include "platform/painting.h"
 

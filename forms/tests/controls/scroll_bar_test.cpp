@@ -1,14 +1,14 @@
 // The scroll bar and progress wrappers on the platform's real controls: creation
 // styles and ids, the range, page and position a scroll bar keeps, and the progress
 // members' messages and answers.
-#include "gnx/scroll_bar.h"
+#include "gnxforms/scroll_bar.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
 #include "control_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "message_log.h"
 #include "platform/scroll_bar.h"
 #include "platform/status_bar.h"

@@ -1,7 +1,7 @@
 // The edit control's wrapper on the platform's real edit control: what each member
 // sends and makes of the answer, the members that combine messages, and its change
 // notifications.
-#include "gnx/text_ctrl.h"
+#include "gnxforms/text_ctrl.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "message_log.h"
 #include "platform/clipboard.h"
 #include "platform/controls.h"

@@ -1,7 +1,7 @@
 // The tree view's wrapper on the platform's real tree view: messages and answers,
 // insertion at places and positions, texts of any length, rectangles and hit testing,
 // and the multiple selection scripted with taps and the Ctrl key.
-#include "gnx/tree_ctrl.h"
+#include "gnxforms/tree_ctrl.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "control_fixture.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "message_log.h"
 #include "platform/focus.h"
 #include "platform/input.h"

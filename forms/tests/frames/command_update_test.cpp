@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "frames/frame_fixture.h"
-#include "gnx/cmd_ui.h"
-#include "gnx/tool_bar.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxforms/tool_bar.h"
 #include "platform/controls.h"
 #include "platform/debug_output.h"
 #include "platform/dialog.h"

@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "frames/frame_fixture.h"
-#include "gnx/dock_bar.h"
-#include "gnx/dock_context.h"
-#include "gnx/dock_state.h"
-#include "gnx/mini_frame.h"
 #include "gnx/stream.h"
+#include "gnxforms/dock_bar.h"
+#include "gnxforms/dock_context.h"
+#include "gnxforms/dock_state.h"
+#include "gnxforms/mini_frame.h"
 #include "platform/focus.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/window_dc.h"

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/control_bar.h"
-#include "gnx/frame_window.h"
-#include "gnx/rect.h"
+#include "gnxforms/control_bar.h"
+#include "gnxforms/frame_window.h"
+#include "gnxgraphics/rect.h"
 
 namespace frametest {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "frames/frame_fixture.h"
-#include "gnx/cmd_ui.h"
+#include "gnxforms/cmd_ui.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/gdi/draw.h"
 #include "platform/input.h"
 #include "platform/settings.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "forms_fixture.h"
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/testing/screen_settings.h"
 #include "platform/utf16.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/grid_editors.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/grid_editors.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
 #include "platform/input.h"

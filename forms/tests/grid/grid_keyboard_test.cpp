@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/grid_cell.h"
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_cell.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/common_controls.h"
 #include "platform/focus.h"
 #include "platform/input.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/grid_ctrl.h"
+#include "gnxforms/grid_ctrl.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/input.h"

@@ -1,4 +1,4 @@
-// Test support for window layouts (their maps are built with gnx/layout_map.h): an
+// Test support for window layouts (their maps are built with gnxforms/layout_map.h): an
 // owner window that makes its child controls when it is created (before the window
 // core reads its map, as the program's windows do) and may answer size queries for them.
 #pragma once
@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/layout_map.h"
-#include "gnx/rect.h"
-#include "gnx/win_layout.h"
-#include "gnx/window.h"
+#include "gnxforms/layout_map.h"
+#include "gnxforms/win_layout.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/rect.h"
 #include "platform/common_controls.h"
 
 namespace gnx::testing {

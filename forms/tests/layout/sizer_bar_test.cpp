@@ -1,6 +1,6 @@
 // Sizer bars driven by injected stylus and keys on the driven clock: drags to the
 // limits, cancels, the inverted tracker on the screen's pixels, and the cursors.
-#include "gnx/sizer_bar.h"
+#include "gnxforms/sizer_bar.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // Window layouts: rectangles of hand-worked maps, the window core running the layout
 // on real child controls, the copy of the map across re-creation, enabling records,
 // splitter moves, and a seeded property check over random nested maps.
-#include "gnx/win_layout.h"
+#include "gnxforms/win_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "gnx/sizer_bar.h"
+#include "gnxforms/sizer_bar.h"
 #include "layout/layout_fixture.h"
 #include "platform/controls.h"
 #include "platform/testing/window_recorder.h"

@@ -6,17 +6,17 @@
 #include <vector>
 
 #include "gnx/class.h"
-#include "gnx/combo_box.h"
-#include "gnx/dialog.h"
-#include "gnx/grid_ctrl.h"
-#include "gnx/label.h"
 #include "gnx/library.h"
 #include "gnx/ptr.h"
-#include "gnx/size.h"
 #include "gnx/testing/kernel_fixture.h"
-#include "gnx/text_ctrl.h"
-#include "gnx/tree_ctrl.h"
-#include "gnx/window.h"
+#include "gnxforms/combo_box.h"
+#include "gnxforms/dialog.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/label.h"
+#include "gnxforms/size.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxforms/tree_ctrl.h"
+#include "gnxforms/window.h"
 #include "platform/utf16.h"
 
 namespace gnx {

@@ -1,14 +1,14 @@
 // The panel control inside a window layout: collapsing and expanding by taps in stacked
 // and side-by-side groups, its strip, glyph, caption and cursor by pixels, the state
 // stream, notifications passed on; and the tab control's wrapper on the platform's one.
-#include "gnx/panel_ctrl.h"
+#include "gnxforms/panel_ctrl.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "gnx/stream.h"
-#include "gnx/tab_ctrl.h"
+#include "gnxforms/tab_ctrl.h"
 #include "layout/layout_fixture.h"
 #include "platform/focus.h"
 #include "platform/gdi/dc.h"

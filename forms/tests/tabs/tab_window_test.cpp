@@ -1,7 +1,7 @@
 // The tab window: pages and the strip at both screen settings (each in a process of its
 // own, since the resolution is read once per process), tab widths, taps and Ctrl+Tab
 // with the switches the parent hears of, removing and hiding tabs, and size limits.
-#include "gnx/tab_window.h"
+#include "gnxforms/tab_window.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/focus.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"

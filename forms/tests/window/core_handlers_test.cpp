@@ -5,7 +5,7 @@
 #include <string>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/controls.h"
 #include "platform/debug_output.h"
 #include "platform/gdi/dc.h"

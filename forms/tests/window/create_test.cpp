@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "library/seams.h"
 #include "platform/debug_output.h"
 #include "platform/metrics.h"

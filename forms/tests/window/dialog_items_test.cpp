@@ -7,15 +7,15 @@
 #include <string>
 
 #include "controls/control_fixture.h"
-#include "gnx/button.h"
-#include "gnx/combo_box.h"
-#include "gnx/label.h"
-#include "gnx/list_box.h"
-#include "gnx/list_ctrl.h"
-#include "gnx/rect.h"
-#include "gnx/text_ctrl.h"
-#include "gnx/tree_ctrl.h"
-#include "gnx/window.h"
+#include "gnxforms/button.h"
+#include "gnxforms/combo_box.h"
+#include "gnxforms/label.h"
+#include "gnxforms/list_box.h"
+#include "gnxforms/list_ctrl.h"
+#include "gnxforms/text_ctrl.h"
+#include "gnxforms/tree_ctrl.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/rect.h"
 #include "platform/dialog.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/dialog.h"
-#include "gnx/rect.h"
+#include "gnxforms/dialog.h"
+#include "gnxgraphics/rect.h"
 #include "platform/clock.h"
 #include "platform/controls.h"
 #include "platform/message_box.h"

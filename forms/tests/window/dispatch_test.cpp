@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "platform/common_controls.h"
 #include "platform/dialog.h"
 #include "platform/focus.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/event_source.h"
-#include "gnx/point.h"
+#include "gnxforms/event_source.h"
+#include "gnxgraphics/point.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
-#include "gnx/size.h"
+#include "gnxgraphics/rect.h"
+#include "gnxforms/size.h"
 #include "gnx/stream.h"
 #include "gnxsys/message_record.h"
 #include "platform/gdi/bitmap.h"

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/bitmap.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/rect.h"
 #include "platform/controls.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/object.h"

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
-#include "gnx/region.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/region.h"
 #include "platform/controls.h"
 #include "platform/gdi/region.h"
 #include "platform/window_messages.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 
 namespace {
 

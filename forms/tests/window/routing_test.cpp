@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "forms_fixture.h"
-#include "gnx/cmd_ui.h"
-#include "gnx/rect.h"
+#include "gnxforms/cmd_ui.h"
+#include "gnxgraphics/rect.h"
 #include "platform/common_controls.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 #include "platform/metrics.h"
 #include "platform/testing/screen_settings.h"
 

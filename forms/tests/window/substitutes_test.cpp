@@ -5,8 +5,8 @@
 #include <string>
 
 #include "forms_fixture.h"
-#include "gnx/rect.h"
-#include "gnx/substitutes.h"
+#include "gnxforms/substitutes.h"
+#include "gnxgraphics/rect.h"
 #include "platform/controls.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/pen_brush.h"

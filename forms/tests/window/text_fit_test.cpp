@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "gnx/text_fit.h"
+#include "gnxforms/text_fit.h"
 #include "platform/gdi.h"
 
 namespace {

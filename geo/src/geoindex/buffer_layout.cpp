@@ -1,6 +1,6 @@
 #include "geoindex/buffer_layout.h"
 
-#include "gnx/geo_index_ex.h"
+#include "gnxgeo/geo_index_ex.h"
 
 namespace gnx::geoindex {
 

@@ -1,16 +1,16 @@
 // The spatial index cartridge: what the kernel's tables call, and the rectangles of
 // the indexed objects.
-#include "gnx/geo_index.h"
+#include "gnxgeo/geo_index.h"
 
 #include "geoindex/index_values.h"
 #include "geoindex/rect_ops.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
-#include "gnx/geo_tree_changes.h"
-#include "gnx/geo_type.h"
 #include "gnx/modificator.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_tree_changes.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

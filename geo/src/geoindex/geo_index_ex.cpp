@@ -1,6 +1,6 @@
 // The buffer-kept R-tree: its blocks, the tree operations over them, the query, and
 // the stored form with the checks a read buffer must pass.
-#include "gnx/geo_index_ex.h"
+#include "gnxgeo/geo_index_ex.h"
 
 #include <algorithm>
 #include <bit>
@@ -18,9 +18,9 @@
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
-#include "gnx/rect.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

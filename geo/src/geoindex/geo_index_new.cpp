@@ -1,6 +1,6 @@
 // The R-tree whose leaves keep their objects' rectangles: the index, its nodes' slots
 // and stored forms, insertion, deletion and the queries.
-#include "gnx/geo_index_new.h"
+#include "gnxgeo/geo_index_new.h"
 
 #include <new>
 #include <typeinfo>
@@ -13,14 +13,14 @@
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
 #include "gnx/filter.h"
-#include "gnx/geo_query_context.h"
-#include "gnx/geo_type.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -6,7 +6,7 @@
 
 #include "geoindex/insertion_plan.h"
 #include "gnx/collection.h"
-#include "gnx/geo_index_new.h"
+#include "gnxgeo/geo_index_new.h"
 
 namespace gnx {
 

@@ -10,10 +10,10 @@
 
 #include "geoindex/rect_groups.h"
 #include "geoindex/rect_ops.h"
-#include "gnx/geo_index_new.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference_cache.h"
+#include "gnxgeo/geo_index_new.h"
 
 namespace gnx {
 

@@ -3,12 +3,12 @@
 
 #include "geoindex/rect_ops.h"
 #include "geoindex/tree_storage.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_tree_changes.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_tree_changes.h"
 
 namespace gnx {
 

@@ -1,4 +1,4 @@
-#include "gnx/geo_query_context.h"
+#include "gnxgeo/geo_query_context.h"
 
 namespace gnx {
 

@@ -8,14 +8,14 @@
 #include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/filter.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_query_context.h"
-#include "gnx/geo_type.h"
-#include "gnx/point.h"
-#include "gnx/polygon.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/reference_cache.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -8,9 +8,9 @@
 #include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/collection.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_tree_changes.h"
 #include "gnx/modificator.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_tree_changes.h"
 
 namespace gnx {
 

@@ -2,8 +2,8 @@
 
 #include "geoindex/rect_ops.h"
 #include "gnx/field.h"
-#include "gnx/geo_type.h"
 #include "gnx/index.h"
+#include "gnxgeo/geo_type.h"
 
 namespace gnx::geoindex {
 

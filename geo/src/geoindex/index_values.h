@@ -3,8 +3,8 @@
 // geometry's rectangle.
 #pragma once
 
-#include "gnx/coord.h"
 #include "gnx/ptr.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 class CAnyIndex;

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::geoindex {
 

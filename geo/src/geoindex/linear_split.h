@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::geoindex {
 

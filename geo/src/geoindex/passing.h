@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::geoindex {
 

@@ -1,15 +1,15 @@
 // Queries of CGeoIndex through the copy of the nodes they reached.
-#include "gnx/geo_query_copy.h"
+#include "gnxgeo/geo_query_copy.h"
 
 #include <cstring>
 
 #include "geoindex/passing.h"
 #include "geoindex/rect_groups.h"
 #include "geoindex/rect_ops.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_tree_changes.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference_cache.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_tree_changes.h"
 
 namespace gnx::geoindex {
 

@@ -7,9 +7,9 @@
 #include "gnx/bitset.h"
 #include "gnx/collection.h"
 #include "gnx/filter.h"
-#include "gnx/geo_type.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx::geoindex {
 

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-#include "gnx/coord.h"
 #include "gnx/query_context.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 class CAnyCollection;

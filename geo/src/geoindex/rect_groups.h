@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::geoindex {
 

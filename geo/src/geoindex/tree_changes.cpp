@@ -1,4 +1,4 @@
-#include "gnx/geo_tree_changes.h"
+#include "gnxgeo/geo_tree_changes.h"
 
 namespace gnx::geoindex {
 

@@ -1,25 +1,25 @@
 // The map layer's fields, index upkeep, record operations, selections and stored form,
 // and the cosmetic layer.
-#include "gnx/layer.h"
+#include "gnxgeo/layer.h"
 
 #include <algorithm>
 
 #include "geotypes/geo_class_memo.h"
 #include "gnx/array.h"
-#include "gnx/bitmap.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_rect.h"
-#include "gnx/geo_type.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
-#include "gnx/sublayer.h"
 #include "gnx/type.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_rect.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/sublayer.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -1,6 +1,6 @@
 // The layer view: visibility and scale tests, the two label passes, the sublayer passes
 // that draw each record once, sublayer views made, cloned and found, and the stored form.
-#include "gnx/layer_view.h"
+#include "gnxgeo/layer_view.h"
 
 #include <climits>
 #include <typeinfo>
@@ -10,15 +10,15 @@
 #include "gnxsys/exception.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
-#include "gnx/layer.h"
+#include "gnxgeo/layer.h"
 #include "gnx/modificator.h"
-#include "gnx/object_view.h"
+#include "gnxgeo/object_view.h"
 #include "gnx/ptr.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
-#include "gnx/sublayer.h"
+#include "gnxgeo/sublayer.h"
 #include "gnx/subtable.h"
 
 namespace gnx {

@@ -1,21 +1,21 @@
 // The layer view with projections: arguments converted from the map projection into
 // the layer's at the view's borders, passes on a record of the view's own, and the
 // layer's geometry converted into a new map projection.
-#include "gnx/layer_view_ex.h"
+#include "gnxgeo/layer_view_ex.h"
 
 #include <climits>
 #include <cmath>
 
-#include "gnx/any_projection.h"
-#include "gnx/coord.h"
-#include "gnx/geo_type.h"
-#include "gnx/layer.h"
-#include "gnx/object_view.h"
-#include "gnx/point.h"
-#include "gnx/polygon.h"
 #include "gnx/ptr.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/object_view.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -10,11 +10,11 @@
 
 #include "geotools/parameter_lines.h"
 #include "gnx/field.h"
-#include "gnx/layer.h"
-#include "gnx/layer_view.h"
 #include "gnx/modificator.h"
 #include "gnx/string.h"
 #include "gnx/table_view.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view.h"
 #include "gnxsys/text_file.h"
 
 namespace gnx {

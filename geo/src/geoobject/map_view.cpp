@@ -1,20 +1,20 @@
 // The map view: its stored form, lookups by name, the layer list under its sinks,
 // sub-maps and clones, the scaler's set-up, progressive painting and the depth-first
 // walk over the layer views.
-#include "gnx/map_view.h"
+#include "gnxgeo/map_view.h"
 
 #include <typeinfo>
 
-#include "gnx/any_projection.h"
-#include "gnx/canvas.h"
-#include "gnx/geo_projection.h"
-#include "gnx/geo_type.h"
-#include "gnx/layer.h"
 #include "gnx/modificator.h"
 #include "gnx/package.h"
-#include "gnx/scaler.h"
 #include "gnx/stream.h"
 #include "gnx/timestamp.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/layer.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/exception.h"
 #include "projections/stored_doubles.h"
 

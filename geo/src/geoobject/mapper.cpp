@@ -1,16 +1,16 @@
 // The map renderer: binding, the draw passes through the memory image, the owner
 // messages, the distance grid and the clipboard copy.
-#include "gnx/mapper.h"
+#include "gnxgeo/mapper.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "gnx/geo_type.h"
-#include "gnx/layer.h"
-#include "gnx/map_view.h"
-#include "gnx/rect.h"
-#include "gnx/region.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/region.h"
 #include "platform/clipboard.h"
 #include "platform/script_events.h"
 #include "platform/timers.h"

@@ -5,9 +5,9 @@
 // renderer through m_StaticMapper, and one blink runs in the process at a time. The
 // timer's id is kept process-wide as well, so whichever renderer starts a blink ends
 // the one under way, and a renderer that goes away takes its timer with it.
-#include "gnx/geo_type.h"
-#include "gnx/map_view.h"
-#include "gnx/mapper.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/mapper.h"
 #include "platform/timers.h"
 
 namespace gnx {

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "gnx/mapper.h"
-#include "gnx/rect.h"
-#include "gnx/region.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/region.h"
 #include "platform/focus.h"
 #include "platform/icons.h"
 

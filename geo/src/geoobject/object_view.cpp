@@ -1,19 +1,19 @@
 // Object and collection views: an object's (or every member's) geometry presented with
 // the view's own tools and projections.
-#include "gnx/object_view.h"
+#include "gnxgeo/object_view.h"
 
 #include <algorithm>
 #include <climits>
 #include <limits>
 #include <type_traits>
 
-#include "gnx/any_projection.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
-#include "gnx/geo_tools.h"
 #include "gnx/modificator.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -1,14 +1,14 @@
 // The perspective renderer, and the grey line bands of the perspective layer.
-#include "gnx/projective_mapper.h"
+#include "gnxgeo/projective_mapper.h"
 
 #include <cmath>
 
 #include "gnx/collection.h"
-#include "gnx/geo_tools.h"
-#include "gnx/geo_type.h"
-#include "gnx/palette.h"
-#include "gnx/projective_scaler.h"
-#include "gnx/region.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgraphics/palette.h"
+#include "gnxgraphics/projective_scaler.h"
+#include "gnxgraphics/region.h"
 
 namespace gnx {
 

@@ -1,6 +1,6 @@
 // The sublayer: record operations handed to its subtable, its own R-tree kept in step
 // with the subtable, and the drawing passes over the top owner's record numbers.
-#include "gnx/sublayer.h"
+#include "gnxgeo/sublayer.h"
 
 #include <climits>
 #include <typeinfo>
@@ -8,13 +8,13 @@
 #include "geotypes/canvas_access.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_tools.h"
-#include "gnx/geo_type.h"
 #include "gnx/modificator.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 
 namespace gnx {
 

@@ -1,7 +1,7 @@
 #include "geotools/parameter_lines.h"
 
-#include "gnx/coord.h"
 #include "gnx/ptr_array.h"
+#include "gnxgraphics/coord.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/string.h"
 #include "gnxsys/text_file.h"

@@ -1,4 +1,4 @@
-#include "gnx/area_circle.h"
+#include "gnxgeo/area_circle.h"
 
 #include <cmath>
 #include <typeinfo>
@@ -6,13 +6,13 @@
 #include "geotypes/circle_shape.h"
 #include "gnx/array.h"
 #include "gnx/client.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_point.h"
-#include "gnx/line_circle.h"
-#include "gnx/point.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/line_circle.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

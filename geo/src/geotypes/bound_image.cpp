@@ -1,17 +1,17 @@
-#include "gnx/bound_image.h"
+#include "gnxgeo/bound_image.h"
 
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
 #include "geotypes/turned_rect.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/points.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

@@ -1,8 +1,8 @@
 #include "geotypes/canvas_access.h"
 
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
-#include "gnx/points.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 

@@ -1,20 +1,20 @@
-#include "gnx/circle.h"
+#include "gnxgeo/circle.h"
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/any_projection.h"
 #include "gnx/array.h"
-#include "gnx/geo_point.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 
 namespace gnx {
 

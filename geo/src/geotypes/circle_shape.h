@@ -5,10 +5,10 @@
 
 #include <typeinfo>
 
-#include "gnx/circle.h"
-#include "gnx/points.h"
-#include "gnx/polygon.h"
 #include "gnx/stream.h"
+#include "gnxgeo/circle.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 

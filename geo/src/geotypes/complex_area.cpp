@@ -1,4 +1,4 @@
-#include "gnx/complex_area.h"
+#include "gnxgeo/complex_area.h"
 
 #include <cfloat>
 #include <typeinfo>
@@ -6,12 +6,12 @@
 
 #include "geotypes/canvas_access.h"
 #include "gnx/array.h"
-#include "gnx/geo_object.h"
 #include "gnx/message.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

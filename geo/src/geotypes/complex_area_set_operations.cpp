@@ -9,13 +9,13 @@
 #include <optional>
 #include <vector>
 
-#include "gnx/area_circle.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
-#include "gnx/rect.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

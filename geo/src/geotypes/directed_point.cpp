@@ -1,20 +1,20 @@
-#include "gnx/directed_point.h"
+#include "gnxgeo/directed_point.h"
 
 #include <cmath>
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/any_projection.h"
-#include "gnx/area_circle.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
 #include "gnx/ptr.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 
 namespace gnx {
 namespace {

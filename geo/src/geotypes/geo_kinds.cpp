@@ -1,15 +1,15 @@
 // The kinds whose operations land with their own steps: construction, type codes,
 // message codes, new instances and the member tables the registry checks.
-#include "gnx/area_circle.h"
 #include "gnx/array.h"
-#include "gnx/bound_image.h"
-#include "gnx/circle.h"
-#include "gnx/complex_area.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_object.h"
-#include "gnx/label.h"
-#include "gnx/line_circle.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/bound_image.h"
+#include "gnxgeo/circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/label.h"
+#include "gnxgeo/line_circle.h"
+#include "gnxgeo/polyline.h"
 
 namespace gnx {
 

@@ -4,11 +4,11 @@
 #include <cfloat>
 #include <typeinfo>
 
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_tools.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

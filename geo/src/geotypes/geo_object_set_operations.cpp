@@ -3,13 +3,13 @@
 // against another.
 #include <vector>
 
-#include "gnx/complex_area.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

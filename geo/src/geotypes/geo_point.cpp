@@ -1,23 +1,23 @@
-#include "gnx/geo_point.h"
+#include "gnxgeo/geo_point.h"
 
 #include <cmath>
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/angle.h"
-#include "gnx/any_projection.h"
-#include "gnx/area_circle.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/area_circle.h"
 #include "gnx/array.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_tools.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_tools.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/poly.h"
-#include "gnx/points.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/point.h"
+#include "gnxgeo/poly.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "gnx/stream.h"
 
 namespace gnx {

@@ -1,10 +1,10 @@
-#include "gnx/geo_rect.h"
+#include "gnxgeo/geo_rect.h"
 
 #include <typeinfo>
 
-#include "gnx/geo_object.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

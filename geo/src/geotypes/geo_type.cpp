@@ -1,23 +1,23 @@
-#include "gnx/geo_type.h"
+#include "gnxgeo/geo_type.h"
 
 #include <string>
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
 #include "geotypes/geo_class_memo.h"
-#include "gnx/any_projection.h"
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/collection.h"
 #include "gnx/field.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_tools.h"
 #include "gnx/message.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
 #include "gnx/string.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

@@ -1,4 +1,4 @@
-#include "gnx/line_circle.h"
+#include "gnxgeo/line_circle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,14 +6,14 @@
 
 #include "geotypes/canvas_access.h"
 #include "geotypes/circle_shape.h"
-#include "gnx/area_circle.h"
 #include "gnx/client.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_point.h"
-#include "gnx/point.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

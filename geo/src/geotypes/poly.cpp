@@ -1,18 +1,18 @@
-#include "gnx/poly.h"
+#include "gnxgeo/poly.h"
 
 #include <atomic>
 #include <cmath>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/angle.h"
-#include "gnx/any_projection.h"
 #include "gnx/client.h"
-#include "gnx/geo_point.h"
 #include "gnx/modificator.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

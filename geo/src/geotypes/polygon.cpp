@@ -1,12 +1,12 @@
-#include "gnx/polygon.h"
+#include "gnxgeo/polygon.h"
 
 #include <algorithm>
 #include <typeinfo>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/any_projection.h"
 #include "gnx/array.h"
 #include "gnx/client.h"
+#include "gnxgeo/any_projection.h"
 
 namespace gnx {
 

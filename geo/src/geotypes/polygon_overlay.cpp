@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "geotypes/segment_grid.h"
-#include "gnx/points.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 namespace {

@@ -8,12 +8,12 @@
 #include <vector>
 
 #include "geotypes/segment_grid.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 
 namespace gnx {
 namespace {

@@ -1,19 +1,19 @@
-#include "gnx/polyline.h"
+#include "gnxgeo/polyline.h"
 
 #include <cmath>
 #include <typeinfo>
 #include <vector>
 
 #include "geotypes/canvas_access.h"
-#include "gnx/angle.h"
-#include "gnx/area_circle.h"
 #include "gnx/array.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 
 namespace gnx {
 namespace {

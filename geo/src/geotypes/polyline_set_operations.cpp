@@ -7,14 +7,14 @@
 #include <utility>
 #include <vector>
 
-#include "gnx/area_circle.h"
 #include "gnx/buffer.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 
 namespace gnx {
 

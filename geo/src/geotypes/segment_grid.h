@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 

@@ -7,10 +7,10 @@
 #include <vector>
 #include <cstdlib>
 
-#include "gnx/circle.h"
-#include "gnx/geo_point.h"
-#include "gnx/poly.h"
-#include "gnx/rect.h"
+#include "gnxgeo/circle.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/poly.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

@@ -1,4 +1,4 @@
-#include "gnx/selector.h"
+#include "gnxgeo/selector.h"
 
 #include <algorithm>
 

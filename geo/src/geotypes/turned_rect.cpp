@@ -2,12 +2,12 @@
 
 #include <cmath>
 
-#include "gnx/angle.h"
-#include "gnx/geo_point.h"
-#include "gnx/point.h"
-#include "gnx/points.h"
-#include "gnx/poly.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/poly.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx::turned {
 

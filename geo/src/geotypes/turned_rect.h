@@ -8,7 +8,7 @@
 // bounds) in its own change scope. Coordinates are held at the TCoord limits.
 #pragma once
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 

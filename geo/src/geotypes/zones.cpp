@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "geotypes/zone_pieces.h"
-#include "gnx/circle.h"
 #include "gnx/client.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
+#include "gnxgeo/circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

@@ -9,9 +9,9 @@
 #include <cassert>
 #include <iterator>
 
-#include "gnx/brush.h"
-#include "gnx/palette.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/palette.h"
 
 namespace gnx {
 

@@ -1,17 +1,17 @@
 // The label placer's set-up and the preparation of each kind of geometry for the two
 // mask searches (label_mask_search.cpp).
-#include "gnx/text_label_position.h"
+#include "gnxgeo/text_label_position.h"
 
 #include <cassert>
 
-#include "gnx/complex_area.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_type.h"
-#include "gnx/poly.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/string.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/poly.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

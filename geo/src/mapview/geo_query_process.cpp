@@ -5,12 +5,12 @@
 #include "gnx/bitset.h"
 #include "gnx/filter.h"
 #include "gnx/function.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_query_context.h"
-#include "gnx/geo_type.h"
-#include "gnx/layer.h"
 #include "gnx/string.h"
 #include "gnx/table.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/layer.h"
 
 namespace gnx {
 

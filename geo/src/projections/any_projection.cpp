@@ -1,9 +1,9 @@
-#include "gnx/any_projection.h"
+#include "gnxgeo/any_projection.h"
 
 #include <initializer_list>
 
-#include "gnx/datum.h"
 #include "gnx/modificator.h"
+#include "gnxgeo/datum.h"
 #include "projections/stored_doubles.h"
 
 namespace gnx {

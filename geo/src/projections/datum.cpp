@@ -1,4 +1,4 @@
-#include "gnx/datum.h"
+#include "gnxgeo/datum.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "gnx/geo_projection.h"
+#include "gnxgeo/geo_projection.h"
 
 #include <cmath>
 

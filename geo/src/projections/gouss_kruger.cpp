@@ -1,4 +1,4 @@
-#include "gnx/gouss_kruger.h"
+#include "gnxgeo/gouss_kruger.h"
 
 #include <cmath>
 #include <cstdio>

@@ -4,11 +4,11 @@
 #include <cmath>
 #include <vector>
 
-#include "gnx/any_projection.h"
-#include "gnx/datum.h"
-#include "gnx/geo_projection.h"
-#include "gnx/points.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/points.h"
 #include "projections/sphere.h"
 
 namespace gnx {

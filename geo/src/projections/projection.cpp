@@ -1,4 +1,4 @@
-#include "gnx/projection.h"
+#include "gnxgeo/projection.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::projections {
 

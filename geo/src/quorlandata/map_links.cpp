@@ -5,13 +5,13 @@
 #include "gnx/database.h"
 #include "gnx/index.h"
 #include "gnx/integer.h"
-#include "gnx/layer.h"
-#include "gnx/layer_view.h"
 #include "gnx/package.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
 #include "gnx/string.h"
 #include "gnx/table.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view.h"
 
 namespace gnx::records {
 namespace {

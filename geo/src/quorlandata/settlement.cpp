@@ -1,4 +1,4 @@
-#include "gnx/settlement.h"
+#include "gnxgeo/settlement.h"
 
 #include "gnx/modificator.h"
 #include "gnx/stream.h"

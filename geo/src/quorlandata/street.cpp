@@ -1,13 +1,13 @@
-#include "gnx/street.h"
+#include "gnxgeo/street.h"
 
 #include <string>
 #include <utility>
 
-#include "gnx/address.h"
+#include "gnxgeo/address.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
-#include "gnx/settlement.h"
-#include "gnx/rect.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgraphics/rect.h"
 #include "gnx/stream.h"
 #include "quorlandata/house_number.h"
 #include "quorlandata/map_links.h"

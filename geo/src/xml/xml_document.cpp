@@ -1,4 +1,4 @@
-#include "gnx/xml_document.h"
+#include "gnxgeo/xml_document.h"
 
 #include <expat.h>
 

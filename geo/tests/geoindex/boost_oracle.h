@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::testing {
 

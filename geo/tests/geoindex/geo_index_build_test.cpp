@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "geoindex/geo_index_fixture.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_index_ex.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
 #include "gnx/ptr_array.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_index_ex.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
 #include "platform/debug_output.h"
 
 namespace gnx {

@@ -1,7 +1,7 @@
 // The buffer-kept R-tree: the blocks of a small tree byte by byte, free lists, the
 // rectangle query, the refused objects, corrupt stored buffers, and a churn checked
 // against a brute-force list and Boost.Geometry's R-tree.
-#include "gnx/geo_index_ex.h"
+#include "gnxgeo/geo_index_ex.h"
 
 #include <algorithm>
 #include <functional>
@@ -13,14 +13,14 @@
 #include "geoindex/boost_oracle.h"
 #include "geoindex/geo_index_fixture.h"
 #include "geoindex/rect_ops.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_query_context.h"
-#include "gnx/polygon.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/rect.h"
 #include "platform/debug_output.h"
 
 namespace gnx {

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "gnx/client.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_index_ex.h"
-#include "gnx/geo_index_new.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_index_ex.h"
+#include "gnxgeo/geo_index_new.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
 
 namespace gnx::testing {
 

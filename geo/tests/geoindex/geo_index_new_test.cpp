@@ -1,7 +1,7 @@
 // The R-tree whose leaves keep their rectangles: stored rectangles and positions that
 // do not follow the objects, the operand rules of its queries, the nodes' stored forms,
 // and a churn checked against a brute-force list and Boost.Geometry's R-tree.
-#include "gnx/geo_index_new.h"
+#include "gnxgeo/geo_index_new.h"
 
 #include <algorithm>
 #include <functional>
@@ -15,14 +15,14 @@
 #include "geoindex/rect_ops.h"
 #include "gnx/bitset.h"
 #include "gnx/filter.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_query_context.h"
-#include "gnx/polygon.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "geoindex/geo_index_fixture.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_index_ex.h"
-#include "gnx/geo_index_new.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_index_ex.h"
+#include "gnxgeo/geo_index_new.h"
 
 namespace gnx {
 namespace {

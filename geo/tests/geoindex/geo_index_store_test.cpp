@@ -12,17 +12,17 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_index_ex.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_query_context.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/server.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_index_ex.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

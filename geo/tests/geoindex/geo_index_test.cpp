@@ -9,12 +9,12 @@
 
 #include "geoindex/geo_index_fixture.h"
 #include "gnx/filter.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

@@ -13,13 +13,13 @@
 #include "geo_fixture.h"
 #include "gnx/class.h"
 #include "gnx/factory.h"
-#include "gnx/layer.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
 #include "gnx/testing/registry_fixture.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 
 namespace gnx::testing {
 

@@ -16,13 +16,13 @@
 #include <vector>
 
 #include "geoobject/layer_fixture.h"
-#include "gnx/geo_tools.h"
 #include "gnx/language_link.h"
-#include "gnx/layer_view.h"
-#include "gnx/map_view.h"
-#include "gnx/mapper.h"
 #include "gnx/message.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgeo/polygon.h"
 #include "platform/clock.h"
 #include "platform/gdi.h"
 #include "platform/gdi/screenshot.h"

@@ -3,9 +3,9 @@
 // a clip box, memory window canvases, the image grown with the screen, the startup
 // image, the highlighted record, the distance grid and the clipboard copy.
 #include "geoobject/mapper_fixture.h"
-#include "gnx/bitmap.h"
-#include "gnx/region.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/region.h"
 #include "platform/clipboard.h"
 
 namespace gnx::testing {

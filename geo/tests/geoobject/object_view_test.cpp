@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "geoobject/layer_fixture.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/object_view.h"
-#include "gnx/pen.h"
 #include "gnx/ptr_array.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/object_view.h"
+#include "gnxgraphics/pen.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx::testing {
 namespace {

@@ -4,10 +4,10 @@
 #include <functional>
 
 #include "geoobject/mapper_fixture.h"
-#include "gnx/geo_point.h"
-#include "gnx/projective_mapper.h"
-#include "gnx/projective_scaler.h"
-#include "gnx/region.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/projective_mapper.h"
+#include "gnxgraphics/projective_scaler.h"
+#include "gnxgraphics/region.h"
 #include "platform/focus.h"
 
 namespace gnx::testing {

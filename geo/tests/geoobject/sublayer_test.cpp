@@ -7,12 +7,12 @@
 #include "geoobject/layer_fixture.h"
 #include "gnx/bitset.h"
 #include "gnx/filter.h"
-#include "gnx/geo_index.h"
-#include "gnx/geo_point.h"
-#include "gnx/rect.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgraphics/rect.h"
 #include "gnx/stream.h"
 #include "gnx/subtable.h"
-#include "gnx/sublayer.h"
+#include "gnxgeo/sublayer.h"
 
 namespace gnx::testing {
 namespace {

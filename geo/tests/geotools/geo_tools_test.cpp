@@ -6,16 +6,16 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/background.h"
-#include "gnx/bitmap.h"
-#include "gnx/brush.h"
-#include "gnx/canvas.h"
-#include "gnx/font.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/pen.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgraphics/background.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/font.h"
+#include "gnxgraphics/pen.h"
 #include "gnxsys/exception.h"
 
 namespace gnx::testing {

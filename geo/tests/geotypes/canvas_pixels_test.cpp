@@ -3,10 +3,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "gnx/bitmap.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/rect.h"
 #include "memory_canvas.h"
 
 namespace gnx {

@@ -1,4 +1,4 @@
-#include "gnx/circle.h"
+#include "gnxgeo/circle.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 
 #include "geo_fixture.h"
 #include "geos_oracle.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
 #include "memory_canvas.h"

@@ -1,4 +1,4 @@
-#include "gnx/complex_area.h"
+#include "gnxgeo/complex_area.h"
 
 #include <cfloat>
 #include <random>
@@ -7,15 +7,15 @@
 
 #include "geo_fixture.h"
 #include "geos_oracle.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_rect.h"
 #include "gnx/message.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
-#include "gnx/selector.h"
 #include "gnx/stream.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_rect.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/selector.h"
+#include "gnxgraphics/rect.h"
 #include "memory_canvas.h"
 
 namespace gnx {

@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/address.h"
-#include "gnx/complex_area.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
-#include "gnx/street.h"
 #include "gnx/string_table.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/street.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

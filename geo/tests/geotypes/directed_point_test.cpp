@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_object.h"
 #include "gnx/message.h"
-#include "gnx/polyline.h"
 #include "gnx/stream.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/polyline.h"
 
 namespace gnx::testing {
 namespace {

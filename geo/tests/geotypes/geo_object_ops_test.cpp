@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/area_circle.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/label.h"
 #include "gnx/message.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/label.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 #include <typeinfo>
 

@@ -1,4 +1,4 @@
-#include "gnx/geo_object.h"
+#include "gnxgeo/geo_object.h"
 
 #include <algorithm>
 #include <array>
@@ -9,17 +9,17 @@
 
 #include "geo_fixture.h"
 #include "geos_oracle.h"
-#include "gnx/bound_image.h"
+#include "gnxgeo/bound_image.h"
 #include "gnx/client_event.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_rect.h"
-#include "gnx/label.h"
-#include "gnx/line_circle.h"
-#include "gnx/area_circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_rect.h"
+#include "gnxgeo/label.h"
+#include "gnxgeo/line_circle.h"
+#include "gnxgeo/area_circle.h"
 #include "gnx/message.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 #include "gnx/stream.h"
 
 namespace gnx {

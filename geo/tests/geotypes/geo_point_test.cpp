@@ -1,13 +1,13 @@
-#include "gnx/geo_point.h"
+#include "gnxgeo/geo_point.h"
 
 #include <cmath>
 #include <vector>
 
 #include "geo_fixture.h"
 #include "gnx/message.h"
-#include "gnx/polygon.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

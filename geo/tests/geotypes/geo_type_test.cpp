@@ -1,4 +1,4 @@
-#include "gnx/geo_type.h"
+#include "gnxgeo/geo_type.h"
 
 #include <string>
 #include <vector>
@@ -6,14 +6,14 @@
 #include "geo_fixture.h"
 #include "gnx/client.h"
 #include "gnx/client_event.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/label.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
 #include "gnx/string.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/label.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
 

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "geos_oracle.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/polygon.h"
 
 namespace gnx::testing {
 

@@ -12,10 +12,10 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/area_circle.h"
-#include "gnx/complex_area.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/area_circle.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 #include "overlay_fixtures.h"
 
 namespace gnx {

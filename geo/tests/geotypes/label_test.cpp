@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/bitmap.h"
-#include "gnx/bound_image.h"
-#include "gnx/geo_object.h"
-#include "gnx/label.h"
-#include "gnx/points.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
+#include "gnxgeo/bound_image.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/label.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx::testing {
 namespace {

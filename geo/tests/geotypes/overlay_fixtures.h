@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx::testing {
 

@@ -6,7 +6,7 @@
 #include "geo_fixture.h"
 #include "geos_oracle.h"
 #include "overlay_fixtures.h"
-#include "gnx/polygon.h"
+#include "gnxgeo/polygon.h"
 
 namespace gnx {
 namespace {

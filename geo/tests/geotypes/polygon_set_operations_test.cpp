@@ -7,11 +7,11 @@
 
 #include "geo_fixture.h"
 #include "geos_oracle.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 #include "overlay_fixtures.h"
 #include "area_result.h"
 

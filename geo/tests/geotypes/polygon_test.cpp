@@ -1,4 +1,4 @@
-#include "gnx/polygon.h"
+#include "gnxgeo/polygon.h"
 
 #include <cmath>
 #include <random>
@@ -9,9 +9,9 @@
 #include "geo_fixture.h"
 #include "geos_oracle.h"
 #include "gnx/client_event.h"
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
 #include "overlay_fixtures.h"
 
 namespace gnx {

@@ -1,14 +1,14 @@
-#include "gnx/polyline.h"
+#include "gnxgeo/polyline.h"
 
 #include <string>
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/geo_point.h"
-#include "gnx/geo_tools.h"
-#include "gnx/line_circle.h"
-#include "gnx/polygon.h"
 #include "gnx/string.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/line_circle.h"
+#include "gnxgeo/polygon.h"
 
 namespace gnx {
 namespace {

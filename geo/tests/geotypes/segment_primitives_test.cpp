@@ -5,11 +5,11 @@
 
 #include "geo_fixture.h"
 #include "geos_oracle.h"
-#include "gnx/circle.h"
-#include "gnx/poly.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/stream.h"
+#include "gnxgeo/circle.h"
+#include "gnxgeo/poly.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 
 namespace gnx {
 namespace {

@@ -3,14 +3,14 @@
 #include <cmath>
 #include <vector>
 
-#include "gnx/bitmap.h"
-#include "gnx/bound_image.h"
-#include "gnx/directed_point.h"
-#include "gnx/geo_object.h"
-#include "gnx/label.h"
-#include "gnx/polyline.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
+#include "gnxgeo/bound_image.h"
+#include "gnxgeo/directed_point.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/label.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/bitmap.h"
 #include "memory_canvas.h"
 
 namespace gnx::testing {

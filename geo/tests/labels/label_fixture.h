@@ -9,11 +9,11 @@
 #include <memory>
 #include <vector>
 
-#include "gnx/canvas.h"
-#include "gnx/coord.h"
-#include "gnx/scaler.h"
 #include "gnx/testing/heap_fixture.h"
-#include "gnx/text_label_position.h"
+#include "gnxgeo/text_label_position.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/scaler.h"
 #include "platform/gdi.h"
 #include "platform/settings.h"
 

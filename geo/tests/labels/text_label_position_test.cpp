@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "gnx/complex_area.h"
-#include "gnx/geo_object.h"
-#include "gnx/geo_point.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
 #include "gnx/string.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_object.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
 #include "label_fixture.h"
 
 namespace gnx {

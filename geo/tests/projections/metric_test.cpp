@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/datum.h"
-#include "gnx/geo_projection.h"
-#include "gnx/gouss_kruger.h"
-#include "gnx/points.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/gouss_kruger.h"
+#include "gnxgraphics/points.h"
 #include "projections/proj_oracle.h"
 
 namespace gnx {

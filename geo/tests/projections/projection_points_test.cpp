@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/datum.h"
-#include "gnx/geo_projection.h"
-#include "gnx/gouss_kruger.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/gouss_kruger.h"
 #include "projections/proj_oracle.h"
 
 namespace gnx {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/datum.h"
-#include "gnx/geo_projection.h"
-#include "gnx/gouss_kruger.h"
 #include "gnx/stream.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/gouss_kruger.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/message_record.h"
 

@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/address.h"
 #include "gnx/array.h"
-#include "gnx/street.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/street.h"
 #include "platform/utf16.h"
 
 namespace gnx {

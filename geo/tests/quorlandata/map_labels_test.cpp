@@ -8,18 +8,18 @@
 #include <cstdlib>
 #include <string>
 
-#include "gnx/address.h"
+#include "gnxgeo/address.h"
 #include "geo_fixture.h"
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
-#include "gnx/layer_view.h"
-#include "gnx/map_view.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/map_view.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
-#include "gnx/settlement.h"
-#include "gnx/street.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
 #include "gnx/table.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/address.h"
-#include "gnx/canvas.h"
-#include "gnx/font.h"
-#include "gnx/polygon.h"
-#include "gnx/polyline.h"
-#include "gnx/street.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/street.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/font.h"
 #include "platform/utf16.h"
 #include "quorlandata/map_links.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "geo_fixture.h"
-#include "gnx/address.h"
-#include "gnx/settlement.h"
 #include "gnx/stream.h"
-#include "gnx/street.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
 
 namespace gnx {
 namespace {

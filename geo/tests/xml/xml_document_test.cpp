@@ -10,7 +10,7 @@
 #include "gnx/ptr_array.h"
 #include "gnx/string.h"
 #include "gnx/testing/registry_fixture.h"
-#include "gnx/xml_document.h"
+#include "gnxgeo/xml_document.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 

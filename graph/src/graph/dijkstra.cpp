@@ -1,9 +1,9 @@
 // The shortest-path search over the graph's records and its label queue.
-#include "gnx/dijkstra.h"
+#include "gnxgraph/dijkstra.h"
 
-#include "gnx/graph.h"
-#include "gnx/graph_node.h"
-#include "gnx/path.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/graph_node.h"
+#include "gnxgraph/path.h"
 
 namespace gnx {
 

@@ -1,23 +1,23 @@
 // The geographic road graph: its spatial indexes, nearest and heading queries, its
 // bounding rectangle and its drawing.
-#include "gnx/geo_graph.h"
+#include "gnxgraph/geo_graph.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 
-#include "gnx/angle.h"
-#include "gnx/canvas.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/polyline.h"
-#include "gnx/polyline_operations.h"
 #include "gnx/query_context.h"
-#include "gnx/rect.h"
-#include "gnx/region.h"
 #include "gnx/stream.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/region.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

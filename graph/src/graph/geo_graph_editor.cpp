@@ -1,14 +1,14 @@
 // Dividing a stored edge at a node, and the depth-first walk.
-#include "gnx/geo_graph_editor.h"
+#include "gnxgraph/geo_graph_editor.h"
 
 #include <vector>
 
 #include "gnx/class.h"
-#include "gnx/geo_graph.h"
-#include "gnx/point.h"
-#include "gnx/points.h"
-#include "gnx/polyline.h"
-#include "gnx/polyline_operations.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 

@@ -1,6 +1,6 @@
 // The road graph: creation, insertion and removal of nodes and edges with dense
 // renumbering, filters in step with the edge array, observers, and the stored form.
-#include "gnx/graph.h"
+#include "gnxgraph/graph.h"
 
 #include <cstring>
 

@@ -1,19 +1,19 @@
 // The graph's edges and their records: weight, direction of travel, angles, length and
 // the stored forms.
-#include "gnx/graph_edge.h"
+#include "gnxgraph/graph_edge.h"
 
 #include <algorithm>
 #include <cmath>
 #include <typeinfo>
 
-#include "gnx/any_projection.h"
-#include "gnx/geo_point.h"
-#include "gnx/graph.h"
-#include "gnx/graph_node.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/graph_node.h"
 #include "gnx/modificator.h"
-#include "gnx/poly.h"
-#include "gnx/points.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/poly.h"
+#include "gnxgraphics/points.h"
+#include "gnxgeo/polyline.h"
 #include "gnx/stream.h"
 
 namespace gnx {

@@ -2,14 +2,14 @@
 #include <cstdint>
 
 #include "gnx/client.h"
-#include "gnx/graph.h"
 #include "gnx/modificator.h"
 #include "gnx/named_transaction.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
-#include "gnx/temp_edge.h"
 #include "gnx/timestamp.h"
 #include "gnx/transactor.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/temp_edge.h"
 #include "graph_text.h"
 
 namespace gnx {
@@ -121,7 +121,7 @@ void CGraph::LockEdges(CAnyCollection* edges, bool lock) {
     filter = CreateSubGraph();
     SetLockFilter(filter);
   }
-  // Only bits that change are counted (gnx/sub_graph.h), so listing an edge already in
+  // Only bits that change are counted (gnxgraph/sub_graph.h), so listing an edge already in
   // the requested state cannot drop a blocking set that still blocks edges.
   for (; item; item = edges->DoFindNext(it)) {
     CGraphEdge* edge = Blockable(dynamic_cast<CGraphEdge*>(item));

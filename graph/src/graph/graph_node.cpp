@@ -1,5 +1,5 @@
 // The graph's nodes: their records of the edges leaving them and their stored form.
-#include "gnx/graph_node.h"
+#include "gnxgraph/graph_node.h"
 
 #include <atomic>
 

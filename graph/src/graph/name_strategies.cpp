@@ -1,6 +1,6 @@
 // The city, country and hybrid name strategies: switches, fork types, clean-up of
 // manoeuvres, naming and the grouping of route levels by street or settlement.
-#include "gnx/name_strategies.h"
+#include "gnxgraph/name_strategies.h"
 
 #include <cmath>
 #include <cstdint>
@@ -8,16 +8,16 @@
 #include "gnx/class.h"
 #include "gnx/domain.h"
 #include "gnx/field.h"
-#include "gnx/any_projection.h"
-#include "gnx/geo_graph.h"
-#include "gnx/map_view.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgeo/map_view.h"
 #include "gnx/modificator.h"
-#include "gnx/passage.h"
-#include "gnx/points.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
-#include "gnx/settlement.h"
+#include "gnxgraph/passage.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgeo/settlement.h"
 #include "gnx/stream.h"
 #include "graph_text.h"
 

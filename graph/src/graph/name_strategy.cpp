@@ -1,22 +1,22 @@
 // The route naming pipeline (route nodes from paths, sections, legs joined) and the
 // manoeuvre classification of route nodes: crossroad and turn types, short runs, U-turn
 // sides and long turns.
-#include "gnx/name_strategy.h"
+#include "gnxgraph/name_strategy.h"
 
 #include <cfloat>
 #include <cmath>
 
-#include "gnx/angle.h"
-#include "gnx/geo_graph.h"
 #include "gnx/modificator.h"
-#include "gnx/path.h"
-#include "gnx/points.h"
-#include "gnx/polyline.h"
-#include "gnx/route.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
 #include "gnx/stream.h"
-#include "gnx/temp_edge.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/route.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/temp_edge.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 

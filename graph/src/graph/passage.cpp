@@ -1,9 +1,9 @@
 // Passages and country nodes: the street number and the settlement that name a route.
-#include "gnx/passage.h"
+#include "gnxgraph/passage.h"
 
 #include "gnx/modificator.h"
-#include "gnx/settlement.h"
 #include "gnx/stream.h"
+#include "gnxgeo/settlement.h"
 
 namespace gnx {
 

@@ -1,10 +1,10 @@
 // Paths: the edges a search found, reversed, compared, weighed and measured.
-#include "gnx/path.h"
+#include "gnxgraph/path.h"
 
-#include "gnx/graph.h"
-#include "gnx/graph_node.h"
-#include "gnx/points.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/graph_node.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 

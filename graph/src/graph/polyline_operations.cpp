@@ -1,21 +1,21 @@
 // Polyline operations of the road graph.
-#include "gnx/polyline_operations.h"
+#include "gnxgraph/polyline_operations.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <vector>
 
-#include "gnx/angle.h"
-#include "gnx/any_projection.h"
 #include "gnx/collection.h"
-#include "gnx/geo_type.h"
-#include "gnx/graph_edge.h"
-#include "gnx/point.h"
-#include "gnx/points.h"
-#include "gnx/poly.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_type.h"
+#include "gnxgeo/poly.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/graph_edge.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 

@@ -1,25 +1,25 @@
 // The route: items, the section index, matching a moving position, distances, naming
 // after the end points, drawing and the stored form.
-#include "gnx/route.h"
+#include "gnxgraph/route.h"
 
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <typeinfo>
 
-#include "gnx/angle.h"
-#include "gnx/any_projection.h"
-#include "gnx/canvas.h"
-#include "gnx/geo_index.h"
 #include "gnx/modificator.h"
-#include "gnx/name_strategy.h"
-#include "gnx/polyline_operations.h"
 #include "gnx/query_context.h"
-#include "gnx/rect.h"
-#include "gnx/route_edge.h"
-#include "gnx/route_node.h"
-#include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "library/entry.h"
 
 namespace gnx {

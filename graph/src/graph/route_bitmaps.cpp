@@ -1,6 +1,6 @@
 // The table of the library's route pictures by resource number, and their loading,
 // enlarging and deletion.
-#include "gnx/route_bitmaps.h"
+#include "gnxgraph/route_bitmaps.h"
 
 #include <array>
 #include <cstddef>  // the platform's bitmap calls use size_t without it

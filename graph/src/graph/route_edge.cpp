@@ -1,18 +1,18 @@
 // Route sections: passages, cached length, distances to either end, priorities and
 // blocking of all passages at once.
-#include "gnx/route_edge.h"
+#include "gnxgraph/route_edge.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <typeinfo>
 
-#include "gnx/any_projection.h"
-#include "gnx/graph.h"
 #include "gnx/modificator.h"
-#include "gnx/polyline_operations.h"
-#include "gnx/route_node.h"
 #include "gnx/stream.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgraph/graph.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraph/route_node.h"
 
 namespace gnx {
 

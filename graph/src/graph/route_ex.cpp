@@ -1,9 +1,9 @@
 // The route with levels: coarse sections joined from the sections of another route,
 // their objects kept in a pool between fillings.
-#include "gnx/route_ex.h"
+#include "gnxgraph/route_ex.h"
 
-#include "gnx/graph_node.h"
 #include "gnx/modificator.h"
+#include "gnxgraph/graph_node.h"
 
 namespace gnx {
 

@@ -1,18 +1,18 @@
 // Route nodes and terminal points: manoeuvre pictures, markers, inscriptions and their
 // stored forms.
-#include "gnx/route_node.h"
+#include "gnxgraph/route_node.h"
 
 #include <algorithm>
 #include <typeinfo>
 
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
 #include "gnx/modificator.h"
-#include "gnx/polyline.h"
 #include "gnx/ptr.h"
-#include "gnx/route_bitmaps.h"
-#include "gnx/route_edge.h"
 #include "gnx/stream.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/route_bitmaps.h"
+#include "gnxgraph/route_edge.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 
 namespace gnx {
 

@@ -1,9 +1,9 @@
 // Subgraphs: sets of a graph's edges as one bit per edge position.
-#include "gnx/sub_graph.h"
+#include "gnxgraph/sub_graph.h"
 
-#include "gnx/graph.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgraph/graph.h"
 
 namespace gnx {
 

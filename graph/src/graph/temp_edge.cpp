@@ -1,5 +1,5 @@
 // Temporary edges: hooked into a node for one search, answering through their real edge.
-#include "gnx/temp_edge.h"
+#include "gnxgraph/temp_edge.h"
 
 #include <optional>
 #include <typeinfo>

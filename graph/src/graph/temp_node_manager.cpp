@@ -1,25 +1,25 @@
 // Route requests between map points: snapping, temporary nodes and edges, the search,
 // and putting the graph back.
-#include "gnx/temp_node_manager.h"
+#include "gnxgraph/temp_node_manager.h"
 
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 
-#include "gnx/any_projection.h"
 #include "gnx/array.h"
 #include "gnx/bitset.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
-#include "gnx/geo_graph.h"
-#include "gnx/map_view.h"
-#include "gnx/path.h"
-#include "gnx/point.h"
-#include "gnx/polyline.h"
-#include "gnx/polyline_operations.h"
-#include "gnx/rect.h"
-#include "gnx/route_node.h"
-#include "gnx/sub_graph.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/path.h"
+#include "gnxgraph/polyline_operations.h"
+#include "gnxgraph/route_node.h"
+#include "gnxgraph/sub_graph.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 

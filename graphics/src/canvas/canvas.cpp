@@ -1,4 +1,4 @@
-#include "gnx/canvas.h"
+#include "gnxgraphics/canvas.h"
 
 #include "drawing/device.h"
 #include "gnx/stream.h"

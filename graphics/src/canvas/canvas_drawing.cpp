@@ -2,9 +2,9 @@
 #include <utility>
 
 #include "drawing/device.h"
-#include "gnx/canvas.h"
-#include "gnx/points.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/rect.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"

@@ -2,11 +2,11 @@
 #include <string>
 #include <vector>
 
-#include "gnx/angle.h"
-#include "gnx/canvas.h"
 #include "gnx/client.h"
-#include "gnx/point.h"
 #include "gnx/string.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/point.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/text.h"
 

@@ -1,9 +1,9 @@
-#include "gnx/background.h"
+#include "gnxgraphics/background.h"
 
-#include "gnx/canvas.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/dc.h"
 
 namespace gnx {

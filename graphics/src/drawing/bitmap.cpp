@@ -1,4 +1,4 @@
-#include "gnx/bitmap.h"
+#include "gnxgraphics/bitmap.h"
 
 #include <cstring>
 #include <iterator>
@@ -6,11 +6,11 @@
 
 #include "drawing/device.h"
 #include "drawing/dib_header.h"
-#include "gnx/canvas.h"
-#include "gnx/dib_section.h"
 #include "gnx/modificator.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/dib_section.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"

@@ -1,15 +1,15 @@
-#include "gnx/dib_section.h"
+#include "gnxgraphics/dib_section.h"
 
 #include <cstring>
 #include <vector>
 
 #include "drawing/device.h"
 #include "drawing/dib_header.h"
-#include "gnx/canvas.h"
 #include "gnx/client.h"
 #include "gnx/little_endian.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/pen_brush.h"

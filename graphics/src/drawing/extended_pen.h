@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 class CCanvas;

@@ -1,12 +1,12 @@
-#include "gnx/font.h"
+#include "gnxgraphics/font.h"
 
 #include <algorithm>
 
 #include "drawing/device.h"
-#include "gnx/canvas.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/font.h"
 #include "platform/gdi/object.h"

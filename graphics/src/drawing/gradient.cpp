@@ -1,8 +1,8 @@
-#include "gnx/gradient.h"
+#include "gnxgraphics/gradient.h"
 
 #include "gnx/modificator.h"
-#include "gnx/points.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 namespace {

@@ -1,4 +1,4 @@
-#include "gnx/image.h"
+#include "gnxgraphics/image.h"
 
 #include <vector>
 

@@ -1,14 +1,14 @@
-#include "gnx/palette.h"
+#include "gnxgraphics/palette.h"
 
 #include <cstdlib>
 #include <vector>
 
 #include "drawing/device.h"
-#include "gnx/canvas.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/palette.h"
 

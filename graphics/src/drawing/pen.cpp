@@ -1,10 +1,10 @@
-#include "gnx/pen.h"
+#include "gnxgraphics/pen.h"
 
 #include "drawing/device.h"
-#include "gnx/canvas.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/pen_brush.h"
 

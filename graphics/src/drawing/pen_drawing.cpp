@@ -1,6 +1,6 @@
 #include "drawing/extended_pen.h"
 #include "drawing/pen_strokes.h"
-#include "gnx/pen.h"
+#include "gnxgraphics/pen.h"
 
 namespace gnx {
 namespace graphics {

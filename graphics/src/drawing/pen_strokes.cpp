@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "drawing/device.h"
-#include "gnx/angle.h"
-#include "gnx/canvas.h"
-#include "gnx/pen.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/pen.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"

@@ -16,7 +16,7 @@
 
 #include <cstdint>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 class CCanvas;

@@ -1,11 +1,11 @@
-#include "gnx/region.h"
+#include "gnxgraphics/region.h"
 
 #include <algorithm>
 #include <utility>
 
 #include "drawing/device.h"
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/object.h"

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <functional>
 
-#include "gnx/background.h"
-#include "gnx/brush.h"
-#include "gnx/coord.h"
-#include "gnx/font.h"
-#include "gnx/palette.h"
-#include "gnx/pen.h"
 #include "gnx/string.h"
+#include "gnxgraphics/background.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/coord.h"
+#include "gnxgraphics/font.h"
+#include "gnxgraphics/palette.h"
+#include "gnxgraphics/pen.h"
 #include "gnxsys/text_file.h"
 
 namespace gnx {

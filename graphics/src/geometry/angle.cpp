@@ -1,8 +1,8 @@
-#include "gnx/angle.h"
+#include "gnxgraphics/angle.h"
 
 #include <cmath>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 

@@ -1,12 +1,12 @@
-#include "gnx/point.h"
+#include "gnxgraphics/point.h"
 
 #include <cmath>
 
 #include "geometry/range_report.h"
-#include "gnx/angle.h"
 #include "gnx/modificator.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

@@ -1,14 +1,14 @@
-#include "gnx/rect.h"
+#include "gnxgraphics/rect.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gnx/angle.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/points.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 namespace {

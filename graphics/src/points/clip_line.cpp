@@ -1,6 +1,6 @@
 // Cutting a polyline by a straight line, keeping the side left of its direction (or
 // on it). The perspective scaler cuts every polyline at its near line this way.
-#include "gnx/points.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 namespace {

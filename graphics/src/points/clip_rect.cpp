@@ -8,8 +8,8 @@
 // outside, it follows the border: the corners it goes around are appended, and a
 // corner appended in one direction is taken back when the chain returns the other
 // way (the ccw and cw counters).
-#include "gnx/points.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

@@ -1,7 +1,7 @@
 #include <cmath>
 
-#include "gnx/angle.h"
-#include "gnx/points.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/points.h"
 
 namespace gnx {
 namespace {

@@ -1,4 +1,4 @@
-#include "gnx/points.h"
+#include "gnxgraphics/points.h"
 
 #include <algorithm>
 #include <utility>
@@ -6,9 +6,9 @@
 
 #include "gnx/array.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

@@ -1,6 +1,6 @@
 #include "scaler/brush_origin.h"
 
-#include "gnx/canvas.h"
+#include "gnxgraphics/canvas.h"
 
 namespace gnx::graphics {
 

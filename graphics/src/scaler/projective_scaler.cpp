@@ -1,12 +1,12 @@
-#include "gnx/projective_scaler.h"
+#include "gnxgraphics/projective_scaler.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "gnx/angle.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

@@ -1,16 +1,16 @@
-#include "gnx/scaler.h"
+#include "gnxgraphics/scaler.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 
 #include "geometry/range_report.h"
-#include "gnx/angle.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 
 namespace gnx {
 namespace {

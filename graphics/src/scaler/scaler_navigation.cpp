@@ -5,9 +5,9 @@
 #include <cstdlib>
 
 #include "gnx/modificator.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "scaler/brush_origin.h"
 
 namespace gnx {

@@ -1,4 +1,4 @@
-#include "gnx/length.h"
+#include "gnxgraphics/length.h"
 
 #include "gnx/number_picture.h"
 #include "gnx/string.h"

@@ -6,11 +6,11 @@
 
 #include "drawing/drawing_fixture.h"
 #include "drawing/extended_pen.h"
-#include "gnx/canvas.h"
-#include "gnx/points.h"
-#include "gnx/projective_scaler.h"
-#include "gnx/rect.h"
 #include "gnx/testing/sink_capture.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/projective_scaler.h"
+#include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/canvas.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
 
 namespace gnx {
 namespace {

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/canvas.h"
-#include "gnx/point.h"
 #include "gnx/string.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/point.h"
 #include "gnxsys/exception.h"
 #include "platform/settings.h"
 #include "platform/testing/screen_settings.h"

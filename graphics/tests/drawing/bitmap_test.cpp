@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "drawing_fixture.h"
-#include "gnx/bitmap.h"
-#include "gnx/dib_section.h"
 #include "gnx/little_endian.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/dib_section.h"
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/background.h"
-#include "gnx/bitmap.h"
-#include "gnx/brush.h"
+#include "gnxgraphics/background.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/brush.h"
 #include "gnx/stream.h"
 #include "gnxsys/exception.h"
 #include "gnx/testing/sink_capture.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "gnx/canvas.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/canvas.h"
 #include "graphics_fixture.h"
 #include "platform/gdi.h"
 #include "platform/gdi/trace.h"

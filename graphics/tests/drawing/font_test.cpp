@@ -4,7 +4,7 @@
 #include <string>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/font.h"
+#include "gnxgraphics/font.h"
 #include "platform/settings.h"
 #include "platform/testing/screen_settings.h"
 

@@ -6,9 +6,9 @@
 #include <string>
 
 #include "drawing_fixture.h"
-#include "gnx/dib_section.h"
-#include "gnx/image.h"
 #include "gnx/kernel_state.h"
+#include "gnxgraphics/dib_section.h"
+#include "gnxgraphics/image.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 

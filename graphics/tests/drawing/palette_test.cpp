@@ -4,10 +4,10 @@
 #include <string>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/gradient.h"
-#include "gnx/palette.h"
-#include "gnx/points.h"
 #include "gnx/testing/sink_capture.h"
+#include "gnxgraphics/gradient.h"
+#include "gnxgraphics/palette.h"
+#include "gnxgraphics/points.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

@@ -12,7 +12,7 @@
 
 #include "drawing/drawing_fixture.h"
 #include "drawing/pen_strokes.h"
-#include "gnx/pen.h"
+#include "gnxgraphics/pen.h"
 #include "platform/gdi/screenshot.h"
 
 namespace gnx {

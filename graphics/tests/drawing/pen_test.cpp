@@ -5,8 +5,8 @@
 #include <string>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/pen.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/pen.h"
 
 namespace gnx {
 namespace {

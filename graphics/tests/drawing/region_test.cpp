@@ -3,10 +3,10 @@
 #include <string>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/bitmap.h"
-#include "gnx/points.h"
-#include "gnx/region.h"
 #include "gnx/testing/sink_capture.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/region.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

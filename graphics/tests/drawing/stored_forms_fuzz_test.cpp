@@ -10,17 +10,17 @@
 #include <vector>
 
 #include "drawing/drawing_fixture.h"
-#include "gnx/background.h"
-#include "gnx/bitmap.h"
-#include "gnx/brush.h"
-#include "gnx/font.h"
-#include "gnx/gradient.h"
-#include "gnx/image.h"
-#include "gnx/palette.h"
-#include "gnx/pen.h"
-#include "gnx/point.h"
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
+#include "gnxgraphics/background.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/font.h"
+#include "gnxgraphics/gradient.h"
+#include "gnxgraphics/image.h"
+#include "gnxgraphics/palette.h"
+#include "gnxgraphics/pen.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/exception.h"
 
 namespace gnx {

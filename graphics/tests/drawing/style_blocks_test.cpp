@@ -12,12 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "gnx/background.h"
-#include "gnx/brush.h"
-#include "gnx/font.h"
 #include "gnx/message.h"
-#include "gnx/pen.h"
 #include "gnx/string.h"
+#include "gnxgraphics/background.h"
+#include "gnxgraphics/brush.h"
+#include "gnxgraphics/font.h"
+#include "gnxgraphics/pen.h"
 #include "gnxsys/text_file.h"
 #include "graphics_fixture.h"
 

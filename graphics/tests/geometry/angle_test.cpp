@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "gnx/angle.h"
+#include "gnxgraphics/angle.h"
 
 namespace gnx {
 namespace {

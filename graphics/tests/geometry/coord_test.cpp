@@ -3,7 +3,7 @@
 #include <cmath>
 #include <limits>
 
-#include "gnx/coord.h"
+#include "gnxgraphics/coord.h"
 
 namespace gnx {
 namespace {

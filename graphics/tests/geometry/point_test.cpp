@@ -4,9 +4,9 @@
 #include <random>
 #include <vector>
 
-#include "gnx/point.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

@@ -5,8 +5,8 @@
 #include <random>
 #include <vector>
 
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/rect.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

@@ -6,13 +6,13 @@
 #include <string>
 #include <vector>
 
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
 #include "gnx/class.h"
 #include "gnx/integer.h"
-#include "gnx/points.h"
 #include "gnx/string.h"
 #include "gnx/testing/registry_fixture.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/points.h"
 #include "platform/gdi/object.h"
 #include "platform/libraries.h"
 #include "platform/utf16.h"

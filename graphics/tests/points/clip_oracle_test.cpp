@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "gnx/points.h"
+#include "gnxgraphics/points.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "gnx/points.h"
+#include "gnxgraphics/points.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

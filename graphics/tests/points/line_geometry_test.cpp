@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gnx/points.h"
+#include "gnxgraphics/points.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

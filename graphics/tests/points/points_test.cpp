@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "gnx/array.h"
-#include "gnx/point.h"
-#include "gnx/points.h"
-#include "gnx/rect.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/rect.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

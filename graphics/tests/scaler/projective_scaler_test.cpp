@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "gnx/points.h"
-#include "gnx/projective_scaler.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/projective_scaler.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

@@ -6,9 +6,9 @@
 #include <random>
 #include <vector>
 
-#include "gnx/rect.h"
-#include "gnx/scaler.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

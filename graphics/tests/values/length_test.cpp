@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gnx/length.h"
 #include "gnx/stream.h"
+#include "gnxgraphics/length.h"
 #include "graphics_fixture.h"
 
 namespace gnx {

@@ -7,12 +7,12 @@
 #include <filesystem>
 
 #include "build_support.h"
-#include "gnx/any_projection.h"
 #include "gnx/timestamp.h"
+#include "gnxgeo/any_projection.h"
+#include "gps/gps_data.h"
+#include "gps/nmea_parser.h"
 #include "platform/utf16.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_parser.h"
-#include "qrl/track_point.h"
+#include "tracks/track_point.h"
 
 namespace demomap {
 namespace {

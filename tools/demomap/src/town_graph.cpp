@@ -7,12 +7,12 @@
 #include "demomap/inventory.h"
 #include "gnx/array.h"
 #include "gnx/foreign_key.h"
-#include "gnx/geo_graph.h"
-#include "gnx/layer.h"
-#include "gnx/name_strategies.h"
 #include "gnx/package.h"
-#include "gnx/passage.h"
-#include "gnx/polyline.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/name_strategies.h"
+#include "gnxgraph/passage.h"
 
 namespace demomap {
 

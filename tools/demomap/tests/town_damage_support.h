@@ -16,11 +16,11 @@
 #include <random>
 #include <string>
 
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
-#include "gnx/map_view.h"
-#include "gnx/mapper.h"
 #include "gnx/page_format.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 #include "gnxsys/exception.h"
 #include "town_fixture.h"
 

@@ -15,11 +15,11 @@
 #include <vector>
 
 #include "demomap/drive.h"
-#include "gnx/any_projection.h"
-#include "gnx/map_view.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/map_view.h"
+#include "gps/gps_data.h"
+#include "gps/nmea_parser.h"
 #include "platform/settings.h"
-#include "qrl/gps_data.h"
-#include "qrl/nmea_parser.h"
 #include "town_fixture.h"
 
 namespace demomap::testing {

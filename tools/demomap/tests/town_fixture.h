@@ -15,10 +15,10 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
-#include "gnx/layer.h"
 #include "gnx/package.h"
 #include "gnx/server.h"
 #include "gnx/testing/kernel_fixture.h"
+#include "gnxgeo/layer.h"
 #include "platform/utf16.h"
 
 namespace demomap::testing {

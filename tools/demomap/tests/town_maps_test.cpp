@@ -10,14 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "gnx/any_projection.h"
-#include "gnx/datum.h"
-#include "gnx/layer_view.h"
-#include "gnx/map_view.h"
-#include "gnx/polyline.h"
-#include "gnx/settlement.h"
-#include "gnx/street.h"
-#include "gnx/sublayer.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/layer_view.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
+#include "gnxgeo/sublayer.h"
 #include "town_fixture.h"
 
 namespace demomap::testing {

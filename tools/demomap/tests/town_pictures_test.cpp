@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "gnx/canvas.h"
-#include "gnx/map_view.h"
-#include "gnx/mapper.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/scaler.h"
 #include "platform/gdi.h"
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "gnx/address.h"
-#include "gnx/bitmap.h"
 #include "gnx/boolean.h"
 #include "gnx/btree_index.h"
 #include "gnx/class.h"
-#include "gnx/complex_area.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
 #include "gnx/float.h"
-#include "gnx/geo_index.h"
-#include "gnx/polyline.h"
-#include "gnx/rect.h"
-#include "gnx/settlement.h"
-#include "gnx/street.h"
 #include "gnx/table_view.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/rect.h"
 #include "town_fixture.h"
 
 namespace demomap::testing {

@@ -1,19 +1,19 @@
 // The shell's menu bar as a tool bar: creation from the library's template, menu
 // buttons, separators, combo boxes, the rebuild in place and the detaching destructor.
-#include "gnx/ce_command_bar.h"
+#include "gnxforms/ce_command_bar.h"
 
 #include <string>
 #include <vector>
 
 #include "gnx/any_command.h"
-#include "gnx/bitmap.h"
-#include "gnx/canvas.h"
-#include "gnx/combo_box.h"
 #include "gnx/dictionary.h"
-#include "gnx/frame_window.h"
-#include "gnx/menu.h"
-#include "gnx/substitutes.h"
-#include "gnx/window_library.h"
+#include "gnxforms/combo_box.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/menu.h"
+#include "gnxforms/substitutes.h"
+#include "gnxforms/window_library.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
 #include "platform/gdi/object.h"
 #include "platform/image_list.h"
 #include "platform/menu_bar.h"

@@ -1,12 +1,12 @@
 // The command-list bar: buttons from commands, their pictures, tips, taps and the idle
 // update.
-#include "gnx/ce_utility_tool_bar.h"
+#include "gnxforms/ce_utility_tool_bar.h"
 
 #include <algorithm>
 
 #include "bars/command_list.h"
 #include "gnx/any_command.h"
-#include "gnx/bitmap.h"
+#include "gnxgraphics/bitmap.h"
 #include "platform/image_list.h"
 #include "platform/toolbar.h"
 

@@ -1,11 +1,11 @@
 // The frame-level functions over a frame's command bar.
 #include <cstdint>
 
-#include "gnx/bars.h"
-#include "gnx/ce_command_bar.h"
-#include "gnx/frame_window.h"
-#include "gnx/menu.h"
-#include "gnx/window_library.h"
+#include "gnxforms/bars.h"
+#include "gnxforms/ce_command_bar.h"
+#include "gnxforms/frame_window.h"
+#include "gnxforms/menu.h"
+#include "gnxforms/window_library.h"
 #include "platform/menu_bar.h"
 #include "platform/resources.h"
 

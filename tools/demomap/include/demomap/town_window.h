@@ -5,12 +5,12 @@
 
 #include <cstdint>
 
-#include "gnx/canvas.h"
-#include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
 #include "gnx/ptr.h"
-#include "gnx/scaler.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/scaler.h"
 #include "shell/quorlan_utility.h"
 
 namespace demomap {

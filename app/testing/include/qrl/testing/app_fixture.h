@@ -17,7 +17,7 @@
 #include <string>
 
 #include "gnx/client.h"
-#include "gnx/map_view.h"
+#include "gnxgeo/map_view.h"
 #include "platform/testing/temp_folder.h"
 #include "shell/container_app.h"
 

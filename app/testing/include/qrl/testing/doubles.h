@@ -20,13 +20,13 @@
 #include <string>
 #include <vector>
 
-#include "gnx/canvas.h"
-#include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/ptr.h"
 #include "gnx/subtable.h"
 #include "gnx/table.h"
 #include "gnx/utility.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/canvas.h"
 #include "shell/quorlan_utility.h"
 
 namespace qrl::testing {

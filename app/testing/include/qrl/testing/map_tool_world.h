@@ -11,10 +11,10 @@
 // map tool fits is the kernel's).
 #pragma once
 
-#include "gnx/canvas.h"
-#include "gnx/map_view.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/canvas.h"
 #include "qrl/testing/doubles.h"
 
 namespace qrl::testing {

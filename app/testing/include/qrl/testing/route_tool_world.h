@@ -13,8 +13,8 @@
 
 #include <memory>
 
-#include "gnx/map_view.h"
 #include "gnx/ptr.h"
+#include "gnxgeo/map_view.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/map_tool_world.h"
 #include "routes/graph_utilities.h"

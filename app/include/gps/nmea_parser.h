@@ -1,0 +1,109 @@
+// CNmeaParser: turns the byte stream of a GPS receiver, or of a recorded NMEA 0183
+// file, into GPS records. PutChar collects bytes into a sentence and checks its
+// checksum; Parse reads a completed sentence (GGA, RMC, GLL, ZDA of any talker; GSA
+// and GSV of the GPS talker "GP" or the combined one "GN", since the satellite record
+// is the GPS group's) into the parser's own records and returns the record it changed.
+//
+// Bad input is refused without a report: a wrong checksum or a sentence longer than
+// 511 bytes clears the sentence; an unknown sentence, one with too few fields, a void
+// fix or a field that does not read leaves the records as the sentence found them
+// (null result or the field's no-value mark).
+//
+// Threads: a parser belongs to one thread at a time. Its records are filled under
+// their class locks (gps/gps_data.h), so another thread may copy them with CopyTo
+// meanwhile. Nothing is allocated per byte.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/date.h"
+#include "gnx/object.h"
+#include "gnx/string.h"
+#include "gps/gps_data.h"
+
+namespace qrl {
+
+class CTrackPoint;
+
+class CNmeaParser : public gnx::CAnyObject {
+ public:
+  static constexpr uint32_t kBufferSize = 512;
+  static constexpr uint32_t kUsedListSize = 12;
+
+  CNmeaParser();
+  ~CNmeaParser() override = default;
+
+  // Collects one byte. True when it was the line feed that completed a sentence with a
+  // valid checksum; the sentence then stays in the buffer until the next "$" (bytes
+  // before that "$" are appended to it) or overflow.
+  virtual bool PutChar(uint8_t byte);
+  // The sentence buffer, NUL-terminated.
+  virtual const char* GetSentence() const;
+  // "NMEA 2.0".
+  virtual const char16_t* GetProtocolName() const;
+
+  // Reads the sentence in the buffer. Returns the parser's position record (GGA, RMC,
+  // GLL) or satellite record (GSV) when the sentence filled it, else null. The record
+  // stays the parser's; copy it with CopyTo under its lock.
+  CGpsData* Parse();
+
+  // True after construction: GSA, GSV and ZDA are then not read.
+  void SetCoordinatesOnly(bool on) { m_CoordinatesOnly = on; }
+  bool IsCoordinatesOnly() const { return m_CoordinatesOnly; }
+
+  // Forgets the satellites, the texts, the sentence and the date.
+  void Reset();
+
+  // Writes the point as one sentence into text, in UTC, ended by a line feed alone:
+  // "$GPGGA" when it has an elevation, else "$GPRMC". A missing speed or course, and a
+  // missing position or time, are empty fields. Uses no parser state.
+  static void WriteNmeaSentence(CTrackPoint* point, gnx::CString& text);
+
+  // The bytes collected so far (below kBufferSize).
+  uint32_t GetCount() const { return m_Count; }
+
+ private:
+  // Field readers: each reads nothing and answers false for an empty field.
+  bool ReadTime(uint32_t field, gnx::CTimestamp& time);
+  bool ReadDate(uint32_t field, gnx::CTimestamp& time);
+  bool ReadCoordinate(uint32_t field, double limit, double& value);
+  bool ReadFixQuality(uint32_t field, int32_t& quality);
+  bool ReadFloat(uint32_t field, float& value);
+  bool ReadLetter(uint32_t field, char16_t a, char16_t b, char16_t& letter);
+  bool ReadSatellite(uint32_t field, TSatelliteInfo& info);
+  // The field's text into m_Field; false when it is empty.
+  bool LoadField(uint32_t field);
+  uint32_t ReadUnsigned(uint32_t field);
+  uint32_t CountCommas() const;
+
+  bool IsChecksumValid() const;
+  void ClearBuffer();
+
+  CGpsData* ParseGGA();
+  CGpsData* ParseRMC();
+  CGpsData* ParseGLL();
+  // continuesRun: the sentence before was a GSA too (of any talker).
+  CGpsData* ParseGSA(bool continuesRun);
+  CGpsData* ParseGSV();
+  CGpsData* ParseZDA();
+  // Signs the position by the hemisphere letters; a fix with one coordinate read and
+  // the other not is no position.
+  void FinishPosition(char16_t ns, char16_t ew);
+
+  bool m_CoordinatesOnly;
+  CCoordGpsData m_CoordData;
+  CSatteliteGpsData m_SatteliteData;
+  CPrecisionGpsData m_PrecisionData;
+  // By satellite number: 1 when the current solution (the last run of GSA sentences)
+  // uses it. Entry 0 stays 0.
+  uint8_t m_UsedSatellites[TSatelliteList::kCapacity];
+  bool m_AfterGSA;
+  TSatelliteInfo m_Satellites[TSatelliteList::kCapacity];
+  gnx::CString m_Sentence;
+  gnx::CString m_Field;
+  uint32_t m_Count;
+  char m_Buffer[kBufferSize];
+  gnx::CDate m_Date;
+};
+
+}  // namespace qrl

@@ -1,0 +1,174 @@
+// CFileConverter: the base of the track and waypoint file formats. A reader is a
+// grammar on the kernel's language engine: each format registers its rules in
+// DoPrepare, the engine cuts the file's text into words (every comma a word of its
+// own) and hands the words of each matched stretch to CConverterEvent objects, which
+// feed one state machine (OnEvent) that assembles points field by field. A writer is
+// plain code that formats the track or the waypoints line by line in 8-bit text.
+//
+// Files are 8-bit text in the ANSI code page (Windows-1251). A converter is used by one
+// thread at a time (the conversion service's); it talks to its owner only through
+// CConverterOwner (the run flag and the progress texts).
+#pragma once
+
+#include <cfloat>
+#include <cstdint>
+
+#include "gnx/language.h"
+#include "gnx/language_event.h"
+#include "gnx/ptr.h"
+#include "gnx/ptr_array.h"
+#include "gnx/query.h"
+#include "gnx/string.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxsys/text_file.h"
+#include "shell/program_ids.h"
+#include "tracks/track.h"
+#include "tracks/waypoint.h"
+
+namespace qrl {
+
+class CFileConverter;
+struct TTrackFilter;
+
+// What a converter needs of the service that runs it: whether the run goes on (the
+// user may cancel), where progress and error texts go, and the track manager's filter
+// of new points (null: none).
+class CConverterOwner {
+ public:
+  virtual ~CConverterOwner() = default;
+  virtual bool IsRunning() = 0;
+  virtual void ReportProgress(const gnx::CString& text) = 0;
+  virtual TTrackFilter* GetTrackFilter() { return nullptr; }
+};
+
+// A word handler bound to one event code of one converter.
+class CConverterEvent : public gnx::CLanguageEvent {
+ public:
+  CConverterEvent() = default;
+  ~CConverterEvent() override = default;
+
+  // The converter's OnEvent with the code; its result.
+  bool OnExecute(gnx::CQuery* query, const char16_t* text) override;
+  // The converter's OnCheckEvent with the code.
+  bool OnCheck(gnx::CQuery* query, const char16_t* text, TStyle& style) override;
+
+  void Set(uint32_t code, CFileConverter* converter) {
+    m_Code = code;
+    m_Converter = converter;
+  }
+
+  uint32_t m_Code = 0;
+  // The converter holds its events as members, so they never outlive it: not counted.
+  CFileConverter* m_Converter = nullptr;
+};
+
+class CFileConverter : public gnx::CAnyLanguage {
+ public:
+  // Event codes of the shared fields.
+  enum : uint32_t {
+    kDatumWord = 1, kTime = 2, kDate = 3, kLatitude = 4, kLongitude = 5, kElevation = 6,
+    kNameWord = 7, kCommentWord = 9, kSymbols = 11, kTrackNameWord = 4101,
+    kEndOfText = 30583,  // no event: closes the last field at the end of a run
+  };
+  // The largest file a grammar reads: 64 MiB, so that every file the program writes
+  // comes back (a 20,000-point track is under 1 MB). The platform setting
+  // "TrackFileLimitMB" may lower it (whole MiB, at least 1), for a small machine.
+  static constexpr uint32_t kMaxFileSizeMB = 64;
+  static constexpr const char* kFileLimitSetting = "TrackFileLimitMB";
+  // String of the program's table: the refusal, with the limit in MiB.
+  static constexpr uint32_t kTooLargeString = qrl::kStrFileTooLarge;
+  static constexpr uint32_t kPieceSize = 1000;  // 999 characters and the terminator
+  static constexpr int kMaxAttempts = 8;        // runs of a text that is refused
+
+  CFileConverter();
+  ~CFileConverter() override = default;
+
+  void SetOwner(CConverterOwner* owner) { m_Owner = owner; }
+  void SetProjection(gnx::CAnyProjection* projection) { m_TargetProjection = projection; }
+
+  // --- the format's operations ---
+  // Appends the format's file types as pairs (title, mask). Base: none.
+  virtual void GetFileFilters(gnx::CPtrArray<gnx::CString>* list, bool tracks);
+  virtual uint32_t GetFilterCount(bool tracks);
+  virtual const char16_t* GetDefaultExtension();
+  virtual bool WriteTrack(CTrack* track, gnxsys::CTextFile* file);
+  virtual bool WriteWaypoints(gnx::CPtrArray<CWaypoint>* list, gnxsys::CTextFile* file);
+  // True when the track (list) holds at least one point afterwards; points read before
+  // a refused stretch stay.
+  virtual bool ReadTrack(gnxsys::CTextFile* file, CTrack* track);
+  virtual bool ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWaypoint>* list);
+  virtual bool OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word);
+  virtual bool OnCheckEvent(uint32_t code, gnx::CQuery* query, const char16_t* word);
+  virtual const char16_t* GetDateFormat();
+  virtual const char16_t* GetTimeFormat();
+
+  // --- the steps of a read ---
+  // Reads the whole file into m_Text: refuses an empty file and one over the limit
+  // (with a progress text in the interface language), and stops when the owner's run
+  // ends.
+  bool LoadFile(gnxsys::CTextFile* file);
+  // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
+  // Base: nothing.
+  virtual void PrepareText() {}
+  // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
+  static uint32_t GetFileLimitMB();
+  void BeginPoint();
+  void EndPoint();
+  bool SetDatum(const gnx::CString& text);
+  bool SetTime(const gnx::CString& text);
+  bool SetDate(const gnx::CString& text);
+  bool SetLatitude(double value);
+  bool SetLongitude(double value);
+  bool SetElevationFeet(float value);
+  bool SetPointName(const gnx::CString& text);
+  bool SetPointComment(const gnx::CString& text);
+  bool SetTrackName(const gnx::CString& text);
+  void ConvertCoordinates();
+  // The text of the query between the previous word and the current one.
+  gnx::CString GetGapBefore(gnx::CQuery* query);
+
+  // The number at the start of a text: optional sign, digits, a point or comma as the
+  // decimal separator; 0 without digits.
+  static double Number(const gnx::CString& text);
+  // Writes the text as 8-bit text; commas become blanks where a field must not split.
+  static void Write(gnxsys::CTextFile* file, const gnx::CString& text);
+  static gnx::CString NoCommas(const gnx::CString& text);
+  // Days since 1899-12-30 00:00 UTC, with the fraction of the day; the moment of a day
+  // number (whole days only when wholeDays).
+  static double DayNumber(const gnx::CTimestamp& time);
+  static void SetDayNumber(gnx::CTimestamp& time, double days, bool wholeDays);
+  // Elevation in whole feet toward zero, -777 for none.
+  static int32_t ElevationFeet(float metres);
+  // The elevation of a point (FLT_MAX: none).
+  static float GetElevation(CTrackPoint* point) { return point->m_Elevation; }
+  static CTrackPoint* GetTrackPoint(CTrack* track, uint32_t index);
+  static uint32_t GetTrackPointCount(CTrack* track);
+  static gnx::CGeoTools* GetTrackTools(CTrack* track) { return &track->m_Tools; }
+
+  // The language engine's hooks.
+  void DoPrepare() override;
+  void DoEndQuery() override;
+  bool IsBeginString(gnx::CQuery* query, const char16_t* at, int32_t& length) override;
+  bool IsEndString(gnx::CQuery* query, const char16_t* at, int32_t& length) override;
+  bool IsSymbol(char16_t c) override;
+
+  // Runs m_Text as a query; reports the engine's error text.
+  void RunText();
+  void Report(const gnx::CString& text);
+  // String 100 ("%d points have been processed") in the interface language.
+  static gnx::CString ProgressFormat();
+
+  CConverterOwner* m_Owner = nullptr;
+  gnx::CString m_Text;
+  gnx::CPtr<gnx::CAnyProjection> m_TargetProjection;
+  gnx::CPtr<gnx::CAnyProjection> m_SourceProjection;
+  gnx::CPtr<CTrack> m_Track;
+  gnx::CPtr<gnx::CPtrArray<CWaypoint>> m_Waypoints;
+  gnx::CPtr<CTrackPoint> m_Point;
+  double m_Latitude = DBL_MAX;
+  double m_Longitude = DBL_MAX;
+  uint32_t m_PrevEvent = 0;
+  CConverterEvent m_Events[10];
+};
+
+}  // namespace qrl
