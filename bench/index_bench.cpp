@@ -63,8 +63,13 @@ struct TData {
     *field->GetName() = u"Key";
     *field->GetType()->GetName() = u"long";
     field->GetOwner() = owner;
+    // offsetof into a class with a virtual table is conditionally supported; this
+    // compiler supports it without virtual bases, as the kernel's member tables rely on.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
     field->SetLayout(field->GetType()->GetOriginal(), static_cast<uint32_t>(offsetof(TRecord, m_Key)),
                      field->GetType()->GetSize());
+#pragma GCC diagnostic pop
 
     std::mt19937 rng(42);
     records = new gnx::CAnyArray;
