@@ -1,6 +1,7 @@
 // The GPS in the running program: "COM1" is a pty whose master the test feeds with a
 // drive, fix by fix, in step with the program's test script; the voice prompts go to an
 // ALSA file PCM that HOME's .asoundrc defines, one numbered file per prompt.
+#include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -95,9 +96,15 @@ class CPtyFeeder {
   size_t Answered() const { return m_Answered; }
 
  private:
+  // A pty hands the bytes written to its master over to the slave's queue on a kernel
+  // worker, so right after a write the queue can still look empty though the program
+  // has read nothing: the fix would count as read, and the script's shot could come
+  // before the program took it. A poll of the slave waits for that hand-over first.
   int Unread() const {
+    pollfd slave{m_Slave, POLLIN, 0};
+    if (poll(&slave, 1, 0) < 0) return 1;
     int n = 0;
-    return ioctl(m_Slave, FIONREAD, &n) == 0 ? n : 0;
+    return ioctl(m_Slave, FIONREAD, &n) == 0 ? n : 1;
   }
   // Writes the fix when the program has read all before it; true when written. A line
   // feed follows the fix, which the parser passes over: the reader reads it only after
