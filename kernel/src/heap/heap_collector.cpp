@@ -114,7 +114,7 @@ namespace {
 
 // Whether a pass run because an allocation missed must leave a loose object alone:
 // held names the object blocks the thread's stack points into or, when the stack could
-// not be read or other threads made objects too (byAge), every young object is spared.
+// not be read or another thread made objects (byAge), every young object is spared.
 bool IsSpared(const CAnyObject* object, uint8_t flags, bool missed, bool byAge,
               const std::vector<uint32_t>& held) {
   if (!missed || object->GetPtrCount() != 0) return false;
@@ -132,7 +132,12 @@ bool CHeap::RunPass(TDecide decide) {
   TCollecting collecting;
   const bool missed = m_MissPasses != 0;
   std::vector<uint32_t> held;
-  const bool byAge = missed && (m_MixedYoung || !StackHeldObjects(held));
+  // Objects another thread made may be held by nothing but that thread's stack, which
+  // this one cannot read: a service's miss while the main thread's new object awaits
+  // its holder.
+  const bool othersYoung =
+      m_MixedYoung || (m_YoungThread != 0 && m_YoungThread != static_cast<uintptr_t>(pthread_self()));
+  const bool byAge = missed && (othersYoung || !StackHeldObjects(held));
   CBTreeEx::TIterator it;
   uint32_t handle = 0;
   bool more = m_ObjectBlocks.GetFirst(handle, it);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
@@ -165,6 +166,26 @@ TEST_F(CollectorTest, AnAllocationThatMissesTakesLetGoTemporaries) {
   CPtr<TNamed> holder(pending);
   m_Cache->CollectGarbage();
   EXPECT_EQ(log.find('p'), std::string::npos);
+}
+
+// A miss on another thread (a service's buffer) while this thread's new object awaits
+// its holder: that object is held only by a stack the collecting thread cannot read, so
+// it stays, though this thread alone made objects since the last pass.
+TEST_F(CollectorTest, AMissOnAnotherThreadSparesTheObjectsThisThreadMade) {
+  m_Cache->CollectGarbage();  // nothing young
+  auto* pending = new TNamed(&log, 'p');
+  const uint32_t before = m_Cache->GetMissCollections();
+  std::thread([this] {
+    void* blocks[40];  // plain blocks only: the other thread makes no object
+    for (void*& block : blocks) block = m_Cache->Alloc(32000, false, false);
+    for (void* block : blocks) m_Cache->Free(block);
+  }).join();
+  ASSERT_GE(m_Cache->GetMissCollections(), before + 1);
+  EXPECT_EQ(log, "");
+  EXPECT_TRUE(m_Cache->IsValidObject(pending));
+  CPtr<TNamed> holder(pending);
+  m_Cache->CollectGarbage();
+  EXPECT_EQ(log, "");
 }
 
 // A heap that is not the kernel's holds no objects: its blocks are bytes.
