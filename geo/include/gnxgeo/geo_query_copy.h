@@ -15,7 +15,9 @@
 // leaves the object cache: each block keeps that epoch beside them. A query into a
 // filter needs no address where the blocks reach, so it runs on a copy whose objects
 // all left memory; one into an array takes a leaf's records again, under the epoch
-// that stands, when the block's are older. Nothing of it is stored.
+// that stands, when the block's are older: by the identifiers the leaf's entries held
+// when it was copied (the tree standing, they are the entries' still), so that a leaf
+// that left memory is not read again for its records. Nothing of it is stored.
 //
 // Thread safety: none; the copy belongs to its index's thread.
 #pragma once
@@ -92,6 +94,14 @@ class CQueryCopy {
   // pass the next read runs cannot drop one that nothing holds yet. The others are not
   // read.
   void PlaceOneByOne(CGeoIndex* index, TLevel& level, const uint64_t* passing, const TRect& q);
+  // As PlaceOneByOne, from the identifiers of a leaf's block, without its node: false,
+  // nothing placed, when a passing entry's record has no identifier kept (it was in
+  // pointer form when copied). Records resolved while the epoch stands are kept in the
+  // block under it.
+  bool PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint64_t* passing);
+  // Whether a passing entry of a block whose addresses hold was not resolved yet (its
+  // address null, its identifier kept).
+  bool Unresolved(uint32_t block, const uint64_t* passing) const;
   void Visit(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitInner(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q);
@@ -113,7 +123,8 @@ class CQueryCopy {
   // values (the minimum x of each, the minimum y, the maximum x, the maximum y: eight
   // words), so that one comparison tests a bound of eight entries; then an inner
   // node's child blocks, or a leaf's positions, two to a word; then a leaf's record
-  // addresses, a word each.
+  // addresses, a word each; then its records' identifiers, a word each (0: none, the
+  // record was in pointer form).
   static constexpr uint32_t kHead = 4;
   static constexpr uint32_t kEight = 8;  // words of an eight's rectangles
   uint64_t* Words() const { return static_cast<uint64_t*>(m_Buffer.GetBuffer()); }
@@ -125,6 +136,7 @@ class CQueryCopy {
   uint32_t RecordsAt(uint32_t block) const {
     return HalvesAt(block) + static_cast<uint32_t>((Count(block) + 1) / 2);
   }
+  uint32_t IdentifiersAt(uint32_t block) const { return RecordsAt(block) + static_cast<uint32_t>(Count(block)); }
   uint32_t Half(uint32_t at, int32_t i) const {
     return static_cast<uint32_t>(Words()[at + static_cast<uint32_t>(i) / 2] >> (32 * (i & 1)));
   }

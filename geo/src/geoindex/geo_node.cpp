@@ -505,6 +505,9 @@ bool CGeoNode::EnumSubObjects(TSubObjectIterator& it, void*& where, int32_t mask
 }
 
 void CGeoNode::DoRemoveFromDB() {
+  // The entries' references change form: a query copy's identifiers of them no longer
+  // name what the entries hold.
+  geoindex::NoteTreeChange();
   m_Buffer.UnselectBufferFlags(CHeap::kStored);
   ForgetTargets();
   for (int32_t i = 0; i < m_Count; ++i) {

@@ -195,6 +195,62 @@ void CQueryCopy::PlaceOneByOne(CGeoIndex* index, TLevel& level, const uint64_t* 
   });
 }
 
+namespace {
+// The record a kept identifier names, resolved as the leaf's reference would resolve it.
+CAnyObject* ByIdentifier(uint64_t word) {
+  struct TProbe {
+    CAbstractRef ref;
+    ~TProbe() { ref.GetRawID()->Clear(); }  // it counted nothing, so it gives up nothing
+  } probe;
+  std::memcpy(probe.ref.GetRawID(), &word, sizeof word);
+  return probe.ref.DoGetInstance(nullptr, false);
+}
+}  // namespace
+
+bool CQueryCopy::Unresolved(uint32_t block, const uint64_t* passing) const {
+  const uint32_t records = RecordsAt(block), ids = IdentifiersAt(block);
+  bool any = false;
+  ForEachSet(passing, Count(block), [&](int32_t i) {
+    const auto u = static_cast<uint32_t>(i);
+    any |= Words()[records + u] == 0 && Words()[ids + u] != 0;
+  });
+  return any;
+}
+
+bool CQueryCopy::PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint64_t* passing) {
+  const int32_t count = Count(block);
+  const uint32_t ids = IdentifiersAt(block), records = RecordsAt(block);
+  bool known = true;
+  ForEachSet(passing, count, [&](int32_t i) { known &= Words()[ids + static_cast<uint32_t>(i)] != 0; });
+  if (!known) return false;
+  // Addresses are kept for a block only when every entry has an identifier: a null one
+  // then means "not resolved yet", never "a record in pointer form".
+  bool keep = true;
+  for (int32_t i = 0; i < count; ++i) keep &= Words()[ids + static_cast<uint32_t>(i)] != 0;
+  Flush(index);
+  CAnyPtrArray* result = index->RecordBatchTarget();
+  ForEachSet(passing, count, [&](int32_t i) {
+    const auto u = static_cast<uint32_t>(i);
+    // Room first: growing may run a heap pass, which must find nothing unheld.
+    const uint32_t need = result->GetCount() + 1;
+    if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
+    const uint64_t stamp = Stamp();
+    const bool believed = keep && Standing();
+    if (believed && Words()[block + 3] != stamp) {
+      for (int32_t k = 0; k < count; ++k) Words()[records + static_cast<uint32_t>(k)] = 0;
+      Words()[block + 3] = stamp;
+    }
+    auto* record = believed ? reinterpret_cast<CAnyObject*>(static_cast<uintptr_t>(Words()[records + u])) : nullptr;
+    if (!record) {
+      record = ByIdentifier(Words()[ids + u]);
+      // A read may have run a heap pass: the address is kept only if nothing left.
+      if (believed && Stamp() == stamp && Standing()) Words()[records + u] = reinterpret_cast<uintptr_t>(record);
+    }
+    if (record) result->AppendObjects(&record, 1);
+  });
+  return true;
+}
+
 void CQueryCopy::MakeRoom(CGeoIndex* index) {
   Flush(index);
   // Growing may run a heap pass, which would void the records' addresses.
@@ -277,10 +333,12 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
   // array (made before the batch's first record was gathered), from the block's
   // addresses taken under the epoch that stands.
   TPending& batch = *m_Pending;
-  bool addressed = RecordsAddressed(block) || Readdress(index, level);
+  bool addressed = RecordsAddressed(block) && !Unresolved(block, passing);
+  if (!addressed && PlaceByIdentifier(index, block, passing)) return;
+  if (!addressed && !RecordsAddressed(block)) addressed = Readdress(index, level);
   if (addressed && !(batch.count > 0 && batch.count + static_cast<uint32_t>(count) <= TPending::kSize)) {
     MakeRoom(index);
-    addressed = RecordsAddressed(block);
+    addressed = RecordsAddressed(block) && !Unresolved(block, passing);
   }
   if (!addressed) {
     PlaceOneByOne(index, level, passing, q);
@@ -324,7 +382,7 @@ uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int
     for (int32_t i = 0; i < count; ++i) records[i] = static_cast<CGeoLeaf*>(node)->Record(i);
   const uint32_t u = static_cast<uint32_t>(count);
   // Growing may run a heap pass, which may drop the records whose addresses were taken.
-  const uint32_t block = Size() ? Grow(kHead + kEight * Eights(count) + (u + 1) / 2 + (leaf ? u : 0)) : 0;
+  const uint32_t block = Size() ? Grow(kHead + kEight * Eights(count) + (u + 1) / 2 + (leaf ? 2 * u : 0)) : 0;
   if (!block || !Standing()) return 0;
   const uint64_t now = Stamp();
   Words()[block] = u | (leaf ? uint64_t{1} << 32 : 0);
@@ -337,6 +395,16 @@ uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int
   if (leaf) {
     const uint32_t at = RecordsAt(block);
     for (int32_t i = 0; i < count; ++i) Words()[at + static_cast<uint32_t>(i)] = reinterpret_cast<uintptr_t>(records[i]);
+    const uint32_t ids = IdentifiersAt(block);
+    for (int32_t i = 0; i < count; ++i) {
+      const CAnyRef& ref = static_cast<CGeoLeaf*>(node)->LeafKey(static_cast<uint32_t>(i))->m_Record;
+      uint64_t word = 0;
+      if (ref.IsExist() && !ref.IsPointerForm()) {
+        const CObjectID id = ref.GetObjectID();
+        std::memcpy(&word, &id, sizeof word);
+      }
+      Words()[ids + static_cast<uint32_t>(i)] = word;
+    }
   }
   if (parent) SetHalf(HalvesAt(parent), slot, block);
   return block;

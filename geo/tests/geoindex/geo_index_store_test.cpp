@@ -12,6 +12,8 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
+#include "gnx/heap.h"
+#include "gnx/kernel_state.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
 #include "gnx/server.h"
@@ -173,6 +175,77 @@ TEST_F(GeoIndexStoreTest, ACommittedTreeReadsBackInAFreshProcess) {
   index = nullptr;
   Stop();
   EXPECT_EXIT(ReadBack(), ::testing::ExitedWithCode(0), "\\[" + expected + "\\]");
+}
+
+// The identifiers of every node below the root, read from their parents' entries.
+void NodeIds(CGeoNode* node, std::vector<CObjectID>& ids) {
+  if (node->IsLeaf()) return;
+  for (int32_t i = 0; i < node->GetCount(); ++i) {
+    ids.push_back(node->NodeKey(i)->m_Child.GetObjectID());
+    if (auto* child = dynamic_cast<CGeoNode*>(CGeoNode::Target(node->NodeKey(i)->m_Child))) NodeIds(child, ids);
+  }
+}
+
+// How many of ids the object cache holds an instance of.
+int Loaded(const std::vector<CObjectID>& ids) {
+  int loaded = 0;
+  for (const CObjectID& id : ids) {
+    CAbstractRef probe;
+    *probe.GetRawID() = id;
+    loaded += probe.IsLoaded() ? 1 : 0;
+    probe.GetRawID()->Clear();
+  }
+  return loaded;
+}
+
+// A query into an array after the map's records and nodes left memory answers what it
+// answered warm, in the same order, and reads no node for it: the records are taken
+// by the identifiers the copy of each leaf kept, not through the leaf read again.
+TEST_F(GeoIndexStoreTest, AColdQueryIntoAnArrayAnswersAsWarmWithoutReadingANode) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
+  CDatabase* map = Server()->GetDatabase(CString(kMap));
+  CClass* indexClass = Server()->FindClass(CString(u"CGeoIndex"), true);
+  CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
+  ASSERT_TRUE(map && indexClass && pointClass);
+  CPtr<CGeoIndex> index(static_cast<CGeoIndex*>(indexClass->CreateInstance()));
+  for (int i = 0; i < kRecords; ++i) {
+    CPtr<CGeoPoint> point(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+    point->SetValue(static_cast<TCoord>((i * 7919) % 60001 - 30000), static_cast<TCoord>((i * 104729) % 59999 - 30000));
+    ASSERT_TRUE(index->Append(point.Get(), static_cast<uint32_t>(i), false));
+  }
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    map->GetObjectPackage()->GetObjects()->Append(index.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  std::vector<CObjectID> nodes;
+  NodeIds(index->GetRoot(), nodes);
+  ASSERT_GT(nodes.size(), 60u);
+  // Each window's points in the order found; a street, a district and the whole map.
+  const TRect windows[] = {{-3000, -3000, 2000, 2500}, {-20000, 5000, 0, 25000}, {-32768, -32768, 32767, 32767}};
+  auto answers = [&] {
+    std::string out;
+    for (const TRect& w : windows) {
+      CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
+      CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
+      index->SelectByRect(window.Get(), hits.Get(), CQueryContext::opIntersect);
+      out += std::to_string(hits->GetCount()) + ":";
+      for (uint32_t i = 0; i < hits->GetCount(); ++i) {
+        auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
+        out += p ? std::to_string(p->GetX()) + "," + std::to_string(p->GetY()) + ";" : "?;";
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  const std::string warm = answers();
+  ASSERT_NE(warm.find(std::to_string(kRecords) + ":"), std::string::npos) << "the whole map finds every record";
+  for (int round = 0; round < 2; ++round) {
+    g_KernelState->m_ObjectCache->UnloadObjects(index->GetObjectID()->GetBaseID());
+    ASSERT_EQ(Loaded(nodes), 0) << "round " << round << ": a node stayed loaded";
+    EXPECT_EQ(answers(), warm) << "round " << round;
+    EXPECT_EQ(Loaded(nodes), 0) << "round " << round << ": the cold query read nodes";
+  }
 }
 
 // The buffer-kept tree is one database object: committing it carries the records its
