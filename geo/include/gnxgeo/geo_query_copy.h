@@ -99,9 +99,6 @@ class CQueryCopy {
   // pointer form when copied). Records resolved while the epoch stands are kept in the
   // block under it.
   bool PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint64_t* passing);
-  // Whether a passing entry of a block whose addresses hold was not resolved yet (its
-  // address null, its identifier kept).
-  bool Unresolved(uint32_t block, const uint64_t* passing) const;
   void Visit(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitInner(CGeoIndex* index, TLevel& level, const TRect& q);
   void VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q);

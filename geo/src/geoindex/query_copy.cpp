@@ -207,16 +207,6 @@ CAnyObject* ByIdentifier(uint64_t word) {
 }
 }  // namespace
 
-bool CQueryCopy::Unresolved(uint32_t block, const uint64_t* passing) const {
-  const uint32_t records = RecordsAt(block), ids = IdentifiersAt(block);
-  bool any = false;
-  ForEachSet(passing, Count(block), [&](int32_t i) {
-    const auto u = static_cast<uint32_t>(i);
-    any |= Words()[records + u] == 0 && Words()[ids + u] != 0;
-  });
-  return any;
-}
-
 bool CQueryCopy::PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint64_t* passing) {
   const int32_t count = Count(block);
   const uint32_t ids = IdentifiersAt(block), records = RecordsAt(block);
@@ -333,24 +323,34 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
   // array (made before the batch's first record was gathered), from the block's
   // addresses taken under the epoch that stands.
   TPending& batch = *m_Pending;
-  bool addressed = RecordsAddressed(block) && !Unresolved(block, passing);
+  bool addressed = RecordsAddressed(block);
   if (!addressed && PlaceByIdentifier(index, block, passing)) return;
-  if (!addressed && !RecordsAddressed(block)) addressed = Readdress(index, level);
+  if (!addressed) addressed = Readdress(index, level);
   if (addressed && !(batch.count > 0 && batch.count + static_cast<uint32_t>(count) <= TPending::kSize)) {
     MakeRoom(index);
-    addressed = RecordsAddressed(block) && !Unresolved(block, passing);
+    addressed = RecordsAddressed(block);
   }
   if (!addressed) {
     PlaceOneByOne(index, level, passing, q);
     return;
   }
+  // A null address with an identifier kept is a record not resolved yet: the leaf's
+  // records are then placed one by one instead, none of them from the batch.
   const uint64_t* records = &Words()[RecordsAt(block)];
+  const uint64_t* ids = &Words()[IdentifiersAt(block)];
+  const uint32_t start = batch.count;
+  bool complete = true;
   ForEachSet(passing, count, [&](int32_t i) {
     if (auto* record = reinterpret_cast<CAnyObject*>(static_cast<uintptr_t>(records[i]))) {
       __builtin_prefetch(record, 1);
       batch.records[batch.count++] = record;
+    } else {
+      complete &= ids[i] == 0;
     }
   });
+  if (complete) return;
+  batch.count = start;
+  if (!PlaceByIdentifier(index, block, passing)) PlaceOneByOne(index, level, passing, q);
 }
 
 uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int32_t slot) {
