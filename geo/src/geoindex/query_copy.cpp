@@ -202,7 +202,7 @@ CAnyObject* ByIdentifier(uint64_t word) {
     CAbstractRef ref;
     ~TProbe() { ref.GetRawID()->Clear(); }  // it counted nothing, so it gives up nothing
   } probe;
-  std::memcpy(probe.ref.GetRawID(), &word, sizeof word);
+  std::memcpy(static_cast<void*>(probe.ref.GetRawID()), &word, sizeof word);  // the id's four words as kept
   return probe.ref.DoGetInstance(nullptr, false);
 }
 }  // namespace
