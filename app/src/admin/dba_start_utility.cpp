@@ -119,6 +119,9 @@ void CQuorlanDBAStartUtility::OpenMapView(gnx::CMapView* view, gnx::CAnyCollecti
   gnx::CPtr<gnx::CMapView> hold(view);
   if (m_DBAUtility.IsExist())
     if (gnx::CDatabaseProxy* proxy = m_DBAUtility->GetDBProxy()) gnx::CClient::SetActiveDBProxy(proxy);
+  // The map's icons live in the resource database: attached before the first draw, on
+  // every way a map is opened (the administration tool's too).
+  if (gnx::CClient* client = GetClient(); client && client->IsConnected()) client->GetServer()->GetResourceDatabase();
   if (!m_MapUtil.IsExist()) {
     m_MapUtil = CreateMapUtil();
     if (m_MapUtil.IsExist()) m_MapUtil->SetOwner(this);

@@ -10,7 +10,7 @@
 // the map's interface language; without it the map takes the device's (the folder's
 // platform.ini "language", GNX_LANGUAGE, LC_ALL, LC_MESSAGES, LANG: Russian and
 // Ukrainian locales give theirs, any other English). --set-language changes only that
-// language of the folder's existing map. Exit code 0 when done; otherwise the reason
+// language of the folder's existing map and of its system database. Exit code 0 when done; otherwise the reason
 // goes to stderr (an existing map database is never replaced).
 #include <cstdio>
 #include <string>

@@ -21,6 +21,8 @@ namespace {
 
 // The file the program holds locked while it runs on the folder (app/main).
 constexpr char kProgramLock[] = "/.quorlanpda.lock";
+// The kernel's system database in the program folder.
+constexpr char kSystemDatabaseFile[] = "gnxkernel.gnx";
 constexpr size_t kLanguageInFile = gnx::kStartupInPage + gnx::TStartup::kLanguageAt;
 constexpr size_t kBackupCountInFile = gnx::kStartupInPage + gnx::TStartup::kBackupCountAt;
 
@@ -57,16 +59,69 @@ bool WriteWhole(int fd, const std::vector<uint8_t>& bytes) {
   return true;
 }
 
-// Why page 0 of the file's bytes is no map page to change; empty when it is one.
-std::string PageZeroProblem(const std::vector<uint8_t>& bytes, const gnx::TPage& page) {
+// Why page 0 of the file's bytes is no page of the kind to change (a map, or the system
+// database when system); empty when it is one.
+std::string PageZeroProblem(const std::vector<uint8_t>& bytes, const gnx::TPage& page, bool system) {
   if (bytes.size() < gnx::kPageSize) return "it is shorter than one page";
   if (!gnx::HasSoundChecksum(page)) return "its first page does not match its sum";
-  if (gnx::LoadU16(page.m_Bytes + gnx::kStartupInPage + gnx::TStartup::kBaseIDAt) == 0)
-    return "it is a system database, not a map";
+  const bool isSystem = gnx::LoadU16(page.m_Bytes + gnx::kStartupInPage + gnx::TStartup::kBaseIDAt) == 0;
+  if (isSystem && !system) return "it is a system database, not a map";
+  if (!isSystem && system) return "it is a map, not the system database";
   if (page.m_Bytes[kLanguageInFile] > gnx::kMaxLanguage) return "its language byte is out of range";
   if (gnx::LoadU32(page.m_Bytes + kBackupCountInFile) != 0)
     return "it holds a commit the program has not finished; start and end the program once first";
   return std::string();
+}
+
+// One database file whose language byte is to change: its bytes, already changed, and
+// its mode, read and checked before anything is written.
+struct TRewrite {
+  std::string path;
+  std::vector<uint8_t> bytes;
+  mode_t mode = 0644;
+  bool changed = false;
+};
+
+// Reads the file and checks its page 0; the new byte and the page's sum in the copy.
+bool Prepare(TRewrite& file, bool system, int32_t language, const char* what, std::string& error) {
+  TFile in;
+  in.fd = ::open(file.path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in.fd < 0) {
+    error = errno == ENOENT && !system ? "no map " + file.path + " to change; make it first"
+                                       : Why("cannot open", file.path);
+    return false;
+  }
+  struct stat info {};
+  if (!ReadWhole(in.fd, file.bytes) || ::fstat(in.fd, &info) != 0) {
+    error = Why("cannot read", file.path);
+    return false;
+  }
+  file.mode = info.st_mode & 07777;
+  auto page = std::make_unique<gnx::TPage>();
+  std::memcpy(page->m_Bytes, file.bytes.data(), std::min<size_t>(file.bytes.size(), gnx::kPageSize));
+  if (const std::string problem = PageZeroProblem(file.bytes, *page, system); !problem.empty()) {
+    error = std::string(what) + " " + file.path + " is left as it is: " + problem;
+    return false;
+  }
+  file.changed = page->m_Bytes[kLanguageInFile] != language;
+  if (!file.changed) return true;
+  page->m_Bytes[kLanguageInFile] = static_cast<uint8_t>(language);
+  gnx::StampPageChecksum(*page);
+  std::memcpy(file.bytes.data(), page->m_Bytes, gnx::kPageSize);
+  return true;
+}
+
+// The new file beside the old, on disc before it may take the old one's name.
+bool WriteBeside(const TRewrite& file, std::string& error) {
+  const std::string fresh = file.path + ".language";
+  TFile out;
+  out.fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, file.mode);
+  if (out.fd < 0 || !WriteWhole(out.fd, file.bytes) || ::fsync(out.fd) != 0) {
+    error = Why("cannot write", fresh);
+    ::unlink(fresh.c_str());
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -93,47 +148,28 @@ bool SetMapLanguage(const std::string& folder, int32_t language, std::string& er
     error = "the program is running on " + folder + "; end it first";
     return false;
   }
-  // 2. Read the map and check its first page before anything is written.
-  const std::string path = folder + "/" + kDatabaseFile;
-  TFile map;
-  map.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (map.fd < 0) {
-    error = errno == ENOENT ? "no map " + path + " to change; make it first" : Why("cannot open", path);
+  // 2. Read both files and check their first pages before anything is written: the
+  //    system database holds the language the registry reads the field aliases in.
+  TRewrite files[2];
+  files[0].path = folder + "/" + kDatabaseFile;
+  files[1].path = folder + "/" + kSystemDatabaseFile;
+  if (!Prepare(files[0], false, language, "the map", error) ||
+      !Prepare(files[1], true, language, "the system database", error))
     return false;
-  }
-  std::vector<uint8_t> bytes;
-  if (!ReadWhole(map.fd, bytes)) {
-    error = Why("cannot read", path);
-    return false;
-  }
-  auto page = std::make_unique<gnx::TPage>();
-  std::memcpy(page->m_Bytes, bytes.data(), std::min<size_t>(bytes.size(), gnx::kPageSize));
-  if (const std::string problem = PageZeroProblem(bytes, *page); !problem.empty()) {
-    error = "the map " + path + " is left as it is: " + problem;
-    return false;
-  }
-  if (page->m_Bytes[kLanguageInFile] == language) return true;
-  // 3. The byte and the sum that covers it, in the copy of the whole file.
-  page->m_Bytes[kLanguageInFile] = static_cast<uint8_t>(language);
-  gnx::StampPageChecksum(*page);
-  std::memcpy(bytes.data(), page->m_Bytes, gnx::kPageSize);
-  // 4. The new file beside the old, on disc before it takes the old one's name (the
-  //    fsync), and the rename on disc before the lock goes (the folder's fsync).
-  struct stat info {};
-  ::fstat(map.fd, &info);
-  const std::string fresh = path + ".language";
-  TFile out;
-  out.fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, info.st_mode & 07777);
-  if (out.fd < 0 || !WriteWhole(out.fd, bytes) || ::fsync(out.fd) != 0) {
-    error = Why("cannot write", fresh);
-    ::unlink(fresh.c_str());
-    return false;
-  }
-  if (::rename(fresh.c_str(), path.c_str()) != 0) {
-    error = Why("cannot replace", path);
-    ::unlink(fresh.c_str());
-    return false;
-  }
+  // 3. Both new files on disc before either takes its old one's name, so that a write
+  //    that fails leaves both as they were.
+  for (const TRewrite& file : files)
+    if (file.changed && !WriteBeside(file, error)) {
+      for (const TRewrite& other : files) ::unlink((other.path + ".language").c_str());
+      return false;
+    }
+  // 4. The renames, on disc before the lock goes (the folder's fsync).
+  for (const TRewrite& file : files)
+    if (file.changed && ::rename((file.path + ".language").c_str(), file.path.c_str()) != 0) {
+      error = Why("cannot replace", file.path);
+      for (const TRewrite& other : files) ::unlink((other.path + ".language").c_str());
+      return false;
+    }
   TFile dir;
   dir.fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir.fd >= 0) ::fsync(dir.fd);

@@ -1,7 +1,7 @@
 // The map's interface language through the builder program: a new map takes the
 // device's language (the environment, or the folder's platform.ini) unless told one;
-// --set-language rewrites that one byte of an existing map and the sum of its page,
-// nothing else, and refuses (the map untouched) whatever it cannot do safely.
+// --set-language rewrites that one byte of an existing map and of its system database
+// and the sums of their pages, nothing else, and refuses (the map untouched) whatever it cannot do safely.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -100,6 +100,45 @@ TEST(MapLanguage, ASwitchRewritesOnlyTheLanguageOfTheMap) {
     EXPECT_TRUE(gnx::HasSoundChecksum(*page));
   }
   EXPECT_EQ(ReadAll(map), before) << "back to English: the same file";
+}
+
+// The field titles (aliases) come from the system database's language: a switch that
+// left it would keep them in the old one. Its byte and sum change, nothing else; a
+// system database the switch cannot change safely leaves the map untouched too.
+TEST(MapLanguage, ASwitchRewritesTheSystemDatabasesLanguageAsWell) {
+  platform::testing::TempFolder folder;
+  std::string error;
+  ASSERT_TRUE(gnx::testing::CopyProgramFolder(gnx::testing::TemplateFolder(), folder.path(), error)) << error;
+  const std::string map = folder.File(kDatabaseFile), system = folder.File("gnxkernel.gnx");
+  const std::string before = ReadAll(system), mapBefore = ReadAll(map);
+  ASSERT_EQ(LanguageOf(system), kLanguage);
+  std::string errors;
+  ASSERT_EQ(Builder("", "--set-language uk '" + folder.path() + "'", errors), 0) << errors;
+  const std::string after = ReadAll(system);
+  ASSERT_EQ(after.size(), before.size());
+  for (size_t i = 0; i < after.size(); ++i)
+    if (after[i] != before[i]) { ASSERT_TRUE(i < 8 || i == kLanguageByte) << "byte " << i; }
+  EXPECT_EQ(LanguageOf(system), 1);
+  auto page = std::make_unique<gnx::TPage>();
+  std::copy(after.begin(), after.begin() + gnx::kPageSize, page->m_Bytes);
+  EXPECT_TRUE(gnx::HasSoundChecksum(*page));
+  const std::string mapUk = ReadAll(map);
+  EXPECT_EQ(LanguageOf(map), 1);
+  // A system database with a damaged first page: neither file changes.
+  std::string spoilt = after;
+  spoilt[300] = static_cast<char>(spoilt[300] ^ 0x5A);
+  std::ofstream(system, std::ios::binary | std::ios::trunc) << spoilt;
+  EXPECT_EQ(Builder("", "--set-language ru '" + folder.path() + "'", errors), 1);
+  EXPECT_NE(errors.find("the system database"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("does not match its sum"), std::string::npos) << errors;
+  EXPECT_TRUE(ReadAll(system) == spoilt) << "the system database changed";
+  EXPECT_TRUE(ReadAll(map) == mapUk) << "the map changed";
+  // Back to the first language: both files as they were.
+  std::ofstream(system, std::ios::binary | std::ios::trunc) << after;
+  ASSERT_EQ(Builder("", "--set-language " + std::to_string(kLanguage) + " '" + folder.path() + "'", errors), 0)
+      << errors;
+  EXPECT_TRUE(ReadAll(system) == before) << "the system database is not as it was";
+  EXPECT_TRUE(ReadAll(map) == mapBefore) << "the map is not as it was";
 }
 
 TEST(MapLanguage, ASwitchItCannotMakeSafelyLeavesTheMapAsItWas) {

@@ -1,14 +1,16 @@
 // The interface language of a map that exists already: the byte of its start-up record
-// that the program shows its texts by (0 Russian, 1 Ukrainian, 2 English).
+// that the program shows its texts by (0 Russian, 1 Ukrainian, 2 English), and the same
+// byte of the folder's system database, in which the registry reads the field aliases.
 //
-// SetMapLanguage rewrites that byte of the folder's demo map (kDatabaseFile) and the
-// sum of page 0 that covers it, and nothing else of the map: the new file is written
-// beside the old one and renamed over it, so a failure at any point leaves the old
-// map as it was. It refuses (with the reason in error, the map untouched) while the
-// program runs on the folder, when the folder has no map, when page 0 is not a sound
-// map page, and when the map holds a commit the program has not finished (its backup
-// count is not 0: the next start completes it from the ".bkp" copy, which would bring
-// the old byte back).
+// SetMapLanguage rewrites that byte of the folder's demo map (kDatabaseFile) and of its
+// system database ("gnxkernel.gnx"), each with the sum of page 0 that covers it, and
+// nothing else of either file: both new files are written beside the old ones before
+// either is renamed over its old one, so a failure while writing leaves both as they
+// were. It refuses (with the reason in error, both files untouched) while the program
+// runs on the folder, when the folder has no map or no system database, when page 0 of
+// either is not a sound page of its kind, and when either holds a commit the program
+// has not finished (its backup count is not 0: the next start completes it from the
+// ".bkp" copy, which would bring the old byte back).
 #pragma once
 
 #include <cstdint>
