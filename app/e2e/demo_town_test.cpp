@@ -93,6 +93,11 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   EXPECT_GT(picture.Count(Rgb(demomap::kWaterFill), bar, picture.height - bar), 0) << "the river";
   EXPECT_GT(picture.Count(Rgb(demomap::kRoadPen), bar, picture.height - bar), 0) << "the roads";
   EXPECT_GT(picture.Count(Rgb(demomap::kTownFill), bar, picture.height - bar), area / 1000) << "the town's patch";
+  // The settlements' icons, from the resource database.
+  int icons = 0;
+  for (const uint32_t colour : demomap::kIconColours) icons += picture.Count(Rgb(colour), bar, picture.height - bar);
+  EXPECT_GT(icons, 0) << "the settlements' icons";
+  EXPECT_TRUE(TitleShown(picture, c.dpi)) << "an empty title strip";
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DemoTownTest,

@@ -45,6 +45,19 @@ struct TPicture {
   }
 };
 
+// The title strip names every window: white text on its navy left of the OK button
+// (smoothed, so light pixels are counted), on a screen of dpi.
+inline bool TitleShown(const TPicture& shot, int dpi) {
+  const auto S = [dpi](int v96) { return v96 * dpi / 96; };
+  int light = 0;
+  for (int y = S(4); y < S(22); ++y)
+    for (int x = S(30); x < shot.width - S(30); ++x) {
+      const uint32_t c = shot.At(x, y);
+      light += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) > 600;
+    }
+  return light > S(40);
+}
+
 inline bool ReadPng(const std::string& path, TPicture& picture) {
   png_image image{};
   image.version = PNG_IMAGE_VERSION;

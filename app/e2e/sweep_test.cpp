@@ -324,18 +324,6 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
   std::vector<std::pair<std::string, std::string>> m_Again;
 };
 
-// The title strip names every window: white text on its navy left of the OK button
-// (smoothed, so light pixels are counted).
-bool TitleShown(const TPicture& shot, const TSweep& s) {
-  int light = 0;
-  for (int y = s.S(4); y < s.S(22); ++y)
-    for (int x = s.S(30); x < s.width - s.S(30); ++x) {
-      const uint32_t c = shot.At(x, y);
-      light += (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) > 600;
-    }
-  return light > s.S(40);
-}
-
 // The tree's rows by the names it shows (the databases' and maps' own names, the
 // computer's in the interface language), its pages by their tabs; the bar's buttons:
 // the menu, "Open map", "Register database" and, last, "Delete".
@@ -419,7 +407,7 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
     TPicture shot, fresh;
     ASSERT_TRUE(ReadPng(m_Folder + "/" + window + ".png", shot));
     ASSERT_TRUE(ReadPng(m_Folder + "/" + window + "-fresh.png", fresh));
-    EXPECT_TRUE(TitleShown(shot, s)) << "an empty title strip";
+    EXPECT_TRUE(TitleShown(shot, s.dpi)) << "an empty title strip";
     EXPECT_EQ(Stale(shot, fresh), "") << "pixels a fresh paint does not draw";
     std::ifstream in(m_Folder + "/" + window + ".txt");
     ASSERT_TRUE(in);

@@ -40,6 +40,9 @@ class CNmeaServiceCallBackWnd : public CWindow {
   void SetGpsUtility(qrl::CGpsCommandReceiver* utility) { m_GpsUtility = utility; }
 
   int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+  // The window only carries the reader's messages: shown, it never takes activation
+  // (the frame keeps it, and the title strip its title).
+  bool PreCreateWindow(CREATESTRUCTW& cs) override;
 
   // What the window hands to the reader service's SetHandlers.
   bool* GetBusyFlag() { return &m_Busy; }

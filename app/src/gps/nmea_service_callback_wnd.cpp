@@ -5,6 +5,11 @@
 
 namespace gnx {
 
+bool CNmeaServiceCallBackWnd::PreCreateWindow(CREATESTRUCTW& cs) {
+  cs.dwExStyle |= WS_EX_NOACTIVATE;
+  return CWindow::PreCreateWindow(cs);
+}
+
 void CNmeaServiceCallBackWnd::Forward(int32_t commandId, CAnyObject* object) {
   m_Busy = true;
   if (m_GpsUtility) m_GpsUtility->OnGpsCommand(commandId, object);
