@@ -22,6 +22,7 @@ struct TDemoCase {
   const char* name;
   int width, height, dpi;
   const char* language;
+  const char* adminTitle;  // the administration tool's title in the language
 };
 
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
@@ -60,24 +61,22 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
 // river. With one map database the program opens the town itself and no menu leads to
 // another map; with a second one the administration tool comes first, and a double
 // tap on the region's name in its tree opens the region (selected first, as a person
-// taps an item before its double tap). Before a map is open the tool speaks the
-// town's language and its tree names the maps by their stored names.
-// The administration tool's title in the town's language.
-std::string AdministratorTitle(const std::string& language) {
-  if (language == "ru") return "Администратор";
-  if (language == "uk") return "Адміністратор";
-  return "Administrator";
-}
-
+// taps an item before its double tap). Before a map is open the tool is in the town's
+// language (the system database's) and its tree names the maps by their stored names;
+// the map opened this way shows its title and its settlements' icons.
 TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   const TDemoCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(MakeTown());
   ASSERT_TRUE(RegisterSecondDatabase(m_Folder));
   const std::string shot = m_Folder + "/demo-region-" + c.name + ".png";
   const std::string tap = "tap_text " + platform::ToUtf8(demomap::kRegionMap) + "\n";
+  // The administration tool in the town's language before any map is open (the
+  // system database's, which the builder gives the map's).
+  const std::string admin = m_Folder + "/demo-admin-" + c.name + ".png";
   const pid_t pid = Start(CScript()
                               .Started(false)
-                              .Titled(AdministratorTitle(c.language))
+                              .Titled(c.adminTitle)
+                              .Shot(admin)
                               .Line(tap + "wait_idle")
                               .Apart()
                               .Line(tap + tap + "wait_idle")
@@ -87,6 +86,8 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   TPicture picture;
+  ASSERT_TRUE(ReadPng(admin, picture)) << admin;
+  EXPECT_TRUE(TitleShown(picture, c.dpi)) << "the administration tool's title strip";
   ASSERT_TRUE(ReadPng(shot, picture)) << shot;
   const int bar = 26 * c.dpi / 96, area = picture.width * (picture.height - 2 * bar);
   EXPECT_GT(picture.Count(Rgb(demomap::kRegionFill), bar, picture.height - bar), area / 4) << "the region's fill";
@@ -101,12 +102,12 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Screens, DemoTownTest,
-                         ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en"},
-                                           TDemoCase{"480x640_ru", 480, 640, 192, "ru"},
-                                           TDemoCase{"480x640_uk", 480, 640, 192, "uk"},
-                                           TDemoCase{"240x320_en", 240, 320, 96, "en"},
-                                           TDemoCase{"240x320_ru", 240, 320, 96, "ru"},
-                                           TDemoCase{"240x320_uk", 240, 320, 96, "uk"}),
+                         ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en", "Administrator"},
+                                           TDemoCase{"480x640_ru", 480, 640, 192, "ru", "Администратор"},
+                                           TDemoCase{"480x640_uk", 480, 640, 192, "uk", "Адміністратор"},
+                                           TDemoCase{"240x320_en", 240, 320, 96, "en", "Administrator"},
+                                           TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор"},
+                                           TDemoCase{"240x320_uk", 240, 320, 96, "uk", "Адміністратор"}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
