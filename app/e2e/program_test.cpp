@@ -540,23 +540,24 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
 }
 
 // Measuring: the ruler button (qrl::kCmdDistance), a tap on two intersections of the town's
-// southern street one grid step apart, a double tap; then the button again (the default
-// 480 x 640 screen's places: the grid's crossings lie 80 pixels apart).
-TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
+// southern street one grid step apart, a double tap; then the button again.
+TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   const std::string before = m_Folder + "/before.png", measured = m_Folder + "/measured.png",
                     after = m_Folder + "/after.png";
   // The script waits for the test to have read the measurement before it stops the tool.
   const std::string seen = m_Folder + "/seen.flag";
+  const TScreen& s = Screen();
   const demomap::TIntersection from = Crossing(u"Parkway", u"Центральна"),
                                 to = Crossing(u"вулиця Шевченка", u"Центральна");
-  const pid_t pid = Start(CScript()
+  const TPlace a = s.Town(from.x, from.y), b = s.Town(to.x, to.y);
+  const pid_t pid = Start(CScript(s)
                               .Started()
                               .Shot(before)
                               .Press(kDistanceButton)
                               .TapTown(from)
                               .TapTown(to)
                               .Apart()
-                              .DoubleTap(kLarge.Town(to.x, to.y))
+                              .DoubleTap(b)
                               .Shot(measured)
                               .File(seen)
                               .Press(kDistanceButton)
@@ -583,11 +584,12 @@ TEST_F(ProgramTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   };
   // The line between the two crossings in the measurement's colour, the magenta marker
   // on both vertices, and the white label box at the leg's end.
-  EXPECT_GT(count(line, Rgb(0xF00F55), 165, 434, 235, 443), 60);
+  const int r = s.S(2);
+  EXPECT_GT(count(line, Rgb(0xF00F55), a.x + r + 1, a.y - r, b.x - r - 1, a.y + r + 1), Length(60));
   EXPECT_EQ(count(first, Rgb(0xF00F55), 0, bar, first.width, first.height - bar), 0);
-  EXPECT_GT(count(line, Rgb(0xFF00FF), 156, 434, 165, 443), 0) << "marker on the first vertex";
-  EXPECT_GT(count(line, Rgb(0xFF00FF), 236, 434, 245, 443), 0) << "marker on the second vertex";
-  EXPECT_GT(count(line, 0xFFFFFF, 243, 441, 320, 470), 500) << "the label box";
+  EXPECT_GT(count(line, Rgb(0xFF00FF), a.x - r, a.y - r, a.x + r + 1, a.y + r + 1), 0) << "marker on the first vertex";
+  EXPECT_GT(count(line, Rgb(0xFF00FF), b.x - r, b.y - r, b.x + r + 1, b.y + r + 1), 0) << "marker on the second vertex";
+  EXPECT_GT(count(line, 0xFFFFFF, b.x + r, b.y + r, b.x + s.S(40), b.y + s.S(16)), Area(500)) << "the label box";
   // Stopped: the map as it was.
   int changed = 0;
   for (int y = bar; y < first.height - bar; ++y)
