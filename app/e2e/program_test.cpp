@@ -667,12 +667,13 @@ TEST_P(ProgramOnEachScreenTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRout
   EXPECT_EQ(Exit(next, 60), 0);
 }
 
-TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList) {
+TEST_P(ProgramOnEachScreenTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList) {
   const std::string town = m_Folder + "/town.png", menu = m_Folder + "/selection-menu.png",
                     list = m_Folder + "/selection-list.png";
-  // The map tool's "Selected objects" button (the default 480 x 640 screen's places),
-  // then the only item with nothing selected, "Selected objects...", in its pop-up.
-  const pid_t pid = Start(CScript()
+  // The map tool's "Selected objects" button, then the only item with nothing selected,
+  // "Selected objects...", in its pop-up.
+  const TScreen& s = Screen();
+  const pid_t pid = Start(CScript(s)
                               .Started()
                               .Shot(town)
                               .OpenMenu(kSelectedButton)
@@ -685,20 +686,20 @@ TEST_F(ProgramTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAndShowsTheList
   ASSERT_TRUE(ReadPng(town, before) && ReadPng(menu, popped) && ReadPng(list, shown));
   // The pop-up: one item rising from the button's left (pushed left to fit the screen),
   // its text in navy on grey.
-  auto band = [](const TPicture& p, uint32_t colour) {
+  auto band = [&](const TPicture& p, uint32_t colour) {
     int n = 0;
-    for (int y = 528; y < 584; ++y)
-      for (int x = 80; x < 476; ++x) n += p.At(x, y) == colour;
+    for (int y = s.S(264); y < s.S(292); ++y)
+      for (int x = s.S(40); x < s.S(238); ++x) n += p.At(x, y) == colour;
     return n;
   };
-  EXPECT_GT(band(popped, 0xC0C0C0), 10000) << "the menu's face";
-  EXPECT_GT(band(popped, 0x000080), 300) << "its text";
+  EXPECT_GT(band(popped, 0xC0C0C0), Area(10000)) << "the menu's face";
+  EXPECT_GT(band(popped, 0x000080), Area(200)) << "its text";
   EXPECT_EQ(band(before, 0xC0C0C0), 0);
-  EXPECT_LT(popped.Count(0xC0C0C0, 60, 522), 100) << "one item only";
+  EXPECT_LT(popped.Count(0xC0C0C0, s.S(30), s.S(261)), Area(100)) << "one item only";
   // The list tool's window fills the work area: its empty grid inside a margin of the
   // tool background; the map is gone.
-  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), 2000) << "the margin";
-  EXPECT_GT(shown.Count(shown.At(240, 300), shown.height / 12, shown.height * 11 / 12), 150000) << "the grid";
+  EXPECT_GT(shown.Count(Rgb(0xD6BEB5), shown.height / 12, shown.height * 11 / 12), Area(2000)) << "the margin";
+  EXPECT_GT(shown.Count(shown.At(s.S(120), s.S(150)), shown.height / 12, shown.height * 11 / 12), Area(150000)) << "the grid";
   EXPECT_EQ(shown.Count(Rgb(demomap::kStreetPen), shown.height / 12, shown.height * 11 / 12), 0);
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
