@@ -56,6 +56,15 @@ class ProgramOnEachScreenTest : public ProgramTest, public ::testing::WithParamI
   static int Area(int onLarge) { return static_cast<int>(int64_t{onLarge} * Screen().width * Screen().height / (480 * 640)); }
   // A count of pixels along a line, given for the large screen.
   static int Length(int onLarge) { return onLarge * Screen().width / 480; }
+  // A pixel of text: smoothed text on the small screen has few pure black pixels.
+  static bool Dark(uint32_t c) { return (c >> 16 & 0xFF) + (c >> 8 & 0xFF) + (c & 0xFF) < 200; }
+  // The text's pixels in the rows from top to bottom.
+  static int Ink(const TPicture& p, int top, int bottom) {
+    int n = 0;
+    for (int y = top; y < bottom; ++y)
+      for (int x = 0; x < p.width; ++x) n += Dark(p.At(x, y));
+    return n;
+  }
 };
 
 
@@ -706,7 +715,7 @@ TEST_P(ProgramOnEachScreenTest, TheSelectedObjectsButtonPopsUpTheManagersMenuAnd
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
+TEST_P(ProgramOnEachScreenTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   const std::string menu = m_Folder + "/notepad-menu.png", dialog = m_Folder + "/waypoint-dialog.png",
                     marked = m_Folder + "/waypoint-marked.png", shown = m_Folder + "/waypoint-shown.png",
                     list = m_Folder + "/waypoint-list.png";
@@ -715,7 +724,9 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   const std::string town = m_Folder + "/town.png";
   // The tap: on вулиця Шевченка, a little north of Центральна.
   const demomap::TIntersection tapped{demomap::kColumnX[Street(u"вулиця Шевченка").line], -510};
-  pid_t pid = Start(CScript()
+  const TScreen& s = Screen();
+  const TPlace at = s.Town(tapped.x, tapped.y);
+  pid_t pid = Start(CScript(s)
                         .Started()
                         .Shot(town)
                         .OpenMenu(kNotepadButton)
@@ -731,17 +742,17 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   ASSERT_TRUE(WaitFor(marked, 90)) << "no picture";
   TPicture popped, asked;
   ASSERT_TRUE(ReadPng(menu, popped) && ReadPng(dialog, asked));
-  EXPECT_GT(popped.Count(0xC0C0C0, 376, 584), 50000) << "the notepad's menu: marking, showing, the list";
+  EXPECT_GT(popped.Count(0xC0C0C0, s.S(188), s.S(292)), Area(50000)) << "the notepad's menu: marking, showing, the list";
   // The dialog: its navy strip, the name edit holding a text, the white description.
-  EXPECT_GT(asked.Count(0x000080, 56, 96), 10000) << "the title strip";
-  EXPECT_GT(asked.Count(0x000000, 130, 165), 100) << "the name offered";
-  EXPECT_GT(asked.Count(0xFFFFFF, 205, 375), 50000) << "the description";
+  EXPECT_GT(asked.Count(0x000080, s.S(28), s.S(48)), Area(10000)) << "the title strip";
+  EXPECT_GT(Ink(asked, s.S(65), s.S(83)), Area(100)) << "the name offered";
+  EXPECT_GT(asked.Count(0xFFFFFF, s.S(102), s.S(188)), Area(50000)) << "the description";
   kill(pid, SIGTERM);
   ASSERT_EQ(Exit(pid, 60), 0);
 
   // A second run: "Show waypoints" draws it where it was tapped, "Notepad..." lists it,
   // its row current.
-  pid = Start(CScript()
+  pid = Start(CScript(s)
                   .Started()
                   .Menu(kNotepadButton, {1, 1})
                   .MapDrawn()
@@ -758,26 +769,26 @@ TEST_F(ProgramTest, AWaypointMarkedByATapIsListedAgainByASecondRun) {
   ASSERT_TRUE(ReadPng(town, plain));
   for (const TPicture* p : {&before, &after}) {
     int changed = 0, reddish = 0;
-    for (int y = 400; y < 460; ++y)
-      for (int x = 230; x < 470; ++x) {
+    for (int y = at.y - s.S(10); y < at.y + s.S(20); ++y)
+      for (int x = at.x - s.S(5); x < at.x + s.S(115); ++x) {
         const uint32_t c = p->At(x, y);
         if (c == plain.At(x, y)) continue;
         ++changed;
         reddish += (c >> 16 & 0xFF) > 150 && (c >> 8 & 0xFF) < 120 && (c & 0xFF) < 120;
       }
-    EXPECT_GT(changed, 300) << "the waypoint's label";
-    EXPECT_GT(reddish, 150) << "in red";
-    EXPECT_LT(changed, 240 * 60 / 2) << "nothing else moved";
+    EXPECT_GT(changed, Area(300)) << "the waypoint's label";
+    EXPECT_GT(reddish, Area(150)) << "in red";
+    EXPECT_LT(changed, Area(240 * 60 / 2)) << "nothing else moved";
   }
-  EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), 52, 586), 0) << "the list in the map's place";
+  EXPECT_EQ(listed.Count(Rgb(demomap::kStreetPen), s.S(26), s.S(293)), 0) << "the list in the map's place";
   // The browser: its tabs, the search field holding the chosen row's name, the grid's
   // header, one record row in the selection's colour (the search field keeps the
   // focus), the grid's empty rest.
-  EXPECT_GT(listed.Count(0xF7F3E7, 256, 520), 100000) << "the list";
-  EXPECT_GT(listed.Count(0x000000, 127, 162), 200) << "the name in the search field";
-  EXPECT_GT(listed.Count(0xC0C0C0, 212, 250), 10000) << "the waypoint's row, chosen";
-  EXPECT_GT(listed.Count(0x000000, 212, 250), 200) << "its name";
-  EXPECT_GT(listed.Count(0x000000, 555, 586), 250) << "the switch's text, in the list's font";
+  EXPECT_GT(listed.Count(0xF7F3E7, s.S(128), s.S(260)), Area(100000)) << "the list";
+  EXPECT_GT(Ink(listed, s.S(63), s.S(81)), Area(200)) << "the name in the search field";
+  EXPECT_GT(listed.Count(0xC0C0C0, s.S(106), s.S(125)), Area(10000)) << "the waypoint's row, chosen";
+  EXPECT_GT(Ink(listed, s.S(106), s.S(125)), Area(200)) << "its name";
+  EXPECT_GT(Ink(listed, s.S(277), s.S(293)), Area(250)) << "the switch's text, in the list's font";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
