@@ -1478,7 +1478,7 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptForTheNextRun) {
+TEST_P(ProgramOnEachScreenTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptForTheNextRun) {
   const std::string points = m_Folder + "/points.png", list = m_Folder + "/routes-list.png",
                     attributes = m_Folder + "/routes-attributes.png", renamed = m_Folder + "/routes-renamed.png",
                     kept = m_Folder + "/routes-kept.png";
@@ -1486,9 +1486,9 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   // the points window's "Find routes" button for "Finish on map" and a tap, which
   // calculates the route; "Routes..."; its row selected, the attributes tab, a tap on
   // the name and "HOME" typed; back to the list.
-  const TScreen& s = kLarge;
+  const TScreen& s = Screen();
   const TPlace routeRow = s.P(125, 112), listTab = s.P(22, 35), attributesTab = s.P(80, 35), nameCell = s.P(150, 59);
-  const pid_t pid = Start(CScript()
+  const pid_t pid = Start(CScript(s)
                               .Started()
                               .Menu(kRouteButton, kStartOnMapItem)
                               .TapTown(kRouteStart)
@@ -1516,34 +1516,38 @@ TEST_F(ProgramTest, TheRoutePointsAndRoutesWindowsShowTheirRowsAndARenameIsKeptF
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
-  const pid_t next = Start(CScript().Started().Menu(kRouteButton, kRoutesItem).Titled("Routes").Shot(kept));
+  const pid_t next = Start(CScript(s).Started().Menu(kRouteButton, kRoutesItem).Titled("Routes").Shot(kept));
   ASSERT_TRUE(WaitFor(kept, 90)) << "no picture";
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
   TPicture planned, stored, named, again;
   ASSERT_TRUE(ReadPng(points, planned) && ReadPng(list, stored) && ReadPng(attributes, named) && ReadPng(kept, again));
-  auto black = [](const TPicture& p, int x0, int y0, int x1, int y1) {
+  // The text's dark pixels (smoothed: few are pure black on the small screen) in a
+  // rectangle given in the small screen's pixels.
+  auto black = [&](const TPicture& p, int x0, int y0, int x1, int y1) {
     int n = 0;
-    for (int y = y0; y < y1; ++y)
-      for (int x = x0; x < x1; ++x) n += p.At(x, y) == 0x000000;
+    for (int y = s.S(y0); y < s.S(y1); ++y)
+      for (int x = s.S(x0); x < s.S(x1); ++x) n += Dark(p.At(x, y));
     return n;
   };
   // The points window: one row, the start's picture and its name.
-  EXPECT_GT(black(planned, 130, 105, 440, 135), 200) << "Start on map";
-  EXPECT_NE(planned.At(116, 120), planned.At(300, 160)) << "the start's picture";
-  EXPECT_LT(black(planned, 90, 143, 440, 180), 20) << "one row only";
+  EXPECT_GT(black(planned, 65, 52, 220, 67), Area(200)) << "Start on map";
+  EXPECT_NE(planned.At(s.S(58), s.S(60)), planned.At(s.S(150), s.S(80))) << "the start's picture";
+  EXPECT_LT(black(planned, 45, 71, 220, 90), Area(20)) << "one row only";
   // The routes list: the route by the points' names; the attributes page: the four
   // headings and the route's values.
-  const int longName = black(stored, 95, 205, 445, 345);
-  EXPECT_GT(longName, 300) << "the route's name";
-  EXPECT_GT(black(named, 8, 105, 200, 245), 400) << "the headings";
-  EXPECT_GT(black(named, 208, 105, 470, 245), 600) << "the values";
+  const int longName = black(stored, 47, 102, 222, 172);
+  EXPECT_GT(longName, Area(300)) << "the route's name";
+  EXPECT_GT(black(named, 4, 52, 100, 122), Area(400)) << "the headings";
+  EXPECT_GT(black(named, 104, 52, 235, 122), Area(600)) << "the values";
   // The next run lists the route by its new, shorter name.
-  const int shortName = black(again, 95, 205, 445, 345);
-  EXPECT_GT(shortName, 50) << "home";
+  const int shortName = black(again, 47, 102, 222, 172);
+  EXPECT_GT(shortName, Area(50)) << "home";
   EXPECT_LT(shortName, longName / 2);
 }
 
+// On the large screen only: at 240 x 320 the editing tool's grids keep rows near their
+// 480 x 640 height (a 36-pixel header, 34-pixel rows), so its rows are not where they scale to.
 TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingTool) {
   const std::string picked = m_Folder + "/passages-picked.png", locked = m_Folder + "/passages-locked.png",
                     page = m_Folder + "/passages-page.png";
