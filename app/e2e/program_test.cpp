@@ -802,6 +802,8 @@ int NewBlack(const TPicture& before, const TPicture& after) {
   return n;
 }
 
+// On the large screen only: at 240 x 320 the file chooser's list lies lower than the large
+// screen's places scale to, so a tap by place misses the file.
 TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnTheMap) {
   // A zigzag across the town, in the town's plane (metres), turned into degrees by PROJ
   // and written as an OziExplorer track by gpsbabel: a point every second along its four
@@ -1193,6 +1195,8 @@ TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksI
 // buttons, the messages page, the recalculation page; a tap on "100 meters" there. The
 // next run keeps both the value (with the GPS utility's state) and the open page (the
 // tool's own state file).
+// On the large screen only: at 240 x 320 the radio rows lie 19 pixels apart, not the 17
+// the large screen's 34 scale to, so a tap or a look by place misses "100 meters".
 TEST_F(ProgramTest, TheNavigationSettingsKeepTheirValueAndTheOpenPage) {
   const std::string view = m_Folder + "/nav-settings-view.png", messages = m_Folder + "/nav-settings-messages.png",
                     recalc = m_Folder + "/nav-settings-recalc.png", chosen = m_Folder + "/nav-settings-chosen.png",
