@@ -1040,6 +1040,8 @@ TEST_P(ProgramOnEachScreenTest, TheFindObjectsButtonOffersTheFirstSearchToolAndS
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// On the large screen only: at 240 x 320 the search lists' rows are 21 pixels apart, not
+// the 18 or 19 the large screen's 37 scale to, so the rows are not where its places put them.
 TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndADoubleTapShowsItOnTheMap) {
   const std::string opened = m_Folder + "/settlement-opened.png", typed = m_Folder + "/settlement-typed.png",
                     mapped = m_Folder + "/settlement-mapped.png";
@@ -1094,6 +1096,8 @@ TEST_F(ProgramTest, TypingASettlementsFirstLettersSelectsTheFirstOfThatNameAndAD
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// On the large screen only: at 240 x 320 the search lists' rows are 21 pixels apart, not
+// the 18 or 19 the large screen's 37 scale to, so the rows are not where its places put them.
 TEST_F(ProgramTest, TypingAStreetsFirstLettersOnTheAddressTabSelectsItATapTicksItAndAHouseShowsOnTheMap) {
   const std::string typed = m_Folder + "/address-typed.png", ticked = m_Folder + "/address-ticked.png",
                     back = m_Folder + "/address-back.png", house = m_Folder + "/address-house.png";
@@ -1305,6 +1309,8 @@ TEST_F(ProgramTest, OnTheSmallScreenTheAddressTabGivesTheHouseColumnItsLabelsWid
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// On the large screen only: at 240 x 320 the search lists' rows are 21 pixels apart, not
+// the 18 or 19 the large screen's 37 scale to, so the rows are not where its places put them.
 TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndDeleteTakesOneOut) {
   const std::string ticked = m_Folder + "/list-ticked.png", menu = m_Folder + "/list-menu.png",
                     list = m_Folder + "/list-shown.png", marked = m_Folder + "/list-marked.png",
