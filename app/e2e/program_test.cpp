@@ -289,7 +289,8 @@ TEST_P(ProgramOnEachScreenTest, WithASecondMapDatabaseTheAdministrationToolShows
   ASSERT_TRUE(ReadPng(shot, picture));
   const int bar = picture.height / 12;
   // No map: the administration tool's one page (the tree's tab alone shows no tab
-  // strip) fills the work area in one colour but for the tree's texts and frame.
+  // strip) fills the work area in one colour, but for the tree's frame and rows (on the
+  // small screen their text and icons take some 6 per cent of it).
   EXPECT_EQ(picture.Count(Rgb(demomap::kStreetPen), 0, picture.height), 0) << "no map opened";
   EXPECT_EQ(picture.Count(Rgb(0xC8E6C8), 0, picture.height), 0) << "no districts";
   const uint32_t page = picture.At(picture.width / 2, picture.height / 2);
