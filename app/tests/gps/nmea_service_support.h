@@ -1,6 +1,8 @@
 // Support of the reader service's tests: a window that records what the service posts
 // (copying each record under its class lock as the callback window does), a clock that
-// stands still until the test moves it, and files in the program folder.
+// stands still until the test moves it, and files in the program folder: a temporary
+// folder of the test's own, so that the replays, traces and links a case makes never
+// meet another process's (ctest runs each case in a process of its own, side by side).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -22,6 +24,7 @@
 #include "gps/gps_data.h"
 #include "gps/nmea_service.h"
 #include "platform/message_queue.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/utf16.h"
 
@@ -80,6 +83,10 @@ class CSteppedClock : public gnxsys::CClock {
 
 class NmeaServiceTest : public gnx::testing::HeapTest {
  protected:
+  // Made with the fixture, before SetUp starts the kernel's record: its program folder
+  // (SysDir) is this one.
+  platform::testing::TempFolder m_Folder;
+
   void SetUp() override {
     HeapTest::SetUp();
     wmtest::BeginWindowTest();
