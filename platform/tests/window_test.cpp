@@ -7,6 +7,7 @@
 #include "platform/message_queue.h"
 #include "platform/metrics.h"
 #include "platform/timers.h"
+#include "platform/testing/temp_folder.h"
 #include "platform/testing/window_recorder.h"
 
 namespace {
@@ -411,6 +412,7 @@ TEST_F(Windows, RegisteredMessagesAndEnumeration) {
 }
 
 TEST_F(Windows, SendingToAnotherThreadsWindowIsRefused) {
+  platform::testing::TempFolder folder;  // the refusal is logged in the debug log there
   static int calls = 0;
   wmtest::Behaviours()["W"] = [](HWND, UINT m, WPARAM, LPARAM, LRESULT* r) {
     if (m != WM_USER + 5) return false;

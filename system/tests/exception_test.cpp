@@ -216,6 +216,7 @@ TEST(CException, ShowMessageKeepsErrnoAndNeverThrows) {
 }
 
 TEST(CException, DebugWritesTheTextUnchanged) {
+  platform::testing::TempFolder folder;  // the debug log goes there
   platform::ClearRecentDebugOutput();
   CException::Debug(u"one");
   CException::Debug(u"two\n");

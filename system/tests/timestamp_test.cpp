@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "gnxsys/time_source.h"
+#include "platform/testing/temp_folder.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ TEST(CTimestamp, FieldsRoundTripAndKnownDays) {
 }
 
 TEST(CTimestamp, BadFieldsLeaveTheStampAndBadStampsGiveZeros) {
+  platform::testing::TempFolder folder;  // every refusal is logged in the error log there
   for (auto bad : std::vector<std::vector<uint32_t>>{
            {1600, 12, 31, 0, 0, 0, 0}, {2007, 13, 1, 0, 0, 0, 0}, {2007, 2, 29, 0, 0, 0, 0},
            {2007, 3, 5, 24, 0, 0, 0}, {2007, 3, 5, 0, 60, 0, 0}, {2007, 3, 5, 0, 0, 0, 1000}}) {

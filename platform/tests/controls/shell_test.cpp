@@ -169,6 +169,7 @@ std::string LastLine() {
 // Which program opens web pages: the setting when there is one, else the desktop's
 // opener only when the program shows its screen on a desktop; the log says why not.
 TEST(Shell, TheBrowserOpenerIsTheSettingOrTheDesktopsAndNoneHeadless) {
+  platform::testing::TempFolder folder;  // the openers' log goes there
   const struct {
     const char* setting;
     const char* display;
