@@ -55,6 +55,7 @@
 #include "platform/gdi/trace.h"
 #include "platform/settings.h"
 #include "cairo_peer.h"
+#include "map_surface.h"
 #include "ratio_report.h"
 
 namespace {
@@ -103,7 +104,7 @@ class CTown {
         map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
     m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
     if (!m_View) Fail("no map view 0");
-    MakeCanvas();
+    m_Surface.Open(m_View.Get(), kWidth, kHeight);
     platform::SetGdiTrace(true, true);
     Redraw();
     m_Peer = std::make_unique<bench::CCairoPeer>(bench::Primitives(platform::GdiTrace()), kWidth, kHeight);
@@ -114,14 +115,9 @@ class CTown {
     Check();
   }
   ~CTown() {
-    m_Mapper.reset();
+    m_Surface.Close();
     m_Filters.clear();
     m_Rects.clear();
-    m_Canvas->Release(false);
-    m_Canvas = nullptr;
-    SelectObject(m_Dc, m_Before);
-    DeleteObject(m_Surface);
-    DeleteDC(m_Dc);
     m_View = nullptr;
     m_Client->Disconnect();
     delete m_Client;
@@ -131,7 +127,7 @@ class CTown {
 
   // The image is marked stale first: Redraw alone over an unchanged view only copies the
   // memory image and places the labels again.
-  void Redraw() { m_Mapper->UpdateWindow(nullptr, false); }
+  void Redraw() { m_Surface.Mapper()->UpdateWindow(nullptr, false); }
 
   // Our side: every window through every layer's R-tree; answers the records found.
   size_t Query() {
@@ -159,29 +155,10 @@ class CTown {
   // One redraw as a PNG file, to compare the pictures of two builds pixel for pixel.
   void Save(const std::string& path) {
     Redraw();
-    if (!platform::SavePng(m_Dc, path)) Fail("cannot write " + path);
+    if (!platform::SavePng(m_Surface.Dc(), path)) Fail("cannot write " + path);
   }
 
  private:
-  void MakeCanvas() {
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = kWidth;
-    header.biHeight = -kHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    void* bits = nullptr;
-    m_Dc = CreateCompatibleDC(0);
-    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, 0, 0);
-    m_Before = SelectObject(m_Dc, m_Surface);
-    m_Canvas = new gnx::CCanvas;
-    m_Canvas->AttachToDevice(m_Dc, false, false, false);
-    m_Mapper = std::make_unique<gnx::CMapper>();
-    m_Mapper->Initialize(m_View.Get(), m_Canvas.Get(), nullptr, gnx::TSize(kWidth, kHeight),
-                         gnx::TSize(kWidth, kHeight), true);
-    m_Mapper->Redraw(nullptr, false);  // the first draw also makes the memory image
-  }
-
   // Seeded windows of a tenth of the town's area, inside its bounds.
   void MakeWindows() {
 #ifdef GNX_BENCH_DEMO_TOWN
@@ -239,11 +216,7 @@ class CTown {
   std::string m_Folder;
   gnx::CClient* m_Client = nullptr;
   CPtr<gnx::CMapView> m_View;
-  HDC m_Dc = 0;
-  HBITMAP m_Surface = 0;
-  HGDIOBJ m_Before = 0;
-  CPtr<gnx::CCanvas> m_Canvas;
-  std::unique_ptr<gnx::CMapper> m_Mapper;
+  bench::CMapSurface m_Surface;
   std::unique_ptr<bench::CCairoPeer> m_Peer;
   std::vector<gnx::CLayer*> m_Layers;
   std::vector<CPtr<gnx::CFilter>> m_Filters;

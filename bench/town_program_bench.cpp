@@ -40,6 +40,7 @@
 #include <vector>
 
 #include "cairo_peer.h"
+#include "map_surface.h"
 #include "demomap/builder.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
@@ -97,33 +98,13 @@ class CTownProgram {
         map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
     m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
     if (!m_View) Fail("no map view 0");
-    BITMAPINFOHEADER header{};
-    header.biSize = sizeof header;
-    header.biWidth = kWidth;
-    header.biHeight = -kHeight;
-    header.biPlanes = 1;
-    header.biBitCount = 32;
-    void* bits = nullptr;
-    m_Dc = CreateCompatibleDC(0);
-    m_Surface = CreateDIBSection(m_Dc, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits, 0, 0);
-    m_Before = SelectObject(m_Dc, m_Surface);
-    m_Canvas = new gnx::CCanvas;
-    m_Canvas->AttachToDevice(m_Dc, false, false, false);
-    m_Mapper = std::make_unique<gnx::CMapper>();
-    m_Mapper->Initialize(m_View.Get(), m_Canvas.Get(), nullptr, gnx::TSize(kWidth, kHeight),
-                         gnx::TSize(kWidth, kHeight), true);
-    m_Mapper->Redraw(nullptr, false);
+    m_Surface.Open(m_View.Get(), kWidth, kHeight);
     if (!m_Opened) m_Opened = Box();
   }
 
   void Close() {
     if (!m_Client) return;
-    m_Mapper.reset();
-    m_Canvas->Release(false);
-    m_Canvas = nullptr;
-    SelectObject(m_Dc, m_Before);
-    DeleteObject(m_Surface);
-    DeleteDC(m_Dc);
+    m_Surface.Close();
     m_View = nullptr;
     m_Client->Disconnect();
     delete m_Client;
@@ -131,35 +112,31 @@ class CTownProgram {
   }
 
   const std::string& Folder() const { return m_Folder; }
-  gnx::TLongRect Box() const { return m_Mapper->GetCanvas()->GetScaler()->GetVisibleBox(); }
+  gnx::TLongRect Box() const { return m_Surface.Mapper()->GetCanvas()->GetScaler()->GetVisibleBox(); }
   // The view shows box, drawn afresh.
   void Show(const gnx::TLongRect& box) {
-    m_Mapper->SetVisibleRect(box.MinX, box.MinY, box.MaxX, box.MaxY, true);
+    m_Surface.Mapper()->SetVisibleRect(box.MinX, box.MinY, box.MaxX, box.MaxY, true);
   }
   gnx::TLongRect Opened() const { return *m_Opened; }
 
   void ZoomTap() {
-    m_Mapper->SetMode(gnx::CMapper::kZoomIn);
-    m_Mapper->DoMouseDown(kTapX, kTapY, 0);
-    m_Mapper->DoMouseUp(kTapX, kTapY, 0);
+    m_Surface.Mapper()->SetMode(gnx::CMapper::kZoomIn);
+    m_Surface.Mapper()->DoMouseDown(kTapX, kTapY, 0);
+    m_Surface.Mapper()->DoMouseUp(kTapX, kTapY, 0);
   }
   void Pan() {
-    m_Mapper->SetMode(gnx::CMapper::kPan);
-    m_Mapper->DoMouseDown(kWidth / 2, kHeight / 2, 0);
-    m_Mapper->DoMouseMove(kWidth / 4, kHeight / 2, 0);
-    m_Mapper->DoMouseUp(kWidth / 4, kHeight / 2, 0);
+    m_Surface.Mapper()->SetMode(gnx::CMapper::kPan);
+    m_Surface.Mapper()->DoMouseDown(kWidth / 2, kHeight / 2, 0);
+    m_Surface.Mapper()->DoMouseMove(kWidth / 4, kHeight / 2, 0);
+    m_Surface.Mapper()->DoMouseUp(kWidth / 4, kHeight / 2, 0);
   }
-  void Redraw() { m_Mapper->UpdateWindow(nullptr, false); }
+  void Redraw() { m_Surface.Mapper()->UpdateWindow(nullptr, false); }
 
  private:
   std::string m_Folder;
   gnx::CClient* m_Client = nullptr;
   gnx::CPtr<gnx::CMapView> m_View;
-  HDC m_Dc = 0;
-  HBITMAP m_Surface = 0;
-  HGDIOBJ m_Before = 0;
-  gnx::CPtr<gnx::CCanvas> m_Canvas;
-  std::unique_ptr<gnx::CMapper> m_Mapper;
+  bench::CMapSurface m_Surface;
   std::optional<gnx::TLongRect> m_Opened;
 };
 
