@@ -29,11 +29,21 @@ uint32_t NaturalAlignment(uint32_t size) {
 
 uint32_t Padding(uint32_t end, uint32_t alignment) { return (alignment - end % alignment) % alignment; }
 
+// Every start lays out every class again, nearly always as the field already lies: a
+// field whose layout stays is not recorded as changed (no before-image, nothing for the
+// commit to write).
+void LayOut(CField* field, CType::TOriginal original, uint32_t position, uint32_t size) {
+  if (field->GetLaidOutOriginal() == original && field->GetPosition() == position && field->GetSlotSize() == size)
+    return;
+  CModificator guard(field);
+  field->SetLayout(original, position, size);
+}
+
 // A place nothing is read from or written to: the field keeps a slot size so that it
 // counts as laid out.
 void LayOutPhantom(CField* field) {
   uint32_t size = field->GetType()->GetSize();
-  field->SetLayout(CType::kByAddress, 0, size ? size : 1);
+  LayOut(field, CType::kByAddress, 0, size ? size : 1);
 }
 
 }  // namespace
@@ -88,13 +98,12 @@ void CClass::DoApplyFields(uint32_t& offset) {
     for (uint32_t i = 0; i < count; ++i) {
       CField* field = GetFieldAt(i);
       if (!field) continue;
-      CModificator guard(field);
       const TMemberOffset* member = registry::FindMember(members, field->GetNameText());
       if (!member || (member->m_Flags & TMemberOffset::kPhantom)) {
         LayOutPhantom(field);
         continue;
       }
-      field->SetLayout(field->GetType()->GetOriginal(), member->m_Offset, member->m_Size ? member->m_Size : 1);
+      LayOut(field, field->GetType()->GetOriginal(), member->m_Offset, member->m_Size ? member->m_Size : 1);
     }
     // The compiled part ends where the compiler's instance ends.
     if (uint32_t size = factory->GetInstanceSize()) offset = size;
@@ -102,13 +111,12 @@ void CClass::DoApplyFields(uint32_t& offset) {
     for (uint32_t i = 0; i < count; ++i) {
       CField* field = GetFieldAt(i);
       if (!field) continue;
-      CModificator guard(field);
       uint32_t size = field->GetType()->GetSize();
       CField* next = nullptr;
       for (uint32_t j = i + 1; j < count && !next; ++j) next = GetFieldAt(j);
       uint32_t alignment = next ? NaturalAlignment(next->GetType()->GetSize()) : kMaxAlignment;
       uint32_t padding = Padding(offset + size, alignment);
-      field->SetLayout(field->GetType()->GetOriginal(), offset, size + padding);
+      LayOut(field, field->GetType()->GetOriginal(), offset, size + padding);
       offset += size + padding;
     }
     // A class without fields still ends on the alignment its children start from.

@@ -169,5 +169,44 @@ TEST_F(UserFieldsTest, TheValuesBlocksGoWithTheInstance) {
   EXPECT_EQ(heap->GetBlockSize(buffer), 0u) << "the text's block outlived its instance";
 }
 
+
+// Every start lays the classes out again: fields that stay where they lie are no change
+// for the transaction to write; a field that moves is one.
+TEST_F(UserFieldsTest, LayingOutAgainRecordsOnlyTheFieldsThatMove) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kDatabase), nullptr, nullptr, 0));
+  CTransaction* transaction = Client()->GetDefaultTransaction();
+  CClass* cls = nullptr;
+  {
+    CTransactor scope(transaction);
+    cls = MakeSightClass();
+    ASSERT_NE(cls, nullptr);
+  }
+  ASSERT_TRUE(transaction->SynchronousCommit());
+  CField* open = cls->GetField(CString(u"Open"));
+  CField* since = cls->GetField(CString(u"Since"));
+  ASSERT_NE(open, nullptr);
+  ASSERT_NE(since, nullptr);
+  const uint32_t sinceAt = since->GetPosition();
+
+  CTransactor scope(transaction);
+  cls->ApplyFields();
+  EXPECT_FALSE(transaction->HasModifiedObjects());
+
+  // A flag that becomes a text moves the field after it.
+  *open->GetType()->GetName() = u"CString";
+  cls->ApplyFields();
+  EXPECT_NE(since->GetPosition(), sinceAt);
+  CAnyPtrArray* changed = transaction->GetModifiedObjects();
+  ASSERT_NE(changed, nullptr);
+  bool openRecorded = false, sinceRecorded = false;
+  for (uint32_t i = 0; i < changed->GetCount(); ++i) {
+    openRecorded = openRecorded || changed->DoGetInstance(i) == open;
+    sinceRecorded = sinceRecorded || changed->DoGetInstance(i) == since;
+  }
+  EXPECT_TRUE(openRecorded);
+  EXPECT_TRUE(sinceRecorded);
+  transaction->Rollback();
+}
+
 }  // namespace
 }  // namespace gnx
