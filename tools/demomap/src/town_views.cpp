@@ -45,10 +45,10 @@ void LineStyle(CGeoTools* tools, uint32_t colour, int32_t width, int32_t max = k
   Range(line, tools, max);
 }
 
-void PointStyle(CGeoTools* tools, gnx::CBitmap* icon) {
+void PointStyle(CGeoTools* tools, gnx::CBitmap* icon, int32_t max = kWholeRange) {
   gnx::CPointTool* point = tools->GetPointTool();
   point->SetIcon(icon);
-  Range(point, tools, kWholeRange);
+  Range(point, tools, max);
 }
 
 void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t colour, int32_t points, int32_t max) {
@@ -138,7 +138,7 @@ class CViews {
   }
   gnx::CLayerView* Houses() {
     gnx::CLayerView* view = View(m_Layers.houses, kHouseViewAlias);
-    PointStyle(view->GetTools(), m_Layers.icons.back());
+    PointStyle(view->GetTools(), m_Layers.icons.back(), m_Layers.large ? kLargeHouseIconRange : kWholeRange);
     LabelStyle(view->GetTools(), gnx::CInscriptionTool::isBesideIcon, kHouseLabel, 6,
                m_Layers.large ? kLargeHouseLabelRange : kHouseLabelRange);
     Labelled(view);

@@ -344,6 +344,9 @@ inline constexpr int32_t kHouseLabelRange = 1000;
 // share of the map's width in view (about 500 units, where the district's houses stand
 // some 16 units apart).
 inline constexpr int32_t kLargeHouseLabelRange = 30;
+// And so do the houses' icons there: wider out, the district's 98,000 houses lie a
+// few pixels apart and their icons run together into one dark block.
+inline constexpr int32_t kLargeHouseIconRange = 30;
 // On the region's map the streets show only once a third of the region or less is in
 // view.
 inline constexpr int32_t kRegionStreetRange = 300;
