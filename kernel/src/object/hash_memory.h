@@ -1,5 +1,5 @@
 // Entry memory of the hash tables: whole reservations of virtual memory, committed at
-// once and zero-filled.
+// once, reading as zeros (fresh pages; nothing is written to them).
 #pragma once
 
 #include <cstdint>
