@@ -65,6 +65,7 @@ class Parents final : public gnx::ILanguageRegistry {
   Parents() {
     for (const char16_t* name : {u"CAnyObject", u"CAnyDomain"}) {
       auto* c = new gnx::CClass;
+      c->IncPtrCount();  // held for the whole run: a collection must not take it
       c->SetName(name);
       m_Classes.push_back(c);
     }

@@ -33,6 +33,7 @@
 #include "gnx/query.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
+#include "gnxsys/mutex.h"
 
 namespace gnx {
 
@@ -187,6 +188,15 @@ class CAnyLanguage : public CAnyCartridge {
   CRef<CDictionary<CCommand>> m_Commands;
   // Set once the grammar is built (a grammar need not have keywords); not stored.
   bool m_GrammarBuilt;
+  // The word buffers of a released query, kept for the next query of this language:
+  // making them anew for each text took fresh heap memory at every descriptor read. A
+  // query takes them only when they hold its words, and builds its words anew in them;
+  // queries may be released on other threads, hence the lock.
+  bool LendWordStorage(CAnyMemoryBuffer& words, CAnyMemoryBuffer& chars, uint32_t wordBytes, uint32_t charBytes);
+  void KeepWordStorage(CAnyMemoryBuffer& words, CAnyMemoryBuffer& chars);
+  gnxsys::CMutex m_KeptLock;
+  CAnyMemoryBuffer m_KeptWords;
+  CAnyMemoryBuffer m_KeptChars;
   // Markers the matcher reuses between matches: one per nesting level. The pool pins
   // each (a pointer count), so that a collector pass run by an allocation during the
   // match never takes one; it deletes them itself.

@@ -2,12 +2,14 @@
 // the word list and the current word, the error state of the statement being matched,
 // the error text, the result objects, the statement's context and the run time.
 //
-// The words live in two buffers reserved once by Create from the text's length L:
-// room for L + 4 words and for 2 L + 4 characters of word texts (every character of the
-// text is stored at most once, each word adds one terminating zero, and a comment word
-// with no text gets one space). Tokenizing writes into them and allocates nothing per
-// word; a TWord points into the text buffer, so words are compared and handed on as
-// pointers. Words exist in memory only and are never stored.
+// The words live in two buffers reserved once, at the first tokenizing, from the text's
+// length L: room for L + 4 words and for 2 L + 4 characters of word texts (every
+// character of the text is stored at most once, each word adds one terminating zero,
+// and a comment word with no text gets one space). A query takes the buffers its
+// language kept from a query released before when they are large enough, and leaves
+// its own to the language when it is released. Tokenizing writes into them and
+// allocates nothing per word; a TWord points into the text buffer, so words are
+// compared and handed on as pointers. Words exist in memory only and are never stored.
 //
 // A query is used by one thread at a time, with one language at a time.
 #pragma once
@@ -55,8 +57,9 @@ class CQuery : public CAnyObject {
   CQuery(const CQuery&) = delete;
   CQuery& operator=(const CQuery&) = delete;
 
-  // Takes the text (null: empty), clears the run state (times, word positions, error
-  // state, highlight range and handler) and reserves the two word buffers for it.
+  // Takes the text (null: empty) and clears the run state (times, word positions, error
+  // state, highlight range and handler). Raises "internal.gnx.CQuery.Create.
+  // memory_error" for a text whose word buffers could not be had.
   void Create(const char16_t* text, bool logging);
 
   CString* GetQuery() { return &m_Query; }
@@ -114,11 +117,13 @@ class CQuery : public CAnyObject {
  private:
   friend class CAnyLanguage;
 
-  // Reserves the word buffers for the text as it stands now (Create did it for the
-  // text it was given; a text changed since then through GetQuery gets them anew) and
-  // points the word array, the word texts and the text at their storage.
-  void PrepareBuffers();
+  // Makes the word buffers hold the words of the text as it stands now (kept from an
+  // earlier tokenizing when they are large enough, else the language's kept ones, else
+  // new) and points the word array, the word texts and the text at their storage.
+  void PrepareBuffers(CAnyLanguage& language);
   void ReserveWords(uint32_t length);
+  // Points the word array and the word texts at the two buffers, whatever they hold.
+  void UseBuffers();
   // Opens word 0 at position 0 with an empty text: one word, none current yet.
   void ResetWords();
   // Opens a new word at the write position; false when the word array is full.

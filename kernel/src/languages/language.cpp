@@ -3,11 +3,15 @@
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/language_context.h"
+#include "gnx/lock.h"
 #include "gnxsys/timestamp.h"
 
 namespace gnx {
 
 namespace {
+// The largest word array a language keeps (about 8,000 characters of text): longer
+// texts are rare and would hold their memory for as long as the language lives.
+constexpr uint32_t kLargestKeptWords = 262144;
 constexpr char16_t kQuote = u'"';
 constexpr char16_t kErrorPrefix[] = u"ERROR: ";
 constexpr char16_t kUnknownBefore[] = u"ERROR: '";
@@ -44,6 +48,23 @@ struct CAnyLanguage::TMarkerRelease {
   CAnyLanguage* language;
   ~TMarkerRelease() { language->ResetMarkers(); }
 };
+
+bool CAnyLanguage::LendWordStorage(CAnyMemoryBuffer& words, CAnyMemoryBuffer& chars, uint32_t wordBytes,
+                                   uint32_t charBytes) {
+  CLock guard(m_KeptLock);
+  if (m_KeptWords.GetSize() < wordBytes || m_KeptChars.GetSize() < charBytes) return false;
+  words.SwapContent(m_KeptWords);
+  chars.SwapContent(m_KeptChars);
+  return true;
+}
+
+void CAnyLanguage::KeepWordStorage(CAnyMemoryBuffer& words, CAnyMemoryBuffer& chars) {
+  if (!words.GetBuffer() || !chars.GetBuffer() || words.GetSize() > kLargestKeptWords) return;
+  CLock guard(m_KeptLock);
+  if (words.GetSize() <= m_KeptWords.GetSize()) return;
+  words.SwapContent(m_KeptWords);
+  chars.SwapContent(m_KeptChars);
+}
 
 // --- defaults of the virtual operations ---
 

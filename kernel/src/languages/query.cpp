@@ -13,6 +13,9 @@ namespace {
 constexpr uint64_t kExtraWords = 4;
 constexpr uint64_t kExtraChars = 4;
 constexpr uint64_t kLargestBuffer = 0xFFFFFFF0u;
+
+uint64_t WordBytes(uint32_t length) { return (length + kExtraWords) * sizeof(CQuery::TWord); }
+uint64_t CharBytes(uint32_t length) { return (2 * static_cast<uint64_t>(length) + kExtraChars) * sizeof(char16_t); }
 }  // namespace
 
 CQuery::CQuery()
@@ -38,7 +41,11 @@ CQuery::CQuery()
 
 CQuery::CQuery(const char16_t* text, bool logging) : CQuery() { Create(text, logging); }
 
-CQuery::~CQuery() { ReleaseContext(); }
+CQuery::~CQuery() {
+  ReleaseContext();
+  if (CAnyLanguage* language = GetLanguage())
+    language->KeepWordStorage(m_Buffer1.GetMemoryBuffer(), m_Buffer2.GetMemoryBuffer());
+}
 
 void CQuery::Create(const char16_t* text, bool logging) {
   m_Query.SetBuffer(text);
@@ -56,31 +63,44 @@ void CQuery::Create(const char16_t* text, bool logging) {
   m_QueryMaxPosition = 0;
   m_OnHighlight = nullptr;
   m_IsLogging = logging;
-  ReserveWords(m_Query.GetLength());
+  m_QueryBuffer = m_Query.GetBuffer();
+  const uint32_t length = m_Query.GetLength();
+  if (WordBytes(length) > kLargestBuffer || CharBytes(length) > kLargestBuffer)
+    CClient::RaiseException(this, u"internal.gnx.CQuery.Create.memory_error", u"Not enough memory for the words of a text");
 }
 
 void CQuery::ReserveWords(uint32_t length) {
-  uint64_t words = length + kExtraWords;
-  uint64_t chars = 2 * static_cast<uint64_t>(length) + kExtraChars;
-  if (words * sizeof(TWord) > kLargestBuffer || chars * sizeof(char16_t) > kLargestBuffer)
+  if (WordBytes(length) > kLargestBuffer || CharBytes(length) > kLargestBuffer)
     CClient::RaiseException(this, u"internal.gnx.CQuery.Create.memory_error", u"Not enough memory for the words of a text");
-  m_Buffer1.Resize(static_cast<uint32_t>(words * sizeof(TWord)), true);
-  m_Buffer2.Resize(static_cast<uint32_t>(chars * sizeof(char16_t)), true);
-  m_WordCapacity = static_cast<uint32_t>(words);
-  m_CharCapacity = static_cast<uint32_t>(chars);
-  m_Words = static_cast<TWord*>(m_Buffer1.GetBuffer());
-  m_WordBuffer = static_cast<char16_t*>(m_Buffer2.GetBuffer());
-  m_QueryBuffer = m_Query.GetBuffer();
+  m_Buffer1.Resize(static_cast<uint32_t>(WordBytes(length)), true);
+  m_Buffer2.Resize(static_cast<uint32_t>(CharBytes(length)), true);
+  UseBuffers();
 }
 
-void CQuery::PrepareBuffers() {
-  uint32_t length = m_Query.GetLength();
-  if (!m_Words || !m_WordBuffer || length + kExtraWords > m_WordCapacity ||
-      2 * static_cast<uint64_t>(length) + kExtraChars > m_CharCapacity) {
-    ReserveWords(length);
+void CQuery::UseBuffers() {
+  m_WordCapacity = m_Buffer1.GetSize() / sizeof(TWord);
+  m_CharCapacity = m_Buffer2.GetSize() / sizeof(char16_t);
+  m_Words = static_cast<TWord*>(m_Buffer1.GetBuffer());
+  m_WordBuffer = static_cast<char16_t*>(m_Buffer2.GetBuffer());
+}
+
+void CQuery::PrepareBuffers(CAnyLanguage& language) {
+  const uint32_t length = m_Query.GetLength();
+  m_QueryBuffer = m_Query.GetBuffer();
+  const uint64_t wordBytes = WordBytes(length);
+  const uint64_t charBytes = CharBytes(length);
+  if (m_Buffer1.GetBuffer() && m_Buffer2.GetBuffer() && m_Buffer1.GetSize() >= wordBytes &&
+      m_Buffer2.GetSize() >= charBytes) {
+    UseBuffers();
     return;
   }
-  m_QueryBuffer = m_Query.GetBuffer();
+  if (wordBytes <= kLargestBuffer && charBytes <= kLargestBuffer &&
+      language.LendWordStorage(m_Buffer1.GetMemoryBuffer(), m_Buffer2.GetMemoryBuffer(),
+                               static_cast<uint32_t>(wordBytes), static_cast<uint32_t>(charBytes))) {
+    UseBuffers();
+    return;
+  }
+  ReserveWords(length);
 }
 
 CAnyLanguage* CQuery::GetLanguage() const { return m_Language.Get(); }

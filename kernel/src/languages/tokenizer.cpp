@@ -26,7 +26,7 @@ int32_t MarkerLength(int32_t reported, int32_t position, int32_t length) {
 void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t from, int32_t to) {
   // 1.-2.
   PrepareGrammar();
-  query->PrepareBuffers();
+  query->PrepareBuffers(*this);
   query->m_OnHighlight = onHighlight;
   query->m_QueryPosition = 0;
   query->m_QueryMinPosition = from;

@@ -135,11 +135,11 @@ TEST_F(TokenizerTest, HighlightRangeAndLexicalStyles) {
   }
 }
 
-TEST_F(TokenizerTest, CreateReservesTheBuffersOnce) {
+TEST_F(TokenizerTest, TheBuffersAreReservedOnce) {
   TTestLanguage language(AnyRule());
   CQuery query(u"abc def", false);
-  const CQuery::TWord* words = query.GetWords();
   language.Tokenize(&query);
+  const CQuery::TWord* words = query.GetWords();
   language.Tokenize(&query);
   EXPECT_EQ(query.GetWords(), words);  // tokenizing again reuses them
   // ... and takes no block of the heap, however many words the text has.
@@ -154,6 +154,28 @@ TEST_F(TokenizerTest, CreateReservesTheBuffersOnce) {
   query.GetQuery()->SetBuffer(u"a b c d e f g h i j k l m n o p q r s t u v w x y z");
   language.Tokenize(&query);
   EXPECT_EQ(query.GetWordCount(), 27);
+}
+
+// A released query leaves its buffers to its language: the next query whose words they
+// hold takes them instead of new heap blocks, and builds its own words in them.
+TEST_F(TokenizerTest, TheNextQueryTakesTheBuffersOfAReleasedOne) {
+  TTestLanguage language(AnyRule());
+  {
+    CQuery first(u"a b c d e f g h i j", false);
+    language.Tokenize(&first);
+  }
+  CQuery second(u"x \"y\" z", false);
+  CQuery longer(u"a b c d e f g h i j k l m n o p q r s t u v w x y z", false);
+  CHeapProbe::Counts before, after;
+  ASSERT_EQ(CHeapProbe::Walk(*m_Big, &before), "");
+  language.Tokenize(&second);
+  ASSERT_EQ(CHeapProbe::Walk(*m_Big, &after), "");
+  EXPECT_EQ(after.allocated, before.allocated);
+  EXPECT_EQ(Describe(second), "x@0 | s:\"y@2 | z@6 | @7!");
+  // A text the kept buffers cannot hold gets buffers of its own size.
+  language.Tokenize(&longer);
+  EXPECT_EQ(longer.GetWordCount(), 27);
+  EXPECT_NE(longer.GetWords(), second.GetWords());
 }
 
 // Random texts of quotes, comment markers, line ends and symbols: the words stay inside
