@@ -66,6 +66,8 @@ class CGNML : public CAnyLanguage {
   bool IsBeginComment(const char16_t* at, int32_t& length) override;
   bool IsEndComment(const char16_t* at, int32_t& length) override;
   bool IsLineComment(const char16_t* at, int32_t& length) override;
+  // Every character but the quotes and the first characters of the comment markers.
+  bool IsPlainCharacter(char16_t c) override;
 
  private:
   // The handlers, in the order the rules name them; the grammar points at them, so

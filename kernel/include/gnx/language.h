@@ -111,6 +111,11 @@ class CAnyLanguage : public CAnyCartridge {
   virtual bool IsLineComment(const char16_t* at, int32_t& length);
   // Whether the character is a word of its own; default the kernel's symbol class.
   virtual bool IsSymbol(char16_t c);
+  // Whether a character below 128 never takes part in a marker: at a position holding
+  // it, IsBeginString, IsEndString, IsBeginComment, IsEndComment and IsLineComment
+  // answer false whatever the text around it, so the tokenizer reads it without asking
+  // them. Asked once for each such character when the grammar is built. Default false.
+  virtual bool IsPlainCharacter(char16_t c);
   // Receives the node CheckQuery was given. Default false.
   virtual bool DoCheckQuery(CQuery* query, CQueryContext& node);
 
@@ -188,6 +193,9 @@ class CAnyLanguage : public CAnyCartridge {
   CRef<CDictionary<CCommand>> m_Commands;
   // Set once the grammar is built (a grammar need not have keywords); not stored.
   bool m_GrammarBuilt;
+  // IsPlainCharacter of the characters below 128, a bit each; set with the grammar.
+  uint64_t m_PlainCharacters[2];
+  bool IsPlain(char16_t c) const { return c < 128 && (m_PlainCharacters[c >> 6] >> (c & 63)) & 1; }
   // The word buffers of a released query, kept for the next query of this language:
   // making them anew for each text took fresh heap memory at every descriptor read. A
   // query takes them only when they hold its words, and builds its words anew in them;

@@ -130,7 +130,12 @@ class CQuery : public CAnyObject {
   bool OpenWord(int32_t writePosition, int32_t start);
   TWord* BuildingWord() const { return &m_Words[m_WordCount - 1]; }
   // Appends a character to the word being built; false when the text buffer is full.
-  bool PutChar(int32_t& writePosition, char16_t c);
+  // One place stays free for the zero that ends the word.
+  bool PutChar(int32_t& writePosition, char16_t c) {
+    if (static_cast<uint32_t>(writePosition) + 1 >= m_CharCapacity) return false;
+    m_WordBuffer[writePosition++] = c;
+    return true;
+  }
   void ReleaseContext();
 
   int64_t m_StartTime;

@@ -18,7 +18,7 @@ constexpr char16_t kUnknownBefore[] = u"ERROR: '";
 constexpr char16_t kUnknownAfter[] = u"' is unknown identifier";
 }  // namespace
 
-CAnyLanguage::CAnyLanguage() : m_Stub(nullptr), m_GrammarBuilt(false) {}
+CAnyLanguage::CAnyLanguage() : m_Stub(nullptr), m_GrammarBuilt(false), m_PlainCharacters{} {}
 
 CAnyLanguage::~CAnyLanguage() {
   ReleaseMarkers();
@@ -113,6 +113,7 @@ bool CAnyLanguage::IsLineComment(const char16_t*, int32_t& length) {
 }
 
 bool CAnyLanguage::IsSymbol(char16_t c) { return CString::IsSymbol(c); }
+bool CAnyLanguage::IsPlainCharacter(char16_t) { return false; }
 bool CAnyLanguage::DoCheckQuery(CQuery*, CQueryContext&) { return false; }
 
 // --- rules ---
@@ -156,6 +157,8 @@ void CAnyLanguage::PrepareGrammar() {
     auto* command = static_cast<CCommand*>(rule);
     ParseRule(command, command->GetRule()->GetBuffer());
   }
+  for (char16_t c = 0; c < 128; ++c)
+    if (IsPlainCharacter(c)) m_PlainCharacters[c >> 6] |= uint64_t{1} << (c & 63);
   m_GrammarBuilt = true;
 }
 

@@ -127,13 +127,6 @@ bool CQuery::OpenWord(int32_t writePosition, int32_t start) {
   return true;
 }
 
-bool CQuery::PutChar(int32_t& writePosition, char16_t c) {
-  // One place stays free for the zero that ends the word.
-  if (static_cast<uint32_t>(writePosition) + 1 >= m_CharCapacity) return false;
-  m_WordBuffer[writePosition++] = c;
-  return true;
-}
-
 void CQuery::AddWord(int32_t& writePosition, int32_t start) {
   if (m_WordCount <= 0 || static_cast<uint32_t>(writePosition) >= m_CharCapacity) return;
   TWord* word = BuildingWord();

@@ -57,6 +57,7 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
   while (position < length) {
     const char16_t* at = text + position;
     const char16_t c = *at;
+    const bool plain = IsPlain(c);
     int32_t marker = 0;
     switch (state) {
       case kLineComment:
@@ -74,6 +75,11 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
       case kString: {
         int32_t ignored = 0;
         bool lineEnd = IsLineEnd(c);
+        if (plain && !lineEnd) {
+          query->PutChar(write, c);
+          ++position;
+          break;
+        }
         bool ends = IsEndString(query, at, marker);
         if (!lineEnd && (!ends || (c != opening && IsBeginString(query, at, ignored)))) {
           query->PutChar(write, c);
@@ -87,7 +93,7 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
       }
 
       case kBlockComment:
-        if (!IsEndComment(at, marker)) {
+        if (plain || !IsEndComment(at, marker)) {
           query->PutChar(write, c);
           ++position;
           break;
@@ -99,9 +105,9 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
         break;
 
       case kNormal: {
-        bool line = IsLineComment(at, marker);
+        bool line = !plain && IsLineComment(at, marker);
         bool block = false;
-        if (!line) {
+        if (!line && !plain) {
           marker = 0;
           block = IsBeginComment(at, marker);
         }
@@ -110,7 +116,7 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
           building()->IsComment = 1;
           position += MarkerLength(marker, position, length);
           state = line ? kLineComment : kBlockComment;
-        } else if (marker = 0, IsBeginString(query, at, marker)) {
+        } else if (!plain && (marker = 0, IsBeginString(query, at, marker))) {
           query->AddWord(write, position);
           building()->IsString = 1;
           query->PutChar(write, c);

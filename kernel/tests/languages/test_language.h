@@ -94,6 +94,7 @@ class TTestLanguage : public CAnyLanguage {
 
   // Lexical switches.
   bool m_LineComments = false, m_BlockComments = false, m_Semicolons = false, m_SingleQuotes = false;
+  bool m_PlainCharacters = false;  // every character but the markers' is plain
   bool m_Terminate = true;
   bool m_CaseSensitive = false;
 
@@ -150,6 +151,9 @@ class TTestLanguage : public CAnyLanguage {
   bool IsEndComment(const char16_t* at, int32_t& length) override {
     if (m_BlockComments && at[0] == u'*' && at[1] == u'/') return (length = 2, true);
     return CAnyLanguage::IsEndComment(at, length);
+  }
+  bool IsPlainCharacter(char16_t c) override {
+    return m_PlainCharacters && c != u'"' && c != u'\'' && c != u'/' && c != u'*';
   }
   CLanguageContext* CreateContext() override {
     ++m_Contexts;

@@ -178,6 +178,31 @@ TEST_F(TokenizerTest, TheNextQueryTakesTheBuffersOfAReleasedOne) {
   EXPECT_NE(longer.GetWords(), second.GetWords());
 }
 
+// Characters a language declares plain are read without asking its markers: random
+// texts come out in the same words as when every marker is asked.
+TEST_F(TokenizerTest, PlainCharactersGiveTheWordsOfAskedMarkers) {
+  const char16_t units[] = u"ab  \"'/*\n\r,;~\u0416\t";
+  const size_t unitCount = sizeof(units) / sizeof(units[0]) - 1;
+  std::mt19937 random(9127);
+  for (int round = 0; round < 1000; ++round) {
+    std::u16string text;
+    for (int n = static_cast<int>(random() % 60) + 1; n > 0; --n) text += units[random() % unitCount];
+    const bool lineComments = random() % 2, blockComments = random() % 2;
+    std::string words[2];
+    for (int plain = 0; plain < 2; ++plain) {
+      TTestLanguage language(AnyRule());
+      language.m_LineComments = lineComments;
+      language.m_BlockComments = blockComments;
+      language.m_SingleQuotes = true;
+      language.m_PlainCharacters = plain;
+      CQuery query(text.c_str(), false);
+      language.Tokenize(&query);
+      words[plain] = Describe(query);
+    }
+    ASSERT_EQ(words[1], words[0]) << testing::Utf8(text.c_str());
+  }
+}
+
 // Random texts of quotes, comment markers, line ends and symbols: the words stay inside
 // the two buffers (L + 4 words, 2 L + 4 characters), positions ascend, and the last
 // counted word is the empty one that ends the statement.

@@ -61,4 +61,8 @@ bool CGNML::IsLineComment(const char16_t* at, int32_t& length) {
   return StartsWith(at, u"//");
 }
 
+bool CGNML::IsPlainCharacter(char16_t c) {
+  return c != kDoubleQuote && c != kSingleQuote && c != u'<' && c != u'-' && c != u'/';
+}
+
 }  // namespace gnx
