@@ -44,9 +44,9 @@ class CCommand : public CAnyObject {
   // The element's own sequence, made empty on first use.
   CPtrArray<CCommand>* GetChildren();
   // Whether the sequence exists and holds an element.
-  bool HasChildren() const;
-  uint32_t GetChildCount() const;
-  CCommand* GetChild(uint32_t index) const;
+  bool HasChildren() const { return GetChildCount() > 0; }
+  uint32_t GetChildCount() const { return m_Children.IsExist() ? m_Children->GetCount() : 0; }
+  CCommand* GetChild(uint32_t index) const { return m_Children->GetAt(index); }
 
   // Takes everything of rule that an element referring to it carries: kind, flags,
   // name, rule text, texts, handler and the sequence itself (shared; made first when

@@ -109,10 +109,23 @@ class CQuery : public CAnyObject {
   // position start; an empty word stays open (it is reused).
   void AddWord(int32_t& writePosition, int32_t start);
   // Advances to the next word that is not a comment; never past the last counted word.
-  void NextWord();
+  void NextWord() {
+    int32_t index = m_WordIndex;
+    while (index + 1 < m_WordCount) {
+      ++index;
+      if (!m_Words[index].IsComment) break;
+    }
+    if (index < 0 || index >= m_WordCount) return;
+    m_WordIndex = index;
+    m_WordCurrent = &m_Words[index];
+  }
   // Makes the word at index current; an index outside the counted words changes
   // nothing.
-  void RestoreWord(int32_t index);
+  void RestoreWord(int32_t index) {
+    if (index < 0 || index >= m_WordCount) return;
+    m_WordIndex = index;
+    m_WordCurrent = &m_Words[index];
+  }
 
  private:
   friend class CAnyLanguage;

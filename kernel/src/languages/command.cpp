@@ -35,12 +35,6 @@ CPtrArray<CCommand>* CCommand::GetChildren() {
   return m_Children.Get();
 }
 
-bool CCommand::HasChildren() const { return m_Children.IsExist() && m_Children->GetCount() > 0; }
-
-uint32_t CCommand::GetChildCount() const { return m_Children.IsExist() ? m_Children->GetCount() : 0; }
-
-CCommand* CCommand::GetChild(uint32_t index) const { return m_Children->GetAt(index); }
-
 void CCommand::CopyRule(CCommand* rule) {
   m_Kind = rule->m_Kind;
   m_IsIdentifier = rule->m_IsIdentifier;

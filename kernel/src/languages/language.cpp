@@ -83,7 +83,18 @@ void CAnyLanguage::DoEndQuery() {}
 void CAnyLanguage::DoComment(CQuery*, const char16_t*) {}
 bool CAnyLanguage::DoTerminate(CQuery*, const char16_t*) { return true; }
 bool CAnyLanguage::IsCaseSensitive() { return false; }
-bool CAnyLanguage::IsEqual(const char16_t* literal, const char16_t* word) { return CString::IsEqual(literal, word, false); }
+namespace {
+// Case folding maps ASCII into ASCII and nothing else into it, so two first characters,
+// one of them ASCII, that differ after ASCII folding make two texts differ: most words
+// the matcher tries against a literal are told apart by that alone.
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c; }
+bool FirstCharactersDiffer(char16_t a, char16_t b) { return (a < 0x80 || b < 0x80) && FoldAscii(a) != FoldAscii(b); }
+}  // namespace
+
+bool CAnyLanguage::IsEqual(const char16_t* literal, const char16_t* word) {
+  if (literal && word && FirstCharactersDiffer(literal[0], word[0])) return false;
+  return CString::IsEqual(literal, word, false);
+}
 bool CAnyLanguage::IsDelimiter(const char16_t*) { return false; }
 bool CAnyLanguage::IsNextCommand(const char16_t*, int32_t&) { return false; }
 

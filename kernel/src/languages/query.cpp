@@ -136,23 +136,6 @@ void CQuery::AddWord(int32_t& writePosition, int32_t start) {
   OpenWord(writePosition, start);
 }
 
-void CQuery::NextWord() {
-  int32_t index = m_WordIndex;
-  while (index + 1 < m_WordCount) {
-    ++index;
-    if (!m_Words[index].IsComment) break;
-  }
-  if (index < 0 || index >= m_WordCount) return;
-  m_WordIndex = index;
-  m_WordCurrent = &m_Words[index];
-}
-
-void CQuery::RestoreWord(int32_t index) {
-  if (index < 0 || index >= m_WordCount) return;
-  m_WordIndex = index;
-  m_WordCurrent = &m_Words[index];
-}
-
 bool CQuery::IsCurrentWithWhitespace() const {
   if (!m_WordCurrent || !m_QueryBuffer || m_WordCurrent->Position <= 0) return false;
   if (static_cast<uint32_t>(m_WordCurrent->Position) > m_Query.GetLength()) return false;

@@ -89,6 +89,25 @@ TEST_F(GrammarTest, StatementsAgainstRules) {
   }
 }
 
+// A literal and a word compare as the kernel's texts do, ignoring case, whatever their
+// first characters: ASCII, Latin-1 and Cyrillic letters of both cases, digits, symbols.
+TEST_F(GrammarTest, LiteralsCompareWithWordsIgnoringCase) {
+  TTestLanguage language({{"", "x"}});
+  std::vector<char16_t> firsts = {0, u'0', u'<', u'@', u'[', u'_', u'`', u'{', 0x7F, 0xC0, 0xD7, 0xE0, 0xF7, 0xFF, 0x178};
+  for (char16_t c = u'A'; c <= u'Z'; ++c) firsts.insert(firsts.end(), {c, static_cast<char16_t>(c + 0x20)});
+  for (char16_t c = 0x400; c <= 0x45F; c += 7) firsts.push_back(c);
+  for (char16_t a : firsts) {
+    for (char16_t b : firsts) {
+      for (const char16_t* rest : {u"", u"bc"}) {
+        std::u16string literal = std::u16string(1, a) + rest, word = std::u16string(1, b) + u"BC";
+        const char16_t* l = a ? literal.c_str() : u"";
+        const char16_t* w = b ? word.c_str() : u"";
+        ASSERT_EQ(language.IsEqual(l, w), CString::IsEqual(l, w, false)) << Utf8(l) << " / " << Utf8(w);
+      }
+    }
+  }
+}
+
 TEST_F(GrammarTest, StylesAndHandlersOfMatchedWords) {
   TTestLanguage language({{"", "SET Id"}, {"Id", ""}});
   language.m_Handler.m_Flag = {"bad"};

@@ -108,6 +108,7 @@ class TTestLanguage : public CAnyLanguage {
   using CAnyLanguage::AddElement;
   using CAnyLanguage::FindRule;
   using CAnyLanguage::IsKeyword;
+  using CAnyLanguage::IsEqual;
   using CAnyLanguage::ParseRule;
   using CAnyLanguage::PrepareGrammar;
   void Tokenize(CQuery* query) { CAnyLanguage::Tokenize(query, nullptr, 0, 0); }
