@@ -10,6 +10,18 @@
 
 namespace gnx {
 
+namespace {
+
+// The object a holder of object counts on. A record read into the cache has a block
+// of its own and counts on itself, which its flags tell without the heap's look-up.
+inline CAnyObject* CountedFast(CAnyObject* object) {
+  constexpr uint16_t kMask = CAnyObject::kOnStack | CAnyObject::kOwnBlock;
+  if ((object->GetLocalFlags() & kMask) == CAnyObject::kOwnBlock) return object;
+  return CAnyPtr::CountedObject(object);
+}
+
+}  // namespace
+
 CAnyPtrArray::CAnyPtrArray() { m_Buffer.SetAsNotSerializable(true); }
 
 // No counted pointer to the array here: its count may already be 0.
@@ -24,11 +36,12 @@ void CAnyPtrArray::ReleaseAll() {
     // Then no release deletes, so no destructor runs while the slots are released:
     // each count is lowered as its pointer's release would lower it, and the slots,
     // cut off below, are left as they are (a growth zeroes them again).
+    CAnyPtr* const slots = Slot(0);
     for (uint32_t i = GetCount(); i-- > 0;) {
       if (i >= kAhead)
-        if (CAnyObject* next = Slot(i - kAhead)->DoGetInstance()) __builtin_prefetch(next, 1);
-      if (CAnyObject* object = Slot(i)->DoGetInstance())
-        if (CAnyObject* counted = CAnyPtr::CountedObject(object)) counted->DecPtrCount();
+        if (CAnyObject* next = slots[i - kAhead].DoGetInstance()) __builtin_prefetch(next, 1);
+      if (CAnyObject* object = slots[i].DoGetInstance())
+        if (CAnyObject* counted = CountedFast(object)) counted->DecPtrCount();
     }
     m_Buffer.Clear();
     return;
@@ -193,7 +206,15 @@ void CAnyPtrArray::AppendObjects(CAnyObject* const* objects, uint32_t count) {
     if (m_Buffer.GetLimit() < need) m_Buffer.Reserve(static_cast<uint32_t>(2 * need));
     m_Buffer.Resize(static_cast<uint32_t>(need), true);
     if (m_Buffer.GetSize() != need) return;  // no memory: nothing more is placed
-    for (uint32_t k = 0; k < n; ++k) Slot(have + taken + k)->DoSetInstance(accepted[k]);
+    // The grown slots are empty: each takes its object with nothing to let go.
+    static_assert(sizeof(CAnyPtr) == sizeof(CAnyObject*));
+    auto* slots = reinterpret_cast<CAnyObject**>(Slot(have + taken));
+    for (uint32_t k = 0; k < n; ++k) {
+      CAnyObject* object = accepted[k];
+      if (!object) continue;
+      if (CAnyObject* counted = CountedFast(object)) counted->IncPtrCount();
+      slots[k] = object;
+    }
     taken += n;
   }
 }
