@@ -321,15 +321,19 @@ bool CPoints::ObjectFromBuffer(CStream* stream) {
     stream->Read(nullptr, bytes + 8);
     return false;
   }
-  for (uint32_t i = 0; i < count; ++i) {
-    uint16_t x = 0, y = 0;
-    stream->ReadU16(x);
-    stream->ReadU16(y);
-    At(i)->Set(static_cast<TCoord>(x), static_cast<TCoord>(y));
+  // The coordinates are read a run of points at a time and decoded here: a stream
+  // call per coordinate costs more than the coordinate (a geometry holds a handful).
+  auto word = [](const uint8_t* at) { return static_cast<TCoord>(static_cast<uint16_t>(at[0] | at[1] << 8)); };
+  constexpr uint32_t kRun = 64;
+  uint8_t run[kRun * 4];
+  for (uint32_t i = 0; i < count;) {
+    const uint32_t n = std::min(count - i, kRun);
+    stream->Read(run, n * 4);
+    for (uint32_t k = 0; k < n; ++k, ++i) At(i)->Set(word(run + 4 * k), word(run + 4 * k + 2));
   }
-  uint16_t b[4] = {};
-  for (uint16_t& v : b) stream->ReadU16(v);
-  m_Mbr.Set(static_cast<TCoord>(b[0]), static_cast<TCoord>(b[1]), static_cast<TCoord>(b[2]), static_cast<TCoord>(b[3]));
+  uint8_t b[8] = {};
+  stream->Read(b, sizeof b);
+  m_Mbr.Set(word(b), word(b + 2), word(b + 4), word(b + 6));
   return !stream->IsUnderflow();
 }
 

@@ -363,6 +363,22 @@ TEST_F(PointsTest, StoredForm) {
   EXPECT_EQ(Mbr(b), TRect(-1, -2, 9, 2));
 }
 
+// Past the stretch of points read at once, every point reads back where it was written.
+TEST_F(PointsTest, ALongArrayReadsBackPointForPoint) {
+  CPoints a;
+  std::vector<TPoint> points;
+  for (int i = 0; i < 150; ++i) points.emplace_back(static_cast<TCoord>(i * 211 - 16000), static_cast<TCoord>(-i * 97));
+  a.SetPoints(points.data(), static_cast<uint32_t>(points.size()));
+  CStream stream;
+  ASSERT_TRUE(a.ObjectToBuffer(&stream));
+  stream.Seek(0);
+  CPoints b;
+  ASSERT_TRUE(b.ObjectFromBuffer(&stream));
+  EXPECT_EQ(Points(b), points);
+  EXPECT_EQ(Mbr(b), Mbr(a));
+  EXPECT_EQ(stream.GetPosition(), stream.GetSize());
+}
+
 // Short, inconsistent and random stored forms fail cleanly and leave the array as it was.
 TEST_F(PointsTest, DamagedStoredForms) {
   const std::vector<std::vector<uint8_t>> cases = {
