@@ -339,17 +339,20 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
   const uint64_t* records = &Words()[RecordsAt(block)];
   const uint64_t* ids = &Words()[IdentifiersAt(block)];
   const uint32_t start = batch.count;
+  uint32_t end = start;  // in a local: the batch's count would be stored at every record
   bool complete = true;
   ForEachSet(passing, count, [&](int32_t i) {
     if (auto* record = reinterpret_cast<CAnyObject*>(static_cast<uintptr_t>(records[i]))) {
       __builtin_prefetch(record, 1);
-      batch.records[batch.count++] = record;
+      batch.records[end++] = record;
     } else {
       complete &= ids[i] == 0;
     }
   });
-  if (complete) return;
-  batch.count = start;
+  if (complete) {
+    batch.count = end;
+    return;
+  }
   if (!PlaceByIdentifier(index, block, passing)) PlaceOneByOne(index, level, passing, q);
 }
 

@@ -196,10 +196,17 @@ void CAnyPtrArray::AppendObjects(CAnyObject* const* objects, uint32_t count) {
   const bool plain = &typeid(*this) == &typeid(CAnyPtrArray) && !GetEvents();
   CAnyObject* accepted[kAppendBatch];
   for (uint32_t from = 0; from < count;) {
-    // The hooks of a run, then its slots in one resize.
+    // The hooks of a run, then its slots in one resize; without hooks, all of them are
+    // one run, taken where they lie.
     uint32_t n = 0;
+    CAnyObject* const* run = accepted;
+    if (plain) {
+      run = objects;
+      n = count;
+      from = count;
+    }
     for (; from < count && n < kAppendBatch; ++from)
-      if (plain || DoInsert(this, objects[from])) accepted[n++] = objects[from];
+      if (DoInsert(this, objects[from])) accepted[n++] = objects[from];
     if (n == 0) continue;
     const uint64_t need = uint64_t(have + taken + n) * kSlotSize;
     if (need > UINT32_MAX / 2) return;
@@ -210,7 +217,7 @@ void CAnyPtrArray::AppendObjects(CAnyObject* const* objects, uint32_t count) {
     static_assert(sizeof(CAnyPtr) == sizeof(CAnyObject*));
     auto* slots = reinterpret_cast<CAnyObject**>(Slot(have + taken));
     for (uint32_t k = 0; k < n; ++k) {
-      CAnyObject* object = accepted[k];
+      CAnyObject* object = run[k];
       if (!object) continue;
       if (CAnyObject* counted = CountedFast(object)) counted->IncPtrCount();
       slots[k] = object;
