@@ -10,7 +10,10 @@ int32_t LeastEnlargement(const std::vector<TRect>& rects, const TRect& rect) {
   return LeastEnlargement(rects.data(), static_cast<int32_t>(rects.size()), rect);
 }
 
-int32_t LeastEnlargement(const TRect* rects, int32_t count, const TRect& rect) {
+namespace {
+
+// The choice as the rule states it, for any rectangles.
+int32_t LeastEnlargementOfAny(const TRect* rects, int32_t count, const TRect& rect) {
   int32_t best = 0;
   int64_t bestGrowth = 0, bestArea = 0;
   for (int32_t i = 0; i < count; ++i) {
@@ -23,6 +26,27 @@ int32_t LeastEnlargement(const TRect* rects, int32_t count, const TRect& rect) {
     }
   }
   return best;
+}
+
+}  // namespace
+
+int32_t LeastEnlargement(const TRect* rects, int32_t count, const TRect& rect) {
+  // Every insertion asks this at each level. Between rectangles that are not inverted
+  // the enlargement and the enlarged area are each below 2^32 (16-bit sides), so the
+  // pair compares as one 64-bit key, and the choice needs no branch per entry.
+  int32_t best = 0;
+  uint64_t bestKey = ~uint64_t{0};
+  bool inverted = IsEmptyRect(rect);
+  for (int32_t i = 0; i < count; ++i) {
+    const TRect& r = rects[i];
+    inverted |= IsEmptyRect(r);
+    const auto area = static_cast<uint64_t>(Area(Union(rect, r)));
+    const uint64_t key = ((area - static_cast<uint64_t>(Area(r))) << 32) | area;
+    const bool better = key < bestKey;
+    best = better ? i : best;
+    bestKey = better ? key : bestKey;
+  }
+  return inverted ? LeastEnlargementOfAny(rects, count, rect) : best;
 }
 
 TSplitPlan PlanSplit(const std::vector<TRect>& rects, const TRect& extent, int32_t width) {

@@ -5,11 +5,14 @@
 // stored nodes exceed.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "geoindex/geo_index_fixture.h"
+#include "geoindex/linear_split.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
 #include "gnxgeo/geo_index.h"
@@ -114,6 +117,61 @@ TEST_F(GeoIndexRulesTest, TiesAndTheLeastCountAlikeInTheThreeTrees) {
   Rules<Tree<CGeoIndex, testing::GeoIndexView>>("node objects");
   Rules<Tree<CGeoIndexEx, testing::GeoIndexExView>>("one buffer");
   Rules<Tree<CGeoIndexNew, testing::GeoIndexNewView>>("newer nodes");
+}
+
+// The entry a rectangle enlarges least, against the rule worked out in plain 64-bit
+// arithmetic: coordinates from a few values (ties of enlargement and of area), the full
+// 16-bit range (areas up to 65535 squared) and inverted rectangles among the entries
+// or as the rectangle placed.
+TEST_F(GeoIndexRulesTest, TheLeastEnlargementFollowsTheRuleOverTheWholeRange) {
+  auto area = [](const TRect& r) {
+    return static_cast<int64_t>(static_cast<int32_t>(r.MaxX) - r.MinX) * (static_cast<int32_t>(r.MaxY) - r.MinY);
+  };
+  auto rule = [&](const std::vector<TRect>& rects, const TRect& rect) {
+    int32_t best = 0;
+    int64_t bestGrowth = 0, bestArea = 0;
+    for (size_t i = 0; i < rects.size(); ++i) {
+      const TRect& r = rects[i];
+      const TRect u(std::min(r.MinX, rect.MinX), std::min(r.MinY, rect.MinY), std::max(r.MaxX, rect.MaxX),
+                    std::max(r.MaxY, rect.MaxY));
+      const int64_t a = area(u), g = a - area(r);
+      if (i == 0 || g < bestGrowth || (g == bestGrowth && a < bestArea)) {
+        best = static_cast<int32_t>(i);
+        bestGrowth = g;
+        bestArea = a;
+      }
+    }
+    return best;
+  };
+  struct Case {
+    const char* name;
+    int lo, hi;      // coordinate range
+    bool inverted;   // whether a rectangle may come inverted
+    bool fromFarEnd;  // whether half the rectangles reach down to (-32768, -32768)
+  };
+  const Case cases[] = {{"few values", 0, 3, false, false},
+                        {"full range", -32768, 32767, false, false},
+                        {"the largest areas", 32700, 32767, false, true},
+                        {"inverted among them", -5, 5, true, false}};
+  std::mt19937 random(206);
+  for (const Case& c : cases) {
+    std::uniform_int_distribution<int> coord(c.lo, c.hi);
+    auto make = [&] {
+      int x0 = coord(random), x1 = coord(random), y0 = coord(random), y1 = coord(random);
+      if (!c.inverted || random() % 4 != 0) {
+        if (x0 > x1) std::swap(x0, x1);
+        if (y0 > y1) std::swap(y0, y1);
+      }
+      if (c.fromFarEnd && random() % 2) x0 = y0 = -32768;
+      return TRect(static_cast<TCoord>(x0), static_cast<TCoord>(y0), static_cast<TCoord>(x1), static_cast<TCoord>(y1));
+    };
+    for (int round = 0; round < 3000; ++round) {
+      std::vector<TRect> rects(1 + random() % 9);
+      for (TRect& r : rects) r = make();
+      const TRect rect = make();
+      ASSERT_EQ(geoindex::LeastEnlargement(rects, rect), rule(rects, rect)) << c.name << ", round " << round;
+    }
+  }
 }
 
 // The buffer-kept tree reads its nodes with the width they were stored under: a stored
