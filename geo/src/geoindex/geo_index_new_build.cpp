@@ -46,7 +46,12 @@ void CGeoIndexNew::Create(CAnyCollection* collection) {
         held.push_back(objects[static_cast<size_t>(targets[i])].Get());
         at.push_back(positions[static_cast<size_t>(targets[i])]);
       }
-      static_cast<CGeoLeafNew*>(nodes[k].Get())->FillEntries(plan.Rects(n), held.data(), at.data(), node.m_Count);
+      CGeoLeafNew* leaf = static_cast<CGeoLeafNew*>(nodes[k].Get());
+      leaf->FillEntries(plan.Rects(n), held.data(), at.data(), node.m_Count);
+      // The leaf holds its objects now; letting go of the build's holds here, while each
+      // object is in the processor's cache, spares a second walk over the whole heap.
+      if (leaf->GetCount() == node.m_Count)
+        for (int32_t i = 0; i < node.m_Count; ++i) objects[static_cast<size_t>(targets[i])].DoSetInstance(nullptr);
     } else {
       children.clear();
       for (int32_t i = 0; i < node.m_Count; ++i) children.push_back(nodes[static_cast<size_t>(targets[i])].Get());

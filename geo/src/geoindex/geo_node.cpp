@@ -3,6 +3,7 @@
 
 #include "geoindex/rect_ops.h"
 #include "geoindex/tree_storage.h"
+#include "gnx/handle.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/reference_cache.h"
@@ -53,6 +54,12 @@ CGeoLeaf::~CGeoLeaf() { DestroyItems(); }
 
 void CGeoLeaf::DestroyItems() {
   if (m_Count > 0 && IsModified()) geoindex::NoteTreeChange();
+  // Letting go of a record reads its header, and the records lie anywhere in the heap:
+  // their first touches overlap.
+  for (int32_t i = 0; i < m_Count; ++i) {
+    const CRef<CAnyObject>& record = LeafKey(i)->m_Record;
+    if (record.IsPointerForm()) __builtin_prefetch(HandleToPtr(record.GetObjectID().GetLow32()));
+  }
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKey();
   m_Count = 0;
   m_Kept.Clear();

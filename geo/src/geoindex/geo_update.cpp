@@ -73,7 +73,12 @@ void CGeoIndex::Create(CAnyCollection* collection) {
         objects.push_back(records[static_cast<size_t>(targets[i])].Get());
         at.push_back(positions[static_cast<size_t>(targets[i])]);
       }
-      static_cast<CGeoLeaf*>(nodes[k].Get())->FillEntries(objects.data(), at.data(), node.m_Count);
+      CGeoLeaf* leaf = static_cast<CGeoLeaf*>(nodes[k].Get());
+      leaf->FillEntries(objects.data(), at.data(), node.m_Count);
+      // The leaf holds its records now; letting go of the build's holds here, while each
+      // record is in the processor's cache, spares a second walk over the whole heap.
+      if (leaf->GetCount() == node.m_Count)
+        for (int32_t i = 0; i < node.m_Count; ++i) records[static_cast<size_t>(targets[i])].DoSetInstance(nullptr);
     } else {
       children.clear();
       for (int32_t i = 0; i < node.m_Count; ++i) children.push_back(nodes[static_cast<size_t>(targets[i])].Get());
