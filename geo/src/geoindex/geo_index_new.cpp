@@ -13,6 +13,7 @@
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
 #include "gnx/filter.h"
+#include "gnx/handle.h"
 #include "gnx/heap.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr_array.h"
@@ -104,6 +105,12 @@ void CGeoNodeNew::DestroyItems() {
 CGeoLeafNew::~CGeoLeafNew() { DestroyItems(); }
 
 void CGeoLeafNew::DestroyItems() {
+  // Letting go of an object reads its header, and the objects lie anywhere in the heap:
+  // their first touches overlap.
+  for (int32_t i = 0; i < m_Count; ++i) {
+    const CRef<CAnyObject>& geo = LeafKey(i)->m_Geo;
+    if (geo.IsPointerForm()) __builtin_prefetch(HandleToPtr(geo.GetObjectID().GetLow32()));
+  }
   for (int32_t i = 0; i < m_Count; ++i) LeafKey(i)->~CLeafKeyNew();
   m_Count = 0;
 }

@@ -6,6 +6,7 @@
 
 #include "geoindex/insertion_plan.h"
 #include "gnx/collection.h"
+#include "gnx/reference_cache.h"
 #include "gnxgeo/geo_index_new.h"
 
 namespace gnx {
@@ -72,10 +73,16 @@ void CGeoNodeNew::FillEntries(const TRect* rects, CGeoNodeNew* const* children, 
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CNodeKeyNew;
   m_Count = count;
   for (int32_t i = 0; i < count; ++i) {
-    CNodeKeyNew* key = NodeKey(static_cast<uint32_t>(i));
-    key->SetRect(&rects[i]);
+    NodeKey(static_cast<uint32_t>(i))->SetRect(&rects[i]);
     children[i]->m_Owner = this;
-    key->m_Child.DoSetInstance(children[i]);
+  }
+  // The entries lie side by side in one block: its holder is asked once a run.
+  constexpr int32_t kRun = 64;
+  CAnyObject* run[kRun];
+  for (int32_t done = 0; done < count; done += kRun) {
+    const int32_t n = count - done < kRun ? count - done : kRun;
+    for (int32_t i = 0; i < n; ++i) run[i] = children[done + i];
+    GetReferenceCache()->SetInstances(&NodeKey(static_cast<uint32_t>(done))->m_Child, kItemSize, run, n);
   }
 }
 
@@ -95,9 +102,10 @@ void CGeoLeafNew::FillEntries(const TRect* rects, CAnyObject* const* objects, co
   for (int32_t i = 0; i < count; ++i) {
     CLeafKeyNew* key = LeafKey(static_cast<uint32_t>(i));
     key->SetRect(rects[i]);
-    key->m_Geo.DoSetInstance(objects[i]);
     key->m_Position = positions[i];
   }
+  // The entries lie side by side in one block: its holder is asked once.
+  GetReferenceCache()->SetInstances(&LeafKey(0)->m_Geo, kItemSize, objects, count);
 }
 
 }  // namespace gnx

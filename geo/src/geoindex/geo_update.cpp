@@ -9,6 +9,7 @@
 #include "geoindex/rect_ops.h"
 #include "gnx/collection.h"
 #include "gnx/modificator.h"
+#include "gnx/reference_cache.h"
 #include "gnxgeo/geo_index.h"
 #include "gnxgeo/geo_tree_changes.h"
 
@@ -99,10 +100,16 @@ void CGeoNode::FillEntries(const TRect* rects, CGeoNode* const* children, int32_
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CNodeKey;
   m_Count = count;
   for (int32_t i = 0; i < count; ++i) {
-    CNodeKey* key = NodeKey(static_cast<uint32_t>(i));
-    SetKeyRect(key, rects[i]);
+    SetKeyRect(NodeKey(static_cast<uint32_t>(i)), rects[i]);
     children[i]->m_Owner = this;
-    key->m_Child.DoSetInstance(children[i]);
+  }
+  // The entries lie side by side in one block: its holder is asked once a run.
+  constexpr int32_t kRun = 64;
+  CAnyObject* run[kRun];
+  for (int32_t done = 0; done < count; done += kRun) {
+    const int32_t n = count - done < kRun ? count - done : kRun;
+    for (int32_t i = 0; i < n; ++i) run[i] = children[done + i];
+    GetReferenceCache()->SetInstances(&NodeKey(static_cast<uint32_t>(done))->m_Child, kItemSize, run, n);
   }
   ForgetTargets();
 }
@@ -120,11 +127,9 @@ void CGeoLeaf::FillEntries(CAnyObject* const* records, const uint32_t* positions
   if (m_Count != 0 || m_Buffer.GetSize() != bytes) return;
   for (int32_t i = 0; i < count; ++i) new (GetInstance(static_cast<uint32_t>(i))) CLeafKey;
   m_Count = count;
-  for (int32_t i = 0; i < count; ++i) {
-    CLeafKey* key = LeafKey(static_cast<uint32_t>(i));
-    key->m_Record.DoSetInstance(records[i]);
-    key->m_Position = positions[i];
-  }
+  for (int32_t i = 0; i < count; ++i) LeafKey(static_cast<uint32_t>(i))->m_Position = positions[i];
+  // The entries lie side by side in one block: its holder is asked once.
+  GetReferenceCache()->SetInstances(&LeafKey(0)->m_Record, kItemSize, records, count);
   m_Kept.Clear();  // rectangles, positions and records alike: every entry is new
 }
 

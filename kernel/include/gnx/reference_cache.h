@@ -32,6 +32,9 @@ class CReferenceCache {
   CAnyObject* GetInstance(CAbstractRef* ref, CAnyFactory* factory, bool create);
   // Assignment by the counting rules, under a change guard on the holder.
   void SetInstance(CAbstractRef* ref, const CAnyObject* object);
+  // SetInstance for count references that lie in one heap block, the k-th stride bytes
+  // after first taking objects[k], in that order: the holder is asked of the heap once.
+  void SetInstances(CAbstractRef* first, uint32_t stride, CAnyObject* const* objects, int32_t count);
   // Binding without a guard and without counting.
   void SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* object);
   bool IsLoaded(const CAbstractRef* ref);

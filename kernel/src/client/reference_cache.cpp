@@ -191,6 +191,21 @@ void CReferenceCache::SetInstance(CAbstractRef* ref, const CAnyObject* constObje
   ref_rules::Take(ref, object, holder);
 }
 
+void CReferenceCache::SetInstances(CAbstractRef* first, uint32_t stride, CAnyObject* const* objects,
+                                   int32_t count) {
+  if (count <= 0) return;
+  const Holder holder = HolderOf(first);
+  auto* at = reinterpret_cast<char*>(first);
+  for (int32_t k = 0; k < count; ++k, at += stride) {
+    auto* ref = reinterpret_cast<CAbstractRef*>(at);
+    const bool wasModified = holder.block && (holder.block->flags & object_heap::kBlockModified);
+    CModificator guard(holder.object);
+    if (wasModified) guard.Clear();
+    ref_rules::GiveUp(ref, holder);
+    if (objects[k]) ref_rules::Take(ref, objects[k], holder);
+  }
+}
+
 void CReferenceCache::SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* constObject) {
   auto* object = const_cast<CAnyObject*>(constObject);
   ref_rules::Empty(ref);

@@ -124,6 +124,54 @@ TEST_F(ReferenceTest, CountingRulesTable) {
   }
 }
 
+// References set together in one block follow the rules of setting each: for every
+// kind of target, in a stored holder and in one that is not, the same forms, counts and
+// pending marks as SetInstance gives one by one, and what each held before is given up.
+TEST_F(ReferenceTest, SettingReferencesOfOneBlockTogetherFollowsTheRulesOfSettingEach) {
+  class TSlots : public CAnyObject {
+   public:
+    CAnyRef m_Refs[5];
+  };
+  for (const bool stored : {false, true}) {
+    struct TSide {
+      TSlots* holder = new TSlots;
+      std::vector<TTarget*> owners;
+      std::vector<CAnyObject*> targets;
+    } sides[2];
+    uint16_t page = 7;
+    for (TSide& side : sides) {
+      if (stored) MarkStored(side.holder);
+      TTarget* old = new TTarget;
+      for (CAnyRef& ref : side.holder->m_Refs) ref.DoSetInstance(old);
+      side.owners = {Identified(page++, 1), new TTarget, new TTarget, new TTarget, old};
+      CAnyDynamicSoftRef marker;
+      marker.SetInstanceDynamic(side.owners[1]);  // pending
+      side.targets = {side.owners[0], side.owners[1], side.owners[2], &side.owners[3]->m_Part, nullptr};
+    }
+    for (int k = 0; k < 5; ++k) sides[0].holder->m_Refs[k].DoSetInstance(sides[0].targets[k]);
+    m_Cache->SetInstances(&sides[1].holder->m_Refs[0], sizeof(CAnyRef), sides[1].targets.data(), 5);
+    const std::string what = stored ? "stored holder" : "holder not stored";
+    for (int k = 0; k < 5; ++k) {
+      const CAnyRef& one = sides[0].holder->m_Refs[k];
+      const CAnyRef& together = sides[1].holder->m_Refs[k];
+      EXPECT_EQ(together.IsExist(), one.IsExist()) << what << ", slot " << k;
+      EXPECT_EQ(together.IsPointerForm(), one.IsPointerForm()) << what << ", slot " << k;
+      EXPECT_TRUE(together.IsEqual(sides[1].targets[k])) << what << ", slot " << k;
+      EXPECT_EQ(sides[1].owners[k]->GetPtrCount(), sides[0].owners[k]->GetPtrCount()) << what << ", slot " << k;
+      EXPECT_EQ(sides[1].owners[k]->GetRefCount(), sides[0].owners[k]->GetRefCount()) << what << ", slot " << k;
+      EXPECT_EQ(sides[1].owners[k]->GetLocalFlags() & CAnyObject::kPending,
+                sides[0].owners[k]->GetLocalFlags() & CAnyObject::kPending)
+          << what << ", slot " << k;
+    }
+    EXPECT_EQ(sides[1].owners[4]->GetPtrCount(), 0) << what << ": the old target was given up by every slot";
+    for (TSide& side : sides) {
+      for (CAnyRef& ref : side.holder->m_Refs) ref.DoSetInstance(nullptr);
+      delete side.holder;
+      for (TTarget* owner : side.owners) delete owner;
+    }
+  }
+}
+
 // Records holding internal soft references are copied and assigned: the copy stays
 // soft (no count on the target, in a stored holder or not) and an empty one copies as
 // empty without resolving anything.
