@@ -6,6 +6,7 @@
 #include <bit>
 #include <memory>
 #include <new>
+#include <typeinfo>
 
 #include "geoindex/buffer_layout.h"
 #include "geoindex/index_values.h"
@@ -17,6 +18,7 @@
 #include "gnx/collection.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
+#include "gnx/ptr_array.h"
 #include "gnx/query_context.h"
 #include "gnx/reference_cache.h"
 #include "gnx/stream.h"
@@ -646,12 +648,14 @@ void PrefetchBlock(const uint8_t* at) {
 // The records a query found, handed to the result in batches in the order found: the
 // records of a batch are fetched into the cache together before their appends touch
 // them. A record is appended as it was resolved while no instance left the reference
-// cache since, and resolved again otherwise.
+// cache since, and resolved again otherwise. A plain array (one that runs no hooks)
+// takes a batch whole, once it has room for it.
 struct CGeoIndexEx::THits {
   static constexpr uint32_t kBatch = 64;
 
   CGeoIndexEx* m_Index;
   CAnyCollection* m_Result;
+  CAnyPtrArray* m_Array;  // m_Result when it is a plain array, else null
   uint32_t m_Count = 0;
   CAnyObject* m_Record[kBatch];
   int32_t m_Key[kBatch];
@@ -668,6 +672,11 @@ struct CGeoIndexEx::THits {
   // False when the tree changed meanwhile: the keys left are then no longer known.
   bool Flush() {
     const uint32_t drops = m_Index->m_KeptDrops;
+    if (m_Array && m_Count > 0 && FlushWhole()) return m_Index->m_KeptDrops == drops;
+    if (m_Index->m_KeptDrops != drops) {
+      m_Count = 0;
+      return false;
+    }
     for (uint32_t i = 0; i < m_Count; ++i) {
       CAnyObject* record = m_Record[i];
       if (CReferenceCache::InstanceEpoch() != m_Epoch[i]) record = m_Index->GetLeafKey(m_Key[i])->GetRef();
@@ -677,6 +686,22 @@ struct CGeoIndexEx::THits {
         return false;
       }
     }
+    m_Count = 0;
+    return true;
+  }
+  // Room first: growing may run a heap pass, which may let go of records taken before
+  // it. The batch goes whole only if every record still stands as it was resolved.
+  bool FlushWhole() {
+    const uint64_t need = (uint64_t(m_Array->GetCount()) + m_Count) * CAnyPtrArray::kSlotSize;
+    if (need > UINT32_MAX / 4) return false;
+    if (m_Array->GetMemoryBuffer().GetLimit() < need)
+      m_Array->Reserve(static_cast<uint32_t>(2 * need / CAnyPtrArray::kSlotSize));
+    if (m_Array->GetMemoryBuffer().GetLimit() < need) return false;
+    const uint64_t now = CReferenceCache::InstanceEpoch();
+    bool standing = true;
+    for (uint32_t i = 0; i < m_Count; ++i) standing &= m_Epoch[i] == now;
+    if (!standing) return false;
+    m_Array->AppendObjects(m_Record, m_Count);
     m_Count = 0;
     return true;
   }
@@ -831,7 +856,9 @@ bool CGeoIndexEx::SearchLive(int32_t node, const TRect& rect, THits& hits) {
 
 void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect) {
   // The keys in chain order, depth first, from the kept copy of each node reached.
-  THits hits{this, result, 0, {}, {}, {}};
+  CAnyPtrArray* array =
+      &typeid(*result) == &typeid(CAnyPtrArray) && !result->GetEvents() ? static_cast<CAnyPtrArray*>(result) : nullptr;
+  THits hits{this, result, array, 0, {}, {}, {}};
   const uint32_t drops = m_KeptDrops;
   uint32_t block = node == m_Root ? m_KeptRoot : 0;
   if (block == 0) {
