@@ -453,6 +453,33 @@ TEST_F(GeoIndexExTest, RandomChurnAgreesWithABruteForceListAndBoost) {
   EXPECT_LE(Size(), peak);
 }
 
+// An array of a class of its own may run anything as it takes a record: it is handed
+// the records one by one, the same records in the same order as a plain array takes.
+TEST_F(GeoIndexExTest, AnArrayOfItsOwnClassTakesThePlainArraysAnswerOneByOne) {
+  struct CTallyArray : CAnyPtrArray {
+    uint32_t m_Appends = 0;
+    CAnyObject* DoAppend(CAnyObject* object) override {
+      ++m_Appends;
+      return CAnyPtrArray::DoAppend(object);
+    }
+  };
+  testing::RectGenerator gen(207);
+  for (int i = 0; i < 700; ++i) Add(gen.Next());
+  for (const TRect& q : {TRect(-32768, -32768, 32767, 32767), TRect(-3000, -3000, 3000, 3000), TRect(5, 5, 5, 5)}) {
+    const std::vector<CAnyObject*> plain = Select(q);
+    CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+    CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+    node->SetOperationType(CQueryContext::opIntersect);
+    node->SetOperandType(0, CQueryContext::otConstant);
+    node->SetOperandConst(0, rect.Get());
+    CPtr<CTallyArray> out(new CTallyArray);
+    m_Index->GroupSelect(node.Get(), out.Get(), kSortNone);
+    std::vector<CAnyObject*> v;
+    for (uint32_t i = 0; i < out->GetCount(); ++i) v.push_back(out->DoGetInstance(i));
+    EXPECT_EQ(v, plain) << q.MinX;
+    EXPECT_EQ(out->m_Appends, plain.size()) << q.MinX;
+  }
+}
 
 // A stored tree may be up to 256 keys wide, more than a query tests in one pass: its
 // answers are those of a walk over the buffer itself, in that walk's depth-first

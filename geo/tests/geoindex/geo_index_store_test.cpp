@@ -198,6 +198,22 @@ int Loaded(const std::vector<CObjectID>& ids) {
   return loaded;
 }
 
+// Every leaf key of a buffer-kept tree.
+std::vector<int32_t> LeafKeysOf(CGeoIndexEx* index) {
+  std::vector<int32_t> keys, stack;
+  if (index->GetRoot() != CGeoIndexEx::kNone) stack.push_back(index->GetRoot());
+  while (!stack.empty()) {
+    const int32_t node = stack.back();
+    stack.pop_back();
+    for (int32_t i = 0; i < index->GetKeysCount(node); ++i) {
+      const int32_t key = index->GetNodeKey(node, i);
+      if (index->IsLeafNode(node)) keys.push_back(key);
+      else stack.push_back(index->GetInnerKey(key).m_Child);
+    }
+  }
+  return keys;
+}
+
 // A query into an array after the map's records and nodes left memory answers what it
 // answered warm, in the same order, and reads no node for it: the records are taken
 // by the identifiers the copy of each leaf kept, not through the leaf read again.
@@ -245,6 +261,67 @@ TEST_F(GeoIndexStoreTest, AColdQueryIntoAnArrayAnswersAsWarmWithoutReadingANode)
     ASSERT_EQ(Loaded(nodes), 0) << "round " << round << ": a node stayed loaded";
     EXPECT_EQ(answers(), warm) << "round " << round;
     EXPECT_EQ(Loaded(nodes), 0) << "round " << round << ": the cold query read nodes";
+  }
+}
+
+// The buffer-kept tree answers a query into an array after its records left memory
+// as it answered while they were loaded, in the same order: the records read during
+// the query do not void the ones taken before them.
+TEST_F(GeoIndexStoreTest, AColdQueryOfTheBufferKeptTreeIntoAnArrayAnswersAsWarm) {
+  ASSERT_TRUE(Server()->CreateDatabase(CString(kMap), nullptr, nullptr, 0));
+  CDatabase* map = Server()->GetDatabase(CString(kMap));
+  CClass* indexClass = Server()->FindClass(CString(u"CGeoIndexEx"), true);
+  CClass* pointClass = Server()->FindClass(CString(u"CGeoPoint"), true);
+  ASSERT_TRUE(map && indexClass && pointClass);
+  CPtr<CGeoIndexEx> index(static_cast<CGeoIndexEx*>(indexClass->CreateInstance()));
+  for (int i = 0; i < kRecords; ++i) {
+    CPtr<CGeoPoint> point(static_cast<CGeoPoint*>(pointClass->CreateInstance()));
+    point->SetValue(static_cast<TCoord>((i * 7919) % 60001 - 30000), static_cast<TCoord>((i * 104729) % 59999 - 30000));
+    ASSERT_TRUE(index->Append(point.Get()));
+  }
+  {
+    CTransactor scope(Client()->GetDefaultTransaction());
+    map->GetObjectPackage()->GetObjects()->Append(index.Get());
+  }
+  ASSERT_TRUE(Client()->GetDefaultTransaction()->SynchronousCommit());
+  // Read back from its page, the tree names its records by identifier only.
+  const uint16_t base = index->GetObjectID()->GetBaseID();
+  index = nullptr;
+  g_KernelState->m_ObjectCache->UnloadObjects(base);
+  map = Server()->GetDatabase(CString(kMap));
+  ASSERT_NE(map, nullptr);
+  index = dynamic_cast<CGeoIndexEx*>(map->GetObjectPackage()->GetObjects()->GetAt(0));
+  ASSERT_TRUE(index.IsExist());
+  std::vector<CObjectID> records;
+  for (int32_t key : LeafKeysOf(index.Get())) records.push_back(index->GetLeafKey(key)->m_Record.GetObjectID());
+  ASSERT_EQ(records.size(), static_cast<size_t>(kRecords));
+  ASSERT_EQ(Loaded(records), 0) << "the records were read with the tree";
+  const TRect windows[] = {{-3000, -3000, 2000, 2500}, {-20000, 5000, 0, 25000}, {-32768, -32768, 32767, 32767}};
+  auto answers = [&] {
+    std::string out;
+    for (const TRect& w : windows) {
+      CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
+      CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+      node->SetOperandType(0, CQueryContext::otConstant);
+      node->SetOperandConst(0, window.Get());
+      CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
+      index->GroupSelect(node.Get(), hits.Get(), kSortNone);
+      out += std::to_string(hits->GetCount()) + ":";
+      for (uint32_t i = 0; i < hits->GetCount(); ++i) {
+        auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
+        out += p ? std::to_string(p->GetX()) + "," + std::to_string(p->GetY()) + ";" : "?;";
+      }
+      out += "\n";
+    }
+    return out;
+  };
+  const std::string warm = answers();
+  ASSERT_NE(warm.find(std::to_string(kRecords) + ":"), std::string::npos) << "the whole map finds every record";
+  for (int round = 0; round < 2; ++round) {
+    g_KernelState->m_ObjectCache->CollectGarbage();  // the answers' arrays hold the records
+    g_KernelState->m_ObjectCache->UnloadObjects(base);
+    ASSERT_EQ(Loaded(records), 0) << "round " << round << ": a record stayed loaded";
+    EXPECT_EQ(answers(), warm) << "round " << round;
   }
 }
 
