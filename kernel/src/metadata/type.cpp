@@ -65,10 +65,22 @@ const TTypeName kTypeNames[] = {
     {u"CSoftRef", kDomain},
 };
 
+// The table's names are ASCII, and case folding maps no other unit into ASCII: folding
+// ASCII letters alone compares a name to them exactly as the folded compare would, and
+// most names are told apart at their first unit without a call.
+char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c; }
+
+bool IsAsciiNameEqual(const char16_t* asciiName, const char16_t* name) {
+  for (;; ++asciiName, ++name) {
+    if (FoldAscii(*asciiName) != FoldAscii(*name)) return false;
+    if (!*asciiName) return true;
+  }
+}
+
 bool HasTest(const char16_t* name, uint8_t test) {
   if (!name) return false;
   for (const TTypeName& entry : kTypeNames)
-    if (CString::IsEqual(entry.m_Name, name, false)) return (entry.m_Tests & test) != 0;
+    if (IsAsciiNameEqual(entry.m_Name, name)) return (entry.m_Tests & test) != 0;
   return false;
 }
 

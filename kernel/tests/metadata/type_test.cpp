@@ -129,6 +129,9 @@ TEST_F(TypeTest, NameVocabulary) {
   EXPECT_TRUE(CType::IsInteger(u"tcoord"));
   EXPECT_FALSE(CType::IsDomain(u"union"));
   EXPECT_FALSE(CType::IsDomain(nullptr));
+  // Only the whole name counts, and no letter outside ASCII folds into one of its letters.
+  for (const char16_t* near : {u"CStrin", u"CStrings", u"", u"int ", u"\u00C7String", u"\u0130nt", u"CSTRIN\u0130G"})
+    EXPECT_FALSE(CType::IsDomain(near));
 }
 
 TEST_F(TypeTest, WithoutRegistryOnlyTheVocabularyIsKnown) {
