@@ -18,6 +18,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/bitset.h"
 #include "gnx/field.h"
@@ -87,9 +88,22 @@ class CLanguageContext : public CAnyObject {
   // part as ParseTableName without package form or query.
   bool ParseFieldAlias(const CString& alias, CString& database, CString& package, CString& table, CString& field);
   // The types being described, innermost last.
-  CPtrArray<CType>* GetCurrTypes() { return &m_CurrTypes; }
+  CPtrArray<CType>* GetCurrTypes() {
+    RealizeCheckedTypes();
+    return &m_CurrTypes;
+  }
   // Empties the type stack; the nesting depth stays.
-  void NewType() { m_CurrTypes.Clear(); }
+  void NewType() {
+    DropCheckedTypes();
+    m_CurrTypes.Clear();
+  }
+  // A type name accepted while a statement is matched: pushed as PushType(depth is 1)
+  // and named. Most such types are popped again before anything sees them, so the push
+  // is only noted; the types are made the moment the stack is looked at or changed by
+  // any other call, exactly as they would have been.
+  void PushCheckedType(const char16_t* name);
+  // PopType for a delimiter accepted while matching.
+  void PopCheckedType();
   void ClearType() { NewType(); }
   // The table being described becomes a new subtable (sub) or a new table.
   void NewTable(bool sub);
@@ -166,6 +180,22 @@ class CLanguageContext : public CAnyObject {
   CPtr<CDatabase> m_CurrDatabase;
 
  private:
+  // A noted push: its name in m_CheckedNames, the noted type it was pushed onto as an
+  // argument (-1 for none), and whether it is still on the stack.
+  struct TCheckedType {
+    uint32_t nameAt;
+    int32_t parent;
+    bool stacked;
+  };
+  std::vector<TCheckedType> m_CheckedTypes;
+  std::vector<char16_t> m_CheckedNames;
+  std::vector<int32_t> m_CheckedStack;  // noted types on the stack, innermost last
+  void RealizeCheckedTypes() {
+    if (!m_CheckedStack.empty()) MakeCheckedTypes();
+  }
+  void MakeCheckedTypes();
+  void DropCheckedTypes();
+
   // The own type of the member being described (field, else method); null when none.
   CType* MemberType();
 };

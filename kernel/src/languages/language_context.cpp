@@ -95,13 +95,20 @@ CClass* CLanguageContext::GetCurrClass(bool create) {
 }
 
 CClass* CLanguageContext::GetCurrClass(const char16_t* name) {
+  RealizeCheckedTypes();  // noted types belong to the class they were pushed under
   m_CurrClass = IsCurrClass(name);
   return GetCurrClass(true);
 }
 
-void CLanguageContext::SetCurrClass(CClass* described) { m_CurrClass = described; }
+void CLanguageContext::SetCurrClass(CClass* described) {
+  RealizeCheckedTypes();
+  m_CurrClass = described;
+}
 
-void CLanguageContext::NewClass() { m_CurrClass = nullptr; }
+void CLanguageContext::NewClass() {
+  RealizeCheckedTypes();
+  m_CurrClass = nullptr;
+}
 void CLanguageContext::NewField() { m_CurrField = nullptr; }
 void CLanguageContext::NewMethod() { m_CurrMethod = nullptr; }
 
@@ -171,6 +178,7 @@ CType* CLanguageContext::MemberType() {
 }
 
 void CLanguageContext::ApplyType() {
+  RealizeCheckedTypes();
   CType* target = MemberType();
   if (m_CurrTypes.GetCount() == 0 || !target) return;
   CType* outermost = m_CurrTypes.GetAt(0);
@@ -236,6 +244,7 @@ bool CLanguageContext::ParseFieldAlias(const CString& alias, CString& database, 
 // --- types ---
 
 CType* CLanguageContext::PushType(bool fromCurrent) {
+  RealizeCheckedTypes();
   CType* type = fromCurrent ? MemberType() : nullptr;
   if (!type) type = new CType;
   if (CClass* owner = GetCurrClass(true)) type->GetOwner() = owner;
@@ -247,6 +256,7 @@ CType* CLanguageContext::PushType(bool fromCurrent) {
 }
 
 void CLanguageContext::PopType() {
+  RealizeCheckedTypes();
   uint32_t count = m_CurrTypes.GetCount();
   if (count == 0) return;
   m_CurrTypes.DoDelete(count - 1);
@@ -254,8 +264,62 @@ void CLanguageContext::PopType() {
 }
 
 CType* CLanguageContext::GetCurrType(bool create) {
+  RealizeCheckedTypes();
   uint32_t count = m_CurrTypes.GetCount();
   return count ? m_CurrTypes.GetAt(count - 1) : PushType(create);
+}
+
+// Only a push PushType would answer with a new type is noted: one onto real types, or
+// one a member lends its own type to, is made at once.
+void CLanguageContext::PushCheckedType(const char16_t* name) {
+  bool fromCurrent = GetTypeNesting() == 1;
+  if (m_CurrTypes.GetCount() > 0 || (fromCurrent && MemberType())) {
+    PushType(fromCurrent)->GetName()->SetBuffer(name);
+    return;
+  }
+  GetCurrClass(true);  // the class the type will belong to, made now as PushType makes it
+  int32_t parent = m_TypeNesting > 1 && !m_CheckedStack.empty() ? m_CheckedStack.back() : -1;
+  m_CheckedTypes.push_back({static_cast<uint32_t>(m_CheckedNames.size()), parent, true});
+  for (const char16_t* at = name ? name : u""; *at; ++at) m_CheckedNames.push_back(*at);
+  m_CheckedNames.push_back(u'\0');
+  m_CheckedStack.push_back(static_cast<int32_t>(m_CheckedTypes.size() - 1));
+  ++m_TypeNesting;
+}
+
+void CLanguageContext::PopCheckedType() {
+  if (m_CheckedStack.empty()) {
+    PopType();
+    return;
+  }
+  m_CheckedTypes[static_cast<size_t>(m_CheckedStack.back())].stacked = false;
+  m_CheckedStack.pop_back();
+  --m_TypeNesting;
+  if (m_CheckedStack.empty()) DropCheckedTypes();  // nothing can reach them any more
+}
+
+// Makes the noted types that the stack reaches, in the order they were pushed, each
+// linked at once to the type it is an argument of and to the stack; the others were
+// garbage from the moment they were popped.
+void CLanguageContext::MakeCheckedTypes() {
+  std::vector<CType*> made(m_CheckedTypes.size(), nullptr);
+  for (size_t i = 0; i < m_CheckedTypes.size(); ++i) {
+    const TCheckedType& noted = m_CheckedTypes[i];
+    CType* parent = noted.parent >= 0 ? made[static_cast<size_t>(noted.parent)] : nullptr;
+    if (!parent && !noted.stacked) continue;
+    auto* type = new CType;
+    if (CClass* owner = GetCurrClass(true)) type->GetOwner() = owner;
+    type->GetName()->SetBuffer(m_CheckedNames.data() + noted.nameAt);
+    if (parent) parent->GetArguments()->Append(type);
+    if (noted.stacked) m_CurrTypes.Append(type);
+    made[i] = type;
+  }
+  DropCheckedTypes();
+}
+
+void CLanguageContext::DropCheckedTypes() {
+  m_CheckedTypes.clear();
+  m_CheckedNames.clear();
+  m_CheckedStack.clear();
 }
 
 // --- tables and the working selection ---

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "../gnml/gnml_fixture.h"
 #include "gnx/class.h"
@@ -81,6 +82,61 @@ TEST_F(LanguageContextTest, TypeNestingAndTheTypeStack) {
   EXPECT_EQ(context.GetTypeNesting(), 1);
   EXPECT_EQ(context.GetCurrTypes()->GetCount(), 0u);
   EXPECT_EQ(inner->GetArgumentCount(), 0u);
+}
+
+std::string TypeTree(CType* type) {
+  std::string tree = Utf8(type->GetName()->GetBuffer());
+  if (type->GetArgumentCount() == 0) return tree;
+  for (uint32_t i = 0; i < type->GetArgumentCount(); ++i) tree += (i ? "," : "(") + TypeTree(type->GetArgument(i));
+  return tree + ")";
+}
+
+// The stack as the execute pass finds it: every type with its arguments, and the depth.
+std::string TypeStack(CLanguageContext& context) {
+  std::string stack;
+  CClass* described = context.GetCurrClass(false);
+  CPtrArray<CType>* types = context.GetCurrTypes();
+  for (uint32_t i = 0; i < types->GetCount(); ++i) {
+    CType* type = types->GetAt(i);
+    stack += (type->GetOwner().Get() == described ? "" : "(foreign owner)") + TypeTree(type) + " ";
+  }
+  return stack + "depth " + std::to_string(context.GetTypeNesting());
+}
+
+// Types pushed while matching are made only when something looks at the stack: they must
+// then stand exactly as pushing them at once would have left them. "/" pops, "!" pushes
+// a type the execute way on top of whatever the matching left, a name pushes that name.
+TEST_F(LanguageContextTest, TypesPushedWhileMatchingStandAsIfMadeAtOnce) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"A", "/"}, {"A", "B", "/", "C"}, {"A", "B", "C", "/", "/"}, {"A", "/", "B"},
+      {"A", "/", "/", "B"}, {"A", "B", "!"}, {"A", "/", "!", "B", "/"}, {"A", "B", "/", "!", "C"},
+  };
+  for (const std::vector<std::string>& steps : cases) {
+    CLanguageContext atOnce, noted;
+    for (CLanguageContext* context : {&atOnce, &noted}) {
+      context->GetCurrClass(true);
+      for (const std::string& step : steps) {
+        std::u16string name(step.begin(), step.end());
+        if (step == "/")
+          context == &noted ? context->PopCheckedType() : context->PopType();
+        else if (step == "!")
+          context->PushType(context->GetTypeNesting() == 1)->GetName()->SetBuffer(u"X");
+        else if (context == &noted)
+          context->PushCheckedType(name.c_str());
+        else
+          context->PushType(context->GetTypeNesting() == 1)->GetName()->SetBuffer(name.c_str());
+      }
+    }
+    std::string where;
+    for (const std::string& step : steps) where += step + " ";
+    EXPECT_EQ(TypeStack(noted), TypeStack(atOnce)) << where;
+  }
+  // At depth 1 the member being described lends its own type at once.
+  CLanguageContext context;
+  CField* field = context.GetCurrField();
+  context.PushCheckedType(u"CInteger");
+  EXPECT_EQ(Utf8(field->GetType()->GetName()->GetBuffer()), "CInteger");
+  EXPECT_EQ(context.GetCurrType(false), field->GetType());
 }
 
 TEST_F(LanguageContextTest, NewMembersGoWhereTheAccessSays) {

@@ -96,7 +96,8 @@ bool CGNMLTypeName::OnCheck(CQuery* query, const char16_t* text, TStyle& style) 
     style = StyleError;
     return false;
   }
-  return OnExecute(query, text);
+  context->PushCheckedType(text);
+  return true;
 }
 
 bool CGNMLTypeName::OnExecute(CQuery* query, const char16_t* text) {
@@ -135,7 +136,7 @@ bool CGNMLTypeConst::OnExecute(CQuery* query, const char16_t* text) {
 }
 
 bool CGNMLTypeDelimiter::OnCheck(CQuery* query, const char16_t*, TStyle&) {
-  Context(query)->PopType();
+  Context(query)->PopCheckedType();
   return true;
 }
 
