@@ -84,7 +84,7 @@ void CAnyLanguage::DoComment(CQuery*, const char16_t*) {}
 bool CAnyLanguage::DoTerminate(CQuery*, const char16_t*) { return true; }
 bool CAnyLanguage::IsCaseSensitive() { return false; }
 namespace {
-// Case folding maps ASCII into ASCII and nothing else into it, so two first characters,
+// Case folding maps ASCII into ASCII and nothing else into it, so two characters,
 // one of them ASCII, that differ after ASCII folding make two texts differ: most words
 // the matcher tries against a literal are told apart by that alone.
 char16_t FoldAscii(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c; }
@@ -92,8 +92,14 @@ bool FirstCharactersDiffer(char16_t a, char16_t b) { return (a < 0x80 || b < 0x8
 }  // namespace
 
 bool CAnyLanguage::IsEqual(const char16_t* literal, const char16_t* word) {
-  if (literal && word && FirstCharactersDiffer(literal[0], word[0])) return false;
-  return CString::IsEqual(literal, word, false);
+  if (!literal || !word) return CString::IsEqual(literal, word, false);
+  // The same rule unit by unit: the matcher's words and literals are mostly ASCII, and
+  // only two units outside ASCII need the whole folding.
+  for (;; ++literal, ++word) {
+    if (FirstCharactersDiffer(*literal, *word)) return false;
+    if (*literal >= 0x80 && *word >= 0x80) return CString::IsEqual(literal, word, false);
+    if (!*literal) return true;
+  }
 }
 bool CAnyLanguage::IsDelimiter(const char16_t*) { return false; }
 bool CAnyLanguage::IsNextCommand(const char16_t*, int32_t&) { return false; }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "gnx/command.h"
@@ -90,7 +91,8 @@ TEST_F(GrammarTest, StatementsAgainstRules) {
 }
 
 // A literal and a word compare as the kernel's texts do, ignoring case, whatever their
-// first characters: ASCII, Latin-1 and Cyrillic letters of both cases, digits, symbols.
+// first or later characters: ASCII, Latin-1 and Cyrillic letters of both cases, digits,
+// symbols.
 TEST_F(GrammarTest, LiteralsCompareWithWordsIgnoringCase) {
   TTestLanguage language({{"", "x"}});
   std::vector<char16_t> firsts = {0, u'0', u'<', u'@', u'[', u'_', u'`', u'{', 0x7F, 0xC0, 0xD7, 0xE0, 0xF7, 0xFF, 0x178};
@@ -99,10 +101,15 @@ TEST_F(GrammarTest, LiteralsCompareWithWordsIgnoringCase) {
   for (char16_t a : firsts) {
     for (char16_t b : firsts) {
       for (const char16_t* rest : {u"", u"bc"}) {
-        std::u16string literal = std::u16string(1, a) + rest, word = std::u16string(1, b) + u"BC";
-        const char16_t* l = a ? literal.c_str() : u"";
-        const char16_t* w = b ? word.c_str() : u"";
-        ASSERT_EQ(language.IsEqual(l, w), CString::IsEqual(l, w, false)) << Utf8(l) << " / " << Utf8(w);
+        // The pair first, or after starts equal but for case, in ASCII or beyond.
+        const std::pair<const char16_t*, const char16_t*> leads[] = {{u"", u""}, {u"qZ", u"Qz"}, {u"\u0416", u"\u0436"}};
+        for (const auto& lead : leads) {
+          std::u16string literal = lead.first + (a ? std::u16string(1, a) + rest : u"");
+          std::u16string word = lead.second + (b ? std::u16string(1, b) + u"BC" : u"");
+          const char16_t* l = literal.c_str();
+          const char16_t* w = word.c_str();
+          ASSERT_EQ(language.IsEqual(l, w), CString::IsEqual(l, w, false)) << Utf8(l) << " / " << Utf8(w);
+        }
       }
     }
   }
