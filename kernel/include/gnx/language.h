@@ -109,7 +109,8 @@ class CAnyLanguage : public CAnyCartridge {
   virtual bool IsBeginComment(const char16_t* at, int32_t& length);
   virtual bool IsEndComment(const char16_t* at, int32_t& length);
   virtual bool IsLineComment(const char16_t* at, int32_t& length);
-  // Whether the character is a word of its own; default the kernel's symbol class.
+  // Whether the character is a word of its own; default the kernel's symbol class. The
+  // answer for a character below 128 is asked once, when the grammar is built.
   virtual bool IsSymbol(char16_t c);
   // Whether a character below 128 never takes part in a marker: at a position holding
   // it, IsBeginString, IsEndString, IsBeginComment, IsEndComment and IsLineComment
@@ -196,6 +197,10 @@ class CAnyLanguage : public CAnyCartridge {
   // IsPlainCharacter of the characters below 128, a bit each; set with the grammar.
   uint64_t m_PlainCharacters[2];
   bool IsPlain(char16_t c) const { return c < 128 && (m_PlainCharacters[c >> 6] >> (c & 63)) & 1; }
+  // The characters below 128 that are neither white space nor a symbol: inside a word,
+  // the tokenizer only copies them.
+  uint64_t m_WordCharacters[2];
+  bool IsWordCharacter(char16_t c) const { return c < 128 && (m_WordCharacters[c >> 6] >> (c & 63)) & 1; }
   // The word buffers of a released query, kept for the next query of this language:
   // making them anew for each text took fresh heap memory at every descriptor read. A
   // query takes them only when they hold its words, and builds its words anew in them;

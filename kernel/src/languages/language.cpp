@@ -18,7 +18,7 @@ constexpr char16_t kUnknownBefore[] = u"ERROR: '";
 constexpr char16_t kUnknownAfter[] = u"' is unknown identifier";
 }  // namespace
 
-CAnyLanguage::CAnyLanguage() : m_Stub(nullptr), m_GrammarBuilt(false), m_PlainCharacters{} {}
+CAnyLanguage::CAnyLanguage() : m_Stub(nullptr), m_GrammarBuilt(false), m_PlainCharacters{}, m_WordCharacters{} {}
 
 CAnyLanguage::~CAnyLanguage() {
   ReleaseMarkers();
@@ -174,8 +174,10 @@ void CAnyLanguage::PrepareGrammar() {
     auto* command = static_cast<CCommand*>(rule);
     ParseRule(command, command->GetRule()->GetBuffer());
   }
-  for (char16_t c = 0; c < 128; ++c)
+  for (char16_t c = 0; c < 128; ++c) {
     if (IsPlainCharacter(c)) m_PlainCharacters[c >> 6] |= uint64_t{1} << (c & 63);
+    if (!CString::IsWhitespace(c) && !IsSymbol(c)) m_WordCharacters[c >> 6] |= uint64_t{1} << (c & 63);
+  }
   m_GrammarBuilt = true;
 }
 

@@ -123,6 +123,9 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
           position += MarkerLength(marker, position, length);
           opening = c;
           state = kString;
+        } else if (IsWordCharacter(c)) {
+          query->PutChar(write, c);
+          ++position;
         } else if (CString::IsWhitespace(c)) {
           query->AddWord(write, position);
           building()->Position = position + 1;

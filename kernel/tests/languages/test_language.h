@@ -95,6 +95,7 @@ class TTestLanguage : public CAnyLanguage {
   // Lexical switches.
   bool m_LineComments = false, m_BlockComments = false, m_Semicolons = false, m_SingleQuotes = false;
   bool m_PlainCharacters = false;  // every character but the markers' is plain
+  bool m_HashIsTheSymbol = false;  // "#" is the only symbol
   bool m_Terminate = true;
   bool m_CaseSensitive = false;
 
@@ -153,6 +154,7 @@ class TTestLanguage : public CAnyLanguage {
     if (m_BlockComments && at[0] == u'*' && at[1] == u'/') return (length = 2, true);
     return CAnyLanguage::IsEndComment(at, length);
   }
+  bool IsSymbol(char16_t c) override { return m_HashIsTheSymbol ? c == u'#' : CAnyLanguage::IsSymbol(c); }
   bool IsPlainCharacter(char16_t c) override {
     return m_PlainCharacters && c != u'"' && c != u'\'' && c != u'/' && c != u'*';
   }

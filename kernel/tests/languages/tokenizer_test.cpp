@@ -19,7 +19,8 @@ std::vector<testing::TRuleSpec> AnyRule() { return {{"", "x"}}; }
 
 struct TTokenCase {
   const char* text;
-  const char* lexical;  // "/" line comments, "*" block comments, ";" statement ends, "'" quotes
+  const char* lexical;  // "/" line comments, "*" block comments, ";" statement ends, "'" quotes,
+                        // "#" the language's only symbol
   const char* words;
 };
 
@@ -45,6 +46,7 @@ TEST_F(TokenizerTest, WordsOfTexts) {
       {"a;b", ";", "a@0 | ;@1! | b@2 | @3!"},
       {"'it\"s' \"it's\"", "'", "s:'it\"s@0 | s:\"it's@7 | @13! | @13!"},
       {"\"\"", "", "s:\"@0 | @2! | @2!"},
+      {"a,b#c+d", "#", "a,b@0 | #@3 | c+d@4 | @7!"},
   };
   for (const TTokenCase& c : cases) {
     TTestLanguage language(AnyRule());
@@ -53,6 +55,7 @@ TEST_F(TokenizerTest, WordsOfTexts) {
     language.m_BlockComments = lexical.find('*') != std::string::npos;
     language.m_Semicolons = lexical.find(';') != std::string::npos;
     language.m_SingleQuotes = lexical.find('\'') != std::string::npos;
+    language.m_HashIsTheSymbol = lexical.find('#') != std::string::npos;
     std::u16string text = Wide(c.text);
     CQuery query(text.c_str(), false);
     language.Tokenize(&query);
