@@ -600,9 +600,6 @@ int main(int argc, char** argv) {
       })->Unit(benchmark::kMillisecond);
       ratios.push_back({"build " + n + ": " + City::TreeName(t) + "::Create / rtree inserts", name, build + "/boost"});
     }
-    benchmark::RegisterBenchmark(("Commit/" + n + "/ours").c_str(), [city](benchmark::State& state) {
-      for (auto _ : state) city->CommitNewIndex(state);
-    })->Unit(benchmark::kMillisecond)->Iterations(3);
 
     for (int s = 0; s < 3; ++s) {
       const std::string query = "Query/" + n + "/" + City::SizeName(s);
@@ -621,15 +618,18 @@ int main(int argc, char** argv) {
             // Warm means the object cache holds what the windows reach: an earlier cold
             // case unloaded it, and a query into a filter reads no records.
             if (!cold) city->Query(s, filter.Get(), array.Get());
+            uint32_t leftLoaded = 0;
             for (auto _ : state) {
               if (cold) {
                 state.PauseTiming();
-                city->MakeCold();
+                leftLoaded = std::max(leftLoaded, city->MakeCold());
                 state.ResumeTiming();
               }
               city->Query(s, filter.Get(), array.Get());
               benchmark::ClobberMemory();
             }
+            // A cold row is cold only if the unload left no record in memory.
+            if (cold) state.counters["left_loaded"] = leftLoaded;
           };
           benchmark::RegisterBenchmark((query + "/" + into + cache).c_str(), run)->Unit(benchmark::kMillisecond);
           ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " +
@@ -643,15 +643,17 @@ int main(int argc, char** argv) {
               CPtr<gnx::CAnyPtrArray> array(new gnx::CAnyPtrArray);
               CPtr<gnx::CAnyIndex> index = City::CanBeCold(t) ? CPtr<gnx::CAnyIndex>(city->Other(t)) : city->NewOther(t);
               if (!cold) city->QueryOther(index.Get(), s, filter.Get(), array.Get());
+              uint32_t leftLoaded = 0;
               for (auto _ : state) {
                 if (cold) {
                   state.PauseTiming();
-                  city->MakeCold();
+                  leftLoaded = std::max(leftLoaded, city->MakeCold());
                   state.ResumeTiming();
                 }
                 city->QueryOther(index.Get(), s, filter.Get(), array.Get());
                 benchmark::ClobberMemory();
               }
+              if (cold) state.counters["left_loaded"] = leftLoaded;
               if (!City::CanBeCold(t)) Release(index);
             })->Unit(benchmark::kMillisecond);
             ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " + (cold ? "cold" : "warm") +
@@ -661,6 +663,11 @@ int main(int argc, char** argv) {
         }
       }
     }
+    // After the queries: cold rows run after the commits answered as fast as warm ones
+    // (the unload no longer took the records out), so they would measure no page read.
+    benchmark::RegisterBenchmark(("Commit/" + n + "/ours").c_str(), [city](benchmark::State& state) {
+      for (auto _ : state) city->CommitNewIndex(state);
+    })->Unit(benchmark::kMillisecond)->Iterations(3);
   }
 
   Projections* p = data->projections.get();
