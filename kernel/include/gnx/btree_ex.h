@@ -135,6 +135,8 @@ class CBTreeEx {
   static uint32_t IndexOf(const TNode* parent, const THead* child);
   uint32_t SmallestUnder(const THead* n) const;
   TLeaf* DescendTo(uint32_t key) const;
+  TLeaf* LeafFor(uint32_t key) const;
+  void Remember(TLeaf* leaf);
   uint32_t LowerBound(const TLeaf* leaf, uint32_t key) const;
   THead* Neighbour(THead* n, bool next) const;
   void FixSeparator(THead* n);
@@ -160,6 +162,11 @@ class CBTreeEx {
   char* m_RegionBase;
   uint32_t m_RegionSize;
   uint32_t m_Used;
+  // The leaf the last insertion or removal reached, null when it left the tree. Owners
+  // change keys in runs that lie close together (blocks carved one after another, or
+  // reused in address order), which mostly fall inside it again; a descent would wait
+  // for a node line per level.
+  TLeaf* m_Recent[2];
   uint8_t m_Indirect;
 
   friend struct CBTreeExProbe;  // the tests' structural checks

@@ -80,7 +80,7 @@ uint32_t Fill(const CBTreeEx::THead* n) { return n ? n->count : CBTreeEx::kMaxFi
 
 CBTreeEx::CBTreeEx()
     : m_Root(nullptr), m_FreeNodes(nullptr), m_FreeLeaves(nullptr), m_RegionBase(nullptr),
-      m_RegionSize(0), m_Used(0), m_Indirect(0) {}
+      m_RegionSize(0), m_Used(0), m_Recent{}, m_Indirect(0) {}
 
 CBTreeEx::~CBTreeEx() { Clear(true); }
 
@@ -112,6 +112,7 @@ void CBTreeEx::Clear(bool release) {
   m_FreeNodes = nullptr;
   m_FreeLeaves = nullptr;
   m_Used = 0;
+  m_Recent[0] = m_Recent[1] = nullptr;
   if (release && m_RegionBase) {
     vm::Decommit(m_RegionBase, m_RegionSize);
     vm::Release(m_RegionBase, m_RegionSize);
@@ -153,6 +154,25 @@ inline CBTreeEx::TLeaf* CBTreeEx::DescendTo(uint32_t key) const {
     n = Child(node, right);
   }
   return reinterpret_cast<TLeaf*>(n);
+}
+
+// The recent leaf when key lies within its keys, or beyond them where it is the first
+// or the last leaf: descent reaches that leaf for such a key whatever the separators
+// above it, as long as every key is found. Any other key descends.
+inline CBTreeEx::TLeaf* CBTreeEx::LeafFor(uint32_t key) const {
+  for (TLeaf* leaf : m_Recent) {
+    if (!leaf) continue;
+    const uint32_t count = leaf->head.count;
+    if (count && (!leaf->prev || KeyOf(leaf->values[0]) <= key) && (!leaf->next || key <= KeyOf(leaf->values[count - 1])))
+      return leaf;
+  }
+  return DescendTo(key);
+}
+
+inline void CBTreeEx::Remember(TLeaf* leaf) {
+  if (leaf == m_Recent[0]) return;
+  m_Recent[1] = m_Recent[0];
+  m_Recent[0] = leaf;
 }
 
 inline uint32_t CBTreeEx::LowerBound(const TLeaf* leaf, uint32_t key) const {
@@ -239,6 +259,8 @@ CBTreeEx::TNode* CBTreeEx::TakeNode() {
 }
 
 void CBTreeEx::ReleaseLeaf(TLeaf* leaf) {
+  for (TLeaf*& recent : m_Recent)
+    if (recent == leaf) recent = nullptr;
   leaf->head.count = 0;
   leaf->head.parent = m_FreeLeaves;
   m_FreeLeaves = reinterpret_cast<TNode*>(leaf);
@@ -288,7 +310,8 @@ bool CBTreeEx::Append(uint32_t value) {
   }
   if (!m_Root) m_Root = &TakeLeaf()->head;
   uint32_t key = KeyOf(value);
-  TLeaf* leaf = DescendTo(key);
+  TLeaf* leaf = LeafFor(key);
+  Remember(leaf);
   uint32_t pos = LowerBound(leaf, key);
   if (pos < leaf->head.count && KeyOf(leaf->values[pos]) == key) {
     if (m_Indirect) {
@@ -396,7 +419,8 @@ void CBTreeEx::OverflowNode(TNode* node) {
 
 bool CBTreeEx::Delete(uint32_t key) {
   if (!m_Root) return true;
-  TLeaf* leaf = DescendTo(key);
+  TLeaf* leaf = LeafFor(key);
+  Remember(leaf);
   uint32_t pos = LowerBound(leaf, key);
   if (pos >= leaf->head.count || KeyOf(leaf->values[pos]) != key) return true;
   RemoveAt(leaf, pos);
@@ -594,7 +618,7 @@ bool CBTreeEx::GetNext(uint32_t& value, TIterator& it) const {
 
 uint32_t CBTreeEx::Find(uint32_t key, bool ceiling, TIterator* it) const {
   if (!m_Root) return 0;
-  TLeaf* leaf = DescendTo(key);
+  TLeaf* leaf = LeafFor(key);
   uint32_t pos = LowerBound(leaf, key);
   bool exact = pos < leaf->head.count && KeyOf(leaf->values[pos]) == key;
   if (!exact) {

@@ -369,6 +369,36 @@ TEST(BTreeEx, DifferentialAgainstMultimapIndirect) { DifferentialRun(true, 99); 
 namespace gnx {
 namespace {
 
+// Owners change keys in runs: two interleaved cursors walking up through a crowded
+// range, each appending, deleting or finding just past the last key it touched, so
+// that most keys land in a leaf touched a moment ago, and many fall just beside it.
+TEST(BTreeEx, InterleavedRunsOfNearbyKeysAgainstStdSet) {
+  std::mt19937 rng(11);
+  CBTreeEx tree;
+  tree.InitializeByElementsCount(20000);
+  std::set<uint32_t> model;
+  uint32_t cursor[2] = {1, 5000};
+  for (int i = 0; i < 60000; ++i) {
+    uint32_t& at = cursor[i % 2];
+    at = 1 + (at + rng() % 7) % 12000;
+    const uint32_t roll = rng() % 10;
+    if (roll < 5) {
+      tree.Append(at);
+      model.insert(at);
+    } else if (roll < 8) {
+      tree.Delete(at);
+      model.erase(at);
+    } else {
+      auto up = model.lower_bound(at);
+      ASSERT_EQ(tree.Find(at, true), up == model.end() ? 0u : *up) << i;
+      auto down = model.upper_bound(at);
+      ASSERT_EQ(tree.Find(at, false), down == model.begin() ? 0u : *std::prev(down)) << i;
+    }
+    if (i % 2000 == 0) ASSERT_EQ(CBTreeExProbe::Check(tree, nullptr, nullptr), "") << i;
+  }
+  EXPECT_EQ(Values(tree), std::vector<uint32_t>(model.begin(), model.end()));
+}
+
 // Enough values for four levels, so that internal nodes have cousins as neighbours.
 TEST(BTreeEx, DeepTreeGrowsAndShrinksAgainstStdSet) {
   std::mt19937 rng(7);
