@@ -174,8 +174,7 @@ CAnyObject* TypedContainer(CAnyFactory* registered, CAnyFactory* factory) {
   return nullptr;
 }
 
-CAnyObject* OwnTypeInstance(uint16_t index, CAnyFactory* factory) {
-  CAnyFactory* registered = index != 0 ? registry::FactoryByClassIndex(index) : nullptr;
+CAnyObject* OwnTypeInstance(CAnyFactory* registered, CAnyFactory* factory) {
   if (!factory || !registered || typeid(*factory) == typeid(*registered)) return nullptr;
   if (CAnyObject* made = TypedContainer<CAnyArray>(registered, factory)) return made;
   if (CAnyObject* made = TypedContainer<CAnyPtrArray>(registered, factory)) return made;
@@ -188,12 +187,14 @@ CAnyObject* OwnTypeInstance(uint16_t index, CAnyFactory* factory) {
 CAnyObject* CCacheL2::CreateInstance(CClass* cls, uint16_t index, CAnyFactory* factory) {
   CAnyObject* instance = nullptr;
   bool shallow = t_ReadDepth < kMaxClassReadDepth;
-  if (shallow && !(cls && cls->IsUserDefined())) instance = OwnTypeInstance(index, factory);
+  bool builtIn = !(cls && cls->IsUserDefined());
+  CAnyFactory* registered = (index != 0 && shallow && builtIn) ? registry::FactoryByClassIndex(index) : nullptr;
+  if (shallow && builtIn) instance = OwnTypeInstance(registered, factory);
   if (instance) {
   } else if (cls && shallow) {
-    instance = cls->CreateInstance();
+    // The factory a built-in class of this index would look up for itself.
+    instance = registered && builtIn && cls->GetClassIDIndex() == index ? registered->CreateInstance() : cls->CreateInstance();
   } else {
-    CAnyFactory* registered = (index != 0 && shallow) ? registry::FactoryByClassIndex(index) : nullptr;
     CAnyFactory* maker = registered ? registered : factory;
     if (!maker) CClient::RaiseException(this, kCreationKey, kCreationText);
     instance = maker->CreateInstance();
