@@ -394,7 +394,9 @@ TEST(BTreeEx, InterleavedRunsOfNearbyKeysAgainstStdSet) {
       auto down = model.upper_bound(at);
       ASSERT_EQ(tree.Find(at, false), down == model.begin() ? 0u : *std::prev(down)) << i;
     }
-    if (i % 2000 == 0) ASSERT_EQ(CBTreeExProbe::Check(tree, nullptr, nullptr), "") << i;
+    if (i % 2000 == 0) {
+      ASSERT_EQ(CBTreeExProbe::Check(tree, nullptr, nullptr), "") << i;
+    }
   }
   EXPECT_EQ(Values(tree), std::vector<uint32_t>(model.begin(), model.end()));
 }
