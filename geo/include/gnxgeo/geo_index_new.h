@@ -318,11 +318,12 @@ class CGeoIndexNew : public CAnyIndex {
   // block cannot be had for are searched as they are.
   void SearchKept(const TRect& rect);
   // A new block for node, filled with its entries (a leaf's records unresolved); 0
-  // when there is no memory for it.
-  uint32_t KeepNode(CGeoNodeNew* node);
+  // when there is no memory for it. bound: the rectangle its parent's entry gives it.
+  uint32_t KeepNode(CGeoNodeNew* node, const TRect* bound = nullptr);
   // The pass below the kept block of the node at path[0..depth); false when the tree
-  // changed meanwhile (the pass then stops).
-  bool SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth);
+  // changed meanwhile (the pass then stops). inside: the window holds the rectangle the
+  // node's parent entry gives it.
+  bool SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth, bool inside = false);
   // The hits of a kept leaf into the batch target: the entries first + k for the bits
   // k of taken.
   bool AppendKeptRecords(uint32_t block, TKeptPass& pass, int32_t depth, uint32_t first, uint64_t taken);

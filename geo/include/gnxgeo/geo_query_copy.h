@@ -59,6 +59,8 @@ class CQueryCopy {
     int32_t slot;
     uint32_t block;
     CPtr<CGeoNode> held;  // the node, once resolved without the copy
+    // The window holds the rectangle its parent's entry gives it.
+    bool inside = false;
   };
 
   // What a query hands over, gathered over the leaves it passes and handed over
@@ -113,7 +115,8 @@ class CQueryCopy {
   uint32_t Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int32_t slot);
 
   // --- blocks (offsets in words; block 0 is none) ---
-  // word 0: the entry count, and bit 32 for a leaf; word 1: the node's address; word
+  // word 0: the entry count, bit 32 for a leaf, bit 33 when every entry's rectangle is
+  // filled and lies within the one its parent's entry gives the node; word 1: the node's address; word
   // 2: the instance epoch it was taken under; word 3: the epoch a leaf's record
   // addresses were taken under (0: none taken); then
   // the rectangles by eights of entries, each eight as four rows of eight 16-bit
@@ -127,7 +130,8 @@ class CQueryCopy {
   uint64_t* Words() const { return static_cast<uint64_t*>(m_Buffer.GetBuffer()); }
   uint32_t Size() const { return m_Buffer.GetSize() / 8; }
   int32_t Count(uint32_t block) const { return static_cast<int32_t>(Words()[block] & 0xFFFFFFFFu); }
-  bool IsLeaf(uint32_t block) const { return (Words()[block] >> 32) != 0; }
+  bool IsLeaf(uint32_t block) const { return ((Words()[block] >> 32) & 1) != 0; }
+  bool WithinParent(uint32_t block) const { return ((Words()[block] >> 33) & 1) != 0; }
   static uint32_t Eights(int32_t count) { return (static_cast<uint32_t>(count) + 7) / 8; }
   uint32_t HalvesAt(uint32_t block) const { return block + kHead + kEight * Eights(Count(block)); }
   uint32_t RecordsAt(uint32_t block) const {
@@ -148,8 +152,9 @@ class CQueryCopy {
   TRect Rect(uint32_t block, int32_t i) const;
   void SetRects(uint32_t block, const TRect* rects, int32_t count);
   // The entries of block whose rectangle meets q, as bits in bits (a word per 64
-  // entries); with filled, only those whose rectangle is no empty one.
-  void Meeting(uint32_t block, const TRect& q, bool filled, uint64_t* bits) const;
+  // entries); with filled, only those whose rectangle is no empty one; with enclosed,
+  // there also those whose rectangle lies inside q.
+  void Meeting(uint32_t block, const TRect& q, bool filled, uint64_t* bits, uint64_t* enclosed = nullptr) const;
 
   // A new block of words zero words at the end; 0 when there is no memory for it.
   uint32_t Grow(uint32_t words);

@@ -33,7 +33,10 @@ namespace {
 // branch on the count; blocks are 8-byte aligned.
 struct TKeptHead {
   uint32_t m_Count;
-  uint32_t m_Leaf;
+  uint16_t m_Leaf;
+  // Every entry's rectangle is filled and lies within the one the parent's entry gives
+  // the node.
+  uint16_t m_Within;
   // A leaf's: the instance epoch its records were resolved under; 0 for none.
   uint64_t m_Epoch;
 };
@@ -110,6 +113,12 @@ struct CGeoIndexNew::TKeptPass {
     for (uint32_t g = 0; g * kGroup < n; ++g) taken |= uint64_t(MeetingOf(groups[g], m_Window)) << (g * kGroup);
     return taken & FirstBits(n);
   }
+  // The first n (at most 64) entries of groups that lie inside the window, as bits.
+  uint64_t Enclosed(const TGroup* groups, uint32_t n) const {
+    uint64_t inside = 0;
+    for (uint32_t g = 0; g * kGroup < n; ++g) inside |= uint64_t(EnclosedOf(groups[g], m_Window)) << (g * kGroup);
+    return inside & FirstBits(n);
+  }
   // The same for the leaf test.
   uint64_t Taken(const TGroup* groups, uint32_t n) const {
     if (m_Test == kMeeting) return Meeting(groups, n);
@@ -134,7 +143,7 @@ CGeoNodeNew* CGeoIndexNew::NodeAt(const uint32_t* path, int32_t depth) {
   return node;
 }
 
-uint32_t CGeoIndexNew::KeepNode(CGeoNodeNew* node) {
+uint32_t CGeoIndexNew::KeepNode(CGeoNodeNew* node, const TRect* bound) {
   // Growing the block may run a heap pass: the node is held meanwhile.
   CPtr<CGeoNodeNew> hold(node);
   const uint32_t count = static_cast<uint32_t>(std::max(node->GetCount(), 0));
@@ -148,11 +157,12 @@ uint32_t CGeoIndexNew::KeepNode(CGeoNodeNew* node) {
   if (m_Kept.GetLimit() < end) m_Kept.Reserve(static_cast<uint32_t>(std::max<uint64_t>(end + end / 2, 4096)));
   m_Kept.Resize(static_cast<uint32_t>(end), true);
   if (m_Kept.GetSize() != end) return 0;
-  *Head(m_Kept, at) = {count, leaf ? 1u : 0u, 0};
+  *Head(m_Kept, at) = {count, uint16_t(leaf ? 1 : 0), uint16_t(bound ? 1 : 0), 0};
   TGroup* groups = Groups(m_Kept, at);
   uint32_t* words = Words(m_Kept, at, count);
   for (uint32_t i = 0; i < count; ++i) {
     const TRect r = leaf ? static_cast<CGeoLeafNew*>(node)->LeafKey(i)->GetRect() : node->NodeKey(i)->GetRect();
+    if (bound && (r.MinX > r.MaxX || r.MinY > r.MaxY || !geoindex::Encloses(*bound, r))) Head(m_Kept, at)->m_Within = 0;
     TGroup& g = groups[i / kGroup];
     const uint32_t j = i % kGroup;
     g.m_MinX[j] = r.MinX, g.m_MinY[j] = r.MinY, g.m_MaxX[j] = r.MaxX, g.m_MaxY[j] = r.MaxY;
@@ -194,18 +204,23 @@ void CGeoIndexNew::HandOverWaiting(TKeptPass& pass) {
   pass.m_Waiting = 0;
 }
 
-bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth) {
+bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t depth, bool inside) {
   // m_Kept grows as nodes are reached and may move when it does: entries are looked
   // up by offset after every call. Entries are tested a chunk at a time without a
   // branch per entry, then only the ones taken are visited, in slot order.
   const uint64_t changes = m_KeptChanges;
   const TKeptHead head = *Head(m_Kept, block);
+  // A window that holds the parent entry's rectangle meets, and holds, every entry of a
+  // block that lies within it: the tests are left out there.
+  const bool all = inside && head.m_Within;
   if (!head.m_Leaf) {
     for (uint32_t first = 0; first < head.m_Count; first += kChunk) {
       const uint32_t n = std::min(head.m_Count - first, kChunk);
       const TGroup* groups = Groups(m_Kept, block) + first / kGroup;
       const uint32_t* children = Words(m_Kept, block, head.m_Count) + first;
-      const uint64_t taken = pass.m_Test == kApart ? FirstBits(n) : pass.Meeting(groups, n);
+      const bool tested = pass.m_Test != kApart && !all;
+      const uint64_t taken = tested ? pass.Meeting(groups, n) : FirstBits(n);
+      const uint64_t enclosed = tested ? pass.Enclosed(groups, n) & taken : 0;
       // The children to enter are asked for first, so that their misses overlap.
       for (uint64_t m = taken; m != 0; m &= m - 1)
         if (const uint32_t child = children[std::countr_zero(m)])
@@ -225,7 +240,9 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
           }
           pass.m_Path[depth] = i;
           CGeoNodeNew* node = NodeAt(pass.m_Path, depth + 1);
-          if (node) child = KeepNode(node);
+          const TGroup& g = Groups(m_Kept, block)[i / kGroup];
+          const TRect bound(g.m_MinX[i % kGroup], g.m_MinY[i % kGroup], g.m_MaxX[i % kGroup], g.m_MaxY[i % kGroup]);
+          if (node) child = KeepNode(node, &bound);
           if (CGeoNodeNew::ChangeCount() != changes) return false;
           pass.m_Epoch = CReferenceCache::InstanceEpoch();
           if (!node) continue;  // as the live pass, which skips an entry without a node
@@ -239,14 +256,14 @@ bool CGeoIndexNew::SearchKeptBlock(uint32_t block, TKeptPass& pass, int32_t dept
           Words(m_Kept, block, head.m_Count)[i] = child;
         }
         pass.m_Path[depth] = i;
-        if (!SearchKeptBlock(child, pass, depth + 1)) return false;
+        if (!SearchKeptBlock(child, pass, depth + 1, inside || ((enclosed >> (i - first)) & 1) != 0)) return false;
       }
     }
     return true;
   }
   for (uint32_t first = 0; first < head.m_Count; first += kChunk) {
     const uint32_t n = std::min(head.m_Count - first, kChunk);
-    const uint64_t taken = pass.Taken(Groups(m_Kept, block) + first / kGroup, n);
+    const uint64_t taken = all ? FirstBits(n) : pass.Taken(Groups(m_Kept, block) + first / kGroup, n);
     if (taken == 0) continue;
     if (!pass.m_Array) {
       // A filter takes positions only, in runs across leaves, gathered without a

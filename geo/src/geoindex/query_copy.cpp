@@ -62,15 +62,18 @@ void CQueryCopy::SetRects(uint32_t block, const TRect* rects, int32_t count) {
   }
 }
 
-void CQueryCopy::Meeting(uint32_t block, const TRect& q, bool filled, uint64_t* bits) const {
+void CQueryCopy::Meeting(uint32_t block, const TRect& q, bool filled, uint64_t* bits, uint64_t* enclosed) const {
   const int32_t count = Count(block);
   for (int32_t k = 0; k < kWords; ++k) bits[k] = 0;
+  if (enclosed)
+    for (int32_t k = 0; k < kWords; ++k) enclosed[k] = 0;
   const TWindow window(q);
   const TGroup* groups = Groups(block);
   for (uint32_t e = 0; e < Eights(count); ++e) {
     uint64_t lanes = MeetingOf(groups[e], window);
     if (filled) lanes &= FilledOf(groups[e]);
     bits[e / 8] |= lanes << (8 * (e % 8));
+    if (enclosed) enclosed[e / 8] |= (EnclosedOf(groups[e], window) & lanes) << (8 * (e % 8));
   }
   // Lanes past the count pass nothing.
   const auto whole = static_cast<uint32_t>(count) / 64, rest = static_cast<uint32_t>(count) % 64;
@@ -260,10 +263,13 @@ void CQueryCopy::VisitInner(CGeoIndex* index, TLevel& level, const TRect& q) {
   const uint32_t block = level.block;
   const int32_t count = Count(block);
   uint64_t passing[kWords];
-  if (index->DescendsEverything())
+  // A window that holds the parent entry's rectangle meets every entry of a block that
+  // lies within it: the tests are left out there.
+  uint64_t inside[kWords] = {};
+  if (index->DescendsEverything() || (level.inside && WithinParent(block)))
     SetFirst(passing, count);
   else
-    Meeting(block, q, false, passing);
+    Meeting(block, q, false, passing, index->AcceptsMeeting() ? inside : nullptr);
   // The children's blocks lie apart in the copy: asked for together before the first
   // is searched, each for the three lines a search of a node of the default width
   // reads (its head, its first eight rectangles, its child blocks or positions).
@@ -277,7 +283,7 @@ void CQueryCopy::VisitInner(CGeoIndex* index, TLevel& level, const TRect& q) {
     }
   });
   ForEachSet(passing, count, [&](int32_t i) {
-    TLevel next{&level, i, Half(children, i), {}};
+    TLevel next{&level, i, Half(children, i), {}, level.inside || ((inside[i >> 6] >> (i & 63)) & 1) != 0};
     if (!next.block) {
       // Not reached before: the node is resolved and copied (a read of it, or of the
       // records of a leaf, may void the copy's addresses, which are then resolved
@@ -302,7 +308,10 @@ void CQueryCopy::VisitLeaf(CGeoIndex* index, TLevel& level, const TRect& q) {
   const int32_t count = Count(block);
   uint64_t passing[kWords];
   if (index->AcceptsMeeting()) {
-    Meeting(block, q, true, passing);
+    if (level.inside && WithinParent(block))
+      SetFirst(passing, count);
+    else
+      Meeting(block, q, true, passing);
   } else {
     for (int32_t k = 0; k < kWords; ++k) passing[k] = 0;
     for (int32_t i = 0; i < count; ++i) {
@@ -388,7 +397,12 @@ uint32_t CQueryCopy::Copy(CGeoIndex* index, CGeoNode* node, uint32_t parent, int
   const uint32_t block = Size() ? Grow(kHead + kEight * Eights(count) + (u + 1) / 2 + (leaf ? 2 * u : 0)) : 0;
   if (!block || !Standing()) return 0;
   const uint64_t now = Stamp();
-  Words()[block] = u | (leaf ? uint64_t{1} << 32 : 0);
+  bool within = parent != 0;
+  if (within) {
+    const TRect bound = Rect(parent, slot);
+    for (int32_t i = 0; i < count; ++i) within &= !IsEmptyRect(rects[i]) && Encloses(bound, rects[i]);
+  }
+  Words()[block] = u | (leaf ? uint64_t{1} << 32 : 0) | (within ? uint64_t{1} << 33 : 0);
   Words()[block + 1] = reinterpret_cast<uintptr_t>(node);  // held by the caller
   Words()[block + 2] = now;
   Words()[block + 3] = withRecords && now == before ? now : 0;

@@ -508,6 +508,42 @@ TEST_F(GeoIndexTest, RandomChurnAgreesWithABruteForceList) {
   EXPECT_GT(m_Records.size(), 300u);
 }
 
+// A window that holds a node's whole rectangle takes every entry below it; one a step
+// smaller along any side still tests them. Windows on the rectangles of the root's
+// children and of theirs, as they are and shrunk, find what the model holds there.
+TEST_F(GeoIndexTest, WindowsOnNodeRectanglesFindWhatTheyHold) {
+  for (int x = 0; x < 30; ++x)
+    for (int y = 0; y < 30; ++y)
+      Add(TRect(TCoord(10 * x), TCoord(10 * y), TCoord(10 * x + 3 * (y % 3)), TCoord(10 * y)));
+  ASSERT_EQ(Check(), "");
+  auto rect = [](CGeoNode* node, int32_t i) {
+    const CNodeKey* key = node->NodeKey(static_cast<uint32_t>(i));
+    return TRect(key->MinX, key->MinY, key->MaxX, key->MaxY);
+  };
+  std::vector<TRect> windows;
+  for (int32_t i = 0; i < Root()->GetCount(); ++i) {
+    CGeoNode* child = Child(Root(), i);
+    ASSERT_NE(child, nullptr);
+    windows.push_back(rect(Root(), i));
+    if (!child->IsLeaf())
+      for (int32_t k = 0; k < child->GetCount(); ++k) windows.push_back(rect(child, k));
+  }
+  TRect all;
+  ASSERT_TRUE(m_Index->GetMbr(all));
+  windows.push_back(all);
+  for (const TRect& w : windows)
+    for (int side = 0; side < 5; ++side) {
+      TRect q = w;
+      if (side == 1) ++q.MinX;
+      if (side == 2) ++q.MinY;
+      if (side == 3) --q.MaxX;
+      if (side == 4) --q.MaxY;
+      ExpectQueryAgrees(q, "window " + std::to_string(q.MinX) + "," + std::to_string(q.MinY) + " side " +
+                               std::to_string(side));
+      if (HasFailure()) return;
+    }
+}
+
 // Queries answer from what they kept of the tree until the tree changes: each kind of
 // change, made right after a query kept everything, is seen by the next query. The
 // covered append and the removal without shrinking change a leaf alone; the others
