@@ -4,6 +4,7 @@
 #include <new>
 #include <vector>
 
+#include "geoindex/child_references.h"
 #include "geoindex/insertion_plan.h"
 #include "gnx/collection.h"
 #include "gnx/reference_cache.h"
@@ -76,14 +77,7 @@ void CGeoNodeNew::FillEntries(const TRect* rects, CGeoNodeNew* const* children, 
     NodeKey(static_cast<uint32_t>(i))->SetRect(&rects[i]);
     children[i]->m_Owner = this;
   }
-  // The entries lie side by side in one block: its holder is asked once a run.
-  constexpr int32_t kRun = 64;
-  CAnyObject* run[kRun];
-  for (int32_t done = 0; done < count; done += kRun) {
-    const int32_t n = count - done < kRun ? count - done : kRun;
-    for (int32_t i = 0; i < n; ++i) run[i] = children[done + i];
-    GetReferenceCache()->SetInstances(&NodeKey(static_cast<uint32_t>(done))->m_Child, kItemSize, run, n);
-  }
+  if (count > 0) geoindex::SetChildReferences(GetReferenceCache(), &NodeKey(0)->m_Child, kItemSize, children, count);
 }
 
 void CGeoLeafNew::FillEntries(const TRect* rects, CAnyObject* const* objects, const uint32_t* positions,
