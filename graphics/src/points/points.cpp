@@ -325,7 +325,7 @@ bool CPoints::ObjectFromBuffer(CStream* stream) {
   // call per coordinate costs more than the coordinate (a geometry holds a handful).
   auto word = [](const uint8_t* at) { return static_cast<TCoord>(static_cast<uint16_t>(at[0] | at[1] << 8)); };
   constexpr uint32_t kRun = 64;
-  uint8_t run[kRun * 4];
+  uint8_t run[kRun * 4] = {};  // a cut form leaves defined coordinates, as reading one by one did
   for (uint32_t i = 0; i < count;) {
     const uint32_t n = std::min(count - i, kRun);
     stream->Read(run, n * 4);

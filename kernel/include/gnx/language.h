@@ -204,7 +204,8 @@ class CAnyLanguage : public CAnyCartridge {
   // The word buffers of a released query, kept for the next query of this language:
   // making them anew for each text took fresh heap memory at every descriptor read. A
   // query takes them only when they hold its words, and builds its words anew in them;
-  // queries may be released on other threads, hence the lock.
+  // queries may be released on other threads, hence the lock. A leaf lock: nothing
+  // else is taken while it is held (swapping the buffers allocates nothing).
   bool LendWordStorage(CAnyMemoryBuffer& words, CAnyMemoryBuffer& chars, uint32_t wordBytes, uint32_t charBytes);
   void KeepWordStorage(CAnyMemoryBuffer& words, CAnyMemoryBuffer& chars);
   gnxsys::CMutex m_KeptLock;
