@@ -14,6 +14,7 @@
 #include "geoindex/geo_index_fixture.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/ptr_array.h"
+#include "gnx/reference_cache.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
 #include "gnx/testing/heap_fixture.h"
@@ -478,6 +479,34 @@ TEST_F(GeoIndexExTest, AnArrayOfItsOwnClassTakesThePlainArraysAnswerOneByOne) {
     for (uint32_t i = 0; i < out->GetCount(); ++i) v.push_back(out->DoGetInstance(i));
     EXPECT_EQ(v, plain) << q.MinX;
     EXPECT_EQ(out->m_Appends, plain.size()) << q.MinX;
+  }
+}
+
+// An array whose every append lets instances go voids each record the query resolved
+// but has not handed over yet: each is found again through its key, and the answer is
+// the plain array's, the same records in the same order.
+TEST_F(GeoIndexExTest, RecordsVoidedWhileAQueryHandsThemOverAreFoundAgainByTheirKeys) {
+  struct CDroppingArray : CAnyPtrArray {
+    CAnyObject* DoAppend(CAnyObject* object) override {
+      CReferenceCache::InstancesDropped();
+      return CAnyPtrArray::DoAppend(object);
+    }
+  };
+  testing::RectGenerator gen(208);
+  for (int i = 0; i < 700; ++i) Add(gen.Next());
+  for (const TRect& q : {TRect(-32768, -32768, 32767, 32767), TRect(-32768, -32768, 0, 32767)}) {
+    const std::vector<CAnyObject*> plain = Select(q);
+    ASSERT_GT(plain.size(), 64u) << q.MinX;  // more than one batch of hits
+    CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
+    CPtr<CGeoQueryContext> node(new CGeoQueryContext);
+    node->SetOperationType(CQueryContext::opIntersect);
+    node->SetOperandType(0, CQueryContext::otConstant);
+    node->SetOperandConst(0, rect.Get());
+    CPtr<CDroppingArray> out(new CDroppingArray);
+    m_Index->GroupSelect(node.Get(), out.Get(), kSortNone);
+    std::vector<CAnyObject*> v;
+    for (uint32_t i = 0; i < out->GetCount(); ++i) v.push_back(out->DoGetInstance(i));
+    EXPECT_EQ(v, plain) << q.MinX;
   }
 }
 
