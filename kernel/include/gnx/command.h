@@ -48,6 +48,16 @@ class CCommand : public CAnyObject {
   uint32_t GetChildCount() const { return m_Children.IsExist() ? m_Children->GetCount() : 0; }
   CCommand* GetChild(uint32_t index) const { return m_Children->GetAt(index); }
 
+  // The sequence as the built grammar holds it, a plain run of the children for the
+  // matcher (the counted array answers each child through a checked, virtual read).
+  // Set by the language once every rule is parsed; empty until then.
+  CCommand* const* GetSequence() const { return m_Sequence; }
+  uint32_t GetSequenceCount() const { return m_SequenceCount; }
+  void SetSequence(CCommand* const* sequence, uint32_t count) {
+    m_Sequence = sequence;
+    m_SequenceCount = count;
+  }
+
   // Takes everything of rule that an element referring to it carries: kind, flags,
   // name, rule text, texts, handler and the sequence itself (shared; made first when
   // the rule has none yet, so later parsing reaches every copy).
@@ -81,6 +91,8 @@ class CCommand : public CAnyObject {
   CString m_Message;
   CLanguageEvent* m_Event;
   CPtr<CPtrArray<CCommand>> m_Children;
+  CCommand* const* m_Sequence = nullptr;  // owned by the language, not stored
+  uint32_t m_SequenceCount = 0;
 };
 
 class CCommandMarker : public CAnyObject {

@@ -140,6 +140,9 @@ class CAnyLanguage : public CAnyCartridge {
   // sequence is satisfied. root is the run's root marker, inherited the handler in
   // force above (null at the start rule).
   bool MatchCommand(CCommand* command, CQuery* query, CCommandMarker* root, CLanguageEvent* inherited);
+  // Gives every rule and element its sequence as a plain run (CCommand::GetSequence),
+  // one run per shared sequence; the runs live in m_Sequences.
+  void PlaceSequences();
 
   // --- tokenizer and statements ---
   // Cuts the query's text into words (building the grammar first when needed) and
@@ -215,6 +218,9 @@ class CAnyLanguage : public CAnyCartridge {
   // each (a pointer count), so that a collector pass run by an allocation during the
   // match never takes one; it deletes them itself.
   std::vector<CCommandMarker*> m_MarkerPool;
+  // The built grammar's sequences, one after another (the elements are held by their
+  // rules' counted arrays); filled once, with the grammar.
+  std::vector<CCommand*> m_Sequences;
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CAnyLanguage);

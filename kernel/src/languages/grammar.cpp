@@ -1,5 +1,7 @@
 // The grammar engine: rule texts into element trees, and statements matched against
 // the start rule by recursive descent with backtracking, run on an explicit stack.
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "gnx/command.h"
@@ -98,6 +100,37 @@ void CAnyLanguage::ParseRule(CCommand* target, const char16_t* rule) {
   flush();
 }
 
+void CAnyLanguage::PlaceSequences() {
+  // Copies of a rule share its counted array: each array is laid out once, and every
+  // command holding it points at that one run.
+  std::unordered_map<const CPtrArray<CCommand>*, std::pair<size_t, uint32_t>> placed;
+  std::vector<std::pair<CCommand*, const CPtrArray<CCommand>*>> holders;
+  std::vector<CCommand*> pending;
+  CDictionary<CCommand>* commands = GetCommands();
+  CAnyDomain::TIterator iterator;
+  for (CAnyObject* rule = commands->DoFindFirst(iterator); rule; rule = commands->DoFindNext(iterator))
+    pending.push_back(static_cast<CCommand*>(rule));
+  m_Sequences.clear();
+  while (!pending.empty()) {
+    CCommand* command = pending.back();
+    pending.pop_back();
+    if (!command->HasChildren()) continue;
+    const CPtrArray<CCommand>* sequence = command->GetChildren();
+    holders.emplace_back(command, sequence);
+    if (placed.count(sequence)) continue;
+    const uint32_t count = command->GetChildCount();
+    placed.emplace(sequence, std::make_pair(m_Sequences.size(), count));
+    for (uint32_t i = 0; i < count; ++i) {
+      m_Sequences.push_back(command->GetChild(i));
+      pending.push_back(command->GetChild(i));
+    }
+  }
+  for (const auto& [command, sequence] : holders) {
+    const auto& [at, count] = placed[sequence];
+    command->SetSequence(m_Sequences.data() + at, count);
+  }
+}
+
 // --- matching ---
 
 bool CAnyLanguage::TakesWord(CCommand* element, const TWord& word) {
@@ -138,9 +171,10 @@ struct TMatchFrame {
 
 // Past the alternatives that directly follow the element at index.
 uint32_t SkipAlternatives(CCommand* command, uint32_t index) {
-  uint32_t count = command->GetChildCount();
+  const uint32_t count = command->GetSequenceCount();
+  CCommand* const* children = command->GetSequence();
   ++index;
-  while (index < count && command->GetChild(index)->IsAlternative()) ++index;
+  while (index < count && children[index]->IsAlternative()) ++index;
   return index;
 }
 
@@ -179,12 +213,13 @@ bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker
   bool childResult = false;
   while (!frames.empty()) {
     TMatchFrame& f = frames.back();
-    uint32_t count = f.command->GetChildCount();
+    const uint32_t count = f.command->GetSequenceCount();
+    CCommand* const* children = f.command->GetSequence();
     bool descended = false;
 
     if (returning) {
       returning = false;
-      CCommand* element = f.command->GetChild(f.index);
+      CCommand* element = children[f.index];
       if (childResult) {
         f.index = element->IsAlternative() ? SkipAlternatives(f.command, f.index) : f.index + 1;
         f.ok = true;
@@ -198,7 +233,7 @@ bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker
     // 3. The walk.
     while (f.index < count) {
       if (query->m_WordCurrent->EndsStatement) break;
-      CCommand* element = f.command->GetChild(f.index);
+      CCommand* element = children[f.index];
       if (!element->IsAlternative() && !f.ok) break;
       if (!element->IsOptional()) f.ok = false;
       if (TakesWord(element, *query->m_WordCurrent) && CheckWord(element, f.handler, query, *query->m_WordCurrent)) {
@@ -210,7 +245,7 @@ bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker
         continue;
       }
       f.remembered = query->GetWordIndex();
-      if (element->HasChildren() && !root->IsActive(element)) {
+      if (element->GetSequenceCount() && !root->IsActive(element)) {
         CLanguageEvent* handler = f.handler;
         enter(element, handler);  // f is not used past this point: the vector may move
         descended = true;
@@ -226,8 +261,8 @@ bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker
     TMatchFrame& done = frames.back();
     // 4. A required or alternative element left unmatched fails the command; the
     // first one gives the hint when nothing is recorded yet.
-    for (uint32_t i = done.index; i < done.command->GetChildCount(); ++i) {
-      CCommand* element = done.command->GetChild(i);
+    for (uint32_t i = done.index; i < done.command->GetSequenceCount(); ++i) {
+      CCommand* element = done.command->GetSequence()[i];
       if (element->IsOptional()) continue;
       done.ok = false;
       if (!query->m_ErrorHint && !query->m_ErrorMessage) query->m_ErrorHint = element->GetHint()->GetBuffer();

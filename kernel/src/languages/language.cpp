@@ -174,6 +174,7 @@ void CAnyLanguage::PrepareGrammar() {
     auto* command = static_cast<CCommand*>(rule);
     ParseRule(command, command->GetRule()->GetBuffer());
   }
+  PlaceSequences();
   for (char16_t c = 0; c < 128; ++c) {
     if (IsPlainCharacter(c)) m_PlainCharacters[c >> 6] |= uint64_t{1} << (c & 63);
     if (!CString::IsWhitespace(c) && !IsSymbol(c)) m_WordCharacters[c >> 6] |= uint64_t{1} << (c & 63);

@@ -71,6 +71,10 @@ TEST_F(GrammarTest, StatementsAgainstRules) {
       {{{"", "[A] | B C"}}, "B C", true, kNone, "", ""},
       {{{"", "[A] | B C"}}, "A C", true, kNone, "", ""},
       {{{"", "<a/>"}}, "< a / >", true, kNone, "", ""},
+      // One rule's sequence reached through several copies, one inside another rule.
+      {{{"", "P Q"}, {"P", "a b"}, {"Q", "P c"}}, "a b a b c", true, kNone, "", ""},
+      {{{"", "P Q"}, {"P", "a b"}, {"Q", "P c"}}, "a b a c", false, "'b' this identifier is waiting", "c",
+       "ERROR: 'c' is unknown identifier"},
   };
   for (const TGrammarCase& c : cases) {
     TTestLanguage language(c.rules);
