@@ -208,6 +208,17 @@ CAnyObject* ByIdentifier(uint64_t word) {
   std::memcpy(static_cast<void*>(probe.ref.GetRawID()), &word, sizeof word);  // the id's four words as kept
   return probe.ref.DoGetInstance(nullptr, false);
 }
+
+// The instance table's memory for each passing entry's record asked for before the
+// first is resolved: a cold leaf's records then miss together, not one after another.
+void PrefetchRecords(const uint64_t* ids, const uint64_t* passing, int32_t count) {
+  CReferenceCache* cache = GetReferenceCache();
+  ForEachSet(passing, count, [&](int32_t i) {
+    CObjectID id;
+    std::memcpy(static_cast<void*>(&id), &ids[i], sizeof(CObjectID));
+    cache->PrefetchInstance(id.GetHashID());
+  });
+}
 }  // namespace
 
 bool CQueryCopy::PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint64_t* passing) {
@@ -221,6 +232,7 @@ bool CQueryCopy::PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint6
   bool keep = true;
   for (int32_t i = 0; i < count; ++i) keep &= Words()[ids + static_cast<uint32_t>(i)] != 0;
   Flush(index);
+  PrefetchRecords(&Words()[ids], passing, count);
   CAnyPtrArray* result = index->RecordBatchTarget();
   ForEachSet(passing, count, [&](int32_t i) {
     const auto u = static_cast<uint32_t>(i);

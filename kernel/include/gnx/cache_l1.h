@@ -99,6 +99,7 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
  protected:
   CAnyHash* GetInstanceTable() override { return &m_Instances; }
   void DoBeforeFreeObject(void* address) override;
+  void DoPrefetchObject(const CObjectID& id) override;
   CAnyObject* DoReadObject(const CObjectID& id, CAnyFactory* factory) override;
   bool DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) override;
   void DoWriteObject(CAnyObject* object) override { StoreIntoPages(object); }

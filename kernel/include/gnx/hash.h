@@ -47,6 +47,11 @@ class CAnyHash : public gnxsys::CSysObject {
   void Delete(int64_t key);
   // The value of the first entry with that key, 0 when absent.
   int64_t GetInstance(int64_t key);
+  // Asks the bucket of key to be brought into the processor's cache; takes no lock and
+  // reads nothing (a bucket is a fixed place of the table).
+  void Prefetch(int64_t key) {
+    if (uint32_t* table = GetTable()) __builtin_prefetch(&table[GetHashKey(key)]);
+  }
   // Key and value of a used slot; false without entry memory, above the limit or free.
   bool GetEntry(uint32_t slot, int64_t& key, int64_t& value) const;
 

@@ -92,6 +92,10 @@ class CPageCache : public CAnyObject {
   // database's last page raises "internal.CCacheL2.GetPage.bad_objectid"; a read that
   // raises leaves the frame free again.
   TPage* GetPage(int32_t pageNumber, uint16_t baseID);
+  // Asks the header and first bytes of that block to be brought into the processor's
+  // cache when its page is in memory: nothing is read from the database, and the
+  // pages' recency is left as it is.
+  void PrefetchBlock(uint16_t pageNumber, uint16_t block, uint16_t baseID);
   // Whether the index holds the page (no lock taken).
   bool IsPageLoaded(int32_t pageNumber, uint16_t baseID);
   // GetPage, then DropPageAt(0); true.

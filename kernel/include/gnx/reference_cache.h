@@ -69,6 +69,12 @@ class CReferenceCache {
   void EnterInstance(CAnyObject* object);
   void ForgetInstance(const void* object);
   CAnyObject* FindInstance(int64_t hashId);
+  // Asks the memory of FindInstance(hashId)'s first steps (the calling thread's memo
+  // entry, the table's bucket) and of its read (its stored block) to be brought in, so
+  // that a caller that knows the next identifiers it resolves overlaps their misses.
+  // For identifiers likely not in memory: the stored block is asked for in any case.
+  // Reads and changes nothing.
+  void PrefetchInstance(int64_t hashId);
   // Makes room in the instance table for count more objects at once (a database about
   // to be read, counted when it connects), so that they arrive without the table
   // growing step by step. At most kMaxReservedInstances are made room for in one call.
@@ -88,6 +94,9 @@ class CReferenceCache {
  protected:
   // The instance table; null when this cache keeps none.
   virtual CAnyHash* GetInstanceTable() { return nullptr; }
+  // Asks the stored form of the object with that identifier to be brought into the
+  // processor's cache, where it is at hand without a read; nothing here.
+  virtual void DoPrefetchObject(const CObjectID& id);
   // The object with that identifier read from its pages with factory; null here.
   virtual CAnyObject* DoReadObject(const CObjectID& id, CAnyFactory* factory);
   // A new identifier for object in database base; false here (no database).

@@ -82,6 +82,10 @@ void CCacheL1::DoBeforeFreeObject(void* address) {
   CHeap::DoBeforeFreeObject(address);
 }
 
+void CCacheL1::DoPrefetchObject(const CObjectID& id) {
+  if (m_PageCache) m_PageCache->PrefetchBlock(id.GetPageID(), id.GetBlockID(), id.GetBaseID());
+}
+
 CAnyObject* CCacheL1::DoReadObject(const CObjectID& id, CAnyFactory* factory) {
   if (!m_PageCache) return nullptr;
   CObjectID copy = id;

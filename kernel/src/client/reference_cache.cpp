@@ -340,6 +340,18 @@ CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
   return found;
 }
 
+void CReferenceCache::PrefetchInstance(int64_t hashId) {
+  CAnyHash* table = GetInstanceTable();
+  if (!table || hashId == 0) return;
+  // Only a memo of this cache is touched; a memo of another would be emptied first.
+  if (TResolutionMemo* memo = t_Memo; memo && memo->owner == this)
+    __builtin_prefetch(&memo->entries[TResolutionMemo::Slot(hashId)]);
+  table->Prefetch(hashId);
+  CObjectID id;
+  id.SetID(hashId);
+  DoPrefetchObject(id);
+}
+
 namespace {
 
 // The objects of the tree in the order they are written: each before what it owns.
@@ -410,6 +422,7 @@ void CReferenceCache::ReloadObject(CAnyObject*) {}
 bool CReferenceCache::DoReservePage(CAnyObject*, uint16_t, CObjectID&) { return false; }
 bool CReferenceCache::DoReserveObjectID(CAnyObject*, uint16_t, uint16_t, CObjectID&) { return false; }
 
+void CReferenceCache::DoPrefetchObject(const CObjectID&) {}
 CAnyObject* CReferenceCache::DoReadObject(const CObjectID&, CAnyFactory*) { return nullptr; }
 bool CReferenceCache::DoCreateObjectID(CAnyObject*, uint16_t, CObjectID&) { return false; }
 void CReferenceCache::DoWriteObject(CAnyObject*) {}

@@ -11,6 +11,7 @@
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/lock.h"
+#include "gnx/page_block.h"
 #include "gnxsys/ini_file.h"
 #include "gnxsys/memory.h"
 #include "platform/settings.h"
@@ -173,6 +174,17 @@ CPageCache::TPage* CPageCache::GetPage(int32_t pageNumber, uint16_t baseID) {
   page->RemoveFlags(kPageModified);
   if (pageNumber != 0) page->RemoveFlags(kPageLockedInMemory);
   return page;
+}
+
+void CPageCache::PrefetchBlock(uint16_t pageNumber, uint16_t block, uint16_t baseID) {
+  if (pageNumber == 0 || block >= kSlotCount) return;
+  CLock lock(m_Lock);
+  if (!m_Frames) return;
+  const int64_t found = m_Index.GetInstance(Key(baseID, pageNumber));
+  if (!found) return;
+  const uint8_t* header = TBlock(*Frame(uint32_t(found - 1)), block).Header();
+  __builtin_prefetch(header);
+  __builtin_prefetch(header + 64);
 }
 
 bool CPageCache::IsPageLoaded(int32_t pageNumber, uint16_t baseID) {

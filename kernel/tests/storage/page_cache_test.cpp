@@ -117,6 +117,21 @@ TEST_F(PageCacheTest, PagesAreFoundOnceAndKeptInRecencyOrder) {
   EXPECT_EQ(cache.GetUsedCount(), 4u);
 }
 
+// A prefetch is no use of a page: it reads none from the database, moves none to the
+// front, and takes any identifier, also one no block could have, without raising.
+TEST_F(PageCacheTest, APrefetchReadsNoPageAndLeavesTheRecency) {
+  CPageCache& cache = MakeCache(8);
+  cache.GetPage(1, 3);
+  cache.GetPage(2, 3);
+  const struct {
+    uint16_t page, block, base;
+  } asked[] = {{1, 0, 3}, {1, 0xFFFF, 3}, {0, 5, 3}, {5, 5, 3}, {1, 5, 9}};
+  for (const auto& a : asked) EXPECT_NO_THROW(cache.PrefetchBlock(a.page, a.block, a.base));
+  EXPECT_EQ(Order(), (std::vector<uint16_t>{2, 1}));
+  EXPECT_EQ(m_Proxy.m_Reads, 2);
+  EXPECT_FALSE(cache.IsPageLoaded(5, 3));
+}
+
 TEST_F(PageCacheTest, ReleasedFramesAreLinkedByIndex) {
   CPageCache& cache = MakeCache(8);
   TPage* a = cache.GetPage(1, 3);  // frame 0
