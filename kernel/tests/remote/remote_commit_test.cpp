@@ -83,7 +83,10 @@ class RemoteCommitTest : public testing::ObjectStoreTest {
 
   void SetUp() override {
     ObjectStoreTest::SetUp();
-    platform::SetSetting("TcpReadTimeout", "300");
+    // The scripted peers answer every request: the bound only ends a test whose peer
+    // waits wrongly, and a loaded machine may keep the peer's thread from answering
+    // for longer than a short one.
+    platform::SetSetting("TcpReadTimeout", "30000");
     setenv("GNX_REMOTE_PASSWORD", "s3cret", 1);
     std::u16string folder = platform::FromUtf8(m_Folder.path() + "/");
     platform::Utf16Copy(g_KernelState->m_SysDir, TKernelState::kDirCapacity, folder.c_str());
@@ -198,11 +201,16 @@ class RemoteCommitTest : public testing::ObjectStoreTest {
 
 TEST_F(RemoteCommitTest, ACommitLocksItsObjectsAndTheWriteBehindSendsThemAndEndsTheCommit) {
   auto script = Opening();
-  for (uint32_t code : {4u, 5u, 6u, 7u}) script.push_back(ScriptedPeer::Answer(ReplyOf(code)));
+  script.push_back(ScriptedPeer::Answer(ReplyOf(4)));
+  // The commit starts the file server, whose pass may begin at once: holding the
+  // objects' reply keeps the end of the commit, and the unlock, until the count is read.
+  script.push_back(ScriptedPeer::Held(ReplyOf(5)));
+  for (uint32_t code : {6u, 7u}) script.push_back(ScriptedPeer::Answer(ReplyOf(code)));
   ScriptedPeer peer(script);
   Attach(peer);
   ASSERT_TRUE(CommitRound(1));
   EXPECT_EQ(m_Remote->GetLockCount(), 1u);
+  peer.Release();
   EXPECT_TRUE(m_Store->Flush());
 
   std::vector<Bytes> requests = peer.Requests();

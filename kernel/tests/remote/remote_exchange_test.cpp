@@ -22,7 +22,10 @@ class RemoteExchangeTest : public testing::KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    platform::SetSetting("TcpReadTimeout", "300");
+    // The scripted peers answer every request: the bound only ends a test whose peer
+    // waits wrongly, and a loaded machine may keep the peer's thread from answering
+    // for longer than a short one.
+    platform::SetSetting("TcpReadTimeout", "30000");
   }
   void TearDown() override {
     platform::SetSetting("TcpReadTimeout", "");
@@ -68,6 +71,10 @@ TEST_F(RemoteExchangeTest, NothingToSendOrNoReplyIsAFailureWithAnEmptyReply) {
   Aim(socket, peer.Port());
   EXPECT_FALSE(exchange.Exchange(&socket, TMessage(), reply));  // a request that could not be built
   ASSERT_TRUE(exchange.Exchange(&socket, remote::BuildReadPage(1, 1), reply));
+  // Only the silent peer's exchange waits out the bound: a short one, on a new connection.
+  platform::SetSetting("TcpReadTimeout", "300");
+  socket.Disconnect();
+  Aim(socket, peer.Port());
   auto start = std::chrono::steady_clock::now();
   EXPECT_FALSE(exchange.Exchange(&socket, remote::BuildReadPage(1, 2), reply));  // a silent peer
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
@@ -79,7 +86,6 @@ TEST_F(RemoteExchangeTest, ThreadsSharingTheConnectionEachGetTheirOwnReply) {
   // The peer echoes every message; each thread checks that what comes back is the
   // request it sent, so a reply read by the wrong thread shows.
   ScriptedPeer peer({}, /*echo=*/true);
-  platform::SetSetting("TcpReadTimeout", "3000");
   CTCPSocket socket;
   Aim(socket, peer.Port());
   CRemoteExchange exchange;

@@ -34,7 +34,10 @@ class RemoteTest : public StorageTest {
 
   void SetUp() override {
     StorageTest::SetUp();
-    platform::SetSetting("TcpReadTimeout", "300");
+    // The scripted peers answer every request: the bound only ends a test whose peer
+    // waits wrongly, and a loaded machine may keep the peer's thread from answering
+    // for longer than a short one.
+    platform::SetSetting("TcpReadTimeout", "30000");
     setenv("GNX_REMOTE_PASSWORD", "s3cret", 1);
     ASSERT_EQ(mkdir(m_Folder.File("Log").c_str(), 0700), 0);
     gnxsys::ClearRecentMessages();

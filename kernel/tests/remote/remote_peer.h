@@ -1,7 +1,8 @@
 // A scripted remote server on 127.0.0.1 for the remote-protocol tests. It accepts
 // connections one after the other and, for each request that arrives, takes the next
-// step of its script: it records the request and answers with the step's reply, or
-// answers nothing (silence), or closes the connection. Requests beyond the script are
+// step of its script: it records the request and answers with the step's reply (at
+// once, or once the test releases it), or answers nothing (silence), or closes the
+// connection. Requests beyond the script are
 // recorded and answered with a refusal (or, for an echoing peer, with their own
 // bytes). Framing (u32 little-endian length, then the
 // bytes) is written out here, apart from the transport under test.
@@ -62,7 +63,7 @@ inline Bytes ListReplyOf(uint32_t code, const std::vector<std::u16string>& texts
 class ScriptedPeer {
  public:
   struct Step {
-    enum Kind { kReply, kSilence, kClose, kNoReply } kind = kReply;
+    enum Kind { kReply, kSilence, kClose, kNoReply, kHeld } kind = kReply;
     Bytes reply;
   };
   static Step Answer(Bytes reply) { return Step{Step::kReply, std::move(reply)}; }
@@ -71,6 +72,9 @@ class ScriptedPeer {
   // Records the request and answers nothing, but keeps reading (a message with no
   // reply, such as the disconnect).
   static Step NoReply() { return Step{Step::kNoReply, {}}; }
+  // Records the request and answers with reply once Release is called: the client
+  // waits inside that exchange, at a moment the test knows.
+  static Step Held(Bytes reply) { return Step{Step::kHeld, std::move(reply)}; }
 
   explicit ScriptedPeer(std::vector<Step> script, bool echo = false) : m_Script(std::move(script)), m_Echo(echo) {
     m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -87,7 +91,11 @@ class ScriptedPeer {
     m_Thread = std::thread([this] { Run(); });
   }
   ~ScriptedPeer() {
-    m_Stop = true;
+    {
+      std::lock_guard<std::mutex> hold(m_Lock);
+      m_Stop = true;
+    }
+    m_Arrived.notify_all();
     m_Thread.join();
     close(m_Listener);
   }
@@ -107,6 +115,14 @@ class ScriptedPeer {
   bool WaitForRequests(size_t count) {
     std::unique_lock<std::mutex> hold(m_Lock);
     return m_Arrived.wait_for(hold, std::chrono::seconds(5), [&] { return m_Requests.size() >= count; });
+  }
+  // Lets the held replies go.
+  void Release() {
+    {
+      std::lock_guard<std::mutex> hold(m_Lock);
+      m_Released = true;
+    }
+    m_Arrived.notify_all();
   }
 
  private:
@@ -165,6 +181,10 @@ class ScriptedPeer {
       m_Arrived.notify_all();
       if (step.kind == Step::kClose) return;
       if (step.kind == Step::kNoReply) continue;
+      if (step.kind == Step::kHeld) {
+        std::unique_lock<std::mutex> hold(m_Lock);
+        m_Arrived.wait(hold, [&] { return m_Released || m_Stop; });
+      }
       if (step.kind == Step::kSilence) {
         uint8_t byte;
         while (ReadAll(fd, &byte, 1)) {
@@ -178,6 +198,7 @@ class ScriptedPeer {
   std::vector<Step> m_Script;
   bool m_Echo;
   size_t m_Next = 0;
+  bool m_Released = false;
   std::vector<Bytes> m_Requests;
   std::mutex m_Lock;
   std::condition_variable m_Arrived;
