@@ -262,9 +262,12 @@ TEST_F(DBATreeTest, ANewSubMapCopiesItsParentAndADeleteRenumbersTheLaterSiblings
   EXPECT_EQ(made->GetLayers().GetCount(), layers) << "the parent's layers";
   HTREEITEM child = Tree()->GetNextItem(centreItem, TVGN_CHILD);
   ASSERT_NE(child, nullptr);
-  gnx::CString text;
-  Tree()->GetItemText(child, text);
-  EXPECT_EQ(Text(text), Text(centre->GetAlias()));
+  {
+    // A kernel string goes before the Reconnect below ends the kernel whose heap holds it.
+    gnx::CString text;
+    Tree()->GetItemText(child, text);
+    EXPECT_EQ(Text(text), Text(centre->GetAlias()));
+  }
   EXPECT_EQ(Tree()->GetSelectedItem(), child);
   EXPECT_EQ(Tool()->GetMapView(), made) << "the selection handler found it by its path";
 
@@ -491,9 +494,12 @@ TEST_F(DBARegistrationTest, ARegisteredFileIsNamedAsTypedAndRefusalsChangeNothin
   HTREEITEM item = Tree()->GetSelectedItem();
   ASSERT_NE(item, nullptr);
   EXPECT_EQ(Tree()->GetParentItem(item), root);
-  gnx::CString text;
-  Tree()->GetItemText(item, text);
-  EXPECT_EQ(Text(text), "Extra maps");
+  {
+    // A kernel string goes before the Reconnect below ends the kernel whose heap holds it.
+    gnx::CString text;
+    Tree()->GetItemText(item, text);
+    EXPECT_EQ(Text(text), "Extra maps");
+  }
   EXPECT_EQ(Tool()->GetLevel(), 3);
   gnx::CDatabaseProxy* extra = Server()->GetDatabaseProxy(gnx::CString(u"Extra"));
   ASSERT_NE(extra, nullptr);
