@@ -21,7 +21,10 @@ class TCPSocketTest : public testing::KernelTest {
  protected:
   void SetUp() override {
     KernelTest::SetUp();
-    platform::SetSetting("TcpReadTimeout", "2000");
+    // The peers answer every request: the bound only ends a test whose peer waits
+    // wrongly, and a loaded machine may keep the peer's thread from answering for
+    // longer than a short one.
+    platform::SetSetting("TcpReadTimeout", "30000");
   }
   void TearDown() override {
     platform::SetSetting("TcpReadTimeout", "");

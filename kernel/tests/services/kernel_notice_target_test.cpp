@@ -99,7 +99,10 @@ TEST_F(KernelNoticeTargetTest, AnObjectNothingHoldsLeavesMemory) {
 // a short notice naming one object is ignored, a well-formed one naming another is
 // applied.
 TEST_F(KernelNoticeTargetTest, TheServiceAppliesOnlyWellFormedNoticesToTheCaches) {
-  platform::SetSetting("TcpReadTimeout", "2000");
+  // The peers answer every request: the bound only ends a test whose peer waits
+  // wrongly, and a loaded machine may keep the peer's thread from answering for
+  // longer than a short one.
+  platform::SetSetting("TcpReadTimeout", "30000");
   CPtr<TBlob> first = HeldAndChanged(5);
   CPtr<TBlob> second = HeldAndChanged(7);
   const Bytes firstChanged = first->m_Bytes;
