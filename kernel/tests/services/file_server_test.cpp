@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
-#include <thread>
 
 #include "gnx/running_services.h"
 #include "gnx/write_behind.h"
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
+#include "test_flag.h"
 
 namespace gnx {
 namespace {
 
 // A write-behind whose work is a count of pending passes; it can fail its writes.
+// The server's thread calls it: the test waits for its calls through Await.
 class FakeWriteBehind : public IWriteBehind {
  public:
   std::atomic<int> pending{0}, flushes{0}, questions{0};
@@ -23,14 +25,31 @@ class FakeWriteBehind : public IWriteBehind {
 
   bool IsPending() override {
     ++questions;
-    return pending > 0;
+    const bool work = pending > 0;
+    Called();
+    return work;
   }
   bool Flush() override {
     if (failing) throw std::runtime_error("the disc refused a page");
     ++flushes;
     --pending;
+    Called();
     return true;
   }
+  // True once done() holds after a call; false when the bound runs out first.
+  template <class F>
+  bool Await(F done) {
+    std::unique_lock<std::mutex> hold(m_Lock);
+    return m_Called.wait_for(hold, testing::TestFlag::kBound, done);
+  }
+
+ private:
+  void Called() {
+    std::lock_guard<std::mutex> hold(m_Lock);  // a waiter between its look and its wait hears this
+    m_Called.notify_all();
+  }
+  std::mutex m_Lock;
+  std::condition_variable m_Called;
 };
 
 class ExposedFileServer : public CFileServer {
@@ -54,23 +73,17 @@ class FileServerTest : public testing::KernelTest {
   IWriteBehind* m_Previous = nullptr;
 };
 
-template <class F>
-bool Eventually(F done) {
-  for (int i = 0; i < 3000 && !done(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  return done();
-}
-
 TEST_F(FileServerTest, WritesBehindWhileWorkIsPendingAndOnceMoreWhenStopping) {
   CFileServer server;
   EXPECT_TRUE(server.IsAutoConnect());
   EXPECT_EQ(FindRunningFileServer(), nullptr);
   server.Connect();
   EXPECT_EQ(FindRunningFileServer(), &server);
-  ASSERT_TRUE(Eventually([&] { return m_WriteBehind.questions >= 2; }));
+  ASSERT_TRUE(m_WriteBehind.Await([&] { return m_WriteBehind.questions >= 2; }));
   EXPECT_EQ(m_WriteBehind.flushes, 0);  // nothing pending: nothing written
 
   m_WriteBehind.pending = 3;
-  ASSERT_TRUE(Eventually([&] { return m_WriteBehind.flushes == 3; }));
+  ASSERT_TRUE(m_WriteBehind.Await([&] { return m_WriteBehind.flushes == 3; }));
   EXPECT_EQ(m_WriteBehind.pending, 0);
 
   server.Disconnect();

@@ -19,6 +19,7 @@
 #include "gnx/tcp_socket.h"
 #include "notice_bytes.h"
 #include "platform/settings.h"
+#include "test_flag.h"
 
 namespace gnx {
 namespace {
@@ -109,7 +110,7 @@ TEST_F(KernelNoticeTargetTest, TheServiceAppliesOnlyWellFormedNoticesToTheCaches
   Bytes shortNotice = Notice({*first->GetObjectID()}, {});
   shortNotice.resize(shortNotice.size() - 1);
   const Bytes good = Notice({*second->GetObjectID()}, {});
-  std::atomic<bool> closeNow{false};
+  testing::TestFlag closeNow;
   LoopbackPeer peer([&](int fd) {
     uint8_t h[4];
     Bytes request;
@@ -121,17 +122,20 @@ TEST_F(KernelNoticeTargetTest, TheServiceAppliesOnlyWellFormedNoticesToTheCaches
       LoopbackPeer::WriteAll(fd, header.data(), header.size());
       LoopbackPeer::WriteAll(fd, m->data(), m->size());
     }
-    for (int i = 0; i < 5000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    closeNow.Wait();
   });
 
   CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 9, &CKernelNoticeTarget::Instance(),
                               []() -> CAnyNetProtocol* { return new CTCPSocket; });
   service.Connect();
-  for (int i = 0; i < 3000 && !m_Client.IsCachesObsolete(); ++i)
+  // The process's caches tell no one when a notice has been applied: polled, with a
+  // bound that only ends a hung test.
+  const auto until = std::chrono::steady_clock::now() + testing::TestFlag::kBound;
+  while (!m_Client.IsCachesObsolete() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   service.Disconnect();
-  closeNow = true;
-  EXPECT_TRUE(service.WaitForService(5000));
+  closeNow.Raise();
+  EXPECT_TRUE(service.WaitForService(30000));
   platform::SetSetting("TcpReadTimeout", "");
 
   std::vector<CObjectID> list = TakeClientList();

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <random>
@@ -20,6 +20,7 @@
 #include "object_fixture.h"
 #include "platform/settings.h"
 #include "test_files.h"
+#include "test_flag.h"
 
 namespace gnx {
 namespace {
@@ -28,6 +29,7 @@ using Bytes = std::vector<uint8_t>;
 using testing::MakeID;
 using testing::LoopbackPeer;
 using testing::Notice;
+using testing::TestFlag;
 
 TEST(ChangeNoticeTest, TheNotificationRequestNamesTheConnection) {
   Bytes expected(40, 0);
@@ -97,15 +99,29 @@ TEST(ChangeNoticeTest, DamagedNoticesNeverReadPastTheirBytes) {
 }
 
 // Caches that record what a notice does to them and check that every lock is held.
+// A service applies its notices on its own thread: the record is read through Events
+// and waited for through WaitForApplied, both under the record's own lock.
 class RecordingTarget : public IChangeNoticeTarget {
  public:
   gnxsys::CMutex pageCacheLock, heapLock, clientLock;
-  std::vector<std::string> events;
   std::map<int64_t, CAnyObject*> loaded;
   std::vector<std::pair<uint16_t, uint16_t>> pagesHeld;
   std::vector<CObjectID> updateList;
   bool obsolete = false;
-  std::atomic<int> applied{0};
+
+  std::vector<std::string> Events() {
+    std::lock_guard<std::mutex> hold(m_RecordLock);
+    return m_Events;
+  }
+  int Applied() {
+    std::lock_guard<std::mutex> hold(m_RecordLock);
+    return m_Applied;
+  }
+  // True once count notices have been applied; false when the bound runs out first.
+  bool WaitForApplied(int count) {
+    std::unique_lock<std::mutex> hold(m_RecordLock);
+    return m_AppliedChanged.wait_for(hold, TestFlag::kBound, [&] { return m_Applied >= count; });
+  }
 
   gnxsys::CMutex& GetPageCacheLock() override { return Note("lock page cache"), pageCacheLock; }
   gnxsys::CMutex& GetHeapLock() override { return Note("lock heap"), heapLock; }
@@ -142,13 +158,22 @@ class RecordingTarget : public IChangeNoticeTarget {
 
  private:
   void Note(const std::string& e) {
-    events.push_back(e);
-    if (e.rfind("collect", 0) == 0) ++applied;
+    std::lock_guard<std::mutex> hold(m_RecordLock);
+    m_Events.push_back(e);
+    if (e.rfind("collect", 0) == 0) {
+      ++m_Applied;
+      m_AppliedChanged.notify_all();
+    }
   }
   void Locked(const std::string& e) {
     const bool all = pageCacheLock.IsLocked() && heapLock.IsLocked() && clientLock.IsLocked();
     Note(all ? e : e + " UNLOCKED");
   }
+
+  std::mutex m_RecordLock;  // a leaf: taken inside the caches' locks, never around them
+  std::condition_variable m_AppliedChanged;
+  std::vector<std::string> m_Events;
+  int m_Applied = 0;
 };
 
 class ReplicationTest : public testing::KernelTest {
@@ -182,7 +207,7 @@ TEST_F(ReplicationTest, ANoticeDropsPagesThenRemovesOrReloadsTheObjects) {
 
   const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "drop page 9/2",
                                              "collect", "delete", "reload", "give back list"};
-  EXPECT_EQ(target.events, expected);
+  EXPECT_EQ(target.Events(), expected);
   EXPECT_EQ(target.loaded.count(MakeID(1, 1, 2).GetID()), 0u);
   ASSERT_EQ(target.updateList.size(), 3u);
   EXPECT_TRUE(target.updateList[1].IsEqual(MakeID(1, 1, 2)));
@@ -195,7 +220,7 @@ TEST_F(ReplicationTest, AnEmptyNoticeRunsOneCollectionOnly) {
   RecordingTarget target;
   ApplyChangeNotice(TChangeNotice(), target);
   const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "collect"};
-  EXPECT_EQ(target.events, expected);  // no list handed back: the client keeps none
+  EXPECT_EQ(target.Events(), expected);  // no list handed back: the client keeps none
   EXPECT_FALSE(target.obsolete);
 }
 
@@ -204,7 +229,7 @@ TEST_F(ReplicationTest, AnEmptyNoticeRunsOneCollectionOnly) {
 TEST_F(ReplicationTest, TheServiceAppliesWellFormedNoticesFromItsConnection) {
   RecordingTarget target;
   target.pagesHeld = {{3, 4}};
-  std::atomic<bool> closeNow{false};
+  TestFlag requestRead, closeNow;
   Bytes request;
   const Bytes good = Notice({}, {{3, 4}});
   Bytes shortNotice = Notice({}, {{3, 4}, {6, 4}});
@@ -216,68 +241,78 @@ TEST_F(ReplicationTest, TheServiceAppliesWellFormedNoticesFromItsConnection) {
     if (!LoopbackPeer::ReadAll(fd, h, 4)) return;
     request.resize(LoadU32(h));
     if (!LoopbackPeer::ReadAll(fd, request.data(), request.size())) return;
+    requestRead.Raise();
     for (const Bytes* m : std::vector<const Bytes*>{&shortNotice, &other, &good}) {
       const Bytes header = LoopbackPeer::Header(uint32_t(m->size()));
       LoopbackPeer::WriteAll(fd, header.data(), header.size());
       LoopbackPeer::WriteAll(fd, m->data(), m->size());
     }
-    for (int i = 0; i < 5000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    closeNow.Wait();
   });
 
   CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 0x0102, &target,
                               []() -> CAnyNetProtocol* { return new CTCPSocket; });
   EXPECT_FALSE(service.IsAutoConnect());
   service.Connect();
-  for (int i = 0; i < 3000 && target.applied == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_TRUE(target.WaitForApplied(1));
   service.Disconnect();
-  closeNow = true;  // the read fails, the pass ends, the flag is clear: the service stops
-  EXPECT_TRUE(service.WaitForService(5000));
+  closeNow.Raise();  // the read fails, the pass ends, the flag is clear: the service stops
+  EXPECT_TRUE(service.WaitForService(30000));
 
+  ASSERT_TRUE(requestRead.Wait());  // the peer's thread wrote it before
   EXPECT_EQ(request, MakeNotificationRequest(0x0102));
-  EXPECT_EQ(target.applied, 1);  // the short notice and the other message were ignored
+  EXPECT_EQ(target.Applied(), 1);  // the short notice and the other message were ignored
   const std::vector<std::string> expected = {"lock page cache", "lock heap", "lock client", "drop page 3/4",
                                              "collect"};
-  EXPECT_EQ(target.events, expected);
+  EXPECT_EQ(target.Events(), expected);
 }
 
 // A server that says nothing after the opening request: the stop ends the pass long
 // before the transport's read time-out.
 TEST_F(ReplicationTest, AStopEndsASilentConnectionAtOnce) {
-  platform::SetSetting("TcpReadTimeout", "20000");
-  std::atomic<bool> opened{false}, closeNow{false};
+  platform::SetSetting("TcpReadTimeout", "60000");
+  TestFlag opened, closeNow;
   LoopbackPeer peer([&](int fd) {
     uint8_t h[4];
     if (!LoopbackPeer::ReadAll(fd, h, 4)) return;
     Bytes request(LoadU32(h));
     if (!LoopbackPeer::ReadAll(fd, request.data(), request.size())) return;
-    opened = true;
-    for (int i = 0; i < 25000 && !closeNow; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    opened.Raise();
+    closeNow.Wait();
   });
   RecordingTarget target;
   CReplicationService service(CString(u"127.0.0.1"), peer.Port(), 7, &target,
                               []() -> CAnyNetProtocol* { return new CTCPSocket; });
   service.Connect();
-  for (int i = 0; i < 3000 && !opened; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  ASSERT_TRUE(opened);
+  ASSERT_TRUE(opened.Wait());
   service.Disconnect();
-  EXPECT_TRUE(service.WaitForService(1000));
-  closeNow = true;
-  EXPECT_TRUE(service.WaitForService(25000));
+  // A tenth of the read time-out: a stop that waited for the read could not pass, and a
+  // loaded machine has room.
+  EXPECT_TRUE(service.WaitForService(6000));
+  closeNow.Raise();
+  EXPECT_TRUE(service.WaitForService(60000));
 }
 
 TEST_F(ReplicationTest, APassWithoutAProtocolOrAServerEndsAndTheNextTriesAgain) {
-  static std::atomic<int> made{0};
+  // The maker is a plain function: what it counts lives outside the test.
+  static std::mutex lock;
+  static std::condition_variable changed;
+  static int made = 0;
   made = 0;
   CReplicationService noProtocol(CString(u"127.0.0.1"), 1, 1, nullptr, [] () -> CAnyNetProtocol* {
+    std::lock_guard<std::mutex> hold(lock);
     ++made;
+    changed.notify_all();
     return nullptr;
   });
   noProtocol.Connect();
-  for (int i = 0; i < 3000 && made < 3; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  EXPECT_GE(made, 3);
+  {
+    std::unique_lock<std::mutex> hold(lock);
+    EXPECT_TRUE(changed.wait_for(hold, TestFlag::kBound, [] { return made >= 3; }));
+  }
   EXPECT_TRUE(IsRunningService(&noProtocol));
   noProtocol.Disconnect();
-  EXPECT_TRUE(noProtocol.WaitForService(5000));
+  EXPECT_TRUE(noProtocol.WaitForService(30000));
 }
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 
@@ -13,6 +15,7 @@
 #include "gnxsys/message_record.h"
 #include "object_fixture.h"
 #include "platform/utf16.h"
+#include "test_flag.h"
 
 namespace gnx {
 namespace {
@@ -23,36 +26,58 @@ int64_t MsSince(Clock::time_point start) {
   return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
 }
 
-// Waits (bounded) until done() holds.
-template <class F>
-bool Eventually(F done, int ms = 3000) {
-  const auto start = Clock::now();
-  while (!done()) {
-    if (MsSince(start) > ms) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-  return true;
-}
-
 // Counts its calls; throws from the passes named in throwOn (1-based), or stays in its
-// pass until released when stuck.
+// pass until released when stuck. Its thread's calls are waited for through Await.
 class TestService : public CAnyService {
  public:
   std::atomic<int> connects{0}, passes{0}, disconnects{0};
   std::atomic<int> throwOnPass{0};
-  std::atomic<bool> stuck{false}, inPass{false}, release{false}, leftPass{false};
+  std::atomic<bool> stuck{false}, inPass{false}, leftPass{false};
+
+  // True once done() holds after a call; false when the bound runs out first.
+  template <class F>
+  bool Await(F done) {
+    std::unique_lock<std::mutex> hold(m_Lock);
+    return m_Changed.wait_for(hold, testing::TestFlag::kBound, done);
+  }
+  void Release() {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Release = true;
+    m_Changed.notify_all();
+  }
 
  protected:
-  void DoConnect() override { ++connects; }
-  void DoDisconnect() override { ++disconnects; }
+  void DoConnect() override {
+    ++connects;
+    Changed();
+  }
+  void DoDisconnect() override {
+    ++disconnects;
+    Changed();
+  }
   void Main() override {
     const int pass = ++passes;
+    Changed();
     if (pass == throwOnPass) throw std::runtime_error("once");
     if (!stuck) return;
+    std::unique_lock<std::mutex> hold(m_Lock);
     inPass = true;
-    while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    m_Changed.notify_all();
+    m_Changed.wait(hold, [&] { return m_Release; });
     leftPass = true;
+    m_Changed.notify_all();
   }
+
+ private:
+  // Under the lock: a waiter between its look and its wait hears it, and one that has
+  // seen the change cannot end (and free this service) before the notice is out.
+  void Changed() {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Changed.notify_all();
+  }
+  std::mutex m_Lock;
+  std::condition_variable m_Changed;
+  bool m_Release = false;
 };
 
 class ServiceTest : public testing::KernelTest {};
@@ -70,7 +95,7 @@ TEST_F(ServiceTest, RunsUntilDisconnectedAndLeavesTheList) {
   EXPECT_TRUE(service.IsThreadRunning());
   EXPECT_TRUE(IsRunningService(&service));  // listed when Connect returns
   const int64_t started = service.GetStartTime()->GetTotalMilliseconds();
-  ASSERT_TRUE(Eventually([&] { return service.passes >= 3; }));
+  ASSERT_TRUE(service.Await([&] { return service.passes >= 3; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(5));
   service.Connect();  // running: no second thread, the start time stays
   EXPECT_EQ(service.connects, 1);
@@ -89,7 +114,7 @@ TEST_F(ServiceTest, RunsUntilDisconnectedAndLeavesTheList) {
   service.Connect();
   EXPECT_TRUE(IsRunningService(&service));
   // The service's own connect step runs on its thread, after it has joined the list.
-  EXPECT_TRUE(Eventually([&] { return service.connects == 2; }));
+  EXPECT_TRUE(service.Await([&] { return service.connects == 2; }));
   service.Disconnect();
   EXPECT_TRUE(service.WaitForService(CAnyService::kWaitForever));
   EXPECT_EQ(service.disconnects, 2);
@@ -103,7 +128,7 @@ TEST_F(ServiceTest, RunsUntilDisconnectedAndLeavesTheList) {
 TEST_F(ServiceTest, AServiceWaitedForAfterItsEndKeepsNothingOfItsRun) {
   auto* service = new TestService;
   service->Connect();
-  ASSERT_TRUE(Eventually([&] { return service->passes >= 1; }));
+  ASSERT_TRUE(service->Await([&] { return service->passes >= 1; }));
   service->Disconnect();
   EXPECT_TRUE(service->WaitForService(CAnyService::kWaitForever));
   EXPECT_FALSE(service->IsThreadRunning());
@@ -114,7 +139,7 @@ TEST_F(ServiceTest, AThrowingPassIsFollowedByTheNext) {
   TestService service;
   service.throwOnPass = 1;
   service.Connect();
-  ASSERT_TRUE(Eventually([&] { return service.passes >= 3; }));
+  ASSERT_TRUE(service.Await([&] { return service.passes >= 3; }));
   EXPECT_TRUE(service.IsThreadRunning());
   EXPECT_TRUE(IsRunningService(&service));
   EXPECT_EQ(service.connects, 1);
@@ -131,12 +156,12 @@ TEST_F(ServiceTest, WaitingWithoutLimitEndsWithTheThread) {
   TestService service;
   service.stuck = true;
   service.Connect();
-  ASSERT_TRUE(Eventually([&] { return service.inPass.load(); }));
+  ASSERT_TRUE(service.Await([&] { return service.inPass.load(); }));
   service.Disconnect();
   EXPECT_FALSE(service.WaitForService(30));  // still in its pass
   std::thread releaser([&] {
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    service.release = true;
+    service.Release();
   });
   EXPECT_TRUE(service.WaitForService(CAnyService::kWaitForever));
   releaser.join();
@@ -150,7 +175,7 @@ TEST_F(ServiceTest, TerminateLeavesAStuckThreadDetachedAndItsServiceAlive) {
   auto* service = new TestService;  // on the kernel heap, so that its count is kept
   service->stuck = true;
   service->Connect();
-  ASSERT_TRUE(Eventually([&] { return service->inPass.load(); }));
+  ASSERT_TRUE(service->Await([&] { return service->inPass.load(); }));
   EXPECT_EQ(service->GetPtrCount(), 2);  // its thread's and the list's
 
   gnxsys::ClearRecentMessages();
@@ -169,8 +194,8 @@ TEST_F(ServiceTest, TerminateLeavesAStuckThreadDetachedAndItsServiceAlive) {
   EXPECT_TRUE(logged);
 
   // The detached thread ends its pass and then touches the service no more.
-  service->release = true;
-  ASSERT_TRUE(Eventually([&] { return service->leftPass.load(); }));
+  service->Release();
+  ASSERT_TRUE(service->Await([&] { return service->leftPass.load(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
   EXPECT_EQ(service->disconnects, 0);
   EXPECT_EQ(service->passes, 1);
@@ -183,7 +208,7 @@ TEST_F(ServiceTest, StoppingAllServicesTerminatesOnlyThoseThatDoNotEnd) {
   stuck.stuck = true;
   quick.Connect();
   stuck.Connect();
-  ASSERT_TRUE(Eventually([&] { return stuck.inPass.load(); }));
+  ASSERT_TRUE(stuck.Await([&] { return stuck.inPass.load(); }));
   ASSERT_EQ(GetRunningServices(), (std::vector<CAnyService*>{&quick, &stuck}));
 
   const auto start = Clock::now();
@@ -195,8 +220,8 @@ TEST_F(ServiceTest, StoppingAllServicesTerminatesOnlyThoseThatDoNotEnd) {
   EXPECT_FALSE(stuck.IsThreadRunning());
   EXPECT_EQ(stuck.disconnects, 0);
 
-  stuck.release = true;
-  ASSERT_TRUE(Eventually([&] { return stuck.leftPass.load(); }));
+  stuck.Release();
+  ASSERT_TRUE(stuck.Await([&] { return stuck.leftPass.load(); }));
   std::this_thread::sleep_for(std::chrono::milliseconds(50));
 }
 
