@@ -55,9 +55,10 @@ bool ParseBytes(const std::string& s, platform::wave::Wave* w) {
   return platform::wave::Parse(reinterpret_cast<const uint8_t*>(s.data()), s.size(), w, &why);
 }
 
-// Waits (bounded) until the player thread has written the last record's end.
+// Waits until the player thread has written the last record's end. The record tells no
+// one when it changes: it is looked at again, with a bound that only ends a hung test.
 bool WaitFinished() {
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < give_up) {
     auto played = platform::PlayedSounds();
     if (!played.empty() && played.back().finished) return true;

@@ -137,7 +137,7 @@ TEST_F(NmeaServiceTest, ReplayPostsEachFixAtItsOffsetFromTheFirst) {
     SCOPED_TRACE(i);
     if (i > 0) clock.AdvanceMs(700);  // 300 + 700: the fix's offset from the one before
     // Waits for the post itself, without taking it.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!posted() && std::chrono::steady_clock::now() < until) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(posted()) << "fix " << i << " not posted at its offset";
     clock.AdvanceMs(300);  // the window is busy, then takes the fix

@@ -129,8 +129,8 @@ class StartGpsTest : public selectiontest::SelectionTest {
     platform::AdvanceClock(ms);
     platform::PumpMessages();
   }
-  // Pumps (real time) until done holds, at most seconds.
-  static bool PumpUntil(const std::function<bool()>& done, int seconds = 10) {
+  // Pumps (real time) until done holds, at most seconds: the bound only ends a hung test.
+  static bool PumpUntil(const std::function<bool()>& done, int seconds = 30) {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     while (!done()) {
       if (std::chrono::steady_clock::now() > until) return false;

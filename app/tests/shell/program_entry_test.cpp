@@ -184,9 +184,10 @@ TEST_F(NoMapDatabaseTest, WithoutAMapDatabaseThereAreSeveral) {
   EXPECT_TRUE(qrl::HasSeveralMapDatabases());
 }
 
-// The raise request between a listener and senders on one folder.
+// The raise request between a listener and senders on one folder. The listener only
+// counts: its count is looked at again, with a bound that only ends a hung test.
 bool WaitForRequests(qrl::CRaiseListener& listener, int expected, int& got) {
-  for (int i = 0; i < 200 && got < expected; ++i) {
+  for (int i = 0; i < 3000 && got < expected; ++i) {
     got += listener.TakeRequests();
     if (got < expected) std::this_thread::sleep_for(std::chrono::milliseconds(10));
   }

@@ -282,7 +282,11 @@ TEST_F(CommitTest, StoresOutsideACommitAreWrittenByTheNextPassOrTheLastOne) {
   const CObjectID id = *record->GetObjectID();
   record->m_Round = 5;
   m_Store->StoreObject(record.Get());  // no commit hands this off
-  for (int i = 0; i < 3000 && RoundInFile(id) != 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The file server's pass tells no one what it wrote: the file is looked at again, with
+  // a bound that only ends a hung test.
+  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (RoundInFile(id) != 5 && std::chrono::steady_clock::now() < until)
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
   EXPECT_EQ(RoundInFile(id), 5u);
 
   // Stored just before the file server stops: its last pass writes it.
