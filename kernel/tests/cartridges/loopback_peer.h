@@ -21,6 +21,8 @@ namespace gnx::testing {
 class LoopbackPeer {
  public:
   using Behaviour = std::function<void(int fd)>;
+  // How long a peer waits for its client to connect or send: it only ends a hung test.
+  static constexpr int kBoundMs = 30000;
 
   explicit LoopbackPeer(Behaviour behaviour) {
     m_Listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -34,7 +36,8 @@ class LoopbackPeer {
     m_Port = ntohs(address.sin_port);
     m_Thread = std::thread([this, behaviour] {
       pollfd wait{m_Listener, POLLIN, 0};
-      if (poll(&wait, 1, 5000) != 1) return;  // bounded: a test that never connects ends
+      // Bounded only so that a test that never connects ends: a loaded machine may be slow to.
+      if (poll(&wait, 1, kBoundMs) != 1) return;
       int fd = accept(m_Listener, nullptr, nullptr);
       if (fd < 0) return;
       behaviour(fd);
@@ -52,7 +55,7 @@ class LoopbackPeer {
     auto* p = static_cast<uint8_t*>(data);
     while (size) {
       pollfd wait{fd, POLLIN, 0};
-      if (poll(&wait, 1, 5000) != 1) return false;
+      if (poll(&wait, 1, kBoundMs) != 1) return false;
       ssize_t got = recv(fd, p, size, 0);
       if (got <= 0) return false;
       p += got, size -= static_cast<size_t>(got);
@@ -83,7 +86,7 @@ class LoopbackPeer {
       if (!WriteAll(fd, h, 4) || !WriteAll(fd, body.data(), size)) return;
     }
   }
-  // Waits until the other side closes (or 5 s pass).
+  // Waits until the other side closes (or the bound passes).
   static void WaitForClose(int fd) {
     uint8_t byte;
     while (ReadAll(fd, &byte, 1)) {
