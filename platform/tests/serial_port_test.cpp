@@ -220,7 +220,9 @@ TEST(SerialPortSocat, ReadsWhatAnIndependentPeerSends) {
   }
   close(feed[0]);
   struct stat st{};
-  for (int i = 0; i < 300 && lstat(link.c_str(), &st) != 0; ++i) usleep(10000);
+  // socat makes the link once it runs and tells no one: looked for again, at most half a
+  // minute, however loaded the machine.
+  for (int i = 0; i < 3000 && lstat(link.c_str(), &st) != 0; ++i) usleep(10000);
   ASSERT_EQ(lstat(link.c_str(), &st), 0) << "socat made no pty";
 
   platform::SetSetting("COM3", link);
