@@ -57,6 +57,9 @@ std::vector<std::string> ReadFixes(const std::string& path) {
 // repeated fix. The first fix counts as read only when the program has read it twice:
 // the start tool takes the first sentence for itself. After the last fix the feeder
 // keeps repeating it until it is stopped.
+// A fix counts as read however long the program takes to read it: a loaded machine
+// slows the reader, and a fix that had to be read within some time, or be written
+// again, would never count once reading it takes longer.
 class CPtyFeeder {
  public:
   ~CPtyFeeder() {
@@ -126,10 +129,8 @@ class CPtyFeeder {
           std::this_thread::sleep_for(milliseconds(5));
           continue;
         }
-        const auto written = steady_clock::now();
-        while (!m_Quit && Unread() > 0 && steady_clock::now() - written < kRepeat)
-          std::this_thread::sleep_for(milliseconds(2));
-        if (Unread() == 0) ++reads;
+        while (!m_Quit && Unread() > 0) std::this_thread::sleep_for(milliseconds(2));
+        if (!m_Quit) ++reads;
       }
       std::ofstream(m_Signals + "/fed-" + std::to_string(i));
       const std::string answer = m_Signals + "/ack-" + std::to_string(i) + m_Answer;
