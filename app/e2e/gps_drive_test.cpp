@@ -110,9 +110,10 @@ class CPtyFeeder {
     return ioctl(m_Slave, FIONREAD, &n) == 0 ? n : 1;
   }
   // Writes the fix when the program has read all before it; true when written. A line
-  // feed follows the fix, which the parser passes over: the reader reads it only after
-  // it has posted the fix, so once nothing is unread the fix is in the program's queue
-  // (the fix's own last byte read would leave the post still to come).
+  // feed follows the fix: the reader reads it only after it has posted the fix, so once
+  // nothing is unread the fix is in the program's queue (the fix's own last byte read
+  // would leave the post still to come). The parser keeps a sentence until the next
+  // "$", so that line feed ends the last sentence once more: the same fix again.
   bool Say(const std::string& fix) {
     if (Unread() > 0) return false;
     const std::string bytes = fix + "\n";
