@@ -59,16 +59,19 @@ class GeoIndexExTest : public testing::HeapTest {
     EXPECT_TRUE(m_Index->Append(g));
     return g;
   }
-  std::vector<CAnyObject*> Select(const TRect& r, uint32_t code = CQueryContext::opIntersect) {
+  // The answer read from into when given (an array of the test's own), else from a
+  // plain array.
+  std::vector<CAnyObject*> Select(const TRect& r, uint32_t code = CQueryContext::opIntersect,
+                                  CAnyPtrArray* into = nullptr) {
     CPtr<CRect> rect(new CRect(r.MinX, r.MinY, r.MaxX, r.MaxY));
-    return Query(rect.Get(), code);
+    return Query(rect.Get(), code, into);
   }
-  std::vector<CAnyObject*> Query(CAnyDomain* operand, uint32_t code) {
+  std::vector<CAnyObject*> Query(CAnyDomain* operand, uint32_t code, CAnyPtrArray* into = nullptr) {
     CPtr<CGeoQueryContext> node(new CGeoQueryContext);
     node->SetOperationType(static_cast<CQueryContext::TOperationType>(code));
     node->SetOperandType(0, CQueryContext::otConstant);
     node->SetOperandConst(0, operand);
-    CPtr<CAnyPtrArray> out(new CAnyPtrArray);
+    CPtr<CAnyPtrArray> out(into ? into : new CAnyPtrArray);
     m_Index->GroupSelect(node.Get(), out.Get(), kSortNone);
     std::vector<CAnyObject*> v;
     for (uint32_t i = 0; i < out->GetCount(); ++i) v.push_back(out->DoGetInstance(i));
@@ -468,16 +471,8 @@ TEST_F(GeoIndexExTest, AnArrayOfItsOwnClassTakesThePlainArraysAnswerOneByOne) {
   for (int i = 0; i < 700; ++i) Add(gen.Next());
   for (const TRect& q : {TRect(-32768, -32768, 32767, 32767), TRect(-3000, -3000, 3000, 3000), TRect(5, 5, 5, 5)}) {
     const std::vector<CAnyObject*> plain = Select(q);
-    CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
-    CPtr<CGeoQueryContext> node(new CGeoQueryContext);
-    node->SetOperationType(CQueryContext::opIntersect);
-    node->SetOperandType(0, CQueryContext::otConstant);
-    node->SetOperandConst(0, rect.Get());
     CPtr<CTallyArray> out(new CTallyArray);
-    m_Index->GroupSelect(node.Get(), out.Get(), kSortNone);
-    std::vector<CAnyObject*> v;
-    for (uint32_t i = 0; i < out->GetCount(); ++i) v.push_back(out->DoGetInstance(i));
-    EXPECT_EQ(v, plain) << q.MinX;
+    EXPECT_EQ(Select(q, CQueryContext::opIntersect, out.Get()), plain) << q.MinX;
     EXPECT_EQ(out->m_Appends, plain.size()) << q.MinX;
   }
 }
@@ -497,16 +492,8 @@ TEST_F(GeoIndexExTest, RecordsVoidedWhileAQueryHandsThemOverAreFoundAgainByTheir
   for (const TRect& q : {TRect(-32768, -32768, 32767, 32767), TRect(-32768, -32768, 0, 32767)}) {
     const std::vector<CAnyObject*> plain = Select(q);
     ASSERT_GT(plain.size(), 64u) << q.MinX;  // more than one batch of hits
-    CPtr<CRect> rect(new CRect(q.MinX, q.MinY, q.MaxX, q.MaxY));
-    CPtr<CGeoQueryContext> node(new CGeoQueryContext);
-    node->SetOperationType(CQueryContext::opIntersect);
-    node->SetOperandType(0, CQueryContext::otConstant);
-    node->SetOperandConst(0, rect.Get());
     CPtr<CDroppingArray> out(new CDroppingArray);
-    m_Index->GroupSelect(node.Get(), out.Get(), kSortNone);
-    std::vector<CAnyObject*> v;
-    for (uint32_t i = 0; i < out->GetCount(); ++i) v.push_back(out->DoGetInstance(i));
-    EXPECT_EQ(v, plain) << q.MinX;
+    EXPECT_EQ(Select(q, CQueryContext::opIntersect, out.Get()), plain) << q.MinX;
   }
 }
 
