@@ -198,6 +198,27 @@ int Loaded(const std::vector<CObjectID>& ids) {
   return loaded;
 }
 
+// A street, a district and the whole map, for the cold queries into an array.
+const TRect kWindows[] = {{-3000, -3000, 2000, 2500}, {-20000, 5000, 0, 25000}, {-32768, -32768, 32767, 32767}};
+
+// Each window's points in the order ask answers them into an array, a line a window.
+template <class Ask>
+std::string PointsFound(Ask ask) {
+  std::string out;
+  for (const TRect& w : kWindows) {
+    CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
+    CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
+    ask(window.Get(), hits.Get());
+    out += std::to_string(hits->GetCount()) + ":";
+    for (uint32_t i = 0; i < hits->GetCount(); ++i) {
+      auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
+      out += p ? std::to_string(p->GetX()) + "," + std::to_string(p->GetY()) + ";" : "?;";
+    }
+    out += "\n";
+  }
+  return out;
+}
+
 // Every leaf key of a buffer-kept tree.
 std::vector<int32_t> LeafKeysOf(CGeoIndexEx* index) {
   std::vector<int32_t> keys, stack;
@@ -237,22 +258,10 @@ TEST_F(GeoIndexStoreTest, AColdQueryIntoAnArrayAnswersAsWarmWithoutReadingANode)
   std::vector<CObjectID> nodes;
   NodeIds(index->GetRoot(), nodes);
   ASSERT_GT(nodes.size(), 60u);
-  // Each window's points in the order found; a street, a district and the whole map.
-  const TRect windows[] = {{-3000, -3000, 2000, 2500}, {-20000, 5000, 0, 25000}, {-32768, -32768, 32767, 32767}};
   auto answers = [&] {
-    std::string out;
-    for (const TRect& w : windows) {
-      CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
-      CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
-      index->SelectByRect(window.Get(), hits.Get(), CQueryContext::opIntersect);
-      out += std::to_string(hits->GetCount()) + ":";
-      for (uint32_t i = 0; i < hits->GetCount(); ++i) {
-        auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
-        out += p ? std::to_string(p->GetX()) + "," + std::to_string(p->GetY()) + ";" : "?;";
-      }
-      out += "\n";
-    }
-    return out;
+    return PointsFound([&](CRect* window, CAnyPtrArray* hits) {
+      index->SelectByRect(window, hits, CQueryContext::opIntersect);
+    });
   };
   const std::string warm = answers();
   ASSERT_NE(warm.find(std::to_string(kRecords) + ":"), std::string::npos) << "the whole map finds every record";
@@ -296,24 +305,13 @@ TEST_F(GeoIndexStoreTest, AColdQueryOfTheBufferKeptTreeIntoAnArrayAnswersAsWarm)
   for (int32_t key : LeafKeysOf(index.Get())) records.push_back(index->GetLeafKey(key)->m_Record.GetObjectID());
   ASSERT_EQ(records.size(), static_cast<size_t>(kRecords));
   ASSERT_EQ(Loaded(records), 0) << "the records were read with the tree";
-  const TRect windows[] = {{-3000, -3000, 2000, 2500}, {-20000, 5000, 0, 25000}, {-32768, -32768, 32767, 32767}};
   auto answers = [&] {
-    std::string out;
-    for (const TRect& w : windows) {
-      CPtr<CRect> window(new CRect(w.MinX, w.MinY, w.MaxX, w.MaxY));
+    return PointsFound([&](CRect* window, CAnyPtrArray* hits) {
       CPtr<CGeoQueryContext> node(new CGeoQueryContext);
       node->SetOperandType(0, CQueryContext::otConstant);
-      node->SetOperandConst(0, window.Get());
-      CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
-      index->GroupSelect(node.Get(), hits.Get(), kSortNone);
-      out += std::to_string(hits->GetCount()) + ":";
-      for (uint32_t i = 0; i < hits->GetCount(); ++i) {
-        auto* p = dynamic_cast<CGeoPoint*>(hits->DoGetInstance(i));
-        out += p ? std::to_string(p->GetX()) + "," + std::to_string(p->GetY()) + ";" : "?;";
-      }
-      out += "\n";
-    }
-    return out;
+      node->SetOperandConst(0, window);
+      index->GroupSelect(node.Get(), hits, kSortNone);
+    });
   };
   const std::string warm = answers();
   ASSERT_NE(warm.find(std::to_string(kRecords) + ":"), std::string::npos) << "the whole map finds every record";
