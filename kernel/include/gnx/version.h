@@ -39,6 +39,7 @@ class CVersion : public CAnyDomain {
   // stays). An invalid text raises the warning "warning.gnx.CVersion.SetValue" and
   // changes nothing.
   void SetVersion(const CString& text);
+  void SetVersion(const char16_t* text);
 
   // GetVersion() equals the text, with case; false for null.
   bool IsEqual(const CString* text) const;
@@ -75,6 +76,7 @@ class CVersion : public CAnyDomain {
   bool ToString(CString& text, const char16_t* format) override;
 
  private:
+  void ReadVersion(const char16_t* text, uint32_t length);
   CInteger m_VersionHi{1};
   CInteger m_VersionLo{0};
   CInteger m_VersionAuto{0};

@@ -1,5 +1,9 @@
 #include "gnx/version.h"
 
+#include <algorithm>
+#include <string>
+#include <string_view>
+
 #include "gnx/client.h"
 #include "gnx/modificator.h"
 #include "value_util.h"
@@ -18,7 +22,27 @@ constexpr TStyleWord kStyleWords[] = {
     {u"b", CVersion::kBeta},      {u"release", CVersion::kRelease}, {u"r", CVersion::kRelease},
 };
 
-bool IsDigitsOrEmpty(const CString& part) { return part.IsEmpty() || part.IsDigits(); }
+// One part of a version text as the text's own part would read it: the units after the
+// part-th dot up to the next one, ending early at a zero. Held as a plain value: a kernel
+// text per part took a heap block for every class read.
+std::u16string PartOf(const char16_t* text, uint32_t length, uint32_t part) {
+  std::u16string_view whole(text, length);
+  size_t begin = 0;
+  for (uint32_t k = 0; k < part; ++k) {
+    size_t dot = whole.find(u'.', begin);
+    if (dot == std::u16string_view::npos) return {};
+    begin = dot + 1;
+  }
+  size_t end = std::min(whole.find(u'.', begin), whole.size());
+  std::u16string_view units = whole.substr(begin, end - begin);
+  return std::u16string(units.substr(0, std::min(units.find(u'\0'), units.size())));
+}
+
+bool IsDigits(const std::u16string& part) { return CString::IsDigits(part.c_str()); }
+bool IsDigitsOrEmpty(const std::u16string& part) { return part.empty() || IsDigits(part); }
+uint32_t NumberOf(const std::u16string& part) {
+  return values::TruncateToUint32(CString::Convert(part.c_str(), 10));
+}
 
 // A given number as the members hold it: SetVersion stores unsigned numbers, so the
 // given ones are widened without a sign (a number at or above 2^31 equals itself).
@@ -52,16 +76,23 @@ CString CVersion::GetVersion() const {
   return text;
 }
 
-void CVersion::SetVersion(const CString& text) {
+void CVersion::SetVersion(const CString& text) { ReadVersion(text.GetBuffer(), text.GetLength()); }
+
+void CVersion::SetVersion(const char16_t* text) {
+  if (!text) text = u"";
+  ReadVersion(text, CString::GetLength(text));
+}
+
+void CVersion::ReadVersion(const char16_t* text, uint32_t length) {
   // Four parts at most: what follows a fourth "." is not read.
-  CString parts[4];
-  for (uint32_t i = 0; i < 4; ++i) parts[i] = text.GetPartOfString(i, u".");
-  bool valid = parts[0].IsDigits() && IsDigitsOrEmpty(parts[1]) && IsDigitsOrEmpty(parts[2]);
+  std::u16string parts[4];
+  for (uint32_t i = 0; i < 4; ++i) parts[i] = PartOf(text, length, i);
+  bool valid = IsDigits(parts[0]) && IsDigitsOrEmpty(parts[1]) && IsDigitsOrEmpty(parts[2]);
   TStyle style = m_Style;
-  if (valid && !parts[3].IsEmpty()) {
+  if (valid && !parts[3].empty()) {
     valid = false;
     for (const TStyleWord& w : kStyleWords) {
-      if (parts[3].IsEqual(w.word, false)) {
+      if (CString::IsEqual(parts[3].c_str(), w.word, false)) {
         style = w.style;
         valid = true;
         break;
@@ -69,12 +100,12 @@ void CVersion::SetVersion(const CString& text) {
     }
   }
   if (!valid) {
-    CClient::RaiseException(this, u"warning.gnx.CVersion.SetValue", u"Invalid parameter '%S'", text.GetBuffer());
+    CClient::RaiseException(this, u"warning.gnx.CVersion.SetValue", u"Invalid parameter '%S'", text);
     return;
   }
-  m_VersionHi.SetValue(static_cast<int64_t>(values::TruncateToUint32(CString::Convert(parts[0].GetBuffer(), 10))));
-  m_VersionLo.SetValue(static_cast<int64_t>(values::TruncateToUint32(CString::Convert(parts[1].GetBuffer(), 10))));
-  m_VersionAuto.SetValue(static_cast<int64_t>(values::TruncateToUint32(CString::Convert(parts[2].GetBuffer(), 10))));
+  m_VersionHi.SetValue(static_cast<int64_t>(NumberOf(parts[0])));
+  m_VersionLo.SetValue(static_cast<int64_t>(NumberOf(parts[1])));
+  m_VersionAuto.SetValue(static_cast<int64_t>(NumberOf(parts[2])));
   if (style != m_Style) {
     CModificator guard(this);
     m_Style = style;

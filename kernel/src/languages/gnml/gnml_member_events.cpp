@@ -104,7 +104,7 @@ bool CGNMLClassPlatform::OnExecute(CQuery* query, const char16_t* text) {
 }
 
 bool CGNMLClassVersion::OnExecute(CQuery* query, const char16_t* text) {
-  CurrentVersion(query)->SetVersion(CString(text));
+  CurrentVersion(query)->SetVersion(text);
   return true;
 }
 
