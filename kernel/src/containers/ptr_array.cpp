@@ -1,6 +1,7 @@
 #include "gnx/ptr_array.h"
 
 #include <cstdint>
+#include <new>
 #include <typeinfo>
 
 #include "gnx/class_query.h"
@@ -19,6 +20,33 @@ inline CAnyObject* CountedFast(CAnyObject* object) {
   if ((object->GetLocalFlags() & kMask) == CAnyObject::kOwnBlock) return object;
   return CAnyPtr::CountedObject(object);
 }
+
+// A count held for the span of one operation as a CPtr holds it, with the counted
+// object found once: an array or an item that lies inside another object (a context's
+// type stack, a field's own type) had its heap block searched at every count write.
+class TCountHold {
+ public:
+  explicit TCountHold(CAnyObject* object) : m_Object(object), m_Counted(CAnyPtr::CountedObject(object)) {
+    if (m_Counted) m_Counted->IncPtrCount();
+  }
+  TCountHold(const TCountHold&) = delete;
+  TCountHold& operator=(const TCountHold&) = delete;
+  ~TCountHold() {
+    if (!m_Object) return;
+    bool collecting = object_heap::Collecting();
+    if (m_Counted) m_Counted->DecPtrCount();
+    if (collecting && (m_Object->GetLocalFlags() & CAnyObject::kOwnBlock) && m_Object->GetPtrCount() == 0) {
+      m_Object->IncPtrCount();  // the destructor's own releases must not reach 0 again
+      delete m_Object;
+    }
+  }
+  CAnyObject* Get() const { return m_Object; }
+  CAnyObject* Counted() const { return m_Counted; }
+
+ private:
+  CAnyObject* m_Object;
+  CAnyObject* m_Counted;
+};
 
 }  // namespace
 
@@ -88,7 +116,7 @@ void CAnyPtrArray::Clear() {
 bool CAnyPtrArray::IsExist(CAnyObject* object) { return FindPosition(object) < GetCount(); }
 
 CAnyObject* CAnyPtrArray::DoAppend(CAnyObject* object) {
-  CPtr<CAnyPtrArray> self(this);
+  TCountHold self(this);
   if (!DoInsert(this, object)) return nullptr;
   uint32_t count = GetCount();
   uint32_t need = (count + 1) * kSlotSize;
@@ -110,10 +138,16 @@ CAnyObject* CAnyPtrArray::DoInsert(uint32_t position, CAnyObject* object) {
 
 void CAnyPtrArray::DoDelete(uint32_t position) {
   if (position >= GetCount()) return;
-  CPtr<CAnyPtrArray> self(this);
-  CPtr<CAnyObject> item(Slot(position)->DoGetInstance());
-  DoDelete(this, item);
-  Slot(position)->DoSetInstance(nullptr);
+  TCountHold self(this);
+  TCountHold item(Slot(position)->DoGetInstance());
+  DoDelete(this, item.Get());
+  CAnyPtr* slot = Slot(position);
+  if (item.Counted() && slot->DoGetInstance() == item.Get()) {
+    item.Counted()->DecPtrCount();  // the slot's own count: the hold keeps the item alive
+    new (slot) CAnyPtr();
+  } else {
+    slot->DoSetInstance(nullptr);
+  }
   m_Buffer.DoDelete(position * kSlotSize, kSlotSize);
 }
 

@@ -50,6 +50,40 @@ TEST_F(PtrArrayTest, SlotsCountTheirObjects) {
   delete b;
 }
 
+// An item or an array inside another object counts on that object's block: appending
+// and deleting must raise and lower the holder's count alone, and a deleted last slot
+// must not be released again by the next append into its place.
+TEST_F(PtrArrayTest, SlotsInsideAnotherObjectCountOnItsBlock) {
+  struct THolder : CAnyObject {
+    TElement m_Item;
+    CAnyPtrArray m_Array;
+  };
+  auto* items = new THolder;  // lends its member as an item
+  auto* arrays = new THolder;  // lends its member as the array
+  auto* own = new TElement;
+  CAnyPtrArray& array = arrays->m_Array;
+  const int arraysBefore = arrays->GetPtrCount();
+  array.DoAppend(own);
+  array.DoAppend(&items->m_Item);
+  EXPECT_EQ(items->GetPtrCount(), 1);
+  EXPECT_EQ(items->m_Item.GetPtrCount(), 0);  // the member itself holds no count
+  array.DoDelete(1);
+  EXPECT_EQ(items->GetPtrCount(), 0);
+  auto* next = new TElement;
+  array.DoAppend(next);  // into the deleted slot's place
+  EXPECT_EQ(items->GetPtrCount(), 0);
+  EXPECT_EQ(next->GetPtrCount(), 1);
+  array.DoDelete(0);
+  EXPECT_EQ(own->GetPtrCount(), 0);
+  EXPECT_EQ(array.DoGetInstance(0), next);
+  EXPECT_EQ(arrays->GetPtrCount(), arraysBefore);
+  array.Clear();
+  delete items;
+  delete arrays;
+  delete own;
+  delete next;
+}
+
 TEST_F(PtrArrayTest, RemoveRunsTheDeleteHookBeforeSearching) {
   auto* array = new CAnyPtrArray;
   auto* x = new TElement;
