@@ -44,6 +44,10 @@ class CAnyPtr {
 
   // The object whose m_PtrCount a holder of object changes; null when none.
   static CAnyObject* CountedObject(const CAnyObject* object);
+  // A holder's release of object whose counted object (CountedObject(object)) the
+  // caller has found already: lowers its count, and while the collector runs deletes
+  // object once nothing holds it, as DoSetInstance does for its old target.
+  static void ReleaseCounted(CAnyObject* object, CAnyObject* counted);
 
  private:
   CAnyObject* m_Object;

@@ -32,13 +32,7 @@ class TCountHold {
   TCountHold(const TCountHold&) = delete;
   TCountHold& operator=(const TCountHold&) = delete;
   ~TCountHold() {
-    if (!m_Object) return;
-    bool collecting = object_heap::Collecting();
-    if (m_Counted) m_Counted->DecPtrCount();
-    if (collecting && (m_Object->GetLocalFlags() & CAnyObject::kOwnBlock) && m_Object->GetPtrCount() == 0) {
-      m_Object->IncPtrCount();  // the destructor's own releases must not reach 0 again
-      delete m_Object;
-    }
+    if (m_Object) CAnyPtr::ReleaseCounted(m_Object, m_Counted);
   }
   CAnyObject* Get() const { return m_Object; }
   CAnyObject* Counted() const { return m_Counted; }

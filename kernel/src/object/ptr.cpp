@@ -24,13 +24,15 @@ void CAnyPtr::DoSetInstance(CAnyObject* object) {
   if (object) {
     if (CAnyObject* counted = CountedObject(object)) counted->IncPtrCount();
   }
-  if (old) {
-    bool collecting = object_heap::Collecting();
-    if (CAnyObject* counted = CountedObject(old)) counted->DecPtrCount();
-    if (collecting && (old->GetLocalFlags() & CAnyObject::kOwnBlock) && old->GetPtrCount() == 0) {
-      old->IncPtrCount();  // the destructor's own releases must not reach 0 again
-      delete old;
-    }
+  if (old) ReleaseCounted(old, CountedObject(old));
+}
+
+void CAnyPtr::ReleaseCounted(CAnyObject* object, CAnyObject* counted) {
+  bool collecting = object_heap::Collecting();
+  if (counted) counted->DecPtrCount();
+  if (collecting && (object->GetLocalFlags() & CAnyObject::kOwnBlock) && object->GetPtrCount() == 0) {
+    object->IncPtrCount();  // the destructor's own releases must not reach 0 again
+    delete object;
   }
 }
 
