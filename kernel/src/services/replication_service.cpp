@@ -3,9 +3,13 @@
 #include <errno.h>
 #include <poll.h>
 
+#include <optional>
+
 #include "gnx/class.h"
+#include "gnx/heap.h"
 #include "gnx/integer.h"
 #include "gnx/kernel_state.h"
+#include "gnx/lock.h"
 #include "gnx/memory_buffer.h"
 #include "gnx/server.h"
 
@@ -30,9 +34,18 @@ CReplicationService::CReplicationService(const CString& host, uint16_t port, uin
 CReplicationService::~CReplicationService() { Terminate(); }
 
 void CReplicationService::Main() {
-  CAnyNetProtocol* protocol = m_Maker ? m_Maker() : nullptr;
+  CAnyNetProtocol* protocol = nullptr;
+  {
+    // A collection another thread runs (a rollback's, a commit's) deletes every object
+    // no pointer holds, and the new transport holds none until m_Protocol takes it: the
+    // heap's lock, which every pass takes first, is kept from its making to its holding.
+    CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr;
+    std::optional<CLock> making;
+    if (heap) making.emplace(heap->GetLock());
+    protocol = m_Maker ? m_Maker() : nullptr;
+    m_Protocol = protocol;
+  }
   if (!protocol) return;
-  m_Protocol = protocol;
   try {
     CString address(m_Host);
     CInteger port(m_Port);
