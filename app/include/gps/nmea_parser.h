@@ -35,7 +35,8 @@ class CNmeaParser : public gnx::CAnyObject {
 
   // Collects one byte. True when it was the line feed that completed a sentence with a
   // valid checksum; the sentence then stays in the buffer until the next "$" (bytes
-  // before that "$" are appended to it) or overflow.
+  // before that "$" are appended to it) or overflow. A sentence completes once: more
+  // line ends before the next "$" (a blank line) complete nothing.
   virtual bool PutChar(uint8_t byte);
   // The sentence buffer, NUL-terminated.
   virtual const char* GetSentence() const;
@@ -85,6 +86,11 @@ class CNmeaParser : public gnx::CAnyObject {
   // continuesRun: the sentence before was a GSA too (of any talker).
   CGpsData* ParseGSA(bool continuesRun);
   CGpsData* ParseGSV();
+  // The signal ID that NMEA 4.10 puts after a GSV's last block, or kNoSignal.
+  uint32_t ReadSignal(uint32_t lastField);
+  // The group just ended into the satellite record: alone, or merged into the list of
+  // the epoch's first signal.
+  void EndGroup(uint32_t signal);
   CGpsData* ParseZDA();
   // Signs the position by the hemisphere letters; a fix with one coordinate read and
   // the other not is no position.
@@ -99,6 +105,17 @@ class CNmeaParser : public gnx::CAnyObject {
   uint8_t m_UsedSatellites[TSatelliteList::kCapacity];
   bool m_AfterGSA;
   TSatelliteInfo m_Satellites[TSatelliteList::kCapacity];
+  // A receiver of two frequencies sends the GPS group once per signal in one epoch,
+  // the same satellites under each. The epoch's first group (its signal, and its table
+  // with the used marks it received) stays the list; a group under another signal only
+  // adds the satellites the first lacks. A new run of GSA, or a group of the first
+  // signal again, begins the next epoch.
+  static constexpr uint32_t kNoSignal = UINT32_MAX;
+  uint32_t m_EpochSignal;
+  uint8_t m_EpochUsed[TSatelliteList::kCapacity];
+  TSatelliteInfo m_EpochSatellites[TSatelliteList::kCapacity];
+  // The sentence in the buffer has been offered: line ends after it offer nothing.
+  bool m_Completed;
   gnx::CString m_Sentence;
   gnx::CString m_Field;
   uint32_t m_Count;
