@@ -58,7 +58,12 @@ class CNmeaParser : public gnx::CAnyObject {
   // Writes the point as one sentence into text, in UTC, ended by a line feed alone:
   // "$GPGGA" when it has an elevation, else "$GPRMC". A missing speed or course, and a
   // missing position or time, are empty fields. Uses no parser state.
+  // Coordinates are written in NMEA's fixed widths (ddmm.mmmm, dddmm.mmmm).
   static void WriteNmeaSentence(CTrackPoint* point, gnx::CString& text);
+  // The point's sentences for a file: the one above, and after a GGA an RMC of the same
+  // moment, which carries the date (and speed and course) that a GGA has no place for,
+  // so that readers place the track in time. The parser's readers merge the two.
+  static void WriteNmeaSentences(CTrackPoint* point, gnx::CString& text);
 
   // The bytes collected so far (below kBufferSize).
   uint32_t GetCount() const { return m_Count; }
@@ -76,6 +81,9 @@ class CNmeaParser : public gnx::CAnyObject {
   bool LoadField(uint32_t field);
   uint32_t ReadUnsigned(uint32_t field);
   uint32_t CountCommas() const;
+
+  // The point's GGA (or RMC without elevation), and after a GGA its RMC when withRmc.
+  static void WritePoint(CTrackPoint* point, gnx::CString& text, bool withRmc);
 
   bool IsChecksumValid() const;
   void ClearBuffer();
