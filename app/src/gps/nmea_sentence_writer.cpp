@@ -33,8 +33,8 @@ void AppendCoordinate(gnx::CString& text, double degrees, bool longitude, const 
   const auto units = static_cast<int32_t>(std::llround(size * kUnitsPerDegree));
   const int32_t whole = units / static_cast<int32_t>(kUnitsPerDegree);
   const int32_t minutes = units % static_cast<int32_t>(kUnitsPerDegree);
-  text += gnx::CString::Format(longitude ? u"%03d%02d.%04d," : u"%02d%02d.%04d,", whole, minutes / 10000,
-                               minutes % 10000);
+  text +=
+      gnx::CString::Format(longitude ? u"%03d%02d.%04d," : u"%02d%02d.%04d,", whole, minutes / 10000, minutes % 10000);
   text += degrees > 0 ? positive : negative;
 }
 
@@ -101,8 +101,8 @@ void CNmeaParser::WritePoint(CTrackPoint* point, gnx::CString& text, bool withRm
   text.Clear();
   if (!point) return;
   // The satellites are the used entries of the point's record, 3 without one.
-  TFix fix{point->m_Latitude, point->m_Longitude, point->m_Elevation, point->m_Speed, point->m_Course,
-           point->m_Time, 3};
+  TFix fix{
+      point->m_Latitude, point->m_Longitude, point->m_Elevation, point->m_Speed, point->m_Course, point->m_Time, 3};
   if (point->m_SatteliteData.IsExist()) {
     const TSatelliteList& list = point->m_SatteliteData->m_Info;
     fix.m_Satellites = 0;

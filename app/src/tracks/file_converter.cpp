@@ -195,8 +195,7 @@ void CFileConverter::RunText() {
     if (at < 0 || at >= length) {
       // Matching ran to the end of the text: the last line is the one that failed.
       at = length;
-      while (at > 0 && (text.GetAt(at - 1) == u'\n' || text.GetAt(at - 1) == u'\r' || text.GetAt(at - 1) == u' '))
-        --at;
+      while (at > 0 && (text.GetAt(at - 1) == u'\n' || text.GetAt(at - 1) == u'\r' || text.GetAt(at - 1) == u' ')) --at;
     }
     int32_t cut = at;
     while (cut > 0 && text.GetAt(cut - 1) != u'\n') --cut;
@@ -206,7 +205,8 @@ void CFileConverter::RunText() {
     // field. A comma first is a line of its own that lacks its first field.
     if (header > 0 && at < length && text.GetAt(at) != u',' && IsBlank(text, cut, at)) {
       int32_t previous = cut - 1;  // the line end before
-      while (previous > 0 && IsBlank(text, LineStart(text, previous), previous)) previous = LineStart(text, previous) - 1;
+      while (previous > 0 && IsBlank(text, LineStart(text, previous), previous))
+        previous = LineStart(text, previous) - 1;
       const int32_t start = previous > 0 ? LineStart(text, previous) : -1;
       if (start >= 0 && LineAt(text, start) > header) {
         cut = start;

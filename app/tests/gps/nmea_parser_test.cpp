@@ -56,8 +56,8 @@ TEST_F(NmeaParserTest, CollectsSentences) {
       // Blank lines after a sentence: offered once however many line ends follow.
       {Sentence("GPGGA,1", "\r\n") + "\r\n\n", 1, Sentence("GPGGA,1", "\r\n") + "\r\n\n"},
       {Sentence("GPGGA,1") + "x*\n" + Sentence("GPGGA,2") + "\n", 2, Sentence("GPGGA,2") + "\n"},
-      {std::string(kGGA).replace(10, 1, "9"), 0, ""},                   // wrong checksum clears
-      {std::string("$GPGGA,12\0", 10) + "3519*45\n", 0, ""},            // a 0 byte is no text
+      {std::string(kGGA).replace(10, 1, "9"), 0, ""},         // wrong checksum clears
+      {std::string("$GPGGA,12\0", 10) + "3519*45\n", 0, ""},  // a 0 byte is no text
       {"*47\n$", 0, "$"},
       {long511, 1, long511},
       {long512, 0, ""},
@@ -460,18 +460,18 @@ TEST_F(NmeaParserTest, SecondSignalKeepsTheFirstSignalsList) {
       {"L5 tracks none", gga + gsa + l1 + Sentence("GPGSV,1,1,00,8"), first},
       {"a satellite only L5 has, used",
        gga + Sentence("GNGSA,A,3,08,10,23,30,,,,,,,,,1.5,0.9,1.2,1") + l1 +
-           Sentence("GPGSV,2,1,04,08,40,083,37,10,17,308,33,23,07,344,31,30,05,100,25,8") +
-           Sentence("GPGSV,2,2,04,8"),
+           Sentence("GPGSV,2,1,04,08,40,083,37,10,17,308,33,23,07,344,31,30,05,100,25,8") + Sentence("GPGSV,2,2,04,8"),
        "8:47* 10:41* 23:28* 30:25* "},
       {"two messages per signal",
        gga + gsa + Sentence("GPGSV,2,1,03,08,40,083,47,10,17,308,41,1") + Sentence("GPGSV,2,2,03,23,07,344,28,1") +
            Sentence("GPGSV,2,1,03,08,40,083,37,10,17,308,33,8") + Sentence("GPGSV,2,2,03,23,07,344,31,8"),
        first},
       {"blank lines between sentences", gga + "\r\n" + gsa + "\n\n" + l1 + "\r\n" + l5 + "\n", first},
-      {"the next epoch begins with its GSA", gga + gsa + l1 + l5 + gga + Sentence("GPGSA,A,3,10,,,,,,,,,,,,1.5,0.9,1.2") + l5 + l1,
-       "8:37 10:33* 23:31 "},
+      {"the next epoch begins with its GSA",
+       gga + gsa + l1 + l5 + gga + Sentence("GPGSA,A,3,10,,,,,,,,,,,,1.5,0.9,1.2") + l5 + l1, "8:37 10:33* 23:31 "},
       {"without GSA, the first signal again is the next epoch", gga + gsa + l1 + l5 + l1 + l5, "8:47 10:41 23:28 "},
-      {"groups without signal IDs replace one another", gga + gsa + Sentence("GPGSV,1,1,01,08,40,083,47") + Sentence("GPGSV,1,1,01,10,40,083,33"), "10:33 "},
+      {"groups without signal IDs replace one another",
+       gga + gsa + Sentence("GPGSV,1,1,01,08,40,083,47") + Sentence("GPGSV,1,1,01,10,40,083,33"), "10:33 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.m_What);

@@ -51,13 +51,15 @@ TEST_F(NmeaWriterTest, WritesOneSentencePerPoint) {
       {{-33.5, -70.25, kNo, 1.5f, 90, 2024, 3, 23, 0, 0, 1},
        Sentence("GPRMC,000001.00,A,3330.0000,S,07015.0000,W,1.5,90.0,230324,,")},
       // Exactly 0 is "S" and "W"; no speed or course: empty fields.
-      {{0, 0, kNo, kNo, kNo, 2089, 1, 2, 23, 59, 59}, Sentence("GPRMC,235959.00,A,0000.0000,S,00000.0000,W,,,020189,,")},
+      {{0, 0, kNo, kNo, kNo, 2089, 1, 2, 23, 59, 59},
+       Sentence("GPRMC,235959.00,A,0000.0000,S,00000.0000,W,,,020189,,")},
       // No position, no time: empty fields rather than digits of the no-value marks.
       {{DBL_MAX, DBL_MAX, kNo, kNo, kNo, -1, -1, -1, -1, -1, -1}, Sentence("GPRMC,,A,,,,,,,,,")},
       {{DBL_MAX, DBL_MAX, -5.5f, kNo, kNo, 2024, 1, 1, 1, 2, 3}, Sentence("GPGGA,010203.00,,,,,1,03,,-5.50,M,,M,, ")},
       // Leading zeros below 10 degrees (and 100 of longitude); minutes rounded once,
       // so 59.99997' carries into the degrees.
-      {{5.2057333, -68.3, kNo, kNo, kNo, 2024, 1, 1, 1, 2, 3}, Sentence("GPRMC,010203.00,A,0512.3440,N,06818.0000,W,,,010124,,")},
+      {{5.2057333, -68.3, kNo, kNo, kNo, 2024, 1, 1, 1, 2, 3},
+       Sentence("GPRMC,010203.00,A,0512.3440,N,06818.0000,W,,,010124,,")},
       {{-9.9999995, 179.9999995, kNo, kNo, kNo, 2024, 1, 1, 1, 2, 3},
        Sentence("GPRMC,010203.00,A,1000.0000,S,18000.0000,E,,,010124,,")},
       // A value no coordinate holds is no position.
@@ -130,10 +132,8 @@ std::string WriteAll(const std::vector<TPointValues>& points, bool forFile = fal
     OpenTrackPoint point;
     Fill(point, v);
     gnx::CString text;
-    if (forFile)
-      CNmeaParser::WriteNmeaSentences(&point, text);
-    else
-      CNmeaParser::WriteNmeaSentence(&point, text);
+    if (forFile) CNmeaParser::WriteNmeaSentences(&point, text);
+    else CNmeaParser::WriteNmeaSentence(&point, text);
     file += Utf8(text);
   }
   return file;

@@ -117,9 +117,7 @@ TEST_F(NmeaTrackGpsbabelTest, OurFilesReadByGpsbabel) {
       EXPECT_NEAR(rows[i].lon, lons[i], 2e-6) << i;
       EXPECT_EQ(rows[i].date, "2005/05/23") << i;
       EXPECT_EQ(rows[i].time, times[i]) << i;
-      if (c.elevation != FLT_MAX) {
-        EXPECT_NEAR(rows[i].alt, 150.0, 0.01) << i;
-      }
+      if (c.elevation != FLT_MAX) { EXPECT_NEAR(rows[i].alt, 150.0, 0.01) << i; }
     }
   }
 }

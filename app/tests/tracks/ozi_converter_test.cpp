@@ -304,8 +304,8 @@ TEST_F(OziConverterTest, LinesThatCannotBeReadAreLeftOut) {
   auto point = [](int i, const char* date = "13-ao\xFBt-07", const char* day = nullptr) {
     char text[128], number[32];
     std::snprintf(number, sizeof number, "%.7f", 39307.0 + (36000.0 + 10 * i) / 86400);
-    std::snprintf(text, sizeof text, "%.6f,%.6f,0,1234,%s,%s, 10:00:%02d\r\n", 47.46615 + i * 1e-4,
-                  7.123456 + i * 1e-4, day ? day : number, date, 10 * i % 60);
+    std::snprintf(text, sizeof text, "%.6f,%.6f,0,1234,%s,%s, 10:00:%02d\r\n", 47.46615 + i * 1e-4, 7.123456 + i * 1e-4,
+                  day ? day : number, date, 10 * i % 60);
     return std::string(text);
   };
   struct Case {
@@ -316,18 +316,30 @@ TEST_F(OziConverterTest, LinesThatCannotBeReadAreLeftOut) {
   };
   const Case cases[] = {
       {"French dates with day numbers", point(0) + point(1) + point(2) + point(3), {0, 1, 2, 3}, ""},
-      {"a latitude missing", point(0) + point(1).substr(point(1).find(',')) + point(2), {0, 2},
+      {"a latitude missing",
+       point(0) + point(1).substr(point(1).find(',')) + point(2),
+       {0, 2},
        "Line 8: the latitude field cannot be read, lines left out: 1"},
-      {"too few fields, then too many", point(0) + "47.5,7.1\r\n" + point(2) + "47.5,7.1,0,1,2,3,4,5,6\r\n" + point(4),
-       {0, 2, 4}, "Line 8: the new segment field cannot be read, lines left out: 2"},
-      {"a French date and no day number", point(0) + point(1, "13-ao\xFBt-07", "0") + point(2), {0, 2},
+      {"too few fields, then too many",
+       point(0) + "47.5,7.1\r\n" + point(2) + "47.5,7.1,0,1,2,3,4,5,6\r\n" + point(4),
+       {0, 2, 4},
+       "Line 8: the new segment field cannot be read, lines left out: 2"},
+      {"a French date and no day number",
+       point(0) + point(1, "13-ao\xFBt-07", "0") + point(2),
+       {0, 2},
        "Line 8: the date field cannot be read, lines left out: 1"},
       {"an English date and no day number reads", point(0, "13-Aug-07", "0") + point(1), {0, 1}, ""},
-      {"a bad last line", point(0) + point(1) + "x,y,z", {0, 1},
+      {"a bad last line",
+       point(0) + point(1) + "x,y,z",
+       {0, 1},
        "Line 9: the altitude field cannot be read, lines left out: 1"},
-      {"a time that is none", point(0) + point(1).replace(point(1).find(" 10:00:10"), 9, " 10h00m") + point(2), {0, 2},
+      {"a time that is none",
+       point(0) + point(1).replace(point(1).find(" 10:00:10"), 9, " 10h00m") + point(2),
+       {0, 2},
        "Line 8: the time field cannot be read, lines left out: 1"},
-      {"too many fields", point(0) + "47.5,7.1,0,1,2,3,4,5,6\r\n" + point(2), {0, 2},
+      {"too many fields",
+       point(0) + "47.5,7.1,0,1,2,3,4,5,6\r\n" + point(2),
+       {0, 2},
        "Line 8: the extra field cannot be read, lines left out: 1"},
   };
   for (const Case& c : cases) {
