@@ -949,12 +949,17 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
       sentence(body);
       // From the fourth second, while the satellite page shows: four satellites in view,
       // 05 and 12 in the fix; the signal changes each second (the service passes on only a
-      // list that changed).
+      // list that changed). A receiver of two frequencies: the group once under signal 1
+      // (L1) and again under signal 8 (L5), weaker, with a blank line after each; the
+      // fix's marks stay the first signal's.
       if (second < 4 || second > 9) continue;
       sentence("GPGSA,A,3,05,12,,,,,,,,,,,2.0,1.0,1.5");
-      std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35",
+      std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35,1",
                     40 + second);
       sentence(body);
+      replay << "\r\n";
+      sentence("GPGSV,1,1,04,05,90,000,21,17,00,090,12,12,45,180,18,24,30,270,15,8");
+      replay << "\r\n";
     }
   }
   // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file (third in
