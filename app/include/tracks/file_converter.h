@@ -126,7 +126,7 @@ class CFileConverter : public gnx::CAnyLanguage {
   // Counts a point line left out; the first one's line and field (from 1) are reported.
   void LeaveOutLine(uint32_t line, uint32_t field);
   // The line (from 1) of the word whose event runs.
-  static uint32_t GetCurrentLine(gnx::CQuery* query);
+  uint32_t GetCurrentLine(gnx::CQuery* query);
   // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
   static uint32_t GetFileLimitMB();
   void BeginPoint();
@@ -190,6 +190,10 @@ class CFileConverter : public gnx::CAnyLanguage {
   uint32_t m_LeftOut = 0;
   uint32_t m_LeftOutLine = 0;
   uint32_t m_LeftOutField = 0;
+  // GetCurrentLine's count so far: the query, the text position and its line.
+  const gnx::CQuery* m_LineQuery = nullptr;
+  int32_t m_LinePosition = 0;
+  uint32_t m_Line = 1;
 };
 
 }  // namespace qrl

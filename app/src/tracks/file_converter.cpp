@@ -186,7 +186,9 @@ void CFileConverter::RunText() {
   for (int attempt = 0; attempt < attempts && !text.IsEmpty(); ++attempt) {
     gnx::CQuery query(text.GetBuffer(), false);
     m_Point = nullptr;
+    m_LineQuery = nullptr;
     RunQuery(&query);
+    m_LineQuery = nullptr;
     if (query.GetError()->IsEmpty()) break;
     if (error.IsEmpty()) error = *query.GetError();
     const gnx::CQuery::TWord* farthest = query.GetErrorWord();
@@ -263,7 +265,18 @@ uint32_t CFileConverter::GetCurrentLine(gnx::CQuery* query) {
   // While a word's handler runs, the query's current word is the one after it.
   const int32_t index = query->GetWordIndex() - 1;
   if (index < 0 || index >= query->GetWordCount()) return 0;
-  return LineAt(*query->GetQuery(), query->GetWords()[index].Position);
+  const int32_t position = query->GetWords()[index].Position;
+  // Counted on from the last word asked about, so that a file of many refused lines
+  // is not counted from its start for each.
+  if (query != m_LineQuery || position < m_LinePosition) {
+    m_LineQuery = query;
+    m_LinePosition = 0;
+    m_Line = 1;
+  }
+  const gnx::CString& text = *query->GetQuery();
+  for (; m_LinePosition < position && m_LinePosition < static_cast<int32_t>(text.GetLength()); ++m_LinePosition)
+    if (text.GetAt(static_cast<uint32_t>(m_LinePosition)) == u'\n') ++m_Line;
+  return m_Line;
 }
 
 bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {

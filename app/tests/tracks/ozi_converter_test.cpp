@@ -400,6 +400,16 @@ TEST_F(OziConverterTest, TheReportOfLinesLeftOut) {
                 static_cast<unsigned>(bad * 2 - CFileConverter::kMaxLinesLeftOut - 1));
   ASSERT_FALSE(m_Owner.m_Texts.empty());
   EXPECT_EQ(m_Owner.m_Texts.back(), expected);
+
+  // Every line without a day number and with a date no month list knows: each left out
+  // (and counted in one pass over the text), none read.
+  std::string foreign;
+  for (int i = 0; i < 3000; ++i) foreign += "47.466150,7.123456,0,1234,0,13-ao\xFBt-07, 10:00:00\r\n";
+  CTrack none;
+  EXPECT_FALSE(ReadTrack(converter, Plt("0,2,255,P,0,0,2,0", foreign), &none));
+  EXPECT_EQ(Count(&none), 0u);
+  ASSERT_FALSE(m_Owner.m_Texts.empty());
+  EXPECT_EQ(m_Owner.m_Texts.back(), "Line 7: the date field cannot be read, lines left out: 3000");
 }
 
 }  // namespace
