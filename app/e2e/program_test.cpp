@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -838,6 +839,31 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
   ASSERT_EQ(std::system(("gpsbabel -i unicsv -f '" + points + "' -x transform,trk=wpt,del -x track,title=Walk -o ozi -F '" +
                          track + "'").c_str()), 0) << "scripts/setup installs gpsbabel";
+  // As OziExplorer writes it in another locale: a French date text beside each day
+  // number ("17-mai-26", which no month list here knows), and one line that cannot be
+  // read in the middle, which is left out while the lines after it load.
+  {
+    std::string text;
+    {
+      std::ifstream original(track, std::ios::binary);
+      std::stringstream bytes;
+      bytes << original.rdbuf();
+      text = bytes.str();
+    }
+    std::string french;
+    int line = 0;
+    for (size_t at = 0; at < text.size(); ++line) {
+      size_t end = text.find('\n', at);
+      end = end == std::string::npos ? text.size() : end + 1;
+      std::string row = text.substr(at, end - at);
+      at = end;
+      const size_t blank = row.rfind(",,");
+      if (line >= 6 && blank != std::string::npos) row.replace(blank, 2, ",17-mai-26, 12:00:00");
+      if (line == 1200) french += ",30.5,0,-777.0,46159.5,17-mai-26, 12:00:00\r\n";
+      french += row;
+    }
+    std::ofstream(track, std::ios::binary) << french;
+  }
   struct stat written {};
   ASSERT_EQ(stat(track.c_str(), &written), 0);
   ASSERT_GT(written.st_size, 102400) << "beyond the old limit";
@@ -923,12 +949,17 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
       sentence(body);
       // From the fourth second, while the satellite page shows: four satellites in view,
       // 05 and 12 in the fix; the signal changes each second (the service passes on only a
-      // list that changed).
+      // list that changed). A receiver of two frequencies: the group once under signal 1
+      // (L1) and again under signal 8 (L5), weaker, with a blank line after each; the
+      // fix's marks stay the first signal's.
       if (second < 4 || second > 9) continue;
       sentence("GPGSA,A,3,05,12,,,,,,,,,,,2.0,1.0,1.5");
-      std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35",
+      std::snprintf(body, sizeof body, "GPGSV,1,1,04,05,90,000,%02d,17,00,090,30,12,45,180,40,24,30,270,35,1",
                     40 + second);
       sentence(body);
+      replay << "\r\n";
+      sentence("GPGSV,1,1,04,05,90,000,21,17,00,090,12,12,45,180,18,24,30,270,15,8");
+      replay << "\r\n";
     }
   }
   // The GPS button's "Start GPS...", "Emulation", the replay's "...", the file (third in

@@ -35,7 +35,8 @@ class CNmeaParser : public gnx::CAnyObject {
 
   // Collects one byte. True when it was the line feed that completed a sentence with a
   // valid checksum; the sentence then stays in the buffer until the next "$" (bytes
-  // before that "$" are appended to it) or overflow.
+  // before that "$" are appended to it) or overflow. A sentence completes once: more
+  // line ends before the next "$" (a blank line) complete nothing.
   virtual bool PutChar(uint8_t byte);
   // The sentence buffer, NUL-terminated.
   virtual const char* GetSentence() const;
@@ -57,7 +58,12 @@ class CNmeaParser : public gnx::CAnyObject {
   // Writes the point as one sentence into text, in UTC, ended by a line feed alone:
   // "$GPGGA" when it has an elevation, else "$GPRMC". A missing speed or course, and a
   // missing position or time, are empty fields. Uses no parser state.
+  // Coordinates are written in NMEA's fixed widths (ddmm.mmmm, dddmm.mmmm).
   static void WriteNmeaSentence(CTrackPoint* point, gnx::CString& text);
+  // The point's sentences for a file: the one above, and after a GGA an RMC of the same
+  // moment, which carries the date (and speed and course) that a GGA has no place for,
+  // so that readers place the track in time. The parser's readers merge the two.
+  static void WriteNmeaSentences(CTrackPoint* point, gnx::CString& text);
 
   // The bytes collected so far (below kBufferSize).
   uint32_t GetCount() const { return m_Count; }
@@ -76,6 +82,9 @@ class CNmeaParser : public gnx::CAnyObject {
   uint32_t ReadUnsigned(uint32_t field);
   uint32_t CountCommas() const;
 
+  // The point's GGA (or RMC without elevation), and after a GGA its RMC when withRmc.
+  static void WritePoint(CTrackPoint* point, gnx::CString& text, bool withRmc);
+
   bool IsChecksumValid() const;
   void ClearBuffer();
 
@@ -85,6 +94,11 @@ class CNmeaParser : public gnx::CAnyObject {
   // continuesRun: the sentence before was a GSA too (of any talker).
   CGpsData* ParseGSA(bool continuesRun);
   CGpsData* ParseGSV();
+  // The signal ID that NMEA 4.10 puts after a GSV's last block, or kNoSignal.
+  uint32_t ReadSignal(uint32_t lastField);
+  // The group just ended into the satellite record: alone, or merged into the list of
+  // the epoch's first signal.
+  void EndGroup(uint32_t signal);
   CGpsData* ParseZDA();
   // Signs the position by the hemisphere letters; a fix with one coordinate read and
   // the other not is no position.
@@ -99,6 +113,17 @@ class CNmeaParser : public gnx::CAnyObject {
   uint8_t m_UsedSatellites[TSatelliteList::kCapacity];
   bool m_AfterGSA;
   TSatelliteInfo m_Satellites[TSatelliteList::kCapacity];
+  // A receiver of two frequencies sends the GPS group once per signal in one epoch,
+  // the same satellites under each. The epoch's first group (its signal, and its table
+  // with the used marks it received) stays the list; a group under another signal only
+  // adds the satellites the first lacks. A new run of GSA, or a group of the first
+  // signal again, begins the next epoch.
+  static constexpr uint32_t kNoSignal = UINT32_MAX;
+  uint32_t m_EpochSignal;
+  uint8_t m_EpochUsed[TSatelliteList::kCapacity];
+  TSatelliteInfo m_EpochSatellites[TSatelliteList::kCapacity];
+  // The sentence in the buffer has been offered: line ends after it offer nothing.
+  bool m_Completed;
   gnx::CString m_Sentence;
   gnx::CString m_Field;
   uint32_t m_Count;

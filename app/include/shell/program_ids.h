@@ -298,6 +298,15 @@ constexpr int32_t kStrFileTooLarge = 297;
 constexpr int32_t kStrFilterByTime = 298;
 constexpr int32_t kStrFilterByDistance = 299;
 constexpr int32_t kStrForeignDatabase = 300;
+constexpr int32_t kStrLinesLeftOut = 311;
+constexpr int32_t kStrFieldLatitude = 312;
+constexpr int32_t kStrFieldLongitude = 313;
+constexpr int32_t kStrFieldSegment = 314;
+constexpr int32_t kStrFieldAltitude = 315;
+constexpr int32_t kStrFieldDayNumber = 316;
+constexpr int32_t kStrFieldDate = 317;
+constexpr int32_t kStrFieldTime = 318;
+constexpr int32_t kStrFieldExtra = 319;
 
 // The pictures of the commands' icons (icons.rc, converted from the icon theme).
 constexpr int32_t kBmpMenu = 244;

@@ -79,6 +79,12 @@ class CFileConverter : public gnx::CAnyLanguage {
   static constexpr uint32_t kTooLargeString = qrl::kStrFileTooLarge;
   static constexpr uint32_t kPieceSize = 1000;  // 999 characters and the terminator
   static constexpr int kMaxAttempts = 8;        // runs of a text that is refused
+  // String of the program's table: a point line left out, with its line number, the
+  // field's name and the count of lines left out.
+  static constexpr uint32_t kLinesLeftOutString = qrl::kStrLinesLeftOut;
+  // Point lines left out one by one (each costs a run of the whole text); a file with
+  // more refused lines keeps the lines before the next one.
+  static constexpr uint32_t kMaxLinesLeftOut = 64;
 
   CFileConverter();
   ~CFileConverter() override = default;
@@ -110,6 +116,17 @@ class CFileConverter : public gnx::CAnyLanguage {
   // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
   // Base: nothing.
   virtual void PrepareText() {}
+  // The lines of the format before its first point line. Above 0, a point line that
+  // cannot be read is left out and the lines after it are read; 0 (base): a refused
+  // line ends the read, the lines before it stay.
+  virtual uint32_t GetHeaderLines() { return 0; }
+  // The name of a point line's field (from 1) in the interface language. Base: the
+  // field's number.
+  virtual gnx::CString GetFieldName(uint32_t field);
+  // Counts a point line left out; the first one's line and field (from 1) are reported.
+  void LeaveOutLine(uint32_t line, uint32_t field);
+  // The line (from 1) of the word whose event runs.
+  uint32_t GetCurrentLine(gnx::CQuery* query);
   // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
   static uint32_t GetFileLimitMB();
   void BeginPoint();
@@ -152,7 +169,7 @@ class CFileConverter : public gnx::CAnyLanguage {
   bool IsEndString(gnx::CQuery* query, const char16_t* at, int32_t& length) override;
   bool IsSymbol(char16_t c) override;
 
-  // Runs m_Text as a query; reports the engine's error text.
+  // Runs m_Text as a query; reports the lines left out, or the engine's error text.
   void RunText();
   void Report(const gnx::CString& text);
   // String 100 ("%d points have been processed") in the interface language.
@@ -169,6 +186,14 @@ class CFileConverter : public gnx::CAnyLanguage {
   double m_Longitude = DBL_MAX;
   uint32_t m_PrevEvent = 0;
   CConverterEvent m_Events[10];
+  // The point lines left out of the current read, and the first one's line and field.
+  uint32_t m_LeftOut = 0;
+  uint32_t m_LeftOutLine = 0;
+  uint32_t m_LeftOutField = 0;
+  // GetCurrentLine's count so far: the query, the text position and its line.
+  const gnx::CQuery* m_LineQuery = nullptr;
+  int32_t m_LinePosition = 0;
+  uint32_t m_Line = 1;
 };
 
 }  // namespace qrl

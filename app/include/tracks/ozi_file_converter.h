@@ -21,18 +21,29 @@ class CPltFileConverter : public CFileConverter {
   const char16_t* GetDefaultExtension() override;
   bool WriteTrack(CTrack* track, gnxsys::CTextFile* file) override;
   bool OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;
-  // A date or time field takes only a word of its form, so that an empty field 6 or 7
-  // at the end of a line leaves the next line's latitude alone.
+  // A date or time field takes only a word that is no number (a time has its ":"), so
+  // that an empty field 6 or 7 at the end of a line leaves the next line's latitude
+  // alone. Whether the text reads is the point's matter: with a day number it is only
+  // text (another program's locale, "13-août-07"); without one, a date or time that
+  // does not read leaves that line out.
   bool OnCheckEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;
+  // Lines 1 to 6; the point lines' fields by name.
+  uint32_t GetHeaderLines() override { return 6; }
+  gnx::CString GetFieldName(uint32_t field) override;
   const char16_t* GetDateFormat() override;
   // Line 5 has eight fields, the fourth the track's name. Other programs write a name
   // with its commas, and the grammar then refused the whole file: a line 5 with more
   // fields keeps the name up to its first comma (an empty one leaves the file's name).
+  // A point line with fewer than four fields or more than seven is left out.
   void PrepareText() override;
+  void MendHeader();
+  void LeaveOutMisshapenLines();
 
   void DoPrepare() override;
 
   static constexpr uint32_t kHeaderFields = 8;
+  static constexpr uint32_t kDateField = 6, kTimeField = 7;
+  static constexpr uint32_t kLeastPointFields = 4, kPointFields = 7;
   static constexpr uint32_t kNameField = 3;
 
   uint32_t m_PrevPltEvent = 0;
@@ -40,6 +51,8 @@ class CPltFileConverter : public CFileConverter {
   CConverterEvent m_PltEvents[3];
   // The point's time came from its day number: its date and time fields are ignored.
   bool m_HasDayNumber = false;
+  // The point's date or time did not read and it has no day number: it is left out.
+  bool m_PointRefused = false;
 };
 
 class CWptFileConverter : public CFileConverter {

@@ -57,12 +57,18 @@ bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
 
 }  // namespace
 
-CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_AfterGSA(false), m_Count(0) { Reset(); }
+CNmeaParser::CNmeaParser()
+    : m_CoordinatesOnly(true), m_AfterGSA(false), m_EpochSignal(kNoSignal), m_Completed(false), m_Count(0) {
+  Reset();
+}
 
 void CNmeaParser::Reset() {
   std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
   m_AfterGSA = false;
   std::memset(m_Satellites, 0, sizeof(m_Satellites));
+  m_EpochSignal = kNoSignal;
+  std::memset(m_EpochUsed, 0, sizeof(m_EpochUsed));
+  std::memset(m_EpochSatellites, 0, sizeof(m_EpochSatellites));
   m_Sentence.Clear();
   m_Field.Clear();
   ClearBuffer();
@@ -72,6 +78,7 @@ void CNmeaParser::Reset() {
 void CNmeaParser::ClearBuffer() {
   std::memset(m_Buffer, 0, sizeof(m_Buffer));
   m_Count = 0;
+  m_Completed = false;
 }
 
 const char* CNmeaParser::GetSentence() const { return m_Buffer; }
@@ -88,8 +95,8 @@ bool CNmeaParser::PutChar(uint8_t byte) {
   if (byte == '$') ClearBuffer();
   // 3. Stored; a line feed ends the sentence, which stays only when its checksum holds.
   m_Buffer[m_Count++] = static_cast<char>(byte);
-  if (byte != '\n') return false;
-  if (IsChecksumValid()) return true;
+  if (byte != '\n' || m_Completed) return false;
+  if (IsChecksumValid()) return m_Completed = true;
   ClearBuffer();
   return false;
 }
@@ -344,7 +351,10 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
   // one after another: together they are the epoch's solution. A GSA after any other
   // sentence begins a new solution; the GPS group's marks come from the GPS talker's
   // and the combined talker's sentences of the run only.
-  if (!continuesRun) std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+  if (!continuesRun) {
+    std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+    m_EpochSignal = kNoSignal;
+  }
   if (!IsGpsTalker(m_Buffer)) return nullptr;
   // Fields 3 to 14 hold the satellites; NMEA 4.10 names the system after the
   // dilutions, and a combined talker's GSA of another system is none of the group's.
@@ -370,21 +380,46 @@ CGpsData* CNmeaParser::ParseGSV() {
     TSatelliteInfo info{};
     if (field + 3 <= lastField && ReadSatellite(field, info)) m_Satellites[info.m_PRN] = info;
   }
-  // 3. The group's last message makes the list: the whole fill under the class lock.
+  // 3. The group's last message makes the list.
+  if (message == messages) EndGroup(ReadSignal(lastField));
+  // 4. Earlier messages of a group give the previous group's list.
   CSatteliteGpsData& d = m_SatteliteData;
-  if (message == messages) {
-    gnx::CLock lock(*d.GetClassMutex());
-    d.m_Time.Clear();
-    d.m_Info.m_Count = 0;
+  return d.m_Info.m_Count != 0 ? &d : nullptr;
+}
+
+uint32_t CNmeaParser::ReadSignal(uint32_t lastField) {
+  // Three fields before the blocks and four per block: one more is the signal.
+  if (lastField < 4 || lastField % 4 != 0 || !LoadField(lastField)) return kNoSignal;
+  const int digit = HexDigit(static_cast<char>(m_Field.GetAt(0)));
+  return digit < 0 ? kNoSignal : static_cast<uint32_t>(digit);
+}
+
+void CNmeaParser::EndGroup(uint32_t signal) {
+  // A group under another signal of the epoch's first one: the same satellites seen
+  // again, usually weaker or not at all, and after the GSA's marks were spent.
+  const bool merge = signal != kNoSignal && m_EpochSignal != kNoSignal && signal != m_EpochSignal;
+  if (merge) {
+    for (uint32_t number = 1; number <= kMaxSatellite; ++number) {
+      if (m_EpochSatellites[number].m_PRN != 0 || m_Satellites[number].m_PRN == 0) continue;
+      m_EpochSatellites[number] = m_Satellites[number];
+      m_EpochSatellites[number].m_Used = m_EpochUsed[number];
+    }
+  } else {
     for (uint32_t number = 1; number <= kMaxSatellite; ++number)
       if (m_UsedSatellites[number]) m_Satellites[number].m_Used = 1;
-    std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
-    for (uint32_t i = 1; i <= kMaxSatellite; ++i)
-      if (m_Satellites[i].m_PRN != 0) d.m_Info.m_Satellites[d.m_Info.m_Count++] = m_Satellites[i];
-    std::memset(m_Satellites, 0, sizeof(m_Satellites));
+    std::memcpy(m_EpochUsed, m_UsedSatellites, sizeof(m_EpochUsed));
+    std::memcpy(m_EpochSatellites, m_Satellites, sizeof(m_EpochSatellites));
+    m_EpochSignal = signal;
   }
-  // 4. Earlier messages of a group give the previous group's list.
-  return d.m_Info.m_Count != 0 ? &d : nullptr;
+  std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+  std::memset(m_Satellites, 0, sizeof(m_Satellites));
+  // The whole fill under the class lock.
+  CSatteliteGpsData& d = m_SatteliteData;
+  gnx::CLock lock(*d.GetClassMutex());
+  d.m_Time.Clear();
+  d.m_Info.m_Count = 0;
+  for (uint32_t i = 1; i <= kMaxSatellite; ++i)
+    if (m_EpochSatellites[i].m_PRN != 0) d.m_Info.m_Satellites[d.m_Info.m_Count++] = m_EpochSatellites[i];
 }
 
 CGpsData* CNmeaParser::ParseZDA() {

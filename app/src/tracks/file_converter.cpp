@@ -128,42 +128,162 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
   return !m_Text.IsEmpty();
 }
 
+namespace {
+
+uint32_t LineAt(const gnx::CString& text, int32_t position) {
+  uint32_t line = 1;
+  for (int32_t i = 0; i < position && i < static_cast<int32_t>(text.GetLength()); ++i)
+    if (text.GetAt(static_cast<uint32_t>(i)) == u'\n') ++line;
+  return line;
+}
+
+// The start of the line that holds position.
+int32_t LineStart(const gnx::CString& text, int32_t position) {
+  while (position > 0 && text.GetAt(static_cast<uint32_t>(position - 1)) != u'\n') --position;
+  return position;
+}
+
+// Nothing but blanks and line ends in [from, to).
+bool IsBlank(const gnx::CString& text, int32_t from, int32_t to) {
+  for (int32_t i = from; i < to; ++i) {
+    const char16_t c = text.GetAt(static_cast<uint32_t>(i));
+    if (c != u' ' && c != u'\r' && c != u'\t' && c != u'\n') return false;
+  }
+  return true;
+}
+
+// Lines holding something other than blanks from position on.
+uint32_t LinesWithText(const gnx::CString& text, uint32_t position) {
+  uint32_t lines = 0;
+  bool filled = false;
+  for (uint32_t i = position; i < text.GetLength(); ++i) {
+    const char16_t c = text.GetAt(i);
+    if (c == u'\n') {
+      lines += filled ? 1 : 0;
+      filled = false;
+    } else if (c != u' ' && c != u'\r' && c != u'\t') {
+      filled = true;
+    }
+  }
+  return lines + (filled ? 1 : 0);
+}
+
+}  // namespace
+
 void CFileConverter::RunText() {
   // The engine takes a statement only when it matches up to a statement end, and these
   // formats have none but the end of the text: one bad line would refuse the whole
-  // file. So a refused text is run again up to the start of the line where matching
-  // failed, until what is left matches (the points before the bad line stay); the
-  // first error text is reported. Nothing runs the events of a refused text, so no
-  // point is read twice.
+  // file. So a refused text is run again without the line where matching failed: a
+  // point line of a format with a header is left out (its line end stays, so the line
+  // numbers hold) and the lines after it are read; otherwise, or past the header's
+  // lines or kMaxLinesLeftOut, the text ends before it (the points before the bad line
+  // stay). Nothing runs the events of a refused text, so no point is read twice.
   gnx::CString text(m_Text);
   m_Text.SetBuffer(u"");
   gnx::CString error;
-  for (int attempt = 0; attempt < kMaxAttempts && !text.IsEmpty(); ++attempt) {
+  const uint32_t header = GetHeaderLines();
+  const int attempts = header > 0 ? kMaxAttempts + static_cast<int>(kMaxLinesLeftOut) : kMaxAttempts;
+  for (int attempt = 0; attempt < attempts && !text.IsEmpty(); ++attempt) {
     gnx::CQuery query(text.GetBuffer(), false);
     m_Point = nullptr;
+    m_LineQuery = nullptr;
     RunQuery(&query);
+    m_LineQuery = nullptr;
     if (query.GetError()->IsEmpty()) break;
     if (error.IsEmpty()) error = *query.GetError();
     const gnx::CQuery::TWord* farthest = query.GetErrorWord();
     const int32_t length = static_cast<int32_t>(text.GetLength());
-    int32_t cut = farthest ? farthest->Position : length;
-    if (cut < 0 || cut >= length) {
+    int32_t at = farthest ? farthest->Position : length;
+    if (at < 0 || at >= length) {
       // Matching ran to the end of the text: the last line is the one that failed.
-      cut = length;
-      while (cut > 0 && (text.GetAt(cut - 1) == u'\n' || text.GetAt(cut - 1) == u'\r' || text.GetAt(cut - 1) == u' '))
-        --cut;
+      at = length;
+      while (at > 0 && (text.GetAt(at - 1) == u'\n' || text.GetAt(at - 1) == u'\r' || text.GetAt(at - 1) == u' ')) --at;
     }
+    int32_t cut = at;
     while (cut > 0 && text.GetAt(cut - 1) != u'\n') --cut;
+    uint32_t line = LineAt(text, cut);
+    // A line whose last field the grammar would not take fails only at the next line's
+    // first word (it wanted a comma there): that line is the bad one, at its last
+    // field. A comma first is a line of its own that lacks its first field.
+    if (header > 0 && at < length && text.GetAt(at) != u',' && IsBlank(text, cut, at)) {
+      int32_t previous = cut - 1;  // the line end before
+      while (previous > 0 && IsBlank(text, LineStart(text, previous), previous))
+        previous = LineStart(text, previous) - 1;
+      const int32_t start = previous > 0 ? LineStart(text, previous) : -1;
+      if (start >= 0 && LineAt(text, start) > header) {
+        cut = start;
+        at = previous;
+        line = LineAt(text, cut);
+      }
+    }
+    if (header > 0 && line > header && m_LeftOut < kMaxLinesLeftOut && cut < length) {
+      int32_t end = cut;
+      uint32_t field = 1;
+      while (end < length && text.GetAt(end) != u'\n') {
+        if (end < at && text.GetAt(end) == u',') ++field;
+        ++end;
+      }
+      LeaveOutLine(line, field);
+      gnx::CString rest = text.Left(static_cast<uint32_t>(cut));
+      rest.Append(text.GetBuffer() + end, static_cast<uint32_t>(length - end));
+      text = rest;
+      continue;
+    }
     if (cut <= 0 || cut >= length) break;
+    if (header > 0 && line > header) {
+      // Past kMaxLinesLeftOut: this line and those after it are left out together.
+      const uint32_t rest = LinesWithText(text, static_cast<uint32_t>(cut));
+      LeaveOutLine(line, 0);
+      m_LeftOut += rest > 0 ? rest - 1 : 0;
+    }
     text = text.Left(static_cast<uint32_t>(cut));
   }
-  if (!error.IsEmpty()) Report(error);
+  if (m_LeftOut > 0) {
+    gnx::CString format = LoadProgramString(kLinesLeftOutString);
+    if (format.IsEmpty()) format.SetBuffer(u"Line %d: the %S field cannot be read, lines left out: %d");
+    const gnx::CString field = m_LeftOutField > 0 ? GetFieldName(m_LeftOutField) : gnx::CString(u"-");
+    Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(m_LeftOutLine), field.GetBuffer(),
+                                static_cast<int32_t>(m_LeftOut)));
+  } else if (!error.IsEmpty()) {
+    Report(error);
+  }
+}
+
+gnx::CString CFileConverter::GetFieldName(uint32_t field) {
+  return gnx::CString::Format(u"%d", static_cast<int32_t>(field));
+}
+
+void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field) {
+  // The first line of the file that was left out is the one reported.
+  if (m_LeftOut++ > 0 && line >= m_LeftOutLine) return;
+  m_LeftOutLine = line;
+  m_LeftOutField = field;
+}
+
+uint32_t CFileConverter::GetCurrentLine(gnx::CQuery* query) {
+  if (!query) return 0;
+  // While a word's handler runs, the query's current word is the one after it.
+  const int32_t index = query->GetWordIndex() - 1;
+  if (index < 0 || index >= query->GetWordCount()) return 0;
+  const int32_t position = query->GetWords()[index].Position;
+  // Counted on from the last word asked about, so that a file of many refused lines
+  // is not counted from its start for each.
+  if (query != m_LineQuery || position < m_LinePosition) {
+    m_LineQuery = query;
+    m_LinePosition = 0;
+    m_Line = 1;
+  }
+  const gnx::CString& text = *query->GetQuery();
+  for (; m_LinePosition < position && m_LinePosition < static_cast<int32_t>(text.GetLength()); ++m_LinePosition)
+    if (text.GetAt(static_cast<uint32_t>(m_LinePosition)) == u'\n') ++m_Line;
+  return m_Line;
 }
 
 bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   if (!track) return false;
   m_Track = track;
   m_Waypoints = nullptr;
+  m_LeftOut = m_LeftOutLine = m_LeftOutField = 0;
   bool loaded = LoadFile(file);
   if (loaded) {
     PrepareText();
@@ -177,6 +297,7 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
   if (!list) return false;
   m_Waypoints = list;
   m_Track = nullptr;
+  m_LeftOut = m_LeftOutLine = m_LeftOutField = 0;
   bool loaded = LoadFile(file);
   if (loaded) {
     PrepareText();

@@ -139,7 +139,7 @@ bool CNmeaFileConverter::WriteTrack(CTrack* track, gnxsys::CTextFile* file) {
     if (m_Owner && !m_Owner->IsRunning()) return false;
     CTrackPoint* point = GetTrackPoint(track, i);
     if (!point) continue;
-    CNmeaParser::WriteNmeaSentence(point, m_Text);
+    CNmeaParser::WriteNmeaSentences(point, m_Text);
     Write(file, m_Text);
     Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(i)));
   }

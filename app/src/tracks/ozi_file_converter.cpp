@@ -2,11 +2,14 @@
 #include "tracks/ozi_file_converter.h"
 
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 #include "gnx/timestamp.h"
 #include "gnxgeo/geo_tools.h"
 #include "gnxgraphics/pen.h"
+#include "shell/program_ids.h"
+#include "shell/resource_instance.h"
 
 namespace qrl {
 
@@ -71,19 +74,27 @@ void CPltFileConverter::DoPrepare() {
 
 bool CPltFileConverter::OnCheckEvent(uint32_t code, gnx::CQuery*, const char16_t* word) {
   if (code != kDate && code != kTime) return true;
-  bool marked = false;
   for (const char16_t* at = word; *at; ++at) {
-    if (code == kTime && *at == u':') marked = true;
-    if (code == kDate && !(*at >= u'0' && *at <= u'9') && *at != u'-' && *at != u'.' && *at != u'/') marked = true;
+    if (code == kTime && *at == u':') return true;
+    if (code == kDate && !(*at >= u'0' && *at <= u'9') && *at != u'-' && *at != u'.' && *at != u'/') return true;
   }
-  if (!marked) return false;
-  int32_t year = -1, month = -1, day = -1, hour = -1, minute = -1, second = -1, ms = -1;
-  const char16_t* picture = code == kDate ? u"DD-MMM-YY" : u"hh:mm:ss";
-  return gnx::CTimestamp::StringToValue(gnx::CString(word), gnx::CString(picture), year, month, day, hour, minute,
-                                         second, ms);
+  return false;
+}
+
+gnx::CString CPltFileConverter::GetFieldName(uint32_t field) {
+  static constexpr uint32_t kNames[] = {kStrFieldLatitude,  kStrFieldLongitude, kStrFieldSegment, kStrFieldAltitude,
+                                        kStrFieldDayNumber, kStrFieldDate,      kStrFieldTime,    kStrFieldExtra};
+  if (field < 1 || field > std::size(kNames)) return CFileConverter::GetFieldName(field);
+  gnx::CString name = LoadProgramString(kNames[field - 1]);
+  return name.IsEmpty() ? CFileConverter::GetFieldName(field) : name;
 }
 
 bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
+  // A refused point goes when the next one begins or the text ends.
+  if ((code == kLatitude || code == kEndOfText) && m_PointRefused) {
+    m_Point = nullptr;
+    m_PointRefused = false;
+  }
   if (code != m_PrevPltEvent) {
     m_PrevPltEvent = code;
     switch (code) {
@@ -113,7 +124,13 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
       case kTime:
         // The day number gives the moment; the date and time fields are then only text.
         if (m_HasDayNumber) return true;
-        break;
+        // Without it the point's moment is the text's; a text that does not read
+        // leaves the line out, and the lines after it are read.
+        if (!CFileConverter::OnEvent(code, query, word) && m_Point.IsExist() && !m_PointRefused) {
+          m_PointRefused = true;
+          LeaveOutLine(GetCurrentLine(query), code == kDate ? kDateField : kTimeField);
+        }
+        return true;
       default:
         break;
     }
@@ -124,6 +141,11 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
 }
 
 void CPltFileConverter::PrepareText() {
+  MendHeader();
+  LeaveOutMisshapenLines();
+}
+
+void CPltFileConverter::MendHeader() {
   // Line 5: after the fourth line end.
   const char16_t* text = m_Text.GetBuffer();
   const uint32_t length = m_Text.GetLength();
@@ -146,6 +168,35 @@ void CPltFileConverter::PrepareText() {
   mended.Append(text, nameEnd);
   mended.Append(text + tail, length - tail);
   m_Text = mended;
+}
+
+void CPltFileConverter::LeaveOutMisshapenLines() {
+  // The grammar sees no line ends: a point line with more than seven fields would give
+  // a second point of its last fields, and one with fewer than four would take the
+  // next line's. Such lines are left out here, their line ends kept.
+  const uint32_t length = m_Text.GetLength();
+  gnx::CString kept;
+  kept.Reserve(length);
+  uint32_t line = 1;
+  for (uint32_t begin = 0; begin < length; ++line) {
+    uint32_t end = begin, commas = 0;
+    bool filled = false;
+    for (; end < length && m_Text.GetAt(end) != u'\n'; ++end) {
+      const char16_t c = m_Text.GetAt(end);
+      if (c == u',') ++commas;
+      if (c != u' ' && c != u'\r' && c != u'\t') filled = true;
+    }
+    const uint32_t fields = commas + 1;
+    if (line > GetHeaderLines() && filled && (fields < kLeastPointFields || fields > kPointFields)) {
+      // The first field missing, or the first one too many.
+      LeaveOutLine(line, fields < kLeastPointFields ? fields + 1 : kPointFields + 1);
+    } else {
+      kept.Append(m_Text.GetBuffer() + begin, end - begin);
+    }
+    if (end < length) kept += u"\n";
+    begin = end + 1;
+  }
+  m_Text = kept;
 }
 
 bool CPltFileConverter::WriteTrack(CTrack* track, gnxsys::CTextFile* file) {

@@ -5,6 +5,29 @@
 
 namespace qrl {
 
+namespace {
+
+constexpr int64_t kDayMs = 24 * 3600 * 1000;
+
+// Milliseconds from last to next. A time without its date (a receiver's GGA before any
+// RMC, or a file that has none) is a time of day: a step of more than half a day
+// backwards is the next day's, as at midnight, and one of more than half a day
+// forwards the day before's.
+int64_t Gap(const gnx::CTimestamp& next, const gnx::CTimestamp& last) {
+  if (next.IsDateExist() && last.IsDateExist()) {
+    gnx::CTimeinterval since;
+    since.Difference(next, last);
+    return since.GetTotalMilliseconds();
+  }
+  int64_t gap = static_cast<int64_t>(next.GetRawTime() < 0 ? 0 : next.GetRawTime()) -
+                (last.GetRawTime() < 0 ? 0 : last.GetRawTime());
+  if (gap < -kDayMs / 2) gap += kDayMs;
+  if (gap > kDayMs / 2) gap -= kDayMs;
+  return gap;
+}
+
+}  // namespace
+
 TTrackFilter::TTrackFilter() : m_MinDistance(kLeastDistance), m_ByTime(1), m_LastLatitude(kNone), m_LastLongitude(kNone), m_Accepted(1) {
   m_MinInterval.SetTotalMilliseconds(kDefaultIntervalMs);
   Reset();
@@ -21,9 +44,15 @@ bool TTrackFilter::Accept(CTrackPoint* point) {
   if (!point || point->m_Latitude == kNone) return false;
   if (m_ByTime) {
     if (m_LastTime.IsDefinite() && point->m_Time.IsDefinite()) {
-      gnx::CTimeinterval since;
-      since.Difference(point->m_Time, m_LastTime);
-      m_Accepted = since.GetTotalMilliseconds() > m_MinInterval.GetTotalMilliseconds() ? 1 : 0;
+      const int64_t since = Gap(point->m_Time, m_LastTime);
+      m_Accepted = since > m_MinInterval.GetTotalMilliseconds() ? 1 : 0;
+      // A step backwards is refused, and the filter goes on from it: kept at the later
+      // time, it refused every point until the clock came back there (never, for a
+      // file whose times went on past midnight without a date).
+      if (since < 0) {
+        m_LastTime = point->m_Time;
+        return false;
+      }
     }
     if (m_Accepted && point->m_Time.IsDefinite()) m_LastTime = point->m_Time;
   } else {

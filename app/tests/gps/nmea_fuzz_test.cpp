@@ -38,6 +38,8 @@ const std::vector<std::string>& Seeds() {
       Sentence("GNGSA,A,3,02,05,13,,,,,,,,,,1.5,0.9,1.2,1", "\r\n"),
       Sentence("BDGSA,A,3,01,03,,,,,,,,,,,1.5,0.9,1.2,4", "\r\n"),
       Sentence("GPGSV,1,1,03,02,40,083,46,05,17,308,41,13,07,344,39,1", "\r\n"),
+      // The same group under a second signal, and a blank line after it.
+      Sentence("GPGSV,1,1,04,02,40,083,36,05,17,308,31,13,07,344,29,30,05,100,25,8", "\r\n\r\n"),
       Sentence("GPZDA,201530.00,04,07,2002,00,00", "\r\n"),
   };
   return seeds;

@@ -53,8 +53,11 @@ TEST_F(NmeaParserTest, CollectsSentences) {
       {"$E@*6\n", 0, ""},                                               // "*6" compared: wrong
       {"$E@*\r\n", 0, ""},                                              // two after "*": compared with 0
       {Sentence("GPGGA,1") + "tail", 1, Sentence("GPGGA,1") + "tail"},  // kept until the next "$"
-      {std::string(kGGA).replace(10, 1, "9"), 0, ""},                   // wrong checksum clears
-      {std::string("$GPGGA,12\0", 10) + "3519*45\n", 0, ""},            // a 0 byte is no text
+      // Blank lines after a sentence: offered once however many line ends follow.
+      {Sentence("GPGGA,1", "\r\n") + "\r\n\n", 1, Sentence("GPGGA,1", "\r\n") + "\r\n\n"},
+      {Sentence("GPGGA,1") + "x*\n" + Sentence("GPGGA,2") + "\n", 2, Sentence("GPGGA,2") + "\n"},
+      {std::string(kGGA).replace(10, 1, "9"), 0, ""},         // wrong checksum clears
+      {std::string("$GPGGA,12\0", 10) + "3519*45\n", 0, ""},  // a 0 byte is no text
       {"*47\n$", 0, "$"},
       {long511, 1, long511},
       {long512, 0, ""},
@@ -421,6 +424,61 @@ TEST_F(NmeaParserTest, OtherConstellationsLeaveTheGpsGroupAlone) {
   EXPECT_EQ(GpsList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,1") +
                                 Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41")),
             "7* 9* ");
+}
+
+// The GPS list with the signal-to-noise ratios: "number:SNR", a "*" when used.
+std::string GpsSky(CNmeaParser& parser, const std::string& log) {
+  std::string out;
+  for (CGpsData* record : Feed(parser, log)) {
+    auto* satellites = dynamic_cast<CSatteliteGpsData*>(record);
+    if (!satellites) continue;
+    out.clear();
+    for (uint32_t i = 0; i < satellites->m_Info.m_Count; ++i) {
+      const TSatelliteInfo& s = satellites->m_Info.m_Satellites[i];
+      out += std::to_string(s.m_PRN) + ":" + std::to_string(s.m_SNR) + (s.m_Used ? "* " : " ");
+    }
+  }
+  return out;
+}
+
+// Receivers of two frequencies send the GPS group once per signal in an epoch, each
+// with its own message numbers: the epoch's list is the first signal's, with its used
+// marks and ratios; a later signal adds only satellites the first did not have.
+TEST_F(NmeaParserTest, SecondSignalKeepsTheFirstSignalsList) {
+  const std::string gga = Sentence("GPGGA,120000,4807.038,N,01131.000,E,1,03,0.9,545.4,M,46.9,M,,");
+  const std::string gsa = Sentence("GNGSA,A,3,08,10,23,,,,,,,,,,1.5,0.9,1.2,1");
+  const std::string l1 = Sentence("GPGSV,1,1,03,08,40,083,47,10,17,308,41,23,07,344,28,1");
+  const std::string l5 = Sentence("GPGSV,1,1,03,08,40,083,37,10,17,308,33,23,07,344,31,8");
+  const std::string first = "8:47* 10:41* 23:28* ";
+  struct {
+    const char* m_What;
+    std::string m_Log;
+    std::string m_Sky;
+  } const cases[] = {
+      {"L1 then L5", gga + gsa + l1 + l5, first},
+      {"L5 tracks fewer", gga + gsa + l1 + Sentence("GPGSV,1,1,01,10,17,308,33,8"), first},
+      {"L5 tracks none", gga + gsa + l1 + Sentence("GPGSV,1,1,00,8"), first},
+      {"a satellite only L5 has, used",
+       gga + Sentence("GNGSA,A,3,08,10,23,30,,,,,,,,,1.5,0.9,1.2,1") + l1 +
+           Sentence("GPGSV,2,1,04,08,40,083,37,10,17,308,33,23,07,344,31,30,05,100,25,8") + Sentence("GPGSV,2,2,04,8"),
+       "8:47* 10:41* 23:28* 30:25* "},
+      {"two messages per signal",
+       gga + gsa + Sentence("GPGSV,2,1,03,08,40,083,47,10,17,308,41,1") + Sentence("GPGSV,2,2,03,23,07,344,28,1") +
+           Sentence("GPGSV,2,1,03,08,40,083,37,10,17,308,33,8") + Sentence("GPGSV,2,2,03,23,07,344,31,8"),
+       first},
+      {"blank lines between sentences", gga + "\r\n" + gsa + "\n\n" + l1 + "\r\n" + l5 + "\n", first},
+      {"the next epoch begins with its GSA",
+       gga + gsa + l1 + l5 + gga + Sentence("GPGSA,A,3,10,,,,,,,,,,,,1.5,0.9,1.2") + l5 + l1, "8:37 10:33* 23:31 "},
+      {"without GSA, the first signal again is the next epoch", gga + gsa + l1 + l5 + l1 + l5, "8:47 10:41 23:28 "},
+      {"groups without signal IDs replace one another",
+       gga + gsa + Sentence("GPGSV,1,1,01,08,40,083,47") + Sentence("GPGSV,1,1,01,10,40,083,33"), "10:33 "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_What);
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(false);
+    EXPECT_EQ(GpsSky(parser, c.m_Log), c.m_Sky);
+  }
 }
 
 // The user-interface thread copies while the reader thread parses: every copy holds

@@ -1,6 +1,6 @@
-// The sentence writer: exact texts, the parser reading them back, and gpsbabel
-// reading written tracks (one kind of sentence per file, as its reader merges an RMC
-// into the GGA point before it).
+// The sentence writer: exact texts in NMEA's fixed widths, the parser reading them
+// back, and gpsbabel reading written tracks (a GGA with its RMC gives gpsbabel the
+// date without being told it).
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -47,14 +47,23 @@ TEST_F(NmeaWriterTest, WritesOneSentencePerPoint) {
     std::string m_Text;
   } const cases[] = {
       {{50.5, 30.25, 100, 3, 45, 2024, 3, 23, 12, 35, 19},
-       Sentence("GPGGA,123519.00,5030.0000,N,3015.0000,E,1,3,,100.00,M,,M,, ")},
+       Sentence("GPGGA,123519.00,5030.0000,N,03015.0000,E,1,03,,100.00,M,,M,, ")},
       {{-33.5, -70.25, kNo, 1.5f, 90, 2024, 3, 23, 0, 0, 1},
-       Sentence("GPRMC,000001.00,A,3330.0000,S,7015.0000,W,1.5,90.0,230324,,")},
+       Sentence("GPRMC,000001.00,A,3330.0000,S,07015.0000,W,1.5,90.0,230324,,")},
       // Exactly 0 is "S" and "W"; no speed or course: empty fields.
-      {{0, 0, kNo, kNo, kNo, 2089, 1, 2, 23, 59, 59}, Sentence("GPRMC,235959.00,A,0.0000,S,0.0000,W,,,020189,,")},
+      {{0, 0, kNo, kNo, kNo, 2089, 1, 2, 23, 59, 59},
+       Sentence("GPRMC,235959.00,A,0000.0000,S,00000.0000,W,,,020189,,")},
       // No position, no time: empty fields rather than digits of the no-value marks.
       {{DBL_MAX, DBL_MAX, kNo, kNo, kNo, -1, -1, -1, -1, -1, -1}, Sentence("GPRMC,,A,,,,,,,,,")},
-      {{DBL_MAX, DBL_MAX, -5.5f, kNo, kNo, 2024, 1, 1, 1, 2, 3}, Sentence("GPGGA,010203.00,,,,,1,3,,-5.50,M,,M,, ")},
+      {{DBL_MAX, DBL_MAX, -5.5f, kNo, kNo, 2024, 1, 1, 1, 2, 3}, Sentence("GPGGA,010203.00,,,,,1,03,,-5.50,M,,M,, ")},
+      // Leading zeros below 10 degrees (and 100 of longitude); minutes rounded once,
+      // so 59.99997' carries into the degrees.
+      {{5.2057333, -68.3, kNo, kNo, kNo, 2024, 1, 1, 1, 2, 3},
+       Sentence("GPRMC,010203.00,A,0512.3440,N,06818.0000,W,,,010124,,")},
+      {{-9.9999995, 179.9999995, kNo, kNo, kNo, 2024, 1, 1, 1, 2, 3},
+       Sentence("GPRMC,010203.00,A,1000.0000,S,18000.0000,E,,,010124,,")},
+      // A value no coordinate holds is no position.
+      {{1e300, -1e300, kNo, kNo, kNo, 2024, 1, 1, 1, 2, 3}, Sentence("GPRMC,010203.00,A,,,,,,,010124,,")},
   };
   for (const auto& c : cases) {
     OpenTrackPoint point;
@@ -75,11 +84,15 @@ TEST_F(NmeaWriterTest, WritesOneSentencePerPoint) {
   satellites->m_Info.m_Satellites[2] = {7, 10, 10, 40, 1};
   gnx::CString text;
   CNmeaParser::WriteNmeaSentence(&point, text);
-  EXPECT_EQ(Utf8(text), Sentence("GPGGA,000000.00,100.0000,N,100.0000,E,1,2,,10.00,M,,M,, "));
+  EXPECT_EQ(Utf8(text), Sentence("GPGGA,000000.00,0100.0000,N,00100.0000,E,1,02,,10.00,M,,M,, "));
   int small = 0;
-  for (int second = 0; second < 60; ++second) {
+  for (int k = 0; k < 240; ++k) {
     OpenTrackPoint p;
-    Fill(p, {48 + second / 1000.0, 11, kNo, kNo, kNo, 2024, 1, 1, 0, 0, second});
+    // Speeds and courses of one and two digits vary the count of digits, and with it
+    // the checksum's high digit.
+    const float speed = k % 3 == 0 ? kNo : k % 3 == 1 ? 2.5f : 25.5f;
+    const float course = k % 2 == 0 ? kNo : 10.0f;
+    Fill(p, {48 + k / 1000.0, 11, kNo, speed, course, 2024, 1, 1, 0, k / 60, k % 60});
     CNmeaParser::WriteNmeaSentence(&p, text);
     const std::string s = Utf8(text);
     ASSERT_GE(s.size(), 4u);
@@ -87,6 +100,17 @@ TEST_F(NmeaWriterTest, WritesOneSentencePerPoint) {
     if (s[s.size() - 3] == '0') ++small;
   }
   EXPECT_GT(small, 0);  // a checksum below 16 was among them
+
+  // For a file: after a GGA the RMC of the same moment, which carries the date; a
+  // point without elevation is its RMC alone.
+  OpenTrackPoint both;
+  Fill(both, {50.5, 30.25, 100, kNo, kNo, 2024, 3, 23, 23, 59, 59});
+  CNmeaParser::WriteNmeaSentences(&both, text);
+  EXPECT_EQ(Utf8(text), Sentence("GPGGA,235959.00,5030.0000,N,03015.0000,E,1,03,,100.00,M,,M,, ") +
+                            Sentence("GPRMC,235959.00,A,5030.0000,N,03015.0000,E,,,230324,,"));
+  both.m_Elevation = kNo;
+  CNmeaParser::WriteNmeaSentences(&both, text);
+  EXPECT_EQ(Utf8(text), Sentence("GPRMC,235959.00,A,5030.0000,N,03015.0000,E,,,230324,,"));
 }
 
 // A short track: points with an elevation are written as GGA, the others as RMC.
@@ -101,13 +125,15 @@ std::vector<TPointValues> Track(bool withElevation) {
   return points;
 }
 
-std::string WriteAll(const std::vector<TPointValues>& points) {
+// One sentence per point, or (forFile) the point's sentences as a file has them.
+std::string WriteAll(const std::vector<TPointValues>& points, bool forFile = false) {
   std::string file;
   for (const TPointValues& v : points) {
     OpenTrackPoint point;
     Fill(point, v);
     gnx::CString text;
-    CNmeaParser::WriteNmeaSentence(&point, text);
+    if (forFile) CNmeaParser::WriteNmeaSentences(&point, text);
+    else CNmeaParser::WriteNmeaSentence(&point, text);
     file += Utf8(text);
   }
   return file;
@@ -149,10 +175,9 @@ TEST_F(NmeaWriterTest, GpsbabelReadsWrittenTracks) {
   for (bool withElevation : {true, false}) {
     const std::vector<TPointValues> points = Track(withElevation);
     const std::string nmea = folder + "/track.nmea", csv = folder + "/track.csv";
-    std::ofstream(nmea, std::ios::binary) << WriteAll(points);
-    // GGA has no date: gpsbabel is told it.
-    const std::string command = std::string("gpsbabel -t -i nmea") + (withElevation ? ",date=20240502" : "") + " -f " +
-                                nmea + " -o unicsv,utc=0 -F " + csv + " 2>&1";
+    std::ofstream(nmea, std::ios::binary) << WriteAll(points, true);
+    // GGA has no date; the RMC beside it has, so gpsbabel needs no option.
+    const std::string command = "gpsbabel -t -i nmea -f " + nmea + " -o unicsv,utc=0 -F " + csv + " 2>&1";
     ASSERT_EQ(std::system(command.c_str()), 0) << command << " (scripts/setup installs gpsbabel)";
     std::ifstream in(csv);
     std::string line;

@@ -31,6 +31,11 @@ const char* const kSamples[] = {
     "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
     "0,2,255,Walk, north, end,0,0,2,8421376\r\n0\r\n50.45,30.52,1,328.1,38495.5208912,,\r\n"
     "50.46,  30.53,0,-777,0,,\r\n",
+    // Another locale's date text beside day numbers, and lines that cannot be read.
+    "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+    "0,2,255,Promenade,0,0,2,8421376\r\n4\r\n47.466150,7.123456,0,1234,39307.4166667,13-ao\xFBt-07, 10:00:00\r\n"
+    ",7.1,0,1234\r\n47.5,7.1\r\n47.466250,7.123556,0,1234,0,13-ao\xFBt-07, 10:00:10\r\n"
+    "47.466350,7.123656,0,1234,39307.4168981,13-Aug-07, 10h00\r\n",
     "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n"
     "1,Home,50.45,  30.52,38495.75, 0, 1, 3, 0,  65535,old mill, 0, 0, 0, 328,6, 0, 17 \r\n"
     "2,,50.46,30.53,,0,1,3,0,65535,,0,0,0,-777,6,0,17\r\n",

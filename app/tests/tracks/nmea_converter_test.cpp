@@ -91,6 +91,9 @@ TEST_F(NmeaFilterTest, DecisionsByTimeAndByDistance) {
       {"by time: no definite time repeats the last decision and keeps the last time", true,
        {{0, 0, false, true}, {0, 500, false, false}, {0, -1, false, false}, {0, 1001, false, true},
         {0, -1, false, true}, {0, 1500, false, false}}},
+      {"by time: a step backwards is refused and the filter goes on from it", true,
+       {{0, 0, false, true}, {0, 5000, false, true}, {0, 2000, false, false}, {0, 3500, false, true},
+        {0, 4000, false, false}}},
       {"by time: no latitude is refused and changes nothing", true,
        {{0, 0, false, true}, {0, 5000, true, false}, {0, 1001, false, true}}},
       {"by distance: 0.9 m truncates to 0, 1.0 m passes", false,
@@ -230,6 +233,38 @@ TEST_F(NmeaConverterTest, TheSentencesOfAMomentMakeOnePoint) {
     }
   }
   m_FilterOwner.m_Filter.m_MinInterval.SetTotalMilliseconds(1000);
+}
+
+// Files whose fixes carry no date (GGA alone): the filter compares times of day, and
+// one going back by more than half a day is the next day's.
+TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
+  struct Case {
+    const char* what;
+    std::vector<const char*> times;
+    std::vector<const char*> kept;
+  } const cases[] = {
+      {"six fixes 2 s apart from 23:59:56", {"235956", "235958", "000000", "000002", "000004", "000006"},
+       {"235956", "235958", "000000", "000002", "000004", "000006"}},
+      {"a clock set back an hour: refused once, then followed", {"120000", "120002", "110000", "110002", "110004"},
+       {"120000", "120002", "110002", "110004"}},
+      {"back across midnight", {"000002", "235958", "000000"}, {"000002", "000000"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string file;
+    for (const char* time : c.times) file += Gga(time, "5027.000", "03031.000");
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(m_Converter, file, &track));
+    std::vector<std::string> kept;
+    for (uint32_t i = 0; i < Count(&track); ++i) {
+      int32_t y, mo, d, h, mi, sec, ms;
+      At(&track, i)->m_Time.GetValue(y, mo, d, h, mi, sec, ms, true);
+      char text[16];
+      std::snprintf(text, sizeof text, "%02d%02d%02d", h, mi, sec);
+      kept.push_back(text);
+    }
+    EXPECT_EQ(kept, std::vector<std::string>(c.kept.begin(), c.kept.end()));
+  }
 }
 
 TEST_F(NmeaConverterTest, StoppingKeepsThePointsRead) {

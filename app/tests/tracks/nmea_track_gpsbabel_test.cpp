@@ -97,28 +97,83 @@ class NmeaTrackGpsbabelTest : public testing::ConverterTest {
 TEST_F(NmeaTrackGpsbabelTest, OurFilesReadByGpsbabel) {
   struct Case {
     const char* what;
-    float elevation;  // FLT_MAX: RMC sentences, else GGA
-    const char* input;
+    float elevation;  // FLT_MAX: RMC sentences, else GGA with its RMC
   };
-  const Case cases[] = {{"RMC sentences", FLT_MAX, "nmea"}, {"GGA sentences", 150.0f, "nmea,date=20050523"}};
+  const Case cases[] = {{"RMC sentences", FLT_MAX}, {"GGA sentences", 150.0f}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CNmeaFileConverter converter;
     CTrack track;
-    const double lats[] = {50.4512344, 50.4523456, -33.8612};
-    const double lons[] = {30.5212344, 30.5234567, 151.2101};
-    for (int i = 0; i < 3; ++i) track.AppendPoint(Fix(lats[i], lons[i], 5 + 10 * i, c.elevation), nullptr);
+    const double lats[] = {50.4512344, 50.4523456, -33.8612, 5.2057333};
+    const double lons[] = {30.5212344, 30.5234567, 151.2101, -68.3};
+    for (int i = 0; i < 4; ++i) track.AppendPoint(Fix(lats[i], lons[i], 5 + 10 * i, c.elevation), nullptr);
     WriteFile(Path("ours.nmea"), WriteTrack(converter, &track));
-    const std::vector<TRow> rows = Rows(Babel(c.input, Path("ours.nmea")));
-    ASSERT_EQ(rows.size(), 3u);
-    const char* times[] = {"12:30:05", "12:30:15", "12:30:25"};
-    for (int i = 0; i < 3; ++i) {
+    // No option: the date is in the file.
+    const std::vector<TRow> rows = Rows(Babel("nmea", Path("ours.nmea")));
+    ASSERT_EQ(rows.size(), 4u);
+    const char* times[] = {"12:30:05", "12:30:15", "12:30:25", "12:30:35"};
+    for (int i = 0; i < 4; ++i) {
       EXPECT_NEAR(rows[i].lat, lats[i], 2e-6) << i;
       EXPECT_NEAR(rows[i].lon, lons[i], 2e-6) << i;
       EXPECT_EQ(rows[i].date, "2005/05/23") << i;
       EXPECT_EQ(rows[i].time, times[i]) << i;
+      if (c.elevation != FLT_MAX) { EXPECT_NEAR(rows[i].alt, 150.0, 0.01) << i; }
     }
   }
+}
+
+// A long drive across midnight, a fix every 2 s from 18:00: gpsbabel reads every point
+// with its date, without being told one, and the program reads its own file back whole.
+TEST_F(NmeaTrackGpsbabelTest, ADriveAcrossMidnightReadsBackWhole) {
+  constexpr int kPoints = 20000;
+  CTrack track;
+  gnx::CTimestamp start;
+  start.SetValue(2005, 5, 23, 18, 0, 0, 0, true);
+  auto moment = [&](int i) {
+    gnx::CTimestamp time(start);
+    gnx::CTimeinterval step;
+    step.SetTotalMilliseconds(int64_t{i} * 2000);
+    time += step;
+    return time;
+  };
+  for (int i = 0; i < kPoints; ++i) {
+    gnx::CPtr<CCoordGpsData> record(new CCoordGpsData);
+    record->m_Latitude = 50.45 + i * 1e-5;
+    record->m_Longitude = 30.52 - i * 1e-5;
+    record->m_Elevation = 150.0f;
+    record->m_Time = moment(i);
+    auto* point = new CTrackPoint;
+    point->SetGpsData(record.Get());
+    record.Remove();
+    track.AppendPoint(point, nullptr);
+  }
+  CNmeaFileConverter converter;
+  const std::string written = WriteTrack(converter, &track);
+  WriteFile(Path("drive.nmea"), written);
+
+  const std::vector<TRow> rows = Rows(Babel("nmea", Path("drive.nmea")));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kPoints));
+  for (int i = 0; i < kPoints; i += 997) {
+    int32_t y, mo, d, h, mi, sec, ms;
+    moment(i).GetValue(y, mo, d, h, mi, sec, ms, true);
+    char date[16], time[16];
+    std::snprintf(date, sizeof date, "%04d/%02d/%02d", y, mo, d);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", h, mi, sec);
+    EXPECT_EQ(rows[i].date, date) << i;
+    EXPECT_EQ(rows[i].time, time) << i;
+  }
+  EXPECT_EQ(rows.back().date, "2005/05/24");
+
+  FilterOwner owner;
+  converter.SetOwner(&owner);
+  CTrack back;
+  ASSERT_TRUE(ReadTrack(converter, written, &back));
+  ASSERT_EQ(Count(&back), static_cast<uint32_t>(kPoints));
+  for (uint32_t i = 0; i < Count(&back); i += 997) {
+    EXPECT_TRUE(At(&back, i)->m_Time.IsEqual(&At(&track, i)->m_Time)) << i << ": " << Time(At(&back, i));
+    EXPECT_FLOAT_EQ(Elevation(At(&back, i)), 150.0f) << i;
+  }
+  EXPECT_EQ(Time(At(&back, kPoints - 1)), Time(At(&track, kPoints - 1)));
 }
 
 TEST_F(NmeaTrackGpsbabelTest, GpsbabelsFilesReadHere) {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "converter_support.h"
 #include "open_track_point.h"
@@ -291,6 +292,124 @@ TEST_F(OziConverterTest, ATrackNameWithCommasFromGpsbabelReads) {
     ReadTrack(converter, Plt(line5, "50.45,30.52,1,328\r\n"), &odd);
     EXPECT_LE(Count(&odd), 1u) << line5;
   }
+}
+
+// A track written in another locale, and lines that cannot be read: a day number gives
+// the moment whatever the date text says; a line that cannot be read is left out with
+// its line number and field named in the interface language, and the others are read.
+// Line numbers count from the file's first line; the points begin on line 7.
+TEST_F(OziConverterTest, LinesThatCannotBeReadAreLeftOut) {
+  const std::string line5 = "0,2,255,Promenade,0,0,2,8421376";
+  // 2007-08-13 10:00:00 UTC and every 10 s after.
+  auto point = [](int i, const char* date = "13-ao\xFBt-07", const char* day = nullptr) {
+    char text[128], number[32];
+    std::snprintf(number, sizeof number, "%.7f", 39307.0 + (36000.0 + 10 * i) / 86400);
+    std::snprintf(text, sizeof text, "%.6f,%.6f,0,1234,%s,%s, 10:00:%02d\r\n", 47.46615 + i * 1e-4, 7.123456 + i * 1e-4,
+                  day ? day : number, date, 10 * i % 60);
+    return std::string(text);
+  };
+  struct Case {
+    const char* what;
+    std::string points;
+    std::vector<int> kept;  // the points read, by their index in the lines
+    std::string report;     // the last progress text: empty for a file read whole
+  };
+  const Case cases[] = {
+      {"French dates with day numbers", point(0) + point(1) + point(2) + point(3), {0, 1, 2, 3}, ""},
+      {"a latitude missing",
+       point(0) + point(1).substr(point(1).find(',')) + point(2),
+       {0, 2},
+       "Line 8: the latitude field cannot be read, lines left out: 1"},
+      {"too few fields, then too many",
+       point(0) + "47.5,7.1\r\n" + point(2) + "47.5,7.1,0,1,2,3,4,5,6\r\n" + point(4),
+       {0, 2, 4},
+       "Line 8: the new segment field cannot be read, lines left out: 2"},
+      {"a French date and no day number",
+       point(0) + point(1, "13-ao\xFBt-07", "0") + point(2),
+       {0, 2},
+       "Line 8: the date field cannot be read, lines left out: 1"},
+      {"an English date and no day number reads", point(0, "13-Aug-07", "0") + point(1), {0, 1}, ""},
+      {"a bad last line",
+       point(0) + point(1) + "x,y,z",
+       {0, 1},
+       "Line 9: the altitude field cannot be read, lines left out: 1"},
+      {"a time that is none",
+       point(0) + point(1).replace(point(1).find(" 10:00:10"), 9, " 10h00m") + point(2),
+       {0, 2},
+       "Line 8: the time field cannot be read, lines left out: 1"},
+      {"too many fields",
+       point(0) + "47.5,7.1,0,1,2,3,4,5,6\r\n" + point(2),
+       {0, 2},
+       "Line 8: the extra field cannot be read, lines left out: 1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Owner.m_Texts.clear();
+    CPltFileConverter converter;
+    converter.SetOwner(&m_Owner);
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(converter, Plt(line5, c.points), &track)) << ::testing::PrintToString(m_Owner.m_Texts);
+    ASSERT_EQ(Count(&track), c.kept.size()) << ::testing::PrintToString(m_Owner.m_Texts);
+    for (size_t k = 0; k < c.kept.size(); ++k) {
+      const int i = c.kept[k];
+      EXPECT_NEAR(At(&track, k)->m_Latitude, 47.46615 + i * 1e-4, 1e-6) << k;
+      char time[32];
+      std::snprintf(time, sizeof time, "2007-08-13 10:%02d:%02d", 10 * i / 60, 10 * i % 60);
+      EXPECT_EQ(Time(At(&track, k)), time) << k;
+    }
+    if (!c.report.empty()) {
+      ASSERT_FALSE(m_Owner.m_Texts.empty());
+      EXPECT_EQ(m_Owner.m_Texts.back(), c.report);
+    }
+  }
+}
+
+// The report in each interface language, and a file with more bad lines than are left
+// out one by one: the lines before the one past the limit stay, the rest is counted.
+TEST_F(OziConverterTest, TheReportOfLinesLeftOut) {
+  const std::string good = "47.466150,7.123456,0,1234,39307.4166667,13-ao\xFBt-07, 10:00:00\r\n";
+  const std::string file = Plt("0,2,255,P,0,0,2,0", good + "47.5\r\n" + good);
+  const int32_t language = gnx::CAnyObject::GetLangID();
+  const char* texts[] = {"Строка 8: поле «долгота» не читается, пропущено строк: 1",
+                         "Рядок 8: поле «довгота» не читається, пропущено рядків: 1",
+                         "Line 8: the longitude field cannot be read, lines left out: 1"};
+  for (int32_t id = 0; id < 3; ++id) {
+    gnx::CAnyObject::SetLangID(id);
+    m_Owner.m_Texts.clear();
+    CPltFileConverter converter;
+    converter.SetOwner(&m_Owner);
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(converter, file, &track));
+    EXPECT_EQ(Count(&track), 2u);
+    ASSERT_FALSE(m_Owner.m_Texts.empty());
+    EXPECT_EQ(m_Owner.m_Texts.back(), texts[id]);
+  }
+  gnx::CAnyObject::SetLangID(language);
+
+  std::string many;
+  const uint32_t bad = CFileConverter::kMaxLinesLeftOut + 6;
+  // Lines of the right shape that the grammar refuses (no latitude).
+  for (uint32_t i = 0; i < bad; ++i) many += good + ",7.1,0,1234\r\n";
+  CPltFileConverter converter;
+  converter.SetOwner(&m_Owner);
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(converter, Plt("0,2,255,P,0,0,2,0", many), &track));
+  EXPECT_EQ(Count(&track), CFileConverter::kMaxLinesLeftOut + 1);
+  char expected[96];
+  std::snprintf(expected, sizeof expected, "Line 8: the latitude field cannot be read, lines left out: %u",
+                static_cast<unsigned>(bad * 2 - CFileConverter::kMaxLinesLeftOut - 1));
+  ASSERT_FALSE(m_Owner.m_Texts.empty());
+  EXPECT_EQ(m_Owner.m_Texts.back(), expected);
+
+  // Every line without a day number and with a date no month list knows: each left out
+  // (and counted in one pass over the text), none read.
+  std::string foreign;
+  for (int i = 0; i < 3000; ++i) foreign += "47.466150,7.123456,0,1234,0,13-ao\xFBt-07, 10:00:00\r\n";
+  CTrack none;
+  EXPECT_FALSE(ReadTrack(converter, Plt("0,2,255,P,0,0,2,0", foreign), &none));
+  EXPECT_EQ(Count(&none), 0u);
+  ASSERT_FALSE(m_Owner.m_Texts.empty());
+  EXPECT_EQ(m_Owner.m_Texts.back(), "Line 7: the date field cannot be read, lines left out: 3000");
 }
 
 }  // namespace
