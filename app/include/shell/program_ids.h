@@ -298,6 +298,7 @@ constexpr int32_t kStrFileTooLarge = 297;
 constexpr int32_t kStrFilterByTime = 298;
 constexpr int32_t kStrFilterByDistance = 299;
 constexpr int32_t kStrForeignDatabase = 300;
+constexpr int32_t kStrCoordinateOutOfRange = 305;
 
 // The pictures of the commands' icons (icons.rc, converted from the icon theme).
 constexpr int32_t kBmpMenu = 244;
