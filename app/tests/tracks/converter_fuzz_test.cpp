@@ -151,7 +151,8 @@ TEST_F(ConverterFuzzTest, CoordinatesBeyondTheirRangeAreRefusedBeforeTheyAreConv
         read = list.GetCount();
       }
       EXPECT_EQ(read, c.points);
-      const std::string refusal = std::string("The coordinate ") + (std::string(c.latitude) == "50.46" ? c.longitude : c.latitude) +
+      const std::string refusal = std::string("The coordinate ") +
+                                  (std::string(c.latitude) == "50.46" ? c.longitude : c.latitude) +
                                   " is out of range (latitude up to 90°, longitude up to 180°): the point is left out";
       const bool refused = std::find(m_Owner.m_Texts.begin(), m_Owner.m_Texts.end(), refusal) != m_Owner.m_Texts.end();
       EXPECT_EQ(refused, c.points == 2) << ::testing::PrintToString(m_Owner.m_Texts);

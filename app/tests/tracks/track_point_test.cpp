@@ -95,8 +95,10 @@ TEST_F(TrackPointTest, MapPositionRoundsHalvesAwayAndSaturates) {
   // series never see the no-value mark.
   gnx::CPtr<gnx::CGoussKrugerPrj> plane(new gnx::CGoussKrugerPrj);
   plane->Initialize(nullptr, 0, 0, 27, 500000, 0, 5);
-  for (gnx::CAnyProjection* projection : {static_cast<gnx::CAnyProjection*>(&degrees), static_cast<gnx::CAnyProjection*>(plane.Get())}) {
-    for (const auto& [longitude, latitude] : {std::pair{30.5, DBL_MAX}, std::pair{DBL_MAX, 50.5}, std::pair{DBL_MAX, DBL_MAX}}) {
+  for (gnx::CAnyProjection* projection :
+       {static_cast<gnx::CAnyProjection*>(&degrees), static_cast<gnx::CAnyProjection*>(plane.Get())}) {
+    for (const auto& [longitude, latitude] :
+         {std::pair{30.5, DBL_MAX}, std::pair{DBL_MAX, 50.5}, std::pair{DBL_MAX, DBL_MAX}}) {
       CTrackPoint point;
       point.SetGeoPosition(longitude, latitude);
       EXPECT_FALSE(point.ConvertToProjection(nullptr, projection, nullptr));
