@@ -102,9 +102,8 @@ void CFileConverter::Report(const gnx::CString& text) {
 }
 
 uint32_t CFileConverter::GetFileLimitMB() {
-  const int setting = platform::GetSettingInt(kFileLimitSetting, static_cast<int>(kMaxFileSizeMB));
-  if (setting < 1 || setting > static_cast<int>(kMaxFileSizeMB)) return kMaxFileSizeMB;
-  return static_cast<uint32_t>(setting);
+  const int limit = static_cast<int>(kMaxFileSizeMB);
+  return static_cast<uint32_t>(platform::GetSettingInt(kFileLimitSetting, limit, 1, limit));
 }
 
 bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
