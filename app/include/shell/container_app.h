@@ -63,7 +63,7 @@ class CContainerApp {
   // the kernel refused the start (its reason on stderr and in the debug log).
   bool ConnectKernel();
   // Whether the kernel refused the start (a damaged system database): the program ends
-  // with a failure, the file untouched.
+  // with a failure and the kernel's reason on stderr and in the debug log.
   bool IsStartRefused() const { return m_StartRefused; }
   // Creates the main frame, the windows manager and the utility manager and initialises
   // them in that order; false at the first Init that fails.

@@ -70,8 +70,15 @@ bool CContainerApp::Run() {
   CacheScreenDpi();
   ShowSplash();
   if (!ConnectKernel()) return false;
-  if (!CreateUnits()) return false;
-  m_UtilityManager->RunStartUtility();
+  try {
+    if (!CreateUnits()) return false;
+    m_UtilityManager->RunStartUtility();
+  } catch (const gnxsys::CException& refusal) {
+    // Damage the kernel meets only when the start reads further (a class object of the
+    // system database) ends the start the same way, with its reason.
+    ReportRefusedStart(refusal);
+    return false;
+  }
   ::ShowWindow(m_MainFrame->GetHandle(), SW_SHOW);
   m_MainFrame->UpdateWindow();
   if (m_SplashWnd) ::SetTimer(m_SplashWnd, kSplashTimer, kSplashPeriodMs, nullptr);
@@ -92,9 +99,9 @@ bool CContainerApp::ConnectKernel() {
     client->Connect(u"gnxkernel", user.c_str(), password.c_str(), nullptr, false);
     if (client->IsConnected()) ConnectProgramLibraries(client->GetServer());
   } catch (const gnxsys::CException& refusal) {
-    // A system database the kernel refuses (at its open or while the libraries read
-    // their classes from it) stays as it is, so that it can still be copied away or
-    // repaired: the start ends here with the kernel's reason, and nothing is written.
+    // A system database the kernel refuses (at its open, or while the libraries read
+    // their classes from it) ends the start here with the kernel's reason: the program
+    // neither goes on on it nor disconnects, whose commit would write into it.
     ReportRefusedStart(refusal);
     return false;
   }
@@ -121,7 +128,7 @@ void CContainerApp::ReportRefusedStart(const gnxsys::CException& refusal) {
   m_StartRefused = true;
   const std::string reason = platform::ToUtf8(refusal.GetText() ? refusal.GetText() : u"");
   const std::string text = "QuorlanPDA: the kernel refused the start (" + std::to_string(refusal.GetCode()) +
-                           "): " + reason + "; the system database is left as it is\n";
+                           "): " + reason + "\n";
   std::fputs(text.c_str(), stderr);
   OutputDebugStringW(platform::FromUtf8(text).c_str());
 }
