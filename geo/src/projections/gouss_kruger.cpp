@@ -18,11 +18,11 @@ constexpr CAnyObject::TErrorType kWarning = static_cast<CAnyObject::TErrorType>(
 // The text is built on the stack: the forward series also runs on the track converter
 // thread, where no kernel string may be made. The latitude is truncated to whole
 // degrees in doubles: a value beyond an int (a damaged field, the no-position mark
-// DBL_MAX) has no int to be cast to, and is written in exponent form instead.
+// DBL_MAX) has no int to be cast to. Beyond 15 digits it is written in exponent form.
 void ReportLatitude(double latitude, const CAnyObject* object) {
   char narrow[80];
   const double whole = std::trunc(latitude);
-  if (whole > -1e9 && whole < 1e9)
+  if (whole > -1e15 && whole < 1e15)
     std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %.0f", whole);
   else
     std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %g", latitude);
