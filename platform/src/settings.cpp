@@ -162,10 +162,13 @@ std::string GetSetting(const std::string& key, const std::string& def) {
 bool ParseSettingNumber(const std::string& key, const std::string& value, int min, int max, int& number) {
   // Parsed as 64 bits and compared before any narrowing: a value beyond an int (say
   // 4294967297) must not wrap into the range (to 1).
+  // Decimal, so that a leading zero ("096") is no octal; hexadecimal only after "0x".
   const char* text = value.c_str();
+  const char* digits = text + (*text == '-' || *text == '+');
+  const int base = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X') ? 16 : 10;
   char* end = nullptr;
   errno = 0;
-  const long long n = std::strtoll(text, &end, 0);
+  const long long n = std::strtoll(text, &end, base);
   const bool whole = end != text && *end == '\0' && errno != ERANGE;
   if (whole && n >= min && n <= max) {
     number = static_cast<int>(n);
