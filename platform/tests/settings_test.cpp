@@ -40,10 +40,11 @@ TEST(Settings, ANumberOutOfItsRangeIsRefusedAndItsDefaultKept) {
     int number;
     bool logged;
   } cases[] = {
-      {"64", 64, false},       {"1", 1, false},         {"0x20", 32, false},     {"010", 10, false},      {"", 7, false},
-      {"4294967297", 7, true}, {"2147483648", 7, true}, {"-2147483649", 7, true}, {"99999999999999999999", 7, true},
-      {"0", 7, true},          {"65", 7, true},         {"12abc", 7, true},       {"1e3", 7, true},
-      {"x", 7, true},          {"  ", 7, true},
+      {"64", 64, false},       {"1", 1, false},          {"0x20", 32, false},
+      {"010", 10, false},      {"", 7, false},           {"4294967297", 7, true},
+      {"2147483648", 7, true}, {"-2147483649", 7, true}, {"99999999999999999999", 7, true},
+      {"0", 7, true},          {"65", 7, true},          {"12abc", 7, true},
+      {"1e3", 7, true},        {"x", 7, true},           {"  ", 7, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.value);
