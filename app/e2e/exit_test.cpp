@@ -1,6 +1,10 @@
 // The program's end with the leak checker on: what the kernel and the tools hold is
 // given back before the process goes, so a sanitized build that leaks at exit fails
 // here with the checker's report.
+#include <cstring>
+#include <functional>
+
+#include "gnx/page_format.h"
 #include "program_harness.h"
 
 namespace gnx_e2e {
@@ -17,6 +21,49 @@ TEST_F(ProgramTest, EndedBySigtermTheProgramLeavesNothingAllocated) {
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0) << ReadText(errors);
   EXPECT_EQ(ReadText(errors).find("LeakSanitizer"), std::string::npos) << ReadText(errors);
+}
+
+
+// A system database the kernel refuses ends the start with the kernel's reason and a
+// failure exit, and keeps every byte: the damage is the user's to copy away or repair,
+// never replaced by a fresh database (only a missing one is made).
+TEST_F(ProgramTest, ARefusedSystemDatabaseEndsTheStartAndKeepsItsBytes) {
+  const std::string file = m_Folder + "/gnxkernel.gnx", errors = m_Folder + "/program.err";
+  const std::string sound = ReadText(file);
+  ASSERT_GE(sound.size(), 3 * gnx::kPageSize);
+  // Bits of the record under a page sum made right: the start reads the damaged class
+  // table as the libraries connect.
+  auto stamped = [](std::string& f, size_t at, uint8_t bits) {
+    f[at] = static_cast<char>(f[at] ^ bits);
+    auto page = std::make_unique<gnx::TPage>();
+    std::memcpy(page->m_Bytes, f.data(), gnx::kPageSize);
+    gnx::StampPageChecksum(*page);
+    std::memcpy(f.data(), page->m_Bytes, gnx::kPageSize);
+  };
+  const struct {
+    const char* what;
+    std::function<void(std::string&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"short page 0", [](std::string& f) { f.resize(100); }, "page 0 cannot be read"},
+      {"page 0 sum wrong", [](std::string& f) { f[36] ^= 0x40; }, "checksum does not match (page 0)"},
+      {"page 1 sum wrong", [](std::string& f) { f[gnx::kPageSize + 40] ^= 1; }, "checksum does not match (page 1)"},
+      {"last page beyond the file", [](std::string& f) { f.resize(2 * gnx::kPageSize); }, "beyond the end of the file"},
+      {"class table under a right sum", [&](std::string& f) { stamped(f, 32 + 60, 0x20); }, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string damaged = sound;
+    c.damage(damaged);
+    { std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged; }
+    const pid_t pid = Start("wait_idle\n", "", errors);
+    EXPECT_EQ(Exit(pid, 90), 1) << ReadText(errors);
+    const std::string said = ReadText(errors);
+    EXPECT_NE(said.find("QuorlanPDA: the kernel refused the start"), std::string::npos) << said;
+    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    EXPECT_TRUE(ReadText(file) == damaged);
+    EXPECT_FALSE(Exists(m_Folder + "/gnxkernel.bkp"));
+  }
 }
 
 }  // namespace

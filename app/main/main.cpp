@@ -38,6 +38,8 @@ namespace {
 // Set by the signal thread; the UI thread's timer ends the program on it.
 std::atomic<bool> g_Stop{false};
 gnx::CContainerApp* g_App = nullptr;
+// The kernel refused the start: the program's exit says it failed.
+bool g_Refused = false;
 // A second start's requests to come forward.
 qrl::CRaiseListener g_Raise;
 
@@ -73,6 +75,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR commandLine, int show) {
     (void)commandLine;
     (void)show;
     const bool ran = app.Run();
+    g_Refused = app.IsStartRefused();
     g_App = nullptr;
     return ran;
   });
@@ -119,5 +122,5 @@ int main(int argc, char** argv) {
   }
   const int code = WinMain(platform::ProgramModule(), 0, line.data(), SW_SHOW);
   g_Raise.Stop();
-  return code;
+  return g_Refused ? 1 : code;
 }

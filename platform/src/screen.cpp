@@ -17,12 +17,9 @@ constexpr int kDefaultDpi = 192;
 
 ScreenGeometry Screen() {
   ScreenGeometry g;
-  g.width = GetSettingInt("ScreenWidth", kDefaultWidth);
-  g.height = GetSettingInt("ScreenHeight", kDefaultHeight);
-  g.dpi = GetSettingInt("Dpi", kDefaultDpi);
-  if (g.width <= 0) g.width = kDefaultWidth;
-  if (g.height <= 0) g.height = kDefaultHeight;
-  if (g.dpi <= 0) g.dpi = kDefaultDpi;
+  g.width = GetSettingInt("ScreenWidth", kDefaultWidth, 1, kMaxScreenSide);
+  g.height = GetSettingInt("ScreenHeight", kDefaultHeight, 1, kMaxScreenSide);
+  g.dpi = GetSettingInt("Dpi", kDefaultDpi, 1, kMaxScreenDpi);
   return g;
 }
 

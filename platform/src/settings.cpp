@@ -5,13 +5,18 @@
 
 #include <atomic>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <utility>
+
+#include "platform/debug_output.h"
+#include "platform/utf16.h"
 
 namespace platform {
 namespace {
@@ -22,6 +27,7 @@ struct SettingsState {
   std::map<std::string, std::string> overrides;
   std::map<std::string, std::string> file;
   bool file_loaded = false;
+  std::set<std::string> refused;  // key and value of each refusal logged
 };
 
 // Counts the changes made through this file's calls; bumped inside the lock after the
@@ -112,6 +118,20 @@ std::string EnvName(const std::string& key) {
   return name;
 }
 
+// A refused value goes to the debug log once: the screen's settings are read for every
+// scaled length.
+void ReportRefusedSetting(const std::string& key, const std::string& value, int min, int max) {
+  {
+    SettingsState& st = State();
+    std::lock_guard<std::mutex> guard(st.lock);
+    if (!st.refused.insert(key + '\n' + value).second) return;
+  }
+  // Outside the lock: the debug output reads a setting of its own.
+  const std::string text = "Setting " + key + " = \"" + value + "\" refused: not a whole number from " +
+                           std::to_string(min) + " to " + std::to_string(max) + "; its default is kept\n";
+  OutputDebugStringW(FromUtf8(text).c_str());
+}
+
 }  // namespace
 
 std::string ProgramFolder() {
@@ -139,12 +159,30 @@ std::string GetSetting(const std::string& key, const std::string& def) {
   return def;
 }
 
-int GetSettingInt(const std::string& key, int def) {
-  std::string v = GetSetting(key);
-  if (v.empty()) return def;
+bool ParseSettingNumber(const std::string& key, const std::string& value, int min, int max, int& number) {
+  // Parsed as 64 bits and compared before any narrowing: a value beyond an int (say
+  // 4294967297) must not wrap into the range (to 1).
+  // Decimal, so that a leading zero ("096") is no octal; hexadecimal only after "0x".
+  const char* text = value.c_str();
+  const char* digits = text + (*text == '-' || *text == '+');
+  const int base = digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X') ? 16 : 10;
   char* end = nullptr;
-  long n = std::strtol(v.c_str(), &end, 0);
-  return (end && *end == '\0') ? static_cast<int>(n) : def;
+  errno = 0;
+  const long long n = std::strtoll(text, &end, base);
+  const bool whole = end != text && *end == '\0' && errno != ERANGE;
+  if (whole && n >= min && n <= max) {
+    number = static_cast<int>(n);
+    return true;
+  }
+  ReportRefusedSetting(key, value, min, max);
+  return false;
+}
+
+int GetSettingInt(const std::string& key, int def, int min, int max) {
+  const std::string v = GetSetting(key);
+  int number = def;
+  if (v.empty() || !ParseSettingNumber(key, v, min, max, number)) return def;
+  return number;
 }
 
 void SetSetting(const std::string& key, const std::string& value) {

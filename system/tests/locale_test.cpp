@@ -34,6 +34,13 @@ TEST(CLocale, DefaultLanguageFromSettingOrLocale) {
   std::string saved = getenv("LC_ALL") ? getenv("LC_ALL") : "";
   setenv("LC_ALL", "uk_UA.UTF-8", 1);
   EXPECT_EQ(CLocale::GetUserDefaultLanguage(), 1);
+  // A number no identifier holds is refused, not wrapped (4294968345 is 2^32 + 0x419,
+  // Russian after a wrap): the locale decides.
+  for (const char* refused : {"4294968345", "65536", "1049x"}) {
+    platform::SetSetting("language", refused);
+    EXPECT_EQ(CLocale::GetUserDefaultLanguage(), 1) << refused;
+  }
+  platform::SetSetting("language", "");
   if (saved.empty()) unsetenv("LC_ALL"); else setenv("LC_ALL", saved.c_str(), 1);
 }
 

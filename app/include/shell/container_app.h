@@ -21,8 +21,13 @@
 #include "platform/gdi.h"
 #include "platform/message_queue.h"
 
+namespace gnxsys {
+class CException;
+}
+
 namespace gnx {
 class CContainerFrame;
+class CServer;
 class CStream;
 }  // namespace gnx
 
@@ -54,11 +59,18 @@ class CContainerApp {
   bool Run();
 
   // Creates and connects the process client, connects the toolkit and the program as
-  // libraries and creates the settings folder; false when no client could be made.
+  // libraries and creates the settings folder; false when no client could be made or
+  // the kernel refused the start (its reason on stderr and in the debug log).
   bool ConnectKernel();
+  // Whether the kernel refused the start (a damaged system database): the program ends
+  // with a failure and the kernel's reason on stderr and in the debug log.
+  bool IsStartRefused() const { return m_StartRefused; }
   // Creates the main frame, the windows manager and the utility manager and initialises
   // them in that order; false at the first Init that fails.
   bool CreateUnits();
+  // The toolkit and the program as libraries of the connected kernel.
+  void ConnectProgramLibraries(CServer* server);
+  void ReportRefusedStart(const gnxsys::CException& refusal);
 
   // The loop: one idle pass per idle period, until the quit message; false then.
   bool MessageLoop();
@@ -108,6 +120,7 @@ class CContainerApp {
   POINT m_LastCursorPos;
   uint32_t m_LastMessage;
   HWND m_SplashWnd;
+  bool m_StartRefused = false;
 };
 
 }  // namespace gnx

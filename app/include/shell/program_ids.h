@@ -298,6 +298,7 @@ constexpr int32_t kStrFileTooLarge = 297;
 constexpr int32_t kStrFilterByTime = 298;
 constexpr int32_t kStrFilterByDistance = 299;
 constexpr int32_t kStrForeignDatabase = 300;
+constexpr int32_t kStrCoordinateOutOfRange = 305;
 constexpr int32_t kStrLinesLeftOut = 311;
 constexpr int32_t kStrFieldLatitude = 312;
 constexpr int32_t kStrFieldLongitude = 313;

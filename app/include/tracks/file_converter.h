@@ -77,6 +77,10 @@ class CFileConverter : public gnx::CAnyLanguage {
   static constexpr const char* kFileLimitSetting = "TrackFileLimitMB";
   // String of the program's table: the refusal, with the limit in MiB.
   static constexpr uint32_t kTooLargeString = qrl::kStrFileTooLarge;
+  // The refusal of a coordinate beyond its range, with the field's value.
+  static constexpr uint32_t kOutOfRangeString = qrl::kStrCoordinateOutOfRange;
+  // The largest latitude and longitude a field may give, in degrees either way.
+  static constexpr double kMaxLatitude = 90, kMaxLongitude = 180;
   static constexpr uint32_t kPieceSize = 1000;  // 999 characters and the terminator
   static constexpr int kMaxAttempts = 8;        // runs of a text that is refused
   // String of the program's table: a point line left out, with its line number, the
@@ -134,8 +138,11 @@ class CFileConverter : public gnx::CAnyLanguage {
   bool SetDatum(const gnx::CString& text);
   bool SetTime(const gnx::CString& text);
   bool SetDate(const gnx::CString& text);
+  // A coordinate beyond its range is refused before it is converted: the point is left
+  // out, the refusal reported, and the file's other points are read (both return true).
   bool SetLatitude(double value);
   bool SetLongitude(double value);
+  bool RefuseCoordinate(double value);
   bool SetElevationFeet(float value);
   bool SetPointName(const gnx::CString& text);
   bool SetPointComment(const gnx::CString& text);

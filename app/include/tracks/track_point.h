@@ -29,7 +29,8 @@ class CTrackPoint : public gnx::CGeoPoint {
 
   // Converts (m_Longitude, m_Latitude) from geographic degrees into to's map units,
   // rounded half away from zero and held at the coordinate limits, and moves the map
-  // point there. from and target are not used. True.
+  // point there. from and target are not used. True; false, the map point unchanged,
+  // for a point with no position (DBL_MAX).
   bool ConvertToProjection(gnx::CAnyProjection* from, gnx::CAnyProjection* to, gnx::CGeoType* target) override;
 
   void GetGeoPosition(double& longitude, double& latitude) const {

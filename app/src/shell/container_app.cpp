@@ -1,5 +1,6 @@
 #include "shell/container_app.h"
 
+#include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "gnxsys/exception.h"
 #include "gnxsys/file.h"
 #include "gnxsys/folders.h"
+#include "platform/debug_output.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/library_names.h"
 #include "platform/modules.h"
@@ -68,8 +70,15 @@ bool CContainerApp::Run() {
   CacheScreenDpi();
   ShowSplash();
   if (!ConnectKernel()) return false;
-  if (!CreateUnits()) return false;
-  m_UtilityManager->RunStartUtility();
+  try {
+    if (!CreateUnits()) return false;
+    m_UtilityManager->RunStartUtility();
+  } catch (const gnxsys::CException& refusal) {
+    // Damage the kernel meets only when the start reads further (a class object of the
+    // system database) ends the start the same way, with its reason.
+    ReportRefusedStart(refusal);
+    return false;
+  }
   ::ShowWindow(m_MainFrame->GetHandle(), SW_SHOW);
   m_MainFrame->UpdateWindow();
   if (m_SplashWnd) ::SetTimer(m_SplashWnd, kSplashTimer, kSplashPeriodMs, nullptr);
@@ -86,17 +95,15 @@ bool CContainerApp::ConnectKernel() {
   }
   const std::u16string user = platform::FromUtf8(platform::GetSetting(kUserSetting, kDefaultUser));
   const std::u16string password = platform::FromUtf8(platform::GetSetting(kPasswordSetting, ""));
-  client->Connect(u"gnxkernel", user.c_str(), password.c_str(), nullptr, false);
-
-  if (client->IsConnected()) {
-    CServer* server = client->GetServer();
-    if (CLibrary* forms = server->GetLibrary(CString(u"GNXForms.dll"))) forms->Connect();
-    // The program is catalogued under its handheld name ("QuorlanPDA.exe").
-    std::vector<char16_t> path(kModulePathCapacity + 1, 0);
-    gnxsys::_GetModuleFileName(0, path.data(), kModulePathCapacity);
-    const std::string file = platform::ToUtf8(path.data());
-    const std::string name = platform::HandheldNameOf(file.substr(file.find_last_of('/') + 1));
-    if (CLibrary* program = server->GetLibrary(CString(platform::FromUtf8(name).c_str()))) program->Connect();
+  try {
+    client->Connect(u"gnxkernel", user.c_str(), password.c_str(), nullptr, false);
+    if (client->IsConnected()) ConnectProgramLibraries(client->GetServer());
+  } catch (const gnxsys::CException& refusal) {
+    // A system database the kernel refuses (at its open, or while the libraries read
+    // their classes from it) ends the start here with the kernel's reason: the program
+    // neither goes on on it nor disconnects, whose commit would write into it.
+    ReportRefusedStart(refusal);
+    return false;
   }
 
   CString folder;
@@ -105,6 +112,25 @@ bool CContainerApp::ConnectKernel() {
   m_SettingDir = new CString(folder);
   gnxsys::_CreateDirectory(m_SettingDir->GetBuffer());
   return true;
+}
+
+void CContainerApp::ConnectProgramLibraries(CServer* server) {
+  if (CLibrary* forms = server->GetLibrary(CString(u"GNXForms.dll"))) forms->Connect();
+  // The program is catalogued under its handheld name ("QuorlanPDA.exe").
+  std::vector<char16_t> path(kModulePathCapacity + 1, 0);
+  gnxsys::_GetModuleFileName(0, path.data(), kModulePathCapacity);
+  const std::string file = platform::ToUtf8(path.data());
+  const std::string name = platform::HandheldNameOf(file.substr(file.find_last_of('/') + 1));
+  if (CLibrary* program = server->GetLibrary(CString(platform::FromUtf8(name).c_str()))) program->Connect();
+}
+
+void CContainerApp::ReportRefusedStart(const gnxsys::CException& refusal) {
+  m_StartRefused = true;
+  const std::string reason = platform::ToUtf8(refusal.GetText() ? refusal.GetText() : u"");
+  const std::string text = "QuorlanPDA: the kernel refused the start (" + std::to_string(refusal.GetCode()) +
+                           "): " + reason + "\n";
+  std::fputs(text.c_str(), stderr);
+  OutputDebugStringW(platform::FromUtf8(text).c_str());
 }
 
 bool CContainerApp::CreateUnits() {

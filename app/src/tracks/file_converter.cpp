@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 
 #include "gnx/language_link.h"
 #include "gnx/timestamp.h"
@@ -18,6 +19,8 @@ namespace {
 // Progress after each point when the program's string table has no entry 100.
 constexpr char16_t kProcessedFallback[] = u"%d points have been processed";
 constexpr char16_t kTooLargeFallback[] = u"The file is larger than %d MB";
+constexpr char16_t kOutOfRangeFallback[] =
+    u"The coordinate %S is out of range (latitude up to 90°, longitude up to 180°): the point is left out";
 constexpr uint32_t kBytesPerMB = 1024 * 1024;
 
 // A picture without its "UTC" prefix (the parser reads fields only; the values of
@@ -99,9 +102,8 @@ void CFileConverter::Report(const gnx::CString& text) {
 }
 
 uint32_t CFileConverter::GetFileLimitMB() {
-  const int setting = platform::GetSettingInt(kFileLimitSetting, static_cast<int>(kMaxFileSizeMB));
-  if (setting < 1 || setting > static_cast<int>(kMaxFileSizeMB)) return kMaxFileSizeMB;
-  return static_cast<uint32_t>(setting);
+  const int limit = static_cast<int>(kMaxFileSizeMB);
+  return static_cast<uint32_t>(platform::GetSettingInt(kFileLimitSetting, limit, 1, limit));
 }
 
 bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
@@ -427,14 +429,27 @@ bool CFileConverter::SetDate(const gnx::CString& text) {
 }
 
 bool CFileConverter::SetLatitude(double value) {
+  if (!(std::fabs(value) <= kMaxLatitude)) return RefuseCoordinate(value);
   m_Latitude = value;
   if (m_Longitude != DBL_MAX) ConvertCoordinates();
   return true;
 }
 
 bool CFileConverter::SetLongitude(double value) {
+  if (!(std::fabs(value) <= kMaxLongitude)) return RefuseCoordinate(value);
   m_Longitude = value;
   if (m_Latitude != DBL_MAX) ConvertCoordinates();
+  return true;
+}
+
+bool CFileConverter::RefuseCoordinate(double value) {
+  // The other coordinate alone never makes a position: the point keeps none and is left
+  // out when it ends.
+  gnx::CString format = LoadProgramString(kOutOfRangeString);
+  if (format.IsEmpty()) format.SetBuffer(kOutOfRangeFallback);
+  char number[32];
+  std::snprintf(number, sizeof number, "%.15g", value);
+  Report(gnx::CString::Format(format.GetBuffer(), gnx::CString(number).GetBuffer()));
   return true;
 }
 

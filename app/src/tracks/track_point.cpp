@@ -1,5 +1,7 @@
 #include "tracks/track_point.h"
 
+#include <cfloat>
+
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxgeo/geo_projection.h"
@@ -16,6 +18,9 @@ CTrackPoint::CTrackPoint() : gnx::CGeoPoint(32767, 32767) {}
 bool CTrackPoint::GetInscription(gnx::CString& text) { return gnx::CAnyObject::GetInscription(text); }
 
 bool CTrackPoint::ConvertToProjection(gnx::CAnyProjection*, gnx::CAnyProjection* to, gnx::CGeoType*) {
+  // A point with no position (the no-value mark DBL_MAX) has no place in any
+  // projection: it keeps its map value, and the series never run on the mark.
+  if (m_Latitude == DBL_MAX || m_Longitude == DBL_MAX) return false;
   gnx::CGeoProjection geographic;
   double x = 0, y = 0;
   geographic.ConvertToProjection(m_Longitude, m_Latitude, x, y, to);

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "converter_support.h"
+#include "gnx/ptr.h"
+#include "gnxgeo/gouss_kruger.h"
 #include "tracks/ozi_file_converter.h"
 #include "tracks/text_file_converter.h"
 
@@ -83,6 +85,82 @@ TEST_F(ConverterFuzzTest, DamagedFilesGiveACleanResult) {
         read = ReadWaypoints(*converter, text, &list);
         EXPECT_EQ(read, list.GetCount() > 0);
       }
+    }
+  }
+}
+
+// Three points, the middle one's latitude LAT and longitude LON, in each reader's form.
+struct TRangeSample {
+  const char* text;
+  bool track;  // read as a track (into the map's projection), else as waypoints
+  int reader;  // 0 text, 1 .plt, 2 .wpt
+};
+const TRangeSample kRangeSamples[] = {
+    {"Datum,WGS 84\nTP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0\nTP,D,   LAT,  LON,05/23/2005,12:30:15.000,0\n"
+     "TP,D,   50.47,  30.54,05/23/2005,12:30:25.000,0\n",
+     true, 0},
+    {"WP,D, Home,50.45,30.52,05/23/2005,12:30:05,\nWP,D, Mill,LAT,LON,05/23/2005,12:30:05,\n"
+     "WP,D, Gate,50.47,30.54,05/23/2005,12:30:05,\n",
+     false, 0},
+    {"OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+     "0,2,255,Walk,0,0,2,0\r\n3\r\n50.45,30.52,1,328, 0,23-May-05, 12:30:05\r\n"
+     "LAT,LON,0,328, 0,23-May-05, 12:30:15\r\n50.47,30.54,0,328, 0,23-May-05, 12:30:25\r\n",
+     true, 1},
+    {"OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n"
+     "1,A,50.45,30.52,38495.75,0,1,3,0,65535,,0,0,0,328,6,0,17\r\n"
+     "2,B,LAT,LON,38495.75,0,1,3,0,65535,,0,0,0,328,6,0,17\r\n"
+     "3,C,50.47,30.54,38495.75,0,1,3,0,65535,,0,0,0,328,6,0,17\r\n",
+     false, 2},
+};
+
+std::string WithPosition(std::string text, const std::string& latitude, const std::string& longitude) {
+  text.replace(text.find("LAT"), 3, latitude);
+  text.replace(text.find("LON"), 3, longitude);
+  return text;
+}
+
+// A coordinate beyond its range (a damaged field, or one no int holds) is refused by
+// every reader before anything converts it, with the refusal in the interface
+// language; the file's other points are read. The track's points go into a
+// Gauss-Krueger map, whose series must never see such a latitude.
+TEST_F(ConverterFuzzTest, CoordinatesBeyondTheirRangeAreRefusedBeforeTheyAreConverted) {
+  const struct {
+    const char* latitude;
+    const char* longitude;
+    uint32_t points;
+  } cases[] = {
+      {"999999999999", "30.53", 2}, {"4294967295", "30.53", 2}, {"-90.5", "30.53", 2}, {"50.46", "4294967295", 2},
+      {"50.46", "-180.000001", 2},  {"90", "-180", 3},          {"-90", "180", 3},
+  };
+  gnx::CPtr<gnx::CGoussKrugerPrj> map(new gnx::CGoussKrugerPrj);
+  map->Initialize(nullptr, 0, 0, 27, 500000, 0, 5);
+  for (const TRangeSample& sample : kRangeSamples) {
+    for (const auto& c : cases) {
+      const std::string text = WithPosition(sample.text, c.latitude, c.longitude);
+      SCOPED_TRACE(text);
+      std::unique_ptr<CFileConverter> converter;
+      if (sample.reader == 0) converter = std::make_unique<CTextFileConverter>();
+      else if (sample.reader == 1) converter = std::make_unique<CPltFileConverter>();
+      else converter = std::make_unique<CWptFileConverter>();
+      converter->SetOwner(&m_Owner);
+      converter->SetProjection(map.Get());
+      m_Owner.m_Texts.clear();
+      uint32_t read = 0;
+      if (sample.track) {
+        CTrack track;
+        EXPECT_TRUE(ReadTrack(*converter, text, &track));
+        read = Count(&track);
+      } else {
+        gnx::CPtrArray<CWaypoint> list;
+        EXPECT_TRUE(ReadWaypoints(*converter, text, &list));
+        read = list.GetCount();
+      }
+      EXPECT_EQ(read, c.points);
+      const std::string refusal = std::string("The coordinate ") +
+                                  (std::string(c.latitude) == "50.46" ? c.longitude : c.latitude) +
+                                  " is out of range (latitude up to 90°, longitude up to 180°): the point is left out";
+      const bool refused = std::find(m_Owner.m_Texts.begin(), m_Owner.m_Texts.end(), refusal) != m_Owner.m_Texts.end();
+      EXPECT_EQ(refused, c.points == 2) << ::testing::PrintToString(m_Owner.m_Texts);
     }
   }
 }

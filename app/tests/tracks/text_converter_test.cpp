@@ -139,9 +139,10 @@ TEST_F(TextConverterTest, SharedFieldRules) {
   ASSERT_GE(m_Owner.m_Texts.size(), 2u);
   EXPECT_EQ(m_Owner.m_Texts.front(), "Файл пустой");
   EXPECT_EQ(m_Owner.m_Texts.back(), "The file is larger than 1 MB and is not read") << "the limit, in the language";
-  // A setting above the limit, or no number, keeps 64 MB; a file of 64 MB and a byte
-  // (sparse: nothing is written) is refused before anything is read.
-  for (const char* setting : {"65", "0", "x", ""}) {
+  // A setting above the limit, or no number, keeps 64 MB (one beyond an int is no
+  // wrapped 1); a file of 64 MB and a byte (sparse: nothing is written) is refused
+  // before anything is read.
+  for (const char* setting : {"65", "0", "x", "", "4294967297", "-4294967295"}) {
     platform::SetSetting(CFileConverter::kFileLimitSetting, setting);
     EXPECT_EQ(CFileConverter::GetFileLimitMB(), 64u) << setting;
   }

@@ -6,12 +6,14 @@
 
 #include <cfloat>
 #include <string>
+#include <utility>
 
 #include "gnx/class.h"
 #include "gnx/stream.h"
 #include "gnx/testing/heap_fixture.h"
 #include "gnx/testing/registry_fixture.h"
 #include "gnxgeo/geo_projection.h"
+#include "gnxgeo/gouss_kruger.h"
 #include "gnxsys/exception.h"
 #include "gps/gps_classes.h"
 #include "platform/utf16.h"
@@ -88,6 +90,23 @@ TEST_F(TrackPointTest, MapPositionRoundsHalvesAwayAndSaturates) {
     point.GetMapPosition(x, y, &degrees);
     EXPECT_EQ(x, c.m_X) << c.m_Longitude;
     EXPECT_EQ(y, c.m_Y) << c.m_Latitude;
+  }
+  // A point with no position keeps its map value, into a plane projection too, whose
+  // series never see the no-value mark.
+  gnx::CPtr<gnx::CGoussKrugerPrj> plane(new gnx::CGoussKrugerPrj);
+  plane->Initialize(nullptr, 0, 0, 27, 500000, 0, 5);
+  for (gnx::CAnyProjection* projection :
+       {static_cast<gnx::CAnyProjection*>(&degrees), static_cast<gnx::CAnyProjection*>(plane.Get())}) {
+    for (const auto& [longitude, latitude] :
+         {std::pair{30.5, DBL_MAX}, std::pair{DBL_MAX, 50.5}, std::pair{DBL_MAX, DBL_MAX}}) {
+      CTrackPoint point;
+      point.SetGeoPosition(longitude, latitude);
+      EXPECT_FALSE(point.ConvertToProjection(nullptr, projection, nullptr));
+      TCoord x = 0, y = 0;
+      point.GetValue(x, y);
+      EXPECT_EQ(x, 32767);
+      EXPECT_EQ(y, 32767);
+    }
   }
 }
 

@@ -16,11 +16,16 @@ constexpr double kZoneWidth = 1000000.0;
 constexpr CAnyObject::TErrorType kWarning = static_cast<CAnyObject::TErrorType>(5);
 
 // The text is built on the stack: the forward series also runs on the track converter
-// thread, where no kernel string may be made.
+// thread, where no kernel string may be made. The latitude is truncated to whole
+// degrees in doubles: a value beyond an int (a damaged field, the no-position mark
+// DBL_MAX) has no int to be cast to. Beyond 15 digits it is written in exponent form.
 void ReportLatitude(double latitude, const CAnyObject* object) {
   char narrow[80];
-  std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %d",
-                static_cast<int>(latitude));
+  const double whole = std::trunc(latitude);
+  if (whole > -1e15 && whole < 1e15)
+    std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %.0f", whole);
+  else
+    std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %g", latitude);
   char16_t text[80];
   int i = 0;
   for (; narrow[i] && i < 79; ++i) text[i] = static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));

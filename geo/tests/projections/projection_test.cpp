@@ -1,5 +1,6 @@
 // The conversion chain, datums, the Gauss-Krüger family's own numbers, the simple
 // projection's frame and the projections' stored forms.
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -165,6 +166,14 @@ TEST_F(ProjectionTest, ZonesOutOfRangeAndHighLatitudesAreOnlyReported) {
   EXPECT_TRUE(std::isfinite(x) && std::isfinite(y));
   gk.ConvertToGeoProjection(x, y, lon, lat);
   EXPECT_NEAR(lat, 89.5, 1e-6);
+  // Latitudes no int holds (damaged fields, the no-position mark DBL_MAX) are reported
+  // as well, without a cast the sanitizers would stop at; the forward series and the
+  // chain through geographic coordinates run on them.
+  CGeoProjection geographic;
+  for (double far : {999999999999.0, 4294967295.0, 2147483648.0, -4294967295.0, DBL_MAX, -DBL_MAX, HUGE_VAL}) {
+    gk.ConvertFromGeoProjection(28, far, x, y);
+    geographic.ConvertToProjection(28, far, x, y, &gk);
+  }
 }
 
 // A latitude of origin keeps forward and inverse inverses of each other, and the plain

@@ -6,6 +6,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <stdint.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -17,8 +18,7 @@ namespace {
 constexpr uint32_t kHeaderSize = 4;
 
 uint32_t SettingOr(const char* key, uint32_t fallback) {
-  int value = platform::GetSettingInt(key, static_cast<int>(fallback));
-  return value >= 1 ? static_cast<uint32_t>(value) : fallback;
+  return static_cast<uint32_t>(platform::GetSettingInt(key, static_cast<int>(fallback), 1, INT32_MAX));
 }
 
 // Connects one address within the time-out; the descriptor on success, else -1.

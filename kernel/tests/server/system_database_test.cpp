@@ -6,9 +6,12 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
+#include <random>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
 #include "gnx/local_database.h"
+#include "gnx/page_format.h"
 #include "gnx/registry_host.h"
 #include "gnx/startup_record.h"
 #include "gnx/server.h"
@@ -389,6 +393,83 @@ TEST_F(SystemDatabaseTest, AnEmptyFileIsFilledAndADamagedOneIsNeverOverwritten) 
     EXPECT_NE(sink.Output().find("checksum does not match (page 0)"), std::string::npos) << sink.Output();
   }
   EXPECT_EQ(ReadFile(File()), damaged);
+}
+
+
+// Each kind of damage the damaged-file tests give a database, on the system database: a
+// start the kernel refuses fails with its reason and leaves the file byte for byte as it
+// was; only a missing (or empty) file is made afresh.
+TEST_F(SystemDatabaseTest, ARefusedSystemDatabaseKeepsEveryByte) {
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+  }
+  const Bytes sound = ReadFile(File());
+  ASSERT_EQ(sound.size() % kPageSize, 0u);
+  const size_t pages = sound.size() / kPageSize;
+  ASSERT_GE(pages, 3u);
+  std::mt19937 random(214);
+  // bits bits of one page's data changed, with its sum made right when stamped.
+  auto flip = [&](Bytes& f, size_t page, int bits, bool stamped) {
+    uint8_t* frame = f.data() + page * kPageSize;
+    uint32_t used = kPageSize;
+    while (used > kPageHeader + 1 && frame[used - 1] == 0) --used;
+    for (int i = 0; i < bits; ++i) frame[kPageHeader + random() % (used - kPageHeader)] ^= uint8_t(1u << (random() % 8));
+    if (!stamped) return;
+    TPage stamp;
+    std::memcpy(stamp.m_Bytes, frame, kPageSize);
+    StampPageChecksum(stamp);
+    std::memcpy(frame, stamp.m_Bytes, kPageSize);
+  };
+  struct Case {
+    std::string what;
+    Bytes bytes;
+  };
+  std::vector<Case> cases;
+  auto add = [&](std::string what, const std::function<void(Bytes&)>& damage) {
+    Bytes bytes = sound;
+    damage(bytes);
+    cases.push_back({std::move(what), std::move(bytes)});
+  };
+  add("short page 0", [](Bytes& f) { f.resize(100); });
+  add("page 0 bit flip", [](Bytes& f) { f[kRecordAt + 4] ^= 0x40; });
+  add("last page beyond the file", [](Bytes& f) { f.resize(2 * kPageSize); });
+  for (size_t page = 0; page < pages; ++page) {
+    add("page " + std::to_string(page) + " sum wrong", [&](Bytes& f) { flip(f, page, 1, false); });
+    for (int bits : {3, 6})
+      add("page " + std::to_string(page) + " " + std::to_string(bits) + " bits, sum right",
+          [&](Bytes& f) { flip(f, page, bits, true); });
+  }
+  for (int round = 0; round < 24; ++round)
+    add("record fields, round " + std::to_string(round), [&](Bytes& f) {
+      for (int flips = 1 + random() % 3; flips > 0; --flips)
+        f[kRecordAt + random() % 64] ^= uint8_t(1u << (random() % 8));
+      TPage stamp;
+      std::memcpy(stamp.m_Bytes, f.data(), kPageSize);
+      StampPageChecksum(stamp);
+      std::memcpy(f.data(), stamp.m_Bytes, kPageSize);
+    });
+  int refused = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteFile(File(), c.bytes);
+    std::string reason;
+    {
+      Start start;
+      testing::SinkCapture sink;
+      try {
+        if (!start.m_Client->Connect(u"gnxkernel", nullptr, nullptr, nullptr, false)) reason = "refused";
+      } catch (const gnxsys::CException& e) {
+        reason = platform::ToUtf8(e.GetText());
+        if (reason.empty()) reason = std::to_string(e.GetCode());
+      }
+    }
+    if (reason.empty()) continue;  // taken: what it reads of the damage is its own
+    ++refused;
+    EXPECT_EQ(ReadFile(File()), c.bytes) << reason;
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.path() + "/gnxkernel.bkp")) << reason;
+  }
+  EXPECT_GT(refused, 3);
 }
 
 }  // namespace

@@ -37,6 +37,11 @@ constexpr int kTaskBarHeight96 = 26;
 constexpr int kMenuBarHeight96 = 26;
 constexpr int kInputPanelHeight96 = 80;
 
+// The settings' limits: a side no surface may pass, and a dpi at which every scaled
+// length stays far inside an int. A setting outside them is refused (settings.h).
+constexpr int kMaxScreenSide = 16384;
+constexpr int kMaxScreenDpi = 1200;
+
 struct ScreenGeometry {
   int width = 480;
   int height = 640;

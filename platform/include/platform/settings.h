@@ -21,7 +21,17 @@ void SetProgramFolder(const std::string& folder);
 
 // The value of key, or def when no source has it.
 std::string GetSetting(const std::string& key, const std::string& def = "");
-int GetSettingInt(const std::string& key, int def);
+
+// Every number read from the settings goes through this one parse: a whole number
+// (decimal, or hexadecimal after "0x"), with no other character, from min to max.
+// GetSettingInt answers def when no source has the key (or its value is empty), and
+// when its value is no such number: that value is refused, the debug log names the
+// key, the value and the range (once for each value), and def is kept.
+// REQUIRES: min <= def <= max.
+int GetSettingInt(const std::string& key, int def, int min, int max);
+// The parse itself, for a value read under key some other way: true with number set,
+// or false with the refusal logged as above.
+bool ParseSettingNumber(const std::string& key, const std::string& value, int min, int max, int& number);
 
 // Sets key for this process, over the file and the environment. An empty value
 // removes the override.

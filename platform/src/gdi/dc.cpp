@@ -11,14 +11,13 @@
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/palette.h"
-#include "platform/settings.h"
+#include "platform/screen.h"
 
 namespace platform {
 namespace {
 
-constexpr int kDefaultScreenWidth = 480;
-constexpr int kDefaultScreenHeight = 640;
 constexpr int kDefaultDpi = 192;
+static_assert(kMaxScreenSide <= Surface::kMaxSide, "every screen the settings allow can be made");
 
 struct ScreenState {
   std::mutex lock;
@@ -137,9 +136,11 @@ std::shared_ptr<Surface> ScreenSurface() {
   std::lock_guard<std::mutex> guard(s.lock);
   if (!s.surface) {
     Surface::Format format;
-    format.width = std::clamp(GetSettingInt("ScreenWidth", kDefaultScreenWidth), 1, Surface::kMaxSide);
-    format.height = std::clamp(GetSettingInt("ScreenHeight", kDefaultScreenHeight), 1, Surface::kMaxSide);
-    s.dpi = std::max(1, GetSettingInt("Dpi", kDefaultDpi));
+    // The screen model reads the settings, with their limits, for both.
+    const ScreenGeometry screen = Screen();
+    format.width = screen.width;
+    format.height = screen.height;
+    s.dpi = screen.dpi;
     s.surface = Surface::Create(format);
   }
   return s.surface;
