@@ -7,6 +7,7 @@
 #include <set>
 
 #include "gdi/dc.h"
+#include "gdi/objects.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi/window_dc.h"
@@ -21,11 +22,20 @@ namespace {
 
 std::atomic<bool> g_On{false};
 
+// The texts a memory bitmap holds until a paint copies it to a window: judged against
+// their room when drawn, noted under the window that shows them.
+struct Held {
+  std::weak_ptr<Surface> surface;  // the bitmap, so one freed is never taken for a new one
+  std::vector<TextRecordEntry> entries;
+  std::set<std::string> lines;
+};
+
 struct Record {
   std::mutex lock;
   std::vector<TextRecordEntry> entries;
   std::set<std::string> seen;  // the lines of entries, each case once
   std::map<std::u16string, RECT> places;  // where each text was last drawn on the screen
+  std::map<const Surface*, Held> held;
 };
 Record& TheRecord() {
   static Record* record = new Record;  // drawn into until the process ends
@@ -47,22 +57,19 @@ void Add(Record& record, const TextRecordEntry& entry) {
   if (record.seen.insert(TextRecordLine(entry)).second) record.entries.push_back(entry);
 }
 
-// Whether a memory DC's clip holds the whole of its bitmap: then the clip is the
-// bitmap's edge (a map's labels run off it), not a place a text was given.
-bool HoldsTheBitmap(const DeviceContext& dc, const Region& clip) {
-  if (dc.kind() != DeviceContext::Kind::kMemory || !dc.surface) return false;
-  Region bitmap(RECT{-dc.origin.x, -dc.origin.y, dc.surface->width() - dc.origin.x, dc.surface->height() - dc.origin.y});
-  bitmap.subtract(clip);
-  return bitmap.is_empty();
-}
-
-// Where the DC's text may go, in DC coordinates; false when nothing bounds it.
+// Where the DC's text may go, in DC coordinates; false when nothing bounds it. A memory
+// DC's bitmap is bounded by its edge: what is drawn past it never reaches a window.
 bool RoomOf(const DeviceContext& dc, const RECT* clipped, Region& room) {
   bool bounded = false;
   room = Region(kEverywhere);
+  if (dc.kind() == DeviceContext::Kind::kMemory && dc.surface) {
+    room = Region(RECT{-dc.origin.x, -dc.origin.y, dc.surface->width() - dc.origin.x,
+                       dc.surface->height() - dc.origin.y});
+    bounded = true;
+  }
   if (clipped) {
-    room = Region(RECT{std::min(clipped->left, clipped->right), std::min(clipped->top, clipped->bottom),
-                       std::max(clipped->left, clipped->right), std::max(clipped->top, clipped->bottom)});
+    room.intersect(Region(RECT{std::min(clipped->left, clipped->right), std::min(clipped->top, clipped->bottom),
+                               std::max(clipped->left, clipped->right), std::max(clipped->top, clipped->bottom)}));
     bounded = true;
   } else if (dc.kind() == DeviceContext::Kind::kWindow && dc.window != 0) {
     RECT area{};
@@ -84,9 +91,29 @@ bool RoomOf(const DeviceContext& dc, const RECT* clipped, Region& room) {
       chosen.unite(outside);
     }
     room.intersect(chosen);
-    bounded = bounded || (!dc.paint_region && !HoldsTheBitmap(dc, chosen));
+    bounded = bounded || !dc.paint_region;
   }
   return bounded;
+}
+
+// The window DC's window, or what the DC draws on when it has none.
+void NameTheWindow(const DeviceContext& dc, TextRecordEntry& e) {
+  if (dc.window != 0) {
+    e.window_class = ClassOf(dc.window);
+    e.id = GetDlgCtrlID(dc.window);
+  } else {
+    e.window_class = dc.kind() == DeviceContext::Kind::kMemory ? "(memory)" : "(screen)";
+    e.id = 0;
+  }
+}
+
+void Hold(Record& record, const std::shared_ptr<Surface>& surface, const TextRecordEntry& entry) {
+  // A bitmap freed takes its texts along.
+  for (auto it = record.held.begin(); it != record.held.end();)
+    it = it->second.surface.expired() ? record.held.erase(it) : std::next(it);
+  Held& held = record.held[surface.get()];
+  if (held.surface.expired()) held = Held{surface, {}, {}};
+  if (held.lines.insert(TextRecordLine(entry)).second) held.entries.push_back(entry);
 }
 
 void NoteOverlaps(HWND dialog, Record& record) {
@@ -133,6 +160,7 @@ void SetTextRecord(bool on) {
   record.entries.clear();
   record.seen.clear();
   record.places.clear();
+  record.held.clear();
   g_On = on;
 }
 
@@ -171,12 +199,7 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   auto dc = LookupDC(handle);
   if (!dc) return;
   TextRecordEntry e;
-  if (dc->window != 0) {
-    e.window_class = ClassOf(dc->window);
-    e.id = GetDlgCtrlID(dc->window);
-  } else {
-    e.window_class = dc->kind() == DeviceContext::Kind::kMemory ? "(memory)" : "(screen)";
-  }
+  NameTheWindow(*dc, e);
   e.text = text;
   Region room;
   bool cut = false;
@@ -190,13 +213,58 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
   Add(record, e);
-  if (dc->kind() != DeviceContext::Kind::kMemory && ink.right > ink.left)
+  const bool memory = dc->kind() == DeviceContext::Kind::kMemory;
+  if (!memory && ink.right > ink.left)
     record.places[text] = RECT{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x,
                                ink.bottom + dc->origin.y};
-  if (cut) {
+  if (memory && dc->surface) {
+    // Seen, and so cut or not, only where a paint copies the bitmap.
+    Hold(record, dc->surface, e);
+    if (cut) {
+      e.kind = TextRecordEntry::Kind::kCut;
+      Hold(record, dc->surface, e);
+    }
+  } else if (cut) {
     e.kind = TextRecordEntry::Kind::kCut;
     Add(record, e);
   }
+}
+
+namespace {
+
+void CopyHeld(HDC destination, const std::shared_ptr<Surface>& source) {
+  if (!g_On || !source) return;
+  auto to = LookupDC(destination);
+  if (!to) return;
+  Record& record = TheRecord();
+  std::lock_guard<std::mutex> hold(record.lock);
+  auto found = record.held.find(source.get());
+  if (found == record.held.end() || found->second.surface.lock() != source) return;
+  Held held = std::move(found->second);
+  record.held.erase(found);
+  // Copied into another bitmap, the texts wait for that one's copy.
+  const bool memory = to->kind() == DeviceContext::Kind::kMemory;
+  for (TextRecordEntry& e : held.entries) {
+    if (memory && to->surface) {
+      Hold(record, to->surface, e);
+      continue;
+    }
+    NameTheWindow(*to, e);
+    Add(record, e);
+  }
+}
+
+}  // namespace
+
+void NoteCopy(HDC destination, HDC source) {
+  if (!g_On) return;
+  if (auto from = LookupDC(source); from && from->kind() == DeviceContext::Kind::kMemory)
+    CopyHeld(destination, from->surface);
+}
+
+void NoteBitmapCopy(HDC destination, HBITMAP source) {
+  if (!g_On) return;
+  if (auto bitmap = LookupBitmap(source)) CopyHeld(destination, bitmap->surface);
 }
 
 bool TextPlace(const std::u16string& text, RECT& place) {

@@ -1,6 +1,7 @@
 // The record of texts drawn cut: what counts as a text's room (the rectangle of a
-// clipped call, the window, a clip the drawing code chose, never the update region),
-// and dialog controls lying over each other.
+// clipped call, the window, a clip the drawing code chose, a memory bitmap's edge where
+// a paint copies it, never the update region), and dialog controls lying over each
+// other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -144,9 +145,8 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
 // The update region of a paint says what is repainted, not where the text belongs: a
 // small invalidated strip across a text that fits its window is no cut, while the
 // same paint in a window too narrow is one, noted once however often it is painted.
-// A memory DC has no window: its bitmap's edge is no room, a clip inside it is; and
-// with the record off, nothing is noted.
-TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
+// With the record off, nothing is noted.
+TEST_F(TextRecordTest, TheUpdateRegionIsNoRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   UpdateWindow(wide);
   UpdateWindow(narrow);
@@ -163,30 +163,75 @@ TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].rfind("cut RecordProbe 0 \"Wide text\" ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find(" in 30x100"), std::string::npos) << lines[1];
-
-  HDC memory = CreateCompatibleDC(0);
-  HBITMAP bitmap = CreateCompatibleBitmap(memory, 10, 10);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  Out(memory, 2, 2, u"Off \"the\" edge");
-  EXPECT_EQ(Lines(), std::vector<std::string>{"drawn (memory) 0 \"Off \\\"the\\\" edge\""});
-  // A clip round the whole bitmap is its edge still; a clip inside it is room.
-  for (const int right : {10, 5}) {
-    HRGN r = CreateRectRgn(0, 0, right, 10);
-    SelectClipRgn(memory, r);
-    DeleteObject(r);
-    Out(memory, 2, 2, u"Clipped");
-    EXPECT_EQ(CutLines(Lines()), right == 10 ? 0 : 1) << right;
-  }
-  SelectClipRgn(memory, 0);
   platform::SetTextRecord(false);
-  Out(memory, 2, 2, u"Unrecorded");
+  InvalidateRect(narrow, nullptr, FALSE);
+  UpdateWindow(narrow);
   platform::SetTextRecord(true);
   EXPECT_TRUE(Lines().empty());
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
   DestroyWindow(wide);
   DestroyWindow(narrow);
+}
+
+// A text drawn into a memory bitmap is seen where a paint copies the bitmap: its room
+// is the bitmap's edge, narrowed by a cell's clip or a clipped call's rectangle, and
+// it is noted under the window the copy lands on (through another bitmap too). A
+// bitmap never copied shows nothing cut; a copy takes the texts, so the next copy of
+// the bitmap notes only what was drawn since.
+TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
+  HWND window = Probe(400, 100);
+  UpdateWindow(window);
+  HDC memory = CreateCompatibleDC(0), between = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 200, 40), second = CreateCompatibleBitmap(memory, 200, 40);
+  HGDIOBJ old = SelectObject(memory, bitmap), oldBetween = SelectObject(between, second);
+  const SIZE text = Extent(memory, u"Header");
+  const RECT cell{0, 0, text.cx / 2, 40}, whole{0, 0, 200, 40};
+  struct {
+    const char* what;
+    int x;
+    const RECT* clipped;
+    const RECT* chosen;
+    bool through;  // copied into another bitmap first
+    int cut;
+  } cases[] = {
+      {"inside the bitmap", 2, nullptr, nullptr, false, 0},
+      {"past the bitmap's right edge", 200 - text.cx / 2, nullptr, nullptr, false, 1},
+      {"a cell's clip too narrow", 2, nullptr, &cell, false, 1},
+      {"a clipped call's rectangle too narrow", 2, &cell, nullptr, false, 1},
+      {"a clip round the whole bitmap", 2, nullptr, &whole, false, 0},
+      {"past the edge, through another bitmap", 200 - text.cx / 2, nullptr, nullptr, true, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines();
+    if (c.chosen) {
+      HRGN r = CreateRectRgn(c.chosen->left, c.chosen->top, c.chosen->right, c.chosen->bottom);
+      SelectClipRgn(memory, r);
+      DeleteObject(r);
+    }
+    Out(memory, c.x, 2, u"Header", c.clipped ? ETO_CLIPPED : 0, c.clipped);
+    SelectClipRgn(memory, 0);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"drawn (memory) 0 \"Header\""}) << "not yet seen";
+    if (c.through) BitBlt(between, 0, 0, 200, 40, memory, 0, 0, SRCCOPY);
+    EXPECT_TRUE(Lines().empty());
+    HDC dc = GetDC(window);
+    BitBlt(dc, 0, 0, 200, 40, c.through ? between : memory, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "drawn RecordProbe 0 \"Header\"");
+    EXPECT_EQ(CutLines(lines), c.cut) << ::testing::PrintToString(lines);
+    HDC again = GetDC(window);
+    BitBlt(again, 0, 0, 200, 40, memory, 0, 0, SRCCOPY);
+    ReleaseDC(window, again);
+    EXPECT_TRUE(Lines().empty()) << "taken by the first copy";
+  }
+  SelectObject(between, oldBetween);
+  SelectObject(memory, old);
+  DeleteObject(second);
+  DeleteObject(bitmap);
+  DeleteDC(between);
+  DeleteDC(memory);
+  DestroyWindow(window);
 }
 
 // A dialog's static control too narrow for its label is noted under its class and id,

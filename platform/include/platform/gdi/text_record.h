@@ -6,10 +6,13 @@
 // A text's room is the rectangle an ETO_CLIPPED call gives, else the window the DC
 // draws on (its client area, or the whole window for a window DC), narrowed by a clip
 // region the drawing code chose. The update region that BeginPaint puts in the clip
-// says what is repainted, not where a text belongs: it is not room. A memory DC has no
-// window of its own, so only an ETO_CLIPPED rectangle or a chosen clip smaller than
-// its bitmap gives it room: a label that runs off the edge of a map's bitmap is not cut. Text that is shortened
-// to fit and ends in "..." is drawn whole, so it is never cut.
+// says what is repainted, not where a text belongs: it is not room. A text drawn into a
+// memory DC's bitmap has as room the bitmap's edge, narrowed by an ETO_CLIPPED
+// rectangle or a chosen clip (a cell, a header); it is noted drawn under "(memory)" at
+// once, and drawn and, if so, cut under the window a paint copies the bitmap onto
+// (BitBlt, StretchBlt), as a person sees it there; a copy into another bitmap passes
+// them on, and a copy takes them (the bitmap drawn anew brings its texts anew). Text
+// that is shortened to fit and ends in "..." is drawn whole, so it is never cut.
 #pragma once
 
 #include <string>
@@ -48,8 +51,11 @@ std::string TextRecordLine(const TextRecordEntry& entry);
 // start ended in "…"; false when it was not drawn on one since the record started.
 bool TextPlace(const std::u16string& text, RECT& place);
 
-// Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint.
+// Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint; a
+// bitmap's copy (of a memory DC's or a bitmap's) onto another DC.
 void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
 void MarkPaintClip(HDC dc);
+void NoteCopy(HDC destination, HDC source);
+void NoteBitmapCopy(HDC destination, HBITMAP source);
 
 }  // namespace platform
