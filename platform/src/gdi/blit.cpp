@@ -225,7 +225,7 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
   if (!platform::Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, source_width,
                          source_height, rop, std::nullopt))
     return FALSE;
-  if (view && platform::TextRecordOn()) platform::NoteCopy(destination, source);
+  if (view && platform::TextRecordOn()) platform::NoteCopy(destination, x, y, width, height, source, source_x, source_y, source_width, source_height);
   return TRUE;
 }
 
@@ -245,7 +245,7 @@ BOOL platform::BitBltFromBitmap(HDC destination, int x, int y, int width, int he
   if (!Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, width, height, rop,
                std::nullopt))
     return FALSE;
-  if (view && TextRecordOn()) NoteBitmapCopy(destination, source);
+  if (view && TextRecordOn()) NoteBitmapCopy(destination, x, y, width, height, source, source_x, source_y);
   return TRUE;
 }
 

@@ -78,12 +78,17 @@ class TextRecordTest : public wmtest::WindowTest {
 
 // One window DC, one text, in each kind of room: the window holds it or not, a
 // clipped call's rectangle replaces the window, a clip region the code chose narrows
-// either; text that fits in all of them is only drawn. Its place on the screen is kept,
+// either; text that fits in all of them is only drawn, and so is a list's row half
+// shown at its top or bottom edge (its scroll bar says there is more). Its place on the screen is kept,
 // and a caption ended in "…" is found there by its whole text.
 TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   HDC dc = GetDC(wide);
   const SIZE text = Extent(dc, u"Wide text");
+  // Lists that scroll up and down, too low for the text and too narrow for it.
+  HWND low_list = Probe(400, text.cy / 2 + 2), narrow_list = Probe(30, 100);
+  for (HWND list : {low_list, narrow_list})
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | WS_VSCROLL);
   ASSERT_GT(text.cx, 40);
   const RECT fits{0, 0, text.cx + 10, text.cy + 10}, thin{0, 0, text.cx / 2, text.cy + 10},
       low{0, 0, text.cx + 10, text.cy / 2};
@@ -101,6 +106,8 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
       {"a rectangle too low", wide, &low, {}, 1},
       {"a chosen clip too narrow", wide, nullptr, thin, 1},
       {"a chosen clip that holds it", wide, &fits, fits, 0},
+      {"a row half shown at the bottom of a list", low_list, nullptr, {}, 0},
+      {"past the side of a list", narrow_list, nullptr, {}, 1},
   };
   ReleaseDC(wide, dc);
   for (const auto& c : cases) {
@@ -140,6 +147,8 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   EXPECT_FALSE(platform::TextPlace(u"Route", place));
   DestroyWindow(wide);
   DestroyWindow(narrow);
+  DestroyWindow(low_list);
+  DestroyWindow(narrow_list);
 }
 
 // The update region of a paint says what is repainted, not where the text belongs: a
@@ -172,11 +181,12 @@ TEST_F(TextRecordTest, TheUpdateRegionIsNoRoom) {
   DestroyWindow(narrow);
 }
 
-// A text drawn into a memory bitmap is seen where a paint copies the bitmap: its room
-// is the bitmap's edge, narrowed by a cell's clip or a clipped call's rectangle, and
-// it is noted under the window the copy lands on (through another bitmap too). A
-// bitmap never copied shows nothing cut; a copy takes the texts, so the next copy of
-// the bitmap notes only what was drawn since.
+// A text drawn into a memory bitmap is judged where a paint copies the bitmap onto a
+// window, and noted under that window: its room is the window's, narrowed by a cell's
+// clip or a clipped call's rectangle, also through another bitmap; the bitmap's edge
+// is none (a paint's buffer is the part it repaints), and a text across the edge of
+// the part copied is judged whole. A copy takes the texts it shows whole, so the next
+// copy notes only what was drawn since.
 TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
   HWND window = Probe(400, 100);
   UpdateWindow(window);
@@ -185,20 +195,25 @@ TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
   HGDIOBJ old = SelectObject(memory, bitmap), oldBetween = SelectObject(between, second);
   const SIZE text = Extent(memory, u"Header");
   const RECT cell{0, 0, text.cx / 2, 40}, whole{0, 0, 200, 40};
+  const int pastTheWindow = 400 - text.cx / 2, pastTheBitmap = 200 - text.cx / 2;
   struct {
     const char* what;
-    int x;
+    int x;       // of the text in the bitmap
+    int to;      // where the bitmap lands in the window
+    int halves;  // copied in one part or in two, split across the text
     const RECT* clipped;
     const RECT* chosen;
     bool through;  // copied into another bitmap first
     int cut;
   } cases[] = {
-      {"inside the bitmap", 2, nullptr, nullptr, false, 0},
-      {"past the bitmap's right edge", 200 - text.cx / 2, nullptr, nullptr, false, 1},
-      {"a cell's clip too narrow", 2, nullptr, &cell, false, 1},
-      {"a clipped call's rectangle too narrow", 2, &cell, nullptr, false, 1},
-      {"a clip round the whole bitmap", 2, nullptr, &whole, false, 0},
-      {"past the edge, through another bitmap", 200 - text.cx / 2, nullptr, nullptr, true, 1},
+      {"inside the window", 2, 0, 1, nullptr, nullptr, false, 0},
+      {"past the window's right edge", 2, pastTheWindow, 1, nullptr, nullptr, false, 1},
+      {"past the bitmap's edge, inside the window", pastTheBitmap, 0, 1, nullptr, nullptr, false, 0},
+      {"a cell's clip too narrow", 2, 0, 1, nullptr, &cell, false, 1},
+      {"a clipped call's rectangle too narrow", 2, 0, 1, &cell, nullptr, false, 1},
+      {"a clip round the whole bitmap", 2, 0, 1, nullptr, &whole, false, 0},
+      {"past the window's edge, through another bitmap", 2, pastTheWindow, 1, nullptr, nullptr, true, 1},
+      {"copied in two parts", 2, 0, 2, nullptr, nullptr, false, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -214,7 +229,9 @@ TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
     if (c.through) BitBlt(between, 0, 0, 200, 40, memory, 0, 0, SRCCOPY);
     EXPECT_TRUE(Lines().empty());
     HDC dc = GetDC(window);
-    BitBlt(dc, 0, 0, 200, 40, c.through ? between : memory, 0, 0, SRCCOPY);
+    const int split = c.halves == 2 ? c.x + text.cx / 2 : 200;
+    BitBlt(dc, c.to, 0, split, 40, c.through ? between : memory, 0, 0, SRCCOPY);
+    if (c.halves == 2) BitBlt(dc, c.to + split, 0, 200 - split, 40, memory, split, 0, SRCCOPY);
     ReleaseDC(window, dc);
     const std::vector<std::string> lines = Lines();
     ASSERT_FALSE(lines.empty());
@@ -223,7 +240,7 @@ TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
     HDC again = GetDC(window);
     BitBlt(again, 0, 0, 200, 40, memory, 0, 0, SRCCOPY);
     ReleaseDC(window, again);
-    EXPECT_TRUE(Lines().empty()) << "taken by the first copy";
+    EXPECT_EQ(Lines(), std::vector<std::string>{}) << "taken by the first copy";
   }
   SelectObject(between, oldBetween);
   SelectObject(memory, old);

@@ -7,12 +7,14 @@
 // draws on (its client area, or the whole window for a window DC), narrowed by a clip
 // region the drawing code chose. The update region that BeginPaint puts in the clip
 // says what is repainted, not where a text belongs: it is not room. A text drawn into a
-// memory DC's bitmap has as room the bitmap's edge, narrowed by an ETO_CLIPPED
-// rectangle or a chosen clip (a cell, a header); it is noted drawn under "(memory)" at
-// once, and drawn and, if so, cut under the window a paint copies the bitmap onto
-// (BitBlt, StretchBlt), as a person sees it there; a copy into another bitmap passes
-// them on, and a copy takes them (the bitmap drawn anew brings its texts anew). Text
-// that is shortened to fit and ends in "..." is drawn whole, so it is never cut.
+// memory DC's bitmap is noted drawn under "(memory)" at once, and judged where a paint
+// copies the bitmap onto a window (BitBlt, StretchBlt): there it is noted under that
+// window, cut when its ink leaves the room the drawing code gave it (an ETO_CLIPPED
+// rectangle, a chosen clip: a cell, a header) or the window's own room. The bitmap's
+// edge is no room (a paint's buffer is as large as the part it repaints); a copy into
+// another bitmap passes its texts on, and a text copied whole is taken (the bitmap
+// drawn anew brings its texts anew). Text that is shortened to fit and ends in "..."
+// is drawn whole, so it is never cut.
 #pragma once
 
 #include <string>
@@ -55,7 +57,9 @@ bool TextPlace(const std::u16string& text, RECT& place);
 // bitmap's copy (of a memory DC's or a bitmap's) onto another DC.
 void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
 void MarkPaintClip(HDC dc);
-void NoteCopy(HDC destination, HDC source);
-void NoteBitmapCopy(HDC destination, HBITMAP source);
+void NoteCopy(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+              int source_width, int source_height);
+void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x,
+                    int source_y);
 
 }  // namespace platform
