@@ -9,14 +9,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demomap/inventory.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
+#include "screen_places.h"
+#include "screen_text.h"
 #include "second_database.h"
 
 using namespace gnx_e2e;
@@ -48,7 +52,7 @@ std::vector<std::u16string> Split(const std::u16string& text) {
 
 // The texts of the resource scripts in three languages: a program's three-part text,
 // or a library's entry of one id in its three tables.
-std::vector<TParts> InterfaceTexts() {
+std::vector<TParts> InterfaceTexts(std::map<std::string, TParts>* named = nullptr) {
   std::vector<TParts> texts;
   for (const char* file : {"QuorlanPDA/QuorlanPDA.rc", "GNXForms/GNXForms.rc", "GNXGraph/GNXGraph.rc",
                            "GNXKernel/GNXKernel.rc"}) {
@@ -71,6 +75,7 @@ std::vector<TParts> InterfaceTexts() {
       const std::vector<std::u16string> parts = Split(quoted);
       if (parts.size() == 3) {
         texts.push_back(parts);
+        if (named && first.rfind("kStr", 0) == 0) (*named)[first] = parts;
       } else if (table >= 0 && !first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) {
         TParts& entry = tables[std::stoi(first)];
         entry.resize(3);
@@ -160,7 +165,7 @@ struct TKnown {
 constexpr TKnown kKnown[] = {
     // The map's own labels run off the map window's edge wherever the map is moved:
     // they are the map, not text laid out in a window.
-    {"GNX:2", 1929, "the map's labels cross the map window's edge"},
+    {"CMapUtilWnd", 1929, "the map's labels cross the map window's edge"},
 };
 
 // Texts of another language that stay, each with why.
@@ -233,78 +238,104 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
     ADD_FAILURE() << "no resource text " << platform::ToUtf8(english);
     return english;
   }
+  // A program text by its resource name, in the run's language, as UTF-8.
+  std::string Named(const std::string& name) const {
+    auto found = m_Named.find(name);
+    if (found != m_Named.end()) return platform::ToUtf8(found->second[static_cast<size_t>(GetParam().index)]);
+    ADD_FAILURE() << "no resource text named " << name;
+    return name;
+  }
+  // The map tool's title: the program's name and the map's.
+  std::string MapTitle() const {
+    return Named("kStrQuorlan") + " - " + platform::ToUtf8(PartOf(demomap::kTownAlias, GetParam().index));
+  }
 
-  // The script's pieces.
-  std::string Button(int index) const {
-    const TSweep& s = GetParam();
-    return "tap " + std::to_string(s.S(10) + index * s.S(24)) + " " + std::to_string(s.BarTop() + s.S(10)) +
-           "\nwait 300\nwait_idle\n";
+  // The script's pieces. Each step waits for the window it opens (a menu, a dialog, the
+  // tool's title); a tap at the place of the tap before waits out the double tap first.
+  CScript& Tap(CScript& script, TPlace p) {
+    if (m_LastTap && m_LastTap->x == p.x && m_LastTap->y == p.y) script.Apart();
+    m_LastTap = p;
+    return script.Tap(p);
   }
-  // A menu item, counted from the menu's top: S(30) an item, S(8) a separator.
-  std::string Item(int item, int separators) const {
-    const TSweep& s = GetParam();
-    return "tap_menu " + std::to_string(s.S(50)) + " " +
-           std::to_string(1 + item * s.S(30) + separators * s.S(8) + s.S(15)) + "\nwait 600\nwait_idle\n";
+  CScript& TapText(CScript& script, const std::string& text) {
+    m_LastTap.reset();
+    return script.Line("tap_text " + text + "\nwait_idle");
   }
-  std::string TapText(const std::u16string& english) const {
-    return "tap_text " + platform::ToUtf8(Tr(english)) + "\nwait 300\nwait_idle\n";
+  CScript& OpenMenu(CScript& script, int button) {
+    return Tap(script, script.Screen().Button(button)).Line("wait_window #32768\nwait_idle");
   }
+  // A menu item by its text; the menu goes and the window of the item comes up.
+  CScript& Choose(CScript& script, const std::string& item, const std::string& title) {
+    return TapText(script, item).Line("wait_gone #32768").Titled(title);
+  }
+  static CScript& Escape(CScript& script, const char* gone) { return script.Key(27).Line(std::string("wait_gone ") + gone + "\nwait_idle"); }
   // The window's shot and texts, then a shot of the whole screen painted anew: what
   // the steps before left on the screen must be what a fresh paint draws.
-  std::string Look(const std::string& name) {
+  CScript& Look(CScript& script, const std::string& name) {
     m_Windows.push_back(name);
     const std::string at = m_Folder + "/" + name;
-    return "shot " + at + ".png\ntexts " + at + ".txt\nredraw\nwait_idle\nshot " + at + "-fresh.png\ntexts " + at +
-           "-fresh.txt\n";
+    return script.Shot(at + ".png").Line("texts " + at + ".txt\nredraw\nwait_idle").Shot(at + "-fresh.png").Line("texts " + at + "-fresh.txt");
   }
-  static std::string Escape() { return "key 27\nwait 300\nwait_idle\n"; }
+  // A tool's own menu (its first button), looked at and closed; then its second
+  // button brings the map tool back.
+  CScript& MenuAndBack(CScript& script, const std::string& name) {
+    Look(OpenMenu(script, kMenuButton), name + "-menu");
+    Escape(script, "#32768");
+    return Tap(script, script.Screen().Button(kMapButton)).Titled(MapTitle());
+  }
+  TScreen Screen() const {
+    const TSweep& s = GetParam();
+    return TScreen{"sweep", s.width, s.height, s.dpi};
+  }
 
   // Every window, menu and page that the map tool's bar leads to.
   std::string Script() {
-    const TSweep& s = GetParam();
-    constexpr int kMenu = 0, kMap = 1, kFind = 5, kNotepad = 6, kSelected = 7, kRoute = 8, kGps = 9;
-    std::string script = "wait 2000\nwait_idle\n" + Look("map");
-    for (int b : {kMenu, kMap, kFind, kNotepad, kSelected, kRoute, kGps})
-      script += Button(b) + Look("menu-" + std::to_string(b)) + Escape();
+    CScript script(Screen());
+    script.Started().Titled(MapTitle());
+    Look(script, "map");
+    for (int b : {kMenuButton, kMapButton, kFindButton, kNotepadButton, kSelectedButton, kRouteButton, kGpsButton}) {
+      Look(OpenMenu(script, b), "menu-" + std::to_string(b));
+      Escape(script, "#32768");
+    }
     const struct {
       const char* name;
-      int button, item, separators;
+      int button;
+      std::string item, title;            // the menu item and the title of what it opens
       std::vector<std::u16string> pages;  // tabs after the first, by their English caption
     } tools[] = {
-        {"about", kMenu, 0, 0, {}},
-        {"browsing", kMap, 3, 1, {}},
-        {"legend", kMap, 4, 1, {}},
-        {"search", kFind, 0, 0, {u"Addresses"}},
-        {"notepad", kNotepad, 2, 2, {u"Waypoint attributes"}},
-        {"selected", kSelected, 0, 0, {}},
-        {"points", kRoute, 2, 0, {}},
-        {"passages", kRoute, 5, 1, {}},
-        {"routes", kRoute, 6, 1, {u"Attributes", u"Segments"}},
-        {"tracks", kGps, 0, 0, {u"Track attributes"}},
-        {"gps", kGps, 3, 1, {u"GPS data", u"Satellites"}},
+        {"about", kMenuButton, Named("kStrAbout"), Named("kStrQuorlan"), {}},
+        {"browsing", kMapButton, Named("kStrMapBrowsing"), Named("kStrMapBrowsingTitle"), {}},
+        {"legend", kMapButton, Named("kStrMapLegend"), Named("kStrMapLegendTitle"), {}},
+        {"search", kFindButton, Named("kStrSettlementSearch") + "...", Named("kStrSettlementSearch"), {u"Addresses"}},
+        {"notepad", kNotepadButton, Named("kStrNotepadWindow"), Named("kStrWaypoints"), {u"Waypoint attributes"}},
+        {"selected", kSelectedButton, Named("kStrSelectedObjectsList"), Named("kStrSelectedObjectsTitle"), {}},
+        {"points", kRouteButton, Named("kStrRoutePoints"), Named("kStrRoutePointsTitle"), {}},
+        {"passages", kRouteButton, Named("kStrPassages"), Named("kStrGraphSettings"), {}},
+        {"routes", kRouteButton, Named("kStrRoutes"), Named("kStrRoutesTitle"), {u"Attributes", u"Segments"}},
+        {"tracks", kGpsButton, Named("kStrTracks"), Named("kStrTracksName"), {u"Track attributes"}},
+        {"gps", kGpsButton, Named("kStrStartGps"), Named("kStrStartGpsTitle"), {u"GPS data", u"Satellites"}},
+        {"navigation", kGpsButton, Named("kStrNavigationSettings"), Named("kStrNavigationSettingsTitle"),
+         {u"Messages", u"Route recalculation"}},
     };
     for (const auto& t : tools) {
-      script += Button(t.button) + Item(t.item, t.separators) + Look(t.name);
+      Look(Choose(OpenMenu(script, t.button), t.item, t.title), t.name);
       for (size_t p = 0; p < t.pages.size(); ++p)
-        script += TapText(t.pages[p]) + Look(std::string(t.name) + "-page" + std::to_string(p + 2));
+        Look(TapText(script, platform::ToUtf8(Tr(t.pages[p]))).Titled(t.title),
+             std::string(t.name) + "-page" + std::to_string(p + 2));
       // The route list's page comes back as it was first drawn (its empty strip too).
       // Its tab is the strip's first (its caption is the title's too, so it is tapped
       // by its place).
       if (std::string(t.name) == "routes") {
-        script += "tap " + std::to_string(s.S(20)) + " " + std::to_string(s.S(37)) + "\nwait 300\nwait_idle\n" +
-                  Look("routes-again");
+        Look(Tap(script, script.Screen().FirstTab()).Titled(t.title), "routes-again");
         m_Again.emplace_back("routes", "routes-again");
       }
-      // The tool's own menu, then its second button brings the map tool back.
-      script += Button(kMenu) + Look(std::string(t.name) + "-menu") + Escape() + Button(kMap);
+      MenuAndBack(script, t.name);
     }
-    // The navigation settings are a tool of their own with three pages; a waypoint
-    // placed on the map asks for its attributes in a dialog.
-    script += Button(kGps) + Item(2, 1) + Look("navigation") + TapText(u"Messages") + Look("navigation-page2") +
-              TapText(u"Route recalculation") + Look("navigation-page3") + Button(kMenu) + Look("navigation-menu") +
-              Escape() + Button(kMap);
-    script += Button(kNotepad) + Item(0, 0) + "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) +
-              "\nwait 600\nwait_idle\n" + Look("waypoint") + Escape();
+    // A waypoint placed on the map asks for its attributes in a dialog.
+    Choose(OpenMenu(script, kNotepadButton), Named("kStrWaypointOnMap"), MapTitle());
+    Tap(script, script.Screen().Middle()).Titled(Named("kStrWaypointAttributes"));
+    Look(script, "waypoint");
+    Escape(script, "#32770");
     return script;
   }
 
@@ -314,36 +345,52 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
 
   void SetUp() override {
     ProgramTest::SetUp();
-    m_Texts = InterfaceTexts();
+    m_Texts = InterfaceTexts(&m_Named);
   }
   void Sweep(const std::string& script, bool secondDatabase);
 
   std::vector<TParts> m_Texts;
+  std::map<std::string, TParts> m_Named;  // the program's texts by their resource names
   std::vector<std::string> m_Windows;
   // Windows looked at twice, a page left and come back to: the work area the same.
   std::vector<std::pair<std::string, std::string>> m_Again;
+  std::optional<TPlace> m_LastTap;
 };
 
 // The tree's rows by the names it shows (the databases' and maps' own names, the
 // computer's in the interface language), its pages by their tabs; the bar's buttons:
 // the menu, "Open map", "Register database" and, last, "Delete".
 std::string SweepTest::AdminScript() {
-  constexpr int kMenu = 0, kRegister = 2, kDelete = 6;
-  auto tapName = [](const std::u16string& name) {
-    return "tap_text " + platform::ToUtf8(name) + "\nwait 300\nwait_idle\n";
+  constexpr int kRegister = 2, kDelete = 6;
+  const std::string title = Named("kStrAdministratorTitle");
+  CScript script(Screen());
+  script.Started(false).Titled(title);
+  Look(script, "admin");
+  Look(OpenMenu(script, kMenuButton), "admin-menu");
+  Escape(script, "#32768");
+  auto tab = [&](const std::u16string& english) -> CScript& {
+    return TapText(script, platform::ToUtf8(Tr(english))).Titled(title);
   };
-  std::string script = "wait 2000\nwait_idle\n" + Look("admin") + Button(kMenu) + Look("admin-menu") + Escape();
   // A database selected brings the tab strip: its facts on "Attributes".
-  script += tapName(demomap::kDatabaseName) + Look("admin-database") + TapText(u"Attributes") +
-            Look("admin-database-page2") + TapText(u"Maps");
+  TapText(script, platform::ToUtf8(demomap::kDatabaseName)).Titled(title);
+  Look(script, "admin-database");
+  Look(tab(u"Attributes"), "admin-database-page2");
+  tab(u"Maps");
   // A map (the centre, which is not open, so it may go): its facts and its layers.
-  script += tapName(demomap::kCentreMap) + Look("admin-map") + TapText(u"Attributes") + Look("admin-map-page2") +
-            TapText(u"Layers") + Look("admin-map-page3") + TapText(u"Maps");
+  TapText(script, platform::ToUtf8(demomap::kCentreMap)).Titled(title);
+  Look(script, "admin-map");
+  Look(tab(u"Attributes"), "admin-map-page2");
+  Look(tab(u"Layers"), "admin-map-page3");
+  tab(u"Maps");
   // "Delete" asks first; "No" keeps the map.
-  script += Button(kDelete) + "wait_window #32770\nwait_idle\n" + Look("admin-delete") + TapText(u"No");
+  Tap(script, script.Screen().Button(kDelete)).DialogShown();
+  Look(script, "admin-delete");
+  TapText(script, platform::ToUtf8(Tr(u"No"))).DialogGone().Titled(title);
   // The computer selected: "Register database" opens its dialog.
-  script += tapName(Tr(u"My computer")) + Button(kRegister) + "wait_window #32770\nwait_idle\n" +
-            Look("admin-register") + Escape();
+  TapText(script, platform::ToUtf8(Tr(u"My computer"))).Titled(title);
+  Tap(script, script.Screen().Button(kRegister)).DialogShown();
+  Look(script, "admin-register");
+  Escape(script, "#32770");
   return script;
 }
 
@@ -383,8 +430,15 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   m_Environment.emplace_back("GNX_LANGUAGE", s.language);
   const std::string errors = m_Folder + "/errors.txt";
   const pid_t pid = Start(script, "", errors);
+  // The last window's texts, or the script stopped at a step whose window never came
+  // (another window opened in its place).
   const std::string last = m_Folder + "/" + m_Windows.back() + "-fresh.txt";
-  const bool finished = WaitFor(last, 240);
+  bool finished = false;
+  for (int i = 0; i < 2400 && !finished; ++i) {
+    if (ReadText(errors).find("test script") != std::string::npos) break;
+    finished = Exists(last);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 
@@ -397,9 +451,10 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
     std::system(("cp '" + m_Folder + "/" + window + ".png' '" + m_Folder + "/" + window + ".txt' '" + m_Folder + "/" + window + "-fresh.png' '" + keep +
                  "'/ 2>/dev/null")
                     .c_str());
-  ASSERT_TRUE(finished) << "the script's last window never came";
-  // Every line played: a tab or menu item not found would leave its window unseen.
+  // Every line played: a tab or menu item not found, or a window not the one a step
+  // expects, would leave windows unseen.
   EXPECT_EQ(ReadText(errors).find("test script"), std::string::npos) << ReadText(errors);
+  ASSERT_TRUE(finished) << "the script's last window never came";
 
   const std::set<std::u16string> town = TownWords();
   for (const std::string& window : m_Windows) {
