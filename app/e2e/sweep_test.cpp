@@ -95,7 +95,9 @@ std::vector<TParts> InterfaceTexts(std::map<std::string, TParts>* named = nullpt
 }
 
 bool IsCyrillic(char16_t c) { return c >= 0x400 && c <= 0x4FF; }
-bool IsLetter(char16_t c) { return IsCyrillic(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsLatin(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsLetter(char16_t c) { return IsCyrillic(c) || IsLatin(c); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::vector<std::u16string> Words(const std::u16string& text) {
   std::vector<std::u16string> words(1);
@@ -104,6 +106,26 @@ std::vector<std::u16string> Words(const std::u16string& text) {
     else if (!words.back().empty()) words.emplace_back();
   if (words.back().empty()) words.pop_back();
   return words;
+}
+
+// The words of a text with the digits they hold ("COM1", "2D"), leaving out a web
+// address, which is no word of any language.
+std::vector<std::u16string> Tokens(const std::u16string& text) {
+  std::vector<std::u16string> tokens;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u' ', start);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string piece = text.substr(start, end - start);
+    start = end + 1;
+    if (piece.find(u"://") != std::u16string::npos) continue;
+    tokens.emplace_back();
+    for (char16_t c : piece)
+      if (IsLetter(c) || IsDigit(c)) tokens.back() += c;
+      else if (!tokens.back().empty()) tokens.emplace_back();
+    if (tokens.back().empty()) tokens.pop_back();
+  }
+  return tokens;
 }
 
 // The words of the town's own names (settlements, districts, streets, houses, maps): a
@@ -120,12 +142,52 @@ std::set<std::u16string> TownWords() {
   // (an alias's English part may read the same: "Centre").
   for (const char16_t* name : {demomap::kDatabaseName, demomap::kTownMap, demomap::kRegionMap, demomap::kCentreMap, u"Second"})
     add(name);
+  // The maps' aliases, their layer views' and their settlement kinds' names, as the
+  // town stores them.
+  for (const char16_t* alias : {demomap::kTownAlias, demomap::kRegionAlias, demomap::kCentreAlias}) add(alias);
+  for (const char16_t* alias : demomap::kViewAliases) add(alias);
+  for (const demomap::TSettlementKind& k : demomap::kSettlementKinds) add(k.alias);
   return words;
 }
 
+// The words that read the same in every language, so a Russian or Ukrainian window
+// shows them in Latin letters, each with its reason.
+struct TSameWord {
+  const char16_t* word;
+  const char* reason;
+};
+constexpr TSameWord kSameInEveryLanguage[] = {
+    {u"GPS", "the name of the satellite system, written so in every language"},
+    {u"OK", "the handheld's button word, the same in Russian and Ukrainian interfaces"},
+    {u"ok", "the task bar's OK button, the handheld's own word"},
+    {u"COM", "the kind of a serial port, as the device names it"},
+    {u"COM1", "a serial port's name, as the device knows it"},
+    {u"X", "the map's axis, its letter in every language"},
+    {u"Y", "the map's axis, its letter in every language"},
+    {u"N", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"S", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"E", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"W", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"2D", "a flat view, written so in every language"},
+    {u"3D", "a view in perspective, written so in every language"},
+    {u"gnx", "the extension of a database file, a name on disk"},
+    {u"db", "the name of the databases' folder on disk"},
+};
+
+bool SameInEveryLanguage(const std::u16string& word) {
+  for (const TSameWord& s : kSameInEveryLanguage)
+    if (word == s.word) return true;
+  return false;
+}
+
+bool StartsATownWord(const std::u16string& start, const std::set<std::u16string>& town) {
+  return std::any_of(town.begin(), town.end(), [&](const std::u16string& w) { return w.rfind(start, 0) == 0; });
+}
+
 // What is foreign in a text drawn in a window of the language: a text of the
-// interface in another language (where this language says it otherwise), and in an
-// English window a Cyrillic word that is none of the town's names. A text made of the
+// interface in another language (where this language says it otherwise); word by
+// word, in an English window a Cyrillic word, in a Russian or Ukrainian one a Latin
+// word, that is none of the town's names nor a word the same in every language. A text made of the
 // town's names alone is the town's ("Yasnohirsk" is a settlement and a map's alias).
 std::string Foreign(const std::u16string& text, int language, const std::vector<TParts>& texts,
                     const std::set<std::u16string>& town) {
@@ -138,19 +200,26 @@ std::string Foreign(const std::u16string& text, int language, const std::vector<
   }
   std::vector<std::u16string> words = Words(text);
   // A name shortened to its column ends in "…": its last word is the start of one.
-  if (!words.empty() && !text.empty() && text.back() == u'\u2026') {
-    const std::u16string& start = words.back();
-    if (std::any_of(town.begin(), town.end(), [&](const std::u16string& w) { return w.rfind(start, 0) == 0; }))
-      words.pop_back();
-  }
+  if (!words.empty() && !text.empty() && text.back() == u'\u2026' && StartsATownWord(words.back(), town))
+    words.pop_back();
   const bool theTowns = !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::u16string& w) {
     return town.count(w) != 0;
   });
   if (theTowns) return std::string();
   if (other && !own) return "an interface text of another language";
-  if (language == 2)
+  if (language == 2) {
     for (const std::u16string& w : words)
       if (IsCyrillic(w[0]) && !town.count(w)) return "Cyrillic in an English window";
+    return std::string();
+  }
+  std::vector<std::u16string> tokens = Tokens(text);
+  if (!tokens.empty() && text.back() == u'\u2026' && StartsATownWord(tokens.back(), town)) tokens.pop_back();
+  for (const std::u16string& token : tokens) {
+    if (std::none_of(token.begin(), token.end(), IsLatin) || SameInEveryLanguage(token)) continue;
+    const std::vector<std::u16string> letters = Words(token);
+    if (!std::all_of(letters.begin(), letters.end(), [&](const std::u16string& w) { return town.count(w) != 0; }))
+      return "a Latin word in a Cyrillic window";
+  }
   return std::string();
 }
 
@@ -174,7 +243,10 @@ struct TKnownForeign {
   const char* reason;
 };
 constexpr TKnownForeign kKnownForeign[] = {
-    {nullptr, nullptr},  // none left
+    {u"Baud rate:", "mended on the window branch"},
+    {u"Market", "mended on the window branch"},
+    {u"Station", "mended on the window branch"},
+    {u"DemoDrive", "mended on the window branch"},
 };
 
 // Pages that come back drawn otherwise than the first time, each with why.
