@@ -566,6 +566,36 @@ TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) { Sweep(Script(
 
 TEST_P(SweepTest, TheAdministrationToolShowsItsTextsWholeAndInItsLanguage) { Sweep(AdminScript(), true); }
 
+// The language check on its own, a row a text: what it lets through and what it
+// fails, as the sweep meets them in a window of the language.
+TEST(SweepLanguageCheck, FindsTheWordsOfAnotherLanguage) {
+  const std::vector<TParts> texts = InterfaceTexts();
+  const std::set<std::u16string> town = TownWords();
+  constexpr const char* kLatin = "a Latin word in a Cyrillic window";
+  const struct {
+    const char16_t* text;
+    int language;  // 0 ru, 1 uk, 2 en
+    const char* fault;
+  } rows[] = {
+      {u"Legend", 1, kLatin},  // a hard-coded English word in a Ukrainian window
+      {u"Карта Legend", 0, kLatin},
+      {u"Baud rate:", 1, kLatin},
+      {u"Легенда карти", 1, ""},
+      {u"Легенда карти", 0, "an interface text of another language"},
+      {u"Легенда карты", 2, "an interface text of another language"},
+      {u"Вокзальна площа", 2, "Cyrillic in an English window"},
+      {u"Legend", 2, ""},
+      {u"Пуск GPS", 1, ""},
+      {u"COM1", 0, ""},
+      {u"N 49° 29'20.02\"", 0, ""},
+      {u"https://quorlan.example.org", 1, ""},
+      {u"DemoTown", 1, ""},  // the database's own name
+      {u"Demo\u2026", 0, ""},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(Foreign(r.text, r.language, texts, town), r.fault) << platform::ToUtf8(r.text) << " in " << r.language;
+}
+
 INSTANTIATE_TEST_SUITE_P(AllLanguagesBothScreens, SweepTest,
                          ::testing::Values(TSweep{"ru", 0, 480, 640, 192}, TSweep{"uk", 1, 480, 640, 192},
                                            TSweep{"en", 2, 480, 640, 192}, TSweep{"ru", 0, 240, 320, 96},
