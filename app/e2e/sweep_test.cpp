@@ -340,13 +340,18 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
   CScript& Choose(CScript& script, const std::string& item, const std::string& title) {
     return TapText(script, item).Line("wait_gone #32768").Titled(title);
   }
-  static CScript& Escape(CScript& script, const char* gone) { return script.Key(27).Line(std::string("wait_gone ") + gone + "\nwait_idle"); }
+  static CScript& Escape(CScript& script, const char* gone) {
+    return script.Key(27).Line(std::string("wait_gone ") + gone + "\nwait_idle");
+  }
   // The window's shot and texts, then a shot of the whole screen painted anew: what
   // the steps before left on the screen must be what a fresh paint draws.
   CScript& Look(CScript& script, const std::string& name) {
     m_Windows.push_back(name);
     const std::string at = m_Folder + "/" + name;
-    return script.Shot(at + ".png").Line("texts " + at + ".txt\nredraw\nwait_idle").Shot(at + "-fresh.png").Line("texts " + at + "-fresh.txt");
+    return script.Shot(at + ".png")
+        .Line("texts " + at + ".txt\nredraw\nwait_idle")
+        .Shot(at + "-fresh.png")
+        .Line("texts " + at + "-fresh.txt");
   }
   // A tool's own menu (its first button), looked at and closed; then its second
   // button brings the map tool back.
@@ -386,7 +391,10 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
         {"routes", kRouteButton, Named("kStrRoutes"), Named("kStrRoutesTitle"), {u"Attributes", u"Segments"}},
         {"tracks", kGpsButton, Named("kStrTracks"), Named("kStrTracksName"), {u"Track attributes"}},
         {"gps", kGpsButton, Named("kStrStartGps"), Named("kStrStartGpsTitle"), {u"GPS data", u"Satellites"}},
-        {"navigation", kGpsButton, Named("kStrNavigationSettings"), Named("kStrNavigationSettingsTitle"),
+        {"navigation",
+         kGpsButton,
+         Named("kStrNavigationSettings"),
+         Named("kStrNavigationSettingsTitle"),
          {u"Messages", u"Route recalculation"}},
     };
     for (const auto& t : tools) {

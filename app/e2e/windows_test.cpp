@@ -322,9 +322,7 @@ class AdministrationScreenTest : public WindowsTest, public ::testing::WithParam
   bool MakesItsOwnTown() const override { return true; }
   // The computer is the tree's first row, just below the task bar.
  public:
-  static std::string TapComputer(const TScreen& s) {
-    return CScript(s).Tap(s.P(50, 26 + 7));
-  }
+  static std::string TapComputer(const TScreen& s) { return CScript(s).Tap(s.P(50, 26 + 7)); }
 };
 
 // The administration tool's bar buttons, by index (each S(24) wide from the left).
@@ -352,7 +350,8 @@ TEST_P(AdministrationScreenTest, ButtonsThatCannotActOnTheComputerAreDrawnDisabl
   const TScreen& s = GetParam();
   UseScreen(s);
   const std::string start = m_Folder + "/admin-start.png", computer = m_Folder + "/admin-computer.png";
-  ASSERT_TRUE(Play(CScript(s).Started(false).Shot(start).Text() + TapComputer(s) + CScript(s).Shot(computer).Text(), computer));
+  ASSERT_TRUE(
+      Play(CScript(s).Started(false).Shot(start).Text() + TapComputer(s) + CScript(s).Shot(computer).Text(), computer));
   const TPicture before = Read(start), after = Read(computer);
   for (int b : {kOpenMapButton, kRegisterButton, kNewMapButton, kNewLayerButton, kPropertiesButton, kDeleteButton})
     EXPECT_EQ(OwnColours(before, s, b), 0) << "nothing selected: button " << b;

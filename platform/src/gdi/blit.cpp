@@ -225,7 +225,8 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
   if (!platform::Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, source_width,
                          source_height, rop, std::nullopt))
     return FALSE;
-  if (view && platform::TextRecordOn()) platform::NoteCopy(destination, x, y, width, height, source, source_x, source_y, source_width, source_height);
+  if (view && platform::TextRecordOn())
+    platform::NoteCopy(destination, x, y, width, height, source, source_x, source_y, source_width, source_height);
   return TRUE;
 }
 

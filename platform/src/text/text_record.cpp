@@ -3,9 +3,9 @@
 
 #include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 
@@ -352,13 +352,12 @@ void NoteCopy(HDC destination, int x, int y, int width, int height, HDC source, 
   if (!g_On) return;
   auto from = LookupDC(source);
   if (!from || from->kind() != DeviceContext::Kind::kMemory) return;
-  CopyHeld(destination, from->surface,
-           Copy{source_x + from->origin.x, source_y + from->origin.y, source_width, source_height, x, y, width,
-                height});
+  CopyHeld(
+      destination, from->surface,
+      Copy{source_x + from->origin.x, source_y + from->origin.y, source_width, source_height, x, y, width, height});
 }
 
-void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x,
-                    int source_y) {
+void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x, int source_y) {
   if (!g_On) return;
   if (auto bitmap = LookupBitmap(source))
     CopyHeld(destination, bitmap->surface, Copy{source_x, source_y, width, height, x, y, width, height});

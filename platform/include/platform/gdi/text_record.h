@@ -59,7 +59,6 @@ void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string
 void MarkPaintClip(HDC dc);
 void NoteCopy(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
               int source_width, int source_height);
-void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x,
-                    int source_y);
+void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x, int source_y);
 
 }  // namespace platform
