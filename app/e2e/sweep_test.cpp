@@ -399,9 +399,10 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
     };
     for (const auto& t : tools) {
       Look(Choose(OpenMenu(script, t.button), t.item, t.title), t.name);
+      // A page is no window of its own: its tab found and tapped is the step (a tool
+      // may name itself after its page).
       for (size_t p = 0; p < t.pages.size(); ++p)
-        Look(TapText(script, platform::ToUtf8(Tr(t.pages[p]))).Titled(t.title),
-             std::string(t.name) + "-page" + std::to_string(p + 2));
+        Look(TapText(script, platform::ToUtf8(Tr(t.pages[p]))), std::string(t.name) + "-page" + std::to_string(p + 2));
       // The route list's page comes back as it was first drawn (its empty strip too).
       // Its tab is the strip's first (its caption is the title's too, so it is tapped
       // by its place).
