@@ -43,7 +43,7 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   const TDemoCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(MakeTown());
   const std::string shot = m_Folder + "/demo-town-" + c.name + ".png";
-  const pid_t pid = Start("wait 2000\nwait_idle\nshot " + shot + "\n");
+  const pid_t pid = Start(CScript(TScreen{c.name, c.width, c.height, c.dpi}).Started().Shot(shot));
   ASSERT_TRUE(WaitFor(shot, 120));
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);

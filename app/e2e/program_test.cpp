@@ -1449,7 +1449,7 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   // tab and the block box of the third row (Parkway, north from the start); then the
   // route menu from the routes tool's "Find routes" button and "Recalculate route".
   // A shot may catch the route blinking: two are taken, the better one counts.
-  const TPlace segmentsTab = kLarge.P(140, 35), thirdRowBlock = kLarge.P(165, 123);
+  const TPlace segmentsTab = kLarge.P(140, 35), thirdRowBlock = kLarge.P(100, 142);
   const pid_t pid = Start(CScript()
                               .Started()
                               .Menu(kRouteButton, kStartOnMapItem)
@@ -1489,8 +1489,8 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
   // passages grid below; the tick changes the box.
   EXPECT_GT(count(listed, 0x000000, 20, 150, 300, 340), 500) << "the sections' names";
   int changed = 0;
-  for (int y = 232; y < 262; ++y)
-    for (int x = 316; x < 346; ++x) changed += listed.At(x, y) != blocked.At(x, y);
+  for (int y = 270; y < 300; ++y)
+    for (int x = 185; x < 215; ++x) changed += listed.At(x, y) != blocked.At(x, y);
   EXPECT_GT(changed, 50) << "the tick";
   // The first route runs north on Parkway (x 160) and never on the street east of it
   // (x 240) north of apple Lane (it takes the street further east there); the

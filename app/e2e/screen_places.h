@@ -33,6 +33,8 @@ struct TScreen {
   TPlace Button(int index) const { return {S(10) + index * S(24), BarTop() + S(10)}; }
   // The middle of the work area between the two bars (of the map window on the map).
   TPlace Middle() const { return {width / 2, (TaskBarBottom() + BarTop()) / 2}; }
+  // A tool's first tab, at the left end of the tab strip under the task bar.
+  TPlace FirstTab() const { return P(20, 37); }
   // The task bar's OK button, at its right end.
   TPlace TitleOk() const { return {width - S(15), S(12)}; }
   // Where a map point of the town shows at the start: the town's scaler fits the town

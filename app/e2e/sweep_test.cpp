@@ -9,14 +9,18 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demomap/inventory.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
+#include "screen_places.h"
+#include "screen_text.h"
 #include "second_database.h"
 
 using namespace gnx_e2e;
@@ -48,7 +52,7 @@ std::vector<std::u16string> Split(const std::u16string& text) {
 
 // The texts of the resource scripts in three languages: a program's three-part text,
 // or a library's entry of one id in its three tables.
-std::vector<TParts> InterfaceTexts() {
+std::vector<TParts> InterfaceTexts(std::map<std::string, TParts>* named = nullptr) {
   std::vector<TParts> texts;
   for (const char* file : {"QuorlanPDA/QuorlanPDA.rc", "GNXForms/GNXForms.rc", "GNXGraph/GNXGraph.rc",
                            "GNXKernel/GNXKernel.rc"}) {
@@ -71,6 +75,7 @@ std::vector<TParts> InterfaceTexts() {
       const std::vector<std::u16string> parts = Split(quoted);
       if (parts.size() == 3) {
         texts.push_back(parts);
+        if (named && first.rfind("kStr", 0) == 0) (*named)[first] = parts;
       } else if (table >= 0 && !first.empty() && std::isdigit(static_cast<unsigned char>(first[0]))) {
         TParts& entry = tables[std::stoi(first)];
         entry.resize(3);
@@ -90,7 +95,9 @@ std::vector<TParts> InterfaceTexts() {
 }
 
 bool IsCyrillic(char16_t c) { return c >= 0x400 && c <= 0x4FF; }
-bool IsLetter(char16_t c) { return IsCyrillic(c) || (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsLatin(char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); }
+bool IsLetter(char16_t c) { return IsCyrillic(c) || IsLatin(c); }
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 std::vector<std::u16string> Words(const std::u16string& text) {
   std::vector<std::u16string> words(1);
@@ -99,6 +106,26 @@ std::vector<std::u16string> Words(const std::u16string& text) {
     else if (!words.back().empty()) words.emplace_back();
   if (words.back().empty()) words.pop_back();
   return words;
+}
+
+// The words of a text with the digits they hold ("COM1", "2D"), leaving out a web
+// address, which is no word of any language.
+std::vector<std::u16string> Tokens(const std::u16string& text) {
+  std::vector<std::u16string> tokens;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find(u' ', start);
+    if (end == std::u16string::npos) end = text.size();
+    const std::u16string piece = text.substr(start, end - start);
+    start = end + 1;
+    if (piece.find(u"://") != std::u16string::npos) continue;
+    tokens.emplace_back();
+    for (char16_t c : piece)
+      if (IsLetter(c) || IsDigit(c)) tokens.back() += c;
+      else if (!tokens.back().empty()) tokens.emplace_back();
+    if (tokens.back().empty()) tokens.pop_back();
+  }
+  return tokens;
 }
 
 // The words of the town's own names (settlements, districts, streets, houses, maps): a
@@ -115,12 +142,52 @@ std::set<std::u16string> TownWords() {
   // (an alias's English part may read the same: "Centre").
   for (const char16_t* name : {demomap::kDatabaseName, demomap::kTownMap, demomap::kRegionMap, demomap::kCentreMap, u"Second"})
     add(name);
+  // The maps' aliases, their layer views' and their settlement kinds' names, as the
+  // town stores them.
+  for (const char16_t* alias : {demomap::kTownAlias, demomap::kRegionAlias, demomap::kCentreAlias}) add(alias);
+  for (const char16_t* alias : demomap::kViewAliases) add(alias);
+  for (const demomap::TSettlementKind& k : demomap::kSettlementKinds) add(k.alias);
   return words;
 }
 
+// The words that read the same in every language, so a Russian or Ukrainian window
+// shows them in Latin letters, each with its reason.
+struct TSameWord {
+  const char16_t* word;
+  const char* reason;
+};
+constexpr TSameWord kSameInEveryLanguage[] = {
+    {u"GPS", "the name of the satellite system, written so in every language"},
+    {u"OK", "the handheld's button word, the same in Russian and Ukrainian interfaces"},
+    {u"ok", "the task bar's OK button, the handheld's own word"},
+    {u"COM", "the kind of a serial port, as the device names it"},
+    {u"COM1", "a serial port's name, as the device knows it"},
+    {u"X", "the map's axis, its letter in every language"},
+    {u"Y", "the map's axis, its letter in every language"},
+    {u"N", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"S", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"E", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"W", "a coordinate's hemisphere, as the map's coordinate format writes it"},
+    {u"2D", "a flat view, written so in every language"},
+    {u"3D", "a view in perspective, written so in every language"},
+    {u"gnx", "the extension of a database file, a name on disk"},
+    {u"db", "the name of the databases' folder on disk"},
+};
+
+bool SameInEveryLanguage(const std::u16string& word) {
+  for (const TSameWord& s : kSameInEveryLanguage)
+    if (word == s.word) return true;
+  return false;
+}
+
+bool StartsATownWord(const std::u16string& start, const std::set<std::u16string>& town) {
+  return std::any_of(town.begin(), town.end(), [&](const std::u16string& w) { return w.rfind(start, 0) == 0; });
+}
+
 // What is foreign in a text drawn in a window of the language: a text of the
-// interface in another language (where this language says it otherwise), and in an
-// English window a Cyrillic word that is none of the town's names. A text made of the
+// interface in another language (where this language says it otherwise); word by
+// word, in an English window a Cyrillic word, in a Russian or Ukrainian one a Latin
+// word, that is none of the town's names nor a word the same in every language. A text made of the
 // town's names alone is the town's ("Yasnohirsk" is a settlement and a map's alias).
 std::string Foreign(const std::u16string& text, int language, const std::vector<TParts>& texts,
                     const std::set<std::u16string>& town) {
@@ -133,19 +200,26 @@ std::string Foreign(const std::u16string& text, int language, const std::vector<
   }
   std::vector<std::u16string> words = Words(text);
   // A name shortened to its column ends in "…": its last word is the start of one.
-  if (!words.empty() && !text.empty() && text.back() == u'\u2026') {
-    const std::u16string& start = words.back();
-    if (std::any_of(town.begin(), town.end(), [&](const std::u16string& w) { return w.rfind(start, 0) == 0; }))
-      words.pop_back();
-  }
+  if (!words.empty() && !text.empty() && text.back() == u'\u2026' && StartsATownWord(words.back(), town))
+    words.pop_back();
   const bool theTowns = !words.empty() && std::all_of(words.begin(), words.end(), [&](const std::u16string& w) {
     return town.count(w) != 0;
   });
   if (theTowns) return std::string();
   if (other && !own) return "an interface text of another language";
-  if (language == 2)
+  if (language == 2) {
     for (const std::u16string& w : words)
       if (IsCyrillic(w[0]) && !town.count(w)) return "Cyrillic in an English window";
+    return std::string();
+  }
+  std::vector<std::u16string> tokens = Tokens(text);
+  if (!tokens.empty() && text.back() == u'\u2026' && StartsATownWord(tokens.back(), town)) tokens.pop_back();
+  for (const std::u16string& token : tokens) {
+    if (std::none_of(token.begin(), token.end(), IsLatin) || SameInEveryLanguage(token)) continue;
+    const std::vector<std::u16string> letters = Words(token);
+    if (!std::all_of(letters.begin(), letters.end(), [&](const std::u16string& w) { return town.count(w) != 0; }))
+      return "a Latin word in a Cyrillic window";
+  }
   return std::string();
 }
 
@@ -160,7 +234,7 @@ struct TKnown {
 constexpr TKnown kKnown[] = {
     // The map's own labels run off the map window's edge wherever the map is moved:
     // they are the map, not text laid out in a window.
-    {"GNX:2", 1929, "the map's labels cross the map window's edge"},
+    {"CMapUtilWnd", 1929, "the map's labels cross the map window's edge"},
 };
 
 // Texts of another language that stay, each with why.
@@ -169,7 +243,10 @@ struct TKnownForeign {
   const char* reason;
 };
 constexpr TKnownForeign kKnownForeign[] = {
-    {nullptr, nullptr},  // none left
+    {u"Baud rate:", "mended on the window branch"},
+    {u"Market", "mended on the window branch"},
+    {u"Station", "mended on the window branch"},
+    {u"DemoDrive", "mended on the window branch"},
 };
 
 // Pages that come back drawn otherwise than the first time, each with why.
@@ -233,78 +310,113 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
     ADD_FAILURE() << "no resource text " << platform::ToUtf8(english);
     return english;
   }
+  // A program text by its resource name, in the run's language, as UTF-8.
+  std::string Named(const std::string& name) const {
+    auto found = m_Named.find(name);
+    if (found != m_Named.end()) return platform::ToUtf8(found->second[static_cast<size_t>(GetParam().index)]);
+    ADD_FAILURE() << "no resource text named " << name;
+    return name;
+  }
+  // The map tool's title: the program's name and the map's.
+  std::string MapTitle() const {
+    return Named("kStrQuorlan") + " - " + platform::ToUtf8(PartOf(demomap::kTownAlias, GetParam().index));
+  }
 
-  // The script's pieces.
-  std::string Button(int index) const {
-    const TSweep& s = GetParam();
-    return "tap " + std::to_string(s.S(10) + index * s.S(24)) + " " + std::to_string(s.BarTop() + s.S(10)) +
-           "\nwait 300\nwait_idle\n";
+  // The script's pieces. Each step waits for the window it opens (a menu, a dialog, the
+  // tool's title); a tap at the place of the tap before waits out the double tap first.
+  CScript& Tap(CScript& script, TPlace p) {
+    if (m_LastTap && m_LastTap->x == p.x && m_LastTap->y == p.y) script.Apart();
+    m_LastTap = p;
+    return script.Tap(p);
   }
-  // A menu item, counted from the menu's top: S(30) an item, S(8) a separator.
-  std::string Item(int item, int separators) const {
-    const TSweep& s = GetParam();
-    return "tap_menu " + std::to_string(s.S(50)) + " " +
-           std::to_string(1 + item * s.S(30) + separators * s.S(8) + s.S(15)) + "\nwait 600\nwait_idle\n";
+  CScript& TapText(CScript& script, const std::string& text) {
+    m_LastTap.reset();
+    return script.Line("tap_text " + text + "\nwait_idle");
   }
-  std::string TapText(const std::u16string& english) const {
-    return "tap_text " + platform::ToUtf8(Tr(english)) + "\nwait 300\nwait_idle\n";
+  CScript& OpenMenu(CScript& script, int button) {
+    return Tap(script, script.Screen().Button(button)).Line("wait_window #32768\nwait_idle");
+  }
+  // A menu item by its text; the menu goes and the window of the item comes up.
+  CScript& Choose(CScript& script, const std::string& item, const std::string& title) {
+    return TapText(script, item).Line("wait_gone #32768").Titled(title);
+  }
+  static CScript& Escape(CScript& script, const char* gone) {
+    return script.Key(27).Line(std::string("wait_gone ") + gone + "\nwait_idle");
   }
   // The window's shot and texts, then a shot of the whole screen painted anew: what
   // the steps before left on the screen must be what a fresh paint draws.
-  std::string Look(const std::string& name) {
+  CScript& Look(CScript& script, const std::string& name) {
     m_Windows.push_back(name);
     const std::string at = m_Folder + "/" + name;
-    return "shot " + at + ".png\ntexts " + at + ".txt\nredraw\nwait_idle\nshot " + at + "-fresh.png\ntexts " + at +
-           "-fresh.txt\n";
+    return script.Shot(at + ".png")
+        .Line("texts " + at + ".txt\nredraw\nwait_idle")
+        .Shot(at + "-fresh.png")
+        .Line("texts " + at + "-fresh.txt");
   }
-  static std::string Escape() { return "key 27\nwait 300\nwait_idle\n"; }
+  // A tool's own menu (its first button), looked at and closed; then its second
+  // button brings the map tool back.
+  CScript& MenuAndBack(CScript& script, const std::string& name) {
+    Look(OpenMenu(script, kMenuButton), name + "-menu");
+    Escape(script, "#32768");
+    return Tap(script, script.Screen().Button(kMapButton)).Titled(MapTitle());
+  }
+  TScreen Screen() const {
+    const TSweep& s = GetParam();
+    return TScreen{"sweep", s.width, s.height, s.dpi};
+  }
 
   // Every window, menu and page that the map tool's bar leads to.
   std::string Script() {
-    const TSweep& s = GetParam();
-    constexpr int kMenu = 0, kMap = 1, kFind = 5, kNotepad = 6, kSelected = 7, kRoute = 8, kGps = 9;
-    std::string script = "wait 2000\nwait_idle\n" + Look("map");
-    for (int b : {kMenu, kMap, kFind, kNotepad, kSelected, kRoute, kGps})
-      script += Button(b) + Look("menu-" + std::to_string(b)) + Escape();
+    CScript script(Screen());
+    script.Started().Titled(MapTitle());
+    Look(script, "map");
+    for (int b : {kMenuButton, kMapButton, kFindButton, kNotepadButton, kSelectedButton, kRouteButton, kGpsButton}) {
+      Look(OpenMenu(script, b), "menu-" + std::to_string(b));
+      Escape(script, "#32768");
+    }
     const struct {
       const char* name;
-      int button, item, separators;
+      int button;
+      std::string item, title;            // the menu item and the title of what it opens
       std::vector<std::u16string> pages;  // tabs after the first, by their English caption
     } tools[] = {
-        {"about", kMenu, 0, 0, {}},
-        {"browsing", kMap, 3, 1, {}},
-        {"legend", kMap, 4, 1, {}},
-        {"search", kFind, 0, 0, {u"Addresses"}},
-        {"notepad", kNotepad, 2, 2, {u"Waypoint attributes"}},
-        {"selected", kSelected, 0, 0, {}},
-        {"points", kRoute, 2, 0, {}},
-        {"passages", kRoute, 5, 1, {}},
-        {"routes", kRoute, 6, 1, {u"Attributes", u"Segments"}},
-        {"tracks", kGps, 0, 0, {u"Track attributes"}},
-        {"gps", kGps, 3, 1, {u"GPS data", u"Satellites"}},
+        {"about", kMenuButton, Named("kStrAbout"), Named("kStrQuorlan"), {}},
+        {"browsing", kMapButton, Named("kStrMapBrowsing"), Named("kStrMapBrowsingTitle"), {}},
+        {"legend", kMapButton, Named("kStrMapLegend"), Named("kStrMapLegendTitle"), {}},
+        {"search", kFindButton, Named("kStrSettlementSearch") + "...", Named("kStrSettlementSearch"), {u"Addresses"}},
+        {"notepad", kNotepadButton, Named("kStrNotepadWindow"), Named("kStrWaypoints"), {u"Waypoint attributes"}},
+        {"selected", kSelectedButton, Named("kStrSelectedObjectsList"), Named("kStrSelectedObjectsTitle"), {}},
+        {"points", kRouteButton, Named("kStrRoutePoints"), Named("kStrRoutePointsTitle"), {}},
+        {"passages", kRouteButton, Named("kStrPassages"), Named("kStrGraphSettings"), {}},
+        {"routes", kRouteButton, Named("kStrRoutes"), Named("kStrRoutesTitle"), {u"Attributes", u"Segments"}},
+        {"tracks", kGpsButton, Named("kStrTracks"), Named("kStrTracksName"), {u"Track attributes"}},
+        {"gps", kGpsButton, Named("kStrStartGps"), Named("kStrStartGpsTitle"), {u"GPS data", u"Satellites"}},
+        {"navigation",
+         kGpsButton,
+         Named("kStrNavigationSettings"),
+         Named("kStrNavigationSettingsTitle"),
+         {u"Messages", u"Route recalculation"}},
     };
     for (const auto& t : tools) {
-      script += Button(t.button) + Item(t.item, t.separators) + Look(t.name);
+      Look(Choose(OpenMenu(script, t.button), t.item, t.title), t.name);
+      // A page is no window of its own: its tab found and tapped is the step (a tool
+      // may name itself after its page).
       for (size_t p = 0; p < t.pages.size(); ++p)
-        script += TapText(t.pages[p]) + Look(std::string(t.name) + "-page" + std::to_string(p + 2));
+        Look(TapText(script, platform::ToUtf8(Tr(t.pages[p]))), std::string(t.name) + "-page" + std::to_string(p + 2));
       // The route list's page comes back as it was first drawn (its empty strip too).
       // Its tab is the strip's first (its caption is the title's too, so it is tapped
       // by its place).
       if (std::string(t.name) == "routes") {
-        script += "tap " + std::to_string(s.S(20)) + " " + std::to_string(s.S(37)) + "\nwait 300\nwait_idle\n" +
-                  Look("routes-again");
+        Look(Tap(script, script.Screen().FirstTab()).Titled(t.title), "routes-again");
         m_Again.emplace_back("routes", "routes-again");
       }
-      // The tool's own menu, then its second button brings the map tool back.
-      script += Button(kMenu) + Look(std::string(t.name) + "-menu") + Escape() + Button(kMap);
+      MenuAndBack(script, t.name);
     }
-    // The navigation settings are a tool of their own with three pages; a waypoint
-    // placed on the map asks for its attributes in a dialog.
-    script += Button(kGps) + Item(2, 1) + Look("navigation") + TapText(u"Messages") + Look("navigation-page2") +
-              TapText(u"Route recalculation") + Look("navigation-page3") + Button(kMenu) + Look("navigation-menu") +
-              Escape() + Button(kMap);
-    script += Button(kNotepad) + Item(0, 0) + "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) +
-              "\nwait 600\nwait_idle\n" + Look("waypoint") + Escape();
+    // A waypoint placed on the map asks for its attributes in a dialog.
+    Choose(OpenMenu(script, kNotepadButton), Named("kStrWaypointOnMap"), MapTitle());
+    Tap(script, script.Screen().Middle()).Titled(Named("kStrWaypointAttributes"));
+    Look(script, "waypoint");
+    Escape(script, "#32770");
     return script;
   }
 
@@ -314,36 +426,52 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
 
   void SetUp() override {
     ProgramTest::SetUp();
-    m_Texts = InterfaceTexts();
+    m_Texts = InterfaceTexts(&m_Named);
   }
   void Sweep(const std::string& script, bool secondDatabase);
 
   std::vector<TParts> m_Texts;
+  std::map<std::string, TParts> m_Named;  // the program's texts by their resource names
   std::vector<std::string> m_Windows;
   // Windows looked at twice, a page left and come back to: the work area the same.
   std::vector<std::pair<std::string, std::string>> m_Again;
+  std::optional<TPlace> m_LastTap;
 };
 
 // The tree's rows by the names it shows (the databases' and maps' own names, the
 // computer's in the interface language), its pages by their tabs; the bar's buttons:
 // the menu, "Open map", "Register database" and, last, "Delete".
 std::string SweepTest::AdminScript() {
-  constexpr int kMenu = 0, kRegister = 2, kDelete = 6;
-  auto tapName = [](const std::u16string& name) {
-    return "tap_text " + platform::ToUtf8(name) + "\nwait 300\nwait_idle\n";
+  constexpr int kRegister = 2, kDelete = 6;
+  const std::string title = Named("kStrAdministratorTitle");
+  CScript script(Screen());
+  script.Started(false).Titled(title);
+  Look(script, "admin");
+  Look(OpenMenu(script, kMenuButton), "admin-menu");
+  Escape(script, "#32768");
+  auto tab = [&](const std::u16string& english) -> CScript& {
+    return TapText(script, platform::ToUtf8(Tr(english))).Titled(title);
   };
-  std::string script = "wait 2000\nwait_idle\n" + Look("admin") + Button(kMenu) + Look("admin-menu") + Escape();
   // A database selected brings the tab strip: its facts on "Attributes".
-  script += tapName(demomap::kDatabaseName) + Look("admin-database") + TapText(u"Attributes") +
-            Look("admin-database-page2") + TapText(u"Maps");
+  TapText(script, platform::ToUtf8(demomap::kDatabaseName)).Titled(title);
+  Look(script, "admin-database");
+  Look(tab(u"Attributes"), "admin-database-page2");
+  tab(u"Maps");
   // A map (the centre, which is not open, so it may go): its facts and its layers.
-  script += tapName(demomap::kCentreMap) + Look("admin-map") + TapText(u"Attributes") + Look("admin-map-page2") +
-            TapText(u"Layers") + Look("admin-map-page3") + TapText(u"Maps");
+  TapText(script, platform::ToUtf8(demomap::kCentreMap)).Titled(title);
+  Look(script, "admin-map");
+  Look(tab(u"Attributes"), "admin-map-page2");
+  Look(tab(u"Layers"), "admin-map-page3");
+  tab(u"Maps");
   // "Delete" asks first; "No" keeps the map.
-  script += Button(kDelete) + "wait_window #32770\nwait_idle\n" + Look("admin-delete") + TapText(u"No");
+  Tap(script, script.Screen().Button(kDelete)).DialogShown();
+  Look(script, "admin-delete");
+  TapText(script, platform::ToUtf8(Tr(u"No"))).DialogGone().Titled(title);
   // The computer selected: "Register database" opens its dialog.
-  script += tapName(Tr(u"My computer")) + Button(kRegister) + "wait_window #32770\nwait_idle\n" +
-            Look("admin-register") + Escape();
+  TapText(script, platform::ToUtf8(Tr(u"My computer"))).Titled(title);
+  Tap(script, script.Screen().Button(kRegister)).DialogShown();
+  Look(script, "admin-register");
+  Escape(script, "#32770");
   return script;
 }
 
@@ -383,8 +511,15 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   m_Environment.emplace_back("GNX_LANGUAGE", s.language);
   const std::string errors = m_Folder + "/errors.txt";
   const pid_t pid = Start(script, "", errors);
+  // The last window's texts, or the script stopped at a step whose window never came
+  // (another window opened in its place).
   const std::string last = m_Folder + "/" + m_Windows.back() + "-fresh.txt";
-  const bool finished = WaitFor(last, 240);
+  bool finished = false;
+  for (int i = 0; i < 2400 && !finished; ++i) {
+    if (ReadText(errors).find("test script") != std::string::npos) break;
+    finished = Exists(last);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 
@@ -397,9 +532,10 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
     std::system(("cp '" + m_Folder + "/" + window + ".png' '" + m_Folder + "/" + window + ".txt' '" + m_Folder + "/" + window + "-fresh.png' '" + keep +
                  "'/ 2>/dev/null")
                     .c_str());
-  ASSERT_TRUE(finished) << "the script's last window never came";
-  // Every line played: a tab or menu item not found would leave its window unseen.
+  // Every line played: a tab or menu item not found, or a window not the one a step
+  // expects, would leave windows unseen.
   EXPECT_EQ(ReadText(errors).find("test script"), std::string::npos) << ReadText(errors);
+  ASSERT_TRUE(finished) << "the script's last window never came";
 
   const std::set<std::u16string> town = TownWords();
   for (const std::string& window : m_Windows) {
@@ -438,6 +574,36 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
 TEST_P(SweepTest, EveryWindowShowsItsTextsWholeAndInItsLanguage) { Sweep(Script(), false); }
 
 TEST_P(SweepTest, TheAdministrationToolShowsItsTextsWholeAndInItsLanguage) { Sweep(AdminScript(), true); }
+
+// The language check on its own, a row a text: what it lets through and what it
+// fails, as the sweep meets them in a window of the language.
+TEST(SweepLanguageCheck, FindsTheWordsOfAnotherLanguage) {
+  const std::vector<TParts> texts = InterfaceTexts();
+  const std::set<std::u16string> town = TownWords();
+  constexpr const char* kLatin = "a Latin word in a Cyrillic window";
+  const struct {
+    const char16_t* text;
+    int language;  // 0 ru, 1 uk, 2 en
+    const char* fault;
+  } rows[] = {
+      {u"Legend", 1, kLatin},  // a hard-coded English word in a Ukrainian window
+      {u"Карта Legend", 0, kLatin},
+      {u"Baud rate:", 1, kLatin},
+      {u"Легенда карти", 1, ""},
+      {u"Легенда карти", 0, "an interface text of another language"},
+      {u"Легенда карты", 2, "an interface text of another language"},
+      {u"Вокзальна площа", 2, "Cyrillic in an English window"},
+      {u"Legend", 2, ""},
+      {u"Пуск GPS", 1, ""},
+      {u"COM1", 0, ""},
+      {u"N 49° 29'20.02\"", 0, ""},
+      {u"https://quorlan.example.org", 1, ""},
+      {u"DemoTown", 1, ""},  // the database's own name
+      {u"Demo\u2026", 0, ""},
+  };
+  for (const auto& r : rows)
+    EXPECT_EQ(Foreign(r.text, r.language, texts, town), r.fault) << platform::ToUtf8(r.text) << " in " << r.language;
+}
 
 INSTANTIATE_TEST_SUITE_P(AllLanguagesBothScreens, SweepTest,
                          ::testing::Values(TSweep{"ru", 0, 480, 640, 192}, TSweep{"uk", 1, 480, 640, 192},

@@ -276,7 +276,7 @@ TEST_P(WindowsScreenTest, TheFirstScreenShowsTheThemesIconsAndTheProjectsCompass
   const TScreen& s = GetParam();
   UseScreen(s);
   const std::string first = m_Folder + "/first-" + s.name + ".png";
-  ASSERT_TRUE(Play("wait 2000\nwait_idle\nshot " + first + "\n", first));
+  ASSERT_TRUE(Play(CScript(s).Started().Shot(first), first));
   const TPicture shot = Read(first);
   constexpr uint32_t kProgramGrey = 0x303030, kMapBlue = 0x1F4FA8, kSelectionPurple = 0x7030A0,
                      kRoutesGreen = 0x207030, kGpsAmber = 0xA04E00;
@@ -322,9 +322,7 @@ class AdministrationScreenTest : public WindowsTest, public ::testing::WithParam
   bool MakesItsOwnTown() const override { return true; }
   // The computer is the tree's first row, just below the task bar.
  public:
-  static std::string TapComputer(const TScreen& s) {
-    return "tap " + std::to_string(s.S(50)) + " " + std::to_string(s.TaskBarBottom() + s.S(7)) + "\nwait 800\nwait_idle\n";
-  }
+  static std::string TapComputer(const TScreen& s) { return CScript(s).Tap(s.P(50, 26 + 7)); }
 };
 
 // The administration tool's bar buttons, by index (each S(24) wide from the left).
@@ -352,7 +350,8 @@ TEST_P(AdministrationScreenTest, ButtonsThatCannotActOnTheComputerAreDrawnDisabl
   const TScreen& s = GetParam();
   UseScreen(s);
   const std::string start = m_Folder + "/admin-start.png", computer = m_Folder + "/admin-computer.png";
-  ASSERT_TRUE(Play("wait 1500\nwait_idle\nshot " + start + "\n" + TapComputer(s) + "shot " + computer + "\n", computer));
+  ASSERT_TRUE(
+      Play(CScript(s).Started(false).Shot(start).Text() + TapComputer(s) + CScript(s).Shot(computer).Text(), computer));
   const TPicture before = Read(start), after = Read(computer);
   for (int b : {kOpenMapButton, kRegisterButton, kNewMapButton, kNewLayerButton, kPropertiesButton, kDeleteButton})
     EXPECT_EQ(OwnColours(before, s, b), 0) << "nothing selected: button " << b;
@@ -401,11 +400,16 @@ TEST_P(AdministrationRefusalTest, RegisteringADatabaseOfAnotherSystemDatabaseSay
   const TRegistrationDialog d = RegistrationDialogOn(s);
   const std::string asked = m_Folder + "/register-asked.png", refused = m_Folder + "/register-refused.png";
   const std::string errors = m_Folder + "/errors.txt";
-  const pid_t pid = Start("wait 1500\nwait_idle\n" + AdministrationScreenTest::TapComputer(s) + "tap " + std::to_string(kRegisterButton * s.S(24) + s.S(12)) +
-                              " " + std::to_string(s.BarTop() + s.S(12)) + "\nwait 800\nwait_idle\ntap " +
-                              std::to_string(d.fileX) + " " + std::to_string(d.fileY) + "\nwait 500\nwait_idle\nshot " +
-                              asked + "\ntap " + std::to_string(d.okX) + " " + std::to_string(d.okY) +
-                              "\nwait 800\nwait_idle\nshot " + refused + "\n",
+  // The refusal's box answers at once on the headless screen, inside OK's tap.
+  const pid_t pid = Start(CScript(s).Started(false).Text() + AdministrationScreenTest::TapComputer(s) +
+                              CScript(s)
+                                  .Press(kRegisterButton)
+                                  .DialogShown()
+                                  .Tap({d.fileX, d.fileY})
+                                  .Shot(asked)
+                                  .Tap({d.okX, d.okY})
+                                  .Shot(refused)
+                                  .Text(),
                           "", errors);
   const bool shot = WaitFor(refused, 120);
   kill(pid, SIGTERM);

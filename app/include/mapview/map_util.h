@@ -84,6 +84,9 @@ class CMapUtilWnd : public CWindow {
   static constexpr uint32_t kEnterFullScreen = 0x2A, kLeaveFullScreen = 0x11;
   // The margin around objects the map is fitted to, in metres.
   static constexpr double kScaleMarginMetres = 150.0;
+  // A class name of its own, so that what looks at windows by class (the sweep's
+  // record of texts) can tell the map from the tools beside it.
+  static constexpr const char16_t* kClassName = u"CMapUtilWnd";
 
   CMapUtilWnd();
   ~CMapUtilWnd() override;

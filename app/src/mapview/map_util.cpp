@@ -168,6 +168,7 @@ CContainerFrame* CMapUtilWnd::MainFrame() {
 
 bool CMapUtilWnd::PreCreateWindow(CREATESTRUCTW& record) {
   record.style |= WS_CLIPCHILDREN | WS_BORDER;
+  record.lpszClass = kClassName;
   return CWindow::PreCreateWindow(record);
 }
 

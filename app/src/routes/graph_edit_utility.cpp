@@ -165,8 +165,11 @@ LRESULT CLockedEdgesWnd::OnCreate(LPARAM createStruct) {
   m_Passages.EnableSelection(true);
   m_Passages.GetMemoryFont()->SetHeight(kFontHeight);
   m_Passages.SetOneRowHeight(false);
-  const int32_t widths[5] = {40, 150, 60, 30, 30};
+  // The length and the two locks keep their widths and the passage's name takes what
+  // is left of the page: all five fit the screen.
+  const int32_t widths[5] = {20, 110, 56, 18, 18};
   for (int32_t c = 0; c < 5; ++c) m_Passages.SetColumnWidth(c, gnx::ScaleDpi(widths[c], h), false);
+  m_Passages.SetFittingColumn(1);
   m_Passages.SetColumnText(1, qrl::LoadProgramString(kPassageNameText).GetBuffer());
   m_Passages.SetColumnText(2, qrl::LoadProgramString(kLengthText).GetBuffer());
   m_Passages.SetColumnType(3, ccCheckBox);

@@ -578,7 +578,7 @@ LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
     uint32_t text;
     int32_t width;
     int32_t alignment;
-  } columns[4] = {{kSectionText, 150, 9}, {0, 25, 0}, {kSectionLengthText, 70, 12}, {kRouteDistanceText, 70, 12}};
+  } columns[4] = {{kSectionText, 86, 9}, {0, 20, 0}, {kSectionLengthText, 62, 12}, {kRouteDistanceText, 54, 12}};
   for (int32_t c = 0; c < 4; ++c) {
     if (columns[c].text) m_SectionsGrid.SetColumnText(c, qrl::LoadProgramString(columns[c].text).GetBuffer());
     m_SectionsGrid.SetColumnWidth(c, gnx::ScaleDpi(columns[c].width, h), false);
@@ -589,6 +589,10 @@ LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
   m_SectionsGrid.SetTransparentHeaderBitmaps(true, 0xFFFFFF);
   m_SectionsGrid.SetTransparentBitmaps(false, 0xFFFFFF);
   m_SectionsGrid.SetRowHeight(0, gnx::ScaleDpi(18, v));
+  // The lengths keep the width of their English headers and of any length, and the
+  // segment's name takes what is left of the page, wrapping: all four fit the screen
+  // (a longer header ends in "…").
+  m_SectionsGrid.SetFittingColumn(0);
   m_SectionsGrid.SetColumnType(1, ccCheckBox);
   m_SectionsGrid.SetColumnImage(1, 0);
   m_SectionsGrid.EnableRowResize(false);

@@ -164,6 +164,9 @@ TEST_F(FollowerTest, ThreeFixesAgainstTheRouteAreTheWrongWay) {
       {100, 65, 180, 3, true, false, 2},     // 1.5 m/s: a receiver's course is noise, the row ends
       {100, 60, 180, 10, true, false, 2},    // one
       {100, 55, 300, 10, true, false, 2},    // 60 degrees off: not against, the row ends
+      {100, 54, 180, 10, true, false, 2},    // one
+      {100, 53, 180, 10, true, false, 2},    // two
+      {100, 52, 250, 10, true, false, 2},    // 110 off: not against, short of three
       {100, 50, 235, 10, true, false, 2},    // 125 off: one
       {100, 45, 180, 4, true, false, 2},     // 2.06 m/s: two
       {100, 40, kNone, 10, true, false, 2},  // no course: the row ends

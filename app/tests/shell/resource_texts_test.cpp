@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,7 +22,26 @@ struct TText {
   std::string where;      // file:line
   std::u16string text;
   int language;           // 0, 1, 2, or -1 for a three-language text
+  std::string id;         // a table entry's id; empty for a three-language text
 };
+
+// The words that read the same in every language, so a text may keep them in all
+// three parts; any other text the same in all three was never translated.
+struct TSame {
+  const char16_t* text;
+  const char* reason;
+};
+constexpr TSame kSameInEveryLanguage[] = {
+    {u"GPS", "the name of the satellite system, written so in every language"},
+    {u"OK", "the handheld's button word, the same in Russian and Ukrainian interfaces"},
+    {u"Baud rate:", "mended on the window branch"},
+};
+
+bool SameInEveryLanguage(const std::u16string& text) {
+  for (const TSame& s : kSameInEveryLanguage)
+    if (text == s.text) return true;
+  return false;
+}
 
 // The quoted texts of the resource scripts: table entries and dialog items (a
 // three-language text when the table names no language), with where they stand.
@@ -51,7 +71,8 @@ std::vector<TText> ReadTexts(const std::string& file) {
     if (!entry && !item) continue;
     const std::string quoted = line.substr(open + 1, close - open - 1);
     if (quoted.empty() || quoted[0] == '#') continue;  // a picture's number
-    texts.push_back({file + ":" + std::to_string(number), platform::FromUtf8(quoted), entry ? table : -1});
+    texts.push_back({file + ":" + std::to_string(number), platform::FromUtf8(quoted), entry ? table : -1,
+                     entry ? first : std::string()});
   }
   return texts;
 }
@@ -101,6 +122,13 @@ std::string Fault(const std::u16string& part, int language, const std::u16string
   return std::string();
 }
 
+// What is wrong with a text's three parts together: the same in every language, and
+// not one of the words that are so.
+std::string Untranslated(const std::vector<std::u16string>& parts) {
+  if (parts.size() != 3 || parts[2].empty() || parts[0] != parts[2] || parts[1] != parts[2]) return std::string();
+  return SameInEveryLanguage(parts[2]) ? std::string() : "the same in all three languages";
+}
+
 TEST(ResourceTexts, EveryTextIsWholeAndInItsOwnLanguage) {
   std::vector<std::string> faults;
   for (const char* file :
@@ -128,7 +156,19 @@ TEST(ResourceTexts, EveryTextIsWholeAndInItsOwnLanguage) {
       for (int language = 0; language < 3; ++language)
         if (const std::string f = Fault(parts[static_cast<size_t>(language)], language, parts[2]); !f.empty())
           faults.push_back(shown + "part " + std::to_string(language) + ": " + f);
+      if (const std::string f = Untranslated(parts); !f.empty()) faults.push_back(shown + f);
     }
+    // A library's entry: one id in the three tables.
+    std::map<std::string, std::vector<std::u16string>> entries;
+    for (const TText& t : ReadTexts(file))
+      if (t.language >= 0) {
+        std::vector<std::u16string>& parts = entries[t.id];
+        parts.resize(3);
+        parts[static_cast<size_t>(t.language)] = t.text;
+      }
+    for (const auto& [id, parts] : entries)
+      if (const std::string f = Untranslated(parts); !f.empty())
+        faults.push_back(std::string(file) + " id " + id + " \"" + platform::ToUtf8(parts[2]) + "\": " + f);
   }
   std::string all;
   for (const std::string& f : faults) all += f + "\n";
@@ -153,6 +193,9 @@ TEST(ResourceTexts, TheScriptsAreRead) {
   EXPECT_EQ(Fault(u"COM-порт", 1, u"COM-port"), "");
   EXPECT_EQ(Fault(u"Настройки мыши", 1, u"x"), "a Russian letter in Ukrainian");
   EXPECT_EQ(Fault(u"ñrossroad", 2, u""), "a letter English has not");
+  EXPECT_EQ(Untranslated({u"Min X", u"Min X", u"Min X"}), "the same in all three languages");
+  EXPECT_EQ(Untranslated({u"GPS", u"GPS", u"GPS"}), "");
+  EXPECT_EQ(Untranslated({u"Мин. X", u"Мін. X", u"Min X"}), "");
 }
 
 }  // namespace

@@ -133,6 +133,12 @@ TEST_F(TextConverterTest, SharedFieldRules) {
   CTrack full;
   EXPECT_TRUE(ReadTrack(converter, big, &full)) << "three times the old limit";
   EXPECT_EQ(Count(&full), big.size() / line.size());
+  // A file of exactly the limit is read; a byte more is not.
+  CTrack exactly;
+  const std::string limit = big + std::string((1u << 20) - big.size(), '\n');
+  ASSERT_EQ(limit.size(), 1u << 20);
+  EXPECT_TRUE(ReadTrack(converter, limit, &exactly)) << "a file of exactly the limit";
+  EXPECT_EQ(Count(&exactly), big.size() / line.size());
   CTrack over;
   EXPECT_FALSE(ReadTrack(converter, big + std::string((1u << 20) - big.size(), ' ') + " ", &over));
   EXPECT_EQ(Count(&over), 0u);

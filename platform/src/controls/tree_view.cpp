@@ -484,6 +484,7 @@ LRESULT TreeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
       if (wParam >= 2) return 0;
       HIMAGELIST old = tree->images[wParam];
       tree->images[wParam] = static_cast<HIMAGELIST>(lParam);
+      tree->row_height = 0;  // the rows hold the new pictures
       Changed(hwnd, *tree);
       return old;
     }

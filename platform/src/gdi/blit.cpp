@@ -10,6 +10,7 @@
 #include "platform/gdi/blit.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/sys_color.h"
+#include "platform/gdi/text_record.h"
 
 namespace platform {
 namespace {
@@ -221,9 +222,12 @@ BOOL StretchBlt(HDC destination, int x, int y, int width, int height, HDC source
     view = platform::ViewOfDC(source, *dc, painter);
     if (!view) return FALSE;
   }
-  return platform::Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x,
-                           source_y, source_width, source_height, rop, std::nullopt)
-             ? TRUE : FALSE;
+  if (!platform::Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, source_width,
+                         source_height, rop, std::nullopt))
+    return FALSE;
+  if (view && platform::TextRecordOn())
+    platform::NoteCopy(destination, x, y, width, height, source, source_x, source_y, source_width, source_height);
+  return TRUE;
 }
 
 BOOL platform::BitBltFromBitmap(HDC destination, int x, int y, int width, int height, HBITMAP source,
@@ -239,9 +243,11 @@ BOOL platform::BitBltFromBitmap(HDC destination, int x, int y, int width, int he
     // A memory DC's (0, 0) is the bitmap's (0, 0).
     view.emplace(*bitmap->surface, nullptr, POINT{0, 0}, *dc, painter);
   }
-  return Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, width, height, rop,
-                 std::nullopt)
-             ? TRUE : FALSE;
+  if (!Stretch(painter, x, y, width, height, view ? &*view : nullptr, source_x, source_y, width, height, rop,
+               std::nullopt))
+    return FALSE;
+  if (view && TextRecordOn()) NoteBitmapCopy(destination, x, y, width, height, source, source_x, source_y);
+  return TRUE;
 }
 
 BOOL PatBlt(HDC dc, int x, int y, int width, int height, DWORD rop) {

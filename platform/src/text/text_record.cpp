@@ -1,12 +1,16 @@
 // The record of texts drawn, drawn cut, and of dialog controls over each other.
 #include "platform/gdi/text_record.h"
 
+#include <algorithm>
 #include <atomic>
-#include <mutex>
 #include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <set>
 
 #include "gdi/dc.h"
+#include "gdi/objects.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/gdi/window_dc.h"
@@ -21,11 +25,27 @@ namespace {
 
 std::atomic<bool> g_On{false};
 
+// A text a memory bitmap holds, in the bitmap's own coordinates: its ink and the room
+// the drawing code gave it (none when it chose none).
+struct HeldText {
+  std::u16string text;
+  RECT ink{};
+  std::optional<Region> room;
+  Region unseen;  // the ink's part inside the bitmap that no copy has shown yet
+};
+
+// The texts of a bitmap until a paint copies them onto a window.
+struct Held {
+  std::weak_ptr<Surface> surface;  // the bitmap, so one freed is never taken for a new one
+  std::vector<HeldText> texts;
+};
+
 struct Record {
   std::mutex lock;
   std::vector<TextRecordEntry> entries;
   std::set<std::string> seen;  // the lines of entries, each case once
   std::map<std::u16string, RECT> places;  // where each text was last drawn on the screen
+  std::map<const Surface*, Held> held;
 };
 Record& TheRecord() {
   static Record* record = new Record;  // drawn into until the process ends
@@ -47,16 +67,8 @@ void Add(Record& record, const TextRecordEntry& entry) {
   if (record.seen.insert(TextRecordLine(entry)).second) record.entries.push_back(entry);
 }
 
-// Whether a memory DC's clip holds the whole of its bitmap: then the clip is the
-// bitmap's edge (a map's labels run off it), not a place a text was given.
-bool HoldsTheBitmap(const DeviceContext& dc, const Region& clip) {
-  if (dc.kind() != DeviceContext::Kind::kMemory || !dc.surface) return false;
-  Region bitmap(RECT{-dc.origin.x, -dc.origin.y, dc.surface->width() - dc.origin.x, dc.surface->height() - dc.origin.y});
-  bitmap.subtract(clip);
-  return bitmap.is_empty();
-}
-
-// Where the DC's text may go, in DC coordinates; false when nothing bounds it.
+// Where the DC's text may go, in DC coordinates; false when nothing bounds it. A memory
+// DC's bitmap edge is no room: a paint's buffer is as large as the part it repaints.
 bool RoomOf(const DeviceContext& dc, const RECT* clipped, Region& room) {
   bool bounded = false;
   room = Region(kEverywhere);
@@ -84,9 +96,50 @@ bool RoomOf(const DeviceContext& dc, const RECT* clipped, Region& room) {
       chosen.unite(outside);
     }
     room.intersect(chosen);
-    bounded = bounded || (!dc.paint_region && !HoldsTheBitmap(dc, chosen));
+    bounded = bounded || !dc.paint_region;
   }
   return bounded;
+}
+
+// Whether the ink leaves its room only across the top or bottom of a window that
+// scrolls up and down: a list's row half shown at its edge, its scroll bar telling
+// that there is more. Across the sides it is cut still: columns are meant to fit.
+bool ScrolledOff(const DeviceContext& dc, const Region& outside) {
+  if (dc.window == 0 || (static_cast<DWORD>(GetWindowLongW(dc.window, GWL_STYLE)) & WS_VSCROLL) == 0) return false;
+  RECT client{};
+  GetClientRect(dc.window, &client);
+  Region beyond = outside;
+  beyond.subtract(RECT{kEverywhere.left, kEverywhere.top, kEverywhere.right, client.top});
+  beyond.subtract(RECT{kEverywhere.left, client.bottom, kEverywhere.right, kEverywhere.bottom});
+  return beyond.is_empty();
+}
+
+// The window DC's window, or what the DC draws on when it has none.
+void NameTheWindow(const DeviceContext& dc, TextRecordEntry& e) {
+  if (dc.window != 0) {
+    e.window_class = ClassOf(dc.window);
+    e.id = GetDlgCtrlID(dc.window);
+  } else {
+    e.window_class = dc.kind() == DeviceContext::Kind::kMemory ? "(memory)" : "(screen)";
+    e.id = 0;
+  }
+}
+
+void Hold(Record& record, const std::shared_ptr<Surface>& surface, HeldText text) {
+  // A bitmap freed takes its texts along.
+  for (auto it = record.held.begin(); it != record.held.end();)
+    it = it->second.surface.expired() ? record.held.erase(it) : std::next(it);
+  Held& held = record.held[surface.get()];
+  if (held.surface.expired()) held = Held{surface, {}};
+  text.unseen = Region(text.ink);
+  text.unseen.intersect(RECT{0, 0, surface->width(), surface->height()});
+  // Drawn again at the same place, the text replaces what it covered.
+  for (HeldText& t : held.texts)
+    if (t.text == text.text && EqualRect(&t.ink, &text.ink)) {
+      t = std::move(text);
+      return;
+    }
+  held.texts.push_back(std::move(text));
 }
 
 void NoteOverlaps(HWND dialog, Record& record) {
@@ -133,6 +186,7 @@ void SetTextRecord(bool on) {
   record.entries.clear();
   record.seen.clear();
   record.places.clear();
+  record.held.clear();
   g_On = on;
 }
 
@@ -171,32 +225,142 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   auto dc = LookupDC(handle);
   if (!dc) return;
   TextRecordEntry e;
-  if (dc->window != 0) {
-    e.window_class = ClassOf(dc->window);
-    e.id = GetDlgCtrlID(dc->window);
-  } else {
-    e.window_class = dc->kind() == DeviceContext::Kind::kMemory ? "(memory)" : "(screen)";
-  }
+  NameTheWindow(*dc, e);
   e.text = text;
   Region room;
+  const bool bounded = ink.right > ink.left && RoomOf(*dc, clipped, room);
   bool cut = false;
-  if (ink.right > ink.left && RoomOf(*dc, clipped, room)) {
+  if (bounded) {
     Region outside(ink);
     outside.subtract(room);
-    cut = !outside.is_empty();
+    cut = !outside.is_empty() && !ScrolledOff(*dc, outside);
     e.size = SizeOf(ink);
     e.room = SizeOf(room.bounds());
   }
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
   Add(record, e);
-  if (dc->kind() != DeviceContext::Kind::kMemory && ink.right > ink.left)
+  const bool memory = dc->kind() == DeviceContext::Kind::kMemory;
+  if (!memory && ink.right > ink.left)
     record.places[text] = RECT{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x,
                                ink.bottom + dc->origin.y};
-  if (cut) {
+  if (memory) {
+    // Seen, and so cut or not, only where a paint copies the bitmap.
+    if (!dc->surface || ink.right <= ink.left) return;
+    HeldText held{text, ink, std::nullopt, {}};
+    OffsetRect(&held.ink, dc->origin.x, dc->origin.y);
+    if (bounded) {
+      room.offset(dc->origin.x, dc->origin.y);
+      held.room = std::move(room);
+    }
+    Hold(record, dc->surface, std::move(held));
+  } else if (cut) {
     e.kind = TextRecordEntry::Kind::kCut;
     Add(record, e);
   }
+}
+
+namespace {
+
+// A bitmap's part copied: from (x, y) of the source's bitmap, width by height, to
+// (to_x, to_y) of the destination DC, to_width by to_height.
+struct Copy {
+  int x, y, width, height;
+  int to_x, to_y, to_width, to_height;
+  int32_t X(int32_t v) const { return to_x + static_cast<int32_t>(int64_t{v - x} * to_width / width); }
+  int32_t Y(int32_t v) const { return to_y + static_cast<int32_t>(int64_t{v - y} * to_height / height); }
+  RECT Map(const RECT& r) const {
+    RECT m{X(r.left), Y(r.top), X(r.right), Y(r.bottom)};
+    if (m.left > m.right) std::swap(m.left, m.right);
+    if (m.top > m.bottom) std::swap(m.top, m.bottom);
+    return m;
+  }
+};
+
+Region MapRegion(const Region& region, const Copy& copy) {
+  if (copy.width == copy.to_width && copy.height == copy.to_height) {
+    Region moved = region;
+    moved.offset(copy.to_x - copy.x, copy.to_y - copy.y);
+    return moved;
+  }
+  // Scaled: its bounds are near enough for a room.
+  return Region(copy.Map(region.bounds()));
+}
+
+// The texts of the copied part of the bitmap, noted under the destination's window and
+// judged there: against their own room and the window's (its client area, the clip
+// its code chose); copied into another bitmap, they wait for that one's copy.
+void CopyHeld(HDC destination, const std::shared_ptr<Surface>& source, const Copy& copy) {
+  if (!source || copy.width == 0 || copy.height == 0) return;
+  auto to = LookupDC(destination);
+  if (!to) return;
+  Record& record = TheRecord();
+  std::lock_guard<std::mutex> hold(record.lock);
+  auto found = record.held.find(source.get());
+  if (found == record.held.end() || found->second.surface.lock() != source) return;
+  const RECT part{std::min(copy.x, copy.x + copy.width), std::min(copy.y, copy.y + copy.height),
+                  std::max(copy.x, copy.x + copy.width), std::max(copy.y, copy.y + copy.height)};
+  std::vector<HeldText> shown;
+  std::vector<HeldText>& texts = found->second.texts;
+  for (auto it = texts.begin(); it != texts.end();) {
+    RECT both{};
+    if (!IntersectRect(&both, &it->ink, &part)) {
+      ++it;
+      continue;
+    }
+    shown.push_back(*it);
+    // Copied whole (as far as the bitmap holds it), a text is seen; one across the
+    // part's edge waits for the rest.
+    it->unseen.subtract(part);
+    it = it->unseen.is_empty() ? texts.erase(it) : std::next(it);
+  }
+  const bool memory = to->kind() == DeviceContext::Kind::kMemory;
+  for (const HeldText& t : shown) {
+    const RECT ink = copy.Map(t.ink);
+    std::optional<Region> own;
+    if (t.room) own = MapRegion(*t.room, copy);
+    if (memory) {
+      if (!to->surface) continue;
+      HeldText moved{t.text, ink, own, {}};
+      OffsetRect(&moved.ink, to->origin.x, to->origin.y);
+      if (moved.room) moved.room->offset(to->origin.x, to->origin.y);
+      Hold(record, to->surface, std::move(moved));
+      continue;
+    }
+    TextRecordEntry e;
+    NameTheWindow(*to, e);
+    e.text = t.text;
+    Region room;
+    const bool bounded = RoomOf(*to, nullptr, room);
+    if (own) room.intersect(*own);
+    Add(record, e);
+    if (!bounded && !own) continue;
+    Region outside(ink);
+    outside.subtract(room);
+    if (outside.is_empty() || ScrolledOff(*to, outside)) continue;
+    e.kind = TextRecordEntry::Kind::kCut;
+    e.size = SizeOf(ink);
+    e.room = SizeOf(room.bounds());
+    Add(record, e);
+  }
+}
+
+}  // namespace
+
+void NoteCopy(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+              int source_width, int source_height) {
+  if (!g_On) return;
+  auto from = LookupDC(source);
+  if (!from || from->kind() != DeviceContext::Kind::kMemory) return;
+  CopyHeld(
+      destination, from->surface,
+      Copy{source_x + from->origin.x, source_y + from->origin.y, source_width, source_height, x, y, width, height});
+}
+
+void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x, int source_y) {
+  if (!g_On) return;
+  if (auto bitmap = LookupBitmap(source))
+    CopyHeld(destination, bitmap->surface, Copy{source_x, source_y, width, height, x, y, width, height});
 }
 
 bool TextPlace(const std::u16string& text, RECT& place) {

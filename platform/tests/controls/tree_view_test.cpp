@@ -8,6 +8,7 @@
 #include "platform/gdi.h"
 #include "platform/gdi/text_record.h"
 #include "platform/gdi/window_dc.h"
+#include "platform/image_list.h"
 #include "platform/scroll_bar.h"
 #include "platform/tree_view.h"
 
@@ -184,6 +185,25 @@ TEST_F(TreeViewTest, RowsHoldALineOfTextAndTheSelectionShowsInItsColours) {
   EXPECT_GT(highlight, 0);
   EXPECT_GT(text, 0);
   EXPECT_EQ(plain, 0);
+}
+
+// Pictures taller than the tree's font make the rows as tall as they are, one below
+// the other, the label beside the picture; also for an image list given after the rows
+// were first measured.
+TEST_F(TreeViewTest, RowsHoldPicturesTallerThanTheFont) {
+  const int tall = LineHeight() * 3;
+  HTREEITEM first = Add(TVI_ROOT, TVI_LAST, u"Region");
+  HTREEITEM second = Add(TVI_ROOT, TVI_LAST, u"Town");
+  const RECT before = ItemRect(first, false);
+  ASSERT_LT(before.bottom - before.top, tall);
+  HIMAGELIST pictures = ImageList_Create(tall, tall, ILC_COLOR32, 1, 1);
+  SendMessageW(tree, TVM_SETIMAGELIST, 0, static_cast<LPARAM>(pictures));
+  const RECT a = ItemRect(first, false), b = ItemRect(second, false), label = ItemRect(second);
+  EXPECT_GE(a.bottom - a.top, tall);
+  EXPECT_EQ(b.top, a.bottom);
+  EXPECT_GE(label.left, tall) << "the label right of the picture";
+  SendMessageW(tree, TVM_SETIMAGELIST, 0, 0);
+  ImageList_Destroy(pictures);
 }
 
 // Rows that do not fit bring the vertical bar; scrolling it, or selecting a row out of

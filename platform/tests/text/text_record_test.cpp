@@ -1,6 +1,7 @@
 // The record of texts drawn cut: what counts as a text's room (the rectangle of a
-// clipped call, the window, a clip the drawing code chose, never the update region),
-// and dialog controls lying over each other.
+// clipped call, the window, a clip the drawing code chose, a memory bitmap's edge where
+// a paint copies it, never the update region), and dialog controls lying over each
+// other.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -77,12 +78,17 @@ class TextRecordTest : public wmtest::WindowTest {
 
 // One window DC, one text, in each kind of room: the window holds it or not, a
 // clipped call's rectangle replaces the window, a clip region the code chose narrows
-// either; text that fits in all of them is only drawn. Its place on the screen is kept,
+// either; text that fits in all of them is only drawn, and so is a list's row half
+// shown at its top or bottom edge (its scroll bar says there is more). Its place on the screen is kept,
 // and a caption ended in "…" is found there by its whole text.
 TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   HDC dc = GetDC(wide);
   const SIZE text = Extent(dc, u"Wide text");
+  // Lists that scroll up and down, too low for the text and too narrow for it.
+  HWND low_list = Probe(400, text.cy / 2 + 2), narrow_list = Probe(30, 100);
+  for (HWND list : {low_list, narrow_list})
+    SetWindowLongW(list, GWL_STYLE, GetWindowLongW(list, GWL_STYLE) | WS_VSCROLL);
   ASSERT_GT(text.cx, 40);
   const RECT fits{0, 0, text.cx + 10, text.cy + 10}, thin{0, 0, text.cx / 2, text.cy + 10},
       low{0, 0, text.cx + 10, text.cy / 2};
@@ -100,6 +106,8 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
       {"a rectangle too low", wide, &low, {}, 1},
       {"a chosen clip too narrow", wide, nullptr, thin, 1},
       {"a chosen clip that holds it", wide, &fits, fits, 0},
+      {"a row half shown at the bottom of a list", low_list, nullptr, {}, 0},
+      {"past the side of a list", narrow_list, nullptr, {}, 1},
   };
   ReleaseDC(wide, dc);
   for (const auto& c : cases) {
@@ -139,14 +147,15 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   EXPECT_FALSE(platform::TextPlace(u"Route", place));
   DestroyWindow(wide);
   DestroyWindow(narrow);
+  DestroyWindow(low_list);
+  DestroyWindow(narrow_list);
 }
 
 // The update region of a paint says what is repainted, not where the text belongs: a
 // small invalidated strip across a text that fits its window is no cut, while the
 // same paint in a window too narrow is one, noted once however often it is painted.
-// A memory DC has no window: its bitmap's edge is no room, a clip inside it is; and
-// with the record off, nothing is noted.
-TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
+// With the record off, nothing is noted.
+TEST_F(TextRecordTest, TheUpdateRegionIsNoRoom) {
   HWND wide = Probe(400, 100), narrow = Probe(30, 100);
   UpdateWindow(wide);
   UpdateWindow(narrow);
@@ -163,30 +172,83 @@ TEST_F(TextRecordTest, TheUpdateRegionAndABitmapsEdgeAreNoRoom) {
   ASSERT_EQ(lines.size(), 2u);
   EXPECT_EQ(lines[1].rfind("cut RecordProbe 0 \"Wide text\" ", 0), 0u) << lines[1];
   EXPECT_NE(lines[1].find(" in 30x100"), std::string::npos) << lines[1];
-
-  HDC memory = CreateCompatibleDC(0);
-  HBITMAP bitmap = CreateCompatibleBitmap(memory, 10, 10);
-  HGDIOBJ old = SelectObject(memory, bitmap);
-  Out(memory, 2, 2, u"Off \"the\" edge");
-  EXPECT_EQ(Lines(), std::vector<std::string>{"drawn (memory) 0 \"Off \\\"the\\\" edge\""});
-  // A clip round the whole bitmap is its edge still; a clip inside it is room.
-  for (const int right : {10, 5}) {
-    HRGN r = CreateRectRgn(0, 0, right, 10);
-    SelectClipRgn(memory, r);
-    DeleteObject(r);
-    Out(memory, 2, 2, u"Clipped");
-    EXPECT_EQ(CutLines(Lines()), right == 10 ? 0 : 1) << right;
-  }
-  SelectClipRgn(memory, 0);
   platform::SetTextRecord(false);
-  Out(memory, 2, 2, u"Unrecorded");
+  InvalidateRect(narrow, nullptr, FALSE);
+  UpdateWindow(narrow);
   platform::SetTextRecord(true);
   EXPECT_TRUE(Lines().empty());
-  SelectObject(memory, old);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
   DestroyWindow(wide);
   DestroyWindow(narrow);
+}
+
+// A text drawn into a memory bitmap is judged where a paint copies the bitmap onto a
+// window, and noted under that window: its room is the window's, narrowed by a cell's
+// clip or a clipped call's rectangle, also through another bitmap; the bitmap's edge
+// is none (a paint's buffer is the part it repaints), and a text across the edge of
+// the part copied is judged whole. A copy takes the texts it shows whole, so the next
+// copy notes only what was drawn since.
+TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
+  HWND window = Probe(400, 100);
+  UpdateWindow(window);
+  HDC memory = CreateCompatibleDC(0), between = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 200, 40), second = CreateCompatibleBitmap(memory, 200, 40);
+  HGDIOBJ old = SelectObject(memory, bitmap), oldBetween = SelectObject(between, second);
+  const SIZE text = Extent(memory, u"Header");
+  const RECT cell{0, 0, text.cx / 2, 40}, whole{0, 0, 200, 40};
+  const int pastTheWindow = 400 - text.cx / 2, pastTheBitmap = 200 - text.cx / 2;
+  struct {
+    const char* what;
+    int x;       // of the text in the bitmap
+    int to;      // where the bitmap lands in the window
+    int halves;  // copied in one part or in two, split across the text
+    const RECT* clipped;
+    const RECT* chosen;
+    bool through;  // copied into another bitmap first
+    int cut;
+  } cases[] = {
+      {"inside the window", 2, 0, 1, nullptr, nullptr, false, 0},
+      {"past the window's right edge", 2, pastTheWindow, 1, nullptr, nullptr, false, 1},
+      {"past the bitmap's edge, inside the window", pastTheBitmap, 0, 1, nullptr, nullptr, false, 0},
+      {"a cell's clip too narrow", 2, 0, 1, nullptr, &cell, false, 1},
+      {"a clipped call's rectangle too narrow", 2, 0, 1, &cell, nullptr, false, 1},
+      {"a clip round the whole bitmap", 2, 0, 1, nullptr, &whole, false, 0},
+      {"past the window's edge, through another bitmap", 2, pastTheWindow, 1, nullptr, nullptr, true, 1},
+      {"copied in two parts", 2, 0, 2, nullptr, nullptr, false, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines();
+    if (c.chosen) {
+      HRGN r = CreateRectRgn(c.chosen->left, c.chosen->top, c.chosen->right, c.chosen->bottom);
+      SelectClipRgn(memory, r);
+      DeleteObject(r);
+    }
+    Out(memory, c.x, 2, u"Header", c.clipped ? ETO_CLIPPED : 0, c.clipped);
+    SelectClipRgn(memory, 0);
+    EXPECT_EQ(Lines(), std::vector<std::string>{"drawn (memory) 0 \"Header\""}) << "not yet seen";
+    if (c.through) BitBlt(between, 0, 0, 200, 40, memory, 0, 0, SRCCOPY);
+    EXPECT_TRUE(Lines().empty());
+    HDC dc = GetDC(window);
+    const int split = c.halves == 2 ? c.x + text.cx / 2 : 200;
+    BitBlt(dc, c.to, 0, split, 40, c.through ? between : memory, 0, 0, SRCCOPY);
+    if (c.halves == 2) BitBlt(dc, c.to + split, 0, 200 - split, 40, memory, split, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    const std::vector<std::string> lines = Lines();
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines[0], "drawn RecordProbe 0 \"Header\"");
+    EXPECT_EQ(CutLines(lines), c.cut) << ::testing::PrintToString(lines);
+    HDC again = GetDC(window);
+    BitBlt(again, 0, 0, 200, 40, memory, 0, 0, SRCCOPY);
+    ReleaseDC(window, again);
+    EXPECT_EQ(Lines(), std::vector<std::string>{}) << "taken by the first copy";
+  }
+  SelectObject(between, oldBetween);
+  SelectObject(memory, old);
+  DeleteObject(second);
+  DeleteObject(bitmap);
+  DeleteDC(between);
+  DeleteDC(memory);
+  DestroyWindow(window);
 }
 
 // A dialog's static control too narrow for its label is noted under its class and id,

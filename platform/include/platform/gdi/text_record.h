@@ -6,10 +6,15 @@
 // A text's room is the rectangle an ETO_CLIPPED call gives, else the window the DC
 // draws on (its client area, or the whole window for a window DC), narrowed by a clip
 // region the drawing code chose. The update region that BeginPaint puts in the clip
-// says what is repainted, not where a text belongs: it is not room. A memory DC has no
-// window of its own, so only an ETO_CLIPPED rectangle or a chosen clip smaller than
-// its bitmap gives it room: a label that runs off the edge of a map's bitmap is not cut. Text that is shortened
-// to fit and ends in "..." is drawn whole, so it is never cut.
+// says what is repainted, not where a text belongs: it is not room. A text drawn into a
+// memory DC's bitmap is noted drawn under "(memory)" at once, and judged where a paint
+// copies the bitmap onto a window (BitBlt, StretchBlt): there it is noted under that
+// window, cut when its ink leaves the room the drawing code gave it (an ETO_CLIPPED
+// rectangle, a chosen clip: a cell, a header) or the window's own room. The bitmap's
+// edge is no room (a paint's buffer is as large as the part it repaints); a copy into
+// another bitmap passes its texts on, and a text copied whole is taken (the bitmap
+// drawn anew brings its texts anew). Text that is shortened to fit and ends in "..."
+// is drawn whole, so it is never cut.
 #pragma once
 
 #include <string>
@@ -48,8 +53,12 @@ std::string TextRecordLine(const TextRecordEntry& entry);
 // start ended in "…"; false when it was not drawn on one since the record started.
 bool TextPlace(const std::u16string& text, RECT& place);
 
-// Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint.
+// Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint; a
+// bitmap's copy (of a memory DC's or a bitmap's) onto another DC.
 void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
 void MarkPaintClip(HDC dc);
+void NoteCopy(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
+              int source_width, int source_height);
+void NoteBitmapCopy(HDC destination, int x, int y, int width, int height, HBITMAP source, int source_x, int source_y);
 
 }  // namespace platform
