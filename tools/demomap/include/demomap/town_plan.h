@@ -99,7 +99,7 @@ struct TTownPlan {
   std::vector<TPlanPlace> places;
   // The recorded drive: the points it passes, along the streets, in order.
   std::vector<TIntersection> drive;
-  // The sample waypoints "Market" and "Station".
+  // The places of the sample waypoints, the market and the station.
   TIntersection market, station;
 };
 
