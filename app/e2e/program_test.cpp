@@ -919,6 +919,9 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
     };
     for (int second = 0; second < 60; ++second) {
       char body[100];
+      // A receiver's pair a second: the height from GGA, speed and course from RMC.
+      std::snprintf(body, sizeof body, "GPGGA,1200%02d.00,4928.700,N,03300.000,E,1,3,,150.00,M,,M,, ", second);
+      sentence(body);
       std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
       sentence(body);
       // From the fourth second, while the satellite page shows: four satellites in view,
@@ -974,8 +977,9 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // Receiving: the picture's green signal; the replay's name in its field.
   EXPECT_GT(CountIn(started, 0x20A020, 370, 415, 440, 475), 10) << "the receiving picture";
   EXPECT_GT(CountIn(started, 0x000000, 48, 425, 246, 470), 100) << "\"Stop GPS\"";
-  // The data page: latitude, longitude and time in the value column.
-  for (const auto& row : {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {218, "time"}})
+  // The data page: latitude, longitude, height and time in the value column.
+  for (const auto& row :
+       {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {182, "height"}, {218, "time"}})
     EXPECT_GT(CountIn(values, 0x000000, 160, row.first, 440, row.first + 30), 100) << row.second;
   // The satellite page: the sky plot left, the bar area below, and the dial turned by
   // the replay's course of 90 degrees, east at its top.
