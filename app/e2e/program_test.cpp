@@ -553,7 +553,7 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
 // southern street one grid step apart, a double tap; then the button again.
 TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   const std::string before = m_Folder + "/before.png", measured = m_Folder + "/measured.png",
-                    after = m_Folder + "/after.png";
+                    after = m_Folder + "/after.png", tapped = m_Folder + "/tapped.png";
   // The script waits for the test to have read the measurement before it stops the tool.
   const std::string seen = m_Folder + "/seen.flag";
   const TScreen& s = Screen();
@@ -566,6 +566,7 @@ TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
                               .Press(kDistanceButton)
                               .TapTown(from)
                               .TapTown(to)
+                              .Shot(tapped)
                               .Apart()
                               .DoubleTap(b)
                               .Shot(measured)
@@ -585,6 +586,14 @@ TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   EXPECT_EQ(Exit(pid, 60), 0);
   ASSERT_TRUE(ReadPng(after, last));
   CheckTown(first);
+  // The second tap alone shows its leg's running total at once, before any drag or
+  // double tap: the white label box at the tapped point.
+  TPicture leg;
+  ASSERT_TRUE(ReadPng(tapped, leg));
+  int box = 0;
+  for (int y = b.y + s.S(2); y < b.y + s.S(16); ++y)
+    for (int x = b.x + s.S(2); x < b.x + s.S(40); ++x) box += leg.At(x, y) == 0xFFFFFF && first.At(x, y) != 0xFFFFFF;
+  EXPECT_GT(box, Area(300)) << "the live label at the second tap";
   const int bar = first.height / 12;
   auto count = [](const TPicture& p, uint32_t rgb, int x0, int y0, int x1, int y1) {
     int n = 0;
