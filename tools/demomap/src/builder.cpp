@@ -505,8 +505,15 @@ class CTownBuilder {
     m_Streets = NewLayer(kStreetLayer, u"CStreetEx");
     m_Houses = NewLayer(kHouseLayer, u"CAddress");
     std::vector<gnx::CStreetEx*> streets;
-    for (const TPlanStreet& s : plan.streets)
+    for (const TPlanStreet& s : plan.streets) {
       streets.push_back(NewStreet(s.id, Text(s.name).c_str(), s.settlement, Points(s.points)));
+      std::u16string zone = s.zone.empty() ? std::u16string() : Text(s.zone);
+      if (s.zoneNumber > 0) {
+        const std::string number = std::to_string(s.zoneNumber);
+        zone += (zone.empty() ? u"" : u" ") + std::u16string(number.begin(), number.end());
+      }
+      if (!zone.empty()) streets.back()->GetZone() = new gnx::CStringTable(CString(zone.c_str()));
+    }
     for (const TPlanHouse& h : plan.houses)
       NewHouse(streets[static_cast<size_t>(h.street - 1)], h.street, 0, Text(h.number).c_str(), h.x, h.y);
     m_Districts = Shapes(kDistrictLayer, plan.districts, false);

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "demomap/town_plan.h"
@@ -119,6 +120,22 @@ TEST(DemoTownPlan, EachLanguageNamesInItsOwnScript) {
 
 // A street that passes from one side of the river's water to the other crosses it on
 // a bridge.
+// The address search lists a settlement's streets by name and zone: no two records
+// may read the same there, and a street cut in two reads as two of its districts.
+TEST(DemoTownPlan, NoTwoStreetRecordsOfASettlementReadTheSameInTheAddressList) {
+  const TTownPlan& plan = DemoTownPlan();
+  std::map<std::tuple<uint32_t, std::u16string, std::u16string, int32_t>, int> shown;
+  std::map<std::pair<uint32_t, std::u16string>, int> names;
+  for (const TPlanStreet& s : plan.streets) {
+    ++shown[{s.settlement, s.name, s.zone, s.zoneNumber}];
+    ++names[{s.settlement, s.name}];
+  }
+  for (const auto& [key, count] : shown) EXPECT_EQ(count, 1) << std::get<1>(key).size();
+  int shared = 0;
+  for (const auto& [key, count] : names) shared += count > 1;
+  EXPECT_GT(shared, 0) << "the town has cut streets, so the zones are tried";
+}
+
 TEST(DemoTownPlan, TheRiverHasAtLeastThreeBridges) {
   const TTownPlan& plan = DemoTownPlan();
   ASSERT_EQ(plan.water.size(), 1u);
