@@ -951,8 +951,7 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // chooser and its OK, "Start GPS"; the tabs "GPS data" and "Satellites".
   const TScreen& s = kLarge;
   const TPlace emulation = s.P(20, 143), readingFile = s.P(226, 163), replayFile = s.P(35, 152),
-               startButton = s.P(73, 223), dataTab = s.P(60, 35),
-               satellitesTab = s.P(115, 35);
+               startButton = s.P(73, 223), dataTab = s.P(60, 35), satellitesTab = s.P(115, 35);
   pid_t pid = Start(CScript()
                         .Started()
                         .Menu(kGpsButton, {3, 1})

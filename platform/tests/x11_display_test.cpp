@@ -15,9 +15,9 @@
 #include "platform/controls.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
-#include "platform/window_messages.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/testing/xvfb.h"
+#include "platform/window_messages.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>

@@ -259,12 +259,12 @@ TEST_F(DistanceUtilityTest, LiveTexts) {
     int32_t x;
     std::u16string live;
   } steps[] = {
-      {'d', 100, u" 0m ( 0m ) "},      // started
-      {'m', 200, u" 100m "},           // tracing, no leg closed yet
-      {'u', 200, u" 100m "},           // the leg of 100 m closes; nothing drawn
-      {'m', 223, u" 123m ( 23m ) "},   // waiting: the stretch to the pointer
-      {'d', 223, u" 123m ( 23m ) "},   // a straight leg of 23 m, shown at once
-      {'m', 250, u" 150m ( 23m ) "},   // tracing after a leg: the last leg in parentheses
+      {'d', 100, u" 0m ( 0m ) "},     // started
+      {'m', 200, u" 100m "},          // tracing, no leg closed yet
+      {'u', 200, u" 100m "},          // the leg of 100 m closes; nothing drawn
+      {'m', 223, u" 123m ( 23m ) "},  // waiting: the stretch to the pointer
+      {'d', 223, u" 123m ( 23m ) "},  // a straight leg of 23 m, shown at once
+      {'m', 250, u" 150m ( 23m ) "},  // tracing after a leg: the last leg in parentheses
   };
   for (const auto& s : steps) {
     if (s.what == 'd') Down(s.x, 300);

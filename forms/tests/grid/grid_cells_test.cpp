@@ -392,7 +392,7 @@ TEST_F(GridCellsTest, WrappingEndsAndEveryLineFits) {
       {u"abcdef", 100000, u"abcdef", 1},
       {u"ab cdef", 5 * u, u"ab\ncdef", 2},      // at the blank, not inside "cdef"
       {u"ab cd", 2 * u, u"ab\ncd", 2},          // a blank just past the line's end
-      {u"a bcdefg", 4 * u, u"a\nbcde\nfg", 3},   // a word longer than a line breaks anywhere
+      {u"a bcdefg", 4 * u, u"a\nbcde\nfg", 3},  // a word longer than a line breaks anywhere
       {u" abcd", 2 * u, u" a\nbc\nd", 3},       // a leading blank makes no empty line
       {u"", 3 * u, u"", 1},
   };
@@ -431,9 +431,7 @@ TEST_F(GridCellsTest, WrappingEndsAndEveryLineFits) {
     for (char16_t ch : sample)
       if (ch != u' ') sampleLetters += ch;
     EXPECT_EQ(letters, sampleLetters) << width;
-    if (width >= canvas->GetTextWidth(u"brown", 5)) {
-      EXPECT_EQ(joined, sample) << width;
-    }
+    if (width >= canvas->GetTextWidth(u"brown", 5)) { EXPECT_EQ(joined, sample) << width; }
   }
 }
 

@@ -191,8 +191,8 @@ class CTownBuilder {
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
     MakeProgramLayers(town, TownDriveSentences(*projection),
-                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)), kSampleTrack,
-                      false);
+                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)),
+                      kSampleTrack, false);
     WriteTownDrive(m_Folder, *projection);
   }
 
@@ -580,14 +580,14 @@ class CTownBuilder {
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
     // The town's samples are named in its language, as a person there would name them.
-    const std::u16string texts[] = {Text(u"Рынок;Ринок;Market"), Text(u"Субботний рынок;Суботній ринок;Saturday market"),
-                                    Text(u"Вокзал;Вокзал;Station"),
-                                    Text(u"Железнодорожный вокзал;Залізничний вокзал;Railway station"),
-                                    Text(u"Поездка по городу;Поїздка містом;DemoDrive")};
-    const std::vector<TSampleWaypoint> waypoints = {{texts[0].c_str(), texts[1].c_str(), plan.market.x, plan.market.y},
-                                                    {texts[2].c_str(), texts[3].c_str(), plan.station.x, plan.station.y}};
-    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints, texts[4].c_str(),
-                      true);
+    const std::u16string texts[] = {
+        Text(u"Рынок;Ринок;Market"), Text(u"Субботний рынок;Суботній ринок;Saturday market"),
+        Text(u"Вокзал;Вокзал;Station"), Text(u"Железнодорожный вокзал;Залізничний вокзал;Railway station"),
+        Text(u"Поездка по городу;Поїздка містом;DemoDrive")};
+    const std::vector<TSampleWaypoint> waypoints = {
+        {texts[0].c_str(), texts[1].c_str(), plan.market.x, plan.market.y},
+        {texts[2].c_str(), texts[3].c_str(), plan.station.x, plan.station.y}};
+    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints, texts[4].c_str(), true);
     WritePathDrive(m_Folder, plan.drive, kDemoDriveSpeed, *projection);
   }
 
