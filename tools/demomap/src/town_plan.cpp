@@ -452,8 +452,8 @@ class CPlanner {
     }
     return in;
   }
-  // Street records that share a name within a settlement get a zone that tells them
-  // apart in the address search: their district, then a number.
+  // Street records that share a name get a zone that tells them apart in the address
+  // search: within a settlement their district, then a number; a village's its name.
   void Zones() {
     std::map<std::pair<uint32_t, std::u16string>, std::vector<TPlanStreet*>> named;
     for (TPlanStreet& s : m_Plan.streets) named[{s.settlement, s.name}].push_back(&s);
@@ -470,6 +470,15 @@ class CPlanner {
         const int32_t count = ++seen[s->zone];
         if (count > 1) s->zoneNumber = count;
       }
+    }
+    // A village's street named as a street of another settlement: the list of every
+    // settlement's streets shows the village after it.
+    std::map<std::u16string, std::set<uint32_t>> settlements;
+    for (const TPlanStreet& s : m_Plan.streets) settlements[s.name].insert(s.settlement);
+    for (TPlanStreet& s : m_Plan.streets) {
+      if (s.settlement == kTownID || !s.zone.empty() || settlements[s.name].size() < 2) continue;
+      for (const TPlanSettlement& v : m_Plan.settlements)
+        if (v.id == s.settlement) s.zone = v.name;
     }
   }
 
