@@ -284,10 +284,10 @@ class GpsDriveTest : public ProgramTest {
   // "gpstraces/rec.nmea".
   std::string StartGps(const std::string& page, bool recording = false) const {
     const TScreen& s = kLarge;
-    const TPlace recordingFile = s.P(226, 121), chooserOk = s.P(71, 232), startButton = s.P(73, 223);
+    const TPlace recordingFile = s.P(226, 121), startButton = s.P(73, 223);
     CScript script;
     script.Started().Menu(kGpsButton, {3, 1}).Titled("Start GPS");
-    if (recording) script.Tap(recordingFile).DialogShown().Type("REC").Tap(chooserOk).DialogGone();
+    if (recording) script.Tap(recordingFile).DialogShown().Type("REC").Line("tap_text OK\nwait_idle").DialogGone();
     return script.Shot(page).Tap(startButton).File(m_Signals + "/fed-0").Press(kMapButton).MapDrawn();
   }
   // The fixes of an NMEA file as gpsbabel reads them: the distinct fix times.

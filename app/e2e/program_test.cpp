@@ -554,7 +554,7 @@ TEST_F(ProgramTest, OnADesktopItsWindowShowsTheTownAndItsCloseRequestAsks) {
 // southern street one grid step apart, a double tap; then the button again.
 TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   const std::string before = m_Folder + "/before.png", measured = m_Folder + "/measured.png",
-                    after = m_Folder + "/after.png";
+                    after = m_Folder + "/after.png", tapped = m_Folder + "/tapped.png";
   // The script waits for the test to have read the measurement before it stops the tool.
   const std::string seen = m_Folder + "/seen.flag";
   const TScreen& s = Screen();
@@ -567,6 +567,7 @@ TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
                               .Press(kDistanceButton)
                               .TapTown(from)
                               .TapTown(to)
+                              .Shot(tapped)
                               .Apart()
                               .DoubleTap(b)
                               .Shot(measured)
@@ -586,6 +587,14 @@ TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   EXPECT_EQ(Exit(pid, 60), 0);
   ASSERT_TRUE(ReadPng(after, last));
   CheckTown(first);
+  // The second tap alone shows its leg's running total at once, before any drag or
+  // double tap: the white label box at the tapped point.
+  TPicture leg;
+  ASSERT_TRUE(ReadPng(tapped, leg));
+  int box = 0;
+  for (int y = b.y + s.S(2); y < b.y + s.S(16); ++y)
+    for (int x = b.x + s.S(2); x < b.x + s.S(40); ++x) box += leg.At(x, y) == 0xFFFFFF && first.At(x, y) != 0xFFFFFF;
+  EXPECT_GT(box, Area(300)) << "the live label at the second tap";
   const int bar = first.height / 12;
   auto count = [](const TPicture& p, uint32_t rgb, int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -945,6 +954,9 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
     };
     for (int second = 0; second < 60; ++second) {
       char body[100];
+      // A receiver's pair a second: the height from GGA, speed and course from RMC.
+      std::snprintf(body, sizeof body, "GPGGA,1200%02d.00,4928.700,N,03300.000,E,1,3,,150.00,M,,M,, ", second);
+      sentence(body);
       std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
       sentence(body);
       // From the fourth second, while the satellite page shows: four satellites in view,
@@ -970,8 +982,7 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // chooser and its OK, "Start GPS"; the tabs "GPS data" and "Satellites".
   const TScreen& s = kLarge;
   const TPlace emulation = s.P(20, 143), readingFile = s.P(226, 163), replayFile = s.P(35, 152),
-               chooserOk = s.P(71, 232), startButton = s.P(73, 223), dataTab = s.P(60, 35),
-               satellitesTab = s.P(115, 35);
+               startButton = s.P(73, 223), dataTab = s.P(60, 35), satellitesTab = s.P(115, 35);
   pid_t pid = Start(CScript()
                         .Started()
                         .Menu(kGpsButton, {3, 1})
@@ -981,7 +992,7 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
                         .Tap(readingFile)
                         .DialogShown()
                         .Tap(replayFile)
-                        .Tap(chooserOk)
+                        .Line("tap_text OK\nwait_idle")
                         .DialogGone()
                         .Tap(startButton)
                         .Shows("Stop GPS")
@@ -1005,8 +1016,9 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   // Receiving: the picture's green signal; the replay's name in its field.
   EXPECT_GT(CountIn(started, 0x20A020, 370, 415, 440, 475), 10) << "the receiving picture";
   EXPECT_GT(CountIn(started, 0x000000, 48, 425, 246, 470), 100) << "\"Stop GPS\"";
-  // The data page: latitude, longitude and time in the value column.
-  for (const auto& row : {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {218, "time"}})
+  // The data page: latitude, longitude, height and time in the value column.
+  for (const auto& row :
+       {std::pair<int, const char*>{110, "latitude"}, {146, "longitude"}, {182, "height"}, {218, "time"}})
     EXPECT_GT(CountIn(values, 0x000000, 160, row.first, 440, row.first + 30), 100) << row.second;
   // The satellite page: the sky plot left, the bar area below, and the dial turned by
   // the replay's course of 90 degrees, east at its top.

@@ -471,10 +471,9 @@ TEST_P(HelpTest, HelpOpensTheMapWindowsPageInTheInterfaceLanguage) {
   const std::string before = m_Folder + "/help-before.png", after = m_Folder + "/help-after.png";
   ASSERT_TRUE(Play(CScript(s).Started().Shot(before).Menu(kMenuButton, TMenuItem{kHelpItem}).File(opened).Shot(after),
                    after));
-  char* bin = realpath(GNX_PROGRAM_BIN, nullptr);
-  ASSERT_NE(bin, nullptr);
-  const std::string page = std::string(bin) + "/help/" + c.language + "/quor210.htm";
-  free(bin);
+  // The page of the program folder (the case's own, a folder of links to the build),
+  // not of the build's folder its program links to.
+  const std::string page = m_Folder + "/help/" + c.language + "/quor210.htm";
   EXPECT_EQ(ReadText(opened), "1\n" + page + "\n");
   EXPECT_TRUE(Exists(page));
   // The menu closed, and the screen is as it was before the tap.

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "platform/display.h"
 #include "platform/scripted_answers.h"
 #include "platform/utf16.h"
 
@@ -60,7 +61,10 @@ int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     r.records.push_back({text ? std::u16string(text) : std::u16string(),
                          caption ? std::u16string(caption) : std::u16string(), type});
   }
-  if (platform::MessageBoxAnswerWaiting()) return platform::MessageBoxWindow(owner, text, caption, type);
+  // On a desktop a person must see the box and answer it: on stderr alone it would say
+  // nothing to them, and its question would be answered without being asked.
+  if (platform::MessageBoxAnswerWaiting() || platform::IsX11DisplayOpen())
+    return platform::MessageBoxWindow(owner, text, caption, type);
   std::string line = "[" + platform::ToUtf8(caption) + "] " + platform::ToUtf8(text) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
   return platform::DefaultButton(type);

@@ -12,11 +12,12 @@
 
 #include "gdi/dc.h"
 #include "gdi/surface.h"
+#include "platform/controls.h"
 #include "platform/display.h"
 #include "platform/message_box.h"
-#include "platform/window_messages.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/testing/xvfb.h"
+#include "platform/window_messages.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -177,6 +178,27 @@ TEST_F(X11DisplayTest, CloseRequestTapsTheCaptionOkButton) {
   Send(e, NoEventMask);
   EXPECT_EQ(commands, 1);
   EXPECT_TRUE(IsWindow(a));
+}
+
+// On a person's desktop a message box is a window that waits for its button, even
+// without a script's answer (headless it would be a line on stderr, unseen).
+TEST_F(X11DisplayTest, AMessageBoxIsShownAndWaitsForItsButton) {
+  const HWND owner = wmtest::Make(u"Owner", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100);
+  SetActiveWindow(owner);
+  platform::PumpMessages();
+  std::u16string seen;
+  platform::SetIdleHook([&] {
+    const HWND box = GetActiveWindow();
+    if (!box || box == owner || !IsWindowVisible(box)) return false;
+    char16_t caption[32] = {};
+    GetWindowTextW(box, caption, 32);
+    seen = caption;
+    SendMessageW(box, WM_COMMAND, MAKEWPARAM(IDNO, BN_CLICKED), 0);
+    return true;
+  });
+  EXPECT_EQ(MessageBoxW(owner, u"Really?", u"Question", MB_YESNO), IDNO);
+  platform::SetIdleHook({});
+  EXPECT_EQ(seen, u"Question");
 }
 
 // Which backend the settings and environment choose; libX11 is never asked here.

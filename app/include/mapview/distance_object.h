@@ -70,6 +70,10 @@ class CDistanceObject : public gnx::CPolyline {
   // --- drawing ---
   // The label's size in pixels on canvas (default font of height 8) with a margin of 4.
   static void GetLabelSize(gnx::CCanvas* canvas, gnx::CString& text, int32_t& width, int32_t& height);
+  // The box of a label of that size whose top-left corner is at (x, y) in screen
+  // pixels, moved left and up as far as needed to lie on the canvas's screen (a vertex
+  // near the right or bottom edge would otherwise put its label off the screen).
+  static gnx::TLongRect LabelBox(gnx::CCanvas* canvas, int32_t x, int32_t y, int32_t width, int32_t height);
   // A white box with its text centred, in screen pixels; the pretranslation is kept.
   static void DrawLabel(gnx::CCanvas* canvas, gnx::TLongRect* box, gnx::CString& text);
   // The finished look: line, vertex markers, a label and the point symbol per leg end.

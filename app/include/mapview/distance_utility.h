@@ -95,6 +95,8 @@ class CDistanceUtility : public CQuorlanUtility, public gnx::CWindowEventEx {
   void PrepareLiveLabel();
   void DrawRubberBand(bool erase);
   void Finish();
+  // Asks the owner to redraw the rectangle of the current measurement and its labels.
+  void RedrawCurrent();
   void Reset();
   void DrawMeasurements();
   void DropFinished();

@@ -511,7 +511,8 @@ void CObjectPropertyWnd::FillRows() {
     CFieldInfo* info = m_FieldInfos.GetAt(r);
     const auto row = static_cast<int32_t>(r);
     const CString title = TitleOf(info);
-    m_Grid.SetCellText(row, 0, title.GetBuffer() ? title.GetBuffer() : u"");
+    // The row header draws the row's own text (the grid numbers a row without one).
+    m_Grid.SetRowText(row, title.GetBuffer() ? title.GetBuffer() : u"");
     CField* field = info ? info->GetField() : nullptr;
     if (current < 0 || !field) {
       m_Grid.SetCellText(row, 1, u"");

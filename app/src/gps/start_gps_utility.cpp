@@ -55,8 +55,9 @@ constexpr auto kDataAlignment = static_cast<CFont::TAlignment>(9);
 constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
 constexpr const char16_t* kNmeaMask = u"*.nmea";
 constexpr const auto& kBaudRates = qrl::CNmeaService::kBaudRates;
-// The replay speeds; the first and the last are words, in the interface language.
-constexpr const char16_t* kSpeeds[] = {u"Реальная;Реальна;Real time", u"x2", u"x5", u"x10",
+// The replay speeds, each cut to its interface-language part as it is listed (the
+// factors read the same in every language, but a text without parts cuts to nothing).
+constexpr const char16_t* kSpeeds[] = {u"Реальная;Реальна;Real time", u"x2;x2;x2", u"x5;x5;x5", u"x10;x10;x10",
                                        u"Максимальная;Максимальна;Maximum"};
 
 // The screen as it is now (tests change it within one process).

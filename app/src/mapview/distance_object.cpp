@@ -1,5 +1,6 @@
 #include "mapview/distance_object.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -148,6 +149,14 @@ void CDistanceObject::GetLabelSize(gnx::CCanvas* canvas, gnx::CString& text, int
   height += kLabelMargin;
 }
 
+gnx::TLongRect CDistanceObject::LabelBox(gnx::CCanvas* canvas, int32_t x, int32_t y, int32_t width, int32_t height) {
+  int32_t screenWidth = 0, screenHeight = 0;
+  if (gnx::CScaler* scaler = canvas ? canvas->GetScaler() : nullptr) scaler->GetScreenSize(screenWidth, screenHeight);
+  if (screenWidth > 0 && x + width > screenWidth) x = std::max(0, screenWidth - width);
+  if (screenHeight > 0 && y + height > screenHeight) y = std::max(0, screenHeight - height);
+  return gnx::TLongRect(x, y, x + width, y + height);
+}
+
 void CDistanceObject::DrawLabel(gnx::CCanvas* canvas, gnx::TLongRect* box, gnx::CString& text) {
   if (!canvas || !box) return;
   const bool translating = canvas->SetPretranslation(false);
@@ -190,7 +199,7 @@ void CDistanceObject::DrawWithLabels(gnx::CCanvas* canvas) {
     int32_t sx = 0, sy = 0, width = 0, height = 0;
     ScreenPosition(end, sx, sy);
     GetLabelSize(canvas, m_Label, width, height);
-    gnx::TLongRect box(sx, sy, sx + width, sy + height);
+    gnx::TLongRect box = LabelBox(canvas, sx, sy, width, height);
     DrawLabel(canvas, &box, m_Label);
     point.SetValue(end.x, end.y);
     point.DoPaint(canvas, nullptr);
@@ -211,7 +220,7 @@ bool CDistanceObject::DrawTotalLabel(gnx::CCanvas* canvas) {
   int32_t sx = 0, sy = 0, width = 0, height = 0;
   ScreenPosition(GetLastPoint(), sx, sy);
   GetLabelSize(canvas, m_Label, width, height);
-  gnx::TLongRect box(sx, sy, sx + width, sy + height);
+  gnx::TLongRect box = LabelBox(canvas, sx, sy, width, height);
   DrawLabel(canvas, &box, m_Label);
   return true;
 }

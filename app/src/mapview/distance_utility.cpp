@@ -170,9 +170,16 @@ bool CDistanceUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* obje
             EraseFeedback();
             DrawFeedback();
           } else if (id == kPenDown && onMap) {
+            // A tap shows its leg at once: with a stylus no move comes before the next
+            // drag, and the leg and the running total would otherwise stay unseen until
+            // then. The map redraws the measurement's part, and the tool's drawing then
+            // adds the legs and the live label.
             m_State = 3;
+            EraseFeedback();
             AppendPoint(*point);
             if (m_Current) m_Current->CloseLeg();
+            DrawFeedback();
+            RedrawCurrent();
           } else if (id == kDoubleTap) {
             m_State = 1;
             EraseFeedback();
@@ -230,10 +237,10 @@ void CDistanceUtility::PrepareLiveLabel() {
   LiveText(m_LiveLabel);
   int32_t width = 0, height = 0;
   CDistanceObject::GetLabelSize(m_Canvas.Get(), m_LiveLabel, width, height);
-  m_LabelBox = gnx::TLongRect(m_PointerPos.x, m_PointerPos.y, m_PointerPos.x + width, m_PointerPos.y + height);
+  m_LabelBox = CDistanceObject::LabelBox(m_Canvas.Get(), m_PointerPos.x, m_PointerPos.y, width, height);
   // A label larger than the saved background would leave map pixels unrestored.
   FitBackground(width, height);
-  m_LabelBackground.BitBlt(0, 0, width, height, m_Canvas.Get(), m_PointerPos.x, m_PointerPos.y, gnx::CBitmap::kCopy);
+  m_LabelBackground.BitBlt(0, 0, width, height, m_Canvas.Get(), m_LabelBox.MinX, m_LabelBox.MinY, gnx::CBitmap::kCopy);
 }
 
 void CDistanceUtility::DrawRubberBand(bool erase) {
@@ -291,6 +298,14 @@ void CDistanceUtility::Finish() {
   } else {
     m_Current.Remove();
   }
+  gnx::CRect rect(mbr);
+  ToOwner(u"Redraw", this, Whole(&rect));
+}
+
+void CDistanceUtility::RedrawCurrent() {
+  if (!m_Current) return;
+  gnx::TRect mbr;
+  m_Current->GetLabelsMbr(mbr, m_Canvas.Get());
   gnx::CRect rect(mbr);
   ToOwner(u"Redraw", this, Whole(&rect));
 }

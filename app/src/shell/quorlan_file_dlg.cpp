@@ -113,6 +113,11 @@ bool CQuorlanFileDlg::OnInitDialog() {
   FillFiles();
   ::EnableWindow(GetDlgItem(IDOK), m_AllowEmpty ? TRUE : FALSE);
   if (m_Mode == kSaveMode && m_FileName) ::SetWindowTextW(m_NameEdit.GetHandle(), m_FileName->GetBuffer());
+  // The template's list reaches into the type label's top: the bottom-up layout runs
+  // once now too, for a dialog shown at its own size that never gets a size change.
+  RECT client{};
+  ::GetClientRect(GetHandle(), &client);
+  OnSize(0, static_cast<uint32_t>(client.right), static_cast<uint32_t>(client.bottom));
   return true;
 }
 

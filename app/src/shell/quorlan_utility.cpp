@@ -3,6 +3,7 @@
 #include <string>
 
 #include "about/about_utility.h"
+#include "gnx/client.h"
 #include "gnx/message_param.h"
 #include "gnxsys/file.h"
 #include "gnxsys/folders.h"
@@ -16,8 +17,6 @@
 namespace qrl {
 
 namespace {
-
-constexpr uint32_t kModulePathCapacity = 260;
 
 using gnx::Whole;
 
@@ -126,11 +125,13 @@ bool CQuorlanUtility::ShowToolMenu(const char16_t* className, uint32_t id, bool 
 void CQuorlanUtility::OpenHelp() {
   const std::u16string page = HelpPagePath(GetHelpFile().GetBuffer());
   if (page.empty()) return;
-  char16_t module[kModulePathCapacity + 1] = {};
-  gnxsys::_GetModuleFileName(0, module, kModulePathCapacity);
-  std::u16string folder(module);
-  const size_t slash = folder.find_last_of(u"/\\");
-  folder = slash == std::u16string::npos ? std::u16string() : folder.substr(0, slash + 1);
+  // The program folder (the folder of the path the program was started by, or the one
+  // named), not the folder of the file a link leads to: a folder of links to a build is
+  // a program folder of its own, with its own help pages.
+  gnx::CString programFolder;
+  gnx::CClient::GetSysDir(programFolder);
+  std::u16string folder(programFolder.GetBuffer() ? programFolder.GetBuffer() : u"");
+  if (!folder.empty() && folder.back() != u'/') folder += u'/';
   std::u16string path = folder + LanguagePage(page);
   if (!gnxsys::CFile::IsExist(path.c_str())) path = folder + page;
   PROCESS_INFORMATION process{};

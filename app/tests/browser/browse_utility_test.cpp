@@ -604,6 +604,15 @@ TEST_F(BrowseUtilityTest, PropertyPageShowsTheCurrentObjectAndStoresEdits) {
   ASSERT_GE(heightRow, 0);
   ASSERT_GE(longitudeRow, 0);
   EXPECT_EQ(commentRow, 0) << "the labelling field first";
+  // Each row header names its field (not the grid's own row number).
+  for (uint32_t r = 0; r < page->GetFieldInfos()->GetCount(); ++r) {
+    gnx::CFieldInfo* info = page->GetFieldInfos()->GetAt(r);
+    gnx::CString title;
+    info->GetAlias(title, gnx::CAnyObject::GetLangID(), true);
+    if (title.GetLength() == 0) title = *info->GetField()->GetName();
+    EXPECT_EQ(platform::ToUtf8(grid->GetRowText(static_cast<int32_t>(r)).GetBuffer()),
+              platform::ToUtf8(title.GetBuffer()));
+  }
   EXPECT_EQ(grid->GetRowHeight(heightRow), ScaleY(18));
   gnx::CRect client;
   page->GetClientRect(&client);

@@ -525,6 +525,13 @@ TEST_F(StartGpsTest, TheListsSelectWhatTheServiceHolds) {
   // Choosing writes into the service at once.
   Show();
   const HWND page = Settings().GetHandle();
+  std::string speeds;
+  for (int row = 0; row < 5; ++row) {
+    char16_t entry[32] = {};
+    SendMessageW(GetDlgItem(page, Page::kSpeedList), CB_GETLBTEXT, row, reinterpret_cast<LPARAM>(entry));
+    speeds += Utf8(entry) + ";";
+  }
+  EXPECT_EQ(speeds, "Real time;x2;x5;x10;Maximum;") << "every speed has a text in every language";
   SendMessageW(GetDlgItem(page, Page::kBaudList), CB_SETCURSEL, 3, 0);
   SendMessageW(page, WM_COMMAND, MAKEWPARAM(Page::kBaudList, CBN_SELCHANGE), 0);
   EXPECT_EQ(Utf8(Service().GetBaudRate().GetBuffer()), "9600");

@@ -213,7 +213,9 @@ TEST_F(DistanceUtilityTest, TheMeasuringMachine) {
     EXPECT_EQ(Vertices(), k.vertices);
     EXPECT_EQ(Tool().GetCurrent() ? Tool().GetCurrent()->GetLegCount() : 0u, k.legs);
     EXPECT_EQ(Tool().GetFinishedCount(), k.finished);
-    EXPECT_EQ(m_World->map.redraws.size(), k.command == 259 && k.from == 4 ? 1u : k.command == 265 ? 1u : 0u);
+    // Finishing, stopping and a tap that adds a leg have the map redraw.
+    const bool redraws = (k.from == 4 && k.on && (k.command == 259 || k.command == 256)) || k.command == 265;
+    EXPECT_EQ(m_World->map.redraws.size(), redraws ? 1u : 0u);
     Tool().Deactivate();
   }
 
@@ -257,12 +259,12 @@ TEST_F(DistanceUtilityTest, LiveTexts) {
     int32_t x;
     std::u16string live;
   } steps[] = {
-      {'d', 100, u" 0m ( 0m ) "},      // started
-      {'m', 200, u" 100m "},           // tracing, no leg closed yet
-      {'u', 200, u" 100m "},           // the leg of 100 m closes; nothing drawn
-      {'m', 223, u" 123m ( 23m ) "},   // waiting: the stretch to the pointer
-      {'d', 223, u" 123m ( 23m ) "},   // a straight leg of 23 m; nothing drawn
-      {'m', 250, u" 150m ( 23m ) "},   // tracing after a leg: the last leg in parentheses
+      {'d', 100, u" 0m ( 0m ) "},     // started
+      {'m', 200, u" 100m "},          // tracing, no leg closed yet
+      {'u', 200, u" 100m "},          // the leg of 100 m closes; nothing drawn
+      {'m', 223, u" 123m ( 23m ) "},  // waiting: the stretch to the pointer
+      {'d', 223, u" 123m ( 23m ) "},  // a straight leg of 23 m, shown at once
+      {'m', 250, u" 150m ( 23m ) "},  // tracing after a leg: the last leg in parentheses
   };
   for (const auto& s : steps) {
     if (s.what == 'd') Down(s.x, 300);
@@ -274,6 +276,39 @@ TEST_F(DistanceUtilityTest, LiveTexts) {
   EXPECT_EQ(box.MinX, 250);
   EXPECT_EQ(box.MinY, 300);
   EXPECT_GT(Surface().Count(0xFFFFFF, box.MinX, box.MinY, box.MaxX, box.MaxY), 100) << "the live label is drawn";
+}
+
+TEST_F(DistanceUtilityTest, EachTapShowsItsLegAtOnceAndLabelsStayOnTheScreen) {
+  UseProjection(1e4);  // long legs: labels in kilometres, as wide as they come
+  ASSERT_TRUE(Activate());
+  // Taps alone, as a stylus gives them: no move between them.
+  const gnx::TLongPoint taps[] = {{100, 400}, {400, 100}, {kWidth - 2, kHeight - 2}};
+  Down(taps[0].x, taps[0].y);
+  Up(taps[0].x, taps[0].y);
+  for (size_t i = 1; i < std::size(taps); ++i) {
+    const std::vector<uint32_t> before = Surface().Snapshot();
+    Down(taps[i].x, taps[i].y);
+    Up(taps[i].x, taps[i].y);
+    EXPECT_FALSE(Surface().Snapshot() == before) << "tap " << i << " drew its label";
+    ASSERT_FALSE(m_World->map.redraws.empty()) << "tap " << i << " has its leg drawn";
+    EXPECT_LT(m_World->map.redraws.back().MinX, m_World->map.redraws.back().MaxX);
+    m_World->map.redraws.clear();
+    const gnx::TLongRect box = Tool().GetLabelBox();
+    EXPECT_LE(box.MaxX, kWidth) << i;
+    EXPECT_LE(box.MaxY, kHeight) << i;
+    EXPECT_GT(Surface().Count(0xFFFFFF, box.MinX, box.MinY, box.MaxX, box.MaxY), 100) << i;
+  }
+  // The finished measurement's total, at the corner vertex, stays on the screen too.
+  Twice(taps[2].x, taps[2].y);
+  ASSERT_EQ(Tool().GetFinishedCount(), 1u);
+  Surface().Fill();
+  Send(u"Redraw");
+  const int32_t w = 200, h = 40;
+  EXPECT_GT(Surface().Count(0xFFFFFF, kWidth - w, kHeight - h, kWidth, kHeight), 100) << "the total's box";
+  const gnx::TLongRect corner = CDistanceObject::LabelBox(Surface().Canvas(), kWidth - 2, kHeight - 2, w, h);
+  EXPECT_EQ(corner.MaxX, kWidth);
+  EXPECT_EQ(corner.MaxY, kHeight);
+  EXPECT_EQ(CDistanceObject::LabelBox(Surface().Canvas(), 10, 20, w, h).MinX, 10) << "room enough: unmoved";
 }
 
 TEST_F(DistanceUtilityTest, FeedbackIsTakenAwayExactlyAlsoForALabelLargerThanTheSavedBackground) {

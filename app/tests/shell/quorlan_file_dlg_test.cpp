@@ -267,13 +267,6 @@ TEST_F(QuorlanFileDlgTest, SelectingANameAndTheLayoutFromTheBottomUp) {
   EXPECT_TRUE(dialog.SelectFileName(u"walk"));
   EXPECT_EQ(selection(), 2);
 
-  // A taller dialog: buttons 3 pixels above the bottom, the combo box 6 above them, the
-  // type label 2 above that, and the list down to 4 pixels above the label.
-  RECT window{};
-  GetWindowRect(hwnd, &window);
-  SetWindowPos(hwnd, 0, 0, 0, window.right - window.left, window.bottom - window.top + 100, SWP_NOZORDER | SWP_NOMOVE);
-  RECT client{};
-  GetClientRect(hwnd, &client);
   const auto rect = [&](int id) {
     RECT r{};
     GetWindowRect(GetDlgItem(hwnd, id), &r);
@@ -282,6 +275,16 @@ TEST_F(QuorlanFileDlgTest, SelectingANameAndTheLayoutFromTheBottomUp) {
     ScreenToClient(hwnd, &b);
     return RECT{a.x, a.y, b.x, b.y};
   };
+  // As it opens, before any resize, the list ends above the type label.
+  EXPECT_EQ(rect(CQuorlanFileDlg::kFileList).bottom, rect(CQuorlanFileDlg::kTypeLabel).top - 4);
+
+  // A taller dialog: buttons 3 pixels above the bottom, the combo box 6 above them, the
+  // type label 2 above that, and the list down to 4 pixels above the label.
+  RECT window{};
+  GetWindowRect(hwnd, &window);
+  SetWindowPos(hwnd, 0, 0, 0, window.right - window.left, window.bottom - window.top + 100, SWP_NOZORDER | SWP_NOMOVE);
+  RECT client{};
+  GetClientRect(hwnd, &client);
   const RECT ok = rect(IDOK), cancel = rect(IDCANCEL), combo = rect(CQuorlanFileDlg::kTypeCombo),
              label = rect(CQuorlanFileDlg::kTypeLabel), fileList = rect(CQuorlanFileDlg::kFileList);
   EXPECT_EQ(ok.bottom, client.bottom - 3);

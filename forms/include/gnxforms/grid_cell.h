@@ -148,8 +148,10 @@ class CAnyTypeCell : public CGridCell {
 };
 
 // Breaks text with line feeds so that each line fits width pixels in the canvas's
-// font; the number of lines. A line always keeps at least one character, and when not
-// even one fits (or width is 0 or less) the rest stays on the line.
+// font; the number of lines. A line breaks at its last blank when it has one (the
+// blank becomes the line feed), else between any two characters. A line always keeps
+// at least one character, and when not even one fits (or width is 0 or less) the rest
+// stays on the line.
 int32_t WrapCellText(CCanvas* canvas, CString& text, int32_t width);
 // The tree indent step: 16 at 192 dpi, else 8.
 int32_t GetTreeStep();

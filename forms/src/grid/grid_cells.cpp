@@ -153,7 +153,16 @@ int32_t WrapCellText(CCanvas* canvas, CString& text, int32_t width) {
       }
     }
     ++lines;
-    if (text.GetBuffer()[start + n] != u'\n') {
+    // A line that would end inside a word ends at the last blank before it, so a name
+    // wraps between its words (the blank becomes the line feed); a word longer than
+    // the line still breaks between any two characters.
+    int32_t blank = text.GetBuffer()[start + n] == u' ' ? n : -1;
+    for (int32_t i = n - 1; blank < 0 && i > 0; --i)
+      if (text.GetBuffer()[start + i] == u' ') blank = i;
+    if (blank >= 0) {
+      text.SetAt(u'\n', static_cast<uint32_t>(start + blank));
+      n = blank;
+    } else if (text.GetBuffer()[start + n] != u'\n') {
       CString rest(text.GetBuffer() + start + n);
       text.Resize(static_cast<uint32_t>(start + n));
       text += u'\n';

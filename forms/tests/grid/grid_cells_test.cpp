@@ -390,6 +390,10 @@ TEST_F(GridCellsTest, WrappingEndsAndEveryLineFits) {
       {u"abcde", 2 * u, u"ab\ncd\ne", 3},
       {u"ab\ncdef", 2 * u, u"ab\ncd\nef", 3},
       {u"abcdef", 100000, u"abcdef", 1},
+      {u"ab cdef", 5 * u, u"ab\ncdef", 2},      // at the blank, not inside "cdef"
+      {u"ab cd", 2 * u, u"ab\ncd", 2},          // a blank just past the line's end
+      {u"a bcdefg", 4 * u, u"a\nbcde\nfg", 3},  // a word longer than a line breaks anywhere
+      {u" abcd", 2 * u, u" a\nbc\nd", 3},       // a leading blank makes no empty line
       {u"", 3 * u, u"", 1},
   };
   for (const TCase& c : cases) {
@@ -418,10 +422,16 @@ TEST_F(GridCellsTest, WrappingEndsAndEveryLineFits) {
       start = end + 1;
     }
     EXPECT_EQ(count, lines) << width;
-    std::u16string joined;
+    // Each line feed took a blank's place, unless a word was longer than the line.
+    std::u16string joined, letters;
+    for (char16_t ch : wrapped) joined += ch == u'\n' ? u' ' : ch;
     for (char16_t ch : wrapped)
-      if (ch != u'\n') joined += ch;
-    EXPECT_EQ(joined, sample) << width;
+      if (ch != u'\n' && ch != u' ') letters += ch;
+    std::u16string sampleLetters;
+    for (char16_t ch : sample)
+      if (ch != u' ') sampleLetters += ch;
+    EXPECT_EQ(letters, sampleLetters) << width;
+    if (width >= canvas->GetTextWidth(u"brown", 5)) { EXPECT_EQ(joined, sample) << width; }
   }
 }
 

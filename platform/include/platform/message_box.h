@@ -28,7 +28,10 @@ constexpr int IDCANCEL = 2;
 constexpr int IDYES = 6;
 constexpr int IDNO = 7;
 
-// Shows text under caption; returns the button pressed (the default one headless).
+// Shows text under caption; returns the button pressed. The box is a window that
+// waits for its answer while a test script waits to answer it or while the screen is
+// a person's X window; headless without a waiting answer the box is a line on stderr
+// and the default button is the answer.
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 namespace platform {

@@ -191,7 +191,8 @@ class CTownBuilder {
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
     MakeProgramLayers(town, TownDriveSentences(*projection),
-                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)), false);
+                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)),
+                      kSampleTrack, false);
     WriteTownDrive(m_Folder, *projection);
   }
 
@@ -504,8 +505,15 @@ class CTownBuilder {
     m_Streets = NewLayer(kStreetLayer, u"CStreetEx");
     m_Houses = NewLayer(kHouseLayer, u"CAddress");
     std::vector<gnx::CStreetEx*> streets;
-    for (const TPlanStreet& s : plan.streets)
+    for (const TPlanStreet& s : plan.streets) {
       streets.push_back(NewStreet(s.id, Text(s.name).c_str(), s.settlement, Points(s.points)));
+      std::u16string zone = s.zone.empty() ? std::u16string() : Text(s.zone);
+      if (s.zoneNumber > 0) {
+        const std::string number = std::to_string(s.zoneNumber);
+        zone += (zone.empty() ? u"" : u" ") + std::u16string(number.begin(), number.end());
+      }
+      if (!zone.empty()) streets.back()->GetZone() = new gnx::CStringTable(CString(zone.c_str()));
+    }
     for (const TPlanHouse& h : plan.houses)
       NewHouse(streets[static_cast<size_t>(h.street - 1)], h.street, 0, Text(h.number).c_str(), h.x, h.y);
     m_Districts = Shapes(kDistrictLayer, plan.districts, false);
@@ -571,9 +579,15 @@ class CTownBuilder {
     Commit();
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
-    const std::vector<TSampleWaypoint> waypoints = {{u"Market", u"Saturday market", plan.market.x, plan.market.y},
-                                                    {u"Station", u"Railway station", plan.station.x, plan.station.y}};
-    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints, true);
+    // The town's samples are named in its language, as a person there would name them.
+    const std::u16string texts[] = {
+        Text(u"Рынок;Ринок;Market"), Text(u"Субботний рынок;Суботній ринок;Saturday market"),
+        Text(u"Вокзал;Вокзал;Station"), Text(u"Железнодорожный вокзал;Залізничний вокзал;Railway station"),
+        Text(u"Поездка по городу;Поїздка містом;DemoDrive")};
+    const std::vector<TSampleWaypoint> waypoints = {
+        {texts[0].c_str(), texts[1].c_str(), plan.market.x, plan.market.y},
+        {texts[2].c_str(), texts[3].c_str(), plan.station.x, plan.station.y}};
+    MakeProgramLayers(town, PathSentences(plan.drive, kDemoDriveSpeed, *projection), waypoints, texts[4].c_str(), true);
     WritePathDrive(m_Folder, plan.drive, kDemoDriveSpeed, *projection);
   }
 

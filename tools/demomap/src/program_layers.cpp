@@ -70,7 +70,8 @@ void MakeRoutesLayer(gnx::CMapView* view) {
 // The drive's recording read by the program's NMEA track reader, from a file of the
 // builder's own (a recording the folder already holds is the user's), then stored by
 // the track manager as it stores a loaded track.
-void StoreSampleTrack(qrl::CTrackManager& manager, gnx::CAnyProjection* projection, const std::string& text) {
+void StoreSampleTrack(qrl::CTrackManager& manager, gnx::CAnyProjection* projection, const std::string& text,
+                      const char16_t* name) {
   const std::string path =
       (std::filesystem::temp_directory_path() / ("demomap-drive-" + std::to_string(::getpid()) + ".nmea")).string();
   {
@@ -80,7 +81,7 @@ void StoreSampleTrack(qrl::CTrackManager& manager, gnx::CAnyProjection* projecti
   }
   gnx::CPtr<qrl::CTrack> track(new qrl::CTrack);
   track->GetTools().ImportFromTools(&manager.GetDefaultTools());
-  track->m_Name = kSampleTrack;
+  track->m_Name = name;
   gnx::CPtr<qrl::CNmeaFileConverter> reader(new qrl::CNmeaFileConverter);
   CTrackReading reading(&manager.GetTrackFilter());
   reader->SetOwner(&reading);
@@ -127,7 +128,7 @@ void AddSampleWaypoints(qrl::CWaypointManager& manager, gnx::CAnyProjection* pro
 }  // namespace
 
 void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& samples,
-                       bool automaticLabels) {
+                       const char16_t* trackName, bool automaticLabels) {
   auto* projection = dynamic_cast<gnx::CAnyProjection*>(view->GetProjection().Get());
   if (!projection) throw CBuildFailure("the town's map view has no projection");
   MakeRoutesLayer(view);
@@ -143,7 +144,7 @@ void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std:
     qrl::CWaypointManager& waypoints = gps->GetWaypointManager();
     made = tracks.GetTracksLayer() && waypoints.GetWaypointsLayer();
     if (made) {
-      StoreSampleTrack(tracks, projection, drive);
+      StoreSampleTrack(tracks, projection, drive, trackName);
       if (automaticLabels) {
         gnx::CTransaction* transaction = gnx::CAnyObject::GetClient()->GetTransaction(kWaypointsTransaction, nullptr);
         {

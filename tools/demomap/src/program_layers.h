@@ -21,10 +21,10 @@ namespace demomap {
 // Makes the tools' layers and their samples in view, each committed in the tool's own
 // named transaction. REQUIRES: the program's classes registered, the map the active
 // database in its own language, no transaction open; throws the builder's failures.
-// The sample track is read from the NMEA text drive; the waypoints stand where told.
-// With automaticLabels the waypoints' names go through the automatic label pass (each
-// waypoint takes its tools from its layer when it is added).
+// The sample track, named trackName, is read from the NMEA text drive; the waypoints
+// stand where told. With automaticLabels the waypoints' names go through the automatic
+// label pass (each waypoint takes its tools from its layer when it is added).
 void MakeProgramLayers(gnx::CMapView* view, const std::string& drive, const std::vector<TSampleWaypoint>& waypoints,
-                       bool automaticLabels);
+                       const char16_t* trackName, bool automaticLabels);
 
 }  // namespace demomap

@@ -111,6 +111,7 @@ class CPlanner {
     Villages();
     Houses();
     Areas();
+    Zones();
     Places();
     Drive();
   }
@@ -443,6 +444,44 @@ class CPlanner {
     for (int32_t i = pieces; i >= 0 && r1 > 0; --i) ring.push_back(Round(Polar(r1, from + (to - from) * i / pieces)));
     return ring;
   }
+  static bool Inside(const std::vector<TIntersection>& ring, double x, double y) {
+    bool in = false;
+    for (size_t i = 0, j = ring.size() - 1; i < ring.size(); j = i++) {
+      const double xi = ring[i].x, yi = ring[i].y, xj = ring[j].x, yj = ring[j].y;
+      if ((yi > y) != (yj > y) && x < (xj - xi) * (y - yi) / (yj - yi) + xi) in = !in;
+    }
+    return in;
+  }
+  // Street records that share a name get a zone that tells them apart in the address
+  // search: within a settlement their district, then a number; a village's its name.
+  void Zones() {
+    std::map<std::pair<uint32_t, std::u16string>, std::vector<TPlanStreet*>> named;
+    for (TPlanStreet& s : m_Plan.streets) named[{s.settlement, s.name}].push_back(&s);
+    for (auto& [key, records] : named) {
+      if (records.size() < 2) continue;
+      std::map<std::u16string, int32_t> seen;
+      for (TPlanStreet* s : records) {
+        const TIntersection middle = s->points[s->points.size() / 2];
+        for (const TPlanShape& d : m_Plan.districts)
+          if (s->settlement == kTownID && Inside(d.points, middle.x, middle.y)) {
+            s->zone = d.name;
+            break;
+          }
+        const int32_t count = ++seen[s->zone];
+        if (count > 1) s->zoneNumber = count;
+      }
+    }
+    // A village's street named as a street of another settlement: the list of every
+    // settlement's streets shows the village after it.
+    std::map<std::u16string, std::set<uint32_t>> settlements;
+    for (const TPlanStreet& s : m_Plan.streets) settlements[s.name].insert(s.settlement);
+    for (TPlanStreet& s : m_Plan.streets) {
+      if (s.settlement == kTownID || !s.zone.empty() || settlements[s.name].size() < 2) continue;
+      for (const TPlanSettlement& v : m_Plan.settlements)
+        if (v.id == s.settlement) s.zone = v.name;
+    }
+  }
+
   void Areas() {
     m_Plan.districts.push_back({Three(u"Центр", u"Центр", u"Tsentr"), Sector(0, 490, 0, 360)});
     struct TQuarter {

@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "demomap/town_plan.h"
@@ -30,6 +31,7 @@
 #include "gnxgeo/mapper.h"
 #include "gnxgraphics/scaler.h"
 #include "gnx/testing/program_folder.h"
+#include "gnxgeo/street.h"
 #include "gnxgeo/text_label_position.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
@@ -119,6 +121,28 @@ TEST(DemoTownPlan, EachLanguageNamesInItsOwnScript) {
 
 // A street that passes from one side of the river's water to the other crosses it on
 // a bridge.
+// The address search lists a settlement's streets by name and zone: no two records
+// may read the same there, and a street cut in two reads as two of its districts.
+TEST(DemoTownPlan, NoTwoStreetRecordsOfASettlementReadTheSameInTheAddressList) {
+  const TTownPlan& plan = DemoTownPlan();
+  std::map<std::tuple<uint32_t, std::u16string, std::u16string, int32_t>, int> shown;
+  std::map<std::pair<uint32_t, std::u16string>, int> names;
+  for (const TPlanStreet& s : plan.streets) {
+    ++shown[{s.settlement, s.name, s.zone, s.zoneNumber}];
+    ++names[{s.settlement, s.name}];
+  }
+  for (const auto& [key, count] : shown) EXPECT_EQ(count, 1) << std::get<1>(key).size();
+  // Nor two of different settlements, as the list of every settlement's streets shows
+  // them.
+  std::map<std::pair<std::u16string, std::u16string>, std::set<uint32_t>> everywhere;
+  for (const TPlanStreet& s : plan.streets)
+    if (s.zoneNumber == 0) everywhere[{s.name, s.zone}].insert(s.settlement);
+  for (const auto& [key, in] : everywhere) EXPECT_EQ(in.size(), 1u) << key.first.size();
+  int shared = 0;
+  for (const auto& [key, count] : names) shared += count > 1;
+  EXPECT_GT(shared, 0) << "the town has cut streets, so the zones are tried";
+}
+
 TEST(DemoTownPlan, TheRiverHasAtLeastThreeBridges) {
   const TTownPlan& plan = DemoTownPlan();
   ASSERT_EQ(plan.water.size(), 1u);
@@ -316,6 +340,26 @@ class DemoTownGraphTest : public TownTest {
     return layer && layer->GetCount() == 1 ? dynamic_cast<gnx::CGeoGraph*>(layer->GetRecord(0)) : nullptr;
   }
 };
+
+// The built town's streets as the address search reads them: name and zone. Records
+// of one settlement that share a name carry zones that tell them apart.
+TEST_F(DemoTownGraphTest, StreetRecordsOfOneNameReadApartByTheirZones) {
+  gnx::CLayer* streets = Layer(kStreetLayer);
+  ASSERT_NE(streets, nullptr);
+  std::map<std::pair<int32_t, std::string>, int> shown;
+  int zoned = 0;
+  for (uint32_t i = 0; i < streets->GetCount(); ++i) {
+    auto* street = dynamic_cast<gnx::CStreetEx*>(streets->GetRecord(i));
+    ASSERT_NE(street, nullptr);
+    std::string text = street->GetName().IsExist() ? Utf8(*street->GetName()->GetString(-1)) : "";
+    if (street->GetZone().IsExist() && street->GetZone()->GetLength() > 0) {
+      text += " (" + Utf8(*street->GetZone()) + ")";
+      ++zoned;
+    }
+    EXPECT_EQ(++shown[std::make_pair(street->GetSettlementID(), text)], 1) << text;
+  }
+  EXPECT_GT(zoned, 0);
+}
 
 // A node at each street's ends and wherever streets meet, and each way along every
 // street between two of them (one way along a one-way street) a passage carrying its

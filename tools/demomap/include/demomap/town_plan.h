@@ -46,6 +46,13 @@ struct TPlanStreet {
   bool oneWay = false;
   // The street whose number its passages carry (a branch of another street), else 0.
   int16_t branchOf = 0;
+  // Where the settlement has another street record of the same name (a street cut by
+  // the park or the river, or a name given twice): the district it lies in (three
+  // languages, empty outside every district) and, when that does not tell it apart,
+  // its number among those of the same name and district (from 2; else 0). The address
+  // search shows the zone after the name.
+  std::u16string zone = {};
+  int32_t zoneNumber = 0;
 };
 
 struct TPlanHouse {
@@ -99,7 +106,7 @@ struct TTownPlan {
   std::vector<TPlanPlace> places;
   // The recorded drive: the points it passes, along the streets, in order.
   std::vector<TIntersection> drive;
-  // The sample waypoints "Market" and "Station".
+  // The places of the sample waypoints, the market and the station.
   TIntersection market, station;
 };
 
