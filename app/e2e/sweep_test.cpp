@@ -243,10 +243,7 @@ struct TKnownForeign {
   const char* reason;
 };
 constexpr TKnownForeign kKnownForeign[] = {
-    {u"Baud rate:", "mended on the window branch"},
-    {u"Market", "mended on the window branch"},
-    {u"Station", "mended on the window branch"},
-    {u"DemoDrive", "mended on the window branch"},
+    {nullptr, nullptr},  // none left
 };
 
 // Pages that come back drawn otherwise than the first time, each with why.

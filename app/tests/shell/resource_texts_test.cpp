@@ -34,7 +34,6 @@ struct TSame {
 constexpr TSame kSameInEveryLanguage[] = {
     {u"GPS", "the name of the satellite system, written so in every language"},
     {u"OK", "the handheld's button word, the same in Russian and Ukrainian interfaces"},
-    {u"Baud rate:", "mended on the window branch"},
 };
 
 bool SameInEveryLanguage(const std::u16string& text) {
