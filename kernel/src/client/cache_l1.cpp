@@ -97,9 +97,10 @@ CAnyObject* CCacheL1::DoReadObject(const CObjectID& id, CAnyFactory* factory) {
 
 namespace {
 // The bytes of the calling thread's outermost group read, kept between groups for
-// their room; a group read inside another (from a record's reader) takes its own.
-thread_local std::vector<uint8_t> t_GroupBodies;
-thread_local bool t_InGroup = false;
+// their room; a group read inside another (from a record's reader) takes its own. The
+// kernel is loaded with the program: the static model.
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<uint8_t> t_GroupBodies;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_InGroup = false;
 }  // namespace
 
 void CCacheL1::DoReadObjects(const CObjectID* ids, uint32_t count, CAnyObject* const* found, uint64_t epoch,

@@ -74,9 +74,10 @@ struct TResolutionMemo {
 
 // The calling thread's memo (plain thread-locals, so the look-up calls no wrapper) and
 // its release at thread exit; after that, look-ups on the ending thread (destructors of
-// later thread-locals or statics) go to the table.
-thread_local TResolutionMemo* t_Memo = nullptr;
-thread_local bool t_MemoGone = false;
+// later thread-locals or statics) go to the table. The kernel is loaded with the
+// program, so they take the static model (no look-up call per access).
+__attribute__((tls_model("initial-exec"))) thread_local TResolutionMemo* t_Memo = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_MemoGone = false;
 struct TMemoRelease {
   ~TMemoRelease() {
     std::free(t_Memo);

@@ -39,13 +39,15 @@ constexpr const char16_t* kCodecText = u"Codec failed";
 // An in-memory count that no run of DelRef brings to 0: what a stored 255 stands for.
 constexpr uint16_t kStickyRefCount = 0x8000;
 
+// The thread variables below are asked at every read; the kernel is loaded with the
+// program, so they take the static model (no look-up call per access).
 // The calling thread's read depth: reads run on several threads, and a read builds its
 // object outside the store's lock.
-thread_local uint32_t t_ReadDepth = 0;
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_ReadDepth = 0;
 // The instances the calling thread has built.
-thread_local uint64_t t_ReadCount = 0;
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_ReadCount = 0;
 // The bytes of the outermost read of this thread, kept between reads for their room.
-thread_local std::vector<uint8_t> t_OuterBody;
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<uint8_t> t_OuterBody;
 
 // The thread's read depth for a scope, also when the object's reader throws.
 class CReadScope {
