@@ -238,28 +238,27 @@ void CCacheL2::CopyGroup(const CObjectID* ids, const uint32_t* which, uint32_t c
     for (; at > 0 && pageKey(order[at - 1]) > pageKey(k); --at) order[at] = order[at - 1];
     order[at] = k;
   }
-  // The bytes are appended after the room is made: no copy moves them again.
+  // Room for the usual records first; the copies are told by offset, so a larger one
+  // that grows the buffer moves nothing kept.
   bodies.reserve(count * 128);
   CLock lock(GetLock());
-  // Each page looked up once, and every block's header asked for before the first is
-  // read, so that the misses overlap.
-  TPage* pages[kMaxGroup];
+  // Every block's header asked for before the first is read, so that the misses
+  // overlap; only pages at hand are asked, none is loaded (a load may take the frame
+  // of another page of the group).
   for (uint32_t k = 0; k < count; ++k) {
-    const uint32_t i = order[k];
-    const CObjectID& id = ids[which[i]];
-    if (k > 0 && pageKey(i) == pageKey(order[k - 1])) {
-      pages[k] = pages[k - 1];
-    } else {
-      pages[k] = id.GetPageID() == 0 ? nullptr : GetPage(id.GetPageID(), id.GetBaseID());
-    }
-    if (pages[k] && id.GetBlockID() < kSlotCount) __builtin_prefetch(TBlock(*pages[k], id.GetBlockID()).Header());
+    const CObjectID& id = ids[which[order[k]]];
+    PrefetchBlock(id.GetPageID(), id.GetBlockID(), id.GetBaseID());
   }
+  // Each page looked up once, for the run of its identifiers, and used for that run
+  // only.
+  TPage* page = nullptr;
   for (uint32_t k = 0; k < count; ++k) {
     const uint32_t i = order[k];
     TGroupCopy& copy = copies[i];
     copy = TGroupCopy{};
     const CObjectID& id = ids[which[i]];
-    TPage* page = pages[k];
+    if (k == 0 || pageKey(i) != pageKey(order[k - 1]))
+      page = id.GetPageID() == 0 ? nullptr : GetPage(id.GetPageID(), id.GetBaseID());
     if (!page || !block_checks::IsSoundUsed(*page, id.GetBlockID())) continue;
     TBlock block(*page, id.GetBlockID());
     if (block.GetNextPage() != 0 || block.GetSize() > block.GetCapacity()) continue;

@@ -132,6 +132,21 @@ TEST_F(GroupReadTest, ReadsAndDropsBetweenHandOversAreSeen) {
   EXPECT_EQ(taken[2].Get(), resolved);
 }
 
+TEST_F(GroupReadTest, AGroupOverMorePagesThanFramesReadsEachFromItsOwnPage) {
+  // One blob a page, more pages than the store's frames, none of them in memory: the
+  // group's later pages take the frames of its earlier ones.
+  std::vector<CObjectID> ids;
+  for (uint8_t seed = 0; seed < 40; ++seed) ids.push_back(Stored(40000, seed));
+  m_Store->CommitDatabase(m_Database);
+  for (const CObjectID& id : ids) m_Store->DropPage(id.GetPageID(), kBase);
+  const auto taken = Group(ids);
+  for (size_t k = 0; k < ids.size(); ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_NE(BytesOf(taken[k]), nullptr);
+    EXPECT_EQ(*BytesOf(taken[k]), Bytes(40000, uint8_t(k)));
+  }
+}
+
 TEST_F(GroupReadTest, ADamagedHeadRaisesAtItsTurnAfterThoseBeforeIt) {
   std::vector<CObjectID> ids;
   for (uint8_t seed = 0; seed < 3; ++seed) ids.push_back(Stored(24, seed));
