@@ -12,6 +12,14 @@
 //   (one committed buffer object; its answers go into an array only) and CGeoIndexNew
 //   (nodes with stored rectangles; no stored class, so it stays in memory), each asked
 //   through GroupSelect with a query node made per window before the timing;
+// - beside every cold query into an array, the like-for-like floor of such a query: a
+//   cold array must bring each hit record into memory as an object of its own, which
+//   Boost's query (it answers (box, id) pairs) never does. The floor row is Boost's
+//   query plus, for each hit not read before in the pass, the system's SQLite (the
+//   version is printed; an in-memory database, so every page sits in its page cache,
+//   one prepared SELECT by rowid) reading the record's stored bytes and making them an
+//   object of its own (malloc, copy); the objects are freed untimed between passes, as
+//   our records leave the cache untimed;
 // - 100,000 points a batch through the Gauss-Krüger projection of a zone on
 //   Krassovsky's ellipsoid (forward, inverse) and from that zone and datum to WGS84
 //   geographic (ConvertToProjection, datum shift included), against proj_trans_generic
@@ -22,6 +30,7 @@
 // ratio ours / peer.
 #include <benchmark/benchmark.h>
 #include <proj.h>
+#include <sqlite3.h>
 
 #include <boost/geometry.hpp>
 #include <boost/geometry/index/detail/rtree/utilities/statistics.hpp>
@@ -31,6 +40,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <memory>
 #include <random>
@@ -59,6 +70,7 @@
 #include "gnxgeo/polyline.h"
 #include "gnx/ptr_array.h"
 #include "gnx/query_context.h"
+#include "gnx/stream.h"
 #include "gnxgraphics/rect.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
@@ -159,6 +171,64 @@ void Release(CPtr<TIndex>& index) {
   gnx::g_KernelState->m_Collecting = before;
 }
 
+// The records' stored bytes in an in-memory SQLite table, row i + 1 for record i, and
+// what a cold query's reads of them made: an object of its own per record read.
+class SqliteRecords {
+ public:
+  SqliteRecords() {
+    if (sqlite3_open(":memory:", &m_Db) != SQLITE_OK) bench::Fail("SQLite does not open");
+    sqlite3_exec(m_Db, "CREATE TABLE r(body BLOB)", nullptr, nullptr, nullptr);
+    sqlite3_exec(m_Db, "BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_prepare_v2(m_Db, "INSERT INTO r(rowid, body) VALUES(?, ?)", -1, &m_Insert, nullptr);
+    sqlite3_prepare_v2(m_Db, "SELECT body FROM r WHERE rowid = ?", -1, &m_Select, nullptr);
+  }
+  ~SqliteRecords() {
+    Drop();
+    sqlite3_finalize(m_Select);
+    sqlite3_finalize(m_Insert);
+    sqlite3_close(m_Db);
+  }
+  SqliteRecords(const SqliteRecords&) = delete;
+  SqliteRecords& operator=(const SqliteRecords&) = delete;
+
+  // Record i's body as the object store keeps it.
+  void Add(uint32_t i, gnx::CAnyObject* record) {
+    gnx::CStream stream;
+    record->ObjectToBuffer(&stream);
+    sqlite3_bind_int64(m_Insert, 1, int64_t{i} + 1);
+    sqlite3_bind_blob(m_Insert, 2, stream.GetBuffer(), static_cast<int>(stream.GetSize()), SQLITE_TRANSIENT);
+    if (sqlite3_step(m_Insert) != SQLITE_DONE) bench::Fail("SQLite refuses a record");
+    sqlite3_reset(m_Insert);
+    m_Made.push_back(nullptr);
+  }
+  void Commit() { sqlite3_exec(m_Db, "COMMIT", nullptr, nullptr, nullptr); }
+
+  // Record i as an object: read and made at its first ask since the last Drop.
+  void* Get(uint32_t i) {
+    if (void* made = m_Made[i]) return made;
+    sqlite3_bind_int64(m_Select, 1, int64_t{i} + 1);
+    if (sqlite3_step(m_Select) != SQLITE_ROW) bench::Fail("SQLite lost a record");
+    const auto size = static_cast<size_t>(sqlite3_column_bytes(m_Select, 0));
+    void* made = std::malloc(size ? size : 1);
+    std::memcpy(made, sqlite3_column_blob(m_Select, 0), size);
+    sqlite3_reset(m_Select);
+    return m_Made[i] = made;
+  }
+  // Every object made goes: the next pass reads again.
+  void Drop() {
+    for (void*& made : m_Made) {
+      std::free(made);
+      made = nullptr;
+    }
+  }
+
+ private:
+  sqlite3* m_Db = nullptr;
+  sqlite3_stmt* m_Insert = nullptr;
+  sqlite3_stmt* m_Select = nullptr;
+  std::vector<void*> m_Made;
+};
+
 // One city in a map database of its own: the records committed in a collection, a
 // committed index over them, the same rectangles in Boost's tree, and the windows.
 class City {
@@ -184,8 +254,10 @@ class City {
         record->GetMbr(r);
         m_Boxes.push_back(r);
         m_Records->DoAppend(record.Get());
+        m_Sqlite.Add(i, record.Get());
       }
     }
+    m_Sqlite.Commit();
     if (!Transaction()->SynchronousCommit()) bench::Fail("the records did not commit");
     // The index the queries use, committed with the records it files.
     m_Index = NewIndex();
@@ -310,6 +382,20 @@ class City {
     }
     return found;
   }
+  // Boost's query, then each hit made an object from SQLite, into an array of the
+  // objects as our array holds the records; a new pass reads every record again.
+  size_t QueryBoostAndRead(int s, std::vector<BValue>& hits, std::vector<void*>& objects) {
+    size_t found = 0;
+    for (const TRect& q : m_Windows[s]) {
+      hits.clear();
+      objects.clear();
+      m_Boost.query(bgi::intersects(Box(q)), std::back_inserter(hits));
+      for (const BValue& hit : hits) objects.push_back(m_Sqlite.Get(hit.second));
+      found += objects.size();
+    }
+    return found;
+  }
+  void DropRead() { m_Sqlite.Drop(); }
 
   // Every record, loaded and held for as long as the answer lives. The builds run
   // under it: Boost's tree is built from boxes in memory, and ours from records in
@@ -400,6 +486,7 @@ class City {
 
   bench::TStartedKernel& m_Kernel;
   uint32_t m_Count;
+  SqliteRecords m_Sqlite;
   CPtr<gnx::CDatabase> m_Database;
   CPtr<gnx::CPackage> m_Package;
   gnx::CArray<gnx::CAnyObject>* m_Objects = nullptr;  // the package's objects
@@ -562,6 +649,7 @@ struct TData {
 
 int main(int argc, char** argv) {
   auto* data = new TData;
+  std::printf("SQLite %s, in memory, the records' stored bytes by rowid; ", sqlite3_libversion());
   std::printf("PROJ %s; Boost %d.%d; our leaves read each record's rectangle from its geometry when a query first "
               "reaches it and keep it in memory, Boost's hold the rectangles; a cold batch starts with the map database's records and nodes out of the object cache\n",
               proj_info().release, BOOST_VERSION / 100000, BOOST_VERSION / 100 % 1000);
@@ -608,6 +696,18 @@ int main(int argc, char** argv) {
         city->QueryBoost(s, hits);  // warm, as our warm cases are
         for (auto _ : state) benchmark::DoNotOptimize(city->QueryBoost(s, hits));
       })->Unit(benchmark::kMillisecond);
+      const std::string floor = query + "/boost+sqlite";
+      benchmark::RegisterBenchmark(floor.c_str(), [city, s](benchmark::State& state) {
+        std::vector<BValue> hits;
+        std::vector<void*> objects;
+        for (auto _ : state) {
+          state.PauseTiming();
+          city->DropRead();
+          state.ResumeTiming();
+          benchmark::DoNotOptimize(city->QueryBoostAndRead(s, hits, objects));
+        }
+        city->DropRead();
+      })->Unit(benchmark::kMillisecond);
       for (bool cold : {false, true}) {
         const std::string cache = cold ? "/cold" : "/warm";
         for (bool intoFilter : {true, false}) {
@@ -635,6 +735,10 @@ int main(int argc, char** argv) {
           ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " +
                                 (cold ? "cold" : "warm") + ": SelectByRect / rtree query",
                             query + "/" + into + cache, query + "/boost"});
+          if (cold && !intoFilter)
+            ratios.push_back({"query " + n + " " + City::SizeName(s) +
+                                  " into array cold: SelectByRect / rtree query + SQLite read",
+                              query + "/array/cold", floor});
           for (int t = 1; t < City::kTrees; ++t) {
             if ((intoFilter && !City::TakesFilter(t)) || (cold && !City::CanBeCold(t))) continue;
             const std::string name = query + "/" + City::TreeName(t) + "/" + into + cache;
@@ -659,6 +763,10 @@ int main(int argc, char** argv) {
             ratios.push_back({"query " + n + " " + City::SizeName(s) + " into " + into + " " + (cold ? "cold" : "warm") +
                                   ": " + City::TreeName(t) + "::GroupSelect / rtree query",
                               name, query + "/boost"});
+            if (cold && !intoFilter)
+              ratios.push_back({"query " + n + " " + City::SizeName(s) + " into array cold: " + City::TreeName(t) +
+                                    "::GroupSelect / rtree query + SQLite read",
+                                name, floor});
           }
         }
       }

@@ -46,8 +46,11 @@ struct StackRange {
   uintptr_t high = 0;  // one past its highest address
 };
 
-thread_local StackRange t_stack;
-thread_local TThreadState* t_state = nullptr;
+// Every object's construction asks whether it lies on its thread's stack: the static
+// model reads them with one load, where the general one calls the loader. The library
+// is linked at every program's start, so it has its static room.
+__attribute__((tls_model("initial-exec"))) thread_local StackRange t_stack;
+__attribute__((tls_model("initial-exec"))) thread_local TThreadState* t_state = nullptr;
 
 pthread_key_t Key(uint32_t slot) { return static_cast<pthread_key_t>(slot - 1); }
 

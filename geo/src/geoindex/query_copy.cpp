@@ -198,29 +198,6 @@ void CQueryCopy::PlaceOneByOne(CGeoIndex* index, TLevel& level, const uint64_t* 
   });
 }
 
-namespace {
-// The record a kept identifier names, resolved as the leaf's reference would resolve it.
-CAnyObject* ByIdentifier(uint64_t word) {
-  struct TProbe {
-    CAbstractRef ref;
-    ~TProbe() { ref.GetRawID()->Clear(); }  // it counted nothing, so it gives up nothing
-  } probe;
-  std::memcpy(static_cast<void*>(probe.ref.GetRawID()), &word, sizeof word);  // the id's four words as kept
-  return probe.ref.DoGetInstance(nullptr, false);
-}
-
-// The instance table's memory for each passing entry's record asked for before the
-// first is resolved: a cold leaf's records then miss together, not one after another.
-void PrefetchRecords(const uint64_t* ids, const uint64_t* passing, int32_t count) {
-  CReferenceCache* cache = GetReferenceCache();
-  ForEachSet(passing, count, [&](int32_t i) {
-    CObjectID id;
-    std::memcpy(static_cast<void*>(&id), &ids[i], sizeof(CObjectID));
-    cache->PrefetchInstance(id.GetHashID());
-  });
-}
-}  // namespace
-
 bool CQueryCopy::PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint64_t* passing) {
   const int32_t count = Count(block);
   const uint32_t ids = IdentifiersAt(block), records = RecordsAt(block);
@@ -232,27 +209,49 @@ bool CQueryCopy::PlaceByIdentifier(CGeoIndex* index, uint32_t block, const uint6
   bool keep = true;
   for (int32_t i = 0; i < count; ++i) keep &= Words()[ids + static_cast<uint32_t>(i)] != 0;
   Flush(index);
-  PrefetchRecords(&Words()[ids], passing, count);
   CAnyPtrArray* result = index->RecordBatchTarget();
+  // Room for every passing record first: growing may run a heap pass, which must find
+  // nothing unheld, and no record is held before the array takes it.
+  uint32_t passed = 0;
+  ForEachSet(passing, count, [&](int32_t) { ++passed; });
+  const uint32_t need = result->GetCount() + passed;
+  if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
+  // The records are resolved together, in the entries' order, and the array takes each
+  // in turn; the addresses are kept under the epoch that stands (a read may run a heap
+  // pass), renewed when it moved.
+  constexpr uint32_t kGroup = CReferenceCache::kGroupOfReads;
+  struct TPlacing {
+    CQueryCopy* copy;
+    CAnyPtrArray* result;
+    uint32_t block, records;
+    bool keep;
+    int32_t slots[kGroup];
+  } placing{this, result, block, records, keep && Standing(), {}};
+  if (placing.keep && Words()[block + 3] != Stamp()) {
+    for (int32_t k = 0; k < count; ++k) Words()[records + static_cast<uint32_t>(k)] = 0;
+    Words()[block + 3] = Stamp();
+  }
+  CObjectID group[kGroup];
+  uint32_t n = 0;
+  const auto resolve = [&]() {
+    GetReferenceCache()->GetInstances(
+        group, n,
+        [](void* context, uint32_t k, CAnyObject* record) {
+          auto& p = *static_cast<TPlacing*>(context);
+          if (!record) return;
+          if (p.keep && p.copy->Standing() && Stamp() == p.copy->Words()[p.block + 3])
+            p.copy->Words()[p.records + static_cast<uint32_t>(p.slots[k])] = reinterpret_cast<uintptr_t>(record);
+          p.result->AppendObjects(&record, 1);
+        },
+        &placing);
+    n = 0;
+  };
   ForEachSet(passing, count, [&](int32_t i) {
-    const auto u = static_cast<uint32_t>(i);
-    // Room first: growing may run a heap pass, which must find nothing unheld.
-    const uint32_t need = result->GetCount() + 1;
-    if (result->GetMemoryBuffer().GetLimit() < need * CAnyPtrArray::kSlotSize) result->Reserve(2 * need);
-    const uint64_t stamp = Stamp();
-    const bool believed = keep && Standing();
-    if (believed && Words()[block + 3] != stamp) {
-      for (int32_t k = 0; k < count; ++k) Words()[records + static_cast<uint32_t>(k)] = 0;
-      Words()[block + 3] = stamp;
-    }
-    auto* record = believed ? reinterpret_cast<CAnyObject*>(static_cast<uintptr_t>(Words()[records + u])) : nullptr;
-    if (!record) {
-      record = ByIdentifier(Words()[ids + u]);
-      // A read may have run a heap pass: the address is kept only if nothing left.
-      if (believed && Stamp() == stamp && Standing()) Words()[records + u] = reinterpret_cast<uintptr_t>(record);
-    }
-    if (record) result->AppendObjects(&record, 1);
+    placing.slots[n] = i;
+    std::memcpy(static_cast<void*>(&group[n++]), &Words()[ids + static_cast<uint32_t>(i)], sizeof(CObjectID));
+    if (n == kGroup) resolve();
   });
+  if (n) resolve();
   return true;
 }
 

@@ -1,6 +1,8 @@
 #include "gnxgraphics/points.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstddef>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,10 @@ namespace gnx {
 namespace {
 
 constexpr uint32_t kPointSize = sizeof(TPoint);
+// On a little-endian host a point is laid out as its stored form (x, then y, each a
+// 16-bit little-endian word), so reading it is a copy.
+constexpr bool kPointsAreTheirStoredForm = std::endian::native == std::endian::little && sizeof(TCoord) == 2 &&
+                                           sizeof(TPoint) == 4 && offsetof(TPoint, y) == 2;
 
 }  // namespace
 
@@ -324,12 +330,17 @@ bool CPoints::ObjectFromBuffer(CStream* stream) {
   // The coordinates are read a run of points at a time and decoded here: a stream
   // call per coordinate costs more than the coordinate (a geometry holds a handful).
   auto word = [](const uint8_t* at) { return static_cast<TCoord>(static_cast<uint16_t>(at[0] | at[1] << 8)); };
-  constexpr uint32_t kRun = 64;
-  uint8_t run[kRun * 4] = {};  // a cut form leaves defined coordinates, as reading one by one did
-  for (uint32_t i = 0; i < count;) {
-    const uint32_t n = std::min(count - i, kRun);
-    stream->Read(run, n * 4);
-    for (uint32_t k = 0; k < n; ++k, ++i) At(i)->Set(word(run + 4 * k), word(run + 4 * k + 2));
+  if constexpr (kPointsAreTheirStoredForm) {
+    // The stored form is the points' own memory here: read once, straight into it.
+    if (count) stream->Read(At(0), bytes);
+  } else {
+    constexpr uint32_t kRun = 64;
+    uint8_t run[kRun * 4] = {};
+    for (uint32_t i = 0; i < count;) {
+      const uint32_t n = std::min(count - i, kRun);
+      stream->Read(run, n * 4);
+      for (uint32_t k = 0; k < n; ++k, ++i) At(i)->Set(word(run + 4 * k), word(run + 4 * k + 2));
+    }
   }
   uint8_t b[8] = {};
   stream->Read(b, sizeof b);

@@ -101,6 +101,10 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
   void DoBeforeFreeObject(void* address) override;
   void DoPrefetchObject(const CObjectID& id) override;
   CAnyObject* DoReadObject(const CObjectID& id, CAnyFactory* factory) override;
+  // The missing objects' blocks copied as one group, then each built and entered in
+  // turn; one that something else read meanwhile is taken from the instance table.
+  void DoReadObjects(const CObjectID* ids, uint32_t count, CAnyObject* const* found, uint64_t epoch, uint32_t first,
+                     TTake take, void* context) override;
   bool DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id) override;
   void DoWriteObject(CAnyObject* object) override { StoreIntoPages(object); }
   bool DoReservePage(CAnyObject* object, uint16_t base, CObjectID& id) override;

@@ -126,6 +126,37 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // left unchanged. REQUIRES: as Receive.
   void ReloadObject(CAnyObject* object);
 
+  // --- reading a group ---
+  // Reads of many objects at once (a leaf's records) take their blocks in one hold of
+  // the lock, where reads one by one take it, and look the page up, for each object.
+  static constexpr uint32_t kMaxGroup = 64;
+  // What CopyGroup took of one object: its head's fields and where its bytes lie in
+  // the group's bodies. Not copied: the page is not at hand without raising, or the
+  // object is a chain or its head fails a check; Receive reads such an object, and
+  // raises for it, as it would alone.
+  struct TGroupCopy {
+    uint32_t at;
+    uint32_t size;
+    uint16_t index;
+    uint8_t refCount;
+    uint8_t flags;
+    bool copied;
+  };
+  // The blocks of count objects (at most kMaxGroup), the k-th ids[which[k]], into
+  // bodies and copies[k], under one hold of the page-cache lock, the identifiers taken
+  // in page order so that each page is looked up once. REQUIRES: as Receive.
+  void CopyGroup(const CObjectID* ids, const uint32_t* which, uint32_t count, TGroupCopy* copies,
+                 std::vector<uint8_t>& bodies);
+  // The instance of id built from the bytes CopyGroup copied for it (body, copy.size
+  // of them), as Receive builds it from its blocks, read through view (a stream the
+  // caller keeps for the group). REQUIRES: as Receive; copy.copied.
+  CAnyObject* ReceiveCopy(CObjectID* id, const TGroupCopy& copy, const uint8_t* body, CViewStream& view,
+                          CAnyFactory* factory);
+  // How many instances the calling thread has built so far (Receive and ReceiveCopy,
+  // nested reads included): a group read tells from it whether anything was read
+  // while it built its own.
+  static uint64_t GetReadCount();
+
   // --- versions and the commit stream ---
   // Whether the head's version was raised in this commit (into alreadyRaised); with
   // raise and not yet raised: raised, and the version before it returned; otherwise
@@ -209,6 +240,9 @@ class CCacheL2 : public CPageCache, public IWriteBehind {
   // Under the page-cache lock: the head's fields and the object's bytes (of its one
   // block or its chain); false when the page cannot be had.
   bool CopyObject(const CObjectID& id, THeadCopy& head, std::vector<uint8_t>& body);
+  // Steps 3-8 of a read: the instance made, counted, read from the bytes of view and
+  // given its identifier.
+  CAnyObject* Build(CObjectID* id, const THeadCopy& head, CViewStream& view, CAnyFactory* factory);
   // Writes size bytes of stream along the chain at id, reserving blocks where it ends
   // early; growing: the object was stored before, and its new blocks get room to grow.
   // rest: the old chain's surplus, to be released.

@@ -75,6 +75,15 @@ class CReferenceCache {
   // For identifiers likely not in memory: the stored block is asked for in any case.
   // Reads and changes nothing.
   void PrefetchInstance(int64_t hashId);
+  // The objects of count identifiers, each as a reference holding that identifier
+  // resolves it without a factory (null for an identifier that names none), handed to
+  // take(context, k, object) in order, each before the next is resolved: take holds
+  // it, so a heap pass that a later read runs cannot drop it. Those not in memory are
+  // read together (see DoReadObjects).
+  using TTake = void (*)(void* context, uint32_t k, CAnyObject* object);
+  void GetInstances(const CObjectID* ids, uint32_t count, TTake take, void* context);
+  // The most identifiers read as one group; a caller that gathers them knows its room.
+  static constexpr uint32_t kGroupOfReads = 64;
   // Makes room in the instance table for count more objects at once (a database about
   // to be read, counted when it connects), so that they arrive without the table
   // growing step by step. At most kMaxReservedInstances are made room for in one call.
@@ -99,6 +108,13 @@ class CReferenceCache {
   virtual void DoPrefetchObject(const CObjectID& id);
   // The object with that identifier read from its pages with factory; null here.
   virtual CAnyObject* DoReadObject(const CObjectID& id, CAnyFactory* factory);
+  // GetInstances' step for up to kGroupOfReads identifiers, found[k] what the instance
+  // table held for ids[k] under epoch (InstanceEpoch): the others read and entered,
+  // and each handed on as take(context, first + k, object). An object found is asked
+  // again once the epoch moved (a read's heap pass may have dropped it). Here one by
+  // one through DoReadObject.
+  virtual void DoReadObjects(const CObjectID* ids, uint32_t count, CAnyObject* const* found, uint64_t epoch,
+                             uint32_t first, TTake take, void* context);
   // A new identifier for object in database base; false here (no database).
   virtual bool DoCreateObjectID(CAnyObject* object, uint16_t base, CObjectID& id);
   // Files an object for writing at the next commit; nothing here.

@@ -74,9 +74,10 @@ struct TResolutionMemo {
 
 // The calling thread's memo (plain thread-locals, so the look-up calls no wrapper) and
 // its release at thread exit; after that, look-ups on the ending thread (destructors of
-// later thread-locals or statics) go to the table.
-thread_local TResolutionMemo* t_Memo = nullptr;
-thread_local bool t_MemoGone = false;
+// later thread-locals or statics) go to the table. The kernel is loaded with the
+// program, so they take the static model (no look-up call per access).
+__attribute__((tls_model("initial-exec"))) thread_local TResolutionMemo* t_Memo = nullptr;
+__attribute__((tls_model("initial-exec"))) thread_local bool t_MemoGone = false;
 struct TMemoRelease {
   ~TMemoRelease() {
     std::free(t_Memo);
@@ -338,6 +339,44 @@ CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
   // Absence is not kept: the next read enters the object without voiding anything.
   if (entry && found) *entry = TMemoEntry{word, found};
   return found;
+}
+
+void CReferenceCache::GetInstances(const CObjectID* ids, uint32_t count, TTake take, void* context) {
+  CAnyObject* found[kGroupOfReads];
+  for (uint32_t first = 0; first < count; first += kGroupOfReads) {
+    const uint32_t n = std::min(kGroupOfReads, count - first);
+    const uint64_t epoch = InstanceEpoch();
+    // The table's memory for all of them before the first is asked: a cold group then
+    // misses together, not one after another.
+    if (CAnyHash* table = GetInstanceTable()) {
+      TResolutionMemo* memo = t_Memo && t_Memo->owner == this ? t_Memo : nullptr;
+      for (uint32_t k = 0; k < n; ++k) {
+        const int64_t key = ids[first + k].GetHashID();
+        if (memo) __builtin_prefetch(&memo->entries[TResolutionMemo::Slot(key)]);
+        table->Prefetch(key);
+      }
+    }
+    for (uint32_t k = 0; k < n; ++k) {
+      const CObjectID& id = ids[first + k];
+      found[k] = id.IsExist() ? FindInstance(id.GetHashID()) : nullptr;
+    }
+    DoReadObjects(ids + first, n, found, epoch, first, take, context);
+  }
+}
+
+void CReferenceCache::DoReadObjects(const CObjectID* ids, uint32_t count, CAnyObject* const* found, uint64_t epoch,
+                                    uint32_t first, TTake take, void* context) {
+  for (uint32_t k = 0; k < count; ++k) {
+    CAnyObject* object = found[k];
+    if (object && InstanceEpoch() != epoch) object = FindInstance(ids[k].GetHashID());
+    // Asked again: what a read before it (of this group, or take's) entered is found.
+    if (!object && ids[k].IsExist()) object = FindInstance(ids[k].GetHashID());
+    if (!object && ids[k].IsExist()) {
+      object = DoReadObject(ids[k], nullptr);
+      if (object) EnterInstance(object);
+    }
+    take(context, first + k, object);
+  }
 }
 
 void CReferenceCache::PrefetchInstance(int64_t hashId) {

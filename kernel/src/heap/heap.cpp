@@ -71,7 +71,9 @@ struct TLastBlock {
   uint32_t size = 0;
   THeapBlock* header = nullptr;
 };
-thread_local TLastBlock t_LastBlock;
+// Asked at every block look-up; the kernel is loaded with the program, so its thread
+// variables can take the static model (no look-up call per access).
+__attribute__((tls_model("initial-exec"))) thread_local TLastBlock t_LastBlock;
 
 // An allocated block of the region is shorter than kLargeBlock, so one that holds an
 // address and began before the address's chunk began within this many chunks before it.

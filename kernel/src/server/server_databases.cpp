@@ -177,7 +177,8 @@ struct TLastProxy {
   uint32_t slot = 0;
   uint16_t base = 0;
 };
-thread_local TLastProxy t_LastProxy;
+// Asked at every read; the kernel is loaded with the program: the static model.
+__attribute__((tls_model("initial-exec"))) thread_local TLastProxy t_LastProxy;
 
 }  // namespace
 

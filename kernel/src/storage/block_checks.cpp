@@ -32,6 +32,14 @@ TBlock CheckedUsed(TPage& page, int32_t block) {
   return b;
 }
 
+bool IsSoundUsed(TPage& page, int32_t block) {
+  if (block < 0 || block >= int32_t(kSlotCount)) return false;
+  TBlock b(page, uint16_t(block));
+  const uint32_t capacity = b.GetCapacity();
+  return (capacity + kBlockHeaderSize) % kSlotSize == 0 && kBlockHeaderSize + capacity <= b.RoomToPageEnd() &&
+         b.GetClassIndex() <= kMaxClassIndex;
+}
+
 TBlock CheckedFree(TPage& page, int32_t block) {
   TBlock b = Checked(page, block);
   if (b.GetSize() != b.GetCapacity()) RaiseBadBlock(u"free block size differs from its capacity", page.GetPageNumber(), uint32_t(block));

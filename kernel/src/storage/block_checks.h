@@ -21,6 +21,9 @@ namespace gnx::block_checks {
 TBlock Checked(TPage& page, int32_t block);
 // A used block: Checked, and a class index of the class table.
 TBlock CheckedUsed(TPage& page, int32_t block);
+// Whether CheckedUsed would pass the block, without raising: a reader that can leave
+// the block to a later checked read asks this.
+bool IsSoundUsed(TPage& page, int32_t block);
 // A free block: Checked, and its size equal to its capacity.
 TBlock CheckedFree(TPage& page, int32_t block);
 

@@ -39,11 +39,15 @@ constexpr const char16_t* kCodecText = u"Codec failed";
 // An in-memory count that no run of DelRef brings to 0: what a stored 255 stands for.
 constexpr uint16_t kStickyRefCount = 0x8000;
 
+// The thread variables below are asked at every read; the kernel is loaded with the
+// program, so they take the static model (no look-up call per access).
 // The calling thread's read depth: reads run on several threads, and a read builds its
 // object outside the store's lock.
-thread_local uint32_t t_ReadDepth = 0;
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_ReadDepth = 0;
+// The instances the calling thread has built.
+__attribute__((tls_model("initial-exec"))) thread_local uint64_t t_ReadCount = 0;
 // The bytes of the outermost read of this thread, kept between reads for their room.
-thread_local std::vector<uint8_t> t_OuterBody;
+__attribute__((tls_model("initial-exec"))) thread_local std::vector<uint8_t> t_OuterBody;
 
 // The thread's read depth for a scope, also when the object's reader throws.
 class CReadScope {
@@ -208,15 +212,76 @@ CAnyObject* CCacheL2::CreateInstance(CClass* cls, uint16_t index, CAnyFactory* f
 // library and commit that library's registration, and such a commit waits for the
 // write-behind, which needs the lock.
 CAnyObject* CCacheL2::Receive(CObjectID* id, CAnyFactory* factory) {
-  uint16_t base = id->GetBaseID();
   // 1-2.
   std::vector<uint8_t> nestedBody;
   std::vector<uint8_t>& body = t_ReadDepth == 0 ? t_OuterBody : nestedBody;
   THeadCopy head{};
   if (!CopyObject(*id, head, body)) return nullptr;
-  CReadScope scope;
   CViewStream view;
   view.SetView(body.data(), uint32_t(body.size()));
+  return Build(id, head, view, factory);
+}
+
+void CCacheL2::CopyGroup(const CObjectID* ids, const uint32_t* which, uint32_t count, TGroupCopy* copies,
+                         std::vector<uint8_t>& bodies) {
+  count = std::min(count, kMaxGroup);
+  bodies.clear();
+  // Page order: the identifiers of one page follow each other, and each page is looked
+  // up once (a later look-up may take the frame of an earlier page).
+  uint32_t order[kMaxGroup];
+  const auto pageKey = [&](uint32_t k) {
+    const CObjectID& id = ids[which[k]];
+    return (uint32_t(id.GetBaseID()) << 16) | id.GetPageID();
+  };
+  for (uint32_t k = 0; k < count; ++k) {
+    uint32_t at = k;
+    for (; at > 0 && pageKey(order[at - 1]) > pageKey(k); --at) order[at] = order[at - 1];
+    order[at] = k;
+  }
+  // Room for the usual records first; the copies are told by offset, so a larger one
+  // that grows the buffer moves nothing kept.
+  bodies.reserve(count * 128);
+  CLock lock(GetLock());
+  // Every block's header asked for before the first is read, so that the misses
+  // overlap; only pages at hand are asked, none is loaded (a load may take the frame
+  // of another page of the group).
+  for (uint32_t k = 0; k < count; ++k) {
+    const CObjectID& id = ids[which[order[k]]];
+    PrefetchBlock(id.GetPageID(), id.GetBlockID(), id.GetBaseID());
+  }
+  // Each page looked up once, for the run of its identifiers, and used for that run
+  // only.
+  TPage* page = nullptr;
+  for (uint32_t k = 0; k < count; ++k) {
+    const uint32_t i = order[k];
+    TGroupCopy& copy = copies[i];
+    copy = TGroupCopy{};
+    const CObjectID& id = ids[which[i]];
+    if (k == 0 || pageKey(i) != pageKey(order[k - 1]))
+      page = id.GetPageID() == 0 ? nullptr : GetPage(id.GetPageID(), id.GetBaseID());
+    if (!page || !block_checks::IsSoundUsed(*page, id.GetBlockID())) continue;
+    TBlock block(*page, id.GetBlockID());
+    if (block.GetNextPage() != 0 || block.GetSize() > block.GetCapacity()) continue;
+    const auto* data = static_cast<const uint8_t*>(block.Data());
+    copy = TGroupCopy{uint32_t(bodies.size()), block.GetSize(),  block.GetClassIndex(),
+                      block.GetRefCount(),     block.GetFlags(), true};
+    bodies.insert(bodies.end(), data, data + block.GetSize());
+  }
+}
+
+CAnyObject* CCacheL2::ReceiveCopy(CObjectID* id, const TGroupCopy& copy, const uint8_t* body, CViewStream& view,
+                                  CAnyFactory* factory) {
+  const THeadCopy head{copy.refCount, copy.index, copy.flags};
+  view.SetView(const_cast<uint8_t*>(body), copy.size);
+  return Build(id, head, view, factory);
+}
+
+uint64_t CCacheL2::GetReadCount() { return t_ReadCount; }
+
+CAnyObject* CCacheL2::Build(CObjectID* id, const THeadCopy& head, CViewStream& view, CAnyFactory* factory) {
+  const uint16_t base = id->GetBaseID();
+  ++t_ReadCount;
+  CReadScope scope;
   CStream* stream = &view;
 
   // 3-4.

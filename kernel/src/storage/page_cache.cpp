@@ -330,8 +330,9 @@ void CPageCache::ReleaseFrame(uint32_t frame) {
 namespace gnx {
 namespace {
 
-// How often this thread holds an object store's lock.
-thread_local uint32_t t_StoreLockDepth = 0;
+// How often this thread holds an object store's lock; asked at every read, and the
+// kernel is loaded with the program: the static model.
+__attribute__((tls_model("initial-exec"))) thread_local uint32_t t_StoreLockDepth = 0;
 
 }  // namespace
 
