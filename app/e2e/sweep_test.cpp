@@ -585,7 +585,7 @@ TEST(SweepLanguageCheck, FindsTheWordsOfAnotherLanguage) {
   } rows[] = {
       {u"Legend", 1, kLatin},  // a hard-coded English word in a Ukrainian window
       {u"Карта Legend", 0, kLatin},
-      {u"Baud rate:", 1, kLatin},
+      {u"Baud rate:", 1, "an interface text of another language"},  // English part of a resource text
       {u"Легенда карти", 1, ""},
       {u"Легенда карти", 0, "an interface text of another language"},
       {u"Легенда карты", 2, "an interface text of another language"},
