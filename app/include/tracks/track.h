@@ -49,7 +49,9 @@ class CTrack : public gnx::CPolyline {
   // Draws the line and then its vertices as points, last to first. Given parameters
   // take the track's tools (the caller's record is changed). A track partly outside
   // the visible box is clipped to the box widened by an eighth of its width on each
-  // side. Nothing is drawn without points. True.
+  // side. At a scale where points crowd into one pixel, the line goes through those of
+  // its points a pixel apart and the marks through those 4 pixels apart (the first and
+  // last always), the stored points untouched. Nothing is drawn without points. True.
   bool DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) override;
   void CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) override;
 

@@ -1,5 +1,8 @@
 #include "tracks/track.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxgeo/geo_projection.h"
@@ -17,6 +20,27 @@ void SetDayNumber(gnx::CDate& date, int32_t dayNumber) {
   int32_t year, month, day, hour, minute, second, millisecond;
   moment.GetValue(year, month, day, hour, minute, second, millisecond, true);
   date.SetValue(year, month, day);
+}
+
+// Pixels between two vertex marks drawn.
+constexpr int32_t kMarkSpacing = 4;
+
+// The points of from that stand more than step map units (either way) from the last
+// one kept, with the first and the last (with a step below 1, every point but repeats).
+void ThinOut(const gnx::CPoints& from, int32_t step, gnx::CPoints& to) {
+  const uint32_t n = from.GetCount();
+  to.Reserve(static_cast<int32_t>(step < 1 ? n : std::min<uint32_t>(n, 4096)), true);
+  if (n == 0) return;
+  const gnx::TPoint* p = from.GetPoints();
+  to.Append(p[0].x, p[0].y);
+  gnx::TPoint last = p[0];
+  for (uint32_t i = 1; i < n; ++i) {
+    const bool far = std::abs(p[i].x - last.x) > step || std::abs(p[i].y - last.y) > step;
+    if (far || i + 1 == n) {
+      to.Append(p[i].x, p[i].y);
+      last = p[i];
+    }
+  }
 }
 
 }  // namespace
@@ -109,25 +133,31 @@ bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   gnx::CScaler* scaler = canvas->GetScaler();
   gnx::TRect mbr{};
   GetMbr(mbr);
-  gnx::CPoints clipped;
-  gnx::CPoints* marked = points;
+  gnx::CPoints clipped(false);
+  gnx::CPoints* inView = points;
   const gnx::TLongRect visible = scaler ? scaler->GetVisibleBox() : gnx::TLongRect();
-  if (!scaler ||
-      (mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)) {
-    gnx::CPolyline::DoPaint(canvas, params);
-  } else {
+  if (scaler &&
+      !(mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)) {
     const int64_t margin = (static_cast<int64_t>(visible.MaxX) - visible.MinX) / 8;
     points->ClipByRect(gnx::SaturateCoord(visible.MinX - margin), gnx::SaturateCoord(visible.MinY - margin),
                        gnx::SaturateCoord(visible.MaxX + margin), gnx::SaturateCoord(visible.MaxY + margin), clipped,
                        false);
-    if (gnx::CGeoType::DoPaint(canvas, params)) return true;
-    canvas->Polyline(&clipped);
-    marked = &clipped;
+    inView = &clipped;
   }
+  if (gnx::CGeoType::DoPaint(canvas, params)) return true;
+  // A day at one fix a second puts thousands of points into one pixel at the town's
+  // scale: the line goes through the track's own points a pixel apart and the marks
+  // stand a mark's width apart, so that a redraw costs what the screen shows.
+  const int32_t pixel = scaler ? scaler->ScreenToMap(1) : 0;
+  gnx::CPoints line(false);
+  ThinOut(*inView, pixel, line);
+  canvas->Polyline(&line);
   // 6. The vertices, last to first.
+  gnx::CPoints marks(false);
+  ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
   m_Tools.SetPrevToolType(0);
-  for (uint32_t i = marked->GetCount(); i-- > 0;) {
-    gnx::CGeoPoint vertex(marked->GetPointX(i), marked->GetPointY(i));
+  for (uint32_t i = marks.GetCount(); i-- > 0;) {
+    gnx::CGeoPoint vertex(marks.GetPointX(i), marks.GetPointY(i));
     vertex.DoPaint(canvas, params);
   }
   return true;
