@@ -51,12 +51,19 @@ void PointStyle(CGeoTools* tools, gnx::CBitmap* icon, int32_t max = kWholeRange)
   Range(point, tools, max);
 }
 
-void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t colour, int32_t points, int32_t max) {
+// A label with a halo is set to be read over the lines: the placer keeps it a space
+// from the others and runs a street's name along its street.
+void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t colour, int32_t points, int32_t max,
+                int32_t halo = 0) {
   gnx::CInscriptionTool* inscription = tools->GetInscriptionTool();
   gnx::CFont* font = inscription->GetFont();
   font->SetName(kFace);
   font->SetHeight(points);
   font->SetTextColor(static_cast<int32_t>(colour));
+  if (halo > 0) {
+    font->SetOreol(halo);
+    font->SetOreolColor(static_cast<int32_t>(kTownFill));
+  }
   inscription->SetStyle(style);
   Range(inscription, tools, max);
 }
@@ -197,6 +204,9 @@ class CViews {
   const TTownLayers& m_Layers;
 };
 
+// The demo town's labels' halo, in pixels.
+constexpr int32_t kLabelHalo = 2;
+
 constexpr char16_t kDistrictsAlias[] = u"Районы;Райони;Districts";
 
 // The views of the demo town a person is shown.
@@ -220,7 +230,7 @@ class CDemoViews {
     gnx::CLayerView* view = Named(layer, alias);
     AreaStyle(view->GetTools(), pen, fill);
     if (labelled) {
-      LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kSettlementLabel, 8, kWholeRange);
+      LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kSettlementLabel, 8, kWholeRange, kLabelHalo);
       Labelled(view);
     }
     return view;
@@ -236,7 +246,7 @@ class CDemoViews {
     gnx::CLayer* layer = m_Layers.town.streets;
     gnx::CLayerView* view = Named(layer, u"Улицы города;Вулиці міста;Town streets");
     LineStyle(view->GetTools(), kStreetPen, kStreetWidth, max);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max, kLabelHalo);
     Labelled(view);
     struct TClassStyle {
       uint32_t pen;
@@ -256,7 +266,7 @@ class CDemoViews {
       gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
       if (!sub) throw CBuildFailure("a street class's sublayer could not be made");
       LineStyle(sub->GetTools(), styles[c].pen, styles[c].width, max);
-      LabelStyle(sub->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, styles[c].labels);
+      LabelStyle(sub->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, styles[c].labels, kLabelHalo);
       sub->SetAlias(CurrentLanguagePart(styles[c].alias), -1);
     }
     return view;
@@ -265,7 +275,7 @@ class CDemoViews {
     gnx::CLayerView* view = Named(m_Layers.town.houses, u"Дома;Будинки;Houses");
     PointStyle(view->GetTools(), m_Layers.town.icons[std::size(kIconColours)]);
     Range(view->GetTools()->GetPointTool(), view->GetTools(), kDemoHouseIconRange);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kHouseLabel, 6, kDemoHouseLabelRange);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kHouseLabel, 6, kDemoHouseLabelRange, kLabelHalo);
     Labelled(view);
     return view;
   }
@@ -275,7 +285,7 @@ class CDemoViews {
                           uint32_t colour) {
     gnx::CLayerView* view = Named(layer, alias);
     PointStyle(view->GetTools(), m_Layers.town.icons[firstIcon]);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, colour, 8, kWholeRange);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, colour, 8, kWholeRange, kLabelHalo);
     Labelled(view);
     for (size_t k = 0; k < std::size(kinds); ++k) {
       gnx::CFilter* filter = layer->CreateFilter(false);
