@@ -15,7 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 // How far the stretch may turn from the text's direction, in degrees.
-constexpr double kMostTurn = 4.0;
+constexpr double kMostTurn = 6.0;
 // Candidates tried along one line at most.
 constexpr int kMostCandidates = 48;
 

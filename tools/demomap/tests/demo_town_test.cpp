@@ -370,7 +370,7 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
           const auto streets = m_Streets.find(label.text);
           ASSERT_NE(streets, m_Streets.end()) << name;
           const auto [turn, distance] = TurnFromStreet(label, streets->second);
-          EXPECT_LT(turn, 6.0) << name;
+          EXPECT_LT(turn, 8.0) << name;
           EXPECT_LT(distance, label.height / 2) << name;
           EXPECT_TRUE(label.angle > -90.001 && label.angle < 90.001) << name << " upside down";
         }
