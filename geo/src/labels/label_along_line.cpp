@@ -16,7 +16,7 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // How far the stretch may turn from the text's direction, in degrees.
 constexpr double kMostTurn = 6.0;
-// Candidates tried along one line at most.
+// Candidates on the screen tried along one line at most.
 constexpr int kMostCandidates = 48;
 
 struct TPath {
@@ -52,11 +52,19 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
       std::max(1.5, std::min(m_TextHeight / 3.0, 2 * half * std::tan(kMostTurn * kPi / 180) / 4));
   const double step = std::max<double>(m_Divisor, half / 4);
   const double cosTurn = std::cos(kMostTurn * kPi / 180);
-  for (int k = 0; k < kMostCandidates; ++k) {
+  const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
+  int tried = 0;
+  for (int k = 0; tried < kMostCandidates; ++k) {
     // From the middle, alternately onward and back.
     const double offset = ((k + 1) / 2) * step;
     if (offset + half > total / 2) break;
     const double s = total / 2 + (k % 2 == 1 ? offset : -offset);
+    // A long line's middle may lie off the screen: only places on it count.
+    int32_t segment = 0;
+    double cx = 0, cy = 0;
+    path.PointAt(s, segment, cx, cy);
+    if (cx < 0 || cy < 0 || cx > right || cy > bottom) continue;
+    ++tried;
     int32_t first = 0, last = 0;
     double ax = 0, ay = 0, bx = 0, by = 0;
     path.PointAt(s - half, first, ax, ay);
