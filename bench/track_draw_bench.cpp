@@ -88,7 +88,8 @@ class CTown {
     if (!program) Fail("the program's library is not in the catalogue");
     program->Connect();
     gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
-    gnx::CPackage* maps = map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
+    gnx::CPackage* maps =
+        map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
     m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
     if (!m_View) Fail("no map view 0");
     gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
@@ -117,7 +118,9 @@ class CTown {
   CTown& operator=(const CTown&) = delete;
 
   gnx::TLongRect Box() const { return m_Surface.Mapper()->GetCanvas()->GetScaler()->GetVisibleBox(); }
-  void Show(const gnx::TLongRect& box) { m_Surface.Mapper()->SetVisibleRect(box.MinX, box.MinY, box.MaxX, box.MaxY, true); }
+  void Show(const gnx::TLongRect& box) {
+    m_Surface.Mapper()->SetVisibleRect(box.MinX, box.MinY, box.MaxX, box.MaxY, true);
+  }
   void Redraw() { m_Surface.Mapper()->UpdateWindow(nullptr, false); }
   const gnx::TLongRect& Town() const { return m_Town; }
   const gnx::TLongRect& Quarter() const { return m_Quarter; }
@@ -175,8 +178,14 @@ void Redraw(benchmark::State& state, bool quarter) {
   g_Town->Show(quarter ? g_Town->Quarter() : g_Town->Town());
   for (auto _ : state) g_Town->Redraw();
 }
-BENCHMARK_CAPTURE(Redraw, town, false)->Name("Redraw/town/no_track")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Redraw, quarter, true)->Name("Redraw/quarter/no_track")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Redraw, town, false)
+    ->Name("Redraw/town/no_track")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Redraw, quarter, true)
+    ->Name("Redraw/quarter/no_track")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
 
 void Import(benchmark::State& state) {
   for (auto _ : state) {
@@ -188,20 +197,25 @@ void Import(benchmark::State& state) {
 }
 BENCHMARK(Import)->Name("Import/100000_points")->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(1);
 
-BENCHMARK_CAPTURE(Redraw, town, false)->Name("Redraw/town/track")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
-BENCHMARK_CAPTURE(Redraw, quarter, true)->Name("Redraw/quarter/track")->Unit(benchmark::kMillisecond)->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Redraw, town, false)
+    ->Name("Redraw/town/track")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
+BENCHMARK_CAPTURE(Redraw, quarter, true)
+    ->Name("Redraw/quarter/track")
+    ->Unit(benchmark::kMillisecond)
+    ->Repetitions(kRepetitions);
 
 }  // namespace
 
 int main(int argc, char** argv) {
   CTown town;
   g_Town = &town;
-  const int result = bench::RunWithRatios(
-      argc, argv,
-      {{"redraw of the whole town: with a 100,000-point track / without", "Redraw/town/track/repeats:3",
-        "Redraw/town/no_track/repeats:3"},
-       {"redraw of a quarter of the town: with the track / without", "Redraw/quarter/track/repeats:3",
-        "Redraw/quarter/no_track/repeats:3"}});
+  const int result = bench::RunWithRatios(argc, argv,
+                                          {{"redraw of the whole town: with a 100,000-point track / without",
+                                            "Redraw/town/track/repeats:3", "Redraw/town/no_track/repeats:3"},
+                                           {"redraw of a quarter of the town: with the track / without",
+                                            "Redraw/quarter/track/repeats:3", "Redraw/quarter/no_track/repeats:3"}});
   g_Town = nullptr;
   return result;
 }

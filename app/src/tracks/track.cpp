@@ -122,37 +122,45 @@ bool CTrack::UpdateVisibility(double minX, double minY, double maxX, double maxY
   return m_IsVisible;
 }
 
+gnx::CPoints* CTrack::PointsInView(gnx::CCanvas* canvas, gnx::CPoints& clipped) {
+  gnx::CPoints* points = GetPoints();
+  gnx::CScaler* scaler = canvas->GetScaler();
+  if (!scaler) return points;
+  gnx::TRect mbr{};
+  GetMbr(mbr);
+  const gnx::TLongRect visible = scaler->GetVisibleBox();
+  if (mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)
+    return points;
+  const int64_t margin = (static_cast<int64_t>(visible.MaxX) - visible.MinX) / 8;
+  points->ClipByRect(gnx::SaturateCoord(visible.MinX - margin), gnx::SaturateCoord(visible.MinY - margin),
+                     gnx::SaturateCoord(visible.MaxX + margin), gnx::SaturateCoord(visible.MaxY + margin), clipped,
+                     false);
+  return &clipped;
+}
+
+void CTrack::PaintLine(gnx::CCanvas* canvas, gnx::CPoints* inView) {
+  // A day at one fix a second puts thousands of points into one pixel at the town's
+  // scale: the line goes through the track's own points a pixel apart, so that a
+  // redraw costs what the screen shows.
+  gnx::CScaler* scaler = canvas->GetScaler();
+  gnx::CPoints line(false);
+  ThinOut(*inView, scaler ? scaler->ScreenToMap(1) : 0, line);
+  canvas->Polyline(&line);
+}
+
 bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   // 1.
   if (params) params->m_Tools = &m_Tools;
   m_Tools.SetPrevToolType(0);
   // 2.
-  gnx::CPoints* points = GetPoints();
-  if (points->GetCount() == 0 || !canvas) return true;
+  if (GetPoints()->GetCount() == 0 || !canvas) return true;
   // 3-5. The line, clipped when it leaves the visible box.
-  gnx::CScaler* scaler = canvas->GetScaler();
-  gnx::TRect mbr{};
-  GetMbr(mbr);
   gnx::CPoints clipped(false);
-  gnx::CPoints* inView = points;
-  const gnx::TLongRect visible = scaler ? scaler->GetVisibleBox() : gnx::TLongRect();
-  if (scaler &&
-      !(mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)) {
-    const int64_t margin = (static_cast<int64_t>(visible.MaxX) - visible.MinX) / 8;
-    points->ClipByRect(gnx::SaturateCoord(visible.MinX - margin), gnx::SaturateCoord(visible.MinY - margin),
-                       gnx::SaturateCoord(visible.MaxX + margin), gnx::SaturateCoord(visible.MaxY + margin), clipped,
-                       false);
-    inView = &clipped;
-  }
+  gnx::CPoints* inView = PointsInView(canvas, clipped);
   if (gnx::CGeoType::DoPaint(canvas, params)) return true;
-  // A day at one fix a second puts thousands of points into one pixel at the town's
-  // scale: the line goes through the track's own points a pixel apart and the marks
-  // stand a mark's width apart, so that a redraw costs what the screen shows.
-  const int32_t pixel = scaler ? scaler->ScreenToMap(1) : 0;
-  gnx::CPoints line(false);
-  ThinOut(*inView, pixel, line);
-  canvas->Polyline(&line);
-  // 6. The vertices, last to first.
+  PaintLine(canvas, inView);
+  // 6. The vertices, last to first, a mark's width apart.
+  gnx::CScaler* scaler = canvas->GetScaler();
   gnx::CPoints marks(false);
   ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
   m_Tools.SetPrevToolType(0);
@@ -165,8 +173,20 @@ bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
 
 void CTrack::CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   if (params) params->m_Tools = &m_Tools;
-  gnx::CPolyline::DoPaint(canvas, params);
-  gnx::CPoly::CheckSelf(canvas, params);
+  if (!canvas || GetPoints()->GetCount() == 0) return;
+  gnx::CPoints clipped(false);
+  gnx::CPoints* inView = PointsInView(canvas, clipped);
+  if (!gnx::CGeoType::DoPaint(canvas, params)) PaintLine(canvas, inView);
+  if (!params || params->m_CheckMode != gnx::cmVertices) {
+    gnx::CPoly::CheckSelf(canvas, params);
+    return;
+  }
+  // A check mark on the vertices a mark's width apart.
+  PrepareCheck(canvas, params);
+  gnx::CScaler* scaler = canvas->GetScaler();
+  gnx::CPoints marks(false);
+  ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
+  for (uint32_t i = 0; i < marks.GetCount(); ++i) CheckPoint(canvas, marks.GetPointX(i), marks.GetPointY(i), false);
 }
 
 bool CTrack::ObjectToBuffer(gnx::CStream* stream) {

@@ -48,8 +48,7 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
   // text's height of the chord and bends no more than kMostTurn from it at the ends (a
   // bow's height is about a quarter of its chord times the turn), screen points being
   // whole pixels.
-  const double offLine =
-      std::max(1.5, std::min(m_TextHeight / 3.0, 2 * half * std::tan(kMostTurn * kPi / 180) / 4));
+  const double offLine = std::max(1.5, std::min(m_TextHeight / 3.0, 2 * half * std::tan(kMostTurn * kPi / 180) / 4));
   const double step = std::max<double>(m_Divisor, half / 4);
   const double cosTurn = std::cos(kMostTurn * kPi / 180);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
@@ -97,7 +96,8 @@ bool CTextLabelPosition::TryTurned(double x, double y, double ux, double uy, CSt
   const double reachX = a * std::abs(ux) + b * std::abs(vx), reachY = a * std::abs(uy) + b * std::abs(vy);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
   if (x - reachX < 0 || y - reachY < 0 || x + reachX > right || y + reachY > bottom) return false;
-  const int32_t c0 = static_cast<int32_t>((x - reachX) / m_Divisor), r0 = static_cast<int32_t>((y - reachY) / m_Divisor);
+  const int32_t c0 = static_cast<int32_t>((x - reachX) / m_Divisor),
+                r0 = static_cast<int32_t>((y - reachY) / m_Divisor);
   const int32_t c1 = std::min(m_Width - 1, static_cast<int32_t>((x + reachX) / m_Divisor));
   const int32_t r1 = std::min(m_Height - 1, static_cast<int32_t>((y + reachY) / m_Divisor));
   // A cell meets the turned block unless one of the four axes parts them.

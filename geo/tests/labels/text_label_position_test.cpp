@@ -435,7 +435,8 @@ TEST_F(ReadableLabelTest, TextStandsOnItsHaloOverTheLineAndASpaceFromTheNext) {
     for (int x = 90; x < 250; ++x) {
       if (At(x, y) != 0) continue;
       ++inked;
-      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) EXPECT_NE(At(x + dx, y + dy), kRed) << x << "," << y;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        EXPECT_NE(At(x + dx, y + dy), kRed) << x << "," << y;
     }
   EXPECT_GT(inked, 0);
 }

@@ -295,8 +295,12 @@ class DemoTownLabelsTest : public TownTest {
 struct TBlock {
   double x, y, ux, uy, a, b;
   explicit TBlock(const gnx::CTextLabelPosition::TPlacedLabel& l, double shrink = 0.01)
-      : x(l.centreX), y(l.centreY), ux(std::cos(l.angle * M_PI / 180)), uy(-std::sin(l.angle * M_PI / 180)),
-        a(l.length / 2 - shrink), b(l.height / 2 - shrink) {}
+      : x(l.centreX),
+        y(l.centreY),
+        ux(std::cos(l.angle * M_PI / 180)),
+        uy(-std::sin(l.angle * M_PI / 180)),
+        a(l.length / 2 - shrink),
+        b(l.height / 2 - shrink) {}
   // The block's reach along the unit axis (dx, dy) from its centre.
   double Reach(double dx, double dy) const {
     return a * std::abs(ux * dx + uy * dy) + b * std::abs(-uy * dx + ux * dy);
@@ -378,9 +382,7 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
         houses += numbers.count(m_Placed[i].text) ? 1 : 0;
       }
       // Closer up every view shows streets long enough for their names.
-      if (part >= 4) {
-        EXPECT_GT(turned, 0);
-      }
+      if (part >= 4) { EXPECT_GT(turned, 0); }
       // House numbers only close up.
       if (part == 1) {
         EXPECT_EQ(houses, 0);
