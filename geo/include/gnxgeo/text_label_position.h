@@ -21,6 +21,11 @@
 // upside down), taking every cell its turned block meets, and is left out where no
 // such stretch is free. Without a halo a block is the text's size rounded to cells.
 //
+// Since a street's name fits only along its street while an area's or a point's finds
+// room around, a renderer may run its pass twice: first for the lines' labels with a
+// halo alone, then for every other label (SetPhase). Labels without a halo keep the
+// pass's own order in its second run.
+//
 // The area search rasterises the ring with the platform's own polygon fill into an
 // 8-bit grey DIB section (m_Mask) in the colour whose three components are the ring's
 // number, and reads the pixels back directly; numbering the rings (1 to 255, held in
@@ -78,6 +83,11 @@ class CTextLabelPosition {
   // checks what was placed; null (the default) records nothing. The user-interface
   // thread only.
   static void SetPlacedRecord(std::vector<TPlacedLabel>* record);
+
+  // Which labels PlaceLabel sets: all of them (the default), the lines' labels with a
+  // halo alone, or every other label. A label left for another phase answers true.
+  enum class TPhase { kAll, kHaloLines, kRest };
+  void SetPhase(TPhase phase) { m_Phase = phase; }
 
   // An empty mask: no bitmap, both rectangles (0, 0, 0, 0), polygon number 0.
   CTextLabelPosition();
@@ -185,6 +195,7 @@ class CTextLabelPosition {
   void RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y, double length,
                     double height);
 
+  TPhase m_Phase = TPhase::kAll;
   // The text being placed, in pixels: its size, the halo's width and a space's width.
   int32_t m_TextWidth = 0, m_TextHeight = 0, m_Halo = 0, m_Space = 0;
 

@@ -1,6 +1,6 @@
-// A line's label along the line: the text turned to the direction of a stretch of the
-// line as long as the text, straight enough that the text lies on it, tried from the
-// line's middle outward; the turned block takes every mask cell it meets.
+// A line's label along the line: the text turned to the direction of the chord of a
+// stretch of the line as long as the text, straight enough that the text lies on it,
+// tried from the line's middle outward; the turned block takes every mask cell it meets.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -14,8 +14,8 @@ namespace gnx {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
-// How far the stretch may turn from the text's direction, in degrees.
-constexpr double kMostTurn = 6.0;
+// How far a segment of the stretch may turn from the text's direction, in degrees.
+constexpr double kMostTurn = 15.0;
 // Candidates on the screen tried along one line at most.
 constexpr int kMostCandidates = 48;
 
@@ -44,11 +44,10 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
     path.at[i] = path.at[i - 1] + std::hypot(path.X(i) - path.X(i - 1), path.Y(i) - path.Y(i - 1));
   const double total = path.at.back(), half = (m_TextWidth + 2.0 * m_Halo) / 2;
   if (total < 2 * half || half <= 0) return false;
-  // The text lies on the line and along it while the line keeps within a third of the
-  // text's height of the chord and bends no more than kMostTurn from it at the ends (a
-  // bow's height is about a quarter of its chord times the turn), screen points being
-  // whole pixels.
-  const double offLine = std::max(1.5, std::min(m_TextHeight / 3.0, 2 * half * std::tan(kMostTurn * kPi / 180) / 4));
+  // The text lies on the line while the line keeps within a third of the text's height
+  // of the chord (a gentle bow, whose middle runs along the chord) and no longer
+  // segment of it turns more than kMostTurn from the chord (no corner).
+  const double offLine = std::max(1.5, m_TextHeight / 3.0);
   const double step = std::max<double>(m_Divisor, half / 4);
   const double cosTurn = std::cos(kMostTurn * kPi / 180);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
@@ -79,7 +78,8 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
       const double dx = path.X(i + 1) - path.X(i), dy = path.Y(i + 1) - path.Y(i), piece = std::hypot(dx, dy);
       if (straight && piece >= 4.0 * m_Divisor) straight = (dx * ux + dy * uy) / piece >= cosTurn;
     }
-    if (straight && TryTurned((ax + bx) / 2, (ay + by) / 2, ux, uy, text)) return true;
+    // Centred on the line, where a bow runs along the chord.
+    if (straight && TryTurned(cx, cy, ux, uy, text)) return true;
   }
   return false;
 }

@@ -115,6 +115,11 @@ bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) 
   // 2.
   const int32_t type = geometry->GetType();
   if (type & CGeoType::kComposite) return PlaceComplexObjectLabels(geometry, text);
+  const int32_t kind = type & 0xFFFF;
+  if (m_Phase != TPhase::kAll) {
+    const bool haloLine = kind == CGeoType::kLine && m_Canvas->GetFont()->GetOreol() > 0;
+    if (haloLine != (m_Phase == TPhase::kHaloLines)) return true;
+  }
   // 3.
   int32_t width = 0, height = 0;
   m_Canvas->GetTextSize(text, width, height);
@@ -130,7 +135,6 @@ bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) 
   m_PlacedWidth = labelWidth;
   m_PlacedHeight = labelHeight;
   if (labelWidth == 0 || labelHeight == 0) return false;
-  const int32_t kind = type & 0xFFFF;
   if (kind != CGeoType::kArea && kind != CGeoType::kComplexArea) {
     // 5. for the kinds that need no screen box.
     if (kind == CGeoType::kLine) return PlaceLineLabel(geometry, text, labelWidth, labelHeight);

@@ -414,6 +414,31 @@ TEST_F(ReadableLabelTest, LineLabelsRunAlongStraightStretchesUpright) {
   }
 }
 
+// A pass in two runs: the lines' labels with a halo in the first, the others in the
+// second; each run leaves the other's labels unset.
+TEST_F(ReadableLabelTest, EachPhaseSetsItsOwnLabels) {
+  CString name(u"ABCDEF");
+  CPtr<CPolyline> line(Line({{100, 300}, {300, 300}}));
+  CPtr<CGeoPoint> point(Point(200, 100));
+  struct Case {
+    CTextLabelPosition::TPhase phase;
+    size_t lines, points;
+  } cases[] = {{CTextLabelPosition::TPhase::kHaloLines, 1, 0},
+               {CTextLabelPosition::TPhase::kRest, 0, 1},
+               {CTextLabelPosition::TPhase::kAll, 1, 1}};
+  for (const Case& c : cases) {
+    m_Placer->ResetMask();
+    m_Placed.clear();
+    m_Placer->SetPhase(c.phase);
+    EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+    const size_t afterLine = m_Placed.size();
+    m_Placer->PlaceLabel(point.Get(), &name);
+    EXPECT_EQ(afterLine, c.lines);
+    EXPECT_EQ(m_Placed.size() - afterLine, c.points);
+  }
+  m_Placer->SetPhase(CTextLabelPosition::TPhase::kAll);
+}
+
 TEST_F(ReadableLabelTest, TextStandsOnItsHaloOverTheLineAndASpaceFromTheNext) {
   // A red line two pixels wide under a line labelled twice.
   constexpr uint32_t kRed = 0x0000FF;

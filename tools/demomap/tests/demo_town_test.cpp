@@ -317,26 +317,40 @@ bool Overlap(const TBlock& p, const TBlock& q) {
   return true;
 }
 
-// The distance from the label's centre to the nearest segment of the lines, and the
-// smallest turn (degrees, between undirected lines) from the label's direction to a
-// segment within a pixel of that distance.
+// The distance from the label's centre to the nearest of the lines, and the turn
+// (degrees, between undirected lines) from the label's direction to that line's
+// chord over the label's length about the nearest point.
 std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedLabel& l,
                                          const std::vector<std::vector<std::pair<double, double>>>& lines) {
-  std::vector<std::pair<double, double>> near;  // (distance, turn) of every segment
-  for (const auto& line : lines)
+  double distance = 1e9, turn = 180;
+  for (const auto& line : lines) {
+    std::vector<double> at(line.size(), 0.0);  // the length along the line to each point
+    for (size_t i = 1; i < line.size(); ++i)
+      at[i] = at[i - 1] + std::hypot(line[i].first - line[i - 1].first, line[i].second - line[i - 1].second);
+    auto pointAt = [&](double s) {
+      s = std::clamp(s, 0.0, at.back());
+      size_t i = 1;
+      while (i + 1 < line.size() && at[i] < s) ++i;
+      const double piece = at[i] - at[i - 1], t = piece > 0 ? (s - at[i - 1]) / piece : 0;
+      return std::pair{line[i - 1].first + (line[i].first - line[i - 1].first) * t,
+                       line[i - 1].second + (line[i].second - line[i - 1].second) * t};
+    };
     for (size_t i = 1; i < line.size(); ++i) {
       const auto [ax, ay] = line[i - 1];
       const auto [bx, by] = line[i];
       const double dx = bx - ax, dy = by - ay, length2 = dx * dx + dy * dy;
       if (length2 == 0) continue;
       const double t = std::clamp(((l.centreX - ax) * dx + (l.centreY - ay) * dy) / length2, 0.0, 1.0);
-      const double d = std::fmod(std::abs(-std::atan2(dy, dx) * 180 / M_PI - l.angle), 180.0);
-      near.emplace_back(std::hypot(ax + t * dx - l.centreX, ay + t * dy - l.centreY), std::min(d, 180 - d));
+      const double d = std::hypot(ax + t * dx - l.centreX, ay + t * dy - l.centreY);
+      if (d >= distance) continue;
+      distance = d;
+      const double s = at[i - 1] + t * (at[i] - at[i - 1]);
+      const auto [px, py] = pointAt(s - l.length / 2);
+      const auto [qx, qy] = pointAt(s + l.length / 2);
+      const double off = std::fmod(std::abs(-std::atan2(qy - py, qx - px) * 180 / M_PI - l.angle), 180.0);
+      turn = std::min(off, 180 - off);
     }
-  double distance = 1e9, turn = 180;
-  for (const auto& n : near) distance = std::min(distance, n.first);
-  for (const auto& n : near)
-    if (n.first <= distance + 1) turn = std::min(turn, n.second);
+  }
   return {turn, distance};
 }
 
