@@ -45,8 +45,8 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
   const double total = path.at.back(), half = (m_TextWidth + 2.0 * m_Halo) / 2;
   if (total < 2 * half || half <= 0) return false;
   // The text lies on the line while the line keeps within a third of the text's height
-  // of the chord (a gentle bow, whose middle runs along the chord) and no longer
-  // segment of it turns more than kMostTurn from the chord (no corner).
+  // of the text's middle line (a gentle bow, the text set along its chord) and no
+  // longer segment of it turns more than kMostTurn from the chord (no corner).
   const double offLine = std::max(1.5, m_TextHeight / 3.0);
   const double step = std::max<double>(m_Divisor, half / 4);
   const double cosTurn = std::cos(kMostTurn * kPi / 180);
@@ -70,16 +70,24 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
     const double chord = std::hypot(bx - ax, by - ay);
     if (chord < half) continue;
     const double ux = (bx - ax) / chord, uy = (by - ay) / chord;
+    // How far the stretch's vertices stand to either side of the chord.
+    double nearest = 0, farthest = 0;
     bool straight = true;
     for (int32_t i = first; i <= last && straight; ++i) {
-      // The vertices inside the stretch stay near the chord ...
-      if (i > first) straight = std::abs((path.X(i) - ax) * uy - (path.Y(i) - ay) * ux) <= offLine;
-      // ... and its longer segments keep its direction.
+      if (i > first) {
+        const double off = (path.X(i) - ax) * uy - (path.Y(i) - ay) * ux;
+        nearest = std::min(nearest, off);
+        farthest = std::max(farthest, off);
+      }
+      // The longer segments keep the chord's direction.
       const double dx = path.X(i + 1) - path.X(i), dy = path.Y(i + 1) - path.Y(i), piece = std::hypot(dx, dy);
-      if (straight && piece >= 4.0 * m_Divisor) straight = (dx * ux + dy * uy) / piece >= cosTurn;
+      if (piece >= 4.0 * m_Divisor) straight = (dx * ux + dy * uy) / piece >= cosTurn;
     }
-    // Centred on the line, where a bow runs along the chord.
-    if (straight && TryTurned(cx, cy, ux, uy, text)) return true;
+    // The text's middle line runs halfway between the bow's extremes, so the stretch
+    // keeps within offLine of it on both sides.
+    straight = straight && farthest - nearest <= 2 * offLine;
+    const double shift = (nearest + farthest) / 2;
+    if (straight && TryTurned((ax + bx) / 2 + uy * shift, (ay + by) / 2 - ux * shift, ux, uy, text)) return true;
   }
   return false;
 }

@@ -385,6 +385,8 @@ TEST_F(ReadableLabelTest, LineLabelsRunAlongStraightStretchesUpright) {
     std::vector<TLongPoint> pixels;
     bool placed;
     double angle;  // degrees, counter-clockwise on the screen
+    // The centre's distance from the chord of the first and last points, up negative.
+    double off = 0;
   } cases[] = {
       {"east", {{100, 300}, {300, 300}}, true, 0},
       {"west, read left to right", {{300, 300}, {100, 300}}, true, 0},
@@ -394,6 +396,11 @@ TEST_F(ReadableLabelTest, LineLabelsRunAlongStraightStretchesUpright) {
       {"in many short steps", {{100, 300}, {110, 300}, {120, 300}, {130, 300}, {140, 300}, {150, 300}}, true, 0},
       {"shorter than the text", {{100, 300}, {120, 300}}, false, 0},
       {"bent at a right angle", {{100, 300}, {116, 300}, {116, 284}}, false, 0},
+      // The text (8 pixels high) keeps the line within a third of its height of its
+      // middle line, set halfway between the bow's top (3.4 above the stretch's chord) and
+      // its ends.
+      {"bowed gently", {{100, 300}, {108, 298}, {116, 296}, {124, 298}, {132, 300}}, true, 0, -2.3},
+      {"bowed more than the text's two thirds", {{100, 300}, {108, 296}, {116, 292}, {124, 296}, {132, 300}}, false, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -407,7 +414,7 @@ TEST_F(ReadableLabelTest, LineLabelsRunAlongStraightStretchesUpright) {
     // On the line: the centre lies on the chord of the first and last points.
     const TLongPoint a = c.pixels.front(), b = c.pixels.back();
     const double cross = (b.x - a.x) * (m_Placed[0].centreY - a.y) - (b.y - a.y) * (m_Placed[0].centreX - a.x);
-    EXPECT_NEAR(cross / std::hypot(b.x - a.x, b.y - a.y), 0.0, 1.0);
+    EXPECT_NEAR(cross / std::hypot(b.x - a.x, b.y - a.y), c.off, 0.5);
     // The text with its halo (2 pixels) and half a space (2 pixels) at each end.
     EXPECT_DOUBLE_EQ(m_Placed[0].length, 24 + 4 + 4);
     EXPECT_DOUBLE_EQ(m_Placed[0].height, 8 + 4);
