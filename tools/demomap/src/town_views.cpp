@@ -246,8 +246,14 @@ class CDemoViews {
     gnx::CLayer* layer = m_Layers.town.streets;
     gnx::CLayerView* view = Named(layer, u"Улицы города;Вулиці міста;Town streets");
     LineStyle(view->GetTools(), kStreetPen, kStreetWidth, max);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max, kLabelHalo);
+    // Wide out a street is shorter on the screen than its name: from kDemoSmallStreetLabels
+    // on, the streets' and lanes' names are set a step smaller by the view itself, which
+    // labels the records its class sublayers leave; the avenues keep their size.
+    const bool smaller = max >= kDemoSmallStreetLabels;
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, smaller ? 6 : 8, max, kLabelHalo);
+    if (smaller) view->GetTools()->GetInscriptionTool()->SetMinScale(kDemoSmallStreetLabels, view->GetTools());
     Labelled(view);
+    const int32_t full = smaller ? kDemoSmallStreetLabels - 1 : max;
     struct TClassStyle {
       uint32_t pen;
       int32_t width, labels;
@@ -255,8 +261,8 @@ class CDemoViews {
     };
     const TClassStyle styles[kStreetClasses] = {
         {kMainStreetPen, kAvenueWidth, max, u"Проспекты;Проспекти;Avenues"},
-        {kStreetPen, kTownStreetWidth, max, u"Улицы;Вулиці;Streets"},
-        {kLanePen, kLaneWidth, std::min(max, kDemoLaneLabelRange), u"Переулки;Провулки;Lanes"}};
+        {kStreetPen, kTownStreetWidth, full, u"Улицы;Вулиці;Streets"},
+        {kLanePen, kLaneWidth, std::min(full, kDemoLaneLabelRange), u"Переулки;Провулки;Lanes"}};
     const TTownPlan& plan = DemoTownPlan();
     for (size_t c = 0; c < kStreetClasses; ++c) {
       gnx::CFilter* filter = layer->CreateFilter(false);

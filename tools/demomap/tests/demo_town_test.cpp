@@ -372,6 +372,7 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
       EXPECT_GT(m_Placed.size(), 5u);
       int houses = 0;
       int turned = 0;
+      std::set<std::u16string> streetNames;
       for (size_t i = 0; i < m_Placed.size(); ++i) {
         const gnx::CTextLabelPosition::TPlacedLabel& label = m_Placed[i];
         const std::string name = Utf8(label.text.c_str());
@@ -392,11 +393,17 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
           EXPECT_LT(distance, label.height / 2) << name;
           EXPECT_TRUE(label.angle > -90.001 && label.angle < 90.001) << name << " upside down";
         }
-        if (auto found = classOf.find(m_Placed[i].text); found != classOf.end()) classes.insert(found->second);
+        if (auto found = classOf.find(m_Placed[i].text); found != classOf.end()) {
+          classes.insert(found->second);
+          streetNames.insert(m_Placed[i].text);
+        }
         houses += numbers.count(m_Placed[i].text) ? 1 : 0;
       }
       // Closer up every view shows streets long enough for their names.
       if (part >= 4) { EXPECT_GT(turned, 0); }
+      // The whole town names a fair share of its streets along them (8 of them at the
+      // larger size when this was written, 7 at the smaller).
+      if (part == 1) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 8u : 6u); }
       // House numbers only close up.
       if (part == 1) {
         EXPECT_EQ(houses, 0);
