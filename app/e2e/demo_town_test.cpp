@@ -23,6 +23,7 @@ struct TDemoCase {
   int width, height, dpi;
   const char* language;
   const char* adminTitle;  // the administration tool's title in the language
+  const char* ringStreet;  // an outer ring street's name in the language
 };
 
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
@@ -43,10 +44,18 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   const TDemoCase& c = GetParam();
   ASSERT_NO_FATAL_FAILURE(MakeTown());
   const std::string shot = m_Folder + "/demo-town-" + c.name + ".png";
-  const pid_t pid = Start(CScript(TScreen{c.name, c.width, c.height, c.dpi}).Started().Shot(shot));
+  const std::string texts = m_Folder + "/demo-town-" + c.name + ".txt";
+  // The texts are written whole before the shot begins.
+  const pid_t pid = Start(CScript(TScreen{c.name, c.width, c.height, c.dpi}).Started().Line("texts " + texts).Shot(shot));
   ASSERT_TRUE(WaitFor(shot, 120));
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
+  // The whole town names its outer ring streets along them.
+  std::ifstream drawn(texts);
+  bool named = false;
+  for (std::string line; std::getline(drawn, line);)
+    named |= line.rfind("drawn ", 0) == 0 && line.find(std::string("\"") + c.ringStreet + "\"") != std::string::npos;
+  EXPECT_TRUE(named) << c.ringStreet;
   TPicture picture;
   ASSERT_TRUE(ReadPng(shot, picture)) << shot;
   // Between the task bar and the command bar, in proportion to the screen.
@@ -101,13 +110,14 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   EXPECT_TRUE(TitleShown(picture, c.dpi)) << "an empty title strip";
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DemoTownTest,
-                         ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en", "Administrator"},
-                                           TDemoCase{"480x640_ru", 480, 640, 192, "ru", "Администратор"},
-                                           TDemoCase{"480x640_uk", 480, 640, 192, "uk", "Адміністратор"},
-                                           TDemoCase{"240x320_en", 240, 320, 96, "en", "Administrator"},
-                                           TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор"},
-                                           TDemoCase{"240x320_uk", 240, 320, 96, "uk", "Адміністратор"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Screens, DemoTownTest,
+    ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en", "Administrator", "Yahidna Street"},
+                      TDemoCase{"480x640_ru", 480, 640, 192, "ru", "Администратор", "Ягодная улица"},
+                      TDemoCase{"480x640_uk", 480, 640, 192, "uk", "Адміністратор", "Ягідна вулиця"},
+                      TDemoCase{"240x320_en", 240, 320, 96, "en", "Administrator", "Yahidna Street"},
+                      TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор", "Ягодная улица"},
+                      TDemoCase{"240x320_uk", 240, 320, 96, "uk", "Адміністратор", "Ягідна вулиця"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

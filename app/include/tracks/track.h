@@ -49,8 +49,12 @@ class CTrack : public gnx::CPolyline {
   // Draws the line and then its vertices as points, last to first. Given parameters
   // take the track's tools (the caller's record is changed). A track partly outside
   // the visible box is clipped to the box widened by an eighth of its width on each
-  // side. Nothing is drawn without points. True.
+  // side. At a scale where points crowd into one pixel, the line goes through those of
+  // its points a pixel apart and the marks through those 4 pixels apart (the first and
+  // last always), the stored points untouched. Nothing is drawn without points. True.
   bool DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) override;
+  // The line as DoPaint draws it, then the check: marks on the vertices in view 4
+  // pixels apart in vertex mode, else the base's check.
   void CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) override;
 
   bool ObjectToBuffer(gnx::CStream* stream) override;
@@ -78,6 +82,12 @@ class CTrack : public gnx::CPolyline {
   friend class CFileConverter;
 
  private:
+  // The points in view: the track's own, or (for a track partly outside the visible
+  // box) those clipped to the box widened by an eighth of its width, into clipped.
+  gnx::CPoints* PointsInView(gnx::CCanvas* canvas, gnx::CPoints& clipped);
+  // The line through the points of inView a pixel apart, with the canvas's pen.
+  void PaintLine(gnx::CCanvas* canvas, gnx::CPoints* inView);
+
   // Where the next length segment starts; in memory only.
   double m_LastLongitude = DBL_MAX;
   double m_LastLatitude = DBL_MAX;

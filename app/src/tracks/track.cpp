@@ -1,5 +1,8 @@
 #include "tracks/track.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxgeo/geo_projection.h"
@@ -17,6 +20,27 @@ void SetDayNumber(gnx::CDate& date, int32_t dayNumber) {
   int32_t year, month, day, hour, minute, second, millisecond;
   moment.GetValue(year, month, day, hour, minute, second, millisecond, true);
   date.SetValue(year, month, day);
+}
+
+// Pixels between two vertex marks drawn.
+constexpr int32_t kMarkSpacing = 4;
+
+// The points of from that stand more than step map units (either way) from the last
+// one kept, with the first and the last (with a step below 1, every point but repeats).
+void ThinOut(const gnx::CPoints& from, int32_t step, gnx::CPoints& to) {
+  const uint32_t n = from.GetCount();
+  to.Reserve(static_cast<int32_t>(step < 1 ? n : std::min<uint32_t>(n, 4096)), true);
+  if (n == 0) return;
+  const gnx::TPoint* p = from.GetPoints();
+  to.Append(p[0].x, p[0].y);
+  gnx::TPoint last = p[0];
+  for (uint32_t i = 1; i < n; ++i) {
+    const bool far = std::abs(p[i].x - last.x) > step || std::abs(p[i].y - last.y) > step;
+    if (far || i + 1 == n) {
+      to.Append(p[i].x, p[i].y);
+      last = p[i];
+    }
+  }
 }
 
 }  // namespace
@@ -98,36 +122,50 @@ bool CTrack::UpdateVisibility(double minX, double minY, double maxX, double maxY
   return m_IsVisible;
 }
 
+gnx::CPoints* CTrack::PointsInView(gnx::CCanvas* canvas, gnx::CPoints& clipped) {
+  gnx::CPoints* points = GetPoints();
+  gnx::CScaler* scaler = canvas->GetScaler();
+  if (!scaler) return points;
+  gnx::TRect mbr{};
+  GetMbr(mbr);
+  const gnx::TLongRect visible = scaler->GetVisibleBox();
+  if (mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)
+    return points;
+  const int64_t margin = (static_cast<int64_t>(visible.MaxX) - visible.MinX) / 8;
+  points->ClipByRect(gnx::SaturateCoord(visible.MinX - margin), gnx::SaturateCoord(visible.MinY - margin),
+                     gnx::SaturateCoord(visible.MaxX + margin), gnx::SaturateCoord(visible.MaxY + margin), clipped,
+                     false);
+  return &clipped;
+}
+
+void CTrack::PaintLine(gnx::CCanvas* canvas, gnx::CPoints* inView) {
+  // A day at one fix a second puts thousands of points into one pixel at the town's
+  // scale: the line goes through the track's own points a pixel apart, so that a
+  // redraw costs what the screen shows.
+  gnx::CScaler* scaler = canvas->GetScaler();
+  gnx::CPoints line(false);
+  ThinOut(*inView, scaler ? scaler->ScreenToMap(1) : 0, line);
+  canvas->Polyline(&line);
+}
+
 bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   // 1.
   if (params) params->m_Tools = &m_Tools;
   m_Tools.SetPrevToolType(0);
   // 2.
-  gnx::CPoints* points = GetPoints();
-  if (points->GetCount() == 0 || !canvas) return true;
+  if (GetPoints()->GetCount() == 0 || !canvas) return true;
   // 3-5. The line, clipped when it leaves the visible box.
+  gnx::CPoints clipped(false);
+  gnx::CPoints* inView = PointsInView(canvas, clipped);
+  if (gnx::CGeoType::DoPaint(canvas, params)) return true;
+  PaintLine(canvas, inView);
+  // 6. The vertices, last to first, a mark's width apart.
   gnx::CScaler* scaler = canvas->GetScaler();
-  gnx::TRect mbr{};
-  GetMbr(mbr);
-  gnx::CPoints clipped;
-  gnx::CPoints* marked = points;
-  const gnx::TLongRect visible = scaler ? scaler->GetVisibleBox() : gnx::TLongRect();
-  if (!scaler ||
-      (mbr.MinX >= visible.MinX && mbr.MinY >= visible.MinY && mbr.MaxX <= visible.MaxX && mbr.MaxY <= visible.MaxY)) {
-    gnx::CPolyline::DoPaint(canvas, params);
-  } else {
-    const int64_t margin = (static_cast<int64_t>(visible.MaxX) - visible.MinX) / 8;
-    points->ClipByRect(gnx::SaturateCoord(visible.MinX - margin), gnx::SaturateCoord(visible.MinY - margin),
-                       gnx::SaturateCoord(visible.MaxX + margin), gnx::SaturateCoord(visible.MaxY + margin), clipped,
-                       false);
-    if (gnx::CGeoType::DoPaint(canvas, params)) return true;
-    canvas->Polyline(&clipped);
-    marked = &clipped;
-  }
-  // 6. The vertices, last to first.
+  gnx::CPoints marks(false);
+  ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
   m_Tools.SetPrevToolType(0);
-  for (uint32_t i = marked->GetCount(); i-- > 0;) {
-    gnx::CGeoPoint vertex(marked->GetPointX(i), marked->GetPointY(i));
+  for (uint32_t i = marks.GetCount(); i-- > 0;) {
+    gnx::CGeoPoint vertex(marks.GetPointX(i), marks.GetPointY(i));
     vertex.DoPaint(canvas, params);
   }
   return true;
@@ -135,8 +173,20 @@ bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
 
 void CTrack::CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   if (params) params->m_Tools = &m_Tools;
-  gnx::CPolyline::DoPaint(canvas, params);
-  gnx::CPoly::CheckSelf(canvas, params);
+  if (!canvas || GetPoints()->GetCount() == 0) return;
+  gnx::CPoints clipped(false);
+  gnx::CPoints* inView = PointsInView(canvas, clipped);
+  if (!gnx::CGeoType::DoPaint(canvas, params)) PaintLine(canvas, inView);
+  if (!params || params->m_CheckMode != gnx::cmVertices) {
+    gnx::CPoly::CheckSelf(canvas, params);
+    return;
+  }
+  // A check mark on the vertices a mark's width apart.
+  PrepareCheck(canvas, params);
+  gnx::CScaler* scaler = canvas->GetScaler();
+  gnx::CPoints marks(false);
+  ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
+  for (uint32_t i = 0; i < marks.GetCount(); ++i) CheckPoint(canvas, marks.GetPointX(i), marks.GetPointY(i), false);
 }
 
 bool CTrack::ObjectToBuffer(gnx::CStream* stream) {

@@ -99,5 +99,21 @@ TEST_F(TrackDrawingTest, ALineLeavingTheBoxDrawsItsVisiblePart) {
   EXPECT_EQ(across, within);
 }
 
+// A day at 1 Hz crowds many points into each pixel: what is drawn is the line through
+// them, and the track keeps every stored point.
+TEST_F(TrackDrawingTest, ACrowdedTrackDrawsItsLineAndKeepsItsPoints) {
+  const std::vector<uint32_t> ends = Draw({{100, 320}, {600, 320}});
+  Clear();
+  OpenTrack track;
+  constexpr int kPoints = 20000;
+  for (int i = 0; i < kPoints; ++i) track.Append(static_cast<TCoord>(100 + i * 500 / (kPoints - 1)), 320);
+  std::vector<gnx::TPoint> stored(track.GetPoints()->GetPoints(), track.GetPoints()->GetPoints() + kPoints);
+  gnx::TDrawParams params;
+  EXPECT_TRUE(track.DoPaint(&m_Canvas, &params));
+  EXPECT_EQ(Pixels(), ends);
+  ASSERT_EQ(track.GetPoints()->GetCount(), static_cast<uint32_t>(kPoints));
+  EXPECT_EQ(0, std::memcmp(stored.data(), track.GetPoints()->GetPoints(), sizeof(gnx::TPoint) * kPoints));
+}
+
 }  // namespace
 }  // namespace qrl

@@ -12,6 +12,20 @@
 // its points or segment midpoints, a point beside the 18 x 18 pixel box around it, a
 // composite on each of its primitives.
 //
+// A font with a halo (an outline in the map's ground colour that keeps text readable
+// over lines) sets labels as a map to be read: a label's block is then its text with
+// the halo on every side and half a space's width at each end, in whole cells, the
+// text drawn in the block's middle, so that no ink leaves the mask (the window) and
+// two labels stand at least a space apart; and a line's label goes along a stretch of
+// the line straight enough for the text, turned to the stretch's direction (never
+// upside down), taking every cell its turned block meets, and is left out where no
+// such stretch is free. Without a halo a block is the text's size rounded to cells.
+//
+// Since a street's name fits only along its street while an area's or a point's finds
+// room around, a renderer may run its pass twice: first for the lines' labels with a
+// halo alone, then for every other label (SetPhase). Labels without a halo keep the
+// pass's own order in its second run.
+//
 // The area search rasterises the ring with the platform's own polygon fill into an
 // 8-bit grey DIB section (m_Mask) in the colour whose three components are the ring's
 // number, and reads the pixels back directly; numbering the rings (1 to 255, held in
@@ -56,14 +70,24 @@ class CTextLabelPosition {
 
   // A label as it was drawn: its text and the block of cells it took (screen pixels;
   // the text's own size is rounded to whole cells, so it may reach half a cell out).
+  // A turned label's box bounds its turned block; angle is the text's direction in
+  // degrees, counter-clockwise on the screen (0 for an unturned label), and the block
+  // is length x height pixels about centre.
   struct TPlacedLabel {
     std::u16string text;
     TLongRect box;
+    double angle = 0;
+    double centreX = 0, centreY = 0, length = 0, height = 0;
   };
   // Where every placer of the process appends the labels it draws, for a test that
   // checks what was placed; null (the default) records nothing. The user-interface
   // thread only.
   static void SetPlacedRecord(std::vector<TPlacedLabel>* record);
+
+  // Which labels PlaceLabel sets: all of them (the default), the lines' labels with a
+  // halo alone, or every other label. A label left for another phase answers true.
+  enum class TPhase { kAll, kHaloLines, kRest };
+  void SetPhase(TPhase phase) { m_Phase = phase; }
 
   // An empty mask: no bitmap, both rectangles (0, 0, 0, 0), polygon number 0.
   CTextLabelPosition();
@@ -160,7 +184,20 @@ class CTextLabelPosition {
   // Screen points of a map array through the map canvas, in m_ScreenPoints from
   // offset on; answers how many.
   int32_t PrepareRing(const TPoint* points, int32_t count, uint32_t offset);
+  // Draws the text in the middle of the unturned block whose top-left is position.
   void DrawAt(CString* text, const TLongPoint& position);
+  // The label along the straightest free stretch of the line (screen points), from
+  // the line's middle outward; true when placed and drawn.
+  bool PlaceTurned(const TLongPoint* points, int32_t count, CString* text);
+  // Places and draws the turned block about (x, y) along the unit direction (ux, uy)
+  // when it lies inside the mask on free cells.
+  bool TryTurned(double x, double y, double ux, double uy, CString* text);
+  void RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y, double length,
+                    double height);
+
+  TPhase m_Phase = TPhase::kAll;
+  // The text being placed, in pixels: its size, the halo's width and a space's width.
+  int32_t m_TextWidth = 0, m_TextHeight = 0, m_Halo = 0, m_Space = 0;
 
   CMemoryBuffer<TLongPoint> m_ScreenPoints;  // working: the rings or line of one label
   CMemoryBuffer<TLongPoint> m_CellRing;      // working: the ring filled into the mask, in cells

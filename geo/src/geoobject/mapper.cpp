@@ -337,7 +337,15 @@ void CMapper::DoAutosignMap(CCanvas* canvas) {
   params.m_Rect = &clip;
   params.m_LabelPosition = m_LabelPosition;
   canvas->GetBackground()->SetRop(0);
-  if (m_MapView.IsExist()) m_MapView->DoSign(canvas, &params);
+  // Streets' names with a halo claim their places along the streets first; the names
+  // of areas and points then find room around them.
+  if (m_MapView.IsExist()) {
+    m_LabelPosition->SetPhase(CTextLabelPosition::TPhase::kHaloLines);
+    m_MapView->DoSign(canvas, &params);
+    m_LabelPosition->SetPhase(CTextLabelPosition::TPhase::kRest);
+    m_MapView->DoSign(canvas, &params);
+  }
+  m_LabelPosition->SetPhase(CTextLabelPosition::TPhase::kAll);
   SignOptionalData(&clip, wholeMap, canvas, m_LabelPosition);
 }
 

@@ -23,6 +23,9 @@ int32_t ToCells(int32_t pixels, int32_t divisor) {
   return static_cast<int32_t>(q > 0 ? q + 0.5 : q - 0.5);
 }
 
+// The whole cells that hold pixels.
+int32_t WholeCells(int32_t pixels, int32_t divisor) { return pixels <= 0 ? 0 : (pixels + divisor - 1) / divisor; }
+
 TLongPoint Midpoint(const TLongPoint& a, const TLongPoint& b) {
   return TLongPoint(static_cast<int32_t>((int64_t{a.x} + b.x) / 2), static_cast<int32_t>((int64_t{a.y} + b.y) / 2));
 }
@@ -112,14 +115,26 @@ bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) 
   // 2.
   const int32_t type = geometry->GetType();
   if (type & CGeoType::kComposite) return PlaceComplexObjectLabels(geometry, text);
+  const int32_t kind = type & 0xFFFF;
+  if (m_Phase != TPhase::kAll) {
+    const bool haloLine = kind == CGeoType::kLine && m_Canvas->GetFont()->GetOreol() > 0;
+    if (haloLine != (m_Phase == TPhase::kHaloLines)) return true;
+  }
   // 3.
   int32_t width = 0, height = 0;
   m_Canvas->GetTextSize(text, width, height);
-  const int32_t labelWidth = ToCells(width, m_Divisor), labelHeight = ToCells(height, m_Divisor);
+  m_TextWidth = width;
+  m_TextHeight = height;
+  m_Halo = m_Canvas->GetFont()->GetOreol();
+  m_Space = m_Halo > 0 ? m_Canvas->GetTextWidth(u" ", 1) : 0;
+  int32_t labelWidth = ToCells(width, m_Divisor), labelHeight = ToCells(height, m_Divisor);
+  if (m_Halo > 0 && labelWidth > 0 && labelHeight > 0) {
+    labelWidth = WholeCells(width + 2 * m_Halo + m_Space, m_Divisor);
+    labelHeight = WholeCells(height + 2 * m_Halo, m_Divisor);
+  }
   m_PlacedWidth = labelWidth;
   m_PlacedHeight = labelHeight;
   if (labelWidth == 0 || labelHeight == 0) return false;
-  const int32_t kind = type & 0xFFFF;
   if (kind != CGeoType::kArea && kind != CGeoType::kComplexArea) {
     // 5. for the kinds that need no screen box.
     if (kind == CGeoType::kLine) return PlaceLineLabel(geometry, text, labelWidth, labelHeight);
@@ -169,13 +184,21 @@ std::vector<CTextLabelPosition::TPlacedLabel>* g_PlacedRecord = nullptr;
 void CTextLabelPosition::SetPlacedRecord(std::vector<TPlacedLabel>* record) { g_PlacedRecord = record; }
 
 void CTextLabelPosition::DrawAt(CString* text, const TLongPoint& position) {
+  const int32_t width = m_PlacedWidth * m_Divisor, height = m_PlacedHeight * m_Divisor;
   const bool before = m_Canvas->SetPretranslation(false);
-  m_Canvas->OutText(text, position.x, position.y);
+  // A plain label's block is its text rounded to cells: the text starts at its corner.
+  const int32_t dx = m_Halo > 0 ? (width - m_TextWidth) / 2 : 0, dy = m_Halo > 0 ? (height - m_TextHeight) / 2 : 0;
+  m_Canvas->OutText(text, position.x + dx, position.y + dy);
   m_Canvas->SetPretranslation(before);
   if (g_PlacedRecord)
     g_PlacedRecord->push_back({std::u16string(text->GetBuffer()),
-                               TLongRect(position.x, position.y, position.x + m_PlacedWidth * m_Divisor,
-                                         position.y + m_PlacedHeight * m_Divisor)});
+                               TLongRect(position.x, position.y, position.x + width, position.y + height), 0,
+                               position.x + width / 2.0, position.y + height / 2.0, double(width), double(height)});
+}
+
+void CTextLabelPosition::RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y,
+                                      double length, double height) {
+  if (g_PlacedRecord) g_PlacedRecord->push_back({std::u16string(text->GetBuffer()), box, angle, x, y, length, height});
 }
 
 int32_t CTextLabelPosition::PrepareRing(const TPoint* points, int32_t count, uint32_t offset) {
@@ -257,7 +280,10 @@ bool CTextLabelPosition::PlaceLineLabel(CGeoType* geometry, CString* text, int32
   } else {
     for (int32_t i = 0; i < count; ++i) points->GetPoint(static_cast<uint32_t>(i), screen[i]);
   }
-  if (count < 2) return true;
+  if (m_Halo > 0) {
+    PlaceTurned(screen, count, text);
+    return true;
+  }
   TLongPoint position;
   if (PlaceAlongLine(screen, count, labelHeight, labelWidth, &position)) DrawAt(text, position);
   return true;

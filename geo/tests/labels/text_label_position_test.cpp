@@ -356,3 +356,122 @@ TEST_F(PlaceLabelTest, OnePassNeverOverlapsLabels) {
 
 }  // namespace
 }  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// A font with a halo sets a line's label along the line: turned to its direction and
+// upright, left out where the line is bent or shorter than the text, the text standing
+// on its halo over the line and a space from the next label.
+class ReadableLabelTest : public PlaceLabelTest {
+ protected:
+  void SetUp() override {
+    PlaceLabelTest::SetUp();
+    m_Canvas->GetFont()->SetOreol(2);
+    m_Canvas->GetFont()->SetOreolColor(kWhite);
+    CTextLabelPosition::SetPlacedRecord(&m_Placed);
+  }
+  void TearDown() override {
+    CTextLabelPosition::SetPlacedRecord(nullptr);
+    PlaceLabelTest::TearDown();
+  }
+  std::vector<CTextLabelPosition::TPlacedLabel> m_Placed;
+};
+
+TEST_F(ReadableLabelTest, LineLabelsRunAlongStraightStretchesUpright) {
+  CString name(u"ABCDEF");  // 24 x 8 pixels
+  struct Case {
+    const char* what;
+    std::vector<TLongPoint> pixels;
+    bool placed;
+    double angle;  // degrees, counter-clockwise on the screen
+    // The centre's distance from the chord of the first and last points, up negative.
+    double off = 0;
+  } cases[] = {
+      {"east", {{100, 300}, {300, 300}}, true, 0},
+      {"west, read left to right", {{300, 300}, {100, 300}}, true, 0},
+      {"rising to the right", {{100, 400}, {200, 300}}, true, 45},
+      {"falling to the right, drawn backwards", {{200, 400}, {100, 300}}, true, -45},
+      {"down, read from the bottom up", {{200, 100}, {200, 300}}, true, 90},
+      {"in many short steps", {{100, 300}, {110, 300}, {120, 300}, {130, 300}, {140, 300}, {150, 300}}, true, 0},
+      {"shorter than the text", {{100, 300}, {120, 300}}, false, 0},
+      {"bent at a right angle", {{100, 300}, {116, 300}, {116, 284}}, false, 0},
+      // The text (8 pixels high) keeps the line within a third of its height of its
+      // middle line, set halfway between the bow's top (3.4 above the stretch's chord) and
+      // its ends.
+      {"bowed gently", {{100, 300}, {108, 298}, {116, 296}, {124, 298}, {132, 300}}, true, 0, -2.3},
+      {"bowed more than the text's two thirds", {{100, 300}, {108, 296}, {116, 292}, {124, 296}, {132, 300}}, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Placer->ResetMask();
+    m_Placed.clear();
+    CPtr<CPolyline> line(Line(c.pixels));
+    EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+    ASSERT_EQ(m_Placed.size(), c.placed ? 1u : 0u);
+    if (!c.placed) continue;
+    EXPECT_NEAR(m_Placed[0].angle, c.angle, 0.5);
+    // On the line: the centre lies on the chord of the first and last points.
+    const TLongPoint a = c.pixels.front(), b = c.pixels.back();
+    const double cross = (b.x - a.x) * (m_Placed[0].centreY - a.y) - (b.y - a.y) * (m_Placed[0].centreX - a.x);
+    EXPECT_NEAR(cross / std::hypot(b.x - a.x, b.y - a.y), c.off, 0.5);
+    // The text with its halo (2 pixels) and half a space (2 pixels) at each end.
+    EXPECT_DOUBLE_EQ(m_Placed[0].length, 24 + 4 + 4);
+    EXPECT_DOUBLE_EQ(m_Placed[0].height, 8 + 4);
+  }
+}
+
+// A pass in two runs: the lines' labels with a halo in the first, the others in the
+// second; each run leaves the other's labels unset.
+TEST_F(ReadableLabelTest, EachPhaseSetsItsOwnLabels) {
+  CString name(u"ABCDEF");
+  CPtr<CPolyline> line(Line({{100, 300}, {300, 300}}));
+  CPtr<CGeoPoint> point(Point(200, 100));
+  struct Case {
+    CTextLabelPosition::TPhase phase;
+    size_t lines, points;
+  } cases[] = {{CTextLabelPosition::TPhase::kHaloLines, 1, 0},
+               {CTextLabelPosition::TPhase::kRest, 0, 1},
+               {CTextLabelPosition::TPhase::kAll, 1, 1}};
+  for (const Case& c : cases) {
+    m_Placer->ResetMask();
+    m_Placed.clear();
+    m_Placer->SetPhase(c.phase);
+    EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+    const size_t afterLine = m_Placed.size();
+    m_Placer->PlaceLabel(point.Get(), &name);
+    EXPECT_EQ(afterLine, c.lines);
+    EXPECT_EQ(m_Placed.size() - afterLine, c.points);
+  }
+  m_Placer->SetPhase(CTextLabelPosition::TPhase::kAll);
+}
+
+TEST_F(ReadableLabelTest, TextStandsOnItsHaloOverTheLineAndASpaceFromTheNext) {
+  // A red line two pixels wide under a line labelled twice.
+  constexpr uint32_t kRed = 0x0000FF;
+  HPEN pen = CreatePen(PS_SOLID, 2, kRed);
+  const HGDIOBJ old = SelectObject(m_Dc, pen);
+  MoveToEx(m_Dc, 100, 300, nullptr);
+  LineTo(m_Dc, 240, 300);
+  SelectObject(m_Dc, old);
+  DeleteObject(pen);
+  CString name(u"ABCDEF");
+  CPtr<CPolyline> line(Line({{100, 300}, {240, 300}}));
+  EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+  EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+  ASSERT_EQ(m_Placed.size(), 2u);
+  // The two texts (24 pixels each) stand at least a space (4 pixels) apart.
+  EXPECT_GE(std::abs(m_Placed[1].centreX - m_Placed[0].centreX), 24 + 4);
+  int inked = 0;
+  for (int y = 280; y < 320; ++y)
+    for (int x = 90; x < 250; ++x) {
+      if (At(x, y) != 0) continue;
+      ++inked;
+      for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+        EXPECT_NE(At(x + dx, y + dy), kRed) << x << "," << y;
+    }
+  EXPECT_GT(inked, 0);
+}
+
+}  // namespace
+}  // namespace gnx

@@ -51,12 +51,19 @@ void PointStyle(CGeoTools* tools, gnx::CBitmap* icon, int32_t max = kWholeRange)
   Range(point, tools, max);
 }
 
-void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t colour, int32_t points, int32_t max) {
+// A label with a halo is set to be read over the lines: the placer keeps it a space
+// from the others and runs a street's name along its street.
+void LabelStyle(CGeoTools* tools, gnx::CInscriptionTool::TStyle style, uint32_t colour, int32_t points, int32_t max,
+                int32_t halo = 0) {
   gnx::CInscriptionTool* inscription = tools->GetInscriptionTool();
   gnx::CFont* font = inscription->GetFont();
   font->SetName(kFace);
   font->SetHeight(points);
   font->SetTextColor(static_cast<int32_t>(colour));
+  if (halo > 0) {
+    font->SetOreol(halo);
+    font->SetOreolColor(static_cast<int32_t>(kTownFill));
+  }
   inscription->SetStyle(style);
   Range(inscription, tools, max);
 }
@@ -197,6 +204,9 @@ class CViews {
   const TTownLayers& m_Layers;
 };
 
+// The demo town's labels' halo, in pixels.
+constexpr int32_t kLabelHalo = 2;
+
 constexpr char16_t kDistrictsAlias[] = u"Районы;Райони;Districts";
 
 // The views of the demo town a person is shown.
@@ -220,7 +230,7 @@ class CDemoViews {
     gnx::CLayerView* view = Named(layer, alias);
     AreaStyle(view->GetTools(), pen, fill);
     if (labelled) {
-      LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kSettlementLabel, 8, kWholeRange);
+      LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kSettlementLabel, 8, kWholeRange, kLabelHalo);
       Labelled(view);
     }
     return view;
@@ -236,8 +246,14 @@ class CDemoViews {
     gnx::CLayer* layer = m_Layers.town.streets;
     gnx::CLayerView* view = Named(layer, u"Улицы города;Вулиці міста;Town streets");
     LineStyle(view->GetTools(), kStreetPen, kStreetWidth, max);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, max);
+    // Wide out a street is shorter on the screen than its name: from kDemoSmallStreetLabels
+    // on, the streets' and lanes' names are set a step smaller by the view itself, which
+    // labels the records its class sublayers leave; the avenues keep their size.
+    const bool smaller = max >= kDemoSmallStreetLabels;
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, smaller ? 6 : 8, max, kLabelHalo);
+    if (smaller) view->GetTools()->GetInscriptionTool()->SetMinScale(kDemoSmallStreetLabels, view->GetTools());
     Labelled(view);
+    const int32_t full = smaller ? kDemoSmallStreetLabels - 1 : max;
     struct TClassStyle {
       uint32_t pen;
       int32_t width, labels;
@@ -245,8 +261,8 @@ class CDemoViews {
     };
     const TClassStyle styles[kStreetClasses] = {
         {kMainStreetPen, kAvenueWidth, max, u"Проспекты;Проспекти;Avenues"},
-        {kStreetPen, kTownStreetWidth, max, u"Улицы;Вулиці;Streets"},
-        {kLanePen, kLaneWidth, std::min(max, kDemoLaneLabelRange), u"Переулки;Провулки;Lanes"}};
+        {kStreetPen, kTownStreetWidth, full, u"Улицы;Вулиці;Streets"},
+        {kLanePen, kLaneWidth, std::min(full, kDemoLaneLabelRange), u"Переулки;Провулки;Lanes"}};
     const TTownPlan& plan = DemoTownPlan();
     for (size_t c = 0; c < kStreetClasses; ++c) {
       gnx::CFilter* filter = layer->CreateFilter(false);
@@ -256,7 +272,7 @@ class CDemoViews {
       gnx::CLayerView* sub = view->CreateSublayer(layer->CreateSubtable(filter, true));
       if (!sub) throw CBuildFailure("a street class's sublayer could not be made");
       LineStyle(sub->GetTools(), styles[c].pen, styles[c].width, max);
-      LabelStyle(sub->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, styles[c].labels);
+      LabelStyle(sub->GetTools(), gnx::CInscriptionTool::isAutomatic, kStreetLabel, 8, styles[c].labels, kLabelHalo);
       sub->SetAlias(CurrentLanguagePart(styles[c].alias), -1);
     }
     return view;
@@ -265,7 +281,7 @@ class CDemoViews {
     gnx::CLayerView* view = Named(m_Layers.town.houses, u"Дома;Будинки;Houses");
     PointStyle(view->GetTools(), m_Layers.town.icons[std::size(kIconColours)]);
     Range(view->GetTools()->GetPointTool(), view->GetTools(), kDemoHouseIconRange);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kHouseLabel, 6, kDemoHouseLabelRange);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, kHouseLabel, 6, kDemoHouseLabelRange, kLabelHalo);
     Labelled(view);
     return view;
   }
@@ -275,7 +291,7 @@ class CDemoViews {
                           uint32_t colour) {
     gnx::CLayerView* view = Named(layer, alias);
     PointStyle(view->GetTools(), m_Layers.town.icons[firstIcon]);
-    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, colour, 8, kWholeRange);
+    LabelStyle(view->GetTools(), gnx::CInscriptionTool::isAutomatic, colour, 8, kWholeRange, kLabelHalo);
     Labelled(view);
     for (size_t k = 0; k < std::size(kinds); ++k) {
       gnx::CFilter* filter = layer->CreateFilter(false);

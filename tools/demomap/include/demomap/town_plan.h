@@ -137,6 +137,8 @@ inline constexpr int32_t kTownStreetWidth = 2;
 inline constexpr int32_t kDemoHouseLabelRange = 120;
 inline constexpr int32_t kDemoHouseIconRange = 300;
 inline constexpr int32_t kDemoLaneLabelRange = 500;
+// The ratio from which the streets' and lanes' names are set a step smaller.
+inline constexpr int32_t kDemoSmallStreetLabels = 700;
 
 // The recorded drive's speed (metres a second) and its satellites.
 inline constexpr double kDemoDriveSpeed = 8.0;
