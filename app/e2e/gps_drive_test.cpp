@@ -382,9 +382,9 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   // arrival. Nothing comes after it.
   const std::string language = std::vector<std::string>{"ru", "uk", "en"}[demomap::kLanguage];
   const std::vector<std::string> expected = {
-      "begin_navigation", "left_1000", "deviat_30", "recalc", "right_300", "right_100", "right",    "deviat_30",
-      "recalc",           "right_300", "right_100", "right",  "deviat_30", "recalc",    "left_300", "left_100",
-      "left",             "left_300",  "left_100",  "left",   "finish"};
+      "begin_navigation", "left_1000", "deviat_30", "recalc",    "right_300", "right_100", "right",
+      "deviat_30",        "recalc",    "right_300", "right_100", "right",     "deviat_30", "recalc",
+      "left_300",         "left_100",  "left",      "left_300",  "left_100",  "left",      "finish"};
   const std::vector<std::string> played = Prompts();
   std::string heard;
   std::map<std::string, std::string> waves;
@@ -681,9 +681,7 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
     if (events[k].name.rfind("deviat_", 0) == 0) {
       EXPECT_NE(before.rfind("deviat_", 0), 0u) << "a departure said twice";
     }
-    if (events[k].name == "we_on_route") {
-      EXPECT_NE(before, "recalc") << "back on a route just planned from the car";
-    }
+    if (events[k].name == "we_on_route") { EXPECT_NE(before, "recalc") << "back on a route just planned from the car"; }
   }
   EXPECT_EQ(begun, 1u);
   EXPECT_EQ(finished, 1u);
@@ -737,10 +735,13 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
     std::string signals = m_Temp->path() + "/signals-" + name;
     TDriveMemory memory;
     if (port.empty() || mkdir(signals.c_str(), 0755) != 0) return memory;
-    m_Environment = {{"GNX_COM1", port}, {"HOME", m_Home}, {"GNX_SOUNDOUTPUT", "alsa"},
-                     {"GNX_SOUNDDEVICE", "prompts"}, {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:quarantine_size_mb=0"}};
-    const std::vector<std::string> fixes = ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" +
-                                                     demomap::kGuidanceDriveFile);
+    m_Environment = {{"GNX_COM1", port},
+                     {"HOME", m_Home},
+                     {"GNX_SOUNDOUTPUT", "alsa"},
+                     {"GNX_SOUNDDEVICE", "prompts"},
+                     {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:quarantine_size_mb=0"}};
+    const std::vector<std::string> fixes =
+        ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
     const TTownDrive drive;
     std::swap(signals, m_Signals);
     std::string script = StartGps(m_Folder + "/" + name + "-gps-page.png");
@@ -777,9 +778,10 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
 // traced does.
 TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
   const TDriveMemory guided = Drive(true, "guided"), traced = Drive(false, "traced");
-  std::printf("resident set after the first minute and at the end of the drive: with guidance %ld kB -> %ld kB "
-              "(%+ld kB), tracing only %ld kB -> %ld kB (%+ld kB)\n",
-              guided.minuteKb, guided.endKb, guided.GrowthKb(), traced.minuteKb, traced.endKb, traced.GrowthKb());
+  std::printf(
+      "resident set after the first minute and at the end of the drive: with guidance %ld kB -> %ld kB "
+      "(%+ld kB), tracing only %ld kB -> %ld kB (%+ld kB)\n",
+      guided.minuteKb, guided.endKb, guided.GrowthKb(), traced.minuteKb, traced.endKb, traced.GrowthKb());
   RecordProperty("guided_growth_kb", std::to_string(guided.GrowthKb()));
   RecordProperty("traced_growth_kb", std::to_string(traced.GrowthKb()));
   ASSERT_GT(guided.minuteKb, 0);

@@ -398,10 +398,8 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
       case kOnRoute:
         if (event == kCmdPosition) {
           if (IsDepartureConfirmed()) {
-            if (IsFarOffRoute())
-              m_State = kFarOff;
-            else
-              m_State = kDeviating;
+            if (IsFarOffRoute()) m_State = kFarOff;
+            else m_State = kDeviating;
           }
           if (NewAnnouncement()) ShowManeuver(kModeAnnounce);
         }
