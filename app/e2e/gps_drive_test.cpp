@@ -373,17 +373,18 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
 
   // The prompts, each the whole of its wave (none cut off by the next) and in order:
   // guidance begins; the first route's left turn at the street's end; after turning off
-  // it at the first crossing, off the route by the deviation setting (30 m), the route
-  // recalculated and back on it, then the new route's right turn at the middle row;
-  // after going straight on there the same three, then the right turn at the one-way
-  // row; after the U-turn there, driving back against the route is a deviation too,
-  // and the route from there turns left at the middle row and left again into the
-  // finish's side street; at the finish, the arrival. Nothing comes after it.
+  // it at the first crossing, off the route by the deviation setting (30 m) and the
+  // route recalculated from where the car is (so no "back on the route" after it), then
+  // the new route's right turn at the middle row; after going straight on there the
+  // same two, then the right turn at the one-way row; after the U-turn there, driving
+  // back against the route is a deviation too, and the route from there turns left at
+  // the middle row and left again into the finish's side street; at the finish, the
+  // arrival. Nothing comes after it.
   const std::string language = std::vector<std::string>{"ru", "uk", "en"}[demomap::kLanguage];
   const std::vector<std::string> expected = {
-      "begin_navigation", "left_1000", "deviat_30", "recalc",    "we_on_route", "right_300", "right_100", "right",
-      "deviat_30",        "recalc",    "we_on_route", "right_300", "right_100", "right",       "deviat_30", "recalc",
-      "we_on_route",      "left_300",  "left_100",  "left",      "left_300",    "left_100",  "left",      "finish"};
+      "begin_navigation", "left_1000", "deviat_30", "recalc",    "right_300", "right_100", "right",
+      "deviat_30",        "recalc",    "right_300", "right_100", "right",     "deviat_30", "recalc",
+      "left_300",         "left_100",  "left",      "left_300",  "left_100",  "left",      "finish"};
   const std::vector<std::string> played = Prompts();
   std::string heard;
   std::map<std::string, std::string> waves;
@@ -657,16 +658,33 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
     return k;
   };
   // Up the dead end, against the only way on: told, and planned round with a turn back
-  // (no route without one, no question whether to stop); back on the route by the
-  // time the drive is out of it again.
+  // (no route without one, no question whether to stop).
   const size_t deviation = first("deviat_", entry);
   ASSERT_LT(deviation + 1, heard.size());
   EXPECT_LE(heard[deviation].fix, deadEnd) << "on the way up";
   EXPECT_EQ(heard[deviation + 1].name, "recalc");
   EXPECT_LE(heard[deviation + 1].fix, deadEnd);
-  const size_t back = first("we_on_route", deadEnd);
-  ASSERT_LT(back, heard.size());
-  EXPECT_LE(heard[back].fix, out);
+  // The events among the turns: guidance begins and arrives once; each departure is
+  // heard once, and answered by a new route or by the return to the route it left; a
+  // new route starts where the car is, so "back on the route" never follows
+  // "recalculated".
+  std::vector<THeard> events;
+  for (const THeard& h : heard)
+    if (h.name.find("left") == std::string::npos && h.name.find("right") == std::string::npos) events.push_back(h);
+  size_t begun = 0, finished = 0;
+  for (size_t k = 0; k < events.size(); ++k) {
+    SCOPED_TRACE("event " + events[k].name + "@" + std::to_string(events[k].fix));
+    begun += events[k].name == "begin_navigation";
+    finished += events[k].name == "finish";
+    if (k == 0) continue;
+    const std::string& before = events[k - 1].name;
+    if (events[k].name.rfind("deviat_", 0) == 0) {
+      EXPECT_NE(before.rfind("deviat_", 0), 0u) << "a departure said twice";
+    }
+    if (events[k].name == "we_on_route") { EXPECT_NE(before, "recalc") << "back on a route just planned from the car"; }
+  }
+  EXPECT_EQ(begun, 1u);
+  EXPECT_EQ(finished, 1u);
   TPicture tip;
   ASSERT_TRUE(ReadPng(uTurn, tip));
   EXPECT_LT(Find(tip, kNavy, 43, 168, 436, 208).count, 100) << "no message box at the dead end";
@@ -688,6 +706,88 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   ASSERT_TRUE(ReadPng(finish, done) && ReadPng(later, quiet));
   EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
   EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
+}
+
+// A process's resident set in kB (VmRSS), 0 when it cannot be read.
+long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
+}
+
+// The resident set of a drive's program after its first minute of fixes and after
+// its last fix, each taken once the program has answered that fix.
+struct TDriveMemory {
+  long minuteKb = 0, endKb = 0;
+  long GrowthKb() const { return endKb - minuteKb; }
+};
+
+// The whole town drive, fix by fix, in a program of its own: with guidance to the
+// square (the route planned from the GPS position, guidance started) or only tracing.
+// The sanitizer's quarantine holds what the program frees and grows by itself, so the
+// program runs without it here: what is measured is the program's own memory.
+class DriveMemoryTest : public TownGuidanceDriveTest {
+ protected:
+  TDriveMemory Drive(bool guidance, const std::string& name) {
+    CPtyFeeder feeder;
+    const std::string port = feeder.Open();
+    std::string signals = m_Temp->path() + "/signals-" + name;
+    TDriveMemory memory;
+    if (port.empty() || mkdir(signals.c_str(), 0755) != 0) return memory;
+    m_Environment = {{"GNX_COM1", port},
+                     {"HOME", m_Home},
+                     {"GNX_SOUNDOUTPUT", "alsa"},
+                     {"GNX_SOUNDDEVICE", "prompts"},
+                     {"ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1:quarantine_size_mb=0"}};
+    const std::vector<std::string> fixes =
+        ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+    const TTownDrive drive;
+    std::swap(signals, m_Signals);
+    std::string script = StartGps(m_Folder + "/" + name + "-gps-page.png");
+    if (guidance)
+      script += CScript()
+                    .Menu(kRouteButton, {1})
+                    .Menu(kRouteButton, {2})
+                    .Tap(TownPlace(drive.points.back()))
+                    .MapDrawn()
+                    .Menu(kGpsButton, {0})
+                    .Text();
+    script += GpsDriveTest::Drive(fixes.size(), {}, true);
+    std::swap(signals, m_Signals);
+    feeder.AnswerWith(".txt");
+    std::atomic<pid_t> program{0};
+    constexpr size_t kMinute = 60;
+    feeder.Start(fixes, signals, [&](size_t i) {
+      if (i == kMinute) memory.minuteKb = ResidentKb(program);
+      if (i + 1 == fixes.size()) memory.endKb = ResidentKb(program);
+    });
+    program = Start(script);
+    const bool done = WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    kill(program, SIGTERM);
+    EXPECT_EQ(Exit(program, 60), 0) << name;
+    feeder.Stop();
+    EXPECT_TRUE(done) << name << ": fixes answered: " << feeder.Answered();
+    return memory;
+  }
+};
+
+// A driver's drive keeps the program's memory flat: guided to the square through the
+// town's whole drive (its U-turn's deviation and recalculations too), the program
+// ends within 8 MB of its resident set after the first minute, as the same drive only
+// traced does.
+TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
+  const TDriveMemory guided = Drive(true, "guided"), traced = Drive(false, "traced");
+  std::printf(
+      "resident set after the first minute and at the end of the drive: with guidance %ld kB -> %ld kB "
+      "(%+ld kB), tracing only %ld kB -> %ld kB (%+ld kB)\n",
+      guided.minuteKb, guided.endKb, guided.GrowthKb(), traced.minuteKb, traced.endKb, traced.GrowthKb());
+  RecordProperty("guided_growth_kb", std::to_string(guided.GrowthKb()));
+  RecordProperty("traced_growth_kb", std::to_string(traced.GrowthKb()));
+  ASSERT_GT(guided.minuteKb, 0);
+  ASSERT_GT(traced.minuteKb, 0);
+  EXPECT_LE(guided.GrowthKb(), 8 * 1024);
+  EXPECT_LE(traced.GrowthKb(), 8 * 1024);
 }
 
 }  // namespace

@@ -91,6 +91,11 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   void OnNavigationEvent(int32_t event);
   bool IsOffRoute();
   bool IsFarOffRoute();
+  // On the route: the second fix in a row off it (or driving against it) confirms
+  // the departure; a single fix off it does not. Counts the fixes.
+  bool IsDepartureConfirmed();
+  // Off the route: back on it once a third of the tolerance inside it.
+  bool IsBackOnRoute();
 
   uint32_t GetState() const { return m_State; }
   uint32_t GetTickCount() const { return m_TickCount; }
@@ -173,6 +178,10 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   uint32_t m_ManeuverBitmap = 0;
   bool m_Arrived = false;
   uint32_t m_Recalculations = 0;
+  // Fixes in a row off the route while on it.
+  uint32_t m_OffFixes = 0;
+  // A recalculation replaced the route since the car left it.
+  bool m_Replaced = false;
   RECT m_FrameRect{};
   bool m_HasFrameRect = false;
 };

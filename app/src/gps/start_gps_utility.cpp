@@ -287,6 +287,18 @@ int32_t CGpsSettingWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam,
     if (result) *result = 0;
     return 1;
   }
+  // The reader posts the first sentence's news, then its fix, to the page; when it reads
+  // on before the page has handed the service back, its next fixes come here too. Each
+  // goes on to the GPS utility's window, which would otherwise not see the receiver's
+  // first fixes at all: the reader offers a fix once, and a receiver that repeats it
+  // gives no new one.
+  if ((message == qrl::CNmeaService::kMsgPosition || message == qrl::CNmeaService::kMsgSatellites) && wParam &&
+      m_GpsUtility) {
+    CNmeaServiceCallBackWnd& back = m_GpsUtility->GetCallBackWnd();
+    if (back.IsValidWindow()) back.SendMessageW(message, wParam, lParam);
+    if (result) *result = 0;
+    return 1;
+  }
   if (message == static_cast<UINT>(kSourceClosed)) {
     HandBackService();
     m_ConnectFailed = m_NmeaService && m_NmeaService->IsAwaitingData() ? 1 : 0;

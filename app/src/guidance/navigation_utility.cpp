@@ -45,6 +45,8 @@ constexpr uint32_t kCancelRecalcText = kStrNoRouteCancelRecalculation;
 constexpr uint32_t kTimerMs = 1000;
 constexpr uint32_t kArrivalMetres = 30;
 constexpr double kNoHeadingBelowMetres = 10.0;
+// Fixes in a row beyond the tolerance that make a departure.
+constexpr uint32_t kDepartureFixes = 2;
 constexpr DWORD kShowTaskBarAndStartIcon = SHFS_SHOWTASKBAR | SHFS_SHOWSTARTICON;
 
 // Prompt groups by turn type; -1 has no prompt. A right turn by a loop to the left (7)
@@ -261,7 +263,11 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
         PlayPrompt(kModeFinish);
         return true;
       }
+      const uint32_t judged = m_State;
       OnNavigationEvent(kCmdPosition);
+      // The picture follows the state this fix brought: the first fix of a run (or the
+      // first back on the route) shows the manoeuvre at once, not one fix later.
+      if (m_State != judged) ShowManeuver(kModeDisplay);
       return true;
     }
     case kTick:
@@ -334,29 +340,52 @@ bool CNavigationUtility::IsFarOffRoute() {
   return recalc <= d;
 }
 
+// A departure is a fact only when a second fix in a row is beyond the tolerance (or the
+// follower saw the car drive against the route for fixes on end): one fix thrown off
+// by the receiver, or a car hovering at the tolerance, says nothing yet.
+bool CNavigationUtility::IsDepartureConfirmed() {
+  if (!IsOffRoute()) {
+    m_OffFixes = 0;
+    return false;
+  }
+  const bool wrongWay = m_GpsUtility && m_GpsUtility->GetFollower().IsWrongWay();
+  return wrongWay || ++m_OffFixes >= kDepartureFixes;
+}
+
+// Back on the route once inside the tolerance by a third of it: a position at the
+// tolerance, now in, now out, stays off the route instead of flipping at every fix.
+bool CNavigationUtility::IsBackOnRoute() {
+  if (IsOffRoute() || !m_GpsUtility) return false;
+  const double tolerance = m_GpsUtility->GetDeviationTolerance();
+  return m_GpsUtility->GetFollower().GetDistance() <= tolerance - tolerance / 3;
+}
+
 // The guidance tool's state machine, run by the fixes the GPS utility hands on
 // (kPosition, once the fix is not the arrival) and the tool's own timer (kTick, before
 // arrival). A step that changes the state says the change (SayStateChange: the
-// deviation prompt on leaving the route, the on-route prompt on coming back to it) and
-// runs the machine again with kStateEntry in the new state, until the state stays.
-// "Off" is IsOffRoute (at the deviation tolerance or beyond, or the wrong way), "far
-// off" IsFarOffRoute (the same against the recalculation distance; never while that
-// distance is 0). Arrival and deactivation put the state back to kStarted outside this
-// machine. An event the table does not list leaves the state alone.
+// deviation prompt on leaving the route, the on-route prompt on coming back to a route
+// no recalculation replaced meanwhile) and runs the machine again with kStateEntry in
+// the new state, until the state stays. "Off" is IsOffRoute (at the deviation
+// tolerance or beyond, or the wrong way), "left" IsDepartureConfirmed (off at a second
+// fix in a row, or the wrong way), "back" IsBackOnRoute (inside the tolerance by a
+// third of it), "far off" IsFarOffRoute (the same against the recalculation distance;
+// never while that distance is 0). Arrival and deactivation put the state back to
+// kStarted outside this machine. An event the table does not list leaves the state
+// alone.
 //
 // clang-format off
 //   state       event        next state                             performed by
 //   ----------  -----------  -------------------------------------  --------------------------------------------
 //   kStarted    kPosition    kFarOff if far off, else kDeviating    -
 //                            if off, else kOnRoute
-//   kOnRoute    kPosition    kFarOff if far off, else kDeviating    ShowManeuver(kModeAnnounce) when
-//                            if off, else kOnRoute                  NewAnnouncement (in every case)
+//   kOnRoute    kPosition    if left: kFarOff if far off, else      ShowManeuver(kModeAnnounce) when
+//                            kDeviating; else kOnRoute              NewAnnouncement (in every case)
 //   kDeviating  kPosition    kFarOff if far off, else kOnRoute      to kFarOff: the next road's name and both
-//                            if not off, else kDeviating            distances cleared
+//                            if back, else kDeviating               distances cleared
 //   kFarOff     kStateEntry  kFarOff                                RecalculateRoute, the tick count reset
 //   kFarOff     kTick        kFarOff                                RecalculateRoute every m_RecalcPeriod + 1
 //                                                                   ticks
-//   kFarOff     kPosition    kOnRoute if not off, else kDeviating   the timer stopped on leaving; staying, the
+//   kFarOff     kPosition    kOnRoute if back, else kDeviating      the timer stopped on leaving; staying, the
 //                            if not far off, else kFarOff           timer started when the tick count is 0
 // clang-format on
 void CNavigationUtility::OnNavigationEvent(int32_t event) {
@@ -368,16 +397,16 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
         break;
       case kOnRoute:
         if (event == kCmdPosition) {
-          if (IsFarOffRoute())
-            m_State = kFarOff;
-          else if (IsOffRoute())
-            m_State = kDeviating;
+          if (IsDepartureConfirmed()) {
+            if (IsFarOffRoute()) m_State = kFarOff;
+            else m_State = kDeviating;
+          }
           if (NewAnnouncement()) ShowManeuver(kModeAnnounce);
         }
         break;
       case kDeviating:
         if (event == kCmdPosition) {
-          if (!IsOffRoute()) m_State = kOnRoute;
+          if (IsBackOnRoute()) m_State = kOnRoute;
           if (IsFarOffRoute()) {
             m_State = kFarOff;
             m_NextRoadName.Clear();
@@ -396,7 +425,7 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
             m_TickCount = 0;
           }
         } else if (event == kCmdPosition) {
-          if (!IsOffRoute()) {
+          if (IsBackOnRoute()) {
             gnxsys::CTimer::Stop(this);
             m_State = kOnRoute;
           } else if (!IsFarOffRoute()) {
@@ -495,6 +524,7 @@ void CNavigationUtility::RecalculateRoute() {
       m_Route = task->GetRoute();
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();
+      m_Replaced = true;
       m_Voice.Say(m_FurtherPrompts[kRecalcPrompt].GetBuffer(), CPromptQueue::kEvent);
       // The new corridor on the guidance map at once, not with the next fix.
       if (gnx::CMapper* mapper = m_Window.GetMapWindow().GetMapper()) mapper->Redraw(nullptr, false);
@@ -581,9 +611,13 @@ void CNavigationUtility::SayStateChange(uint32_t before) {
   const bool wasOff = before == kDeviating || before == kFarOff;
   const bool isOff = m_State == kDeviating || m_State == kFarOff;
   if (!wasOff && isOff) {
+    m_Replaced = false;
     if (const gnx::CString* prompt = DeviationPrompt()) m_Voice.Say(prompt->GetBuffer(), CPromptQueue::kEvent);
   } else if (wasOff && m_State == kOnRoute) {
-    m_Voice.Say(m_FurtherPrompts[kOnRoutePrompt].GetBuffer(), CPromptQueue::kEvent);
+    m_OffFixes = 0;
+    // A route recalculated meanwhile starts where the car is: being on it is no news
+    // after "recalculated".
+    if (!m_Replaced) m_Voice.Say(m_FurtherPrompts[kOnRoutePrompt].GetBuffer(), CPromptQueue::kEvent);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "gnx/message.h"
 #include "gnxforms/layout_map.h"
+#include "gnxforms/text_fit.h"
 #include "gnxgeo/geo_type.h"
 #include "gnxgeo/map_view.h"
 #include "gnxgeo/projective_mapper.h"
@@ -211,7 +212,8 @@ void CNavigationUtilityStatusWnd::Update(CCanvas* canvas, bool force) {
   if (!canvas) canvas = GetCanvas();
   DrawPicture(canvas, force);
 
-  // The road name: a name too wide for its area starts at its left edge.
+  // The road name: a name too wide for its area starts at its left edge and is
+  // shortened to end in "…" there, never cut mid-letter by the strip's frame.
   const CString& road = tool->GetNextRoadName();
   const bool roadChanged = force || !road.IsEqual(m_LastRoad, true);
   if (roadChanged) ClearRect(canvas, m_RoadTextRect);
@@ -221,8 +223,14 @@ void CNavigationUtilityStatusWnd::Update(CCanvas* canvas, bool force) {
     CString measured(road);
     int32_t w = 0, h = 0;
     canvas->GetTextSize(&measured, w, h);
+    const int32_t room = m_RoadArea.GetWidth() - 2 * Sx(1);
+    const bool shortened = w > room && canvas->GetDevice();
+    if (shortened) {
+      measured.SetBuffer(FitText(canvas->GetDevice(), road.GetBuffer(), road.GetLength(), room).c_str());
+      canvas->GetTextSize(&measured, w, h);
+    }
     int32_t x = m_RoadArea.GetMinX() + (m_RoadArea.GetWidth() - w) / 2;
-    if (x <= m_RoadArea.GetMinX()) x = m_RoadArea.GetMinX() + Sx(1);
+    if (shortened || x <= m_RoadArea.GetMinX()) x = m_RoadArea.GetMinX() + Sx(1);
     const int32_t y = m_RoadArea.GetMinY() + (m_RoadArea.GetHeight() - h) / 2;
     canvas->OutText(&measured, x, y);
     int32_t right = x + w;

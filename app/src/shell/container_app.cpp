@@ -43,6 +43,11 @@ constexpr uint32_t kLengthFieldSize = 4;
 constexpr const char* kUserSetting = "StartupUser";
 constexpr const char* kPasswordSetting = "StartupPassword";
 constexpr const char* kDefaultUser = "gnxadmin";
+// Garbage the object heap may gather before the idle loop collects it. The heap
+// collects by itself only when an allocation misses, and its region is large: a screen
+// that redraws at every fix (guidance) would otherwise spread its temporaries over the
+// whole region, a few megabytes a minute of resident memory, before the first miss.
+constexpr uint32_t kIdleCollectionBytes = 4u << 20;
 
 void DeleteFile(const CString& path) { gnxsys::CFile::Delete(path.GetBuffer()); }
 
@@ -173,6 +178,9 @@ bool CContainerApp::OnIdle(int32_t count) {
       frame->SendMessageW(kIdleUpdateMessage, 1, 0);
       frame->SendMessageToDescendants(kIdleUpdateMessage, 1, 0, true, true);
     }
+    // Between messages no frame of this thread holds a kernel object by its stack
+    // alone: the moment a commit's collection relies on too.
+    if (CClient* client = CAnyObject::GetClient()) client->CollectGarbageAfter(kIdleCollectionBytes);
   }
   return count < 0;
 }

@@ -290,7 +290,8 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   // Guidance's events in order, among the turns: it began; every time it left the
   // route (turned off it at the first crossing, straight on at the middle row, back
   // against it from the one-way row) the user was told, and the way from there was
-  // planned and taken; at the end, the arrival.
+  // planned and taken (a route that starts where the car is: no "back on the route"
+  // after it); at the end, the arrival.
   auto isTurn = [](const std::string& name) {
     return name.find("left") != std::string::npos || name.find("right") != std::string::npos;
   };
@@ -298,7 +299,7 @@ TEST_F(GuidanceProgramDriveTest, TheGuidanceDriveIsGuidedAroundItsDeviationToThe
   for (const TSaid& s : said)
     if (!isTurn(s.name)) events += s.name + " ";
   std::string left;
-  for (int n = 0; n < 3; ++n) left += "deviat_30.wav recalc.wav we_on_route.wav ";
+  for (int n = 0; n < 3; ++n) left += "deviat_30.wav recalc.wav ";
   EXPECT_EQ(events, "begin_navigation.wav " + left + "finish.wav ");
   EXPECT_EQ(said.back().name, "finish.wav");
   for (size_t i = 0; i < said.size(); ++i) {

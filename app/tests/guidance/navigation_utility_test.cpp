@@ -2,6 +2,7 @@
 // follower drive the guidance tool's states, announcements and recalculations.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -327,12 +328,45 @@ TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
     Drain();
     platform::ClearPlayedSounds();
     FixOff(row.tolerance + 5);
+    ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute) << "one fix off is no departure yet";
+    FixOff(row.tolerance + 5);
     ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
     FixOff(row.tolerance + 10);  // still off: said once
     FixOff(0);
     Drain();
     EXPECT_EQ(Heard(), (std::vector<std::string>{row.file, "we_on_route.wav"}));
   }
+}
+
+// A car at the tolerance, now just in, now just out, and a single fix thrown off the
+// route: neither is a departure said, and a return counts only a third of the
+// tolerance inside it. A departure that a recalculation answers is followed by the new
+// route, not by "back on the route".
+TEST_F(GuidanceTest, OnlyADepartureThatLastsIsSaidAndOnlyAClearReturnEndsIt) {
+  m_Gps->SetRecalcDistance(0);
+  m_Gps->SetDeviationTolerance(30);
+  m_Gps->GetFollower().SetTolerance(10000);
+  FixOff(0);
+  Drain();
+  platform::ClearPlayedSounds();
+  struct Step {
+    int32_t off;
+    uint32_t state;
+  };
+  const Step steps[] = {
+      {35, CNavigationUtility::kOnRoute},   {0, CNavigationUtility::kOnRoute},     // one fix out
+      {32, CNavigationUtility::kOnRoute},   {33, CNavigationUtility::kDeviating},  // two: left
+      {28, CNavigationUtility::kDeviating}, {31, CNavigationUtility::kDeviating},  // hovering
+      {25, CNavigationUtility::kDeviating}, {15, CNavigationUtility::kOnRoute},    // clearly back
+      {29, CNavigationUtility::kOnRoute},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.off);
+    FixOff(step.off);
+    EXPECT_EQ(m_Nav->GetState(), step.state);
+  }
+  Drain();
+  EXPECT_EQ(Heard(), (std::vector<std::string>{"deviat_30.wav", "we_on_route.wav"}));
 }
 
 // A finish put up a side street 22 m from the last crossing: at the crossing the edge
@@ -660,6 +694,7 @@ TEST_F(AnnouncementTest, OwnRecordingsWithoutTheSettingsDeviationSayTheNearest) 
   Drain();
   platform::ClearPlayedSounds();
   FixOff(35);
+  FixOff(35);
   ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
   Drain();
   EXPECT_EQ(Heard(), std::vector<std::string>{"deviat_50.wav"}) << "the setting's 30 m is nearer 50 than 100";
@@ -840,7 +875,7 @@ TEST_F(GuidanceScreenTest, TheStripShowsTheManoeuvreAndClearsOnlyWhatChanged) {
   const gnx::TPoint p = FirstEdgePoint();
   Fix(p.x, p.y);
   ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
-  EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "the first fix shows no picture before it judged the route";
+  EXPECT_NE(m_Nav->GetManeuverBitmapId(), 0u) << "the first fix of guidance shows the manoeuvre";
   Fix(p.x, p.y);
   Pump();
   ASSERT_NE(m_Nav->GetManeuverBitmapId(), 0u);
@@ -881,7 +916,7 @@ TEST_F(GuidanceScreenTest, TheStripShowsTheManoeuvreAndClearsOnlyWhatChanged) {
   GuidanceTestAccess::Show(*m_Nav, 0, 0, u"A very long name of a street that does not fit the strip at all", 0);
   Strip().Update(nullptr, false);
   EXPECT_EQ(Strip().GetRoadTextRect().GetMinX(), Strip().GetRoadArea().GetMinX() + gnx::ScaleX(1));
-  EXPECT_EQ(Strip().GetRoadTextRect().GetMaxX(), Strip().GetRoadArea().GetMaxX() - gnx::ScaleX(1));
+  EXPECT_LE(Strip().GetRoadTextRect().GetMaxX(), Strip().GetRoadArea().GetMaxX() - gnx::ScaleX(1));
 }
 
 TEST_F(GuidanceScreenTest, TheBarPhaseAdvancesOncePerUpdateAndWrapsAtTwelve) {
@@ -1082,6 +1117,14 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
         EXPECT_GE(m_Played[j].metres, m_Played[i].metres);
       }
   }
+  // The one departure is said once and answered by the new route, which starts where
+  // the car is: being on it is no news.
+  Drain();
+  const std::vector<std::string> all = Heard();
+  const auto heard = [&](const std::string& name) { return std::count(all.begin(), all.end(), name); };
+  EXPECT_EQ(heard("deviat_30.wav"), 1);
+  EXPECT_GE(heard("recalc.wav"), 1);
+  EXPECT_EQ(heard("we_on_route.wav"), 0);
 }
 
 // Guidance started under each interface language speaks the build's prompts of that

@@ -132,6 +132,10 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   void MakeMemoryDump();
   // Garbage collection of the object heap with the free-block rebuild.
   void CollectGarbage();
+  // The same once at least bytes were allocated since the last collection; true when
+  // it ran. For a caller at a moment when nothing but a pointer holds a kernel object
+  // of its thread (the message loop gone idle), as a commit's pass needs.
+  bool CollectGarbageAfter(uint32_t bytes);
 
   // --- replication state (the replication service's thread fills it) ---
   bool IsCachesObsolete();

@@ -146,6 +146,9 @@ class CHeap {
   uint32_t GetReservedSize() const { return m_Reserved; }
   // Collections run because an allocation missed, since Initialize.
   uint32_t GetMissCollections() const { return m_MissCollections; }
+  // Bytes allocated since the last collection (a region this large may take its
+  // garbage a long way before a miss collects it).
+  uint32_t GetAllocatedSinceCollection() const { return m_SinceCollection; }
 
   // Node-region sizes of the block trees and of the free tree for a region of
   // regionSize bytes: never below the fixed figures, enough for every block it holds.

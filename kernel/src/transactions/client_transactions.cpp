@@ -85,6 +85,13 @@ void CClient::CollectGarbage() {
   if (CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr) heap->CollectGarbage();
 }
 
+bool CClient::CollectGarbageAfter(uint32_t bytes) {
+  CHeap* heap = g_KernelState ? g_KernelState->m_ObjectCache : nullptr;
+  if (!heap || heap->GetAllocatedSinceCollection() < bytes) return false;
+  heap->CollectGarbage();
+  return true;
+}
+
 void CClient::EndTransactions() {
   m_CurTransaction = nullptr;
   // The dictionary's entries only count on the transactions; they are freed here, once

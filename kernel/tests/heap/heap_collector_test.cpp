@@ -188,6 +188,20 @@ TEST_F(CollectorTest, AMissOnAnotherThreadSparesTheObjectsThisThreadMade) {
   EXPECT_EQ(log, "");
 }
 
+// The idle loop's collection waits for the heap to have taken the given bytes since
+// the last collection, whatever collected last; then it takes what nothing holds.
+TEST_F(CollectorTest, ACollectionAfterSomeBytesRunsOnlyOnceTheyWereAllocated) {
+  m_Cache->CollectGarbage();
+  new TNamed(&log, 'l');
+  EXPECT_FALSE(m_Client.CollectGarbageAfter(64 * 1024));
+  EXPECT_EQ(log, "");
+  void* block = m_Cache->Alloc(64 * 1024, false, false);
+  EXPECT_TRUE(m_Client.CollectGarbageAfter(64 * 1024));
+  EXPECT_EQ(log, "l");
+  EXPECT_FALSE(m_Client.CollectGarbageAfter(64 * 1024)) << "counted again from the collection";
+  m_Cache->Free(block);
+}
+
 // A heap that is not the kernel's holds no objects: its blocks are bytes.
 TEST(CollectorAlone, PlainHeapPassesTouchNothing) {
   CHeap heap;
