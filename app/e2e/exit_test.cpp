@@ -1,7 +1,9 @@
 // The program's end with the leak checker on: what the kernel and the tools hold is
 // given back before the process goes, so a sanitized build that leaks at exit fails
 // here with the checker's report.
+#include <chrono>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "gnx/page_format.h"
@@ -64,6 +66,39 @@ TEST_F(ProgramTest, ARefusedSystemDatabaseEndsTheStartAndKeepsItsBytes) {
     EXPECT_TRUE(ReadText(file) == damaged);
     EXPECT_FALSE(Exists(m_Folder + "/gnxkernel.bkp"));
   }
+}
+
+// A folder with the program alone: its first start makes the system database, and
+// nothing but the starts themselves can write it (the town's maps have work of their own
+// for it).
+class ProgramAloneTest : public ProgramTest {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+};
+
+// Every start registers the program's libraries again. With nothing new to register it
+// commits nothing: the second start of an unchanged folder leaves the system database
+// unwritten, so that damage a start meets later is refused with the file as it was.
+TEST_F(ProgramAloneTest, ASecondStartOfAnUnchangedFolderLeavesTheSystemDatabaseUnwritten) {
+  const std::string file = m_Folder + "/gnxkernel.gnx", shown = m_Folder + "/shown.png",
+                    errors = m_Folder + "/program.err";
+  auto startAndEnd = [&] {
+    std::filesystem::remove(shown);
+    const pid_t pid = Start("wait_idle\nshot " + shown + "\n", "", errors);
+    ASSERT_TRUE(WaitFor(shown, 90)) << ReadText(errors);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Exit(pid, 60), 0) << ReadText(errors);
+  };
+  startAndEnd();
+  const std::string before = ReadText(file);
+  ASSERT_GE(before.size(), gnx::kPageSize);
+  // Any write would make the time now.
+  const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(file, written);
+  startAndEnd();
+  EXPECT_TRUE(ReadText(file) == before);
+  EXPECT_EQ(std::filesystem::last_write_time(file), written);
+  EXPECT_FALSE(Exists(m_Folder + "/gnxkernel.bkp"));
 }
 
 }  // namespace

@@ -213,8 +213,14 @@ CLibrary::TAutoRegister CLibrary::FindAutoRegister(gnxsys::CLibrary* module, uin
   gnxsys::_GetModuleFileName(0, self.data(), kPathCapacity);
   if (full[0] == 0 || !CString::IsEqual(full.data(), self.data(), false)) return nullptr;
   if (m_Functions.GetCount() == 0) {
-    CLibraryEvents events(this);
-    module->EnumExports(&events);
+    // The export list is not part of the entry's stored form: read in every start, it
+    // leaves an entry that had no other change unchanged, with nothing to write.
+    const bool changed = IsModified();
+    {
+      CLibraryEvents events(this);
+      module->EnumExports(&events);
+    }
+    if (!changed) Unmodify();
   }
   const uint32_t addresses = m_FuncPtrs.GetSize() / sizeof(uint32_t);
   for (uint32_t i = 0; i < m_Functions.GetCount() && i < addresses; ++i) {

@@ -3,6 +3,7 @@
 // filing of classes into their library, their package and the server's lists, and the
 // structure registry.
 #include <string>
+#include <string_view>
 
 #include "gnx/association.h"
 #include "gnx/class.h"
@@ -205,6 +206,68 @@ uint16_t ListedEmptyIndex(IClassRegistryHost* host, int64_t typeKey) {
   return static_cast<uint16_t>(index);
 }
 
+// The platform list the class head of a descriptor names ("<class ... platform='WinNT'>"),
+// read without parsing the descriptor: reading files the class into the system
+// database's packages and library lists, and a class for another platform would take
+// itself out of them again in every start, leaving them to be written unchanged. False
+// when the head names none (the parse's own check stays the rule).
+bool FindHeadPlatform(const CString& descriptor, CString& platform) {
+  const std::u16string_view text(descriptor.GetBuffer(), descriptor.GetLength());
+  constexpr std::u16string_view kHead = u"<class";
+  constexpr std::u16string_view kName = u"platform";
+  auto sameAt = [&](size_t at, std::u16string_view word) {
+    if (at + word.size() > text.size()) return false;
+    for (size_t i = 0; i < word.size(); ++i)
+      if ((text[at + i] | 0x20) != word[i]) return false;
+    return true;
+  };
+  auto isSpace = [](char16_t c) { return c == u' ' || c == u'\t' || c == u'\r' || c == u'\n'; };
+  size_t at = 0;
+  while (at < text.size() && isSpace(text[at])) ++at;
+  if (!sameAt(at, kHead)) return false;
+  for (at += kHead.size(); at < text.size() && text[at] != u'>';) {
+    const char16_t c = text[at];
+    if (c == u'\'' || c == u'"') {
+      const size_t end = text.find(c, at + 1);
+      if (end == std::u16string_view::npos) return false;
+      at = end + 1;
+      continue;
+    }
+    if (!isSpace(text[at - 1]) || !sameAt(at, kName)) {
+      ++at;
+      continue;
+    }
+    at += kName.size();
+    while (at < text.size() && isSpace(text[at])) ++at;
+    if (at >= text.size() || text[at] != u'=') continue;
+    ++at;
+    while (at < text.size() && isSpace(text[at])) ++at;
+    if (at >= text.size() || (text[at] != u'\'' && text[at] != u'"')) return false;
+    const size_t end = text.find(text[at], at + 1);
+    if (end == std::u16string_view::npos) return false;
+    platform = CString(std::u16string(text.substr(at + 1, end - at - 1)).c_str());
+    return true;
+  }
+  return false;
+}
+
+// A platform list that leaves this platform out; an empty one names every platform.
+bool ListsOtherPlatforms(const CString& platform) {
+  if (platform.IsEmpty()) return false;
+  CString::TIterator it;
+  return !platform.FindFirst(it, gnxsys::CInfo::GetPlatform());
+}
+
+// The nameless class that held a refused class's index since the pre-registration of a
+// new system database leaves the table: left there, it would pass for the class of this
+// type's instances in this start, and in none after it.
+void ForgetNamelessClass(CClass* old) {
+  if (!old || !old->GetName()->IsEmpty()) return;
+  CPtrArray<CClass>& byIndex = g_KernelState->m_ClassesByIndex;
+  const uint16_t index = old->GetClassIDIndex();
+  if (index < byIndex.GetCount() && byIndex.GetAt(index) == old) byIndex.SetAt(index, nullptr);
+}
+
 CDictionary<CInteger>* g_StructureRegistry = nullptr;
 
 // Names the factory being registered for the layout until the registration ends, also
@@ -400,11 +463,19 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
         if (entry && entry->GetHashsum() == hashsum) registered = entry;
       }
 
+  // Whether the class's stored form takes anything new from this registration.
+  bool changed = true;
   if (registered) {
     // An unchanged descriptor: nothing is read again.
-    if (!registered->m_Library.IsExist() || !registered->m_Library.Get()->IsEqual(library, false))
-      registered->SetLibrary(library.GetBuffer());
+    changed = !registered->m_Library.IsExist() || !registered->m_Library.Get()->IsEqual(library, false);
+    if (changed) registered->SetLibrary(library.GetBuffer());
   } else {
+    CString listed;
+    if (FindHeadPlatform(descriptor, listed) && ListsOtherPlatforms(listed)) {
+      ForgetNamelessClass(old);
+      probe.Remove();
+      return;
+    }
     CString error;
     CClass* parsed = host ? host->ParseDescriptor(descriptor, error) : nullptr;
     if (!parsed) {
@@ -429,22 +500,13 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
     // The platform filter runs before anything files the class: a class for other
     // platforms leaves no entry behind.
     const CString* platform = parsed->m_Version.IsExist() ? parsed->m_Version.Get()->GetPlatform() : nullptr;
-    if (platform && !platform->IsEmpty()) {
-      CString::TIterator it;
-      if (!platform->FindFirst(it, gnxsys::CInfo::GetPlatform())) {
-        parsedHold = nullptr;
-        Discard(parsed);
-        // Nor does the nameless class that held its index since the pre-registration
-        // of a new system database: left in the table, it would pass for the class of
-        // this type's instances in this start, and in none after it.
-        if (old && old->GetName()->IsEmpty()) {
-          CPtrArray<CClass>& byIndex = g_KernelState->m_ClassesByIndex;
-          const uint16_t index = old->GetClassIDIndex();
-          if (index < byIndex.GetCount() && byIndex.GetAt(index) == old) byIndex.SetAt(index, nullptr);
-        }
-        probe.Remove();
-        return;
-      }
+    if (platform && ListsOtherPlatforms(*platform)) {
+      parsedHold = nullptr;
+      Discard(parsed);
+      // Nor does the nameless class that held its index.
+      ForgetNamelessClass(old);
+      probe.Remove();
+      return;
     }
 
     CClass* existing = host->FindClass(*parsed->GetName());
@@ -500,7 +562,11 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
   RecordTables(registered, factory, typeKey);
   // The fields take this build's member offsets (a stored layout may come from another).
   registered->ApplyFields();
-  { CModificator record(registered); }
+  // Every start registers every class again: one registered before with this descriptor
+  // and library is not recorded (its size and its fields' layout are not in its stored
+  // form, and a field records its own layout change), so that such a start has nothing
+  // to commit and writes no page of the system database.
+  if (changed) { CModificator record(registered); }
   probe.Remove();
 }
 

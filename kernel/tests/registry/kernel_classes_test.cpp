@@ -276,16 +276,17 @@ TEST_F(KernelDescriptors, ASecondRegistrationReadsNoTextAndKeepsEveryIndex) {
   const int parses = m_Host.m_Parses;
   int built = 0;
   for (const TKernelClass& entry : List()) built += entry.m_NewFactory != nullptr;
-  EXPECT_EQ(parses, built);
+  // Every text but the one of the class for another platform, refused by its head.
+  EXPECT_EQ(parses, built - 1);
   std::map<std::string, uint16_t> indices;
   for (const TKernelClass& entry : List())
     if (CClass* cls = entry.m_NewFactory ? m_Host.FindClass(CString(entry.m_Name)) : nullptr)
       indices[Utf8(entry.m_Name)] = cls->GetClassIDIndex();
 
-  // Connected again: every text is known by its hash sum, but for the one class of
-  // another platform, which the registry never keeps.
+  // Connected again: every text is known by its hash sum, and the one class of another
+  // platform, which the registry never keeps, is refused by its head again.
   AutoRegisterKernelClasses();
-  EXPECT_EQ(m_Host.m_Parses, parses + 1);
+  EXPECT_EQ(m_Host.m_Parses, parses);
   for (const auto& [name, index] : indices)
     EXPECT_EQ(m_Host.FindClass(CString(platform::FromUtf8(name).c_str()))->GetClassIDIndex(), index) << name;
   // The buffer record is entered once, with this build's size.

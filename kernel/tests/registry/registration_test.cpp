@@ -306,14 +306,21 @@ TEST_F(RegistrationTest, DescriptorTextsOfSuccessiveBuilds) {
     const char* what;
     bool secondBuild;
     std::string text;
-    bool read;                           // the text is parsed (not known by its hash sum)
+    bool read;                           // the text is parsed (not known by its hash sum, nor refused by its head)
     std::vector<std::u16string> fields;  // empty: nothing registered
     const char16_t* package;
     uint32_t methods;
     size_t lengthAt;
   };
   const TStep steps[] = {
-      {"foreign platform, new database", false, RoadText(graph + " platform='WinNT'", v1, "Draw"), true, {}, nullptr, 0, 0},
+      {"foreign platform, new database",
+       false,
+       RoadText(graph + " platform='WinNT'", v1, "Draw"),
+       false,
+       {},
+       nullptr,
+       0,
+       0},
       {"first", false, RoadText(graph + " platform='Win9x;WinNT;WinCE'", v1, "Draw"), true, v1Fields, u"gnx.graph", 1,
        offsetof(CTestRoad, m_Length)},
       {"unchanged", false, RoadText(graph + " platform='Win9x;WinNT;WinCE'", v1, "Draw"), false, v1Fields, u"gnx.graph",
@@ -327,7 +334,7 @@ TEST_F(RegistrationTest, DescriptorTextsOfSuccessiveBuilds) {
        offsetof(CTestRoad, m_Length)},
       {"package moved", false, RoadText("package='gnx.roads'", v1, "Paint"), true, v1Fields, u"gnx.roads", 2,
        offsetof(CTestRoad, m_Length)},
-      {"foreign platform, registered", true, RoadText(graph + " platform='Win9x;WinNT'", v2, "Paint"), true, v1Fields,
+      {"foreign platform, registered", true, RoadText(graph + " platform='Win9x;WinNT'", v2, "Paint"), false, v1Fields,
        u"gnx.roads", 2, offsetof(CTestRoad, m_Length)},
   };
   CPackage* root = m_Host.m_Database->GetClassPackage();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -213,8 +214,8 @@ int RegisterKernelAgain(Start& start) {
 }
 
 // The second start registers the kernel's classes by itself, reads no kernel text again
-// (but the one for another platform, which the registry never keeps), and every kernel
-// class keeps its index and class object.
+// (the one for another platform, which the registry never keeps, is refused by its
+// head), and every kernel class keeps its index and class object.
 TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
   std::map<std::string, int64_t> first;
   {
@@ -242,8 +243,30 @@ TEST_F(SystemDatabaseTest, TheSecondStartReadsNoKernelTextAndKeepsEveryIndex) {
     for (CAnyObject* made : {static_cast<CAnyObject*>(text.Get()), static_cast<CAnyObject*>(user.Get())})
       EXPECT_NE(made->GetClass(), nullptr) << typeid(*made).name();
     // ... and kept each hash sum: a further registration reads no text.
-    EXPECT_EQ(RegisterKernelAgain(start), 1);
+    EXPECT_EQ(RegisterKernelAgain(start), 0);
   }
+}
+
+// Every start registers every class again. With nothing new to register it commits
+// nothing: the system database is not written at all, so that damage the start meets
+// later is refused with the file as it was.
+TEST_F(SystemDatabaseTest, AStartWithNothingNewToRegisterWritesNothing) {
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+  }
+  const Bytes before = ReadFile(File());
+  // Any write would make the time now.
+  const auto written = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  std::filesystem::last_write_time(File(), written);
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+    EXPECT_EQ(KernelClassObjects().count("CString"), 1u);
+  }
+  EXPECT_EQ(ReadFile(File()), before);
+  EXPECT_EQ(std::filesystem::last_write_time(File()), written);
+  EXPECT_FALSE(std::filesystem::exists(m_Folder.path() + "/gnxkernel.bkp"));
 }
 
 // In the start that makes the system database and in the next, an object made by the
