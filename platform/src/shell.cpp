@@ -12,6 +12,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/display.h"
+#include "platform/metrics.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 
@@ -28,6 +29,8 @@ std::atomic<bool> g_start_icon{true};
 
 // The task bar's window follows the shown state (task_bar.cpp).
 void ShowTaskBarWindow(bool show);
+// The input panel's window follows the panel's state (input_panel.cpp).
+void ShowInputPanelWindow(bool up);
 
 namespace {
 
@@ -44,6 +47,18 @@ std::u16string Unquote(std::u16string s) {
 }
 
 }  // namespace
+
+void FitToInputPanel(HWND hwnd) {
+  if (!IsWindow(hwnd) || (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  const RECT desktop = VisibleDesktopRect();
+  RECT place{};
+  GetWindowRect(hwnd, &place);
+  if (place.top != desktop.top || place.left != desktop.left || place.right != desktop.right) return;
+  const int below = IsInputPanelUp() ? 0 : GetSystemMetrics(SM_CYMENU);
+  const int height = desktop.bottom - desktop.top - below;
+  if (place.bottom - place.top == height) return;
+  SetWindowPos(hwnd, 0, 0, 0, desktop.right - desktop.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 bool IsTaskBarShown() { return g_task_bar.load(); }
 bool IsInputPanelButtonShown() { return g_sip_button.load(); }
@@ -101,6 +116,7 @@ BOOL SHSipPreference(HWND, SIPSTATE state) {
   bool up = state == SIP_UP;
   if (platform::IsInputPanelUp() == up) return TRUE;
   platform::SetInputPanelUp(up);
+  platform::ShowInputPanelWindow(up);
   EnumWindows(
       [](HWND hwnd, LPARAM) {
         SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
@@ -126,9 +142,10 @@ BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, 
   return TRUE;
 }
 
-BOOL SHHandleWMSettingChange(HWND, WPARAM wParam, LPARAM, SHACTIVATEINFO* info) {
-  if (info != nullptr && wParam == SPI_SETSIPINFO)
-    info->flags = (info->flags & ~1u) | (platform::IsInputPanelUp() ? 1u : 0u);
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info) {
+  if (wParam != SPI_SETSIPINFO) return TRUE;
+  if (info != nullptr) info->flags = (info->flags & ~1u) | (platform::IsInputPanelUp() ? 1u : 0u);
+  platform::FitToInputPanel(hwnd);
   return TRUE;
 }
 
