@@ -303,6 +303,10 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
     script += Button(kGps) + Item(2, 1) + Look("navigation") + TapText(u"Messages") + Look("navigation-page2") +
               TapText(u"Route recalculation") + Look("navigation-page3") + Button(kMenu) + Look("navigation-menu") +
               Escape() + Button(kMap);
+    // The input panel over the settlement search, raised and lowered by the bar's button.
+    const std::string panelButton = "tap " + std::to_string(s.width - s.S(13)) + " " +
+                                    std::to_string(s.BarTop() + s.S(13)) + "\nwait 300\nwait_idle\n";
+    script += Button(kFind) + Item(0, 0) + panelButton + Look("input-panel") + panelButton + Button(kMap);
     script += Button(kNotepad) + Item(0, 0) + "tap " + std::to_string(s.width / 2) + " " + std::to_string(s.height / 2) +
               "\nwait 600\nwait_idle\n" + Look("waypoint") + Escape();
     return script;
