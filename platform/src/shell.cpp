@@ -138,7 +138,17 @@ BOOL SHFullScreen(HWND, DWORD flags) {
 }
 
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, DWORD) {
-  if (info != nullptr && LOWORD(wParam) == WA_INACTIVE) info->hwndLastFocus = hwnd;
+  if (info == nullptr) return TRUE;
+  if (LOWORD(wParam) == WA_INACTIVE) {
+    info->hwndLastFocus = hwnd;
+    info->flags = (info->flags & ~2u) | (platform::IsInputPanelUp() ? 2u : 0u);
+    return TRUE;
+  }
+  // Active again: the panel as the window left it (a dialog that raised it for its
+  // edits has gone).
+  const bool was_up = (info->flags & 2u) != 0;
+  if (info->hwndLastFocus == hwnd && was_up != platform::IsInputPanelUp())
+    SHSipPreference(hwnd, was_up ? SIP_UP : SIP_DOWN);
   return TRUE;
 }
 

@@ -40,7 +40,9 @@ struct SHACTIVATEINFO {
   HWND hwndLastFocus;
   DWORD flags;  // bit 0: the panel was up, bit 1: it was up at deactivation
 };
-// Both record the call and answer TRUE.
+// Both answer TRUE. SHHandleWMActivate records, as the window is deactivated, the
+// window and whether the panel was up (flags bit 1); activated again, it raises or
+// lowers the panel to that state.
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
                         DWORD flags);
 // For SPI_SETSIPINFO (the input panel moved) it also records the panel's state in info

@@ -178,4 +178,21 @@ TEST_F(InputPanelTest, SettingChangeFitsDesktopWindowsToThePanel) {
   EXPECT_EQ(height(frame), desktop.bottom - desktop.top - menu);
 }
 
+// A window that was left with the panel down gets it down again when it is active
+// again: a dialog raised it for its edits and is gone.
+TEST_F(InputPanelTest, ActivationPutsThePanelBackAsTheWindowLeftIt) {
+  const HWND frame = wmtest::Make(u"F", WS_POPUP | WS_VISIBLE, 0, 26, 100, 100);
+  SHACTIVATEINFO info{sizeof(SHACTIVATEINFO), 0, 0};
+  EXPECT_TRUE(SHHandleWMActivate(frame, WA_ACTIVE, 0, &info, 0));  // the first activation: nothing to restore
+  EXPECT_FALSE(platform::IsInputPanelUp());
+  for (const bool left_up : {false, true}) {
+    SCOPED_TRACE(left_up);
+    SHSipPreference(frame, left_up ? SIP_UP : SIP_DOWN);
+    SHHandleWMActivate(frame, WA_INACTIVE, 0, &info, 0);
+    SHSipPreference(frame, left_up ? SIP_DOWN : SIP_UP);  // the dialog's wish
+    SHHandleWMActivate(frame, WA_ACTIVE, 0, &info, 0);
+    EXPECT_EQ(platform::IsInputPanelUp(), left_up);
+  }
+}
+
 }  // namespace
