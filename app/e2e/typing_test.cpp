@@ -79,9 +79,9 @@ TEST_P(TypingTest, ASettlementsFirstLettersTypedOnTheInputPanelSelectIt) {
   TPicture up, down;
   ASSERT_TRUE(ReadPng(panel, up) && ReadPng(hidden, down));
   // The panel over the screen's bottom above the bar while it is up, gone once it is down.
-  const int panelTop = s.BarTop() - s.S(100);
+  const int panelTop = s.BarTop() - s.S(80);
   auto keys = [&](const TPicture& p) { return p.Count(0xFFFFFF, panelTop, s.BarTop()); };
-  EXPECT_GT(keys(up), s.width * s.S(100) / 4) << "the panel's keys";
+  EXPECT_GT(keys(up), s.width * s.S(80) / 4) << "the panel's keys";
   EXPECT_LT(keys(down), keys(up) / 4) << "the panel is gone";
   EXPECT_NE(ReadText(m_Folder + "/lowered.txt").find(std::string("\"") + t.row + "\""), std::string::npos);
   kill(pid, SIGTERM);

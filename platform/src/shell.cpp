@@ -24,6 +24,8 @@ namespace {
 std::atomic<bool> g_task_bar{true};
 std::atomic<bool> g_sip_button{true};
 std::atomic<bool> g_start_icon{true};
+// The window the panel was raised for.
+std::atomic<HWND> g_panel_for{0};
 
 }  // namespace
 
@@ -111,11 +113,12 @@ std::string BrowserOpener(std::u16string& reason) {
 
 }  // namespace platform
 
-BOOL SHSipPreference(HWND, SIPSTATE state) {
+BOOL SHSipPreference(HWND hwnd, SIPSTATE state) {
   if (state != SIP_UP && state != SIP_DOWN && state != SIP_FORCEDOWN) return TRUE;
   bool up = state == SIP_UP;
   if (platform::IsInputPanelUp() == up) return TRUE;
   platform::SetInputPanelUp(up);
+  platform::g_panel_for = up ? hwnd : 0;
   platform::ShowInputPanelWindow(up);
   EnumWindows(
       [](HWND hwnd, LPARAM) {
@@ -138,17 +141,14 @@ BOOL SHFullScreen(HWND, DWORD flags) {
 }
 
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, DWORD) {
-  if (info == nullptr) return TRUE;
-  if (LOWORD(wParam) == WA_INACTIVE) {
-    info->hwndLastFocus = hwnd;
-    info->flags = (info->flags & ~2u) | (platform::IsInputPanelUp() ? 2u : 0u);
-    return TRUE;
-  }
-  // Active again: the panel as the window left it (a dialog that raised it for its
-  // edits has gone).
-  const bool was_up = (info->flags & 2u) != 0;
-  if (info->hwndLastFocus == hwnd && was_up != platform::IsInputPanelUp())
-    SHSipPreference(hwnd, was_up ? SIP_UP : SIP_DOWN);
+  if (info != nullptr && LOWORD(wParam) == WA_INACTIVE) info->hwndLastFocus = hwnd;
+  // Active again after another window asked for the panel (a dialog that raised it
+  // for its edits): the panel was that window's and goes down. One of this window's
+  // own (its menu bar's button, a child) keeps it.
+  const HWND asked = platform::g_panel_for.load();
+  const bool own = asked == hwnd || IsChild(hwnd, asked) || GetWindow(asked, GW_OWNER) == hwnd;
+  if (LOWORD(wParam) != WA_INACTIVE && platform::IsInputPanelUp() && asked != 0 && !own)
+    SHSipPreference(hwnd, SIP_DOWN);
   return TRUE;
 }
 

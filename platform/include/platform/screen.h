@@ -3,7 +3,7 @@
 // The screen is ScreenWidth x ScreenHeight pixels at Dpi (settings; default 480 x 640
 // at 192 dpi, 240 x 320 at 96 dpi also usual). S(v) below is v * Dpi / 96. A task-bar
 // strip S(26) high runs along the top and a menu-bar strip S(26) high along the
-// bottom; the input panel, S(100) high and as wide as the screen, lies just above the
+// bottom; the input panel, S(80) high and as wide as the screen, lies just above the
 // menu bar. The visible desktop is the screen below the task bar, down to the bottom
 // while the panel is down and to the panel's top while it is up. Safe from any thread.
 #pragma once
@@ -35,7 +35,7 @@ namespace platform {
 
 constexpr int kTaskBarHeight96 = 26;
 constexpr int kMenuBarHeight96 = 26;
-constexpr int kInputPanelHeight96 = 100;
+constexpr int kInputPanelHeight96 = 80;
 
 struct ScreenGeometry {
   int width = 480;

@@ -21,7 +21,7 @@
 // The input panel.
 constexpr UINT SPI_SETSIPINFO = 0xE0;
 enum SIPSTATE { SIP_UP = 1, SIP_DOWN = 2, SIP_FORCEDOWN = 3, SIP_UNCHANGED = 0, SIP_INPUTDIALOG = 4 };
-// Raises (SIP_UP) or lowers (SIP_DOWN, SIP_FORCEDOWN) the panel and sends
+// Raises (SIP_UP) or lowers (SIP_DOWN, SIP_FORCEDOWN) the panel for hwnd and sends
 // WM_SETTINGCHANGE(SPI_SETSIPINFO) to this thread's top-level windows when it moved.
 BOOL SHSipPreference(HWND hwnd, SIPSTATE state);
 
@@ -40,9 +40,9 @@ struct SHACTIVATEINFO {
   HWND hwndLastFocus;
   DWORD flags;  // bit 0: the panel was up, bit 1: it was up at deactivation
 };
-// Both answer TRUE. SHHandleWMActivate records, as the window is deactivated, the
-// window and whether the panel was up (flags bit 1); activated again, it raises or
-// lowers the panel to that state.
+// Both answer TRUE. SHHandleWMActivate records the window as it is deactivated; as it
+// is activated while the panel is up for another window that is neither it, its child
+// nor owned by it (a dialog that raised it for its edits), it lowers the panel.
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
                         DWORD flags);
 // For SPI_SETSIPINFO (the input panel moved) it also records the panel's state in info

@@ -33,8 +33,8 @@ TEST_F(CommonControlsTest, InputPanelPreferenceMovesThePanelAndTellsTheWindows) 
     RECT panel;
     RECT visible;
   } screens[] = {
-      {"240", "320", "96", {0, 194, 240, 294}, {0, 26, 240, 194}},
-      {"480", "640", "192", {0, 388, 480, 588}, {0, 52, 480, 388}},
+      {"240", "320", "96", {0, 214, 240, 294}, {0, 26, 240, 214}},
+      {"480", "640", "192", {0, 428, 480, 588}, {0, 52, 480, 428}},
   };
   int changes = 0;
   auto previous = wmtest::Behaviours()["P"];
