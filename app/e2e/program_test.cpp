@@ -747,8 +747,7 @@ TEST_P(ProgramOnEachScreenTest, AWaypointMarkedByATapIsListedAgainByASecondRun) 
   // The dialog: its navy strip, the name edit holding a text, the white description.
   EXPECT_GT(asked.Count(0x000080, s.S(28), s.S(48)), Area(10000)) << "the title strip";
   EXPECT_GT(Ink(asked, s.S(65), s.S(83)), Area(100)) << "the name offered";
-  // (the dialog ends above the input panel it raises).
-  EXPECT_GT(asked.Count(0xFFFFFF, s.S(102), s.S(188)), Area(35000)) << "the description";
+  EXPECT_GT(asked.Count(0xFFFFFF, s.S(102), s.S(188)), Area(50000)) << "the description";
   kill(pid, SIGTERM);
   ASSERT_EQ(Exit(pid, 60), 0);
 
