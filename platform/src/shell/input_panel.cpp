@@ -132,7 +132,8 @@ void DrawKey(HDC dc, const Key& key, bool pressed, bool lit) {
   DrawEdge(dc, &face, pressed ? EDGE_SUNKEN : EDGE_RAISED, BF_RECT);
   if (key.action == Action::kSpace) return;
   SetTextColor(dc, pressed || lit ? kPressedTextColour : kTextColour);
-  controls::DrawLine(dc, face, key.caption, 1, true);
+  // The caption has the key's whole place: a small screen's keys are a line high.
+  controls::DrawLine(dc, key.place, key.caption, 1, true);
 }
 
 void Paint(HWND hwnd, HDC dc) {
