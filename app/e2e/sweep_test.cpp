@@ -409,6 +409,14 @@ class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSwee
       }
       MenuAndBack(script, t.name);
     }
+    // The input panel over the settlement search, raised and lowered by the bar's button
+    // at its right end.
+    Choose(OpenMenu(script, kFindButton), Named("kStrSettlementSearch") + "...", Named("kStrSettlementSearch"));
+    const TScreen& screen = script.Screen();
+    const TPlace panelButton{screen.width - screen.S(13), screen.BarTop() + screen.S(13)};
+    Look(Tap(script, panelButton), "input-panel");
+    Tap(script, panelButton);
+    Tap(script, screen.Button(kMapButton)).Titled(MapTitle());
     // A waypoint placed on the map asks for its attributes in a dialog.
     Choose(OpenMenu(script, kNotepadButton), Named("kStrWaypointOnMap"), MapTitle());
     Tap(script, script.Screen().Middle()).Titled(Named("kStrWaypointAttributes"));

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <deque>
 #include <mutex>
+#include <string>
 
 #include "platform/clock.h"
 #include "platform/focus.h"
@@ -26,6 +27,19 @@ struct RawEvent {
   char16_t ch;
   int notches;
   DWORD time;
+  // A key-down whose keyboard layout typed text: TranslateMessage types it.
+  bool has_text = false;
+  std::u16string text;
+};
+
+// The last key-down read from the queue with the text its layout typed, for
+// TranslateMessage (which sees only the message).
+struct TypedKey {
+  bool valid = false;
+  HWND hwnd = 0;
+  WPARAM vk = 0;
+  DWORD time = 0;
+  std::u16string text;
 };
 
 struct InputState {
@@ -39,6 +53,7 @@ struct InputState {
   DWORD last_down_time = 0;
   POINT last_down_point{0, 0};
   bool last_down_valid = false;
+  TypedKey typed;
 };
 
 InputState& State() {
@@ -260,7 +275,10 @@ bool TakeInput(DWORD thread, const MessageFilter& filter, bool remove, MSG* out)
         case Kind::kRightDown: PressKey(s.keys, VK_RBUTTON, true); s.stylus = e.pt; break;
         case Kind::kRightUp: PressKey(s.keys, VK_RBUTTON, false); s.stylus = e.pt; break;
         case Kind::kMove: s.stylus = e.pt; break;
-        case Kind::kKeyDown: PressKey(s.keys, e.vk, true); break;
+        case Kind::kKeyDown:
+          PressKey(s.keys, e.vk, true);
+          s.typed = TypedKey{e.has_text, m.hwnd, m.wParam, m.time, e.text};
+          break;
         case Kind::kKeyUp: PressKey(s.keys, e.vk, false); break;
         default: break;
       }
@@ -276,25 +294,26 @@ bool TakeInput(DWORD thread, const MessageFilter& filter, bool remove, MSG* out)
 
 }  // namespace wm
 
-void InjectStylusDown(int x, int y) { Inject(RawEvent{Kind::kDown, {x, y}, 0, 0, 0, 0}); }
-void InjectStylusMove(int x, int y) { Inject(RawEvent{Kind::kMove, {x, y}, 0, 0, 0, 0}); }
-void InjectStylusUp(int x, int y) { Inject(RawEvent{Kind::kUp, {x, y}, 0, 0, 0, 0}); }
+void InjectStylusDown(int x, int y) { Inject(RawEvent{Kind::kDown, {x, y}, 0, 0, 0, 0, false, {}}); }
+void InjectStylusMove(int x, int y) { Inject(RawEvent{Kind::kMove, {x, y}, 0, 0, 0, 0, false, {}}); }
+void InjectStylusUp(int x, int y) { Inject(RawEvent{Kind::kUp, {x, y}, 0, 0, 0, 0, false, {}}); }
 void InjectTap(int x, int y) {
   InjectStylusDown(x, y);
   InjectStylusUp(x, y);
 }
-void InjectRightDown(int x, int y) { Inject(RawEvent{Kind::kRightDown, {x, y}, 0, 0, 0, 0}); }
-void InjectRightUp(int x, int y) { Inject(RawEvent{Kind::kRightUp, {x, y}, 0, 0, 0, 0}); }
-void InjectKeyDown(int vk) { Inject(RawEvent{Kind::kKeyDown, {0, 0}, vk & 0xFF, 0, 0, 0}); }
-void InjectKeyUp(int vk) { Inject(RawEvent{Kind::kKeyUp, {0, 0}, vk & 0xFF, 0, 0, 0}); }
+void InjectRightDown(int x, int y) { Inject(RawEvent{Kind::kRightDown, {x, y}, 0, 0, 0, 0, false, {}}); }
+void InjectRightUp(int x, int y) { Inject(RawEvent{Kind::kRightUp, {x, y}, 0, 0, 0, 0, false, {}}); }
+void InjectKeyDown(int vk) { Inject(RawEvent{Kind::kKeyDown, {0, 0}, vk & 0xFF, 0, 0, 0, false, {}}); }
+void InjectKeyDown(int vk, const std::u16string& text) {
+  Inject(RawEvent{Kind::kKeyDown, {0, 0}, vk & 0xFF, 0, 0, 0, true, text});
+}
+void InjectKeyUp(int vk) { Inject(RawEvent{Kind::kKeyUp, {0, 0}, vk & 0xFF, 0, 0, 0, false, {}}); }
 void InjectKey(int vk) {
   InjectKeyDown(vk);
   InjectKeyUp(vk);
 }
-void InjectChar(char16_t ch) { Inject(RawEvent{Kind::kChar, {0, 0}, 0, ch, 0, 0}); }
-void InjectWheel(int x, int y, int notches) {
-  Inject(RawEvent{Kind::kWheel, {x, y}, 0, 0, notches, 0});
-}
+void InjectChar(char16_t ch) { Inject(RawEvent{Kind::kChar, {0, 0}, 0, ch, 0, 0, false, {}}); }
+void InjectWheel(int x, int y, int notches) { Inject(RawEvent{Kind::kWheel, {x, y}, 0, 0, notches, 0, false, {}}); }
 
 int PumpMessages() {
   // A window that never validates its update region would keep this busy for ever.
@@ -324,7 +343,21 @@ void ResetInput() {
   for (BYTE& k : s.async_keys) k = 0;
   s.last_down_valid = false;
   s.stylus = POINT{0, 0};
+  s.typed = TypedKey{};
 }
+
+namespace wm {
+
+bool TypedTextOf(const MSG& msg, std::u16string* text) {
+  InputState& s = State();
+  std::lock_guard<std::mutex> guard(s.lock);
+  const TypedKey& t = s.typed;
+  if (!t.valid || t.hwnd != msg.hwnd || t.vk != msg.wParam || t.time != msg.time) return false;
+  *text = t.text;
+  return true;
+}
+
+}  // namespace wm
 
 }  // namespace platform
 
@@ -350,6 +383,17 @@ SHORT GetAsyncKeyState(int vk) {
 
 BOOL TranslateMessage(const MSG* msg) {
   if (msg == nullptr || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+  const DWORD thread = platform::wm::WindowThread(msg->hwnd);
+  std::shared_ptr<platform::ThreadQueue> q = platform::QueueOf(thread);
+  if (!q) return FALSE;
+  const UINT char_message = msg->message == WM_SYSKEYDOWN ? 0x0106u : WM_CHAR;
+  std::u16string typed;
+  if (platform::wm::TypedTextOf(*msg, &typed)) {
+    // Posted each at the front: the last first, so they are read in order.
+    for (auto it = typed.rbegin(); it != typed.rend(); ++it)
+      q->PostNext(MSG{msg->hwnd, char_message, static_cast<WPARAM>(*it), msg->lParam, msg->time, msg->pt});
+    return typed.empty() ? FALSE : TRUE;
+  }
   const int vk = static_cast<int>(msg->wParam & 0xFF);
   const bool shift = GetKeyState(VK_SHIFT) < 0;
   const bool caps = (GetKeyState(VK_CAPITAL) & 1) != 0;
@@ -364,10 +408,6 @@ BOOL TranslateMessage(const MSG* msg) {
     ch = static_cast<char16_t>(vk == VK_RETURN ? u'\r' : vk);
   }
   if (ch == 0) return FALSE;
-  const DWORD thread = platform::wm::WindowThread(msg->hwnd);
-  std::shared_ptr<platform::ThreadQueue> q = platform::QueueOf(thread);
-  if (!q) return FALSE;
-  q->PostNext(MSG{msg->hwnd, msg->message == WM_SYSKEYDOWN ? 0x0106u : WM_CHAR,
-                  static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
+  q->PostNext(MSG{msg->hwnd, char_message, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt});
   return TRUE;
 }

@@ -12,6 +12,7 @@
 
 #include "platform/debug_output.h"
 #include "platform/display.h"
+#include "platform/metrics.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 
@@ -23,11 +24,15 @@ namespace {
 std::atomic<bool> g_task_bar{true};
 std::atomic<bool> g_sip_button{true};
 std::atomic<bool> g_start_icon{true};
+// The window the panel was raised for.
+std::atomic<HWND> g_panel_for{0};
 
 }  // namespace
 
 // The task bar's window follows the shown state (task_bar.cpp).
 void ShowTaskBarWindow(bool show);
+// The input panel's window follows the panel's state (input_panel.cpp).
+void ShowInputPanelWindow(bool up);
 
 namespace {
 
@@ -44,6 +49,18 @@ std::u16string Unquote(std::u16string s) {
 }
 
 }  // namespace
+
+void FitToInputPanel(HWND hwnd) {
+  if (!IsWindow(hwnd) || (GetWindowLongW(hwnd, GWL_STYLE) & WS_CHILD)) return;
+  const RECT desktop = VisibleDesktopRect();
+  RECT place{};
+  GetWindowRect(hwnd, &place);
+  if (place.top != desktop.top || place.left != desktop.left || place.right != desktop.right) return;
+  const int below = IsInputPanelUp() ? 0 : GetSystemMetrics(SM_CYMENU);
+  const int height = desktop.bottom - desktop.top - below;
+  if (place.bottom - place.top == height) return;
+  SetWindowPos(hwnd, 0, 0, 0, desktop.right - desktop.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 bool IsTaskBarShown() { return g_task_bar.load(); }
 bool IsInputPanelButtonShown() { return g_sip_button.load(); }
@@ -96,11 +113,13 @@ std::string BrowserOpener(std::u16string& reason) {
 
 }  // namespace platform
 
-BOOL SHSipPreference(HWND, SIPSTATE state) {
+BOOL SHSipPreference(HWND hwnd, SIPSTATE state) {
   if (state != SIP_UP && state != SIP_DOWN && state != SIP_FORCEDOWN) return TRUE;
   bool up = state == SIP_UP;
   if (platform::IsInputPanelUp() == up) return TRUE;
   platform::SetInputPanelUp(up);
+  platform::g_panel_for = up ? hwnd : 0;
+  platform::ShowInputPanelWindow(up);
   EnumWindows(
       [](HWND hwnd, LPARAM) {
         SendMessageW(hwnd, WM_SETTINGCHANGE, SPI_SETSIPINFO, 0);
@@ -123,12 +142,20 @@ BOOL SHFullScreen(HWND, DWORD flags) {
 
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info, DWORD) {
   if (info != nullptr && LOWORD(wParam) == WA_INACTIVE) info->hwndLastFocus = hwnd;
+  // Active again after another window asked for the panel (a dialog that raised it
+  // for its edits): the panel was that window's and goes down. One of this window's
+  // own (its menu bar's button, a child) keeps it.
+  const HWND asked = platform::g_panel_for.load();
+  const bool own = asked == hwnd || IsChild(hwnd, asked) || GetWindow(asked, GW_OWNER) == hwnd;
+  if (LOWORD(wParam) != WA_INACTIVE && platform::IsInputPanelUp() && asked != 0 && !own)
+    SHSipPreference(hwnd, SIP_DOWN);
   return TRUE;
 }
 
-BOOL SHHandleWMSettingChange(HWND, WPARAM wParam, LPARAM, SHACTIVATEINFO* info) {
-  if (info != nullptr && wParam == SPI_SETSIPINFO)
-    info->flags = (info->flags & ~1u) | (platform::IsInputPanelUp() ? 1u : 0u);
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM, SHACTIVATEINFO* info) {
+  if (wParam != SPI_SETSIPINFO) return TRUE;
+  if (info != nullptr) info->flags = (info->flags & ~1u) | (platform::IsInputPanelUp() ? 1u : 0u);
+  platform::FitToInputPanel(hwnd);
   return TRUE;
 }
 

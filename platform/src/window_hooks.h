@@ -1,6 +1,8 @@
 // What the message queue asks of the window manager (internal to the platform).
 #pragma once
 
+#include <string>
+
 #include "platform/message_queue.h"
 
 namespace platform {
@@ -23,6 +25,11 @@ HWND NextWindowToPaint(DWORD thread, HWND filter);
 // The next injected input event for thread as a message that passes filter, made
 // for the window it reaches now (removed with remove). False when there is none.
 bool TakeInput(DWORD thread, const MessageFilter& filter, bool remove, MSG* out);
+
+// The text a keyboard layout typed with msg when msg is the key-down last taken from
+// the input queue and was injected with its text; false otherwise (TranslateMessage
+// then types by the key's own code).
+bool TypedTextOf(const MSG& msg, std::u16string* text);
 
 // Where the stylus was last seen, in screen coordinates: MSG.pt of queued messages.
 POINT StylusPosition();

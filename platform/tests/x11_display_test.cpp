@@ -22,6 +22,7 @@
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
 namespace {
@@ -158,6 +159,85 @@ TEST_F(X11DisplayTest, ButtonsAndKeysArriveAsMessages) {
     if (line.find(" MOVE_") == std::string::npos) got.push_back(line);
   }
   EXPECT_EQ(got, want);
+}
+
+// Keys typed on the server's keyboard (XTest presses them as a person does, through
+// the layout the server has) reach the focus window as its layout's characters; keys
+// that are no characters keep their codes alone.
+TEST_F(X11DisplayTest, KeysTypeWhatTheDesktopsLayoutSays) {
+  if (system("command -v setxkbmap >/dev/null 2>&1") != 0) GTEST_SKIP() << "setxkbmap is not installed";
+  struct Press {
+    KeySym symbol;
+    bool shift;
+  };
+  struct Case {
+    const char* layout;  // setxkbmap's arguments
+    std::vector<Press> keys;
+    std::vector<std::string> want;  // the messages of the presses, key-ups aside
+  };
+  const Case cases[] = {
+      {"ua",
+       {{XK_Cyrillic_es, true},
+        {XK_Cyrillic_o, false},
+        {XK_Ukrainian_i, false},
+        {XK_Ukrainian_yi, false},
+        {XK_Ukrainian_ie, true},
+        {XK_Ukrainian_ghe_with_upturn, false},
+        {XK_apostrophe, false},
+        {XK_1, false}},
+       {"A CHAR С", "A CHAR о", "A CHAR і", "A CHAR ї", "A CHAR Є", "A CHAR ґ", "A KEYDOWN 222", "A CHAR '",
+        "A KEYDOWN 49", "A CHAR 1"}},
+      {"ru",
+       {{XK_Cyrillic_yeru, false}, {XK_Cyrillic_hardsign, true}, {XK_Cyrillic_io, false}, {XK_period, false}},
+       {"A CHAR ы", "A CHAR Ъ", "A CHAR ё", "A KEYDOWN 190", "A CHAR ."}},
+      // The second layout's letters on the letter keys' codes, once the group is switched.
+      {"-layout us,ru -option grp:caps_toggle",
+       {{XK_ISO_Next_Group, false}, {XK_Cyrillic_ef, false}},
+       {"A KEYDOWN 65", "A CHAR ф"}},
+      // A dead key and the letter after it: one composed character.
+      {"-layout us -variant intl", {{XK_dead_acute, false}, {XK_e, false}}, {"A CHAR é"}},
+      // Keys that are no characters: their codes (the loop types Enter and Backspace).
+      {"ua",
+       {{XK_Left, false}, {XK_Return, false}, {XK_BackSpace, false}, {XK_Delete, false}, {XK_Home, false}},
+       {"A KEYDOWN 37", "A KEYDOWN 13", "A CHAR \r", "A KEYDOWN 8", "A CHAR \b", "A KEYDOWN 46", "A KEYDOWN 36"}},
+  };
+  const HWND a = wmtest::Make(u"A", WS_POPUP | WS_VISIBLE, 10, 20, 100, 100);
+  SetFocus(a);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const std::string command = "setxkbmap -display " + server_->name() + " " + c.layout;
+    ASSERT_EQ(system(command.c_str()), 0);
+    // A connection made now knows the new layout's key codes; the backend reads the
+    // server's notice of the change with its next events.
+    Display* keyboard = XOpenDisplay(server_->name().c_str());
+    ASSERT_NE(keyboard, nullptr);
+    XSetInputFocus(keyboard, window_, RevertToParent, CurrentTime);
+    XSync(keyboard, False);
+    platform::PumpDisplay(0);
+    platform::PumpMessages();
+    wmtest::TakeTrace();
+    const KeyCode shift = XKeysymToKeycode(keyboard, XK_Shift_L);
+    for (const Press& p : c.keys) {
+      const KeyCode code = XKeysymToKeycode(keyboard, p.symbol);
+      ASSERT_NE(code, 0) << p.symbol;
+      if (p.shift) XTestFakeKeyEvent(keyboard, shift, True, CurrentTime);
+      XTestFakeKeyEvent(keyboard, code, True, CurrentTime);
+      XTestFakeKeyEvent(keyboard, code, False, CurrentTime);
+      if (p.shift) XTestFakeKeyEvent(keyboard, shift, False, CurrentTime);
+      XSync(keyboard, False);
+      platform::PumpDisplay(0);
+      platform::PumpMessages();
+    }
+    XCloseDisplay(keyboard);
+    std::vector<std::string> got;
+    for (const std::string& line : wmtest::TakeTrace()) {
+      const bool shift_key = line == "A KEYDOWN 16";
+      if (line.find(" KEYUP ") == std::string::npos && line.find(" MOVE_") == std::string::npos && !shift_key)
+        got.push_back(line);
+    }
+    EXPECT_EQ(got, c.want);
+  }
+  ASSERT_EQ(system(("setxkbmap -display " + server_->name() + " us").c_str()), 0);
 }
 
 TEST_F(X11DisplayTest, CloseRequestTapsTheCaptionOkButton) {

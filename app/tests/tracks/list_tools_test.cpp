@@ -174,6 +174,7 @@ class ListToolsTest : public selectiontest::SelectionTest {
     std::string name, caption;
     bool okAtStart = false, okWhenEmpty = true;
     RECT rect{};
+    bool panelUp = false;  // while the dialog shows
   };
   // The waypoint dialog: what it shows, OK's state with and without a name, then the
   // name typed (when given) and OK, or Cancel.
@@ -187,6 +188,7 @@ class ListToolsTest : public selectiontest::SelectionTest {
       seen->caption = platform::ToUtf8(caption);
       seen->okAtStart = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0;
       GetWindowRect(dialog, &seen->rect);
+      seen->panelUp = platform::IsInputPanelUp();
       SetWindowTextW(edit, u"");
       SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(gnx::CQuorlanWaypointDlg::kNameEdit, EN_CHANGE),
                    static_cast<LPARAM>(edit));
@@ -564,7 +566,7 @@ TEST_F(ListToolsTest, TheWaypointDialogSitsAboveTheInputPanel) {
     SIPINFO sip{};
     sip.cbSize = sizeof sip;
     ASSERT_TRUE(SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0));
-    EXPECT_TRUE(platform::IsInputPanelUp()) << screen[0];
+    EXPECT_TRUE(seen.panelUp) << screen[0];
     const RECT& desk = sip.rcVisibleDesktop;
     const int width = seen.rect.right - seen.rect.left;
     EXPECT_EQ(seen.rect.left, desk.left + (desk.right - desk.left - width) / 2) << screen[0];

@@ -306,6 +306,8 @@ class CGridCtrl : public CWindow {
   void ScrollToRow(int32_t row);
   void ScrollToColumn(int32_t col);
   void EnsureVisible(int32_t row, int32_t col);
+  // EnsureVisible's steps, with the focus kept where it is.
+  void ScrollIntoView(int32_t row, int32_t col);
   void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.m_Row, cell.m_Col); }
 
   // --- focus and selection ---
@@ -556,6 +558,8 @@ class CGridCtrl : public CWindow {
   CPoint m_ClickPoint;
   CPoint m_LastPoint;
   CCellID m_ClickCell;
+  // EnsureVisible's scroll steps are running: they leave the keyboard focus alone.
+  bool m_ScrollingIntoView = false;
   CCellID m_SelectionAnchor;
   CCellID m_FocusCell;
   UINT_PTR m_MouseTimer;

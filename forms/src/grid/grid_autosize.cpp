@@ -153,6 +153,15 @@ void CGridCtrl::ScrollToColumn(int32_t col) {
 }
 
 void CGridCtrl::EnsureVisible(int32_t row, int32_t col) {
+  // The scroll steps below are the grid's own: the focus stays where it is (an edit
+  // whose typing selects the rows keeps the next letters).
+  const bool was = m_ScrollingIntoView;
+  m_ScrollingIntoView = true;
+  ScrollIntoView(row, col);
+  m_ScrollingIntoView = was;
+}
+
+void CGridCtrl::ScrollIntoView(int32_t row, int32_t col) {
   const CCellRange range = GetVisibleNonHeaderCellRange(nullptr);
   for (int32_t i = col - range.m_MaxCol; i > 0; --i) SendMessageW(WM_HSCROLL, SB_LINERIGHT, 0);
   for (int32_t i = range.m_MinCol - col; i > 0; --i) SendMessageW(WM_HSCROLL, SB_LINELEFT, 0);

@@ -120,7 +120,7 @@ void CGridCtrl::ResetScrollBars() {
 
 void CGridCtrl::OnHScroll(int code, int, CWindow*) {
   const HWND focus = CWindow::GetFocus();
-  if (!focus || focus != GetHandle()) SetFocus();
+  if (!m_ScrollingIntoView && (!focus || focus != GetHandle())) SetFocus();
   const int32_t hpos = GetScrollPos32(SB_HORZ, false);
   const CCellID tl = GetTopleftNonHeaderCell();
   int32_t width = 0;
@@ -178,7 +178,7 @@ void CGridCtrl::OnHScroll(int code, int, CWindow*) {
 
 void CGridCtrl::OnVScroll(int code, int, CWindow*) {
   const HWND focus = CWindow::GetFocus();
-  if (!focus || focus != GetHandle()) SetFocus();
+  if (!m_ScrollingIntoView && (!focus || focus != GetHandle())) SetFocus();
   if (m_RowCount == 0 || m_ColumnCount == 0) return;
   const int32_t vpos = GetScrollPos32(SB_VERT, false);
   const CCellID tl = GetTopleftNonHeaderCell();

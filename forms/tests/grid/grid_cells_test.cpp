@@ -487,6 +487,10 @@ TEST_F(GridCellsTest, EnsureVisibleJumpsFarRowsAndScrollsNearOnesByLines) {
     int32_t m_Below;
     int32_t m_Top;
   };
+  // The focus is elsewhere (an edit whose typing selects the rows): making a row
+  // visible leaves it there, while a scroll of the grid's own bar takes it.
+  const HWND elsewhere = ::GetParent(grid->GetHandle());
+  ::SetFocus(elsewhere);
   // One row below the view scrolls one line; two or more jump the row to the top.
   for (const TCase& c : {TCase{1, 2}, TCase{2, view.m_MaxRow + 2}, TCase{10, view.m_MaxRow + 10}}) {
     SCOPED_TRACE(c.m_Below);
@@ -495,11 +499,15 @@ TEST_F(GridCellsTest, EnsureVisibleJumpsFarRowsAndScrollsNearOnesByLines) {
     ASSERT_EQ(grid->GetTopleftNonHeaderCell().m_Row, 1);
     grid->EnsureVisible(view.m_MaxRow + c.m_Below, 1);
     EXPECT_EQ(grid->GetTopleftNonHeaderCell().m_Row, c.m_Top);
+    EXPECT_EQ(::GetFocus(), elsewhere);
   }
   grid->SetScrollPos32(SB_VERT, 0, true);
   grid->EnsureVisible(1, 11);
   EXPECT_TRUE(grid->IsCellVisible(1, 11));
   EXPECT_TRUE(grid->IsCellVisible(0, 11));
+  EXPECT_EQ(::GetFocus(), elsewhere);
+  grid->SendMessageW(WM_VSCROLL, SB_LINEDOWN, 0);
+  EXPECT_EQ(::GetFocus(), grid->GetHandle());
 
   CPtr<CCellsProbe> bare(new CCellsProbe(5, 5, true, true));
   for (int32_t row = 0; row < 5; ++row)

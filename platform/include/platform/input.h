@@ -10,6 +10,8 @@
 // Safe from any thread.
 #pragma once
 
+#include <string>
+
 #include "platform/types.h"
 
 namespace platform {
@@ -23,6 +25,10 @@ void InjectRightDown(int x, int y);
 void InjectRightUp(int x, int y);
 
 void InjectKeyDown(int vk);
+// A key whose keyboard layout types text (a Cyrillic letter on the letter key's code,
+// a digit or sign of a national layout): TranslateMessage turns its key-down into
+// that text's WM_CHARs in place of the characters it would make of vk itself.
+void InjectKeyDown(int vk, const std::u16string& text);
 void InjectKeyUp(int vk);
 // Down and up.
 void InjectKey(int vk);

@@ -21,7 +21,7 @@
 // The input panel.
 constexpr UINT SPI_SETSIPINFO = 0xE0;
 enum SIPSTATE { SIP_UP = 1, SIP_DOWN = 2, SIP_FORCEDOWN = 3, SIP_UNCHANGED = 0, SIP_INPUTDIALOG = 4 };
-// Raises (SIP_UP) or lowers (SIP_DOWN, SIP_FORCEDOWN) the panel and sends
+// Raises (SIP_UP) or lowers (SIP_DOWN, SIP_FORCEDOWN) the panel for hwnd and sends
 // WM_SETTINGCHANGE(SPI_SETSIPINFO) to this thread's top-level windows when it moved.
 BOOL SHSipPreference(HWND hwnd, SIPSTATE state);
 
@@ -40,9 +40,14 @@ struct SHACTIVATEINFO {
   HWND hwndLastFocus;
   DWORD flags;  // bit 0: the panel was up, bit 1: it was up at deactivation
 };
-// Both record the call and answer TRUE.
+// Both answer TRUE. SHHandleWMActivate records the window as it is deactivated; as it
+// is activated while the panel is up for another window that is neither it, its child
+// nor owned by it (a dialog that raised it for its edits), it lowers the panel.
 BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info,
                         DWORD flags);
+// For SPI_SETSIPINFO (the input panel moved) it also records the panel's state in info
+// and fits a top-level window that spans the visible desktop's width from its top to
+// the space the panel leaves (FitToInputPanel).
 BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info);
 
 constexpr ULONG SEE_MASK_NOCLOSEPROCESS = 0x00000040;
@@ -103,6 +108,20 @@ void TaskBarCloseRequest();
 
 bool IsTaskBarShown();
 bool IsInputPanelButtonShown();
+
+// The input panel's window: a keyboard over InputPanelRect while the panel is up
+// (SHSipPreference raises and lowers it; the menu bar's input-panel button does so),
+// topmost, never active. Its layouts are Russian, Ukrainian and English, the device's
+// language's first (the setting "language", else LC_ALL, LC_MESSAGES, LANG); a key
+// showing the layout's name switches to the next. A tap on a key types into the focus
+// window as the keyboard does: a character as WM_CHAR, Backspace, Enter and Space by
+// their key codes; the shift key makes the next letter a capital. The key under the
+// stylus shows pressed. 0 while the panel was never raised.
+HWND InputPanelWindow();
+// A top-level window as wide as the visible desktop with its top at the desktop's top
+// gets the height window creation gives such a window: down to the panel while it is
+// up, down to the menu bar while it is down. Other windows stay as they are.
+void FitToInputPanel(HWND hwnd);
 bool IsStartIconShown();
 // Starts program with the one argument, directly (no shell; a name without '/' is
 // looked up on PATH), in a session of its own, without waiting; false when it cannot.

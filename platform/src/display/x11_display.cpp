@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "display_wait.h"
@@ -51,6 +52,11 @@ struct X11 {
   Cursor arrow = 0;
   Cursor wait = 0;
   bool showing_wait = false;
+  // The desktop's input method and this window's context in it (null without one): it
+  // turns key events into text as the desktop's layout, its switch and its dead keys
+  // and compose sequences say.
+  XIM im = nullptr;
+  XIC ic = nullptr;
 };
 
 X11* g_x11 = nullptr;  // owned by g_thread
@@ -94,20 +100,47 @@ void ShowArea(X11& x, int left, int top, int w, int h) {
 int ClampX(const X11& x, int v) { return std::clamp(v, 0, x.width - 1); }
 int ClampY(const X11& x, int v) { return std::clamp(v, 0, x.height - 1); }
 
-void OnKey(XKeyEvent& key, bool down) {
+// The text a key press types: the input method's, else Xlib's own lookup with the
+// key symbol's character.
+std::u16string KeyText(X11& x, XKeyEvent& key) {
+  char text[64];
+  KeySym symbol = NoSymbol;
+  if (x.ic) {
+    Status status = 0;
+    int n = Xutf8LookupString(x.ic, &key, text, sizeof text, &symbol, &status);
+    if (status == XBufferOverflow) {
+      std::vector<char> more(static_cast<size_t>(n));
+      n = Xutf8LookupString(x.ic, &key, more.data(), n, &symbol, &status);
+      return status == XLookupChars || status == XLookupBoth ? x11_keys::TypedText(more.data(), n) : u"";
+    }
+    return status == XLookupChars || status == XLookupBoth ? x11_keys::TypedText(text, n) : u"";
+  }
+  XLookupString(&key, text, sizeof text, &symbol, nullptr);
+  char16_t units[2];
+  const int n = x11_keys::Utf16Of(symbol, units);
+  return std::u16string(units, static_cast<size_t>(n));
+}
+
+// A key becomes its virtual key's messages and the characters its layout types. The
+// text travels with the key-down, so the message loop's translation types it (a
+// Cyrillic letter on a letter key's code); a key without a code (a Cyrillic-only
+// layout's letters, the input method's composed character) types its text alone.
+// With Control or Alt held a key is a shortcut: its code alone.
+void OnKey(X11& x, XKeyEvent& key, bool down) {
   const int vk = x11_keys::VirtualKey(XLookupKeysym(&key, 0));
   if (!down) {
     if (vk) InjectKeyUp(vk);
     return;
   }
-  char text[16];
-  KeySym shifted = 0;
-  XLookupString(&key, text, sizeof text, &shifted, nullptr);
-  if (vk) InjectKeyDown(vk);
-  if (vk && x11_keys::TranslatedByMessageLoop(vk)) return;  // the loop types it
-  char16_t chars[2];
-  const int n = x11_keys::Utf16Of(shifted, chars);
-  for (int i = 0; i < n; ++i) InjectChar(chars[i]);
+  const bool shortcut = (key.state & (ControlMask | Mod1Mask)) != 0;
+  const std::u16string text = shortcut ? std::u16string() : KeyText(x, key);
+  if (vk == 0) {
+    for (char16_t c : text) InjectChar(c);
+  } else if (text.empty()) {
+    InjectKeyDown(vk);
+  } else {
+    InjectKeyDown(vk, text);
+  }
 }
 
 // The window manager asks to close: what a tap on the task bar's OK button does.
@@ -137,10 +170,21 @@ void Handle(X11& x, XEvent& e) {
       if (e.xmotion.state & Button1Mask) InjectStylusMove(ClampX(x, e.xmotion.x), ClampY(x, e.xmotion.y));
       break;
     case KeyPress:
-      OnKey(e.xkey, true);
+      OnKey(x, e.xkey, true);
       break;
     case KeyRelease:
-      OnKey(e.xkey, false);
+      OnKey(x, e.xkey, false);
+      break;
+    case MappingNotify:
+      // The desktop's layout changed (setxkbmap, a new keyboard): look keys up anew.
+      if (e.xmapping.request == MappingKeyboard || e.xmapping.request == MappingModifier)
+        XRefreshKeyboardMapping(&e.xmapping);
+      break;
+    case FocusIn:
+      if (x.ic) XSetICFocus(x.ic);
+      break;
+    case FocusOut:
+      if (x.ic) XUnsetICFocus(x.ic);
       break;
     case ClientMessage:
       if (static_cast<Atom>(e.xclient.data.l[0]) == x.wm_delete) OnCloseRequest();
@@ -156,8 +200,11 @@ bool HandlePending(X11& x) {
   while (XPending(x.display) > 0) {
     XEvent e;
     XNextEvent(x.display, &e);
-    Handle(x, e);
     any = true;
+    // The input method takes the keys of a sequence it is composing (a dead key, a
+    // compose sequence) and hands back the composed character as a key press of its own.
+    if (XFilterEvent(&e, None)) continue;
+    Handle(x, e);
   }
   return any;
 }
@@ -195,7 +242,33 @@ bool HasBgrxVisual(Display* d, int screen) {
          v->blue_mask == 0xFF;
 }
 
+// The desktop's input method (the one XMODIFIERS names, else Xlib's own, which
+// follows the server's layouts and the locale's compose sequences) and a context for
+// the window; none leaves Xlib's plain key lookup. Answers the events the method
+// needs the window to select.
+long OpenInputMethod(X11& x) {
+  for (const char* modifiers : {"", "@im=none"}) {
+    XSetLocaleModifiers(modifiers);
+    x.im = XOpenIM(x.display, nullptr, nullptr, nullptr);
+    if (x.im) break;
+  }
+  if (!x.im) return 0;
+  x.ic = XCreateIC(x.im, XNInputStyle, XIMPreeditNothing | XIMStatusNothing, XNClientWindow, x.window, XNFocusWindow,
+                   x.window, nullptr);
+  if (!x.ic) {
+    XCloseIM(x.im);
+    x.im = nullptr;
+    return 0;
+  }
+  long mask = 0;
+  XGetICValues(x.ic, XNFilterEvents, &mask, nullptr);
+  XSetICFocus(x.ic);
+  return mask;
+}
+
 void FreeX11(X11* x) {
+  if (x->ic) XDestroyIC(x->ic);
+  if (x->im) XCloseIM(x->im);
   if (x->image) {
     x->image->data = nullptr;  // the shadow is ours
     XDestroyImage(x->image);
@@ -260,9 +333,10 @@ bool OpenX11Display(const std::string& display_name) {
   XStoreName(d, x->window, program_invocation_short_name);
   x->wm_delete = XInternAtom(d, "WM_DELETE_WINDOW", False);
   XSetWMProtocols(d, x->window, &x->wm_delete, 1);
+  const long method_events = OpenInputMethod(*x);
   XSelectInput(d, x->window,
                ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask | KeyReleaseMask |
-                   StructureNotifyMask);
+                   StructureNotifyMask | FocusChangeMask | method_events);
   x->gc = XCreateGC(d, x->window, 0, nullptr);
   x->arrow = XCreateFontCursor(d, XC_left_ptr);
   x->wait = XCreateFontCursor(d, XC_watch);

@@ -1,8 +1,10 @@
 #include "x11_keys.h"
 
 #include <X11/keysym.h>
+#include <xkbcommon/xkbcommon.h>
 
 #include "platform/focus.h"
+#include "platform/utf16.h"
 
 namespace platform::x11_keys {
 namespace {
@@ -34,6 +36,10 @@ constexpr KeyPair kKeys[] = {
     {XK_bracketright, 0xDD},   {XK_apostrophe, 0xDE},
 };
 
+// C0 controls, DEL and the C1 controls: the keys' codes carry them, not text. Zero
+// (no character) counts too.
+bool IsControl(uint32_t code) { return code < 0x20 || (code >= 0x7F && code < 0xA0); }
+
 }  // namespace
 
 int VirtualKey(unsigned long keysym) {
@@ -49,28 +55,25 @@ int VirtualKey(unsigned long keysym) {
 }
 
 int Utf16Of(unsigned long keysym, char16_t out[2]) {
-  uint32_t code = 0;
-  if ((keysym >= 0x20 && keysym <= 0x7E) || (keysym >= 0xA0 && keysym <= 0xFF)) {
-    code = static_cast<uint32_t>(keysym);  // Latin-1 symbols are their characters
-  } else if ((keysym & 0xFF000000u) == 0x01000000u) {
-    code = static_cast<uint32_t>(keysym & 0x00FFFFFFu);  // the Unicode range of key symbols
-  } else if (keysym >= XK_KP_0 && keysym <= XK_KP_9) {
-    code = '0' + static_cast<uint32_t>(keysym - XK_KP_0);
-  }
-  if (code == 0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+  const uint32_t code = xkb_keysym_to_utf32(static_cast<xkb_keysym_t>(keysym));
+  if (IsControl(code) || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
   if (code < 0x10000) {
     out[0] = static_cast<char16_t>(code);
     return 1;
   }
-  code -= 0x10000;
-  out[0] = static_cast<char16_t>(0xD800 + (code >> 10));
-  out[1] = static_cast<char16_t>(0xDC00 + (code & 0x3FF));
+  const uint32_t above = code - 0x10000;
+  out[0] = static_cast<char16_t>(0xD800 + (above >> 10));
+  out[1] = static_cast<char16_t>(0xDC00 + (above & 0x3FF));
   return 2;
 }
 
-bool TranslatedByMessageLoop(int vk) {
-  return (vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9') || (vk >= kVkNumpad0 && vk <= kVkNumpad0 + 9) ||
-         vk == VK_SPACE || vk == VK_RETURN || vk == VK_BACK || vk == VK_TAB || vk == VK_ESCAPE;
+std::u16string TypedText(const char* utf8, int length) {
+  if (utf8 == nullptr || length <= 0) return {};
+  const std::u16string all = FromUtf8(std::string(utf8, static_cast<size_t>(length)));
+  std::u16string text;
+  for (char16_t c : all)
+    if (!IsControl(c)) text.push_back(c);
+  return text;
 }
 
 }  // namespace platform::x11_keys

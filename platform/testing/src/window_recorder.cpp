@@ -64,7 +64,15 @@ std::string Describe(HWND hwnd, UINT m, WPARAM w, LPARAM l) {
     }
     case WM_KEYDOWN: return me + " KEYDOWN " + std::to_string(w);
     case WM_KEYUP: return me + " KEYUP " + std::to_string(w);
-    case WM_CHAR: return me + " CHAR " + std::string(1, static_cast<char>(w));
+    case WM_CHAR: {
+      // A character as UTF-8; half of a surrogate pair, which has none, by its code.
+      const char16_t c = static_cast<char16_t>(w);
+      if (c >= 0xD800 && c < 0xE000) {
+        std::snprintf(buf, sizeof buf, " CHAR U+%04X", static_cast<unsigned>(c));
+        return me + buf;
+      }
+      return me + " CHAR " + platform::ToUtf8(&c, 1);
+    }
     case WM_MOUSEWHEEL:
       std::snprintf(buf, sizeof buf, " WHEEL %d mk%u", GET_WHEEL_DELTA_WPARAM(w), LOWORD(w));
       return me + buf;
