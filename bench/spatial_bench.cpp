@@ -54,26 +54,26 @@
 #include "bench_started_kernel.h"
 #include "gnx/array.h"
 #include "gnx/database.h"
-#include "gnxgeo/datum.h"
 #include "gnx/filter.h"
-#include "gnxgeo/geo_index.h"
-#include "gnxgeo/geo_index_ex.h"
-#include "gnxgeo/geo_index_new.h"
-#include "gnxgeo/geo_query_context.h"
-#include "gnxgeo/geo_point.h"
-#include "gnxgeo/geo_projection.h"
-#include "gnxgeo/gouss_kruger.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/package.h"
-#include "gnxgeo/polygon.h"
-#include "gnxgeo/polyline.h"
 #include "gnx/ptr_array.h"
 #include "gnx/query_context.h"
 #include "gnx/stream.h"
-#include "gnxgraphics/rect.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/datum.h"
+#include "gnxgeo/geo_index.h"
+#include "gnxgeo/geo_index_ex.h"
+#include "gnxgeo/geo_index_new.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/geo_query_context.h"
+#include "gnxgeo/gouss_kruger.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraphics/rect.h"
 #include "ratio_report.h"
 
 namespace {
@@ -736,9 +736,9 @@ int main(int argc, char** argv) {
                                 (cold ? "cold" : "warm") + ": SelectByRect / rtree query",
                             query + "/" + into + cache, query + "/boost"});
           if (cold && !intoFilter)
-            ratios.push_back({"query " + n + " " + City::SizeName(s) +
-                                  " into array cold: SelectByRect / rtree query + SQLite read",
-                              query + "/array/cold", floor});
+            ratios.push_back(
+                {"query " + n + " " + City::SizeName(s) + " into array cold: SelectByRect / rtree query + SQLite read",
+                 query + "/array/cold", floor});
           for (int t = 1; t < City::kTrees; ++t) {
             if ((intoFilter && !City::TakesFilter(t)) || (cold && !City::CanBeCold(t))) continue;
             const std::string name = query + "/" + City::TreeName(t) + "/" + into + cache;

@@ -46,7 +46,8 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   const std::string shot = m_Folder + "/demo-town-" + c.name + ".png";
   const std::string texts = m_Folder + "/demo-town-" + c.name + ".txt";
   // The texts are written whole before the shot begins.
-  const pid_t pid = Start(CScript(TScreen{c.name, c.width, c.height, c.dpi}).Started().Line("texts " + texts).Shot(shot));
+  const pid_t pid =
+      Start(CScript(TScreen{c.name, c.width, c.height, c.dpi}).Started().Line("texts " + texts).Shot(shot));
   ASSERT_TRUE(WaitFor(shot, 120));
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);

@@ -25,7 +25,6 @@ TEST_F(ProgramTest, EndedBySigtermTheProgramLeavesNothingAllocated) {
   EXPECT_EQ(ReadText(errors).find("LeakSanitizer"), std::string::npos) << ReadText(errors);
 }
 
-
 // A system database the kernel refuses ends the start with the kernel's reason and a
 // failure exit, and keeps every byte: the damage is the user's to copy away or repair,
 // never replaced by a fresh database (only a missing one is made).

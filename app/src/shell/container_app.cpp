@@ -132,8 +132,8 @@ void CContainerApp::ConnectProgramLibraries(CServer* server) {
 void CContainerApp::ReportRefusedStart(const gnxsys::CException& refusal) {
   m_StartRefused = true;
   const std::string reason = platform::ToUtf8(refusal.GetText() ? refusal.GetText() : u"");
-  const std::string text = "QuorlanPDA: the kernel refused the start (" + std::to_string(refusal.GetCode()) +
-                           "): " + reason + "\n";
+  const std::string text =
+      "QuorlanPDA: the kernel refused the start (" + std::to_string(refusal.GetCode()) + "): " + reason + "\n";
   std::fputs(text.c_str(), stderr);
   OutputDebugStringW(platform::FromUtf8(text).c_str());
 }

@@ -84,6 +84,7 @@ TEST_F(NmeaFilterTest, DecisionsByTimeAndByDistance) {
     bool byTime;
     std::vector<Offer> offers;
   };
+  // clang-format off
   const Case cases[] = {
       {"by time: first after reset, then strictly more than 1000 ms", true,
        {{0, 0, false, true}, {0, 1000, false, false}, {0, 1001, false, true}, {0, 2001, false, false},
@@ -102,6 +103,7 @@ TEST_F(NmeaFilterTest, DecisionsByTimeAndByDistance) {
       {"by distance: no latitude changes nothing", false,
        {{0, 0, false, true}, {5, 0, true, false}, {0.5, 0, false, false}, {1.2, 0, false, true}}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     TTrackFilter filter;
@@ -243,9 +245,11 @@ TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
     std::vector<const char*> times;
     std::vector<const char*> kept;
   } const cases[] = {
-      {"six fixes 2 s apart from 23:59:56", {"235956", "235958", "000000", "000002", "000004", "000006"},
+      {"six fixes 2 s apart from 23:59:56",
+       {"235956", "235958", "000000", "000002", "000004", "000006"},
        {"235956", "235958", "000000", "000002", "000004", "000006"}},
-      {"a clock set back an hour: refused once, then followed", {"120000", "120002", "110000", "110002", "110004"},
+      {"a clock set back an hour: refused once, then followed",
+       {"120000", "120002", "110000", "110002", "110004"},
        {"120000", "120002", "110002", "110004"}},
       {"back across midnight", {"000002", "235958", "000000"}, {"000002", "000000"}},
   };

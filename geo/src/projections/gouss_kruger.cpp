@@ -24,8 +24,7 @@ void ReportLatitude(double latitude, const CAnyObject* object) {
   const double whole = std::trunc(latitude);
   if (whole > -1e15 && whole < 1e15)
     std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %.0f", whole);
-  else
-    std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %g", latitude);
+  else std::snprintf(narrow, sizeof narrow, "Gauss-Kruger Convertor. Invalid latitude value : %g", latitude);
   char16_t text[80];
   int i = 0;
   for (; narrow[i] && i < 79; ++i) text[i] = static_cast<char16_t>(static_cast<unsigned char>(narrow[i]));

@@ -17,6 +17,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "../storage/python_reader.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/group.h"
@@ -25,15 +26,14 @@
 #include "gnx/local_database.h"
 #include "gnx/page_format.h"
 #include "gnx/registry_host.h"
-#include "gnx/startup_record.h"
 #include "gnx/server.h"
+#include "gnx/startup_record.h"
+#include "gnx/testing/sink_capture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnx/user.h"
 #include "gnxsys/exception.h"
 #include "platform/testing/temp_folder.h"
-#include "gnx/testing/sink_capture.h"
-#include "../storage/python_reader.h"
 #include "platform/utf16.h"
 #include "registry/kernel_class_list.h"
 #include "registry/registry_tables.h"
@@ -418,7 +418,6 @@ TEST_F(SystemDatabaseTest, AnEmptyFileIsFilledAndADamagedOneIsNeverOverwritten) 
   EXPECT_EQ(ReadFile(File()), damaged);
 }
 
-
 // Each kind of damage the damaged-file tests give a database, on the system database: a
 // start the kernel refuses fails with its reason and leaves the file byte for byte as it
 // was; only a missing (or empty) file is made afresh.
@@ -437,7 +436,8 @@ TEST_F(SystemDatabaseTest, ARefusedSystemDatabaseKeepsEveryByte) {
     uint8_t* frame = f.data() + page * kPageSize;
     uint32_t used = kPageSize;
     while (used > kPageHeader + 1 && frame[used - 1] == 0) --used;
-    for (int i = 0; i < bits; ++i) frame[kPageHeader + random() % (used - kPageHeader)] ^= uint8_t(1u << (random() % 8));
+    for (int i = 0; i < bits; ++i)
+      frame[kPageHeader + random() % (used - kPageHeader)] ^= uint8_t(1u << (random() % 8));
     if (!stamped) return;
     TPage stamp;
     std::memcpy(stamp.m_Bytes, frame, kPageSize);
