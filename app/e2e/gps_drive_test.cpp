@@ -413,6 +413,11 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   // cy - cy / 4) of the map, the corridor straight ahead of it.
   EXPECT_GT(Find(ahead, kArrowBlue, 0, kStripTop, 80, 640).count, 3000) << "the turn's picture";
   EXPECT_GT(Find(ahead, kNavy, 86, kStripTop + 46, 254, 636).count, 200) << "the distance";
+  // The street ahead by its own name, centred above the distances: with the town's name
+  // in front ("Yasnohirsk apple Lane") it would start left of x 180.
+  const TSpot road = Find(ahead, kNavy, 90, kStripTop + 6, 470, kStripTop + 38);
+  EXPECT_GT(road.count, 200) << "the street ahead";
+  EXPECT_GT(road.left, 180) << "named without the town the car is in";
   const TSpot marker = Find(ahead, kMarker, 0, 0, 480, kMapHeight);
   EXPECT_GT(marker.count, 100) << "the marker";
   EXPECT_NEAR(marker.left + marker.right, 480, 2) << "at the map's middle";

@@ -133,7 +133,14 @@ TEST_F(StrategyKernelTest, CityPassagesAreNamedAfterTheirStreetRow) {
     CGraphEdge* passage;
     const char* name;
   } cases[] = {{acacia, "Acacia Avenue"}, {birch, "Birch Road"}, {temp, "Birch Road"}, {none, ""}, {nullptr, ""}};
-  for (const auto& c : cases) EXPECT_EQ(PassageName(city, c.passage), c.name) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(PassageName(city, c.passage), c.name) << c.name;
+    // The name is the street record's own: a record exactly where a name is.
+    CAnyObject* row = city->GetPassageStreet(c.passage);
+    CString label;
+    EXPECT_EQ(row != nullptr, *c.name != 0) << c.name;
+    if (row) { EXPECT_TRUE(row->GetInscription(label) && Text(label) == c.name) << c.name; }
+  }
 
   // A section takes its longest passage's street; one without passages has no name.
   CPtr<CRouteEdge> section(new CRouteEdge), bare(new CRouteEdge);
@@ -305,6 +312,8 @@ TEST_F(StrategyKernelTest, HybridGraphsNameEachStretchByItsKind) {
   ASSERT_NE(origin, nullptr);
   EXPECT_EQ(PassageName(hybrid, street), "Birch Road");
   EXPECT_EQ(PassageName(hybrid, country), "Alderby - Brookmere");
+  EXPECT_NE(hybrid->GetPassageStreet(street), nullptr);
+  EXPECT_EQ(hybrid->GetPassageStreet(country), nullptr) << "a country stretch is no street";
   CPtr<CRouteNode> mid(new CRouteNode), end(new CRouteNode);
   mid->SetRealNode(b);
   end->SetRealNode(c);

@@ -21,6 +21,7 @@
 #include "gnxsys/file.h"
 #include "gnxsys/file_search.h"
 #include "gps/gps_utility.h"
+#include "guidance/road_name.h"
 #include "platform/shell.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_task.h"
@@ -302,7 +303,13 @@ void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
     m_Announced.RemoveAll();
     m_NextRoadName.Clear();
     gnx::CNameStrategy* names = m_RouteTool ? m_RouteTool->GetNameStrategy() : nullptr;
-    if (names) names->GetAheadSectionName(m_Route.Get(), node, m_NextRoadName);
+    if (names) {
+      names->GetAheadSectionName(m_Route.Get(), node, m_NextRoadName);
+      gnx::CRouteEdge* ahead = m_Route->GetNextNode(node) ? node->GetNextRouteEdge() : nullptr;
+      if (ahead)
+        NameInsideSettlement(names->GetPassageStreet(ahead->GetLongestPassage()),
+                             names->GetPassageStreet(edge->GetLongestPassage()), m_NextRoadName);
+    }
   }
   m_NextNode = node;
   m_DistanceToFinish = static_cast<uint32_t>(

@@ -48,7 +48,9 @@ using gnx::Whole;
 constexpr const char16_t* kRoutesName = u"ROUTES";
 constexpr const char16_t* kLayerTransaction = u"LAYER";
 constexpr uint32_t kRoutesColour = 0xFF7E40;
-constexpr int32_t kRoutesPenWidth = 2;
+// Device pixels, not scaled: wide enough to stand out over the town's street lines
+// (two or three pixels) at every scale and on the 192 dpi screen too.
+constexpr int32_t kRoutesPenWidth = 4;
 constexpr int32_t kWholeRange = 1000;
 constexpr uint32_t kNoBlockingsText = kStrNoBlockings, kRoutesText = kStrRoutes;
 constexpr int32_t kPassageStartBitmap = kBmpPassageStart, kPassageEndBitmap = kBmpPassageEnd,

@@ -281,7 +281,7 @@ TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
   ASSERT_NE(made, nullptr);
   EXPECT_TRUE(made->GetLayer()->GetTableClass()->IsClass(u"CRoute"));
   gnx::CPen* pen = made->GetTools()->GetLineTool()->GetPen();
-  EXPECT_EQ(pen->GetWidth(), 2);
+  EXPECT_EQ(pen->GetWidth(), 4) << "wider than a street line";
   EXPECT_EQ(static_cast<uint32_t>(pen->GetColor()), 0xFF7E40u);
   EXPECT_FALSE(pen->IsScaled());
   EXPECT_TRUE(made->IsVisible());

@@ -47,6 +47,9 @@ class CCityNameStrategy : public CNameStrategy {
   // The street's inscription found through the foreign key from the passage's street
   // number; empty without a street row, a key field or a street.
   void GetPassageName(CGraphEdge* passage, CString& name) override;
+  // The street row the foreign key finds for the passage's street number; null where
+  // the name above is empty for want of one.
+  CAnyObject* GetPassageStreet(CGraphEdge* passage) override;
   // The name of the street of the section's longest passage.
   void GetSectionName(CRouteEdge* section, CString& name) override;
   // Coarse sections that break where the street of the longest passage changes, each
@@ -124,6 +127,8 @@ class CHybridNameStrategy : public CNameStrategy {
   // The city strategy's name for a town passage, else the country strategy's.
   void GetPassageName(CGraphEdge* passage, CString& name) override;
   void GetSectionName(CRouteEdge* section, CString& name) override;
+  // The city strategy's street for a town passage; null for a country one.
+  CAnyObject* GetPassageStreet(CGraphEdge* passage) override;
   // As the country strategy's, ending also at settlements of type 41200000.
   CRouteEx* GroupSections(CRoute* route, CRouteEx& result) override;
   // The nodes after the start cut into runs whose arriving passages are of one kind;

@@ -54,6 +54,9 @@ class CNameStrategy : public CAnyObject {
   // Names of a passage and a section: the base leaves name untouched.
   virtual void GetPassageName(CGraphEdge* passage, CString& name);
   virtual void GetSectionName(CRouteEdge* section, CString& name);
+  // The street record a passage belongs to, for callers that need more of the street
+  // than its name; the base knows no streets and answers null.
+  virtual CAnyObject* GetPassageStreet(CGraphEdge* passage);
   // The name of the section leaving node (named first while its name is empty); name
   // unchanged when the node has no next node.
   virtual void GetAheadSectionName(CRoute* route, CRouteNode* node, CString& name);

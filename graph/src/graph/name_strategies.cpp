@@ -111,18 +111,21 @@ void CCityNameStrategy::SetMapView(CMapView* view) { SetLengths(this, view, 52.0
 
 void CCityNameStrategy::GetPassageName(CGraphEdge* passage, CString& name) {
   name.Clear();
+  if (CAnyObject* street = GetPassageStreet(passage)) street->GetInscription(name);
+}
+
+CAnyObject* CCityNameStrategy::GetPassageStreet(CGraphEdge* passage) {
   CGraphEdge* real = GetRealPassage(passage);
   // Only these classes carry the street number the key's field reads.
-  if (!dynamic_cast<CCityPassage*>(real) && !dynamic_cast<CHybridPassage*>(real)) return;
+  if (!dynamic_cast<CCityPassage*>(real) && !dynamic_cast<CHybridPassage*>(real)) return nullptr;
   CGeoGraph* graph = GetGraph();
   CClass* edgeClass = graph ? graph->GetEdgeClass() : nullptr;
   CField* field = m_ForeignKey.GetOriginField(edgeClass);
   CClass* own = real->GetClass();
-  if (!field || !own || !own->IsClass(edgeClass)) return;
+  if (!field || !own || !own->IsClass(edgeClass)) return nullptr;
   CAnyPtr value;
-  if (!field->GetFieldEx(real, value) || !value.IsExist()) return;
-  if (CAnyObject* street = GetForeingObjectByDomain(dynamic_cast<CAnyDomain*>(value.DoGetInstance())))
-    street->GetInscription(name);
+  if (!field->GetFieldEx(real, value) || !value.IsExist()) return nullptr;
+  return GetForeingObjectByDomain(dynamic_cast<CAnyDomain*>(value.DoGetInstance()));
 }
 
 void CCityNameStrategy::GetSectionName(CRouteEdge* section, CString& name) {
@@ -345,6 +348,10 @@ void CHybridNameStrategy::GetPassageName(CGraphEdge* passage, CString& name) {
     m_CityNameStrategy.GetPassageName(passage, name);
   else
     m_CountryNameStrategy.GetPassageName(passage, name);
+}
+
+CAnyObject* CHybridNameStrategy::GetPassageStreet(CGraphEdge* passage) {
+  return IsCityPassage(passage) ? m_CityNameStrategy.GetPassageStreet(passage) : nullptr;
 }
 
 void CHybridNameStrategy::GetSectionName(CRouteEdge* section, CString& name) {

@@ -197,6 +197,8 @@ void CNameStrategy::GetPassageName(CGraphEdge*, CString&) {}
 
 void CNameStrategy::GetSectionName(CRouteEdge*, CString&) {}
 
+CAnyObject* CNameStrategy::GetPassageStreet(CGraphEdge*) { return nullptr; }
+
 void CNameStrategy::GetAheadSectionName(CRoute* route, CRouteNode* node, CString& name) {
   if (!route || !route->GetNextNode(node)) return;
   CRouteEdge* section = node->GetNextRouteEdge();
