@@ -78,7 +78,7 @@ TEST_F(TownToolLayersTest, EachToolLayerIsInTheTownOnceAsItsToolMakesIt) {
     int32_t lineWidth;
     uint32_t records;
   } cases[] = {
-      {kRoutesLayer, u"CRoute", "Routes... visible Name! Comment! Time! m_Distance!", 0xFF7E40, 2, 0},
+      {kRoutesLayer, u"CRoute", "Routes... visible Name! Comment! Time! m_Distance!", 0xFF7E40, 4, 0},
       {kTracksLayer, u"CTrack",
        "Tracks visible m_Name m_StartDate=dd-MMM-yy m_StartTime=hh:mm:ss m_Time=hh:mm:ss m_Distance m_SpeedOnTrack", 0,
        2, 1},
