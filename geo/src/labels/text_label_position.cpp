@@ -42,10 +42,8 @@ bool ClipSegment(const TLongPoint& a, const TLongPoint& b, int32_t width, int32_
       continue;
     }
     const double t = q[i] / p[i];
-    if (p[i] < 0.0)
-      t0 = std::max(t0, t);
-    else
-      t1 = std::min(t1, t);
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
     if (t0 > t1) return false;
   }
   from->Set(static_cast<int32_t>(a.x + t0 * dx), static_cast<int32_t>(a.y + t0 * dy));

@@ -187,7 +187,7 @@ TEST_F(PlaceLabelTest, LineLongerThanTheWindowIsLabelledOnItsVisiblePart) {
       {{{-1000, 100}, {600, 100}}, true, {58, 24}},  // visible x 0..479, middle 239
       {{{-2000, 100}, {-1000, 100}, {600, 100}}, true, {58, 24}},
       {{{240, -2000}, {240, 900}}, true, {59, 79}},  // visible y 0..639, middle 319
-      {{{-1000, 700}, {3000, 700}}, false, {}},     // wholly below the window
+      {{{-1000, 700}, {3000, 700}}, false, {}},      // wholly below the window
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.pixels.front().x);
