@@ -117,9 +117,8 @@ class CTextLabelPosition {
   bool PlaceComplexAreaLabel(CGeoType* geometry, TLongRect* box, CString* text, int32_t labelWidth,
                              int32_t labelHeight);
   bool PlaceLineLabel(CGeoType* geometry, CString* text, int32_t labelWidth, int32_t labelHeight);
-  // Tries the candidate centres of a line (screen points) in their order, then the
-  // middles of the parts of its segments that lie inside the mask when a segment
-  // runs out of it; true with position set when one is placed. m_SingleDirection is set meanwhile.
+  // Tries the candidate centres of a line (screen points) in their order; true with
+  // position set when one is placed. m_SingleDirection is set meanwhile.
   bool PlaceAlongLine(TLongPoint* points, int32_t count, int32_t labelHeight, int32_t labelWidth,
                       TLongPoint* position);
   bool PlacePointLabel(CGeoType* geometry, CString* text, int32_t labelWidth, int32_t labelHeight);

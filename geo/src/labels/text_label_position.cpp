@@ -2,7 +2,6 @@
 // mask searches (label_mask_search.cpp).
 #include "gnxgeo/text_label_position.h"
 
-#include <algorithm>
 #include <cassert>
 
 #include "gnx/ptr.h"
@@ -29,29 +28,6 @@ int32_t WholeCells(int32_t pixels, int32_t divisor) { return pixels <= 0 ? 0 : (
 
 TLongPoint Midpoint(const TLongPoint& a, const TLongPoint& b) {
   return TLongPoint(static_cast<int32_t>((int64_t{a.x} + b.x) / 2), static_cast<int32_t>((int64_t{a.y} + b.y) / 2));
-}
-
-// The part of segment a-b inside [0, width) x [0, height) (Liang-Barsky); false when
-// none of it is.
-bool ClipSegment(const TLongPoint& a, const TLongPoint& b, int32_t width, int32_t height, TLongPoint* from,
-                 TLongPoint* to) {
-  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
-  double t0 = 0.0, t1 = 1.0;
-  const double p[4] = {-dx, dx, -dy, dy};
-  const double q[4] = {double(a.x), double(width - 1) - a.x, double(a.y), double(height - 1) - a.y};
-  for (int i = 0; i < 4; ++i) {
-    if (p[i] == 0.0) {
-      if (q[i] < 0.0) return false;
-      continue;
-    }
-    const double t = q[i] / p[i];
-    if (p[i] < 0.0) t0 = std::max(t0, t);
-    else t1 = std::min(t1, t);
-    if (t0 > t1) return false;
-  }
-  from->Set(static_cast<int32_t>(a.x + t0 * dx), static_cast<int32_t>(a.y + t0 * dy));
-  to->Set(static_cast<int32_t>(a.x + t1 * dx), static_cast<int32_t>(a.y + t1 * dy));
-  return true;
 }
 
 }  // namespace
@@ -342,14 +318,6 @@ bool CTextLabelPosition::PlaceAlongLine(TLongPoint* points, int32_t count, int32
         placed = tryAt(Midpoint(points[forward], points[forward + 1]));
       ++forward;
     }
-  }
-  // 5. A line that crosses the window with its vertices and midpoints outside it (a
-  // long street in a close view) is labelled on the middle of a visible stretch.
-  for (int32_t i = 0; !placed && i + 1 < count; ++i) {
-    TLongPoint from, to;
-    if (!ClipSegment(points[i], points[i + 1], m_Width * m_Divisor, m_Height * m_Divisor, &from, &to)) continue;
-    if (from == points[i] && to == points[i + 1]) continue;  // tried whole above
-    placed = tryAt(Midpoint(from, to));
   }
   m_SingleDirection = before;
   return placed;
