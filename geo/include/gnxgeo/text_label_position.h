@@ -50,6 +50,7 @@
 namespace gnx {
 
 class CGeoType;
+class CPoints;
 class CString;
 
 class CTextLabelPosition {
@@ -117,8 +118,9 @@ class CTextLabelPosition {
   bool PlaceComplexAreaLabel(CGeoType* geometry, TLongRect* box, CString* text, int32_t labelWidth,
                              int32_t labelHeight);
   bool PlaceLineLabel(CGeoType* geometry, CString* text, int32_t labelWidth, int32_t labelHeight);
-  // Tries the candidate centres of a line (screen points) in their order; true with
-  // position set when one is placed. m_SingleDirection is set meanwhile.
+  // Tries the candidate centres of a line (screen points) in their order, then the
+  // middles of the parts of its segments that lie inside the mask when a segment
+  // runs out of it; true with position set when one is placed. m_SingleDirection is set meanwhile.
   bool PlaceAlongLine(TLongPoint* points, int32_t count, int32_t labelHeight, int32_t labelWidth,
                       TLongPoint* position);
   bool PlacePointLabel(CGeoType* geometry, CString* text, int32_t labelWidth, int32_t labelHeight);
@@ -184,6 +186,10 @@ class CTextLabelPosition {
   // Screen points of a map array through the map canvas, in m_ScreenPoints from
   // offset on; answers how many.
   int32_t PrepareRing(const TPoint* points, int32_t count, uint32_t offset);
+  // The line's screen points in m_ScreenPoints, as many as the canvas's transform
+  // gives (a perspective view keeps only what lies before the viewer, possibly none,
+  // and may add points); answers how many.
+  int32_t ScreenLine(CPoints* points);
   // Draws the text in the middle of the unturned block whose top-left is position.
   void DrawAt(CString* text, const TLongPoint& position);
   // The label along the straightest free stretch of the line (screen points), from

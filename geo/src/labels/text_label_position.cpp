@@ -2,6 +2,7 @@
 // mask searches (label_mask_search.cpp).
 #include "gnxgeo/text_label_position.h"
 
+#include <algorithm>
 #include <cassert>
 
 #include "gnx/ptr.h"
@@ -28,6 +29,29 @@ int32_t WholeCells(int32_t pixels, int32_t divisor) { return pixels <= 0 ? 0 : (
 
 TLongPoint Midpoint(const TLongPoint& a, const TLongPoint& b) {
   return TLongPoint(static_cast<int32_t>((int64_t{a.x} + b.x) / 2), static_cast<int32_t>((int64_t{a.y} + b.y) / 2));
+}
+
+// The part of segment a-b inside [0, width) x [0, height) (Liang-Barsky); false when
+// none of it is.
+bool ClipSegment(const TLongPoint& a, const TLongPoint& b, int32_t width, int32_t height, TLongPoint* from,
+                 TLongPoint* to) {
+  const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+  double t0 = 0.0, t1 = 1.0;
+  const double p[4] = {-dx, dx, -dy, dy};
+  const double q[4] = {double(a.x), double(width - 1) - a.x, double(a.y), double(height - 1) - a.y};
+  for (int i = 0; i < 4; ++i) {
+    if (p[i] == 0.0) {
+      if (q[i] < 0.0) return false;
+      continue;
+    }
+    const double t = q[i] / p[i];
+    if (p[i] < 0.0) t0 = std::max(t0, t);
+    else t1 = std::min(t1, t);
+    if (t0 > t1) return false;
+  }
+  from->Set(static_cast<int32_t>(a.x + t0 * dx), static_cast<int32_t>(a.y + t0 * dy));
+  to->Set(static_cast<int32_t>(a.x + t1 * dx), static_cast<int32_t>(a.y + t1 * dy));
+  return true;
 }
 
 }  // namespace
@@ -264,22 +288,36 @@ bool CTextLabelPosition::PlaceComplexAreaLabel(CGeoType* geometry, TLongRect* bo
   return true;
 }
 
+int32_t CTextLabelPosition::ScreenLine(CPoints* points) {
+  const int32_t count = static_cast<int32_t>(points->GetCount());
+  if (count < 1) return 0;
+  if (!m_Canvas->HasScaler()) {
+    m_ScreenPoints.Resize(static_cast<uint32_t>(count) * sizeof(TLongPoint), false);
+    if (m_ScreenPoints.GetCount() < static_cast<uint32_t>(count)) return 0;
+    for (int32_t i = 0; i < count; ++i) points->GetPoint(static_cast<uint32_t>(i), m_ScreenPoints.GetBuffer()[i]);
+    return count;
+  }
+  // The rotated transform; a perspective one cuts the line at the viewer, which may
+  // drop every point or join the kept stretches with points of its own.
+  CScaler* scaler = m_Canvas->GetScaler();
+  for (int32_t capacity = count;;) {
+    m_ScreenPoints.Resize(static_cast<uint32_t>(capacity) * sizeof(TLongPoint), false);
+    if (m_ScreenPoints.GetCount() < static_cast<uint32_t>(capacity)) return 0;
+    int32_t written = count;
+    const int32_t needed = scaler->MapToScreenEx(m_ScreenPoints.GetBuffer(), capacity, points->GetPoints(), written);
+    if (needed <= capacity) return written;
+    capacity = needed;
+  }
+}
+
 bool CTextLabelPosition::PlaceLineLabel(CGeoType* geometry, CString* text, int32_t labelWidth,
                                         int32_t labelHeight) {
   auto* line = dynamic_cast<CPoly*>(geometry);
   if (!line) return true;
-  CPoints* points = line->GetPoints();
-  int32_t count = static_cast<int32_t>(points->GetCount());
+  const int32_t count = ScreenLine(line->GetPoints());
+  // A perspective view cuts a line at its near edge: all of it may lie behind.
   if (count < 2) return true;
-  m_ScreenPoints.Resize(static_cast<uint32_t>(count) * sizeof(TLongPoint), false);
-  if (m_ScreenPoints.GetCount() < static_cast<uint32_t>(count)) return true;
   TLongPoint* screen = m_ScreenPoints.GetBuffer();
-  if (m_Canvas->HasScaler()) {
-    // The rotated transform, point for point (it drops none).
-    m_Canvas->GetScaler()->MapToScreenEx(screen, points->GetPoints(), count);
-  } else {
-    for (int32_t i = 0; i < count; ++i) points->GetPoint(static_cast<uint32_t>(i), screen[i]);
-  }
   if (m_Halo > 0) {
     PlaceTurned(screen, count, text);
     return true;
@@ -318,6 +356,14 @@ bool CTextLabelPosition::PlaceAlongLine(TLongPoint* points, int32_t count, int32
         placed = tryAt(Midpoint(points[forward], points[forward + 1]));
       ++forward;
     }
+  }
+  // 5. A line that crosses the window with its vertices and midpoints outside it (a
+  // long street in a close view) is labelled on the middle of a visible stretch.
+  for (int32_t i = 0; !placed && i + 1 < count; ++i) {
+    TLongPoint from, to;
+    if (!ClipSegment(points[i], points[i + 1], m_Width * m_Divisor, m_Height * m_Divisor, &from, &to)) continue;
+    if (from == points[i] && to == points[i + 1]) continue;  // tried whole above
+    placed = tryAt(Midpoint(from, to));
   }
   m_SingleDirection = before;
   return placed;

@@ -176,6 +176,34 @@ TEST_F(PlaceLabelTest, LineCandidatesStartInTheMiddleAndMoveOutward) {
   EXPECT_EQ(Inked(0, 90, kWidth, 110).MinY, 96);
 }
 
+TEST_F(PlaceLabelTest, LineLongerThanTheWindowIsLabelledOnItsVisiblePart) {
+  // A close view of a long street: its vertices and the middles of its segments lie
+  // outside the 480 x 640 window, yet the part in view gets the label.
+  struct Case {
+    std::vector<TLongPoint> pixels;
+    bool placed;
+    TLongPoint cell;  // the label's top-left cell
+  } cases[] = {
+      {{{-1000, 100}, {600, 100}}, true, {58, 24}},  // visible x 0..479, middle 239
+      {{{-2000, 100}, {-1000, 100}, {600, 100}}, true, {58, 24}},
+      {{{240, -2000}, {240, 900}}, true, {59, 79}},  // visible y 0..639, middle 319
+      {{{-1000, 700}, {3000, 700}}, false, {}},      // wholly below the window
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.pixels.front().x);
+    m_Placer->ResetMask();
+    const std::vector<uint8_t> before = m_Placer->Occupancy();
+    EXPECT_TRUE(m_Placer->PlaceLabel(Line(c.pixels), m_AB));
+    const std::vector<TLongPoint> cells = NewCells(before);
+    if (!c.placed) {
+      EXPECT_TRUE(cells.empty());
+      continue;
+    }
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[0], c.cell);
+  }
+}
+
 TEST_F(PlaceLabelTest, AreaLabelsLieInsideTheFirstRing) {
   // The square of pixels 100-200 x 200-300 is cells 25-50 x 50-75; rows go out from
   // row 62, and a label two rows high is found from row 61 reaching down to row 62.
