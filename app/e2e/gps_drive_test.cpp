@@ -335,7 +335,7 @@ class GpsDriveTest : public ProgramTest {
 // distance to it at (82, 42)-(260, 110), on the strip's grey.
 constexpr int kStripTop = 640 - 110, kMapHeight = kStripTop;
 constexpr uint32_t kStripGrey = 0xC0C0C0, kNavy = 0x000080, kCorridor = 0xFF8000, kMarker = 0xE01010;
-constexpr uint32_t kArrowBlue = 0x1F4FA8;
+constexpr uint32_t kArrowBlue = 0x1F4FA8, kLabelBlack = 0x000000;
 
 // The user's guided drive through the program: the start tool starts the receiver on
 // the pty, the route goes from the GPS position to a tap on the finish crossing, and
@@ -423,6 +423,14 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_NEAR(marker.left + marker.right, 480, 2) << "at the map's middle";
   EXPECT_NEAR(marker.top, kMapHeight - kMapHeight / 4, 1) << "a quarter above the map's bottom";
   EXPECT_LT(Find(ahead, kCorridor, 270, 0, 480, kMapHeight).count, 50) << "the road ahead goes straight";
+  // The streets in view are named on the map at guidance's close range, both the one
+  // driven along and, after the deviation, the crossing ahead: their ends lie far
+  // beyond the window.
+  for (const TPicture* p : {&ahead, &turned}) {
+    const TSpot name = Find(*p, kLabelBlack, 0, 0, 480, kMapHeight);
+    EXPECT_GT(name.count, 200) << "a street's name on the map";
+    EXPECT_GT(name.right - name.left, 80) << "a name, not a house number";
+  }
   // After the deviation: the new route's manoeuvre, another picture, and its corridor
   // turning right ahead.
   EXPECT_GT(Find(turned, kArrowBlue, 0, kStripTop, 80, 640).count, 3000);

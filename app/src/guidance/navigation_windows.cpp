@@ -383,7 +383,10 @@ void CNavigationUtilityMapperWnd::InitMapper(int32_t width, int32_t height) {
   else
     m_Mapper = CPtr<CMapper>(new CMapper);
   const TSize size(width, height);
-  m_Mapper->Initialize(view, GetCanvas(), this, size, size, false);
+  // Automatic labels: without the placer a street's name stands at the middle of its
+  // whole extent, which in the close view of guidance lies far off the window, so a
+  // driver would see no street named.
+  m_Mapper->Initialize(view, GetCanvas(), this, size, size, true);
   if (CScaler* scaler = GetCanvas()->GetScaler()) scaler->SetMaxScale(scaler->GetMaxScale() * 2);
   m_Mapper->SetCursorID(reinterpret_cast<uint16_t*>(static_cast<uintptr_t>(kArrowCursor)));
   m_Mapper->SetMode(CMapper::kNone);
