@@ -803,5 +803,164 @@ TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
   EXPECT_LE(traced.GrowthKb(), 8 * 1024);
 }
 
+// --- the guidance screen in each language, at both screen sizes ---
+
+struct TGuidanceScreen {
+  const char* language;    // ru, uk, en
+  const char* startTitle;  // the GPS start tool's title in the language
+  TScreen screen;
+};
+
+void PrintTo(const TGuidanceScreen& c, std::ostream* os) { *os << c.language << "-" << c.screen.name; }
+
+// The town scripts/run makes, in the case's language, on the case's screen: guidance
+// begun on the town's drive and a stretch of its fixes, enough for the screen to show
+// the first manoeuvre ahead.
+class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInterface<TGuidanceScreen> {
+ protected:
+  bool MakesItsOwnTown() const override { return true; }
+  void SetUp() override {
+    GpsDriveTest::SetUp();
+    if (HasFatalFailure()) return;
+    const TScreen& s = GetParam().screen;
+    std::ofstream(m_Folder + "/platform.ini")
+        << "ScreenWidth = " << s.width << "\nScreenHeight = " << s.height << "\nDpi = " << s.dpi << "\n";
+    const std::string make =
+        std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + GetParam().language + " '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  }
+  // The start tool's button in its state box: the rows above it keep their fonts'
+  // heights, which do not scale with the screen, so each screen has its own place.
+  static TPlace StartButton(const TScreen& s) { return s.dpi == kLarge.dpi ? s.P(73, 223) : TPlace{74, 242}; }
+  // Where a map point of the town shows at the start: the town's 3000 map units fit
+  // the screen's width, map point (0, 0) at the map window's middle.
+  static TPlace TownPlace(const TScreen& s, demomap::TIntersection p) {
+    return {s.width / 2 + p.x * s.width / 3000, s.S(159) - p.y * s.width / 3000};
+  }
+};
+
+// The user's way into guidance on the town a person is shown: the receiver started
+// from its tool, the route from the GPS position to a tap on the drive's destination,
+// guidance started, and the drive's first fixes fed. The whole screen is guidance's:
+// the map shows the streets around the car by name; the strip shows the manoeuvre's
+// picture and its distance, and the street ahead whole or shortened to end in "…".
+TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreetsByName) {
+  const TGuidanceScreen& c = GetParam();
+  const TScreen& s = c.screen;
+  std::vector<std::string> fixes =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  constexpr size_t kFixes = 30;
+  ASSERT_GT(fixes.size(), kFixes);
+  fixes.resize(kFixes);
+  const TTownDrive drive;
+  const std::string guided = m_Folder + "/guidance-" + c.language + "-" + s.name + ".png";
+  const std::string texts = m_Signals + "/ack-" + std::to_string(kFixes - 1) + ".txt";
+  CScript script(s);
+  script.Started()
+      .Menu(kGpsButton, {3, 1})
+      .Titled(c.startTitle)
+      .Shot(m_Folder + "/guidance-start-" + c.language + "-" + s.name + ".png")
+      .Tap(StartButton(s))
+      .File(m_Signals + "/fed-0")
+      .Press(kMapButton)
+      .MapDrawn()
+      .Menu(kRouteButton, {1})
+      .Menu(kRouteButton, {2})
+      .Tap(TownPlace(s, drive.points.back()))
+      .MapDrawn()
+      .Menu(kGpsButton, {0});
+  m_Feeder.AnswerWith(".txt");
+  m_Feeder.Start(fixes, m_Signals);
+  const pid_t pid = Start(script.Text() + Drive(kFixes - 1, {}, true) + "wait_file " + m_Signals + "/fed-" +
+                          std::to_string(kFixes - 1) + "\nwait_idle\nshot " + guided + "\ntexts " + texts + "\n");
+  ASSERT_TRUE(WaitFor(texts, 200)) << "fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  TPicture p;
+  ASSERT_TRUE(ReadPng(guided, p));
+  ASSERT_EQ(p.width, s.width);
+  // The strip of 55 (96-dpi) pixels under the map: the picture's column of 40, the
+  // road's row of 20 right of it, under it the manoeuvre's distance in the left six
+  // tenths of what the bar graph (50 wide, at the right) leaves.
+  const int stripTop = s.height - s.S(55), left = s.S(41), barLeft = s.width - s.S(50);
+  const int distanceRight = left + (barLeft - left) * 6 / 10;
+  const int pixels = s.dpi * s.dpi / (96 * 96);  // a 96-dpi pixel's pixels
+  EXPECT_EQ(p.Count(0x10246A, 0, s.S(20)), 0) << "no caption";
+  EXPECT_GT(Find(p, kStripGrey, 0, stripTop, s.width, s.height).count, 5000 * pixels) << "the strip";
+  EXPECT_GT(Find(p, kArrowBlue, 0, stripTop, s.S(40), s.height).count, 750 * pixels) << "the manoeuvre's picture";
+  EXPECT_GT(Find(p, kNavy, left + s.S(2), stripTop + s.S(23), distanceRight - s.S(2), s.height - s.S(2)).count,
+            50 * pixels)
+      << "its distance";
+  EXPECT_GT(Find(p, kNavy, left + s.S(2), stripTop + s.S(2), s.width - s.S(2), stripTop + s.S(19)).count, 50 * pixels)
+      << "the street ahead";
+  // Street names on the map: a name's width of the labels' black, smoothed into the
+  // ground at the letters' edges; the map's other dark greys (the railway, the frames
+  // of the icons, the house numbers) are not names.
+  TSpot names;
+  for (int y = 0; y < stripTop; ++y)
+    for (int x = 0; x < s.width; ++x) {
+      const uint32_t v = p.At(x, y);
+      if (v == Rgb(demomap::kRailwayPen) || v == 0x202020 || (v >> 16) >= 0x40 || (v >> 8 & 0xFF) >= 0x40 ||
+          (v & 0xFF) >= 0x40)
+        continue;
+      ++names.count;
+      names.left = std::min(names.left, x);
+      names.right = std::max(names.right, x);
+    }
+  EXPECT_GT(names.count, 50 * pixels) << "a street's name on the map";
+  EXPECT_GT(names.right - names.left, s.S(40)) << "a name, not a house number";
+
+  // The texts as drawn: on the map (window 769) the name of a street of the town; in
+  // the strip (770) first the street ahead, whole or shortened to end in "…", the
+  // settlement's name perhaps in front; no text of the screen cut.
+  const int language = static_cast<int>(std::string("ru uk en").find(c.language) / 3);
+  std::vector<std::string> streets, settlements;
+  for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets)
+    streets.push_back(platform::ToUtf8(demomap::LanguagePart(street.name, language).c_str()));
+  for (const demomap::TPlanSettlement& place : demomap::DemoTownPlan().settlements)
+    settlements.push_back(platform::ToUtf8(demomap::LanguagePart(place.name, language).c_str()));
+  auto isStreet = [&](const std::string& text) {
+    return std::find(streets.begin(), streets.end(), text) != streets.end();
+  };
+  // "Street" or "Settlement Street", or the start of either before "…".
+  auto isStreetAhead = [&](const std::string& text) {
+    const std::string ellipsis = "\u2026";
+    const bool shortened = text.size() > ellipsis.size() && text.ends_with(ellipsis);
+    const std::string stem = shortened ? text.substr(0, text.size() - ellipsis.size()) : text;
+    for (const std::string& street : streets) {
+      std::vector<std::string> forms = {street};
+      for (const std::string& place : settlements) forms.push_back(place + " " + street);
+      for (const std::string& form : forms)
+        if (shortened ? form.rfind(stem, 0) == 0 && stem.size() < form.size() : form == stem) return true;
+    }
+    return false;
+  };
+  std::ifstream drawn(texts);
+  std::string mapNames, road;
+  for (std::string line; std::getline(drawn, line);) {
+    SCOPED_TRACE(line);
+    EXPECT_NE(line.rfind("cut ", 0), 0u) << "a text cut";
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    const std::string text = line.substr(open + 1, close - open - 1);
+    if (line.find(" 769 ") != std::string::npos && isStreet(text)) mapNames += text + "; ";
+    if (line.find(" 770 ") != std::string::npos && road.empty()) road = text;
+  }
+  EXPECT_FALSE(mapNames.empty()) << "a street named on the map";
+  EXPECT_TRUE(isStreetAhead(road)) << road;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLanguageBothScreens, GuidanceScreenTest,
+    ::testing::Values(TGuidanceScreen{"ru", "Пуск GPS", kLarge}, TGuidanceScreen{"uk", "Пуск GPS", kLarge},
+                      TGuidanceScreen{"en", "Start GPS", kLarge}, TGuidanceScreen{"ru", "Пуск GPS", kSmall},
+                      TGuidanceScreen{"uk", "Пуск GPS", kSmall}, TGuidanceScreen{"en", "Start GPS", kSmall}),
+    [](const ::testing::TestParamInfo<TGuidanceScreen>& info) {
+      return std::string(info.param.language) + (info.param.screen.width == 480 ? "Large" : "Small");
+    });
+
 }  // namespace
 }  // namespace gnx_e2e
