@@ -131,6 +131,13 @@ void CAnyLanguage::PlaceSequences() {
   }
 }
 
+void CAnyLanguage::NumberLiterals() {
+  m_Literals.Clear();
+  for (CCommand* element : m_Sequences)
+    if (!element->IsString() && !element->IsIdentifier())
+      element->SetLiteral(m_Literals.Add(element->GetName()->GetBuffer()));
+}
+
 // --- matching ---
 
 bool CAnyLanguage::TakesWord(CCommand* element, const TWord& word) {
@@ -139,6 +146,8 @@ bool CAnyLanguage::TakesWord(CCommand* element, const TWord& word) {
     if (word.Text[0] && !word.Text[1] && IsSymbol(word.Text[0])) return false;
     return !IsKeyword(word.Text);
   }
+  const uint32_t literal = element->GetLiteral();
+  if (literal != CLiteralTable::kUnknown && word.Literal != CLiteralTable::kUnknown) return literal == word.Literal;
   return IsEqual(element->GetName()->GetBuffer(), word.Text);
 }
 
