@@ -4,7 +4,8 @@
 //
 // Texts are told apart as CAnyLanguage::IsEqual's default tells ASCII texts apart:
 // ASCII letters compare without regard to case, every other unit as it is. A text with
-// a unit outside ASCII gets no number (kUnknown) and is compared by text.
+// a unit outside ASCII gets no number (kUnknown) and is compared by text; a word
+// outside ASCII equals none of the numbered literals.
 //
 // Thread safety: filled while the grammar is built; Find is const and may be called
 // from any thread once it is.
@@ -27,8 +28,7 @@ class CLiteralTable {
   // The number of literal (null: empty), the same for every text equal to it; kUnknown
   // for a text with a unit outside ASCII.
   uint32_t Add(const char16_t* literal);
-  // The number of the literal equal to word (null: empty): kNone when no literal is,
-  // kUnknown when word has a unit outside ASCII.
+  // The number of the literal equal to word (null: empty); kNone when no literal is.
   uint32_t Find(const char16_t* word) const;
 
  private:

@@ -7,15 +7,19 @@ constexpr uint32_t kHashStart = 2166136261u;  // FNV-1a
 constexpr uint32_t kHashFactor = 16777619u;
 constexpr uint32_t kFirstSlots = 64;
 
-char16_t Fold(char16_t c) { return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 0x20) : c; }
+char16_t Fold(char16_t c) { return static_cast<uint32_t>(c - u'A') < 26 ? static_cast<char16_t>(c + 0x20) : c; }
 
-// The hash of text's folded units; false when a unit is outside ASCII.
-inline bool Hash(const char16_t* text, uint32_t& hash) {
-  hash = kHashStart;
-  for (const char16_t* at = text ? text : u""; *at; ++at) {
+// The hash of a text: texts equal but for the case of ASCII letters hash alike (setting
+// bit 5 folds those letters; that it merges a few other pairs only costs a comparison).
+inline uint32_t Hash(const char16_t* text) {
+  uint32_t hash = kHashStart;
+  for (const char16_t* at = text ? text : u""; *at; ++at) hash = (hash ^ (*at | 0x20u)) * kHashFactor;
+  return hash;
+}
+
+bool IsAscii(const char16_t* text) {
+  for (const char16_t* at = text ? text : u""; *at; ++at)
     if (*at >= 0x80) return false;
-    hash = (hash ^ Fold(*at)) * kHashFactor;
-  }
   return true;
 }
 
@@ -35,9 +39,9 @@ void CLiteralTable::Clear() {
 }
 
 uint32_t CLiteralTable::Find(const char16_t* word) const {
-  uint32_t hash = 0;
-  if (!Hash(word, hash)) return kUnknown;
   if (m_Slots.empty()) return kNone;
+  // A word outside ASCII equals no literal kept (each is ASCII): the comparison says so.
+  const uint32_t hash = Hash(word);
   const uint32_t mask = static_cast<uint32_t>(m_Slots.size()) - 1;
   for (uint32_t slot = hash & mask;; slot = (slot + 1) & mask) {
     const TSlot& at = m_Slots[slot];
@@ -47,16 +51,16 @@ uint32_t CLiteralTable::Find(const char16_t* word) const {
 }
 
 uint32_t CLiteralTable::Add(const char16_t* literal) {
+  if (!IsAscii(literal)) return kUnknown;
   const uint32_t found = Find(literal);
-  if (found != kNone) return found;  // kUnknown too: no number outside ASCII
+  if (found != kNone) return found;
   // At most half the slots in use, so that a search always meets a free one soon.
   if (2 * (m_Texts.size() + 1) > m_Slots.size()) Grow();
   std::u16string folded;
   for (const char16_t* at = literal ? literal : u""; *at; ++at) folded += Fold(*at);
   m_Texts.push_back(std::move(folded));
   const auto number = static_cast<uint32_t>(m_Texts.size());
-  uint32_t hash = 0;
-  Hash(literal, hash);
+  const uint32_t hash = Hash(literal);
   const uint32_t mask = static_cast<uint32_t>(m_Slots.size()) - 1;
   uint32_t slot = hash & mask;
   while (m_Slots[slot].number) slot = (slot + 1) & mask;

@@ -55,11 +55,18 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
   auto isEmpty = [&] { return query->m_WordBuffer + write == building()->Text; };
   // Copies the character at position and those after it that bits holds: each would
   // take the same branch alone, and the language need not be asked about them.
+  // The run works on locals: the position is the query's member.
   auto copyRun = [&](const uint64_t(&bits)[2]) {
+    int32_t from = position, to = write;
+    char16_t* words = query->m_WordBuffer;
+    const uint32_t capacity = query->m_CharCapacity;
+    char16_t c = text[from];
     do {
-      query->PutChar(write, text[position]);
-      ++position;
-    } while (position < length && HasBit(bits, text[position]));
+      if (static_cast<uint32_t>(to) + 1 < capacity) words[to++] = c;  // as PutChar: a place stays for the zero
+      ++from;
+    } while (from < length && HasBit(bits, c = text[from]));
+    position = from;
+    write = to;
   };
   auto isWhitespace = [this](char16_t c) {
     return c < 128 ? HasBit(m_WhitespaceCharacters, c) : CString::IsWhitespace(c);
