@@ -173,7 +173,13 @@ class CBTreeIndex : public CAnyIndex {
   uint32_t m_Width = kDefaultWidth;
   TAppendResult m_AppendResultFunc = nullptr;
   TIterator m_Iterator;
+  // Set while Create files a collection: Create holds the index and the field's owner
+  // scope for the whole walk, and Append need not take them again per record. Not
+  // stored.
+  bool m_Creating = false;
 
+  // Append's filing, with the index pinned and the field's owner scope open. True.
+  bool File(CField* field, CAnyObject* object, uint32_t position, bool shift);
   // The leaf in which value belongs and the search's sign there; null without a root.
   CBTreeLeaf* Find(CAnyDomain* value, uint32_t& index, int32_t& sign);
 

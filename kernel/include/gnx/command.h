@@ -74,6 +74,10 @@ class CCommand : public CAnyObject {
   void SetString(bool value) { m_IsString = value ? 1 : 0; }
   bool HasEvent() const { return m_HasEvent != 0; }
   CLanguageEvent* GetEvent() const { return m_Event; }
+  // The number of the element's name among the grammar's literals (CLiteralTable; 0:
+  // unknown, compare the texts). Set by the language with the sequences.
+  uint32_t GetLiteral() const { return m_Literal; }
+  void SetLiteral(uint32_t literal) { m_Literal = literal; }
 
   CString* GetName() { return &m_Name; }
   CString* GetRule() { return &m_Rule; }
@@ -93,6 +97,7 @@ class CCommand : public CAnyObject {
   CPtr<CPtrArray<CCommand>> m_Children;
   CCommand* const* m_Sequence = nullptr;  // owned by the language, not stored
   uint32_t m_SequenceCount = 0;
+  uint32_t m_Literal = 0;  // not stored
 };
 
 class CCommandMarker : public CAnyObject {

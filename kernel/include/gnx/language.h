@@ -30,6 +30,7 @@
 #include "gnx/command.h"
 #include "gnx/dictionary.h"
 #include "gnx/language_event.h"
+#include "gnx/literal_table.h"
 #include "gnx/query.h"
 #include "gnx/reference.h"
 #include "gnx/string.h"
@@ -97,7 +98,9 @@ class CAnyLanguage : public CAnyCartridge {
   virtual bool DoTerminate(CQuery* query, const char16_t* error);
   // The case rule of the rule and keyword tables. Default false.
   virtual bool IsCaseSensitive();
-  // Compares a literal of the grammar with a word; default: equal ignoring case.
+  // Compares a literal of the grammar with a word; default: equal ignoring case. The
+  // matcher compares ASCII words with the grammar's ASCII literals by the default's
+  // rule without asking (CLiteralTable): an override must keep to it for those.
   virtual bool IsEqual(const char16_t* literal, const char16_t* word);
   virtual bool IsDelimiter(const char16_t* word);
   // Whether the word ends a statement. Default false, the long untouched.
@@ -143,6 +146,8 @@ class CAnyLanguage : public CAnyCartridge {
   // Gives every rule and element its sequence as a plain run (CCommand::GetSequence),
   // one run per shared sequence; the runs live in m_Sequences.
   void PlaceSequences();
+  // Numbers the names of the sequences' literal elements (m_Literals).
+  void NumberLiterals();
 
   // --- tokenizer and statements ---
   // Cuts the query's text into words (building the grammar first when needed) and
@@ -204,6 +209,13 @@ class CAnyLanguage : public CAnyCartridge {
   // the tokenizer only copies them.
   uint64_t m_WordCharacters[2];
   bool IsWordCharacter(char16_t c) const { return c < 128 && (m_WordCharacters[c >> 6] >> (c & 63)) & 1; }
+  // The characters below 128 that the tokenizer copies without asking the language
+  // anything: plain word characters outside strings, plain characters other than line
+  // ends inside them; and white space. Set with the grammar from the answers above.
+  uint64_t m_WordRunCharacters[2];
+  uint64_t m_StringRunCharacters[2];
+  uint64_t m_WhitespaceCharacters[2];
+  static bool HasBit(const uint64_t (&bits)[2], char16_t c) { return c < 128 && (bits[c >> 6] >> (c & 63)) & 1; }
   // The word buffers of a released query, kept for the next query of this language:
   // making them anew for each text took fresh heap memory at every descriptor read. A
   // query takes them only when they hold its words, and builds its words anew in them;
@@ -221,6 +233,9 @@ class CAnyLanguage : public CAnyCartridge {
   // The built grammar's sequences, one after another (the elements are held by their
   // rules' counted arrays); filled once, with the grammar.
   std::vector<CCommand*> m_Sequences;
+  // The names of the elements the matcher compares with words (neither string nor
+  // identifier elements), numbered with the grammar; each element holds its number.
+  CLiteralTable m_Literals;
 
   // The descriptor fields and the members holding them (the registry checks them).
   GNX_MEMBERS(CAnyLanguage);

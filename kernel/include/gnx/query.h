@@ -44,6 +44,9 @@ class CQuery : public CAnyObject {
     uint8_t IsString;
     uint8_t IsVisual;       // the word lies in the highlight range
     uint8_t EndsStatement;  // IsNextCommand holds for it, or its text is empty
+    // The number of the grammar's literal the word equals, as CLiteralTable answers
+    // it (0: unknown, compare the texts); set with the lexical styles.
+    uint32_t Literal;
     CLanguageEvent* Event;  // the handler that accepted the word while matching
 
     // The text as handlers see it: a string word without its opening delimiter.

@@ -82,9 +82,17 @@ void CBTreeIndex::Create(CAnyCollection* collection) {
     for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
       if (reader->Read(object, number)) build.Count(number);
   }
+  // One pin of the index and one resolution of the field's owner for the whole walk.
+  field_reads::TOwnerScope known(field);
+  CPtr<CBTreeIndex> self(this);
+  struct TCreating {
+    bool& flag;
+    ~TCreating() { flag = false; }
+  } creating{m_Creating};
+  m_Creating = field != nullptr;
   uint32_t n = 0;
   for (CAnyObject* object = collection->DoFindFirst(it); object; object = collection->DoFindNext(it))
-    Append(object, n++, false);
+    Append(object, n++, false);  // virtual: an index of texts files them in its language
 }
 
 namespace {
@@ -111,8 +119,13 @@ CBTreeLeaf* LeafOf(CBTreeIndex* index, CField* field, CAnyObject* object, CAnyPt
 bool CBTreeIndex::Append(CAnyObject* object, uint32_t position, bool shift) {
   CField* field = GetKeyField();
   if (!field || !object) return true;
+  if (m_Creating) return File(field, object, position, shift);  // Create holds both
   field_reads::TOwnerScope known(field);  // one resolution for every comparison
   CPtr<CBTreeIndex> self(this);
+  return File(field, object, position, shift);
+}
+
+bool CBTreeIndex::File(CField* field, CAnyObject* object, uint32_t position, bool shift) {
   CPtr<CAnyObject> hold(object);
   const auto p = static_cast<int32_t>(position);
   if (shift) ShiftPositions(p, +1);

@@ -206,37 +206,13 @@ void CBTreeNode::ClearItems() {
   while (m_Count) DeleteItem(m_Count - 1);
 }
 
-int32_t CBTreeNode::Search(CAnyDomain* value, uint32_t& index, CField* field) {
-  const int32_t n = static_cast<int32_t>(m_Count);
-  index = 0;
-  if (n == 0) return -1;
-  // While a build runs, an integer key is compared as CompareField compares it, from
-  // the item's entry when the item still names the object it was read from.
-  btree_keys::TEntry* keys = nullptr;
-  const field_reads::TIntegerKey* reader = nullptr;
-  int64_t mine = 0;
-  if (btree_keys::TBuildScope* build = btree_keys::TBuildScope::Current()) {
-    reader = build->KeyOf(field);
-    if (reader && value && &typeid(*value) == &typeid(CInteger) && (keys = BuildKeys(build)))
-      mine = static_cast<CInteger*>(value)->GetValue();
-  }
-  auto compare = [&](uint32_t i) -> int32_t {
-    void* item = GetItem(i);
-    if (!keys) return field->CompareField(GetKey(item), value);
-    uint64_t ref = 0;
-    std::memcpy(&ref, item, sizeof ref);  // m_Key or m_Object, the item's first member
-    btree_keys::TEntry& entry = keys[i];
-    if (ref == 0 || entry.m_Ref != ref) {
-      CAnyObject* key = GetKey(item);
-      int64_t stored = 0;
-      if (!key || !reader->Read(key, stored)) return field->CompareField(key, value);
-      entry.m_Ref = ref;
-      entry.m_Value = stored;
-    }
-    return mine == entry.m_Value ? 0 : mine > entry.m_Value ? 1 : -1;
-  };
-  // Halve first, then walk one item at a time until the value is passed or an end
-  // is reached.
+namespace {
+
+// Halve first, then walk one item at a time until the value is passed or an end is
+// reached; compare(i) is the value's sign against item i. The sign at the item left in
+// index.
+template <class TCompare>
+int32_t HalveAndWalk(int32_t n, uint32_t& index, TCompare compare) {
   int32_t step = n, dir = -1, last = 5, at = 0, c = 0;
   for (;;) {
     step >>= 1;
@@ -253,6 +229,44 @@ int32_t CBTreeNode::Search(CAnyDomain* value, uint32_t& index, CField* field) {
   }
   index = static_cast<uint32_t>(at);
   return c;
+}
+
+}  // namespace
+
+int32_t CBTreeNode::Search(CAnyDomain* value, uint32_t& index, CField* field) {
+  const int32_t n = static_cast<int32_t>(m_Count);
+  index = 0;
+  if (n == 0) return -1;
+  // The items lie one after another (as IsItem takes them), and a search moves none:
+  // the first item's address and the size answer every probe without a virtual call.
+  auto* const items = static_cast<uint8_t*>(GetItem(0));
+  const uint32_t size = GetItemSize();
+  // While a build runs, an integer key is compared as CompareField compares it, from
+  // the item's entry when the item still names the object it was read from.
+  btree_keys::TEntry* keys = nullptr;
+  const field_reads::TIntegerKey* reader = nullptr;
+  if (btree_keys::TBuildScope* build = btree_keys::TBuildScope::Current()) {
+    reader = build->KeyOf(field);
+    if (reader && value && &typeid(*value) == &typeid(CInteger)) keys = BuildKeys(build);
+  }
+  if (!keys)
+    return HalveAndWalk(n, index,
+                        [&](uint32_t i) { return field->CompareField(GetKey(items + uint64_t(i) * size), value); });
+  const int64_t mine = static_cast<CInteger*>(value)->GetValue();
+  return HalveAndWalk(n, index, [&](uint32_t i) -> int32_t {
+    void* item = items + uint64_t(i) * size;
+    uint64_t ref = 0;
+    std::memcpy(&ref, item, sizeof ref);  // m_Key or m_Object, the item's first member
+    btree_keys::TEntry& entry = keys[i];
+    if (ref == 0 || entry.m_Ref != ref) {
+      CAnyObject* key = GetKey(item);
+      int64_t stored = 0;
+      if (!key || !reader->Read(key, stored)) return field->CompareField(key, value);
+      entry.m_Ref = ref;
+      entry.m_Value = stored;
+    }
+    return mine == entry.m_Value ? 0 : mine > entry.m_Value ? 1 : -1;
+  });
 }
 
 CBTreeNode* CBTreeNode::FindLeaf(CBTreeIndex* index, CAnyDomain* value, CField* field) {

@@ -131,6 +131,13 @@ void CAnyLanguage::PlaceSequences() {
   }
 }
 
+void CAnyLanguage::NumberLiterals() {
+  m_Literals.Clear();
+  for (CCommand* element : m_Sequences)
+    if (!element->IsString() && !element->IsIdentifier())
+      element->SetLiteral(m_Literals.Add(element->GetName()->GetBuffer()));
+}
+
 // --- matching ---
 
 bool CAnyLanguage::TakesWord(CCommand* element, const TWord& word) {
@@ -139,6 +146,8 @@ bool CAnyLanguage::TakesWord(CCommand* element, const TWord& word) {
     if (word.Text[0] && !word.Text[1] && IsSymbol(word.Text[0])) return false;
     return !IsKeyword(word.Text);
   }
+  const uint32_t literal = element->GetLiteral();
+  if (literal != CLiteralTable::kUnknown && word.Literal != CLiteralTable::kUnknown) return literal == word.Literal;
   return IsEqual(element->GetName()->GetBuffer(), word.Text);
 }
 
@@ -169,6 +178,8 @@ struct TMatchFrame {
   int32_t remembered;       // the word to go back to when the element fails
 };
 
+constexpr size_t kUsualNesting = 32;
+
 // Past the alternatives that directly follow the element at index.
 uint32_t SkipAlternatives(CCommand* command, uint32_t index) {
   const uint32_t count = command->GetSequenceCount();
@@ -182,6 +193,9 @@ uint32_t SkipAlternatives(CCommand* command, uint32_t index) {
 
 bool CAnyLanguage::MatchCommand(CCommand* command, CQuery* query, CCommandMarker* root, CLanguageEvent* inherited) {
   std::vector<TMatchFrame> frames;
+  // Room for the usual nesting at once: growing by doubling from one frame made a good
+  // part of a statement's allocations.
+  frames.reserve(kUsualNesting);
   size_t pooled = 0;  // markers of m_MarkerPool in use
   // A handler's error leaves the match midway: the markers still entered must not keep
   // links to a root that the caller is about to drop.

@@ -18,7 +18,14 @@ constexpr char16_t kUnknownBefore[] = u"ERROR: '";
 constexpr char16_t kUnknownAfter[] = u"' is unknown identifier";
 }  // namespace
 
-CAnyLanguage::CAnyLanguage() : m_Stub(nullptr), m_GrammarBuilt(false), m_PlainCharacters{}, m_WordCharacters{} {}
+CAnyLanguage::CAnyLanguage()
+    : m_Stub(nullptr),
+      m_GrammarBuilt(false),
+      m_PlainCharacters{},
+      m_WordCharacters{},
+      m_WordRunCharacters{},
+      m_StringRunCharacters{},
+      m_WhitespaceCharacters{} {}
 
 CAnyLanguage::~CAnyLanguage() {
   ReleaseMarkers();
@@ -175,10 +182,18 @@ void CAnyLanguage::PrepareGrammar() {
     ParseRule(command, command->GetRule()->GetBuffer());
   }
   PlaceSequences();
+  NumberLiterals();
   for (char16_t c = 0; c < 128; ++c) {
     if (IsPlainCharacter(c)) m_PlainCharacters[c >> 6] |= uint64_t{1} << (c & 63);
     if (!CString::IsWhitespace(c) && !IsSymbol(c)) m_WordCharacters[c >> 6] |= uint64_t{1} << (c & 63);
+    if (CString::IsWhitespace(c)) m_WhitespaceCharacters[c >> 6] |= uint64_t{1} << (c & 63);
   }
+  for (int i = 0; i < 2; ++i) {
+    m_WordRunCharacters[i] = m_PlainCharacters[i] & m_WordCharacters[i];
+    m_StringRunCharacters[i] = m_PlainCharacters[i];
+  }
+  // A line end ends a string word (the tokenizer's rule), plain or not.
+  m_StringRunCharacters[0] &= ~((uint64_t{1} << u'\n') | (uint64_t{1} << u'\r'));
   m_GrammarBuilt = true;
 }
 

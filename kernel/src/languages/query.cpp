@@ -5,6 +5,7 @@
 #include "gnx/client.h"
 #include "gnx/language.h"
 #include "gnx/language_context.h"
+#include "gnx/literal_table.h"
 
 namespace gnx {
 
@@ -123,6 +124,7 @@ bool CQuery::OpenWord(int32_t writePosition, int32_t start) {
   word.Style = word.LexicalStyle = 0;
   word.IsComment = word.IsString = word.IsVisual = word.EndsStatement = 0;
   word.Event = nullptr;
+  word.Literal = CLiteralTable::kUnknown;
   ++m_WordCount;
   return true;
 }

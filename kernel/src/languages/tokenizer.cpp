@@ -53,6 +53,24 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
   int32_t& position = query->m_QueryPosition;
   auto building = [query] { return query->BuildingWord(); };
   auto isEmpty = [&] { return query->m_WordBuffer + write == building()->Text; };
+  // Copies the character at position and those after it that bits holds: each would
+  // take the same branch alone, and the language need not be asked about them.
+  // The run works on locals: the position is the query's member.
+  auto copyRun = [&](const uint64_t(&bits)[2]) {
+    int32_t from = position, to = write;
+    char16_t* words = query->m_WordBuffer;
+    const uint32_t capacity = query->m_CharCapacity;
+    char16_t c = text[from];
+    do {
+      if (static_cast<uint32_t>(to) + 1 < capacity) words[to++] = c;  // as PutChar: a place stays for the zero
+      ++from;
+    } while (from < length && HasBit(bits, c = text[from]));
+    position = from;
+    write = to;
+  };
+  auto isWhitespace = [this](char16_t c) {
+    return c < 128 ? HasBit(m_WhitespaceCharacters, c) : CString::IsWhitespace(c);
+  };
 
   while (position < length) {
     const char16_t* at = text + position;
@@ -73,6 +91,10 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
         break;
 
       case kString: {
+        if (HasBit(m_StringRunCharacters, c)) {
+          copyRun(m_StringRunCharacters);
+          break;
+        }
         int32_t ignored = 0;
         bool lineEnd = IsLineEnd(c);
         if (plain && !lineEnd) {
@@ -105,6 +127,10 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
         break;
 
       case kNormal: {
+        if (HasBit(m_WordRunCharacters, c)) {
+          copyRun(m_WordRunCharacters);
+          break;
+        }
         bool line = !plain && IsLineComment(at, marker);
         bool block = false;
         if (!line && !plain) {
@@ -126,7 +152,7 @@ void CAnyLanguage::Tokenize(CQuery* query, CLanguageEvent* onHighlight, int32_t 
         } else if (IsWordCharacter(c)) {
           query->PutChar(write, c);
           ++position;
-        } else if (CString::IsWhitespace(c)) {
+        } else if (isWhitespace(c)) {
           query->AddWord(write, position);
           building()->Position = position + 1;
           ++position;
@@ -165,6 +191,8 @@ void CAnyLanguage::Classify(CQuery* query) {
   for (int32_t i = 0; i < count; ++i) {
     int32_t value = 0;
     words[i].EndsStatement = (!words[i].Text[0] || IsNextCommand(words[i].Text, value)) ? 1 : 0;
+    words[i].Literal =
+        words[i].IsString || words[i].IsComment ? CLiteralTable::kUnknown : m_Literals.Find(words[i].Text);
   }
   if (!query->m_OnHighlight) return;
 

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "gnx/command.h"
+#include "gnx/literal_table.h"
 #include "gnx/query.h"
 #include "test_language.h"
 
@@ -116,6 +118,44 @@ TEST_F(GrammarTest, LiteralsCompareWithWordsIgnoringCase) {
         }
       }
     }
+  }
+}
+
+// The matcher compares words with literals by their numbers where both have one: two
+// texts get the same number exactly when they compare equal, and a text outside ASCII
+// gets none. Then whole statements: literals take the words of either case, and no
+// other words.
+TEST_F(GrammarTest, LiteralNumbersAgreeWithTheComparison) {
+  TTestLanguage language({{"", "x"}});
+  std::vector<std::u16string> texts = {u"",     u"0",    u"<",      u"@",      u"`",      u"[",       u"{",
+                                       u"_",    u"\x7F", u"\u00C0", u"\u0416", u"\u0436", u"a\u0416", u"name",
+                                       u"NAME", u"Name", u"nam",    u"names",  u"gxm_a"};
+  for (char16_t c = u'A'; c <= u'Z'; ++c)
+    texts.insert(texts.end(), {std::u16string(1, c), std::u16string(1, c + 0x20)});
+  CLiteralTable table;
+  std::vector<uint32_t> numbers;
+  for (const std::u16string& text : texts) numbers.push_back(table.Add(text.c_str()));
+  for (size_t l = 0; l < texts.size(); ++l) {
+    const bool ascii = std::all_of(texts[l].begin(), texts[l].end(), [](char16_t c) { return c < 0x80; });
+    ASSERT_EQ(numbers[l] != CLiteralTable::kUnknown, ascii) << Utf8(texts[l].c_str());
+    for (size_t w = 0; w < texts.size(); ++w) {
+      const uint32_t word = table.Find(texts[w].c_str());
+      if (numbers[l] == CLiteralTable::kUnknown || word == CLiteralTable::kUnknown) continue;
+      ASSERT_EQ(numbers[l] == word, language.IsEqual(texts[l].c_str(), texts[w].c_str()))
+          << Utf8(texts[l].c_str()) << " / " << Utf8(texts[w].c_str());
+    }
+  }
+  EXPECT_EQ(table.Find(u"other"), CLiteralTable::kNone);
+
+  const std::pair<const char*, bool> statements[] = {
+      {"begin X_y END", true},  {"BEGIN x_Y end", true}, {"Begin x_Y", false},          {"begins x_Y end", false},
+      {"begin x_Z end", false}, {"begin x_Y en", false}, {"begin x_\u0416 end", false}, {"b\u0416gin x_Y end", false}};
+  for (const auto& [input, accepted] : statements) {
+    TTestLanguage words({{"", "BEGIN x_Y end"}});
+    std::u16string text = Wide(input);
+    CQuery query(text.c_str(), false);
+    words.RunQuery(&query);
+    EXPECT_EQ(words.m_Handler.Count("execute") > 0, accepted) << input;
   }
 }
 
