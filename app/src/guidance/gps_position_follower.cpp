@@ -1,4 +1,4 @@
-#include "gps/gps_position_follower.h"
+#include "guidance/gps_position_follower.h"
 
 #include <cmath>
 
