@@ -24,10 +24,8 @@
 #include "gps/nmea_service_callback_wnd.h"
 #include "gps/sample_average.h"
 #include "guidance/gps_position_follower.h"
-#include "shell/gps_tools.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_utility.h"
-#include "tracks/converter_service.h"
 
 namespace gnx {
 class CAnyProjection;
@@ -37,6 +35,12 @@ class CMapView;
 }  // namespace gnx
 
 namespace qrl {
+
+// The tools and the service the utility owns (shell/gps_tools.h gathers their headers).
+class CConverterService;
+class CNavigationUtility;
+class CTrackManager;
+class CWaypointManager;
 
 enum TGpsState : int32_t { Off = 0, Idle = 1, Tracing = 2, Navigating = 3, Connecting = 4 };
 
@@ -69,9 +73,9 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
 
   CNmeaService& GetNmeaService() { return m_NmeaService; }
   gnx::CNmeaServiceCallBackWnd& GetCallBackWnd() { return *m_CallBackWnd; }
-  CTrackManager& GetTrackManager() { return *m_TrackManager; }
-  CWaypointManager& GetWaypointManager() { return *m_WaypointManager; }
-  CConverterService* GetConverterService() { return m_ConverterService.Get(); }
+  CTrackManager& GetTrackManager();
+  CWaypointManager& GetWaypointManager();
+  CConverterService* GetConverterService();
   TGpsDisplayOptions& GetDisplayOptions() { return m_DisplayOptions; }
   gnx::CMapView* GetMapView() const { return m_MapView; }
 
@@ -91,7 +95,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double GetDirection() const { return m_Direction; }
   // The direction of travel (a compass bearing), as following in navigation keeps it.
   void SetDirection(double direction) { m_Direction = direction; }
-  CNavigationUtility* GetNavigation() const { return m_Navigation.Get(); }
+  CNavigationUtility* GetNavigation() const;
   CGpsPositionFollower& GetFollower() { return m_Follower; }
 
   double GetDeviationTolerance() const { return m_DeviationTolerance; }

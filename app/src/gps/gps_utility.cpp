@@ -7,34 +7,34 @@
 #include <string>
 #include <typeinfo>
 
-#include "gnxgraphics/angle.h"
+#include "gnx/language_link.h"
+#include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/angle.h"
 #include "gnxgraphics/bitmap.h"
 #include "gnxgraphics/canvas.h"
-#include "gnx/language_link.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/module_resources.h"
+#include "gnxsys/timestamp.h"
+#include "gps/state_values.h"
+#include "mapview/map_tasks.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/painting.h"
-#include "gnxgeo/map_view.h"
-#include "gnx/message.h"
-#include "gnxgeo/geo_point.h"
-#include "gnx/message_param.h"
-#include "gnxgraphics/point.h"
-#include "gnxgraphics/scaler.h"
-#include "gnxsys/timestamp.h"
-#include "guidance/navigation_setting_utility.h"
-#include "mapview/map_tasks.h"
-#include "tracks/converter_service.h"
-#include "gps/state_values.h"
-#include "tracks/track_point.h"
+#include "shell/gps_tools.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "tracks/converter_service.h"
+#include "tracks/track_point.h"
 
 namespace qrl {
 
@@ -120,6 +120,14 @@ CGpsUtility::~CGpsUtility() {
   DropMarkerBackground();
   m_MarkerBitmap.Remove();
 }
+
+CTrackManager& CGpsUtility::GetTrackManager() { return *m_TrackManager; }
+
+CWaypointManager& CGpsUtility::GetWaypointManager() { return *m_WaypointManager; }
+
+CConverterService* CGpsUtility::GetConverterService() { return m_ConverterService.Get(); }
+
+CNavigationUtility* CGpsUtility::GetNavigation() const { return m_Navigation.Get(); }
 
 int64_t CGpsUtility::Send(gnx::CAnyObject* target, const char16_t* name, int64_t p1, bool withSender) {
   int64_t result = 0;
