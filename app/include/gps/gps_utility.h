@@ -66,7 +66,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   // Reads everything first: a cut or bad stream changes nothing of the utility's own.
   void LoadState(gnx::CStream* stream) override;
   void CreateCommands() override;
-  // Stops the timer, then the tick command 1033.
+  // Stops the timer, then the tick command kCmdGpsTick.
   void OnTimer(uint32_t elapsed) override;
   // The callback window's events.
   bool OnGpsCommand(int32_t commandId, gnx::CAnyObject* object) override;

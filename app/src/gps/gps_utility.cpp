@@ -13,6 +13,7 @@
 #include "gnxgeo/any_projection.h"
 #include "gnxgeo/geo_point.h"
 #include "gnxgeo/map_view.h"
+#include "gnxgeo/mapper.h"
 #include "gnxgraphics/angle.h"
 #include "gnxgraphics/bitmap.h"
 #include "gnxgraphics/canvas.h"
@@ -43,10 +44,6 @@ namespace {
 using gnx::Whole;
 
 constexpr int32_t kStateEntry = 262;
-constexpr int32_t kTick = 1033;
-constexpr int32_t kSatellites = 1034;
-constexpr int32_t kNoData = 1053;
-constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;
 constexpr int32_t kMarkerBitmap = kBmpGpsMarker;
@@ -54,7 +51,6 @@ constexpr uint32_t kWaypointsTitle = kStrWaypoints, kWaypointAttributes = kStrWa
                    kSelectNewWaypoints = kStrSelectNewWaypoints;
 constexpr uint32_t kTracksTitle = kStrTracksAlias, kTrackAttributes = kStrTrackAttributes,
                    kSelectNewTracks = kStrSelectNewTracks;
-constexpr int32_t kMapDrawn = 0x52100003;
 constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
 
@@ -242,7 +238,7 @@ void CGpsUtility::StopTimer() {
 
 void CGpsUtility::OnTimer(uint32_t) {
   StopTimer();
-  CQuorlanCommand tick(nullptr, nullptr, kTick, nullptr);
+  CQuorlanCommand tick(nullptr, nullptr, kCmdGpsTick, nullptr);
   OnCommand(&tick, nullptr);
 }
 
@@ -525,7 +521,7 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
     direction = gnx::CAngle::GetAngle360(m_Follower.GetFixCourse());
   } else if (state == CGpsPositionFollower::kMatched) {
     direction = gnx::CAngle::GetAngle360(90.0 - m_Follower.GetHeading());
-  } else if (state == CGpsPositionFollower::kNoFix || state == 2) {
+  } else if (state == CGpsPositionFollower::kNoFix || state == CGpsPositionFollower::kLeft) {
     int32_t sx = 0, sy = 0, tx = 0, ty = 0;
     m_Follower.GetSmoothedPosition(sx, sy);
     m_Follower.GetBlendedPosition(tx, ty);
@@ -734,7 +730,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //   Idle        kNavigation         Navigating if the reader runs,     StartNavigation (the guidance tool run);
 //                                   else Idle                          no entry
 //   Idle        kPosition           Idle                               TakeFix
-//   Idle        kTick               Off                                -
+//   Idle        kGpsTick            Off                                -
 //   Idle        kShowTrackPoint     Idle                               the marker set at the track point
 //   Tracing     kStateEntry         Tracing                            the follower and filter reset,
 //                                                                      ForwardNew(kTracing), the tracing start
@@ -760,7 +756,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //               kStopNavigation,
 //               kStopTracing
 //   Connecting  kConnected          Tracing                            "GpsConnect" to the owner
-//   Connecting  kTick               Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
+//   Connecting  kGpsTick            Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
 //                                   bad clock), else Connecting
 // clang-format on
 bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
@@ -798,7 +794,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           end = true;
         } else if (id == kCmdPosition) {
           TakeFix(command, object);
-        } else if (id == kTick) {
+        } else if (id == kCmdGpsTick) {
           m_State = Off;
         } else if (id == kCmdTrackPoint) {
           if (auto* point = dynamic_cast<CTrackPoint*>(object)) {
@@ -822,13 +818,13 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         } else if (id == kCmdGpsDisconnected) {
           m_State = Idle;
           ForwardNew(kCmdGpsDisconnected);
-        } else if (id == kSatellites) {
+        } else if (id == kCmdSatellites) {
           ForwardCommand(command, object);
         } else if (id == kCmdStopTracing) {
           m_State = Idle;
           ForwardNew(kCmdStopTracing);
           end = true;
-        } else if (id == kNoData) {
+        } else if (id == kCmdNoData) {
           m_State = Idle;
           ShowNoData(Tracing);
         }
@@ -848,13 +844,13 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
               CQuorlanCommand position(nullptr, nullptr, kCmdPosition, nullptr);
               m_Navigation->OnCommand(&position, nullptr);
             }
-            CQuorlanCommand refresh(nullptr, nullptr, kSpeedRefresh, nullptr);
+            CQuorlanCommand refresh(nullptr, nullptr, kCmdSpeedRefresh, nullptr);
             m_Navigation->OnCommand(&refresh, nullptr);
           }
         } else if (id == kCmdGpsDisconnected) {
           m_State = Idle;
           ForwardNew(kCmdGpsDisconnected);
-        } else if (id == kNoData) {
+        } else if (id == kCmdNoData) {
           ShowNoData(Navigating);
           CQuorlanCommand stop(nullptr, nullptr, kCmdStopNavigation, nullptr);
           if (m_Navigation) m_Navigation->OnCommand(&stop, nullptr);
@@ -872,7 +868,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         } else if (id == kCmdGpsConnected) {
           Send(GetOwner(), u"GpsConnect", 0, false);
           m_State = Tracing;
-        } else if (id == kTick) {
+        } else if (id == kCmdGpsTick) {
           const double seconds = m_NmeaService.GetRunningSeconds();
           if (seconds > kConnectSeconds || seconds < 0.0) {
             m_NmeaService.Stop(true);
@@ -892,12 +888,12 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
 
 bool CGpsUtility::DoMessage(gnx::CMessage* message) {
   const int32_t code = message->GetCode();
-  if (code == kCmdPosition || code == kCmdGpsConnected || code == kCmdGpsDisconnected || code == kSatellites) {
+  if (code == kCmdPosition || code == kCmdGpsConnected || code == kCmdGpsDisconnected || code == kCmdSatellites) {
     CQuorlanCommand command(this, nullptr, code, nullptr);
     OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
     return true;
   }
-  if (code == kMapDrawn) {
+  if (code == gnx::CMapper::kMsgSignData) {
     OnMapDrawn(reinterpret_cast<const gnx::TLongRect*>(message->GetParam2()));
     return true;
   }

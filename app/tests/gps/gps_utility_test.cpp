@@ -233,11 +233,11 @@ TEST_F(GpsUtilityTest, ConnectingGivesUpOnlyAfterFourSeconds) {
   RunService();
   m_Gps->SetState(4);
   m_Clock.AdvanceMs(4000);
-  Command(1033);
+  Command(qrl::kCmdGpsTick);
   EXPECT_EQ(m_Gps->GetState(), 4) << "exactly 4.0 s restarts the timer";
   EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
   m_Clock.AdvanceMs(1);
-  Command(1033);
+  Command(qrl::kCmdGpsTick);
   EXPECT_EQ(m_Gps->GetState(), 1);
   EXPECT_FALSE(m_Gps->GetNmeaService().IsRunning());
   ASSERT_TRUE(PumpUntil([&] { return !m_Got.empty() && m_Got.back().message == 1032; }))
@@ -390,7 +390,7 @@ TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
   // The box is answered once its loop has nothing left: after the five fixes.
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  Command(1053);
+  Command(qrl::kCmdNoData);
   platform::SetIdleHook({});
   platform::ClearAnswers();
   EXPECT_EQ(m_Gps->GetState(), 1);
@@ -635,7 +635,7 @@ TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
   // No data: the box, then guidance hands back 1027 and navigation stops to idle.
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  Command(1053);
+  Command(qrl::kCmdNoData);
   platform::SetIdleHook({});
   platform::ClearAnswers();
   EXPECT_EQ(m_Gps->GetState(), 1);
