@@ -1,3 +1,4 @@
+// The GPS hub: the state machine of GPS work, the position marker, the fixes handed on.
 #include "gps/gps_utility.h"
 
 #include <climits>

@@ -1,3 +1,4 @@
+// The route follower: fixes into map positions, the snap to the route, the wrong way.
 #include "guidance/gps_position_follower.h"
 
 #include <cmath>

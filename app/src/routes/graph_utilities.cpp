@@ -1,3 +1,4 @@
+// The route tool and the passage editing tools on the road graph.
 #include "routes/graph_utilities.h"
 
 #include <cstring>

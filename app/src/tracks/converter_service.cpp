@@ -1,3 +1,4 @@
+// The conversion service: track and waypoint files read and written on a thread of its own.
 #include "tracks/converter_service.h"
 
 #include <chrono>

@@ -1,3 +1,4 @@
+// The track manager: the list tool of the tracks, their loading, saving and recording.
 #include "tracks/track_manager.h"
 
 #include <utility>

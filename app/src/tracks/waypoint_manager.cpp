@@ -1,3 +1,4 @@
+// The waypoint manager: the list tool of the waypoints, their marking, loading and saving.
 #include "tracks/waypoint_manager.h"
 
 #include <cstdint>
