@@ -7,26 +7,15 @@
 // (their stored forms); the goal is within 30 MB of it. CPU times, medians of three
 // repetitions; files lie in $GNX_BENCH_DIR, else /var/tmp.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 #include <unistd.h>
 
 #include <cmath>
-#include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
-#include "demomap/builder.h"
-#include "demomap/inventory.h"
-#include "demomap/town_window.h"
 #include "gnx/client.h"
-#include "gnx/database.h"
-#include "gnx/library.h"
 #include "gnx/modificator.h"
-#include "gnx/package.h"
-#include "gnx/server.h"
-#include "gnx/testing/program_folder.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnxgeo/any_projection.h"
@@ -38,8 +27,8 @@
 #include "gnxgraphics/rect.h"
 #include "gnxgraphics/scaler.h"
 #include "gps/gps_utility.h"
+#include "gps_town.h"
 #include "map_surface.h"
-#include "platform/settings.h"
 #include "ratio_report.h"
 #include "tracks/list_tools.h"
 #include "tracks/track.h"
@@ -51,10 +40,7 @@ constexpr int kWidth = 480, kHeight = 640;
 constexpr int kRepetitions = 3;
 constexpr uint32_t kPoints = 100000;
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "bench_track_draw: %s\n", why.c_str());
-  std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& why) { bench::Fail("bench_track_draw", why); }
 
 // The process's resident set in bytes.
 double ResidentBytes() {
@@ -64,56 +50,21 @@ double ResidentBytes() {
   return resident * static_cast<double>(sysconf(_SC_PAGESIZE));
 }
 
-// The demo town in a program folder of its own, its GPS utility running, map view 0
-// drawn on a memory surface.
+// The GPS side's demo town (gps_town.h), map view 0 drawn on a memory surface.
 class CTown {
  public:
-  CTown() {
-    const char* root = getenv("GNX_BENCH_DIR");
-    std::string pattern = std::string(root && *root ? root : "/var/tmp") + "/gnx_track_draw_XXXXXX";
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) Fail("no folder for " + pattern);
-    m_Folder = buffer.data();
-    std::string error;
-    if (!gnx::testing::LayOutProgramFolder(m_Folder, GNX_BENCH_PROGRAM_FOLDER, {}, error)) Fail(error);
-    demomap::TBuildOptions options;
-    options.folder = m_Folder;
-    if (!demomap::BuildDemoMap(options, error)) Fail(error);
-    platform::SetProgramFolder(m_Folder);
-    m_Client = new gnx::CClient;
-    if (!m_Client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
-    gnx::CServer* server = m_Client->GetServer();
-    gnx::CLibrary* program = server->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
-    if (!program) Fail("the program's library is not in the catalogue");
-    program->Connect();
-    gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
-    gnx::CPackage* maps =
-        map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
-    m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
-    if (!m_View) Fail("no map view 0");
-    gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
-    m_Window = new demomap::CTownWindow(m_View);
-    m_Gps = new qrl::CGpsUtility;
-    m_Gps->SetOwner(m_Window.Get());
-    if (!m_Gps->Activate() || !m_Gps->GetTrackManager().GetTracksLayer()) Fail("the track manager has no layer");
+  CTown() : m_Base("bench_track_draw", "track_draw") {
+    if (!m_Base.Gps().GetTrackManager().GetTracksLayer()) Fail("the track manager has no layer");
+    m_View = m_Base.View();
+    m_Gps = &m_Base.Gps();
+    m_Client = m_Base.Client();
     m_Surface.Open(m_View, kWidth, kHeight);
     m_Town = Box();
     const int32_t w = m_Town.GetWidth() / 4, h = m_Town.GetHeight() / 4;
     const gnx::TLongPoint c = m_Town.GetCenter();
     m_Quarter = gnx::TLongRect(c.x - w / 2, c.y - h / 2, c.x + w / 2, c.y + h / 2);
   }
-  ~CTown() {
-    m_Surface.Close();
-    m_Gps->Deactivate();
-    m_Gps.Remove();
-    m_Window.Remove();
-    m_View = nullptr;
-    m_Client->Disconnect();
-    delete m_Client;
-    std::error_code ec;
-    std::filesystem::remove_all(m_Folder, ec);
-  }
+  ~CTown() { m_Surface.Close(); }
   CTown(const CTown&) = delete;
   CTown& operator=(const CTown&) = delete;
 
@@ -163,11 +114,10 @@ class CTown {
   }
 
  private:
-  std::string m_Folder;
+  bench::CGpsTown m_Base;
   gnx::CClient* m_Client = nullptr;
   gnx::CMapView* m_View = nullptr;
-  gnx::CPtr<demomap::CTownWindow> m_Window;
-  gnx::CPtr<qrl::CGpsUtility> m_Gps;
+  qrl::CGpsUtility* m_Gps = nullptr;
   bench::CMapSurface m_Surface;
   gnx::TLongRect m_Town, m_Quarter;
 };

@@ -11,7 +11,6 @@
 // the figures printed at the end are the medians of the repetitions.
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
-#include <stdlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -21,18 +20,11 @@
 #include <string>
 #include <vector>
 
-#include "demomap/builder.h"
-#include "demomap/inventory.h"
-#include "demomap/town_window.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_files.h"
-#include "gnx/library.h"
 #include "gnx/message.h"
 #include "gnx/modificator.h"
-#include "gnx/package.h"
-#include "gnx/server.h"
-#include "gnx/testing/program_folder.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "gnxgeo/any_projection.h"
@@ -43,7 +35,7 @@
 #include "gnxgraphics/rect.h"
 #include "gnxgraphics/scaler.h"
 #include "gps/gps_utility.h"
-#include "platform/settings.h"
+#include "gps_town.h"
 #include "tracks/list_tools.h"
 #include "tracks/track.h"
 #include "tracks/track_manager.h"
@@ -54,19 +46,9 @@ namespace {
 
 constexpr uint32_t kTracks = 1000, kWindow = 100;
 
-[[noreturn]] void Fail(const std::string& why) {
-  std::fprintf(stderr, "bench_track_store: %s\n", why.c_str());
-  std::exit(1);
-}
+[[noreturn]] void Fail(const std::string& why) { bench::Fail("bench_track_store", why); }
 
-std::string MakeFolder(const char* what) {
-  const char* root = getenv("GNX_BENCH_DIR");
-  std::string pattern = std::string(root && *root ? root : "/var/tmp") + "/gnx_" + what + "_XXXXXX";
-  std::vector<char> buffer(pattern.begin(), pattern.end());
-  buffer.push_back('\0');
-  if (!mkdtemp(buffer.data())) Fail("no folder for " + pattern);
-  return buffer.data();
-}
+std::string MakeFolder(const char* what) { return bench::MakeBenchFolder("bench_track_store", what); }
 
 // Bytes this process has handed to write calls so far.
 uint64_t WrittenBytes() {
@@ -109,33 +91,14 @@ TTrackPoints MakeTrack(uint32_t n, double minLon, double minLat, double maxLon, 
   return points;
 }
 
-// The demo town in a program folder of its own, its GPS utility running.
+// The GPS side's demo town (gps_town.h) and the geographic rectangle of map view 0.
 class CTown {
  public:
-  CTown() {
-    m_Folder = MakeFolder("track_store");
-    std::string error;
-    if (!gnx::testing::LayOutProgramFolder(m_Folder, GNX_BENCH_PROGRAM_FOLDER, {}, error)) Fail(error);
-    demomap::TBuildOptions options;
-    options.folder = m_Folder;
-    if (!demomap::BuildDemoMap(options, error)) Fail(error);
-    platform::SetProgramFolder(m_Folder);
-    m_Client = new gnx::CClient;
-    if (!m_Client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false)) Fail("the kernel did not start");
-    gnx::CServer* server = m_Client->GetServer();
-    gnx::CLibrary* program = server->GetLibrary(gnx::CString(u"QuorlanPDA.exe"));
-    if (!program) Fail("the program's library is not in the catalogue");
-    program->Connect();
-    gnx::CDatabase* map = server->GetDatabase(gnx::CString(demomap::kDatabaseName));
-    gnx::CPackage* maps = map ? map->GetObjectPackage()->GetPackage(gnx::CString(demomap::kMapsPackage), false) : nullptr;
-    m_View = maps ? dynamic_cast<gnx::CMapView*>(maps->GetObjects()->GetAt(0)) : nullptr;
-    if (!m_View) Fail("no map view 0");
-    gnx::CClient::SetActiveDBProxy(server->GetDatabaseProxy(gnx::CString(demomap::kDatabaseName)));
-    m_Window = new demomap::CTownWindow(m_View);
-    m_Gps = new qrl::CGpsUtility;
-    m_Gps->SetOwner(m_Window.Get());
-    if (!m_Gps->Activate() || !m_Gps->GetTrackManager().GetTracksLayer() ||
-        !m_Gps->GetWaypointManager().GetWaypointsLayer())
+  CTown() : m_Base("bench_track_store", "track_store") {
+    m_View = m_Base.View();
+    m_Gps = &m_Base.Gps();
+    m_Client = m_Base.Client();
+    if (!m_Gps->GetTrackManager().GetTracksLayer() || !m_Gps->GetWaypointManager().GetWaypointsLayer())
       Fail("the track and waypoint managers have no layers");
     gnx::TRect bounds;
     m_View->GetBoundsRect().GetValue(bounds);
@@ -143,21 +106,11 @@ class CTown {
     qrl::listtools::MapToGeo(projection, bounds.MinX, bounds.MinY, m_MinLon, m_MinLat);
     qrl::listtools::MapToGeo(projection, bounds.MaxX, bounds.MaxY, m_MaxLon, m_MaxLat);
   }
-  ~CTown() {
-    m_Gps->Deactivate();
-    m_Gps.Remove();
-    m_Window.Remove();
-    m_View = nullptr;
-    m_Client->Disconnect();
-    delete m_Client;
-    std::error_code ec;
-    std::filesystem::remove_all(m_Folder, ec);
-  }
   CTown(const CTown&) = delete;
   CTown& operator=(const CTown&) = delete;
 
   TTrackPoints Track(uint32_t n) const { return MakeTrack(n, m_MinLon, m_MinLat, m_MaxLon, m_MaxLat); }
-  const std::string& Folder() const { return m_Folder; }
+  const std::string& Folder() const { return m_Base.Folder(); }
 
   // The track manager's store and a waypoint, in one transaction, committed durably.
   void Store(uint32_t n, const TTrackPoints& points) {
@@ -191,11 +144,10 @@ class CTown {
   }
 
  private:
-  std::string m_Folder;
+  bench::CGpsTown m_Base;
   gnx::CClient* m_Client = nullptr;
   gnx::CMapView* m_View = nullptr;
-  gnx::CPtr<demomap::CTownWindow> m_Window;
-  gnx::CPtr<qrl::CGpsUtility> m_Gps;
+  qrl::CGpsUtility* m_Gps = nullptr;
   double m_MinLon = 0, m_MinLat = 0, m_MaxLon = 0, m_MaxLat = 0;
 };
 

@@ -20,14 +20,12 @@
 #include "gnxgraphics/coord.h"
 #include "gnxsys/timer.h"
 #include "gps/gps_display_options.h"
-#include "gps/gps_position_follower.h"
-#include "gps/gps_tools.h"
 #include "gps/nmea_service.h"
 #include "gps/nmea_service_callback_wnd.h"
 #include "gps/sample_average.h"
+#include "guidance/gps_position_follower.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_utility.h"
-#include "tracks/converter_service.h"
 
 namespace gnx {
 class CAnyProjection;
@@ -37,6 +35,12 @@ class CMapView;
 }  // namespace gnx
 
 namespace qrl {
+
+// The tools and the service the utility owns (shell/gps_tools.h gathers their headers).
+class CConverterService;
+class CNavigationUtility;
+class CTrackManager;
+class CWaypointManager;
 
 enum TGpsState : int32_t { Off = 0, Idle = 1, Tracing = 2, Navigating = 3, Connecting = 4 };
 
@@ -62,16 +66,16 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   // Reads everything first: a cut or bad stream changes nothing of the utility's own.
   void LoadState(gnx::CStream* stream) override;
   void CreateCommands() override;
-  // Stops the timer, then the tick command 1033.
+  // Stops the timer, then the tick command kCmdGpsTick.
   void OnTimer(uint32_t elapsed) override;
   // The callback window's events.
   bool OnGpsCommand(int32_t commandId, gnx::CAnyObject* object) override;
 
   CNmeaService& GetNmeaService() { return m_NmeaService; }
   gnx::CNmeaServiceCallBackWnd& GetCallBackWnd() { return *m_CallBackWnd; }
-  CTrackManager& GetTrackManager() { return *m_TrackManager; }
-  CWaypointManager& GetWaypointManager() { return *m_WaypointManager; }
-  CConverterService* GetConverterService() { return m_ConverterService.Get(); }
+  CTrackManager& GetTrackManager();
+  CWaypointManager& GetWaypointManager();
+  CConverterService* GetConverterService();
   TGpsDisplayOptions& GetDisplayOptions() { return m_DisplayOptions; }
   gnx::CMapView* GetMapView() const { return m_MapView; }
 
@@ -91,7 +95,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double GetDirection() const { return m_Direction; }
   // The direction of travel (a compass bearing), as following in navigation keeps it.
   void SetDirection(double direction) { m_Direction = direction; }
-  CNavigationUtility* GetNavigation() const { return m_Navigation.Get(); }
+  CNavigationUtility* GetNavigation() const;
   CGpsPositionFollower& GetFollower() { return m_Follower; }
 
   double GetDeviationTolerance() const { return m_DeviationTolerance; }

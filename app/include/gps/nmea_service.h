@@ -75,8 +75,8 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   static constexpr uint32_t kMsgPosition = qrl::kCmdPosition;
   static constexpr uint32_t kMsgFirstSentence = qrl::kCmdGpsConnected;
   static constexpr uint32_t kMsgSourceClosed = qrl::kCmdGpsDisconnected;
-  static constexpr uint32_t kMsgSatellites = 1034;
-  static constexpr uint32_t kMsgNoData = 1053;
+  static constexpr uint32_t kMsgSatellites = qrl::kCmdSatellites;
+  static constexpr uint32_t kMsgNoData = qrl::kCmdNoData;
   // Empty reads tried at once in one pass, and the count that means silence.
   static constexpr uint32_t kImmediateRetries = 500;
   static constexpr uint32_t kSilentReads = 1000;

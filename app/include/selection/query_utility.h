@@ -62,8 +62,6 @@ class CQueryUtility : public CQuorlanUtility {
   static constexpr const char16_t* kSettingsPackage = u"gnx.query_util_settings";
   static constexpr const char16_t* kTablesPackage = u"gnx.Tables";
   static constexpr const char16_t* kTransaction = u"qrl_query";
-  // The map renderer's notice after each drawing of the map.
-  static constexpr int32_t kDrawDataCode = 0x52100002;
   // Command ids.
   static constexpr int32_t kIdentify = qrl::kCmdIdentify, kSelectObject = qrl::kCmdSelectObject,
                            kSelectRect = qrl::kCmdSelectByRectangle, kSelectCircle = qrl::kCmdSelectByCircle,

@@ -455,8 +455,12 @@ constexpr int32_t kCmdRouteSelected = 421;
 constexpr int32_t kCmdPosition = 1030;  // a GPS position
 constexpr int32_t kCmdGpsConnected = 1031;  // the receiver's first sentence
 constexpr int32_t kCmdGpsDisconnected = 1032;  // the receiver's source closed
+constexpr int32_t kCmdGpsTick = 1033;  // the GPS utility's timer ticked
+constexpr int32_t kCmdSatellites = 1034;  // the satellites in view
 constexpr int32_t kCmdTrackPoint = 1036;
 constexpr int32_t kCmdGpsIcon = 1037;  // the receiver indicator drawn on the map
 constexpr int32_t kCmdRouteDeleted = 1048;
+constexpr int32_t kCmdNoData = 1053;  // nothing from the receiver: silence or the end of a replay
+constexpr int32_t kCmdSpeedRefresh = 1069;  // to the guidance tool after each fix while navigating
 
 }  // namespace qrl

@@ -19,6 +19,7 @@
 #include "gnxgeo/geo_tools.h"
 #include "gnxsys/timer.h"
 #include "gps/nmea_service.h"
+#include "tracks/track.h"
 #include "tracks/track_filter.h"
 
 namespace gnx {
@@ -29,7 +30,6 @@ class CLayerView;
 namespace qrl {
 
 class CGpsUtility;
-class CTrack;
 class CTrackPoint;
 
 class CTrackManager : public CBrowseUtility, public gnxsys::CTimeObserver, public CNmeaServiceEvent {

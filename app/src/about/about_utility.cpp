@@ -1,3 +1,4 @@
+// The About tool: its window with the logo, title, version and the project's lines.
 #include "about/about_utility.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// What the administration pages share: transaction, right to administer, boxes.
 #include "dba_common.h"
 
 #include "gnx/client.h"

@@ -1,3 +1,4 @@
+// The administration tool's "Layers" page: the layer views' tree grid and its buttons.
 #include "admin/dba_layers_wnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The administration tool's "Attributes" pages of a database and of a map view.
 #include "admin/dba_property_wnd.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// The first tool the utility manager runs: it opens a map or the administration tool.
 #include "admin/dba_start_utility.h"
 
 #include "admin/dba_utility.h"

@@ -1,3 +1,4 @@
+// The "Administrator" tool: its tab window, the selected object and its commands.
 #include "admin/dba_utility.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The administration tool's first page: the tree of servers, databases and maps.
 #include "admin/dba_windows.h"
 
 #include "admin/dba_utility.h"

@@ -1,3 +1,4 @@
+// The dialog that picks a database file to register and the name to give it.
 #include "admin/reg_database_dlg.h"
 
 #include "gnx/client.h"

@@ -1,3 +1,4 @@
+// The object browser tool: the objects of one layer view, ticking them into the selection.
 #include "browser/browse_utility.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The object browser's window: the object list page and the current object's property page.
 #include "browser/browse_utility_wnd.h"
 
 #include <vector>

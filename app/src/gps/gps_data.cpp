@@ -1,3 +1,4 @@
+// The GPS records a fix carries: position, satellites in view, dilutions of precision.
 #include "gps/gps_data.h"
 
 #include <cstring>

@@ -1,3 +1,4 @@
+// The GPS values' display choices and the texts that show the values to the user.
 #include "gps/gps_display_options.h"
 
 #include "gnx/object.h"

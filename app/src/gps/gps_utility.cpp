@@ -1,3 +1,4 @@
+// The GPS hub: the state machine of GPS work, the position marker, the fixes handed on.
 #include "gps/gps_utility.h"
 
 #include <climits>
@@ -7,34 +8,35 @@
 #include <string>
 #include <typeinfo>
 
-#include "gnxgraphics/angle.h"
+#include "gnx/language_link.h"
+#include "gnx/message.h"
+#include "gnx/message_param.h"
 #include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/angle.h"
 #include "gnxgraphics/bitmap.h"
 #include "gnxgraphics/canvas.h"
-#include "gnx/language_link.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/module_resources.h"
+#include "gnxsys/timestamp.h"
+#include "gps/state_values.h"
+#include "mapview/map_tasks.h"
 #include "platform/gdi/bitmap.h"
 #include "platform/gdi/blit.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/object.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/painting.h"
-#include "gnxgeo/map_view.h"
-#include "gnx/message.h"
-#include "gnxgeo/geo_point.h"
-#include "gnx/message_param.h"
-#include "gnxgraphics/point.h"
-#include "gnxgraphics/scaler.h"
-#include "gnxsys/timestamp.h"
-#include "guidance/navigation_setting_utility.h"
-#include "mapview/map_tasks.h"
-#include "tracks/converter_service.h"
-#include "gps/state_values.h"
-#include "tracks/track_point.h"
+#include "shell/gps_tools.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "tracks/converter_service.h"
+#include "tracks/track_point.h"
 
 namespace qrl {
 
@@ -43,10 +45,6 @@ namespace {
 using gnx::Whole;
 
 constexpr int32_t kStateEntry = 262;
-constexpr int32_t kTick = 1033;
-constexpr int32_t kSatellites = 1034;
-constexpr int32_t kNoData = 1053;
-constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTimerMs = 1000;
 constexpr int32_t kMarkerBitmap = kBmpGpsMarker;
@@ -54,7 +52,6 @@ constexpr uint32_t kWaypointsTitle = kStrWaypoints, kWaypointAttributes = kStrWa
                    kSelectNewWaypoints = kStrSelectNewWaypoints;
 constexpr uint32_t kTracksTitle = kStrTracksAlias, kTrackAttributes = kStrTrackAttributes,
                    kSelectNewTracks = kStrSelectNewTracks;
-constexpr int32_t kMapDrawn = 0x52100003;
 constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
 
@@ -120,6 +117,14 @@ CGpsUtility::~CGpsUtility() {
   DropMarkerBackground();
   m_MarkerBitmap.Remove();
 }
+
+CTrackManager& CGpsUtility::GetTrackManager() { return *m_TrackManager; }
+
+CWaypointManager& CGpsUtility::GetWaypointManager() { return *m_WaypointManager; }
+
+CConverterService* CGpsUtility::GetConverterService() { return m_ConverterService.Get(); }
+
+CNavigationUtility* CGpsUtility::GetNavigation() const { return m_Navigation.Get(); }
 
 int64_t CGpsUtility::Send(gnx::CAnyObject* target, const char16_t* name, int64_t p1, bool withSender) {
   int64_t result = 0;
@@ -234,7 +239,7 @@ void CGpsUtility::StopTimer() {
 
 void CGpsUtility::OnTimer(uint32_t) {
   StopTimer();
-  CQuorlanCommand tick(nullptr, nullptr, kTick, nullptr);
+  CQuorlanCommand tick(nullptr, nullptr, kCmdGpsTick, nullptr);
   OnCommand(&tick, nullptr);
 }
 
@@ -517,7 +522,7 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
     direction = gnx::CAngle::GetAngle360(m_Follower.GetFixCourse());
   } else if (state == CGpsPositionFollower::kMatched) {
     direction = gnx::CAngle::GetAngle360(90.0 - m_Follower.GetHeading());
-  } else if (state == CGpsPositionFollower::kNoFix || state == 2) {
+  } else if (state == CGpsPositionFollower::kNoFix || state == CGpsPositionFollower::kLeft) {
     int32_t sx = 0, sy = 0, tx = 0, ty = 0;
     m_Follower.GetSmoothedPosition(sx, sy);
     m_Follower.GetBlendedPosition(tx, ty);
@@ -726,7 +731,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //   Idle        kNavigation         Navigating if the reader runs,     StartNavigation (the guidance tool run);
 //                                   else Idle                          no entry
 //   Idle        kPosition           Idle                               TakeFix
-//   Idle        kTick               Off                                -
+//   Idle        kGpsTick            Off                                -
 //   Idle        kShowTrackPoint     Idle                               the marker set at the track point
 //   Tracing     kStateEntry         Tracing                            the follower and filter reset,
 //                                                                      ForwardNew(kTracing), the tracing start
@@ -752,7 +757,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //               kStopNavigation,
 //               kStopTracing
 //   Connecting  kConnected          Tracing                            "GpsConnect" to the owner
-//   Connecting  kTick               Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
+//   Connecting  kGpsTick            Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
 //                                   bad clock), else Connecting
 // clang-format on
 bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
@@ -790,7 +795,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           end = true;
         } else if (id == kCmdPosition) {
           TakeFix(command, object);
-        } else if (id == kTick) {
+        } else if (id == kCmdGpsTick) {
           m_State = Off;
         } else if (id == kCmdTrackPoint) {
           if (auto* point = dynamic_cast<CTrackPoint*>(object)) {
@@ -814,13 +819,13 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         } else if (id == kCmdGpsDisconnected) {
           m_State = Idle;
           ForwardNew(kCmdGpsDisconnected);
-        } else if (id == kSatellites) {
+        } else if (id == kCmdSatellites) {
           ForwardCommand(command, object);
         } else if (id == kCmdStopTracing) {
           m_State = Idle;
           ForwardNew(kCmdStopTracing);
           end = true;
-        } else if (id == kNoData) {
+        } else if (id == kCmdNoData) {
           m_State = Idle;
           ShowNoData(Tracing);
         }
@@ -840,13 +845,13 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
               CQuorlanCommand position(nullptr, nullptr, kCmdPosition, nullptr);
               m_Navigation->OnCommand(&position, nullptr);
             }
-            CQuorlanCommand refresh(nullptr, nullptr, kSpeedRefresh, nullptr);
+            CQuorlanCommand refresh(nullptr, nullptr, kCmdSpeedRefresh, nullptr);
             m_Navigation->OnCommand(&refresh, nullptr);
           }
         } else if (id == kCmdGpsDisconnected) {
           m_State = Idle;
           ForwardNew(kCmdGpsDisconnected);
-        } else if (id == kNoData) {
+        } else if (id == kCmdNoData) {
           ShowNoData(Navigating);
           CQuorlanCommand stop(nullptr, nullptr, kCmdStopNavigation, nullptr);
           if (m_Navigation) m_Navigation->OnCommand(&stop, nullptr);
@@ -864,7 +869,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         } else if (id == kCmdGpsConnected) {
           Send(GetOwner(), u"GpsConnect", 0, false);
           m_State = Tracing;
-        } else if (id == kTick) {
+        } else if (id == kCmdGpsTick) {
           const double seconds = m_NmeaService.GetRunningSeconds();
           if (seconds > kConnectSeconds || seconds < 0.0) {
             m_NmeaService.Stop(true);
@@ -884,12 +889,12 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
 
 bool CGpsUtility::DoMessage(gnx::CMessage* message) {
   const int32_t code = message->GetCode();
-  if (code == kCmdPosition || code == kCmdGpsConnected || code == kCmdGpsDisconnected || code == kSatellites) {
+  if (code == kCmdPosition || code == kCmdGpsConnected || code == kCmdGpsDisconnected || code == kCmdSatellites) {
     CQuorlanCommand command(this, nullptr, code, nullptr);
     OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
     return true;
   }
-  if (code == kMapDrawn) {
+  if (code == gnx::CMapper::kMsgSignData) {
     OnMapDrawn(reinterpret_cast<const gnx::TLongRect*>(message->GetParam2()));
     return true;
   }

@@ -1,3 +1,4 @@
+// The NMEA 0183 parser: bytes into sentences, sentences into GPS records.
 #include "gps/nmea_parser.h"
 
 #include <cmath>

@@ -1,3 +1,4 @@
+// The NMEA reader service: its thread over a port or a replayed file, and what it posts.
 #include "gps/nmea_service.h"
 
 #include <cstdlib>

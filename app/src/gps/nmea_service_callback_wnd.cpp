@@ -1,3 +1,4 @@
+// The hidden window that takes the reader service's messages on the user-interface thread.
 #include "gps/nmea_service_callback_wnd.h"
 
 #include "gps/nmea_service.h"

@@ -1,3 +1,4 @@
+// The notepad: the waypoint menu of the tools' "Notepad" button.
 #include "gps/notepad_utility.h"
 
 #include <typeinfo>

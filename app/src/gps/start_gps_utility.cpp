@@ -25,6 +25,7 @@
 #include "gps/nmea_service.h"
 #include "gps/gps_data.h"
 #include "gps/gps_display_options.h"
+#include "tracks/track_manager.h"
 #include "tracks/track_point.h"
 #include "platform/gdi/sys_color.h"
 #include "shell/container_frame.h"

@@ -38,7 +38,6 @@ namespace {
 
 constexpr int32_t kStateEntry = 262;
 constexpr int32_t kTick = 1051;
-constexpr int32_t kSpeedRefresh = 1069;
 
 constexpr uint32_t kTitleText = kStrQuorlan;
 constexpr uint32_t kGpsPointText = kStrGpsPoint;
@@ -274,7 +273,7 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
     case kTick:
       if (!m_Arrived) OnNavigationEvent(kTick);
       return true;
-    case kSpeedRefresh:
+    case kCmdSpeedRefresh:
       m_Window.GetStatusWindow().UpdateSpeed(nullptr, false);
       return true;
     default:

@@ -1,3 +1,4 @@
+// The guidance's voice prompts, one at a time, turn prompts first.
 #include "guidance/prompt_queue.h"
 
 #include <cerrno>

@@ -1,3 +1,4 @@
+// One distance measurement: its legs, its length in metres and its drawing.
 #include "mapview/distance_object.h"
 
 #include <algorithm>

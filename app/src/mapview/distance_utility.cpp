@@ -1,3 +1,4 @@
+// The distance tool: taps, drags and double taps on the map into measurements.
 #include "mapview/distance_utility.h"
 
 #include <algorithm>

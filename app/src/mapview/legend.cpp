@@ -1,3 +1,4 @@
+// The map legend: the layers in view, grouped by kind, each with a sample of its style.
 #include "mapview/legend.h"
 
 #include "gnx/field.h"

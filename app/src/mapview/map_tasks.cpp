@@ -1,3 +1,4 @@
+// The map-click manager, a tool the map window tool starts.
 #include "mapview/map_tasks.h"
 
 #include "gnx/message.h"

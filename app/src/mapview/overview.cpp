@@ -1,3 +1,4 @@
+// The overview map: the whole area, the main map's rectangle over it, and moving it.
 #include "mapview/overview.h"
 
 #include <algorithm>

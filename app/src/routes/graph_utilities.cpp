@@ -1,31 +1,33 @@
+// The route tool and the passage editing tools on the road graph.
 #include "routes/graph_utilities.h"
 
 #include <cstring>
 #include <typeinfo>
 
-#include "gnxgeo/any_projection.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
 #include "gnx/collection.h"
-#include "gnxgraph/geo_graph.h"
-#include "gnxgeo/geo_point.h"
-#include "gnxgeo/geo_tools.h"
-#include "gnxgeo/layer.h"
+#include "gnx/filter.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
-#include "gnxgraph/name_strategy.h"
-#include "gnxgraphics/pen.h"
-#include "gnxgraphics/point.h"
-#include "gnxgeo/polyline.h"
-#include "gnxgraphics/rect.h"
-#include "gnxgraphics/scaler.h"
 #include "gnx/server.h"
 #include "gnx/stream.h"
-#include "gnxgraph/sub_graph.h"
-#include "gnx/filter.h"
 #include "gnx/subtable.h"
 #include "gnx/transactor.h"
 #include "gnxforms/window.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/geo_tools.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgraph/geo_graph.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraph/sub_graph.h"
+#include "gnxgraphics/pen.h"
+#include "gnxgraphics/point.h"
+#include "gnxgraphics/rect.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/module_resources.h"
 #include "gps/gps_utility.h"
 #include "routes/graph_edit_utility.h"
@@ -56,7 +58,6 @@ constexpr uint32_t kNoBlockingsText = kStrNoBlockings, kRoutesText = kStrRoutes;
 constexpr int32_t kPassageStartBitmap = kBmpPassageStart, kPassageEndBitmap = kBmpPassageEnd,
                   kCurrentStartBitmap = kBmpCurrentPassageStart, kCurrentEndBitmap = kBmpCurrentPassageEnd;
 constexpr int32_t kPickRadiusPixels = 4;
-constexpr int32_t kDrawData = 0x52100002;
 
 enum : int32_t {
   kStartByGps = qrl::kCmdStartByGps,
@@ -538,7 +539,7 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
 
 bool CQuorlanGraphUtility::DoMessage(gnx::CMessage* message) {
   const int64_t p1 = message->GetParam1();
-  if (message->GetCode() == kDrawData) {
+  if (message->GetCode() == gnx::CMapper::kMsgDrawData) {
     auto* canvas = PointerParam<gnx::CCanvas>(p1);
     if (m_RouteTask) m_RouteTask->PaintTerminals(canvas);
     PaintSelectedPassages(canvas);

@@ -1,3 +1,4 @@
+// The route points tool: the planned route's start and finish, and two route options.
 #include "routes/route_points_utility.h"
 
 #include <vector>

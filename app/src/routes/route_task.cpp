@@ -1,3 +1,4 @@
+// The route being planned: its start and finish, the path search and the result handed on.
 #include "routes/route_task.h"
 
 #include <memory>

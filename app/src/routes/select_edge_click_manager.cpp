@@ -1,3 +1,4 @@
+// The passage selection's input tool: each tap on the map to the route tool.
 #include "routes/select_edge_click_manager.h"
 
 #include "gnx/message.h"

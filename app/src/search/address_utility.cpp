@@ -1,3 +1,4 @@
+// The address search tool: streets by their first letters, their houses by number.
 #include "search/address_utility.h"
 
 #include "gnx/integer.h"

@@ -1,3 +1,4 @@
+// The address search's window: the street column and the house column.
 #include "search/address_wnd.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The object search: its start tool under the map window tool and the search tool it runs.
 #include "search/find_object_utilities.h"
 
 #include <initializer_list>

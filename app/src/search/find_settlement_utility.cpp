@@ -1,3 +1,4 @@
+// The settlement search, the sub-tool that restricts the address search to one settlement.
 #include "search/find_settlement_utility.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// Small helpers the search tools share.
 #include "search/search_support.h"
 
 namespace qrl::search {

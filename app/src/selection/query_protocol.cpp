@@ -5,6 +5,7 @@
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
 #include "gnxforms/window.h"
+#include "gnxgeo/mapper.h"
 #include "query_internal.h"
 #include "selection/query_utility.h"
 #include "shell/quorlan_command.h"
@@ -106,7 +107,7 @@ bool CQueryUtility::DoMessage(gnx::CMessage* message) {
     }
     return true;
   }
-  if (message->GetCode() == kDrawDataCode) {
+  if (message->GetCode() == gnx::CMapper::kMsgDrawData) {
     if (auto* canvas = PointerParam<gnx::CCanvas>(p1)) {
       canvas->SetIcon(nullptr);
       DrawSets(canvas);

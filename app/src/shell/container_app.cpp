@@ -1,3 +1,4 @@
+// The application object: one run of the program, brought up and taken down in order.
 #include "shell/container_app.h"
 
 #include <cstdio>

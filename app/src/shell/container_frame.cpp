@@ -1,3 +1,4 @@
+// The main frame: the program's top-level window, its bars and the closing question.
 #include "shell/container_frame.h"
 
 #include "gnxgraphics/bitmap.h"

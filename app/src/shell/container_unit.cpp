@@ -1,3 +1,4 @@
+// The application's units and the observer lists through which they tell one another.
 #include "shell/container_unit.h"
 
 namespace gnx {

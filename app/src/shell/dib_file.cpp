@@ -1,3 +1,4 @@
+// The splash window's reader of uncompressed device-independent bitmap files.
 #include "shell/dib_file.h"
 
 #include <cstdlib>

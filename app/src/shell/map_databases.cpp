@@ -1,3 +1,4 @@
+// The map databases the kernel's server knows.
 #include "shell/map_databases.h"
 
 #include "gnx/any_server.h"

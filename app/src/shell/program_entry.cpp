@@ -1,3 +1,4 @@
+// The program's entry: one copy per folder, the application object made, run and ended.
 #include "shell/program_entry.h"
 
 #include "gnx/client.h"

@@ -1,3 +1,4 @@
+// A tool's command: its name, its icon, its state and its execution by the owner tool.
 #include "shell/quorlan_command.h"
 
 #include <algorithm>

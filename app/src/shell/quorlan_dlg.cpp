@@ -1,3 +1,4 @@
+// The base of the application's dialogs: their background, title strip and title.
 #include "shell/quorlan_dlg.h"
 
 #include <vector>

@@ -1,3 +1,4 @@
+// The dialog that chooses a track, waypoint or NMEA file in the folder "gpstraces".
 #include "shell/quorlan_file_dlg.h"
 
 #include <algorithm>

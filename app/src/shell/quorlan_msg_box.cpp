@@ -1,3 +1,4 @@
+// The application's own message box: title strip, text and one or two buttons.
 #include "shell/quorlan_msg_box.h"
 
 #include "gnxforms/label.h"

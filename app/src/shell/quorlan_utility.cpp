@@ -1,3 +1,4 @@
+// The base of every tool: its commands, state file, help page and owner messages.
 #include "shell/quorlan_utility.h"
 
 #include <string>

@@ -1,3 +1,4 @@
+// The raise request: a second start asks the running copy to come forward.
 #include "shell/raise_request.h"
 
 #include <fcntl.h>

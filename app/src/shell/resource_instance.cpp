@@ -1,3 +1,4 @@
+// The module whose resources are the program's.
 #include "shell/resource_instance.h"
 
 #include "gnx/object.h"

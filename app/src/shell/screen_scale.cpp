@@ -1,3 +1,4 @@
+// The screen resolution cache and the layout scaling rule.
 #include "shell/screen_scale.h"
 
 #include "platform/gdi.h"

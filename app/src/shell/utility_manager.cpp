@@ -1,3 +1,4 @@
+// The utility manager: the running tools, most recent first, and the tool messages by name.
 #include "shell/utility_manager.h"
 
 #include "gnx/class.h"

@@ -1,3 +1,4 @@
+// The plain background of the program's windows.
 #include "shell/window_background.h"
 
 #include "gnxgraphics/brush.h"

@@ -1,3 +1,4 @@
+// The windows manager: which tool's window the work area shows.
 #include "shell/windows_manager.h"
 
 #include "gnx/message.h"

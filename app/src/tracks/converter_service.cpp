@@ -1,23 +1,24 @@
+// The conversion service: track and waypoint files read and written on a thread of its own.
 #include "tracks/converter_service.h"
 
 #include <chrono>
 #include <climits>
 #include <exception>
 
-#include "gnxgeo/any_projection.h"
 #include "gnxforms/label.h"
+#include "gnxgeo/any_projection.h"
 #include "gnxsys/exception.h"
-#include "gps/gps_tools.h"
 #include "gps/gps_utility.h"
 #include "gps/state_values.h"
 #include "platform/message_box.h"
 #include "platform/screen.h"
 #include "platform/window.h"
+#include "shell/gps_tools.h"
+#include "shell/quorlan_file_dlg.h"
+#include "shell/resource_instance.h"
 #include "tracks/nmea_file_converter.h"
 #include "tracks/ozi_file_converter.h"
 #include "tracks/text_file_converter.h"
-#include "shell/quorlan_file_dlg.h"
-#include "shell/resource_instance.h"
 
 namespace qrl {
 

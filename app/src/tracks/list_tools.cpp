@@ -1,3 +1,4 @@
+// What the track and waypoint managers share: their layers, list commands and modal steps.
 #include "tracks/list_tools.h"
 
 #include "browser/browse_utility.h"

@@ -1,3 +1,4 @@
+// Tracks as files of NMEA 0183 sentences, read and written.
 #include "tracks/nmea_file_converter.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// A recorded track as a map line, with its statistics.
 #include "tracks/track.h"
 
 #include <algorithm>

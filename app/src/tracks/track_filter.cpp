@@ -1,3 +1,4 @@
+// The track filter: whether a new position becomes a track point, by time or by distance.
 #include "tracks/track_filter.h"
 
 #include "gnxgeo/geo_projection.h"

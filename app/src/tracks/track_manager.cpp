@@ -1,3 +1,4 @@
+// The track manager: the list tool of the tracks, their loading, saving and recording.
 #include "tracks/track_manager.h"
 
 #include <utility>
@@ -274,7 +275,7 @@ void CTrackManager::LoadTrack() {
   if (!service || !service->ChooseFileToRead(true)) return;
   gnx::CPtr<CTrack> track(new CTrack);
   track->GetTools().ImportFromTools(&m_DefaultTools);
-  service->SetOperation(1);
+  service->SetOperation(CConverterService::kReadTrack);
   service->SetTrack(track.Get());
   service->SetProjection(m_Projection);
   RunConversion(service, LoadProgramString(kLoadTitle));
@@ -298,7 +299,7 @@ void CTrackManager::SaveTrack() {
   CConverterService* service = m_GpsUtility->GetConverterService();
   m_Text = m_CurrentTrack->m_Name;
   if (!service || !service->ChooseFileToWrite(true, m_Text)) return;
-  service->SetOperation(3);
+  service->SetOperation(CConverterService::kWriteTrack);
   service->SetTrack(m_CurrentTrack.Get());
   RunConversion(service, LoadProgramString(kSaveTitle));
   service->SetTrack(nullptr);

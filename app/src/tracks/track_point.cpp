@@ -1,3 +1,4 @@
+// A recorded GPS position as a map point, and its stored form.
 #include "tracks/track_point.h"
 
 #include <cfloat>

@@ -1,3 +1,4 @@
+// A waypoint: a track point the user marked and named, and its stored form.
 #include "tracks/waypoint.h"
 
 #include "gnxgraphics/canvas.h"

@@ -1,3 +1,4 @@
+// The waypoint manager: the list tool of the waypoints, their marking, loading and saving.
 #include "tracks/waypoint_manager.h"
 
 #include <cstdint>
@@ -341,7 +342,7 @@ void CWaypointManager::LoadWaypoints() {
   CConverterService* service = m_GpsUtility ? m_GpsUtility->GetConverterService() : nullptr;
   gnx::CLayerView* layer = GetWaypointsLayer();
   if (!service || !layer || !layer->GetLayer() || !service->ChooseFileToRead(false)) return;
-  service->SetOperation(2);
+  service->SetOperation(CConverterService::kReadWaypoints);
   service->GetWaypoints().Clear();
   if (RunConversion(service, LoadProgramString(kLoadTitle)) != 1) {
     service->GetWaypoints().Clear();
@@ -388,7 +389,7 @@ void CWaypointManager::SaveWaypoints() {
     chosen.Remove();
     return;
   }
-  service->SetOperation(4);
+  service->SetOperation(CConverterService::kWriteWaypoints);
   service->GetWaypoints().Clear();
   for (uint32_t i = 0; i < chosen->GetCount(); ++i)
     if (auto* waypoint = dynamic_cast<CWaypoint*>(chosen->DoGetInstance(i))) service->GetWaypoints().Append(waypoint);

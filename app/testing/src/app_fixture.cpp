@@ -1,3 +1,4 @@
+// Fixtures of the application's tests that run the program's own start-up.
 #include "qrl/testing/app_fixture.h"
 
 #include <sys/stat.h>

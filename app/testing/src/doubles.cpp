@@ -1,3 +1,4 @@
+// Recording doubles of a tool's surroundings.
 #include "qrl/testing/doubles.h"
 
 #include "gnxgraphics/scaler.h"

@@ -1,3 +1,4 @@
+// The map-tool world a tool's test runs it in under the map window tool.
 #include "qrl/testing/map_tool_world.h"
 
 #include "gnx/utility.h"

@@ -1,3 +1,4 @@
+// The route-tool world: the map-tool world with the route tool run under it.
 #include "qrl/testing/route_tool_world.h"
 
 namespace qrl::testing {

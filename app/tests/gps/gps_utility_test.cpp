@@ -12,26 +12,27 @@
 #include <vector>
 
 #include "gnx/client.h"
-#include "gnxgeo/layer.h"
-#include "gnxgeo/layer_view_ex.h"
-#include "gnxgraphics/canvas.h"
-#include "gnxgeo/geo_projection.h"
-#include "gnxgeo/map_view.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
+#include "gnxgeo/geo_projection.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/layer_view_ex.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgraphics/canvas.h"
 #include "gnxgraphics/scaler.h"
+#include "gps/state_values.h"
+#include "mapview/map_tasks.h"
+#include "nmea_service_support.h"
+#include "nmea_test_support.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/input.h"
 #include "platform/painting.h"
-#include "mapview/map_tasks.h"
-#include "nmea_service_support.h"
-#include "nmea_test_support.h"
 #include "platform/scripted_answers.h"
-#include "gps/state_values.h"
-#include "tracks/track_point.h"
+#include "shell/gps_tools.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
+#include "tracks/track_point.h"
 
 namespace qrl::testing {
 namespace {
@@ -232,11 +233,11 @@ TEST_F(GpsUtilityTest, ConnectingGivesUpOnlyAfterFourSeconds) {
   RunService();
   m_Gps->SetState(4);
   m_Clock.AdvanceMs(4000);
-  Command(1033);
+  Command(qrl::kCmdGpsTick);
   EXPECT_EQ(m_Gps->GetState(), 4) << "exactly 4.0 s restarts the timer";
   EXPECT_EQ(m_Gps->GetTimerPeriod(), 1000u);
   m_Clock.AdvanceMs(1);
-  Command(1033);
+  Command(qrl::kCmdGpsTick);
   EXPECT_EQ(m_Gps->GetState(), 1);
   EXPECT_FALSE(m_Gps->GetNmeaService().IsRunning());
   ASSERT_TRUE(PumpUntil([&] { return !m_Got.empty() && m_Got.back().message == 1032; }))
@@ -389,7 +390,7 @@ TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
   // The box is answered once its loop has nothing left: after the five fixes.
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  Command(1053);
+  Command(qrl::kCmdNoData);
   platform::SetIdleHook({});
   platform::ClearAnswers();
   EXPECT_EQ(m_Gps->GetState(), 1);
@@ -634,7 +635,7 @@ TEST_F(GpsMarkerTest, NavigationTakesFixesWithoutSpeedAsNoSpeed) {
   // No data: the box, then guidance hands back 1027 and navigation stops to idle.
   platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
   platform::SetIdleHook(platform::AnsweringIdleHook({}));
-  Command(1053);
+  Command(qrl::kCmdNoData);
   platform::SetIdleHook({});
   platform::ClearAnswers();
   EXPECT_EQ(m_Gps->GetState(), 1);

@@ -927,7 +927,7 @@ TEST_F(GuidanceScreenTest, TheBarPhaseAdvancesOncePerUpdateAndWrapsAtTwelve) {
   for (int i = 0; i < 11; ++i) Strip().Update(nullptr, false);
   EXPECT_EQ(Strip().GetBarPhase(), start);
   // The speed refresh does not move it.
-  Command(1069);
+  Command(qrl::kCmdSpeedRefresh);
   EXPECT_EQ(Strip().GetBarPhase(), start);
 }
 

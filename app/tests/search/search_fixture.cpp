@@ -1,3 +1,4 @@
+// The object search's fixture on a copy of the demo town.
 #include "search_fixture.h"
 
 #include "demomap/inventory.h"

@@ -1,3 +1,4 @@
+// The selected-objects manager's fixture on a copy of the demo town, and its helpers.
 #include "selection_fixture.h"
 
 #include <cstdio>

@@ -9,12 +9,13 @@
 
 #include "demomap/inventory.h"
 #include "gnx/client.h"
-#include "gnxgraphics/bitmap.h"
 #include "gnx/database.h"
-#include "gnxgeo/geo_point.h"
 #include "gnx/message.h"
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgraphics/bitmap.h"
 #include "platform/focus.h"
 #include "platform/utf16.h"
 #include "selection_fixture.h"
@@ -211,7 +212,7 @@ TEST_F(SelectionProtocolTest, ReceiversAttachOnceAndTheDrawingNoticeDrawsTheSets
 
   gnx::CCanvas* canvas = m_Map->FitCanvas(MapView0());
   canvas->SetIcon(new gnx::CBitmap);
-  ASSERT_TRUE(m_Manager->RunMessage(CQueryUtility::kDrawDataCode, nullptr, &result, Whole(canvas)));
+  ASSERT_TRUE(m_Manager->RunMessage(gnx::CMapper::kMsgDrawData, nullptr, &result, Whole(canvas)));
   EXPECT_EQ(canvas->GetIcon(), nullptr) << "the point icon is cleared";
   EXPECT_EQ(m_Manager->marks.size(), 2u);
 }

@@ -18,6 +18,7 @@
 #include "gnx/transactor.h"
 #include "gnxgeo/geo_point.h"
 #include "gnxgeo/layer_view.h"
+#include "gnxgeo/mapper.h"
 #include "gnxgraphics/bitmap.h"
 #include "platform/utf16.h"
 #include "selection_fixture.h"
@@ -383,7 +384,7 @@ TEST_F(SelectionMarksTest, ASelectedStreetGetsItsMarkOnTheMap) {
   const int before = markPixels();
   ASSERT_TRUE(Append({2}));  // the middle column street, north through the whole town
   int64_t result = 0;
-  ASSERT_TRUE(m_Manager->RunMessage(CQueryUtility::kDrawDataCode, nullptr, &result, Whole(canvas)));
+  ASSERT_TRUE(m_Manager->RunMessage(gnx::CMapper::kMsgDrawData, nullptr, &result, Whole(canvas)));
   EXPECT_EQ(m_Manager->marks.size(), 1u);
   EXPECT_GT(markPixels(), before + 50) << "the street's line in the select colour";
   canvas->AssignBitmap(nullptr);

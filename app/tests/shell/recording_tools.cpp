@@ -1,3 +1,4 @@
+// Recording tools of the utility manager's tests.
 #include "recording_tools.h"
 
 #include "gnx/class_table.h"

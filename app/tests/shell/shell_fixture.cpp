@@ -1,3 +1,4 @@
+// Fixtures of the application shell's tests.
 #include "shell_fixture.h"
 
 #include <sys/stat.h>

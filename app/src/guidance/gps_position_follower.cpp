@@ -1,4 +1,5 @@
-#include "gps/gps_position_follower.h"
+// The route follower: fixes into map positions, the snap to the route, the wrong way.
+#include "guidance/gps_position_follower.h"
 
 #include <cmath>
 

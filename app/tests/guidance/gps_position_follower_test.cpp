@@ -1,6 +1,6 @@
 // The position follower on a small staircase route: conversion, smoothing, matching
 // with its tolerance and progress, and saturation of far fixes.
-#include "gps/gps_position_follower.h"
+#include "guidance/gps_position_follower.h"
 
 #include <gtest/gtest.h>
 
