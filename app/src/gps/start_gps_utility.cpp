@@ -35,6 +35,8 @@
 #include "shell/resource_instance.h"
 #include "shell/window_background.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -1069,7 +1071,8 @@ bool CQuorlanStartGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObjec
   if (!command) return true;
   if (command->GetCommandId() == kMapCommand) {
     int64_t result = 0;
-    if (gnx::CAnyObject* owner = GetOwner()) owner->RunMessage(u"RunMapper", this, &result, 0, m_GpsStarted ? 1 : 0, 0, 0);
+    if (gnx::CAnyObject* owner = GetOwner())
+      owner->RunMessage(msg::kRunMapper, this, &result, 0, m_GpsStarted ? 1 : 0, 0, 0);
     return true;
   }
   if (CQuorlanUtility::OnCommand(command, parameter)) return true;
@@ -1090,12 +1093,12 @@ void CQuorlanStartGpsUtility::RebuildToolBar() {
   CreateCommands();
   int64_t frame = 0;
   gnx::CAnyObject* owner = GetOwner();
-  if (owner && owner->RunMessage(u"GetMainFrame", this, &frame) && frame != 0)
+  if (owner && owner->RunMessage(msg::kGetMainFrame, this, &frame) && frame != 0)
     reinterpret_cast<gnx::CContainerFrame*>(static_cast<intptr_t>(frame))->ShowUtilityToolBar(this);
 }
 
 bool CQuorlanStartGpsUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }

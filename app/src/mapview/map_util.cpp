@@ -38,6 +38,8 @@
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -162,7 +164,7 @@ CAnyUtility* CMapUtilWnd::GpsTool() const {
 
 CContainerFrame* CMapUtilWnd::MainFrame() {
   int64_t result = 0;
-  if (CAnyObject* owner = GetOwner()) owner->RunMessage(u"GetMainFrame", this, &result);
+  if (CAnyObject* owner = GetOwner()) owner->RunMessage(qrl::msg::kGetMainFrame, this, &result);
   return PointerParam<CContainerFrame>(result);
 }
 
@@ -215,7 +217,7 @@ bool CMapUtilWnd::OnDraw(CCanvas* canvas) {
   m_Mapper->DoPaint(canvas, nullptr);
   if (m_InputHandler && m_InputOwner) {
     int64_t result = 0;
-    m_InputOwner->RunMessage(u"Redraw", this, &result, Whole(GetCanvas()));
+    m_InputOwner->RunMessage(qrl::msg::kRedraw, this, &result, Whole(GetCanvas()));
   }
   return true;
 }
@@ -265,11 +267,11 @@ void CMapUtilWnd::OnLButtonUp(WPARAM keys, CPoint point) {
   const int32_t k = static_cast<int32_t>(keys);
   int64_t result = 0;
   if (mode == kModeZoomIn || mode == kModeZoomOut) {
-    if (gps) gps->RunMessage(u"DrawCursor", this, &result);
+    if (gps) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
     m_Mapper->DoMouseUp(point.GetX(), point.GetY(), k);
     return;
   }
-  if (mode == kModePan && gps) gps->RunMessage(u"DrawCursor", this, &result);
+  if (mode == kModePan && gps) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
   if (m_InputHandler) {
     m_InputHandler->OnMouseUp(this, static_cast<uint32_t>(keys), point);
     return;
@@ -364,7 +366,7 @@ void CMapUtilWnd::SetInput(CWindowEventEx* handler, qrl::CQuorlanUtility* owner)
   m_InputOwner = CPtr<qrl::CQuorlanUtility>(owner);
   if (changed && previous) {
     int64_t result = 0;
-    previous->RunMessage(u"InputChanged", OwnerTool(), &result);
+    previous->RunMessage(qrl::msg::kInputChanged, OwnerTool(), &result);
   }
 }
 
@@ -533,7 +535,7 @@ bool CMapUtilWnd::ExecuteCommand(int32_t id) {
     case qrl::kCmdGpsIcon: DrawGpsIcon(); return true;
     case qrl::kCmdStopTracing: {
       int64_t result = 0;
-      if (CAnyUtility* gps = GpsTool()) gps->RunMessage(u"DrawCursor", this, &result);
+      if (CAnyUtility* gps = GpsTool()) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
       return true;
     }
     default: return false;
@@ -633,7 +635,7 @@ bool CMapUtil::GetSavedBox(const gnx::CString& name, gnx::TLongRect& box) const 
 void CMapUtil::RunSubTool(gnx::CAnyUtility* tool) {
   tool->SetOwner(this);
   int64_t result = 0;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunUtility", this, &result, Whole(tool));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kRunUtility, this, &result, Whole(tool));
 }
 
 gnx::CAnyUtility* CMapUtil::GetQueryUtility() {
@@ -678,7 +680,7 @@ gnx::CAnyUtility* CMapUtil::GetGraphUtility() {
     int64_t result = 0;
     // The task's owner is the route tool, which draws the overlay: recorded under this
     // tool it would hold the tool itself and never let it go.
-    RunMessage(u"AttachTask", graph, &result, Whole(dynamic_cast<gnx::CWindowEventEx*>(graph)));
+    RunMessage(msg::kAttachTask, graph, &result, Whole(dynamic_cast<gnx::CWindowEventEx*>(graph)));
   }
   return m_GraphUtility.Get();
 }
@@ -691,21 +693,21 @@ void CMapUtil::SwitchDistance() {
   int64_t result = 0;
   ForgetStoppedDistance();
   if (!m_DistanceUtility) {
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
+    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(msg::kDropPassageSelection, this, &result);
     m_DistanceUtility = gnx::CPtr<gnx::CAnyUtility>(new CDistanceUtility);
     RunSubTool(m_DistanceUtility.Get());
     return;
   }
   gnx::CPtr<gnx::CAnyUtility> distance = m_DistanceUtility;
   m_DistanceUtility.Remove();
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"StopUtility", this, &result, Whole(distance.Get()));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kStopUtility, this, &result, Whole(distance.Get()));
 }
 
 void CMapUtil::TellSubTools() {
   int64_t result = 0;
   for (gnx::CPtr<gnx::CAnyUtility>* member :
        {&m_QueryUtility, &m_DistanceUtility, &m_GpsUtility, &m_GraphUtility, &m_NotepadUtility, &m_FindStartUtility})
-    if (*member) (*member)->RunMessage(u"UpdateMapView", this, &result, Whole(m_MapView.Get()));
+    if (*member) (*member)->RunMessage(msg::kUpdateMapView, this, &result, Whole(m_MapView.Get()));
 }
 
 // --- map view ---
@@ -773,7 +775,7 @@ bool CMapUtil::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
     case kBrowse: RunSubTool(new CQuorlanNavigationSchemeUtility); break;
     case kLegend: RunSubTool(new CQuorlanMapLegendUtility); break;
     case kCmdStopTracing:
-      if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(u"DrawCursor", this, &result);
+      if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(msg::kDrawCursor, this, &result);
       break;
     default:
       if (m_Wnd.IsValidWindow()) m_Wnd.ExecuteCommand(id);
@@ -829,12 +831,12 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
   // What this tool sends its sub-tools comes back here when a sub-tool does not answer
   // it; it ends here instead of going round again.
   if (message->GetSender() == this || message->GetSender() == &m_Wnd)
-    for (const char16_t* own : {u"UnselectAll", u"DropPassageSelection", u"StopMarkWaypoint", u"DrawCursor",
-                                u"UpdateMapView", u"InputChanged"})
+    for (const char16_t* own : {msg::kUnselectAll, msg::kDropPassageSelection, msg::kStopMarkWaypoint, msg::kDrawCursor,
+                                msg::kUpdateMapView, msg::kInputChanged})
       if (message->IsName(own)) return true;
   gnx::CMapper* mapper = m_Wnd.GetMapper();
   const int64_t p1 = message->GetParam1();
-  if (message->IsName(u"SetMapView")) {
+  if (message->IsName(msg::kSetMapView)) {
     gnx::CWaitCursor wait;
     ChangeMapView(PointerParam<gnx::CMapView>(p1));
     auto* objects = PointerParam<gnx::CAnyCollection>(message->GetParam2());
@@ -852,28 +854,28 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     }
     return true;
   }
-  if (message->IsName(u"NavigationInfo")) return true;
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kNavigationInfo)) return true;
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(0);
     return true;
   }
-  if (message->IsName(u"GetCanvas")) {
+  if (message->IsName(msg::kGetCanvas)) {
     message->SetResult(Whole(m_Wnd.GetCanvas()));
     return true;
   }
-  if (message->IsName(u"GetMapCanvas")) {
+  if (message->IsName(msg::kGetMapCanvas)) {
     message->SetResult(mapper ? Whole(mapper->GetCanvas()) : 0);
     return true;
   }
-  if (message->IsName(u"GetInput")) {
+  if (message->IsName(msg::kGetInput)) {
     m_Wnd.SetInput(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<CQuorlanUtility*>(message->GetSender()));
     return true;
   }
-  if (message->IsName(u"ReleaseInput")) {
+  if (message->IsName(msg::kReleaseInput)) {
     m_Wnd.ReleaseInput(PointerParam<gnx::CWindowEventEx>(p1));
     return true;
   }
-  if (message->IsName(u"GetUtility")) {
+  if (message->IsName(msg::kGetUtility)) {
     const auto* name = PointerParam<const char16_t>(p1);
     const std::u16string key = name ? name : u"";
     gnx::CAnyUtility* answer = nullptr;
@@ -889,19 +891,19 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     message->SetResult(Whole(answer));
     return true;
   }
-  if (message->IsName(u"GetType")) {
+  if (message->IsName(msg::kGetType)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"Scale")) {
+  if (message->IsName(msg::kScale)) {
     m_Wnd.ScaleToObjects(PointerParam<gnx::CAnyCollection>(p1));
     return true;
   }
-  if (message->IsName(u"CenterMap")) {
+  if (message->IsName(msg::kCenterMap)) {
     if (mapper) mapper->CenterMap(static_cast<int32_t>(p1), static_cast<int32_t>(message->GetParam2()), true);
     return true;
   }
-  if (message->IsName(u"SetVisibleRect")) {
+  if (message->IsName(msg::kSetVisibleRect)) {
     auto* rect = PointerParam<gnx::TLongRect>(p1);
     if (!rect) return false;
     gnx::TLongRect r = *rect;
@@ -911,35 +913,35 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     if (mapper) mapper->SetVisibleRect(r.MinX, r.MinY, r.MaxX, r.MaxY, true);
     return true;
   }
-  if (message->IsName(u"Blink")) {
+  if (message->IsName(msg::kBlink)) {
     m_Wnd.BlinkObjects(PointerParam<gnx::CAnyCollection>(p1));
     return true;
   }
-  if (message->IsName(u"GetSelectedObject")) {
+  if (message->IsName(msg::kGetSelectedObject)) {
     gnx::CAnyUtility* query = GetQueryUtility();
     message->SetResult(query && query->IsEnabled() ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"UnselectAll")) {
+  if (message->IsName(msg::kUnselectAll)) {
     if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"AttachTask")) {
+  if (message->IsName(msg::kAttachTask)) {
     m_Wnd.AttachTask(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
     return true;
   }
-  if (message->IsName(u"DetachTask")) {
+  if (message->IsName(msg::kDetachTask)) {
     m_Wnd.DetachTask(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
     return true;
   }
-  if (message->IsName(u"Redraw")) {
+  if (message->IsName(msg::kRedraw)) {
     // The window's own "Redraw" to the input holder carries its canvas, not a
     // rectangle: when it climbs back here it is not read.
     if (message->GetSender() == &m_Wnd) return true;
     int64_t result = 0;
     if (auto* marker = dynamic_cast<CGpsUtility*>(GetGpsUtility())) marker->HideMarker();
-    if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(u"DrawCursor", this, &result);
+    if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(msg::kDrawCursor, this, &result);
     if (mapper = m_Wnd.GetMapper(); mapper) {
       if (auto* rect = PointerParam<gnx::CRect>(p1)) {
         gnx::TLongRect r(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY());
@@ -950,29 +952,29 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     }
     return true;
   }
-  if (message->IsName(u"IsMapVisible")) {
+  if (message->IsName(msg::kIsMapVisible)) {
     message->SetResult(IsActive() ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"GetMapView")) {
+  if (message->IsName(msg::kGetMapView)) {
     message->SetResult(Whole(m_MapView.Get()));
     return true;
   }
-  if (message->IsName(u"StopDistanceUtility")) {
+  if (message->IsName(msg::kStopDistanceUtility)) {
     ForgetStoppedDistance();
     if (!m_DistanceUtility) return CQuorlanUtility::DoMessage(message);
     SwitchDistance();
     return true;
   }
-  if (message->IsName(u"StopMarkWaypoint")) {
+  if (message->IsName(msg::kStopMarkWaypoint)) {
     if (!m_NotepadUtility) return CQuorlanUtility::DoMessage(message);
     int64_t result = 0;
-    m_NotepadUtility->RunMessage(u"StopMarkWaypoint", this, &result);
+    m_NotepadUtility->RunMessage(msg::kStopMarkWaypoint, this, &result);
     return true;
   }
-  if (message->IsName(u"DropPassageSelection")) {
+  if (message->IsName(msg::kDropPassageSelection)) {
     int64_t result = 0;
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
+    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(msg::kDropPassageSelection, this, &result);
     return true;
   }
   return CQuorlanUtility::DoMessage(message);

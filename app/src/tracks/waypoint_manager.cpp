@@ -40,6 +40,8 @@
 #include "shell/resource_instance.h"
 #include "tracks/list_tools.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 GNX_BEGIN_MESSAGE_MAP(CQuorlanWaypointDlg, CQuorlanDlg)
@@ -183,13 +185,13 @@ bool CWaypointManager::Attach(CGpsUtility* gpsUtility) {
   m_Projection = view ? view->GetProjection().Get() : nullptr;
   gnx::CLayerView* layer = GetWaypointsLayer();
   if (!layer) return false;
-  SendTo(this, u"SetTableView", this, Whole(layer));
+  SendTo(this, msg::kSetTableView, this, Whole(layer));
   return true;
 }
 
 gnx::CLayerView* CWaypointManager::GetWaypointsLayer() {
   if (m_WaypointsLayer) return m_WaypointsLayer.Get();
-  auto* view = reinterpret_cast<gnx::CMapView*>(SendTo(m_GpsUtility, u"GetMapView", this));
+  auto* view = reinterpret_cast<gnx::CMapView*>(SendTo(m_GpsUtility, msg::kGetMapView, this));
   if (!view) return nullptr;
   m_WaypointsLayer = view->FindLayer(kWaypointsTransaction, 0, true, false);
   if (m_WaypointsLayer) {
@@ -318,16 +320,16 @@ void CWaypointManager::SetWaypointByGps() {
 }
 
 void CWaypointManager::ShowWaypoint(CWaypoint* waypoint) {
-  const int64_t active = SendTo(this, u"GetActiveUtility", this);
-  const int64_t mapper = SendTo(this, u"FindMapperUtility", this);
+  const int64_t active = SendTo(this, msg::kGetActiveUtility, this);
+  const int64_t mapper = SendTo(this, msg::kFindMapperUtility, this);
   if (active != mapper) {
     gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
     objects->DoAppend(waypoint);
-    SendTo(this, u"RunMapper", this, Whole(objects.Get()));
+    SendTo(this, msg::kRunMapper, this, Whole(objects.Get()));
     objects->Clear();
     objects.Remove();
   }
-  SendTo(reinterpret_cast<gnx::CAnyObject*>(mapper), u"Redraw", nullptr);
+  SendTo(reinterpret_cast<gnx::CAnyObject*>(mapper), msg::kRedraw, nullptr);
 }
 
 void CWaypointManager::PlaceAndAppend(CWaypoint* waypoint) {
@@ -366,7 +368,8 @@ void CWaypointManager::LoadWaypoints() {
     }
     filter->ResetIndex();
     gnx::CPtr<gnx::CSubtable> items(table->CreateSubtable(filter, false));
-    if (CQueryUtility* query = GetQueryUtility()) SendTo(query, u"AppendItems", this, Whole(table), Whole(items.Get()));
+    if (CQueryUtility* query = GetQueryUtility())
+      SendTo(query, msg::kAppendItems, this, Whole(table), Whole(items.Get()));
     items.Remove();
   }
   read.Clear();
@@ -413,16 +416,16 @@ bool CWaypointManager::DoActivate() {
 }
 
 bool CWaypointManager::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"OnMapClick")) {
+  if (message->IsName(msg::kOnMapClick)) {
     OnMapClick(reinterpret_cast<const gnx::TPoint*>(message->GetParam1()),
                reinterpret_cast<const char16_t*>(message->GetParam2()));
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"GetCurSel")) {
+  if (message->IsName(msg::kGetCurSel)) {
     // The waypoint itself, so that callers can tell its class.
     message->SetResult(m_CurrentRow >= 0 ? Whole(GetObjectByRow(m_CurrentRow)) : 0);
     return true;
