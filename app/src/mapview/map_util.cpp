@@ -834,150 +834,210 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
     for (const char16_t* own : {msg::kUnselectAll, msg::kDropPassageSelection, msg::kStopMarkWaypoint, msg::kDrawCursor,
                                 msg::kUpdateMapView, msg::kInputChanged})
       if (message->IsName(own)) return true;
-  gnx::CMapper* mapper = m_Wnd.GetMapper();
-  const int64_t p1 = message->GetParam1();
-  if (message->IsName(msg::kSetMapView)) {
-    gnx::CWaitCursor wait;
-    ChangeMapView(PointerParam<gnx::CMapView>(p1));
-    auto* objects = PointerParam<gnx::CAnyCollection>(message->GetParam2());
-    if (objects && objects->GetCount() > 0) {
-      if (message->GetParam4() != 0) {
-        m_Wnd.ScaleToObjects(objects);
-      } else {
-        m_Wnd.CenterOnObject(objects->DoGetInstance(0));
-        // Centring moves the scaler only: the picture (and the selection marks on it)
-        // would stay as it was drawn last.
-        if (m_Wnd.GetMapper()) m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
-      }
-    } else if (message->GetParam3() != 0 && m_Wnd.GetMapper()) {
-      m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
-    }
-    return true;
-  }
-  if (message->IsName(msg::kNavigationInfo)) return true;
-  if (message->IsName(msg::kGetSipBtn)) {
-    message->SetResult(0);
-    return true;
-  }
-  if (message->IsName(msg::kGetCanvas)) {
-    message->SetResult(Whole(m_Wnd.GetCanvas()));
-    return true;
-  }
-  if (message->IsName(msg::kGetMapCanvas)) {
-    message->SetResult(mapper ? Whole(mapper->GetCanvas()) : 0);
-    return true;
-  }
-  if (message->IsName(msg::kGetInput)) {
-    m_Wnd.SetInput(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<CQuorlanUtility*>(message->GetSender()));
-    return true;
-  }
-  if (message->IsName(msg::kReleaseInput)) {
-    m_Wnd.ReleaseInput(PointerParam<gnx::CWindowEventEx>(p1));
-    return true;
-  }
-  if (message->IsName(msg::kGetUtility)) {
-    const auto* name = PointerParam<const char16_t>(p1);
-    const std::u16string key = name ? name : u"";
-    gnx::CAnyUtility* answer = nullptr;
-    bool known = true;
-    if (key == u"CQueryUtility") answer = GetQueryUtility();
-    else if (key == kMapUtilityKey) answer = this;
-    else if (key == u"CGpsUtility") answer = GetGpsUtility();
-    else if (key == u"CQuorlanGraphUtility") answer = GetGraphUtility();
-    else if (key == u"CQuorlanNotepadUtility") answer = GetNotepadUtility();
-    else if (key == kFindStartKey) answer = GetFindStartUtility();
-    else known = false;
-    if (!known) return CQuorlanUtility::DoMessage(message);
-    message->SetResult(Whole(answer));
-    return true;
-  }
-  if (message->IsName(msg::kGetType)) {
-    message->SetResult(1);
-    return true;
-  }
-  if (message->IsName(msg::kScale)) {
-    m_Wnd.ScaleToObjects(PointerParam<gnx::CAnyCollection>(p1));
-    return true;
-  }
-  if (message->IsName(msg::kCenterMap)) {
-    if (mapper) mapper->CenterMap(static_cast<int32_t>(p1), static_cast<int32_t>(message->GetParam2()), true);
-    return true;
-  }
-  if (message->IsName(msg::kSetVisibleRect)) {
-    auto* rect = PointerParam<gnx::TLongRect>(p1);
-    if (!rect) return false;
-    gnx::TLongRect r = *rect;
-    if (r.MinX > r.MaxX) std::swap(r.MinX, r.MaxX);
-    if (r.MinY > r.MaxY) std::swap(r.MinY, r.MaxY);
-    if (r.MaxX == r.MinX && r.MaxY == r.MinY) r = gnx::TLongRect(r.MinX - 300, r.MinY - 300, r.MaxX + 300, r.MaxY + 300);
-    if (mapper) mapper->SetVisibleRect(r.MinX, r.MinY, r.MaxX, r.MaxY, true);
-    return true;
-  }
-  if (message->IsName(msg::kBlink)) {
-    m_Wnd.BlinkObjects(PointerParam<gnx::CAnyCollection>(p1));
-    return true;
-  }
-  if (message->IsName(msg::kGetSelectedObject)) {
-    gnx::CAnyUtility* query = GetQueryUtility();
-    message->SetResult(query && query->IsEnabled() ? 1 : 0);
-    return true;
-  }
-  if (message->IsName(msg::kUnselectAll)) {
-    if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
-    message->SetResult(1);
-    return true;
-  }
-  if (message->IsName(msg::kAttachTask)) {
-    m_Wnd.AttachTask(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
-    return true;
-  }
-  if (message->IsName(msg::kDetachTask)) {
-    m_Wnd.DetachTask(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
-    return true;
-  }
-  if (message->IsName(msg::kRedraw)) {
-    // The window's own "Redraw" to the input holder carries its canvas, not a
-    // rectangle: when it climbs back here it is not read.
-    if (message->GetSender() == &m_Wnd) return true;
-    int64_t result = 0;
-    if (auto* marker = dynamic_cast<CGpsUtility*>(GetGpsUtility())) marker->HideMarker();
-    if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(msg::kDrawCursor, this, &result);
-    if (mapper = m_Wnd.GetMapper(); mapper) {
-      if (auto* rect = PointerParam<gnx::CRect>(p1)) {
-        gnx::TLongRect r(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY());
-        mapper->UpdateWindow(&r, false);
-      } else {
-        mapper->UpdateWindow(nullptr, false);
-      }
-    }
-    return true;
-  }
-  if (message->IsName(msg::kIsMapVisible)) {
-    message->SetResult(IsActive() ? 1 : 0);
-    return true;
-  }
-  if (message->IsName(msg::kGetMapView)) {
-    message->SetResult(Whole(m_MapView.Get()));
-    return true;
-  }
-  if (message->IsName(msg::kStopDistanceUtility)) {
-    ForgetStoppedDistance();
-    if (!m_DistanceUtility) return CQuorlanUtility::DoMessage(message);
-    SwitchDistance();
-    return true;
-  }
-  if (message->IsName(msg::kStopMarkWaypoint)) {
-    if (!m_NotepadUtility) return CQuorlanUtility::DoMessage(message);
-    int64_t result = 0;
-    m_NotepadUtility->RunMessage(msg::kStopMarkWaypoint, this, &result);
-    return true;
-  }
-  if (message->IsName(msg::kDropPassageSelection)) {
-    int64_t result = 0;
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(msg::kDropPassageSelection, this, &result);
-    return true;
-  }
+  using Handler = bool (CMapUtil::*)(gnx::CMessage*);
+  struct Row {
+    const char16_t* name;
+    Handler handler;
+  };
+  // clang-format off
+  static constexpr Row kRows[] = {
+      {msg::kSetMapView, &CMapUtil::OnSetMapView},
+      {msg::kNavigationInfo, &CMapUtil::OnNavigationInfo},
+      {msg::kGetSipBtn, &CMapUtil::OnGetSipBtn},
+      {msg::kGetCanvas, &CMapUtil::OnGetCanvas},
+      {msg::kGetMapCanvas, &CMapUtil::OnGetMapCanvas},
+      {msg::kGetInput, &CMapUtil::OnGetInput},
+      {msg::kReleaseInput, &CMapUtil::OnReleaseInput},
+      {msg::kGetUtility, &CMapUtil::OnGetUtility},
+      {msg::kGetType, &CMapUtil::OnGetType},
+      {msg::kScale, &CMapUtil::OnScale},
+      {msg::kCenterMap, &CMapUtil::OnCenterMap},
+      {msg::kSetVisibleRect, &CMapUtil::OnSetVisibleRect},
+      {msg::kBlink, &CMapUtil::OnBlink},
+      {msg::kGetSelectedObject, &CMapUtil::OnGetSelectedObject},
+      {msg::kUnselectAll, &CMapUtil::OnUnselectAll},
+      {msg::kAttachTask, &CMapUtil::OnAttachTask},
+      {msg::kDetachTask, &CMapUtil::OnDetachTask},
+      {msg::kRedraw, &CMapUtil::OnRedraw},
+      {msg::kIsMapVisible, &CMapUtil::OnIsMapVisible},
+      {msg::kGetMapView, &CMapUtil::OnGetMapView},
+      {msg::kStopDistanceUtility, &CMapUtil::OnStopDistanceUtility},
+      {msg::kStopMarkWaypoint, &CMapUtil::OnStopMarkWaypoint},
+      {msg::kDropPassageSelection, &CMapUtil::OnDropPassageSelection},
+  };
+  // clang-format on
+  for (const Row& row : kRows)
+    if (message->IsName(row.name)) return (this->*row.handler)(message);
   return CQuorlanUtility::DoMessage(message);
+}
+
+bool CMapUtil::OnSetMapView(gnx::CMessage* message) {
+  gnx::CWaitCursor wait;
+  ChangeMapView(PointerParam<gnx::CMapView>(message->GetParam1()));
+  auto* objects = PointerParam<gnx::CAnyCollection>(message->GetParam2());
+  if (objects && objects->GetCount() > 0) {
+    if (message->GetParam4() != 0) {
+      m_Wnd.ScaleToObjects(objects);
+    } else {
+      m_Wnd.CenterOnObject(objects->DoGetInstance(0));
+      // Centring moves the scaler only: the picture (and the selection marks on it)
+      // would stay as it was drawn last.
+      if (m_Wnd.GetMapper()) m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
+    }
+  } else if (message->GetParam3() != 0 && m_Wnd.GetMapper()) {
+    m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
+  }
+  return true;
+}
+
+bool CMapUtil::OnNavigationInfo(gnx::CMessage*) { return true; }
+
+bool CMapUtil::OnGetSipBtn(gnx::CMessage* message) {
+  message->SetResult(0);
+  return true;
+}
+
+bool CMapUtil::OnGetCanvas(gnx::CMessage* message) {
+  message->SetResult(Whole(m_Wnd.GetCanvas()));
+  return true;
+}
+
+bool CMapUtil::OnGetMapCanvas(gnx::CMessage* message) {
+  gnx::CMapper* mapper = m_Wnd.GetMapper();
+  message->SetResult(mapper ? Whole(mapper->GetCanvas()) : 0);
+  return true;
+}
+
+bool CMapUtil::OnGetInput(gnx::CMessage* message) {
+  m_Wnd.SetInput(PointerParam<gnx::CWindowEventEx>(message->GetParam1()),
+                 dynamic_cast<CQuorlanUtility*>(message->GetSender()));
+  return true;
+}
+
+bool CMapUtil::OnReleaseInput(gnx::CMessage* message) {
+  m_Wnd.ReleaseInput(PointerParam<gnx::CWindowEventEx>(message->GetParam1()));
+  return true;
+}
+
+bool CMapUtil::OnGetUtility(gnx::CMessage* message) {
+  const auto* name = PointerParam<const char16_t>(message->GetParam1());
+  const std::u16string key = name ? name : u"";
+  gnx::CAnyUtility* answer = nullptr;
+  bool known = true;
+  if (key == u"CQueryUtility") answer = GetQueryUtility();
+  else if (key == kMapUtilityKey) answer = this;
+  else if (key == u"CGpsUtility") answer = GetGpsUtility();
+  else if (key == u"CQuorlanGraphUtility") answer = GetGraphUtility();
+  else if (key == u"CQuorlanNotepadUtility") answer = GetNotepadUtility();
+  else if (key == kFindStartKey) answer = GetFindStartUtility();
+  else known = false;
+  if (!known) return CQuorlanUtility::DoMessage(message);
+  message->SetResult(Whole(answer));
+  return true;
+}
+
+bool CMapUtil::OnGetType(gnx::CMessage* message) {
+  message->SetResult(1);
+  return true;
+}
+
+bool CMapUtil::OnScale(gnx::CMessage* message) {
+  m_Wnd.ScaleToObjects(PointerParam<gnx::CAnyCollection>(message->GetParam1()));
+  return true;
+}
+
+bool CMapUtil::OnCenterMap(gnx::CMessage* message) {
+  if (gnx::CMapper* mapper = m_Wnd.GetMapper())
+    mapper->CenterMap(static_cast<int32_t>(message->GetParam1()), static_cast<int32_t>(message->GetParam2()), true);
+  return true;
+}
+
+bool CMapUtil::OnSetVisibleRect(gnx::CMessage* message) {
+  auto* rect = PointerParam<gnx::TLongRect>(message->GetParam1());
+  if (!rect) return false;
+  gnx::TLongRect r = *rect;
+  if (r.MinX > r.MaxX) std::swap(r.MinX, r.MaxX);
+  if (r.MinY > r.MaxY) std::swap(r.MinY, r.MaxY);
+  if (r.MaxX == r.MinX && r.MaxY == r.MinY) r = gnx::TLongRect(r.MinX - 300, r.MinY - 300, r.MaxX + 300, r.MaxY + 300);
+  if (gnx::CMapper* mapper = m_Wnd.GetMapper()) mapper->SetVisibleRect(r.MinX, r.MinY, r.MaxX, r.MaxY, true);
+  return true;
+}
+
+bool CMapUtil::OnBlink(gnx::CMessage* message) {
+  m_Wnd.BlinkObjects(PointerParam<gnx::CAnyCollection>(message->GetParam1()));
+  return true;
+}
+
+bool CMapUtil::OnGetSelectedObject(gnx::CMessage* message) {
+  gnx::CAnyUtility* query = GetQueryUtility();
+  message->SetResult(query && query->IsEnabled() ? 1 : 0);
+  return true;
+}
+
+bool CMapUtil::OnUnselectAll(gnx::CMessage* message) {
+  if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
+  message->SetResult(1);
+  return true;
+}
+
+bool CMapUtil::OnAttachTask(gnx::CMessage* message) {
+  m_Wnd.AttachTask(PointerParam<gnx::CWindowEventEx>(message->GetParam1()),
+                   dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
+  return true;
+}
+
+bool CMapUtil::OnDetachTask(gnx::CMessage* message) {
+  m_Wnd.DetachTask(PointerParam<gnx::CWindowEventEx>(message->GetParam1()),
+                   dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
+  return true;
+}
+
+bool CMapUtil::OnRedraw(gnx::CMessage* message) {
+  // The window's own "Redraw" to the input holder carries its canvas, not a
+  // rectangle: when it climbs back here it is not read.
+  if (message->GetSender() == &m_Wnd) return true;
+  int64_t result = 0;
+  if (auto* marker = dynamic_cast<CGpsUtility*>(GetGpsUtility())) marker->HideMarker();
+  if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(msg::kDrawCursor, this, &result);
+  if (gnx::CMapper* mapper = m_Wnd.GetMapper()) {
+    if (auto* rect = PointerParam<gnx::CRect>(message->GetParam1())) {
+      gnx::TLongRect r(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY());
+      mapper->UpdateWindow(&r, false);
+    } else {
+      mapper->UpdateWindow(nullptr, false);
+    }
+  }
+  return true;
+}
+
+bool CMapUtil::OnIsMapVisible(gnx::CMessage* message) {
+  message->SetResult(IsActive() ? 1 : 0);
+  return true;
+}
+
+bool CMapUtil::OnGetMapView(gnx::CMessage* message) {
+  message->SetResult(Whole(m_MapView.Get()));
+  return true;
+}
+
+bool CMapUtil::OnStopDistanceUtility(gnx::CMessage* message) {
+  ForgetStoppedDistance();
+  if (!m_DistanceUtility) return CQuorlanUtility::DoMessage(message);
+  SwitchDistance();
+  return true;
+}
+
+bool CMapUtil::OnStopMarkWaypoint(gnx::CMessage* message) {
+  if (!m_NotepadUtility) return CQuorlanUtility::DoMessage(message);
+  int64_t result = 0;
+  m_NotepadUtility->RunMessage(msg::kStopMarkWaypoint, this, &result);
+  return true;
+}
+
+bool CMapUtil::OnDropPassageSelection(gnx::CMessage*) {
+  int64_t result = 0;
+  if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(msg::kDropPassageSelection, this, &result);
+  return true;
 }
 
 }  // namespace qrl
