@@ -306,13 +306,7 @@ bool CGpsUtility::DoDeactivate() {
   return true;
 }
 
-bool CGpsUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CGpsUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 void CGpsUtility::CreateCommands() {
   m_ToolBarCommands.Clear();

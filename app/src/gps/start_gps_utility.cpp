@@ -81,18 +81,6 @@ const char16_t* Text(const CString& text) { return text.GetBuffer() ? text.GetBu
 // Case counts.
 bool Same(const CString& a, const char16_t* b) { return std::u16string(Text(a)) == std::u16string(b ? b : u""); }
 
-// An item's rectangle in the dialog's client coordinates.
-RECT ItemRect(HWND dialog, int32_t id) {
-  RECT r{};
-  const HWND item = ::GetDlgItem(dialog, id);
-  if (!item) return r;
-  ::GetWindowRect(item, &r);
-  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 void PlaceItem(HWND dialog, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (const HWND item = ::GetDlgItem(dialog, id)) ::MoveWindow(item, x, y, width, height, TRUE);
 }

@@ -153,13 +153,7 @@ void CNavigationUtility::ShowMenu() {
   frame->ShowCommandMenu(0, menu);
 }
 
-bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 void CNavigationUtility::CreateCommands() {
   m_ToolBarCommands.Clear();

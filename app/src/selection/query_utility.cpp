@@ -66,13 +66,7 @@ bool CQueryUtility::GetName(gnx::CString& name) {
   return true;
 }
 
-bool CQueryUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CQueryUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 // --- loading ---
 

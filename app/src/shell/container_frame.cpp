@@ -28,6 +28,7 @@
 #include "shell/utility_manager.h"
 #include "shell/windows_manager.h"
 
+#include "gnx/message_param.h"
 #include "shell/tool_messages.h"
 
 namespace gnx {
@@ -41,11 +42,6 @@ constexpr int kButtonFaceIndex = 15;
 
 // The shell's activation record, one for the process.
 SHACTIVATEINFO g_ActivateInfo{};
-
-template <class T>
-T* PointerResult(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
 
 // The bar's button that runs the command of that id: the bar numbers its buttons by
 // their place in its list (the first 255, then 2, 3, ...) while a tool asks for a
@@ -300,7 +296,7 @@ void CContainerFrame::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   if (!m_FullScreen && utilities) {
     int64_t active = 0;
     utilities->RunMessage(qrl::msg::kGetActiveUtility, this, &active);
-    auto* tool = PointerResult<qrl::CQuorlanUtility>(active);
+    auto* tool = PointerParam<qrl::CQuorlanUtility>(active);
     if (tool && tool->IsFullScreen()) {
       const int32_t width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
       ::SHFullScreen(GetHandle(), kFullScreenFlags);

@@ -21,11 +21,6 @@ namespace {
 
 using gnx::Whole;
 
-template <class T>
-T* PointerResult(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
-
 // The page relative to the program folder, with '/' inside; empty when it would leave
 // the program's help folder.
 std::u16string HelpPagePath(const char16_t* relative) {
@@ -57,7 +52,7 @@ void ShowMenuOf(CQuorlanUtility* self, gnx::CAnyUtility* tool, uint32_t id, bool
   int64_t result = 0;
   gnx::CAnyUtility* owner = self->GetOwner();
   auto* frame = owner && owner->RunMessage(msg::kGetMainFrame, self, &result)
-                    ? PointerResult<gnx::CContainerFrame>(result)
+                    ? gnx::PointerParam<gnx::CContainerFrame>(result)
                     : nullptr;
   gnx::CArray<gnx::CAnyCommand> own;
   auto* map = mapPart ? dynamic_cast<CMapUtil*>(tool) : nullptr;
@@ -119,7 +114,7 @@ bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
 bool CQuorlanUtility::ShowToolMenu(const char16_t* className, uint32_t id, bool mapPart) {
   int64_t found = 0;
   if (!RunMessage(msg::kGetUtility, this, &found, Whole(className)) || found == 0) return false;
-  ShowMenuOf(this, PointerResult<gnx::CAnyUtility>(found), id, mapPart);
+  ShowMenuOf(this, gnx::PointerParam<gnx::CAnyUtility>(found), id, mapPart);
   return true;
 }
 

@@ -52,15 +52,6 @@ GNX_END_MESSAGE_MAP()
 namespace {
 // Gaps in pixels: below the buttons, between the description and the buttons.
 constexpr int32_t kButtonGap = 3, kCommentGap = 4;
-
-RECT ItemRect(HWND dialog, HWND item) {
-  RECT rect{};
-  ::GetWindowRect(item, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 }  // namespace
 
 CQuorlanWaypointDlg::CQuorlanWaypointDlg(qrl::CWaypoint* waypoint) : m_Waypoint(waypoint) {}
@@ -140,8 +131,6 @@ constexpr uint32_t kLabelColour = 215;
 constexpr int32_t kLabelHeight = 8;
 constexpr double kNearMetres = 10.0, kFarMetres = 100.0;
 constexpr int32_t kMaxScale = 1000;
-// Dialog placement under the input panel, in pixels.
-constexpr int32_t kDialogTop = 3, kDialogGap = 6;
 
 gnx::CClass* WaypointClass() {
   gnx::CClient* client = gnx::CAnyObject::GetClient();
@@ -259,14 +248,7 @@ bool CWaypointManager::EditWaypointAttributes(CWaypoint* waypoint) {
                      static_cast<HWND>(0), 0, gnx::CDialog::kTopLevelDialog, GetResourceInstance()))
     return false;
   dialog.SetOwner(this);
-  SIPINFO sip{};
-  sip.cbSize = sizeof sip;
-  if (SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) {
-    const RECT& desk = sip.rcVisibleDesktop;
-    const int32_t width = dialog.GetWindowWidth();
-    dialog.SetWindowPos(desk.left + (desk.right - desk.left - width) / 2, desk.top + kDialogTop, width,
-                        sip.rcSipRect.top - desk.top - kDialogGap, nullptr, 0, SWP_NOZORDER);
-  }
+  gnx::PlaceAboveKeyboard(dialog);
   // The attributes' own title: the route tool's "Start by current object" would tell
   // the person placing a waypoint that a route is being started.
   dialog.SetText(LoadProgramString(kCaption).GetBuffer());
