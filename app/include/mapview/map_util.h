@@ -244,6 +244,31 @@ class CMapUtil : public CQuorlanUtility {
   void ForgetStoppedDistance();
   // Sends the current view's change to the sub-tools.
   void TellSubTools();
+  // The answers to the messages of DoMessage's table, one a name (shell/tool_messages.h
+  // says what each carries); true when answered.
+  bool OnSetMapView(gnx::CMessage* message);
+  bool OnNavigationInfo(gnx::CMessage* message);
+  bool OnGetSipBtn(gnx::CMessage* message);
+  bool OnGetCanvas(gnx::CMessage* message);
+  bool OnGetMapCanvas(gnx::CMessage* message);
+  bool OnGetInput(gnx::CMessage* message);
+  bool OnReleaseInput(gnx::CMessage* message);
+  bool OnGetUtility(gnx::CMessage* message);
+  bool OnGetType(gnx::CMessage* message);
+  bool OnScale(gnx::CMessage* message);
+  bool OnCenterMap(gnx::CMessage* message);
+  bool OnSetVisibleRect(gnx::CMessage* message);
+  bool OnBlink(gnx::CMessage* message);
+  bool OnGetSelectedObject(gnx::CMessage* message);
+  bool OnUnselectAll(gnx::CMessage* message);
+  bool OnAttachTask(gnx::CMessage* message);
+  bool OnDetachTask(gnx::CMessage* message);
+  bool OnRedraw(gnx::CMessage* message);
+  bool OnIsMapVisible(gnx::CMessage* message);
+  bool OnGetMapView(gnx::CMessage* message);
+  bool OnStopDistanceUtility(gnx::CMessage* message);
+  bool OnStopMarkWaypoint(gnx::CMessage* message);
+  bool OnDropPassageSelection(gnx::CMessage* message);
 
   gnx::CMapUtilWnd m_Wnd;
   gnx::CPtr<gnx::CMapView> m_MapView;

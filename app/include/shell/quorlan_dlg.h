@@ -45,6 +45,15 @@ void OffsetDlgItem(HWND dialog, int32_t dx, int32_t dy, int32_t item);
 // Widens the item to the dialog's client width, its left margin kept on both sides and
 // its height unchanged; repaints it.
 void FitDlgItemToClientWidth(HWND dialog, int32_t item);
+// The item's window rectangle in the dialog's client coordinates; empty for no item.
+RECT ItemRect(HWND dialog, HWND item);
+// The rectangle of the dialog's item of that id; empty when it has none.
+RECT ItemRect(HWND dialog, int32_t id);
+// Places a dialog that takes typing above the input panel: centred across the visible
+// desktop, kKeyboardDialogTop below its top and ending kKeyboardDialogGap above the
+// panel, its width kept. Left where it is when the panel cannot be asked.
+constexpr int32_t kKeyboardDialogTop = 3, kKeyboardDialogGap = 6;
+void PlaceAboveKeyboard(CDialog& dialog);
 
 class CQuorlanDlg : public CDialog {
  public:

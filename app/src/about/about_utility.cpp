@@ -20,6 +20,8 @@
 #include "platform/window.h"
 #include "platform/window_messages.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -189,7 +191,7 @@ void CQuorlanAboutUtility::CreateCommands() {
 }
 
 bool CQuorlanAboutUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(0);
     return true;
   }

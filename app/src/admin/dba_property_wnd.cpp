@@ -26,6 +26,7 @@
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_messages.h"
 
 namespace gnx {
 
@@ -342,7 +343,7 @@ bool CQuorlanMapviewPropertyWnd::Rename(const CString& text) {
   transaction->Commit();
   m_Grid.SetRowImage(0, kNameImage);
   int64_t result = 0;
-  tool->RunMessage(u"UpdateTree", this, &result);
+  tool->RunMessage(qrl::msg::kUpdateTree, this, &result);
   return true;
 }
 

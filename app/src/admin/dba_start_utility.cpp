@@ -14,6 +14,7 @@
 #include "gnx/stream.h"
 #include "shell/map_databases.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -74,7 +75,7 @@ void CQuorlanDBAStartUtility::MakeDBAUtility() {
 
 void CQuorlanDBAStartUtility::RunTool(gnx::CAnyUtility* tool) {
   int64_t result = 0;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunUtility", this, &result, Whole(tool));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kRunUtility, this, &result, Whole(tool));
 }
 
 bool CQuorlanDBAStartUtility::DoActivate() {
@@ -130,9 +131,9 @@ void CQuorlanDBAStartUtility::OpenMapView(gnx::CMapView* view, gnx::CAnyCollecti
   gnx::CAnyUtility* map = m_MapUtil.Get();
   if (!map) return;
   int64_t result = 0;
-  map->RunMessage(u"SetMapView", this, &result, Whole(view), Whole(objects), redraw ? 1 : 0, showAll ? 1 : 0);
+  map->RunMessage(msg::kSetMapView, this, &result, Whole(view), Whole(objects), redraw ? 1 : 0, showAll ? 1 : 0);
   RunTool(map);
-  if (objects && objects->GetCount() != 0) map->RunMessage(u"Blink", this, &result, Whole(objects));
+  if (objects && objects->GetCount() != 0) map->RunMessage(msg::kBlink, this, &result, Whole(objects));
 }
 
 gnx::CAnyUtility* CQuorlanDBAStartUtility::CreateUtility(const char16_t* className) {
@@ -148,19 +149,19 @@ gnx::CAnyUtility* CQuorlanDBAStartUtility::CreateUtility(const char16_t* classNa
 }
 
 bool CQuorlanDBAStartUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"RunDBA")) {
+  if (message->IsName(msg::kRunDBA)) {
     MakeDBAUtility();
     m_DBAUtility->SetOwner(this);
     RunTool(m_DBAUtility.Get());
     return true;
   }
-  if (message->IsName(u"RunMapper")) {
+  if (message->IsName(msg::kRunMapper)) {
     gnx::CMapView* view = m_DBAUtility.IsExist() ? m_DBAUtility->GetMapView() : nullptr;
     OpenMapView(view, PointerParam<gnx::CAnyCollection>(message->GetParam1()), message->GetParam2() != 0,
                 message->GetParam3() != 0);
     return true;
   }
-  if (message->IsName(u"GetDatabase")) {
+  if (message->IsName(msg::kGetDatabase)) {
     gnx::CDatabaseProxy* proxy = m_DBAUtility.IsExist() ? m_DBAUtility->GetActiveDBProxy() : nullptr;
     gnx::CDatabase* database = nullptr;
     if (proxy) {
@@ -171,9 +172,9 @@ bool CQuorlanDBAStartUtility::DoMessage(gnx::CMessage* message) {
     message->SetResult(Whole(database));
     return true;
   }
-  if (message->IsName(u"GetMapView")) {
+  if (message->IsName(msg::kGetMapView)) {
     int64_t view = 0;
-    if (m_MapUtil.IsExist()) m_MapUtil->RunMessage(u"GetMapView", this, &view);
+    if (m_MapUtil.IsExist()) m_MapUtil->RunMessage(msg::kGetMapView, this, &view);
     message->SetResult(view);
     return true;
   }

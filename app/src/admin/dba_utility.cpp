@@ -16,6 +16,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace gnx {
 
@@ -349,7 +350,7 @@ bool CQuorlanDBAUtility::DoDeactivate() {
 }
 
 bool CQuorlanDBAUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"SetObject")) {
+  if (message->IsName(msg::kSetObject)) {
     const int32_t kind = static_cast<int32_t>(message->GetParam1());
     auto* server = PointerParam<gnx::CServer>(message->GetParam2());
     auto* proxy = PointerParam<gnx::CDatabaseProxy>(message->GetParam3());
@@ -381,19 +382,19 @@ bool CQuorlanDBAUtility::DoMessage(gnx::CMessage* message) {
     }
     return true;
   }
-  if (message->IsName(u"RunMapper")) {
+  if (message->IsName(msg::kRunMapper)) {
     m_ActiveServer = m_Server.Get();
     m_ActiveDBProxy = m_DBProxy.Get();
     m_ActiveMapView = m_MapView.Get();
     int64_t result = 0;
-    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunMapper", this, &result);
+    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kRunMapper, this, &result);
     return true;
   }
-  if (message->IsName(u"UpdateTree")) {
+  if (message->IsName(msg::kUpdateTree)) {
     m_Window.GetTreeWnd()->RenameMapItem(m_Window.GetTreeWnd()->GetLastItem());
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }

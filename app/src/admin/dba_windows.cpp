@@ -32,6 +32,8 @@
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -294,19 +296,22 @@ bool CQuorlanDBAWnd::OnSelChanged() {
   const uint32_t data = ItemData(item);
   const uint32_t kind = GetItemKind(data);
   switch (kind) {
-    case kComputer: Send(u"SetObject", kind, Whole(server)); break;
+    case kComputer:
+      Send(qrl::msg::kSetObject, kind, Whole(server));
+      break;
     case kRemoteServer: {
       // The item stands for the remote server at its own position in the list.
       CArray<CRemoteServer>* servers = server ? server->GetRemoteServers() : nullptr;
       const uint32_t k = GetItemIndex(data);
       CRemoteServer* remote = servers && k < servers->GetCount() ? servers->GetAt(k) : nullptr;
-      Send(u"SetObject", kind, Whole(remote));
+      Send(qrl::msg::kSetObject, kind, Whole(remote));
       break;
     }
     case kDatabase: {
       CArray<CDatabaseProxy>* proxies = Proxies();
       const uint32_t k = GetItemIndex(data);
-      Send(u"SetObject", kind, Whole(server), Whole(proxies && k < proxies->GetCount() ? proxies->GetAt(k) : nullptr));
+      Send(qrl::msg::kSetObject, kind, Whole(server),
+           Whole(proxies && k < proxies->GetCount() ? proxies->GetAt(k) : nullptr));
       break;
     }
     case kMap: {
@@ -334,10 +339,12 @@ bool CQuorlanDBAWnd::OnSelChanged() {
       } catch (const gnxsys::CException&) {
         view = nullptr;
       }
-      Send(u"SetObject", kind, Whole(server), Whole(proxy), Whole(view));
+      Send(qrl::msg::kSetObject, kind, Whole(server), Whole(proxy), Whole(view));
       break;
     }
-    default: Send(u"SetObject", kind); break;
+    default:
+      Send(qrl::msg::kSetObject, kind);
+      break;
   }
   return true;
 }
@@ -352,7 +359,7 @@ bool CQuorlanDBAWnd::OnCommand(uint32_t id) {
     case qrl::kCmdCopy: return kind == kMap;
     case qrl::kCmdShowOnMap:
       m_OpenItem = m_LastItem;
-      Send(u"RunMapper");
+      Send(qrl::msg::kRunMapper);
       return true;
     case qrl::kCmdRegisterServer:
     case qrl::kCmdNewDatabase: return true;

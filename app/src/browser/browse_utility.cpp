@@ -28,6 +28,8 @@
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 
+#include "shell/tool_messages.h"
+
 namespace {
 
 constexpr uint32_t kDefaultName = qrl::kStrViewObjects, kYes = qrl::kStrYes, kNo = qrl::kStrNo;
@@ -192,7 +194,7 @@ CQueryUtility* CBrowseUtility::GetQueryUtility() {
   if (m_QueryUtility && m_QueryUtility->IsActive()) return m_QueryUtility.Get();
   m_QueryUtility = nullptr;
   int64_t result = 0;
-  if (RunMessage(u"GetUtility", this, &result, Whole(u"CQueryUtility")) && result != 0)
+  if (RunMessage(msg::kGetUtility, this, &result, Whole(u"CQueryUtility")) && result != 0)
     // An owner's answer of another class is no manager.
     m_QueryUtility = dynamic_cast<CQueryUtility*>(reinterpret_cast<gnx::CAnyObject*>(static_cast<intptr_t>(result)));
   return m_QueryUtility.Get();
@@ -210,7 +212,7 @@ void CBrowseUtility::SetObjectSelected(gnx::CAnyObject* object, int32_t state) {
   filter->ResetIndex();
   gnx::CPtr<gnx::CSubtable> items(m_Table->CreateSubtable(filter, false));
   int64_t result = 0;
-  query->RunMessage(state == 1 ? u"AppendItems" : u"RemoveItems", this, &result, Whole(m_Table.Get()),
+  query->RunMessage(state == 1 ? msg::kAppendItems : msg::kRemoveItems, this, &result, Whole(m_Table.Get()),
                     Whole(items.Get()));
   items.Remove();
 }
@@ -244,7 +246,7 @@ bool CBrowseUtility::DeleteSelected() {
     for (uint32_t i = 0; i < objects.GetCount(); ++i) {
       gnx::CAnyObject* object = objects.DoGetInstance(i);
       int64_t result = 0;
-      if (query) query->RunMessage(u"RemoveItem", this, &result, Whole(m_Table.Get()), Whole(object));
+      if (query) query->RunMessage(msg::kRemoveItem, this, &result, Whole(m_Table.Get()), Whole(object));
       m_Table->RemoveRecord(object);
     }
   }
@@ -255,7 +257,7 @@ bool CBrowseUtility::DeleteSelected() {
   }
   m_CurrentRow = -1;
   int64_t result = 0;
-  RunMessage(u"SetCurrentObject", this, &result, 0);
+  RunMessage(msg::kSetCurrentObject, this, &result, 0);
   m_Window.GetObjectListWnd()->Refresh();
   const int32_t count = m_Window.GetObjectListWnd()->GetGrid()->GetRowCount();
   m_Window.GetObjectListWnd()->SelectRow(count < 2 ? -1 : count - 1, true);
@@ -413,32 +415,32 @@ void CBrowseUtility::FormatDegrees(double angle, gnx::CString& text) {
 
 bool CBrowseUtility::DoMessage(gnx::CMessage* message) {
   const int64_t p1 = message->GetParam1();
-  if (message->IsName(u"GetGrid")) {
+  if (message->IsName(msg::kGetGrid)) {
     message->SetResult(Whole(m_Window.GetObjectListWnd()->GetGrid()));
     return true;
   }
-  if (message->IsName(u"GetObjectByRow")) {
+  if (message->IsName(msg::kGetObjectByRow)) {
     const auto row = static_cast<int32_t>(static_cast<uint32_t>(p1));
     message->SetResult(row < 0 ? 0 : Whole(GetObjectByRow(static_cast<uint32_t>(row))));
     return true;
   }
-  if (message->IsName(u"GetSelObject")) {
+  if (message->IsName(msg::kGetSelObject)) {
     message->SetResult(m_CurrentRow < 0 ? 0 : Whole(GetObjectByRow(static_cast<uint32_t>(m_CurrentRow))));
     return true;
   }
-  if (message->IsName(u"RemoveAllSelItems") || message->IsName(u"RemoveSelItems") ||
-      message->IsName(u"AppendSelItems")) {
+  if (message->IsName(msg::kRemoveAllSelItems) || message->IsName(msg::kRemoveSelItems) ||
+      message->IsName(msg::kAppendSelItems)) {
     ClearTicks();
     return true;
   }
-  if (message->IsName(u"Reset")) return Reset();
-  if (message->IsName(u"SetEditable")) {
+  if (message->IsName(msg::kReset)) return Reset();
+  if (message->IsName(msg::kSetEditable)) {
     m_Window.GetObjectListWnd()->GetGrid()->SetEditable(p1 != 0);
     return true;
   }
-  if (message->IsName(u"SetTableView"))
+  if (message->IsName(msg::kSetTableView))
     return SetTableView(reinterpret_cast<gnx::CLayerView*>(static_cast<intptr_t>(p1)));
-  if (message->IsName(u"SetTitle")) {
+  if (message->IsName(msg::kSetTitle)) {
     m_Title = reinterpret_cast<const char16_t*>(static_cast<intptr_t>(p1));
     return true;
   }
@@ -455,7 +457,7 @@ bool CBrowseUtility::HasMarkedObjects() {
 void CBrowseUtility::ReleaseLinks() {
   if (m_QueryUtility) {
     int64_t result = 0;
-    m_QueryUtility->RunMessage(u"DetachSelNotify", this, &result, Whole(this));
+    m_QueryUtility->RunMessage(msg::kDetachSelNotify, this, &result, Whole(this));
   }
   m_QueryUtility = nullptr;
 }
@@ -472,7 +474,7 @@ void CBrowseUtility::CreateListCommands() {
 bool CBrowseUtility::DoActivate() {
   if (CQueryUtility* query = GetQueryUtility()) {
     int64_t result = 0;
-    query->RunMessage(u"AttachSelNotify", this, &result, Whole(this));
+    query->RunMessage(msg::kAttachSelNotify, this, &result, Whole(this));
   }
   return true;
 }
@@ -480,7 +482,7 @@ bool CBrowseUtility::DoActivate() {
 bool CBrowseUtility::DoDeactivate() {
   if (CQueryUtility* query = GetQueryUtility()) {
     int64_t result = 0;
-    query->RunMessage(u"DetachSelNotify", this, &result, Whole(this));
+    query->RunMessage(msg::kDetachSelNotify, this, &result, Whole(this));
   }
   return CQuorlanUtility::DoDeactivate();
 }

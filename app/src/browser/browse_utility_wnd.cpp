@@ -20,6 +20,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_messages.h"
 #include "shell/window_background.h"
 
 namespace gnx {
@@ -97,7 +98,7 @@ LRESULT CBrowseUtilityWnd::OnCreate(LPARAM createStruct) {
   m_Tabs.AppendTab(&m_PropertyWnd, m_PropertyCaption.GetBuffer() ? m_PropertyCaption.GetBuffer() : u"", nullptr, 0);
   if (CAnyObject* owner = GetOwner()) {
     int64_t frame = 0;
-    if (owner->RunMessage(u"GetMainFrame", this, &frame) && frame != 0) {
+    if (owner->RunMessage(qrl::msg::kGetMainFrame, this, &frame) && frame != 0) {
       CString caption = qrl::LoadProgramString(kCaptionString);
       CString name;
       if (auto* tool = dynamic_cast<qrl::CBrowseUtility*>(owner)) tool->GetName(name);
@@ -303,7 +304,8 @@ void CObjectListWnd::OnGetDispInfo(NMHDR* header, LRESULT* result) {
     int64_t answer = 0;
     CAnyObject* manager = tool->GetQueryUtility();
     const bool selected =
-        manager && manager->RunMessage(u"IsExist", this, &answer, Whole(tool->GetTable()), Whole(object)) && answer != 0;
+        manager && manager->RunMessage(qrl::msg::kIsExist, this, &answer, Whole(tool->GetTable()), Whole(object)) &&
+        answer != 0;
     nm->state = selected ? 1 : 0;
     return;
   }
@@ -342,7 +344,7 @@ void CObjectListWnd::OnListActivate(NMHDR* header, LRESULT* result) {
   CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
   objects->DoAppend(object);
   int64_t answer = 0;
-  tool->RunMessage(u"RunMapper", this, &answer, Whole(objects.Get()), 1, 1);
+  tool->RunMessage(qrl::msg::kRunMapper, this, &answer, Whole(objects.Get()), 1, 1);
   objects.Remove();
 }
 
@@ -353,7 +355,7 @@ void CObjectListWnd::OnSelChanged(NMHDR* header, LRESULT* result) {
   if (!nm || !tool) return;
   tool->SetCurrentRow(-1);
   int64_t answer = 0;
-  tool->RunMessage(u"SetCurrentObject", this, &answer, 0);
+  tool->RunMessage(qrl::msg::kSetCurrentObject, this, &answer, 0);
   const int32_t row = nm->iRow;
   if (row < 0 || row >= m_Grid.GetRowCount()) return;
   Handled(result, true);
@@ -368,7 +370,7 @@ void CObjectListWnd::OnSelChanged(NMHDR* header, LRESULT* result) {
   CAnyObject* object = current >= 0 && current < m_Grid.GetRowCount() - 1
                            ? tool->GetObjectByRow(static_cast<uint32_t>(current))
                            : nullptr;
-  tool->RunMessage(u"SetCurrentObject", this, &answer, Whole(object));
+  tool->RunMessage(qrl::msg::kSetCurrentObject, this, &answer, Whole(object));
   if (nm->flags == kCauseFollow) return;
   CString text;
   if (object)
@@ -409,7 +411,7 @@ bool CObjectListWnd::DoCommand(qrl::CQuorlanCommand* command) {
     if (qrl::CQueryUtility* manager = tool->GetQueryUtility())
       showAll = manager->IsSelected(objects->DoGetInstance(0)) ? 1 : 0;
   int64_t answer = 0;
-  tool->RunMessage(u"RunMapper", this, &answer, Whole(objects.Get()), 1, showAll);
+  tool->RunMessage(qrl::msg::kRunMapper, this, &answer, Whole(objects.Get()), 1, showAll);
   objects.Remove();
   return true;
 }

@@ -38,6 +38,8 @@
 #include "tracks/converter_service.h"
 #include "tracks/track_point.h"
 
+#include "shell/tool_messages.h"
+
 namespace qrl {
 
 namespace {
@@ -134,7 +136,7 @@ int64_t CGpsUtility::Send(gnx::CAnyObject* target, const char16_t* name, int64_t
 }
 
 gnx::CAnyUtility* CGpsUtility::GetActiveUtility() {
-  return reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), u"GetActiveUtility"));
+  return reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), msg::kGetActiveUtility));
 }
 
 bool CGpsUtility::GetSettingName(gnx::CString& name) {
@@ -266,18 +268,18 @@ void CGpsUtility::Reset() {
       }
     }
     m_Direction = m_Rotation = DBL_MAX;
-    if (redraw) Send(GetOwner(), u"Redraw", 0, false);
+    if (redraw) Send(GetOwner(), msg::kRedraw, 0, false);
   }
 }
 
 bool CGpsUtility::Acquire(gnx::CAnyUtility* source) {
   m_Follower.Reset();
   Reset();
-  auto* view = reinterpret_cast<gnx::CMapView*>(Send(source, u"GetMapView"));
+  auto* view = reinterpret_cast<gnx::CMapView*>(Send(source, msg::kGetMapView));
   if (!view) return false;
   m_MapView = view;
   m_Follower.SetMapView(view);
-  auto* canvas = reinterpret_cast<gnx::CCanvas*>(Send(source, u"GetCanvas"));
+  auto* canvas = reinterpret_cast<gnx::CCanvas*>(Send(source, msg::kGetCanvas));
   if (!canvas) return false;
   m_Canvas = canvas;
   m_Projection = view->GetProjection().Get();
@@ -309,13 +311,7 @@ bool CGpsUtility::DoDeactivate() {
   return true;
 }
 
-bool CGpsUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CGpsUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 void CGpsUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
@@ -323,9 +319,8 @@ void CGpsUtility::CreateCommands() {
   gnx::CAnyUtility* active = GetActiveUtility();
   auto add = [this](int32_t id) { m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr)); };
   if (m_NmeaService.IsRunning()) {
-    auto* routeTool = reinterpret_cast<gnx::CAnyObject*>(
-        Send(this, u"GetUtility", Whole(u"CQuorlanGraphUtility")));
-    const bool route = Send(routeTool, u"GetRoute") != 0;
+    auto* routeTool = reinterpret_cast<gnx::CAnyObject*>(Send(this, msg::kGetUtility, Whole(u"CQuorlanGraphUtility")));
+    const bool route = Send(routeTool, msg::kGetRoute) != 0;
     switch (m_State) {
       case Idle:
         if (route) add(kCmdNavigation);
@@ -386,7 +381,7 @@ void CGpsUtility::ForwardNew(int32_t commandId) {
 
 void CGpsUtility::StartTracing() {
   m_State = m_NmeaService.IsRunning() ? Tracing : Connecting;
-  Send(this, u"AttachTask");
+  Send(this, msg::kAttachTask);
   StartTimer(kTimerMs);
 }
 
@@ -394,7 +389,7 @@ void CGpsUtility::StartNavigation() {
   m_Follower.SetTolerance(m_DeviationTolerance);
   m_Navigation = new CNavigationUtility;
   m_Navigation->SetOwner(this);
-  Send(GetOwner(), u"RunUtility", Whole(m_Navigation.Get()));
+  Send(GetOwner(), msg::kRunUtility, Whole(m_Navigation.Get()));
   Acquire(m_Navigation.Get());
   m_State = Navigating;
   StartTimer(kTimerMs);
@@ -405,11 +400,11 @@ void CGpsUtility::StopNavigation(int32_t state) {
   if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
   m_State = state;
   m_Rotation = 0.0;
-  Send(GetOwner(), u"StopUtility", Whole(m_Navigation.Get()));
+  Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
   m_Navigation.Remove();
   Acquire(GetOwner());
-  Send(GetOwner(), u"RunMapper", 0, false);
-  Send(GetOwner(), u"SetVisibleRect", Whole(&visible));
+  Send(GetOwner(), msg::kRunMapper, 0, false);
+  Send(GetOwner(), msg::kSetVisibleRect, Whole(&visible));
 }
 
 void CGpsUtility::ShowNoData(int32_t state) {
@@ -464,7 +459,7 @@ void CGpsUtility::OnFixShown(CGpsData* fix) {
     // sentence) carries FLT_MAX: no speed, so guidance falls back to the average.
     auto* coord = dynamic_cast<CCoordGpsData*>(fix);
     m_FixSpeed = coord && coord->m_Speed != FLT_MAX ? static_cast<double>(coord->m_Speed) : 0.0;
-  } else if (Send(GetOwner(), u"IsMapVisible") != 0) {
+  } else if (Send(GetOwner(), msg::kIsMapVisible) != 0) {
     DrawMarker(m_Canvas, true);
   }
   m_DrawnX = m_MarkerX;
@@ -636,7 +631,7 @@ void CGpsUtility::PaintMarker(int16_t x, int16_t y) {
   const int32_t mx = w >> 5, my = h >> 5;
   if (x < r.MinX + mx || x > r.MaxX - mx || y < r.MinY + my || y > r.MaxY - my) {
     gnx::TLongRect centred(x - (w >> 1), y - (h >> 1), x + (w >> 1), y + (h >> 1));
-    Send(this, u"SetVisibleRect", Whole(&centred));
+    Send(this, msg::kSetVisibleRect, Whole(&centred));
   }
   int32_t sx = 0, sy = 0;
   scaler->MapToScreenEx(x, y, sx, sy);
@@ -667,8 +662,8 @@ void CGpsUtility::OnMapDrawn(const gnx::TLongRect* rect) {
   if (m_Drawing) return;
   // Nobody answers the wider question; the plain one tells whether the map shows.
   int64_t visible = 0;
-  if (!GetOwner() || !GetOwner()->RunMessage(u"IsMapVisibleEx", this, &visible))
-    visible = Send(GetOwner(), u"IsMapVisible");
+  if (!GetOwner() || !GetOwner()->RunMessage(msg::kIsMapVisibleEx, this, &visible))
+    visible = Send(GetOwner(), msg::kIsMapVisible);
   if (visible) DrawMarker(m_Canvas, false);
 }
 
@@ -679,28 +674,28 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
     case kCmdNavigationSettings: {
       if (m_State == Navigating) {
         m_Rotation = 0.0;
-        Send(GetOwner(), u"StopUtility", Whole(m_Navigation.Get()));
+        Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
         m_Navigation.Remove();
         Acquire(GetOwner());
         gnx::TLongRect visible(0, 0, 0, 0);
         if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
-        Send(GetOwner(), u"SetVisibleRect", Whole(&visible));
+        Send(GetOwner(), msg::kSetVisibleRect, Whole(&visible));
       }
       m_State = Idle;
       gnx::CPtr<CQuorlanNavigationSettingUtility> tool(new CQuorlanNavigationSettingUtility);
       tool->SetOwner(this);
-      Send(GetOwner(), u"RunUtility", Whole(tool.Get()));
+      Send(GetOwner(), msg::kRunUtility, Whole(tool.Get()));
       return true;
     }
     case kCmdStartGps: {
       gnx::CPtr<CQuorlanStartGpsUtility> tool(new CQuorlanStartGpsUtility);
       tool->SetOwner(this);
-      Send(GetOwner(), u"RunUtility", Whole(tool.Get()));
+      Send(GetOwner(), msg::kRunUtility, Whole(tool.Get()));
       return true;
     }
     case kCmdTracks:
       m_TrackManager->SetOwner(this);
-      Send(GetOwner(), u"RunUtility", Whole(m_TrackManager.Get()));
+      Send(GetOwner(), msg::kRunUtility, Whole(m_TrackManager.Get()));
       return true;
     case kCmdLoadTrack:
     case kCmdSaveTrackToFile:
@@ -778,7 +773,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
       case Off:
         if (id == kStateEntry) {
           StopTimer();
-          Send(this, u"DetachTask");
+          Send(this, msg::kDetachTask);
           Reset();
         } else if (id == kCmdTracing) {
           StartTracing();
@@ -867,7 +862,7 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
         } else if (id == kCmdTracing || id == kCmdNavigation || id == kCmdStopNavigation || id == kCmdStopTracing) {
           m_State = Idle;
         } else if (id == kCmdGpsConnected) {
-          Send(GetOwner(), u"GpsConnect", 0, false);
+          Send(GetOwner(), msg::kGpsConnect, 0, false);
           m_State = Tracing;
         } else if (id == kCmdGpsTick) {
           const double seconds = m_NmeaService.GetRunningSeconds();
@@ -898,14 +893,14 @@ bool CGpsUtility::DoMessage(gnx::CMessage* message) {
     OnMapDrawn(reinterpret_cast<const gnx::TLongRect*>(message->GetParam2()));
     return true;
   }
-  if (message->IsName(u"GetUtility")) {
+  if (message->IsName(msg::kGetUtility)) {
     const auto* name = reinterpret_cast<const char16_t*>(message->GetParam1());
     if (name && std::u16string(name) == u"CGpsUtility") {
       message->SetResult(Whole(this));
       return true;
     }
   }
-  if (message->IsName(u"UpdateMapView")) {
+  if (message->IsName(msg::kUpdateMapView)) {
     CQuorlanCommand command(this, nullptr, kCmdMapViewChanged, nullptr);
     OnCommand(&command, reinterpret_cast<gnx::CAnyObject*>(message->GetParam1()));
     return true;

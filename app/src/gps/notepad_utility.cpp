@@ -17,6 +17,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 #include "tracks/waypoint.h"
 #include "tracks/waypoint_manager.h"
 
@@ -48,10 +49,10 @@ int64_t CQuorlanNotepadUtility::Send(gnx::CAnyObject* target, const char16_t* na
 void CQuorlanNotepadUtility::EnsureLinks() {
   if (!m_GpsUtility)
     m_GpsUtility = dynamic_cast<CGpsUtility*>(
-        reinterpret_cast<gnx::CAnyObject*>(Send(GetOwner(), u"GetUtility", true, Whole(u"CGpsUtility"))));
+        reinterpret_cast<gnx::CAnyObject*>(Send(GetOwner(), msg::kGetUtility, true, Whole(u"CGpsUtility"))));
   if (!m_QueryUtility)
     m_QueryUtility = dynamic_cast<CQueryUtility*>(
-        reinterpret_cast<gnx::CAnyObject*>(Send(GetOwner(), u"GetUtility", true, Whole(u"CQueryUtility"))));
+        reinterpret_cast<gnx::CAnyObject*>(Send(GetOwner(), msg::kGetUtility, true, Whole(u"CQueryUtility"))));
   if (!m_WaypointManager && m_GpsUtility) m_WaypointManager = &m_GpsUtility->GetWaypointManager();
 }
 
@@ -87,9 +88,9 @@ bool CQuorlanNotepadUtility::DoActivate() {
 }
 
 bool CQuorlanNotepadUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"StopMarkWaypoint")) {
+  if (message->IsName(msg::kStopMarkWaypoint)) {
     EnsureLinks();
-    if (m_WaypointManager) Send(GetOwner(), u"StopUtility", true, Whole(m_WaypointManager->GetMapClickManager()));
+    if (m_WaypointManager) Send(GetOwner(), msg::kStopUtility, true, Whole(m_WaypointManager->GetMapClickManager()));
     return true;
   }
   return CQuorlanUtility::DoMessage(message);
@@ -108,7 +109,7 @@ bool CQuorlanNotepadUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject
       return true;
     case kWaypointByObject: MarkCurrentObject(); return true;
     case kNotepad:
-      if (m_WaypointManager) Send(GetOwner(), u"RunUtility", true, Whole(m_WaypointManager));
+      if (m_WaypointManager) Send(GetOwner(), msg::kRunUtility, true, Whole(m_WaypointManager));
       return true;
     case kShowWaypoints: ShowWaypoints(true); return true;
     case kHideWaypoints: ShowWaypoints(false); return true;
@@ -117,17 +118,17 @@ bool CQuorlanNotepadUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject
 }
 
 void CQuorlanNotepadUtility::MarkOnMap() {
-  const int64_t active = Send(GetOwner(), u"GetActiveUtility", true);
-  const int64_t mapper = Send(GetOwner(), u"FindMapperUtility", true);
-  if (active != mapper) Send(GetOwner(), u"RunMapper", false);
+  const int64_t active = Send(GetOwner(), msg::kGetActiveUtility, true);
+  const int64_t mapper = Send(GetOwner(), msg::kFindMapperUtility, true);
+  if (active != mapper) Send(GetOwner(), msg::kRunMapper, false);
   auto* mapTool = reinterpret_cast<gnx::CAnyObject*>(mapper);
-  Send(mapTool, u"StopDistanceUtility", false);
-  Send(mapTool, u"DropPassageSelection", false);
-  if (m_WaypointManager) Send(GetOwner(), u"RunUtility", true, Whole(m_WaypointManager->GetMapClickManager()), 1);
+  Send(mapTool, msg::kStopDistanceUtility, false);
+  Send(mapTool, msg::kDropPassageSelection, false);
+  if (m_WaypointManager) Send(GetOwner(), msg::kRunUtility, true, Whole(m_WaypointManager->GetMapClickManager()), 1);
 }
 
 void CQuorlanNotepadUtility::MarkCurrentObject() {
-  auto* object = reinterpret_cast<gnx::CAnyObject*>(Send(GetOwner(), u"GetCurrentObject", true));
+  auto* object = reinterpret_cast<gnx::CAnyObject*>(Send(GetOwner(), msg::kGetCurrentObject, true));
   gnx::CGeoType* geometry = object ? gnx::CGeoType::GetGeoType(object) : nullptr;
   if (!geometry || !m_WaypointManager) return;
   gnx::TRect mbr;
@@ -135,7 +136,7 @@ void CQuorlanNotepadUtility::MarkCurrentObject() {
   gnx::CString inscription;
   object->GetInscription(inscription);
   const gnx::TPoint centre(static_cast<TCoord>((mbr.MinX + mbr.MaxX) / 2), static_cast<TCoord>((mbr.MinY + mbr.MaxY) / 2));
-  Send(m_WaypointManager, u"OnMapClick", true, Whole(&centre), Whole(inscription.GetBuffer()));
+  Send(m_WaypointManager, msg::kOnMapClick, true, Whole(&centre), Whole(inscription.GetBuffer()));
 }
 
 void CQuorlanNotepadUtility::ShowWaypoints(bool show) {
@@ -150,7 +151,7 @@ void CQuorlanNotepadUtility::ShowWaypoints(bool show) {
     layer->SetAutoSign(show);
   }
   if (transaction) transaction->Commit();
-  Send(GetOwner(), u"Redraw", false);
+  Send(GetOwner(), msg::kRedraw, false);
 }
 
 bool CQuorlanNotepadUtility::OnUpdateCommand(CQuorlanCommand* command) {
@@ -161,7 +162,9 @@ bool CQuorlanNotepadUtility::OnUpdateCommand(CQuorlanCommand* command) {
     case kWaypointOnMap: enabled = true; break;
     // Before the first fix there is nothing to mark, as for the waypoint manager.
     case kWaypointByGps: enabled = HasGpsPosition(); break;
-    case kWaypointByObject: enabled = Send(GetOwner(), u"GetSelectedObject", true) != 0; break;
+    case kWaypointByObject:
+      enabled = Send(GetOwner(), msg::kGetSelectedObject, true) != 0;
+      break;
     case kNotepad: return true;
     default: return false;
   }
@@ -186,10 +189,10 @@ void CQuorlanNotepadUtility::CreateCommands() {
   auto add = [this](int32_t id) { m_MenuCommands.Append(new CQuorlanCommand(this, nullptr, id, nullptr)); };
   add(kWaypointOnMap);
   if (HasGpsPosition()) add(kWaypointByGps);
-  auto* active = reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), u"GetActiveUtility", true));
-  auto* mapper = reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), u"FindMapperUtility", true));
+  auto* active = reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), msg::kGetActiveUtility, true));
+  auto* mapper = reinterpret_cast<gnx::CAnyUtility*>(Send(GetOwner(), msg::kFindMapperUtility, true));
   if (m_WaypointManager && active && active != m_WaypointManager && active != mapper && active->GetStyle() == 0) {
-    auto* selected = reinterpret_cast<gnx::CAnyObject*>(Send(active, u"GetCurSel", true));
+    auto* selected = reinterpret_cast<gnx::CAnyObject*>(Send(active, msg::kGetCurSel, true));
     if (selected && typeid(*selected) != typeid(CWaypoint)) add(kWaypointByObject);
   }
   if (!m_WaypointManager) return;

@@ -36,6 +36,8 @@
 #include "shell/resource_instance.h"
 #include "shell/window_background.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -79,18 +81,6 @@ TScreen Screen() {
 const char16_t* Text(const CString& text) { return text.GetBuffer() ? text.GetBuffer() : u""; }
 // Case counts.
 bool Same(const CString& a, const char16_t* b) { return std::u16string(Text(a)) == std::u16string(b ? b : u""); }
-
-// An item's rectangle in the dialog's client coordinates.
-RECT ItemRect(HWND dialog, int32_t id) {
-  RECT r{};
-  const HWND item = ::GetDlgItem(dialog, id);
-  if (!item) return r;
-  ::GetWindowRect(item, &r);
-  POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 
 void PlaceItem(HWND dialog, int32_t id, int32_t x, int32_t y, int32_t width, int32_t height) {
   if (const HWND item = ::GetDlgItem(dialog, id)) ::MoveWindow(item, x, y, width, height, TRUE);
@@ -1070,7 +1060,8 @@ bool CQuorlanStartGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObjec
   if (!command) return true;
   if (command->GetCommandId() == kMapCommand) {
     int64_t result = 0;
-    if (gnx::CAnyObject* owner = GetOwner()) owner->RunMessage(u"RunMapper", this, &result, 0, m_GpsStarted ? 1 : 0, 0, 0);
+    if (gnx::CAnyObject* owner = GetOwner())
+      owner->RunMessage(msg::kRunMapper, this, &result, 0, m_GpsStarted ? 1 : 0, 0, 0);
     return true;
   }
   if (CQuorlanUtility::OnCommand(command, parameter)) return true;
@@ -1091,12 +1082,12 @@ void CQuorlanStartGpsUtility::RebuildToolBar() {
   CreateCommands();
   int64_t frame = 0;
   gnx::CAnyObject* owner = GetOwner();
-  if (owner && owner->RunMessage(u"GetMainFrame", this, &frame) && frame != 0)
+  if (owner && owner->RunMessage(msg::kGetMainFrame, this, &frame) && frame != 0)
     reinterpret_cast<gnx::CContainerFrame*>(static_cast<intptr_t>(frame))->ShowUtilityToolBar(this);
 }
 
 bool CQuorlanStartGpsUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }

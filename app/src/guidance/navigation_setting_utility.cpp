@@ -22,6 +22,7 @@
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_messages.h"
 #include "shell/window_background.h"
 
 namespace {
@@ -482,7 +483,7 @@ bool CQuorlanNavigationSettingUtility::DoActivate() {
 }
 
 bool CQuorlanNavigationSettingUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }

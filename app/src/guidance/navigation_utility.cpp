@@ -31,6 +31,7 @@
 #include "shell/quorlan_dlg.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -116,11 +117,11 @@ CNavigationUtility::~CNavigationUtility() {
 }
 
 bool CNavigationUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetMapView")) {
+  if (message->IsName(msg::kGetMapView)) {
     message->SetResult(Whole(m_MapView.Get()));
     return true;
   }
-  if (message->IsName(u"GetCanvas")) {
+  if (message->IsName(msg::kGetCanvas)) {
     gnx::CNavigationUtilityMapperWnd& map = m_Window.GetMapWindow();
     message->SetResult(map.IsValidWindow() ? Whole(map.GetCanvas()) : 0);
     return true;
@@ -143,7 +144,7 @@ bool CNavigationUtility::IsActive() {
 void CNavigationUtility::ShowMenu() {
   gnx::CArray<gnx::CAnyCommand> own;
   GetMenuCommands(&own);
-  auto* frame = reinterpret_cast<gnx::CContainerFrame*>(Send(this, this, u"GetMainFrame"));
+  auto* frame = reinterpret_cast<gnx::CContainerFrame*>(Send(this, this, msg::kGetMainFrame));
   if (!frame) return;
   auto* menu = new gnx::CArray<CQuorlanCommand>;
   for (uint32_t i = 0; i < own.GetCount(); ++i)
@@ -151,13 +152,7 @@ void CNavigationUtility::ShowMenu() {
   frame->ShowCommandMenu(0, menu);
 }
 
-bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CNavigationUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 void CNavigationUtility::CreateCommands() {
   m_ToolBarCommands.Clear();
@@ -185,12 +180,12 @@ void CNavigationUtility::SetFollowerRoute(gnx::CRoute* route) {
 
 bool CNavigationUtility::DoActivate() {
   m_GpsUtility = dynamic_cast<CGpsUtility*>(GetOwner());
-  auto* routeTool =
-      reinterpret_cast<gnx::CAnyObject*>(Send(m_GpsUtility.Get(), this, u"GetUtility", Whole(u"CQuorlanGraphUtility")));
+  auto* routeTool = reinterpret_cast<gnx::CAnyObject*>(
+      Send(m_GpsUtility.Get(), this, msg::kGetUtility, Whole(u"CQuorlanGraphUtility")));
   m_RouteTool = dynamic_cast<CQuorlanGraphUtility*>(routeTool);
-  m_Route = dynamic_cast<gnx::CRoute*>(reinterpret_cast<gnx::CAnyObject*>(Send(routeTool, this, u"GetRoute")));
+  m_Route = dynamic_cast<gnx::CRoute*>(reinterpret_cast<gnx::CAnyObject*>(Send(routeTool, this, msg::kGetRoute)));
   SetFollowerRoute(m_Route.Get());
-  m_MapView = reinterpret_cast<gnx::CMapView*>(Send(m_GpsUtility.Get(), this, u"GetMapView"));
+  m_MapView = reinterpret_cast<gnx::CMapView*>(Send(m_GpsUtility.Get(), this, msg::kGetMapView));
   if (!m_MapView && m_GpsUtility) m_MapView = m_GpsUtility->GetMapView();
   BuildCorridor();
   LoadVoicePrompts();
@@ -218,7 +213,7 @@ bool CNavigationUtility::DoDeactivate() {
 }
 
 void CNavigationUtility::GiveScreenBack(CQuorlanCommand* command, gnx::CAnyObject* object) {
-  auto* frame = reinterpret_cast<gnx::CContainerFrame*>(Send(GetOwner(), this, u"GetMainFrame"));
+  auto* frame = reinterpret_cast<gnx::CContainerFrame*>(Send(GetOwner(), this, msg::kGetMainFrame));
   if (frame && frame->GetHandle()) SHFullScreen(frame->GetHandle(), kShowTaskBarAndStartIcon);
   // The GPS utility may release this tool (stop navigation): nothing of it is used after.
   const bool hasRect = m_HasFrameRect;

@@ -26,6 +26,7 @@
 #include "shell/quorlan_dlg.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_messages.h"
 
 namespace gnx {
 
@@ -68,7 +69,7 @@ void SetLinePen(CCanvas* canvas, int32_t width) {
 
 CContainerFrame* MainFrameOf(CAnyObject* tool) {
   int64_t result = 0;
-  if (!tool || !tool->RunMessage(u"GetMainFrame", tool, &result)) return nullptr;
+  if (!tool || !tool->RunMessage(qrl::msg::kGetMainFrame, tool, &result)) return nullptr;
   return reinterpret_cast<CContainerFrame*>(static_cast<intptr_t>(result));
 }
 

@@ -14,6 +14,7 @@
 #include "platform/icons.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -74,18 +75,18 @@ bool CDistanceUtility::ToOwner(const char16_t* name, gnx::CAnyObject* sender, in
 
 bool CDistanceUtility::DoActivate() {
   int64_t result = 0;
-  if (!RunMessage(u"GetCanvas", this, &result) || result == 0) return false;
+  if (!RunMessage(msg::kGetCanvas, this, &result) || result == 0) return false;
   auto* canvas = reinterpret_cast<gnx::CCanvas*>(static_cast<intptr_t>(result));
   result = 0;
   // Lengths are measured in the shown view's projection: without a view there is
   // nothing to measure in.
-  if (!RunMessage(u"GetMapView", this, &result) || result == 0) return false;
+  if (!RunMessage(msg::kGetMapView, this, &result) || result == 0) return false;
   m_Canvas = canvas;
   m_MapView = reinterpret_cast<gnx::CMapView*>(static_cast<intptr_t>(result));
   const HCURSOR cursor = LoadCursorW(GetResourceInstance(), MAKEINTRESOURCEW(kCursorID));
   auto* handler = static_cast<gnx::CWindowEventEx*>(this);
-  RunMessage(u"GetInput", this, &result, Whole(handler), 1);
-  RunMessage(u"SetCursor", this, &result, static_cast<int64_t>(cursor), 1);
+  RunMessage(msg::kGetInput, this, &result, Whole(handler), 1);
+  RunMessage(msg::kSetCursor, this, &result, static_cast<int64_t>(cursor), 1);
   CQuorlanCommand start(nullptr, nullptr, kStart, nullptr);
   OnCommand(&start, nullptr);
   return true;
@@ -94,8 +95,8 @@ bool CDistanceUtility::DoActivate() {
 bool CDistanceUtility::DoDeactivate() {
   int64_t result = 0;
   auto* handler = static_cast<gnx::CWindowEventEx*>(this);
-  RunMessage(u"DetachTask", this, &result, Whole(handler), 1);
-  RunMessage(u"ReleaseInput", this, &result, Whole(handler), 0);
+  RunMessage(msg::kDetachTask, this, &result, Whole(handler), 1);
+  RunMessage(msg::kReleaseInput, this, &result, Whole(handler), 0);
   CQuorlanCommand stop(nullptr, nullptr, kStop, nullptr);
   OnCommand(&stop, nullptr);
   m_MapView.Remove();
@@ -300,7 +301,7 @@ void CDistanceUtility::Finish() {
     m_Current.Remove();
   }
   gnx::CRect rect(mbr);
-  ToOwner(u"Redraw", this, Whole(&rect));
+  ToOwner(msg::kRedraw, this, Whole(&rect));
 }
 
 void CDistanceUtility::RedrawCurrent() {
@@ -308,7 +309,7 @@ void CDistanceUtility::RedrawCurrent() {
   gnx::TRect mbr;
   m_Current->GetLabelsMbr(mbr, m_Canvas.Get());
   gnx::CRect rect(mbr);
-  ToOwner(u"Redraw", this, Whole(&rect));
+  ToOwner(msg::kRedraw, this, Whole(&rect));
 }
 
 void CDistanceUtility::DropFinished() {
@@ -322,7 +323,7 @@ void CDistanceUtility::DropFinished() {
 void CDistanceUtility::Reset() {
   DropFinished();
   m_Current.Remove();
-  ToOwner(u"Redraw", nullptr, 0);
+  ToOwner(msg::kRedraw, nullptr, 0);
   m_DrawnVertexCount = 0;
   m_PointerPos = gnx::TLongPoint(kAbsent, kAbsent);
   m_DrawnPointerPos = gnx::TLongPoint(kAbsent, kAbsent);
@@ -356,14 +357,14 @@ void CDistanceUtility::DrawMeasurements() {
 }
 
 bool CDistanceUtility::DoMessage(gnx::CMessage* message) {
-  if (message->GetCode() == gnx::CMapper::kMsgDrawData || message->IsName(u"Redraw")) {
+  if (message->GetCode() == gnx::CMapper::kMsgDrawData || message->IsName(msg::kRedraw)) {
     DrawMeasurements();
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"InputChanged")) {
+  if (message->IsName(msg::kInputChanged)) {
     int64_t result = 0;
-    RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+    RunMessage(msg::kStopUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
     return true;
   }
   return CQuorlanUtility::DoMessage(message);

@@ -21,6 +21,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace gnx {
 
@@ -51,8 +52,8 @@ int64_t CQuorlanMapLegendUtilityWnd::Ask(const char16_t* name) {
 
 LRESULT CQuorlanMapLegendUtilityWnd::OnCreate(LPARAM createStruct) {
   if (CGridCtrl::OnCreate(createStruct) == -1) return -1;
-  m_Canvas = reinterpret_cast<CCanvas*>(static_cast<intptr_t>(Ask(u"GetCanvas")));
-  m_MapView = reinterpret_cast<CMapView*>(static_cast<intptr_t>(Ask(u"GetMapView")));
+  m_Canvas = reinterpret_cast<CCanvas*>(static_cast<intptr_t>(Ask(qrl::msg::kGetCanvas)));
+  m_MapView = reinterpret_cast<CMapView*>(static_cast<intptr_t>(Ask(qrl::msg::kGetMapView)));
 
   SetHasSizeInfo(true);
   SetColHeader(false);

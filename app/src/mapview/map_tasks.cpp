@@ -6,6 +6,7 @@
 #include "gnxgraphics/coord.h"
 #include "gnxgraphics/point.h"
 #include "gnxgraphics/scaler.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -20,9 +21,9 @@ using gnx::Whole;
 bool CMapClickManager::DoActivate() {
   int64_t result = 0;
   auto* handler = static_cast<gnx::CWindowEventEx*>(this);
-  if (!RunMessage(u"GetInput", this, &result, Whole(handler))) return false;
+  if (!RunMessage(msg::kGetInput, this, &result, Whole(handler))) return false;
   result = 0;
-  RunMessage(u"GetCanvas", this, &result);
+  RunMessage(msg::kGetCanvas, this, &result);
   m_Canvas = reinterpret_cast<gnx::CCanvas*>(static_cast<intptr_t>(result));
   m_Active = 1;
   return true;
@@ -30,15 +31,15 @@ bool CMapClickManager::DoActivate() {
 
 bool CMapClickManager::DoDeactivate() {
   int64_t result = 0;
-  RunMessage(u"ReleaseInput", this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
+  RunMessage(msg::kReleaseInput, this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
   m_Active = 0;
   return true;
 }
 
 bool CMapClickManager::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"InputChanged")) {
+  if (message->IsName(msg::kInputChanged)) {
     int64_t result = 0;
-    RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+    RunMessage(msg::kStopUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
     DoDeactivate();
     return true;
   }
@@ -57,8 +58,8 @@ bool CMapClickManager::OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint& point) 
     tap.y = gnx::SaturateCoord(y);
   }
   int64_t result = 0;
-  gnx::RunMessageOn(m_Receiver.Get(), u"OnMapClick", this, &result, Whole(&tap), 0);
-  RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+  gnx::RunMessageOn(m_Receiver.Get(), msg::kOnMapClick, this, &result, Whole(&tap), 0);
+  RunMessage(msg::kStopUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
   return true;
 }
 

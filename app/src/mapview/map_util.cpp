@@ -38,6 +38,8 @@
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -162,7 +164,7 @@ CAnyUtility* CMapUtilWnd::GpsTool() const {
 
 CContainerFrame* CMapUtilWnd::MainFrame() {
   int64_t result = 0;
-  if (CAnyObject* owner = GetOwner()) owner->RunMessage(u"GetMainFrame", this, &result);
+  if (CAnyObject* owner = GetOwner()) owner->RunMessage(qrl::msg::kGetMainFrame, this, &result);
   return PointerParam<CContainerFrame>(result);
 }
 
@@ -215,7 +217,7 @@ bool CMapUtilWnd::OnDraw(CCanvas* canvas) {
   m_Mapper->DoPaint(canvas, nullptr);
   if (m_InputHandler && m_InputOwner) {
     int64_t result = 0;
-    m_InputOwner->RunMessage(u"Redraw", this, &result, Whole(GetCanvas()));
+    m_InputOwner->RunMessage(qrl::msg::kRedraw, this, &result, Whole(GetCanvas()));
   }
   return true;
 }
@@ -265,11 +267,11 @@ void CMapUtilWnd::OnLButtonUp(WPARAM keys, CPoint point) {
   const int32_t k = static_cast<int32_t>(keys);
   int64_t result = 0;
   if (mode == kModeZoomIn || mode == kModeZoomOut) {
-    if (gps) gps->RunMessage(u"DrawCursor", this, &result);
+    if (gps) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
     m_Mapper->DoMouseUp(point.GetX(), point.GetY(), k);
     return;
   }
-  if (mode == kModePan && gps) gps->RunMessage(u"DrawCursor", this, &result);
+  if (mode == kModePan && gps) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
   if (m_InputHandler) {
     m_InputHandler->OnMouseUp(this, static_cast<uint32_t>(keys), point);
     return;
@@ -364,7 +366,7 @@ void CMapUtilWnd::SetInput(CWindowEventEx* handler, qrl::CQuorlanUtility* owner)
   m_InputOwner = CPtr<qrl::CQuorlanUtility>(owner);
   if (changed && previous) {
     int64_t result = 0;
-    previous->RunMessage(u"InputChanged", OwnerTool(), &result);
+    previous->RunMessage(qrl::msg::kInputChanged, OwnerTool(), &result);
   }
 }
 
@@ -533,7 +535,7 @@ bool CMapUtilWnd::ExecuteCommand(int32_t id) {
     case qrl::kCmdGpsIcon: DrawGpsIcon(); return true;
     case qrl::kCmdStopTracing: {
       int64_t result = 0;
-      if (CAnyUtility* gps = GpsTool()) gps->RunMessage(u"DrawCursor", this, &result);
+      if (CAnyUtility* gps = GpsTool()) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
       return true;
     }
     default: return false;
@@ -633,7 +635,7 @@ bool CMapUtil::GetSavedBox(const gnx::CString& name, gnx::TLongRect& box) const 
 void CMapUtil::RunSubTool(gnx::CAnyUtility* tool) {
   tool->SetOwner(this);
   int64_t result = 0;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunUtility", this, &result, Whole(tool));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kRunUtility, this, &result, Whole(tool));
 }
 
 gnx::CAnyUtility* CMapUtil::GetQueryUtility() {
@@ -678,7 +680,7 @@ gnx::CAnyUtility* CMapUtil::GetGraphUtility() {
     int64_t result = 0;
     // The task's owner is the route tool, which draws the overlay: recorded under this
     // tool it would hold the tool itself and never let it go.
-    RunMessage(u"AttachTask", graph, &result, Whole(dynamic_cast<gnx::CWindowEventEx*>(graph)));
+    RunMessage(msg::kAttachTask, graph, &result, Whole(dynamic_cast<gnx::CWindowEventEx*>(graph)));
   }
   return m_GraphUtility.Get();
 }
@@ -691,21 +693,21 @@ void CMapUtil::SwitchDistance() {
   int64_t result = 0;
   ForgetStoppedDistance();
   if (!m_DistanceUtility) {
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
+    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(msg::kDropPassageSelection, this, &result);
     m_DistanceUtility = gnx::CPtr<gnx::CAnyUtility>(new CDistanceUtility);
     RunSubTool(m_DistanceUtility.Get());
     return;
   }
   gnx::CPtr<gnx::CAnyUtility> distance = m_DistanceUtility;
   m_DistanceUtility.Remove();
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"StopUtility", this, &result, Whole(distance.Get()));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kStopUtility, this, &result, Whole(distance.Get()));
 }
 
 void CMapUtil::TellSubTools() {
   int64_t result = 0;
   for (gnx::CPtr<gnx::CAnyUtility>* member :
        {&m_QueryUtility, &m_DistanceUtility, &m_GpsUtility, &m_GraphUtility, &m_NotepadUtility, &m_FindStartUtility})
-    if (*member) (*member)->RunMessage(u"UpdateMapView", this, &result, Whole(m_MapView.Get()));
+    if (*member) (*member)->RunMessage(msg::kUpdateMapView, this, &result, Whole(m_MapView.Get()));
 }
 
 // --- map view ---
@@ -773,7 +775,7 @@ bool CMapUtil::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
     case kBrowse: RunSubTool(new CQuorlanNavigationSchemeUtility); break;
     case kLegend: RunSubTool(new CQuorlanMapLegendUtility); break;
     case kCmdStopTracing:
-      if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(u"DrawCursor", this, &result);
+      if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(msg::kDrawCursor, this, &result);
       break;
     default:
       if (m_Wnd.IsValidWindow()) m_Wnd.ExecuteCommand(id);
@@ -829,153 +831,213 @@ bool CMapUtil::DoMessage(gnx::CMessage* message) {
   // What this tool sends its sub-tools comes back here when a sub-tool does not answer
   // it; it ends here instead of going round again.
   if (message->GetSender() == this || message->GetSender() == &m_Wnd)
-    for (const char16_t* own : {u"UnselectAll", u"DropPassageSelection", u"StopMarkWaypoint", u"DrawCursor",
-                                u"UpdateMapView", u"InputChanged"})
+    for (const char16_t* own : {msg::kUnselectAll, msg::kDropPassageSelection, msg::kStopMarkWaypoint, msg::kDrawCursor,
+                                msg::kUpdateMapView, msg::kInputChanged})
       if (message->IsName(own)) return true;
-  gnx::CMapper* mapper = m_Wnd.GetMapper();
-  const int64_t p1 = message->GetParam1();
-  if (message->IsName(u"SetMapView")) {
-    gnx::CWaitCursor wait;
-    ChangeMapView(PointerParam<gnx::CMapView>(p1));
-    auto* objects = PointerParam<gnx::CAnyCollection>(message->GetParam2());
-    if (objects && objects->GetCount() > 0) {
-      if (message->GetParam4() != 0) {
-        m_Wnd.ScaleToObjects(objects);
-      } else {
-        m_Wnd.CenterOnObject(objects->DoGetInstance(0));
-        // Centring moves the scaler only: the picture (and the selection marks on it)
-        // would stay as it was drawn last.
-        if (m_Wnd.GetMapper()) m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
-      }
-    } else if (message->GetParam3() != 0 && m_Wnd.GetMapper()) {
-      m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
-    }
-    return true;
-  }
-  if (message->IsName(u"NavigationInfo")) return true;
-  if (message->IsName(u"GetSipBtn")) {
-    message->SetResult(0);
-    return true;
-  }
-  if (message->IsName(u"GetCanvas")) {
-    message->SetResult(Whole(m_Wnd.GetCanvas()));
-    return true;
-  }
-  if (message->IsName(u"GetMapCanvas")) {
-    message->SetResult(mapper ? Whole(mapper->GetCanvas()) : 0);
-    return true;
-  }
-  if (message->IsName(u"GetInput")) {
-    m_Wnd.SetInput(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<CQuorlanUtility*>(message->GetSender()));
-    return true;
-  }
-  if (message->IsName(u"ReleaseInput")) {
-    m_Wnd.ReleaseInput(PointerParam<gnx::CWindowEventEx>(p1));
-    return true;
-  }
-  if (message->IsName(u"GetUtility")) {
-    const auto* name = PointerParam<const char16_t>(p1);
-    const std::u16string key = name ? name : u"";
-    gnx::CAnyUtility* answer = nullptr;
-    bool known = true;
-    if (key == u"CQueryUtility") answer = GetQueryUtility();
-    else if (key == kMapUtilityKey) answer = this;
-    else if (key == u"CGpsUtility") answer = GetGpsUtility();
-    else if (key == u"CQuorlanGraphUtility") answer = GetGraphUtility();
-    else if (key == u"CQuorlanNotepadUtility") answer = GetNotepadUtility();
-    else if (key == kFindStartKey) answer = GetFindStartUtility();
-    else known = false;
-    if (!known) return CQuorlanUtility::DoMessage(message);
-    message->SetResult(Whole(answer));
-    return true;
-  }
-  if (message->IsName(u"GetType")) {
-    message->SetResult(1);
-    return true;
-  }
-  if (message->IsName(u"Scale")) {
-    m_Wnd.ScaleToObjects(PointerParam<gnx::CAnyCollection>(p1));
-    return true;
-  }
-  if (message->IsName(u"CenterMap")) {
-    if (mapper) mapper->CenterMap(static_cast<int32_t>(p1), static_cast<int32_t>(message->GetParam2()), true);
-    return true;
-  }
-  if (message->IsName(u"SetVisibleRect")) {
-    auto* rect = PointerParam<gnx::TLongRect>(p1);
-    if (!rect) return false;
-    gnx::TLongRect r = *rect;
-    if (r.MinX > r.MaxX) std::swap(r.MinX, r.MaxX);
-    if (r.MinY > r.MaxY) std::swap(r.MinY, r.MaxY);
-    if (r.MaxX == r.MinX && r.MaxY == r.MinY) r = gnx::TLongRect(r.MinX - 300, r.MinY - 300, r.MaxX + 300, r.MaxY + 300);
-    if (mapper) mapper->SetVisibleRect(r.MinX, r.MinY, r.MaxX, r.MaxY, true);
-    return true;
-  }
-  if (message->IsName(u"Blink")) {
-    m_Wnd.BlinkObjects(PointerParam<gnx::CAnyCollection>(p1));
-    return true;
-  }
-  if (message->IsName(u"GetSelectedObject")) {
-    gnx::CAnyUtility* query = GetQueryUtility();
-    message->SetResult(query && query->IsEnabled() ? 1 : 0);
-    return true;
-  }
-  if (message->IsName(u"UnselectAll")) {
-    if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
-    message->SetResult(1);
-    return true;
-  }
-  if (message->IsName(u"AttachTask")) {
-    m_Wnd.AttachTask(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
-    return true;
-  }
-  if (message->IsName(u"DetachTask")) {
-    m_Wnd.DetachTask(PointerParam<gnx::CWindowEventEx>(p1), dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
-    return true;
-  }
-  if (message->IsName(u"Redraw")) {
-    // The window's own "Redraw" to the input holder carries its canvas, not a
-    // rectangle: when it climbs back here it is not read.
-    if (message->GetSender() == &m_Wnd) return true;
-    int64_t result = 0;
-    if (auto* marker = dynamic_cast<CGpsUtility*>(GetGpsUtility())) marker->HideMarker();
-    if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(u"DrawCursor", this, &result);
-    if (mapper = m_Wnd.GetMapper(); mapper) {
-      if (auto* rect = PointerParam<gnx::CRect>(p1)) {
-        gnx::TLongRect r(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY());
-        mapper->UpdateWindow(&r, false);
-      } else {
-        mapper->UpdateWindow(nullptr, false);
-      }
-    }
-    return true;
-  }
-  if (message->IsName(u"IsMapVisible")) {
-    message->SetResult(IsActive() ? 1 : 0);
-    return true;
-  }
-  if (message->IsName(u"GetMapView")) {
-    message->SetResult(Whole(m_MapView.Get()));
-    return true;
-  }
-  if (message->IsName(u"StopDistanceUtility")) {
-    ForgetStoppedDistance();
-    if (!m_DistanceUtility) return CQuorlanUtility::DoMessage(message);
-    SwitchDistance();
-    return true;
-  }
-  if (message->IsName(u"StopMarkWaypoint")) {
-    if (!m_NotepadUtility) return CQuorlanUtility::DoMessage(message);
-    int64_t result = 0;
-    m_NotepadUtility->RunMessage(u"StopMarkWaypoint", this, &result);
-    return true;
-  }
-  if (message->IsName(u"DropPassageSelection")) {
-    int64_t result = 0;
-    if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(u"DropPassageSelection", this, &result);
-    return true;
-  }
+  using Handler = bool (CMapUtil::*)(gnx::CMessage*);
+  struct Row {
+    const char16_t* name;
+    Handler handler;
+  };
+  // clang-format off
+  static constexpr Row kRows[] = {
+      {msg::kSetMapView, &CMapUtil::OnSetMapView},
+      {msg::kNavigationInfo, &CMapUtil::OnNavigationInfo},
+      {msg::kGetSipBtn, &CMapUtil::OnGetSipBtn},
+      {msg::kGetCanvas, &CMapUtil::OnGetCanvas},
+      {msg::kGetMapCanvas, &CMapUtil::OnGetMapCanvas},
+      {msg::kGetInput, &CMapUtil::OnGetInput},
+      {msg::kReleaseInput, &CMapUtil::OnReleaseInput},
+      {msg::kGetUtility, &CMapUtil::OnGetUtility},
+      {msg::kGetType, &CMapUtil::OnGetType},
+      {msg::kScale, &CMapUtil::OnScale},
+      {msg::kCenterMap, &CMapUtil::OnCenterMap},
+      {msg::kSetVisibleRect, &CMapUtil::OnSetVisibleRect},
+      {msg::kBlink, &CMapUtil::OnBlink},
+      {msg::kGetSelectedObject, &CMapUtil::OnGetSelectedObject},
+      {msg::kUnselectAll, &CMapUtil::OnUnselectAll},
+      {msg::kAttachTask, &CMapUtil::OnAttachTask},
+      {msg::kDetachTask, &CMapUtil::OnDetachTask},
+      {msg::kRedraw, &CMapUtil::OnRedraw},
+      {msg::kIsMapVisible, &CMapUtil::OnIsMapVisible},
+      {msg::kGetMapView, &CMapUtil::OnGetMapView},
+      {msg::kStopDistanceUtility, &CMapUtil::OnStopDistanceUtility},
+      {msg::kStopMarkWaypoint, &CMapUtil::OnStopMarkWaypoint},
+      {msg::kDropPassageSelection, &CMapUtil::OnDropPassageSelection},
+  };
+  // clang-format on
+  for (const Row& row : kRows)
+    if (message->IsName(row.name)) return (this->*row.handler)(message);
   return CQuorlanUtility::DoMessage(message);
+}
+
+bool CMapUtil::OnSetMapView(gnx::CMessage* message) {
+  gnx::CWaitCursor wait;
+  ChangeMapView(PointerParam<gnx::CMapView>(message->GetParam1()));
+  auto* objects = PointerParam<gnx::CAnyCollection>(message->GetParam2());
+  if (objects && objects->GetCount() > 0) {
+    if (message->GetParam4() != 0) {
+      m_Wnd.ScaleToObjects(objects);
+    } else {
+      m_Wnd.CenterOnObject(objects->DoGetInstance(0));
+      // Centring moves the scaler only: the picture (and the selection marks on it)
+      // would stay as it was drawn last.
+      if (m_Wnd.GetMapper()) m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
+    }
+  } else if (message->GetParam3() != 0 && m_Wnd.GetMapper()) {
+    m_Wnd.GetMapper()->UpdateWindow(nullptr, false);
+  }
+  return true;
+}
+
+bool CMapUtil::OnNavigationInfo(gnx::CMessage*) { return true; }
+
+bool CMapUtil::OnGetSipBtn(gnx::CMessage* message) {
+  message->SetResult(0);
+  return true;
+}
+
+bool CMapUtil::OnGetCanvas(gnx::CMessage* message) {
+  message->SetResult(Whole(m_Wnd.GetCanvas()));
+  return true;
+}
+
+bool CMapUtil::OnGetMapCanvas(gnx::CMessage* message) {
+  gnx::CMapper* mapper = m_Wnd.GetMapper();
+  message->SetResult(mapper ? Whole(mapper->GetCanvas()) : 0);
+  return true;
+}
+
+bool CMapUtil::OnGetInput(gnx::CMessage* message) {
+  m_Wnd.SetInput(PointerParam<gnx::CWindowEventEx>(message->GetParam1()),
+                 dynamic_cast<CQuorlanUtility*>(message->GetSender()));
+  return true;
+}
+
+bool CMapUtil::OnReleaseInput(gnx::CMessage* message) {
+  m_Wnd.ReleaseInput(PointerParam<gnx::CWindowEventEx>(message->GetParam1()));
+  return true;
+}
+
+bool CMapUtil::OnGetUtility(gnx::CMessage* message) {
+  const auto* name = PointerParam<const char16_t>(message->GetParam1());
+  const std::u16string key = name ? name : u"";
+  gnx::CAnyUtility* answer = nullptr;
+  bool known = true;
+  if (key == u"CQueryUtility") answer = GetQueryUtility();
+  else if (key == kMapUtilityKey) answer = this;
+  else if (key == u"CGpsUtility") answer = GetGpsUtility();
+  else if (key == u"CQuorlanGraphUtility") answer = GetGraphUtility();
+  else if (key == u"CQuorlanNotepadUtility") answer = GetNotepadUtility();
+  else if (key == kFindStartKey) answer = GetFindStartUtility();
+  else known = false;
+  if (!known) return CQuorlanUtility::DoMessage(message);
+  message->SetResult(Whole(answer));
+  return true;
+}
+
+bool CMapUtil::OnGetType(gnx::CMessage* message) {
+  message->SetResult(1);
+  return true;
+}
+
+bool CMapUtil::OnScale(gnx::CMessage* message) {
+  m_Wnd.ScaleToObjects(PointerParam<gnx::CAnyCollection>(message->GetParam1()));
+  return true;
+}
+
+bool CMapUtil::OnCenterMap(gnx::CMessage* message) {
+  if (gnx::CMapper* mapper = m_Wnd.GetMapper())
+    mapper->CenterMap(static_cast<int32_t>(message->GetParam1()), static_cast<int32_t>(message->GetParam2()), true);
+  return true;
+}
+
+bool CMapUtil::OnSetVisibleRect(gnx::CMessage* message) {
+  auto* rect = PointerParam<gnx::TLongRect>(message->GetParam1());
+  if (!rect) return false;
+  gnx::TLongRect r = *rect;
+  if (r.MinX > r.MaxX) std::swap(r.MinX, r.MaxX);
+  if (r.MinY > r.MaxY) std::swap(r.MinY, r.MaxY);
+  if (r.MaxX == r.MinX && r.MaxY == r.MinY) r = gnx::TLongRect(r.MinX - 300, r.MinY - 300, r.MaxX + 300, r.MaxY + 300);
+  if (gnx::CMapper* mapper = m_Wnd.GetMapper()) mapper->SetVisibleRect(r.MinX, r.MinY, r.MaxX, r.MaxY, true);
+  return true;
+}
+
+bool CMapUtil::OnBlink(gnx::CMessage* message) {
+  m_Wnd.BlinkObjects(PointerParam<gnx::CAnyCollection>(message->GetParam1()));
+  return true;
+}
+
+bool CMapUtil::OnGetSelectedObject(gnx::CMessage* message) {
+  gnx::CAnyUtility* query = GetQueryUtility();
+  message->SetResult(query && query->IsEnabled() ? 1 : 0);
+  return true;
+}
+
+bool CMapUtil::OnUnselectAll(gnx::CMessage* message) {
+  if (auto* query = dynamic_cast<CQueryUtility*>(GetQueryUtility())) query->UnselectAll(true);
+  message->SetResult(1);
+  return true;
+}
+
+bool CMapUtil::OnAttachTask(gnx::CMessage* message) {
+  m_Wnd.AttachTask(PointerParam<gnx::CWindowEventEx>(message->GetParam1()),
+                   dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
+  return true;
+}
+
+bool CMapUtil::OnDetachTask(gnx::CMessage* message) {
+  m_Wnd.DetachTask(PointerParam<gnx::CWindowEventEx>(message->GetParam1()),
+                   dynamic_cast<gnx::CAnyUtility*>(message->GetSender()));
+  return true;
+}
+
+bool CMapUtil::OnRedraw(gnx::CMessage* message) {
+  // The window's own "Redraw" to the input holder carries its canvas, not a
+  // rectangle: when it climbs back here it is not read.
+  if (message->GetSender() == &m_Wnd) return true;
+  int64_t result = 0;
+  if (auto* marker = dynamic_cast<CGpsUtility*>(GetGpsUtility())) marker->HideMarker();
+  if (gnx::CAnyUtility* gps = GetGpsUtility()) gps->RunMessage(msg::kDrawCursor, this, &result);
+  if (gnx::CMapper* mapper = m_Wnd.GetMapper()) {
+    if (auto* rect = PointerParam<gnx::CRect>(message->GetParam1())) {
+      gnx::TLongRect r(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY());
+      mapper->UpdateWindow(&r, false);
+    } else {
+      mapper->UpdateWindow(nullptr, false);
+    }
+  }
+  return true;
+}
+
+bool CMapUtil::OnIsMapVisible(gnx::CMessage* message) {
+  message->SetResult(IsActive() ? 1 : 0);
+  return true;
+}
+
+bool CMapUtil::OnGetMapView(gnx::CMessage* message) {
+  message->SetResult(Whole(m_MapView.Get()));
+  return true;
+}
+
+bool CMapUtil::OnStopDistanceUtility(gnx::CMessage* message) {
+  ForgetStoppedDistance();
+  if (!m_DistanceUtility) return CQuorlanUtility::DoMessage(message);
+  SwitchDistance();
+  return true;
+}
+
+bool CMapUtil::OnStopMarkWaypoint(gnx::CMessage* message) {
+  if (!m_NotepadUtility) return CQuorlanUtility::DoMessage(message);
+  int64_t result = 0;
+  m_NotepadUtility->RunMessage(msg::kStopMarkWaypoint, this, &result);
+  return true;
+}
+
+bool CMapUtil::OnDropPassageSelection(gnx::CMessage*) {
+  int64_t result = 0;
+  if (gnx::CAnyUtility* graph = GetGraphUtility()) graph->RunMessage(msg::kDropPassageSelection, this, &result);
+  return true;
 }
 
 }  // namespace qrl

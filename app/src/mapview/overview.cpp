@@ -15,6 +15,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace gnx {
 
@@ -57,7 +58,7 @@ void CQuorlanNavigationSchemeUtilityWnd::TakeScaler(CScaler* scaler) {
 }
 
 CMapView* CQuorlanNavigationSchemeUtilityWnd::FindOverviewMapView() {
-  auto* view = reinterpret_cast<CMapView*>(static_cast<intptr_t>(Ask(u"GetMapView")));
+  auto* view = reinterpret_cast<CMapView*>(static_cast<intptr_t>(Ask(qrl::msg::kGetMapView)));
   if (!view) return nullptr;
   CRef<CArray<CMapView>>& subs = view->GetSubMapViews();
   if (subs.IsExist()) {
@@ -70,9 +71,9 @@ CMapView* CQuorlanNavigationSchemeUtilityWnd::FindOverviewMapView() {
 }
 
 void CQuorlanNavigationSchemeUtilityWnd::PrepareView() {
-  m_MapCanvas = reinterpret_cast<CCanvas*>(static_cast<intptr_t>(Ask(u"GetCanvas")));
+  m_MapCanvas = reinterpret_cast<CCanvas*>(static_cast<intptr_t>(Ask(qrl::msg::kGetCanvas)));
   if (m_MapCanvas) m_VisibleRect = m_MapCanvas->GetScaler()->GetVisibleBox();
-  auto* view = reinterpret_cast<CMapView*>(static_cast<intptr_t>(Ask(u"GetMapView")));
+  auto* view = reinterpret_cast<CMapView*>(static_cast<intptr_t>(Ask(qrl::msg::kGetMapView)));
   // Without a map view there is nothing to fit to: the window stays empty.
   if (!view) return;
   CRect client;
@@ -178,8 +179,8 @@ void CQuorlanNavigationSchemeUtilityWnd::OnLButtonDown(WPARAM flags, CPoint poin
   const int32_t halfWidth = static_cast<int32_t>((int64_t{m_VisibleRect.MaxX} - m_VisibleRect.MinX) / 2);
   const int32_t halfHeight = static_cast<int32_t>((int64_t{m_VisibleRect.MaxY} - m_VisibleRect.MinY) / 2);
   m_VisibleRect = TLongRect(x - halfWidth, y - halfHeight, x + halfWidth, y + halfHeight);
-  Tell(u"SetVisibleRect", Whole(&m_VisibleRect), this);
-  Tell(u"RunMapper", 0, nullptr);
+  Tell(qrl::msg::kSetVisibleRect, Whole(&m_VisibleRect), this);
+  Tell(qrl::msg::kRunMapper, 0, nullptr);
 }
 
 bool CQuorlanNavigationSchemeUtilityWnd::ExecuteCommand(qrl::CQuorlanCommand* command) {
@@ -188,10 +189,12 @@ bool CQuorlanNavigationSchemeUtilityWnd::ExecuteCommand(qrl::CQuorlanCommand* co
     case qrl::CQuorlanNavigationSchemeUtility::kShrink: Zoom(true, kZoomFactor); break;
     case qrl::CQuorlanNavigationSchemeUtility::kGrow: Zoom(false, kZoomFactor); break;
     case qrl::CQuorlanNavigationSchemeUtility::kShowMap:
-      Tell(u"SetVisibleRect", Whole(&m_VisibleRect), this);
-      Tell(u"RunMapper", 0, nullptr);
+      Tell(qrl::msg::kSetVisibleRect, Whole(&m_VisibleRect), this);
+      Tell(qrl::msg::kRunMapper, 0, nullptr);
       break;
-    default: Tell(u"SetVisibleRect", Whole(&m_VisibleRect), this); break;
+    default:
+      Tell(qrl::msg::kSetVisibleRect, Whole(&m_VisibleRect), this);
+      break;
   }
   return true;
 }

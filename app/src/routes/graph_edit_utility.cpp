@@ -30,6 +30,8 @@
 #include "shell/window_background.h"
 #include "route_window_common.h"
 
+#include "shell/tool_messages.h"
+
 namespace {
 
 constexpr int32_t kFontHeight = 8;
@@ -778,7 +780,8 @@ void CGraphEditUtilityWnd::OnPageChange(NMHDR* header, LRESULT* result) {
 void CGraphEditUtilityWnd::ChangePage(int32_t page) {
   auto* tool = dynamic_cast<qrl::CGraphEditUtility*>(GetOwner());
   int64_t result = 0;
-  auto* frame = tool && tool->RunMessage(u"GetMainFrame", this, &result) ? PointerParam<CContainerFrame>(result) : nullptr;
+  auto* frame = tool && tool->RunMessage(qrl::msg::kGetMainFrame, this, &result) ? PointerParam<CContainerFrame>(result)
+                                                                                 : nullptr;
   m_ActivePage = page;
   if (page == 0) {
     m_LockedPage.RefreshGroups();
@@ -831,7 +834,7 @@ CQuorlanGraphUtility* CGraphEditUtility::GetRouteTool() { return dynamic_cast<CQ
 void CGraphEditUtility::SetEditGraph(gnx::CGraph* graph) { m_EditGraph = graph; }
 
 bool CGraphEditUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
@@ -854,7 +857,7 @@ bool CGraphEditUtility::GetSettingName(gnx::CString& name) {
 
 bool CGraphEditUtility::DoActivate() {
   int64_t result = 0;
-  auto* view = RunMessage(u"GetMapView", this, &result) ? PointerParam<gnx::CMapView>(result) : nullptr;
+  auto* view = RunMessage(msg::kGetMapView, this, &result) ? PointerParam<gnx::CMapView>(result) : nullptr;
   m_Projection = view ? view->GetProjectionOrDefault() : nullptr;
   if (CQuorlanGraphUtility* routeTool = GetRouteTool()) {
     routeTool->GetEdgeWindowPairs().RemoveAll();
@@ -925,7 +928,7 @@ void CGraphEditUtility::ShowOnMap(gnx::CWindow* sender, const CEdgePairList& pai
       if (gnx::CGraphEdge* edge = pairs[static_cast<uint32_t>(row - 1)].Representative()) edges->DoAppend(edge);
   }
   int64_t ignored = 0;
-  RunMessage(u"RunMapper", sender, &ignored, Whole(edges.Get()), 1, fit);
+  RunMessage(msg::kRunMapper, sender, &ignored, Whole(edges.Get()), 1, fit);
   edges.Remove();
 }
 

@@ -40,6 +40,8 @@
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
 
+#include "shell/tool_messages.h"
+
 namespace qrl {
 
 namespace {
@@ -160,13 +162,13 @@ void CQuorlanGraphUtility::LoadState(gnx::CStream* stream) {
 
 CQuorlanUtility* CQuorlanGraphUtility::GetActiveUtility() {
   int64_t result = 0;
-  if (!RunMessage(u"GetActiveUtility", this, &result)) return nullptr;
+  if (!RunMessage(msg::kGetActiveUtility, this, &result)) return nullptr;
   return PointerParam<CQuorlanUtility>(result);
 }
 
 CQuorlanUtility* CQuorlanGraphUtility::FindMapper() {
   int64_t result = 0;
-  if (!RunMessage(u"FindMapperUtility", this, &result)) return nullptr;
+  if (!RunMessage(msg::kFindMapperUtility, this, &result)) return nullptr;
   return PointerParam<CQuorlanUtility>(result);
 }
 
@@ -179,7 +181,7 @@ void CQuorlanGraphUtility::CheckMapper() {
   CQuorlanUtility* active = GetActiveUtility();
   CQuorlanUtility* mapper = FindMapper();
   int64_t result = 0;
-  if (active != mapper) RunMessage(u"RunMapper", this, &result);
+  if (active != mapper) RunMessage(msg::kRunMapper, this, &result);
 }
 
 // --- activation, the task and the map view ---
@@ -192,15 +194,15 @@ CRouteTask* CQuorlanGraphUtility::GetRouteTask() {
 bool CQuorlanGraphUtility::DoActivate() {
   if (!GetRouteTask()->Activate()) return false;
   int64_t result = 0;
-  RunMessage(u"GetUtility", this, &result, Whole(u"CQueryUtility"));
+  RunMessage(msg::kGetUtility, this, &result, Whole(u"CQueryUtility"));
   m_QueryUtility = PointerParam<gnx::CAnyUtility>(result);
   result = 0;
-  RunMessage(u"GetMapView", this, &result);
+  RunMessage(msg::kGetMapView, this, &result);
   // A view kept from an earlier run is watched again (deactivation let it go).
   if (m_MapView) m_MapView->AttachEvent(static_cast<gnx::CMapViewEvent*>(this));
   SetMapView(PointerParam<gnx::CMapView>(result));
   result = 0;
-  RunMessage(u"GetUtility", this, &result, Whole(u"CGpsUtility"));
+  RunMessage(msg::kGetUtility, this, &result, Whole(u"CGpsUtility"));
   m_GpsUtility = PointerParam<CQuorlanUtility>(result);
   LoadBitmap(m_PassageStartIcon, kPassageStartBitmap);
   LoadBitmap(m_PassageEndIcon, kPassageEndBitmap);
@@ -215,9 +217,10 @@ bool CQuorlanGraphUtility::DoDeactivate() {
   if (m_MapView) m_MapView->DetachEvent(static_cast<gnx::CMapViewEvent*>(this));
   int64_t result = 0;
   if (gnx::CAnyUtility* owner = GetOwner()) {
-    owner->RunMessage(u"DetachTask", nullptr, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
+    owner->RunMessage(msg::kDetachTask, nullptr, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
     if (m_RouteTask)
-      owner->RunMessage(u"DetachTask", nullptr, &result, Whole(static_cast<gnx::CWindowEventEx*>(m_RouteTask.Get())));
+      owner->RunMessage(msg::kDetachTask, nullptr, &result,
+                        Whole(static_cast<gnx::CWindowEventEx*>(m_RouteTask.Get())));
   }
   return true;
 }
@@ -339,7 +342,7 @@ void CQuorlanGraphUtility::ClearRouteDisplay() {
     auto* window = mapper ? dynamic_cast<gnx::CWindow*>(mapper->GetWindow()) : nullptr;
     if (window && window->IsValidWindow() && window->IsVisible()) {
       gnx::CRect empty(32767, 32767, -32768, -32768);
-      SendToMapper(u"Redraw", Whole(&empty));
+      SendToMapper(msg::kRedraw, Whole(&empty));
     }
   }
   m_CurrentRoute = nullptr;
@@ -385,9 +388,9 @@ void CQuorlanGraphUtility::ToggleRouteSelection(gnx::CRoute* route) {
   const int32_t position = m_RoutesIndex->GetPositionInContainer(route);
   if (position >= 0) bits.SetBit(static_cast<uint32_t>(position), true);
   int64_t answer = 0;
-  m_QueryUtility->RunMessage(u"IsExist", this, &answer, Whole(table), Whole(route));
+  m_QueryUtility->RunMessage(msg::kIsExist, this, &answer, Whole(table), Whole(route));
   int64_t result = 0;
-  m_QueryUtility->RunMessage(answer != 0 ? u"RemoveItems" : u"AppendItems", this, &result, Whole(table),
+  m_QueryUtility->RunMessage(answer != 0 ? msg::kRemoveItems : msg::kAppendItems, this, &result, Whole(table),
                              Whole(subtable));
   table->RemoveSubtable(subtable);
 }
@@ -411,7 +414,7 @@ void CQuorlanGraphUtility::ShowRoutes(bool show) {
     scope.Commit();
   }
   int64_t result = 0;
-  RunMessage(u"Redraw", this, &result);
+  RunMessage(msg::kRedraw, this, &result);
 }
 
 // --- commands ---
@@ -428,7 +431,7 @@ void CQuorlanGraphUtility::CreateCommands() {
   CQuorlanUtility* mapper = FindMapper();
   // A tool that does not answer keeps the selection it is assumed to have.
   int64_t selection = 1;
-  if (int64_t answer = 0; active && active->RunMessage(u"GetCurSel", this, &answer)) selection = answer;
+  if (int64_t answer = 0; active && active->RunMessage(msg::kGetCurSel, this, &answer)) selection = answer;
   const bool byObject = selection != 0 && active && active != mapper && active->GetStyle() == 0;
   if (byObject) AddCommand(kStartByObject);
   AddCommand(kFinishOnMap);
@@ -478,18 +481,18 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
         if (auto* gps = dynamic_cast<CGpsUtility*>(m_GpsUtility.Get())) gps->GetPosition(position.x, position.y);
         m_RouteTask->OnCommand(command, reinterpret_cast<gnx::CAnyObject*>(&position));
         CheckMapper();
-        SendToMapper(u"Redraw");
+        SendToMapper(msg::kRedraw);
       }
       return true;
     case kStartOnMap:
     case kFinishOnMap: {
       CheckMapper();
-      SendToMapper(u"StopDistanceUtility");
-      SendToMapper(u"StopMarkWaypoint");
+      SendToMapper(msg::kStopDistanceUtility);
+      SendToMapper(msg::kStopMarkWaypoint);
       DropPassageSelection();
       CRouteTask* task = GetRouteTask();
       CMapClickManager& click = command->GetCommandId() == kStartOnMap ? task->GetStartClick() : task->GetFinishClick();
-      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(&click)), 1);
+      RunMessage(msg::kRunUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(&click)), 1);
       return true;
     }
     case kStartByObject:
@@ -506,14 +509,14 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
     case kRoutesWindow: {
       auto* routes = new CRouteUtility;
       routes->SetOwner(this);
-      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(routes)));
+      RunMessage(msg::kRunUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(routes)));
       return true;
     }
     case kPassagesWindow: {
       auto* edit = new CGraphEditUtility;
       edit->SetOwner(this);
       edit->SetEditGraph(GetGraph());
-      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(edit)));
+      RunMessage(msg::kRunUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(edit)));
       return true;
     }
     case kRouteSelected:
@@ -524,7 +527,7 @@ bool CQuorlanGraphUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* 
     case kRoutePoints: {
       auto* points = new CRoutePointsUtility;
       points->SetOwner(this);
-      RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(points)));
+      RunMessage(msg::kRunUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(points)));
       return true;
     }
     case kShowRoutes: ShowRoutes(true); return true;
@@ -551,9 +554,9 @@ bool CQuorlanGraphUtility::DoMessage(gnx::CMessage* message) {
     selected.Remove();
     return true;
   }
-  const bool append = message->IsName(u"AppendSelItems");
-  const bool remove = message->IsName(u"RemoveSelItems");
-  const bool erase = message->IsName(u"DeleteSelected");
+  const bool append = message->IsName(msg::kAppendSelItems);
+  const bool remove = message->IsName(msg::kRemoveSelItems);
+  const bool erase = message->IsName(msg::kDeleteSelected);
   if (append || remove || erase) {
     gnx::CTable* cosmetic = m_MapView && m_MapView->HasCosmeticLayer() ? m_MapView->GetCosmeticLayer() : nullptr;
     const bool onCosmetic = cosmetic && PointerParam<gnx::CAnyObject>(p1) == cosmetic;
@@ -576,55 +579,55 @@ bool CQuorlanGraphUtility::DoMessage(gnx::CMessage* message) {
     }
     return true;
   }
-  if (message->IsName(u"GenerateEvent")) {
+  if (message->IsName(msg::kGenerateEvent)) {
     gnx::CPtr<CQuorlanCommand> event(new CQuorlanCommand(this, nullptr, static_cast<int32_t>(p1), nullptr));
     OnCommand(event.Get(), PointerParam<gnx::CAnyObject>(message->GetParam2()));
     event.Remove();
     return true;
   }
-  if (message->IsName(u"GetGraph")) {
+  if (message->IsName(msg::kGetGraph)) {
     message->SetResult(Whole(GetGraph()));
     return true;
   }
-  if (message->IsName(u"GetEdgeName")) return true;
-  if (message->IsName(u"GetGraphView")) {
+  if (message->IsName(msg::kGetEdgeName)) return true;
+  if (message->IsName(msg::kGetGraphView)) {
     message->SetResult(Whole(GetGraphView()));
     return true;
   }
-  if (message->IsName(u"GetRoute")) {
+  if (message->IsName(msg::kGetRoute)) {
     message->SetResult(Whole(m_CurrentRoute.Get()));
     return true;
   }
-  if (message->IsName(u"SetStart") || message->IsName(u"SetFinish")) {
+  if (message->IsName(msg::kSetStart) || message->IsName(msg::kSetFinish)) {
     CRouteTask* task = GetRouteTask();
     auto* point = PointerParam<gnx::TPoint>(p1);
     auto* object = PointerParam<gnx::CAnyObject>(message->GetParam2());
-    const bool set = message->IsName(u"SetStart") ? task->SetStart(point, object, true)
-                                                  : task->SetFinish(point, object, true);
+    const bool set =
+        message->IsName(msg::kSetStart) ? task->SetStart(point, object, true) : task->SetFinish(point, object, true);
     message->SetResult(set ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"Calculate")) {
+  if (message->IsName(msg::kCalculate)) {
     gnx::CPtr<CQuorlanCommand> calculate(new CQuorlanCommand(this, nullptr, kCalculate, nullptr));
     OnCommand(calculate.Get(), PointerParam<gnx::CAnyObject>(p1));
     calculate.Remove();
     return true;
   }
-  if (message->IsName(u"UpdateMapView")) {
+  if (message->IsName(msg::kUpdateMapView)) {
     SetMapView(PointerParam<gnx::CMapView>(p1));
     return true;
   }
-  if (message->IsName(u"OnSelectEdgeClick")) {
+  if (message->IsName(msg::kOnSelectEdgeClick)) {
     auto* point = PointerParam<gnx::TPoint>(p1);
     const uint32_t packed =
         point ? static_cast<uint16_t>(point->x) | (static_cast<uint32_t>(static_cast<uint16_t>(point->y)) << 16) : 0;
     if (point && PickPassage(packed) == 1) {
-      SendToMapper(u"Redraw");
+      SendToMapper(msg::kRedraw);
       return true;
     }
     return gnx::CAnyUtility::DoMessage(message);
   }
-  if (message->IsName(u"DropPassageSelection")) {
+  if (message->IsName(msg::kDropPassageSelection)) {
     DropPassageSelection();
     return true;
   }
@@ -673,33 +676,33 @@ int32_t CQuorlanGraphUtility::PickPassage(uint32_t packed) {
 
 void CQuorlanGraphUtility::StartPassageSelection() {
   CheckMapper();
-  SendToMapper(u"StopDistanceUtility");
-  SendToMapper(u"StopMarkWaypoint");
+  SendToMapper(msg::kStopDistanceUtility);
+  SendToMapper(msg::kStopMarkWaypoint);
   int64_t result = 0;
   if (gnx::CLayerView* view = GetGraphView(); view && !view->IsVisible()) {
     {
       gnx::CWaitCursor wait;
       view->SetVisible(true);
     }
-    RunMessage(u"Redraw", this, &result);
+    RunMessage(msg::kRedraw, this, &result);
   }
   if (!m_EdgeClick) {
     m_EdgeClick = new CSelectEdgeClickManager;
     m_EdgeClick->SetGraphTool(this);
     m_EdgeClick->SetOwner(this);
   }
-  RunMessage(u"RunUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(m_EdgeClick.Get())), 1);
+  RunMessage(msg::kRunUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(m_EdgeClick.Get())), 1);
 }
 
 void CQuorlanGraphUtility::DropPassageSelection() {
   int64_t result = 0;
   if (gnx::CLayerView* view = GetGraphView(); view && view->IsVisible()) {
     view->SetVisible(false);
-    RunMessage(u"Redraw", this, &result);
+    RunMessage(msg::kRedraw, this, &result);
   }
   if (m_EdgeClick) {
     gnx::CPtr<CSelectEdgeClickManager> tool = m_EdgeClick;
-    RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(tool.Get())));
+    RunMessage(msg::kStopUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(tool.Get())));
     m_EdgeClick = nullptr;
   }
 }

@@ -22,6 +22,8 @@
 #include "shell/window_background.h"
 #include "route_window_common.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -205,7 +207,7 @@ void CRoutePointsUtilityWnd::OnGetCellInfo(NMHDR* header, LRESULT* result) {
 
 void CRoutePointsUtilityWnd::SendRunMapper(CAnyPtrArray* objects, int64_t fit) {
   int64_t result = 0;
-  if (CAnyObject* owner = GetOwner()) owner->RunMessage(u"RunMapper", this, &result, Whole(objects), 1, fit, 0);
+  if (CAnyObject* owner = GetOwner()) owner->RunMessage(qrl::msg::kRunMapper, this, &result, Whole(objects), 1, fit, 0);
 }
 
 void CRoutePointsUtilityWnd::OnDoubleTap(NMHDR* header, LRESULT* result) {
@@ -328,13 +330,13 @@ bool CRoutePointsUtility::GetSettingName(gnx::CString& name) {
 
 bool CRoutePointsUtility::DoActivate() {
   int64_t result = 0;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"AttachSubTask", this, &result, Whole(this));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kAttachSubTask, this, &result, Whole(this));
   return true;
 }
 
 bool CRoutePointsUtility::DoDeactivate() {
   int64_t result = 0;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"DetachSubTask", this, &result, Whole(this));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kDetachSubTask, this, &result, Whole(this));
   return true;
 }
 

@@ -18,6 +18,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -78,14 +79,15 @@ int64_t CRouteTask::SendTo(gnx::CAnyObject* target, const char16_t* name, int64_
 // --- activation and messages ---
 
 bool CRouteTask::DoActivate() {
-  m_Canvas = PointerParam<gnx::CCanvas>(Send(u"GetCanvas"));
-  Send(u"AttachTask", Whole(static_cast<gnx::CWindowEventEx*>(this)));
+  m_Canvas = PointerParam<gnx::CCanvas>(Send(msg::kGetCanvas));
+  Send(msg::kAttachTask, Whole(static_cast<gnx::CWindowEventEx*>(this)));
   m_State = 0;
   return true;
 }
 
 bool CRouteTask::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"OnMapClick")) OnMapClick(message->GetSender(), PointerParam<gnx::TPoint>(message->GetParam1()));
+  if (message->IsName(msg::kOnMapClick))
+    OnMapClick(message->GetSender(), PointerParam<gnx::TPoint>(message->GetParam1()));
   return gnx::CAnyUtility::DoMessage(message);
 }
 
@@ -98,15 +100,15 @@ void CRouteTask::OnMapClick(gnx::CAnyObject* sender, gnx::TPoint* point) {
   gnx::CAnyObject* object = FindNearestObject(point, start ? 0 : 1);
   if (!SetTerminal(start ? m_Start : m_Finish, point, object, true)) return;
   RunCommand(start ? kStartSet : kFinishSet, 1);
-  Send(u"StopUtility", Whole(static_cast<gnx::CAnyUtility*>(start ? &m_StartClick : &m_FinishClick)));
-  Send(u"Redraw");
+  Send(msg::kStopUtility, Whole(static_cast<gnx::CAnyUtility*>(start ? &m_StartClick : &m_FinishClick)));
+  Send(msg::kRedraw);
 }
 
 // --- where the map is ---
 
 bool CRouteTask::IsMapShown(CQuorlanUtility** utility) {
-  auto* active = PointerParam<CQuorlanUtility>(Send(u"GetActiveUtility"));
-  auto* mapper = PointerParam<CQuorlanUtility>(Send(u"FindMapperUtility"));
+  auto* active = PointerParam<CQuorlanUtility>(Send(msg::kGetActiveUtility));
+  auto* mapper = PointerParam<CQuorlanUtility>(Send(msg::kFindMapperUtility));
   if (mapper) {
     auto* window = dynamic_cast<gnx::CWindow*>(mapper->GetWindow());
     if (window && window->IsValidWindow() && window->IsVisible()) {
@@ -123,7 +125,7 @@ void CRouteTask::SetMapView(gnx::CMapView* view) {
 }
 
 gnx::CNameStrategy* CRouteTask::GetNameStrategy() {
-  auto* graph = PointerParam<gnx::CGeoGraph>(Send(u"GetGraph"));
+  auto* graph = PointerParam<gnx::CGeoGraph>(Send(msg::kGetGraph));
   return graph ? dynamic_cast<gnx::CNameStrategy*>(graph->GetNameStrategy()) : nullptr;
 }
 
@@ -145,7 +147,7 @@ void CRouteTask::ClearTerminal(bool redraw, gnx::CTerminalRouteNode& node) {
   node.SetRealNode(nullptr);
   node.SetMapPoint(nullptr);
   node.SetGraphPoint(nullptr);
-  if (united) Send(u"Redraw", Whole(&rect));
+  if (united) Send(msg::kRedraw, Whole(&rect));
 }
 
 void CRouteTask::ClearTerminals() {
@@ -188,7 +190,7 @@ bool CRouteTask::SetStartFromGps(gnx::TPoint* point, gnx::CTerminalRouteNode& no
 
 bool CRouteTask::SetTerminalFromCurrentObject(gnx::CTerminalRouteNode& node, bool mapShown,
                                               gnx::CAnyObject*& object) {
-  auto* current = PointerParam<gnx::CAnyObject>(SendTo(GetOwner(), u"GetCurrentObject"));
+  auto* current = PointerParam<gnx::CAnyObject>(SendTo(GetOwner(), msg::kGetCurrentObject));
   if (!current || node.GetNameObject() == current) return false;
   gnx::CGeoType* geometry = gnx::CGeoType::GetGeoType(current);
   if (!geometry) return false;
@@ -212,7 +214,7 @@ bool CRouteTask::SetTerminalFromCurrentObject(gnx::CTerminalRouteNode& node, boo
   }
   gnx::CPtrArray<gnx::CAnyObject> shown;
   shown.Append(geometry);
-  SendTo(GetOwner(), u"MakeVisible", Whole(&shown));
+  SendTo(GetOwner(), msg::kMakeVisible, Whole(&shown));
   gnx::TPoint centre;
   centre.x = static_cast<TCoord>(mbr.GetMinX() + (mbr.GetMaxX() - mbr.GetMinX()) / 2);
   centre.y = static_cast<TCoord>(mbr.GetMinY() + (mbr.GetMaxY() - mbr.GetMinY()) / 2);
@@ -220,7 +222,7 @@ bool CRouteTask::SetTerminalFromCurrentObject(gnx::CTerminalRouteNode& node, boo
     object = current;
     return true;
   }
-  if (mapShown) SendTo(GetOwner(), u"Blink", Whole(&shown));
+  if (mapShown) SendTo(GetOwner(), msg::kBlink, Whole(&shown));
   return false;
 }
 
@@ -231,7 +233,7 @@ gnx::CAnyObject* CRouteTask::FindNearestObject(gnx::TPoint* point, int32_t which
     gnx::CMapView* view = tool->GetMapView();
     gnx::CAnyProjection* projection = view ? view->GetProjectionOrDefault() : nullptr;
     const auto radius = static_cast<int64_t>(projection ? projection->MetersToLocalUnits(200.0) : 200.0);
-    if (auto* found = PointerParam<gnx::CAnyObject>(SendTo(query, u"SelectNearest", Whole(point), radius)))
+    if (auto* found = PointerParam<gnx::CAnyObject>(SendTo(query, msg::kSelectNearest, Whole(point), radius)))
       return found;
   }
   if (which == 0) return m_StartOnMapText.Get();
@@ -307,8 +309,8 @@ void CRouteTask::CalculateAndShow(const char16_t* name, bool mapShown) {
   if (!Calculate(true)) return;
   gnx::CPtr<gnx::CRoute> route = m_Route;
   if (name) route->GetName() = name;
-  Send(u"GenerateEvent", kRouteCalculated, Whole(route.Get()));
-  auto* mapper = PointerParam<gnx::CAnyUtility>(Send(u"FindMapperUtility"));
+  Send(msg::kGenerateEvent, kRouteCalculated, Whole(route.Get()));
+  auto* mapper = PointerParam<gnx::CAnyUtility>(Send(msg::kFindMapperUtility));
   auto* tool = dynamic_cast<CQuorlanGraphUtility*>(GetOwner());
   const uint32_t zoom = tool ? tool->GetZoomToRoute() : 0;
   const uint32_t select = tool ? tool->GetSelectRoute() : 0;
@@ -316,22 +318,20 @@ void CRouteTask::CalculateAndShow(const char16_t* name, bool mapShown) {
   gnx::CPtrArray<gnx::CAnyObject> shown;
   if (mapShown) {
     shown.Append(route.Get());
-    if (zoom == 1)
-      SendTo(mapper, u"Scale", Whole(&shown));
-    else
-      SendTo(mapper, u"Redraw");
-    SendTo(mapper, u"Blink", Whole(&shown));
+    if (zoom == 1) SendTo(mapper, msg::kScale, Whole(&shown));
+    else SendTo(mapper, msg::kRedraw);
+    SendTo(mapper, msg::kBlink, Whole(&shown));
   } else if (zoom != 0) {
     shown.Append(route.Get());
-    Send(u"RunMapper", Whole(&shown), 1, 1);
+    Send(msg::kRunMapper, Whole(&shown), 1, 1);
   } else {
     shown.Append(route->GetTerminalNode(0));
-    Send(u"RunMapper", Whole(&shown), 1, 0);
+    Send(msg::kRunMapper, Whole(&shown), 1, 0);
   }
 }
 
 void CRouteTask::Recalculate() {
-  if (!m_Route) m_Route = PointerParam<gnx::CRoute>(Send(u"GetRoute"));
+  if (!m_Route) m_Route = PointerParam<gnx::CRoute>(Send(msg::kGetRoute));
   gnx::CRoute* route = m_Route.Get();
   if (!route) return;
   const struct {
@@ -441,7 +441,7 @@ bool CRouteTask::OnUpdateCommand(CQuorlanCommand* command) {
   switch (command->GetCommandId()) {
     case kStartByObject:
     case kFinishByObject: {
-      auto* current = PointerParam<gnx::CAnyObject>(Send(u"GetCurrentObject"));
+      auto* current = PointerParam<gnx::CAnyObject>(Send(msg::kGetCurrentObject));
       gnx::CGeoType* geometry = current ? gnx::CGeoType::GetGeoType(current) : nullptr;
       command->SetEnabled(geometry && (geometry->GetType() & (kPointKind | kLineKind)) != 0);
       return true;

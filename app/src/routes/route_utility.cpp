@@ -34,6 +34,8 @@
 #include "shell/window_background.h"
 #include "route_window_common.h"
 
+#include "shell/tool_messages.h"
+
 namespace {
 
 constexpr uint32_t kFieldColour = 0xD8E9EC;
@@ -193,7 +195,7 @@ void CRouteListWnd::OnGetCellInfo(NMHDR* header, LRESULT* result) {
     int64_t exists = 0;
     qrl::CQuorlanGraphUtility* routeTool = Tool() ? Tool()->GetRouteTool() : nullptr;
     if (CAnyUtility* query = routeTool ? routeTool->GetQueryUtility() : nullptr)
-      query->RunMessage(u"IsExist", this, &exists, Whole(Tool()->GetRoutesTable()), Whole(route));
+      query->RunMessage(qrl::msg::kIsExist, this, &exists, Whole(Tool()->GetRoutesTable()), Whole(route));
     nm->state = exists != 0 ? 1 : 0;
   }
 }
@@ -211,7 +213,7 @@ void CRouteListWnd::OnItemChanged(NMHDR* header, LRESULT* result) {
   qrl::CRouteUtility* tool = Tool();
   if (!tool) return;
   int64_t ignored = 0;
-  tool->RunMessage(u"SetCurrentObject", this, &ignored);
+  tool->RunMessage(qrl::msg::kSetCurrentObject, this, &ignored);
   qrl::CQuorlanGraphUtility* routeTool = tool->GetRouteTool();
   if (nm->iRow >= 0 && nm->iRow < m_Grid.GetRowCount()) {
     *result = 1;
@@ -222,7 +224,7 @@ void CRouteListWnd::OnItemChanged(NMHDR* header, LRESULT* result) {
     if (rows.GetCount() == 1) {
       route = RouteOfRow(rows[0]);
       if (route) {
-        tool->RunMessage(u"SetCurrentObject", this, &ignored, Whole(route));
+        tool->RunMessage(qrl::msg::kSetCurrentObject, this, &ignored, Whole(route));
         text = route->GetName();
       }
     }
@@ -270,11 +272,11 @@ bool CRouteListWnd::HandleCommand(int32_t command) {
     int64_t exists = 0;
     qrl::CQuorlanGraphUtility* routeTool = tool->GetRouteTool();
     if (CAnyUtility* query = routeTool ? routeTool->GetQueryUtility() : nullptr)
-      query->RunMessage(u"IsExist", this, &exists, Whole(tool->GetRoutesTable()), Whole(RouteOfRow(rows[0])));
+      query->RunMessage(qrl::msg::kIsExist, this, &exists, Whole(tool->GetRoutesTable()), Whole(RouteOfRow(rows[0])));
     fit = exists != 0 ? 1 : 0;
   }
   int64_t ignored = 0;
-  if (tool) tool->RunMessage(u"RunMapper", this, &ignored, Whole(objects.Get()), 1, fit, 0);
+  if (tool) tool->RunMessage(qrl::msg::kRunMapper, this, &ignored, Whole(objects.Get()), 1, fit, 0);
   objects.Remove();
   return true;
 }
@@ -289,8 +291,8 @@ void CRouteListWnd::OnDoubleTap(NMHDR*, LRESULT* result) {
     if (CRoute* route = RouteOfRow(rows[i])) objects->Append(route);
   int64_t ignored = 0;
   if (tool) {
-    tool->RunMessage(u"RunMapper", this, &ignored, Whole(objects.Get()), 1, 1);
-    tool->RunMessage(u"Blink", this, &ignored, Whole(objects.Get()));
+    tool->RunMessage(qrl::msg::kRunMapper, this, &ignored, Whole(objects.Get()), 1, 1);
+    tool->RunMessage(qrl::msg::kBlink, this, &ignored, Whole(objects.Get()));
   }
   objects.Remove();
 }
@@ -750,8 +752,8 @@ bool CRouteEdgesWnd::HandleCommand(int32_t command, CAnyObject* parameter) {
       CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
       CollectSelectedObjects(*objects);
       if (qrl::CRouteUtility* tool = Tool()) {
-        tool->RunMessage(u"RunMapper", this, &ignored, Whole(objects.Get()), 1, 0);
-        tool->RunMessage(u"Blink", this, &ignored, Whole(objects.Get()));
+        tool->RunMessage(qrl::msg::kRunMapper, this, &ignored, Whole(objects.Get()), 1, 0);
+        tool->RunMessage(qrl::msg::kBlink, this, &ignored, Whole(objects.Get()));
       }
       objects.Remove();
       return true;
@@ -883,8 +885,8 @@ void CRouteEdgesWnd::OnDoubleTap(NMHDR*, LRESULT* result) {
   CollectSelectedObjects(*objects);
   int64_t ignored = 0;
   if (qrl::CRouteUtility* tool = Tool()) {
-    tool->RunMessage(u"RunMapper", this, &ignored, Whole(objects.Get()), 1, 1);
-    tool->RunMessage(u"Blink", this, &ignored, Whole(objects.Get()));
+    tool->RunMessage(qrl::msg::kRunMapper, this, &ignored, Whole(objects.Get()), 1, 1);
+    tool->RunMessage(qrl::msg::kBlink, this, &ignored, Whole(objects.Get()));
   }
   objects.Remove();
 }
@@ -1117,14 +1119,14 @@ bool CRouteUtility::DoActivate() {
   gnx::CLayerView* view = route ? route->GetRoutesLayer() : nullptr;
   m_RoutesTable = view ? view->GetLayer() : nullptr;
   m_CurrentRoute = route ? route->GetCurrentRoute() : nullptr;
-  SendToQuery(u"AttachSelNotify", Whole(this));
+  SendToQuery(msg::kAttachSelNotify, Whole(this));
   return true;
 }
 
 bool CRouteUtility::DoDeactivate() {
   // Edits on the attributes page would be lost with the window: they are written now.
   if (m_Window.GetPage() == 1) m_Window.GetAttributesPage().SaveChanges();
-  SendToQuery(u"DetachSelNotify", Whole(this));
+  SendToQuery(msg::kDetachSelNotify, Whole(this));
   return true;
 }
 
@@ -1135,12 +1137,12 @@ bool CRouteUtility::DoMessage(gnx::CMessage* message) {
     command.Remove();
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"RemoveAllSelItems") || message->IsName(u"RemoveSelItems") ||
-      message->IsName(u"AppendSelItems")) {
+  if (message->IsName(msg::kRemoveAllSelItems) || message->IsName(msg::kRemoveSelItems) ||
+      message->IsName(msg::kAppendSelItems)) {
     gnx::CGridCtrl& grid = m_Window.GetListPage().GetGrid();
     grid.ClearCheckBits(-1, -1);
     if (grid.IsValidWindow()) grid.Refresh(true, static_cast<gnx::CRect*>(nullptr));
@@ -1174,7 +1176,7 @@ bool CRouteUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object)
   if (id == kUnselectAll) {
     gnx::CVector<int32_t> marked;
     m_Window.GetListPage().GetCheckedRows(marked);
-    SendToQuery(u"Clear", Whole(m_RoutesTable.Get()));
+    SendToQuery(msg::kClear, Whole(m_RoutesTable.Get()));
     if (marked.GetCount() > 0) {
       m_Window.GetListPage().ClearMarks();
       m_Window.GetListPage().GetGrid().Refresh(true, static_cast<gnx::CRect*>(nullptr));
@@ -1305,7 +1307,7 @@ void CRouteUtility::DeleteRoutes(gnx::CVector<uint32_t>& rows) {
       if (gnx::CRoute* route = GetRouteAt(static_cast<int32_t>(rows[i]) - 1)) routes.Append(route);
     }
     for (uint32_t i = 0; i < routes.GetCount(); ++i) {
-      SendToQuery(u"RemoveItem", Whole(m_RoutesTable.Get()), Whole(routes.GetAt(i)));
+      SendToQuery(msg::kRemoveItem, Whole(m_RoutesTable.Get()), Whole(routes.GetAt(i)));
       m_RoutesTable->RemoveRecord(routes.GetAt(i));
     }
     scope.Commit();
@@ -1313,7 +1315,7 @@ void CRouteUtility::DeleteRoutes(gnx::CVector<uint32_t>& rows) {
   m_CurrentRoute = nullptr;
   if (CQuorlanGraphUtility* route = GetRouteTool()) route->SetCurrentRoute(nullptr);
   int64_t ignored = 0;
-  RunMessage(u"SetCurrentObject", this, &ignored);
+  RunMessage(msg::kSetCurrentObject, this, &ignored);
   gnx::CRouteListWnd& list = m_Window.GetListPage();
   list.RefreshList();
   const int32_t count = list.RowCount();

@@ -7,6 +7,7 @@
 #include "gnxgraphics/point.h"
 #include "gnxgraphics/scaler.h"
 #include "routes/graph_utilities.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -25,11 +26,11 @@ void CSelectEdgeClickManager::SetGraphTool(CQuorlanGraphUtility* tool) { m_Graph
 bool CSelectEdgeClickManager::DoActivate() {
   if (m_InputTaken) return true;
   int64_t result = 0;
-  if (!RunMessage(u"GetInput", this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)))) return false;
+  if (!RunMessage(msg::kGetInput, this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)))) return false;
   result = 0;
-  RunMessage(u"GetMapCanvas", this, &result);
+  RunMessage(msg::kGetMapCanvas, this, &result);
   m_Canvas = reinterpret_cast<gnx::CCanvas*>(static_cast<intptr_t>(result));
-  RunMessage(u"GetCanvas", this, &result);
+  RunMessage(msg::kGetCanvas, this, &result);
   m_InputTaken = true;
   return true;
 }
@@ -37,16 +38,16 @@ bool CSelectEdgeClickManager::DoActivate() {
 bool CSelectEdgeClickManager::DoDeactivate() {
   if (m_InputTaken) {
     int64_t result = 0;
-    RunMessage(u"ReleaseInput", this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
+    RunMessage(msg::kReleaseInput, this, &result, Whole(static_cast<gnx::CWindowEventEx*>(this)));
     m_InputTaken = false;
   }
   return true;
 }
 
 bool CSelectEdgeClickManager::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"InputChanged")) {
+  if (message->IsName(msg::kInputChanged)) {
     int64_t result = 0;
-    RunMessage(u"StopUtility", this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
+    RunMessage(msg::kStopUtility, this, &result, Whole(static_cast<gnx::CAnyUtility*>(this)));
     if (m_InputTaken) DoDeactivate();
     return true;
   }
@@ -60,7 +61,7 @@ bool CSelectEdgeClickManager::OnMouseDown(gnx::CWindow*, uint32_t, gnx::CPoint& 
   tap.x = gnx::SaturateCoord(x);
   tap.y = gnx::SaturateCoord(y);
   int64_t result = 0;
-  gnx::RunMessageOn(m_GraphTool, u"OnSelectEdgeClick", this, &result, Whole(&tap));
+  gnx::RunMessageOn(m_GraphTool, msg::kOnSelectEdgeClick, this, &result, Whole(&tap));
   return true;
 }
 

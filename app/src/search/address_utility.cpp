@@ -17,6 +17,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -81,7 +82,7 @@ bool CAddressUtility::DoActivate() {
 gnx::CAnyUtility* CAddressUtility::QueryUtility() {
   int64_t result = 0;
   gnx::CAnyUtility* owner = GetOwner();
-  if (!owner || !owner->RunMessage(u"GetUtility", this, &result, Whole(u"CQueryUtility"))) return nullptr;
+  if (!owner || !owner->RunMessage(msg::kGetUtility, this, &result, Whole(u"CQueryUtility"))) return nullptr;
   return reinterpret_cast<gnx::CAnyUtility*>(static_cast<intptr_t>(result));
 }
 
@@ -113,31 +114,32 @@ bool CAddressUtility::OnUpdateCommand(CQuorlanCommand* command) {
 
 bool CAddressUtility::DoMessage(gnx::CMessage* message) {
   int64_t result = 0;
-  if (message->IsName(u"Refresh")) {
+  if (message->IsName(msg::kRefresh)) {
     m_Window.RefreshChecks();
     return true;
   }
-  if (message->IsName(u"UpdateMapView")) {
+  if (message->IsName(msg::kUpdateMapView)) {
     m_Window.FillLists();
     return true;
   }
-  if (message->IsName(u"GetType")) {
+  if (message->IsName(msg::kGetType)) {
     message->SetResult(2);
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"SetCurrentObject")) {
+  if (message->IsName(msg::kSetCurrentObject)) {
     gnx::CAnyUtility* owner = GetOwner();
-    return owner && owner->RunMessage(u"SetCurrentObject", this, &result, message->GetParam1(), message->GetParam2());
+    return owner &&
+           owner->RunMessage(msg::kSetCurrentObject, this, &result, message->GetParam1(), message->GetParam2());
   }
-  if (message->IsName(u"RunMapper")) {
+  if (message->IsName(msg::kRunMapper)) {
     gnx::CAnyUtility* owner = GetOwner();
     return owner && owner->RunMessage(message);
   }
-  if (message->IsName(u"GetCurSel")) {
+  if (message->IsName(msg::kGetCurSel)) {
     const int32_t street = m_Window.GetStreetRow(), house = m_Window.GetHouseRow();
     if (street >= 0 && house >= 0)
       if (gnx::CAddress* address = GetAddress(street, house)) message->SetResult(Whole(address));

@@ -23,6 +23,7 @@
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_messages.h"
 #include "shell/window_background.h"
 
 namespace gnx {
@@ -94,7 +95,7 @@ CAnyObject* CAddressWnd::Manager() const {
 bool CAddressWnd::IsSelectedInManager(CTable* table, CAnyObject* object) {
   CAnyObject* manager = Manager();
   int64_t result = 0;
-  return manager && manager->RunMessage(u"IsExist", this, &result, Whole(table), Whole(object)) && result != 0;
+  return manager && manager->RunMessage(qrl::msg::kIsExist, this, &result, Whole(table), Whole(object)) && result != 0;
 }
 
 // --- state ---
@@ -218,7 +219,7 @@ void CAddressWnd::OnDestroy() {
   CAnyObject* search = tool ? tool->GetOwner() : nullptr;
   if (CAnyObject* manager = Manager()) {
     int64_t result = 0;
-    manager->RunMessage(u"DetachSelNotify", search, &result, Whole(search));
+    manager->RunMessage(qrl::msg::kDetachSelNotify, search, &result, Whole(search));
   }
   // The lists' column cells are on the ordinary heap, and this window lives in its
   // tool in the kernel heap, whose end runs no destructor: they go with the window.
@@ -391,7 +392,7 @@ void CAddressWnd::OnStreetSelChanged(NMHDR* header, LRESULT* result) {
     }
     Handled(result, true);
     street->SortAddresses();
-    tool->RunMessage(u"SetCurrentObject", this, &answer, Whole(street));
+    tool->RunMessage(qrl::msg::kSetCurrentObject, this, &answer, Whole(street));
     m_HouseList.UnselectAll(false, false);
     m_HouseList.SetRowCount(street->GetAddressCount());
     m_HouseList.ClearCheckBits(-1, -1);
@@ -409,7 +410,7 @@ void CAddressWnd::OnStreetSelChanged(NMHDR* header, LRESULT* result) {
   }
   m_HouseList.SetRowCount(0);
   m_HouseRow = -1;
-  tool->RunMessage(u"SetCurrentObject", this, &answer, 0);
+  tool->RunMessage(qrl::msg::kSetCurrentObject, this, &answer, 0);
   SetEditText(m_StreetEdit, u"");
   SetEditText(m_HouseEdit, u"");
 }
@@ -431,7 +432,7 @@ void CAddressWnd::OnHouseSelChanged(NMHDR* header, LRESULT* result) {
   house->GetNumber(street->GetID(), number);
   SetEditText(m_HouseEdit, number.GetBuffer() ? number.GetBuffer() : u"");
   int64_t answer = 0;
-  tool->RunMessage(u"SetCurrentObject", this, &answer, Whole(house));
+  tool->RunMessage(qrl::msg::kSetCurrentObject, this, &answer, Whole(house));
 }
 
 void CAddressWnd::OnListSetFocus(NMHDR* header, LRESULT* result) {
@@ -469,7 +470,8 @@ void CAddressWnd::OnCheckChanged(NMHDR* header, LRESULT* result) {
     CTable* table = LayerOf(tool->GetAddressesView());
     if (house && table) {
       const bool selected = IsSelectedInManager(table, house);
-      manager->RunMessage(selected ? u"RemoveItem" : u"AppendItem", this, &answer, Whole(table), Whole(house));
+      manager->RunMessage(selected ? qrl::msg::kRemoveItem : qrl::msg::kAppendItem, this, &answer, Whole(table),
+                          Whole(house));
     }
   } else if (CStreet* street = tool->GetStreet(nm->iRow)) {
     CTable* layer = LayerOf(tool->GetBaseStreetsView());
@@ -480,8 +482,8 @@ void CAddressWnd::OnCheckChanged(NMHDR* header, LRESULT* result) {
       one->GetFilter()->GetBitset().SetBit(static_cast<uint32_t>(position), true);
       one->GetFilter()->ResetIndex();
       const bool selected = IsSelectedInManager(layer, street);
-      manager->RunMessage(selected ? u"RemoveItems" : u"AppendItems", this, &answer, Whole(layer), Whole(one.Get()),
-                          0, 0);
+      manager->RunMessage(selected ? qrl::msg::kRemoveItems : qrl::msg::kAppendItems, this, &answer, Whole(layer),
+                          Whole(one.Get()), 0, 0);
       layer->RemoveSubtable(one.Get());
       one.Remove();
     }
@@ -504,7 +506,7 @@ void CAddressWnd::OnListActivate(NMHDR* header, LRESULT* result) {
   CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
   objects->DoAppend(object);
   int64_t answer = 0;
-  tool->RunMessage(u"RunMapper", this, &answer, Whole(objects.Get()), 1, 1);
+  tool->RunMessage(qrl::msg::kRunMapper, this, &answer, Whole(objects.Get()), 1, 1);
   objects.Remove();
 }
 

@@ -15,6 +15,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace gnx {
 
@@ -156,7 +157,7 @@ bool CQuorlanFindObjectStartUtility::OnCommand(CQuorlanCommand* command, gnx::CA
   if (command && command->GetCommandId() == kRunFindObject) {
     CQuorlanFindObjectUtility* tool = GetFindTool();
     int64_t result = 0;
-    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunUtility", this, &result, Whole(tool));
+    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kRunUtility, this, &result, Whole(tool));
     return true;
   }
   return CQuorlanUtility::OnCommand(command, object);
@@ -166,7 +167,7 @@ CQueryUtility* CQuorlanFindObjectStartUtility::GetQueryUtility() {
   if (!m_QueryUtility) {
     int64_t result = 0;
     gnx::CAnyUtility* owner = GetOwner();
-    if (owner && owner->RunMessage(u"GetUtility", this, &result, Whole(kQueryUtilityKey)) && result != 0)
+    if (owner && owner->RunMessage(msg::kGetUtility, this, &result, Whole(kQueryUtilityKey)) && result != 0)
       m_QueryUtility = PointerParam<gnx::CAnyUtility>(result);
   }
   return dynamic_cast<CQueryUtility*>(m_QueryUtility.Get());
@@ -174,13 +175,13 @@ CQueryUtility* CQuorlanFindObjectStartUtility::GetQueryUtility() {
 
 gnx::CMapView* CQuorlanFindObjectStartUtility::GetMapView() {
   int64_t result = 0;
-  if (!RunMessage(u"GetMapView", this, &result)) return nullptr;
+  if (!RunMessage(msg::kGetMapView, this, &result)) return nullptr;
   m_MapView = PointerParam<gnx::CMapView>(result);
   return m_MapView.Get();
 }
 
 bool CQuorlanFindObjectStartUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetUtility") && IsQueryUtilityKey(message)) {
+  if (message->IsName(msg::kGetUtility) && IsQueryUtilityKey(message)) {
     // Fetched before answering, so the first asker gets the manager too.
     message->SetResult(Whole(GetQueryUtility()));
     return true;
@@ -312,17 +313,18 @@ bool CQuorlanFindObjectUtility::DoActivate() {
   GetSearchTools();
   int64_t result = 0;
   if (CQueryUtility* manager = GetQueryUtility(); manager && manager->Activate()) {
-    manager->RunMessage(u"AttachSelNotify", this, &result, Whole(this));
+    manager->RunMessage(msg::kAttachSelNotify, this, &result, Whole(this));
     m_Attached = true;
   }
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"SetCurrentObject", this, &result, 0, 0, 0, 0);
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kSetCurrentObject, this, &result, 0, 0, 0, 0);
   return true;
 }
 
 bool CQuorlanFindObjectUtility::DoDeactivate() {
   if (m_Attached) {
     int64_t result = 0;
-    if (CQueryUtility* manager = GetQueryUtility()) manager->RunMessage(u"DetachSelNotify", this, &result, Whole(this));
+    if (CQueryUtility* manager = GetQueryUtility())
+      manager->RunMessage(msg::kDetachSelNotify, this, &result, Whole(this));
     m_Attached = false;
   }
   return CQuorlanUtility::DoDeactivate();
@@ -332,7 +334,7 @@ bool CQuorlanFindObjectUtility::DoDeactivate() {
 
 bool CQuorlanFindObjectUtility::DoMessage(gnx::CMessage* message) {
   CQueryUtility* manager = GetQueryUtility();
-  if (message->IsName(u"SetCurrentObject") || message->IsName(u"RunMapper")) {
+  if (message->IsName(msg::kSetCurrentObject) || message->IsName(msg::kRunMapper)) {
     CQuorlanUtility::DoMessage(message);
     return true;
   }
@@ -348,16 +350,16 @@ bool CQuorlanFindObjectUtility::DoMessage(gnx::CMessage* message) {
     m_Forwarding = outer;
     if (answered) return true;
   }
-  if (message->IsName(u"RemoveSelItems") || message->IsName(u"RemoveAllSelItems") ||
-      message->IsName(u"AppendSelItems")) {
+  if (message->IsName(msg::kRemoveSelItems) || message->IsName(msg::kRemoveAllSelItems) ||
+      message->IsName(msg::kAppendSelItems)) {
     int64_t result = 0;
-    return active && active->RunMessage(u"Refresh", this, &result);
+    return active && active->RunMessage(msg::kRefresh, this, &result);
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"GetUtility") && IsQueryUtilityKey(message)) {
+  if (message->IsName(msg::kGetUtility) && IsQueryUtilityKey(message)) {
     message->SetResult(Whole(manager));
     return true;
   }
@@ -394,14 +396,14 @@ bool CQuorlanFindObjectUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObj
     int64_t result = 0;
     gnx::CAnyUtility* owner = GetOwner();
     if (!owner) return true;
-    owner->RunMessage(u"GetCurrentObject", this, &result);
+    owner->RunMessage(msg::kGetCurrentObject, this, &result);
     auto* current = PointerParam<gnx::CAnyObject>(result);
     gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
     if (current) objects->DoAppend(current);
     CQueryUtility* manager = GetQueryUtility();
     const int64_t redraw = manager && manager->IsSelectionChanged() ? 1 : 0;
     const int64_t showAll = manager && current && manager->IsSelected(current) ? 1 : 0;
-    owner->RunMessage(u"RunMapper", this, &result, Whole(objects.Get()), redraw, showAll);
+    owner->RunMessage(msg::kRunMapper, this, &result, Whole(objects.Get()), redraw, showAll);
     objects.Remove();
     return true;
   }

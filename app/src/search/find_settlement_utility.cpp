@@ -30,6 +30,8 @@
 #include "shell/screen_scale.h"
 #include "shell/window_background.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -229,8 +231,9 @@ void CQuorlanFindSettlementWnd::OnDestroy() {
   if (IsValidWindow()) ::KillTimer(GetHandle(), kSelectTimer);
   qrl::CQuorlanFindSettlementUtility* tool = Tool();
   int64_t answer = 0;
-  if (CAnyObject* manager = Manager()) manager->RunMessage(u"DetachSelNotify", tool, &answer, 0);
-  if (qrl::CQuorlanFindObjectUtility* search = Search()) search->RunMessage(u"SetCurrentObject", tool, &answer, 0);
+  if (CAnyObject* manager = Manager()) manager->RunMessage(qrl::msg::kDetachSelNotify, tool, &answer, 0);
+  if (qrl::CQuorlanFindObjectUtility* search = Search())
+    search->RunMessage(qrl::msg::kSetCurrentObject, tool, &answer, 0);
   m_List.DeleteAllCell();
   CWindow::OnDestroy();
 }
@@ -381,7 +384,7 @@ void CQuorlanFindSettlementWnd::OnGetDispInfo(NMHDR* header, LRESULT* result) {
     int64_t answer = 0;
     const int32_t position = m_NameIndex->GetPositionInContainer(settlement);
     nm->state = manager && position >= 0 &&
-                        manager->RunMessage(u"IsExistByPos", this, &answer, Whole(KindLayer()), position) &&
+                        manager->RunMessage(qrl::msg::kIsExistByPos, this, &answer, Whole(KindLayer()), position) &&
                         answer != 0
                     ? 1
                     : 0;
@@ -399,7 +402,7 @@ void CQuorlanFindSettlementWnd::OnSelChanged(NMHDR* header, LRESULT* result) {
   if (qrl::CQuorlanFindObjectUtility* search = Search()) {
     search->OnSettlementChosen(settlement);
     int64_t answer = 0;
-    search->RunMessage(u"SetCurrentObject", tool, &answer, Whole(settlement));
+    search->RunMessage(qrl::msg::kSetCurrentObject, tool, &answer, Whole(settlement));
   }
   m_SelRow = nm->iRow;
   if (nm->flags != kCauseFollow) {
@@ -432,15 +435,15 @@ void CQuorlanFindSettlementWnd::OnCheckChanged(NMHDR* header, LRESULT* result) {
   one->GetFilter()->GetBitset().SetBit(bit, true);
   one->GetFilter()->ResetIndex();
   if (untick) {
-    manager->RunMessage(u"RemoveItems", this, &answer, Whole(target), Whole(one.Get()), 0, 0);
+    manager->RunMessage(qrl::msg::kRemoveItems, this, &answer, Whole(target), Whole(one.Get()), 0, 0);
     qrl::CQuorlanFindSettlementUtility* tool = Tool();
     CLayerView* view = tool ? tool->GetSettlementsView() : nullptr;
     if (view && view->GetSublayers().IsExist())
       for (uint32_t i = 0; i < view->GetSublayers()->GetCount(); ++i)
         if (CLayerView* sub = view->GetSublayers()->GetAt(i); sub && sub->GetLayer())
-          manager->RunMessage(u"RemoveItems", this, &answer, Whole(sub->GetLayer()), Whole(one.Get()), 0, 0);
+          manager->RunMessage(qrl::msg::kRemoveItems, this, &answer, Whole(sub->GetLayer()), Whole(one.Get()), 0, 0);
   } else {
-    manager->RunMessage(u"AppendItems", this, &answer, Whole(target), Whole(one.Get()), 0, 0);
+    manager->RunMessage(qrl::msg::kAppendItems, this, &answer, Whole(target), Whole(one.Get()), 0, 0);
   }
   target->RemoveSubtable(one.Get());
   one.Remove();
@@ -457,7 +460,7 @@ void CQuorlanFindSettlementWnd::OnListActivate(NMHDR* header, LRESULT* result) {
   CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
   objects->DoAppend(settlement);
   int64_t answer = 0;
-  tool->RunMessage(u"RunMapper", this, &answer, Whole(objects.Get()), 1, 1);
+  tool->RunMessage(qrl::msg::kRunMapper, this, &answer, Whole(objects.Get()), 1, 1);
   objects.Remove();
 }
 
@@ -582,7 +585,7 @@ namespace {
 CQueryUtility* ManagerOf(gnx::CAnyUtility* tool) {
   int64_t result = 0;
   gnx::CAnyUtility* owner = tool->GetOwner();
-  if (!owner || !owner->RunMessage(u"GetUtility", tool, &result, search::Whole(u"CQueryUtility"))) return nullptr;
+  if (!owner || !owner->RunMessage(msg::kGetUtility, tool, &result, search::Whole(u"CQueryUtility"))) return nullptr;
   return dynamic_cast<CQueryUtility*>(search::PointerParam<gnx::CAnyUtility>(result));
 }
 
@@ -612,19 +615,19 @@ bool CQuorlanFindSettlementUtility::OnUpdateCommand(CQuorlanCommand* command) {
 }
 
 bool CQuorlanFindSettlementUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"Refresh")) {
+  if (message->IsName(msg::kRefresh)) {
     m_Window.RefreshChecks();
     return true;
   }
-  if (message->IsName(u"GetType")) {
+  if (message->IsName(msg::kGetType)) {
     message->SetResult(2);
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"GetCurSel")) {
+  if (message->IsName(msg::kGetCurSel)) {
     // Nothing while no kind is bound or the saved row is past the list.
     if (m_Window.GetKindIndex() >= 0 && m_Window.GetSelRow() >= 0)
       if (gnx::CAnyObject* settlement = m_Window.GetSettlement(m_Window.GetSelRow()))

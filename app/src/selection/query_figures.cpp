@@ -19,6 +19,7 @@
 #include "selection/mapper_wnd_event.h"
 #include "selection/query_utility.h"
 #include "shell/quorlan_command.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -125,7 +126,7 @@ void CQueryUtility::DrawFigures() {
   if (m_Figure && m_State == 5) {
     gnx::CRect box;
     m_Figure->GetMbr(box);
-    RunMessage(u"Redraw", this, &result, Whole(&box));
+    RunMessage(msg::kRedraw, this, &result, Whole(&box));
   }
   gnx::CPtr<gnx::CCanvas> saved(new gnx::CCanvas);
   saved->ApplyCanvas(canvas, false);
@@ -175,7 +176,7 @@ gnx::CPtr<gnx::CRect> CQueryUtility::SelectByGeometry(gnx::CGeoType* geometry, b
   for (gnx::CLayer* layer : layers)
     if (geometry) SelectInLayer(layer, geometry, toggle, tolerance, changed.Get());
   int64_t result = 0;
-  if (redraw) RunMessage(u"Redraw", this, &result, Whole(changed.Get()));
+  if (redraw) RunMessage(msg::kRedraw, this, &result, Whole(changed.Get()));
   return changed;
 }
 

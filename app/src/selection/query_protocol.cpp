@@ -9,6 +9,7 @@
 #include "query_internal.h"
 #include "selection/query_utility.h"
 #include "shell/quorlan_command.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -32,75 +33,76 @@ gnx::CPtr<gnx::CPtrArray<gnx::CAnyObject>> NewObjects() {
 bool CQueryUtility::DoMessage(gnx::CMessage* message) {
   const int64_t p1 = message->GetParam1(), p2 = message->GetParam2(), p3 = message->GetParam3();
   auto* table = PointerParam<gnx::CTable>(p1);
-  if (message->IsName(u"GetCount")) {
+  if (message->IsName(msg::kGetCount)) {
     message->SetResult(GetCount(table));
     return true;
   }
-  if (message->IsName(u"IsExist")) {
+  if (message->IsName(msg::kIsExist)) {
     message->SetResult(IsExist(table, PointerParam<gnx::CAnyObject>(p2)) ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"IsExistByPos")) {
+  if (message->IsName(msg::kIsExistByPos)) {
     message->SetResult(IsExistByPos(table, static_cast<uint32_t>(p2)) ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"AppendItem")) {
+  if (message->IsName(msg::kAppendItem)) {
     // Without a current map view the kind of a new set cannot be told: nothing added.
     const bool added = EnsureLoaded() && AppendItem(table, PointerParam<gnx::CAnyObject>(p2), p3 != 0, 0, SetKindOf(table));
     message->SetResult(added ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"OnDblClick") || message->IsName(u"OnSelChanged")) {
+  if (message->IsName(msg::kOnDblClick) || message->IsName(msg::kOnSelChanged)) {
     if (auto* object = PointerParam<gnx::CAnyObject>(p1)) {
       gnx::CPtr<gnx::CPtrArray<gnx::CAnyObject>> objects = NewObjects();
       objects->DoAppend(object);
       int64_t result = 0;
-      RunMessage(message->IsName(u"OnDblClick") ? u"Scale" : u"MakeVisible", this, &result, Whole(objects.Get()));
-      RunMessage(u"Blink", GetOwner(), &result, Whole(objects.Get()));
+      RunMessage(message->IsName(msg::kOnDblClick) ? msg::kScale : msg::kMakeVisible, this, &result,
+                 Whole(objects.Get()));
+      RunMessage(msg::kBlink, GetOwner(), &result, Whole(objects.Get()));
       objects.Remove();
     }
     return true;
   }
-  if (message->IsName(u"AppendItems")) {
+  if (message->IsName(msg::kAppendItems)) {
     const bool added =
         EnsureLoaded() && AppendSelItems(table, PointerParam<gnx::CSubtable>(p2), false, true, 0, SetKindOf(table));
     message->SetResult(added ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"RemoveItems")) {
+  if (message->IsName(msg::kRemoveItems)) {
     message->SetResult(RemoveSelItems(table, PointerParam<gnx::CSubtable>(p2)) ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"RemoveItem")) {
+  if (message->IsName(msg::kRemoveItem)) {
     message->SetResult(RemoveItem(table, PointerParam<gnx::CAnyObject>(p2)) ? 1 : 0);
     return true;
   }
-  if (message->IsName(u"GetWindow")) {
+  if (message->IsName(msg::kGetWindow)) {
     // Answered here: the list tool hands what it does not know back to its owner, so
     // handing this down to it would come straight back.
     message->SetResult(Whole(m_SelectList.GetWindow()));
     return true;
   }
-  if (message->IsName(u"UpdateMapView")) return UpdateMapView();
-  if (message->IsName(u"Clear")) {
+  if (message->IsName(msg::kUpdateMapView)) return UpdateMapView();
+  if (message->IsName(msg::kClear)) {
     ClearSet(table);
     return true;
   }
-  if (message->IsName(u"AttachSelNotify")) {
+  if (message->IsName(msg::kAttachSelNotify)) {
     if (auto* receiver = PointerParam<gnx::CAnyObject>(p1); receiver && !m_SelNotify.IsExist(receiver))
       m_SelNotify.Append(receiver);
     return true;
   }
-  if (message->IsName(u"DetachSelNotify")) {
+  if (message->IsName(msg::kDetachSelNotify)) {
     if (auto* receiver = PointerParam<gnx::CAnyObject>(p1); receiver && m_SelNotify.IsExist(receiver))
       m_SelNotify.Remove(receiver);
     return true;
   }
-  if (message->IsName(u"AttachedCount")) {
+  if (message->IsName(msg::kAttachedCount)) {
     message->SetResult(m_SelNotify.GetCount());
     return true;
   }
-  if (message->IsName(u"GetLayers")) {
+  if (message->IsName(msg::kGetLayers)) {
     if (auto* out = PointerParam<gnx::CAnyArray>(p1)) {
       out->Clear();
       GetAllSets(out);
@@ -147,7 +149,7 @@ void CQueryUtility::CreateCommands() {
   m_MenuCommands.Clear();
   int64_t result = 0;
   gnx::CAnyUtility* owner = GetOwner();
-  if (!owner || !owner->RunMessage(u"GetActiveUtility", this, &result) || result == 0) return;
+  if (!owner || !owner->RunMessage(msg::kGetActiveUtility, this, &result) || result == 0) return;
   auto* active = PointerParam<gnx::CAnyUtility>(result);
   gnx::CPtrArray<gnx::CAnyObject> selected;
   GatherSelected(&selected);
@@ -170,7 +172,8 @@ bool CQueryUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object)
   int64_t result = 0;
   switch (id) {
     case kShowList:
-      if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunUtility", this, &result, Whole(&m_SelectList));
+      if (gnx::CAnyUtility* owner = GetOwner())
+        owner->RunMessage(msg::kRunUtility, this, &result, Whole(&m_SelectList));
       break;
     case kScaleToSelection: ScaleToSelection(); break;
     case kBlinkSelection: BlinkSelection(); break;
@@ -221,8 +224,8 @@ void CQueryUtility::UnselectAll(bool redraw) {
     }
   }
   int64_t result = 0;
-  if (redraw) RunMessage(u"Redraw", this, &result, 0);
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"SetCurrentObject", this, &result, 0, 0, 0, 0);
+  if (redraw) RunMessage(msg::kRedraw, this, &result, 0);
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kSetCurrentObject, this, &result, 0, 0, 0, 0);
 }
 
 void CQueryUtility::ClearLayerSet(gnx::CTable* table, gnx::CSubtable*) { ClearSet(table); }
@@ -233,13 +236,13 @@ void CQueryUtility::ScaleToSelection() {
   gnx::CAnyUtility* owner = GetOwner();
   if (objects->GetCount() > 0 && owner) {
     int64_t result = 0;
-    owner->RunMessage(u"FindMapperUtility", this, &result);
+    owner->RunMessage(msg::kFindMapperUtility, this, &result);
     auto* map = PointerParam<gnx::CAnyUtility>(result);
     if (map && map->IsActive()) {
-      owner->RunMessage(u"Scale", this, &result, Whole(objects.Get()));
-      owner->RunMessage(u"Blink", this, &result, Whole(objects.Get()));
+      owner->RunMessage(msg::kScale, this, &result, Whole(objects.Get()));
+      owner->RunMessage(msg::kBlink, this, &result, Whole(objects.Get()));
     } else {
-      owner->RunMessage(u"RunMapper", this, &result, Whole(objects.Get()), 0, 1);
+      owner->RunMessage(msg::kRunMapper, this, &result, Whole(objects.Get()), 0, 1);
     }
   }
   objects.Remove();
@@ -251,10 +254,10 @@ void CQueryUtility::BlinkSelection() {
   gnx::CAnyUtility* owner = GetOwner();
   if (objects->GetCount() > 0 && owner) {
     int64_t result = 0;
-    owner->RunMessage(u"FindMapperUtility", this, &result);
+    owner->RunMessage(msg::kFindMapperUtility, this, &result);
     auto* map = PointerParam<gnx::CAnyUtility>(result);
-    if (!map || !map->IsActive()) owner->RunMessage(u"RunMapper", nullptr, &result);
-    owner->RunMessage(u"Blink", this, &result, Whole(objects.Get()));
+    if (!map || !map->IsActive()) owner->RunMessage(msg::kRunMapper, nullptr, &result);
+    owner->RunMessage(msg::kBlink, this, &result, Whole(objects.Get()));
   }
   objects.Remove();
 }
@@ -266,7 +269,7 @@ void CQueryUtility::AppendRecords(gnx::CAnyCollection* out, gnx::CSubtable* set)
 
 gnx::CCanvas* CQueryUtility::GetCanvas() {
   int64_t result = 0;
-  return RunMessage(u"GetCanvas", this, &result) ? PointerParam<gnx::CCanvas>(result) : nullptr;
+  return RunMessage(msg::kGetCanvas, this, &result) ? PointerParam<gnx::CCanvas>(result) : nullptr;
 }
 
 void CQueryUtility::CollectViews(gnx::CAnyCollection* out, gnx::CTable* table, gnx::CSubtable* set) {

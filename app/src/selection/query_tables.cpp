@@ -13,6 +13,7 @@
 #include "selection/query_utility.h"
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -56,7 +57,7 @@ void CQueryUtility::DeleteSelected() {
 
   gnx::CLayer* cosmetic = view->GetCosmeticLayer();
   if (gnx::CSubtable* set = FindSet(cosmetic); set && set->GetCount() > 0) {
-    Notify(u"DeleteSelected", Whole(cosmetic), Whole(set));
+    Notify(msg::kDeleteSelected, Whole(cosmetic), Whole(set));
     while (set->GetCount() > 0) {
       gnx::CPtr<gnx::CAnyObject> record(set->GetRecord(0));
       set->DeleteRecord(0, true);
@@ -76,12 +77,12 @@ void CQueryUtility::DeleteSelected() {
     gnx::CSubtable* set = FindSet(layer);
     if (!set || set->GetCount() == 0) continue;
     gnx::CPtr<gnx::CFilter> copy(new gnx::CFilter(*set->GetFilter()));
-    Notify(u"RemoveSelItems", Whole(layer), Whole(set));
+    Notify(msg::kRemoveSelItems, Whole(layer), Whole(set));
     for (uint32_t i = 0; i < copy->GetCount(); ++i) AddRedrawRect(changed.Get(), copy->DoGetInstance(i));
     // Announced as removed, so removed: the redraw below must not mark them again.
     set->GetFilter()->Clear();
     m_Changed = true;
-    RunMessage(u"Redraw", this, &result, Whole(changed.Get()));
+    RunMessage(msg::kRedraw, this, &result, Whole(changed.Get()));
     m_SelectList.Refresh(true);
     copy.Remove();
   }

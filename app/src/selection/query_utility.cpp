@@ -17,6 +17,7 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -65,13 +66,7 @@ bool CQueryUtility::GetName(gnx::CString& name) {
   return true;
 }
 
-bool CQueryUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) {
-  if (!commands) return true;
-  commands->Clear();
-  CreateCommands();
-  for (uint32_t i = 0; i < m_MenuCommands.GetCount(); ++i) commands->Append(m_MenuCommands.GetAt(i));
-  return true;
-}
+bool CQueryUtility::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { return HandOutMenu(commands); }
 
 // --- loading ---
 
@@ -79,7 +74,7 @@ gnx::CMapView* CQueryUtility::GetMapView() {
   if (m_MapView) return m_MapView.Get();
   gnx::CAnyUtility* owner = GetOwner();
   int64_t result = 0;
-  if (!owner || !owner->RunMessage(u"GetMapView", this, &result) || result == 0) return nullptr;
+  if (!owner || !owner->RunMessage(msg::kGetMapView, this, &result) || result == 0) return nullptr;
   auto* view = PointerParam<gnx::CMapView>(result);
   m_MapView = view;
   m_CosmeticLayer = view->GetCosmeticLayer();
@@ -214,16 +209,16 @@ bool CQueryUtility::DoActivate() {
   gnx::CTransactor scope(client ? client->GetTransaction(kTransaction, nullptr) : nullptr);
   int64_t result = 0;
   if (m_State != 0) {
-    if (!m_Canvas && RunMessage(u"GetCanvas", this, &result) && result != 0)
+    if (!m_Canvas && RunMessage(msg::kGetCanvas, this, &result) && result != 0)
       m_Canvas = PointerParam<gnx::CCanvas>(result);
     AttachHandler();
     return true;
   }
   if (!EnsureLoaded()) return false;
-  if (RunMessage(u"GetCanvas", this, &result) && result != 0) m_Canvas = PointerParam<gnx::CCanvas>(result);
+  if (RunMessage(msg::kGetCanvas, this, &result) && result != 0) m_Canvas = PointerParam<gnx::CCanvas>(result);
   m_Views = new gnx::CDictionary<gnx::CCollectionView>;
   m_State = 1;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"AttachTask", this, &result, Whole(&m_WndEvent));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kAttachTask, this, &result, Whole(&m_WndEvent));
   m_HandlerAttached = true;
   // A commit inside the transaction's own begin does nothing: the scope ends first.
   gnx::CPtr<gnx::CTransaction> transaction(scope.GetTransaction());
@@ -238,7 +233,7 @@ void CQueryUtility::AttachHandler() {
   // Without a sender: the manager stays among the window's tools (its drawing notices
   // go on), only the handler comes back.
   int64_t result = 0;
-  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"AttachTask", nullptr, &result, Whole(&m_WndEvent));
+  if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kAttachTask, nullptr, &result, Whole(&m_WndEvent));
   m_HandlerAttached = true;
 }
 
@@ -247,7 +242,7 @@ bool CQueryUtility::DoDeactivate() {
   // window may outlive the manager's last run.
   if (m_HandlerAttached) {
     int64_t result = 0;
-    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"DetachTask", nullptr, &result, Whole(&m_WndEvent));
+    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kDetachTask, nullptr, &result, Whole(&m_WndEvent));
     m_HandlerAttached = false;
   }
   // The canvas lies inside the map window tool, which owns the manager: counted while
@@ -298,7 +293,7 @@ bool CQueryUtility::CreateSet(gnx::CTable* key, bool kind) {
     m_Store->DoAppend(key);
     m_Store->DoAppend(set);
   }
-  Notify(u"OnAppendTable", Whole(key));
+  Notify(msg::kOnAppendTable, Whole(key));
   if (m_SelectList.IsActive()) m_SelectList.AddSet(key, set->GetFilter());
   return true;
 }

@@ -20,6 +20,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/tool_messages.h"
 #include "shell/window_background.h"
 
 namespace gnx {
@@ -359,7 +360,7 @@ void CSelectListUtilityWnd::DeleteMarkedRows() {
   current.Remove();
   const int32_t last = m_Grid.GetRowCount() - 1;
   if (last >= 0) m_Grid.SelectRow(std::min(first, last), false, kCauseFollow, true);
-  if (m_Grid.GetRowCount() == 0) SendToOwner(u"SetCurrentObject", m_Manager, 0);
+  if (m_Grid.GetRowCount() == 0) SendToOwner(qrl::msg::kSetCurrentObject, m_Manager, 0);
 }
 
 // --- the grid's notices ---
@@ -419,10 +420,10 @@ void CSelectListUtilityWnd::OnGridSelChanged(NMHDR* header, LRESULT* result) {
   if (object && !IsOf(object, u"CLayer")) {
     CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
     objects->DoAppend(object);
-    SendToOwner(u"MakeVisible", this, Whole(objects.Get()));
+    SendToOwner(qrl::msg::kMakeVisible, this, Whole(objects.Get()));
     objects.Remove();
   }
-  SendToOwner(u"SetCurrentObject", m_Manager, Whole(object));
+  SendToOwner(qrl::msg::kSetCurrentObject, m_Manager, Whole(object));
 }
 
 void CSelectListUtilityWnd::OnGridDblClick(NMHDR* header, LRESULT* result) {
@@ -435,7 +436,7 @@ void CSelectListUtilityWnd::OnGridDblClick(NMHDR* header, LRESULT* result) {
   if (CGeoType::GetGeoType(record.Get())) {
     CPtr<CAnyPtrArray> objects(new CAnyPtrArray);
     objects->DoAppend(record.Get());
-    SendToOwner(u"RunMapper", this, Whole(objects.Get()), 1, 1);
+    SendToOwner(qrl::msg::kRunMapper, this, Whole(objects.Get()), 1, 1);
     objects.Remove();
   }
   auto* table = dynamic_cast<CTable*>(GetRowObject(m_Grid.GetRowParent(nm->iRow)));
@@ -460,7 +461,7 @@ void CSelectListUtilityWnd::OnGridDblClick(NMHDR* header, LRESULT* result) {
   } else {
     objects->DoAppend(record.Get());
   }
-  SendToOwner(u"RunMapper", this, Whole(objects.Get()), 1, 1);
+  SendToOwner(qrl::msg::kRunMapper, this, Whole(objects.Get()), 1, 1);
   objects.Remove();
 }
 
@@ -534,12 +535,12 @@ void CSelectListUtility::CreateCommands() {
 gnx::CAnyObject* CSelectListUtility::CurrentObject() {
   int64_t result = 0;
   gnx::CAnyUtility* manager = GetOwner();
-  if (!manager || !manager->RunMessage(u"GetCurrentObject", this, &result)) return nullptr;
+  if (!manager || !manager->RunMessage(msg::kGetCurrentObject, this, &result)) return nullptr;
   return PointerParam<gnx::CAnyObject>(result);
 }
 
 bool CSelectListUtility::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"GetCurSel")) {
+  if (message->IsName(msg::kGetCurSel)) {
     gnx::CAnyObject* current = CurrentObject();
     if (current && !IsOf(current, u"CLayer")) message->SetResult(Whole(current));
     return true;
@@ -561,16 +562,16 @@ bool CSelectListUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
     int64_t result = 0;
     if (!manager) return true;
     if (!current) {
-      manager->RunMessage(u"RunMapper", this, &result, 0, changed, 0);
+      manager->RunMessage(msg::kRunMapper, this, &result, 0, changed, 0);
       return true;
     }
     gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
     if (IsOf(current, u"CLayer")) {
       manager->AppendRecords(objects.Get(), manager->FindSet(dynamic_cast<gnx::CTable*>(current)));
-      manager->RunMessage(u"RunMapper", this, &result, Whole(objects.Get()), changed, 0);
+      manager->RunMessage(msg::kRunMapper, this, &result, Whole(objects.Get()), changed, 0);
     } else {
       objects->DoAppend(current);
-      manager->RunMessage(u"RunMapper", this, &result, Whole(objects.Get()), changed, 0, 1);
+      manager->RunMessage(msg::kRunMapper, this, &result, Whole(objects.Get()), changed, 0, 1);
     }
     objects.Remove();
     return true;
@@ -602,7 +603,7 @@ void CSelectListUtility::RebuildToolBar() {
   CreateCommands();
   int64_t result = 0;
   gnx::CAnyUtility* owner = GetOwner();
-  if (!owner || !owner->RunMessage(u"GetMainFrame", this, &result) || result == 0) return;
+  if (!owner || !owner->RunMessage(msg::kGetMainFrame, this, &result) || result == 0) return;
   PointerParam<gnx::CContainerFrame>(result)->ShowUtilityToolBar(this);
 }
 

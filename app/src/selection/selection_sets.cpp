@@ -8,6 +8,7 @@
 #include "gnx/package.h"
 #include "query_internal.h"
 #include "selection/query_utility.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
@@ -71,7 +72,7 @@ bool CQueryUtility::AppendSelItems(gnx::CTable* table, gnx::CSubtable* items, bo
     if (replace) RemoveSelItems(table, set);
     set->Unite(copy.Get());
   }
-  if (notify && copy->GetCount() > 0) Notify(u"AppendSelItems", Whole(table), Whole(set), Whole(copy.Get()));
+  if (notify && copy->GetCount() > 0) Notify(msg::kAppendSelItems, Whole(table), Whole(set), Whole(copy.Get()));
   m_SelectList.Refresh(true);
   copy.Remove();
   m_Changed = true;
@@ -99,12 +100,12 @@ bool CQueryUtility::RemoveSelItems(gnx::CTable* table, gnx::CSubtable* items) {
   }
   set->RemoveItems(copy->GetFilter());
   m_SelectList.Refresh(false);
-  if (copy->GetCount() > 0) Notify(u"RemoveSelItems", Whole(table), Whole(copy.Get()));
+  if (copy->GetCount() > 0) Notify(msg::kRemoveSelItems, Whole(table), Whole(copy.Get()));
   // The list shown with no row of it marked: the current object went with the rows.
   if (gnx::CSelectListUtilityWnd* window = m_SelectList.GetListWnd();
       window->IsValidWindow() && window->IsVisible() && window->GetGrid()->GetSelectedCount() == 0) {
     int64_t result = 0;
-    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"SetCurrentObject", this, &result, 0, 0, 0, 0);
+    if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kSetCurrentObject, this, &result, 0, 0, 0, 0);
   }
   copy.Remove();
   return true;
@@ -132,7 +133,7 @@ void CQueryUtility::ClearSetOf(gnx::CAnyObject* key, gnx::CSubtable* set) {
   gnx::CPtr<gnx::CSubtable> copy = CopyOf(set);
   set->GetFilter()->Clear();
   m_SelectList.Refresh(true);
-  if (copy->GetCount() > 0) Notify(u"RemoveSelItems", Whole(key), Whole(copy.Get()));
+  if (copy->GetCount() > 0) Notify(msg::kRemoveSelItems, Whole(key), Whole(copy.Get()));
   copy.Remove();
   m_Changed = true;
 }
@@ -226,7 +227,7 @@ bool CQueryUtility::IsLayerOfMapView(gnx::CMapView* view, gnx::CTable* layer) {
 }
 
 void CQueryUtility::AnnounceLayerSet(gnx::CTable* table, uint32_t position) {
-  Notify(u"OnAppendTable", Whole(table));
+  Notify(msg::kOnAppendTable, Whole(table));
   if (!m_SelectList.IsActive()) return;
   auto* key = AtAs<gnx::CTable>(m_LayerSets.Get(), position);
   auto* set = AtAs<gnx::CSubtable>(m_LayerSets.Get(), position + 1);

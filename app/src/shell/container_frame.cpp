@@ -29,6 +29,9 @@
 #include "shell/utility_manager.h"
 #include "shell/windows_manager.h"
 
+#include "gnx/message_param.h"
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 namespace {
@@ -40,11 +43,6 @@ constexpr int kButtonFaceIndex = 15;
 
 // The shell's activation record, one for the process.
 SHACTIVATEINFO g_ActivateInfo{};
-
-template <class T>
-T* PointerResult(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
 
 // The bar's button that runs the command of that id: the bar numbers its buttons by
 // their place in its list (the first 255, then 2, 3, ...) while a tool asks for a
@@ -158,7 +156,7 @@ bool CContainerFrame::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (qrl::CUtilityManager* utilities = m_Container->GetUtilityManager())
       if (CAnyUtility* start = utilities->GetStartUtility()) {
         int64_t result = 0;
-        start->RunMessage(u"RunDBA", nullptr, &result);
+        start->RunMessage(qrl::msg::kRunDBA, nullptr, &result);
       }
     return true;
   }
@@ -183,7 +181,7 @@ void CContainerFrame::ShowUtilityToolBar(qrl::CQuorlanUtility* utility) {
   CPtr<CCeUtilityToolBar> bar(new CCeUtilityToolBar);
   FillUtilityToolBar(utility, bar.Get());
   int64_t sip = 0;
-  if (utility) utility->RunMessage(u"GetSipBtn", this, &sip);
+  if (utility) utility->RunMessage(qrl::msg::kGetSipBtn, this, &sip);
   const uint32_t style = kBarStyle | (sip != 0 ? kSipButtonStyle : 0);
   if (!bar->CreateEx(this, kBarControlStyle, style, CRect(0, 0, 0, 0), kBarID)) {
     bar.Remove();
@@ -298,8 +296,8 @@ void CContainerFrame::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   qrl::CUtilityManager* utilities = m_Container->GetUtilityManager();
   if (!m_FullScreen && utilities) {
     int64_t active = 0;
-    utilities->RunMessage(u"GetActiveUtility", this, &active);
-    auto* tool = PointerResult<qrl::CQuorlanUtility>(active);
+    utilities->RunMessage(qrl::msg::kGetActiveUtility, this, &active);
+    auto* tool = PointerParam<qrl::CQuorlanUtility>(active);
     if (tool && tool->IsFullScreen()) {
       const int32_t width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
       ::SHFullScreen(GetHandle(), kFullScreenFlags);

@@ -5,6 +5,7 @@
 
 #include "gnx/object.h"
 #include "gnxforms/label.h"
+#include "platform/screen.h"
 #include "platform/window.h"
 #include "platform/window_position.h"
 #include "shell/screen_scale.h"
@@ -82,6 +83,28 @@ void FitDlgItemToClientWidth(HWND dialog, int32_t item) {
   if (!ItemRectInClient(dialog, window, rect) || !::GetClientRect(dialog, &client)) return;
   // The height stays as it is: a repeated fit must not grow the item.
   ::MoveWindow(window, rect.left, rect.top, client.right - 2 * rect.left + 1, rect.bottom - rect.top, TRUE);
+}
+
+RECT ItemRect(HWND dialog, HWND item) {
+  RECT rect{};
+  if (!item) return rect;
+  ::GetWindowRect(item, &rect);
+  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+  ::ScreenToClient(dialog, &corners[0]);
+  ::ScreenToClient(dialog, &corners[1]);
+  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+}
+
+RECT ItemRect(HWND dialog, int32_t id) { return ItemRect(dialog, ::GetDlgItem(dialog, id)); }
+
+void PlaceAboveKeyboard(CDialog& dialog) {
+  SIPINFO sip{};
+  sip.cbSize = sizeof sip;
+  if (!SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) return;
+  const RECT& desk = sip.rcVisibleDesktop;
+  const int32_t width = dialog.GetWindowWidth();
+  dialog.SetWindowPos(desk.left + (desk.right - desk.left - width) / 2, desk.top + kKeyboardDialogTop, width,
+                      sip.rcSipRect.top - desk.top - kKeyboardDialogGap, nullptr, 0, SWP_NOZORDER);
 }
 
 GNX_BEGIN_MESSAGE_MAP(CQuorlanDlg, CDialog)

@@ -27,16 +27,6 @@ int32_t ItemHeight(HWND item) {
   return rect.bottom - rect.top;
 }
 
-// The item's top-left corner and size in the dialog's client coordinates.
-RECT ItemRect(HWND dialog, HWND item) {
-  RECT rect{};
-  ::GetWindowRect(item, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 }  // namespace
 
 GNX_BEGIN_MESSAGE_MAP(CQuorlanFileDlg, CQuorlanDlg)

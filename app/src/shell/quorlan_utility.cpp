@@ -14,17 +14,13 @@
 #include "shell/map_databases.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
+#include "shell/tool_messages.h"
 
 namespace qrl {
 
 namespace {
 
 using gnx::Whole;
-
-template <class T>
-T* PointerResult(int64_t value) {
-  return reinterpret_cast<T*>(static_cast<intptr_t>(value));
-}
 
 // The page relative to the program folder, with '/' inside; empty when it would leave
 // the program's help folder.
@@ -56,8 +52,8 @@ std::u16string LanguagePage(const std::u16string& page) {
 void ShowMenuOf(CQuorlanUtility* self, gnx::CAnyUtility* tool, uint32_t id, bool mapPart = false) {
   int64_t result = 0;
   gnx::CAnyUtility* owner = self->GetOwner();
-  auto* frame = owner && owner->RunMessage(u"GetMainFrame", self, &result)
-                    ? PointerResult<gnx::CContainerFrame>(result)
+  auto* frame = owner && owner->RunMessage(msg::kGetMainFrame, self, &result)
+                    ? gnx::PointerParam<gnx::CContainerFrame>(result)
                     : nullptr;
   gnx::CArray<gnx::CAnyCommand> own;
   auto* map = mapPart ? dynamic_cast<CMapUtil*>(tool) : nullptr;
@@ -93,7 +89,7 @@ bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
     case kCmdFindObjects: ShowToolMenu(u"CQuorlanFindObjStartUtility", kCmdFindObjects, false); return true;
     case kCmdShowOnMap: {  // Map...
       int64_t result = 0;
-      if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(u"RunMapper", nullptr, &result);
+      if (gnx::CAnyUtility* owner = GetOwner()) owner->RunMessage(msg::kRunMapper, nullptr, &result);
       return true;
     }
     case kCmdAbout: {  // About...
@@ -118,8 +114,8 @@ bool CQuorlanUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject*) {
 
 bool CQuorlanUtility::ShowToolMenu(const char16_t* className, uint32_t id, bool mapPart) {
   int64_t found = 0;
-  if (!RunMessage(u"GetUtility", this, &found, Whole(className)) || found == 0) return false;
-  ShowMenuOf(this, PointerResult<gnx::CAnyUtility>(found), id, mapPart);
+  if (!RunMessage(msg::kGetUtility, this, &found, Whole(className)) || found == 0) return false;
+  ShowMenuOf(this, gnx::PointerParam<gnx::CAnyUtility>(found), id, mapPart);
   return true;
 }
 

@@ -9,6 +9,7 @@
 #include "gnx/stream.h"
 #include "shell/container_app.h"
 #include "shell/quorlan_utility.h"
+#include "shell/tool_messages.h"
 #include "shell/windows_manager.h"
 
 namespace qrl {
@@ -54,34 +55,34 @@ int32_t CUtilityManager::IndexOf(const gnx::CAnyUtility* tool) const {
 
 bool CUtilityManager::DoMessage(gnx::CMessage* message) {
   const int32_t code = message->GetCode();
-  if (code == kRunCode || message->IsName(u"RunUtility")) {
+  if (code == kRunCode || message->IsName(msg::kRunUtility)) {
     message->SetCode(kRunCode);
     return RunUtility(message);
   }
-  if (code == kStopCode || message->IsName(u"StopUtility")) {
+  if (code == kStopCode || message->IsName(msg::kStopUtility)) {
     message->SetCode(kStopCode);
     return StopUtility(message);
   }
-  if (code == kMoveToTopCode || message->IsName(u"MoveToTop"))
+  if (code == kMoveToTopCode || message->IsName(msg::kMoveToTop))
     return MoveToTop(PointerParam<CQuorlanUtility>(message->GetParam1()));
-  if (message->IsName(u"GetMainFrame")) {
+  if (message->IsName(msg::kGetMainFrame)) {
     message->SetResult(Whole(m_Container->GetMainFrame()));
     return true;
   }
-  if (message->IsName(u"SetCurrentObject")) {
+  if (message->IsName(msg::kSetCurrentObject)) {
     m_CurrentObjectOwner = message->GetSender();
     m_CurrentObject = PointerParam<gnx::CAnyObject>(message->GetParam1());
     return true;
   }
-  if (message->IsName(u"GetCurrentObject")) {
+  if (message->IsName(msg::kGetCurrentObject)) {
     message->SetResult(Whole(m_CurrentObject.Get()));
     return true;
   }
-  if (message->IsName(u"FindMapperUtility")) {
+  if (message->IsName(msg::kFindMapperUtility)) {
     message->SetResult(Whole(FindMapperUtility()));
     return true;
   }
-  if (message->IsName(u"GetActiveUtility")) {
+  if (message->IsName(msg::kGetActiveUtility)) {
     CQuorlanUtility* active = nullptr;
     for (uint32_t i = 0; i < m_RunningUtilities.GetCount() && !active; ++i)
       if (CQuorlanUtility* tool = m_RunningUtilities[i].Get(); tool && tool->IsActive()) active = tool;
@@ -102,7 +103,7 @@ void CUtilityManager::RunStartUtility() {
   start->SetOwner(this);
   m_StartUtility = start;
   int64_t result = 0;
-  RunMessage(u"RunUtility", this, &result, Whole(start));
+  RunMessage(msg::kRunUtility, this, &result, Whole(start));
 }
 
 bool CUtilityManager::RunUtility(gnx::CMessage* message) {
@@ -152,7 +153,7 @@ bool CUtilityManager::StopSubTools(CQuorlanUtility* tool) {
     // the list and are closed before their owner).
     if (IndexOf(sub) < 0) continue;
     int64_t result = 0;
-    if (!RunMessage(u"StopUtility", this, &result, Whole(sub))) return false;
+    if (!RunMessage(msg::kStopUtility, this, &result, Whole(sub))) return false;
   }
 }
 
@@ -161,7 +162,7 @@ void CUtilityManager::RestartSubTools(CQuorlanUtility* tool) {
     gnx::CAnyUtility* sub = tool->GetTools(i);
     if (!sub) return;
     int64_t result = 0;
-    RunMessage(u"RunUtility", this, &result, Whole(sub));
+    RunMessage(msg::kRunUtility, this, &result, Whole(sub));
   }
 }
 
@@ -177,7 +178,7 @@ bool CUtilityManager::MoveToTop(CQuorlanUtility* tool) {
 bool CUtilityManager::StopAllUtilities() {
   while (m_RunningUtilities.GetCount() > 0) {
     int64_t result = 0;
-    if (!RunMessage(u"StopUtility", this, &result, Whole(m_RunningUtilities[0].Get()), 1, 1, 0)) return false;
+    if (!RunMessage(msg::kStopUtility, this, &result, Whole(m_RunningUtilities[0].Get()), 1, 1, 0)) return false;
   }
   return true;
 }

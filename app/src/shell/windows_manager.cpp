@@ -9,6 +9,7 @@
 #include "platform/focus.h"
 #include "shell/container_app.h"
 #include "shell/container_frame.h"
+#include "shell/tool_messages.h"
 #include "shell/utility_manager.h"
 
 namespace gnx {
@@ -114,9 +115,10 @@ bool CWindowsManager::LoadState(gnx::CStream* stream) { return m_Background.Load
 
 bool CWindowsManager::DoMessage(gnx::CMessage* message) {
   const int32_t code = message->GetCode();
-  if (code == kRunCode || message->IsName(u"RunUtility")) return RunUtility(ToolOf(message));
-  if (code == kStopCode || message->IsName(u"StopUtility")) return StopUtility(ToolOf(message), message->GetParam3());
-  if (message->IsName(u"OnCloseClick")) return OnCloseClick(message->GetSender());
+  if (code == kRunCode || message->IsName(msg::kRunUtility)) return RunUtility(ToolOf(message));
+  if (code == kStopCode || message->IsName(msg::kStopUtility))
+    return StopUtility(ToolOf(message), message->GetParam3());
+  if (message->IsName(msg::kOnCloseClick)) return OnCloseClick(message->GetSender());
   return false;
 }
 
@@ -144,7 +146,7 @@ bool CWindowsManager::AttachUtility(gnx::CAnyUtility* tool) {
     // the stop back here with the close flag it chooses.
     CUtilityManager* manager = m_Container->GetUtilityManager();
     int64_t result = 0;
-    if (!manager || !manager->RunMessage(u"StopUtility", this, &result, Whole(m_Current.Get()))) return false;
+    if (!manager || !manager->RunMessage(msg::kStopUtility, this, &result, Whole(m_Current.Get()))) return false;
   }
   if (!tool->Activate()) return false;
   if (gnx::CWindow* window = UtilityWindow(tool)) {
@@ -207,7 +209,7 @@ bool CWindowsManager::OnCloseClick(gnx::CAnyObject* sender) {
   CUtilityManager* manager = m_Container->GetUtilityManager();
   if (!tool || !manager || tool == manager->GetStartUtility()) return true;
   int64_t answer = 0;
-  manager->RunMessage(u"StopUtility", this, &answer, Whole(tool));
+  manager->RunMessage(msg::kStopUtility, this, &answer, Whole(tool));
   return true;
 }
 

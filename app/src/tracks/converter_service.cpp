@@ -25,8 +25,6 @@ namespace qrl {
 namespace {
 
 constexpr const char16_t* kCannotOpen = u"Can't open file:";
-// The file chooser's distance from the visible desktop's top and from the input panel.
-constexpr int32_t kChooserTop = 3, kChooserGap = 6;
 
 // The part after the last "/" cut before its first ".": "/x/trip.2004.plt" -> "trip".
 gnx::CString TrackNameOf(const gnx::CString& path) { return path.RightTo(u'/').LeftTo(u'.'); }
@@ -90,14 +88,7 @@ bool CConverterService::ChooseFile(bool tracks, bool toWrite) {
     if (dialog.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanFileDlg::kTemplate}),
                       static_cast<HWND>(0), 0, gnx::CDialog::kTopLevelDialog, GetResourceInstance())) {
       dialog.SetOwner(this);
-      SIPINFO sip{};
-      sip.cbSize = sizeof sip;
-      if (SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) {
-        const RECT& desk = sip.rcVisibleDesktop;
-        const int32_t width = dialog.GetWindowWidth();
-        dialog.SetWindowPos(desk.left + (desk.right - desk.left - width) / 2, desk.top + kChooserTop, width,
-                            sip.rcSipRect.top - desk.top - kChooserGap, nullptr, 0, SWP_NOZORDER);
-      }
+      gnx::PlaceAboveKeyboard(dialog);
       chosen = dialog.ShowModal() == IDOK;
       if (dialog.IsValidWindow()) dialog.DestroyWindow();
     }

@@ -30,6 +30,8 @@
 #include "shell/resource_instance.h"
 #include "tracks/list_tools.h"
 
+#include "shell/tool_messages.h"
+
 namespace qrl {
 
 using namespace listtools;
@@ -88,7 +90,7 @@ bool CTrackManager::Attach(CGpsUtility* gpsUtility) {
   Reset();
   gnx::CMapView* view = gpsUtility ? gpsUtility->GetMapView() : nullptr;
   m_Projection = view ? view->GetProjection().Get() : nullptr;
-  if (CQueryUtility* query = GetQueryUtility()) SendTo(query, u"AttachSelNotify", this, Whole(this));
+  if (CQueryUtility* query = GetQueryUtility()) SendTo(query, msg::kAttachSelNotify, this, Whole(this));
   if (gpsUtility) {
     // Once, however often the GPS utility activates.
     gpsUtility->GetNmeaService().DetachEvent(static_cast<CNmeaServiceEvent*>(this));
@@ -100,7 +102,7 @@ bool CTrackManager::Attach(CGpsUtility* gpsUtility) {
 bool CTrackManager::Detach() {
   Reset();
   if (m_GpsUtility) m_GpsUtility->GetNmeaService().DetachEvent(static_cast<CNmeaServiceEvent*>(this));
-  if (CQueryUtility* query = GetQueryUtility()) SendTo(query, u"DetachSelNotify", this, Whole(this));
+  if (CQueryUtility* query = GetQueryUtility()) SendTo(query, msg::kDetachSelNotify, this, Whole(this));
   return true;
 }
 
@@ -113,7 +115,7 @@ CTrackPoint* CTrackManager::GetCurrentTrackPoint() {
 
 gnx::CLayerView* CTrackManager::GetTracksLayer() {
   if (m_TracksLayer) return m_TracksLayer.Get();
-  auto* view = reinterpret_cast<gnx::CMapView*>(SendTo(m_GpsUtility, u"GetMapView", this));
+  auto* view = reinterpret_cast<gnx::CMapView*>(SendTo(m_GpsUtility, msg::kGetMapView, this));
   if (!view) return nullptr;
   m_TracksLayer = view->FindLayer(kTracksTransaction, 0, true, false);
   if (!m_TracksLayer) {
@@ -155,7 +157,7 @@ bool CTrackManager::SetCurrentTrack(CTrack* track) {
     // The map may draw the chosen track over the others; nobody takes it up yet.
     gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
     objects->DoAppend(track);
-    SendTo(GetOwner(), u"RedrawByObjects", this, Whole(objects.Get()), 0);
+    SendTo(GetOwner(), msg::kRedrawByObjects, this, Whole(objects.Get()), 0);
     objects.Remove();
   }
   if (m_GpsUtility && m_GpsUtility->IsReceiving()) return false;
@@ -186,19 +188,19 @@ bool CTrackManager::GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) { r
 bool CTrackManager::DoActivate() {
   gnx::CLayerView* layer = GetTracksLayer();
   if (!layer) return false;
-  SendTo(this, u"SetTableView", this, Whole(layer));
+  SendTo(this, msg::kSetTableView, this, Whole(layer));
   if (!CBrowseUtility::DoActivate()) return false;
   CreateCommands();
   return true;
 }
 
 bool CTrackManager::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"SetCurrentObject")) {
+  if (message->IsName(msg::kSetCurrentObject)) {
     SetCurrentTrack(dynamic_cast<CTrack*>(reinterpret_cast<gnx::CAnyObject*>(message->GetParam1())));
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
@@ -326,7 +328,7 @@ void CTrackManager::ShowTracks(bool show) {
     }
   }
   if (transaction) transaction->Commit();
-  SendTo(m_GpsUtility, u"Redraw", nullptr);
+  SendTo(m_GpsUtility, msg::kRedraw, nullptr);
 }
 
 void CTrackManager::DeleteTracks() { DeleteSelectedAfterAsking(this, kDeleteOne, kDeleteSeveral); }

@@ -41,6 +41,8 @@
 #include "shell/resource_instance.h"
 #include "tracks/list_tools.h"
 
+#include "shell/tool_messages.h"
+
 namespace gnx {
 
 GNX_BEGIN_MESSAGE_MAP(CQuorlanWaypointDlg, CQuorlanDlg)
@@ -51,15 +53,6 @@ GNX_END_MESSAGE_MAP()
 namespace {
 // Gaps in pixels: below the buttons, between the description and the buttons.
 constexpr int32_t kButtonGap = 3, kCommentGap = 4;
-
-RECT ItemRect(HWND dialog, HWND item) {
-  RECT rect{};
-  ::GetWindowRect(item, &rect);
-  POINT corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
-  ::ScreenToClient(dialog, &corners[0]);
-  ::ScreenToClient(dialog, &corners[1]);
-  return RECT{corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
 }  // namespace
 
 CQuorlanWaypointDlg::CQuorlanWaypointDlg(qrl::CWaypoint* waypoint) : m_Waypoint(waypoint) {}
@@ -139,8 +132,6 @@ constexpr uint32_t kLabelColour = 215;
 constexpr int32_t kLabelHeight = 8;
 constexpr double kNearMetres = 10.0, kFarMetres = 100.0;
 constexpr int32_t kMaxScale = 1000;
-// Dialog placement under the input panel, in pixels.
-constexpr int32_t kDialogTop = 3, kDialogGap = 6;
 
 gnx::CClass* WaypointClass() {
   gnx::CClient* client = gnx::CAnyObject::GetClient();
@@ -184,13 +175,13 @@ bool CWaypointManager::Attach(CGpsUtility* gpsUtility) {
   m_Projection = view ? view->GetProjection().Get() : nullptr;
   gnx::CLayerView* layer = GetWaypointsLayer();
   if (!layer) return false;
-  SendTo(this, u"SetTableView", this, Whole(layer));
+  SendTo(this, msg::kSetTableView, this, Whole(layer));
   return true;
 }
 
 gnx::CLayerView* CWaypointManager::GetWaypointsLayer() {
   if (m_WaypointsLayer) return m_WaypointsLayer.Get();
-  auto* view = reinterpret_cast<gnx::CMapView*>(SendTo(m_GpsUtility, u"GetMapView", this));
+  auto* view = reinterpret_cast<gnx::CMapView*>(SendTo(m_GpsUtility, msg::kGetMapView, this));
   if (!view) return nullptr;
   m_WaypointsLayer = view->FindLayer(kWaypointsTransaction, 0, true, false);
   if (m_WaypointsLayer) {
@@ -258,14 +249,7 @@ bool CWaypointManager::EditWaypointAttributes(CWaypoint* waypoint) {
                      static_cast<HWND>(0), 0, gnx::CDialog::kTopLevelDialog, GetResourceInstance()))
     return false;
   dialog.SetOwner(this);
-  SIPINFO sip{};
-  sip.cbSize = sizeof sip;
-  if (SHSipInfo(SPI_GETSIPINFO, 0, &sip, 0)) {
-    const RECT& desk = sip.rcVisibleDesktop;
-    const int32_t width = dialog.GetWindowWidth();
-    dialog.SetWindowPos(desk.left + (desk.right - desk.left - width) / 2, desk.top + kDialogTop, width,
-                        sip.rcSipRect.top - desk.top - kDialogGap, nullptr, 0, SWP_NOZORDER);
-  }
+  gnx::PlaceAboveKeyboard(dialog);
   // The attributes' own title: the route tool's "Start by current object" would tell
   // the person placing a waypoint that a route is being started.
   dialog.SetText(LoadProgramString(kCaption).GetBuffer());
@@ -319,16 +303,16 @@ void CWaypointManager::SetWaypointByGps() {
 }
 
 void CWaypointManager::ShowWaypoint(CWaypoint* waypoint) {
-  const int64_t active = SendTo(this, u"GetActiveUtility", this);
-  const int64_t mapper = SendTo(this, u"FindMapperUtility", this);
+  const int64_t active = SendTo(this, msg::kGetActiveUtility, this);
+  const int64_t mapper = SendTo(this, msg::kFindMapperUtility, this);
   if (active != mapper) {
     gnx::CPtr<gnx::CAnyPtrArray> objects(new gnx::CAnyPtrArray);
     objects->DoAppend(waypoint);
-    SendTo(this, u"RunMapper", this, Whole(objects.Get()));
+    SendTo(this, msg::kRunMapper, this, Whole(objects.Get()));
     objects->Clear();
     objects.Remove();
   }
-  SendTo(reinterpret_cast<gnx::CAnyObject*>(mapper), u"Redraw", nullptr);
+  SendTo(reinterpret_cast<gnx::CAnyObject*>(mapper), msg::kRedraw, nullptr);
 }
 
 void CWaypointManager::PlaceAndAppend(CWaypoint* waypoint) {
@@ -367,7 +351,8 @@ void CWaypointManager::LoadWaypoints() {
     }
     filter->ResetIndex();
     gnx::CPtr<gnx::CSubtable> items(table->CreateSubtable(filter, false));
-    if (CQueryUtility* query = GetQueryUtility()) SendTo(query, u"AppendItems", this, Whole(table), Whole(items.Get()));
+    if (CQueryUtility* query = GetQueryUtility())
+      SendTo(query, msg::kAppendItems, this, Whole(table), Whole(items.Get()));
     items.Remove();
   }
   read.Clear();
@@ -414,16 +399,16 @@ bool CWaypointManager::DoActivate() {
 }
 
 bool CWaypointManager::DoMessage(gnx::CMessage* message) {
-  if (message->IsName(u"OnMapClick")) {
+  if (message->IsName(msg::kOnMapClick)) {
     OnMapClick(reinterpret_cast<const gnx::TPoint*>(message->GetParam1()),
                reinterpret_cast<const char16_t*>(message->GetParam2()));
     return true;
   }
-  if (message->IsName(u"GetSipBtn")) {
+  if (message->IsName(msg::kGetSipBtn)) {
     message->SetResult(1);
     return true;
   }
-  if (message->IsName(u"GetCurSel")) {
+  if (message->IsName(msg::kGetCurSel)) {
     // The waypoint itself, so that callers can tell its class.
     message->SetResult(m_CurrentRow >= 0 ? Whole(GetObjectByRow(m_CurrentRow)) : 0);
     return true;

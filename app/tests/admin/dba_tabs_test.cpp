@@ -32,6 +32,7 @@
 #include "platform/utf16.h"
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
+#include "qrl/testing/text.h"
 #include "shell/container_frame.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
@@ -40,8 +41,7 @@
 namespace {
 
 using gnx::Whole;
-std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
-std::string Text(const char16_t* text) { return platform::ToUtf8(text ? text : u""); }
+using qrl::testing::Text;
 
 class DBATabsTest : public qrl::testing::AppKernelTest {
  protected:

@@ -35,6 +35,7 @@
 #include "platform/utf16.h"
 #include "platform/window.h"
 #include "qrl/testing/app_fixture.h"
+#include "qrl/testing/text.h"
 #include "shell/container_frame.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
@@ -46,7 +47,7 @@ namespace {
 using gnx::CQuorlanDBAWnd;
 
 using gnx::Whole;
-std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
+using qrl::testing::Text;
 
 class DBATreeTest : public qrl::testing::AppKernelTest {
  protected:

@@ -25,6 +25,7 @@
 #include "platform/input.h"
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
+#include "qrl/testing/text.h"
 #include "shell/container_frame.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
@@ -33,7 +34,7 @@
 namespace {
 
 using gnx::Whole;
-std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
+using qrl::testing::Text;
 
 std::string ReadBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -25,13 +25,14 @@
 #include "gnxsys/exception.h"
 #include "platform/utf16.h"
 #include "qrl/testing/app_fixture.h"
+#include "qrl/testing/text.h"
 #include "shell/quorlan_command.h"
 #include "shell/utility_manager.h"
 
 namespace {
 
 using gnx::Whole;
-std::string Text(const char16_t* text) { return text ? platform::ToUtf8(text) : std::string(); }
+using qrl::testing::Text;
 
 // One log for the owner and the map tool, so their order shows.
 std::vector<std::string>& Log() {

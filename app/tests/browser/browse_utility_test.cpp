@@ -33,6 +33,8 @@
 #include "shell/screen_scale.h"
 #include "shell/resource_instance.h"
 
+#include "qrl/testing/text.h"
+
 namespace qrl::browsertest {
 namespace {
 
@@ -45,7 +47,7 @@ using gnx::ScaleY;
 // 8-bit code page).
 constexpr const char16_t* kPastAll = u"\u044F\u044F\u044F\u044F";
 
-std::string U8(const gnx::CString& s) { return platform::ToUtf8(s.GetBuffer() ? s.GetBuffer() : u""); }
+using qrl::testing::Text;
 
 // The browser as its subclasses see it.
 class CTestBrowser : public CBrowseUtility {
@@ -133,11 +135,11 @@ class BrowseUtilityTest : public selectiontest::SelectionTest {
     return out;
   }
   gnx::CField* SightField(const char16_t* name) { return m_Sights->GetTableClass()->GetField(gnx::CString(name)); }
-  std::string Text(gnx::CField* field, int32_t row) {
+  std::string FieldText(gnx::CField* field, int32_t row) {
     gnx::CString s;
-    return m_Browser->FormatFieldValue(field, row, s) ? U8(s) : "<none>";
+    return m_Browser->FormatFieldValue(field, row, s) ? Text(s) : "<none>";
   }
-  std::string Label(int32_t row) { return Text(m_Browser->GetInscriptionInfo()->GetField(), row); }
+  std::string Label(int32_t row) { return FieldText(m_Browser->GetInscriptionInfo()->GetField(), row); }
   int64_t Send(const char16_t* name, int64_t p1 = 0, bool* answer = nullptr) {
     int64_t result = 0;
     const bool answered = m_Browser->RunMessage(name, m_Map.Get(), &result, p1);
@@ -160,9 +162,9 @@ TEST_F(BrowseUtilityTest, StreetsAreLabelledByNameInTheOrderOfTheirIndex) {
   gnx::CString alias;
   m_StreetView->GetAlias(alias, -1);
   m_Browser->GetName(title);
-  EXPECT_EQ(U8(title), alias.GetLength() ? U8(alias) : U8(LoadProgramString(qrl::kStrViewObjects)))
+  EXPECT_EQ(Text(title), alias.GetLength() ? Text(alias) : Text(LoadProgramString(qrl::kStrViewObjects)))
       << "the alias replaces a title given before";
-  EXPECT_EQ(U8(m_Browser->InscriptionName()), "m_Name");
+  EXPECT_EQ(Text(m_Browser->InscriptionName()), "m_Name");
   ASSERT_TRUE(m_Browser->Index());
   gnx::CTable* streets = m_Browser->GetTable();
   const uint32_t count = streets->GetCount();
@@ -221,7 +223,7 @@ TEST_F(BrowseUtilityTest, SightsWithoutInscriptionOrIndexGoInRecordOrder) {
 TEST_F(BrowseUtilityTest, MessagesInTheirOrderAndTheRestToTheOwner) {
   gnx::CString name;
   m_Browser->GetName(name);
-  EXPECT_EQ(U8(name), U8(LoadProgramString(qrl::kStrViewObjects))) << "unbound and untitled";
+  EXPECT_EQ(Text(name), Text(LoadProgramString(qrl::kStrViewObjects))) << "unbound and untitled";
   Show(m_SightView.Get());
   bool answer = false;
   EXPECT_EQ(Send(u"GetGrid", 0, &answer), Whole(Grid()));
@@ -253,7 +255,7 @@ TEST_F(BrowseUtilityTest, MessagesInTheirOrderAndTheRestToTheOwner) {
   EXPECT_EQ(m_Browser->GetTable(), m_Sights.Get()) << "a null view changes nothing";
   EXPECT_TRUE(m_Browser->RunMessage(u"SetTitle", m_Map.Get(), nullptr, Whole(u"Sights")));
   m_Browser->GetName(name);
-  EXPECT_EQ(U8(name), "Sights");
+  EXPECT_EQ(Text(name), "Sights");
 
   const size_t before = m_Map->log.size() + m_Top->log.size();
   Send(u"SomethingElse", 7, &answer);
@@ -314,7 +316,7 @@ TEST_F(BrowseUtilityTest, FieldTextsByTypeFormatAndLanguage) {
   };
   for (const TCase& c : cases) {
     gnx::CAnyObject::SetLangID(c.language);
-    EXPECT_EQ(Text(c.field, c.row), c.text) << c.language << " row " << c.row;
+    EXPECT_EQ(FieldText(c.field, c.row), c.text) << c.language << " row " << c.row;
   }
   // Any other format, even the degrees one in other letters, goes through the value.
   for (const char16_t* format : {u"ggg.mm.ss", u""}) {
@@ -323,8 +325,8 @@ TEST_F(BrowseUtilityTest, FieldTextsByTypeFormatAndLanguage) {
     ASSERT_TRUE(m_Browser->GetFieldValue(longitude, 0, value));
     gnx::CString expected;
     dynamic_cast<gnx::CAnyDomain*>(value.DoGetInstance())->ToString(expected, *format ? format : nullptr);
-    EXPECT_EQ(Text(longitude, 0), U8(expected));
-    EXPECT_NE(Text(longitude, 0).find("33"), std::string::npos);
+    EXPECT_EQ(FieldText(longitude, 0), Text(expected));
+    EXPECT_NE(FieldText(longitude, 0).find("33"), std::string::npos);
   }
   EXPECT_EQ(m_Browser->GetValueType(height), height->GetType());
   EXPECT_EQ(m_Browser->FindFieldInfo(height), m_SightView->GetField(demomap::kSightHeight));
@@ -353,7 +355,7 @@ TEST_F(BrowseUtilityTest, DegreesAgreeWithGeoConvertAndCarryRoundedSeconds) {
     std::snprintf(expected, sizeof expected, "%c %d\u00B0 %d'%02d\"", hemisphere, d, m, s);
     gnx::CString text;
     m_Browser->FormatDegrees(a, text);
-    EXPECT_EQ(U8(text), expected) << a;
+    EXPECT_EQ(Text(text), expected) << a;
   }
   pclose(pipe);
 }
@@ -366,12 +368,12 @@ TEST_F(BrowseUtilityTest, EditsAreCommittedRefusedTextsChangeNothing) {
   EXPECT_FALSE(m_Browser->UpdateFieldValue(height, 0, u""));
   EXPECT_FALSE(m_Browser->UpdateFieldValue(height, 3, u"1"));
   EXPECT_FALSE(m_Browser->UpdateFieldValue(height, -1, u"1"));
-  const std::string before = Text(height, 0);
+  const std::string before = FieldText(height, 0);
   EXPECT_NE(before.find("34.5"), std::string::npos) << before;
   ASSERT_TRUE(m_Browser->UpdateFieldValue(height, 1, u"99.75"));
-  EXPECT_NE(Text(height, 1).find("99.75"), std::string::npos);
+  EXPECT_NE(FieldText(height, 1).find("99.75"), std::string::npos);
   ASSERT_TRUE(m_Browser->UpdateFieldValue(open, 1, u"1"));
-  EXPECT_EQ(Text(open, 1), "Yes");
+  EXPECT_EQ(FieldText(open, 1), "Yes");
   ExpectInFreshProcess(
       0,
       [](CQueryUtility*) {
@@ -385,7 +387,7 @@ TEST_F(BrowseUtilityTest, EditsAreCommittedRefusedTextsChangeNothing) {
             cls->GetField(gnx::CString(name))->GetFieldEx(sights->GetRecord(row), value);
             gnx::CString text;
             if (auto* d = dynamic_cast<gnx::CAnyDomain*>(value.DoGetInstance())) d->ToString(text, nullptr);
-            s += U8(text) + " ";
+            s += Text(text) + " ";
           }
         return s;
       },
@@ -465,7 +467,7 @@ TEST_F(BrowseUtilityTest, DeletingThreeSelectedRowsInOneCommit) {
 std::string EditText(gnx::CTextCtrl* edit) {
   gnx::CString text;
   edit->GetTitle(text);
-  return U8(text);
+  return Text(text);
 }
 
 TEST_F(BrowseUtilityTest, WindowFillsAfterItsDelayWithTitledColumns) {
@@ -484,7 +486,7 @@ TEST_F(BrowseUtilityTest, WindowFillsAfterItsDelayWithTitledColumns) {
   EXPECT_EQ(platform::ToUtf8(list->GetGrid()->GetColumnText(2)), "Comment");
   gnx::CString label;
   list->GetLabel()->GetTitle(label);
-  EXPECT_EQ(U8(label), "Comment:");
+  EXPECT_EQ(Text(label), "Comment:");
 }
 
 TEST_F(BrowseUtilityTest, TypingTappingTickingAndShowingOnTheMap) {
@@ -632,7 +634,7 @@ TEST_F(BrowseUtilityTest, PropertyPageShowsTheCurrentObjectAndStoresEdits) {
   nm.pszText = text;
   page->SendMessageW(WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
   EXPECT_TRUE(page->IsModified());
-  EXPECT_NE(Text(SightField(demomap::kSightHeight), 1).find("77.5"), std::string::npos);
+  EXPECT_NE(FieldText(SightField(demomap::kSightHeight), 1).find("77.5"), std::string::npos);
   m_Browser->GetBrowseWnd().GetTabs()->SetActiveTab(0, true);
   platform::PumpMessages();
   gnx::CVector<int32_t> rows;

@@ -19,6 +19,7 @@
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
 #include "platform/utf16.h"
+#include "qrl/testing/text.h"
 #include "tracks/track.h"
 #include "tracks/track_point.h"
 #include "tracks/waypoint.h"
@@ -34,7 +35,7 @@ bool ConnectProgram(gnx::CServer* server) {
   return server->FindClass(gnx::CString(u"CTrack"), true) != nullptr;
 }
 
-std::string Text(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
+using qrl::testing::Text;
 
 std::string Describe(qrl::CTrackPoint* p) {
   char buffer[96];

@@ -35,6 +35,7 @@
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "qrl/testing/route_tool_world.h"
+#include "qrl/testing/text.h"
 #include "routes/graph_edit_utility.h"
 #include "routes/graph_utilities.h"
 #include "routes/route_utility.h"
@@ -48,7 +49,7 @@ namespace {
 
 using gnx::Whole;
 
-std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
+using qrl::testing::Text;
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
 
@@ -100,9 +101,9 @@ TCell Notify(gnx::CWindow& page, gnx::CGridCtrl& grid, UINT code, int32_t row, i
         gnx::CSubGraph* f = filters->GetAt(i);
         if (i) report += ' ';
         if (f == graph->GetLockFilter()) report += '*';
-        report += f->IsNull() ? std::string("-")
-                              : Utf8(f->GetName()) + ":" +
-                                    std::to_string(graph->GetEdges()->GetCount() - f->GetEdgeCount());
+        report += f->IsNull()
+                      ? std::string("-")
+                      : Text(f->GetName()) + ":" + std::to_string(graph->GetEdges()->GetCount() - f->GetEdgeCount());
       }
       report += " |";
       gnx::CPtrArray<gnx::CGraphEdge> blocked;
@@ -259,7 +260,8 @@ TEST_F(BlockingTest, TheSectionsPageListsTheRouteAndBlocksASectionUntilRecalcula
   auto* section = dynamic_cast<gnx::CRouteEdge*>(page.GetRowItem(middle));
   ASSERT_NE(section, nullptr);
   const TCell length = Notify(page, sections, gnx::LVN_GETDISPINFOW, middle, 2, gnx::GNF_TEXT);
-  EXPECT_EQ(length.text, Utf8(gnx::CString::Format("%.0f", section->GetLengthInMeters(MapView0()->GetProjectionOrDefault()))));
+  EXPECT_EQ(length.text,
+            Text(gnx::CString::Format("%.0f", section->GetLengthInMeters(MapView0()->GetProjectionOrDefault()))));
   const std::string distance = Notify(page, sections, gnx::LVN_GETDISPINFOW, middle, 3, gnx::GNF_TEXT).text;
   ASSERT_GE(distance.size(), 2u);
   EXPECT_EQ(distance.back(), ' ');
@@ -351,7 +353,7 @@ TEST_F(BlockingTest, OneDirectionOfAPassageIsLockedAndAMissingOneHasNoCheckCell)
   passages.SelectRow(pairRow, true, 2, true);
   gnx::CString name;
   m_Route->GetPassageName(pair.First.Get(), name);
-  EXPECT_EQ(Utf8(page.GetPassageName().GetValue()), Utf8(name));
+  EXPECT_EQ(Text(page.GetPassageName().GetValue()), Text(name));
   EXPECT_EQ(page.m_PassageRow, pairRow);
 
   // A one-way pair: no check cell for the missing direction, and a tick there is refused.
@@ -480,7 +482,7 @@ class GraphEditTest : public BlockingTest {
       gnx::CSubGraph* f = filters->GetAt(i);
       if (i) out += ' ';
       if (f == m_Graph->GetLockFilter()) out += '*';
-      const std::string name = Utf8(f->GetName());
+      const std::string name = Text(f->GetName());
       const bool ours = name == "A" || name == "B" || name == "A copy" || name == "B copy";
       out += f->IsNull() ? std::string("-")
                          : (ours ? name : "new") + ":" + std::to_string(m_Graph->GetEdges()->GetCount() - f->GetEdgeCount());
@@ -530,8 +532,8 @@ TEST_F(GraphEditTest, GroupsAreMadeCopiedRenamedDeletedAndActivated) {
     s.step();
     EXPECT_EQ(Groups(), s.groups) << s.what;
   }
-  EXPECT_EQ(Utf8(gnx::CString(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 0, 0, gnx::GNF_TEXT).text.c_str())),
-            Utf8(LoadProgramString(qrl::kStrNoBlockings)));
+  EXPECT_EQ(Text(gnx::CString(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 0, 0, gnx::GNF_TEXT).text.c_str())),
+            Text(LoadProgramString(qrl::kStrNoBlockings)));
   EXPECT_EQ(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 1, 0, gnx::GNF_TEXT).text, "B");
   EXPECT_EQ(Notify(Locked(), groups, gnx::LVN_GETDISPINFOW, 3, 0, gnx::GNF_TEXT).handled, 0);
   // Copy and delete follow the groups grid's focus row.
@@ -582,7 +584,7 @@ TEST_F(GraphEditTest, PickedPassagesGetLevelsFlagsBlocksAndLeaveTheSelection) {
   grid.GetCellRect(1, 7, &cell);
   auto* combo = new gnx::CInPlaceComboBox(&grid, cell, 1, 7, gnx::CString(u"0"));
   ASSERT_EQ(combo->GetCount(), 6);
-  for (int i = 0; i < 6; ++i) EXPECT_EQ(Utf8(combo->GetString(i)), std::to_string(i));
+  for (int i = 0; i < 6; ++i) EXPECT_EQ(Text(combo->GetString(i)), std::to_string(i));
   combo->SetSelection(3);
   combo->OnCommitEdit();
   platform::PumpMessages();

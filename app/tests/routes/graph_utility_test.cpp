@@ -48,12 +48,14 @@
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 
+#include "qrl/testing/text.h"
+
 namespace qrl::testing {
 namespace {
 
 using gnx::Whole;
 
-std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
+using qrl::testing::Text;
 
 template <class T>
 T* Make(const char16_t* className) {
@@ -290,7 +292,7 @@ TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
     EXPECT_EQ(t->GetMinScale(), 0);
     EXPECT_EQ(t->GetMaxScale(), 1000);
   }
-  EXPECT_EQ(Utf8(other->GetRoutesAlias()), "Routes...");
+  EXPECT_EQ(Text(other->GetRoutesAlias()), "Routes...");
   EXPECT_NE(other->GetRoutesIndex(), nullptr);
   Send(other, u"UpdateMapView", Whole(MapView0()));
   Send(other, u"UpdateMapView", Whole(region));
@@ -304,7 +306,7 @@ TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
   ASSERT_EQ(routes->GetLayer()->GetCount(), 1u);
   EXPECT_EQ(routes->GetLayer()->GetRecord(0), route);
   EXPECT_EQ(Send(tool, u"GetRoute"), Whole(route));
-  EXPECT_EQ(Utf8(route->GetComment()), "No blockings");
+  EXPECT_EQ(Text(route->GetComment()), "No blockings");
   EXPECT_GE(route->GetTime().GetTotalMilliseconds(), before.GetTotalMilliseconds());
   // Twelve blocks of 200 units of 2 metres along the grid.
   EXPECT_NEAR(route->GetLengthInMeters(), 4800.0, 30.0);
@@ -318,7 +320,7 @@ TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
   gnx::CRoute* second = Calculate(tool);
   ASSERT_NE(second, nullptr);
   EXPECT_NE(second, route);
-  EXPECT_EQ(Utf8(second->GetComment()), "Roadworks");
+  EXPECT_EQ(Text(second->GetComment()), "Roadworks");
   EXPECT_EQ(routes->GetLayer()->GetCount(), 2u);
 }
 
@@ -340,7 +342,8 @@ TEST_F(GraphUtilityTest, TheRoutesLayerIsMadeOnceAndStoresRoutes) {
       gnx::CLayer* layer = routes->GetLayer();
       report = std::to_string(layer->GetCount());
       if (auto* route = layer->GetCount() ? dynamic_cast<gnx::CRoute*>(layer->GetRecord(0)) : nullptr)
-        report += ": " + Utf8(route->GetComment()) + " " + std::to_string(std::lround(route->GetLengthInMeters() / 100));
+        report +=
+            ": " + Text(route->GetComment()) + " " + std::to_string(std::lround(route->GetLengthInMeters() / 100));
     }
   }
   app.reset();
@@ -687,7 +690,7 @@ TEST_F(GraphUtilityTest, StateFileHoldsIndexAndSwitches) {
   stream.Remove();
   gnx::CString name;
   EXPECT_TRUE(tool->GetSettingName(name));
-  EXPECT_EQ(Utf8(name), "qrlgraphutil");
+  EXPECT_EQ(Text(name), "qrlgraphutil");
   // A cut file changes nothing.
   auto* fresh = new CQuorlanGraphUtility;
   m_Tools.emplace_back(fresh);

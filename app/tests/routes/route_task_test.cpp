@@ -29,6 +29,7 @@
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "qrl/testing/map_tool_world.h"
+#include "qrl/testing/text.h"
 #include "routes/route_task.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
@@ -40,7 +41,7 @@ namespace {
 
 using gnx::Whole;
 
-std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
+using qrl::testing::Text;
 
 // The route tool's place: answers "GetGraph", keeps every route handed up (they
 // outlive the message) and copies the rectangle of each "Redraw" that carries one.
@@ -210,9 +211,9 @@ TEST_F(RouteTaskTest, TheRouteIsMadeOfCopiesNamedAfterItsEnds) {
   gnx::CRoute* route = Tool().routes[0].Get();
   EXPECT_EQ(m_Task->GetRoute(), route);
   const std::string expected =
-      Utf8(LoadProgramString(qrl::kStrStartOnMapText)) + " - " + Utf8(LoadProgramString(qrl::kStrFinishOnMapText));
-  EXPECT_EQ(Utf8(route->GetName()), expected);
-  EXPECT_EQ(Utf8(LoadProgramString(qrl::kStrStartOnMapText)), "Start on map") << "the town's language is English";
+      Text(LoadProgramString(qrl::kStrStartOnMapText)) + " - " + Text(LoadProgramString(qrl::kStrFinishOnMapText));
+  EXPECT_EQ(Text(route->GetName()), expected);
+  EXPECT_EQ(Text(LoadProgramString(qrl::kStrStartOnMapText)), "Start on map") << "the town's language is English";
   EXPECT_GE(route->GetTime().GetTotalMilliseconds(), before.GetTotalMilliseconds());
   EXPECT_LE(route->GetTime().GetTotalMilliseconds(), after.GetTotalMilliseconds());
 
@@ -307,7 +308,7 @@ TEST_F(RouteTaskTest, CommandsOfTheStateMachine) {
   EXPECT_EQ(m_Task->GetStart().GetMapPoint()->GetX(), kNorth.x);
   gnx::CString name;
   m_Task->GetStart().GetInscription(name);
-  EXPECT_EQ(Utf8(name), "Start by GPS");
+  EXPECT_EQ(Text(name), "Start by GPS");
   EXPECT_EQ(m_Task->GetState(), 3u) << "a point set while ready keeps it ready";
 
   // A graph change empties both points and starts over.
@@ -336,8 +337,8 @@ TEST_F(RouteTaskTest, RecalculationKeepsTheStoredName) {
   ASSERT_EQ(Tool().routes.size(), 2u);
   gnx::CRoute* fresh = Tool().routes[1].Get();
   EXPECT_NE(fresh, stored);
-  EXPECT_EQ(Utf8(fresh->GetName()), "Home - Work");
-  EXPECT_EQ(Utf8(stored->GetName()), "Home - Work");
+  EXPECT_EQ(Text(fresh->GetName()), "Home - Work");
+  EXPECT_EQ(Text(stored->GetName()), "Home - Work");
   EXPECT_EQ(m_Task->GetState(), 2u);
   ASSERT_NE(fresh->GetTerminalNode(0), nullptr);
   EXPECT_EQ(fresh->GetTerminalNode(0)->GetMapPoint()->GetX(), south.x);

@@ -43,12 +43,14 @@
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 
+#include "qrl/testing/text.h"
+
 namespace qrl::testing {
 namespace {
 
 using gnx::Whole;
 
-std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer() ? text.GetBuffer() : u""); }
+using qrl::testing::Text;
 
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600);
 
@@ -100,7 +102,7 @@ class RouteUtilityTest : public RouteToolTest {
 
   std::vector<std::string> Order() {
     std::vector<std::string> names;
-    for (int32_t i = 0; gnx::CRoute* route = m_Routes->GetRouteAt(i); ++i) names.push_back(Utf8(route->GetName()));
+    for (int32_t i = 0; gnx::CRoute* route = m_Routes->GetRouteAt(i); ++i) names.push_back(Text(route->GetName()));
     return names;
   }
 
@@ -168,7 +170,7 @@ TEST_F(RouteUtilityTest, TheAttributesPageWritesItsEditsWhenLeftOrStopped) {
   wnd.GetListPage().SelectRouteRow(2, true);  // "second"
   ASSERT_NE(m_Routes->GetCurrentRoute(), nullptr);
   gnx::CRoute* route = m_Routes->GetCurrentRoute();
-  EXPECT_EQ(Utf8(route->GetName()), "second");
+  EXPECT_EQ(Text(route->GetName()), "second");
   wnd.GetTabs().SetActiveTab(1, true);
   ASSERT_EQ(wnd.GetPage(), 1);
   gnx::CRoutePropertyWnd& page = wnd.GetAttributesPage();
@@ -181,9 +183,9 @@ TEST_F(RouteUtilityTest, TheAttributesPageWritesItsEditsWhenLeftOrStopped) {
   page.EndEdit(3, u"");
   EXPECT_FALSE(route->GetComment().IsEmpty());
   page.EndEdit(0, u"Aardvark");
-  EXPECT_EQ(Utf8(route->GetName()), "second");  // nothing written before leaving
+  EXPECT_EQ(Text(route->GetName()), "second");  // nothing written before leaving
   wnd.GetTabs().SetActiveTab(0, true);
-  EXPECT_EQ(Utf8(route->GetName()), "Aardvark");
+  EXPECT_EQ(Text(route->GetName()), "Aardvark");
   EXPECT_TRUE(route->GetComment().IsEmpty());
   // Renamed, the route moved to the top of the name order and is selected there.
   EXPECT_EQ(Order(), (std::vector<std::string>{"Aardvark", "first"}));
@@ -193,7 +195,7 @@ TEST_F(RouteUtilityTest, TheAttributesPageWritesItsEditsWhenLeftOrStopped) {
   wnd.GetTabs().SetActiveTab(1, true);
   page.EndEdit(3, u"kept");
   EXPECT_TRUE(m_Routes->Deactivate());
-  EXPECT_EQ(Utf8(route->GetComment()), "kept");
+  EXPECT_EQ(Text(route->GetComment()), "kept");
 }
 
 TEST_F(RouteUtilityTest, TheSavedPageIsShownAndAPageBeyondTheThreeIsPageZero) {
@@ -237,7 +239,8 @@ TEST_F(RouteUtilityTest, TheSavedPageIsShownAndAPageBeyondTheThreeIsPageZero) {
     if (routes && routes->GetLayer()) {
       report.clear();
       for (uint32_t i = 0; i < routes->GetLayer()->GetCount(); ++i)
-        if (auto* route = dynamic_cast<gnx::CRoute*>(routes->GetLayer()->GetRecord(i))) report += Utf8(route->GetName()) + ";";
+        if (auto* route = dynamic_cast<gnx::CRoute*>(routes->GetLayer()->GetRecord(i)))
+          report += Text(route->GetName()) + ";";
     }
   }
   app.reset();
@@ -273,7 +276,7 @@ class RouteListTest : public RouteUtilityTest {
   std::string Field() {
     gnx::CString text;
     List().GetSearchField().GetTitle(text);
-    return Utf8(text);
+    return Text(text);
   }
   // Typed into the search field, character by character.
   void Type(const std::u16string& text) {
@@ -337,7 +340,7 @@ TEST_F(RouteListTest, TwentyRoutesAreListedSearchedRenamedAndReadBackByTheNextPr
     EXPECT_EQ(Field(), platform::ToUtf8(c.typed.c_str()));
     EXPECT_EQ(Selected(), std::vector<int32_t>{c.row});
     ASSERT_NE(m_Routes->GetCurrentRoute(), nullptr);
-    EXPECT_EQ(Utf8(m_Routes->GetCurrentRoute()->GetName()), order[c.row - 1]);
+    EXPECT_EQ(Text(m_Routes->GetCurrentRoute()->GetName()), order[c.row - 1]);
     EXPECT_EQ(m_Route->GetCurrentRoute(), m_Routes->GetCurrentRoute());
   }
   // A row chosen in the grid writes its name into the field.
@@ -400,10 +403,10 @@ TEST_F(RouteListTest, QuestionMarksMapAndDoubleTapFollowTheSelectionAndTheSelect
   });
   List().SelectRouteRow(1, true);
   EXPECT_TRUE(Command(qrl::kCmdDeleteMarked));
-  EXPECT_EQ(Utf8(gnx::CString(asked.c_str())), Utf8(LoadProgramString(qrl::kStrDeleteRoute)));
+  EXPECT_EQ(Text(gnx::CString(asked.c_str())), Text(LoadProgramString(qrl::kStrDeleteRoute)));
   List().SelectRouteRow(2, false);
   EXPECT_TRUE(Command(qrl::kCmdDeleteMarked));
-  EXPECT_EQ(Utf8(gnx::CString(asked.c_str())), Utf8(LoadProgramString(qrl::kStrDeleteMarkedRoutes)));
+  EXPECT_EQ(Text(gnx::CString(asked.c_str())), Text(LoadProgramString(qrl::kStrDeleteMarkedRoutes)));
   platform::SetIdleHook({});
   EXPECT_EQ(Order(), (std::vector<std::string>{"one", "two"}));
 
@@ -479,7 +482,7 @@ TEST_F(RouteListTest, TheAttributesPageShowsTheTimeInTheRoutesLayersFormat) {
   const std::string time = platform::ToUtf8(grid.GetCellText(2, 1));
   // Day, month and year, then the time of day, as the layer's view shows the field.
   EXPECT_TRUE(std::regex_match(time, std::regex(R"(\d\d\.\d\d\.\d\d +\d\d:\d\d:\d\d)"))) << time;
-  EXPECT_EQ(platform::ToUtf8(grid.GetCellText(0, 0)), Utf8(LoadProgramString(qrl::kStrNameColumn)));
+  EXPECT_EQ(platform::ToUtf8(grid.GetCellText(0, 0)), Text(LoadProgramString(qrl::kStrNameColumn)));
 }
 
 }  // namespace

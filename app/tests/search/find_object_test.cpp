@@ -15,6 +15,7 @@
 #include "gnxgeo/layer_view.h"
 #include "gnxgeo/settlement.h"
 #include "platform/utf16.h"
+#include "qrl/testing/text.h"
 #include "search_fixture.h"
 #include "shell/quorlan_command.h"
 
@@ -27,7 +28,7 @@ std::string TableOf(gnx::CLayerView* view) {
   return table ? platform::ToUtf8(table->GetName()->GetBuffer()) : "?";
 }
 
-std::string Text(const gnx::CString& text) { return text.GetBuffer() ? platform::ToUtf8(text.GetBuffer()) : ""; }
+using qrl::testing::Text;
 
 std::vector<uint8_t> Bytes(gnx::CStream& stream) {
   const auto* data = static_cast<const uint8_t*>(stream.GetBuffer());

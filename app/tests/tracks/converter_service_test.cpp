@@ -29,6 +29,7 @@
 #include "platform/window_messages.h"
 #include "platform/window_position.h"
 #include "qrl/testing/app_fixture.h"
+#include "qrl/testing/text.h"
 #include "shell/quorlan_file_dlg.h"
 #include "shell/resource_instance.h"
 #include "tracks/converter_service.h"
@@ -41,7 +42,7 @@ namespace {
 
 using testing::Sentence;
 
-std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
+using qrl::testing::Text;
 
 std::string ItemText(HWND dialog, int id) {
   char16_t text[600] = {};
@@ -137,7 +138,7 @@ class ConverterServiceTest : public testing::AppKernelTest {
     });
     run.result = dialog.ShowModal();
     platform::SetIdleHook({});
-    if (run.text.empty() || stopWhen.empty()) run.text = Utf8(dialog.GetText());
+    if (run.text.empty() || stopWhen.empty()) run.text = Text(dialog.GetText());
     if (dialog.IsValidWindow()) dialog.DestroyWindow();
     m_Service->SetCallbackWnd(nullptr);
     run.ended = m_Service->FinishPass();
@@ -162,7 +163,7 @@ class ConverterServiceTest : public testing::AppKernelTest {
   std::string TracePath(const std::string& name) const {
     gnx::CString dir;
     gnx::CClient::GetSysDir(dir);
-    return Utf8(dir) + "gpstraces/" + name;
+    return Text(dir) + "gpstraces/" + name;
   }
 
   gnx::CPtr<CConverterService> m_Service;
@@ -205,7 +206,7 @@ TEST_F(ConverterServiceTest, FileTypesSelectTheirConvertersAndAreRemembered) {
   }
   const char* extensions[] = {".txt", ".plt", ".vtr", ".nmea"};
   ASSERT_TRUE(Choose(true, false, 2, u"walk"));
-  EXPECT_EQ(Utf8(m_Service->GetFileName()), TracePath(std::string("walk") + extensions[2]));
+  EXPECT_EQ(Text(m_Service->GetFileName()), TracePath(std::string("walk") + extensions[2]));
 
   // Placed below the visible desktop's top, down to the input panel.
   SIPINFO sip{};
@@ -217,7 +218,7 @@ TEST_F(ConverterServiceTest, FileTypesSelectTheirConvertersAndAreRemembered) {
   EXPECT_EQ(placed.rect.bottom - placed.rect.top, sip.rcSipRect.top - sip.rcVisibleDesktop.top - 6);
   const int width = placed.rect.right - placed.rect.left;
   EXPECT_EQ(placed.rect.left, sip.rcVisibleDesktop.left + (sip.rcVisibleDesktop.right - sip.rcVisibleDesktop.left - width) / 2);
-  EXPECT_EQ(Utf8(m_Service->GetFileName()), TracePath("proposed.vtr")) << "writing offers the proposed name";
+  EXPECT_EQ(Text(m_Service->GetFileName()), TracePath("proposed.vtr")) << "writing offers the proposed name";
 
   // Cancel chooses nothing and keeps the last type.
   EXPECT_FALSE(Choose(true, false, 0, u"x", nullptr, false));
@@ -238,7 +239,7 @@ TEST_F(ConverterServiceTest, SavedStateBytes) {
   ASSERT_TRUE(restored->LoadState(&stream));
   EXPECT_EQ(restored->GetLastTrackType(), 3u);
   EXPECT_EQ(restored->GetLastWaypointType(), 1u);
-  EXPECT_EQ(Utf8(restored->GetFileName()), "ab");
+  EXPECT_EQ(Text(restored->GetFileName()), "ab");
   // A cut state changes nothing.
   gnx::CStream cut;
   cut.Write(bytes.data(), 6);
@@ -281,7 +282,7 @@ TEST_F(ConverterServiceTest, PassesThroughTheProgressDialog) {
     EXPECT_TRUE(run.ended);
     EXPECT_EQ(run.text, c.text);
     EXPECT_EQ(CFileConverter::GetTrackPointCount(track.Get()), c.points);
-    EXPECT_EQ(Utf8(track->m_Name), c.trackName);
+    EXPECT_EQ(Text(track->m_Name), c.trackName);
     m_Service->SetTrack(nullptr);
   }
 
@@ -355,7 +356,7 @@ TEST_F(ConverterServiceTest, ALargeTrackWrittenAsPltReadsBack) {
   EXPECT_EQ(run.result, IDOK) << run.text;
   ASSERT_EQ(CFileConverter::GetTrackPointCount(back.Get()), static_cast<uint32_t>(kPoints));
   EXPECT_NEAR(CFileConverter::GetTrackPoint(back.Get(), kPoints - 1)->m_Latitude, 50.45 + (kPoints - 1) * 1e-5, 1e-6);
-  EXPECT_EQ(Utf8(back->m_Name), "Long walk");
+  EXPECT_EQ(Text(back->m_Name), "Long walk");
   m_Service->SetTrack(nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include "gnx/language_link.h"
 #include "gnx/testing/heap_fixture.h"
 #include "platform/utf16.h"
+#include "qrl/testing/text.h"
 #include "tracks/file_converter.h"
 
 namespace qrl::testing {
@@ -97,7 +98,6 @@ class ConverterTest : public gnx::testing::LanguageHeapTest {
     return ReadFile(Path("out"));
   }
 
-  static std::string Utf8(const gnx::CString& text) { return platform::ToUtf8(text.GetBuffer()); }
   static uint32_t Count(CTrack* track) { return CFileConverter::GetTrackPointCount(track); }
   static CTrackPoint* At(CTrack* track, uint32_t i) { return CFileConverter::GetTrackPoint(track, i); }
   static float Elevation(CTrackPoint* point) { return CFileConverter::GetElevation(point); }

@@ -60,12 +60,14 @@
 #include "tracks/track_manager.h"
 #include "tracks/waypoint_manager.h"
 
+#include "qrl/testing/text.h"
+
 namespace qrl {
 namespace {
 
 using selectiontest::Whole;
 
-std::string Utf8(const char16_t* text) { return platform::ToUtf8(text ? text : u""); }
+using qrl::testing::Text;
 
 std::string ItemText(HWND dialog, int id) {
   char16_t text[600] = {};
@@ -294,12 +296,13 @@ std::string Describe(gnx::CLayerView* view) {
   if (!view) return "none";
   gnx::CString alias;
   view->GetAlias(alias, -1);
-  std::string out = Utf8(alias.GetBuffer()) + (view->IsVisible() ? " visible" : "") + (view->IsAutoSign() ? " labels" : "");
+  std::string out =
+      Text(alias.GetBuffer()) + (view->IsVisible() ? " visible" : "") + (view->IsAutoSign() ? " labels" : "");
   gnx::CArray<gnx::CFieldInfo>* fields = view->GetFields();
   for (uint32_t i = 0; fields && i < fields->GetCount(); ++i) {
     gnx::CFieldInfo* info = fields->GetAt(i);
-    out += " " + Utf8(info->GetFieldName().GetBuffer());
-    if (info->GetFormat()->GetLength() > 0) out += "=" + Utf8(info->GetFormat()->GetBuffer());
+    out += " " + Text(info->GetFieldName().GetBuffer());
+    if (info->GetFormat()->GetLength() > 0) out += "=" + Text(info->GetFormat()->GetBuffer());
     if (!(info->GetFlags() & 1)) out += "!";
   }
   gnx::CLayer* layer = view->GetLayer();
@@ -366,7 +369,7 @@ TEST_F(ListToolsTest, TheTownsOwnLayersAreTakenWithTheirSamples) {
   EXPECT_EQ(CountLayers(MapView0(), u"WAYPOINTS"), 1);
   ShowList(Tracks());
   EXPECT_EQ(Tracks().GetBrowseWnd().GetObjectListWnd()->GetRowCount() - 1, 1);
-  EXPECT_EQ(Utf8(static_cast<CTrack*>(Tracks().GetObjectByRow(0))->m_Name.GetBuffer()), "DemoDrive");
+  EXPECT_EQ(Text(static_cast<CTrack*>(Tracks().GetObjectByRow(0))->m_Name.GetBuffer()), "DemoDrive");
   ShowList(Points());
   EXPECT_EQ(Points().GetBrowseWnd().GetObjectListWnd()->GetRowCount() - 1,
             static_cast<int>(std::size(demomap::kSampleWaypoints)));
@@ -387,7 +390,7 @@ TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {
   CTrack* track = Tracks().GetCurrentTrack();
   ASSERT_NE(track, nullptr);
   EXPECT_EQ(layer->GetRecord(0), track);
-  EXPECT_EQ(Utf8(track->m_Name.GetBuffer()), "walk");
+  EXPECT_EQ(Text(track->m_Name.GetBuffer()), "walk");
   EXPECT_EQ(track->GetTrackPoints().GetCount(), 4u);
   EXPECT_TRUE(track->m_IsVisible) << "the points lie inside the town";
   EXPECT_EQ(Tracks().GetCurrentRow(), 0);
@@ -505,7 +508,7 @@ TEST_F(ListToolsTest, StatesAreByteForByte) {
   EXPECT_EQ(std::string(static_cast<const char*>(pad.GetBuffer()), pad.GetSize()), std::string("\0\0\0\0", 4));
   gnx::CString name;
   EXPECT_TRUE(notepad.GetSettingName(name));
-  EXPECT_EQ(Utf8(name.GetBuffer()), "qrlntpd");
+  EXPECT_EQ(Text(name.GetBuffer()), "qrlntpd");
 }
 
 TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
@@ -528,7 +531,7 @@ TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
     std::string expected;  // empty: the time as text
   } cases[] = {
       {"on the house, a name passed", cx + static_cast<int32_t>(2 * unitsPerMetre), cy, u"given",
-       Utf8(inscription.GetBuffer())},
+       Text(inscription.GetBuffer())},
       {"nothing near, no name", east, east, nullptr, ""},
       {"nothing near, a name passed", east, east, u"given", "given"},
   };
@@ -546,7 +549,7 @@ TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
     EXPECT_TRUE(seen.okAtStart);
     EXPECT_FALSE(seen.okWhenEmpty) << "OK while the name is empty";
     ASSERT_EQ(WaypointLayer()->GetCount(), ++count) << c.label;
-    EXPECT_EQ(Utf8(LastWaypoint()->m_Name.GetBuffer()), seen.name);
+    EXPECT_EQ(Text(LastWaypoint()->m_Name.GetBuffer()), seen.name);
     EXPECT_TRUE(LastWaypoint()->m_Time.IsDefinite());
     EXPECT_EQ(Points().GetCurrentRow(), Points().GetRowOfObject(LastWaypoint()));
   }
@@ -597,7 +600,7 @@ TEST_F(ListToolsTest, AGpsWaypointKeepsItsFixTimeAndNeedsAFix) {
   Drive({Waypoint(&seen, u"fix")}, [&] { EXPECT_TRUE(Points().OnCommand(&byGps, nullptr)); });
   ASSERT_EQ(WaypointLayer()->GetCount(), before + 1);
   CWaypoint* waypoint = LastWaypoint();
-  EXPECT_EQ(Utf8(waypoint->m_Name.GetBuffer()), "fix");
+  EXPECT_EQ(Text(waypoint->m_Name.GetBuffer()), "fix");
   EXPECT_EQ(waypoint->m_Time.GetTotalMilliseconds(), fix.m_Time.GetTotalMilliseconds());
   EXPECT_DOUBLE_EQ(waypoint->m_Latitude, lat);
   TCoord x = 0, y = 0;
@@ -654,9 +657,9 @@ class CNotepadOwner : public qrl::CQuorlanUtility {
 
  protected:
   bool DoMessage(gnx::CMessage* message) override {
-    const std::string name = Utf8(message->GetName()->GetBuffer());
+    const std::string name = Text(message->GetName()->GetBuffer());
     if (name == "GetUtility") {
-      const std::string cls = Utf8(reinterpret_cast<const char16_t*>(message->GetParam1()));
+      const std::string cls = Text(reinterpret_cast<const char16_t*>(message->GetParam1()));
       message->SetResult(Whole(cls == "CGpsUtility" ? gps : cls == "CQueryUtility" ? query : nullptr));
       return true;
     }
@@ -738,8 +741,8 @@ TEST_F(ListToolsTest, TheNotepadMenuFollowsTheListTheLayerAndTheActiveTool) {
   CQuorlanCommand byObject(notepad.Get(), nullptr, 1056, nullptr);
   TSeen named;
   Drive({Waypoint(&named, nullptr)}, [&] { EXPECT_TRUE(notepad->OnCommand(&byObject, nullptr)); });
-  EXPECT_EQ(named.name, Utf8(inscription.GetBuffer()));
-  EXPECT_EQ(Utf8(LastWaypoint()->m_Name.GetBuffer()), named.name);
+  EXPECT_EQ(named.name, Text(inscription.GetBuffer()));
+  EXPECT_EQ(Text(LastWaypoint()->m_Name.GetBuffer()), named.name);
   owner->current = nullptr;
   EXPECT_EQ(Drive({}, [&] { EXPECT_TRUE(notepad->OnCommand(&byObject, nullptr)); }), 0) << "no current object";
 

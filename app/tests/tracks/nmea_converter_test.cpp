@@ -20,6 +20,7 @@ namespace qrl {
 namespace {
 
 using testing::Sentence;
+using testing::Text;
 
 // An owner whose filter the test sets, and which may stop after a number of reports.
 class FilterOwner : public testing::RecordingOwner {
@@ -158,7 +159,7 @@ TEST_F(NmeaConverterTest, FileTypesAreForTracksOnly) {
   m_Converter.GetFileFilters(&list, true);
   ASSERT_EQ(list.GetCount(), 4u);
   const char* expected[] = {"NMEA Text File (*.vtr)", "*.vtr", "NMEA Text File (*.nmea)", "*.nmea"};
-  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Utf8(*list.GetAt(i)), expected[i]);
+  for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(Text(*list.GetAt(i)), expected[i]);
   EXPECT_EQ(m_Converter.GetFilterCount(true), 2u);
   list.Clear();
 }

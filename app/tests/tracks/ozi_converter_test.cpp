@@ -17,6 +17,8 @@
 namespace qrl {
 namespace {
 
+using testing::Text;
+
 class OpenWaypoint : public CWaypoint {
  public:
   using CWaypoint::m_Elevation;
@@ -72,7 +74,7 @@ TEST_F(OziConverterTest, TrackLines) {
   CPltFileConverter converter;
   CTrack named;
   ASSERT_TRUE(ReadTrack(converter, Plt("0,2,255,My   long  walk,0,0,2,0", "50.45,30.52,1,328\r\n"), &named));
-  EXPECT_EQ(Utf8(named.m_Name), "My long walk");
+  EXPECT_EQ(Text(named.m_Name), "My long walk");
   // A header without its altitude line, or with too few fields before the name.
   CTrack refused;
   EXPECT_FALSE(ReadTrack(converter, "OziExplorer Track Point File Version 2.1\nWGS 84\nReserved 3\n0,2,255,x,0\n1\n50,30,1,0\n", &refused));
@@ -151,8 +153,8 @@ TEST_F(OziConverterTest, WaypointLines) {
     EXPECT_EQ(ReadWaypoints(converter, c.text, &list), c.count > 0) << c.text;
     ASSERT_EQ(static_cast<int>(list.GetCount()), c.count) << c.text;
     if (!c.count) continue;
-    EXPECT_EQ(Utf8(list.GetAt(0)->m_Name), "Home");
-    EXPECT_EQ(Utf8(list.GetAt(0)->m_Comment), "old mill");
+    EXPECT_EQ(Text(list.GetAt(0)->m_Name), "Home");
+    EXPECT_EQ(Text(list.GetAt(0)->m_Comment), "old mill");
     EXPECT_DOUBLE_EQ(list.GetAt(0)->m_Latitude, 50.45);
     EXPECT_EQ(Time(list.GetAt(0)), c.time) << c.text;
     if (c.elevation < -1000) EXPECT_EQ(Elevation(list.GetAt(0)), FLT_MAX) << c.text;
@@ -166,7 +168,7 @@ TEST_F(OziConverterTest, WaypointLines) {
                                      "2,B,50.46,30.53,38495.5,0,1,3,0,65535,y,0,0,0,200,6,0,17\r\n",
                             &two));
   ASSERT_EQ(two.GetCount(), 2u);
-  EXPECT_EQ(Utf8(two.GetAt(1)->m_Name), "B");
+  EXPECT_EQ(Text(two.GetAt(1)->m_Name), "B");
   EXPECT_NEAR(Elevation(two.GetAt(0)), 30.48, 1e-4);
   EXPECT_NEAR(Elevation(two.GetAt(1)), 60.96, 1e-4);
   EXPECT_EQ(Time(two.GetAt(1)), "2005-05-23 12:00:00");
@@ -244,7 +246,7 @@ TEST_F(OziConverterTest, GpsbabelReadsAndWritesTheSameData) {
   gnx::CPtrArray<CWaypoint> list;
   ASSERT_TRUE(ReadWaypoints(wpt, ReadFile(Path("babel.wpt")), &list));
   ASSERT_EQ(list.GetCount(), 1u);
-  EXPECT_EQ(Utf8(list.GetAt(0)->m_Name), "Home");
+  EXPECT_EQ(Text(list.GetAt(0)->m_Name), "Home");
   EXPECT_EQ(Time(list.GetAt(0)), "2005-05-23 12:30:05") << "the moment, not its day";
   EXPECT_NEAR(Elevation(list.GetAt(0)), 100.0, 0.31) << "in whole feet";
 }
@@ -271,14 +273,14 @@ TEST_F(OziConverterTest, ATrackNameWithCommasFromGpsbabelReads) {
   CTrack track;
   ASSERT_TRUE(ReadTrack(converter, plt, &track));
   EXPECT_EQ(Count(&track), 1200u);
-  EXPECT_EQ(Utf8(track.m_Name), "Walk");
+  EXPECT_EQ(Text(track.m_Name), "Walk");
   EXPECT_NEAR(At(&track, 1199)->m_Latitude, 50.45 + 1199 * 1e-5, 1e-6);
   // A name that is only commas leaves the track's own name (the file's, in the program).
   CTrack unnamed;
   unnamed.m_Name = u"from the file";
   ASSERT_TRUE(ReadTrack(converter, Plt("0,2,255,,,,0,0,2,8421376", "50.45,30.52,1,328\r\n"), &unnamed));
   EXPECT_EQ(Count(&unnamed), 1u);
-  EXPECT_EQ(Utf8(unnamed.m_Name), "from the file");
+  EXPECT_EQ(Text(unnamed.m_Name), "from the file");
   // Fuzz-style: line 5 with any number of commas anywhere never crashes and never
   // loses the point when the eight fields can be found.
   for (int extra = 0; extra < 12; ++extra) {

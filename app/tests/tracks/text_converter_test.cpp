@@ -14,6 +14,8 @@
 namespace qrl {
 namespace {
 
+using testing::Text;
+
 class TextConverterTest : public testing::ConverterTest {};
 
 TEST_F(TextConverterTest, WritesExactLinesThatReadBack) {
@@ -43,8 +45,8 @@ TEST_F(TextConverterTest, WritesExactLinesThatReadBack) {
   gnx::CPtrArray<CWaypoint> read;
   ASSERT_TRUE(ReadWaypoints(converter, wpt, &read));
   ASSERT_EQ(read.GetCount(), 1u);
-  EXPECT_EQ(Utf8(read.GetAt(0)->m_Name), "Home");
-  EXPECT_EQ(Utf8(read.GetAt(0)->m_Comment), "note");
+  EXPECT_EQ(Text(read.GetAt(0)->m_Name), "Home");
+  EXPECT_EQ(Text(read.GetAt(0)->m_Comment), "note");
   EXPECT_EQ(Time(read.GetAt(0)), "2005-05-23 12:30:05");
 }
 
@@ -90,8 +92,8 @@ TEST_F(TextConverterTest, LinesInEveryNotationGiveTheirPoints) {
     EXPECT_EQ(read, c.count > 0) << c.line;
     if (c.count == 0) continue;
     CWaypoint* point = list.GetAt(0);
-    EXPECT_EQ(Utf8(point->m_Name), c.name) << c.line;
-    EXPECT_EQ(Utf8(point->m_Comment), c.comment) << c.line;
+    EXPECT_EQ(Text(point->m_Name), c.name) << c.line;
+    EXPECT_EQ(Text(point->m_Comment), c.comment) << c.line;
     EXPECT_NEAR(point->m_Latitude, c.latitude, 1e-12) << c.line;
     EXPECT_NEAR(point->m_Longitude, c.longitude, 1e-12) << c.line;
   }
@@ -188,8 +190,8 @@ TEST_F(TextConverterTest, CommasInNamesAreWrittenAsBlanks) {
   gnx::CPtrArray<CWaypoint> back;
   converter.SetOwner(&m_Owner);
   ASSERT_TRUE(ReadWaypoints(converter, text, &back)) << ::testing::PrintToString(m_Owner.m_Texts);
-  EXPECT_EQ(Utf8(back.GetAt(0)->m_Name), "Дом  север");
-  EXPECT_EQ(Utf8(back.GetAt(0)->m_Comment), "x y");
+  EXPECT_EQ(Text(back.GetAt(0)->m_Name), "Дом  север");
+  EXPECT_EQ(Text(back.GetAt(0)->m_Comment), "x y");
   EXPECT_DOUBLE_EQ(back.GetAt(0)->m_Longitude, -70.25);
 }
 

@@ -14,6 +14,8 @@
 namespace qrl {
 namespace {
 
+using testing::Text;
+
 class TextGpsbabelTest : public testing::ConverterTest {
  protected:
   static std::string Style(const std::string& name) {
@@ -75,8 +77,8 @@ TEST_F(TextGpsbabelTest, BothWays) {
   gnx::CPtrArray<CWaypoint> points;
   ASSERT_TRUE(ReadWaypoints(converter, ReadFile(Path("babel_wp.txt")), &points));
   ASSERT_EQ(points.GetCount(), 1u);
-  EXPECT_EQ(Utf8(points.GetAt(0)->m_Name), "Home");
-  EXPECT_EQ(Utf8(points.GetAt(0)->m_Comment), "old mill");
+  EXPECT_EQ(Text(points.GetAt(0)->m_Name), "Home");
+  EXPECT_EQ(Text(points.GetAt(0)->m_Comment), "old mill");
   EXPECT_EQ(Time(points.GetAt(0)), "2005-05-23 12:30:05");
 }
 
