@@ -318,18 +318,26 @@ class DemoTownLabelsTest : public TownTest {
 // A label's block as a turned rectangle: centre, unit direction, half sizes.
 struct TBlock {
   double x, y, ux, uy, a, b;
-  explicit TBlock(const gnx::CTextLabelPosition::TPlacedLabel& l, double shrink = 0.01)
-      : x(l.centreX),
-        y(l.centreY),
-        ux(std::cos(l.angle * M_PI / 180)),
-        uy(-std::sin(l.angle * M_PI / 180)),
-        a(l.length / 2 - shrink),
-        b(l.height / 2 - shrink) {}
+  TBlock(double centreX, double centreY, double angle, double length, double height, double shrink = 0.01)
+      : x(centreX),
+        y(centreY),
+        ux(std::cos(angle * M_PI / 180)),
+        uy(-std::sin(angle * M_PI / 180)),
+        a(length / 2 - shrink),
+        b(height / 2 - shrink) {}
   // The block's reach along the unit axis (dx, dy) from its centre.
   double Reach(double dx, double dy) const {
     return a * std::abs(ux * dx + uy * dy) + b * std::abs(-uy * dx + ux * dy);
   }
 };
+
+// The blocks a label took: its glyphs' where it was set glyph by glyph, else its one.
+std::vector<TBlock> Blocks(const gnx::CTextLabelPosition::TPlacedLabel& l) {
+  std::vector<TBlock> blocks;
+  for (const auto& c : l.cells) blocks.emplace_back(c.centreX, c.centreY, c.angle, c.length, c.height);
+  if (blocks.empty()) blocks.emplace_back(l.centreX, l.centreY, l.angle, l.length, l.height);
+  return blocks;
+}
 
 // Two turned rectangles overlap unless one of their four edge directions parts them.
 bool Overlap(const TBlock& p, const TBlock& q) {
@@ -341,10 +349,10 @@ bool Overlap(const TBlock& p, const TBlock& q) {
   return true;
 }
 
-// The distance from the label's centre to the nearest of the lines, and the turn
-// (degrees, between undirected lines) from the label's direction to that line's
-// chord over the label's length about the nearest point.
-std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedLabel& l,
+// The turn (degrees, between undirected lines) from a block's direction to the
+// chord of the nearest of the lines over the block's length about the point nearest
+// the block's centre, and the distance from the centre to that point.
+std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedLabel::TCell& l,
                                          const std::vector<std::vector<std::pair<double, double>>>& lines) {
   double distance = 1e9, turn = 180;
   for (const auto& line : lines) {
@@ -395,14 +403,18 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
       Draw(screen.width, screen.height, screen.dpi, part);
       EXPECT_GT(m_Placed.size(), 5u);
       int houses = 0;
-      int turned = 0;
+      int turned = 0, curved = 0;
       std::set<std::u16string> streetNames;
       for (size_t i = 0; i < m_Placed.size(); ++i) {
         const gnx::CTextLabelPosition::TPlacedLabel& label = m_Placed[i];
         const std::string name = Utf8(label.text.c_str());
         // Each block holds half a space at its ends: blocks apart are a space apart.
-        for (size_t j = i + 1; j < m_Placed.size(); ++j)
-          EXPECT_FALSE(Overlap(TBlock(label), TBlock(m_Placed[j]))) << name << " on " << Utf8(m_Placed[j].text.c_str());
+        for (size_t j = i + 1; j < m_Placed.size(); ++j) {
+          bool apart = true;
+          for (const TBlock& p : Blocks(label))
+            for (const TBlock& q : Blocks(m_Placed[j])) apart = apart && !Overlap(p, q);
+          EXPECT_TRUE(apart) << name << " on " << Utf8(m_Placed[j].text.c_str());
+        }
         // Inside the window.
         EXPECT_TRUE(label.box.MinX >= 0 && label.box.MinY >= 0 && label.box.MaxX <= screen.width &&
                     label.box.MaxY <= screen.height)
@@ -412,10 +424,19 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
           ++turned;
           const auto streets = m_Streets.find(label.text);
           ASSERT_NE(streets, m_Streets.end()) << name;
-          const auto [turn, distance] = TurnFromStreet(label, streets->second);
-          EXPECT_LT(turn, 8.0) << name;
-          EXPECT_LT(distance, label.height / 2) << name;
+          // Set in one piece, the label's block; glyph by glyph, each glyph's.
+          std::vector<gnx::CTextLabelPosition::TPlacedLabel::TCell> cells = label.cells;
+          if (cells.empty()) cells.push_back({label.centreX, label.centreY, label.angle, label.length, label.height});
+          for (const auto& cell : cells) {
+            const auto [turn, distance] = TurnFromStreet(cell, streets->second);
+            EXPECT_LT(turn, 8.0) << name;
+            EXPECT_LT(distance, label.height / 2) << name;
+            // Upright: read from left to right, each glyph near the label's direction.
+            const double fromLabel = std::abs(std::remainder(cell.angle - label.angle, 360.0));
+            EXPECT_LT(fromLabel, 60.0) << name;
+          }
           EXPECT_TRUE(label.angle > -90.001 && label.angle < 90.001) << name << " upside down";
+          curved += label.cells.empty() ? 0 : 1;
         }
         if (auto found = classOf.find(m_Placed[i].text); found != classOf.end()) {
           classes.insert(found->second);
@@ -425,9 +446,12 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
       }
       // Closer up every view shows streets long enough for their names.
       if (part >= 4) { EXPECT_GT(turned, 0); }
-      // The whole town names a fair share of its streets along them (8 of them at the
-      // larger size when this was written, 7 at the smaller).
-      if (part == 1) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 8u : 6u); }
+      // The whole town and a quarter of it name a fair share of their streets along
+      // them, the ring streets' names following their arcs (as many as when this was
+      // written: 9 and 14 at the larger size, 8 and 10 at the smaller).
+      if (part == 1) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 9u : 8u); }
+      if (part == 2) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 14u : 10u); }
+      if (part <= 2) { EXPECT_GT(curved, 0); }
       // House numbers only close up.
       if (part == 1) {
         EXPECT_EQ(houses, 0);
