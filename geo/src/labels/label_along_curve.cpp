@@ -5,12 +5,14 @@
 // the mask cells it meets, so the label keeps to its street and off other labels.
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "gnx/string.h"
 #include "gnxgeo/text_label_position.h"
 #include "gnxgraphics/font.h"
+#include "platform/gdi/text_record.h"
 
 namespace gnx {
 
@@ -206,6 +208,8 @@ void CTextLabelPosition::DrawGlyphs(CString* text, const std::vector<TGlyphAt>& 
   const int32_t angle = font->GetAngle(), halo = font->GetOreol(), colour = font->GetTextColor();
   const bool before = m_Canvas->SetPretranslation(false);
   const char16_t* units = text->GetBuffer();
+  // A reader of the screen's texts sees the name, not its letters.
+  platform::TextPieces pieces(m_Canvas->GetDevice(), std::u16string(units, text->GetLength()));
   // Every glyph's halo before any glyph's ink: a neighbour's halo would cover ink.
   font->SetOreol(0);
   for (const bool ink : {false, true}) {
