@@ -90,6 +90,7 @@ class CTextLabelPosition {
       double centreX = 0, centreY = 0, angle = 0, length = 0, height = 0;
     };
     std::vector<TCell> cells;
+    int32_t halo = 0;  // the width of the halo it was drawn on, in pixels
   };
   // Where every placer of the process appends the labels it draws, for a test that
   // checks what was placed; null (the default) records nothing. The user-interface

@@ -197,6 +197,7 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
     placed.centreX = cx, placed.centreY = cy;
     placed.length = width + 2 * halo + space;
     placed.height = height + 2 * halo;
+    placed.halo = m_Halo;
     RecordPlaced(std::move(placed));
     return true;
   }

@@ -205,7 +205,7 @@ void CTextLabelPosition::DrawAt(CString* text, const TLongPoint& position) {
 void CTextLabelPosition::RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y,
                                       double length, double height) {
   if (g_PlacedRecord)
-    g_PlacedRecord->push_back({std::u16string(text->GetBuffer()), box, angle, x, y, length, height, {}});
+    g_PlacedRecord->push_back({std::u16string(text->GetBuffer()), box, angle, x, y, length, height, {}, m_Halo});
 }
 
 void CTextLabelPosition::RecordPlaced(TPlacedLabel placed) {
