@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <set>
 #include <string>
 
 #include "demomap/town_plan.h"
@@ -24,6 +25,9 @@ struct TDemoCase {
   const char* language;
   const char* adminTitle;  // the administration tool's title in the language
   const char* ringStreet;  // an outer ring street's name in the language
+  int32_t languageIndex;   // of the language's part in the town's names
+  size_t streetsNamed;     // the streets the whole town names at least (as many as when
+                           // this was written: Russian and Ukrainian names are longer)
 };
 
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
@@ -51,12 +55,24 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   ASSERT_TRUE(WaitFor(shot, 120));
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
-  // The whole town names its outer ring streets along them.
+  // The whole town names its outer ring streets along them, and a fair share of all
+  // its streets, those on the rings' arcs as well (a name set glyph by glyph is
+  // drawn as one text).
+  std::set<std::string> streets;
+  for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets)
+    streets.insert(platform::ToUtf8(demomap::LanguagePart(street.name, c.languageIndex)));
   std::ifstream drawn(texts);
   bool named = false;
-  for (std::string line; std::getline(drawn, line);)
-    named |= line.rfind("drawn ", 0) == 0 && line.find(std::string("\"") + c.ringStreet + "\"") != std::string::npos;
+  std::set<std::string> named_streets;
+  for (std::string line; std::getline(drawn, line);) {
+    if (line.rfind("drawn CMapUtilWnd ", 0) != 0) continue;
+    named |= line.find(std::string("\"") + c.ringStreet + "\"") != std::string::npos;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open != std::string::npos && close > open && streets.count(line.substr(open + 1, close - open - 1)))
+      named_streets.insert(line.substr(open + 1, close - open - 1));
+  }
   EXPECT_TRUE(named) << c.ringStreet;
+  EXPECT_GE(named_streets.size(), c.streetsNamed);
   TPicture picture;
   ASSERT_TRUE(ReadPng(shot, picture)) << shot;
   // Between the task bar and the command bar, in proportion to the screen.
@@ -113,12 +129,12 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
 
 INSTANTIATE_TEST_SUITE_P(
     Screens, DemoTownTest,
-    ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en", "Administrator", "Yahidna Street"},
-                      TDemoCase{"480x640_ru", 480, 640, 192, "ru", "Администратор", "Ягодная улица"},
-                      TDemoCase{"480x640_uk", 480, 640, 192, "uk", "Адміністратор", "Ягідна вулиця"},
-                      TDemoCase{"240x320_en", 240, 320, 96, "en", "Administrator", "Yahidna Street"},
-                      TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор", "Ягодная улица"},
-                      TDemoCase{"240x320_uk", 240, 320, 96, "uk", "Адміністратор", "Ягідна вулиця"}),
+    ::testing::Values(TDemoCase{"480x640_en", 480, 640, 192, "en", "Administrator", "Yahidna Street", 2, 8},
+                      TDemoCase{"480x640_ru", 480, 640, 192, "ru", "Администратор", "Ягодная улица", 0, 6},
+                      TDemoCase{"480x640_uk", 480, 640, 192, "uk", "Адміністратор", "Ягідна вулиця", 1, 5},
+                      TDemoCase{"240x320_en", 240, 320, 96, "en", "Administrator", "Yahidna Street", 2, 8},
+                      TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор", "Ягодная улица", 0, 5},
+                      TDemoCase{"240x320_uk", 240, 320, 96, "uk", "Адміністратор", "Ягідна вулиця", 1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -19,7 +19,11 @@
 // two labels stand at least a space apart; and a line's label goes along a stretch of
 // the line straight enough for the text, turned to the stretch's direction (never
 // upside down), taking every cell its turned block meets, and is left out where no
-// such stretch is free. Without a halo a block is the text's size rounded to cells.
+// such stretch is free. Where no straight stretch is free the text follows a bent
+// stretch glyph by glyph: each glyph turned to the line's direction at its place, the
+// text upright as a whole, each glyph's turned cell (with the halo) taking the mask
+// cells it meets; a stretch that turns too sharply under a glyph, or so far that the
+// text would read backwards, takes none. Without a halo a block is the text's size rounded to cells.
 //
 // Since a street's name fits only along its street while an area's or a point's finds
 // room around, a renderer may run its pass twice: first for the lines' labels with a
@@ -79,6 +83,15 @@ class CTextLabelPosition {
     TLongRect box;
     double angle = 0;
     double centreX = 0, centreY = 0, length = 0, height = 0;
+    // A label set glyph by glyph along a bent line: the block of each glyph (its cell
+    // with the halo round it, the first and last with half a space at the label's
+    // ends) as a turned rectangle in the same terms; empty for a label in one piece,
+    // whose block is the one above.
+    struct TCell {
+      double centreX = 0, centreY = 0, angle = 0, length = 0, height = 0;
+    };
+    std::vector<TCell> cells;
+    int32_t halo = 0;  // the width of the halo it was drawn on, in pixels
   };
   // Where every placer of the process appends the labels it draws, for a test that
   // checks what was placed; null (the default) records nothing. The user-interface
@@ -198,6 +211,18 @@ class CTextLabelPosition {
   // Places and draws the turned block about (x, y) along the unit direction (ux, uy)
   // when it lies inside the mask on free cells.
   bool TryTurned(double x, double y, double ux, double uy, CString* text);
+  // The label glyph by glyph along a bent stretch of the line (screen points), from
+  // the line's middle outward; true when placed and drawn.
+  bool PlaceCurved(const TLongPoint* points, int32_t count, CString* text);
+  // One glyph of a text set glyph by glyph: its units in the text, the top-left corner
+  // of its text cell (about which the font turns it) and its direction on the screen.
+  struct TGlyphAt {
+    uint32_t unit, units;
+    double left, top, ux, uy;
+  };
+  // Draws the glyphs of text, every glyph's halo before any glyph's ink.
+  void DrawGlyphs(CString* text, const std::vector<TGlyphAt>& glyphs);
+  void RecordPlaced(TPlacedLabel placed);
   void RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y, double length,
                     double height);
 

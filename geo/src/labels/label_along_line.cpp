@@ -89,7 +89,8 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
     const double shift = (nearest + farthest) / 2;
     if (straight && TryTurned((ax + bx) / 2 + uy * shift, (ay + by) / 2 - ux * shift, ux, uy, text)) return true;
   }
-  return false;
+  // No straight stretch is free: the text may still follow a bent one.
+  return PlaceCurved(points, count, text);
 }
 
 bool CTextLabelPosition::TryTurned(double x, double y, double ux, double uy, CString* text) {

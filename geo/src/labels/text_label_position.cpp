@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <utility>
 
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
@@ -216,13 +217,23 @@ void CTextLabelPosition::DrawAt(CString* text, const TLongPoint& position) {
   m_Canvas->SetPretranslation(before);
   if (g_PlacedRecord)
     g_PlacedRecord->push_back({std::u16string(text->GetBuffer()),
-                               TLongRect(position.x, position.y, position.x + width, position.y + height), 0,
-                               position.x + width / 2.0, position.y + height / 2.0, double(width), double(height)});
+                               TLongRect(position.x, position.y, position.x + width, position.y + height),
+                               0,
+                               position.x + width / 2.0,
+                               position.y + height / 2.0,
+                               double(width),
+                               double(height),
+                               {}});
 }
 
 void CTextLabelPosition::RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y,
                                       double length, double height) {
-  if (g_PlacedRecord) g_PlacedRecord->push_back({std::u16string(text->GetBuffer()), box, angle, x, y, length, height});
+  if (g_PlacedRecord)
+    g_PlacedRecord->push_back({std::u16string(text->GetBuffer()), box, angle, x, y, length, height, {}, m_Halo});
+}
+
+void CTextLabelPosition::RecordPlaced(TPlacedLabel placed) {
+  if (g_PlacedRecord) g_PlacedRecord->push_back(std::move(placed));
 }
 
 int32_t CTextLabelPosition::PrepareRing(const TPoint* points, int32_t count, uint32_t offset) {

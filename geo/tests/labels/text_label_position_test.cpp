@@ -2,6 +2,7 @@
 // where a character is a box of 4 x 8 pixels: one cell wide and two high. The map is
 // 10 units a pixel, so map (x, y) is pixel (x / 10, 640 - y / 10).
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <random>
 #include <string>
@@ -499,6 +500,100 @@ TEST_F(ReadableLabelTest, TextStandsOnItsHaloOverTheLineAndASpaceFromTheNext) {
         EXPECT_NE(At(x + dx, y + dy), kRed) << x << "," << y;
     }
   EXPECT_GT(inked, 0);
+}
+
+}  // namespace
+}  // namespace gnx
+
+namespace gnx {
+namespace {
+
+// The points of a half circle about (240, 400), from 180 to 0 degrees over the top or,
+// with under, from 180 to 360 beneath, in steps of 5 degrees.
+std::vector<TLongPoint> Arc(double radius, bool under = false) {
+  std::vector<TLongPoint> points;
+  for (int degrees = 180; degrees >= 0; degrees -= 5) {
+    const double t = (under ? 360 - degrees : degrees) * M_PI / 180;
+    points.emplace_back(static_cast<int32_t>(std::lround(240 + radius * std::cos(t))),
+                        static_cast<int32_t>(std::lround(400 - radius * std::sin(t))));
+  }
+  return points;
+}
+
+// Where no straight stretch holds the text, it follows a bent one glyph by glyph: each
+// glyph on the line and turned to it, the text upright, left out where the line turns
+// too sharply under a glyph or so far that the text would read backwards; the ink
+// stands on its halo over the line.
+TEST_F(ReadableLabelTest, LineLabelsFollowAGentleBendGlyphByGlyph) {
+  CString name(u"ABCDEFGHIJ");  // 40 x 8 pixels, ten glyphs
+  struct Case {
+    const char* what;
+    std::vector<TLongPoint> points;
+    bool placed;
+    double radius = 0;  // of a placed label's arc
+    bool under = false;
+  } cases[] = {
+      // Bowed more than a straight stretch allows (a 40 pixel chord sags 6.4 pixels).
+      {"over an arc", Arc(30), true, 30},
+      {"under an arc, drawn the other way",
+       [] {
+         std::vector<TLongPoint> arc = Arc(30, true);
+         std::reverse(arc.begin(), arc.end());
+         return arc;
+       }(),
+       true, 30, true},
+      {"round a corner of legs shorter than the text", {{150, 300}, {180, 300}, {186, 306}, {186, 336}}, false},
+      // The text would span 143 degrees of it.
+      {"round so far that the text would read backwards", Arc(16), false},
+  };
+  constexpr uint32_t kRed = 0x0000FF;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Placer->ResetMask();
+    m_Placed.clear();
+    RECT all{0, 0, kWidth, kHeight};
+    HBRUSH white = CreateSolidBrush(kWhite);
+    ::FillRect(m_Dc, &all, white);
+    DeleteObject(white);
+    const std::vector<TLongPoint>& arc = c.points;
+    HPEN pen = CreatePen(PS_SOLID, 2, kRed);
+    const HGDIOBJ old = SelectObject(m_Dc, pen);
+    MoveToEx(m_Dc, arc[0].x, arc[0].y, nullptr);
+    for (const TLongPoint& p : arc) LineTo(m_Dc, p.x, p.y);
+    SelectObject(m_Dc, old);
+    DeleteObject(pen);
+    CPtr<CPolyline> line(Line(arc));
+    EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+    ASSERT_EQ(m_Placed.size(), c.placed ? 1u : 0u);
+    if (!c.placed) {
+      EXPECT_EQ(m_Placer->CountOccupied(), 0);
+      continue;
+    }
+    const CTextLabelPosition::TPlacedLabel& label = m_Placed[0];
+    ASSERT_EQ(label.cells.size(), 10u);
+    EXPECT_NEAR(label.angle, 0, 0.5);
+    for (size_t i = 0; i < label.cells.size(); ++i) {
+      const auto& cell = label.cells[i];
+      // On the arc, turned to its tangent there, left to right along it.
+      const double dx = cell.centreX - 240, dy = 400 - cell.centreY;
+      EXPECT_NEAR(std::hypot(dx, dy), c.radius, 2.5) << i;
+      const double tangent = std::atan2(dy, dx) * 180 / M_PI + (c.under ? 90 : -90);
+      EXPECT_NEAR(std::remainder(cell.angle - tangent, 360.0), 0, 4) << i;
+      if (i > 0) { EXPECT_GT(cell.centreX, label.cells[i - 1].centreX) << i; }
+      // Each glyph's cell (4 x 8) with its halo (2) round it.
+      EXPECT_DOUBLE_EQ(cell.height, 8 + 4);
+    }
+    // The ink stands on its halo: no text pixel touches the red line.
+    int inked = 0;
+    for (int y = 300; y < 480; ++y)
+      for (int x = 150; x < 330; ++x) {
+        if (At(x, y) != 0) continue;
+        ++inked;
+        for (auto [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
+          EXPECT_NE(At(x + ox, y + oy), kRed) << x << "," << y;
+      }
+    EXPECT_GT(inked, 40);
+  }
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ namespace platform {
 namespace {
 
 std::atomic<bool> g_On{false};
+// The text being drawn in pieces on this thread, if any.
+thread_local TextPieces* t_Pieces = nullptr;
 
 // A text a memory bitmap holds, in the bitmap's own coordinates: its ink and the room
 // the drawing code gave it (none when it chose none).
@@ -220,8 +222,26 @@ std::string TextRecordLine(const TextRecordEntry& e) {
   return std::string();
 }
 
+TextPieces::TextPieces(HDC dc, std::u16string whole) : m_Dc(dc), m_Whole(std::move(whole)) {
+  if (!t_Pieces) t_Pieces = this;
+}
+
+TextPieces::~TextPieces() {
+  if (t_Pieces != this) return;
+  t_Pieces = nullptr;
+  if (m_Ink.right > m_Ink.left) NoteText(m_Dc, m_Ink, nullptr, m_Whole);
+}
+
 void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16string& text) {
   if (!g_On) return;
+  if (t_Pieces && t_Pieces->m_Dc == handle) {
+    RECT& whole = t_Pieces->m_Ink;
+    if (ink.right > ink.left && ink.bottom > ink.top) {
+      if (whole.right <= whole.left) whole = ink;
+      else UnionRect(&whole, &whole, &ink);
+    }
+    return;
+  }
   auto dc = LookupDC(handle);
   if (!dc) return;
   TextRecordEntry e;

@@ -274,3 +274,39 @@ TEST_F(TextRecordTest, ADialogsCutLabelAndOverlappingControlsAreNoted) {
 }
 
 }  // namespace
+
+namespace {
+
+// A text drawn in pieces is noted once, whole, and judged by the pieces' ink together:
+// in the window it is drawn, across the window's edge it is cut.
+TEST_F(TextRecordTest, ATextDrawnInPiecesIsNotedWhole) {
+  HWND window = Probe(100, 100);
+  HDC dc = GetDC(window);
+  struct {
+    const char* what;
+    int last;  // where the last piece starts
+    bool cut;
+  } cases[] = {{"in the window", 40, false}, {"its last piece past the edge", 96, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines();
+    {
+      platform::TextPieces pieces(dc, u"Abc");
+      Out(dc, 10, 10, u"A");
+      Out(dc, 25, 14, u"b");
+      Out(dc, c.last, 18, u"c");
+    }
+    const std::vector<std::string> lines = Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "drawn RecordProbe 0 \"Abc\""), 1);
+    EXPECT_EQ(CutLines(lines), c.cut ? 1 : 0);
+    for (const std::string& l : lines) EXPECT_EQ(l.find("\"A\""), std::string::npos) << l;
+  }
+  // Outside a run, pieces are texts of their own again.
+  Out(dc, 10, 10, u"A");
+  const std::vector<std::string> lines = Lines();
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "drawn RecordProbe 0 \"A\""), 1);
+  ReleaseDC(window, dc);
+  DestroyWindow(window);
+}
+
+}  // namespace

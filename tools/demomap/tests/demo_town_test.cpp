@@ -263,8 +263,8 @@ class DemoTownLabelsTest : public TownTest {
 
   // Draws the town with a part of its bounds in view (1 the whole; closer up around a
   // place north-west of the centre where streets of every class meet) and keeps the
-  // labels placed.
-  void Draw(int width, int height, int dpi, int part) {
+  // labels placed; without labels, the labels placed automatically are left out.
+  void Draw(int width, int height, int dpi, int part, bool labels = true) {
     m_Placed.clear();
     platform::testing::ScreenSettings settings(width, height, dpi);
     HWND window = wmtest::Make(u"Map", WS_POPUP | WS_VISIBLE, 0, 0, width, height);
@@ -275,7 +275,7 @@ class DemoTownLabelsTest : public TownTest {
     {
       auto* town = dynamic_cast<gnx::CMapView*>(Package(kMapsPackage)->GetObjects()->GetAt(0));
       gnx::CMapper mapper;
-      mapper.Initialize(town, canvas.Get(), nullptr, gnx::TSize(width, height), gnx::TSize(width, height), true);
+      mapper.Initialize(town, canvas.Get(), nullptr, gnx::TSize(width, height), gnx::TSize(width, height), labels);
       const int32_t halfX = (kDemoTownBounds.MaxX - kDemoTownBounds.MinX) / 2 / part;
       const int32_t halfY = (kDemoTownBounds.MaxY - kDemoTownBounds.MinY) / 2 / part;
       const int32_t x = part == 1 ? 0 : -420, y = part == 1 ? 0 : 420;
@@ -299,8 +299,9 @@ class DemoTownLabelsTest : public TownTest {
       for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x) m_Pixels[static_cast<size_t>(y) * width + x] = GetPixel(dc, x, y);
       std::filesystem::create_directories(GNX_DEMOMAP_PICTURES);
-      platform::SavePng(dc, std::string(GNX_DEMOMAP_PICTURES) + "/demo_town_" + std::to_string(width) + "x" +
-                                std::to_string(height) + "_" + std::to_string(part) + ".png");
+      if (labels)
+        platform::SavePng(dc, std::string(GNX_DEMOMAP_PICTURES) + "/demo_town_" + std::to_string(width) + "x" +
+                                  std::to_string(height) + "_" + std::to_string(part) + ".png");
       mapper.DeInitialize();
     }
     canvas->Release(false);
@@ -318,18 +319,26 @@ class DemoTownLabelsTest : public TownTest {
 // A label's block as a turned rectangle: centre, unit direction, half sizes.
 struct TBlock {
   double x, y, ux, uy, a, b;
-  explicit TBlock(const gnx::CTextLabelPosition::TPlacedLabel& l, double shrink = 0.01)
-      : x(l.centreX),
-        y(l.centreY),
-        ux(std::cos(l.angle * M_PI / 180)),
-        uy(-std::sin(l.angle * M_PI / 180)),
-        a(l.length / 2 - shrink),
-        b(l.height / 2 - shrink) {}
+  TBlock(double centreX, double centreY, double angle, double length, double height, double shrink = 0.01)
+      : x(centreX),
+        y(centreY),
+        ux(std::cos(angle * M_PI / 180)),
+        uy(-std::sin(angle * M_PI / 180)),
+        a(length / 2 - shrink),
+        b(height / 2 - shrink) {}
   // The block's reach along the unit axis (dx, dy) from its centre.
   double Reach(double dx, double dy) const {
     return a * std::abs(ux * dx + uy * dy) + b * std::abs(-uy * dx + ux * dy);
   }
 };
+
+// The blocks a label took: its glyphs' where it was set glyph by glyph, else its one.
+std::vector<TBlock> Blocks(const gnx::CTextLabelPosition::TPlacedLabel& l) {
+  std::vector<TBlock> blocks;
+  for (const auto& c : l.cells) blocks.emplace_back(c.centreX, c.centreY, c.angle, c.length, c.height);
+  if (blocks.empty()) blocks.emplace_back(l.centreX, l.centreY, l.angle, l.length, l.height);
+  return blocks;
+}
 
 // Two turned rectangles overlap unless one of their four edge directions parts them.
 bool Overlap(const TBlock& p, const TBlock& q) {
@@ -341,10 +350,10 @@ bool Overlap(const TBlock& p, const TBlock& q) {
   return true;
 }
 
-// The distance from the label's centre to the nearest of the lines, and the turn
-// (degrees, between undirected lines) from the label's direction to that line's
-// chord over the label's length about the nearest point.
-std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedLabel& l,
+// The turn (degrees, between undirected lines) from a block's direction to the
+// chord of the nearest of the lines over the block's length about the point nearest
+// the block's centre, and the distance from the centre to that point.
+std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedLabel::TCell& l,
                                          const std::vector<std::vector<std::pair<double, double>>>& lines) {
   double distance = 1e9, turn = 180;
   for (const auto& line : lines) {
@@ -395,14 +404,18 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
       Draw(screen.width, screen.height, screen.dpi, part);
       EXPECT_GT(m_Placed.size(), 5u);
       int houses = 0;
-      int turned = 0;
+      int turned = 0, curved = 0;
       std::set<std::u16string> streetNames;
       for (size_t i = 0; i < m_Placed.size(); ++i) {
         const gnx::CTextLabelPosition::TPlacedLabel& label = m_Placed[i];
         const std::string name = Utf8(label.text.c_str());
         // Each block holds half a space at its ends: blocks apart are a space apart.
-        for (size_t j = i + 1; j < m_Placed.size(); ++j)
-          EXPECT_FALSE(Overlap(TBlock(label), TBlock(m_Placed[j]))) << name << " on " << Utf8(m_Placed[j].text.c_str());
+        for (size_t j = i + 1; j < m_Placed.size(); ++j) {
+          bool apart = true;
+          for (const TBlock& p : Blocks(label))
+            for (const TBlock& q : Blocks(m_Placed[j])) apart = apart && !Overlap(p, q);
+          EXPECT_TRUE(apart) << name << " on " << Utf8(m_Placed[j].text.c_str());
+        }
         // Inside the window.
         EXPECT_TRUE(label.box.MinX >= 0 && label.box.MinY >= 0 && label.box.MaxX <= screen.width &&
                     label.box.MaxY <= screen.height)
@@ -412,10 +425,19 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
           ++turned;
           const auto streets = m_Streets.find(label.text);
           ASSERT_NE(streets, m_Streets.end()) << name;
-          const auto [turn, distance] = TurnFromStreet(label, streets->second);
-          EXPECT_LT(turn, 8.0) << name;
-          EXPECT_LT(distance, label.height / 2) << name;
+          // Set in one piece, the label's block; glyph by glyph, each glyph's.
+          std::vector<gnx::CTextLabelPosition::TPlacedLabel::TCell> cells = label.cells;
+          if (cells.empty()) cells.push_back({label.centreX, label.centreY, label.angle, label.length, label.height});
+          for (const auto& cell : cells) {
+            const auto [turn, distance] = TurnFromStreet(cell, streets->second);
+            EXPECT_LT(turn, 8.0) << name;
+            EXPECT_LT(distance, label.height / 2) << name;
+            // Upright: read from left to right, each glyph near the label's direction.
+            const double fromLabel = std::abs(std::remainder(cell.angle - label.angle, 360.0));
+            EXPECT_LT(fromLabel, 60.0) << name;
+          }
           EXPECT_TRUE(label.angle > -90.001 && label.angle < 90.001) << name << " upside down";
+          curved += label.cells.empty() ? 0 : 1;
         }
         if (auto found = classOf.find(m_Placed[i].text); found != classOf.end()) {
           classes.insert(found->second);
@@ -425,9 +447,12 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
       }
       // Closer up every view shows streets long enough for their names.
       if (part >= 4) { EXPECT_GT(turned, 0); }
-      // The whole town names a fair share of its streets along them (8 of them at the
-      // larger size when this was written, 7 at the smaller).
-      if (part == 1) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 8u : 6u); }
+      // The whole town and a quarter of it name a fair share of their streets along
+      // them, the ring streets' names following their arcs (as many as when this was
+      // written: 9 and 14 at the larger size, 8 and 10 at the smaller).
+      if (part == 1) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 9u : 8u); }
+      if (part == 2) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 14u : 10u); }
+      if (part <= 2) { EXPECT_GT(curved, 0); }
       // House numbers only close up.
       if (part == 1) {
         EXPECT_EQ(houses, 0);
@@ -440,6 +465,101 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
     EXPECT_TRUE(classes.count(static_cast<size_t>(TStreetClass::kAvenue)));
     EXPECT_GE(classes.size(), kStreetClasses - 1);
   }
+}
+
+// The halo parts each label's ink from the lines under it: every pixel next to a
+// pixel of the text's own colour is the text's colour, the town's ground (the halo's
+// colour) or a shade between the two, never a line's colour. A line in the text's own
+// colour is told from ink by the map drawn without its labels. A faint fringe of a
+// line's smoothing may reach the ink at the smaller size; a line's own colour does not.
+TEST_F(DemoTownLabelsTest, TheHaloPartsEveryLabelsInkFromTheLines) {
+  auto channel = [](COLORREF c, int k) { return static_cast<double>((c >> (8 * k)) & 0xFF); };
+  // How far a colour stands from the shades between ink and ground, per channel.
+  auto offShade = [&](COLORREF c, COLORREF ink) {
+    double best = 1e9;
+    // Darker than the ink found too: a glyph's core may be darker than its commonest shade.
+    for (int step = -32; step <= 32; ++step) {
+      const double t = step / 32.0;
+      double worst = 0;
+      for (int k = 0; k < 3; ++k) {
+        const double shade = std::clamp(channel(ink, k) * (1 - t) + channel(kTownFill, k) * t, 0.0, 255.0);
+        worst = std::max(worst, std::abs(channel(c, k) - shade));
+      }
+      best = std::min(best, worst);
+    }
+    return best;
+  };
+  struct TScreen {
+    int width, height, dpi;
+  };
+  for (const TScreen& screen : {TScreen{480, 640, 192}, TScreen{240, 320, 96}})
+    for (int part : {1, 2}) {
+      SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " 1/" + std::to_string(part));
+      // The map without its placed labels: a dark pixel there is a line's.
+      Draw(screen.width, screen.height, screen.dpi, part, false);
+      const std::vector<COLORREF> bare = m_Pixels;
+      Draw(screen.width, screen.height, screen.dpi, part);
+      ASSERT_GT(m_Placed.size(), 5u);
+      int haloed = 0, allInk = 0;
+      for (const gnx::CTextLabelPosition::TPlacedLabel& label : m_Placed) {
+        // The program's own tool layers (the sample waypoints) keep their plain labels.
+        if (label.halo == 0) continue;
+        ++haloed;
+        const std::string name = Utf8(label.text.c_str());
+        // The pixels of the text's cells (each block less its halo), and among them
+        // the text's colour: of those the label changed, the one farthest from the
+        // ground that is more than a stray shade.
+        std::vector<std::pair<int, int>> inside;
+        for (const TBlock& block : Blocks(label))
+          for (int y = std::max(0, label.box.MinY); y < std::min(m_Height, label.box.MaxY + 1); ++y)
+            for (int x = std::max(0, label.box.MinX); x < std::min(m_Width, label.box.MaxX + 1); ++x) {
+              const double dx = x + 0.5 - block.x, dy = y + 0.5 - block.y;
+              if (std::abs(dx * block.ux + dy * block.uy) < block.a - 2 &&
+                  std::abs(-dx * block.uy + dy * block.ux) < block.b - 2)
+                inside.emplace_back(x, y);
+            }
+        std::map<COLORREF, int> changed;
+        for (auto [x, y] : inside) {
+          const size_t at = static_cast<size_t>(y) * m_Width + x;
+          if (m_Pixels[at] != bare[at] && m_Pixels[at] != kTownFill) ++changed[m_Pixels[at]];
+        }
+        ASSERT_FALSE(changed.empty()) << name << " has no ink";
+        auto fromGround = [&](COLORREF c) {
+          double most = 0;
+          for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(channel(c, k) - channel(kTownFill, k)));
+          return most;
+        };
+        COLORREF ink = changed.begin()->first;
+        for (auto [c, n] : changed)
+          if (n >= 2 && (changed[ink] < 2 || fromGround(c) > fromGround(ink))) ink = c;
+        // Of (nearly) the text's colour: its ink, or a line's where the map has one.
+        auto nearInk = [&](COLORREF c) {
+          double most = 0;
+          for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(channel(c, k) - channel(ink, k)));
+          return most < 0x40;
+        };
+        int inked = 0, ground = 0;
+        for (auto [x, y] : inside) {
+          ground += m_Pixels[static_cast<size_t>(y) * m_Width + x] == kTownFill;
+          if (!nearInk(m_Pixels[static_cast<size_t>(y) * m_Width + x]) ||
+              nearInk(bare[static_cast<size_t>(y) * m_Width + x]))
+            continue;
+          ++inked;
+          for (auto [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+            const int nx = x + ox, ny = y + oy;
+            if (nx < 0 || ny < 0 || nx >= m_Width || ny >= m_Height) continue;
+            const COLORREF c = m_Pixels[static_cast<size_t>(ny) * m_Width + nx];
+            EXPECT_LE(offShade(c, ink), 48.0)
+                << name << " touches a line at " << nx << ", " << ny << std::hex << " ink " << ink << " by " << c;
+          }
+        }
+        allInk += inked;
+        EXPECT_GT(ground, 0) << name << " stands on no halo";
+      }
+      EXPECT_GT(haloed, 5);
+      // A label over a line of its own colour may have none to show; most have.
+      EXPECT_GT(allInk, 50 * haloed);
+    }
 }
 
 class DemoTownGraphTest : public TownTest {

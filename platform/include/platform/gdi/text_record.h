@@ -53,6 +53,24 @@ std::string TextRecordLine(const TextRecordEntry& entry);
 // start ended in "…"; false when it was not drawn on one since the record started.
 bool TextPlace(const std::u16string& text, RECT& place);
 
+// A text drawn in pieces (a map label set glyph by glyph): while one lives, what is
+// drawn on its DC is noted as the whole text once it ends, its ink the pieces' ink
+// together, its room the DC's (the pieces' own rooms are not kept). One at a time, on
+// the drawing thread.
+class TextPieces {
+ public:
+  TextPieces(HDC dc, std::u16string whole);
+  ~TextPieces();
+  TextPieces(const TextPieces&) = delete;
+  TextPieces& operator=(const TextPieces&) = delete;
+
+ private:
+  friend void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
+  HDC m_Dc;
+  std::u16string m_Whole;
+  RECT m_Ink{0, 0, 0, 0};
+};
+
 // Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint; a
 // bitmap's copy (of a memory DC's or a bitmap's) onto another DC.
 void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
