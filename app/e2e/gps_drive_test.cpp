@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 
 #include <atomic>
@@ -97,6 +98,29 @@ class CPtyFeeder {
   void AnswerWith(const std::string& ending) { m_Answer = ending; }
   // How many fixes the script has answered.
   size_t Answered() const { return m_Answered; }
+  // The program fed: once its process has ended, no answer will come, and the feeder
+  // stops waiting for one.
+  void Watch(pid_t program) { m_Program = program; }
+  // The watched program has ended (it is left to be reaped by its starter).
+  bool ProgramGone() const {
+    const pid_t program = m_Program;
+    if (program <= 0) return false;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == program;
+  }
+  // Real time until the file exists (true), the program has ended or seconds passed. A
+  // file found is given the moment more that ProgramTest::WaitFor gives its writer.
+  bool WaitFor(const std::string& path, int seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() < until && !ProgramGone()) {
+      found = Exists(path);
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    found = found || Exists(path);
+    if (found) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return found;
+  }
 
  private:
   // A pty hands the bytes written to its master over to the slave's queue on a kernel
@@ -126,21 +150,23 @@ class CPtyFeeder {
       const std::string& fix = m_Fixes[i];
       // Written and read (twice for the first fix).
       for (int reads = 0; reads < (i == 0 ? 2 : 1) && !m_Quit;) {
+        if (ProgramGone()) return;
         if (!Say(fix)) {
           std::this_thread::sleep_for(milliseconds(5));
           continue;
         }
-        while (!m_Quit && Unread() > 0) std::this_thread::sleep_for(milliseconds(2));
+        while (!m_Quit && Unread() > 0 && !ProgramGone()) std::this_thread::sleep_for(milliseconds(2));
+        if (ProgramGone()) return;
         if (!m_Quit) ++reads;
       }
       std::ofstream(m_Signals + "/fed-" + std::to_string(i));
       const std::string answer = m_Signals + "/ack-" + std::to_string(i) + m_Answer;
       auto said = steady_clock::now();
-      while (!m_Quit && !Exists(answer)) {
+      while (!m_Quit && !Exists(answer) && !ProgramGone()) {
         std::this_thread::sleep_for(milliseconds(5));
         if (steady_clock::now() - said >= kRepeat && Say(fix)) said = steady_clock::now();
       }
-      if (m_Quit) break;
+      if (m_Quit || !Exists(answer)) break;
       if (m_OnAnswer && m_Answered == i) m_OnAnswer(i);
       m_Answered = i + 1;
     }
@@ -154,6 +180,7 @@ class CPtyFeeder {
   std::thread m_Thread;
   std::atomic<bool> m_Quit{false};
   std::atomic<size_t> m_Answered{0};
+  std::atomic<pid_t> m_Program{0};
 };
 
 // A wave file's samples (its "data" chunk); empty when it has none.
@@ -362,7 +389,10 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
       CScript().Meanwhile(3000).Idle().Shot(later).Text();
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
-  ASSERT_TRUE(WaitFor(later, 240)) << "no picture; fixes answered: " << m_Feeder.Answered();
+  m_Feeder.Watch(pid);
+  m_Feeder.Watch(pid);
+  ASSERT_TRUE(m_Feeder.WaitFor(later, 240))
+      << (m_Feeder.ProgramGone() ? "the program ended" : "no picture") << "; fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
@@ -462,7 +492,8 @@ TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAt
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
   const std::string last = m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".png";
-  ASSERT_TRUE(WaitFor(last, 200)) << "fixes answered: " << m_Feeder.Answered();
+  ASSERT_TRUE(m_Feeder.WaitFor(last, 200))
+      << (m_Feeder.ProgramGone() ? "the program ended; " : "") << "fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
@@ -627,7 +658,9 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   m_Feeder.AnswerWith(".txt");
   m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
   const pid_t pid = Start(script);
-  ASSERT_TRUE(WaitFor(later, 840)) << "no picture; fixes answered: " << m_Feeder.Answered();
+  m_Feeder.Watch(pid);
+  ASSERT_TRUE(m_Feeder.WaitFor(later, 840))
+      << (m_Feeder.ProgramGone() ? "the program ended" : "no picture") << "; fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
@@ -768,11 +801,13 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
       if (i + 1 == fixes.size()) memory.endKb = ResidentKb(program);
     });
     program = Start(script);
-    const bool done = WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    feeder.Watch(program);
+    const bool done = feeder.WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    const bool gone = feeder.ProgramGone();
     kill(program, SIGTERM);
     EXPECT_EQ(Exit(program, 60), 0) << name;
     feeder.Stop();
-    EXPECT_TRUE(done) << name << ": fixes answered: " << feeder.Answered();
+    EXPECT_TRUE(done) << name << (gone ? ": the program ended" : "") << ": fixes answered: " << feeder.Answered();
     return memory;
   }
 };

@@ -124,9 +124,12 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
 
   void SetFollowerRoute(gnx::CRoute* route);
   gnx::TPoint GetFixPosition() const;
+  gnx::TPoint GetCarPosition() const;
   void BuildCorridor();
   gnx::CGraphEdge* FindHeadingEdge(gnx::CGeoGraph* graph);
   bool SetStartAtGps();
+  // The route task's start at point, named as the GPS position; false without one.
+  bool SetStartAt(gnx::TPoint point);
   bool SetFinishFromRoute();
   bool AskCancelRecalculation();
   void GiveScreenBack(CQuorlanCommand* command, gnx::CAnyObject* object);

@@ -180,6 +180,15 @@ gnx::TPoint CNavigationUtility::GetFixPosition() const {
   return point;
 }
 
+// Where the car is: the fix itself. Leaving the route, the follower's position stays
+// on the route's line until the fix is beyond the tolerance; a route planned from there
+// would begin behind the car, on the road it has just left.
+gnx::TPoint CNavigationUtility::GetCarPosition() const {
+  gnx::TPoint point(32767, 32767);
+  if (m_GpsUtility) m_GpsUtility->GetFollower().GetFixPoint(point.x, point.y);
+  return point;
+}
+
 void CNavigationUtility::SetFollowerRoute(gnx::CRoute* route) {
   if (m_GpsUtility) m_GpsUtility->GetFollower().SetRoute(route);
 }
@@ -458,15 +467,17 @@ gnx::CGraphEdge* CNavigationUtility::FindHeadingEdge(gnx::CGeoGraph* graph) {
   gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   if (!projection) return nullptr;
   const int32_t radius = static_cast<int32_t>(std::llround(projection->MetersToLocalUnits(20.0)));
-  const gnx::TPoint position = GetFixPosition();
+  const gnx::TPoint position = GetCarPosition();
   gnx::CPoint point(position.x, position.y);
   return graph->GetNearestEdgeConsideringAngle(point, radius, heading);
 }
 
-bool CNavigationUtility::SetStartAtGps() {
+bool CNavigationUtility::SetStartAtGps() { return SetStartAt(GetCarPosition()); }
+
+bool CNavigationUtility::SetStartAt(gnx::TPoint point) {
   CRouteTask* task = m_RouteTool ? m_RouteTool->GetRouteTask() : nullptr;
-  if (!task || !m_GpsUtility) return false;
-  m_StartPoint = GetFixPosition();
+  if (!task || !m_GpsUtility || point.x == 32767) return false;
+  m_StartPoint = point;
   m_StartName = LoadProgramString(kGpsPointText);
   // The task's terminal keeps its naming object beyond this tool's life: a kernel
   // object of its own, as the task's own texts are.
@@ -506,7 +517,8 @@ void CNavigationUtility::RecalculateRoute() {
   gnx::CPtr<gnx::CSubGraph> filter;
   gnx::CGraphEdge* back = nullptr;
   bool serializable = false;
-  if (gnx::CGraphEdge* heading = FindHeadingEdge(graph)) {
+  gnx::CGraphEdge* heading = FindHeadingEdge(graph);
+  if (heading) {
     back = graph->GetBackwardsEdge(heading);
     if (back && !graph->IsLock(back)) {
       filter = graph->GetLockFilter();
@@ -520,12 +532,16 @@ void CNavigationUtility::RecalculateRoute() {
   if (placed) {
     CRouteTask* task = m_RouteTool->GetRouteTask();
     bool found = task->Calculate(false);
-    // Up a dead end the way back is the only way on: the search may then take it.
+    // Up a dead end the way back is the only way on: the search may then take it. It
+    // begins where the car will turn, at the end of the edge ahead, so that the car
+    // drives up to the route's start on its line rather than away from a start behind.
     if (!found && back) {
       filter->IncludeEdge(back);
       filter->SetAsNotSerializable(serializable);
       back = nullptr;
-      found = task->Calculate(false);
+      gnx::CGraphNode* ahead = heading->GetNodeTo();
+      if (ahead && SetStartAt(gnx::TPoint(ahead->GetX(), ahead->GetY()))) found = task->Calculate(false);
+      if (!found && SetStartAtGps()) found = task->Calculate(false);
     }
     if (found) {
       m_Route = task->GetRoute();
