@@ -293,10 +293,12 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
 
 void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
   if (!m_Route || !m_GpsUtility) return;
-  gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
   gnx::CRouteEdge* edge = follower.GetCurrentEdge();
-  if (!edge) return;
+  if (!edge) {
+    MeasureOffRoute();
+    return;
+  }
   gnx::CRouteNode* node = follower.GetNextNode();
   if (!node) return;
   if (edge != node->GetPrevRouteEdge()) {
@@ -305,6 +307,36 @@ void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
     if (!end) return;
     node = end;
   }
+  Measure(edge, node, point);
+}
+
+// Off the route the manoeuvre ahead stays the one the route has next, its distance
+// the car's own, straight to it: the box keeps saying what comes next.
+void CNavigationUtility::MeasureOffRoute() {
+  gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
+  if (!m_NextNode || !projection) return;
+  const gnx::TPoint line[2] = {GetCarPosition(), gnx::TPoint(m_NextNode->GetX(), m_NextNode->GetY())};
+  if (line[0].x == 32767) return;
+  const double metres = projection->GetLengthInMeters(line, 2);
+  // Never 0: a distance of 0 leaves the field empty.
+  m_DistanceToManeuver = metres < 1 ? 1 : static_cast<uint32_t>(metres);
+  m_DistanceToFinish =
+      static_cast<uint32_t>(m_DistanceToManeuver + m_Route->GetRemainDistanceInMeters(m_NextNode.Get(), projection));
+}
+
+// A new route's first manoeuvre, measured from its start, before a fix is matched to
+// it: the box shows the new route at once.
+void CNavigationUtility::MeasureFromStart() {
+  if (!m_Route) return;
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+      if (auto* node = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo())) Measure(edge, node, &m_StartPoint);
+      return;
+    }
+}
+
+void CNavigationUtility::Measure(gnx::CRouteEdge* edge, gnx::CRouteNode* node, gnx::TPoint* point) {
+  gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   m_DistanceToManeuver = 32767;
   edge->GetDistanceInMetersToEndPoint(point, m_DistanceToManeuver, projection);
   if (node != m_NextNode.Get()) {
@@ -548,6 +580,9 @@ void CNavigationUtility::RecalculateRoute() {
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();
       m_Replaced = true;
+      MeasureFromStart();
+      m_ManeuverBitmap = GetManeuverBitmap();
+      m_Window.GetStatusWindow().Update(nullptr, false);
       m_Voice.Say(m_FurtherPrompts[kRecalcPrompt].GetBuffer(), CPromptQueue::kEvent);
       // The new corridor on the guidance map at once, not with the next fix.
       if (gnx::CMapper* mapper = m_Window.GetMapWindow().GetMapper()) mapper->Redraw(nullptr, false);
@@ -614,8 +649,11 @@ bool CNavigationUtility::NewAnnouncement() {
   return true;
 }
 
+// Off the route too: the manoeuvre the route has next stays in the box until a new
+// route replaces it; only guidance that has not judged a fix yet, or has arrived, shows
+// none.
 uint32_t CNavigationUtility::GetManeuverBitmap() {
-  if (!m_NextNode || m_State != kOnRoute) return 0;
+  if (!m_NextNode || m_State == kStarted) return 0;
   return PictureOf(m_NextNode->GetTurnType());
 }
 

@@ -1051,6 +1051,9 @@ class GuidanceDriveTest : public GuidanceScreenTest {
     for (size_t i = before; i < played.size(); ++i)
       m_Played.push_back({Base(played[i].path), m_Nav->GetNextNode(), m_Nav->GetDistanceToManeuver(),
                           m_Nav->HasArrived()});
+    // The box says what comes next after every fix up to the finish, off the route too.
+    if (!m_Nav->HasArrived() && (m_Nav->GetManeuverBitmapId() == 0 || m_Nav->GetDistanceToManeuver() == 0))
+      m_EmptyBox.push_back(m_Fixes);
     if (++m_Fixes == 8) Shot("guidance-before-turn.png");
   }
   // The screen as a picture in GNX_E2E_KEEP's folder, for a person to look at.
@@ -1070,6 +1073,8 @@ class GuidanceDriveTest : public GuidanceScreenTest {
   };
   std::vector<TPlayed> m_Played;
   int m_Fixes = 0;
+  // The fixes after which the box showed no manoeuvre or no distance to it.
+  std::vector<int> m_EmptyBox;
 };
 
 TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
@@ -1100,6 +1105,7 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
   Shot("guidance-finish.png");
   EXPECT_TRUE(m_Nav->HasArrived());
 
+  EXPECT_EQ(m_EmptyBox, std::vector<int>{}) << "the manoeuvre and its distance from the first fix to the finish";
   EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "no picture at the finish";
   Strip().Update(nullptr, false);
   EXPECT_TRUE(Strip().GetPictureRect().IsEmpty());
@@ -1179,6 +1185,7 @@ TEST_F(GuidanceDriveTest, ARouteRecalculatedWhileTheCarMovesTakesTheWayItGoes) {
   Drive({ahead(30), ahead(45)}, 8);
   EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u) << "not left at once";
+  EXPECT_EQ(m_EmptyBox, std::vector<int>{}) << "off the route the box keeps the manoeuvre ahead";
   for (size_t i = said; i < m_Played.size(); ++i) EXPECT_NE(m_Played[i].name, "deviat_30.wav");
 }
 
