@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -576,6 +577,17 @@ struct TTownDrive {
       if (points[k - 1].x == points[k + 1].x && points[k - 1].y == points[k + 1].y) return k;
     return 0;
   }
+  // The fixes at which the drive turns (its way bends by more than 30 degrees at a
+  // point of it).
+  std::vector<size_t> Turns() const {
+    std::vector<size_t> turns;
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+      const double a = std::atan2(points[k].y - points[k - 1].y, points[k].x - points[k - 1].x);
+      const double b = std::atan2(points[k + 1].y - points[k].y, points[k + 1].x - points[k].x);
+      if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 6) turns.push_back(FixAt(k));
+    }
+    return turns;
+  }
   // Where the one-way highway forks (its slip branch leaves to the right).
   size_t Fork() const {
     for (const demomap::TPlanStreet& s : demomap::DemoTownPlan().streets)
@@ -723,6 +735,21 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   }
   EXPECT_EQ(begun, 1u);
   EXPECT_EQ(finished, 1u);
+  // A new route sets off the way the car goes: one left within 20 s of its "recalculated"
+  // was left where the drive turns off it, at a turn of the drive between the two (a
+  // prompt is heard a fix or two after its moment).
+  const std::vector<size_t> turns = drive.Turns();
+  for (size_t k = 1; k < events.size(); ++k) {
+    if (events[k].name.rfind("deviat_", 0) != 0) continue;
+    size_t r = k;
+    while (r > 0 && events[r - 1].name != "recalc") --r;
+    if (r == 0 || events[k].fix >= events[r - 1].fix + 20) continue;
+    const size_t planned = events[r - 1].fix, left = events[k].fix;
+    const bool turned =
+        std::any_of(turns.begin(), turns.end(), [&](size_t t) { return t + 2 >= planned && t <= left + 2; });
+    EXPECT_TRUE(turned) << "the route planned at fix " << planned << " left at fix " << left
+                        << " with the car driving straight on";
+  }
   TPicture tip;
   ASSERT_TRUE(ReadPng(uTurn, tip));
   EXPECT_LT(Find(tip, kNavy, 43, 168, 436, 208).count, 100) << "no message box at the dead end";

@@ -427,7 +427,8 @@ bool CNavigationUtility::IsBackOnRoute() {
 //   kStarted    kPosition    kFarOff if far off, else kDeviating    -
 //                            if off, else kOnRoute
 //   kOnRoute    kPosition    if left: kFarOff if far off, else      ShowManeuver(kModeAnnounce) when
-//                            kDeviating; else kOnRoute              NewAnnouncement (in every case)
+//                            kDeviating; else kOnRoute              NewAnnouncement (in every case) for a
+//                                                                   fix matched to the route
 //   kDeviating  kPosition    kFarOff if far off, else kOnRoute      to kFarOff: the next road's name and both
 //                            if back, else kDeviating               distances cleared
 //   kFarOff     kStateEntry  kFarOff                                RecalculateRoute, the tick count reset
@@ -449,7 +450,10 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
             if (IsFarOffRoute()) m_State = kFarOff;
             else m_State = kDeviating;
           }
-          if (NewAnnouncement()) ShowManeuver(kModeAnnounce);
+          // Only a distance measured along the route announces: off it, before the
+          // departure counts, the straight distance to the node ahead is no way to it.
+          const bool measured = m_GpsUtility && m_GpsUtility->GetFollower().GetCurrentEdge();
+          if (measured && NewAnnouncement()) ShowManeuver(kModeAnnounce);
         }
         break;
       case kDeviating:
