@@ -4,8 +4,10 @@
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -97,6 +99,29 @@ class CPtyFeeder {
   void AnswerWith(const std::string& ending) { m_Answer = ending; }
   // How many fixes the script has answered.
   size_t Answered() const { return m_Answered; }
+  // The program fed: once its process has ended, no answer will come, and the feeder
+  // stops waiting for one.
+  void Watch(pid_t program) { m_Program = program; }
+  // The watched program has ended (it is left to be reaped by its starter).
+  bool ProgramGone() const {
+    const pid_t program = m_Program;
+    if (program <= 0) return false;
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == program;
+  }
+  // Real time until the file exists (true), the program has ended or seconds passed. A
+  // file found is given the moment more that ProgramTest::WaitFor gives its writer.
+  bool WaitFor(const std::string& path, int seconds) const {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    bool found = false;
+    while (!found && std::chrono::steady_clock::now() < until && !ProgramGone()) {
+      found = Exists(path);
+      if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    found = found || Exists(path);
+    if (found) std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    return found;
+  }
 
  private:
   // A pty hands the bytes written to its master over to the slave's queue on a kernel
@@ -126,21 +151,23 @@ class CPtyFeeder {
       const std::string& fix = m_Fixes[i];
       // Written and read (twice for the first fix).
       for (int reads = 0; reads < (i == 0 ? 2 : 1) && !m_Quit;) {
+        if (ProgramGone()) return;
         if (!Say(fix)) {
           std::this_thread::sleep_for(milliseconds(5));
           continue;
         }
-        while (!m_Quit && Unread() > 0) std::this_thread::sleep_for(milliseconds(2));
+        while (!m_Quit && Unread() > 0 && !ProgramGone()) std::this_thread::sleep_for(milliseconds(2));
+        if (ProgramGone()) return;
         if (!m_Quit) ++reads;
       }
       std::ofstream(m_Signals + "/fed-" + std::to_string(i));
       const std::string answer = m_Signals + "/ack-" + std::to_string(i) + m_Answer;
       auto said = steady_clock::now();
-      while (!m_Quit && !Exists(answer)) {
+      while (!m_Quit && !Exists(answer) && !ProgramGone()) {
         std::this_thread::sleep_for(milliseconds(5));
         if (steady_clock::now() - said >= kRepeat && Say(fix)) said = steady_clock::now();
       }
-      if (m_Quit) break;
+      if (m_Quit || !Exists(answer)) break;
       if (m_OnAnswer && m_Answered == i) m_OnAnswer(i);
       m_Answered = i + 1;
     }
@@ -154,6 +181,7 @@ class CPtyFeeder {
   std::thread m_Thread;
   std::atomic<bool> m_Quit{false};
   std::atomic<size_t> m_Answered{0};
+  std::atomic<pid_t> m_Program{0};
 };
 
 // A wave file's samples (its "data" chunk); empty when it has none.
@@ -362,7 +390,10 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
       CScript().Meanwhile(3000).Idle().Shot(later).Text();
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
-  ASSERT_TRUE(WaitFor(later, 240)) << "no picture; fixes answered: " << m_Feeder.Answered();
+  m_Feeder.Watch(pid);
+  m_Feeder.Watch(pid);
+  ASSERT_TRUE(m_Feeder.WaitFor(later, 240))
+      << (m_Feeder.ProgramGone() ? "the program ended" : "no picture") << "; fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
@@ -470,7 +501,8 @@ TEST_F(GpsDriveTest, WhileTracingTheMarkerFollowsEachFixAndTheMapRecentresOnlyAt
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
   const std::string last = m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".png";
-  ASSERT_TRUE(WaitFor(last, 200)) << "fixes answered: " << m_Feeder.Answered();
+  ASSERT_TRUE(m_Feeder.WaitFor(last, 200))
+      << (m_Feeder.ProgramGone() ? "the program ended; " : "") << "fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
@@ -552,6 +584,17 @@ struct TTownDrive {
     for (size_t k = 1; k + 1 < points.size(); ++k)
       if (points[k - 1].x == points[k + 1].x && points[k - 1].y == points[k + 1].y) return k;
     return 0;
+  }
+  // The fixes at which the drive turns (its way bends by more than 30 degrees at a
+  // point of it).
+  std::vector<size_t> Turns() const {
+    std::vector<size_t> turns;
+    for (size_t k = 1; k + 1 < points.size(); ++k) {
+      const double a = std::atan2(points[k].y - points[k - 1].y, points[k].x - points[k - 1].x);
+      const double b = std::atan2(points[k + 1].y - points[k].y, points[k + 1].x - points[k].x);
+      if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 6) turns.push_back(FixAt(k));
+    }
+    return turns;
   }
   // Where the one-way highway forks (its slip branch leaves to the right).
   size_t Fork() const {
@@ -635,7 +678,9 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   m_Feeder.AnswerWith(".txt");
   m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
   const pid_t pid = Start(script);
-  ASSERT_TRUE(WaitFor(later, 840)) << "no picture; fixes answered: " << m_Feeder.Answered();
+  m_Feeder.Watch(pid);
+  ASSERT_TRUE(m_Feeder.WaitFor(later, 840))
+      << (m_Feeder.ProgramGone() ? "the program ended" : "no picture") << "; fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   m_Feeder.Stop();
@@ -698,6 +743,21 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   }
   EXPECT_EQ(begun, 1u);
   EXPECT_EQ(finished, 1u);
+  // A new route sets off the way the car goes: one left within 20 s of its "recalculated"
+  // was left where the drive turns off it, at a turn of the drive between the two (a
+  // prompt is heard a fix or two after its moment).
+  const std::vector<size_t> turns = drive.Turns();
+  for (size_t k = 1; k < events.size(); ++k) {
+    if (events[k].name.rfind("deviat_", 0) != 0) continue;
+    size_t r = k;
+    while (r > 0 && events[r - 1].name != "recalc") --r;
+    if (r == 0 || events[k].fix >= events[r - 1].fix + 20) continue;
+    const size_t planned = events[r - 1].fix, left = events[k].fix;
+    const bool turned =
+        std::any_of(turns.begin(), turns.end(), [&](size_t t) { return t + 2 >= planned && t <= left + 2; });
+    EXPECT_TRUE(turned) << "the route planned at fix " << planned << " left at fix " << left
+                        << " with the car driving straight on";
+  }
   TPicture tip;
   ASSERT_TRUE(ReadPng(uTurn, tip));
   EXPECT_LT(Find(tip, kNavy, 43, 168, 436, 208).count, 100) << "no message box at the dead end";
@@ -776,11 +836,13 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
       if (i + 1 == fixes.size()) memory.endKb = ResidentKb(program);
     });
     program = Start(script);
-    const bool done = WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    feeder.Watch(program);
+    const bool done = feeder.WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    const bool gone = feeder.ProgramGone();
     kill(program, SIGTERM);
     EXPECT_EQ(Exit(program, 60), 0) << name;
     feeder.Stop();
-    EXPECT_TRUE(done) << name << ": fixes answered: " << feeder.Answered();
+    EXPECT_TRUE(done) << name << (gone ? ": the program ended" : "") << ": fixes answered: " << feeder.Answered();
     return memory;
   }
 };

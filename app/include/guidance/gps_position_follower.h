@@ -68,6 +68,12 @@ class CGpsPositionFollower {
     x = m_X;
     y = m_Y;
   }
+  // The last fix converted, never snapped: where the car is, also while the position
+  // stays on the route it is leaving. (32767, 32767) without one since the reset.
+  void GetFixPoint(TCoord& x, TCoord& y) const {
+    x = m_FixX;
+    y = m_FixY;
+  }
   // The averages' values.
   void GetSmoothedPosition(int32_t& x, int32_t& y) const;
   // The averages' estimates: mean and value blended.
@@ -80,7 +86,9 @@ class CGpsPositionFollower {
   static double GetEdgeAngle(gnx::CRouteEdge* edge, int32_t segment);
   // Metres from the nearest edge found by the last fix; DBL_MAX when none was found.
   double GetDistance() const { return m_Distance; }
-  // The last kWrongWayFixes fixes were matched and went against the route.
+  // The last kWrongWayFixes fixes were matched and went against the route. Against the
+  // route's first edge before any fix went along the route is no wrong way: the car
+  // drives up to where the route begins (a new route that turns at a dead end's end).
   bool IsWrongWay() const { return m_WrongWayFixes >= kWrongWayFixes; }
   // The course of the last fix, degrees clockwise from north; DBL_MAX when it had none.
   double GetFixCourse() const { return m_FixCourse; }
@@ -110,7 +118,12 @@ class CGpsPositionFollower {
   int64_t m_SmoothedMoment = kNoMoment;  // the moment of the averages' last samples
   TCoord m_X = 32767;
   TCoord m_Y = 32767;
+  TCoord m_FixX = 32767;
+  TCoord m_FixY = 32767;
   int32_t m_WrongWayFixes = 0;
+  // The route's first edge, and whether a fix has gone along the route since SetRoute.
+  gnx::CPtr<gnx::CRouteEdge> m_FirstEdge;
+  bool m_WentAlong = false;
   // The moment the count last judged (kNoMoment: none, or a fix without a time) and
   // the count before it, so that a later sentence of that moment judges it again.
   int64_t m_WrongWayMoment = kNoMoment;

@@ -27,6 +27,7 @@ class CGeoType;
 class CGraphEdge;
 class CMapView;
 class CRoute;
+class CRouteEdge;
 class CRouteNode;
 }  // namespace gnx
 
@@ -123,10 +124,18 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   friend struct GuidanceTestAccess;
 
   void SetFollowerRoute(gnx::CRoute* route);
+  // The distances to node, the end of edge, and to the finish, from point; a new node
+  // also gives the next road's name.
+  void Measure(gnx::CRouteEdge* edge, gnx::CRouteNode* node, gnx::TPoint* point);
+  void MeasureOffRoute();
+  void MeasureFromStart();
   gnx::TPoint GetFixPosition() const;
+  gnx::TPoint GetCarPosition() const;
   void BuildCorridor();
   gnx::CGraphEdge* FindHeadingEdge(gnx::CGeoGraph* graph);
   bool SetStartAtGps();
+  // The route task's start at point, named as the GPS position; false without one.
+  bool SetStartAt(gnx::TPoint point);
   bool SetFinishFromRoute();
   bool AskCancelRecalculation();
   void GiveScreenBack(CQuorlanCommand* command, gnx::CAnyObject* object);

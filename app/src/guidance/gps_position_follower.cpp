@@ -27,6 +27,7 @@ void CGpsPositionFollower::Reset() {
   m_XAverage.Reset();
   m_YAverage.Reset();
   m_X = m_Y = 32767;
+  m_FixX = m_FixY = 32767;
   m_State = kNoFix;
   m_SmoothedMoment = kNoMoment;
   ForgetWrongWay();
@@ -53,6 +54,10 @@ void CGpsPositionFollower::SetRoute(gnx::CRoute* route) {
   ForgetWrongWay();
   m_GuidePolyline = nullptr;
   m_Route = route;
+  m_FirstEdge = nullptr;
+  m_WentAlong = false;
+  for (int32_t i = 0; route && i < route->GetItemCount() && !m_FirstEdge; ++i)
+    m_FirstEdge = dynamic_cast<gnx::CRouteEdge*>(route->GetItem(i));
   m_CurrentEdge = nullptr;
   m_Progress = -1;
   m_NextNode = nullptr;
@@ -85,6 +90,8 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
     mapY = k.Cy + k.By * planeX + k.Ay * planeY;
   }
   TCoord x = gnx::TruncToCoord(mapX), y = gnx::TruncToCoord(mapY);
+  m_FixX = x;
+  m_FixY = y;
 
   // 2.
   gnx::CRouteEdge* remembered = m_CurrentEdge.Get();
@@ -104,7 +111,23 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
     edge = m_Route->GetNearestEdgeConsideringMoving(&position, radius, m_NextNode.Get(), heading);
     if (edge) {
       int32_t segment = -1, nearX = x, nearY = y;
-      const double units = edge->Distance(x, y, &segment, &nearX, &nearY);
+      double units = edge->Distance(x, y, &segment, &nearX, &nearY);
+      // The edge ahead is chosen by its bearing among the route's edges whose extent
+      // meets the search square: another, straighter part of the route further off may
+      // win over the edge the car is on. Beyond the tolerance the nearest decides.
+      if (std::round(metresPerUnit * units) > m_Tolerance) {
+        gnx::CRouteEdge* nearest = m_Route->GetNearestEdgeConsideringMoving(&position, radius, nullptr, heading);
+        int32_t nearestSegment = -1, nx = x, ny = y;
+        const double nearestUnits =
+            nearest && nearest != edge ? nearest->Distance(x, y, &nearestSegment, &nx, &ny) : units;
+        if (nearestUnits < units) {
+          edge = nearest;
+          units = nearestUnits;
+          segment = nearestSegment;
+          nearX = nx;
+          nearY = ny;
+        }
+      }
       m_Distance = std::round(metresPerUnit * units);  // halves away from zero
       m_NextNode = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo());
       if (m_Distance <= m_Tolerance) {
@@ -197,10 +220,14 @@ void CGpsPositionFollower::CountWrongWay(bool matched, gnx::CRouteEdge* edge, in
   const double along = 90.0 - GetEdgeAngle(edge, segment);
   double off = std::fmod(std::fabs(course - along), 360.0);
   if (off > 180.0) off = 360.0 - off;
-  if (off > kWrongWayDegrees) {
-    if (m_WrongWayFixes < kWrongWayFixes) ++m_WrongWayFixes;
-  } else
+  if (off <= kWrongWayDegrees) {
+    m_WentAlong = true;
     m_WrongWayFixes = 0;
+  } else if (!m_WentAlong && edge == m_FirstEdge.Get()) {
+    m_WrongWayFixes = 0;
+  } else if (m_WrongWayFixes < kWrongWayFixes) {
+    ++m_WrongWayFixes;
+  }
 }
 
 }  // namespace qrl

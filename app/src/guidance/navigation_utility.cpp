@@ -174,6 +174,15 @@ gnx::TPoint CNavigationUtility::GetFixPosition() const {
   return point;
 }
 
+// Where the car is: the fix itself. Leaving the route, the follower's position stays
+// on the route's line until the fix is beyond the tolerance; a route planned from there
+// would begin behind the car, on the road it has just left.
+gnx::TPoint CNavigationUtility::GetCarPosition() const {
+  gnx::TPoint point(32767, 32767);
+  if (m_GpsUtility) m_GpsUtility->GetFollower().GetFixPoint(point.x, point.y);
+  return point;
+}
+
 void CNavigationUtility::SetFollowerRoute(gnx::CRoute* route) {
   if (m_GpsUtility) m_GpsUtility->GetFollower().SetRoute(route);
 }
@@ -278,10 +287,12 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
 
 void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
   if (!m_Route || !m_GpsUtility) return;
-  gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
   gnx::CRouteEdge* edge = follower.GetCurrentEdge();
-  if (!edge) return;
+  if (!edge) {
+    MeasureOffRoute();
+    return;
+  }
   gnx::CRouteNode* node = follower.GetNextNode();
   if (!node) return;
   if (edge != node->GetPrevRouteEdge()) {
@@ -290,6 +301,36 @@ void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
     if (!end) return;
     node = end;
   }
+  Measure(edge, node, point);
+}
+
+// Off the route the manoeuvre ahead stays the one the route has next, its distance
+// the car's own, straight to it: the box keeps saying what comes next.
+void CNavigationUtility::MeasureOffRoute() {
+  gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
+  if (!m_NextNode || !projection) return;
+  const gnx::TPoint line[2] = {GetCarPosition(), gnx::TPoint(m_NextNode->GetX(), m_NextNode->GetY())};
+  if (line[0].x == 32767) return;
+  const double metres = projection->GetLengthInMeters(line, 2);
+  // Never 0: a distance of 0 leaves the field empty.
+  m_DistanceToManeuver = metres < 1 ? 1 : static_cast<uint32_t>(metres);
+  m_DistanceToFinish =
+      static_cast<uint32_t>(m_DistanceToManeuver + m_Route->GetRemainDistanceInMeters(m_NextNode.Get(), projection));
+}
+
+// A new route's first manoeuvre, measured from its start, before a fix is matched to
+// it: the box shows the new route at once.
+void CNavigationUtility::MeasureFromStart() {
+  if (!m_Route) return;
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+      if (auto* node = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo())) Measure(edge, node, &m_StartPoint);
+      return;
+    }
+}
+
+void CNavigationUtility::Measure(gnx::CRouteEdge* edge, gnx::CRouteNode* node, gnx::TPoint* point) {
+  gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   m_DistanceToManeuver = 32767;
   edge->GetDistanceInMetersToEndPoint(point, m_DistanceToManeuver, projection);
   if (node != m_NextNode.Get()) {
@@ -380,7 +421,8 @@ bool CNavigationUtility::IsBackOnRoute() {
 //   kStarted    kPosition    kFarOff if far off, else kDeviating    -
 //                            if off, else kOnRoute
 //   kOnRoute    kPosition    if left: kFarOff if far off, else      ShowManeuver(kModeAnnounce) when
-//                            kDeviating; else kOnRoute              NewAnnouncement (in every case)
+//                            kDeviating; else kOnRoute              NewAnnouncement (in every case) for a
+//                                                                   fix matched to the route
 //   kDeviating  kPosition    kFarOff if far off, else kOnRoute      to kFarOff: the next road's name and both
 //                            if back, else kDeviating               distances cleared
 //   kFarOff     kStateEntry  kFarOff                                RecalculateRoute, the tick count reset
@@ -402,7 +444,10 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
             if (IsFarOffRoute()) m_State = kFarOff;
             else m_State = kDeviating;
           }
-          if (NewAnnouncement()) ShowManeuver(kModeAnnounce);
+          // Only a distance measured along the route announces: off it, before the
+          // departure counts, the straight distance to the node ahead is no way to it.
+          const bool measured = m_GpsUtility && m_GpsUtility->GetFollower().GetCurrentEdge();
+          if (measured && NewAnnouncement()) ShowManeuver(kModeAnnounce);
         }
         break;
       case kDeviating:
@@ -452,15 +497,17 @@ gnx::CGraphEdge* CNavigationUtility::FindHeadingEdge(gnx::CGeoGraph* graph) {
   gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   if (!projection) return nullptr;
   const int32_t radius = static_cast<int32_t>(std::llround(projection->MetersToLocalUnits(20.0)));
-  const gnx::TPoint position = GetFixPosition();
+  const gnx::TPoint position = GetCarPosition();
   gnx::CPoint point(position.x, position.y);
   return graph->GetNearestEdgeConsideringAngle(point, radius, heading);
 }
 
-bool CNavigationUtility::SetStartAtGps() {
+bool CNavigationUtility::SetStartAtGps() { return SetStartAt(GetCarPosition()); }
+
+bool CNavigationUtility::SetStartAt(gnx::TPoint point) {
   CRouteTask* task = m_RouteTool ? m_RouteTool->GetRouteTask() : nullptr;
-  if (!task || !m_GpsUtility) return false;
-  m_StartPoint = GetFixPosition();
+  if (!task || !m_GpsUtility || point.x == 32767) return false;
+  m_StartPoint = point;
   m_StartName = LoadProgramString(kGpsPointText);
   // The task's terminal keeps its naming object beyond this tool's life: a kernel
   // object of its own, as the task's own texts are.
@@ -500,7 +547,8 @@ void CNavigationUtility::RecalculateRoute() {
   gnx::CPtr<gnx::CSubGraph> filter;
   gnx::CGraphEdge* back = nullptr;
   bool serializable = false;
-  if (gnx::CGraphEdge* heading = FindHeadingEdge(graph)) {
+  gnx::CGraphEdge* heading = FindHeadingEdge(graph);
+  if (heading) {
     back = graph->GetBackwardsEdge(heading);
     if (back && !graph->IsLock(back)) {
       filter = graph->GetLockFilter();
@@ -514,18 +562,25 @@ void CNavigationUtility::RecalculateRoute() {
   if (placed) {
     CRouteTask* task = m_RouteTool->GetRouteTask();
     bool found = task->Calculate(false);
-    // Up a dead end the way back is the only way on: the search may then take it.
+    // Up a dead end the way back is the only way on: the search may then take it. It
+    // begins where the car will turn, at the end of the edge ahead, so that the car
+    // drives up to the route's start on its line rather than away from a start behind.
     if (!found && back) {
       filter->IncludeEdge(back);
       filter->SetAsNotSerializable(serializable);
       back = nullptr;
-      found = task->Calculate(false);
+      gnx::CGraphNode* ahead = heading->GetNodeTo();
+      if (ahead && SetStartAt(gnx::TPoint(ahead->GetX(), ahead->GetY()))) found = task->Calculate(false);
+      if (!found && SetStartAtGps()) found = task->Calculate(false);
     }
     if (found) {
       m_Route = task->GetRoute();
       SetFollowerRoute(m_Route.Get());
       BuildCorridor();
       m_Replaced = true;
+      MeasureFromStart();
+      m_ManeuverBitmap = GetManeuverBitmap();
+      m_Window.GetStatusWindow().Update(nullptr, false);
       m_Voice.Say(m_FurtherPrompts[kRecalcPrompt].GetBuffer(), CPromptQueue::kEvent);
       // The new corridor on the guidance map at once, not with the next fix.
       if (gnx::CMapper* mapper = m_Window.GetMapWindow().GetMapper()) mapper->Redraw(nullptr, false);
@@ -592,8 +647,11 @@ bool CNavigationUtility::NewAnnouncement() {
   return true;
 }
 
+// Off the route too: the manoeuvre the route has next stays in the box until a new
+// route replaces it; only guidance that has not judged a fix yet, or has arrived, shows
+// none.
 uint32_t CNavigationUtility::GetManeuverBitmap() {
-  if (!m_NextNode || m_State != kOnRoute) return 0;
+  if (!m_NextNode || m_State == kStarted) return 0;
   return PictureOf(m_NextNode->GetTurnType());
 }
 

@@ -191,6 +191,41 @@ TEST_F(FollowerTest, ThreeFixesAgainstTheRouteAreTheWrongWay) {
   EXPECT_FALSE(follower.IsWrongWay());
 }
 
+// A new route may begin ahead of the car, where it turns back at a dead end's end:
+// driving up to the start along the first section, against it, is no wrong way until
+// a fix has gone along the route; from then on it is. The fix itself stays known while
+// the position is snapped onto the route.
+TEST_F(FollowerTest, AgainstTheFirstSectionIsTheWrongWayOnlyAfterGoingAlong) {
+  CGpsPositionFollower follower;
+  ASSERT_TRUE(follower.SetMapView(m_View));
+  follower.SetTolerance(30);
+  follower.SetRoute(m_Route);
+  struct {
+    double m_Lon, m_Lat;
+    float m_Course;
+    bool m_WrongWay;
+  } const cases[] = {
+      {90, 5, 270, false}, {80, 5, 270, false}, {70, 5, 270, false}, {60, 5, 270, false},  // up to the start
+      {50, 5, 90, false},                                                                  // turned: along
+      {60, 5, 270, false}, {55, 5, 270, false}, {50, 5, 270, true},                        // against: three
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.m_Lon << " " << c.m_Course);
+    CCoordGpsData fix;
+    fix.m_Course = c.m_Course;
+    fix.m_Speed = 10;
+    EXPECT_TRUE(follower.Update(Fix(fix, c.m_Lon / 1000, c.m_Lat / 1000), DBL_MAX));
+    EXPECT_EQ(SectionNumber(follower.GetCurrentEdge()), 1);
+    EXPECT_EQ(follower.IsWrongWay(), c.m_WrongWay);
+    TCoord x, y, fx, fy;
+    follower.GetPosition(x, y);
+    follower.GetFixPoint(fx, fy);
+    EXPECT_EQ(y, 0) << "snapped";
+    EXPECT_EQ(fx, static_cast<TCoord>(c.m_Lon));
+    EXPECT_EQ(fy, 5) << "the fix itself";
+  }
+}
+
 // A receiver tells each second in a GGA and an RMC, and a busy program may be handed
 // a second once, twice or three times: the count goes by seconds, each judged by the
 // last of its sentences.

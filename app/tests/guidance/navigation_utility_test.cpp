@@ -1026,13 +1026,16 @@ class GuidanceDriveTest : public GuidanceScreenTest {
     for (size_t i = 1; i < line.size(); ++i) {
       const double dx = line[i].x - line[i - 1].x, dy = line[i].y - line[i - 1].y;
       const double length = std::hypot(dx, dy);
-      for (double at = carry; at < length; at += step) Send(line[i - 1].x + dx * at / length, line[i - 1].y + dy * at / length, metresPerSecond);
+      // The receiver's course: degrees clockwise from north (the map's y).
+      const float course = static_cast<float>(gnx::CAngle::GetAngle360(std::atan2(dx, dy) * 180.0 / M_PI));
+      for (double at = carry; at < length; at += step)
+        Send(line[i - 1].x + dx * at / length, line[i - 1].y + dy * at / length, metresPerSecond, course);
       carry = std::fmod(carry + std::ceil((length - carry) / step) * step - length, step);
       if (carry < 0) carry += step;
     }
     Send(line.back().x, line.back().y, metresPerSecond);
   }
-  void Send(double x, double y, double metresPerSecond) {
+  void Send(double x, double y, double metresPerSecond, float course = FLT_MAX) {
     const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
     const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
     const gnx::CGeoProjection geographic;
@@ -1040,6 +1043,7 @@ class GuidanceDriveTest : public GuidanceScreenTest {
     projection->ConvertToProjection(k.Cx + k.Ax * x + k.Bx * y, k.Cy + k.By * x + k.Ay * y, fix.m_Longitude,
                                     fix.m_Latitude, &geographic);
     fix.m_Speed = static_cast<float>(metresPerSecond * 3.6 / 1.8532);
+    fix.m_Course = course;
     const size_t before = platform::PlayedSounds().size();
     CQuorlanCommand position(nullptr, nullptr, 1030, nullptr);
     m_Gps->OnCommand(&position, &fix);
@@ -1047,6 +1051,9 @@ class GuidanceDriveTest : public GuidanceScreenTest {
     for (size_t i = before; i < played.size(); ++i)
       m_Played.push_back({Base(played[i].path), m_Nav->GetNextNode(), m_Nav->GetDistanceToManeuver(),
                           m_Nav->HasArrived()});
+    // The box says what comes next after every fix up to the finish, off the route too.
+    if (!m_Nav->HasArrived() && (m_Nav->GetManeuverBitmapId() == 0 || m_Nav->GetDistanceToManeuver() == 0))
+      m_EmptyBox.push_back(m_Fixes);
     if (++m_Fixes == 8) Shot("guidance-before-turn.png");
   }
   // The screen as a picture in GNX_E2E_KEEP's folder, for a person to look at.
@@ -1066,6 +1073,8 @@ class GuidanceDriveTest : public GuidanceScreenTest {
   };
   std::vector<TPlayed> m_Played;
   int m_Fixes = 0;
+  // The fixes after which the box showed no manoeuvre or no distance to it.
+  std::vector<int> m_EmptyBox;
 };
 
 TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
@@ -1096,6 +1105,7 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
   Shot("guidance-finish.png");
   EXPECT_TRUE(m_Nav->HasArrived());
 
+  EXPECT_EQ(m_EmptyBox, std::vector<int>{}) << "the manoeuvre and its distance from the first fix to the finish";
   EXPECT_EQ(m_Nav->GetManeuverBitmapId(), 0u) << "no picture at the finish";
   Strip().Update(nullptr, false);
   EXPECT_TRUE(Strip().GetPictureRect().IsEmpty());
@@ -1125,6 +1135,58 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
   EXPECT_EQ(heard("deviat_30.wav"), 1);
   EXPECT_GE(heard("recalc.wav"), 1);
   EXPECT_EQ(heard("we_on_route.wav"), 0);
+}
+
+// Turned the other way at a corner of the route (against the way the route goes on,
+// close enough to its next edge to be matched there), the car is told and planned
+// round from where it is, the way it goes: the new route begins on the street the car
+// drives along, and the car driving on along it stays on the route, with no second
+// departure nor recalculation.
+TEST_F(GuidanceDriveTest, ARouteRecalculatedWhileTheCarMovesTakesTheWayItGoes) {
+  const std::vector<gnx::TPoint> line = Line(m_Route);
+  ASSERT_GE(line.size(), 3u);
+  // The first corner whose street goes on beyond it on the other side.
+  gnx::CGeoGraph* graph = m_RouteTool->GetGraph();
+  ASSERT_NE(graph, nullptr);
+  const int32_t near = static_cast<int32_t>(std::lround(UnitsPerMetre() * 5));
+  size_t corner = 0;
+  double ux = 0, uy = 0;
+  for (size_t k = 1; k + 1 < line.size() && corner == 0; ++k) {
+    const double ax = line[k].x - line[k - 1].x, ay = line[k].y - line[k - 1].y;
+    const double bx = line[k + 1].x - line[k].x, by = line[k + 1].y - line[k].y;
+    const double lb = std::hypot(bx, by);
+    if (std::fabs(std::remainder(std::atan2(ay, ax) - std::atan2(by, bx), 2 * M_PI)) < M_PI / 4) continue;
+    ux = -bx / lb;
+    uy = -by / lb;
+    gnx::CPoint other(static_cast<TCoord>(line[k].x + ux * 40 * UnitsPerMetre()),
+                      static_cast<TCoord>(line[k].y + uy * 40 * UnitsPerMetre()));
+    gnx::CPtrArray<gnx::CGraphEdge> edges;
+    double d = 0;
+    if (graph->GetNearestEdges(&other, near, edges, &d) && edges.GetCount() > 0) corner = k;
+  }
+  ASSERT_GT(corner, 0u) << "a crossing the route turns at";
+  std::vector<gnx::TPoint> drive(line.begin(), line.begin() + static_cast<long>(corner) + 1);
+  const auto ahead = [&](double metres) {
+    return gnx::TPoint(static_cast<TCoord>(line[corner].x + ux * metres * UnitsPerMetre()),
+                       static_cast<TCoord>(line[corner].y + uy * metres * UnitsPerMetre()));
+  };
+  // At 8 m/s the third fix the other way is still within the tolerance of the route's
+  // next edge: matched there, going against it.
+  drive.push_back(ahead(30));
+  Drive(drive, 8);
+  ASSERT_EQ(m_Nav->GetRecalculationCount(), 1u) << "the departure planned round";
+  gnx::CRoute* fresh = m_Nav->GetRoute();
+  ASSERT_NE(fresh, m_Route);
+  const std::vector<gnx::TPoint> begins = Line(fresh);
+  ASSERT_GE(begins.size(), 2u);
+  const double bx = begins[1].x - begins[0].x, by = begins[1].y - begins[0].y;
+  EXPECT_GT((bx * ux + by * uy) / std::hypot(bx, by), 0.9) << "the new route sets off the way the car goes";
+  const size_t said = m_Played.size();
+  Drive({ahead(30), ahead(45)}, 8);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u) << "not left at once";
+  EXPECT_EQ(m_EmptyBox, std::vector<int>{}) << "off the route the box keeps the manoeuvre ahead";
+  for (size_t i = said; i < m_Played.size(); ++i) EXPECT_NE(m_Played[i].name, "deviat_30.wav");
 }
 
 // Guidance started under each interface language speaks the build's prompts of that
