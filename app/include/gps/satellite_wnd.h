@@ -1,0 +1,80 @@
+// The GPS start tool's third page: the satellites in view on a sky plot, their signal
+// strengths as bars, and the course on a dial.
+//
+// Main thread only.
+#pragma once
+
+#include <cstdint>
+
+#include "gnx/string.h"
+#include "gnxforms/window.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/font.h"
+#include "gps/gps_data.h"
+
+namespace qrl {
+class CQuorlanCommand;
+}  // namespace qrl
+
+namespace gnx {
+
+// Page 2: the satellites in view on a sky plot, a bar of signal strength for each of
+// the first twelve, and the course on a dial.
+class CSatelliteWnd : public CWindow {
+ public:
+  static constexpr uint32_t kMaxSatellites = qrl::TSatelliteList::kCapacity;
+  static constexpr uint32_t kMaxBars = 12;
+
+  CSatelliteWnd();
+  ~CSatelliteWnd() override;
+
+  // 1030 (the course of a position), 1034 (the satellites in view) and 1036 (a track
+  // point); false for other commands and while the page is no window.
+  bool DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter);
+  // Turns the dial to the course; FLT_MAX (no course) redraws it at the previous one.
+  void SetCourse(double degrees);
+  bool OnDraw(CCanvas* canvas) override;
+
+  uint32_t GetSatelliteCount() const { return m_SatelliteCount; }
+  double GetCourse() const { return m_Course; }
+  const RECT& GetSkyRect() const { return m_SkyRect; }
+  const RECT& GetBarRect() const { return m_BarRect; }
+  const RECT& GetDialRect() const { return m_DialRect; }
+  // Radii by the loaded pictures' width (80, 110, 220); 0 for any other.
+  int32_t GetSkyRadius();
+  double GetDialOuterRadius();
+  double GetDialInnerRadius();
+  GNX_DECLARE_MESSAGE_MAP()
+
+  LRESULT OnCreate(LPARAM createStruct);
+  void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
+  bool OnEraseBkgnd(CCanvas* canvas);
+
+ private:
+  void ShowSatellites(qrl::CSatteliteGpsData* record);
+  // Repaints the area at once, erasing it first.
+  void RefreshArea(const RECT& area);
+  void DrawSkyBitmap(HDC dc);
+  void DrawDialBitmap(HDC dc);
+  void DrawSatellites(HDC dc);
+  void DrawBars(HDC dc);
+  void DrawBar(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, const qrl::TSatelliteInfo& entry);
+  void DrawDial();
+  // Loads the picture in place of the one held (whose handle is deleted).
+  static void Load(CBitmap& bitmap, uint32_t id);
+  // Text at (x, y) in the font, colour and background (opaque when background >= 0).
+  void Out(HDC dc, CFont& font, const char16_t* text, int32_t x, int32_t y, uint32_t colour,
+           int32_t background);
+
+  uint32_t m_SatelliteCount = 0;
+  qrl::TSatelliteInfo m_Satellites[kMaxSatellites] = {};
+  double m_Course = 0;
+  RECT m_SkyRect{}, m_BarRect{}, m_DialRect{};
+  CBitmap m_SkyBitmap, m_DialBitmap;
+  CFont m_LabelFont, m_ValueFont;
+  CString m_Directions;
+  CString m_Text;
+  int32_t m_LabelCharWidth = 0, m_LabelCharHeight = 0, m_ValueCharWidth = 0, m_ValueCharHeight = 0;
+};
+
+}  // namespace gnx
