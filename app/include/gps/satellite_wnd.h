@@ -63,8 +63,7 @@ class CSatelliteWnd : public CWindow {
   // Loads the picture in place of the one held (whose handle is deleted).
   static void Load(CBitmap& bitmap, uint32_t id);
   // Text at (x, y) in the font, colour and background (opaque when background >= 0).
-  void Out(HDC dc, CFont& font, const char16_t* text, int32_t x, int32_t y, uint32_t colour,
-           int32_t background);
+  void Out(HDC dc, CFont& font, const char16_t* text, int32_t x, int32_t y, uint32_t colour, int32_t background);
 
   uint32_t m_SatelliteCount = 0;
   qrl::TSatelliteInfo m_Satellites[kMaxSatellites] = {};

@@ -36,8 +36,7 @@ namespace gnx {
 // when the user asks for it.
 class CRouteEdgesWnd : public CWindow, public gnxsys::CTimeObserver {
  public:
-  static constexpr int32_t kSectionsGridId = 768, kPassagesLabelId = 777, kPassageNameId = 1082,
-                           kPassagesGridId = 772;
+  static constexpr int32_t kSectionsGridId = 768, kPassagesLabelId = 777, kPassageNameId = 1082, kPassagesGridId = 772;
 
   CRouteEdgesWnd();
   ~CRouteEdgesWnd() override;

@@ -72,8 +72,7 @@ LRESULT CGpsDataWnd::OnCreate(LPARAM createStruct) {
   m_Grid.SetColumnWidth(0, (kLabelColumnWidth * screen.dpiX + 48) / 96, false);
   m_Grid.GetMemoryFont()->SetHeight(8);
   m_Grid.GetMemoryFont()->SetBold(true);
-  for (int32_t row = 0; row < 5; ++row)
-    m_Grid.SetCellText(row, 0, Text(qrl::LoadProgramString(kRowTexts[row])));
+  for (int32_t row = 0; row < 5; ++row) m_Grid.SetCellText(row, 0, Text(qrl::LoadProgramString(kRowTexts[row])));
   m_Grid.AutoSizeColumn(0);
   if (m_GpsUtility)
     if (qrl::CTrackPoint* point = m_GpsUtility->GetTrackManager().GetCurrentTrackPoint())
@@ -101,8 +100,7 @@ bool CGpsDataWnd::OnEraseBkgnd(CCanvas* canvas) {
 
 void CGpsDataWnd::SetValue(int32_t row) { m_Grid.SetCellText(row, kValueColumn, Text(m_Text)); }
 
-void CGpsDataWnd::Show(const CTimestamp& time, double latitude, double longitude, float elevation,
-                       float speed) {
+void CGpsDataWnd::Show(const CTimestamp& time, double latitude, double longitude, float elevation, float speed) {
   if (!m_GpsUtility) return;
   const qrl::TGpsDisplayOptions& options = m_GpsUtility->GetDisplayOptions();
   if (time.IsDefinite()) options.FormatTime(time, m_Text), SetValue(kTimeRow);
@@ -130,7 +128,8 @@ bool CGpsDataWnd::DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter
       Show(point->m_Time, point->m_Latitude, point->m_Longitude, point->GetElevation(), point->GetSpeed());
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -101,8 +101,8 @@ bool CGpsSettingWnd::OnInitDialog() {
   const uint32_t module = static_cast<uint32_t>(qrl::GetResourceInstance());
   for (int i = 0; i < 8; ++i)
     if (const uint32_t handle = gnxsys::_LoadBitmap(module, kStateBitmaps[i])) m_StateBitmaps[i].AttachHandle(handle);
-  for (int32_t item : {kReceiverRadio, kEmulationRadio, kPortLabel, kBaudLabel, kTraceLabel, kReplayLabel,
-                       kSpeedLabel, kStateBox, kReceiverBox})
+  for (int32_t item : {kReceiverRadio, kEmulationRadio, kPortLabel, kBaudLabel, kTraceLabel, kReplayLabel, kSpeedLabel,
+                       kStateBox, kReceiverBox})
     LocalizeDlgItemText(GetHandle(), item);
   for (int32_t item : {kReceiverRadio, kEmulationRadio})
     if (CWindow* radio = GetDlgItemCtrl(item)) {
@@ -142,12 +142,14 @@ bool CGpsSettingWnd::OnInitDialog() {
   for (const char16_t* speed : kSpeeds) m_SpeedList.Append(InterfaceLanguagePart(CString(speed)).GetBuffer(), nullptr);
   int speedIndex = -1;
   switch (static_cast<uint32_t>(m_NmeaService->GetEmulationSpeed()) / 10) {
+    // clang-format off
     case 10: speedIndex = 0; break;
     case 5: speedIndex = 1; break;
     case 2: speedIndex = 2; break;
     case 1: speedIndex = 3; break;
     case 0: speedIndex = 4; break;
     default: break;
+      // clang-format on
   }
   m_SpeedList.SetSelection(speedIndex);
 
@@ -180,10 +182,8 @@ void CGpsSettingWnd::UpdateControls() {
 void CGpsSettingWnd::UpdateStatePicture() {
   if (!IsValidWindow() || !m_NmeaService) return;
   int index = 0;
-  if (!m_NmeaService->IsRunning())
-    index = m_ConnectFailed ? 3 : 0;
-  else
-    index = m_NmeaService->IsAwaitingData() ? 2 : 1;
+  if (!m_NmeaService->IsRunning()) index = m_ConnectFailed ? 3 : 0;
+  else index = m_NmeaService->IsAwaitingData() ? 2 : 1;
   if (Screen().dpiX >= kLargePicturesDpi) index += 4;
   m_StateBitmapId = kStateBitmaps[index];
   ::SendMessageW(GetDlgItem(kStatePicture), STM_SETIMAGE, IMAGE_BITMAP_TYPE,
@@ -356,8 +356,10 @@ HBRUSH CGpsSettingWnd::OnCtlColor(CCanvas* canvas, CWindow* control, UINT type) 
     case kReceiverRadio:
     case kEmulationRadio:
     case kStateBox:
+    // clang-format off
     case kReceiverBox: return m_BackgroundBrush.GetHandle(canvas);
     default: return brush;
+      // clang-format on
   }
 }
 
@@ -382,7 +384,8 @@ void CGpsSettingWnd::OnVScroll(int code, int, CWindow*) {
       // The content follows, as for the steps.
       next = maximum;
       break;
-    default: return;
+    default:
+      return;
   }
   SetScrollPos(kVertical, next, true);
   ScrollWindow(0, position - next, nullptr);

@@ -41,10 +41,8 @@ int32_t Round(double v) { return static_cast<int32_t>(std::lround(v)); }
 
 std::u16string Number(const char* format, double value, bool integral) {
   char buffer[32];
-  if (integral)
-    std::snprintf(buffer, sizeof buffer, format, static_cast<int>(value));
-  else
-    std::snprintf(buffer, sizeof buffer, format, value);
+  if (integral) std::snprintf(buffer, sizeof buffer, format, static_cast<int>(value));
+  else std::snprintf(buffer, sizeof buffer, format, value);
   return std::u16string(buffer, buffer + std::strlen(buffer));
 }
 
@@ -111,28 +109,34 @@ LRESULT CSatelliteWnd::OnCreate(LPARAM createStruct) {
 
 int32_t CSatelliteWnd::GetSkyRadius() {
   switch (m_SkyBitmap.GetWidth()) {
+    // clang-format off
     case 80: return 34;
     case 110: return 46;
     case 220: return 94;
     default: return 0;
+      // clang-format on
   }
 }
 
 double CSatelliteWnd::GetDialOuterRadius() {
   switch (m_DialBitmap.GetWidth()) {
+    // clang-format off
     case 80: return 40;
     case 110: return 55;
     case 220: return 110;
     default: return 0;
+      // clang-format on
   }
 }
 
 double CSatelliteWnd::GetDialInnerRadius() {
   switch (m_DialBitmap.GetWidth()) {
+    // clang-format off
     case 80: return 24;
     case 110: return 35;
     case 220: return 71;
     default: return 0;
+      // clang-format on
   }
 }
 
@@ -144,10 +148,8 @@ void CSatelliteWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   const auto sy = [&](int32_t v) { return (v * screen.dpiY + 48) / 96; };
   int size = 2;
   if (screen.dpiY < kLargePicturesDpi) {
-    if (screen.height < 300)
-      size = 0;
-    else if (screen.height < 350)
-      size = 1;
+    if (screen.height < 300) size = 0;
+    else if (screen.height < 350) size = 1;
   }
   const int32_t language = std::clamp(CAnyObject::GetLangID(), 0, 2);
   Load(m_SkyBitmap, kSkyBitmaps[size][language]);
@@ -206,17 +208,15 @@ void CSatelliteWnd::Out(HDC dc, CFont& font, const char16_t* text, int32_t x, in
 void CSatelliteWnd::DrawSkyBitmap(HDC dc) {
   if (!m_SkyBitmap.IsValid()) return;
   const int32_t w = m_SkyBitmap.GetWidth(), h = m_SkyBitmap.GetHeight();
-  TransparentImage(dc, m_SkyRect.left, m_SkyRect.top, w, h,
-                   static_cast<HANDLE>((m_SkyBitmap.GetHandle())), 0, 0, w, h,
+  TransparentImage(dc, m_SkyRect.left, m_SkyRect.top, w, h, static_cast<HANDLE>((m_SkyBitmap.GetHandle())), 0, 0, w, h,
                    static_cast<COLORREF>(m_SkyBitmap.GetBitmapMaskColor()));
 }
 
 void CSatelliteWnd::DrawDialBitmap(HDC dc) {
   if (!m_DialBitmap.IsValid()) return;
   const int32_t w = m_DialBitmap.GetWidth(), h = m_DialBitmap.GetHeight();
-  TransparentImage(dc, m_DialRect.left, m_DialRect.top, w, h,
-                   static_cast<HANDLE>((m_DialBitmap.GetHandle())), 0, 0, w, h,
-                   static_cast<COLORREF>(m_DialBitmap.GetBitmapMaskColor()));
+  TransparentImage(dc, m_DialRect.left, m_DialRect.top, w, h, static_cast<HANDLE>((m_DialBitmap.GetHandle())), 0, 0, w,
+                   h, static_cast<COLORREF>(m_DialBitmap.GetBitmapMaskColor()));
 }
 
 void CSatelliteWnd::DrawSatellites(HDC dc) {
@@ -368,7 +368,8 @@ bool CSatelliteWnd::DoCommand(qrl::CQuorlanCommand* command, CAnyObject* paramet
       }
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -270,8 +270,8 @@ bool CMapUtilWnd::OnMouseWheel(uint32_t keys, int delta, CPoint point) {
 bool CMapUtilWnd::OnSetCursor(CWindow*, uint32_t, uint32_t, CPoint point) {
   CRect client;
   GetClientRect(&client);
-  const bool inside = point.GetX() >= client.GetMinX() && point.GetX() < client.GetMaxX() && point.GetY() >= client.GetMinY() &&
-                      point.GetY() < client.GetMaxY();
+  const bool inside = point.GetX() >= client.GetMinX() && point.GetX() < client.GetMaxX() &&
+                      point.GetY() >= client.GetMinY() && point.GetY() < client.GetMaxY();
   SetCursor(inside ? m_CurrentCursor : LoadCursorW(0, reinterpret_cast<LPCWSTR>(uintptr_t{kArrowCursorID})));
   return true;
 }
@@ -279,11 +279,13 @@ bool CMapUtilWnd::OnSetCursor(CWindow*, uint32_t, uint32_t, CPoint point) {
 void CMapUtilWnd::OnKeyDown(WPARAM key, uint32_t, uint32_t) {
   if (!m_Mapper) return;
   switch (key) {
+    // clang-format off
     case VK_LEFT: m_Mapper->ScrollPage(false, true); break;
     case VK_UP: m_Mapper->ScrollPage(true, true); break;
     case VK_RIGHT: m_Mapper->ScrollPage(false, false); break;
     case VK_DOWN: m_Mapper->ScrollPage(true, false); break;
     default: break;
+      // clang-format on
   }
 }
 
@@ -421,8 +423,8 @@ void CMapUtilWnd::BlinkObjects(CAnyCollection* objects) {
 // --- indicators ---
 
 void CMapUtilWnd::DrawIcon(uint32_t id, bool right, TLongRect& where) {
-  const uint32_t handle = gnxsys::_LoadBitmap(static_cast<uint32_t>(qrl::GetResourceInstance()),
-                                              static_cast<int32_t>(id));
+  const uint32_t handle =
+      gnxsys::_LoadBitmap(static_cast<uint32_t>(qrl::GetResourceInstance()), static_cast<int32_t>(id));
   if (!handle) return;
   CPtr<CBitmap> bitmap(new CBitmap);
   bitmap->AttachHandle(handle);
@@ -446,7 +448,9 @@ void CMapUtilWnd::DrawLogIcon() { DrawIcon(kLogIconID, true, m_LogIconRect); }
 bool CMapUtilWnd::ExecuteCommand(int32_t id) {
   const int32_t mode = m_Mapper ? m_Mapper->GetMode() : kModeNone;
   switch (id) {
-    case qrl::CMapUtil::kFullScreen: EnterFullScreen(); return true;
+    case qrl::CMapUtil::kFullScreen:
+      EnterFullScreen();
+      return true;
     case qrl::CMapUtil::kZoomIn:
       if (m_Mapper) m_Mapper->SetMode(mode == kModeZoomIn ? kModePan : kModeZoomIn);
       return true;
@@ -464,17 +468,21 @@ bool CMapUtilWnd::ExecuteCommand(int32_t id) {
       return true;
     case qrl::kCmdMapBrowsing:
     case qrl::kCmdLayersSettings:
-    case qrl::kCmdTracing: return true;
+    case qrl::kCmdTracing:
+      return true;
     case qrl::kCmdGpsDisconnected:
       if (m_Mapper) m_Mapper->Redraw(&m_GpsIconRect, false);
       return true;
-    case qrl::kCmdGpsIcon: DrawGpsIcon(); return true;
+    case qrl::kCmdGpsIcon:
+      DrawGpsIcon();
+      return true;
     case qrl::kCmdStopTracing: {
       int64_t result = 0;
       if (CAnyUtility* gps = GpsTool()) gps->RunMessage(qrl::msg::kDrawCursor, this, &result);
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -171,7 +171,8 @@ void CEdgeWnd::OnCell(NMHDR* header, LRESULT* result) {
     if (nm->iColumn == 1) AnswerText(nm, m_Text, PassageName(tool->GetRouteTool(), pair->Representative()));
     else if (nm->iColumn == 2) AnswerText(nm, m_Text, PassageLength(tool, pair->Representative()));
     else if (nm->iColumn == 7)
-      AnswerText(nm, m_Text, CString::Format("%d", pair->Representative() ? pair->Representative()->GetPriority(true) : 0));
+      AnswerText(nm, m_Text,
+                 CString::Format("%d", pair->Representative() ? pair->Representative()->GetPriority(true) : 0));
     else return;
     *result = 1;
   } else if ((nm->mask & GNF_CHECK) && nm->iColumn >= 3 && nm->iColumn <= 6) {
@@ -186,7 +187,8 @@ void CEdgeWnd::OnMayChange(NMHDR* header, LRESULT* result) {
   auto* nm = reinterpret_cast<GRID_NOTIFY*>(header);
   const qrl::TEdgePair* pair = PairOfRow(nm->iRow);
   const bool first = pair && pair->First, second = pair && pair->Second;
-  *result = ((nm->iColumn == 3 || nm->iColumn == 4) && !first) || ((nm->iColumn == 5 || nm->iColumn == 6) && !second) ? 1 : 0;
+  *result =
+      ((nm->iColumn == 3 || nm->iColumn == 4) && !first) || ((nm->iColumn == 5 || nm->iColumn == 6) && !second) ? 1 : 0;
 }
 
 void CEdgeWnd::OnSelected(NMHDR* header, LRESULT* result) {
@@ -208,10 +210,8 @@ bool CEdgeWnd::SwitchCheck(int32_t row, int32_t column) {
   if (!edge) return false;
   {
     CTransactor scope(GraphTransaction());
-    if (column == 3 || column == 5)
-      graph->LockEdge(edge, !graph->IsLock(edge));
-    else
-      graph->SetPriority(edge, static_cast<uint16_t>(edge->GetPriority(false) ^ 1), false);
+    if (column == 3 || column == 5) graph->LockEdge(edge, !graph->IsLock(edge));
+    else graph->SetPriority(edge, static_cast<uint16_t>(edge->GetPriority(false) ^ 1), false);
     scope.Commit();
   }
   RefreshChecks();
@@ -314,10 +314,12 @@ bool CEdgeWnd::HandleCommand(int32_t command) {
       RefreshList();
       return true;
     }
+    // clang-format off
     case kShowOnMap: tool->ShowOnMap(this, routeTool->GetEdgeWindowPairs(), rows, 0); return true;
     case kLockSelected: LockSelected(true); return true;
     case kUnlockSelected: LockSelected(false); return true;
     default: return false;
+      // clang-format on
   }
 }
 

@@ -31,8 +31,8 @@
 #include "shell/window_background.h"
 #include "route_window_common.h"
 
-#include "shell/tool_messages.h"
 #include "graph_edit_common.h"
+#include "shell/tool_messages.h"
 
 namespace {
 

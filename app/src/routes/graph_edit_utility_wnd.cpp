@@ -65,15 +65,14 @@ void CGraphEditUtilityWnd::OnTimer(uint32_t) {
 void CGraphEditUtilityWnd::DestroyWindow() {
   gnxsys::CTimer::Stop(this);
   m_Tabs.RemoveAllTabs();
-  for (CWindow* page : {static_cast<CWindow*>(&m_LockedPage), static_cast<CWindow*>(&m_PassagePage),
-                        static_cast<CWindow*>(&m_Tabs)})
+  for (CWindow* page :
+       {static_cast<CWindow*>(&m_LockedPage), static_cast<CWindow*>(&m_PassagePage), static_cast<CWindow*>(&m_Tabs)})
     if (page->IsValidWindow()) page->DestroyWindow();
   CWindow::DestroyWindow();
 }
 
 void CGraphEditUtilityWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
-  if (m_Tabs.IsValidWindow())
-    ::MoveWindow(m_Tabs.GetHandle(), 0, 0, static_cast<int>(cx), static_cast<int>(cy), TRUE);
+  if (m_Tabs.IsValidWindow()) ::MoveWindow(m_Tabs.GetHandle(), 0, 0, static_cast<int>(cx), static_cast<int>(cy), TRUE);
   Refresh(true, static_cast<CRect*>(nullptr));
   CWindow::OnSize(type, cx, cy);
 }
@@ -86,7 +85,8 @@ void CGraphEditUtilityWnd::OnPageChange(NMHDR* header, LRESULT* result) {
 void CGraphEditUtilityWnd::ChangePage(int32_t page) {
   auto* tool = dynamic_cast<qrl::CGraphEditUtility*>(GetOwner());
   int64_t result = 0;
-  auto* frame = tool && tool->RunMessage(qrl::msg::kGetMainFrame, this, &result) ? PointerParam<CContainerFrame>(result) : nullptr;
+  auto* frame = tool && tool->RunMessage(qrl::msg::kGetMainFrame, this, &result) ? PointerParam<CContainerFrame>(result)
+                                                                                 : nullptr;
   m_ActivePage = page;
   if (page == 0) {
     m_LockedPage.RefreshGroups();

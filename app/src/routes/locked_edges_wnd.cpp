@@ -206,9 +206,10 @@ void CLockedEdgesWnd::OnGroupCell(NMHDR* header, LRESULT* result) {
       static_cast<uint32_t>(nm->iRow) >= graph->GetFilters()->GetCount())
     return;
   CSubGraph* filter = graph->GetFilters()->GetAt(static_cast<uint32_t>(nm->iRow));
-  AnswerText(nm, m_Text, filter && filter->IsNull() ? qrl::LoadProgramString(kNoBlockingText)
-                         : filter                   ? filter->GetName()
-                                                    : CString());
+  AnswerText(nm, m_Text,
+             filter && filter->IsNull() ? qrl::LoadProgramString(kNoBlockingText)
+             : filter                   ? filter->GetName()
+                                        : CString());
   *result = 1;
 }
 
@@ -353,7 +354,8 @@ bool CLockedEdgesWnd::HandleCommand(int32_t command) {
       }
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
   RefreshGroups();
   return true;
@@ -361,12 +363,14 @@ bool CLockedEdgesWnd::HandleCommand(int32_t command) {
 
 bool CLockedEdgesWnd::UpdateCommand(qrl::CQuorlanCommand* command) {
   switch (command->GetCommandId()) {
+    // clang-format off
     case kNewGroup: SetCommandState(command, true); return true;
     case kCopyGroup:
     case kDeleteGroup: SetCommandState(command, m_Groups.GetFocusCell().m_Row > 0); return true;
     case kLockSelected:
     case kUnlockSelected: SetCommandState(command, false); return true;
     default: return false;
+      // clang-format on
   }
 }
 

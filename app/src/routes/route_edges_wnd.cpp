@@ -140,7 +140,8 @@ LRESULT CRouteEdgesWnd::OnCreate(LPARAM createStruct) {
   for (int32_t c = 0; c < 4; ++c) {
     if (columns[c].text) m_SectionsGrid.SetColumnText(c, qrl::LoadProgramString(columns[c].text).GetBuffer());
     m_SectionsGrid.SetColumnWidth(c, gnx::ScaleDpi(columns[c].width, h), false);
-    if (columns[c].alignment) m_SectionsGrid.SetColumnAlignment(c, static_cast<CFont::TAlignment>(columns[c].alignment));
+    if (columns[c].alignment)
+      m_SectionsGrid.SetColumnAlignment(c, static_cast<CFont::TAlignment>(columns[c].alignment));
   }
   CPtrArray<CBitmap>* icons = m_SectionsGrid.GetBitmapArray();
   for (uint32_t i = 0; i < m_Icons.GetCount(); ++i) icons->Append(m_Icons.GetAt(i));
@@ -264,9 +265,7 @@ void CRouteEdgesWnd::GetFocusedPair(qrl::TEdgePair& pair) {
   if (const qrl::TEdgePair* focused = PairOfRow(m_PassagesGrid.GetFocusCell().m_Row)) pair = *focused;
 }
 
-void CRouteEdgesWnd::ShowRouteRows() {
-  m_SectionsGrid.SetRowCount(m_Route ? m_Route->GetItemCount() + 1 : 1);
-}
+void CRouteEdgesWnd::ShowRouteRows() { m_SectionsGrid.SetRowCount(m_Route ? m_Route->GetItemCount() + 1 : 1); }
 
 void CRouteEdgesWnd::SetRoute(CRoute* route) {
   if (m_Route.Get() == route) return;
@@ -323,7 +322,9 @@ bool CRouteEdgesWnd::HandleCommand(int32_t command, CAnyObject* parameter) {
       ShowRouteRows();
       RestoreSelection();
       return true;
-    case kRecalculate: RestoreSelection(); return true;
+    case kRecalculate:
+      RestoreSelection();
+      return true;
     case kMapViewChanged:
     case kRouteDeleted:
       if (parameter && parameter == m_Route.Get()) m_Route = nullptr;
@@ -331,7 +332,8 @@ bool CRouteEdgesWnd::HandleCommand(int32_t command, CAnyObject* parameter) {
       m_SectionsGrid.SetRowCount(1);
       RestoreSelection();
       return true;
-    default: return false;
+    default:
+      return false;
   }
 }
 
@@ -349,9 +351,10 @@ void CRouteEdgesWnd::OnSectionCell(NMHDR* header, LRESULT* result) {
       nm->pszText = const_cast<char16_t*>(m_Text.GetBuffer() ? m_Text.GetBuffer() : u"");
     } else if (nm->iColumn == 2 || nm->iColumn == 3) {
       // Written into the grid's own buffer: m_Text holds the name the grid may still show.
-      CString text = nm->iColumn == 3 ? CString::Format("%.0f ", m_Route->GetRouteDistanceInMeters(item, m_Projection.Get()))
-                     : section         ? CString::Format("%.0f", section->GetLengthInMeters(m_Projection.Get()))
-                                       : CString(u"---");
+      CString text = nm->iColumn == 3
+                         ? CString::Format("%.0f ", m_Route->GetRouteDistanceInMeters(item, m_Projection.Get()))
+                     : section ? CString::Format("%.0f", section->GetLengthInMeters(m_Projection.Get()))
+                               : CString(u"---");
       if (nm->pszText && nm->cchTextMax > 0) {
         const int32_t n = std::min<int32_t>(static_cast<int32_t>(text.GetLength()), nm->cchTextMax - 1);
         for (int32_t i = 0; i < n; ++i) nm->pszText[i] = text.GetBuffer()[i];

@@ -35,8 +35,8 @@
 #include "shell/window_background.h"
 #include "route_window_common.h"
 
-#include "shell/tool_messages.h"
 #include "route_utility_common.h"
+#include "shell/tool_messages.h"
 
 namespace {
 

@@ -34,7 +34,8 @@ LRESULT CRouteUtilityWnd::OnCreate(LPARAM createStruct) {
     CWindow* page;
     int32_t id;
     uint32_t text;
-  } pages[kPages] = {{&m_ListPage, kListId, 216}, {&m_AttributesPage, kAttributesId, 161}, {&m_SectionsPage, kSectionsId, 237}};
+  } pages[kPages] = {
+      {&m_ListPage, kListId, 216}, {&m_AttributesPage, kAttributesId, 161}, {&m_SectionsPage, kSectionsId, 237}};
   for (const auto& p : pages) {
     p.page->SetOwner(GetOwner());
     p.page->Create(nullptr, nullptr, &m_Tabs, p.id, kChildWindow, static_cast<TBorderStyle>(5));
