@@ -244,10 +244,15 @@ void CCacheL2::CopyGroup(const CObjectID* ids, const uint32_t* which, uint32_t c
   CLock lock(GetLock());
   // Every block's header asked for before the first is read, so that the misses
   // overlap; only pages at hand are asked, none is loaded (a load may take the frame
-  // of another page of the group).
-  for (uint32_t k = 0; k < count; ++k) {
+  // of another page of the group). Each run of one page is looked up once.
+  uint16_t blocks[kMaxGroup];
+  for (uint32_t k = 0, n = 0; k < count; ++k) {
     const CObjectID& id = ids[which[order[k]]];
-    PrefetchBlock(id.GetPageID(), id.GetBlockID(), id.GetBaseID());
+    blocks[n++] = uint16_t(id.GetBlockID());
+    if (k + 1 == count || pageKey(order[k + 1]) != pageKey(order[k])) {
+      PrefetchBlocks(id.GetPageID(), blocks, n, id.GetBaseID());
+      n = 0;
+    }
   }
   // Each page looked up once, for the run of its identifiers, and used for that run
   // only.
