@@ -290,8 +290,10 @@ CAnyObject* CCacheL2::Build(CObjectID* id, const THeadCopy& head, CViewStream& v
   CStream* stream = &view;
 
   // 3-4.
-  CDatabaseProxy* proxy = FindDatabaseProxy(base);
-  CClass* cls = FindClass(proxy, head.index, (head.flags & TBlock::kUserDefined) != 0);
+  // Only a class the database defines is looked up in its proxy: a built-in one is
+  // found by its index alone.
+  const bool userDefined = (head.flags & TBlock::kUserDefined) != 0;
+  CClass* cls = FindClass(userDefined ? FindDatabaseProxy(base) : nullptr, head.index, userDefined);
   CAnyObject* instance = CreateInstance(cls, head.index, factory);
   instance->SetRefCount(head.refCount == kMaxStoredRefCount ? kStickyRefCount : head.refCount);
 
