@@ -315,10 +315,18 @@ TEST_F(GeoIndexStoreTest, AColdQueryOfTheBufferKeptTreeIntoAnArrayAnswersAsWarm)
   };
   const std::string warm = answers();
   ASSERT_NE(warm.find(std::to_string(kRecords) + ":"), std::string::npos) << "the whole map finds every record";
-  for (int round = 0; round < 2; ++round) {
+  // The last round finds every third record in memory already: a leaf's group read
+  // reads the others around them.
+  for (int round = 0; round < 3; ++round) {
     g_KernelState->m_ObjectCache->CollectGarbage();  // the answers' arrays hold the records
     g_KernelState->m_ObjectCache->UnloadObjects(base);
     ASSERT_EQ(Loaded(records), 0) << "round " << round << ": a record stayed loaded";
+    std::vector<CPtr<CAnyObject>> held;
+    if (round == 2) {
+      const std::vector<int32_t> keys = LeafKeysOf(index.Get());
+      for (size_t i = 0; i < keys.size(); i += 3) held.emplace_back(index->GetLeafKey(keys[i])->GetRef());
+      ASSERT_EQ(Loaded(records), static_cast<int>(held.size()));
+    }
     EXPECT_EQ(answers(), warm) << "round " << round;
   }
 }

@@ -96,6 +96,8 @@ class CPageCache : public CAnyObject {
   // cache when its page is in memory: nothing is read from the database, and the
   // pages' recency is left as it is.
   void PrefetchBlock(uint16_t pageNumber, uint16_t block, uint16_t baseID);
+  // The same for count blocks of one page, which is looked up once.
+  void PrefetchBlocks(uint16_t pageNumber, const uint16_t* blocks, uint32_t count, uint16_t baseID);
   // Whether the index holds the page (no lock taken).
   bool IsPageLoaded(int32_t pageNumber, uint16_t baseID);
   // GetPage, then DropPageAt(0); true.

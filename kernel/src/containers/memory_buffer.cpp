@@ -83,6 +83,8 @@ void* CAnyMemoryBuffer::DoResize(uint32_t bytes, bool zeroFill) {
 
 void* CAnyMemoryBuffer::Resize(uint32_t bytes, bool zeroFill) {
   if (bytes == m_Size) return m_Buffer;
+  // A buffer whose changes are not reported has nothing for a guard to record.
+  if (m_NotSerializable) return DoResize(bytes, zeroFill);
   CModificator guard;
   DoModify(guard);
   return DoResize(bytes, zeroFill);

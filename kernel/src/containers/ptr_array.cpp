@@ -216,12 +216,26 @@ void CAnyPtrArray::Reserve(uint32_t n) { m_Buffer.Reserve(n * kSlotSize); }
 
 void CAnyPtrArray::AppendObjects(CAnyObject* const* objects, uint32_t count) {
   if (!objects || count == 0) return;
-  CPtr<CAnyPtrArray> self(this);
-  const uint32_t have = GetCount();
-  uint32_t taken = 0;
   // An array of this very class without event sinks has hooks that do nothing: they
   // are passed over.
   const bool plain = &typeid(*this) == &typeid(CAnyPtrArray) && !GetEvents();
+  const uint32_t have = GetCount();
+  // With room as well (a reader that reserved it, appending record by record) nothing
+  // is allocated either, so no heap pass can run and nothing can take the array away
+  // meanwhile: no hold on it is needed.
+  if (plain && (uint64_t(have) + count) * kSlotSize <= m_Buffer.GetLimit()) {
+    m_Buffer.Resize(static_cast<uint32_t>((uint64_t(have) + count) * kSlotSize), true);
+    auto* slots = reinterpret_cast<CAnyObject**>(Slot(have));
+    for (uint32_t k = 0; k < count; ++k) {
+      CAnyObject* object = objects[k];
+      if (!object) continue;
+      if (CAnyObject* counted = CountedFast(object)) counted->IncPtrCount();
+      slots[k] = object;
+    }
+    return;
+  }
+  CPtr<CAnyPtrArray> self(this);
+  uint32_t taken = 0;
   CAnyObject* accepted[kAppendBatch];
   for (uint32_t from = 0; from < count;) {
     // The hooks of a run, then its slots in one resize; without hooks, all of them are

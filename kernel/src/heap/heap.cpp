@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <utility>
 
 #include "heap/address_window.h"
 #include "gnx/client.h"
@@ -54,13 +55,15 @@ void ClearLinks(THeapBlock* h) { std::memset(reinterpret_cast<char*>(h) + 4, 0, 
 uint32_t Aligned4(uint32_t size) { return (size + 3u) & ~3u; }
 
 // Every reference assigned asks which block holds it (FindBlock), and consecutive
-// questions mostly name the same holder: each thread remembers the last block it
-// found. An allocated block keeps its place and size until it is freed or moved, so
-// the answer stays right until a block leaves the heap; each such removal advances the
-// heap's epoch, and an answer is believed only under the epoch it was found in. The
-// epoch is read before the heap is asked, so a block freed while the answer is being
-// kept leaves a memo that is void from the start. Each heap counts in a range of its
-// own (2^40 removals wide), so a heap made where another was never meets its memos.
+// questions mostly name one of two holders (a record being read and the buffer its
+// reader just made; an array and its new item): each thread remembers the last two
+// blocks it found or made. An allocated block keeps its place and size until it is
+// freed or moved, so the answers stay right until a block leaves the heap; each such
+// removal advances the heap's epoch, and an answer is believed only under the epoch it
+// was found in. The epoch is read before the heap is asked, so a block freed while the
+// answer is being kept leaves a memo that is void from the start. Each heap counts in a
+// range of its own (2^40 removals wide), so a heap made where another was never meets
+// its memos.
 std::atomic<uint64_t> g_EpochRanges{0};
 uint64_t NewEpochRange() { return (g_EpochRanges.fetch_add(1, std::memory_order_relaxed) + 1) << 40; }
 
@@ -70,10 +73,29 @@ struct TLastBlock {
   uint32_t start = 0;  // handle of the block's data
   uint32_t size = 0;
   THeapBlock* header = nullptr;
+
+  bool Holds(const CHeap* h, uint64_t now, uint32_t handle) const {
+    return heap == h && epoch == now && handle && handle - start < size;
+  }
+};
+struct TLastBlocks {
+  TLastBlock last[2];  // the latest first
+
+  void Keep(const TLastBlock& block) {
+    last[1] = last[0];
+    last[0] = block;
+  }
+  // The remembered block that holds handle, null when none.
+  THeapBlock* Find(const CHeap* heap, uint64_t now, uint32_t handle) {
+    if (last[0].Holds(heap, now, handle)) return last[0].header;
+    if (!last[1].Holds(heap, now, handle)) return nullptr;
+    std::swap(last[0], last[1]);
+    return last[0].header;
+  }
 };
 // Asked at every block look-up; the kernel is loaded with the program, so its thread
 // variables can take the static model (no look-up call per access).
-__attribute__((tls_model("initial-exec"))) thread_local TLastBlock t_LastBlock;
+__attribute__((tls_model("initial-exec"))) thread_local TLastBlocks t_LastBlocks;
 
 // An allocated block of the region is shorter than kLargeBlock, so one that holds an
 // address and began before the address's chunk began within this many chunks before it.
@@ -335,10 +357,13 @@ void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
   // this call: that pass counts as a miss, so it spares the loose objects the caller
   // still holds, among them the one whose constructor is asking.
   TCounted missing(m_MissPasses);
-  if (size < kLargeBlock && m_RegionBase) {
-    if (void* p = AllocFromRegion(size, zeroFill, isObject)) return p;
-  }
-  return AllocLarge(size, zeroFill, isObject);
+  void* p = size < kLargeBlock && m_RegionBase ? AllocFromRegion(size, zeroFill, isObject) : nullptr;
+  if (!p) p = AllocLarge(size, zeroFill, isObject);
+  // The next look-ups of the thread mostly name the block just made (a new object's
+  // constructor and its reader ask where it lies): the memo starts with it. The lock
+  // is held, so the epoch read is the one the block stands under.
+  if (p) t_LastBlocks.Keep({this, m_BlockEpoch.load(std::memory_order_relaxed), PtrToHandle(p), HeaderOf(p)->size, HeaderOf(p)});
+  return p;
 }
 
 // Objects hold pointers, so their data must lie on an 8-byte boundary; block sizes are
@@ -523,11 +548,7 @@ bool CHeap::Copy(void* destination, const void* source, uint32_t size) {
 THeapBlock* CHeap::FindBlock(const void* address) {
   if (!window::Contains(address)) return nullptr;
   const uint64_t epoch = m_BlockEpoch.load(std::memory_order_acquire);
-  TLastBlock& last = t_LastBlock;
-  if (last.heap == this && last.epoch == epoch) {
-    const uint32_t handle = PtrToHandle(address);
-    if (handle && handle - last.start < last.size) return last.header;
-  }
+  if (THeapBlock* known = t_LastBlocks.Find(this, epoch, PtrToHandle(address))) return known;
   CLock guard(m_Lock);
   THeapBlock* b = nullptr;
   if (InRegion(address)) {
@@ -537,7 +558,7 @@ THeapBlock* CHeap::FindBlock(const void* address) {
     b = Contains(m_ObjectBlocks, h);
     if (!b) b = Contains(m_PlainBlocks, h);
   }
-  if (b) last = TLastBlock{this, epoch, PtrToHandle(DataOf(b)), b->size, b};
+  if (b) t_LastBlocks.Keep({this, epoch, PtrToHandle(DataOf(b)), b->size, b});
   return b;
 }
 
@@ -576,6 +597,11 @@ bool CHeap::ClearBlockFlags(const void* address, uint8_t bits) {
 
 bool CHeap::IsValidObject(const void* address) {
   if (!window::Contains(address)) return false;
+  // The memo's block answers without the lock while it stands (see FindBlock): its
+  // object bit never changes while it is allocated.
+  const uint64_t epoch = m_BlockEpoch.load(std::memory_order_acquire);
+  if (THeapBlock* known = t_LastBlocks.Find(this, epoch, PtrToHandle(address)))
+    return DataOf(known) == address && (known->flags & kObject);
   CLock guard(m_Lock);
   if (InRegion(address)) {
     const THeapBlock* b = RegionBlock(address);

@@ -244,10 +244,15 @@ void CCacheL2::CopyGroup(const CObjectID* ids, const uint32_t* which, uint32_t c
   CLock lock(GetLock());
   // Every block's header asked for before the first is read, so that the misses
   // overlap; only pages at hand are asked, none is loaded (a load may take the frame
-  // of another page of the group).
-  for (uint32_t k = 0; k < count; ++k) {
+  // of another page of the group). Each run of one page is looked up once.
+  uint16_t blocks[kMaxGroup];
+  for (uint32_t k = 0, n = 0; k < count; ++k) {
     const CObjectID& id = ids[which[order[k]]];
-    PrefetchBlock(id.GetPageID(), id.GetBlockID(), id.GetBaseID());
+    blocks[n++] = uint16_t(id.GetBlockID());
+    if (k + 1 == count || pageKey(order[k + 1]) != pageKey(order[k])) {
+      PrefetchBlocks(id.GetPageID(), blocks, n, id.GetBaseID());
+      n = 0;
+    }
   }
   // Each page looked up once, for the run of its identifiers, and used for that run
   // only.
@@ -285,8 +290,10 @@ CAnyObject* CCacheL2::Build(CObjectID* id, const THeadCopy& head, CViewStream& v
   CStream* stream = &view;
 
   // 3-4.
-  CDatabaseProxy* proxy = FindDatabaseProxy(base);
-  CClass* cls = FindClass(proxy, head.index, (head.flags & TBlock::kUserDefined) != 0);
+  // Only a class the database defines is looked up in its proxy: a built-in one is
+  // found by its index alone.
+  const bool userDefined = (head.flags & TBlock::kUserDefined) != 0;
+  CClass* cls = FindClass(userDefined ? FindDatabaseProxy(base) : nullptr, head.index, userDefined);
   CAnyObject* instance = CreateInstance(cls, head.index, factory);
   instance->SetRefCount(head.refCount == kMaxStoredRefCount ? kStickyRefCount : head.refCount);
 

@@ -153,7 +153,10 @@ CPageCache::TPage* CPageCache::GetPage(int32_t pageNumber, uint16_t baseID) {
   if (pageNumber >= 0) {
     if (int64_t found = m_Index.GetInstance(Key(baseID, uint32_t(pageNumber)))) {
       uint32_t frame = uint32_t(found - 1);
-      MoveToFront(uint32_t(std::find(m_Recency.begin(), m_Recency.end(), frame) - m_Recency.begin()));
+      // Runs of look-ups name the page at the front (a group read's page, a chain's):
+      // no search of the list for it.
+      if (m_Recency.empty() || m_Recency[0] != frame)
+        MoveToFront(uint32_t(std::find(m_Recency.begin(), m_Recency.end(), frame) - m_Recency.begin()));
       return Frame(frame);
     }
   }
@@ -185,6 +188,21 @@ void CPageCache::PrefetchBlock(uint16_t pageNumber, uint16_t block, uint16_t bas
   const uint8_t* header = TBlock(*Frame(uint32_t(found - 1)), block).Header();
   __builtin_prefetch(header);
   __builtin_prefetch(header + 64);
+}
+
+void CPageCache::PrefetchBlocks(uint16_t pageNumber, const uint16_t* blocks, uint32_t count, uint16_t baseID) {
+  if (pageNumber == 0 || count == 0) return;
+  CLock lock(m_Lock);
+  if (!m_Frames) return;
+  const int64_t found = m_Index.GetInstance(Key(baseID, pageNumber));
+  if (!found) return;
+  TPage& page = *Frame(uint32_t(found - 1));
+  for (uint32_t k = 0; k < count; ++k) {
+    if (blocks[k] >= kSlotCount) continue;
+    const uint8_t* header = TBlock(page, blocks[k]).Header();
+    __builtin_prefetch(header);
+    __builtin_prefetch(header + 64);
+  }
 }
 
 bool CPageCache::IsPageLoaded(int32_t pageNumber, uint16_t baseID) {

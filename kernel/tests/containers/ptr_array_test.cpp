@@ -191,30 +191,41 @@ TEST_F(PtrArrayTest, AppendObjectsTakesWhatAppendsOneByOneTake) {
 
 // A batch counts on what a pointer counts on, and the release gives back just that: a
 // member on its owner, an object on the stack on nothing, one with a block of its own
-// on itself.
+// on itself; also in a plain array given room first, whose slots are filled in place,
+// and one by one after what it held.
 TEST_F(PtrArrayTest, AppendObjectsCountsWhatAPointerCounts) {
   struct TOwner : public CAnyObject {
     TElement m_Part;
   };
-  auto* owner = new TOwner;
-  auto* own = new TElement;
-  TElement onStack;
-  CAnyObject* batch[] = {&owner->m_Part, &onStack, own, &owner->m_Part, nullptr};
-  auto* array = new CAnyPtrArray;
-  array->AppendObjects(batch, 5);
-  ASSERT_EQ(array->GetCount(), 5u);
-  for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(array->DoGetInstance(i), batch[i]) << i;
-  EXPECT_EQ(owner->GetPtrCount(), 2);
-  EXPECT_EQ(owner->m_Part.GetPtrCount(), 0);
-  EXPECT_EQ(onStack.GetPtrCount(), 0);
-  EXPECT_EQ(own->GetPtrCount(), 1);
-  array->Clear();
-  EXPECT_EQ(owner->GetPtrCount(), 0);
-  EXPECT_EQ(own->GetPtrCount(), 0);
-  EXPECT_EQ(onStack.GetPtrCount(), 0);
-  delete array;
-  delete own;
-  delete owner;
+  for (bool roomFirst : {false, true}) {
+    auto* owner = new TOwner;
+    auto* own = new TElement;
+    TElement onStack;
+    CAnyObject* batch[] = {&owner->m_Part, &onStack, own, &owner->m_Part, nullptr};
+    auto* array = new CAnyPtrArray;
+    if (roomFirst) array->Reserve(7);
+    array->AppendObjects(batch, 5);
+    if (roomFirst)
+      for (CAnyObject* one : {static_cast<CAnyObject*>(own), static_cast<CAnyObject*>(nullptr)})
+        array->AppendObjects(&one, 1);
+    ASSERT_EQ(array->GetCount(), roomFirst ? 7u : 5u);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(array->DoGetInstance(i), batch[i]) << i;
+    if (roomFirst) {
+      EXPECT_EQ(array->DoGetInstance(5), own);
+      EXPECT_EQ(array->DoGetInstance(6), nullptr);
+    }
+    EXPECT_EQ(owner->GetPtrCount(), 2);
+    EXPECT_EQ(owner->m_Part.GetPtrCount(), 0);
+    EXPECT_EQ(onStack.GetPtrCount(), 0);
+    EXPECT_EQ(own->GetPtrCount(), roomFirst ? 2 : 1);
+    array->Clear();
+    EXPECT_EQ(owner->GetPtrCount(), 0);
+    EXPECT_EQ(own->GetPtrCount(), 0);
+    EXPECT_EQ(onStack.GetPtrCount(), 0);
+    delete array;
+    delete own;
+    delete owner;
+  }
 }
 
 TEST_F(PtrArrayTest, IsNeverStoredOrCommitted) {

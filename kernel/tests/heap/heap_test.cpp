@@ -160,6 +160,36 @@ TEST_F(HeapTest, FindBlockAnswersForInnerAddressesOnly) {
   EXPECT_EQ(heap.FindBlock(next), nullptr);
 }
 
+// The block just made is what the thread asks next: it is answered at once, and as the
+// heap holds it, also after it left the heap and its place was taken by another kind.
+TEST_F(HeapTest, TheBlockJustMadeIsAnsweredAsTheHeapHoldsIt) {
+  char* object = static_cast<char*>(heap.Alloc(40, true, true));
+  EXPECT_TRUE(heap.IsValidObject(object));
+  EXPECT_FALSE(heap.IsValidObject(object + 8));
+  EXPECT_EQ(heap.GetBlockStart(object + 39), object);
+  EXPECT_TRUE(heap.SetBlockFlags(object, CHeap::kStored));
+  EXPECT_EQ(heap.GetBlockFlags(object), CHeap::kAllocated | CHeap::kObject | CHeap::kStored);
+  heap.Free(object);
+  EXPECT_FALSE(heap.IsValidObject(object));
+  EXPECT_EQ(heap.FindBlock(object), nullptr);
+  // Best fit gives the freed place to a plain block of its size: no object starts there.
+  char* plain = static_cast<char*>(heap.Alloc(40, false, false));
+  ASSERT_EQ(plain, object);
+  EXPECT_FALSE(heap.IsValidObject(plain));
+  EXPECT_EQ(heap.GetBlockFlags(plain), CHeap::kAllocated);
+  // Freed by another thread, whose look-ups this thread never sees.
+  char* other = static_cast<char*>(heap.Alloc(24, true, true));
+  std::thread([&] { heap.Free(other); }).join();
+  EXPECT_FALSE(heap.IsValidObject(other));
+  EXPECT_EQ(heap.FindBlock(other), nullptr);
+  // A plain block grown by moving leaves no trace at its old place.
+  char* grown = static_cast<char*>(heap.Realloc(plain, 4000, false));
+  ASSERT_NE(grown, plain);
+  EXPECT_EQ(heap.FindBlock(plain), nullptr);
+  EXPECT_EQ(heap.GetBlockStart(grown + 3999), grown);
+  ExpectSound();
+}
+
 TEST_F(HeapTest, ReallocKeepsLargeEnoughBlocksAndMovesHeaderWithData) {
   char* p = static_cast<char*>(heap.Alloc(32, false, false));
   std::memset(p, 0xAB, 32);

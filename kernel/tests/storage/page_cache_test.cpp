@@ -127,6 +127,10 @@ TEST_F(PageCacheTest, APrefetchReadsNoPageAndLeavesTheRecency) {
     uint16_t page, block, base;
   } asked[] = {{1, 0, 3}, {1, 0xFFFF, 3}, {0, 5, 3}, {5, 5, 3}, {1, 5, 9}};
   for (const auto& a : asked) EXPECT_NO_THROW(cache.PrefetchBlock(a.page, a.block, a.base));
+  // A page's run of blocks likewise, the page looked up once.
+  const uint16_t blocks[] = {0, 5, 0xFFFF, 1};
+  for (const auto& a : asked) EXPECT_NO_THROW(cache.PrefetchBlocks(a.page, blocks, 4, a.base));
+  EXPECT_NO_THROW(cache.PrefetchBlocks(1, blocks, 0, 3));
   EXPECT_EQ(Order(), (std::vector<uint16_t>{2, 1}));
   EXPECT_EQ(m_Proxy.m_Reads, 2);
   EXPECT_FALSE(cache.IsPageLoaded(5, 3));
