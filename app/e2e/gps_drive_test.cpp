@@ -634,6 +634,26 @@ class TownGuidanceDriveTest : public GpsDriveTest {
     return waves;
   }
 
+  // A prompt by its wave, with the fix after which it was heard.
+  struct THeard {
+    std::string name;
+    size_t fix;
+  };
+  // Each prompt played, by its wave ("?" for one cut off or mixed with another), in
+  // play order; said gets them as "name@fix ".
+  std::vector<THeard> Heard(std::string& said) const {
+    const std::map<std::string, std::string> waves = Waves();
+    std::vector<THeard> heard;
+    const std::vector<std::string> played = Prompts();
+    for (size_t k = 0; k < played.size(); ++k) {
+      const auto wave = waves.find(ReadText(played[k]));
+      const size_t fix = static_cast<size_t>(std::upper_bound(m_Begun.begin(), m_Begun.end(), k) - m_Begun.begin());
+      heard.push_back({wave == waves.end() ? "?" : wave->second, fix});
+      said += heard.back().name + "@" + std::to_string(fix) + " ";
+    }
+    return heard;
+  }
+
   // The prompts begun by the time each fix was answered (the feeder's thread writes
   // them; the fixture outlives it).
   std::vector<size_t> m_Begun;
@@ -689,20 +709,8 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   EXPECT_EQ(StoredRoutes(m_Folder), "Start by GPS - Finish on map [Start by GPS];");
 
   // Each prompt by its wave, whole, with the fix after which it was heard.
-  const std::map<std::string, std::string> waves = Waves();
-  struct THeard {
-    std::string name;
-    size_t fix;
-  };
-  std::vector<THeard> heard;
   std::string said;
-  const std::vector<std::string> played = Prompts();
-  for (size_t k = 0; k < played.size(); ++k) {
-    const auto wave = waves.find(ReadText(played[k]));
-    const size_t fix = static_cast<size_t>(std::upper_bound(m_Begun.begin(), m_Begun.end(), k) - m_Begun.begin());
-    heard.push_back({wave == waves.end() ? "?" : wave->second, fix});
-    said += heard.back().name + "@" + std::to_string(fix) + " ";
-  }
+  const std::vector<THeard> heard = Heard(said);
   SCOPED_TRACE(said);
   ASSERT_FALSE(heard.empty());
   for (const THeard& h : heard) EXPECT_NE(h.name, "?") << "a prompt cut off or mixed with another";
@@ -779,6 +787,91 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   ASSERT_TRUE(ReadPng(finish, done) && ReadPng(later, quiet));
   EXPECT_EQ(Find(done, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "no picture at the finish";
   EXPECT_EQ(Differing(done, quiet, 0, 0, 480, 640), 0) << "nothing changed after the finish";
+}
+
+// A route that follows the drive's own path: the drive taken up from the ring road
+// past its last side street before the north-western avenue, the finish tapped on
+// ring 3 past the dead end. The shortest route goes the drive's way (in on the
+// avenue, round ring 3), so the one departure is the U-turn's up the dead end, and
+// its new route leads back down it and on to the finish. Each prompt is heard in
+// order and only once: guidance begun, the turns counted down, the departure and
+// its recalculation (never "back on the route" after it), the new route's turn and
+// the arrival.
+TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns) {
+  const std::vector<std::string> all =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  const TTownDrive drive;
+  // From between the ring road's side street and the avenue to past the finish.
+  constexpr size_t kFromPoint = 13, kFinishPoint = 30;
+  const size_t from = drive.FixAt(kFromPoint) - 3, to = drive.FixAt(kFinishPoint + 1);
+  ASSERT_GT(drive.DeadEnd(), kFromPoint);
+  ASSERT_LT(drive.DeadEnd() + 2, kFinishPoint);
+  ASSERT_LT(to, all.size());
+  const std::vector<std::string> fixes(all.begin() + static_cast<std::ptrdiff_t>(from),
+                                       all.begin() + static_cast<std::ptrdiff_t>(to));
+  const size_t deadEnd = drive.FixAt(drive.DeadEnd()) - from;
+  const std::string page = m_Folder + "/stretch-gps-page.png", route = m_Folder + "/stretch-route.png",
+                    uTurn = m_Folder + "/stretch-dead-end.png", finish = m_Folder + "/stretch-finish.png";
+  const std::string script = StartGps(page) +
+                             CScript()
+                                 .Menu(kRouteButton, {1})
+                                 .Menu(kRouteButton, {2})
+                                 .Tap(TownPlace(drive.points[kFinishPoint]))
+                                 .MapDrawn()
+                                 .Shot(route)
+                                 .Menu(kGpsButton, {0})
+                                 .Text() +
+                             Drive(fixes.size(), {{deadEnd, uTurn}, {fixes.size() - 1, finish}}, true);
+  m_Begun.assign(fixes.size(), 0);
+  m_Feeder.AnswerWith(".txt");
+  m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
+  const pid_t pid = Start(script);
+  m_Feeder.Watch(pid);
+  ASSERT_TRUE(m_Feeder.WaitFor(m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 600))
+      << (m_Feeder.ProgramGone() ? "the program ended" : "no answer") << "; fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  std::string said;
+  const std::vector<THeard> heard = Heard(said);
+  SCOPED_TRACE(said);
+  // Each prompt, in play order, with the drive's point it is heard before (a prompt is
+  // heard a fix or two after its moment): the right turn in on the avenue, the left
+  // onto ring 3, the departure up the dead end and its new route, back down and left
+  // onto ring 3 again, the arrival.
+  const size_t turnIn = 19, ontoRing = 21, end = drive.DeadEnd(), backOnRing = drive.DeadEnd() + 2;
+  const struct {
+    const char* name;
+    size_t before;
+  } kExpected[] = {
+      {"begin_navigation", kFromPoint},
+      {"right_300", turnIn},
+      {"right_100", turnIn},
+      {"right", turnIn},
+      {"left_300", ontoRing},
+      {"left_100", ontoRing},
+      {"left", ontoRing},
+      {"deviat_30", end},
+      {"recalc", end},
+      {"left_100", backOnRing},
+      {"left", backOnRing},
+      {"finish", kFinishPoint + 1},
+  };
+  ASSERT_EQ(heard.size(), std::size(kExpected));
+  for (size_t k = 0; k < heard.size(); ++k) {
+    EXPECT_EQ(heard[k].name, kExpected[k].name) << "prompt " << k;
+    EXPECT_LE(heard[k].fix, drive.FixAt(kExpected[k].before) - from + 2) << kExpected[k].name;
+  }
+  // The departure is told once the car is up the lane, not before it leaves the ring.
+  const size_t root = drive.FixAt(drive.DeadEnd() - 2) - from;
+  EXPECT_GT(heard[7].fix, root);
+  EXPECT_GE(heard.back().fix + 10, drive.FixAt(kFinishPoint) - from) << "at the finish";
+  TPicture tip;
+  ASSERT_TRUE(ReadPng(uTurn, tip));
+  EXPECT_LT(Find(tip, kNavy, 43, 168, 436, 208).count, 100) << "no message box at the dead end";
+  EXPECT_GT(Find(tip, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "the way back shown at the dead end";
 }
 
 // A process's resident set in kB (VmRSS), 0 when it cannot be read.
