@@ -842,6 +842,10 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
   // onto ring 3, the departure up the dead end and its new route, back down and left
   // onto ring 3 again, the arrival.
   const size_t turnIn = 19, ontoRing = 21, end = drive.DeadEnd(), backOnRing = drive.DeadEnd() + 2;
+  const std::vector<size_t> turns = drive.Turns();
+  for (const size_t turn : {turnIn, ontoRing, backOnRing})
+    ASSERT_NE(std::find(turns.begin(), turns.end(), drive.FixAt(turn)), turns.end())
+        << "the drive turns at point " << turn;
   const struct {
     const char* name;
     size_t before;
