@@ -362,7 +362,9 @@ void* CHeap::Alloc(uint32_t size, bool zeroFill, bool isObject) {
   // The next look-ups of the thread mostly name the block just made (a new object's
   // constructor and its reader ask where it lies): the memo starts with it. The lock
   // is held, so the epoch read is the one the block stands under.
-  if (p) t_LastBlocks.Keep({this, m_BlockEpoch.load(std::memory_order_relaxed), PtrToHandle(p), HeaderOf(p)->size, HeaderOf(p)});
+  if (p)
+    t_LastBlocks.Keep(
+        {this, m_BlockEpoch.load(std::memory_order_relaxed), PtrToHandle(p), HeaderOf(p)->size, HeaderOf(p)});
   return p;
 }
 
