@@ -982,15 +982,8 @@ class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInter
     GpsDriveTest::SetUp();
     if (HasFatalFailure()) return;
     const TScreen& s = GetParam().screen;
-    std::ofstream(m_Folder + "/platform.ini")
-        << "ScreenWidth = " << s.width << "\nScreenHeight = " << s.height << "\nDpi = " << s.dpi << "\n";
-    const std::string make =
-        std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + GetParam().language + " '" + m_Folder + "' 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    MakeTown(GetParam().language, s.width, s.height, s.dpi);
   }
-  // The start tool's button in its state box: the rows above it keep their fonts'
-  // heights, which do not scale with the screen, so each screen has its own place.
-  static TPlace StartButton(const TScreen& s) { return s.dpi == kLarge.dpi ? s.P(73, 223) : TPlace{74, 242}; }
   // Where a map point of the town shows at the start: the town's 3000 map units fit
   // the screen's width, map point (0, 0) at the map window's middle.
   static TPlace TownPlace(const TScreen& s, demomap::TIntersection p) {
@@ -1019,7 +1012,7 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
       .Menu(kGpsButton, {3, 1})
       .Titled(c.startTitle)
       .Shot(m_Folder + "/guidance-start-" + c.language + "-" + s.name + ".png")
-      .Tap(StartButton(s))
+      .Tap(StartGpsButton(s))
       .File(m_Signals + "/fed-0")
       .Press(kMapButton)
       .MapDrawn()

@@ -762,6 +762,8 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //   Connecting  kConnected          Tracing                            "GpsConnect" to the owner
 //   Connecting  kGpsTick            Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
 //                                   bad clock), else Connecting
+//   but Off     kReceiverLost,      as it was                          ForwardCommand: the reader waits for the
+//               kReceiverBack                                          receiver and the start tool says so
 // clang-format on
 bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
   for (;;) {
@@ -777,6 +779,11 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
       m_Projection = view ? view->GetProjection().Get() : nullptr;
     }
     bool end = false;
+    // The reader keeps running while its receiver is away; what shows GPS work says so.
+    if ((id == kCmdReceiverLost || id == kCmdReceiverBack) && m_State != Off) {
+      ForwardCommand(command, object);
+      return true;
+    }
     switch (m_State) {
       case Off:
         if (id == kStateEntry) {
