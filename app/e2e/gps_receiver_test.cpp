@@ -18,15 +18,6 @@
 namespace gnx_e2e {
 namespace {
 
-// "$" + body + "*" + its checksum + CR LF.
-std::string Sentence(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum ^= c;
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
-}
-
 // The receiver on socat's pty: its fixes at a place of the test's choosing, or none
 // while it is unplugged.
 class CReceiver {
@@ -62,8 +53,8 @@ class CReceiver {
           char time[16];
           std::snprintf(time, sizeof time, "12%02d%02d.%d0", n / 300 % 60, n / 5 % 60, n % 5 * 2);
           const std::string at = std::string(m_Latitude) + ",N,03300.000,E";
-          m_Port.Write(Sentence(std::string("GPGGA,") + time + "," + at + ",1,08,0.9,150.0,M,,M,,") +
-                       Sentence(std::string("GPRMC,") + time + ",A," + at + ",0.0,90.0,170526,,"));
+          m_Port.Write(NmeaSentence(std::string("GPGGA,") + time + "," + at + ",1,08,0.9,150.0,M,,M,,") +
+                       NmeaSentence(std::string("GPRMC,") + time + ",A," + at + ",0.0,90.0,170526,,"));
         }
       }
       std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -78,8 +69,8 @@ class CReceiver {
 };
 
 struct TReceiverCase {
-  const char* language;  // ru, uk, en
-  const char* startTitle, *stop, *lost, *back, *dataTab;  // the texts of the language
+  const char* language;                                   // ru, uk, en
+  const char *startTitle, *stop, *lost, *back, *dataTab;  // the texts of the language
   TScreen screen;
 };
 
@@ -173,22 +164,23 @@ TEST_P(ReceiverComesBackTest, TheStartToolSaysTheReceiverIsLostAndBackAndItsFixe
   EXPECT_TRUE(after) << "the fix after the return on the data page";
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EachLanguageBothScreens, ReceiverComesBackTest,
-    ::testing::Values(
-        TReceiverCase{"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян", "Приемник снова на связи", "Данные GPS",
-                      kLarge},
-        TReceiverCase{"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено", "Приймач знову на зв'язку", "Дані GPS",
-                      kLarge},
-        TReceiverCase{"en", "Start GPS", "Stop GPS", "Receiver lost", "Receiver back", "GPS data", kLarge},
-        TReceiverCase{"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян", "Приемник снова на связи", "Данные GPS",
-                      kSmall},
-        TReceiverCase{"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено", "Приймач знову на зв'язку", "Дані GPS",
-                      kSmall},
-        TReceiverCase{"en", "Start GPS", "Stop GPS", "Receiver lost", "Receiver back", "GPS data", kSmall}),
-    [](const ::testing::TestParamInfo<TReceiverCase>& info) {
-      return std::string(info.param.language) + (info.param.screen.width == 480 ? "Large" : "Small");
-    });
+INSTANTIATE_TEST_SUITE_P(EachLanguageBothScreens, ReceiverComesBackTest,
+                         ::testing::Values(TReceiverCase{"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян",
+                                                         "Приемник снова на связи", "Данные GPS", kLarge},
+                                           TReceiverCase{"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено",
+                                                         "Приймач знову на зв'язку", "Дані GPS", kLarge},
+                                           TReceiverCase{"en", "Start GPS", "Stop GPS", "Receiver lost",
+                                                         "Receiver back", "GPS data", kLarge},
+                                           TReceiverCase{"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян",
+                                                         "Приемник снова на связи", "Данные GPS", kSmall},
+                                           TReceiverCase{"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено",
+                                                         "Приймач знову на зв'язку", "Дані GPS", kSmall},
+                                           TReceiverCase{"en", "Start GPS", "Stop GPS", "Receiver lost",
+                                                         "Receiver back", "GPS data", kSmall}),
+                         [](const ::testing::TestParamInfo<TReceiverCase>& info) {
+                           return std::string(info.param.language) +
+                                  (info.param.screen.width == 480 ? "Large" : "Small");
+                         });
 
 }  // namespace
 }  // namespace gnx_e2e

@@ -103,6 +103,15 @@ inline int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// An NMEA sentence: "$" + body + "*" + its checksum + CR LF.
+inline std::string NmeaSentence(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum ^= c;
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
 inline bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
