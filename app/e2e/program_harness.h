@@ -103,6 +103,15 @@ inline int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// An NMEA sentence: "$" + body + "*" + its checksum + CR LF.
+inline std::string NmeaSentence(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum ^= c;
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
 inline bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
@@ -127,6 +136,14 @@ class ProgramTest : public ::testing::Test {
   }
   // A case that makes the town itself (in a language of its own) answers true.
   virtual bool MakesItsOwnTown() const { return false; }
+  // The town scripts/run makes, in the language (ru, uk or en), shown on the screen.
+  void MakeTown(const std::string& language, int width, int height, int dpi) {
+    std::ofstream(m_Folder + "/platform.ini")
+        << "ScreenWidth = " << width << "\nScreenHeight = " << height << "\nDpi = " << dpi << "\n";
+    const std::string make =
+        std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + language + " '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+  }
 
   // Starts the program with a script, headless or on an X display; its process id.
   // errors names a file for its standard error (empty: the test's own).

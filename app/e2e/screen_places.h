@@ -54,6 +54,10 @@ struct TMenuItem {
   int separators = 0;
 };
 
+// The GPS start tool's start/stop button in its state box. The rows above it keep their
+// fonts' heights, which do not scale with the screen, so each screen has its own place.
+inline TPlace StartGpsButton(const TScreen& s) { return s.dpi == kLarge.dpi ? s.P(73, 223) : TPlace{74, 242}; }
+
 // The map button's menu: "Base scale", "Redraw", "Full screen", a separator, "Map
 // browsing...", "Map legend...".
 constexpr TMenuItem kFullScreenItem{2}, kBrowsingItem{3, 1}, kLegendItem{4, 1};

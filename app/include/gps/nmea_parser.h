@@ -129,6 +129,8 @@ class CNmeaParser : public gnx::CAnyObject {
   uint32_t m_Count;
   char m_Buffer[kBufferSize];
   gnx::CDate m_Date;
+  // The UTC time of day (ms) of the sentence that gave m_Date; 0 when it had none.
+  int32_t m_DateTimeOfDay = 0;
 };
 
 }  // namespace qrl

@@ -74,6 +74,7 @@ void CNmeaParser::Reset() {
   m_Field.Clear();
   ClearBuffer();
   m_Date.Clear();
+  m_DateTimeOfDay = 0;
 }
 
 void CNmeaParser::ClearBuffer() {
@@ -145,7 +146,8 @@ uint32_t CNmeaParser::CountCommas() const {
 
 bool CNmeaParser::ReadTime(uint32_t field, gnx::CTimestamp& time) {
   if (!LoadField(field)) return false;
-  if (!time.IsDateExist() && m_Date.GetRawValue() >= 0) time.SetDate(m_Date);
+  const bool takesDate = !time.IsDateExist() && m_Date.GetRawValue() >= 0;
+  if (takesDate) time.SetDate(m_Date);
   int32_t hour, minute, second;
   if (!ToWhole(gnx::CString::Convert(m_Field.Mid(0, 2).GetBuffer(), 10), 0, 23, hour) ||
       !ToWhole(gnx::CString::Convert(m_Field.Mid(2, 2).GetBuffer(), 10), 0, 59, minute) ||
@@ -160,6 +162,15 @@ bool CNmeaParser::ReadTime(uint32_t field, gnx::CTimestamp& time) {
       if (!gnx::CString::IsDigit(c)) break;
       millisecond += (c - u'0') * scale;
     }
+  }
+  // A time of day earlier than the date's own belongs to the next day: most receivers
+  // send an epoch's GGA before its RMC, so the first GGA after midnight still finds
+  // the last day's date.
+  const int32_t timeOfDay = ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
+  if (takesDate && timeOfDay < m_DateTimeOfDay) {
+    gnx::CDate next(m_Date);
+    next.ShiftDays(1);
+    time.SetDate(next);
   }
   int32_t year, month, day, h, m, s, ms;
   time.GetValue(year, month, day, h, m, s, ms, true);
@@ -179,6 +190,7 @@ bool CNmeaParser::ReadDate(uint32_t field, gnx::CTimestamp& time) {
   date.SetValue(year, month, day);
   if (date.GetRawValue() < 0) return false;
   m_Date = date;
+  m_DateTimeOfDay = 0;
   time.SetDate(m_Date);
   return true;
 }
@@ -310,8 +322,10 @@ CGpsData* CNmeaParser::ParseRMC() {
   ReadLetter(4, u'N', u'S', ns);
   ReadLetter(6, u'E', u'W', ew);
   // 3. The date before the time, which keeps it.
-  bool counted = ReadDate(9, d.m_Time);
+  const bool dated = ReadDate(9, d.m_Time);
+  bool counted = dated;
   counted |= ReadTime(1, d.m_Time);
+  if (dated && d.m_Time.GetRawTime() >= 0) m_DateTimeOfDay = d.m_Time.GetRawTime();
   ReadCoordinate(3, kMaxLatitude, d.m_Latitude);
   ReadCoordinate(5, kMaxLongitude, d.m_Longitude);
   counted |= ReadFloat(7, d.m_Speed);
@@ -427,8 +441,13 @@ CGpsData* CNmeaParser::ParseZDA() {
   int32_t day, month, year;
   if (ToWhole(static_cast<double>(ReadUnsigned(2)), 1, 31, day) &&
       ToWhole(static_cast<double>(ReadUnsigned(3)), 1, 12, month) &&
-      ToWhole(static_cast<double>(ReadUnsigned(4)), 1, 9999, year))
+      ToWhole(static_cast<double>(ReadUnsigned(4)), 1, 9999, year)) {
     m_Date.SetValue(year, month, day);
+    // The date holds from the sentence's own time of day on.
+    m_DateTimeOfDay = 0;
+    gnx::CTimestamp at;
+    if (ReadTime(1, at) && at.GetRawTime() >= 0) m_DateTimeOfDay = at.GetRawTime();
+  }
   return nullptr;
 }
 

@@ -304,6 +304,58 @@ TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
   EXPECT_EQ(PartsOf(dynamic_cast<CCoordGpsData*>(FeedLast(other, kGGA))->m_Time).m_Year, -1);
 }
 
+// A receiver that sends an epoch's GGA before its RMC: the first GGA after midnight
+// finds the last day's date, and is dated the day after it; one at or after the date's
+// own time of day keeps the date. ZDA's date holds from its own time on too.
+TEST_F(NmeaParserTest, AGgaEarlierInTheDayThanItsDateIsOfTheNextDay) {
+  const auto gga = [](const char* time) {
+    return Sentence(std::string("GPGGA,") + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  };
+  const auto rmc = [](const char* time, const char* date) {
+    return Sentence(std::string("GPRMC,") + time + ",A,4807.038,N,01131.000,E,000.0,084.4," + date + ",003.1,W");
+  };
+  const auto zda = [](const char* time, const char* date) { return Sentence(std::string("GPZDA,") + time + date); };
+  struct {
+    const char* m_Name;
+    std::string m_Before;  // the sentences before the GGA
+    const char* m_Time;    // the GGA's time
+    int32_t m_Year, m_Month, m_Day;
+  } const cases[] = {
+      {"the new year's first second", gga("235959") + rmc("235959", "311224"), "000000", 2025, 1, 1},
+      {"a leap day", rmc("235959.50", "280224"), "000000.00", 2024, 2, 29},
+      {"later the same day", rmc("235958", "311224"), "235959", 2024, 12, 31},
+      {"the same moment", rmc("235959.50", "311224"), "235959.50", 2024, 12, 31},
+      {"half a second before its date", rmc("120000.50", "010625"), "120000", 2025, 6, 2},
+      {"after the new day's RMC", rmc("000000", "010125"), "000001", 2025, 1, 1},
+      {"a date without a time", Sentence("GPRMC,,A,4807.038,N,01131.000,E,,,311224,,"), "000000", 2024, 12, 31},
+      {"ZDA before midnight", zda("235959.00", ",31,12,2024,00,00"), "000000", 2025, 1, 1},
+      {"ZDA after midnight", zda("000000.00", ",01,01,2025,00,00"), "000001", 2025, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(false);
+    Feed(parser, c.m_Before);
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, gga(c.m_Time)));
+    ASSERT_NE(fix, nullptr);
+    const TTime t = PartsOf(fix->m_Time);
+    EXPECT_EQ(t.m_Year, c.m_Year);
+    EXPECT_EQ(t.m_Month, c.m_Month);
+    EXPECT_EQ(t.m_Day, c.m_Day);
+  }
+  // A day's epochs across midnight, GGA first: the fixes' moments only rise.
+  CNmeaParser parser;
+  std::vector<int64_t> moments;
+  for (const std::string& sentence : {gga("235958"), rmc("235958", "311224"), gga("235959"), rmc("235959", "311224"),
+                                      gga("000000"), rmc("000000", "010125"), gga("000001")}) {
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, sentence));
+    ASSERT_NE(fix, nullptr);
+    if (fix->m_Time.IsDateExist()) moments.push_back(fix->m_Time.GetTotalMilliseconds());
+  }
+  ASSERT_EQ(moments.size(), 6u) << "the first GGA has no date yet";
+  for (size_t i = 1; i < moments.size(); ++i) EXPECT_GE(moments[i], moments[i - 1]) << i;
+}
+
 TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {
   CNmeaParser parser;
   const std::string gsa = Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
