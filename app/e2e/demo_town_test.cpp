@@ -29,6 +29,7 @@ struct TDemoCase {
   size_t streetsNamed;     // the streets the whole town names at least (as many as when
                            // this was written: Russian and Ukrainian names are longer)
 };
+void PrintTo(const TDemoCase& c, std::ostream* os) { *os << c.language << "-" << c.width << "x" << c.height; }
 
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
  protected:

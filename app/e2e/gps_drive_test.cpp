@@ -132,8 +132,9 @@ class CPtyFeeder {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == program;
   }
-  // Real time until the file exists (true), the program has ended or seconds passed. A
-  // file found is given the moment more that ProgramTest::WaitFor gives its writer.
+  // Real time until the file exists (true), the program has ended or seconds passed.
+  // The script's shots and texts are written beside and renamed: one that is there is
+  // whole.
   bool WaitFor(const std::string& path, int seconds) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool found = false;
@@ -141,9 +142,7 @@ class CPtyFeeder {
       found = Exists(path);
       if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    found = found || Exists(path);
-    if (found) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return found;
+    return found || Exists(path);
   }
 
  private:

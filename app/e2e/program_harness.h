@@ -178,16 +178,15 @@ class ProgramTest : public ::testing::Test {
     m_Started.push_back(pid);
     return pid;
   }
-  // Waits (real time) for a file; false after the limit.
+  // Waits (real time) for a file of the script's (a shot or a texts record); false after
+  // the limit. The script writes each beside its name and renames it, so a file that
+  // is there is whole.
   static bool WaitFor(const std::string& path, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
-      if (Exists(path)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-      }
+      if (Exists(path)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return Exists(path);
   }
   static int Exit(pid_t pid, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {

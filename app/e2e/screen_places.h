@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "demomap/inventory.h"
@@ -42,6 +43,8 @@ struct TScreen {
   TPlace Town(int32_t x, int32_t y) const { return {width / 2 + x * dpi / 960, S(159) - y * dpi / 960}; }
 };
 constexpr TScreen kLarge{"480x640", 480, 640, 192}, kSmall{"240x320", 240, 320, 96};
+// A case on a screen reads by the screen's name in the test list, not as its bytes.
+inline void PrintTo(const TScreen& screen, std::ostream* os) { *os << screen.name; }
 
 // The map tool's bar buttons, by index; every other tool has its "Map..." at kMapButton.
 constexpr int kMenuButton = 0, kMapButton = 1, kZoomInButton = 2, kZoomOutButton = 3, kDistanceButton = 4,
