@@ -114,10 +114,11 @@ TEST_F(NmeaParserTest, ReadsEachKindOfSentence) {
        kNo,
        kNo,
        {-1, -1, -1, 0, 0, 1, 123}},
+      // Quality 6, estimated: a position too.
       {Sentence("BDGGA,235959.5,0100.000,N,00100.000,E,6,08,0.9,10,M,,M,,"),
        kPosition,
-       kNone,
-       kNone,
+       1,
+       1,
        10,
        kNo,
        kNo,
