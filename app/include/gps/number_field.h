@@ -29,6 +29,7 @@ constexpr TNumberForm kSixDigitNumber{false, false, 6};  // NMEA's "ddmmyy"
 // empty text, any other unit (a blank, an exponent, a second point), and a number no
 // double holds.
 bool ReadNumber(const char16_t* text, uint32_t length, const TNumberForm& form, double& value);
+bool ReadNumber(const char* text, uint32_t length, const TNumberForm& form, double& value);
 inline bool ReadNumber(const gnx::CString& text, const TNumberForm& form, double& value) {
   return ReadNumber(text.GetBuffer(), text.GetLength(), form, value);
 }

@@ -173,10 +173,15 @@ bool CNmeaParser::ReadFieldNumber(uint32_t field, const TNumberForm& form, doubl
 }
 
 bool CNmeaParser::IsNumberField(uint32_t field, const TNumberForm& form, TField name) {
+  // The field in the buffer itself: every sentence checks several, and a copy of each
+  // would cost more than the reading.
+  uint32_t at = 0;
+  for (uint32_t commas = 0; at < m_Count && commas < field; ++at) commas += m_Buffer[at] == ',';
+  uint32_t end = at;
+  while (end < m_Count && !std::strchr(",*\r\n", m_Buffer[end])) ++end;
   // An empty field is no value, not a damaged one.
-  if (!LoadField(field) || ValueLength() == 0) return true;
   double value = 0;
-  if (ReadNumber(m_Field.GetBuffer(), ValueLength(), form, value)) return true;
+  if (end == at || ReadNumber(m_Buffer + at, end - at, form, value)) return true;
   m_RefusedField = name;
   return false;
 }

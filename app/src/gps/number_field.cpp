@@ -13,22 +13,19 @@ namespace {
 // these readers take.
 constexpr uint32_t kMaxLength = 64;
 
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
-
-}  // namespace
-
-bool ReadNumber(const char16_t* text, uint32_t length, const TNumberForm& form, double& value) {
+template <typename TUnit>
+bool ReadUnits(const TUnit* text, uint32_t length, const TNumberForm& form, double& value) {
   if (!text || length == 0 || length > kMaxLength) return false;
   // The units as ASCII, checked against the form on the way.
   char ascii[kMaxLength + 1];
   uint32_t at = 0, whole = 0, fraction = 0;
   bool point = false;
-  if (form.m_Sign && (text[0] == u'-' || text[0] == u'+')) at = 1;
+  if (form.m_Sign && (text[0] == '-' || text[0] == '+')) at = 1;
   for (uint32_t i = at; i < length; ++i) {
-    const char16_t c = text[i];
-    if (IsDigit(c)) {
+    const TUnit c = text[i];
+    if (c >= '0' && c <= '9') {
       ++(point ? fraction : whole);
-    } else if (c == u'.' && form.m_Fraction && !point) {
+    } else if (c == '.' && form.m_Fraction && !point) {
       point = true;
     } else {
       return false;
@@ -37,12 +34,22 @@ bool ReadNumber(const char16_t* text, uint32_t length, const TNumberForm& form, 
   }
   if (whole + fraction == 0 || (form.m_WholeDigits != 0 && whole != form.m_WholeDigits)) return false;
   // from_chars takes no "+" and is independent of the locale.
-  const bool negative = at == 1 && text[0] == u'-';
+  const bool negative = at == 1 && text[0] == '-';
   double read = 0;
   const auto [end, error] = std::from_chars(ascii + at, ascii + length, read, std::chars_format::fixed);
   if (error != std::errc() || end != ascii + length || !std::isfinite(read)) return false;
   value = negative ? -read : read;
   return true;
+}
+
+}  // namespace
+
+bool ReadNumber(const char16_t* text, uint32_t length, const TNumberForm& form, double& value) {
+  return ReadUnits(text, length, form, value);
+}
+
+bool ReadNumber(const char* text, uint32_t length, const TNumberForm& form, double& value) {
+  return ReadUnits(text, length, form, value);
 }
 
 }  // namespace qrl
