@@ -34,11 +34,8 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
     ProgramTest::SetUp();
     if (HasFatalFailure()) return;
     const TCase& c = GetParam();
-    const std::string make =
-        std::string("'") + GNX_DEMOMAP_TOOL + "' --grid --language " + c.language + " '" + m_Folder + "' 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
-    std::ofstream(m_Folder + "/platform.ini") << "ScreenWidth = " << c.screen.width << "\nScreenHeight = "
-                                               << c.screen.height << "\nDpi = " << c.screen.dpi << "\n";
+    MakeTown(c.language, true);
+    UseScreen(c.screen.width, c.screen.height, c.screen.dpi);
   }
 };
 

@@ -34,8 +34,16 @@ class CNmeaParser : public gnx::CAnyObject {
   static constexpr uint32_t kUsedListSize = 12;
   // What a field that refused its sentence holds.
   enum TField : uint32_t {
-    kNoField, kTimeField, kDateField, kLatitudeField, kLongitudeField, kFixQualityField, kElevationField,
-    kSpeedField, kCourseField, kSatelliteField,
+    kNoField,
+    kTimeField,
+    kDateField,
+    kLatitudeField,
+    kLongitudeField,
+    kFixQualityField,
+    kElevationField,
+    kSpeedField,
+    kCourseField,
+    kSatelliteField,
   };
   // A field that a kind of sentence reads as a number, with its form.
   struct TNumberField {

@@ -14,8 +14,8 @@ namespace qrl {
 
 // What a field may hold besides decimal digits.
 struct TNumberForm {
-  bool m_Sign;          // a leading "-" or "+"
-  bool m_Fraction;      // one "." with digits before or after it
+  bool m_Sign;            // a leading "-" or "+"
+  bool m_Fraction;        // one "." with digits before or after it
   uint8_t m_WholeDigits;  // exactly this many digits before the "." (0: any, at least one digit in all)
 };
 constexpr TNumberForm kWholeNumber{false, false, 0};     // "8", "0042"

@@ -58,12 +58,10 @@ constexpr TNumberField kGgaNumbers[] = {{1, kClockNumber, CNmeaParser::kTimeFiel
                                         {4, kUnsignedNumber, CNmeaParser::kLongitudeField},
                                         {6, kWholeNumber, CNmeaParser::kFixQualityField},
                                         {9, kSignedNumber, CNmeaParser::kElevationField}};
-constexpr TNumberField kRmcNumbers[] = {{1, kClockNumber, CNmeaParser::kTimeField},
-                                        {3, kUnsignedNumber, CNmeaParser::kLatitudeField},
-                                        {5, kUnsignedNumber, CNmeaParser::kLongitudeField},
-                                        {7, kSignedNumber, CNmeaParser::kSpeedField},
-                                        {8, kSignedNumber, CNmeaParser::kCourseField},
-                                        {9, kSixDigitNumber, CNmeaParser::kDateField}};
+constexpr TNumberField kRmcNumbers[] = {
+    {1, kClockNumber, CNmeaParser::kTimeField},         {3, kUnsignedNumber, CNmeaParser::kLatitudeField},
+    {5, kUnsignedNumber, CNmeaParser::kLongitudeField}, {7, kSignedNumber, CNmeaParser::kSpeedField},
+    {8, kSignedNumber, CNmeaParser::kCourseField},      {9, kSixDigitNumber, CNmeaParser::kDateField}};
 constexpr TNumberField kGllNumbers[] = {{1, kUnsignedNumber, CNmeaParser::kLatitudeField},
                                         {3, kUnsignedNumber, CNmeaParser::kLongitudeField},
                                         {5, kClockNumber, CNmeaParser::kTimeField}};
@@ -434,7 +432,8 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
   // Fields 3 to 14 hold the satellites; NMEA 4.10 names the system after the
   // dilutions, and a combined talker's GSA of another system is none of the group's.
   const bool withSystem = CountCommas() >= kGsaSystemField;
-  if (!AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) || (withSystem && !AreSatelliteNumbers(kGsaSystemField, 1)))
+  if (!AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) ||
+      (withSystem && !AreSatelliteNumbers(kGsaSystemField, 1)))
     return nullptr;
   if (withSystem && ReadUnsigned(kGsaSystemField) != kGpsSystem) return nullptr;
   for (uint32_t i = 0; i < kUsedListSize; ++i) {

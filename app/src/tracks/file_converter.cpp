@@ -449,7 +449,9 @@ bool CFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* 
         if (!ReadNumber(m_Text, kSignedNumber, value)) {
           // Its leading digits (or 0) would put the point elsewhere: the line is left
           // out, and the lines after it are read.
-          RefusePoint(query, code == kLatitude ? kStrFieldLatitude : code == kLongitude ? kStrFieldLongitude : kStrFieldAltitude);
+          RefusePoint(query, code == kLatitude    ? kStrFieldLatitude
+                             : code == kLongitude ? kStrFieldLongitude
+                                                  : kStrFieldAltitude);
         } else if (code == kLatitude) {
           ok = ok && SetLatitude(value);
         } else if (code == kLongitude) {

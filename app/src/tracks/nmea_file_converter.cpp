@@ -74,17 +74,20 @@ gnx::CString FilterProgressFormat(const TTrackFilter& filter) {
 
 // The field of a refused sentence by name, a string of the program's table (0: none).
 uint32_t FieldString(CNmeaParser::TField field) {
-  switch (field) {
-    case CNmeaParser::kTimeField: return kStrFieldTime;
-    case CNmeaParser::kDateField: return kStrFieldDate;
-    case CNmeaParser::kLatitudeField: return kStrFieldLatitude;
-    case CNmeaParser::kLongitudeField: return kStrFieldLongitude;
-    case CNmeaParser::kFixQualityField: return kStrFieldFixQuality;
-    case CNmeaParser::kElevationField: return kStrFieldAltitude;
-    case CNmeaParser::kSpeedField: return kStrFieldSpeed;
-    case CNmeaParser::kCourseField: return kStrFieldCourse;
-    default: return 0;
-  }
+  static constexpr struct {
+    CNmeaParser::TField m_Field;
+    uint32_t m_String;
+  } kNames[] = {{CNmeaParser::kTimeField, kStrFieldTime},
+                {CNmeaParser::kDateField, kStrFieldDate},
+                {CNmeaParser::kLatitudeField, kStrFieldLatitude},
+                {CNmeaParser::kLongitudeField, kStrFieldLongitude},
+                {CNmeaParser::kFixQualityField, kStrFieldFixQuality},
+                {CNmeaParser::kElevationField, kStrFieldAltitude},
+                {CNmeaParser::kSpeedField, kStrFieldSpeed},
+                {CNmeaParser::kCourseField, kStrFieldCourse}};
+  for (const auto& name : kNames)
+    if (name.m_Field == field) return name.m_String;
+  return 0;
 }
 
 int32_t FilterValue(const TTrackFilter& filter) {
@@ -134,8 +137,7 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     if (byte == '\n') ++line;
     if (!parser.PutChar(byte)) continue;
     CGpsData* record = parser.Parse();
-    if (const uint32_t refused = FieldString(parser.GetRefusedField()))
-      LeaveOutLine(sentenceLine, FieldName(refused));
+    if (const uint32_t refused = FieldString(parser.GetRefusedField())) LeaveOutLine(sentenceLine, FieldName(refused));
     if (!record) continue;
     if (point.IsExist() && IsSameMoment(point.Get(), record)) {
       Complete(point.Get(), record);

@@ -126,7 +126,8 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
         if (m_HasDayNumber) return true;
         // Without it the point's moment is the text's; a text that does not read
         // leaves the line out, and the lines after it are read.
-        if (!CFileConverter::OnEvent(code, query, word)) RefusePoint(query, code == kDate ? kStrFieldDate : kStrFieldTime);
+        if (!CFileConverter::OnEvent(code, query, word))
+          RefusePoint(query, code == kDate ? kStrFieldDate : kStrFieldTime);
         return true;
       default:
         break;

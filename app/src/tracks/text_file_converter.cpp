@@ -93,8 +93,7 @@ bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16
     double value = 0;
     if (!ConvertCoordinate(m_PrevTextEvent >= kDmsxLatitude, value))
       RefusePoint(query, latitude ? kStrFieldLatitude : kStrFieldLongitude);
-    else
-      ok = latitude ? SetLatitude(value) : SetLongitude(value);
+    else ok = latitude ? SetLatitude(value) : SetLongitude(value);
   }
   if (code == m_PrevTextEvent) return ok && CFileConverter::OnEvent(code, query, word);
   m_PrevTextEvent = code;

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -272,19 +272,17 @@ TEST_F(NmeaParserTest, RtkAndEstimatedFixesArePositions) {
   const struct {
     const char* quality;
     bool position, estimated;
-  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", true, false}, {"3", true, false}, {"4", true, false},
+  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", true, false},  {"3", true, false}, {"4", true, false},
                {"5", true, false},  {"6", true, true},  {"7", false, false}, {"8", false, false}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.quality);
     CNmeaParser parser;
-    const std::string gga =
-        Sentence(std::string("GNGGA,123519.00,4807.038,N,01131.000,E,") + c.quality + ",12,0.5,545.4,M,46.9,M,1.0,0000");
+    const std::string gga = Sentence(std::string("GNGGA,123519.00,4807.038,N,01131.000,E,") + c.quality +
+                                     ",12,0.5,545.4,M,46.9,M,1.0,0000");
     auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, gga));
     ASSERT_NE(fix, nullptr);
     EXPECT_EQ(fix->m_Latitude != DBL_MAX, c.position);
-    if (c.position) {
-      EXPECT_NEAR(fix->m_Longitude, 11.516667, 1e-6);
-    }
+    if (c.position) { EXPECT_NEAR(fix->m_Longitude, 11.516667, 1e-6); }
     EXPECT_EQ(fix->IsEstimated(), c.estimated);
     CCoordGpsData copy;
     fix->CopyTo(&copy);

@@ -268,12 +268,14 @@ TEST_F(ConverterServiceTest, PassesThroughTheProgressDialog) {
     std::string text;  // what item 1085 shows at the end
   };
   const Case cases[] = {
-      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points at least 1 s apart"},
+      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip",
+       "5 points: the track filter takes points at least 1 s apart"},
       {"missing file", CConverterService::kReadTrack, u"gone", IDCANCEL, 0, "",
        std::string("No such file or directory") + "Can't open file:" + TracePath("gone.nmea")},
       // An unknown operation fails without opening (so without emptying) the file.
       {"no operation", CConverterService::kNoOperation, u"trip.2004", IDCANCEL, 0, "", ""},
-      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points at least 1 s apart"},
+      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip",
+       "5 points: the track filter takes points at least 1 s apart"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

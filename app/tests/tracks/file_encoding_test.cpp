@@ -49,9 +49,17 @@ TEST_F(FileEncodingTest, UnitsByTheMark) {
     bool wide;
     std::u16string units;
   } cases[] = {
-      {"little-endian", std::string("\xFF\xFE" "$\0G\0\n\0", 8), true, u"$G\n"},
+      {"little-endian",
+       std::string("\xFF\xFE"
+                   "$\0G\0\n\0",
+                   8),
+       true, u"$G\n"},
       {"big-endian", std::string("\xFE\xFF\0$\x04\x20", 6), true, u"$\u0420"},
-      {"a lone last byte is no unit", std::string("\xFF\xFE" "A\0B", 5), true, u"A"},
+      {"a lone last byte is no unit",
+       std::string("\xFF\xFE"
+                   "A\0B",
+                   5),
+       true, u"A"},
       {"no mark: bytes", "\xFF$G", false, u"\u00FF$G"},
       {"one byte", "$", false, u"$"},
       {"nothing", "", false, u""},

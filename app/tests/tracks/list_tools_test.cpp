@@ -56,12 +56,12 @@
 #include "shell/container_app.h"
 #include "shell/quorlan_file_dlg.h"
 #include "shell/quorlan_msg_box.h"
-#include "tracks/converter_service.h"
 #include "tracks/list_tools.h"
 #include "tracks/track_manager.h"
 #include "tracks/waypoint_manager.h"
 
 #include "qrl/testing/text.h"
+#include "tracks/converter_service.h"
 
 namespace qrl {
 namespace {

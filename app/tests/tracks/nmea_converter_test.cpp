@@ -250,7 +250,8 @@ TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
       {"six fixes 2 s apart from 23:59:56",
        {"235956", "235958", "000000", "000002", "000004", "000006"},
        {"235956", "235958", "000000", "000002", "000004", "000006"}},
-      {"a pause of thirteen hours", {"080000", "080002", "210000", "210002", "210004"},
+      {"a pause of thirteen hours",
+       {"080000", "080002", "210000", "210002", "210004"},
        {"080000", "080002", "210000", "210002", "210004"}},
       {"a clock set back an hour: refused until it passes the last kept point",
        {"120000", "120002", "110000", "110002", "120001", "120003"},
@@ -258,8 +259,7 @@ TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
       {"a repeat within the second after a step back stays refused",
        {"120000", "120002", "115959", "120002.5", "120003"},
        {"120000", "120002", "120003"}},
-      {"forward to the last second before midnight", {"000002", "235958", "000000"},
-       {"000002", "235958", "000000"}},
+      {"forward to the last second before midnight", {"000002", "235958", "000000"}, {"000002", "235958", "000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

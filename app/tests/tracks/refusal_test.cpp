@@ -53,7 +53,9 @@ class RefusalTest : public testing::ConverterTest {
 std::string TextTrack(const std::string& latitude) {
   return "Datum,WGS 84\n"
          "TP,D,   50.450000,  30.520000,05/23/2005,12:30:05.000,0,-9999,1, , , , \n"
-         "TP,D,   " + latitude + ",  30.520000,05/23/2005,12:30:06.000,0,-9999,1, , , , \n"
+         "TP,D,   " +
+         latitude +
+         ",  30.520000,05/23/2005,12:30:06.000,0,-9999,1, , , , \n"
          "TP,D,   50.450100,  30.520100,05/23/2005,12:30:07.000,0,-9999,1, , , , \n";
 }
 std::string TextWaypoints(const std::string& second) {
@@ -63,13 +65,15 @@ std::string TextWaypoints(const std::string& second) {
 std::string Plt(const std::string& line) {
   return "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n"
          "0,2,255,Walk,0,0,2,0\n3\n"
-         "50.450000,  30.520000,1,100,38495.5208333,23-May-05, 12:30:00\n" + line + "\n"
+         "50.450000,  30.520000,1,100,38495.5208333,23-May-05, 12:30:00\n" +
+         line +
+         "\n"
          "50.451000,  30.521000,0,102,38495.5208565,23-May-05, 12:30:02\n";
 }
 std::string Wpt(const std::string& line) {
   return "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\ngarmin\n"
-         "1,Market,50.450000,  30.520000,38495.5208333, 0, 1, 3, 0,  65535,Square, 0, 0, 0, 328,6, 0, 17 \n" + line +
-         "\n3,Station,50.460000,  30.530000,38495.5208333, 0, 1, 3, 0,  65535,, 0, 0, 0, -777,6, 0, 17 \n";
+         "1,Market,50.450000,  30.520000,38495.5208333, 0, 1, 3, 0,  65535,Square, 0, 0, 0, 328,6, 0, 17 \n" +
+         line + "\n3,Station,50.460000,  30.530000,38495.5208333, 0, 1, 3, 0,  65535,, 0, 0, 0, -777,6, 0, 17 \n";
 }
 std::string Nmea(const std::string& gga, const std::string& rmc) {
   return Sentence("GPGGA,123000,5027.000,N,03031.000,E,1,08,0.9,150.0,M,,M,,") +
@@ -98,10 +102,10 @@ TEST_F(RefusalTest, AFieldThatIsNoNumberLeavesItsLineOut) {
       {"text: a waypoint's minutes", kTextWaypoints,
        TextWaypoints("WP,DMX, Hill,50,27x.3,30,31.5,05/23/2005,12:30:05,,A,N,-9999"), 2,
        "Line 3: the latitude field cannot be read, lines left out: 1"},
-      {"plt: a latitude with a letter", kPlt, Plt("4x7.466150,  30.520500,0,101,38495.5208449,23-May-05, 12:30:01"),
-       2, "Line 8: the latitude field cannot be read, lines left out: 1"},
-      {"plt: a latitude of two points", kPlt, Plt("47.46.6150,  30.520500,0,101,38495.5208449,23-May-05, 12:30:01"),
-       2, "Line 8: the latitude field cannot be read, lines left out: 1"},
+      {"plt: a latitude with a letter", kPlt, Plt("4x7.466150,  30.520500,0,101,38495.5208449,23-May-05, 12:30:01"), 2,
+       "Line 8: the latitude field cannot be read, lines left out: 1"},
+      {"plt: a latitude of two points", kPlt, Plt("47.46.6150,  30.520500,0,101,38495.5208449,23-May-05, 12:30:01"), 2,
+       "Line 8: the latitude field cannot be read, lines left out: 1"},
       {"plt: a sign alone", kPlt, Plt("-,  30.520500,0,101,38495.5208449,23-May-05, 12:30:01"), 2,
        "Line 8: the latitude field cannot be read, lines left out: 1"},
       {"plt: an exponent", kPlt, Plt("1e2,  30.520500,0,101,38495.5208449,23-May-05, 12:30:01"), 2,
@@ -119,8 +123,7 @@ TEST_F(RefusalTest, AFieldThatIsNoNumberLeavesItsLineOut) {
       {"wpt: a day number", kWpt,
        Wpt("2,Hill,50.455000,  30.525000,38495x, 0, 1, 3, 0,  65535,, 0, 0, 0, -777,6, 0, 17 "), 2,
        "Line 6: the day number field cannot be read, lines left out: 1"},
-      {"wpt: an altitude", kWpt,
-       Wpt("2,Hill,50.455000,  30.525000,, 0, 1, 3, 0,  65535,, 0, 0, 0, 1e2,6, 0, 17 "), 2,
+      {"wpt: an altitude", kWpt, Wpt("2,Hill,50.455000,  30.525000,, 0, 1, 3, 0,  65535,, 0, 0, 0, 1e2,6, 0, 17 "), 2,
        "Line 6: the altitude field cannot be read, lines left out: 1"},
       {"nmea: a latitude", kNmea, Nmea("GPGGA,123002,5x27.030,N,03031.000,E,1,08,0.9,150.0,M,,M,,", kGoodRmc), 3,
        "Line 3: the latitude field cannot be read, lines left out: 1"},
@@ -158,8 +161,8 @@ TEST_F(RefusalTest, AFileThatGivesNothingSaysWhy) {
       {"a track header and no point", kPlt,
        "OziExplorer Track Point File Version 2.1\nWGS 84\nAltitude is in Feet\nReserved 3\n0,2,255,Walk,0,0,2,0\n0\n",
        "The file holds no point"},
-      {"a waypoint header and no point", kWpt,
-       "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\ngarmin\n", "The file holds no point"},
+      {"a waypoint header and no point", kWpt, "OziExplorer Waypoint File Version 1.1\nWGS 84\nReserved 2\ngarmin\n",
+       "The file holds no point"},
       {"another format", kTextWaypoints, "name;lat;lon\nMarket;50.45;30.52\n",
        "Line 1 does not follow the format: it and the lines after it are not read"},
       {"an empty file", kPlt, "", "The file is empty"},
