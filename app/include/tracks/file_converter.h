@@ -5,9 +5,12 @@
 // feed one state machine (OnEvent) that assembles points field by field. A writer is
 // plain code that formats the track or the waypoints line by line in 8-bit text.
 //
-// Files are 8-bit text in the ANSI code page (Windows-1251). A converter is used by one
-// thread at a time (the conversion service's); it talks to its owner only through
-// CConverterOwner (the run flag and the progress texts).
+// Files are written as 8-bit text in the ANSI code page (Windows-1251) and read so, or
+// as UTF-16 when they begin with its byte-order mark. A field that is not wholly a
+// number of its kind leaves its point out; what a read left out, or why it read
+// nothing, is a notice. A converter is used by one thread at a time (the conversion
+// service's); it talks to its owner only through CConverterOwner (the run flag, the
+// progress texts and the notices).
 #pragma once
 
 #include <cfloat>

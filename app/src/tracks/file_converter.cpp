@@ -38,6 +38,13 @@ gnx::CString Picture(const char16_t* format) {
   return gnx::CString(format);
 }
 
+// A text of the program's table in the interface language, else the fallback.
+gnx::CString ProgramText(uint32_t id, const char16_t* fallback) {
+  gnx::CString text = LoadProgramString(id);
+  if (text.IsEmpty()) text.SetBuffer(fallback);
+  return text;
+}
+
 int64_t MillisecondsOf18991230() {
   gnx::CTimestamp base;
   base.SetValue(1899, 12, 30, 0, 0, 0, 0, true);
@@ -113,16 +120,6 @@ void CFileConverter::Notice(const gnx::CString& text) {
   m_Noticed = true;
   if (m_Owner) m_Owner->ReportNotice(text);
 }
-
-namespace {
-
-gnx::CString ProgramText(uint32_t id, const char16_t* fallback) {
-  gnx::CString text = LoadProgramString(id);
-  if (text.IsEmpty()) text.SetBuffer(fallback);
-  return text;
-}
-
-}  // namespace
 
 void CFileConverter::NoticeNothingRead() {
   if (!m_Noticed) Notice(ProgramText(kNoPointString, kNoPointFallback));
