@@ -128,21 +128,27 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
     std::string error;
     ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
-    if (!MakesItsOwnTown()) {
-      // The cases read the town's English texts, whatever the desktop's language.
-      const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --grid --language en '" + m_Folder + "' 2>/dev/null";
-      ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    // The cases read the town's English texts, whatever the desktop's language.
+    if (!MakesItsOwnTown()) MakeTown("en", true);
   }
   // A case that makes the town itself (in a language of its own) answers true.
   virtual bool MakesItsOwnTown() const { return false; }
-  // The town scripts/run makes, in the language (ru, uk or en), shown on the screen.
+  // The builder's town in the folder, in the language (ru, uk, en): the small grid town
+  // the cases use, or the town scripts/run makes.
+  void MakeTown(const std::string& language, bool grid) {
+    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "'" + (grid ? " --grid" : "") + " --language " +
+                                language + " '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // The town scripts/run makes, in the language, shown on the screen.
   void MakeTown(const std::string& language, int width, int height, int dpi) {
+    UseScreen(width, height, dpi);
+    MakeTown(language, false);
+  }
+  // The folder's screen, as platform.ini names it.
+  void UseScreen(int width, int height, int dpi) {
     std::ofstream(m_Folder + "/platform.ini")
         << "ScreenWidth = " << width << "\nScreenHeight = " << height << "\nDpi = " << dpi << "\n";
-    const std::string make =
-        std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + language + " '" + m_Folder + "' 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
   }
 
   // Starts the program with a script, headless or on an X display; its process id.

@@ -310,6 +310,14 @@ constexpr int32_t kStrFieldTime = 318;
 constexpr int32_t kStrFieldExtra = 319;
 constexpr int32_t kStrReceiverLost = 320;
 constexpr int32_t kStrReceiverBack = 321;
+constexpr int32_t kStrReadUpToLine = 336;
+constexpr int32_t kStrNoPointInFile = 337;
+constexpr int32_t kStrFileEmpty = 338;
+constexpr int32_t kStrNoPositionSentence = 339;
+constexpr int32_t kStrFieldFixQuality = 340;
+constexpr int32_t kStrFieldSpeed = 341;
+constexpr int32_t kStrFieldCourse = 342;
+constexpr int32_t kStrCloseReport = 343;
 
 // The pictures of the commands' icons (icons.rc, converted from the icon theme).
 constexpr int32_t kBmpMenu = 244;

@@ -3,8 +3,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "gnx/lock.h"
+#include "gps/number_field.h"
 
 namespace qrl {
 namespace {
@@ -47,6 +49,35 @@ int HexDigit(char c) {
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
   return -1;
 }
+
+// The fields each kind of sentence reads as numbers, with their forms: a field that
+// holds anything else refuses its sentence.
+using TNumberField = CNmeaParser::TNumberField;
+constexpr TNumberField kGgaNumbers[] = {{1, kClockNumber, CNmeaParser::kTimeField},
+                                        {2, kUnsignedNumber, CNmeaParser::kLatitudeField},
+                                        {4, kUnsignedNumber, CNmeaParser::kLongitudeField},
+                                        {6, kWholeNumber, CNmeaParser::kFixQualityField},
+                                        {9, kSignedNumber, CNmeaParser::kElevationField}};
+constexpr TNumberField kRmcNumbers[] = {
+    {1, kClockNumber, CNmeaParser::kTimeField},         {3, kUnsignedNumber, CNmeaParser::kLatitudeField},
+    {5, kUnsignedNumber, CNmeaParser::kLongitudeField}, {7, kSignedNumber, CNmeaParser::kSpeedField},
+    {8, kSignedNumber, CNmeaParser::kCourseField},      {9, kSixDigitNumber, CNmeaParser::kDateField}};
+constexpr TNumberField kGllNumbers[] = {{1, kUnsignedNumber, CNmeaParser::kLatitudeField},
+                                        {3, kUnsignedNumber, CNmeaParser::kLongitudeField},
+                                        {5, kClockNumber, CNmeaParser::kTimeField}};
+constexpr TNumberField kZdaNumbers[] = {{2, kWholeNumber, CNmeaParser::kDateField},
+                                        {3, kWholeNumber, CNmeaParser::kDateField},
+                                        {4, kWholeNumber, CNmeaParser::kDateField}};
+// A GSA's twelve satellite numbers from field 3 on, then the system after the dilutions.
+constexpr uint32_t kGsaFirstSatellite = 3;
+// A GSV's counts (fields 1-3), then from field 4 blocks of a satellite number and three
+// values (some receivers give a satellite below the horizon a negative elevation).
+constexpr uint32_t kGsvFirstBlock = 4, kGsvBlockSize = 4;
+
+// The GGA fix qualities that are a position: 1 GPS, 2 differential, 3 PPS, 4 RTK fixed,
+// 5 RTK float, 6 estimated (dead reckoning). 7 (manual input) and 8 (simulator) are no
+// fix of the receiver's.
+constexpr int32_t kFirstFix = 1, kLastFix = CCoordGpsData::kEstimatedFix;
 
 // A number read from a field as a whole number in [low, high]; false outside (and for
 // what no whole number holds), so that no conversion overflows.
@@ -128,9 +159,47 @@ bool CNmeaParser::LoadField(uint32_t field) {
   return !m_Field.IsEmpty();
 }
 
+uint32_t CNmeaParser::ValueLength() const {
+  // The last field carries the checksum and the line end.
+  uint32_t length = 0;
+  while (length < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(length))) ++length;
+  return length;
+}
+
+bool CNmeaParser::ReadFieldNumber(uint32_t field, const TNumberForm& form, double& value) {
+  if (!LoadField(field)) return false;
+  return ReadNumber(m_Field.GetBuffer(), ValueLength(), form, value);
+}
+
+bool CNmeaParser::IsNumberField(uint32_t field, const TNumberForm& form, TField name) {
+  // The field in the buffer itself: every sentence checks several, and a copy of each
+  // would cost more than the reading.
+  uint32_t at = 0;
+  for (uint32_t commas = 0; at < m_Count && commas < field; ++at) commas += m_Buffer[at] == ',';
+  uint32_t end = at;
+  while (end < m_Count && !std::strchr(",*\r\n", m_Buffer[end])) ++end;
+  // An empty field is no value, not a damaged one.
+  double value = 0;
+  if (end == at || ReadNumber(m_Buffer + at, end - at, form, value)) return true;
+  m_RefusedField = name;
+  return false;
+}
+
+bool CNmeaParser::AreNumbers(const TNumberField* begin, const TNumberField* end) {
+  for (const TNumberField* f = begin; f != end; ++f)
+    if (!IsNumberField(f->m_Field, f->m_Form, f->m_Name)) return false;
+  return true;
+}
+
+bool CNmeaParser::AreSatelliteNumbers(uint32_t first, uint32_t count) {
+  for (uint32_t field = first; field < first + count; ++field)
+    if (!IsNumberField(field, kWholeNumber, kSatelliteField)) return false;
+  return true;
+}
+
 uint32_t CNmeaParser::ReadUnsigned(uint32_t field) {
-  if (!LoadField(field)) return 0;
-  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  double v = 0;
+  if (!ReadFieldNumber(field, kSignedNumber, v)) return 0;
   // Saturating, as the receiver's own conversion did: below 0 is 0.
   if (!(v > 0)) return 0;
   if (v >= 4294967295.0) return UINT32_MAX;
@@ -196,8 +265,8 @@ bool CNmeaParser::ReadDate(uint32_t field, gnx::CTimestamp& time) {
 }
 
 bool CNmeaParser::ReadCoordinate(uint32_t field, double limit, double& value) {
-  if (!LoadField(field)) return false;
-  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  double v = 0;
+  if (!ReadFieldNumber(field, kUnsignedNumber, v)) return false;
   const double degrees = std::trunc(v / 100);
   const double read = degrees + (v - degrees * 100) / 60;
   // A value out of range is refused and leaves the no-value mark.
@@ -207,16 +276,13 @@ bool CNmeaParser::ReadCoordinate(uint32_t field, double limit, double& value) {
 }
 
 bool CNmeaParser::ReadFixQuality(uint32_t field, int32_t& quality) {
-  if (!LoadField(field)) return false;
-  const double q = gnx::CString::Convert(m_Field.GetBuffer(), 10);
-  if (!(q < 4)) return false;
-  quality = q < -1 ? -1 : static_cast<int32_t>(q);
-  return true;
+  double q = 0;
+  return ReadFieldNumber(field, kWholeNumber, q) && ToWhole(q, 0, INT32_MAX - 1, quality);
 }
 
 bool CNmeaParser::ReadFloat(uint32_t field, float& value) {
-  if (!LoadField(field)) return false;
-  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  double v = 0;
+  if (!ReadFieldNumber(field, kSignedNumber, v)) return false;
   if (!(std::fabs(v) <= FLT_MAX)) return false;  // beyond a float: not a value
   value = static_cast<float>(v);
   return true;
@@ -248,6 +314,7 @@ bool CNmeaParser::ReadSatellite(uint32_t field, TSatelliteInfo& info) {
 
 CGpsData* CNmeaParser::Parse() {
   // 1-2. The sentence as text.
+  m_RefusedField = kNoField;
   if (m_Count < kMinSentence) return nullptr;
   m_Sentence = m_Buffer;
   // 3. Its kind; the satellite sentences and the date only when asked for.
@@ -285,6 +352,7 @@ void CNmeaParser::FinishPosition(char16_t ns, char16_t ew) {
 
 CGpsData* CNmeaParser::ParseGGA() {
   if (CountCommas() < 14) return nullptr;
+  if (!AreNumbers(std::begin(kGgaNumbers), std::end(kGgaNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
   // 1. Speed and course stay those of the last RMC.
@@ -293,9 +361,11 @@ CGpsData* CNmeaParser::ParseGGA() {
   d.m_Elevation = FLT_MAX;
   // 2. Time.
   bool counted = ReadTime(1, d.m_Time);
-  // 3. A position only with a fix (quality 1, 2 or 3).
+  // 3. A position only with a fix; RMC and GLL keep the quality of the last GGA.
   int32_t quality = 0;
-  if (ReadFixQuality(6, quality) && quality >= 1 && quality <= 3) {
+  const bool fix = ReadFixQuality(6, quality) && quality >= kFirstFix && quality <= kLastFix;
+  d.m_FixQuality = fix ? quality : 0;
+  if (fix) {
     char16_t ns = 0, ew = 0;
     ReadLetter(3, u'N', u'S', ns);
     ReadLetter(5, u'E', u'W', ew);
@@ -311,6 +381,7 @@ CGpsData* CNmeaParser::ParseGGA() {
 
 CGpsData* CNmeaParser::ParseRMC() {
   if (CountCommas() < 10 || (LoadField(2) && m_Field.IsEqual(u'V', false))) return nullptr;
+  if (!AreNumbers(std::begin(kRmcNumbers), std::end(kRmcNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
   // 1.
@@ -343,6 +414,7 @@ CGpsData* CNmeaParser::ParseGLL() {
   uint32_t end = 0;
   while (end < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(end))) ++end;
   if (m_Field.Left(end).IsEqual(u"V", true)) return nullptr;
+  if (!AreNumbers(std::begin(kGllNumbers), std::end(kGllNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
   // 1. Speed and course stay.
@@ -373,7 +445,11 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
   if (!IsGpsTalker(m_Buffer)) return nullptr;
   // Fields 3 to 14 hold the satellites; NMEA 4.10 names the system after the
   // dilutions, and a combined talker's GSA of another system is none of the group's.
-  if (CountCommas() >= kGsaSystemField && ReadUnsigned(kGsaSystemField) != kGpsSystem) return nullptr;
+  const bool withSystem = CountCommas() >= kGsaSystemField;
+  if (!AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) ||
+      (withSystem && !AreSatelliteNumbers(kGsaSystemField, 1)))
+    return nullptr;
+  if (withSystem && ReadUnsigned(kGsaSystemField) != kGpsSystem) return nullptr;
   for (uint32_t i = 0; i < kUsedListSize; ++i) {
     const uint32_t number = ReadUnsigned(3 + i);
     // A number the record cannot hold (another system's) marks nothing.
@@ -385,6 +461,7 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
 CGpsData* CNmeaParser::ParseGSV() {
   // Other constellations' groups would replace the GPS list between the GPS groups.
   if (!IsGpsTalker(m_Buffer)) return nullptr;
+  if (!AreGsvNumbers()) return nullptr;
   // 1.
   const uint32_t messages = ReadUnsigned(1);
   const uint32_t message = ReadUnsigned(2);
@@ -437,7 +514,19 @@ void CNmeaParser::EndGroup(uint32_t signal) {
     if (m_EpochSatellites[i].m_PRN != 0) d.m_Info.m_Satellites[d.m_Info.m_Count++] = m_EpochSatellites[i];
 }
 
+bool CNmeaParser::AreGsvNumbers() {
+  if (!AreSatelliteNumbers(1, kGsvFirstBlock - 1)) return false;
+  const uint32_t lastField = CountCommas();
+  for (uint32_t field = kGsvFirstBlock; field + kGsvBlockSize - 1 <= lastField; field += kGsvBlockSize) {
+    if (!AreSatelliteNumbers(field, 1)) return false;
+    for (uint32_t value = field + 1; value < field + kGsvBlockSize; ++value)
+      if (!IsNumberField(value, kSignedNumber, kSatelliteField)) return false;
+  }
+  return true;
+}
+
 CGpsData* CNmeaParser::ParseZDA() {
+  if (!AreNumbers(std::begin(kZdaNumbers), std::end(kZdaNumbers))) return nullptr;
   int32_t day, month, year;
   if (ToWhole(static_cast<double>(ReadUnsigned(2)), 1, 31, day) &&
       ToWhole(static_cast<double>(ReadUnsigned(3)), 1, 12, month) &&

@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -114,10 +115,11 @@ TEST_F(NmeaParserTest, ReadsEachKindOfSentence) {
        kNo,
        kNo,
        {-1, -1, -1, 0, 0, 1, 123}},
+      // Quality 6, estimated: a position too.
       {Sentence("BDGGA,235959.5,0100.000,N,00100.000,E,6,08,0.9,10,M,,M,,"),
        kPosition,
-       kNone,
-       kNone,
+       1,
+       1,
        10,
        kNo,
        kNo,
@@ -261,6 +263,89 @@ TEST_F(NmeaParserTest, ReadsEachKindOfSentence) {
     EXPECT_EQ(t.m_Second, c.m_Time.m_Second);
     EXPECT_EQ(t.m_Millisecond, c.m_Time.m_Millisecond);
   }
+}
+
+// GGA fix qualities 1 to 6 are positions: 4 and 5 are RTK fixes, 6 an estimated one,
+// marked so on the record and on the copy the user interface takes; 0, 7 (manual) and
+// 8 (simulator) give none.
+TEST_F(NmeaParserTest, RtkAndEstimatedFixesArePositions) {
+  const struct {
+    const char* quality;
+    bool position, estimated;
+  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", true, false},  {"3", true, false}, {"4", true, false},
+               {"5", true, false},  {"6", true, true},  {"7", false, false}, {"8", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    CNmeaParser parser;
+    const std::string gga = Sentence(std::string("GNGGA,123519.00,4807.038,N,01131.000,E,") + c.quality +
+                                     ",12,0.5,545.4,M,46.9,M,1.0,0000");
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, gga));
+    ASSERT_NE(fix, nullptr);
+    EXPECT_EQ(fix->m_Latitude != DBL_MAX, c.position);
+    if (c.position) { EXPECT_NEAR(fix->m_Longitude, 11.516667, 1e-6); }
+    EXPECT_EQ(fix->IsEstimated(), c.estimated);
+    CCoordGpsData copy;
+    fix->CopyTo(&copy);
+    EXPECT_EQ(copy.IsEstimated(), c.estimated);
+    EXPECT_EQ(copy.m_FixQuality, c.position ? std::atoi(c.quality) : 0);
+    // An RMC of the same moment keeps the GGA's quality.
+    FeedLast(parser, Sentence("GNRMC,123519.00,A,4807.038,N,01131.000,E,0.1,0.0,230324,,,A"));
+    EXPECT_EQ(fix->IsEstimated(), c.estimated);
+  }
+}
+
+// A field a sentence reads as a number that is not wholly a number of its kind refuses
+// the sentence: no record, the field named, and the records as the sentence before
+// left them. An empty field is no value, and a checksum attached to the last is none
+// of the field's.
+TEST_F(NmeaParserTest, AFieldThatIsNoNumberRefusesItsSentence) {
+  using F = CNmeaParser;
+  const struct {
+    const char* body;
+    CNmeaParser::TField field;
+  } cases[] = {
+      {"GPGGA,123520,4x07.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,48.07.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,nan,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,4807.038,N,-,E,1,08,0.9,545.4,M,46.9,M,,", F::kLongitudeField},
+      {"GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,1e2,M,46.9,M,,", F::kElevationField},
+      {"GPGGA,123520,4807.038,N,01131.000,E,1a,08,0.9,545.4,M,46.9,M,,", F::kFixQualityField},
+      {"GPGGA,12x520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kTimeField},
+      {"GPGGA,1235200,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kTimeField},
+      {"GPGGA,zz,yy,xx,ww,vv,uu,tt,ss,rr,qq,pp,oo,nn,mm", F::kTimeField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,inf,084.4,230324,003.1,W", F::kSpeedField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,022.4,84.4.1,230324,003.1,W", F::kCourseField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,23O324,003.1,W", F::kDateField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,2303245,003.1,W", F::kDateField},
+      {"GPGLL,4807.038,N,0113l.000,E,123520,A", F::kLongitudeField},
+      {"GPGSV,1,1,01,O5,40,083,46", F::kSatelliteField},
+      {"GPGSV,1,1,01,05,40,083,4.6.", F::kSatelliteField},
+      {"GPGSA,A,3,04,0x5,,,,,,,,,,,2.5,1.3,2.1", F::kSatelliteField},
+      {"GPZDA,123520,02,O5,2031,00,00", F::kDateField},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(false);
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, kGGA));
+    ASSERT_NE(fix, nullptr);
+    EXPECT_EQ(parser.GetRefusedField(), CNmeaParser::kNoField);
+    EXPECT_EQ(FeedLast(parser, Sentence(c.body)), nullptr);
+    EXPECT_EQ(parser.GetRefusedField(), c.field);
+    EXPECT_NEAR(fix->m_Latitude, 48.1173, 1e-6) << "the fix before stays";
+    EXPECT_FLOAT_EQ(fix->m_Elevation, 545.4f);
+    EXPECT_EQ(PartsOf(fix->m_Time).m_Second, 19);
+  }
+  // Signed and empty values, and the checksum after a last field, read.
+  CNmeaParser parser;
+  auto* fix = dynamic_cast<CCoordGpsData*>(
+      FeedLast(parser, Sentence("GPGGA,123520.25,4807.038,N,01131.000,E,1,08,0.9,-12.5,M,,M,,")));
+  ASSERT_NE(fix, nullptr);
+  EXPECT_FLOAT_EQ(fix->m_Elevation, -12.5f);
+  EXPECT_EQ(parser.GetRefusedField(), CNmeaParser::kNoField);
+  fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, Sentence("GPGLL,4807.038,N,01131.000,E,123521,A")));
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(PartsOf(fix->m_Time).m_Second, 21);
 }
 
 TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
