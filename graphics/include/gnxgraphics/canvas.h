@@ -270,6 +270,8 @@ class CCanvas : public CAnyObject {
   // The halo (unless black-lines: the band of the text's cell, turned with the font,
   // then the rings round its glyphs) and the text at device point (x, y).
   void DrawTextAt(const char16_t* text, uint32_t length, int32_t x, int32_t y);
+  // The halo's band: the text's cell at device point (x, y), turned with the font about it.
+  void FillHaloBand(const char16_t* text, uint32_t length, int32_t x, int32_t y);
   // The outline of a text's rectangle, turned by the text angle a (tenths of a degree)
   // about its lower-left corner and by the map's rotation r about the pivot.
   void TextFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t a, double r);

@@ -120,22 +120,24 @@ void CCanvas::FillHalo(const TLongPoint* points, int32_t count) {
   ::DeleteObject(brush);
 }
 
+void CCanvas::FillHaloBand(const char16_t* text, uint32_t length, int32_t x, int32_t y) {
+  int32_t width = 0, height = 0;
+  if (!MeasureText(text, static_cast<int32_t>(length), width, height)) return;
+  const double radians = CAngle::DegreeToRadian(m_Font.GetAngle() / 10.0);
+  const double c = std::cos(radians), s = std::sin(radians);
+  auto corner = [&](double u, double v) {
+    return TLongPoint(static_cast<int32_t>(std::lround(x + u * c + v * s)),
+                      static_cast<int32_t>(std::lround(y - u * s + v * c)));
+  };
+  const TLongPoint band[4] = {corner(0, 0), corner(width, 0), corner(width, height), corner(0, height)};
+  FillHalo(band, 4);
+}
+
 void CCanvas::DrawTextAt(const char16_t* text, uint32_t length, int32_t x, int32_t y) {
   const int32_t halo = m_Font.GetOreol();
   if (halo != 0 && !m_BlackLines) {
-    // The rings round the glyphs leave the gaps between words open; the band of the
-    // whole cell closes them. The cell turns with the font about (x, y).
-    int32_t width = 0, height = 0;
-    if (MeasureText(text, static_cast<int32_t>(length), width, height)) {
-      const double radians = CAngle::DegreeToRadian(m_Font.GetAngle() / 10.0);
-      const double c = std::cos(radians), s = std::sin(radians);
-      auto corner = [&](double u, double v) {
-        return TLongPoint(static_cast<int32_t>(std::lround(x + u * c + v * s)),
-                          static_cast<int32_t>(std::lround(y - u * s + v * c)));
-      };
-      const TLongPoint band[4] = {corner(0, 0), corner(width, 0), corner(width, height), corner(0, height)};
-      FillHalo(band, 4);
-    }
+    // The rings round the glyphs leave the gaps between words open; the band closes them.
+    FillHaloBand(text, length, x, y);
     ::SetTextColor(m_Device, static_cast<COLORREF>(m_Font.GetOreolColor()));
     for (int32_t k = 1; k <= halo; ++k) {
       const int32_t around[4][2] = {{x - k, y}, {x + k, y}, {x, y - k}, {x, y + k}};

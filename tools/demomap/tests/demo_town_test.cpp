@@ -1,7 +1,8 @@
 // The demo town a person is shown (demomap/town_plan.h): its plan has what a town has
 // (streets of every class, houses on both sides, villages, a river with bridges, a
 // drive with every manoeuvre), the builder program makes the same map every run, and
-// the map drawn at both screens and four scales has no two labels on one another.
+// the map drawn in each language at both screens and four scales has no two labels on
+// one another, nor a line showing through a name or two names running into each other.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -352,7 +353,7 @@ class DemoTownLabelsTest : public TownTest, public ::testing::WithParamInterface
   }
 
   std::vector<gnx::CTextLabelPosition::TPlacedLabel> m_Placed;
-  // The screen points of the streets of each English name.
+  // The screen points of the streets of each name (in the town's language).
   std::map<std::u16string, std::vector<std::vector<std::pair<double, double>>>> m_Streets;
   std::vector<COLORREF> m_Pixels;
   int m_Width = 0, m_Height = 0;
@@ -450,7 +451,7 @@ std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedL
 
 TEST_P(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabelled) {
   const TTownPlan& plan = DemoTownPlan();
-  // The English name of each street (the template's language) and its class.
+  // The name of each street in the town's language and its class.
   std::map<std::u16string, size_t> classOf;
   for (const TPlanStreet& s : plan.streets) classOf[LanguagePart(s.name, Language())] = static_cast<size_t>(s.kind);
   std::set<std::u16string> numbers;
