@@ -9,6 +9,7 @@
 #include "gnx/client.h"
 #include "gnx/library.h"
 #include "gnx/server.h"
+#include "gnx/start_scope.h"
 #include "gnx/stream.h"
 #include "gnxforms/window.h"
 #include "gnxsys/exception.h"
@@ -75,6 +76,10 @@ qrl::CWindowsManager* CContainerApp::GetWindowsManager() const { return m_Window
 bool CContainerApp::Run() {
   CacheScreenDpi();
   ShowSplash();
+  // The program's start as one, from the kernel's start to the first tool: a start that
+  // ends refused anywhere in it leaves the system database as it found it, whatever
+  // the libraries' registration wrote on the way.
+  CStartScope start;
   if (!ConnectKernel()) return false;
   try {
     if (!CreateUnits()) return false;
@@ -82,9 +87,11 @@ bool CContainerApp::Run() {
   } catch (const gnxsys::CException& refusal) {
     // Damage the kernel meets only when the start reads further (a class object of the
     // system database) ends the start the same way, with its reason.
+    start.Refuse();
     ReportRefusedStart(refusal);
     return false;
   }
+  start.Keep();
   ::ShowWindow(m_MainFrame->GetHandle(), SW_SHOW);
   m_MainFrame->UpdateWindow();
   if (m_SplashWnd) ::SetTimer(m_SplashWnd, kSplashTimer, kSplashPeriodMs, nullptr);

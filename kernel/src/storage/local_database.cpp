@@ -22,6 +22,7 @@
 #include "gnx/server.h"
 #include "gnx/stream.h"
 #include "storage/free_page_chain.h"
+#include "storage/start_journal.h"
 
 namespace gnx {
 namespace {
@@ -462,6 +463,13 @@ bool CLocalDatabase::WritePage(uint16_t pageNumber, TPage* frame) {
 
 void CLocalDatabase::WriteDatabase(TPage& page0, const std::vector<TPage*>& modified) {
   CDatabaseFiles files(File());
+  // A start keeps what it overwrites, so that its refusal can put it back; after that
+  // refusal the kernel's objects no longer describe the file, and nothing reaches it.
+  if (!internal::CStartJournal::Process().BeforeWrite(GetFilePath(), files, modified)) {
+    for (TPage* frame : modified) frame->RemoveFlags(kPageModified);
+    page0.RemoveFlags(kPageModified);
+    return;
+  }
   gnx::WriteDatabase(files, m_Startup, page0, modified);
 }
 
