@@ -467,7 +467,9 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
   bool changed = true;
   if (registered) {
     // An unchanged descriptor: nothing is read again.
-    changed = !registered->m_Library.IsExist() || !registered->m_Library.Get()->IsEqual(library, false);
+    // A stored library text that does not resolve (a damaged record) is written anew.
+    const CString* stored = registered->m_Library.IsExist() ? registered->m_Library.Get() : nullptr;
+    changed = !stored || !stored->IsEqual(library, false);
     if (changed) registered->SetLibrary(library.GetBuffer());
   } else {
     CString listed;
