@@ -90,17 +90,21 @@ TEST_F(ClassTest, StoredForm) {
 }
 
 // A stored class whose references name nothing (a damaged record) reads as having none
-// of what they would give: no fields, no parent, no package, no library.
+// of what they would give: no fields, no parent, no package, no library; a text set
+// anew takes the place of the one that does not resolve.
 TEST_F(ClassTest, AReferenceThatDoesNotResolveReadsAsNone) {
   const struct {
     const char* what;
     size_t reference;  // its place among the thirteen after the hashsum
     bool (*none)(CClass&);
+    bool (*setAnew)(CClass&);  // null for none
   } cases[] = {
-      {"package", 0, [](CClass& c) { return !c.HasPackage(); }},
-      {"library", 2, [](CClass& c) { return !c.HasLibrary(); }},
-      {"inheritance", 5, [](CClass& c) { return c.GetParent() == nullptr && c.GetInheritance() == nullptr; }},
-      {"field list", 9, [](CClass& c) { return c.GetFieldCount() == 0 && c.GetFieldAt(0) == nullptr; }},
+      {"package", 0, [](CClass& c) { return !c.HasPackage(); },
+       [](CClass& c) { return c.SetPackage(u"Roads"), Text(*c.GetPackage()) == u"Roads"; }},
+      {"library", 2, [](CClass& c) { return !c.HasLibrary(); },
+       [](CClass& c) { return c.SetLibrary(u"Roads.dll"), Text(*c.GetLibrary()) == u"Roads.dll"; }},
+      {"inheritance", 5, [](CClass& c) { return c.GetParent() == nullptr && c.GetInheritance() == nullptr; }, nullptr},
+      {"field list", 9, [](CClass& c) { return c.GetFieldCount() == 0 && c.GetFieldAt(0) == nullptr; }, nullptr},
   };
   for (const auto& c : cases) {
     std::vector<uint8_t> form = ClassForm(0, false, 7, u"CDamaged");
@@ -109,6 +113,7 @@ TEST_F(ClassTest, AReferenceThatDoesNotResolveReadsAsNone) {
     CClass* back = new CClass;
     ASSERT_TRUE(ReadStored(*back, form)) << c.what;
     EXPECT_TRUE(c.none(*back)) << c.what;
+    if (c.setAnew) { EXPECT_TRUE(c.setAnew(*back)) << c.what; }
     delete back;
   }
 }
