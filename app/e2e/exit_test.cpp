@@ -26,9 +26,11 @@ TEST_F(ProgramTest, EndedBySigtermTheProgramLeavesNothingAllocated) {
   EXPECT_EQ(ReadText(errors).find("LeakSanitizer"), std::string::npos) << ReadText(errors);
 }
 
-// A system database the kernel refuses ends the start with the kernel's reason and a
-// failure exit, and keeps every byte: the damage is the user's to copy away or repair,
-// never replaced by a fresh database (only a missing one is made).
+// A system database the kernel refuses ends the start with a failure exit, the file
+// named on stderr and the kernel's reason in the debug log, and keeps every byte, also
+// when the refusal comes after the registration has written into it: the damage is the
+// user's to copy away or repair, never replaced by a fresh database (only a missing one
+// is made).
 TEST_F(ProgramTest, ARefusedSystemDatabaseEndsTheStartAndKeepsItsBytes) {
   const std::string file = m_Folder + "/gnxkernel.gnx", errors = m_Folder + "/program.err";
   const std::string sound = ReadText(file);
@@ -82,11 +84,15 @@ TEST_F(ProgramTest, ARefusedSystemDatabaseEndsTheStartAndKeepsItsBytes) {
     std::string damaged = sound;
     c.damage(damaged);
     { std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged; }
+    std::filesystem::remove(m_Folder + "/debug.log");
     const pid_t pid = Start("wait_idle\n", "", errors);
     EXPECT_EQ(Exit(pid, 90), 1) << ReadText(errors);
-    const std::string said = ReadText(errors);
-    EXPECT_NE(said.find("QuorlanPDA: the kernel refused the start"), std::string::npos) << said;
-    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    // The person is told the file; the kernel's reason is in the debug log.
+    const std::string said = ReadText(errors), logged = ReadText(m_Folder + "/debug.log");
+    EXPECT_NE(said.find("QuorlanPDA: "), std::string::npos) << said;
+    EXPECT_NE(said.find(" " + file + " "), std::string::npos) << said;
+    EXPECT_NE(logged.find("QuorlanPDA: the kernel refused the start"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
     EXPECT_TRUE(ReadText(file) == damaged);
     EXPECT_FALSE(Exists(m_Folder + "/gnxkernel.bkp"));
   }

@@ -308,6 +308,18 @@ constexpr int32_t kStrFieldDayNumber = 316;
 constexpr int32_t kStrFieldDate = 317;
 constexpr int32_t kStrFieldTime = 318;
 constexpr int32_t kStrFieldExtra = 319;
+// A refused start, in the desktop's language: what is wrong, with the file, and what to do.
+constexpr int32_t kStrStartRefused = 330;
+constexpr int32_t kStrRefusedSystemDamaged = 331;
+constexpr int32_t kStrRefusedDamaged = 332;
+constexpr int32_t kStrRefusedEmpty = 333;
+constexpr int32_t kStrRefusedForeign = 334;
+constexpr int32_t kStrRefusedUnknown = 335;
+constexpr int32_t kStrRefusedSystemAdvice = 336;
+constexpr int32_t kStrRefusedAdvice = 337;
+constexpr int32_t kStrRefusalLogged = 338;
+constexpr int32_t kStrTownNotMade = 339;
+constexpr int32_t kStrRefusedUnknownAdvice = 340;
 
 // The pictures of the commands' icons (icons.rc, converted from the icon theme).
 constexpr int32_t kBmpMenu = 244;

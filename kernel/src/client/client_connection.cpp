@@ -9,6 +9,7 @@
 #include "gnx/cache_l2.h"
 #include "gnx/cache_l2_server_side.h"
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
@@ -78,11 +79,16 @@ bool CClient::Connect(const char16_t* database, const char16_t*, const char16_t*
   // The start and its system user's connection: one that raises or fails leaves the
   // system database as it found it.
   CStartScope start;
+  ForgetDatabaseRefusal();
   TKernelState::Build();
   // Made before the start-up, so that the client takes it instead of a plain store.
   if (serverSide) g_KernelState->m_PageCache = new CCacheL2ServerSide;
   g_KernelState->Start(this, database, directory);
-  if (!TakeSystemUser()) return false;
+  if (!TakeSystemUser()) {
+    // The server and its users are the system database's: what it holds of them fails.
+    if (GetDatabaseRefusal().m_Kind == TRefusalKind::kNone) internal::NoteDatabaseRefusal(0, TRefusalKind::kDamaged);
+    return false;
+  }
   start.Keep();
   return true;
 }

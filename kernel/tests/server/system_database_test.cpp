@@ -21,6 +21,7 @@
 #include "gnx/cache_l1.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/group.h"
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
@@ -546,6 +547,7 @@ TEST_F(SystemDatabaseTest, ARefusedSystemDatabaseKeepsEveryByte) {
     SCOPED_TRACE(c.what);
     WriteFile(File(), c.bytes);
     std::string reason;
+    TDatabaseRefusal noted;
     {
       Start start;
       testing::SinkCapture sink;
@@ -555,9 +557,14 @@ TEST_F(SystemDatabaseTest, ARefusedSystemDatabaseKeepsEveryByte) {
         reason = platform::ToUtf8(e.GetText());
         if (reason.empty()) reason = std::to_string(e.GetCode());
       }
+      noted = GetDatabaseRefusal();
     }
     if (reason.empty()) continue;  // taken: what it reads of the damage is its own
     ++refused;
+    // Whoever tells a person can name the file.
+    EXPECT_EQ(noted.m_Kind, TRefusalKind::kDamaged) << reason;
+    EXPECT_TRUE(noted.m_System) << reason;
+    EXPECT_EQ(platform::ToUtf8(noted.m_File.c_str()), File()) << reason;
     EXPECT_EQ(ReadFile(File()), c.bytes) << reason;
     EXPECT_FALSE(std::filesystem::exists(m_Folder.path() + "/gnxkernel.bkp")) << reason;
   }
