@@ -124,11 +124,12 @@ bool CStartJournal::RollBackLocked() {
   std::lock_guard<std::mutex> guard(m_Lock);
   if (!m_Open) return true;
   m_Open = false;
+  // Also when nothing is written yet: a commit handed off before the refusal would be.
+  if (!m_Path.empty()) m_Refused.insert(m_Path);
   if (!m_Written) {
     Clear();
     return true;
   }
-  m_Refused.insert(m_Path);
   bool undone = true;
   try {
     PutBack();

@@ -8,9 +8,9 @@
 // pages it is about to overwrite, and the journal reads and keeps the file's image of
 // each the first time (page 0, the file's length and what lies beyond its stored pages
 // with the first write). A page the start adds has no image: the former length cuts it
-// off. After a rollback no write of that file is let through until the next start
+// off. After a refusal no write of that file is let through until the next start
 // begins without a kernel running: the kernel's objects in memory describe a state the
-// file no longer holds.
+// file no longer holds, and a commit handed off before the refusal is no longer wanted.
 //
 // Locks: a writer holds the page-cache lock when it shows its pages; the rollback takes
 // the page-cache lock, so it never runs beside a write. The journal's own lock comes
@@ -42,9 +42,9 @@ class CStartJournal {
   // it exists is noted now. Nothing outside a start.
   void Watch(const CString& path);
   // Before an ordered write of the file at path over files: keeps the images it is
-  // about to overwrite. False when nothing may be written (the start that wrote it was
-  // refused and put back). Raises "internal.gnx.CPageCache.WriteDatabase" when an image
-  // cannot be read. REQUIRES: the caller holds the page-cache lock.
+  // about to overwrite. False when nothing may be written (a start on it was refused).
+  // Raises "internal.gnx.CPageCache.WriteDatabase" when an image cannot be read.
+  // REQUIRES: the caller holds the page-cache lock.
   bool BeforeWrite(const CString& path, IDatabaseFiles& files, const std::vector<TPage*>& modified);
   // The start ends refused: the watched file goes back to what the start found (a file
   // the start made is deleted), and nothing more is written into it. True when there

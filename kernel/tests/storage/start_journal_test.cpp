@@ -67,6 +67,15 @@ class StartJournalTest : public testing::KernelTest {
   }
 
  protected:
+  // Whether the journal lets an ordered write of page 3 reach the file.
+  static bool MayWrite(const std::string& path) {
+    CFileProtocol file;
+    Open(file, path);
+    CDatabaseFiles files(file);
+    auto frame = Page(3, 1);
+    return internal::CStartJournal::Process().BeforeWrite(CString(platform::FromUtf8(path).c_str()), files,
+                                                          {frame.get()});
+  }
   static void Open(CFileProtocol& file, const std::string& path) {
     CString name(platform::FromUtf8(path).c_str());
     file.SetPropertyValue(0, &name);
@@ -143,14 +152,21 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
     EXPECT_TRUE(ReadFile(path) == found);
     EXPECT_FALSE(Exists(copy));
     // Nothing more reaches the file: the kernel's objects describe what it no longer holds.
-    if (c.exists) {
-      CFileProtocol file;
-      Open(file, path);
-      CDatabaseFiles files(file);
-      auto frame = Page(3, 1);
-      EXPECT_FALSE(journal.BeforeWrite(CString(platform::FromUtf8(path).c_str()), files, {frame.get()}));
-    }
+    if (c.exists) { EXPECT_FALSE(MayWrite(path)); }
   }
+}
+
+// Refused before its first write, the start lets none through afterwards: a commit it
+// handed off before the refusal would otherwise reach the file.
+TEST_F(StartJournalTest, ARefusalBeforeAnyWriteKeepsLaterWritesOut) {
+  const std::string path = m_Folder.File("unwritten.gnx");
+  const Bytes found = MakeDatabase(path);
+  internal::CStartJournal& journal = internal::CStartJournal::Process();
+  journal.Begin();
+  journal.Watch(CString(platform::FromUtf8(path).c_str()));
+  EXPECT_TRUE(journal.RollBack());
+  EXPECT_FALSE(MayWrite(path));
+  EXPECT_TRUE(ReadFile(path) == found);
 }
 
 TEST_F(StartJournalTest, AStartThatSucceedsKeepsItsWrites) {
