@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "gnx/page_format.h"
+#include "gnx/startup_record.h"
 #include "program_harness.h"
 
 namespace gnx_e2e {
@@ -25,22 +26,40 @@ TEST_F(ProgramTest, EndedBySigtermTheProgramLeavesNothingAllocated) {
   EXPECT_EQ(ReadText(errors).find("LeakSanitizer"), std::string::npos) << ReadText(errors);
 }
 
-// A system database the kernel refuses ends the start with the kernel's reason and a
-// failure exit, and keeps every byte: the damage is the user's to copy away or repair,
-// never replaced by a fresh database (only a missing one is made).
+// A system database the kernel refuses ends the start with a failure exit, the file
+// named on stderr and the kernel's reason in the debug log, and keeps every byte, also
+// when the refusal comes after the registration has written into it: the damage is the
+// user's to copy away or repair, never replaced by a fresh database (only a missing one
+// is made).
 TEST_F(ProgramTest, ARefusedSystemDatabaseEndsTheStartAndKeepsItsBytes) {
   const std::string file = m_Folder + "/gnxkernel.gnx", errors = m_Folder + "/program.err";
   const std::string sound = ReadText(file);
   ASSERT_GE(sound.size(), 3 * gnx::kPageSize);
   // Bits of the record under a page sum made right: the start reads the damaged class
   // table as the libraries connect.
-  auto stamped = [](std::string& f, size_t at, uint8_t bits) {
-    f[at] = static_cast<char>(f[at] ^ bits);
+  auto restamp = [](std::string& f) {
     auto page = std::make_unique<gnx::TPage>();
     std::memcpy(page->m_Bytes, f.data(), gnx::kPageSize);
     gnx::StampPageChecksum(*page);
     std::memcpy(f.data(), page->m_Bytes, gnx::kPageSize);
   };
+  auto stamped = [&](std::string& f, size_t at, uint8_t bits) {
+    f[at] = static_cast<char>(f[at] ^ bits);
+    restamp(f);
+  };
+  // The class-table entries of the classes the libraries registered last name a page
+  // beyond the last one: the first library that reads them refuses the start.
+  auto lastClassesLost = [&](std::string& f) {
+    const size_t record = gnx::kStartupInPage;
+    const unsigned used =
+        uint8_t(f[record + gnx::TStartup::kClassUsedAt]) | uint8_t(f[record + gnx::TStartup::kClassUsedAt + 1]) << 8;
+    for (unsigned entry = used - 19; entry <= used; ++entry)
+      f[record + gnx::TStartup::kClassTableAt + 8 * entry] = char(0xF0);  // the page: far beyond the last
+    restamp(f);
+  };
+  // The record names another language: the kernel's registration reads every class's
+  // descriptor again and stores it anew before the libraries connect.
+  auto otherLanguage = [&](std::string& f) { stamped(f, gnx::kStartupInPage + gnx::TStartup::kLanguageAt, 2); };
   const struct {
     const char* what;
     std::function<void(std::string&)> damage;
@@ -51,17 +70,29 @@ TEST_F(ProgramTest, ARefusedSystemDatabaseEndsTheStartAndKeepsItsBytes) {
       {"page 1 sum wrong", [](std::string& f) { f[gnx::kPageSize + 40] ^= 1; }, "checksum does not match (page 1)"},
       {"last page beyond the file", [](std::string& f) { f.resize(2 * gnx::kPageSize); }, "beyond the end of the file"},
       {"class table under a right sum", [&](std::string& f) { stamped(f, 32 + 60, 0x20); }, ""},
+      {"the last classes lost", lastClassesLost, ""},
+      // Refused only once the registration has written: it all goes back.
+      {"the last classes lost, in another language",
+       [&](std::string& f) {
+         otherLanguage(f);
+         lastClassesLost(f);
+       },
+       ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     std::string damaged = sound;
     c.damage(damaged);
     { std::ofstream(file, std::ios::binary | std::ios::trunc) << damaged; }
+    std::filesystem::remove(m_Folder + "/debug.log");
     const pid_t pid = Start("wait_idle\n", "", errors);
     EXPECT_EQ(Exit(pid, 90), 1) << ReadText(errors);
-    const std::string said = ReadText(errors);
-    EXPECT_NE(said.find("QuorlanPDA: the kernel refused the start"), std::string::npos) << said;
-    EXPECT_NE(said.find(c.reason), std::string::npos) << said;
+    // The person is told the file; the kernel's reason is in the debug log.
+    const std::string said = ReadText(errors), logged = ReadText(m_Folder + "/debug.log");
+    EXPECT_NE(said.find("QuorlanPDA: "), std::string::npos) << said;
+    EXPECT_NE(said.find(" " + file + " "), std::string::npos) << said;
+    EXPECT_NE(logged.find("QuorlanPDA: the kernel refused the start"), std::string::npos) << logged;
+    EXPECT_NE(logged.find(c.reason), std::string::npos) << logged;
     EXPECT_TRUE(ReadText(file) == damaged);
     EXPECT_FALSE(Exists(m_Folder + "/gnxkernel.bkp"));
   }

@@ -55,15 +55,17 @@ class CContainerApp {
   CContainerApp& operator=(const CContainerApp&) = delete;
 
   // Start-up, message loop; false when the start-up failed (the entry then does not
-  // disconnect the kernel client).
+  // disconnect the kernel client). A start that ends refused before the first tool
+  // runs leaves the system database as it found it.
   bool Run();
 
   // Creates and connects the process client, connects the toolkit and the program as
   // libraries and creates the settings folder; false when no client could be made or
-  // the kernel refused the start (its reason on stderr and in the debug log).
+  // the kernel refused the start (ReportRefusedStart says so).
   bool ConnectKernel();
   // Whether the kernel refused the start (a damaged system database): the program ends
-  // with a failure and the kernel's reason on stderr and in the debug log.
+  // with a failure, what is wrong and what to do on stderr in the desktop's language,
+  // the kernel's reason in the debug log.
   bool IsStartRefused() const { return m_StartRefused; }
   // Creates the main frame, the windows manager and the utility manager and initialises
   // them in that order; false at the first Init that fails.

@@ -318,6 +318,18 @@ constexpr int32_t kStrFieldFixQuality = 340;
 constexpr int32_t kStrFieldSpeed = 341;
 constexpr int32_t kStrFieldCourse = 342;
 constexpr int32_t kStrCloseReport = 343;
+// A refused start, in the desktop's language: what is wrong, with the file, and what to do.
+constexpr int32_t kStrStartRefused = 330;
+constexpr int32_t kStrRefusedSystemDamaged = 331;
+constexpr int32_t kStrRefusedDamaged = 332;
+constexpr int32_t kStrRefusedEmpty = 333;
+constexpr int32_t kStrRefusedForeign = 334;
+constexpr int32_t kStrRefusedUnknown = 335;
+constexpr int32_t kStrRefusedSystemAdvice = 346;
+constexpr int32_t kStrRefusedAdvice = 347;
+constexpr int32_t kStrRefusalLogged = 348;
+constexpr int32_t kStrTownNotMade = 349;
+constexpr int32_t kStrRefusedUnknownAdvice = 350;
 
 // The pictures of the commands' icons (icons.rc, converted from the icon theme).
 constexpr int32_t kBmpMenu = 244;

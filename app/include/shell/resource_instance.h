@@ -15,5 +15,8 @@ HINSTANCE GetResourceInstance();
 // String resource id of the program in the interface language (the part of the
 // three-language text for the connected user's language); empty when missing.
 gnx::CString LoadProgramString(uint32_t id);
+// The same in language (0 Russian, 1 Ukrainian, 2 English): a text read before a map
+// gives the interface language takes the desktop's.
+gnx::CString LoadProgramString(uint32_t id, int32_t language);
 
 }  // namespace qrl

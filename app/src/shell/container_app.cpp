@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/library.h"
 #include "gnx/server.h"
+#include "gnx/start_scope.h"
 #include "gnx/stream.h"
 #include "gnxforms/window.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/file.h"
 #include "gnxsys/folders.h"
+#include "gnxsys/locale.h"
 #include "platform/debug_output.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/library_names.h"
@@ -27,7 +30,9 @@
 #include "platform/window_position.h"
 #include "shell/container_frame.h"
 #include "shell/dib_file.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
+#include "shell/refusal_text.h"
 #include "shell/screen_scale.h"
 #include "shell/utility_manager.h"
 #include "shell/windows_manager.h"
@@ -75,6 +80,10 @@ qrl::CWindowsManager* CContainerApp::GetWindowsManager() const { return m_Window
 bool CContainerApp::Run() {
   CacheScreenDpi();
   ShowSplash();
+  // The program's start as one, from the kernel's start to the first tool: a start that
+  // ends refused anywhere in it leaves the system database as it found it, whatever
+  // the libraries' registration wrote on the way.
+  CStartScope start;
   if (!ConnectKernel()) return false;
   try {
     if (!CreateUnits()) return false;
@@ -82,9 +91,11 @@ bool CContainerApp::Run() {
   } catch (const gnxsys::CException& refusal) {
     // Damage the kernel meets only when the start reads further (a class object of the
     // system database) ends the start the same way, with its reason.
+    start.Refuse();
     ReportRefusedStart(refusal);
     return false;
   }
+  start.Keep();
   ::ShowWindow(m_MainFrame->GetHandle(), SW_SHOW);
   m_MainFrame->UpdateWindow();
   if (m_SplashWnd) ::SetTimer(m_SplashWnd, kSplashTimer, kSplashPeriodMs, nullptr);
@@ -102,8 +113,11 @@ bool CContainerApp::ConnectKernel() {
   const std::u16string user = platform::FromUtf8(platform::GetSetting(kUserSetting, kDefaultUser));
   const std::u16string password = platform::FromUtf8(platform::GetSetting(kPasswordSetting, ""));
   try {
-    client->Connect(u"gnxkernel", user.c_str(), password.c_str(), nullptr, false);
-    if (client->IsConnected()) ConnectProgramLibraries(client->GetServer());
+    // A kernel that started but could not connect its own user refused the start as
+    // well: nothing the program did on it would be written.
+    if (!client->Connect(u"gnxkernel", user.c_str(), password.c_str(), nullptr, false))
+      throw gnxsys::CException(gnxsys::CException::kRaiseCode, u"the kernel's system user did not connect");
+    ConnectProgramLibraries(client->GetServer());
   } catch (const gnxsys::CException& refusal) {
     // A system database the kernel refuses (at its open, or while the libraries read
     // their classes from it) ends the start here with the kernel's reason: the program
@@ -132,11 +146,15 @@ void CContainerApp::ConnectProgramLibraries(CServer* server) {
 
 void CContainerApp::ReportRefusedStart(const gnxsys::CException& refusal) {
   m_StartRefused = true;
+  // The person is told in the desktop's language which file and what to do; the
+  // kernel's reason is for the debug log, in the developers' words.
   const std::string reason = platform::ToUtf8(refusal.GetText() ? refusal.GetText() : u"");
-  const std::string text =
+  const std::string logged =
       "QuorlanPDA: the kernel refused the start (" + std::to_string(refusal.GetCode()) + "): " + reason + "\n";
-  std::fputs(text.c_str(), stderr);
-  OutputDebugStringW(platform::FromUtf8(text).c_str());
+  OutputDebugStringW(platform::FromUtf8(logged).c_str());
+  const std::u16string told = qrl::RefusalText(GetDatabaseRefusal(), platform::FromUtf8(platform::ProgramFolder()),
+                                               gnxsys::CLocale::GetUserDefaultLanguage(), qrl::kStrStartRefused);
+  std::fputs(("QuorlanPDA: " + platform::ToUtf8(told) + "\n").c_str(), stderr);
 }
 
 bool CContainerApp::CreateUnits() {

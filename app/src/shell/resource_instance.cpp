@@ -20,10 +20,12 @@ void SetResourceInstance(HINSTANCE instance) { g_ResourceInstance = instance; }
 // program, which is where the entry's instance points too.
 HINSTANCE GetResourceInstance() { return g_ResourceInstance ? g_ResourceInstance : platform::ProgramModule(); }
 
-gnx::CString LoadProgramString(uint32_t id) {
+gnx::CString LoadProgramString(uint32_t id) { return LoadProgramString(id, gnx::CAnyObject::GetLangID()); }
+
+gnx::CString LoadProgramString(uint32_t id, int32_t language) {
   gnx::CString text;
   if (!text.Load(GetResourceInstance(), id)) return gnx::CString();
-  return text.GetPartOfString(static_cast<uint32_t>(gnx::CAnyObject::GetLangID()), u";");
+  return text.GetPartOfString(static_cast<uint32_t>(language), u";");
 }
 
 }  // namespace qrl

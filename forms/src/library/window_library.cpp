@@ -197,7 +197,8 @@ HMODULE FindResourceModule(LPCWSTR name, LPCWSTR type) {
   if (!libraries) return 0;
   for (uint32_t i = 0; i < libraries->GetCount(); ++i) {
     CLibrary* library = libraries->GetAt(i);
-    if (!library) continue;
+    // An entry whose folder does not resolve (a damaged catalogue) names no module.
+    if (!library || !library->GetPath()) continue;
     CString file(*library->GetPath());
     file += library->GetName()->GetBuffer();
     // Only libraries loaded already are asked; nothing is loaded here.

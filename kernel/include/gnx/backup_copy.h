@@ -12,6 +12,8 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <vector>
 
 #include "gnx/database_files.h"
@@ -96,6 +98,28 @@ bool IsCopyAnnounced(CFileProtocol& file);
 // REQUIRES: file is connected and names the database file.
 bool RestoreDatabase(CFileProtocol& file, uint16_t baseID);
 bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID);
+
+// What a database file held before a run of ordered writes (the start journal keeps it
+// for a start of the kernel, storage/start_journal.h): its length, its page 0, the
+// images of the pages up to its stored-last page that the writes overwrote, and the
+// bytes it held beyond its stored-last page.
+struct TFormerFile {
+  uint64_t m_Size = 0;
+  std::map<uint16_t, std::unique_ptr<TPage>> m_Pages;  // page 0 among them when m_Size > 0
+  std::vector<uint8_t> m_Tail;
+};
+
+// Puts the file back as former says it stood, through the copy, so that a crash
+// anywhere leaves either the state the writes made or, once page 0 announces the copy,
+// the former state for the next open to finish: (1) a write of the file cut off (page 0
+// still announcing its copy) is first put back from that copy; (2) the copy of the
+// former page 0 and pages, checked as an open checks it; (3) page 0 announcing it;
+// (4) RestoreDatabase; (5) the bytes beyond the stored-last page and the former length.
+// A file that was empty is cut to 0 bytes and a copy beside it deleted. Raises
+// "internal.gnx.CLocalDatabase.Restore" or "internal.gnx.CPageCache.WriteDatabase" with
+// the reason; before (3) the file is left as the writes made it.
+// REQUIRES: the file is connected; baseID is the database's.
+void PutBackDatabase(IDatabaseFiles& files, uint16_t baseID, const TFormerFile& former);
 
 // The start-up record the database will hold once RestoreDatabase has run: record 0 of
 // the copy (fromCopy true) when page 0 announces one, or fails its checks while a copy

@@ -105,8 +105,10 @@ class CClient : public CAnyListObject, public ITransactionDirectory {
   // committed in the system database when missing, and is announced to the server.
   // user and password are not used (see above). False, with the client not connected
   // and without a user, when taking the user or the announcement fails; a failure of
-  // the start-up passes to the caller. A second Connect while the state exists only
-  // takes the user and announces the client.
+  // the start-up passes to the caller. A first connection that fails either way leaves
+  // the system database as it found it, whatever the start wrote (gnx/start_scope.h).
+  // A second Connect while the state exists only takes the user and announces the
+  // client.
   bool Connect(const char16_t* database, const char16_t* user, const char16_t* password,
                const char16_t* directory, bool serverSide);
   // Connects without a database: the short start-up, a new empty in-process server and

@@ -72,6 +72,9 @@ class CLocalDatabase : public CDatabaseProxy {
   // Clears flag 0x10, stamps the checksum, raises the stored-last page when above it,
   // writes. The protocol's result.
   bool WritePage(uint16_t pageNumber, TPage* frame) override;
+  // The ordered write (backup_copy.h). During a start the start journal keeps the file's
+  // image of each page it overwrites first; once a refused start has put the file back,
+  // the frames are only marked clean: nothing more reaches the file in this process.
   void WriteDatabase(TPage& page0, const std::vector<TPage*>& modified) override;
 
   // Deletes the copy that a write which finished (or never began) before a crash left

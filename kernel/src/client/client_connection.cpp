@@ -5,16 +5,18 @@
 #include <memory>
 #include <vector>
 
-#include "heap/address_window.h"
+#include "gnx/cache_l1.h"
+#include "gnx/cache_l2.h"
+#include "gnx/cache_l2_server_side.h"
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
 #include "gnx/lock.h"
-#include "gnx/cache_l1.h"
-#include "gnx/cache_l2.h"
-#include "gnx/cache_l2_server_side.h"
+#include "gnx/start_scope.h"
 #include "gnxsys/thread.h"
+#include "heap/address_window.h"
 #include "transactions/untracked.h"
 
 namespace gnx {
@@ -73,13 +75,22 @@ GNX_MEMBER_TABLE(CClient) {
 
 bool CClient::Connect(const char16_t* database, const char16_t*, const char16_t*, const char16_t* directory,
                       bool serverSide) {
-  if (!g_KernelState) {
-    TKernelState::Build();
-    // Made before the start-up, so that the client takes it instead of a plain store.
-    if (serverSide) g_KernelState->m_PageCache = new CCacheL2ServerSide;
-    g_KernelState->Start(this, database, directory);
+  if (g_KernelState) return TakeSystemUser();
+  // The start and its system user's connection: one that raises or fails leaves the
+  // system database as it found it.
+  CStartScope start;
+  ForgetDatabaseRefusal();
+  TKernelState::Build();
+  // Made before the start-up, so that the client takes it instead of a plain store.
+  if (serverSide) g_KernelState->m_PageCache = new CCacheL2ServerSide;
+  g_KernelState->Start(this, database, directory);
+  if (!TakeSystemUser()) {
+    // The server and its users are the system database's: what it holds of them fails.
+    if (GetDatabaseRefusal().m_Kind == TRefusalKind::kNone) internal::NoteDatabaseRefusal(0, TRefusalKind::kDamaged);
+    return false;
   }
-  return TakeSystemUser();
+  start.Keep();
+  return true;
 }
 
 bool CClient::Connect() {

@@ -12,8 +12,10 @@ constexpr const char16_t* kPlainObjectClass = u"CAnyObject";
 
 bool IsPlainObjectClass(CClass* c) { return c->GetName()->IsEqual(kPlainObjectClass, true); }
 
+// A text kept but not readable (a damaged class record) reads as none.
 bool HasText(const CRef<CString>& text) {
-  return text.IsExist() && !const_cast<CRef<CString>&>(text).Get()->IsEmpty();
+  const CString* value = text.IsExist() ? const_cast<CRef<CString>&>(text).Get() : nullptr;
+  return value && !value->IsEmpty();
 }
 
 // Finds the item of that name (case-sensitive) in a typed array; null when none.
@@ -57,9 +59,11 @@ CField* CClass::GetFieldAt(uint32_t i) { return i < GetFieldCount() ? m_Fields.G
 
 // ---------------------------------------------------------------- parent
 
+// Inheritance kept but not readable (a damaged class record) reads as no parent.
 CClass* CClass::GetParent() {
-  if (!m_Inheritance.IsExist()) return nullptr;
-  CSoftRef<CClass>& parent = m_Inheritance.Get()->GetParent();
+  CInheritance* inheritance = GetInheritance();
+  if (!inheritance) return nullptr;
+  CSoftRef<CClass>& parent = inheritance->GetParent();
   return parent.IsExist() ? parent.Get() : nullptr;
 }
 

@@ -27,6 +27,23 @@ constexpr uint32_t kQuotedDescriptor = 150;
 
 IClassRegistryHost* Host() { return GetClassRegistryHost(); }
 
+// Whether the class's text is value; a stored text that does not resolve (a damaged
+// record) is none.
+bool HoldsText(CRef<CString>& text, const char16_t* value) {
+  const CString* stored = text.IsExist() ? text.Get() : nullptr;
+  return stored && stored->IsEqual(value, false);
+}
+
+// The class's text to write, made anew when the stored one does not resolve.
+CString* WritableText(CRef<CString>& text) {
+  CString* value = text.Get();
+  if (!value) {
+    text = new CString;
+    value = text.Get();
+  }
+  return value;
+}
+
 int64_t FactoryValue(CAnyFactory* factory) {
   return static_cast<int64_t>(reinterpret_cast<intptr_t>(factory));
 }
@@ -295,7 +312,7 @@ void CClass::SetName(const char16_t* text) {
 
 void CClass::SetPackage(const char16_t* text) {
   const char16_t* value = text ? text : u"";
-  if (m_Package.IsExist() && m_Package.Get()->IsEqual(value, false)) return;
+  if (HoldsText(m_Package, value)) return;
   // The class moves: it leaves the package it was filed in.
   if (IClassRegistryHost* host = Host())
     if (CDatabase* database = host->GetDatabase(GetBaseID())) {
@@ -304,7 +321,7 @@ void CClass::SetPackage(const char16_t* text) {
       if (previous && previous->GetObjects()->IsExist(this)) previous->GetObjects()->Remove(this);
     }
   {
-    CString* package = m_Package.Get();
+    CString* package = WritableText(m_Package);
     CModificator guard(package);
     *package = value;
   }
@@ -313,13 +330,13 @@ void CClass::SetPackage(const char16_t* text) {
 
 void CClass::SetLibrary(const char16_t* text) {
   const char16_t* value = text ? text : u"";
-  if (m_Library.IsExist() && m_Library.Get()->IsEqual(value, false)) return;
+  if (HoldsText(m_Library, value)) return;
   if (IClassRegistryHost* host = Host()) {
     CArray<CClass>* classes = host->GetLibraryClasses(CString(value));
     if (classes && !classes->IsExist(this)) classes->Append(this);
   }
   {
-    CString* library = m_Library.Get();
+    CString* library = WritableText(m_Library);
     CModificator guard(library);
     *library = value;
   }
@@ -467,7 +484,8 @@ void CClass::Register(CAnyFactory* factory, const CString& descriptor) {
   bool changed = true;
   if (registered) {
     // An unchanged descriptor: nothing is read again.
-    changed = !registered->m_Library.IsExist() || !registered->m_Library.Get()->IsEqual(library, false);
+    // A stored library text that does not resolve (a damaged record) is written anew.
+    changed = !HoldsText(registered->m_Library, library.GetBuffer());
     if (changed) registered->SetLibrary(library.GetBuffer());
   } else {
     CString listed;

@@ -13,12 +13,13 @@
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_directory.h"
+#include "gnx/database_refusal.h"
 #include "gnx/file_protocol.h"
 #include "gnx/file_server.h"
-#include "gnx/kernel_state.h"
-#include "gnx/lock.h"
-#include "gnx/local_database.h"
 #include "gnx/integer.h"
+#include "gnx/kernel_state.h"
+#include "gnx/local_database.h"
+#include "gnx/lock.h"
 #include "gnx/net_protocol.h"
 #include "gnx/page_cache.h"
 #include "gnx/ptr.h"
@@ -301,6 +302,7 @@ bool CServer::AttachDatabase(const CString& storage, CString* name, const CStrin
   // Nothing when the record may be taken; else the refusal's result (false).
   auto refusal = [&](const TStartup& taken) -> std::optional<bool> {
     if (taken.GetStamp() != systemStamp) {
+      internal::NoteDatabaseRefusal(pathText, TRefusalKind::kForeign);
       CString text = KernelText(kStringVersionError);
       CClient::RaiseException(this, u"message.Quorlan", u"%S", text.GetBuffer());
       return Refuse(this, kBadVersion, u"notify.CServer.ConnectDatabase - invalid database version");

@@ -23,6 +23,7 @@
 #include "platform/library_names.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
+#include "storage/start_journal.h"
 
 namespace gnx {
 namespace {
@@ -93,6 +94,8 @@ void TKernelState::OpenSystemDatabase(CClient* client, const char16_t* database,
   CPtr<CLocalDatabase> hold(proxy);
   if (given) proxy->SetDirectory(CString(m_SysDBDir), false);
   proxy->SetStorageName(storage);
+  // Before anything opens or makes the file: a refused start leaves it as it was.
+  internal::CStartJournal::Process().Watch(proxy->GetFilePath());
   // The opening runs as the predefined user "system".
   client->TakePredefinedUser();
   // A fresh machine has no system database yet: its first contents are made when the

@@ -56,23 +56,58 @@ bool WritePage(IDatabaseFiles& files, TStartup& record, uint16_t n, TPage& page)
   return files.Write(kDatabase, uint32_t(n) * kPageSize, kPageSize, page.m_Bytes);
 }
 
-// Step 1: the copy of page 0 and of the modified pages the file already holds, written
-// in runs of records; then the copy and its folder synced, since page 0 is about to
-// announce it.
+// The copy's records, written in runs as they are given: the caller fills each record
+// Next hands out before asking for the next one. Finish syncs the copy and its folder,
+// since page 0 is about to announce it.
+class CCopyWriter {
+ public:
+  explicit CCopyWriter(IDatabaseFiles& files) : m_Files(files) {
+    if (!m_Files.CreateCopy()) Fail(kWriteKey, u"the copy cannot be made", 0);
+  }
+  CCopyWriter(const CCopyWriter&) = delete;
+  CCopyWriter& operator=(const CCopyWriter&) = delete;
+
+  // The next record's frame, zero or as an earlier record left it.
+  TPage& Next() {
+    if (m_Held == kRun) Flush();
+    if (m_Images.size() <= m_Held) m_Images.push_back(NewPage());
+    TPage& image = *m_Images[m_Held];
+    m_Run[m_Held++] = image.m_Bytes;
+    ++m_Records;
+    return image;
+  }
+  // The record count.
+  uint32_t Finish() {
+    Flush();
+    // Sync 1: the copy's records must be on the disc before page 0 points at them.
+    if (!m_Files.Sync(kCopy)) Fail(kWriteKey, u"the copy cannot be synced", 0);
+    m_Files.CloseCopy();
+    // Sync 2: so must its name, or a restore after a power loss would find no copy.
+    if (!m_Files.SyncFolder()) Fail(kWriteKey, u"the copy's folder cannot be synced", 0);
+    return m_Records;
+  }
+
+ private:
+  static constexpr uint32_t kRun = 16;  // records per write: 1 MB held at a time
+
+  void Flush() {
+    if (m_Held == 0) return;
+    if (!m_Files.WriteRun(kCopy, (m_Records - m_Held) * kPageSize, m_Held, m_Run))
+      Fail(kWriteKey, u"the copy cannot be written", 0);
+    m_Held = 0;
+  }
+
+  IDatabaseFiles& m_Files;
+  std::vector<std::unique_ptr<TPage>> m_Images;
+  const uint8_t* m_Run[kRun] = {};
+  uint32_t m_Held = 0, m_Records = 0;
+};
+
+// Step 1: the copy of page 0 and of the modified pages the file already holds.
 uint32_t WriteCopy(IDatabaseFiles& files, const TStartup& record, const std::vector<uint16_t>& pages) {
-  if (!files.CreateCopy()) Fail(kWriteKey, u"the copy cannot be made", 0);
-  constexpr uint32_t kRun = 16;  // records per write: 1 MB held at a time
-  std::vector<std::unique_ptr<TPage>> images;
-  const uint8_t* run[kRun];
-  uint32_t held = 0, records = 0;
-  auto flush = [&] {
-    if (held == 0) return;
-    if (!files.WriteRun(kCopy, (records - held) * kPageSize, held, run)) Fail(kWriteKey, u"the copy cannot be written", 0);
-    held = 0;
-  };
+  CCopyWriter copy(files);
   auto append = [&](uint16_t n) {
-    if (images.size() <= held) images.push_back(NewPage());
-    TPage& image = *images[held];
+    TPage& image = copy.Next();
     if (!ReadPage(files, kDatabase, n, image)) {
       // A database never written before stood as an empty file, which a zero page 0
       // stands for: put back, it reads as the same empty database.
@@ -80,20 +115,11 @@ uint32_t WriteCopy(IDatabaseFiles& files, const TStartup& record, const std::vec
       std::memset(image.m_Bytes, 0, kPageSize);
     }
     if (n != 0 && IsZeroFrom(image, 0)) image.SetPageNumber(n);  // a hole of the file
-    run[held++] = image.m_Bytes;
-    ++records;
-    if (held == kRun) flush();
   };
   append(0);
   for (uint16_t n : pages)
     if (n <= record.GetStoredLastPage()) append(n);
-  flush();
-  // Sync 1: the copy's records must be on the disc before page 0 points at them.
-  if (!files.Sync(kCopy)) Fail(kWriteKey, u"the copy cannot be synced", 0);
-  files.CloseCopy();
-  // Sync 2: so must its name, or a restore after a power loss would find no copy.
-  if (!files.SyncFolder()) Fail(kWriteKey, u"the copy's folder cannot be synced", 0);
-  return records;
+  return copy.Finish();
 }
 
 // Step 3: the modified pages, ascending, each run of adjacent page numbers with one
@@ -332,6 +358,63 @@ bool RestoreDatabase(IDatabaseFiles& files, uint16_t baseID) {
   files.DeleteCopy();
   files.SyncFolder();
   return true;
+}
+
+void PutBackDatabase(IDatabaseFiles& files, uint16_t baseID, const TFormerFile& former) {
+  // The order of writes and syncs: until page 0 announces the copy (sync 3) the file
+  // holds what the writes made, a whole state; from then on the next open puts the
+  // former state back should this stop.
+  //  0. A file that was empty is empty again; a copy a cut-off write left goes too.
+  if (former.m_Size == 0) {
+    if (!files.Cut(kDatabase, 0) || !files.Sync(kDatabase)) Fail(kRestoreKey, u"the database cannot be cut", 0);
+    files.DeleteCopy();
+    return;
+  }
+  //  1. A write cut off (page 0 still announcing its copy) goes back first: the copy
+  //     made next replaces its copy.
+  const TPageZeroState state = ReadPageZeroState(files);
+  if (state.fault || state.announced != 0) RestoreDatabase(files, baseID);
+  TStartup record;
+  record.CopyFromPage(*former.m_Pages.at(0));
+  //  2. The copy: the former page 0, then the former images ascending; syncs 1 and 2.
+  //     It is checked as an open would check it before page 0 may announce it.
+  uint32_t count = 0;
+  {
+    CCopyWriter copy(files);
+    for (const auto& [n, image] : former.m_Pages) {
+      if (n > record.GetStoredLastPage()) continue;
+      TPage& copied = copy.Next();
+      std::memcpy(copied.m_Bytes, image->m_Bytes, kPageSize);
+      if (n != 0 && IsZeroFrom(copied, 0)) copied.SetPageNumber(n);  // a hole of the file
+    }
+    count = copy.Finish();
+  }
+  if (!files.OpenCopy()) Fail(kRestoreKey, u"the copy is missing", 0);
+  try {
+    CheckCopy(files, count, baseID);
+  } catch (...) {
+    files.DeleteCopy();
+    throw;
+  }
+  files.CloseCopy();
+  //  3. Page 0 as it stands, announcing the copy; sync 3.
+  auto page0 = NewPage();
+  if (!ReadPage(files, kDatabase, 0, *page0)) Fail(kWriteKey, u"page 0 cannot be read", 0);
+  TStartup now;
+  now.CopyFromPage(*page0);
+  now.SetBackupCount(count);
+  WritePageZero(files, now, *page0);
+  //  4. The restore: the former pages, the former page 0, the file cut to the former
+  //     stored pages, the copy deleted.
+  RestoreDatabase(files, baseID);
+  //  5. What the file held beyond its stored pages, which no open reads, and its length.
+  const uint64_t stored = uint64_t(record.GetStoredLastPage() + 1) * kPageSize;
+  if (former.m_Size <= stored) return;
+  if (!former.m_Tail.empty() &&
+      !files.Write(kDatabase, uint32_t(stored), uint32_t(former.m_Tail.size()), former.m_Tail.data()))
+    Fail(kRestoreKey, u"the bytes beyond the stored pages cannot be put back", 0);
+  if (!files.Cut(kDatabase, former.m_Size) || !files.Sync(kDatabase))
+    Fail(kRestoreKey, u"the database cannot be cut", 0);
 }
 
 TStartup RecordToOpen(CFileProtocol& file, bool& fromCopy) {

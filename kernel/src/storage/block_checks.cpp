@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/startup_record.h"
 
 namespace gnx::block_checks {
@@ -10,9 +11,14 @@ namespace gnx::block_checks {
 namespace {
 constexpr const char16_t* kBadIDKey = u"internal.CCacheL2.GetPage.bad_objectid";
 constexpr const char16_t* kBadIDText = u"Попытка чтения/записи объекта по испорченному объектному идентификатору";
+constexpr int32_t kNoBase = -1;
+thread_local int32_t t_BlocksBase = kNoBase;
 }  // namespace
 
+void HaveBlocksOf(uint16_t baseID) { t_BlocksBase = baseID; }
+
 void RaiseBadBlock(const char16_t* what, uint32_t page, uint32_t block) {
+  if (t_BlocksBase != kNoBase) internal::NoteDatabaseRefusal(uint16_t(t_BlocksBase), TRefusalKind::kDamaged);
   CClient::RaiseException(nullptr, kBadIDKey, u"%S (%S: page %u, block %u)", kBadIDText, what, page, block);
   std::abort();  // not reached: internal errors throw
 }

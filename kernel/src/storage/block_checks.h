@@ -13,8 +13,11 @@
 
 namespace gnx::block_checks {
 
-// Raises the damaged-identifier error with what was found; never returns.
+// Raises the damaged-identifier error with what was found; never returns. The refusal
+// note (gnx/database_refusal.h) names the database of the blocks this thread had last.
 [[noreturn]] void RaiseBadBlock(const char16_t* what, uint32_t page, uint32_t block);
+// The database whose blocks this thread is about to read or change.
+void HaveBlocksOf(uint16_t baseID);
 
 // The block at that slot when its header lies on the slot grid inside the page
 // (capacity 16 k + 12, not past the slot area); raises otherwise.

@@ -65,6 +65,7 @@ void CCacheL2::Initialize(CAnyObject* owner, uint32_t pageCount) {
 }
 
 CPageCache::TPage* CCacheL2::PageOf(uint16_t page, uint16_t baseID) {
+  block_checks::HaveBlocksOf(baseID);
   if (page == 0) RaiseBadBlock(u"page 0 holds no blocks", page, 0);
   return GetPage(page, baseID);
 }

@@ -315,6 +315,7 @@ CAnyObject* CCacheL2::Build(CObjectID* id, const THeadCopy& head, CViewStream& v
     }
     if (!read) {
       Discard(instance);
+      block_checks::HaveBlocksOf(base);  // a nested read may have had another's blocks
       RaiseBadBlock(kRefusedBody, id->GetPageID(), id->GetBlockID());
     }
   }
@@ -346,7 +347,10 @@ void CCacheL2::ReloadObject(CAnyObject* object) {
   CClass* reader = (cls && cls->IsUserDefined()) ? cls : nullptr;
   if (stream.GetSize() != 0) {
     stream.Seek(0);
-    if (!ReadBody(object, reader, head.flags, stream, base)) RaiseBadBlock(kRefusedBody, id.GetPageID(), id.GetBlockID());
+    if (!ReadBody(object, reader, head.flags, stream, base)) {
+      block_checks::HaveBlocksOf(base);  // a nested read may have had another's blocks
+      RaiseBadBlock(kRefusedBody, id.GetPageID(), id.GetBlockID());
+    }
   }
   object->DoUnserialize(&stream);
   object->Unmodify();

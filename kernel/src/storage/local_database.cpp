@@ -13,6 +13,7 @@
 #include "gnx/client.h"
 #include "gnx/database_directory.h"
 #include "gnx/database_files.h"
+#include "gnx/database_refusal.h"
 #include "gnx/file_protocol.h"
 #include "gnx/kernel_state.h"
 #include "gnx/little_endian.h"
@@ -22,6 +23,7 @@
 #include "gnx/server.h"
 #include "gnx/stream.h"
 #include "storage/free_page_chain.h"
+#include "storage/start_journal.h"
 
 namespace gnx {
 namespace {
@@ -181,10 +183,18 @@ bool CLocalDatabase::Connect() {
   if (m_BaseID == 0 && g_KernelState) g_KernelState->m_SystemDBProxy.DoSetInstance(this);
   // Whoever made the proxy, a file whose write was cut off goes back first.
   CDatabaseFiles files(file);
-  if (RestoreDatabase(files, m_BaseID))
+  bool restored = false;
+  try {
+    restored = RestoreDatabase(files, m_BaseID);
+  } catch (...) {
+    internal::NoteDatabaseRefusal(m_BaseID, TRefusalKind::kDamaged);
+    throw;
+  }
+  if (restored) {
     cache.DropDatabase(m_BaseID);
-  else
+  } else {
     m_LeftoverCopyUnchecked = true;
+  }
 
   m_IsConnected = true;  // so that reading page 0 does not connect again
   m_IsDetached = false;
@@ -216,6 +226,7 @@ bool CLocalDatabase::Connect() {
   // with the database object.
   if (!m_Startup.GetServerRef().IsExist()) {
     DecPtrCount();
+    internal::NoteDatabaseRefusal(m_BaseID, TRefusalKind::kDamaged);
     CClient::RaiseException(this, kNoSystemDatabase, u"%S",
                             u"internal.CLocalDatabase::Connect - не знайдена системна база даних");
     return false;
@@ -423,10 +434,18 @@ void CLocalDatabase::ReadPage(uint16_t pageNumber, TPage* frame) {
   if (pageNumber == 0) {
     std::memset(frame->m_Bytes, 0, kPageSize);
   } else if (pageNumber > uint16_t(m_Startup.GetStoredLastPage())) {
-    if (pageNumber > uint16_t(m_Startup.GetLastPage()))
+    if (pageNumber > uint16_t(m_Startup.GetLastPage())) {
+      // A file that holds nothing (a database the system database lists, made empty or
+      // lost) is told apart from a damaged one. Before its record is read a proxy knows
+      // no last page: the reference that led here is what is damaged, elsewhere.
+      if (m_IsConnected) {
+        const bool empty = CDatabaseFiles(File()).GetSize(IDatabaseFiles::kDatabase) == 0;
+        internal::NoteDatabaseRefusal(m_BaseID, empty ? TRefusalKind::kEmpty : TRefusalKind::kDamaged);
+      }
       CClient::RaiseException(this, kBadPageKey, u"%S (page %u of database %u beyond its last page %u)",
                               u"Попытка чтения/записи объекта по испорченному объектному идентификатору",
                               uint32_t(pageNumber), uint32_t(m_BaseID), uint32_t(m_Startup.GetLastPage()));
+    }
     std::memset(frame->m_Bytes, 0, kPageSize);  // a page that exists only in memory
     return;
   }
@@ -434,6 +453,7 @@ void CLocalDatabase::ReadPage(uint16_t pageNumber, TPage* frame) {
   if (!file.Read(uint32_t(pageNumber) * kPageSize, kPageSize, frame->m_Bytes)) {
     // Page 0 of a database not yet written: the file is empty, the frame stays zero.
     if (pageNumber == 0 && CDatabaseFiles(file).GetSize(IDatabaseFiles::kDatabase) == 0) return;
+    internal::NoteDatabaseRefusal(m_BaseID, TRefusalKind::kDamaged);
     Fail(this, kReadKey, u"the page cannot be read", pageNumber);
   }
   CheckReadPage(pageNumber, *frame);
@@ -453,7 +473,9 @@ void CLocalDatabase::CheckReadPage(uint16_t pageNumber, const TPage& frame) {
   } else {
     fault = CheckPage(frame, {pageNumber, m_BaseID, m_Startup.GetLastPage()});
   }
-  if (fault) Fail(this, kReadKey, fault, pageNumber);
+  if (!fault) return;
+  internal::NoteDatabaseRefusal(m_BaseID, TRefusalKind::kDamaged);
+  Fail(this, kReadKey, fault, pageNumber);
 }
 
 bool CLocalDatabase::WritePage(uint16_t pageNumber, TPage* frame) {
@@ -462,6 +484,13 @@ bool CLocalDatabase::WritePage(uint16_t pageNumber, TPage* frame) {
 
 void CLocalDatabase::WriteDatabase(TPage& page0, const std::vector<TPage*>& modified) {
   CDatabaseFiles files(File());
+  // A start keeps what it overwrites, so that its refusal can put it back; after that
+  // refusal the kernel's objects no longer describe the file, and nothing reaches it.
+  if (!internal::CStartJournal::Process().BeforeWrite(GetFilePath(), files, modified)) {
+    for (TPage* frame : modified) frame->RemoveFlags(kPageModified);
+    page0.RemoveFlags(kPageModified);
+    return;
+  }
   gnx::WriteDatabase(files, m_Startup, page0, modified);
 }
 

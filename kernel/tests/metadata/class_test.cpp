@@ -89,17 +89,33 @@ TEST_F(ClassTest, StoredForm) {
   delete back;
 }
 
-// A stored class whose field list names nothing (a damaged record) has no fields.
-TEST_F(ClassTest, AFieldListThatDoesNotResolveReadsAsNoFields) {
-  std::vector<uint8_t> form = ClassForm(0, false, 7, u"CDamaged");
-  const size_t fieldsAt = 8 + 9 * 8;  // the hashsum, then the tenth reference
-  const uint8_t nowhere[8] = {0x00, 0x7F, 9, 0, 0, 0, 0, 0};
-  std::copy(nowhere, nowhere + 8, form.begin() + fieldsAt);
-  CClass* back = new CClass;
-  ASSERT_TRUE(ReadStored(*back, form));
-  EXPECT_EQ(back->GetFieldCount(), 0u);
-  EXPECT_EQ(back->GetFieldAt(0), nullptr);
-  delete back;
+// A stored class whose references name nothing (a damaged record) reads as having none
+// of what they would give: no fields, no parent, no package, no library; a text set
+// anew takes the place of the one that does not resolve.
+TEST_F(ClassTest, AReferenceThatDoesNotResolveReadsAsNone) {
+  const struct {
+    const char* what;
+    size_t reference;  // its place among the thirteen after the hashsum
+    bool (*none)(CClass&);
+    bool (*setAnew)(CClass&);  // null for none
+  } cases[] = {
+      {"package", 0, [](CClass& c) { return !c.HasPackage(); },
+       [](CClass& c) { return c.SetPackage(u"Roads"), Text(*c.GetPackage()) == u"Roads"; }},
+      {"library", 2, [](CClass& c) { return !c.HasLibrary(); },
+       [](CClass& c) { return c.SetLibrary(u"Roads.dll"), Text(*c.GetLibrary()) == u"Roads.dll"; }},
+      {"inheritance", 5, [](CClass& c) { return c.GetParent() == nullptr && c.GetInheritance() == nullptr; }, nullptr},
+      {"field list", 9, [](CClass& c) { return c.GetFieldCount() == 0 && c.GetFieldAt(0) == nullptr; }, nullptr},
+  };
+  for (const auto& c : cases) {
+    std::vector<uint8_t> form = ClassForm(0, false, 7, u"CDamaged");
+    const uint8_t nowhere[8] = {0x00, 0x7F, 9, 0, 0, 0, 0, 0};
+    std::copy(nowhere, nowhere + 8, form.begin() + 8 + 8 * c.reference);
+    CClass* back = new CClass;
+    ASSERT_TRUE(ReadStored(*back, form)) << c.what;
+    EXPECT_TRUE(c.none(*back)) << c.what;
+    if (c.setAnew) { EXPECT_TRUE(c.setAnew(*back)) << c.what; }
+    delete back;
+  }
 }
 
 TEST_F(ClassTest, LookupsAlongTheParentChain) {

@@ -18,15 +18,19 @@
 #include <vector>
 
 #include "../storage/python_reader.h"
+#include "gnx/cache_l1.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/group.h"
 #include "gnx/kernel_state.h"
 #include "gnx/library.h"
 #include "gnx/local_database.h"
+#include "gnx/modificator.h"
 #include "gnx/page_format.h"
 #include "gnx/registry_host.h"
 #include "gnx/server.h"
+#include "gnx/start_scope.h"
 #include "gnx/startup_record.h"
 #include "gnx/testing/sink_capture.h"
 #include "gnx/transaction.h"
@@ -418,6 +422,72 @@ TEST_F(SystemDatabaseTest, AnEmptyFileIsFilledAndADamagedOneIsNeverOverwritten) 
   EXPECT_EQ(ReadFile(File()), damaged);
 }
 
+// The file as another language's start leaves it: the record names another language,
+// so the next start reads every class's descriptor again and stores it anew.
+Bytes InAnotherLanguage(Bytes file) {
+  file[kRecordAt + TStartup::kLanguageAt] = file[kRecordAt + TStartup::kLanguageAt] == 2 ? 0 : 2;
+  TPage stamp;
+  std::memcpy(stamp.m_Bytes, file.data(), kPageSize);
+  StampPageChecksum(stamp);
+  std::memcpy(file.data(), stamp.m_Bytes, kPageSize);
+  return file;
+}
+
+// A start that goes on after the kernel's connection (the program connects its own
+// libraries) and ends refused there: the kernel's registration has written into the
+// system database by then, and the refusal puts every byte back; a file the start made
+// (none, or an empty one) is as it was. After the refusal nothing more reaches the
+// file; the next start, once the kernel has gone, writes as any start does.
+TEST_F(SystemDatabaseTest, AStartRefusedAfterItsRegistrationWroteLeavesTheFileAsFound) {
+  {
+    Start start;
+    ASSERT_TRUE(start.Connect());
+  }
+  const Bytes left = ReadFile(File());
+  struct Case {
+    const char* what;
+    bool exists;
+    Bytes bytes;
+  } cases[] = {
+      {"another language's file", true, InAnotherLanguage(left)},
+      {"an empty file", true, {}},
+      {"no file", false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove(File());
+    if (c.exists) WriteFile(File(), c.bytes);
+    {
+      CStartScope program;
+      Start start;
+      ASSERT_TRUE(start.Connect());
+      // The registration's commit is written by now.
+      dynamic_cast<CCacheL1*>(g_KernelState->m_ObjectCache)->WaitForCommitDone();
+      ASSERT_FALSE(ReadFile(File()) == c.bytes);
+      EXPECT_TRUE(program.Refuse());
+      EXPECT_EQ(std::filesystem::exists(File()), c.exists);
+      EXPECT_TRUE(ReadFile(File()) == c.bytes);
+      // A commit after the refusal, and the disconnection's last writes, write nothing.
+      CTransactor scope(start.m_Client->GetDefaultTransaction());
+      CGroup* group = start.Server()->GetGroups()->GetAt(4);  // a plain group
+      {
+        CModificator guard(group);
+        group->SetDescription(CString(u"changed after the refusal"));
+      }
+      group->CommitObject(0, false);
+      scope.GetTransaction()->SynchronousCommit();
+    }
+    EXPECT_EQ(std::filesystem::exists(File()), c.exists);
+    EXPECT_TRUE(ReadFile(File()) == c.bytes);
+    EXPECT_FALSE(std::filesystem::exists(m_Folder.path() + "/gnxkernel.bkp"));
+    {
+      Start start;
+      ASSERT_TRUE(start.Connect());
+    }
+    EXPECT_FALSE(ReadFile(File()) == c.bytes);
+  }
+}
+
 // Each kind of damage the damaged-file tests give a database, on the system database: a
 // start the kernel refuses fails with its reason and leaves the file byte for byte as it
 // was; only a missing (or empty) file is made afresh.
@@ -477,6 +547,7 @@ TEST_F(SystemDatabaseTest, ARefusedSystemDatabaseKeepsEveryByte) {
     SCOPED_TRACE(c.what);
     WriteFile(File(), c.bytes);
     std::string reason;
+    TDatabaseRefusal noted;
     {
       Start start;
       testing::SinkCapture sink;
@@ -486,9 +557,14 @@ TEST_F(SystemDatabaseTest, ARefusedSystemDatabaseKeepsEveryByte) {
         reason = platform::ToUtf8(e.GetText());
         if (reason.empty()) reason = std::to_string(e.GetCode());
       }
+      noted = GetDatabaseRefusal();
     }
     if (reason.empty()) continue;  // taken: what it reads of the damage is its own
     ++refused;
+    // Whoever tells a person can name the file.
+    EXPECT_EQ(noted.m_Kind, TRefusalKind::kDamaged) << reason;
+    EXPECT_TRUE(noted.m_System) << reason;
+    EXPECT_EQ(platform::ToUtf8(noted.m_File.c_str()), File()) << reason;
     EXPECT_EQ(ReadFile(File()), c.bytes) << reason;
     EXPECT_FALSE(std::filesystem::exists(m_Folder.path() + "/gnxkernel.bkp")) << reason;
   }

@@ -16,39 +16,44 @@
 #include "demomap/drive.h"
 #include "demomap/inventory.h"
 #include "demomap/town_plan.h"
-#include "gnxgeo/any_projection.h"
-#include "gnxgeo/address.h"
 #include "gnx/array.h"
-#include "gnxgraphics/bitmap.h"
 #include "gnx/boolean.h"
 #include "gnx/class.h"
 #include "gnx/client.h"
-#include "gnxgeo/complex_area.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
+#include "gnx/database_refusal.h"
 #include "gnx/field.h"
 #include "gnx/float.h"
-#include "gnxgeo/geo_point.h"
-#include "gnxgeo/layer.h"
-#include "gnxgraph/name_strategy.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
-#include "gnxgeo/map_view.h"
 #include "gnx/package.h"
-#include "gnxgeo/polygon.h"
-#include "gnxgeo/polyline.h"
 #include "gnx/server.h"
-#include "gnxgeo/settlement.h"
-#include "gnxgeo/street.h"
+#include "gnx/start_scope.h"
 #include "gnx/table.h"
 #include "gnx/table_view.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
+#include "gnxgeo/address.h"
+#include "gnxgeo/any_projection.h"
+#include "gnxgeo/complex_area.h"
+#include "gnxgeo/geo_point.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/map_view.h"
+#include "gnxgeo/polygon.h"
+#include "gnxgeo/polyline.h"
+#include "gnxgeo/settlement.h"
+#include "gnxgeo/street.h"
+#include "gnxgraph/name_strategy.h"
+#include "gnxgraphics/bitmap.h"
 #include "gnxsys/exception.h"
 #include "gnxsys/locale.h"
+#include "platform/debug_output.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 #include "program_layers.h"
+#include "shell/program_ids.h"
+#include "shell/refusal_text.h"
 #include "town_graph.h"
 #include "town_views.h"
 
@@ -679,6 +684,73 @@ std::string LoggedSince(const std::string& folder, uintmax_t offset) {
   return text;
 }
 
+// The databases the build makes beside the system database when they are missing.
+const char* const kBuildsDatabases[] = {kDatabaseFile, "Resource.gnx"};
+
+std::vector<std::string> MissingDatabases(const std::string& folder) {
+  std::vector<std::string> missing;
+  for (const char* name : kBuildsDatabases)
+    if (!ExistsIgnoringCase(folder, name)) missing.push_back(name);
+  return missing;
+}
+
+// A build that failed takes back the databases it made, with their copies, so that
+// the folder is as it was (the system database goes back through the start scope).
+void RemoveDatabases(const std::string& folder, const std::vector<std::string>& names) {
+  std::error_code ec;
+  for (const std::string& name : names) {
+    std::filesystem::remove(folder + "/" + name, ec);
+    std::filesystem::remove(folder + "/" + name.substr(0, name.size() - 4) + ".bkp", ec);
+  }
+}
+
+// What a person is told of a database the kernel refused, in the desktop's language:
+// the file and what to do; empty when the kernel refused none. REQUIRES: the kernel
+// that noted it still runs (the text is read from the program's resources).
+std::string RefusedDatabaseText(const std::string& folder) {
+  const gnx::TDatabaseRefusal refusal = gnx::GetDatabaseRefusal();
+  if (refusal.m_Kind == gnx::TRefusalKind::kNone) return std::string();
+  const int32_t language = gnxsys::CLocale::GetUserDefaultLanguage();
+  return platform::ToUtf8(qrl::RefusalText(refusal, platform::FromUtf8(folder),
+                                           language < 0 || language > 2 ? 2 : language, qrl::kStrTownNotMade));
+}
+
+// Starts the kernel in the folder and builds the town there, as one start: one that
+// fails leaves the system database as it found it. False with the reason in error and
+// what a person is told of a database the kernel refused, if any, in told.
+bool BuildInFolder(const std::string& folder, const TBuildOptions& options, std::string& error, std::string& told) {
+  auto* client = new gnx::CClient;
+  bool built = false;
+  {
+    gnx::CStartScope start;
+    try {
+      LayMemorySettings(folder);
+      platform::SetProgramFolder(folder);
+      // Read once the folder is the program's: its platform.ini may name the language.
+      const int32_t language =
+          options.language == kDeviceLanguage ? gnxsys::CLocale::GetUserDefaultLanguage() : options.language;
+      if (language < 0 || language > 2) throw CBuildFailure("no interface language " + std::to_string(language));
+      if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
+        throw CBuildFailure("the kernel did not start");
+      CTownBuilder(client, folder, options.large && options.town == TTown::kGrid, options.town == TTown::kDemo,
+                   language)
+          .Build();
+      built = true;
+      start.Keep();
+    } catch (const CBuildFailure& failure) { error = failure.Why(); } catch (const gnxsys::CException& e) {
+      const std::string text = platform::ToUtf8(e.GetText());
+      error = "the kernel raised error " + std::to_string(e.GetCode()) + (text.empty() ? "" : ": " + text);
+    } catch (const std::exception& e) { error = std::string("the build failed: ") + e.what(); }
+    if (!built) {
+      told = RefusedDatabaseText(folder);
+      start.Refuse();
+    }
+  }
+  client->Disconnect();
+  delete client;
+  return built;
+}
+
 }  // namespace
 
 bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
@@ -710,33 +782,17 @@ bool BuildDemoMap(const TBuildOptions& options, std::string& error) {
     return false;
   }
   const uintmax_t logged = LogSize(folder);
-  auto* client = new gnx::CClient;
-  bool built = false;
-  try {
-    LayMemorySettings(folder);
-    platform::SetProgramFolder(folder);
-    // Read once the folder is the program's: its platform.ini may name the language.
-    const int32_t language =
-        options.language == kDeviceLanguage ? gnxsys::CLocale::GetUserDefaultLanguage() : options.language;
-    if (language < 0 || language > 2) throw CBuildFailure("no interface language " + std::to_string(language));
-    if (!client->Connect(u"gnxkernel", u"gnxadmin", u"", nullptr, false))
-      throw CBuildFailure("the kernel did not start");
-    CTownBuilder(client, folder, options.large && options.town == TTown::kGrid, options.town == TTown::kDemo, language)
-        .Build();
-    built = true;
-  } catch (const CBuildFailure& failure) {
-    error = failure.Why();
-  } catch (const gnxsys::CException& e) {
-    const std::string text = platform::ToUtf8(e.GetText());
-    error = "the kernel raised error " + std::to_string(e.GetCode()) + (text.empty() ? "" : ": " + text);
-  } catch (const std::exception& e) {
-    error = std::string("the build failed: ") + e.what();
-  }
-  client->Disconnect();
-  delete client;
-  if (!built)
-    if (const std::string log = LoggedSince(folder, logged); !log.empty()) error += " (the kernel's log: " + log + ")";
-  return built;
+  const std::vector<std::string> missing = MissingDatabases(folder);
+  std::string told;
+  if (BuildInFolder(folder, options, error, told)) return true;
+  RemoveDatabases(folder, missing);
+  if (const std::string log = LoggedSince(folder, logged); !log.empty()) error += " (the kernel's log: " + log + ")";
+  if (told.empty()) return false;
+  // A database the kernel refused: the person is told which file and what to do; the
+  // builder's own reason goes to the debug log.
+  OutputDebugStringW(platform::FromUtf8("demomap: " + error + "\n").c_str());
+  error = told;
+  return false;
 }
 
 }  // namespace demomap

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,9 @@ namespace {
 int RunBuilder(const std::string& folder, std::string& errors, const std::string& cwd = std::string()) {
   platform::testing::TempFolder logs;
   const std::string log = logs.File("errors.log");
-  const std::string command = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "'" + GNX_DEMOMAP_TOOL +
-                              "' --grid --language en '" + folder + "' 2>'" + log + "'";
+  // An English desktop, whatever the test's: what a refusal tells a person is in its language.
+  const std::string command = (cwd.empty() ? std::string() : "cd '" + cwd + "' && ") + "GNX_LANGUAGE=en '" +
+                              GNX_DEMOMAP_TOOL + "' --grid --language en '" + folder + "' 2>'" + log + "'";
   const int status = std::system(command.c_str());
   errors = ReadAll(log);
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -159,17 +161,36 @@ TEST(DemoMapBuilder, AFolderItCannotWorkInIsRefusedWithItsReason) {
          WriteAll(folder + "/gnxkernel.gnx", std::string(3 * 65536, 'x'));
          return folder;
        },
-       "the kernel raised error"},
+       "gnxkernel.gnx is damaged. Copy it away to keep it."},
+      // Refused once the kernel has made the system database and the map: all of it goes.
+      {"a resource database of another program folder",
+       [](const std::string& folder) {
+         const std::string other = folder + "/../other";
+         std::filesystem::create_directory(other);
+         std::string error;
+         EXPECT_TRUE(gnx::testing::LayOutProgramFolder(other, std::getenv("GNX_BUILD_PROGRAM_FOLDER"), {}, error));
+         EXPECT_EQ(RunBuilder(other, error), 0) << error;
+         std::filesystem::copy_file(other + "/Resource.gnx", folder + "/Resource.gnx");
+         return folder;
+       },
+       "Resource.gnx was made beside another system database. The databases of one program folder"},
   };
   for (const TRefusal& refusal : kCases) {
     SCOPED_TRACE(refusal.m_Case);
     platform::testing::TempFolder temp;
     const std::string folder = refusal.m_Spoil(FreshProgramFolder(temp));
+    std::map<std::string, std::string> before;
+    for (const char* name : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"})
+      if (std::filesystem::exists(folder + "/" + name)) before[name] = ReadAll(folder + "/" + name);
     std::string errors;
     EXPECT_EQ(RunBuilder(folder, errors), 1) << errors;
     EXPECT_EQ(errors.rfind("demomap: ", 0), 0u) << errors;
     EXPECT_NE(errors.find(refusal.m_Reason), std::string::npos) << errors;
-    EXPECT_FALSE(std::filesystem::exists(folder + "/" + kDatabaseFile));
+    // Nothing of the build is left: the folder's databases are as they were.
+    for (const char* name : {"gnxkernel.gnx", kDatabaseFile, "Resource.gnx"}) {
+      EXPECT_EQ(std::filesystem::exists(folder + "/" + name), before.count(name) == 1) << name;
+      if (before.count(name)) { EXPECT_TRUE(ReadAll(folder + "/" + name) == before[name]) << name; }
+    }
     ::chmod(temp.File("program").c_str(), 0755);
   }
 }

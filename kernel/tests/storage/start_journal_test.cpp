@@ -1,0 +1,297 @@
+// The start journal and the put-back it drives: a start's ordered writes into a
+// database file are undone byte for byte when the start ends refused (the file as the
+// start found it: a database, one longer than its stored pages, an empty file, no
+// file), kept when it succeeds; the put-back's writes reach the disc in an order that a
+// writer killed at any point leaves for the next open to settle, never half done.
+#include "storage/start_journal.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "gnx/backup_copy.h"
+#include "gnx/database_files.h"
+#include "gnx/file_protocol.h"
+#include "object_fixture.h"
+#include "platform/testing/temp_folder.h"
+#include "platform/utf16.h"
+#include "test_files.h"
+
+namespace gnx {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+using testing::Exists;
+using testing::ReadFile;
+using testing::WriteFile;
+
+constexpr uint16_t kBase = 4;
+
+std::unique_ptr<TPage> Page(uint16_t n, uint8_t fill) {
+  auto page = std::make_unique<TPage>();
+  std::memset(page->m_Bytes, 0, kPageSize);
+  page->SetPageNumber(n);
+  page->SetBaseID(n ? kBase : 0);
+  page->SetFirstFreeBlock(kNoFreeBlock);
+  for (uint32_t i = 32; i < kPageSize; i += 61) page->m_Bytes[i] = uint8_t(fill + i);
+  return page;
+}
+
+// One database file and the ordered writes a start makes into it.
+class StartJournalTest : public testing::KernelTest {
+ public:  // the table of cases makes the files
+  // A database of pages 0-9, page 5 a hole of the file, as a start finds it.
+  Bytes MakeDatabase(const std::string& path) {
+    TStartup record;
+    record.SetLastPage(9);
+    record.SetBaseID(kBase);
+    record.SetFreePage(9);
+    record.SetStoredFreePage(9);
+    CFileProtocol file;
+    Open(file, path);
+    for (uint16_t n = 1; n <= 9; ++n) {
+      if (n == 5) continue;  // a hole of the file
+      EXPECT_TRUE(WriteDatabasePage(file, record, n, *Page(n, uint8_t(n))));
+    }
+    auto page0 = Page(0, 0);
+    record.CopyToPage(*page0);
+    EXPECT_TRUE(WriteDatabasePage(file, record, 0, *page0));
+    return ReadFile(path);
+  }
+
+ protected:
+  // Whether the journal lets an ordered write of page 3 reach the file.
+  static bool MayWrite(const std::string& path) {
+    CFileProtocol file;
+    Open(file, path);
+    CDatabaseFiles files(file);
+    auto frame = Page(3, 1);
+    return internal::CStartJournal::Process().BeforeWrite(CString(platform::FromUtf8(path).c_str()), files,
+                                                          {frame.get()});
+  }
+  static void Open(CFileProtocol& file, const std::string& path) {
+    CString name(platform::FromUtf8(path).c_str());
+    file.SetPropertyValue(0, &name);
+    ASSERT_TRUE(file.Connect());
+  }
+  // Two ordered writes as a start's commits make them: the first changes pages 3 and 5
+  // and adds 10, the second changes 3 again and 7 and adds 11. Each is shown to the
+  // journal first, as the database proxy shows it. An empty file gets a database of
+  // its own (pages 0-2).
+  static void WriteAsAStart(const std::string& path, const Bytes& found) {
+    CFileProtocol file;
+    Open(file, path);
+    TStartup record;
+    auto page0 = Page(0, 0);
+    if (found.size() >= kPageSize) {
+      std::memcpy(page0->m_Bytes, found.data(), kPageSize);
+      record.CopyFromPage(*page0);
+    } else {
+      record.SetBaseID(kBase);
+    }
+    const std::vector<std::vector<uint16_t>> writes = found.size() >= kPageSize
+                                                          ? std::vector<std::vector<uint16_t>>{{3, 5, 10}, {3, 7, 11}}
+                                                          : std::vector<std::vector<uint16_t>>{{1, 2}, {2}};
+    for (const std::vector<uint16_t>& pages : writes) {
+      std::vector<std::unique_ptr<TPage>> frames;
+      std::vector<TPage*> modified;
+      for (uint16_t n : pages) {
+        frames.push_back(Page(n, uint8_t(0x80 + n + modified.size())));
+        frames.back()->AddFlags(kPageModified);
+        modified.push_back(frames.back().get());
+        if (n > record.GetLastPage()) record.SetLastPage(n);
+      }
+      CDatabaseFiles files(file);
+      ASSERT_TRUE(
+          internal::CStartJournal::Process().BeforeWrite(CString(platform::FromUtf8(path).c_str()), files, modified));
+      WriteDatabase(files, record, *page0, modified);
+    }
+  }
+
+  platform::testing::TempFolder m_Folder;
+};
+
+TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
+  struct Case {
+    const char* what;
+    bool exists;
+    void (*found)(StartJournalTest&, const std::string&);
+  } cases[] = {
+      {"a database", true, [](StartJournalTest& t, const std::string& p) { t.MakeDatabase(p); }},
+      {"longer than its stored pages", true,
+       [](StartJournalTest& t, const std::string& p) {
+         Bytes bytes = t.MakeDatabase(p);
+         for (uint32_t i = 0; i < kPageSize + 777; ++i) bytes.push_back(uint8_t(i * 31));
+         WriteFile(p, bytes);
+       }},
+      {"an empty file", true, [](StartJournalTest&, const std::string& p) { WriteFile(p, {}); }},
+      {"no file", false, nullptr},
+  };
+  internal::CStartJournal& journal = internal::CStartJournal::Process();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // A refused file stays refused while a kernel runs: each case has its own.
+    const std::string path = m_Folder.File("start" + std::to_string(++round) + ".gnx");
+    const std::string copy = m_Folder.File("start" + std::to_string(round) + ".bkp");
+    if (c.found) c.found(*this, path);
+    const Bytes found = ReadFile(path);
+    journal.Begin();
+    journal.Watch(CString(platform::FromUtf8(path).c_str()));
+    WriteAsAStart(path, found);
+    ASSERT_NE(ReadFile(path), found);
+    EXPECT_TRUE(journal.RollBack());
+    EXPECT_EQ(Exists(path), c.exists);
+    EXPECT_TRUE(ReadFile(path) == found);
+    EXPECT_FALSE(Exists(copy));
+    // Nothing more reaches the file: the kernel's objects describe what it no longer holds.
+    if (c.exists) { EXPECT_FALSE(MayWrite(path)); }
+  }
+}
+
+// Refused before its first write, the start lets none through afterwards: a commit it
+// handed off before the refusal would otherwise reach the file.
+TEST_F(StartJournalTest, ARefusalBeforeAnyWriteKeepsLaterWritesOut) {
+  const std::string path = m_Folder.File("unwritten.gnx");
+  const Bytes found = MakeDatabase(path);
+  internal::CStartJournal& journal = internal::CStartJournal::Process();
+  journal.Begin();
+  journal.Watch(CString(platform::FromUtf8(path).c_str()));
+  EXPECT_TRUE(journal.RollBack());
+  EXPECT_FALSE(MayWrite(path));
+  EXPECT_TRUE(ReadFile(path) == found);
+}
+
+TEST_F(StartJournalTest, AStartThatSucceedsKeepsItsWrites) {
+  const std::string path = m_Folder.File("kept.gnx");
+  const Bytes found = MakeDatabase(path);
+  internal::CStartJournal& journal = internal::CStartJournal::Process();
+  journal.Begin();
+  journal.Watch(CString(platform::FromUtf8(path).c_str()));
+  WriteAsAStart(path, found);
+  const Bytes written = ReadFile(path);
+  journal.Forget();
+  EXPECT_TRUE(journal.RollBack());  // nothing left to undo
+  EXPECT_EQ(ReadFile(path), written);
+}
+
+// What a put-back asks of the disc, and the copy it goes through.
+class PutBackTest : public StartJournalTest {
+ protected:
+  void SetUp() override {
+    StartJournalTest::SetUp();
+    m_Path = m_Folder.File("maps.gnx");
+    m_CopyPath = m_Folder.File("maps.bkp");
+    m_Before = MakeDatabase(m_Path);
+    m_Former.m_Size = m_Before.size();
+    for (uint16_t n : {0, 3, 5, 7}) {
+      m_Former.m_Pages[n] = std::make_unique<TPage>();
+      std::memcpy(m_Former.m_Pages[n]->m_Bytes, m_Before.data() + n * kPageSize, kPageSize);
+    }
+    internal::CStartJournal::Process().Forget();
+    WriteAsAStart(m_Path, m_Before);
+    m_After = ReadFile(m_Path);
+  }
+
+  std::string m_Path, m_CopyPath;
+  Bytes m_Before, m_After;
+  TFormerFile m_Former;
+};
+
+// Every call that changes a file or its folder, noted; with a stop, the process dies at
+// that call before it reaches the disc.
+class StepFiles : public CDatabaseFiles {
+ public:
+  StepFiles(CFileProtocol& file, int stop) : CDatabaseFiles(file), m_Stop(stop) {}
+  bool Write(TFile f, uint32_t at, uint32_t size, const void* b) override {
+    return Step(Name("write", f, at)), CDatabaseFiles::Write(f, at, size, b);
+  }
+  bool WriteRun(TFile f, uint32_t at, uint32_t count, const uint8_t* const* p) override {
+    return Step(Name("write", f, at)), CDatabaseFiles::WriteRun(f, at, count, p);
+  }
+  bool Sync(TFile f) override { return Step(f == kCopy ? "sync copy" : "sync db"), CDatabaseFiles::Sync(f); }
+  bool Cut(TFile f, uint64_t size) override {
+    return Step("cut db " + std::to_string(size / kPageSize)), CDatabaseFiles::Cut(f, size);
+  }
+  bool CreateCopy() override { return Step("create copy"), CDatabaseFiles::CreateCopy(); }
+  bool DeleteCopy() override { return Step("delete copy"), CDatabaseFiles::DeleteCopy(); }
+  bool SyncFolder() override { return Step("sync folder"), CDatabaseFiles::SyncFolder(); }
+
+  std::vector<std::string> m_Log;
+
+ private:
+  static std::string Name(const char* what, TFile f, uint32_t at) {
+    return std::string(what) + (f == kCopy ? " copy" : " db " + std::to_string(at / kPageSize));
+  }
+  void Step(const std::string& name) {
+    if (int(m_Log.size()) == m_Stop) kill(getpid(), SIGKILL);
+    m_Log.push_back(name);
+  }
+  int m_Stop;
+};
+
+// The copy first, durable with its folder, checked; page 0 announcing it, durable; the
+// restore's own order (pages, sync, page 0, cut, sync, copy gone, folder synced).
+TEST_F(PutBackTest, ThePutBackReachesTheDiscInOrder) {
+  CFileProtocol file;
+  Open(file, m_Path);
+  StepFiles files(file, -1);
+  PutBackDatabase(files, kBase, m_Former);
+  EXPECT_EQ(files.m_Log,
+            (std::vector<std::string>{"create copy", "delete copy", "write copy", "sync copy", "sync folder",
+                                      "write db 0", "sync db", "write db 3", "write db 5", "write db 7", "sync db",
+                                      "write db 0", "cut db 10", "sync db", "delete copy", "sync folder"}));
+  EXPECT_EQ(ReadFile(m_Path), m_Before);
+  EXPECT_FALSE(Exists(m_CopyPath));
+}
+
+// A put-back killed at each of its calls: the next open (the restore, then the
+// leftover copy deleted) finds the state the start wrote or the one it found, whole.
+// Killed between page 0 put back and the cut, the file keeps the start's added pages
+// beyond its stored ones, which no open reads (as after a restore cut off there).
+TEST_F(PutBackTest, APutBackKilledAtEveryStepLeavesOneWholeState) {
+  constexpr int kSteps = 16;     // as the order above
+  constexpr int kAnnounced = 6;  // page 0 announcing the copy is written by then
+  for (int stop = 0; stop <= kSteps; ++stop) {
+    WriteFile(m_Path, m_After);
+    unlink(m_CopyPath.c_str());
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      CFileProtocol file;
+      CString name(platform::FromUtf8(m_Path).c_str());
+      file.SetPropertyValue(0, &name);
+      file.Connect();
+      StepFiles files(file, stop);
+      PutBackDatabase(files, kBase, m_Former);
+      _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_EQ(stop < kSteps, WIFSIGNALED(status)) << stop;
+    CFileProtocol file;
+    Open(file, m_Path);
+    RestoreDatabase(file, kBase);
+    DeleteLeftoverCopy(file);
+    file.Disconnect();
+    const Bytes now = ReadFile(m_Path);
+    const bool former = now.size() >= m_Before.size() && std::equal(m_Before.begin(), m_Before.end(), now.begin());
+    if (stop >= kAnnounced) {
+      EXPECT_TRUE(former) << "stopped at call " << stop;
+      EXPECT_EQ(now.size() == m_Before.size(), stop != 12) << stop;
+    } else {
+      EXPECT_TRUE(now == m_After) << "stopped at call " << stop;
+    }
+    EXPECT_FALSE(Exists(m_CopyPath)) << stop;
+  }
+}
+
+}  // namespace
+}  // namespace gnx
