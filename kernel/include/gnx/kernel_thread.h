@@ -8,12 +8,13 @@
 // to address form in place; queries keep copies of the nodes they read, and memos of
 // the records they resolved, inside the objects they read, without a lock. A read on
 // another thread can therefore change what the kernel's thread commits, or find
-// objects half changed. So the public entries of the object cache, the tables, the
-// indexes and the map layers refuse a call from another thread before they touch
-// anything: the call raises "internal.gnx.<Class>.<Method>.foreign_thread" (logged,
-// then gnxsys::CException is thrown with a text that names the call). A reference that
-// holds an address is followed without the object cache, so without the check; the
-// entries above are the ways to it.
+// objects half changed. So the public entries of the object cache, a transaction's
+// commit and rollback, the tables, the indexes and the map layers refuse a call from
+// another thread before they touch anything: the call raises
+// "internal.gnx.<Class>.<Method>.foreign_thread" (logged, then gnxsys::CException is
+// thrown with a text that names the call). A reference that holds an address is
+// followed without the object cache, so without the check; the entries above are the
+// ways to it.
 //
 // Another thread works on the databases only inside a CThreadHandOver, named where it
 // is taken: the file server's write-behind pass (under the page-cache lock, which the
