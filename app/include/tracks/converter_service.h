@@ -14,7 +14,9 @@
 // Threads: Main and the converters run on the service's thread; everything else on the
 // main thread. The text record is shared under its mutex; the file, the track and the
 // waypoint list belong to the pass while it runs, so after the dialog the caller ends
-// the pass with FinishPass before it uses them.
+// the pass with FinishPass before it uses them. The kernel's objects belong to the main
+// thread (gnx/kernel_thread.h): the pass works on the track, the waypoints and the
+// projection inside a hand-over, which that contract makes safe.
 #pragma once
 
 #include <atomic>

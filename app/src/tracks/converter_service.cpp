@@ -5,6 +5,7 @@
 #include <climits>
 #include <exception>
 
+#include "gnx/kernel_thread.h"
 #include "gnxforms/label.h"
 #include "gnxgeo/any_projection.h"
 #include "gnxsys/exception.h"
@@ -152,6 +153,9 @@ bool CConverterService::FinishPass(int32_t timeout) {
 }
 
 void CConverterService::Main() {
+  // The pass works on the track or the waypoints it was handed, and on the map's
+  // projection, which the caller leaves alone until FinishPass.
+  gnx::CThreadHandOver handOver;
   bool result = false;
   try {
     result = RunPass();

@@ -16,6 +16,7 @@
 
 #include "../gps/nmea_test_support.h"
 #include "gnx/client.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxsys/exception.h"
@@ -458,12 +459,13 @@ TEST_F(ConverterServiceTest, APassThatDoesNotEndInTimeKeepsItsFileAndData) {
   EXPECT_FALSE(m_Service->IsThreadRunning());
 }
 
-// The converters make track points and append them on the service's thread: the
-// kernel heap takes allocations from two threads at once, and the change guards of a
-// track that is in no transaction record nothing.
+// The converters make track points and append them on the service's thread, handed
+// the track as a pass is: the kernel heap takes allocations from two threads at once,
+// and the change guards of a track that is in no transaction record nothing.
 TEST_F(ConverterServiceTest, KernelObjectsAreMadeOnTheServiceThread) {
   gnx::CPtr<CTrack> worked(new CTrack);
   std::thread worker([&]() {
+    gnx::CThreadHandOver handOver;
     for (int i = 0; i < 3000; ++i) {
       auto* point = new CTrackPoint;
       point->SetGeoPosition(30.0, 50.0 + i * 1e-5);

@@ -33,8 +33,12 @@
 // accepts is 256, plus the entry a split is about to take) or beyond the bytes
 // remaining; the index reader refuses a width outside 2..256.
 //
-// Thread safety: none; an index belongs to the thread of its owner, and every change
-// runs under the changed object's guard, inside the caller's transaction.
+// Threads: an index belongs to the kernel's thread (gnx/kernel_thread.h). The index
+// slots, the selections and the rectangle queries raise
+// "internal.gnx.CGeoIndex.<operation>.foreign_thread" on another thread outside a
+// hand-over, before they touch a node: the nodes keep their query copies without a
+// lock. Every change runs under the changed object's guard, inside the caller's
+// transaction.
 #pragma once
 
 #include <cstdint>

@@ -27,7 +27,10 @@
 // 2..256 and any buffer whose offsets leave the buffer, fall inside another block,
 // form a cycle, or whose chains are shorter than their counts; it then changes nothing.
 //
-// Thread safety: none; every change runs under the index's change guard.
+// Threads: an index belongs to the kernel's thread (gnx/kernel_thread.h); its public
+// operations raise "internal.gnx.CGeoIndexEx.<operation>.foreign_thread" on another
+// thread outside a hand-over, before they touch the buffer or the kept copy. Every
+// change runs under the index's change guard.
 #pragma once
 
 #include <cstdint>

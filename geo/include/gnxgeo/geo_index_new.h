@@ -34,9 +34,11 @@
 // A node reader refuses a negative count, one above 257, or one beyond the bytes
 // remaining; the index reader refuses a width outside 2..256.
 //
-// Thread safety: none; every change runs under the changed node's guard, inside the
-// caller's transaction. The nodes' change count is shared by every tree of the process
-// and counted atomically.
+// Threads: an index belongs to the kernel's thread (gnx/kernel_thread.h); its public
+// operations raise "internal.gnx.CGeoIndexNew.<operation>.foreign_thread" on another
+// thread outside a hand-over, before they touch a node or the kept copy. Every change
+// runs under the changed node's guard, inside the caller's transaction. The nodes'
+// change count is shared by every tree of the process and counted atomically.
 #pragma once
 
 #include <cstdint>

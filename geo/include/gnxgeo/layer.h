@@ -14,7 +14,11 @@
 // CCosmeticLayer: the in-memory layer of geometry values a map view draws over its
 // layers; it has no index and appends only objects that yield a geometry.
 //
-// Thread safety: none; the main thread only.
+// Threads: a layer belongs to the kernel's thread (gnx/kernel_thread.h), the program's
+// main thread. Its selections, drawing, record and index operations called from another
+// thread, outside a hand-over, raise "internal.gnx.CLayer.<operation>.foreign_thread"
+// before they read or change anything (the inherited table operations: "CTable"). No
+// lock.
 #pragma once
 
 #include <cstdint>

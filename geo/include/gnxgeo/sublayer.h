@@ -14,7 +14,9 @@
 // Stored form: the subtable reference (8 bytes), 8 reserved bytes (i64), then the
 // layer's form. A form cut short reads as false with the sublayer unchanged.
 //
-// Thread safety: none; the main thread only.
+// Threads: as every layer, the kernel's thread's; its own operations raise
+// "internal.gnx.CSublayer.<operation>.foreign_thread" on another thread, those it hands
+// to its subtable refuse there.
 #pragma once
 
 #include <cstdint>

@@ -6,6 +6,7 @@
 #include "geoindex/rect_ops.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxgeo/geo_tree_changes.h"
@@ -72,16 +73,19 @@ void CGeoIndex::GetRecordMbr(CAnyObject* record, TRect& rect) {
 }
 
 bool CGeoIndex::IsEmpty() {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.IsEmpty.foreign_thread");
   CGeoNode* root = GetRoot();
   return !root || root->GetCount() == 0;
 }
 
 bool CGeoIndex::GetMbr(TRect& rect) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.GetMbr.foreign_thread");
   CGeoNode* root = GetRoot();
   return root && root->CalculateMbr(this, rect);
 }
 
 bool CGeoIndex::GetMbr(CRect& rect) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.GetMbr.foreign_thread");
   TRect r;
   if (!GetMbr(r)) return false;
   rect.SetValue(r.MinX, r.MinY, r.MaxX, r.MaxY, false);
@@ -89,12 +93,14 @@ bool CGeoIndex::GetMbr(CRect& rect) {
 }
 
 bool CGeoIndex::IsExist(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.IsExist.foreign_thread");
   CGeoNode* root = GetRoot();
   TRect r;
   return root && GetValueMbr(object, r) && root->IsExist(this, object, r);
 }
 
 int32_t CGeoIndex::GetPositionInContainer(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.GetPositionInContainer.foreign_thread");
   CGeoNode* root = GetRoot();
   TRect r;
   if (!root || !GetValueMbr(object, r)) return CGeoNode::kNotFound;
@@ -102,6 +108,7 @@ int32_t CGeoIndex::GetPositionInContainer(CAnyObject* object) {
 }
 
 void CGeoIndex::Clear() {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.Clear.foreign_thread");
   if (!m_Root.IsExist()) return;
   CModificator guard(this);
   geoindex::NoteTreeChange();
@@ -109,6 +116,7 @@ void CGeoIndex::Clear() {
 }
 
 bool CGeoIndex::Append(CAnyObject* object, uint32_t position, bool insert) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.Append.foreign_thread");
   TRect r;
   if (!GetValueMbr(object, r)) return false;
   CPtr<CGeoIndex> self(this);
@@ -131,6 +139,7 @@ bool CGeoIndex::Append(CAnyObject* object, uint32_t position, bool insert) {
 }
 
 bool CGeoIndex::Delete(CAnyObject* object, bool update) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.Delete.foreign_thread");
   TRect r;
   if (!GetValueMbr(object, r)) return false;
   CPtr<CGeoIndex> self(this);
@@ -143,6 +152,7 @@ bool CGeoIndex::Delete(CAnyObject* object, bool update) {
 }
 
 bool CGeoIndex::UpdateItem(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.UpdateItem.foreign_thread");
   TRect r;
   if (!GetValueMbr(object, r)) return false;
   CPtr<CGeoIndex> self(this);
@@ -156,6 +166,7 @@ bool CGeoIndex::UpdateItem(CAnyObject* object) {
 }
 
 void CGeoIndex::UpdateIndex(CAnyObject* object, CRect& oldRect, CAnyObject* replacement) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.UpdateIndex.foreign_thread");
   CPtr<CGeoIndex> self(this);
   CPtr<CAnyObject> hold(object);
   const TRect old(oldRect.GetMinX(), oldRect.GetMinY(), oldRect.GetMaxX(), oldRect.GetMaxY());

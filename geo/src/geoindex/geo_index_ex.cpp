@@ -16,6 +16,7 @@
 #include "geoindex/rect_ops.h"
 #include "geoindex/tree_storage.h"
 #include "gnx/collection.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
@@ -361,6 +362,7 @@ bool CGeoIndexEx::CalculateMbr(int32_t node, CNodeKeyEx* key) {
 }
 
 void CGeoIndexEx::GetMbr(CRect& rect) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.GetMbr.foreign_thread");
   CNodeKeyEx key;
   if (m_Root == kNone || !CalculateMbr(m_Root, &key)) return;
   rect.SetValue(key.MinX, key.MinY, key.MaxX, key.MaxY, false);
@@ -465,6 +467,7 @@ void CGeoIndexEx::Split(int32_t node, int32_t width) {
 }
 
 bool CGeoIndexEx::Append(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.Append.foreign_thread");
   TRect r;
   if (!GetValueMbr(object, r)) {
     gnxsys::CException::Debug(kNoMbrText);
@@ -487,6 +490,7 @@ bool CGeoIndexEx::Append(CAnyObject* object) {
 // --- deletion ---
 
 bool CGeoIndexEx::Delete(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.Delete.foreign_thread");
   TRect r;
   if (!GetValueMbr(object, r)) {
     gnxsys::CException::Debug(kNoMbrText);
@@ -588,6 +592,7 @@ bool CGeoIndexEx::IsExistBelow(int32_t node, CAnyObject* object, const TRect& re
 }
 
 bool CGeoIndexEx::IsExist(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.IsExist.foreign_thread");
   TRect r;
   return m_Root != kNone && GetValueMbr(object, r) && IsExistBelow(m_Root, object, r);
 }
@@ -870,6 +875,7 @@ void CGeoIndexEx::Search(int32_t node, CAnyCollection* result, const TRect& rect
 }
 
 void CGeoIndexEx::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.GroupSelect.foreign_thread");
   if (!query || !result || m_Root == kNone) return;
   TRect q;
   CPolygon* unused = nullptr;
@@ -907,6 +913,7 @@ void CGeoIndexEx::ReleaseRecords(const std::vector<int32_t>& keys) {
 CGeoIndexEx::~CGeoIndexEx() { ReleaseRecords(LeafKeys()); }
 
 void CGeoIndexEx::Clear() {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.Clear.foreign_thread");
   CPtr<CGeoIndexEx> self(this);
   CModificator guard(this);
   ForgetKept();
@@ -916,6 +923,7 @@ void CGeoIndexEx::Clear() {
 }
 
 void CGeoIndexEx::Create(CAnyCollection* collection) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexEx.Create.foreign_thread");
   Clear();
   if (!collection) return;
   // The objects Append files, held until the tree holds them; the others are refused

@@ -15,6 +15,7 @@
 #include "gnx/filter.h"
 #include "gnx/handle.h"
 #include "gnx/heap.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference_cache.h"
@@ -632,11 +633,13 @@ bool CGeoIndexNew::GetValueMbr(CAnyObject* object, TRect& rect) {
 }
 
 bool CGeoIndexNew::IsEmpty() {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.IsEmpty.foreign_thread");
   CGeoNodeNew* root = GetRoot();
   return !root || root->GetCount() == 0;
 }
 
 void CGeoIndexNew::GetMbr(CRect& rect) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.GetMbr.foreign_thread");
   CGeoNodeNew* root = GetRoot();
   if (!root || root->GetCount() == 0) return;
   CNodeKeyNew key;
@@ -645,12 +648,14 @@ void CGeoIndexNew::GetMbr(CRect& rect) {
 }
 
 bool CGeoIndexNew::IsExist(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.IsExist.foreign_thread");
   CGeoNodeNew* root = GetRoot();
   TRect r(0, 0, 0, 0);
   return root && GetValueMbr(object, r) && root->IsExist(object, r);
 }
 
 void CGeoIndexNew::Clear() {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.Clear.foreign_thread");
   if (!m_Root.IsExist()) return;
   CModificator guard(this);
   ForgetKept();
@@ -658,6 +663,7 @@ void CGeoIndexNew::Clear() {
 }
 
 bool CGeoIndexNew::Append(CAnyObject* object, uint32_t position) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.Append.foreign_thread");
   // 1. The entry, with the object's rectangle as it is now.
   TRect r(0, 0, 0, 0);
   if (!GetValueMbr(object, r)) return false;
@@ -682,6 +688,7 @@ bool CGeoIndexNew::Append(CAnyObject* object, uint32_t position) {
 }
 
 bool CGeoIndexNew::Delete(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.Delete.foreign_thread");
   TRect r(0, 0, 0, 0);
   if (!GetValueMbr(object, r)) return true;
   CPtr<CGeoIndexNew> self(this);
@@ -708,6 +715,7 @@ void CGeoIndexNew::AppendToCollection(CLeafKeyNew* entry) {
 }
 
 void CGeoIndexNew::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.GroupSelect.foreign_thread");
   if (!query || !result) return;
   CPtr<CGeoIndexNew> self(this);
   const CQueryContext::TOperationType op = query->GetOperationType();

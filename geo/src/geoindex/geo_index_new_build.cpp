@@ -7,12 +7,14 @@
 #include "geoindex/child_references.h"
 #include "geoindex/insertion_plan.h"
 #include "gnx/collection.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/reference_cache.h"
 #include "gnxgeo/geo_index_new.h"
 
 namespace gnx {
 
 void CGeoIndexNew::Create(CAnyCollection* collection) {
+  RequireKernelThread(u"internal.gnx.CGeoIndexNew.Create.foreign_thread");
   Clear();
   if (!collection) return;
   // The objects that have a geometry, held until the tree holds them.

@@ -8,6 +8,7 @@
 #include "geoindex/query_pass.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/filter.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/ptr_array.h"
 #include "gnx/reference_cache.h"
 #include "gnxgeo/geo_index.h"
@@ -260,6 +261,7 @@ void CGeoIndex::AppendToCollection(CGeoLeaf* leaf, int32_t slot) {
 CGeoType* CGeoIndex::GeometryOf(CAnyObject* record, CAnyPtr& hold) { return geoindex::GeometryOf(this, record, hold); }
 
 void CGeoIndex::GroupSelect(CQueryContext* query, CAnyCollection* result, TSort) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.GroupSelect.foreign_thread");
   if (!query || !result) return;
   CPtr<CGeoIndex> self(this);
   CAnyDomain* operand = query->GetOperandConst(0);
@@ -318,6 +320,7 @@ void CGeoIndex::Answer(CAnyDomain* operand, CQueryContext::TOperationType op, CA
 }
 
 bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.SelectByRect.foreign_thread");
   if (!result) return false;
   Answer(rect, operation, result);
   // A bit the index pass set stays unless an exact pass follows.
@@ -326,6 +329,7 @@ bool CGeoIndex::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext:
 }
 
 bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.SelectByPolygon.foreign_thread");
   if (!result) return false;
   Answer(polygon, operation, result);
   return geoindex::HasItems(result);
@@ -333,6 +337,7 @@ bool CGeoIndex::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQuer
 
 bool CGeoIndex::SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, double* distance,
                               bool nearest) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.SelectByPoint.foreign_thread");
   if (!point || !result) return false;
   CPtr<CGeoIndex> self(this);
   const TCoord x = point->GetX(), y = point->GetY();

@@ -9,6 +9,7 @@
 #include "geoindex/linear_split.h"
 #include "geoindex/rect_ops.h"
 #include "gnx/collection.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/reference_cache.h"
 #include "gnxgeo/geo_index.h"
@@ -38,6 +39,7 @@ void SetKeyRect(CNodeKey* key, const TRect& r) {
 }  // namespace
 
 void CGeoIndex::Create(CAnyCollection* collection) {
+  RequireKernelThread(u"internal.gnx.CGeoIndex.Create.foreign_thread");
   Clear();
   if (!collection) return;
   // The objects that have a rectangle, held until the tree holds them.

@@ -8,6 +8,7 @@
 #include "gnx/array.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnx/string.h"
@@ -88,36 +89,48 @@ bool CLayer::ObjectFromBuffer(CStream* stream) {
 // --- fields ---
 
 CField* CLayer::GetGeoField() {
+  RequireKernelThread(u"internal.gnx.CLayer.GetGeoField.foreign_thread");
   if (!m_GeoField.IsExist()) m_GeoField = GetFieldByDBType(u"geo", nullptr);
   return m_GeoField.Get();
 }
 
 CField* CLayer::GetInscriptionField() {
+  RequireKernelThread(u"internal.gnx.CLayer.GetInscriptionField.foreign_thread");
   if (!m_InscriptionField.IsExist()) m_InscriptionField = GetFieldByDBType(u"inscription", nullptr);
   return m_InscriptionField.Get();
 }
 
 void CLayer::SetInscriptionField(CField* field) {
+  RequireKernelThread(u"internal.gnx.CLayer.SetInscriptionField.foreign_thread");
   CModificator guard(this);
   m_InscriptionField = field;
 }
 
-CBitmap* CLayer::GetIcon() { return m_Icon.IsExist() ? m_Icon.Get() : nullptr; }
+CBitmap* CLayer::GetIcon() {
+  RequireKernelThread(u"internal.gnx.CLayer.GetIcon.foreign_thread");
+  return m_Icon.IsExist() ? m_Icon.Get() : nullptr;
+}
 
 void CLayer::SetIcon(CBitmap* icon) {
+  RequireKernelThread(u"internal.gnx.CLayer.SetIcon.foreign_thread");
   CModificator guard(this);
   m_Icon = icon;
 }
 
-CGeoIndex* CLayer::GetGeoIndex() { return m_GeoIndex.IsExist() ? m_GeoIndex.Get() : nullptr; }
+CGeoIndex* CLayer::GetGeoIndex() {
+  RequireKernelThread(u"internal.gnx.CLayer.GetGeoIndex.foreign_thread");
+  return m_GeoIndex.IsExist() ? m_GeoIndex.Get() : nullptr;
+}
 
 void CLayer::RemoveGeoIndex() {
+  RequireKernelThread(u"internal.gnx.CLayer.RemoveGeoIndex.foreign_thread");
   if (!m_GeoIndex.IsExist()) return;
   CModificator guard(this);
   m_GeoIndex = nullptr;
 }
 
 void CLayer::SetTableClass(CClass* cls, bool fill) {
+  RequireKernelThread(u"internal.gnx.CLayer.SetTableClass.foreign_thread");
   if (cls) {
     const bool members = cls->IsClass(u"CGeoType");
     if (members != m_IsGeoTypeMembers) {
@@ -149,6 +162,7 @@ void CLayer::SetTableClass(CClass* cls, bool fill) {
 // --- indexes ---
 
 CAnyIndex* CLayer::GetIndex(const char16_t* name, int32_t language) {
+  RequireKernelThread(u"internal.gnx.CLayer.GetIndex.foreign_thread");
   if (!name) return CTable::GetIndex(name, language);
   CField* geo = GetGeoField();
   if (IsGeometryAlias(name) || (geo && GetField(name) == geo)) return GetGeoIndex();
@@ -156,6 +170,7 @@ CAnyIndex* CLayer::GetIndex(const char16_t* name, int32_t language) {
 }
 
 CAnyIndex* CLayer::GetIndex(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CLayer.GetIndex.foreign_thread");
   if (!name) return CTable::GetIndex(name);
   CField* geo = GetGeoField();
   if (IsGeometryAlias(name) || (geo && GetField(name) == geo)) return GetGeoIndex();
@@ -174,14 +189,17 @@ bool CLayer::IndexGeometryField(const char16_t* name) {
 }
 
 void CLayer::SetIndex(const char16_t* name, int32_t language) {
+  RequireKernelThread(u"internal.gnx.CLayer.SetIndex.foreign_thread");
   if (!IndexGeometryField(name)) CTable::SetIndex(name, language);
 }
 
 void CLayer::SetIndex(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CLayer.SetIndex.foreign_thread");
   if (!IndexGeometryField(name)) CTable::SetIndex(name);
 }
 
 void CLayer::SetGeoIndex() {
+  RequireKernelThread(u"internal.gnx.CLayer.SetGeoIndex.foreign_thread");
   if (m_GeoIndex.IsExist()) return;
   CModificator guard(this);
   CPtr<CGeoIndex> index(new CGeoIndex);
@@ -191,11 +209,13 @@ void CLayer::SetGeoIndex() {
 }
 
 void CLayer::UpdateGeoIndex(CAnyObject* record, CRect& oldRect, CAnyObject* replacement) {
+  RequireKernelThread(u"internal.gnx.CLayer.UpdateGeoIndex.foreign_thread");
   ++m_GeometryChanges;
   if (CGeoIndex* index = GetGeoIndex()) index->UpdateIndex(record, oldRect, replacement);
 }
 
 void CLayer::RebuildGeoIndex() {
+  RequireKernelThread(u"internal.gnx.CLayer.RebuildGeoIndex.foreign_thread");
   if (auto* sublayer = dynamic_cast<CSublayer*>(this)) {
     // Its records are the top owner's: that tree is rebuilt, and the count it moves on
     // makes the sublayer's own tree follow.
@@ -209,6 +229,7 @@ void CLayer::RebuildGeoIndex() {
 // --- records ---
 
 CGeoType* CLayer::GeometryOf(CAnyObject* record, CAnyPtr& hold) {
+  RequireKernelThread(u"internal.gnx.CLayer.GeometryOf.foreign_thread");
   if (!record) return nullptr;
   if (m_IsGeoTypeMembers) return CGeoType::GetGeoType(record);
   CField* field = GetGeoField();
@@ -233,6 +254,7 @@ bool CLayer::CarriesGeometry(CAnyObject* record) {
 }
 
 void CLayer::AppendRecord(CAnyObject* record) {
+  RequireKernelThread(u"internal.gnx.CLayer.AppendRecord.foreign_thread");
   if (!record) return;
   CModificator guard(this);
   const uint32_t position = GetCount();
@@ -244,6 +266,7 @@ void CLayer::AppendRecord(CAnyObject* record) {
 }
 
 void CLayer::InsertRecord(uint32_t position, CAnyObject* record, bool notify, bool applySchema) {
+  RequireKernelThread(u"internal.gnx.CLayer.InsertRecord.foreign_thread");
   if (!record) return;
   CModificator guard(this);
   if (!CarriesGeometry(record)) return;
@@ -252,6 +275,7 @@ void CLayer::InsertRecord(uint32_t position, CAnyObject* record, bool notify, bo
 }
 
 void CLayer::DeleteRecord(uint32_t position, bool notify) {
+  RequireKernelThread(u"internal.gnx.CLayer.DeleteRecord.foreign_thread");
   CAnyObject* record = GetRecord(position);
   if (!record) return;
   CPtr<CAnyObject> hold(record);
@@ -260,6 +284,7 @@ void CLayer::DeleteRecord(uint32_t position, bool notify) {
 }
 
 bool CLayer::FindRecord(CAnyObject* record, uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CLayer.FindRecord.foreign_thread");
   if (CGeoIndex* index = GetGeoIndex()) {
     const int32_t found = index->GetPositionInContainer(record);
     if (found != -2) {
@@ -271,10 +296,12 @@ bool CLayer::FindRecord(CAnyObject* record, uint32_t& position) {
 }
 
 bool CLayer::Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CString>* fields, TSort sort) {
+  RequireKernelThread(u"internal.gnx.CLayer.Select.foreign_thread");
   return CTable::Select(result, query, cls, fields, sort);
 }
 
 CAnyObject* CLayer::ReplaceGeoField(CAnyObject* record, CGeoType* geometry) {
+  RequireKernelThread(u"internal.gnx.CLayer.ReplaceGeoField.foreign_thread");
   if (!record) return nullptr;
   ++m_GeometryChanges;
   CField* field = GetGeoField();
@@ -330,6 +357,7 @@ bool CLayer::SelectByConstant(CAnyDomain* constant, CAnyCollection* result, CQue
 }
 
 bool CLayer::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  RequireKernelThread(u"internal.gnx.CLayer.SelectByRect.foreign_thread");
   if (!rect) return false;
   if (CGeoIndex* index = GetGeoIndex()) return index->SelectByRect(rect, result, operation);
   CPtr<CGeoRect> constant(new CGeoRect(rect->GetMinX(), rect->GetMinY(), rect->GetMaxX(), rect->GetMaxY()));
@@ -337,12 +365,14 @@ bool CLayer::SelectByRect(CRect* rect, CAnyCollection* result, CQueryContext::TO
 }
 
 bool CLayer::SelectByPolygon(CPolygon* polygon, CAnyCollection* result, CQueryContext::TOperationType operation) {
+  RequireKernelThread(u"internal.gnx.CLayer.SelectByPolygon.foreign_thread");
   if (!polygon) return false;
   if (CGeoIndex* index = GetGeoIndex()) return index->SelectByPolygon(polygon, result, operation);
   return SelectByConstant(polygon, result, operation);
 }
 
 bool CLayer::SelectByPoint(CPoint* point, CAnyCollection* result, int32_t tolerance, bool nearest) {
+  RequireKernelThread(u"internal.gnx.CLayer.SelectByPoint.foreign_thread");
   if (!point) return false;
   if (CGeoIndex* index = GetGeoIndex()) return index->SelectByPoint(point, result, tolerance, nullptr, nearest);
   // The square is held within the coordinate range at the map's edges.

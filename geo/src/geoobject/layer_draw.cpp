@@ -5,24 +5,25 @@
 
 #include "geotypes/canvas_access.h"
 #include "geotypes/geo_class_memo.h"
-#include "gnxgraphics/angle.h"
-#include "gnxgraphics/bitmap.h"
-#include "gnxgraphics/canvas.h"
 #include "gnx/field.h"
-#include "gnxgraphics/font.h"
+#include "gnx/kernel_thread.h"
+#include "gnx/reference_cache.h"
+#include "gnx/string.h"
+#include "gnx/string_table.h"
+#include "gnx/type.h"
 #include "gnxgeo/geo_index.h"
 #include "gnxgeo/geo_point.h"
 #include "gnxgeo/geo_tools.h"
 #include "gnxgeo/geo_type.h"
 #include "gnxgeo/layer.h"
 #include "gnxgeo/poly.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/bitmap.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/font.h"
 #include "gnxgraphics/points.h"
 #include "gnxgraphics/rect.h"
-#include "gnx/reference_cache.h"
 #include "gnxgraphics/scaler.h"
-#include "gnx/string.h"
-#include "gnx/string_table.h"
-#include "gnx/type.h"
 
 namespace gnx {
 
@@ -167,6 +168,7 @@ CAnyCollection* CLayer::RecordsToDraw(CQueryContext* query, TDrawParams* params,
 }
 
 bool CLayer::DoPaint(CCanvas* canvas, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CLayer.DoPaint.foreign_thread");
   TDrawParams defaults;
   if (!params) params = &defaults;
   CPtr<CGeoQueryContext> query(new CGeoQueryContext);
@@ -188,6 +190,7 @@ bool CLayer::DoPaint(CCanvas* canvas, TDrawParams* params) {
 }
 
 bool CLayer::DoPaint(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CLayer.DoPaint.foreign_thread");
   if (!records || records->GetCount() == 0) return true;
   if (params && params->m_Tools) {
     params->m_Tools->SetPrevToolType(0);
@@ -211,6 +214,7 @@ int32_t CLayer::LabelReach(CCanvas* canvas) {
 }
 
 bool CLayer::DoSign(CCanvas* canvas, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CLayer.DoSign.foreign_thread");
   TDrawParams defaults;
   if (!params) params = &defaults;
   // A plain node: the index reports the records whose rectangles meet the rectangle.
@@ -233,6 +237,7 @@ bool CLayer::DoSign(CCanvas* canvas, TDrawParams* params) {
 }
 
 bool CLayer::DoSign(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CLayer.DoSign.foreign_thread");
   if (!records || records->GetCount() == 0) return true;
   if (params && params->m_Tools) {
     params->m_Tools->SetPrevToolType(0);
@@ -255,6 +260,7 @@ bool CLayer::DoSign(CCanvas* canvas, CAnyCollection* records, TDrawParams* param
 }
 
 void CLayer::DrawAutoText(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CLayer.DrawAutoText.foreign_thread");
   CField* geoField = GetGeoField();
   CField* textField = GetInscriptionField();
   if (!geoField || !textField || !records || records->GetCount() == 0) return;
@@ -294,6 +300,7 @@ void CLayer::SignByLine(CCanvas* canvas, CGeoType* line, CString* text) {
 }
 
 void CLayer::Check(CCanvas* canvas, CAnyCollection* records, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CLayer.Check.foreign_thread");
   if (!records) return;
   for (uint32_t i = 0; i < records->GetCount(); ++i) {
     CAnyPtr hold;

@@ -8,6 +8,7 @@
 #include "geotypes/canvas_access.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxgeo/geo_index.h"
@@ -60,6 +61,7 @@ bool CSublayer::ObjectFromBuffer(CStream* stream) {
 }
 
 void CSublayer::SetSubtable(CSubtable* subtable) {
+  RequireKernelThread(u"internal.gnx.CSublayer.SetSubtable.foreign_thread");
   CModificator guard(this);
   m_Subtable = subtable;
   m_OwnerLayer = nullptr;
@@ -117,6 +119,7 @@ CTable* CSublayer::GetTopOwner() {
 CFilter* CSublayer::CreateFilter(bool) { return GetOwner() ? m_Subtable->CreateFilter(false) : nullptr; }
 
 CSubtable* CSublayer::SelectIntoSubtable(CQueryContext* query, CSubtable* target, CSet<CString>* fields, TSort sort) {
+  RequireKernelThread(u"internal.gnx.CSublayer.SelectIntoSubtable.foreign_thread");
   CSubtable* result = m_Subtable->SelectIntoSubtable(query, target, fields, sort);
   if (result) result->SetOwner(this);
   return result;
@@ -144,6 +147,7 @@ void CSublayer::Fill(CGeoIndex* index, CFilter* records) {
 }
 
 void CSublayer::SetGeoIndex() {
+  RequireKernelThread(u"internal.gnx.CSublayer.SetGeoIndex.foreign_thread");
   CFilter* records = Records();
   if (GeoIndexRef().IsExist() || !records) return;
   CModificator guard(this);
@@ -154,6 +158,7 @@ void CSublayer::SetGeoIndex() {
 }
 
 CGeoIndex* CSublayer::GetGeoIndex() {
+  RequireKernelThread(u"internal.gnx.CSublayer.GetGeoIndex.foreign_thread");
   CGeoIndex* index = CLayer::GetGeoIndex();
   CFilter* records = index ? Records() : nullptr;
   // A tree read back, or one the subtable or the top owner's geometry has moved on
@@ -169,6 +174,7 @@ CGeoIndex* CSublayer::GetGeoIndex() {
 // --- drawing ---
 
 CBitset* CSublayer::GetRecordsToDraw(CCanvas* canvas, TDrawParams* params, bool forLabels) {
+  RequireKernelThread(u"internal.gnx.CSublayer.GetRecordsToDraw.foreign_thread");
   CFilter* records = Records();
   if (!records) return nullptr;
   CBitset& own = records->GetBitset();
@@ -200,6 +206,7 @@ CBitset* CSublayer::GetRecordsToDraw(CCanvas* canvas, TDrawParams* params, bool 
 }
 
 bool CSublayer::DoPaint(CCanvas* canvas, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CSublayer.DoPaint.foreign_thread");
   CPtr<CBitset> draw(GetRecordsToDraw(canvas, params, false));
   if (!draw.IsExist()) return true;
   if (params && params->m_Tools) {
@@ -224,6 +231,7 @@ bool CSublayer::DoPaint(CCanvas* canvas, TDrawParams* params) {
 }
 
 bool CSublayer::DoSign(CCanvas* canvas, TDrawParams* params) {
+  RequireKernelThread(u"internal.gnx.CSublayer.DoSign.foreign_thread");
   CPtr<CBitset> draw(GetRecordsToDraw(canvas, params, true));
   if (!draw.IsExist()) return true;
   if (params && params->m_Tools) {

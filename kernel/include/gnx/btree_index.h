@@ -28,7 +28,9 @@
 // index family's form: m_Field (8-byte reference); 20 bytes in all. The result routine
 // of a group selection and the cursor are memory only.
 //
-// Thread safety: none; an index belongs to the thread of its owner.
+// Threads: an index belongs to the kernel's thread (gnx/kernel_thread.h). The index
+// slots, the look-ups and the cursor raise "internal.gnx.CBTreeIndex.<operation>.foreign_thread"
+// on another thread outside a hand-over, before they touch the tree. No lock.
 #pragma once
 
 #include <cstdint>

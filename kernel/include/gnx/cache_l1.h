@@ -9,6 +9,14 @@
 // The constructor records it in the kernel state as the process's object cache; the
 // destructor withdraws it.
 //
+// Threads: the cache belongs to the kernel's thread (gnx/kernel_thread.h). Its public
+// entries (resolution by identifier, assignment, storing, placing, reservations,
+// commits, collection, reset, the dump) raise
+// "internal.gnx.CCacheL1.<entry>.foreign_thread" on another thread outside a
+// hand-over, before they touch the table, the heap or the store. The instance table's
+// own access (FindInstance, EnterInstance, ForgetInstance) is not checked: the heap
+// frees objects on whichever thread lets go of them last.
+//
 // Locks: the instance table locks itself. Storing (StoreIntoPages, a tree of owned
 // objects, a committed reference) takes the page-cache lock and then the heap lock,
 // the kernel's one order; resolution takes no cache lock of its own.

@@ -79,7 +79,8 @@ class IChangeNoticeTarget {
   ~IChangeNoticeTarget() = default;
 };
 
-// Applies the notice under the three locks: the listed pages the cache holds are
+// Applies the notice under the three locks, inside a hand-over from the kernel's
+// thread (gnx/kernel_thread.h): the listed pages the cache holds are
 // dropped, one collection pass runs, then each listed object that is loaded is
 // deleted (nothing points to it) or reloaded (something does) and its identifier
 // enters the client's update list; the caches are marked obsolete when any was.

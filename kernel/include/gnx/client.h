@@ -12,7 +12,9 @@
 // check. The password is neither stored nor logged.
 //
 // Background services derive from the client for its fields and hooks; they are not
-// connections of their own: only the client the kernel state holds is connected.
+// connections of their own: only the client the kernel state holds is connected. The
+// thread of that client's first Connect is the kernel's thread (gnx/kernel_thread.h):
+// the databases, their tables and indexes and the object cache belong to it.
 //
 // Memory: a client made with new gets a zero-filled region of virtual memory of exactly
 // its size; delete gives an address the kernel heap holds (a client-derived object a

@@ -3,6 +3,9 @@
 // work; a last pass runs when the service stops, so that nothing stored before the
 // stop is left unwritten.
 //
+// A pass works on the kernel's thread's databases inside a hand-over
+// (gnx/kernel_thread.h), under the page-cache lock that thread's commits take too.
+//
 // A failing write-behind cannot be recovered from in the process (its pages are half
 // on disc): the pass reports "Internal error" with the kFailureText and ends the
 // process at once with kFailureExitCode. The next open of the database puts it back

@@ -3,6 +3,10 @@
 // the defaults hold nothing and find nothing.
 //
 // Stored form: the indexed field's reference (8 bytes).
+//
+// Threads: an index belongs to the kernel's thread (gnx/kernel_thread.h); each index
+// refuses its slots to another thread, outside a hand-over, with
+// "internal.gnx.<its class>.<slot>.foreign_thread" before it touches anything.
 #pragma once
 
 #include <cstdint>

@@ -7,7 +7,8 @@
 // identifier, filing an object for writing) belongs to the page cache: the hooks
 // DoReadObject, DoCreateObjectID and DoWriteObject, which answer "nothing" here.
 // The process's kernel heap is its object cache; references find this interface there
-// (GetReferenceCache). Like the references, it takes no lock of its own.
+// (GetReferenceCache). Like the references, it takes no lock of its own; the object
+// cache's entries belong to the kernel's thread (gnx/cache_l1.h).
 #pragma once
 
 #include <cstdint>

@@ -9,7 +9,8 @@
 // Stored form (little-endian): m_LangID (i32), then the B-tree index's 20 bytes; 24
 // bytes in all.
 //
-// Thread safety: none, as for every index.
+// Threads: as every index, the kernel's thread's; its own slots raise
+// "internal.gnx.CStringIndex.<operation>.foreign_thread" on another thread.
 #pragma once
 
 #include <cstdint>

@@ -12,7 +12,8 @@
 // Stored form: m_QueryContext and m_Owner (8-byte references), m_Reserved (8 bytes),
 // then the table's 56 bytes.
 //
-// Thread safety: none; a subtable runs on the thread of the tables that own it.
+// Threads: as its owner table, the kernel's thread's (gnx/kernel_thread.h); its own
+// operations refuse another thread with "internal.gnx.CSubtable.<operation>.foreign_thread".
 #pragma once
 
 #include <cstdint>

@@ -23,7 +23,10 @@
 // m_Reserved as 8 raw bytes. The cursor (0 after a load), the work context and the
 // work subtables live only in memory.
 //
-// Thread safety: none; a table belongs to the thread that works on it.
+// Threads: a table belongs to the kernel's thread (gnx/kernel_thread.h). Every public
+// operation called from another thread, outside a hand-over, raises
+// "internal.gnx.CTable.<operation>.foreign_thread" before it reads or changes anything.
+// No lock: one thread at a time.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,8 @@
 // The default transaction (identifier 1) lives in the process client; named and
 // enclosed transactions (gnx/named_transaction.h, gnx/enclosed_transaction.h) are made
 // and kept by the client. Transactions take no lock: the current transaction and the
-// stack are process-wide, so one thread at a time drives changes.
+// stack are process-wide, so one thread drives changes: the kernel's thread
+// (gnx/kernel_thread.h), whose commit the object cache refuses to another thread.
 #pragma once
 
 #include <cstdint>

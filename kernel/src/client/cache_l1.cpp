@@ -6,6 +6,7 @@
 #include "gnx/database_directory.h"
 #include "gnx/database_proxy.h"
 #include "gnx/kernel_state.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnx/stream.h"
@@ -56,6 +57,7 @@ void CCacheL1::UnlockForStore() {
 }
 
 void CCacheL1::StoreIntoPages(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.StoreIntoPages.foreign_thread");
   if (!object || !m_PageCache) return;
   CLock store(m_PageCache->GetLock());
   CLock heap(m_Lock);
@@ -68,16 +70,21 @@ void CCacheL1::StoreIntoPages(CAnyObject* object) {
 }
 
 void CCacheL1::CollectUnderLock() {
+  RequireKernelThread(u"internal.gnx.CCacheL1.CollectUnderLock.foreign_thread");
   CLock heap(m_Lock);
   DoCollectGarbage();
 }
 
 void CCacheL1::ResetAfterFailure() {
+  RequireKernelThread(u"internal.gnx.CCacheL1.ResetAfterFailure.foreign_thread");
   CLock heap(m_Lock);
   DoReset();
 }
 
-bool CCacheL1::MakeMemoryDump() { return WriteDumpHeader() && WriteDumpImage(); }
+bool CCacheL1::MakeMemoryDump() {
+  RequireKernelThread(u"internal.gnx.CCacheL1.MakeMemoryDump.foreign_thread");
+  return WriteDumpHeader() && WriteDumpImage();
+}
 
 void CCacheL1::DoBeforeFreeObject(void* address) {
   if (internal::TMoveLog* log = m_PageCache ? m_PageCache->GetMoveLog() : nullptr) log->Forget(address);

@@ -10,6 +10,7 @@
 #include "gnx/client.h"
 #include "gnx/database_proxy.h"
 #include "gnx/file_server.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/lock.h"
 #include "gnx/object.h"
 #include "gnx/running_services.h"
@@ -44,6 +45,7 @@ bool NamesStoredObject(const CAnyObject* object) {
 }  // namespace
 
 bool CCacheL1::Commit(CTransaction* transaction) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.Commit.foreign_thread");
   CCacheL2* store = m_PageCache;
   if (!store || !transaction) return false;
   uint64_t generation = AwaitTurn(store);

@@ -14,6 +14,7 @@
 #include "gnx/handle.h"
 #include "gnx/hash.h"
 #include "gnx/heap.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/object.h"
 #include "gnx/ptr.h"
@@ -145,6 +146,7 @@ CReferenceCache* GetReferenceCache() {
 
 CAnyObject* CReferenceCache::GetInstance(CAbstractRef* ref, CAnyFactory* factory, bool create) {
   if (ref->IsPointerForm()) return ref->GetPointerTarget();
+  RequireKernelThread(u"internal.gnx.CCacheL1.GetInstance.foreign_thread");
   if (ref->IsExist()) {
     const CObjectID id = ref->GetObjectID();
     if (CAnyObject* found = FindInstance(id.GetHashID())) return found;
@@ -175,6 +177,7 @@ CAnyObject* CReferenceCache::GetInstance(CAbstractRef* ref, CAnyFactory* factory
 }
 
 void CReferenceCache::SetInstance(CAbstractRef* ref, const CAnyObject* constObject) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.SetInstance.foreign_thread");
   auto* object = const_cast<CAnyObject*>(constObject);
   // The block that holds the reference is asked of the heap's block trees; it matters
   // only to the change guard, which records nothing while no transaction records
@@ -194,6 +197,7 @@ void CReferenceCache::SetInstance(CAbstractRef* ref, const CAnyObject* constObje
 
 void CReferenceCache::SetInstances(CAbstractRef* first, uint32_t stride, CAnyObject* const* objects,
                                    int32_t count) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.SetInstances.foreign_thread");
   if (count <= 0) return;
   const Holder holder = HolderOf(first);
   auto* at = reinterpret_cast<char*>(first);
@@ -208,6 +212,7 @@ void CReferenceCache::SetInstances(CAbstractRef* first, uint32_t stride, CAnyObj
 }
 
 void CReferenceCache::SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* constObject) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.SetInstanceDynamic.foreign_thread");
   auto* object = const_cast<CAnyObject*>(constObject);
   ref_rules::Empty(ref);
   CObjectID* id = ref->GetRawID();
@@ -227,10 +232,12 @@ void CReferenceCache::SetInstanceDynamic(CAbstractRef* ref, const CAnyObject* co
 }
 
 bool CReferenceCache::IsLoaded(const CAbstractRef* ref) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.IsLoaded.foreign_thread");
   return ref->IsExist() && !ref->IsPointerForm() && FindInstance(ref->GetObjectID().GetHashID());
 }
 
 bool CReferenceCache::IsValid(const CAbstractRef* ref) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.IsValid.foreign_thread");
   constexpr uint16_t kBlockLimit = 4094;
   CObjectID id = ref->GetObjectID();
   return id.GetBlockID() < kBlockLimit && DoIsValidPage(id.GetBaseID(), id.GetPageID());
@@ -248,6 +255,7 @@ class CReferenceCache::CStoreLock {
 };
 
 void CReferenceCache::CommitReference(CAbstractRef* ref) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.CommitReference.foreign_thread");
   CAnyObject* committing = nullptr;
   {
     CStoreLock lock(*this);
@@ -280,6 +288,7 @@ CAnyObject* CReferenceCache::StoreReferenced(CAbstractRef* ref) {
 }
 
 void CReferenceCache::AssignObjectID(CAbstractRef* ref, CAnyObject* pending) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.AssignObjectID.foreign_thread");
   Holder holder = HolderOf(ref);
   uint16_t base = holder.block ? (holder.object ? holder.object->GetObjectID()->GetBaseID()
                                                 : holder.block->baseId)
@@ -342,6 +351,7 @@ CAnyObject* CReferenceCache::FindInstance(int64_t hashId) {
 }
 
 void CReferenceCache::GetInstances(const CObjectID* ids, uint32_t count, TTake take, void* context) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.GetInstances.foreign_thread");
   CAnyObject* found[kGroupOfReads];
   for (uint32_t first = 0; first < count; first += kGroupOfReads) {
     const uint32_t n = std::min(kGroupOfReads, count - first);
@@ -413,6 +423,7 @@ void GatherTree(CAnyObject* object, std::unordered_set<const CAnyObject*>& seen,
 }  // namespace
 
 void CReferenceCache::WriteObjectTree(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.WriteObjectTree.foreign_thread");
   // The tree is resolved before the store's lock is taken: resolving an owned object
   // may read it, and a read may connect a library, whose registration commits.
   std::unordered_set<const CAnyObject*> seen;
@@ -444,6 +455,7 @@ bool TakeReservation(CReferenceCache& cache, CAnyObject* object, bool ok, const 
 }  // namespace
 
 bool CReferenceCache::ReservePage(CAnyObject* object, uint16_t base) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.ReservePage.foreign_thread");
   ForgetInstance(object);
   CObjectID id;
   bool ok = DoReservePage(object, base, id);
@@ -451,6 +463,7 @@ bool CReferenceCache::ReservePage(CAnyObject* object, uint16_t base) {
 }
 
 bool CReferenceCache::ReserveObjectID(CAnyObject* object, uint16_t page, uint16_t base) {
+  RequireKernelThread(u"internal.gnx.CCacheL1.ReserveObjectID.foreign_thread");
   ForgetInstance(object);
   CObjectID id;
   bool ok = DoReserveObjectID(object, page, base, id);

@@ -3,10 +3,11 @@
 #include "gnx/btree_node.h"
 #include "gnx/collection.h"
 #include "gnx/field.h"
-#include "gnx/type.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
+#include "gnx/type.h"
 #include "indexes/btree_keys.h"
 #include "metadata/field_reads.h"
 
@@ -36,6 +37,7 @@ bool CBTreeIndex::ObjectFromBuffer(CStream* stream) {
 void CBTreeIndex::DoCommitObject() { m_Root.CommitObject(GetBaseID()); }
 
 void CBTreeIndex::Clear() {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.Clear.foreign_thread");
   if (!m_Root.IsExist()) return;
   CModificator guard(this);
   m_Root.DoSetInstance(nullptr);
@@ -56,11 +58,13 @@ CField* CBTreeIndex::GetKeyField() {
 }
 
 bool CBTreeIndex::IsEmpty() {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.IsEmpty.foreign_thread");
   CBTreeNode* root = GetRoot();
   return !root || root->GetCount() == 0;
 }
 
 void CBTreeIndex::ShiftPositions(int32_t from, int32_t delta) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.ShiftPositions.foreign_thread");
   CBTreeNode* root = GetRoot();
   if (!root) return;
   CPtr<CBTreeLeaf> leaf(static_cast<CBTreeLeaf*>(root->GetLeftmost(true)));
@@ -71,6 +75,7 @@ void CBTreeIndex::ShiftPositions(int32_t from, int32_t delta) {
 }
 
 void CBTreeIndex::Create(CAnyCollection* collection) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.Create.foreign_thread");
   Clear();
   if (!collection) return;
   CField* field = GetKeyField();
@@ -117,6 +122,7 @@ CBTreeLeaf* LeafOf(CBTreeIndex* index, CField* field, CAnyObject* object, CAnyPt
 }  // namespace
 
 bool CBTreeIndex::Append(CAnyObject* object, uint32_t position, bool shift) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.Append.foreign_thread");
   CField* field = GetKeyField();
   if (!field || !object) return true;
   if (m_Creating) return File(field, object, position, shift);  // Create holds both
@@ -140,6 +146,7 @@ bool CBTreeIndex::File(CField* field, CAnyObject* object, uint32_t position, boo
 }
 
 bool CBTreeIndex::Delete(CAnyObject* object, bool shift) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.Delete.foreign_thread");
   CField* field = GetKeyField();
   if (!field || !object || !m_Root.IsExist()) return true;
   field_reads::TOwnerScope known(field);  // one resolution for every comparison
@@ -153,6 +160,7 @@ bool CBTreeIndex::Delete(CAnyObject* object, bool shift) {
 }
 
 bool CBTreeIndex::UpdateItem(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.UpdateItem.foreign_thread");
   CField* field = GetKeyField();
   if (!field || !object || !m_Root.IsExist()) return false;
   field_reads::TOwnerScope known(field);  // one resolution for every comparison

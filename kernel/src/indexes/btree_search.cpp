@@ -6,6 +6,7 @@
 #include "gnx/btree_index.h"
 #include "gnx/btree_node.h"
 #include "gnx/field.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/ptr.h"
 #include "metadata/field_reads.h"
 
@@ -48,12 +49,14 @@ CBTreeLeaf* CBTreeIndex::Find(CAnyDomain* value, uint32_t& index, int32_t& sign)
 }
 
 bool CBTreeIndex::IsExist(CAnyObject* value) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.IsExist.foreign_thread");
   uint32_t i = 0;
   int32_t c = 0;
   return Find(dynamic_cast<CAnyDomain*>(value), i, c) && c == 0;
 }
 
 int32_t CBTreeIndex::GetPositionInContainer(CAnyObject* object) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetPositionInContainer.foreign_thread");
   TIterator it;
   if (!SetCurrent(object, it)) return CBLeafKey::kKeyBuffer;
   CBLeafKey* element = ElementAt(it);
@@ -63,18 +66,21 @@ int32_t CBTreeIndex::GetPositionInContainer(CAnyObject* object) {
 }
 
 CAnyObject* CBTreeIndex::GetMin() {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetMin.foreign_thread");
   CBTreeNode* root = GetRoot();
   CBTreeLeaf* leaf = root ? LeafOf(root->GetLeftmost(true)) : nullptr;
   return leaf && leaf->GetCount() ? leaf->GetKey(leaf->GetItem(0)) : nullptr;
 }
 
 CAnyObject* CBTreeIndex::GetMax() {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetMax.foreign_thread");
   CBTreeNode* root = GetRoot();
   CBTreeLeaf* leaf = root ? LeafOf(root->GetRightmost(true)) : nullptr;
   return leaf && leaf->GetCount() ? leaf->GetKey(leaf->GetItem(leaf->GetCount() - 1)) : nullptr;
 }
 
 CAnyObject* CBTreeIndex::GetInstance(uint32_t n) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetInstance.foreign_thread");
   CBTreeNode* root = GetRoot();
   if (!root) return nullptr;
   for (CBTreeLeaf* leaf = LeafOf(root->GetLeftmost(true)); leaf; leaf = leaf->GetRightLeaf()) {
@@ -92,6 +98,7 @@ CAnyObject* CBTreeIndex::GetInstance(uint32_t n) {
 }
 
 void CBTreeIndex::GetLevel(CAnyArray* array, int32_t level) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetLevel.foreign_thread");
   CBTreeNode* node = GetRoot();
   if (!array || !node) return;
   for (int32_t d = 1; d < level && node && !node->IsLeaf(); ++d)
@@ -105,16 +112,19 @@ void CBTreeIndex::GetLevel(CAnyArray* array, int32_t level) {
 // --- the cursor ---
 
 CAnyObject* CBTreeIndex::GetFirst(TIterator& it) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetFirst.foreign_thread");
   it.Reset();
   return GetNext(it);
 }
 
 CAnyObject* CBTreeIndex::GetLast(TIterator& it) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetLast.foreign_thread");
   it.Reset();
   return GetPrevious(it);
 }
 
 CAnyObject* CBTreeIndex::GetNext(TIterator& it) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetNext.foreign_thread");
   if (!it.m_Leaf.IsExist()) {
     CBTreeNode* root = GetRoot();
     if (!root) return nullptr;
@@ -146,6 +156,7 @@ CAnyObject* CBTreeIndex::GetNext(TIterator& it) {
 }
 
 CAnyObject* CBTreeIndex::GetPrevious(TIterator& it) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetPrevious.foreign_thread");
   if (!it.m_Leaf.IsExist()) {
     CBTreeNode* root = GetRoot();
     if (!root) return nullptr;
@@ -183,6 +194,7 @@ CAnyObject* CBTreeIndex::GetPrevious(TIterator& it) {
 }
 
 CAnyObject* CBTreeIndex::GetCurrent(TIterator& it) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GetCurrent.foreign_thread");
   CBLeafKey* element = ElementAt(it);
   if (!element) return nullptr;
   CKeyBuffer* buffer = BufferOf(element);
@@ -192,6 +204,7 @@ CAnyObject* CBTreeIndex::GetCurrent(TIterator& it) {
 }
 
 CAnyObject* CBTreeIndex::SetCurrent(CAnyObject* object, TIterator& it) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.SetCurrent.foreign_thread");
   it.Reset();
   CField* field = GetKeyField();
   if (!object || !field || !GetRoot()) return nullptr;
@@ -213,6 +226,7 @@ CAnyObject* CBTreeIndex::SetCurrent(CAnyObject* object, TIterator& it) {
 }
 
 CAnyObject* CBTreeIndex::SetCurrent(CAnyDomain* value, TIterator& it, bool forward) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.SetCurrent.foreign_thread");
   if (!GetRoot()) return nullptr;
   it.Reset();
   if (!value) return nullptr;

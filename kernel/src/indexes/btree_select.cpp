@@ -7,6 +7,7 @@
 #include "gnx/btree_node.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
 #include "gnx/string.h"
@@ -147,6 +148,7 @@ void CBTreeIndex::AppendToCollection(CAnyCollection* result, CBLeafKey* element)
 }
 
 void CBTreeIndex::GroupSelect(CQueryContext* node, CAnyCollection* result, TSort sort) {
+  RequireKernelThread(u"internal.gnx.CBTreeIndex.GroupSelect.foreign_thread");
   if (!node || !result) return;
   CPtr<CBTreeIndex> self(this);
   m_AppendResultFunc =

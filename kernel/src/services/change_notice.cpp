@@ -1,5 +1,6 @@
 #include "gnx/change_notice.h"
 
+#include "gnx/kernel_thread.h"
 #include "gnx/little_endian.h"
 #include "gnx/lock.h"
 
@@ -45,6 +46,9 @@ void ApplyChangeNotice(const TChangeNotice& notice, IChangeNoticeTarget& target)
   CLock pageCache(target.GetPageCacheLock());
   CLock heap(target.GetHeapLock());
   CLock client(target.GetClientLock());
+  // The notice changes the kernel's thread's caches from the service's thread: under
+  // the three locks, which that thread's commits, stores and collections take too.
+  CThreadHandOver handOver;
   std::vector<CObjectID> toUpdate = target.TakeUpdateList();
   for (const TChangeNotice::TPage& page : notice.m_Pages)
     if (target.IsPageLoaded(page.m_PageID, page.m_BaseID)) target.DropPage(page.m_PageID, page.m_BaseID);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "gnx/kernel_state.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/running_services.h"
 #include "gnx/write_behind.h"
 #include "gnxsys/exception.h"
@@ -28,6 +29,9 @@ void CFileServer::DoDisconnect() {
 
 void CFileServer::WriteBehind() {
   if (!g_KernelState) return;
+  // The pass writes the kernel's thread's databases under the page-cache lock, which
+  // that thread's commits and stores take too.
+  CThreadHandOver handOver;
   try {
     IWriteBehind* writeBehind = GetWriteBehind();
     if (!writeBehind) return;

@@ -9,6 +9,7 @@
 #include "gnx/client.h"
 #include "gnx/file_server.h"
 #include "gnx/kernel_state.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/library.h"
 #include "gnx/library_list.h"
 #include "gnx/local_database.h"
@@ -64,6 +65,7 @@ void TKernelState::BeginStart(CClient* client) {
 
 bool TKernelState::Start(CClient* client, const char16_t* database, const char16_t* directory) {
   BeginStart(client);
+  internal::BeginKernelThread();
   OpenSystemDatabase(client, database, directory);
   ConnectKernelEntry();
   ScanProgramFolder();
@@ -74,6 +76,7 @@ bool TKernelState::Start(CClient* client, const char16_t* database, const char16
 
 bool TKernelState::StartClientOnly(CClient* client) {
   BeginStart(client);
+  internal::BeginKernelThread();
   client->Attach();
   gnxsys::CThread::SetValue(nullptr);
   return true;

@@ -7,6 +7,7 @@
 #include "gnx/client.h"
 #include "gnx/factory.h"
 #include "gnx/gnml.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/running_services.h"
 #include "gnx/server.h"
 #include "gnx/server_links.h"
@@ -95,6 +96,7 @@ TKernelState::~TKernelState() {
   m_Client = nullptr;  // not counted, never deleted here
 
   g_KernelState = nullptr;
+  internal::EndKernelThread();
   // The members are destroyed in reverse order: the information object first.
 }
 

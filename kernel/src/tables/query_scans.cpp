@@ -15,6 +15,7 @@
 #include "gnx/function.h"
 #include "gnx/integer.h"
 #include "gnx/kernel_state.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/query_context.h"
 #include "gnx/regex.h"
 #include "gnx/registry_host.h"
@@ -29,6 +30,7 @@ namespace gnx {
 // ---------------------------------------------------------------- table helpers
 
 bool CTable::ResolveFieldPath(const CString& path, CField*& outer, CField*& inner) {
+  RequireKernelThread(u"internal.gnx.CTable.ResolveFieldPath.foreign_thread");
   outer = inner = nullptr;
   const char16_t* units = path.GetBuffer();
   uint32_t dot = 0;

@@ -9,6 +9,7 @@
 #include "gnx/btree_index.h"
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/stream.h"
@@ -48,6 +49,7 @@ CSubtable& CSubtable::operator=(const CSubtable* other) {
 }
 
 CAnyObject* CSubtable::Clone(CAnyObject* target) {
+  RequireKernelThread(u"internal.gnx.CSubtable.Clone.foreign_thread");
   if (target == this) return this;
   CSubtable* subtable = nullptr;
   if (target) {
@@ -62,6 +64,7 @@ CAnyObject* CSubtable::Clone(CAnyObject* target) {
 }
 
 void CSubtable::CloneScheme(CTable& target) {
+  RequireKernelThread(u"internal.gnx.CSubtable.CloneScheme.foreign_thread");
   if (auto* subtable = dynamic_cast<CSubtable*>(&target)) {
     subtable->SetOwner(GetOwner());
     subtable->SetQueryContext(nullptr);
@@ -70,6 +73,7 @@ void CSubtable::CloneScheme(CTable& target) {
 }
 
 void CSubtable::CloneData(CTable& target) {
+  RequireKernelThread(u"internal.gnx.CSubtable.CloneData.foreign_thread");
   if (auto* subtable = dynamic_cast<CSubtable*>(&target)) *subtable->GetFilter() = *GetFilter();
 }
 
@@ -102,21 +106,25 @@ CTable* CSubtable::GetTopOwner() {
 }
 
 void CSubtable::SetOwner(CTable* owner) {
+  RequireKernelThread(u"internal.gnx.CSubtable.SetOwner.foreign_thread");
   CModificator guard(this);
   m_Owner = owner;
 }
 
 void CSubtable::SetQueryContext(CQueryContext* query) {
+  RequireKernelThread(u"internal.gnx.CSubtable.SetQueryContext.foreign_thread");
   CModificator guard(this);
   m_QueryContext = query;
 }
 
 uint32_t CSubtable::GetOwnerIndex(uint32_t n) {
+  RequireKernelThread(u"internal.gnx.CSubtable.GetOwnerIndex.foreign_thread");
   CVector<uint32_t>& map = GetFilter()->GetIndexMap();
   return n < map.GetCount() ? map[n] : kNoRecord;
 }
 
 void CSubtable::DropQuery() {
+  RequireKernelThread(u"internal.gnx.CSubtable.DropQuery.foreign_thread");
   if (CQueryContext* query = GetQueryContext()) query->Clear();
 }
 
@@ -142,14 +150,17 @@ void CSubtable::DoInitFilterForQuery(CFilter* filter) { CTable::DoInitFilterForQ
 // ---------------------------------------------------------------- forwarded to the owner
 
 void CSubtable::AppendRecordToOwner(CAnyObject* record) {
+  RequireKernelThread(u"internal.gnx.CSubtable.AppendRecordToOwner.foreign_thread");
   if (CTable* owner = GetOwner(); owner && record) owner->AppendRecord(record, true, false);
 }
 
 void CSubtable::InsertRecordToOwner(uint32_t i, CAnyObject* record) {
+  RequireKernelThread(u"internal.gnx.CSubtable.InsertRecordToOwner.foreign_thread");
   if (CTable* owner = GetOwner(); owner && record) owner->InsertRecord(GetOwnerIndex(i), record, true, false);
 }
 
 void CSubtable::DeleteRecordFromOwner(uint32_t i) {
+  RequireKernelThread(u"internal.gnx.CSubtable.DeleteRecordFromOwner.foreign_thread");
   CTable* owner = GetOwner();
   if (owner && i < GetCount()) owner->DeleteRecord(GetOwnerIndex(i), true);
 }
@@ -165,24 +176,29 @@ void CSubtable::Unite(CSubtable* other) {
   if (other) AppendItems(other->GetFilter());
 }
 void CSubtable::Intersect(CSubtable* other) {
+  RequireKernelThread(u"internal.gnx.CSubtable.Intersect.foreign_thread");
   if (other) GetFilter()->Intersect(other->GetFilter());
 }
 void CSubtable::Subtract(CSubtable* other) {
   if (other) RemoveItems(other->GetFilter());
 }
 void CSubtable::AppendItems(CFilter* filter) {
+  RequireKernelThread(u"internal.gnx.CSubtable.AppendItems.foreign_thread");
   if (filter) GetFilter()->AppendItems(filter);
 }
 void CSubtable::RemoveItems(CFilter* filter) {
+  RequireKernelThread(u"internal.gnx.CSubtable.RemoveItems.foreign_thread");
   if (filter) GetFilter()->RemoveItems(filter);
 }
 void CSubtable::SetItems(CFilter* filter) {
+  RequireKernelThread(u"internal.gnx.CSubtable.SetItems.foreign_thread");
   if (filter) *GetFilter() = *filter;
 }
 
 // ---------------------------------------------------------------- owner notifications
 
 bool CSubtable::IsSelected(CAnyObject* record) {
+  RequireKernelThread(u"internal.gnx.CSubtable.IsSelected.foreign_thread");
   CQueryContext* query = GetQueryContext();
   if (!query || !record) return false;
   CPtr<CTable> one(new CTable);
@@ -200,6 +216,7 @@ bool CSubtable::IsSelected(CAnyObject* record) {
 }
 
 bool CSubtable::FindItem(uint32_t position, uint32_t& item) {
+  RequireKernelThread(u"internal.gnx.CSubtable.FindItem.foreign_thread");
   CVector<uint32_t>& map = GetFilter()->GetIndexMap();
   for (uint32_t k = 0; k < map.GetCount(); ++k)
     if (map[k] == position) {
@@ -275,6 +292,7 @@ void CSubtable::OnOwnerDeleteUI(CAnyObject* record, uint32_t position) {
 
 CSubtable* CSubtable::SelectIntoSubtable(CQueryContext* query, CSubtable* target, CSet<CString>* fields,
                                          TSort order) {
+  RequireKernelThread(u"internal.gnx.CSubtable.SelectIntoSubtable.foreign_thread");
   CFilter* filter = target ? target->GetFilter() : CreateFilter(false);
   DoInitFilterForQuery(filter);
   if (query && query->GetOperationType() != CQueryContext::opSelectAll) {
@@ -305,6 +323,7 @@ CSubtable* CSubtable::SelectIntoSubtable(CQueryContext* query, CSubtable* target
 // ---------------------------------------------------------------- ordering
 
 void CSubtable::SortFromIndex(CAnyIndex* index, TSort order) {
+  RequireKernelThread(u"internal.gnx.CSubtable.SortFromIndex.foreign_thread");
   auto* tree = static_cast<CBTreeIndex*>(index);
   CFilter* filter = GetFilter();
   const CBitset& bits = filter->GetBitsetReadOnly();
@@ -327,6 +346,7 @@ void CSubtable::SortFromIndex(CAnyIndex* index, TSort order) {
 }
 
 bool CSubtable::Sort(const char16_t* name, TSort order) {
+  RequireKernelThread(u"internal.gnx.CSubtable.Sort.foreign_thread");
   if (order == kSortNone || !name) return false;
   CField* field = GetField(name);
   if (!field) return false;
@@ -365,6 +385,7 @@ bool CSubtable::Sort(const char16_t* name, TSort order) {
 }
 
 void CSubtable::SortByInscription() {
+  RequireKernelThread(u"internal.gnx.CSubtable.SortByInscription.foreign_thread");
   CTable* top = GetTopOwner();
   CFilter* filter = GetFilter();
   const uint32_t n = GetCount();

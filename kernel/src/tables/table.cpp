@@ -8,6 +8,7 @@
 #include "gnx/filter.h"
 #include "gnx/function.h"
 #include "gnx/index.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/package.h"
 #include "gnx/query_context.h"
@@ -59,6 +60,7 @@ CTable::~CTable() {
 }
 
 CAnyObject* CTable::Clone(CAnyObject* target) {
+  RequireKernelThread(u"internal.gnx.CTable.Clone.foreign_thread");
   if (target == this) return this;
   CTable* table = nullptr;
   if (target) {
@@ -75,6 +77,7 @@ CAnyObject* CTable::Clone(CAnyObject* target) {
 }
 
 void CTable::CloneScheme(CTable& target) {
+  RequireKernelThread(u"internal.gnx.CTable.CloneScheme.foreign_thread");
   CModificator guard(&target);
   if (m_TableClass.IsExist()) target.m_TableClass = m_TableClass.Get();
   if (m_Name.IsExist()) *target.GetName() = *m_Name.Get();
@@ -82,6 +85,7 @@ void CTable::CloneScheme(CTable& target) {
 }
 
 void CTable::CloneData(CTable& target) {
+  RequireKernelThread(u"internal.gnx.CTable.CloneData.foreign_thread");
   if (m_Records.IsExist()) target.GetRecords()->CopyFrom(GetRecords());
   ResetIndexes();
 }
@@ -116,9 +120,13 @@ uint32_t CTable::GetPreferredSize() { return CAnyObject::GetPreferredSize() + 64
 
 // ---------------------------------------------------------------- class and fields
 
-CClass* CTable::GetTableClass() { return m_TableClass.IsExist() ? m_TableClass.Get() : nullptr; }
+CClass* CTable::GetTableClass() {
+  RequireKernelThread(u"internal.gnx.CTable.GetTableClass.foreign_thread");
+  return m_TableClass.IsExist() ? m_TableClass.Get() : nullptr;
+}
 
 void CTable::SetTableClass(CClass* cls, bool fill) {
+  RequireKernelThread(u"internal.gnx.CTable.SetTableClass.foreign_thread");
   CModificator guard(this);
   if (!cls) {
     m_TableClass = static_cast<CClass*>(nullptr);
@@ -144,12 +152,14 @@ void CTable::FillTableFields() {
 }
 
 CArray<CField>* CTable::GetFields(bool fill) {
+  RequireKernelThread(u"internal.gnx.CTable.GetFields.foreign_thread");
   CClass* cls = GetTableClass();
   if (fill && cls && cls->GetFieldCount() != 0 && m_TableFields->GetCount() == 0) FillTableFields();
   return m_TableFields.Get();
 }
 
 CField* CTable::GetField(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CTable.GetField.foreign_thread");
   CArray<CField>* fields = GetFields(true);
   for (uint32_t i = 0; i < fields->GetCount(); ++i) {
     CField* field = fields->GetAt(i);
@@ -158,9 +168,13 @@ CField* CTable::GetField(const char16_t* name) {
   return nullptr;
 }
 
-CField* CTable::GetField(uint32_t index) { return m_TableFields->GetAt(index); }
+CField* CTable::GetField(uint32_t index) {
+  RequireKernelThread(u"internal.gnx.CTable.GetField.foreign_thread");
+  return m_TableFields->GetAt(index);
+}
 
 CField* CTable::GetFieldByDBType(const char16_t* word, CField* start) {
+  RequireKernelThread(u"internal.gnx.CTable.GetFieldByDBType.foreign_thread");
   CArray<CField>* fields = GetFields(false);
   uint32_t from = 0;
   if (start) {
@@ -175,6 +189,7 @@ CField* CTable::GetFieldByDBType(const char16_t* word, CField* start) {
 }
 
 bool CTable::AppendField(CField* field) {
+  RequireKernelThread(u"internal.gnx.CTable.AppendField.foreign_thread");
   if (!field) return false;
   CModificator guard(this);
   CClass* cls = GetTableClass();
@@ -233,6 +248,7 @@ bool CTable::AddFieldToNewSchema(CField* field) {
 }
 
 bool CTable::RemoveField(CField* field) {
+  RequireKernelThread(u"internal.gnx.CTable.RemoveField.foreign_thread");
   if (!field) return false;
   CModificator guard(this);
   if (CClass* cls = GetTableClass())
@@ -253,9 +269,13 @@ CTable* CTable::FindTable(CPackage* package, const char16_t* name) {
 
 // ---------------------------------------------------------------- records
 
-uint32_t CTable::GetCount() { return GetRecords()->GetCount(); }
+uint32_t CTable::GetCount() {
+  RequireKernelThread(u"internal.gnx.CTable.GetCount.foreign_thread");
+  return GetRecords()->GetCount();
+}
 
 uint32_t CTable::GetCount(const CString& fieldName) {
+  RequireKernelThread(u"internal.gnx.CTable.GetCount.foreign_thread");
   CField* field = GetField(fieldName.GetBuffer());
   if (!field || !field->GetType()->GetNameText().IsEqual(u"CRef", true) || field->IsDBType(u"NONNULL"))
     return GetCount();
@@ -268,13 +288,18 @@ uint32_t CTable::GetCount(const CString& fieldName) {
 }
 
 CAnyObject* CTable::GetRecord(uint32_t position) {
+  RequireKernelThread(u"internal.gnx.CTable.GetRecord.foreign_thread");
   CAnyCollection* records = GetRecords();
   return position < records->GetCount() ? records->DoGetInstance(position) : nullptr;
 }
 
-CAnyObject* CTable::EditRecord(uint32_t position) { return GetRecord(position); }
+CAnyObject* CTable::EditRecord(uint32_t position) {
+  RequireKernelThread(u"internal.gnx.CTable.EditRecord.foreign_thread");
+  return GetRecord(position);
+}
 
 void CTable::SetRecords(CAnyCollection* records) {
+  RequireKernelThread(u"internal.gnx.CTable.SetRecords.foreign_thread");
   CModificator guard(this);
   m_Records = records;
 }
@@ -290,9 +315,13 @@ CAnyCollection* CTable::GetBaseCollection() {
   return records;
 }
 
-CFilter* CTable::CreateFilter(bool) { return CFilter::CreateFilter(GetBaseCollection(), false); }
+CFilter* CTable::CreateFilter(bool) {
+  RequireKernelThread(u"internal.gnx.CTable.CreateFilter.foreign_thread");
+  return CFilter::CreateFilter(GetBaseCollection(), false);
+}
 
 CPtrArray<CSubtable>* CTable::GetWorkSubtables() {
+  RequireKernelThread(u"internal.gnx.CTable.GetWorkSubtables.foreign_thread");
   if (!m_WorkSubtable) {
     m_WorkSubtable = new CPtrArray<CSubtable>;
     // Counted as held by the table, so that a heap reset, which deletes every object
@@ -302,9 +331,13 @@ CPtrArray<CSubtable>* CTable::GetWorkSubtables() {
   return m_WorkSubtable;
 }
 
-void CTable::Clear() { GetRecords()->Clear(); }
+void CTable::Clear() {
+  RequireKernelThread(u"internal.gnx.CTable.Clear.foreign_thread");
+  GetRecords()->Clear();
+}
 
 void CTable::AppendRecord(CAnyObject* record, bool notify, bool applySchema) {
+  RequireKernelThread(u"internal.gnx.CTable.AppendRecord.foreign_thread");
   if (!record) return;
   if (applySchema && !ApplySchema(record, false)) return;
   CModificator guard(this);
@@ -322,6 +355,7 @@ void CTable::AppendRecord(CAnyObject* record, bool notify, bool applySchema) {
 }
 
 void CTable::InsertRecord(uint32_t position, CAnyObject* record, bool notify, bool applySchema) {
+  RequireKernelThread(u"internal.gnx.CTable.InsertRecord.foreign_thread");
   if (!record) return;
   if (applySchema && !ApplySchema(record, false)) return;
   CModificator guard(this);
@@ -336,6 +370,7 @@ void CTable::InsertRecord(uint32_t position, CAnyObject* record, bool notify, bo
 }
 
 void CTable::DeleteRecord(uint32_t position, bool notify) {
+  RequireKernelThread(u"internal.gnx.CTable.DeleteRecord.foreign_thread");
   CAnyCollection* records = GetRecords();
   if (position >= records->GetCount()) return;
   CModificator guard(this);
@@ -352,11 +387,13 @@ void CTable::DeleteRecord(uint32_t position, bool notify) {
 }
 
 void CTable::RemoveRecord(CAnyObject* record) {
+  RequireKernelThread(u"internal.gnx.CTable.RemoveRecord.foreign_thread");
   uint32_t position = 0;
   if (FindRecord(record, position)) DeleteRecord(position, true);
 }
 
 void CTable::AppendRecords(CTable* table, bool notify, bool applySchema) {
+  RequireKernelThread(u"internal.gnx.CTable.AppendRecords.foreign_thread");
   if (!table || table == this) return;
   CClass* mine = GetTableClass();
   CClass* theirs = table->GetTableClass();
@@ -365,6 +402,7 @@ void CTable::AppendRecords(CTable* table, bool notify, bool applySchema) {
 }
 
 void CTable::AppendRecords(CAnyCollection* collection, bool notify) {
+  RequireKernelThread(u"internal.gnx.CTable.AppendRecords.foreign_thread");
   if (!collection || collection == GetRecords()) return;
   for (uint32_t n = 0; n < collection->GetCount(); ++n) AppendRecord(collection->DoGetInstance(n), notify, false);
 }
@@ -420,6 +458,7 @@ void CTable::FireDeletedUI(CAnyObject* record, uint32_t position) {
 // ---------------------------------------------------------------- finding and walking
 
 bool CTable::FindRecord(CAnyObject* record, uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindRecord.foreign_thread");
   if (!record) return false;
   CAnyDomain::TIterator it;
   if (!GetRecords()->DoFind(it, record)) return false;
@@ -428,6 +467,7 @@ bool CTable::FindRecord(CAnyObject* record, uint32_t& position) {
 }
 
 bool CTable::FindRecord(CField* field, CAnyObject* object, uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindRecord.foreign_thread");
   if (!field || !object) {
     position = kNoRecord;
     return false;
@@ -447,6 +487,7 @@ bool CTable::FindRecord(CField* field, CAnyObject* object, uint32_t& position) {
 }
 
 bool CTable::FindRecord(CField* field, CAnyDomain* value, uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindRecord.foreign_thread");
   if (!field || !value) {
     position = kNoRecord;
     return false;
@@ -466,6 +507,7 @@ bool CTable::FindRecord(CField* field, CAnyDomain* value, uint32_t& position) {
 }
 
 CAnyObject* CTable::FindFirst(uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindFirst.foreign_thread");
   if (GetCount() == 0) return nullptr;
   m_CurrentRecord = 0;
   position = 0;
@@ -473,6 +515,7 @@ CAnyObject* CTable::FindFirst(uint32_t& position) {
 }
 
 CAnyObject* CTable::FindLast(uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindLast.foreign_thread");
   uint32_t count = GetCount();
   if (count == 0) return nullptr;
   m_CurrentRecord = count - 1;
@@ -481,6 +524,7 @@ CAnyObject* CTable::FindLast(uint32_t& position) {
 }
 
 CAnyObject* CTable::FindNext(uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindNext.foreign_thread");
   uint32_t count = GetCount();
   if (count == 0 || position + 1 >= count || position + 1 == 0) return nullptr;
   ++m_CurrentRecord;
@@ -489,6 +533,7 @@ CAnyObject* CTable::FindNext(uint32_t& position) {
 }
 
 CAnyObject* CTable::FindPrior(uint32_t& position) {
+  RequireKernelThread(u"internal.gnx.CTable.FindPrior.foreign_thread");
   if (GetCount() == 0 || position == 0) return nullptr;
   --m_CurrentRecord;
   position = m_CurrentRecord;

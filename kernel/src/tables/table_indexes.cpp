@@ -5,6 +5,7 @@
 #include "gnx/database_proxy.h"
 #include "gnx/field.h"
 #include "gnx/index.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/string_index.h"
 #include "gnx/table.h"
@@ -46,6 +47,7 @@ void CTable::FillUpIndex(CAnyIndex* index) {
 }
 
 CAnyIndex* CTable::GetIndex(const char16_t* name, int32_t language) {
+  RequireKernelThread(u"internal.gnx.CTable.GetIndex.foreign_thread");
   if (!name || !m_Indexes.IsExist()) return nullptr;
   for (uint32_t i = 0; i < m_Indexes->GetCount(); ++i) {
     CAnyIndex* index = m_Indexes->GetAt(i);
@@ -55,9 +57,13 @@ CAnyIndex* CTable::GetIndex(const char16_t* name, int32_t language) {
   return nullptr;
 }
 
-CAnyIndex* CTable::GetIndex(const char16_t* name) { return GetIndex(name, CAnyObject::GetLangID()); }
+CAnyIndex* CTable::GetIndex(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CTable.GetIndex.foreign_thread");
+  return GetIndex(name, CAnyObject::GetLangID());
+}
 
 bool CTable::EnumIndex(uint32_t n, CString& name, int32_t& language) {
+  RequireKernelThread(u"internal.gnx.CTable.EnumIndex.foreign_thread");
   if (!m_Indexes.IsExist() || n >= m_Indexes->GetCount()) return false;
   CAnyIndex* index = m_Indexes->GetAt(n);
   CField* field = index ? FieldOf(index) : nullptr;
@@ -69,6 +75,7 @@ bool CTable::EnumIndex(uint32_t n, CString& name, int32_t& language) {
 }
 
 void CTable::SetIndex(const char16_t* name, int32_t language) {
+  RequireKernelThread(u"internal.gnx.CTable.SetIndex.foreign_thread");
   if (!name || !GetTableClass()) return;
   CField* field = GetField(name);
   if (!field) return;
@@ -97,6 +104,7 @@ void CTable::SetIndex(const char16_t* name, int32_t language) {
 }
 
 void CTable::SetIndex(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CTable.SetIndex.foreign_thread");
   int32_t language = CAnyObject::GetLangID();
   if (IsPersistent())
     if (CDatabaseProxy* proxy = FindDatabaseProxy(GetBaseID())) language = proxy->GetLangID();
@@ -104,6 +112,7 @@ void CTable::SetIndex(const char16_t* name) {
 }
 
 void CTable::RemoveIndex(const char16_t* name, int32_t language) {
+  RequireKernelThread(u"internal.gnx.CTable.RemoveIndex.foreign_thread");
   CField* field = name ? GetField(name) : nullptr;
   if (!field || !m_Indexes.IsExist()) return;
   for (uint32_t i = 0; i < m_Indexes->GetCount(); ++i) {
@@ -116,9 +125,13 @@ void CTable::RemoveIndex(const char16_t* name, int32_t language) {
   }
 }
 
-void CTable::RemoveIndex(const char16_t* name) { RemoveIndex(name, CAnyObject::GetLangID()); }
+void CTable::RemoveIndex(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CTable.RemoveIndex.foreign_thread");
+  RemoveIndex(name, CAnyObject::GetLangID());
+}
 
 void CTable::ResetIndexes() {
+  RequireKernelThread(u"internal.gnx.CTable.ResetIndexes.foreign_thread");
   if (!m_Indexes.IsExist()) return;
   for (uint32_t i = 0; i < m_Indexes->GetCount(); ++i) {
     CAnyIndex* index = m_Indexes->GetAt(i);
@@ -135,6 +148,7 @@ void CTable::ResetIndexes() {
 }
 
 bool CTable::SetValue(CAnyObject* record, const char16_t* name, CAnyDomain* value) {
+  RequireKernelThread(u"internal.gnx.CTable.SetValue.foreign_thread");
   CField* field = name && record ? GetField(name) : nullptr;
   if (!field) return false;
   // The index through the field's own name: the name given may be spelt in another
@@ -154,6 +168,7 @@ bool CTable::SetValue(CAnyObject* record, const char16_t* name, CAnyDomain* valu
 }
 
 void CTable::SetNullable(const char16_t* name, bool nullable) {
+  RequireKernelThread(u"internal.gnx.CTable.SetNullable.foreign_thread");
   CField* field = name ? GetField(name) : nullptr;
   if (!field) return;
   if (nullable) {
@@ -164,6 +179,7 @@ void CTable::SetNullable(const char16_t* name, bool nullable) {
 }
 
 bool CTable::GetNullable(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CTable.GetNullable.foreign_thread");
   CField* field = name ? GetField(name) : nullptr;
   return field && field->IsDBType(kNullable);
 }

@@ -10,6 +10,7 @@
 #include "gnx/dictionary.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/ptr_array.h"
@@ -159,6 +160,7 @@ bool CQueryContext::ProcessJoinEqual(CTable*, CAnyObject& value1, CField&, CAnyO
 }
 
 bool CTable::Join(CTable* result, CTable* other, CClass* cls, int32_t type, CQueryContext* condition) {
+  RequireKernelThread(u"internal.gnx.CTable.Join.foreign_thread");
   if (type < kJoinAll || type > kJoinFirst || !result || !other || !cls) return false;
   result->SetTableClass(cls, true);
   const std::u16string mine = NameOf(this), theirs = NameOf(other);
@@ -229,6 +231,7 @@ bool CTable::Join(CTable* result, CTable* other, CClass* cls, int32_t type, CQue
 }
 
 bool CTable::GetContextFields(CQueryContext* query, CPtrArray<CField>& fields, CTable* other) {
+  RequireKernelThread(u"internal.gnx.CTable.GetContextFields.foreign_thread");
   if (!query) return true;
   for (int32_t n = 0; n < 2; ++n) {
     CString* field = query->GetOperandField(n);
@@ -249,6 +252,7 @@ bool CTable::GetContextFields(CQueryContext* query, CPtrArray<CField>& fields, C
 }
 
 CClass* CTable::JoinTableClasses(CTable* other, int32_t type, CDictionary<CField>& fields) {
+  RequireKernelThread(u"internal.gnx.CTable.JoinTableClasses.foreign_thread");
   CClass* c1 = GetTableClass();
   CClass* c2 = other ? other->GetTableClass() : nullptr;
   if (!c1 || !c2) return nullptr;
@@ -316,6 +320,7 @@ CClass* CTable::JoinTableClasses(CTable* other, int32_t type, CDictionary<CField
 }
 
 CTable* CTable::CartesianProduct(CTable* other, CPtrArray<CField>*) {
+  RequireKernelThread(u"internal.gnx.CTable.CartesianProduct.foreign_thread");
   CClass* c1 = GetTableClass();
   CClass* c2 = other ? other->GetTableClass() : nullptr;
   if (!c1 || !c2) return nullptr;

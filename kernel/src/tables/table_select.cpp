@@ -9,6 +9,7 @@
 #include "gnx/dictionary.h"
 #include "gnx/field.h"
 #include "gnx/filter.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/ptr.h"
 #include "gnx/query_context.h"
@@ -73,6 +74,7 @@ void CTable::DoInitFilterForQuery(CFilter* filter) {
 }
 
 CSubtable* CTable::CreateSubtable(CFilter* filter, bool registerIt) {
+  RequireKernelThread(u"internal.gnx.CTable.CreateSubtable.foreign_thread");
   auto* subtable = new CSubtable;
   if (filter) {
     filter->SetOwner(GetBaseCollection());
@@ -90,12 +92,14 @@ CSubtable* CTable::CreateSubtable(CFilter* filter, bool registerIt) {
 }
 
 void CTable::RemoveSubtable(CSubtable* subtable) {
+  RequireKernelThread(u"internal.gnx.CTable.RemoveSubtable.foreign_thread");
   if (!subtable || !m_Subtables.IsExist()) return;
   CModificator guard(this);
   m_Subtables->DoRemove(subtable);
 }
 
 CSubtable* CTable::GetWorkSubtable(CQueryContext* query) {
+  RequireKernelThread(u"internal.gnx.CTable.GetWorkSubtable.foreign_thread");
   CSubtable* subtable = CreateSubtable(nullptr, false);
   GetWorkSubtables()->Append(subtable);
   if (query) SelectIntoSubtable(query, subtable, nullptr, kSortNone);
@@ -103,10 +107,12 @@ CSubtable* CTable::GetWorkSubtable(CQueryContext* query) {
 }
 
 void CTable::ReleaseWorkSubtable(CSubtable* subtable) {
+  RequireKernelThread(u"internal.gnx.CTable.ReleaseWorkSubtable.foreign_thread");
   if (subtable && m_WorkSubtable) m_WorkSubtable->Remove(subtable);
 }
 
 CSubtable* CTable::SelectIntoSubtable(CQueryContext* query, CSubtable* target, CSet<CString>* fields, TSort sort) {
+  RequireKernelThread(u"internal.gnx.CTable.SelectIntoSubtable.foreign_thread");
   CSubtable* result = target ? target : new CSubtable;
   CloneScheme(*result);
   CFilter* filter = target ? target->GetFilter() : CreateFilter(false);
@@ -127,6 +133,7 @@ CSubtable* CTable::SelectIntoSubtable(CQueryContext* query, CSubtable* target, C
 // ---------------------------------------------------------------- selections
 
 bool CTable::Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CString>* fields, TSort sort) {
+  RequireKernelThread(u"internal.gnx.CTable.Select.foreign_thread");
   if (!result || !query) return false;
   if (!cls) {
     result->SetTableClass(GetTableClass(), true);
@@ -154,6 +161,7 @@ bool CTable::Select(CTable* result, CQueryContext* query, CClass* cls, CSet<CStr
 }
 
 void CTable::SelectFields(CSet<CString>* fields) {
+  RequireKernelThread(u"internal.gnx.CTable.SelectFields.foreign_thread");
   if (!fields || fields->IsEmpty()) return;
   CArray<CField>* list = GetFields(true);
   if (!list) return;
@@ -166,6 +174,7 @@ void CTable::SelectFields(CSet<CString>* fields) {
 }
 
 void CTable::SelectByRecordNum(CVector<uint32_t>& numbers, CSubtable& subtable) {
+  RequireKernelThread(u"internal.gnx.CTable.SelectByRecordNum.foreign_thread");
   CFilter* filter = subtable.GetFilter();
   filter->SetOwner(GetBaseCollection());
   filter->SetBits(false);
@@ -190,6 +199,7 @@ void CTable::ReplaceRecord(uint32_t i, CAnyObject* record) {
 // ---------------------------------------------------------------- sorting
 
 bool CTable::Sort(const char16_t* name, TSort order) {
+  RequireKernelThread(u"internal.gnx.CTable.Sort.foreign_thread");
   CField* field = name ? GetField(name) : nullptr;
   if (!field) return false;
   const uint32_t n = GetCount();
@@ -246,6 +256,7 @@ bool CTable::Sort(const char16_t* name, TSort order) {
 }
 
 void CTable::EliminateDuplicates(const char16_t* name) {
+  RequireKernelThread(u"internal.gnx.CTable.EliminateDuplicates.foreign_thread");
   CField* field = name ? GetField(name) : nullptr;
   if (!field) return;
   const uint32_t n = GetCount();

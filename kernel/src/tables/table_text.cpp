@@ -2,6 +2,7 @@
 // field, and the fixed-column listing.
 #include "gnx/class.h"
 #include "gnx/field.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/table.h"
 #include "record_listing.h"
 
@@ -24,6 +25,7 @@ void AppendEscaped(CString& text, const CString& value) {
 using tables::AppendEscaped;
 
 bool CTable::ToString(CString& text, const char16_t*) {
+  RequireKernelThread(u"internal.gnx.CTable.ToString.foreign_thread");
   text.Clear();
   text.Append(u"<records>");
   CArray<CField>* fields = GetFields(true);
@@ -49,6 +51,7 @@ bool CTable::ToString(CString& text, const char16_t*) {
 }
 
 bool CTable::Dump(CString& text, uint32_t first, uint32_t end, bool header) {
+  RequireKernelThread(u"internal.gnx.CTable.Dump.foreign_thread");
   text.Clear();
   if (!GetTableClass()) return false;
   CArray<CField>* fields = GetFields(true);

@@ -8,6 +8,7 @@
 #include "gnx/database_proxy.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/modificator.h"
 #include "gnx/remote_database.h"
 #include "gnx/server.h"
@@ -108,6 +109,7 @@ void CTransaction::End() {
 }
 
 bool CTransaction::Commit() {
+  RequireKernelThread(u"internal.gnx.CTransaction.Commit.foreign_thread");
   if (m_Nesting != 0) return true;
   ++g_TransactionCounter;
   // The file server writes behind the commit: the first commit starts it.
@@ -134,6 +136,7 @@ bool CTransaction::DoCommit() {
 }
 
 void CTransaction::Rollback() {
+  RequireKernelThread(u"internal.gnx.CTransaction.Rollback.foreign_thread");
   CPtr<CTransaction> hold(this);
   TRollingBack flag(m_RollingBack);
   DoRollback();

@@ -14,6 +14,7 @@
 
 #include "../cartridges/loopback_peer.h"
 #include "../storage/object_store_fixture.h"
+#include "gnx/kernel_thread.h"
 #include "gnx/little_endian.h"
 #include "gnx/replication_service.h"
 #include "gnx/tcp_socket.h"
@@ -29,8 +30,18 @@ using testing::LoopbackPeer;
 using testing::Notice;
 using testing::TBlob;
 
+// The test's thread stands for the kernel's, as a connection would make it: the
+// replication service then changes its caches from a thread of its own.
 class KernelNoticeTargetTest : public testing::ObjectStoreTest {
  protected:
+  void SetUp() override {
+    ObjectStoreTest::SetUp();
+    internal::BeginKernelThread();
+  }
+  void TearDown() override {
+    internal::EndKernelThread();
+    ObjectStoreTest::TearDown();
+  }
   // A stored object, written to the file and entered in the object cache, held by a
   // pointer; its in-memory bytes then changed without storing them.
   CPtr<TBlob> HeldAndChanged(uint8_t seed) {
