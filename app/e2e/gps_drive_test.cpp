@@ -384,10 +384,17 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   const demomap::TIntersection end = demomap::Intersection(3, 1);
   const std::string script =
       StartGps(page, true) +
-      CScript().Menu(kRouteButton, {1}).Menu(kRouteButton, {2}).TapTown(end).MapDrawn().Shot(route).Menu(kGpsButton, {0}).Text() +
+      CScript()
+          .Menu(kRouteButton, {1})
+          .Menu(kRouteButton, {2})
+          .TapTown(end)
+          .MapDrawn()
+          .Shot(route)
+          .Menu(kGpsButton, {0})
+          .Text() +
       Drive(fixes.size(), {{kBeforeTurn, before}, {kAfterDeviation, after}, {fixes.size() - 1, finish}}) +
       // Nothing is to change after the finish: a while without a moment to wait for.
-      CScript().Meanwhile(3000).Idle().Shot(later).Text();
+      CScript().Meanwhile(3000).Idle().Line("texts " + m_Folder + "/drive.txt").Shot(later).Text();
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
   m_Feeder.Watch(pid);
@@ -435,6 +442,17 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   TPicture ahead, turned, done, quiet;
   ASSERT_TRUE(ReadPng(before, ahead) && ReadPng(after, turned) && ReadPng(finish, done) &&
               ReadPng(later, quiet));
+  // Every name guidance drew on its map (window 769) and in its strip (770) is the
+  // English town's: no Cyrillic letter.
+  std::ifstream drawn(m_Folder + "/drive.txt");
+  int guidanceTexts = 0;
+  for (std::string line; std::getline(drawn, line);) {
+    if (line.find(" 769 ") == std::string::npos && line.find(" 770 ") == std::string::npos) continue;
+    ++guidanceTexts;
+    const std::u16string text = platform::FromUtf8(line);
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x400 && c <= 0x4FF; })) << line;
+  }
+  EXPECT_GT(guidanceTexts, 0);
   // Guidance has the whole screen: no caption, no command bar; the strip's grey.
   for (const TPicture* p : {&ahead, &turned, &done}) {
     EXPECT_EQ(p->Count(0x10246A, 0, 40), 0) << "no caption";
@@ -456,10 +474,11 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_LT(Find(ahead, kCorridor, 270, 0, 480, kMapHeight).count, 50) << "the road ahead goes straight";
   // The streets in view are named on the map at guidance's close range, both the one
   // driven along and, after the deviation, the crossing ahead: their ends lie far
-  // beyond the window.
+  // beyond the window. A name's black core ("Tsentralna" has some 190 pixels) is
+  // several times a house number's.
   for (const TPicture* p : {&ahead, &turned}) {
     const TSpot name = Find(*p, kLabelBlack, 0, 0, 480, kMapHeight);
-    EXPECT_GT(name.count, 200) << "a street's name on the map";
+    EXPECT_GT(name.count, 150) << "a street's name on the map";
     EXPECT_GT(name.right - name.left, 80) << "a name, not a house number";
   }
   // After the deviation: the new route's manoeuvre, another picture, and its corridor

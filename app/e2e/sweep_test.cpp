@@ -129,9 +129,8 @@ std::vector<std::u16string> Tokens(const std::u16string& text) {
 }
 
 // The words of the town's own names (settlements, districts, streets, houses, maps)
-// in a window of the language: a Ukrainian street name is the town's, in every
-// language; of a three-language alias only the language's part is, so that an English
-// "Main streets" in a Russian legend is a text of another language.
+// in a window of the language: of a three-language alias only the language's part, so
+// that an English "Main streets" in a Russian legend is a text of another language.
 std::set<std::u16string> TownWords(int language) {
   std::set<std::u16string> words;
   auto add = [&](const char16_t* text) {
