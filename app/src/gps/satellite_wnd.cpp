@@ -279,7 +279,8 @@ void CSatelliteWnd::DrawBar(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, 
   const std::u16string label = Label(entry.m_PRN);
   Out(dc, m_ValueFont, label.c_str(), (l + r) / 2 - Extent(m_ValueFont, label.c_str()).cx / 2, b, 0x000000, -1);
   const int32_t H = b - t;
-  int32_t top = Round(b - H * static_cast<double>(entry.m_SNR) / 100);
+  // NMEA's ratios end at 99: a larger one fills its column, never the row above.
+  int32_t top = Round(b - H * static_cast<double>(std::min<uint32_t>(entry.m_SNR, 100)) / 100);
   if (H == 0) --top;
   const HBRUSH brush = CreateSolidBrush(entry.m_Used ? kUsedColour : kUnusedColour);
   const RECT bar{l, top, r, b};

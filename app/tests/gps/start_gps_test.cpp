@@ -415,6 +415,7 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   const uint32_t numbers[] = {67, 68, 69, 70, 306, 307, 308, 309, 410, 411, 412, 413};
   for (uint32_t i = 2; i < 14; ++i)
     record->m_Info.m_Satellites[i] = TSatelliteInfo{numbers[i - 2], 45, 30 * i, 30, i < 12 ? 1u : 0u};
+  record->m_Info.m_Satellites[12].m_SNR = 250;  // beyond NMEA's 99: a full column, no more
   const std::string labels[] = {"G05", "G17", "R67", "R68", "R69", "R70", "E06",
                                 "E07", "E08", "E09", "C10", "C11", "C12", "C13"};
   CQuorlanCommand satellites(nullptr, nullptr, 1034, nullptr);
@@ -451,8 +452,12 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   // Satellite 5's bar (SNR 45, used) fills 45 % of its column above its label.
   const RECT bars = page.GetBarRect();
   const int B = (bars.right - bars.left) / 14, G = (bars.right - bars.left - 12 * B + 6) / 13;
-  int filled = 0;
-  for (int y = bars.top + 10; y < bars.bottom; ++y) filled += GetPixel(screenDc, G + 1, y) == 0xC00000;  // beside the value
+  int filled = 0, greyAbove = 0;
+  for (int y = bars.top + 10; y < bars.bottom; ++y) {
+    filled += GetPixel(screenDc, G + 1, y) == 0xC00000;  // beside the value
+    greyAbove += y < (bars.top + 10 + bars.bottom) / 2 && GetPixel(screenDc, G + 1, y) == 0x808080;
+  }
+  EXPECT_EQ(greyAbove, 0) << "the lower row's first bar stays in its row";
   int labelTop = -1;  // the first row's column ends where its labels start (below the sky)
   for (const auto& t : drawn)
     if (t.rfind("G05@", 0) == 0) labelTop = std::max(labelTop, std::stoi(t.substr(t.find(',') + 1)));

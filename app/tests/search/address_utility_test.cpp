@@ -137,7 +137,7 @@ TEST_F(AddressUtilityTest, ASettlementOfTheRegionMapRestrictsTheStreets) {
   derived.Remove();
   ShowMapView(MapView0());
   CAddressUtility* town = AddressTool();
-  FindTool()->OnSettlementChosen(Settlement(u"Luhove"));
+  FindTool()->OnSettlementChosen(Settlement(u"Zoriane"));
   EXPECT_EQ(town->GetSettlement(), nullptr);
   EXPECT_EQ(town->GetStreetCount(), static_cast<int32_t>(std::size(demomap::kStreets)));
 
@@ -145,10 +145,10 @@ TEST_F(AddressUtilityTest, ASettlementOfTheRegionMapRestrictsTheStreets) {
   tool = AddressTool();
   state.Seek(0);
   tool->LoadState(&state);
-  FindTool()->OnSettlementChosen(Settlement(u"Luhove"));
-  EXPECT_EQ(tool->GetSettlement(), Settlement(u"Luhove"));
+  FindTool()->OnSettlementChosen(Settlement(u"Zoriane"));
+  EXPECT_EQ(tool->GetSettlement(), Settlement(u"Zoriane"));
   EXPECT_EQ(StreetRows(tool), "Lisova");
-  EXPECT_EQ(Title(tool), "Luhove (Marsh - Southern)");
+  EXPECT_EQ(Title(tool), "Zoriane (Marsh - Southern)");
   // The first settlement keeps the rows of the state file.
   EXPECT_EQ(tool->GetAddressWnd()->GetStreetRow(), 3);
   EXPECT_EQ(tool->GetAddressWnd()->GetHouseRow(), 1);

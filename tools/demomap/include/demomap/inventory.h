@@ -199,8 +199,9 @@ inline constexpr TSettlement kSettlements[] = {
     {3, u"Sosnivka", kVillage, u"Marsh", u"Southern", 5000, -9000},
     // A settlement without streets.
     {4, u"Hlynne", kVillage, u"Pine", u"Northern", 9000, 6000},
-    {5, u"Luhove", kUrbanVillage, u"Marsh", u"Southern", -8500, -5000},
-    {6, u"Berezne", kUrbanVillage, u"Pine", u"Northern", 10000, 11000},
+    // Named so that the English town's lists show them after the town itself.
+    {5, u"Zoriane", kUrbanVillage, u"Marsh", u"Southern", -8500, -5000},
+    {6, u"Zelenyi Hai", kUrbanVillage, u"Pine", u"Northern", 10000, 11000},
 };
 
 // --- streets ---
@@ -250,8 +251,8 @@ inline constexpr const char16_t* kNameForms[] = {
     u"Ясногорск;Ясногірськ;Yasnohirsk",
     u"Сосновка;Соснівка;Sosnivka",
     u"Глинное;Глинне;Hlynne",
-    u"Луговое;Лугове;Luhove",
-    u"Березное;Березне;Berezne",
+    u"Зоряное;Зоряне;Zoriane",
+    u"Зелёный Гай;Зелений Гай;Zelenyi Hai",
     u"Сосновый;Сосновий;Pine",
     u"Болотный;Болотяний;Marsh",
     u"Северная;Північна;Northern",
