@@ -28,9 +28,11 @@ struct TDemoCase {
   const char* adminTitle;  // the administration tool's title in the language
   const char* ringStreet;  // an outer ring street's name in the language
   int32_t languageIndex;   // of the language's part in the town's names
-  size_t streetsNamed;     // the streets the whole town names at least (as many as when
-                           // this was written: Russian and Ukrainian names are longer)
+  size_t streetsNamed;     // the streets the whole town names at least (as many as since
+                           // names along one line keep a few letters apart: Russian and
+                           // Ukrainian names are longer)
 };
+void PrintTo(const TDemoCase& c, std::ostream* os) { *os << c.language << "-" << c.width << "x" << c.height; }
 
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
  protected:
@@ -81,7 +83,8 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   const int bar = 26 * c.dpi / 96, area = picture.width * (picture.height - 2 * bar);
   EXPECT_GT(picture.Count(Rgb(demomap::kMainStreetPen), bar, picture.height - bar), area / 100);
   EXPECT_GT(picture.Count(Rgb(demomap::kWaterFill), bar, picture.height - bar), area / 200);
-  EXPECT_GT(picture.Count(Rgb(demomap::kParkFill), bar, picture.height - bar), area / 200);
+  // A name over the park lays its halo's band on it.
+  EXPECT_GT(picture.Count(Rgb(demomap::kParkFill), bar, picture.height - bar), area / 250);
   EXPECT_GT(picture.Count(Rgb(demomap::kTownFill), bar, picture.height - bar), area / 20);
 }
 
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TDemoCase{"480x640_ru", 480, 640, 192, "ru", "Администратор", "Ягодная улица", 0, 6},
                       TDemoCase{"480x640_uk", 480, 640, 192, "uk", "Адміністратор", "Ягідна вулиця", 1, 5},
                       TDemoCase{"240x320_en", 240, 320, 96, "en", "Administrator", "Yahidna Street", 2, 8},
-                      TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор", "Ягодная улица", 0, 5},
+                      TDemoCase{"240x320_ru", 240, 320, 96, "ru", "Администратор", "Ягодная улица", 0, 4},
                       TDemoCase{"240x320_uk", 240, 320, 96, "uk", "Адміністратор", "Ягідна вулиця", 1, 4}),
     [](const auto& info) { return std::string(info.param.name); });
 

@@ -50,6 +50,29 @@ std::vector<std::string> ReadFixes(const std::string& path) {
   return fixes;
 }
 
+// Fixes of a car that stands where the drive's fix is, a second apart after it: the
+// receiver says its speed is 0.0 while its positions scatter some 10 m east and west.
+std::vector<std::string> StandingFixes(const std::string& fix, size_t count) {
+  std::vector<std::string> fields;
+  std::stringstream gga(fix.substr(0, fix.find('\r')));
+  for (std::string field; std::getline(gga, field, ',');) fields.push_back(field);
+  std::vector<std::string> standing;
+  if (fields.size() < 6) return standing;
+  const int second = std::stoi(fields[1].substr(0, 2)) * 3600 + std::stoi(fields[1].substr(2, 2)) * 60 +
+                     std::stoi(fields[1].substr(4, 2));
+  const double east = std::stod(fields[4]);  // dddmm.mmmm
+  for (size_t i = 1; i <= count; ++i) {
+    const int t = second + static_cast<int>(i);
+    char time[16], longitude[16];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.00", t / 3600 % 24, t / 60 % 60, t % 60);
+    std::snprintf(longitude, sizeof longitude, "%010.4f", east + (i % 2 ? 0.008 : -0.004));
+    const std::string at = fields[2] + "," + fields[3] + "," + longitude + "," + fields[5];
+    standing.push_back(NmeaSentence("GPGGA," + std::string(time) + "," + at + ",1,08,0.9,150.00,M,,M,,") +
+                       NmeaSentence("GPRMC," + std::string(time) + ",A," + at + ",0.0,90.4,010526,,"));
+  }
+  return standing;
+}
+
 // A receiver on a pty, feeding a drive in step with the program. Fix i is written and,
 // once the program has read it (the slave's input queue is empty again), announced by
 // the file "fed-<i>" in the signal folder; the program's script waits for that file,
@@ -109,8 +132,9 @@ class CPtyFeeder {
     siginfo_t info{};
     return waitid(P_PID, static_cast<id_t>(program), &info, WEXITED | WNOHANG | WNOWAIT) != 0 || info.si_pid == program;
   }
-  // Real time until the file exists (true), the program has ended or seconds passed. A
-  // file found is given the moment more that ProgramTest::WaitFor gives its writer.
+  // Real time until the file exists (true), the program has ended or seconds passed.
+  // The script's shots and texts are written beside and renamed: one that is there is
+  // whole.
   bool WaitFor(const std::string& path, int seconds) const {
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     bool found = false;
@@ -118,9 +142,7 @@ class CPtyFeeder {
       found = Exists(path);
       if (!found) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    found = found || Exists(path);
-    if (found) std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    return found;
+    return found || Exists(path);
   }
 
  private:
@@ -1001,15 +1023,8 @@ class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInter
     GpsDriveTest::SetUp();
     if (HasFatalFailure()) return;
     const TScreen& s = GetParam().screen;
-    std::ofstream(m_Folder + "/platform.ini")
-        << "ScreenWidth = " << s.width << "\nScreenHeight = " << s.height << "\nDpi = " << s.dpi << "\n";
-    const std::string make =
-        std::string("'") + GNX_DEMOMAP_TOOL + "' --language " + GetParam().language + " '" + m_Folder + "' 2>/dev/null";
-    ASSERT_EQ(std::system(make.c_str()), 0);
+    MakeTown(GetParam().language, s.width, s.height, s.dpi);
   }
-  // The start tool's button in its state box: the rows above it keep their fonts'
-  // heights, which do not scale with the screen, so each screen has its own place.
-  static TPlace StartButton(const TScreen& s) { return s.dpi == kLarge.dpi ? s.P(73, 223) : TPlace{74, 242}; }
   // Where a map point of the town shows at the start: the town's 3000 map units fit
   // the screen's width, map point (0, 0) at the map window's middle.
   static TPlace TownPlace(const TScreen& s, demomap::TIntersection p) {
@@ -1019,17 +1034,21 @@ class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInter
 
 // The user's way into guidance on the town a person is shown: the receiver started
 // from its tool, the route from the GPS position to a tap on the drive's destination,
-// guidance started, and the drive's first fixes fed. The whole screen is guidance's:
-// the map shows the streets around the car by name; the strip shows the manoeuvre's
-// picture and its distance, and the street ahead whole or shortened to end in "…".
+// guidance started, and the drive's first fixes fed, then a few of the car standing.
+// The whole screen is guidance's: the map shows the streets around the car by name; the
+// strip shows the manoeuvre's picture and its distance, the street ahead whole or
+// shortened to end in "…", and the receiver's speed, 0.0 while the car stands (never
+// the speed its scattered positions would give).
 TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreetsByName) {
   const TGuidanceScreen& c = GetParam();
   const TScreen& s = c.screen;
   std::vector<std::string> fixes =
       ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
-  constexpr size_t kFixes = 30;
-  ASSERT_GT(fixes.size(), kFixes);
-  fixes.resize(kFixes);
+  constexpr size_t kDriven = 30, kStanding = 4, kFixes = kDriven + kStanding;
+  ASSERT_GT(fixes.size(), kDriven);
+  fixes.resize(kDriven);
+  for (const std::string& fix : StandingFixes(fixes.back(), kStanding)) fixes.push_back(fix);
+  ASSERT_EQ(fixes.size(), kFixes);
   const TTownDrive drive;
   const std::string guided = m_Folder + "/guidance-" + c.language + "-" + s.name + ".png";
   const std::string texts = m_Signals + "/ack-" + std::to_string(kFixes - 1) + ".txt";
@@ -1038,7 +1057,7 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
       .Menu(kGpsButton, {3, 1})
       .Titled(c.startTitle)
       .Shot(m_Folder + "/guidance-start-" + c.language + "-" + s.name + ".png")
-      .Tap(StartButton(s))
+      .Tap(StartGpsButton(s))
       .File(m_Signals + "/fed-0")
       .Press(kMapButton)
       .MapDrawn()
@@ -1117,7 +1136,7 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
     return false;
   };
   std::ifstream drawn(texts);
-  std::string mapNames, road;
+  std::string mapNames, road, speed;
   for (std::string line; std::getline(drawn, line);) {
     SCOPED_TRACE(line);
     EXPECT_NE(line.rfind("cut ", 0), 0u) << "a text cut";
@@ -1126,9 +1145,12 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
     const std::string text = line.substr(open + 1, close - open - 1);
     if (line.find(" 769 ") != std::string::npos && isStreet(text)) mapNames += text + "; ";
     if (line.find(" 770 ") != std::string::npos && road.empty()) road = text;
+    if (line.find(" 770 ") != std::string::npos && text.find('/') != std::string::npos) speed = text;
   }
   EXPECT_FALSE(mapNames.empty()) << "a street named on the map";
   EXPECT_TRUE(isStreetAhead(road)) << road;
+  const char* kmPerHour = language == 0 ? "км/ч" : language == 1 ? "км/год" : "km/h";
+  EXPECT_EQ(speed, std::string("0.0 ") + kmPerHour) << "the receiver's speed of the car standing";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -1141,15 +1163,6 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 // --- the satellite view of a receiver of four systems ---
-
-// A sentence with its checksum and line end.
-std::string NmeaSentence(const std::string& body) {
-  unsigned sum = 0;
-  for (unsigned char c : body) sum ^= c;
-  char tail[8];
-  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
-  return "$" + body + tail;
-}
 
 // A fix of the town's drive with the satellites a receiver of GPS, GLONASS, Galileo and
 // BeiDou reports: each system's solution, then each talker's group; the signals change
@@ -1221,7 +1234,7 @@ TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBar) {
   script.Started()
       .Menu(kGpsButton, {3, 1})
       .Titled(c.startTitle)
-      .Tap(StartButton(s))
+      .Tap(StartGpsButton(s))
       .File(m_Signals + "/fed-0")
       .Line("tap_text " + tab + "\nwait_idle\ntexts " + m_Signals + "/ack-0.txt")
       .File(m_Signals + "/fed-1")

@@ -103,6 +103,15 @@ inline int CountOf(const std::string& text, const std::string& part) {
   return n;
 }
 
+// An NMEA sentence: "$" + body + "*" + its checksum + CR LF.
+inline std::string NmeaSentence(const std::string& body) {
+  unsigned sum = 0;
+  for (unsigned char c : body) sum ^= c;
+  char tail[8];
+  std::snprintf(tail, sizeof tail, "*%02X\r\n", sum);
+  return "$" + body + tail;
+}
+
 inline bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
@@ -119,14 +128,28 @@ class ProgramTest : public ::testing::Test {
     ASSERT_EQ(mkdir(m_Folder.c_str(), 0755), 0);
     std::string error;
     ASSERT_TRUE(gnx::testing::LayOutProgramFolder(m_Folder, GNX_PROGRAM_BIN, {}, error)) << error;
-    if (!MakesItsOwnTown()) {
-      // The cases read the town's English texts, whatever the desktop's language.
-      const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "' --grid --language en '" + m_Folder + "' 2>/dev/null";
-      ASSERT_EQ(std::system(command.c_str()), 0);
-    }
+    // The cases read the town's English texts, whatever the desktop's language.
+    if (!MakesItsOwnTown()) MakeTown("en", true);
   }
   // A case that makes the town itself (in a language of its own) answers true.
   virtual bool MakesItsOwnTown() const { return false; }
+  // The builder's town in the folder, in the language (ru, uk, en): the small grid town
+  // the cases use, or the town scripts/run makes.
+  void MakeTown(const std::string& language, bool grid) {
+    const std::string command = std::string("'") + GNX_DEMOMAP_TOOL + "'" + (grid ? " --grid" : "") + " --language " +
+                                language + " '" + m_Folder + "' 2>/dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+  }
+  // The town scripts/run makes, in the language, shown on the screen.
+  void MakeTown(const std::string& language, int width, int height, int dpi) {
+    UseScreen(width, height, dpi);
+    MakeTown(language, false);
+  }
+  // The folder's screen, as platform.ini names it.
+  void UseScreen(int width, int height, int dpi) {
+    std::ofstream(m_Folder + "/platform.ini")
+        << "ScreenWidth = " << width << "\nScreenHeight = " << height << "\nDpi = " << dpi << "\n";
+  }
 
   // Starts the program with a script, headless or on an X display; its process id.
   // errors names a file for its standard error (empty: the test's own).
@@ -161,16 +184,15 @@ class ProgramTest : public ::testing::Test {
     m_Started.push_back(pid);
     return pid;
   }
-  // Waits (real time) for a file; false after the limit.
+  // Waits (real time) for a file of the script's (a shot or a texts record); false after
+  // the limit. The script writes each beside its name and renames it, so a file that
+  // is there is whole.
   static bool WaitFor(const std::string& path, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {
-      if (Exists(path)) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        return true;
-      }
+      if (Exists(path)) return true;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    return false;
+    return Exists(path);
   }
   static int Exit(pid_t pid, int seconds) {
     for (int i = 0; i < seconds * 10; ++i) {

@@ -899,6 +899,9 @@ TEST_F(ProgramTest, ATrackFileGpsbabelWroteIsLoadedFromTheTrackListAndDrawnOnThe
                         .Tap(plotType)
                         .Tap(walkFile)
                         .Tap(chooserOk)
+                        // The line left out is named until the notice is closed.
+                        .Shows("Line 1201: the latitude field cannot be read, lines left out: 1")
+                        .Line("tap_text Close\nwait_idle")
                         .DialogGone()
                         // The loaded track is the chosen row, named in the search field.
                         .Shows("Walk")

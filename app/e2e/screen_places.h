@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "demomap/inventory.h"
@@ -42,6 +43,8 @@ struct TScreen {
   TPlace Town(int32_t x, int32_t y) const { return {width / 2 + x * dpi / 960, S(159) - y * dpi / 960}; }
 };
 constexpr TScreen kLarge{"480x640", 480, 640, 192}, kSmall{"240x320", 240, 320, 96};
+// A case on a screen reads by the screen's name in the test list, not as its bytes.
+inline void PrintTo(const TScreen& screen, std::ostream* os) { *os << screen.name; }
 
 // The map tool's bar buttons, by index; every other tool has its "Map..." at kMapButton.
 constexpr int kMenuButton = 0, kMapButton = 1, kZoomInButton = 2, kZoomOutButton = 3, kDistanceButton = 4,
@@ -53,6 +56,10 @@ struct TMenuItem {
   int index;
   int separators = 0;
 };
+
+// The GPS start tool's start/stop button in its state box. The rows above it keep their
+// fonts' heights, which do not scale with the screen, so each screen has its own place.
+inline TPlace StartGpsButton(const TScreen& s) { return s.dpi == kLarge.dpi ? s.P(73, 223) : TPlace{74, 242}; }
 
 // The map button's menu: "Base scale", "Redraw", "Full screen", a separator, "Map
 // browsing...", "Map legend...".

@@ -219,8 +219,8 @@ bool StillWaiting(const ScriptStep& step) {
 
 // Whether the line acts on the program: a moment awaited after it must come after it.
 bool Acts(const ScriptStep& step) {
-  return step.kind == ScriptStep::kTap || step.kind == ScriptStep::kTapMenu || step.kind == ScriptStep::kKey ||
-         step.kind == ScriptStep::kAnswer || step.kind == ScriptStep::kCommand;
+  return step.kind == ScriptStep::kTap || step.kind == ScriptStep::kTapMenu || step.kind == ScriptStep::kTapText ||
+         step.kind == ScriptStep::kKey || step.kind == ScriptStep::kAnswer || step.kind == ScriptStep::kCommand;
 }
 
 void Tick(HWND, UINT, UINT_PTR id, DWORD) {

@@ -95,6 +95,8 @@ class ScriptWaits : public wmtest::WindowTest {
     }
   }
   static bool Exists(const std::string& path) { return access(path.c_str(), F_OK) == 0; }
+  // A wait_event after the act, before and after its moment.
+  void WaitEventAfter(const std::string& act);
 
   std::vector<std::string> m_Files;
 };
@@ -141,12 +143,26 @@ TEST_F(ScriptWaits, WaitTitleReadsTheActiveWindowAndWaitTextAnyWindow) {
   EXPECT_TRUE(Exists(texted)) << "in a window that is not active";
 }
 
-// An announced moment counts only when it came after the script's last act (a tap
-// here): the redraw of an earlier step does not stand for the one the tap causes.
+// An announced moment counts only when it came after the script's last act (a tap, or
+// a tap on a text): the redraw of an earlier step does not stand for the one the tap
+// causes.
 TEST_F(ScriptWaits, WaitEventTakesOnlyAMomentAfterTheLastAct) {
+  for (const char* act : {"tap 10 10", "tap_text Go"}) {
+    SCOPED_TRACE(act);
+    WaitEventAfter(act);
+    for (int i = 0; i < 5; ++i) Step(100);  // the script over
+  }
+}
+
+void ScriptWaits::WaitEventAfter(const std::string& act) {
   const std::string first = Shot("first"), second = Shot("second");
+  // A text drawn for tap_text to find (a script with a texts line records them).
+  const HWND label = CreateWindowExW(0, u"STATIC", u"Go", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, 0, 0, 0, nullptr);
+  platform::PumpMessages();
   platform::AnnounceScriptEvent("drawn");
-  Start("wait_event drawn\nshot " + first + "\nwait 1000\ntap 10 10\nwait_event drawn\nshot " + second + "\n");
+  m_Files.push_back(Scratch() + "texts.txt");
+  Start("texts " + Scratch() + "texts.txt\nredraw\nwait_idle\nwait_event drawn\nshot " + first + "\nwait 1000\n" + act +
+        "\nwait_event drawn\nshot " + second + "\n");
   Step(100);
   EXPECT_FALSE(Exists(first)) << "announced before the script started";
   platform::AnnounceScriptEvent("other");
@@ -161,6 +177,7 @@ TEST_F(ScriptWaits, WaitEventTakesOnlyAMomentAfterTheLastAct) {
   platform::AnnounceScriptEvent("drawn");
   Step(100);
   EXPECT_TRUE(Exists(second));
+  DestroyWindow(label);
 }
 
 // A quick timer is work under way, with a window as without; a slow one is the

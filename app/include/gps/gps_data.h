@@ -56,6 +56,9 @@ class CGpsData : public gnx::CAnyObject {
 // One position fix.
 class CCoordGpsData : public CGpsData {
  public:
+  // The fix quality of a GGA that marks a position as estimated (dead reckoning).
+  static constexpr int32_t kEstimatedFix = 6;
+
   CCoordGpsData();
   ~CCoordGpsData() override = default;
 
@@ -64,8 +67,11 @@ class CCoordGpsData : public CGpsData {
   bool IsEqual(CGpsData* other) override;
   gnxsys::CMutex* GetClassMutex() override;
 
-  // Copies the time and the five values into target, under this class's lock.
+  // Copies the time, the five values and the fix quality into target, under this
+  // class's lock.
   void CopyTo(CCoordGpsData* target);
+  // The position was estimated by the receiver, not measured.
+  bool IsEstimated() const { return m_FixQuality == kEstimatedFix; }
 
   // Stored form: latitude (8), longitude (8), elevation (4), speed (4), course (4),
   // then the CGpsData part.
@@ -78,6 +84,10 @@ class CCoordGpsData : public CGpsData {
   float m_Elevation = FLT_MAX;
   float m_Speed = FLT_MAX;
   float m_Course = FLT_MAX;
+  // The fix quality of the last GGA that filled the record (1 GPS, 2 differential, 3
+  // PPS, 4 RTK fixed, 5 RTK float, 6 estimated; 0 none). Not stored: the stored form
+  // holds the five values above.
+  int32_t m_FixQuality = 0;
 
   GNX_MEMBERS(CCoordGpsData);
 };

@@ -50,7 +50,7 @@ class CGpsSettingWnd : public CDialog {
   void SetGpsUtility(qrl::CGpsUtility* gps);
   // False, with nothing done, without a GPS utility.
   bool OnInitDialog() override;
-  // The service's 1031 and 1032 while the page is its message window.
+  // The service's 1031, 1032, 1040 and 1041 while the page is its message window.
   int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   GNX_DECLARE_MESSAGE_MAP()
 
@@ -82,6 +82,9 @@ class CGpsSettingWnd : public CDialog {
   qrl::CQuorlanStartGpsUtility* Tool() const;
   // The service's messages go to the GPS utility's callback window again.
   void HandBackService();
+  // The state frame's caption: its own ("State"), or that the receiver is lost or back.
+  // REQUIRES: the page is a window with its service.
+  void UpdateStateTitle();
   void SetMode(bool emulation);
   // The file dialog for the replay or trace file (name in and out); true on OK.
   bool ChooseFile(bool toWrite, CString& name);
@@ -99,6 +102,8 @@ class CGpsSettingWnd : public CDialog {
   qrl::CNmeaService* m_NmeaService = nullptr;
   CString m_ReplayFileText;
   CString m_TraceFileText;
+  // The state frame's own caption, in the interface language.
+  CString m_StateTitle;
   uint8_t m_ConnectFailed = 0;
   CBrush m_BackgroundBrush;
   bool m_Busy = false;

@@ -88,8 +88,16 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   uint32_t GetTimerPeriod() const { return m_TimerPeriod; }
 
   bool IsReceiving() const { return m_State == Tracing || m_State == Navigating || m_State == Connecting; }
-  double GetAverageSpeed() const { return IsReceiving() ? m_SpeedAverage.GetValue() : 0.0; }
-  double GetFixSpeed() const { return IsReceiving() ? m_FixSpeed : 0.0; }
+  // The speed of navigation's last fix: the receiver's own where the fix carries one
+  // (0 included: a car standing at a light), else the one computed from successive
+  // fixes, whose positions jitter. The one not in use reads 0, and both read 0 while
+  // not receiving.
+  // True while receiving when the last fix carried the receiver's speed.
+  bool HasFixSpeed() const { return IsReceiving() && m_HasFixSpeed; }
+  // Knots, as the fix carries it.
+  double GetFixSpeed() const { return HasFixSpeed() ? m_FixSpeed : 0.0; }
+  // Metres a second.
+  double GetAverageSpeed() const { return IsReceiving() && !m_HasFixSpeed ? m_SpeedAverage.GetValue() : 0.0; }
   void GetPosition(TCoord& x, TCoord& y) const { x = m_PositionX; y = m_PositionY; }
   double GetDistance() const { return m_Distance; }
   double GetDirection() const { return m_Direction; }
@@ -188,6 +196,7 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   gnx::CTimestamp m_FixTime;
   CSampleAverage<double> m_SpeedAverage{3};
   double m_FixSpeed = 0.0;
+  bool m_HasFixSpeed = false;
   double m_DeviationTolerance = 30.0;
   double m_RecalcDistance = 50.0;
   gnx::CBuffer<int32_t> m_AnnounceDistances;

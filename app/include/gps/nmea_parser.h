@@ -6,10 +6,12 @@
 // record it changed. The satellite record holds every talker's satellites in view: a
 // talker's group replaces that talker's satellites only.
 //
-// Bad input is refused without a report: a wrong checksum or a sentence longer than
-// 511 bytes clears the sentence; an unknown sentence, one with too few fields, a void
-// fix or a field that does not read leaves the records as the sentence found them
-// (null result or the field's no-value mark).
+// Bad input is refused: a wrong checksum or a sentence longer than 511 bytes clears
+// the sentence; an unknown sentence, one with too few fields or a void fix leaves the
+// records as the sentence found them (null result), as does one with a field it reads
+// as a number that is not wholly a number of its kind (GetRefusedField names it); a
+// field that is a number but no value of its kind (a latitude beyond 90 degrees) keeps
+// its no-value mark.
 //
 // Threads: a parser belongs to one thread at a time. Its records are filled under
 // their class locks (gps/gps_data.h), so another thread may copy them with CopyTo
@@ -23,6 +25,7 @@
 #include "gnx/object.h"
 #include "gnx/string.h"
 #include "gps/gps_data.h"
+#include "gps/number_field.h"
 #include "gps/satellite_system.h"
 
 namespace qrl {
@@ -33,6 +36,25 @@ class CNmeaParser : public gnx::CAnyObject {
  public:
   static constexpr uint32_t kBufferSize = 512;
   static constexpr uint32_t kUsedListSize = 12;
+  // What a field that refused its sentence holds.
+  enum TField : uint32_t {
+    kNoField,
+    kTimeField,
+    kDateField,
+    kLatitudeField,
+    kLongitudeField,
+    kFixQualityField,
+    kElevationField,
+    kSpeedField,
+    kCourseField,
+    kSatelliteField,
+  };
+  // A field that a kind of sentence reads as a number, with its form.
+  struct TNumberField {
+    uint32_t m_Field;
+    TNumberForm m_Form;
+    TField m_Name;
+  };
 
   CNmeaParser();
   ~CNmeaParser() override = default;
@@ -51,6 +73,9 @@ class CNmeaParser : public gnx::CAnyObject {
   // GLL) or satellite record (GSV) when the sentence filled it, else null. The record
   // stays the parser's; copy it with CopyTo under its lock.
   CGpsData* Parse();
+  // What the field that refused the last parsed sentence holds (not wholly a number of
+  // its kind), or kNoField.
+  TField GetRefusedField() const { return m_RefusedField; }
 
   // True after construction: GSA, GSV and ZDA are then not read.
   void SetCoordinatesOnly(bool on) { m_CoordinatesOnly = on; }
@@ -84,6 +109,16 @@ class CNmeaParser : public gnx::CAnyObject {
   bool ReadSatellite(uint32_t field, TSatelliteSystem system, TSatelliteInfo& info);
   // The field's text into m_Field; false when it is empty.
   bool LoadField(uint32_t field);
+  // The units of m_Field before a checksum or line end attached to it.
+  uint32_t ValueLength() const;
+  // The field as a number of the form; false when it is empty or no such number.
+  bool ReadFieldNumber(uint32_t field, const TNumberForm& form, double& value);
+  // Whether each field that is not empty is a number of its form; the first that is
+  // not is remembered (m_RefusedField) and answers false.
+  bool IsNumberField(uint32_t field, const TNumberForm& form, TField name);
+  bool AreNumbers(const TNumberField* begin, const TNumberField* end);
+  bool AreSatelliteNumbers(uint32_t first, uint32_t count);
+  bool AreGsvNumbers();
   uint32_t ReadUnsigned(uint32_t field);
   uint32_t CountCommas() const;
 
@@ -149,8 +184,11 @@ class CNmeaParser : public gnx::CAnyObject {
   gnx::CString m_Sentence;
   gnx::CString m_Field;
   uint32_t m_Count;
+  TField m_RefusedField = kNoField;
   char m_Buffer[kBufferSize];
   gnx::CDate m_Date;
+  // The UTC time of day (ms) of the sentence that gave m_Date; 0 when it had none.
+  int32_t m_DateTimeOfDay = 0;
 };
 
 }  // namespace qrl

@@ -4,8 +4,14 @@
 // on the user-interface thread:
 //   1030 new position (wParam: the parser's position record), 1031 first sentence
 //   after SetAwaitingData, 1032 source closed, 1034 new satellites (wParam: the
-//   parser's satellite record), 1053 no data (silence or the end of the replay).
+//   parser's satellite record), 1053 no data (silence or the end of the replay),
+//   1040 the receiver lost (its port's device went away), 1041 the receiver back.
 // The records stay the parser's; the receiver copies them under their class locks.
+//
+// A receiver whose device goes away (a USB receiver unplugged) is lost, not stopped:
+// the service keeps running and opens its port again once a kReopenSeconds, without a
+// message box, until the device is back (plugged in again under the same name) or
+// the service is stopped.
 //
 // Threads: Main runs on the service's thread, everything else on the user-interface
 // thread. A pass holds the source lock while it uses the port, the files and the
@@ -77,6 +83,10 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   static constexpr uint32_t kMsgSourceClosed = qrl::kCmdGpsDisconnected;
   static constexpr uint32_t kMsgSatellites = qrl::kCmdSatellites;
   static constexpr uint32_t kMsgNoData = qrl::kCmdNoData;
+  static constexpr uint32_t kMsgReceiverLost = qrl::kCmdReceiverLost;
+  static constexpr uint32_t kMsgReceiverBack = qrl::kCmdReceiverBack;
+  // How often a lost receiver's port is tried again.
+  static constexpr double kReopenSeconds = 1.0;
   // Empty reads tried at once in one pass, and the count that means silence.
   static constexpr uint32_t kImmediateRetries = 500;
   static constexpr uint32_t kSilentReads = 1000;
@@ -136,7 +146,12 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   bool IsAwaitingData() const { return m_AwaitingData.load() == 1; }
   double GetRunningSeconds() const;
   bool IsOpen() const;
-  bool IsRunning() const { return IsOpen() && IsRunFlagSet(); }
+  // Running also while the receiver is lost: the service waits for it to come back.
+  bool IsRunning() const { return (IsOpen() || IsReceiverLost()) && IsRunFlagSet(); }
+  // The receiver's device went away while the service ran, and has not come back yet.
+  bool IsReceiverLost() const { return m_Lost.load(); }
+  // The receiver came back after it had been lost, since the service started.
+  bool HasReceiverComeBack() const { return m_CameBack.load(); }
 
   CNmeaParser* GetParser() { return &m_Parser; }
   bool IsEmulation() const { return m_Mode == 1; }
@@ -161,7 +176,8 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
 
   // REQUIRES: m_SourceLock held (or the reader not running).
   bool Open();
-  bool OpenPort();
+  // report: a port that does not open says so in a message box.
+  bool OpenPort(bool report);
   bool OpenTraceFile();
   void Close();
   void RaiseOpenFailure(const char16_t* what, const gnx::CString& path);
@@ -184,6 +200,11 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void TakeSentence();
   // 1053 after more than kSilentReads empty reads; the count starts again.
   void ReportSilence();
+  // The port's device has gone: the port closed, 1040 posted.
+  void LoseReceiver();
+  // A lost receiver's port tried again once kReopenSeconds have passed since the last
+  // try; true (1041 posted) when it is open again.
+  bool FindReceiver();
 
   int32_t m_Mode = 0;
   gnx::CString m_Port;
@@ -211,6 +232,10 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   std::atomic<int32_t> m_AwaitingData{0};
   int64_t m_StartTime = 0;
   std::atomic<bool> m_EmulationOpen{false};
+  std::atomic<bool> m_Lost{false};
+  std::atomic<bool> m_CameBack{false};
+  // When the lost receiver's port was last tried (gnxsys::CTimestamp::GetTimestamp).
+  int64_t m_LastReopen = 0;
   // Held by a pass while it uses the source, the trace file and the parser.
   std::recursive_mutex m_SourceLock;
   // The controlling thread's waits for m_SourceLock (and Stop's for the reader).

@@ -2,8 +2,9 @@
 // the reader service's messages in normal operation. For a new fix (1030) or a new
 // satellite list (1034) it copies the record the message points to, under the
 // record's class lock, and hands its copy on with the message number as the command
-// id; "first sentence" (1031), "source closed" (1032) and "no data" (1053) go on with
-// no record. Every other message is left to the window core.
+// id; "first sentence" (1031), "source closed" (1032), "no data" (1053), "receiver
+// lost" (1040) and "receiver back" (1041) go on with no record. Every other message is
+// left to the window core.
 //
 // The commands go to the GPS command receiver set with SetGpsUtility; while it runs
 // one, the busy flag is set (the service is handed its address with SetHandlers).
@@ -19,7 +20,7 @@
 namespace qrl {
 
 // What the GPS utility offers the callback window: one command with its id and its
-// record (null for 1032 and 1053). True when the command was taken.
+// record (null for the messages without one). True when the command was taken.
 class CGpsCommandReceiver {
  public:
   virtual bool OnGpsCommand(int32_t commandId, gnx::CAnyObject* object) = 0;

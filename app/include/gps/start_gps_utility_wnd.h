@@ -36,7 +36,8 @@ class CQuorlanStartGpsUtilityWnd : public CWindow, public gnxsys::CTimeObserver 
   bool SaveState(CStream* stream) override;
   // A page index outside 0..2 comes back as 0; a cut state changes nothing. True.
   bool LoadState(CStream* stream) override;
-  // The GPS commands go to the active page (the data or the satellite page); true.
+  // The GPS commands go to the active page (the data or the satellite page); the
+  // receiver lost or back to the receiver page, whichever is active. True.
   bool RouteCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter);
   int32_t GetActiveTab() const { return m_ActiveTab; }
   CGpsSettingWnd& GetSettingWnd() { return m_SettingWnd; }

@@ -308,6 +308,16 @@ constexpr int32_t kStrFieldDayNumber = 316;
 constexpr int32_t kStrFieldDate = 317;
 constexpr int32_t kStrFieldTime = 318;
 constexpr int32_t kStrFieldExtra = 319;
+constexpr int32_t kStrReceiverLost = 320;
+constexpr int32_t kStrReceiverBack = 321;
+constexpr int32_t kStrReadUpToLine = 336;
+constexpr int32_t kStrNoPointInFile = 337;
+constexpr int32_t kStrFileEmpty = 338;
+constexpr int32_t kStrNoPositionSentence = 339;
+constexpr int32_t kStrFieldFixQuality = 340;
+constexpr int32_t kStrFieldSpeed = 341;
+constexpr int32_t kStrFieldCourse = 342;
+constexpr int32_t kStrCloseReport = 343;
 
 // The pictures of the commands' icons (icons.rc, converted from the icon theme).
 constexpr int32_t kBmpMenu = 244;
@@ -459,6 +469,8 @@ constexpr int32_t kCmdGpsTick = 1033;  // the GPS utility's timer ticked
 constexpr int32_t kCmdSatellites = 1034;  // the satellites in view
 constexpr int32_t kCmdTrackPoint = 1036;
 constexpr int32_t kCmdGpsIcon = 1037;  // the receiver indicator drawn on the map
+constexpr int32_t kCmdReceiverLost = 1040;  // the receiver's port has gone: the reader tries it again
+constexpr int32_t kCmdReceiverBack = 1041;  // the receiver's port is back after it had gone
 constexpr int32_t kCmdRouteDeleted = 1048;
 constexpr int32_t kCmdNoData = 1053;  // nothing from the receiver: silence or the end of a replay
 constexpr int32_t kCmdSpeedRefresh = 1069;  // to the guidance tool after each fix while navigating

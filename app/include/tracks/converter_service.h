@@ -8,7 +8,8 @@
 // success, 0 failure) when the pass ended; 1064 (wParam the message record) for a new
 // progress or error text. A pass that could not open its file, or whose converter
 // raised an error, reports the text and posts no 1062: the dialog shows it until
-// "Stop".
+// "Stop". A pass whose converter gave a notice (lines left out, why nothing was read)
+// ends with the dialog showing the notice until the person closes it.
 //
 // Threads: Main and the converters run on the service's thread; everything else on the
 // main thread. The text record is shared under its mutex; the file, the track and the
@@ -58,6 +59,8 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   // with 1062.
   struct TMessage {
     gnx::CString m_Text;
+    // The last notice of the pass, which the dialog shows at the end.
+    gnx::CString m_Notice;
     gnxsys::CMutex m_Lock;
     std::atomic<bool> m_Posted{false};
     int64_t m_LastPostMs = INT64_MIN / 2;  // the service thread's
@@ -95,8 +98,9 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   void SetCallbackHandle(HWND window);
 
   // The text into the message record (under its lock) and, with a callback window, 1064
-  // unless one is still waiting to be taken.
+  // unless one is still waiting to be taken. A notice is also kept as the pass's notice.
   void ReportText(const gnx::CString& text);
+  void ReportNotice(const gnx::CString& text) override;
   TMessage& GetMessage() { return m_Message; }
   // Clears the run flag and closes the file.
   void Finish();
@@ -110,7 +114,8 @@ class CConverterService : public gnx::CAnyService, public CConverterOwner {
   void SaveState(gnx::CStream* stream);
   bool LoadState(gnx::CStream* stream);
 
-  // CConverterOwner: the run flag, ReportText, the GPS utility's track filter.
+  // CConverterOwner: the run flag, ReportText (ReportNotice above), the GPS utility's
+  // track filter.
   bool IsRunning() override { return IsRunFlagSet(); }
   void ReportProgress(const gnx::CString& text) override { ReportText(text); }
   TTrackFilter* GetTrackFilter() override;
@@ -149,8 +154,10 @@ namespace gnx {
 
 // The progress dialog of a conversion on template 816: the title in item 1085 until the
 // first text comes, the texts of the service, and "Stop". It starts the service when
-// it opens. Its result: 1 when the pass ended with success, 2 when it failed or the
-// user pressed "Stop" (the caller then takes nothing as read).
+// it opens. When the pass ends it closes, unless the pass gave a notice: then the
+// notice stays, "Stop" becomes "Close", and the dialog ends when the person presses
+// it. Its result: 1 when the pass ended with success, 2 when it failed or the user
+// pressed "Stop" (the caller then takes nothing as read).
 class CConverterServiceCallBckWnd : public CQuorlanDlg {
  public:
   static constexpr uint32_t kTemplate = 816;
@@ -163,22 +170,29 @@ class CConverterServiceCallBckWnd : public CQuorlanDlg {
   void SetTitle(const CString& title) { m_Title = title; }
   const CString& GetText() const { return m_Text; }
 
-  // 1062 ends the dialog (1 for success, else 2); 1064 shows the service's text.
+  // 1062 ends the dialog (1 for success, else 2), or shows the pass's notice; 1064
+  // shows the service's text.
   int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   // The base's look, "Stop" in the interface language, the title shown; then the
   // service starts.
   bool OnInitDialog() override;
-  // "Stop": the service's run flag goes off and the dialog ends with 2.
+  // "Stop": the service's run flag goes off and the dialog ends with 2. "Close", after
+  // the pass: the dialog ends with the pass's result.
   void OnOK() override;
+  // The pass has ended and its notice is shown.
+  bool IsShowingNotice() const { return m_PassEnded; }
   GNX_DECLARE_MESSAGE_MAP()
 
  private:
-  // Copies the record's text under its lock and shows it.
-  void TakeText(qrl::CConverterService::TMessage* record);
+  // Copies the record's text (its notice, when the pass has ended with one) under its
+  // lock and shows it; whether there was a notice.
+  bool TakeText(qrl::CConverterService::TMessage* record, bool passEnded = false);
 
   CPtr<qrl::CConverterService> m_Service;
   CString m_Title;
   CString m_Text;
+  bool m_PassEnded = false;
+  bool m_PassResult = false;
 };
 
 }  // namespace gnx

@@ -5,9 +5,12 @@
 // feed one state machine (OnEvent) that assembles points field by field. A writer is
 // plain code that formats the track or the waypoints line by line in 8-bit text.
 //
-// Files are 8-bit text in the ANSI code page (Windows-1251). A converter is used by one
-// thread at a time (the conversion service's); it talks to its owner only through
-// CConverterOwner (the run flag and the progress texts).
+// Files are written as 8-bit text in the ANSI code page (Windows-1251) and read so, or
+// as UTF-16 when they begin with its byte-order mark. A field that is not wholly a
+// number of its kind leaves its point out; what a read left out, or why it read
+// nothing, is a notice. A converter is used by one thread at a time (the conversion
+// service's); it talks to its owner only through CConverterOwner (the run flag, the
+// progress texts and the notices).
 #pragma once
 
 #include <cfloat>
@@ -31,13 +34,16 @@ class CFileConverter;
 struct TTrackFilter;
 
 // What a converter needs of the service that runs it: whether the run goes on (the
-// user may cancel), where progress and error texts go, and the track manager's filter
-// of new points (null: none).
+// user may cancel), where progress texts and notices go, and the track manager's
+// filter of new points (null: none).
 class CConverterOwner {
  public:
   virtual ~CConverterOwner() = default;
   virtual bool IsRunning() = 0;
   virtual void ReportProgress(const gnx::CString& text) = 0;
+  // A text the person must see after the run: why lines were left out or why nothing
+  // was read. Base: a progress text.
+  virtual void ReportNotice(const gnx::CString& text) { ReportProgress(text); }
   virtual TTrackFilter* GetTrackFilter() { return nullptr; }
 };
 
@@ -86,6 +92,11 @@ class CFileConverter : public gnx::CAnyLanguage {
   // String of the program's table: a point line left out, with its line number, the
   // field's name and the count of lines left out.
   static constexpr uint32_t kLinesLeftOutString = qrl::kStrLinesLeftOut;
+  // Strings of the program's table: the notices of a read that ended at a line the
+  // grammar refused (its number), of a file without a point, of an empty file.
+  static constexpr uint32_t kReadUpToString = qrl::kStrReadUpToLine;
+  static constexpr uint32_t kNoPointString = qrl::kStrNoPointInFile;
+  static constexpr uint32_t kEmptyFileString = qrl::kStrFileEmpty;
   // Point lines left out one by one (each costs a run of the whole text); a file with
   // more refused lines keeps the lines before the next one.
   static constexpr uint32_t kMaxLinesLeftOut = 64;
@@ -113,9 +124,9 @@ class CFileConverter : public gnx::CAnyLanguage {
   virtual const char16_t* GetTimeFormat();
 
   // --- the steps of a read ---
-  // Reads the whole file into m_Text: refuses an empty file and one over the limit
-  // (with a progress text in the interface language), and stops when the owner's run
-  // ends.
+  // Reads the whole file into m_Text, 8-bit text or UTF-16 with its mark: refuses an
+  // empty file and one over the limit (with a notice in the interface language), and
+  // stops when the owner's run ends.
   bool LoadFile(gnxsys::CTextFile* file);
   // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
   // Base: nothing.
@@ -127,10 +138,23 @@ class CFileConverter : public gnx::CAnyLanguage {
   // The name of a point line's field (from 1) in the interface language. Base: the
   // field's number.
   virtual gnx::CString GetFieldName(uint32_t field);
-  // Counts a point line left out; the first one's line and field (from 1) are reported.
+  // Counts a point line left out; the first one's line and field (from 1, 0 for none;
+  // or its name) are reported.
   void LeaveOutLine(uint32_t line, uint32_t field);
+  void LeaveOutLine(uint32_t line, const gnx::CString& fieldName);
+  // The point being read is left out, for its field (a string of the program's table,
+  // kStrField...) at the query's current word, counted once per point.
+  void RefusePoint(gnx::CQuery* query, uint32_t fieldString);
+  // The count of lines left out, as a notice, when there are any; true then.
+  bool ReportLinesLeftOut();
+  // The field string's text in the interface language.
+  static gnx::CString FieldName(uint32_t fieldString);
+  // The points or waypoints read so far.
+  uint32_t GetReadCount();
   // The line (from 1) of the word whose event runs.
   uint32_t GetCurrentLine(gnx::CQuery* query);
+  // Forgets the lines left out, the refused point and the notices of an earlier read.
+  void BeginRead();
   // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
   static uint32_t GetFileLimitMB();
   void BeginPoint();
@@ -139,7 +163,7 @@ class CFileConverter : public gnx::CAnyLanguage {
   bool SetTime(const gnx::CString& text);
   bool SetDate(const gnx::CString& text);
   // A coordinate beyond its range is refused before it is converted: the point is left
-  // out, the refusal reported, and the file's other points are read (both return true).
+  // out, the refusal noticed, and the file's other points are read (both return true).
   bool SetLatitude(double value);
   bool SetLongitude(double value);
   bool RefuseCoordinate(double value);
@@ -151,9 +175,6 @@ class CFileConverter : public gnx::CAnyLanguage {
   // The text of the query between the previous word and the current one.
   gnx::CString GetGapBefore(gnx::CQuery* query);
 
-  // The number at the start of a text: optional sign, digits, a point or comma as the
-  // decimal separator; 0 without digits.
-  static double Number(const gnx::CString& text);
   // Writes the text as 8-bit text; commas become blanks where a field must not split.
   static void Write(gnxsys::CTextFile* file, const gnx::CString& text);
   static gnx::CString NoCommas(const gnx::CString& text);
@@ -176,9 +197,12 @@ class CFileConverter : public gnx::CAnyLanguage {
   bool IsEndString(gnx::CQuery* query, const char16_t* at, int32_t& length) override;
   bool IsSymbol(char16_t c) override;
 
-  // Runs m_Text as a query; reports the lines left out, or the engine's error text.
+  // Runs m_Text as a query; notices the lines left out, or the line the read ended at.
   void RunText();
   void Report(const gnx::CString& text);
+  void Notice(const gnx::CString& text);
+  // After a read without a point and without a notice: why, in the interface language.
+  void NoticeNothingRead();
   // String 100 ("%d points have been processed") in the interface language.
   static gnx::CString ProgressFormat();
 
@@ -196,7 +220,11 @@ class CFileConverter : public gnx::CAnyLanguage {
   // The point lines left out of the current read, and the first one's line and field.
   uint32_t m_LeftOut = 0;
   uint32_t m_LeftOutLine = 0;
-  uint32_t m_LeftOutField = 0;
+  gnx::CString m_LeftOutField;
+  // The point being read had a field that refused it: it is left out when it ends.
+  bool m_PointRefused = false;
+  // A notice was given in the current read.
+  bool m_Noticed = false;
   // GetCurrentLine's count so far: the query, the text position and its line.
   const gnx::CQuery* m_LineQuery = nullptr;
   int32_t m_LinePosition = 0;

@@ -1,14 +1,16 @@
 // CNmeaFileConverter: tracks as files of NMEA 0183 sentences (".vtr" and ".nmea", the
 // same format), as a receiver sends them or as the program records them.
 //
-// Reading feeds the file byte by byte to a sentence parser in coordinates-only mode.
-// The records of one moment (GGA, RMC, GLL with the same time of day) make one point,
-// each adding what it carries; the point is offered to the track manager's filter
-// after each record until it passes, and a passed point is appended when a record of
-// another moment starts the next point. The filter keeps, at its default, points more
-// than one second apart: a 1 Hz recording gives a point every two seconds.
-// Every byte counts (0xFF too: the checksum refuses what noise corrupts); the file
-// ends the reading. Writing puts one sentence per point through the sentence writer.
+// Reading feeds the file byte by byte (a UTF-16 file with its mark unit by unit) to a
+// sentence parser in coordinates-only mode. The records of one moment (GGA, RMC, GLL
+// with the same time of day) make one point, each adding what it carries; the point
+// is offered to the track manager's filter after each record until it passes, and a
+// passed point is appended when a record of another moment starts the next point. The
+// filter keeps, at its default, points a second or more apart: a 1 Hz recording keeps
+// every fix. Every byte counts (0xFF too: the checksum refuses what noise corrupts);
+// the file ends the reading. A sentence with a field that is no number is left out,
+// the first one noticed by line and field; a file that gives no point says why.
+// Writing puts one sentence per point through the sentence writer.
 //
 // Runs on the conversion service's thread; the filter is used without a lock.
 #pragma once

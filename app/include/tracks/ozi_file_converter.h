@@ -42,7 +42,6 @@ class CPltFileConverter : public CFileConverter {
   void DoPrepare() override;
 
   static constexpr uint32_t kHeaderFields = 8;
-  static constexpr uint32_t kDateField = 6, kTimeField = 7;
   static constexpr uint32_t kLeastPointFields = 4, kPointFields = 7;
   static constexpr uint32_t kNameField = 3;
 
@@ -51,8 +50,6 @@ class CPltFileConverter : public CFileConverter {
   CConverterEvent m_PltEvents[3];
   // The point's time came from its day number: its date and time fields are ignored.
   bool m_HasDayNumber = false;
-  // The point's date or time did not read and it has no day number: it is left out.
-  bool m_PointRefused = false;
 };
 
 class CWptFileConverter : public CFileConverter {

@@ -28,8 +28,10 @@ class CTextFileConverter : public CFileConverter {
   void DoPrepare() override;
 
   // The value of m_Line as degrees and minutes (DMX) or degrees, minutes and seconds
-  // (DMSX), parts between commas; the value takes the sign of the degrees.
-  double ConvertCoordinate(bool withSeconds);
+  // (DMSX), parts between commas; the value takes the sign of the degrees, and a
+  // missing part counts as 0. False when a part is no number.
+  bool ConvertCoordinate(bool withSeconds, double& value);
+  bool ReadPart(uint32_t index, double& value);
 
   CConverterEvent m_TextEvents[5];
   uint32_t m_PrevTextEvent = 0;

@@ -32,10 +32,12 @@ struct TTrackFilter {
   void Reset();
   // The decision for the point (see the file's comment); a null point or one without a
   // latitude is refused and changes nothing. A point without a definite time (by time)
-  // or the first one after a reset (by distance) repeats the last decision. By time,
-  // two times of which one lacks its date compare as times of day, a step of more than
-  // half a day backwards being the next day; a point earlier than the last is refused
-  // and the times that follow are measured from it.
+  // or the first one after a reset (by distance) repeats the last decision. By time a
+  // point is kept at the least interval after the last kept one or later. Two times of
+  // which one lacks its date compare as times of day, a step of more than half a day
+  // backwards being the next day's and any step forwards a step forwards. A point
+  // earlier than the last is refused; with both dates the times that follow are
+  // measured from it, else from the last kept point.
   bool Accept(CTrackPoint* point);
   // Brings settings read from a state file into range: an interval below 1000 ms
   // becomes 1000 ms (and nothing else is checked), above 3,600,000 ms it becomes

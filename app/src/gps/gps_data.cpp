@@ -92,6 +92,7 @@ void CCoordGpsData::CopyTo(CCoordGpsData* target) {
   target->m_Elevation = m_Elevation;
   target->m_Speed = m_Speed;
   target->m_Course = m_Course;
+  target->m_FixQuality = m_FixQuality;
 }
 
 bool CCoordGpsData::ObjectToBuffer(gnx::CStream* stream) {

@@ -13,6 +13,7 @@
 #include "platform/controls.h"
 #include "platform/gdi.h"
 #include "platform/message_box.h"
+#include "platform/painting.h"
 #include "platform/window_position.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
@@ -28,6 +29,8 @@ namespace {
 constexpr UINT kClicked = 0;
 constexpr int32_t kFirstSentence = qrl::kCmdGpsConnected, kSourceClosed = qrl::kCmdGpsDisconnected;
 constexpr uint32_t kStartText = qrl::kStrStartReceiver, kStopText = qrl::kStrStopReceiver;
+constexpr uint32_t kLostText = qrl::kStrReceiverLost, kBackText = qrl::kStrReceiverBack;
+constexpr UINT kReceiverLost = qrl::CNmeaService::kMsgReceiverLost, kReceiverBack = qrl::CNmeaService::kMsgReceiverBack;
 constexpr int32_t kScrollStep = 50;
 constexpr const char16_t* kNmeaType = u"NMEA Text File (*.nmea)";
 constexpr const char16_t* kNmeaMask = u"*.nmea";
@@ -104,6 +107,7 @@ bool CGpsSettingWnd::OnInitDialog() {
   for (int32_t item : {kReceiverRadio, kEmulationRadio, kPortLabel, kBaudLabel, kTraceLabel, kReplayLabel, kSpeedLabel,
                        kStateBox, kReceiverBox})
     LocalizeDlgItemText(GetHandle(), item);
+  CWindow::GetWindowTextW(GetDlgItem(kStateBox), m_StateTitle);
   for (int32_t item : {kReceiverRadio, kEmulationRadio})
     if (CWindow* radio = GetDlgItemCtrl(item)) {
       CFont* font = radio->GetFont();
@@ -183,11 +187,28 @@ void CGpsSettingWnd::UpdateStatePicture() {
   if (!IsValidWindow() || !m_NmeaService) return;
   int index = 0;
   if (!m_NmeaService->IsRunning()) index = m_ConnectFailed ? 3 : 0;
+  else if (m_NmeaService->IsReceiverLost()) index = 3;
   else index = m_NmeaService->IsAwaitingData() ? 2 : 1;
   if (Screen().dpiX >= kLargePicturesDpi) index += 4;
   m_StateBitmapId = kStateBitmaps[index];
   ::SendMessageW(GetDlgItem(kStatePicture), STM_SETIMAGE, IMAGE_BITMAP_TYPE,
                  static_cast<LPARAM>(m_StateBitmaps[index].GetHandle()));
+  UpdateStateTitle();
+}
+
+void CGpsSettingWnd::UpdateStateTitle() {
+  // A receiver that went away while running, and its return: the frame round the state
+  // says so until the receiver is stopped.
+  const HWND frame = GetDlgItem(kStateBox);
+  if (!frame) return;
+  const bool running = m_NmeaService->IsRunning();
+  CString title = m_StateTitle, shown;
+  if (running && m_NmeaService->IsReceiverLost()) title = qrl::LoadProgramString(kLostText);
+  else if (running && m_NmeaService->HasReceiverComeBack()) title = qrl::LoadProgramString(kBackText);
+  CWindow::GetWindowTextW(frame, shown);
+  if (shown.IsEqual(title, true)) return;
+  ::SetWindowTextW(frame, Text(title));
+  ::InvalidateRect(frame, nullptr, TRUE);
 }
 
 void CGpsSettingWnd::HandBackService() {
@@ -248,6 +269,11 @@ int32_t CGpsSettingWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam,
       m_GpsUtility) {
     CNmeaServiceCallBackWnd& back = m_GpsUtility->GetCallBackWnd();
     if (back.IsValidWindow()) back.SendMessageW(message, wParam, lParam);
+    if (result) *result = 0;
+    return 1;
+  }
+  if (message == kReceiverLost || message == kReceiverBack) {
+    UpdateControls();
     if (result) *result = 0;
     return 1;
   }

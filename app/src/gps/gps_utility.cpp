@@ -81,6 +81,16 @@ void GiveListCaptions(CBrowseUtility& waypoints, CBrowseUtility& tracks) {
   caption(tracks, kTracksTitle, kTrackAttributes, kSelectNewTracks);
 }
 
+// The receiver's own speed of a fix, in knots (0 when it carries none). A fix without
+// one (an empty field, or a position sentence before any course sentence) carries
+// FLT_MAX; a receiver that stands says 0.
+bool ReceiverSpeed(CGpsData* fix, double& knots) {
+  auto* coord = dynamic_cast<CCoordGpsData*>(fix);
+  const bool carried = coord && coord->m_Speed != FLT_MAX;
+  knots = carried ? static_cast<double>(coord->m_Speed) : 0.0;
+  return carried;
+}
+
 }  // namespace
 
 CGpsUtility::CGpsUtility()
@@ -255,6 +265,7 @@ void CGpsUtility::Reset() {
   m_FixTime.Clear();
   m_SpeedAverage.Reset();
   m_FixSpeed = 0.0;
+  m_HasFixSpeed = false;
   bool redraw = m_MarkerX != kNone;
   m_PositionX = m_PositionY = 32767;
   m_Distance = 0.0;
@@ -453,12 +464,9 @@ void CGpsUtility::OnFixShown(CGpsData* fix) {
   m_MarkerX = static_cast<int16_t>(x);
   m_MarkerY = static_cast<int16_t>(y);
   if (m_State == Navigating) {
-    FollowInNavigation(fix);
+    m_HasFixSpeed = ReceiverSpeed(fix, m_FixSpeed);
     ComputeSpeed();
-    // A fix without a speed (empty field, or a position sentence before any course
-    // sentence) carries FLT_MAX: no speed, so guidance falls back to the average.
-    auto* coord = dynamic_cast<CCoordGpsData*>(fix);
-    m_FixSpeed = coord && coord->m_Speed != FLT_MAX ? static_cast<double>(coord->m_Speed) : 0.0;
+    FollowInNavigation(fix);
   } else if (Send(GetOwner(), msg::kIsMapVisible) != 0) {
     DrawMarker(m_Canvas, true);
   }
@@ -477,9 +485,9 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
   gnx::CacheScreenDpi();
   const int32_t ax = window.GetMarkerX(), ay = window.GetMarkerY() + gnx::ScaleY(10);
 
-  auto* coord = dynamic_cast<CCoordGpsData*>(fix);
-  const double knots = coord && coord->m_Speed != FLT_MAX ? static_cast<double>(coord->m_Speed) : 0.0;
-  const auto kmh = static_cast<int64_t>(knots * 1.8532);
+  double knots = 0.0;
+  const bool carried = ReceiverSpeed(fix, knots);
+  const auto kmh = static_cast<int64_t>(carried ? knots * 1.8532 : m_SpeedAverage.GetValue() * 3.6);
   int32_t speedClass = 3;
   for (uint32_t i = 0; i < 3 && i < m_SpeedLimits.GetCount(); ++i)
     if (kmh < m_SpeedLimits.GetAt(i)) {
@@ -754,6 +762,8 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //   Connecting  kConnected          Tracing                            "GpsConnect" to the owner
 //   Connecting  kGpsTick            Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
 //                                   bad clock), else Connecting
+//   but Off     kReceiverLost,      as it was                          ForwardCommand: the reader waits for the
+//               kReceiverBack                                          receiver and the start tool says so
 // clang-format on
 bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
   for (;;) {
@@ -769,6 +779,11 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
       m_Projection = view ? view->GetProjection().Get() : nullptr;
     }
     bool end = false;
+    // The reader keeps running while its receiver is away; what shows GPS work says so.
+    if ((id == kCmdReceiverLost || id == kCmdReceiverBack) && m_State != Off) {
+      ForwardCommand(command, object);
+      return true;
+    }
     switch (m_State) {
       case Off:
         if (id == kStateEntry) {

@@ -4,8 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <iterator>
 
 #include "gnx/lock.h"
+#include "gps/number_field.h"
 
 namespace qrl {
 namespace {
@@ -60,6 +62,35 @@ int HexDigit(char c) {
   return -1;
 }
 
+// The fields each kind of sentence reads as numbers, with their forms: a field that
+// holds anything else refuses its sentence.
+using TNumberField = CNmeaParser::TNumberField;
+constexpr TNumberField kGgaNumbers[] = {{1, kClockNumber, CNmeaParser::kTimeField},
+                                        {2, kUnsignedNumber, CNmeaParser::kLatitudeField},
+                                        {4, kUnsignedNumber, CNmeaParser::kLongitudeField},
+                                        {6, kWholeNumber, CNmeaParser::kFixQualityField},
+                                        {9, kSignedNumber, CNmeaParser::kElevationField}};
+constexpr TNumberField kRmcNumbers[] = {
+    {1, kClockNumber, CNmeaParser::kTimeField},         {3, kUnsignedNumber, CNmeaParser::kLatitudeField},
+    {5, kUnsignedNumber, CNmeaParser::kLongitudeField}, {7, kSignedNumber, CNmeaParser::kSpeedField},
+    {8, kSignedNumber, CNmeaParser::kCourseField},      {9, kSixDigitNumber, CNmeaParser::kDateField}};
+constexpr TNumberField kGllNumbers[] = {{1, kUnsignedNumber, CNmeaParser::kLatitudeField},
+                                        {3, kUnsignedNumber, CNmeaParser::kLongitudeField},
+                                        {5, kClockNumber, CNmeaParser::kTimeField}};
+constexpr TNumberField kZdaNumbers[] = {{2, kWholeNumber, CNmeaParser::kDateField},
+                                        {3, kWholeNumber, CNmeaParser::kDateField},
+                                        {4, kWholeNumber, CNmeaParser::kDateField}};
+// A GSA's twelve satellite numbers from field 3 on, then the system after the dilutions.
+constexpr uint32_t kGsaFirstSatellite = 3;
+// A GSV's counts (fields 1-3), then from field 4 blocks of a satellite number and three
+// values (some receivers give a satellite below the horizon a negative elevation).
+constexpr uint32_t kGsvFirstBlock = 4, kGsvBlockSize = 4;
+
+// The GGA fix qualities that are a position: 1 GPS, 2 differential, 3 PPS, 4 RTK fixed,
+// 5 RTK float, 6 estimated (dead reckoning). 7 (manual input) and 8 (simulator) are no
+// fix of the receiver's.
+constexpr int32_t kFirstFix = 1, kLastFix = CCoordGpsData::kEstimatedFix;
+
 // A number read from a field as a whole number in [low, high]; false outside (and for
 // what no whole number holds), so that no conversion overflows.
 bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
@@ -87,6 +118,7 @@ void CNmeaParser::Reset() {
   m_Field.Clear();
   ClearBuffer();
   m_Date.Clear();
+  m_DateTimeOfDay = 0;
 }
 
 void CNmeaParser::ClearBuffer() {
@@ -140,9 +172,47 @@ bool CNmeaParser::LoadField(uint32_t field) {
   return !m_Field.IsEmpty();
 }
 
+uint32_t CNmeaParser::ValueLength() const {
+  // The last field carries the checksum and the line end.
+  uint32_t length = 0;
+  while (length < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(length))) ++length;
+  return length;
+}
+
+bool CNmeaParser::ReadFieldNumber(uint32_t field, const TNumberForm& form, double& value) {
+  if (!LoadField(field)) return false;
+  return ReadNumber(m_Field.GetBuffer(), ValueLength(), form, value);
+}
+
+bool CNmeaParser::IsNumberField(uint32_t field, const TNumberForm& form, TField name) {
+  // The field in the buffer itself: every sentence checks several, and a copy of each
+  // would cost more than the reading.
+  uint32_t at = 0;
+  for (uint32_t commas = 0; at < m_Count && commas < field; ++at) commas += m_Buffer[at] == ',';
+  uint32_t end = at;
+  while (end < m_Count && !std::strchr(",*\r\n", m_Buffer[end])) ++end;
+  // An empty field is no value, not a damaged one.
+  double value = 0;
+  if (end == at || ReadNumber(m_Buffer + at, end - at, form, value)) return true;
+  m_RefusedField = name;
+  return false;
+}
+
+bool CNmeaParser::AreNumbers(const TNumberField* begin, const TNumberField* end) {
+  for (const TNumberField* f = begin; f != end; ++f)
+    if (!IsNumberField(f->m_Field, f->m_Form, f->m_Name)) return false;
+  return true;
+}
+
+bool CNmeaParser::AreSatelliteNumbers(uint32_t first, uint32_t count) {
+  for (uint32_t field = first; field < first + count; ++field)
+    if (!IsNumberField(field, kWholeNumber, kSatelliteField)) return false;
+  return true;
+}
+
 uint32_t CNmeaParser::ReadUnsigned(uint32_t field) {
-  if (!LoadField(field)) return 0;
-  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  double v = 0;
+  if (!ReadFieldNumber(field, kSignedNumber, v)) return 0;
   // Saturating, as the receiver's own conversion did: below 0 is 0.
   if (!(v > 0)) return 0;
   if (v >= 4294967295.0) return UINT32_MAX;
@@ -158,7 +228,8 @@ uint32_t CNmeaParser::CountCommas() const {
 
 bool CNmeaParser::ReadTime(uint32_t field, gnx::CTimestamp& time) {
   if (!LoadField(field)) return false;
-  if (!time.IsDateExist() && m_Date.GetRawValue() >= 0) time.SetDate(m_Date);
+  const bool takesDate = !time.IsDateExist() && m_Date.GetRawValue() >= 0;
+  if (takesDate) time.SetDate(m_Date);
   int32_t hour, minute, second;
   if (!ToWhole(gnx::CString::Convert(m_Field.Mid(0, 2).GetBuffer(), 10), 0, 23, hour) ||
       !ToWhole(gnx::CString::Convert(m_Field.Mid(2, 2).GetBuffer(), 10), 0, 59, minute) ||
@@ -173,6 +244,15 @@ bool CNmeaParser::ReadTime(uint32_t field, gnx::CTimestamp& time) {
       if (!gnx::CString::IsDigit(c)) break;
       millisecond += (c - u'0') * scale;
     }
+  }
+  // A time of day earlier than the date's own belongs to the next day: most receivers
+  // send an epoch's GGA before its RMC, so the first GGA after midnight still finds
+  // the last day's date.
+  const int32_t timeOfDay = ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
+  if (takesDate && timeOfDay < m_DateTimeOfDay) {
+    gnx::CDate next(m_Date);
+    next.ShiftDays(1);
+    time.SetDate(next);
   }
   int32_t year, month, day, h, m, s, ms;
   time.GetValue(year, month, day, h, m, s, ms, true);
@@ -192,13 +272,14 @@ bool CNmeaParser::ReadDate(uint32_t field, gnx::CTimestamp& time) {
   date.SetValue(year, month, day);
   if (date.GetRawValue() < 0) return false;
   m_Date = date;
+  m_DateTimeOfDay = 0;
   time.SetDate(m_Date);
   return true;
 }
 
 bool CNmeaParser::ReadCoordinate(uint32_t field, double limit, double& value) {
-  if (!LoadField(field)) return false;
-  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  double v = 0;
+  if (!ReadFieldNumber(field, kUnsignedNumber, v)) return false;
   const double degrees = std::trunc(v / 100);
   const double read = degrees + (v - degrees * 100) / 60;
   // A value out of range is refused and leaves the no-value mark.
@@ -208,16 +289,13 @@ bool CNmeaParser::ReadCoordinate(uint32_t field, double limit, double& value) {
 }
 
 bool CNmeaParser::ReadFixQuality(uint32_t field, int32_t& quality) {
-  if (!LoadField(field)) return false;
-  const double q = gnx::CString::Convert(m_Field.GetBuffer(), 10);
-  if (!(q < 4)) return false;
-  quality = q < -1 ? -1 : static_cast<int32_t>(q);
-  return true;
+  double q = 0;
+  return ReadFieldNumber(field, kWholeNumber, q) && ToWhole(q, 0, INT32_MAX - 1, quality);
 }
 
 bool CNmeaParser::ReadFloat(uint32_t field, float& value) {
-  if (!LoadField(field)) return false;
-  const double v = gnx::CString::Convert(m_Field.GetBuffer(), 10);
+  double v = 0;
+  if (!ReadFieldNumber(field, kSignedNumber, v)) return false;
   if (!(std::fabs(v) <= FLT_MAX)) return false;  // beyond a float: not a value
   value = static_cast<float>(v);
   return true;
@@ -248,6 +326,7 @@ bool CNmeaParser::ReadSatellite(uint32_t field, TSatelliteSystem system, TSatell
 
 CGpsData* CNmeaParser::Parse() {
   // 1-2. The sentence as text.
+  m_RefusedField = kNoField;
   if (m_Count < kMinSentence) return nullptr;
   m_Sentence = m_Buffer;
   // 3. Its kind; the satellite sentences and the date only when asked for.
@@ -285,6 +364,7 @@ void CNmeaParser::FinishPosition(char16_t ns, char16_t ew) {
 
 CGpsData* CNmeaParser::ParseGGA() {
   if (CountCommas() < 14) return nullptr;
+  if (!AreNumbers(std::begin(kGgaNumbers), std::end(kGgaNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
   // 1. Speed and course stay those of the last RMC.
@@ -293,9 +373,11 @@ CGpsData* CNmeaParser::ParseGGA() {
   d.m_Elevation = FLT_MAX;
   // 2. Time.
   bool counted = ReadTime(1, d.m_Time);
-  // 3. A position only with a fix (quality 1, 2 or 3).
+  // 3. A position only with a fix; RMC and GLL keep the quality of the last GGA.
   int32_t quality = 0;
-  if (ReadFixQuality(6, quality) && quality >= 1 && quality <= 3) {
+  const bool fix = ReadFixQuality(6, quality) && quality >= kFirstFix && quality <= kLastFix;
+  d.m_FixQuality = fix ? quality : 0;
+  if (fix) {
     char16_t ns = 0, ew = 0;
     ReadLetter(3, u'N', u'S', ns);
     ReadLetter(5, u'E', u'W', ew);
@@ -311,6 +393,7 @@ CGpsData* CNmeaParser::ParseGGA() {
 
 CGpsData* CNmeaParser::ParseRMC() {
   if (CountCommas() < 10 || (LoadField(2) && m_Field.IsEqual(u'V', false))) return nullptr;
+  if (!AreNumbers(std::begin(kRmcNumbers), std::end(kRmcNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
   // 1.
@@ -322,8 +405,10 @@ CGpsData* CNmeaParser::ParseRMC() {
   ReadLetter(4, u'N', u'S', ns);
   ReadLetter(6, u'E', u'W', ew);
   // 3. The date before the time, which keeps it.
-  bool counted = ReadDate(9, d.m_Time);
+  const bool dated = ReadDate(9, d.m_Time);
+  bool counted = dated;
   counted |= ReadTime(1, d.m_Time);
+  if (dated && d.m_Time.GetRawTime() >= 0) m_DateTimeOfDay = d.m_Time.GetRawTime();
   ReadCoordinate(3, kMaxLatitude, d.m_Latitude);
   ReadCoordinate(5, kMaxLongitude, d.m_Longitude);
   counted |= ReadFloat(7, d.m_Speed);
@@ -341,6 +426,7 @@ CGpsData* CNmeaParser::ParseGLL() {
   uint32_t end = 0;
   while (end < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(end))) ++end;
   if (m_Field.Left(end).IsEqual(u"V", true)) return nullptr;
+  if (!AreNumbers(std::begin(kGllNumbers), std::end(kGllNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
   // 1. Speed and course stay.
@@ -374,8 +460,12 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
   // Fields 3 to 14 hold the satellites, in the numbers of the talker's system; NMEA
   // 4.10 names the system of a combined talker's GSA after the dilutions (an ID of no
   // system we know marks nothing), and before it the numbers tell the systems apart.
+  const bool withSystem = CountCommas() >= kGsaSystemField;
+  if (!AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) ||
+      (withSystem && !AreSatelliteNumbers(kGsaSystemField, 1)))
+    return nullptr;
   TSatelliteSystem system = TalkerSystem(m_Buffer[1], m_Buffer[2]);
-  if (IsCombinedTalker(m_Buffer) && CountCommas() >= kGsaSystemField) {
+  if (IsCombinedTalker(m_Buffer) && withSystem) {
     const uint32_t id = ReadUnsigned(kGsaSystemField);
     system = SystemOfId(id);
     if (id != 0 && system == TSatelliteSystem::kNone) return nullptr;
@@ -387,7 +477,7 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
 
 CGpsData* CNmeaParser::ParseGSV() {
   const int32_t index = SourceOf(m_Buffer);
-  if (index < 0) return nullptr;
+  if (index < 0 || !AreGsvNumbers()) return nullptr;
   TSource& source = m_Sources[index];
   const TSatelliteSystem system = TalkerSystem(m_Buffer[1], m_Buffer[2]);
   // 1.
@@ -469,12 +559,29 @@ void CNmeaParser::FillSatelliteRecord() {
   std::copy(all, all + d.m_Info.m_Count, d.m_Info.m_Satellites);
 }
 
+bool CNmeaParser::AreGsvNumbers() {
+  if (!AreSatelliteNumbers(1, kGsvFirstBlock - 1)) return false;
+  const uint32_t lastField = CountCommas();
+  for (uint32_t field = kGsvFirstBlock; field + kGsvBlockSize - 1 <= lastField; field += kGsvBlockSize) {
+    if (!AreSatelliteNumbers(field, 1)) return false;
+    for (uint32_t value = field + 1; value < field + kGsvBlockSize; ++value)
+      if (!IsNumberField(value, kSignedNumber, kSatelliteField)) return false;
+  }
+  return true;
+}
+
 CGpsData* CNmeaParser::ParseZDA() {
+  if (!AreNumbers(std::begin(kZdaNumbers), std::end(kZdaNumbers))) return nullptr;
   int32_t day, month, year;
   if (ToWhole(static_cast<double>(ReadUnsigned(2)), 1, 31, day) &&
       ToWhole(static_cast<double>(ReadUnsigned(3)), 1, 12, month) &&
-      ToWhole(static_cast<double>(ReadUnsigned(4)), 1, 9999, year))
+      ToWhole(static_cast<double>(ReadUnsigned(4)), 1, 9999, year)) {
     m_Date.SetValue(year, month, day);
+    // The date holds from the sentence's own time of day on.
+    m_DateTimeOfDay = 0;
+    gnx::CTimestamp at;
+    if (ReadTime(1, at) && at.GetRawTime() >= 0) m_DateTimeOfDay = at.GetRawTime();
+  }
   return nullptr;
 }
 

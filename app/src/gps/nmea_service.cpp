@@ -286,6 +286,8 @@ bool CNmeaService::Start() {
     TSourceHold hold(*this);
     if (!IsOpen() && !Open()) return false;
     m_EmptyReads = 0;
+    m_Lost = false;
+    m_CameBack = false;
   }
   Connect();
   m_StartTime = gnxsys::CTimestamp::GetTimestamp();
@@ -313,6 +315,8 @@ void CNmeaService::StopByReader(bool notify) {
 void CNmeaService::StopSource(bool notify) {
   m_Pending = nullptr;
   m_Posted = nullptr;
+  m_Lost = false;
+  m_CameBack = false;
   Close();
   // The trace stays open for the next start, but a stopped reader's trace is complete.
   FlushTrace();
@@ -336,7 +340,7 @@ bool CNmeaService::Open() {
   m_EmptyReads = 0;
   if (m_Mode == 0) {
     if (m_Tracing && !OpenTraceFile()) return false;
-    return OpenPort();
+    return OpenPort(true);
   }
   if (m_Mode == 1) {
     if (!m_EmulationFile.Open(m_EmulationPath.GetBuffer(), kReadBytes)) {
@@ -366,15 +370,17 @@ void CNmeaService::RaiseOpenFailure(const char16_t* what, const gnx::CString& pa
   gnx::CClient::RaiseException(this, u"message.gnx.CNmeaService.OpenFile", u"%S", text.GetBuffer());
 }
 
-bool CNmeaService::OpenPort() {
+bool CNmeaService::OpenPort(bool report) {
   const HANDLE old = m_PortHandle.exchange(INVALID_HANDLE_VALUE);
   if (old != INVALID_HANDLE_VALUE) CloseHandle(old);
   gnx::CString path(m_Port);
   path += u":";
   const HANDLE port = CreateFileW(path.GetBuffer(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, 0);
   if (port == INVALID_HANDLE_VALUE) {
-    gnx::CString text(gnxsys::CException::GetLastError());
-    gnx::CWindow::MsgBox(text.GetBuffer(), path.GetBuffer(), 0, MB_OK);
+    if (report) {
+      gnx::CString text(gnxsys::CException::GetLastError());
+      gnx::CWindow::MsgBox(text.GetBuffer(), path.GetBuffer(), 0, MB_OK);
+    }
     return false;
   }
   DCB dcb{};
@@ -447,6 +453,7 @@ bool CNmeaService::WindowCopiedPosted() {
 
 void CNmeaService::Main() {
   std::lock_guard<std::recursive_mutex> hold(m_SourceLock);
+  if (m_Lost && !FindReceiver()) return;
   if (!IsOpen()) {
     StopByReader(false);
     Post(kMsgSourceClosed, nullptr);
@@ -499,8 +506,7 @@ bool CNmeaService::ReadPortSentence(bool endWhenEmpty) {
     uint8_t byte = 0;
     DWORD got = 0;
     if (!ReadFile(m_PortHandle.load(), &byte, 1, &got, nullptr)) {
-      // The device vanished: the source closes, the next pass reports it.
-      Close();
+      LoseReceiver();
       return false;
     }
     if (got == 0) {
@@ -542,6 +548,30 @@ void CNmeaService::TakeSentence() {
   }
   m_Pending = m_Parser.Parse();
   if (m_Pending) OfferPending();
+}
+
+void CNmeaService::LoseReceiver() {
+  Close();
+  m_Lost = true;
+  m_LastReopen = gnxsys::CTimestamp::GetTimestamp();
+  FlushTrace();
+  Post(kMsgReceiverLost, nullptr);
+}
+
+bool CNmeaService::FindReceiver() {
+  // Switched to a replay meanwhile: no receiver to wait for; the source is closed.
+  if (m_Mode != 0) {
+    m_Lost = false;
+    return true;
+  }
+  if (gnxsys::CTimestamp::GetInterval(m_LastReopen) < kReopenSeconds) return false;
+  m_LastReopen = gnxsys::CTimestamp::GetTimestamp();
+  if (!OpenPort(false)) return false;
+  m_Lost = false;
+  m_CameBack = true;
+  m_EmptyReads = 0;
+  Post(kMsgReceiverBack, nullptr);
+  return true;
 }
 
 void CNmeaService::ReportSilence() {

@@ -41,6 +41,8 @@ int32_t CNmeaServiceCallBackWnd::OnWndMessage(UINT message, WPARAM wParam, LPARA
     case CNmeaService::kMsgFirstSentence:
     case CNmeaService::kMsgSourceClosed:
     case CNmeaService::kMsgNoData:
+    case CNmeaService::kMsgReceiverLost:
+    case CNmeaService::kMsgReceiverBack:
       Forward(static_cast<int32_t>(message), reinterpret_cast<CAnyObject*>(wParam));
       if (result) *result = 0;
       return 1;

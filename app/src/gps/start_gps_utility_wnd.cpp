@@ -60,6 +60,9 @@ bool CQuorlanStartGpsUtilityWnd::LoadState(CStream* stream) {
 }
 
 bool CQuorlanStartGpsUtilityWnd::RouteCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter) {
+  // The receiver page shows whether the receiver is there, whichever page is in front.
+  const int32_t id = command ? command->GetCommandId() : 0;
+  if (id == qrl::kCmdReceiverLost || id == qrl::kCmdReceiverBack) m_SettingWnd.UpdateControls();
   if (m_ActiveTab == 1) m_DataWnd.DoCommand(command, parameter);
   if (m_ActiveTab == 2) m_SatelliteWnd.DoCommand(command, parameter);
   return true;

@@ -270,12 +270,15 @@ void CNavigationUtilityStatusWnd::UpdateSpeed(CCanvas* canvas, bool force) {
   double speed = 0.0;
   CString text;
   if (gps) {
-    if (gps->GetFixSpeed() != 0) {
+    // The receiver's own speed whenever the fix carries one: 0 at a light reads 0,
+    // never the speed the jittering positions would give.
+    if (gps->HasFixSpeed()) {
       speed = gps->GetFixSpeed();
       gps->GetDisplayOptions().FormatSpeed(speed, text);
     } else {
       speed = gps->GetAverageSpeed();
       const auto kmh = static_cast<int64_t>(speed * 3600.0 / 1000.0);
+      // A computed 0 is none: the average is emptied below 1 m/s.
       if (kmh != 0) {
         char number[32];
         std::snprintf(number, sizeof number, "%lld ", static_cast<long long>(kmh));

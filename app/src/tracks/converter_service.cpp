@@ -56,6 +56,7 @@ void CConverterService::SetCallbackHandle(HWND window) {
   // A new window starts without the texts of an earlier pass.
   m_Message.m_Lock.Lock();
   m_Message.m_Text.SetBuffer(u"");
+  m_Message.m_Notice.SetBuffer(u"");
   m_Message.m_Lock.Unlock();
   m_CallbackHandle.store(window);
   m_Message.m_Posted.store(false);
@@ -125,6 +126,13 @@ void CConverterService::ReportText(const gnx::CString& text) {
   if (now - m_Message.m_LastPostMs < kTextIntervalMs || m_Message.m_Posted.exchange(true)) return;
   m_Message.m_LastPostMs = now;
   ::PostMessageW(window, kMsgText, reinterpret_cast<WPARAM>(&m_Message), 0);
+}
+
+void CConverterService::ReportNotice(const gnx::CString& text) {
+  m_Message.m_Lock.Lock();
+  m_Message.m_Notice = text;
+  m_Message.m_Lock.Unlock();
+  ReportText(text);
 }
 
 void CConverterService::Finish() {
@@ -228,8 +236,15 @@ CConverterServiceCallBckWnd::~CConverterServiceCallBckWnd() {
 int32_t CConverterServiceCallBckWnd::OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
   if (message == qrl::CConverterService::kMsgPassEnded) {
     // The last text may have come after the last 1064.
-    if (m_Service.IsExist()) TakeText(&m_Service->GetMessage());
-    EndModal(wParam != 0 ? IDOK : IDCANCEL);
+    const bool notice = m_Service.IsExist() && TakeText(&m_Service->GetMessage(), true);
+    if (!notice) {
+      EndModal(wParam != 0 ? IDOK : IDCANCEL);
+    } else {
+      // What was left out, or why nothing was read, stays until it is read.
+      m_PassEnded = true;
+      m_PassResult = wParam != 0;
+      ::SetWindowTextW(GetDlgItem(kStopButton), qrl::LoadProgramString(qrl::kStrCloseReport).GetBuffer());
+    }
     if (result) *result = 0;
     return 1;
   }
@@ -241,14 +256,17 @@ int32_t CConverterServiceCallBckWnd::OnWndMessage(UINT message, WPARAM wParam, L
   return CWindow::OnWndMessage(message, wParam, lParam, result);
 }
 
-void CConverterServiceCallBckWnd::TakeText(qrl::CConverterService::TMessage* record) {
-  if (!record) return;
+bool CConverterServiceCallBckWnd::TakeText(qrl::CConverterService::TMessage* record, bool passEnded) {
+  if (!record) return false;
   record->m_Lock.Lock();
-  const bool changed = !m_Text.IsEqual(record->m_Text, true);
-  if (changed) m_Text = record->m_Text;
+  const bool notice = passEnded && !record->m_Notice.IsEmpty();
+  const CString& text = notice ? record->m_Notice : record->m_Text;
+  const bool changed = !m_Text.IsEqual(text, true);
+  if (changed) m_Text = text;
   record->m_Posted.store(false);
   record->m_Lock.Unlock();
   if (changed) ::SetWindowTextW(GetDlgItem(kTextItem), m_Text.GetBuffer());
+  return notice;
 }
 
 bool CConverterServiceCallBckWnd::OnInitDialog() {
@@ -264,6 +282,10 @@ bool CConverterServiceCallBckWnd::OnInitDialog() {
 }
 
 void CConverterServiceCallBckWnd::OnOK() {
+  if (m_PassEnded) {
+    EndModal(m_PassResult ? IDOK : IDCANCEL);
+    return;
+  }
   if (m_Service.IsExist()) m_Service->Disconnect();
   // A stopped or failed pass is no result: the caller takes nothing as read.
   EndModal(IDCANCEL);

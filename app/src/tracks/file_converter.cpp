@@ -9,8 +9,10 @@
 #include "gnx/language_link.h"
 #include "gnx/timestamp.h"
 #include "gnxgeo/geo_projection.h"
+#include "gps/number_field.h"
 #include "platform/settings.h"
 #include "shell/resource_instance.h"
+#include "tracks/file_encoding.h"
 
 namespace qrl {
 
@@ -21,6 +23,12 @@ constexpr char16_t kProcessedFallback[] = u"%d points have been processed";
 constexpr char16_t kTooLargeFallback[] = u"The file is larger than %d MB";
 constexpr char16_t kOutOfRangeFallback[] =
     u"The coordinate %S is out of range (latitude up to 90°, longitude up to 180°): the point is left out";
+constexpr char16_t kLinesLeftOutFallback[] = u"Line %d: the %S field cannot be read, lines left out: %d";
+constexpr char16_t kReadUpToFallback[] = u"Line %d does not follow the format: it and the lines after it are not read";
+constexpr char16_t kNoPointFallback[] = u"The file holds no point";
+constexpr char16_t kEmptyFileFallback[] = u"The file is empty";
+// A UTF-16 file is read in pieces of this many units between two looks at the run flag.
+constexpr uint32_t kWidePiece = 4096;
 constexpr uint32_t kBytesPerMB = 1024 * 1024;
 
 // A picture without its "UTC" prefix (the parser reads fields only; the values of
@@ -28,6 +36,13 @@ constexpr uint32_t kBytesPerMB = 1024 * 1024;
 gnx::CString Picture(const char16_t* format) {
   if (format[0] == u'U' && format[1] == u'T' && format[2] == u'C') return gnx::CString(format + 3);
   return gnx::CString(format);
+}
+
+// A text of the program's table in the interface language, else the fallback.
+gnx::CString ProgramText(uint32_t id, const char16_t* fallback) {
+  gnx::CString text = LoadProgramString(id);
+  if (text.IsEmpty()) text.SetBuffer(fallback);
+  return text;
 }
 
 int64_t MillisecondsOf18991230() {
@@ -101,6 +116,15 @@ void CFileConverter::Report(const gnx::CString& text) {
   if (m_Owner) m_Owner->ReportProgress(text);
 }
 
+void CFileConverter::Notice(const gnx::CString& text) {
+  m_Noticed = true;
+  if (m_Owner) m_Owner->ReportNotice(text);
+}
+
+void CFileConverter::NoticeNothingRead() {
+  if (!m_Noticed) Notice(ProgramText(kNoPointString, kNoPointFallback));
+}
+
 uint32_t CFileConverter::GetFileLimitMB() {
   const int limit = static_cast<int>(kMaxFileSizeMB);
   return static_cast<uint32_t>(platform::GetSettingInt(kFileLimitSetting, limit, 1, limit));
@@ -110,18 +134,35 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
   if (!file || !file->IsOpen()) return false;
   uint32_t size = file->GetSize();
   if (size == 0) {
-    Report(gnx::CString(u"Файл пустой"));
+    Notice(ProgramText(kEmptyFileString, kEmptyFileFallback));
     return false;
   }
   const uint32_t limit = GetFileLimitMB();
   if (size > limit * kBytesPerMB) {
-    gnx::CString format = LoadProgramString(kTooLargeString);
-    if (format.IsEmpty()) format.SetBuffer(kTooLargeFallback);
-    Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(limit)));
+    const gnx::CString format = ProgramText(kTooLargeString, kTooLargeFallback);
+    Notice(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(limit)));
     return false;
   }
   m_Text.SetBuffer(u"");
   m_Text.Reserve(size);
+  {
+    CFileUnits units(file);
+    if (units.IsWide()) {
+      char16_t piece[kWidePiece];
+      uint32_t count = 0;
+      for (char16_t unit = 0; units.Next(unit);) {
+        piece[count++] = unit;
+        if (count < kWidePiece) continue;
+        m_Text.Append(piece, count);
+        count = 0;
+        if (m_Owner && !m_Owner->IsRunning()) return false;
+      }
+      m_Text.Append(piece, count);
+      return !m_Text.IsEmpty();
+    }
+  }
+  // 8-bit text, line by line from the start again.
+  if (!file->GoToPosition(0)) return false;
   char piece[kPieceSize];
   while (file->ReadString(piece, kPieceSize)) {
     m_Text += gnx::CString(piece);
@@ -183,6 +224,8 @@ void CFileConverter::RunText() {
   gnx::CString text(m_Text);
   m_Text.SetBuffer(u"");
   gnx::CString error;
+  uint32_t errorLine = 0;
+  bool errorAtEnd = false;
   const uint32_t header = GetHeaderLines();
   const int attempts = header > 0 ? kMaxAttempts + static_cast<int>(kMaxLinesLeftOut) : kMaxAttempts;
   for (int attempt = 0; attempt < attempts && !text.IsEmpty(); ++attempt) {
@@ -198,6 +241,7 @@ void CFileConverter::RunText() {
     int32_t at = farthest ? farthest->Position : length;
     if (at < 0 || at >= length) {
       // Matching ran to the end of the text: the last line is the one that failed.
+      if (errorLine == 0) errorAtEnd = true;
       at = length;
       while (at > 0 && (text.GetAt(at - 1) == u'\n' || text.GetAt(at - 1) == u'\r' || text.GetAt(at - 1) == u' ')) --at;
     }
@@ -218,6 +262,7 @@ void CFileConverter::RunText() {
         line = LineAt(text, cut);
       }
     }
+    if (errorLine == 0) errorLine = line;
     if (header > 0 && line > header && m_LeftOut < kMaxLinesLeftOut && cut < length) {
       int32_t end = cut;
       uint32_t field = 1;
@@ -240,15 +285,27 @@ void CFileConverter::RunText() {
     }
     text = text.Left(static_cast<uint32_t>(cut));
   }
-  if (m_LeftOut > 0) {
-    gnx::CString format = LoadProgramString(kLinesLeftOutString);
-    if (format.IsEmpty()) format.SetBuffer(u"Line %d: the %S field cannot be read, lines left out: %d");
-    const gnx::CString field = m_LeftOutField > 0 ? GetFieldName(m_LeftOutField) : gnx::CString(u"-");
-    Report(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(m_LeftOutLine), field.GetBuffer(),
-                                static_cast<int32_t>(m_LeftOut)));
-  } else if (!error.IsEmpty()) {
-    Report(error);
+  // The engine's own error text is in no interface language; the line says where. A
+  // text that ended where a point was due, with none read, holds no point (the read's
+  // end says so).
+  if (!ReportLinesLeftOut() && !error.IsEmpty() && !(errorAtEnd && GetReadCount() == 0)) {
+    const gnx::CString format = ProgramText(kReadUpToString, kReadUpToFallback);
+    Notice(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(errorLine > 0 ? errorLine : 1)));
   }
+}
+
+bool CFileConverter::ReportLinesLeftOut() {
+  if (m_LeftOut == 0) return false;
+  const gnx::CString format = ProgramText(kLinesLeftOutString, kLinesLeftOutFallback);
+  const gnx::CString field = m_LeftOutField.IsEmpty() ? gnx::CString(u"-") : m_LeftOutField;
+  Notice(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(m_LeftOutLine), field.GetBuffer(),
+                              static_cast<int32_t>(m_LeftOut)));
+  return true;
+}
+
+uint32_t CFileConverter::GetReadCount() {
+  if (m_Track.IsExist()) return GetTrackPointCount(m_Track.Get());
+  return m_Waypoints.IsExist() ? m_Waypoints->GetCount() : 0;
 }
 
 gnx::CString CFileConverter::GetFieldName(uint32_t field) {
@@ -256,11 +313,23 @@ gnx::CString CFileConverter::GetFieldName(uint32_t field) {
 }
 
 void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field) {
+  LeaveOutLine(line, field > 0 ? GetFieldName(field) : gnx::CString());
+}
+
+void CFileConverter::LeaveOutLine(uint32_t line, const gnx::CString& fieldName) {
   // The first line of the file that was left out is the one reported.
   if (m_LeftOut++ > 0 && line >= m_LeftOutLine) return;
   m_LeftOutLine = line;
-  m_LeftOutField = field;
+  m_LeftOutField = fieldName;
 }
+
+void CFileConverter::RefusePoint(gnx::CQuery* query, uint32_t fieldString) {
+  if (!m_Point.IsExist() || m_PointRefused) return;
+  m_PointRefused = true;
+  LeaveOutLine(GetCurrentLine(query), FieldName(fieldString));
+}
+
+gnx::CString CFileConverter::FieldName(uint32_t fieldString) { return LoadProgramString(fieldString); }
 
 uint32_t CFileConverter::GetCurrentLine(gnx::CQuery* query) {
   if (!query) return 0;
@@ -285,13 +354,14 @@ bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   if (!track) return false;
   m_Track = track;
   m_Waypoints = nullptr;
-  m_LeftOut = m_LeftOutLine = m_LeftOutField = 0;
+  BeginRead();
   bool loaded = LoadFile(file);
   if (loaded) {
     PrepareText();
     RunText();
   }
   m_Track = nullptr;
+  if (loaded && GetTrackPointCount(track) == 0) NoticeNothingRead();
   return loaded && GetTrackPointCount(track) > 0;
 }
 
@@ -299,14 +369,22 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
   if (!list) return false;
   m_Waypoints = list;
   m_Track = nullptr;
-  m_LeftOut = m_LeftOutLine = m_LeftOutField = 0;
+  BeginRead();
   bool loaded = LoadFile(file);
   if (loaded) {
     PrepareText();
     RunText();
   }
   m_Waypoints = nullptr;
+  if (loaded && list->GetCount() == 0) NoticeNothingRead();
   return loaded && list->GetCount() > 0;
+}
+
+void CFileConverter::BeginRead() {
+  m_LeftOut = m_LeftOutLine = 0;
+  m_LeftOutField.SetBuffer(u"");
+  m_PointRefused = false;
+  m_Noticed = false;
 }
 
 bool CFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
@@ -361,27 +439,30 @@ bool CFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* 
         ok = ok && SetDate(m_Text);
         break;
       case kLatitude:
-        m_Text.SetBuffer(word);
-        ok = ok && SetLatitude(Number(m_Text));
-        break;
       case kLongitude:
+      case kElevation: {
         m_Text.SetBuffer(word);
-        ok = ok && SetLongitude(Number(m_Text));
+        double value = 0;
+        if (!ReadNumber(m_Text, kSignedNumber, value)) {
+          // Its leading digits (or 0) would put the point elsewhere: the line is left
+          // out, and the lines after it are read.
+          RefusePoint(query, code == kLatitude    ? kStrFieldLatitude
+                             : code == kLongitude ? kStrFieldLongitude
+                                                  : kStrFieldAltitude);
+        } else if (code == kLatitude) {
+          ok = ok && SetLatitude(value);
+        } else if (code == kLongitude) {
+          ok = ok && SetLongitude(value);
+        } else {
+          ok = ok && SetElevationFeet(static_cast<float>(value));
+        }
         break;
-      case kElevation:
-        m_Text.SetBuffer(word);
-        ok = ok && SetElevationFeet(static_cast<float>(Number(m_Text)));
-        break;
+      }
       default:
         break;
     }
   }
   return ok;
-}
-
-double CFileConverter::Number(const gnx::CString& text) {
-  double value = gnx::CString::Convert(text.GetBuffer(), 10);
-  return std::isfinite(value) ? value : 0.0;
 }
 
 gnx::CString CFileConverter::GetGapBefore(gnx::CQuery* query) {
@@ -445,11 +526,10 @@ bool CFileConverter::SetLongitude(double value) {
 bool CFileConverter::RefuseCoordinate(double value) {
   // The other coordinate alone never makes a position: the point keeps none and is left
   // out when it ends.
-  gnx::CString format = LoadProgramString(kOutOfRangeString);
-  if (format.IsEmpty()) format.SetBuffer(kOutOfRangeFallback);
+  const gnx::CString format = ProgramText(kOutOfRangeString, kOutOfRangeFallback);
   char number[32];
   std::snprintf(number, sizeof number, "%.15g", value);
-  Report(gnx::CString::Format(format.GetBuffer(), gnx::CString(number).GetBuffer()));
+  Notice(gnx::CString::Format(format.GetBuffer(), gnx::CString(number).GetBuffer()));
   return true;
 }
 
@@ -489,6 +569,7 @@ bool CFileConverter::SetTrackName(const gnx::CString& text) {
 
 void CFileConverter::BeginPoint() {
   EndPoint();
+  m_PointRefused = false;
   if (m_Track.IsExist()) m_Point = new CTrackPoint;
   else m_Point = new CWaypoint;
   m_Latitude = DBL_MAX;
@@ -497,6 +578,11 @@ void CFileConverter::BeginPoint() {
 
 void CFileConverter::EndPoint() {
   CTrackPoint* point = m_Point.Get();
+  if (point && m_PointRefused) {
+    m_Point = nullptr;
+    m_PointRefused = false;
+    return;
+  }
   if (!point || point->m_Latitude == DBL_MAX || point->m_Longitude == DBL_MAX) return;
   m_Point = nullptr;
   uint32_t count = 0;

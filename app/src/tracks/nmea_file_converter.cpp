@@ -8,6 +8,7 @@
 #include "gps/nmea_parser.h"
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
+#include "tracks/file_encoding.h"
 #include "tracks/track_point.h"
 
 namespace qrl {
@@ -61,14 +62,32 @@ void Complete(CTrackPoint* point, CGpsData* record) {
 }
 
 // The progress text names the filter's rule, so that a person who sees fewer points
-// than the file has fixes knows why (a 1 Hz log gives a point every two seconds).
+// than the file has fixes knows why.
 gnx::CString FilterProgressFormat(const TTrackFilter& filter) {
   const bool byTime = filter.m_ByTime != 0;
   gnx::CString format = LoadProgramString(byTime ? kByTimeString : kByDistanceString);
   if (format.IsEmpty())
-    format.SetBuffer(byTime ? u"%d points: the track filter takes points more than %d s apart"
+    format.SetBuffer(byTime ? u"%d points: the track filter takes points at least %d s apart"
                             : u"%d points: the track filter takes points at least %d m apart");
   return format;
+}
+
+// The field of a refused sentence by name, a string of the program's table (0: none).
+uint32_t FieldString(CNmeaParser::TField field) {
+  static constexpr struct {
+    CNmeaParser::TField m_Field;
+    uint32_t m_String;
+  } kNames[] = {{CNmeaParser::kTimeField, kStrFieldTime},
+                {CNmeaParser::kDateField, kStrFieldDate},
+                {CNmeaParser::kLatitudeField, kStrFieldLatitude},
+                {CNmeaParser::kLongitudeField, kStrFieldLongitude},
+                {CNmeaParser::kFixQualityField, kStrFieldFixQuality},
+                {CNmeaParser::kElevationField, kStrFieldAltitude},
+                {CNmeaParser::kSpeedField, kStrFieldSpeed},
+                {CNmeaParser::kCourseField, kStrFieldCourse}};
+  for (const auto& name : kNames)
+    if (name.m_Field == field) return name.m_String;
+  return 0;
 }
 
 int32_t FilterValue(const TTrackFilter& filter) {
@@ -80,6 +99,7 @@ int32_t FilterValue(const TTrackFilter& filter) {
 
 bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   if (!file || !track) return false;
+  BeginRead();
   CNmeaParser parser;
   parser.SetCoordinatesOnly(true);
   // The point of the latest moment; it goes into the track once the filter passed it
@@ -103,15 +123,21 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     point = nullptr;
     accepted = false;
   };
-  char byte = 0;
-  while (file->ReadChar(byte)) {
+  // The line of the sentence being collected: the count of line ends before it.
+  uint32_t line = 1, sentenceLine = 1;
+  CFileUnits units(file);
+  uint8_t byte = 0;
+  while (units.NextByte(byte)) {
     // Stopped: the points appended so far stay; the one not yet appended is nobody's.
     if (m_Owner && !m_Owner->IsRunning()) {
       point.Remove();
       return false;
     }
-    if (!parser.PutChar(static_cast<uint8_t>(byte))) continue;
+    if (byte == '$') sentenceLine = line;
+    if (byte == '\n') ++line;
+    if (!parser.PutChar(byte)) continue;
     CGpsData* record = parser.Parse();
+    if (const uint32_t refused = FieldString(parser.GetRefusedField())) LeaveOutLine(sentenceLine, FieldName(refused));
     if (!record) continue;
     if (point.IsExist() && IsSameMoment(point.Get(), record)) {
       Complete(point.Get(), record);
@@ -129,7 +155,13 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     }
   }
   append();
-  return GetTrackPointCount(track) > 0;
+  ReportLinesLeftOut();
+  if (GetTrackPointCount(track) > 0) return true;
+  // A file of waypoint or route sentences only, or of fixes without a position.
+  gnx::CString reason = LoadProgramString(kStrNoPositionSentence);
+  if (reason.IsEmpty()) reason.SetBuffer(u"The file has no GGA, RMC or GLL sentence with a position");
+  if (!m_Noticed) Notice(reason);
+  return false;
 }
 
 bool CNmeaFileConverter::WriteTrack(CTrack* track, gnxsys::CTextFile* file) {

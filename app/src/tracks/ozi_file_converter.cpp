@@ -8,6 +8,7 @@
 #include "gnx/timestamp.h"
 #include "gnxgeo/geo_tools.h"
 #include "gnxgraphics/pen.h"
+#include "gps/number_field.h"
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 
@@ -90,11 +91,6 @@ gnx::CString CPltFileConverter::GetFieldName(uint32_t field) {
 }
 
 bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
-  // A refused point goes when the next one begins or the text ends.
-  if ((code == kLatitude || code == kEndOfText) && m_PointRefused) {
-    m_Point = nullptr;
-    m_PointRefused = false;
-  }
   if (code != m_PrevPltEvent) {
     m_PrevPltEvent = code;
     switch (code) {
@@ -102,19 +98,23 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
         BeginPoint();
         m_HasDayNumber = false;
         break;
+      // A pen field that is no number leaves the track's own pen as it is.
       case kPenWidth:
         m_Line.SetBuffer(word);
-        if (m_Track.IsExist()) LineTool(m_Track.Get(), true)->GetPen()->SetWidth(static_cast<int32_t>(WholeNumber(Number(m_Line), 30)));
+        if (double width = 0; m_Track.IsExist() && ReadNumber(m_Line, kSignedNumber, width))
+          LineTool(m_Track.Get(), true)->GetPen()->SetWidth(static_cast<int32_t>(WholeNumber(width, 30)));
         break;
       case kTrackColor:
         m_Line.SetBuffer(word);
-        if (m_Track.IsExist())
-          LineTool(m_Track.Get(), true)->GetPen()->SetColor(static_cast<int32_t>(WholeNumber(Number(m_Line), 0xFFFFFF)));
+        if (double colour = 0; m_Track.IsExist() && ReadNumber(m_Line, kSignedNumber, colour))
+          LineTool(m_Track.Get(), true)->GetPen()->SetColor(static_cast<int32_t>(WholeNumber(colour, 0xFFFFFF)));
         break;
       case kPointDay: {
         m_Line.SetBuffer(word);
-        double days = Number(m_Line);
-        if (days != 0 && m_Point.IsExist()) {
+        double days = 0;
+        if (!ReadNumber(m_Line, kSignedNumber, days)) {
+          RefusePoint(query, kStrFieldDayNumber);
+        } else if (days != 0 && m_Point.IsExist()) {
           SetDayNumber(m_Point->m_Time, days, false);
           m_HasDayNumber = true;
         }
@@ -126,10 +126,8 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
         if (m_HasDayNumber) return true;
         // Without it the point's moment is the text's; a text that does not read
         // leaves the line out, and the lines after it are read.
-        if (!CFileConverter::OnEvent(code, query, word) && m_Point.IsExist() && !m_PointRefused) {
-          m_PointRefused = true;
-          LeaveOutLine(GetCurrentLine(query), code == kDate ? kDateField : kTimeField);
-        }
+        if (!CFileConverter::OnEvent(code, query, word))
+          RefusePoint(query, code == kDate ? kStrFieldDate : kStrFieldTime);
         return true;
       default:
         break;
@@ -279,7 +277,9 @@ bool CWptFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
       m_Line.SetBuffer(word);
       // The moment as the file gives it (it was cut to its day, and every waypoint came
       // back at midnight).
-      if (m_Point.IsExist()) SetDayNumber(m_Point->m_Time, Number(m_Line), false);
+      double days = 0;
+      if (!ReadNumber(m_Line, kSignedNumber, days)) RefusePoint(query, kStrFieldDayNumber);
+      else if (m_Point.IsExist()) SetDayNumber(m_Point->m_Time, days, false);
     } else if (code == kPointNumber) {
       if (!CFileConverter::OnEvent(code, query, word)) return false;
       BeginPoint();

@@ -1,6 +1,11 @@
 // The plain text track and waypoint format.
 #include "tracks/text_file_converter.h"
 
+#include <cmath>
+
+#include "gps/number_field.h"
+#include "shell/program_ids.h"
+
 namespace qrl {
 
 CTextFileConverter::CTextFileConverter() {
@@ -61,22 +66,20 @@ void CTextFileConverter::DoPrepare() {
   m_PrevTextEvent = 0;
 }
 
-double CTextFileConverter::ConvertCoordinate(bool withSeconds) {
-  m_Part = m_Line.GetPartOfString(0, u",");
+bool CTextFileConverter::ReadPart(uint32_t index, double& value) {
+  m_Part = m_Line.GetPartOfString(index, u",");
+  value = 0;  // a missing part
+  return m_Part.IsEmpty() || ReadNumber(m_Part, kSignedNumber, value);
+}
+
+bool CTextFileConverter::ConvertCoordinate(bool withSeconds, double& value) {
+  double degrees = 0, minutes = 0, seconds = 0;
+  if (!ReadPart(0, degrees) || !ReadPart(1, minutes) || (withSeconds && !ReadPart(2, seconds))) return false;
   // The sign belongs to the whole value: -50°27' is -50.45, and -0°30' is -0.5.
-  const char16_t* at = m_Part.GetBuffer();
-  while (*at == u' ' || *at == u'\t') ++at;
-  bool negative = *at == u'-';
-  double degrees = Number(m_Part);
-  if (degrees < 0) degrees = -degrees;
-  m_Part = m_Line.GetPartOfString(1, u",");
-  double minutes = Number(m_Part);
-  if (withSeconds) {
-    m_Part = m_Line.GetPartOfString(2, u",");
-    minutes += Number(m_Part) / 60.0;
-  }
-  double value = degrees + minutes / 60.0;
-  return negative ? -value : value;
+  const bool negative = m_Line.GetPartOfString(0, u",").GetAt(0) == u'-';
+  value = std::fabs(degrees) + (minutes + seconds / 60.0) / 60.0;
+  if (negative) value = -value;
+  return true;
 }
 
 bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) {
@@ -86,12 +89,11 @@ bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16
     m_Line += u",";
     m_Line += word;
   } else if (inCoordinate) {
-    switch (m_PrevTextEvent) {
-      case kDmxLatitude: ok = SetLatitude(ConvertCoordinate(false)); break;
-      case kDmxLongitude: ok = SetLongitude(ConvertCoordinate(false)); break;
-      case kDmsxLatitude: ok = SetLatitude(ConvertCoordinate(true)); break;
-      default: ok = SetLongitude(ConvertCoordinate(true)); break;
-    }
+    const bool latitude = m_PrevTextEvent == kDmxLatitude || m_PrevTextEvent == kDmsxLatitude;
+    double value = 0;
+    if (!ConvertCoordinate(m_PrevTextEvent >= kDmsxLatitude, value))
+      RefusePoint(query, latitude ? kStrFieldLatitude : kStrFieldLongitude);
+    else ok = latitude ? SetLatitude(value) : SetLongitude(value);
   }
   if (code == m_PrevTextEvent) return ok && CFileConverter::OnEvent(code, query, word);
   m_PrevTextEvent = code;

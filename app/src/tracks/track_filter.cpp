@@ -12,8 +12,8 @@ constexpr int64_t kDayMs = 24 * 3600 * 1000;
 
 // Milliseconds from last to next. A time without its date (a receiver's GGA before any
 // RMC, or a file that has none) is a time of day: a step of more than half a day
-// backwards is the next day's, as at midnight, and one of more than half a day
-// forwards the day before's.
+// backwards is the next day's, as at midnight. A step forwards stays forwards, however
+// long: taken as the day before's, it refused the points after a long pause.
 int64_t Gap(const gnx::CTimestamp& next, const gnx::CTimestamp& last) {
   if (next.IsDateExist() && last.IsDateExist()) {
     gnx::CTimeinterval since;
@@ -23,7 +23,6 @@ int64_t Gap(const gnx::CTimestamp& next, const gnx::CTimestamp& last) {
   int64_t gap = static_cast<int64_t>(next.GetRawTime() < 0 ? 0 : next.GetRawTime()) -
                 (last.GetRawTime() < 0 ? 0 : last.GetRawTime());
   if (gap < -kDayMs / 2) gap += kDayMs;
-  if (gap > kDayMs / 2) gap -= kDayMs;
   return gap;
 }
 
@@ -46,12 +45,15 @@ bool TTrackFilter::Accept(CTrackPoint* point) {
   if (m_ByTime) {
     if (m_LastTime.IsDefinite() && point->m_Time.IsDefinite()) {
       const int64_t since = Gap(point->m_Time, m_LastTime);
-      m_Accepted = since > m_MinInterval.GetTotalMilliseconds() ? 1 : 0;
-      // A step backwards is refused, and the filter goes on from it: kept at the later
-      // time, it refused every point until the clock came back there (never, for a
-      // file whose times went on past midnight without a date).
+      // A point the least interval after the last one is kept: a 1 Hz log keeps every
+      // second, and only repeats within the interval are dropped.
+      m_Accepted = since >= m_MinInterval.GetTotalMilliseconds() ? 1 : 0;
       if (since < 0) {
-        m_LastTime = point->m_Time;
+        // A step backwards is refused. With both dates the clock was set back, and the
+        // filter goes on from it: kept at the later time, it would refuse every point
+        // until the clock came back there. A time of day alone says no such thing, so
+        // the last kept point stays the reference.
+        if (point->m_Time.IsDateExist() && m_LastTime.IsDateExist()) m_LastTime = point->m_Time;
         return false;
       }
     }

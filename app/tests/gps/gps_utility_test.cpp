@@ -213,6 +213,11 @@ TEST_F(GpsUtilityTest, TransitionTable) {
       {4, 1024, false, 1, {"RunUtility"}, 0, {}},
       {0, 1028, false, 0, {"RunUtility"}, 0, {}},
       {2, 1029, true, 2, {"RunUtility"}, 0, {}},
+      // The receiver lost and back: GPS work goes on, and what shows it is told.
+      {2, 1040, true, 2, {}, 0, {1040}},
+      {2, 1041, true, 2, {}, 0, {1041}},
+      {1, 1040, true, 1, {}, 0, {1040}},
+      {0, 1040, false, 0, {}, 0, {}},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(::testing::Message() << "state " << row.state << " command " << row.command);

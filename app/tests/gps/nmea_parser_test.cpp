@@ -5,8 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cfloat>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -114,10 +115,11 @@ TEST_F(NmeaParserTest, ReadsEachKindOfSentence) {
        kNo,
        kNo,
        {-1, -1, -1, 0, 0, 1, 123}},
+      // Quality 6, estimated: a position too.
       {Sentence("BDGGA,235959.5,0100.000,N,00100.000,E,6,08,0.9,10,M,,M,,"),
        kPosition,
-       kNone,
-       kNone,
+       1,
+       1,
        10,
        kNo,
        kNo,
@@ -263,6 +265,89 @@ TEST_F(NmeaParserTest, ReadsEachKindOfSentence) {
   }
 }
 
+// GGA fix qualities 1 to 6 are positions: 4 and 5 are RTK fixes, 6 an estimated one,
+// marked so on the record and on the copy the user interface takes; 0, 7 (manual) and
+// 8 (simulator) give none.
+TEST_F(NmeaParserTest, RtkAndEstimatedFixesArePositions) {
+  const struct {
+    const char* quality;
+    bool position, estimated;
+  } cases[] = {{"0", false, false}, {"1", true, false}, {"2", true, false},  {"3", true, false}, {"4", true, false},
+               {"5", true, false},  {"6", true, true},  {"7", false, false}, {"8", false, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.quality);
+    CNmeaParser parser;
+    const std::string gga = Sentence(std::string("GNGGA,123519.00,4807.038,N,01131.000,E,") + c.quality +
+                                     ",12,0.5,545.4,M,46.9,M,1.0,0000");
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, gga));
+    ASSERT_NE(fix, nullptr);
+    EXPECT_EQ(fix->m_Latitude != DBL_MAX, c.position);
+    if (c.position) { EXPECT_NEAR(fix->m_Longitude, 11.516667, 1e-6); }
+    EXPECT_EQ(fix->IsEstimated(), c.estimated);
+    CCoordGpsData copy;
+    fix->CopyTo(&copy);
+    EXPECT_EQ(copy.IsEstimated(), c.estimated);
+    EXPECT_EQ(copy.m_FixQuality, c.position ? std::atoi(c.quality) : 0);
+    // An RMC of the same moment keeps the GGA's quality.
+    FeedLast(parser, Sentence("GNRMC,123519.00,A,4807.038,N,01131.000,E,0.1,0.0,230324,,,A"));
+    EXPECT_EQ(fix->IsEstimated(), c.estimated);
+  }
+}
+
+// A field a sentence reads as a number that is not wholly a number of its kind refuses
+// the sentence: no record, the field named, and the records as the sentence before
+// left them. An empty field is no value, and a checksum attached to the last is none
+// of the field's.
+TEST_F(NmeaParserTest, AFieldThatIsNoNumberRefusesItsSentence) {
+  using F = CNmeaParser;
+  const struct {
+    const char* body;
+    CNmeaParser::TField field;
+  } cases[] = {
+      {"GPGGA,123520,4x07.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,48.07.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,nan,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,4807.038,N,-,E,1,08,0.9,545.4,M,46.9,M,,", F::kLongitudeField},
+      {"GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,1e2,M,46.9,M,,", F::kElevationField},
+      {"GPGGA,123520,4807.038,N,01131.000,E,1a,08,0.9,545.4,M,46.9,M,,", F::kFixQualityField},
+      {"GPGGA,12x520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kTimeField},
+      {"GPGGA,1235200,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kTimeField},
+      {"GPGGA,zz,yy,xx,ww,vv,uu,tt,ss,rr,qq,pp,oo,nn,mm", F::kTimeField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,inf,084.4,230324,003.1,W", F::kSpeedField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,022.4,84.4.1,230324,003.1,W", F::kCourseField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,23O324,003.1,W", F::kDateField},
+      {"GPRMC,123520,A,4807.038,N,01131.000,E,022.4,084.4,2303245,003.1,W", F::kDateField},
+      {"GPGLL,4807.038,N,0113l.000,E,123520,A", F::kLongitudeField},
+      {"GPGSV,1,1,01,O5,40,083,46", F::kSatelliteField},
+      {"GPGSV,1,1,01,05,40,083,4.6.", F::kSatelliteField},
+      {"GPGSA,A,3,04,0x5,,,,,,,,,,,2.5,1.3,2.1", F::kSatelliteField},
+      {"GPZDA,123520,02,O5,2031,00,00", F::kDateField},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(false);
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, kGGA));
+    ASSERT_NE(fix, nullptr);
+    EXPECT_EQ(parser.GetRefusedField(), CNmeaParser::kNoField);
+    EXPECT_EQ(FeedLast(parser, Sentence(c.body)), nullptr);
+    EXPECT_EQ(parser.GetRefusedField(), c.field);
+    EXPECT_NEAR(fix->m_Latitude, 48.1173, 1e-6) << "the fix before stays";
+    EXPECT_FLOAT_EQ(fix->m_Elevation, 545.4f);
+    EXPECT_EQ(PartsOf(fix->m_Time).m_Second, 19);
+  }
+  // Signed and empty values, and the checksum after a last field, read.
+  CNmeaParser parser;
+  auto* fix = dynamic_cast<CCoordGpsData*>(
+      FeedLast(parser, Sentence("GPGGA,123520.25,4807.038,N,01131.000,E,1,08,0.9,-12.5,M,,M,,")));
+  ASSERT_NE(fix, nullptr);
+  EXPECT_FLOAT_EQ(fix->m_Elevation, -12.5f);
+  EXPECT_EQ(parser.GetRefusedField(), CNmeaParser::kNoField);
+  fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, Sentence("GPGLL,4807.038,N,01131.000,E,123521,A")));
+  ASSERT_NE(fix, nullptr);
+  EXPECT_EQ(PartsOf(fix->m_Time).m_Second, 21);
+}
+
 TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
   CNmeaParser parser;
   const std::string rmc = Sentence("GPRMC,123518,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W");
@@ -302,6 +387,58 @@ TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
   other.Reset();
   EXPECT_EQ(other.GetCount(), 0u);
   EXPECT_EQ(PartsOf(dynamic_cast<CCoordGpsData*>(FeedLast(other, kGGA))->m_Time).m_Year, -1);
+}
+
+// A receiver that sends an epoch's GGA before its RMC: the first GGA after midnight
+// finds the last day's date, and is dated the day after it; one at or after the date's
+// own time of day keeps the date. ZDA's date holds from its own time on too.
+TEST_F(NmeaParserTest, AGgaEarlierInTheDayThanItsDateIsOfTheNextDay) {
+  const auto gga = [](const char* time) {
+    return Sentence(std::string("GPGGA,") + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
+  };
+  const auto rmc = [](const char* time, const char* date) {
+    return Sentence(std::string("GPRMC,") + time + ",A,4807.038,N,01131.000,E,000.0,084.4," + date + ",003.1,W");
+  };
+  const auto zda = [](const char* time, const char* date) { return Sentence(std::string("GPZDA,") + time + date); };
+  struct {
+    const char* m_Name;
+    std::string m_Before;  // the sentences before the GGA
+    const char* m_Time;    // the GGA's time
+    int32_t m_Year, m_Month, m_Day;
+  } const cases[] = {
+      {"the new year's first second", gga("235959") + rmc("235959", "311224"), "000000", 2025, 1, 1},
+      {"a leap day", rmc("235959.50", "280224"), "000000.00", 2024, 2, 29},
+      {"later the same day", rmc("235958", "311224"), "235959", 2024, 12, 31},
+      {"the same moment", rmc("235959.50", "311224"), "235959.50", 2024, 12, 31},
+      {"half a second before its date", rmc("120000.50", "010625"), "120000", 2025, 6, 2},
+      {"after the new day's RMC", rmc("000000", "010125"), "000001", 2025, 1, 1},
+      {"a date without a time", Sentence("GPRMC,,A,4807.038,N,01131.000,E,,,311224,,"), "000000", 2024, 12, 31},
+      {"ZDA before midnight", zda("235959.00", ",31,12,2024,00,00"), "000000", 2025, 1, 1},
+      {"ZDA after midnight", zda("000000.00", ",01,01,2025,00,00"), "000001", 2025, 1, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_Name);
+    CNmeaParser parser;
+    parser.SetCoordinatesOnly(false);
+    Feed(parser, c.m_Before);
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, gga(c.m_Time)));
+    ASSERT_NE(fix, nullptr);
+    const TTime t = PartsOf(fix->m_Time);
+    EXPECT_EQ(t.m_Year, c.m_Year);
+    EXPECT_EQ(t.m_Month, c.m_Month);
+    EXPECT_EQ(t.m_Day, c.m_Day);
+  }
+  // A day's epochs across midnight, GGA first: the fixes' moments only rise.
+  CNmeaParser parser;
+  std::vector<int64_t> moments;
+  for (const std::string& sentence : {gga("235958"), rmc("235958", "311224"), gga("235959"), rmc("235959", "311224"),
+                                      gga("000000"), rmc("000000", "010125"), gga("000001")}) {
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, sentence));
+    ASSERT_NE(fix, nullptr);
+    if (fix->m_Time.IsDateExist()) moments.push_back(fix->m_Time.GetTotalMilliseconds());
+  }
+  ASSERT_EQ(moments.size(), 6u) << "the first GGA has no date yet";
+  for (size_t i = 1; i < moments.size(); ++i) EXPECT_GE(moments[i], moments[i - 1]) << i;
 }
 
 TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {

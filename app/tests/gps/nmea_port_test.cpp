@@ -1,9 +1,8 @@
 // The reader service on a serial port: a pty pair mapped as COM3, fed at receiver
-// speed; the line settings, the trace file, silence and a device that goes away.
+// speed; the line settings, the trace file, silence, and a device that goes away and
+// comes back.
 #include <asm/termbits.h>
 #include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -22,6 +21,7 @@
 #include "nmea_service_support.h"
 #include "nmea_test_support.h"
 #include "platform/settings.h"
+#include "platform/testing/socat_port.h"
 
 namespace qrl::testing {
 namespace {
@@ -30,6 +30,13 @@ constexpr uint32_t kFix = CNmeaService::kMsgPosition;
 constexpr uint32_t kSats = CNmeaService::kMsgSatellites;
 constexpr uint32_t kClosed = CNmeaService::kMsgSourceClosed;
 constexpr uint32_t kNoData = CNmeaService::kMsgNoData;
+constexpr uint32_t kLost = CNmeaService::kMsgReceiverLost;
+constexpr uint32_t kBack = CNmeaService::kMsgReceiverBack;
+
+size_t CountOf(const std::vector<TPosted>& got, uint32_t message) {
+  return static_cast<size_t>(
+      std::count_if(got.begin(), got.end(), [&](const TPosted& p) { return p.message == message; }));
+}
 
 // A 1 Hz log of n epochs: GGA, RMC, GSA and one GSV group, alternating GP and GN
 // talkers; epoch i is at latitude 48 + i/60 and sees 1 + i satellites (4 at most).
@@ -87,6 +94,23 @@ class NmeaPortTest : public NmeaServiceTest {
     close(m_Master);
     m_Master = -1;
   }
+  // The bytes to socat's pty at about 4800 baud, a few bytes a write.
+  static void FeedPaced(platform::testing::SocatPort& socat, const std::string& bytes) {
+    for (size_t i = 0; i < bytes.size(); i += 8) {
+      const size_t n = std::min<size_t>(8, bytes.size() - i);
+      socat.Write(bytes.substr(i, n));
+      std::this_thread::sleep_for(std::chrono::microseconds(2083 * n));
+    }
+  }
+  // The fixes posted are those of the log's first epochs, in order: epoch i at latitude
+  // 48 + i/60 (GGA and RMC of one epoch agree).
+  void ExpectEpochs(size_t count) const {
+    std::vector<double> fixes;
+    for (const TPosted& p : m_Got)
+      if (p.message == kFix && (fixes.empty() || fixes.back() != p.latitude)) fixes.push_back(p.latitude);
+    ASSERT_EQ(fixes.size(), count);
+    for (size_t i = 0; i < count; ++i) EXPECT_NEAR(fixes[i], 48.0 + static_cast<double>(i) / 60.0, 1e-9) << i;
+  }
   int m_Master = -1;
   std::string m_Path;
 };
@@ -109,7 +133,7 @@ TEST_F(NmeaPortTest, OpensTheMappedPortWithTheReceiversLineSettings) {
   service->Stop(false);
 }
 
-TEST_F(NmeaPortTest, ReceivesASplitStreamInOrderTracesItAndReportsTheLostDevice) {
+TEST_F(NmeaPortTest, ReceivesASplitStreamInOrderTracesItAndWaitsForTheLostDevice) {
   const std::string trace = SysDir() + "gpstraces/trace.nmea";
   std::unique_ptr<CNmeaService> service = MakePortService();
   service->SetTraceFile(Text(trace));
@@ -145,14 +169,22 @@ TEST_F(NmeaPortTest, ReceivesASplitStreamInOrderTracesItAndReportsTheLostDevice)
   for (const TPosted& p : m_Got) fixMessages += p.message == kFix;
   EXPECT_LE(fixMessages, 8u) << "at most GGA and RMC of each second";
 
+  // The device goes (its pty's far end closed, the node removed): the receiver is
+  // lost, not stopped; the service runs on and waits for it, and Stop ends the wait.
   CloseFarEnd();
-  ASSERT_TRUE(PumpUntil([&] { return m_Got.back().message == kClosed; }));
-  EXPECT_TRUE(PumpUntil([&] { return !service->IsThreadRunning(); }));
+  ASSERT_TRUE(PumpUntil([&] { return m_Got.back().message == kLost; }));
   EXPECT_FALSE(service->IsOpen());
-  PumpFor(50);
-  size_t closed = 0;
-  for (const TPosted& p : m_Got) closed += p.message == kClosed;
-  EXPECT_EQ(closed, 1u);
+  EXPECT_TRUE(service->IsReceiverLost());
+  EXPECT_TRUE(service->IsRunning()) << "the reader waits for the receiver";
+  EXPECT_TRUE(service->IsThreadRunning());
+  EXPECT_EQ(CountOf(m_Got, kLost), 1u);
+  EXPECT_EQ(CountOf(m_Got, kClosed), 0u);
+  service->Stop(true);
+  EXPECT_FALSE(service->IsThreadRunning()) << "the stop flag ends the wait";
+  EXPECT_FALSE(service->IsRunning());
+  EXPECT_FALSE(service->IsReceiverLost());
+  Pump();
+  EXPECT_EQ(m_Got.back().message, kClosed);
   service.reset();  // closes the trace file
   EXPECT_EQ(ReadFile(trace), log) << "the trace holds exactly the bytes read";
 }
@@ -195,54 +227,64 @@ TEST_F(NmeaPortTest, TheTraceOnDiskHoldsEveryByteReadWithinASecondAndAtTheEnd) {
   EXPECT_EQ(ReadFile(trace), a + b + c) << "the reader stopped";
 }
 
-// socat makes the pair and stays the peer, fed from a pipe at receiver pace; the end of
-// its input closes the far end.
+// socat makes the pty and stays the peer, fed at receiver pace; the end of its input
+// closes the far end and removes the link: the receiver is lost.
 TEST_F(NmeaPortTest, AnIndependentPeerIsReadToItsEnd) {
-  ASSERT_EQ(system("command -v socat >/dev/null 2>&1"), 0) << "socat is one of the test tools";
-  const std::string link = SysDir() + "gps_socat";
-  int feed[2];
-  ASSERT_EQ(pipe(feed), 0);
-  const pid_t child = fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    dup2(feed[0], 0);
-    close(feed[1]);
-    const std::string pty = "pty,raw,echo=0,link=" + link;
-    execlp("socat", "socat", "-u", "STDIN", pty.c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(feed[0]);
-  struct stat st {};
-  // socat makes the link once it runs: at most half a minute, however loaded the machine.
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-  while (lstat(link.c_str(), &st) != 0 && std::chrono::steady_clock::now() < until) usleep(10000);
-  ASSERT_EQ(lstat(link.c_str(), &st), 0) << "socat made no pty";
-  platform::SetSetting("COM3", link);
+  platform::testing::SocatPort socat(SysDir() + "gps_socat");
+  ASSERT_TRUE(socat.Start()) << "socat, one of the test tools, made no pty";
+  platform::SetSetting("COM3", socat.link());
 
   std::unique_ptr<CNmeaService> service = MakePortService();
   ASSERT_TRUE(service->Start());
   const std::string log = Log(3);
-  std::thread feeder([&] {
-    for (size_t i = 0; i < log.size(); i += 8) {
-      const size_t n = std::min<size_t>(8, log.size() - i);
-      (void)!write(feed[1], log.data() + i, n);
-      std::this_thread::sleep_for(std::chrono::microseconds(2083 * n));
-    }
-  });
+  std::thread feeder([&] { FeedPaced(socat, log); });
   // Pumped while the peer sends, so that each copy is taken near its fix.
   const bool all = PumpUntil([&] { return !m_Got.empty() && m_Got.back().satellites == 3; });
   feeder.join();
   ASSERT_TRUE(all);
-  close(feed[1]);
-  int status = 0;
-  waitpid(child, &status, 0);
-  ASSERT_TRUE(PumpUntil([&] { return m_Got.back().message == kClosed; }));
-  std::vector<double> fixes;
-  for (const TPosted& p : m_Got)
-    if (p.message == kFix && (fixes.empty() || fixes.back() != p.latitude)) fixes.push_back(p.latitude);
-  ASSERT_EQ(fixes.size(), 3u);
-  for (int i = 0; i < 3; ++i) EXPECT_NEAR(fixes[i], 48.0 + i / 60.0, 1e-9);
+  socat.EndInput();
+  ASSERT_TRUE(PumpUntil([&] { return m_Got.back().message == kLost; }));
+  ExpectEpochs(3);
   EXPECT_FALSE(service->IsOpen());
+  service->Stop(false);
+}
+
+// A USB receiver unplugged and plugged in again: its device node goes and comes back
+// under the same name (socat ended, then started again with the same link). The
+// service says that the receiver is lost, runs on, opens the port again on its own once
+// the device is back, says so, and the receiver's fixes after it arrive as before.
+TEST_F(NmeaPortTest, AReceiverUnpluggedAndPluggedInAgainIsReadOnByItself) {
+  platform::testing::SocatPort socat(SysDir() + "gps_usb");
+  ASSERT_TRUE(socat.Start()) << "socat, one of the test tools, made no pty";
+  platform::SetSetting("COM3", socat.link());
+  std::unique_ptr<CNmeaService> service = MakePortService();
+  ASSERT_TRUE(service->Start());
+  // Epoch i of the log, sent once the one before it has been taken: its satellites
+  // (1 + i of them) come last.
+  const auto send = [&](int i) {
+    return socat.Write(Log(i + 1).substr(Log(i).size())) &&
+           PumpUntil([&] { return !m_Got.empty() && m_Got.back().satellites == static_cast<uint32_t>(1 + i); });
+  };
+  ASSERT_TRUE(send(0) && send(1));
+
+  socat.Stop();
+  ASSERT_TRUE(PumpUntil([&] { return !m_Got.empty() && m_Got.back().message == kLost; }));
+  EXPECT_TRUE(service->IsReceiverLost());
+  EXPECT_TRUE(service->IsRunning());
+  EXPECT_FALSE(service->HasReceiverComeBack());
+
+  ASSERT_TRUE(socat.Start());
+  ASSERT_TRUE(PumpUntil([&] { return m_Got.back().message == kBack; }));
+  EXPECT_FALSE(service->IsReceiverLost());
+  EXPECT_TRUE(service->HasReceiverComeBack());
+  // The fixes after it: the log's next epochs.
+  ASSERT_TRUE(send(2) && send(3));
+  ExpectEpochs(4);
+  EXPECT_EQ(CountOf(m_Got, kLost), 1u);
+  EXPECT_EQ(CountOf(m_Got, kBack), 1u);
+  EXPECT_EQ(CountOf(m_Got, kClosed), 0u) << "reception never stopped";
+  service->Stop(false);
+  EXPECT_FALSE(service->HasReceiverComeBack()) << "until the next start";
 }
 
 TEST_F(NmeaPortTest, SilenceIsReportedAfterMoreThanAThousandEmptyReads) {

@@ -51,6 +51,8 @@ class CRecordingGpsWindow : public gnx::CWindow {
       case CNmeaService::kMsgFirstSentence:
       case CNmeaService::kMsgSourceClosed:
       case CNmeaService::kMsgNoData:
+      case CNmeaService::kMsgReceiverLost:
+      case CNmeaService::kMsgReceiverBack:
         m_Got->push_back({message, 0, 0});
         return 1;
       default:

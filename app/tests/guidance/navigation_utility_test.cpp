@@ -56,6 +56,9 @@
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 
+#include "platform/gdi/text_record.h"
+#include "shell/resource_instance.h"
+
 namespace qrl {
 
 // The manoeuvre ahead as a fix would leave it, without the geometry around it.
@@ -1187,6 +1190,76 @@ TEST_F(GuidanceDriveTest, ARouteRecalculatedWhileTheCarMovesTakesTheWayItGoes) {
   EXPECT_EQ(m_Nav->GetRecalculationCount(), 1u) << "not left at once";
   EXPECT_EQ(m_EmptyBox, std::vector<int>{}) << "off the route the box keeps the manoeuvre ahead";
   for (size_t i = said; i < m_Played.size(); ++i) EXPECT_NE(m_Played[i].name, "deviat_30.wav");
+}
+
+// The speed of a fix while navigating: the receiver's own wherever the fix carries one,
+// 0 included, never the speed that the jittering positions of a car standing at a light
+// give; that one serves only fixes that carry none. The strip shows the speed (the
+// receiver's in the display options' form, a computed one in whole km/h), guidance
+// announces by it (knots, else metres a second) and the view range follows it.
+TEST_F(GuidanceDriveTest, TheReceiversSpeedServesEveryFixThatCarriesOneZeroIncluded) {
+  const std::vector<gnx::TPoint> line = Line(m_Route);
+  ASSERT_GE(line.size(), 2u);
+  const double dx = line[1].x - line[0].x, dy = line[1].y - line[0].y, length = std::hypot(dx, dy);
+  ASSERT_GT(length, 60 * UnitsPerMetre()) << "room on the first edge";
+  // The map point metres along the first edge.
+  const auto along = [&](double metres) {
+    const double t = metres * UnitsPerMetre() / length;
+    return gnx::TPoint(static_cast<TCoord>(line[0].x + dx * t), static_cast<TCoord>(line[0].y + dy * t));
+  };
+  const std::string perHour = platform::ToUtf8(LoadProgramString(kStrKmPerHour).GetBuffer());
+  constexpr float kNone = FLT_MAX;  // no speed field
+  const struct {
+    const char* name;
+    double metres;
+    float knots;
+    bool computed;  // the speed from the last two positions, in whole km/h
+    std::string box;
+    int32_t speedClass;
+  } rows[] = {
+      {"standing, the first fix", 10, 0.0f, false, "0.0 km/h", 0},
+      {"standing, 12 m off", 22, 0.0f, false, "0.0 km/h", 0},
+      {"standing, back again", 10, 0.0f, false, "0.0 km/h", 0},
+      {"driving at 30 knots", 25, 30.0f, false, "55.6 km/h", 1},
+      {"no speed, not moved", 25, kNone, false, "", 0},
+      {"no speed, 20 m on", 45, kNone, true, "", 1},
+  };
+  const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
+  const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
+  const gnx::CGeoProjection geographic;
+  platform::SetTextRecord(true);
+  for (size_t i = 0; i < std::size(rows); ++i) {
+    SCOPED_TRACE(rows[i].name);
+    int16_t fromX = 0, fromY = 0;
+    m_Gps->GetMarkerPos(fromX, fromY);
+    const gnx::TPoint at = along(rows[i].metres);
+    CCoordGpsData fix;
+    projection->ConvertToProjection(k.Cx + k.Ax * at.x + k.Bx * at.y, k.Cy + k.By * at.x + k.Ay * at.y, fix.m_Longitude,
+                                    fix.m_Latitude, &geographic);
+    fix.m_Time.SetValue(2026, 5, 17, 12, 0, static_cast<int32_t>(i), 0, true);
+    fix.m_Speed = rows[i].knots;
+    platform::TakeTextRecord();
+    CQuorlanCommand position(nullptr, nullptr, kCmdPosition, nullptr);
+    m_Gps->OnCommand(&position, &fix);
+    std::string box;
+    for (const platform::TextRecordEntry& e : platform::TakeTextRecord())
+      if (e.text.find(u'/') != std::u16string::npos) box = platform::ToUtf8(e.text.c_str());
+    double speed = rows[i].knots == kNone ? 0.0 : rows[i].knots;
+    std::string expected = rows[i].box;
+    if (rows[i].computed) {
+      int16_t toX = 0, toY = 0;
+      m_Gps->GetMarkerPos(toX, toY);
+      const gnx::TPoint moved[2] = {gnx::TPoint(fromX, fromY), gnx::TPoint(toX, toY)};
+      speed = projection->GetLengthInMeters(moved, 2);
+      ASSERT_NEAR(speed, 20.0, 1.0);
+      expected = std::to_string(static_cast<int>(speed * 3.6)) + " " + perHour;
+    }
+    EXPECT_EQ(box, expected);
+    const double announced = m_Gps->GetFixSpeed() != 0 ? m_Gps->GetFixSpeed() : m_Gps->GetAverageSpeed();
+    EXPECT_NEAR(announced, speed, 1e-3);
+    EXPECT_EQ(m_Gps->GetSpeedClass(), rows[i].speedClass);
+  }
+  platform::SetTextRecord(false);
 }
 
 // Guidance started under each interface language speaks the build's prompts of that

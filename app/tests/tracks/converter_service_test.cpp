@@ -113,10 +113,13 @@ class ConverterServiceTest : public testing::AppKernelTest {
     std::string text;      // item 1085 when the dialog ended
     bool ended = false;    // the pass was over before the results were read
     bool stopped = false;  // "Stop" was pressed
+    // The pass had ended and the dialog stayed with its notice: what its button read.
+    std::string button;
   };
   // Runs the dialog over the service; stopWhen: a text that makes the script press
-  // "Stop" once item 1085 shows it (empty: the pass ends the dialog).
-  TRun RunDialog(const std::string& stopWhen = "") {
+  // "Stop" once item 1085 shows it (empty: the pass ends the dialog). afterPass: the
+  // press waits, too, for the pass to have ended with the dialog showing its notice.
+  TRun RunDialog(const std::string& stopWhen = "", bool afterPass = false) {
     TRun run;
     gnx::CConverterServiceCallBckWnd dialog(m_Service.Get());
     dialog.SetTitle(gnx::CString(u"Load track from file..."));
@@ -127,8 +130,10 @@ class ConverterServiceTest : public testing::AppKernelTest {
     platform::SetIdleHook([&]() {
       const HWND window = dialog.GetHandle();
       if (window) run.text = ItemText(window, gnx::CConverterServiceCallBckWnd::kTextItem);
-      if (!stopWhen.empty() && run.text.find(stopWhen) != std::string::npos && !run.stopped) {
+      if (!stopWhen.empty() && run.text.find(stopWhen) != std::string::npos && !run.stopped &&
+          (!afterPass || dialog.IsShowingNotice())) {
         run.stopped = true;
+        if (dialog.IsShowingNotice()) run.button = ItemText(window, gnx::CConverterServiceCallBckWnd::kStopButton);
         PostMessageW(window, WM_COMMAND, static_cast<WPARAM>(IDOK), 0);
         return true;
       }
@@ -263,12 +268,14 @@ TEST_F(ConverterServiceTest, PassesThroughTheProgressDialog) {
     std::string text;  // what item 1085 shows at the end
   };
   const Case cases[] = {
-      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points more than 1 s apart"},
+      {"read", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip",
+       "5 points: the track filter takes points at least 1 s apart"},
       {"missing file", CConverterService::kReadTrack, u"gone", IDCANCEL, 0, "",
        std::string("No such file or directory") + "Can't open file:" + TracePath("gone.nmea")},
       // An unknown operation fails without opening (so without emptying) the file.
       {"no operation", CConverterService::kNoOperation, u"trip.2004", IDCANCEL, 0, "", ""},
-      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip", "5 points: the track filter takes points more than 1 s apart"},
+      {"read again", CConverterService::kReadTrack, u"trip.2004", IDOK, 5, "trip",
+       "5 points: the track filter takes points at least 1 s apart"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -305,6 +312,49 @@ TEST_F(ConverterServiceTest, PassesThroughTheProgressDialog) {
   for (char ch : copy.str()) lines += ch == '\n';
   EXPECT_EQ(lines, 5u);
   EXPECT_NE(copy.str().find("\r\n"), std::string::npos) << "8-bit text with CR LF ends";
+}
+
+// A pass that left a line out, or read nothing, ends with the dialog showing why until
+// the person presses its button, which then reads "Close"; the dialog's result is the
+// pass's. Without a notice the pass's end closes the dialog at once.
+TEST_F(ConverterServiceTest, ANoticeStaysUntilTheDialogIsClosed) {
+  std::string bad = Rmcs(4);
+  bad.insert(bad.find("$GPRMC,000004"), Sentence("GPRMC,000003,A,5x27.000,N,03031.000,E,0.5,54.7,230505,,"));
+  WriteTrace("bad.nmea", bad);
+  WriteTrace("waypoints.nmea", Sentence("GPWPL,4807.038,N,01131.000,E,WPTNME"));
+  const struct {
+    const char16_t* name;
+    int result;
+    uint32_t points;
+    const char* notice;
+  } cases[] = {
+      {u"bad", IDOK, 4, "Line 3: the latitude field cannot be read, lines left out: 1"},
+      {u"waypoints", IDCANCEL, 0, "The file has no GGA, RMC or GLL sentence with a position"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Text(c.name));
+    ASSERT_TRUE(Choose(true, false, 3, c.name));
+    gnx::CPtr<CTrack> track(new CTrack);
+    m_Service->SetTrack(track.Get());
+    m_Service->SetOperation(CConverterService::kReadTrack);
+    const TRun run = RunDialog(c.notice, true);
+    EXPECT_TRUE(run.stopped) << "the dialog closed by itself";
+    EXPECT_EQ(run.button, "Close");
+    EXPECT_EQ(run.text, c.notice);
+    EXPECT_EQ(run.result, c.result);
+    EXPECT_TRUE(run.ended);
+    EXPECT_EQ(CFileConverter::GetTrackPointCount(track.Get()), c.points);
+    m_Service->SetTrack(nullptr);
+  }
+  // The next pass starts without the notice: it closes at its end.
+  WriteTrace("good.nmea", Rmcs(3));
+  ASSERT_TRUE(Choose(true, false, 3, u"good"));
+  gnx::CPtr<CTrack> track(new CTrack);
+  m_Service->SetTrack(track.Get());
+  const TRun run = RunDialog();
+  EXPECT_EQ(run.result, IDOK);
+  EXPECT_EQ(run.text, "3 points: the track filter takes points at least 1 s apart");
+  m_Service->SetTrack(nullptr);
 }
 
 TEST_F(ConverterServiceTest, StopDuringALongReadKeepsThePointsRead) {

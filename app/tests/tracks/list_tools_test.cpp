@@ -61,6 +61,7 @@
 #include "tracks/waypoint_manager.h"
 
 #include "qrl/testing/text.h"
+#include "tracks/converter_service.h"
 
 namespace qrl {
 namespace {
@@ -231,6 +232,18 @@ class ListToolsTest : public selectiontest::SelectionTest {
       return true;
     };
   }
+  // The progress dialog once its pass has ended with a notice: the notice into *text,
+  // then "Close".
+  static TStep Notice(std::string* text) {
+    return [=](HWND dialog) {
+      if (!GetDlgItem(dialog, gnx::CConverterServiceCallBckWnd::kTextItem) ||
+          ItemText(dialog, gnx::CConverterServiceCallBckWnd::kStopButton) != "Close")
+        return false;
+      *text = ItemText(dialog, gnx::CConverterServiceCallBckWnd::kTextItem);
+      PostMessageW(dialog, WM_COMMAND, static_cast<WPARAM>(IDOK), 0);
+      return true;
+    };
+  }
   // A message box: its text into *text, then the first button ("Yes", "OK") or the
   // second.
   static TStep Box(std::string* text, bool first = true) {
@@ -266,13 +279,16 @@ class ListToolsTest : public selectiontest::SelectionTest {
   std::string LoadTrack(const char16_t* name) {
     std::string box;
     std::vector<TStep> steps = {Choose("plt", name)};
-    if (std::u16string(name) == u"empty") steps.push_back(Box(&box));
+    // A file without a point: the progress dialog says why until it is closed, then
+    // the tool says the track is empty.
+    if (std::u16string(name) == u"empty") steps.push_back(Notice(&m_Notice)), steps.push_back(Box(&box));
     CQuorlanCommand load(&Tracks(), nullptr, 1060, nullptr);
     Drive(steps, [&] { EXPECT_TRUE(Tracks().OnCommand(&load, nullptr)); });
     return box;
   }
 
   gnx::TLangID m_Language = 2;
+  std::string m_Notice;
   gnx::CPtr<CGpsUtility> m_Gps;
   // The town's own tracks and waypoints layers, taken out of its map view.
   std::vector<gnx::CPtr<gnx::CLayerView>> m_TownLayers;
@@ -380,6 +396,7 @@ TEST_F(ListToolsTest, ALoadedTrackIsStoredCurrentSelectedAndMarked) {
   Tracks().SetSelectNew(1);
   WriteTrackFile("empty.plt", 0);
   EXPECT_EQ(LoadTrack(u"empty"), "Track is empty");
+  EXPECT_EQ(m_Notice, "The file holds no point");
   gnx::CLayer* layer = Tracks().GetTracksLayer()->GetLayer();
   EXPECT_EQ(layer->GetCount(), 0u);
   EXPECT_EQ(Tracks().GetCurrentTrack(), nullptr);

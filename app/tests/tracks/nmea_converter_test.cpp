@@ -87,17 +87,17 @@ TEST_F(NmeaFilterTest, DecisionsByTimeAndByDistance) {
   };
   // clang-format off
   const Case cases[] = {
-      {"by time: first after reset, then strictly more than 1000 ms", true,
-       {{0, 0, false, true}, {0, 1000, false, false}, {0, 1001, false, true}, {0, 2001, false, false},
-        {0, 2002, false, true}}},
+      {"by time: first after reset, then 1000 ms or more; repeats within a second dropped", true,
+       {{0, 0, false, true}, {0, 999, false, false}, {0, 1000, false, true}, {0, 1500, false, false},
+        {0, 2000, false, true}, {0, 2000, false, false}, {0, 3001, false, true}}},
       {"by time: no definite time repeats the last decision and keeps the last time", true,
-       {{0, 0, false, true}, {0, 500, false, false}, {0, -1, false, false}, {0, 1001, false, true},
+       {{0, 0, false, true}, {0, 500, false, false}, {0, -1, false, false}, {0, 1000, false, true},
         {0, -1, false, true}, {0, 1500, false, false}}},
       {"by time: a step backwards is refused and the filter goes on from it", true,
-       {{0, 0, false, true}, {0, 5000, false, true}, {0, 2000, false, false}, {0, 3500, false, true},
-        {0, 4000, false, false}}},
+       {{0, 0, false, true}, {0, 5000, false, true}, {0, 2000, false, false}, {0, 3000, false, true},
+        {0, 3500, false, false}}},
       {"by time: no latitude is refused and changes nothing", true,
-       {{0, 0, false, true}, {0, 5000, true, false}, {0, 1001, false, true}}},
+       {{0, 0, false, true}, {0, 5000, true, false}, {0, 1000, false, true}}},
       {"by distance: 0.9 m truncates to 0, 1.0 m passes", false,
        {{0, 0, false, true}, {0.9, 0, false, false}, {1.0005, 0, false, true}, {1.5, 0, false, false},
         {2.1, 0, false, true}}},
@@ -166,15 +166,15 @@ TEST_F(NmeaConverterTest, FileTypesAreForTracksOnly) {
 
 TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
   // 12:30:00 RMC starts and passes the first point; the GGA of the same second
-  // completes it with its altitude; the GGA of 12:30:01 starts a point the filter
-  // refuses (1000 ms); the RMC of 12:30:02 starts the next, which passes. A comment, a
+  // completes it with its altitude; the GGA of 12:30:00.5 starts a point the filter
+  // refuses (within a second); the RMC of 12:30:02 starts the next, which passes. A comment, a
   // blank line, a bad checksum, a GSV (not read in coordinates-only mode) and a noise
   // byte 0xFF change nothing.
   std::string bad = Gga("123005", "5028.000", "03032.000");
   bad[bad.size() - 3] ^= 1;
   const std::string file = "# recorded\n\n" + Rmc("123000", "5027.000", "03031.000") +
                            Gga("123000", "5027.000", "03031.000") + std::string("\xFF") +
-                           Gga("123001", "5027.100", "03031.100", "130.0") + bad +
+                           Gga("123000.5", "5027.100", "03031.100", "130.0") + bad +
                            Sentence("GPGSV,1,1,01,05,40,083,46") + Rmc("123002", "5027.200", "03031.200");
   CTrack track;
   EXPECT_TRUE(ReadTrack(m_Converter, file, &track));
@@ -186,7 +186,7 @@ TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
   EXPECT_EQ(Elevation(At(&track, 1)), FLT_MAX) << "not the refused GGA's";
   EXPECT_NEAR(At(&track, 1)->m_Latitude, 50 + 27.2 / 60, 1e-9);
   EXPECT_EQ(m_FilterOwner.m_Texts.size(), 2u);
-  EXPECT_EQ(m_FilterOwner.m_Texts.back(), "2 points: the track filter takes points more than 1 s apart");
+  EXPECT_EQ(m_FilterOwner.m_Texts.back(), "2 points: the track filter takes points at least 1 s apart");
 
   // Reading resets the filter: the same file again gives the same points.
   CTrack again;
@@ -201,8 +201,8 @@ TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
 
 // A receiver's 1 Hz log: each second a GGA (altitude, no date) and then an RMC (date,
 // speed, course), the first GGA before any date. Each moment is one point with what
-// both sentences say; at its default the filter keeps the points more than a second
-// apart, so every other second; a filter that passes every moment keeps all 135.
+// both sentences say; at its default the filter keeps the points a second apart, so
+// every one of the 135; a filter of two seconds keeps every other.
 TEST_F(NmeaConverterTest, TheSentencesOfAMomentMakeOnePoint) {
   std::string log;
   char time[16], alt[16], lat[16];
@@ -217,7 +217,7 @@ TEST_F(NmeaConverterTest, TheSentencesOfAMomentMakeOnePoint) {
     int64_t intervalMs;
     uint32_t points;
     int step;
-  } cases[] = {{"the filter at its default", 1000, 68, 2}, {"a filter that passes every moment", 0, 135, 1}};
+  } cases[] = {{"the filter at its default", 1000, 135, 1}, {"a filter of two seconds", 2000, 68, 2}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     m_FilterOwner.m_Filter.m_MinInterval.SetTotalMilliseconds(c.intervalMs);
@@ -238,8 +238,9 @@ TEST_F(NmeaConverterTest, TheSentencesOfAMomentMakeOnePoint) {
   m_FilterOwner.m_Filter.m_MinInterval.SetTotalMilliseconds(1000);
 }
 
-// Files whose fixes carry no date (GGA alone): the filter compares times of day, and
-// one going back by more than half a day is the next day's.
+// Files whose fixes carry no date (GGA alone): the filter compares times of day, one
+// going back by more than half a day is the next day's, and one going forward is
+// forward however far; a refused point never becomes the reference.
 TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
   struct Case {
     const char* what;
@@ -249,10 +250,16 @@ TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
       {"six fixes 2 s apart from 23:59:56",
        {"235956", "235958", "000000", "000002", "000004", "000006"},
        {"235956", "235958", "000000", "000002", "000004", "000006"}},
-      {"a clock set back an hour: refused once, then followed",
-       {"120000", "120002", "110000", "110002", "110004"},
-       {"120000", "120002", "110002", "110004"}},
-      {"back across midnight", {"000002", "235958", "000000"}, {"000002", "000000"}},
+      {"a pause of thirteen hours",
+       {"080000", "080002", "210000", "210002", "210004"},
+       {"080000", "080002", "210000", "210002", "210004"}},
+      {"a clock set back an hour: refused until it passes the last kept point",
+       {"120000", "120002", "110000", "110002", "120001", "120003"},
+       {"120000", "120002", "120003"}},
+      {"a repeat within the second after a step back stays refused",
+       {"120000", "120002", "115959", "120002.5", "120003"},
+       {"120000", "120002", "120003"}},
+      {"forward to the last second before midnight", {"000002", "235958", "000000"}, {"000002", "235958", "000000"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

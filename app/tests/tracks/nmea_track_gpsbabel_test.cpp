@@ -25,15 +25,24 @@ class FilterOwner : public testing::RecordingOwner {
 
 class NmeaTrackGpsbabelTest : public testing::ConverterTest {
  protected:
-  // gpsbabel's unicsv of the file; empty (with a failure) when gpsbabel fails.
-  std::string Babel(const std::string& input, const std::string& file) {
-    const std::string out = Path("babel.csv");
-    const std::string command = "gpsbabel -t -i " + input + " -f " + file + " -o unicsv,utc=0 -F " + out + " 2>&1";
-    if (std::system(command.c_str()) != 0) {
+  // gpsbabel's unicsv of the file's track, as it writes it to its standard output with
+  // no option of the reader's (times in UTC); empty (with a failure) when gpsbabel
+  // fails.
+  static std::string Babel(const std::string& input, const std::string& file) {
+    const std::string command = "TZ=UTC gpsbabel -t -i " + input + " -f " + file + " -o unicsv -F - 2>/dev/null";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+      ADD_FAILURE() << "cannot run " << command;
+      return "";
+    }
+    std::string csv;
+    char chunk[4096];
+    while (const size_t n = fread(chunk, 1, sizeof chunk, pipe)) csv.append(chunk, n);
+    if (pclose(pipe) != 0) {
       ADD_FAILURE() << command << " failed (scripts/setup installs gpsbabel)";
       return "";
     }
-    return ReadFile(out);
+    return csv;
   }
   // Rows of unicsv after the header: latitude, longitude, date, time.
   struct TRow {
@@ -122,17 +131,18 @@ TEST_F(NmeaTrackGpsbabelTest, OurFilesReadByGpsbabel) {
   }
 }
 
-// A long drive across midnight, a fix every 2 s from 18:00: gpsbabel reads every point
-// with its date, without being told one, and the program reads its own file back whole.
+// A long drive recorded at 1 Hz across midnight, from 21:00: gpsbabel reads every point
+// with its date, without being told one, and the program reads its own file back
+// whole through the track filter at its default.
 TEST_F(NmeaTrackGpsbabelTest, ADriveAcrossMidnightReadsBackWhole) {
   constexpr int kPoints = 20000;
   CTrack track;
   gnx::CTimestamp start;
-  start.SetValue(2005, 5, 23, 18, 0, 0, 0, true);
+  start.SetValue(2005, 5, 23, 21, 0, 0, 0, true);
   auto moment = [&](int i) {
     gnx::CTimestamp time(start);
     gnx::CTimeinterval step;
-    step.SetTotalMilliseconds(int64_t{i} * 2000);
+    step.SetTotalMilliseconds(int64_t{i} * 1000);
     time += step;
     return time;
   };

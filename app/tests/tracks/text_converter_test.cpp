@@ -102,7 +102,8 @@ TEST_F(TextConverterTest, LinesInEveryNotationGiveTheirPoints) {
 TEST_F(TextConverterTest, SharedFieldRules) {
   CTextFileConverter converter;
   converter.SetOwner(&m_Owner);
-  // A bad line stops the read there; the points before it stay, with the engine's text.
+  // A bad line stops the read there; the points before it stay, and the notice names
+  // the line.
   const std::string text =
       "Datum,WGS 84\n"
       "TP,D,   50.45,  30.52,05/23/2005,12:30:05.000,0\n"
@@ -113,7 +114,7 @@ TEST_F(TextConverterTest, SharedFieldRules) {
   ASSERT_TRUE(ReadTrack(converter, text, &track)) << ::testing::PrintToString(m_Owner.m_Texts);
   EXPECT_EQ(Count(&track), 2u);
   ASSERT_FALSE(m_Owner.m_Texts.empty());
-  EXPECT_NE(m_Owner.m_Texts.back().find("ERROR"), std::string::npos) << m_Owner.m_Texts.back();
+  EXPECT_EQ(m_Owner.m_Texts.back(), "Line 4 does not follow the format: it and the lines after it are not read");
   EXPECT_EQ(Time(At(&track, 1)), "2005-05-23 12:30:15");
   // Read twice: the same result.
   CTrack again;
@@ -145,7 +146,7 @@ TEST_F(TextConverterTest, SharedFieldRules) {
   EXPECT_FALSE(ReadTrack(converter, big + std::string((1u << 20) - big.size(), ' ') + " ", &over));
   EXPECT_EQ(Count(&over), 0u);
   ASSERT_GE(m_Owner.m_Texts.size(), 2u);
-  EXPECT_EQ(m_Owner.m_Texts.front(), "Файл пустой");
+  EXPECT_EQ(m_Owner.m_Texts.front(), "The file is empty") << "in the language";
   EXPECT_EQ(m_Owner.m_Texts.back(), "The file is larger than 1 MB and is not read") << "the limit, in the language";
   // A setting above the limit, or no number, keeps 64 MB (one beyond an int is no
   // wrapped 1); a file of 64 MB and a byte (sparse: nothing is written) is refused

@@ -23,7 +23,10 @@
 // stretch glyph by glyph: each glyph turned to the line's direction at its place, the
 // text upright as a whole, each glyph's turned cell (with the halo) taking the mask
 // cells it meets; a stretch that turns too sharply under a glyph, or so far that the
-// text would read backwards, takes none. Without a halo a block is the text's size rounded to cells.
+// text would read backwards, takes none. Two names that run on along one line (the
+// streets of one ring, one straight on from the other) stand at least three of their
+// letters apart, so that they read as two; a place nearer is refused, and the name
+// takes another place along its line or none. Without a halo a block is the text's size rounded to cells.
 //
 // Since a street's name fits only along its street while an area's or a point's finds
 // room around, a renderer may run its pass twice: first for the lines' labels with a
@@ -77,7 +80,8 @@ class CTextLabelPosition {
   // the text's own size is rounded to whole cells, so it may reach half a cell out).
   // A turned label's box bounds its turned block; angle is the text's direction in
   // degrees, counter-clockwise on the screen (0 for an unturned label), and the block
-  // is length x height pixels about centre.
+  // is length x height pixels about centre: a label with a halo's text with the halo
+  // round it and half a space beyond each end, a plain label's cells.
   struct TPlacedLabel {
     std::u16string text;
     TLongRect box;
@@ -92,6 +96,9 @@ class CTextLabelPosition {
     };
     std::vector<TCell> cells;
     int32_t halo = 0;  // the width of the halo it was drawn on, in pixels
+    // The width of a space in its font, half of which its block holds beyond each end
+    // of the text when it has a halo.
+    int32_t space = 0;
   };
   // Where every placer of the process appends the labels it draws, for a test that
   // checks what was placed; null (the default) records nothing. The user-interface
@@ -115,7 +122,8 @@ class CTextLabelPosition {
   // divisor below 1, gives an empty mask without a bitmap. Answers 0.
   int32_t CreateMask(CCanvas* canvas, int32_t width, int32_t height, int32_t divisor);
   // Empties the mask before a pass: every cell free, the bitmap cleared, numbering
-  // from the start. -1 (nothing changed) when the mask has no bitmap, else 0.
+  // from the start, no line label placed. -1 (nothing changed) when the mask has no
+  // bitmap, else 0.
   int32_t ResetMask();
   // Places and draws the label of one geometry. A null or empty text answers true at
   // once; a text that measures 0 cells either way, and kinds that are never labelled
@@ -218,10 +226,26 @@ class CTextLabelPosition {
   // of its text cell (about which the font turns it) and its direction on the screen.
   struct TGlyphAt {
     uint32_t unit, units;
-    double left, top, ux, uy;
+    double left, top, ux, uy, width;
   };
-  // Draws the glyphs of text, every glyph's halo before any glyph's ink.
+  // Draws the glyphs of text, every glyph's halo before any glyph's ink: the band
+  // under the glyphs' cells and the joints between them, then the rings.
   void DrawGlyphs(CString* text, const std::vector<TGlyphAt>& glyphs);
+  // The halo's band under glyphs set along a bent line.
+  void DrawBand(const std::vector<TGlyphAt>& glyphs);
+  // An end of a line label's text on the screen: where its run ends on the text's
+  // middle line, the unit direction out of the text there, the text's height and the
+  // mean width of its letters.
+  struct TLineEnd {
+    double x, y, ux, uy, height, letter;
+  };
+  // Whether a line label with these ends stands apart from the line labels placed:
+  // no end of it faces an end of another along one line nearer than three letters.
+  bool StandsApart(const TLineEnd (&ends)[2]) const;
+  // The label with these ends is placed: later ones keep apart from it.
+  void AddLineEnds(const TLineEnd (&ends)[2]);
+  // The mean advance of text's letters in the label being placed.
+  double LetterWidth(CString* text) const;
   void RecordPlaced(TPlacedLabel placed);
   void RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y, double length,
                     double height);
@@ -230,6 +254,7 @@ class CTextLabelPosition {
   // The text being placed, in pixels: its size, the halo's width and a space's width.
   int32_t m_TextWidth = 0, m_TextHeight = 0, m_Halo = 0, m_Space = 0;
 
+  std::vector<TLineEnd> m_LineEnds;          // the line labels' ends placed in this pass
   CMemoryBuffer<TLongPoint> m_ScreenPoints;  // working: the rings or line of one label
   CMemoryBuffer<TLongPoint> m_CellRing;      // working: the ring filled into the mask, in cells
   CMemoryBuffer<int32_t> m_RingCounts;       // working: the point counts of those rings

@@ -145,6 +145,15 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
       at.y = y + at.uy * (after - before) / 2;
     }
     if (!fits) continue;
+    // The text's run starts at the first glyph's cell and ends at the last one's, on
+    // the middle line.
+    const TSetGlyph &first = set.front(), &last = set.back();
+    const double letter = LetterWidth(text), lastWidth = glyphs.back().width;
+    const TLineEnd ends[2] = {
+        {first.left - first.uy * height / 2, first.top + first.ux * height / 2, -first.ux, -first.uy, height, letter},
+        {last.left + last.ux * lastWidth - last.uy * height / 2, last.top + last.uy * lastWidth + last.ux * height / 2,
+         last.ux, last.uy, height, letter}};
+    if (!StandsApart(ends)) continue;
     // Inside the window, on free cells only.
     cells.clear();
     const double e = m_Divisor / 2.0;
@@ -177,9 +186,11 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
     }
     if (!fits) continue;
     for (int32_t cell : cells) Occupied(cell % m_Width, cell / m_Width) = 1;
+    AddLineEnds(ends);
     std::vector<TGlyphAt> drawn;
     for (size_t g = 0; g < glyphs.size(); ++g)
-      drawn.push_back({glyphs[g].unit, glyphs[g].units, set[g].left, set[g].top, set[g].ux, set[g].uy});
+      drawn.push_back(
+          {glyphs[g].unit, glyphs[g].units, set[g].left, set[g].top, set[g].ux, set[g].uy, glyphs[g].width});
     DrawGlyphs(text, drawn);
     TPlacedLabel placed;
     placed.text = std::u16string(units, length);
@@ -198,10 +209,32 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
     placed.length = width + 2 * halo + space;
     placed.height = height + 2 * halo;
     placed.halo = m_Halo;
+    placed.space = m_Space;
     RecordPlaced(std::move(placed));
     return true;
   }
   return false;
+}
+
+void CTextLabelPosition::DrawBand(const std::vector<TGlyphAt>& glyphs) {
+  const double height = m_TextHeight;
+  // The corners of a glyph's cell: u along the text from its top-left, v down across it.
+  auto corner = [](const TGlyphAt& g, double u, double v) {
+    return TLongPoint(static_cast<int32_t>(std::lround(g.left + u * g.ux - v * g.uy)),
+                      static_cast<int32_t>(std::lround(g.top + u * g.uy + v * g.ux)));
+  };
+  for (size_t i = 0; i < glyphs.size(); ++i) {
+    const TGlyphAt& g = glyphs[i];
+    const TLongPoint cell[4] = {corner(g, 0, 0), corner(g, g.width, 0), corner(g, g.width, height),
+                                corner(g, 0, height)};
+    m_Canvas->FillHalo(cell, 4);
+    if (i + 1 == glyphs.size()) continue;
+    // Where the line bends the cells part on its outer side: the joint fills the wedge.
+    const TGlyphAt& next = glyphs[i + 1];
+    const TLongPoint joint[4] = {corner(g, g.width, 0), corner(next, 0, 0), corner(next, 0, height),
+                                 corner(g, g.width, height)};
+    m_Canvas->FillHalo(joint, 4);
+  }
 }
 
 void CTextLabelPosition::DrawGlyphs(CString* text, const std::vector<TGlyphAt>& glyphs) {
@@ -212,6 +245,7 @@ void CTextLabelPosition::DrawGlyphs(CString* text, const std::vector<TGlyphAt>& 
   // A reader of the screen's texts sees the name, not its letters.
   platform::TextPieces pieces(m_Canvas->GetDevice(), std::u16string(units, text->GetLength()));
   // Every glyph's halo before any glyph's ink: a neighbour's halo would cover ink.
+  DrawBand(glyphs);
   font->SetOreol(0);
   for (const bool ink : {false, true}) {
     if (!ink && (halo <= 0 || m_Canvas->IsBlackLinesMode())) continue;

@@ -105,6 +105,10 @@ bool CTextLabelPosition::TryTurned(double x, double y, double ux, double uy, CSt
   const double reachX = a * std::abs(ux) + b * std::abs(vx), reachY = a * std::abs(uy) + b * std::abs(vy);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
   if (x - reachX < 0 || y - reachY < 0 || x + reachX > right || y + reachY > bottom) return false;
+  const double half = m_TextWidth / 2.0, letter = LetterWidth(text);
+  const TLineEnd ends[2] = {{x + ux * half, y + uy * half, ux, uy, double(m_TextHeight), letter},
+                            {x - ux * half, y - uy * half, -ux, -uy, double(m_TextHeight), letter}};
+  if (!StandsApart(ends)) return false;
   const int32_t c0 = static_cast<int32_t>((x - reachX) / m_Divisor),
                 r0 = static_cast<int32_t>((y - reachY) / m_Divisor);
   const int32_t c1 = std::min(m_Width - 1, static_cast<int32_t>((x + reachX) / m_Divisor));
@@ -123,6 +127,7 @@ bool CTextLabelPosition::TryTurned(double x, double y, double ux, double uy, CSt
   for (int32_t r = r0; r <= r1; ++r)
     for (int32_t c = c0; c <= c1; ++c)
       if (meets(c, r)) Occupied(c, r) = 1;
+  AddLineEnds(ends);
   // The text's top-left corner, about which the font turns it.
   const double left = x - ux * m_TextWidth / 2 - vx * m_TextHeight / 2;
   const double top = y - uy * m_TextWidth / 2 - vy * m_TextHeight / 2;

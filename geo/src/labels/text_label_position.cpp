@@ -94,6 +94,7 @@ int32_t CTextLabelPosition::CreateMask(CCanvas* canvas, int32_t width, int32_t h
   m_Bounds = TLongRect(0, 0, m_Width, m_Height);
   m_Divisor = divisor >= 1 ? divisor : 1;
   m_Canvas = canvas;
+  m_LineEnds.clear();
   return 0;
 }
 
@@ -116,6 +117,7 @@ int32_t CTextLabelPosition::ResetMask() {
   m_Occupied.Fill(0u, m_Occupied.GetSize());
   m_Runs.Fill(0u, m_Runs.GetSize());
   m_PolygonID = 0;
+  m_LineEnds.clear();
   return 0;
 }
 
@@ -215,21 +217,32 @@ void CTextLabelPosition::DrawAt(CString* text, const TLongPoint& position) {
   const int32_t dx = m_Halo > 0 ? (width - m_TextWidth) / 2 : 0, dy = m_Halo > 0 ? (height - m_TextHeight) / 2 : 0;
   m_Canvas->OutText(text, position.x + dx, position.y + dy);
   m_Canvas->SetPretranslation(before);
-  if (g_PlacedRecord)
-    g_PlacedRecord->push_back({std::u16string(text->GetBuffer()),
-                               TLongRect(position.x, position.y, position.x + width, position.y + height),
-                               0,
-                               position.x + width / 2.0,
-                               position.y + height / 2.0,
-                               double(width),
-                               double(height),
-                               {}});
+  if (!g_PlacedRecord) return;
+  TPlacedLabel placed{std::u16string(text->GetBuffer()),
+                      TLongRect(position.x, position.y, position.x + width, position.y + height),
+                      0,
+                      position.x + width / 2.0,
+                      position.y + height / 2.0,
+                      double(width),
+                      double(height),
+                      {},
+                      m_Halo,
+                      m_Space};
+  if (m_Halo > 0) {
+    // The text with its halo and half a space at each end, where it was drawn.
+    placed.centreX = position.x + dx + m_TextWidth / 2.0;
+    placed.centreY = position.y + dy + m_TextHeight / 2.0;
+    placed.length = m_TextWidth + 2.0 * m_Halo + m_Space;
+    placed.height = m_TextHeight + 2.0 * m_Halo;
+  }
+  g_PlacedRecord->push_back(std::move(placed));
 }
 
 void CTextLabelPosition::RecordTurned(CString* text, const TLongRect& box, double angle, double x, double y,
                                       double length, double height) {
   if (g_PlacedRecord)
-    g_PlacedRecord->push_back({std::u16string(text->GetBuffer()), box, angle, x, y, length, height, {}, m_Halo});
+    g_PlacedRecord->push_back(
+        {std::u16string(text->GetBuffer()), box, angle, x, y, length, height, {}, m_Halo, m_Space});
 }
 
 void CTextLabelPosition::RecordPlaced(TPlacedLabel placed) {

@@ -15,6 +15,7 @@
 #include "gnxgeo/polygon.h"
 #include "gnxgeo/polyline.h"
 #include "label_fixture.h"
+#include "platform/gdi/trace.h"
 
 namespace gnx {
 namespace {
@@ -502,6 +503,45 @@ TEST_F(ReadableLabelTest, TextStandsOnItsHaloOverTheLineAndASpaceFromTheNext) {
   EXPECT_GT(inked, 0);
 }
 
+// Two names along one line stand at least three of their letters (12 pixels) apart:
+// nearer, the second takes another place along its line or none. Names across the
+// line, or on a line beside it, keep the space apart that any two labels keep.
+TEST_F(ReadableLabelTest, TwoNamesAlongOneLineStandAFewLettersApart) {
+  CString name(u"ABCDEF");  // 24 x 8 pixels, letters 4 wide
+  struct Case {
+    const char* what;
+    std::vector<TLongPoint> next;  // the second line; the first runs from 100 to 140 at y = 300
+    bool placed;
+    TLongPoint centre;  // of the second name
+  } cases[] = {
+      // At its one place the name would stand 10 pixels from the first.
+      {"straight on from the first, too short to keep away", {{140, 300}, {168, 300}}, false, {}},
+      {"straight on along a longer line, a step on", {{100, 300}, {208, 300}}, true, {158, 300}},
+      {"across the line's end", {{146, 250}, {146, 350}}, true, {146, 300}},
+      {"beside it on a line of its own", {{140, 314}, {168, 314}}, true, {154, 314}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Placer->ResetMask();
+    m_Placed.clear();
+    CPtr<CPolyline> first(Line({{100, 300}, {140, 300}})), next(Line(c.next));
+    EXPECT_TRUE(m_Placer->PlaceLabel(first.Get(), &name));
+    ASSERT_EQ(m_Placed.size(), 1u);
+    EXPECT_NEAR(m_Placed[0].centreX, 120, 0.5);
+    EXPECT_TRUE(m_Placer->PlaceLabel(next.Get(), &name));
+    EXPECT_EQ(m_Placed.size(), c.placed ? 2u : 1u);
+    if (!c.placed || m_Placed.size() != 2) continue;
+    EXPECT_NEAR(m_Placed[1].centreX, c.centre.x, 0.5);
+    EXPECT_NEAR(m_Placed[1].centreY, c.centre.y, 0.5);
+  }
+  // A pass begun anew forgets the names of the one before.
+  m_Placer->ResetMask();
+  m_Placed.clear();
+  CPtr<CPolyline> next(Line({{140, 300}, {168, 300}}));
+  EXPECT_TRUE(m_Placer->PlaceLabel(next.Get(), &name));
+  EXPECT_EQ(m_Placed.size(), 1u);
+}
+
 }  // namespace
 }  // namespace gnx
 
@@ -520,10 +560,22 @@ std::vector<TLongPoint> Arc(double radius, bool under = false) {
   return points;
 }
 
+// Whether (x, y) lies inside the polygon (crossings of a ray to the right).
+bool Inside(const std::vector<POINT>& polygon, double x, double y) {
+  bool inside = false;
+  for (size_t i = 0, j = polygon.size() - 1; i < polygon.size(); j = i++) {
+    const POINT a = polygon[i], b = polygon[j];
+    if ((a.y > y) != (b.y > y) && x < a.x + (y - a.y) * double(b.x - a.x) / (b.y - a.y)) inside = !inside;
+  }
+  return inside;
+}
+
 // Where no straight stretch holds the text, it follows a bent one glyph by glyph: each
 // glyph on the line and turned to it, the text upright, left out where the line turns
-// too sharply under a glyph or so far that the text would read backwards; the ink
-// stands on its halo over the line.
+// too sharply under a glyph or so far that the text would read backwards. The glyphs
+// stand a glyph's advance apart along the line with their middles on it, and the ink
+// stands on its halo over the line: one band along the whole run, where the cells of
+// two glyphs part on the bend's outer side as well.
 TEST_F(ReadableLabelTest, LineLabelsFollowAGentleBendGlyphByGlyph) {
   CString name(u"ABCDEFGHIJ");  // 40 x 8 pixels, ten glyphs
   struct Case {
@@ -563,7 +615,12 @@ TEST_F(ReadableLabelTest, LineLabelsFollowAGentleBendGlyphByGlyph) {
     SelectObject(m_Dc, old);
     DeleteObject(pen);
     CPtr<CPolyline> line(Line(arc));
+    platform::SetGdiTrace(true, true);
     EXPECT_TRUE(m_Placer->PlaceLabel(line.Get(), &name));
+    std::vector<std::vector<POINT>> band;
+    for (const platform::GdiTraceEntry& e : platform::GdiTrace())
+      if (e.call == "Polygon" && e.brush_look == "solid ffffff") band.push_back(e.points);
+    platform::SetGdiTrace(false);
     ASSERT_EQ(m_Placed.size(), c.placed ? 1u : 0u);
     if (!c.placed) {
       EXPECT_EQ(m_Placer->CountOccupied(), 0);
@@ -572,23 +629,54 @@ TEST_F(ReadableLabelTest, LineLabelsFollowAGentleBendGlyphByGlyph) {
     const CTextLabelPosition::TPlacedLabel& label = m_Placed[0];
     ASSERT_EQ(label.cells.size(), 10u);
     EXPECT_NEAR(label.angle, 0, 0.5);
+    // The glyphs' middles: the first and last cells hold half a space (2) beyond the text.
+    std::vector<std::pair<double, double>> middles;
+    for (size_t i = 0; i < label.cells.size(); ++i) {
+      const auto& cell = label.cells[i];
+      const double shift = i == 0 ? 1 : i + 1 == label.cells.size() ? -1 : 0;
+      const double ux = std::cos(cell.angle * M_PI / 180), uy = -std::sin(cell.angle * M_PI / 180);
+      middles.emplace_back(cell.centreX + ux * shift, cell.centreY + uy * shift);
+    }
+    std::vector<double> at;  // each middle's direction from the arc's centre, radians
     for (size_t i = 0; i < label.cells.size(); ++i) {
       const auto& cell = label.cells[i];
       // On the arc, turned to its tangent there, left to right along it.
-      const double dx = cell.centreX - 240, dy = 400 - cell.centreY;
-      EXPECT_NEAR(std::hypot(dx, dy), c.radius, 2.5) << i;
-      const double tangent = std::atan2(dy, dx) * 180 / M_PI + (c.under ? 90 : -90);
+      const double dx = middles[i].first - 240, dy = 400 - middles[i].second;
+      at.push_back(std::atan2(dy, dx));
+      EXPECT_NEAR(std::hypot(dx, dy), c.radius, 0.5) << i;
+      const double tangent = at.back() * 180 / M_PI + (c.under ? 90 : -90);
       EXPECT_NEAR(std::remainder(cell.angle - tangent, 360.0), 0, 4) << i;
-      if (i > 0) { EXPECT_GT(cell.centreX, label.cells[i - 1].centreX) << i; }
+      if (i > 0) {
+        EXPECT_GT(cell.centreX, label.cells[i - 1].centreX) << i;
+        // A glyph's advance (4) along the arc from the one before.
+        EXPECT_NEAR(c.radius * std::abs(std::remainder(at[i] - at[i - 1], 2 * M_PI)), 4, 0.25) << i;
+      }
       // Each glyph's cell (4 x 8) with its halo (2) round it.
       EXPECT_DOUBLE_EQ(cell.height, 8 + 4);
     }
-    // The ink stands on its halo: no text pixel touches the red line.
+    // The band under the run, from the first glyph's start to the last one's end, on
+    // the text's middle line and a pixel inside its cells' edges.
+    const double from = at.front(), to = at.back(), edge = (2 - 1) / c.radius;
+    int uncovered = 0;
+    for (double t = 0; t <= 1; t += 1.0 / 200) {
+      const double phi = from + (to - from) * t + (from > to ? edge : -edge) * (1 - 2 * t);
+      for (double r : {c.radius - 3, c.radius, c.radius + 3}) {
+        const double x = 240 + r * std::cos(phi), y = 400 - r * std::sin(phi);
+        bool covered = false;
+        for (const std::vector<POINT>& piece : band) covered = covered || Inside(piece, x, y);
+        uncovered += covered ? 0 : 1;
+      }
+    }
+    EXPECT_EQ(uncovered, 0) << band.size() << " pieces of band";
+    // The ink stands on its halo: no text pixel touches the red line. And it keeps to
+    // the glyphs' cells about the arc, as far as a pixel's rounding of their corners.
     int inked = 0;
     for (int y = 300; y < 480; ++y)
       for (int x = 150; x < 330; ++x) {
         if (At(x, y) != 0) continue;
         ++inked;
+        const double r = std::hypot(x + 0.5 - 240, y + 0.5 - 400);
+        EXPECT_TRUE(r > c.radius - 4 - 1.5 && r < std::hypot(c.radius + 4, 2) + 1.5) << x << "," << y;
         for (auto [ox, oy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}})
           EXPECT_NE(At(x + ox, y + oy), kRed) << x << "," << y;
       }

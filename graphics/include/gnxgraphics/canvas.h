@@ -238,6 +238,11 @@ class CCanvas : public CAnyObject {
   void GetTextSize(const char16_t* text, int32_t length, int32_t& width, int32_t& height);
   // The text with (x, y) (translated) as its reference point, after its halo.
   void OutText(CString* text, int32_t x, int32_t y);
+  // The polygon of device points filled in the font's halo colour, without an outline:
+  // the band a halo lays under a text's run, so that nothing under the text shows
+  // between its words. Nothing without a halo, in black-lines mode, or for fewer than
+  // three points.
+  void FillHalo(const TLongPoint* points, int32_t count);
   // The lines of text laid out in the rectangle by the font's alignment: fitted, framed,
   // clipped and turned as the font's style and angle and the scaler's rotation say. The
   // font's height and the clip region are as before afterwards.
@@ -262,8 +267,11 @@ class CCanvas : public CAnyObject {
   CPoints* ClipToView(CPoints* points, CPoints& clipped, bool polygon);
   // The platform's polyline of device points, with the current position at the end.
   void PlainPolyline(TLongPoint* points, int32_t count);
-  // The halo (unless black-lines) and the text at device point (x, y).
+  // The halo (unless black-lines: the band of the text's cell, turned with the font,
+  // then the rings round its glyphs) and the text at device point (x, y).
   void DrawTextAt(const char16_t* text, uint32_t length, int32_t x, int32_t y);
+  // The halo's band: the text's cell at device point (x, y), turned with the font about it.
+  void FillHaloBand(const char16_t* text, uint32_t length, int32_t x, int32_t y);
   // The outline of a text's rectangle, turned by the text angle a (tenths of a degree)
   // about its lower-left corner and by the map's rotation r about the pivot.
   void TextFrame(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t a, double r);

@@ -8,6 +8,9 @@
 #include "gnxgraphics/canvas.h"
 #include "gnxgraphics/point.h"
 #include "platform/gdi/dc.h"
+#include "platform/gdi/draw.h"
+#include "platform/gdi/object.h"
+#include "platform/gdi/pen_brush.h"
 #include "platform/gdi/text.h"
 
 namespace gnx {
@@ -105,9 +108,36 @@ void CCanvas::GetTextSize(const char16_t* text, int32_t length, int32_t& width, 
 
 // --- drawing ---
 
+void CCanvas::FillHalo(const TLongPoint* points, int32_t count) {
+  if (!points || count < 3 || m_Font.GetOreol() == 0 || m_BlackLines || m_Device == 0) return;
+  const uint32_t brush = ::CreateSolidBrush(static_cast<COLORREF>(m_Font.GetOreolColor()));
+  const uint32_t brushBefore = ::SelectObject(m_Device, brush);
+  const uint32_t penBefore = ::SelectObject(m_Device, ::GetStockObject(NULL_PEN));
+  ::Polygon(m_Device, reinterpret_cast<const POINT*>(points), count);
+  // The canvas's own pen and brush go back, so their validated state still holds.
+  ::SelectObject(m_Device, penBefore);
+  ::SelectObject(m_Device, brushBefore);
+  ::DeleteObject(brush);
+}
+
+void CCanvas::FillHaloBand(const char16_t* text, uint32_t length, int32_t x, int32_t y) {
+  int32_t width = 0, height = 0;
+  if (!MeasureText(text, static_cast<int32_t>(length), width, height)) return;
+  const double radians = CAngle::DegreeToRadian(m_Font.GetAngle() / 10.0);
+  const double c = std::cos(radians), s = std::sin(radians);
+  auto corner = [&](double u, double v) {
+    return TLongPoint(static_cast<int32_t>(std::lround(x + u * c + v * s)),
+                      static_cast<int32_t>(std::lround(y - u * s + v * c)));
+  };
+  const TLongPoint band[4] = {corner(0, 0), corner(width, 0), corner(width, height), corner(0, height)};
+  FillHalo(band, 4);
+}
+
 void CCanvas::DrawTextAt(const char16_t* text, uint32_t length, int32_t x, int32_t y) {
   const int32_t halo = m_Font.GetOreol();
   if (halo != 0 && !m_BlackLines) {
+    // The rings round the glyphs leave the gaps between words open; the band closes them.
+    FillHaloBand(text, length, x, y);
     ::SetTextColor(m_Device, static_cast<COLORREF>(m_Font.GetOreolColor()));
     for (int32_t k = 1; k <= halo; ++k) {
       const int32_t around[4][2] = {{x - k, y}, {x + k, y}, {x, y - k}, {x, y + k}};

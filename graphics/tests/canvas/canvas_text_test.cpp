@@ -71,8 +71,24 @@ TEST_F(CanvasTextTest, HaloAtAPoint) {
   EXPECT_EQ(GetTextColor(m_Dc), 0x0000FFu);
   EXPECT_EQ(Trace([&] { m_Canvas.OutText(&text, 20, 30); }).back(),
             "ExtTextOutW [solid 1 000000] (20,30) \"ab\"");
+  // Under the rings one band over the text's cell (10 x 10 pixels), turned with the
+  // font about the reference point, in the halo's colour and without an outline, so
+  // that nothing shows between the words; the text is drawn with the canvas's pen.
+  struct Case {
+    int32_t angle;
+    const char* band;
+  } cases[] = {{0, "Polygon [null 1 000000] {solid 00ff00} (20,30) (30,30) (30,40) (20,40)"},
+               {900, "Polygon [null 1 000000] {solid 00ff00} (20,30) (20,20) (30,20) (30,30)"}};
+  for (const Case& c : cases) {
+    font->SetAngle(c.angle);
+    const Lines drawn = Trace([&] { m_Canvas.OutText(&text, 20, 30); });
+    ASSERT_EQ(drawn.size(), 10u) << c.angle;
+    EXPECT_EQ(drawn.front(), c.band);
+    EXPECT_EQ(drawn.back().rfind("ExtTextOutW [solid 1 000000] (20,30)", 0), 0u) << drawn.back();
+  }
+  font->SetAngle(0);
   m_Canvas.SetBlackLinesMode(true);
-  EXPECT_EQ(Positions(Trace([&] { m_Canvas.OutText(&text, 20, 30); })), Lines{P(20, 30)});
+  EXPECT_EQ(Trace([&] { m_Canvas.OutText(&text, 20, 30); }), Lines{"ExtTextOutW [solid 1 000000] (20,30) \"ab\""});
   // Nothing for an empty or null text.
   CString empty;
   EXPECT_TRUE(Trace([&] {

@@ -1,13 +1,13 @@
 // demomap_template: the program folder the demo town's tests start from, made as on a
 // fresh machine.
 //
-//   demomap_template <folder> <bin> [demo]
+//   demomap_template <folder> <bin> [demo [ru|uk|en]]
 //
 // Lays the folder out over the build's program folder bin (gnx/testing/program_folder.h:
 // the libraries linked, no system database) and runs the builder there, which starts
 // the kernel, makes the system database and the map (the grid town, or with "demo" the
-// town a person is shown). Exit code 0 on success;
-// otherwise the reason goes to stderr.
+// town a person is shown, in English unless another language is named). Exit code 0
+// on success; otherwise the reason goes to stderr.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -15,9 +15,23 @@
 #include "demomap/builder.h"
 #include "gnx/testing/program_folder.h"
 
+namespace {
+
+// The language index of a name (0 Russian, 1 Ukrainian, 2 English), -1 for none.
+int32_t LanguageNamed(const std::string& name) {
+  constexpr const char* kNames[] = {"ru", "uk", "en"};
+  for (int32_t i = 0; i < 3; ++i)
+    if (name == kNames[i]) return i;
+  return -1;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-  if (argc != 3 && !(argc == 4 && std::string(argv[3]) == "demo")) {
-    std::fprintf(stderr, "usage: demomap_template <folder> <bin> [demo]\n");
+  const bool demo = argc >= 4 && std::string(argv[3]) == "demo";
+  const int32_t language = argc == 5 ? LanguageNamed(argv[4]) : demomap::kLanguage;
+  if (argc < 3 || argc > 5 || (argc >= 4 && !demo) || language < 0) {
+    std::fprintf(stderr, "usage: demomap_template <folder> <bin> [demo [ru|uk|en]]\n");
     return 2;
   }
   const std::string folder = argv[1], bin = argv[2];
@@ -26,7 +40,8 @@ int main(int argc, char** argv) {
   std::string error;
   demomap::TBuildOptions options;
   options.folder = folder;
-  if (argc == 4) options.town = demomap::TTown::kDemo;
+  if (demo) options.town = demomap::TTown::kDemo;
+  options.language = language;
   if (!gnx::testing::LayOutProgramFolder(folder, bin, {}, error) || !demomap::BuildDemoMap(options, error)) {
     std::fprintf(stderr, "demomap_template: %s\n", error.c_str());
     return 1;

@@ -1,13 +1,16 @@
 // The demo town a person is shown (demomap/town_plan.h): its plan has what a town has
 // (streets of every class, houses on both sides, villages, a river with bridges, a
 // drive with every manoeuvre), the builder program makes the same map every run, and
-// the map drawn at both screens and four scales has no two labels on one another.
+// the map drawn in each language at both screens and four scales has no two labels on
+// one another, nor a line showing through a name or two names running into each other.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -246,10 +249,26 @@ TEST(DemoTownBuilder, MakesTheSameTownEveryRunWithADriveOfEverySentence) {
   EXPECT_GE(counts["GLGSV"], counts["GPGGA"]);
 }
 
+// The town of one language (its names are its own, the Russian and Ukrainian ones
+// longer) and the share of its streets its whole view and a quarter name at least at
+// each size (as many as since names along one line keep a few letters apart; a ring
+// street whose name fills it finds no room beside the name of the street before it
+// on the ring, nor the highway's beside the name of the avenue it runs on into).
+struct TLabelLanguage {
+  const char* name;
+  int32_t language;
+  size_t wholeNamed[2], quarterNamed[2];  // at 480x640 and 240x320
+};
+void PrintTo(const TLabelLanguage& language, std::ostream* out) { *out << language.name; }
+
 // The town drawn as the map window draws it, with the label placer's record on.
-class DemoTownLabelsTest : public TownTest {
+class DemoTownLabelsTest : public TownTest, public ::testing::WithParamInterface<TLabelLanguage> {
  protected:
-  std::string TemplateToCopy() const override { return gnx::testing::TemplateFolder() + ".demo"; }
+  std::string TemplateToCopy() const override {
+    const std::string demo = gnx::testing::TemplateFolder() + ".demo";
+    return GetParam().language == kLanguage ? demo : demo + "-" + GetParam().name;
+  }
+  int32_t Language() const { return GetParam().language; }
   void SetUp() override {
     TownTest::SetUp();
     wmtest::BeginWindowTest();
@@ -290,18 +309,17 @@ class DemoTownLabelsTest : public TownTest {
       canvas->GetScaler()->MapToScreenEx(10000, 10000, x1, y1);
       const double kx = (x1 - x0) / 10000.0, ky = (y1 - y0) / 10000.0;
       for (const TPlanStreet& s : DemoTownPlan().streets) {
-        std::vector<std::pair<double, double>>& line = m_Streets[LanguagePart(s.name, kLanguage)].emplace_back();
+        std::vector<std::pair<double, double>>& line = m_Streets[LanguagePart(s.name, Language())].emplace_back();
         for (const TIntersection& p : s.points) line.emplace_back(x0 + p.x * kx, y0 + p.y * ky);
       }
       m_Width = width;
       m_Height = height;
-      m_Pixels.assign(static_cast<size_t>(width) * height, 0);
-      for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x) m_Pixels[static_cast<size_t>(y) * width + x] = GetPixel(dc, x, y);
+      ReadPixels(dc);
       std::filesystem::create_directories(GNX_DEMOMAP_PICTURES);
       if (labels)
-        platform::SavePng(dc, std::string(GNX_DEMOMAP_PICTURES) + "/demo_town_" + std::to_string(width) + "x" +
-                                  std::to_string(height) + "_" + std::to_string(part) + ".png");
+        platform::SavePng(dc, std::string(GNX_DEMOMAP_PICTURES) + "/demo_town_" + GetParam().name + "_" +
+                                  std::to_string(width) + "x" + std::to_string(height) + "_" + std::to_string(part) +
+                                  ".png");
       mapper.DeInitialize();
     }
     canvas->Release(false);
@@ -309,8 +327,33 @@ class DemoTownLabelsTest : public TownTest {
     DestroyWindow(window);
   }
 
+  // The screen's pixels as 0x00BBGGRR, copied at once into a 32-bit section: a pixel
+  // read at a time would cost the test far more than the drawing.
+  void ReadPixels(HDC dc) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = m_Width;
+    info.bmiHeader.biHeight = -m_Height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    const HDC memory = CreateCompatibleDC(0);
+    void* bits = nullptr;
+    const HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, &bits, 0, 0);
+    const HGDIOBJ before = SelectObject(memory, section);
+    BitBlt(memory, 0, 0, m_Width, m_Height, dc, 0, 0, SRCCOPY);
+    m_Pixels.assign(static_cast<size_t>(m_Width) * m_Height, 0);
+    for (size_t i = 0; i < m_Pixels.size(); ++i) {
+      uint32_t v = 0;
+      std::memcpy(&v, static_cast<const uint8_t*>(bits) + 4 * i, 4);
+      m_Pixels[i] = ((v & 0xFF) << 16) | (v & 0xFF00) | ((v >> 16) & 0xFF);
+    }
+    SelectObject(memory, before);
+    DeleteObject(section);
+    DeleteDC(memory);
+  }
+
   std::vector<gnx::CTextLabelPosition::TPlacedLabel> m_Placed;
-  // The screen points of the streets of each English name.
+  // The screen points of the streets of each name (in the town's language).
   std::map<std::u16string, std::vector<std::vector<std::pair<double, double>>>> m_Streets;
   std::vector<COLORREF> m_Pixels;
   int m_Width = 0, m_Height = 0;
@@ -338,6 +381,25 @@ std::vector<TBlock> Blocks(const gnx::CTextLabelPosition::TPlacedLabel& l) {
   for (const auto& c : l.cells) blocks.emplace_back(c.centreX, c.centreY, c.angle, c.length, c.height);
   if (blocks.empty()) blocks.emplace_back(l.centreX, l.centreY, l.angle, l.length, l.height);
   return blocks;
+}
+
+// The cells of a label's text: its blocks less the halo round them and the half space
+// beyond the text's ends (a glyph's where it was set glyph by glyph, else the text's).
+std::vector<TBlock> TextCells(const gnx::CTextLabelPosition::TPlacedLabel& l) {
+  const double halo = l.halo, end = l.space / 2.0;
+  std::vector<TBlock> cells;
+  for (size_t i = 0; i < l.cells.size(); ++i) {
+    const auto& c = l.cells[i];
+    const double before = i == 0 ? end : 0, after = i + 1 == l.cells.size() ? end : 0;
+    TBlock cell(c.centreX, c.centreY, c.angle, c.length - 2 * halo - before - after, c.height - 2 * halo);
+    // A half space beyond one end moves the block's middle off the glyph's.
+    cell.x += cell.ux * (before - after) / 2;
+    cell.y += cell.uy * (before - after) / 2;
+    cells.push_back(cell);
+  }
+  if (cells.empty())
+    cells.emplace_back(l.centreX, l.centreY, l.angle, l.length - 2 * halo - 2 * end, l.height - 2 * halo);
+  return cells;
 }
 
 // Two turned rectangles overlap unless one of their four edge directions parts them.
@@ -387,13 +449,13 @@ std::pair<double, double> TurnFromStreet(const gnx::CTextLabelPosition::TPlacedL
   return {turn, distance};
 }
 
-TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabelled) {
+TEST_P(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabelled) {
   const TTownPlan& plan = DemoTownPlan();
-  // The English name of each street (the template's language) and its class.
+  // The name of each street in the town's language and its class.
   std::map<std::u16string, size_t> classOf;
-  for (const TPlanStreet& s : plan.streets) classOf[LanguagePart(s.name, kLanguage)] = static_cast<size_t>(s.kind);
+  for (const TPlanStreet& s : plan.streets) classOf[LanguagePart(s.name, Language())] = static_cast<size_t>(s.kind);
   std::set<std::u16string> numbers;
-  for (const TPlanHouse& h : plan.houses) numbers.insert(LanguagePart(h.number, kLanguage));
+  for (const TPlanHouse& h : plan.houses) numbers.insert(LanguagePart(h.number, Language()));
   struct TScreen {
     int width, height, dpi;
   };
@@ -448,10 +510,10 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
       // Closer up every view shows streets long enough for their names.
       if (part >= 4) { EXPECT_GT(turned, 0); }
       // The whole town and a quarter of it name a fair share of their streets along
-      // them, the ring streets' names following their arcs (as many as when this was
-      // written: 9 and 14 at the larger size, 8 and 10 at the smaller).
-      if (part == 1) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 9u : 8u); }
-      if (part == 2) { EXPECT_GE(streetNames.size(), screen.width == 480 ? 14u : 10u); }
+      // them, the ring streets' names following their arcs.
+      const size_t size = screen.width == 480 ? 0 : 1;
+      if (part == 1) { EXPECT_GE(streetNames.size(), GetParam().wholeNamed[size]); }
+      if (part == 2) { EXPECT_GE(streetNames.size(), GetParam().quarterNamed[size]); }
       if (part <= 2) { EXPECT_GT(curved, 0); }
       // House numbers only close up.
       if (part == 1) {
@@ -467,12 +529,15 @@ TEST_F(DemoTownLabelsTest, NoTwoLabelsOverlapAtAnyScaleAndEveryStreetClassIsLabe
   }
 }
 
-// The halo parts each label's ink from the lines under it: every pixel next to a
-// pixel of the text's own colour is the text's colour, the town's ground (the halo's
-// colour) or a shade between the two, never a line's colour. A line in the text's own
-// colour is told from ink by the map drawn without its labels. A faint fringe of a
-// line's smoothing may reach the ink at the smaller size; a line's own colour does not.
-TEST_F(DemoTownLabelsTest, TheHaloPartsEveryLabelsInkFromTheLines) {
+// The halo parts each label's ink from the lines under it. It lays one band under the
+// text's whole run: inside the text's cells no pixel of the map shows as it was but the
+// ground (between the words of a name, between its letters, in a letter's counter),
+// only the text's colour, the town's ground (the halo's colour) or a shade between the
+// two. And along a street every pixel next to a pixel of the text's own colour is of
+// those colours, never a line's. A line in the text's own colour is told from ink by
+// the map drawn without its labels. A faint fringe of a line's smoothing may reach the
+// ink at the smaller size; a line's own colour does not.
+TEST_P(DemoTownLabelsTest, TheHaloPartsEveryLabelsInkFromTheLines) {
   auto channel = [](COLORREF c, int k) { return static_cast<double>((c >> (8 * k)) & 0xFF); };
   // How far a colour stands from the shades between ink and ground, per channel.
   auto offShade = [&](COLORREF c, COLORREF ink) {
@@ -500,11 +565,10 @@ TEST_F(DemoTownLabelsTest, TheHaloPartsEveryLabelsInkFromTheLines) {
       const std::vector<COLORREF> bare = m_Pixels;
       Draw(screen.width, screen.height, screen.dpi, part);
       ASSERT_GT(m_Placed.size(), 5u);
-      int haloed = 0, allInk = 0;
+      int haloed = 0, streets = 0, allInk = 0;
       for (const gnx::CTextLabelPosition::TPlacedLabel& label : m_Placed) {
         // The program's own tool layers (the sample waypoints) keep their plain labels.
         if (label.halo == 0) continue;
-        ++haloed;
         const std::string name = Utf8(label.text.c_str());
         // The pixels of the text's cells (each block less its halo), and among them
         // the text's colour: of those the label changed, the one farthest from the
@@ -532,15 +596,36 @@ TEST_F(DemoTownLabelsTest, TheHaloPartsEveryLabelsInkFromTheLines) {
         COLORREF ink = changed.begin()->first;
         for (auto [c, n] : changed)
           if (n >= 2 && (changed[ink] < 2 || fromGround(c) > fromGround(ink))) ink = c;
+        int shown = 0;
+        std::pair<int, int> first;
+        for (const TBlock& cell : TextCells(label))
+          for (int y = std::max(0, label.box.MinY); y < std::min(m_Height, label.box.MaxY + 1); ++y)
+            for (int x = std::max(0, label.box.MinX); x < std::min(m_Width, label.box.MaxX + 1); ++x) {
+              const double dx = x + 0.5 - cell.x, dy = y + 0.5 - cell.y;
+              const size_t at = static_cast<size_t>(y) * m_Width + x;
+              if (std::abs(dx * cell.ux + dy * cell.uy) >= cell.a - 1 ||
+                  std::abs(-dx * cell.uy + dy * cell.ux) >= cell.b - 1 || m_Pixels[at] != bare[at] ||
+                  offShade(bare[at], ink) <= 48.0)
+                continue;
+              if (shown++ == 0) first = {x, y};
+            }
+        EXPECT_EQ(shown, 0) << name << ": the map shows through its text, first at " << first.first << ", "
+                            << first.second << std::hex << " in " << bare[first.second * m_Width + first.first];
+        int ground = 0;
+        for (auto [x, y] : inside) ground += m_Pixels[static_cast<size_t>(y) * m_Width + x] == kTownFill;
+        EXPECT_GT(ground, 0) << name << " stands on no halo";
+        ++haloed;
+        // A place's name beside its icon may touch the icon, which is no line.
+        if (!m_Streets.count(label.text)) continue;
+        ++streets;
         // Of (nearly) the text's colour: its ink, or a line's where the map has one.
         auto nearInk = [&](COLORREF c) {
           double most = 0;
           for (int k = 0; k < 3; ++k) most = std::max(most, std::abs(channel(c, k) - channel(ink, k)));
           return most < 0x40;
         };
-        int inked = 0, ground = 0;
+        int inked = 0;
         for (auto [x, y] : inside) {
-          ground += m_Pixels[static_cast<size_t>(y) * m_Width + x] == kTownFill;
           if (!nearInk(m_Pixels[static_cast<size_t>(y) * m_Width + x]) ||
               nearInk(bare[static_cast<size_t>(y) * m_Width + x]))
             continue;
@@ -554,13 +639,65 @@ TEST_F(DemoTownLabelsTest, TheHaloPartsEveryLabelsInkFromTheLines) {
           }
         }
         allInk += inked;
-        EXPECT_GT(ground, 0) << name << " stands on no halo";
       }
       EXPECT_GT(haloed, 5);
       // A label over a line of its own colour may have none to show; most have.
-      EXPECT_GT(allInk, 50 * haloed);
+      EXPECT_GT(allInk, 50 * streets);
     }
 }
+
+// Two names along one line (the streets of one ring, a street and the one straight on
+// from it) stand at least three of their letters apart: nearer, they read as one name
+// of four words. A text's end faces another's along one line where their directions
+// out of the texts turn less than 45 degrees from opposite and the other end lies
+// ahead, within half the taller text's height of the line.
+TEST_P(DemoTownLabelsTest, NamesAlongOneLineStandAFewLettersApart) {
+  struct TEnd {
+    double x, y, ux, uy, height, letter;
+  };
+  auto endsOf = [](const gnx::CTextLabelPosition::TPlacedLabel& l) {
+    const std::vector<TBlock> cells = TextCells(l);
+    const double run = l.length - 2 * l.halo - l.space, height = l.height - 2 * l.halo;
+    const double letter = run / static_cast<double>(l.text.size());
+    const TBlock &a = cells.front(), &b = cells.back();
+    return std::array<TEnd, 2>{TEnd{a.x - a.ux * a.a, a.y - a.uy * a.a, -a.ux, -a.uy, height, letter},
+                               TEnd{b.x + b.ux * b.a, b.y + b.uy * b.a, b.ux, b.uy, height, letter}};
+  };
+  struct TScreen {
+    int width, height, dpi;
+  };
+  int alongOneLine = 0;
+  for (const TScreen& screen : {TScreen{480, 640, 192}, TScreen{240, 320, 96}})
+    for (int part : {1, 2, 4, 10}) {
+      SCOPED_TRACE(std::to_string(screen.width) + "x" + std::to_string(screen.height) + " 1/" + std::to_string(part));
+      Draw(screen.width, screen.height, screen.dpi, part);
+      std::vector<const gnx::CTextLabelPosition::TPlacedLabel*> names;
+      for (const auto& label : m_Placed)
+        if (label.halo > 0 && m_Streets.count(label.text)) names.push_back(&label);
+      for (size_t i = 0; i < names.size(); ++i)
+        for (size_t j = 0; j < names.size(); ++j) {
+          if (i == j) continue;
+          for (const TEnd& e : endsOf(*names[i]))
+            for (const TEnd& f : endsOf(*names[j])) {
+              const double along = (f.x - e.x) * e.ux + (f.y - e.y) * e.uy;
+              const double across = std::abs((f.x - e.x) * e.uy - (f.y - e.y) * e.ux);
+              if (e.ux * f.ux + e.uy * f.uy > -std::cos(M_PI / 4) || along < 0 ||
+                  across > std::max(e.height, f.height) / 2)
+                continue;
+              ++alongOneLine;
+              EXPECT_GE(along, 3 * std::max(e.letter, f.letter) - 0.5)
+                  << Utf8(names[i]->text.c_str()) << " runs on into " << Utf8(names[j]->text.c_str());
+            }
+        }
+    }
+  EXPECT_GT(alongOneLine, 0) << "the town has names along one line";
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, DemoTownLabelsTest,
+                         ::testing::Values(TLabelLanguage{"en", 2, {8, 8}, {14, 9}},
+                                           TLabelLanguage{"ru", 0, {6, 5}, {10, 5}},
+                                           TLabelLanguage{"uk", 1, {5, 5}, {11, 8}}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 class DemoTownGraphTest : public TownTest {
  protected:
