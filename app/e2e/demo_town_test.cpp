@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -14,6 +15,7 @@
 #include "platform/utf16.h"
 #include "program_harness.h"
 #include "screen_places.h"
+#include "screen_text.h"
 
 using namespace gnx_e2e;
 
@@ -128,6 +130,64 @@ TEST_P(DemoTownTest, TheRegionMapShowsTheTownAndItsVillages) {
   for (const uint32_t colour : demomap::kIconColours) icons += picture.Count(Rgb(colour), bar, picture.height - bar);
   EXPECT_GT(icons, 0) << "the settlements' icons";
   EXPECT_TRUE(TitleShown(picture, c.dpi)) << "an empty title strip";
+}
+
+// The address search of the town, its street list as it opens: a street whose name
+// another street of the town shares shows its zone after it in brackets, and where the
+// row is too narrow for both, the name gives way ("Bazar… (Dibrivka)"), never the zone:
+// every zone in view is drawn whole, so the rows of one name read apart.
+TEST_P(DemoTownTest, TheAddressListShowsTheZonesThatTellSameNamedStreetsApartWhole) {
+  const TDemoCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(MakeTown());
+  const std::string shot = m_Folder + "/demo-addresses-" + c.name + ".png";
+  const std::string texts = m_Folder + "/demo-addresses-" + c.name + ".txt";
+  const std::string tab = platform::ToUtf8(PartOf(u"Адреса;Адреси;Addresses", c.languageIndex));
+  const TScreen screen{c.name, c.width, c.height, c.dpi};
+  const pid_t pid =
+      Start(CScript(screen)
+                .Started()
+                .Menu(kFindButton, {0})
+                .Titled(platform::ToUtf8(
+                    PartOf(u"Поиск населенного пункта;Пошук населеного пункту;Settlement search", c.languageIndex)))
+                .Line("tap_text " + tab + "\nwait_idle\ntexts " + texts)
+                .Shot(shot));
+  ASSERT_TRUE(WaitFor(shot, 120));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  // The rows of streets that have a zone, as the builder writes them: "name (zone)".
+  std::set<std::string> rows;
+  for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets) {
+    std::u16string zone = street.zone.empty() ? u"" : demomap::LanguagePart(street.zone, c.languageIndex);
+    if (street.zoneNumber > 0) {
+      const std::string number = std::to_string(street.zoneNumber);
+      zone += (zone.empty() ? u"" : u" ") + std::u16string(number.begin(), number.end());
+    }
+    const std::string name = platform::ToUtf8(demomap::LanguagePart(street.name, c.languageIndex));
+    if (!zone.empty()) rows.insert(name + " (" + platform::ToUtf8(zone) + ")");
+  }
+  // Each row of the street list drawn (window 257) with a part in brackets: a zoned
+  // street's whole row, or its name's start, "…" and the zone whole.
+  std::ifstream drawn(texts);
+  int zonedRows = 0;
+  const std::string ellipsis = "\u2026";
+  for (std::string line; std::getline(drawn, line);) {
+    if (line.rfind("drawn CGridCtrl2 257 ", 0) != 0) continue;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    const std::string text = line.substr(open + 1, close - open - 1);
+    SCOPED_TRACE(text);
+    const size_t bracket = text.rfind(" (");
+    if (bracket == std::string::npos) continue;
+    ++zonedRows;
+    const std::string start = text.substr(0, bracket), end = text.substr(bracket);
+    const bool shortened = start.size() > ellipsis.size() && start.ends_with(ellipsis);
+    const std::string stem = shortened ? start.substr(0, start.size() - ellipsis.size()) : start;
+    const bool whole = std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+      return row.ends_with(end) && (shortened ? row.rfind(stem, 0) == 0 : row == text);
+    });
+    EXPECT_TRUE(whole) << "the zone drawn whole after the name or its start";
+  }
+  EXPECT_GE(zonedRows, 2) << "streets of shared names in view";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -406,10 +406,17 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   const demomap::TIntersection end = demomap::Intersection(3, 1);
   const std::string script =
       StartGps(page, true) +
-      CScript().Menu(kRouteButton, {1}).Menu(kRouteButton, {2}).TapTown(end).MapDrawn().Shot(route).Menu(kGpsButton, {0}).Text() +
+      CScript()
+          .Menu(kRouteButton, {1})
+          .Menu(kRouteButton, {2})
+          .TapTown(end)
+          .MapDrawn()
+          .Shot(route)
+          .Menu(kGpsButton, {0})
+          .Text() +
       Drive(fixes.size(), {{kBeforeTurn, before}, {kAfterDeviation, after}, {fixes.size() - 1, finish}}) +
       // Nothing is to change after the finish: a while without a moment to wait for.
-      CScript().Meanwhile(3000).Idle().Shot(later).Text();
+      CScript().Meanwhile(3000).Idle().Line("texts " + m_Folder + "/drive.txt").Shot(later).Text();
   m_Feeder.Start(fixes, m_Signals);
   const pid_t pid = Start(script);
   m_Feeder.Watch(pid);
@@ -457,6 +464,17 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   TPicture ahead, turned, done, quiet;
   ASSERT_TRUE(ReadPng(before, ahead) && ReadPng(after, turned) && ReadPng(finish, done) &&
               ReadPng(later, quiet));
+  // Every name guidance drew on its map (window 769) and in its strip (770) is the
+  // English town's: no Cyrillic letter.
+  std::ifstream drawn(m_Folder + "/drive.txt");
+  int guidanceTexts = 0;
+  for (std::string line; std::getline(drawn, line);) {
+    if (line.find(" 769 ") == std::string::npos && line.find(" 770 ") == std::string::npos) continue;
+    ++guidanceTexts;
+    const std::u16string text = platform::FromUtf8(line);
+    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x400 && c <= 0x4FF; })) << line;
+  }
+  EXPECT_GT(guidanceTexts, 0);
   // Guidance has the whole screen: no caption, no command bar; the strip's grey.
   for (const TPicture* p : {&ahead, &turned, &done}) {
     EXPECT_EQ(p->Count(0x10246A, 0, 40), 0) << "no caption";
@@ -478,10 +496,11 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_LT(Find(ahead, kCorridor, 270, 0, 480, kMapHeight).count, 50) << "the road ahead goes straight";
   // The streets in view are named on the map at guidance's close range, both the one
   // driven along and, after the deviation, the crossing ahead: their ends lie far
-  // beyond the window.
+  // beyond the window. A name's black core ("Tsentralna" has some 190 pixels) is
+  // several times a house number's.
   for (const TPicture* p : {&ahead, &turned}) {
     const TSpot name = Find(*p, kLabelBlack, 0, 0, 480, kMapHeight);
-    EXPECT_GT(name.count, 200) << "a street's name on the map";
+    EXPECT_GT(name.count, 150) << "a street's name on the map";
     EXPECT_GT(name.right - name.left, 80) << "a name, not a house number";
   }
   // After the deviation: the new route's manoeuvre, another picture, and its corridor
@@ -1136,6 +1155,138 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
 
 INSTANTIATE_TEST_SUITE_P(
     EachLanguageBothScreens, GuidanceScreenTest,
+    ::testing::Values(TGuidanceScreen{"ru", "Пуск GPS", kLarge}, TGuidanceScreen{"uk", "Пуск GPS", kLarge},
+                      TGuidanceScreen{"en", "Start GPS", kLarge}, TGuidanceScreen{"ru", "Пуск GPS", kSmall},
+                      TGuidanceScreen{"uk", "Пуск GPS", kSmall}, TGuidanceScreen{"en", "Start GPS", kSmall}),
+    [](const ::testing::TestParamInfo<TGuidanceScreen>& info) {
+      return std::string(info.param.language) + (info.param.screen.width == 480 ? "Large" : "Small");
+    });
+
+// --- the satellite view of a receiver of four systems ---
+
+// A fix of the town's drive with the satellites a receiver of GPS, GLONASS, Galileo and
+// BeiDou reports: each system's solution, then each talker's group; the signals change
+// by the second, so each fix's list is a new one.
+std::string FourSystemsFix(const std::string& fix, int second) {
+  std::string kept;
+  std::istringstream lines(fix);
+  for (std::string line; std::getline(lines, line);)
+    if (line.find("GSV,") == std::string::npos && line.find("GSA,") == std::string::npos) kept += line + "\n";
+  int groups = 0;
+  const auto group = [&](const char* talker, std::vector<int> numbers) {
+    std::string out;
+    ++groups;
+    const size_t messages = (numbers.size() + 3) / 4;
+    for (size_t m = 0; m < messages; ++m) {
+      char body[160];
+      int at = std::snprintf(body, sizeof body, "%sGSV,%zu,%zu,%02zu", talker, messages, m + 1, numbers.size());
+      for (size_t i = m * 4; i < std::min(numbers.size(), m * 4 + 4); ++i)
+        at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,%02d", numbers[i],
+                            15 + (static_cast<int>(i) * 23 + groups * 11) % 70,
+                            (static_cast<int>(i) * 97 + groups * 41) % 360, 30 + (second + static_cast<int>(i)) % 15);
+      out += NmeaSentence(body);
+    }
+    return out;
+  };
+  return kept + NmeaSentence("GPGSA,A,3,02,05,13,15,,,,,,,,,1.5,0.9,1.2") +
+         NmeaSentence("GLGSA,A,3,65,72,,,,,,,,,,,1.5,0.9,1.2") + NmeaSentence("GAGSA,A,3,04,,,,,,,,,,,,1.5,0.9,1.2") +
+         NmeaSentence("GBGSA,A,3,13,,,,,,,,,,,,1.5,0.9,1.2") + group("GP", {2, 5, 13, 15, 21, 29}) +
+         group("GL", {65, 72, 80, 81}) + group("GA", {4, 11}) + group("GB", {1, 13});
+}
+
+// The satellite page as the texts record names it: its window class and id.
+constexpr char kSatellitePage[] = " GNX:4 3 ";
+
+// The bars in the band of the picture: runs of columns in which a bar's blue or grey
+// shows (a value's white digits inside a bar leave its column a bar's).
+int BarsIn(const TPicture& p, int left, int top, int right, int bottom) {
+  int bars = 0;
+  bool inBar = false;
+  for (int x = left; x < right; ++x) {
+    bool bar = false;
+    for (int y = top; y < bottom && !bar; ++y) bar = p.At(x, y) == 0x0000C0 || p.At(x, y) == 0x808080;
+    bars += bar && !inBar;
+    inBar = bar;
+  }
+  return bars;
+}
+
+// The GPS start tool's satellite page, the receiver on the pty sending the satellites
+// of four systems: every satellite on the sky plot and under a bar of its own (twelve
+// to a row), each by its system's letter and number; no bar for an empty channel, no
+// label cut.
+class SatelliteViewTest : public GuidanceScreenTest {};
+
+TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBar) {
+  const TGuidanceScreen& c = GetParam();
+  const TScreen& s = c.screen;
+  std::vector<std::string> fixes =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  ASSERT_GT(fixes.size(), 2u);
+  fixes.resize(2);
+  for (size_t i = 0; i < fixes.size(); ++i) fixes[i] = FourSystemsFix(fixes[i], static_cast<int>(i));
+  const int language = static_cast<int>(std::string("ru uk en").find(c.language) / 3);
+  const std::string tab =
+      std::vector<std::string>{"Спутники", "Супутники", "Satellites"}[static_cast<size_t>(language)];
+  const std::string sky = m_Folder + "/satellites-" + c.language + "-" + s.name + ".png";
+  const std::string texts = m_Signals + "/ack-1.txt";
+  CScript script(s);
+  script.Started()
+      .Menu(kGpsButton, {3, 1})
+      .Titled(c.startTitle)
+      .Tap(StartGpsButton(s))
+      .File(m_Signals + "/fed-0")
+      .Line("tap_text " + tab + "\nwait_idle\ntexts " + m_Signals + "/ack-0.txt")
+      .File(m_Signals + "/fed-1")
+      .Shot(sky)
+      .Line("texts " + texts);
+  m_Feeder.AnswerWith(".txt");
+  m_Feeder.Start(fixes, m_Signals);
+  const pid_t pid = Start(script.Text());
+  m_Feeder.Watch(pid);
+  ASSERT_TRUE(m_Feeder.WaitFor(texts, 200)) << "fixes answered: " << m_Feeder.Answered();
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  m_Feeder.Stop();
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The page's labels as drawn since the second fix came: each satellite's label, none
+  // for anything else, none cut.
+  const std::set<std::string> expected = {"G02", "G05", "G13", "G15", "G21", "G29", "R65",
+                                          "R72", "R80", "R81", "E04", "E11", "C01", "C13"};
+  std::map<std::string, int> labels;
+  std::ifstream drawn(texts);
+  for (std::string line; std::getline(drawn, line);) {
+    if (line.find(kSatellitePage) == std::string::npos) continue;
+    SCOPED_TRACE(line);
+    EXPECT_NE(line.rfind("cut ", 0), 0u) << "a label cut";
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    const std::string text = line.substr(open + 1, close - open - 1);
+    if (text.size() == 3 && std::isupper(static_cast<unsigned char>(text[0]))) {
+      ++labels[text];
+    } else {
+      EXPECT_NE(text, "00") << "a bar for an empty channel";
+    }
+  }
+  for (const std::string& label : expected) EXPECT_EQ(labels[label], 1) << label << " drawn";
+  for (const auto& [label, count] : labels) EXPECT_TRUE(expected.count(label)) << label << " is no satellite in view";
+
+  // The shot: in the bar area (its light ground) a bar for each satellite, twelve in
+  // the upper row and two in the lower, each used one's blue and the others' grey.
+  TPicture p;
+  ASSERT_TRUE(ReadPng(sky, p));
+  const TSpot area = Find(p, 0xF7F3E7, 0, s.height / 2, s.width, s.BarTop());
+  ASSERT_GT(area.count, 0) << "the bar area";
+  const int middle = (area.top + area.bottom) / 2;
+  EXPECT_EQ(BarsIn(p, area.left, area.top, area.right, middle), 12) << "the upper row";
+  EXPECT_EQ(BarsIn(p, area.left, middle, area.right, area.bottom), 2) << "the lower row";
+  EXPECT_GT(Find(p, 0x0000C0, area.left, area.top, area.right, area.bottom).count, s.S(4) * s.S(4) * 6)
+      << "the used satellites' bars";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLanguageBothScreens, SatelliteViewTest,
     ::testing::Values(TGuidanceScreen{"ru", "Пуск GPS", kLarge}, TGuidanceScreen{"uk", "Пуск GPS", kLarge},
                       TGuidanceScreen{"en", "Start GPS", kLarge}, TGuidanceScreen{"ru", "Пуск GPS", kSmall},
                       TGuidanceScreen{"uk", "Пуск GPS", kSmall}, TGuidanceScreen{"en", "Start GPS", kSmall}),

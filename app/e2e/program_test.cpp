@@ -558,8 +558,8 @@ TEST_P(ProgramOnEachScreenTest, MeasuresADistanceOnTheMapAndTheStopClearsIt) {
   // The script waits for the test to have read the measurement before it stops the tool.
   const std::string seen = m_Folder + "/seen.flag";
   const TScreen& s = Screen();
-  const demomap::TIntersection from = Crossing(u"Parkway", u"Центральна"),
-                                to = Crossing(u"вулиця Шевченка", u"Центральна");
+  const demomap::TIntersection from = Crossing(u"Parkway", u"Tsentralna"),
+                               to = Crossing(u"Shevchenka Street", u"Tsentralna");
   const TPlace a = s.Town(from.x, from.y), b = s.Town(to.x, to.y);
   const pid_t pid = Start(CScript(s)
                               .Started()
@@ -649,8 +649,9 @@ TEST_P(ProgramOnEachScreenTest, ARouteByTapsFromTheRouteMenuIsShownAndKeptInRout
   const std::string route = m_Folder + "/route.png", later = m_Folder + "/later.png", kept = m_Folder + "/kept.png";
   // The route tool's button, "Start on map" in its menu and a tap on the south street;
   // then "Finish on map" and a tap on the north street, which calculates the route.
-  const demomap::TIntersection south = Between(Crossing(u"Park Street", u"Центральна"), Crossing(u"Parkway", u"Центральна")),
-                                north = Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
+  const demomap::TIntersection south = Between(Crossing(u"Park Street", u"Tsentralna"),
+                                               Crossing(u"Parkway", u"Tsentralna")),
+                               north = Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
   const pid_t pid = Start(CScript(Screen())
                               .Started()
                               .Menu(kRouteButton, {0})
@@ -733,8 +734,8 @@ TEST_P(ProgramOnEachScreenTest, AWaypointMarkedByATapIsListedAgainByASecondRun) 
   // The map tool's "Notepad" button, "Waypoint on map", a tap on the town; the dialog
   // offers the time as the name, Enter takes it.
   const std::string town = m_Folder + "/town.png";
-  // The tap: on вулиця Шевченка, a little north of Центральна.
-  const demomap::TIntersection tapped{demomap::kColumnX[Street(u"вулиця Шевченка").line], -510};
+  // The tap: on Shevchenka Street, a little north of Tsentralna.
+  const demomap::TIntersection tapped{demomap::kColumnX[Street(u"Shevchenka Street").line], -510};
   const TScreen& s = Screen();
   const TPlace at = s.Town(tapped.x, tapped.y);
   pid_t pid = Start(CScript(s)
@@ -1445,11 +1446,13 @@ TEST_F(ProgramTest, TheSelectedObjectsListShowsEachTickedObjectUnderItsLayerAndD
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
-// The route cases' taps: the start on Центральна between Park Street and Parkway, the
+// The route cases' taps: the start on Tsentralna between Park Street and Parkway, the
 // finish on Zelena between apple Lane and Birch Road; the route menu's items with no
 // route yet and with one calculated.
-const demomap::TIntersection kRouteStart = Between(Crossing(u"Park Street", u"Центральна"), Crossing(u"Parkway", u"Центральна")),
-                             kRouteFinish = Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
+const demomap::TIntersection kRouteStart =
+                                 Between(Crossing(u"Park Street", u"Tsentralna"), Crossing(u"Parkway", u"Tsentralna")),
+                             kRouteFinish =
+                                 Between(Crossing(u"apple Lane", u"Zelena"), Crossing(u"Birch Road", u"Zelena"));
 constexpr TMenuItem kStartOnMapItem{0}, kFinishOnMapItem{1}, kRoutePointsItem{2}, kPassagesItem{5, 1}, kRoutesItem{6, 1},
     kRoutesItemWithRoute{7, 2};
 // The "Find routes" button of the routes tool and of the route points window.
@@ -1612,7 +1615,7 @@ TEST_F(ProgramTest, APassagePickedOnTheMapIsListedOnThePassagesPageOfTheEditingT
   // a tap on Parkway between Mill Street and the square's south side; "Passages..." and
   // the tool's second tab.
   const demomap::TIntersection onParkway =
-      Between(Crossing(u"Parkway", u"Центральна"), Crossing(u"Parkway", u"Mill Street"));
+      Between(Crossing(u"Parkway", u"Tsentralna"), Crossing(u"Parkway", u"Mill Street"));
   const pid_t pid = Start(CScript()
                               .Started()
                               .OpenMenu(kRouteButton)

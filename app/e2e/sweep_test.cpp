@@ -128,9 +128,10 @@ std::vector<std::u16string> Tokens(const std::u16string& text) {
   return tokens;
 }
 
-// The words of the town's own names (settlements, districts, streets, houses, maps): a
-// Ukrainian street name is the town's, in every language.
-std::set<std::u16string> TownWords() {
+// The words of the town's own names (settlements, districts, streets, houses, maps)
+// in a window of the language: of a three-language alias only the language's part, so
+// that an English "Main streets" in a Russian legend is a text of another language.
+std::set<std::u16string> TownWords(int language) {
   std::set<std::u16string> words;
   auto add = [&](const char16_t* text) {
     for (const std::u16string& w : Words(text)) words.insert(w);
@@ -142,11 +143,12 @@ std::set<std::u16string> TownWords() {
   // (an alias's English part may read the same: "Centre").
   for (const char16_t* name : {demomap::kDatabaseName, demomap::kTownMap, demomap::kRegionMap, demomap::kCentreMap, u"Second"})
     add(name);
-  // The maps' aliases, their layer views' and their settlement kinds' names, as the
-  // town stores them.
-  for (const char16_t* alias : {demomap::kTownAlias, demomap::kRegionAlias, demomap::kCentreAlias}) add(alias);
-  for (const char16_t* alias : demomap::kViewAliases) add(alias);
-  for (const demomap::TSettlementKind& k : demomap::kSettlementKinds) add(k.alias);
+  // The maps' aliases, their layer views' and their settlement kinds' names, as a town
+  // of the language stores them.
+  auto addPart = [&](const char16_t* alias) { add(PartOf(alias, language).c_str()); };
+  for (const char16_t* alias : {demomap::kTownAlias, demomap::kRegionAlias, demomap::kCentreAlias}) addPart(alias);
+  for (const char16_t* alias : demomap::kViewAliases) addPart(alias);
+  for (const demomap::TSettlementKind& k : demomap::kSettlementKinds) addPart(k.alias);
   return words;
 }
 
@@ -542,7 +544,7 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
   EXPECT_EQ(ReadText(errors).find("test script"), std::string::npos) << ReadText(errors);
   ASSERT_TRUE(finished) << "the script's last window never came";
 
-  const std::set<std::u16string> town = TownWords();
+  const std::set<std::u16string> town = TownWords(s.index);
   for (const std::string& window : m_Windows) {
     SCOPED_TRACE(window);
     TPicture shot, fresh;
@@ -584,7 +586,6 @@ TEST_P(SweepTest, TheAdministrationToolShowsItsTextsWholeAndInItsLanguage) { Swe
 // fails, as the sweep meets them in a window of the language.
 TEST(SweepLanguageCheck, FindsTheWordsOfAnotherLanguage) {
   const std::vector<TParts> texts = InterfaceTexts();
-  const std::set<std::u16string> town = TownWords();
   constexpr const char* kLatin = "a Latin word in a Cyrillic window";
   const struct {
     const char16_t* text;
@@ -605,9 +606,18 @@ TEST(SweepLanguageCheck, FindsTheWordsOfAnotherLanguage) {
       {u"https://quorlan.example.org", 1, ""},
       {u"DemoTown", 1, ""},  // the database's own name
       {u"Demo\u2026", 0, ""},
+      // The town's three-language names: a window's own part, not another's.
+      {u"Главные улицы", 0, ""},
+      {u"Main streets", 0, "an interface text of another language"},
+      {u"Road graph", 1, "an interface text of another language"},
+      {u"Граф доріг", 2, "an interface text of another language"},
+      {u"Міста", 0, "an interface text of another language"},
+      {u"Yasnohirsk", 0, ""},  // a settlement of the town as well as the map's English alias
+      {u"Ясногорск", 2, "an interface text of another language"},
   };
   for (const auto& r : rows)
-    EXPECT_EQ(Foreign(r.text, r.language, texts, town), r.fault) << platform::ToUtf8(r.text) << " in " << r.language;
+    EXPECT_EQ(Foreign(r.text, r.language, texts, TownWords(r.language)), r.fault)
+        << platform::ToUtf8(r.text) << " in " << r.language;
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLanguagesBothScreens, SweepTest,

@@ -13,6 +13,7 @@
 
 #include "demomap/inventory.h"
 #include "platform/gdi/sys_color.h"
+#include "platform/utf16.h"
 #include "program_harness.h"
 #include "screen_places.h"
 #include "screen_text.h"
@@ -82,15 +83,35 @@ TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
   m_Unset = {"LANG", "LC_ALL", "LC_MESSAGES", "GNX_LANGUAGE"};
   if (*c.variable) m_Environment.emplace_back(c.variable, c.value);
   const std::string start = m_Folder + "/language-start.png", legend = m_Folder + "/language-legend.png";
+  const std::string texts = m_Folder + "/language-start.txt";
   const TScreen& s = c.screen;
   // The legend's title is in the case's language: the legend's own drawing tells it came.
-  ASSERT_TRUE(Play(CScript(s).Started().Shot(start).Menu(kMapButton, kLegendItem).Shot(legend), legend));
+  ASSERT_TRUE(
+      Play(CScript(s).Started().Line("texts " + texts).Shot(start).Menu(kMapButton, kLegendItem).Shot(legend), legend));
   const TPicture first = Read(start), shown = Read(legend);
   EXPECT_TRUE(TitleShows(first, PartOf(kProgram, c.language))) << "the program's name";
   for (int other = 0; other < 3; ++other) {
     const std::u16string title = PartOf(kLegend, other);
     EXPECT_EQ(TitleShows(shown, title), other == c.language) << "the legend's title in language " << other;
   }
+  // The town's names on the map in the language it was made in (a switch changes the
+  // interface only): each name drawn is its form of that language.
+  const int made = *c.switchTo ? demomap::kLanguage : c.language;
+  std::ifstream drawn(texts);
+  int names = 0;
+  for (std::string line; std::getline(drawn, line);) {
+    if (line.rfind("drawn CMapUtilWnd ", 0) != 0) continue;
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (open == std::string::npos || close <= open) continue;
+    const std::u16string text = platform::FromUtf8(line.substr(open + 1, close - open - 1));
+    for (const char16_t* forms : demomap::kNameForms)
+      for (int language = 0; language < 3; ++language)
+        if (PartOf(forms, language) == text) {
+          ++names;
+          EXPECT_EQ(text, PartOf(forms, made)) << line;
+        }
+  }
+  EXPECT_GT(names, 0) << "the town's names on the map";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -94,7 +94,7 @@ class CCoordGpsData : public CGpsData {
 
 // One satellite in view: 20 bytes, five 32-bit words.
 struct TSatelliteInfo {
-  uint32_t m_PRN;        // satellite number
+  uint32_t m_PRN;        // satellite number, of one system by its range (gps/satellite_system.h)
   uint32_t m_Elevation;  // degrees
   uint32_t m_Azimuth;    // degrees
   uint32_t m_SNR;        // signal-to-noise ratio, dB
@@ -107,9 +107,11 @@ struct TSatelliteInfo {
 };
 static_assert(sizeof(TSatelliteInfo) == 20);
 
-// The satellites in view: a count and a fixed table whose first m_Count entries hold.
+// The satellites in view: a count and a fixed table whose first m_Count entries hold,
+// in the order of their numbers. Room for the satellites of every system a receiver
+// reports at once: four systems in view pass 36.
 struct TSatelliteList {
-  static constexpr uint32_t kCapacity = 36;
+  static constexpr uint32_t kCapacity = 64;
   uint32_t m_Count;
   TSatelliteInfo m_Satellites[kCapacity];
 };

@@ -1,8 +1,10 @@
 // CNmeaParser: turns the byte stream of a GPS receiver, or of a recorded NMEA 0183
 // file, into GPS records. PutChar collects bytes into a sentence and checks its
 // checksum; Parse reads a completed sentence (GGA, RMC, GLL, ZDA of any talker; GSA
-// and GSV of the GPS talker "GP" or the combined one "GN", since the satellite record
-// is the GPS group's) into the parser's own records and returns the record it changed.
+// and GSV of the talkers of GPS, GLONASS, Galileo, BeiDou and QZSS and of the combined
+// one "GN", gps/satellite_system.h) into the parser's own records and returns the
+// record it changed. The satellite record holds every talker's satellites in view: a
+// talker's group replaces that talker's satellites only.
 //
 // Bad input is refused: a wrong checksum or a sentence longer than 511 bytes clears
 // the sentence; an unknown sentence, one with too few fields or a void fix leaves the
@@ -16,6 +18,7 @@
 // meanwhile. Nothing is allocated per byte.
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 
 #include "gnx/date.h"
@@ -23,6 +26,7 @@
 #include "gnx/string.h"
 #include "gps/gps_data.h"
 #include "gps/number_field.h"
+#include "gps/satellite_system.h"
 
 namespace qrl {
 
@@ -101,7 +105,8 @@ class CNmeaParser : public gnx::CAnyObject {
   bool ReadFixQuality(uint32_t field, int32_t& quality);
   bool ReadFloat(uint32_t field, float& value);
   bool ReadLetter(uint32_t field, char16_t a, char16_t b, char16_t& letter);
-  bool ReadSatellite(uint32_t field, TSatelliteInfo& info);
+  // The block's number in the record's numbering of the system's talker.
+  bool ReadSatellite(uint32_t field, TSatelliteSystem system, TSatelliteInfo& info);
   // The field's text into m_Field; false when it is empty.
   bool LoadField(uint32_t field);
   // The units of m_Field before a checksum or line end attached to it.
@@ -131,9 +136,12 @@ class CNmeaParser : public gnx::CAnyObject {
   CGpsData* ParseGSV();
   // The signal ID that NMEA 4.10 puts after a GSV's last block, or kNoSignal.
   uint32_t ReadSignal(uint32_t lastField);
-  // The group just ended into the satellite record: alone, or merged into the list of
-  // the epoch's first signal.
-  void EndGroup(uint32_t signal);
+  struct TSource;
+  // The talker's group just ended into its list: alone, or merged into the list of the
+  // epoch's first signal.
+  void EndGroup(TSource& source, uint32_t signal);
+  // Every talker's list into the satellite record, under its lock.
+  void FillSatelliteRecord();
   CGpsData* ParseZDA();
   // Signs the position by the hemisphere letters; a fix with one coordinate read and
   // the other not is no position.
@@ -143,20 +151,34 @@ class CNmeaParser : public gnx::CAnyObject {
   CCoordGpsData m_CoordData;
   CSatteliteGpsData m_SatteliteData;
   CPrecisionGpsData m_PrecisionData;
-  // By satellite number: 1 when the current solution (the last run of GSA sentences)
-  // uses it. Entry 0 stays 0.
-  uint8_t m_UsedSatellites[TSatelliteList::kCapacity];
+  // By record number: set when the current solution (the last run of GSA sentences, of
+  // every talker) uses the satellite.
+  using TMarks = std::bitset<kMaxSatelliteNumber + 1>;
+  TMarks m_UsedSatellites;
   bool m_AfterGSA;
-  TSatelliteInfo m_Satellites[TSatelliteList::kCapacity];
-  // A receiver of two frequencies sends the GPS group once per signal in one epoch,
-  // the same satellites under each. The epoch's first group (its signal, and its table
+  // A talker's satellites: the group it is sending and the list its last group made.
+  // A receiver of two frequencies sends a talker's group once per signal in one epoch,
+  // the same satellites under each. The epoch's first group (its signal, and its list
   // with the used marks it received) stays the list; a group under another signal only
   // adds the satellites the first lacks. A new run of GSA, or a group of the first
-  // signal again, begins the next epoch.
+  // signal again, begins the next epoch; the run's marks go to each talker's first
+  // group after it.
   static constexpr uint32_t kNoSignal = UINT32_MAX;
-  uint32_t m_EpochSignal;
-  uint8_t m_EpochUsed[TSatelliteList::kCapacity];
-  TSatelliteInfo m_EpochSatellites[TSatelliteList::kCapacity];
+  // Nine messages of four blocks: the most one group of NMEA 0183 holds.
+  static constexpr uint32_t kGroupCapacity = 36;
+  struct TSource {
+    uint32_t m_GroupCount;
+    TSatelliteInfo m_Group[kGroupCapacity];
+    uint32_t m_ListCount;
+    TSatelliteInfo m_List[kGroupCapacity];
+    uint32_t m_EpochSignal;
+    bool m_MarksTaken;
+    TMarks m_EpochUsed;
+  };
+  // GPS, GLONASS, Galileo, BeiDou, QZSS, the combined talker: in this order a
+  // satellite two of them list is taken from the first.
+  static constexpr uint32_t kSources = 6;
+  TSource m_Sources[kSources];
   // The sentence in the buffer has been offered: line ends after it offer nothing.
   bool m_Completed;
   gnx::CString m_Sentence;

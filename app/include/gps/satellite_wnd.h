@@ -1,5 +1,6 @@
 // The GPS start tool's third page: the satellites in view on a sky plot, their signal
-// strengths as bars, and the course on a dial.
+// strengths as bars, and the course on a dial. Every system's satellites show, each
+// labelled by its system's letter and its number ("G05", "R67", "E04", "C13").
 //
 // Main thread only.
 #pragma once
@@ -18,11 +19,12 @@ class CQuorlanCommand;
 
 namespace gnx {
 
-// Page 2: the satellites in view on a sky plot, a bar of signal strength for each of
-// the first twelve, and the course on a dial.
+// Page 2: the satellites in view on a sky plot, a bar of signal strength for each
+// (twelve to a row, as many rows as they fill), and the course on a dial.
 class CSatelliteWnd : public CWindow {
  public:
   static constexpr uint32_t kMaxSatellites = qrl::TSatelliteList::kCapacity;
+  // Bars in one row.
   static constexpr uint32_t kMaxBars = 12;
 
   CSatelliteWnd();

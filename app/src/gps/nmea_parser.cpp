@@ -1,6 +1,7 @@
 // The NMEA 0183 parser: bytes into sentences, sentences into GPS records.
 #include "gps/nmea_parser.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <iterator>
@@ -12,7 +13,6 @@ namespace qrl {
 namespace {
 
 constexpr uint32_t kMinSentence = 7;
-constexpr uint32_t kMaxSatellite = TSatelliteList::kCapacity - 1;  // 35
 constexpr double kMaxLatitude = 90;
 constexpr double kMaxLongitude = 180;
 
@@ -21,14 +21,26 @@ enum TKind { kUnknown, kGGA, kRMC, kGLL, kGSA, kGSV, kZDA };
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 
-// The satellite record is the GPS group's: only the GPS talker and the combined one
-// speak for it. Every other constellation numbers its satellites from 1 as well (or
-// beyond the table), so its sentences would show its satellites under GPS numbers.
-bool IsGpsTalker(const char* s) { return s[1] == 'G' && (s[2] == 'P' || s[2] == 'N'); }
+bool IsCombinedTalker(const char* s) { return s[1] == 'G' && s[2] == 'N'; }
+
+// The talker's list among the parser's sources; -1 for a talker of no satellites'
+// sentences of ours.
+int32_t SourceOf(const char* s) {
+  if (IsCombinedTalker(s)) return 5;
+  switch (TalkerSystem(s[1], s[2])) {
+    // clang-format off
+    case TSatelliteSystem::kGps: return 0;
+    case TSatelliteSystem::kGlonass: return 1;
+    case TSatelliteSystem::kGalileo: return 2;
+    case TSatelliteSystem::kBeiDou: return 3;
+    case TSatelliteSystem::kQzss: return 4;
+    default: return -1;
+      // clang-format on
+  }
+}
 
 // The system-ID field that NMEA 4.10 puts after the three dilutions of GSA.
 constexpr uint32_t kGsaSystemField = 18;
-constexpr uint32_t kGpsSystem = 1;
 
 // "$", a talker of two upper-case letters ("GP", "GN", "GL", "GA", "GB", "BD" ...),
 // then the code. Proprietary sentences ("$P" and the maker's letters) are none of ours.
@@ -89,18 +101,19 @@ bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
 
 }  // namespace
 
-CNmeaParser::CNmeaParser()
-    : m_CoordinatesOnly(true), m_AfterGSA(false), m_EpochSignal(kNoSignal), m_Completed(false), m_Count(0) {
-  Reset();
-}
+CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_AfterGSA(false), m_Completed(false), m_Count(0) { Reset(); }
 
 void CNmeaParser::Reset() {
-  std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
+  m_UsedSatellites.reset();
   m_AfterGSA = false;
-  std::memset(m_Satellites, 0, sizeof(m_Satellites));
-  m_EpochSignal = kNoSignal;
-  std::memset(m_EpochUsed, 0, sizeof(m_EpochUsed));
-  std::memset(m_EpochSatellites, 0, sizeof(m_EpochSatellites));
+  for (TSource& source : m_Sources) {
+    source.m_GroupCount = source.m_ListCount = 0;
+    std::memset(source.m_Group, 0, sizeof(source.m_Group));
+    std::memset(source.m_List, 0, sizeof(source.m_List));
+    source.m_EpochSignal = kNoSignal;
+    source.m_MarksTaken = false;
+    source.m_EpochUsed.reset();
+  }
   m_Sentence.Clear();
   m_Field.Clear();
   ClearBuffer();
@@ -299,10 +312,9 @@ bool CNmeaParser::ReadLetter(uint32_t field, char16_t a, char16_t b, char16_t& l
   return false;
 }
 
-bool CNmeaParser::ReadSatellite(uint32_t field, TSatelliteInfo& info) {
+bool CNmeaParser::ReadSatellite(uint32_t field, TSatelliteSystem system, TSatelliteInfo& info) {
   if (!LoadField(field)) return false;
-  info.m_PRN = ReadUnsigned(field);
-  if (info.m_PRN > kMaxSatellite) info.m_PRN = 0;
+  info.m_PRN = RecordNumber(system, ReadUnsigned(field));
   info.m_Elevation = ReadUnsigned(field + 1);
   info.m_Azimuth = ReadUnsigned(field + 2);
   info.m_SNR = ReadUnsigned(field + 3);
@@ -434,47 +446,58 @@ CGpsData* CNmeaParser::ParseGLL() {
 }
 
 CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
-  // A receiver of several constellations sends one GSA per talker (or several $GNGSA)
-  // one after another: together they are the epoch's solution. A GSA after any other
-  // sentence begins a new solution; the GPS group's marks come from the GPS talker's
-  // and the combined talker's sentences of the run only.
+  // A receiver of several systems sends one GSA per talker (or several $GNGSA) one
+  // after another: together they are the epoch's solution. A GSA after any other
+  // sentence begins a new solution.
   if (!continuesRun) {
-    std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
-    m_EpochSignal = kNoSignal;
+    m_UsedSatellites.reset();
+    for (TSource& source : m_Sources) {
+      source.m_EpochSignal = kNoSignal;
+      source.m_MarksTaken = false;
+    }
   }
-  if (!IsGpsTalker(m_Buffer)) return nullptr;
-  // Fields 3 to 14 hold the satellites; NMEA 4.10 names the system after the
-  // dilutions, and a combined talker's GSA of another system is none of the group's.
+  if (SourceOf(m_Buffer) < 0) return nullptr;
+  // Fields 3 to 14 hold the satellites, in the numbers of the talker's system; NMEA
+  // 4.10 names the system of a combined talker's GSA after the dilutions (an ID of no
+  // system we know marks nothing), and before it the numbers tell the systems apart.
   const bool withSystem = CountCommas() >= kGsaSystemField;
   if (!AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) ||
       (withSystem && !AreSatelliteNumbers(kGsaSystemField, 1)))
     return nullptr;
-  if (withSystem && ReadUnsigned(kGsaSystemField) != kGpsSystem) return nullptr;
-  for (uint32_t i = 0; i < kUsedListSize; ++i) {
-    const uint32_t number = ReadUnsigned(3 + i);
-    // A number the record cannot hold (another system's) marks nothing.
-    if (number >= 1 && number <= kMaxSatellite) m_UsedSatellites[number] = 1;
+  TSatelliteSystem system = TalkerSystem(m_Buffer[1], m_Buffer[2]);
+  if (IsCombinedTalker(m_Buffer) && withSystem) {
+    const uint32_t id = ReadUnsigned(kGsaSystemField);
+    system = SystemOfId(id);
+    if (id != 0 && system == TSatelliteSystem::kNone) return nullptr;
   }
+  for (uint32_t i = 0; i < kUsedListSize; ++i)
+    if (const uint32_t number = RecordNumber(system, ReadUnsigned(3 + i))) m_UsedSatellites.set(number);
   return nullptr;
 }
 
 CGpsData* CNmeaParser::ParseGSV() {
-  // Other constellations' groups would replace the GPS list between the GPS groups.
-  if (!IsGpsTalker(m_Buffer)) return nullptr;
-  if (!AreGsvNumbers()) return nullptr;
+  const int32_t index = SourceOf(m_Buffer);
+  if (index < 0 || !AreGsvNumbers()) return nullptr;
+  TSource& source = m_Sources[index];
+  const TSatelliteSystem system = TalkerSystem(m_Buffer[1], m_Buffer[2]);
   // 1.
   const uint32_t messages = ReadUnsigned(1);
   const uint32_t message = ReadUnsigned(2);
-  // 2. Four blocks per message, each at the entry of its satellite number. Only whole
-  // blocks are satellites: NMEA 4.10 puts a signal ID after the last block.
+  // 2. Four blocks per message, each in the talker's group once, by its number. Only
+  // whole blocks are satellites: NMEA 4.10 puts a signal ID after the last block.
   const uint32_t lastField = CountCommas();
   for (uint32_t field : {4u, 8u, 12u, 16u}) {
     TSatelliteInfo info{};
-    if (field + 3 <= lastField && ReadSatellite(field, info)) m_Satellites[info.m_PRN] = info;
+    if (field + 3 > lastField || !ReadSatellite(field, system, info) || info.m_PRN == 0) continue;
+    uint32_t at = 0;
+    while (at < source.m_GroupCount && source.m_Group[at].m_PRN != info.m_PRN) ++at;
+    if (at == kGroupCapacity) continue;
+    source.m_Group[at] = info;
+    if (at == source.m_GroupCount) ++source.m_GroupCount;
   }
-  // 3. The group's last message makes the list.
-  if (message == messages) EndGroup(ReadSignal(lastField));
-  // 4. Earlier messages of a group give the previous group's list.
+  // 3. The group's last message makes the talker's list.
+  if (message == messages) EndGroup(source, ReadSignal(lastField));
+  // 4. Earlier messages of a group give the list as the groups before made it.
   CSatteliteGpsData& d = m_SatteliteData;
   return d.m_Info.m_Count != 0 ? &d : nullptr;
 }
@@ -486,32 +509,54 @@ uint32_t CNmeaParser::ReadSignal(uint32_t lastField) {
   return digit < 0 ? kNoSignal : static_cast<uint32_t>(digit);
 }
 
-void CNmeaParser::EndGroup(uint32_t signal) {
+void CNmeaParser::EndGroup(TSource& source, uint32_t signal) {
   // A group under another signal of the epoch's first one: the same satellites seen
   // again, usually weaker or not at all, and after the GSA's marks were spent.
-  const bool merge = signal != kNoSignal && m_EpochSignal != kNoSignal && signal != m_EpochSignal;
+  const bool merge = signal != kNoSignal && source.m_EpochSignal != kNoSignal && signal != source.m_EpochSignal;
   if (merge) {
-    for (uint32_t number = 1; number <= kMaxSatellite; ++number) {
-      if (m_EpochSatellites[number].m_PRN != 0 || m_Satellites[number].m_PRN == 0) continue;
-      m_EpochSatellites[number] = m_Satellites[number];
-      m_EpochSatellites[number].m_Used = m_EpochUsed[number];
+    for (uint32_t i = 0; i < source.m_GroupCount; ++i) {
+      TSatelliteInfo info = source.m_Group[i];
+      uint32_t at = 0;
+      while (at < source.m_ListCount && source.m_List[at].m_PRN != info.m_PRN) ++at;
+      if (at < source.m_ListCount || at == kGroupCapacity) continue;
+      info.m_Used = source.m_EpochUsed.test(info.m_PRN) ? 1 : 0;
+      source.m_List[source.m_ListCount++] = info;
     }
   } else {
-    for (uint32_t number = 1; number <= kMaxSatellite; ++number)
-      if (m_UsedSatellites[number]) m_Satellites[number].m_Used = 1;
-    std::memcpy(m_EpochUsed, m_UsedSatellites, sizeof(m_EpochUsed));
-    std::memcpy(m_EpochSatellites, m_Satellites, sizeof(m_EpochSatellites));
-    m_EpochSignal = signal;
+    // The run's marks go to the talker's first group after the run only.
+    source.m_EpochUsed = source.m_MarksTaken ? TMarks() : m_UsedSatellites;
+    source.m_MarksTaken = true;
+    for (uint32_t i = 0; i < source.m_GroupCount; ++i)
+      source.m_Group[i].m_Used = source.m_EpochUsed.test(source.m_Group[i].m_PRN) ? 1 : 0;
+    std::memcpy(source.m_List, source.m_Group, sizeof(source.m_List));
+    source.m_ListCount = source.m_GroupCount;
+    source.m_EpochSignal = signal;
   }
-  std::memset(m_UsedSatellites, 0, sizeof(m_UsedSatellites));
-  std::memset(m_Satellites, 0, sizeof(m_Satellites));
+  source.m_GroupCount = 0;
+  std::memset(source.m_Group, 0, sizeof(source.m_Group));
+  FillSatelliteRecord();
+}
+
+void CNmeaParser::FillSatelliteRecord() {
+  // In the order of their numbers (so by system), each satellite once: the first
+  // source that lists it gives it.
+  TSatelliteInfo all[kSources * kGroupCapacity];
+  uint32_t count = 0;
+  TMarks listed;
+  for (const TSource& source : m_Sources)
+    for (uint32_t i = 0; i < source.m_ListCount; ++i) {
+      const TSatelliteInfo& info = source.m_List[i];
+      if (listed.test(info.m_PRN)) continue;
+      listed.set(info.m_PRN);
+      all[count++] = info;
+    }
+  std::sort(all, all + count, [](const TSatelliteInfo& a, const TSatelliteInfo& b) { return a.m_PRN < b.m_PRN; });
   // The whole fill under the class lock.
   CSatteliteGpsData& d = m_SatteliteData;
   gnx::CLock lock(*d.GetClassMutex());
   d.m_Time.Clear();
-  d.m_Info.m_Count = 0;
-  for (uint32_t i = 1; i <= kMaxSatellite; ++i)
-    if (m_EpochSatellites[i].m_PRN != 0) d.m_Info.m_Satellites[d.m_Info.m_Count++] = m_EpochSatellites[i];
+  d.m_Info.m_Count = std::min(count, TSatelliteList::kCapacity);
+  std::copy(all, all + d.m_Info.m_Count, d.m_Info.m_Satellites);
 }
 
 bool CNmeaParser::AreGsvNumbers() {

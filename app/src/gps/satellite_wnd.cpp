@@ -13,6 +13,7 @@
 #include "gnxgraphics/rect.h"
 #include "gnxsys/module_resources.h"
 #include "gps/gps_utility.h"
+#include "gps/satellite_system.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "shell/program_ids.h"
@@ -52,7 +53,14 @@ TLongRect Long(const RECT& r) {
   return l;
 }
 
-std::u16string Prn(uint32_t prn) { return Number(prn < 10 ? "0%d" : "%d", prn, true); }
+// A satellite's label: its system's letter (the letters every receiver's sky view
+// uses: G GPS, R GLONASS, E Galileo, C BeiDou, J QZSS, S SBAS), then the number its
+// system gives it, in two digits at least ("G05", "R67", "E04").
+std::u16string Label(uint32_t prn) {
+  static constexpr char16_t kLetters[] = {u'?', u'G', u'S', u'R', u'J', u'E', u'C'};
+  const uint32_t number = qrl::NumberInSystem(prn);
+  return kLetters[static_cast<size_t>(qrl::SatelliteSystemOf(prn))] + Number(number < 10 ? "0%d" : "%d", number, true);
+}
 
 // The text's extent in the font on the screen.
 SIZE Extent(CFont& font, const char16_t* text) {
@@ -226,10 +234,11 @@ void CSatelliteWnd::DrawSatellites(HDC dc) {
   for (uint32_t i = 0; i < m_SatelliteCount && i < kMaxSatellites; ++i) {
     const qrl::TSatelliteInfo& s = m_Satellites[i];
     const double r = std::cos(s.m_Elevation * kPi / 180) * R, a = s.m_Azimuth * kPi / 180;
-    const int32_t x = cx + Round(std::sin(a) * r - m_LabelCharWidth);
+    // The label centred above the satellite's point.
+    const std::u16string label = Label(s.m_PRN);
+    const int32_t x = cx + Round(std::sin(a) * r - Extent(m_LabelFont, label.c_str()).cx / 2.0);
     const int32_t y = cy - Round(std::cos(a) * r + m_LabelCharHeight);
-    Out(dc, m_LabelFont, Prn(s.m_PRN).c_str(), x, y, 0xFFFFFF,
-        static_cast<int32_t>(s.m_Used ? kUsedColour : kUnusedColour));
+    Out(dc, m_LabelFont, label.c_str(), x, y, 0xFFFFFF, static_cast<int32_t>(s.m_Used ? kUsedColour : kUnusedColour));
   }
 }
 
@@ -243,34 +252,45 @@ void CSatelliteWnd::DrawBars(HDC dc) {
   const int32_t width = m_BarRect.right - m_BarRect.left;
   const int32_t B = width / 14;
   const int32_t G = Round((width - 12.0 * B) / 13);
-  const int32_t S = Round((area.bottom - area.top - m_ValueCharHeight) / 3.0);
-  for (int32_t k = 3; k >= 0; --k) {
-    MoveToEx(dc, area.left, area.top + k * S, nullptr);
-    LineTo(dc, area.right, area.top + k * S);
-  }
+  // Twelve bars to a row, as many rows as the satellites fill, each a column above its
+  // label: every satellite has its bar, and no bar stands for none.
+  const uint32_t shown = std::min(m_SatelliteCount, kMaxSatellites);
+  const int32_t rows = std::max<int32_t>(1, static_cast<int32_t>((shown + kMaxBars - 1) / kMaxBars));
+  const int32_t rowHeight = (area.bottom - area.top) / rows;
+  const int32_t S = Round((rowHeight - m_ValueCharHeight) / 3.0);
+  for (int32_t row = 0; row < rows; ++row)
+    for (int32_t k = 3; k >= 0; --k) {
+      MoveToEx(dc, area.left, area.top + row * rowHeight + k * S, nullptr);
+      LineTo(dc, area.right, area.top + row * rowHeight + k * S);
+    }
   SelectObject(dc, oldPen);
   SelectObject(dc, oldBrush);
   DeleteObject(pen);
   DeleteObject(fill);
-  const qrl::TSatelliteInfo empty{};
-  int32_t x = G;
-  for (uint32_t i = 0; x < width && i < kMaxBars; ++i, x += B + G)
-    DrawBar(dc, x, area.top, x + B, area.bottom - m_ValueCharHeight, i < m_SatelliteCount ? m_Satellites[i] : empty);
+  for (uint32_t i = 0; i < shown; ++i) {
+    const int32_t x = G + static_cast<int32_t>(i % kMaxBars) * (B + G);
+    const int32_t top = area.top + static_cast<int32_t>(i / kMaxBars) * rowHeight;
+    if (x >= width) break;
+    DrawBar(dc, x, top, x + B, top + rowHeight - m_ValueCharHeight, m_Satellites[i]);
+  }
 }
 
 void CSatelliteWnd::DrawBar(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, const qrl::TSatelliteInfo& entry) {
-  const int32_t middle = (l + r) / 2 - m_ValueCharWidth;
-  Out(dc, m_ValueFont, Prn(entry.m_PRN).c_str(), middle, b, 0x000000, -1);
+  const std::u16string label = Label(entry.m_PRN);
+  Out(dc, m_ValueFont, label.c_str(), (l + r) / 2 - Extent(m_ValueFont, label.c_str()).cx / 2, b, 0x000000, -1);
   const int32_t H = b - t;
-  int32_t top = Round(b - H * static_cast<double>(entry.m_SNR) / 100);
+  // NMEA's ratios end at 99: a larger one fills its column, never the row above.
+  int32_t top = Round(b - H * static_cast<double>(std::min<uint32_t>(entry.m_SNR, 100)) / 100);
   if (H == 0) --top;
   const HBRUSH brush = CreateSolidBrush(entry.m_Used ? kUsedColour : kUnusedColour);
   const RECT bar{l, top, r, b};
   FillRect(dc, &bar, brush);
   DeleteObject(brush);
-  if (H > m_ValueCharHeight)
-    Out(dc, m_ValueFont, Number("%d", entry.m_SNR, true).c_str(), middle, (b + top) / 2 - m_ValueCharHeight / 2,
-        0xFFFFFF, -1);
+  if (H > m_ValueCharHeight) {
+    const std::u16string value = Number("%d", entry.m_SNR, true);
+    Out(dc, m_ValueFont, value.c_str(), (l + r) / 2 - Extent(m_ValueFont, value.c_str()).cx / 2,
+        (b + top) / 2 - m_ValueCharHeight / 2, 0xFFFFFF, -1);
+  }
 }
 
 void CSatelliteWnd::SetCourse(double degrees) {

@@ -258,6 +258,8 @@ void CAddressWnd::FillLists() {
   m_StreetList.SetSingleSelection(true);
   m_StreetList.SetListMode(true);
   m_StreetList.SetToolTipSourceCol(1);
+  // Streets of one name are told apart by their zones in brackets.
+  m_StreetList.KeepBracketedEnds(true);
   m_StreetList.SetRowCount(tool->GetStreetCount());
 
   m_HouseList.SetGridLines(false);

@@ -11,6 +11,7 @@
 #include "gnx/testing/heap_fixture.h"
 #include "gps/gps_data.h"
 #include "gps/nmea_parser.h"
+#include "gps/satellite_system.h"
 #include "nmea_test_support.h"
 
 namespace qrl {
@@ -34,6 +35,8 @@ const std::vector<std::string>& Seeds() {
       Sentence("GPGSV,3,2,11,14,25,170,00,16,57,208,39,18,67,296,40,19,40,246,00", "\r\n"),
       Sentence("GPGSV,3,3,11,22,42,067,42,24,14,311,43,27,05,244,00,,,,", "\r\n"),
       Sentence("GLGSV,1,1,02,65,40,083,46,70,17,308,41", "\r\n"),
+      Sentence("GAGSV,1,1,02,04,40,083,46,36,17,308,41", "\r\n"),
+      Sentence("GBGSV,1,1,02,01,40,083,46,63,17,308,41", "\r\n"),
       // NMEA 4.10: a system ID after the dilutions, a signal ID after the last block.
       Sentence("GNGSA,A,3,02,05,13,,,,,,,,,,1.5,0.9,1.2,1", "\r\n"),
       Sentence("BDGSA,A,3,01,03,,,,,,,,,,,1.5,0.9,1.2,4", "\r\n"),
@@ -53,10 +56,12 @@ void ExpectSound(const CGpsData* record, const std::string& stream) {
     ASSERT_TRUE(lon == DBL_MAX || (lon >= -180 && lon <= 180)) << lon << " from " << stream;
     ASSERT_EQ(lat == DBL_MAX, lon == DBL_MAX) << stream;
   } else if (const auto* satellites = dynamic_cast<const CSatteliteGpsData*>(record)) {
-    ASSERT_LE(satellites->m_Info.m_Count, 35u) << stream;
+    ASSERT_LE(satellites->m_Info.m_Count, TSatelliteList::kCapacity) << stream;
     for (uint32_t i = 0; i < satellites->m_Info.m_Count; ++i) {
       const uint32_t prn = satellites->m_Info.m_Satellites[i].m_PRN;
-      ASSERT_TRUE(prn >= 1 && prn <= 35) << prn << " from " << stream;
+      ASSERT_NE(SatelliteSystemOf(prn), TSatelliteSystem::kNone) << prn << " from " << stream;
+      // In the order of their numbers, each once.
+      if (i > 0) { ASSERT_LT(satellites->m_Info.m_Satellites[i - 1].m_PRN, prn) << stream; }
     }
   }
 }

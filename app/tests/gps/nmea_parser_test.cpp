@@ -445,7 +445,7 @@ TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {
   CNmeaParser parser;
   const std::string gsa = Sentence("GPGSA,A,3,04,05,,09,12,,,24,,,,,2.5,1.3,2.1");
   const std::string first = Sentence("GPGSV,2,1,08,01,40,083,46,02,17,308,41,12,07,344,39,14,22,228,45");
-  const std::string last = Sentence("GPGSV,2,2,08,36,12,100,30,04,55,200,44,05,10,010,,09,,,", "\r\n");
+  const std::string last = Sentence("GPGSV,2,2,08,99,12,100,30,04,55,200,44,05,10,010,,09,,,", "\r\n");
   // Coordinates only (the default): no satellite sentence is read.
   EXPECT_EQ(FeedLast(parser, gsa + first + last), nullptr);
 
@@ -457,7 +457,7 @@ TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {
   const TSatelliteInfo expected[] = {
       {1, 40, 83, 46, 0}, {2, 17, 308, 41, 0}, {4, 55, 200, 44, 1},  {5, 10, 10, 0, 1},
       {9, 0, 0, 0, 1},    {12, 7, 344, 39, 1}, {14, 22, 228, 45, 0},
-  };  // 36 is beyond the table; 24 is used but not in view
+  };  // 99 is no satellite of the GPS talker; 24 is used but not in view
   ASSERT_EQ(record->m_Info.m_Count, std::size(expected));
   for (size_t i = 0; i < std::size(expected); ++i)
     EXPECT_TRUE(record->m_Info.m_Satellites[i].IsEqual(expected[i]))
@@ -477,11 +477,11 @@ TEST_F(NmeaParserTest, SatelliteGroupsBecomeTheList) {
   // A last message whose blocks are all empty gives null and an empty list.
   EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,1,1,00,,,,")), nullptr);
   EXPECT_EQ(record->m_Info.m_Count, 0u);
-  EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,1,1,01,40,10,100,20")), nullptr);  // only PRN 40
+  EXPECT_EQ(FeedLast(parser, Sentence("GPGSV,1,1,01,99,10,100,20")), nullptr);  // only PRN 99
 }
 
-// The GPS list (numbers and used marks) that a log leaves in the satellite record.
-std::string GpsList(CNmeaParser& parser, const std::string& log) {
+// The list (record numbers and used marks) that a log leaves in the satellite record.
+std::string SkyList(CNmeaParser& parser, const std::string& log) {
   std::string out;
   for (CGpsData* record : Feed(parser, log)) {
     auto* satellites = dynamic_cast<CSatteliteGpsData*>(record);
@@ -495,16 +495,16 @@ std::string GpsList(CNmeaParser& parser, const std::string& log) {
   return out;
 }
 
-// A receiver of several constellations: one GSA and one GSV group per talker. The GPS
-// group's list and marks are those of the GPS sentences alone, whatever the others
-// send between them and in whatever order.
-TEST_F(NmeaParserTest, OtherConstellationsLeaveTheGpsGroupAlone) {
+// A receiver of several systems: one GSA and one GSV group per talker. Every talker's
+// satellites are in the list, each under a number of its system (Galileo from 301,
+// BeiDou from 401, QZSS from 193), in the order of the numbers, each marked by the
+// solution of its own system, whatever the talkers send between them.
+TEST_F(NmeaParserTest, EveryTalkersSatellitesAreInTheList) {
   const std::string gga = Sentence("GPGGA,120000,4807.038,N,01131.000,E,1,14,0.9,545.4,M,46.9,M,,");
   const std::string gpgsa = Sentence("GPGSA,A,3,02,05,13,15,18,20,29,,,,,,1.5,0.9,1.2");
   const std::string gpgsv = Sentence("GPGSV,2,1,07,02,40,083,46,05,17,308,41,13,07,344,39,15,22,228,45") +
                             Sentence("GPGSV,2,2,07,18,12,100,30,20,55,200,44,29,10,010,33");
-  const std::string gpsOnly = gga + gpgsa + gpgsv;
-  const std::string expected = "2* 5* 13* 15* 18* 20* 29* ";
+  const std::string gps = "2* 5* 13* 15* 18* 20* 29* ";
   const std::string bdgsa = Sentence("BDGSA,A,3,01,03,06,08,11,,,,,,,,1.5,0.9,1.2");
   const std::string glgsa = Sentence("GLGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2");
   const std::string qzgsa = Sentence("QZGSA,A,1,,,,,,,,,,,,,1.5,0.9,1.2");
@@ -516,51 +516,79 @@ TEST_F(NmeaParserTest, OtherConstellationsLeaveTheGpsGroupAlone) {
   struct Case {
     const char* what;
     std::string log;
+    std::string list;
   } cases[] = {
-      {"GPS alone", gpsOnly},
-      {"BeiDou and GLONASS solutions after the GPS one", gga + gpgsa + bdgsa + glgsa + gpgsv + glgsv},
-      {"an empty QZSS solution last", gga + gpgsa + bdgsa + glgsa + qzgsa + gpgsv + glgsv + gagsv},
-      {"other solutions first", gga + bdgsa + gagsa + gpgsa + glgsa + gpgsv + glgsv},
-      {"other groups before and after", gga + gpgsa + glgsa + glgsv + gagsv + gpgsv + bdgsv + glgsv},
+      {"GPS alone", gga + gpgsa + gpgsv, gps},
+      {"GLONASS and BeiDou solutions after the GPS one", gga + gpgsa + bdgsa + glgsa + gpgsv + glgsv,
+       gps + "65* 66* 72* 81* 82 "},
+      {"four systems, an empty QZSS solution last",
+       gga + gpgsa + bdgsa + glgsa + gagsa + qzgsa + gpgsv + glgsv + gagsv + bdgsv,
+       gps + "65* 66* 72* 81* 82 304* 309* 311* 401* 403* "},
+      {"other solutions first", gga + bdgsa + gagsa + gpgsa + glgsa + gpgsv + glgsv + gagsv,
+       gps + "65* 66* 72* 81* 82 304* 309* 311* "},
+      {"a talker's later group replaces its own satellites only",
+       gga + gpgsa + glgsa + glgsv + gagsv + gpgsv + bdgsv + Sentence("GLGSV,1,1,02,70,40,083,46,65,17,308,41"),
+       gps + "65 70 304 309 311 401 403 "},
+      {"a talker's empty group empties its own satellites only",
+       gga + gpgsa + glgsa + gpgsv + glgsv + Sentence("GLGSV,1,1,00"), gps},
       {"combined talker, one GSA per system (NMEA 4.10)",
        gga + Sentence("GNGSA,A,3,02,05,13,15,18,20,29,,,,,,1.5,0.9,1.2,1") +
            Sentence("GNGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2,2") +
-           Sentence("GNGSA,A,3,04,09,11,,,,,,,,,,1.5,0.9,1.2,3") + Sentence("GNGSA,A,3,01,03,06,,,,,,,,,,1.5,0.9,1.2,4") +
-           gpgsv + glgsv + gagsv},
+           Sentence("GNGSA,A,3,04,09,11,,,,,,,,,,1.5,0.9,1.2,3") +
+           Sentence("GNGSA,A,3,01,03,06,,,,,,,,,,1.5,0.9,1.2,4") + Sentence("GNGSA,A,3,01,03,,,,,,,,,,,1.5,0.9,1.2,6") +
+           gpgsv + glgsv + gagsv + bdgsv,
+       gps + "65* 66* 72* 81* 82 304* 309* 311* 401* 403* "},
       {"combined talker before NMEA 4.10: GPS and GLONASS numbers",
        gga + Sentence("GNGSA,A,3,02,05,13,15,18,20,29,,,,,,1.5,0.9,1.2") +
-           Sentence("GNGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2") + gpgsv + glgsv},
+           Sentence("GNGSA,A,3,65,66,72,81,,,,,,,,,1.5,0.9,1.2") + gpgsv + glgsv,
+       gps + "65* 66* 72* 81* 82 "},
+      {"a combined group, and a satellite two talkers list once",
+       gga + gpgsa + glgsa + gpgsv + Sentence("GNGSV,1,1,03,65,40,083,46,02,17,308,41,66,07,344,39"), gps + "65* 66* "},
       {"signal IDs after the last block (NMEA 4.10)",
        gga + gpgsa + Sentence("GPGSV,2,1,07,02,40,083,46,05,17,308,41,13,07,344,39,15,22,228,45,1") +
-           Sentence("GPGSV,2,2,07,18,12,100,30,20,55,200,44,29,10,010,33,1") +
-           Sentence("GLGSV,1,1,01,65,40,083,46,1")},
+           Sentence("GPGSV,2,2,07,18,12,100,30,20,55,200,44,29,10,010,33,1") + Sentence("GLGSV,1,1,01,65,40,083,46,1"),
+       gps + "65 "},
+      // SBAS and the QZSS satellites older receivers give the GPS talker, QZSS of its
+      // own talker; BeiDou of both its talkers, one source.
+      {"SBAS, QZSS and the two BeiDou talkers",
+       Sentence("GPGSV,1,1,03,07,40,083,46,48,17,308,41,193,07,344,39") + Sentence("GQGSV,1,1,01,02,40,083,46") +
+           Sentence("BDGSV,1,1,01,12,40,083,46") + Sentence("GBGSV,1,1,01,13,40,083,46"),
+       "7 48 193 194 413 "},
+      {"numbers a talker's system has not",
+       Sentence("GLGSV,1,1,03,05,40,083,46,97,17,308,41,70,07,344,39") +
+           Sentence("GAGSV,1,1,02,37,40,083,46,36,17,308,41") + Sentence("GBGSV,1,1,02,64,40,083,46,63,17,308,41") +
+           Sentence("GQGSV,1,1,01,11,40,083,46") + Sentence("GIGSV,1,1,01,01,40,083,46"),
+       "70 336 463 "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     CNmeaParser parser;
     parser.SetCoordinatesOnly(false);
-    EXPECT_EQ(GpsList(parser, c.log), expected);
-    // The next epoch: a GPS solution of two satellites, then the others; the marks
-    // are the new solution's.
-    EXPECT_EQ(GpsList(parser, Sentence("GPGSA,A,3,02,29,,,,,,,,,,,1.5,0.9,1.2") + glgsa + bdgsa + gpgsv + glgsv),
-              "2* 5 13 15 18 20 29* ");
+    EXPECT_EQ(SkyList(parser, c.log), c.list);
   }
+
+  // The next epoch: a GPS solution of two satellites and a GLONASS one, then the
+  // groups; the marks are the new solution's.
+  CNmeaParser parser;
+  parser.SetCoordinatesOnly(false);
+  SkyList(parser, gga + gpgsa + glgsa + gpgsv + glgsv);
+  EXPECT_EQ(SkyList(parser, Sentence("GPGSA,A,3,02,29,,,,,,,,,,,1.5,0.9,1.2") + glgsa + bdgsa + gpgsv + glgsv),
+            "2* 5 13 15 18 20 29* 65* 66* 72* 81* 82 ");
 
   // Signal IDs: a block cut to its number is no satellite, so no phantom satellite 1
   // (or 8) appears in any message of the group.
-  CNmeaParser parser;
-  parser.SetCoordinatesOnly(false);
-  EXPECT_EQ(GpsList(parser, Sentence("GPGSV,1,1,01,07,40,083,46,1")), "7 ");
-  EXPECT_EQ(GpsList(parser, Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41,8")), "7 9 ");
-  EXPECT_EQ(GpsList(parser, Sentence("GPGSV,1,1,04,07,40,083,46,09,17,308,41,11,1,2,3,12,4,5,6,8")),
-            "7 9 11 12 ");
-  // A solution of a system that is not GPS on the combined talker marks nothing.
-  EXPECT_EQ(GpsList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,4") +
+  EXPECT_EQ(SkyList(parser, Sentence("GPGSV,1,1,01,07,40,083,46,1")), "7 65* 66* 72* 81* 82 ");
+  EXPECT_EQ(SkyList(parser, Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41,8") + Sentence("GLGSV,1,1,00")), "7 9 ");
+  EXPECT_EQ(SkyList(parser, Sentence("GPGSV,1,1,04,07,40,083,46,09,17,308,41,11,1,2,3,12,4,5,6,8")), "7 9 11 12 ");
+  // A combined talker's GSA of BeiDou marks BeiDou's satellites, not GPS ones of the
+  // same numbers; a talker's list keeps its marks until its next group.
+  EXPECT_EQ(
+      SkyList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,4") +
+                          Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41") + Sentence("GBGSV,1,1,01,07,40,083,46")),
+      "7 9 407* ");
+  EXPECT_EQ(SkyList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,1") +
                                 Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41")),
-            "7 9 ");
-  EXPECT_EQ(GpsList(parser, Sentence("GNGSA,A,3,07,09,,,,,,,,,,,1.5,0.9,1.2,1") +
-                                Sentence("GPGSV,1,1,02,07,40,083,46,09,17,308,41")),
-            "7* 9* ");
+            "7* 9* 407* ");
 }
 
 // The GPS list with the signal-to-noise ratios: "number:SNR", a "*" when used.

@@ -11,10 +11,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
@@ -353,7 +355,7 @@ TEST_F(StartGpsTest, TheDataPageShowsTheFixInTheChosenUnits) {
 }
 
 // The satellite page: the pictures' size by the screen, the rectangles, the labels on the
-// sky plot, the bars of the first twelve, the dial turned by the course.
+// sky plot, a bar for every satellite, the dial turned by the course.
 TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   struct Case {
     int width, height, dpi, picture;
@@ -404,32 +406,41 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
     return n;
   };
 
+  // Fourteen satellites of four systems: GPS 5 (used) and 17, GLONASS 67-70, Galileo
+  // 6-9 (306-309 in the record), BeiDou 10-13 (410-413), the last two not used.
   gnx::CPtr<CSatteliteGpsData> record(new CSatteliteGpsData);
   record->m_Info.m_Count = 14;
   record->m_Info.m_Satellites[0] = TSatelliteInfo{5, 90, 0, 45, 1};
   record->m_Info.m_Satellites[1] = TSatelliteInfo{17, 0, 90, 0, 0};
-  for (uint32_t i = 2; i < 14; ++i) record->m_Info.m_Satellites[i] = TSatelliteInfo{20 + i, 45, 30 * i, 30, 1};
+  const uint32_t numbers[] = {67, 68, 69, 70, 306, 307, 308, 309, 410, 411, 412, 413};
+  for (uint32_t i = 2; i < 14; ++i)
+    record->m_Info.m_Satellites[i] = TSatelliteInfo{numbers[i - 2], 45, 30 * i, 30, i < 12 ? 1u : 0u};
+  record->m_Info.m_Satellites[12].m_SNR = 250;  // beyond NMEA's 99: a full column, no more
+  const std::string labels[] = {"G05", "G17", "R67", "R68", "R69", "R70", "E06",
+                                "E07", "E08", "E09", "C10", "C11", "C12", "C13"};
   CQuorlanCommand satellites(nullptr, nullptr, 1034, nullptr);
   platform::SetGdiTrace(true, true);
   EXPECT_TRUE(m_Tool->OnCommand(&satellites, record.Get()));
   std::vector<std::string> drawn = texts();
   platform::SetGdiTrace(false);
   EXPECT_EQ(page.GetSatelliteCount(), 14u);
-  // The label's top-left corner is one character left of and above the point.
   const int h0 = zero.cy;
-  int labels = 0;
-  for (uint32_t i = 0; i < 14; ++i) labels += has(drawn, (i == 0 ? "05@" : i == 1 ? "17@" : std::to_string(20 + i) + "@"));
-  EXPECT_GE(labels, 14 + 12) << "every satellite on the sky, the first twelve under the bars";
-  // The bar labels share the lowest line: the first twelve satellites in order.
-  const auto barLabels = [&] {
-    int bottom = -1;
-    for (const auto& t : drawn) bottom = std::max(bottom, std::stoi(t.substr(t.find(',') + 1)));
-    std::string out;
-    for (const auto& t : drawn)
-      if (std::stoi(t.substr(t.find(',') + 1)) == bottom) out += t.substr(0, t.find('@')) + " ";
-    return out.substr(out.size() > 36 ? out.size() - 36 : 0);
+  for (const std::string& label : labels)
+    EXPECT_GE(has(drawn, label + "@"), 2) << label << ": on the sky and under its bar";
+  // The bar labels by their lines, top down: twelve to a row, in the record's order.
+  const auto barRows = [&] {
+    std::map<int, std::string> lines;
+    for (const auto& t : drawn) {
+      const std::string text = t.substr(0, t.find('@'));
+      if (text.size() == 3 && std::isalpha(static_cast<unsigned char>(text[0])) &&
+          std::stoi(t.substr(t.find(',') + 1)) > page.GetBarRect().top)
+        lines[std::stoi(t.substr(t.find(',') + 1))] += text + " ";
+    }
+    std::vector<std::string> out;
+    for (const auto& [y, line] : lines) out.push_back(line);
+    return out;
   };
-  EXPECT_EQ(barLabels(), "05 17 22 23 24 25 26 27 28 29 30 31 ");
+  EXPECT_EQ(barRows(), (std::vector<std::string>{"G05 G17 R67 R68 R69 R70 E06 E07 E08 E09 C10 C11 ", "C12 C13 "}));
   const HDC screenDc = GetDC(page.GetHandle());
   // Satellite 5 at the zenith on blue, 17 on the horizon's east end on grey.
   bool blue = false, grey = false;
@@ -441,10 +452,15 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   // Satellite 5's bar (SNR 45, used) fills 45 % of its column above its label.
   const RECT bars = page.GetBarRect();
   const int B = (bars.right - bars.left) / 14, G = (bars.right - bars.left - 12 * B + 6) / 13;
-  int filled = 0;
-  for (int y = bars.top + 10; y < bars.bottom; ++y) filled += GetPixel(screenDc, G + 1, y) == 0xC00000;  // beside the value
-  int labelTop = -1;  // the column ends where its label starts
-  for (const auto& t : drawn) labelTop = std::max(labelTop, std::stoi(t.substr(t.find(',') + 1)));
+  int filled = 0, greyAbove = 0;
+  for (int y = bars.top + 10; y < bars.bottom; ++y) {
+    filled += GetPixel(screenDc, G + 1, y) == 0xC00000;  // beside the value
+    greyAbove += y < (bars.top + 10 + bars.bottom) / 2 && GetPixel(screenDc, G + 1, y) == 0x808080;
+  }
+  EXPECT_EQ(greyAbove, 0) << "the lower row's first bar stays in its row";
+  int labelTop = -1;  // the first row's column ends where its labels start (below the sky)
+  for (const auto& t : drawn)
+    if (t.rfind("G05@", 0) == 0) labelTop = std::max(labelTop, std::stoi(t.substr(t.find(',') + 1)));
   const double column = labelTop - (bars.top + 10);
   EXPECT_NEAR(filled, column * 0.45, 1.0);
   ReleaseDC(page.GetHandle(), screenDc);
@@ -493,8 +509,9 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   drawn = texts();
   platform::SetGdiTrace(false);
   EXPECT_EQ(page.GetSatelliteCount(), 0u);
-  EXPECT_EQ(has(drawn, "05@"), 0);
-  EXPECT_EQ(barLabels(), "00 00 00 00 00 00 00 00 00 00 00 00 ") << "twelve empty columns";
+  EXPECT_EQ(has(drawn, "G05@"), 0);
+  EXPECT_EQ(has(drawn, "00@"), 0) << "no bar for an empty channel";
+  EXPECT_TRUE(barRows().empty());
   point.Remove();
   record.Remove();
 }

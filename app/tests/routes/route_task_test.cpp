@@ -77,7 +77,7 @@ class CShownMapTool : public CFakeMapTool {
   gnx::CAnyObject* GetWindow() override { return window; }
 };
 
-// Street points of the town: the middle of a segment of the first row (Центральна,
+// Street points of the town: the middle of a segment of the first row (Tsentralna,
 // y = -600) and of the last (Zelena, y = 600), a point on Lisova (a road of its own
 // far out of town) and one far from any road.
 const gnx::TPoint kSouth(-600, -600), kNorth(600, 600), kIsland(-8500, -5000), kNowhere(14000, 14000);

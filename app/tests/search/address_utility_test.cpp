@@ -71,11 +71,17 @@ TEST_F(AddressUtilityTest, TypedTextsFindTheFirstStreetNotLessAndHousesByWholeNu
     const char16_t* text;
     const char* street;
   } streets[] = {
-      {u"", "apple Lane"},           {u"Park", "Park Street"},  {u"park s", "Park Street"},
-      {u"Parkw", "Parkway"},         {u"PARKWAY", "Parkway"},   {u"Parkwz", "Quay Street"},
-      {u"b", "Birch Road"},          {u"ц", "Центральна"},
-      // After every name: the index stays on its last entry.
-      {u"яя", "Центральна"},
+      {u"", "apple Lane"},
+      {u"Park", "Park Street"},
+      {u"park s", "Park Street"},
+      {u"Parkw", "Parkway"},
+      {u"PARKWAY", "Parkway"},
+      {u"Parkwz", "Quay Street"},
+      {u"b", "Birch Road"},
+      {u"ts", "Tsentralna"},
+      // After every name (a Cyrillic letter after every Latin one): the index stays on
+      // its last entry.
+      {u"ц", "Zelena"},
   };
   for (const auto& c : streets) {
     const int32_t row = tool->FindStreetByText(gnx::CString(c.text));
@@ -131,7 +137,7 @@ TEST_F(AddressUtilityTest, ASettlementOfTheRegionMapRestrictsTheStreets) {
   derived.Remove();
   ShowMapView(MapView0());
   CAddressUtility* town = AddressTool();
-  FindTool()->OnSettlementChosen(Settlement(u"Лугове"));
+  FindTool()->OnSettlementChosen(Settlement(u"Zoriane"));
   EXPECT_EQ(town->GetSettlement(), nullptr);
   EXPECT_EQ(town->GetStreetCount(), static_cast<int32_t>(std::size(demomap::kStreets)));
 
@@ -139,10 +145,10 @@ TEST_F(AddressUtilityTest, ASettlementOfTheRegionMapRestrictsTheStreets) {
   tool = AddressTool();
   state.Seek(0);
   tool->LoadState(&state);
-  FindTool()->OnSettlementChosen(Settlement(u"Лугове"));
-  EXPECT_EQ(tool->GetSettlement(), Settlement(u"Лугове"));
+  FindTool()->OnSettlementChosen(Settlement(u"Zoriane"));
+  EXPECT_EQ(tool->GetSettlement(), Settlement(u"Zoriane"));
   EXPECT_EQ(StreetRows(tool), "Lisova");
-  EXPECT_EQ(Title(tool), "Лугове (Marsh - Southern)");
+  EXPECT_EQ(Title(tool), "Zoriane (Marsh - Southern)");
   // The first settlement keeps the rows of the state file.
   EXPECT_EQ(tool->GetAddressWnd()->GetStreetRow(), 3);
   EXPECT_EQ(tool->GetAddressWnd()->GetHouseRow(), 1);

@@ -54,7 +54,7 @@ TEST_F(SettlementSearchTest, AKindsSublayersFollowTheSettlementsType) {
 }
 
 TEST_F(SettlementSearchTest, ATypedNameFindsTheLowerBoundOfTheIndexWithinTheProbeBound) {
-  // The whole layer (six names, two alike, Cyrillic and Latin) and each kind's sublayer
+  // The whole layer (six names, two alike) and each kind's sublayer
   // (two, one and no settlements).
   std::vector<gnx::CLayerView*> views = {Settlements()};
   for (uint32_t i = 0; Settlements()->GetSublayers().IsExist() && i < Settlements()->GetSublayers()->GetCount(); ++i)

@@ -142,8 +142,8 @@ TEST_F(SettlementWndTest, TypingSelectsTheFirstSettlementNotLessThanTheTrimmedTe
     const char16_t* typed;
     const char* name;
   };
-  for (const Case& c : {Case{u"Sos", "Sosnivka"}, Case{u"  sos ", "Sosnivka"}, Case{u"Hl", "Hlynne"},
-                        Case{u"Лу", "Лугове"}}) {
+  for (const Case& c :
+       {Case{u"Sos", "Sosnivka"}, Case{u"  sos ", "Sosnivka"}, Case{u"Hl", "Hlynne"}, Case{u"Zo", "Zoriane"}}) {
     Type(c.typed);
     const int32_t row = SelectedRow(wnd->GetList());
     ASSERT_GE(row, 0) << platform::ToUtf8(c.typed);

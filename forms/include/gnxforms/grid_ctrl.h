@@ -53,6 +53,8 @@ enum TGridOption : uint32_t {
   goFocusCell = 0x40000,
   goWrapLines = 0x80000,
   goEditOnDblClick = 0x100000,
+  // A cell's text shortened to its column keeps its last part in brackets whole.
+  goKeepBracketedEnd = 0x200000,
 };
 
 // What the left button is doing.
@@ -154,6 +156,10 @@ class CGridCtrl : public CWindow {
   bool CanWrapLines() const { return HasOption(goWrapLines); }
   void EnableEditOnDblClick(bool on) { SetOption(goEditOnDblClick, on); }
   bool CanEditOnDblClick() const { return HasOption(goEditOnDblClick); }
+  // A list whose rows share names and differ in a part in brackets ("Mill Street (Old
+  // Town)") shortens the name, not that part (gnxforms/text_fit.h).
+  void KeepBracketedEnds(bool on) { SetOption(goKeepBracketedEnd, on); }
+  bool KeepsBracketedEnds() const { return HasOption(goKeepBracketedEnd); }
   uint32_t GetOptions() const { return m_Options; }
   // 3 (both directions) when on, else 0.
   void SetGridLines(bool on) { m_GridLines = on ? 3 : 0; }

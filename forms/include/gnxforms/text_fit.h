@@ -15,4 +15,10 @@ namespace gnx {
 // not even one letter fits with it).
 std::u16string FitText(HDC dc, const char16_t* text, size_t length, int32_t width);
 
+// As FitText, but a text that ends in a part in brackets ("Park Street (Old Town)")
+// keeps that part whole and shortens what comes before it: "Park St… (Old Town)". The
+// bracketed part is what tells rows of one name apart. When not even one letter before
+// it fits with it, the text is shortened as FitText does.
+std::u16string FitTextKeepingBracketedEnd(HDC dc, const char16_t* text, size_t length, int32_t width);
+
 }  // namespace gnx

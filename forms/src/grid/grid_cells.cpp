@@ -306,7 +306,8 @@ void CGridCell::DrawText(CCanvas* canvas, int32_t row, int32_t column, CRect& re
       WrapCellText(canvas, text, right - left);
     } else if (canvas->GetTextWidth(&text) > right - left) {
       // A line too long for its column ends in an ellipsis, not mid-letter.
-      const std::u16string fitted = FitText(canvas->GetDevice(), text.GetBuffer(), text.GetLength(), right - left);
+      const auto fit = grid->KeepsBracketedEnds() ? FitTextKeepingBracketedEnd : FitText;
+      const std::u16string fitted = fit(canvas->GetDevice(), text.GetBuffer(), text.GetLength(), right - left);
       text.SetBuffer(fitted.c_str());
     }
     // The margins give way to the line: a row as high as its text shows it whole.

@@ -23,4 +23,19 @@ std::u16string FitText(HDC dc, const char16_t* text, size_t length, int32_t widt
   return whole.substr(0, keep) + kEllipsis;
 }
 
+std::u16string FitTextKeepingBracketedEnd(HDC dc, const char16_t* text, size_t length, int32_t width) {
+  const std::u16string whole(text, length);
+  const size_t open = whole.rfind(u" (");
+  if (open == std::u16string::npos || open == 0 || whole.back() != u')') return FitText(dc, text, length, width);
+  SIZE size{0, 0};
+  if (::GetTextExtentPoint32W(dc, text, static_cast<int>(length), &size) && size.cx <= width) return whole;
+  const std::u16string end = whole.substr(open);
+  SIZE endSize{0, 0};
+  ::GetTextExtentPoint32W(dc, end.c_str(), static_cast<int>(end.size()), &endSize);
+  const std::u16string start = FitText(dc, text, open, width - endSize.cx);
+  // The ellipsis alone, or not even that in the room: the start says nothing.
+  if (start.size() < 2 || start.back() != u'\u2026') return FitText(dc, text, length, width);
+  return start + end;
+}
+
 }  // namespace gnx

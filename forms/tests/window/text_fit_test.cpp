@@ -35,4 +35,42 @@ TEST(TextFitTest, ALongTextEndsInAnEllipsisWithinItsRoom) {
   DeleteDC(dc);
 }
 
+// Rows of one name told apart by a part in brackets keep that part whole: the name
+// before it is shortened, down to one letter; in less room, or without such a part,
+// the text is shortened as any other.
+TEST(TextFitTest, ABracketedEndStaysWholeWhileTheNameBeforeItIsShortened) {
+  HDC dc = CreateCompatibleDC(0);
+  const std::u16string street = u"Mill Street (Old Town)", end = u" (Old Town)";
+  const int whole = WidthOf(dc, street), least = WidthOf(dc, u"M\u2026" + end);
+  const struct {
+    const char16_t* text;
+    int room;
+    bool keepsEnd;
+  } rows[] = {
+      {street.c_str(), whole - 1, true},
+      {street.c_str(), WidthOf(dc, u"Mill St" + end), true},
+      {street.c_str(), least, true},
+      {street.c_str(), least - 1, false},
+      {u"Mill Street (Old Town", whole / 2, false},  // no closing bracket
+      {u"(Old Town)", WidthOf(dc, u"(Old"), false},  // nothing before the brackets
+  };
+  for (const auto& r : rows) {
+    SCOPED_TRACE(r.room);
+    const std::u16string text = r.text;
+    const std::u16string fitted = gnx::FitTextKeepingBracketedEnd(dc, text.c_str(), text.size(), r.room);
+    EXPECT_LE(WidthOf(dc, fitted), r.room);
+    if (r.keepsEnd) {
+      ASSERT_GT(fitted.size(), end.size() + 1);
+      EXPECT_EQ(fitted.substr(fitted.size() - end.size()), end);
+      const std::u16string start = fitted.substr(0, fitted.size() - end.size());
+      EXPECT_EQ(start.back(), u'\u2026');
+      EXPECT_EQ(text.rfind(start.substr(0, start.size() - 1), 0), 0u) << "the name's own start";
+    } else {
+      EXPECT_EQ(fitted, gnx::FitText(dc, text.c_str(), text.size(), r.room));
+    }
+  }
+  EXPECT_EQ(gnx::FitTextKeepingBracketedEnd(dc, street.c_str(), street.size(), whole), street);
+  DeleteDC(dc);
+}
+
 }  // namespace

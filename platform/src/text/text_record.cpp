@@ -387,12 +387,16 @@ bool TextPlace(const std::u16string& text, RECT& place) {
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
   auto found = record.places.find(text);
-  // A caption squeezed to its room is drawn as its start and "…".
+  // A caption squeezed to its room is drawn as its start and "…", a list's row that
+  // keeps its end in brackets as its start, "…" and that end.
   if (found == record.places.end())
     for (auto it = record.places.begin(); it != record.places.end(); ++it) {
       const std::u16string& drawn = it->first;
-      if (drawn.size() >= 2 && drawn.back() == u'\u2026' && text.size() >= drawn.size() &&
-          text.compare(0, drawn.size() - 1, drawn, 0, drawn.size() - 1) == 0)
+      const size_t dots = drawn.find(u'\u2026');
+      if (dots == std::u16string::npos || dots == 0 || text.size() < drawn.size()) continue;
+      const size_t after = drawn.size() - dots - 1;
+      if (text.compare(0, dots, drawn, 0, dots) == 0 &&
+          text.compare(text.size() - after, after, drawn, dots + 1, after) == 0)
         found = it;
     }
   if (found == record.places.end()) return false;

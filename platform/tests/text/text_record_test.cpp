@@ -145,6 +145,13 @@ TEST_F(TextRecordTest, ATextIsCutWhereItsInkLeavesItsRoom) {
   ASSERT_TRUE(platform::TextPlace(u"Route recalculation", place));
   EXPECT_GE(place.top, 100);
   EXPECT_FALSE(platform::TextPlace(u"Route", place));
+  // A row shortened before its end in brackets, by its whole text.
+  moved = GetDC(wide);
+  Out(moved, 2, 80, u"Mill St\u2026 (Old Town)");
+  ReleaseDC(wide, moved);
+  ASSERT_TRUE(platform::TextPlace(u"Mill Street (Old Town)", place));
+  EXPECT_GE(place.top, 140);
+  EXPECT_FALSE(platform::TextPlace(u"Mill Street (Riverside)", place));
   DestroyWindow(wide);
   DestroyWindow(narrow);
   DestroyWindow(low_list);

@@ -195,9 +195,14 @@ class CTownBuilder {
     Commit();
     auto* projection = dynamic_cast<gnx::CAnyProjection*>(town->GetProjection().Get());
     if (!projection) throw CBuildFailure("the town's map view has no projection");
-    MakeProgramLayers(town, TownDriveSentences(*projection),
-                      std::vector<TSampleWaypoint>(std::begin(kSampleWaypoints), std::end(kSampleWaypoints)),
-                      kSampleTrack, false);
+    // The waypoints' texts live while the layers are made.
+    std::vector<std::u16string> texts;
+    for (const TSampleWaypoint& w : kSampleWaypoints) texts.push_back(Named(w.name)), texts.push_back(Named(w.comment));
+    std::vector<TSampleWaypoint> waypoints;
+    for (size_t i = 0; i < std::size(kSampleWaypoints); ++i)
+      waypoints.push_back(
+          {texts[2 * i].c_str(), texts[2 * i + 1].c_str(), kSampleWaypoints[i].x, kSampleWaypoints[i].y});
+    MakeProgramLayers(town, TownDriveSentences(*projection), waypoints, kSampleTrack, false);
     WriteTownDrive(m_Folder, *projection);
   }
 
@@ -312,9 +317,9 @@ class CTownBuilder {
       auto* point = Make<gnx::CGeoPoint>(u"CGeoPoint");
       point->SetValue(static_cast<TCoord>(s.x), static_cast<TCoord>(s.y));
       record->GetGeo() = point;
-      record->GetName().SetBuffer(s.name);
-      record->GetDistrict().SetBuffer(s.district);
-      record->GetRegion().SetBuffer(s.region);
+      record->GetName().SetBuffer(Named(s.name).c_str());
+      record->GetDistrict().SetBuffer(Named(s.district).c_str());
+      record->GetRegion().SetBuffer(Named(s.region).c_str());
       record->SetID(s.id, s.type);
       m_Settlements->AppendRecord(record);
     }
@@ -323,8 +328,8 @@ class CTownBuilder {
     m_Houses = NewLayer(kHouseLayer, u"CAddress");
     std::vector<gnx::CStreetEx*> streets;
     for (const TStreet& s : kStreets) {
-      streets.push_back(NewStreet(s.id, s.name, s.settlement, StreetPoints(s)));
-      if (s.zone) streets.back()->GetZone() = new gnx::CStringTable(CString(s.zone));
+      streets.push_back(NewStreet(s.id, Named(s.name).c_str(), s.settlement, StreetPoints(s)));
+      if (s.zone) streets.back()->GetZone() = new gnx::CStringTable(CString(Named(s.zone).c_str()));
     }
     for (const THouse& h : kHouses) {
       gnx::CStreet* owner = nullptr;
@@ -337,12 +342,12 @@ class CTownBuilder {
     }
 
     m_Districts = NewLayer(kDistrictLayer, u"CDistrict");
-    for (const TArea& a : kDistricts) NewDistrict(a.name, Area(a));
+    for (const TArea& a : kDistricts) NewDistrict(Named(a.name).c_str(), Area(a));
 
     m_Regions = NewLayer(kRegionLayer, u"CUkrRegion");
     for (const TArea& a : kRegions) {
       auto* region = Make<gnx::CUkrRegion>(u"CUkrRegion");
-      region->GetName().SetBuffer(a.name);
+      region->GetName().SetBuffer(Named(a.name).c_str());
       region->GetGeo() = Area(a);
       m_Regions->AppendRecord(region);
     }
@@ -462,6 +467,13 @@ class CTownBuilder {
       }
       Commit();
     }
+  }
+
+  // A name of the inventory (the English town's) in the map's language.
+  std::u16string Named(const char16_t* english) const {
+    for (const char16_t* forms : kNameForms)
+      if (LanguagePart(forms, 2) == english) return Text(forms);
+    return english;
   }
 
   // --- the demo town a person is shown ---

@@ -130,7 +130,7 @@ TEST_F(TownMapsTest, StreetLabelsFindTheirSettlementThroughTheMapViews) {
   const struct {
     uint32_t record;
     const char* label;
-  } cases[] = {{0, "Yasnohirsk Park Street"}, {9, "Лугове Lisova"}};
+  } cases[] = {{0, "Yasnohirsk Park Street"}, {9, "Zoriane Lisova"}};
   for (const auto& c : cases) {
     gnx::CString text;
     ASSERT_TRUE(streets->GetRecord(c.record)->GetInscription(text));

@@ -199,8 +199,9 @@ inline constexpr TSettlement kSettlements[] = {
     {3, u"Sosnivka", kVillage, u"Marsh", u"Southern", 5000, -9000},
     // A settlement without streets.
     {4, u"Hlynne", kVillage, u"Pine", u"Northern", 9000, 6000},
-    {5, u"Лугове", kUrbanVillage, u"Marsh", u"Southern", -8500, -5000},
-    {6, u"Березне", kUrbanVillage, u"Pine", u"Northern", 10000, 11000},
+    // Named so that the English town's lists show them after the town itself.
+    {5, u"Zoriane", kUrbanVillage, u"Marsh", u"Southern", -8500, -5000},
+    {6, u"Zelenyi Hai", kUrbanVillage, u"Pine", u"Northern", 10000, 11000},
 };
 
 // --- streets ---
@@ -221,11 +222,11 @@ inline constexpr TStreet kStreets[] = {
     // A street with a zone, one with an empty zone.
     {1, u"Park Street", kTownID, TAxis::kColumn, 0, {}, {}, u"Old Town"},
     {2, u"Parkway", kTownID, TAxis::kColumn, 1, {}, {}, u""},
-    {3, u"вулиця Шевченка", kTownID, TAxis::kColumn, 2, {}, {}},
+    {3, u"Shevchenka Street", kTownID, TAxis::kColumn, 2, {}, {}},
     // Ordered before "Birch Road" without regard to case, after it with.
     {4, u"apple Lane", kTownID, TAxis::kColumn, 3, {}, {}},
     {5, u"Birch Road", kTownID, TAxis::kColumn, 4, {}, {}},
-    {6, u"Центральна", kTownID, TAxis::kRow, 0, {}, {}},
+    {6, u"Tsentralna", kTownID, TAxis::kRow, 0, {}, {}},
     {7, u"Mill Street", kTownID, TAxis::kRow, 1, {}, {}},
     // A street without houses.
     {8, u"Quay Street", kTownID, TAxis::kRow, 2, {}, {}},
@@ -239,6 +240,40 @@ inline constexpr int16_t kStreetWithoutHouses = 8;
 // The one-way street: driven only the way its line runs (west to east); every other
 // street is driven both ways.
 inline constexpr int16_t kOneWayStreet = 8;
+
+// --- the names in the map's language ---
+// The tables here name the town in English, the language of the tests' and the
+// benchmarks' towns (kLanguage). A town of another language takes each name the map
+// shows (a settlement's, its district's and region's, a street's and its zone's, an
+// area's, a sample waypoint's) from its row here, "Russian;Ukrainian;English", in the
+// part of its language. A house number reads the same in every language.
+inline constexpr const char16_t* kNameForms[] = {
+    u"Ясногорск;Ясногірськ;Yasnohirsk",
+    u"Сосновка;Соснівка;Sosnivka",
+    u"Глинное;Глинне;Hlynne",
+    u"Зоряное;Зоряне;Zoriane",
+    u"Зелёный Гай;Зелений Гай;Zelenyi Hai",
+    u"Сосновый;Сосновий;Pine",
+    u"Болотный;Болотяний;Marsh",
+    u"Северная;Північна;Northern",
+    u"Южная;Південна;Southern",
+    u"Парковая улица;Паркова вулиця;Park Street",
+    u"Парковая аллея;Паркова алея;Parkway",
+    u"улица Шевченко;вулиця Шевченка;Shevchenka Street",
+    u"яблоневый переулок;яблуневий провулок;apple Lane",
+    u"Берёзовая дорога;Березова дорога;Birch Road",
+    u"Центральная;Центральна;Tsentralna",
+    u"Мельничная улица;Млинова вулиця;Mill Street",
+    u"Набережная улица;Набережна вулиця;Quay Street",
+    u"Зелёная;Зелена;Zelena",
+    u"Лесная;Лісова;Lisova",
+    u"Старый город;Старе місто;Old Town",
+    u"Заречье;Заріччя;Riverside",
+    u"Рынок;Ринок;Market",
+    u"Субботний рынок;Суботній ринок;Saturday market",
+    u"Вокзал;Вокзал;Station",
+    u"Автовокзал;Автовокзал;Bus station",
+};
 
 // --- houses (address records) ---
 struct THouse {
