@@ -13,6 +13,17 @@ namespace {
 
 constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
 
+// The route's edge after edge when the point of edge nearest the fix is its end.
+gnx::CRouteEdge* EdgeAfterItsEnd(gnx::CRouteEdge* edge, int32_t nearX, int32_t nearY) {
+  gnx::CPoints* points = edge->GetPoints();
+  const uint32_t count = points ? points->GetCount() : 0;
+  if (count == 0 || points->GetPointX(count - 1) != nearX || points->GetPointY(count - 1) != nearY) return nullptr;
+  auto* node = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo());
+  gnx::CRouteEdge* after = node ? node->GetNextRouteEdge() : nullptr;
+  gnx::CPoints* line = after ? after->GetPoints() : nullptr;
+  return line && line->GetCount() > 0 ? after : nullptr;
+}
+
 }  // namespace
 
 bool CGpsPositionFollower::SetMapView(gnx::CMapView* view) {
@@ -126,6 +137,21 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
           segment = nearestSegment;
           nearX = nx;
           nearY = ny;
+        }
+      }
+      // A fix beyond the end of its edge has passed the edge's node. The bearing that
+      // chose the edge follows the edge matched last, so after a turn it names the edge
+      // left behind, at a distance of 0 to its node, until the fix is beyond the
+      // tolerance: the route's next edge, when nearer, is the one the car is on.
+      if (gnx::CRouteEdge* after = EdgeAfterItsEnd(edge, nearX, nearY)) {
+        int32_t afterSegment = -1, ax = x, ay = y;
+        const double afterUnits = after->Distance(x, y, &afterSegment, &ax, &ay);
+        if (afterUnits < units) {
+          edge = after;
+          units = afterUnits;
+          segment = afterSegment;
+          nearX = ax;
+          nearY = ay;
         }
       }
       m_Distance = std::round(metresPerUnit * units);  // halves away from zero

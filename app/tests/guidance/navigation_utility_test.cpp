@@ -112,9 +112,13 @@ class GuidanceTest : public TownAppTest {
     BeforeActivation();
     m_Nav = new CNavigationUtility;
     m_Nav->SetOwner(m_Gps.Get());
+    Hand();
     ASSERT_TRUE(m_Nav->DoActivate());
     ASSERT_EQ(m_Nav->GetRoute(), m_Route);
   }
+  // The GPS utility's follower and navigation values handed to guidance, as the start
+  // of navigation hands them (again after a test changed the values).
+  void Hand() { m_Nav->Follow(&m_Gps->GetFollower(), m_Gps->GetNavigationValues()); }
   // What a fixture lays in the program folder before guidance starts (and so picks its
   // prompts' folder).
   virtual void BeforeActivation() {}
@@ -134,8 +138,10 @@ class GuidanceTest : public TownAppTest {
   double UnitsPerMetre() { return MapView0()->GetProjectionOrDefault()->MetersToLocalUnits(1.0); }
 
   // The fix at map point (x, y): its degrees through the town's own projection, taken
-  // by the follower as the GPS utility takes it, then handed to guidance as 1030.
-  void Fix(TCoord x, TCoord y) {
+  // by guidance's follower as the GPS utility hands it, then judged as 1030. The
+  // receiver says the car moves: the fixes of a case lie metres apart, as a car's
+  // standing at a light do.
+  void Fix(TCoord x, TCoord y, float knots = 20) {
     const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
     const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
     const gnx::CGeoProjection geographic;
@@ -144,7 +150,8 @@ class GuidanceTest : public TownAppTest {
     CCoordGpsData fix;
     fix.m_Longitude = lon;
     fix.m_Latitude = lat;
-    m_Gps->GetFollower().Update(&fix, DBL_MAX);
+    fix.m_Speed = knots;
+    m_Nav->TakeFix(&fix, DBL_MAX);
     Command(qrl::kCmdPosition);
   }
   // A fix beside the first point of the route's first edge, metres to the side.
@@ -294,9 +301,11 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
     m_Nav.Remove();
     m_Nav = new CNavigationUtility;
     m_Nav->SetOwner(m_Gps.Get());
+    Hand();
     ASSERT_TRUE(m_Nav->DoActivate());
     m_Gps->SetDeviationTolerance(static_cast<int32_t>(row.tolerance));
     m_Gps->SetRecalcDistance(static_cast<int32_t>(row.recalc));
+    Hand();
     FixOff(40);
     ASSERT_EQ(m_Gps->GetFollower().GetDistance(), d);
     EXPECT_EQ(m_Nav->GetState(), row.state);
@@ -305,6 +314,7 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
   // A fix with no route edge near counts as beyond both.
   m_Gps->SetDeviationTolerance(30);
   m_Gps->SetRecalcDistance(0);
+  Hand();
   m_Gps->GetFollower().SetRoute(nullptr);
   FixOff(0);
   EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
@@ -314,6 +324,7 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
 // the longer: the user is at the setting or beyond); back on it, that they are.
 TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
   m_Gps->SetRecalcDistance(0);
+  Hand();
   m_Gps->GetFollower().SetTolerance(10000);
   Drain();
   EXPECT_EQ(Heard(), std::vector<std::string>{"begin_navigation.wav"});
@@ -326,6 +337,7 @@ TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tolerance);
     m_Gps->SetDeviationTolerance(row.tolerance);
+    Hand();
     FixOff(0);
     ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
     Drain();
@@ -348,6 +360,7 @@ TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
 TEST_F(GuidanceTest, OnlyADepartureThatLastsIsSaidAndOnlyAClearReturnEndsIt) {
   m_Gps->SetRecalcDistance(0);
   m_Gps->SetDeviationTolerance(30);
+  Hand();
   m_Gps->GetFollower().SetTolerance(10000);
   FixOff(0);
   Drain();
@@ -387,6 +400,7 @@ TEST_F(GuidanceTest, AFinishUpASideStreetIsReachedAtTheCrossing) {
   m_Nav.Remove();
   m_Nav = new CNavigationUtility;
   m_Nav->SetOwner(m_Gps.Get());
+  Hand();
   ASSERT_TRUE(m_Nav->DoActivate());
   ASSERT_NE(m_Nav->GetRoute(), m_Route) << "the route up the side street";
   Drain();
@@ -514,6 +528,7 @@ TEST_F(GuidanceTest, AFailedRecalculationAsksWhetherToStop) {
   for (const int button : {gnx::CQuorlanMsgBox::kFirstButton, gnx::CQuorlanMsgBox::kSecondButton}) {
     SCOPED_TRACE(button);
     m_Gps->SetRecalcDistance(50);
+    Hand();
     m_Gps->GetFollower().SetTolerance(100000);
     m_Gps->GetFollower().SetRoute(nullptr);
     platform::AnswerNextDialog({{}, button});
@@ -680,6 +695,7 @@ TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
     SCOPED_TRACE(row.metres);
     Speed(row.knots);
     m_Gps->SetAnnounceDistance(5, row.lastSlot);
+    Hand();
     m_Node->SetTurnType(row.turn);
     GuidanceTestAccess::Ahead(*m_Nav, nullptr, 0);
     EXPECT_EQ(At(row.metres), row.played);
@@ -692,6 +708,7 @@ TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
 TEST_F(AnnouncementTest, OwnRecordingsWithoutTheSettingsDeviationSayTheNearest) {
   for (const char* name : {"deviat_50.wav", "deviat_100.wav"}) WriteWave(m_Folder + name);
   m_Gps->SetRecalcDistance(0);
+  Hand();
   m_Gps->GetFollower().SetTolerance(10000);
   FixOff(0);
   Drain();
@@ -1273,6 +1290,7 @@ TEST_F(GuidanceTest, PromptsComeFromTheInterfaceLanguagesFolder) {
     gnx::CAnyObject::SetLangID(language);
     gnx::CPtr<CNavigationUtility> nav(new CNavigationUtility);
     nav->SetOwner(m_Gps.Get());
+    nav->Follow(&m_Gps->GetFollower(), m_Gps->GetNavigationValues());
     std::vector<platform::PlayedSound> played;
     if (nav->DoActivate()) {
       platform::ClearPlayedSounds();
