@@ -169,6 +169,8 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   void StartTracing();
   void StartNavigation();
   void StopNavigation(int32_t state);
+  // The guidance tool stopped and let go, with the canvas of its map.
+  void ReleaseNavigation();
   void ShowNoData(int32_t state);
   void TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object);
   bool FollowFix(gnx::CAnyObject* object);

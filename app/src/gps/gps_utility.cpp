@@ -422,11 +422,18 @@ void CGpsUtility::StopNavigation(int32_t state) {
   if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
   m_State = state;
   m_Rotation = 0.0;
-  Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
-  m_Navigation.Remove();
+  ReleaseNavigation();
   Acquire(GetOwner());
   Send(GetOwner(), msg::kRunMapper, 0, false);
   Send(GetOwner(), msg::kSetVisibleRect, Whole(&visible));
+}
+
+void CGpsUtility::ReleaseNavigation() {
+  Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
+  m_Navigation.Remove();
+  // The canvas was the guidance map's, gone with the tool: Acquire's reset must not
+  // turn or centre it.
+  m_Canvas = nullptr;
 }
 
 void CGpsUtility::ShowNoData(int32_t state) {
@@ -697,8 +704,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
     case kCmdNavigationSettings: {
       if (m_State == Navigating) {
         m_Rotation = 0.0;
-        Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
-        m_Navigation.Remove();
+        ReleaseNavigation();
         Acquire(GetOwner());
         gnx::TLongRect visible(0, 0, 0, 0);
         if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();

@@ -141,7 +141,7 @@ class GuidanceTest : public TownAppTest {
   // by guidance's follower as the GPS utility hands it, then judged as 1030. The
   // receiver says the car moves: the fixes of a case lie metres apart, as a car's
   // standing at a light do.
-  void Fix(TCoord x, TCoord y, float knots = 20) {
+  void Fix(TCoord x, TCoord y, float knots = 20, int second = -1) {
     const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
     const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
     const gnx::CGeoProjection geographic;
@@ -151,13 +151,14 @@ class GuidanceTest : public TownAppTest {
     fix.m_Longitude = lon;
     fix.m_Latitude = lat;
     fix.m_Speed = knots;
+    if (second >= 0) fix.m_Time.SetValue(2026, 6, 1, 12, 0, second, 0, true);
     m_Nav->TakeFix(&fix, DBL_MAX);
     Command(qrl::kCmdPosition);
   }
   // A fix beside the first point of the route's first edge, metres to the side.
-  void FixOff(double metres) {
+  void FixOff(double metres, int second = -1) {
     const gnx::TPoint p = FirstEdgePoint();
-    Fix(p.x, static_cast<TCoord>(p.y + std::lround(metres * UnitsPerMetre())));
+    Fix(p.x, static_cast<TCoord>(p.y + std::lround(metres * UnitsPerMetre())), 20, second);
   }
   gnx::TPoint FirstEdgePoint() {
     for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
@@ -243,6 +244,32 @@ TEST_F(GuidanceTest, ArrivalHoldsUntilTheUserRecalculates) {
 
 // Arrival is 30 m from the finish or less, whether the finish is the next node or the
 // crossing before it is (with the follower on the route).
+// At the finish the receiver falls silent (the engine off): navigation ends, the GPS
+// utility idle, without the alarm of a receiver lost on the way.
+TEST_F(GuidanceTest, AtTheFinishTheReceiversSilenceEndsNavigationWithoutAnAlarm) {
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+      TCoord x = 0, y = 0;
+      edge->GetPoints()->GetLast(x, y);
+      Fix(x, y);
+    }
+  ASSERT_TRUE(m_Nav->HasArrived());
+  GuidanceTestAccess::Guide(*m_Gps, m_Nav.Get());
+  bool alarm = false;
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook([&alarm] {
+    alarm = true;
+    return platform::AnswerPending();
+  });
+  CQuorlanCommand silence(m_Gps.Get(), nullptr, qrl::kCmdNoData, nullptr);
+  m_Gps->OnCommand(&silence, nullptr);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
+  EXPECT_FALSE(alarm) << "no box over a car that has arrived";
+  EXPECT_EQ(m_Gps->GetState(), Idle);
+  EXPECT_EQ(m_Gps->GetNavigation(), nullptr) << "navigation ended";
+}
+
 TEST_F(GuidanceTest, ArrivalIsThirtyMetresFromTheFinishOrLess) {
   const gnx::TPoint p = FirstEdgePoint();
   Fix(p.x, p.y);
@@ -383,6 +410,27 @@ TEST_F(GuidanceTest, OnlyADepartureThatLastsIsSaidAndOnlyAClearReturnEndsIt) {
   }
   Drain();
   EXPECT_EQ(Heard(), (std::vector<std::string>{"deviat_30.wav", "we_on_route.wav"}));
+}
+
+// A receiver tells each second in a GGA and an RMC: the second's two sentences beyond
+// the tolerance are one fix off the route, no departure yet; the next second is the
+// second fix, and the departure is said once.
+TEST_F(GuidanceTest, TheSentencesOfOneSecondAreOneFixOffTheRoute) {
+  m_Gps->SetRecalcDistance(0);
+  Hand();
+  m_Gps->GetFollower().SetTolerance(10000);
+  FixOff(0, 0);
+  Drain();
+  platform::ClearPlayedSounds();
+  FixOff(28, 1);
+  FixOff(40, 2);  // its GGA
+  FixOff(40, 2);  // its RMC
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute) << "one second off";
+  FixOff(41, 3);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+  FixOff(41, 3);
+  Drain();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"deviat_30.wav"});
 }
 
 // A finish put up a side street 22 m from the last crossing: at the crossing the edge
@@ -1038,6 +1086,18 @@ class GuidanceDriveTest : public GuidanceScreenTest {
         }
     return line;
   }
+  // The first point where the line turns by more than 45 degrees; its last point when
+  // it does not.
+  static size_t FirstCorner(const std::vector<gnx::TPoint>& line) {
+    size_t corner = 1;
+    while (corner + 1 < line.size()) {
+      const double a = std::atan2(line[corner].y - line[corner - 1].y, line[corner].x - line[corner - 1].x);
+      const double b = std::atan2(line[corner + 1].y - line[corner].y, line[corner + 1].x - line[corner].x);
+      if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 4) break;
+      ++corner;
+    }
+    return corner;
+  }
   // One fix a second along the line at speed metres a second, through the GPS utility's
   // navigation: what guidance played, with the node it was for.
   void Drive(const std::vector<gnx::TPoint>& line, double metresPerSecond) {
@@ -1101,13 +1161,7 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
   const std::vector<gnx::TPoint> line = Line(m_Route);
   ASSERT_GE(line.size(), 3u);
   // Up to the first corner and 120 m straight on past it.
-  size_t corner = 1;
-  while (corner + 1 < line.size()) {
-    const double a = std::atan2(line[corner].y - line[corner - 1].y, line[corner].x - line[corner - 1].x);
-    const double b = std::atan2(line[corner + 1].y - line[corner].y, line[corner + 1].x - line[corner].x);
-    if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 4) break;
-    ++corner;
-  }
+  const size_t corner = FirstCorner(line);
   ASSERT_LT(corner + 1, line.size()) << "a route with a corner";
   std::vector<gnx::TPoint> out(line.begin(), line.begin() + static_cast<long>(corner) + 1);
   const double dx = line[corner].x - line[corner - 1].x, dy = line[corner].y - line[corner - 1].y;
@@ -1277,6 +1331,74 @@ TEST_F(GuidanceDriveTest, TheReceiversSpeedServesEveryFixThatCarriesOneZeroInclu
     EXPECT_EQ(m_Gps->GetSpeedClass(), rows[i].speedClass);
   }
   platform::SetTextRecord(false);
+}
+
+// Where a receiver puts a car standing at a light, metres along its way and to its
+// left: 5 to 15 m off, past the crossing ahead (12 m on) and to either side of it.
+const struct {
+  double along, left;
+} kLightJitter[] = {{14, 3},  {-6, 8},    {13, -5}, {2, -12}, {-9, -9},  {12, 6},   {5, 0},
+                    {-14, 2}, {8, 10},    {11, -8}, {0, 15},  {-4, -13}, {13.5, 1}, {-10, 5},
+                    {6, -7},  {12.5, -6}, {9, 9},   {-3, -6}, {14, -4},  {-12, -8}};
+
+// A car stops 12 m before the crossing where the route turns and stands two minutes,
+// the receiver at 0 km/h and its fixes thrown about, some past the crossing: nothing is
+// said, the box keeps its manoeuvre and distance, nothing is left or planned. Driving
+// on, guidance goes on from there: through the turn, each prompt of it heard once.
+TEST_F(GuidanceDriveTest, ACarStandingAtALightKeepsItsManoeuvre) {
+  const std::vector<gnx::TPoint> line = Line(m_Route);
+  const size_t corner = FirstCorner(line);
+  ASSERT_LT(corner + 1, line.size()) << "a route that turns";
+  const double dx = line[corner].x - line[corner - 1].x, dy = line[corner].y - line[corner - 1].y;
+  const double length = std::hypot(dx, dy);
+  ASSERT_GT(length, 60 * UnitsPerMetre());
+  const double ux = dx / length, uy = dy / length;
+  const auto at = [&](double along, double left) {
+    const double metres = UnitsPerMetre();
+    return gnx::TPoint(static_cast<TCoord>(std::lround(line[corner].x + (ux * along - uy * left) * metres)),
+                       static_cast<TCoord>(std::lround(line[corner].y + (uy * along + ux * left) * metres)));
+  };
+  std::vector<gnx::TPoint> up(line.begin(), line.begin() + static_cast<long>(corner));
+  up.push_back(at(-12, 0));
+  Drive(up, 10);
+  Drain();
+  gnx::CRouteNode* node = m_Nav->GetNextNode();
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->GetTurnType(), 0) << "the route turns at the crossing";
+  const uint32_t metres = m_Nav->GetDistanceToManeuver(), picture = m_Nav->GetManeuverBitmapId();
+  ASSERT_GT(metres, 0u);
+  ASSERT_NE(picture, 0u);
+  const size_t said = m_Played.size();
+  const size_t heard = Heard().size();
+  for (int i = 0; i < 120; ++i) {
+    SCOPED_TRACE(i);
+    const auto& j = kLightJitter[static_cast<size_t>(i) % std::size(kLightJitter)];
+    const gnx::TPoint p = at(-12 + j.along, j.left);
+    Send(p.x, p.y, 0, static_cast<float>((i * 47) % 360));
+    ASSERT_EQ(m_Nav->GetNextNode(), node);
+    ASSERT_EQ(m_Nav->GetDistanceToManeuver(), metres);
+    ASSERT_EQ(m_Nav->GetManeuverBitmapId(), picture);
+    ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  }
+  Drain();
+  EXPECT_EQ(m_Played.size(), said) << "nothing said while standing";
+  EXPECT_EQ(Heard().size(), heard);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+  // On through the turn to the next stretch's middle.
+  std::vector<gnx::TPoint> on = {at(-12, 0), line[corner]};
+  on.push_back(gnx::TPoint(static_cast<TCoord>((line[corner].x + line[corner + 1].x) / 2),
+                           static_cast<TCoord>((line[corner].y + line[corner + 1].y) / 2)));
+  Drive(on, 5);
+  Drain();
+  EXPECT_NE(m_Nav->GetNextNode(), node) << "the turn taken";
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+  EXPECT_EQ(m_EmptyBox, std::vector<int>{});
+  for (size_t i = 0; i < m_Played.size(); ++i)
+    for (size_t k = 0; k < i; ++k)
+      if (m_Played[k].node == m_Played[i].node) { EXPECT_NE(m_Played[k].name, m_Played[i].name) << "said twice"; }
+  const std::vector<std::string> all = Heard();
+  EXPECT_EQ(std::count(all.begin(), all.end(), "deviat_30.wav"), 0);
 }
 
 // Guidance started under each interface language speaks the build's prompts of that
