@@ -98,9 +98,6 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   // Otherwise the follower takes the fix, and the result is whether its position was
   // renewed. The following kCmdPosition judges the fix.
   bool TakeFix(CGpsData* fix, double heading);
-  // The last fix was held: the car stands.
-  bool IsHolding() const { return m_Held; }
-  const TNavigationValues& GetValues() const { return m_Values; }
   void UpdatePosition(gnx::TPoint* point);
   // The finish is at most 30 m ahead: the next node is the route's end, or the only
   // way left is the last edge, which the finish lies on.
