@@ -260,6 +260,102 @@ int Differing(const TPicture& a, const TPicture& b, int left, int top, int right
   return n;
 }
 
+// --- the receiver's sentences ---
+
+// Field n of an NMEA sentence (0: its name), "" past its last.
+std::string Field(const std::string& sentence, int n) {
+  size_t at = 0;
+  for (int i = 0; i < n && at != std::string::npos; ++i) at = sentence.find(',', at + 1);
+  if (at == std::string::npos) return "";
+  const size_t start = n == 0 ? 0 : at + 1, end = sentence.find_first_of(",*\r\n", start);
+  return sentence.substr(start, end == std::string::npos ? std::string::npos : end - start);
+}
+
+// A fix as a receiver tells it: where, how fast (knots) and whither (degrees).
+struct TReceiverFix {
+  double latitude = 0, longitude = 0, knots = 0, course = 0;
+  // The fix metres east and north of this one (a plane is exact over a few metres).
+  TReceiverFix Moved(double east, double north) const {
+    constexpr double kMetresPerDegree = 6371000.0 * M_PI / 180.0;
+    TReceiverFix moved = *this;
+    moved.latitude += north / kMetresPerDegree;
+    moved.longitude += east / (kMetresPerDegree * std::cos(latitude * M_PI / 180.0));
+    return moved;
+  }
+  // Metres east and north from this fix to other.
+  std::pair<double, double> To(const TReceiverFix& other) const {
+    constexpr double kMetresPerDegree = 6371000.0 * M_PI / 180.0;
+    return {(other.longitude - longitude) * kMetresPerDegree * std::cos(latitude * M_PI / 180.0),
+            (other.latitude - latitude) * kMetresPerDegree};
+  }
+};
+
+// A drive file's fix (its GGA, then its RMC) as the receiver told it.
+TReceiverFix ReadReceiverFix(const std::string& fix) {
+  // "ddmm.mmmm" or "dddmm.mmmm": degrees, then minutes.
+  const auto degrees = [](const std::string& field) {
+    const double value = std::atof(field.c_str());
+    const double whole = std::floor(value / 100);
+    return whole + (value - whole * 100) / 60;
+  };
+  const std::string gga = fix.substr(0, fix.find('\n')), rmc = fix.substr(fix.find("RMC,") - 3);
+  return {degrees(Field(gga, 2)), degrees(Field(gga, 4)), std::atof(Field(rmc, 7).c_str()),
+          std::atof(Field(rmc, 8).c_str())};
+}
+
+// The fix's GGA and RMC at second of 1 June 2026 from 09:00.
+std::string ReceiverSentences(const TReceiverFix& fix, int second) {
+  // Degrees as NMEA writes them: whole degrees, then minutes to four decimals.
+  const auto coordinate = [](double value, int digits) {
+    const long long tenThousandths = std::llround(value * 60 * 10000);
+    char text[32];
+    std::snprintf(text, sizeof text, "%0*lld%02lld.%04lld", digits, tenThousandths / 600000,
+                  tenThousandths % 600000 / 10000, tenThousandths % 10000);
+    return std::string(text);
+  };
+  char time[32];
+  std::snprintf(time, sizeof time, "%02d%02d%02d.00", 9 + second / 3600, second / 60 % 60, second % 60);
+  const std::string lat = coordinate(fix.latitude, 2) + ",N", lon = coordinate(fix.longitude, 3) + ",E";
+  char motion[40];
+  std::snprintf(motion, sizeof motion, "%.1f,%.1f", fix.knots, fix.course);
+  return NmeaSentence("GPGGA," + std::string(time) + "," + lat + "," + lon + ",1,08,1.0,150.00,M,,M,,") +
+         NmeaSentence("GPRMC," + std::string(time) + ",A," + lat + "," + lon + "," + motion + ",010626,,");
+}
+
+// The texts of the guidance strip (window 770) in a script's texts file that are
+// distances ("120 m", "1.25 km" in the town's language; a speed has its "/"), in the
+// order drawn: the manoeuvre's first, then the finish's (one text when the two read
+// the same).
+std::vector<std::string> StripDistances(const std::string& texts) {
+  std::vector<std::string> distances;
+  std::ifstream in(texts);
+  for (std::string line; std::getline(in, line);) {
+    const size_t open = line.find('"'), close = line.rfind('"');
+    if (line.rfind("drawn ", 0) != 0 || line.find(" 770 ") == std::string::npos || close <= open) continue;
+    const std::string text = line.substr(open + 1, close - open - 1);
+    const size_t space = text.find(' ');
+    if (space == std::string::npos || space == 0 || text.find('/') != std::string::npos) continue;
+    if (text.find_first_not_of("0123456789.") < space) continue;
+    distances.push_back(text);
+  }
+  return distances;
+}
+
+// The fixes whose box showed one distance where a later fix shows two: the finish's
+// alone, the manoeuvre's missing (once the finish is the manoeuvre, the two read the
+// same and stay one); "" when there are none. distances(i) gives fix i's strip texts.
+std::string BoxWithoutItsDistance(size_t fixes, const std::function<std::vector<std::string>(size_t)>& distances) {
+  std::string blank, single;
+  for (size_t i = 0; i < fixes; ++i) {
+    const std::vector<std::string> box = distances(i);
+    if (box.size() == 1) single += std::to_string(i) + " (" + box[0] + ") ";
+    if (box.size() < 2) continue;
+    blank += single;
+    single.clear();
+  }
+  return blank;
+}
+
 // In a process of its own, on the folder the program left: the routes of the town's
 // "ROUTES" layer as "name [start];" in the layer's order, or what was missing.
 std::string StoredRoutes(const std::string& folder) {
@@ -363,6 +459,24 @@ class GpsDriveTest : public ProgramTest {
     }
     return script;
   }
+  // The program started with script fed the fixes, each answered with the texts drawn
+  // for it and the prompts begun by then counted; once the last is answered (within
+  // seconds) and then `after` has run, the program ends, having logged nothing.
+  void DriveAnsweredByTexts(const std::string& script, const std::vector<std::string>& fixes, int seconds,
+                            const std::function<void()>& after = nullptr) {
+    m_Begun.assign(fixes.size(), 0);
+    m_Feeder.AnswerWith(".txt");
+    m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
+    const pid_t pid = Start(script);
+    m_Feeder.Watch(pid);
+    ASSERT_TRUE(m_Feeder.WaitFor(m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", seconds))
+        << (m_Feeder.ProgramGone() ? "the program ended" : "no answer") << "; fixes answered: " << m_Feeder.Answered();
+    if (after) after();
+    kill(pid, SIGTERM);
+    EXPECT_EQ(Exit(pid, 60), 0);
+    m_Feeder.Stop();
+    EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+  }
   // The prompt files in play order.
   std::vector<std::string> Prompts() const {
     std::vector<std::string> files;
@@ -376,8 +490,46 @@ class GpsDriveTest : public ProgramTest {
     return files;
   }
 
+  // The name of each wave the program may play in the town's language, by its samples.
+  std::map<std::string, std::string> Waves() const {
+    std::map<std::string, std::string> waves;
+    const std::string folder = m_Folder + "/msg/" + m_Language + "/";
+    DIR* dir = opendir(folder.c_str());
+    while (dirent* entry = dir ? readdir(dir) : nullptr) {
+      const std::string name = entry->d_name;
+      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0)
+        waves[WaveData(folder + name)] = name.substr(0, name.size() - 4);
+    }
+    if (dir) closedir(dir);
+    return waves;
+  }
+
+  // A prompt by its wave, with the fix after which it was heard.
+  struct THeard {
+    std::string name;
+    size_t fix;
+  };
+  // Each prompt played, by its wave ("?" for one cut off or mixed with another), in
+  // play order; said gets them as "name@fix ".
+  std::vector<THeard> Heard(std::string& said) const {
+    const std::map<std::string, std::string> waves = Waves();
+    std::vector<THeard> heard;
+    const std::vector<std::string> played = Prompts();
+    for (size_t k = 0; k < played.size(); ++k) {
+      const auto wave = waves.find(ReadText(played[k]));
+      const size_t fix = static_cast<size_t>(std::upper_bound(m_Begun.begin(), m_Begun.end(), k) - m_Begun.begin());
+      heard.push_back({wave == waves.end() ? "?" : wave->second, fix});
+      said += heard.back().name + "@" + std::to_string(fix) + " ";
+    }
+    return heard;
+  }
+
+  // The prompts begun by the time each fix was answered (the feeder's thread writes
+  // them; the fixture outlives it).
+  std::vector<size_t> m_Begun;
   CPtyFeeder m_Feeder;
   std::string m_Signals, m_Home, m_Prompts;
+  std::string m_Language = "en";
 };
 
 // The screen under guidance at 480 x 640 (192 dpi): the map above the status strip of
@@ -661,43 +813,6 @@ class TownGuidanceDriveTest : public GpsDriveTest {
   // town's scaler fits its 3000 map units across the map window's 480 pixels, map
   // point (0, 0) at the window's middle.
   static TPlace TownPlace(demomap::TIntersection p) { return {240 + p.x * 4 / 25, 318 - p.y * 4 / 25}; }
-  // The name of each wave the program may play, by its samples.
-  std::map<std::string, std::string> Waves() const {
-    std::map<std::string, std::string> waves;
-    const std::string folder = m_Folder + "/msg/en/";
-    DIR* dir = opendir(folder.c_str());
-    while (dirent* entry = dir ? readdir(dir) : nullptr) {
-      const std::string name = entry->d_name;
-      if (name.size() > 4 && name.compare(name.size() - 4, 4, ".wav") == 0)
-        waves[WaveData(folder + name)] = name.substr(0, name.size() - 4);
-    }
-    if (dir) closedir(dir);
-    return waves;
-  }
-
-  // A prompt by its wave, with the fix after which it was heard.
-  struct THeard {
-    std::string name;
-    size_t fix;
-  };
-  // Each prompt played, by its wave ("?" for one cut off or mixed with another), in
-  // play order; said gets them as "name@fix ".
-  std::vector<THeard> Heard(std::string& said) const {
-    const std::map<std::string, std::string> waves = Waves();
-    std::vector<THeard> heard;
-    const std::vector<std::string> played = Prompts();
-    for (size_t k = 0; k < played.size(); ++k) {
-      const auto wave = waves.find(ReadText(played[k]));
-      const size_t fix = static_cast<size_t>(std::upper_bound(m_Begun.begin(), m_Begun.end(), k) - m_Begun.begin());
-      heard.push_back({wave == waves.end() ? "?" : wave->second, fix});
-      said += heard.back().name + "@" + std::to_string(fix) + " ";
-    }
-    return heard;
-  }
-
-  // The prompts begun by the time each fix was answered (the feeder's thread writes
-  // them; the fixture outlives it).
-  std::vector<size_t> m_Begun;
 };
 
 // The user's guided drive on the town a person is shown: the receiver started, the
@@ -823,6 +938,12 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   EXPECT_GE(heard[atTheFork].fix + 15, fork);
   EXPECT_LT(first("left", fork), heard.size()) << "a left turn after the fork";
   EXPECT_EQ(first("take_right", fork + 2), heard.size()) << "the fork's prompt once past it, never again";
+  // The box shows the manoeuvre's distance after every fix up to the finish: also
+  // right after a turn, where the follower kept the edge left behind at its end.
+  EXPECT_EQ(
+      BoxWithoutItsDistance(fixes.size(),
+                            [&](size_t i) { return StripDistances(m_Signals + "/ack-" + std::to_string(i) + ".txt"); }),
+      "");
 
   TPicture done, quiet;
   ASSERT_TRUE(ReadPng(finish, done) && ReadPng(later, quiet));
@@ -837,7 +958,8 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
 // its new route leads back down it and on to the finish. Each prompt is heard in
 // order and only once: guidance begun, the turns counted down, the departure and
 // its recalculation (never "back on the route" after it), the new route's turn and
-// the arrival.
+// the arrival. At the finish the receiver falls silent (the engine off): guidance ends
+// without the alarm of a receiver lost on the way, and the map is back.
 TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns) {
   const std::vector<std::string> all =
       ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
@@ -853,6 +975,10 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
   const size_t deadEnd = drive.FixAt(drive.DeadEnd()) - from;
   const std::string page = m_Folder + "/stretch-gps-page.png", route = m_Folder + "/stretch-route.png",
                     uTurn = m_Folder + "/stretch-dead-end.png", finish = m_Folder + "/stretch-finish.png";
+  // After the last fix a key nobody takes (shift) marks the moment from which the map's next
+  // drawing counts; the shot says it passed, and only then the receiver falls silent.
+  const std::string marked = m_Signals + "/marked.png", silent = m_Folder + "/stretch-silent.png",
+                    silentTexts = m_Signals + "/silent.txt";
   const std::string script = StartGps(page) +
                              CScript()
                                  .Menu(kRouteButton, {1})
@@ -862,18 +988,20 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
                                  .Shot(route)
                                  .Menu(kGpsButton, {0})
                                  .Text() +
-                             Drive(fixes.size(), {{deadEnd, uTurn}, {fixes.size() - 1, finish}}, true);
-  m_Begun.assign(fixes.size(), 0);
-  m_Feeder.AnswerWith(".txt");
-  m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
-  const pid_t pid = Start(script);
-  m_Feeder.Watch(pid);
-  ASSERT_TRUE(m_Feeder.WaitFor(m_Signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 600))
-      << (m_Feeder.ProgramGone() ? "the program ended" : "no answer") << "; fixes answered: " << m_Feeder.Answered();
-  kill(pid, SIGTERM);
-  EXPECT_EQ(Exit(pid, 60), 0);
-  m_Feeder.Stop();
-  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+                             Drive(fixes.size(), {{deadEnd, uTurn}, {fixes.size() - 1, finish}}, true) +
+                             CScript().Key(16).Shot(marked).MapDrawn().Line("texts " + silentTexts).Shot(silent).Text();
+  bool ended = false;
+  ASSERT_NO_FATAL_FAILURE(DriveAnsweredByTexts(script, fixes, 600, [&] {
+    if (!m_Feeder.WaitFor(marked, 60)) return;
+    m_Feeder.Stop();
+    ended = WaitFor(silent, 60);
+  }));
+  ASSERT_TRUE(ended) << "the map back after the receiver fell silent";
+  TPicture back;
+  ASSERT_TRUE(ReadPng(silent, back));
+  EXPECT_GT(back.Count(0x10246A, 0, 40), 0) << "the caption: navigation ended";
+  const std::string drawn = ReadText(silentTexts);
+  EXPECT_EQ(drawn.find("GPS data"), std::string::npos) << "no alarm: " << drawn;
 
   std::string said;
   const std::vector<THeard> heard = Heard(said);
@@ -1023,7 +1151,27 @@ class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInter
     GpsDriveTest::SetUp();
     if (HasFatalFailure()) return;
     const TScreen& s = GetParam().screen;
+    m_Language = GetParam().language;
     MakeTown(GetParam().language, s.width, s.height, s.dpi);
+  }
+  // The user's way into guidance on the case's screen: the receiver started from its
+  // tool (its page shot to startShot when one is named), the route from the GPS
+  // position to a tap on finish, guidance started.
+  std::string IntoGuidance(demomap::TIntersection finish, const std::string& startShot = "") const {
+    const TGuidanceScreen& c = GetParam();
+    CScript script(c.screen);
+    script.Started().Menu(kGpsButton, {3, 1}).Titled(c.startTitle);
+    if (!startShot.empty()) script.Shot(startShot);
+    return script.Tap(StartGpsButton(c.screen))
+        .File(m_Signals + "/fed-0")
+        .Press(kMapButton)
+        .MapDrawn()
+        .Menu(kRouteButton, {1})
+        .Menu(kRouteButton, {2})
+        .Tap(TownPlace(c.screen, finish))
+        .MapDrawn()
+        .Menu(kGpsButton, {0})
+        .Text();
   }
   // Where a map point of the town shows at the start: the town's 3000 map units fit
   // the screen's width, map point (0, 0) at the map window's middle.
@@ -1052,23 +1200,11 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
   const TTownDrive drive;
   const std::string guided = m_Folder + "/guidance-" + c.language + "-" + s.name + ".png";
   const std::string texts = m_Signals + "/ack-" + std::to_string(kFixes - 1) + ".txt";
-  CScript script(s);
-  script.Started()
-      .Menu(kGpsButton, {3, 1})
-      .Titled(c.startTitle)
-      .Shot(m_Folder + "/guidance-start-" + c.language + "-" + s.name + ".png")
-      .Tap(StartGpsButton(s))
-      .File(m_Signals + "/fed-0")
-      .Press(kMapButton)
-      .MapDrawn()
-      .Menu(kRouteButton, {1})
-      .Menu(kRouteButton, {2})
-      .Tap(TownPlace(s, drive.points.back()))
-      .MapDrawn()
-      .Menu(kGpsButton, {0});
+  const std::string script =
+      IntoGuidance(drive.points.back(), m_Folder + "/guidance-start-" + c.language + "-" + s.name + ".png");
   m_Feeder.AnswerWith(".txt");
   m_Feeder.Start(fixes, m_Signals);
-  const pid_t pid = Start(script.Text() + Drive(kFixes - 1, {}, true) + "wait_file " + m_Signals + "/fed-" +
+  const pid_t pid = Start(script + Drive(kFixes - 1, {}, true) + "wait_file " + m_Signals + "/fed-" +
                           std::to_string(kFixes - 1) + "\nwait_idle\nshot " + guided + "\ntexts " + texts + "\n");
   ASSERT_TRUE(WaitFor(texts, 200)) << "fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
@@ -1153,14 +1289,127 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
   EXPECT_EQ(speed, std::string("0.0 ") + kmPerHour) << "the receiver's speed of the car standing";
 }
 
+// A case's name: its language and its screen ("ruLarge").
+std::string CaseName(const ::testing::TestParamInfo<TGuidanceScreen>& info) {
+  return std::string(info.param.language) + (info.param.screen.width == 480 ? "Large" : "Small");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     EachLanguageBothScreens, GuidanceScreenTest,
     ::testing::Values(TGuidanceScreen{"ru", "Пуск GPS", kLarge}, TGuidanceScreen{"uk", "Пуск GPS", kLarge},
                       TGuidanceScreen{"en", "Start GPS", kLarge}, TGuidanceScreen{"ru", "Пуск GPS", kSmall},
                       TGuidanceScreen{"uk", "Пуск GPS", kSmall}, TGuidanceScreen{"en", "Start GPS", kSmall}),
-    [](const ::testing::TestParamInfo<TGuidanceScreen>& info) {
-      return std::string(info.param.language) + (info.param.screen.width == 480 ? "Large" : "Small");
-    });
+    CaseName);
+
+// --- a car standing at a light ---
+
+// Where a receiver puts a car standing at a light, metres along its way and to its
+// left: 5 to 15 m off, every way, some past the crossing 12 m ahead.
+constexpr struct {
+  double along, left;
+} kLightJitter[] = {{14, 3},  {-6, 8},    {13, -5}, {2, -12}, {-9, -9},  {12, 6},   {5, 0},
+                    {-14, 2}, {8, 10},    {11, -8}, {0, 15},  {-4, -13}, {13.5, 1}, {-10, 5},
+                    {6, -7},  {12.5, -6}, {9, 9},   {-3, -6}, {14, -4},  {-12, -8}};
+
+class LightStopTest : public GuidanceScreenTest {};
+
+// The town's drive taken up on the ring road and guided to a finish on ring 3 along
+// its own way: right in on the avenue, left onto ring 3. At the light 12 m before the
+// right turn the car stands 90 seconds, the receiver at 0 km/h and its fixes thrown 5
+// to 15 m about, past the crossing too: guidance says nothing, the box keeps the
+// manoeuvre and its distance, nothing counts as leaving the route. Driving on, each
+// turn's prompts are heard once, and the box shows its distance after every fix.
+TEST_P(LightStopTest, ACarStandingAtALightBeforeItsTurnHearsNothingAndTheBoxHolds) {
+  const TGuidanceScreen& c = GetParam();
+  const TScreen& s = c.screen;
+  const std::vector<std::string> all =
+      ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
+  const TTownDrive drive;
+  constexpr size_t kTurnIn = 19, kOntoRing = 21, kFinishPoint = 30, kStanding = 90;
+  constexpr double kBefore = 12;
+  // Fix i of the drive lies i times its speed along it.
+  double stopAlong = -kBefore;
+  for (size_t k = 1; k <= kTurnIn; ++k)
+    stopAlong += std::hypot(drive.points[k].x - drive.points[k - 1].x, drive.points[k].y - drive.points[k - 1].y) *
+                 demomap::kMetresInUnit;
+  // From 360 m short of it (its turn's "in 300 m" ahead) to past the left onto ring 3.
+  const size_t last = static_cast<size_t>(stopAlong / demomap::kDemoDriveSpeed);  // the last fix short of it
+  const size_t from = last - 45, to = drive.FixAt(kOntoRing) + 4;
+  ASSERT_LT(last + 1, to);
+  ASSERT_LT(to, all.size());
+  std::vector<TReceiverFix> way;
+  for (size_t i = from; i < to; ++i) way.push_back(ReadReceiverFix(all[i]));
+  // The stop line: on from the last fix short of it, the way the car came there.
+  const TReceiverFix& came = way[last - from];
+  const auto [east, north] = way[last - 1 - from].To(came);
+  const double ue = east / std::hypot(east, north), un = north / std::hypot(east, north);
+  const double rest = stopAlong - static_cast<double>(last) * demomap::kDemoDriveSpeed;
+  TReceiverFix stop = came.Moved(ue * rest, un * rest);
+  stop.knots = 0;
+  std::vector<std::string> fixes;
+  int second = 0;
+  for (size_t i = from; i <= last; ++i) fixes.push_back(ReceiverSentences(way[i - from], second++));
+  // Arrived: two fixes at the line, then the receiver's scatter.
+  const size_t standFrom = fixes.size();
+  for (size_t k = 0; k < kStanding; ++k) {
+    const auto& j = kLightJitter[k % std::size(kLightJitter)];
+    const double along = k < 2 ? 0 : j.along, left = k < 2 ? 0 : j.left;
+    fixes.push_back(ReceiverSentences(stop.Moved(ue * along - un * left, un * along + ue * left), second++));
+  }
+  const size_t standTo = fixes.size();
+  for (size_t i = last + 1; i < to; ++i) fixes.push_back(ReceiverSentences(way[i - from], second++));
+
+  const std::string name = std::string(c.language) + "-" + s.name;
+  const std::string early = m_Folder + "/light-standing-" + name + ".png",
+                    late = m_Folder + "/light-still-standing-" + name + ".png";
+  ASSERT_NO_FATAL_FAILURE(
+      DriveAnsweredByTexts(IntoGuidance(drive.points[kFinishPoint]) +
+                               Drive(fixes.size(), {{standFrom + 4, early}, {standTo - 1, late}}, true),
+                           fixes, 400));
+
+  // The prompts in order, each once; none begun while the car stands (one asked on
+  // the way up may begin at the stand's first fixes).
+  std::string said;
+  const std::vector<THeard> heard = Heard(said);
+  SCOPED_TRACE(said);
+  std::vector<std::string> names;
+  for (const THeard& h : heard) {
+    names.push_back(h.name);
+    EXPECT_FALSE(h.fix > standFrom + 3 && h.fix < standTo) << h.name << " while standing";
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"begin_navigation", "right_300", "right_100", "right", "left_300",
+                                             "left_100", "left"}));
+  // The box after every fix it was drawn for: the manoeuvre's distance and the
+  // finish's (one text once the finish is the manoeuvre); while standing, the same as
+  // when the car stopped.
+  const auto distances = [&](size_t i) { return StripDistances(m_Signals + "/ack-" + std::to_string(i) + ".txt"); };
+  const std::vector<std::string> stood = distances(standFrom + 2);
+  ASSERT_EQ(stood.size(), 2u);
+  EXPECT_EQ(BoxWithoutItsDistance(fixes.size(), distances), "");
+  for (size_t i = standFrom + 2; i < standTo; ++i) EXPECT_EQ(distances(i), stood) << "standing, fix " << i;
+  // Early and late in the stand: the turn's picture, pixel for pixel, and its distance
+  // (redrawn over itself, its letters' edges darken: the texts above say it is the
+  // same).
+  TPicture a, b;
+  ASSERT_TRUE(ReadPng(early, a) && ReadPng(late, b));
+  const int stripTop = s.height - s.S(55), left = s.S(41), barLeft = s.width - s.S(50);
+  const int distanceRight = left + (barLeft - left) * 6 / 10;
+  const int pixels = s.dpi * s.dpi / (96 * 96);
+  EXPECT_GT(Find(a, kArrowBlue, 0, stripTop, s.S(40), s.height).count, 750 * pixels) << "the turn's picture";
+  EXPECT_GT(Find(a, kNavy, left + s.S(2), stripTop + s.S(23), distanceRight - s.S(2), s.height - s.S(2)).count,
+            50 * pixels)
+      << "its distance";
+  EXPECT_EQ(Differing(a, b, 0, stripTop, s.S(40), s.height), 0) << "the picture held";
+  EXPECT_GT(Find(b, kNavy, left + s.S(2), stripTop + s.S(23), distanceRight - s.S(2), s.height - s.S(2)).count,
+            50 * pixels)
+      << "its distance still";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguageEachScreen, LightStopTest,
+                         ::testing::Values(TGuidanceScreen{"ru", "Пуск GPS", kLarge},
+                                           TGuidanceScreen{"uk", "Пуск GPS", kSmall},
+                                           TGuidanceScreen{"en", "Start GPS", kSmall}),
+                         CaseName);
 
 // --- the satellite view of a receiver of four systems ---
 

@@ -24,6 +24,7 @@
 #include "gps/nmea_service_callback_wnd.h"
 #include "gps/sample_average.h"
 #include "guidance/gps_position_follower.h"
+#include "guidance/navigation_values.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_utility.h"
 
@@ -110,6 +111,9 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   double GetRecalcDistance() const { return m_RecalcDistance; }
   void SetDeviationTolerance(int32_t metres) { m_DeviationTolerance = metres; }
   void SetRecalcDistance(int32_t metres) { m_RecalcDistance = metres; }
+  // The tolerance, the recalculation distance and the announcement distances, as
+  // guidance takes them when navigation starts.
+  TNavigationValues GetNavigationValues() const;
   // The tables hold 32-bit values (km/h, metres), four, four and six of them.
   void GetSpeedLimits(gnx::CBuffer<int32_t>& out) const { Copy(m_SpeedLimits, out); }
   void GetViewRanges(gnx::CBuffer<int32_t>& out) const { Copy(m_ViewRanges, out); }
@@ -165,9 +169,13 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   void StartTracing();
   void StartNavigation();
   void StopNavigation(int32_t state);
+  // The guidance tool stopped and let go, with the canvas of its map.
+  void ReleaseNavigation();
   void ShowNoData(int32_t state);
   void TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object);
   bool FollowFix(gnx::CAnyObject* object);
+  // The follower's new place: the way travelled, the position, the marker and the map.
+  void ShowFollowedFix(CGpsData* fix);
   void RestoreBackground(int16_t x, int16_t y);
   void PaintMarker(int16_t x, int16_t y);
   void ComputeSpeed();

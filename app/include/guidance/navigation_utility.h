@@ -1,9 +1,10 @@
 // CNavigationUtility: route guidance, a sub-task of the GPS utility while navigating.
-// It reads what the GPS utility's position follower matched for each fix, keeps the
-// distances to the next manoeuvre and to the finish, judges through four states whether
-// the user is on the route, deviating or far off, announces the next manoeuvre by
-// picture and voice, and asks the route task for a new route to the same finish when
-// the user has left the route.
+// It drives the position follower the GPS utility embeds and hands over as navigation
+// starts: each fix goes to the follower (held while the car stands), and guidance keeps
+// the distances to the next manoeuvre and to the finish from what the follower
+// matched, judges through four states whether the user is on the route, deviating or
+// far off, announces the next manoeuvre by picture and voice, and asks the route task
+// for a new route to the same finish when the user has left the route.
 //
 // Main thread only: fixes and the guidance timer's ticks both arrive as commands.
 #pragma once
@@ -16,8 +17,10 @@
 #include "gnx/vector.h"
 #include "gnxgraphics/coord.h"
 #include "gnxsys/timer.h"
+#include "guidance/navigation_values.h"
 #include "guidance/navigation_windows.h"
 #include "guidance/prompt_queue.h"
+#include "guidance/standstill.h"
 #include "platform/types.h"
 #include "shell/quorlan_utility.h"
 
@@ -33,6 +36,8 @@ class CRouteNode;
 
 namespace qrl {
 
+class CGpsData;
+class CGpsPositionFollower;
 class CGpsUtility;
 class CQuorlanGraphUtility;
 
@@ -84,6 +89,15 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   gnx::CNavigationUtilityWnd& GetToolWindow() { return m_Window; }
 
   // --- following ---
+  // The follower guidance drives and the values it reads, from the GPS utility that
+  // embeds the follower and outlives the tool; given before the tool runs.
+  void Follow(CGpsPositionFollower* follower, const TNavigationValues& values);
+  // A fix for the follower; heading: the direction it is matched with (degrees, DBL_MAX
+  // when none). While the car stands, once this run has judged a fix, the follower
+  // keeps its match and place and the fix is held (true: the place held is shown).
+  // Otherwise the follower takes the fix, and the result is whether its position was
+  // renewed. The following kCmdPosition judges the fix.
+  bool TakeFix(CGpsData* fix, double heading);
   void UpdatePosition(gnx::TPoint* point);
   // The finish is at most 30 m ahead: the next node is the route's end, or the only
   // way left is the last edge, which the finish lies on.
@@ -93,7 +107,7 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   bool IsOffRoute();
   bool IsFarOffRoute();
   // On the route: the second fix in a row off it (or driving against it) confirms
-  // the departure; a single fix off it does not. Counts the fixes.
+  // the departure; a single fix off it does not. Counts the fixes, a moment once.
   bool IsDepartureConfirmed();
   // Off the route: back on it once a third of the tolerance inside it.
   bool IsBackOnRoute();
@@ -163,6 +177,10 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   gnx::CPtr<CQuorlanGraphUtility> m_RouteTool;
   gnx::CPtr<gnx::CRoute> m_Route;
   gnx::CPtr<gnx::CGeoType> m_Corridor;
+  CGpsPositionFollower* m_Follower = nullptr;
+  TNavigationValues m_Values;
+  CStandstill m_Standstill;
+  bool m_Held = false;
   gnx::CString m_StartName;
   gnx::TPoint m_StartPoint;
   gnx::CString m_FinishName;
@@ -187,8 +205,11 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   uint32_t m_ManeuverBitmap = 0;
   bool m_Arrived = false;
   uint32_t m_Recalculations = 0;
-  // Fixes in a row off the route while on it.
+  // Moments in a row off the route while on it, the last of them counted, and the
+  // moment of the fix taken last (INT64_MIN: a fix without a time, each one counted).
   uint32_t m_OffFixes = 0;
+  int64_t m_OffMoment = INT64_MIN;
+  int64_t m_FixMoment = INT64_MIN;
   // A recalculation replaced the route since the car left it.
   bool m_Replaced = false;
   RECT m_FrameRect{};

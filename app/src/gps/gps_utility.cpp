@@ -396,10 +396,21 @@ void CGpsUtility::StartTracing() {
   StartTimer(kTimerMs);
 }
 
+TNavigationValues CGpsUtility::GetNavigationValues() const {
+  TNavigationValues values;
+  values.deviationTolerance = m_DeviationTolerance;
+  values.recalcDistance = m_RecalcDistance;
+  for (uint32_t i = 0; i < TNavigationValues::kAnnouncements && i < m_AnnounceDistances.GetCount(); ++i)
+    values.announceDistances[i] = m_AnnounceDistances.GetAt(i);
+  return values;
+}
+
 void CGpsUtility::StartNavigation() {
   m_Follower.SetTolerance(m_DeviationTolerance);
   m_Navigation = new CNavigationUtility;
   m_Navigation->SetOwner(this);
+  // Guidance drives the follower from here on; it reads the values it was handed.
+  m_Navigation->Follow(&m_Follower, GetNavigationValues());
   Send(GetOwner(), msg::kRunUtility, Whole(m_Navigation.Get()));
   Acquire(m_Navigation.Get());
   m_State = Navigating;
@@ -411,11 +422,18 @@ void CGpsUtility::StopNavigation(int32_t state) {
   if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
   m_State = state;
   m_Rotation = 0.0;
-  Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
-  m_Navigation.Remove();
+  ReleaseNavigation();
   Acquire(GetOwner());
   Send(GetOwner(), msg::kRunMapper, 0, false);
   Send(GetOwner(), msg::kSetVisibleRect, Whole(&visible));
+}
+
+void CGpsUtility::ReleaseNavigation() {
+  Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
+  m_Navigation.Remove();
+  // The canvas was the guidance map's, gone with the tool: Acquire's reset must not
+  // turn or centre it.
+  m_Canvas = nullptr;
 }
 
 void CGpsUtility::ShowNoData(int32_t state) {
@@ -443,10 +461,14 @@ void CGpsUtility::TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object) {
 bool CGpsUtility::FollowFix(gnx::CAnyObject* object) {
   auto* fix = dynamic_cast<CGpsData*>(object);
   if (!fix || !m_Follower.Update(fix, m_Rotation)) return false;
+  ShowFollowedFix(fix);
+  return true;
+}
+
+void CGpsUtility::ShowFollowedFix(CGpsData* fix) {
   AddTravelledDistance();
   m_Follower.GetPosition(m_PositionX, m_PositionY);
   OnFixShown(fix);
-  return true;
 }
 
 double CGpsUtility::AddTravelledDistance() {
@@ -682,8 +704,7 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
     case kCmdNavigationSettings: {
       if (m_State == Navigating) {
         m_Rotation = 0.0;
-        Send(GetOwner(), msg::kStopUtility, Whole(m_Navigation.Get()));
-        m_Navigation.Remove();
+        ReleaseNavigation();
         Acquire(GetOwner());
         gnx::TLongRect visible(0, 0, 0, 0);
         if (m_Canvas && m_Canvas->GetScaler()) visible = m_Canvas->GetScaler()->GetVisibleBox();
@@ -748,11 +769,13 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //   Navigating  kTracing            Tracing                            StopNavigation(Tracing); no entry
 //   Navigating  kStopNavigation     Idle                               StopNavigation(Idle); no entry
 //   Navigating  kPosition           Navigating                         while guidance runs: the fix time kept,
-//                                                                      FollowFix, then the guidance tool's
-//                                                                      kPosition (fix taken) and kSpeedRefresh
+//                                                                      the guidance tool's TakeFix (it moves
+//                                                                      the follower), ShowFollowedFix and its
+//                                                                      kPosition (fix taken); kSpeedRefresh
 //   Navigating  kDisconnected       Idle                               ForwardNew(kDisconnected)
-//   Navigating  kNoData             Navigating                         ShowNoData(Navigating), kStopNavigation
-//                                                                      to the guidance tool
+//   Navigating  kNoData             Navigating                         ShowNoData(Navigating) unless guidance
+//                                                                      arrived, kStopNavigation to the
+//                                                                      guidance tool
 //   Connecting  kStateEntry         Connecting; Idle when the          the reader's handlers set, awaiting its
 //                                   reader does not start              first sentence, the reader started
 //   Connecting  kTracing,           Idle                               -
@@ -851,7 +874,10 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           if (m_Navigation && m_Navigation->IsActive()) {
             auto* fix = dynamic_cast<CGpsData*>(object);
             if (fix && fix->m_Time.IsDefinite()) m_FixTime = fix->m_Time;
-            if (FollowFix(object)) {
+            // The fix goes to guidance, which moves its follower; the follower's place
+            // is then shown here and guidance judges it.
+            if (fix && m_Navigation->TakeFix(fix, m_Rotation)) {
+              ShowFollowedFix(fix);
               CQuorlanCommand position(nullptr, nullptr, kCmdPosition, nullptr);
               m_Navigation->OnCommand(&position, nullptr);
             }
@@ -862,7 +888,9 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
           m_State = Idle;
           ForwardNew(kCmdGpsDisconnected);
         } else if (id == kCmdNoData) {
-          ShowNoData(Navigating);
+          // A car at its finish has nothing to lose by the receiver's silence: guidance
+          // ends without the alarm.
+          if (!m_Navigation || !m_Navigation->HasArrived()) ShowNoData(Navigating);
           CQuorlanCommand stop(nullptr, nullptr, kCmdStopNavigation, nullptr);
           if (m_Navigation) m_Navigation->OnCommand(&stop, nullptr);
         }

@@ -13,6 +13,17 @@ namespace {
 
 constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
 
+// The route's edge after edge when the point of edge nearest the fix is its end.
+gnx::CRouteEdge* EdgeAfterItsEnd(gnx::CRouteEdge* edge, int32_t nearX, int32_t nearY) {
+  gnx::CPoints* points = edge->GetPoints();
+  const uint32_t count = points ? points->GetCount() : 0;
+  if (count == 0 || points->GetPointX(count - 1) != nearX || points->GetPointY(count - 1) != nearY) return nullptr;
+  auto* node = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo());
+  gnx::CRouteEdge* after = node ? node->GetNextRouteEdge() : nullptr;
+  gnx::CPoints* line = after ? after->GetPoints() : nullptr;
+  return line && line->GetCount() > 0 ? after : nullptr;
+}
+
 }  // namespace
 
 bool CGpsPositionFollower::SetMapView(gnx::CMapView* view) {
@@ -112,22 +123,28 @@ bool CGpsPositionFollower::Update(CGpsData* record, double heading) {
     if (edge) {
       int32_t segment = -1, nearX = x, nearY = y;
       double units = edge->Distance(x, y, &segment, &nearX, &nearY);
+      // Another edge instead of the one found when the fix lies nearer to it.
+      const auto preferNearer = [&](gnx::CRouteEdge* other) {
+        if (!other || other == edge) return;
+        int32_t otherSegment = -1, ox = x, oy = y;
+        const double otherUnits = other->Distance(x, y, &otherSegment, &ox, &oy);
+        if (!(otherUnits < units)) return;
+        edge = other;
+        units = otherUnits;
+        segment = otherSegment;
+        nearX = ox;
+        nearY = oy;
+      };
       // The edge ahead is chosen by its bearing among the route's edges whose extent
       // meets the search square: another, straighter part of the route further off may
       // win over the edge the car is on. Beyond the tolerance the nearest decides.
-      if (std::round(metresPerUnit * units) > m_Tolerance) {
-        gnx::CRouteEdge* nearest = m_Route->GetNearestEdgeConsideringMoving(&position, radius, nullptr, heading);
-        int32_t nearestSegment = -1, nx = x, ny = y;
-        const double nearestUnits =
-            nearest && nearest != edge ? nearest->Distance(x, y, &nearestSegment, &nx, &ny) : units;
-        if (nearestUnits < units) {
-          edge = nearest;
-          units = nearestUnits;
-          segment = nearestSegment;
-          nearX = nx;
-          nearY = ny;
-        }
-      }
+      if (std::round(metresPerUnit * units) > m_Tolerance)
+        preferNearer(m_Route->GetNearestEdgeConsideringMoving(&position, radius, nullptr, heading));
+      // A fix beyond the end of its edge has passed the edge's node. The bearing that
+      // chose the edge follows the edge matched last, so after a turn it names the edge
+      // left behind, at a distance of 0 to its node, until the fix is beyond the
+      // tolerance: the route's next edge, when nearer, is the one the car is on.
+      preferNearer(EdgeAfterItsEnd(edge, nearX, nearY));
       m_Distance = std::round(metresPerUnit * units);  // halves away from zero
       m_NextNode = dynamic_cast<gnx::CRouteNode*>(edge->GetNodeTo());
       if (m_Distance <= m_Tolerance) {

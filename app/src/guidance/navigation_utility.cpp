@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "gnx/client.h"
+#include "gnx/lock.h"
 #include "gnx/message.h"
 #include "gnx/message_param.h"
 #include "gnxgeo/any_projection.h"
@@ -20,7 +21,9 @@
 #include "gnxgraphics/point.h"
 #include "gnxsys/file.h"
 #include "gnxsys/file_search.h"
+#include "gps/gps_data.h"
 #include "gps/gps_utility.h"
+#include "guidance/gps_position_follower.h"
 #include "guidance/road_name.h"
 #include "platform/shell.h"
 #include "routes/graph_utilities.h"
@@ -103,6 +106,12 @@ int64_t Send(gnx::CAnyObject* target, gnx::CAnyObject* sender, const char16_t* n
 
 uint32_t RoundHalfAway(double value) { return static_cast<uint32_t>(std::llround(value)); }
 
+// The moment a fix tells, in milliseconds; INT64_MIN when it has no time.
+int64_t MomentOf(CGpsData* fix) {
+  gnx::CLock lock(*fix->GetClassMutex());
+  return fix->m_Time.IsDefinite() ? fix->m_Time.GetTotalMilliseconds() : INT64_MIN;
+}
+
 }  // namespace
 
 CNavigationUtility::CNavigationUtility() {
@@ -170,7 +179,7 @@ void CNavigationUtility::OnTimer(uint32_t) {
 // follower's is read so that guidance never lags behind it.
 gnx::TPoint CNavigationUtility::GetFixPosition() const {
   gnx::TPoint point(32767, 32767);
-  if (m_GpsUtility) m_GpsUtility->GetFollower().GetPosition(point.x, point.y);
+  if (m_Follower) m_Follower->GetPosition(point.x, point.y);
   return point;
 }
 
@@ -179,12 +188,29 @@ gnx::TPoint CNavigationUtility::GetFixPosition() const {
 // would begin behind the car, on the road it has just left.
 gnx::TPoint CNavigationUtility::GetCarPosition() const {
   gnx::TPoint point(32767, 32767);
-  if (m_GpsUtility) m_GpsUtility->GetFollower().GetFixPoint(point.x, point.y);
+  if (m_Follower) m_Follower->GetFixPoint(point.x, point.y);
   return point;
 }
 
 void CNavigationUtility::SetFollowerRoute(gnx::CRoute* route) {
-  if (m_GpsUtility) m_GpsUtility->GetFollower().SetRoute(route);
+  if (m_Follower) m_Follower->SetRoute(route);
+}
+
+void CNavigationUtility::Follow(CGpsPositionFollower* follower, const TNavigationValues& values) {
+  m_Follower = follower;
+  m_Values = values;
+}
+
+bool CNavigationUtility::TakeFix(CGpsData* fix, double heading) {
+  m_Held = false;
+  if (!m_Follower || !fix) return false;
+  m_FixMoment = MomentOf(fix);
+  // A car standing at a light: each fix thrown a few metres about by the receiver,
+  // some past the crossing ahead, some back. Guidance judged where the car stopped;
+  // nothing is passed or taken back, said or counted until it moves on.
+  m_Held = m_Standstill.Take(fix) && m_Standstill.IsStanding() && m_State != kStarted;
+  if (m_Held) return true;
+  return m_Follower->Update(fix, heading);
 }
 
 bool CNavigationUtility::DoActivate() {
@@ -194,6 +220,8 @@ bool CNavigationUtility::DoActivate() {
   m_RouteTool = dynamic_cast<CQuorlanGraphUtility*>(routeTool);
   m_Route = dynamic_cast<gnx::CRoute*>(reinterpret_cast<gnx::CAnyObject*>(Send(routeTool, this, msg::kGetRoute)));
   SetFollowerRoute(m_Route.Get());
+  m_Standstill.Reset();
+  m_Held = false;
   m_MapView = reinterpret_cast<gnx::CMapView*>(Send(m_GpsUtility.Get(), this, msg::kGetMapView));
   if (!m_MapView && m_GpsUtility) m_MapView = m_GpsUtility->GetMapView();
   BuildCorridor();
@@ -250,6 +278,11 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
       // After arrival the follower has no route: a fix would count as far off and
       // send a route to the same finish again and again.
       if (m_Arrived) return true;
+      // Standing, the box keeps its manoeuvre and distance; its bars still move.
+      if (m_Held) {
+        ShowManeuver(kModeDisplay);
+        return true;
+      }
       gnx::TPoint point = GetFixPosition();
       UpdatePosition(&point);
       ShowManeuver(kModeDisplay);
@@ -275,7 +308,8 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
       return true;
     }
     case kTick:
-      if (!m_Arrived) OnNavigationEvent(kTick);
+      // Standing, a new route would start where the last one did.
+      if (!m_Arrived && !m_Held) OnNavigationEvent(kTick);
       return true;
     case kCmdSpeedRefresh:
       m_Window.GetStatusWindow().UpdateSpeed(nullptr, false);
@@ -286,8 +320,8 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
 }
 
 void CNavigationUtility::UpdatePosition(gnx::TPoint* point) {
-  if (!m_Route || !m_GpsUtility) return;
-  CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
+  if (!m_Route || !m_Follower) return;
+  CGpsPositionFollower& follower = *m_Follower;
   gnx::CRouteEdge* edge = follower.GetCurrentEdge();
   if (!edge) {
     MeasureOffRoute();
@@ -333,6 +367,8 @@ void CNavigationUtility::Measure(gnx::CRouteEdge* edge, gnx::CRouteNode* node, g
   gnx::CAnyProjection* projection = m_MapView ? m_MapView->GetProjectionOrDefault() : nullptr;
   m_DistanceToManeuver = 32767;
   edge->GetDistanceInMetersToEndPoint(point, m_DistanceToManeuver, projection);
+  // At the node the manoeuvre is due, not done: a distance of 0 leaves the field empty.
+  if (m_DistanceToManeuver == 0) m_DistanceToManeuver = 1;
   if (node != m_NextNode.Get()) {
     m_LastAnnounced = -1;
     m_Announced.RemoveAll();
@@ -358,23 +394,23 @@ bool CNavigationUtility::IsArrived() {
   // near as the finish's own, so the next node may stay the crossing's turn while the
   // finish lies only the last short edge away. Only a distance measured for this fix
   // counts: off the route it is stale, or cleared to 0.
-  const bool measured = m_GpsUtility && m_GpsUtility->GetFollower().GetCurrentEdge();
+  const bool measured = m_Follower && m_Follower->GetCurrentEdge();
   return measured && m_DistanceToFinish <= kArrivalMetres;
 }
 
 bool CNavigationUtility::IsOffRoute() {
-  if (!m_GpsUtility) return true;
-  CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
+  if (!m_Follower) return true;
+  const CGpsPositionFollower& follower = *m_Follower;
   if (follower.IsWrongWay()) return true;
-  const double tolerance = m_GpsUtility->GetDeviationTolerance();
+  const double tolerance = m_Values.deviationTolerance;
   const double d = follower.GetDistance() == DBL_MAX ? tolerance : follower.GetDistance();
   return tolerance <= d;
 }
 
 bool CNavigationUtility::IsFarOffRoute() {
-  if (!m_GpsUtility) return false;
-  CGpsPositionFollower& follower = m_GpsUtility->GetFollower();
-  const double recalc = m_GpsUtility->GetRecalcDistance();
+  if (!m_Follower) return false;
+  const CGpsPositionFollower& follower = *m_Follower;
+  const double recalc = m_Values.recalcDistance;
   if (recalc == 0) return false;
   // Against the route every metre driven leads further off it.
   if (follower.IsWrongWay()) return true;
@@ -388,18 +424,22 @@ bool CNavigationUtility::IsFarOffRoute() {
 bool CNavigationUtility::IsDepartureConfirmed() {
   if (!IsOffRoute()) {
     m_OffFixes = 0;
+    m_OffMoment = INT64_MIN;
     return false;
   }
-  const bool wrongWay = m_GpsUtility && m_GpsUtility->GetFollower().IsWrongWay();
-  return wrongWay || ++m_OffFixes >= kDepartureFixes;
+  if (m_Follower && m_Follower->IsWrongWay()) return true;
+  // A moment told again (its RMC after its GGA) is the same fix, judged again.
+  if (m_FixMoment == INT64_MIN || m_FixMoment != m_OffMoment) ++m_OffFixes;
+  m_OffMoment = m_FixMoment;
+  return m_OffFixes >= kDepartureFixes;
 }
 
 // Back on the route once inside the tolerance by a third of it: a position at the
 // tolerance, now in, now out, stays off the route instead of flipping at every fix.
 bool CNavigationUtility::IsBackOnRoute() {
-  if (IsOffRoute() || !m_GpsUtility) return false;
-  const double tolerance = m_GpsUtility->GetDeviationTolerance();
-  return m_GpsUtility->GetFollower().GetDistance() <= tolerance - tolerance / 3;
+  if (IsOffRoute() || !m_Follower) return false;
+  const double tolerance = m_Values.deviationTolerance;
+  return m_Follower->GetDistance() <= tolerance - tolerance / 3;
 }
 
 // The guidance tool's state machine, run by the fixes the GPS utility hands on
@@ -446,7 +486,7 @@ void CNavigationUtility::OnNavigationEvent(int32_t event) {
           }
           // Only a distance measured along the route announces: off it, before the
           // departure counts, the straight distance to the node ahead is no way to it.
-          const bool measured = m_GpsUtility && m_GpsUtility->GetFollower().GetCurrentEdge();
+          const bool measured = m_Follower && m_Follower->GetCurrentEdge();
           if (measured && NewAnnouncement()) ShowManeuver(kModeAnnounce);
         }
         break;
@@ -596,7 +636,11 @@ void CNavigationUtility::RecalculateRoute() {
         back = nullptr;
       }
       gnxsys::CTimer::Stop(this);
-      if (AskCancelRecalculation() && m_GpsUtility) m_GpsUtility->SetRecalcDistance(0);
+      if (AskCancelRecalculation()) {
+        // Off for this run and, through the GPS utility's settings, for the next ones.
+        m_Values.recalcDistance = 0;
+        if (m_GpsUtility) m_GpsUtility->SetRecalcDistance(0);
+      }
     }
   } else {
     ShowManeuver(kModeNoRoute);
@@ -622,15 +666,13 @@ int32_t CNavigationUtility::GetAnnouncementDistance() {
   if (!m_NextNode || !m_GpsUtility) return -1;
   double speed = m_GpsUtility->GetFixSpeed();
   if (speed == 0) speed = m_GpsUtility->GetAverageSpeed();
-  gnx::CBuffer<int32_t> distances;
-  m_GpsUtility->GetAnnounceDistances(distances);
-  if (distances.GetCount() < 6) return -1;
+  const int32_t* distances = m_Values.announceDistances;
   const uint32_t d = m_DistanceToManeuver;
-  const uint32_t first = static_cast<uint32_t>(distances.GetAt(0));
+  const uint32_t first = static_cast<uint32_t>(distances[0]);
   if (first != 0 && d != 0 && d < first) return static_cast<int32_t>(first);
   const uint32_t below = RoundHalfAway(speed), above = RoundHalfAway(2 * speed);
   for (uint32_t i = 5; i >= 1; --i) {
-    const uint32_t entry = static_cast<uint32_t>(distances.GetAt(i));
+    const uint32_t entry = static_cast<uint32_t>(distances[i]);
     // Unsigned on purpose: a lower bound below zero wraps and the entry cannot match.
     if (entry != 0 && entry - below <= d && d <= entry + above) return static_cast<int32_t>(entry);
   }
@@ -674,6 +716,7 @@ void CNavigationUtility::SayStateChange(uint32_t before) {
     if (const gnx::CString* prompt = DeviationPrompt()) m_Voice.Say(prompt->GetBuffer(), CPromptQueue::kEvent);
   } else if (wasOff && m_State == kOnRoute) {
     m_OffFixes = 0;
+    m_OffMoment = INT64_MIN;
     // A route recalculated meanwhile starts where the car is: being on it is no news
     // after "recalculated".
     if (!m_Replaced) m_Voice.Say(m_FurtherPrompts[kOnRoutePrompt].GetBuffer(), CPromptQueue::kEvent);
@@ -681,8 +724,8 @@ void CNavigationUtility::SayStateChange(uint32_t before) {
 }
 
 const gnx::CString* CNavigationUtility::DeviationPrompt() const {
-  if (!m_PromptsLoaded || !m_GpsUtility) return nullptr;
-  const double tolerance = m_GpsUtility->GetDeviationTolerance();
+  if (!m_PromptsLoaded) return nullptr;
+  const double tolerance = m_Values.deviationTolerance;
   // Nearest first; of two as near, the longer: the user is at the tolerance or beyond.
   const gnx::CString* best = nullptr;
   double bestOff = 0;

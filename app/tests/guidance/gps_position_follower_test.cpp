@@ -143,6 +143,45 @@ TEST_F(FollowerTest, FixesFollowTheRoute) {
   EXPECT_EQ(y, 32767);
 }
 
+// Round a bend of the route (no crossroad at its node) with the map's heading as the
+// heading: past the end of the first section the fix is on the second, the way it
+// turned, at once; gone the other way, it stays on the first, off by what it drove.
+TEST_F(FollowerTest, AFixPastTheEndOfItsSectionIsOnTheNext) {
+  static_cast<gnx::CRouteNode*>(m_Sections[0]->GetNodeTo())->SetCrossroadType(0);
+  CGpsPositionFollower follower;
+  ASSERT_TRUE(follower.SetMapView(m_View));
+  follower.SetTolerance(30);
+  struct {
+    double m_Lon, m_Lat;
+    double m_Heading;  // the map's: the section matched last
+    int m_Section;
+    double m_Distance;
+  } const turned[] =
+      {
+          {60, 0, 90, 1, 0},
+          {96, 0, 90, 1, 0},
+          {100, 4, 90, 2, 0},  // 8 m past the bend: the second section
+          {100, 12, 0, 2, 0},
+      },
+          other[] = {
+              {60, 0, 90, 1, 0},
+              {96, 0, 90, 1, 0},
+              {100, -4, 90, 1, 8},  // past the bend the other way: nearer the first
+              {100, -10, 90, 1, 20},
+          };
+  for (const auto* cases : {turned, other}) {
+    follower.SetRoute(m_Route);
+    for (int i = 0; i < 4; ++i) {
+      const auto& c = cases[i];
+      SCOPED_TRACE(testing::Message() << c.m_Lon << " " << c.m_Lat);
+      CCoordGpsData fix;
+      EXPECT_TRUE(follower.Update(Fix(fix, c.m_Lon / 1000, c.m_Lat / 1000), c.m_Heading));
+      EXPECT_EQ(SectionNumber(follower.GetCurrentEdge()), c.m_Section);
+      EXPECT_EQ(follower.GetDistance(), c.m_Distance);
+    }
+  }
+}
+
 // Up the second section (north), then back down it: a fix counts against the route
 // when its course is more than 120 degrees off the section's and it moves faster than
 // 2 m/s; three in a row are the wrong way, and any other fix starts the count afresh.

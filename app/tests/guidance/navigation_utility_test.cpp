@@ -112,9 +112,13 @@ class GuidanceTest : public TownAppTest {
     BeforeActivation();
     m_Nav = new CNavigationUtility;
     m_Nav->SetOwner(m_Gps.Get());
+    Hand();
     ASSERT_TRUE(m_Nav->DoActivate());
     ASSERT_EQ(m_Nav->GetRoute(), m_Route);
   }
+  // The GPS utility's follower and navigation values handed to guidance, as the start
+  // of navigation hands them (again after a test changed the values).
+  void Hand() { m_Nav->Follow(&m_Gps->GetFollower(), m_Gps->GetNavigationValues()); }
   // What a fixture lays in the program folder before guidance starts (and so picks its
   // prompts' folder).
   virtual void BeforeActivation() {}
@@ -134,8 +138,10 @@ class GuidanceTest : public TownAppTest {
   double UnitsPerMetre() { return MapView0()->GetProjectionOrDefault()->MetersToLocalUnits(1.0); }
 
   // The fix at map point (x, y): its degrees through the town's own projection, taken
-  // by the follower as the GPS utility takes it, then handed to guidance as 1030.
-  void Fix(TCoord x, TCoord y) {
+  // by guidance's follower as the GPS utility hands it, then judged as 1030. The
+  // receiver says the car moves: the fixes of a case lie metres apart, as a car's
+  // standing at a light do.
+  void Fix(TCoord x, TCoord y, float knots = 20, int second = -1) {
     const gnx::CAnyProjection* projection = MapView0()->GetProjectionOrDefault();
     const gnx::CAnyProjection::TTransformKoef k = projection->GetFromDBKoef();
     const gnx::CGeoProjection geographic;
@@ -144,13 +150,15 @@ class GuidanceTest : public TownAppTest {
     CCoordGpsData fix;
     fix.m_Longitude = lon;
     fix.m_Latitude = lat;
-    m_Gps->GetFollower().Update(&fix, DBL_MAX);
+    fix.m_Speed = knots;
+    if (second >= 0) fix.m_Time.SetValue(2026, 6, 1, 12, 0, second, 0, true);
+    m_Nav->TakeFix(&fix, DBL_MAX);
     Command(qrl::kCmdPosition);
   }
   // A fix beside the first point of the route's first edge, metres to the side.
-  void FixOff(double metres) {
+  void FixOff(double metres, int second = -1) {
     const gnx::TPoint p = FirstEdgePoint();
-    Fix(p.x, static_cast<TCoord>(p.y + std::lround(metres * UnitsPerMetre())));
+    Fix(p.x, static_cast<TCoord>(p.y + std::lround(metres * UnitsPerMetre())), 20, second);
   }
   gnx::TPoint FirstEdgePoint() {
     for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
@@ -236,6 +244,32 @@ TEST_F(GuidanceTest, ArrivalHoldsUntilTheUserRecalculates) {
 
 // Arrival is 30 m from the finish or less, whether the finish is the next node or the
 // crossing before it is (with the follower on the route).
+// At the finish the receiver falls silent (the engine off): navigation ends, the GPS
+// utility idle, without the alarm of a receiver lost on the way.
+TEST_F(GuidanceTest, AtTheFinishTheReceiversSilenceEndsNavigationWithoutAnAlarm) {
+  for (int32_t i = 0; i < m_Route->GetItemCount(); ++i)
+    if (auto* edge = dynamic_cast<gnx::CRouteEdge*>(m_Route->GetItem(i))) {
+      TCoord x = 0, y = 0;
+      edge->GetPoints()->GetLast(x, y);
+      Fix(x, y);
+    }
+  ASSERT_TRUE(m_Nav->HasArrived());
+  GuidanceTestAccess::Guide(*m_Gps, m_Nav.Get());
+  bool alarm = false;
+  platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+  platform::SetIdleHook([&alarm] {
+    alarm = true;
+    return platform::AnswerPending();
+  });
+  CQuorlanCommand silence(m_Gps.Get(), nullptr, qrl::kCmdNoData, nullptr);
+  m_Gps->OnCommand(&silence, nullptr);
+  platform::SetIdleHook({});
+  platform::ClearAnswers();
+  EXPECT_FALSE(alarm) << "no box over a car that has arrived";
+  EXPECT_EQ(m_Gps->GetState(), Idle);
+  EXPECT_EQ(m_Gps->GetNavigation(), nullptr) << "navigation ended";
+}
+
 TEST_F(GuidanceTest, ArrivalIsThirtyMetresFromTheFinishOrLess) {
   const gnx::TPoint p = FirstEdgePoint();
   Fix(p.x, p.y);
@@ -294,9 +328,11 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
     m_Nav.Remove();
     m_Nav = new CNavigationUtility;
     m_Nav->SetOwner(m_Gps.Get());
+    Hand();
     ASSERT_TRUE(m_Nav->DoActivate());
     m_Gps->SetDeviationTolerance(static_cast<int32_t>(row.tolerance));
     m_Gps->SetRecalcDistance(static_cast<int32_t>(row.recalc));
+    Hand();
     FixOff(40);
     ASSERT_EQ(m_Gps->GetFollower().GetDistance(), d);
     EXPECT_EQ(m_Nav->GetState(), row.state);
@@ -305,6 +341,7 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
   // A fix with no route edge near counts as beyond both.
   m_Gps->SetDeviationTolerance(30);
   m_Gps->SetRecalcDistance(0);
+  Hand();
   m_Gps->GetFollower().SetRoute(nullptr);
   FixOff(0);
   EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
@@ -314,6 +351,7 @@ TEST_F(GuidanceTest, StatesByTheDistanceFromTheRoute) {
 // the longer: the user is at the setting or beyond); back on it, that they are.
 TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
   m_Gps->SetRecalcDistance(0);
+  Hand();
   m_Gps->GetFollower().SetTolerance(10000);
   Drain();
   EXPECT_EQ(Heard(), std::vector<std::string>{"begin_navigation.wav"});
@@ -326,6 +364,7 @@ TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
   for (const Row& row : rows) {
     SCOPED_TRACE(row.tolerance);
     m_Gps->SetDeviationTolerance(row.tolerance);
+    Hand();
     FixOff(0);
     ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
     Drain();
@@ -348,6 +387,7 @@ TEST_F(GuidanceTest, LeavingTheRouteSaysTheDeviationNearestTheSetting) {
 TEST_F(GuidanceTest, OnlyADepartureThatLastsIsSaidAndOnlyAClearReturnEndsIt) {
   m_Gps->SetRecalcDistance(0);
   m_Gps->SetDeviationTolerance(30);
+  Hand();
   m_Gps->GetFollower().SetTolerance(10000);
   FixOff(0);
   Drain();
@@ -372,6 +412,27 @@ TEST_F(GuidanceTest, OnlyADepartureThatLastsIsSaidAndOnlyAClearReturnEndsIt) {
   EXPECT_EQ(Heard(), (std::vector<std::string>{"deviat_30.wav", "we_on_route.wav"}));
 }
 
+// A receiver tells each second in a GGA and an RMC: the second's two sentences beyond
+// the tolerance are one fix off the route, no departure yet; the next second is the
+// second fix, and the departure is said once.
+TEST_F(GuidanceTest, TheSentencesOfOneSecondAreOneFixOffTheRoute) {
+  m_Gps->SetRecalcDistance(0);
+  Hand();
+  m_Gps->GetFollower().SetTolerance(10000);
+  FixOff(0, 0);
+  Drain();
+  platform::ClearPlayedSounds();
+  FixOff(28, 1);
+  FixOff(40, 2);  // its GGA
+  FixOff(40, 2);  // its RMC
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute) << "one second off";
+  FixOff(41, 3);
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kDeviating);
+  FixOff(41, 3);
+  Drain();
+  EXPECT_EQ(Heard(), std::vector<std::string>{"deviat_30.wav"});
+}
+
 // A finish put up a side street 22 m from the last crossing: at the crossing the edge
 // that ends there is as near as the finish's own, so the next node stays the crossing's
 // turn; the finish is within 30 m all the same, and guidance says that it arrived.
@@ -387,6 +448,7 @@ TEST_F(GuidanceTest, AFinishUpASideStreetIsReachedAtTheCrossing) {
   m_Nav.Remove();
   m_Nav = new CNavigationUtility;
   m_Nav->SetOwner(m_Gps.Get());
+  Hand();
   ASSERT_TRUE(m_Nav->DoActivate());
   ASSERT_NE(m_Nav->GetRoute(), m_Route) << "the route up the side street";
   Drain();
@@ -514,6 +576,7 @@ TEST_F(GuidanceTest, AFailedRecalculationAsksWhetherToStop) {
   for (const int button : {gnx::CQuorlanMsgBox::kFirstButton, gnx::CQuorlanMsgBox::kSecondButton}) {
     SCOPED_TRACE(button);
     m_Gps->SetRecalcDistance(50);
+    Hand();
     m_Gps->GetFollower().SetTolerance(100000);
     m_Gps->GetFollower().SetRoute(nullptr);
     platform::AnswerNextDialog({{}, button});
@@ -680,6 +743,7 @@ TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
     SCOPED_TRACE(row.metres);
     Speed(row.knots);
     m_Gps->SetAnnounceDistance(5, row.lastSlot);
+    Hand();
     m_Node->SetTurnType(row.turn);
     GuidanceTestAccess::Ahead(*m_Nav, nullptr, 0);
     EXPECT_EQ(At(row.metres), row.played);
@@ -692,6 +756,7 @@ TEST_F(AnnouncementTest, WhatEachManoeuvreSaysAndShows) {
 TEST_F(AnnouncementTest, OwnRecordingsWithoutTheSettingsDeviationSayTheNearest) {
   for (const char* name : {"deviat_50.wav", "deviat_100.wav"}) WriteWave(m_Folder + name);
   m_Gps->SetRecalcDistance(0);
+  Hand();
   m_Gps->GetFollower().SetTolerance(10000);
   FixOff(0);
   Drain();
@@ -1021,6 +1086,18 @@ class GuidanceDriveTest : public GuidanceScreenTest {
         }
     return line;
   }
+  // The first point where the line turns by more than 45 degrees; its last point when
+  // it does not.
+  static size_t FirstCorner(const std::vector<gnx::TPoint>& line) {
+    size_t corner = 1;
+    while (corner + 1 < line.size()) {
+      const double a = std::atan2(line[corner].y - line[corner - 1].y, line[corner].x - line[corner - 1].x);
+      const double b = std::atan2(line[corner + 1].y - line[corner].y, line[corner + 1].x - line[corner].x);
+      if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 4) break;
+      ++corner;
+    }
+    return corner;
+  }
   // One fix a second along the line at speed metres a second, through the GPS utility's
   // navigation: what guidance played, with the node it was for.
   void Drive(const std::vector<gnx::TPoint>& line, double metresPerSecond) {
@@ -1084,13 +1161,7 @@ TEST_F(GuidanceDriveTest, ADriveWithADeviationIsGuidedToItsFinish) {
   const std::vector<gnx::TPoint> line = Line(m_Route);
   ASSERT_GE(line.size(), 3u);
   // Up to the first corner and 120 m straight on past it.
-  size_t corner = 1;
-  while (corner + 1 < line.size()) {
-    const double a = std::atan2(line[corner].y - line[corner - 1].y, line[corner].x - line[corner - 1].x);
-    const double b = std::atan2(line[corner + 1].y - line[corner].y, line[corner + 1].x - line[corner].x);
-    if (std::fabs(std::remainder(a - b, 2 * M_PI)) > M_PI / 4) break;
-    ++corner;
-  }
+  const size_t corner = FirstCorner(line);
   ASSERT_LT(corner + 1, line.size()) << "a route with a corner";
   std::vector<gnx::TPoint> out(line.begin(), line.begin() + static_cast<long>(corner) + 1);
   const double dx = line[corner].x - line[corner - 1].x, dy = line[corner].y - line[corner - 1].y;
@@ -1262,6 +1333,74 @@ TEST_F(GuidanceDriveTest, TheReceiversSpeedServesEveryFixThatCarriesOneZeroInclu
   platform::SetTextRecord(false);
 }
 
+// Where a receiver puts a car standing at a light, metres along its way and to its
+// left: 5 to 15 m off, past the crossing ahead (12 m on) and to either side of it.
+const struct {
+  double along, left;
+} kLightJitter[] = {{14, 3},  {-6, 8},    {13, -5}, {2, -12}, {-9, -9},  {12, 6},   {5, 0},
+                    {-14, 2}, {8, 10},    {11, -8}, {0, 15},  {-4, -13}, {13.5, 1}, {-10, 5},
+                    {6, -7},  {12.5, -6}, {9, 9},   {-3, -6}, {14, -4},  {-12, -8}};
+
+// A car stops 12 m before the crossing where the route turns and stands two minutes,
+// the receiver at 0 km/h and its fixes thrown about, some past the crossing: nothing is
+// said, the box keeps its manoeuvre and distance, nothing is left or planned. Driving
+// on, guidance goes on from there: through the turn, each prompt of it heard once.
+TEST_F(GuidanceDriveTest, ACarStandingAtALightKeepsItsManoeuvre) {
+  const std::vector<gnx::TPoint> line = Line(m_Route);
+  const size_t corner = FirstCorner(line);
+  ASSERT_LT(corner + 1, line.size()) << "a route that turns";
+  const double dx = line[corner].x - line[corner - 1].x, dy = line[corner].y - line[corner - 1].y;
+  const double length = std::hypot(dx, dy);
+  ASSERT_GT(length, 60 * UnitsPerMetre());
+  const double ux = dx / length, uy = dy / length;
+  const auto at = [&](double along, double left) {
+    const double metres = UnitsPerMetre();
+    return gnx::TPoint(static_cast<TCoord>(std::lround(line[corner].x + (ux * along - uy * left) * metres)),
+                       static_cast<TCoord>(std::lround(line[corner].y + (uy * along + ux * left) * metres)));
+  };
+  std::vector<gnx::TPoint> up(line.begin(), line.begin() + static_cast<long>(corner));
+  up.push_back(at(-12, 0));
+  Drive(up, 10);
+  Drain();
+  gnx::CRouteNode* node = m_Nav->GetNextNode();
+  ASSERT_NE(node, nullptr);
+  ASSERT_NE(node->GetTurnType(), 0) << "the route turns at the crossing";
+  const uint32_t metres = m_Nav->GetDistanceToManeuver(), picture = m_Nav->GetManeuverBitmapId();
+  ASSERT_GT(metres, 0u);
+  ASSERT_NE(picture, 0u);
+  const size_t said = m_Played.size();
+  const size_t heard = Heard().size();
+  for (int i = 0; i < 120; ++i) {
+    SCOPED_TRACE(i);
+    const auto& j = kLightJitter[static_cast<size_t>(i) % std::size(kLightJitter)];
+    const gnx::TPoint p = at(-12 + j.along, j.left);
+    Send(p.x, p.y, 0, static_cast<float>((i * 47) % 360));
+    ASSERT_EQ(m_Nav->GetNextNode(), node);
+    ASSERT_EQ(m_Nav->GetDistanceToManeuver(), metres);
+    ASSERT_EQ(m_Nav->GetManeuverBitmapId(), picture);
+    ASSERT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  }
+  Drain();
+  EXPECT_EQ(m_Played.size(), said) << "nothing said while standing";
+  EXPECT_EQ(Heard().size(), heard);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+  // On through the turn to the next stretch's middle.
+  std::vector<gnx::TPoint> on = {at(-12, 0), line[corner]};
+  on.push_back(gnx::TPoint(static_cast<TCoord>((line[corner].x + line[corner + 1].x) / 2),
+                           static_cast<TCoord>((line[corner].y + line[corner + 1].y) / 2)));
+  Drive(on, 5);
+  Drain();
+  EXPECT_NE(m_Nav->GetNextNode(), node) << "the turn taken";
+  EXPECT_EQ(m_Nav->GetState(), CNavigationUtility::kOnRoute);
+  EXPECT_EQ(m_Nav->GetRecalculationCount(), 0u);
+  EXPECT_EQ(m_EmptyBox, std::vector<int>{});
+  for (size_t i = 0; i < m_Played.size(); ++i)
+    for (size_t k = 0; k < i; ++k)
+      if (m_Played[k].node == m_Played[i].node) { EXPECT_NE(m_Played[k].name, m_Played[i].name) << "said twice"; }
+  const std::vector<std::string> all = Heard();
+  EXPECT_EQ(std::count(all.begin(), all.end(), "deviat_30.wav"), 0);
+}
+
 // Guidance started under each interface language speaks the build's prompts of that
 // language; a "msg" without language folders (a user's own recordings) is used itself.
 TEST_F(GuidanceTest, PromptsComeFromTheInterfaceLanguagesFolder) {
@@ -1273,6 +1412,7 @@ TEST_F(GuidanceTest, PromptsComeFromTheInterfaceLanguagesFolder) {
     gnx::CAnyObject::SetLangID(language);
     gnx::CPtr<CNavigationUtility> nav(new CNavigationUtility);
     nav->SetOwner(m_Gps.Get());
+    nav->Follow(&m_Gps->GetFollower(), m_Gps->GetNavigationValues());
     std::vector<platform::PlayedSound> played;
     if (nav->DoActivate()) {
       platform::ClearPlayedSounds();
