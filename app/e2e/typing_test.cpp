@@ -216,14 +216,16 @@ TEST_P(TypingTest, AStreetsFirstLettersTypedOnTheInputPanelShowItsRowWithTwoMore
 }
 
 // A tap into the name edit selects the text it holds, though the edit has the focus
-// already (the tab chosen again gave it), so the letters typed next replace it.
+// already (the tab chosen again gave it), so the letters typed next replace it; the page
+// shown again is drawn whole over the one it replaced.
 TEST_P(TypingTest, ATapIntoTheNameEditSelectsItsTextSoTypingReplacesIt) {
   const TTyping& t = GetParam();
   MakeTown(t);
   const TScreen& s = t.screen;
   CScript script = SearchOpened(t).Tap(PanelButton(s));
   TypeOnPanel(script, t.keys).Shows(t.typed).Tap(PanelButton(s));
-  script.Line(std::string("tap_text ") + t.addresses + "\nwait_idle").Tap(s.FirstTab());
+  const std::string back = m_Folder + "/typing-" + t.language + "-" + s.name + "-back.png";
+  script.Line(std::string("tap_text ") + t.addresses + "\nwait_idle").Tap(s.FirstTab()).Shot(back);
   // Between the first letters of the name.
   script.Tap(s.P(12, 157)).Tap(PanelButton(s));
   TypeOnPanel(Mark(script, "again"), t.againKeys).Shows(t.again);
@@ -231,6 +233,11 @@ TEST_P(TypingTest, ATapIntoTheNameEditSelectsItsTextSoTypingReplacesIt) {
   const pid_t pid = Start(script);
   ASSERT_TRUE(WaitFor(again + ".txt", 120)) << "the name edit never read " << t.again;
   ExpectChosenInView(again, t, kSettlementListID, t.againRow);
+  // The kind tree, back in view, covers what the address page showed there: nothing of
+  // its street list's first check box (a box's inside is 9 by 9 at 96 dpi) is left.
+  TPicture shot;
+  ASSERT_TRUE(ReadPng(back, shot));
+  EXPECT_LT(shot.Count(kBoxInside, s.S(60), s.S(130)), s.S(9) * s.S(9) / 3) << "the address page under the kind tree";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 }
