@@ -77,13 +77,14 @@ inline TTextPatch PatchOf(const std::u16string& text, int dpi) {
   return patch;
 }
 
-// Whether the text shows whole at one place of the area (x from 0 to right, y from top
-// to bottom).
-inline bool ShowsText(const TPicture& shot, int right, int top, int bottom, const std::u16string& text, int dpi) {
+// Whether the text shows whole at one place of the area (x from left to right, y from
+// top to bottom).
+inline bool ShowsText(const TPicture& shot, int right, int top, int bottom, const std::u16string& text, int dpi,
+                      int left = 0) {
   const TTextPatch patch = PatchOf(text, dpi);
   if (patch.pixels.empty()) return false;
   for (int y = top; y + patch.height <= bottom; ++y)
-    for (int x = 0; x + patch.width <= right; ++x) {
+    for (int x = left; x + patch.width <= right; ++x) {
       bool same = true;
       for (int py = 0; same && py < patch.height; ++py)
         for (int px = 0; same && px < patch.width; ++px)
@@ -101,13 +102,24 @@ inline bool TitleShows(const TPicture& shot, const std::u16string& text) {
   return ShowsText(shot, shot.width - ok, 0, strip, text, dpi);
 }
 
-// Whether the task bar's OK button shows: the left side of its white frame.
+// Whether the task bar's OK button shows as the handheld's: the left side of its white
+// frame, and "ok" in white on the bar's navy inside it.
 inline bool TitleHasOk(const TPicture& shot) {
-  const int k = DpiOf(shot) / 96, strip = 26 * k;
+  const int dpi = DpiOf(shot), k = dpi / 96, strip = 26 * k;
   const int left = shot.width - 30 * k + 3 * k;
   for (int y = 4 * k; y < strip - 4 * k; ++y)
     if (shot.At(left, y) != 0xFFFFFF) return false;
-  return true;
+  return ShowsText(shot, shot.width - 3 * k, 4 * k, strip - 4 * k, u"ok", dpi, left + 1);
+}
+
+// Whether the right end of the title strip, where the OK button sits, is a blank white
+// square: most of the inside of the button's place white.
+inline bool TitleHasBlankSquare(const TPicture& shot) {
+  const int k = DpiOf(shot) / 96, strip = 26 * k;
+  int white = 0, all = 0;
+  for (int y = 6 * k; y < strip - 6 * k; ++y)
+    for (int x = shot.width - 25 * k; x < shot.width - 5 * k; ++x, ++all) white += shot.At(x, y) == 0xFFFFFF;
+  return white * 4 > all * 3;
 }
 
 // The part of a "Russian;Ukrainian;English" text for a language (0, 1, 2).

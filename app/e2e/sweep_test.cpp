@@ -551,6 +551,7 @@ void SweepTest::Sweep(const std::string& script, bool secondDatabase) {
     ASSERT_TRUE(ReadPng(m_Folder + "/" + window + ".png", shot));
     ASSERT_TRUE(ReadPng(m_Folder + "/" + window + "-fresh.png", fresh));
     EXPECT_TRUE(TitleShown(shot, s.dpi)) << "an empty title strip";
+    EXPECT_FALSE(TitleHasBlankSquare(shot)) << "a blank square for the title strip's OK button";
     EXPECT_EQ(Stale(shot, fresh), "") << "pixels a fresh paint does not draw";
     std::ifstream in(m_Folder + "/" + window + ".txt");
     ASSERT_TRUE(in);

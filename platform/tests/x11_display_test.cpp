@@ -17,6 +17,7 @@
 #include "platform/message_box.h"
 #include "platform/testing/window_recorder.h"
 #include "platform/testing/xvfb.h"
+#include "platform/utf16.h"
 #include "platform/window_messages.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
@@ -24,6 +25,8 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
+
+#include "display/x11_keys.h"
 
 namespace {
 
@@ -240,6 +243,47 @@ TEST_F(X11DisplayTest, KeysTypeWhatTheDesktopsLayoutSays) {
   ASSERT_EQ(system(("setxkbmap -display " + server_->name() + " us").c_str()), 0);
 }
 
+// The alphabets of the desktop's layouts, lower case then capitals.
+struct TAlphabet {
+  const char* layout;  // setxkbmap's
+  std::u16string lower, upper;
+};
+const TAlphabet kAlphabets[] = {
+    {"ua", u"абвгґдеєжзиіїйклмнопрстуфхцчшщьюя", u"АБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯ"},
+    {"ru", u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
+    {"us", u"abcdefghijklmnopqrstuvwxyz", u"ABCDEFGHIJKLMNOPQRSTUVWXYZ"},
+};
+
+// Without an input method the backend types what Xlib's own lookup gives a key and its
+// Shift: every key of each layout, pressed plain and shifted, types the whole alphabet
+// in both cases.
+TEST_F(X11DisplayTest, WithoutAnInputMethodEveryKeyOfALayoutTypesItsAlphabetInBothCases) {
+  if (system("command -v setxkbmap >/dev/null 2>&1") != 0) GTEST_SKIP() << "setxkbmap is not installed";
+  for (const TAlphabet& a : kAlphabets) {
+    SCOPED_TRACE(a.layout);
+    ASSERT_EQ(system(("setxkbmap -display " + server_->name() + " " + a.layout).c_str()), 0);
+    Display* keyboard = XOpenDisplay(server_->name().c_str());
+    ASSERT_NE(keyboard, nullptr);
+    int first = 0, last = 0;
+    XDisplayKeycodes(keyboard, &first, &last);
+    std::u16string lower, upper;
+    for (int code = first; code <= last; ++code)
+      for (const unsigned state : {0u, static_cast<unsigned>(ShiftMask)}) {
+        XKeyEvent key{};
+        key.type = KeyPress;
+        key.display = keyboard;
+        key.keycode = static_cast<unsigned>(code);
+        key.state = state;
+        key.same_screen = True;
+        (state ? upper : lower) += platform::x11_keys::LookupText(key);
+      }
+    XCloseDisplay(keyboard);
+    for (char16_t c : a.lower) EXPECT_NE(lower.find(c), std::u16string::npos) << platform::ToUtf8(std::u16string(1, c));
+    for (char16_t c : a.upper) EXPECT_NE(upper.find(c), std::u16string::npos) << platform::ToUtf8(std::u16string(1, c));
+  }
+  ASSERT_EQ(system(("setxkbmap -display " + server_->name() + " us").c_str()), 0);
+}
+
 TEST_F(X11DisplayTest, CloseRequestTapsTheCaptionOkButton) {
   constexpr DWORD kCaptionOk = 0x80000000u;
   const HWND a = wmtest::Make(u"A", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, 0, kCaptionOk);
@@ -279,6 +323,58 @@ TEST_F(X11DisplayTest, AMessageBoxIsShownAndWaitsForItsButton) {
   EXPECT_EQ(MessageBoxW(owner, u"Really?", u"Question", MB_YESNO), IDNO);
   platform::SetIdleHook({});
   EXPECT_EQ(seen, u"Question");
+}
+
+// The key symbols of the plain lookup as text and virtual keys: the layouts' own
+// letters (legacy Cyrillic symbols and Unicode ones), a character beyond the basic
+// plane, and keys that type nothing (controls, dead keys, modifiers).
+TEST(X11Keys, KeySymbolsAsTextAndVirtualKeys) {
+  struct Case {
+    unsigned long symbol;
+    std::u16string text;
+    int vk;
+  };
+  const Case cases[] = {
+      {XK_Cyrillic_es, u"с", 0},
+      {XK_Cyrillic_ES, u"С", 0},
+      {XK_Ukrainian_i, u"і", 0},
+      {XK_Ukrainian_I, u"І", 0},
+      {XK_Ukrainian_yi, u"ї", 0},
+      {XK_Ukrainian_YI, u"Ї", 0},
+      {XK_Ukrainian_ie, u"є", 0},
+      {XK_Ukrainian_IE, u"Є", 0},
+      {XK_Ukrainian_ghe_with_upturn, u"ґ", 0},
+      {XK_Ukrainian_GHE_WITH_UPTURN, u"Ґ", 0},
+      {XK_Cyrillic_io, u"ё", 0},
+      {XK_Cyrillic_IO, u"Ё", 0},
+      {XK_Cyrillic_hardsign, u"ъ", 0},
+      {XK_Cyrillic_HARDSIGN, u"Ъ", 0},
+      {0x10002BC, u"ʼ", 0},  // the Ukrainian apostrophe as a Unicode symbol
+      {XK_apostrophe, u"'", 0xDE},
+      {XK_a, u"a", 'A'},
+      {XK_A, u"A", 'A'},
+      {XK_7, u"7", '7'},
+      {XK_KP_7, u"7", 0x67},
+      {0x101F600, u"\U0001F600", 0},  // two code units
+      {XK_Return, u"", VK_RETURN},
+      {XK_KP_Enter, u"", VK_RETURN},
+      {XK_BackSpace, u"", VK_BACK},
+      {XK_Delete, u"", VK_DELETE},
+      {XK_Escape, u"", VK_ESCAPE},
+      {XK_Tab, u"", VK_TAB},
+      {XK_Left, u"", VK_LEFT},
+      {XK_F1, u"", 0x70},
+      {XK_Shift_L, u"", VK_SHIFT},
+      {XK_dead_acute, u"", 0},
+      {NoSymbol, u"", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.symbol);
+    char16_t units[2] = {};
+    const int n = platform::x11_keys::Utf16Of(c.symbol, units);
+    EXPECT_EQ(std::u16string(units, static_cast<size_t>(n)), c.text);
+    EXPECT_EQ(platform::x11_keys::VirtualKey(c.symbol), c.vk);
+  }
 }
 
 // Which backend the settings and environment choose; libX11 is never asked here.

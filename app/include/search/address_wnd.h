@@ -61,6 +61,8 @@ class CAddressWnd : public CWindow, public gnxsys::CTimeObserver {
   // column's width and the label's height; false for other controls.
   bool GetSizeInfo(TSizeinfo& info, int32_t id) override;
   const TWinrect* GetLayoutMap() override;
+  // A tap on either edit selects its whole text; then the base's navigation.
+  bool PreTranslateMessage(MSG* message) override;
   // The fill delay ran out: stopped, then FillLists.
   void OnTimer(uint32_t elapsed) override;
   GNX_DECLARE_MESSAGE_MAP()
@@ -93,6 +95,8 @@ class CAddressWnd : public CWindow, public gnxsys::CTimeObserver {
   // --- handlers ---
   LRESULT OnCreate(LPARAM createStruct);
   void OnDestroy();
+  // Laid out anew (the input panel rose or fell): the chosen rows stay in view.
+  void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   bool OnEraseBkgnd(CCanvas* canvas);
   void OnGetDispInfo(NMHDR* header, LRESULT* result);
   void OnStreetSelChanged(NMHDR* header, LRESULT* result);

@@ -54,8 +54,12 @@ class CQuorlanFindSettlementWnd : public CWindow, public gnxsys::CTimeObserver {
   bool SaveState(CStream* stream) override;
   // Both; a stream too short for both leaves both as they were. True.
   bool LoadState(CStream* stream) override;
-  // The tree: a fifth of the screen's height; false for other controls.
+  // The tree: a fifth of the screen's height; the list: three whole rows at least, so
+  // the tree gives way when the input panel leaves little room; the base's for other
+  // controls.
   bool GetSizeInfo(TSizeinfo& info, int32_t id) override;
+  // A tap on the name edit selects its whole text; then the base's navigation.
+  bool PreTranslateMessage(MSG* message) override;
   const TWinrect* GetLayoutMap() override;
   // The fill delay ran out: the kind tree (which applies the saved kind), the list,
   // the saved row selected with cause 0 when it is in the list.
@@ -99,6 +103,8 @@ class CQuorlanFindSettlementWnd : public CWindow, public gnxsys::CTimeObserver {
   // --- handlers ---
   LRESULT OnCreate(LPARAM createStruct);
   void OnDestroy();
+  // Laid out anew (the input panel rose or fell): the chosen row stays in view.
+  void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
   bool OnEraseBkgnd(CCanvas* canvas);
   void OnTreeClick(NMHDR* header, LRESULT* result);
   void OnTreeSelChanged(NMHDR* header, LRESULT* result);

@@ -63,6 +63,7 @@ CString TextOf(CTextCtrl& edit) {
 GNX_BEGIN_MESSAGE_MAP(CAddressWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
   GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
+  GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_MESSAGE(WM_SETFOCUS, kSigFocus, OnSetFocus)
   GNX_ON_MESSAGE(WM_KILLFOCUS, kSigFocus, OnKillFocus)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
@@ -160,6 +161,16 @@ bool CAddressWnd::GetSizeInfo(TSizeinfo& info, int32_t id) {
   info.m_Minimum.cx = w < 0 ? -magnitude : magnitude;
   info.m_Minimum.cy = ScaleY(14);
   return true;
+}
+
+void CAddressWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
+  CWindow::OnSize(type, cx, cy);
+  for (CGridCtrl* list : {&m_StreetList, &m_HouseList}) qrl::search::KeepFocusRowInView(*list);
+}
+
+bool CAddressWnd::PreTranslateMessage(MSG* message) {
+  for (CTextCtrl* edit : {&m_StreetEdit, &m_HouseEdit}) qrl::search::SelectTextOnTap(message, *edit);
+  return CWindow::PreTranslateMessage(message);
 }
 
 // --- creation ---

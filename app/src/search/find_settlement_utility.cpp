@@ -65,6 +65,7 @@ void Handled(LRESULT* result, bool handled) {
 GNX_BEGIN_MESSAGE_MAP(CQuorlanFindSettlementWnd, CWindow)
   GNX_ON_MESSAGE(WM_CREATE, kSigCreate, OnCreate)
   GNX_ON_MESSAGE(WM_DESTROY, kSigVoid, OnDestroy)
+  GNX_ON_MESSAGE(WM_SIZE, kSigSize, OnSize)
   GNX_ON_MESSAGE(WM_ERASEBKGND, kSigEraseBkgnd, OnEraseBkgnd)
   GNX_ON_NOTIFY(kTap, kKindTreeID, OnTreeClick)
   GNX_ON_NOTIFY(TVN_SELCHANGEDW, kKindTreeID, OnTreeSelChanged)
@@ -150,9 +151,23 @@ const TWinrect* CQuorlanFindSettlementWnd::GetLayoutMap() {
 }
 
 bool CQuorlanFindSettlementWnd::GetSizeInfo(TSizeinfo& info, int32_t id) {
+  if (id == kListID) {
+    info.m_Minimum.cy = qrl::search::ListHeightFor(m_List, qrl::search::kListRowsShown);
+    return true;
+  }
   if (id != kKindTreeID) return CWindow::GetSizeInfo(info, id);
   info.m_Desired.cy = ::GetSystemMetrics(SM_CYSCREEN) / 5;
   return true;
+}
+
+void CQuorlanFindSettlementWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
+  CWindow::OnSize(type, cx, cy);
+  qrl::search::KeepFocusRowInView(m_List);
+}
+
+bool CQuorlanFindSettlementWnd::PreTranslateMessage(MSG* message) {
+  qrl::search::SelectTextOnTap(message, m_NameEdit);
+  return CWindow::PreTranslateMessage(message);
 }
 
 // --- creation ---

@@ -1,11 +1,15 @@
 // Small helpers the search tools' sources share: the two-row state records of their
-// windows, and the kernel's whole-pointer parameters under the search namespace.
+// windows, the kernel's whole-pointer parameters under the search namespace, and what
+// their lists and edits do alike (room for three whole rows, the chosen row kept in
+// view, a tap that selects an edit's text).
 #pragma once
 
 #include <cstdint>
 
 #include "gnx/message_param.h"
 #include "gnx/stream.h"
+#include "gnxforms/grid_ctrl.h"
+#include "gnxforms/text_ctrl.h"
 #include "gnxforms/window.h"
 #include "gnxgraphics/canvas.h"
 
@@ -18,5 +22,23 @@ using gnx::Whole;
 void WriteRows(gnx::CStream* stream, int32_t first, int32_t second);
 // Both values, or neither when fewer than 8 bytes remain.
 void ReadRows(gnx::CStream* stream, int32_t& first, int32_t& second);
+
+// The fewest rows a search list shows whole, however little room the input panel
+// leaves: the chosen row and one either side of it.
+constexpr int32_t kListRowsShown = 3;
+
+// The height the list's window needs to show rows whole: their height (a row's, or
+// the height a row gets before there are any) and its frame.
+int32_t ListHeightFor(gnx::CGridCtrl& list, int32_t rows);
+
+// After the list's window changed size: its scroll range follows the new height, a
+// list that grew past its last row scrolls back to a full last page, and its focus
+// row, when it has one, is scrolled into view.
+void KeepFocusRowInView(gnx::CGridCtrl& list);
+
+// When the message ends a tap on the edit, the edit's whole text is selected (whether
+// the tap brought the focus or the edit had it), so that the next letters typed
+// replace it. For a window's PreTranslateMessage: the edit still gets the message.
+void SelectTextOnTap(const MSG* message, gnx::CTextCtrl& edit);
 
 }  // namespace qrl::search

@@ -312,8 +312,13 @@ class CGridCtrl : public CWindow {
   void ScrollToRow(int32_t row);
   void ScrollToColumn(int32_t col);
   void EnsureVisible(int32_t row, int32_t col);
-  // EnsureVisible's steps, with the focus kept where it is.
+  // EnsureVisible's steps, with the focus kept where it is. A row brought from afar
+  // comes to the top, but never past the row whose page ends with the last row: the
+  // rows above a row near the end stay in view.
   void ScrollIntoView(int32_t row, int32_t col);
+  // The top row of the last page: the first from which the remaining rows all fit
+  // whole below the header (the last row when even it does not).
+  int32_t LastPageTopRow();
   void EnsureVisible(const CCellID& cell) { EnsureVisible(cell.m_Row, cell.m_Col); }
 
   // --- focus and selection ---
@@ -387,6 +392,8 @@ class CGridCtrl : public CWindow {
   bool RedrawColumn(int32_t col);
 
   // --- scrolling ---
+  // Both bars' ranges from the rows and columns; a wanted bar is shown only while its
+  // range leaves something to scroll.
   void ResetScrollBars();
   // Also records which bars are wanted.
   void ShowScrollBar(TOrientation bars, bool show) override;
@@ -512,6 +519,8 @@ class CGridCtrl : public CWindow {
   CWindow* EnsureParentObject();
 
  private:
+  // Shows or hides a wanted bar (its style bit only; the wish stays); whether it changed.
+  bool ShowWantedBar(TOrientation bar, bool wanted, bool needed);
   void SetOption(uint32_t bit, bool on) { m_Options = on ? (m_Options | bit) : (m_Options & ~bit); }
   bool HasOption(uint32_t bit) const { return (m_Options & bit) != 0; }
   void ApplyFont(HFONT font);

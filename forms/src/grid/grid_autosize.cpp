@@ -161,13 +161,27 @@ void CGridCtrl::EnsureVisible(int32_t row, int32_t col) {
   m_ScrollingIntoView = was;
 }
 
+int32_t CGridCtrl::LastPageTopRow() {
+  int32_t width = 0;
+  int32_t height = 0;
+  GetClientSize(width, height);
+  int64_t room = int64_t{height} - GetColHeaderHeight();
+  int32_t top = m_RowCount - 1;
+  for (int32_t r = m_RowCount - 1; r >= GetFixedRowCount(); --r) {
+    room -= GetRowHeight(r);
+    if (room < 0) break;
+    top = r;
+  }
+  return std::max(top, GetFixedRowCount());
+}
+
 void CGridCtrl::ScrollIntoView(int32_t row, int32_t col) {
   const CCellRange range = GetVisibleNonHeaderCellRange(nullptr);
   for (int32_t i = col - range.m_MaxCol; i > 0; --i) SendMessageW(WM_HSCROLL, SB_LINERIGHT, 0);
   for (int32_t i = range.m_MinCol - col; i > 0; --i) SendMessageW(WM_HSCROLL, SB_LINELEFT, 0);
   if (row - range.m_MaxRow >= 2 || range.m_MinRow - row >= 2) {
     TLongPoint position;
-    GetCellPosition(row, col, &position);
+    GetCellPosition(std::min(row, LastPageTopRow()), col, &position);
     SetScrollPos32(SB_VERT, position.y - GetColHeaderHeight(), true);
     RequestRepaint();
     return;

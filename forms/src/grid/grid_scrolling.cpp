@@ -32,6 +32,19 @@ int32_t RangeMax(HWND hwnd, int bar) {
   return info.nMax;
 }
 
+// Whether the bar's range maximum or page is not the wanted one (the page as a bar
+// keeps it, never longer than the range). A grid that shrinks keeps its rows' range
+// but not its page: a stale page would stop the scrolling short of the last rows.
+bool Differs(HWND hwnd, int bar, const SCROLLINFO& wanted) {
+  SCROLLINFO info{};
+  info.cbSize = kScrollInfoSize;
+  info.fMask = SIF_RANGE | SIF_PAGE;
+  if (!::GetScrollInfo(hwnd, bar, &info)) return true;
+  const int64_t span = int64_t{wanted.nMax} - wanted.nMin + 1;
+  const auto page = static_cast<UINT>(std::min<int64_t>(wanted.nPage, std::max<int64_t>(span, 0)));
+  return info.nMax != wanted.nMax || info.nPage != page;
+}
+
 }  // namespace
 
 int32_t CGridCtrl::GetScrollPos32(int32_t bar, bool track) {
@@ -103,7 +116,7 @@ void CGridCtrl::ResetScrollBars() {
   horizontal.nMax = m_HScrollMax;
   horizontal.nPage = static_cast<UINT>(widest);
   horizontal.nPos = hpos;
-  if (RangeMax(GetHandle(), SB_HORZ) != m_HScrollMax) ::SetScrollInfo(GetHandle(), SB_HORZ, &horizontal, TRUE);
+  if (Differs(GetHandle(), SB_HORZ, horizontal)) ::SetScrollInfo(GetHandle(), SB_HORZ, &horizontal, TRUE);
 
   SCROLLINFO vertical{};
   vertical.cbSize = kScrollInfoSize;
@@ -112,10 +125,27 @@ void CGridCtrl::ResetScrollBars() {
   vertical.nMax = m_VScrollMax + GetHScrollCY();
   vertical.nPage = static_cast<UINT>(height - GetRowHeight(0));
   vertical.nPos = vpos;
-  if (RangeMax(GetHandle(), SB_VERT) != vertical.nMax) ::SetScrollInfo(GetHandle(), SB_VERT, &vertical, TRUE);
+  if (Differs(GetHandle(), SB_VERT, vertical)) ::SetScrollInfo(GetHandle(), SB_VERT, &vertical, TRUE);
 
   if (!hWanted && RangeMax(GetHandle(), SB_HORZ) != 0) CWindow::ShowScrollBar(kHorizontal, false);
   if (!vWanted && RangeMax(GetHandle(), SB_VERT) != 0) CWindow::ShowScrollBar(kVertical, false);
+  // A wanted bar shows while it has something to scroll, as the handheld's own bars do:
+  // an empty bar under a fitting column would take a row's room for nothing.
+  const bool hShown = ShowWantedBar(kHorizontal, hWanted, m_HScrollMax > 0);
+  const bool vShown = ShowWantedBar(kVertical, vWanted, m_VScrollMax > 0);
+  if (hShown || vShown) {
+    // The client changed without a size message: the fitting column and the picture follow.
+    ScheduleFitting();
+    RequestRepaint();
+  }
+}
+
+bool CGridCtrl::ShowWantedBar(TOrientation bar, bool wanted, bool needed) {
+  if (!wanted) return false;
+  const uint32_t bit = bar == kHorizontal ? WS_HSCROLL : WS_VSCROLL;
+  if (((GetStyle() & bit) != 0) == needed) return false;
+  CWindow::ShowScrollBar(bar, needed);
+  return true;
 }
 
 void CGridCtrl::OnHScroll(int code, int, CWindow*) {

@@ -517,5 +517,34 @@ TEST_F(GridCellsTest, EnsureVisibleJumpsFarRowsAndScrollsNearOnesByLines) {
   bare.Remove();
 }
 
+// A list that the input panel shrinks to three rows still reaches its last row, and a
+// row brought from afar near the end keeps the rows above it in view: the last page
+// stays full.
+TEST_F(GridCellsTest, AShrunkGridReachesItsLastRowsAndKeepsItsLastPageFull) {
+  constexpr int32_t kRows = 40;
+  CCellsProbe* grid = MakeGrid(200, 300, kRows, 2, false, true);
+  const int32_t rowHeight = grid->GetRowHeight(0);
+  ASSERT_GT(rowHeight, 0);
+  RECT outer{}, client{};
+  ::GetWindowRect(grid->GetHandle(), &outer);
+  ::GetClientRect(grid->GetHandle(), &client);
+  const int32_t frame = (outer.bottom - outer.top) - client.bottom;
+  ::MoveWindow(grid->GetHandle(), 0, 0, 200, 3 * rowHeight + frame, TRUE);
+  platform::PumpMessages();
+  struct TCase {
+    int32_t m_Row;  // made visible from the top
+    int32_t m_Top;  // the top row afterwards
+  };
+  for (const TCase& c : {TCase{kRows - 1, kRows - 3}, TCase{kRows - 2, kRows - 3}, TCase{20, 20}}) {
+    SCOPED_TRACE(c.m_Row);
+    grid->SetScrollPos32(SB_VERT, 0, true);
+    ASSERT_EQ(grid->GetTopleftNonHeaderCell().m_Row, 0);
+    grid->EnsureVisible(c.m_Row, 1);
+    EXPECT_TRUE(grid->IsCellVisible(c.m_Row, 1));
+    EXPECT_EQ(grid->GetTopleftNonHeaderCell().m_Row, c.m_Top);
+  }
+  EXPECT_EQ(grid->LastPageTopRow(), kRows - 3);
+}
+
 }  // namespace
 }  // namespace gnx

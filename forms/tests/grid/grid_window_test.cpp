@@ -11,6 +11,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/input.h"
+#include "platform/metrics.h"
 #include "platform/registry.h"
 #include "platform/testing/screen_settings.h"
 
@@ -595,6 +596,35 @@ TEST_F(GridWindowTest, ScrollStepsMoveThePositionAndRedraw) {
   grid->SendMessageW(WM_VSCROLL, SB_BOTTOM, 0);
   EXPECT_TRUE(grid->IsRowSelected(30));
   EXPECT_FALSE(grid->IsRowSelected(1));
+}
+
+// A list as the search windows lay theirs out (both bars wanted, a fitting column):
+// the horizontal bar never shows, as the column leaves nothing to scroll across, and the
+// vertical one shows while the rows pass the window; the client takes the room of a
+// bar that is gone.
+TEST_F(GridWindowTest, AWantedBarShowsOnlyWhileItHasSomethingToScroll) {
+  m_Grid = new CGridProbe(3, 2, false, false);
+  m_Grid->SetFittingColumn(1);
+  const CRect rect(0, 0, 200, 120);
+  ASSERT_TRUE(m_Grid->Create(&rect, m_Owner.Get(), 79));
+  Settle();
+  constexpr int32_t border = 2;  // the grid's one-pixel frame, both sides
+  const struct {
+    int32_t m_Rows;
+    bool m_Vertical;
+  } cases[] = {{2, false}, {30, true}, {1, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.m_Rows);
+    m_Grid->SetRowCount(c.m_Rows);
+    Settle();
+    const uint32_t style = m_Grid->GetStyle();
+    EXPECT_EQ((style & WS_HSCROLL) != 0, false);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, c.m_Vertical);
+    EXPECT_EQ(m_Grid->GetClientHeight(), 120 - border);
+    const int32_t bar = c.m_Vertical ? ::GetSystemMetrics(SM_CXVSCROLL) : 0;
+    EXPECT_EQ(m_Grid->GetClientWidth(), 200 - border - bar);
+    EXPECT_EQ(m_Grid->GetColumnWidth(0) + m_Grid->GetColumnWidth(1), m_Grid->GetClientWidth()) << "the fitting column";
+  }
 }
 
 TEST_F(GridWindowTest, ANarrowWindowHasNoScrollRanges) {

@@ -363,6 +363,11 @@ void HitTest(HWND hwnd, const Tree& tree, TVHITTESTINFO& hit) {
 void Paint(HWND hwnd, const Tree& tree) {
   PAINTSTRUCT ps{};
   HDC dc = BeginPaint(hwnd, &ps);
+  // The tree's own background under its rows and below them: what another window left
+  // on the screen there never shows through.
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  FillRect(dc, &client, GetSysColorBrush(COLOR_WINDOW));
   SetBkMode(dc, TRANSPARENT);
   for (ItemId id : Visible(tree)) {
     RECT label{};

@@ -103,22 +103,17 @@ int ClampY(const X11& x, int v) { return std::clamp(v, 0, x.height - 1); }
 // The text a key press types: the input method's, else Xlib's own lookup with the
 // key symbol's character.
 std::u16string KeyText(X11& x, XKeyEvent& key) {
+  if (!x.ic) return x11_keys::LookupText(key);
   char text[64];
   KeySym symbol = NoSymbol;
-  if (x.ic) {
-    Status status = 0;
-    int n = Xutf8LookupString(x.ic, &key, text, sizeof text, &symbol, &status);
-    if (status == XBufferOverflow) {
-      std::vector<char> more(static_cast<size_t>(n));
-      n = Xutf8LookupString(x.ic, &key, more.data(), n, &symbol, &status);
-      return status == XLookupChars || status == XLookupBoth ? x11_keys::TypedText(more.data(), n) : u"";
-    }
-    return status == XLookupChars || status == XLookupBoth ? x11_keys::TypedText(text, n) : u"";
+  Status status = 0;
+  int n = Xutf8LookupString(x.ic, &key, text, sizeof text, &symbol, &status);
+  if (status == XBufferOverflow) {
+    std::vector<char> more(static_cast<size_t>(n));
+    n = Xutf8LookupString(x.ic, &key, more.data(), n, &symbol, &status);
+    return status == XLookupChars || status == XLookupBoth ? x11_keys::TypedText(more.data(), n) : u"";
   }
-  XLookupString(&key, text, sizeof text, &symbol, nullptr);
-  char16_t units[2];
-  const int n = x11_keys::Utf16Of(symbol, units);
-  return std::u16string(units, static_cast<size_t>(n));
+  return status == XLookupChars || status == XLookupBoth ? x11_keys::TypedText(text, n) : u"";
 }
 
 // A key becomes its virtual key's messages and the characters its layout types. The

@@ -1,5 +1,6 @@
 #include "x11_keys.h"
 
+#include <X11/Xutil.h>
 #include <X11/keysym.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -74,6 +75,15 @@ std::u16string TypedText(const char* utf8, int length) {
   for (char16_t c : all)
     if (!IsControl(c)) text.push_back(c);
   return text;
+}
+
+std::u16string LookupText(XKeyEvent& key) {
+  char text[64];
+  KeySym symbol = NoSymbol;
+  XLookupString(&key, text, sizeof text, &symbol, nullptr);
+  char16_t units[2];
+  const int n = Utf16Of(symbol, units);
+  return std::u16string(units, static_cast<size_t>(n));
 }
 
 }  // namespace platform::x11_keys

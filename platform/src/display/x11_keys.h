@@ -1,5 +1,9 @@
-// X key symbols as the handheld's virtual keys and characters (internal).
+// X key symbols as the handheld's virtual keys and characters (internal). Includes
+// Xlib: a file that includes it puts it after the platform's headers, whose names Xlib's
+// macros (None, Bool, Status) would break.
 #pragma once
+
+#include <X11/Xlib.h>
 
 #include <cstdint>
 #include <string>
@@ -18,5 +22,10 @@ int Utf16Of(unsigned long keysym, char16_t out[2]);
 // characters (Enter, Tab, Backspace, Escape, Delete, control-letters), which the
 // keys' own codes carry. A malformed byte types the replacement character.
 std::u16string TypedText(const char* utf8, int length);
+
+// What a key press types through Xlib's own lookup (the symbol the keyboard mapping
+// gives the key with its modifiers and group, as Utf16Of turns it into text): the
+// backend's way when no input method opens.
+std::u16string LookupText(XKeyEvent& key);
 
 }  // namespace platform::x11_keys

@@ -85,6 +85,9 @@ void Paint(HWND hwnd, HDC dc) {
   HBRUSH back = CreateSolidBrush(kBarColour);
   FillRect(dc, &client, back);
   DeleteObject(back);
+  // Before the OK button: its caption would otherwise fill its face with the text
+  // background, a white square.
+  SetBkMode(dc, TRANSPARENT);
   if (IsStartIconShown()) DrawStartIcon(dc, client);
   const HWND subject = Subject();
   RECT title = client;
@@ -97,7 +100,6 @@ void Paint(HWND hwnd, HDC dc) {
   if (subject == 0) return;
   char16_t text[256] = {};
   GetWindowTextW(subject, text, 256);
-  SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, kTextColour);
   controls::DrawLine(dc, title, text, 0, true);
 }

@@ -1,5 +1,6 @@
 // The soft input panel: its window over the panel's rectangle, its keys found by their
 // captions and what their taps type into the focus window.
+#include <set>
 #include <string>
 #include <vector>
 
@@ -111,6 +112,69 @@ TEST_F(InputPanelTest, TapsOnItsKeysTypeIntoTheFocusWindowInEachLayout) {
     platform::SetTextRecord(false);
   }
 }
+
+// A language's alphabet on its layout of the panel, lower case and capitals.
+struct TAlphabet {
+  const char* language;
+  std::u16string lower, upper;
+};
+
+class InputPanelAlphabetTest : public InputPanelTest, public ::testing::WithParamInterface<TAlphabet> {
+ protected:
+  // The letters of a text, each once, in code order.
+  static std::string Letters(const std::u16string& text) {
+    const std::set<char16_t> letters(text.begin(), text.end());
+    return platform::ToUtf8(std::u16string(letters.begin(), letters.end()));
+  }
+};
+
+// Every letter key of the device language's layout, tapped in lower case and after
+// "⇧", types its caption, and the captions are the language's alphabet in that case:
+// none missing, none doubled, none of another case or alphabet.
+TEST_P(InputPanelAlphabetTest, EveryLetterKeyTypesTheAlphabetInBothCases) {
+  const TAlphabet& c = GetParam();
+  // The one-character captions that are no letters.
+  const std::u16string others = u"0123456789-,.⌫⇧↵";
+  UseScreen("240", "320", "96");
+  platform::SetSetting("language", c.language);
+  const HWND a = wmtest::Make(u"A", WS_POPUP | WS_VISIBLE, 0, platform::VisibleDesktopRect().top, 100, 100);
+  SetFocus(a);
+  platform::SetTextRecord(true);
+  ASSERT_TRUE(SHSipPreference(a, SIP_UP));
+  platform::PumpMessages();
+  for (const bool capitals : {false, true}) {
+    SCOPED_TRACE(capitals ? "capitals" : "lower case");
+    if (capitals) {
+      platform::TakeTextRecord();
+      Tap(u"⇧");
+    }
+    // The letters the panel shows now (a doubled key leaves a letter out).
+    std::u16string shown;
+    for (const platform::TextRecordEntry& e : platform::TakeTextRecord())
+      if (e.window_class == "ShellInputPanel" && e.text.size() == 1 && others.find(e.text) == std::u16string::npos)
+        shown += e.text;
+    const std::u16string& alphabet = capitals ? c.upper : c.lower;
+    EXPECT_EQ(Letters(shown), Letters(alphabet));
+    wmtest::TakeTrace();
+    std::vector<std::string> want;
+    for (const char16_t letter : alphabet) {
+      // A letter types one capital: the shift goes again before each.
+      if (capitals && letter != alphabet.front()) Tap(u"⇧");
+      Tap(std::u16string(1, letter));
+      want.push_back("A CHAR " + platform::ToUtf8(std::u16string(1, letter)));
+    }
+    EXPECT_EQ(Typed(), want);
+  }
+  ASSERT_TRUE(SHSipPreference(a, SIP_DOWN));
+  DestroyWindow(a);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EachLayout, InputPanelAlphabetTest,
+    ::testing::Values(TAlphabet{"uk", u"'абвгґдеєжзиіїйклмнопрстуфхцчшщьюя", u"'АБВГҐДЕЄЖЗИІЇЙКЛМНОПРСТУФХЦЧШЩЬЮЯ"},
+                      TAlphabet{"ru", u"абвгдеёжзийклмнопрстуфхцчшщъыьэюя", u"АБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ"},
+                      TAlphabet{"en", u"'abcdefghijklmnopqrstuvwxyz", u"'ABCDEFGHIJKLMNOPQRSTUVWXYZ"}),
+    [](const ::testing::TestParamInfo<TAlphabet>& info) { return std::string(info.param.language); });
 
 // A key for a fingertip: a fifth of an inch wide and a sixth high at both screens (the
 // panel's height is the shell's); and the key the

@@ -370,6 +370,44 @@ TEST_F(MenuBarTest, TaskBarOkButtonSendsTheActiveWindowItsOkCommand) {
   EXPECT_TRUE(IsWindowVisible(bar));
 }
 
+// The OK button is the handheld's: "ok" in white on the bar's navy inside a white
+// frame, the colours swapped while the stylus is down on it; never a white square.
+TEST_F(MenuBarTest, TaskBarOkButtonShowsItsCaptionOnTheBarsColour) {
+  const HWND bar = platform::StartTaskBar();
+  const HWND frame = wmtest::Make(u"F", WS_VISIBLE, 0, 26, 240, 268, 0, platform::kCaptionOkStyle);
+  ASSERT_EQ(GetActiveWindow(), frame);
+  platform::PumpMessages();
+  RECT ok = platform::TaskBarOkRect();
+  MapWindowPoints(0, bar, reinterpret_cast<POINT*>(&ok), 2);
+  // Inside the frame: the face and the caption's ink, by colour.
+  auto face = [&](int& navy, int& white) {
+    UpdateWindow(bar);
+    HDC dc = GetDC(bar);
+    navy = white = 0;
+    for (int x = ok.left + 5; x < ok.right - 5; ++x)
+      for (int y = ok.top + 6; y < ok.bottom - 6; ++y) {
+        const COLORREF c = GetPixel(dc, x, y);
+        navy += c == RGB(0x10, 0x24, 0x6A);
+        white += c == RGB(0xFF, 0xFF, 0xFF);
+      }
+    ReleaseDC(bar, dc);
+  };
+  const int area = (ok.right - ok.left - 10) * (ok.bottom - ok.top - 12);
+  int navy = 0, white = 0;
+  face(navy, white);
+  EXPECT_GT(navy, area / 2) << "the bar's colour as the face";
+  EXPECT_GT(white, 4) << "the caption";
+  platform::InjectStylusDown(ok.left + 3, ok.top + 10);
+  platform::PumpMessages();
+  face(navy, white);
+  EXPECT_GT(white, area / 2) << "pressed: a white face";
+  EXPECT_GT(navy, 4) << "pressed: the caption in the bar's colour";
+  platform::InjectStylusMove(ok.left - 40, ok.top + 10);
+  platform::InjectStylusUp(ok.left - 40, ok.top + 10);
+  platform::PumpMessages();
+  DestroyWindow(frame);
+}
+
 TEST_F(MenuBarTest, TaskBarShowsTheActiveWindowsTitle) {
   const HWND bar = platform::StartTaskBar();
   auto title_pixels = [&] {

@@ -187,6 +187,31 @@ TEST_F(TreeViewTest, RowsHoldALineOfTextAndTheSelectionShowsInItsColours) {
   EXPECT_EQ(plain, 0);
 }
 
+// The tree paints its own background, under its rows and below them, though the paint
+// does not ask for an erase: what was on the screen there (another tab's page) goes.
+TEST_F(TreeViewTest, APaintCoversTheWholeTreeInTheWindowColour) {
+  HTREEITEM first = Add(TVI_ROOT, TVI_LAST, u"Settlements");
+  UpdateWindow(tree);
+  HDC dc = GetDC(tree);
+  const RECT all{0, 0, 200, 200};
+  HBRUSH red = CreateSolidBrush(RGB(0xFF, 0, 0));
+  FillRect(dc, &all, red);
+  DeleteObject(red);
+  ReleaseDC(tree, dc);
+  InvalidateRect(tree, nullptr, FALSE);
+  UpdateWindow(tree);
+  const RECT row = ItemRect(first, false);
+  dc = GetDC(tree);
+  int left = 0;
+  for (int y = 0; y < 190; y += 7)
+    for (int x = 0; x < 190; x += 7) left += GetPixel(dc, x, y) == RGB(0xFF, 0, 0);
+  const COLORREF below = GetPixel(dc, 100, row.bottom + 20), beside = GetPixel(dc, row.right - 2, row.top + 1);
+  ReleaseDC(tree, dc);
+  EXPECT_EQ(left, 0) << "pixels of what was there before";
+  EXPECT_EQ(below, GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(beside, GetSysColor(COLOR_WINDOW));
+}
+
 // Pictures taller than the tree's font make the rows as tall as they are, one below
 // the other, the label beside the picture; also for an image list given after the rows
 // were first measured.
