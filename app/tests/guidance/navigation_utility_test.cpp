@@ -400,8 +400,8 @@ TEST_F(GuidanceTest, OnlyADepartureThatLastsIsSaidAndOnlyAClearReturnEndsIt) {
       {35, CNavigationUtility::kOnRoute},   {0, CNavigationUtility::kOnRoute},     // one fix out
       {32, CNavigationUtility::kOnRoute},   {33, CNavigationUtility::kDeviating},  // two: left
       {28, CNavigationUtility::kDeviating}, {31, CNavigationUtility::kDeviating},  // hovering
-      {25, CNavigationUtility::kDeviating}, {15, CNavigationUtility::kOnRoute},    // clearly back
-      {29, CNavigationUtility::kOnRoute},
+      {25, CNavigationUtility::kDeviating}, {22, CNavigationUtility::kDeviating},  // a quarter in: not yet
+      {15, CNavigationUtility::kOnRoute},   {29, CNavigationUtility::kOnRoute},    // clearly back
   };
   for (const Step& step : steps) {
     SCOPED_TRACE(step.off);
