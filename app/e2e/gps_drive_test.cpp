@@ -1116,20 +1116,20 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
 // A driver's drive keeps the program's memory flat: guided to the square through the
 // town's whole drive (its U-turn's deviation and recalculations too), the program
 // ends within 8 MB of its resident set after the first minute, as the same drive only
-// traced does.
-TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
-  const TDriveMemory guided = Drive(true, "guided"), traced = Drive(false, "traced");
-  std::printf(
-      "resident set after the first minute and at the end of the drive: with guidance %ld kB -> %ld kB "
-      "(%+ld kB), tracing only %ld kB -> %ld kB (%+ld kB)\n",
-      guided.minuteKb, guided.endKb, guided.GrowthKb(), traced.minuteKb, traced.endKb, traced.GrowthKb());
-  RecordProperty("guided_growth_kb", std::to_string(guided.GrowthKb()));
-  RecordProperty("traced_growth_kb", std::to_string(traced.GrowthKb()));
-  ASSERT_GT(guided.minuteKb, 0);
-  ASSERT_GT(traced.minuteKb, 0);
-  EXPECT_LE(guided.GrowthKb(), 8 * 1024);
-  EXPECT_LE(traced.GrowthKb(), 8 * 1024);
+// traced does. The two drives are cases of their own: each is minutes long.
+void ExpectFlat(const TDriveMemory& memory, const char* name) {
+  std::printf("resident set after the first minute and at the end of the drive, %s: %ld kB -> %ld kB (%+ld kB)\n",
+              name, memory.minuteKb, memory.endKb, memory.GrowthKb());
+  ::testing::Test::RecordProperty(std::string(name) + "_growth_kb", std::to_string(memory.GrowthKb()));
+  ASSERT_GT(memory.minuteKb, 0) << name;
+  EXPECT_LE(memory.GrowthKb(), 8 * 1024) << name;
 }
+
+TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
+  ExpectFlat(Drive(true, "guided"), "guided");
+}
+
+TEST_F(DriveMemoryTest, TracingTheWholeDriveKeepsTheResidentSetFlat) { ExpectFlat(Drive(false, "traced"), "traced"); }
 
 // --- the guidance screen in each language, at both screen sizes ---
 
