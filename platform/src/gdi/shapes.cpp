@@ -6,6 +6,7 @@
 #include "gdi/painter.h"
 #include "gdi/raster_shapes.h"
 #include "gdi/trace.h"
+#include "gdi/wide_line_memo.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/pen_brush.h"
@@ -50,7 +51,7 @@ void Stroke(Painter& painter, const std::vector<POINT>& points, bool closed) {
   if (pen.width > 1) {
     // Segments that meet share pixels, which a mix mode must meet once.
     std::vector<Region::Span> spans;
-    if (WideLineDisjointSpans(points, closed, pen.width, limit, spans)) {
+    if (MemoWideLineSpans(points, closed, pen.width, limit, spans)) {
       painter.fill_spans(spans, painter.color_ink(pen.color), dc.rop2);
       return;
     }
