@@ -14,7 +14,7 @@ namespace {
 // to compare, and thousands of them would only push the long lines out.
 constexpr size_t kLeastPoints = 1024;
 // Longer lines are not kept (a copy of their points would be large).
-constexpr size_t kMostPoints = size_t{1} << 18;
+constexpr size_t kMostPoints = size_t{1} << 17;
 constexpr size_t kEntries = 4;
 
 struct Entry {
