@@ -123,23 +123,32 @@ struct Axis {
   }
 };
 
-// A copy at one to one: destination (x, y) reads source (x + dx, y + dy). The same
-// pixels as the sampled path of Stretch, row by row.
+// Calls fn(surface_y, source_y, x0, x1, shift) for each visible piece of box at one to
+// one, destination (x, y) reading source (x + dx, y + dy): each piece cut to the pixels
+// with a source pixel behind them (the others are left alone), x0 and x1 in DC
+// coordinates and the source's x being x + shift.
+template <class Fn>
+void ForEachUnscaledRow(Painter& painter, const RECT& box, const SourceView& source, int32_t dx, int32_t dy, Fn&& fn) {
+  const Surface& from = source.surface();
+  const POINT so = source.origin();
+  painter.visible_block(box, [&](int32_t ty, int32_t y, int32_t x0, int32_t x1) {
+    const int32_t fy = y + dy + so.y;
+    if (fy < 0 || fy >= from.height()) return;
+    const int32_t shift = dx + so.x;
+    x0 = std::max(x0, -shift);
+    x1 = std::min(x1, from.width() - shift);
+    if (x0 < x1) fn(ty, fy, x0, x1, shift);
+  });
+}
+
+// A copy at one to one. The same pixels as the sampled path of Stretch, row by row.
 void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, int32_t dx, int32_t dy) {
   Surface& target = painter.surface();
   const Surface& from = source.surface();
   const uint32_t mask = target.value_mask();
   const bool packed = source.packed_to_32();
   const int32_t ox = painter.dc().origin.x;
-  const POINT so = source.origin();
-  painter.visible_block(box, [&](int32_t ty, int32_t y, int32_t x0, int32_t x1) {
-    const int32_t fy = y + dy + so.y;
-    if (fy < 0 || fy >= from.height()) return;
-    // Pixels with no source pixel behind them are left alone.
-    const int32_t shift = dx + so.x;
-    x0 = std::max(x0, -shift);
-    x1 = std::min(x1, from.width() - shift);
-    if (x0 >= x1) return;
+  ForEachUnscaledRow(painter, box, source, dx, dy, [&](int32_t ty, int32_t fy, int32_t x0, int32_t x1, int32_t shift) {
     if (packed) {
       const int step = from.bits_per_pixel() / 8;
       const uint8_t* s = from.row(fy) + static_cast<size_t>(x0 + shift) * step;
@@ -199,14 +208,7 @@ void MixUnscaled(Painter& painter, const RECT& box, const SourceView& source, in
   const uint32_t mask = target.value_mask();
   const bool words = rop == SRCINVERT && source.packed_to_32() && from.bits_per_pixel() == 32;
   const int32_t ox = painter.dc().origin.x;
-  const POINT so = source.origin();
-  painter.visible_block(box, [&](int32_t ty, int32_t y, int32_t x0, int32_t x1) {
-    const int32_t fy = y + dy + so.y;
-    if (fy < 0 || fy >= from.height()) return;
-    const int32_t shift = dx + so.x;
-    x0 = std::max(x0, -shift);
-    x1 = std::min(x1, from.width() - shift);
-    if (x0 >= x1) return;
+  ForEachUnscaledRow(painter, box, source, dx, dy, [&](int32_t ty, int32_t fy, int32_t x0, int32_t x1, int32_t shift) {
     if (words) {
       XorRow(from.row(fy) + 4 * static_cast<size_t>(x0 + shift), target.row(ty) + 4 * static_cast<size_t>(x0 + ox),
              static_cast<size_t>(x1 - x0));
