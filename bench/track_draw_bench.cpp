@@ -235,12 +235,11 @@ BENCHMARK_CAPTURE(Return, quarter, true)
 int main(int argc, char** argv) {
   CProgram program;
   g_Program = &program;
-  const int result = bench::RunWithRatios(
-      argc, argv,
-      {{"return to the map at the whole town: with a 100,000-point track / without", "Return/town/track/repeats:3",
-        "Return/town/no_track/repeats:3"},
-       {"return to the map at a quarter of the town: with the track / without", "Return/quarter/track/repeats:3",
-        "Return/quarter/no_track/repeats:3"}});
+  const int result = bench::RunWithRatios(argc, argv,
+                                          {{"return to the map at the whole town: with a 100,000-point track / without",
+                                            "Return/town/track/repeats:3", "Return/town/no_track/repeats:3"},
+                                           {"return to the map at a quarter of the town: with the track / without",
+                                            "Return/quarter/track/repeats:3", "Return/quarter/no_track/repeats:3"}});
   g_Program = nullptr;
   return result;
 }
