@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
@@ -30,18 +31,25 @@ constexpr int32_t kMarkSpacing = 4;
 // one kept, with the first and the last (with a step below 1, every point but repeats).
 void ThinOut(const gnx::CPoints& from, int32_t step, gnx::CPoints& to) {
   const uint32_t n = from.GetCount();
-  to.Reserve(static_cast<int32_t>(step < 1 ? n : std::min<uint32_t>(n, 4096)), true);
-  if (n == 0) return;
+  if (n == 0) {
+    to.SetPoints(nullptr, 0);
+    return;
+  }
+  // Gathered aside and set at once: appended one by one, each point cost the array a
+  // resize and its rectangle an update, tens of thousands of times a redraw.
   const gnx::TPoint* p = from.GetPoints();
-  to.Append(p[0].x, p[0].y);
+  std::vector<gnx::TPoint> kept;
+  kept.reserve(step < 1 ? n : std::min<uint32_t>(n, 4096));
+  kept.push_back(p[0]);
   gnx::TPoint last = p[0];
   for (uint32_t i = 1; i < n; ++i) {
     const bool far = std::abs(p[i].x - last.x) > step || std::abs(p[i].y - last.y) > step;
     if (far || i + 1 == n) {
-      to.Append(p[i].x, p[i].y);
+      kept.push_back(p[i]);
       last = p[i];
     }
   }
+  to.SetPoints(kept.data(), static_cast<uint32_t>(kept.size()));
 }
 
 }  // namespace

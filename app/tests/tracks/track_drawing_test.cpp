@@ -3,6 +3,7 @@
 // parameters take the track's tools.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -113,6 +114,78 @@ TEST_F(TrackDrawingTest, ACrowdedTrackDrawsItsLineAndKeepsItsPoints) {
   EXPECT_EQ(Pixels(), ends);
   ASSERT_EQ(track.GetPoints()->GetCount(), static_cast<uint32_t>(kPoints));
   EXPECT_EQ(0, std::memcmp(stored.data(), track.GetPoints()->GetPoints(), sizeof(gnx::TPoint) * kPoints));
+}
+
+}  // namespace
+}  // namespace qrl
+
+namespace qrl {
+namespace {
+
+// A day at 1 Hz looping over the map (640 x 640 units): loops of a few dozen units
+// drifting across it, a point every two units or so.
+void AppendDay(CTrack& track) {
+  constexpr int kPoints = 12000;
+  for (int i = 0; i < kPoints; ++i) {
+    const double t = static_cast<double>(i) / kPoints, loop = i * 2 * M_PI / 90;
+    const double x = 320 + 230 * std::sin(2 * M_PI * 3 * t) + 40 * std::cos(loop);
+    const double y = 320 + 230 * std::cos(2 * M_PI * 5 * t) + 40 * std::sin(loop);
+    track.Append(static_cast<TCoord>(std::lround(x)), static_cast<TCoord>(std::lround(y)));
+  }
+}
+
+// Whether every point of the track that the scaler shows has colour (or, for colour
+// 0xFFFFFFFF, anything but white) within a pixel of it.
+int PointsWithout(CTrack& track, const gnx::CScaler& scaler, const std::vector<uint32_t>& pixels, int size,
+                  uint32_t colour) {
+  int missing = 0;
+  gnx::CScaler& s = const_cast<gnx::CScaler&>(scaler);
+  for (uint32_t i = 0; i < track.GetPoints()->GetCount(); ++i) {
+    int32_t x = 0, y = 0;
+    s.MapToScreen(track.GetPoints()->GetPointX(i), track.GetPoints()->GetPointY(i), x, y);
+    if (x < 1 || y < 1 || x >= size - 1 || y >= size - 1) continue;
+    bool found = false;
+    for (int dy = -1; dy <= 1 && !found; ++dy)
+      for (int dx = -1; dx <= 1 && !found; ++dx) {
+        const uint32_t p = pixels[static_cast<size_t>((y + dy) * size + x + dx)] & 0xFFFFFF;
+        found = colour == 0xFFFFFFFF ? p != 0xFFFFFF : p == colour;
+      }
+    missing += !found;
+  }
+  return missing;
+}
+
+// A day's track crowds thousands of points into the map: at the whole map and zoomed in
+// to a quarter of it, the line reaches every point in view, each redraw at a scale
+// draws what the first draw there drew, and a check over it (the selection's mark)
+// reaches every point too.
+TEST_F(TrackDrawingTest, ADaysTrackIsDrawnWholeAndAlikeAtEachScaleAndItsCheckMarksIt) {
+  OpenTrack track;
+  AppendDay(track);
+  const gnx::TLongRect whole(0, 0, 640, 640), quarter(160, 160, 480, 480);
+  const auto draw = [&](const gnx::TLongRect& box) {
+    m_Scaler.SetVisibleBox(box.MinX, box.MinY, box.MaxX, box.MaxY, true);
+    Clear();
+    gnx::TDrawParams params;
+    EXPECT_TRUE(track.DoPaint(&m_Canvas, &params));
+    return Pixels();
+  };
+  const std::vector<uint32_t> first = draw(whole);
+  EXPECT_EQ(PointsWithout(track, m_Scaler, first, kSize, 0xFFFFFFFF), 0) << "the whole map";
+  const std::vector<uint32_t> zoomed = draw(quarter);
+  EXPECT_EQ(PointsWithout(track, m_Scaler, zoomed, kSize, 0xFFFFFFFF), 0) << "a quarter";
+  EXPECT_NE(zoomed, first);
+  EXPECT_EQ(draw(whole), first);
+  EXPECT_EQ(draw(quarter), zoomed);
+  // The selection's mark: the line and then the check over it in the check colour.
+  for (const gnx::TLongRect* box : {&whole, &quarter}) {
+    draw(*box);
+    gnx::TDrawParams check;
+    check.m_CheckMode = gnx::cmRedraw;
+    check.m_CheckColor = 0x0000FF;  // red, 0x00BBGGRR
+    track.CheckSelf(&m_Canvas, &check);
+    EXPECT_EQ(PointsWithout(track, m_Scaler, Pixels(), kSize, 0xFF0000), 0) << (box == &whole ? "whole" : "quarter");
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "gdi/painter.h"
 #include "gdi/region_object.h"
 #include "platform/gdi/blit.h"
+#include "platform/gdi/dc.h"
 #include "platform/gdi/region.h"
 #include "platform/gdi/sys_color.h"
 #include "platform/gdi/text_record.h"
@@ -122,23 +123,32 @@ struct Axis {
   }
 };
 
-// A copy at one to one: destination (x, y) reads source (x + dx, y + dy). The same
-// pixels as the sampled path of Stretch, row by row.
+// Calls fn(surface_y, source_y, x0, x1, shift) for each visible piece of box at one to
+// one, destination (x, y) reading source (x + dx, y + dy): each piece cut to the pixels
+// with a source pixel behind them (the others are left alone), x0 and x1 in DC
+// coordinates and the source's x being x + shift.
+template <class Fn>
+void ForEachUnscaledRow(Painter& painter, const RECT& box, const SourceView& source, int32_t dx, int32_t dy, Fn&& fn) {
+  const Surface& from = source.surface();
+  const POINT so = source.origin();
+  painter.visible_block(box, [&](int32_t ty, int32_t y, int32_t x0, int32_t x1) {
+    const int32_t fy = y + dy + so.y;
+    if (fy < 0 || fy >= from.height()) return;
+    const int32_t shift = dx + so.x;
+    x0 = std::max(x0, -shift);
+    x1 = std::min(x1, from.width() - shift);
+    if (x0 < x1) fn(ty, fy, x0, x1, shift);
+  });
+}
+
+// A copy at one to one. The same pixels as the sampled path of Stretch, row by row.
 void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, int32_t dx, int32_t dy) {
   Surface& target = painter.surface();
   const Surface& from = source.surface();
   const uint32_t mask = target.value_mask();
   const bool packed = source.packed_to_32();
   const int32_t ox = painter.dc().origin.x;
-  const POINT so = source.origin();
-  painter.visible_block(box, [&](int32_t ty, int32_t y, int32_t x0, int32_t x1) {
-    const int32_t fy = y + dy + so.y;
-    if (fy < 0 || fy >= from.height()) return;
-    // Pixels with no source pixel behind them are left alone.
-    const int32_t shift = dx + so.x;
-    x0 = std::max(x0, -shift);
-    x1 = std::min(x1, from.width() - shift);
-    if (x0 >= x1) return;
+  ForEachUnscaledRow(painter, box, source, dx, dy, [&](int32_t ty, int32_t fy, int32_t x0, int32_t x1, int32_t shift) {
     if (packed) {
       const int step = from.bits_per_pixel() / 8;
       const uint8_t* s = from.row(fy) + static_cast<size_t>(x0 + shift) * step;
@@ -176,6 +186,42 @@ void CopyUnscaled(Painter& painter, const RECT& box, const SourceView& source, i
   });
 }
 
+// t's n 32-bit pixels XOR s's, the unused byte cleared. s and t are different
+// surfaces (a copy within one reads a snapshot), which lets the loop go a vector at a time.
+void XorRow(const uint8_t* __restrict s, uint8_t* __restrict t, size_t n) {
+  for (size_t i = 0; i < n; ++i) {
+    uint32_t a, b;
+    std::memcpy(&a, s + 4 * i, sizeof a);
+    std::memcpy(&b, t + 4 * i, sizeof b);
+    b = (a ^ b) & 0x00FFFFFFu;
+    std::memcpy(t + 4 * i, &b, sizeof b);
+  }
+}
+
+// The same one-to-one walk through a raster operation that reads the source and the
+// destination but no pattern: a selection's blink inverts a whole window twenty times,
+// which the sampled path did pixel by pixel through its two divisions. XOR of 32-bit
+// pixels goes a whole word at a time, the unused byte cleared as set_value clears it.
+void MixUnscaled(Painter& painter, const RECT& box, const SourceView& source, int32_t dx, int32_t dy, uint32_t rop) {
+  Surface& target = painter.surface();
+  const Surface& from = source.surface();
+  const uint32_t mask = target.value_mask();
+  const bool words = rop == SRCINVERT && source.packed_to_32() && from.bits_per_pixel() == 32;
+  const int32_t ox = painter.dc().origin.x;
+  ForEachUnscaledRow(painter, box, source, dx, dy, [&](int32_t ty, int32_t fy, int32_t x0, int32_t x1, int32_t shift) {
+    if (words) {
+      XorRow(from.row(fy) + 4 * static_cast<size_t>(x0 + shift), target.row(ty) + 4 * static_cast<size_t>(x0 + ox),
+             static_cast<size_t>(x1 - x0));
+      return;
+    }
+    for (int32_t x = x0; x < x1; ++x) {
+      const uint32_t s = source.convert(from.value(x + shift, fy));
+      const uint32_t d = target.value(x + ox, ty);
+      target.set_value(x + ox, ty, ApplyRop3(rop, 0, s, d) & mask);
+    }
+  });
+}
+
 // painter draws on the destination DC.
 bool Stretch(Painter& painter, int x, int y, int width, int height, const SourceView* source, int sx,
              int sy, int sw, int sh, uint32_t rop, std::optional<COLORREF> transparent) {
@@ -184,9 +230,25 @@ bool Stretch(Painter& painter, int x, int y, int width, int height, const Source
   if (ax.count == 0 || ay.count == 0) return true;
   if (source && (ax.src_count == 0 || ay.src_count == 0)) return true;
   const RECT box{ax.first, ay.first, ax.first + ax.count, ay.first + ay.count};
-  if (source && rop == SRCCOPY && !transparent && ax.count == ax.src_count && ay.count == ay.src_count &&
-      !ax.mirror && !ay.mirror) {
-    CopyUnscaled(painter, box, *source, ax.src_first - ax.first, ay.src_first - ay.first);
+  if (source && !transparent && ax.count == ax.src_count && ay.count == ay.src_count && !ax.mirror && !ay.mirror) {
+    const int32_t dx = ax.src_first - ax.first, dy = ay.src_first - ay.first;
+    if (rop == SRCCOPY) {
+      CopyUnscaled(painter, box, *source, dx, dy);
+      return true;
+    }
+    if (!Rop3UsesPattern(rop)) {
+      MixUnscaled(painter, box, *source, dx, dy, rop);
+      return true;
+    }
+  }
+  if (!source && (rop == BLACKNESS || rop == WHITENESS)) {
+    // A blink image is cleared whole before each blink: one value, written span by span
+    // in the rows the DC reaches (a rectangle may be far taller than the surface).
+    const RECT within = painter.reach().bounds();
+    const RECT rows{std::max(box.left, within.left), std::max(box.top, within.top), std::min(box.right, within.right),
+                    std::min(box.bottom, within.bottom)};
+    if (rows.left < rows.right && rows.top < rows.bottom)
+      painter.fill_rect(rows, Ink::Solid(rop == BLACKNESS ? 0 : painter.surface().value_mask()), R2_COPYPEN);
     return true;
   }
   const Ink pattern = Rop3UsesPattern(rop) ? painter.brush_ink() : Ink::None();

@@ -76,8 +76,8 @@ class Painter {
   // Every visible pixel of area through the mix mode rop2 with ink.
   void fill(const Region& area, const Ink& ink, int rop2);
   // The same for spans that share no pixel, in any order: no region is built, which is
-  // what makes a shape's fill cheap. REQUIRES: no pixel in two spans (a mix mode would
-  // apply twice there).
+  // what makes a shape's fill cheap. REQUIRES: no pixel in two spans unless rop2 is
+  // R2_COPYPEN (a mix mode would apply twice there; a copy writes the same value again).
   void fill_spans(const std::vector<Region::Span>& spans, const Ink& ink, int rop2);
   void fill_rect(const RECT& rect, const Ink& ink, int rop2);
 

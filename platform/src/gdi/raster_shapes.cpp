@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+
+#include "gdi/coverage_mask.h"
 
 namespace platform {
 namespace {
@@ -53,6 +56,15 @@ void QuadRow(const double (&q)[4][2], double yc, Interval& in) {
   }
 }
 
+// The rows CapsuleSpans visits for a segment between rows ay and by (centres): only
+// those whose centres lie within r of the rows it spans, since the rows beyond meet
+// neither disc nor body (a day's track is thousands of segments a pixel long, each of
+// three or four rows).
+void CapsuleRows(double ay, double by, double r, const RECT& limit, int32_t& y0, int32_t& y1) {
+  y0 = static_cast<int32_t>(std::max<double>(limit.top, std::floor(std::min(ay, by) - r - 0.5)));
+  y1 = static_cast<int32_t>(std::min<double>(limit.bottom, std::ceil(std::max(ay, by) + r - 0.5)));
+}
+
 void CapsuleSpans(POINT a, POINT b, double r, const RECT& limit, Spans& spans) {
   const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
   const double dx = bx - ax, dy = by - ay, len = std::hypot(dx, dy);
@@ -65,8 +77,8 @@ void CapsuleSpans(POINT a, POINT b, double r, const RECT& limit, Spans& spans) {
     q[2][0] = bx - nx; q[2][1] = by - ny;
     q[3][0] = ax - nx; q[3][1] = ay - ny;
   }
-  const int32_t y0 = static_cast<int32_t>(std::max<double>(limit.top, std::floor(std::min(ay, by) - r - 1)));
-  const int32_t y1 = static_cast<int32_t>(std::min<double>(limit.bottom, std::ceil(std::max(ay, by) + r + 1)));
+  int32_t y0 = 0, y1 = 0;
+  CapsuleRows(ay, by, r, limit, y0, y1);
   for (int32_t y = y0; y <= y1; ++y) {
     const double yc = y + 0.5;
     Interval in;
@@ -129,13 +141,51 @@ void LinePixels(POINT a, POINT b, const RECT& limit, std::vector<POINT>& out) {
   }
 }
 
-Region WideLine(const std::vector<POINT>& points, bool closed, int width, const RECT& limit) {
-  Spans spans;
+void WideLineSpans(const std::vector<POINT>& points, bool closed, int width, const RECT& limit, Spans& out) {
   const double r = width / 2.0;
   const size_t n = points.size();
-  for (size_t i = 0; i + 1 < n; ++i) CapsuleSpans(points[i], points[i + 1], r, limit, spans);
-  if (closed && n > 2) CapsuleSpans(points[n - 1], points[0], r, limit, spans);
-  return Region::FromSpans(std::move(spans));
+  for (size_t i = 0; i + 1 < n; ++i) CapsuleSpans(points[i], points[i + 1], r, limit, out);
+  if (closed && n > 2) CapsuleSpans(points[n - 1], points[0], r, limit, out);
+}
+
+bool WideLineDisjointSpans(const std::vector<POINT>& points, bool closed, int width, const RECT& limit, Spans& out) {
+  const size_t n = points.size();
+  if (n < 2) return true;
+  const double r = width / 2.0;
+  // Columns and rows a segment's pixels may reach beyond its ends, rounding included.
+  const int64_t reach = static_cast<int64_t>(std::ceil(r)) + 2;
+  int64_t left = points[0].x, top = points[0].y, right = left, bottom = top;
+  for (const POINT& p : points) {
+    left = std::min<int64_t>(left, p.x);
+    right = std::max<int64_t>(right, p.x);
+    top = std::min<int64_t>(top, p.y);
+    bottom = std::max<int64_t>(bottom, p.y);
+  }
+  const RECT box{static_cast<LONG>(std::max<int64_t>(limit.left, left - reach)),
+                 static_cast<LONG>(std::max<int64_t>(limit.top, top - reach)),
+                 static_cast<LONG>(std::min<int64_t>(limit.right, right + reach + 1)),
+                 static_cast<LONG>(std::min<int64_t>(limit.bottom, bottom + reach + 1))};
+  if (box.left >= box.right || box.top >= box.bottom) return true;  // nothing inside limit
+  CoverageMask mask;
+  if (!mask.reset(box)) return false;
+  Spans piece;
+  const auto segment = [&](POINT a, POINT b) {
+    // A segment whose every pixel is set already would add nothing: where a dense
+    // track covers the same ground again, most are.
+    int32_t y0 = 0, y1 = 0;
+    CapsuleRows(a.y + 0.5, b.y + 0.5, r, limit, y0, y1);
+    const int64_t x0 = std::min(a.x, b.x) - reach, x1 = std::max(a.x, b.x) + reach + 1;
+    if (mask.covers(y0, y1 + 1, static_cast<int32_t>(std::max<int64_t>(x0, box.left)),
+                    static_cast<int32_t>(std::min<int64_t>(x1, box.right))))
+      return;
+    piece.clear();
+    CapsuleSpans(a, b, r, limit, piece);
+    for (const Region::Span& s : piece) mask.add(s);
+  };
+  for (size_t i = 0; i + 1 < n; ++i) segment(points[i], points[i + 1]);
+  if (closed && n > 2) segment(points[n - 1], points[0]);
+  mask.spans(out);
+  return true;
 }
 
 void PolygonSpans(const std::vector<POINT>& points, const RECT& limit, Spans& spans) {

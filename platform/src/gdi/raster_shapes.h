@@ -17,8 +17,16 @@ namespace platform {
 void LinePixels(POINT a, POINT b, const RECT& limit, std::vector<POINT>& out);
 
 // The pixels within width / 2 of the segments between consecutive points (round ends
-// and joins); closed adds the segment from the last point back to the first.
-Region WideLine(const std::vector<POINT>& points, bool closed, int width, const RECT& limit);
+// and joins), as spans appended to out, a row of each segment at a time: segments that
+// meet share pixels, so a pixel may lie in several spans (Region::FromSpans makes each
+// one once). closed adds the segment from the last point back to the first.
+void WideLineSpans(const std::vector<POINT>& points, bool closed, int width, const RECT& limit,
+                   std::vector<Region::Span>& out);
+// The same pixels, those inside limit, as spans that share no pixel, row by row from the
+// top, appended to out. False, out unchanged, when the line's part of limit is too large
+// for a CoverageMask; Region::FromSpans of WideLineSpans serves then.
+bool WideLineDisjointSpans(const std::vector<POINT>& points, bool closed, int width, const RECT& limit,
+                           std::vector<Region::Span>& out);
 
 // The pixels whose centres lie inside the polygon by the alternate rule, as spans
 // appended to out row by row, top row first: no pixel is in two spans.

@@ -6,6 +6,7 @@
 #include "gdi/painter.h"
 #include "gdi/raster_shapes.h"
 #include "gdi/trace.h"
+#include "gdi/wide_line_memo.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/draw.h"
 #include "platform/gdi/pen_brush.h"
@@ -48,7 +49,14 @@ void Stroke(Painter& painter, const std::vector<POINT>& points, bool closed) {
   if (pen.style == PS_NULL || points.empty()) return;
   const RECT limit = Limit(painter);
   if (pen.width > 1) {
-    painter.fill(WideLine(points, closed, pen.width, limit), painter.color_ink(pen.color), dc.rop2);
+    // Segments that meet share pixels, which a mix mode must meet once.
+    std::vector<Region::Span> spans;
+    if (MemoWideLineSpans(points, closed, pen.width, limit, spans)) {
+      painter.fill_spans(spans, painter.color_ink(pen.color), dc.rop2);
+      return;
+    }
+    WideLineSpans(points, closed, pen.width, limit, spans);
+    painter.fill(Region::FromSpans(std::move(spans)), painter.color_ink(pen.color), dc.rop2);
     return;
   }
   std::vector<POINT> pixels;

@@ -404,6 +404,68 @@ TEST(GdiBlit, OneToOneCopiesOfTwentyFourAndThirtyTwoBitsMoveEveryPixelWhole) {
     }
 }
 
+// A one-to-one copy through an operation of source and destination (a selection's
+// blink inverts the map so) leaves what the sampled copy of the same pixels leaves: the
+// source drawn at twice its size and sampled back, so that each of its pixels stands for
+// itself. Every such operation, sources of 1, 16, 24 and 32 bits, a clipped target and
+// copies running past both edges. Clearing to black or white touches what the DC
+// reaches, however tall the rectangle.
+TEST(GdiBlit, OneToOneCopiesThroughEveryMixLeaveWhatTheSampledCopyLeaves) {
+  const uint16_t mono_rows[4] = {0x00A0, 0x0050, 0x00F0, 0x0010};
+  HBITMAP mono = CreateBitmap(5, 4, 1, 1, mono_rows);
+  HBITMAP mono_doubled = CreateBitmap(10, 8, 1, 1, nullptr);
+  HDC mono_dc = CreateCompatibleDC(0), doubled_dc = CreateCompatibleDC(0);
+  HGDIOBJ mono_before = SelectObject(mono_dc, mono), doubled_before = SelectObject(doubled_dc, mono_doubled);
+  ASSERT_TRUE(StretchBlt(doubled_dc, 0, 0, 10, 8, mono_dc, 0, 0, 5, 4, SRCCOPY));
+  HBRUSH pattern = CreateSolidBrush(RGB(0x12, 0x34, 0x56));
+  for (int bpp : {1, 16, 24, 32}) {
+    Canvas deep(5, 4, bpp == 1 ? 32 : bpp), doubled(10, 8, bpp == 1 ? 32 : bpp);
+    const int depth = bpp == 1 ? 32 : bpp, stride = ((5 * depth / 8) + 3) & ~3;
+    for (int i = 0; i < 4 * stride; ++i) deep.bits()[i] = static_cast<uint8_t>(i * 37 + 11);
+    ASSERT_TRUE(StretchBlt(doubled.dc(), 0, 0, 10, 8, deep.dc(), 0, 0, 5, 4, SRCCOPY));
+    const HDC one = bpp == 1 ? mono_dc : deep.dc(), two = bpp == 1 ? doubled_dc : doubled.dc();
+    for (uint32_t table = 0; table < 256; ++table) {
+      const DWORD rop = table << 16;
+      const bool source = ((table >> 2) & 0x33) != (table & 0x33), brush = ((table >> 4) & 0x0F) != (table & 0x0F);
+      if (!source || brush) continue;
+      Canvas fast(6, 5), sampled(6, 5);
+      for (Canvas* c : {&fast, &sampled}) {
+        for (int i = 0; i < 6 * 5 * 4; ++i) c->bits()[i] = static_cast<uint8_t>(i * 13 + 5);
+        SetTextColor(c->dc(), RGB(0x10, 0x20, 0x30));
+        SetBkColor(c->dc(), RGB(0xF0, 0xE0, 0xD0));
+        SelectObject(c->dc(), pattern);
+        IntersectClipRect(c->dc(), 0, 1, 5, 5);
+      }
+      ASSERT_TRUE(BitBlt(fast.dc(), -1, 0, 6, 5, one, 1, 1, rop));
+      ASSERT_TRUE(BitBlt(fast.dc(), 3, 3, 3, 2, one, 0, 0, rop));
+      ASSERT_TRUE(StretchBlt(sampled.dc(), -1, 0, 6, 5, two, 2, 2, 12, 10, rop));
+      ASSERT_TRUE(StretchBlt(sampled.dc(), 3, 3, 3, 2, two, 0, 0, 6, 4, rop));
+      for (int y = 0; y < 5; ++y)
+        for (int x = 0; x < 6; ++x)
+          ASSERT_EQ(fast.at(x, y), sampled.at(x, y))
+              << bpp << " bits, rop " << std::hex << rop << std::dec << " at " << x << "," << y;
+      SelectObject(fast.dc(), GetStockObject(WHITE_BRUSH));
+      SelectObject(sampled.dc(), GetStockObject(WHITE_BRUSH));
+    }
+  }
+  for (DWORD rop : {BLACKNESS, WHITENESS}) {
+    Canvas cleared(4, 4);
+    cleared.clear(RGB(1, 2, 3));
+    IntersectClipRect(cleared.dc(), 1, 0, 3, 4);
+    ASSERT_TRUE(PatBlt(cleared.dc(), 0, -(1 << 26), 4, 1 << 27, rop));
+    for (int y = 0; y < 4; ++y)
+      for (int x = 0; x < 4; ++x)
+        EXPECT_EQ(cleared.at(x, y), x >= 1 && x < 3 ? (rop == BLACKNESS ? 0u : 0xFFFFFFu) : 0x010203u) << x << "," << y;
+  }
+  SelectObject(mono_dc, mono_before);
+  SelectObject(doubled_dc, doubled_before);
+  DeleteDC(mono_dc);
+  DeleteDC(doubled_dc);
+  DeleteObject(mono);
+  DeleteObject(mono_doubled);
+  DeleteObject(pattern);
+}
+
 // A copy straight from a bitmap leaves the pixels that a copy through a memory DC
 // holding the bitmap leaves, for every kind of source and several raster operations,
 // with the target clipped, the source offset and the copy running past both edges.

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "gdi_fixture.h"
 
@@ -252,3 +256,141 @@ TEST(GdiShapes, FarOffCoordinatesCostNothingAndDrawTheirVisiblePart) {
 }
 
 }  // namespace
+
+namespace {
+
+// Where a wide pen's pixels lie, found apart from the drawing: 1 for a pixel whose
+// centre lies within r of the path (its points at pixel centres), 0 for one beyond, -1
+// for one so near the pen's edge that rounding may take it either way.
+std::vector<int> WithinPen(const std::vector<POINT>& path, double r, int width, int height) {
+  std::vector<long double> nearest(static_cast<size_t>(width * height), 1e30L);
+  const int reach = static_cast<int>(std::ceil(r)) + 1;
+  for (size_t i = 0; i + 1 < path.size(); ++i) {
+    const long double ax = path[i].x, ay = path[i].y, bx = path[i + 1].x, by = path[i + 1].y;
+    const long double dx = bx - ax, dy = by - ay, length = dx * dx + dy * dy;
+    const int x0 = std::max(0, static_cast<int>(std::min(ax, bx)) - reach);
+    const int x1 = std::min(width - 1, static_cast<int>(std::max(ax, bx)) + reach);
+    const int y0 = std::max(0, static_cast<int>(std::min(ay, by)) - reach);
+    const int y1 = std::min(height - 1, static_cast<int>(std::max(ay, by)) + reach);
+    for (int y = y0; y <= y1; ++y)
+      for (int x = x0; x <= x1; ++x) {
+        const long double t = length > 0 ? std::clamp(((x - ax) * dx + (y - ay) * dy) / length, 0.0L, 1.0L) : 0;
+        const long double ex = x - (ax + t * dx), ey = y - (ay + t * dy);
+        long double& d = nearest[static_cast<size_t>(y * width + x)];
+        d = std::min(d, std::sqrt(ex * ex + ey * ey));
+      }
+  }
+  std::vector<int> inside(nearest.size());
+  for (size_t i = 0; i < nearest.size(); ++i) inside[i] = std::fabs(nearest[i] - r) < 1e-9L ? -1 : nearest[i] < r;
+  return inside;
+}
+
+// Whether each pixel differs from colour.
+std::vector<int> Changed(const Canvas& canvas, uint32_t colour) {
+  std::vector<int> changed;
+  for (int y = 0; y < canvas.height(); ++y)
+    for (int x = 0; x < canvas.width(); ++x) changed.push_back(canvas.at(x, y) != colour);
+  return changed;
+}
+
+// The same, but where the oracle cannot tell.
+void ExpectSamePixels(const std::vector<int>& drawn, const std::vector<int>& oracle, const char* what) {
+  ASSERT_EQ(drawn.size(), oracle.size());
+  int wrong = 0;
+  for (size_t i = 0; i < drawn.size(); ++i) wrong += oracle[i] >= 0 && drawn[i] != oracle[i];
+  EXPECT_EQ(wrong, 0) << what;
+}
+
+void DrawPath(const Canvas& canvas, const std::vector<POINT>& path, int width, COLORREF colour, int mode) {
+  HPEN pen = CreatePen(PS_SOLID, width, colour);
+  HGDIOBJ before = SelectObject(canvas.dc(), pen);
+  SetROP2(canvas.dc(), mode);
+  Polyline(canvas.dc(), path.data(), static_cast<int>(path.size()));
+  SetROP2(canvas.dc(), R2_COPYPEN);
+  SelectObject(canvas.dc(), before);
+  DeleteObject(pen);
+}
+
+// The pen's pixels of path on a canvas of width x height, each once, inside the area the
+// DC reaches: drawn first where the DC reaches a part only, then copied, then inverted
+// over a picture (twice restores it), the same again, and with a point moved.
+void CheckWidePolyline(const std::vector<POINT>& path, int pen, int width, int height) {
+  const auto at = [width](int x, int y) { return static_cast<size_t>(y * width + x); };
+  Canvas clipped(width, height);
+  clipped.clear(0xFFFFFF);
+  IntersectClipRect(clipped.dc(), 10, 8, 50, 40);
+  DrawPath(clipped, path, pen, 0, R2_COPYPEN);
+  Canvas copied(width, height);
+  copied.clear(0xFFFFFF);
+  DrawPath(copied, path, pen, 0, R2_COPYPEN);
+  const std::vector<int> drawn = Changed(copied, 0xFFFFFF);
+  ExpectSamePixels(drawn, WithinPen(path, pen / 2.0, width, height), "copied");
+  std::vector<int> part = drawn;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      if (x < 10 || x >= 50 || y < 8 || y >= 40) part[at(x, y)] = 0;
+  EXPECT_EQ(Changed(clipped, 0xFFFFFF), part) << "where the DC reaches a part";
+  Canvas inverted(width, height);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) SetPixel(inverted.dc(), x, y, RGB(x * 3, y * 4, (x ^ y) & 0xFF));
+  std::vector<uint32_t> picture;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) picture.push_back(inverted.at(x, y));
+  DrawPath(inverted, path, pen, RGB(255, 255, 255), R2_XORPEN);
+  int wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x)
+      wrong += inverted.at(x, y) != (drawn[at(x, y)] ? picture[at(x, y)] ^ 0xFFFFFF : picture[at(x, y)]);
+  EXPECT_EQ(wrong, 0) << "inverted once";
+  DrawPath(inverted, path, pen, RGB(255, 255, 255), R2_XORPEN);
+  wrong = 0;
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) wrong += inverted.at(x, y) != picture[at(x, y)];
+  EXPECT_EQ(wrong, 0) << "inverted twice";
+  Canvas again(width, height);
+  again.clear(0xFFFFFF);
+  DrawPath(again, path, pen, 0, R2_COPYPEN);
+  EXPECT_EQ(Changed(again, 0xFFFFFF), drawn) << "again";
+  // The last point moved to a corner: a long last segment across the canvas.
+  std::vector<POINT> moved = path;
+  moved.back() = POINT{width - 3, 2};
+  const std::vector<int> elsewhere = WithinPen(moved, pen / 2.0, width, height);
+  ASSERT_NE(elsewhere, WithinPen(path, pen / 2.0, width, height)) << "the moved point changes no pixel";
+  Canvas other(width, height);
+  other.clear(0xFFFFFF);
+  DrawPath(other, moved, pen, 0, R2_COPYPEN);
+  ExpectSamePixels(Changed(other, 0xFFFFFF), elsewhere, "moved");
+}
+
+}  // namespace
+
+// A day's track is one polyline of thousands of short segments, crossing itself over and
+// over: its pen covers the pixels within half its width of the path, each once (a mix
+// mode applies once), inside the area the DC reaches; drawn again, the same line gives
+// the same pixels, and a line that differs in one point, or one drawn where the DC
+// reaches more, gives its own. A band of rows drawn first and a stretch over it reaching
+// a row further show that a segment is left out only where its pixels are set already.
+TEST(GdiShapes, ADenseWidePolylineCoversWhatLiesWithinHalfItsPenOfItsPathOnce) {
+  constexpr int kWidth = 160, kHeight = 120;
+  std::mt19937 random(11);
+  std::uniform_int_distribution<int> step(-3, 3);
+  std::vector<POINT> walk{{80, 60}};
+  for (int i = 1; i < 1600; ++i) {
+    const POINT& last = walk.back();
+    // Now and then past the edges, which only clip.
+    walk.push_back(
+        POINT{std::clamp(last.x + step(random), -6, kWidth + 6), std::clamp(last.y + step(random), -6, kHeight + 6)});
+  }
+  std::vector<POINT> band;
+  for (int y = 10; y <= 12; ++y) {
+    band.push_back(POINT{0, y});
+    band.push_back(POINT{kWidth - 1, y});
+  }
+  band.push_back(POINT{30, 13});
+  band.push_back(POINT{40, 13});
+  for (const std::vector<POINT>* line : {&walk, &band})
+    for (int pen : {2, 3, 4}) {
+      SCOPED_TRACE(testing::Message() << (line == &walk ? "walk" : "band") << ", pen " << pen);
+      CheckWidePolyline(*line, pen, kWidth, kHeight);
+    }
+}
