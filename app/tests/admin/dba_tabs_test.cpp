@@ -453,10 +453,14 @@ TEST_F(DBATabsTest, DeletingLayerViewsKeepsTheListsStateAndIsReadBack) {
   grid->ExpandRow(settlementsRow);
   grid->SelectRow(4, false, 2, false);
   grid->SelectRow(2, false, 2, false);
-  gnx::CVector<int32_t> selected;
-  grid->GetSelectedRows(selected);
-  ASSERT_EQ(selected.GetCount(), 2u);
-  ASSERT_EQ(selected[0], 4) << "handed over from the last row";
+  {
+    // A kernel vector: its block belongs to this kernel's heap, so it goes before
+    // Reconnect ends the kernel (freed later, it would land in the next kernel's heap).
+    gnx::CVector<int32_t> selected;
+    grid->GetSelectedRows(selected);
+    ASSERT_EQ(selected.GetCount(), 2u);
+    ASSERT_EQ(selected[0], 4) << "handed over from the last row";
+  }
   gnx::CLayerView* second = LayersPage()->GetRowLayer(2);
   gnx::CLayerView* fourth = LayersPage()->GetRowLayer(4);
   const uint32_t count = town->GetLayers().GetCount();

@@ -45,8 +45,7 @@ CAnyMemoryBuffer& CAnyMemoryBuffer::operator=(const CAnyMemoryBuffer& other) {
 }
 
 CAnyMemoryBuffer::~CAnyMemoryBuffer() {
-  if (!m_Buffer) return;
-  if (CHeap* heap = object_heap::Heap()) heap->Free(m_Buffer);
+  object_heap::FreeFromDestructor(m_Buffer);
   m_Buffer = nullptr;
 }
 

@@ -2,6 +2,7 @@
 
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
+#include "gnxsys/exception.h"
 
 namespace gnx::object_heap {
 
@@ -27,5 +28,15 @@ bool IsObjectStart(const void* p) {
 bool Collecting() { return g_KernelState && g_KernelState->m_Collecting != 0; }
 
 bool TrackingNewObjects() { return g_KernelState && g_KernelState->m_TrackNewObjects != 0; }
+
+void FreeBlockFromDestructor(void* block) {
+  CHeap* heap = Heap();
+  if (!heap) return;
+  try {
+    heap->Free(block);
+  } catch (const gnxsys::CException&) {
+    // Logged by the raise; the destructor ends with the block untouched.
+  }
+}
 
 }  // namespace gnx::object_heap

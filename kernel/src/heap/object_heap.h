@@ -30,6 +30,17 @@ bool IsObjectStart(const void* p);
 // The collector switch and the new-object tracking switch of the kernel state.
 bool Collecting();
 bool TrackingNewObjects();
+// Gives block back to the kernel heap from a destructor or an operator delete, which
+// cannot pass an exception on (a collector pass deletes its objects through them). A
+// block the heap refuses (one it never gave, or gave from a region it no longer has)
+// is left alone: the heap's raise has logged the refusal under its key, and freeing
+// nothing harms nothing. Nothing without a heap.
+void FreeBlockFromDestructor(void* block);
+// The same for a block that may be null, tested inline (most texts end without an
+// 8-bit one).
+inline void FreeFromDestructor(void* block) {
+  if (block) FreeBlockFromDestructor(block);
+}
 
 }  // namespace object_heap
 }  // namespace gnx

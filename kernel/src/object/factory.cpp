@@ -12,8 +12,6 @@ void* CAnyFactory::operator new(size_t size) {
   return p;
 }
 
-void CAnyFactory::operator delete(void* p) {
-  if (CHeap* heap = object_heap::Heap()) heap->Free(p);
-}
+void CAnyFactory::operator delete(void* p) { object_heap::FreeFromDestructor(p); }
 
 }  // namespace gnx

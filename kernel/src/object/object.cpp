@@ -44,9 +44,7 @@ void* CAnyObject::operator new(size_t size) {
 
 void* CAnyObject::operator new(size_t, void* place) { return place; }
 
-void CAnyObject::operator delete(void* p) {
-  if (CHeap* heap = object_heap::Heap()) heap->Free(p);
-}
+void CAnyObject::operator delete(void* p) { object_heap::FreeFromDestructor(p); }
 
 // Where the object lives is asked of the thread's stack and of the heap, not read from
 // a word left in the block by operator new: the optimiser may drop such a store as

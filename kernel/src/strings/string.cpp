@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <cstring>
 
-#include "strings/char_tables.h"
 #include "gnx/client.h"
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/modificator.h"
 #include "gnx/stream.h"
 #include "gnxsys/text_file.h"
+#include "heap/object_heap.h"
+#include "strings/char_tables.h"
 
 namespace gnx {
 
@@ -68,8 +69,8 @@ CString::CString(const char16_t* text) { SetBuffer(text); }
 CString::CString(char16_t character, uint32_t count) { SetBuffer(character, count); }
 
 CString::~CString() {
-  FreeBlock(m_Buffer);
-  FreeBlock(m_BufferAnsi);
+  object_heap::FreeFromDestructor(m_Buffer);
+  object_heap::FreeFromDestructor(m_BufferAnsi);
 }
 
 // --- capacity ---

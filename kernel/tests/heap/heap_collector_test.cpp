@@ -8,6 +8,9 @@
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
 #include "gnx/ptr.h"
+#include "gnx/string.h"
+#include "gnx/testing/sink_capture.h"
+#include "gnx/vector.h"
 #include "transactions/transaction_fixture.h"
 
 namespace gnx {
@@ -109,6 +112,39 @@ TEST_F(CollectorTest, UnloadTakesOnlyTheDatabasesLooseObjects) {
   EXPECT_EQ(log, "b");
   m_Cache->CollectGarbage();  // the rest goes at the next collection
   m_Cache->Free(raw);
+}
+
+// Holds a text and a vector whose blocks the heap no longer has: large blocks (each a
+// reservation of its own) given back behind their holders.
+class TForeignBlocks : public TNamed {
+ public:
+  TForeignBlocks(std::string* log, CHeap* heap) : TNamed(log, 'f') {
+    m_Text.Reserve(CHeap::kLargeBlock / 2);
+    m_Numbers.Reserve(CHeap::kLargeBlock / 4);
+    heap->Free(const_cast<char16_t*>(m_Text.GetBuffer()));
+    heap->Free(m_Numbers.GetData());
+  }
+  CString m_Text;
+  CVector<int32_t> m_Numbers;
+};
+
+// The reset deletes through the objects' destructors, which cannot pass an exception
+// on: each block the heap refuses there is logged under the heap's key and left alone,
+// and the pass goes on to the next object.
+TEST_F(CollectorTest, AResetThatMeetsBlocksTheHeapRefusesLogsEachAndGoesOn) {
+  auto* foreign = new TForeignBlocks(&log, m_Cache);
+  auto* next = new TNamed(&log, 'z');
+  ASSERT_LT(static_cast<void*>(foreign), static_cast<void*>(next)) << "the walk must meet the foreign blocks first";
+  testing::SinkCapture sink;
+  m_Cache->DoReset();
+  EXPECT_EQ(log, "fz");
+  EXPECT_EQ(g_KernelState->m_Collecting, 0);
+  const std::string refusal = testing::SinkCapture::LogLine("internal.gnx.CCacheL1.Realloc.memory_error",
+                                                            "Buffer is not valid or created in another memory menager");
+  const std::string& output = sink.Output();
+  size_t count = 0;
+  for (size_t at = output.find(refusal); at != std::string::npos; at = output.find(refusal, at + 1)) ++count;
+  EXPECT_EQ(count, 2u) << output;
 }
 
 // Fills the heap from inside its constructor, so that its own allocations miss and run
