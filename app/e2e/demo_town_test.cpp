@@ -10,8 +10,11 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "demomap/town_plan.h"
+#include "label_ink.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
 #include "screen_places.h"
@@ -53,10 +56,23 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   ASSERT_NO_FATAL_FAILURE(MakeTown());
   const std::string shot = m_Folder + "/demo-town-" + c.name + ".png";
   const std::string texts = m_Folder + "/demo-town-" + c.name + ".txt";
-  // The texts are written whole before the shot begins.
-  const pid_t pid =
-      Start(CScript(TScreen{c.name, c.width, c.height, c.dpi}).Started().Line("texts " + texts).Shot(shot));
-  ASSERT_TRUE(WaitFor(shot, 120));
+  const std::string places = m_Folder + "/demo-town-" + c.name + ".places";
+  const std::string closer = m_Folder + "/demo-town-closer-" + c.name + ".png";
+  const std::string closerPlaces = m_Folder + "/demo-town-closer-" + c.name + ".places";
+  // The texts are written whole before the shot begins; then a scale closer in, the
+  // zoom tool's tap on the middle of the map.
+  const TScreen screen{c.name, c.width, c.height, c.dpi};
+  const pid_t pid = Start(CScript(screen)
+                              .Started()
+                              .Line("texts " + texts)
+                              .Line("places " + places)
+                              .Shot(shot)
+                              .Press(kZoomInButton)
+                              .Tap(screen.Middle())
+                              .MapDrawn()
+                              .Line("places " + closerPlaces)
+                              .Shot(closer));
+  ASSERT_TRUE(WaitFor(closer, 120));
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
   // The whole town names its outer ring streets along them, and a fair share of all
@@ -86,6 +102,25 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   // A name over the park lays its halo's band on it.
   EXPECT_GT(picture.Count(Rgb(demomap::kParkFill), bar, picture.height - bar), area / 250);
   EXPECT_GT(picture.Count(Rgb(demomap::kTownFill), bar, picture.height - bar), area / 20);
+  // Every street's name lies on its halo's band, at the whole town and closer in: no
+  // street's line shows between its letters or words (with the rings round the glyphs
+  // alone, 9 to 38 pixels of a ring road's name at 480x640). A pixel or two where a line
+  // meets the band's edge between two letters is no line read through the name.
+  const std::vector<uint32_t> lines = {Rgb(demomap::kMainStreetPen), Rgb(demomap::kStreetPen), Rgb(demomap::kLanePen),
+                                       Rgb(demomap::kRoadPen)};
+  for (const auto& [view, placed] : {std::pair{shot, places}, std::pair{closer, closerPlaces}}) {
+    SCOPED_TRACE(view);
+    TPicture seen;
+    ASSERT_TRUE(ReadPng(view, seen));
+    int labels = 0;
+    for (const TPlaced& label : ReadPlaces(placed)) {
+      if (!streets.count(label.text)) continue;
+      ++labels;
+      EXPECT_LE(LineBetweenLetters(seen, label, lines, Rgb(demomap::kStreetLabel), 4 * c.dpi / 96), 4)
+          << label.text << " at " << label.left << "," << label.top;
+    }
+    EXPECT_GT(labels, 3);
+  }
 }
 
 // The region map: the town and the villages around it, joined by roads, across the

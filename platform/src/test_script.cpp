@@ -136,16 +136,29 @@ bool Shown(bool title, const std::string& wanted) {
   return search.found;
 }
 
-// The texts drawn since the last texts line (or the script's start), a line each;
-// written beside and renamed as a shot is.
-void WriteTexts(const std::string& path) {
+// Lines into a file, written beside and renamed as a shot is.
+void WriteLines(const std::string& path, const std::vector<std::string>& lines) {
   const std::string part = path + ".part";
   {
     std::ofstream out(part, std::ios::binary);
-    for (const TextRecordEntry& e : TakeTextRecord()) out << TextRecordLine(e) << '\n';
+    for (const std::string& line : lines) out << line << '\n';
     if (!out) std::fprintf(stderr, "test script: cannot write %s\n", path.c_str());
   }
   if (std::rename(part.c_str(), path.c_str()) != 0) std::remove(part.c_str());
+}
+
+// The texts drawn since the last texts line (or the script's start), a line each.
+void WriteTexts(const std::string& path) {
+  std::vector<std::string> lines;
+  for (const TextRecordEntry& e : TakeTextRecord()) lines.push_back(TextRecordLine(e));
+  WriteLines(path, lines);
+}
+
+// Where the texts drawn on windows since the last places line were last drawn.
+void WritePlaces(const std::string& path) {
+  std::vector<std::string> lines;
+  for (const TextRecordPlace& p : TakeTextPlaces()) lines.push_back(TextPlaceLine(p));
+  WriteLines(path, lines);
 }
 
 void Play(const ScriptStep& step) {
@@ -178,6 +191,9 @@ void Play(const ScriptStep& step) {
       break;
     }
     case ScriptStep::kTexts: WriteTexts(step.text); break;
+    case ScriptStep::kPlaces:
+      WritePlaces(step.text);
+      break;
     case ScriptStep::kRedraw: InvalidateRect(0, nullptr, TRUE); break;
     case ScriptStep::kTapText: {
       RECT place{};
@@ -305,8 +321,8 @@ bool ParseTestScript(const std::string& text, std::vector<ScriptStep>& steps, st
     } else if (verb == "tap_menu" && args.size() == 2) {
       step.kind = ScriptStep::kTapMenu;
       ok = Number(args[0], 0, 65535, step.a) && Number(args[1], 0, 65535, step.b);
-    } else if (verb == "texts" && args.size() == 1) {
-      step.kind = ScriptStep::kTexts;
+    } else if ((verb == "texts" || verb == "places") && args.size() == 1) {
+      step.kind = verb == "texts" ? ScriptStep::kTexts : ScriptStep::kPlaces;
       step.text = args[0];
       ok = true;
     } else if (verb == "tap_text" && !args.empty()) {
@@ -365,10 +381,11 @@ bool StartTestScript() {
   // A bad line ends the script there: the lines before it still play.
   if (!ParseTestScript(text.str(), player->steps, error))
     std::fprintf(stderr, "test script %s: %s; the script stops before it\n", path.c_str(), error.c_str());
-  // The record runs from the start, so the first texts line holds the first windows
-  // and tap_text finds what was drawn before it.
+  // The record runs from the start, so the first texts (or places) line holds the
+  // first windows and tap_text finds what was drawn before it.
   for (const ScriptStep& step : player->steps)
-    if (step.kind == ScriptStep::kTexts || step.kind == ScriptStep::kTapText) SetTextRecord(true);
+    if (step.kind == ScriptStep::kTexts || step.kind == ScriptStep::kPlaces || step.kind == ScriptStep::kTapText)
+      SetTextRecord(true);
   delete g_Player;
   g_Player = player.release();
   g_Player->due = GetTickCount();

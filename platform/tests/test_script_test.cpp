@@ -103,9 +103,9 @@ TEST(TestScriptTest, NoiseNeverBreaksTheReader) {
   }
 }
 
-// "texts" takes one path, "tap_text" the rest of its line, "redraw" nothing; a texts
-// line without a path or with two words, a tap_text without a text, or a redraw with
-// a word after it, stops there.
+// "texts" and "places" take one path, "tap_text" the rest of its line, "redraw"
+// nothing; a texts or places line without a path or with two words, a tap_text
+// without a text, or a redraw with a word after it, stops there.
 TEST(TestScriptTest, ReadsTheTextsLines) {
   std::vector<ScriptStep> steps;
   std::string error;
@@ -113,6 +113,11 @@ TEST(TestScriptTest, ReadsTheTextsLines) {
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].kind, ScriptStep::kTexts);
   EXPECT_EQ(steps[0].text, "/tmp/about.txt");
+  steps.clear();
+  ASSERT_TRUE(platform::ParseTestScript("places /tmp/about.places\n", steps, error)) << error;
+  ASSERT_EQ(steps.size(), 1u);
+  EXPECT_EQ(steps[0].kind, ScriptStep::kPlaces);
+  EXPECT_EQ(steps[0].text, "/tmp/about.places");
   steps.clear();
   ASSERT_TRUE(platform::ParseTestScript("tap_text  Track attributes \n", steps, error)) << error;
   ASSERT_EQ(steps.size(), 1u);
@@ -122,7 +127,8 @@ TEST(TestScriptTest, ReadsTheTextsLines) {
   ASSERT_TRUE(platform::ParseTestScript("redraw\n", steps, error)) << error;
   ASSERT_EQ(steps.size(), 1u);
   EXPECT_EQ(steps[0].kind, ScriptStep::kRedraw);
-  for (const char* bad : {"texts\n", "texts /tmp/a b.txt\n", "tap_text\n", "redraw now\n"}) {
+  for (const char* bad :
+       {"texts\n", "texts /tmp/a b.txt\n", "places\n", "places a b\n", "tap_text\n", "redraw now\n"}) {
     steps.clear();
     EXPECT_FALSE(platform::ParseTestScript(bad, steps, error)) << bad;
     EXPECT_TRUE(steps.empty());

@@ -54,7 +54,15 @@ namespace platform {
 // One parsed line.
 struct ScriptStep {
   enum Kind {
-    kShot, kTap, kKey, kAnswer, kWait, kWaitFile, kWaitIdle, kCommand, kTapMenu,
+    kShot,
+    kTap,
+    kKey,
+    kAnswer,
+    kWait,
+    kWaitFile,
+    kWaitIdle,
+    kCommand,
+    kTapMenu,
     kWaitWindow,
     kWaitGone,
     kWaitTitle,
@@ -63,8 +71,9 @@ struct ScriptStep {
     kTexts,
     kTapText,
     kRedraw,
+    kPlaces,
   } kind = kWait;
-  // shot, wait_file, texts: the path; answer: the caption; wait_window, wait_gone: the
+  // shot, wait_file, texts, places: the path; answer: the caption; wait_window, wait_gone: the
   // class; wait_title, wait_text, tap_text: the text; wait_event: the name (UTF-8)
   std::string text;
   int a = 0, b = 0;  // tap, tap_menu: x, y; key: vk; answer: button; wait: ms; command: id

@@ -47,6 +47,7 @@ struct Record {
   std::vector<TextRecordEntry> entries;
   std::set<std::string> seen;  // the lines of entries, each case once
   std::map<std::u16string, RECT> places;  // where each text was last drawn on the screen
+  std::map<std::u16string, RECT> recent;  // and those noted on a window since the last take
   std::map<const Surface*, Held> held;
 };
 Record& TheRecord() {
@@ -188,6 +189,7 @@ void SetTextRecord(bool on) {
   record.entries.clear();
   record.seen.clear();
   record.places.clear();
+  record.recent.clear();
   record.held.clear();
   g_On = on;
 }
@@ -220,6 +222,20 @@ std::string TextRecordLine(const TextRecordEntry& e) {
       return "overlap " + head + Size(e.size) + " " + std::to_string(e.other_id) + " " + Size(e.room);
   }
   return std::string();
+}
+
+std::vector<TextRecordPlace> TakeTextPlaces() {
+  Record& record = TheRecord();
+  std::lock_guard<std::mutex> hold(record.lock);
+  std::vector<TextRecordPlace> taken;
+  for (const auto& [text, place] : record.recent) taken.push_back(TextRecordPlace{text, place});
+  record.recent.clear();
+  return taken;
+}
+
+std::string TextPlaceLine(const TextRecordPlace& p) {
+  return std::to_string(p.place.left) + " " + std::to_string(p.place.top) + " " + std::to_string(p.place.right) + " " +
+         std::to_string(p.place.bottom) + " " + Quoted(p.text);
 }
 
 TextPieces::TextPieces(HDC dc, std::u16string whole) : m_Dc(dc), m_Whole(std::move(whole)) {
@@ -261,9 +277,12 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   std::lock_guard<std::mutex> hold(record.lock);
   Add(record, e);
   const bool memory = dc->kind() == DeviceContext::Kind::kMemory;
-  if (!memory && ink.right > ink.left)
-    record.places[text] = RECT{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x,
-                               ink.bottom + dc->origin.y};
+  if (!memory && ink.right > ink.left) {
+    const RECT place{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x,
+                     ink.bottom + dc->origin.y};
+    record.places[text] = place;
+    record.recent[text] = place;
+  }
   if (memory) {
     // Seen, and so cut or not, only where a paint copies the bitmap.
     if (!dc->surface || ink.right <= ink.left) return;
@@ -347,6 +366,9 @@ void CopyHeld(HDC destination, const std::shared_ptr<Surface>& source, const Cop
       Hold(record, to->surface, std::move(moved));
       continue;
     }
+    if (ink.right > ink.left)
+      record.recent[t.text] =
+          RECT{ink.left + to->origin.x, ink.top + to->origin.y, ink.right + to->origin.x, ink.bottom + to->origin.y};
     TextRecordEntry e;
     NameTheWindow(*to, e);
     e.text = t.text;

@@ -316,4 +316,47 @@ TEST_F(TextRecordTest, ATextDrawnInPiecesIsNotedWhole) {
   DestroyWindow(window);
 }
 
+// Where each text noted on a window since the last take was last drawn, on the screen:
+// one drawn on the window's DC at its ink, one of a memory bitmap where the copy put it
+// (one never copied has no place yet); a text drawn over itself at another place is
+// placed where it was drawn last, and the take clears what it took.
+TEST_F(TextRecordTest, TheTextsDrawnOnAWindowArePlacedWhereTheyShow) {
+  HWND window = Probe(300, 100);
+  SetWindowPos(window, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+  UpdateWindow(window);
+  platform::TakeTextPlaces();
+  HDC memory = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 200, 40);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const SIZE direct = Extent(memory, u"Mill Street"), copied = Extent(memory, u"Oak Lane");
+  HDC dc = GetDC(window);
+  Out(dc, 4, 4, u"Mill Street");
+  Out(dc, 6, 8, u"Mill Street");
+  Out(memory, 10, 2, u"Oak Lane");
+  Out(memory, 10, 20, u"Never shown");
+  BitBlt(dc, 30, 50, 200, 19, memory, 0, 0, SRCCOPY);
+  ReleaseDC(window, dc);
+  const std::vector<platform::TextRecordPlace> places = platform::TakeTextPlaces();
+  std::vector<std::string> lines;
+  for (const platform::TextRecordPlace& p : places) lines.push_back(platform::TextPlaceLine(p));
+  ASSERT_EQ(lines.size(), 2u) << ::testing::PrintToString(lines);
+  // The ink lies inside the cell the extent gives, at the place drawn.
+  const auto inside = [](const RECT& ink, int x, int y, SIZE cell) {
+    return ink.left >= x && ink.top >= y && ink.right <= x + cell.cx && ink.bottom <= y + cell.cy &&
+           ink.right > ink.left && ink.bottom > ink.top;
+  };
+  EXPECT_EQ(places[0].text, u"Mill Street");
+  EXPECT_TRUE(inside(places[0].place, 56, 68, direct)) << lines[0];
+  EXPECT_EQ(places[1].text, u"Oak Lane");
+  EXPECT_TRUE(inside(places[1].place, 50 + 30 + 10, 60 + 50 + 2, copied)) << lines[1];
+  const RECT& p = places[0].place;
+  EXPECT_EQ(lines[0], std::to_string(p.left) + " " + std::to_string(p.top) + " " + std::to_string(p.right) + " " +
+                          std::to_string(p.bottom) + " \"Mill Street\"");
+  EXPECT_TRUE(platform::TakeTextPlaces().empty()) << "taken";
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  DestroyWindow(window);
+}
+
 }  // namespace

@@ -53,6 +53,18 @@ std::string TextRecordLine(const TextRecordEntry& entry);
 // start ended in "…"; false when it was not drawn on one since the record started.
 bool TextPlace(const std::u16string& text, RECT& place);
 
+// Where on the screen each text noted under a window since the start or the last take
+// was last drawn (its ink; a text of a memory bitmap where a copy put it), sorted by
+// text. Clears what was kept (recording goes on).
+struct TextRecordPlace {
+  std::u16string text;
+  RECT place{0, 0, 0, 0};
+};
+std::vector<TextRecordPlace> TakeTextPlaces();
+// A line per place: <left> <top> <right> <bottom> "<text>", screen pixels, the right
+// and bottom edge outside; the text quoted as TextRecordLine quotes it.
+std::string TextPlaceLine(const TextRecordPlace& place);
+
 // A text drawn in pieces (a map label set glyph by glyph): while one lives, what is
 // drawn on its DC is noted as the whole text once it ends, its ink the pieces' ink
 // together, its room the DC's (the pieces' own rooms are not kept). One at a time, on
