@@ -11,6 +11,7 @@
 #include "platform/gdi/draw.h"
 #include "platform/gdi/pen_brush.h"
 #include "platform/gdi/sys_color.h"
+#include "platform/gdi/text_record.h"
 
 namespace platform {
 namespace {
@@ -213,7 +214,9 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   auto object = LookupDC(dc);
   if (!object || !rect) return 0;
   Painter painter(*object);
-  painter.fill_rect(*rect, painter.brush_ink(brush), R2_COPYPEN);
+  const platform::Ink ink = painter.brush_ink(brush);
+  painter.fill_rect(*rect, ink, R2_COPYPEN);
+  if (ink.kind != platform::Ink::Kind::kNone) platform::NoteCover(dc, *rect);
   return 1;
 }
 

@@ -33,7 +33,8 @@ struct HeldText {
   std::u16string text;
   RECT ink{};
   std::optional<Region> room;
-  Region unseen;  // the ink's part inside the bitmap that no copy has shown yet
+  Region unseen;   // the ink's part inside the bitmap that no copy has shown yet
+  Region present;  // and the part that no fill has wiped since
 };
 
 // The texts of a bitmap until a paint copies them onto a window.
@@ -136,6 +137,7 @@ void Hold(Record& record, const std::shared_ptr<Surface>& surface, HeldText text
   if (held.surface.expired()) held = Held{surface, {}};
   text.unseen = Region(text.ink);
   text.unseen.intersect(RECT{0, 0, surface->width(), surface->height()});
+  text.present = text.unseen;
   // Drawn again at the same place, the text replaces what it covered.
   for (HeldText& t : held.texts)
     if (t.text == text.text && EqualRect(&t.ink, &text.ink)) {
@@ -286,7 +288,7 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   if (memory) {
     // Seen, and so cut or not, only where a paint copies the bitmap.
     if (!dc->surface || ink.right <= ink.left) return;
-    HeldText held{text, ink, std::nullopt, {}};
+    HeldText held{text, ink, std::nullopt, {}, {}};
     OffsetRect(&held.ink, dc->origin.x, dc->origin.y);
     if (bounded) {
       room.offset(dc->origin.x, dc->origin.y);
@@ -297,6 +299,30 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
     e.kind = TextRecordEntry::Kind::kCut;
     Add(record, e);
   }
+}
+
+// A text a later fill wiped from a memory bitmap is no longer there to be copied: a
+// list that draws its rows, then its cells again at a new column width, shows only the
+// second drawing, however late its paint comes.
+void NoteCover(HDC handle, const RECT& area) {
+  if (!g_On) return;
+  auto dc = LookupDC(handle);
+  if (!dc || dc->kind() != DeviceContext::Kind::kMemory || !dc->surface) return;
+  Region covered(area);
+  if (dc->clip) covered.intersect(*dc->clip);
+  covered.offset(dc->origin.x, dc->origin.y);
+  Record& record = TheRecord();
+  std::lock_guard<std::mutex> hold(record.lock);
+  auto found = record.held.find(dc->surface.get());
+  if (found == record.held.end() || found->second.surface.lock() != dc->surface) return;
+  std::vector<HeldText>& texts = found->second.texts;
+  // Wiped piece by piece too: a row's cell, then the room beyond the last column.
+  texts.erase(std::remove_if(texts.begin(), texts.end(),
+                             [&](HeldText& t) {
+                               t.present.subtract(covered);
+                               return t.present.is_empty();
+                             }),
+              texts.end());
 }
 
 namespace {
@@ -342,8 +368,12 @@ void CopyHeld(HDC destination, const std::shared_ptr<Surface>& source, const Cop
   std::vector<HeldText> shown;
   std::vector<HeldText>& texts = found->second.texts;
   for (auto it = texts.begin(); it != texts.end();) {
-    RECT both{};
-    if (!IntersectRect(&both, &it->ink, &part)) {
+    // Only what no fill has wiped since is copied: a text overdrawn inside the part and
+    // reaching beyond it (a row drawn wider than the window before its column was fitted)
+    // shows nothing there.
+    Region copied = it->present;
+    copied.intersect(part);
+    if (copied.is_empty()) {
       ++it;
       continue;
     }
@@ -360,7 +390,7 @@ void CopyHeld(HDC destination, const std::shared_ptr<Surface>& source, const Cop
     if (t.room) own = MapRegion(*t.room, copy);
     if (memory) {
       if (!to->surface) continue;
-      HeldText moved{t.text, ink, own, {}};
+      HeldText moved{t.text, ink, own, {}, {}};
       OffsetRect(&moved.ink, to->origin.x, to->origin.y);
       if (moved.room) moved.room->offset(to->origin.x, to->origin.y);
       Hold(record, to->surface, std::move(moved));

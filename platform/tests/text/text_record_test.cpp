@@ -258,6 +258,54 @@ TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
   DestroyWindow(window);
 }
 
+// A text a fill has since wiped inside the part a paint copies is not shown there, even
+// where it reached beyond the window: a row drawn before its column was fitted to the
+// window and drawn again narrower before the paint. A fill that leaves some of it, or a
+// hollow brush, wipes nothing that shows.
+TEST_F(TextRecordTest, ATextWipedFromItsBitmapBeforeThePaintIsNotCut) {
+  HWND window = Probe(120, 40);
+  UpdateWindow(window);
+  HDC memory = CreateCompatibleDC(0);
+  HBITMAP bitmap = CreateCompatibleBitmap(memory, 200, 40);
+  HGDIOBJ old = SelectObject(memory, bitmap);
+  const SIZE text = Extent(memory, u"Header");
+  const int x = 120 - text.cx / 2;  // across the window's right edge
+  HBRUSH solid = CreateSolidBrush(RGB(255, 255, 255));
+  HBRUSH hollow = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  const struct {
+    const char* what;
+    HBRUSH brush;  // 0: no fill
+    int right;     // the fill's right edge
+    int cut;
+  } cases[] = {
+      {"no fill", 0, 0, 1},
+      {"its part in the window filled", solid, 120, 0},
+      {"only its first letters filled", solid, x + 2, 1},
+      {"filled with a hollow brush", hollow, 120, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Lines();
+    Out(memory, x, 2, u"Header");
+    if (c.brush) {
+      const RECT fill{0, 0, c.right, 40};
+      FillRect(memory, &fill, c.brush);
+    }
+    HDC dc = GetDC(window);
+    BitBlt(dc, 0, 0, 120, 40, memory, 0, 0, SRCCOPY);
+    ReleaseDC(window, dc);
+    EXPECT_EQ(CutLines(Lines()), c.cut);
+    // What stays held beyond the window goes with the next case's bitmap.
+    const RECT all{0, 0, 200, 40};
+    FillRect(memory, &all, solid);
+  }
+  DeleteObject(solid);
+  SelectObject(memory, old);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  DestroyWindow(window);
+}
+
 // A dialog's static control too narrow for its label is noted under its class and id,
 // and two of its controls that lie over each other are noted as a pair; a group box
 // round them and a control apart are not.
