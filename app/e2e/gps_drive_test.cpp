@@ -1118,8 +1118,8 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
 // ends within 8 MB of its resident set after the first minute, as the same drive only
 // traced does. The two drives are cases of their own: each is minutes long.
 void ExpectFlat(const TDriveMemory& memory, const char* name) {
-  std::printf("resident set after the first minute and at the end of the drive, %s: %ld kB -> %ld kB (%+ld kB)\n",
-              name, memory.minuteKb, memory.endKb, memory.GrowthKb());
+  std::printf("resident set after the first minute and at the end of the drive, %s: %ld kB -> %ld kB (%+ld kB)\n", name,
+              memory.minuteKb, memory.endKb, memory.GrowthKb());
   ::testing::Test::RecordProperty(std::string(name) + "_growth_kb", std::to_string(memory.GrowthKb()));
   ASSERT_GT(memory.minuteKb, 0) << name;
   EXPECT_LE(memory.GrowthKb(), 8 * 1024) << name;
