@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "gnx/heap.h"
 #include "gnx/kernel_state.h"
@@ -160,23 +161,28 @@ class TFilling : public TNamed {
   bool m_Alive = false;
 };
 
-// A loose object that a collection saw held, made in a frame that has returned.
-__attribute__((noinline)) void MakeOld(std::string* log, CHeap* heap) {
-  auto* old = new TNamed(log, 'o');
-  old->IncPtrCount();
+// Loose objects that a collection saw held, made in a frame that has returned.
+__attribute__((noinline)) void MakeOld(std::string* log, CHeap* heap, int count) {
+  std::vector<TNamed*> made;
+  for (int i = 0; i < count; ++i) made.push_back(new TNamed(log, 'o'));
+  for (TNamed* old : made) old->IncPtrCount();
   heap->CollectGarbage();
-  old->DecPtrCount();
+  for (TNamed* old : made) old->DecPtrCount();
 }
 
 TEST_F(CollectorTest, AnAllocationThatMissesSparesObjectsTheStackStillHolds) {
-  MakeOld(&log, m_Cache);
+  MakeOld(&log, m_Cache, 20);
   auto* young = new TNamed(&log, 'y');  // loose and complete, not yet handed to a holder
   CPtr<TFilling> filling(new TFilling(&log, m_Cache));
   EXPECT_TRUE(filling->m_Alive);
-  EXPECT_EQ(log, "o");  // the misses took only the old loose object
+  // The misses took only old loose objects. A stale word in the collector's own frames
+  // (a slot the heap's earlier calls left there) may keep one or two; never the bulk.
+  EXPECT_EQ(log.find('y'), std::string::npos);
+  EXPECT_GE(std::count(log.begin(), log.end(), 'o'), 17) << log;
   EXPECT_EQ(m_Cache->GetBlockFlags(young), CHeap::kAllocated | CHeap::kObject);
   m_Cache->CollectGarbage();  // outside an allocation the young one goes as before
-  EXPECT_EQ(log, "oy");
+  EXPECT_NE(log.find('y'), std::string::npos);
+  EXPECT_EQ(std::count(log.begin(), log.end(), 'o'), 20) << "the next pass takes what a stale word kept";
 }
 
 // Objects made, held and let go in a frame that has returned: only their collector
