@@ -142,7 +142,7 @@ TEST_F(NmeaGpsbabelTest, ReadsAReceiverLogAsGpsbabelDoes) {
   std::string log;
   for (int i = 0; i < 60; ++i) {
     const std::string talker = i % 2 ? "GN" : "GP";
-    char time[16];
+    char time[32];
     std::snprintf(time, sizeof time, "1059%02d.%02d", i, (i * 37) % 100);
     const double latitude = -(33.4 + i * 0.00137), longitude = 151.2 + i * 0.00213;
     const std::string position = NmeaAngle(latitude, 2) + ",S," + NmeaAngle(longitude, 3) + ",E";

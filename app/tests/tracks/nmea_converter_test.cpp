@@ -205,7 +205,7 @@ TEST_F(NmeaConverterTest, ReadingOffersThePointAfterEachRecord) {
 // every one of the 135; a filter of two seconds keeps every other.
 TEST_F(NmeaConverterTest, TheSentencesOfAMomentMakeOnePoint) {
   std::string log;
-  char time[16], alt[16], lat[16];
+  char time[32], alt[32], lat[32];
   for (int i = 0; i < 135; ++i) {
     std::snprintf(time, sizeof time, "12%02d%02d.00", 30 + i / 60, i % 60);
     std::snprintf(alt, sizeof alt, "%d.0", 150 + i);
