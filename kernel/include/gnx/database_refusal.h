@@ -6,7 +6,9 @@
 // file and say what to do; the kernel's own text says why, for the debug log.
 //
 // One note per process, the latest: an error that passes through an outer read keeps
-// the note of the database where it was raised. Safe from any thread.
+// the note of the database where it was raised. Noting is safe from any thread;
+// reading the note names a database noted by its base id through the kernel's proxies,
+// so it belongs to the kernel's thread, as the starts and opens that ask for it do.
 #pragma once
 
 #include <cstdint>
