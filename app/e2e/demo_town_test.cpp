@@ -19,6 +19,7 @@
 #include "program_harness.h"
 #include "screen_places.h"
 #include "screen_text.h"
+#include "texts_file.h"
 
 using namespace gnx_e2e;
 
@@ -81,15 +82,12 @@ TEST_P(DemoTownTest, TheProgramOpensTheTownWithItsAvenuesRiverAndPark) {
   std::set<std::string> streets;
   for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets)
     streets.insert(platform::ToUtf8(demomap::LanguagePart(street.name, c.languageIndex)));
-  std::ifstream drawn(texts);
   bool named = false;
   std::set<std::string> named_streets;
-  for (std::string line; std::getline(drawn, line);) {
-    if (line.rfind("drawn CMapUtilWnd ", 0) != 0) continue;
-    named |= line.find(std::string("\"") + c.ringStreet + "\"") != std::string::npos;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open != std::string::npos && close > open && streets.count(line.substr(open + 1, close - open - 1)))
-      named_streets.insert(line.substr(open + 1, close - open - 1));
+  for (const TLine& l : ReadLines(texts)) {
+    if (l.kind != "drawn" || l.window_class != "CMapUtilWnd") continue;
+    named |= l.utf8 == c.ringStreet;
+    if (streets.count(l.utf8)) named_streets.insert(l.utf8);
   }
   EXPECT_TRUE(named) << c.ringStreet;
   EXPECT_GE(named_streets.size(), c.streetsNamed);
@@ -202,14 +200,11 @@ TEST_P(DemoTownTest, TheAddressListShowsTheZonesThatTellSameNamedStreetsApartWho
   }
   // Each row of the street list drawn (window 257) with a part in brackets: a zoned
   // street's whole row, or its name's start, "…" and the zone whole.
-  std::ifstream drawn(texts);
   int zonedRows = 0;
   const std::string ellipsis = "\u2026";
-  for (std::string line; std::getline(drawn, line);) {
-    if (line.rfind("drawn CGridCtrl2 257 ", 0) != 0) continue;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open == std::string::npos || close <= open) continue;
-    const std::string text = line.substr(open + 1, close - open - 1);
+  for (const TLine& l : ReadLines(texts)) {
+    if (l.kind != "drawn" || l.window_class != "CGridCtrl2" || l.id != 257) continue;
+    const std::string& text = l.utf8;
     SCOPED_TRACE(text);
     const size_t bracket = text.rfind(" (");
     if (bracket == std::string::npos) continue;

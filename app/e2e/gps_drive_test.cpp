@@ -16,22 +16,23 @@
 #include <set>
 #include <sstream>
 
+#include "demomap/town_plan.h"
 #include "gnx/client.h"
 #include "gnx/database.h"
 #include "gnx/database_proxy.h"
+#include "gnx/library.h"
+#include "gnx/package.h"
+#include "gnx/server.h"
 #include "gnxgeo/layer.h"
 #include "gnxgeo/layer_view.h"
-#include "gnx/library.h"
 #include "gnxgeo/map_view.h"
-#include "gnx/package.h"
 #include "gnxgraph/route.h"
 #include "gnxgraph/route_node.h"
-#include "gnx/server.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
-#include "demomap/town_plan.h"
 #include "program_harness.h"
 #include "screen_places.h"
+#include "texts_file.h"
 
 namespace gnx_e2e {
 namespace {
@@ -328,11 +329,9 @@ std::string ReceiverSentences(const TReceiverFix& fix, int second) {
 // the same).
 std::vector<std::string> StripDistances(const std::string& texts) {
   std::vector<std::string> distances;
-  std::ifstream in(texts);
-  for (std::string line; std::getline(in, line);) {
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (line.rfind("drawn ", 0) != 0 || line.find(" 770 ") == std::string::npos || close <= open) continue;
-    const std::string text = line.substr(open + 1, close - open - 1);
+  for (const TLine& l : ReadLines(texts)) {
+    if (l.kind != "drawn" || l.id != 770) continue;
+    const std::string& text = l.utf8;
     const size_t space = text.find(' ');
     if (space == std::string::npos || space == 0 || text.find('/') != std::string::npos) continue;
     if (text.find_first_not_of("0123456789.") < space) continue;
@@ -618,13 +617,12 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
               ReadPng(later, quiet));
   // Every name guidance drew on its map (window 769) and in its strip (770) is the
   // English town's: no Cyrillic letter.
-  std::ifstream drawn(m_Folder + "/drive.txt");
   int guidanceTexts = 0;
-  for (std::string line; std::getline(drawn, line);) {
-    if (line.find(" 769 ") == std::string::npos && line.find(" 770 ") == std::string::npos) continue;
+  for (const TLine& l : ReadLines(m_Folder + "/drive.txt")) {
+    if (l.id != 769 && l.id != 770) continue;
     ++guidanceTexts;
-    const std::u16string text = platform::FromUtf8(line);
-    EXPECT_TRUE(std::none_of(text.begin(), text.end(), [](char16_t c) { return c >= 0x400 && c <= 0x4FF; })) << line;
+    EXPECT_TRUE(std::none_of(l.text.begin(), l.text.end(), [](char16_t c) { return c >= 0x400 && c <= 0x4FF; }))
+        << l.utf8;
   }
   EXPECT_GT(guidanceTexts, 0);
   // Guidance has the whole screen: no caption, no command bar; the strip's grey.
@@ -1271,17 +1269,15 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
     }
     return false;
   };
-  std::ifstream drawn(texts);
   std::string mapNames, road, speed;
-  for (std::string line; std::getline(drawn, line);) {
-    SCOPED_TRACE(line);
-    EXPECT_NE(line.rfind("cut ", 0), 0u) << "a text cut";
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open == std::string::npos || close <= open) continue;
-    const std::string text = line.substr(open + 1, close - open - 1);
-    if (line.find(" 769 ") != std::string::npos && isStreet(text)) mapNames += text + "; ";
-    if (line.find(" 770 ") != std::string::npos && road.empty()) road = text;
-    if (line.find(" 770 ") != std::string::npos && text.find('/') != std::string::npos) speed = text;
+  for (const TLine& l : ReadLines(texts)) {
+    SCOPED_TRACE(l.kind + " " + l.window_class + " " + std::to_string(l.id) + " " + l.utf8);
+    EXPECT_NE(l.kind, "cut") << "a text cut";
+    if (l.kind != "drawn" && l.kind != "cut") continue;
+    const std::string& text = l.utf8;
+    if (l.id == 769 && isStreet(text)) mapNames += text + "; ";
+    if (l.id == 770 && road.empty()) road = text;
+    if (l.id == 770 && text.find('/') != std::string::npos) speed = text;
   }
   EXPECT_FALSE(mapNames.empty()) << "a street named on the map";
   EXPECT_TRUE(isStreetAhead(road)) << road;
@@ -1444,7 +1440,8 @@ std::string FourSystemsFix(const std::string& fix, int second) {
 }
 
 // The satellite page as the texts record names it: its window class and id.
-constexpr char kSatellitePage[] = " GNX:4 3 ";
+constexpr char kSatellitePageClass[] = "GNX:4";
+constexpr int kSatellitePageId = 3;
 
 // The bars in the band of the picture: runs of columns in which a bar's blue or grey
 // shows (a value's white digits inside a bar leave its column a bar's).
@@ -1504,14 +1501,12 @@ TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBar) {
   const std::set<std::string> expected = {"G02", "G05", "G13", "G15", "G21", "G29", "R65",
                                           "R72", "R80", "R81", "E04", "E11", "C01", "C13"};
   std::map<std::string, int> labels;
-  std::ifstream drawn(texts);
-  for (std::string line; std::getline(drawn, line);) {
-    if (line.find(kSatellitePage) == std::string::npos) continue;
-    SCOPED_TRACE(line);
-    EXPECT_NE(line.rfind("cut ", 0), 0u) << "a label cut";
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open == std::string::npos || close <= open) continue;
-    const std::string text = line.substr(open + 1, close - open - 1);
+  for (const TLine& l : ReadLines(texts)) {
+    if (l.window_class != kSatellitePageClass || l.id != kSatellitePageId) continue;
+    const std::string& text = l.utf8;
+    SCOPED_TRACE(l.kind + " " + text);
+    EXPECT_NE(l.kind, "cut") << "a label cut";
+    if (l.kind != "drawn" && l.kind != "cut") continue;
     if (text.size() == 3 && std::isupper(static_cast<unsigned char>(text[0]))) {
       ++labels[text];
     } else {

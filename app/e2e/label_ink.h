@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "program_harness.h"
+#include "texts_file.h"
 
 namespace gnx_e2e {
 
@@ -29,10 +30,7 @@ inline std::vector<TPlaced> ReadPlaces(const std::string& path) {
     const size_t open = line.find('"'), close = line.rfind('"');
     if (open == std::string::npos || close <= open) continue;
     if (std::sscanf(line.c_str(), "%d %d %d %d", &p.left, &p.top, &p.right, &p.bottom) != 4) continue;
-    for (size_t i = open + 1; i < close; ++i) {
-      if (line[i] == '\\' && i + 1 < close) ++i;
-      p.text += line[i];
-    }
+    p.text = Unquoted(line);
     placed.push_back(p);
   }
   return placed;

@@ -22,6 +22,7 @@
 #include "screen_places.h"
 #include "screen_text.h"
 #include "second_database.h"
+#include "texts_file.h"
 
 using namespace gnx_e2e;
 
@@ -273,30 +274,6 @@ bool Known(const std::string& window_class, int id) {
   for (const TKnown& k : kKnown)
     if (window_class == k.window_class && id == k.id) return true;
   return false;
-}
-
-// One record line read back: kind, window class, id and the rest.
-struct TLine {
-  std::string kind, window_class, rest;
-  int id = 0;
-  std::u16string text;
-};
-
-TLine Parse(const std::string& line) {
-  TLine l;
-  std::istringstream words(line);
-  words >> l.kind >> l.window_class >> l.id;
-  std::getline(words, l.rest);
-  const size_t open = line.find('"');
-  if (open != std::string::npos) {
-    std::string text;
-    for (size_t i = open + 1; i < line.size() && line[i] != '"'; ++i) {
-      if (line[i] == '\\' && i + 1 < line.size()) ++i;
-      text += line[i];
-    }
-    l.text = platform::FromUtf8(text);
-  }
-  return l;
 }
 
 class SweepTest : public ProgramTest, public ::testing::WithParamInterface<TSweep> {

@@ -6,11 +6,11 @@
 #include <sys/stat.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
 #include "program_harness.h"
 #include "screen_places.h"
+#include "texts_file.h"
 
 using namespace gnx_e2e;
 
@@ -82,12 +82,10 @@ TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
   // The notice, its lines as the dialog wraps them, and "Close" drawn whole.
   const std::string drawn = ReadText(texts);
   std::string notice;
-  std::istringstream lines(drawn);
-  for (std::string line; std::getline(lines, line);) {
-    EXPECT_NE(line.rfind("cut ", 0), 0u) << line;
-    if (line.rfind("drawn STATIC 1085 \"", 0) != 0) continue;
-    const size_t open = line.find('"');
-    notice += (notice.empty() ? "" : " ") + line.substr(open + 1, line.rfind('"') - open - 1);
+  for (const TLine& l : ReadLines(texts)) {
+    EXPECT_NE(l.kind, "cut") << l.utf8;
+    if (l.kind != "drawn" || l.window_class != "STATIC" || l.id != 1085) continue;
+    notice += (notice.empty() ? "" : " ") + l.utf8;
   }
   EXPECT_EQ(notice, c.notice) << drawn;
   EXPECT_NE(drawn.find(std::string("drawn BUTTON 1 \"") + c.close + "\""), std::string::npos) << drawn;

@@ -10,6 +10,7 @@
 #include "platform/testing/xvfb.h"
 #include "program_harness.h"
 #include "screen_places.h"
+#include "texts_file.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -101,11 +102,8 @@ TListShown ListShown(const TPicture& p, const TScreen& s, int above, int left = 
 // The rows a list (its control id) drew in a fresh paint, from the texts recorded.
 std::vector<std::string> RowsDrawn(const std::string& texts, int id) {
   std::vector<std::string> rows;
-  const std::string mark = "drawn CGridCtrl2 " + std::to_string(id) + " \"";
-  for (size_t at = texts.find(mark); at != std::string::npos; at = texts.find(mark, at + 1)) {
-    const size_t from = at + mark.size(), to = texts.find("\"\n", from);
-    rows.push_back(texts.substr(from, to - from));
-  }
+  for (const TLine& l : ReadLines(texts))
+    if (l.kind == "drawn" && l.window_class == "CGridCtrl2" && l.id == id) rows.push_back(l.utf8);
   return rows;
 }
 
@@ -160,7 +158,7 @@ class TypingProgramTest : public ProgramTest {
     const TListShown shown = ListShown(shot, t.screen, PanelTop(t.screen), left);
     EXPECT_GE(shown.rows, 3) << "whole rows in view";
     EXPECT_TRUE(shown.chosenWhole) << "the chosen row";
-    const std::vector<std::string> rows = RowsDrawn(ReadText(at + ".txt"), id);
+    const std::vector<std::string> rows = RowsDrawn(at + ".txt", id);
     EXPECT_GE(rows.size(), 3u);
     EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& r) { return r.rfind(row, 0) == 0; }))
         << row << " among the rows drawn";

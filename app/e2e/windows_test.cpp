@@ -17,6 +17,7 @@
 #include "program_harness.h"
 #include "screen_places.h"
 #include "screen_text.h"
+#include "texts_file.h"
 
 using namespace gnx_e2e;
 
@@ -97,18 +98,14 @@ TEST_P(InterfaceLanguageTest, AFreshFolderShowsTheDesktopsLanguage) {
   // The town's names on the map in the language it was made in (a switch changes the
   // interface only): each name drawn is its form of that language.
   const int made = *c.switchTo ? demomap::kLanguage : c.language;
-  std::ifstream drawn(texts);
   int names = 0;
-  for (std::string line; std::getline(drawn, line);) {
-    if (line.rfind("drawn CMapUtilWnd ", 0) != 0) continue;
-    const size_t open = line.find('"'), close = line.rfind('"');
-    if (open == std::string::npos || close <= open) continue;
-    const std::u16string text = platform::FromUtf8(line.substr(open + 1, close - open - 1));
+  for (const TLine& l : ReadLines(texts)) {
+    if (l.kind != "drawn" || l.window_class != "CMapUtilWnd") continue;
     for (const char16_t* forms : demomap::kNameForms)
       for (int language = 0; language < 3; ++language)
-        if (PartOf(forms, language) == text) {
+        if (PartOf(forms, language) == l.text) {
           ++names;
-          EXPECT_EQ(text, PartOf(forms, made)) << line;
+          EXPECT_EQ(l.text, PartOf(forms, made)) << l.utf8;
         }
   }
   EXPECT_GT(names, 0) << "the town's names on the map";
