@@ -126,7 +126,9 @@ bool CStartJournal::RollBackLocked() {
   m_Open = false;
   // Also when nothing is written yet: a commit handed off before the refusal would be.
   if (!m_Path.empty()) m_Refused.insert(m_Path);
-  if (!m_Written) {
+  // Nothing written leaves nothing to put back; but a file that only the start's
+  // opening made (the file protocol creates what it connects to) still goes.
+  if (!m_Written && (m_Existed || m_Path.empty() || !FileExists(m_Path))) {
     Clear();
     return true;
   }
@@ -151,11 +153,18 @@ void CStartJournal::PutBack() {
   file.SetPropertyValue(0, &name);
   if (!file.Connect()) CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file cannot be opened");
   CDatabaseFiles files(file);
-  TStartup record;
-  if (m_Former.m_Size > 0) record.CopyFromPage(*m_Former.m_Pages.at(0));
-  PutBackDatabase(files, record.GetBaseID(), m_Former);
-  // A file the start made goes with it, so that the next start makes it afresh.
-  if (!m_Existed && ::unlink(FilePath(m_Path).c_str()) == 0) files.SyncFolder();
+  if (m_Written) {
+    TStartup record;
+    if (m_Former.m_Size > 0) record.CopyFromPage(*m_Former.m_Pages.at(0));
+    PutBackDatabase(files, record.GetBaseID(), m_Former);
+  }
+  // A file the start made goes with it, so that the next start makes it afresh; the
+  // folder's sync keeps a power loss from bringing its name back.
+  if (!m_Existed) {
+    if (::unlink(FilePath(m_Path).c_str()) != 0)
+      CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file the start made cannot be deleted");
+    files.SyncFolder();
+  }
   file.Disconnect();
 }
 

@@ -157,16 +157,35 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
 }
 
 // Refused before its first write, the start lets none through afterwards: a commit it
-// handed off before the refusal would otherwise reach the file.
+// handed off before the refusal would otherwise reach the file. A file that only the
+// start's opening made (the file protocol creates what it connects to) goes too.
 TEST_F(StartJournalTest, ARefusalBeforeAnyWriteKeepsLaterWritesOut) {
-  const std::string path = m_Folder.File("unwritten.gnx");
-  const Bytes found = MakeDatabase(path);
+  struct Case {
+    const char* what;
+    bool exists;
+    void (*found)(StartJournalTest&, const std::string&);
+  } cases[] = {
+      {"a database", true, [](StartJournalTest& t, const std::string& p) { t.MakeDatabase(p); }},
+      {"no file, opened, refused before any write", false, nullptr},
+  };
   internal::CStartJournal& journal = internal::CStartJournal::Process();
-  journal.Begin();
-  journal.Watch(CString(platform::FromUtf8(path).c_str()));
-  EXPECT_TRUE(journal.RollBack());
-  EXPECT_FALSE(MayWrite(path));
-  EXPECT_TRUE(ReadFile(path) == found);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = m_Folder.File("unwritten" + std::to_string(++round) + ".gnx");
+    if (c.found) c.found(*this, path);
+    const Bytes found = ReadFile(path);
+    journal.Begin();
+    journal.Watch(CString(platform::FromUtf8(path).c_str()));
+    // The system database's proxy holds its file open from its first page read on.
+    CFileProtocol opened;
+    Open(opened, path);
+    EXPECT_TRUE(journal.RollBack());
+    opened.Disconnect();
+    EXPECT_EQ(Exists(path), c.exists);
+    EXPECT_TRUE(ReadFile(path) == found);
+    EXPECT_FALSE(MayWrite(path));
+  }
 }
 
 TEST_F(StartJournalTest, AStartThatSucceedsKeepsItsWrites) {
