@@ -407,10 +407,11 @@ void PutBackDatabase(IDatabaseFiles& files, uint16_t baseID, const TFormerFile& 
   //  4. The restore: the former pages, the former page 0, the file cut to the former
   //     stored pages, the copy deleted.
   RestoreDatabase(files, baseID);
-  //  5. What the file held beyond its stored pages, which no open reads, and its length.
+  //  5. What the file held beyond its stored pages, which no open reads, and its length:
+  //     also a file shorter than its stored pages, which the cut lengthened.
   const uint64_t stored = uint64_t(record.GetStoredLastPage() + 1) * kPageSize;
-  if (former.m_Size <= stored) return;
-  if (!former.m_Tail.empty() &&
+  if (former.m_Size == stored) return;
+  if (former.m_Size > stored && !former.m_Tail.empty() &&
       !files.Write(kDatabase, uint32_t(stored), uint32_t(former.m_Tail.size()), former.m_Tail.data()))
     Fail(kRestoreKey, u"the bytes beyond the stored pages cannot be put back", 0);
   if (!files.Cut(kDatabase, former.m_Size) || !files.Sync(kDatabase))

@@ -131,6 +131,20 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
          for (uint32_t i = 0; i < kPageSize + 777; ++i) bytes.push_back(uint8_t(i * 31));
          WriteFile(p, bytes);
        }},
+      // No open takes such a file, but the journal owes it the same bytes back: the
+      // restore's cut to the stored pages would lengthen it.
+      {"shorter than its stored pages", true,
+       [](StartJournalTest& t, const std::string& p) {
+         Bytes bytes = t.MakeDatabase(p);
+         bytes.resize(9 * kPageSize + 777);
+         WriteFile(p, bytes);
+       }},
+      {"a page it overwrites lies past its end", true,
+       [](StartJournalTest& t, const std::string& p) {
+         Bytes bytes = t.MakeDatabase(p);
+         bytes.resize(6 * kPageSize + 100);  // page 7, which the second write changes, is gone
+         WriteFile(p, bytes);
+       }},
       {"an empty file", true, [](StartJournalTest&, const std::string& p) { WriteFile(p, {}); }},
       {"no file", false, nullptr},
   };
