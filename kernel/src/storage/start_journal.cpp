@@ -30,8 +30,14 @@ bool FileExists(const std::u16string& path) {
   return ::stat(FilePath(path).c_str(), &info) == 0;
 }
 
-// The bytes [at, at + count) of the file, read in pieces the files' interface takes.
+// The longest file the database format addresses: pages 0 to kMaxPageNumber. Every
+// offset below it fits the 32 bits of the files' interface.
+constexpr uint64_t kMaxFileSize = (uint64_t(kMaxPageNumber) + 1) * kPageSize;
+
+// The bytes [at, at + count) of the file, read in pieces the files' interface takes;
+// false for bytes beyond what the format addresses.
 bool ReadBytes(IDatabaseFiles& files, uint64_t at, uint64_t count, uint8_t* into) {
+  if (at > kMaxFileSize || count > kMaxFileSize - at) return false;
   while (count > 0) {
     const uint32_t piece = uint32_t(std::min<uint64_t>(count, kPageSize));
     if (!files.Read(kDatabase, uint32_t(at), piece, into)) return false;
@@ -90,7 +96,13 @@ bool CStartJournal::BeforeWrite(const CString& path, IDatabaseFiles& files, cons
 // bytes beyond the stored pages, which the restore's cut would drop.
 void CStartJournal::KeepFirstImages(IDatabaseFiles& files) {
   const int64_t size = files.GetSize(kDatabase);
-  m_Former.m_Size = size > 0 ? uint64_t(size) : 0;
+  // Taken for an empty file, an unmeasured one would be cut to nothing by a refusal.
+  if (size < 0) CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file's length cannot be had");
+  // The tail is held in memory, and its offsets are the interface's 32 bits: no file
+  // the format cannot address gets that far.
+  if (uint64_t(size) > kMaxFileSize)
+    CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file is longer than page numbers address");
+  m_Former.m_Size = uint64_t(size);
   if (m_Former.m_Size == 0) return;
   KeepImage(files, 0);
   TStartup record;
@@ -106,7 +118,9 @@ void CStartJournal::KeepImage(IDatabaseFiles& files, uint16_t n) {
   auto image = std::make_unique<TPage>();
   std::memset(image->m_Bytes, 0, kPageSize);
   const uint64_t at = uint64_t(n) * kPageSize;
-  const uint64_t count = std::min<uint64_t>(kPageSize, m_Former.m_Size - at);
+  // A stored page the file does not reach is a hole of the file: its image stays zero,
+  // and the put-back's copy keeps it as a hole record.
+  const uint64_t count = at < m_Former.m_Size ? std::min<uint64_t>(kPageSize, m_Former.m_Size - at) : 0;
   if (!ReadBytes(files, at, count, image->m_Bytes))
     CClient::RaiseException(nullptr, kWriteKey, u"%S (page %u)", u"a page to keep for the start cannot be read",
                             uint32_t(n));

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +24,7 @@
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
+#include "storage_doubles.h"
 #include "test_files.h"
 
 namespace gnx {
@@ -67,12 +70,12 @@ class StartJournalTest : public testing::KernelTest {
   }
 
  protected:
-  // Whether the journal lets an ordered write of page 3 reach the file.
-  static bool MayWrite(const std::string& path) {
+  // Whether the journal lets an ordered write of page n reach the file.
+  static bool MayWrite(const std::string& path, uint16_t n = 3) {
     CFileProtocol file;
     Open(file, path);
     CDatabaseFiles files(file);
-    auto frame = Page(3, 1);
+    auto frame = Page(n, 1);
     return internal::CStartJournal::Process().BeforeWrite(CString(platform::FromUtf8(path).c_str()), files,
                                                           {frame.get()});
   }
@@ -199,6 +202,51 @@ TEST_F(StartJournalTest, ARefusalBeforeAnyWriteKeepsLaterWritesOut) {
     EXPECT_EQ(Exists(path), c.exists);
     EXPECT_TRUE(ReadFile(path) == found);
     EXPECT_FALSE(MayWrite(path));
+  }
+}
+
+// A file the journal cannot read whole before the first write: a page at or below the
+// stored ones that lies past the end is a hole of the file, kept as zero; a length
+// beyond what page numbers address is refused before anything is read or written.
+TEST_F(StartJournalTest, AFileItCannotReadWholeIsKeptAsAHoleOrRefused) {
+  struct Case {
+    const char* what;
+    uint64_t size;  // the database of MakeDatabase cut or stretched to this length
+    uint16_t page;  // the page the start's first write changes
+    bool refused;   // the write raises
+  } cases[] = {
+      {"a page past the end", 6 * kPageSize + 100, 7, false},
+      {"longer than page numbers address", (uint64_t(kMaxPageNumber) + 1) * kPageSize + 1, 3, true},
+  };
+  internal::CStartJournal& journal = internal::CStartJournal::Process();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = m_Folder.File("whole" + std::to_string(++round) + ".gnx");
+    Bytes found = MakeDatabase(path);
+    ASSERT_EQ(truncate(path.c_str(), off_t(c.size)), 0);  // stretched sparse, so nothing is read
+    found.resize(std::min<uint64_t>(c.size, found.size()));
+    journal.Begin();
+    journal.Watch(CString(platform::FromUtf8(path).c_str()));
+    const std::string raised = testing::Raised([&] { EXPECT_TRUE(MayWrite(path, c.page)); });
+    if (c.refused) {
+      EXPECT_EQ(raised, "internal.gnx.CPageCache.WriteDatabase: the file is longer than page numbers address");
+    } else {
+      EXPECT_EQ(raised, "");
+    }
+    // Refused, the start wrote nothing. Past the end, the put-back may refuse a file
+    // whose page 0 no open trusts; either way the bytes stay as they were.
+    const bool undone = journal.RollBack();
+    if (c.refused) { EXPECT_TRUE(undone); }
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(uint64_t(info.st_size), c.size);
+    Bytes head(found.size());
+    FILE* in = fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(fread(head.data(), 1, head.size(), in), head.size());
+    fclose(in);
+    EXPECT_TRUE(head == found);
   }
 }
 
