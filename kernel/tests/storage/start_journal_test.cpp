@@ -25,6 +25,7 @@
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
 #include "storage_doubles.h"
+#include "ten_page_database.h"
 #include "test_files.h"
 
 namespace gnx {
@@ -35,17 +36,9 @@ using testing::Exists;
 using testing::ReadFile;
 using testing::WriteFile;
 
-constexpr uint16_t kBase = 4;
-
-std::unique_ptr<TPage> Page(uint16_t n, uint8_t fill) {
-  auto page = std::make_unique<TPage>();
-  std::memset(page->m_Bytes, 0, kPageSize);
-  page->SetPageNumber(n);
-  page->SetBaseID(n ? kBase : 0);
-  page->SetFirstFreeBlock(kNoFreeBlock);
-  for (uint32_t i = 32; i < kPageSize; i += 61) page->m_Bytes[i] = uint8_t(fill + i);
-  return page;
-}
+using testing::kBase;
+using testing::Open;
+using testing::Page;
 
 // One database file and the ordered writes a start makes into it.
 class StartJournalTest : public testing::KernelTest {
@@ -53,19 +46,10 @@ class StartJournalTest : public testing::KernelTest {
   // A database of pages 0-9, page 5 a hole of the file, as a start finds it.
   Bytes MakeDatabase(const std::string& path) {
     TStartup record;
-    record.SetLastPage(9);
-    record.SetBaseID(kBase);
-    record.SetFreePage(9);
-    record.SetStoredFreePage(9);
+    auto page0 = Page(0, 0);
     CFileProtocol file;
     Open(file, path);
-    for (uint16_t n = 1; n <= 9; ++n) {
-      if (n == 5) continue;  // a hole of the file
-      EXPECT_TRUE(WriteDatabasePage(file, record, n, *Page(n, uint8_t(n))));
-    }
-    auto page0 = Page(0, 0);
-    record.CopyToPage(*page0);
-    EXPECT_TRUE(WriteDatabasePage(file, record, 0, *page0));
+    testing::WriteTenPageDatabase(file, record, *page0);
     return ReadFile(path);
   }
 
@@ -78,11 +62,6 @@ class StartJournalTest : public testing::KernelTest {
     auto frame = Page(n, 1);
     return internal::CStartJournal::Process().BeforeWrite(CString(platform::FromUtf8(path).c_str()), files,
                                                           {frame.get()});
-  }
-  static void Open(CFileProtocol& file, const std::string& path) {
-    CString name(platform::FromUtf8(path).c_str());
-    file.SetPropertyValue(0, &name);
-    ASSERT_TRUE(file.Connect());
   }
   // Two ordered writes as a start's commits make them: the first changes pages 3 and 5
   // and adds 10, the second changes 3 again and 7 and adds 11. Each is shown to the
