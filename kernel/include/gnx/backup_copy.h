@@ -114,7 +114,8 @@ struct TFormerFile {
 // the former state for the next open to finish: (1) a write of the file cut off (page 0
 // still announcing its copy) is first put back from that copy; (2) the copy of the
 // former page 0 and pages, checked as an open checks it; (3) page 0 announcing it;
-// (4) RestoreDatabase; (5) the bytes beyond the stored-last page and the former length.
+// (4) RestoreDatabase; (5) the bytes beyond the stored-last page and the former length,
+// also a length short of the stored pages. REQUIRES: m_Size at most 65,536 pages.
 // A file that was empty is cut to 0 bytes and a copy beside it deleted. Raises
 // "internal.gnx.CLocalDatabase.Restore" or "internal.gnx.CPageCache.WriteDatabase" with
 // the reason; before (3) the file is left as the writes made it.

@@ -57,8 +57,8 @@ class CCacheL1 : public CHeap, public CReferenceCache, public ICommitHandOff {
 
   // Records the cache as g_KernelState->m_ObjectCache (REQUIRES: the kernel state).
   CCacheL1();
-  // Drops the store link, resets the heap's objects (ResetAfterFailure) and withdraws
-  // the cache from the kernel state.
+  // Drops the store link, resets the heap's objects (as ResetAfterFailure, on any
+  // thread) and withdraws the cache from the kernel state.
   ~CCacheL1() override;
 
   // The heap's region (size 0: "Heap size" of "memory.ini") and the commit-done event,

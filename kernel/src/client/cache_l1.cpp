@@ -35,7 +35,12 @@ CCacheL1::CCacheL1() : m_PageCache(nullptr) {
 CCacheL1::~CCacheL1() {
   if (GetCommitHandOff() == this) SetCommitHandOff(nullptr);
   m_PageCache = nullptr;
-  if (GetRegionBase()) ResetAfterFailure();
+  // The reset without the public entry's thread check: a teardown may run on any
+  // thread, and a destructor that raised would end the process.
+  if (GetRegionBase()) {
+    CLock heap(m_Lock);
+    DoReset();
+  }
   if (g_KernelState && g_KernelState->m_ObjectCache == this) g_KernelState->m_ObjectCache = nullptr;
 }
 

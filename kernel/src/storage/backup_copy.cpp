@@ -35,6 +35,11 @@ bool IsZeroFrom(const TPage& page, uint32_t from) {
   return std::all_of(page.m_Bytes + from, page.m_Bytes + kPageSize, [](uint8_t b) { return b == 0; });
 }
 
+// A page the file holds as zeros goes into a copy as a hole record, naming its page.
+void MarkHole(TPage& image, uint16_t n) {
+  if (n != 0 && IsZeroFrom(image, 0)) image.SetPageNumber(n);
+}
+
 // A record standing for a page the file never held: zero but for the page number.
 bool IsHoleRecord(const TPage& page) {
   return page.GetChecksum() == 0 && page.GetPageNumber() != 0 && IsZeroFrom(page, TPage::kPageNumberAt + 2);
@@ -114,7 +119,7 @@ uint32_t WriteCopy(IDatabaseFiles& files, const TStartup& record, const std::vec
       if (n != 0 || files.GetSize(kDatabase) != 0) Fail(kWriteKey, u"a page to copy cannot be read", n);
       std::memset(image.m_Bytes, 0, kPageSize);
     }
-    if (n != 0 && IsZeroFrom(image, 0)) image.SetPageNumber(n);  // a hole of the file
+    MarkHole(image, n);
   };
   append(0);
   for (uint16_t n : pages)
@@ -371,9 +376,9 @@ void PutBackDatabase(IDatabaseFiles& files, uint16_t baseID, const TFormerFile& 
     return;
   }
   //  1. A write cut off (page 0 still announcing its copy) goes back first: the copy
-  //     made next replaces its copy.
-  const TPageZeroState state = ReadPageZeroState(files);
-  if (state.fault || state.announced != 0) RestoreDatabase(files, baseID);
+  //     made next replaces its copy. The restore itself leaves a file alone whose page
+  //     0 announces nothing.
+  RestoreDatabase(files, baseID);
   TStartup record;
   record.CopyFromPage(*former.m_Pages.at(0));
   //  2. The copy: the former page 0, then the former images ascending; syncs 1 and 2.
@@ -385,7 +390,7 @@ void PutBackDatabase(IDatabaseFiles& files, uint16_t baseID, const TFormerFile& 
       if (n > record.GetStoredLastPage()) continue;
       TPage& copied = copy.Next();
       std::memcpy(copied.m_Bytes, image->m_Bytes, kPageSize);
-      if (n != 0 && IsZeroFrom(copied, 0)) copied.SetPageNumber(n);  // a hole of the file
+      MarkHole(copied, n);
     }
     count = copy.Finish();
   }
@@ -407,10 +412,11 @@ void PutBackDatabase(IDatabaseFiles& files, uint16_t baseID, const TFormerFile& 
   //  4. The restore: the former pages, the former page 0, the file cut to the former
   //     stored pages, the copy deleted.
   RestoreDatabase(files, baseID);
-  //  5. What the file held beyond its stored pages, which no open reads, and its length.
+  //  5. What the file held beyond its stored pages, which no open reads, and its length:
+  //     also a file shorter than its stored pages, which the cut lengthened.
   const uint64_t stored = uint64_t(record.GetStoredLastPage() + 1) * kPageSize;
-  if (former.m_Size <= stored) return;
-  if (!former.m_Tail.empty() &&
+  if (former.m_Size == stored) return;
+  if (former.m_Size > stored && !former.m_Tail.empty() &&
       !files.Write(kDatabase, uint32_t(stored), uint32_t(former.m_Tail.size()), former.m_Tail.data()))
     Fail(kRestoreKey, u"the bytes beyond the stored pages cannot be put back", 0);
   if (!files.Cut(kDatabase, former.m_Size) || !files.Sync(kDatabase))

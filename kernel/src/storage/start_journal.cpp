@@ -30,8 +30,14 @@ bool FileExists(const std::u16string& path) {
   return ::stat(FilePath(path).c_str(), &info) == 0;
 }
 
-// The bytes [at, at + count) of the file, read in pieces the files' interface takes.
+// The longest file the database format addresses: pages 0 to kMaxPageNumber. Every
+// offset below it fits the 32 bits of the files' interface.
+constexpr uint64_t kMaxFileSize = (uint64_t(kMaxPageNumber) + 1) * kPageSize;
+
+// The bytes [at, at + count) of the file, read in pieces the files' interface takes;
+// false for bytes beyond what the format addresses.
 bool ReadBytes(IDatabaseFiles& files, uint64_t at, uint64_t count, uint8_t* into) {
+  if (at > kMaxFileSize || count > kMaxFileSize - at) return false;
   while (count > 0) {
     const uint32_t piece = uint32_t(std::min<uint64_t>(count, kPageSize));
     if (!files.Read(kDatabase, uint32_t(at), piece, into)) return false;
@@ -90,7 +96,13 @@ bool CStartJournal::BeforeWrite(const CString& path, IDatabaseFiles& files, cons
 // bytes beyond the stored pages, which the restore's cut would drop.
 void CStartJournal::KeepFirstImages(IDatabaseFiles& files) {
   const int64_t size = files.GetSize(kDatabase);
-  m_Former.m_Size = size > 0 ? uint64_t(size) : 0;
+  // Taken for an empty file, an unmeasured one would be cut to nothing by a refusal.
+  if (size < 0) CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file's length cannot be had");
+  // The tail is held in memory, and its offsets are the interface's 32 bits: no file
+  // the format cannot address gets that far.
+  if (uint64_t(size) > kMaxFileSize)
+    CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file is longer than page numbers address");
+  m_Former.m_Size = uint64_t(size);
   if (m_Former.m_Size == 0) return;
   KeepImage(files, 0);
   TStartup record;
@@ -106,7 +118,9 @@ void CStartJournal::KeepImage(IDatabaseFiles& files, uint16_t n) {
   auto image = std::make_unique<TPage>();
   std::memset(image->m_Bytes, 0, kPageSize);
   const uint64_t at = uint64_t(n) * kPageSize;
-  const uint64_t count = std::min<uint64_t>(kPageSize, m_Former.m_Size - at);
+  // A stored page the file does not reach is a hole of the file: its image stays zero,
+  // and the put-back's copy keeps it as a hole record.
+  const uint64_t count = at < m_Former.m_Size ? std::min<uint64_t>(kPageSize, m_Former.m_Size - at) : 0;
   if (!ReadBytes(files, at, count, image->m_Bytes))
     CClient::RaiseException(nullptr, kWriteKey, u"%S (page %u)", u"a page to keep for the start cannot be read",
                             uint32_t(n));
@@ -126,7 +140,9 @@ bool CStartJournal::RollBackLocked() {
   m_Open = false;
   // Also when nothing is written yet: a commit handed off before the refusal would be.
   if (!m_Path.empty()) m_Refused.insert(m_Path);
-  if (!m_Written) {
+  // Nothing written leaves nothing to put back; but a file that only the start's
+  // opening made (the file protocol creates what it connects to) still goes.
+  if (!m_Written && (m_Existed || m_Path.empty() || !FileExists(m_Path))) {
     Clear();
     return true;
   }
@@ -151,11 +167,18 @@ void CStartJournal::PutBack() {
   file.SetPropertyValue(0, &name);
   if (!file.Connect()) CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file cannot be opened");
   CDatabaseFiles files(file);
-  TStartup record;
-  if (m_Former.m_Size > 0) record.CopyFromPage(*m_Former.m_Pages.at(0));
-  PutBackDatabase(files, record.GetBaseID(), m_Former);
-  // A file the start made goes with it, so that the next start makes it afresh.
-  if (!m_Existed && ::unlink(FilePath(m_Path).c_str()) == 0) files.SyncFolder();
+  if (m_Written) {
+    TStartup record;
+    if (m_Former.m_Size > 0) record.CopyFromPage(*m_Former.m_Pages.at(0));
+    PutBackDatabase(files, record.GetBaseID(), m_Former);
+  }
+  // A file the start made goes with it, so that the next start makes it afresh; the
+  // folder's sync keeps a power loss from bringing its name back.
+  if (!m_Existed) {
+    if (::unlink(FilePath(m_Path).c_str()) != 0)
+      CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file the start made cannot be deleted");
+    files.SyncFolder();
+  }
   file.Disconnect();
 }
 

@@ -59,7 +59,8 @@ class CStartJournal {
   CStartJournal() = default;
   void KeepFirstImages(IDatabaseFiles& files);
   void KeepImage(IDatabaseFiles& files, uint16_t n);
-  // RollBack once it holds the page-cache lock; PutBack raises where RollBack logs.
+  // RollBack once it holds the page-cache lock. PutBack puts the written pages back
+  // and deletes a file the start made; it raises where RollBack logs.
   bool RollBackLocked();
   void PutBack();
   void Clear();

@@ -15,6 +15,7 @@
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
+#include "ten_page_database.h"
 #include "test_files.h"
 
 namespace gnx {
@@ -24,17 +25,8 @@ using Bytes = std::vector<uint8_t>;
 using testing::ReadFile;
 using testing::Exists;
 
-constexpr uint16_t kBase = 4;
-
-std::unique_ptr<TPage> Page(uint16_t n, uint8_t fill) {
-  auto page = std::make_unique<TPage>();
-  std::memset(page->m_Bytes, 0, kPageSize);
-  page->SetPageNumber(n);
-  page->SetBaseID(n ? kBase : 0);
-  page->SetFirstFreeBlock(kNoFreeBlock);
-  for (uint32_t i = 32; i < kPageSize; i += 61) page->m_Bytes[i] = uint8_t(fill + i);
-  return page;
-}
+using testing::kBase;
+using testing::Page;
 
 // A database of pages 0-9 (page 5 a hole of the file), and a write that changes pages
 // 3, 5 and 7 and adds the new pages 10 and 11.
@@ -44,19 +36,10 @@ class BackupCopyTest : public testing::KernelTest {
     KernelTest::SetUp();
     m_Path = m_Folder.File("maps.gnx");
     m_CopyPath = m_Folder.File("maps.bkp");
-    m_Record.SetLastPage(9);
-    m_Record.SetBaseID(kBase);
-    m_Record.SetFreePage(9);
-    m_Record.SetStoredFreePage(9);
     m_Page0 = Page(0, 0);
     m_Page0->SetFlags(kPageLockedInMemory);
     Open(m_File);
-    for (uint16_t n = 1; n <= 9; ++n) {
-      if (n == 5) continue;  // a hole of the file
-      ASSERT_TRUE(WriteDatabasePage(m_File, m_Record, n, *Page(n, uint8_t(n))));
-    }
-    m_Record.CopyToPage(*m_Page0);
-    ASSERT_TRUE(WriteDatabasePage(m_File, m_Record, 0, *m_Page0));
+    ASSERT_NO_FATAL_FAILURE(testing::WriteTenPageDatabase(m_File, m_Record, *m_Page0));
     m_Before = ReadFile(m_Path);
     ASSERT_EQ(m_Before.size(), 10u * kPageSize);
 
@@ -71,11 +54,7 @@ class BackupCopyTest : public testing::KernelTest {
     SetWriteStepHook(nullptr);
     KernelTest::TearDown();
   }
-  void Open(CFileProtocol& file) {
-    CString name(platform::FromUtf8(m_Path).c_str());
-    file.SetPropertyValue(0, &name);
-    ASSERT_TRUE(file.Connect());
-  }
+  void Open(CFileProtocol& file) { testing::Open(file, m_Path); }
   std::vector<TPage*> Modified() {
     std::vector<TPage*> out;
     for (auto& f : m_Frames) out.push_back(f.get());

@@ -5,6 +5,8 @@
 #include <thread>
 
 #include "gnx/heap.h"
+#include "gnx/kernel_thread.h"
+#include "gnx/transaction.h"
 #include "object_store_fixture.h"
 
 namespace gnx {
@@ -195,6 +197,20 @@ TEST_F(ObjectCacheTest, ReservationsGivePagesAndKeepTheOldKeyOnFailure) {
   delete first;
   delete second;
   delete plain;
+}
+
+// The cache's teardown resets its objects on whatever thread runs it, a thread other
+// than the kernel's too: a destructor that raised would end the process.
+TEST_F(ObjectCacheTest, ACacheTornDownOffTheKernelThreadResetsItsObjects) {
+  auto* other = new CCacheL1;
+  ASSERT_TRUE(other->Initialize(1 << 20));
+  // The second cache took the kernel's place and the commit hand-off: both go back.
+  g_KernelState->m_ObjectCache = m_Objects;
+  SetCommitHandOff(m_Objects);
+  internal::BeginKernelThread();  // the test's thread stands for the kernel's
+  std::thread([other] { delete other; }).join();
+  internal::EndKernelThread();
+  EXPECT_EQ(g_KernelState->m_ObjectCache, m_Objects);
 }
 
 // Resolution keeps recent answers per thread; whatever takes an instance out of the

@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -22,6 +24,8 @@
 #include "object_fixture.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/utf16.h"
+#include "storage_doubles.h"
+#include "ten_page_database.h"
 #include "test_files.h"
 
 namespace gnx {
@@ -32,17 +36,9 @@ using testing::Exists;
 using testing::ReadFile;
 using testing::WriteFile;
 
-constexpr uint16_t kBase = 4;
-
-std::unique_ptr<TPage> Page(uint16_t n, uint8_t fill) {
-  auto page = std::make_unique<TPage>();
-  std::memset(page->m_Bytes, 0, kPageSize);
-  page->SetPageNumber(n);
-  page->SetBaseID(n ? kBase : 0);
-  page->SetFirstFreeBlock(kNoFreeBlock);
-  for (uint32_t i = 32; i < kPageSize; i += 61) page->m_Bytes[i] = uint8_t(fill + i);
-  return page;
-}
+using testing::kBase;
+using testing::Open;
+using testing::Page;
 
 // One database file and the ordered writes a start makes into it.
 class StartJournalTest : public testing::KernelTest {
@@ -50,36 +46,22 @@ class StartJournalTest : public testing::KernelTest {
   // A database of pages 0-9, page 5 a hole of the file, as a start finds it.
   Bytes MakeDatabase(const std::string& path) {
     TStartup record;
-    record.SetLastPage(9);
-    record.SetBaseID(kBase);
-    record.SetFreePage(9);
-    record.SetStoredFreePage(9);
+    auto page0 = Page(0, 0);
     CFileProtocol file;
     Open(file, path);
-    for (uint16_t n = 1; n <= 9; ++n) {
-      if (n == 5) continue;  // a hole of the file
-      EXPECT_TRUE(WriteDatabasePage(file, record, n, *Page(n, uint8_t(n))));
-    }
-    auto page0 = Page(0, 0);
-    record.CopyToPage(*page0);
-    EXPECT_TRUE(WriteDatabasePage(file, record, 0, *page0));
+    testing::WriteTenPageDatabase(file, record, *page0);
     return ReadFile(path);
   }
 
  protected:
-  // Whether the journal lets an ordered write of page 3 reach the file.
-  static bool MayWrite(const std::string& path) {
+  // Whether the journal lets an ordered write of page n reach the file.
+  static bool MayWrite(const std::string& path, uint16_t n = 3) {
     CFileProtocol file;
     Open(file, path);
     CDatabaseFiles files(file);
-    auto frame = Page(3, 1);
+    auto frame = Page(n, 1);
     return internal::CStartJournal::Process().BeforeWrite(CString(platform::FromUtf8(path).c_str()), files,
                                                           {frame.get()});
-  }
-  static void Open(CFileProtocol& file, const std::string& path) {
-    CString name(platform::FromUtf8(path).c_str());
-    file.SetPropertyValue(0, &name);
-    ASSERT_TRUE(file.Connect());
   }
   // Two ordered writes as a start's commits make them: the first changes pages 3 and 5
   // and adds 10, the second changes 3 again and 7 and adds 11. Each is shown to the
@@ -131,6 +113,20 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
          for (uint32_t i = 0; i < kPageSize + 777; ++i) bytes.push_back(uint8_t(i * 31));
          WriteFile(p, bytes);
        }},
+      // No open takes such a file, but the journal owes it the same bytes back: the
+      // restore's cut to the stored pages would lengthen it.
+      {"shorter than its stored pages", true,
+       [](StartJournalTest& t, const std::string& p) {
+         Bytes bytes = t.MakeDatabase(p);
+         bytes.resize(9 * kPageSize + 777);
+         WriteFile(p, bytes);
+       }},
+      {"a page it overwrites lies past its end", true,
+       [](StartJournalTest& t, const std::string& p) {
+         Bytes bytes = t.MakeDatabase(p);
+         bytes.resize(6 * kPageSize + 100);  // page 7, which the second write changes, is gone
+         WriteFile(p, bytes);
+       }},
       {"an empty file", true, [](StartJournalTest&, const std::string& p) { WriteFile(p, {}); }},
       {"no file", false, nullptr},
   };
@@ -157,16 +153,80 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
 }
 
 // Refused before its first write, the start lets none through afterwards: a commit it
-// handed off before the refusal would otherwise reach the file.
+// handed off before the refusal would otherwise reach the file. A file that only the
+// start's opening made (the file protocol creates what it connects to) goes too.
 TEST_F(StartJournalTest, ARefusalBeforeAnyWriteKeepsLaterWritesOut) {
-  const std::string path = m_Folder.File("unwritten.gnx");
-  const Bytes found = MakeDatabase(path);
+  struct Case {
+    const char* what;
+    bool exists;
+    void (*found)(StartJournalTest&, const std::string&);
+  } cases[] = {
+      {"a database", true, [](StartJournalTest& t, const std::string& p) { t.MakeDatabase(p); }},
+      {"no file, opened, refused before any write", false, nullptr},
+  };
   internal::CStartJournal& journal = internal::CStartJournal::Process();
-  journal.Begin();
-  journal.Watch(CString(platform::FromUtf8(path).c_str()));
-  EXPECT_TRUE(journal.RollBack());
-  EXPECT_FALSE(MayWrite(path));
-  EXPECT_TRUE(ReadFile(path) == found);
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = m_Folder.File("unwritten" + std::to_string(++round) + ".gnx");
+    if (c.found) c.found(*this, path);
+    const Bytes found = ReadFile(path);
+    journal.Begin();
+    journal.Watch(CString(platform::FromUtf8(path).c_str()));
+    // The system database's proxy holds its file open from its first page read on.
+    CFileProtocol opened;
+    Open(opened, path);
+    EXPECT_TRUE(journal.RollBack());
+    opened.Disconnect();
+    EXPECT_EQ(Exists(path), c.exists);
+    EXPECT_TRUE(ReadFile(path) == found);
+    EXPECT_FALSE(MayWrite(path));
+  }
+}
+
+// A file the journal cannot read whole before the first write: a page at or below the
+// stored ones that lies past the end is a hole of the file, kept as zero; a length
+// beyond what page numbers address is refused before anything is read or written.
+TEST_F(StartJournalTest, AFileItCannotReadWholeIsKeptAsAHoleOrRefused) {
+  struct Case {
+    const char* what;
+    uint64_t size;  // the database of MakeDatabase cut or stretched to this length
+    uint16_t page;  // the page the start's first write changes
+    bool refused;   // the write raises
+  } cases[] = {
+      {"a page past the end", 6 * kPageSize + 100, 7, false},
+      {"longer than page numbers address", (uint64_t(kMaxPageNumber) + 1) * kPageSize + 1, 3, true},
+  };
+  internal::CStartJournal& journal = internal::CStartJournal::Process();
+  int round = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string path = m_Folder.File("whole" + std::to_string(++round) + ".gnx");
+    Bytes found = MakeDatabase(path);
+    ASSERT_EQ(truncate(path.c_str(), off_t(c.size)), 0);  // stretched sparse, so nothing is read
+    found.resize(std::min<uint64_t>(c.size, found.size()));
+    journal.Begin();
+    journal.Watch(CString(platform::FromUtf8(path).c_str()));
+    const std::string raised = testing::Raised([&] { EXPECT_TRUE(MayWrite(path, c.page)); });
+    if (c.refused) {
+      EXPECT_EQ(raised, "internal.gnx.CPageCache.WriteDatabase: the file is longer than page numbers address");
+    } else {
+      EXPECT_EQ(raised, "");
+    }
+    // Refused, the start wrote nothing. Past the end, the put-back may refuse a file
+    // whose page 0 no open trusts; either way the bytes stay as they were.
+    const bool undone = journal.RollBack();
+    if (c.refused) { EXPECT_TRUE(undone); }
+    struct stat info {};
+    ASSERT_EQ(stat(path.c_str(), &info), 0);
+    EXPECT_EQ(uint64_t(info.st_size), c.size);
+    Bytes head(found.size());
+    FILE* in = fopen(path.c_str(), "rb");
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(fread(head.data(), 1, head.size(), in), head.size());
+    fclose(in);
+    EXPECT_TRUE(head == found);
+  }
 }
 
 TEST_F(StartJournalTest, AStartThatSucceedsKeepsItsWrites) {
