@@ -77,7 +77,8 @@ constexpr TNumberField kRmcNumbers[] = {
 constexpr TNumberField kGllNumbers[] = {{1, kUnsignedNumber, CNmeaParser::kLatitudeField},
                                         {3, kUnsignedNumber, CNmeaParser::kLongitudeField},
                                         {5, kClockNumber, CNmeaParser::kTimeField}};
-constexpr TNumberField kZdaNumbers[] = {{2, kWholeNumber, CNmeaParser::kDateField},
+constexpr TNumberField kZdaNumbers[] = {{1, kClockNumber, CNmeaParser::kTimeField},
+                                        {2, kWholeNumber, CNmeaParser::kDateField},
                                         {3, kWholeNumber, CNmeaParser::kDateField},
                                         {4, kWholeNumber, CNmeaParser::kDateField}};
 // A GSA's twelve satellite numbers from field 3 on, then the system after the dilutions.
