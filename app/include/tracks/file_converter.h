@@ -125,9 +125,13 @@ class CFileConverter : public gnx::CAnyLanguage {
 
   // --- the steps of a read ---
   // Reads the whole file into m_Text, 8-bit text or UTF-16 with its mark: refuses an
-  // empty file and one over the limit (with a notice in the interface language), and
-  // stops when the owner's run ends.
+  // empty file (no bytes, or no text in them, as a UTF-16 mark alone) and one over the
+  // limit (with a notice in the interface language), and stops when the owner's run
+  // ends.
   bool LoadFile(gnxsys::CTextFile* file);
+  // LoadFile's end: true when m_Text holds something; an empty one gets the empty
+  // file's notice.
+  bool EndLoad();
   // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
   // Base: nothing.
   virtual void PrepareText() {}

@@ -158,7 +158,7 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
         if (m_Owner && !m_Owner->IsRunning()) return false;
       }
       m_Text.Append(piece, count);
-      return !m_Text.IsEmpty();
+      return EndLoad();
     }
   }
   // 8-bit text, line by line from the start again.
@@ -168,7 +168,16 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
     m_Text += gnx::CString(piece);
     if (m_Owner && !m_Owner->IsRunning()) return false;
   }
-  return !m_Text.IsEmpty();
+  return EndLoad();
+}
+
+bool CFileConverter::EndLoad() {
+  // A file of bytes that hold no text (a UTF-16 mark and nothing after it) is as empty
+  // to its reader as a file of no bytes, and is said so: the readers notice nothing
+  // after a load that failed.
+  if (!m_Text.IsEmpty()) return true;
+  Notice(ProgramText(kEmptyFileString, kEmptyFileFallback));
+  return false;
 }
 
 namespace {
