@@ -205,8 +205,13 @@ class CFileConverter : public gnx::CAnyLanguage {
   void RunText();
   void Report(const gnx::CString& text);
   void Notice(const gnx::CString& text);
-  // After a read without a point and without a notice: why, in the interface language.
+  // After a read without a point and without a notice: why, in the interface language
+  // (the string of the program's table, else the fallback; base: the file holds no
+  // point).
   void NoticeNothingRead();
+  void NoticeNothingRead(uint32_t id, const char16_t* fallback);
+  // A text of the program's table in the interface language, else the fallback.
+  static gnx::CString ProgramText(uint32_t id, const char16_t* fallback);
   // String 100 ("%d points have been processed") in the interface language.
   static gnx::CString ProgressFormat();
 

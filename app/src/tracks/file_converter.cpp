@@ -38,13 +38,6 @@ gnx::CString Picture(const char16_t* format) {
   return gnx::CString(format);
 }
 
-// A text of the program's table in the interface language, else the fallback.
-gnx::CString ProgramText(uint32_t id, const char16_t* fallback) {
-  gnx::CString text = LoadProgramString(id);
-  if (text.IsEmpty()) text.SetBuffer(fallback);
-  return text;
-}
-
 int64_t MillisecondsOf18991230() {
   gnx::CTimestamp base;
   base.SetValue(1899, 12, 30, 0, 0, 0, 0, true);
@@ -121,8 +114,16 @@ void CFileConverter::Notice(const gnx::CString& text) {
   if (m_Owner) m_Owner->ReportNotice(text);
 }
 
-void CFileConverter::NoticeNothingRead() {
-  if (!m_Noticed) Notice(ProgramText(kNoPointString, kNoPointFallback));
+void CFileConverter::NoticeNothingRead() { NoticeNothingRead(kNoPointString, kNoPointFallback); }
+
+void CFileConverter::NoticeNothingRead(uint32_t id, const char16_t* fallback) {
+  if (!m_Noticed) Notice(ProgramText(id, fallback));
+}
+
+gnx::CString CFileConverter::ProgramText(uint32_t id, const char16_t* fallback) {
+  gnx::CString text = LoadProgramString(id);
+  if (text.IsEmpty()) text.SetBuffer(fallback);
+  return text;
 }
 
 uint32_t CFileConverter::GetFileLimitMB() {
