@@ -143,9 +143,10 @@ class CFileConverter : public gnx::CAnyLanguage {
   // field's number.
   virtual gnx::CString GetFieldName(uint32_t field);
   // Counts a point line left out; the first one's line and field (from 1, 0 for none;
-  // or its name) are reported.
+  // or a string of the program's table, kStrField...) are reported.
   void LeaveOutLine(uint32_t line, uint32_t field);
-  void LeaveOutLine(uint32_t line, const gnx::CString& fieldName);
+  void LeaveOutLineForField(uint32_t line, uint32_t fieldString);
+  void LeaveOutLine(uint32_t line, uint32_t field, uint32_t fieldString);
   // The point being read is left out, for its field (a string of the program's table,
   // kStrField...) at the query's current word, counted once per point.
   void RefusePoint(gnx::CQuery* query, uint32_t fieldString);
@@ -226,10 +227,12 @@ class CFileConverter : public gnx::CAnyLanguage {
   double m_Longitude = DBL_MAX;
   uint32_t m_PrevEvent = 0;
   CConverterEvent m_Events[10];
-  // The point lines left out of the current read, and the first one's line and field.
+  // The point lines left out of the current read, and the first one's line and field
+  // (its number, or its name's string; 0 for none).
   uint32_t m_LeftOut = 0;
   uint32_t m_LeftOutLine = 0;
-  gnx::CString m_LeftOutField;
+  uint32_t m_LeftOutField = 0;
+  uint32_t m_LeftOutFieldString = 0;
   // The point being read had a field that refused it: it is left out when it ends.
   bool m_PointRefused = false;
   // A notice was given in the current read.

@@ -307,7 +307,12 @@ void CFileConverter::RunText() {
 bool CFileConverter::ReportLinesLeftOut() {
   if (m_LeftOut == 0) return false;
   const gnx::CString format = ProgramText(kLinesLeftOutString, kLinesLeftOutFallback);
-  const gnx::CString field = m_LeftOutField.IsEmpty() ? gnx::CString(u"-") : m_LeftOutField;
+  // The field's name is looked up here, once: a file may leave out many lines and
+  // refuse many sentences, and only the first line's field is said.
+  gnx::CString field;
+  if (m_LeftOutFieldString != 0) field = FieldName(m_LeftOutFieldString);
+  else if (m_LeftOutField != 0) field = GetFieldName(m_LeftOutField);
+  if (field.IsEmpty()) field.SetBuffer(u"-");
   Notice(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(m_LeftOutLine), field.GetBuffer(),
                               static_cast<int32_t>(m_LeftOut)));
   return true;
@@ -322,21 +327,22 @@ gnx::CString CFileConverter::GetFieldName(uint32_t field) {
   return gnx::CString::Format(u"%d", static_cast<int32_t>(field));
 }
 
-void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field) {
-  LeaveOutLine(line, field > 0 ? GetFieldName(field) : gnx::CString());
-}
+void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field) { LeaveOutLine(line, field, 0); }
 
-void CFileConverter::LeaveOutLine(uint32_t line, const gnx::CString& fieldName) {
+void CFileConverter::LeaveOutLineForField(uint32_t line, uint32_t fieldString) { LeaveOutLine(line, 0, fieldString); }
+
+void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field, uint32_t fieldString) {
   // The first line of the file that was left out is the one reported.
   if (m_LeftOut++ > 0 && line >= m_LeftOutLine) return;
   m_LeftOutLine = line;
-  m_LeftOutField = fieldName;
+  m_LeftOutField = field;
+  m_LeftOutFieldString = fieldString;
 }
 
 void CFileConverter::RefusePoint(gnx::CQuery* query, uint32_t fieldString) {
   if (!m_Point.IsExist() || m_PointRefused) return;
   m_PointRefused = true;
-  LeaveOutLine(GetCurrentLine(query), FieldName(fieldString));
+  LeaveOutLineForField(GetCurrentLine(query), fieldString);
 }
 
 gnx::CString CFileConverter::FieldName(uint32_t fieldString) { return LoadProgramString(fieldString); }
@@ -391,8 +397,7 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
 }
 
 void CFileConverter::BeginRead() {
-  m_LeftOut = m_LeftOutLine = 0;
-  m_LeftOutField.SetBuffer(u"");
+  m_LeftOut = m_LeftOutLine = m_LeftOutField = m_LeftOutFieldString = 0;
   m_PointRefused = false;
   m_Noticed = false;
 }

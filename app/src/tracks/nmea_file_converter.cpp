@@ -134,7 +134,7 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     if (byte == '\n') ++line;
     if (!parser.PutChar(byte)) continue;
     CGpsData* record = parser.Parse();
-    if (const uint32_t refused = FieldString(parser.GetRefusedField())) LeaveOutLine(sentenceLine, FieldName(refused));
+    if (const uint32_t refused = FieldString(parser.GetRefusedField())) LeaveOutLineForField(sentenceLine, refused);
     if (!record) continue;
     if (point.IsExist() && IsSameMoment(point.Get(), record)) {
       Complete(point.Get(), record);
