@@ -424,9 +424,7 @@ CGpsData* CNmeaParser::ParseGLL() {
   if (CountCommas() < 6) return nullptr;
   // The status without the checksum and line end that a last field carries.
   LoadField(6);
-  uint32_t end = 0;
-  while (end < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(end))) ++end;
-  if (m_Field.Left(end).IsEqual(u"V", true)) return nullptr;
+  if (m_Field.Left(ValueLength()).IsEqual(u"V", true)) return nullptr;
   if (!AreNumbers(std::begin(kGllNumbers), std::end(kGllNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
