@@ -10,7 +10,6 @@ namespace qrl {
 
 namespace {
 
-constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
 // A degree of latitude on the mean sphere; over a stand's few metres the sphere's
 // local plane is exact enough.
 constexpr double kMetresPerDegree = 6371000.0 * M_PI / 180.0;
