@@ -270,7 +270,9 @@ void CSatelliteWnd::DrawBars(HDC dc) {
   for (uint32_t i = 0; i < shown; ++i) {
     const int32_t x = G + static_cast<int32_t>(i % kMaxBars) * (B + G);
     const int32_t top = area.top + static_cast<int32_t>(i / kMaxBars) * rowHeight;
-    if (x >= width) break;
+    // Only a page too narrow for twelve columns (bars under 69 pixels wide) has a column
+    // that starts beyond the area: it is left out of each row, the rows below drawn.
+    if (x >= width) continue;
     DrawBar(dc, x, top, x + B, top + rowHeight - m_ValueCharHeight, m_Satellites[i]);
   }
 }
