@@ -57,9 +57,8 @@ TLongRect Long(const RECT& r) {
 // uses: G GPS, R GLONASS, E Galileo, C BeiDou, J QZSS, S SBAS), then the number its
 // system gives it, in two digits at least ("G05", "R67", "E04").
 std::u16string Label(uint32_t prn) {
-  static constexpr char16_t kLetters[] = {u'?', u'G', u'S', u'R', u'J', u'E', u'C'};
   const uint32_t number = qrl::NumberInSystem(prn);
-  return kLetters[static_cast<size_t>(qrl::SatelliteSystemOf(prn))] + Number(number < 10 ? "0%d" : "%d", number, true);
+  return qrl::SystemLetter(qrl::SatelliteSystemOf(prn)) + Number(number < 10 ? "0%d" : "%d", number, true);
 }
 
 // The text's extent in the font on the screen.
