@@ -23,6 +23,9 @@
 
 namespace qrl {
 
+// A record's speed (knots) in metres per second: a nautical mile is 1852 m.
+constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
+
 class CGpsData : public gnx::CAnyObject {
  public:
   CGpsData() = default;

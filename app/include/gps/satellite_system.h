@@ -17,6 +17,24 @@ namespace qrl {
 
 enum class TSatelliteSystem : uint8_t { kNone, kGps, kSbas, kGlonass, kQzss, kGalileo, kBeiDou };
 
+// The letter that labels the system's satellites (G GPS, S SBAS,
+// R GLONASS, J QZSS, E Galileo, C BeiDou); '?' for none. A switch, so that a system
+// added to the enumeration cannot go without its letter.
+constexpr char16_t SystemLetter(TSatelliteSystem system) {
+  switch (system) {
+    // clang-format off
+    case TSatelliteSystem::kGps: return u'G';
+    case TSatelliteSystem::kSbas: return u'S';
+    case TSatelliteSystem::kGlonass: return u'R';
+    case TSatelliteSystem::kQzss: return u'J';
+    case TSatelliteSystem::kGalileo: return u'E';
+    case TSatelliteSystem::kBeiDou: return u'C';
+    case TSatelliteSystem::kNone: return u'?';
+      // clang-format on
+  }
+  return u'?';
+}
+
 // The highest record number of any system.
 constexpr uint32_t kMaxSatelliteNumber = 463;
 

@@ -52,11 +52,10 @@ class CStandstill {
   uint32_t m_Count = 0;
   uint32_t m_Next = 0;
   int64_t m_Moment = kNoMoment;  // of the latest place
-  // The first fix's place, the origin of the metres.
+  // The first fix's place, the origin of the metres (set while m_Count is 0).
   double m_OriginLongitude = 0;
   double m_OriginLatitude = 0;
   double m_MetresPerDegreeEast = 0;
-  bool m_HasOrigin = false;
   // The receiver's last speed: its moment and its judgement.
   int64_t m_SpeedMoment = kNoMoment;
   bool m_SpeedStands = false;

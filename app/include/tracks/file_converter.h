@@ -125,9 +125,13 @@ class CFileConverter : public gnx::CAnyLanguage {
 
   // --- the steps of a read ---
   // Reads the whole file into m_Text, 8-bit text or UTF-16 with its mark: refuses an
-  // empty file and one over the limit (with a notice in the interface language), and
-  // stops when the owner's run ends.
+  // empty file (no bytes, or no text in them, as a UTF-16 mark alone) and one over the
+  // limit (with a notice in the interface language), and stops when the owner's run
+  // ends.
   bool LoadFile(gnxsys::CTextFile* file);
+  // LoadFile's end: true when m_Text holds something; an empty one gets the empty
+  // file's notice.
+  bool EndLoad();
   // Mends what the grammar cannot take in the loaded text (m_Text) before it runs.
   // Base: nothing.
   virtual void PrepareText() {}
@@ -139,9 +143,10 @@ class CFileConverter : public gnx::CAnyLanguage {
   // field's number.
   virtual gnx::CString GetFieldName(uint32_t field);
   // Counts a point line left out; the first one's line and field (from 1, 0 for none;
-  // or its name) are reported.
+  // or a string of the program's table, kStrField...) are reported.
   void LeaveOutLine(uint32_t line, uint32_t field);
-  void LeaveOutLine(uint32_t line, const gnx::CString& fieldName);
+  void LeaveOutLineForField(uint32_t line, uint32_t fieldString);
+  void LeaveOutLine(uint32_t line, uint32_t field, uint32_t fieldString);
   // The point being read is left out, for its field (a string of the program's table,
   // kStrField...) at the query's current word, counted once per point.
   void RefusePoint(gnx::CQuery* query, uint32_t fieldString);
@@ -201,8 +206,13 @@ class CFileConverter : public gnx::CAnyLanguage {
   void RunText();
   void Report(const gnx::CString& text);
   void Notice(const gnx::CString& text);
-  // After a read without a point and without a notice: why, in the interface language.
+  // After a read without a point and without a notice: why, in the interface language
+  // (the string of the program's table, else the fallback; base: the file holds no
+  // point).
   void NoticeNothingRead();
+  void NoticeNothingRead(uint32_t id, const char16_t* fallback);
+  // A text of the program's table in the interface language, else the fallback.
+  static gnx::CString ProgramText(uint32_t id, const char16_t* fallback);
   // String 100 ("%d points have been processed") in the interface language.
   static gnx::CString ProgressFormat();
 
@@ -217,10 +227,12 @@ class CFileConverter : public gnx::CAnyLanguage {
   double m_Longitude = DBL_MAX;
   uint32_t m_PrevEvent = 0;
   CConverterEvent m_Events[10];
-  // The point lines left out of the current read, and the first one's line and field.
+  // The point lines left out of the current read, and the first one's line and field
+  // (its number, or its name's string; 0 for none).
   uint32_t m_LeftOut = 0;
   uint32_t m_LeftOutLine = 0;
-  gnx::CString m_LeftOutField;
+  uint32_t m_LeftOutField = 0;
+  uint32_t m_LeftOutFieldString = 0;
   // The point being read had a field that refused it: it is left out when it ends.
   bool m_PointRefused = false;
   // A notice was given in the current read.

@@ -77,7 +77,8 @@ constexpr TNumberField kRmcNumbers[] = {
 constexpr TNumberField kGllNumbers[] = {{1, kUnsignedNumber, CNmeaParser::kLatitudeField},
                                         {3, kUnsignedNumber, CNmeaParser::kLongitudeField},
                                         {5, kClockNumber, CNmeaParser::kTimeField}};
-constexpr TNumberField kZdaNumbers[] = {{2, kWholeNumber, CNmeaParser::kDateField},
+constexpr TNumberField kZdaNumbers[] = {{1, kClockNumber, CNmeaParser::kTimeField},
+                                        {2, kWholeNumber, CNmeaParser::kDateField},
                                         {3, kWholeNumber, CNmeaParser::kDateField},
                                         {4, kWholeNumber, CNmeaParser::kDateField}};
 // A GSA's twelve satellite numbers from field 3 on, then the system after the dilutions.
@@ -423,9 +424,7 @@ CGpsData* CNmeaParser::ParseGLL() {
   if (CountCommas() < 6) return nullptr;
   // The status without the checksum and line end that a last field carries.
   LoadField(6);
-  uint32_t end = 0;
-  while (end < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(end))) ++end;
-  if (m_Field.Left(end).IsEqual(u"V", true)) return nullptr;
+  if (m_Field.Left(ValueLength()).IsEqual(u"V", true)) return nullptr;
   if (!AreNumbers(std::begin(kGllNumbers), std::end(kGllNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());

@@ -57,9 +57,8 @@ TLongRect Long(const RECT& r) {
 // uses: G GPS, R GLONASS, E Galileo, C BeiDou, J QZSS, S SBAS), then the number its
 // system gives it, in two digits at least ("G05", "R67", "E04").
 std::u16string Label(uint32_t prn) {
-  static constexpr char16_t kLetters[] = {u'?', u'G', u'S', u'R', u'J', u'E', u'C'};
   const uint32_t number = qrl::NumberInSystem(prn);
-  return kLetters[static_cast<size_t>(qrl::SatelliteSystemOf(prn))] + Number(number < 10 ? "0%d" : "%d", number, true);
+  return qrl::SystemLetter(qrl::SatelliteSystemOf(prn)) + Number(number < 10 ? "0%d" : "%d", number, true);
 }
 
 // The text's extent in the font on the screen.
@@ -270,7 +269,9 @@ void CSatelliteWnd::DrawBars(HDC dc) {
   for (uint32_t i = 0; i < shown; ++i) {
     const int32_t x = G + static_cast<int32_t>(i % kMaxBars) * (B + G);
     const int32_t top = area.top + static_cast<int32_t>(i / kMaxBars) * rowHeight;
-    if (x >= width) break;
+    // Only a page too narrow for twelve columns (bars under 69 pixels wide) has a column
+    // that starts beyond the area: it is left out of each row, the rows below drawn.
+    if (x >= width) continue;
     DrawBar(dc, x, top, x + B, top + rowHeight - m_ValueCharHeight, m_Satellites[i]);
   }
 }

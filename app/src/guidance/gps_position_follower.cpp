@@ -11,8 +11,6 @@ namespace qrl {
 
 namespace {
 
-constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
-
 // The route's edge after edge when the point of edge nearest the fix is its end.
 gnx::CRouteEdge* EdgeAfterItsEnd(gnx::CRouteEdge* edge, int32_t nearX, int32_t nearY) {
   gnx::CPoints* points = edge->GetPoints();

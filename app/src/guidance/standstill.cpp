@@ -10,7 +10,6 @@ namespace qrl {
 
 namespace {
 
-constexpr double kMetresPerSecondInKnot = 1852.0 / 3600.0;
 // A degree of latitude on the mean sphere; over a stand's few metres the sphere's
 // local plane is exact enough.
 constexpr double kMetresPerDegree = 6371000.0 * M_PI / 180.0;
@@ -33,8 +32,8 @@ bool CStandstill::Take(CGpsData* record) {
     speed = fix->m_Speed;
     if (fix->m_Time.IsDefinite()) moment = fix->m_Time.GetTotalMilliseconds();
   }
-  if (!m_HasOrigin) {
-    m_HasOrigin = true;
+  // No place held yet: this fix's is the origin.
+  if (m_Count == 0) {
     m_OriginLongitude = longitude;
     m_OriginLatitude = latitude;
     m_MetresPerDegreeEast = kMetresPerDegree * std::cos(latitude * M_PI / 180.0);

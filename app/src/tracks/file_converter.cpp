@@ -38,13 +38,6 @@ gnx::CString Picture(const char16_t* format) {
   return gnx::CString(format);
 }
 
-// A text of the program's table in the interface language, else the fallback.
-gnx::CString ProgramText(uint32_t id, const char16_t* fallback) {
-  gnx::CString text = LoadProgramString(id);
-  if (text.IsEmpty()) text.SetBuffer(fallback);
-  return text;
-}
-
 int64_t MillisecondsOf18991230() {
   gnx::CTimestamp base;
   base.SetValue(1899, 12, 30, 0, 0, 0, 0, true);
@@ -121,8 +114,16 @@ void CFileConverter::Notice(const gnx::CString& text) {
   if (m_Owner) m_Owner->ReportNotice(text);
 }
 
-void CFileConverter::NoticeNothingRead() {
-  if (!m_Noticed) Notice(ProgramText(kNoPointString, kNoPointFallback));
+void CFileConverter::NoticeNothingRead() { NoticeNothingRead(kNoPointString, kNoPointFallback); }
+
+void CFileConverter::NoticeNothingRead(uint32_t id, const char16_t* fallback) {
+  if (!m_Noticed) Notice(ProgramText(id, fallback));
+}
+
+gnx::CString CFileConverter::ProgramText(uint32_t id, const char16_t* fallback) {
+  gnx::CString text = LoadProgramString(id);
+  if (text.IsEmpty()) text.SetBuffer(fallback);
+  return text;
 }
 
 uint32_t CFileConverter::GetFileLimitMB() {
@@ -158,7 +159,7 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
         if (m_Owner && !m_Owner->IsRunning()) return false;
       }
       m_Text.Append(piece, count);
-      return !m_Text.IsEmpty();
+      return EndLoad();
     }
   }
   // 8-bit text, line by line from the start again.
@@ -168,7 +169,16 @@ bool CFileConverter::LoadFile(gnxsys::CTextFile* file) {
     m_Text += gnx::CString(piece);
     if (m_Owner && !m_Owner->IsRunning()) return false;
   }
-  return !m_Text.IsEmpty();
+  return EndLoad();
+}
+
+bool CFileConverter::EndLoad() {
+  // A file of bytes that hold no text (a UTF-16 mark and nothing after it) is as empty
+  // to its reader as a file of no bytes, and is said so: the readers notice nothing
+  // after a load that failed.
+  if (!m_Text.IsEmpty()) return true;
+  Notice(ProgramText(kEmptyFileString, kEmptyFileFallback));
+  return false;
 }
 
 namespace {
@@ -297,7 +307,12 @@ void CFileConverter::RunText() {
 bool CFileConverter::ReportLinesLeftOut() {
   if (m_LeftOut == 0) return false;
   const gnx::CString format = ProgramText(kLinesLeftOutString, kLinesLeftOutFallback);
-  const gnx::CString field = m_LeftOutField.IsEmpty() ? gnx::CString(u"-") : m_LeftOutField;
+  // The field's name is looked up here, once: a file may leave out many lines and
+  // refuse many sentences, and only the first line's field is said.
+  gnx::CString field;
+  if (m_LeftOutFieldString != 0) field = FieldName(m_LeftOutFieldString);
+  else if (m_LeftOutField != 0) field = GetFieldName(m_LeftOutField);
+  if (field.IsEmpty()) field.SetBuffer(u"-");
   Notice(gnx::CString::Format(format.GetBuffer(), static_cast<int32_t>(m_LeftOutLine), field.GetBuffer(),
                               static_cast<int32_t>(m_LeftOut)));
   return true;
@@ -312,21 +327,22 @@ gnx::CString CFileConverter::GetFieldName(uint32_t field) {
   return gnx::CString::Format(u"%d", static_cast<int32_t>(field));
 }
 
-void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field) {
-  LeaveOutLine(line, field > 0 ? GetFieldName(field) : gnx::CString());
-}
+void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field) { LeaveOutLine(line, field, 0); }
 
-void CFileConverter::LeaveOutLine(uint32_t line, const gnx::CString& fieldName) {
+void CFileConverter::LeaveOutLineForField(uint32_t line, uint32_t fieldString) { LeaveOutLine(line, 0, fieldString); }
+
+void CFileConverter::LeaveOutLine(uint32_t line, uint32_t field, uint32_t fieldString) {
   // The first line of the file that was left out is the one reported.
   if (m_LeftOut++ > 0 && line >= m_LeftOutLine) return;
   m_LeftOutLine = line;
-  m_LeftOutField = fieldName;
+  m_LeftOutField = field;
+  m_LeftOutFieldString = fieldString;
 }
 
 void CFileConverter::RefusePoint(gnx::CQuery* query, uint32_t fieldString) {
   if (!m_Point.IsExist() || m_PointRefused) return;
   m_PointRefused = true;
-  LeaveOutLine(GetCurrentLine(query), FieldName(fieldString));
+  LeaveOutLineForField(GetCurrentLine(query), fieldString);
 }
 
 gnx::CString CFileConverter::FieldName(uint32_t fieldString) { return LoadProgramString(fieldString); }
@@ -381,8 +397,7 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
 }
 
 void CFileConverter::BeginRead() {
-  m_LeftOut = m_LeftOutLine = 0;
-  m_LeftOutField.SetBuffer(u"");
+  m_LeftOut = m_LeftOutLine = m_LeftOutField = m_LeftOutFieldString = 0;
   m_PointRefused = false;
   m_Noticed = false;
 }

@@ -7,7 +7,6 @@
 #include "gps/gps_data.h"
 #include "gps/nmea_parser.h"
 #include "shell/program_ids.h"
-#include "shell/resource_instance.h"
 #include "tracks/file_encoding.h"
 #include "tracks/track_point.h"
 
@@ -64,12 +63,10 @@ void Complete(CTrackPoint* point, CGpsData* record) {
 // The progress text names the filter's rule, so that a person who sees fewer points
 // than the file has fixes knows why.
 gnx::CString FilterProgressFormat(const TTrackFilter& filter) {
-  const bool byTime = filter.m_ByTime != 0;
-  gnx::CString format = LoadProgramString(byTime ? kByTimeString : kByDistanceString);
-  if (format.IsEmpty())
-    format.SetBuffer(byTime ? u"%d points: the track filter takes points at least %d s apart"
-                            : u"%d points: the track filter takes points at least %d m apart");
-  return format;
+  if (filter.m_ByTime)
+    return CFileConverter::ProgramText(kByTimeString, u"%d points: the track filter takes points at least %d s apart");
+  return CFileConverter::ProgramText(kByDistanceString,
+                                     u"%d points: the track filter takes points at least %d m apart");
 }
 
 // The field of a refused sentence by name, a string of the program's table (0: none).
@@ -137,7 +134,7 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     if (byte == '\n') ++line;
     if (!parser.PutChar(byte)) continue;
     CGpsData* record = parser.Parse();
-    if (const uint32_t refused = FieldString(parser.GetRefusedField())) LeaveOutLine(sentenceLine, FieldName(refused));
+    if (const uint32_t refused = FieldString(parser.GetRefusedField())) LeaveOutLineForField(sentenceLine, refused);
     if (!record) continue;
     if (point.IsExist() && IsSameMoment(point.Get(), record)) {
       Complete(point.Get(), record);
@@ -158,9 +155,7 @@ bool CNmeaFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
   ReportLinesLeftOut();
   if (GetTrackPointCount(track) > 0) return true;
   // A file of waypoint or route sentences only, or of fixes without a position.
-  gnx::CString reason = LoadProgramString(kStrNoPositionSentence);
-  if (reason.IsEmpty()) reason.SetBuffer(u"The file has no GGA, RMC or GLL sentence with a position");
-  if (!m_Noticed) Notice(reason);
+  NoticeNothingRead(kStrNoPositionSentence, u"The file has no GGA, RMC or GLL sentence with a position");
   return false;
 }
 

@@ -75,10 +75,10 @@ bool CTextFileConverter::ReadPart(uint32_t index, double& value) {
 bool CTextFileConverter::ConvertCoordinate(bool withSeconds, double& value) {
   double degrees = 0, minutes = 0, seconds = 0;
   if (!ReadPart(0, degrees) || !ReadPart(1, minutes) || (withSeconds && !ReadPart(2, seconds))) return false;
-  // The sign belongs to the whole value: -50°27' is -50.45, and -0°30' is -0.5.
-  const bool negative = m_Line.GetPartOfString(0, u",").GetAt(0) == u'-';
+  // The sign belongs to the whole value: -50°27' is -50.45, and -0°30' is -0.5 ("-0"
+  // reads as -0.0, whose sign bit is set).
   value = std::fabs(degrees) + (minutes + seconds / 60.0) / 60.0;
-  if (negative) value = -value;
+  if (std::signbit(degrees)) value = -value;
   return true;
 }
 

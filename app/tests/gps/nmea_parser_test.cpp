@@ -322,6 +322,7 @@ TEST_F(NmeaParserTest, AFieldThatIsNoNumberRefusesItsSentence) {
       {"GPGSV,1,1,01,05,40,083,4.6.", F::kSatelliteField},
       {"GPGSA,A,3,04,0x5,,,,,,,,,,,2.5,1.3,2.1", F::kSatelliteField},
       {"GPZDA,123520,02,O5,2031,00,00", F::kDateField},
+      {"GPZDA,12x520,02,05,2031,00,00", F::kTimeField},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);

@@ -516,6 +516,36 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   record.Remove();
 }
 
+// On a page too narrow for a row of twelve bars the columns that do not fit are left
+// out of every row, and the rows below are still drawn.
+TEST_F(StartGpsTest, ANarrowPageDrawsTheLowerRowsBars) {
+  platform::testing::ScreenSettings screen(240, 320, 96);
+  // 56 pixels of bars fit eleven columns of the twelve.
+  Show(65, 268);
+  m_Tool->GetStartWnd().GetTabWindow().SetActiveTab(2, true);
+  gnx::CSatelliteWnd& page = m_Tool->GetStartWnd().GetSatelliteWnd();
+  const RECT bars = page.GetBarRect();
+  ASSERT_EQ(bars.right - bars.left, 56);
+  gnx::CPtr<CSatteliteGpsData> record(new CSatteliteGpsData);
+  record->m_Info.m_Count = 14;
+  for (uint32_t i = 0; i < 14; ++i) record->m_Info.m_Satellites[i] = TSatelliteInfo{i + 1, 45, 20 * i, 30, 1};
+  CQuorlanCommand satellites(nullptr, nullptr, 1034, nullptr);
+  platform::SetGdiTrace(true, true);
+  EXPECT_TRUE(m_Tool->OnCommand(&satellites, record.Get()));
+  // The bar labels by their lines, top down.
+  std::map<int, std::string> lines;
+  for (const auto& e : platform::GdiTrace()) {
+    if (e.call != "ExtTextOutW" || e.points.empty() || e.points[0].y <= bars.top) continue;
+    const std::string text = platform::ToUtf8(e.text);
+    if (text.size() == 3 && text[0] == 'G') lines[e.points[0].y] += text + " ";
+  }
+  platform::SetGdiTrace(false);
+  std::vector<std::string> rows;
+  for (const auto& [y, line] : lines) rows.push_back(line);
+  EXPECT_EQ(rows, (std::vector<std::string>{"G01 G02 G03 G04 G05 G06 G07 G08 G09 G10 G11 ", "G13 G14 "}));
+  record.Remove();
+}
+
 TEST_F(StartGpsTest, TheListsSelectWhatTheServiceHolds) {
   const struct {
     const char16_t* port;

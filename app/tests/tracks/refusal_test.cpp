@@ -166,6 +166,9 @@ TEST_F(RefusalTest, AFileThatGivesNothingSaysWhy) {
       {"another format", kTextWaypoints, "name;lat;lon\nMarket;50.45;30.52\n",
        "Line 1 does not follow the format: it and the lines after it are not read"},
       {"an empty file", kPlt, "", "The file is empty"},
+      {"a UTF-16 file of its mark alone", kPlt, "\xFF\xFE", "The file is empty"},
+      {"a UTF-16 file of its mark and half a unit", kTextWaypoints, std::string("\xFE\xFF\x00", 3),
+       "The file is empty"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
