@@ -367,7 +367,8 @@ TEST_F(TextRecordTest, ATextDrawnInPiecesIsNotedWhole) {
 // Where each text noted on a window since the last take was last drawn, on the screen:
 // one drawn on the window's DC at its ink, one of a memory bitmap where the copy put it
 // (one never copied has no place yet); a text drawn over itself at another place is
-// placed where it was drawn last, and the take clears what it took.
+// placed where it was drawn last, and the take clears what it took. A script's tap finds
+// each at that same place, the copied one too.
 TEST_F(TextRecordTest, TheTextsDrawnOnAWindowArePlacedWhereTheyShow) {
   HWND window = Probe(300, 100);
   SetWindowPos(window, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -401,6 +402,13 @@ TEST_F(TextRecordTest, TheTextsDrawnOnAWindowArePlacedWhereTheyShow) {
   EXPECT_EQ(lines[0], std::to_string(p.left) + " " + std::to_string(p.top) + " " + std::to_string(p.right) + " " +
                           std::to_string(p.bottom) + " \"Mill Street\"");
   EXPECT_TRUE(platform::TakeTextPlaces().empty()) << "taken";
+  for (size_t i = 0; i < places.size(); ++i) {
+    RECT tapped{};
+    ASSERT_TRUE(platform::TextPlace(places[i].text, tapped)) << lines[i];
+    EXPECT_TRUE(EqualRect(&tapped, &places[i].place)) << lines[i];
+  }
+  RECT never{};
+  EXPECT_FALSE(platform::TextPlace(u"Never shown", never));
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);
