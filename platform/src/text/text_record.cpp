@@ -310,17 +310,15 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
 // A text a later fill wiped from a memory bitmap is no longer there to be copied: a
 // list that draws its rows, then its cells again at a new column width, shows only the
 // second drawing, however late its paint comes.
-void NoteCover(HDC handle, const RECT& area) {
-  if (!g_On) return;
-  auto dc = LookupDC(handle);
-  if (!dc || dc->kind() != DeviceContext::Kind::kMemory || !dc->surface) return;
+void NoteCover(const DeviceContext& dc, const RECT& area) {
+  if (!g_On || dc.kind() != DeviceContext::Kind::kMemory || !dc.surface) return;
   Region covered(area);
-  if (dc->clip) covered.intersect(*dc->clip);
-  covered.offset(dc->origin.x, dc->origin.y);
+  if (dc.clip) covered.intersect(*dc.clip);
+  covered.offset(dc.origin.x, dc.origin.y);
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
-  auto found = record.held.find(dc->surface.get());
-  if (found == record.held.end() || found->second.surface.lock() != dc->surface) return;
+  auto found = record.held.find(dc.surface.get());
+  if (found == record.held.end() || found->second.surface.lock() != dc.surface) return;
   std::vector<HeldText>& texts = found->second.texts;
   // Wiped piece by piece too: a row's cell, then the room beyond the last column.
   for (auto it = texts.begin(); it != texts.end();) {
