@@ -253,6 +253,8 @@ class CTextLabelPosition {
   TPhase m_Phase = TPhase::kAll;
   // The text being placed, in pixels: its size, the halo's width and a space's width.
   int32_t m_TextWidth = 0, m_TextHeight = 0, m_Halo = 0, m_Space = 0;
+  // And the mean advance of its letters, which every place tried for it asks for.
+  double m_LetterWidth = 0;
 
   std::vector<TLineEnd> m_LineEnds;          // the line labels' ends placed in this pass
   CMemoryBuffer<TLongPoint> m_ScreenPoints;  // working: the rings or line of one label

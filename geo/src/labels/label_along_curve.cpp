@@ -148,11 +148,12 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
     // The text's run starts at the first glyph's cell and ends at the last one's, on
     // the middle line.
     const TSetGlyph &first = set.front(), &last = set.back();
-    const double letter = LetterWidth(text), lastWidth = glyphs.back().width;
+    const double lastWidth = glyphs.back().width;
     const TLineEnd ends[2] = {
-        {first.left - first.uy * height / 2, first.top + first.ux * height / 2, -first.ux, -first.uy, height, letter},
+        {first.left - first.uy * height / 2, first.top + first.ux * height / 2, -first.ux, -first.uy, height,
+         m_LetterWidth},
         {last.left + last.ux * lastWidth - last.uy * height / 2, last.top + last.uy * lastWidth + last.ux * height / 2,
-         last.ux, last.uy, height, letter}};
+         last.ux, last.uy, height, m_LetterWidth}};
     if (!StandsApart(ends)) continue;
     // Inside the window, on free cells only.
     cells.clear();

@@ -105,9 +105,9 @@ bool CTextLabelPosition::TryTurned(double x, double y, double ux, double uy, CSt
   const double reachX = a * std::abs(ux) + b * std::abs(vx), reachY = a * std::abs(uy) + b * std::abs(vy);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
   if (x - reachX < 0 || y - reachY < 0 || x + reachX > right || y + reachY > bottom) return false;
-  const double half = m_TextWidth / 2.0, letter = LetterWidth(text);
-  const TLineEnd ends[2] = {{x + ux * half, y + uy * half, ux, uy, double(m_TextHeight), letter},
-                            {x - ux * half, y - uy * half, -ux, -uy, double(m_TextHeight), letter}};
+  const double half = m_TextWidth / 2.0;
+  const TLineEnd ends[2] = {{x + ux * half, y + uy * half, ux, uy, double(m_TextHeight), m_LetterWidth},
+                            {x - ux * half, y - uy * half, -ux, -uy, double(m_TextHeight), m_LetterWidth}};
   if (!StandsApart(ends)) return false;
   const int32_t c0 = static_cast<int32_t>((x - reachX) / m_Divisor),
                 r0 = static_cast<int32_t>((y - reachY) / m_Divisor);

@@ -152,6 +152,7 @@ bool CTextLabelPosition::PlaceLabel(CGeoType* geometry, CString* text, int32_t) 
   m_Canvas->GetTextSize(text, width, height);
   m_TextWidth = width;
   m_TextHeight = height;
+  m_LetterWidth = LetterWidth(text);
   m_Halo = m_Canvas->GetFont()->GetOreol();
   m_Space = m_Halo > 0 ? m_Canvas->GetTextWidth(u" ", 1) : 0;
   int32_t labelWidth = ToCells(width, m_Divisor), labelHeight = ToCells(height, m_Divisor);

@@ -4,6 +4,7 @@
 // fresh process.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -18,6 +19,7 @@
 #include "gnx/package.h"
 #include "gnx/ptr_array.h"
 #include "gnx/server.h"
+#include "gnx/testing/another_thread.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
@@ -27,8 +29,6 @@
 #include "gnxgraphics/point.h"
 #include "gnxgraphics/rect.h"
 #include "gnxsys/exception.h"
-#include "gnxsys/message_record.h"
-#include "platform/utf16.h"
 
 namespace gnx {
 namespace {
@@ -78,20 +78,6 @@ int RoundOf(CAnyObject* record) {
   delete client;
   std::fprintf(stderr, "[%s]\n", report.c_str());
   std::exit(0);
-}
-
-// The key a call raised on a thread of its own; empty when it did not raise.
-std::string KeyRaisedOnAnotherThread(const std::function<void()>& call) {
-  std::string key;
-  std::thread([&] {
-    try {
-      call();
-    } catch (const gnxsys::CException&) {
-      const auto messages = gnxsys::RecentMessages();
-      key = messages.empty() ? "raised, no key" : platform::ToUtf8(messages.back().key);
-    }
-  }).join();
-  return key;
 }
 
 class LayerThreadTest : public testing::StartedKernelTest {
@@ -174,7 +160,10 @@ TEST_F(LayerThreadTest, EveryCallOfAnotherThreadIsRefusedBeforeItTouchesAnything
   };
   // Whatever another thread's change guard did would be recorded in this transaction.
   CTransactor scope(Client()->GetDefaultTransaction());
-  for (const TCase& c : cases) EXPECT_EQ(KeyRaisedOnAnotherThread(c.call), c.key) << c.what;
+  for (const TCase& c : cases) {
+    const testing::TRefusal refusal = testing::OnAnotherThread(c.call);
+    EXPECT_EQ(refusal.key, c.key) << c.what << ": " << refusal.text;
+  }
   EXPECT_EQ(result->GetCount(), 0u);
   EXPECT_FALSE(Client()->GetDefaultTransaction()->HasModifiedObjects());
   EXPECT_EQ(m_Layer->GetRecord(5), record.Get());
@@ -188,11 +177,15 @@ TEST_F(LayerThreadTest, EveryCallOfAnotherThreadIsRefusedBeforeItTouchesAnything
 // the other thread queries again.
 TEST_F(LayerThreadTest, EveryRoundCommittedWhileAnotherThreadQueriesIsWholeInAFreshProcess) {
   constexpr int kRounds = 12;
-  std::binary_semaphore ask(0), asked(0);
+  // Counting: the rounds ended early may leave one ask not taken yet when they let the
+  // other thread go.
+  std::counting_semaphore<> ask(0), asked(0);
+  std::atomic<bool> stop{false};
   int refused = 0, answered = 0;
   std::thread other([&] {
     for (int k = 0; k < 2 * kRounds; ++k) {
       ask.acquire();
+      if (stop) return;
       try {
         CPtr<CRect> window(new CRect(0, 0, 20000, 20000));
         CPtr<CAnyPtrArray> hits(new CAnyPtrArray);
@@ -202,6 +195,19 @@ TEST_F(LayerThreadTest, EveryRoundCommittedWhileAnotherThreadQueriesIsWholeInAFr
       asked.release();
     }
   });
+  // However the rounds end (a failed assertion returns from the test), the other thread
+  // is let go and joined first: a joinable thread destroyed ends the whole process.
+  struct TLetGo {
+    std::thread& thread;
+    std::atomic<bool>& stop;
+    std::counting_semaphore<>& ask;
+    ~TLetGo() {
+      if (!thread.joinable()) return;
+      stop = true;
+      ask.release();
+      thread.join();
+    }
+  } letGo{other, stop, ask};
   const uint32_t half = kDistricts / 2;
   for (int round = 1; round <= kRounds; ++round) {
     {

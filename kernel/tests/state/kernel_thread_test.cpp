@@ -14,35 +14,16 @@
 #include "gnx/integer.h"
 #include "gnx/reference.h"
 #include "gnx/table.h"
+#include "gnx/testing/another_thread.h"
 #include "gnx/testing/kernel_fixture.h"
 #include "gnx/transaction.h"
 #include "gnx/transactor.h"
-#include "gnxsys/exception.h"
-#include "gnxsys/message_record.h"
-#include "platform/utf16.h"
 
 namespace gnx {
 namespace {
 
-// What work raised on a thread of its own: the key the sink was given last and the
-// exception's text; both empty when it did not raise.
-struct TRefusal {
-  std::string key;
-  std::string text;
-};
-TRefusal OnAnotherThread(const std::function<void()>& work) {
-  TRefusal refusal;
-  std::thread([&] {
-    try {
-      work();
-    } catch (const gnxsys::CException& e) {
-      refusal.text = platform::ToUtf8(e.GetText());
-      const auto messages = gnxsys::RecentMessages();
-      if (!messages.empty()) refusal.key = platform::ToUtf8(messages.back().key);
-    }
-  }).join();
-  return refusal;
-}
+using testing::OnAnotherThread;
+using testing::TRefusal;
 
 class KernelThreadTest : public testing::StartedKernelTest {};
 

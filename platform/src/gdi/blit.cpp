@@ -241,14 +241,20 @@ bool Stretch(Painter& painter, int x, int y, int width, int height, const Source
       return true;
     }
   }
-  if (!source && (rop == BLACKNESS || rop == WHITENESS)) {
-    // A blink image is cleared whole before each blink: one value, written span by span
-    // in the rows the DC reaches (a rectangle may be far taller than the surface).
+  // A blink image is cleared whole before each blink, a background laid with the brush:
+  // one value or the brush's pattern, written span by span in the rows the DC reaches (a
+  // rectangle may be far taller than the surface). A hollow brush has no pattern to lay:
+  // the raster operation below takes its blit.
+  const Ink laid = source             ? Ink::None()
+                   : rop == BLACKNESS ? Ink::Solid(0)
+                   : rop == WHITENESS ? Ink::Solid(painter.surface().value_mask())
+                   : rop == PATCOPY   ? painter.brush_ink()
+                                      : Ink::None();
+  if (!laid.empty()) {
     const RECT within = painter.reach().bounds();
     const RECT rows{std::max(box.left, within.left), std::max(box.top, within.top), std::min(box.right, within.right),
                     std::min(box.bottom, within.bottom)};
-    if (rows.left < rows.right && rows.top < rows.bottom)
-      painter.fill_rect(rows, Ink::Solid(rop == BLACKNESS ? 0 : painter.surface().value_mask()), R2_COPYPEN);
+    if (rows.left < rows.right && rows.top < rows.bottom) painter.fill_rect(rows, laid, R2_COPYPEN);
     return true;
   }
   const Ink pattern = Rop3UsesPattern(rop) ? painter.brush_ink() : Ink::None();

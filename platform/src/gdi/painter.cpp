@@ -3,6 +3,7 @@
 #include "gdi/objects.h"
 #include "platform/gdi/dc.h"
 #include "platform/gdi/sys_color.h"
+#include "platform/gdi/text_record.h"
 
 namespace platform {
 
@@ -72,6 +73,10 @@ void Painter::fill_spans(const std::vector<Region::Span>& spans, const Ink& ink,
 
 void Painter::fill_rect(const RECT& rect, const Ink& ink, int rop2) {
   fill(Region(rect), ink, rop2);
+  // Every call's opaque fill of a rectangle comes here (a brush's, a pattern blit's, an
+  // opaque text's box, an edge's middle): what it covers of a bitmap's held texts is
+  // gone before any paint copies the bitmap.
+  if (surface_ && rop2 == R2_COPYPEN && !ink.empty()) NoteCover(dc_, rect);
 }
 
 }  // namespace platform

@@ -214,9 +214,7 @@ int FillRect(HDC dc, const RECT* rect, HBRUSH brush) {
   auto object = LookupDC(dc);
   if (!object || !rect) return 0;
   Painter painter(*object);
-  const platform::Ink ink = painter.brush_ink(brush);
-  painter.fill_rect(*rect, ink, R2_COPYPEN);
-  if (ink.kind != platform::Ink::Kind::kNone) platform::NoteCover(dc, *rect);
+  painter.fill_rect(*rect, painter.brush_ink(brush), R2_COPYPEN);
   return 1;
 }
 

@@ -129,6 +129,13 @@ void NameTheWindow(const DeviceContext& dc, TextRecordEntry& e) {
   }
 }
 
+// A text seen on the screen at place (screen pixels): where a script's tap finds it,
+// and a line of the next places file.
+void NotePlace(Record& record, const std::u16string& text, const RECT& place) {
+  record.places[text] = place;
+  record.recent[text] = place;
+}
+
 void Hold(Record& record, const std::shared_ptr<Surface>& surface, HeldText text) {
   // A bitmap freed takes its texts along.
   for (auto it = record.held.begin(); it != record.held.end();)
@@ -280,10 +287,9 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
   Add(record, e);
   const bool memory = dc->kind() == DeviceContext::Kind::kMemory;
   if (!memory && ink.right > ink.left) {
-    const RECT place{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x,
-                     ink.bottom + dc->origin.y};
-    record.places[text] = place;
-    record.recent[text] = place;
+    NotePlace(
+        record, text,
+        RECT{ink.left + dc->origin.x, ink.top + dc->origin.y, ink.right + dc->origin.x, ink.bottom + dc->origin.y});
   }
   if (memory) {
     // Seen, and so cut or not, only where a paint copies the bitmap.
@@ -304,25 +310,21 @@ void NoteText(HDC handle, const RECT& ink, const RECT* clipped, const std::u16st
 // A text a later fill wiped from a memory bitmap is no longer there to be copied: a
 // list that draws its rows, then its cells again at a new column width, shows only the
 // second drawing, however late its paint comes.
-void NoteCover(HDC handle, const RECT& area) {
-  if (!g_On) return;
-  auto dc = LookupDC(handle);
-  if (!dc || dc->kind() != DeviceContext::Kind::kMemory || !dc->surface) return;
+void NoteCover(const DeviceContext& dc, const RECT& area) {
+  if (!g_On || dc.kind() != DeviceContext::Kind::kMemory || !dc.surface) return;
   Region covered(area);
-  if (dc->clip) covered.intersect(*dc->clip);
-  covered.offset(dc->origin.x, dc->origin.y);
+  if (dc.clip) covered.intersect(*dc.clip);
+  covered.offset(dc.origin.x, dc.origin.y);
   Record& record = TheRecord();
   std::lock_guard<std::mutex> hold(record.lock);
-  auto found = record.held.find(dc->surface.get());
-  if (found == record.held.end() || found->second.surface.lock() != dc->surface) return;
+  auto found = record.held.find(dc.surface.get());
+  if (found == record.held.end() || found->second.surface.lock() != dc.surface) return;
   std::vector<HeldText>& texts = found->second.texts;
   // Wiped piece by piece too: a row's cell, then the room beyond the last column.
-  texts.erase(std::remove_if(texts.begin(), texts.end(),
-                             [&](HeldText& t) {
-                               t.present.subtract(covered);
-                               return t.present.is_empty();
-                             }),
-              texts.end());
+  for (auto it = texts.begin(); it != texts.end();) {
+    it->present.subtract(covered);
+    it = it->present.is_empty() ? texts.erase(it) : std::next(it);
+  }
 }
 
 namespace {
@@ -397,8 +399,9 @@ void CopyHeld(HDC destination, const std::shared_ptr<Surface>& source, const Cop
       continue;
     }
     if (ink.right > ink.left)
-      record.recent[t.text] =
-          RECT{ink.left + to->origin.x, ink.top + to->origin.y, ink.right + to->origin.x, ink.bottom + to->origin.y};
+      NotePlace(
+          record, t.text,
+          RECT{ink.left + to->origin.x, ink.top + to->origin.y, ink.right + to->origin.x, ink.bottom + to->origin.y});
     TextRecordEntry e;
     NameTheWindow(*to, e);
     e.text = t.text;

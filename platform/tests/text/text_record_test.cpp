@@ -260,8 +260,9 @@ TEST_F(TextRecordTest, ATextInABitmapIsCutAsTheWindowItIsCopiedOntoShowsIt) {
 
 // A text a fill has since wiped inside the part a paint copies is not shown there, even
 // where it reached beyond the window: a row drawn before its column was fitted to the
-// window and drawn again narrower before the paint. A fill that leaves some of it, or a
-// hollow brush, wipes nothing that shows.
+// window and drawn again narrower before the paint. Every opaque fill wipes it: a filled
+// rectangle, a pattern blit, an opaque text's box, an edge's middle. A fill that leaves
+// some of it, or a hollow brush, wipes nothing that shows.
 TEST_F(TextRecordTest, ATextWipedFromItsBitmapBeforeThePaintIsNotCut) {
   HWND window = Probe(120, 40);
   UpdateWindow(window);
@@ -272,25 +273,42 @@ TEST_F(TextRecordTest, ATextWipedFromItsBitmapBeforeThePaintIsNotCut) {
   const int x = 120 - text.cx / 2;  // across the window's right edge
   HBRUSH solid = CreateSolidBrush(RGB(255, 255, 255));
   HBRUSH hollow = static_cast<HBRUSH>(GetStockObject(NULL_BRUSH));
+  using Fill = void (*)(HDC, RECT, HBRUSH);
+  const Fill byFillRect = [](HDC d, RECT r, HBRUSH b) { FillRect(d, &r, b); };
+  // The others paint with the DC's brush, or with no brush at all.
+  const Fill byRectangle = [](HDC d, RECT r, HBRUSH b) {
+    HGDIOBJ was = SelectObject(d, b);
+    Rectangle(d, r.left - 1, r.top - 1, r.right + 1, r.bottom + 1);  // its outline just outside r
+    SelectObject(d, was);
+  };
+  const Fill byPatBlt = [](HDC d, RECT r, HBRUSH b) {
+    HGDIOBJ was = SelectObject(d, b);
+    PatBlt(d, r.left, r.top, r.right - r.left, r.bottom - r.top, PATCOPY);
+    SelectObject(d, was);
+  };
+  const Fill byOpaqueText = [](HDC d, RECT r, HBRUSH) { Out(d, r.left, r.top, u"", ETO_OPAQUE, &r); };
+  const Fill byEdgeMiddle = [](HDC d, RECT r, HBRUSH) { DrawEdge(d, &r, EDGE_SUNKEN, BF_MIDDLE); };
   const struct {
     const char* what;
     HBRUSH brush;  // 0: no fill
     int right;     // the fill's right edge
     int cut;
+    Fill fill;
   } cases[] = {
-      {"no fill", 0, 0, 1},
-      {"its part in the window filled", solid, 120, 0},
-      {"only its first letters filled", solid, x + 2, 1},
-      {"filled with a hollow brush", hollow, 120, 1},
+      {"no fill", 0, 0, 1, byFillRect},
+      {"its part in the window filled", solid, 120, 0, byFillRect},
+      {"only its first letters filled", solid, x + 2, 1, byFillRect},
+      {"filled with a hollow brush", hollow, 120, 1, byFillRect},
+      {"its part in the window under a filled rectangle", solid, 120, 0, byRectangle},
+      {"its part in the window under a pattern blit", solid, 120, 0, byPatBlt},
+      {"its part in the window under an opaque text's box", solid, 120, 0, byOpaqueText},
+      {"its part in the window under an edge's middle", solid, 120, 0, byEdgeMiddle},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     Lines();
     Out(memory, x, 2, u"Header");
-    if (c.brush) {
-      const RECT fill{0, 0, c.right, 40};
-      FillRect(memory, &fill, c.brush);
-    }
+    if (c.brush) c.fill(memory, RECT{0, 0, c.right, 40}, c.brush);
     HDC dc = GetDC(window);
     BitBlt(dc, 0, 0, 120, 40, memory, 0, 0, SRCCOPY);
     ReleaseDC(window, dc);
@@ -367,7 +385,8 @@ TEST_F(TextRecordTest, ATextDrawnInPiecesIsNotedWhole) {
 // Where each text noted on a window since the last take was last drawn, on the screen:
 // one drawn on the window's DC at its ink, one of a memory bitmap where the copy put it
 // (one never copied has no place yet); a text drawn over itself at another place is
-// placed where it was drawn last, and the take clears what it took.
+// placed where it was drawn last, and the take clears what it took. A script's tap finds
+// each at that same place, the copied one too.
 TEST_F(TextRecordTest, TheTextsDrawnOnAWindowArePlacedWhereTheyShow) {
   HWND window = Probe(300, 100);
   SetWindowPos(window, 0, 50, 60, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
@@ -401,6 +420,13 @@ TEST_F(TextRecordTest, TheTextsDrawnOnAWindowArePlacedWhereTheyShow) {
   EXPECT_EQ(lines[0], std::to_string(p.left) + " " + std::to_string(p.top) + " " + std::to_string(p.right) + " " +
                           std::to_string(p.bottom) + " \"Mill Street\"");
   EXPECT_TRUE(platform::TakeTextPlaces().empty()) << "taken";
+  for (size_t i = 0; i < places.size(); ++i) {
+    RECT tapped{};
+    ASSERT_TRUE(platform::TextPlace(places[i].text, tapped)) << lines[i];
+    EXPECT_TRUE(EqualRect(&tapped, &places[i].place)) << lines[i];
+  }
+  RECT never{};
+  EXPECT_FALSE(platform::TextPlace(u"Never shown", never));
   SelectObject(memory, old);
   DeleteObject(bitmap);
   DeleteDC(memory);

@@ -13,23 +13,12 @@
 #include <string>
 
 #include "demomap/builder.h"
+#include "demomap/map_language.h"
 #include "gnx/testing/program_folder.h"
-
-namespace {
-
-// The language index of a name (0 Russian, 1 Ukrainian, 2 English), -1 for none.
-int32_t LanguageNamed(const std::string& name) {
-  constexpr const char* kNames[] = {"ru", "uk", "en"};
-  for (int32_t i = 0; i < 3; ++i)
-    if (name == kNames[i]) return i;
-  return -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   const bool demo = argc >= 4 && std::string(argv[3]) == "demo";
-  const int32_t language = argc == 5 ? LanguageNamed(argv[4]) : demomap::kLanguage;
+  const int32_t language = argc == 5 ? demomap::LanguageFromName(argv[4]) : demomap::kLanguage;
   if (argc < 3 || argc > 5 || (argc >= 4 && !demo) || language < 0) {
     std::fprintf(stderr, "usage: demomap_template <folder> <bin> [demo [ru|uk|en]]\n");
     return 2;

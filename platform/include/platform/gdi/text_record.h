@@ -83,11 +83,14 @@ class TextPieces {
   RECT m_Ink{0, 0, 0, 0};
 };
 
+class DeviceContext;
+
 // Internal: ExtTextOutW's note of one text; the paint clip marker of BeginPaint; a
 // bitmap's copy (of a memory DC's or a bitmap's) onto another DC; an opaque fill of a
-// memory DC's rectangle, which wipes the texts held there that it covers.
+// rectangle (the painter's, whichever call asked for it), which on a memory DC wipes
+// the texts held there that it covers.
 void NoteText(HDC dc, const RECT& ink, const RECT* clipped, const std::u16string& text);
-void NoteCover(HDC dc, const RECT& area);
+void NoteCover(const DeviceContext& dc, const RECT& area);
 void MarkPaintClip(HDC dc);
 void NoteCopy(HDC destination, int x, int y, int width, int height, HDC source, int source_x, int source_y,
               int source_width, int source_height);
