@@ -19,10 +19,13 @@ namespace {
 struct TCase {
   const char* language;
   TScreen screen;
-  // The notice, the button that closes it and the tool's title, in the language.
+  // The notice of a damaged line, the button that closes it, the tool's title and the
+  // notice of a file that holds no text, in the language.
   const char* notice;
   const char* close;
   const char* title;
+  const char* empty;
+  const char* emptyTrack;  // the tracks tool's word when a file gave no track
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.language << "-" << c.screen.name; }
@@ -37,21 +40,25 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
     MakeTown(c.language, true);
     UseScreen(c.screen.width, c.screen.height, c.screen.dpi);
   }
+  void LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told, const std::string& then,
+                                     const std::string& after, const std::string& shots);
 };
 
 // The tracks tool's button of the file commands: "Load track from file..." first.
 constexpr int kTrackFileButton = 8;
 
-TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
+// The track file walk.txt of the bytes given is loaded through the tracks tool: the
+// notice shows its text, its lines as the dialog wraps them, with "Close" drawn whole,
+// stays until "Close" is tapped; then the box the tool shows next, if one is named,
+// closed the same way; and then the tool is back (showing the text after, when one is
+// given).
+void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told,
+                                                  const std::string& then, const std::string& after,
+                                                  const std::string& shots) {
   const TCase& c = GetParam();
-  // A text track of three points whose second latitude is damaged.
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
-  std::ofstream(m_Folder + "/gpstraces/walk.txt", std::ios::binary)
-      << "Datum,WGS 84\n"
-         "TP,D,   50.450000,  30.520000,05/17/2026,12:00:00.000,0,-9999,1, , , , \n"
-         "TP,D,   5x0.450100,  30.520100,05/17/2026,12:00:01.000,0,-9999,1, , , , \n"
-         "TP,D,   50.450200,  30.520200,05/17/2026,12:00:02.000,0,-9999,1, , , , \n";
-  const std::string name = m_Folder + "/track-notice-" + c.language + "-" + c.screen.name;
+  std::ofstream(m_Folder + "/gpstraces/walk.txt", std::ios::binary) << bytes;
+  const std::string name = m_Folder + "/" + shots + "-" + c.language + "-" + c.screen.name;
   const std::string shown = name + ".png", later = name + "-later.png", texts = name + ".txt",
                     list = name + "-closed.png";
   // The GPS button's "Tracks...", its "Load track from file...", the name typed in the
@@ -65,17 +72,18 @@ TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
       .Type("WALK")
       .Line("texts " + m_Folder + "/before.txt")
       .Line("tap_text OK\nwait_idle")
-      .Shows(c.notice)
+      .Shows(told)
       .Line("texts " + texts)
       .Shot(shown)
       // Nothing closes it meanwhile.
       .Meanwhile(1500)
       .Idle()
       .Shot(later)
-      .Line(std::string("tap_text ") + c.close + "\nwait_idle")
-      .DialogGone()
-      .Shows("walk")
-      .Shot(list);
+      .Line(std::string("tap_text ") + c.close + "\nwait_idle");
+  if (!then.empty()) script.Shows(then).Line(std::string("tap_text ") + c.close + "\nwait_idle");
+  script.DialogGone().Titled(c.title);
+  if (!after.empty()) script.Shows(after);
+  script.Shot(list);
   const pid_t pid = Start(script);
   ASSERT_TRUE(WaitFor(list, 120)) << "no picture";
 
@@ -87,7 +95,7 @@ TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
     if (l.kind != "drawn" || l.window_class != "STATIC" || l.id != 1085) continue;
     notice += (notice.empty() ? "" : " ") + l.utf8;
   }
-  EXPECT_EQ(notice, c.notice) << drawn;
+  EXPECT_EQ(notice, told) << drawn;
   EXPECT_NE(drawn.find(std::string("drawn BUTTON 1 \"") + c.close + "\""), std::string::npos) << drawn;
   // It stayed: the screen a second and a half later is the same, and the dialog's face
   // fills the middle of both.
@@ -107,15 +115,38 @@ TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
+  // A text track of three points whose second latitude is damaged: the other two are
+  // read, and the list shows the track.
+  LoadShowsTheNoticeUntilClosed(
+      "Datum,WGS 84\n"
+      "TP,D,   50.450000,  30.520000,05/17/2026,12:00:00.000,0,-9999,1, , , , \n"
+      "TP,D,   5x0.450100,  30.520100,05/17/2026,12:00:01.000,0,-9999,1, , , , \n"
+      "TP,D,   50.450200,  30.520200,05/17/2026,12:00:02.000,0,-9999,1, , , , \n",
+      GetParam().notice, "", "walk", "track-notice");
+}
+
+// A file of a UTF-16 byte-order mark and nothing after it holds no text: it is said to
+// be empty, where the progress dialog once closed without a word; the tool then says
+// that no track came of it.
+TEST_P(TrackFileTest, AFileOfAByteOrderMarkAloneIsSaidToBeEmpty) {
+  LoadShowsTheNoticeUntilClosed(std::string("\xFF\xFE", 2), GetParam().empty, GetParam().emptyTrack, "", "track-empty");
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LanguagesAndScreens, TrackFileTest,
-    ::testing::Values(
-        TCase{"ru", kLarge, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки"},
-        TCase{"uk", kLarge, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки"},
-        TCase{"en", kLarge, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks"},
-        TCase{"ru", kSmall, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки"},
-        TCase{"uk", kSmall, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки"},
-        TCase{"en", kSmall, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks"}),
+    ::testing::Values(TCase{"ru", kLarge, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
+                            "Файл пустой", "Пустой трек"},
+                      TCase{"uk", kLarge, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити",
+                            "Треки", "Файл порожній", "Пустий трек"},
+                      TCase{"en", kLarge, "Line 3: the latitude field cannot be read, lines left out: 1", "Close",
+                            "Tracks", "The file is empty", "Track is empty"},
+                      TCase{"ru", kSmall, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
+                            "Файл пустой", "Пустой трек"},
+                      TCase{"uk", kSmall, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити",
+                            "Треки", "Файл порожній", "Пустий трек"},
+                      TCase{"en", kSmall, "Line 3: the latitude field cannot be read, lines left out: 1", "Close",
+                            "Tracks", "The file is empty", "Track is empty"}),
     [](const ::testing::TestParamInfo<TCase>& info) {
       return std::string(info.param.language) + "_" + (info.param.screen.width == 480 ? "large" : "small");
     });
