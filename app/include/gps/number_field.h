@@ -34,4 +34,13 @@ inline bool ReadNumber(const gnx::CString& text, const TNumberForm& form, double
   return ReadNumber(text.GetBuffer(), text.GetLength(), form, value);
 }
 
+// A field as a file's line holds it, a number of the form with blanks (spaces, tabs)
+// before and after it: true as ReadNumber for the text between them. Any other unit
+// beside the number (a control byte, which a tokenizer may take for a blank) makes
+// the field no number.
+bool ReadNumberBetweenBlanks(const char16_t* text, uint32_t length, const TNumberForm& form, double& value);
+inline bool ReadNumberBetweenBlanks(const gnx::CString& text, const TNumberForm& form, double& value) {
+  return ReadNumberBetweenBlanks(text.GetBuffer(), text.GetLength(), form, value);
+}
+
 }  // namespace qrl

@@ -200,7 +200,22 @@ class CFileConverter : public gnx::CAnyLanguage {
   void DoEndQuery() override;
   bool IsBeginString(gnx::CQuery* query, const char16_t* at, int32_t& length) override;
   bool IsEndString(gnx::CQuery* query, const char16_t* at, int32_t& length) override;
+  // The comma, and the line end's word.
   bool IsSymbol(char16_t c) override;
+
+  // The engine sees no line ends (they are blanks to it), and a field list that may
+  // end in empty fields would run on into the next line's fields. So the text a
+  // grammar reads has this word at the end of each line that holds a word, before the
+  // line's carriage returns, and every line of a format's rules ends with the rule
+  // "line_end". It is a noncharacter: one that a file holds is read as U+FFFD.
+  static constexpr char16_t kLineEnd = 0xFFFF;
+  static constexpr char16_t kReplacement = 0xFFFD;
+  // The text with the line end's word at the end of each line that holds a word.
+  static gnx::CString MarkLineEnds(const gnx::CString& text);
+  // The field of the word whose event runs, as its line holds it: the word and the
+  // units between it and the words beside it, within the line (its blanks, and any
+  // control byte the engine took for a blank). The word alone without a query.
+  static gnx::CString GetField(gnx::CQuery* query, const char16_t* word);
 
   // Runs m_Text as a query; notices the lines left out, or the line the read ended at.
   void RunText();

@@ -21,9 +21,9 @@ class CPltFileConverter : public CFileConverter {
   const char16_t* GetDefaultExtension() override;
   bool WriteTrack(CTrack* track, gnxsys::CTextFile* file) override;
   bool OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;
-  // A date or time field takes only a word that is no number (a time has its ":"), so
-  // that an empty field 6 or 7 at the end of a line leaves the next line's latitude
-  // alone. Whether the text reads is the point's matter: with a day number it is only
+  // A date or time field takes only a word that is no number (a time has its ":"): a
+  // bare number there is a damaged field, and its line is left out at it, day number
+  // or not. Whether the text reads is the point's matter: with a day number it is only
   // text (another program's locale, "13-août-07"); without one, a date or time that
   // does not read leaves that line out.
   bool OnCheckEvent(uint32_t code, gnx::CQuery* query, const char16_t* word) override;

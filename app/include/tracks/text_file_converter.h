@@ -28,10 +28,14 @@ class CTextFileConverter : public CFileConverter {
   void DoPrepare() override;
 
   // The value of m_Line as degrees and minutes (DMX) or degrees, minutes and seconds
-  // (DMSX), parts between commas; the value takes the sign of the degrees, and a
-  // missing part counts as 0. False when a part is no number.
+  // (DMSX), parts between commas, each the field as its line holds it; the value takes
+  // the sign of the degrees, and a missing part counts as 0. False when a part is no
+  // number, or minutes or seconds are negative or above 60.
   bool ConvertCoordinate(bool withSeconds, double& value);
   bool ReadPart(uint32_t index, double& value);
+  bool ReadSixtieths(uint32_t index, double& value);
+
+  static constexpr double kSixtieths = 60;  // the most minutes (seconds) a part may hold
 
   CConverterEvent m_TextEvents[5];
   uint32_t m_PrevTextEvent = 0;

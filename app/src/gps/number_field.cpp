@@ -52,4 +52,13 @@ bool ReadNumber(const char* text, uint32_t length, const TNumberForm& form, doub
   return ReadUnits(text, length, form, value);
 }
 
+bool ReadNumberBetweenBlanks(const char16_t* text, uint32_t length, const TNumberForm& form, double& value) {
+  if (!text) return false;
+  auto blank = [](char16_t c) { return c == u' ' || c == u'\t'; };
+  uint32_t begin = 0, end = length;
+  while (begin < end && blank(text[begin])) ++begin;
+  while (end > begin && blank(text[end - 1])) --end;
+  return ReadUnits(text + begin, end - begin, form, value);
+}
+
 }  // namespace qrl

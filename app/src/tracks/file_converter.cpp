@@ -75,7 +75,7 @@ const char16_t* CFileConverter::GetTimeFormat() { return u"UTChh:mm:ss"; }
 
 bool CFileConverter::IsBeginString(gnx::CQuery*, const char16_t*, int32_t&) { return false; }
 bool CFileConverter::IsEndString(gnx::CQuery*, const char16_t*, int32_t&) { return false; }
-bool CFileConverter::IsSymbol(char16_t c) { return c == u','; }
+bool CFileConverter::IsSymbol(char16_t c) { return c == u',' || c == kLineEnd; }
 
 void CFileConverter::DoPrepare() {
   auto one = [this](const char16_t* name, gnx::CLanguageEvent* event) { AddCommand(name, u"", event, false); };
@@ -96,6 +96,7 @@ void CFileConverter::DoPrepare() {
   one(u"point_symbols_tag", &m_Events[8]);
   one(u"string_stub", GetStub());
   one(u"track_name_tag", &m_Events[9]);
+  AddCommand(u"line_end", gnx::CString(kLineEnd, 1), nullptr, false);
   m_PrevEvent = 0;
 }
 
@@ -190,21 +191,6 @@ uint32_t LineAt(const gnx::CString& text, int32_t position) {
   return line;
 }
 
-// The start of the line that holds position.
-int32_t LineStart(const gnx::CString& text, int32_t position) {
-  while (position > 0 && text.GetAt(static_cast<uint32_t>(position - 1)) != u'\n') --position;
-  return position;
-}
-
-// Nothing but blanks and line ends in [from, to).
-bool IsBlank(const gnx::CString& text, int32_t from, int32_t to) {
-  for (int32_t i = from; i < to; ++i) {
-    const char16_t c = text.GetAt(static_cast<uint32_t>(i));
-    if (c != u' ' && c != u'\r' && c != u'\t' && c != u'\n') return false;
-  }
-  return true;
-}
-
 // Lines holding something other than blanks from position on.
 uint32_t LinesWithText(const gnx::CString& text, uint32_t position) {
   uint32_t lines = 0;
@@ -223,6 +209,64 @@ uint32_t LinesWithText(const gnx::CString& text, uint32_t position) {
 
 }  // namespace
 
+gnx::CString CFileConverter::MarkLineEnds(const gnx::CString& text) {
+  const char16_t* units = text.GetBuffer();
+  const uint32_t length = text.GetLength();
+  gnx::CString marked;
+  marked.Reserve(length + length / 16);
+  for (uint32_t begin = 0; begin < length;) {
+    uint32_t end = begin;
+    while (end < length && units[end] != u'\n') ++end;
+    uint32_t content = end;
+    while (content > begin && units[content - 1] == u'\r') --content;
+    bool filled = false;
+    for (uint32_t run = begin, i = begin; i <= content; ++i) {
+      if (i < content && units[i] != kLineEnd) {
+        filled = filled || !gnx::CString::IsWhitespace(units[i]);
+        continue;
+      }
+      marked.Append(units + run, i - run);
+      if (i == content) break;
+      marked.Append(&kReplacement, 1);
+      filled = true;
+      run = i + 1;
+    }
+    if (filled) marked.Append(&kLineEnd, 1);
+    // The carriage returns and the line feed.
+    const uint32_t next = end < length ? end + 1 : end;
+    marked.Append(units + content, next - content);
+    begin = next;
+  }
+  return marked;
+}
+
+gnx::CString CFileConverter::GetField(gnx::CQuery* query, const char16_t* word) {
+  gnx::CString field;
+  // While a word's handler runs, the query's current word is the one after it.
+  const int32_t index = query ? query->GetWordIndex() - 1 : -1;
+  if (index < 0 || index >= query->GetWordCount()) {
+    field.SetBuffer(word);
+    return field;
+  }
+  const gnx::CQuery::TWord* words = query->GetWords();
+  const gnx::CString& text = *query->GetQuery();
+  const int32_t length = static_cast<int32_t>(text.GetLength());
+  const int32_t start = words[index].Position;
+  const int32_t finish = start + static_cast<int32_t>(gnx::CString::GetLength(words[index].Text));
+  if (start < 0 || finish > length) {
+    field.SetBuffer(word);
+    return field;
+  }
+  const int32_t previous =
+      index > 0 ? words[index - 1].Position + static_cast<int32_t>(gnx::CString::GetLength(words[index - 1].Text)) : 0;
+  const int32_t next = index + 1 < query->GetWordCount() ? words[index + 1].Position : length;
+  int32_t begin = start, end = finish;
+  while (begin > previous && begin > 0 && text.GetAt(static_cast<uint32_t>(begin - 1)) != u'\n') --begin;
+  while (end < next && end < length && text.GetAt(static_cast<uint32_t>(end)) != u'\n') ++end;
+  field.Append(text.GetBuffer() + begin, static_cast<uint32_t>(end - begin));
+  return field;
+}
+
 void CFileConverter::RunText() {
   // The engine takes a statement only when it matches up to a statement end, and these
   // formats have none but the end of the text: one bad line would refuse the whole
@@ -231,7 +275,7 @@ void CFileConverter::RunText() {
   // numbers hold) and the lines after it are read; otherwise, or past the header's
   // lines or kMaxLinesLeftOut, the text ends before it (the points before the bad line
   // stay). Nothing runs the events of a refused text, so no point is read twice.
-  gnx::CString text(m_Text);
+  gnx::CString text = MarkLineEnds(m_Text);
   m_Text.SetBuffer(u"");
   gnx::CString error;
   uint32_t errorLine = 0;
@@ -257,21 +301,9 @@ void CFileConverter::RunText() {
     }
     int32_t cut = at;
     while (cut > 0 && text.GetAt(cut - 1) != u'\n') --cut;
-    uint32_t line = LineAt(text, cut);
-    // A line whose last field the grammar would not take fails only at the next line's
-    // first word (it wanted a comma there): that line is the bad one, at its last
-    // field. A comma first is a line of its own that lacks its first field.
-    if (header > 0 && at < length && text.GetAt(at) != u',' && IsBlank(text, cut, at)) {
-      int32_t previous = cut - 1;  // the line end before
-      while (previous > 0 && IsBlank(text, LineStart(text, previous), previous))
-        previous = LineStart(text, previous) - 1;
-      const int32_t start = previous > 0 ? LineStart(text, previous) : -1;
-      if (start >= 0 && LineAt(text, start) > header) {
-        cut = start;
-        at = previous;
-        line = LineAt(text, cut);
-      }
-    }
+    // Every line ends in its own line end's word, so the word where matching failed is
+    // in the line that does not follow the format.
+    const uint32_t line = LineAt(text, cut);
     if (errorLine == 0) errorLine = line;
     if (header > 0 && line > header && m_LeftOut < kMaxLinesLeftOut && cut < length) {
       int32_t end = cut;
@@ -458,7 +490,7 @@ bool CFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* 
       case kElevation: {
         m_Text.SetBuffer(word);
         double value = 0;
-        if (!ReadNumber(m_Text, kSignedNumber, value)) {
+        if (!ReadNumberBetweenBlanks(GetField(query, word), kSignedNumber, value)) {
           // Its leading digits (or 0) would put the point elsewhere: the line is left
           // out, and the lines after it are read.
           RefusePoint(query, code == kLatitude    ? kStrFieldLatitude

@@ -59,16 +59,17 @@ void CPltFileConverter::DoPrepare() {
   // them; the rest of the list is optional because the engine refuses an empty rule.
   AddCommand(u"trackpoint_define",
              u"latitude_tag, longitude_tag, string_stub,elevation_tag [, [point_day_tag] [, [date_tag] [, "
-             u"[time_tag] ] ] ]",
+             u"[time_tag] ] ] ] line_end",
              nullptr, false);
   AddCommand(u"trackpoint_list", u"trackpoint_define [trackpoint_list]", nullptr, false);
   AddCommand(u"track_inscription", u"track_name_tag [track_inscription]", nullptr, false);
   AddCommand(u"track_header_define",
-             u"projection_tag Altitude is in Feet string_stub string_stub string_stub, pen_width_tag, "
-             u"track_color_tag, [track_inscription] ,string_stub [, string_stub, string_stub, string_stub "
-             u"]string_stub trackpoint_list",
+             u"projection_tag line_end Altitude is in Feet line_end string_stub string_stub line_end string_stub, "
+             u"pen_width_tag, track_color_tag, [track_inscription] ,string_stub [, string_stub, string_stub, "
+             u"string_stub ] line_end string_stub line_end trackpoint_list",
              nullptr, false);
-  AddCommand(u"file_body", u"OziExplorer Track Point File Version string_stub track_header_define", nullptr, false);
+  AddCommand(u"file_body", u"OziExplorer Track Point File Version string_stub line_end track_header_define", nullptr,
+             false);
   AddCommand(u"", u"file_body", nullptr, false);
   m_PrevPltEvent = 0;
 }
@@ -100,19 +101,19 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
         break;
       // A pen field that is no number leaves the track's own pen as it is.
       case kPenWidth:
-        m_Line.SetBuffer(word);
-        if (double width = 0; m_Track.IsExist() && ReadNumber(m_Line, kSignedNumber, width))
+        m_Line = GetField(query, word);
+        if (double width = 0; m_Track.IsExist() && ReadNumberBetweenBlanks(m_Line, kSignedNumber, width))
           LineTool(m_Track.Get(), true)->GetPen()->SetWidth(static_cast<int32_t>(WholeNumber(width, 30)));
         break;
       case kTrackColor:
-        m_Line.SetBuffer(word);
-        if (double colour = 0; m_Track.IsExist() && ReadNumber(m_Line, kSignedNumber, colour))
+        m_Line = GetField(query, word);
+        if (double colour = 0; m_Track.IsExist() && ReadNumberBetweenBlanks(m_Line, kSignedNumber, colour))
           LineTool(m_Track.Get(), true)->GetPen()->SetColor(static_cast<int32_t>(WholeNumber(colour, 0xFFFFFF)));
         break;
       case kPointDay: {
-        m_Line.SetBuffer(word);
+        m_Line = GetField(query, word);
         double days = 0;
-        if (!ReadNumber(m_Line, kSignedNumber, days)) {
+        if (!ReadNumberBetweenBlanks(m_Line, kSignedNumber, days)) {
           RefusePoint(query, kStrFieldDayNumber);
         } else if (days != 0 && m_Point.IsExist()) {
           SetDayNumber(m_Point->m_Time, days, false);
@@ -169,9 +170,9 @@ void CPltFileConverter::MendHeader() {
 }
 
 void CPltFileConverter::LeaveOutMisshapenLines() {
-  // The grammar sees no line ends: a point line with more than seven fields would give
-  // a second point of its last fields, and one with fewer than four would take the
-  // next line's. Such lines are left out here, their line ends kept.
+  // A point line with more than seven fields or fewer than four is left out here, its
+  // line end kept, in one pass: the grammar would refuse each in a run of the whole
+  // text of its own.
   const uint32_t length = m_Text.GetLength();
   gnx::CString kept;
   kept.Reserve(length);
@@ -258,13 +259,13 @@ void CWptFileConverter::DoPrepare() {
   AddCommand(u"waypoint_define",
              u"point_number_tag,[point_name_tag], latitude_tag, longitude_tag, [delphi_time_tag],[string_stub], "
              u"[string_stub], [string_stub], [string_stub],[string_stub],[point_comment_tag] [, [string_stub] [, "
-             u"[string_stub] [, [string_stub] [, [elevation_tag] [, string_list] ] ] ] ]",
+             u"[string_stub] [, [string_stub] [, [elevation_tag] [, string_list] ] ] ] ] line_end",
              nullptr, false);
   AddCommand(u"waypoint_list", u"waypoint_define [waypoint_list]", nullptr, false);
   // Line 4 is one word, or "Reserved" and a word as other programs write it.
   AddCommand(u"file_body",
-             u"OziExplorer Waypoint File Version string_stub projection_tag Reserved string_stub [Reserved] "
-             u"string_stub waypoint_list",
+             u"OziExplorer Waypoint File Version string_stub line_end projection_tag line_end Reserved string_stub "
+             u"line_end [Reserved] string_stub line_end waypoint_list",
              nullptr, false);
   AddCommand(u"", u"file_body", nullptr, false);
   m_PrevWptEvent = 0;
@@ -274,11 +275,11 @@ bool CWptFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
   if (code != m_PrevWptEvent) {
     m_PrevWptEvent = code;
     if (code == kDelphiTime) {
-      m_Line.SetBuffer(word);
+      m_Line = GetField(query, word);
       // The moment as the file gives it (it was cut to its day, and every waypoint came
       // back at midnight).
       double days = 0;
-      if (!ReadNumber(m_Line, kSignedNumber, days)) RefusePoint(query, kStrFieldDayNumber);
+      if (!ReadNumberBetweenBlanks(m_Line, kSignedNumber, days)) RefusePoint(query, kStrFieldDayNumber);
       else if (m_Point.IsExist()) SetDayNumber(m_Point->m_Time, days, false);
     } else if (code == kPointNumber) {
       if (!CFileConverter::OnEvent(code, query, word)) return false;

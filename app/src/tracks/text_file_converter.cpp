@@ -53,15 +53,15 @@ void CTextFileConverter::DoPrepare() {
   rule(u"DMSX_formated_waypoint", u"DMSX, point_name_tag, DMSX_formated_coord");
   rule(u"waypoint_define",
        u"waypoint_tag,D_formated_waypoint| DMX_formated_waypoint| DMSX_formated_waypoint,date_tag, time_tag, "
-       u"[point_comment_tag] [ , A|B|C|D ][,string_list]");
+       u"[point_comment_tag] [ , A|B|C|D ][,string_list] line_end");
   rule(u"D_formated_trackpoint", u"D,   D_formated_coord");
   rule(u"DMX_formated_trackpoint", u"DMX, DMX_formated_coord");
   rule(u"DMSX_formated_trackpoint", u"DMSX,DMSX_formated_coord");
   rule(u"trackpoint_define",
        u"trackpoint_tag,D_formated_trackpoint| DMX_formated_trackpoint| DMSX_formated_trackpoint,date_tag,time_tag, "
-       u"string_list");
+       u"string_list line_end");
   rule(u"waypoint_list", u" waypoint_define | trackpoint_define [waypoint_list]");
-  rule(u"file_body", u"[DATUM,projection_tag][waypoint_list]");
+  rule(u"file_body", u"[DATUM,projection_tag line_end][waypoint_list]");
   rule(u"", u"file_body");
   m_PrevTextEvent = 0;
 }
@@ -69,12 +69,17 @@ void CTextFileConverter::DoPrepare() {
 bool CTextFileConverter::ReadPart(uint32_t index, double& value) {
   m_Part = m_Line.GetPartOfString(index, u",");
   value = 0;  // a missing part
-  return m_Part.IsEmpty() || ReadNumber(m_Part, kSignedNumber, value);
+  return m_Part.IsEmpty() || ReadNumberBetweenBlanks(m_Part, kSignedNumber, value);
+}
+
+bool CTextFileConverter::ReadSixtieths(uint32_t index, double& value) {
+  // Beyond 60, or below 0, a damaged field would move the point by whole degrees.
+  return ReadPart(index, value) && !std::signbit(value) && value <= kSixtieths;
 }
 
 bool CTextFileConverter::ConvertCoordinate(bool withSeconds, double& value) {
   double degrees = 0, minutes = 0, seconds = 0;
-  if (!ReadPart(0, degrees) || !ReadPart(1, minutes) || (withSeconds && !ReadPart(2, seconds))) return false;
+  if (!ReadPart(0, degrees) || !ReadSixtieths(1, minutes) || (withSeconds && !ReadSixtieths(2, seconds))) return false;
   // The sign belongs to the whole value: -50°27' is -50.45, and -0°30' is -0.5 ("-0"
   // reads as -0.0, whose sign bit is set).
   value = std::fabs(degrees) + (minutes + seconds / 60.0) / 60.0;
@@ -87,7 +92,7 @@ bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16
   bool inCoordinate = m_PrevTextEvent >= kDmxLatitude && m_PrevTextEvent <= kDmsxLongitude;
   if (inCoordinate && code == m_PrevTextEvent) {
     m_Line += u",";
-    m_Line += word;
+    m_Line += GetField(query, word);
   } else if (inCoordinate) {
     const bool latitude = m_PrevTextEvent == kDmxLatitude || m_PrevTextEvent == kDmsxLatitude;
     double value = 0;
@@ -98,7 +103,7 @@ bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16
   if (code == m_PrevTextEvent) return ok && CFileConverter::OnEvent(code, query, word);
   m_PrevTextEvent = code;
   if (code >= kDmxLatitude && code <= kDmsxLongitude) {
-    m_Line.SetBuffer(word);
+    m_Line = GetField(query, word);
   } else if (code == kRecordTag) {
     if (CFileConverter::OnEvent(code, query, word) && ok) {
       BeginPoint();

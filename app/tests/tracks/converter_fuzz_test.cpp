@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <random>
 #include <string>
@@ -161,6 +163,119 @@ TEST_F(ConverterFuzzTest, CoordinatesBeyondTheirRangeAreRefusedBeforeTheyAreConv
                                   " is out of range (latitude up to 90°, longitude up to 180°): the point is left out";
       const bool refused = std::find(m_Owner.m_Texts.begin(), m_Owner.m_Texts.end(), refusal) != m_Owner.m_Texts.end();
       EXPECT_EQ(refused, c.points == 2) << ::testing::PrintToString(m_Owner.m_Texts);
+    }
+  }
+}
+
+// Damage that moves fields across lines or hides a byte beside a number: a line end
+// or a comma taken away or put in, a line cut short, a control byte put anywhere.
+std::string Mangled(std::string text, std::mt19937& random) {
+  const int steps = 1 + static_cast<int>(random() % 3);
+  for (int step = 0; step < steps && !text.empty(); ++step) {
+    const size_t at = random() % text.size();
+    switch (random() % 5) {
+      case 0:
+        if (size_t end = text.find('\n', at); end != std::string::npos) text.erase(end, 1);
+        break;
+      case 1:
+        if (size_t comma = text.find(',', at); comma != std::string::npos) text.erase(comma, 1);
+        break;
+      case 2:
+        text.insert(at, random() % 2 ? "," : "\n");
+        break;
+      case 3:
+        if (size_t end = text.find('\n', at); end != std::string::npos) text.erase(at, end - at);
+        break;
+      default: {
+        // Any byte below the blank but the tab and the line ends.
+        static const char kControls[] = "\x01\x02\x08\x0b\x0c\x0e\x14\x19\x1a";
+        text.insert(at, 1, kControls[random() % (sizeof kControls - 1)]);
+        break;
+      }
+    }
+  }
+  return text;
+}
+
+// The plain numbers of each line: its fields between commas that are wholly a number
+// with at most blanks beside it, as the line holds them.
+std::vector<std::vector<double>> PlainNumbersOfLines(const std::string& text) {
+  std::vector<std::vector<double>> lines(1);
+  std::string field;
+  auto end = [&] {
+    size_t from = field.find_first_not_of(" \t"), to = field.find_last_not_of(" \t\r");
+    const std::string number = from == std::string::npos ? "" : field.substr(from, to - from + 1);
+    bool plain = !number.empty() && number.find_first_not_of("+-.0123456789") == std::string::npos;
+    if (plain) {
+      char* stop = nullptr;
+      const double value = std::strtod(number.c_str(), &stop);
+      if (*stop == 0) lines.back().push_back(value);
+    }
+    field.clear();
+  };
+  for (char c : text) {
+    if (c == ',' || c == '\n') end();
+    else field += c;
+    if (c == '\n') lines.emplace_back();
+  }
+  end();
+  return lines;
+}
+
+// Whatever the damage, every point a reader gives has both coordinates among the plain
+// numbers of one line of the file: no point of two lines' fields, none of a number
+// beside a control byte.
+TEST_F(ConverterFuzzTest, EveryPointComesFromOneLinesOwnPlainNumbers) {
+  std::string text = "Datum,WGS 84\n",
+              plt =
+                  "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+                  "0,2,255,Walk,0,0,2,0\r\n8\r\n",
+              wpt = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
+  for (int i = 0; i < 8; ++i) {
+    char line[200];
+    const double latitude = 50.4 + i * 0.0013, longitude = 30.5 + i * 0.0017;
+    std::snprintf(line, sizeof line, "TP,D,   %.6f,  %.6f,05/23/2005,12:30:%02d.000,0,-9999,1, , , , \n", latitude,
+                  longitude, i);
+    text += line;
+    std::snprintf(line, sizeof line, "%.6f,%.6f,%d,3%d,38495.52%d,%s\r\n", latitude, longitude, i == 0, i, i,
+                  i % 2 ? "," : "23-May-05, 12:30:05");
+    plt += line;
+    std::snprintf(line, sizeof line, "%d,P%d,%.6f,%.6f,38495.75,0,1,3,0,65535,c,0,0,0,-777%s\r\n", i + 1, i, latitude,
+                  longitude, i % 2 ? ",6,0,17,0,10.0,2,,," : ",6,0,17 ");
+    wpt += line;
+  }
+  std::mt19937 random(231);
+  for (int reader = 0; reader < 3; ++reader) {
+    const std::string& sample = reader == 0 ? text : reader == 1 ? plt : wpt;
+    for (int round = 0; round < 150; ++round) {
+      const std::string file = round == 0 ? sample : Mangled(sample, random);
+      std::unique_ptr<CFileConverter> converter;
+      if (reader == 0) converter = std::make_unique<CTextFileConverter>();
+      else if (reader == 1) converter = std::make_unique<CPltFileConverter>();
+      else converter = std::make_unique<CWptFileConverter>();
+      std::vector<std::pair<double, double>> points;
+      if (reader == 2) {
+        gnx::CPtrArray<CWaypoint> list;
+        ReadWaypoints(*converter, file, &list);
+        for (uint32_t k = 0; k < list.GetCount(); ++k)
+          points.emplace_back(list.GetAt(k)->m_Latitude, list.GetAt(k)->m_Longitude);
+      } else {
+        CTrack track;
+        ReadTrack(*converter, file, &track);
+        for (uint32_t k = 0; k < Count(&track); ++k)
+          points.emplace_back(At(&track, k)->m_Latitude, At(&track, k)->m_Longitude);
+      }
+      if (round == 0) { EXPECT_EQ(points.size(), 8u) << "the sample reads whole"; }
+      const std::vector<std::vector<double>> lines = PlainNumbersOfLines(file);
+      for (const auto& [latitude, longitude] : points) {
+        auto has = [](const std::vector<double>& numbers, double value) {
+          return std::any_of(numbers.begin(), numbers.end(), [value](double n) { return std::fabs(n - value) < 1e-9; });
+        };
+        const bool ownLine = std::any_of(lines.begin(), lines.end(), [&](const std::vector<double>& numbers) {
+          return has(numbers, latitude) && has(numbers, longitude);
+        });
+        EXPECT_TRUE(ownLine) << latitude << " " << longitude << " from\n" << ::testing::PrintToString(file);
+      }
     }
   }
 }

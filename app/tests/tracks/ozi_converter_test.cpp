@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -172,6 +173,85 @@ TEST_F(OziConverterTest, WaypointLines) {
   EXPECT_NEAR(Elevation(two.GetAt(0)), 30.48, 1e-4);
   EXPECT_NEAR(Elevation(two.GetAt(1)), 60.96, 1e-4);
   EXPECT_EQ(Time(two.GetAt(1)), "2005-05-23 12:00:00");
+}
+
+// A line ends at its line end, whatever its fields: OziExplorer's own layout of 24
+// fields ends in empty ones, which ran on into the next line (five waypoints read as
+// one, and a damaged line after one went unsaid). gpsbabel reads as many.
+TEST_F(OziConverterTest, WaypointLinesEndingInEmptyFieldsEachGiveTheirWaypoint) {
+  const std::string header = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
+  // Waypoint i (from 1) at 50.4i, 30.5i; its fields after the altitude as the layout
+  // has them.
+  auto line = [](int i, const char* tail) {
+    char text[160];
+    std::snprintf(text, sizeof text, "%d,P%d,50.4%d,30.5%d,38495.75,0,1,3,0,65535,mark %d,0,0,0,-777%s\r\n", i, i, i, i,
+                  i, tail);
+    return std::string(text);
+  };
+  auto lines = [&](const char* tail) {
+    std::string text;
+    for (int i = 1; i <= 5; ++i) text += line(i, tail);
+    return text;
+  };
+  const struct {
+    const char* what;
+    std::string points;
+    int count;
+    const char* notice;  // the last text, when it is not the progress
+  } cases[] = {
+      {"24 fields, the last three empty", lines(",6,0,17,0,10.0,2,,,"), 5, nullptr},
+      {"22 fields, the last empty", lines(",6,0,17,0,10.0,"), 5, nullptr},
+      {"16 fields, the last empty", lines(","), 5, nullptr},
+      {"24 fields and no line end after the last",
+       lines(",6,0,17,0,10.0,2,,,").substr(0, lines(",6,0,17,0,10.0,2,,,").size() - 2), 5, nullptr},
+      {"a line cut after its longitude after one of 24 fields",
+       line(1, ",6,0,17,0,10.0,2,,,") + line(2, ",6,0,17,0,10.0,2,,,") + "3,P3,50.43,30.53\r\n" +
+           line(4, ",6,0,17,0,10.0,2,,,"),
+       2, "Line 7 does not follow the format: it and the lines after it are not read"},
+      {"a damaged latitude after one of 24 fields",
+       line(1, ",6,0,17,0,10.0,2,,,") + "2,P2,5x0.42,30.52,38495.75,0,1,3,0,65535,,0,0,0,-777,6,0,17,0,10.0,2,,,\r\n" +
+           line(3, ",6,0,17,0,10.0,2,,,"),
+       2, "Line 6: the latitude field cannot be read, lines left out: 1"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Owner.m_Texts.clear();
+    CWptFileConverter converter;
+    converter.SetOwner(&m_Owner);
+    gnx::CPtrArray<CWaypoint> list;
+    ASSERT_TRUE(ReadWaypoints(converter, header + c.points, &list));
+    ASSERT_EQ(static_cast<int>(list.GetCount()), c.count) << ::testing::PrintToString(m_Owner.m_Texts);
+    for (uint32_t k = 0; k < list.GetCount(); ++k) {
+      // Each from its own line: its number's name, latitude and comment.
+      const std::string name = Text(list.GetAt(k)->m_Name);
+      ASSERT_EQ(name.size(), 2u);
+      const int i = name[1] - '0';
+      EXPECT_NEAR(list.GetAt(k)->m_Latitude, 50.4 + i / 100.0, 1e-9) << name;
+      EXPECT_NEAR(list.GetAt(k)->m_Longitude, 30.5 + i / 100.0, 1e-9) << name;
+      EXPECT_EQ(Text(list.GetAt(k)->m_Comment), "mark " + std::to_string(i));
+    }
+    ASSERT_FALSE(m_Owner.m_Texts.empty());
+    EXPECT_EQ(m_Owner.m_Texts.back(), c.notice ? c.notice : std::to_string(c.count) + " points have been processed");
+  }
+
+  // gpsbabel, with no option, reads each layout's five waypoints where we do.
+  for (const char* tail : {",6,0,17,0,10.0,2,,,", ",6,0,17,0,10.0,"}) {
+    WriteFile(Path("layout.wpt"), header + lines(tail));
+    ASSERT_TRUE(Babel("-i ozi -f " + Path("layout.wpt") + " -o unicsv -F " + Path("layout.csv")));
+    std::istringstream csv(ReadFile(Path("layout.csv")));
+    std::vector<std::string> rows;
+    for (std::string row; std::getline(csv, row);)
+      if (!row.empty() && row.find("Latitude") == std::string::npos) rows.push_back(row);
+    CWptFileConverter converter;
+    gnx::CPtrArray<CWaypoint> list;
+    ASSERT_TRUE(ReadWaypoints(converter, header + lines(tail), &list));
+    ASSERT_EQ(list.GetCount(), rows.size()) << tail;
+    for (uint32_t k = 0; k < list.GetCount(); ++k) {
+      char position[64];
+      std::snprintf(position, sizeof position, "%.6f,%.6f,", list.GetAt(k)->m_Latitude, list.GetAt(k)->m_Longitude);
+      EXPECT_NE(rows[k].find(position), std::string::npos) << rows[k];
+    }
+  }
 }
 
 TEST_F(OziConverterTest, WaypointWriterLines) {
@@ -363,6 +443,46 @@ TEST_F(OziConverterTest, LinesThatCannotBeReadAreLeftOut) {
       ASSERT_FALSE(m_Owner.m_Texts.empty());
       EXPECT_EQ(m_Owner.m_Texts.back(), c.report);
     }
+  }
+}
+
+// A point is made of its own line's fields: a "3" in a line's date field, its time
+// empty, became the latitude of a point whose longitude was the next line's latitude.
+TEST_F(OziConverterTest, FieldsOfTwoLinesNeverMakeOnePoint) {
+  const struct {
+    const char* what;
+    std::string points;
+    std::vector<double> latitudes;
+    const char* notice;
+  } cases[] = {
+      {"a number in the date field, the time empty",
+       "50.450000,30.520000,0,100,38495.5208912,3,\r\n50.410000,30.500000,0,100,38495.5210069\r\n",
+       {50.41},
+       "Line 7: the date field cannot be read, lines left out: 1"},
+      {"a number in the time field",
+       "50.450000,30.520000,0,100,38495.5208912,,3\r\n50.410000,30.500000,0,100,38495.5210069\r\n",
+       {50.41},
+       "Line 7: the time field cannot be read, lines left out: 1"},
+      {"a short line of four fields, then one of four",
+       "50.450000,30.520000,0,100\r\n50.410000,30.500000,0,100\r\n",
+       {50.45, 50.41},
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    m_Owner.m_Texts.clear();
+    CPltFileConverter converter;
+    converter.SetOwner(&m_Owner);
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(converter, Plt("0,2,255,Walk,0,0,2,0", c.points), &track));
+    ASSERT_EQ(Count(&track), c.latitudes.size()) << ::testing::PrintToString(m_Owner.m_Texts);
+    for (uint32_t k = 0; k < Count(&track); ++k) {
+      EXPECT_DOUBLE_EQ(At(&track, k)->m_Latitude, c.latitudes[k]);
+      EXPECT_NEAR(At(&track, k)->m_Longitude, c.latitudes[k] == 50.41 ? 30.5 : 30.52, 1e-9);
+    }
+    ASSERT_FALSE(m_Owner.m_Texts.empty());
+    if (c.notice) EXPECT_EQ(m_Owner.m_Texts.back(), c.notice);
+    else EXPECT_EQ(m_Owner.m_Texts.back(), std::to_string(c.latitudes.size()) + " points have been processed");
   }
 }
 

@@ -99,6 +99,67 @@ TEST_F(TextConverterTest, LinesInEveryNotationGiveTheirPoints) {
   }
 }
 
+// A point is made of its own line's fields: a line that ends after its latitude's
+// comma took its longitude from the next line. Such a line is where the read ends,
+// named; the points before it stay.
+TEST_F(TextConverterTest, ALineThatEndsEarlyTakesNothingOfTheNext) {
+  const std::string first = "Datum,WGS 84\nTP,D,   50.450000,  30.520000,05/23/2005,12:30:05.000,0\n";
+  for (const std::string& cut : {
+           std::string("TP,D,   50.460000,\n30.530000,05/23/2005,12:30:15.000,0\n"),
+           std::string("TP,DMX,50,27.6,\n30,31.8,05/23/2005,12:30:15.000,0\n"),
+           std::string("WP,D, Mill,50.460000,\n30.530000,05/23/2005,12:30:15,,A\n"),
+           std::string("TP,D,   50.460000,  30.530000,05/23/2005,\n12:30:15.000,0\n"),
+       }) {
+    SCOPED_TRACE(cut);
+    m_Owner.m_Texts.clear();
+    CTextFileConverter converter;
+    converter.SetOwner(&m_Owner);
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(converter, first + cut, &track));
+    ASSERT_EQ(Count(&track), 1u);
+    EXPECT_DOUBLE_EQ(At(&track, 0)->m_Latitude, 50.45);
+    ASSERT_FALSE(m_Owner.m_Texts.empty());
+    EXPECT_EQ(m_Owner.m_Texts.back(), "Line 3 does not follow the format: it and the lines after it are not read");
+  }
+}
+
+// Minutes and seconds hold 0 to 60: beyond, or below 0, the line is refused (75
+// minutes once read as a degree and a quarter more).
+TEST_F(TextConverterTest, MinutesAndSecondsOutsideSixtyRefuseTheLine) {
+  constexpr double kRefused = -999;
+  const struct {
+    const char* latitude;  // the notation, the name and the latitude's parts
+    double degrees;
+  } cases[] = {
+      {"DMX, Hill,50,0", 50},           {"DMX, Hill,50,59.94", 50.999},
+      {"DMX, Hill,50,60", 51},          {"DMX, Hill,50,60.06", kRefused},
+      {"DMX, Hill,50,75.0", kRefused},  {"DMX, Hill,50,-30.0", kRefused},
+      {"DMX, Hill,50,-0", kRefused},    {"DMX, Hill,-50,30", -50.5},
+      {"DMSX, Hill,50,30,36", 50.51},   {"DMSX, Hill,50,30,60.5", kRefused},
+      {"DMSX, Hill,50,61,0", kRefused}, {"DMSX, Hill,50,30,-1", kRefused},
+  };
+  for (const auto& c : cases) {
+    const bool seconds = std::string(c.latitude).rfind("DMSX", 0) == 0;
+    const std::string line =
+        std::string("WP,") + c.latitude + (seconds ? ",30,31,12" : ",30,31.2") + ",05/23/2005,12:30:05,,A\n";
+    SCOPED_TRACE(line);
+    m_Owner.m_Texts.clear();
+    CTextFileConverter converter;
+    converter.SetOwner(&m_Owner);
+    gnx::CPtrArray<CWaypoint> list;
+    EXPECT_EQ(ReadWaypoints(converter, line, &list), c.degrees != kRefused);
+    if (c.degrees == kRefused) {
+      EXPECT_EQ(list.GetCount(), 0u);
+      ASSERT_FALSE(m_Owner.m_Texts.empty());
+      EXPECT_EQ(m_Owner.m_Texts.back(), "Line 1: the latitude field cannot be read, lines left out: 1");
+      continue;
+    }
+    ASSERT_EQ(list.GetCount(), 1u);
+    EXPECT_NEAR(list.GetAt(0)->m_Latitude, c.degrees, 1e-9);
+    EXPECT_NEAR(list.GetAt(0)->m_Longitude, 30.52, 1e-9);
+  }
+}
+
 TEST_F(TextConverterTest, SharedFieldRules) {
   CTextFileConverter converter;
   converter.SetOwner(&m_Owner);
