@@ -1,7 +1,8 @@
 // A track file with a line that cannot be read, loaded through the Tracks tool of the
-// real program in each language and on both screens: the progress dialog keeps the
-// notice that names the line and the field, whole and in the interface language, until
-// the person presses "Close"; then the track of the other lines is in the list.
+// real program in each language and on both screens, and a waypoint file through the
+// Waypoints tool: the progress dialog keeps the notice that names the line and the
+// field, whole and in the interface language, until the person presses "Close"; then
+// the track, or the waypoints, of the other lines are in the list.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -26,6 +27,8 @@ struct TCase {
   const char* title;
   const char* empty;
   const char* emptyTrack;  // the tracks tool's word when a file gave no track
+  const char* waypoints;   // the waypoints tool's title
+  const char* markNotice;  // the notice of the waypoint file's damaged line
 };
 
 void PrintTo(const TCase& c, std::ostream* os) { *os << c.language << "-" << c.screen.name; }
@@ -40,37 +43,58 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
     MakeTown(c.language, true);
     UseScreen(c.screen.width, c.screen.height, c.screen.dpi);
   }
+  // Which tool loads the file: the tracks tool a text track walk.txt, the waypoints
+  // tool an OziExplorer waypoint file marks.wpt.
+  enum TTool { kTracks, kWaypoints };
   void LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told, const std::string& then,
-                                     const std::string& after, const std::string& shots);
+                                     const std::string& after, const std::string& shots, TTool tool = kTracks);
+  // The start of the names of the case's pictures and texts files.
+  std::string CaseName(const std::string& shots) const {
+    return m_Folder + "/" + shots + "-" + GetParam().language + "-" + GetParam().screen.name;
+  }
 };
 
 // The tracks tool's button of the file commands: "Load track from file..." first.
 constexpr int kTrackFileButton = 8;
+// The waypoints tool's notepad button, whose "Load waypoints from file..." follows
+// "Waypoint on map" and a separator.
+constexpr int kWaypointFileButton = 5;
+constexpr TMenuItem kLoadWaypointsItem{1, 1};
 
-// The track file walk.txt of the bytes given is loaded through the tracks tool: the
-// notice shows its text, its lines as the dialog wraps them, with "Close" drawn whole,
-// stays until "Close" is tapped; then the box the tool shows next, if one is named,
-// closed the same way; and then the tool is back (showing the text after, when one is
-// given).
+// The track file walk.txt (or the waypoint file marks.wpt) of the bytes given is loaded
+// through its tool: the notice shows its text, its lines as the dialog wraps them, with
+// "Close" drawn whole, stays until "Close" is tapped; then the box the tool shows next,
+// if one is named, closed the same way; and then the tool is back (showing the text
+// after, when one is given), its texts in the case's "-closed.txt".
 void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told,
                                                   const std::string& then, const std::string& after,
-                                                  const std::string& shots) {
+                                                  const std::string& shots, TTool tool) {
   const TCase& c = GetParam();
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
-  std::ofstream(m_Folder + "/gpstraces/walk.txt", std::ios::binary) << bytes;
-  const std::string name = m_Folder + "/" + shots + "-" + c.language + "-" + c.screen.name;
+  std::ofstream(m_Folder + (tool == kTracks ? "/gpstraces/walk.txt" : "/gpstraces/marks.wpt"), std::ios::binary)
+      << bytes;
+  const std::string name = CaseName(shots);
   const std::string shown = name + ".png", later = name + "-later.png", texts = name + ".txt",
                     list = name + "-closed.png";
-  // The GPS button's "Tracks...", its "Load track from file...", the name typed in the
-  // chooser (its keys give small letters; the text type is the first), OK.
+  const std::string title = tool == kTracks ? c.title : c.waypoints;
   CScript script(c.screen);
-  script.Started()
-      .Menu(kGpsButton, {0})
-      .Titled(c.title)
-      .Menu(kTrackFileButton, {0})
-      .DialogShown()
-      .Type("WALK")
-      .Line("texts " + m_Folder + "/before.txt")
+  script.Started();
+  if (tool == kTracks) {
+    // The GPS button's "Tracks...", its "Load track from file...", the name typed in
+    // the chooser (its keys give small letters; the text type is the first).
+    script.Menu(kGpsButton, {0}).Titled(title).Menu(kTrackFileButton, {0}).DialogShown().Type("WALK");
+  } else {
+    // The notepad button's "Notepad...", its "Load waypoints from file...", the type
+    // chosen in the chooser's list of types and the file in its list of files.
+    script.Menu(kNotepadButton, {2, 2})
+        .Titled(title)
+        .Menu(kWaypointFileButton, kLoadWaypointsItem)
+        .DialogShown()
+        .Line("tap_text Text File (*.txt)\nwait_idle")
+        .Line("tap_text Waypoint File (*.wpt)\nwait_idle")
+        .Line("tap_text marks\nwait_idle");
+  }
+  script.Line("texts " + m_Folder + "/before.txt")
       .Line("tap_text OK\nwait_idle")
       .Shows(told)
       .Line("texts " + texts)
@@ -81,9 +105,9 @@ void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, cons
       .Shot(later)
       .Line(std::string("tap_text ") + c.close + "\nwait_idle");
   if (!then.empty()) script.Shows(then).Line(std::string("tap_text ") + c.close + "\nwait_idle");
-  script.DialogGone().Titled(c.title);
+  script.DialogGone().Titled(title);
   if (!after.empty()) script.Shows(after);
-  script.Shot(list);
+  script.Line("texts " + name + "-closed.txt").Shot(list);
   const pid_t pid = Start(script);
   ASSERT_TRUE(WaitFor(list, 120)) << "no picture";
 
@@ -133,20 +157,43 @@ TEST_P(TrackFileTest, AFileOfAByteOrderMarkAloneIsSaidToBeEmpty) {
   LoadShowsTheNoticeUntilClosed(std::string("\xFF\xFE", 2), GetParam().empty, GetParam().emptyTrack, "", "track-empty");
 }
 
+// OziExplorer's own waypoint lines have 24 fields, the last three empty, and each is a
+// waypoint of its own (five once read as one); a control byte (octal 024) before a
+// latitude is no blank, so that line is named, and the list holds the other five beside
+// the town's own.
+TEST_P(TrackFileTest, AWaypointFileOfOziExplorersLayoutIsListedWhole) {
+  std::string marks = "OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n";
+  const char* names[] = {"Mill", "Gate", "Pond", "Well", "Ford"};
+  for (int i = 0; i < 5; ++i)
+    marks += std::to_string(i + 1) + "," + names[i] + ",50.45" + std::to_string(i) +
+             ",30.52,38495.75,0,1,3,0,65535,,0,0,0,-777,6,0,17,0,10.0,2,,,\r\n";
+  marks += "6,Weir,\02450.456,30.52,38495.75,0,1,3,0,65535,,0,0,0,-777,6,0,17,0,10.0,2,,,\r\n";
+  LoadShowsTheNoticeUntilClosed(marks, GetParam().markNotice, "", "", "marks-notice", kWaypoints);
+  if (HasFatalFailure()) return;
+  std::string listed;
+  for (const TLine& l : ReadLines(CaseName("marks-notice") + "-closed.txt"))
+    if (l.kind == "drawn") listed += "|" + l.utf8;
+  for (const char* name : names) EXPECT_NE(listed.find(std::string("|") + name), std::string::npos) << name << listed;
+  EXPECT_EQ(listed.find("Weir"), std::string::npos) << listed;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     LanguagesAndScreens, TrackFileTest,
-    ::testing::Values(TCase{"ru", kLarge, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
-                            "Файл пустой", "Пустой трек"},
-                      TCase{"uk", kLarge, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити",
-                            "Треки", "Файл порожній", "Пустий трек"},
-                      TCase{"en", kLarge, "Line 3: the latitude field cannot be read, lines left out: 1", "Close",
-                            "Tracks", "The file is empty", "Track is empty"},
-                      TCase{"ru", kSmall, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
-                            "Файл пустой", "Пустой трек"},
-                      TCase{"uk", kSmall, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити",
-                            "Треки", "Файл порожній", "Пустий трек"},
-                      TCase{"en", kSmall, "Line 3: the latitude field cannot be read, lines left out: 1", "Close",
-                            "Tracks", "The file is empty", "Track is empty"}),
+    ::testing::Values(
+        TCase{"ru", kLarge, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
+              "Файл пустой", "Пустой трек", "Метки", "Строка 10: поле «широта» не читается, пропущено строк: 1"},
+        TCase{"uk", kLarge, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки",
+              "Файл порожній", "Пустий трек", "Мітки", "Рядок 10: поле «широта» не читається, пропущено рядків: 1"},
+        TCase{"en", kLarge, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks",
+              "The file is empty", "Track is empty", "Waypoints",
+              "Line 10: the latitude field cannot be read, lines left out: 1"},
+        TCase{"ru", kSmall, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
+              "Файл пустой", "Пустой трек", "Метки", "Строка 10: поле «широта» не читается, пропущено строк: 1"},
+        TCase{"uk", kSmall, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки",
+              "Файл порожній", "Пустий трек", "Мітки", "Рядок 10: поле «широта» не читається, пропущено рядків: 1"},
+        TCase{"en", kSmall, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks",
+              "The file is empty", "Track is empty", "Waypoints",
+              "Line 10: the latitude field cannot be read, lines left out: 1"}),
     [](const ::testing::TestParamInfo<TCase>& info) {
       return std::string(info.param.language) + "_" + (info.param.screen.width == 480 ? "large" : "small");
     });
