@@ -219,6 +219,8 @@ gnx::CString CFileConverter::MarkLineEnds(const gnx::CString& text) {
     while (end < length && units[end] != u'\n') ++end;
     uint32_t content = end;
     while (content > begin && units[content - 1] == u'\r') --content;
+    // The line up to its carriage returns, a line end's word of the file's own made
+    // U+FFFD on the way.
     bool filled = false;
     for (uint32_t run = begin, i = begin; i <= content; ++i) {
       if (i < content && units[i] != kLineEnd) {
