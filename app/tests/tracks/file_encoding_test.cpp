@@ -125,5 +125,35 @@ TEST_F(FileEncodingTest, AUtf16FileReadsAsItsText) {
   }
 }
 
+// The readers mark each line's end with the noncharacter U+FFFF: one that a UTF-16 file
+// holds is no line end (two points of one line), it is U+FFFD.
+TEST_F(FileEncodingTest, AFilesOwnNoncharacterEndsNoLine) {
+  const std::string header =
+      "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+      "0,2,255,Walk,0,0,2,0\r\n2\r\n";
+  CPltFileConverter plt;
+  plt.SetOwner(&m_Owner);
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(plt,
+                        Utf16(header + "50.450000,30.520000,1,100\uFFFF50.460000,30.530000\r\n"
+                                       "50.470000,30.540000,0,100\r\n",
+                              false),
+                        &track));
+  ASSERT_EQ(Count(&track), 1u);
+  EXPECT_DOUBLE_EQ(At(&track, 0)->m_Latitude, 50.47);
+  ASSERT_FALSE(m_Owner.m_Texts.empty());
+  EXPECT_EQ(m_Owner.m_Texts.back(), "Line 7: the altitude field cannot be read, lines left out: 1");
+
+  CWptFileConverter wpt;
+  gnx::CPtrArray<CWaypoint> list;
+  ASSERT_TRUE(ReadWaypoints(wpt,
+                            Utf16("OziExplorer Waypoint File Version 1.1\r\nWGS 84\r\nReserved 2\r\ngarmin\r\n"
+                                  "1,Mill\uFFFFGate,50.45,30.52,,0,1,3,0,65535,,0,0,0,-777,6,0,17,0,10.0,2,,,\r\n",
+                                  true),
+                            &list));
+  ASSERT_EQ(list.GetCount(), 1u);
+  EXPECT_EQ(testing::Text(list.GetAt(0)->m_Name), "Mill\uFFFDGate");
+}
+
 }  // namespace
 }  // namespace qrl
