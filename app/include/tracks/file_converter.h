@@ -212,10 +212,11 @@ class CFileConverter : public gnx::CAnyLanguage {
   static constexpr char16_t kReplacement = 0xFFFD;
   // The text with the line end's word at the end of each line that holds a word.
   static gnx::CString MarkLineEnds(const gnx::CString& text);
-  // The field of the word whose event runs, as its line holds it: the word and the
-  // units between it and the words beside it, within the line (its blanks, and any
-  // control byte the engine took for a blank). The word alone without a query.
-  static gnx::CString GetField(gnx::CQuery* query, const char16_t* word);
+  // Sets field to the field of the word whose event runs, as its line holds it: the
+  // word and the units between it and the words beside it, within the line (its
+  // blanks, and any control byte the engine took for a blank). The word alone without
+  // a query. A buffer of the caller's, so that a field costs no new text.
+  static void GetField(gnx::CQuery* query, const char16_t* word, gnx::CString& field);
 
   // Runs m_Text as a query; notices the lines left out, or the line the read ended at.
   void RunText();
@@ -242,6 +243,8 @@ class CFileConverter : public gnx::CAnyLanguage {
   double m_Longitude = DBL_MAX;
   uint32_t m_PrevEvent = 0;
   CConverterEvent m_Events[10];
+  // The field of a number being read, as its line holds it.
+  gnx::CString m_Field;
   // The point lines left out of the current read, and the first one's line and field
   // (its number, or its name's string; 0 for none).
   uint32_t m_LeftOut = 0;

@@ -242,31 +242,26 @@ gnx::CString CFileConverter::MarkLineEnds(const gnx::CString& text) {
   return marked;
 }
 
-gnx::CString CFileConverter::GetField(gnx::CQuery* query, const char16_t* word) {
-  gnx::CString field;
+void CFileConverter::GetField(gnx::CQuery* query, const char16_t* word, gnx::CString& field) {
+  field.SetBuffer(word);
   // While a word's handler runs, the query's current word is the one after it.
   const int32_t index = query ? query->GetWordIndex() - 1 : -1;
-  if (index < 0 || index >= query->GetWordCount()) {
-    field.SetBuffer(word);
-    return field;
-  }
+  if (index < 0 || index >= query->GetWordCount()) return;
   const gnx::CQuery::TWord* words = query->GetWords();
   const gnx::CString& text = *query->GetQuery();
   const int32_t length = static_cast<int32_t>(text.GetLength());
   const int32_t start = words[index].Position;
   const int32_t finish = start + static_cast<int32_t>(gnx::CString::GetLength(words[index].Text));
-  if (start < 0 || finish > length) {
-    field.SetBuffer(word);
-    return field;
-  }
+  if (start < 0 || finish > length) return;
   const int32_t previous =
       index > 0 ? words[index - 1].Position + static_cast<int32_t>(gnx::CString::GetLength(words[index - 1].Text)) : 0;
   const int32_t next = index + 1 < query->GetWordCount() ? words[index + 1].Position : length;
   int32_t begin = start, end = finish;
   while (begin > previous && begin > 0 && text.GetAt(static_cast<uint32_t>(begin - 1)) != u'\n') --begin;
   while (end < next && end < length && text.GetAt(static_cast<uint32_t>(end)) != u'\n') ++end;
+  if (begin == start && end == finish) return;
+  field.SetBuffer(u"");
   field.Append(text.GetBuffer() + begin, static_cast<uint32_t>(end - begin));
-  return field;
 }
 
 void CFileConverter::RunText() {
@@ -491,8 +486,9 @@ bool CFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_t* 
       case kLongitude:
       case kElevation: {
         m_Text.SetBuffer(word);
+        GetField(query, word, m_Field);
         double value = 0;
-        if (!ReadNumberBetweenBlanks(GetField(query, word), kSignedNumber, value)) {
+        if (!ReadNumberBetweenBlanks(m_Field, kSignedNumber, value)) {
           // Its leading digits (or 0) would put the point elsewhere: the line is left
           // out, and the lines after it are read.
           RefusePoint(query, code == kLatitude    ? kStrFieldLatitude

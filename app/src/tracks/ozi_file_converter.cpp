@@ -101,17 +101,17 @@ bool CPltFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
         break;
       // A pen field that is no number leaves the track's own pen as it is.
       case kPenWidth:
-        m_Line = GetField(query, word);
+        GetField(query, word, m_Line);
         if (double width = 0; m_Track.IsExist() && ReadNumberBetweenBlanks(m_Line, kSignedNumber, width))
           LineTool(m_Track.Get(), true)->GetPen()->SetWidth(static_cast<int32_t>(WholeNumber(width, 30)));
         break;
       case kTrackColor:
-        m_Line = GetField(query, word);
+        GetField(query, word, m_Line);
         if (double colour = 0; m_Track.IsExist() && ReadNumberBetweenBlanks(m_Line, kSignedNumber, colour))
           LineTool(m_Track.Get(), true)->GetPen()->SetColor(static_cast<int32_t>(WholeNumber(colour, 0xFFFFFF)));
         break;
       case kPointDay: {
-        m_Line = GetField(query, word);
+        GetField(query, word, m_Line);
         double days = 0;
         if (!ReadNumberBetweenBlanks(m_Line, kSignedNumber, days)) {
           RefusePoint(query, kStrFieldDayNumber);
@@ -275,7 +275,7 @@ bool CWptFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16_
   if (code != m_PrevWptEvent) {
     m_PrevWptEvent = code;
     if (code == kDelphiTime) {
-      m_Line = GetField(query, word);
+      GetField(query, word, m_Line);
       // The moment as the file gives it (it was cut to its day, and every waypoint came
       // back at midnight).
       double days = 0;

@@ -91,8 +91,9 @@ bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16
   bool ok = true;
   bool inCoordinate = m_PrevTextEvent >= kDmxLatitude && m_PrevTextEvent <= kDmsxLongitude;
   if (inCoordinate && code == m_PrevTextEvent) {
+    GetField(query, word, m_Part);
     m_Line += u",";
-    m_Line += GetField(query, word);
+    m_Line += m_Part;
   } else if (inCoordinate) {
     const bool latitude = m_PrevTextEvent == kDmxLatitude || m_PrevTextEvent == kDmsxLatitude;
     double value = 0;
@@ -103,7 +104,7 @@ bool CTextFileConverter::OnEvent(uint32_t code, gnx::CQuery* query, const char16
   if (code == m_PrevTextEvent) return ok && CFileConverter::OnEvent(code, query, word);
   m_PrevTextEvent = code;
   if (code >= kDmxLatitude && code <= kDmsxLongitude) {
-    m_Line = GetField(query, word);
+    GetField(query, word, m_Line);
   } else if (code == kRecordTag) {
     if (CFileConverter::OnEvent(code, query, word) && ok) {
       BeginPoint();
