@@ -117,7 +117,7 @@ TEST_F(PictureTest, WritingInTheThreeLanguages) {
       {u"DD MMMM YYYY", {2005, 7, 5, -1, -1, -1}, {u"05 июля 2005", u"05 липня 2005", u"05 July 2005"}},
       {u"MMMM", {2005, 3, 1, -1, -1, -1}, {u"Март", u"березень", u"March"}},
       {u"DD-MMM-YY", {2005, 11, 5, -1, -1, -1}, {u"05-Ноя-05", u"05-Лис-05", u"05-Nov-05"}},
-      {u"hh::mm::ss", {-1, -1, -1, 2, 0, 0}, {u"02::00::00", u"02::00::00", u"02::00::00"}},
+      {u"hh::mm::ss", {-1, -1, -1, 2, 0, 0}, {u"02:00:00", u"02:00:00", u"02:00:00"}},
       {u"'at' hh", {-1, -1, -1, 7, 0, 0}, {u"at 07", u"at 07", u"at 07"}},
       // The output holds n + n/2 + 4 units: a name longer than that does not fit.
       {u"MMMM", {2005, 9, 1, -1, -1, -1}, {u"Сентябрь", u"вересень", u"September"}},
