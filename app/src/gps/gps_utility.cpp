@@ -509,7 +509,7 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
 
   double knots = 0.0;
   const bool carried = ReceiverSpeed(fix, knots);
-  const auto kmh = static_cast<int64_t>(carried ? knots * 1.8532 : m_SpeedAverage.GetValue() * 3.6);
+  const auto kmh = static_cast<int64_t>(carried ? knots * kKmPerHourPerKnot : m_SpeedAverage.GetValue() * 3.6);
   int32_t speedClass = 3;
   for (uint32_t i = 0; i < 3 && i < m_SpeedLimits.GetCount(); ++i)
     if (kmh < m_SpeedLimits.GetAt(i)) {
