@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -23,16 +24,17 @@
 
 #include "demomap/inventory.h"
 #include "gnx/client.h"
-#include "gnx/server.h"
-#include "platform/settings.h"
 #include "gnx/database_proxy.h"
+#include "gnx/server.h"
 #include "gnx/testing/program_folder.h"
+#include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
 #include "platform/testing/xvfb.h"
 #include "program_harness.h"
 #include "screen_places.h"
 #include "second_database.h"
 #include "shell/program_ids.h"
+#include "texts_file.h"
 
 // Last: Xlib's macros (None, Bool, Status) would break the headers above.
 #include <X11/Xlib.h>
@@ -1637,9 +1639,17 @@ TEST_F(ProgramTest, ASectionBlockedOnTheSegmentsPageSendsTheRecalculatedRouteAro
       << "the new route on the next street";
 
   // The next run's graph editing tool ("Passages..." in the route menu) lists the blocking
-  // group beside "No blockings", and its one blocked passage.
-  const pid_t next = Start(CScript().Started().Menu(kRouteButton, kPassagesItem).Shot(groups));
-  ASSERT_TRUE(WaitFor(groups, 90)) << "no picture";
+  // group beside "No blockings", named by the day and the time it was made (one colon in
+  // the time), and its one blocked passage.
+  const std::string groupTexts = m_Folder + "/block-groups.txt";
+  const pid_t next =
+      Start(CScript().Started().Menu(kRouteButton, kPassagesItem).Shot(groups).Line("texts " + groupTexts));
+  ASSERT_TRUE(WaitFor(groupTexts, 90)) << "no picture";
+  std::string named;
+  for (const TLine& l : ReadLines(groupTexts))
+    if (l.kind == "drawn" && l.utf8.rfind("Blocking ", 0) == 0) named = l.utf8;
+  EXPECT_TRUE(std::regex_match(named, std::regex("Blocking \\d\\d-[A-Z][a-z][a-z]-\\d\\d \\d\\d:\\d\\d")))
+      << "the group's name: " << named;
   kill(next, SIGTERM);
   EXPECT_EQ(Exit(next, 60), 0);
   TPicture shown;

@@ -2,12 +2,15 @@
 // real program in each language and on both screens, and a waypoint file through the
 // Waypoints tool: the progress dialog keeps the notice that names the line and the
 // field, whole and in the interface language, until the person presses "Close"; then
-// the track, or the waypoints, of the other lines are in the list.
+// the track, or the waypoints, of the other lines are in the list. A track and
+// waypoints saved over files that exist replace them only after the question.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 #include "program_harness.h"
 #include "screen_places.h"
@@ -27,7 +30,16 @@ struct TCase {
   const char* title;
   const char* empty;
   const char* emptyTrack;  // the tracks tool's word when a file gave no track
-  const char* waypoints;   // the waypoints tool's title
+  // The grid town's sample track (named alike in every language), the tracks tool's save item, the notepad's item that
+  // lists the waypoints, the waypoints tool's title and save item, the chooser's question before it replaces a file and
+  // its buttons.
+  const char* track;
+  const char* saveTrack;
+  const char* notepad;
+  const char* waypoints;
+  const char* saveWaypoints;
+  const char* replace;
+  const char* cancel;
   const char* markNotice;  // the notice of the waypoint file's damaged line
 };
 
@@ -54,11 +66,10 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
   }
 };
 
-// The tracks tool's button of the file commands: "Load track from file..." first.
-constexpr int kTrackFileButton = 8;
-// The waypoints tool's notepad button, whose "Load waypoints from file..." follows
-// "Waypoint on map" and a separator.
-constexpr int kWaypointFileButton = 5;
+// The tracks tool's button of the file commands: "Load track from file..." first. A
+// list tool's notepad button (the waypoints' file commands in the waypoints tool), whose
+// "Load waypoints from file..." follows "Waypoint on map" and a separator.
+constexpr int kTrackFileButton = 8, kNotepadButtonOfAList = 5;
 constexpr TMenuItem kLoadWaypointsItem{1, 1};
 
 // The track file walk.txt (or the waypoint file marks.wpt) of the bytes given is loaded
@@ -88,7 +99,7 @@ void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, cons
     // chosen in the chooser's list of types and the file in its list of files.
     script.Menu(kNotepadButton, {2, 2})
         .Titled(title)
-        .Menu(kWaypointFileButton, kLoadWaypointsItem)
+        .Menu(kNotepadButtonOfAList, kLoadWaypointsItem)
         .DialogShown()
         .Line("tap_text Text File (*.txt)\nwait_idle")
         .Line("tap_text Waypoint File (*.wpt)\nwait_idle")
@@ -177,25 +188,117 @@ TEST_P(TrackFileTest, AWaypointFileOfOziExplorersLayoutIsListedWhole) {
   EXPECT_EQ(listed.find("Weir"), std::string::npos) << listed;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    LanguagesAndScreens, TrackFileTest,
-    ::testing::Values(
-        TCase{"ru", kLarge, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
-              "Файл пустой", "Пустой трек", "Метки", "Строка 10: поле «широта» не читается, пропущено строк: 1"},
-        TCase{"uk", kLarge, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки",
-              "Файл порожній", "Пустий трек", "Мітки", "Рядок 10: поле «широта» не читається, пропущено рядків: 1"},
-        TCase{"en", kLarge, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks",
-              "The file is empty", "Track is empty", "Waypoints",
-              "Line 10: the latitude field cannot be read, lines left out: 1"},
-        TCase{"ru", kSmall, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки",
-              "Файл пустой", "Пустой трек", "Метки", "Строка 10: поле «широта» не читается, пропущено строк: 1"},
-        TCase{"uk", kSmall, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки",
-              "Файл порожній", "Пустий трек", "Мітки", "Рядок 10: поле «широта» не читається, пропущено рядків: 1"},
-        TCase{"en", kSmall, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks",
-              "The file is empty", "Track is empty", "Waypoints",
-              "Line 10: the latitude field cannot be read, lines left out: 1"}),
-    [](const ::testing::TestParamInfo<TCase>& info) {
-      return std::string(info.param.language) + "_" + (info.param.screen.width == 480 ? "large" : "small");
-    });
+// The cases' texts in each language; the screens come with the cases.
+// clang-format off
+const TCase kLanguages[] = {
+    {"ru", kLarge, "Строка 3: поле «широта» не читается, пропущено строк: 1", "Закрыть", "Треки", "Файл пустой",
+     "Пустой трек", "DemoDrive", "Сохранить трек в файле...", "Блокнот...", "Метки",
+     "Сохранить метки в файле...", "Файл с таким именем уже существует. Заменить его?", "Отменить",
+     "Строка 10: поле «широта» не читается, пропущено строк: 1"},
+    {"uk", kLarge, "Рядок 3: поле «широта» не читається, пропущено рядків: 1", "Закрити", "Треки", "Файл порожній",
+     "Пустий трек", "DemoDrive", "Зберегти трек у файлі...", "Блокнот...", "Мітки", "Зберегти мітки в файлі...",
+     "Файл з такою назвою вже існує. Замінити його?", "Відмінити",
+     "Рядок 10: поле «широта» не читається, пропущено рядків: 1"},
+    {"en", kLarge, "Line 3: the latitude field cannot be read, lines left out: 1", "Close", "Tracks",
+     "The file is empty", "Track is empty", "DemoDrive", "Save track to file...", "Notepad...", "Waypoints",
+     "Save waypoints to file...", "A file with this name already exists. Replace it?", "Cancel",
+     "Line 10: the latitude field cannot be read, lines left out: 1"},
+};
+// clang-format on
+
+std::vector<TCase> EachLanguageOnBothScreens() {
+  std::vector<TCase> cases;
+  for (const TScreen& screen : {kLarge, kSmall})
+    for (TCase c : kLanguages) {
+      c.screen = screen;
+      cases.push_back(c);
+    }
+  return cases;
+}
+
+// The file's bytes, or "(none)" without the file.
+std::string Bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return "(none)";
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A save never replaces a file unasked. The sample track saved over a text file of its
+// name, and the waypoints over one the person names: the chooser asks whether to
+// replace it, in the interface language, its text whole; "Cancel" keeps the file byte
+// for byte and the chooser open (Escape closes it); "OK" replaces the file with what was
+// saved. The test looks at each file before it lets the script go on.
+TEST_P(TrackFileTest, ASaveOverAnExistingFileAsksAndCancelKeepsTheFile) {
+  const TCase& c = GetParam();
+  const TScreen& s = c.screen;
+  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
+  const std::string trackFile = m_Folder + "/gpstraces/" + c.track + ".txt",
+                    waypointFile = m_Folder + "/gpstraces/marks.txt";
+  const std::string kept = "Datum,WGS 84\nkept as it was\n";
+  std::ofstream(trackFile, std::ios::binary) << kept;
+  std::ofstream(waypointFile, std::ios::binary) << kept;
+  const std::string name = m_Folder + "/track-replace-" + c.language + "-" + s.name;
+  const std::string asked = name + "-asked.png", texts = name + "-asked.txt", trackKept = name + "-track-kept.png",
+                    trackGo = name + "-track-go", waypointsKept = name + "-waypoints-kept.png",
+                    waypointsGo = name + "-waypoints-go", done = name + "-done.png";
+  const auto menuItem = [](const std::string& item) { return "tap_text " + item + "\nwait_gone #32768\nwait_idle"; };
+  // The chooser's OK, the question (its texts recorded, when shot), and its answer.
+  const auto answered = [&](CScript& script, const char* answer, const std::string& shot) -> CScript& {
+    if (!shot.empty()) script.Line("texts " + m_Folder + "/before.txt");
+    script.Line("tap_text OK\nwait_idle").Shows(c.replace);
+    if (!shot.empty()) script.Line("texts " + texts).Shot(shot);
+    return script.Line(std::string("tap_text ") + answer + "\nwait_idle");
+  };
+  // The tracks tool, the sample track's row chosen, its save item: the chooser offers the
+  // track's name.
+  CScript script(s);
+  script.Started().Menu(kGpsButton, {0}).Titled(c.title);
+  script.Line(std::string("tap_text ") + c.track + "\nwait_idle").Shows(c.track);
+  const auto saveTrack = [&]() -> CScript& {
+    return script.OpenMenu(kTrackFileButton).Line(menuItem(c.saveTrack)).DialogShown();
+  };
+  // After "Cancel" the chooser is still there.
+  answered(saveTrack(), c.cancel, asked).DialogShown().Key(27).DialogGone().Shot(trackKept).File(trackGo);
+  answered(saveTrack(), "OK", "").DialogGone().Titled(c.title);
+  // The waypoints tool through the notepad's list item, its save item, the name typed.
+  const auto saveWaypoints = [&]() -> CScript& {
+    return script.OpenMenu(kNotepadButtonOfAList).Line(menuItem(c.saveWaypoints)).DialogShown().Type("MARKS");
+  };
+  script.OpenMenu(kNotepadButtonOfAList).Line(menuItem(c.notepad)).Titled(c.waypoints);
+  answered(saveWaypoints(), c.cancel, "").DialogShown().Key(27).DialogGone().Shot(waypointsKept).File(waypointsGo);
+  answered(saveWaypoints(), "OK", "").DialogGone().Titled(c.waypoints).Shot(done);
+  const pid_t pid = Start(script);
+
+  ASSERT_TRUE(WaitFor(trackKept, 120)) << "no picture";
+  EXPECT_EQ(Bytes(trackFile), kept) << "Cancel kept the track's file";
+  std::ofstream(trackGo) << "go\n";
+  ASSERT_TRUE(WaitFor(waypointsKept, 120)) << "no picture";
+  EXPECT_NE(Bytes(trackFile).find("\nTP,D,"), std::string::npos) << "OK replaced it with the track";
+  EXPECT_EQ(Bytes(waypointFile), kept) << "Cancel kept the waypoints' file";
+  std::ofstream(waypointsGo) << "go\n";
+  ASSERT_TRUE(WaitFor(done, 120)) << "no picture";
+  EXPECT_NE(Bytes(waypointFile).find("\nWP,D,"), std::string::npos) << "OK replaced it with the waypoints";
+
+  // The question, its lines as the box wraps them, whole, with its two buttons.
+  std::string question;
+  for (const TLine& l : ReadLines(texts)) {
+    EXPECT_NE(l.kind, "cut") << l.utf8;
+    if (l.kind != "drawn" || l.window_class != "STATIC" || l.id != 1085) continue;
+    question += (question.empty() ? "" : " ") + l.utf8;
+  }
+  const std::string drawn = ReadText(texts);
+  EXPECT_EQ(question, c.replace) << drawn;
+  EXPECT_NE(drawn.find("drawn BUTTON 1004 \"OK\""), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find(std::string("drawn BUTTON 1006 \"") + c.cancel + "\""), std::string::npos) << drawn;
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+}
+
+INSTANTIATE_TEST_SUITE_P(LanguagesAndScreens, TrackFileTest, ::testing::ValuesIn(EachLanguageOnBothScreens()),
+                         [](const ::testing::TestParamInfo<TCase>& info) {
+                           return std::string(info.param.language) + "_" +
+                                  (info.param.screen.width == 480 ? "large" : "small");
+                         });
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Typing in the interface's language: a settlement's and a street's first letters typed
 // through the soft input panel's keys (in each language, at both screens) and on the
 // desktop's keyboard with a Ukrainian layout, the rows they select shown above the
-// panel, and a tap into the name edit that lets the next letters replace its text.
+// panel, and a tap into the name edit that lets the next letters replace its text; the
+// waypoint dialog's name typed over the same way.
 #include <algorithm>
 #include <fstream>
 #include <string>
@@ -236,6 +237,30 @@ TEST_P(TypingTest, ATapIntoTheNameEditSelectsItsTextSoTypingReplacesIt) {
   TPicture shot;
   ASSERT_TRUE(ReadPng(back, shot));
   EXPECT_LT(shot.Count(kBoxInside, s.S(60), s.S(130)), s.S(9) * s.S(9) / 3) << "the address page under the kind tree";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+}
+
+// The waypoint dialog raises the panel itself and opens with the name it offers
+// selected, so the letters typed replace it; a tap into the name selects what it holds
+// again, and the next letters replace that too.
+TEST_P(TypingTest, TheWaypointDialogsNameIsReplacedByTheLettersTyped) {
+  const TTyping& t = GetParam();
+  MakeTown(t);
+  const TScreen& s = t.screen;
+  const std::string at = m_Folder + "/typing-" + t.language + "-" + s.name + "-waypoint";
+  // The notepad's "Waypoint on map", a tap on the town.
+  CScript script = CScript(s).Started().Menu(kNotepadButton, {0}).Tap(s.Middle()).DialogShown();
+  script.Shot(at + "-asked.png");
+  TypeOnPanel(script, t.streetKeys).Shows(t.street).Shot(at + "-typed.png");
+  script.Line(std::string("tap_text ") + t.street + "\nwait_idle");
+  TypeOnPanel(script, t.againKeys).Shows(t.again).Shot(at + "-again.png");
+  const pid_t pid = Start(script);
+  ASSERT_TRUE(WaitFor(at + "-again.png", 120)) << "the name never read " << t.street << ", then " << t.again;
+  TPicture asked;
+  ASSERT_TRUE(ReadPng(at + "-asked.png", asked));
+  auto keys = [&](const TPicture& p) { return p.Count(0xFFFFFF, PanelTop(s), s.BarTop()); };
+  EXPECT_GT(keys(asked), s.width * s.S(80) / 4) << "the panel raised with the dialog";
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
 }

@@ -251,10 +251,10 @@ TEST_F(GraphLockTest, FilterNamesInEachLanguage) {
     const char* notBlocking;
     const char* blocking;
   } cases[] = {
-      {gnxsys::CLocale::kEnglish, "Not blocking", "Blocking 17-Dec-26 09::05"},
+      {gnxsys::CLocale::kEnglish, "Not blocking", "Blocking 17-Dec-26 09:05"},
       // The kernel's pictures write month names in English in every language.
-      {gnxsys::CLocale::kRussian, "Нет блокировки", "Блокировка 17-Dec-26 09::05"},
-      {gnxsys::CLocale::kUkrainian, "Немає блокування", "Блокування 17-Dec-26 09::05"},
+      {gnxsys::CLocale::kRussian, "Нет блокировки", "Блокировка 17-Dec-26 09:05"},
+      {gnxsys::CLocale::kUkrainian, "Немає блокування", "Блокування 17-Dec-26 09:05"},
   };
   for (const auto& c : cases) {
     Client()->GetUser()->SetGUILangID(c.language);

@@ -48,6 +48,10 @@ bool IsRealTime(const Fields& f) {
          f.millisecond >= 0 && f.millisecond < 1000;
 }
 
+// The kernel's pictures double the time separator ("hh::mm::ss"); its times read
+// with one.
+constexpr char16_t kTimeSeparator = u':';
+
 bool IsDateLetter(char16_t c) { return c == u'd' || c == u'M' || c == u'y'; }
 bool IsTimeLetter(char16_t c) { return c == u'h' || c == u'H' || c == u'm' || c == u's' || c == u't'; }
 
@@ -232,6 +236,7 @@ bool CTimestamp::ToString(const char16_t* picture, char16_t* text, uint32_t size
     while (i + n < pic.size() && pic[i + n] == c) ++n;
     if (IsDateLetter(c) && date_ok) ExpandDate(out, c, n, f, lang, genitive);
     else if (IsTimeLetter(c) && time_ok) ExpandTime(out, c, n, f, lang);
+    else if (c == kTimeSeparator) out += kTimeSeparator;
     else out.append(pic, i, n);
     i += n;
   }

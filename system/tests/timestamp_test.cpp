@@ -88,6 +88,14 @@ TEST(CTimestamp, ToStringPictures) {
       {u"hh t", 2, 2009, 1, 2, 0, 0, 0, u"12 A"},
       {u"HH:mm tt", 0, 2009, 1, 2, 15, 4, 5, u"15:04 "},
       {u"'day' d 'o''clock' H''", 2, 2009, 1, 2, 7, 0, 0, u"day 2 o'clock 7'"},
+      // The kernel's pictures double the time separator: the time has one colon, in a
+      // picture of date and time too; a quoted colon stays as written.
+      {u" dd-MMM-yy HH::mm", 2, 2026, 12, 26, 8, 49, 0, u" 26-Dec-26 08:49"},
+      {u" dd-MMM-yy HH::mm", 0, 2026, 12, 26, 8, 49, 0, u" 26-Дек-26 08:49"},
+      {u" dd-MMM-yy HH::mm", 1, 2026, 12, 26, 8, 49, 0, u" 26-Грд-26 08:49"},
+      {u"HH::mm::ss", 2, 2009, 1, 2, 2, 0, 0, u"02:00:00"},
+      {u"HH:::mm", 2, 2009, 1, 2, 7, 5, 0, u"07:05"},
+      {u"'a::b' H", 2, 2009, 1, 2, 7, 0, 0, u"a::b 7"},
       {u"yyyy.MM.dd", 2, 1601, 1, 1, 0, 0, 0, u"1601.01.01"},
       // Fields left out (-1): year 1602, month 0 is no date, so date elements stay.
       {u"dd-MMM-yy HH:mm:ss", 2, -1, -1, -1, -1, -1, -1, u"dd-MMM-yy 00:00:00"},

@@ -13,6 +13,9 @@
 
 namespace qrl {
 
+// The km/h a knot counts for wherever a receiver's speed is shown or judged.
+constexpr double kKmPerHourPerKnot = 1.8532;
+
 struct TGpsDisplayOptions {
   TGpsDisplayOptions() = default;
 

@@ -50,7 +50,8 @@ class CGpsSettingWnd : public CDialog {
   void SetGpsUtility(qrl::CGpsUtility* gps);
   // False, with nothing done, without a GPS utility.
   bool OnInitDialog() override;
-  // The service's 1031, 1032, 1040 and 1041 while the page is its message window.
+  // The service's 1031, 1032, kMsgReceiverLost and kMsgReceiverBack while the page is
+  // its message window.
   int32_t OnWndMessage(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) override;
   GNX_DECLARE_MESSAGE_MAP()
 

@@ -37,7 +37,7 @@ class CMapView;
 
 namespace qrl {
 
-// The tools and the service the utility owns (shell/gps_tools.h gathers their headers).
+// The tools and the service the utility owns (gps/gps_tools.h gathers their headers).
 class CConverterService;
 class CNavigationUtility;
 class CTrackManager;

@@ -5,7 +5,8 @@
 //   1030 new position (wParam: the parser's position record), 1031 first sentence
 //   after SetAwaitingData, 1032 source closed, 1034 new satellites (wParam: the
 //   parser's satellite record), 1053 no data (silence or the end of the replay),
-//   1040 the receiver lost (its port's device went away), 1041 the receiver back.
+//   kMsgReceiverLost the receiver lost (its port's device went away),
+//   kMsgReceiverBack the receiver back.
 // The records stay the parser's; the receiver copies them under their class locks.
 //
 // A receiver whose device goes away (a USB receiver unplugged) is lost, not stopped:
@@ -200,10 +201,10 @@ class CNmeaService : public gnx::CAnyService, public gnxsys::CTimeObserver {
   void TakeSentence();
   // 1053 after more than kSilentReads empty reads; the count starts again.
   void ReportSilence();
-  // The port's device has gone: the port closed, 1040 posted.
+  // The port's device has gone: the port closed, kMsgReceiverLost posted.
   void LoseReceiver();
   // A lost receiver's port tried again once kReopenSeconds have passed since the last
-  // try; true (1041 posted) when it is open again.
+  // try; true (kMsgReceiverBack posted) when it is open again.
   bool FindReceiver();
 
   int32_t m_Mode = 0;

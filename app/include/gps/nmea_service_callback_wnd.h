@@ -3,8 +3,8 @@
 // satellite list (1034) it copies the record the message points to, under the
 // record's class lock, and hands its copy on with the message number as the command
 // id; "first sentence" (1031), "source closed" (1032), "no data" (1053), "receiver
-// lost" (1040) and "receiver back" (1041) go on with no record. Every other message is
-// left to the window core.
+// lost" (kMsgReceiverLost) and "receiver back" (kMsgReceiverBack) go on with no
+// record. Every other message is left to the window core.
 //
 // The commands go to the GPS command receiver set with SetGpsUtility; while it runs
 // one, the busy flag is set (the service is handed its address with SetHandlers).

@@ -318,6 +318,8 @@ constexpr int32_t kStrFieldFixQuality = 340;
 constexpr int32_t kStrFieldSpeed = 341;
 constexpr int32_t kStrFieldCourse = 342;
 constexpr int32_t kStrCloseReport = 343;
+// The file chooser's question before it lets a save replace a file.
+constexpr int32_t kStrReplaceFile = 351;
 // A refused start, in the desktop's language: what is wrong, with the file, and what to do.
 constexpr int32_t kStrStartRefused = 330;
 constexpr int32_t kStrRefusedSystemDamaged = 331;

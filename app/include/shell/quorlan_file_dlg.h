@@ -4,7 +4,10 @@
 // extensions in a list, and a name field. After OK the caller's string holds the full
 // path: the program folder, "gpstraces/", the name and the chosen type's extension (the
 // mask without its first character), or "" when OK was allowed with an empty name.
-// Cancel leaves the caller's string as it was.
+// Cancel leaves the caller's string as it was. In save mode a name whose file exists
+// (its name matched without regard to case, as the write opens it) is taken only once
+// the person answers "OK" to the question whether to replace it; "Cancel" keeps the
+// file and the chooser open.
 //
 // Names are kept inside "gpstraces": a name holding a path separator, "..", a control
 // character or NUL never enables OK, so a typed name cannot reach another folder.
@@ -45,7 +48,8 @@ class CQuorlanFileDlg : public CQuorlanDlg {
   // Cancel: the caller's string is left as it was.
   void OnCancel() override;
   // The caller's string becomes the chosen path (or ""), then the dialog ends with OK.
-  // Nothing happens while the name is not a safe file name.
+  // Nothing happens while the name is not a safe file name, nor in save mode when the
+  // file exists and the person does not agree to replace it.
   void OnOK() override;
   // While the user has not yet chosen from the list: selects the first entry equal to
   // name (case counts) and answers whether one was. Once the user has chosen, the next
@@ -72,6 +76,8 @@ class CQuorlanFileDlg : public CQuorlanDlg {
   void FillTypes();
   void FillFiles();
   CString BuildFileName(const CString& name);
+  // The question of the message box over the chooser; true for "OK".
+  bool MayReplace();
   CString GetName();
   void UpdateOK();
 

@@ -18,6 +18,7 @@
 #include "browser/browse_utility.h"
 #include "gnx/ptr.h"
 #include "gnx/string.h"
+#include "gnxforms/text_ctrl.h"
 #include "gnxgeo/geo_tools.h"
 #include "gps/gps_data.h"
 #include "mapview/map_tasks.h"
@@ -44,8 +45,11 @@ class CQuorlanWaypointDlg : public CQuorlanDlg {
   explicit CQuorlanWaypointDlg(qrl::CWaypoint* waypoint);
   ~CQuorlanWaypointDlg() override;
 
-  // Texts in the user's language, the labels' background, the waypoint's name shown.
+  // Texts in the user's language, the labels' background, the waypoint's name shown
+  // selected, so that the letters typed first replace it.
   bool OnInitDialog() override;
+  // A tap into the name selects it whole, as it stood when the dialog opened.
+  bool PreTranslateMessage(MSG* message) override;
   // Name and description into the waypoint.
   void OnOK() override;
   // OK only while the name is not empty.
@@ -58,6 +62,7 @@ class CQuorlanWaypointDlg : public CQuorlanDlg {
   CString ItemText(int32_t item);
 
   CPtr<qrl::CWaypoint> m_Waypoint;
+  CTextCtrl m_NameEdit;
 };
 
 }  // namespace gnx

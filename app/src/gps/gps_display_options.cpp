@@ -11,7 +11,6 @@
 namespace qrl {
 namespace {
 
-constexpr double kKmPerHourPerKnot = 1.8532;
 constexpr double kFeetPerMetre = 3.2808399;
 constexpr double kFullTurn = 360;
 

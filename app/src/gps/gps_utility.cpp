@@ -22,6 +22,7 @@
 #include "gnxgraphics/scaler.h"
 #include "gnxsys/module_resources.h"
 #include "gnxsys/timestamp.h"
+#include "gps/gps_tools.h"
 #include "gps/state_values.h"
 #include "mapview/map_tasks.h"
 #include "platform/gdi/bitmap.h"
@@ -30,7 +31,6 @@
 #include "platform/gdi/object.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/painting.h"
-#include "shell/gps_tools.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
@@ -509,7 +509,7 @@ void CGpsUtility::FollowInNavigation(CGpsData* fix) {
 
   double knots = 0.0;
   const bool carried = ReceiverSpeed(fix, knots);
-  const auto kmh = static_cast<int64_t>(carried ? knots * 1.8532 : m_SpeedAverage.GetValue() * 3.6);
+  const auto kmh = static_cast<int64_t>(carried ? knots * kKmPerHourPerKnot : m_SpeedAverage.GetValue() * 3.6);
   int32_t speedClass = 3;
   for (uint32_t i = 0; i < 3 && i < m_SpeedLimits.GetCount(); ++i)
     if (kmh < m_SpeedLimits.GetAt(i)) {

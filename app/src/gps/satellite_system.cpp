@@ -1,3 +1,5 @@
+// The satellite systems' numbering: a record number's system, the talkers and system IDs
+// of the sentences, and a system's own number taken into the record's one numbering.
 #include "gps/satellite_system.h"
 
 #include <iterator>

@@ -23,6 +23,7 @@
 #include "shell/program_ids.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/select_text_on_tap.h"
 #include "shell/tool_messages.h"
 #include "shell/window_background.h"
 
@@ -169,7 +170,7 @@ void CAddressWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 }
 
 bool CAddressWnd::PreTranslateMessage(MSG* message) {
-  for (CTextCtrl* edit : {&m_StreetEdit, &m_HouseEdit}) qrl::search::SelectTextOnTap(message, *edit);
+  for (CTextCtrl* edit : {&m_StreetEdit, &m_HouseEdit}) qrl::SelectTextOnTap(message, *edit);
   return CWindow::PreTranslateMessage(message);
 }
 

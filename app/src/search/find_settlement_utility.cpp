@@ -4,19 +4,19 @@
 #include <string>
 #include <vector>
 
+#include "gnx/client.h"
 #include "gnx/field.h"
-#include "gnxgeo/layer.h"
-#include "gnxforms/layout_map.h"
 #include "gnx/message.h"
 #include "gnx/ptr_array.h"
-#include "gnxgraphics/rect.h"
 #include "gnx/string_table.h"
-#include "gnxgeo/sublayer.h"
 #include "gnx/subtable.h"
 #include "gnx/transaction.h"
-#include "gnxsys/locale.h"
-#include "gnx/client.h"
 #include "gnx/transactor.h"
+#include "gnxforms/layout_map.h"
+#include "gnxgeo/layer.h"
+#include "gnxgeo/sublayer.h"
+#include "gnxgraphics/rect.h"
+#include "gnxsys/locale.h"
 #include "platform/focus.h"
 #include "platform/metrics.h"
 #include "platform/timers.h"
@@ -28,6 +28,7 @@
 #include "shell/quorlan_command.h"
 #include "shell/resource_instance.h"
 #include "shell/screen_scale.h"
+#include "shell/select_text_on_tap.h"
 #include "shell/window_background.h"
 
 #include "shell/tool_messages.h"
@@ -166,7 +167,7 @@ void CQuorlanFindSettlementWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 }
 
 bool CQuorlanFindSettlementWnd::PreTranslateMessage(MSG* message) {
-  qrl::search::SelectTextOnTap(message, m_NameEdit);
+  qrl::SelectTextOnTap(message, m_NameEdit);
   return CWindow::PreTranslateMessage(message);
 }
 

@@ -43,9 +43,4 @@ void KeepFocusRowInView(gnx::CGridCtrl& list) {
   if (row >= 0 && row < list.GetRowCount()) list.EnsureVisible(row, 1);
 }
 
-void SelectTextOnTap(const MSG* message, gnx::CTextCtrl& edit) {
-  if (message && message->message == WM_LBUTTONUP && edit.IsValidWindow() && message->hwnd == edit.GetHandle())
-    edit.SetSelection(0, -1);
-}
-
 }  // namespace qrl::search

@@ -1,7 +1,7 @@
 // Small helpers the search tools' sources share: the two-row state records of their
 // windows, the kernel's whole-pointer parameters under the search namespace, and what
-// their lists and edits do alike (room for three whole rows, the chosen row kept in
-// view, a tap that selects an edit's text).
+// their lists do alike (room for three whole rows, the chosen row kept in view). A tap
+// that selects an edit's text is shell/select_text_on_tap.h's.
 #pragma once
 
 #include <cstdint>
@@ -9,7 +9,6 @@
 #include "gnx/message_param.h"
 #include "gnx/stream.h"
 #include "gnxforms/grid_ctrl.h"
-#include "gnxforms/text_ctrl.h"
 #include "gnxforms/window.h"
 #include "gnxgraphics/canvas.h"
 
@@ -35,10 +34,5 @@ int32_t ListHeightFor(gnx::CGridCtrl& list, int32_t rows);
 // list that grew past its last row scrolls back to a full last page, and its focus
 // row, when it has one, is scrolled into view.
 void KeepFocusRowInView(gnx::CGridCtrl& list);
-
-// When the message ends a tap on the edit, the edit's whole text is selected (whether
-// the tap brought the focus or the edit had it), so that the next letters typed
-// replace it. For a window's PreTranslateMessage: the edit still gets the message.
-void SelectTextOnTap(const MSG* message, gnx::CTextCtrl& edit);
 
 }  // namespace qrl::search

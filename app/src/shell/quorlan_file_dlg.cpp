@@ -5,12 +5,16 @@
 #include <vector>
 
 #include "gnx/client.h"
+#include "gnxsys/file.h"
 #include "gnxsys/file_search.h"
 #include "platform/controls.h"
 #include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/window.h"
 #include "platform/window_position.h"
+#include "shell/program_ids.h"
+#include "shell/quorlan_msg_box.h"
+#include "shell/resource_instance.h"
 
 namespace gnx {
 
@@ -174,17 +178,29 @@ void CQuorlanFileDlg::OnOK() {
   const CString name = GetName();
   // OK may come from the keyboard while the button is disabled.
   if (!IsSafeFileName(name) || (name.IsEmpty() && !m_AllowEmpty)) return;
-  if (m_FileName) {
-    *m_FileName = name;
-    if (!name.IsEmpty()) {
-      CString path;
-      CClient::GetSysDir(path);
-      path += kFolder;
-      path += BuildFileName(name);
-      *m_FileName = path;
-    }
+  CString path;
+  if (!name.IsEmpty()) {
+    CClient::GetSysDir(path);
+    path += kFolder;
+    path += BuildFileName(name);
+    // The write opens an existing file of the name in any case, so the same test finds it.
+    if (m_Mode == kSaveMode && gnxsys::CFile::IsExist(path.GetBuffer()) && !MayReplace()) return;
   }
+  if (m_FileName) *m_FileName = name.IsEmpty() ? name : path;
   CDialog::OnOK();
+}
+
+bool CQuorlanFileDlg::MayReplace() {
+  CQuorlanMsgBox box(CQuorlanMsgBox::kConfirm, qrl::LoadProgramString(qrl::kStrReplaceFile).GetBuffer());
+  // Over the chooser, which gets the focus back when the box ends.
+  if (!box.Create(reinterpret_cast<const char16_t*>(uintptr_t{CQuorlanMsgBox::kTemplate}), GetHandle(), 0,
+                  CDialog::kTopLevelDialog, qrl::GetResourceInstance()))
+    return false;
+  box.SetOwner(GetOwner());
+  box.CenterOnScreen();
+  const bool replace = box.ShowModal() == 1;
+  if (box.IsValidWindow()) box.DestroyWindow();
+  return replace;
 }
 
 void CQuorlanFileDlg::OnCancel() { CDialog::OnCancel(); }

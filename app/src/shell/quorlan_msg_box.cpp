@@ -15,6 +15,9 @@ constexpr const char16_t* kErrorTitle = u"Ошибка!;Помилка!;Error!";
 constexpr const char16_t* kClose = u"Закрыть;Закрити;Close";
 constexpr const char16_t* kYes = u"Да;Так;Yes";
 constexpr const char16_t* kNo = u"Нет;Ні;No";
+// A confirmation answers in the words of the dialogs it stands for (the file chooser's).
+constexpr const char16_t* kOk = u"OK;OK;OK";
+constexpr const char16_t* kCancel = u"Отменить;Відмінити;Cancel";
 
 // Whether the text reaches the interface language's part: it has more ";" than the
 // language's number.
@@ -74,10 +77,11 @@ bool CQuorlanMsgBox::OnInitDialog() {
       ::SetWindowPos(m_Button1.GetHandle(), 0, (client.right - w) / 2, y, w, h, SWP_NOZORDER);
       ::SetWindowPos(m_Button2.GetHandle(), 0, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOZORDER);
       break;
-    case kQuestion: {
+    case kQuestion:
+    case kConfirm: {
       SetItemText(title, kAttentionTitle);
-      SetItemText(m_Button1.GetHandle(), kYes);
-      SetItemText(m_Button2.GetHandle(), kNo);
+      SetItemText(m_Button1.GetHandle(), m_Kind == kQuestion ? kYes : kOk);
+      SetItemText(m_Button2.GetHandle(), m_Kind == kQuestion ? kNo : kCancel);
       const int32_t x1 = (client.right - 2 * w - kButtonGap) / 2;
       ::SetWindowPos(m_Button1.GetHandle(), 0, x1, y, w, h, SWP_NOZORDER);
       ::SetWindowPos(m_Button2.GetHandle(), 0, x1 + w + kButtonGap, y, w, h, SWP_NOZORDER);

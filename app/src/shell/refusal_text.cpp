@@ -1,3 +1,5 @@
+// The text of a refused start: what is wrong with which database file, what to do, and
+// where the kernel's reason was logged, in the language the caller names.
 #include "shell/refusal_text.h"
 
 #include "gnx/string.h"

@@ -4,23 +4,23 @@
 #include <cstdint>
 #include <vector>
 
-#include "gnxgeo/any_projection.h"
 #include "gnx/client.h"
-#include "gnx/server.h"
 #include "gnx/filter.h"
-#include "gnxgraphics/font.h"
+#include "gnx/message.h"
+#include "gnx/modificator.h"
+#include "gnx/server.h"
+#include "gnx/stream.h"
+#include "gnx/subtable.h"
+#include "gnx/transactor.h"
+#include "gnxgeo/any_projection.h"
 #include "gnxgeo/geo_projection.h"
 #include "gnxgeo/layer.h"
 #include "gnxgeo/layer_view.h"
 #include "gnxgeo/layer_view_ex.h"
 #include "gnxgeo/map_view.h"
-#include "gnx/message.h"
-#include "gnx/modificator.h"
+#include "gnxgraphics/font.h"
 #include "gnxgraphics/point.h"
 #include "gnxgraphics/rect.h"
-#include "gnx/stream.h"
-#include "gnx/subtable.h"
-#include "gnx/transactor.h"
 #include "gps/gps_utility.h"
 #include "platform/controls.h"
 #include "platform/focus.h"
@@ -32,14 +32,15 @@
 #include "platform/window.h"
 #include "platform/window_messages.h"
 #include "platform/window_position.h"
-#include "tracks/converter_service.h"
-#include "tracks/waypoint.h"
 #include "selection/query_utility.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
+#include "shell/select_text_on_tap.h"
+#include "tracks/converter_service.h"
 #include "tracks/list_tools.h"
+#include "tracks/waypoint.h"
 
 #include "shell/tool_messages.h"
 
@@ -73,10 +74,17 @@ bool CQuorlanWaypointDlg::OnInitDialog() {
     LocalizeDlgItemText(GetHandle(), item);
   for (int32_t item : {kNameLabel, kCommentLabel})
     if (CWindow* label = GetDlgItemCtrl(item)) label->SetBackgroundColor(kLabelColor);
-  ::SetWindowTextW(GetDlgItem(kNameEdit), m_Waypoint ? m_Waypoint->m_Name.GetBuffer() : u"");
+  m_NameEdit.Attach(GetDlgItem(kNameEdit));
+  ::SetWindowTextW(m_NameEdit.GetHandle(), m_Waypoint ? m_Waypoint->m_Name.GetBuffer() : u"");
+  m_NameEdit.SetSelection(0, -1);
   ::SetWindowTextW(GetDlgItem(kCommentEdit), u"");
   OnNameChange();
   return true;
+}
+
+bool CQuorlanWaypointDlg::PreTranslateMessage(MSG* message) {
+  qrl::SelectTextOnTap(message, m_NameEdit);
+  return CQuorlanDlg::PreTranslateMessage(message);
 }
 
 void CQuorlanWaypointDlg::OnOK() {

@@ -979,10 +979,20 @@ TEST_F(GuidanceScreenTest, TheStripShowsTheManoeuvreAndClearsOnlyWhatChanged) {
   EXPECT_TRUE(Strip().GetFinishTextRect().IsEmpty());
   EXPECT_TRUE(Cleared(wide));
   EXPECT_TRUE(Strip().GetPictureRect().IsEmpty());
-  // A road name too wide for its area starts at the area's left and its rectangle
-  // stops at the area's right.
-  GuidanceTestAccess::Show(*m_Nav, 0, 0, u"A very long name of a street that does not fit the strip at all", 0);
+  // A road name too wide for its area starts at the area's left, is drawn as its start
+  // ended in "…", and its rectangle stops at the area's right.
+  const std::u16string longName = u"A very long name of a street that does not fit the strip at all";
+  platform::SetTextRecord(true);
+  GuidanceTestAccess::Show(*m_Nav, 0, 0, longName.c_str(), 0);
   Strip().Update(nullptr, false);
+  std::u16string drawn;
+  for (const platform::TextRecordEntry& e : platform::TakeTextRecord())
+    if (e.kind == platform::TextRecordEntry::Kind::kDrawn && e.text.starts_with(u"A very")) drawn = e.text;
+  platform::SetTextRecord(false);
+  ASSERT_TRUE(drawn.ends_with(u"\u2026")) << platform::ToUtf8(drawn.c_str());
+  const std::u16string stem = drawn.substr(0, drawn.size() - 1);
+  EXPECT_TRUE(longName.starts_with(stem) && stem.size() > 6 && stem.size() < longName.size())
+      << platform::ToUtf8(drawn.c_str());
   EXPECT_EQ(Strip().GetRoadTextRect().GetMinX(), Strip().GetRoadArea().GetMinX() + gnx::ScaleX(1));
   EXPECT_LE(Strip().GetRoadTextRect().GetMaxX(), Strip().GetRoadArea().GetMaxX() - gnx::ScaleX(1));
 }

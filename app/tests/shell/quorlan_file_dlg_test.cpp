@@ -4,11 +4,13 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "gnx/client.h"
 #include "platform/controls.h"
+#include "platform/dialog.h"
 #include "platform/message_box.h"
 #include "platform/message_queue.h"
 #include "platform/utf16.h"
@@ -16,6 +18,7 @@
 #include "platform/window_messages.h"
 #include "platform/window_position.h"
 #include "shell/quorlan_file_dlg.h"
+#include "shell/quorlan_msg_box.h"
 #include "shell/resource_instance.h"
 #include "shell_fixture.h"
 
@@ -45,6 +48,7 @@ struct Outcome {
   int result = 0;                            // the modal result; 0: OK refused, cancelled
   std::string fileName;                      // the caller's string afterwards
   int32_t typeIndex = 0;
+  std::string question;  // the text of a message box over the chooser, when one showed
 };
 
 class QuorlanFileDlgTest : public ShellKernelTest {
@@ -77,10 +81,26 @@ class QuorlanFileDlgTest : public ShellKernelTest {
     return entries;
   }
 
+  // The visible dialog other than the chooser: a message box over it.
+  static HWND BoxOver(HWND chooser) {
+    std::pair<HWND, HWND> search{chooser, 0};
+    EnumWindows(
+        [](HWND h, LPARAM l) {
+          auto* s = reinterpret_cast<std::pair<HWND, HWND>*>(l);
+          char16_t cls[16] = {};
+          GetClassNameW(h, cls, 16);
+          if (h != s->first && std::u16string(cls) == kDialogClassName && IsWindowVisible(h)) s->second = h;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.second;
+  }
+
   // Runs the dialog on types (pairs of name and mask), doing the steps and then pressing
-  // OK (or Cancel); a refused OK is answered by Cancel and reported as result 0.
+  // OK (or Cancel); a refused OK is answered by Cancel and reported as result 0. A
+  // message box that OK brings up gets the button answer (its second without one).
   Outcome Run(uint32_t mode, bool allowEmpty, const std::vector<std::u16string>& types, int32_t typeIndex,
-              const std::vector<Step>& steps, bool pressOk = true, const char16_t* start = u"caller") {
+              const std::vector<Step>& steps, bool pressOk = true, const char16_t* start = u"caller", int answer = 0) {
     Outcome out;
     gnx::CPtr<gnx::CPtrArray<gnx::CString>> list(new gnx::CPtrArray<gnx::CString>);
     for (const std::u16string& t : types) list->Append(new gnx::CString(t.c_str()));
@@ -104,6 +124,12 @@ class QuorlanFileDlgTest : public ShellKernelTest {
           GetWindowTextW(GetDlgItem(hwnd, CQuorlanFileDlg::kNameEdit), name, 300);
           out.name = platform::ToUtf8(name);
           PostMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(pressOk ? IDOK : IDCANCEL), 0);
+        } else if (const HWND box = BoxOver(hwnd)) {
+          char16_t text[300] = {};
+          GetWindowTextW(GetDlgItem(box, gnx::CQuorlanMsgBox::kTextItem), text, 300);
+          out.question = platform::ToUtf8(text);
+          PostMessageW(box, WM_COMMAND, static_cast<WPARAM>(answer ? answer : gnx::CQuorlanMsgBox::kSecondButton), 0);
+          return true;
         } else {
           // Still open: OK was refused.
           PostMessageW(hwnd, WM_COMMAND, static_cast<WPARAM>(IDCANCEL), 0);
@@ -240,6 +266,42 @@ TEST_F(QuorlanFileDlgTest, ListsChoosesAndBuildsThePath) {
   const Outcome out = Run(0, false, kTrackTypes, 0, {AddFile(u"new.plt"), ChooseType(1), ChooseType(0)}, false);
   EXPECT_EQ(out.list, (Entries{"a.b", "new", "TRACK", "walk"}));
   std::remove((m_Traces + "/new.plt").c_str());
+}
+
+// A save never replaces a file unasked: a name whose file exists (in any case of its
+// letters, as the write would open it) is taken only after "OK" to the question; its
+// "Cancel" keeps the chooser open and the caller's string as it was. Opening, or a new
+// name, asks nothing.
+TEST_F(QuorlanFileDlgTest, InSaveModeAnExistingFileIsReplacedOnlyAfterOk) {
+  const int ok = gnx::CQuorlanMsgBox::kFirstButton, cancel = gnx::CQuorlanMsgBox::kSecondButton;
+  const std::string question = "A file with this name already exists. Replace it?";
+  const struct {
+    const char* what;
+    uint32_t mode;
+    std::u16string name;
+    int32_t typeIndex;
+    int answer;
+    bool asked;
+    int result;
+    std::string fileName;  // "=" prefix: a path in gpstraces
+  } cases[] = {
+      {"an existing file, Cancel", 1, u"walk", 0, cancel, true, 0, "caller"},
+      {"an existing file, OK", 1, u"walk", 0, ok, true, IDOK, "=walk.plt"},
+      {"the file in other letters' case", 1, u"track", 0, cancel, true, 0, "caller"},
+      {"the same name of another type", 1, u"walk", 1, 0, false, IDOK, "=walk.nmea"},
+      {"a new name", 1, u"fresh", 0, 0, false, IDOK, "=fresh.plt"},
+      {"opening", 0, u"walk", 0, 0, false, IDOK, "=walk.plt"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const Outcome out = Run(c.mode, false, kTrackTypes, c.typeIndex, {Type(c.name)}, true, u"caller", c.answer);
+    EXPECT_EQ(out.question, c.asked ? question : "");
+    EXPECT_EQ(out.result, c.result);
+    EXPECT_EQ(out.fileName, c.fileName.rfind('=', 0) == 0 ? Path(c.fileName.substr(1)) : c.fileName);
+  }
+  std::ifstream kept(m_Traces + "/walk.plt");
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), std::istreambuf_iterator<char>()), "x")
+      << "the chooser writes nothing";
 }
 
 TEST_F(QuorlanFileDlgTest, SelectingANameAndTheLayoutFromTheBottomUp) {

@@ -59,6 +59,7 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
     bool second;  // the second button shown
     int firstX, secondX;
     int result;
+    const char* secondText = nullptr;  // the second button's, where it matters
   };
   const Case cases[] = {
       {gnx::CQuorlanMsgBox::kQuestion, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Yes", true, 29, 201, 1},
@@ -66,11 +67,20 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
       {gnx::CQuorlanMsgBox::kQuestion, 1, u"Выйти?;Вийти?;Quit?", 1006, "Увага!", "Вийти?", "Так", true, 29, 201, 2},
       {gnx::CQuorlanMsgBox::kError, 1, u"Выйти?;Вийти?;Quit?", 1004, "Помилка!", "Вийти?", "Закрити", false, 115, 0, 1},
       {gnx::CQuorlanMsgBox::kError, 0, u"Выйти?;Вийти?;Quit?", 1004, "Ошибка!", "Выйти?", "Закрыть", false, 115, 0, 1},
-      {gnx::CQuorlanMsgBox::kAttention, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Close", false, 115, 0, 1},
+      {gnx::CQuorlanMsgBox::kAttention, 2, u"Выйти?;Вийти?;Quit?", 1004, "Attention!", "Quit?", "Close", false, 115, 0,
+       1},
       // A text with no part for the interface language (plain, or already cut to one
       // language by its caller) shows whole rather than empty.
       {gnx::CQuorlanMsgBox::kAttention, 0, u"Только", 1004, "Внимание!", "Только", "Закрыть", false, 115, 0, 1},
-      {gnx::CQuorlanMsgBox::kAttention, 2, u"Only \"Town\"?", 1004, "Attention!", "Only \"Town\"?", "Close", false, 115, 0, 1},
+      {gnx::CQuorlanMsgBox::kAttention, 2, u"Only \"Town\"?", 1004, "Attention!", "Only \"Town\"?", "Close", false, 115,
+       0, 1},
+      // A confirmation answers in the chooser's words.
+      {gnx::CQuorlanMsgBox::kConfirm, 2, u"Заменить?;Замінити?;Replace?", 1006, "Attention!", "Replace?", "OK", true,
+       29, 201, 2, "Cancel"},
+      {gnx::CQuorlanMsgBox::kConfirm, 0, u"Заменить?;Замінити?;Replace?", 1004, "Внимание!", "Заменить?", "OK", true,
+       29, 201, 1, "Отменить"},
+      {gnx::CQuorlanMsgBox::kConfirm, 1, u"Заменить?;Замінити?;Replace?", 1006, "Увага!", "Замінити?", "OK", true, 29,
+       201, 2, "Відмінити"},
       // Another kind keeps the template's texts and places.
       {7, 2, u"Выйти?;Вийти?;Quit?", 1006, "", "Quit?", "Ok", true, -1, -1, 2},
   };
@@ -81,7 +91,7 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
     ASSERT_TRUE(box.Create(reinterpret_cast<const char16_t*>(uintptr_t{gnx::CQuorlanMsgBox::kTemplate}),
                            static_cast<HWND>(0), 0, gnx::CDialog::kTopLevelDialog, qrl::GetResourceInstance()));
     box.CenterOnScreen();
-    std::string title, text, first;
+    std::string title, text, first, secondText;
     bool second = false;
     RECT client{}, button1{}, button2{}, strip{};
     uint32_t textColor = 0, textBack = 0;
@@ -91,6 +101,7 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
       title = ItemText(dialog, gnx::CQuorlanMsgBox::kTitleItem);
       text = ItemText(dialog, gnx::CQuorlanMsgBox::kTextItem);
       first = ItemText(dialog, gnx::CQuorlanMsgBox::kFirstButton);
+      secondText = ItemText(dialog, gnx::CQuorlanMsgBox::kSecondButton);
       second = IsWindowVisible(GetDlgItem(dialog, gnx::CQuorlanMsgBox::kSecondButton));
       GetClientRect(dialog, &client);
       button1 = ItemRect(dialog, gnx::CQuorlanMsgBox::kFirstButton);
@@ -111,6 +122,7 @@ TEST_F(QuorlanMsgBoxTest, KindsTextsButtonsAndResults) {
     EXPECT_EQ(text, c.text);
     EXPECT_EQ(first, c.first);
     EXPECT_EQ(second, c.second);
+    if (c.secondText) { EXPECT_EQ(secondText, c.secondText); }
     EXPECT_EQ(textColor, 0x800000u);
     EXPECT_EQ(textBack, 0xD8E9ECu);
     EXPECT_TRUE(bold);

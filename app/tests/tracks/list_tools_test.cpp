@@ -178,6 +178,7 @@ class ListToolsTest : public selectiontest::SelectionTest {
     bool okAtStart = false, okWhenEmpty = true;
     RECT rect{};
     bool panelUp = false;  // while the dialog shows
+    bool nameSelected = false;  // the whole name, so that the first letters typed replace it
   };
   // The waypoint dialog: what it shows, OK's state with and without a name, then the
   // name typed (when given) and OK, or Cancel.
@@ -192,6 +193,9 @@ class ListToolsTest : public selectiontest::SelectionTest {
       seen->okAtStart = IsWindowEnabled(GetDlgItem(dialog, IDOK)) != 0;
       GetWindowRect(dialog, &seen->rect);
       seen->panelUp = platform::IsInputPanelUp();
+      DWORD start = 1, end = 0;
+      SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+      seen->nameSelected = start == 0 && end == static_cast<DWORD>(GetWindowTextLengthW(edit)) && end > 0;
       SetWindowTextW(edit, u"");
       SendMessageW(dialog, WM_COMMAND, MAKEWPARAM(gnx::CQuorlanWaypointDlg::kNameEdit, EN_CHANGE),
                    static_cast<LPARAM>(edit));
@@ -564,6 +568,7 @@ TEST_F(ListToolsTest, ATapNamesTheWaypointByANearObjectOrTheTime) {
     }
     EXPECT_EQ(seen.caption, "Waypoint attributes");
     EXPECT_TRUE(seen.okAtStart);
+    EXPECT_TRUE(seen.nameSelected) << c.label;
     EXPECT_FALSE(seen.okWhenEmpty) << "OK while the name is empty";
     ASSERT_EQ(WaypointLayer()->GetCount(), ++count) << c.label;
     EXPECT_EQ(Text(LastWaypoint()->m_Name.GetBuffer()), seen.name);

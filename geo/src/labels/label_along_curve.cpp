@@ -5,6 +5,7 @@
 // the mask cells it meets, so the label keeps to its street and off other labels.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <string>
 #include <utility>
 #include <vector>
@@ -18,7 +19,6 @@ namespace gnx {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // How far the line may turn from one glyph to the next, in degrees: sharper, the
 // glyphs' inner corners would run into one another.
 constexpr double kMostGlyphTurn = 20.0;
@@ -86,7 +86,8 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
   if (glyphs.empty() || width <= 0 || curve.Total() < width + 2 * halo + space) return false;
   const double half = width / 2, reach = half + halo + space / 2;
   const double step = m_Divisor;
-  const double cosGlyphTurn = std::cos(kMostGlyphTurn * kPi / 180), cosFromChord = std::cos(kMostFromChord * kPi / 180);
+  const double cosGlyphTurn = std::cos(kMostGlyphTurn * std::numbers::pi / 180),
+               cosFromChord = std::cos(kMostFromChord * std::numbers::pi / 180);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
   std::vector<TSetGlyph> set(glyphs.size());
   std::vector<int32_t> cells;
@@ -201,11 +202,11 @@ bool CTextLabelPosition::PlaceCurved(const TLongPoint* points, int32_t count, CS
       const double reachY = at.a * std::abs(at.uy) + at.b * std::abs(at.ux);
       minX = std::min(minX, at.x - reachX), maxX = std::max(maxX, at.x + reachX);
       minY = std::min(minY, at.y - reachY), maxY = std::max(maxY, at.y + reachY);
-      placed.cells.push_back({at.x, at.y, -std::atan2(at.uy, at.ux) * 180 / kPi, 2 * at.a, 2 * at.b});
+      placed.cells.push_back({at.x, at.y, -std::atan2(at.uy, at.ux) * 180 / std::numbers::pi, 2 * at.a, 2 * at.b});
     }
     placed.box = TLongRect(static_cast<int32_t>(std::floor(minX)), static_cast<int32_t>(std::floor(minY)),
                            static_cast<int32_t>(std::ceil(maxX)), static_cast<int32_t>(std::ceil(maxY)));
-    placed.angle = -std::atan2(chordY * sign, chordX * sign) * 180 / kPi;
+    placed.angle = -std::atan2(chordY * sign, chordX * sign) * 180 / std::numbers::pi;
     placed.centreX = cx, placed.centreY = cy;
     placed.length = width + 2 * halo + space;
     placed.height = height + 2 * halo;
@@ -255,7 +256,7 @@ void CTextLabelPosition::DrawGlyphs(CString* text, const std::vector<TGlyphAt>& 
       char16_t one[3] = {units[g.unit], g.units > 1 ? units[g.unit + 1] : u'\0', u'\0'};
       CString glyph(one);
       // Counter-clockwise on the screen, whose y grows downward.
-      font->SetAngle(static_cast<int32_t>(std::lround(-std::atan2(g.uy, g.ux) * 1800 / kPi)));
+      font->SetAngle(static_cast<int32_t>(std::lround(-std::atan2(g.uy, g.ux) * 1800 / std::numbers::pi)));
       const int32_t x = static_cast<int32_t>(std::lround(g.left)), y = static_cast<int32_t>(std::lround(g.top));
       if (ink) {
         m_Canvas->OutText(&glyph, x, y);

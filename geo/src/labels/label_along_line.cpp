@@ -3,6 +3,7 @@
 // tried from the line's middle outward; the turned block takes every mask cell it meets.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "gnx/string.h"
@@ -13,7 +14,6 @@ namespace gnx {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // How far a segment of the stretch may turn from the text's direction, in degrees.
 constexpr double kMostTurn = 15.0;
 // Candidates on the screen tried along one line at most.
@@ -49,7 +49,7 @@ bool CTextLabelPosition::PlaceTurned(const TLongPoint* points, int32_t count, CS
   // longer segment of it turns more than kMostTurn from the chord (no corner).
   const double offLine = std::max(1.5, m_TextHeight / 3.0);
   const double step = std::max<double>(m_Divisor, half / 4);
-  const double cosTurn = std::cos(kMostTurn * kPi / 180);
+  const double cosTurn = std::cos(kMostTurn * std::numbers::pi / 180);
   const double right = static_cast<double>(m_Width) * m_Divisor, bottom = static_cast<double>(m_Height) * m_Divisor;
   int tried = 0;
   for (int k = 0; tried < kMostCandidates; ++k) {
@@ -132,7 +132,7 @@ bool CTextLabelPosition::TryTurned(double x, double y, double ux, double uy, CSt
   const double left = x - ux * m_TextWidth / 2 - vx * m_TextHeight / 2;
   const double top = y - uy * m_TextWidth / 2 - vy * m_TextHeight / 2;
   // Counter-clockwise on the screen, whose y grows downward.
-  const double degrees = -std::atan2(uy, ux) * 180 / kPi;
+  const double degrees = -std::atan2(uy, ux) * 180 / std::numbers::pi;
   CFont* font = m_Canvas->GetFont();
   const int32_t angle = font->GetAngle();
   font->SetAngle(static_cast<int32_t>(std::lround(degrees * 10)));

@@ -5,6 +5,7 @@
 // away from it.
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 #include "gnx/string.h"
 #include "gnxgeo/text_label_position.h"
@@ -22,12 +23,10 @@ constexpr double kMostFacingTurn = 45.0;
 // middle line: farther, they are names of two lines side by side.
 constexpr double kOneLine = 0.5;
 
-constexpr double kPi = 3.14159265358979323846;
-
 }  // namespace
 
 bool CTextLabelPosition::StandsApart(const TLineEnd (&ends)[2]) const {
-  const double facing = -std::cos(kMostFacingTurn * kPi / 180);
+  const double facing = -std::cos(kMostFacingTurn * std::numbers::pi / 180);
   // Whether f lies ahead of e on e's line nearer than three letters.
   auto tooNear = [](const TLineEnd& e, const TLineEnd& f) {
     const double dx = f.x - e.x, dy = f.y - e.y;

@@ -2,6 +2,7 @@
 // and on to longitude and latitude, then are measured on the sphere of the datum's
 // mean radius.
 #include <cmath>
+#include <numbers>
 #include <vector>
 
 #include "gnxgeo/any_projection.h"
@@ -16,7 +17,6 @@ namespace projections {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
 constexpr double kRadian = 0.017453292519943295;
 
 // hav(x) = (1 − cos x)/2, evaluated as sin²(x/2): the same value without the
@@ -58,13 +58,13 @@ double SphericalRingArea(const TDoublePoint* points, uint32_t count, double radi
     const double latP = p.y * kRadian, latQ = q.y * kRadian;
     const double d =
         2 * std::asin(std::sqrt(Haversine(latQ - latP) + std::cos(latP) * std::cos(latQ) * Haversine(dLon)));
-    const double cQ = kPi / 2 - latQ, cP = kPi / 2 - latP;
+    const double cQ = std::numbers::pi / 2 - latQ, cP = std::numbers::pi / 2 - latP;
     const double s = (d + cQ + cP) / 2;
     double e = std::fabs(4 * std::atan(std::sqrt(
                                  std::fabs(std::tan(s / 2) * std::tan((s - d) / 2) * std::tan((s - cQ) / 2) *
                                            std::tan((s - cP) / 2)))));
-    if (dLon < 0) dLon += 2 * kPi;
-    if (dLon > kPi) e = -e;
+    if (dLon < 0) dLon += 2 * std::numbers::pi;
+    if (dLon > std::numbers::pi) e = -e;
     sum += e;
   }
   return std::fabs(sum) * radius * radius;

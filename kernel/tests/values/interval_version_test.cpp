@@ -70,10 +70,10 @@ TEST_F(IntervalTest, TextForms) {
     const char16_t* picture;
     const char16_t* text;
   } cases[] = {
-      {26 * 3600000LL, nullptr, u"02::00::00"},  // the days are not written
-      {3723000, u"", u"01::02::03"},
-      {-90 * 60000LL, nullptr, u"-01::30::00"},  // shorter than a day: signed
-      {-26 * 3600000LL, nullptr, u"02::00::00"},
+      {26 * 3600000LL, nullptr, u"02:00:00"},  // the days are not written
+      {3723000, u"", u"01:02:03"},
+      {-90 * 60000LL, nullptr, u"-01:30:00"},  // shorter than a day: signed
+      {-26 * 3600000LL, nullptr, u"02:00:00"},
       {3723000, u"hh:mm", u"01:02"},
   };
   for (const TCase& c : cases) {

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 
 namespace platform {
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 // A text's image never grows past this many pixels a side: far beyond any screen, and
 // a bound on memory for absurd font sizes or texts.
 constexpr int32_t kMaxSide = 1 << 15;
@@ -27,7 +27,7 @@ Turn Turn::Of(int32_t angle_tenths) {
     case 1800: return Turn{-1, 0};
     case 2700: return Turn{0, -1};
     default: {
-      const double r = NormalAngle(angle_tenths) * kPi / 1800.0;
+      const double r = NormalAngle(angle_tenths) * std::numbers::pi / 1800.0;
       return Turn{std::cos(r), std::sin(r)};
     }
   }

@@ -56,8 +56,10 @@ class CTimestamp {
   // make a real date and stay literal otherwise; time elements h, hh, H, HH, m, mm, s,
   // ss, t, tt expand when the fields make a real time. Each element expands once, so a
   // month or day name is never read as a picture again. Text in single quotes is copied
-  // ('' gives one quote). Returns true when either kind was formatted and the whole
-  // result fit; a result that does not fit is cut, terminated, and gives false.
+  // ('' gives one quote); outside quotes a run of colons writes one (the kernel's
+  // pictures write "hh::mm" for a time of one colon). Returns true when either kind was
+  // formatted and the whole result fit; a result that does not fit is cut, terminated,
+  // and gives false.
   // REQUIRES: text holds size units; size > 0.
   static bool ToString(const char16_t* picture, char16_t* text, uint32_t size, int32_t language,
                        int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,

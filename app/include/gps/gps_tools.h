@@ -1,8 +1,9 @@
 // The tools the GPS utility owns or starts: the track and waypoint managers (its list
 // tools, which also receive the fixes; tracks/), the conversion service that reads and
 // writes their files (tracks/), the guidance tool, the navigation settings tool and the
-// GPS start tool. The program composes them here: gps/gps_utility.h only names them, so
-// the GPS family does not include the families that take its fixes.
+// GPS start tool, gathered for the sources that work with them whole (the hub's own, the
+// conversion service's). gps/gps_utility.h only names them, so what includes the hub's
+// header does not include the families that take its fixes.
 //
 // Main thread only.
 #pragma once
