@@ -48,7 +48,7 @@ namespace {
 
 constexpr const char* kName = "bench_satellites";
 constexpr int kWidth = 480, kHeight = 640;
-constexpr int kSatelliteTab = 2;
+constexpr int kSatelliteTab = gnx::CQuorlanStartGpsUtilityWnd::kSatellitePageIndex;
 // The start tool's saved page is shown after its window's first tick.
 constexpr DWORD kSavedPageTick = gnx::CQuorlanStartGpsUtilityWnd::kShowSavedPageDelay;
 

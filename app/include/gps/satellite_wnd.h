@@ -36,6 +36,10 @@ class CSatelliteWnd : public CWindow {
   bool DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter);
   // Turns the dial to the course; FLT_MAX (no course) redraws it at the previous one.
   void SetCourse(double degrees);
+  // The satellites and the course the GPS side holds (either may be null), taken when
+  // the page comes to the front and drawn by the paint that shows it: the page shows
+  // them at once instead of from the receiver's next list on.
+  void TakeHeld(qrl::CSatteliteGpsData* satellites, qrl::CCoordGpsData* position);
   bool OnDraw(CCanvas* canvas) override;
 
   uint32_t GetSatelliteCount() const { return m_SatelliteCount; }
@@ -61,6 +65,7 @@ class CSatelliteWnd : public CWindow {
   };
 
   void ShowSatellites(qrl::CSatteliteGpsData* record);
+  void CopySatellites(qrl::CSatteliteGpsData* record);
   // Repaints the area at once, erasing it first.
   void RefreshArea(const RECT& area);
   // Where the sky plot and its labels may be drawn.

@@ -451,12 +451,23 @@ void CSatelliteWnd::RefreshArea(const RECT& area) {
   Refresh(true, &rect);
 }
 
-void CSatelliteWnd::ShowSatellites(qrl::CSatteliteGpsData* record) {
-  {
-    gnx::CLock lock(*record->GetClassMutex());
-    m_SatelliteCount = std::min<uint32_t>(record->m_Info.m_Count, kMaxSatellites);
-    for (uint32_t i = 0; i < m_SatelliteCount; ++i) m_Satellites[i] = record->m_Info.m_Satellites[i];
+void CSatelliteWnd::CopySatellites(qrl::CSatteliteGpsData* record) {
+  gnx::CLock lock(*record->GetClassMutex());
+  m_SatelliteCount = std::min<uint32_t>(record->m_Info.m_Count, kMaxSatellites);
+  for (uint32_t i = 0; i < m_SatelliteCount; ++i) m_Satellites[i] = record->m_Info.m_Satellites[i];
+}
+
+void CSatelliteWnd::TakeHeld(qrl::CSatteliteGpsData* satellites, qrl::CCoordGpsData* position) {
+  if (satellites) CopySatellites(satellites);
+  if (position) {
+    gnx::CLock lock(*position->GetClassMutex());
+    if (position->m_Course != FLT_MAX) m_Course = position->m_Course;
   }
+  if (IsValidWindow()) Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CSatelliteWnd::ShowSatellites(qrl::CSatteliteGpsData* record) {
+  CopySatellites(record);
   HDC dc = GetDC(GetHandle());
   DrawSkyBitmap(dc);
   DrawSatellites(dc);
