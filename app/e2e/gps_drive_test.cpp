@@ -323,23 +323,6 @@ std::string ReceiverSentences(const TReceiverFix& fix, int second) {
          NmeaSentence("GPRMC," + std::string(time) + ",A," + lat + "," + lon + "," + motion + ",010626,,");
 }
 
-// The texts of the guidance strip (window 770) in a script's texts file that are
-// distances ("120 m", "1.25 km" in the town's language; a speed has its "/"), in the
-// order drawn: the manoeuvre's first, then the finish's (one text when the two read
-// the same).
-std::vector<std::string> StripDistances(const std::string& texts) {
-  std::vector<std::string> distances;
-  for (const TLine& l : ReadLines(texts)) {
-    if (l.kind != "drawn" || l.id != 770) continue;
-    const std::string& text = l.utf8;
-    const size_t space = text.find(' ');
-    if (space == std::string::npos || space == 0 || text.find('/') != std::string::npos) continue;
-    if (text.find_first_not_of("0123456789.") < space) continue;
-    distances.push_back(text);
-  }
-  return distances;
-}
-
 // The fixes whose box showed one distance where a later fix shows two: the finish's
 // alone, the manoeuvre's missing (once the finish is the manoeuvre, the two read the
 // same and stay one); "" when there are none. distances(i) gives fix i's strip texts.
@@ -1166,15 +1149,10 @@ class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInter
         .MapDrawn()
         .Menu(kRouteButton, {1})
         .Menu(kRouteButton, {2})
-        .Tap(TownPlace(c.screen, finish))
+        .Tap(c.screen.DemoTown(finish))
         .MapDrawn()
         .Menu(kGpsButton, {0})
         .Text();
-  }
-  // Where a map point of the town shows at the start: the town's 3000 map units fit
-  // the screen's width, map point (0, 0) at the map window's middle.
-  static TPlace TownPlace(const TScreen& s, demomap::TIntersection p) {
-    return {s.width / 2 + p.x * s.width / 3000, s.S(159) - p.y * s.width / 3000};
   }
 };
 
