@@ -5,6 +5,7 @@
 // fifth of a second, each a moment later than the last.
 #include <signal.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sstream>
 #include <thread>
 #include <vector>
 
@@ -53,6 +55,11 @@ class CReceiver {
              NmeaSentence(std::string("GPRMC,") + time + ",A," + at + ",0.0,90.0,170526,,");
     });
   }
+  // From now on the receiver says nothing; its device stays.
+  void Quiet() {
+    std::lock_guard<std::mutex> hold(m_Lock);
+    m_Say = nullptr;
+  }
   // From now on the receiver says say(n) at its n-th tick.
   void Say(std::function<std::string(int)> say) {
     std::lock_guard<std::mutex> hold(m_Lock);
@@ -81,7 +88,8 @@ class CReceiver {
 
 struct TReceiverCase {
   const char* language;                                   // ru, uk, en
-  const char *startTitle, *stop, *lost, *back, *dataTab;  // the texts of the language
+  // the texts of the language; noData the box's when tracing ends for want of data
+  const char *startTitle, *stop, *lost, *back, *dataTab, *noData;
   TScreen screen;
 };
 
@@ -175,19 +183,103 @@ TEST_P(ReceiverComesBackTest, TheStartToolSaysTheReceiverIsLostAndBackAndItsFixe
   EXPECT_TRUE(after) << "the fix after the return on the data page";
 }
 
+constexpr const char *kNoDataRu = "Отмена слежения: нет GPS данных.", *kNoDataUk = "Відміна стеження: немає GPS даних.",
+                     *kNoDataEn = "Cancel  tracing: not GPS data. ";
 const TReceiverCase kReceiverCases[] = {
-    {"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян", "Приемник снова на связи", "Данные GPS", kLarge},
-    {"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено", "Приймач знову на зв'язку", "Дані GPS", kLarge},
-    {"en", "Start GPS", "Stop GPS", "Receiver lost", "Receiver back", "GPS data", kLarge},
-    {"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян", "Приемник снова на связи", "Данные GPS", kSmall},
-    {"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено", "Приймач знову на зв'язку", "Дані GPS", kSmall},
-    {"en", "Start GPS", "Stop GPS", "Receiver lost", "Receiver back", "GPS data", kSmall}};
+    {"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян", "Приемник снова на связи", "Данные GPS", kNoDataRu,
+     kLarge},
+    {"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено", "Приймач знову на зв'язку", "Дані GPS", kNoDataUk, kLarge},
+    {"en", "Start GPS", "Stop GPS", "Receiver lost", "Receiver back", "GPS data", kNoDataEn, kLarge},
+    {"ru", "Пуск GPS", "Остановить GPS", "Приемник потерян", "Приемник снова на связи", "Данные GPS", kNoDataRu,
+     kSmall},
+    {"uk", "Пуск GPS", "Зупинити GPS", "Приймач втрачено", "Приймач знову на зв'язку", "Дані GPS", kNoDataUk, kSmall},
+    {"en", "Start GPS", "Stop GPS", "Receiver lost", "Receiver back", "GPS data", kNoDataEn, kSmall}};
 
 std::string CaseName(const ::testing::TestParamInfo<TReceiverCase>& info) {
   return std::string(info.param.language) + (info.param.screen.width == 480 ? "Large" : "Small");
 }
 
 INSTANTIATE_TEST_SUITE_P(EachLanguageBothScreens, ReceiverComesBackTest, ::testing::ValuesIn(kReceiverCases), CaseName);
+
+// The receiver falls silent, its device still there: the reader's silence ends tracing
+// and the box says so over the start tool. Then the device goes: the box, which no
+// longer tells what is so, gives way to the state frame's "Receiver lost"; and once the
+// device is back the frame says so with no box over it.
+class ReceiverSilentThenLostTest : public ReceiverComesBackTest {};
+
+TEST_P(ReceiverSilentThenLostTest, TheNoDataBoxGivesWayToTheReceiversLossAndReturn) {
+  const TReceiverCase& c = GetParam();
+  const TScreen& s = c.screen;
+  const std::string name = std::string(c.language) + "-" + s.name;
+  const std::string receiving = m_Folder + "/texts-receiving.txt",
+                    silent = m_Folder + "/receiver-silent-" + name + ".png",
+                    lost = m_Folder + "/receiver-silent-lost-" + name + ".png",
+                    back = m_Folder + "/receiver-silent-back-" + name + ".png", boxTexts = m_Folder + "/box.txt",
+                    texts = m_Folder + "/texts.txt";
+  const std::string script = CScript(s)
+                                 .Started()
+                                 .Menu(kGpsButton, {3, 1})
+                                 .Titled(c.startTitle)
+                                 .Tap(StartGpsButton(s))
+                                 .Shows(c.stop)
+                                 .Event("gps_position")
+                                 .Line("texts " + receiving)
+                                 .DialogShown()
+                                 .Shot(silent)
+                                 .Line("texts " + boxTexts)
+                                 .DialogGone()
+                                 .Shows(c.lost)
+                                 .Shot(lost)
+                                 .Shows(c.back)
+                                 .Shot(back)
+                                 .Line("texts " + texts);
+  m_Receiver->At("4928.700");
+  const pid_t pid = Start(script);
+  ASSERT_TRUE(WaitFor(receiving, 120)) << "no fix";
+  m_Receiver->Quiet();
+  ASSERT_TRUE(WaitFor(boxTexts, 90)) << "no box for the silence";
+  m_Receiver->Unplug();
+  ASSERT_TRUE(WaitFor(lost, 60)) << "the box stood over the receiver's loss";
+  ASSERT_TRUE(m_Receiver->PlugIn());
+  ASSERT_TRUE(WaitFor(texts, 60)) << "the receiver's return not shown";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  // The box says why tracing ended, in the language, whole (its lines' words in turn);
+  // no text of the run is cut.
+  const auto words = [](const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) out.push_back(word);
+    return out;
+  };
+  std::vector<std::string> drawn;
+  for (const TLine& l : ReadLines(boxTexts)) {
+    EXPECT_NE(l.kind, "cut") << l.utf8;
+    if (l.kind == "drawn")
+      for (const std::string& word : words(l.utf8)) drawn.push_back(word);
+  }
+  const std::vector<std::string> said = words(c.noData);
+  EXPECT_NE(std::search(drawn.begin(), drawn.end(), said.begin(), said.end()), drawn.end())
+      << "the box says why tracing ended";
+  for (const TLine& l : ReadLines(texts)) EXPECT_NE(l.kind, "cut") << l.utf8;
+  // The box's beige face in the middle of the screen, and none of it after the loss.
+  TPicture box, gone, again;
+  ASSERT_TRUE(ReadPng(silent, box) && ReadPng(lost, gone) && ReadPng(back, again));
+  const auto face = [&](const TPicture& p) {
+    int n = 0;
+    for (int y = s.height / 3; y < s.height * 2 / 3; ++y)
+      for (int x = s.width / 4; x < s.width * 3 / 4; ++x) n += p.At(x, y) == 0xECE9D8;
+    return n;
+  };
+  EXPECT_GT(face(box), s.S(40) * s.S(40)) << "the box over the tool";
+  EXPECT_EQ(face(gone), 0) << "no box over the receiver's loss";
+  EXPECT_EQ(face(again), 0) << "no box over its return";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachLanguageBothScreens, ReceiverSilentThenLostTest, ::testing::ValuesIn(kReceiverCases),
+                         CaseName);
 
 // --- the receiver unplugged while guidance guides ---
 
