@@ -323,23 +323,6 @@ std::string ReceiverSentences(const TReceiverFix& fix, int second) {
          NmeaSentence("GPRMC," + std::string(time) + ",A," + lat + "," + lon + "," + motion + ",010626,,");
 }
 
-// The texts of the guidance strip (window 770) in a script's texts file that are
-// distances ("120 m", "1.25 km" in the town's language; a speed has its "/"), in the
-// order drawn: the manoeuvre's first, then the finish's (one text when the two read
-// the same).
-std::vector<std::string> StripDistances(const std::string& texts) {
-  std::vector<std::string> distances;
-  for (const TLine& l : ReadLines(texts)) {
-    if (l.kind != "drawn" || l.id != 770) continue;
-    const std::string& text = l.utf8;
-    const size_t space = text.find(' ');
-    if (space == std::string::npos || space == 0 || text.find('/') != std::string::npos) continue;
-    if (text.find_first_not_of("0123456789.") < space) continue;
-    distances.push_back(text);
-  }
-  return distances;
-}
-
 // The fixes whose box showed one distance where a later fix shows two: the finish's
 // alone, the manoeuvre's missing (once the finish is the manoeuvre, the two read the
 // same and stay one); "" when there are none. distances(i) gives fix i's strip texts.
@@ -1166,15 +1149,10 @@ class GuidanceScreenTest : public GpsDriveTest, public ::testing::WithParamInter
         .MapDrawn()
         .Menu(kRouteButton, {1})
         .Menu(kRouteButton, {2})
-        .Tap(TownPlace(c.screen, finish))
+        .Tap(c.screen.DemoTown(finish))
         .MapDrawn()
         .Menu(kGpsButton, {0})
         .Text();
-  }
-  // Where a map point of the town shows at the start: the town's 3000 map units fit
-  // the screen's width, map point (0, 0) at the map window's middle.
-  static TPlace TownPlace(const TScreen& s, demomap::TIntersection p) {
-    return {s.width / 2 + p.x * s.width / 3000, s.S(159) - p.y * s.width / 3000};
   }
 };
 
@@ -1460,29 +1438,36 @@ int BarsIn(const TPicture& p, int left, int top, int right, int bottom) {
 // The GPS start tool's satellite page, the receiver on the pty sending the satellites
 // of four systems: every satellite on the sky plot and under a bar of its own (twelve
 // to a row), each by its system's letter and number; no bar for an empty channel, no
-// label cut.
+// label cut. The page opened after the first fix's satellites came shows them, and
+// that fix's course, at once; the next fix's list replaces them.
 class SatelliteViewTest : public GuidanceScreenTest {};
 
-TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBar) {
+TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBarFromThePagesOpening) {
   const TGuidanceScreen& c = GetParam();
   const TScreen& s = c.screen;
   std::vector<std::string> fixes =
       ReadFixes(m_Folder + "/" + demomap::kTracesFolder + "/" + demomap::kGuidanceDriveFile);
   ASSERT_GT(fixes.size(), 2u);
   fixes.resize(2);
+  const TReceiverFix first = ReadReceiverFix(fixes[0]);
   for (size_t i = 0; i < fixes.size(); ++i) fixes[i] = FourSystemsFix(fixes[i], static_cast<int>(i));
   const int language = static_cast<int>(std::string("ru uk en").find(c.language) / 3);
   const std::string tab =
       std::vector<std::string>{"Спутники", "Супутники", "Satellites"}[static_cast<size_t>(language)];
-  const std::string sky = m_Folder + "/satellites-" + c.language + "-" + s.name + ".png";
-  const std::string texts = m_Signals + "/ack-1.txt";
+  const std::string name = std::string(c.language) + "-" + s.name;
+  const std::string opened = m_Folder + "/satellites-open-" + name + ".png",
+                    sky = m_Folder + "/satellites-" + name + ".png";
+  const std::string atOpening = m_Signals + "/ack-0.txt", texts = m_Signals + "/ack-1.txt";
+  // The first fix read (its satellites with it) before the page is opened.
   CScript script(s);
   script.Started()
       .Menu(kGpsButton, {3, 1})
       .Titled(c.startTitle)
       .Tap(StartGpsButton(s))
       .File(m_Signals + "/fed-0")
-      .Line("tap_text " + tab + "\nwait_idle\ntexts " + m_Signals + "/ack-0.txt")
+      .Line("tap_text " + tab + "\nwait_idle")
+      .Shot(opened)
+      .Line("texts " + atOpening)
       .File(m_Signals + "/fed-1")
       .Shot(sky)
       .Line("texts " + texts);
@@ -1496,37 +1481,53 @@ TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBar) {
   m_Feeder.Stop();
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 
-  // The page's labels as drawn since the second fix came: each satellite's label, none
-  // for anything else, none cut.
+  // The page's labels as a texts file has them, each with how often it was drawn; none
+  // for anything else, none cut. The other texts drawn go to others.
   const std::set<std::string> expected = {"G02", "G05", "G13", "G15", "G21", "G29", "R65",
                                           "R72", "R80", "R81", "E04", "E11", "C01", "C13"};
-  std::map<std::string, int> labels;
-  for (const TLine& l : ReadLines(texts)) {
-    if (l.window_class != kSatellitePageClass || l.id != kSatellitePageId) continue;
-    const std::string& text = l.utf8;
-    SCOPED_TRACE(l.kind + " " + text);
-    EXPECT_NE(l.kind, "cut") << "a label cut";
-    if (l.kind != "drawn" && l.kind != "cut") continue;
-    if (text.size() == 3 && std::isupper(static_cast<unsigned char>(text[0]))) {
-      ++labels[text];
-    } else {
-      EXPECT_NE(text, "00") << "a bar for an empty channel";
+  const auto pageLabels = [&](const std::string& file, std::set<std::string>& others) {
+    std::map<std::string, int> labels;
+    for (const TLine& l : ReadLines(file)) {
+      if (l.window_class != kSatellitePageClass || l.id != kSatellitePageId) continue;
+      const std::string& text = l.utf8;
+      SCOPED_TRACE(l.kind + " " + text);
+      EXPECT_NE(l.kind, "cut") << "a label cut";
+      if (l.kind != "drawn" && l.kind != "cut") continue;
+      if (text.size() == 3 && std::isupper(static_cast<unsigned char>(text[0]))) {
+        ++labels[text];
+      } else {
+        EXPECT_NE(text, "00") << "a bar for an empty channel";
+        others.insert(text);
+      }
     }
-  }
+    for (const auto& [label, count] : labels) EXPECT_TRUE(expected.count(label)) << label << " is no satellite in view";
+    return labels;
+  };
+  // Opened: the first fix's satellites, its course on the dial.
+  std::set<std::string> openedTexts, laterTexts;
+  std::map<std::string, int> labels = pageLabels(atOpening, openedTexts);
+  for (const std::string& label : expected) EXPECT_GT(labels[label], 0) << label << " drawn as the page opened";
+  char course[32];
+  std::snprintf(course, sizeof course, "%.1f\u00B0", first.course);
+  EXPECT_TRUE(openedTexts.count(course)) << "the first fix's course, " << course;
+  // The second fix's list: each label drawn anew.
+  labels = pageLabels(texts, laterTexts);
   for (const std::string& label : expected) EXPECT_EQ(labels[label], 1) << label << " drawn";
-  for (const auto& [label, count] : labels) EXPECT_TRUE(expected.count(label)) << label << " is no satellite in view";
 
-  // The shot: in the bar area (its light ground) a bar for each satellite, twelve in
+  // The shots: in the bar area (its light ground) a bar for each satellite, twelve in
   // the upper row and two in the lower, each used one's blue and the others' grey.
-  TPicture p;
-  ASSERT_TRUE(ReadPng(sky, p));
-  const TSpot area = Find(p, 0xF7F3E7, 0, s.height / 2, s.width, s.BarTop());
-  ASSERT_GT(area.count, 0) << "the bar area";
-  const int middle = (area.top + area.bottom) / 2;
-  EXPECT_EQ(BarsIn(p, area.left, area.top, area.right, middle), 12) << "the upper row";
-  EXPECT_EQ(BarsIn(p, area.left, middle, area.right, area.bottom), 2) << "the lower row";
-  EXPECT_GT(Find(p, 0x0000C0, area.left, area.top, area.right, area.bottom).count, s.S(4) * s.S(4) * 6)
-      << "the used satellites' bars";
+  for (const std::string& shot : {opened, sky}) {
+    SCOPED_TRACE(shot);
+    TPicture p;
+    ASSERT_TRUE(ReadPng(shot, p));
+    const TSpot area = Find(p, 0xF7F3E7, 0, s.height / 2, s.width, s.BarTop());
+    ASSERT_GT(area.count, 0) << "the bar area";
+    const int middle = (area.top + area.bottom) / 2;
+    EXPECT_EQ(BarsIn(p, area.left, area.top, area.right, middle), 12) << "the upper row";
+    EXPECT_EQ(BarsIn(p, area.left, middle, area.right, area.bottom), 2) << "the lower row";
+    EXPECT_GT(Find(p, 0x0000C0, area.left, area.top, area.right, area.bottom).count, s.S(4) * s.S(4) * 6)
+        << "the used satellites' bars";
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1155,6 +1155,52 @@ TEST_F(ProgramTest, TheGpsStartToolStartsAReplayAndShowsItsFix) {
   EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
 }
 
+// A replay's end is the data's end: the box that tracing ends for want of data comes up
+// at once, over the GPS start tool the replay was started in, with no other tool opened.
+TEST_F(ProgramTest, AReplaysEndShowsTheNoDataBoxAtOnce) {
+  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
+  {
+    std::ofstream replay(m_Folder + "/gpstraces/walk.nmea", std::ios::binary);
+    for (int second = 0; second < 3; ++second) {
+      char body[100];
+      std::snprintf(body, sizeof body, "GPRMC,1200%02d,A,4928.700,N,03300.000,E,10.0,90.0,170526,,", second);
+      replay << NmeaSentence(body);
+    }
+  }
+  const std::string box = m_Folder + "/replay-end.png", texts = m_Folder + "/replay-end.txt";
+  const TScreen& s = kLarge;
+  // On the receiver page: "Emulation", the reading file's "...", the file in the
+  // chooser (third, after the town's two drives) and its OK, "Start GPS".
+  const TPlace emulation = s.P(20, 143), readingFile = s.P(226, 163), replayFile = s.P(35, 152),
+               startButton = s.P(73, 223);
+  const pid_t pid = Start(CScript()
+                              .Started()
+                              .Menu(kGpsButton, {3, 1})
+                              .Titled("Start GPS")
+                              .Tap(emulation)
+                              .Tap(readingFile)
+                              .DialogShown()
+                              .Tap(replayFile)
+                              .Line("tap_text OK\nwait_idle")
+                              .DialogGone()
+                              .Tap(startButton)
+                              .Shows("Stop GPS")
+                              .DialogShown()
+                              .Shot(box)
+                              .Line("texts " + texts));
+  ASSERT_TRUE(WaitFor(texts, 120)) << "no box at the replay's end";
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  // The box's text in its lines, over the start tool's receiver page.
+  const std::string drawn = ReadText(texts);
+  EXPECT_NE(drawn.find("\"Cancel  tracing: not GPS\""), std::string::npos) << drawn;
+  EXPECT_NE(drawn.find("\"data.\""), std::string::npos);
+  TPicture shot;
+  ASSERT_TRUE(ReadPng(box, shot));
+  EXPECT_GT(CountIn(shot, 0xECE9D8, 43, 168, 436, 471), 50000) << "the box's face";
+  EXPECT_GT(shot.Count(Rgb(0xD6BEB5), 92, 160), 10000) << "the start tool under it";
+}
+
 TEST_P(ProgramOnEachScreenTest, TheFindObjectsButtonOffersTheFirstSearchToolAndShowsATabPerTool) {
   const std::string menu = m_Folder + "/find-menu.png", window = m_Folder + "/find-window.png";
   // The map tool's "Find objects" button, then the one item of its pop-up, named after

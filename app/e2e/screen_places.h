@@ -41,6 +41,10 @@ struct TScreen {
   // Where a map point of the town shows at the start: the town's scaler fits the town
   // into the map window, map point (0, 0) at its middle, 10 map units to a 96-dpi pixel.
   TPlace Town(int32_t x, int32_t y) const { return {width / 2 + x * dpi / 960, S(159) - y * dpi / 960}; }
+  // The same for the town scripts/run makes: its 3000 map units fit the screen's width.
+  TPlace DemoTown(demomap::TIntersection p) const {
+    return {width / 2 + p.x * width / 3000, S(159) - p.y * width / 3000};
+  }
 };
 constexpr TScreen kLarge{"480x640", 480, 640, 192}, kSmall{"240x320", 240, 320, 96};
 // A case on a screen reads by the screen's name in the test list, not as its bytes.

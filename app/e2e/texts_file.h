@@ -50,4 +50,21 @@ inline std::vector<TLine> ReadLines(const std::string& path) {
   return lines;
 }
 
+// The texts of the guidance strip (window 770) in a script's texts file that are
+// distances ("120 m", "1.25 km" in the town's language; a speed has its "/"), in the
+// order drawn: the manoeuvre's first, then the finish's (one text when the two read
+// the same).
+inline std::vector<std::string> StripDistances(const std::string& texts) {
+  std::vector<std::string> distances;
+  for (const TLine& l : ReadLines(texts)) {
+    if (l.kind != "drawn" || l.id != 770) continue;
+    const std::string& text = l.utf8;
+    const size_t space = text.find(' ');
+    if (space == std::string::npos || space == 0 || text.find('/') != std::string::npos) continue;
+    if (text.find_first_not_of("0123456789.") < space) continue;
+    distances.push_back(text);
+  }
+  return distances;
+}
+
 }  // namespace gnx_e2e

@@ -33,6 +33,7 @@ class CAnyProjection;
 class CBitmap;
 class CCanvas;
 class CMapView;
+class CQuorlanMsgBox;
 }  // namespace gnx
 
 namespace qrl {
@@ -171,7 +172,10 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   void StopNavigation(int32_t state);
   // The guidance tool stopped and let go, with the canvas of its map.
   void ReleaseNavigation();
+  // The box that tracing (text 261) or navigation (262) ends for want of data, modal.
   void ShowNoData(int32_t state);
+  // Ends the no-data box's loop when one is up.
+  void CloseNoData();
   void TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object);
   bool FollowFix(gnx::CAnyObject* object);
   // The follower's new place: the way travelled, the position, the marker and the map.
@@ -225,6 +229,8 @@ class CGpsUtility : public CQuorlanUtility, public gnxsys::CTimeObserver, public
   gnx::CString m_ReferenceLayerName;
   gnx::CPtr<gnx::CLayerView> m_ReferenceLayer;
   gnx::CAnyPtrArray m_FoundObjects;
+  // The no-data box while its loop runs (it lives on ShowNoData's stack).
+  gnx::CQuorlanMsgBox* m_NoDataBox = nullptr;
 };
 
 }  // namespace qrl

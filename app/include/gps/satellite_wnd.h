@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "gnx/string.h"
 #include "gnxforms/window.h"
@@ -35,6 +36,10 @@ class CSatelliteWnd : public CWindow {
   bool DoCommand(qrl::CQuorlanCommand* command, CAnyObject* parameter);
   // Turns the dial to the course; FLT_MAX (no course) redraws it at the previous one.
   void SetCourse(double degrees);
+  // The satellites and the course the GPS side holds (either may be null), taken when
+  // the page comes to the front and drawn by the paint that shows it: the page shows
+  // them at once instead of from the receiver's next list on.
+  void TakeHeld(qrl::CSatteliteGpsData* satellites, qrl::CCoordGpsData* position);
   bool OnDraw(CCanvas* canvas) override;
 
   uint32_t GetSatelliteCount() const { return m_SatelliteCount; }
@@ -53,29 +58,48 @@ class CSatelliteWnd : public CWindow {
   bool OnEraseBkgnd(CCanvas* canvas);
 
  private:
+  // A bar's column (left, top, right, bottom), the top of its fill and its satellite.
+  struct TBar {
+    int32_t l, t, r, b, top;
+    const qrl::TSatelliteInfo* entry;
+  };
+
   void ShowSatellites(qrl::CSatteliteGpsData* record);
+  void CopySatellites(qrl::CSatteliteGpsData* record);
   // Repaints the area at once, erasing it first.
   void RefreshArea(const RECT& area);
+  // Where the sky plot and its labels may be drawn.
+  RECT SkyInk() const;
   void DrawSkyBitmap(HDC dc);
   void DrawDialBitmap(HDC dc);
   void DrawSatellites(HDC dc);
   void DrawBars(HDC dc);
-  void DrawBar(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, const qrl::TSatelliteInfo& entry);
+  TBar Bar(int32_t l, int32_t t, int32_t r, int32_t b, const qrl::TSatelliteInfo& entry) const;
+  void DrawBarColumns(HDC dc, const std::vector<TBar>& bars);
+  void DrawBarTexts(HDC dc, const std::vector<TBar>& bars);
   void DrawDial();
   // Loads the picture in place of the one held (whose handle is deleted).
   static void Load(CBitmap& bitmap, uint32_t id);
-  // Text at (x, y) in the font, colour and background (opaque when background >= 0).
-  void Out(HDC dc, CFont& font, const char16_t* text, int32_t x, int32_t y, uint32_t colour, int32_t background);
+  // The picture as it shows on the page: its mask colour filled with the page's colour,
+  // so that it is drawn by a plain copy, the labels of the last list with it. 0 without
+  // a picture.
+  static HBITMAP ComposeOnPage(CBitmap& picture);
+  static void Forget(HBITMAP& composed);
+  // The composed picture at the top-left corner of its place, at the picture's size.
+  static void DrawOnPage(HDC dc, HBITMAP composed, CBitmap& picture, const RECT& place);
 
   uint32_t m_SatelliteCount = 0;
   qrl::TSatelliteInfo m_Satellites[kMaxSatellites] = {};
   double m_Course = 0;
   RECT m_SkyRect{}, m_BarRect{}, m_DialRect{};
   CBitmap m_SkyBitmap, m_DialBitmap;
+  HBITMAP m_SkyOnPage = 0, m_DialOnPage = 0;
   CFont m_LabelFont, m_ValueFont;
   CString m_Directions;
   CString m_Text;
   int32_t m_LabelCharWidth = 0, m_LabelCharHeight = 0, m_ValueCharWidth = 0, m_ValueCharHeight = 0;
+  // The screen's horizontal resolution at the last layout.
+  int32_t m_DpiX = 96;
 };
 
 }  // namespace gnx

@@ -24,6 +24,8 @@ namespace gnx {
 class CQuorlanStartGpsUtilityWnd : public CWindow, public gnxsys::CTimeObserver {
  public:
   static constexpr int32_t kTabsID = 513, kSettingID = 809, kDataID = 2, kSatelliteID = 3;
+  // The satellite page's index among the tabs.
+  static constexpr int32_t kSatellitePageIndex = 2;
   // The saved page is shown this long after the window is made.
   static constexpr uint32_t kShowSavedPageDelay = 12;
 
@@ -51,9 +53,13 @@ class CQuorlanStartGpsUtilityWnd : public CWindow, public gnxsys::CTimeObserver 
   LRESULT OnCreate(LPARAM createStruct);
   void OnDestroy();
   void OnSize(WPARAM type, uint32_t cx, uint32_t cy);
+  // The page in front; the satellite page shows at once the satellites and the course
+  // the GPS side holds while its reader runs.
   void OnTabChange(NMHDR* header, LRESULT* result);
 
  private:
+  void ShowHeldSatellites();
+
   int32_t m_ActiveTab = 0;
   CGpsSettingWnd m_SettingWnd;
   CGpsDataWnd m_DataWnd;

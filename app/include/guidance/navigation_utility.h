@@ -59,7 +59,7 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   ~CNavigationUtility() override;
 
   bool DoMessage(gnx::CMessage* message) override;
-  // The program's title, " - " and the map view's alias.
+  // The program's title, " - " and the map view's alias in the interface language.
   bool GetName(gnx::CString& name) override;
   gnx::CAnyObject* GetWindow() override { return &m_Window; }
   bool GetMenuCommands(gnx::CArray<gnx::CAnyCommand>* commands) override;
@@ -121,6 +121,9 @@ class CNavigationUtility : public CQuorlanUtility, public gnxsys::CTimeObserver 
   const gnx::CString& GetNextRoadName() const { return m_NextRoadName; }
   uint32_t GetManeuverBitmapId() const { return m_ManeuverBitmap; }
   CGpsUtility* GetGpsUtility() const { return m_GpsUtility.Get(); }
+  // The reader has lost the receiver (its device went away) and waits for it: the
+  // guidance screen shows no signal and no speed until it is back.
+  bool IsReceiverLost() const;
   gnx::CMapView* GetMapView() const { return m_MapView.Get(); }
   gnx::CRoute* GetRoute() const { return m_Route.Get(); }
   gnx::CGeoType* GetCorridor() const { return m_Corridor.Get(); }

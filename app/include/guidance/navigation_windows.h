@@ -67,7 +67,9 @@ class CNavigationUtilityStatusWnd : public CWindow {
 
   // Picture, road name, the two distances and one step of the bar graph; only what
   // changed is cleared and drawn again unless forced. No canvas: the window's own.
+  // While the reader has lost the receiver no bar is lit and the graph stands.
   void Update(CCanvas* canvas, bool force);
+  // The speed of the last fix; none while the reader has lost the receiver.
   void UpdateSpeed(CCanvas* canvas, bool force);
 
   const CRect& GetRoadArea() const { return m_RoadArea; }
@@ -91,6 +93,9 @@ class CNavigationUtilityStatusWnd : public CWindow {
                  int32_t height, bool bold);
   void DrawPicture(CCanvas* canvas, bool force);
   void DrawBars(CCanvas* canvas);
+  // The frame and the lines between the areas.
+  void DrawLines(CCanvas* canvas);
+  // The text's rectangle filled with the background, the lines drawn again; rect emptied.
   void ClearRect(CCanvas* canvas, CRect& rect);
 
   CBrush m_Brush;

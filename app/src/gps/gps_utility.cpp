@@ -56,6 +56,8 @@ constexpr uint32_t kTracksTitle = kStrTracksAlias, kTrackAttributes = kStrTrackA
                    kSelectNewTracks = kStrSelectNewTracks;
 constexpr int16_t kNone = 32767;
 constexpr double kConnectSeconds = 4.0;
+// The no-data box ended as its one button ("Close") ends it.
+constexpr int kNoDataClosed = 1;
 
 constexpr const char16_t* kNoTracingData =
     u"Отмена слежения: нет GPS данных.;Відміна стеження: немає GPS даних.;Cancel  tracing: not GPS data. ";
@@ -442,9 +444,17 @@ void CGpsUtility::ShowNoData(int32_t state) {
                  gnx::CDialog::kTopLevelDialog, GetResourceInstance())) {
     box.SetOwner(GetOwner());
     box.CenterOnScreen();
+    // The box's loop goes on taking the reader's news: CloseNoData ends it.
+    gnx::CQuorlanMsgBox* outer = m_NoDataBox;
+    m_NoDataBox = &box;
     box.ShowModal();
+    m_NoDataBox = outer;
     if (box.IsValidWindow()) box.DestroyWindow();
   }
+}
+
+void CGpsUtility::CloseNoData() {
+  if (m_NoDataBox && m_NoDataBox->IsValidWindow() && m_NoDataBox->IsModal()) m_NoDataBox->EndModal(kNoDataClosed);
 }
 
 void CGpsUtility::TakeFix(CQuorlanCommand* command, gnx::CAnyObject* object) {
@@ -785,8 +795,10 @@ bool CGpsUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* object) {
 //   Connecting  kConnected          Tracing                            "GpsConnect" to the owner
 //   Connecting  kGpsTick            Idle past kConnectSeconds (or a    the reader stopped; else StartTimer
 //                                   bad clock), else Connecting
-//   but Off     kReceiverLost,      as it was                          ForwardCommand: the reader waits for the
-//               kReceiverBack                                          receiver and the start tool says so
+//   any         kReceiverLost,      as it was                          the no-data box closed; ForwardCommand
+//               kReceiverBack                                          (in Off while the reader runs): the reader
+//                                                                      waits for the receiver and the start tool
+//                                                                      says so
 // clang-format on
 bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* object) {
   for (;;) {
@@ -802,8 +814,12 @@ bool CGpsUtility::RunStateMachine(CQuorlanCommand* command, gnx::CAnyObject* obj
       m_Projection = view ? view->GetProjection().Get() : nullptr;
     }
     bool end = false;
-    // The reader keeps running while its receiver is away; what shows GPS work says so.
-    if ((id == kCmdReceiverLost || id == kCmdReceiverBack) && m_State != Off) {
+    // The box that says the data stopped is no longer the news once the receiver has
+    // gone or come back: it does not stand over the state that says so.
+    if (id == kCmdReceiverLost || id == kCmdReceiverBack) CloseNoData();
+    // The reader keeps running while its receiver is away; what shows GPS work says so,
+    // also once the reader's silence has ended tracing and the utility fell to off.
+    if ((id == kCmdReceiverLost || id == kCmdReceiverBack) && (m_State != Off || m_NmeaService.IsRunning())) {
       ForwardCommand(command, object);
       return true;
     }

@@ -44,6 +44,8 @@ int32_t CNmeaServiceCallBackWnd::OnWndMessage(UINT message, WPARAM wParam, LPARA
     case CNmeaService::kMsgReceiverLost:
     case CNmeaService::kMsgReceiverBack:
       Forward(static_cast<int32_t>(message), reinterpret_cast<CAnyObject*>(wParam));
+      if (message == CNmeaService::kMsgReceiverLost) platform::AnnounceScriptEvent("gps_receiver_lost");
+      if (message == CNmeaService::kMsgReceiverBack) platform::AnnounceScriptEvent("gps_receiver_back");
       if (result) *result = 0;
       return 1;
     default:

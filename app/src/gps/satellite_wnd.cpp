@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "gnx/lock.h"
 #include "gnxgraphics/canvas.h"
@@ -15,6 +16,7 @@
 #include "gps/gps_utility.h"
 #include "gps/satellite_system.h"
 #include "platform/gdi.h"
+#include "platform/gdi/blit.h"
 #include "platform/gdi/window_dc.h"
 #include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
@@ -61,6 +63,31 @@ std::u16string Label(uint32_t prn) {
   return qrl::SystemLetter(qrl::SatelliteSystemOf(prn)) + Number(number < 10 ? "0%d" : "%d", number, true);
 }
 
+// Texts measured in a font on the screen's device context: a window's context costs its
+// visible area anew at every call, the screen's costs nothing of the kind.
+class TMeasure {
+ public:
+  explicit TMeasure(CFont& font) : m_Dc(GetDC(0)) {
+    m_Old = SelectObject(m_Dc, static_cast<HGDIOBJ>((font.GetHandle(nullptr, false))));
+  }
+  ~TMeasure() {
+    SelectObject(m_Dc, m_Old);
+    ReleaseDC(0, m_Dc);
+  }
+  TMeasure(const TMeasure&) = delete;
+  TMeasure& operator=(const TMeasure&) = delete;
+
+  int32_t Width(const std::u16string& text) const {
+    SIZE size{};
+    GetTextExtentPoint32W(m_Dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+  }
+
+ private:
+  HDC m_Dc;
+  HGDIOBJ m_Old = 0;
+};
+
 // The text's extent in the font on the screen.
 SIZE Extent(CFont& font, const char16_t* text) {
   SIZE size{};
@@ -70,6 +97,10 @@ SIZE Extent(CFont& font, const char16_t* text) {
   SelectObject(dc, old);
   ReleaseDC(0, dc);
   return size;
+}
+
+bool Overlap(const RECT& a, const RECT& b) {
+  return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
 }
 
 using startgps::kLargePicturesDpi;
@@ -94,6 +125,36 @@ CSatelliteWnd::~CSatelliteWnd() {
   // The pictures are held without owning their handles.
   for (CBitmap* bitmap : {&m_SkyBitmap, &m_DialBitmap})
     if (const uint32_t handle = bitmap->DetachHandle()) DeleteObject(static_cast<HGDIOBJ>((handle)));
+  for (HBITMAP* composed : {&m_SkyOnPage, &m_DialOnPage}) Forget(*composed);
+}
+
+void CSatelliteWnd::Forget(HBITMAP& composed) {
+  if (composed) DeleteObject(static_cast<HGDIOBJ>(composed));
+  composed = 0;
+}
+
+HBITMAP CSatelliteWnd::ComposeOnPage(CBitmap& picture) {
+  if (!picture.IsValid()) return 0;
+  const int32_t w = picture.GetWidth(), h = picture.GetHeight();
+  const HDC screen = GetDC(0);
+  const HBITMAP composed = CreateCompatibleBitmap(screen, w, h);
+  const HDC memory = CreateCompatibleDC(screen);
+  ReleaseDC(0, screen);
+  if (!composed || !memory) {
+    if (memory) DeleteDC(memory);
+    if (composed) DeleteObject(static_cast<HGDIOBJ>(composed));
+    return 0;
+  }
+  const HGDIOBJ old = SelectObject(memory, static_cast<HGDIOBJ>(composed));
+  const HBRUSH page = CreateSolidBrush(kStartGpsColor);
+  const RECT all{0, 0, w, h};
+  FillRect(memory, &all, page);
+  DeleteObject(page);
+  TransparentImage(memory, 0, 0, w, h, static_cast<HANDLE>((picture.GetHandle())), 0, 0, w, h,
+                   static_cast<COLORREF>(picture.GetBitmapMaskColor()));
+  SelectObject(memory, old);
+  DeleteDC(memory);
+  return composed;
 }
 
 void CSatelliteWnd::Load(CBitmap& bitmap, uint32_t id) {
@@ -161,6 +222,9 @@ void CSatelliteWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   const int32_t language = std::clamp(CAnyObject::GetLangID(), 0, 2);
   Load(m_SkyBitmap, kSkyBitmaps[size][language]);
   Load(m_DialBitmap, kDialBitmaps[size]);
+  for (HBITMAP* composed : {&m_SkyOnPage, &m_DialOnPage}) Forget(*composed);
+  m_SkyOnPage = ComposeOnPage(m_SkyBitmap);
+  m_DialOnPage = ComposeOnPage(m_DialBitmap);
   const int32_t W = static_cast<int32_t>(cx), H = static_cast<int32_t>(cy);
   const int32_t w = m_SkyBitmap.GetWidth(), h = m_SkyBitmap.GetHeight(), M = W / 2;
   m_SkyRect = RECT{(M - w) / 2, sy(5), (M - w) / 2 + w, sy(5) + h};
@@ -169,6 +233,7 @@ void CSatelliteWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
   int32_t top = bottom - 80;
   if (screen.dpiY >= kLargePicturesDpi) top = W < H ? bottom - sy(80) : m_SkyRect.bottom + sy(5);
   m_BarRect = RECT{sx(2), top, W - sx(2), bottom};
+  m_DpiX = screen.dpiX;
   HDC dc = GetDC(GetHandle());
   const int32_t points = CFont::GetHeightInPunkts(static_cast<uint32_t>(dc), w / 14);
   m_LabelFont.SetHeight(std::max(points, 6));
@@ -190,55 +255,64 @@ bool CSatelliteWnd::OnEraseBkgnd(CCanvas* canvas) {
 bool CSatelliteWnd::OnDraw(CCanvas* canvas) {
   if (!m_SkyBitmap.IsValid() || !canvas) return true;
   const HDC dc = static_cast<HDC>((canvas->GetDevice()));
-  DrawBars(dc);
-  DrawSkyBitmap(dc);
-  DrawSatellites(dc);
-  DrawDialBitmap(dc);
-  DrawDial();
+  // A paint draws only the parts its area reaches: a new satellite list repaints the
+  // bar area alone, and the sky and the dial beside it stay as they were drawn.
+  RECT area{};
+  const bool clipped = GetClipBox(dc, &area) != ERROR;
+  const auto reaches = [&](const RECT& part) { return !clipped || Overlap(area, part); };
+  if (reaches(m_BarRect)) DrawBars(dc);
+  if (reaches(SkyInk())) {
+    DrawSkyBitmap(dc);
+    DrawSatellites(dc);
+  }
+  if (reaches(m_DialRect)) {
+    DrawDialBitmap(dc);
+    DrawDial();
+  }
   return true;
 }
 
-void CSatelliteWnd::Out(HDC dc, CFont& font, const char16_t* text, int32_t x, int32_t y, uint32_t colour,
-                        int32_t background) {
-  const HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>((font.GetHandle(nullptr, false))));
-  SetTextColor(dc, colour);
-  if (background >= 0) {
-    SetBkMode(dc, OPAQUE);
-    SetBkColor(dc, static_cast<COLORREF>(background));
-  } else {
-    SetBkMode(dc, TRANSPARENT);
-  }
-  ExtTextOutW(dc, x, y, 0, nullptr, text, static_cast<UINT>(std::char_traits<char16_t>::length(text)), nullptr);
-  SelectObject(dc, old);
+RECT CSatelliteWnd::SkyInk() const {
+  // A label stands centred above its satellite: one near the horizon reaches past the
+  // picture by up to half its width, and one at the top by its height.
+  const int32_t dx = 2 * m_LabelCharWidth, dy = m_LabelCharHeight;
+  return RECT{m_SkyRect.left - dx, m_SkyRect.top - dy, m_SkyRect.right + dx, m_SkyRect.bottom + dy};
 }
 
-void CSatelliteWnd::DrawSkyBitmap(HDC dc) {
-  if (!m_SkyBitmap.IsValid()) return;
-  const int32_t w = m_SkyBitmap.GetWidth(), h = m_SkyBitmap.GetHeight();
-  TransparentImage(dc, m_SkyRect.left, m_SkyRect.top, w, h, static_cast<HANDLE>((m_SkyBitmap.GetHandle())), 0, 0, w, h,
-                   static_cast<COLORREF>(m_SkyBitmap.GetBitmapMaskColor()));
+void CSatelliteWnd::DrawSkyBitmap(HDC dc) { DrawOnPage(dc, m_SkyOnPage, m_SkyBitmap, m_SkyRect); }
+
+void CSatelliteWnd::DrawDialBitmap(HDC dc) { DrawOnPage(dc, m_DialOnPage, m_DialBitmap, m_DialRect); }
+
+void CSatelliteWnd::DrawOnPage(HDC dc, HBITMAP composed, CBitmap& picture, const RECT& place) {
+  if (!composed) return;
+  platform::BitBltFromBitmap(dc, place.left, place.top, picture.GetWidth(), picture.GetHeight(), composed, 0, 0,
+                             SRCCOPY);
 }
 
-void CSatelliteWnd::DrawDialBitmap(HDC dc) {
-  if (!m_DialBitmap.IsValid()) return;
-  const int32_t w = m_DialBitmap.GetWidth(), h = m_DialBitmap.GetHeight();
-  TransparentImage(dc, m_DialRect.left, m_DialRect.top, w, h, static_cast<HANDLE>((m_DialBitmap.GetHandle())), 0, 0, w,
-                   h, static_cast<COLORREF>(m_DialBitmap.GetBitmapMaskColor()));
-}
-
+// The texts of a part are drawn in one go, their font and colours set once: each
+// setting of a window's device context costs the window's visible area anew.
 void CSatelliteWnd::DrawSatellites(HDC dc) {
   const int32_t cx = m_SkyRect.left + (m_SkyRect.right - m_SkyRect.left) / 2;
   const int32_t cy = m_SkyRect.top + (m_SkyRect.bottom - m_SkyRect.top) / 2;
   const double R = GetSkyRadius();
+  const TMeasure measure(m_LabelFont);
+  const HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>((m_LabelFont.GetHandle(nullptr, false))));
+  SetTextColor(dc, 0xFFFFFF);
+  SetBkMode(dc, OPAQUE);
+  int64_t background = -1;
   for (uint32_t i = 0; i < m_SatelliteCount && i < kMaxSatellites; ++i) {
     const qrl::TSatelliteInfo& s = m_Satellites[i];
     const double r = std::cos(s.m_Elevation * kPi / 180) * R, a = s.m_Azimuth * kPi / 180;
     // The label centred above the satellite's point.
     const std::u16string label = Label(s.m_PRN);
-    const int32_t x = cx + Round(std::sin(a) * r - Extent(m_LabelFont, label.c_str()).cx / 2.0);
+    const int32_t x = cx + Round(std::sin(a) * r - measure.Width(label) / 2.0);
     const int32_t y = cy - Round(std::cos(a) * r + m_LabelCharHeight);
-    Out(dc, m_LabelFont, label.c_str(), x, y, 0xFFFFFF, static_cast<int32_t>(s.m_Used ? kUsedColour : kUnusedColour));
+    const uint32_t colour = s.m_Used ? kUsedColour : kUnusedColour;
+    if (background != colour) SetBkColor(dc, colour);
+    background = colour;
+    ExtTextOutW(dc, x, y, 0, nullptr, label.c_str(), static_cast<UINT>(label.size()), nullptr);
   }
+  SelectObject(dc, old);
 }
 
 void CSatelliteWnd::DrawBars(HDC dc) {
@@ -266,32 +340,60 @@ void CSatelliteWnd::DrawBars(HDC dc) {
   SelectObject(dc, oldBrush);
   DeleteObject(pen);
   DeleteObject(fill);
+  std::vector<TBar> bars;
+  bars.reserve(shown);
   for (uint32_t i = 0; i < shown; ++i) {
     const int32_t x = G + static_cast<int32_t>(i % kMaxBars) * (B + G);
     const int32_t top = area.top + static_cast<int32_t>(i / kMaxBars) * rowHeight;
     // Only a page too narrow for twelve columns (bars under 69 pixels wide) has a column
     // that starts beyond the area: it is left out of each row, the rows below drawn.
     if (x >= width) continue;
-    DrawBar(dc, x, top, x + B, top + rowHeight - m_ValueCharHeight, m_Satellites[i]);
+    bars.push_back(Bar(x, top, x + B, top + rowHeight - m_ValueCharHeight, m_Satellites[i]));
   }
+  DrawBarColumns(dc, bars);
+  DrawBarTexts(dc, bars);
 }
 
-void CSatelliteWnd::DrawBar(HDC dc, int32_t l, int32_t t, int32_t r, int32_t b, const qrl::TSatelliteInfo& entry) {
-  const std::u16string label = Label(entry.m_PRN);
-  Out(dc, m_ValueFont, label.c_str(), (l + r) / 2 - Extent(m_ValueFont, label.c_str()).cx / 2, b, 0x000000, -1);
+CSatelliteWnd::TBar CSatelliteWnd::Bar(int32_t l, int32_t t, int32_t r, int32_t b,
+                                       const qrl::TSatelliteInfo& entry) const {
+  TBar bar{l, t, r, b, 0, &entry};
   const int32_t H = b - t;
   // NMEA's ratios end at 99: a larger one fills its column, never the row above.
-  int32_t top = Round(b - H * static_cast<double>(std::min<uint32_t>(entry.m_SNR, 100)) / 100);
-  if (H == 0) --top;
-  const HBRUSH brush = CreateSolidBrush(entry.m_Used ? kUsedColour : kUnusedColour);
-  const RECT bar{l, top, r, b};
-  FillRect(dc, &bar, brush);
-  DeleteObject(brush);
-  if (H > m_ValueCharHeight) {
-    const std::u16string value = Number("%d", entry.m_SNR, true);
-    Out(dc, m_ValueFont, value.c_str(), (l + r) / 2 - Extent(m_ValueFont, value.c_str()).cx / 2,
-        (b + top) / 2 - m_ValueCharHeight / 2, 0xFFFFFF, -1);
+  bar.top = Round(b - H * static_cast<double>(std::min<uint32_t>(entry.m_SNR, 100)) / 100);
+  if (H == 0) --bar.top;
+  return bar;
+}
+
+void CSatelliteWnd::DrawBarColumns(HDC dc, const std::vector<TBar>& bars) {
+  const HBRUSH used = CreateSolidBrush(kUsedColour), unused = CreateSolidBrush(kUnusedColour);
+  for (const TBar& bar : bars) {
+    const RECT column{bar.l, bar.top, bar.r, bar.b};
+    FillRect(dc, &column, bar.entry->m_Used ? used : unused);
   }
+  DeleteObject(used);
+  DeleteObject(unused);
+}
+
+// Each bar's label under its column, black, and its signal inside the column, white,
+// where the column is taller than the text.
+void CSatelliteWnd::DrawBarTexts(HDC dc, const std::vector<TBar>& bars) {
+  const TMeasure measure(m_ValueFont);
+  const HGDIOBJ old = SelectObject(dc, static_cast<HGDIOBJ>((m_ValueFont.GetHandle(nullptr, false))));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, 0x000000);
+  for (const TBar& bar : bars) {
+    const std::u16string label = Label(bar.entry->m_PRN);
+    ExtTextOutW(dc, (bar.l + bar.r) / 2 - measure.Width(label) / 2, bar.b, 0, nullptr, label.c_str(),
+                static_cast<UINT>(label.size()), nullptr);
+  }
+  SetTextColor(dc, 0xFFFFFF);
+  for (const TBar& bar : bars) {
+    if (bar.b - bar.t <= m_ValueCharHeight) continue;
+    const std::u16string value = Number("%d", bar.entry->m_SNR, true);
+    ExtTextOutW(dc, (bar.l + bar.r) / 2 - measure.Width(value) / 2, (bar.b + bar.top) / 2 - m_ValueCharHeight / 2, 0,
+                nullptr, value.c_str(), static_cast<UINT>(value.size()), nullptr);
+  }
+  SelectObject(dc, old);
 }
 
 void CSatelliteWnd::SetCourse(double degrees) {
@@ -310,11 +412,13 @@ void CSatelliteWnd::DrawDial() {
   const int32_t cy = m_DialRect.top + (m_DialRect.bottom - m_DialRect.top) / 2;
   const int32_t outer = static_cast<int32_t>(GetDialOuterRadius()), inner = static_cast<int32_t>(GetDialInnerRadius());
   const int32_t r = (outer + inner) / 2;
-  const TScreen screen = Screen();
-  const int32_t dot = (2 * screen.dpiX + 48) / 96;
+  const int32_t dot = (2 * m_DpiX + 48) / 96;
   const HBRUSH black = CreateSolidBrush(0x000000);
   const HPEN pen = CreatePen(PS_SOLID, 1, 0x000000);
   const HGDIOBJ oldBrush = SelectObject(dc, black), oldPen = SelectObject(dc, pen);
+  const HGDIOBJ oldFont = SelectObject(dc, static_cast<HGDIOBJ>((m_LabelFont.GetHandle(nullptr, false))));
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, 0x000000);
   const char16_t* directions = Text(m_Directions);
   const size_t letters = std::char_traits<char16_t>::length(directions);
   for (int32_t a = 0; a < 360; a += 30) {
@@ -322,10 +426,9 @@ void CSatelliteWnd::DrawDial() {
     const int32_t x = cx + Round(std::sin(theta) * r), y = cy - Round(std::cos(theta) * r);
     if (a % 90 == 0) {
       const size_t index = static_cast<size_t>(a / 90);
-      if (index < letters) {
-        const char16_t letter[2] = {directions[index], u'\0'};
-        Out(dc, m_LabelFont, letter, x - m_LabelCharWidth / 2, y - m_LabelCharHeight / 2, 0x000000, -1);
-      }
+      if (index < letters)
+        ExtTextOutW(dc, x - m_LabelCharWidth / 2, y - m_LabelCharHeight / 2, 0, nullptr, &directions[index], 1,
+                    nullptr);
     } else {
       Ellipse(dc, x - dot, y - dot, x + dot, y + dot);
     }
@@ -336,7 +439,10 @@ void CSatelliteWnd::DrawDial() {
   DeleteObject(pen);
   const std::u16string course = Number("%.1f", m_Course, false) + u"\u00B0";
   const int32_t x = cx - static_cast<int32_t>(course.size()) * m_LabelCharWidth / 2;
-  Out(dc, m_LabelFont, course.c_str(), x, cy - inner + m_LabelCharHeight / 2, 0xFFFFFF, -1);
+  SetTextColor(dc, 0xFFFFFF);
+  ExtTextOutW(dc, x, cy - inner + m_LabelCharHeight / 2, 0, nullptr, course.c_str(), static_cast<UINT>(course.size()),
+              nullptr);
+  SelectObject(dc, oldFont);
   ReleaseDC(GetHandle(), dc);
 }
 
@@ -345,12 +451,23 @@ void CSatelliteWnd::RefreshArea(const RECT& area) {
   Refresh(true, &rect);
 }
 
-void CSatelliteWnd::ShowSatellites(qrl::CSatteliteGpsData* record) {
-  {
-    gnx::CLock lock(*record->GetClassMutex());
-    m_SatelliteCount = std::min<uint32_t>(record->m_Info.m_Count, kMaxSatellites);
-    for (uint32_t i = 0; i < m_SatelliteCount; ++i) m_Satellites[i] = record->m_Info.m_Satellites[i];
+void CSatelliteWnd::CopySatellites(qrl::CSatteliteGpsData* record) {
+  gnx::CLock lock(*record->GetClassMutex());
+  m_SatelliteCount = std::min<uint32_t>(record->m_Info.m_Count, kMaxSatellites);
+  for (uint32_t i = 0; i < m_SatelliteCount; ++i) m_Satellites[i] = record->m_Info.m_Satellites[i];
+}
+
+void CSatelliteWnd::TakeHeld(qrl::CSatteliteGpsData* satellites, qrl::CCoordGpsData* position) {
+  if (satellites) CopySatellites(satellites);
+  if (position) {
+    gnx::CLock lock(*position->GetClassMutex());
+    if (position->m_Course != FLT_MAX) m_Course = position->m_Course;
   }
+  if (IsValidWindow()) Refresh(true, static_cast<CRect*>(nullptr));
+}
+
+void CSatelliteWnd::ShowSatellites(qrl::CSatteliteGpsData* record) {
+  CopySatellites(record);
   HDC dc = GetDC(GetHandle());
   DrawSkyBitmap(dc);
   DrawSatellites(dc);

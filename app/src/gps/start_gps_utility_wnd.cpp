@@ -120,7 +120,17 @@ void CQuorlanStartGpsUtilityWnd::OnSize(WPARAM type, uint32_t cx, uint32_t cy) {
 
 void CQuorlanStartGpsUtilityWnd::OnTabChange(NMHDR* header, LRESULT* result) {
   if (result) *result = 1;
-  if (header) m_ActiveTab = reinterpret_cast<TTabSwitch*>(header)->m_Index;
+  if (!header) return;
+  m_ActiveTab = reinterpret_cast<TTabSwitch*>(header)->m_Index;
+  if (m_ActiveTab == kSatellitePageIndex) ShowHeldSatellites();
+}
+
+void CQuorlanStartGpsUtilityWnd::ShowHeldSatellites() {
+  // Only a running reader's: a stopped one's last list is no sky of now.
+  qrl::CGpsUtility* gps = GetGpsUtility();
+  if (!gps || !gps->GetNmeaService().IsRunning()) return;
+  CNmeaServiceCallBackWnd& held = gps->GetCallBackWnd();
+  m_SatelliteWnd.TakeHeld(held.GetSatelliteCopy(), held.GetPositionCopy());
 }
 
 }  // namespace gnx

@@ -141,8 +141,15 @@ bool CNavigationUtility::DoMessage(gnx::CMessage* message) {
 bool CNavigationUtility::GetName(gnx::CString& name) {
   name = LoadProgramString(kTitleText);
   name += u" - ";
-  if (m_MapView) name += m_MapView->GetAlias();
+  // The alias names the view in every language; the title shows the interface's.
+  if (m_MapView)
+    name +=
+        m_MapView->GetAlias().GetPartOfString(static_cast<uint32_t>(gnx::CAnyObject::GetLangID()), u";").GetBuffer();
   return true;
+}
+
+bool CNavigationUtility::IsReceiverLost() const {
+  return m_GpsUtility && m_GpsUtility->GetNmeaService().IsReceiverLost();
 }
 
 bool CNavigationUtility::IsActive() {
@@ -313,6 +320,15 @@ bool CNavigationUtility::OnCommand(CQuorlanCommand* command, gnx::CAnyObject* ob
       return true;
     case kCmdSpeedRefresh:
       m_Window.GetStatusWindow().UpdateSpeed(nullptr, false);
+      return true;
+    case kCmdReceiverLost:
+      // The last fix's signal and speed are no longer what the receiver says.
+      m_Window.GetStatusWindow().Update(nullptr, false);
+      m_Window.GetStatusWindow().UpdateSpeed(nullptr, false);
+      return true;
+    case kCmdReceiverBack:
+      // The signal is back; the speed comes with the next fix.
+      m_Window.GetStatusWindow().Update(nullptr, false);
       return true;
     default:
       return false;

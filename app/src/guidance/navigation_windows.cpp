@@ -35,6 +35,8 @@ namespace {
 constexpr uint32_t kMetresText = qrl::kStrMetresUnit, kKilometresText = qrl::kStrKmUnit,
                    kKmPerHourText = qrl::kStrKmPerHour;
 constexpr int32_t kBarLevels[12] = {4, 3, 5, 4, 6, 3, 3, 4, 4, 5, 3, 4};
+// The speed field's value while the receiver is lost: none a fix can carry.
+constexpr double kNoSpeed = -1.0;
 constexpr DWORD kFullScreenFlags = SHFS_HIDETASKBAR | SHFS_HIDESIPBUTTON | SHFS_HIDESTARTICON;
 constexpr uint16_t kArrowCursor = 0x7F00;
 
@@ -169,6 +171,15 @@ bool CNavigationUtilityStatusWnd::OnEraseBkgnd(CCanvas* canvas) {
   CRect client;
   GetClientRect(&client);
   canvas->FillRect(client, &m_Brush);
+  DrawLines(canvas);
+  Update(canvas, false);
+  UpdateSpeed(canvas, false);
+  return true;
+}
+
+void CNavigationUtilityStatusWnd::DrawLines(CCanvas* canvas) {
+  CRect client;
+  GetClientRect(&client);
   SetLinePen(canvas, Sy(1));
   const int32_t right = client.GetMaxX() - 1, bottom = client.GetMaxY();
   canvas->MoveTo(1, 1);
@@ -182,13 +193,15 @@ bool CNavigationUtilityStatusWnd::OnEraseBkgnd(CCanvas* canvas) {
                m_ManeuverArea.GetMaxY());
   canvas->Line(m_FinishArea.GetMinX(), m_FinishArea.GetMaxY(), m_FinishArea.GetMaxX(), m_FinishArea.GetMaxY());
   canvas->Line(m_BarArea.GetMinX(), m_BarArea.GetMinY(), m_BarArea.GetMinX(), m_BarArea.GetMaxY());
-  Update(canvas, false);
-  UpdateSpeed(canvas, false);
-  return true;
 }
 
 void CNavigationUtilityStatusWnd::ClearRect(CCanvas* canvas, CRect& rect) {
-  if (!rect.IsEmpty()) canvas->FillRect(rect, &m_Brush);
+  if (!rect.IsEmpty()) {
+    canvas->FillRect(rect, &m_Brush);
+    // A text wider than its area (a speed in km/год) lay over the lines beside it:
+    // cleared, it took them along.
+    DrawLines(canvas);
+  }
   rect = CRect();
 }
 
@@ -269,7 +282,10 @@ void CNavigationUtilityStatusWnd::UpdateSpeed(CCanvas* canvas, bool force) {
   qrl::CGpsUtility* gps = tool->GetGpsUtility();
   double speed = 0.0;
   CString text;
-  if (gps) {
+  if (tool->IsReceiverLost()) {
+    // Without the receiver the last fix's speed is not the car's: the field is cleared.
+    speed = kNoSpeed;
+  } else if (gps) {
     // The receiver's own speed whenever the fix carries one: 0 at a light reads 0,
     // never the speed the jittering positions would give.
     if (gps->HasFixSpeed()) {
@@ -309,7 +325,11 @@ void CNavigationUtilityStatusWnd::DrawPicture(CCanvas* canvas, bool force) {
 }
 
 void CNavigationUtilityStatusWnd::DrawBars(CCanvas* canvas) {
-  m_BarPhase = (m_BarPhase + 1) % kBarCount;
+  // Without the receiver no bar is lit, and the graph stands still until it is back.
+  qrl::CNavigationUtility* tool = Tool();
+  const bool signal = !tool || !tool->IsReceiverLost();
+  if (signal) m_BarPhase = (m_BarPhase + 1) % kBarCount;
+  const int32_t level = signal ? kBarLevels[m_BarPhase] : 0;
   const int32_t barWidth = Sx(3);
   const int32_t left = m_BarArea.GetMinX() + (m_BarArea.GetWidth() - Sx(36)) / 2;
   const int32_t bottom = m_BarArea.GetMaxY() - Sy(1);
@@ -321,7 +341,7 @@ void CNavigationUtilityStatusWnd::DrawBars(CCanvas* canvas) {
   for (int32_t i = 1; i <= static_cast<int32_t>(kBarCount); ++i) {
     const int32_t x = left + (i - 1) * barWidth;
     const int32_t top = bottom - i * step;
-    canvas->FillRect(x, top, x + barWidth, bottom, i <= kBarLevels[m_BarPhase] ? &lit : &dark);
+    canvas->FillRect(x, top, x + barWidth, bottom, i <= level ? &lit : &dark);
     canvas->MoveTo(x, top);
     canvas->LineTo(x + barWidth, top);
     canvas->LineTo(x + barWidth, bottom);

@@ -213,11 +213,13 @@ TEST_F(GpsUtilityTest, TransitionTable) {
       {4, 1024, false, 1, {"RunUtility"}, 0, {}},
       {0, 1028, false, 0, {"RunUtility"}, 0, {}},
       {2, 1029, true, 2, {"RunUtility"}, 0, {}},
-      // The receiver lost and back: GPS work goes on, and what shows it is told.
+      // The receiver lost and back: GPS work goes on, and what shows it is told; off
+      // too while the reader runs (its silence ended tracing, the reader reads on).
       {2, 1040, true, 2, {}, 0, {1040}},
       {2, 1041, true, 2, {}, 0, {1041}},
       {1, 1040, true, 1, {}, 0, {1040}},
       {0, 1040, false, 0, {}, 0, {}},
+      {0, 1041, true, 0, {}, 0, {1041}},
   };
   for (const TRow& row : rows) {
     SCOPED_TRACE(::testing::Message() << "state " << row.state << " command " << row.command);
@@ -404,6 +406,37 @@ TEST_F(GpsUtilityTest, NoDataBoxDispatchesPostedFixesThenIdles) {
   m_Gps->OnTimer(1000);
   EXPECT_EQ(m_Gps->GetState(), 0);
   window.DestroyWindow();
+}
+
+// The no-data box no longer stands once the reader says that the receiver has gone or
+// come back: its loop ends without an answer (an idle loop would have answered it), and
+// the start tool hears the news.
+TEST_F(GpsUtilityTest, TheNoDataBoxClosesWhenTheReceiverGoesOrComesBack) {
+  for (const UINT news : {CNmeaService::kMsgReceiverLost, CNmeaService::kMsgReceiverBack}) {
+    SCOPED_TRACE(news);
+    Fresh();
+    RunService();
+    gnx::CNmeaServiceCallBackWnd& window = m_Gps->GetCallBackWnd();
+    const gnx::CRect rect(0, 0, 0, 0);
+    ASSERT_TRUE(window.Create(u"GpsCallBack", &rect, HWND{0}, -1, gnx::kPopupWindow, gnx::kNoBorder));
+    m_Gps->SetState(2);
+    PostMessageW(window.GetHandle(), news, 0, 0);
+    bool stood = false;
+    platform::AnswerNextDialog({{}, gnx::CQuorlanMsgBox::kFirstButton});
+    platform::SetIdleHook([&] {
+      stood = true;
+      return platform::AnswerPending();
+    });
+    Command(qrl::kCmdNoData);
+    platform::SetIdleHook({});
+    platform::ClearAnswers();
+    EXPECT_FALSE(stood) << "the box stood over the news";
+    EXPECT_EQ(m_Gps->GetState(), 1) << "tracing ended for want of data";
+    EXPECT_EQ(m_Tool.m_Commands, std::vector<int32_t>{static_cast<int32_t>(news)});
+    m_Gps->GetNmeaService().Stop(false);
+    Pump();
+    window.DestroyWindow();
+  }
 }
 
 // Map units are thousandths of a degree.

@@ -516,6 +516,45 @@ TEST_F(StartGpsTest, TheSatellitePageDrawsTheSkyTheBarsAndTheDial) {
   record.Remove();
 }
 
+// The satellite page brought to the front shows at once the satellites and the course
+// the GPS side last received, while its reader runs; a stopped reader's are not shown.
+TEST_F(StartGpsTest, TheSatellitePageOpensOnWhatTheRunningReaderHolds) {
+  platform::testing::ScreenSettings screen(240, 320, 96);
+  Show();
+  gnx::CNmeaServiceCallBackWnd& held = m_Gps->GetCallBackWnd();
+  TSatelliteList& list = held.GetSatelliteCopy()->m_Info;
+  list.m_Count = 3;
+  list.m_Satellites[0] = TSatelliteInfo{5, 60, 0, 40, 1};
+  list.m_Satellites[1] = TSatelliteInfo{70, 30, 120, 35, 0};
+  list.m_Satellites[2] = TSatelliteInfo{304, 20, 240, 30, 1};
+  held.GetPositionCopy()->m_Course = 45.0f;
+  gnx::CQuorlanStartGpsUtilityWnd& window = m_Tool->GetStartWnd();
+  gnx::CSatelliteWnd& page = window.GetSatelliteWnd();
+  const auto open = [&] {
+    window.GetTabWindow().SetActiveTab(0, true);
+    platform::SetGdiTrace(true, true);
+    window.GetTabWindow().SetActiveTab(2, true);
+    platform::PumpMessages();
+    std::string drawn;
+    for (const auto& e : platform::GdiTrace())
+      if (e.call == "ExtTextOutW") drawn += platform::ToUtf8(e.text) + " ";
+    platform::SetGdiTrace(false);
+    return drawn;
+  };
+
+  std::string drawn = open();
+  EXPECT_EQ(page.GetSatelliteCount(), 0u) << "a stopped reader's list";
+  EXPECT_EQ(drawn.find("G05"), std::string::npos) << drawn;
+
+  Receiver();
+  ASSERT_TRUE(Service().Start());
+  drawn = open();
+  EXPECT_EQ(page.GetSatelliteCount(), 3u);
+  EXPECT_EQ(page.GetCourse(), 45.0);
+  for (const char* text : {"G05 ", "R70 ", "E04 ", "45.0\u00B0 "})
+    EXPECT_NE(drawn.find(text), std::string::npos) << text << " in " << drawn;
+}
+
 // On a page too narrow for a row of twelve bars the columns that do not fit are left
 // out of every row, and the rows below are still drawn.
 TEST_F(StartGpsTest, ANarrowPageDrawsTheLowerRowsBars) {

@@ -4,57 +4,61 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "demomap/inventory.h"
-#include "gnxgraphics/angle.h"
-#include "gnxgeo/any_projection.h"
-#include "gnxgraphics/canvas.h"
-#include "gnxgeo/mapper.h"
-#include "gnx/message_param.h"
-#include "gnxgeo/projective_mapper.h"
-#include "gnxgraphics/scaler.h"
 #include "gnx/client.h"
-#include "gnxgraph/geo_graph.h"
+#include "gnx/message_param.h"
+#include "gnxgeo/any_projection.h"
 #include "gnxgeo/geo_projection.h"
 #include "gnxgeo/layer_view.h"
-#include "gnxgraphics/points.h"
+#include "gnxgeo/mapper.h"
+#include "gnxgeo/projective_mapper.h"
+#include "gnxgraph/geo_graph.h"
 #include "gnxgraph/route.h"
 #include "gnxgraph/route_edge.h"
 #include "gnxgraph/route_node.h"
 #include "gnxgraph/sub_graph.h"
+#include "gnxgraphics/angle.h"
+#include "gnxgraphics/canvas.h"
+#include "gnxgraphics/points.h"
+#include "gnxgraphics/scaler.h"
 #include "gnxsys/timer.h"
+#include "gps/gps_data.h"
 #include "gps/gps_utility.h"
 #include "guidance/navigation_utility.h"
 #include "guidance/navigation_windows.h"
+#include "platform/clock.h"
+#include "platform/dialog.h"
 #include "platform/gdi.h"
 #include "platform/gdi/screenshot.h"
 #include "platform/gdi/window_dc.h"
-#include "shell/program_ids.h"
-#include "shell/screen_scale.h"
-#include "platform/clock.h"
-#include "platform/dialog.h"
 #include "platform/input.h"
 #include "platform/message_queue.h"
 #include "platform/scripted_answers.h"
+#include "platform/settings.h"
+#include "platform/shell.h"
 #include "platform/sound.h"
+#include "platform/testing/socat_port.h"
 #include "platform/utf16.h"
-#include "gps/gps_data.h"
 #include "qrl/testing/app_fixture.h"
 #include "qrl/testing/doubles.h"
 #include "qrl/testing/route_tool_world.h"
 #include "routes/graph_utilities.h"
-#include "platform/shell.h"
 #include "shell/container_app.h"
 #include "shell/container_frame.h"
+#include "shell/program_ids.h"
 #include "shell/quorlan_command.h"
 #include "shell/quorlan_msg_box.h"
+#include "shell/screen_scale.h"
 
 #include "platform/gdi/text_record.h"
 #include "shell/resource_instance.h"
@@ -80,6 +84,11 @@ struct GuidanceTestAccess {
   }
   // The GPS utility guides through nav, as after its navigation command.
   static void Guide(CGpsUtility& gps, CNavigationUtility* nav) { gps.m_Navigation = nav; }
+  // The receiver's speed of the GPS utility's last fix, as a fix carrying one leaves it.
+  static void Speed(CGpsUtility& gps, double knots) {
+    gps.m_FixSpeed = knots;
+    gps.m_HasFixSpeed = true;
+  }
 };
 
 namespace testing {
@@ -1009,6 +1018,69 @@ TEST_F(GuidanceScreenTest, TheBarPhaseAdvancesOncePerUpdateAndWrapsAtTwelve) {
   EXPECT_EQ(Strip().GetBarPhase(), start);
 }
 
+// While the reader has lost the receiver (its device unplugged) the strip lights no bar,
+// its graph stands, and the last fix's speed is gone; once the receiver is back the
+// bars move again and the next fix's speed shows.
+TEST_F(GuidanceScreenTest, WithoutTheReceiverTheStripShowsNoSignalAndNoSpeed) {
+  platform::testing::SocatPort socat(Folder() + "/gps_usb");
+  ASSERT_TRUE(socat.Start()) << "socat, one of the test tools, made no pty";
+  platform::SetSetting("COM3", socat.link());
+  CNmeaService& reader = m_Gps->GetNmeaService();
+  reader.SetPort(gnx::CString(u"COM3"));
+  ASSERT_TRUE(reader.Start());
+  // The reader's own thread notices the device's going and coming (real time; the
+  // bound only ends a hung test).
+  const auto until = [&](bool lost) {
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (reader.IsReceiverLost() != lost && std::chrono::steady_clock::now() < end)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    return reader.IsReceiverLost() == lost;
+  };
+  TakeScreen();
+  const gnx::CRect bars = Strip().GetBarArea();
+  const int left = bars.GetMinX() + (bars.GetWidth() - gnx::ScaleX(36)) / 2, bottom = bars.GetMaxY() - gnx::ScaleY(1);
+  const auto lit = [&] {
+    int n = 0;
+    for (int i = 0; i < 12; ++i)
+      n += StripPixel(left + i * gnx::ScaleX(3) + gnx::ScaleX(3) / 2, bottom - 1) ==
+           gnx::CNavigationUtilityStatusWnd::kTextColour;
+    return n;
+  };
+  const gnx::TPoint p = FirstEdgePoint();
+  GuidanceTestAccess::Speed(*m_Gps, 20);
+  Fix(p.x, p.y);
+  Command(qrl::kCmdSpeedRefresh);
+  const gnx::CRect speed = Strip().GetSpeedTextRect();
+  ASSERT_TRUE(HasText(speed)) << "the receiver's speed";
+  EXPECT_GE(lit(), 3);
+
+  socat.Stop();
+  ASSERT_TRUE(until(true));
+  EXPECT_TRUE(m_Nav->IsReceiverLost());
+  Command(qrl::kCmdReceiverLost);
+  EXPECT_EQ(lit(), 0) << "no signal";
+  EXPECT_TRUE(Strip().GetSpeedTextRect().IsEmpty());
+  EXPECT_TRUE(Cleared(speed)) << "no speed";
+  // A redraw meanwhile (a paint, a recalculated route) keeps it so.
+  const uint32_t phase = Strip().GetBarPhase();
+  Strip().Update(nullptr, true);
+  Strip().UpdateSpeed(nullptr, true);
+  EXPECT_EQ(Strip().GetBarPhase(), phase) << "the graph stands";
+  EXPECT_EQ(lit(), 0);
+  EXPECT_TRUE(Cleared(speed));
+
+  ASSERT_TRUE(socat.Start());
+  ASSERT_TRUE(until(false));
+  Command(qrl::kCmdReceiverBack);
+  EXPECT_EQ(Strip().GetBarPhase(), (phase + 1) % 12);
+  EXPECT_GE(lit(), 3) << "the signal again";
+  Fix(p.x, p.y);
+  Command(qrl::kCmdSpeedRefresh);
+  EXPECT_TRUE(HasText(Strip().GetSpeedTextRect())) << "the next fix's speed";
+  reader.Stop(false);
+  platform::SetSetting("COM3", "");
+}
+
 // Following while navigating: the first fix sets the view range and puts the position
 // at the vehicle's height; later fixes on the route turn the map by the edge's
 // direction and shift it so that the position stands at the vehicle picture.
@@ -1409,6 +1481,25 @@ TEST_F(GuidanceDriveTest, ACarStandingAtALightKeepsItsManoeuvre) {
       if (m_Played[k].node == m_Played[i].node) { EXPECT_NE(m_Played[k].name, m_Played[i].name) << "said twice"; }
   const std::vector<std::string> all = Heard();
   EXPECT_EQ(std::count(all.begin(), all.end(), "deviat_30.wav"), 0);
+}
+
+// The guidance tool's title names the map view by its alias in the interface language,
+// never by the whole three-language text.
+TEST_F(GuidanceTest, TheTitleNamesTheViewInTheInterfacesLanguage) {
+  const int32_t saved = gnx::CAnyObject::GetLangID();
+  const gnx::CString alias = MapView0()->GetAlias();
+  MapView0()->GetAlias() = u"Город;Місто;Town";
+  std::vector<std::string> titles;
+  for (int32_t language : {0, 1, 2}) {
+    gnx::CAnyObject::SetLangID(language);
+    gnx::CString name;
+    ASSERT_TRUE(m_Nav->GetName(name));
+    const std::string title = platform::ToUtf8(name.GetBuffer());
+    titles.push_back(title.substr(title.find(" - ") + 3));
+  }
+  gnx::CAnyObject::SetLangID(saved);
+  MapView0()->GetAlias() = alias;
+  EXPECT_EQ(titles, (std::vector<std::string>{"Город", "Місто", "Town"}));
 }
 
 // Guidance started under each interface language speaks the build's prompts of that
