@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <string>
 
@@ -41,36 +42,37 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
     UseScreen(c.screen.width, c.screen.height, c.screen.dpi);
   }
   void LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told, const std::string& then,
-                                     const std::string& after, const std::string& shots);
+                                     const std::string& after, const std::string& shots,
+                                     const std::string& extension = "txt", const std::string& type = "");
 };
 
 // The tracks tool's button of the file commands: "Load track from file..." first.
 constexpr int kTrackFileButton = 8;
 
-// The track file walk.txt of the bytes given is loaded through the tracks tool: the
+// The track file walk.<extension> of the bytes given is loaded through the tracks tool,
+// the chooser's type given by its name (its first, the text type, when none is): the
 // notice shows its text, its lines as the dialog wraps them, with "Close" drawn whole,
 // stays until "Close" is tapped; then the box the tool shows next, if one is named,
 // closed the same way; and then the tool is back (showing the text after, when one is
 // given).
 void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told,
                                                   const std::string& then, const std::string& after,
-                                                  const std::string& shots) {
+                                                  const std::string& shots, const std::string& extension,
+                                                  const std::string& type) {
   const TCase& c = GetParam();
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
-  std::ofstream(m_Folder + "/gpstraces/walk.txt", std::ios::binary) << bytes;
+  std::ofstream(m_Folder + "/gpstraces/walk." + extension, std::ios::binary) << bytes;
   const std::string name = m_Folder + "/" + shots + "-" + c.language + "-" + c.screen.name;
   const std::string shown = name + ".png", later = name + "-later.png", texts = name + ".txt",
                     list = name + "-closed.png";
   // The GPS button's "Tracks...", its "Load track from file...", the name typed in the
-  // chooser (its keys give small letters; the text type is the first), OK.
+  // chooser (its keys give small letters; the text type is the first), or when a type
+  // is given, that type chosen from the chooser's list and the file from its files; OK.
   CScript script(c.screen);
-  script.Started()
-      .Menu(kGpsButton, {0})
-      .Titled(c.title)
-      .Menu(kTrackFileButton, {0})
-      .DialogShown()
-      .Type("WALK")
-      .Line("texts " + m_Folder + "/before.txt")
+  script.Started().Menu(kGpsButton, {0}).Titled(c.title).Menu(kTrackFileButton, {0}).DialogShown();
+  if (type.empty()) script.Type("WALK");
+  else script.Line("tap_text Text File (*.txt)\nwait_idle\ntap_text " + type + "\nwait_idle\ntap_text walk\nwait_idle");
+  script.Line("texts " + m_Folder + "/before.txt")
       .Line("tap_text OK\nwait_idle")
       .Shows(told)
       .Line("texts " + texts)
@@ -131,6 +133,27 @@ TEST_P(TrackFileTest, ALineThatCannotBeReadIsNamedUntilTheNoticeIsClosed) {
 // that no track came of it.
 TEST_P(TrackFileTest, AFileOfAByteOrderMarkAloneIsSaidToBeEmpty) {
   LoadShowsTheNoticeUntilClosed(std::string("\xFF\xFE", 2), GetParam().empty, GetParam().emptyTrack, "", "track-empty");
+}
+
+// A receiver's NMEA log at 1 Hz, its fractions of a second drifting, blanks beside some
+// of its times, and a carriage return inside one GGA's latitude (its checksum right):
+// the line of that GGA alone is named, where its latitude was read as 50 degrees
+// without a word and the times with blanks refused their lines; the track is listed.
+TEST_P(TrackFileTest, ANmeaLogNamesTheLineOfADamagedLatitudeAlone) {
+  const char* const times[] = {"120000.379", " 120001.378", "120002.377 ", "120003.376", "120004.376"};
+  std::string log;
+  for (int i = 0; i < 5; ++i) {
+    char latitude[16];
+    std::snprintf(latitude, sizeof latitude, "%.3f", 5027.0 + i * 0.006);
+    std::string ggaLatitude = latitude;
+    if (i == 3) ggaLatitude.insert(2, "\r");
+    log += NmeaSentence(std::string("GPGGA,") + times[i] + "," + ggaLatitude + ",N,03031.200,E,1,08,0.9,150.0,M,,M,,") +
+           NmeaSentence(std::string("GPRMC,") + times[i] + ",A," + latitude + ",N,03031.200,E,0.5,54.7,170526,,");
+  }
+  // The GGA of the fourth second is the file's seventh line.
+  std::string told = GetParam().notice;
+  told.replace(told.find('3'), 1, "7");
+  LoadShowsTheNoticeUntilClosed(log, told, "", "walk", "track-nmea", "nmea", "NMEA Text File (*.nmea)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
