@@ -47,8 +47,8 @@ TSatelliteSystem SatelliteSystemOf(uint32_t number);
 uint32_t NumberInSystem(uint32_t number);
 
 // The talker's system for the two letters after "$": "GP" GPS (whose sentences also
-// carry SBAS, and on some receivers GLONASS), "GL" GLONASS, "GA" Galileo, "GB" and "BD" BeiDou, "GQ" and "QZ" QZSS;
-// kNone for the combined talker "GN" and any other.
+// carry SBAS, and on some receivers GLONASS), "GL" GLONASS, "GA" Galileo, "GB" and
+// "BD" BeiDou, "GQ" and "QZ" QZSS; kNone for the combined talker "GN" and any other.
 TSatelliteSystem TalkerSystem(char first, char second);
 
 // The system that NMEA 4.11 names by a GSA's or GSV's system ID (1 GPS, 2 GLONASS,
