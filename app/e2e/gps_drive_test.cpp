@@ -1389,46 +1389,62 @@ INSTANTIATE_TEST_SUITE_P(EachLanguageEachScreen, LightStopTest,
 
 // A fix of the town's drive with the satellites a receiver of GPS, GLONASS, Galileo and
 // BeiDou reports: each system's solution, then each talker's group; the signals change
-// by the second, so each fix's list is a new one.
+// by the second, so each fix's list is a new one. As some receivers do, the GPS talker
+// carries the GLONASS satellites, in its solution too, and the BeiDou group comes
+// twice, under its signal ID and then again without it and without ratios.
 std::string FourSystemsFix(const std::string& fix, int second) {
   std::string kept;
   std::istringstream lines(fix);
   for (std::string line; std::getline(lines, line);)
     if (line.find("GSV,") == std::string::npos && line.find("GSA,") == std::string::npos) kept += line + "\n";
-  int groups = 0;
-  const auto group = [&](const char* talker, std::vector<int> numbers) {
+  // place: where its satellites stand, a number of the group's own (the operands of a
+  // sum are made in no set order); signal: the ID after the last block, or none;
+  // ratios: whether the blocks give their signal-to-noise ratios.
+  const auto group = [&](const char* talker, std::vector<int> numbers, int place, const char* signal = "",
+                         bool ratios = true) {
     std::string out;
-    ++groups;
     const size_t messages = (numbers.size() + 3) / 4;
     for (size_t m = 0; m < messages; ++m) {
       char body[160];
       int at = std::snprintf(body, sizeof body, "%sGSV,%zu,%zu,%02zu", talker, messages, m + 1, numbers.size());
-      for (size_t i = m * 4; i < std::min(numbers.size(), m * 4 + 4); ++i)
-        at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,%02d", numbers[i],
-                            15 + (static_cast<int>(i) * 23 + groups * 11) % 70,
-                            (static_cast<int>(i) * 97 + groups * 41) % 360, 30 + (second + static_cast<int>(i)) % 15);
+      for (size_t i = m * 4; i < std::min(numbers.size(), m * 4 + 4); ++i) {
+        at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), ",%02d,%02d,%03d,", numbers[i],
+                            15 + (static_cast<int>(i) * 23 + place * 11) % 70,
+                            (static_cast<int>(i) * 97 + place * 41) % 360);
+        if (ratios)
+          at += std::snprintf(body + at, sizeof body - static_cast<size_t>(at), "%02d",
+                              30 + (second + static_cast<int>(i)) % 15);
+      }
+      std::snprintf(body + at, sizeof body - static_cast<size_t>(at), "%s", signal);
       out += NmeaSentence(body);
     }
     return out;
   };
-  return kept + NmeaSentence("GPGSA,A,3,02,05,13,15,,,,,,,,,1.5,0.9,1.2") +
-         NmeaSentence("GLGSA,A,3,65,72,,,,,,,,,,,1.5,0.9,1.2") + NmeaSentence("GAGSA,A,3,04,,,,,,,,,,,,1.5,0.9,1.2") +
-         NmeaSentence("GBGSA,A,3,13,,,,,,,,,,,,1.5,0.9,1.2") + group("GP", {2, 5, 13, 15, 21, 29}) +
-         group("GL", {65, 72, 80, 81}) + group("GA", {4, 11}) + group("GB", {1, 13});
+  return kept + NmeaSentence("GPGSA,A,3,02,05,13,15,65,72,75,,,,,,1.5,0.9,1.2") +
+         NmeaSentence("GAGSA,A,3,04,,,,,,,,,,,,1.5,0.9,1.2") + NmeaSentence("GBGSA,A,3,13,,,,,,,,,,,,1.5,0.9,1.2") +
+         group("GP", {2, 5, 13, 15, 65, 72, 75, 80}, 1) + group("GA", {4, 11}, 2) +
+         group("GB", {1, 13, 20, 33}, 3, ",1") + group("GB", {1, 13, 20, 33}, 3, "", false);
 }
 
 // The satellite page as the texts record names it: its window class and id.
 constexpr char kSatellitePageClass[] = "GNX:4";
 constexpr int kSatellitePageId = 3;
 
+// The used satellites' bars are blue, the others' grey.
+constexpr uint32_t kUsedBar = 0x0000C0, kUnusedBar = 0x808080;
+
 // The bars in the band of the picture: runs of columns in which a bar's blue or grey
-// shows (a value's white digits inside a bar leave its column a bar's).
-int BarsIn(const TPicture& p, int left, int top, int right, int bottom) {
+// shows (a value's white digits inside a bar leave its column a bar's); of one colour
+// alone when one is given.
+int BarsIn(const TPicture& p, int left, int top, int right, int bottom, uint32_t colour = 0) {
   int bars = 0;
   bool inBar = false;
   for (int x = left; x < right; ++x) {
     bool bar = false;
-    for (int y = top; y < bottom && !bar; ++y) bar = p.At(x, y) == 0x0000C0 || p.At(x, y) == 0x808080;
+    for (int y = top; y < bottom && !bar; ++y) {
+      const uint32_t at = p.At(x, y);
+      bar = colour ? at == colour : at == kUsedBar || at == kUnusedBar;
+    }
     bars += bar && !inBar;
     inBar = bar;
   }
@@ -1483,8 +1499,8 @@ TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBarFromThe
 
   // The page's labels as a texts file has them, each with how often it was drawn; none
   // for anything else, none cut. The other texts drawn go to others.
-  const std::set<std::string> expected = {"G02", "G05", "G13", "G15", "G21", "G29", "R65",
-                                          "R72", "R80", "R81", "E04", "E11", "C01", "C13"};
+  const std::set<std::string> expected = {"G02", "G05", "G13", "G15", "R65", "R72", "R75",
+                                          "R80", "E04", "E11", "C01", "C13", "C20", "C33"};
   const auto pageLabels = [&](const std::string& file, std::set<std::string>& others) {
     std::map<std::string, int> labels;
     for (const TLine& l : ReadLines(file)) {
@@ -1515,7 +1531,9 @@ TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBarFromThe
   for (const std::string& label : expected) EXPECT_EQ(labels[label], 1) << label << " drawn";
 
   // The shots: in the bar area (its light ground) a bar for each satellite, twelve in
-  // the upper row and two in the lower, each used one's blue and the others' grey.
+  // the upper row and two in the lower, each used one's blue (GPS's four, GLONASS's
+  // three from the GPS talker, E04, and C13 through its group sent again) and the
+  // others' grey.
   for (const std::string& shot : {opened, sky}) {
     SCOPED_TRACE(shot);
     TPicture p;
@@ -1525,7 +1543,15 @@ TEST_P(SatelliteViewTest, EverySystemsSatellitesAreShownEachWithItsOwnBarFromThe
     const int middle = (area.top + area.bottom) / 2;
     EXPECT_EQ(BarsIn(p, area.left, area.top, area.right, middle), 12) << "the upper row";
     EXPECT_EQ(BarsIn(p, area.left, middle, area.right, area.bottom), 2) << "the lower row";
-    EXPECT_GT(Find(p, 0x0000C0, area.left, area.top, area.right, area.bottom).count, s.S(4) * s.S(4) * 6)
+    EXPECT_EQ(BarsIn(p, area.left, area.top, area.right, middle, kUsedBar) +
+                  BarsIn(p, area.left, middle, area.right, area.bottom, kUsedBar),
+              9)
+        << "the used satellites' bars";
+    EXPECT_EQ(BarsIn(p, area.left, area.top, area.right, middle, kUnusedBar) +
+                  BarsIn(p, area.left, middle, area.right, area.bottom, kUnusedBar),
+              5)
+        << "the others' bars";
+    EXPECT_GT(Find(p, kUsedBar, area.left, area.top, area.right, area.bottom).count, s.S(4) * s.S(4) * 6)
         << "the used satellites' bars";
   }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -59,7 +60,8 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
   // tool an OziExplorer waypoint file marks.wpt.
   enum TTool { kTracks, kWaypoints };
   void LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told, const std::string& then,
-                                     const std::string& after, const std::string& shots, TTool tool = kTracks);
+                                     const std::string& after, const std::string& shots, TTool tool = kTracks,
+                                     const std::string& extension = "txt", const std::string& type = "");
   // The start of the names of the case's pictures and texts files.
   std::string CaseName(const std::string& shots) const {
     return m_Folder + "/" + shots + "-" + GetParam().language + "-" + GetParam().screen.name;
@@ -72,17 +74,20 @@ class TrackFileTest : public ProgramTest, public ::testing::WithParamInterface<T
 constexpr int kTrackFileButton = 8, kNotepadButtonOfAList = 5;
 constexpr TMenuItem kLoadWaypointsItem{1, 1};
 
-// The track file walk.txt (or the waypoint file marks.wpt) of the bytes given is loaded
-// through its tool: the notice shows its text, its lines as the dialog wraps them, with
+// The track file walk.<extension> (or the waypoint file marks.wpt) of the bytes given is
+// loaded through its tool, a track's type in the chooser given by its name (its first,
+// the text type, when none is): the notice shows its text, its lines as the dialog wraps them, with
 // "Close" drawn whole, stays until "Close" is tapped; then the box the tool shows next,
 // if one is named, closed the same way; and then the tool is back (showing the text
 // after, when one is given), its texts in the case's "-closed.txt".
 void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, const std::string& told,
                                                   const std::string& then, const std::string& after,
-                                                  const std::string& shots, TTool tool) {
+                                                  const std::string& shots, TTool tool, const std::string& extension,
+                                                  const std::string& type) {
   const TCase& c = GetParam();
   mkdir((m_Folder + "/gpstraces").c_str(), 0755);
-  std::ofstream(m_Folder + (tool == kTracks ? "/gpstraces/walk.txt" : "/gpstraces/marks.wpt"), std::ios::binary)
+  std::ofstream(m_Folder + (tool == kTracks ? "/gpstraces/walk." + extension : "/gpstraces/marks.wpt"),
+                std::ios::binary)
       << bytes;
   const std::string name = CaseName(shots);
   const std::string shown = name + ".png", later = name + "-later.png", texts = name + ".txt",
@@ -92,8 +97,12 @@ void TrackFileTest::LoadShowsTheNoticeUntilClosed(const std::string& bytes, cons
   script.Started();
   if (tool == kTracks) {
     // The GPS button's "Tracks...", its "Load track from file...", the name typed in
-    // the chooser (its keys give small letters; the text type is the first).
-    script.Menu(kGpsButton, {0}).Titled(title).Menu(kTrackFileButton, {0}).DialogShown().Type("WALK");
+    // the chooser (its keys give small letters; the text type is the first), or when a
+    // type is given, that type chosen from the chooser's list and the file from its files.
+    script.Menu(kGpsButton, {0}).Titled(title).Menu(kTrackFileButton, {0}).DialogShown();
+    if (type.empty()) script.Type("WALK");
+    else
+      script.Line("tap_text Text File (*.txt)\nwait_idle\ntap_text " + type + "\nwait_idle\ntap_text walk\nwait_idle");
   } else {
     // The notepad button's "Notepad...", its "Load waypoints from file...", the type
     // chosen in the chooser's list of types and the file in its list of files.
@@ -186,6 +195,27 @@ TEST_P(TrackFileTest, AWaypointFileOfOziExplorersLayoutIsListedWhole) {
     if (l.kind == "drawn") listed += "|" + l.utf8;
   for (const char* name : names) EXPECT_NE(listed.find(std::string("|") + name), std::string::npos) << name << listed;
   EXPECT_EQ(listed.find("Weir"), std::string::npos) << listed;
+}
+
+// A receiver's NMEA log at 1 Hz, its fractions of a second drifting, blanks beside some
+// of its times, and a carriage return inside one GGA's latitude (its checksum right):
+// the line of that GGA alone is named, where its latitude was read as 50 degrees
+// without a word and the times with blanks refused their lines; the track is listed.
+TEST_P(TrackFileTest, ANmeaLogNamesTheLineOfADamagedLatitudeAlone) {
+  const char* const times[] = {"120000.379", " 120001.378", "120002.377 ", "120003.376", "120004.376"};
+  std::string log;
+  for (int i = 0; i < 5; ++i) {
+    char latitude[16];
+    std::snprintf(latitude, sizeof latitude, "%.3f", 5027.0 + i * 0.006);
+    std::string ggaLatitude = latitude;
+    if (i == 3) ggaLatitude.insert(2, "\r");
+    log += NmeaSentence(std::string("GPGGA,") + times[i] + "," + ggaLatitude + ",N,03031.200,E,1,08,0.9,150.0,M,,M,,") +
+           NmeaSentence(std::string("GPRMC,") + times[i] + ",A," + latitude + ",N,03031.200,E,0.5,54.7,170526,,");
+  }
+  // The GGA of the fourth second is the file's seventh line.
+  std::string told = GetParam().notice;
+  told.replace(told.find('3'), 1, "7");
+  LoadShowsTheNoticeUntilClosed(log, told, "", "walk", "track-nmea", kTracks, "nmea", "NMEA Text File (*.nmea)");
 }
 
 // The cases' texts in each language; the screens come with the cases.

@@ -6,12 +6,16 @@
 // record it changed. The satellite record holds every talker's satellites in view: a
 // talker's group replaces that talker's satellites only.
 //
+// A field ends at the next comma, at the checksum's "*" or at the sentence's line end;
+// the blanks about its value are not part of it ("222517 " is 22:25:17).
+//
 // Bad input is refused: a wrong checksum or a sentence longer than 511 bytes clears
 // the sentence; an unknown sentence, one with too few fields or a void fix leaves the
 // records as the sentence found them (null result), as does one with a field it reads
-// as a number that is not wholly a number of its kind (GetRefusedField names it); a
-// field that is a number but no value of its kind (a latitude beyond 90 degrees) keeps
-// its no-value mark.
+// as a number that is not wholly a number of its kind (GetRefusedField names it), and
+// one with a carriage return before its line end (inside a field, where it would have
+// cut a number short); a field that is a number but no value of its kind (a latitude
+// beyond 90 degrees) keeps its no-value mark.
 //
 // Threads: a parser belongs to one thread at a time. Its records are filled under
 // their class locks (gps/gps_data.h), so another thread may copy them with CopyTo
@@ -107,10 +111,12 @@ class CNmeaParser : public gnx::CAnyObject {
   bool ReadLetter(uint32_t field, char16_t a, char16_t b, char16_t& letter);
   // The block's number in the record's numbering of the system's talker.
   bool ReadSatellite(uint32_t field, TSatelliteSystem system, TSatelliteInfo& info);
-  // The field's text into m_Field; false when it is empty.
+  // Where the field's value lies in the buffer, [begin, end): up to the next comma or
+  // m_FieldsEnd, without the blanks about it. begin == end for an empty field or one
+  // the sentence has not.
+  void FieldBounds(uint32_t field, uint32_t& begin, uint32_t& end) const;
+  // The field's value into m_Field; false when it is empty.
   bool LoadField(uint32_t field);
-  // The units of m_Field before a checksum or line end attached to it.
-  uint32_t ValueLength() const;
   // The field as a number of the form; false when it is empty or no such number.
   bool ReadFieldNumber(uint32_t field, const TNumberForm& form, double& value);
   // Whether each field that is not empty is a number of its form; the first that is
@@ -118,7 +124,15 @@ class CNmeaParser : public gnx::CAnyObject {
   bool IsNumberField(uint32_t field, const TNumberForm& form, TField name);
   bool AreNumbers(const TNumberField* begin, const TNumberField* end);
   bool AreSatelliteNumbers(uint32_t first, uint32_t count);
+  bool AreGsaNumbers();
   bool AreGsvNumbers();
+  // The sentence kinds, as the three letters after the talker.
+  enum TKind : uint32_t { kUnknown, kGGA, kRMC, kGLL, kGSA, kGSV, kZDA };
+  static TKind KindOf(const char* sentence);
+  // Whether the fields the kind of sentence reads as numbers are numbers (IsNumberField).
+  bool AreNumbersOfKind(TKind kind);
+  // The count of the buffer's bytes before the sentence's line end (its CR and LF).
+  uint32_t LineEnd() const;
   uint32_t ReadUnsigned(uint32_t field);
   uint32_t CountCommas() const;
 
@@ -162,7 +176,8 @@ class CNmeaParser : public gnx::CAnyObject {
   // with the used marks it received) stays the list; a group under another signal only
   // adds the satellites the first lacks. A new run of GSA, or a group of the first
   // signal again, begins the next epoch; the run's marks go to each talker's first
-  // group after it.
+  // group after it. A group without a signal ID after that replaces the list, but the
+  // satellites it repeats keep their marks and known ratios.
   static constexpr uint32_t kNoSignal = UINT32_MAX;
   // Nine messages of four blocks: the most one group of NMEA 0183 holds.
   static constexpr uint32_t kGroupCapacity = 36;
@@ -181,9 +196,11 @@ class CNmeaParser : public gnx::CAnyObject {
   TSource m_Sources[kSources];
   // The sentence in the buffer has been offered: line ends after it offer nothing.
   bool m_Completed;
-  gnx::CString m_Sentence;
   gnx::CString m_Field;
   uint32_t m_Count;
+  // Where the fields of the sentence being parsed end: its checksum's "*", else its
+  // line end.
+  uint32_t m_FieldsEnd = 0;
   TField m_RefusedField = kNoField;
   char m_Buffer[kBufferSize];
   gnx::CDate m_Date;

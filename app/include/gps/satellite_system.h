@@ -47,8 +47,8 @@ TSatelliteSystem SatelliteSystemOf(uint32_t number);
 uint32_t NumberInSystem(uint32_t number);
 
 // The talker's system for the two letters after "$": "GP" GPS (whose sentences also
-// carry SBAS), "GL" GLONASS, "GA" Galileo, "GB" and "BD" BeiDou, "GQ" and "QZ" QZSS;
-// kNone for the combined talker "GN" and any other.
+// carry SBAS, and on some receivers GLONASS), "GL" GLONASS, "GA" Galileo, "GB" and
+// "BD" BeiDou, "GQ" and "QZ" QZSS; kNone for the combined talker "GN" and any other.
 TSatelliteSystem TalkerSystem(char first, char second);
 
 // The system that NMEA 4.11 names by a GSA's or GSV's system ID (1 GPS, 2 GLONASS,
@@ -57,9 +57,9 @@ TSatelliteSystem SystemOfId(uint32_t id);
 
 // The record number of a satellite number as a sentence of the system writes it:
 // Galileo 1-36, BeiDou 1-63 and QZSS 1-10 raised by their bases, GLONASS 65-96, GPS
-// 1-32 and SBAS 33-64 as they are. kNone (the combined talker of receivers before NMEA
-// 4.10, which names no system) takes every record number as it is. 0 for a number the
-// system has no satellite of.
+// 1-32 and SBAS 33-64 as they are (the GPS talker's GLONASS and QZSS numbers too).
+// kNone (the combined talker of receivers before NMEA 4.10, which names no system)
+// takes every record number as it is. 0 for a number the system has no satellite of.
 uint32_t RecordNumber(TSatelliteSystem system, uint32_t number);
 
 }  // namespace qrl

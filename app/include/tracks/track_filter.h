@@ -22,6 +22,11 @@ struct TTrackFilter {
   static constexpr int64_t kLargestIntervalMs = 3600000;
   static constexpr uint32_t kLeastDistance = 1;
   static constexpr uint32_t kLargestDistance = 5000;
+  // How much shorter than the interval a step may be and still count as the interval: a
+  // receiver's clock that drifts by a millisecond, or by one tick of a time given in
+  // hundredths, a second; below the 40 ms between the fixes of the fastest receivers
+  // (25 Hz), so that no repeat within a second counts as one.
+  static constexpr int64_t kClockJitterMs = 20;
   // "No last position".
   static constexpr double kNone = DBL_MAX;
 
@@ -33,11 +38,12 @@ struct TTrackFilter {
   // The decision for the point (see the file's comment); a null point or one without a
   // latitude is refused and changes nothing. A point without a definite time (by time)
   // or the first one after a reset (by distance) repeats the last decision. By time a
-  // point is kept at the least interval after the last kept one or later. Two times of
-  // which one lacks its date compare as times of day, a step of more than half a day
-  // backwards being the next day's and any step forwards a step forwards. A point
-  // earlier than the last is refused; with both dates the times that follow are
-  // measured from it, else from the last kept point.
+  // point is kept at the least interval after the last kept one or later, less the
+  // clock's jitter (kClockJitterMs). Two times of which one lacks its date compare as
+  // times of day, a step of more than half a day backwards being the next day's and
+  // any step forwards a step forwards. A point earlier than the last is refused; with
+  // both dates the times that follow are measured from it, else from the last kept
+  // point.
   bool Accept(CTrackPoint* point);
   // Brings settings read from a state file into range: an interval below 1000 ms
   // becomes 1000 ms (and nothing else is checked), above 3,600,000 ms it becomes

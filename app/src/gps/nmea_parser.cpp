@@ -15,11 +15,12 @@ namespace {
 constexpr uint32_t kMinSentence = 7;
 constexpr double kMaxLatitude = 90;
 constexpr double kMaxLongitude = 180;
-
-// The sentence kinds, as the three letters after the talker.
-enum TKind { kUnknown, kGGA, kRMC, kGLL, kGSA, kGSV, kZDA };
+constexpr int32_t kHalfDayMs = 12 * 3600 * 1000;
 
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+
+// What may stand about a field's value and is none of it.
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 bool IsCombinedTalker(const char* s) { return s[1] == 'G' && s[2] == 'N'; }
 
@@ -41,19 +42,6 @@ int32_t SourceOf(const char* s) {
 
 // The system-ID field that NMEA 4.10 puts after the three dilutions of GSA.
 constexpr uint32_t kGsaSystemField = 18;
-
-// "$", a talker of two upper-case letters ("GP", "GN", "GL", "GA", "GB", "BD" ...),
-// then the code. Proprietary sentences ("$P" and the maker's letters) are none of ours.
-TKind KindOf(const char* s) {
-  if (s[0] != '$' || !IsUpper(s[1]) || !IsUpper(s[2]) || s[1] == 'P') return kUnknown;
-  static constexpr struct {
-    const char* m_Code;
-    TKind m_Kind;
-  } kCodes[] = {{"GGA", kGGA}, {"RMC", kRMC}, {"GLL", kGLL}, {"GSA", kGSA}, {"GSV", kGSV}, {"ZDA", kZDA}};
-  for (const auto& code : kCodes)
-    if (std::memcmp(s + 3, code.m_Code, 3) == 0) return code.m_Kind;
-  return kUnknown;
-}
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -92,6 +80,13 @@ constexpr uint32_t kGsvFirstBlock = 4, kGsvBlockSize = 4;
 // fix of the receiver's.
 constexpr int32_t kFirstFix = 1, kLastFix = CCoordGpsData::kEstimatedFix;
 
+// The entry of the satellite among the first count, or null.
+const TSatelliteInfo* FindSatellite(const TSatelliteInfo* list, uint32_t count, uint32_t number) {
+  for (uint32_t i = 0; i < count; ++i)
+    if (list[i].m_PRN == number) return &list[i];
+  return nullptr;
+}
+
 // A number read from a field as a whole number in [low, high]; false outside (and for
 // what no whole number holds), so that no conversion overflows.
 bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
@@ -101,6 +96,19 @@ bool ToWhole(double v, int32_t low, int32_t high, int32_t& out) {
 }
 
 }  // namespace
+
+// "$", a talker of two upper-case letters ("GP", "GN", "GL", "GA", "GB", "BD" ...),
+// then the code. Proprietary sentences ("$P" and the maker's letters) are none of ours.
+CNmeaParser::TKind CNmeaParser::KindOf(const char* s) {
+  if (s[0] != '$' || !IsUpper(s[1]) || !IsUpper(s[2]) || s[1] == 'P') return kUnknown;
+  static constexpr struct {
+    const char* m_Code;
+    TKind m_Kind;
+  } kCodes[] = {{"GGA", kGGA}, {"RMC", kRMC}, {"GLL", kGLL}, {"GSA", kGSA}, {"GSV", kGSV}, {"ZDA", kZDA}};
+  for (const auto& code : kCodes)
+    if (std::memcmp(s + 3, code.m_Code, 3) == 0) return code.m_Kind;
+  return kUnknown;
+}
 
 CNmeaParser::CNmeaParser() : m_CoordinatesOnly(true), m_AfterGSA(false), m_Completed(false), m_Count(0) { Reset(); }
 
@@ -115,7 +123,6 @@ void CNmeaParser::Reset() {
     source.m_MarksTaken = false;
     source.m_EpochUsed.reset();
   }
-  m_Sentence.Clear();
   m_Field.Clear();
   ClearBuffer();
   m_Date.Clear();
@@ -168,35 +175,66 @@ bool CNmeaParser::IsChecksumValid() const {
 
 // --- fields ---
 
-bool CNmeaParser::LoadField(uint32_t field) {
-  m_Field = m_Sentence.GetPartOfString(field, u",");
-  return !m_Field.IsEmpty();
+void CNmeaParser::FieldBounds(uint32_t field, uint32_t& begin, uint32_t& end) const {
+  uint32_t at = 0;
+  for (uint32_t commas = 0; at < m_FieldsEnd && commas < field; ++at) commas += m_Buffer[at] == ',';
+  // A field the sentence has not (fewer commas) ends where it would begin: empty.
+  end = at;
+  while (end < m_FieldsEnd && m_Buffer[end] != ',') ++end;
+  while (at < end && IsBlank(m_Buffer[at])) ++at;
+  while (end > at && IsBlank(m_Buffer[end - 1])) --end;
+  begin = at;
 }
 
-uint32_t CNmeaParser::ValueLength() const {
-  // The last field carries the checksum and the line end.
-  uint32_t length = 0;
-  while (length < m_Field.GetLength() && !gnx::CString::IsExist(u"*\r\n", m_Field.GetAt(length))) ++length;
-  return length;
+bool CNmeaParser::LoadField(uint32_t field) {
+  uint32_t begin = 0, end = 0;
+  FieldBounds(field, begin, end);
+  char16_t units[kBufferSize];
+  gnxsys::CString::ToUnicode(units, m_Buffer + begin, end - begin);
+  m_Field.SetBuffer(units);
+  return !m_Field.IsEmpty();
 }
 
 bool CNmeaParser::ReadFieldNumber(uint32_t field, const TNumberForm& form, double& value) {
   if (!LoadField(field)) return false;
-  return ReadNumber(m_Field.GetBuffer(), ValueLength(), form, value);
+  return ReadNumber(m_Field, form, value);
 }
 
 bool CNmeaParser::IsNumberField(uint32_t field, const TNumberForm& form, TField name) {
   // The field in the buffer itself: every sentence checks several, and a copy of each
   // would cost more than the reading.
-  uint32_t at = 0;
-  for (uint32_t commas = 0; at < m_Count && commas < field; ++at) commas += m_Buffer[at] == ',';
-  uint32_t end = at;
-  while (end < m_Count && !std::strchr(",*\r\n", m_Buffer[end])) ++end;
+  uint32_t begin = 0, end = 0;
+  FieldBounds(field, begin, end);
   // An empty field is no value, not a damaged one.
   double value = 0;
-  if (end == at || ReadNumber(m_Buffer + at, end - at, form, value)) return true;
+  if (end == begin || ReadNumber(m_Buffer + begin, end - begin, form, value)) return true;
   m_RefusedField = name;
   return false;
+}
+
+uint32_t CNmeaParser::LineEnd() const {
+  uint32_t end = m_Count;
+  while (end > 0 && (m_Buffer[end - 1] == '\r' || m_Buffer[end - 1] == '\n')) --end;
+  return end;
+}
+
+bool CNmeaParser::AreNumbersOfKind(TKind kind) {
+  switch (kind) {
+    case kGGA:
+      return AreNumbers(std::begin(kGgaNumbers), std::end(kGgaNumbers));
+    case kRMC:
+      return AreNumbers(std::begin(kRmcNumbers), std::end(kRmcNumbers));
+    case kGLL:
+      return AreNumbers(std::begin(kGllNumbers), std::end(kGllNumbers));
+    case kZDA:
+      return AreNumbers(std::begin(kZdaNumbers), std::end(kZdaNumbers));
+    case kGSA:
+      return AreGsaNumbers();
+    case kGSV:
+      return AreGsvNumbers();
+    default:
+      return true;
+  }
 }
 
 bool CNmeaParser::AreNumbers(const TNumberField* begin, const TNumberField* end) {
@@ -222,7 +260,7 @@ uint32_t CNmeaParser::ReadUnsigned(uint32_t field) {
 
 uint32_t CNmeaParser::CountCommas() const {
   uint32_t commas = 0;
-  for (uint32_t i = 0; i < m_Count; ++i)
+  for (uint32_t i = 0; i < m_FieldsEnd; ++i)
     if (m_Buffer[i] == ',') ++commas;
   return commas;
 }
@@ -246,11 +284,12 @@ bool CNmeaParser::ReadTime(uint32_t field, gnx::CTimestamp& time) {
       millisecond += (c - u'0') * scale;
     }
   }
-  // A time of day earlier than the date's own belongs to the next day: most receivers
-  // send an epoch's GGA before its RMC, so the first GGA after midnight still finds
-  // the last day's date.
+  // Most receivers send an epoch's GGA before its RMC, so the first GGA after midnight
+  // still finds the last day's date: a time of day more than half a day before the
+  // date's own is across midnight, of the next day. A smaller step back is the same
+  // day's (a log that restarts, a receiver's second session).
   const int32_t timeOfDay = ((hour * 60 + minute) * 60 + second) * 1000 + millisecond;
-  if (takesDate && timeOfDay < m_DateTimeOfDay) {
+  if (takesDate && m_DateTimeOfDay - timeOfDay > kHalfDayMs) {
     gnx::CDate next(m_Date);
     next.ShiftDays(1);
     time.SetDate(next);
@@ -326,14 +365,24 @@ bool CNmeaParser::ReadSatellite(uint32_t field, TSatelliteSystem system, TSatell
 // --- sentences ---
 
 CGpsData* CNmeaParser::Parse() {
-  // 1-2. The sentence as text.
+  // 1-2. The sentence's fields: up to its checksum, else its line end.
   m_RefusedField = kNoField;
   if (m_Count < kMinSentence) return nullptr;
-  m_Sentence = m_Buffer;
+  const uint32_t lineEnd = LineEnd();
+  const void* star = std::memchr(m_Buffer, '*', lineEnd);
+  m_FieldsEnd = star ? static_cast<uint32_t>(static_cast<const char*>(star) - m_Buffer) : lineEnd;
   // 3. Its kind; the satellite sentences and the date only when asked for.
   const TKind kind = KindOf(m_Buffer);
   const bool afterGSA = m_AfterGSA;
   m_AfterGSA = kind == kGSA;
+  const bool read = kind == kGGA || kind == kRMC || kind == kGLL || (kind != kUnknown && !m_CoordinatesOnly);
+  if (!read) return nullptr;
+  // A carriage return inside a field ended the number before it ("48\r07.185" read as
+  // 48): the sentence is refused, and the field named when it is one of its numbers.
+  if (std::memchr(m_Buffer, '\r', lineEnd)) {
+    AreNumbersOfKind(kind);
+    return nullptr;
+  }
   switch (kind) {
     case kGGA:
       return ParseGGA();
@@ -342,11 +391,11 @@ CGpsData* CNmeaParser::Parse() {
     case kGLL:
       return ParseGLL();
     case kGSA:
-      return m_CoordinatesOnly ? nullptr : ParseGSA(afterGSA);
+      return ParseGSA(afterGSA);
     case kGSV:
-      return m_CoordinatesOnly ? nullptr : ParseGSV();
+      return ParseGSV();
     case kZDA:
-      return m_CoordinatesOnly ? nullptr : ParseZDA();
+      return ParseZDA();
     default:
       return nullptr;
   }
@@ -422,9 +471,7 @@ CGpsData* CNmeaParser::ParseRMC() {
 
 CGpsData* CNmeaParser::ParseGLL() {
   if (CountCommas() < 6) return nullptr;
-  // The status without the checksum and line end that a last field carries.
-  LoadField(6);
-  if (m_Field.Left(ValueLength()).IsEqual(u"V", true)) return nullptr;
+  if (LoadField(6) && m_Field.IsEqual(u"V", true)) return nullptr;
   if (!AreNumbers(std::begin(kGllNumbers), std::end(kGllNumbers))) return nullptr;
   CCoordGpsData& d = m_CoordData;
   gnx::CLock lock(*d.GetClassMutex());
@@ -460,9 +507,7 @@ CGpsData* CNmeaParser::ParseGSA(bool continuesRun) {
   // 4.10 names the system of a combined talker's GSA after the dilutions (an ID of no
   // system we know marks nothing), and before it the numbers tell the systems apart.
   const bool withSystem = CountCommas() >= kGsaSystemField;
-  if (!AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) ||
-      (withSystem && !AreSatelliteNumbers(kGsaSystemField, 1)))
-    return nullptr;
+  if (!AreGsaNumbers()) return nullptr;
   TSatelliteSystem system = TalkerSystem(m_Buffer[1], m_Buffer[2]);
   if (IsCombinedTalker(m_Buffer) && withSystem) {
     const uint32_t id = ReadUnsigned(kGsaSystemField);
@@ -515,21 +560,36 @@ void CNmeaParser::EndGroup(TSource& source, uint32_t signal) {
   if (merge) {
     for (uint32_t i = 0; i < source.m_GroupCount; ++i) {
       TSatelliteInfo info = source.m_Group[i];
-      uint32_t at = 0;
-      while (at < source.m_ListCount && source.m_List[at].m_PRN != info.m_PRN) ++at;
-      if (at < source.m_ListCount || at == kGroupCapacity) continue;
+      if (FindSatellite(source.m_List, source.m_ListCount, info.m_PRN) || source.m_ListCount == kGroupCapacity)
+        continue;
       info.m_Used = source.m_EpochUsed.test(info.m_PRN) ? 1 : 0;
       source.m_List[source.m_ListCount++] = info;
     }
   } else {
-    // The run's marks go to the talker's first group after the run only.
-    source.m_EpochUsed = source.m_MarksTaken ? TMarks() : m_UsedSatellites;
-    source.m_MarksTaken = true;
-    for (uint32_t i = 0; i < source.m_GroupCount; ++i)
-      source.m_Group[i].m_Used = source.m_EpochUsed.test(source.m_Group[i].m_PRN) ? 1 : 0;
+    // A group without a signal ID after the run's marks were spent: the epoch's group
+    // sent again (some receivers repeat each group so, with empty ratios), or a
+    // receiver's next epoch without a GSA. A satellite the list already holds keeps its
+    // mark and, where the group gives none, its ratio; a satellite new to the list is
+    // unmarked. The epoch's signal stays, so that a later signal's group still merges.
+    const bool again = signal == kNoSignal && source.m_MarksTaken;
+    if (!again) {
+      // The run's marks go to the talker's first group after the run only.
+      source.m_EpochUsed = source.m_MarksTaken ? TMarks() : m_UsedSatellites;
+      source.m_MarksTaken = true;
+      source.m_EpochSignal = signal;
+    }
+    for (uint32_t i = 0; i < source.m_GroupCount; ++i) {
+      TSatelliteInfo& info = source.m_Group[i];
+      const TSatelliteInfo* known = again ? FindSatellite(source.m_List, source.m_ListCount, info.m_PRN) : nullptr;
+      if (known) {
+        info.m_Used = known->m_Used;
+        if (info.m_SNR == 0) info.m_SNR = known->m_SNR;
+      } else {
+        info.m_Used = !again && source.m_EpochUsed.test(info.m_PRN) ? 1 : 0;
+      }
+    }
     std::memcpy(source.m_List, source.m_Group, sizeof(source.m_List));
     source.m_ListCount = source.m_GroupCount;
-    source.m_EpochSignal = signal;
   }
   source.m_GroupCount = 0;
   std::memset(source.m_Group, 0, sizeof(source.m_Group));
@@ -556,6 +616,11 @@ void CNmeaParser::FillSatelliteRecord() {
   d.m_Time.Clear();
   d.m_Info.m_Count = std::min(count, TSatelliteList::kCapacity);
   std::copy(all, all + d.m_Info.m_Count, d.m_Info.m_Satellites);
+}
+
+bool CNmeaParser::AreGsaNumbers() {
+  return AreSatelliteNumbers(kGsaFirstSatellite, kUsedListSize) &&
+         (CountCommas() < kGsaSystemField || AreSatelliteNumbers(kGsaSystemField, 1));
 }
 
 bool CNmeaParser::AreGsvNumbers() {

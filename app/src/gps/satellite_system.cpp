@@ -66,9 +66,10 @@ uint32_t RecordNumber(TSatelliteSystem system, uint32_t number) {
     case TSatelliteSystem::kNone:
       return RangeOf(number) ? number : 0;
     case TSatelliteSystem::kGps:
-      // The GPS talker carries SBAS too, and on older receivers QZSS at its own numbers.
+      // The GPS talker carries SBAS too, GLONASS on receivers that give every system's
+      // satellites to it, and on older receivers QZSS at its own numbers.
       return Within(number, TSatelliteSystem::kGps) || Within(number, TSatelliteSystem::kSbas) ||
-                     Within(number, TSatelliteSystem::kQzss)
+                     Within(number, TSatelliteSystem::kGlonass) || Within(number, TSatelliteSystem::kQzss)
                  ? number
                  : 0;
     case TSatelliteSystem::kGlonass:

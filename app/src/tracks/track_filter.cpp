@@ -45,9 +45,10 @@ bool TTrackFilter::Accept(CTrackPoint* point) {
   if (m_ByTime) {
     if (m_LastTime.IsDefinite() && point->m_Time.IsDefinite()) {
       const int64_t since = Gap(point->m_Time, m_LastTime);
-      // A point the least interval after the last one is kept: a 1 Hz log keeps every
-      // second, and only repeats within the interval are dropped.
-      m_Accepted = since >= m_MinInterval.GetTotalMilliseconds() ? 1 : 0;
+      // A point the least interval after the last one is kept, within the receiver's
+      // clock jitter: a 1 Hz log whose fractions of a second drift (21.379, 22.378)
+      // keeps every second, and only repeats within the interval are dropped.
+      m_Accepted = since >= m_MinInterval.GetTotalMilliseconds() - kClockJitterMs ? 1 : 0;
       if (since < 0) {
         // A step backwards is refused. With both dates the clock was set back, and the
         // filter goes on from it: kept at the later time, it would refuse every point

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,6 +136,89 @@ TEST_P(NmeaFuzzTest, DamagedStreamsNeverLeaveTheBounds) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, NmeaFuzzTest, ::testing::Values(20261217u, 1u, 2u, 3u, 4u));
+
+using NmeaInsertedByteTest = gnx::testing::HeapTest;
+
+// What a position sentence gives: null, or its fix.
+struct TRead {
+  bool m_Read = false;
+  double m_Latitude = 0, m_Longitude = 0;
+  float m_Elevation = 0, m_Speed = 0, m_Course = 0;
+  int32_t m_Date = 0, m_Time = 0;
+  bool operator==(const TRead& o) const {
+    return m_Read == o.m_Read && m_Latitude == o.m_Latitude && m_Longitude == o.m_Longitude &&
+           m_Elevation == o.m_Elevation && m_Speed == o.m_Speed && m_Course == o.m_Course && m_Date == o.m_Date &&
+           m_Time == o.m_Time;
+  }
+};
+TRead ReadAlone(const std::string& body) {
+  CNmeaParser parser;
+  TRead read;
+  const auto* fix = dynamic_cast<const CCoordGpsData*>(testing::FeedLast(parser, Sentence(body)));
+  if (!fix) return read;
+  read.m_Read = true;
+  read.m_Latitude = fix->m_Latitude;
+  read.m_Longitude = fix->m_Longitude;
+  read.m_Elevation = fix->m_Elevation;
+  read.m_Speed = fix->m_Speed;
+  read.m_Course = fix->m_Course;
+  read.m_Date = fix->m_Time.GetRawDate();
+  read.m_Time = fix->m_Time.GetRawTime();
+  return read;
+}
+
+// One byte put into a position sentence's fields, its checksum made anew so that the
+// byte reaches the readers: a blank anywhere, a control byte beside a digit, a carriage
+// return anywhere. The sentence reads as it did without the byte, or is refused (a
+// carriage return always): it never gives another place or time.
+TEST_F(NmeaInsertedByteTest, AByteInsideAFieldNeverMovesTheFix) {
+  const std::string bodies[] = {
+      "GPGGA,123519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,",
+      "GNGGA,235959.50,3330.000,S,07015.000,W,2,12,0.8,-12.5,M,22.0,M,1.0,0000",
+      "GPRMC,225446.25,A,4916.45,S,12311.12,W,000.5,054.7,191194,020.3,E",
+      "GPGLL,4916.45,S,12311.12,W,225444,A",
+  };
+  std::mt19937 rng(20261218u);
+  int same[3] = {}, refused[3] = {};
+  for (int round = 0; round < 6000; ++round) {
+    const std::string& body = bodies[rng() % std::size(bodies)];
+    const TRead plain = ReadAlone(body);
+    ASSERT_TRUE(plain.m_Read) << body;
+    const int kind = round % 3;
+    const size_t first = body.find(',') + 1;
+    size_t at = first + rng() % (body.size() - first + 1);
+    char byte = ' ';
+    if (kind == 0) {
+      byte = rng() % 2 ? ' ' : '\t';
+    } else if (kind == 1) {
+      // Beside a digit, so inside a field of a number.
+      const auto isDigit = [&](size_t i) { return i < body.size() && body[i] >= '0' && body[i] <= '9'; };
+      while (!isDigit(at) && !(at > first && isDigit(at - 1))) at = first + rng() % (body.size() - first + 1);
+      do byte = static_cast<char>(1 + rng() % 32);
+      while (byte == '\t' || byte == '\n' || byte == '\r');
+      if (byte == 32) byte = 127;
+    } else {
+      byte = '\r';
+    }
+    std::string damaged = body;
+    damaged.insert(at, 1, byte);
+    const TRead read = ReadAlone(damaged);
+    SCOPED_TRACE(damaged);
+    if (read.m_Read) {
+      EXPECT_NE(kind, 2) << "a carriage return inside a field is refused";
+      EXPECT_TRUE(read == plain) << "another fix: " << read.m_Latitude << " " << read.m_Longitude;
+      ++same[kind];
+    } else {
+      ++refused[kind];
+    }
+  }
+  // Blanks at a value's edges read, inside it refuse; control bytes beside the digits of
+  // fields that are not read leave the fix as it was.
+  for (int kind = 0; kind < 2; ++kind) {
+    EXPECT_GT(same[kind], 100) << kind;
+    EXPECT_GT(refused[kind], 100) << kind;
+  }
+}
 
 }  // namespace
 }  // namespace qrl

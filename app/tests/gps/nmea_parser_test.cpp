@@ -297,7 +297,8 @@ TEST_F(NmeaParserTest, RtkAndEstimatedFixesArePositions) {
 // A field a sentence reads as a number that is not wholly a number of its kind refuses
 // the sentence: no record, the field named, and the records as the sentence before
 // left them. An empty field is no value, and a checksum attached to the last is none
-// of the field's.
+// of the field's. A carriage return inside a field (the checksum matching) ends
+// neither the field nor the sentence: the sentence is refused.
 TEST_F(NmeaParserTest, AFieldThatIsNoNumberRefusesItsSentence) {
   using F = CNmeaParser;
   const struct {
@@ -323,6 +324,15 @@ TEST_F(NmeaParserTest, AFieldThatIsNoNumberRefusesItsSentence) {
       {"GPGSA,A,3,04,0x5,,,,,,,,,,,2.5,1.3,2.1", F::kSatelliteField},
       {"GPZDA,123520,02,O5,2031,00,00", F::kDateField},
       {"GPZDA,12x520,02,05,2031,00,00", F::kTimeField},
+      {"GPGGA,123520,48\r07.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,4807.038\r,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPRMC,12\r3520,A,4807.038,N,01131.000,E,022.4,084.4,230324,003.1,W", F::kTimeField},
+      {"GPGGA,123520,48 07.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,\0014807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", F::kLatitudeField},
+      {"GPGGA,123520,4807.038,N,01131.000\x7f,E,1,08,0.9,545.4,M,46.9,M,,", F::kLongitudeField},
+      {"GPGGA,123520,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,\r,", F::kNoField},
+      {"GPGLL,4807.038,S\r,01131.000,E,123520,A", F::kNoField},
+      {"GPGSV,1,1,01,05,40,0\r83,46", F::kSatelliteField},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.body);
@@ -347,6 +357,47 @@ TEST_F(NmeaParserTest, AFieldThatIsNoNumberRefusesItsSentence) {
   fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, Sentence("GPGLL,4807.038,N,01131.000,E,123521,A")));
   ASSERT_NE(fix, nullptr);
   EXPECT_EQ(PartsOf(fix->m_Time).m_Second, 21);
+}
+
+// Blanks about a field's value are none of it: times, coordinates, letters and the
+// void status read as without them. A blank inside a number refuses it (above).
+TEST_F(NmeaParserTest, BlanksAboutAValueAreNoneOfIt) {
+  const struct {
+    const char* body;
+    bool position;
+    double latitude;
+    int32_t second, millisecond;
+    int32_t year;  // -1: no date
+  } cases[] = {
+      {"GPGGA,222517 ,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true, 48.1173, 17, 0, -1},
+      {"GPGGA, 222519,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true, 48.1173, 19, 0, -1},
+      {"GPGGA,222521.0 ,4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,", true, 48.1173, 21, 0, -1},
+      {"GPGGA,\t222522.25 , 4807.038\t, S ,01131.000,E, 1 ,08,0.9, 545.4 ,M,46.9,M,,", true, -48.1173, 22, 250, -1},
+      {"GPRMC, 222523.5,A ,4807.038 ,S,01131.000,E,0.5 , 54.7,230324 ,,", true, -48.1173, 23, 500, 2024},
+      {"GPGLL,4807.038,N,01131.000,E,222524 , V ", false, 0, 0, 0, -1},
+      {"GPGLL,4807.038,N,01131.000,E, 222524 ,A ", true, 48.1173, 24, 0, -1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.body);
+    CNmeaParser parser;
+    auto* fix = dynamic_cast<CCoordGpsData*>(FeedLast(parser, Sentence(c.body)));
+    EXPECT_EQ(parser.GetRefusedField(), CNmeaParser::kNoField);
+    if (!c.position) {
+      EXPECT_EQ(fix, nullptr);
+      continue;
+    }
+    ASSERT_NE(fix, nullptr);
+    EXPECT_NEAR(fix->m_Latitude, c.latitude, 1e-6);
+    EXPECT_NEAR(fix->m_Longitude, 11.516667, 1e-6);
+    const TTime t = PartsOf(fix->m_Time);
+    EXPECT_EQ(t.m_Hour, 22);
+    EXPECT_EQ(t.m_Minute, 25);
+    EXPECT_EQ(t.m_Second, c.second);
+    EXPECT_EQ(t.m_Millisecond, c.millisecond);
+    EXPECT_EQ(t.m_Year, c.year);
+    if (fix->m_Elevation != FLT_MAX) { EXPECT_FLOAT_EQ(fix->m_Elevation, 545.4f); }
+    if (c.year > 0) { EXPECT_FLOAT_EQ(fix->m_Speed, 0.5f); }
+  }
 }
 
 TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
@@ -392,8 +443,9 @@ TEST_F(NmeaParserTest, PositionSentencesShareTheirState) {
 
 // A receiver that sends an epoch's GGA before its RMC: the first GGA after midnight
 // finds the last day's date, and is dated the day after it; one at or after the date's
-// own time of day keeps the date. ZDA's date holds from its own time on too.
-TEST_F(NmeaParserTest, AGgaEarlierInTheDayThanItsDateIsOfTheNextDay) {
+// own time of day keeps the date, and so does one less than half a day before it (a
+// log that restarts). ZDA's date holds from its own time on too.
+TEST_F(NmeaParserTest, AGgaAcrossMidnightFromItsDateIsOfTheNextDay) {
   const auto gga = [](const char* time) {
     return Sentence(std::string("GPGGA,") + time + ",4807.038,N,01131.000,E,1,08,0.9,545.4,M,46.9,M,,");
   };
@@ -411,7 +463,10 @@ TEST_F(NmeaParserTest, AGgaEarlierInTheDayThanItsDateIsOfTheNextDay) {
       {"a leap day", rmc("235959.50", "280224"), "000000.00", 2024, 2, 29},
       {"later the same day", rmc("235958", "311224"), "235959", 2024, 12, 31},
       {"the same moment", rmc("235959.50", "311224"), "235959.50", 2024, 12, 31},
-      {"half a second before its date", rmc("120000.50", "010625"), "120000", 2025, 6, 2},
+      {"half a second before its date", rmc("120000.50", "010625"), "120000", 2025, 6, 1},
+      {"a second session earlier that day", rmc("152508", "091209"), "143306", 2009, 12, 9},
+      {"half a day before its date", rmc("235959", "311224"), "115959", 2024, 12, 31},
+      {"more than half a day before", rmc("235959", "311224"), "115958.99", 2025, 1, 1},
       {"after the new day's RMC", rmc("000000", "010125"), "000001", 2025, 1, 1},
       {"a date without a time", Sentence("GPRMC,,A,4807.038,N,01131.000,E,,,311224,,"), "000000", 2024, 12, 31},
       {"ZDA before midnight", zda("235959.00", ",31,12,2024,00,00"), "000000", 2025, 1, 1},
@@ -527,9 +582,10 @@ TEST_F(NmeaParserTest, EveryTalkersSatellitesAreInTheList) {
        gps + "65* 66* 72* 81* 82 304* 309* 311* 401* 403* "},
       {"other solutions first", gga + bdgsa + gagsa + gpgsa + glgsa + gpgsv + glgsv + gagsv,
        gps + "65* 66* 72* 81* 82 304* 309* 311* "},
+      // With no GSA between, the same epoch: the satellite the group repeats keeps its mark.
       {"a talker's later group replaces its own satellites only",
        gga + gpgsa + glgsa + glgsv + gagsv + gpgsv + bdgsv + Sentence("GLGSV,1,1,02,70,40,083,46,65,17,308,41"),
-       gps + "65 70 304 309 311 401 403 "},
+       gps + "65* 70 304 309 311 401 403 "},
       {"a talker's empty group empties its own satellites only",
        gga + gpgsa + glgsa + gpgsv + glgsv + Sentence("GLGSV,1,1,00"), gps},
       {"combined talker, one GSA per system (NMEA 4.10)",
@@ -555,6 +611,12 @@ TEST_F(NmeaParserTest, EveryTalkersSatellitesAreInTheList) {
        Sentence("GPGSV,1,1,03,07,40,083,46,48,17,308,41,193,07,344,39") + Sentence("GQGSV,1,1,01,02,40,083,46") +
            Sentence("BDGSV,1,1,01,12,40,083,46") + Sentence("GBGSV,1,1,01,13,40,083,46"),
        "7 48 193 194 413 "},
+      // Receivers that give every system's satellites to the GPS talker, in its GSA too.
+      {"GLONASS under the GPS talker",
+       Sentence("GPGSA,A,3,07,08,10,70,75,,,,,,,,1.5,0.9,1.2") +
+           Sentence("GPGSV,2,1,06,07,40,083,46,08,17,308,41,10,07,344,39,16,22,228,45") +
+           Sentence("GPGSV,2,2,06,70,12,100,30,75,55,200,44"),
+       "7* 8* 10* 16 70* 75* "},
       {"numbers a talker's system has not",
        Sentence("GLGSV,1,1,03,05,40,083,46,97,17,308,41,70,07,344,39") +
            Sentence("GAGSV,1,1,02,37,40,083,46,36,17,308,41") + Sentence("GBGSV,1,1,02,64,40,083,46,63,17,308,41") +
@@ -638,6 +700,17 @@ TEST_F(NmeaParserTest, SecondSignalKeepsTheFirstSignalsList) {
       {"without GSA, the first signal again is the next epoch", gga + gsa + l1 + l5 + l1 + l5, "8:47 10:41 23:28 "},
       {"groups without signal IDs replace one another",
        gga + gsa + Sentence("GPGSV,1,1,01,08,40,083,47") + Sentence("GPGSV,1,1,01,10,40,083,33"), "10:33 "},
+      // Receivers that send each group again without a signal ID and its ratios: the
+      // satellites it repeats keep their marks and ratios; a satellite new to the list
+      // is unmarked, one it leaves out is gone.
+      {"the group again without a signal ID or ratios",
+       gga + gsa + l1 + Sentence("GPGSV,1,1,03,08,40,083,,10,17,308,,23,07,344,"), first},
+      {"the group again, a ratio given, a satellite more and one fewer",
+       gga + gsa + l1 + Sentence("GPGSV,1,1,03,08,40,083,,10,17,308,20,31,05,100,15"), "8:47* 10:20* 31:15 "},
+      {"the group again, then another signal's group",
+       gga + gsa + l1 + Sentence("GPGSV,1,1,03,08,40,083,,10,17,308,,23,07,344,") +
+           Sentence("GPGSV,1,1,04,08,40,083,37,10,17,308,33,23,07,344,31,30,05,100,25,8"),
+       first + "30:25 "},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.m_What);

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace qrl {
 namespace {
 
@@ -28,6 +30,25 @@ TEST(SatelliteSystemTest, RecordNumbersNameTheirSystemAndItsOwnNumber) {
     EXPECT_EQ(NumberInSystem(c.record), c.number);
     EXPECT_EQ(SystemLetter(SatelliteSystemOf(c.record)), c.letter);
     if (c.system != S::kNone) { EXPECT_EQ(RecordNumber(c.system, c.number), c.record) << "and back"; }
+  }
+}
+
+// What each talker's numbers name: the GPS talker's GPS, SBAS, GLONASS and QZSS ones as
+// they are, a system's own talker only its own.
+TEST(SatelliteSystemTest, TalkersNumbersBecomeRecordNumbers) {
+  using S = TSatelliteSystem;
+  const struct {
+    S talker;
+    uint32_t number, record;
+  } cases[] = {
+      {S::kGps, 0, 0},      {S::kGps, 7, 7},       {S::kGps, 48, 48},    {S::kGps, 65, 65},
+      {S::kGps, 96, 96},    {S::kGps, 97, 0},      {S::kGps, 193, 193},  {S::kGps, 203, 0},
+      {S::kGlonass, 5, 0},  {S::kGlonass, 70, 70}, {S::kGlonass, 97, 0}, {S::kGalileo, 1, 301},
+      {S::kGalileo, 37, 0}, {S::kBeiDou, 63, 463}, {S::kBeiDou, 64, 0},  {S::kNone, 70, 70},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(static_cast<int>(c.talker)) + " " + std::to_string(c.number));
+    EXPECT_EQ(RecordNumber(c.talker, c.number), c.record);
   }
 }
 

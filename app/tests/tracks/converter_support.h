@@ -20,6 +20,16 @@
 
 namespace qrl::testing {
 
+// The text as UTF-16 with its mark, in the order asked for.
+inline std::string Utf16(const std::string& utf8, bool bigEndian) {
+  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
+  for (char16_t unit : platform::FromUtf8(utf8)) {
+    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
+    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
+  }
+  return bytes;
+}
+
 class RecordingOwner : public CConverterOwner {
  public:
   bool IsRunning() override { return m_Running; }

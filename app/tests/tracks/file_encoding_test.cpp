@@ -8,7 +8,6 @@
 
 #include "../gps/nmea_test_support.h"
 #include "converter_support.h"
-#include "platform/utf16.h"
 #include "tracks/file_encoding.h"
 #include "tracks/nmea_file_converter.h"
 #include "tracks/ozi_file_converter.h"
@@ -17,16 +16,7 @@ namespace qrl {
 namespace {
 
 using testing::Sentence;
-
-// The text as UTF-16 with its mark, in the order asked for.
-std::string Utf16(const std::string& utf8, bool bigEndian) {
-  std::string bytes = bigEndian ? "\xFE\xFF" : "\xFF\xFE";
-  for (char16_t unit : platform::FromUtf8(utf8)) {
-    const char high = static_cast<char>(unit >> 8), low = static_cast<char>(unit & 0xFF);
-    bytes += bigEndian ? std::string{high, low} : std::string{low, high};
-  }
-  return bytes;
-}
+using testing::Utf16;
 
 class FileEncodingTest : public testing::ConverterTest {
  protected:

@@ -88,8 +88,12 @@ TEST_F(NmeaFilterTest, DecisionsByTimeAndByDistance) {
   // clang-format off
   const Case cases[] = {
       {"by time: first after reset, then 1000 ms or more; repeats within a second dropped", true,
-       {{0, 0, false, true}, {0, 999, false, false}, {0, 1000, false, true}, {0, 1500, false, false},
+       {{0, 0, false, true}, {0, 500, false, false}, {0, 1000, false, true}, {0, 1500, false, false},
         {0, 2000, false, true}, {0, 2000, false, false}, {0, 3001, false, true}}},
+      {"by time: a second less the clock's jitter is a second", true,
+       {{0, 0, false, true}, {0, 979, false, false}, {0, 980, false, true}, {0, 1500, false, false},
+        {0, 1979, false, true}, {0, 2980, false, true}, {0, 2980, false, false}, {0, 3960, false, true},
+        {0, 4900, false, false}}},
       {"by time: no definite time repeats the last decision and keeps the last time", true,
        {{0, 0, false, true}, {0, 500, false, false}, {0, -1, false, false}, {0, 1000, false, true},
         {0, -1, false, true}, {0, 1500, false, false}}},
@@ -277,6 +281,27 @@ TEST_F(NmeaConverterTest, TimesOfDayGoOnPastMidnight) {
     }
     EXPECT_EQ(kept, std::vector<std::string>(c.kept.begin(), c.kept.end()));
   }
+}
+
+// A log that restarts: a receiver's second session, earlier that day, begins with GGAs
+// before its first RMC. They keep the day of the RMC before them (a step back of less
+// than half a day crosses no midnight); the filter refuses the first step back and
+// goes on from it.
+TEST_F(NmeaConverterTest, ARestartingLogKeepsItsDay) {
+  std::string file;
+  for (const char* time : {"152506", "152507", "152508"})
+    file += Gga(time, "5027.000", "03031.000") + Rmc(time, "5027.000", "03031.000", "091209");
+  for (const char* time : {"143306", "143307", "143308"}) file += Gga(time, "5027.000", "03031.000");
+  for (const char* time : {"143309", "143310"})
+    file += Gga(time, "5027.000", "03031.000") + Rmc(time, "5027.000", "03031.000", "091209");
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(m_Converter, file, &track));
+  std::vector<std::string> kept;
+  for (uint32_t i = 0; i < Count(&track); ++i) kept.push_back(Time(At(&track, i)));
+  const std::vector<std::string> expected = {"2009-12-09 15:25:06", "2009-12-09 15:25:07", "2009-12-09 15:25:08",
+                                             "2009-12-09 14:33:07", "2009-12-09 14:33:08", "2009-12-09 14:33:09",
+                                             "2009-12-09 14:33:10"};
+  EXPECT_EQ(kept, expected);
 }
 
 TEST_F(NmeaConverterTest, StoppingKeepsThePointsRead) {

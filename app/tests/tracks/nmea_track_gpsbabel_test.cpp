@@ -4,7 +4,9 @@
 // (scripts/setup): without it these tests fail.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -89,6 +91,12 @@ class NmeaTrackGpsbabelTest : public testing::ConverterTest {
       rows.push_back(row);
     }
     return rows;
+  }
+  // The times of the track's points, "YYYY-MM-DD hh:mm:ss".
+  static std::vector<std::string> Times(CTrack* track) {
+    std::vector<std::string> times;
+    for (uint32_t i = 0; i < Count(track); ++i) times.push_back(Time(At(track, i)));
+    return times;
   }
   static CTrackPoint* Fix(double lat, double lon, int second, float elevation) {
     gnx::CPtr<CCoordGpsData> record(new CCoordGpsData);
@@ -221,6 +229,76 @@ TEST_F(NmeaTrackGpsbabelTest, GpsbabelsFilesReadHere) {
     std::snprintf(time, sizeof time, "2005-05-23 12:30:%02d", 5 + 2 * i);
     EXPECT_EQ(Time(At(&track, i)), time) << i;
     EXPECT_NEAR(Elevation(At(&track, i)), 100.0 + i, 0.05) << "the GGA's altitude, whichever sentence came last";
+  }
+}
+
+// A 1 Hz receiver whose clock drifts: its fractions of a second step by 999 ms, now and
+// then by 1000 or 1001. With no option gpsbabel reads a point a second, and so does the
+// program at its filter's default, from the file and from its UTF-16 copies.
+TEST_F(NmeaTrackGpsbabelTest, ADriftingOneHertzLogReadsWholeAsGpsbabelReadsIt) {
+  constexpr int kEpochs = 154;
+  const int steps[] = {999, 999, 1001, 999, 999, 1000, 999, 1001};
+  std::string log;
+  int64_t ms = ((3 * 60 + 29) * 60 + 21) * 1000LL + 379;  // 03:29:21.379
+  for (int i = 0; i < kEpochs; ++i, ms += steps[i % std::size(steps)]) {
+    char time[16], position[64];
+    std::snprintf(time, sizeof time, "%02d%02d%02d.%03d", static_cast<int>(ms / 3600000),
+                  static_cast<int>(ms / 60000 % 60), static_cast<int>(ms / 1000 % 60), static_cast<int>(ms % 1000));
+    std::snprintf(position, sizeof position, "%09.4f,N,%010.4f,E", 5027.0 + i * 0.001, 3031.0 + i * 0.002);
+    log += testing::Sentence(std::string("GPGGA,") + time + "," + position + ",1,08,0.9,150.0,M,,M,,", "\r\n") +
+           testing::Sentence(std::string("GPRMC,") + time + ",A," + position + ",0.5,54.7,091209,,", "\r\n");
+  }
+  WriteFile(Path("drift.nmea"), log);
+  const std::vector<TRow> rows = Rows(Babel("nmea", Path("drift.nmea")));
+  ASSERT_EQ(rows.size(), static_cast<size_t>(kEpochs));
+  std::vector<std::string> babel;
+  for (const TRow& row : rows) {
+    std::string date = row.date;
+    std::replace(date.begin(), date.end(), '/', '-');
+    babel.push_back(date + " " + row.time);
+  }
+  const struct {
+    const char* what;
+    std::string bytes;
+  } files[] = {{"8-bit", log},
+               {"UTF-16 little-endian", testing::Utf16(log, false)},
+               {"UTF-16 big-endian", testing::Utf16(log, true)}};
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.what);
+    FilterOwner owner;
+    CNmeaFileConverter converter;
+    converter.SetOwner(&owner);
+    CTrack track;
+    ASSERT_TRUE(ReadTrack(converter, f.bytes, &track));
+    EXPECT_EQ(Times(&track), babel);
+  }
+}
+
+// Blanks beside a time or a coordinate are none of its number: gpsbabel reads such
+// sentences (its own test files hold them), and so does the program.
+TEST_F(NmeaTrackGpsbabelTest, BlanksBesideTheNumbersReadAsGpsbabelReadsThem) {
+  const char* const times[] = {"222517 ", " 222519", "222521.0 ", "\t222523", "222525"};
+  const char* const latitudes[] = {"4807.038", "4807.048", " 4807.058", "4807.068 ", "4807.078"};
+  std::string log;
+  for (int i = 0; i < 5; ++i) {
+    const std::string position = std::string(latitudes[i]) + ",N,01131.000,E";
+    log += testing::Sentence(std::string("GPGGA,") + times[i] + "," + position + ",1,08,0.9,545.4,M,46.9,M,,") +
+           testing::Sentence(std::string("GPRMC,") + times[i] + ",A," + position + ",0.5,54.7,230324,,");
+  }
+  WriteFile(Path("blanks.nmea"), log);
+  const std::vector<TRow> rows = Rows(Babel("nmea", Path("blanks.nmea")));
+  ASSERT_EQ(rows.size(), 5u);
+  FilterOwner owner;
+  CNmeaFileConverter converter;
+  converter.SetOwner(&owner);
+  CTrack track;
+  ASSERT_TRUE(ReadTrack(converter, log, &track));
+  ASSERT_EQ(Count(&track), 5u);
+  for (uint32_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(Time(At(&track, i)), "2024-03-23 " + rows[i].time) << i;
+    EXPECT_NEAR(At(&track, i)->m_Latitude, rows[i].lat, 1e-6) << i;
+    EXPECT_NEAR(At(&track, i)->m_Longitude, rows[i].lon, 1e-6) << i;
+    EXPECT_FLOAT_EQ(Elevation(At(&track, i)), 545.4f) << i;
   }
 }
 
