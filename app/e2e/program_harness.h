@@ -120,6 +120,35 @@ inline bool Exists(const std::string& path) {
 // 0x00BBGGRR colours of the map as 0xRRGGBB.
 constexpr uint32_t Rgb(uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); }
 
+// A program's environment: the test's own, with variables set and taken out, as
+// "key=value" texts that execve takes.
+class TEnvironment {
+ public:
+  TEnvironment() {
+    for (char** variable = environ; *variable; ++variable) m_Variables.emplace_back(*variable);
+  }
+  void Set(const std::string& key, const std::string& value) {
+    Unset(key);
+    m_Variables.push_back(key + "=" + value);
+  }
+  void Unset(const std::string& key) {
+    const std::string prefix = key + "=";
+    m_Variables.erase(std::remove_if(m_Variables.begin(), m_Variables.end(),
+                                     [&](const std::string& v) { return v.compare(0, prefix.size(), prefix) == 0; }),
+                      m_Variables.end());
+  }
+  // Valid while this lives and is not changed; the last is null.
+  std::vector<char*> Pointers() {
+    std::vector<char*> pointers;
+    for (std::string& variable : m_Variables) pointers.push_back(variable.data());
+    pointers.push_back(nullptr);
+    return pointers;
+  }
+
+ private:
+  std::vector<std::string> m_Variables;
+};
+
 class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -156,31 +185,36 @@ class ProgramTest : public ::testing::Test {
   pid_t Start(const std::string& script, const std::string& display = "", const std::string& errors = "") {
     const std::string path = m_Folder + "/script.txt";
     std::ofstream(path) << script;
+    // Everything the child needs is made before the fork: a thread of the test's (a GPS
+    // feeder's) may hold the allocator's lock at that moment, and the child then calls
+    // nothing that allocates before it runs the program.
+    TEnvironment environment;
+    environment.Set("GNX_PROGRAM_DIR", m_Folder);
+    environment.Set("GNX_TEST_SCRIPT", path);
+    if (display.empty()) {
+      environment.Set("GNX_DISPLAY_BACKEND", "headless");
+      environment.Unset("DISPLAY");
+    } else {
+      // As a person's start: the program chooses X11 itself.
+      environment.Set("GNX_DISPLAY_BACKEND", "auto");
+      environment.Set("DISPLAY", display);
+      environment.Set("GNX_INTERACTIVE", "1");
+    }
+    // A leak at the end aborts the program, so a case that waits for its exit goes red.
+    environment.Set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1");
+    for (const std::string& key : m_Unset) environment.Unset(key);
+    for (const auto& [key, value] : m_Environment) environment.Set(key, value);
+    std::vector<char*> variables = environment.Pointers();
+    const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
+    char* arguments[] = {const_cast<char*>(program.c_str()), nullptr};
+    const int error = errors.empty() ? -1 : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t pid = fork();
     if (pid == 0) {
-      if (!errors.empty()) {
-        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 2);
-      }
-      setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
-      setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
-      if (display.empty()) {
-        setenv("GNX_DISPLAY_BACKEND", "headless", 1);
-        unsetenv("DISPLAY");
-      } else {
-        // As a person's start: the program chooses X11 itself.
-        setenv("GNX_DISPLAY_BACKEND", "auto", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("GNX_INTERACTIVE", "1", 1);
-      }
-      // A leak at the end aborts the program, so a case that waits for its exit goes red.
-      setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 1);
-      for (const std::string& key : m_Unset) unsetenv(key.c_str());
-      for (const auto& [key, value] : m_Environment) setenv(key.c_str(), value.c_str(), 1);
-      const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      if (error >= 0) dup2(error, 2);
+      execve(program.c_str(), arguments, variables.data());
       _exit(127);
     }
+    if (error >= 0) close(error);
     m_Started.push_back(pid);
     return pid;
   }

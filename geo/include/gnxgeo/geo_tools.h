@@ -21,7 +21,9 @@
 // reloads with 0..0. A form cut short reads as false with the tool unchanged.
 //
 // Reading a style from a tool that has none applies that member's defaults without
-// making it, so drawing never changes a stored tool.
+// making it, so drawing never changes a stored tool. A reference that names an object
+// of another class than its kind's (a damaged map) counts as no tool; the kernel
+// reports the damage as it resolves the reference.
 //
 // Thread safety: none; the main thread only.
 #pragma once
@@ -375,7 +377,8 @@ class CGeoTools : public CGeoTool {
  private:
   // The reference of the kind with index i of the ascending order (bit 0x400 << i).
   CAnyRef& RefAt(int index);
-  // Its tool, or null when empty (never made).
+  // Its tool, or null when empty (never made) or when it names an object of another
+  // class than the kind's (damage the kernel reports as it resolves the reference).
   CGeoTool* ToolAt(int index);
 
   CRef<CAreaTool> m_AreaTool;

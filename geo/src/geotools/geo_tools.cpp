@@ -30,6 +30,8 @@ namespace {
 // The kinds in the ascending order of the references (index i is bit 0x400 << i).
 constexpr int32_t KindAt(int index) { return 0x400 << index; }
 
+constexpr int kInscriptionIndex = 6;
+
 // Index order of the kinds as selection, widening and defaults test them: area, line,
 // label, point, directed point, bound image, inscription.
 constexpr int kSelectionOrder[CGeoTools::kKinds] = {0, 1, 5, 2, 3, 4, 6};
@@ -48,9 +50,39 @@ CAnyRef& CGeoTools::RefAt(int index) {
   }
 }
 
+namespace {
+
+// The tool a kind's reference names; null for an empty one, and for one that names an
+// object of another class (a damaged map): its typed resolution raises the kernel's
+// wrong-class damage, which the kernel logs with the identifier, and the kind then has
+// no tool.
+template <class T>
+CGeoTool* OfItsKind(CRef<T>& ref) {
+  if (!ref.IsExist()) return nullptr;
+  try {
+    return ref.Get();
+  } catch (const gnxsys::CException&) { return nullptr; }
+}
+
+}  // namespace
+
 CGeoTool* CGeoTools::ToolAt(int index) {
-  CAnyRef& ref = RefAt(index);
-  return ref.IsExist() ? static_cast<CGeoTool*>(ref.DoGetInstance(nullptr, false)) : nullptr;
+  switch (index) {
+    case 0:
+      return OfItsKind(m_AreaTool);
+    case 1:
+      return OfItsKind(m_LineTool);
+    case 2:
+      return OfItsKind(m_PointTool);
+    case 3:
+      return OfItsKind(m_DirectedPointTool);
+    case 4:
+      return OfItsKind(m_BoundImageTool);
+    case 5:
+      return OfItsKind(m_LabelTool);
+    default:
+      return OfItsKind(m_InscriptionTool);
+  }
 }
 
 CGeoTool* CGeoTools::NewTool(int32_t kind) {
@@ -149,10 +181,12 @@ uint32_t CGeoTools::DefinePrimitivesInRange(int32_t ratio) {
 }
 
 int32_t CGeoTools::GetInscriptionMinScale() {
-  return m_InscriptionTool.IsExist() ? m_InscriptionTool.Get()->GetMinScale() : 0;
+  const CGeoTool* tool = ToolAt(kInscriptionIndex);
+  return tool ? tool->GetMinScale() : 0;
 }
 int32_t CGeoTools::GetInscriptionMaxScale() {
-  return m_InscriptionTool.IsExist() ? m_InscriptionTool.Get()->GetMaxScale() : 0;
+  const CGeoTool* tool = ToolAt(kInscriptionIndex);
+  return tool ? tool->GetMaxScale() : 0;
 }
 int32_t CGeoTools::GetCommonMinScale() {
   const int32_t inscription = GetInscriptionMinScale();

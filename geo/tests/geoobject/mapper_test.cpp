@@ -1,12 +1,17 @@
 // The map renderer on a window of the headless screen: the passes and their owner
 // messages, the memory image against the direct draw, copies without drawing, paints of
 // a clip box, memory window canvases, the image grown with the screen, the startup
-// image, the highlighted record, the distance grid and the clipboard copy.
+// image, the highlighted record, a layer's tool that a damaged map names wrongly, the
+// distance grid and the clipboard copy.
 #include "geoobject/mapper_fixture.h"
+#include "gnx/stream.h"
+#include "gnx/string_table.h"
 #include "gnxgeo/text_label_position.h"
 #include "gnxgraphics/bitmap.h"
 #include "gnxgraphics/region.h"
+#include "gnxsys/message_record.h"
 #include "platform/clipboard.h"
+#include "platform/utf16.h"
 
 namespace gnx::testing {
 namespace {
@@ -209,6 +214,36 @@ TEST_F(MapperTest, TheHighlightedRecordIsRedOverItsLayer) {
   mapper->SetHighlightObject(nullptr);
   mapper->UpdateWindow(nullptr, false);
   EXPECT_EQ(At(20, 80), kGreen);
+}
+
+// The area layer's tool set as a damaged map stores it: its area reference names a
+// record of another class. The renderer draws that layer with no area tool (so no
+// area of it is in range) and the road as ever, and the kernel reports the damage.
+TEST_F(MapperTest, AToolThatNamesARecordOfAnotherClassIsNoTool) {
+  auto* other = new CStringTable(CString(u"not a tool"));
+  other->GetObjectID()->SetPageID(8);
+  other->GetObjectID()->SetBlockID(9);
+  m_Cache->EnterInstance(other);
+  CStream form;
+  form.SetLocalFlags(CAnyObject::kStorageStream);  // identifiers kept as read
+  for (uint16_t v : {8, 9, 0, 0}) form.WriteU16(v);
+  for (int i = 0; i < 6 * 4; ++i) form.WriteU16(0);  // the other six references empty
+  form.WriteI32(0);
+  form.WriteI32(1000000);
+  form.Seek(0);
+  ASSERT_TRUE(m_View->GetLayers().GetAt(0)->GetTools()->ObjectFromBuffer(&form));
+  gnxsys::ClearRecentMessages();
+  CMapper* mapper = NewMapper();
+  mapper->Redraw(nullptr, false);
+  EXPECT_EQ(At(20, 80), kBackground) << "the area's outline";
+  EXPECT_EQ(At(40, 80), kBackground) << "inside the area";
+  EXPECT_EQ(At(110, 60), kBlue) << "on the road";
+  bool told = false;
+  for (const gnxsys::TMessageRecord& m : gnxsys::RecentMessages())
+    told = told || (platform::ToUtf8(m.key) == "internal.gnx.CRef.Get.wrong_class" &&
+                    platform::ToUtf8(m.text).find("page 8, block 9") != std::string::npos);
+  EXPECT_TRUE(told) << "the damage is reported";
+  delete other;
 }
 
 TEST_F(MapperTest, TheDistanceGridIsDrawnOnlyForAPositiveSpacing) {

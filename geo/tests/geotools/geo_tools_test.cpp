@@ -7,6 +7,7 @@
 
 #include "geo_fixture.h"
 #include "gnx/stream.h"
+#include "gnx/string_table.h"
 #include "gnxgeo/geo_object.h"
 #include "gnxgeo/geo_point.h"
 #include "gnxgeo/geo_tools.h"
@@ -17,6 +18,8 @@
 #include "gnxgraphics/font.h"
 #include "gnxgraphics/pen.h"
 #include "gnxsys/exception.h"
+#include "gnxsys/message_record.h"
+#include "platform/utf16.h"
 
 namespace gnx::testing {
 namespace {
@@ -158,14 +161,20 @@ TEST_F(GeoToolsTest, GetToolTestsTheKindsInItsOrder) {
   EXPECT_EQ(typeid(*made), typeid(CLabelTool));
   EXPECT_EQ(tools->GetTool(T::kLabel, false), made);
 
-  // SetTool points every kind of the mask at the tool; RemoveTools keeps the directed
-  // point and the bound image.
+  // SetTool points every kind of the mask at the tool (a kind the tool is not of then
+  // has none: its reference holds a tool of another kind); RemoveTools keeps the
+  // directed point and the bound image.
   tools->CreateTools(-1);
   tools->RemoveTools(-1);
   EXPECT_EQ(tools->DefinePrimitivesInRange(0), static_cast<uint32_t>(T::kDirPoint | T::kBoundImage));
   auto* line = new CLineTool;
+  auto* area = new CAreaTool;
+  tools->SetTool(T::kLine | T::kArea, area);
+  EXPECT_EQ(tools->GetTool(T::kArea, false), area);
+  EXPECT_EQ(tools->GetTool(T::kLine, false), nullptr);
   tools->SetTool(T::kLine | T::kArea, line);
-  EXPECT_EQ(tools->GetTool(T::kArea, false), line);
+  EXPECT_EQ(tools->GetTool(T::kLine, false), line);
+  EXPECT_EQ(tools->GetTool(T::kArea, false), nullptr);
   tools->SetTool(T::kArea, nullptr);
   EXPECT_EQ(tools->GetTool(T::kArea, false), nullptr);
   EXPECT_EQ(tools->GetLineTool(), line);
@@ -441,6 +450,58 @@ TEST_F(GeoToolsTest, StoredFormsPutReferencesFirstAndFailWholeWhenCut) {
       EXPECT_EQ(empty, r != slot) << slot << " " << r;
     }
   }
+}
+
+// A set as a damaged map stores it: one reference names an object that is no tool of
+// its kind (a record of another class, or a tool of another kind). That kind has no
+// tool, for every question a drawing pass asks, and the kernel reports the damage.
+TEST_F(GeoToolsTest, AReferenceToAnObjectOfAnotherClassIsNoTool) {
+  // The kinds in the set's stored order of references.
+  const int32_t stored[] = {T::kArea, T::kLine, T::kLabel, T::kPoint, T::kDirPoint, T::kBoundImage, T::kInscription};
+  auto* text = new CStringTable(CString(u"not a tool"));
+  auto* line = new CLineTool;
+  auto* area = new CAreaTool;
+  uint16_t block = 9;
+  for (CAnyObject* other : std::initializer_list<CAnyObject*>{text, line, area}) {
+    other->GetObjectID()->SetPageID(8);
+    other->GetObjectID()->SetBlockID(block++);
+    m_Cache->EnterInstance(other);
+  }
+  auto* canvas = ScaledCanvas();
+  for (int slot = 0; slot < 7; ++slot) {
+    // A tool of another kind than the slot's: the line tool, in the line's slot the area
+    // tool.
+    CAnyObject* kinds[] = {text, stored[slot] == T::kLine ? static_cast<CAnyObject*>(area) : line};
+    for (CAnyObject* other : kinds) {
+      SCOPED_TRACE(std::to_string(slot) + (other == text ? " a string table" : " another kind's tool"));
+      CStream form;
+      form.SetLocalFlags(CAnyObject::kStorageStream);  // identifiers kept as read
+      for (int r = 0; r < 7; ++r)
+        for (uint16_t v : {uint16_t(r == slot ? 8 : 0), uint16_t(r == slot ? other->GetObjectID()->GetBlockID() : 0),
+                           uint16_t(0), uint16_t(0)})
+          form.WriteU16(v);
+      form.WriteI32(0);
+      form.WriteI32(100);
+      form.Seek(0);
+      auto* tools = new CGeoTools;
+      ASSERT_TRUE(tools->ObjectFromBuffer(&form));
+      gnxsys::ClearRecentMessages();
+      EXPECT_EQ(tools->GetTool(stored[slot], false), nullptr);
+      EXPECT_EQ(tools->DefinePrimitivesInRange(0), 0u);
+      EXPECT_EQ(tools->GetExtraWidth(canvas, -1), 0u);
+      EXPECT_EQ(tools->GetInscriptionMaxScale(), 0);
+      tools->CalculateScaleRange();
+      EXPECT_EQ(tools->GetMaxScale(), 100) << "no tool's range counts";
+      tools->ExportToCanvasEx(stored[slot], canvas);  // the kind's defaults
+      const std::vector<gnxsys::TMessageRecord> told = gnxsys::RecentMessages();
+      ASSERT_FALSE(told.empty());
+      EXPECT_EQ(platform::ToUtf8(told.front().key), "internal.gnx.CRef.Get.wrong_class");
+      EXPECT_NE(platform::ToUtf8(told.front().text)
+                    .find("page 8, block " + std::to_string(other->GetObjectID()->GetBlockID())),
+                std::string::npos);
+    }
+  }
+  for (CAnyObject* other : std::initializer_list<CAnyObject*>{text, line, area}) delete other;
 }
 
 }  // namespace

@@ -50,6 +50,13 @@ class IDatabaseFiles {
   virtual bool SyncFolder() = 0;
 };
 
+// For tests: called with a short name of the step before every call of the storage layer
+// that changes a database's files or their folder (a write, a sync, a cut, a copy or
+// start journal made, renamed or deleted, a folder synced), on whichever thread makes
+// it; null (the default) for none.
+using TFileStepHook = void (*)(const char* step);
+void SetFileStepHook(TFileStepHook hook);
+
 class CDatabaseFiles : public IDatabaseFiles {
  public:
   // Calls made by every CDatabaseFiles of the process since it started.

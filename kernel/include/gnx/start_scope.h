@@ -1,9 +1,11 @@
 // CStartScope: one start of the kernel as its caller sees it, so that a start that
 // ends refused leaves the system database byte for byte as it found it: also one that
 // is refused after the libraries' registration has written into it (the kernel keeps
-// the file's image of every page the start overwrites, and puts them back through the
-// crash-recovery copy, so that a crash while they go back leaves the next open to
-// finish), and a file that was absent or empty stays so.
+// the file's image of every page the start overwrites in a journal beside it, on disc
+// before the page is overwritten, and puts them back through the crash-recovery copy),
+// and a file that was absent or empty stays so. A start cut off before its scope ended
+// (a kill, a power loss) is undone the same way by the next start, before it reads
+// the file.
 //
 // CClient::Connect is a scope of its own around the kernel's start and the connection
 // of its system user. A caller whose start goes on after Connect (the program connects
@@ -32,8 +34,8 @@ class CStartScope {
   // writes stay.
   void Keep();
   // The start ends refused. True when the file is as the start found it; false when it
-  // could not be put back (the reason in the debug log; the file holds the start's last
-  // whole write, or announces the copy for the next open to put it back). Never raises.
+  // could not be put back (the reason in the debug log; the journal stays, and the next
+  // start puts the file back from it). Never raises.
   bool Refuse();
 
  private:

@@ -7,6 +7,7 @@
 
 #include "gnx/class.h"
 #include "gnx/client.h"
+#include "gnx/database_refusal.h"
 #include "gnx/file_server.h"
 #include "gnx/kernel_state.h"
 #include "gnx/kernel_thread.h"
@@ -97,8 +98,14 @@ void TKernelState::OpenSystemDatabase(CClient* client, const char16_t* database,
   CPtr<CLocalDatabase> hold(proxy);
   if (given) proxy->SetDirectory(CString(m_SysDBDir), false);
   proxy->SetStorageName(storage);
-  // Before anything opens or makes the file: a refused start leaves it as it was.
-  internal::CStartJournal::Process().Watch(proxy->GetFilePath());
+  // Before anything opens or makes the file: a start cut off earlier is undone first,
+  // and a refused start leaves the file as it was.
+  try {
+    internal::CStartJournal::Process().Watch(proxy->GetFilePath());
+  } catch (...) {
+    internal::NoteDatabaseRefusal(proxy->GetFilePath(), TRefusalKind::kDamaged);
+    throw;
+  }
   // The opening runs as the predefined user "system".
   client->TakePredefinedUser();
   // A fresh machine has no system database yet: its first contents are made when the

@@ -14,6 +14,7 @@
 #include "gnx/page_format.h"
 #include "gnxsys/info.h"
 #include "platform/utf16.h"
+#include "storage/file_step.h"
 
 namespace gnx {
 namespace {
@@ -23,6 +24,12 @@ std::u16string Units(const CString& s) { return std::u16string(s.GetBuffer(), s.
 std::u16string NameOf(CFileProtocol& file) {
   auto* name = static_cast<CString*>(file.GetPropertyValue(0));
   return name ? Units(*name) : std::u16string();
+}
+
+std::atomic<TFileStepHook> g_StepHook{nullptr};
+
+const char* Named(IDatabaseFiles::TFile file, const char* database, const char* copy) {
+  return file == IDatabaseFiles::kDatabase ? database : copy;
 }
 
 std::atomic<uint64_t> g_DatabaseWrites{0}, g_CopyWrites{0}, g_FileSyncs{0}, g_FolderSyncs{0};
@@ -55,6 +62,12 @@ bool WriteVectorFully(int fd, iovec* parts, int count, off_t offset) {
 }
 
 }  // namespace
+
+void SetFileStepHook(TFileStepHook hook) { g_StepHook = hook; }
+
+void internal::NoteFileStep(const char* step) {
+  if (TFileStepHook hook = g_StepHook.load()) hook(step);
+}
 
 bool IDatabaseFiles::WriteRun(TFile file, uint32_t offset, uint32_t count, const uint8_t* const* pages) {
   for (uint32_t i = 0; i < count; ++i)
@@ -89,6 +102,7 @@ bool CDatabaseFiles::Read(TFile file, uint32_t offset, uint32_t size, void* buff
 }
 
 bool CDatabaseFiles::Write(TFile file, uint32_t offset, uint32_t size, const void* buffer) {
+  internal::NoteFileStep(Named(file, "write database", "write copy"));
   CountWrite(file, size);
   return Of(file).Write(offset, size, buffer);
 }
@@ -109,6 +123,7 @@ bool CDatabaseFiles::WriteRun(TFile file, uint32_t offset, uint32_t count, const
       parts[i].iov_base = const_cast<uint8_t*>(pages[done + i]);
       parts[i].iov_len = kPageSize;
     }
+    internal::NoteFileStep(Named(file, "write database", "write copy"));
     CountWrite(file, uint64_t(n) * kPageSize);
     if (!WriteVectorFully(fd, parts, int(n), off_t(offset) + off_t(done) * kPageSize)) return false;
     done += n;
@@ -119,6 +134,7 @@ bool CDatabaseFiles::WriteRun(TFile file, uint32_t offset, uint32_t count, const
 bool CDatabaseFiles::Sync(TFile file) {
   CFileProtocol& target = Of(file);
   if (!target.IsConnected()) return false;
+  internal::NoteFileStep(Named(file, "sync database", "sync copy"));
   ++g_FileSyncs;
   int result;
   do result = ::fdatasync(int(target.GetHandle()));
@@ -127,6 +143,7 @@ bool CDatabaseFiles::Sync(TFile file) {
 }
 
 bool CDatabaseFiles::Cut(TFile file, uint64_t size) {
+  internal::NoteFileStep(Named(file, "cut database", "cut copy"));
   return Of(file).Seek(int64_t(size)) && Of(file).SetEOF();
 }
 
@@ -143,6 +160,7 @@ int64_t CDatabaseFiles::GetSize(TFile file) {
 
 bool CDatabaseFiles::CreateCopy() {
   DeleteCopy();
+  internal::NoteFileStep("create copy");
   return !m_CopyPath.empty() && m_Copy.Connect();
 }
 
@@ -158,6 +176,7 @@ void CDatabaseFiles::CloseCopy() {
 
 bool CDatabaseFiles::DeleteCopy() {
   CloseCopy();
+  internal::NoteFileStep("delete copy");
   return !m_CopyPath.empty() && ::unlink(m_CopyPath.c_str()) == 0;
 }
 
@@ -166,6 +185,7 @@ bool CDatabaseFiles::SyncFolder() {
   std::string folder = slash == std::string::npos ? "." : m_CopyPath.substr(0, slash ? slash : 1);
   int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return false;
+  internal::NoteFileStep("sync folder");
   ++g_FolderSyncs;
   bool synced = ::fsync(fd) == 0;
   ::close(fd);

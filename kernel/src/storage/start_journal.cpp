@@ -16,6 +16,7 @@
 #include "gnx/page_cache.h"
 #include "gnx/startup_record.h"
 #include "gnxsys/exception.h"
+#include "platform/utf16.h"
 
 namespace gnx::internal {
 namespace {
@@ -68,9 +69,32 @@ void CStartJournal::Begin() {
 
 void CStartJournal::Watch(const CString& path) {
   std::lock_guard<std::mutex> guard(m_Lock);
-  if (!m_Open || m_Written || m_Refused.count(Units(path))) return;
+  if (m_Refused.count(Units(path))) return;
+  PutBackLeftJournal(path);
+  if (!m_Open || m_Written) return;
   m_Path = Units(path);
-  m_Existed = FileExists(m_Path);
+  m_JournalPath = StartJournalPath(path);
+  m_Found.m_Existed = FileExists(m_Path);
+  // Before anything opens or makes the file: a file the start makes goes again should
+  // the start be cut off at any point after this.
+  if (!m_Found.m_Existed) WriteJournal();
+}
+
+void CStartJournal::PutBackLeftJournal(const CString& path) {
+  const std::string journalPath = StartJournalPath(path);
+  TStartJournal left;
+  if (!ReadStartJournal(journalPath, left)) {
+    // A journal's write cut off before its rename: the file holds nothing it covers.
+    if (FileExists(platform::FromUtf8(journalPath + ".new")) && !DeleteStartJournal(journalPath))
+      CClient::RaiseException(nullptr, kWriteKey, u"%S", u"a start journal's unfinished write cannot be deleted");
+    return;
+  }
+  // A file moved away since (to begin anew) leaves nothing to put back.
+  if (!left.m_Existed || FileExists(Units(path))) PutBackFile(path, left);
+  // Left, it would undo this start and whatever follows at the next open.
+  if (!DeleteStartJournal(journalPath))
+    CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the start journal cannot be deleted once applied");
+  Log(u"The system database " + Units(path) + u" was put back as a start that was cut off found it");
 }
 
 bool CStartJournal::BeforeWrite(const CString& path, IDatabaseFiles& files, const std::vector<TPage*>& modified) {
@@ -82,19 +106,30 @@ bool CStartJournal::BeforeWrite(const CString& path, IDatabaseFiles& files, cons
     KeepFirstImages(files);
     m_Written = true;
   }
-  if (m_Former.m_Size == 0) return true;  // an empty file: every page is new
-  TStartup record;
-  record.CopyFromPage(*m_Former.m_Pages.at(0));
-  for (const TPage* frame : modified) {
-    const uint16_t n = frame->GetPageNumber();
-    if (n != 0 && n <= record.GetStoredLastPage() && !m_Former.m_Pages.count(n)) KeepImage(files, n);
+  TFormerFile& former = m_Found.m_Former;
+  if (former.m_Size > 0) {
+    TStartup record;
+    record.CopyFromPage(*former.m_Pages.at(0));
+    for (const TPage* frame : modified) {
+      const uint16_t n = frame->GetPageNumber();
+      if (n != 0 && n <= record.GetStoredLastPage() && !former.m_Pages.count(n)) KeepImage(files, n);
+    }
   }
+  // An empty or absent file needs its journal once: every page written is new.
+  if (m_JournalBehind || !m_Journaled) WriteJournal();
   return true;
+}
+
+void CStartJournal::WriteJournal() {
+  WriteStartJournal(m_JournalPath, m_Found);
+  m_Journaled = true;
+  m_JournalBehind = false;
 }
 
 // The file as the start found it, before its first write: the length, page 0, and the
 // bytes beyond the stored pages, which the restore's cut would drop.
 void CStartJournal::KeepFirstImages(IDatabaseFiles& files) {
+  TFormerFile& former = m_Found.m_Former;
   const int64_t size = files.GetSize(kDatabase);
   // Taken for an empty file, an unmeasured one would be cut to nothing by a refusal.
   if (size < 0) CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file's length cannot be had");
@@ -102,29 +137,33 @@ void CStartJournal::KeepFirstImages(IDatabaseFiles& files) {
   // the format cannot address gets that far.
   if (uint64_t(size) > kMaxFileSize)
     CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file is longer than page numbers address");
-  m_Former.m_Size = uint64_t(size);
-  if (m_Former.m_Size == 0) return;
+  // A file the start made (absent when watched) is deleted, whatever it holds now.
+  if (!m_Found.m_Existed) return;
+  former.m_Size = uint64_t(size);
+  if (former.m_Size == 0) return;
   KeepImage(files, 0);
   TStartup record;
-  record.CopyFromPage(*m_Former.m_Pages.at(0));
+  record.CopyFromPage(*former.m_Pages.at(0));
   const uint64_t stored = uint64_t(record.GetStoredLastPage() + 1) * kPageSize;
-  if (m_Former.m_Size <= stored) return;
-  m_Former.m_Tail.resize(m_Former.m_Size - stored);
-  if (!ReadBytes(files, stored, m_Former.m_Tail.size(), m_Former.m_Tail.data()))
+  if (former.m_Size <= stored) return;
+  former.m_Tail.resize(former.m_Size - stored);
+  if (!ReadBytes(files, stored, former.m_Tail.size(), former.m_Tail.data()))
     CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the bytes beyond the stored pages cannot be kept");
 }
 
 void CStartJournal::KeepImage(IDatabaseFiles& files, uint16_t n) {
+  TFormerFile& former = m_Found.m_Former;
   auto image = std::make_unique<TPage>();
   std::memset(image->m_Bytes, 0, kPageSize);
   const uint64_t at = uint64_t(n) * kPageSize;
   // A stored page the file does not reach is a hole of the file: its image stays zero,
   // and the put-back's copy keeps it as a hole record.
-  const uint64_t count = at < m_Former.m_Size ? std::min<uint64_t>(kPageSize, m_Former.m_Size - at) : 0;
+  const uint64_t count = at < former.m_Size ? std::min<uint64_t>(kPageSize, former.m_Size - at) : 0;
   if (!ReadBytes(files, at, count, image->m_Bytes))
     CClient::RaiseException(nullptr, kWriteKey, u"%S (page %u)", u"a page to keep for the start cannot be read",
                             uint32_t(n));
-  m_Former.m_Pages[n] = std::move(image);
+  former.m_Pages[n] = std::move(image);
+  m_JournalBehind = true;
 }
 
 bool CStartJournal::RollBack() {
@@ -142,13 +181,12 @@ bool CStartJournal::RollBackLocked() {
   if (!m_Path.empty()) m_Refused.insert(m_Path);
   // Nothing written leaves nothing to put back; but a file that only the start's
   // opening made (the file protocol creates what it connects to) still goes.
-  if (!m_Written && (m_Existed || m_Path.empty() || !FileExists(m_Path))) {
-    Clear();
-    return true;
-  }
+  const bool made = !m_Found.m_Existed && !m_Path.empty() && FileExists(m_Path);
   bool undone = true;
   try {
-    PutBack();
+    if (m_Written || made) PutBackFile(CString(m_Path.c_str()), m_Found);
+    // Left after the put-back, the journal would only put back the same again.
+    if (m_Journaled) DeleteStartJournal(m_JournalPath);
   } catch (const gnxsys::CException& e) {
     Log(u"The system database " + m_Path + u" was not put back as the refused start found it: " +
         (e.GetText() ? e.GetText() : u""));
@@ -161,38 +199,27 @@ bool CStartJournal::RollBackLocked() {
   return undone;
 }
 
-void CStartJournal::PutBack() {
-  CFileProtocol file;
-  CString name(m_Path.c_str());
-  file.SetPropertyValue(0, &name);
-  if (!file.Connect()) CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file cannot be opened");
-  CDatabaseFiles files(file);
-  if (m_Written) {
-    TStartup record;
-    if (m_Former.m_Size > 0) record.CopyFromPage(*m_Former.m_Pages.at(0));
-    PutBackDatabase(files, record.GetBaseID(), m_Former);
-  }
-  // A file the start made goes with it, so that the next start makes it afresh; the
-  // folder's sync keeps a power loss from bringing its name back.
-  if (!m_Existed) {
-    if (::unlink(FilePath(m_Path).c_str()) != 0)
-      CClient::RaiseException(nullptr, kWriteKey, u"%S", u"the file the start made cannot be deleted");
-    files.SyncFolder();
-  }
-  file.Disconnect();
-}
-
 void CStartJournal::Forget() {
   std::lock_guard<std::mutex> guard(m_Lock);
   m_Open = false;
+  if (m_Journaled && !DeleteStartJournal(m_JournalPath)) {
+    // The writes that follow would be undone with the start's at the next open, the
+    // file left a mix of both: none follows, and the next open puts back what the
+    // start found.
+    Log(u"The start journal beside the system database " + m_Path +
+        u" cannot be deleted: nothing more is written into the database");
+    m_Refused.insert(m_Path);
+  }
   Clear();
 }
 
 void CStartJournal::Clear() {
   m_Written = false;
-  m_Existed = false;
-  m_Former = TFormerFile();
+  m_Journaled = false;
+  m_JournalBehind = false;
+  m_Found = TStartJournal();
   m_Path.clear();
+  m_JournalPath.clear();
 }
 
 }  // namespace gnx::internal

@@ -21,7 +21,11 @@ bool IsRunState(const std::string& name) {
     if (name == run) return true;
   const size_t dot = name.rfind('.');
   const std::string extension = dot == std::string::npos ? "" : name.substr(dot);
-  return extension == ".gnx" || extension == ".bkp";
+  const std::string unfinished = ".jnl.new";  // a start journal's write cut off
+  const bool journal =
+      extension == ".jnl" || (name.size() > unfinished.size() &&
+                              name.compare(name.size() - unfinished.size(), unfinished.size(), unfinished) == 0);
+  return extension == ".gnx" || extension == ".bkp" || journal;
 }
 
 // What the build ships is files and folders; a socket, a pipe or a link there is what

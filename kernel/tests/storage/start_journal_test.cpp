@@ -1,8 +1,10 @@
 // The start journal and the put-back it drives: a start's ordered writes into a
-// database file are undone byte for byte when the start ends refused (the file as the
-// start found it: a database, one longer than its stored pages, an empty file, no
-// file), kept when it succeeds; the put-back's writes reach the disc in an order that a
-// writer killed at any point leaves for the next open to settle, never half done.
+// database file are undone byte for byte when the start ends refused, or when it was
+// cut off and the next start watches the file (the file as the start found it: a
+// database, one longer than its stored pages, an empty file, no file), kept when it
+// succeeds; the journal on disc is checked whole before anything is put back from it;
+// the put-back's writes reach the disc in an order that a writer killed at any point
+// leaves for the next open to settle, never half done.
 #include "storage/start_journal.h"
 
 #include <gtest/gtest.h>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,9 +67,10 @@ class StartJournalTest : public testing::KernelTest {
                                                           {frame.get()});
   }
   // Two ordered writes as a start's commits make them: the first changes pages 3 and 5
-  // and adds 10, the second changes 3 again and 7 and adds 11. Each is shown to the
-  // journal first, as the database proxy shows it. An empty file gets a database of
-  // its own (pages 0-2).
+  // and adds 10; the second changes 3 again, 7 and the last stored page, 9, and adds 11
+  // (a file cut short holds 7 and 9 whole only once the first has lengthened it). Each
+  // is shown to the journal first, as the database proxy shows it. An empty file gets
+  // a database of its own (pages 0-2).
   static void WriteAsAStart(const std::string& path, const Bytes& found) {
     CFileProtocol file;
     Open(file, path);
@@ -78,9 +82,9 @@ class StartJournalTest : public testing::KernelTest {
     } else {
       record.SetBaseID(kBase);
     }
-    const std::vector<std::vector<uint16_t>> writes = found.size() >= kPageSize
-                                                          ? std::vector<std::vector<uint16_t>>{{3, 5, 10}, {3, 7, 11}}
-                                                          : std::vector<std::vector<uint16_t>>{{1, 2}, {2}};
+    const std::vector<std::vector<uint16_t>> writes =
+        found.size() >= kPageSize ? std::vector<std::vector<uint16_t>>{{3, 5, 10}, {3, 7, 9, 11}}
+                                  : std::vector<std::vector<uint16_t>>{{1, 2}, {2}};
     for (const std::vector<uint16_t>& pages : writes) {
       std::vector<std::unique_ptr<TPage>> frames;
       std::vector<TPage*> modified;
@@ -100,7 +104,9 @@ class StartJournalTest : public testing::KernelTest {
   platform::testing::TempFolder m_Folder;
 };
 
-TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
+// A start refused, or cut off (its process gone, the journal of its writes left on disc
+// for the next start that watches the file).
+TEST_F(StartJournalTest, ARefusedOrCutOffStartIsUndoneByteForByte) {
   struct Case {
     const char* what;
     bool exists;
@@ -114,11 +120,12 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
          WriteFile(p, bytes);
        }},
       // No open takes such a file, but the journal owes it the same bytes back: the
-      // restore's cut to the stored pages would lengthen it.
+      // restore's cut to the stored pages would lengthen it. (The page it tears, 8, is
+      // one no start writes: a page put back must be whole.)
       {"shorter than its stored pages", true,
        [](StartJournalTest& t, const std::string& p) {
          Bytes bytes = t.MakeDatabase(p);
-         bytes.resize(9 * kPageSize + 777);
+         bytes.resize(8 * kPageSize + 777);
          WriteFile(p, bytes);
        }},
       {"a page it overwrites lies past its end", true,
@@ -133,22 +140,33 @@ TEST_F(StartJournalTest, ARefusedStartPutsBackEveryByteItWrote) {
   internal::CStartJournal& journal = internal::CStartJournal::Process();
   int round = 0;
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.what);
-    // A refused file stays refused while a kernel runs: each case has its own.
-    const std::string path = m_Folder.File("start" + std::to_string(++round) + ".gnx");
-    const std::string copy = m_Folder.File("start" + std::to_string(round) + ".bkp");
-    if (c.found) c.found(*this, path);
-    const Bytes found = ReadFile(path);
-    journal.Begin();
-    journal.Watch(CString(platform::FromUtf8(path).c_str()));
-    WriteAsAStart(path, found);
-    ASSERT_NE(ReadFile(path), found);
-    EXPECT_TRUE(journal.RollBack());
-    EXPECT_EQ(Exists(path), c.exists);
-    EXPECT_TRUE(ReadFile(path) == found);
-    EXPECT_FALSE(Exists(copy));
-    // Nothing more reaches the file: the kernel's objects describe what it no longer holds.
-    if (c.exists) { EXPECT_FALSE(MayWrite(path)); }
+    for (const bool cutOff : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (cutOff ? ", cut off" : ", refused"));
+      // A refused file stays refused while a kernel runs: each round has its own.
+      const std::string name = "start" + std::to_string(++round);
+      const std::string path = m_Folder.File(name + ".gnx");
+      if (c.found) c.found(*this, path);
+      const Bytes found = ReadFile(path);
+      journal.Begin();
+      journal.Watch(CString(platform::FromUtf8(path).c_str()));
+      WriteAsAStart(path, found);
+      ASSERT_NE(ReadFile(path), found);
+      ASSERT_TRUE(Exists(m_Folder.File(name + ".jnl")));
+      if (cutOff) {
+        // What a new process knows of the start: nothing but the files.
+        journal.Begin();
+        journal.Watch(CString(platform::FromUtf8(path).c_str()));
+        journal.Forget();
+      } else {
+        EXPECT_TRUE(journal.RollBack());
+      }
+      EXPECT_EQ(Exists(path), c.exists);
+      EXPECT_TRUE(ReadFile(path) == found);
+      for (const char* left : {".bkp", ".jnl", ".jnl.new"}) EXPECT_FALSE(Exists(m_Folder.File(name + left))) << left;
+      // Nothing more reaches a refused file: the kernel's objects describe what it no
+      // longer holds. The next start of a cut-off one writes as any start does.
+      if (c.exists) { EXPECT_EQ(MayWrite(path), cutOff); }
+    }
   }
 }
 
@@ -229,6 +247,7 @@ TEST_F(StartJournalTest, AFileItCannotReadWholeIsKeptAsAHoleOrRefused) {
   }
 }
 
+// A start that succeeds deletes its journal, so that no later start undoes it.
 TEST_F(StartJournalTest, AStartThatSucceedsKeepsItsWrites) {
   const std::string path = m_Folder.File("kept.gnx");
   const Bytes found = MakeDatabase(path);
@@ -238,8 +257,129 @@ TEST_F(StartJournalTest, AStartThatSucceedsKeepsItsWrites) {
   WriteAsAStart(path, found);
   const Bytes written = ReadFile(path);
   journal.Forget();
+  EXPECT_FALSE(Exists(m_Folder.File("kept.jnl")));
   EXPECT_TRUE(journal.RollBack());  // nothing left to undo
+  journal.Begin();
+  journal.Watch(CString(platform::FromUtf8(path).c_str()));
+  journal.Forget();
   EXPECT_EQ(ReadFile(path), written);
+}
+
+// The journal a cut-off start leaves: a database's writes, and the files as the
+// process left them.
+class LeftJournalTest : public StartJournalTest {
+ protected:
+  void SetUp() override {
+    StartJournalTest::SetUp();
+    m_Path = m_Folder.File("left.gnx");
+    m_JournalPath = m_Folder.File("left.jnl");
+    m_Found = MakeDatabase(m_Path);
+    internal::CStartJournal& journal = internal::CStartJournal::Process();
+    journal.Begin();
+    journal.Watch(Name());
+    WriteAsAStart(m_Path, m_Found);
+    journal.Begin();  // the process is gone: what it kept in memory with it
+    journal.Forget();
+    m_Written = ReadFile(m_Path);
+    m_Journal = ReadFile(m_JournalPath);
+  }
+  CString Name() const { return CString(platform::FromUtf8(m_Path).c_str()); }
+  // What the next start's watch raises, the start ended at once.
+  std::string NextWatch() {
+    internal::CStartJournal& journal = internal::CStartJournal::Process();
+    journal.Begin();
+    const std::string raised = testing::Raised([&] { journal.Watch(Name()); });
+    journal.Forget();
+    return raised;
+  }
+
+  std::string m_Path, m_JournalPath;
+  Bytes m_Found, m_Written, m_Journal;
+};
+
+// The header, the page numbers, the images as the file held them, nothing beyond: the
+// pages the two writes overwrote (the last stored one, 9, and the hole 5 among them).
+TEST_F(LeftJournalTest, TheJournalHoldsTheOverwrittenPagesAsFound) {
+  const std::vector<uint16_t> pages = {0, 3, 5, 7, 9};
+  const Bytes head = {'G', 'N', 'X', 'S', 'T', 'A', 'R', 'T', 1, 0, 0, 0, 5, 0, 0, 0, 0, 0, 0x0A, 0, 0,
+                      0,   0,   0,   0,   0,   0,   0,   0,   0, 0, 0, 0, 0, 3, 0, 5, 0, 7, 0,    9, 0};
+  ASSERT_EQ(m_Journal.size(), head.size() + pages.size() * kPageSize);
+  EXPECT_TRUE(std::equal(head.begin(), head.end(), m_Journal.begin()));
+  for (size_t i = 0; i < pages.size(); ++i) {
+    SCOPED_TRACE(pages[i]);
+    const auto image = m_Journal.begin() + long(head.size() + i * kPageSize);
+    EXPECT_TRUE(std::equal(image, image + kPageSize, m_Found.begin() + long(pages[i]) * kPageSize));
+  }
+}
+
+// A journal that fails its checks (cut, stretched, a field changed, an image damaged)
+// is refused with its reason before anything is put back: both files stay as they are,
+// for the user to copy away.
+TEST_F(LeftJournalTest, ADamagedJournalIsRefusedAndTouchesNothing) {
+  const size_t images = 32 + 5 * 2;
+  auto set = [](size_t at, std::vector<uint8_t> bytes) {
+    return [at, bytes](Bytes& j) { std::copy(bytes.begin(), bytes.end(), j.begin() + long(at)); };
+  };
+  const struct {
+    const char* what;
+    std::function<void(Bytes&)> damage;
+    const char* reason;
+  } cases[] = {
+      {"empty", [](Bytes& j) { j.clear(); }, "the journal's header is cut short"},
+      {"a header cut short", [](Bytes& j) { j.resize(31); }, "the journal's header is cut short"},
+      {"the header alone", [](Bytes& j) { j.resize(32); }, "the journal's length is not what its header says"},
+      {"a page number cut", [](Bytes& j) { j.resize(images - 1); }, "the journal's length is not what its header says"},
+      {"an image cut", [](Bytes& j) { j.resize(j.size() - 1); }, "the journal's length is not what its header says"},
+      {"a byte beyond", [](Bytes& j) { j.push_back(0); }, "the journal's length is not what its header says"},
+      {"another tag", set(3, {'Y'}), "the journal does not begin with its tag"},
+      {"existed 2", set(8, {2}), "the journal's header holds stray bytes"},
+      {"a stray pad byte", set(10, {1}), "the journal's header holds stray bytes"},
+      {"a stray last word", set(28, {1}), "the journal's header holds stray bytes"},
+      {"one image more", set(12, {6}), "the journal's length is not what its header says"},
+      {"an absent file with pages", set(8, {0}), "the journal's lengths do not fit together"},
+      {"longer than pages address", set(20, {1}), "the journal names a file longer than page numbers address"},
+      {"more pages than a file has", set(12, {1, 0, 1, 0}), "the journal holds more pages than a file has"},
+      {"a tail beyond the length", set(24, {0, 0, 0x0B, 0}), "the journal's lengths do not fit together"},
+      {"pages out of order", set(34, {7}), "the journal's pages are out of order"},
+      {"a first page other than 0", set(32, {1}), "the journal's pages are out of order"},
+      {"a page beyond the stored ones", set(40, {10}), "the journal holds a page beyond its stored pages"},
+      {"a length the stored pages do not leave", set(16, {1}),
+       "the journal's bytes beyond the stored pages are not what its length leaves"},
+      {"an image's byte changed", [=](Bytes& j) { j[images + kPageSize + 100] ^= 1; },
+       "checksum does not match (page 3)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Bytes damaged = m_Journal;
+    c.damage(damaged);
+    WriteFile(m_JournalPath, damaged);
+    const std::string raised = NextWatch();
+    EXPECT_EQ(raised.find("internal.gnx.CLocalDatabase.Restore: "), 0u) << raised;
+    EXPECT_NE(raised.find(c.reason), std::string::npos) << raised;
+    EXPECT_TRUE(ReadFile(m_Path) == m_Written);
+    EXPECT_TRUE(ReadFile(m_JournalPath) == damaged);
+    EXPECT_FALSE(Exists(m_Folder.File("left.bkp")));
+  }
+  // Put right, the journal is applied.
+  WriteFile(m_JournalPath, m_Journal);
+  EXPECT_EQ(NextWatch(), "");
+  EXPECT_TRUE(ReadFile(m_Path) == m_Found);
+}
+
+// What is not a journal of the file goes without a put-back: a journal's write cut off
+// before its rename (the file holds nothing it covers), and the journal of a file moved
+// away since (to begin anew), which is not made again.
+TEST_F(LeftJournalTest, AnUnfinishedJournalOrOneOfAFileMovedAwayGoesAlone) {
+  ASSERT_EQ(rename(m_JournalPath.c_str(), (m_JournalPath + ".new").c_str()), 0);
+  EXPECT_EQ(NextWatch(), "");
+  EXPECT_TRUE(ReadFile(m_Path) == m_Written);
+  EXPECT_FALSE(Exists(m_JournalPath + ".new"));
+
+  WriteFile(m_JournalPath, m_Journal);
+  ASSERT_EQ(unlink(m_Path.c_str()), 0);
+  EXPECT_EQ(NextWatch(), "");
+  EXPECT_FALSE(Exists(m_Path));
+  EXPECT_FALSE(Exists(m_JournalPath));
 }
 
 // What a put-back asks of the disc, and the copy it goes through.
@@ -251,7 +391,7 @@ class PutBackTest : public StartJournalTest {
     m_CopyPath = m_Folder.File("maps.bkp");
     m_Before = MakeDatabase(m_Path);
     m_Former.m_Size = m_Before.size();
-    for (uint16_t n : {0, 3, 5, 7}) {
+    for (uint16_t n : {0, 3, 5, 7, 9}) {
       m_Former.m_Pages[n] = std::make_unique<TPage>();
       std::memcpy(m_Former.m_Pages[n]->m_Bytes, m_Before.data() + n * kPageSize, kPageSize);
     }
@@ -306,8 +446,8 @@ TEST_F(PutBackTest, ThePutBackReachesTheDiscInOrder) {
   PutBackDatabase(files, kBase, m_Former);
   EXPECT_EQ(files.m_Log,
             (std::vector<std::string>{"create copy", "delete copy", "write copy", "sync copy", "sync folder",
-                                      "write db 0", "sync db", "write db 3", "write db 5", "write db 7", "sync db",
-                                      "write db 0", "cut db 10", "sync db", "delete copy", "sync folder"}));
+                                      "write db 0", "sync db", "write db 3", "write db 5", "write db 7", "write db 9",
+                                      "sync db", "write db 0", "cut db 10", "sync db", "delete copy", "sync folder"}));
   EXPECT_EQ(ReadFile(m_Path), m_Before);
   EXPECT_FALSE(Exists(m_CopyPath));
 }
@@ -317,7 +457,7 @@ TEST_F(PutBackTest, ThePutBackReachesTheDiscInOrder) {
 // Killed between page 0 put back and the cut, the file keeps the start's added pages
 // beyond its stored ones, which no open reads (as after a restore cut off there).
 TEST_F(PutBackTest, APutBackKilledAtEveryStepLeavesOneWholeState) {
-  constexpr int kSteps = 16;     // as the order above
+  constexpr int kSteps = 17;     // as the order above
   constexpr int kAnnounced = 6;  // page 0 announcing the copy is written by then
   for (int stop = 0; stop <= kSteps; ++stop) {
     WriteFile(m_Path, m_After);
@@ -345,7 +485,7 @@ TEST_F(PutBackTest, APutBackKilledAtEveryStepLeavesOneWholeState) {
     const bool former = now.size() >= m_Before.size() && std::equal(m_Before.begin(), m_Before.end(), now.begin());
     if (stop >= kAnnounced) {
       EXPECT_TRUE(former) << "stopped at call " << stop;
-      EXPECT_EQ(now.size() == m_Before.size(), stop != 12) << stop;
+      EXPECT_EQ(now.size() == m_Before.size(), stop != 13) << stop;
     } else {
       EXPECT_TRUE(now == m_After) << "stopped at call " << stop;
     }

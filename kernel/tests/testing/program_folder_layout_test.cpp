@@ -86,8 +86,9 @@ TEST(ProgramFolderLayout, TakesWhatTheBuildShipsAndNothingARunLeft) {
   Touch(bin / "msg" / "en" / "left.wav");
   Touch(bin / "msg" / "right.wav");
   // What a program started in the build folder leaves there.
-  for (const char* left : {"gnxkernel.gnx", "gnxkernel.bkp", "DemoTown.gnx", "Errors.txt", "platform.ini",
-                           ".quorlanpda.lock", "setting/qrlmaputility.cnf", "gpstraces/trace.nmea", "Log/ServerLog.log"})
+  for (const char* left :
+       {"gnxkernel.gnx", "gnxkernel.bkp", "gnxkernel.jnl", "gnxkernel.jnl.new", "DemoTown.gnx", "Errors.txt",
+        "platform.ini", ".quorlanpda.lock", "setting/qrlmaputility.cnf", "gpstraces/trace.nmea", "Log/ServerLog.log"})
     Touch(bin / left);
   ASSERT_TRUE(MakeSocket(bin / ".quorlanpda.sock"));
   ASSERT_EQ(mkfifo((bin / "pipe").c_str(), 0600), 0);

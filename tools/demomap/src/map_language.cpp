@@ -21,8 +21,10 @@ namespace {
 
 // The file the program holds locked while it runs on the folder (app/main).
 constexpr char kProgramLock[] = "/.quorlanpda.lock";
-// The kernel's system database in the program folder.
+// The kernel's system database in the program folder, and the journal a start of the
+// program cut off leaves beside it.
 constexpr char kSystemDatabaseFile[] = "gnxkernel.gnx";
+constexpr char kStartJournalFile[] = "gnxkernel.jnl";
 constexpr size_t kLanguageInFile = gnx::kStartupInPage + gnx::TStartup::kLanguageAt;
 constexpr size_t kBackupCountInFile = gnx::kStartupInPage + gnx::TStartup::kBackupCountAt;
 
@@ -148,7 +150,14 @@ bool SetMapLanguage(const std::string& folder, int32_t language, std::string& er
     error = "the program is running on " + folder + "; end it first";
     return false;
   }
-  // 2. Read both files and check their first pages before anything is written: the
+  // 2. A start cut off: the next start puts the system database back as that start
+  //    found it, which would bring the old byte back.
+  if (::access((folder + "/" + kStartJournalFile).c_str(), F_OK) == 0) {
+    error = "the system database " + folder + "/" + kSystemDatabaseFile +
+            " is left as it is: it holds a start the program has not finished; start and end the program once first";
+    return false;
+  }
+  // 3. Read both files and check their first pages before anything is written: the
   //    system database holds the language the registry reads the field aliases in.
   TRewrite files[2];
   files[0].path = folder + "/" + kDatabaseFile;
@@ -156,14 +165,14 @@ bool SetMapLanguage(const std::string& folder, int32_t language, std::string& er
   if (!Prepare(files[0], false, language, "the map", error) ||
       !Prepare(files[1], true, language, "the system database", error))
     return false;
-  // 3. Both new files on disc before either takes its old one's name, so that a write
+  // 4. Both new files on disc before either takes its old one's name, so that a write
   //    that fails leaves both as they were.
   for (const TRewrite& file : files)
     if (file.changed && !WriteBeside(file, error)) {
       for (const TRewrite& other : files) ::unlink((other.path + ".language").c_str());
       return false;
     }
-  // 4. The renames, on disc before the lock goes (the folder's fsync).
+  // 5. The renames, on disc before the lock goes (the folder's fsync).
   for (const TRewrite& file : files)
     if (file.changed && ::rename((file.path + ".language").c_str(), file.path.c_str()) != 0) {
       error = Why("cannot replace", file.path);

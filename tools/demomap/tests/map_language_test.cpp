@@ -164,7 +164,7 @@ TEST(MapLanguage, ASwitchItCannotMakeSafelyLeavesTheMapAsItWas) {
     ::close(lock);
   }
   EXPECT_EQ(ReadAll(map), before);
-  // A damaged first page, a commit not finished, a folder without a map.
+  // A damaged first page, a commit not finished, a start cut off, a folder without a map.
   const struct {
     const char* how;
     size_t at;
@@ -188,6 +188,18 @@ TEST(MapLanguage, ASwitchItCannotMakeSafelyLeavesTheMapAsItWas) {
     EXPECT_EQ(Builder("", "--set-language ru " + path, errors), 1);
     EXPECT_NE(errors.find(s.reason), std::string::npos) << errors;
     EXPECT_EQ(ReadAll(map), bytes);
+  }
+  std::ofstream(map, std::ios::binary | std::ios::trunc) << before;
+  // A start cut off, its journal beside the system database.
+  {
+    const std::string journal = folder.File("gnxkernel.jnl"), system = folder.File("gnxkernel.gnx");
+    const std::string systemBefore = ReadAll(system);
+    std::ofstream(journal) << "left by a start";
+    EXPECT_EQ(Builder("", "--set-language ru " + path, errors), 1);
+    EXPECT_NE(errors.find("holds a start the program has not finished"), std::string::npos) << errors;
+    EXPECT_EQ(ReadAll(map), before);
+    EXPECT_EQ(ReadAll(system), systemBefore);
+    std::filesystem::remove(journal);
   }
   std::filesystem::remove(map);
   EXPECT_EQ(Builder("", "--set-language ru " + path, errors), 1);

@@ -8,9 +8,11 @@
 // either is renamed over its old one, so a failure while writing leaves both as they
 // were. It refuses (with the reason in error, both files untouched) while the program
 // runs on the folder, when the folder has no map or no system database, when page 0 of
-// either is not a sound page of its kind, and when either holds a commit the program
-// has not finished (its backup count is not 0: the next start completes it from the
-// ".bkp" copy, which would bring the old byte back).
+// either is not a sound page of its kind, when either holds a commit the program has
+// not finished (its backup count is not 0: the next start completes it from the ".bkp"
+// copy, which would bring the old byte back), and when a start of the program was cut
+// off (the system database's start journal "gnxkernel.jnl" is there: the next start
+// puts the file back as that start found it).
 #pragma once
 
 #include <cstdint>

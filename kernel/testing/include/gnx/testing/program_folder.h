@@ -21,7 +21,8 @@ namespace gnx::testing {
 // file written there stays in folder; one written through a link into a language's
 // folder would change the build's), a copy of every other regular file and folder the
 // build ships, and a link for each extra module (a library the tests build elsewhere).
-// What a run leaves in bin is not taken: databases (".gnx", ".bkp"), "setting",
+// What a run leaves in bin is not taken: databases (".gnx", ".bkp", a start journal
+// ".jnl" and its unfinished ".jnl.new"), "setting",
 // "gpstraces", "Errors.txt", "Log", "platform.ini", the lock, sockets and other
 // special files. False with the reason in error.
 bool LayOutProgramFolder(const std::string& folder, const std::string& bin,
