@@ -156,31 +156,53 @@ class ProgramTest : public ::testing::Test {
   pid_t Start(const std::string& script, const std::string& display = "", const std::string& errors = "") {
     const std::string path = m_Folder + "/script.txt";
     std::ofstream(path) << script;
+    // The test's own threads (a feeder writing fixes) run on while it forks, and a lock
+    // one of them held then (the allocator's) stays held in the child: until it execs,
+    // the child makes no call that allocates. Its environment and arguments are made
+    // here, its error file opened here.
+    std::vector<std::pair<std::string, std::string>> environment;
+    for (char** entry = environ; *entry; ++entry) {
+      const std::string line = *entry;
+      const size_t equals = line.find('=');
+      if (equals != std::string::npos) environment.emplace_back(line.substr(0, equals), line.substr(equals + 1));
+    }
+    const auto set = [&](const std::string& key, const std::string& value) {
+      std::erase_if(environment, [&](const auto& e) { return e.first == key; });
+      environment.emplace_back(key, value);
+    };
+    const auto unset = [&](const std::string& key) {
+      std::erase_if(environment, [&](const auto& e) { return e.first == key; });
+    };
+    set("GNX_PROGRAM_DIR", m_Folder);
+    set("GNX_TEST_SCRIPT", path);
+    if (display.empty()) {
+      set("GNX_DISPLAY_BACKEND", "headless");
+      unset("DISPLAY");
+    } else {
+      // As a person's start: the program chooses X11 itself.
+      set("GNX_DISPLAY_BACKEND", "auto");
+      set("DISPLAY", display);
+      set("GNX_INTERACTIVE", "1");
+    }
+    // A leak at the end aborts the program, so a case that waits for its exit goes red.
+    set("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1");
+    for (const std::string& key : m_Unset) unset(key);
+    for (const auto& [key, value] : m_Environment) set(key, value);
+    std::vector<std::string> lines;
+    for (const auto& [key, value] : environment) lines.push_back(key + "=" + value);
+    std::vector<char*> envp;
+    for (std::string& line : lines) envp.push_back(line.data());
+    envp.push_back(nullptr);
+    std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
+    char* argv[] = {program.data(), nullptr};
+    const int errorFile = errors.empty() ? -1 : open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     const pid_t pid = fork();
     if (pid == 0) {
-      if (!errors.empty()) {
-        const int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd >= 0) dup2(fd, 2);
-      }
-      setenv("GNX_PROGRAM_DIR", m_Folder.c_str(), 1);
-      setenv("GNX_TEST_SCRIPT", path.c_str(), 1);
-      if (display.empty()) {
-        setenv("GNX_DISPLAY_BACKEND", "headless", 1);
-        unsetenv("DISPLAY");
-      } else {
-        // As a person's start: the program chooses X11 itself.
-        setenv("GNX_DISPLAY_BACKEND", "auto", 1);
-        setenv("DISPLAY", display.c_str(), 1);
-        setenv("GNX_INTERACTIVE", "1", 1);
-      }
-      // A leak at the end aborts the program, so a case that waits for its exit goes red.
-      setenv("ASAN_OPTIONS", "detect_leaks=1:abort_on_error=1", 1);
-      for (const std::string& key : m_Unset) unsetenv(key.c_str());
-      for (const auto& [key, value] : m_Environment) setenv(key.c_str(), value.c_str(), 1);
-      const std::string program = std::string(GNX_PROGRAM_BIN) + "/QuorlanPDA";
-      execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+      if (errorFile >= 0) dup2(errorFile, 2);
+      execve(program.c_str(), argv, envp.data());
       _exit(127);
     }
+    if (errorFile >= 0) close(errorFile);
     m_Started.push_back(pid);
     return pid;
   }
