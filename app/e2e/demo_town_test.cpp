@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <fstream>
 #include <set>
@@ -15,6 +16,7 @@
 
 #include "demomap/town_plan.h"
 #include "label_ink.h"
+#include "overlay_ink.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
 #include "screen_places.h"
@@ -41,6 +43,11 @@ void PrintTo(const TDemoCase& c, std::ostream* os) { *os << c.language << "-" <<
 class DemoTownTest : public ProgramTest, public ::testing::WithParamInterface<TDemoCase> {
  protected:
   bool MakesItsOwnTown() const override { return true; }
+  // Where a map point of the town shows at the start: the town's 3000 map units fit the
+  // screen's width, map point (0, 0) at the map window's middle.
+  static TPlace TownPlace(const TScreen& s, demomap::TIntersection p) {
+    return {s.width / 2 + p.x * s.width / 3000, s.S(159) - p.y * s.width / 3000};
+  }
   // The case's screen in platform.ini, the town made in its language.
   void MakeTown() {
     const TDemoCase& c = GetParam();
@@ -218,6 +225,95 @@ TEST_P(DemoTownTest, TheAddressListShowsTheZonesThatTellSameNamedStreetsApartWho
     EXPECT_TRUE(whole) << "the zone drawn whole after the name or its start";
   }
   EXPECT_GE(zonedRows, 2) << "streets of shared names in view";
+}
+
+// A street of the town's plan by its English name.
+const demomap::TPlanStreet* PlanStreet(const std::u16string& english) {
+  for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets)
+    if (demomap::LanguagePart(street.name, 2) == english) return &street;
+  return nullptr;
+}
+
+// The point of the street's plan nearest to p.
+demomap::TIntersection NearestOn(const demomap::TPlanStreet& street, demomap::TIntersection p) {
+  demomap::TIntersection best = street.points.front();
+  auto distance = [&](demomap::TIntersection q) { return std::hypot(q.x - p.x, q.y - p.y); };
+  for (const demomap::TIntersection& q : street.points)
+    if (distance(q) < distance(best)) best = q;
+  return best;
+}
+
+// A route planned across the town's middle, from the northern avenue down through the
+// market square and out to the ring road in the south-south-west, where the town's
+// names lie thickest (the market's, the hospital's, the centre's, the ring road's along
+// its arc): no name nor its band lies over the route, at the whole town and two steps
+// closer, so its line shows in one piece along its whole length, and both its flags
+// show where they were set. The names find their places beside it.
+TEST_P(DemoTownTest, ARouteAcrossTheCentreShowsWholeWithItsFlagsBesideTheNames) {
+  const TDemoCase& c = GetParam();
+  ASSERT_NO_FATAL_FAILURE(MakeTown());
+  const demomap::TPlanStreet *avenue = PlanStreet(u"Svobody Avenue"), *south = PlanStreet(u"Heroiv Avenue"),
+                             *southWest = PlanStreet(u"Nauky Avenue");
+  ASSERT_TRUE(avenue && south && southWest);
+  const demomap::TIntersection start = avenue->points[avenue->points.size() / 2];
+  // On the ring road halfway between where the southern and the south-western avenues
+  // meet it.
+  const demomap::TIntersection between = Between(south->points.back(), southWest->points.back());
+  demomap::TIntersection finish = between;
+  double nearest = 1e9;
+  for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets) {
+    if (demomap::LanguagePart(street.name, 2) != u"Ring Road") continue;
+    const demomap::TIntersection p = NearestOn(street, between);
+    if (const double d = std::hypot(p.x - between.x, p.y - between.y); d < nearest) nearest = d, finish = p;
+  }
+  const TScreen screen{c.name, c.width, c.height, c.dpi};
+  const std::string whole = m_Folder + "/route-" + c.name + ".png", places = m_Folder + "/route-" + c.name + ".places";
+  const std::string closer = m_Folder + "/route-closer-" + c.name + ".png",
+                    closest = m_Folder + "/route-closest-" + c.name + ".png";
+  const pid_t pid = Start(CScript(screen)
+                              .Started()
+                              .Menu(kRouteButton, {0})
+                              .Tap(TownPlace(screen, start))
+                              .Menu(kRouteButton, {1})
+                              .Tap(TownPlace(screen, finish))
+                              .MapDrawn()
+                              .Line("places " + places)
+                              .Shot(whole)
+                              .Press(kZoomInButton)
+                              .Tap(TownPlace(screen, Between(start, finish)))
+                              .MapDrawn()
+                              .Shot(closer)
+                              .Tap(screen.Middle())
+                              .MapDrawn()
+                              .Shot(closest));
+  ASSERT_TRUE(WaitFor(closest, 120));
+  kill(pid, SIGTERM);
+  EXPECT_EQ(Exit(pid, 60), 0);
+  EXPECT_FALSE(Exists(m_Folder + "/Errors.txt")) << "nothing was logged";
+
+  constexpr uint32_t kRoute = Rgb(0xFF7E40), kStartFlag = 0x30B040, kFinishFlag = 0xE02828;
+  // A track along the route or across it (three pixels) parts no piece; a label's band,
+  // a line of text high and more, would. A flag has more pixels of its colour than the
+  // dot (4 x 4) that marks where the route's end really lies.
+  const int bar = screen.S(26), bridge = screen.S(5), flag = 15 * c.dpi * c.dpi / (96 * 96);
+  for (const std::string& shot : {whole, closer, closest}) {
+    SCOPED_TRACE(shot);
+    TPicture picture;
+    ASSERT_TRUE(ReadPng(shot, picture));
+    EXPECT_GT(picture.Count(kRoute, bar, picture.height - bar), screen.S(100)) << "the route";
+    EXPECT_EQ(Pieces(picture, kRoute, bar, picture.height - bar, bridge), 1) << "the route in one piece";
+    if (shot != whole) continue;
+    for (const auto& [point, colour] : {std::pair{start, kStartFlag}, std::pair{finish, kFinishFlag}}) {
+      const TPlace at = TownPlace(screen, point);
+      EXPECT_GT(CountNear(picture, colour, at.x, at.y, screen.S(12)), flag) << "a flag at " << at.x << "," << at.y;
+    }
+  }
+  std::set<std::string> streets;
+  for (const demomap::TPlanStreet& street : demomap::DemoTownPlan().streets)
+    streets.insert(platform::ToUtf8(demomap::LanguagePart(street.name, c.languageIndex)));
+  const std::vector<TPlaced> placed = ReadPlaces(places);
+  EXPECT_GE(std::count_if(placed.begin(), placed.end(), [&](const TPlaced& p) { return streets.count(p.text) > 0; }), 3)
+      << "streets named beside the route";
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -28,6 +28,7 @@
 #include "gnxgeo/map_view.h"
 #include "gnxgraph/route.h"
 #include "gnxgraph/route_node.h"
+#include "overlay_ink.h"
 #include "platform/settings.h"
 #include "platform/utf16.h"
 #include "program_harness.h"
@@ -627,15 +628,14 @@ TEST_F(GpsDriveTest, TheGuidanceDriveIsAnnouncedAndShownFromTheGpsStartToTheFini
   EXPECT_NEAR(marker.left + marker.right, 480, 2) << "at the map's middle";
   EXPECT_NEAR(marker.top, kMapHeight - kMapHeight / 4, 1) << "a quarter above the map's bottom";
   EXPECT_LT(Find(ahead, kCorridor, 270, 0, 480, kMapHeight).count, 50) << "the road ahead goes straight";
-  // The streets in view are named on the map at guidance's close range, both the one
-  // driven along and, after the deviation, the crossing ahead: their ends lie far
-  // beyond the window. A name's black core ("Tsentralna" has some 190 pixels) is
-  // several times a house number's.
-  for (const TPicture* p : {&ahead, &turned}) {
-    const TSpot name = Find(*p, kLabelBlack, 0, 0, 480, kMapHeight);
-    EXPECT_GT(name.count, 150) << "a street's name on the map";
-    EXPECT_GT(name.right - name.left, 80) << "a name, not a house number";
-  }
+  // The street driven along lies under the route, which no name covers: the strip
+  // names it. After the deviation the crossing ahead is named on the map at guidance's
+  // close range, its ends far beyond the window. A name's black core ("Tsentralna" has
+  // some 190 pixels) is several times a house number's.
+  EXPECT_LT(Find(ahead, kLabelBlack, 0, 0, 480, kMapHeight).count, 150) << "no name over the route";
+  const TSpot name = Find(turned, kLabelBlack, 0, 0, 480, kMapHeight);
+  EXPECT_GT(name.count, 150) << "a street's name on the map";
+  EXPECT_GT(name.right - name.left, 80) << "a name, not a house number";
   // After the deviation: the new route's manoeuvre, another picture, and its corridor
   // turning right ahead.
   EXPECT_GT(Find(turned, kArrowBlue, 0, kStripTop, 80, 640).count, 3000);
@@ -1221,6 +1221,15 @@ TEST_P(GuidanceScreenTest, TheScreenShowsTheManoeuvreTheStreetAheadAndTheStreets
     }
   EXPECT_GT(names.count, 50 * pixels) << "a street's name on the map";
   EXPECT_GT(names.right - names.left, s.S(40)) << "a name, not a house number";
+  // The car is on a highway whose name would lie along the route ahead: the names give
+  // way to the route and the car, so the corridor shows in one piece from the car to
+  // the map's top, and the marker whole at a quarter above the map's bottom.
+  const int mapHeight = stripTop;
+  EXPECT_EQ(Pieces(p, kCorridor, 0, mapHeight, s.S(2)), 1) << "the route ahead in one piece";
+  EXPECT_GT(Find(p, kCorridor, 0, 0, s.width, s.S(10)).count, 0) << "up to the map's top";
+  const TSpot marker = Find(p, kMarker, 0, 0, s.width, mapHeight);
+  EXPECT_GT(marker.count, 25 * pixels) << "the marker";
+  EXPECT_NEAR(marker.top, mapHeight - mapHeight / 4, 1) << "where the car stands";
 
   // The texts as drawn: on the map (window 769) the name of a street of the town; in
   // the strip (770) first the street ahead, whole or shortened to end in "…", the

@@ -272,8 +272,8 @@ class ProgramTest : public ::testing::Test {
   // the waypoints' label red (colour 215) just to the lower right of its map point
   // (the waypoint manager's tools draw a waypoint as its label: the point has no
   // icon); and nothing of the road graph: the middle of a street segment away from
-  // the drive keeps the street's own colour (a graph drawn over the streets would put
-  // its passages there).
+  // the drive and from the names (which give way to the track) keeps the street's own
+  // colour (a graph drawn over the streets would put its passages there).
   static void CheckDemoContent(const TPicture& picture) {
     // A point of each leg clear of the town's labels; the line's pixels round either
     // way of a grid line, so a few pixels around the point are looked at.
@@ -295,9 +295,7 @@ class ProgramTest : public ::testing::Test {
         for (int dx = 0; dx < 90; ++dx) red += picture.At(x + dx, y + dy) == kLabelRed;
       EXPECT_GT(red, 60) << "the waypoint's label at pixel " << x << " " << y;
     }
-    const struct {
-      int32_t x, y;
-    } streets[] = {{-600, -200}, {-400, 400}, {600, 600}};
+    const struct { int32_t x, y; } streets[] = {{-800, 400}, {-400, -400}, {600, 600}};
     for (const auto& p : streets)
       EXPECT_EQ(picture.At(TownX(p.x), TownY(p.y)), Rgb(demomap::kStreetPen))
           << "street at map point " << p.x << " " << p.y << ": the graph is hidden";

@@ -150,7 +150,8 @@ class CNavigationUtilityMapperWnd : public CWindow {
  private:
   qrl::CNavigationUtility* Tool() const;
   void SetMarkerPlace(int32_t width, int32_t height);
-  void DrawCorridor();
+  // The corridor on canvas (null: the renderer's).
+  void DrawCorridor(CCanvas* canvas);
   void DrawMarker(CCanvas* canvas);
 
   CPtr<CMapper> m_Mapper;

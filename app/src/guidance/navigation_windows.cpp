@@ -18,6 +18,7 @@
 #include "gnxgraphics/scaler.h"
 #include "gps/gps_utility.h"
 #include "guidance/navigation_utility.h"
+#include "mapview/data_layers.h"
 #include "platform/gdi.h"
 #include "platform/gdi/window_dc.h"
 #include "platform/shell.h"
@@ -444,8 +445,18 @@ void CNavigationUtilityMapperWnd::OnLButtonDown(WPARAM, CPoint) {
 bool CNavigationUtilityMapperWnd::DoMessage(CMessage* message) {
   switch (message->GetCode()) {
     case CMapper::kMsgDrawData:
-      DrawCorridor();
+      DrawCorridor(nullptr);
       return true;
+    case CMapper::kMsgKeepClear: {
+      // The route ahead and the car lie under no street's name.
+      auto* canvas = reinterpret_cast<CCanvas*>(static_cast<intptr_t>(message->GetParam1()));
+      if (!canvas) return true;
+      qrl::PaintDataLayers(m_Mapper ? m_Mapper->GetMapView() : nullptr, canvas,
+                           reinterpret_cast<CRect*>(static_cast<intptr_t>(message->GetParam2())));
+      DrawCorridor(canvas);
+      DrawMarker(canvas);
+      return true;
+    }
     case CMapper::kMsgSignData:
       DrawMarker(reinterpret_cast<CCanvas*>(static_cast<intptr_t>(message->GetParam1())));
       return true;
@@ -460,11 +471,11 @@ bool CNavigationUtilityMapperWnd::DoMessage(CMessage* message) {
   }
 }
 
-void CNavigationUtilityMapperWnd::DrawCorridor() {
+void CNavigationUtilityMapperWnd::DrawCorridor(CCanvas* canvas) {
   qrl::CNavigationUtility* tool = Tool();
   CGeoType* corridor = tool ? tool->GetCorridor() : nullptr;
   if (!corridor || !m_Mapper || !m_Mapper->GetCanvas()) return;
-  CCanvas* canvas = m_Mapper->GetCanvas();
+  if (!canvas) canvas = m_Mapper->GetCanvas();
   canvas->GetPen()->SetType(0);
   canvas->GetBrush()->SetType(CBrush::kSolid);
   canvas->GetBrush()->SetColor(static_cast<int32_t>(kCorridorColour));

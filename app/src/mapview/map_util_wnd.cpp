@@ -18,6 +18,7 @@
 #include "gnxgraphics/scaler.h"
 #include "gnxsys/module_resources.h"
 #include "gps/gps_utility.h"
+#include "mapview/data_layers.h"
 #include "mapview/map_tasks.h"
 #include "mapview/map_util.h"
 #include "platform/focus.h"
@@ -355,6 +356,12 @@ bool CMapUtilWnd::DoMessage(CMessage* message) {
     }
     case CMapper::kMsgDrawData:
     case CMapper::kMsgSignData:
+      return Forward(message);
+    case CMapper::kMsgKeepClear:
+      // The routes, tracks and waypoints, then what the tools draw (a start or finish
+      // being set), for the labels to give way to.
+      qrl::PaintDataLayers(m_Mapper ? m_Mapper->GetMapView() : nullptr, PointerParam<CCanvas>(message->GetParam1()),
+                           PointerParam<CRect>(message->GetParam2()));
       return Forward(message);
     case CMapper::kMsgMouseDown:
       SetCapture(GetHandle());

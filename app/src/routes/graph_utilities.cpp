@@ -548,6 +548,11 @@ bool CQuorlanGraphUtility::DoMessage(gnx::CMessage* message) {
     PaintSelectedPassages(canvas);
     return true;
   }
+  if (message->GetCode() == gnx::CMapper::kMsgKeepClear) {
+    // A start or finish being set is a flag of the route to come: no label covers it.
+    if (m_RouteTask) m_RouteTask->PaintTerminals(PointerParam<gnx::CCanvas>(p1));
+    return true;
+  }
   if (message->GetCode() == kRouteSelected) {
     gnx::CPtr<CQuorlanCommand> selected(new CQuorlanCommand(this, nullptr, kRouteSelected, nullptr));
     OnCommand(selected.Get(), PointerParam<gnx::CAnyObject>(p1));

@@ -7,8 +7,9 @@
 // progress to the paint device during long draws); the cosmetic layer; the rubber band;
 // owner message 0x52100002; the highlighted record; the labels of the layers that are
 // not labelled automatically and 0x52100003; the image copied to the window; then, on
-// the window, the automatic label pass with the label placer and 0x52100003 again;
-// 0x52100001; the blink overlay.
+// the window, the automatic label pass: 0x52100007, whose drawing the placer keeps
+// clear, the labels with the placer and 0x52100003 again; 0x52100001; the blink
+// overlay.
 //
 // Owner messages, by code through RunMessage with this renderer as the sender, a null
 // result and 64-bit parameters (pointers whole):
@@ -19,6 +20,9 @@
 //              label placer in the automatic pass, else 0
 //   0x52100004 / 0x52100005 end every mouse press / release
 //   0x52100006 a scroll range changed: p1 1 horizontal, 0 vertical; p2 count, p3 position
+//   0x52100007 before the automatic pass places a label: the owner draws on p1 (a blank
+//              canvas with the view's scaler, not the map) what no label may cover,
+//              its data over the map; p2 the clip (CRect*), p3 the label placer
 //
 // Blinking: Blink draws a set of geometries once into an image of the screen and inverts
 // it onto the window every 100 ms, twenty times, which leaves the window as it was. One
@@ -68,6 +72,7 @@ class CMapper : public CAnyObject {
   static constexpr int32_t kMsgMouseDown = 0x52100004;
   static constexpr int32_t kMsgMouseUp = 0x52100005;
   static constexpr int32_t kMsgScrollRange = 0x52100006;
+  static constexpr int32_t kMsgKeepClear = 0x52100007;
 
   static constexpr uint32_t kDefaultBackground = 0xDBEFF5;
   static constexpr uint32_t kBlinkInterval = 100;  // ms
@@ -140,7 +145,7 @@ class CMapper : public CAnyObject {
   // --- drawing ---
   // Marks the image stale, then Redraw(rect, direct).
   void UpdateWindow(TLongRect* rect, bool direct);
-  // The automatic label pass on canvas; nothing without a placer.
+  // The automatic label pass on canvas, after 0x52100007; nothing without a placer.
   void DoAutosignMap(CCanvas* canvas);
   // Black grid lines every m_DistGridRibLength map units over the visible box; nothing
   // while the spacing is 0 or less.
@@ -199,8 +204,8 @@ class CMapper : public CAnyObject {
   void SetCursorID(uint16_t* id) { m_CursorID = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(id)); }
   void SetDrawCosmeticLayer(bool draw) { m_DrawCosmeticLayer = draw; }
   // Whether the optional data are drawn (true after construction): the cosmetic layer,
-  // the rubber band and the owner's passes 0x52100002 and 0x52100003. Off for a picture
-  // of the map alone.
+  // the rubber band and the owner's passes 0x52100002, 0x52100003 and 0x52100007. Off
+  // for a picture of the map alone.
   void EnableOptionalData(bool enable) { m_EnableOptionalData = enable; }
   bool IsOptionalDataEnabled() const { return m_EnableOptionalData; }
   // Shown centred instead of the map while the whole map is visible.
@@ -232,6 +237,9 @@ class CMapper : public CAnyObject {
   void PaintThrough(CCanvas* canvas, bool clipBox);
   // The passes of DrawMapView; unturn turns the clip back by the view's rotation.
   void DrawPasses(TLongRect* rect, CCanvas* canvas, bool unturn);
+  // 0x52100007 on the placer's blank canvas, whose drawing the placer then occupies;
+  // nothing while the optional data are off. REQUIRES: a placer, its mask reset.
+  void KeepOwnerDataClear(CRect* clip);
   // Owner message with the renderer as the sender; pointers and values widened.
   void Notify(int32_t code, int64_t p1 = 0, int64_t p2 = 0, int64_t p3 = 0);
   // The screen rectangle of rect (the visible box when null), normalised and widened by

@@ -33,6 +33,11 @@
 // halo alone, then for every other label (SetPhase). Labels without a halo keep the
 // pass's own order in its second run.
 //
+// What a renderer's owner shows over the map (a route, a track, a position marker) is
+// never covered by a label: before a pass the owner draws it on the placer's blank
+// canvas (BeginKeepClear), and every cell it drew on is occupied (EndKeepClear), so the
+// labels give way to it as to one another.
+//
 // The area search rasterises the ring with the platform's own polygon fill into an
 // 8-bit grey DIB section (m_Mask) in the colour whose three components are the ring's
 // number, and reads the pixels back directly; numbering the rings (1 to 255, held in
@@ -131,6 +136,14 @@ class CTextLabelPosition {
   // was found; a point answers whether its label was placed. The last argument is
   // not read. REQUIRES: CreateMask was called.
   virtual bool PlaceLabel(CGeoType* geometry, CString* text, int32_t unused = 0);
+
+  // A blank canvas as large as the mask's cells, with the map canvas's scaler, for what
+  // no label may cover; null when the mask has no bitmap. Drawing on it changes neither
+  // the map nor the mask. REQUIRES: CreateMask was called; EndKeepClear follows.
+  CCanvas* BeginKeepClear();
+  // Occupies every cell with a pixel drawn on since BeginKeepClear and lets go of the
+  // scaler. REQUIRES: after ResetMask, before the pass's labels.
+  void EndKeepClear();
 
  protected:
   // --- by kind (label sizes in cells) ---
@@ -260,6 +273,11 @@ class CTextLabelPosition {
   CMemoryBuffer<TLongPoint> m_ScreenPoints;  // working: the rings or line of one label
   CMemoryBuffer<TLongPoint> m_CellRing;      // working: the ring filled into the mask, in cells
   CMemoryBuffer<int32_t> m_RingCounts;       // working: the point counts of those rings
+
+  // The blank canvas of BeginKeepClear, over its 32-bit top-down section, made at the
+  // first call and again when the mask's size changes.
+  CCanvas m_ClearCanvas;
+  CDibSection m_ClearImage;
 };
 
 }  // namespace gnx

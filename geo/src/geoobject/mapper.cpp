@@ -337,6 +337,7 @@ void CMapper::DoAutosignMap(CCanvas* canvas) {
   params.m_Rect = &clip;
   params.m_LabelPosition = m_LabelPosition;
   canvas->GetBackground()->SetRop(0);
+  KeepOwnerDataClear(&clip);
   // Streets' names with a halo claim their places along the streets first; the names
   // of areas and points then find room around them.
   if (m_MapView.IsExist()) {
@@ -347,6 +348,16 @@ void CMapper::DoAutosignMap(CCanvas* canvas) {
   }
   m_LabelPosition->SetPhase(CTextLabelPosition::TPhase::kAll);
   SignOptionalData(&clip, wholeMap, canvas, m_LabelPosition);
+}
+
+void CMapper::KeepOwnerDataClear(CRect* clip) {
+  // The owner's data lie over the map, but the labels come after them: the cells under
+  // them are taken first, so no label or its band hides a route or a marker.
+  if (!m_EnableOptionalData) return;
+  CCanvas* blank = m_LabelPosition->BeginKeepClear();
+  if (!blank) return;
+  Notify(kMsgKeepClear, Param(blank), Param(clip), Param(m_LabelPosition));
+  m_LabelPosition->EndKeepClear();
 }
 
 void CMapper::DrawOptionalData(CRect* rect, bool, CCanvas* canvas) {

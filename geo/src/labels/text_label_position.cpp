@@ -64,6 +64,9 @@ CTextLabelPosition::~CTextLabelPosition() {
   // bitmap back to its device and let go of the mask first.
   m_MaskCanvas.AssignBitmap(nullptr);
   m_MaskCanvas.Release(true);
+  m_ClearCanvas.SetScaler(nullptr);
+  m_ClearCanvas.AssignBitmap(nullptr);
+  m_ClearCanvas.Release(true);
 }
 
 // --- set-up ---

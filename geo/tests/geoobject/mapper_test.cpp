@@ -25,13 +25,19 @@ TEST_F(MapperTest, ARedrawRunsThePassesInOrderAndTellsTheOwner) {
     Scribble();
     mapper->Redraw(nullptr, false);
     const std::vector<TOwnerMessage> log = m_Owner->m_Log;
-    EXPECT_EQ(m_Owner->Take(), autoLabels ? "2 3 3 1" : "2 3 1") << autoLabels;
+    EXPECT_EQ(m_Owner->Take(), autoLabels ? "2 3 7 3 1" : "2 3 1") << autoLabels;
     for (const TOwnerMessage& m : log) EXPECT_EQ(m.sender, mapper);
     EXPECT_EQ(log[0].p1, reinterpret_cast<int64_t>(m_WindowCanvas)) << "the owner draws on the window canvas";
     EXPECT_NE(log[0].p2, 0) << "with the clip rectangle";
     EXPECT_EQ(log[1].p3, 0) << "the first label pass has no placer";
     if (autoLabels) {
+      // 0x52100007 hands a canvas of its own with the view's scaler, not the window's.
+      auto* blank = reinterpret_cast<CCanvas*>(static_cast<uintptr_t>(log[2].p1));
+      ASSERT_NE(blank, nullptr);
+      EXPECT_NE(blank, m_WindowCanvas);
+      EXPECT_NE(log[2].p2, 0) << "with the clip rectangle";
       EXPECT_EQ(log[2].p3, reinterpret_cast<int64_t>(mapper->GetLabelPosition()));
+      EXPECT_EQ(log[3].p3, reinterpret_cast<int64_t>(mapper->GetLabelPosition()));
     }
     TLongRect query;
     m_WindowCanvas->GetScaler()->GetQueryRect(query, 0);
@@ -65,7 +71,7 @@ TEST_F(MapperTest, WithoutOptionalDataOnlyTheMapIsDrawn) {
   EXPECT_EQ(At(130, 30), kBackground) << "no cosmetic layer";
   mapper->EnableOptionalData(true);
   mapper->UpdateWindow(nullptr, false);
-  EXPECT_EQ(m_Owner->Take(), "2 3 3 1");
+  EXPECT_EQ(m_Owner->Take(), "2 3 7 3 1");
   EXPECT_NE(At(130, 30), kBackground);
 }
 
@@ -92,12 +98,12 @@ TEST_F(MapperTest, AnUnchangedViewIsCopiedWithoutDrawing) {
   Scribble();
   mapper->Redraw(nullptr, false);
   EXPECT_EQ(CCountingPolygon::s_Draws, 2) << "copied, not drawn";
-  EXPECT_EQ(m_Owner->Take(), "3 1") << "the automatic label pass and 0x52100001 still run";
+  EXPECT_EQ(m_Owner->Take(), "7 3 1") << "the automatic label pass and 0x52100001 still run";
   ExpectSameSurface(drawn, Surface(), "copied");
 
   mapper->UpdateWindow(nullptr, false);
   EXPECT_EQ(CCountingPolygon::s_Draws, 3) << "UpdateWindow draws again";
-  EXPECT_EQ(m_Owner->Take(), "2 3 3 1");
+  EXPECT_EQ(m_Owner->Take(), "2 3 7 3 1");
 
   // A rectangle outside the view: nothing drawn, copied or sent.
   Scribble();
@@ -203,6 +209,61 @@ TEST_F(MapperTest, AStartupImageStandsForTheWholeMap) {
   mapper->Zoom(true, 8);
   EXPECT_GT(CCountingPolygon::s_Draws, 0);
   EXPECT_NE(At(80, 60), kRed);
+}
+
+// An owner whose data is a square over the road's middle, drawn on the map and, when it
+// keeps it clear, on the placer's blank canvas too.
+class CSquareOwner : public COwnerLog {
+ public:
+  static constexpr uint32_t kSquare = 0x008080;
+  // Screen (105, 55)-(115, 65): the middle of the road's 100 pixels.
+  static constexpr int kLeft = 105, kTop = 55, kSide = 10;
+  bool DoMessage(CMessage* message) override {
+    COwnerLog::DoMessage(message);
+    const int32_t code = message->GetCode();
+    if (code == CMapper::kMsgDrawData || (code == CMapper::kMsgKeepClear && m_KeepClear)) {
+      auto* canvas = reinterpret_cast<CCanvas*>(static_cast<uintptr_t>(message->GetParam1()));
+      const bool before = canvas->SetPretranslation(false);
+      for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x) canvas->SetPixel(kLeft + x, kTop + y, kSquare);
+      canvas->SetPretranslation(before);
+    }
+    return true;
+  }
+  bool m_KeepClear = false;
+};
+
+// The map view's automatic labels are placed after the owner's 0x52100007: a road's name
+// along the road finds its place off what the owner drew there, which then shows whole
+// on the window; without that drawing the name lies on the owner's square.
+TEST_F(MapperTest, TheMapsAutomaticLabelsGiveWayToWhatTheOwnerKeepsClear) {
+  platform::SetSetting("TestFont", "1");
+  m_SquareRecord->m_Name = u"";  // the area's label, in the first pass, would lie there too
+  CInscriptionTool* inscription = m_RoadView->GetTools()->GetInscriptionTool();
+  inscription->SetStyle(CInscriptionTool::isAutomatic);
+  inscription->GetFont()->SetHeight(3);
+  inscription->GetFont()->SetOreol(2);
+  std::vector<CTextLabelPosition::TPlacedLabel> placed;
+  CTextLabelPosition::SetPlacedRecord(&placed);
+  CSquareOwner owner;
+  m_Owner = &owner;
+  for (const bool keepClear : {false, true}) {
+    SCOPED_TRACE(keepClear);
+    owner.m_KeepClear = keepClear;
+    placed.clear();
+    NewMapper(true)->Redraw(nullptr, false);
+    ASSERT_EQ(placed.size(), 1u) << "the road's name";
+    EXPECT_EQ(placed[0].text, u"Main");
+    int shown = 0;
+    for (int y = 0; y < CSquareOwner::kSide; ++y)
+      for (int x = 0; x < CSquareOwner::kSide; ++x)
+        shown += At(CSquareOwner::kLeft + x, CSquareOwner::kTop + y) == CSquareOwner::kSquare;
+    EXPECT_EQ(shown == CSquareOwner::kSide * CSquareOwner::kSide, keepClear)
+        << "the owner's square whole, or the name over it";
+  }
+  CTextLabelPosition::SetPlacedRecord(nullptr);
+  m_Owner = &m_OwnerLog;
+  platform::SetSetting("TestFont", "");
 }
 
 TEST_F(MapperTest, TheHighlightedRecordIsRedOverItsLayer) {
