@@ -41,7 +41,6 @@ namespace gnx {
 
 namespace {
 
-constexpr UINT kSystemTimerMessage = 0x0118;
 constexpr DWORD kSplashStyle = 0x90800000;  // pop-up, shown at once, thin border
 constexpr uint32_t kModulePathCapacity = 260;
 constexpr uint32_t kLengthFieldSize = 4;
@@ -212,7 +211,7 @@ bool CContainerApp::IsIdleMessage(const MSG* message) {
     m_LastMessage = message->message;
     return true;
   }
-  return message->message != WM_PAINT && message->message != kSystemTimerMessage;
+  return message->message != WM_PAINT && message->message != WM_SYSTIMER;
 }
 
 // --- exit and state files ---
