@@ -1045,14 +1045,6 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
   EXPECT_GT(Find(tip, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "the way back shown at the dead end";
 }
 
-// A process's resident set in kB (VmRSS), 0 when it cannot be read.
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 // The resident set of a drive's program after its first minute of fixes and after
 // its last fix, each taken once the program has answered that fix.
 struct TDriveMemory {
