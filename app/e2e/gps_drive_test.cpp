@@ -853,7 +853,8 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
   const pid_t pid = Start(script);
   m_Feeder.Watch(pid);
-  ASSERT_TRUE(m_Feeder.WaitFor(later, 840))
+  // Within the case's limit (app/CMakeLists.txt), so that a drive that stops says where.
+  ASSERT_TRUE(m_Feeder.WaitFor(later, 480))
       << (m_Feeder.ProgramGone() ? "the program ended" : "no picture") << "; fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -989,7 +990,7 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
                              Drive(fixes.size(), {{deadEnd, uTurn}, {fixes.size() - 1, finish}}, true) +
                              CScript().Key(16).Shot(marked).MapDrawn().Line("texts " + silentTexts).Shot(silent).Text();
   bool ended = false;
-  ASSERT_NO_FATAL_FAILURE(DriveAnsweredByTexts(script, fixes, 600, [&] {
+  ASSERT_NO_FATAL_FAILURE(DriveAnsweredByTexts(script, fixes, 150, [&] {
     if (!m_Feeder.WaitFor(marked, 60)) return;
     m_Feeder.Stop();
     ended = WaitFor(silent, 60);
@@ -1058,7 +1059,8 @@ struct TDriveMemory {
 // program runs without it here: what is measured is the program's own memory.
 class DriveMemoryTest : public TownGuidanceDriveTest {
  protected:
-  TDriveMemory Drive(bool guidance, const std::string& name) {
+  // seconds bounds the wait for the drive's last answer, within the case's limit.
+  TDriveMemory Drive(bool guidance, const std::string& name, int seconds) {
     CPtyFeeder feeder;
     const std::string port = feeder.Open();
     std::string signals = m_Temp->path() + "/signals-" + name;
@@ -1093,7 +1095,7 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
     });
     program = Start(script);
     feeder.Watch(program);
-    const bool done = feeder.WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    const bool done = feeder.WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", seconds);
     const bool gone = feeder.ProgramGone();
     kill(program, SIGTERM);
     EXPECT_EQ(Exit(program, 60), 0) << name;
@@ -1116,10 +1118,12 @@ void ExpectFlat(const TDriveMemory& memory, const char* name) {
 }
 
 TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
-  ExpectFlat(Drive(true, "guided"), "guided");
+  ExpectFlat(Drive(true, "guided", 480), "guided");
 }
 
-TEST_F(DriveMemoryTest, TracingTheWholeDriveKeepsTheResidentSetFlat) { ExpectFlat(Drive(false, "traced"), "traced"); }
+TEST_F(DriveMemoryTest, TracingTheWholeDriveKeepsTheResidentSetFlat) {
+  ExpectFlat(Drive(false, "traced", 300), "traced");
+}
 
 // --- the guidance screen in each language, at both screen sizes ---
 
