@@ -2,7 +2,8 @@
 // printed after the console table as "ratio <what> = <x>". A pair that did not run
 // (filtered out on the command line) prints nothing. The ratio divides CPU times: on a
 // shared machine the wall time of a run swings with the load (a benchmark that asks for
-// real time, because its cost is waiting on the disk, keeps wall time). With repetitions each side
+// real time, because its cost is waiting on the disk, keeps wall time; one that times itself,
+// as a figure read from another process, keeps its own). With repetitions each side
 // is the median of its repetitions, so one unlucky repetition does not make the figure.
 // A benchmark that asks for its own repetitions is named with "/repeats:N"; a ratio finds
 // its runs with or without that part, so the same ratio reads the medians whether the
@@ -24,6 +25,12 @@ struct TRatio {
   std::string what;  // e.g. "set cycle: CBTreeEx / std::set"
   std::string ours;  // full benchmark names, as the console table shows them
   std::string peer;
+  // When given, each side less the median of its base: the ratio of what ours and peer
+  // add to their bases (a return with a track less the same return without it).
+  std::string oursBase = {};
+  std::string peerBase = {};
+  // The line also gives ours - peer (each less its base) in the runs' time unit.
+  bool difference = false;
 };
 
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -34,8 +41,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     for (const Run& r : runs) {
       if (r.error_occurred) continue;
       const std::string name = WithoutRepeats(r.run_name.str());
-      const bool wall = name.size() >= 10 && name.compare(name.size() - 10, 10, "/real_time") == 0;
+      const bool wall = EndsWith(name, "/real_time") || EndsWith(name, "/manual_time");
       const double t = wall ? r.GetAdjustedRealTime() : r.GetAdjustedCPUTime();
+      units_[name] = benchmark::GetTimeUnitString(r.time_unit);
       if (r.run_type == Run::RT_Iteration)
         times_[name].push_back(t);
       else if (r.aggregate_name == "median")  // only the aggregates were reported
@@ -47,12 +55,25 @@ class RatioReporter : public benchmark::ConsoleReporter {
     ConsoleReporter::Finalize();
     for (const TRatio& r : ratios_) {
       double ours = 0, peer = 0;
-      if (Median(r.ours, &ours) && Median(r.peer, &peer) && peer > 0)
-        std::printf("ratio %s = %.2f\n", r.what.c_str(), ours / peer);
+      if (!Side(r.ours, r.oursBase, &ours) || !Side(r.peer, r.peerBase, &peer) || peer <= 0) continue;
+      std::printf("ratio %s = %.2f", r.what.c_str(), ours / peer);
+      if (r.difference) std::printf(" (%+.1f %s)", ours - peer, units_[WithoutRepeats(r.ours)].c_str());
+      std::printf("\n");
     }
   }
 
  private:
+  static bool EndsWith(const std::string& name, const std::string& end) {
+    return name.size() >= end.size() && name.compare(name.size() - end.size(), end.size(), end) == 0;
+  }
+  // The median of full, less the median of base when one is named.
+  bool Side(const std::string& full, const std::string& base, double* out) {
+    double less = 0;
+    if (!Median(full, out) || (!base.empty() && !Median(base, &less))) return false;
+    *out -= less;
+    return true;
+  }
+
   // name without its "/repeats:N" part.
   static std::string WithoutRepeats(std::string name) {
     static const std::string kPart = "/repeats:";
@@ -87,6 +108,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
   std::vector<TRatio> ratios_;
   std::map<std::string, std::vector<double>> times_;
   std::map<std::string, double> medians_;
+  std::map<std::string, std::string> units_;
 };
 
 // A benchmark program's main: runs what the command line selects, then the ratios.

@@ -836,7 +836,8 @@ TEST_F(TownGuidanceDriveTest, TheTownsDriveIsGuidedThroughEveryManoeuvreToTheSqu
   m_Feeder.Start(fixes, m_Signals, [this](size_t i) { m_Begun[i] = Prompts().size(); });
   const pid_t pid = Start(script);
   m_Feeder.Watch(pid);
-  ASSERT_TRUE(m_Feeder.WaitFor(later, 840))
+  // Within the case's limit (app/CMakeLists.txt), so that a drive that stops says where.
+  ASSERT_TRUE(m_Feeder.WaitFor(later, 480))
       << (m_Feeder.ProgramGone() ? "the program ended" : "no picture") << "; fixes answered: " << m_Feeder.Answered();
   kill(pid, SIGTERM);
   EXPECT_EQ(Exit(pid, 60), 0);
@@ -972,7 +973,7 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
                              Drive(fixes.size(), {{deadEnd, uTurn}, {fixes.size() - 1, finish}}, true) +
                              CScript().Key(16).Shot(marked).MapDrawn().Line("texts " + silentTexts).Shot(silent).Text();
   bool ended = false;
-  ASSERT_NO_FATAL_FAILURE(DriveAnsweredByTexts(script, fixes, 600, [&] {
+  ASSERT_NO_FATAL_FAILURE(DriveAnsweredByTexts(script, fixes, 150, [&] {
     if (!m_Feeder.WaitFor(marked, 60)) return;
     m_Feeder.Stop();
     ended = WaitFor(silent, 60);
@@ -1028,14 +1029,6 @@ TEST_F(TownGuidanceDriveTest, AStretchOnItsOwnRouteHearsNoDepartureButTheUTurns)
   EXPECT_GT(Find(tip, kArrowBlue, 0, kStripTop, 80, 640).count, 0) << "the way back shown at the dead end";
 }
 
-// A process's resident set in kB (VmRSS), 0 when it cannot be read.
-long ResidentKb(pid_t pid) {
-  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-  for (std::string line; std::getline(status, line);)
-    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-  return 0;
-}
-
 // The resident set of a drive's program after its first minute of fixes and after
 // its last fix, each taken once the program has answered that fix.
 struct TDriveMemory {
@@ -1049,7 +1042,8 @@ struct TDriveMemory {
 // program runs without it here: what is measured is the program's own memory.
 class DriveMemoryTest : public TownGuidanceDriveTest {
  protected:
-  TDriveMemory Drive(bool guidance, const std::string& name) {
+  // seconds bounds the wait for the drive's last answer, within the case's limit.
+  TDriveMemory Drive(bool guidance, const std::string& name, int seconds) {
     CPtyFeeder feeder;
     const std::string port = feeder.Open();
     std::string signals = m_Temp->path() + "/signals-" + name;
@@ -1084,7 +1078,7 @@ class DriveMemoryTest : public TownGuidanceDriveTest {
     });
     program = Start(script);
     feeder.Watch(program);
-    const bool done = feeder.WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", 840);
+    const bool done = feeder.WaitFor(signals + "/ack-" + std::to_string(fixes.size() - 1) + ".txt", seconds);
     const bool gone = feeder.ProgramGone();
     kill(program, SIGTERM);
     EXPECT_EQ(Exit(program, 60), 0) << name;
@@ -1107,10 +1101,12 @@ void ExpectFlat(const TDriveMemory& memory, const char* name) {
 }
 
 TEST_F(DriveMemoryTest, GuidanceThroughTheWholeDriveKeepsTheResidentSetFlat) {
-  ExpectFlat(Drive(true, "guided"), "guided");
+  ExpectFlat(Drive(true, "guided", 480), "guided");
 }
 
-TEST_F(DriveMemoryTest, TracingTheWholeDriveKeepsTheResidentSetFlat) { ExpectFlat(Drive(false, "traced"), "traced"); }
+TEST_F(DriveMemoryTest, TracingTheWholeDriveKeepsTheResidentSetFlat) {
+  ExpectFlat(Drive(false, "traced", 300), "traced");
+}
 
 // --- the guidance screen in each language, at both screen sizes ---
 

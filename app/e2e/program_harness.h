@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -29,6 +30,7 @@
 #include "gnx/testing/program_folder.h"
 #include "platform/settings.h"
 #include "platform/testing/temp_folder.h"
+#include "screen_places.h"
 #include "second_database.h"
 
 namespace gnx_e2e {
@@ -115,6 +117,63 @@ inline std::string NmeaSentence(const std::string& body) {
 inline bool Exists(const std::string& path) {
   struct stat info {};
   return stat(path.c_str(), &info) == 0;
+}
+
+// gpstraces/day.plt of folder: an OziExplorer track "Day" of points at 1 Hz from noon of
+// 2026-05-01, in loops of 150 m drifting across the town (its degrees from PROJ's
+// invproj on the town's plane); false when the file could not be made.
+inline bool WriteLoopingTrack(const std::string& folder, int points) {
+  const std::string plane = folder + "/day-plane.txt", degrees = folder + "/day-degrees.txt";
+  {
+    std::ofstream out(plane);
+    out.precision(10);
+    for (int i = 0; i < points; ++i) {
+      const double t = static_cast<double>(i) / points, loop = i * 2 * M_PI / 120;
+      out << demomap::kOriginEasting + 1800 * std::sin(2 * M_PI * 3 * t) + 150 * std::cos(loop) << " "
+          << demomap::kOriginNorthing + 1500 * std::cos(2 * M_PI * 5 * t) + 150 * std::sin(loop) << "\n";
+    }
+  }
+  const std::string invproj =
+      "invproj -f %.7f " + std::string(demomap::kProjDefinition) + " < '" + plane + "' > '" + degrees + "'";
+  if (std::system(invproj.c_str()) != 0) return false;
+  mkdir((folder + "/gpstraces").c_str(), 0755);
+  std::ifstream in(degrees);
+  std::ofstream plt(folder + "/gpstraces/day.plt", std::ios::binary);
+  plt << "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
+      << "0,2,255,Day,0,0,2,8421376\r\n"
+      << points << "\r\n";
+  plt.precision(10);
+  int second = 0;
+  for (std::string lon, lat; in >> lon >> lat; ++second)
+    plt << lat << "," << lon << "," << (second == 0 ? 1 : 0) << ",-777.0," << 46143.5 + second / 86400.0 << ",,\r\n";
+  return second == points && plt.good();
+}
+
+// The GPS button's "Tracks...", its "Load track from file...", the chooser's type "Track
+// Point File (*.plt)", day.plt and OK, on the large screen (the chooser's places are the
+// large screen's), until the list shows the track "Day".
+inline CScript& LoadLoopingTrack(CScript& script) {
+  const TScreen& s = kLarge;
+  constexpr int kTrackFileButton = 8;
+  const TPlace typeList = s.P(206, 181), plotType = s.P(80, 211), dayFile = s.P(100, 92), chooserOk = s.P(71, 202);
+  return script.Menu(kGpsButton, {0})
+      .Titled("Tracks")
+      .Menu(kTrackFileButton, {0})
+      .DialogShown()
+      .Tap(typeList)
+      .Tap(plotType)
+      .Tap(dayFile)
+      .Tap(chooserOk)
+      .DialogGone()
+      .Shows("Day");
+}
+
+// A process's resident set in kB (VmRSS), 0 when it cannot be read.
+inline long ResidentKb(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+  return 0;
 }
 
 // 0x00BBGGRR colours of the map as 0xRRGGBB.

@@ -947,62 +947,20 @@ int BlackOnMap(const TPicture& p) {
   return n;
 }
 
-// A day-long track at 1 Hz, 20,000 points in loops of 150 m drifting across the town,
-// drawn on the large screen after its import and on the small one in the next run: at
-// the town and zoomed in, the map drawn afresh (a redraw of every window) is the map as
-// the track's drawing left it, and so is the map a return from the Tracks tool leaves
-// once the track's blink is over.
-TEST_F(ProgramTest, ADayLongTrackIsTheSameOnEveryRedrawAndReturnAtBothScalesAndSizes) {
-  const std::string plane = m_Folder + "/day-plane.txt", degrees = m_Folder + "/day-degrees.txt";
-  {
-    std::ofstream out(plane);
-    out.precision(10);
-    constexpr int kPoints = 20000;
-    for (int i = 0; i < kPoints; ++i) {
-      const double t = static_cast<double>(i) / kPoints, loop = i * 2 * M_PI / 120;
-      out << demomap::kOriginEasting + 1800 * std::sin(2 * M_PI * 3 * t) + 150 * std::cos(loop) << " "
-          << demomap::kOriginNorthing + 1500 * std::cos(2 * M_PI * 5 * t) + 150 * std::sin(loop) << "\n";
-    }
-  }
-  ASSERT_EQ(std::system(
-                ("invproj -f %.7f " + std::string(demomap::kProjDefinition) + " < '" + plane + "' > '" + degrees + "'")
-                    .c_str()),
-            0)
-      << "scripts/setup installs proj-bin";
-  mkdir((m_Folder + "/gpstraces").c_str(), 0755);
-  {
-    std::ifstream in(degrees);
-    std::ofstream plt(m_Folder + "/gpstraces/day.plt", std::ios::binary);
-    plt << "OziExplorer Track Point File Version 2.1\r\nWGS 84\r\nAltitude is in Feet\r\nReserved 3\r\n"
-        << "0,2,255,Day,0,0,2,8421376\r\n20000\r\n";
-    plt.precision(10);
-    int second = 0;
-    for (std::string lon, lat; in >> lon >> lat; ++second)
-      plt << lat << "," << lon << "," << (second == 0 ? 1 : 0) << ",-777.0," << 46143.5 + second / 86400.0 << ",,\r\n";
-    ASSERT_EQ(second, 20000);
-  }
+// A track of five and a half hours at 1 Hz, 20,000 points in loops of 150 m drifting
+// across the town, drawn on the large screen after its import and on the small one in
+// the next run: at the town and zoomed in, the map drawn afresh (a redraw of every
+// window) is the map as the track's drawing left it, and so is the map a return from
+// the Tracks tool leaves once the track's blink is over.
+TEST_F(ProgramTest, AnAfternoonsTrackIsTheSameOnEveryRedrawAndReturnAtBothScalesAndSizes) {
+  ASSERT_TRUE(WriteLoopingTrack(m_Folder, 20000)) << "scripts/setup installs proj-bin";
   // On each screen: the map, a redraw, two zoom taps in the middle, a redraw, the GPS
   // button's "Tracks..." and its "Map...", a redraw. The first run loads the track first
   // (on the large screen: the chooser's places are the large screen's).
-  constexpr int kTrackFileButton = 8;
   const auto steps = [&](const TScreen& s, const std::string& name, bool load) {
     CScript script(s);
     script.Started();
-    if (load) {
-      const TPlace typeList = s.P(206, 181), plotType = s.P(80, 211), dayFile = s.P(100, 92), chooserOk = s.P(71, 202);
-      script.Menu(kGpsButton, {0})
-          .Titled("Tracks")
-          .Menu(kTrackFileButton, {0})
-          .DialogShown()
-          .Tap(typeList)
-          .Tap(plotType)
-          .Tap(dayFile)
-          .Tap(chooserOk)
-          .DialogGone()
-          .Shows("Day")
-          .Press(kMapButton)
-          .MapDrawn();
-    }
+    if (load) LoadLoopingTrack(script).Press(kMapButton).MapDrawn();
     script.Shot(m_Folder + "/" + name + "-town.png")
         .Line("redraw\nwait_idle")
         .Shot(m_Folder + "/" + name + "-town-again.png")

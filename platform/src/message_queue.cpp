@@ -68,11 +68,11 @@ BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove) {
 
 LRESULT DispatchMessageW(const MSG* msg) {
   if (msg == nullptr) return 0;
-  if (msg->message == WM_TIMER && msg->lParam != 0) {
+  if ((msg->message == WM_TIMER || msg->message == WM_SYSTIMER) && msg->lParam != 0) {
     // The procedure may have gone with its timer: call it only while the timer lives.
     if (!CurrentQueue().HasTimer(msg->hwnd, msg->wParam)) return 0;
     auto proc = reinterpret_cast<TIMERPROC>(msg->lParam);
-    proc(msg->hwnd, WM_TIMER, msg->wParam, GetTickCount());
+    proc(msg->hwnd, msg->message, msg->wParam, GetTickCount());
     return 0;
   }
   if (msg->hwnd == 0) return 0;

@@ -390,7 +390,9 @@ bool StartTestScript() {
   g_Player = player.release();
   g_Player->due = GetTickCount();
   g_Player->acted = ScriptEventMark();
-  SetTimer(0, 0, kTickMs, Tick);
+  // A system timer: the player's beat must not end the program's idle periods, or the
+  // program would run its idle pass fifty times a second for the script alone.
+  SetSystemTimer(kTickMs, Tick);
   return true;
 }
 

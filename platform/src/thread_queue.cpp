@@ -182,16 +182,14 @@ bool ThreadQueue::TakePosted(std::deque<MSG>& list, MSG* out, const MessageFilte
 }
 
 bool ThreadQueue::TakeTimer(MSG* out, const MessageFilter& filter, bool remove) {
-  if (!filter.Passes(WM_TIMER)) return false;
   const DWORD now = GetTickCount();
   TimerEntry* best = nullptr;
   for (TimerEntry& t : timers_) {
-    if (!IsDue(now, t.due) || !PassesWindow(t.hwnd, filter.hwnd)) continue;
+    if (!filter.Passes(t.message) || !IsDue(now, t.due) || !PassesWindow(t.hwnd, filter.hwnd)) continue;
     if (best == nullptr || static_cast<int32_t>(t.due - best->due) < 0) best = &t;
   }
   if (best == nullptr) return false;
-  *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), now,
-             wm::StylusPosition()};
+  *out = MSG{best->hwnd, best->message, best->id, reinterpret_cast<LPARAM>(best->proc), now, wm::StylusPosition()};
   // However late, a timer fires once and is next due a period from now.
   if (remove) best->due = now + best->period;
   return true;

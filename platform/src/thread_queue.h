@@ -24,6 +24,7 @@ struct TimerEntry {
   UINT period = 0;
   DWORD due = 0;  // platform clock
   TIMERPROC proc = nullptr;
+  UINT message = WM_TIMER;  // WM_SYSTIMER for a timer of the platform's own machinery
 };
 
 struct MessageFilter {

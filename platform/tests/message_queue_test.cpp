@@ -167,6 +167,32 @@ TEST_F(MessageQueue, KillingATimerDropsItsPendingTick) {
   EXPECT_TRUE(g_ticks.empty());
 }
 
+// The platform's own beat (the test script's player) ticks as the system timer message,
+// which a filter for WM_TIMER does not take, through its procedure, until it is killed.
+std::vector<UINT> g_systemTicks;
+void RecordSystemTick(HWND hwnd, UINT message, UINT_PTR, DWORD) {
+  EXPECT_EQ(hwnd, 0u);
+  g_systemTicks.push_back(message);
+}
+
+TEST_F(MessageQueue, ASystemTimerTicksAsTheSystemTimerMessage) {
+  g_systemTicks.clear();
+  const UINT_PTR id = platform::SetSystemTimer(20, RecordSystemTick);
+  ASSERT_NE(id, 0u);
+  platform::AdvanceClock(20);
+  MSG m{};
+  EXPECT_FALSE(PeekMessageW(&m, 0, WM_TIMER, WM_TIMER, PM_NOREMOVE));
+  ASSERT_TRUE(PeekMessageW(&m, 0, 0, 0, PM_REMOVE));
+  EXPECT_EQ(m.message, WM_SYSTIMER);
+  EXPECT_EQ(m.wParam, id);
+  DispatchMessageW(&m);
+  EXPECT_EQ(g_systemTicks, std::vector<UINT>{WM_SYSTIMER});
+  EXPECT_TRUE(KillTimer(0, id));
+  platform::AdvanceClock(20);
+  EXPECT_FALSE(PeekMessageW(&m, 0, 0, 0, PM_NOREMOVE));
+  EXPECT_EQ(platform::SetSystemTimer(20, nullptr), 0u);
+}
+
 // What the test script's idle wait waits out: a quick timer without a window (a blink)
 // until it is killed, but neither a slow one (the GPS beat) nor the one it names (its
 // own).

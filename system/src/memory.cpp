@@ -169,6 +169,14 @@ void* CMemory::Decommit(void* base, uint32_t size) {
   return nullptr;
 }
 
+void CMemory::Reset(void* base, uint32_t size) {
+  const uintptr_t b = reinterpret_cast<uintptr_t>(base);
+  const uintptr_t start = AlignUp(b, kPageSize), end = (b + size) / kPageSize * kPageSize;
+  if (base == nullptr || end <= start || !InsideReservation(start, end)) return;
+  if (madvise(reinterpret_cast<void*>(start), end - start, MADV_DONTNEED) != 0)
+    CException::ShowMessage(u"system.gnx.CSysMemory.Reset", CException::GetLastError());
+}
+
 void* CMemory::Free(void* base, uint32_t size) {
   if (base == nullptr) return nullptr;
   const uintptr_t b = reinterpret_cast<uintptr_t>(base);

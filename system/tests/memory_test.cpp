@@ -1,6 +1,7 @@
 #include "gnxsys/memory.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -79,6 +80,46 @@ TEST_F(MemoryTest, DecommittedPagesReadAsZerosAgain) {
   ASSERT_EQ(CMemory::Commit(p, 4096, 0, false), p);
   EXPECT_EQ(p[100], 0);
   CMemory::Free(p, 4096);
+}
+
+// Resetting drops the whole pages of the range (resident no longer, zeros when read,
+// still writable), keeps the bytes of the pages it only touches, asks no observer and
+// changes no figure; outside a reservation it does nothing.
+TEST_F(MemoryTest, ResetPagesGoBackAndReadAsZeros) {
+  std::vector<std::string> log;
+  Recorder r(&log, "r");
+  ASSERT_TRUE(CInfo::AppendEvents(&r));
+  constexpr uint32_t kPages = 4, kPage = CMemory::kPageSize;
+  auto* p = static_cast<unsigned char*>(CMemory::Alloc(kPages * kPage, false));
+  ASSERT_NE(p, nullptr);
+  std::fill(p, p + kPages * kPage, 7);
+  const uint32_t committed = CMemory::GetPhisicalSize();
+  log.clear();
+  // From the middle of the first page to the middle of the last: the two between go.
+  CMemory::Reset(p + kPage / 2, 3 * kPage);
+  unsigned char resident[kPages] = {};
+  ASSERT_EQ(mincore(p, kPages * kPage, resident), 0);
+  EXPECT_EQ(resident[0] & 1, 1);
+  EXPECT_EQ(resident[1] & 1, 0);
+  EXPECT_EQ(resident[2] & 1, 0);
+  EXPECT_EQ(resident[3] & 1, 1);
+  EXPECT_EQ(p[kPage - 1], 7);
+  EXPECT_EQ(p[kPage], 0);
+  EXPECT_EQ(p[3 * kPage - 1], 0);
+  EXPECT_EQ(p[3 * kPage], 7);
+  p[kPage] = 9;  // still committed
+  EXPECT_EQ(p[kPage], 9);
+  // No whole page, or not ours: nothing.
+  CMemory::Reset(p + 10, kPage);
+  EXPECT_EQ(p[10], 7);
+  std::vector<unsigned char> outside(3 * kPage, 5);
+  CMemory::Reset(outside.data(), static_cast<uint32_t>(outside.size()));
+  EXPECT_TRUE(std::all_of(outside.begin(), outside.end(), [](unsigned char c) { return c == 5; }));
+  EXPECT_TRUE(log.empty());
+  EXPECT_EQ(CMemory::GetPhisicalSize(), committed);
+  CInfo::RemoveEvents(&r);
+  CMemory::Decommit(p, kPages * kPage);
+  CMemory::Free(p, kPages * kPage);
 }
 
 TEST_F(MemoryTest, CommitOutsideAReservationFailsCleanly) {

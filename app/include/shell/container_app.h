@@ -76,6 +76,11 @@ class CContainerApp {
 
   // The loop: one idle pass per idle period, until the quit message; false then.
   bool MessageLoop();
+  // The loop's work while messages wait: each one pumped, and the idle pass that an idle
+  // period ended by one of them is owed once the queue is empty; false when the quit
+  // message came. MessageLoop runs it between its waits for the next message; a caller
+  // on the driven clock (a benchmark of a tool's return) runs it in their place.
+  bool PumpWaiting();
   bool PumpMessage();
   // Count 0 or below: the idle-update message to the frame and its descendants. True
   // only for a negative count.
@@ -119,6 +124,10 @@ class CContainerApp {
   CPtr<qrl::CUtilityManager> m_UtilityManager;
   CPtr<qrl::CWindowsManager> m_WindowsManager;
   MSG m_Msg;
+  // The loop's state between PumpWaiting's calls: whether the idle period's pass is
+  // still owed, and OnIdle's count within the period.
+  bool m_Idle = true;
+  int32_t m_IdleCount = 0;
   POINT m_LastCursorPos;
   uint32_t m_LastMessage;
   HWND m_SplashWnd;

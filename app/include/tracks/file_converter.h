@@ -160,6 +160,9 @@ class CFileConverter : public gnx::CAnyLanguage {
   uint32_t GetCurrentLine(gnx::CQuery* query);
   // Forgets the lines left out, the refused point and the notices of an earlier read.
   void BeginRead();
+  // Gives back the block of m_Text, which held the whole file: a converter lives as
+  // long as the program, and a day's file would stay in memory with it.
+  void ReleaseText();
   // The limit in MiB: kMaxFileSizeMB, or the setting's value when that is lower.
   static uint32_t GetFileLimitMB();
   void BeginPoint();

@@ -41,7 +41,6 @@ namespace gnx {
 
 namespace {
 
-constexpr UINT kSystemTimerMessage = 0x0118;
 constexpr DWORD kSplashStyle = 0x90800000;  // pop-up, shown at once, thin border
 constexpr uint32_t kModulePathCapacity = 260;
 constexpr uint32_t kLengthFieldSize = 4;
@@ -167,19 +166,30 @@ bool CContainerApp::CreateUnits() {
 // --- the message loop ---
 
 bool CContainerApp::MessageLoop() {
-  bool idle = true;
-  int32_t count = 0;
+  m_Idle = true;
+  m_IdleCount = 0;
   for (;;) {
-    while (idle && !::PeekMessageW(&m_Msg, 0, 0, 0, PM_NOREMOVE)) {
-      if (!OnIdle(count++)) idle = false;
+    if (!PumpWaiting()) return false;
+    // The queue is empty: the pump waits for the next message.
+    if (!PumpMessage()) return false;
+    if (IsIdleMessage(&m_Msg)) {
+      m_Idle = true;
+      m_IdleCount = 0;
     }
-    do {
-      if (!PumpMessage()) return false;
-      if (IsIdleMessage(&m_Msg)) {
-        idle = true;
-        count = 0;
-      }
-    } while (::PeekMessageW(&m_Msg, 0, 0, 0, PM_NOREMOVE));
+  }
+}
+
+bool CContainerApp::PumpWaiting() {
+  for (;;) {
+    while (m_Idle && !::PeekMessageW(&m_Msg, 0, 0, 0, PM_NOREMOVE)) {
+      if (!OnIdle(m_IdleCount++)) m_Idle = false;
+    }
+    if (!::PeekMessageW(&m_Msg, 0, 0, 0, PM_NOREMOVE)) return true;
+    if (!PumpMessage()) return false;
+    if (IsIdleMessage(&m_Msg)) {
+      m_Idle = true;
+      m_IdleCount = 0;
+    }
   }
 }
 
@@ -212,7 +222,7 @@ bool CContainerApp::IsIdleMessage(const MSG* message) {
     m_LastMessage = message->message;
     return true;
   }
-  return message->message != WM_PAINT && message->message != kSystemTimerMessage;
+  return message->message != WM_PAINT && message->message != WM_SYSTIMER;
 }
 
 // --- exit and state files ---

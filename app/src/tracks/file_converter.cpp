@@ -405,6 +405,7 @@ bool CFileConverter::ReadTrack(gnxsys::CTextFile* file, CTrack* track) {
     PrepareText();
     RunText();
   }
+  ReleaseText();
   m_Track = nullptr;
   if (loaded && GetTrackPointCount(track) == 0) NoticeNothingRead();
   return loaded && GetTrackPointCount(track) > 0;
@@ -420,9 +421,15 @@ bool CFileConverter::ReadWaypoints(gnxsys::CTextFile* file, gnx::CPtrArray<CWayp
     PrepareText();
     RunText();
   }
+  ReleaseText();
   m_Waypoints = nullptr;
   if (loaded && list->GetCount() == 0) NoticeNothingRead();
   return loaded && list->GetCount() > 0;
+}
+
+void CFileConverter::ReleaseText() {
+  m_Text.SetBuffer(u"");
+  m_Text.Reserve(0);
 }
 
 void CFileConverter::BeginRead() {

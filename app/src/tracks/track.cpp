@@ -9,6 +9,7 @@
 #include "gnx/stream.h"
 #include "gnxgeo/geo_projection.h"
 #include "gnxgraphics/canvas.h"
+#include "gnxgraphics/scaler.h"
 
 namespace qrl {
 namespace {
@@ -28,18 +29,16 @@ void SetDayNumber(gnx::CDate& date, int32_t dayNumber) {
 constexpr int32_t kMarkSpacing = 4;
 
 // The points of from that stand more than step map units (either way) from the last
-// one kept, with the first and the last (with a step below 1, every point but repeats).
-void ThinOut(const gnx::CPoints& from, int32_t step, gnx::CPoints& to) {
+// one kept, with the first and the last (with a step below 1, every point but repeats),
+// into kept. The caller's vector keeps its room from draw to draw: a day's line and
+// marks are tens of thousands of points, and a fresh array for them at each of the
+// draws of a return (the map, the blink's image) took and gave back hundreds of
+// kilobytes, their pages faulted in anew each time.
+void ThinOut(const gnx::CPoints& from, int32_t step, std::vector<gnx::TPoint>& kept) {
+  kept.clear();
   const uint32_t n = from.GetCount();
-  if (n == 0) {
-    to.SetPoints(nullptr, 0);
-    return;
-  }
-  // Gathered aside and set at once: appended one by one, each point cost the array a
-  // resize and its rectangle an update, tens of thousands of times a redraw.
+  if (n == 0) return;
   const gnx::TPoint* p = from.GetPoints();
-  std::vector<gnx::TPoint> kept;
-  kept.reserve(step < 1 ? n : std::min<uint32_t>(n, 4096));
   kept.push_back(p[0]);
   gnx::TPoint last = p[0];
   for (uint32_t i = 1; i < n; ++i) {
@@ -49,7 +48,23 @@ void ThinOut(const gnx::CPoints& from, int32_t step, gnx::CPoints& to) {
       last = p[i];
     }
   }
-  to.SetPoints(kept.data(), static_cast<uint32_t>(kept.size()));
+}
+
+// The drawing thread's thinned line and marks (the user-interface thread's alone).
+std::vector<gnx::TPoint>& LinePoints() {
+  thread_local std::vector<gnx::TPoint> points;
+  return points;
+}
+std::vector<gnx::TPoint>& MarkPoints() {
+  thread_local std::vector<gnx::TPoint> points;
+  return points;
+}
+
+// Whether the canvas draws a line within box as it stands: no clip to its view applies.
+bool WithinView(gnx::CCanvas* canvas, const gnx::TRect& box) {
+  if (!canvas->IsTranslating()) return true;
+  const gnx::TRect& clip = canvas->GetScaler()->GetClipRect();
+  return box.MinX >= clip.MinX && box.MaxX <= clip.MaxX && box.MinY >= clip.MinY && box.MaxY <= clip.MaxY;
 }
 
 }  // namespace
@@ -152,9 +167,19 @@ void CTrack::PaintLine(gnx::CCanvas* canvas, gnx::CPoints* inView) {
   // scale: the line goes through the track's own points a pixel apart, so that a
   // redraw costs what the screen shows.
   gnx::CScaler* scaler = canvas->GetScaler();
-  gnx::CPoints line(false);
+  std::vector<gnx::TPoint>& line = LinePoints();
   ThinOut(*inView, scaler ? scaler->ScreenToMap(1) : 0, line);
-  canvas->Polyline(&line);
+  // The thinned line lies within the box of the points it came from: a canvas that
+  // would clip it to its view gets it as an array it can clip.
+  gnx::TRect box{};
+  inView->GetMbr(box);
+  if (WithinView(canvas, box)) {
+    canvas->Polyline(line.data(), static_cast<int32_t>(line.size()));
+  } else {
+    gnx::CPoints clippable(false);
+    clippable.SetPoints(line.data(), static_cast<uint32_t>(line.size()));
+    canvas->Polyline(&clippable);
+  }
 }
 
 bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
@@ -170,11 +195,11 @@ bool CTrack::DoPaint(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   PaintLine(canvas, inView);
   // 6. The vertices, last to first, a mark's width apart.
   gnx::CScaler* scaler = canvas->GetScaler();
-  gnx::CPoints marks(false);
+  std::vector<gnx::TPoint>& marks = MarkPoints();
   ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
   m_Tools.SetPrevToolType(0);
-  for (uint32_t i = marks.GetCount(); i-- > 0;) {
-    gnx::CGeoPoint vertex(marks.GetPointX(i), marks.GetPointY(i));
+  for (size_t i = marks.size(); i-- > 0;) {
+    gnx::CGeoPoint vertex(marks[i].x, marks[i].y);
     vertex.DoPaint(canvas, params);
   }
   return true;
@@ -193,9 +218,9 @@ void CTrack::CheckSelf(gnx::CCanvas* canvas, gnx::TDrawParams* params) {
   // A check mark on the vertices a mark's width apart.
   PrepareCheck(canvas, params);
   gnx::CScaler* scaler = canvas->GetScaler();
-  gnx::CPoints marks(false);
+  std::vector<gnx::TPoint>& marks = MarkPoints();
   ThinOut(*inView, scaler ? scaler->ScreenToMap(kMarkSpacing) : 0, marks);
-  for (uint32_t i = 0; i < marks.GetCount(); ++i) CheckPoint(canvas, marks.GetPointX(i), marks.GetPointY(i), false);
+  for (const gnx::TPoint& mark : marks) CheckPoint(canvas, mark.x, mark.y, false);
 }
 
 bool CTrack::ObjectToBuffer(gnx::CStream* stream) {

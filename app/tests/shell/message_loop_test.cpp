@@ -83,6 +83,43 @@ TEST_F(MessageLoopTest, OneIdlePassPerIdlePeriod) {
   probe.Remove();
 }
 
+// The loop's work without its wait, as a benchmark on the driven clock runs it: the
+// messages that wait are pumped and the pass an idle-ending one owes is made once the
+// queue is empty, once; a paint owes none; the quit message ends it.
+TEST_F(MessageLoopTest, PumpingWhatWaitsMakesTheOwedIdlePass) {
+  ASSERT_TRUE(m_App->CreateUnits());
+  gnx::CContainerFrame* frame = m_App->GetMainFrame();
+  gnx::CPtr<IdleProbe> probe(new IdleProbe);
+  ASSERT_TRUE(probe->Create(u"probe", nullptr, m_App->GetWindowsManager()->GetBackgroundWnd(), 5, gnx::kChildWindow,
+                            gnx::kNoBorder));
+  EXPECT_TRUE(m_App->PumpWaiting());
+  probe->m_Passes = 0;
+  struct Case {
+    const char* what;
+    std::vector<UINT> posted;
+    int passes;
+  };
+  const Case cases[] = {
+      {"nothing waits", {}, 0},
+      {"a message ends the idle period", {WM_USER + 5}, 1},
+      {"however many", {WM_USER, WM_USER + 1, WM_USER + 2}, 1},
+      {"a paint does not", {WM_PAINT}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    probe->m_Passes = 0;
+    for (UINT message : c.posted) PostMessageW(frame->GetHandle(), message, 0, 0);
+    EXPECT_TRUE(m_App->PumpWaiting());
+    EXPECT_EQ(probe->m_Passes, c.passes);
+    MSG left{};
+    EXPECT_FALSE(PeekMessageW(&left, 0, 0, 0, PM_NOREMOVE)) << "all pumped";
+  }
+  PostQuitMessage(0);
+  EXPECT_FALSE(m_App->PumpWaiting());
+  probe->DestroyWindow();
+  probe.Remove();
+}
+
 TEST(ScreenScaleTest, LengthsScaleFrom96Dpi) {
   struct Case {
     int32_t v, dpi, scaled;

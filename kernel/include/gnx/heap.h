@@ -112,7 +112,9 @@ class CHeap {
   // lock, and never waits on another thread.
   gnxsys::CMutex& GetLock() { return m_Lock; }
 
-  // Runs DoCollectGarbage, then rebuilds the free tree, merging free neighbours.
+  // Runs DoCollectGarbage, then rebuilds the free tree, merging free neighbours; a
+  // merged free block of 64 KB or more gives the memory of its whole pages back (they
+  // read as zeros when next used).
   void CollectGarbage();
   // Collector pass for one database: deletes the objects of that base id that no
   // in-memory pointer holds.

@@ -70,6 +70,13 @@ class CAnyLanguage : public CAnyCartridge {
   // that fails. Raises "internal.gnx.CAnyLanguage.HighlightQuery.bad_parameter" for a
   // null onHighlight.
   void HighlightQuery(CQuery* query, CLanguageEvent* onHighlight, int32_t from, int32_t to, bool lexicalOnly);
+  // The markers a run leaves pooled for the next: far more than a descriptor's nesting
+  // needs, far fewer than a long text's. A file of a day's track points nests two
+  // levels a line, and its reader's pool kept two hundred thousand markers for the
+  // program's life.
+  static constexpr size_t kKeptMarkers = 256;
+  // The markers the matcher keeps between runs (at most kKeptMarkers once a run ended).
+  size_t GetPooledMarkerCount() const { return m_MarkerPool.size(); }
 
   // --- virtual operations, in order ---
   virtual bool IsTypeSourcer();
@@ -187,8 +194,10 @@ class CAnyLanguage : public CAnyCartridge {
   void Highlight(CQuery* query, CCommandMarker* root, CLanguageEvent* onHighlight, bool lexicalOnly);
   // Frees the markers the matcher kept.
   void ReleaseMarkers();
-  // Empties every pooled marker (no command, parent or chain) and keeps it pooled.
+  // Empties every pooled marker (no command, parent or chain) and keeps the first
+  // kKeptMarkers pooled; the others are freed.
   void ResetMarkers();
+
   struct TMarkerRelease;
   // The end of a word for highlighting: its position plus its text and markers.
   int32_t HighlightEnd(CQuery* query, const TWord& word);

@@ -34,6 +34,11 @@ constexpr char16_t kNotOurs[] = u"Buffer is not valid or created in another memo
 constexpr uint32_t kHeaderSize = sizeof(THeapBlock);
 // Large blocks the block trees have room for beside the region's own blocks.
 constexpr uint32_t kLargeBlockRoom = 16384;
+// A free stretch at least this long gives the memory of its pages back at a collection:
+// what a passing burst of allocations touched (a day's track read from its file) would
+// otherwise stay resident for the program's life. Shorter stretches keep theirs, as the
+// blocks carved from them soon would only fault their pages in again.
+constexpr uint32_t kDiscardBytes = 65536;
 
 // Counts a collection run because an allocation missed, for as long as it runs.
 struct TCounted {
@@ -648,6 +653,9 @@ void CHeap::CollectGarbage() {
       }
       ToFreeTree(h);
       free += h->size;
+      // The free record (size and chain links) stays.
+      if (h->size >= kDiscardBytes)
+        vm::Discard(reinterpret_cast<char*>(h) + kMinSplit, h->size + kHeaderSize - kMinSplit);
     }
     off = next;
   }

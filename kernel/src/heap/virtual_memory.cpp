@@ -11,6 +11,8 @@ bool Commit(void* base, uint32_t size) { return gnxsys::CMemory::Commit(base, si
 
 void Decommit(void* base, uint32_t size) { gnxsys::CMemory::Decommit(base, size); }
 
+void Discard(void* base, uint32_t size) { gnxsys::CMemory::Reset(base, size); }
+
 void Release(void* base, uint32_t size) { gnxsys::CMemory::Free(base, size); }
 
 }  // namespace gnx::vm

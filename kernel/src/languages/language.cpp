@@ -45,12 +45,16 @@ void CAnyLanguage::ReleaseMarkers() {
 
 void CAnyLanguage::ResetMarkers() {
   for (CCommandMarker* marker : m_MarkerPool) marker->Reset();
+  if (m_MarkerPool.size() <= kKeptMarkers) return;
+  for (size_t i = kKeptMarkers; i < m_MarkerPool.size(); ++i) delete m_MarkerPool[i];
+  m_MarkerPool.resize(kKeptMarkers);
+  m_MarkerPool.shrink_to_fit();
 }
 
 // Empties the matcher's markers when a run ends, also when a handler's error passes out
 // of it: a marker kept past the run must not link to the root it was entered under. The
-// markers themselves stay in the pool for the next run (making them anew at every
-// descriptor read was a good part of its cost); the language deletes them.
+// markers themselves, up to kKeptMarkers, stay in the pool for the next run (making them
+// anew at every descriptor read was a good part of its cost); the language deletes them.
 struct CAnyLanguage::TMarkerRelease {
   CAnyLanguage* language;
   ~TMarkerRelease() { language->ResetMarkers(); }

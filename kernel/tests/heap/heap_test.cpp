@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -132,6 +133,44 @@ TEST_F(HeapTest, FreeingTwiceChangesNothingAndNeighboursMergeOnlyInCollect) {
   EXPECT_EQ(reinterpret_cast<THeapBlock*>(static_cast<char*>(a) - 8)->size, 40u + 60u + 8u);
   EXPECT_EQ(heap.Alloc(108, false, false), a);
   heap.Free(guard);
+}
+
+// Whether the page holding p is resident.
+bool Resident(const void* p) {
+  const uintptr_t page = reinterpret_cast<uintptr_t>(p) & ~uintptr_t{4095};
+  unsigned char in = 0;
+  return mincore(reinterpret_cast<void*>(page), 4096, &in) == 0 && (in & 1) != 0;
+}
+
+// A collection gives back the memory of the pages inside a long free stretch, which a
+// burst of blocks written and freed left behind; a short stretch and the blocks still
+// held keep theirs, and the long stretch serves the next blocks as before.
+TEST_F(HeapTest, ACollectionGivesBackThePagesOfALongFreeStretch) {
+  constexpr uint32_t kBlock = 16000, kBlocks = 32;  // half a megabyte of region blocks
+  std::vector<char*> blocks;
+  for (uint32_t i = 0; i < kBlocks; ++i) {
+    blocks.push_back(static_cast<char*>(heap.Alloc(kBlock, false, false)));
+    std::memset(blocks.back(), 0x5A, kBlock);
+  }
+  // Kept: the first, the last and one in the middle; freed: a long run before the
+  // middle one and a single block (a short stretch) after it.
+  for (uint32_t i = 1; i + 1 < kBlocks / 2; ++i) heap.Free(blocks[i]);
+  heap.Free(blocks[kBlocks / 2 + 1]);
+  heap.CollectGarbage();
+  ExpectSound();
+  EXPECT_FALSE(Resident(blocks[4])) << "inside the long stretch";
+  EXPECT_TRUE(Resident(blocks[kBlocks / 2 + 1] + kBlock / 2)) << "the short stretch";
+  for (uint32_t i : {0u, kBlocks / 2, kBlocks - 1}) {
+    EXPECT_TRUE(Resident(blocks[i])) << i;
+    EXPECT_EQ(blocks[i][kBlock - 1], 0x5A) << i;
+  }
+  // The long stretch, the best fit for two blocks' worth, hands them out again,
+  // writable, its record intact.
+  char* again = static_cast<char*>(heap.Alloc(2 * kBlock, false, false));
+  ASSERT_NE(again, nullptr);
+  EXPECT_TRUE(again >= blocks[1] && again < blocks[kBlocks / 2]);
+  std::memset(again, 1, 2 * kBlock);
+  ExpectSound();
 }
 
 TEST_F(HeapTest, FindBlockAnswersForInnerAddressesOnly) {

@@ -255,5 +255,30 @@ TEST_F(GrammarTest, MarkersListTheRulesEnteredNewestFirst) {
   EXPECT_FALSE(root.IsActive(&a));
 }
 
+// A text that nests a level a line (as a track file's grammar does) leaves no more than
+// kKeptMarkers markers pooled once its run ends, and the next deep run makes what it
+// needs again; a shallow run's markers all stay for the next.
+TEST_F(GrammarTest, ADeepTextLeavesOnlyTheUsualMarkersPooled) {
+  TTestLanguage language({{"", "Lines"}, {"Lines", "x [Lines]"}});
+  const auto run = [&](int lines) {
+    std::u16string text;
+    for (int i = 0; i < lines; ++i) text += u"x\n";
+    CQuery query(text.c_str(), false);
+    language.m_Handler.m_Calls.clear();
+    language.RunQuery(&query);
+    EXPECT_TRUE(query.GetError()->IsEmpty()) << Utf8(query.GetError()->GetBuffer());
+    return language.m_Handler.Count("execute");
+  };
+  EXPECT_EQ(run(3), 3);
+  const size_t shallow = language.GetPooledMarkerCount();
+  EXPECT_GT(shallow, 0u);
+  EXPECT_EQ(run(3), 3);
+  EXPECT_EQ(language.GetPooledMarkerCount(), shallow);
+  for (int pass = 0; pass < 2; ++pass) {
+    EXPECT_EQ(run(2000), 2000) << pass;
+    EXPECT_EQ(language.GetPooledMarkerCount(), CAnyLanguage::kKeptMarkers) << pass;
+  }
+}
+
 }  // namespace
 }  // namespace gnx

@@ -20,6 +20,8 @@
 constexpr UINT WM_NULL = 0x0000;
 constexpr UINT WM_QUIT = 0x0012;
 constexpr UINT WM_TIMER = 0x0113;
+// The tick of a timer of the platform's own machinery (platform::SetSystemTimer).
+constexpr UINT WM_SYSTIMER = 0x0118;
 constexpr UINT WM_USER = 0x0400;
 constexpr UINT WM_APP = 0x8000;
 
@@ -48,9 +50,9 @@ BOOL GetMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max);
 // (removed with PM_REMOVE, left in place with PM_NOREMOVE), else FALSE.
 BOOL PeekMessageW(LPMSG msg, HWND hwnd, UINT min, UINT max, UINT remove);
 
-// Calls the window procedure of msg->hwnd, or for a WM_TIMER carrying a timer
-// procedure in lParam, calls that procedure with the current platform time (only
-// while the timer still exists). Returns the procedure's result, 0 otherwise.
+// Calls the window procedure of msg->hwnd, or for a WM_TIMER (or WM_SYSTIMER) carrying
+// a timer procedure in lParam, calls that procedure with the current platform time
+// (only while the timer still exists). Returns the procedure's result, 0 otherwise.
 LRESULT DispatchMessageW(const MSG* msg);
 
 // Turns a key-down into a character message posted after it. TRUE when it did.

@@ -22,3 +22,14 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT period_ms, TIMERPROC proc);
 
 // Stops the timer and drops its pending WM_TIMER. FALSE when there is none.
 BOOL KillTimer(HWND hwnd, UINT_PTR id);
+
+namespace platform {
+
+// A window-less timer of the platform's own machinery (the test script's player), as
+// SetTimer(0, 0, period_ms, proc) but ticking with WM_SYSTIMER, the system timer message,
+// which a program's idle processing does not take for the end of an idle period: the
+// machinery's beat leaves the program's idle passes as they are without it. KillTimer(0,
+// id) stops it. Returns the id, 0 without a procedure.
+UINT_PTR SetSystemTimer(UINT period_ms, TIMERPROC proc);
+
+}  // namespace platform

@@ -45,6 +45,13 @@ class CMemory {
   // lost. A range outside the reservations is reported and left alone. Returns null.
   static void* Decommit(void* base, uint32_t size);
 
+  // Drops the contents of the committed pages that lie wholly inside [base, base +
+  // size): they stay committed and read as zeros when touched again, and the memory
+  // behind them goes back to the system meanwhile. Nothing for a range outside the
+  // reservations or holding no whole page. Nothing is committed or decommitted, so the
+  // observers are not asked and the counters stay.
+  static void Reset(void* base, uint32_t size);
+
   // Releases the whole reservation that starts at base; size (the reserved size) is
   // what the observers and counters are told. An unknown base is ignored. Returns null.
   static void* Free(void* base, uint32_t size);
